@@ -1,0 +1,24 @@
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <cstdlib>
+
+namespace lumora::test {
+
+ScratchDir::ScratchDir() : dir_(QDir::tempPath() + "/lumora-test-XXXXXX") {}
+
+void ScratchDir::redirectUserFolders() const
+{
+    QDir(path()).mkpath("config");
+    QDir(path()).mkpath("tmp");
+    setenv("XDG_CONFIG_HOME", QDir(path()).filePath("config").toLocal8Bit().constData(), 1);
+    setenv("TMPDIR", QDir(path()).filePath("tmp").toLocal8Bit().constData(), 1);
+}
+
+QString dataFile(const QString& name)
+{
+    const char* root = std::getenv("LUMORA_TEST_DATA");
+    return QDir(root ? QString::fromLocal8Bit(root) : QStringLiteral("tests/data")).filePath(name);
+}
+
+} // namespace lumora::test

@@ -1,0 +1,26 @@
+// Helpers shared by every test binary.
+#pragma once
+#include <QString>
+#include <QTemporaryDir>
+
+namespace lumora::test {
+
+// A private temporary directory that lives as long as the object. Every
+// folder the program derives from the environment (XDG_CONFIG_HOME, TMPDIR)
+// can be pointed into it with redirectUserFolders().
+class ScratchDir {
+public:
+    ScratchDir();
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+    // Points XDG_CONFIG_HOME and TMPDIR below this directory.
+    void redirectUserFolders() const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Absolute path of a fixture under tests/data.
+QString dataFile(const QString& name);
+
+} // namespace lumora::test
