@@ -1,0 +1,83 @@
+// A whole bitmap in memory: a thin owner of one kit bitmap. Used for tool
+// buffers, masks, previews and the tiles of the union bitmap.
+#pragma once
+
+#include "imaging/LumoraBitmap.h"
+
+#include <QRegion>
+#include <memory>
+
+class QIODevice;
+class QPainter;
+
+class TSarvikBitmap : public LumoraBitmap {
+public:
+    TSarvikBitmap();
+    ~TSarvikBitmap();
+
+    void SetFlipped(uint8_t flag) override;
+    void SetBitsPerPixel(uint16_t bpp) override;
+    bool Create(int32_t width, int32_t height, const RGBQUAD* palette, uint16_t bpp) override;
+    void GetPalette(int32_t first, int32_t count, RGBQUAD* out) override;
+    void SetPalette(int32_t first, int32_t count, const RGBQUAD* entries) override;
+    int LoadFromFile(const QString& path) override;
+    HDC GetDC() override;
+    void ReleaseDC(HDC dc) override;
+    kit::KitBitmap* GetHandle() override;
+
+    void Free();
+    bool CreateWithResolution(int32_t width, int32_t height, int32_t dpi, const RGBQUAD* palette, int memoryType,
+        uint16_t bpp);
+    int32_t GetBytesPerLine() const;
+    HDC GetRawDC();
+    QPainter* GetCanvas();
+    void ReleaseCanvas(QPainter* canvas);
+
+    bool BeginLineAccess();
+    bool BeginLineAccessN(int n);
+    void EndLineAccess();
+    uint8_t* GetRow(int32_t y);
+    uint8_t* GetRowTo(int32_t y, int n);
+    void PutRow(int32_t y);
+    bool GetRows(uint8_t* buffer, int32_t stride, bool bottomUp);
+    bool PutRows(const uint8_t* buffer, int32_t stride, bool bottomUp);
+    bool GetRect(uint8_t* buffer, int32_t stride, int32_t left, int32_t top, int32_t right, int32_t bottom);
+    uint32_t GetPixel(int32_t x, int32_t y);
+
+    void FillRect(uint32_t color, int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void SetRegionRect(int mode, int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void SetRegionHandle(const QRegion& region, int mode);
+    // The bitmap's region as a region handle; empty optional when it has none.
+    bool GetRegionHandle(QRegion& out, bool freeRegion);
+    void FreeRegion();
+
+    bool CopyFrom(TSarvikBitmap& source, uint32_t rasterOp);
+    bool CopyConvertedTo(TSarvikBitmap& target);
+    bool ChangeColorResolution(uint16_t bpp, int flags, int colors, const RGBQUAD* palette);
+    bool SetColorSpace(uint8_t tag);
+    bool SetSize(int32_t width, int32_t height, bool resample);
+    bool ResizeCanvas(int32_t width, int32_t height, uint32_t color);
+    bool Rotate(int32_t angle, bool resize, uint32_t fillColor);
+    bool Flip();
+    bool Reverse();
+
+    int LoadFromFileEx(const QString& path, bool direct);
+    int LoadTileFromFile(const QString& path, int32_t x, int32_t y, int32_t width, int32_t height, uint16_t bpp,
+        int32_t dpi);
+    bool SaveToFile(const QString& path, int format, int32_t dpi, int quality);
+    bool LoadPixels(QIODevice& file, uint8_t mode);
+    bool SavePixels(QIODevice& file, uint8_t mode);
+    bool SaveRectPixels(QIODevice& file, uint8_t mode, int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+    int32_t Resolution = 0;
+    uint8_t ColorSpace = 0;
+    uint8_t Vacant = 1;
+    int32_t LineAccessCount = 0;
+    uint8_t* LineBuffers[11] {};
+    kit::KitBitmap KitHandle;
+
+private:
+    std::vector<uint8_t> lineBufferMemory_;
+    std::unique_ptr<gdi::DeviceContext> dc_;
+    std::unique_ptr<QPainter> canvas_;
+};
