@@ -1,5 +1,9 @@
 // A whole bitmap in memory: a thin owner of one kit bitmap. Used for tool
 // buffers, masks, previews and the tiles of the union bitmap.
+//
+// Width, Height and BitsPerPixel always mirror the kit handle record once it
+// holds pixels; line buffers are whole padded rows of the current pixels, and
+// GetRow/GetRowTo/PutRow give nothing while line access is closed.
 #pragma once
 
 #include "imaging/LumoraBitmap.h"
@@ -47,7 +51,7 @@ public:
     void FillRect(uint32_t color, int32_t left, int32_t top, int32_t right, int32_t bottom);
     void SetRegionRect(int mode, int32_t left, int32_t top, int32_t right, int32_t bottom);
     void SetRegionHandle(const QRegion& region, int mode);
-    // The bitmap's region as a region handle; empty optional when it has none.
+    // The bitmap's region as a region handle; false (out empty) when it has none.
     bool GetRegionHandle(QRegion& out, bool freeRegion);
     void FreeRegion();
 
@@ -77,7 +81,20 @@ public:
     kit::KitBitmap KitHandle;
 
 private:
+    void changed();
+    void takeSizeFromHandle();
+    bool endLineAccessFully();
+    // Open line buffers follow the rows when an operation re-makes the pixels.
+    void refitLineBuffers();
+    HDC newContext();
+    // Runs a kit colour-resolution change to 8 bits with pure-white palette
+    // entries shielded from it (they come back as white afterwards).
+    int protectedToEight(int flags, kit::RgbQuad* palette, int colors);
+    void normaliseDepthAfterLoad();
+
     std::vector<uint8_t> lineBufferMemory_;
-    std::unique_ptr<gdi::DeviceContext> dc_;
-    std::unique_ptr<QPainter> canvas_;
+    int lineBufferCount_ = 0;
+    std::vector<std::unique_ptr<gdi::DeviceContext>> contexts_;  // from GetDC and GetRawDC
+    std::unique_ptr<gdi::DeviceContext> canvasContext_;
+    QPainter* canvas_ = nullptr;
 };

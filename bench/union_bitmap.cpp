@@ -1,0 +1,235 @@
+// Union bitmap hot paths, each beside its plain-memory or plain-file reference:
+// read-modify-write of every line (with and without undo capture) and paging
+// every tile out and in. Peak resident memory is reported as "peak_MB".
+#include "imaging/UnionBitmap.h"
+
+#include "platform/UserFolders.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int32_t Side = 10000;
+
+double peakMegabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// The same small change on both sides, so the copies dominate.
+inline void touch(uint8_t* line, int32_t bytes, int32_t y)
+{
+    for (int32_t i = y % 64; i < bytes; i += 4096)
+        line[i] ^= 0x5A;
+}
+
+std::unique_ptr<TUnionBitmap> makeImage(uint16_t bpp)
+{
+    auto image = std::make_unique<TUnionBitmap>();
+    image->Create(Side, Side, nullptr, bpp);
+    image->FillRect(0x00102030, 0, 0, Side, Side);
+    return image;
+}
+
+void rmwLines(TUnionBitmap& image)
+{
+    image.BeginLineAccess();
+    for (int32_t y = 0; y < image.Height; ++y) {
+        uint8_t* line = image.ReadLine(y);
+        touch(line, image.BytesPerLine, y);
+        image.WriteLine(y);
+    }
+    image.EndLineAccess();
+}
+
+void BM_LinesMemcpyReference(benchmark::State& state)
+{
+    const int32_t bytesPerLine = kit::bytesPerLineFor(Side, int(state.range(0)));
+    std::vector<uint8_t> pixels(size_t(bytesPerLine) * Side, 0x20);
+    std::vector<uint8_t> line(static_cast<size_t>(bytesPerLine));
+    for (auto _ : state) {
+        for (int32_t y = 0; y < Side; ++y) {
+            uint8_t* row = pixels.data() + size_t(y) * size_t(bytesPerLine);
+            std::memcpy(line.data(), row, size_t(bytesPerLine));
+            touch(line.data(), bytesPerLine, y);
+            std::memcpy(row, line.data(), size_t(bytesPerLine));
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytesPerLine * Side);
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+void BM_LinesUnion(benchmark::State& state)
+{
+    auto image = makeImage(uint16_t(state.range(0)));
+    for (auto _ : state)
+        rmwLines(*image);
+    state.SetBytesProcessed(int64_t(state.iterations()) * image->BytesPerLine * Side);
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+void BM_LinesUnionWithUndo(benchmark::State& state)
+{
+    auto image = makeImage(uint16_t(state.range(0)));
+    for (auto _ : state) {
+        image->UndoManager->BeginStep(0);
+        rmwLines(*image);
+        state.PauseTiming();
+        // Undoing lets the next step take the same undo-file space again.
+        image->UndoManager->Undo();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * image->BytesPerLine * Side);
+    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["file_error"] = image->FileError() ? 1 : 0;
+}
+
+std::vector<uint32_t> tileSizes(TUnionBitmap& image)
+{
+    std::vector<uint32_t> sizes;
+    for (const TileState& s : image.TileStates[0])
+        sizes.push_back(s.ByteSize);
+    return sizes;
+}
+
+void loadAll(TUnionBitmap& image)
+{
+    for (int32_t t = 0; t < image.TileColumns * image.TileRows; ++t)
+        image.LoadTile(t, 0);
+}
+
+void BM_PageOutUnion(benchmark::State& state)
+{
+    auto image = makeImage(uint16_t(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        loadAll(*image);
+        state.ResumeTiming();
+        image->PageOutAll();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * image->BytesPerLine * Side);
+    state.counters["file_error"] = image->FileError() ? 1 : 0;
+}
+
+void BM_PageInUnion(benchmark::State& state)
+{
+    auto image = makeImage(uint16_t(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        image->PageOutAll();
+        state.ResumeTiming();
+        loadAll(*image);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * image->BytesPerLine * Side);
+    state.counters["file_error"] = image->FileError() ? 1 : 0;
+}
+
+// Plain pwrite/pread of the same tile blocks, in the same folder.
+struct PlainFile {
+    explicit PlainFile(const std::vector<uint32_t>& sizes)
+    {
+        path = (platform::tempFolder() + "/plain-reference.bin").toLocal8Bit();
+        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+        for (uint32_t size : sizes)
+            blocks.emplace_back(size, uint8_t(0x20));
+    }
+    ~PlainFile()
+    {
+        ::close(fd);
+        ::unlink(path.constData());
+    }
+    QByteArray path;
+    int fd = -1;
+    std::vector<std::vector<uint8_t>> blocks;
+};
+
+void BM_PageOutPlainReference(benchmark::State& state)
+{
+    auto image = makeImage(uint16_t(state.range(0)));
+    PlainFile file(tileSizes(*image));
+    for (auto _ : state) {
+        off_t offset = 0;
+        for (const auto& block : file.blocks) {
+            benchmark::DoNotOptimize(::pwrite(file.fd, block.data(), block.size(), offset));
+            offset += off_t(block.size());
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * image->BytesPerLine * Side);
+}
+
+void BM_PageInPlainReference(benchmark::State& state)
+{
+    auto image = makeImage(uint16_t(state.range(0)));
+    PlainFile file(tileSizes(*image));
+    off_t offset = 0;
+    for (const auto& block : file.blocks) {
+        benchmark::DoNotOptimize(::pwrite(file.fd, block.data(), block.size(), offset));
+        offset += off_t(block.size());
+    }
+    for (auto _ : state) {
+        offset = 0;
+        for (auto& block : file.blocks) {
+            benchmark::DoNotOptimize(::pread(file.fd, block.data(), block.size(), offset));
+            offset += off_t(block.size());
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * image->BytesPerLine * Side);
+}
+
+// The same reads into memory allocated for them, as a page-in must do once
+// page-out has given the tile memory back.
+void BM_PageInPlainFreshReference(benchmark::State& state)
+{
+    auto image = makeImage(uint16_t(state.range(0)));
+    PlainFile file(tileSizes(*image));
+    off_t offset = 0;
+    for (const auto& block : file.blocks) {
+        benchmark::DoNotOptimize(::pwrite(file.fd, block.data(), block.size(), offset));
+        offset += off_t(block.size());
+    }
+    std::vector<std::unique_ptr<uint8_t[]>> fresh(file.blocks.size());
+    for (auto _ : state) {
+        offset = 0;
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            fresh[i].reset(new uint8_t[file.blocks[i].size()]);
+            benchmark::DoNotOptimize(::pread(file.fd, fresh[i].get(), file.blocks[i].size(), offset));
+            offset += off_t(file.blocks[i].size());
+        }
+        state.PauseTiming();
+        for (auto& block : fresh)
+            block.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * image->BytesPerLine * Side);
+}
+
+BENCHMARK(BM_LinesMemcpyReference)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinesUnion)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinesUnionWithUndo)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageOutPlainReference)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageOutUnion)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageInPlainReference)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageInPlainFreshReference)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageInUnion)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,48 @@
+#include "foundation/EditorHelpers.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrinterInfo>
+#include <QTextEdit>
+#include <QTreeView>
+
+bool IsPrinterReady() { return !QPrinterInfo::availablePrinters().isEmpty(); }
+
+bool IsEditorFocused(const QWidget* control)
+{
+    if (!control)
+        return false;
+    if (const auto* edit = qobject_cast<const QLineEdit*>(control))
+        return !edit->isReadOnly();
+    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(control))
+        return !edit->isReadOnly();
+    if (const auto* edit = qobject_cast<const QTextEdit*>(control))
+        return !edit->isReadOnly();
+    if (const auto* combo = qobject_cast<const QComboBox*>(control))
+        return combo->isEditable();
+    if (const auto* tree = qobject_cast<const QTreeView*>(control)) {
+        if (qobject_cast<const QFileSystemModel*>(tree->model()))
+            return true;
+    }
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(control))
+        return view->editTriggers() != QAbstractItemView::NoEditTriggers;
+    return false;
+}
+
+bool SelectAllInEditor(QWidget* control)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(control); edit && !edit->isReadOnly()) {
+        edit->setFocus();
+        edit->selectAll();
+        return true;
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->isEditable() && combo->lineEdit()) {
+        combo->setFocus();
+        combo->lineEdit()->selectAll();
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,76 @@
+// Message codes: a 32-bit code whose top two bits give the kind (error,
+// warning, information); a fixed table maps each code to its item of the
+// "Message" texts. Dialogs go through one replaceable handler, so tests can
+// answer them without a window.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+using TMessageCode = uint32_t;
+
+constexpr TMessageCode MessageKindMask = 0xC0000000u;
+constexpr TMessageCode MessageKindError = 0x40000000u;
+constexpr TMessageCode MessageKindWarning = 0x80000000u;
+constexpr TMessageCode MessageKindInformation = 0xC0000000u;
+
+// Codes with one meaning across the program.
+constexpr TMessageCode ErrRuntimeCall = 0x40000001u;  // text: strerror(errno)
+constexpr TMessageCode ErrNoMemory = 0x40000010u;
+constexpr TMessageCode ErrCreateFile = 0x40000100u;
+constexpr TMessageCode ErrOpenFile = 0x40000101u;
+constexpr TMessageCode ErrReadFile = 0x40000104u;
+constexpr TMessageCode ErrWriteFile = 0x40000105u;
+constexpr TMessageCode ErrCreateWindow = 0x40000200u;
+constexpr TMessageCode InfoNewerFileVersion = 0xC0000017u;
+
+// The dialog kinds, in the order of the class library's message dialog.
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
+// Button set: one bit per button.
+using TMsgDlgButtons = uint16_t;
+constexpr TMsgDlgButtons mbYes = 1 << 0;
+constexpr TMsgDlgButtons mbNo = 1 << 1;
+constexpr TMsgDlgButtons mbOK = 1 << 2;
+constexpr TMsgDlgButtons mbCancel = 1 << 3;
+constexpr TMsgDlgButtons mbAbort = 1 << 4;
+constexpr TMsgDlgButtons mbRetry = 1 << 5;
+constexpr TMsgDlgButtons mbIgnore = 1 << 6;
+constexpr TMsgDlgButtons mbOKCancel = mbOK | mbCancel;
+
+// Modal results.
+constexpr int mrNone = 0;
+constexpr int mrOk = 1;
+constexpr int mrCancel = 2;
+constexpr int mrAbort = 3;
+constexpr int mrRetry = 4;
+constexpr int mrIgnore = 5;
+constexpr int mrYes = 6;
+constexpr int mrNo = 7;
+
+struct TMessageRequest {
+    TMsgDlgType Kind = mtInformation;
+    // A plain message box with OK only (information without extra text),
+    // rather than the message dialog with the buttons asked for.
+    bool PlainBox = false;
+    QString Caption;
+    QString Text;
+    TMsgDlgButtons Buttons = mbOK;
+};
+
+// Shows a request modally and returns the modal result of the button pressed.
+using TMessageDialogHandler = std::function<int(const TMessageRequest&)>;
+
+// Replaces the handler; an empty one restores the program's own dialogs.
+// Returns the handler that was in place.
+TMessageDialogHandler SetMessageDialogHandler(TMessageDialogHandler handler);
+int RunMessageDialog(const TMessageRequest& request);
+
+// The item of the "Message" texts a code maps to, or -1.
+int MessageItemOf(TMessageCode code);
+// The code's text; "Undefined Error" for a code outside the table.
+QString GetMessageText(TMessageCode code);
+// Shows the code's dialog; returns the modal result, 0 for a code of no kind.
+// An empty extraText counts as none.
+int ShowMessageCode(TMessageCode code, TMsgDlgButtons buttons, const QString& extraText = QString());

@@ -1,0 +1,139 @@
+#include "imaging/CompressedBlock.h"
+
+#include "platform/BinaryStream.h"
+
+#include <QIODevice>
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <new>
+#include <zlib.h>
+
+namespace {
+
+// Inflate input is read in slices of this size, so reading needs no buffer
+// the size of the stored stream.
+constexpr size_t InflateChunk = 256 * 1024;
+
+bool WriteRaw(QIODevice& file, const void* data, size_t n)
+{
+    if (n == 0)
+        return true;
+    if (n > size_t(std::numeric_limits<qint64>::max()))
+        return false;
+    return file.write(static_cast<const char*>(data), qint64(n)) == qint64(n);
+}
+
+bool ReadRaw(QIODevice& file, void* buffer, size_t n)
+{
+    if (n == 0)
+        return true;
+    if (n > size_t(std::numeric_limits<qint64>::max()))
+        return false;
+    return file.read(static_cast<char*>(buffer), qint64(n)) == qint64(n);
+}
+
+// Deflates data into out (room for capacity bytes); the compressed length,
+// or 0 when the stream does not fit or zlib fails.
+size_t Deflate(const void* data, size_t n, uint8_t* out, size_t capacity)
+{
+    uLongf length = uLongf(capacity);
+    const int rc = compress2(out, &length, static_cast<const Bytef*>(data), uLong(n), Z_DEFAULT_COMPRESSION);
+    return rc == Z_OK ? size_t(length) : 0;
+}
+
+bool WriteZlib(QIODevice& file, const void* data, size_t n)
+{
+    if (n > std::numeric_limits<uint32_t>::max() || n > std::numeric_limits<uLong>::max())
+        return false;
+    // Only a stream shorter than n is worth storing, so the output buffer
+    // needs n - 1 bytes at most; zlib reports a stream that does not fit.
+    std::unique_ptr<uint8_t[]> packed;
+    size_t packedLength = 0;
+    if (n > 1) {
+        packed.reset(new (std::nothrow) uint8_t[n - 1]);
+        if (!packed)
+            return false;
+        packedLength = Deflate(data, n, packed.get(), n - 1);
+    }
+    platform::BinaryWriter writer(file);
+    if (packedLength > 0 && packedLength < n) {
+        writer.u32(uint32_t(packedLength));
+        writer.write(packed.get(), qint64(packedLength));
+        return writer.ok();
+    }
+    writer.u32(uint32_t(n));
+    return writer.ok() && WriteRaw(file, data, n);
+}
+
+// Inflates exactly `stored` bytes of the file into buffer; succeeds only when
+// the stream ends and has produced exactly n bytes.
+bool Inflate(QIODevice& file, void* buffer, size_t n, size_t stored)
+{
+    z_stream zs {};
+    if (inflateInit(&zs) != Z_OK)
+        return false;
+    std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[std::min(stored, InflateChunk)]);
+    bool ok = chunk != nullptr;
+    int rc = Z_OK;
+    size_t produced = 0;
+    auto* out = static_cast<uint8_t*>(buffer);
+    while (ok && stored > 0) {
+        const size_t take = std::min(stored, InflateChunk);
+        if (!ReadRaw(file, chunk.get(), take)) {
+            ok = false;
+            break;
+        }
+        stored -= take;
+        zs.next_in = chunk.get();
+        zs.avail_in = uInt(take);
+        while (rc == Z_OK && zs.avail_in > 0) {
+            const size_t room = std::min<size_t>(n - produced, std::numeric_limits<uInt>::max());
+            zs.next_out = out + produced;
+            zs.avail_out = uInt(room);
+            rc = inflate(&zs, Z_NO_FLUSH);
+            produced += room - zs.avail_out;
+            if (rc == Z_BUF_ERROR && produced == n)
+                ok = false; // more output than the block holds
+            else if (rc != Z_OK && rc != Z_STREAM_END)
+                ok = false;
+            if (!ok)
+                break;
+        }
+    }
+    inflateEnd(&zs);
+    return ok && rc == Z_STREAM_END && produced == n;
+}
+
+bool ReadZlib(QIODevice& file, void* buffer, size_t n)
+{
+    platform::BinaryReader reader(file);
+    const uint32_t stored = reader.u32();
+    if (!reader.ok() || stored > n)
+        return false;
+    if (!file.isSequential() && qint64(stored) > reader.remaining())
+        return false;
+    if (stored == n)
+        return ReadRaw(file, buffer, n);
+    return Inflate(file, buffer, n, stored);
+}
+
+} // namespace
+
+bool WriteCompressedBlock(QIODevice& file, const void* data, size_t n, uint8_t mode)
+{
+    if (mode == StorageModeLzw)
+        return false;
+    if (mode == StorageModeZlib)
+        return WriteZlib(file, data, n);
+    return WriteRaw(file, data, n);
+}
+
+bool ReadCompressedBlock(QIODevice& file, void* buffer, size_t n, uint8_t mode)
+{
+    if (mode == StorageModeLzw)
+        return false;
+    if (mode == StorageModeZlib)
+        return ReadZlib(file, buffer, n);
+    return ReadRaw(file, buffer, n);
+}

@@ -1,0 +1,27 @@
+// One block of pixels in a file, in a one-byte storage mode.
+//
+// The uncompressed size n is known to both sides and never stored. Mode 2
+// stores a u32 length L first: L < n means L bytes of a zlib stream that
+// inflates to exactly n bytes, otherwise L == n and the n bytes follow as they
+// are (so incompressible data reads back without zlib). Mode 1 is the LZW body
+// of old designs, which only Lzw:: decodes; the block routines refuse it. Any
+// other mode is raw.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class QIODevice;
+
+constexpr uint8_t StorageModeRaw = 0;
+constexpr uint8_t StorageModeLzw = 1;
+constexpr uint8_t StorageModeZlib = 2;
+
+// Writes n bytes of data at the current position; false on a failed write,
+// on mode 1 (nothing written) and on a mode-2 block too large for its u32
+// length.
+bool WriteCompressedBlock(QIODevice& file, const void* data, size_t n, uint8_t mode);
+
+// Reads a block of n bytes into buffer (room for n bytes). On success the
+// file stands behind the block; on failure its position is undefined.
+bool ReadCompressedBlock(QIODevice& file, void* buffer, size_t n, uint8_t mode);

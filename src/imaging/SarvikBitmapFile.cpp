@@ -1,0 +1,80 @@
+// Raster files through the kit, with the depth normalisation every loaded
+// bitmap gets: 8-bit palettes keep pure white, deep colour becomes 24 bits.
+#include "imaging/SarvikBitmap.h"
+
+#include "platform/kit/Kit.h"
+#include "platform/kit/KitFile.h"
+
+namespace {
+
+// Colours a loaded 8-bit image may keep; indices 2 to 251 of a design.
+constexpr int LoadedPaletteColors = 250;
+
+} // namespace
+
+void TSarvikBitmap::normaliseDepthAfterLoad()
+{
+    if (KitHandle.viewPerspective != kit::TopLeft)
+        kit::ChangeViewPerspective(KitHandle, kit::TopLeft);
+    if (Flipped == 1)
+        kit::Flip(KitHandle);
+    const int bpp = KitHandle.bitsPerPixel;
+    if (bpp > 8 && bpp != 24)
+        kit::ChangeColorResolution(KitHandle, KitHandle, 24, kit::ColorResByteOrderBgr, nullptr, 0);
+}
+
+int TSarvikBitmap::LoadFromFileEx(const QString& path, bool direct)
+{
+    Free();
+    kit::FileInfo info;
+    bool haveInfo = false;
+    int rc;
+    if (direct) {
+        rc = kit::LoadFile(path, KitHandle, 0, nullptr);
+    } else {
+        if (kit::GetFileInfo(path, info) != kit::Success || info.width < 0 || info.height < 0)
+            return 0;
+        haveInfo = true;
+        rc = kit::LoadFile(path, KitHandle, 0, &info);
+    }
+    if (rc != kit::Success || !KitHandle.allocated) {
+        kit::FreeBitmap(KitHandle);
+        return 0;
+    }
+    normaliseDepthAfterLoad();
+    if (KitHandle.bitsPerPixel == 8) {
+        RGBQUAD palette[256];
+        kit::GetPalette(KitHandle, 0, 256, palette);
+        for (RGBQUAD& e : palette)
+            e.reserved = 2;
+        protectedToEight(kit::ColorResOptimizedPalette, palette, LoadedPaletteColors);
+    }
+    takeSizeFromHandle();
+    Resolution = haveInfo && info.xResolution > 0 ? info.xResolution : KitHandle.xResolution;
+    return 1;
+}
+
+int TSarvikBitmap::LoadTileFromFile(const QString& path, int32_t x, int32_t y, int32_t width, int32_t height,
+    uint16_t bpp, int32_t dpi)
+{
+    Free();
+    if (kit::LoadFileTile(path, KitHandle, x, y, width, height) != kit::Success || !KitHandle.allocated) {
+        kit::FreeBitmap(KitHandle);
+        return 0;
+    }
+    normaliseDepthAfterLoad();
+    if (KitHandle.bitsPerPixel == 8)
+        protectedToEight(kit::ColorResOptimizedPalette, nullptr, 0);
+    Resolution = dpi;
+    takeSizeFromHandle();
+    return 1;
+}
+
+bool TSarvikBitmap::SaveToFile(const QString& path, int format, int32_t dpi, int quality)
+{
+    if (!KitHandle.allocated)
+        return false;
+    KitHandle.xResolution = dpi;
+    KitHandle.yResolution = dpi;
+    return kit::SaveFile(path, KitHandle, format, BitsPerPixel, quality) == kit::Success;
+}

@@ -1,0 +1,691 @@
+#include "imaging/UndoManager.h"
+
+#include "imaging/SarvikBitmap.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int MaxLineBuffers = 11;
+constexpr int MaxNameClashes = 1000;
+constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+bool hasPixels(const TSarvikBitmap& bitmap)
+{
+    return bitmap.KitHandle.allocated && !bitmap.KitHandle.pixels.empty();
+}
+
+// Reads or writes exactly `size` bytes at `offset`.
+bool readAt(QFile& file, int64_t offset, uint8_t* data, size_t size)
+{
+    return file.seek(offset) && file.read(reinterpret_cast<char*>(data), qint64(size)) == qint64(size);
+}
+
+bool writeAt(QFile& file, int64_t offset, const uint8_t* data, size_t size)
+{
+    return file.seek(offset) && file.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size);
+}
+
+} // namespace
+
+TUndoManager::TUndoManager(int32_t levelCount, int32_t tileColumns, const QByteArray& pageFileName,
+    const std::vector<TileRect>* tileRects, std::vector<TileState>* tileStates, TileList* tiles, int32_t tileRows)
+    : LevelCount(levelCount), TileColumns(tileColumns), TileRows(tileRows), PageFileName(pageFileName),
+      TileRects(tileRects), TileStates(tileStates), Tiles(tiles)
+{
+    Init();
+}
+
+TUndoManager::~TUndoManager()
+{
+    FreeAll();
+}
+
+void TUndoManager::Init()
+{
+    const size_t n = size_t(std::max(tileCount(), 0));
+    pendingSlots_.assign(n, Slot {});
+    afterSlots_.assign(n, Slot {});
+    selected_.assign(n, SelectedCopy {});
+    SavedCopies.clear();
+    SavedCopies.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        SavedCopies.push_back(std::make_unique<TSarvikBitmap>());
+    LoadedCopies.clear();
+    Steps.clear();
+    CurrentStep = -1;
+    StepOpen = 1;
+    ReadStep = 0;
+    LowPenMarker = -1;
+    HighPenMarker = -1;
+    UndoLineAccessCount = 0;
+    FileNumber = 0;
+    // The undo file of number 0 is made by the first copy written into it.
+}
+
+void TUndoManager::FreeAll()
+{
+    Steps.clear();
+    for (auto& [number, file] : files_) {
+        file->close();
+        file->remove();
+    }
+    files_.clear();
+    LoadedCopies.clear();
+    SavedCopies.clear();
+    selected_.clear();
+    pendingSlots_.clear();
+    afterSlots_.clear();
+    undoLineMemory_.clear();
+    undoLineMemory_.shrink_to_fit();
+    undoLineBufferCount_ = 0;
+    std::fill(std::begin(UndoLineBuffers), std::end(UndoLineBuffers), nullptr);
+    UndoLineAccessCount = 0;
+}
+
+uint32_t TUndoManager::byteSize(int32_t tile) const
+{
+    return TileStates[0][size_t(tile)].ByteSize;
+}
+
+QString TUndoManager::UndoFilePath(uint32_t number) const
+{
+    auto it = files_.find(number);
+    return it == files_.end() ? QString() : it->second->fileName();
+}
+
+QFile* TUndoManager::fileFor(uint32_t number, bool create)
+{
+    auto it = files_.find(number);
+    if (it != files_.end())
+        return it->second.get();
+    if (!create)
+        return nullptr;
+    // Named after the page file; never opens a file this manager did not make.
+    const QString base = QFile::decodeName(PageFileName) + QStringLiteral("0_") + QString::number(number);
+    for (int clash = 0; clash < MaxNameClashes; ++clash) {
+        const QString path = base + (clash ? QStringLiteral("_%1").arg(clash) : QString()) + QStringLiteral(".undo");
+        auto file = std::make_unique<QFile>(path);
+        if (file->open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered, OwnerOnly)) {
+            QFile* result = file.get();
+            files_[number] = std::move(file);
+            return result;
+        }
+        if (!QFile::exists(path))
+            break;
+    }
+    FileError = true;
+    return nullptr;
+}
+
+void TUndoManager::deleteFile(uint32_t number)
+{
+    auto it = files_.find(number);
+    if (it == files_.end())
+        return;
+    it->second->close();
+    it->second->remove();
+    files_.erase(it);
+}
+
+void TUndoManager::clearPending()
+{
+    std::fill(pendingSlots_.begin(), pendingSlots_.end(), Slot {});
+}
+
+// ---- steps -------------------------------------------------------------
+
+void TUndoManager::BeginStep(int tail)
+{
+    StepOpen = tail == 0 ? 1 : 0;
+    bool reuse = false;
+    while (int32_t(Steps.size()) - 2 > CurrentStep) {
+        forgetStep(Steps.back().get());
+        Steps.pop_back();
+        reuse = true;
+    }
+    if (!Steps.empty() && int32_t(Steps.size()) - 2 == CurrentStep)
+        reuse = true;
+    ++CurrentStep;
+
+    if (!reuse || tail != 0) {
+        auto step = std::make_unique<TUndoBundle>();
+        if (Steps.empty()) {
+            clearPending();  // no step is left to fill a pending slot
+            step->FileNumber = FileNumber;
+        } else {
+            step->WritePosition = Steps.back()->WritePosition;
+            step->FileNumber = Steps.back()->FileNumber;
+        }
+        Steps.push_back(std::move(step));
+        reserveSlots(*Steps.back());
+    } else {
+        // The step after the current one is taken again: its copies and the
+        // space they held go back to it.
+        TUndoBundle& step = *Steps.back();
+        clearPending();
+        for (const SlotRecord& slot : step.PendingList)
+            pendingSlots_[size_t(slot.Tile)] = Slot {1, slot.Offset};
+        for (auto it = step.BeforeList.rbegin(); it != step.BeforeList.rend(); ++it)
+            if (!pendingSlots_[size_t(it->Tile)].Flag)
+                step.WritePosition -= byteSize(it->Tile);
+        forgetStep(&step);
+        step.BeforeList.clear();
+        step.AfterList.clear();
+        if (Steps.size() >= 2 && step.FileNumber != Steps[Steps.size() - 2]->FileNumber) {
+            step.WritePosition = 0;
+            clearPending();
+        }
+        FileNumber = step.FileNumber;
+    }
+    for (TileState& state : TileStates[0])
+        state.Captured = 0;
+}
+
+void TUndoManager::reserveSlots(TUndoBundle& step)
+{
+    int64_t position = step.WritePosition;
+    const int32_t tiles = tileCount();
+    for (int32_t t = 0; t < tiles; ++t) {
+        Slot& pending = pendingSlots_[size_t(t)];
+        if (!TileStates[0][size_t(t)].Captured || pending.Flag)
+            continue;
+        pending = Slot {1, position};
+        step.ReservedList.push_back(SlotRecord {position, t});
+        position += byteSize(t);
+    }
+    for (int32_t t = 0; t < tiles; ++t)
+        if (pendingSlots_[size_t(t)].Flag)
+            step.PendingList.push_back(SlotRecord {pendingSlots_[size_t(t)].Offset, t});
+    step.WritePosition = position;
+    if (step.WritePosition > FileLimit) {
+        // The reserved slots stay in the old file, with the step before.
+        step.FileNumber += 1;
+        step.WritePosition = 0;
+        clearPending();
+    }
+    FileNumber = step.FileNumber;
+}
+
+// ---- capture -----------------------------------------------------------
+
+bool TUndoManager::CaptureTile(int32_t tile)
+{
+    if (tile < 0 || tile >= tileCount() || Steps.empty())
+        return true;
+    TileState& state = TileStates[0][size_t(tile)];
+    if (state.Captured)
+        return true;
+    TUndoBundle& step = *Steps.back();
+    if (LoadTile)
+        LoadTile(tile, 0);
+    TileCopyRecord record;
+    record.Tile = tile;
+    record.BitsPerPixel = (*Tiles)[size_t(tile)]->BitsPerPixel;
+    Slot& pending = pendingSlots_[size_t(tile)];
+    if (pending.Flag) {
+        // This step's before-state is the previous step's after-state.
+        record.Offset = pending.Offset;
+        pending.Flag = 0;
+    } else {
+        record.Offset = step.WritePosition;
+        step.WritePosition += byteSize(tile);
+    }
+    record.Saved = writeTileCopy(record, step.FileNumber) ? 1 : 0;
+    step.BeforeList.push_back(record);
+    state.Captured = 1;
+    return record.Saved != 0;
+}
+
+bool TUndoManager::CaptureSpan(int32_t x, int32_t y, int32_t length)
+{
+    if (tileCount() <= 0)
+        return true;
+    const int32_t first = tileAt(x, y);
+    const int32_t last = tileAt(x + length, y);
+    bool ok = true;
+    for (int32_t t = first; t <= last; ++t)
+        if (!TileStates[0][size_t(t)].Captured)
+            ok = CaptureTile(t) && ok;
+    return ok;
+}
+
+bool TUndoManager::CaptureTileRange(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    if (tileCount() <= 0)
+        return true;
+    const int32_t first = tileAt(left, top);
+    const int32_t last = tileAt(right, bottom);
+    const int32_t c0 = first % TileColumns, r0 = first / TileColumns;
+    const int32_t c1 = last % TileColumns, r1 = last / TileColumns;
+    bool ok = true;
+    for (int32_t r = std::min(r0, r1); r <= std::max(r0, r1); ++r)
+        for (int32_t c = std::min(c0, c1); c <= std::max(c0, c1); ++c)
+            ok = CaptureTile(r * TileColumns + c) && ok;
+    return ok;
+}
+
+bool TUndoManager::CaptureRect(const TileRect& rect)
+{
+    return CaptureTileRange(rect.left, rect.top, rect.right, rect.bottom);
+}
+
+int32_t TUndoManager::tileAt(int32_t x, int32_t y) const
+{
+    if (FindTileAt)
+        return std::clamp(FindTileAt(x, y), 0, tileCount() - 1);
+    const std::vector<TileRect>& rects = TileRects[0];
+    int32_t column = TileColumns - 1;
+    for (int32_t c = 0; c < TileColumns; ++c)
+        if (rects[size_t(c)].left <= x && x < rects[size_t(c)].right) {
+            column = c;
+            break;
+        }
+    int32_t row = TileRows - 1;
+    for (int32_t r = 0; r < TileRows; ++r)
+        if (rects[size_t(r * TileColumns)].top <= y && y < rects[size_t(r * TileColumns)].bottom) {
+            row = r;
+            break;
+        }
+    return row * TileColumns + column;
+}
+
+bool TUndoManager::writeTileCopy(const TileCopyRecord& record, uint32_t fileNumber)
+{
+    const TSarvikBitmap& tile = *(*Tiles)[size_t(record.Tile)];
+    const size_t size = byteSize(record.Tile);
+    QFile* file = fileFor(fileNumber, true);
+    const bool ok = file && hasPixels(tile) && tile.KitHandle.pixels.size() == size
+        && writeAt(*file, record.Offset, tile.KitHandle.pixels.data(), size);
+    if (!ok)
+        FileError = true;
+    return ok;
+}
+
+// ---- undo and redo -----------------------------------------------------
+
+bool TUndoManager::saveAfterState()
+{
+    if (StepOpen == 1) {
+        BeginStep(1);
+        std::fill(afterSlots_.begin(), afterSlots_.end(), Slot {});
+        for (const SlotRecord& slot : Steps.back()->PendingList)
+            afterSlots_[size_t(slot.Tile)] = Slot {1, slot.Offset};
+        --CurrentStep;
+    }
+    TUndoBundle& step = *Steps[size_t(CurrentStep)];
+    if (!step.AfterList.empty())
+        return true;
+    const TUndoBundle& next = *Steps[size_t(CurrentStep) + 1];
+    if (next.FileNumber != step.FileNumber) {
+        std::fill(afterSlots_.begin(), afterSlots_.end(), Slot {});
+        for (const SlotRecord& slot : next.PendingList)
+            afterSlots_[size_t(slot.Tile)] = Slot {1, slot.Offset};
+    }
+    bool ok = true;
+    for (const SlotRecord& slot : next.ReservedList) {
+        TileCopyRecord record;
+        record.Offset = slot.Offset;
+        record.Tile = slot.Tile;
+        record.BitsPerPixel = (*Tiles)[size_t(slot.Tile)]->BitsPerPixel;
+        const Slot& after = afterSlots_[size_t(slot.Tile)];
+        // A slot no later capture filled gets the live tile, which holds
+        // this step's after-state because every newer step is undone.
+        if (after.Flag && after.Offset == slot.Offset) {
+            if (LoadTile)
+                LoadTile(slot.Tile, 0);
+            record.Saved = writeTileCopy(record, step.FileNumber) ? 1 : 0;
+            ok = ok && record.Saved;
+        }
+        step.AfterList.push_back(record);
+    }
+    return ok;
+}
+
+bool TUndoManager::Undo()
+{
+    if (CurrentStep == -1 || Steps.empty())
+        return true;
+    bool ok = saveAfterState();
+    TUndoBundle& step = *Steps[size_t(CurrentStep)];
+    --CurrentStep;
+    return restoreList(step.BeforeList, step.FileNumber) && ok;
+}
+
+bool TUndoManager::Redo()
+{
+    if (CurrentStep >= int32_t(Steps.size()) - 2)
+        return true;
+    ++CurrentStep;
+    TUndoBundle& step = *Steps[size_t(CurrentStep)];
+    return restoreList(step.AfterList, step.FileNumber);
+}
+
+bool TUndoManager::RestoreCurrentStep()
+{
+    if (CurrentStep < 0 || CurrentStep >= int32_t(Steps.size()))
+        return true;
+    TUndoBundle& step = *Steps[size_t(CurrentStep)];
+    return restoreList(step.BeforeList, step.FileNumber);
+}
+
+bool TUndoManager::restoreList(const std::vector<TileCopyRecord>& records, uint32_t fileNumber)
+{
+    bool ok = true;
+    for (const TileCopyRecord& record : records)
+        ok = restoreTile(record, fileNumber) && ok;
+    return ok;
+}
+
+bool TUndoManager::restoreTile(const TileCopyRecord& record, uint32_t fileNumber)
+{
+    const size_t size = byteSize(record.Tile);
+    QFile* file = fileFor(fileNumber, false);
+    // The copy is read whole before the live tile is touched, so a failed
+    // read leaves the tile as it was.
+    scratch_.resize(size);
+    if (!record.Saved || !file || !readAt(*file, record.Offset, scratch_.data(), size)) {
+        FileError = true;
+        return false;
+    }
+    if (IsTileAllocated && AllocateTile && !IsTileAllocated(record.Tile, 0)
+        && !AllocateTile(record.Tile, 0, nullptr))
+        return false;
+    TSarvikBitmap& tile = *(*Tiles)[size_t(record.Tile)];
+    if (!hasPixels(tile) || tile.KitHandle.pixels.size() != size)
+        return false;
+    std::memcpy(tile.KitHandle.pixels.data(), scratch_.data(), size);
+    for (int32_t level = 0; level < LevelCount; ++level) {
+        TileState& state = TileStates[level][size_t(record.Tile)];
+        state.Changed = 1;
+        state.Fresh = 0;
+    }
+    TileStates[0][size_t(record.Tile)].Blank = 0;
+    return true;
+}
+
+void TUndoManager::DropOldest()
+{
+    if (Steps.empty() || CurrentStep < 0)
+        return;
+    TUndoBundle* first = Steps.front().get();
+    if (Steps.size() > 1 && Steps[1]->FileNumber != first->FileNumber)
+        deleteFile(first->FileNumber);
+    forgetStep(first);
+    Steps.erase(Steps.begin());
+    --CurrentStep;
+}
+
+// ---- reading the before-state ------------------------------------------
+
+void TUndoManager::freeCopy(int32_t tile)
+{
+    TSarvikBitmap& copy = *SavedCopies[size_t(tile)];
+    if (hasPixels(copy)) {
+        copy.Free();
+        auto it = std::find(LoadedCopies.begin(), LoadedCopies.end(), tile);
+        if (it != LoadedCopies.end())
+            LoadedCopies.erase(it);
+    }
+    copy.Busy = 0;
+}
+
+void TUndoManager::clearSelection()
+{
+    for (int32_t t = 0; t < tileCount(); ++t) {
+        freeCopy(t);
+        SavedCopies[size_t(t)]->Vacant = 1;
+        selected_[size_t(t)] = SelectedCopy {};
+    }
+    LoadedCopies.clear();
+}
+
+void TUndoManager::forgetStep(const TUndoBundle* step)
+{
+    for (int32_t t = 0; t < tileCount(); ++t) {
+        if (selected_[size_t(t)].Step != step)
+            continue;
+        freeCopy(t);
+        SavedCopies[size_t(t)]->Vacant = 1;
+        selected_[size_t(t)] = SelectedCopy {};
+    }
+}
+
+void TUndoManager::selectRecords(TUndoBundle& step)
+{
+    for (const TileCopyRecord& record : step.BeforeList) {
+        freeCopy(record.Tile);
+        SavedCopies[size_t(record.Tile)]->Vacant = 0;
+        selected_[size_t(record.Tile)] = SelectedCopy {record, &step};
+    }
+}
+
+void TUndoManager::BeginUndoRead(const RGBQUAD* palette)
+{
+    if (CurrentStep < 0 || CurrentStep >= int32_t(Steps.size()))
+        return;
+    if (palette)
+        std::memcpy(Palette, palette, sizeof Palette);
+    clearSelection();
+    selectRecords(*Steps[size_t(CurrentStep)]);
+    ReadStep = CurrentStep;
+}
+
+void TUndoManager::ResetPenMarkers()
+{
+    LowPenMarker = CurrentStep;
+    HighPenMarker = CurrentStep;
+    clearSelection();
+}
+
+void TUndoManager::PenSelectPrevious(const RGBQUAD* palette)
+{
+    if (LowPenMarker < 0 || LowPenMarker >= int32_t(Steps.size()))
+        return;
+    if (palette)
+        std::memcpy(Palette, palette, sizeof Palette);
+    ReadStep = LowPenMarker;
+    TUndoBundle& step = *Steps[size_t(LowPenMarker)];
+    --LowPenMarker;
+    selectRecords(step);
+}
+
+void TUndoManager::SelectMarkedRange()
+{
+    if (LowPenMarker < -1 || HighPenMarker < 0)
+        return;
+    clearSelection();
+    HighPenMarker = std::min(HighPenMarker, int32_t(Steps.size()) - 1);
+    // Newest first, so that an older step's copy of a tile wins.
+    for (int32_t s = HighPenMarker; s > LowPenMarker; --s)
+        selectRecords(*Steps[size_t(s)]);
+}
+
+bool TUndoManager::LoadSavedTile(int32_t tile)
+{
+    if (tile < 0 || tile >= tileCount())
+        return false;
+    if (hasPixels(*SavedCopies[size_t(tile)]) || ReadStep < 0 || !selected_[size_t(tile)].Step)
+        return true;
+    return loadSavedCopy(tile);
+}
+
+bool TUndoManager::loadSavedCopy(int32_t tile)
+{
+    const SelectedCopy& selected = selected_[size_t(tile)];
+    TSarvikBitmap& copy = *SavedCopies[size_t(tile)];
+    const TileRect& rect = TileRects[0][size_t(tile)];
+    const size_t size = byteSize(tile);
+    trackLoadedCopy(tile);
+    const uint8_t vacant = copy.Vacant;
+    const bool created = copy.Create(rect.width(), rect.height(),
+        selected.Record.BitsPerPixel == 8 ? Palette : nullptr, uint16_t(BitsPerPixel));
+    copy.Vacant = vacant;
+    if (!created || copy.KitHandle.pixels.size() != size) {
+        FileError = true;
+        copy.Free();
+        return false;
+    }
+    QFile* file = fileFor(selected.Step->FileNumber, false);
+    if (selected.Record.Saved && file && readAt(*file, selected.Record.Offset, copy.KitHandle.pixels.data(), size))
+        return true;
+    // An unreadable copy reads as the live tile: the tool then sees no change
+    // there rather than stray bytes.
+    FileError = true;
+    if (LoadTile)
+        LoadTile(tile, 0);
+    const TSarvikBitmap& live = *(*Tiles)[size_t(tile)];
+    if (hasPixels(live) && live.KitHandle.pixels.size() == size)
+        std::memcpy(copy.KitHandle.pixels.data(), live.KitHandle.pixels.data(), size);
+    return false;
+}
+
+void TUndoManager::trackLoadedCopy(int32_t tile)
+{
+    while (int64_t(LoadedCopies.size()) >= int64_t(3) * TileColumns)
+        if (!evictOldestCopy())
+            break;
+    LoadedCopies.push_back(tile);
+}
+
+bool TUndoManager::evictOldestCopy()
+{
+    if (LoadedCopies.empty())
+        return false;
+    TSarvikBitmap& copy = *SavedCopies[size_t(LoadedCopies.front())];
+    if (copy.Busy)
+        return false;
+    LoadedCopies.erase(LoadedCopies.begin());
+    // It stays selected and is read again on demand.
+    copy.Free();
+    return true;
+}
+
+// ---- undo-line buffers ---------------------------------------------------
+
+bool TUndoManager::LockUndoLineBuffer()
+{
+    return LockUndoLineBuffers(1);
+}
+
+bool TUndoManager::LockUndoLineBuffers(int n)
+{
+    ++UndoLineAccessCount;
+    if (undoLineBufferCount_ > 0)
+        return true;
+    n = std::clamp(n, 1, MaxLineBuffers);
+    try {
+        undoLineMemory_.assign(size_t(n) * size_t(std::max(BytesPerLine, 0)), 0);
+    } catch (const std::bad_alloc&) {
+        UnlockUndoLineBuffers();
+        return false;
+    }
+    undoLineBufferCount_ = n;
+    for (int i = 0; i < n; ++i)
+        UndoLineBuffers[i] = undoLineMemory_.data() + size_t(i) * size_t(BytesPerLine);
+    return true;
+}
+
+void TUndoManager::UnlockUndoLineBuffers()
+{
+    --UndoLineAccessCount;
+    if (UndoLineAccessCount > 0)
+        return;
+    UndoLineAccessCount = 0;
+    undoLineMemory_.clear();
+    undoLineMemory_.shrink_to_fit();
+    undoLineBufferCount_ = 0;
+    std::fill(std::begin(UndoLineBuffers), std::end(UndoLineBuffers), nullptr);
+}
+
+uint8_t* TUndoManager::ReadUndoLinePart(int32_t y, int32_t tile)
+{
+    return ReadUndoLinePartTo(y, tile, 0);
+}
+
+uint8_t* TUndoManager::ReadUndoLinePartTo(int32_t y, int32_t tile, int n)
+{
+    if (n < 0 || n >= undoLineBufferCount_ || tile < 0 || tile >= tileCount())
+        return nullptr;
+    uint8_t* buffer = UndoLineBuffers[n];
+    const TileRect& rect = TileRects[0][size_t(tile)];
+    const int32_t row = y - rect.top;
+    if (row < 0 || row >= rect.height())
+        return buffer;
+    const TSarvikBitmap* source = (*Tiles)[size_t(tile)].get();
+    TSarvikBitmap& copy = *SavedCopies[size_t(tile)];
+    if (!copy.Vacant) {
+        LoadSavedTile(tile);
+        if (hasPixels(copy))
+            source = &copy;
+    }
+    if (source != &copy && LoadTile)
+        LoadTile(tile, 0);
+    if (!hasPixels(*source) || row >= source->KitHandle.height)
+        return buffer;
+    const int64_t offset = int64_t(rect.left) * BitsPerPixel / 8;
+    const int64_t bytes = std::min<int64_t>(source->KitHandle.bytesPerLine, BytesPerLine - offset);
+    if (bytes > 0)
+        std::memcpy(buffer + offset, source->KitHandle.row(row), size_t(bytes));
+    return buffer;
+}
+
+// ---- changed tiles -----------------------------------------------------
+
+bool TUndoManager::tileHasSavedCopy(int32_t tile) const
+{
+    return !SavedCopies[size_t(tile)]->Vacant;
+}
+
+bool TUndoManager::RowChanged(int32_t y) const
+{
+    if (tileCount() <= 0)
+        return false;
+    const int32_t first = tileAt(0, y) / TileColumns * TileColumns;
+    for (int32_t t = first; t < first + TileColumns; ++t)
+        if (tileHasSavedCopy(t) || TileStates[0][size_t(t)].Captured)
+            return true;
+    return false;
+}
+
+bool TUndoManager::SpanChanged(int32_t y, int32_t x, int32_t length) const
+{
+    if (tileCount() <= 0)
+        return false;
+    const int32_t last = tileAt(x + length - 1, y);
+    for (int32_t t = tileAt(x, y); t <= last; ++t)
+        if (tileHasSavedCopy(t) || TileStates[0][size_t(t)].Captured)
+            return true;
+    return false;
+}
+
+int32_t TUndoManager::RowsToTileEdge(int32_t y1, int32_t y2, int32_t y3, int32_t y4) const
+{
+    if (tileCount() <= 0)
+        return -1;
+    int32_t least = INT32_MAX;
+    for (int32_t y : {y1, y2, y3, y4})
+        least = std::min(least, TileRects[0][size_t(tileAt(0, y))].bottom - y);
+    return least - 1;
+}
+
+TileRect TUndoManager::ChangedBounds() const
+{
+    if (tileCount() <= 0)
+        return TileRect {};
+    const TileRect& last = TileRects[0].back();
+    TileRect bounds {last.right, last.bottom, 0, 0};
+    for (int32_t t = 0; t < tileCount(); ++t) {
+        if (!tileHasSavedCopy(t) && !TileStates[0][size_t(t)].Captured)
+            continue;
+        const TileRect& r = TileRects[0][size_t(t)];
+        bounds.left = std::min(bounds.left, r.left);
+        bounds.top = std::min(bounds.top, r.top);
+        bounds.right = std::max(bounds.right, r.right);
+        bounds.bottom = std::max(bounds.bottom, r.bottom);
+    }
+    return bounds;
+}

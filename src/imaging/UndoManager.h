@@ -1,0 +1,188 @@
+// The tile undo of one union bitmap: steps of level-0 tile copies kept in
+// undo files beside the page file.
+//
+// Invariant: within one step a tile's before-state is saved once, at its
+// first write (the level-0 Captured flag), and every copy a step owns (before
+// and after states alike) lies in that step's own undo file, at an offset
+// that only the records in memory know.
+#pragma once
+
+#include "imaging/LumoraBitmap.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QFile;
+class TSarvikBitmap;
+
+// A rectangle as left, top, right (excluded), bottom (excluded).
+struct TileRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    int32_t width() const { return right - left; }
+    int32_t height() const { return bottom - top; }
+    friend bool operator==(const TileRect&, const TileRect&) = default;
+};
+
+// State of one tile on one level of a union bitmap.
+struct TileState {
+    uint64_t PageOffset = 0;  // slot in the page file
+    uint32_t ByteSize = 0;  // tile height x padded tile row
+    uint8_t Blank = 1;  // the tile is all BackgroundColor; its slot holds nothing
+    uint8_t Changed = 0;  // pixels changed, the next coarser level not rebuilt
+    uint8_t Captured = 0;  // level 0: the tile is in the current undo step
+    uint8_t Fresh = 0;  // rebuilt from level 0 since level 0 last changed
+};
+
+struct TileCopyRecord {
+    int64_t Offset = 0;  // position of the copy in its step's undo file
+    int32_t Tile = 0;
+    int32_t BitsPerPixel = 0;  // of the live tile when the record was made
+    uint8_t Saved = 1;  // 0: writing the copy failed; it must not be restored
+};
+
+struct SlotRecord {
+    int64_t Offset = 0;
+    int32_t Tile = 0;
+};
+
+struct TUndoBundle {
+    int64_t WritePosition = 0;  // next free byte of the step's undo file
+    std::vector<TileCopyRecord> BeforeList;
+    std::vector<TileCopyRecord> AfterList;  // filled when the step is undone first
+    std::vector<SlotRecord> ReservedList;  // slots for the previous step's after-state
+    std::vector<SlotRecord> PendingList;  // every slot pending when the step began
+    uint32_t FileNumber = 0;
+};
+
+using TileList = std::vector<std::unique_ptr<TSarvikBitmap>>;
+
+class TUndoManager {
+public:
+    // tileRects and tileStates point at levelCount tables; tiles at the level-0
+    // tile table. None of them is owned.
+    TUndoManager(int32_t levelCount, int32_t tileColumns, const QByteArray& pageFileName,
+        const std::vector<TileRect>* tileRects, std::vector<TileState>* tileStates, TileList* tiles,
+        int32_t tileRows);
+    ~TUndoManager();
+    TUndoManager(const TUndoManager&) = delete;
+    TUndoManager& operator=(const TUndoManager&) = delete;
+
+    void Init();
+    // Drops every step and deletes the undo files this manager made.
+    void FreeAll();
+
+    void BeginStep(int tail);
+    // False when the copy could not be written; the tile then counts as
+    // captured, but its step cannot restore it.
+    bool CaptureTile(int32_t tile);
+    bool CaptureSpan(int32_t x, int32_t y, int32_t length);
+    bool CaptureTileRange(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    bool CaptureRect(const TileRect& rect);
+
+    // False when a copy could not be read back; such a tile keeps its pixels.
+    bool Undo();
+    bool Redo();
+    bool RestoreCurrentStep();
+    void DropOldest();
+
+    void BeginUndoRead(const RGBQUAD* palette);
+    void ResetPenMarkers();
+    void PenSelectPrevious(const RGBQUAD* palette);
+    void SelectMarkedRange();
+
+    bool LockUndoLineBuffer();
+    bool LockUndoLineBuffers(int n);
+    void UnlockUndoLineBuffers();
+    uint8_t* ReadUndoLinePart(int32_t y, int32_t tile);
+    uint8_t* ReadUndoLinePartTo(int32_t y, int32_t tile, int n);
+    // False when the copy could not be read (it then holds the live tile).
+    bool LoadSavedTile(int32_t tile);
+
+    bool RowChanged(int32_t y) const;
+    bool SpanChanged(int32_t y, int32_t x, int32_t length) const;
+    int32_t RowsToTileEdge(int32_t y1, int32_t y2, int32_t y3, int32_t y4) const;
+    TileRect ChangedBounds() const;
+
+    // Path of the undo file of a number, empty when this manager made none.
+    QString UndoFilePath(uint32_t number) const;
+
+    int32_t LevelCount = 0;
+    int32_t TileColumns = 0;
+    int32_t TileRows = 0;
+    QByteArray PageFileName;
+    const std::vector<TileRect>* TileRects = nullptr;
+    std::vector<TileState>* TileStates = nullptr;
+    TileList* Tiles = nullptr;
+    int32_t BytesPerLine = 0;
+    int32_t BitsPerPixel = 0;
+
+    std::vector<std::unique_ptr<TUndoBundle>> Steps;
+    int32_t CurrentStep = -1;
+    uint8_t StepOpen = 1;
+    uint32_t FileNumber = 0;
+    // A step that starts beyond this many bytes starts a new undo file.
+    int64_t FileLimit = int64_t(1) << 31;
+
+    std::vector<std::unique_ptr<TSarvikBitmap>> SavedCopies;
+    std::vector<int32_t> LoadedCopies;  // least recently loaded first
+    RGBQUAD Palette[256] {};
+    int32_t LowPenMarker = -1;
+    int32_t ReadStep = 0;
+    int32_t HighPenMarker = -1;
+    int32_t UndoLineAccessCount = 0;
+    uint8_t* UndoLineBuffers[11] {};
+
+    std::function<bool(int32_t tile, int32_t level)> LoadTile;
+    std::function<bool(int32_t tile, int32_t level)> IsTileAllocated;
+    std::function<bool(int32_t tile, int32_t level, const RGBQUAD* palette)> AllocateTile;
+    std::function<int32_t(int32_t x, int32_t y)> FindTileAt;
+
+    // Set when an undo file could not be made, written or read back.
+    bool FileError = false;
+
+private:
+    struct Slot {
+        uint8_t Flag = 0;
+        int64_t Offset = 0;
+    };
+    struct SelectedCopy {
+        TileCopyRecord Record;
+        TUndoBundle* Step = nullptr;
+    };
+
+    int32_t tileCount() const { return TileColumns * TileRows; }
+    uint32_t byteSize(int32_t tile) const;
+    QFile* fileFor(uint32_t number, bool create);
+    int32_t tileAt(int32_t x, int32_t y) const;
+    void deleteFile(uint32_t number);
+    void reserveSlots(TUndoBundle& step);
+    void clearPending();
+    void forgetStep(const TUndoBundle* step);
+    bool saveAfterState();
+    bool writeTileCopy(const TileCopyRecord& record, uint32_t fileNumber);
+    bool restoreTile(const TileCopyRecord& record, uint32_t fileNumber);
+    bool restoreList(const std::vector<TileCopyRecord>& records, uint32_t fileNumber);
+    void clearSelection();
+    void selectRecords(TUndoBundle& step);
+    void freeCopy(int32_t tile);
+    bool loadSavedCopy(int32_t tile);
+    void trackLoadedCopy(int32_t tile);
+    bool evictOldestCopy();
+    bool tileHasSavedCopy(int32_t tile) const;
+
+    std::vector<Slot> pendingSlots_;
+    std::vector<Slot> afterSlots_;
+    std::vector<SelectedCopy> selected_;
+    std::map<uint32_t, std::unique_ptr<QFile>> files_;
+    std::vector<uint8_t> undoLineMemory_;
+    int32_t undoLineBufferCount_ = 0;
+    std::vector<uint8_t> scratch_;
+};

@@ -1,0 +1,183 @@
+// The document image: a grid of 480-pixel tiles on four preview levels
+// (scales 1, 1/2, 1/4, 1/8), tiles paged to a private temporary file, with
+// per-tile undo. Its implementation is split by concern:
+//   UnionBitmap.cpp        construction, grid and level layout, tile states
+//   UnionBitmapPaging.cpp  page file, residency and eviction
+//   UnionBitmapLevels.cpp  rebuilding the preview levels from level 0
+//   UnionBitmapLines.cpp   line and span access, undo lines
+#pragma once
+
+#include "imaging/ActiveList.h"
+#include "imaging/LumoraBitmap.h"
+#include "imaging/SarvikBitmap.h"
+#include "imaging/UndoManager.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QFile;
+
+struct ResidencyRecord {
+    int32_t Column = 0;
+    int32_t Row = 0;
+    int32_t Tile = 0;
+    uint64_t Stamp = 0;  // from one counter shared by all union bitmaps
+};
+
+class TUnionBitmap : public LumoraBitmap {
+public:
+    static constexpr int32_t MaxLevels = 4;
+    static constexpr int32_t HeaderSize = 100;  // page-file header; the first slot follows
+
+    TUnionBitmap();
+    ~TUnionBitmap();
+
+    // LumoraBitmap
+    void SetFlipped(uint8_t flag) override;
+    void SetBitsPerPixel(uint16_t bpp) override;
+    // False only for a size or depth the image cannot hold.
+    bool Create(int32_t width, int32_t height, const RGBQUAD* palette, uint16_t bpp) override;
+    void GetPalette(int32_t first, int32_t count, RGBQUAD* out) override;
+    void SetPalette(int32_t first, int32_t count, const RGBQUAD* entries) override;
+    HDC GetDC() override;
+    void ReleaseDC(HDC dc) override;
+    kit::KitBitmap* GetHandle() override;
+
+    // Tiles (level-0 index unless a level is given)
+    void FreeImage();
+    bool LoadTile(int32_t tile, int32_t level);
+    bool ReloadTile(int32_t tile, int32_t level, uint32_t color);
+    bool PageOutTile(int32_t tile, int32_t level);
+    bool PageOutLevel(int32_t level);
+    bool PageOutAll();
+    int32_t TileColumnOf(int32_t x) const;
+    int32_t TileRowOf(int32_t y) const;
+    int32_t TileIndexOf(int32_t x, int32_t y) const;
+    int32_t FindTileAt(int32_t x, int32_t y) const;
+    TileRect ClipToTile(int32_t tile, bool relative, const TileRect& rect) const;
+    int32_t GetTileWidth() const;
+    int32_t GetTileHeight() const;
+    int32_t GetBytesPerLine() const { return BytesPerLine; }
+    std::vector<ResidencyRecord>* GetResidencyLists() { return ResidencyLists; }
+    HDC GetTileDC(int32_t tile);
+    void ReleaseTileDC(HDC dc, int32_t tile);
+    HDC GetLevelTileDC(int32_t tile, int32_t level);
+    HDC GetLevelTileRawDC(int32_t tile, int32_t level);
+    void ReleaseLevelTileDC(HDC dc, int32_t tile, int32_t level);
+    bool IsTileAllocated(int32_t tile, int32_t level) const;
+    bool AllocateTile(int32_t tile, int32_t level, const RGBQUAD* palette);
+    uint32_t GetPixel(int32_t x, int32_t y);
+    void FillRect(uint32_t color, int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void SetBackgroundColor(uint32_t color) { BackgroundColor = color; }
+    void CreateRegionBitmap(int32_t width, int32_t height);
+    bool SetColorSpace(uint8_t tag);
+    void SetColorSpaceTag(uint8_t tag);
+    void MarkAllChanged();
+    void ClearAll();
+    void ClearBlankFlags();
+    // Level-0 Blank 0 and Changed 1, Fresh 0 on every level: what every
+    // write to level-0 pixels does to the tile's states.
+    void MarkTileChanged(int32_t tile);
+
+    // Preview levels
+    void CascadeLevel(int32_t tile, int32_t level);
+    void CascadeLevelRaw(int32_t tile, int32_t level);
+    // refreshed (PaintRefreshed when none) is set to 1 when the level is rebuilt.
+    void RefreshLevelTile(int32_t tile, int32_t level, int force, uint8_t* refreshed = nullptr);
+
+    // Memory policy
+    void MakeRoomForTile(int32_t tile, int32_t level);
+    bool EvictOldestTile(int32_t level);
+
+    // Line access
+    bool BeginLineAccess();
+    bool BeginLineAccessN(int n);
+    void EndLineAccess();
+    uint8_t* ReadLine(int32_t y);
+    uint8_t* ReadLineTo(int32_t y, int n);
+    uint8_t* ReadLineSpan(int32_t y, int32_t x, int32_t length);
+    uint8_t* ReadLineSpanTo(int32_t y, int32_t x, int n, int32_t length);
+    void WriteLine(int32_t y);
+    void WriteLineFrom(int32_t y, int n);
+    void WriteLineSpan(int32_t y, int32_t x, int32_t length);
+    void WriteLineSpanFrom(int32_t y, int32_t x, int n, int32_t length);
+    void WriteChangedLineFrom(int32_t y, int n);
+    void WriteChangedSpanFrom(int32_t y, int32_t x, int n, int32_t length);
+    void WriteLineData(int32_t y, const uint8_t* data);
+    bool BeginUndoLineAccess();
+    bool BeginUndoLineAccessN(int n);
+    void EndUndoLineAccess();
+    bool BeginUndoRead(const RGBQUAD* palette);
+    uint8_t* ReadUndoLine(int32_t y);
+    uint8_t* ReadUndoLineTo(int32_t y, int n);
+    uint8_t* ReadUndoLineSpan(int32_t y, int32_t x, int32_t length);
+    uint8_t* ReadUndoLineSpanTo(int32_t y, int32_t x, int n, int32_t length);
+    void ReleaseTiles(int32_t count);
+    void ReleaseUndoSources(int32_t count);
+    void LockTile(int32_t tile);
+    void LockUndoSource(int32_t tile);
+
+    // True once a page or undo file could not be made, written or read back:
+    // a tile read back from a failed slot holds the background colour.
+    bool FileError() const;
+    void ClearFileError();
+
+    std::unique_ptr<QFile> PageFile;  // none while no page file is open
+    QString PageFileName;
+    std::vector<std::unique_ptr<TSarvikBitmap>> Tiles[MaxLevels];
+    std::vector<TileRect> TileRects[MaxLevels];
+    std::vector<TileState> TileStates[MaxLevels];
+    std::vector<ResidencyRecord> ResidencyLists[MaxLevels];  // oldest first
+    std::unique_ptr<TSarvikBitmap> RegionBitmap;
+    int32_t BytesPerLine = 0;
+    int32_t TileColumns = 0;
+    int32_t TileRows = 0;
+    int32_t LevelCount = 0;
+    int32_t TileSize = 480;
+    uint8_t ColorSpace = 0;
+    uint32_t BackgroundColor = 0xFFFFFF;
+    int32_t Resolution = 0;
+    int32_t LevelTileLimits[MaxLevels] {};
+    std::unique_ptr<RGBQUAD[]> Palette;  // 256 entries, or none
+    uint8_t MemoryPolicyPending = 1;
+    uint8_t ResourceCheck = 0;
+    int32_t PlatformId = 0;
+    std::unique_ptr<VQActiveList> ActiveList;
+    int32_t LineAccessCount = 0;
+    std::vector<uint8_t> LineBufferMemory;
+    uint8_t* LineBuffers[11] {};
+    int32_t PaintLevel = 0;
+    double PaintScale = 1.0;
+    uint8_t PaintRefreshed = 0;
+    std::unique_ptr<TUndoManager> UndoManager;
+    int32_t LayerKey = 0;
+
+private:
+    int32_t tileCount() const { return TileColumns * TileRows; }
+    bool validTile(int32_t tile, int32_t level) const;
+    QString makePageFileName() const;
+    bool openPageFile(int64_t size);
+    void closePageFile();
+    void layOutLevels(int64_t& pageSize);
+    void makeUndoManager();
+    void fillTile(TSarvikBitmap& tile, uint32_t color, const TileRect& area) const;
+    void stretchLevel(int32_t tile, int32_t fineLevel, int32_t level);
+    void markLevelBlank(int32_t tile, int32_t level);
+    int32_t levelTileOrFirst(int32_t tile, int32_t level) const;
+    void resetLineAccess();
+    uint8_t* lineBuffer(int n);
+    void holdTile(int32_t tile);
+    uint8_t* readTiles(int32_t y, int32_t firstTile, int32_t lastTile, int n);
+    void writeTiles(int32_t y, int32_t firstTile, int32_t lastTile, const uint8_t* data, bool onlyChanged);
+    uint8_t* readUndoTiles(int32_t y, int32_t firstTile, int32_t lastTile, int n);
+    int32_t spanLastTile(int32_t y, int32_t x, int32_t length) const;
+    void endRowAccess(TSarvikBitmap& bitmap);
+
+    int32_t lineBufferCount_ = 0;
+    std::vector<int64_t> columnOffsets_;  // byte of each tile column in a line
+    int32_t dcTile_ = 0;
+    bool fileError_ = false;
+};

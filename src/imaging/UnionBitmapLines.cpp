@@ -1,0 +1,331 @@
+// Line and span access, and the undo lines.
+//
+// Invariant: a line write captures each tile into the current undo step before
+// its first write in the step (the tile's level-0 Captured flag) and marks it
+// changed; a line touches each tile of its row once, with one copy of the
+// tile's whole padded row. At most KeepCount + 1 tile row accesses are held.
+#include "imaging/UnionBitmap.h"
+
+#include "platform/kit/KitBitmapOps.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int MaxLineBuffers = 11;
+
+bool hasPixels(const TSarvikBitmap& bitmap)
+{
+    return bitmap.KitHandle.allocated && !bitmap.KitHandle.pixels.empty();
+}
+
+} // namespace
+
+void TUnionBitmap::endRowAccess(TSarvikBitmap& bitmap)
+{
+    if (bitmap.KitHandle.rowAccess > 0)
+        kit::EndRowAccess(bitmap.KitHandle);
+}
+
+// ---- opening and closing -------------------------------------------------
+
+bool TUnionBitmap::BeginLineAccess()
+{
+    return BeginLineAccessN(1);
+}
+
+bool TUnionBitmap::BeginLineAccessN(int n)
+{
+    ++LineAccessCount;
+    if (lineBufferCount_ > 0)
+        return true;
+    if (Tiles[0].empty() || BytesPerLine <= 0) {
+        EndLineAccess();
+        return false;
+    }
+    n = std::clamp(n, 1, MaxLineBuffers);
+    try {
+        LineBufferMemory.assign(size_t(n) * size_t(BytesPerLine), 0);
+    } catch (const std::bad_alloc&) {
+        EndLineAccess();
+        return false;
+    }
+    lineBufferCount_ = n;
+    for (int i = 0; i < n; ++i)
+        LineBuffers[i] = LineBufferMemory.data() + size_t(i) * size_t(BytesPerLine);
+    return true;
+}
+
+void TUnionBitmap::EndLineAccess()
+{
+    if (LineAccessCount > 0)
+        --LineAccessCount;
+    if (LineAccessCount > 0)
+        return;
+    if (ActiveList)
+        ReleaseTiles(0);
+    resetLineAccess();
+}
+
+void TUnionBitmap::resetLineAccess()
+{
+    LineAccessCount = 0;
+    LineBufferMemory.clear();
+    LineBufferMemory.shrink_to_fit();
+    lineBufferCount_ = 0;
+    std::fill(std::begin(LineBuffers), std::end(LineBuffers), nullptr);
+}
+
+uint8_t* TUnionBitmap::lineBuffer(int n)
+{
+    return (n >= 0 && n < lineBufferCount_) ? LineBuffers[n] : nullptr;
+}
+
+// ---- holding tiles -------------------------------------------------------
+
+void TUnionBitmap::ReleaseTiles(int32_t count)
+{
+    for (int32_t tile; (tile = ActiveList->NextTileToRelease(count)) != -1;) {
+        TSarvikBitmap& bitmap = *Tiles[0][size_t(tile)];
+        // A live tile that is also the held undo source stays held for it.
+        const bool undoSource = ActiveList->IsUndoHeld(tile) && UndoManager
+            && UndoManager->SavedCopies[size_t(tile)]->Vacant;
+        if (bitmap.Busy && !undoSource) {
+            endRowAccess(bitmap);
+            bitmap.Busy = 0;
+        }
+    }
+}
+
+void TUnionBitmap::LockTile(int32_t tile)
+{
+    TSarvikBitmap& bitmap = *Tiles[0][size_t(tile)];
+    if (!bitmap.Busy) {
+        LoadTile(tile, 0);
+        kit::BeginRowAccess(bitmap.KitHandle);
+        bitmap.Busy = 1;
+    }
+    ActiveList->MarkTile(tile);
+}
+
+void TUnionBitmap::ReleaseUndoSources(int32_t count)
+{
+    if (!ActiveList || !UndoManager)
+        return;
+    for (int32_t tile; (tile = ActiveList->NextUndoToRelease(count)) != -1;) {
+        TSarvikBitmap& live = *Tiles[0][size_t(tile)];
+        if (live.Busy && !ActiveList->IsTileHeld(tile)) {
+            endRowAccess(live);
+            live.Busy = 0;
+        }
+        TSarvikBitmap& copy = *UndoManager->SavedCopies[size_t(tile)];
+        if (copy.Busy) {
+            endRowAccess(copy);
+            copy.Busy = 0;
+        }
+    }
+}
+
+void TUnionBitmap::LockUndoSource(int32_t tile)
+{
+    TSarvikBitmap& copy = *UndoManager->SavedCopies[size_t(tile)];
+    // Without a before-state copy the live tile is the before-state.
+    TSarvikBitmap& source = copy.Vacant ? *Tiles[0][size_t(tile)] : copy;
+    if (!source.Busy) {
+        if (copy.Vacant)
+            LoadTile(tile, 0);
+        else
+            UndoManager->LoadSavedTile(tile);
+        if (hasPixels(source)) {
+            kit::BeginRowAccess(source.KitHandle);
+            source.Busy = 1;
+        }
+    }
+    ActiveList->MarkUndo(tile);
+}
+
+// ---- reading and writing lines ----------------------------------------
+
+int32_t TUnionBitmap::spanLastTile(int32_t y, int32_t x, int32_t length) const
+{
+    return TileIndexOf(x + length - 1, y);
+}
+
+void TUnionBitmap::holdTile(int32_t tile)
+{
+    if (ActiveList->OrderCount() > ActiveList->KeepCount)
+        ReleaseTiles(-1);
+    LockTile(tile);
+}
+
+uint8_t* TUnionBitmap::readTiles(int32_t y, int32_t firstTile, int32_t lastTile, int n)
+{
+    uint8_t* buffer = lineBuffer(n);
+    if (!buffer || !ActiveList)
+        return nullptr;
+    const int32_t rowStart = firstTile - firstTile % TileColumns;
+    for (int32_t tile = firstTile; tile <= lastTile; ++tile) {
+        holdTile(tile);
+        const kit::KitBitmap& bmp = Tiles[0][size_t(tile)]->KitHandle;
+        const int32_t row = y - TileRects[0][size_t(tile)].top;
+        if (row < 0 || row >= bmp.height || !bmp.allocated)
+            continue;
+        const int64_t offset = columnOffsets_[size_t(tile - rowStart)];
+        std::memcpy(buffer + offset, bmp.row(row), size_t(std::min<int64_t>(bmp.bytesPerLine, BytesPerLine - offset)));
+    }
+    return buffer;
+}
+
+void TUnionBitmap::writeTiles(int32_t y, int32_t firstTile, int32_t lastTile, const uint8_t* data, bool onlyChanged)
+{
+    if (!data || !ActiveList)
+        return;
+    const int32_t rowStart = firstTile - firstTile % TileColumns;
+    for (int32_t tile = firstTile; tile <= lastTile; ++tile) {
+        holdTile(tile);
+        kit::KitBitmap& bmp = Tiles[0][size_t(tile)]->KitHandle;
+        const int32_t row = y - TileRects[0][size_t(tile)].top;
+        const bool inside = row >= 0 && row < bmp.height && bmp.allocated;
+        const int64_t offset = columnOffsets_[size_t(tile - rowStart)];
+        const size_t bytes = size_t(std::min<int64_t>(bmp.bytesPerLine, BytesPerLine - offset));
+        TileState& state = TileStates[0][size_t(tile)];
+        if (!state.Captured) {
+            if (onlyChanged && inside && std::memcmp(bmp.row(row), data + offset, bytes) == 0)
+                continue;
+            if (UndoManager)
+                UndoManager->CaptureTile(tile);
+        }
+        if (inside)
+            std::memcpy(bmp.row(row), data + offset, bytes);
+        MarkTileChanged(tile);
+    }
+}
+
+uint8_t* TUnionBitmap::ReadLine(int32_t y)
+{
+    return ReadLineTo(y, 0);
+}
+
+uint8_t* TUnionBitmap::ReadLineTo(int32_t y, int n)
+{
+    const int32_t first = TileIndexOf(0, y);
+    return readTiles(y, first, first + TileColumns - 1, n);
+}
+
+uint8_t* TUnionBitmap::ReadLineSpan(int32_t y, int32_t x, int32_t length)
+{
+    return ReadLineSpanTo(y, x, 0, length);
+}
+
+uint8_t* TUnionBitmap::ReadLineSpanTo(int32_t y, int32_t x, int n, int32_t length)
+{
+    return readTiles(y, TileIndexOf(x, y), spanLastTile(y, x, length), n);
+}
+
+void TUnionBitmap::WriteLine(int32_t y)
+{
+    WriteLineFrom(y, 0);
+}
+
+void TUnionBitmap::WriteLineFrom(int32_t y, int n)
+{
+    const int32_t first = TileIndexOf(0, y);
+    writeTiles(y, first, first + TileColumns - 1, lineBuffer(n), false);
+}
+
+void TUnionBitmap::WriteLineSpan(int32_t y, int32_t x, int32_t length)
+{
+    WriteLineSpanFrom(y, x, 0, length);
+}
+
+void TUnionBitmap::WriteLineSpanFrom(int32_t y, int32_t x, int n, int32_t length)
+{
+    if (length < 1)
+        return;
+    writeTiles(y, TileIndexOf(x, y), spanLastTile(y, x, length), lineBuffer(n), false);
+}
+
+void TUnionBitmap::WriteChangedLineFrom(int32_t y, int n)
+{
+    const int32_t first = TileIndexOf(0, y);
+    writeTiles(y, first, first + TileColumns - 1, lineBuffer(n), true);
+}
+
+void TUnionBitmap::WriteChangedSpanFrom(int32_t y, int32_t x, int n, int32_t length)
+{
+    if (length < 1)
+        return;
+    writeTiles(y, TileIndexOf(x, y), spanLastTile(y, x, length), lineBuffer(n), true);
+}
+
+void TUnionBitmap::WriteLineData(int32_t y, const uint8_t* data)
+{
+    const int32_t first = TileIndexOf(0, y);
+    writeTiles(y, first, first + TileColumns - 1, data, false);
+}
+
+// ---- undo lines ----------------------------------------------------------
+
+bool TUnionBitmap::BeginUndoLineAccess()
+{
+    return UndoManager && UndoManager->LockUndoLineBuffer();
+}
+
+bool TUnionBitmap::BeginUndoLineAccessN(int n)
+{
+    return UndoManager && UndoManager->LockUndoLineBuffers(n);
+}
+
+void TUnionBitmap::EndUndoLineAccess()
+{
+    if (!UndoManager)
+        return;
+    ReleaseUndoSources(0);
+    UndoManager->UnlockUndoLineBuffers();
+}
+
+bool TUnionBitmap::BeginUndoRead(const RGBQUAD* palette)
+{
+    if (!UndoManager)
+        return false;
+    EndUndoLineAccess();
+    UndoManager->BeginUndoRead(palette);
+    return BeginUndoLineAccess();
+}
+
+uint8_t* TUnionBitmap::readUndoTiles(int32_t y, int32_t firstTile, int32_t lastTile, int n)
+{
+    if (!UndoManager || !ActiveList || n < 0 || n >= MaxLineBuffers || !UndoManager->UndoLineBuffers[n])
+        return nullptr;
+    uint8_t* buffer = UndoManager->UndoLineBuffers[n];
+    for (int32_t tile = firstTile; tile <= lastTile; ++tile) {
+        if (ActiveList->OrderCount() > ActiveList->KeepCount)
+            ReleaseUndoSources(-1);
+        LockUndoSource(tile);
+        UndoManager->ReadUndoLinePartTo(y, tile, n);
+    }
+    return buffer;
+}
+
+uint8_t* TUnionBitmap::ReadUndoLine(int32_t y)
+{
+    return ReadUndoLineTo(y, 0);
+}
+
+uint8_t* TUnionBitmap::ReadUndoLineTo(int32_t y, int n)
+{
+    const int32_t first = TileIndexOf(0, y);
+    return readUndoTiles(y, first, first + TileColumns - 1, n);
+}
+
+uint8_t* TUnionBitmap::ReadUndoLineSpan(int32_t y, int32_t x, int32_t length)
+{
+    return ReadUndoLineSpanTo(y, x, 0, length);
+}
+
+uint8_t* TUnionBitmap::ReadUndoLineSpanTo(int32_t y, int32_t x, int n, int32_t length)
+{
+    return readUndoTiles(y, TileIndexOf(x, y), spanLastTile(y, x, length), n);
+}

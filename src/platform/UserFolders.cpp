@@ -1,0 +1,77 @@
+#include "platform/UserFolders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+QString envPath(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v && *v ? QDir::cleanPath(QString::fromLocal8Bit(v)) : QString();
+}
+
+// True when path is a real directory of ours (not a link to one); a folder of
+// ours that others could enter is closed to them first.
+bool isPrivateFolder(const QByteArray& path)
+{
+    struct stat st {};
+    if (lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+        return false;
+    if ((st.st_mode & 077) != 0 && chmod(path.constData(), 0700) != 0)
+        return false;
+    return true;
+}
+
+} // namespace
+
+QString tempFolderPath()
+{
+    QString base = envPath("TMPDIR");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QStringLiteral("/tmp");
+    return base + QStringLiteral("/lumora-") + QString::number(geteuid());
+}
+
+QString tempFolder()
+{
+    const QString folder = tempFolderPath();
+    const QByteArray native = QFile::encodeName(folder);
+    if (mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return QString();
+    return isPrivateFolder(native) ? folder : QString();
+}
+
+QString configFolder()
+{
+    const QString xdg = envPath("XDG_CONFIG_HOME");
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
+        return xdg;
+    return QDir::cleanPath(QDir::homePath() + QStringLiteral("/.config"));
+}
+
+QString installFolder()
+{
+    const QString home = envPath("LUMORA_HOME");
+    if (!home.isEmpty())
+        return home;
+    const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    if (exeDir.isEmpty())
+        return QDir::currentPath();
+    const QString candidates[] = { exeDir, exeDir + QStringLiteral("/.."),
+        exeDir + QStringLiteral("/../share/lumora") };
+    for (const QString& c : candidates) {
+        if (QFileInfo(c + QStringLiteral("/resources")).isDir())
+            return QDir::cleanPath(c);
+    }
+    return exeDir;
+}
+
+} // namespace platform

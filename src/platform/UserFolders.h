@@ -1,0 +1,24 @@
+// The folders the program works in, all derived from the environment on each
+// call so that a test can point every one of them at a scratch directory.
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The private per-user temporary folder: "lumora-<uid>" under $TMPDIR (default
+// /tmp), mode 0700, created on first use. A folder of that name that another
+// user owns or that is a symbolic link is refused: the result is then empty
+// and nothing may be written there.
+QString tempFolder();
+// Where tempFolder() lives, without creating or checking it (for messages).
+QString tempFolderPath();
+
+// $XDG_CONFIG_HOME, or ~/.config when it is unset or not absolute.
+QString configFolder();
+
+// $LUMORA_HOME, or the folder that holds the shipped resources/ (found next to
+// the executable, one level up from it, or under <prefix>/share/lumora).
+QString installFolder();
+
+} // namespace platform

@@ -1,0 +1,64 @@
+// The imaging kit's raster files: file information, load, load a rectangle
+// of a file, save.
+//
+// The format of a file is taken from its content, never from its name, and
+// only the formats below are ever handed to a decoder. Palette files (1, 4
+// and 8 bits a pixel) load as indices with their palette exactly as stored,
+// grey files as 8 bits with a grey palette (1- and 4-bit grey at their own
+// depth), everything else as 24 bits B,G,R. Saving replaces the target
+// atomically: the old file stays as it was when anything fails.
+#pragma once
+
+#include "platform/kit/KitBitmap.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace kit {
+
+// The kit's format codes, as callers store and pass them.
+enum FileFormat : int {
+    UnknownFormat = 0,
+    Pcx = 1,
+    Gif = 2,
+    Tiff = 3,
+    Tga = 4,
+    Bmp = 6,
+    Jpeg = 10,      // JFIF, YUV 4:4:4
+    Eps = 16,
+    Jpeg411 = 21,   // JFIF, chroma subsampled 2x2
+    Jpeg422 = 23,   // JFIF, chroma subsampled 2x1
+    SunRaster = 55,
+    Pict = 56,
+    Png = 75,
+    Psd = 76,
+};
+
+struct FileInfo {
+    int format = 0;
+    int32_t width = 0, height = 0;
+    int bitsPerPixel = 0;  // as stored in the file (16, 32, 48 ... for deep files)
+    int32_t xResolution = 0, yResolution = 0;  // dots per inch, 0 when the file gives none
+    int32_t colors = 0;  // palette entries of a palette file, 0 otherwise
+};
+
+// Reads the header only; refuses sizes above MaxSide / MaxPixels.
+int GetFileInfo(const QString& path, FileInfo& info);
+
+// bitsPerPixel: 0 = as stored; 24 (or any depth above 8) = full colour; 1, 4
+// or 8 = palette indices, for palette and grey files of that depth or less.
+// info: file information of this file (its depth is used when bitsPerPixel is
+// 0); the file's own header is checked again in any case.
+int LoadFile(const QString& path, KitBitmap& bmp, int bitsPerPixel, const FileInfo* info);
+
+// The rectangle (col, row, width, height) of the file, at its stored depth;
+// the rectangle must lie inside the image.
+int LoadFileTile(const QString& path, KitBitmap& bmp, int32_t col, int32_t row, int32_t width, int32_t height);
+
+// Writes bmp in the format at bitsPerPixel (0 = the bitmap's own depth; 24
+// from a palette bitmap writes its colours). JPEG is always written in full
+// colour or grey. quality is a quality factor from 2 (best) to 255
+// (smallest), used by the JPEG formats.
+int SaveFile(const QString& path, const KitBitmap& bmp, int format, int bitsPerPixel, int quality);
+
+} // namespace kit

@@ -1,0 +1,32 @@
+// The frame window. So far it loads the program-wide texts and takes the
+// design paths a second start hands over; opening them comes with the
+// document window.
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+#include <cstdint>
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // A copy-data record from a second start: the path of a design to open.
+    // Only ".vaz" (8-bit) and ".tfc" (full-colour) designs are taken; other
+    // extensions are ignored. dwData is not used.
+    void WMCopyData(uint32_t dwData, const QString& path);
+
+    // Designs handed over and waiting to be opened.
+    const QStringList& PendingFiles() const { return pendingFiles_; }
+
+private:
+    void FormCreate();
+    void DeleteTemporaryFiles();
+
+    QStringList pendingFiles_;
+};
+
+// The frame, once made.
+extern TMainForm* MainForm;

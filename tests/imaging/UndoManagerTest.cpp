@@ -1,0 +1,268 @@
+// Tile undo: steps, undo files, undo/redo/restore/drop and pen-undo reading.
+#include "imaging/UndoManager.h"
+#include "imaging/UnionBitmap.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+constexpr int32_t W = 1000, H = 500;  // 3 x 2 tiles
+
+// Edits of the scripts: a rectangle painted with a value.
+struct Edit {
+    TileRect rect;
+    uint8_t value;
+};
+const Edit edits[] = {
+    {{10, 10, 100, 50}, 11},  // inside tile 0
+    {{400, 100, 700, 300}, 22},  // tiles 0 and 1
+    {{0, 0, W, H}, 33},  // everything
+    {{900, 450, W, H}, 44},  // the last tile only
+    {{450, 0, 520, 10}, 55},  // tiles 0 and 1 again
+};
+
+using Image = std::vector<uint8_t>;
+
+// The image history as the user sees it: states and the current one.
+struct Model {
+    std::vector<Image> states;
+    size_t current = 0;
+};
+
+class UndoManagerTest : public ::testing::TestWithParam<int64_t> {
+protected:
+    void SetUp() override { scratch.redirectUserFolders(); }
+
+    static void paint(Image& image, const Edit& edit)
+    {
+        for (int32_t y = edit.rect.top; y < edit.rect.bottom; ++y)
+            std::memset(image.data() + size_t(y) * W + size_t(edit.rect.left), edit.value, size_t(edit.rect.width()));
+    }
+
+    // Line edits capture by themselves; fills are captured by the caller first.
+    static void apply(TUnionBitmap& bitmap, const Edit& edit, bool byLines)
+    {
+        bitmap.UndoManager->BeginStep(0);
+        if (!byLines) {
+            bitmap.UndoManager->CaptureRect(edit.rect);
+            bitmap.FillRect(kit::paletteIndexColor(edit.value), edit.rect.left, edit.rect.top, edit.rect.right,
+                edit.rect.bottom);
+            return;
+        }
+        ASSERT_TRUE(bitmap.BeginLineAccess());
+        for (int32_t y = edit.rect.top; y < edit.rect.bottom; ++y) {
+            uint8_t* line = bitmap.ReadLineSpan(y, edit.rect.left, edit.rect.width());
+            std::memset(line + edit.rect.left, edit.value, size_t(edit.rect.width()));
+            bitmap.WriteLineSpan(y, edit.rect.left, edit.rect.width());
+        }
+        bitmap.EndLineAccess();
+    }
+
+    static Image pixels(TUnionBitmap& bitmap)
+    {
+        Image image(size_t(W) * H);
+        EXPECT_TRUE(bitmap.BeginLineAccess());
+        for (int32_t y = 0; y < H; ++y)
+            std::memcpy(image.data() + size_t(y) * W, bitmap.ReadLine(y), W);
+        bitmap.EndLineAccess();
+        return image;
+    }
+
+    static Image startImage()
+    {
+        Image image(size_t(W) * H);
+        for (size_t i = 0; i < image.size(); ++i)
+            image[i] = uint8_t(i % 251);
+        return image;
+    }
+
+    void makeBitmap(TUnionBitmap& bitmap)
+    {
+        ASSERT_TRUE(bitmap.Create(W, H, nullptr, 8));
+        bitmap.UndoManager->FileLimit = GetParam();
+        const Image start = startImage();
+        ASSERT_TRUE(bitmap.BeginLineAccess());
+        for (int32_t y = 0; y < H; ++y)
+            bitmap.WriteLineData(y, start.data() + size_t(y) * W);
+        bitmap.EndLineAccess();
+        bitmap.PageOutAll();  // the first captures load their tiles back
+    }
+
+    lumora::test::ScratchDir scratch;
+};
+
+// Scripts: digits are edits (painted by lines; with a leading 'f' by fill),
+// U undo, R redo, X restore the current step, D drop the oldest step.
+const char* scripts[] = {
+    "0 U R U",  // the second undo finds the after-state saved
+    "1 4 U U R R",  // two edits on one tile, redone one by one
+    "0 1 U U 3 R",  // a new edit drops the redo steps
+    "U R",  // nothing to undo or redo
+    "2 0 X U R",  // a restored step redoes to its restored state
+    "0 1 3 D U U U R R R",  // undo stops at the oldest kept step
+    "1 U 2 U R R",  // the redo step is taken again for the new edit
+    "0 1 U U R 3 U U R R",
+    "f1 U R f4 U U R R",
+    "2 4 0 U U U D R R D R",
+    "1 2 U U 3 D 4 U U U R R",
+};
+
+TEST_P(UndoManagerTest, ScriptedHistoriesRestoreEveryState)
+{
+    for (const char* script : scripts) {
+        TUnionBitmap bitmap;
+        makeBitmap(bitmap);
+        Model model;
+        model.states.push_back(startImage());
+        std::string step;
+        for (const char* p = script;; ++p) {
+            if (*p && *p != ' ') {
+                step += *p;
+                continue;
+            }
+            if (step.empty())
+                break;
+            const char op = step.back();
+            if (op >= '0' && op <= '9') {
+                const Edit& edit = edits[op - '0'];
+                apply(bitmap, edit, step.size() == 1);
+                model.states.resize(model.current + 1);
+                model.states.push_back(model.states.back());
+                paint(model.states.back(), edit);
+                ++model.current;
+            } else if (op == 'U') {
+                EXPECT_TRUE(bitmap.UndoManager->Undo());
+                model.current -= model.current > 0 ? 1 : 0;
+            } else if (op == 'R') {
+                EXPECT_TRUE(bitmap.UndoManager->Redo());
+                model.current += model.current + 1 < model.states.size() ? 1 : 0;
+            } else if (op == 'X') {
+                EXPECT_TRUE(bitmap.UndoManager->RestoreCurrentStep());
+                if (model.current > 0)
+                    model.states[model.current] = model.states[model.current - 1];
+            } else if (op == 'D') {
+                bitmap.UndoManager->DropOldest();
+                if (model.current > 0) {
+                    model.states.erase(model.states.begin());
+                    --model.current;
+                }
+            }
+            ASSERT_TRUE(pixels(bitmap) == model.states[model.current]) << script << " after " << step;
+            step.clear();
+            if (!*p)
+                break;
+        }
+        EXPECT_FALSE(bitmap.FileError()) << script;
+    }
+}
+
+// Also with a new undo file for every step, as past the file limit.
+INSTANTIATE_TEST_SUITE_P(FileLimits, UndoManagerTest, ::testing::Values(int64_t(1) << 31, int64_t(1)));
+
+TEST_P(UndoManagerTest, UndoFilesGoWithTheImage)
+{
+    QStringList names;
+    {
+        TUnionBitmap bitmap;
+        makeBitmap(bitmap);
+        for (int e : {0, 1, 2}) {
+            apply(bitmap, edits[e], true);
+            bitmap.UndoManager->Undo();
+            bitmap.UndoManager->Redo();
+        }
+        for (uint32_t n = 0; n < 8; ++n)
+            if (!bitmap.UndoManager->UndoFilePath(n).isEmpty())
+                names << bitmap.UndoManager->UndoFilePath(n);
+        ASSERT_FALSE(names.isEmpty());
+        for (const QString& name : names) {
+            EXPECT_TRUE(QFile::exists(name));
+            EXPECT_TRUE(name.startsWith(bitmap.PageFileName)) << name.toStdString();
+            EXPECT_TRUE(name.endsWith(".undo"));
+        }
+        EXPECT_EQ(names.size(), GetParam() == 1 ? 3 : 1);  // one per step past the limit
+        // Dropping the steps of a full file deletes that file.
+        bitmap.UndoManager->DropOldest();
+        if (GetParam() == 1)
+            EXPECT_FALSE(QFile::exists(names.front()));
+    }
+    for (const QString& name : names)
+        EXPECT_FALSE(QFile::exists(name));
+}
+
+TEST_P(UndoManagerTest, UnreadableCopyIsReportedAndLeavesTheTile)
+{
+    TUnionBitmap bitmap;
+    makeBitmap(bitmap);
+    apply(bitmap, edits[2], true);
+    // Undo and redo once, so that the next undo only reads.
+    ASSERT_TRUE(bitmap.UndoManager->Undo());
+    ASSERT_TRUE(bitmap.UndoManager->Redo());
+    const Image edited = pixels(bitmap);
+    ASSERT_TRUE(QFile::resize(bitmap.UndoManager->UndoFilePath(0), 480 * 480));  // keeps tile 0's copy
+    EXPECT_FALSE(bitmap.UndoManager->Undo());
+    EXPECT_TRUE(bitmap.FileError());
+    const Image after = pixels(bitmap);
+    Image expected = edited;
+    const Image start = startImage();
+    for (int32_t y = 0; y < 480; ++y)
+        std::memcpy(expected.data() + size_t(y) * W, start.data() + size_t(y) * W, 480);
+    EXPECT_TRUE(after == expected);
+}
+
+TEST_F(UndoManagerTest, ChangedTilesOfTheCurrentStep)
+{
+    TUnionBitmap bitmap;
+    ASSERT_TRUE(bitmap.Create(W, H, nullptr, 8));
+    TUndoManager& undo = *bitmap.UndoManager;
+    EXPECT_EQ(undo.ChangedBounds(), (TileRect {W, H, 0, 0}));
+    EXPECT_TRUE(undo.Undo());  // nothing to do
+    EXPECT_EQ(undo.CurrentStep, -1);
+    undo.BeginStep(0);
+    undo.CaptureSpan(500, 490, 10);
+    EXPECT_EQ(undo.ChangedBounds(), (TileRect {480, 480, 960, 500}));
+    EXPECT_TRUE(undo.RowChanged(499));
+    EXPECT_FALSE(undo.RowChanged(0));
+    EXPECT_TRUE(undo.SpanChanged(481, 0, 490));
+    EXPECT_FALSE(undo.SpanChanged(481, 0, 480));
+    EXPECT_EQ(undo.RowsToTileEdge(0, 10, 470, 495), 4);
+    undo.CaptureTileRange(0, 0, 10, 10);
+    EXPECT_EQ(undo.ChangedBounds(), (TileRect {0, 0, 960, 500}));
+}
+
+TEST_F(UndoManagerTest, PenReadingStepsFurtherBack)
+{
+    TUnionBitmap bitmap;
+    ASSERT_TRUE(bitmap.Create(W, H, nullptr, 8));
+    bitmap.SetBackgroundColor(kit::paletteIndexColor(1));
+    for (uint8_t value : {uint8_t(10), uint8_t(20), uint8_t(30)}) {
+        bitmap.UndoManager->BeginStep(0);
+        bitmap.UndoManager->CaptureRect(TileRect {0, 0, 100, 100});
+        bitmap.FillRect(kit::paletteIndexColor(value), 0, 0, 100, 100);
+    }
+    TUndoManager& undo = *bitmap.UndoManager;
+    undo.ResetPenMarkers();
+    RGBQUAD palette[256] {};
+    palette[20] = RGBQUAD {1, 2, 3, 0};
+    ASSERT_TRUE(bitmap.BeginUndoLineAccess());
+    for (uint8_t expected : {uint8_t(20), uint8_t(10), uint8_t(1)}) {
+        undo.PenSelectPrevious(palette);
+        EXPECT_EQ(bitmap.ReadUndoLine(50)[50], expected);
+        EXPECT_EQ(bitmap.ReadUndoLine(50)[700], 1);  // a tile no step touched
+        bitmap.EndUndoLineAccess();
+        ASSERT_TRUE(bitmap.BeginUndoLineAccess());
+    }
+    EXPECT_EQ(undo.SavedCopies[0]->KitHandle.palette[20], palette[20]);
+
+    undo.HighPenMarker = 2;
+    undo.LowPenMarker = 0;
+    undo.SelectMarkedRange();  // steps 2 and 1: the older wins
+    EXPECT_EQ(bitmap.ReadUndoLine(50)[50], 10);
+    bitmap.EndUndoLineAccess();
+}
+
+} // namespace
