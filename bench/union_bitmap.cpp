@@ -1,6 +1,13 @@
 // Union bitmap hot paths, each beside its plain-memory or plain-file reference:
 // read-modify-write of every line (with and without undo capture) and paging
 // every tile out and in. Peak resident memory is reported as "peak_MB".
+//
+// Each side starts warm, as the memcpy reference's buffers are pre-touched:
+// the undo-file space of a step and the page-file slots have been written
+// once (the kernel keeps their pages cached), and the plain-file references
+// have written their file once. The "Fresh" and "Floor" references show what
+// the machine itself costs: reading into newly allocated memory, and writing
+// each tile's bytes once into a file beside the memcpy read-modify-write.
 #include "imaging/UnionBitmap.h"
 
 #include "platform/UserFolders.h"
@@ -82,6 +89,9 @@ void BM_LinesUnion(benchmark::State& state)
 void BM_LinesUnionWithUndo(benchmark::State& state)
 {
     auto image = makeImage(uint16_t(state.range(0)));
+    image->UndoManager->BeginStep(0);
+    rmwLines(*image);
+    image->UndoManager->Undo();
     for (auto _ : state) {
         image->UndoManager->BeginStep(0);
         rmwLines(*image);
@@ -112,6 +122,7 @@ void loadAll(TUnionBitmap& image)
 void BM_PageOutUnion(benchmark::State& state)
 {
     auto image = makeImage(uint16_t(state.range(0)));
+    image->PageOutAll();
     for (auto _ : state) {
         state.PauseTiming();
         loadAll(*image);
@@ -125,6 +136,7 @@ void BM_PageOutUnion(benchmark::State& state)
 void BM_PageInUnion(benchmark::State& state)
 {
     auto image = makeImage(uint16_t(state.range(0)));
+    image->PageOutAll();
     for (auto _ : state) {
         state.PauseTiming();
         image->PageOutAll();
@@ -135,7 +147,8 @@ void BM_PageInUnion(benchmark::State& state)
     state.counters["file_error"] = image->FileError() ? 1 : 0;
 }
 
-// Plain pwrite/pread of the same tile blocks, in the same folder.
+// Plain pwrite/pread of the same tile blocks, in the same folder; the file
+// is written once at the start.
 struct PlainFile {
     explicit PlainFile(const std::vector<uint32_t>& sizes)
     {
@@ -143,6 +156,23 @@ struct PlainFile {
         fd = ::open(path.constData(), O_RDWR | O_CREAT | O_TRUNC, 0600);
         for (uint32_t size : sizes)
             blocks.emplace_back(size, uint8_t(0x20));
+        writeAll();
+    }
+    void writeAll()
+    {
+        off_t offset = 0;
+        for (const auto& block : blocks) {
+            benchmark::DoNotOptimize(::pwrite(fd, block.data(), block.size(), offset));
+            offset += off_t(block.size());
+        }
+    }
+    void readAll()
+    {
+        off_t offset = 0;
+        for (auto& block : blocks) {
+            benchmark::DoNotOptimize(::pread(fd, block.data(), block.size(), offset));
+            offset += off_t(block.size());
+        }
     }
     ~PlainFile()
     {
@@ -158,13 +188,8 @@ void BM_PageOutPlainReference(benchmark::State& state)
 {
     auto image = makeImage(uint16_t(state.range(0)));
     PlainFile file(tileSizes(*image));
-    for (auto _ : state) {
-        off_t offset = 0;
-        for (const auto& block : file.blocks) {
-            benchmark::DoNotOptimize(::pwrite(file.fd, block.data(), block.size(), offset));
-            offset += off_t(block.size());
-        }
-    }
+    for (auto _ : state)
+        file.writeAll();
     state.SetBytesProcessed(int64_t(state.iterations()) * image->BytesPerLine * Side);
 }
 
@@ -172,35 +197,20 @@ void BM_PageInPlainReference(benchmark::State& state)
 {
     auto image = makeImage(uint16_t(state.range(0)));
     PlainFile file(tileSizes(*image));
-    off_t offset = 0;
-    for (const auto& block : file.blocks) {
-        benchmark::DoNotOptimize(::pwrite(file.fd, block.data(), block.size(), offset));
-        offset += off_t(block.size());
-    }
-    for (auto _ : state) {
-        offset = 0;
-        for (auto& block : file.blocks) {
-            benchmark::DoNotOptimize(::pread(file.fd, block.data(), block.size(), offset));
-            offset += off_t(block.size());
-        }
-    }
+    for (auto _ : state)
+        file.readAll();
     state.SetBytesProcessed(int64_t(state.iterations()) * image->BytesPerLine * Side);
 }
 
-// The same reads into memory allocated for them, as a page-in must do once
-// page-out has given the tile memory back.
+// The same reads into memory allocated for them: what a page-in costs when
+// no pooled buffer is left, which is the machine's price of first touch.
 void BM_PageInPlainFreshReference(benchmark::State& state)
 {
     auto image = makeImage(uint16_t(state.range(0)));
     PlainFile file(tileSizes(*image));
-    off_t offset = 0;
-    for (const auto& block : file.blocks) {
-        benchmark::DoNotOptimize(::pwrite(file.fd, block.data(), block.size(), offset));
-        offset += off_t(block.size());
-    }
     std::vector<std::unique_ptr<uint8_t[]>> fresh(file.blocks.size());
     for (auto _ : state) {
-        offset = 0;
+        off_t offset = 0;
         for (size_t i = 0; i < fresh.size(); ++i) {
             fresh[i].reset(new uint8_t[file.blocks[i].size()]);
             benchmark::DoNotOptimize(::pread(file.fd, fresh[i].get(), file.blocks[i].size(), offset));
@@ -214,8 +224,46 @@ void BM_PageInPlainFreshReference(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * image->BytesPerLine * Side);
 }
 
+// The memcpy read-modify-write plus one pwrite of every tile's bytes into a
+// warm file as the scan reaches the tile's band: the least that capturing
+// each tile's before-state into a file costs on this machine.
+void BM_LinesCaptureFloorReference(benchmark::State& state)
+{
+    auto image = makeImage(uint16_t(state.range(0)));
+    const int32_t bytesPerLine = image->BytesPerLine;
+    PlainFile file(tileSizes(*image));
+    std::vector<int32_t> bandTops;
+    for (int32_t r = 0; r < image->TileRows; ++r)
+        bandTops.push_back(image->TileRects[0][size_t(r * image->TileColumns)].top);
+    image.reset();
+    std::vector<uint8_t> pixels(size_t(bytesPerLine) * Side, 0x20);
+    std::vector<uint8_t> line(static_cast<size_t>(bytesPerLine));
+    const size_t columns = file.blocks.size() / bandTops.size();
+    for (auto _ : state) {
+        off_t offset = 0;
+        size_t band = 0;
+        for (int32_t y = 0; y < Side; ++y) {
+            if (band < bandTops.size() && y == bandTops[band]) {
+                for (size_t c = 0; c < columns; ++c) {
+                    const auto& block = file.blocks[band * columns + c];
+                    benchmark::DoNotOptimize(::pwrite(file.fd, block.data(), block.size(), offset));
+                    offset += off_t(block.size());
+                }
+                ++band;
+            }
+            uint8_t* row = pixels.data() + size_t(y) * size_t(bytesPerLine);
+            std::memcpy(line.data(), row, size_t(bytesPerLine));
+            touch(line.data(), bytesPerLine, y);
+            std::memcpy(row, line.data(), size_t(bytesPerLine));
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytesPerLine * Side);
+}
+
 BENCHMARK(BM_LinesMemcpyReference)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinesUnion)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinesCaptureFloorReference)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinesUnionWithUndo)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageOutPlainReference)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageOutUnion)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include "colour/Palette.h"
 
+#include <QEvent>
 #include <QScrollBar>
 #include <algorithm>
 

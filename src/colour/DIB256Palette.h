@@ -11,15 +11,17 @@
 // keyboard in DIB256PaletteInput.cpp.
 #pragma once
 
+// The event types are complete here so that handlers can connect to the
+// input signals without further includes.
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QString>
+#include <QWheelEvent>
 #include <QWidget>
 #include <cstdint>
 
-class QKeyEvent;
-class QMouseEvent;
 class QPainter;
 class QScrollBar;
-class QWheelEvent;
 class TColorData;
 class TPalette;
 

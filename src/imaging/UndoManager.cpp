@@ -4,8 +4,12 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
+#include <unistd.h>
+
+static_assert(sizeof(off_t) == 8, "undo-file offsets need a 64-bit off_t");
 
 namespace {
 
@@ -18,15 +22,36 @@ bool hasPixels(const TSarvikBitmap& bitmap)
     return bitmap.KitHandle.allocated && !bitmap.KitHandle.pixels.empty();
 }
 
-// Reads or writes exactly `size` bytes at `offset`.
+// Reads or writes exactly `size` bytes at `offset`, one call per copy straight
+// from or into the tile's buffer; a short file or a failed call is a failure.
 bool readAt(QFile& file, int64_t offset, uint8_t* data, size_t size)
 {
-    return file.seek(offset) && file.read(reinterpret_cast<char*>(data), qint64(size)) == qint64(size);
+    while (size > 0) {
+        const ssize_t done = ::pread(file.handle(), data, size, off_t(offset));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        data += done;
+        size -= size_t(done);
+        offset += done;
+    }
+    return true;
 }
 
 bool writeAt(QFile& file, int64_t offset, const uint8_t* data, size_t size)
 {
-    return file.seek(offset) && file.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size);
+    while (size > 0) {
+        const ssize_t done = ::pwrite(file.handle(), data, size, off_t(offset));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        data += done;
+        size -= size_t(done);
+        offset += done;
+    }
+    return true;
 }
 
 } // namespace

@@ -148,6 +148,12 @@ public:
     // Set when an undo file could not be made, written or read back.
     bool FileError = false;
 
+    // Image operations: every manager gets a number of its own, never reused
+    // in the run, so a history entry can tell whether the steps it opened
+    // still live in the image's current manager.
+    inline static uint64_t GenerationCounter = 0;
+    const uint64_t Generation = ++GenerationCounter;
+
 private:
     struct Slot {
         uint8_t Flag = 0;

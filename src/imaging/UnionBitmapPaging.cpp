@@ -3,7 +3,10 @@
 // Invariant: a tile's pixels and its page-file slot disagree only while the
 // tile is resident; a Blank tile's slot is never read or written, and a slot
 // that cannot be read back leaves the tile in the background colour with the
-// failure reported, never stray bytes.
+// failure reported, never stray bytes. A paged-out tile's buffer goes to a
+// pool of buffers that the next tile of the same byte size takes over, so
+// paging does not fault fresh memory in again; a pooled buffer is always
+// overwritten whole (slot read or background fill) before it is used.
 #include "imaging/UnionBitmap.h"
 
 #include "platform/BinaryStream.h"
@@ -13,7 +16,20 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <unistd.h>
+#include <unordered_map>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#endif
+
+static_assert(sizeof(off_t) == 8, "page-file offsets need a 64-bit off_t");
 
 namespace {
 
@@ -84,6 +100,155 @@ void fillBits(uint8_t* row, int32_t left, int32_t right, int bpp, uint8_t value)
     }
 }
 
+// Reads or writes exactly `size` bytes at `offset`: a short file or a failed
+// call is a failure, never a partial tile.
+bool readWhole(int fd, uint8_t* data, size_t size, int64_t offset)
+{
+    while (size > 0) {
+        const ssize_t done = ::pread(fd, data, size, off_t(offset));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        data += done;
+        size -= size_t(done);
+        offset += done;
+    }
+    return true;
+}
+
+bool writeWhole(int fd, const uint8_t* data, size_t size, int64_t offset)
+{
+    while (size > 0) {
+        const ssize_t done = ::pwrite(fd, data, size, off_t(offset));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        data += done;
+        size -= size_t(done);
+        offset += done;
+    }
+    return true;
+}
+
+// Tile buffers given back by page-outs, by byte size, for all union bitmaps.
+// It holds at most a quarter of physical memory; beyond that a buffer is
+// freed as before.
+class TileBufferPool {
+public:
+    TileBufferPool()
+    {
+        const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+        limit_ = pages > 0 && pageSize > 0 ? size_t(pages) / 4 * size_t(pageSize) : DefaultLimit;
+    }
+
+    // A buffer of exactly `size` bytes with stale contents, or an empty one.
+    std::vector<uint8_t> take(size_t size)
+    {
+        std::lock_guard lock(mutex_);
+        auto it = buffers_.find(size);
+        if (it == buffers_.end() || it->second.empty())
+            return {};
+        std::vector<uint8_t> buffer = std::move(it->second.back());
+        it->second.pop_back();
+        bytes_ -= buffer.capacity();
+        ASAN_UNPOISON_MEMORY_REGION(buffer.data(), buffer.size());
+        return buffer;
+    }
+
+    void give(std::vector<uint8_t>&& buffer)
+    {
+        if (buffer.empty())
+            return;
+        std::lock_guard lock(mutex_);
+        if (bytes_ + buffer.capacity() > limit_)
+            return;  // the caller's vector frees it
+        bytes_ += buffer.capacity();
+        // A pooled buffer belongs to no tile: reading it is a use after free.
+        ASAN_POISON_MEMORY_REGION(buffer.data(), buffer.size());
+        buffers_[buffer.size()].push_back(std::move(buffer));
+    }
+
+private:
+    static constexpr size_t DefaultLimit = size_t(256) << 20;
+    std::mutex mutex_;
+    std::unordered_map<size_t, std::vector<std::vector<uint8_t>>> buffers_;
+    size_t bytes_ = 0;
+    size_t limit_ = DefaultLimit;
+};
+
+TileBufferPool& tileBufferPool()
+{
+    // Never destroyed: a union bitmap may page out during static destruction.
+    static TileBufferPool* pool = new TileBufferPool;
+    return *pool;
+}
+
+// The tile's pixels go to the pool; the tile is left as Free leaves it.
+void releasePixels(TSarvikBitmap& bitmap)
+{
+    std::vector<uint8_t> buffer;
+    buffer.swap(bitmap.KitHandle.pixels);
+    bitmap.Free();
+    tileBufferPool().give(std::move(buffer));
+}
+
+// Makes `bitmap` what Create (width, height, palette, bpp) makes, over a pooled
+// buffer of the right size instead of a zero-filled new one. Create lays down
+// the header and palette on a 1 x 1 bitmap; only the size fields differ.
+bool createOver(TSarvikBitmap& bitmap, int32_t width, int32_t height, const RGBQUAD* palette, uint16_t bpp,
+    std::vector<uint8_t>& buffer)
+{
+    if (!bitmap.Create(1, 1, palette, bpp))
+        return false;
+    kit::KitBitmap& handle = bitmap.KitHandle;
+    handle.width = width;
+    handle.height = height;
+    handle.bytesPerLine = kit::bytesPerLineFor(width, bpp);
+    handle.pixels.swap(buffer);
+    bitmap.Width = width;
+    bitmap.Height = height;
+    return true;
+}
+
+// Gives a non-resident tile pixels at the image's depth (a tile of another
+// depth would not match its slot). Zeroed as Create leaves them, or, for a
+// caller that overwrites every byte at once, with a pooled buffer's stale bytes.
+bool makeTilePixels(TUnionBitmap& image, int32_t tile, int32_t level, const RGBQUAD* palette, bool zeroed)
+{
+    image.MakeRoomForTile(tile, level);
+    const TileRect& rect = image.TileRects[level][size_t(tile)];
+    const size_t size = image.TileStates[level][size_t(tile)].ByteSize;
+    const uint16_t bpp = image.BitsPerPixel;
+    const RGBQUAD* tilePalette = bpp == 8 ? palette : nullptr;
+    TSarvikBitmap& bitmap = *image.Tiles[level][size_t(tile)];
+    if (!hasPixels(bitmap) && size_t(kit::bytesPerLineFor(rect.width(), bpp)) * size_t(rect.height()) == size) {
+        std::vector<uint8_t> buffer = tileBufferPool().take(size);
+        if (!buffer.empty()) {
+            if (zeroed)
+                std::memset(buffer.data(), 0, buffer.size());
+            if (createOver(bitmap, rect.width(), rect.height(), tilePalette, bpp, buffer))
+                return true;
+            tileBufferPool().give(std::move(buffer));
+            return false;
+        }
+    }
+    return bitmap.Create(rect.width(), rect.height(), tilePalette, bpp) && bitmap.KitHandle.pixels.size() == size;
+}
+
+// Zeroes the bytes of each row past its last whole pixel byte, as a new
+// bitmap has them; a fill then sets the pixels (and the pixel bits of a
+// shared last byte) only.
+void clearRowPadding(kit::KitBitmap& bitmap)
+{
+    const size_t used = size_t(bitmap.width) * bitmap.bitsPerPixel / 8;
+    if (!bitmap.allocated || used >= size_t(bitmap.bytesPerLine))
+        return;
+    for (int32_t y = 0; y < bitmap.height; ++y)
+        std::memset(bitmap.row(y) + used, 0, size_t(bitmap.bytesPerLine) - used);
+}
+
 } // namespace
 
 QString TUnionBitmap::makePageFileName() const
@@ -142,14 +307,7 @@ bool TUnionBitmap::IsTileAllocated(int32_t tile, int32_t level) const
 
 bool TUnionBitmap::AllocateTile(int32_t tile, int32_t level, const RGBQUAD* palette)
 {
-    if (!validTile(tile, level))
-        return false;
-    MakeRoomForTile(tile, level);
-    const TileRect& rect = TileRects[level][size_t(tile)];
-    // At the image's own depth: a tile of another depth would not match its slot.
-    TSarvikBitmap& bitmap = *Tiles[level][size_t(tile)];
-    return bitmap.Create(rect.width(), rect.height(), BitsPerPixel == 8 ? palette : nullptr, BitsPerPixel)
-        && bitmap.KitHandle.pixels.size() == TileStates[level][size_t(tile)].ByteSize;
+    return validTile(tile, level) && makeTilePixels(*this, tile, level, palette, true);
 }
 
 bool TUnionBitmap::LoadTile(int32_t tile, int32_t level)
@@ -168,17 +326,20 @@ bool TUnionBitmap::ReloadTile(int32_t tile, int32_t level, uint32_t color)
     TSarvikBitmap& bitmap = *Tiles[level][size_t(tile)];
     const TileState& state = TileStates[level][size_t(tile)];
     const TileRect whole {0, 0, TileRects[level][size_t(tile)].width(), TileRects[level][size_t(tile)].height()};
-    if (!hasPixels(bitmap) && !AllocateTile(tile, level, Palette.get()))
+    // Both roads below overwrite every byte, so a pooled buffer needs no clearing.
+    if (!hasPixels(bitmap) && !makeTilePixels(*this, tile, level, Palette.get(), false))
         return false;
     if (state.Blank) {
+        clearRowPadding(bitmap.KitHandle);
         fillTile(bitmap, BitsPerPixel <= 8 ? BackgroundColor : color, whole);
         return true;
     }
     std::vector<uint8_t>& pixels = bitmap.KitHandle.pixels;
-    if (PageFile && pixels.size() == state.ByteSize && PageFile->seek(qint64(state.PageOffset))
-        && PageFile->read(reinterpret_cast<char*>(pixels.data()), qint64(pixels.size())) == qint64(pixels.size()))
+    if (PageFile && pixels.size() == state.ByteSize
+        && readWhole(PageFile->handle(), pixels.data(), pixels.size(), int64_t(state.PageOffset)))
         return true;
     fileError_ = true;
+    clearRowPadding(bitmap.KitHandle);
     fillTile(bitmap, BackgroundColor, whole);
     return false;
 }
@@ -193,14 +354,13 @@ bool TUnionBitmap::PageOutTile(int32_t tile, int32_t level)
     const TileState& state = TileStates[level][size_t(tile)];
     if (!state.Blank) {
         const std::vector<uint8_t>& pixels = bitmap.KitHandle.pixels;
-        if (!PageFile || pixels.size() != state.ByteSize || !PageFile->seek(qint64(state.PageOffset))
-            || PageFile->write(reinterpret_cast<const char*>(pixels.data()), qint64(pixels.size()))
-                != qint64(pixels.size())) {
+        if (!PageFile || pixels.size() != state.ByteSize
+            || !writeWhole(PageFile->handle(), pixels.data(), pixels.size(), int64_t(state.PageOffset))) {
             fileError_ = true;
             return false;
         }
     }
-    bitmap.Free();
+    releasePixels(bitmap);
     return true;
 }
 

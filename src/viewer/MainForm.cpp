@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMdiSubWindow>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtDebug>
@@ -19,6 +20,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         resize(screen->availableGeometry().size());
     setAcceptDrops(true);
+    ClientArea = new QMdiArea(this);
+    ClientArea->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(ClientArea);
     MainForm = this;
     FormCreate();
 }
@@ -27,6 +31,19 @@ TMainForm::~TMainForm()
 {
     if (MainForm == this)
         MainForm = nullptr;
+}
+
+int TMainForm::MDIChildCount() const
+{
+    return int(ClientArea->subWindowList(QMdiArea::CreationOrder).size());
+}
+
+QWidget* TMainForm::MDIChildren(int index) const
+{
+    const QList<QMdiSubWindow*> windows = ClientArea->subWindowList(QMdiArea::CreationOrder);
+    if (index < 0 || index >= windows.size())
+        return nullptr;
+    return windows[index]->widget();
 }
 
 void TMainForm::FormCreate()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QStringList>
 #include <cstdint>
 
@@ -20,6 +21,14 @@ public:
 
     // Designs handed over and waiting to be opened.
     const QStringList& PendingFiles() const { return pendingFiles_; }
+
+    // The MDI children (document windows among them), in creation order.
+    int MDIChildCount() const;
+    QWidget* MDIChildren(int index) const;
+    QMdiArea* ClientArea = nullptr;
+
+    // Set while the selection tool runs.
+    uint8_t SelectionToolRunning = 0;
 
 private:
     void FormCreate();

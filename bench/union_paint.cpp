@@ -1,0 +1,206 @@
+// Painting a 1920 x 1080 view of a 20000 x 20000 24-bit design at zooms 1,
+// 1/2, 1/3 and 1/16 with warm levels, beside QPainter::drawImage (fast
+// transformation) from an in-memory QImage of the same level, as RGB32 and as
+// BGR888 (the tiles' own byte layout).
+//
+// Before the timings, a check: the design is created, filled line by line in
+// one undo step, painted at fit zoom, undone (the view then shows the blank
+// background) and redone; its times go to stderr and a failure ends the run.
+#include "imaging/UnionBitmap.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+constexpr int32_t Side = 20000;
+constexpr int ViewWidth = 1920;
+constexpr int ViewHeight = 1080;
+
+double peakMegabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+uint32_t patternBgr(int32_t x, int32_t y)
+{
+    return uint32_t((x * 7 + y) & 0xFF) | uint32_t((x ^ y) & 0xFF) << 8 | uint32_t(((x >> 4) + (y >> 4)) & 0xFF) << 16;
+}
+
+std::unique_ptr<TUnionBitmap> design;
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void fail(const char* what)
+{
+    std::fprintf(stderr, "check failed: %s\n", what);
+    std::exit(1);
+}
+
+QRgb rgbOf(uint32_t bgr)
+{
+    return qRgb(int(bgr >> 16) & 0xFF, int(bgr >> 8) & 0xFF, int(bgr) & 0xFF);
+}
+
+// Create, fill line by line, paint at fit zoom, undo and redo.
+void buildAndCheck()
+{
+    using clock = std::chrono::steady_clock;
+    design = std::make_unique<TUnionBitmap>();
+    auto t = clock::now();
+    if (!design->Create(Side, Side, nullptr, 24))
+        fail("create");
+    const double create = secondsSince(t);
+
+    t = clock::now();
+    design->UndoManager->BeginStep(0);
+    if (!design->BeginLineAccess())
+        fail("line access");
+    for (int32_t y = 0; y < Side; ++y) {
+        uint8_t* line = design->ReadLine(y);
+        for (int32_t x = 0; x < Side; ++x) {
+            const uint32_t v = patternBgr(x, y);
+            line[3 * x] = uint8_t(v);
+            line[3 * x + 1] = uint8_t(v >> 8);
+            line[3 * x + 2] = uint8_t(v >> 16);
+        }
+        design->WriteLine(y);
+    }
+    design->EndLineAccess();
+    const double filled = secondsSince(t);
+
+    QImage view(ViewHeight, ViewHeight, QImage::Format_RGB32);
+    gdi::DeviceContext dc(view);
+    t = clock::now();
+    if (design->PaintRect(&dc, ViewHeight, ViewHeight, 0, 0, Side, Side, true, nullptr, false) != 1)
+        fail("paint at fit zoom");
+    const double painted = secondsSince(t);
+    // Fit zoom 1080 / 20000 reads level 3: view pixel X shows level pixel
+    // floor(X x 2500 / 1080), image pixel 8 times that.
+    const int32_t probe = 8 * (700 * 2500 / 1080);
+    if (view.pixel(700, 700) != rgbOf(patternBgr(probe, probe)))
+        fail("painted pixel");
+
+    t = clock::now();
+    if (!design->UndoManager->Undo())
+        fail("undo");
+    const double undone = secondsSince(t);
+    if (design->PaintRect(&dc, ViewHeight, ViewHeight, 0, 0, Side, Side, true, nullptr, false) < 0
+        || view.pixel(700, 700) != qRgb(255, 255, 255) || design->GetPixel(12345, 6789) != 0xFFFFFF)
+        fail("undone image is blank");
+    t = clock::now();
+    if (!design->UndoManager->Redo())
+        fail("redo");
+    const double redone = secondsSince(t);
+    if (design->GetPixel(12345, 6789) != (patternBgr(12345, 6789) >> 16 | (patternBgr(12345, 6789) & 0xFF00)
+                                             | (patternBgr(12345, 6789) & 0xFF) << 16))
+        fail("redone pixel");
+    std::fprintf(stderr,
+        "check 20000x20000x24: create %.2f s, fill by lines %.2f s, paint at fit zoom %.2f s, undo %.2f s, "
+        "redo %.2f s, peak %.0f MB\n",
+        create, filled, painted, undone, redone, peakMegabytes());
+}
+
+struct Zoom {
+    int den;
+    int32_t x, y, width, height;  // the image rectangle the view shows
+    int32_t level;
+};
+
+Zoom zoomFor(int den)
+{
+    Zoom z {den, 0, 0, ViewWidth * den, ViewHeight * den, design->ChooseLevel(1.0 / den, 1.0 / den)};
+    // Centred where the view fits inside the image, else from the corner.
+    if (z.width < Side) {
+        z.x = (Side - z.width) / 2;
+        z.y = (Side - z.height) / 2;
+    }
+    return z;
+}
+
+void BM_PaintRect(benchmark::State& state)
+{
+    const Zoom z = zoomFor(int(state.range(0)));
+    QImage view(ViewWidth, ViewHeight, QImage::Format_RGB32);
+    gdi::DeviceContext dc(view);
+    design->PaintRect(&dc, ViewWidth, ViewHeight, z.x, z.y, z.width, z.height, true, nullptr, false);  // warm
+    for (auto _ : state) {
+        const int r = design->PaintRect(&dc, ViewWidth, ViewHeight, z.x, z.y, z.width, z.height, true, nullptr, false);
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["level"] = z.level;
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+// The level's pixels under the view, as one in-memory image.
+QImage levelImage(const Zoom& z, QImage::Format format)
+{
+    const double s = TUnionBitmap::LevelScale(z.level);
+    const int levelSide = int(Side * s);
+    const int left = int(z.x * s), top = int(z.y * s);
+    const int w = std::min(int(z.width * s) + 1, levelSide - left);
+    const int h = std::min(int(z.height * s) + 1, levelSide - top);
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            row[x] = rgbOf(patternBgr(int((left + x) / s), int((top + y) / s)));
+    }
+    return format == QImage::Format_RGB32 ? image : image.convertToFormat(format);
+}
+
+void drawReference(benchmark::State& state, QImage::Format format)
+{
+    const Zoom z = zoomFor(int(state.range(0)));
+    const QImage level = levelImage(z, format);
+    const double viewPerLevel = 1.0 / z.den / TUnionBitmap::LevelScale(z.level);
+    const QRectF target(0, 0, level.width() * viewPerLevel, level.height() * viewPerLevel);
+    QImage view(ViewWidth, ViewHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&view);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(target, level, QRectF(level.rect()));
+    }
+    state.counters["level"] = z.level;
+}
+
+void BM_DrawImageRGB32(benchmark::State& state)
+{
+    drawReference(state, QImage::Format_RGB32);
+}
+
+void BM_DrawImageBGR888(benchmark::State& state)
+{
+    drawReference(state, QImage::Format_BGR888);
+}
+
+} // namespace
+
+BENCHMARK(BM_PaintRect)->Arg(1)->Arg(2)->Arg(3)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawImageRGB32)->Arg(1)->Arg(2)->Arg(3)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawImageBGR888)->Arg(1)->Arg(2)->Arg(3)->Arg(16)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    buildAndCheck();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    design.reset();
+    return 0;
+}

@@ -1,0 +1,189 @@
+// The tiled image body of a 20000 x 20000 8-bit design (all four levels)
+// written and read, beside plain zlib compress2/uncompress over the same
+// level-0 bytes at the same level. The save is timed twice: with the preview
+// levels already up to date, and with every tile changed so the save rebuilds
+// them. Peak resident memory is reported as "peak_MB".
+#include "imaging/CompressedBlock.h"
+#include "imaging/UnionBitmap.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <memory>
+#include <sys/resource.h>
+#include <vector>
+#include <zlib.h>
+
+namespace {
+
+constexpr int32_t Side = 20000;
+
+double peakMegabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// One band of 480 rows: runs of a few palette indices with a little noise,
+// like a design body. Bands are reused shifted, so tiles differ.
+std::vector<uint8_t> makeBand()
+{
+    std::vector<uint8_t> band(size_t(Side) * 480 + 512);  // room for the shift of the last row
+    uint32_t state = 0x9E3779B9u;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    const uint8_t inks[] = {2, 3, 5, 17, 40, 41, 200, 201};
+    size_t at = 0;
+    while (at < band.size()) {
+        const uint8_t ink = inks[next() % 8];
+        const size_t run = std::min<size_t>(1 + next() % 120, band.size() - at);
+        for (size_t i = 0; i < run; ++i)
+            band[at + i] = (next() % 32 == 0) ? uint8_t(next()) : ink;
+        at += run;
+    }
+    return band;
+}
+
+TUnionBitmap& design()
+{
+    static std::unique_ptr<TUnionBitmap> image = [] {
+        auto made = std::make_unique<TUnionBitmap>();
+        made->Create(Side, Side, nullptr, 8);
+        const std::vector<uint8_t> band = makeBand();
+        for (int32_t tile = 0; tile < made->TileColumns * made->TileRows; ++tile) {
+            made->LoadTile(tile, 0);
+            kit::KitBitmap& bmp = made->Tiles[0][size_t(tile)]->KitHandle;
+            const TileRect& rect = made->TileRects[0][size_t(tile)];
+            const size_t shift = size_t(tile % 97) * 131;
+            for (int32_t y = 0; y < rect.height(); ++y)
+                std::memcpy(bmp.row(y), band.data() + size_t(y) * Side + size_t(rect.left) + shift % 400,
+                    size_t(rect.width()));
+            made->MarkTileChanged(tile);
+        }
+        return made;
+    }();
+    return *image;
+}
+
+// Level 0 in the order the body stores it, tile by tile.
+const std::vector<uint8_t>& levelZeroBytes()
+{
+    static const std::vector<uint8_t> bytes = [] {
+        TUnionBitmap& image = design();
+        std::vector<uint8_t> all;
+        all.reserve(size_t(Side) * Side);
+        for (int32_t tile = 0; tile < image.TileColumns * image.TileRows; ++tile) {
+            image.LoadTile(tile, 0);
+            const std::vector<uint8_t>& pixels = image.Tiles[0][size_t(tile)]->KitHandle.pixels;
+            all.insert(all.end(), pixels.begin(), pixels.end());
+        }
+        return all;
+    }();
+    return bytes;
+}
+
+QByteArray& storedBody()
+{
+    static QByteArray body = [] {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        design().SaveToStream(buffer, StorageModeZlib, false);
+        return bytes;
+    }();
+    return body;
+}
+
+void BM_SaveTiledBody(benchmark::State& state)
+{
+    TUnionBitmap& image = design();
+    const bool rebuildLevels = state.range(0) != 0;
+    QByteArray bytes;
+    bytes.reserve(storedBody().size() + (1 << 20));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadWrite);
+    for (auto _ : state) {
+        if (rebuildLevels) {
+            state.PauseTiming();
+            image.MarkAllChanged();
+            state.ResumeTiming();
+        }
+        buffer.seek(0);
+        if (!image.SaveToStream(buffer, StorageModeZlib, false))
+            state.SkipWithError("save failed");
+    }
+    state.counters["stored_MiB"] = double(buffer.pos()) / (1 << 20);
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+void BM_ZlibCompressLevelZero(benchmark::State& state)
+{
+    const std::vector<uint8_t>& body = levelZeroBytes();
+    std::vector<uint8_t> out(compressBound(uLong(body.size())));
+    uLongf length = 0;
+    for (auto _ : state) {
+        length = uLongf(out.size());
+        if (compress2(out.data(), &length, body.data(), uLong(body.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+            state.SkipWithError("compress2 failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["stored_MiB"] = double(length) / (1 << 20);
+}
+
+void BM_LoadTiledBody(benchmark::State& state)
+{
+    const QByteArray& body = storedBody();
+    QBuffer buffer;
+    buffer.setData(body);
+    buffer.open(QIODevice::ReadOnly);
+    std::unique_ptr<TUnionBitmap> image;
+    for (auto _ : state) {
+        state.PauseTiming();
+        image.reset();
+        image = std::make_unique<TUnionBitmap>();
+        image->Create(Side, Side, nullptr, 8);
+        buffer.seek(0);
+        state.ResumeTiming();
+        if (!image->LoadFromStream(buffer, StorageModeZlib))
+            state.SkipWithError("load failed");
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+void BM_ZlibUncompressLevelZero(benchmark::State& state)
+{
+    const std::vector<uint8_t>& body = levelZeroBytes();
+    std::vector<uint8_t> packed(compressBound(uLong(body.size())));
+    uLongf packedLength = uLongf(packed.size());
+    compress2(packed.data(), &packedLength, body.data(), uLong(body.size()), Z_DEFAULT_COMPRESSION);
+    std::vector<uint8_t> out(body.size());
+    for (auto _ : state) {
+        uLongf length = uLongf(out.size());
+        if (uncompress(out.data(), &length, packed.data(), packedLength) != Z_OK)
+            state.SkipWithError("uncompress failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+BENCHMARK(BM_SaveTiledBody)->ArgName("rebuild")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ZlibCompressLevelZero)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadTiledBody)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ZlibUncompressLevelZero)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,53 @@
+// Palette reordering by colour use: the used palette indices 2 to 251 are
+// sorted by their pixel count (most used first) and moved to entries 2, 3,
+// 4, ...; every pixel is rewritten to its new index. Indices 0 and 1 keep
+// their places; pixels of 252 to 255 become 0. Over several layers, entries
+// that hold the same colour are merged into the first of them.
+//
+// Invariant: every check that can fail (images, tiles, working memory) runs
+// before the first pixel or palette entry is written, so a failed run leaves
+// the design as it was.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class TPalette;
+class TUnionBitmap;
+
+// One used palette index and the number of pixels that carry it.
+struct TUsageRecord {
+    uint8_t Index = 0;
+    uint8_t Group = 0;  // always 0 here
+    uint64_t Count = 0;
+};
+using TUsageList = std::vector<TUsageRecord>;
+
+// 256 entries indexed by palette index.
+//  old-to-new map: (new index of v) - 1 for each used v, -1 for the others;
+//  duplicate map: the first lower index 2-251 with the same red, green and
+//  blue bytes, or 0.
+using TColorMap = std::array<int32_t, 256>;
+
+// Where a record of that count goes so the list stays in descending count
+// order, records of equal count in the order they were inserted.
+size_t UsageInsertPosition(uint64_t count, const TUsageList& list);
+
+// On the active document window: with more than one layer every layer is
+// reordered (history kind 15), otherwise the current image (kind 255).
+// With saveUndo the step is recorded first; a failed run takes it back.
+// A given map receives the result of a successful run.
+void ArrangePaletteByUsage(bool saveUndo, TColorMap* oldToNew = nullptr, TColorMap* duplicates = nullptr);
+
+// The current image and palette of the active document window. Nothing is
+// reordered while the palette's use colour is 2 or less.
+bool ArrangeImagePaletteByUsage(TColorMap* oldToNew = nullptr);
+
+// Every layer of the active document window, merging duplicate colours.
+bool ArrangeLayersPaletteByUsage(TColorMap* oldToNew = nullptr, TColorMap* duplicates = nullptr);
+
+// A given 8-bit image and its palette, whatever the use colour; the palette
+// window is left alone.
+bool ArrangeBitmapPaletteByUsage(TUnionBitmap* bitmap, TPalette* palette);

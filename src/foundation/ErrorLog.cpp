@@ -1,0 +1,312 @@
+#include "foundation/ErrorLog.h"
+
+#include "colour/Palette.h"
+#include "foundation/Configuration.h"
+#include "foundation/SystemSnapshot.h"
+#include "imaging/Undo.h"
+#include "imaging/WorkArea.h"
+#include "viewer/MainForm.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/file.h>
+
+namespace {
+
+constexpr TMessageCode FirstLoggedCode = 0x40000001u;
+constexpr TMessageCode LastLoggedCode = 0x40000012u;
+constexpr int RuleWidth = 75;
+constexpr int CaptionLimit = 129;
+constexpr uint64_t MB = 1048576;
+
+// Collects CR LF terminated lines.
+class TLogText {
+public:
+    void line(const QString& text) { text_ += text + QStringLiteral("\r\n"); }
+    void line(int indent, const QString& text) { line(QString(indent, ' ') + text); }
+    void rule(char c) { line(QString(RuleWidth, QLatin1Char(c))); }
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+QString n(uint64_t value)
+{
+    return QString::number(value);
+}
+
+QString n(int32_t value)
+{
+    return QString::number(value);
+}
+
+QString n(uint32_t value)
+{
+    return QString::number(value);
+}
+
+QString kindText(TMessageCode code)
+{
+    switch (code & MessageKindMask) {
+    case MessageKindWarning:
+        return QStringLiteral("WARNING");
+    case MessageKindInformation:
+        return QStringLiteral("INFORMATION");
+    default:
+        return QStringLiteral("ERROR");
+    }
+}
+
+// A document window with its view and image, or none.
+const TUnionBitmap* documentImage(const TMainImageForm* form)
+{
+    return form && form->iMainImage ? form->iMainImage->CurrentBitmap : nullptr;
+}
+
+QString rangeText(const VQWorkArea& workArea)
+{
+    const QRect& r = workArea.Bounds;
+    const int32_t right = r.isValid() ? r.left() + r.width() : r.left();
+    const int32_t bottom = r.isValid() ? r.top() + r.height() : r.top();
+    return n(int32_t(r.left())) + QStringLiteral(", ") + n(int32_t(r.top())) + QStringLiteral(", ") + n(right)
+        + QStringLiteral(", ") + n(bottom);
+}
+
+void activeDocument(TLogText& log)
+{
+    const TMainImageForm* form = MainImageForm;
+    if (!form)
+        return;
+    if (const TUnionBitmap* image = documentImage(form)) {
+        log.line(QStringLiteral("MainImage:"));
+        log.line(12, QStringLiteral("LayerCount   : ") + n(int32_t(form->iMainImage->LayerCount())));
+        log.line(12, QStringLiteral("BitsPerPixel : ") + n(int32_t(image->BitsPerPixel)));
+        log.line(12, QStringLiteral("Width, Height: %1, %2").arg(image->Width).arg(image->Height));
+        log.line(12, QStringLiteral("DPI: ") + n(image->Resolution));
+        if (image->BitsPerPixel == 8 && form->Palette)
+            log.line(12, QStringLiteral("UseColorCount: ") + n(int32_t(form->Palette->GetUseColor())));
+    }
+    if (form->Undo) {
+        log.line(QStringLiteral("Undo     :"));
+        log.line(12, QStringLiteral("UndoCount    : ") + n(form->Undo->UndoCount() + 1));
+    }
+    if (form->WorkArea) {
+        log.line(QStringLiteral("WorkArea :"));
+        log.line(12, QStringLiteral("Range (LTRB) : ") + rangeText(*form->WorkArea));
+    }
+    if (form->iMainImage && form->iMainImage->SubBitmap) {
+        const TUnionBitmap& sub = *form->iMainImage->SubBitmap;
+        log.line(QStringLiteral("SubBitmap:"));
+        log.line(12, QStringLiteral("Width, Height: %1, %2").arg(sub.Width).arg(sub.Height));
+    }
+}
+
+void documentWindow(TLogText& log, int index, const TMainImageForm& form)
+{
+    const TUnionBitmap* image = documentImage(&form);
+    const QString tag = QStringLiteral("[%1] ").arg(index);
+    log.line(6, QStringLiteral("Canvas [%1]:").arg(index));
+    log.line(12, tag + QStringLiteral("Name   : ") + form.windowTitle().left(CaptionLimit));
+    log.line(12, tag + QStringLiteral("LayerCount   : ") + n(int32_t(form.iMainImage->LayerCount())));
+    log.line(12, tag + QStringLiteral("BitsPerPixel : ") + n(int32_t(image->BitsPerPixel)));
+    log.line(12, tag + QStringLiteral("Width, Height: %1, %2").arg(form.CanvasSize.Width).arg(form.CanvasSize.Height));
+    log.line(12, tag + QStringLiteral("DPI: ") + n(uint32_t(form.CanvasSize.DPI)));
+    if (image->BitsPerPixel == 8 && form.Palette)
+        log.line(12, tag + QStringLiteral("UseColorCount: ") + n(int32_t(form.Palette->GetUseColor())));
+    if (form.Undo)
+        log.line(12, tag + QStringLiteral("UndoCount    : ") + n(form.Undo->UndoCount() + 1));
+    if (form.WorkArea)
+        log.line(12, tag + QStringLiteral("WorkArea Range (LTRB) : ") + rangeText(*form.WorkArea));
+    if (form.iMainImage->SubBitmap) {
+        const TUnionBitmap& sub = *form.iMainImage->SubBitmap;
+        log.line(12, tag + QStringLiteral("SubBitmap Width, Height: %1, %2").arg(sub.Width).arg(sub.Height));
+    }
+}
+
+void openDocuments(TLogText& log)
+{
+    log.line(QStringLiteral("Canvas Information:"));
+    if (!MainForm)
+        return;
+    for (int i = 0; i < MainForm->MDIChildCount(); ++i) {
+        const auto* form = qobject_cast<const TMainImageForm*>(MainForm->MDIChildren(i));
+        if (documentImage(form))
+            documentWindow(log, i, *form);
+    }
+}
+
+// "label : value" with the labels of one block aligned.
+void figure(TLogText& log, const QString& label, int width, const QString& value)
+{
+    log.line(12, label.leftJustified(width) + QStringLiteral(" : ") + value);
+}
+
+void processor(TLogText& log, const TSystemSnapshot& s)
+{
+    log.line(QStringLiteral("Operating System:"));
+    if (!s.OperatingSystem.isEmpty())
+        log.line(12, s.OperatingSystem);
+    log.line(QStringLiteral("CPU      :"));
+    if (!s.Processor.isEmpty())
+        log.line(12, s.Processor);
+    constexpr int w = 25;
+    figure(log, QStringLiteral("PageSize"), w, n(s.PageSize) + QStringLiteral(" MB"));
+    figure(log, QStringLiteral("MinimumApplicationAddress"), w, n(s.MinimumApplicationAddress));
+    figure(log, QStringLiteral("MaximumApplicationAddress"), w, n(s.MaximumApplicationAddress));
+    figure(log, QStringLiteral("ActiveProcessorMask"), w, n(s.ActiveProcessorMask));
+    figure(log, QStringLiteral("NumberOfProcessors"), w, n(s.NumberOfProcessors));
+    figure(log, QStringLiteral("ProcessorType"), w, n(s.ProcessorType));
+    figure(log, QStringLiteral("AllocationGranularity"), w, n(s.AllocationGranularity / 1024) + QStringLiteral(" KB"));
+    figure(log, QStringLiteral("ProcessorRevision"), w, n(s.ProcessorRevision));
+}
+
+void memory(TLogText& log, const TSystemSnapshot& s)
+{
+    constexpr int w = 36;
+    const auto mb = [&log](const char* label, uint64_t bytes) {
+        figure(log, QString::fromLatin1(label), w, n(bytes / MB) + QStringLiteral(" MB"));
+    };
+    log.line(QStringLiteral("Memory   :"));
+    figure(log, QStringLiteral("(Global) MemoryLoad"), w, n(s.MemoryLoad) + QStringLiteral(" %"));
+    mb("(Global) TotalPhys", s.TotalPhys);
+    mb("(Global) AvailPhys", s.AvailPhys);
+    mb("(Global) TotalPageFile", s.TotalPageFile);
+    mb("(Global) AvailPageFile", s.AvailPageFile);
+    mb("(Global) TotalVirtual", s.TotalVirtual);
+    mb("(Global) AvailVirtual", s.AvailVirtual);
+    figure(log, QStringLiteral("(Process) PageFaultCount"), w, n(s.PageFaultCount));
+    mb("(Process) PeakWorkingSetSize", s.PeakWorkingSetSize);
+    mb("(Process) WorkingSetSize", s.WorkingSetSize);
+    mb("(Process) QuotaPeakPagedPoolUsage", s.QuotaPeakPagedPoolUsage);
+    mb("(Process) QuotaPagedPoolUsage", s.QuotaPagedPoolUsage);
+    mb("(Process) QuotaPeakNonPagedPoolUsage", s.QuotaPeakNonPagedPoolUsage);
+    mb("(Process) QuotaNonPagedPoolUsage", s.QuotaNonPagedPoolUsage);
+    mb("(Process) PagefileUsage", s.PagefileUsage);
+    mb("(Process) PeakPagefileUsage", s.PeakPagefileUsage);
+}
+
+void devices(TLogText& log, const TSystemSnapshot& s)
+{
+    log.line(QStringLiteral("Disk     :"));
+    for (const TDiskFigures& disk : s.Disks)
+        log.line(12, disk.Name + QStringLiteral(" Drive Disk (DiskFree MB / DiskSize MB) : ") + n(disk.FreeBytes / MB)
+                + QStringLiteral(" MB / ") + n(disk.SizeBytes / MB) + QStringLiteral(" MB"));
+    log.line(QStringLiteral("Monitor  :"));
+    log.line(12, QStringLiteral("Horizontal : ") + n(s.ScreenWidth));
+    log.line(12, QStringLiteral("Vertical   : ") + n(s.ScreenHeight));
+    log.line(12, QStringLiteral("Colors (Bits)   : ") + n(s.ScreenColorBits));
+    log.line(QStringLiteral("Printer  :"));
+    log.line(12, s.DefaultPrinter);
+}
+
+void process(TLogText& log, const TSystemSnapshot& s)
+{
+    log.line(QStringLiteral("Process  :"));
+    log.line(12, QStringLiteral("PID       CPU       Memory\t\tProcess"));
+    log.line(5, QStringLiteral("%1%2%3 KB\t\t%4")
+                    .arg(s.ProcessId, 10)
+                    .arg(s.ProcessThreads, 10)
+                    .arg(qulonglong(s.ProcessWorkingSet / 1024), 10)
+                    .arg(s.ProcessName));
+}
+
+QByteArray utf16le(const QString& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+bool writeAll(QFile& file, const QByteArray& bytes)
+{
+    return file.write(bytes) == bytes.size() && file.flush();
+}
+
+} // namespace
+
+QString ErrorLogFolder()
+{
+    return UserFolder + QStringLiteral("/Exception");
+}
+
+QString ErrorLogFileName()
+{
+    // Only the name part of the document's file name: a log never lands
+    // outside the log folder.
+    const QString name = MainImageForm ? QFileInfo(MainImageForm->FileName).fileName() + QStringLiteral(".log")
+                                       : QStringLiteral("NotMainForm.log");
+    return ErrorLogFolder() + '/' + name;
+}
+
+QString ErrorLogSectionA(TMessageCode code, const QString& sourceFile, const QString& function, int32_t line,
+    const TSystemSnapshot& s)
+{
+    TLogText log;
+    log.line(QStringLiteral("[ %1 %2 - DurA3R ]").arg(s.ProgramFileName, ProgramVersion));
+    log.line(QString());
+    log.rule('=');
+    if (s.VersionInfo.empty())
+        log.line(QStringLiteral("[No version information found]"));
+    for (const auto& [key, value] : s.VersionInfo)
+        log.line(key + QStringLiteral(" : ") + value);
+    log.rule('=');
+    activeDocument(log);
+    log.rule('-');
+    log.line(QStringLiteral("Type     : ") + kindText(code));
+    const QDate date = s.LocalTime.date();
+    const QTime time = s.LocalTime.time();
+    log.line(QStringLiteral("Time     : %1-%2-%3 %4:%5:%6")
+                 .arg(date.year())
+                 .arg(date.month())
+                 .arg(date.day())
+                 .arg(time.hour())
+                 .arg(time.minute())
+                 .arg(time.second()));
+    log.line(QStringLiteral("File     : ") + sourceFile);
+    log.line(QStringLiteral("Function : ") + function);
+    log.line(QStringLiteral("Line     : ") + n(line));
+    log.line(QStringLiteral("Message  : ") + GetMessageText(code));
+    return log.text();
+}
+
+QString ErrorLogSectionB(const TSystemSnapshot& s)
+{
+    TLogText log;
+    openDocuments(log);
+    processor(log, s);
+    memory(log, s);
+    devices(log, s);
+    process(log, s);
+    log.rule('=');
+    return log.text();
+}
+
+bool WriteErrorLog(TMessageCode code, const QString& sourceFile, const QString& function, int32_t line)
+{
+    if (code < FirstLoggedCode || code > LastLoggedCode)
+        return true;
+    if (UserFolder.isEmpty())
+        return false;
+    const TSystemSnapshot snapshot = CurrentSystemSnapshot();
+    const QString sectionA = ErrorLogSectionA(code, sourceFile, function, line, snapshot);
+    QDir().mkdir(ErrorLogFolder());
+    QFile file(ErrorLogFileName());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    // No sharing: a second writer at the same time fails instead of mixing
+    // its lines into this record.
+    if (::flock(file.handle(), LOCK_EX | LOCK_NB) != 0)
+        return false;
+    if (!writeAll(file, QByteArray("\xFF\xFE", 2) + utf16le(sectionA)))
+        return false;
+    return writeAll(file, utf16le(ErrorLogSectionB(snapshot)));
+}

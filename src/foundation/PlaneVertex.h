@@ -1,0 +1,43 @@
+// Whether a pixel lies inside a quadrilateral. MakeMask rasterises the
+// quadrilateral once into a 1-bit mask of its bounding box, so the per-pixel
+// test is a bit lookup; without a mask (none could be made) the test is
+// geometric: on an edge, or an angle sum of a full turn.
+#pragma once
+
+#include <QPoint>
+#include <cstdint>
+#include <memory>
+
+class VQBitmap;
+
+class TPlaneVertex {
+public:
+    TPlaneVertex();
+    ~TPlaneVertex();
+    TPlaneVertex(const TPlaneVertex&) = delete;
+    TPlaneVertex& operator=(const TPlaneVertex&) = delete;
+
+    // Edges p0-p1, p1-p2, p2-p3, p3-p0.
+    void MakeMask(QPoint p0, QPoint p1, QPoint p2, QPoint p3);
+    bool PtInPolygon(int32_t x, int32_t y) const;
+
+    QPoint Vertices[4];
+    // 1 bit per pixel over the bounding box; none once a mask could not be made.
+    std::unique_ptr<VQBitmap> Mask;
+    // The bounding box, both ends included.
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Right = 0;
+    int32_t Bottom = 0;
+
+private:
+    void drawEdges();
+    void fillRows();
+    void fillHorizontalEdges();
+    bool onEdge(int32_t x, int32_t y) const;
+    // Adds the signed angle between first and second as seen from (x, y).
+    void AddEdgeAngle(double& sum, QPoint first, QPoint second, int32_t x, int32_t y) const;
+    void setBit(int32_t column, int32_t row);
+    bool bit(int32_t column, int32_t row) const;
+    bool isVertex(int32_t column, int32_t row) const;
+};

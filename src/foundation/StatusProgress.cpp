@@ -1,0 +1,85 @@
+#include "foundation/StatusProgress.h"
+
+#include "foundation/StatusBar.h"
+
+#include <QPainter>
+#include <cmath>
+
+TStatusProgress* StatusProgress = nullptr;
+
+namespace {
+
+constexpr int32_t BlockTop = 4;
+constexpr int32_t BlockBottom = 17;
+constexpr int32_t BlockWidth = 9;
+constexpr int32_t BlockPitch = 12;
+const QColor Navy(0, 0, 128);
+
+} // namespace
+
+TStatusProgress::TStatusProgress(TStatusBar* statusBar, int32_t panelIndex)
+    : statusBar_(statusBar), panelIndex_(panelIndex)
+{
+    UpdatePanel();
+    block_ = QRect(QPoint(0, BlockTop), QPoint(-1, BlockBottom - 1));
+}
+
+void TStatusProgress::UpdatePanel()
+{
+    areaLeft_ = 4;
+    areaWidth_ = 0;
+    if (!statusBar_)
+        return;
+    const auto& panels = statusBar_->Panels;
+    for (int32_t i = 0; i < panelIndex_ && i < int32_t(panels.size()); ++i)
+        areaLeft_ += panels[size_t(i)].Width;
+    if (panelIndex_ >= 0 && panelIndex_ < int32_t(panels.size()))
+        areaWidth_ = panels[size_t(panelIndex_)].Width;
+}
+
+void TStatusProgress::SetMax(double maximum)
+{
+    maximum_ = maximum;
+    blockCounter_ = 0;
+}
+
+void TStatusProgress::SetPosition(double x)
+{
+    const int32_t span = maximum_ > 0 ? int32_t(std::trunc((areaWidth_ - 6) * x / maximum_)) : 0;
+    const int32_t count = span / BlockPitch;
+    for (int32_t i = blockCounter_; i < count; ++i) {
+        const int32_t left = areaLeft_ + BlockPitch * i;
+        block_ = QRect(left, BlockTop, BlockWidth, BlockBottom - BlockTop);
+        fill(block_, true);
+        blockCounter_ = i;
+    }
+    Position = x;
+}
+
+void TStatusProgress::Finish()
+{
+    SetPosition(maximum_);
+    Clear();
+}
+
+void TStatusProgress::Clear()
+{
+    const int32_t right = block_.left() + block_.width();
+    if (right > areaLeft_)
+        fill(QRect(areaLeft_, BlockTop, right - areaLeft_, BlockBottom - BlockTop), false);
+    Position = 0;
+}
+
+void TStatusProgress::fill(const QRect& rect, bool navy)
+{
+    if (!statusBar_ || rect.isEmpty())
+        return;
+    QImage& canvas = statusBar_->Canvas();
+    {
+        QPainter painter(&canvas);
+        painter.fillRect(rect, navy ? Navy : statusBar_->ButtonFace());
+    }
+    // The long operations that drive the blocks keep the event loop waiting:
+    // the bar shows them at once.
+    statusBar_->repaint(rect);
+}

@@ -1,0 +1,21 @@
+#include "imaging/HistoryData.h"
+
+#include "colour/Palette.h"
+#include "imaging/UnionBitmap.h"
+
+THistoryData::THistoryData(int32_t kind, TUnionBitmap* layerBitmap, const TileRect& rect)
+    : Kind(kind), UndoneKind(kind), Rect(rect), PaletteBefore(std::make_unique<TPaletteQuads>()),
+      PaletteAfter(std::make_unique<TPaletteQuads>()), LayerBitmap(layerBitmap)
+{
+    if (layerBitmap) {
+        LayerKey = uint32_t(layerBitmap->LayerKey);
+        LayerBitmapEightBit = layerBitmap->BitsPerPixel == 8;
+    }
+}
+
+THistoryData::~THistoryData() = default;
+
+uint64_t TileUndoGeneration(const TUnionBitmap* bitmap)
+{
+    return bitmap ? bitmap->UndoGeneration() : 0;
+}

@@ -1,0 +1,116 @@
+// One step of a document's image history. It holds no pixels: those stay in
+// the tile undo of the bitmaps it names. It keeps the palette and the
+// selection region on both sides of the step.
+//
+// The bitmap pointers are not owned. Each is stamped with its tile undo's
+// generation when captured: a bitmap whose tile undo was reset since (its
+// image re-created) no longer holds this step's tiles.
+#pragma once
+
+#include "imaging/LumoraBitmap.h"
+#include "imaging/UndoManager.h"
+
+#include <QRegion>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class TPalette;
+class TUnionBitmap;
+
+// What a history step touched. Other values are stored and counted but take
+// no snapshot.
+enum THistoryKind : int32_t {
+    hkImage = 1,  // pixels of the current layer (image and its mask), palette of 8-bit designs
+    hkRegion = 2,  // the selection region
+    hkViewMask = 4,  // pixels of the view's mask bitmap
+    hkRepeat = 7,  // image, layer mask, region and view mask; its undo leaves the repeat view
+    hkPalette = 8,  // the palette only
+    hkRearrange = 15,  // palette plus the pixels of every layer (8-bit designs)
+    hkAll = 255,  // everything
+};
+
+using TPaletteQuads = std::array<RGBQUAD, 256>;
+
+class THistoryData {
+public:
+    THistoryData(int32_t kind, TUnionBitmap* layerBitmap, const TileRect& rect);
+    ~THistoryData();
+    THistoryData(const THistoryData&) = delete;
+    THistoryData& operator=(const THistoryData&) = delete;
+
+    uint32_t PreviousLayerKey = 0;
+    uint32_t LayerKey = 0;
+    uint32_t UndoLayerKey = 0;
+    int32_t Kind = 0;
+    int32_t UndoneKind = 0;
+    TileRect Rect;
+    std::unique_ptr<TPaletteQuads> PaletteBefore;
+    std::unique_ptr<TPaletteQuads> PaletteAfter;
+    TUnionBitmap* LayerMask = nullptr;
+    TUnionBitmap* ViewMask = nullptr;
+    TUnionBitmap* Image = nullptr;
+    TUnionBitmap* LayerBitmap = nullptr;
+    std::unique_ptr<TPalette> PaletteCopyBefore;
+    std::unique_ptr<TPalette> PaletteCopyAfter;
+    std::unique_ptr<QRegion> RegionBefore;
+    std::unique_ptr<QRegion> RegionAfter;
+    uint8_t FirstColor = 0;
+    uint8_t SecondColor = 0;
+    // Depths when pushed, so an entry whose layer is gone is read without
+    // touching its bitmaps.
+    bool ImageEightBit = false;
+    bool LayerBitmapEightBit = false;
+
+    // Tile-undo generations of Image, LayerMask and ViewMask when captured.
+    uint64_t ImageGeneration = 0;
+    uint64_t LayerMaskGeneration = 0;
+    uint64_t ViewMaskGeneration = 0;
+    // Kind 15 on an 8-bit design steps every layer: the generation of each
+    // layer's image and mask at the push, by layer order.
+    std::vector<std::pair<TUnionBitmap*, uint64_t>> LayerGenerations;
+};
+
+// Which parts a kind snapshots. `rearrange` is true for kind 15 on an 8-bit
+// design, which steps every layer and takes the palette only; kind 15 on a
+// full-colour design counts as everything.
+constexpr bool TakesImage(int32_t kind, bool rearrange)
+{
+    return !rearrange && (kind == hkImage || kind == hkRepeat || kind == hkAll || kind == hkRearrange);
+}
+constexpr bool TakesRegion(int32_t kind, bool rearrange)
+{
+    return !rearrange && (kind == hkRegion || kind == hkRepeat || kind == hkAll || kind == hkRearrange);
+}
+constexpr bool TakesViewMask(int32_t kind, bool rearrange)
+{
+    return !rearrange && (kind == hkViewMask || kind == hkRepeat || kind == hkAll || kind == hkRearrange);
+}
+constexpr bool TakesPalette(int32_t kind, bool rearrange)
+{
+    return !rearrange && (kind == hkPalette || kind == hkAll || kind == hkRearrange);
+}
+// Kinds that keep copies of the palette's colour records.
+constexpr bool TakesPaletteCopy(int32_t kind)
+{
+    return kind == hkImage || kind == hkRepeat || kind == hkPalette || kind == hkRearrange || kind == hkAll;
+}
+constexpr bool IsEmptyRect(const TileRect& rect)
+{
+    return rect.left == rect.right || rect.top == rect.bottom;
+}
+// A 32-bit colour table entry (blue in the low byte) and back.
+constexpr RGBQUAD QuadFromColor(uint32_t value)
+{
+    return RGBQUAD { uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24) };
+}
+constexpr uint32_t ColorFromQuad(const RGBQUAD& quad)
+{
+    return uint32_t(quad.blue) | uint32_t(quad.green) << 8 | uint32_t(quad.red) << 16 | uint32_t(quad.reserved) << 24;
+}
+
+// The generation of a bitmap's tile undo: changes whenever the tile undo is
+// reset. 0 for none.
+uint64_t TileUndoGeneration(const TUnionBitmap* bitmap);

@@ -1,0 +1,100 @@
+// Painting iterators over the current layer of a layered view. Per row:
+// SetRow reads the span, Put/Copy change pixels in the line buffer (with the
+// protect check, the view mask and the layer mask as the variant says),
+// WriteRow writes the span back (which captures the tiles for undo).
+// Every Begin is matched by End, which ends exactly what Begin began.
+#pragma once
+
+#include "imaging/DrawingPen.h"
+
+#include <cstdint>
+#include <memory>
+
+class TUnionBitmap;
+class VQLayerImage;
+
+class LineItr {
+public:
+    // Pens follow the current bitmap's depth: 8-bit image and layer mask,
+    // or 24-bit image with a 1-bit layer mask. Other depths get no pens and
+    // the iterator must not be used.
+    explicit LineItr(VQLayerImage* view);
+    virtual ~LineItr();
+    LineItr(const LineItr&) = delete;
+    LineItr& operator=(const LineItr&) = delete;
+
+    virtual void SetProtect(bool on);
+    virtual bool Begin();
+    virtual void End();
+    virtual void SetRow(int32_t y, int32_t x, int32_t length);
+    virtual void WriteRow(int32_t y, int32_t x, int32_t length);
+    virtual void Put(int32_t x);
+    virtual void Copy(int32_t x, const uint8_t* source);
+    virtual bool IsBlocked(int32_t x);
+
+    void SetPenValue(int32_t value);
+    int32_t PixelValue(int32_t x);
+    bool HasPens() const { return ImagePen != nullptr; }
+
+    VQLayerImage* View = nullptr;
+    uint8_t* CurrentRow = nullptr;
+    uint8_t* ReferenceRow = nullptr;
+    uint8_t Protect = 0;
+    std::unique_ptr<DrawingPen> ImagePen;
+    std::unique_ptr<DrawingPen> LayerMaskPen;
+
+protected:
+    // Line access on each bitmap; false after ending everything begun.
+    bool beginOn(TUnionBitmap* bitmap);
+    TUnionBitmap* currentBitmap() const;
+    TUnionBitmap* currentMask() const;
+    TUnionBitmap* viewMask() const;
+    TUnionBitmap* backComposite() const;
+    void readImageRow(int32_t y, int32_t x, int32_t length);
+    uint8_t* readMaskRow(int32_t y, int32_t x, int32_t length);
+
+private:
+    TUnionBitmap* begun_[4] {};
+    int begunCount_ = 0;
+};
+
+// With the view mask: masked pixels are skipped.
+class LineItr_Mask : public LineItr {
+public:
+    using LineItr::LineItr;
+    bool Begin() override;
+    void SetRow(int32_t y, int32_t x, int32_t length) override;
+    void Put(int32_t x) override;
+    bool IsBlocked(int32_t x) override;
+
+    uint8_t* ViewMaskRow = nullptr;
+};
+
+// On a layer with a mask: painting also makes the layer show (mask 0).
+class LineItr_Layer : public LineItr {
+public:
+    using LineItr::LineItr;
+    void SetProtect(bool on) override;
+    bool Begin() override;
+    void SetRow(int32_t y, int32_t x, int32_t length) override;
+    void WriteRow(int32_t y, int32_t x, int32_t length) override;
+    void Put(int32_t x) override;
+    void Copy(int32_t x, const uint8_t* source) override;
+
+    uint8_t* LayerMaskRow = nullptr;
+};
+
+class LineItr_Layer_Mask : public LineItr {
+public:
+    using LineItr::LineItr;
+    void SetProtect(bool on) override;
+    bool Begin() override;
+    void SetRow(int32_t y, int32_t x, int32_t length) override;
+    void WriteRow(int32_t y, int32_t x, int32_t length) override;
+    void Put(int32_t x) override;
+    void Copy(int32_t x, const uint8_t* source) override;
+    bool IsBlocked(int32_t x) override;
+
+    uint8_t* ViewMaskRow = nullptr;
+    uint8_t* LayerMaskRow = nullptr;
+};

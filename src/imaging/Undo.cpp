@@ -1,0 +1,391 @@
+#include "imaging/Undo.h"
+
+#include "colour/Palette.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "viewer/PenManager.h"
+#include "views/VQLayerImage.h"
+
+#include <algorithm>
+#include <new>
+
+TUndo::TUndo() = default;
+
+TUndo::~TUndo() = default;
+
+void TUndo::Bind(VQLayerImage* view, TPalette* palette, VQWorkArea* workArea)
+{
+    View = view;
+    Palette = palette;
+    WorkArea = workArea;
+    if (TUnionBitmap* bitmap = currentBitmap())
+        CurrentLayerKey = uint32_t(bitmap->LayerKey);
+}
+
+TUnionBitmap* TUndo::currentBitmap() const
+{
+    return View ? View->CurrentBitmap : nullptr;
+}
+
+bool TUndo::isEightBit(const TUnionBitmap* bitmap) const
+{
+    return bitmap && bitmap->BitsPerPixel == 8;
+}
+
+bool TUndo::rearrangesLayers(const THistoryData&, int32_t kind) const
+{
+    return kind == hkRearrange && isEightBit(currentBitmap());
+}
+
+// ---- snapshots ----------------------------------------------------------
+
+void TUndo::snapshotPalette(TPaletteQuads& quads, TUnionBitmap* bitmap) const
+{
+    if (Palette) {
+        uint32_t colors[TPalette::EntryCount];
+        Palette->GetRGBQuads(colors, TPalette::EntryCount);
+        for (int i = 0; i < TPalette::EntryCount; ++i)
+            quads[size_t(i)] = QuadFromColor(colors[i]);
+    } else if (bitmap) {
+        bitmap->GetPalette(0, 256, quads.data());
+    }
+}
+
+bool TUndo::copyPalette(std::unique_ptr<TPalette>& copy) const
+{
+    if (!Palette)
+        return true;
+    if (!copy) {
+        copy.reset(new (std::nothrow) TPalette);
+        if (!copy)
+            return false;
+    }
+    copy->Assign(*Palette);
+    return true;
+}
+
+void TUndo::capture(TUnionBitmap* bitmap, const TileRect& rect, bool captureRect)
+{
+    TUndoManager* undo = bitmap ? bitmap->UndoManager.get() : nullptr;
+    if (!undo)
+        return;
+    undo->BeginStep(0);
+    if (captureRect)
+        undo->CaptureRect(rect);
+}
+
+void TUndo::takePenColors(THistoryData& entry) const
+{
+    if (PenManagerForm && PenManagerForm->TwoColorMode) {
+        entry.FirstColor = PenManagerForm->FirstColorIndex;
+        entry.SecondColor = PenManagerForm->SecondColorIndex;
+    }
+}
+
+void TUndo::pushRearrange(THistoryData& entry)
+{
+    TUnionBitmap* bitmap = currentBitmap();
+    const TileRect whole { 0, 0, bitmap->Width, bitmap->Height };
+    for (const auto& layer : View->Layers) {
+        for (TUnionBitmap* b : { layer->Image.get(), layer->Mask.get() }) {
+            if (!b)
+                continue;
+            capture(b, whole, true);
+            entry.LayerGenerations.emplace_back(b, TileUndoGeneration(b));
+        }
+    }
+    snapshotPalette(*entry.PaletteBefore, bitmap);
+    copyPalette(entry.PaletteCopyBefore);
+}
+
+void TUndo::pushImage(THistoryData& entry)
+{
+    TUnionBitmap* bitmap = currentBitmap();
+    const bool captureRect = !IsEmptyRect(entry.Rect);
+    entry.Image = bitmap;
+    entry.ImageEightBit = isEightBit(bitmap);
+    capture(bitmap, entry.Rect, false);
+    entry.ImageGeneration = TileUndoGeneration(bitmap);
+    if (View->CurrentMask) {
+        entry.LayerMask = View->CurrentMask;
+        capture(entry.LayerMask, entry.Rect, false);
+        entry.LayerMaskGeneration = TileUndoGeneration(entry.LayerMask);
+    }
+    if (captureRect) {
+        bitmap->UndoManager->CaptureRect(entry.Rect);
+        if (entry.LayerMask && entry.LayerMask->UndoManager)
+            entry.LayerMask->UndoManager->CaptureRect(entry.Rect);
+    }
+    if (entry.ImageEightBit) {
+        snapshotPalette(*entry.PaletteBefore, bitmap);
+        takePenColors(entry);
+    }
+    copyPalette(entry.PaletteCopyBefore);
+}
+
+void TUndo::pushRegion(THistoryData& entry)
+{
+    TUnionBitmap* bitmap = currentBitmap();
+    QRegion region;
+    if (bitmap->RegionBitmap && bitmap->RegionBitmap->GetRegionHandle(region, false))
+        entry.RegionBefore = std::make_unique<QRegion>(region);
+}
+
+void TUndo::pushViewMask(THistoryData& entry)
+{
+    TUnionBitmap* mask = View->Mask.get();
+    if (!mask)
+        return;
+    entry.ViewMask = mask;
+    capture(mask, entry.Rect, !IsEmptyRect(entry.Rect));
+    entry.ViewMaskGeneration = TileUndoGeneration(mask);
+}
+
+bool TUndo::pushSnapshots(THistoryData& entry)
+{
+    const int32_t kind = entry.Kind;
+    // The palette copy is the only thing that can fail: it is made before
+    // any tile-undo step opens, so a failed push leaves no step behind.
+    if (Palette && TakesPaletteCopy(kind)) {
+        entry.PaletteCopyBefore.reset(new (std::nothrow) TPalette);
+        if (!entry.PaletteCopyBefore)
+            return false;
+    }
+    if (rearrangesLayers(entry, kind)) {
+        pushRearrange(entry);
+        return true;
+    }
+    if (TakesImage(kind, false))
+        pushImage(entry);
+    if (kind == hkImage)
+        return true;
+    if (TakesRegion(kind, false))
+        pushRegion(entry);
+    if (kind == hkRegion)
+        return true;
+    if (TakesViewMask(kind, false))
+        pushViewMask(entry);
+    if (kind == hkViewMask || kind == hkRepeat)
+        return true;
+    if (TakesPalette(kind, false)) {
+        if (isEightBit(currentBitmap()))
+            snapshotPalette(*entry.PaletteBefore, currentBitmap());
+        copyPalette(entry.PaletteCopyBefore);
+    }
+    return true;
+}
+
+bool TUndo::Push(int32_t kind, const TileRect& rect)
+{
+    DropStaleEntries();
+    TUnionBitmap* bitmap = currentBitmap();
+    if (!bitmap)
+        return false;
+    auto entry = std::make_unique<THistoryData>(kind, bitmap, rect);
+    entry->PreviousLayerKey = CurrentLayerKey;
+    CurrentLayerKey = entry->LayerKey;
+    const int32_t index = Current + 1;
+    while (Count() > index)
+        DropNewest();
+    Entries.push_back(std::move(entry));
+    Current = index;
+    if (!pushSnapshots(*Entries.back())) {
+        Entries.pop_back();
+        Current = std::min(Current, Count() - 1);
+        return false;
+    }
+    if (PenStart == -1)
+        while (Count() > GetDepth())
+            DropOldest();
+    return true;
+}
+
+bool TUndo::PushWhole(int32_t kind)
+{
+    TUnionBitmap* bitmap = currentBitmap();
+    if (!bitmap)
+        return false;
+    return Push(kind, TileRect { 0, 0, bitmap->Width, bitmap->Height });
+}
+
+void TUndo::RecordAfter(int32_t kind)
+{
+    if (Current < 0 || Current >= Count())
+        return;
+    THistoryData& entry = *Entries[size_t(Current)];
+    entry.UndoLayerKey = CurrentLayerKey;
+    entry.UndoneKind = kind;
+    const bool rearrange = rearrangesLayers(entry, kind);
+    if (rearrange)
+        snapshotPalette(*entry.PaletteAfter, currentBitmap());
+    if (TakesImage(kind, rearrange) && entry.ImageEightBit && IsLayerImage(entry.Image)) {
+        snapshotPalette(*entry.PaletteAfter, entry.Image);
+        takePenColors(entry);
+    }
+    if (TakesRegion(kind, rearrange)) {
+        QRegion region;
+        TUnionBitmap* layer = IsLayerImage(entry.LayerBitmap) ? entry.LayerBitmap : nullptr;
+        if (layer && layer->RegionBitmap && layer->RegionBitmap->GetRegionHandle(region, false))
+            entry.RegionAfter = std::make_unique<QRegion>(region);
+        else
+            entry.RegionAfter.reset();
+    }
+    if (TakesPalette(kind, rearrange) && entry.LayerBitmapEightBit)
+        snapshotPalette(*entry.PaletteAfter, IsLayerImage(entry.LayerBitmap) ? entry.LayerBitmap : nullptr);
+    if (TakesPaletteCopy(kind) && Palette && !entry.PaletteCopyAfter)
+        copyPalette(entry.PaletteCopyAfter);
+}
+
+// ---- dropping entries -----------------------------------------------------
+
+void TUndo::removeEntry(int32_t index)
+{
+    if (index < 0 || index >= Count())
+        return;
+    if (PendingPenEntry == Entries[size_t(index)].get())
+        PendingPenEntry = nullptr;
+    Entries.erase(Entries.begin() + index);
+    // The entries below the current one stay in effect, those above stay
+    // redo entries: the current index moves with the removed entry.
+    if (index <= Current)
+        --Current;
+    if (PenStart != -1 && index <= PenStart)
+        --PenStart;
+    if (PenPosition != -1 && index <= PenPosition)
+        --PenPosition;
+}
+
+void TUndo::DropNewest()
+{
+    if (Entries.empty())
+        return;
+    if (PendingPenEntry == Entries.back().get())
+        PendingPenEntry = nullptr;
+    Entries.pop_back();
+    Current = std::min(Current, Count() - 1);
+}
+
+void TUndo::DropOldest()
+{
+    if (Count() <= GetDepth() || PenStart != -1 || Entries.empty())
+        return;
+    THistoryData& entry = *Entries.front();
+    const auto dropStep = [](TUnionBitmap* bitmap) {
+        if (bitmap && bitmap->UndoManager)
+            bitmap->UndoManager->DropOldest();
+    };
+    if (IsLayerImage(entry.Image) && TileUndoGeneration(entry.Image) == entry.ImageGeneration)
+        dropStep(entry.Image);
+    if (entry.LayerMask && IsLayerMask(entry.LayerMask)
+        && TileUndoGeneration(entry.LayerMask) == entry.LayerMaskGeneration)
+        dropStep(entry.LayerMask);
+    if (entry.ViewMask && View && entry.ViewMask == View->Mask.get()
+        && TileUndoGeneration(entry.ViewMask) == entry.ViewMaskGeneration)
+        dropStep(entry.ViewMask);
+    // A rearrangement stepped every layer: its step goes from each of them.
+    for (const auto& [bitmap, generation] : entry.LayerGenerations)
+        if ((IsLayerImage(bitmap) || IsLayerMask(bitmap)) && TileUndoGeneration(bitmap) == generation)
+            dropStep(bitmap);
+    if (PendingPenEntry == &entry)
+        PendingPenEntry = nullptr;
+    Entries.erase(Entries.begin());
+    --Current;
+}
+
+void TUndo::DropToRepeatEnd()
+{
+    int32_t repeat = Count() - 1;
+    while (repeat >= 0 && Entries[size_t(repeat)]->Kind != hkRepeat)
+        --repeat;
+    while (Count() - 1 > repeat)
+        DropNewest();
+}
+
+void TUndo::DropLayerEntries(uint32_t layerKey)
+{
+    for (int32_t i = Count() - 1; i >= 0; --i)
+        if (Entries[size_t(i)]->LayerKey == layerKey)
+            removeEntry(i);
+    Current = std::min(Current, Count() - 1);
+}
+
+void TUndo::DropActiveLayerEntries()
+{
+    for (int32_t i = Count() - 1; i >= 0; --i) {
+        THistoryData& entry = *Entries[size_t(i)];
+        if (entry.LayerKey != CurrentLayerKey)
+            continue;
+        for (TUnionBitmap* bitmap : { entry.Image, entry.LayerMask, entry.ViewMask }) {
+            const bool live = bitmap
+                && (IsLayerImage(bitmap) || IsLayerMask(bitmap) || (View && bitmap == View->Mask.get()));
+            if (live && bitmap->UndoManager)
+                bitmap->UndoManager->DropOldest();
+        }
+        removeEntry(i);
+    }
+    Current = std::min(Current, Count() - 1);
+}
+
+bool TUndo::isStale(const THistoryData& entry) const
+{
+    const auto changed = [](const TUnionBitmap* bitmap, uint64_t generation) {
+        return TileUndoGeneration(bitmap) != generation;
+    };
+    // An entry whose layer is gone is left to Undo, which restores only its
+    // palette. A layer still there under a replaced image lost this step.
+    if (entry.Image) {
+        if (IsLayerImage(entry.Image)) {
+            if (changed(entry.Image, entry.ImageGeneration))
+                return true;
+        } else if (LayerKeyExists(entry.LayerKey)) {
+            return true;
+        }
+    }
+    if (entry.LayerMask && IsLayerMask(entry.LayerMask) && changed(entry.LayerMask, entry.LayerMaskGeneration))
+        return true;
+    if (entry.ViewMask && View && entry.ViewMask == View->Mask.get()
+        && changed(entry.ViewMask, entry.ViewMaskGeneration))
+        return true;
+    for (const auto& [bitmap, generation] : entry.LayerGenerations)
+        if ((IsLayerImage(bitmap) || IsLayerMask(bitmap)) && changed(bitmap, generation))
+            return true;
+    return false;
+}
+
+void TUndo::DropStaleEntries()
+{
+    if (!View)
+        return;
+    for (int32_t i = Count() - 1; i >= 0; --i)
+        if (isStale(*Entries[size_t(i)]))
+            removeEntry(i);
+}
+
+// ---- counting -------------------------------------------------------------
+
+int32_t TUndo::UndoCount() const
+{
+    return PenStart == -1 ? Current : PenPosition + 1;
+}
+
+int32_t TUndo::CountActiveLayerEntries() const
+{
+    const TUnionBitmap* bitmap = currentBitmap();
+    if (!bitmap)
+        return 0;
+    return int32_t(std::count_if(Entries.begin(), Entries.end(),
+        [key = uint32_t(bitmap->LayerKey)](const auto& entry) { return entry->LayerKey == key; }));
+}
+
+THistoryData* TUndo::CurrentLayerEntry() const
+{
+    if (Entries.empty())
+        return nullptr;
+    if (const TUnionBitmap* bitmap = currentBitmap()) {
+        const uint32_t key = uint32_t(bitmap->LayerKey);
+        for (auto it = Entries.rbegin(); it != Entries.rend(); ++it)
+            if ((*it)->LayerKey == key && ((*it)->Kind & 5) != 0)
+                return it->get();
+    }
+    return Entries.back().get();
+}

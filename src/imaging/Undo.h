@@ -1,0 +1,111 @@
+// The image history of one document window: THistoryData entries, oldest
+// first, with undo, redo, a bounded depth and the pen-undo mode in which the
+// undo window paints older pixels back.
+//
+// Invariant: every entry that names a bitmap owns exactly one step of that
+// bitmap's tile undo, opened by Push; Undo, Redo and DropOldest move that
+// step in step with the entry. An operation that re-creates an image resets
+// its tile undo; the entries whose steps went with it are dropped before the
+// history next moves (DropStaleEntries), so no entry can drive another's step.
+//
+// Split by concern:
+//   Undo.cpp         push, snapshots, dropping entries, stale entries
+//   UndoRestore.cpp  undo and redo
+//   UndoPen.cpp      pen-undo mode and the layer look-ups
+#pragma once
+
+#include "imaging/HistoryData.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TPalette;
+class TUnionBitmap;
+class TUndoManager;
+class VQLayerImage;
+class VQWorkArea;
+
+class TUndo {
+public:
+    TUndo();
+    ~TUndo();
+    TUndo(const TUndo&) = delete;
+    TUndo& operator=(const TUndo&) = delete;
+
+    void Bind(VQLayerImage* view, TPalette* palette, VQWorkArea* workArea);
+    void SetDepth(int32_t n) { Depth = n; }
+    int32_t GetDepth() const { return Depth < 2 ? 1 : Depth; }
+
+    // False only when a palette copy cannot be made; the entry is gone then.
+    bool Push(int32_t kind, const TileRect& rect);
+    bool PushWhole(int32_t kind);
+    // With drop the entry is also removed, and a region or palette entry
+    // below it is undone and removed with it.
+    bool Undo(bool drop);
+    bool Redo();
+    void RecordAfter(int32_t kind);
+
+    void DropNewest();
+    void DropOldest();
+    void DropToRepeatEnd();
+    void DropLayerEntries(uint32_t layerKey);
+    void DropActiveLayerEntries();
+    // Drops every entry whose bitmaps had their tile undo reset since the
+    // entry captured them. Push, Undo, Redo and the pen-undo mode run it first.
+    void DropStaleEntries();
+
+    int32_t UndoCount() const;
+    int32_t CountActiveLayerEntries() const;
+    THistoryData* CurrentLayerEntry() const;
+    int32_t Count() const { return int32_t(Entries.size()); }
+
+    void BeginPenUndo();
+    bool PenStepBack();
+    bool CanUndo();
+    void EndPenUndo();
+    void ResetPenMarkers(TUndoManager* undo);
+
+    void SelectLayerByKey(uint32_t key);
+    bool IsLayerImage(const TUnionBitmap* bitmap) const;
+    bool IsLayerMask(const TUnionBitmap* bitmap) const;
+    bool LayerKeyExists(uint32_t key) const;
+
+    std::vector<std::unique_ptr<THistoryData>> Entries;
+    int32_t Current = -1;
+    int32_t PenPosition = -1;
+    int32_t PenStart = -1;
+    int32_t Depth = 0;
+    uint32_t CurrentLayerKey = 0;
+    VQLayerImage* View = nullptr;
+    TPalette* Palette = nullptr;
+    VQWorkArea* WorkArea = nullptr;
+    THistoryData* PendingPenEntry = nullptr;
+    uint8_t ImageMarkersSet = 0;
+    uint8_t MaskMarkersSet = 0;
+
+private:
+    TUnionBitmap* currentBitmap() const;
+    bool isEightBit(const TUnionBitmap* bitmap) const;
+    bool rearrangesLayers(const THistoryData& entry, int32_t kind) const;
+    void snapshotPalette(TPaletteQuads& quads, TUnionBitmap* bitmap) const;
+    bool copyPalette(std::unique_ptr<TPalette>& copy) const;
+    void capture(TUnionBitmap* bitmap, const TileRect& rect, bool captureRect);
+    void takePenColors(THistoryData& entry) const;
+    void pushRearrange(THistoryData& entry);
+    void pushImage(THistoryData& entry);
+    void pushRegion(THistoryData& entry);
+    void pushViewMask(THistoryData& entry);
+    bool pushSnapshots(THistoryData& entry);
+    bool isStale(const THistoryData& entry) const;
+    void removeEntry(int32_t index);
+
+    void restorePalette(const THistoryData& entry, bool after, TUnionBitmap* bitmap);
+    void restorePenColors(const THistoryData& entry, uint16_t useColor);
+    void restoreRegion(const QRegion* region, TUnionBitmap* layerBitmap);
+    void stepAllLayers(bool redo);
+    void restoreOrphanPalette(const THistoryData& entry, bool after);
+    void leaveRepeatView();
+    void applyEntry(THistoryData& entry, bool redo);
+    bool isCurrentLayer(const THistoryData& entry) const;
+};

@@ -1,0 +1,196 @@
+// Undo and redo of the image history. Every tile-undo call goes to a bitmap
+// that is still part of the view: an entry's bitmap pointers are not owned
+// and may outlive their bitmaps.
+#include "imaging/Undo.h"
+
+#include "colour/Palette.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "platform/kit/KitRegion.h"
+#include "viewer/MainImage.h"
+#include "viewer/PenManager.h"
+#include "views/VQLayerImage.h"
+
+#include <QToolButton>
+
+namespace {
+
+void stepTileUndo(TUnionBitmap* bitmap, bool redo)
+{
+    if (!bitmap || !bitmap->UndoManager)
+        return;
+    if (redo)
+        bitmap->UndoManager->Redo();
+    else
+        bitmap->UndoManager->Undo();
+}
+
+} // namespace
+
+void TUndo::restorePalette(const THistoryData& entry, bool after, TUnionBitmap* bitmap)
+{
+    const std::unique_ptr<TPalette>& copy = after ? entry.PaletteCopyAfter : entry.PaletteCopyBefore;
+    const TPaletteQuads& quads = after ? *entry.PaletteAfter : *entry.PaletteBefore;
+    if (copy && Palette)
+        Palette->Assign(*copy);
+    else if (bitmap)
+        bitmap->SetPalette(0, 256, quads.data());
+    if (View) {
+        uint32_t colors[256];
+        for (size_t i = 0; i < quads.size(); ++i)
+            colors[i] = ColorFromQuad(quads[i]);
+        View->RearrangeColors(colors);
+    }
+}
+
+void TUndo::restorePenColors(const THistoryData& entry, uint16_t useColor)
+{
+    if (PenManagerForm && PenManagerForm->TwoColorMode)
+        PenManagerForm->RestoreFirstSecondColors(entry.FirstColor, entry.SecondColor, useColor);
+}
+
+void TUndo::restoreRegion(const QRegion* region, TUnionBitmap* layerBitmap)
+{
+    if (!region) {
+        if (WorkArea)
+            WorkArea->Clear(false);
+        return;
+    }
+    if (layerBitmap && layerBitmap->RegionBitmap)
+        layerBitmap->RegionBitmap->SetRegionHandle(*region, kit::RegionSet);
+    if (WorkArea)
+        WorkArea->SetRegion(region);
+}
+
+void TUndo::stepAllLayers(bool redo)
+{
+    for (const auto& layer : View->Layers) {
+        stepTileUndo(layer->Image.get(), redo);
+        stepTileUndo(layer->Mask.get(), redo);
+    }
+}
+
+void TUndo::restoreOrphanPalette(const THistoryData& entry, bool after)
+{
+    // The entry's layer is gone: only its palette side is restored.
+    if (!after && rearrangesLayers(entry, entry.Kind)) {
+        restorePalette(entry, false, currentBitmap());
+        stepAllLayers(false);
+        return;
+    }
+    const int32_t kind = after ? entry.UndoneKind : entry.Kind;
+    const std::unique_ptr<TPalette>& copy = after ? entry.PaletteCopyAfter : entry.PaletteCopyBefore;
+    const bool imagePalette = (kind == hkImage || kind == hkRepeat || kind == hkAll) && entry.ImageEightBit;
+    const bool layerPalette = (kind == hkPalette || kind == hkAll) && entry.LayerBitmapEightBit;
+    if ((imagePalette || layerPalette) && copy && Palette)
+        Palette->Assign(*copy);
+}
+
+void TUndo::leaveRepeatView()
+{
+    TMainImageForm* form = MainImageForm;
+    form->RepeatActive = false;
+    if (form->sbAutoRepView)
+        form->sbAutoRepView->setChecked(false);
+    form->CloseAutoRepView();
+    DropToRepeatEnd();
+    View->ReplaceAutoBitmap(form->AutoRepeatIndex - 1);
+    View->EndAutoRepeat();
+    form->InitFullView();
+    form->EnableTools(true);
+    View->OverlayPaintHook = nullptr;
+}
+
+// Steps `entry` back (or forward): the parts its kind names, in the order
+// image, region, view mask, palette.
+void TUndo::applyEntry(THistoryData& entry, bool redo)
+{
+    const int32_t kind = redo ? entry.UndoneKind : entry.Kind;
+    if (rearrangesLayers(entry, kind)) {
+        restorePalette(entry, redo, currentBitmap());
+        stepAllLayers(redo);
+        View->MakeBeforeBitmap();
+        return;
+    }
+    if (!redo && kind == hkRepeat && MainImageForm && MainImageForm->RepeatActive)
+        leaveRepeatView();
+    if (TakesImage(kind, false)) {
+        TUnionBitmap* image = IsLayerImage(entry.Image) ? entry.Image : nullptr;
+        stepTileUndo(image, redo);
+        stepTileUndo(IsLayerMask(entry.LayerMask) ? entry.LayerMask : nullptr, redo);
+        if (image && entry.ImageEightBit) {
+            const uint16_t useColor = Palette ? Palette->GetUseColor() : 0;
+            restorePalette(entry, redo, image);
+            restorePenColors(entry, useColor);
+        }
+        if (kind == hkImage)
+            return;
+    }
+    if (TakesRegion(kind, false)) {
+        TUnionBitmap* layerBitmap = IsLayerImage(entry.LayerBitmap) ? entry.LayerBitmap : nullptr;
+        restoreRegion(redo ? entry.RegionAfter.get() : entry.RegionBefore.get(), layerBitmap);
+        if (kind == hkRegion)
+            return;
+    }
+    if (TakesViewMask(kind, false)) {
+        stepTileUndo(View->Mask.get() == entry.ViewMask ? entry.ViewMask : nullptr, redo);
+        if (kind == hkViewMask || kind == hkRepeat)
+            return;
+    }
+    if (TakesPalette(kind, false)) {
+        const std::unique_ptr<TPalette>& copy = redo ? entry.PaletteCopyAfter : entry.PaletteCopyBefore;
+        if (entry.LayerBitmapEightBit)
+            restorePalette(entry, redo, IsLayerImage(entry.LayerBitmap) ? entry.LayerBitmap : nullptr);
+        else if (Palette && copy)
+            Palette->Assign(*copy);
+    }
+}
+
+bool TUndo::Undo(bool drop)
+{
+    DropStaleEntries();
+    while (Current > PenStart && Current < Count()) {
+        THistoryData* entry = Entries[size_t(Current)].get();
+        CurrentLayerKey = entry->LayerKey;
+        if (!LayerKeyExists(entry->LayerKey)) {
+            restoreOrphanPalette(*entry, false);
+            --Current;
+            if (drop)
+                DropNewest();
+            continue;
+        }
+        const int32_t kind = entry->Kind;
+        RecordAfter(kind);
+        SelectLayerByKey(entry->LayerKey);
+        applyEntry(*entry, false);
+        --Current;
+        if (drop)
+            DropNewest();
+        if (drop && Current > PenStart && (kind == hkRegion || kind == hkPalette))
+            continue;
+        return true;
+    }
+    return false;
+}
+
+bool TUndo::Redo()
+{
+    DropStaleEntries();
+    // At the newest entry there is nothing to redo; the newest entry was
+    // never undone and has no after-state.
+    while (Current < Count() - 1) {
+        ++Current;
+        THistoryData* entry = Entries[size_t(Current)].get();
+        CurrentLayerKey = entry->LayerKey;
+        if (!LayerKeyExists(entry->LayerKey)) {
+            restoreOrphanPalette(*entry, true);
+            if (Current == Count() - 1)
+                return true;
+            continue;
+        }
+        SelectLayerByKey(entry->LayerKey);
+        applyEntry(*entry, true);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,345 @@
+// Whole-image changes: colour depth, canvas size, scaling and rotation.
+//
+// Invariant: an operation that re-creates the image goes through Create,
+// which makes a new tile undo manager with a new Generation: the steps of the
+// old manager are gone, and a history entry that opened them can tell by the
+// generation it recorded. Temporary images live on the stack, so they are
+// destroyed on every path.
+#include "imaging/UnionBitmap.h"
+#include "imaging/UnionBitmapOpsDetail.h"
+#include "imaging/Rotation.h"
+
+#include "platform/gdi/DeviceContext.h"
+#include "platform/kit/KitColor.h"
+#include "platform/kit/KitRegion.h"
+
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// Below this many pixels the palette of a depth change is computed on the
+// whole image; above it on a reduced copy of about that many.
+constexpr int64_t PaletteSampleLimit = 4000000;
+constexpr int32_t PaletteSampleSide = 2000;
+constexpr uint32_t White = 0xFFFFFF;
+
+// A copy of the image on the same grid, with its palette, depth and
+// background colour; blank tiles stay blank.
+bool makeCopy(TUnionBitmap& image, TUnionBitmap& copy)
+{
+    if (!copy.Create(image.Width, image.Height, image.Palette.get(), image.BitsPerPixel))
+        return false;
+    copy.BackgroundColor = image.BackgroundColor;
+    return copy.CombineCopy(image);
+}
+
+// The selection region of the image's RegionBitmap, taken out and freed.
+bool takeRegion(TUnionBitmap& image, QRegion& region)
+{
+    return image.RegionBitmap && image.RegionBitmap->GetRegionHandle(region, true);
+}
+
+void putRegion(TUnionBitmap& image, const QRegion& region)
+{
+    if (image.RegionBitmap)
+        image.RegionBitmap->SetRegionHandle(region, kit::RegionSet);
+}
+
+// Large images: each tile mapped onto the computed palette, tile by tile.
+bool convertTilesTo8(TUnionBitmap& target, const RGBQUAD* computed, int colors)
+{
+    auto convert = [computed, colors](TUnionBitmap& image) {
+        for (int32_t tile = 0; tile < int32_t(image.Tiles[0].size()); ++tile) {
+            image.LoadTile(tile, 0);
+            if (!image.Tiles[0][size_t(tile)]->ChangeColorResolution(8, kit::ColorResUserPalette, colors, computed))
+                return false;
+            image.MarkTileChanged(tile);
+        }
+        return true;
+    };
+    if (target.BitsPerPixel == 8)
+        return convert(target);
+    TUnionBitmap copy;
+    if (!makeCopy(target, copy) || !convert(copy))
+        return false;
+    copy.BitsPerPixel = 8;
+    copy.SetPalette(0, 256, computed);
+    if (!target.Create(target.Width, target.Height, computed, 8))
+        return false;
+    return target.CombineCopy(copy);
+}
+
+} // namespace
+
+uint64_t TUnionBitmap::UndoGeneration() const
+{
+    return UndoManager ? UndoManager->Generation : 0;
+}
+
+// ---- colour depth ------------------------------------------------------------
+
+bool TUnionBitmap::ChangeColorResolution(uint16_t bpp, int flags, int colors, const RGBQUAD* palette)
+{
+    if (Tiles[0].empty())
+        return false;
+    if (bpp == 16 || bpp == 24) {
+        TUnionBitmap copy;
+        if (!makeCopy(*this, copy) || !Create(Width, Height, nullptr, bpp))
+            return false;
+        return CopyRect(0, 0, Width, Height, copy, 0, 0, gdi::SRCCOPY);
+    }
+    if (bpp != 8)
+        return true;
+    RGBQUAD own[256] {};
+    GetPalette(0, 256, own);
+    const bool whole = int64_t(Width) * Height < PaletteSampleLimit;
+    TSarvikBitmap sample;
+    if (whole) {
+        if (!sample.Create(Width, Height, own, BitsPerPixel)
+            || !CopyToSarvik(sample, 0, 0, 0, 0, Width, Height, gdi::SRCCOPY))
+            return false;
+    } else {
+        const int32_t w = int32_t(std::sqrt(double(Width) / Height) * PaletteSampleSide);
+        const int32_t h = int32_t(std::sqrt(double(Height) / Width) * PaletteSampleSide);
+        // An 8-bit sample needs the image's palette, or its indices read as grey.
+        if (!sample.Create(std::max(w, 1), std::max(h, 1), own, BitsPerPixel))
+            return false;
+        HDC dc = sample.GetDC();
+        const bool painted = dc && PaintTiles(dc, 0, 0, sample.Width, sample.Height, 0);
+        sample.ReleaseDC(dc);
+        if (!painted)
+            return false;
+    }
+    if (!sample.ChangeColorResolution(8, flags, colors, palette))
+        return false;
+    RGBQUAD computed[256] {};
+    sample.GetPalette(0, 256, computed);
+    if (whole) {
+        if (BitsPerPixel != 8 && !Create(Width, Height, computed, 8))
+            return false;
+        if (!AssignFromSarvikOffset(sample, 0, 0, gdi::SRCCOPY))
+            return false;
+    } else if (!convertTilesTo8(*this, computed, colors)) {
+        return false;
+    }
+    SetPalette(0, 256, computed);
+    MarkAllChanged();
+    return true;
+}
+
+
+// ---- canvas size ----------------------------------------------------------------
+
+namespace {
+
+// A 24-bit image shows blank tiles as white: tiles wholly outside the old
+// size get real pixels of the background colour on every level.
+void fillNewTiles(TUnionBitmap& image, int32_t oldWidth, int32_t oldHeight, uint32_t color)
+{
+    if (image.BitsPerPixel != 24 || color == White)
+        return;
+    for (int32_t tile = 0; tile < int32_t(image.Tiles[0].size()); ++tile) {
+        const TileRect& rect = image.TileRects[0][size_t(tile)];
+        if (rect.left < oldWidth && rect.top < oldHeight)
+            continue;
+        for (int32_t level = 0; level < image.LevelCount; ++level) {
+            image.LoadTile(tile, level);
+            image.TileStates[level][size_t(tile)].Blank = 0;
+        }
+    }
+}
+
+// Re-creates the image at width x height with its depth and palette, the
+// top-left part of copy drawn in and the region cut to the new size.
+bool recreateWith(TUnionBitmap& image, TUnionBitmap& copy, int32_t width, int32_t height, const RGBQUAD* palette,
+    const QRegion* region)
+{
+    if (!image.Create(width, height, palette, copy.BitsPerPixel))
+        return false;
+    if (palette)
+        image.SetPalette(0, 256, palette);
+    if (!image.CopyRect(0, 0, std::min(copy.Width, width), std::min(copy.Height, height), copy, 0, 0, gdi::SRCCOPY))
+        return false;
+    if (region)
+        putRegion(image, region->intersected(QRect(0, 0, width, height)));
+    return true;
+}
+
+} // namespace
+
+bool TUnionBitmap::ResizeCanvas(int32_t width, int32_t height, uint32_t color)
+{
+    if (width < 1 || height < 1)
+        return false;
+    int32_t oldWidth = 0, oldHeight = 0;
+    if (Tiles[0].empty()) {
+        std::unique_ptr<RGBQUAD[]> palette = std::move(Palette);
+        if (!Create(width, height, palette.get(), BitsPerPixel))
+            return false;
+    } else {
+        oldWidth = Width;
+        oldHeight = Height;
+        if (width != Width || height != Height) {
+            // The copy keeps the old background, so blank tiles of the kept
+            // part keep their colour when the background changes below.
+            RGBQUAD palette[256] {};
+            GetPalette(0, 256, palette);
+            QRegion region;
+            const bool hasRegion = takeRegion(*this, region);
+            TUnionBitmap copy;
+            if (!makeCopy(*this, copy))
+                return false;
+            BackgroundColor = color;
+            if (!recreateWith(*this, copy, width, height, BitsPerPixel == 8 ? palette : nullptr,
+                    hasRegion ? &region : nullptr))
+                return false;
+        }
+        BackgroundColor = color;
+    }
+    fillNewTiles(*this, oldWidth, oldHeight, color);
+    return true;
+}
+
+bool TUnionBitmap::CreateResizedCopy(TUnionBitmap& source, int32_t width, int32_t height, uint32_t color)
+{
+    if (width < 1 || height < 1 || &source == this)
+        return false;
+    if (source.Tiles[0].empty()) {
+        if (!Create(width, height, nullptr, source.BitsPerPixel))
+            return false;
+        fillNewTiles(*this, 0, 0, color);
+        return true;
+    }
+    if (source.Width == width && source.Height == height) {
+        if (!Create(width, height, nullptr, source.BitsPerPixel))
+            return false;
+        return CopyRect(0, 0, width, height, source, 0, 0, gdi::SRCCOPY);
+    }
+    RGBQUAD palette[256] {};
+    source.GetPalette(0, 256, palette);
+    QRegion region;
+    const bool hasRegion = source.RegionBitmap && source.RegionBitmap->GetRegionHandle(region, false);
+    BackgroundColor = color;
+    if (!recreateWith(*this, source, width, height, source.BitsPerPixel == 8 ? palette : nullptr,
+            hasRegion ? &region : nullptr))
+        return false;
+    fillNewTiles(*this, source.Width, source.Height, color);
+    return true;
+}
+
+// ---- scaling --------------------------------------------------------------------
+
+bool TUnionBitmap::Resize(int32_t width, int32_t height, bool resample)
+{
+    if (width == Width && height == Height)
+        return true;
+    if (width < 1 || height < 1)
+        return false;
+    if (Tiles[0].empty()) {
+        std::unique_ptr<RGBQUAD[]> palette = std::move(Palette);
+        return Create(width, height, palette.get(), BitsPerPixel);
+    }
+    const int32_t oldWidth = Width, oldHeight = Height;
+    RGBQUAD palette[256] {};
+    GetPalette(0, 256, palette);
+    const RGBQUAD* eightBit = BitsPerPixel == 8 ? palette : nullptr;
+    QRegion region;
+    const bool hasRegion = takeRegion(*this, region);
+    bool ok;
+    if (resample) {
+        TSarvikBitmap scaled;
+        ok = scaled.Create(Width, Height, eightBit, BitsPerPixel)
+            && CopyToSarvik(scaled, 0, 0, 0, 0, Width, Height, gdi::SRCCOPY) && scaled.SetSize(width, height, true)
+            && Create(width, height, eightBit, BitsPerPixel) && AssignFromSarvik(scaled, gdi::SRCCOPY);
+    } else {
+        TUnionBitmap scaled;
+        ok = scaled.Create(width, height, eightBit, BitsPerPixel)
+            && scaled.StretchRowsFrom(0, 0, width, height, *this, 0, 0, Width, Height, gdi::SRCCOPY)
+            && Create(width, height, eightBit, BitsPerPixel) && CombineCopy(scaled);
+    }
+    if (!ok)
+        return false;
+    if (eightBit)
+        SetPalette(0, 256, eightBit);
+    if (hasRegion)
+        putRegion(*this,
+            QTransform::fromScale(double(width) / oldWidth, double(height) / oldHeight).map(region));
+    return true;
+}
+
+// ---- rotation -------------------------------------------------------------------
+
+namespace {
+
+// One pixel of a resident tile of image at (x, y), 1 or 3 bytes.
+// Null when the tile has no pixels to give.
+inline const uint8_t* pixelAt(TUnionBitmap& image, int32_t x, int32_t y, int bytes)
+{
+    const int32_t tile = (y / image.TileSize) * image.TileColumns + x / image.TileSize;
+    image.LoadTile(tile, 0);
+    const TileRect& rect = image.TileRects[0][size_t(tile)];
+    kit::KitBitmap& bmp = image.Tiles[0][size_t(tile)]->KitHandle;
+    if (!bmp.allocated || bmp.pixels.empty())
+        return nullptr;
+    return bmp.row(y - rect.top) + size_t(x - rect.left) * size_t(bytes);
+}
+
+} // namespace
+
+bool TUnionBitmap::Rotate(int32_t angle, uint32_t fill)
+{
+    if ((angle / 100) % 360 == 0)
+        return true;
+    if (Tiles[0].empty())
+        return false;
+    const long double radians = (long double)angle / 100.0L * std::numbers::pi_v<long double> / 180.0L;
+    const long double cx = Width * 0.5L, cy = Height * 0.5L;
+    URotation forward;
+    forward.Translate(-cx, -cy);
+    forward.Rotate(radians);
+    long double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    const long double corners[4][2] = {{0, 0}, {Width - 1.0L, 0}, {0, Height - 1.0L}, {Width - 1.0L, Height - 1.0L}};
+    for (int i = 0; i < 4; ++i) {
+        long double x, y;
+        forward.TransformPoint(x, y, corners[i][0], corners[i][1]);
+        x += cx;
+        y += cy;
+        minX = i ? std::min(minX, x) : x;
+        maxX = i ? std::max(maxX, x) : x;
+        minY = i ? std::min(minY, y) : y;
+        maxY = i ? std::max(maxY, y) : y;
+    }
+    const int32_t width = int32_t(maxX - minX + 1), height = int32_t(maxY - minY + 1);
+    TUnionBitmap copy;
+    if (!makeCopy(*this, copy) || !Create(width, height, copy.Palette.get(), copy.BitsPerPixel))
+        return false;
+    if (BitsPerPixel != 8 && BitsPerPixel != 24)
+        return true;
+    if (!BeginLineAccess())
+        return false;
+    URotation back;
+    back.Translate(-cx, -cy);
+    back.Rotate(-radians);
+    const int bytes = BitsPerPixel / 8;
+    const uint8_t fillPixel[3] = {uint8_t(fill >> 16), uint8_t(fill >> 8), uint8_t(fill)};
+    for (int32_t r = 0; r < height; ++r) {
+        uint8_t* line = LineBuffers[0];
+        for (int32_t c = 0; c < width; ++c, line += bytes) {
+            long double x, y;
+            back.TransformPoint(x, y, minX + c, minY + r);
+            const long double fx = std::floor(x + cx), fy = std::floor(y + cy);
+            const uint8_t* pixel = (fx < 0 || fy < 0 || fx >= copy.Width || fy >= copy.Height)
+                ? nullptr
+                : pixelAt(copy, int32_t(fx), int32_t(fy), bytes);
+            if (!pixel)
+                pixel = bytes == 1 ? fillPixel + 2 : fillPixel;
+            std::memcpy(line, pixel, size_t(bytes));
+        }
+        WriteLine(r);
+    }
+    EndLineAccess();
+    return true;
+}

@@ -1,0 +1,138 @@
+// Plain copies of tile pixels onto 32-bit screen buffers: the hot loop of
+// painting. Columns are mapped once per call into byte offsets; a target row
+// whose source row equals the previous one is copied from the row above.
+#include "imaging/UnionBitmapPaintBlit.h"
+
+#include "platform/gdi/Surface.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace imaging {
+namespace {
+
+// Target positions first .. first + count - 1 of one axis and the source
+// position of the first; positions run as floor(k x m / n) from there.
+struct Span {
+    int first = 0;
+    std::vector<int> source;
+};
+
+// As gdi::StretchBlt maps an axis with positive extents: target pixels inside
+// [clipLow, clipHigh) whose source lies inside [0, sourceSize).
+Span mapSpan(int d, int n, int s, int m, int clipLow, int clipHigh, int sourceSize)
+{
+    Span span;
+    const int64_t low = std::max<int64_t>(d, clipLow);
+    const int64_t high = std::min<int64_t>(int64_t(d) + n, clipHigh);
+    if (low >= high)
+        return span;
+    std::vector<int> positions;
+    positions.reserve(size_t(high - low));
+    for (int64_t t = low; t < high; ++t) {
+        const int64_t p = s + (t - d) * m / n;
+        positions.push_back(p < 0 ? -1 : (p >= sourceSize ? sourceSize : int(p)));
+    }
+    const auto inside = [sourceSize](int p) { return p >= 0 && p < sourceSize; };
+    const auto begin = std::find_if(positions.begin(), positions.end(), inside);
+    const auto end = std::find_if_not(begin, positions.end(), inside);
+    span.first = int(low + (begin - positions.begin()));
+    span.source.assign(begin, end);
+    return span;
+}
+
+// B,G,R bytes to opaque 0xAARRGGBB words; offsets are byte offsets in row.
+void row24(uint32_t* d, const uint8_t* row, ptrdiff_t rowBytes, const int* offsets, int n)
+{
+    for (int k = 0; k < n; ++k) {
+        const int o = offsets[k];
+        uint32_t v;
+        if (o + 4 <= rowBytes) {
+            std::memcpy(&v, row + o, 4);
+        } else {
+            v = uint32_t(row[o]) | uint32_t(row[o + 1]) << 8 | uint32_t(row[o + 2]) << 16;
+        }
+        d[k] = v | 0xFF000000u;
+    }
+}
+
+// Consecutive pixels: four at a time from three 32-bit words.
+void row24Straight(uint32_t* d, const uint8_t* s, int n)
+{
+    int k = 0;
+    for (; k + 4 <= n; k += 4, s += 12) {
+        uint32_t a, b, c;
+        std::memcpy(&a, s, 4);
+        std::memcpy(&b, s + 4, 4);
+        std::memcpy(&c, s + 8, 4);
+        d[k] = a | 0xFF000000u;
+        d[k + 1] = (a >> 24) | (b << 8) | 0xFF000000u;
+        d[k + 2] = (b >> 16) | (c << 16) | 0xFF000000u;
+        d[k + 3] = (c >> 8) | 0xFF000000u;
+    }
+    for (; k < n; ++k, s += 3)
+        d[k] = 0xFF000000u | uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16;
+}
+
+void row8(uint32_t* d, const uint8_t* row, const uint32_t* colours, const int* offsets, int n)
+{
+    for (int k = 0; k < n; ++k)
+        d[k] = colours[row[offsets[k]]];
+}
+
+} // namespace
+
+bool copyTileToScreen(gdi::DeviceContext& target, const QRect& destination, const kit::KitBitmap& tile,
+    const QRect& source, uint32_t rasterOp)
+{
+    if (rasterOp != gdi::SRCCOPY || (tile.bitsPerPixel != 8 && tile.bitsPerPixel != 24) || !tile.allocated
+        || tile.width <= 0 || tile.height <= 0 || tile.pixels.size() < size_t(tile.bytesPerLine) * size_t(tile.height)
+        || destination.width() <= 0 || destination.height() <= 0 || source.width() <= 0 || source.height() <= 0)
+        return false;
+    const gdi::Surface out = gdi::surfaceOf(target, true);
+    if (!out.valid() || out.bpp != 32)
+        return false;
+    QRect clip(0, 0, out.width, out.height);
+    if (!target.clipRect().isEmpty())
+        clip = clip.intersected(target.clipRect());
+    if (clip.isEmpty())
+        return true;
+    const Span columns = mapSpan(destination.left(), destination.width(), source.left(), source.width(), clip.left(),
+        clip.left() + clip.width(), tile.width);
+    const Span rows = mapSpan(destination.top(), destination.height(), source.top(), source.height(), clip.top(),
+        clip.top() + clip.height(), tile.height);
+    if (columns.source.empty() || rows.source.empty())
+        return true;
+    const int bytes = tile.bitsPerPixel / 8;
+    std::vector<int> offsets(columns.source.size());
+    for (size_t k = 0; k < offsets.size(); ++k)
+        offsets[k] = columns.source[k] * bytes;
+    std::array<uint32_t, 256> colours {};
+    for (size_t i = 0; i < 256; ++i)
+        colours[i] = 0xFF000000u | uint32_t(tile.palette[i].red) << 16 | uint32_t(tile.palette[i].green) << 8
+            | tile.palette[i].blue;
+    const int n = int(offsets.size());
+    const bool straight = columns.source.back() - columns.source.front() == n - 1;
+    const size_t rowBytes = size_t(n) * 4;
+    uint32_t* previous = nullptr;
+    for (size_t j = 0; j < rows.source.size(); ++j) {
+        uint32_t* d = reinterpret_cast<uint32_t*>(out.row(rows.first + int(j))) + columns.first;
+        if (previous && rows.source[j] == rows.source[j - 1]) {
+            std::memcpy(d, previous, rowBytes);
+        } else {
+            const uint8_t* row = tile.row(rows.source[j]);
+            if (bytes == 3 && straight)
+                row24Straight(d, row + offsets[0], n);
+            else if (bytes == 3)
+                row24(d, row, tile.bytesPerLine, offsets.data(), n);
+            else
+                row8(d, row, colours.data(), offsets.data(), n);
+        }
+        previous = d;
+    }
+    return true;
+}
+
+} // namespace imaging

@@ -1,0 +1,156 @@
+// Image bodies of the union bitmap in the program's own files: the tiled body
+// (every preview level stored, so a design reopens with them ready) and the
+// pixel body of the whole image.
+//
+// Invariant: the level-0 blank flags, written before any pixels, decide on
+// every level which tiles have a body; the reader reads exactly the bodies the
+// flags announce, each into a tile of the size its own grid gives, and a tile
+// it marks blank holds the background colour.
+#include "imaging/UnionBitmap.h"
+
+#include "foundation/StatusProgress.h"
+#include "imaging/CompressedBlock.h"
+#include "platform/BinaryStream.h"
+#include "platform/gdi/DeviceContext.h"
+
+#include <QIODevice>
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+// The one tiled layout the program writes; anything else is not a body we know.
+constexpr uint32_t StoredTileSize = 480;
+constexpr uint32_t StoredLevelCount = 4;
+
+void startProgress(TStatusProgress* progress, int32_t levels, int32_t tiles)
+{
+    if (progress)
+        progress->SetMax(double(levels) * tiles - 1);
+}
+
+void stepProgress(TStatusProgress* progress, int32_t level, int32_t tiles, int32_t tile)
+{
+    if (progress)
+        progress->SetPosition(double(level) * tiles + tile);
+}
+
+void finishProgress(TStatusProgress* progress)
+{
+    if (progress)
+        progress->Finish();
+}
+
+// Copies the pixel bytes of one level-0 tile into its place in a whole-image
+// buffer of the given row length. Tile columns start at multiples of 480
+// pixels, so every depth starts on a byte.
+void copyTileInto(const kit::KitBitmap& tile, const TileRect& rect, uint16_t bpp, uint8_t* image, int32_t stride)
+{
+    const size_t offset = size_t(rect.left) * bpp / 8;
+    const size_t bytes = (size_t(rect.width()) * bpp + 7) / 8;
+    for (int32_t y = 0; y < rect.height(); ++y)
+        std::memcpy(image + size_t(rect.top + y) * size_t(stride) + offset, tile.row(y), bytes);
+}
+
+} // namespace
+
+bool TUnionBitmap::SaveToStream(QIODevice& file, uint8_t mode, bool whole, TStatusProgress* progress)
+{
+    const int32_t tiles = TileColumns * TileRows;
+    if (tiles <= 0)
+        return false;
+    if (whole) {
+        std::vector<uint8_t> image;
+        try {
+            image.assign(size_t(BytesPerLine) * size_t(Height), 0);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        for (int32_t tile = 0; tile < tiles; ++tile) {
+            if (!LoadTile(tile, 0))
+                return false;
+            copyTileInto(Tiles[0][size_t(tile)]->KitHandle, TileRects[0][size_t(tile)], BitsPerPixel, image.data(),
+                BytesPerLine);
+        }
+        return WriteCompressedBlock(file, image.data(), image.size(), mode);
+    }
+
+    platform::BinaryWriter writer(file);
+    writer.u32(uint32_t(TileSize));
+    writer.u32(uint32_t(LevelCount));
+    std::vector<uint8_t> flags(static_cast<size_t>(tiles));
+    for (int32_t tile = 0; tile < tiles; ++tile)
+        flags[size_t(tile)] = TileStates[0][size_t(tile)].Blank ? 1 : 0;
+    writer.write(flags.data(), qint64(flags.size()));
+    if (!writer.ok())
+        return false;
+
+    startProgress(progress, LevelCount, tiles);
+    for (int32_t level = 0; level < LevelCount; ++level)
+        for (int32_t tile = 0; tile < tiles; ++tile) {
+            if (!flags[size_t(tile)]) {
+                if (level > 0)
+                    CascadeLevel(tile, level);
+                if (!LoadTile(tile, level) || !Tiles[level][size_t(tile)]->SavePixels(file, mode))
+                    return false;
+            }
+            stepProgress(progress, level, tiles, tile);
+        }
+    finishProgress(progress);
+    return true;
+}
+
+bool TUnionBitmap::LoadFromStream(QIODevice& file, uint8_t mode, TStatusProgress* progress)
+{
+    const int32_t tiles = TileColumns * TileRows;
+    if (tiles <= 0)
+        return false;
+    platform::BinaryReader reader(file);
+    const uint32_t storedTileSize = reader.u32();
+    const uint32_t storedLevels = reader.u32();
+    std::vector<uint8_t> flags(static_cast<size_t>(tiles));
+    if (!file.isSequential() && reader.remaining() < tiles)
+        return false;
+    reader.read(flags.data(), tiles);
+    // A body of another tile size or level count cannot be placed in our
+    // tiles: reading on would take its pixels for something else.
+    if (!reader.ok() || storedTileSize != StoredTileSize || storedLevels != StoredLevelCount
+        || TileSize != int32_t(StoredTileSize) || LevelCount != int32_t(StoredLevelCount))
+        return false;
+
+    startProgress(progress, LevelCount, tiles);
+    for (int32_t level = 0; level < LevelCount; ++level)
+        for (int32_t tile = 0; tile < tiles; ++tile) {
+            TileState& state = TileStates[level][size_t(tile)];
+            if (flags[size_t(tile)] == 0) {
+                // The body overwrites every byte: a new tile needs no background first.
+                if (!IsTileAllocated(tile, level) && !AllocateTile(tile, level, Palette.get()))
+                    return false;
+                if (!Tiles[level][size_t(tile)]->LoadPixels(file, mode))
+                    return false;
+                state.Blank = 0;
+            } else {
+                state.Blank = 1;
+                if (IsTileAllocated(tile, level))
+                    ReloadTile(tile, level, BackgroundColor);
+            }
+            stepProgress(progress, level, tiles, tile);
+        }
+    finishProgress(progress);
+    return true;
+}
+
+bool TUnionBitmap::SaveRectToStream(QIODevice& file, uint8_t mode, const TileRect& rect, bool whole)
+{
+    if (TileColumns * TileRows <= 0)
+        return false;
+    TUnionBitmap part;
+    part.BackgroundColor = BackgroundColor;
+    if (!part.Create(rect.width(), rect.height(), Palette.get(), BitsPerPixel))
+        return false;
+    if (!part.CopyRect(0, 0, rect.width(), rect.height(), *this, rect.left, rect.top, gdi::SRCCOPY))
+        return false;
+    return part.SaveToStream(file, mode, whole, nullptr);
+}

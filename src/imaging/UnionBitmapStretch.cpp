@@ -1,0 +1,536 @@
+// Nearest-neighbour stretches and 1:1 raster copies between a union bitmap
+// and another bitmap, row by row.
+//
+// Invariant: the source column of every destination column and the source row
+// of every destination row are worked out once per call, as
+// trunc(start + k x source length / destination length), and only positions
+// inside both bitmaps ever reach a line buffer; flips and mirrors only reverse
+// those tables.
+#include "imaging/UnionBitmap.h"
+
+#include "platform/gdi/RowKernels.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using namespace gdi::kernels;
+
+constexpr int ModePlain = 0;
+constexpr int ModeFlipped = 1;
+constexpr int ModeMirrored = 2;
+
+// Truncation toward zero, kept inside int range for absurd sizes.
+int32_t truncated(double v)
+{
+    if (!(v > double(INT32_MIN / 2)))
+        return INT32_MIN / 2;
+    return v < double(INT32_MAX / 2) ? int32_t(v) : INT32_MAX / 2;
+}
+
+int32_t rounded(double v)
+{
+    return truncated(v + 0.5);
+}
+
+// What a source pixel stands for when the depths differ.
+struct SourceTables {
+    std::array<uint8_t, 256 * 4> colours {};  // 8-bit source: B,G,R,0 of each entry
+    std::array<uint8_t, 256> bitOfIndex {};  // 8-bit source onto 1 bit: mean >= 128
+    std::array<uint8_t, 8> blackWhite {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};  // 1-bit source onto colour
+};
+
+SourceTables tablesFor(const RGBQUAD* palette)
+{
+    SourceTables t;
+    for (size_t i = 0; i < 256; ++i) {
+        const RGBQUAD& e = palette[i];
+        t.colours[4 * i] = e.blue;
+        t.colours[4 * i + 1] = e.green;
+        t.colours[4 * i + 2] = e.red;
+        t.bitOfIndex[i] = (int(e.red) + e.green + e.blue) / 3 >= 128 ? 1 : 0;
+    }
+    return t;
+}
+
+struct RowArgs {
+    uint8_t* dest;  // whole destination row
+    int32_t x;  // first destination column
+    int32_t count;
+    const uint8_t* source;  // whole source row
+    const int* columns;  // source column of each of the count destination columns
+    const SourceTables* tables;
+};
+
+using RowFn = void (*)(const RowArgs&);
+
+template <class Op>
+struct Index8From8 {
+    static void run(const RowArgs& a) { indexRow<Op>(a.dest + a.x, a.count, IndexFromIndex {a.source}, Mapped {a.columns}); }
+};
+template <class Op>
+struct Colour24From24 {
+    static void run(const RowArgs& a)
+    {
+        colourRow<3, Op>(a.dest + 3 * ptrdiff_t(a.x), a.count, ColourFromColour<3> {a.source}, Mapped {a.columns});
+    }
+};
+template <class Op>
+struct Colour24From8 {
+    static void run(const RowArgs& a)
+    {
+        colourRow<3, Op>(a.dest + 3 * ptrdiff_t(a.x), a.count, ColourFromIndex {a.source, a.tables->colours.data()},
+            Mapped {a.columns});
+    }
+};
+template <class Op>
+struct Colour24From1 {
+    static void run(const RowArgs& a)
+    {
+        colourRow<3, Op>(a.dest + 3 * ptrdiff_t(a.x), a.count, ColourFromBit {a.source, a.tables->blackWhite.data()},
+            Mapped {a.columns});
+    }
+};
+template <class Op>
+struct Bit1From1 {
+    static void run(const RowArgs& a) { bitRow<Op>(a.dest, a.x, a.count, BitFromBit {a.source}, Mapped {a.columns}); }
+};
+template <class Op>
+struct Bit1From8 {
+    static void run(const RowArgs& a)
+    {
+        bitRow<Op>(a.dest, a.x, a.count, BitFromIndex {a.source, a.tables->bitOfIndex.data()}, Mapped {a.columns});
+    }
+};
+
+// The kernel of rasterOp among the ones a pair of depths takes; none for the rest.
+template <template <class> class Kernel>
+RowFn kernelFor(uint32_t rasterOp, bool copy, bool notCopy, bool paint, bool andOp, bool invert)
+{
+    switch (rasterOp) {
+    case gdi::SRCCOPY:
+        return copy ? &Kernel<OpCopy>::run : nullptr;
+    case gdi::NOTSRCCOPY:
+        return notCopy ? &Kernel<OpNotCopy>::run : nullptr;
+    case gdi::SRCPAINT:
+        return paint ? &Kernel<OpPaint>::run : nullptr;
+    case gdi::SRCAND:
+        return andOp ? &Kernel<OpAnd>::run : nullptr;
+    case gdi::SRCINVERT:
+        return invert ? &Kernel<OpInvert>::run : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+// The raster operation table of the copies and the stretch cores.
+RowFn tableKernel(int destBpp, int sourceBpp, uint32_t rasterOp)
+{
+    switch (destBpp * 100 + sourceBpp) {
+    case 101:
+        return kernelFor<Bit1From1>(rasterOp, true, true, true, true, true);
+    case 108:
+        return kernelFor<Bit1From8>(rasterOp, false, false, false, true, false);
+    case 808:
+        return kernelFor<Index8From8>(rasterOp, true, true, true, true, true);
+    case 2401:
+        // A set bit is white, a clear one black; a set bit never paints.
+        return kernelFor<Colour24From1>(rasterOp, true, true, false, true, true);
+    case 2408:
+        return kernelFor<Colour24From8>(rasterOp, true, true, true, true, true);
+    case 2424:
+        return kernelFor<Colour24From24>(rasterOp, true, true, true, true, true);
+    default:
+        return nullptr;
+    }
+}
+
+// The narrower rules of the row stretches between two union bitmaps.
+RowFn rowsFromKernel(int destBpp, int sourceBpp, uint32_t rasterOp)
+{
+    if (destBpp == 24 && sourceBpp == 1)
+        return kernelFor<Colour24From1>(rasterOp, false, false, false, true, false);
+    if (destBpp != sourceBpp)
+        return nullptr;
+    switch (destBpp) {
+    case 1:
+        return kernelFor<Bit1From1>(rasterOp, true, true, true, true, false);
+    case 8:
+        return kernelFor<Index8From8>(rasterOp, true, true, true, true, false);
+    case 24:
+        return kernelFor<Colour24From24>(rasterOp, true, true, true, true, false);
+    default:
+        return nullptr;
+    }
+}
+
+// One axis of a stretch: destination position first + i takes source
+// position source[i]. Only positions inside [0, destLimit) whose source lies
+// inside [0, sourceLimit) are listed; the table never outgrows destLimit.
+struct Axis {
+    int32_t first = 0;
+    std::vector<int> source;
+};
+
+Axis mapAxis(int32_t destStart, int32_t destLength, int32_t sourceStart, int32_t sourceLength, bool reversed,
+    int32_t destLimit, int32_t sourceLimit)
+{
+    Axis axis;
+    const int64_t low = std::max<int64_t>(0, -int64_t(destStart));
+    const int64_t high = std::min<int64_t>(destLength, int64_t(destLimit) - destStart);
+    if (low >= high)
+        return axis;
+    std::vector<int> positions;
+    positions.reserve(size_t(high - low));
+    for (int64_t i = low; i < high; ++i) {
+        const int64_t k = reversed ? destLength - 1 - i : i;
+        positions.push_back(truncated(sourceStart + double(k) * sourceLength / destLength));
+    }
+    // The positions run monotonically, so the usable ones form one block.
+    const auto inside = [sourceLimit](int p) { return p >= 0 && p < sourceLimit; };
+    const auto begin = std::find_if(positions.begin(), positions.end(), inside);
+    const auto end = std::find_if_not(begin, positions.end(), inside);
+    axis.first = int32_t(destStart + low + (begin - positions.begin()));
+    axis.source.assign(begin, end);
+    return axis;
+}
+
+struct Job {
+    Axis columns;
+    Axis rows;
+    RowFn kernel = nullptr;
+    SourceTables tables;
+    int32_t sourceLeft = 0;  // the source columns the rows read
+    int32_t sourceWidth = 0;
+};
+
+bool makeJob(Job& job, RowFn kernel, const Axis& columns, const Axis& rows)
+{
+    if (columns.source.empty() || rows.source.empty())
+        return false;
+    job.kernel = kernel;
+    job.columns = columns;
+    job.rows = rows;
+    const auto [low, high] = std::minmax_element(columns.source.begin(), columns.source.end());
+    job.sourceLeft = *low;
+    job.sourceWidth = *high - *low + 1;
+    return true;
+}
+
+// Row access of the two kinds of bitmap.
+struct UnionRows {
+    TUnionBitmap& image;
+    int32_t x;
+    int32_t length;
+    bool begin() { return image.BeginLineAccess(); }
+    void end() { image.EndLineAccess(); }
+    uint8_t* read(int32_t y) { return image.ReadLineSpan(y, x, length); }
+    void write(int32_t y) { image.WriteLineSpan(y, x, length); }
+};
+
+struct SarvikRows {
+    TSarvikBitmap& bitmap;
+    bool begin() { return bitmap.BeginLineAccess(); }
+    void end() { bitmap.EndLineAccess(); }
+    uint8_t* read(int32_t y) { return bitmap.GetRow(y); }
+    void write(int32_t y) { bitmap.PutRow(y); }
+};
+
+template <class Dest, class Source>
+bool run(const Job& job, Dest dest, Source source)
+{
+    if (!source.begin())
+        return false;
+    if (!dest.begin()) {
+        source.end();
+        return false;
+    }
+    const int32_t count = int32_t(job.columns.source.size());
+    const uint8_t* sourceRow = nullptr;
+    int32_t sourceY = -1;
+    bool ok = true;
+    for (size_t j = 0; j < job.rows.source.size() && ok; ++j) {
+        const int32_t y = job.rows.first + int32_t(j);
+        uint8_t* destRow = dest.read(y);
+        if (job.rows.source[j] != sourceY || !sourceRow) {
+            sourceY = job.rows.source[j];
+            sourceRow = source.read(sourceY);
+        }
+        ok = destRow && sourceRow;
+        if (!ok)
+            break;
+        job.kernel(RowArgs {destRow, job.columns.first, count, sourceRow, job.columns.source.data(), &job.tables});
+        dest.write(y);
+    }
+    dest.end();
+    source.end();
+    return ok;
+}
+
+bool runUnion(const Job& job, TUnionBitmap& dest, TUnionBitmap& source)
+{
+    return run(job, UnionRows {dest, job.columns.first, int32_t(job.columns.source.size())},
+        UnionRows {source, job.sourceLeft, job.sourceWidth});
+}
+
+SourceTables unionTables(TUnionBitmap& source)
+{
+    std::array<RGBQUAD, 256> palette {};
+    if (source.BitsPerPixel == 8)
+        source.GetPalette(0, 256, palette.data());
+    return tablesFor(palette.data());
+}
+
+// The row stretches into this image; mode reverses rows or columns.
+bool stretchRowsFrom(TUnionBitmap& dest, int32_t destX, int32_t destY, int32_t destWidth, int32_t destHeight,
+    TUnionBitmap& source, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp,
+    int mode)
+{
+    // Both sides read through their own line buffer 0: one bitmap cannot be both.
+    if (&dest == &source || destWidth < 1 || destHeight < 1 || srcWidth < 1 || srcHeight < 1)
+        return false;
+    const RowFn kernel = rowsFromKernel(dest.BitsPerPixel, source.BitsPerPixel, rasterOp);
+    if (!kernel)
+        return true;  // leaves the destination as it is
+    Job job;
+    const Axis columns =
+        mapAxis(destX, destWidth, srcX, srcWidth, mode == ModeMirrored, dest.Width, source.Width);
+    const Axis rows = mapAxis(destY, destHeight, srcY, srcHeight, mode == ModeFlipped, dest.Height, source.Height);
+    if (!makeJob(job, kernel, columns, rows))
+        return false;
+    return runUnion(job, dest, source);
+}
+
+// Cuts one axis of a stretch to the destination bitmap, keeping the scale;
+// on a reversed axis the source is cut at the other end.
+void clipAxis(int32_t& d, int32_t& n, int32_t& s, int32_t& m, int32_t size, bool reversed)
+{
+    n = std::max(n, 1);
+    if (d < 0) {
+        const int32_t c = -d;
+        const double q = double(c) * m / n;
+        if (!reversed)
+            s = rounded(s + q);
+        m = truncated(m - q);
+        n -= c;
+        d = 0;
+    }
+    if (int64_t(d) + n > size) {
+        const double r = double(size - d) / n;
+        const int32_t before = m;
+        m = rounded(m * r);
+        n = size - d;
+        if (reversed)
+            s = truncated(s + before - before * r);
+    }
+}
+
+// The cores' clipping: negative starts shorten the rectangles, which are then
+// cut to end inside their bitmaps (the two sides independently).
+bool clipCore(int32_t& x, int32_t& y, int32_t& w, int32_t& h, int32_t width, int32_t height)
+{
+    if (x < 0) {
+        w += x;
+        x = 0;
+    }
+    if (y < 0) {
+        h += y;
+        y = 0;
+    }
+    if (w < 1 || h < 1)
+        return false;
+    w = int32_t(std::min<int64_t>(w, int64_t(width) - x));
+    h = int32_t(std::min<int64_t>(h, int64_t(height) - y));
+    return w >= 1 && h >= 1;
+}
+
+// The core's job: every table position is inside both bitmaps after clipCore.
+bool coreJob(Job& job, int destBpp, int32_t destX, int32_t destY, int32_t destWidth, int32_t destHeight,
+    int32_t destLimitX, int32_t destLimitY, TUnionBitmap& source, int32_t srcX, int32_t srcY, int32_t srcWidth,
+    int32_t srcHeight, uint32_t rasterOp, int mode)
+{
+    job.kernel = tableKernel(destBpp, source.BitsPerPixel, rasterOp);
+    if (!job.kernel)
+        return true;
+    const Axis columns =
+        mapAxis(destX, destWidth, srcX, srcWidth, mode == ModeMirrored, destLimitX, source.Width);
+    const Axis rows = mapAxis(destY, destHeight, srcY, srcHeight, mode == ModeFlipped, destLimitY, source.Height);
+    job.tables = unionTables(source);
+    return makeJob(job, job.kernel, columns, rows);
+}
+
+struct Stretch {
+    int32_t destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight;
+};
+
+Stretch clipFrontEnd(Stretch s, int32_t destWidthLimit, int32_t destHeightLimit, int mode)
+{
+    clipAxis(s.destX, s.destWidth, s.srcX, s.srcWidth, destWidthLimit, mode == ModeMirrored);
+    clipAxis(s.destY, s.destHeight, s.srcY, s.srcHeight, destHeightLimit, mode == ModeFlipped);
+    return s;
+}
+
+} // namespace
+
+// ---- 1:1 copy from a memory bitmap ----------------------------------------
+
+bool TUnionBitmap::CopyRowsFromSarvik(int32_t destX, int32_t destY, int32_t width, int32_t height,
+    TSarvikBitmap& source, int32_t srcX, int32_t srcY, uint32_t rasterOp)
+{
+    if (srcX < 0 || srcY < 0 || Tiles[0].empty())
+        return false;
+    if (destX < 0) {
+        srcX -= destX;
+        width += destX;
+        destX = 0;
+    }
+    if (destY < 0) {
+        srcY -= destY;
+        height += destY;
+        destY = 0;
+    }
+    if (width < 1 || height < 1)
+        return false;
+    width = int32_t(std::min<int64_t>({width, int64_t(Width) - destX, int64_t(source.Width) - srcX}));
+    height = int32_t(std::min<int64_t>({height, int64_t(Height) - destY, int64_t(source.Height) - srcY}));
+    if (width < 1 || height < 1)
+        return false;
+    Job job;
+    job.kernel = tableKernel(BitsPerPixel, source.BitsPerPixel, rasterOp);
+    if (!job.kernel)
+        return true;
+    job.columns.first = destX;
+    job.rows.first = destY;
+    for (int32_t i = 0; i < width; ++i)
+        job.columns.source.push_back(srcX + i);
+    for (int32_t j = 0; j < height; ++j)
+        job.rows.source.push_back(srcY + j);
+    std::array<RGBQUAD, 256> palette {};
+    if (source.BitsPerPixel == 8)
+        source.GetPalette(0, 256, palette.data());
+    job.tables = tablesFor(palette.data());
+    job.sourceLeft = srcX;
+    job.sourceWidth = width;
+    return run(job, UnionRows {*this, destX, width}, SarvikRows {source});
+}
+
+// ---- stretches into this image --------------------------------------------
+
+bool TUnionBitmap::StretchRowsFrom(int32_t destX, int32_t destY, int32_t destWidth, int32_t destHeight,
+    TUnionBitmap& source, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp)
+{
+    return stretchRowsFrom(*this, destX, destY, destWidth, destHeight, source, srcX, srcY, srcWidth, srcHeight,
+        rasterOp, ModePlain);
+}
+
+bool TUnionBitmap::StretchRowsFlippedFrom(int32_t destX, int32_t destY, int32_t destWidth, int32_t destHeight,
+    TUnionBitmap& source, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp)
+{
+    return stretchRowsFrom(*this, destX, destY, destWidth, destHeight, source, srcX, srcY, srcWidth, srcHeight,
+        rasterOp, ModeFlipped);
+}
+
+bool TUnionBitmap::StretchRowsMirroredFrom(int32_t destX, int32_t destY, int32_t destWidth, int32_t destHeight,
+    TUnionBitmap& source, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp)
+{
+    return stretchRowsFrom(*this, destX, destY, destWidth, destHeight, source, srcX, srcY, srcWidth, srcHeight,
+        rasterOp, ModeMirrored);
+}
+
+// ---- stretches out of this image ------------------------------------------
+
+bool TUnionBitmap::StretchCopyCore(TUnionBitmap& destination, int32_t destX, int32_t destY, int32_t destWidth,
+    int32_t destHeight, TUnionBitmap& source, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight,
+    uint32_t rasterOp, int mode)
+{
+    if (&destination == &source || destination.Tiles[0].empty() || source.Tiles[0].empty())
+        return false;
+    if (!clipCore(srcX, srcY, srcWidth, srcHeight, source.Width, source.Height)
+        || !clipCore(destX, destY, destWidth, destHeight, destination.Width, destination.Height))
+        return false;
+    Job job;
+    if (!coreJob(job, destination.BitsPerPixel, destX, destY, destWidth, destHeight, destination.Width,
+            destination.Height, source, srcX, srcY, srcWidth, srcHeight, rasterOp, mode))
+        return false;
+    if (!job.kernel)
+        return true;
+    return runUnion(job, destination, source);
+}
+
+bool TUnionBitmap::StretchCopyToSarvikCore(TSarvikBitmap& destination, int32_t destX, int32_t destY,
+    int32_t destWidth, int32_t destHeight, TUnionBitmap& source, int32_t srcX, int32_t srcY, int32_t srcWidth,
+    int32_t srcHeight, uint32_t rasterOp, int mode)
+{
+    if (!destination.KitHandle.allocated || source.Tiles[0].empty())
+        return false;
+    if (!clipCore(srcX, srcY, srcWidth, srcHeight, source.Width, source.Height)
+        || !clipCore(destX, destY, destWidth, destHeight, destination.Width, destination.Height))
+        return false;
+    Job job;
+    if (!coreJob(job, destination.BitsPerPixel, destX, destY, destWidth, destHeight, destination.Width,
+            destination.Height, source, srcX, srcY, srcWidth, srcHeight, rasterOp, mode))
+        return false;
+    if (!job.kernel)
+        return true;
+    return run(job, SarvikRows {destination}, UnionRows {source, job.sourceLeft, job.sourceWidth});
+}
+
+bool TUnionBitmap::StretchCopy(TUnionBitmap& destination, int32_t destX, int32_t destY, int32_t destWidth,
+    int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp)
+{
+    const Stretch s = clipFrontEnd(Stretch {destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight},
+        destination.Width, destination.Height, ModePlain);
+    return StretchCopyCore(destination, s.destX, s.destY, s.destWidth, s.destHeight, *this, s.srcX, s.srcY,
+        s.srcWidth, s.srcHeight, rasterOp, ModePlain);
+}
+
+bool TUnionBitmap::StretchCopyFlipped(TUnionBitmap& destination, int32_t destX, int32_t destY, int32_t destWidth,
+    int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp)
+{
+    const Stretch s = clipFrontEnd(Stretch {destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight},
+        destination.Width, destination.Height, ModeFlipped);
+    return StretchCopyCore(destination, s.destX, s.destY, s.destWidth, s.destHeight, *this, s.srcX, s.srcY,
+        s.srcWidth, s.srcHeight, rasterOp, ModeFlipped);
+}
+
+bool TUnionBitmap::StretchCopyMirrored(TUnionBitmap& destination, int32_t destX, int32_t destY, int32_t destWidth,
+    int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp)
+{
+    const Stretch s = clipFrontEnd(Stretch {destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight},
+        destination.Width, destination.Height, ModeMirrored);
+    return StretchCopyCore(destination, s.destX, s.destY, s.destWidth, s.destHeight, *this, s.srcX, s.srcY,
+        s.srcWidth, s.srcHeight, rasterOp, ModeMirrored);
+}
+
+bool TUnionBitmap::StretchCopyToSarvik(TSarvikBitmap& destination, int32_t destX, int32_t destY, int32_t destWidth,
+    int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp)
+{
+    const Stretch s = clipFrontEnd(Stretch {destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight},
+        destination.Width, destination.Height, ModePlain);
+    return StretchCopyToSarvikCore(destination, s.destX, s.destY, s.destWidth, s.destHeight, *this, s.srcX, s.srcY,
+        s.srcWidth, s.srcHeight, rasterOp, ModePlain);
+}
+
+bool TUnionBitmap::StretchCopyToSarvikFlipped(TSarvikBitmap& destination, int32_t destX, int32_t destY,
+    int32_t destWidth, int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight,
+    uint32_t rasterOp)
+{
+    const Stretch s = clipFrontEnd(Stretch {destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight},
+        destination.Width, destination.Height, ModeFlipped);
+    return StretchCopyToSarvikCore(destination, s.destX, s.destY, s.destWidth, s.destHeight, *this, s.srcX, s.srcY,
+        s.srcWidth, s.srcHeight, rasterOp, ModeFlipped);
+}
+
+bool TUnionBitmap::StretchCopyToSarvikMirrored(TSarvikBitmap& destination, int32_t destX, int32_t destY,
+    int32_t destWidth, int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight,
+    uint32_t rasterOp)
+{
+    const Stretch s = clipFrontEnd(Stretch {destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight},
+        destination.Width, destination.Height, ModeMirrored);
+    return StretchCopyToSarvikCore(destination, s.destX, s.destY, s.destWidth, s.destHeight, *this, s.srcX, s.srcY,
+        s.srcWidth, s.srcHeight, rasterOp, ModeMirrored);
+}

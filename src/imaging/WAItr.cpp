@@ -1,0 +1,262 @@
+#include "imaging/WAItr.h"
+
+#include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace {
+
+bool bitSet(const uint8_t* row, int32_t x)
+{
+    return (row[x >> 3] & (0x80 >> (x & 7))) != 0;
+}
+
+} // namespace
+
+// ---- column cache ----------------------------------------------------------
+
+VerticalBuffer::VerticalBuffer(int32_t rows, int32_t bitsPerPixel) : BitsPerPixel(bitsPerPixel)
+{
+    if (rows <= 0 || blockBytes() <= 0)
+        return;
+    try {
+        memory_.assign(size_t(rows) * size_t(blockBytes()), 0);
+        blockIndex_.assign(size_t(rows), -1);
+    } catch (const std::bad_alloc&) {
+        memory_.clear();
+        blockIndex_.clear();
+    }
+}
+
+bool VerticalBuffer::Has(int32_t x, int32_t y) const
+{
+    return !memory_.empty() && y >= 0 && y < int32_t(blockIndex_.size()) && blockIndex_[size_t(y)] == x / BlockPixels;
+}
+
+uint8_t* VerticalBuffer::Get(int32_t x, int32_t y)
+{
+    return memory_.data() + size_t(y) * size_t(blockBytes()) + size_t(x) * size_t(BitsPerPixel / 8);
+}
+
+void VerticalBuffer::Store(const uint8_t* source, int32_t x, int32_t y, int32_t count)
+{
+    if (memory_.empty() || y < 0 || y >= int32_t(blockIndex_.size()) || count <= 0)
+        return;
+    count = std::min(count, BlockPixels);
+    const size_t pixel = size_t(BitsPerPixel / 8);
+    uint8_t* block = memory_.data() + size_t(y) * size_t(blockBytes());
+    std::memcpy(block, source, size_t(count) * pixel);
+    for (int32_t i = count; i < BlockPixels; ++i)
+        std::memcpy(block + size_t(i) * pixel, block + size_t(count - 1) * pixel, pixel);
+    blockIndex_[size_t(y)] = x / BlockPixels;
+}
+
+// ---- common ----------------------------------------------------------------
+
+WAItr::WAItr(TUnionBitmap* image, TUnionBitmap* second, TWalkArea& walk, VQWorkArea* workArea)
+    : Image(image), Second(second), WorkArea(workArea), Walk(walk), HasSecond(second ? 1 : 0)
+{
+}
+
+WAItr::~WAItr() = default;
+
+bool WAItr::Begin()
+{
+    if (!Image || !Image->BeginLineAccess())
+        return false;
+    begun_ = 1;
+    if (Second && !Second->BeginLineAccess()) {
+        End();
+        return false;
+    }
+    begun_ = 2;
+    if (!WorkArea || !WorkArea->Mask || !WorkArea->Mask->BeginLineAccess()) {
+        End();
+        return false;
+    }
+    begun_ = 3;
+    return true;
+}
+
+void WAItr::End()
+{
+    if (begun_ >= 3)
+        WorkArea->Mask->EndLineAccess();
+    if (begun_ >= 2 && Second)
+        Second->EndLineAccess();
+    if (begun_ >= 1)
+        Image->EndLineAccess();
+    begun_ = 0;
+}
+
+bool WAItr::BeginWithColumn(int32_t rows)
+{
+    Column = std::make_unique<VerticalBuffer>(rows, Image ? Image->BitsPerPixel : 0);
+    return Begin();
+}
+
+void WAItr::EndWithColumn()
+{
+    Column.reset();
+    End();
+}
+
+uint8_t* WAItr::readRow(int32_t y, int32_t x, int32_t length)
+{
+    const int32_t imageY = Walk.Top + y;
+    uint8_t* buffer = Image->ReadLineSpan(imageY, Walk.Left + x, length);
+    SecondRow = Second ? Second->ReadLineSpan(imageY, Walk.Left + x, length) : nullptr;
+    MaskRow = nullptr;
+    TSarvikBitmap* mask = WorkArea->Mask.get();
+    const int32_t maskY = imageY - WorkArea->Bounds.top();
+    if (mask && maskY >= 0 && maskY < mask->Height)
+        MaskRow = mask->GetRow(maskY);
+    return buffer;
+}
+
+void WAItr::writeRow(int32_t y)
+{
+    Image->WriteLineSpan(Walk.Top + y, Walk.Left, Walk.Width);
+    if (Second)
+        Second->WriteLineSpan(Walk.Top + y, Walk.Left, Walk.Width);
+}
+
+int32_t WAItr::maskColumn(int32_t x) const
+{
+    if (!MaskRow)
+        return -1;
+    const int32_t m = Walk.Left + x - WorkArea->Bounds.left();
+    return m >= 0 && m < WorkArea->Mask->Width ? m : -1;
+}
+
+// ---- 8-bit -----------------------------------------------------------------
+
+void WAItr_8::SetRow(int32_t y)
+{
+    SetRowSpan(y, 0, Walk.Width);
+}
+
+void WAItr_8::SetRowSpan(int32_t y, int32_t x, int32_t length)
+{
+    uint8_t* buffer = readRow(y, x, length);
+    Row = buffer ? buffer + Walk.Left : nullptr;
+    if (SecondRow)
+        SecondRow += Walk.Left;
+}
+
+void WAItr_8::WriteRow(int32_t y)
+{
+    writeRow(y);
+}
+
+bool WAItr_8::Inside(int32_t x)
+{
+    const int32_t m = maskColumn(x);
+    return m >= 0 && MaskRow[m] != 0 && (!SecondRow || SecondRow[x] == 0);
+}
+
+uint8_t* WAItr_8::PixelAddress(int32_t x)
+{
+    return Row + x;
+}
+
+void WAItr_8::Erase(int32_t x)
+{
+    Row[x] = 1;
+    if (SecondRow)
+        SecondRow[x] = 255;
+}
+
+bool WAItr_8::IsNotBackground(int32_t x)
+{
+    return Row[x] > 1;
+}
+
+// ---- 24-bit ----------------------------------------------------------------
+
+void WAItr_24::SetRow(int32_t y)
+{
+    SetRowSpan(y, 0, Walk.Width);
+}
+
+void WAItr_24::SetRowSpan(int32_t y, int32_t x, int32_t length)
+{
+    Row = readRow(y, x, length);
+}
+
+void WAItr_24::WriteRow(int32_t y)
+{
+    writeRow(y);
+}
+
+bool WAItr_24::Inside(int32_t x)
+{
+    const int32_t m = maskColumn(x);
+    return m >= 0 && bitSet(MaskRow, m) && (!SecondRow || !bitSet(SecondRow, Walk.Left + x));
+}
+
+uint8_t* WAItr_24::PixelAddress(int32_t x)
+{
+    return Row + 3 * (Walk.Left + x);
+}
+
+void WAItr_24::Erase(int32_t x)
+{
+    uint8_t* p = PixelAddress(x);
+    p[0] = uint8_t(BackgroundColor >> 16);
+    p[1] = uint8_t(BackgroundColor >> 8);
+    p[2] = uint8_t(BackgroundColor);
+    if (SecondRow) {
+        const int32_t s = Walk.Left + x;
+        SecondRow[s >> 3] |= uint8_t(0x80 >> (s & 7));
+    }
+}
+
+bool WAItr_24::IsNotBackground(int32_t x)
+{
+    const uint8_t* p = PixelAddress(x);
+    LastColor = (int32_t(p[0]) << 16) | (int32_t(p[1]) << 8) | p[2];
+    return LastColor != BackgroundColor;
+}
+
+void WAItr_24::SetBackground(int32_t color)
+{
+    BackgroundColor = color;
+}
+
+uint8_t* WAItr_24::ColumnPixel(int32_t x, int32_t y)
+{
+    constexpr int32_t Block = VerticalBuffer::BlockPixels;
+    if (Column && Column->Has(x, y))
+        return Column->Get(x % Block, y);
+    const int32_t start = x - x % Block;
+    // The block ends at the image's right edge, wherever the walk starts.
+    const int32_t count = std::min(Block, Image->Width - (Walk.Left + start));
+    uint8_t* buffer = Image->ReadLineSpan(Walk.Top + y, Walk.Left + start, count);
+    if (Column)
+        Column->Store(buffer + 3 * (Walk.Left + start), start, y, count);
+    return buffer + 3 * (Walk.Left + x);
+}
+
+void WAItr_24::Sample(int32_t x, int32_t y, double fractionX, double fractionY, uint8_t* out)
+{
+    const int32_t x1 = Walk.Left + x + 1 >= Image->Width ? x : x + 1;
+    const int32_t y1 = Walk.Top + y + 1 >= Image->Height ? y : y + 1;
+    std::memcpy(SamplePixels[0], ColumnPixel(x, y), 3);
+    std::memcpy(SamplePixels[1], ColumnPixel(x, y1), 3);
+    std::memcpy(SamplePixels[2], ColumnPixel(x1, y), 3);
+    std::memcpy(SamplePixels[3], ColumnPixel(x1, y1), 3);
+    const uint8_t* p00 = SamplePixels[0];
+    const uint8_t* p01 = SamplePixels[1];
+    const uint8_t* p10 = SamplePixels[2];
+    const uint8_t* p11 = SamplePixels[3];
+    for (int i = 0; i < 3; ++i) {
+        InterpolationTop = uint8_t(std::trunc(fractionX * (p10[i] - p00[i]) + p00[i]));
+        InterpolationBottom = uint8_t(std::trunc(fractionX * (p11[i] - p01[i]) + p01[i]));
+        out[i] = uint8_t(std::floor(fractionY * (InterpolationBottom - InterpolationTop) + InterpolationTop));
+    }
+}

@@ -1,0 +1,122 @@
+// Walking the work area (the selection) of an image. The walk record of the
+// calling tool gives the area walked; x and y given to the slots are relative
+// to its left and top. The work area must have a mask. The 8-bit variant's
+// rows point at the walk's left pixel; the 24-bit variant's rows are the line
+// buffers themselves (absolute x).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TUnionBitmap;
+class VQWorkArea;
+
+struct TWalkArea {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Right = 0;
+    int32_t Bottom = 0;
+    int32_t Width = 0;
+};
+
+// One 64-pixel block of one image row per walk row, for walks down columns.
+class VerticalBuffer {
+public:
+    static constexpr int32_t BlockPixels = 64;
+    // Without memory for the blocks the cache stays empty (Has is false).
+    VerticalBuffer(int32_t rows, int32_t bitsPerPixel);
+
+    bool Has(int32_t x, int32_t y) const;
+    uint8_t* Get(int32_t x, int32_t y);
+    // Stores count pixels as row y's block x / 64; a short block repeats its
+    // last pixel to the end.
+    void Store(const uint8_t* source, int32_t x, int32_t y, int32_t count);
+
+    int32_t BitsPerPixel = 0;
+
+private:
+    int32_t blockBytes() const { return BlockPixels * BitsPerPixel / 8; }
+    std::vector<uint8_t> memory_;
+    std::vector<int32_t> blockIndex_;  // -1: none
+};
+
+class WAItr {
+public:
+    WAItr(TUnionBitmap* image, TUnionBitmap* second, TWalkArea& walk, VQWorkArea* workArea);
+    virtual ~WAItr();
+    WAItr(const WAItr&) = delete;
+    WAItr& operator=(const WAItr&) = delete;
+
+    virtual void SetRow(int32_t y) {}
+    virtual void SetRowSpan(int32_t y, int32_t x, int32_t length) {}
+    virtual void WriteRow(int32_t y) {}
+    virtual bool Inside(int32_t x) { return false; }
+    virtual uint8_t* PixelAddress(int32_t x) { return nullptr; }
+    virtual void Erase(int32_t x) {}
+    virtual bool IsNotBackground(int32_t x) { return false; }
+    virtual void SetBackground(int32_t color) {}
+    virtual void Sample(int32_t x, int32_t y, double fractionX, double fractionY, uint8_t* out) {}
+    virtual uint8_t* ColumnPixel(int32_t x, int32_t y) { return nullptr; }
+
+    bool Begin();
+    void End();
+    bool BeginWithColumn(int32_t rows);
+    void EndWithColumn();
+
+    TUnionBitmap* Image = nullptr;
+    TUnionBitmap* Second = nullptr;  // the layer mask, or none
+    VQWorkArea* WorkArea = nullptr;
+    TWalkArea& Walk;
+    uint8_t HasSecond = 0;
+    uint8_t* Row = nullptr;
+    uint8_t* SecondRow = nullptr;
+    const uint8_t* MaskRow = nullptr;  // none outside the mask's rows
+    std::unique_ptr<VerticalBuffer> Column;
+
+protected:
+    // Reads the span of image row top + y (and of the second bitmap) and
+    // picks the work-area mask row; returns the image's line buffer.
+    uint8_t* readRow(int32_t y, int32_t x, int32_t length);
+    void writeRow(int32_t y);
+    // Column of the work-area mask for walk x, or -1 outside the mask.
+    int32_t maskColumn(int32_t x) const;
+
+private:
+    int begun_ = 0;  // 1 image, 2 and second, 3 and work-area mask
+};
+
+class WAItr_8 : public WAItr {
+public:
+    using WAItr::WAItr;
+    void SetRow(int32_t y) override;
+    void SetRowSpan(int32_t y, int32_t x, int32_t length) override;
+    void WriteRow(int32_t y) override;
+    bool Inside(int32_t x) override;
+    uint8_t* PixelAddress(int32_t x) override;
+    void Erase(int32_t x) override;
+    bool IsNotBackground(int32_t x) override;
+};
+
+class WAItr_24 : public WAItr {
+public:
+    using WAItr::WAItr;
+    void SetRow(int32_t y) override;
+    void SetRowSpan(int32_t y, int32_t x, int32_t length) override;
+    void WriteRow(int32_t y) override;
+    bool Inside(int32_t x) override;
+    uint8_t* PixelAddress(int32_t x) override;
+    void Erase(int32_t x) override;
+    bool IsNotBackground(int32_t x) override;
+    void SetBackground(int32_t color) override;
+    // Bilinear sample of the 2 x 2 pixels at (x, y); at the image's last
+    // column or row the edge pixel stands in for the missing one.
+    void Sample(int32_t x, int32_t y, double fractionX, double fractionY, uint8_t* out) override;
+    uint8_t* ColumnPixel(int32_t x, int32_t y) override;
+
+    int32_t BackgroundColor = 0;
+    int32_t LastColor = 0;
+    uint8_t SamplePixels[4][3] {};
+    uint8_t InterpolationTop = 0;
+    uint8_t InterpolationBottom = 0;
+};

@@ -1,0 +1,174 @@
+#include "imaging/WorkArea.h"
+
+#include "platform/kit/KitRegion.h"
+#include "viewer/MainImage.h"
+#include "views/VQImage.h"
+#include "views/VQLayerImage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Bytes of the region's data record: a 32-byte header and 16 per rectangle.
+int64_t regionDataSize(const QRegion& region)
+{
+    return 32 + 16 * int64_t(region.rectCount());
+}
+
+kit::KitBitmap* carrierOf(TUnionBitmap* bitmap)
+{
+    return bitmap && bitmap->RegionBitmap ? bitmap->RegionBitmap->GetHandle() : nullptr;
+}
+
+} // namespace
+
+VQWorkArea::VQWorkArea(TUnionBitmap* const* owner) : Owner(owner) {}
+
+VQWorkArea::~VQWorkArea()
+{
+    FreeMask();
+    ClearHistory();
+}
+
+kit::KitBitmap* VQWorkArea::Carrier() const
+{
+    return carrierOf(CurrentBitmap());
+}
+
+void VQWorkArea::FreeMask()
+{
+    Mask.reset();
+}
+
+void VQWorkArea::ClearHistory()
+{
+    History.clear();
+}
+
+bool VQWorkArea::SetRegion(const QRegion* region)
+{
+    FreeMask();
+    if (!region || region->isEmpty())
+        return true;
+    Complex = regionDataSize(*region) > 4000 ? 1 : 0;
+    Bounds = region->boundingRect();
+    try {
+        auto mask = std::make_unique<TSarvikBitmap>();
+        const bool eight = MaskDepth == 8;
+        RGBQUAD grey[256];
+        for (int i = 0; i < 256; ++i)
+            grey[i] = RGBQUAD {uint8_t(i), uint8_t(i), uint8_t(i), 0};
+        if (!mask->Create(Bounds.width(), Bounds.height(), eight ? grey : nullptr, eight ? 8 : 1))
+            return false;
+        kit::KitBitmap& bmp = mask->KitHandle;
+        std::fill(bmp.pixels.begin(), bmp.pixels.end(), uint8_t(0));
+        // The region's rectangles are disjoint: fill each one's rows.
+        for (const QRect& r : *region) {
+            const int32_t x0 = r.left() - Bounds.left();
+            const int32_t x1 = x0 + r.width();
+            for (int32_t y = r.top() - Bounds.top(); y <= r.bottom() - Bounds.top(); ++y) {
+                uint8_t* row = bmp.row(y);
+                if (eight) {
+                    std::memset(row + x0, 255, size_t(x1 - x0));
+                } else {
+                    for (int32_t x = x0; x < x1; ++x)
+                        row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+                }
+            }
+        }
+        Mask = std::move(mask);
+    } catch (const std::bad_alloc&) {
+        Mask.reset();
+        return false;
+    }
+    return true;
+}
+
+bool VQWorkArea::syncFromCarrier(kit::KitBitmap& carrier)
+{
+    QRegion region;
+    if (kit::GetRegionHandle(carrier, region) != kit::Success)
+        return SetRegion(nullptr);
+    return SetRegion(&region);
+}
+
+bool VQWorkArea::SetRegionHandle(const QRegion& region)
+{
+    kit::KitBitmap* carrier = Carrier();
+    if (!carrier)
+        return SetRegion(&region);
+    kit::SetRegionHandle(*carrier, region, kit::RegionSet);
+    return syncFromCarrier(*carrier);
+}
+
+void VQWorkArea::ApplyRegion(kit::KitBitmap* target, const QRegion& region)
+{
+    if (!target)
+        return;
+    const bool add = MainImageForm && MainImageForm->SelectionAddMode;
+    kit::SetRegionHandle(*target, region, add ? kit::RegionOr : kit::RegionSet);
+    if (target == Carrier())
+        syncFromCarrier(*target);
+}
+
+void VQWorkArea::SetRect(const QRect& rect)
+{
+    kit::KitBitmap* carrier = Carrier();
+    if (!carrier) {
+        SetRegion(nullptr);
+        return;
+    }
+    kit::FreeRegion(*carrier);
+    kit::SetRegionRect(*carrier, rect, kit::RegionSet);
+    syncFromCarrier(*carrier);
+}
+
+void VQWorkArea::SetShape(VQLayerImage* view, bool ellipse, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    kit::KitBitmap* carrier = carrierOf(view ? view->CurrentBitmap : CurrentBitmap());
+    if (!carrier)
+        return;
+    const QRect rect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)));
+    if (ellipse)
+        kit::SetRegionEllipse(*carrier, rect, kit::RegionSet);
+    else
+        kit::SetRegionRect(*carrier, rect, kit::RegionSet);
+    syncFromCarrier(*carrier);
+}
+
+void VQWorkArea::Invert()
+{
+    kit::KitBitmap* carrier = Carrier();
+    if (!carrier)
+        return;
+    QRegion old;
+    kit::GetRegionHandle(*carrier, old);
+    kit::FreeRegion(*carrier);
+    kit::SetRegionHandle(*carrier, old, kit::RegionSetNot);
+    syncFromCarrier(*carrier);
+}
+
+void VQWorkArea::Clear(bool clearHistory)
+{
+    if (kit::KitBitmap* carrier = Carrier(); carrier && kit::HasRegion(*carrier))
+        kit::FreeRegion(*carrier);
+    SetRegion(nullptr);
+    if (clearHistory)
+        ClearHistory();
+}
+
+void VQWorkArea::ClearAndInvalidate(VQImage* view, QRegion* out)
+{
+    kit::KitBitmap* carrier = Carrier();
+    if (!carrier || !kit::HasRegion(*carrier))
+        return;
+    if (out)
+        kit::GetRegionHandle(*carrier, *out);
+    const QRect bounds = kit::GetRegionBounds(*carrier);
+    kit::FreeRegion(*carrier);
+    SetRegion(nullptr);
+    if (view && view->parentWidget())
+        view->parentWidget()->update(bounds);
+}

@@ -1,0 +1,101 @@
+// The work area: the selection of a document, kept in two forms that stay in
+// step. The kit region on the current bitmap's RegionBitmap is what the view
+// outlines and the kit clips with; the mask (bounds-sized, inside 255 / 1,
+// outside 0) is what pixel iterators test. A present mask means a selection
+// exists. SetRegion alone changes only the mask side: whoever changes the kit
+// region calls SetRegion (or SetRegionHandle) afterwards.
+//
+// Split by concern:
+//   WorkArea.cpp         region <-> mask, shapes, invert, clear
+//   WorkAreaHistory.cpp  saved-region stack and region undo list
+//   WorkAreaFiles.cpp    region from masks, region files
+#pragma once
+
+#include "imaging/SarvikBitmap.h"
+#include "imaging/UnionBitmap.h"
+
+#include <QRect>
+#include <QRegion>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class VQImage;
+class VQLayerImage;
+
+class VQWorkArea {
+public:
+    // `owner` points at the view's current-bitmap field, so the work area
+    // always follows the current layer; null means no region carrier.
+    explicit VQWorkArea(TUnionBitmap* const* owner);
+    ~VQWorkArea();
+    VQWorkArea(const VQWorkArea&) = delete;
+    VQWorkArea& operator=(const VQWorkArea&) = delete;
+
+    // Rebuilds complex, bounds and mask from a region; null only frees the
+    // mask. False when the mask cannot be made (no selection then).
+    bool SetRegion(const QRegion* region);
+    bool SetRegionHandle(const QRegion& region);
+    // Sets the region of `kit` (or-combined in the active canvas's
+    // SelectionAddMode); when `kit` is the current carrier, SetRegion too.
+    void ApplyRegion(kit::KitBitmap* kit, const QRegion& region);
+    void SetRect(const QRect& rect);
+    // Inclusive corners in any order.
+    void SetShape(VQLayerImage* view, bool ellipse, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    void Invert();
+    void Clear(bool clearHistory);
+    // Copies the region to `out` (when given), clears the selection and
+    // invalidates its bounds in the view's parent window.
+    void ClearAndInvalidate(VQImage* view, QRegion* out);
+
+    // Saved-region stack (selection tool)
+    bool HasHistory() const { return !History.empty(); }
+    bool AppendRegion();
+    void RestoreLast();
+    void SwapWithSaved();
+    // Region undo list (colour grouping)
+    bool PushRegion();
+    bool PushCurrentRegion();
+    void UndoRegion();
+    void RedoRegion();
+
+    // Selection from a mask bitmap whose pixels that are 0 select, placed at
+    // a rectangle of the active canvas's current image.
+    void SetFromMask(TUnionBitmap& mask, int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void SetFromMaskUnclipped(TUnionBitmap& mask, int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // Reads a region file and applies it to `kit`. False (selection and kit
+    // region left as they were) when the file is missing or damaged.
+    bool LoadRegionFile(kit::KitBitmap* kit, const QString& fileName, bool keepPosition);
+
+    void FreeMask();
+    void ClearHistory();
+
+    // The current bitmap's region carrier, or none.
+    kit::KitBitmap* Carrier() const;
+    TUnionBitmap* CurrentBitmap() const { return Owner ? *Owner : nullptr; }
+
+    TUnionBitmap* const* Owner = nullptr;
+    std::vector<std::unique_ptr<QRegion>> History;  // oldest first
+    uint32_t MaskDepth = 8;  // 8: 8-bit mask; other values: 1-bit
+    int32_t HistoryIndex = -1;
+    uint8_t Pending = 1;
+    QRect Bounds;  // image pixels; valid while Mask exists
+    std::unique_ptr<TSarvikBitmap> Mask;
+    uint32_t HistoryCapacity = 5;
+    uint8_t Complex = 0;
+
+private:
+    bool pushRegion(uint8_t pending);
+    void setFromMask(TUnionBitmap& mask, int32_t left, int32_t top, int32_t right, int32_t bottom, bool clip);
+    // The carrier's region, read back, becomes the mask side.
+    bool syncFromCarrier(kit::KitBitmap& carrier);
+    void selectSaved(const QRegion& region);
+};
+
+// Writes the kit region of a bitmap to a region file (replacing the file).
+// False when the bitmap has no kit bitmap or the file cannot be written.
+bool SaveRegionFile(kit::KitBitmap* kit, const QString& fileName);
+// Or-combines the rectangle into `region` (or makes it the region when
+// `region` is empty).
+bool AddRectToRegion(QRegion& region, int32_t left, int32_t top, int32_t right, int32_t bottom);

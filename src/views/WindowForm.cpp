@@ -1,0 +1,23 @@
+#include "views/WindowForm.h"
+
+#include <QVBoxLayout>
+
+TWindowForm* WindowForm = nullptr;
+
+TWindowForm::TWindowForm(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("WindowForm"));
+    auto* layout = new QVBoxLayout(this);
+    rbAddition = new QRadioButton(this);
+    rbAddition->setObjectName(QStringLiteral("rbAddition"));
+    // Its partner choices join with the rest of the tool window; until then
+    // it must be able to go off on its own.
+    rbAddition->setAutoExclusive(false);
+    layout->addWidget(rbAddition);
+}
+
+TWindowForm::~TWindowForm()
+{
+    if (WindowForm == this)
+        WindowForm = nullptr;
+}

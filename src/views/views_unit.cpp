@@ -1,1 +1,0 @@
-// placeholder so the library has a unit until its first class lands

@@ -1,0 +1,160 @@
+// Point in quadrilateral by mask and by geometry, and the rectangle fills.
+#include "foundation/BitmapFill.h"
+#include "foundation/PlaneVertex.h"
+
+#include "imaging/SarvikBitmap.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/VQBitmap.h"
+#include "support/TestSupport.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::string> maskRows(const TPlaneVertex& pv)
+{
+    std::vector<std::string> rows;
+    for (int32_t y = pv.Top; y <= pv.Bottom; ++y) {
+        std::string row;
+        for (int32_t x = pv.Left; x <= pv.Right; ++x)
+            row += pv.PtInPolygon(x, y) ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(PlaneVertexTest, ASquareFillsItsWholeMask)
+{
+    TPlaneVertex pv;
+    pv.MakeMask({0, 0}, {10, 0}, {10, 10}, {0, 10});
+    ASSERT_TRUE(pv.Mask);
+    EXPECT_EQ(pv.Mask->Width, 11);
+    EXPECT_EQ(pv.Mask->Height, 11);
+    for (const std::string& row : maskRows(pv))
+        EXPECT_EQ(row, std::string(11, '#'));
+    EXPECT_FALSE(pv.PtInPolygon(11, 5));
+    EXPECT_FALSE(pv.PtInPolygon(5, -1));
+}
+
+TEST(PlaneVertexTest, ADiamondRasterisesRowByRow)
+{
+    TPlaneVertex pv;
+    pv.MakeMask({13, 20}, {16, 23}, {13, 26}, {10, 23});
+    EXPECT_EQ(pv.Left, 10);
+    EXPECT_EQ(pv.Top, 20);
+    const std::vector<std::string> expected = {
+        "...#...",
+        "..###..",
+        ".#####.",
+        "#######",
+        ".#####.",
+        "..###..",
+        "...#...",
+    };
+    EXPECT_EQ(maskRows(pv), expected);
+}
+
+TEST(PlaneVertexTest, AMaskIsRebuiltForEachQuadrilateral)
+{
+    TPlaneVertex pv;
+    pv.MakeMask({0, 0}, {10, 0}, {10, 10}, {0, 10});
+    pv.MakeMask({100, 100}, {103, 100}, {103, 101}, {100, 101});
+    EXPECT_EQ(pv.Mask->Width, 4);
+    EXPECT_TRUE(pv.PtInPolygon(101, 101));
+    EXPECT_FALSE(pv.PtInPolygon(5, 5));
+}
+
+TEST(PlaneVertexTest, WithoutAMaskTheGeometricTestDecides)
+{
+    TPlaneVertex pv;
+    pv.Mask.reset();
+    pv.MakeMask({0, 0}, {10, 0}, {10, 10}, {0, 10});
+    EXPECT_FALSE(pv.Mask);
+    EXPECT_TRUE(pv.PtInPolygon(5, 0));  // on an edge
+    EXPECT_TRUE(pv.PtInPolygon(0, 10));  // a vertex
+    EXPECT_TRUE(pv.PtInPolygon(5, 5));  // angle sum of a full turn
+    EXPECT_FALSE(pv.PtInPolygon(20, 5));  // angle sum 0
+    EXPECT_FALSE(pv.PtInPolygon(11, 5));
+    EXPECT_FALSE(pv.PtInPolygon(12, 0));  // on the edge's line, beyond its end
+}
+
+// ---- fills ---------------------------------------------------------------
+
+TEST(BitmapFillTest, FillRGB24WritesBlueGreenRedRuns)
+{
+    uint8_t line[18];
+    std::fill(std::begin(line), std::end(line), uint8_t(0xAA));
+    FillRGB24(line, 0x00332211, 5);
+    EXPECT_EQ(line[0], 0x33);
+    EXPECT_EQ(line[1], 0x22);
+    EXPECT_EQ(line[2], 0x11);
+    EXPECT_EQ(line[14], 0x11);
+    EXPECT_EQ(line[15], 0xAA);
+    FillRGB24(line + 15, 0, 0);
+    EXPECT_EQ(line[15], 0xAA);
+}
+
+TEST(BitmapFillTest, FillBitmapRect8ChangesExactlyTheRectangle)
+{
+    TSarvikBitmap bitmap;
+    ASSERT_TRUE(bitmap.Create(8, 10, nullptr, 8));
+    FillBitmapRect8(bitmap, 9, 2, 3, 5, 7);
+    int changed = 0;
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 8; ++x) {
+            const bool inside = x >= 2 && x < 5 && y >= 3 && y < 7;
+            EXPECT_EQ(bitmap.KitHandle.row(y)[x], inside ? 9 : 0) << x << "," << y;
+            changed += bitmap.KitHandle.row(y)[x] == 9;
+        }
+    EXPECT_EQ(changed, 12);
+    // A rectangle reaching past the bitmap is cut to it.
+    FillBitmapRect8(bitmap, 4, -5, 8, 100, 100);
+    EXPECT_EQ(bitmap.KitHandle.row(9)[7], 4);
+    EXPECT_EQ(bitmap.KitHandle.row(7)[7], 0);
+}
+
+TEST(BitmapFillTest, MaskedFillsTouchOnlyZeroMaskPixels)
+{
+    TSarvikBitmap bitmap;
+    ASSERT_TRUE(bitmap.Create(6, 4, nullptr, 24));
+    QImage mask(3, 2, QImage::Format_RGB16);
+    mask.fill(Qt::white);
+    mask.setPixel(1, 0, qRgb(0, 0, 0));
+    mask.setPixel(2, 1, qRgb(0, 0, 0));
+    FillBitmapRect24(bitmap, 255, 0, 0, 2, 1, 0, 0, &mask);
+    const uint8_t* row1 = bitmap.KitHandle.row(1);
+    const uint8_t* row2 = bitmap.KitHandle.row(2);
+    EXPECT_EQ(row1[3 * 3 + 2], 255);  // (3, 1)
+    EXPECT_EQ(row1[3 * 2 + 2], 0);
+    EXPECT_EQ(row2[3 * 4 + 2], 255);  // (4, 2)
+    EXPECT_EQ(row2[3 * 3 + 2], 0);
+}
+
+TEST(BitmapFillTest, UnionFillsGoThroughTheTileUndo)
+{
+    lumora::test::ScratchDir scratch;
+    scratch.redirectUserFolders();
+    TUnionBitmap image;
+    ASSERT_TRUE(image.Create(1000, 20, nullptr, 24));
+    image.UndoManager->BeginStep(0);
+    FillUnionRect24(image, 255, 0, 0, 470, 2, 490, 4);
+    EXPECT_EQ(image.UndoManager->Steps.back()->BeforeList.size(), 2u);
+    EXPECT_EQ(image.TileStates[0][2].Captured, 0);
+    image.BeginLineAccess();
+    const uint8_t* line = image.ReadLine(3);
+    EXPECT_EQ(line[3 * 470], 0);
+    EXPECT_EQ(line[3 * 470 + 1], 0);
+    EXPECT_EQ(line[3 * 470 + 2], 255);
+    EXPECT_EQ(line[3 * 490 + 2], 255);  // background white, outside
+    EXPECT_EQ(line[3 * 490], 255);
+    image.EndLineAccess();
+
+    TUnionBitmap eight;
+    ASSERT_TRUE(eight.Create(10, 10, nullptr, 8));
+    FillUnionRect8(eight, 3, 1, 1, 3, 3);
+    EXPECT_EQ(eight.GetPixel(2, 2), 3u);
+    EXPECT_EQ(eight.GetPixel(3, 2), 255u);
+}
+
+} // namespace

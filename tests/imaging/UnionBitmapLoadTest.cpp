@@ -1,0 +1,250 @@
+// Raster files into a union bitmap: every format the kit reads, the BMP road
+// tile by tile, loading in pieces, and files that must fail.
+#include "imaging/UnionBitmap.h"
+
+#include "platform/kit/Kit.h"
+#include "platform/kit/KitFile.h"
+#include "support/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Colour of the pattern at (x, y) as 0x00BBGGRR, from a small set of colours
+// so palette files can hold it exactly.
+uint32_t patternColour(int32_t x, int32_t y, int bpp)
+{
+    if (bpp == 1)
+        return ((x / 3 + y) % 2) ? 0x00FFFF00u : 0x00800000u;  // cyan, navy
+    const uint32_t ink = uint32_t((x / 7 + y / 5) % (bpp == 4 ? 16 : 40));
+    if (bpp <= 8)
+        return ink * 5 | (255 - ink * 6) << 8 | (ink * 3 + 17) << 16;
+    return uint32_t(x % 256) | uint32_t(y % 256) << 8 | uint32_t((x + y) % 256) << 16;
+}
+
+// For smooth (JPEG) files: a gentle gradient.
+uint32_t smoothColour(int32_t x, int32_t y)
+{
+    return uint32_t(x / 4 % 256) | uint32_t(y / 2 % 256) << 8 | 0x80u << 16;
+}
+
+kit::RgbQuad quad(uint32_t c)
+{
+    return kit::RgbQuad {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 0};
+}
+
+kit::KitBitmap makePicture(int32_t width, int32_t height, int bpp, bool smooth = false)
+{
+    kit::KitBitmap bmp;
+    EXPECT_EQ(kit::CreateBitmap(bmp, kit::MemoryConventional, width, height, bpp), kit::Success);
+    const int entries = bpp <= 8 ? (bpp == 1 ? 2 : bpp == 4 ? 16 : 40) : 0;
+    for (int i = 0; i < entries; ++i)
+        bmp.palette[i] = quad(bpp == 1 ? (i ? 0x00FFFF00u : 0x00800000u) : patternColour(i * 7, 0, bpp));
+    if (entries)
+        bmp.colors = bpp == 8 ? 256 : entries;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t c = smooth ? smoothColour(x, y) : patternColour(x, y, bpp);
+            uint8_t* row = bmp.row(y);
+            if (bpp == 24) {
+                row[3 * x] = uint8_t(c >> 16);
+                row[3 * x + 1] = uint8_t(c >> 8);
+                row[3 * x + 2] = uint8_t(c);
+                continue;
+            }
+            const int index = bpp == 1 ? int((x / 3 + y) % 2) : (x / 7 + y / 5) % entries;
+            if (bpp == 8)
+                row[x] = uint8_t(index);
+            else if (bpp == 4)
+                row[x / 2] |= uint8_t(x % 2 ? index : index << 4);
+            else if (index)
+                row[x / 8] |= uint8_t(0x80 >> (x % 8));
+        }
+    return bmp;
+}
+
+uint32_t colourAt(TUnionBitmap& image, int32_t x, int32_t y)
+{
+    const int32_t tile = image.TileIndexOf(x, y);
+    EXPECT_TRUE(image.LoadTile(tile, 0));
+    const TileRect& rect = image.TileRects[0][size_t(tile)];
+    return kit::GetPixelColor(image.Tiles[0][size_t(tile)]->KitHandle, y - rect.top, x - rect.left);
+}
+
+int channelDistance(uint32_t a, uint32_t b)
+{
+    int worst = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return worst;
+}
+
+class UnionBitmapLoadTest : public ::testing::Test {
+protected:
+    void SetUp() override { scratch.redirectUserFolders(); }
+
+    QString write(const QString& name, const kit::KitBitmap& bmp, int format, int bpp)
+    {
+        const QString path = scratch.file(name);
+        EXPECT_EQ(kit::SaveFile(path, bmp, format, bpp, 2), kit::Success) << name.toStdString();
+        return path;
+    }
+
+    QString writeBytes(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = scratch.file(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    static QByteArray readBytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    lumora::test::ScratchDir scratch;
+};
+
+} // namespace
+
+TEST_F(UnionBitmapLoadTest, EveryFormatLoadsWithItsPixels)
+{
+    struct Case {
+        int format;
+        int bpp;  // as written
+        uint16_t imageBpp;  // the union bitmap's depth
+    };
+    // 490 pixels wide: two tile columns, so tiles are placed, not just filled.
+    const Case cases[] = {{kit::Bmp, 1, 1}, {kit::Bmp, 4, 4}, {kit::Bmp, 8, 8}, {kit::Bmp, 24, 24}, {kit::Png, 1, 1},
+        {kit::Png, 4, 4}, {kit::Png, 8, 8}, {kit::Tiff, 1, 1}, {kit::Png, 24, 24}, {kit::Tiff, 8, 8}, {kit::Tiff, 24, 24}, {kit::Pcx, 24, 24},
+        {kit::Tga, 24, 24}, {kit::SunRaster, 8, 8}, {kit::SunRaster, 24, 24}, {kit::Psd, 24, 24},
+        {kit::Pict, 24, 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " at " << c.bpp);
+        const kit::KitBitmap picture = makePicture(490, 20, c.bpp);
+        const QString path = write("picture.img", picture, c.format, c.bpp);
+        TUnionBitmap image;
+        ASSERT_EQ(image.LoadFromFile(path), 1);
+        EXPECT_EQ(image.Width, 490);
+        EXPECT_EQ(image.Height, 20);
+        EXPECT_EQ(image.BitsPerPixel, c.imageBpp);
+        for (int32_t tile = 0; tile < 2; ++tile)
+            EXPECT_EQ(image.TileStates[0][size_t(tile)].Blank, 0);
+        int wrong = 0;
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = 0; x < 490; ++x)
+                wrong += colourAt(image, x, y) != patternColour(x, y, c.bpp);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST_F(UnionBitmapLoadTest, JpegLoadsInFullColour)
+{
+    const QString path = write("smooth.jpg", makePicture(500, 40, 24, true), kit::Jpeg, 24);
+    TUnionBitmap image;
+    ASSERT_EQ(image.LoadFromFile(path), 1);
+    EXPECT_EQ(image.BitsPerPixel, 24);
+    int worst = 0;
+    for (int32_t y = 0; y < 40; y += 3)
+        for (int32_t x = 0; x < 500; x += 7)
+            worst = std::max(worst, channelDistance(colourAt(image, x, y), smoothColour(x, y)));
+    EXPECT_LE(worst, 12);
+}
+
+TEST_F(UnionBitmapLoadTest, BmpTilesAreMarkedSoPreviewsFollow)
+{
+    // 1-bit with a coloured palette, 2 x 2 tiles: the previews are built from
+    // the loaded tiles and keep the file's colours.
+    const QString path = write("mono.bmp", makePicture(500, 490, 1), kit::Bmp, 1);
+    TUnionBitmap image;
+    ASSERT_EQ(image.LoadFromFile(path), 1);
+    ASSERT_EQ(image.BitsPerPixel, 1);
+    for (int32_t tile = 0; tile < 4; ++tile) {
+        EXPECT_EQ(image.TileStates[0][size_t(tile)].Blank, 0);
+        EXPECT_EQ(image.TileStates[0][size_t(tile)].Changed, 1);
+    }
+    RGBQUAD palette[256];
+    image.GetPalette(0, 256, palette);
+    EXPECT_EQ(palette[0], quad(0x00800000u));
+    EXPECT_EQ(palette[1], quad(0x00FFFF00u));
+    image.CascadeLevel(3, 1);
+    ASSERT_EQ(image.TileStates[1][3].Blank, 0);
+    const kit::KitBitmap& preview = image.Tiles[1][3]->KitHandle;
+    auto bit = [](const kit::KitBitmap& bmp, int32_t x, int32_t y) { return (bmp.row(y)[x / 8] >> (7 - x % 8)) & 1; };
+    int wrong = 0;
+    for (int32_t y = 0; y < preview.height; ++y)
+        for (int32_t x = 0; x < preview.width; ++x)
+            wrong += bit(preview, x, y) != ((2 * x / 3 + 2 * y) % 2);
+    EXPECT_EQ(wrong, 0) << "every other pixel of level 0 in the preview";
+}
+
+TEST_F(UnionBitmapLoadTest, ResolutionOfOneOrLessBecomes150)
+{
+    for (const auto& [stored, expected] : {std::pair {0, 150}, {1, 150}, {72, 72}, {300, 300}}) {
+        kit::KitBitmap picture = makePicture(30, 10, 24);
+        picture.xResolution = stored;
+        picture.yResolution = stored;
+        const QString path = write("dpi.png", picture, kit::Png, 24);
+        TUnionBitmap image;
+        ASSERT_EQ(image.LoadFromFile(path), 1);
+        EXPECT_EQ(image.Resolution, expected) << "stored " << stored;
+    }
+}
+
+TEST_F(UnionBitmapLoadTest, PiecesCoverTheWholeImage)
+{
+    // 1001 x 600 in 2 pieces splits the width: 500 and 501 wide; in 8 pieces
+    // also the height. Either way every pixel comes in once.
+    const QString path = write("wide.png", makePicture(1001, 600, 24), kit::Png, 24);
+    for (int pieces : {1, 2, 8}) {
+        SCOPED_TRACE(pieces);
+        TUnionBitmap image;
+        ASSERT_TRUE(image.Create(1001, 600, nullptr, 24));
+        ASSERT_EQ(image.LoadFromFileInPieces(path, pieces), 0);
+        int wrong = 0;
+        for (int32_t y : {0, 149, 150, 299, 300, 599})
+            for (int32_t x : {0, 249, 250, 499, 500, 501, 1000})
+                wrong += colourAt(image, x, y) != patternColour(x, y, 24);
+        EXPECT_EQ(wrong, 0);
+    }
+    TUnionBitmap notCreated;
+    EXPECT_EQ(notCreated.LoadFromFileInPieces(path, 1), -2);
+    TUnionBitmap image;
+    ASSERT_TRUE(image.Create(1001, 600, nullptr, 24));
+    EXPECT_EQ(image.LoadFromFileInPieces(scratch.file("missing.png"), 1), -2);
+}
+
+TEST_F(UnionBitmapLoadTest, BadFilesFailQuickly)
+{
+    const QByteArray bmp = readBytes(write("good.bmp", makePicture(600, 500, 24), kit::Bmp, 24));
+    const QByteArray png = readBytes(write("good.png", makePicture(600, 500, 24), kit::Png, 24));
+    const QByteArray palettePng = readBytes(write("good8.png", makePicture(600, 500, 8), kit::Png, 8));
+    QByteArray hugeBmp = bmp.left(4000);
+    hugeBmp[18] = char(0x40), hugeBmp[19] = char(0x9C), hugeBmp[22] = char(0x40), hugeBmp[23] = char(0x9C);
+    struct Case {
+        const char* what;
+        QString path;
+    };
+    const Case cases[] = {
+        {"missing", scratch.file("missing.bmp")},
+        {"folder", scratch.path()},
+        {"empty", writeBytes("empty.bmp", QByteArray())},
+        {"garbage", writeBytes("garbage.png", QByteArray(5000, '\x5A'))},
+        {"BMP cut in its pixels", writeBytes("cut.bmp", bmp.left(bmp.size() / 2))},
+        {"BMP claiming 40000 x 40000", writeBytes("huge.bmp", hugeBmp)},
+        {"PNG cut in its pixels", writeBytes("cut.png", png.left(png.size() / 2))},
+        {"8-bit PNG cut", writeBytes("cut8.png", palettePng.left(palettePng.size() / 2))},
+    };
+    for (const Case& c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        TUnionBitmap image;
+        EXPECT_EQ(image.LoadFromFile(c.path), 0) << c.what;
+        EXPECT_LT(timer.elapsed(), 5000) << c.what << ": a broken file is not retried piece by piece";
+    }
+}

@@ -1,0 +1,267 @@
+// Whole-image changes: depth both ways, canvas size, scaling, rotation, and
+// the fresh tile undo each re-creation brings.
+#include "UnionBitmapOpsTestSupport.h"
+
+#include "platform/gdi/DeviceContext.h"
+#include "platform/kit/KitColor.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace opstest;
+
+namespace {
+
+class UnionBitmapOpsResizeTest : public ::testing::Test {
+protected:
+    void SetUp() override { scratch.redirectUserFolders(); }
+    lumora::test::ScratchDir scratch;
+};
+
+TEST_F(UnionBitmapOpsResizeTest, EightBitBecomesFullColourThroughItsPalette)
+{
+    TUnionBitmap image;
+    auto palette = greyPalette();
+    palette[3] = RGBQUAD {0x30, 0x20, 0x10, 0};  // blue, green, red
+    ASSERT_TRUE(image.Create(20, 6, palette.data(), 8));
+    fill(image, [](int32_t x, int32_t) { return x < 10 ? 3u : 200u; });
+
+    ASSERT_TRUE(image.ChangeColorResolution(24, 0, 0, nullptr));
+
+    EXPECT_EQ(image.BitsPerPixel, 24);
+    EXPECT_EQ(image.Width, 20);
+    EXPECT_EQ(pixel(image, 2, 2), 0x302010u);
+    EXPECT_EQ(pixel(image, 15, 5), 0xC8C8C8u);
+}
+
+TEST_F(UnionBitmapOpsResizeTest, FullColourBecomesEightBitWithItsFewColoursExact)
+{
+    TUnionBitmap image;
+    ASSERT_TRUE(image.Create(30, 8, nullptr, 24));
+    const uint32_t colours[3] = {0x0000FF, 0x00FF00, 0x804020};
+    fill(image, [&](int32_t x, int32_t) { return colours[x / 10]; });
+
+    ASSERT_TRUE(image.ChangeColorResolution(8, kit::ColorResOptimizedPalette, 256, nullptr));
+
+    ASSERT_EQ(image.BitsPerPixel, 8);
+    RGBQUAD palette[256];
+    image.GetPalette(0, 256, palette);
+    for (int32_t x : {0, 9, 10, 19, 20, 29}) {
+        const RGBQUAD& c = palette[pixel(image, x, 3)];
+        const uint32_t bgr = uint32_t(c.blue) << 16 | uint32_t(c.green) << 8 | c.red;
+        EXPECT_EQ(bgr, colours[x / 10]) << "x " << x;
+    }
+}
+
+TEST_F(UnionBitmapOpsResizeTest, OtherDepthsLeaveTheImageAlone)
+{
+    TUnionBitmap image;
+    ASSERT_TRUE(image.Create(10, 10, nullptr, 24));
+    const uint64_t generation = image.UndoGeneration();
+    EXPECT_TRUE(image.ChangeColorResolution(4, 0, 0, nullptr));
+    EXPECT_EQ(image.BitsPerPixel, 24);
+    EXPECT_EQ(image.UndoGeneration(), generation);
+}
+
+TEST_F(UnionBitmapOpsResizeTest, ResizeCanvasFillsTheNewAreaWithTheColour)
+{
+    for (const uint32_t colour : {0x0000FFu, 0xFFFFFFu}) {
+        TUnionBitmap image;
+        ASSERT_TRUE(image.Create(100, 50, nullptr, 24));
+        fill(image, [](int32_t x, int32_t y) { return uint32_t(x + 256 * y); });
+
+        ASSERT_TRUE(image.ResizeCanvas(600, 60, colour));
+
+        EXPECT_EQ(image.Width, 600);
+        EXPECT_EQ(image.Height, 60);
+        EXPECT_EQ(pixel(image, 99, 49), uint32_t(99 + 256 * 49));
+        EXPECT_EQ(pixel(image, 100, 10), colour);
+        EXPECT_EQ(pixel(image, 10, 55), colour);
+        EXPECT_EQ(pixel(image, 599, 59), colour);
+        // The tile wholly in the new area holds real pixels unless the colour is white.
+        EXPECT_EQ(image.TileStates[0][1].Blank, colour == 0xFFFFFF ? 1 : 0);
+        for (int level = 1; level < TUnionBitmap::MaxLevels; ++level)
+            EXPECT_EQ(image.TileStates[level][1].Blank, colour == 0xFFFFFF ? 1 : 0);
+    }
+}
+
+TEST_F(UnionBitmapOpsResizeTest, ResizeCanvasKeepsTheColourOfBlankTilesItKeeps)
+{
+    // A blank tile of the kept area stood for the old background; the new
+    // background must not recolour it.
+    TUnionBitmap image;
+    ASSERT_TRUE(image.Create(500, 20, nullptr, 24));
+    image.BeginLineAccess();
+    uint8_t* line = image.ReadLineSpan(0, 0, 1);
+    line[0] = line[1] = line[2] = 0;
+    image.WriteLineSpan(0, 0, 1);
+    image.EndLineAccess();
+    ASSERT_EQ(image.TileStates[0][1].Blank, 1);
+
+    ASSERT_TRUE(image.ResizeCanvas(500, 30, 0x0000FF));
+
+    EXPECT_EQ(pixel(image, 0, 0), 0u);
+    EXPECT_EQ(pixel(image, 5, 5), 0xFFFFFFu);
+    EXPECT_EQ(pixel(image, 490, 10), 0xFFFFFFu);
+    EXPECT_EQ(pixel(image, 490, 25), 0x0000FFu);
+}
+
+TEST_F(UnionBitmapOpsResizeTest, ResizeCanvasKeepsPaletteAndCutsTheRegion)
+{
+    TUnionBitmap image;
+    auto palette = greyPalette();
+    palette[7] = RGBQUAD {1, 2, 3, 0};
+    ASSERT_TRUE(image.Create(40, 40, palette.data(), 8));
+    fill(image, [](int32_t, int32_t) { return 7u; });
+    image.RegionBitmap->SetRegionRect(1, 10, 10, 40, 40);
+
+    ASSERT_TRUE(image.ResizeCanvas(20, 50, kit::paletteIndexColor(9)));
+
+    RGBQUAD after[256];
+    image.GetPalette(0, 256, after);
+    EXPECT_EQ(after[7], palette[7]);
+    EXPECT_EQ(pixel(image, 19, 39), 7u);
+    EXPECT_EQ(pixel(image, 5, 45), 9u);
+    QRegion region;
+    ASSERT_TRUE(image.RegionBitmap->GetRegionHandle(region, false));
+    EXPECT_EQ(region, QRegion(10, 10, 10, 30));
+    EXPECT_FALSE(image.ResizeCanvas(0, 5, 0));
+}
+
+TEST_F(UnionBitmapOpsResizeTest, CreateResizedCopyTakesTheTopLeftOfTheSource)
+{
+    TUnionBitmap source, copy;
+    const auto palette = greyPalette();
+    ASSERT_TRUE(source.Create(30, 30, palette.data(), 8));
+    fill(source, [](int32_t x, int32_t y) { return uint32_t(x + y); });
+
+    ASSERT_TRUE(copy.CreateResizedCopy(source, 20, 40, kit::paletteIndexColor(200)));
+
+    EXPECT_EQ(copy.Width, 20);
+    EXPECT_EQ(copy.Height, 40);
+    EXPECT_EQ(pixel(copy, 19, 29), 48u);
+    EXPECT_EQ(pixel(copy, 0, 35), 200u);
+    EXPECT_EQ(source.Width, 30);  // the source is not touched
+    EXPECT_EQ(pixel(source, 29, 29), 58u);
+
+    TUnionBitmap same;
+    ASSERT_TRUE(same.CreateResizedCopy(source, 30, 30, 0));
+    EXPECT_EQ(pixels(same), pixels(source));
+    EXPECT_FALSE(same.CreateResizedCopy(source, 0, 30, 0));
+}
+
+TEST_F(UnionBitmapOpsResizeTest, ResizeWithoutResamplingRepeatsAndDropsPixels)
+{
+    TUnionBitmap image;
+    const auto palette = greyPalette();
+    ASSERT_TRUE(image.Create(2, 3, palette.data(), 8));
+    fill(image, [](int32_t x, int32_t y) { return uint32_t(10 * y + x); });
+    image.RegionBitmap->SetRegionRect(1, 0, 0, 1, 1);
+
+    ASSERT_TRUE(image.Resize(4, 2, false));
+
+    EXPECT_EQ(pixels(image), (std::vector<uint32_t> {0, 0, 1, 1, 10, 10, 11, 11}));
+    QRegion region;
+    ASSERT_TRUE(image.RegionBitmap->GetRegionHandle(region, false));
+    EXPECT_EQ(region.boundingRect(), QRect(0, 0, 2, 1));  // x scaled by 2, y by 2/3
+}
+
+TEST_F(UnionBitmapOpsResizeTest, ResizeWithResamplingKeepsAUniformImageUniform)
+{
+    TUnionBitmap image;
+    ASSERT_TRUE(image.Create(30, 20, nullptr, 24));
+    fill(image, [](int32_t, int32_t) { return 0x336699u; });
+    ASSERT_TRUE(image.Resize(45, 10, true));
+    EXPECT_EQ(image.Width, 45);
+    EXPECT_EQ(image.Height, 10);
+    for (const uint32_t p : pixels(image))
+        ASSERT_EQ(p, 0x336699u);
+    EXPECT_FALSE(image.Resize(0, 10, true));
+    EXPECT_TRUE(image.Resize(45, 10, false));
+}
+
+TEST_F(UnionBitmapOpsResizeTest, RotateByAQuarterTurnSwapsTheSides)
+{
+    TUnionBitmap image;
+    const auto palette = greyPalette();
+    ASSERT_TRUE(image.Create(300, 100, palette.data(), 8));
+    const auto value = [](int32_t x, int32_t y) { return uint32_t(x * 7 + y * 13) & 0xFF; };
+    fill(image, value);
+
+    ASSERT_TRUE(image.Rotate(9000, 0));
+
+    ASSERT_EQ(image.Width, 100);
+    ASSERT_EQ(image.Height, 300);
+    // Clockwise on screen: new (c, r) shows old (r, 99 - c).
+    for (const auto [c, r] : {std::pair {0, 0}, {99, 0}, {0, 299}, {99, 299}, {37, 150}})
+        EXPECT_EQ(pixel(image, c, r), value(r, 99 - c)) << c << "," << r;
+}
+
+TEST_F(UnionBitmapOpsResizeTest, RotateBySmallAnglesLeavesTheImage)
+{
+    TUnionBitmap image;
+    ASSERT_TRUE(image.Create(30, 10, nullptr, 24));
+    fill(image, [](int32_t x, int32_t) { return uint32_t(x); });
+    const std::vector<uint32_t> before = pixels(image);
+    const uint64_t generation = image.UndoGeneration();
+    for (const int32_t angle : {50, -99, 36000, -36050}) {
+        ASSERT_TRUE(image.Rotate(angle, 0xFF));
+        EXPECT_EQ(image.Width, 30);
+        EXPECT_EQ(pixels(image), before);
+    }
+    EXPECT_EQ(image.UndoGeneration(), generation);
+}
+
+TEST_F(UnionBitmapOpsResizeTest, RotateFillsUncoveredCornersWithTheFill)
+{
+    TUnionBitmap image;
+    ASSERT_TRUE(image.Create(20, 20, nullptr, 24));
+    fill(image, [](int32_t, int32_t) { return 0x000000u; });
+    ASSERT_TRUE(image.Rotate(4500, 0x0000FF));  // red as 0x00BBGGRR
+    EXPECT_EQ(image.Width, 27);
+    EXPECT_EQ(pixel(image, 0, 0), 0x0000FFu);
+    EXPECT_EQ(pixel(image, image.Width / 2, image.Height / 2), 0u);
+
+    TUnionBitmap eight;
+    const auto palette = greyPalette();
+    ASSERT_TRUE(eight.Create(20, 20, palette.data(), 8));
+    ASSERT_TRUE(eight.Rotate(-4500, 0x123456));
+    EXPECT_EQ(pixel(eight, 0, 0), 0x56u);  // the low byte on 8 bits
+}
+
+// Every operation that re-creates the image starts a new tile undo: the old
+// steps are gone and undo cannot bring back pixels of the old image.
+TEST_F(UnionBitmapOpsResizeTest, ReCreatingOperationsResetTheTileUndo)
+{
+    using Operation = std::function<bool(TUnionBitmap&)>;
+    const std::pair<const char*, Operation> operations[] = {
+        {"ResizeCanvas", [](TUnionBitmap& i) { return i.ResizeCanvas(40, 30, 0); }},
+        {"Resize", [](TUnionBitmap& i) { return i.Resize(10, 10, false); }},
+        {"ResizeResampled", [](TUnionBitmap& i) { return i.Resize(10, 10, true); }},
+        {"Rotate", [](TUnionBitmap& i) { return i.Rotate(18000, 0); }},
+        {"ToEight", [](TUnionBitmap& i) { return i.ChangeColorResolution(8, kit::ColorResOptimizedPalette, 256, nullptr); }},
+        {"ToTwentyFour", [](TUnionBitmap& i) { return i.ChangeColorResolution(24, 0, 0, nullptr); }},
+        {"CreateResizedCopy", [](TUnionBitmap& i) {
+             TUnionBitmap other;
+             return other.Create(5, 5, nullptr, 24) && i.CreateResizedCopy(other, 12, 12, 0);
+         }},
+    };
+    for (const auto& [name, operation] : operations) {
+        TUnionBitmap image;
+        ASSERT_TRUE(image.Create(20, 20, nullptr, 24));
+        image.UndoManager->BeginStep(0);
+        fill(image, [](int32_t, int32_t) { return 0x0000FFu; });
+        const uint64_t before = image.UndoGeneration();
+        ASSERT_EQ(capturedTiles(image), 1) << name;
+
+        ASSERT_TRUE(operation(image)) << name;
+
+        EXPECT_NE(image.UndoGeneration(), before) << name;
+        EXPECT_TRUE(image.UndoManager->Steps.empty()) << name;
+        const std::vector<uint32_t> after = pixels(image);
+        image.UndoManager->Undo();
+        EXPECT_EQ(pixels(image), after) << name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,326 @@
+// Image bodies of the union bitmap: the tiled body with its preview levels,
+// the whole-image pixel body, rectangles, and bodies that must not load.
+#include "imaging/UnionBitmap.h"
+
+#include "imaging/CompressedBlock.h"
+#include "platform/kit/KitBitmapOps.h"
+#include "support/TestSupport.h"
+
+#include <QBuffer>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+const RGBQUAD* palette()
+{
+    static RGBQUAD entries[256];
+    for (int i = 0; i < 256; ++i)
+        entries[i] = RGBQUAD {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2), 0};
+    return entries;
+}
+
+// A pattern that differs in every pixel byte, so a misplaced row or tile shows.
+uint8_t patternByte(int32_t x, int32_t y, int32_t byte)
+{
+    return uint8_t(x * 7 + y * 13 + byte * 101 + (x ^ y));
+}
+
+// Writes the pattern into every level-0 tile except those listed as blank.
+void paintPattern(TUnionBitmap& image, const std::vector<int32_t>& blankTiles = {})
+{
+    const int bytesPerPixel = std::max(image.BitsPerPixel / 8, 1);
+    for (int32_t tile = 0; tile < image.TileColumns * image.TileRows; ++tile) {
+        if (std::find(blankTiles.begin(), blankTiles.end(), tile) != blankTiles.end())
+            continue;
+        ASSERT_TRUE(image.LoadTile(tile, 0));
+        kit::KitBitmap& bmp = image.Tiles[0][size_t(tile)]->KitHandle;
+        const TileRect& rect = image.TileRects[0][size_t(tile)];
+        for (int32_t y = 0; y < rect.height(); ++y) {
+            uint8_t* row = bmp.row(y);
+            const int32_t bytes = image.BitsPerPixel == 1 ? (rect.width() + 7) / 8 : rect.width() * bytesPerPixel;
+            for (int32_t i = 0; i < bytes; ++i)
+                row[i] = patternByte(rect.left * image.BitsPerPixel / 8 + i, rect.top + y, 0);
+        }
+        image.MarkTileChanged(tile);
+    }
+}
+
+// The pixel bytes of one tile on one level, without row padding beyond the pixels.
+std::vector<uint8_t> tileBytes(TUnionBitmap& image, int32_t tile, int32_t level)
+{
+    EXPECT_TRUE(image.LoadTile(tile, level));
+    const kit::KitBitmap& bmp = image.Tiles[level][size_t(tile)]->KitHandle;
+    const size_t bytes = (size_t(bmp.width) * bmp.bitsPerPixel + 7) / 8;
+    std::vector<uint8_t> out;
+    for (int32_t y = 0; y < bmp.height; ++y)
+        out.insert(out.end(), bmp.row(y), bmp.row(y) + bytes);
+    return out;
+}
+
+QByteArray save(TUnionBitmap& image, uint8_t mode, bool whole = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.SaveToStream(buffer, mode, whole));
+    return bytes;
+}
+
+bool load(TUnionBitmap& image, const QByteArray& bytes, uint8_t mode, qint64* endPos = nullptr)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const bool ok = image.LoadFromStream(buffer, mode);
+    if (endPos)
+        *endPos = buffer.pos();
+    return ok;
+}
+
+class UnionBitmapStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override { scratch.redirectUserFolders(); }
+    lumora::test::ScratchDir scratch;
+};
+
+} // namespace
+
+TEST_F(UnionBitmapStreamTest, TiledBodyRoundTripsEveryLevel)
+{
+    struct Case {
+        int32_t width, height;
+        uint16_t bpp;
+        uint8_t mode;
+    };
+    const Case cases[] = {{481, 481, 8, StorageModeRaw}, {1000, 500, 8, StorageModeZlib}, {700, 130, 24, StorageModeZlib},
+        {481, 961, 1, StorageModeRaw}, {481, 200, 1, StorageModeZlib}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.bpp << " mode " << int(c.mode));
+        TUnionBitmap source;
+        ASSERT_TRUE(source.Create(c.width, c.height, palette(), c.bpp));
+        paintPattern(source, {1});
+        const QByteArray body = save(source, c.mode);
+
+        TUnionBitmap copy;
+        ASSERT_TRUE(copy.Create(c.width, c.height, palette(), c.bpp));
+        qint64 end = 0;
+        ASSERT_TRUE(load(copy, body, c.mode, &end));
+        EXPECT_EQ(end, body.size()) << "the reader stands behind the body";
+        for (int32_t level = 0; level < 4; ++level)
+            for (int32_t tile = 0; tile < copy.TileColumns * copy.TileRows; ++tile) {
+                EXPECT_EQ(copy.TileStates[level][size_t(tile)].Blank, tile == 1 ? 1 : 0) << level << "/" << tile;
+                EXPECT_EQ(tileBytes(copy, tile, level), tileBytes(source, tile, level)) << level << "/" << tile;
+            }
+    }
+}
+
+TEST_F(UnionBitmapStreamTest, StoredLevelsAreTheReductionsOfLevelZero)
+{
+    // The reader takes the levels from the file: a writer that stored stale
+    // previews would show them after reopening.
+    TUnionBitmap source;
+    ASSERT_TRUE(source.Create(200, 100, palette(), 8));
+    source.FillRect(kit::paletteIndexColor(9), 0, 0, 200, 100);
+    save(source, StorageModeRaw);
+    source.FillRect(kit::paletteIndexColor(42), 0, 0, 200, 100);
+    const QByteArray body = save(source, StorageModeRaw);
+
+    TUnionBitmap copy;
+    ASSERT_TRUE(copy.Create(200, 100, palette(), 8));
+    ASSERT_TRUE(load(copy, body, StorageModeRaw));
+    for (int32_t level = 1; level < 4; ++level) {
+        const std::vector<uint8_t> pixels = tileBytes(copy, 0, level);
+        EXPECT_EQ(size_t(std::count(pixels.begin(), pixels.end(), 42)), pixels.size()) << "level " << level;
+    }
+}
+
+TEST_F(UnionBitmapStreamTest, BodySizesFollowTheLevelGeometry)
+{
+    // 481 x 481: tiles 480, 1; levels halve the tile size (240, 120, 60) and
+    // keep edge tiles at least 1 pixel. Rows pad to 4 bytes; a 60-pixel 1-bit
+    // row takes 8 bytes, a 480-pixel one 60.
+    struct Case {
+        uint16_t bpp;
+        qint64 size;
+    };
+    const qint64 header = 8 + 4;
+    const Case cases[] = {
+        {8, header + (230400 + 1920 + 480 + 4) + (57600 + 960 + 240 + 4) + (14400 + 480 + 120 + 4) + (3600 + 240 + 60 + 4)},
+        {1, header + (28800 + 1920 + 60 + 4) + (7680 + 960 + 32 + 4) + (1920 + 480 + 16 + 4) + (480 + 240 + 8 + 4)},
+    };
+    for (const Case& c : cases) {
+        TUnionBitmap image;
+        ASSERT_TRUE(image.Create(481, 481, palette(), c.bpp));
+        image.FillRect(kit::paletteIndexColor(1), 0, 0, 481, 481);
+        const QByteArray body = save(image, StorageModeRaw);
+        EXPECT_EQ(body.size(), c.size) << c.bpp << " bits";
+        EXPECT_EQ(body.left(12), QByteArray("\xE0\x01\0\0\x04\0\0\0\0\0\0\0", 12));
+    }
+}
+
+TEST_F(UnionBitmapStreamTest, BlankImageIsHeaderAndFlagsOnly)
+{
+    TUnionBitmap image;
+    ASSERT_TRUE(image.Create(1000, 500, palette(), 8));
+    const QByteArray body = save(image, StorageModeZlib);
+    EXPECT_EQ(body, QByteArray("\xE0\x01\0\0\x04\0\0\0", 8) + QByteArray(6, '\x01'));
+
+    // Read into an image that held pixels: every tile turns blank and shows
+    // the background again.
+    TUnionBitmap used;
+    ASSERT_TRUE(used.Create(1000, 500, palette(), 8));
+    used.SetBackgroundColor(kit::paletteIndexColor(3));
+    paintPattern(used);
+    for (int32_t level = 1; level < 4; ++level)
+        used.CascadeLevel(0, level);
+    ASSERT_TRUE(load(used, body, StorageModeZlib));
+    for (int32_t level = 0; level < 4; ++level)
+        for (int32_t tile = 0; tile < 6; ++tile)
+            EXPECT_EQ(used.TileStates[level][size_t(tile)].Blank, 1);
+    EXPECT_EQ(used.GetPixel(5, 5), 3u);
+    const std::vector<uint8_t> preview = tileBytes(used, 0, 2);
+    EXPECT_EQ(size_t(std::count(preview.begin(), preview.end(), 3)), preview.size());
+}
+
+TEST_F(UnionBitmapStreamTest, WholeFormIsOnePixelBodyOfTheImage)
+{
+    TUnionBitmap image;
+    ASSERT_TRUE(image.Create(483, 3, palette(), 24));
+    paintPattern(image, {1});
+    image.SetBackgroundColor(0x00332211);
+    const QByteArray body = save(image, StorageModeRaw, true);
+    ASSERT_EQ(body.size(), 1452 * 3);  // 483 x 3 bytes, padded to 1452
+    for (int32_t y = 0; y < 3; ++y) {
+        const uint8_t* row = reinterpret_cast<const uint8_t*>(body.constData()) + 1452 * y;
+        EXPECT_EQ(row[3 * 100 + 1], patternByte(3 * 100 + 1, y, 0));
+        EXPECT_EQ(row[3 * 481], 0x33) << "blank tile in the background colour, blue first";
+        EXPECT_EQ(row[3 * 481 + 2], 0x11);
+    }
+
+    // It reads back as the body of a bitmap of the image's size, not as a tiled body.
+    const QByteArray packed = save(image, StorageModeZlib, true);
+    TSarvikBitmap bitmap;
+    ASSERT_TRUE(bitmap.Create(483, 3, nullptr, 24));
+    QBuffer buffer;
+    buffer.setData(packed);
+    buffer.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(bitmap.LoadPixels(buffer, StorageModeZlib));
+    EXPECT_EQ(0, std::memcmp(bitmap.KitHandle.pixels.data(), body.constData(), size_t(body.size())));
+    TUnionBitmap other;
+    ASSERT_TRUE(other.Create(483, 3, nullptr, 24));
+    EXPECT_FALSE(load(other, body, StorageModeRaw));
+}
+
+TEST_F(UnionBitmapStreamTest, RectangleIsTheBodyOfAnImageOfItsSize)
+{
+    TUnionBitmap image;
+    ASSERT_TRUE(image.Create(1000, 600, palette(), 8));
+    paintPattern(image);
+    const TileRect rect {470, 10, 970, 530};  // 500 x 520, across four tiles
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.SaveRectToStream(out, StorageModeZlib, rect, false));
+
+    TUnionBitmap part;
+    ASSERT_TRUE(part.Create(500, 520, palette(), 8));
+    ASSERT_TRUE(load(part, bytes, StorageModeZlib));
+    for (const auto& [x, y] : {std::pair {0, 0}, {9, 469}, {10, 470}, {499, 519}, {250, 300}})
+        EXPECT_EQ(part.GetPixel(x, y), image.GetPixel(rect.left + x, rect.top + y)) << x << "," << y;
+
+    QByteArray whole;
+    QBuffer wholeOut(&whole);
+    wholeOut.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.SaveRectToStream(wholeOut, StorageModeRaw, rect, true));
+    ASSERT_EQ(whole.size(), 500 * 520);
+    EXPECT_EQ(uint8_t(whole[520 * 500 - 1]), image.GetPixel(969, 529));
+    EXPECT_FALSE(image.SaveRectToStream(wholeOut, StorageModeRaw, TileRect {5, 5, 5, 9}, false));
+}
+
+TEST_F(UnionBitmapStreamTest, ThumbnailBodiesHaveThePixelBodySize)
+{
+    for (const auto& [bpp, size] : {std::pair {uint16_t(8), 8000}, {uint16_t(24), 24000}}) {
+        TSarvikBitmap thumbnail;
+        ASSERT_TRUE(thumbnail.Create(80, 100, palette(), bpp));
+        QByteArray bytes;
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(thumbnail.SavePixels(out, StorageModeRaw));
+        EXPECT_EQ(bytes.size(), size) << bpp << " bits";
+    }
+}
+
+TEST_F(UnionBitmapStreamTest, ForeignLayoutIsAReadFailure)
+{
+    TUnionBitmap image;
+    ASSERT_TRUE(image.Create(500, 100, palette(), 8));
+    paintPattern(image);
+    const QByteArray good = save(image, StorageModeRaw);
+    for (const auto& [tileSize, levels] : {std::pair {240u, 4u}, {480u, 3u}, {480u, 5u}, {0u, 0u}}) {
+        QByteArray body = good;
+        const uint32_t fields[2] = {tileSize, levels};
+        for (int i = 0; i < 8; ++i)
+            body[i] = char(fields[i / 4] >> (8 * (i % 4)));
+        TUnionBitmap copy;
+        ASSERT_TRUE(copy.Create(500, 100, palette(), 8));
+        EXPECT_FALSE(load(copy, body, StorageModeRaw)) << tileSize << "/" << levels;
+        EXPECT_EQ(copy.TileStates[0][0].Blank, 1) << "nothing is read";
+    }
+}
+
+TEST_F(UnionBitmapStreamTest, TruncatedOrDamagedBodiesFail)
+{
+    TUnionBitmap image;
+    ASSERT_TRUE(image.Create(500, 100, palette(), 8));
+    paintPattern(image);
+    const QByteArray raw = save(image, StorageModeRaw);
+    const QByteArray packed = save(image, StorageModeZlib);
+    struct Case {
+        const char* what;
+        QByteArray body;
+        uint8_t mode;
+    };
+    QByteArray corrupt = packed;
+    corrupt[20] = char(corrupt[20] ^ 0x5A);  // inside the first zlib stream
+    QByteArray lying = packed;
+    lying[10] = char(0xFF), lying[11] = char(0xFF), lying[12] = char(0xFF), lying[13] = char(0x7F);  // stored length
+    const Case cases[] = {
+        {"empty", QByteArray(), StorageModeRaw},
+        {"half a header", raw.left(6), StorageModeRaw},
+        {"flags cut", raw.left(9), StorageModeRaw},
+        {"first body cut", raw.left(5000), StorageModeRaw},
+        {"last byte missing", raw.left(raw.size() - 1), StorageModeRaw},
+        {"zlib cut", packed.left(packed.size() - 3), StorageModeZlib},
+        {"zlib damaged", corrupt, StorageModeZlib},
+        {"length beyond the file", lying, StorageModeZlib},
+        {"raw body read as zlib", raw, StorageModeZlib},
+        {"LZW mode", packed, StorageModeLzw},
+    };
+    for (const Case& c : cases) {
+        TUnionBitmap copy;
+        ASSERT_TRUE(copy.Create(500, 100, palette(), 8));
+        EXPECT_FALSE(load(copy, c.body, c.mode)) << c.what;
+    }
+    TUnionBitmap notCreated;
+    EXPECT_FALSE(load(notCreated, raw, StorageModeRaw));
+    QByteArray sink;
+    QBuffer out(&sink);
+    out.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(notCreated.SaveToStream(out, StorageModeRaw, false));
+}
+
+TEST_F(UnionBitmapStreamTest, FailedWriteIsReported)
+{
+    TUnionBitmap image;
+    ASSERT_TRUE(image.Create(100, 100, palette(), 8));
+    paintPattern(image);
+    QBuffer readOnly;
+    readOnly.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(image.SaveToStream(readOnly, StorageModeRaw, false));
+    EXPECT_FALSE(image.SaveToStream(readOnly, StorageModeRaw, true));
+    QByteArray sink;
+    QBuffer out(&sink);
+    out.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(image.SaveToStream(out, StorageModeLzw, false)) << "nothing writes LZW";
+}
