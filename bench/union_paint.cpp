@@ -6,6 +6,7 @@
 // Before the timings, a check: the design is created, filled line by line in
 // one undo step, painted at fit zoom, undone (the view then shows the blank
 // background) and redone; its times go to stderr and a failure ends the run.
+// The views' repaint after an edit then leaves the levels warm.
 #include "imaging/UnionBitmap.h"
 
 #include <QGuiApplication>
@@ -108,6 +109,11 @@ void buildAndCheck()
     if (design->GetPixel(12345, 6789) != (patternBgr(12345, 6789) >> 16 | (patternBgr(12345, 6789) & 0xFF00)
                                              | (patternBgr(12345, 6789) & 0xFF) << 16))
         fail("redone pixel");
+    // The overview's repaint after the redo cascades the levels and clears the
+    // coarsest level's flags, as the views do after every edit.
+    for (int32_t row = 0; row < design->TileRows; ++row)
+        design->PaintFullViewRow(&dc, ViewHeight, ViewHeight, row, nullptr);
+    design->ClearCoarseChanged(0, 0, Side, Side);
     std::fprintf(stderr,
         "check 20000x20000x24: create %.2f s, fill by lines %.2f s, paint at fit zoom %.2f s, undo %.2f s, "
         "redo %.2f s, peak %.0f MB\n",

@@ -1,6 +1,7 @@
 // The tiled image body of a 20000 x 20000 8-bit design (all four levels)
 // written and read, beside plain zlib compress2/uncompress over the same
-// level-0 bytes at the same level. The save is timed twice: with the preview
+// level-0 bytes at the same level (uncompress both into memory already in
+// place and into fresh memory). The save is timed twice: with the preview
 // levels already up to date, and with every tile changed so the save rebuilds
 // them. Peak resident memory is reported as "peak_MB".
 #include "imaging/CompressedBlock.h"
@@ -172,10 +173,31 @@ void BM_ZlibUncompressLevelZero(benchmark::State& state)
     }
 }
 
+// As a plain loader would do it: into fresh memory, which the kernel has to
+// fault in as it is written (the tiled load pays the same for its tiles).
+void BM_ZlibUncompressLevelZeroFresh(benchmark::State& state)
+{
+    const std::vector<uint8_t>& body = levelZeroBytes();
+    std::vector<uint8_t> packed(compressBound(uLong(body.size())));
+    uLongf packedLength = uLongf(packed.size());
+    compress2(packed.data(), &packedLength, body.data(), uLong(body.size()), Z_DEFAULT_COMPRESSION);
+    for (auto _ : state) {
+        std::unique_ptr<uint8_t[]> out(new uint8_t[body.size()]);
+        uLongf length = uLongf(body.size());
+        if (uncompress(out.get(), &length, packed.data(), packedLength) != Z_OK)
+            state.SkipWithError("uncompress failed");
+        benchmark::DoNotOptimize(out.get());
+        state.PauseTiming();
+        out.reset();
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(BM_SaveTiledBody)->ArgName("rebuild")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ZlibCompressLevelZero)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadTiledBody)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ZlibUncompressLevelZero)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ZlibUncompressLevelZeroFresh)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

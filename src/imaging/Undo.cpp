@@ -112,9 +112,9 @@ void TUndo::pushImage(THistoryData& entry)
         entry.LayerMaskGeneration = TileUndoGeneration(entry.LayerMask);
     }
     if (captureRect) {
-        bitmap->UndoManager->CaptureRect(entry.Rect);
-        if (entry.LayerMask && entry.LayerMask->UndoManager)
-            entry.LayerMask->UndoManager->CaptureRect(entry.Rect);
+        for (TUnionBitmap* b : { bitmap, entry.LayerMask })
+            if (b && b->UndoManager)
+                b->UndoManager->CaptureRect(entry.Rect);
     }
     if (entry.ImageEightBit) {
         snapshotPalette(*entry.PaletteBefore, bitmap);

@@ -7,29 +7,37 @@
 
 #include "platform/gdi/DeviceContext.h"
 #include "platform/kit/KitBitmapOps.h"
+#include "platform/kit/KitColor.h"
 #include "platform/kit/KitFile.h"
 
-#include <limits>
 
 namespace {
 
 constexpr int32_t DefaultResolution = 150;
 // Below this many pixels a piece that does not load is not a memory problem.
 constexpr int64_t SmallestPiece = 30000;
+// Far more pieces than an image of the kit's largest size splits into before
+// its pieces fall below the smallest.
+constexpr int MaxPieces = 1 << 20;
 
 int32_t resolutionOf(const kit::FileInfo& info)
 {
     return info.xResolution <= 1 ? DefaultResolution : info.xResolution;
 }
 
-// The depth the image takes: the kit delivers pixels deeper than 8 bits as 24.
+// The depth the image takes on the roads that know it only from the file's
+// information: the kit delivers pixels deeper than 8 bits as 24.
 uint16_t imageDepthOf(const kit::FileInfo& info)
 {
-    if (info.bitsPerPixel > 8)
-        return 24;
-    if (info.bitsPerPixel > 4)
-        return 8;
-    return info.bitsPerPixel > 1 ? 4 : 1;
+    return info.bitsPerPixel == 1 ? 1 : 24;
+}
+
+// Files that load whole into one bitmap: 8-bit and Sun raster files, and
+// files of 2 to 7 bits, which become 8-bit images so that every tile and
+// preview holds their colours.
+bool loadsWhole(const kit::FileInfo& info)
+{
+    return (info.bitsPerPixel > 1 && info.bitsPerPixel <= 8) || info.format == kit::SunRaster;
 }
 
 bool readInfo(const QString& path, kit::FileInfo& info)
@@ -44,6 +52,47 @@ bool fileDelivers(const QString& path)
     return kit::LoadFileTile(path, probe, 0, 0, 1, 1) == kit::Success;
 }
 
+// The whole file in one bitmap, drawn into the tiles. Palette files of any
+// depth keep their colours; below 8 bits they become 8-bit images.
+bool loadWholeFile(TUnionBitmap& image, const QString& path, const kit::FileInfo& info)
+{
+    TSarvikBitmap loaded;
+    if (!loaded.LoadFromFileEx(path, false))
+        return false;
+    if (loaded.BitsPerPixel > 1 && loaded.BitsPerPixel < 8
+        && !loaded.ChangeColorResolution(8, kit::ColorResOptimizedPalette, 0, nullptr))
+        return false;
+    const RGBQUAD* palette = loaded.BitsPerPixel <= 8 ? loaded.KitHandle.palette : nullptr;
+    return image.Create(info.width, info.height, palette, loaded.BitsPerPixel)
+        && image.DrawSarvik(0, 0, loaded, 0, 0, loaded.Width, loaded.Height, gdi::SRCCOPY);
+}
+
+// A 1-bit or full-colour BMP straight into the level-0 tiles, one tile's
+// rectangle of the file at a time.
+bool loadBmpTiles(TUnionBitmap& image, const QString& path, const kit::FileInfo& info)
+{
+    if (!image.Create(info.width, info.height, nullptr, imageDepthOf(info)))
+        return false;
+    for (int32_t tile = 0; tile < image.TileColumns * image.TileRows; ++tile) {
+        const TileRect& rect = image.TileRects[0][size_t(tile)];
+        TSarvikBitmap& bitmap = *image.Tiles[0][size_t(tile)];
+        image.MakeRoomForTile(tile, 0);
+        // The tile must come out at the image's depth and the tile's size,
+        // or its page-file slot would not hold it.
+        if (!bitmap.LoadTileFromFile(path, rect.left, rect.top, rect.width(), rect.height(), image.BitsPerPixel,
+                image.Resolution)
+            || bitmap.BitsPerPixel != image.BitsPerPixel
+            || bitmap.KitHandle.pixels.size() != image.TileStates[0][size_t(tile)].ByteSize) {
+            bitmap.Free();
+            return false;
+        }
+        if (image.BitsPerPixel == 1 && !image.Palette)
+            image.SetPalette(0, 256, bitmap.KitHandle.palette);
+        image.MarkTileChanged(tile);
+    }
+    return true;
+}
+
 } // namespace
 
 int TUnionBitmap::LoadFromFile(const QString& path)
@@ -52,39 +101,11 @@ int TUnionBitmap::LoadFromFile(const QString& path)
     if (!readInfo(path, info))
         return 0;
     Resolution = resolutionOf(info);
-    const bool whole = info.bitsPerPixel == 8 || info.format == kit::SunRaster;
-    if (!whole && info.format == kit::Bmp) {
-        if (!Create(info.width, info.height, nullptr, imageDepthOf(info)))
-            return 0;
-        for (int32_t tile = 0; tile < TileColumns * TileRows; ++tile) {
-            const TileRect& rect = TileRects[0][size_t(tile)];
-            TSarvikBitmap& bitmap = *Tiles[0][size_t(tile)];
-            MakeRoomForTile(tile, 0);
-            // The tile must come out at the image's depth and the tile's size,
-            // or its page-file slot would not hold it.
-            if (!bitmap.LoadTileFromFile(path, rect.left, rect.top, rect.width(), rect.height(), BitsPerPixel,
-                    Resolution)
-                || bitmap.BitsPerPixel != BitsPerPixel || bitmap.KitHandle.pixels.size()
-                    != TileStates[0][size_t(tile)].ByteSize) {
-                bitmap.Free();
-                return 0;
-            }
-            if (BitsPerPixel <= 8 && !Palette)
-                SetPalette(0, 256, bitmap.KitHandle.palette);
-            MarkTileChanged(tile);
-        }
+    const bool whole = loadsWhole(info);
+    if (!whole && info.format == kit::Bmp)
+        return loadBmpTiles(*this, path, info) ? 1 : 0;
+    if (loadWholeFile(*this, path, info))
         return 1;
-    }
-
-    {
-        // Palette files of any depth keep their colours, not only 8-bit ones.
-        TSarvikBitmap loaded;
-        if (loaded.LoadFromFileEx(path, false)
-            && Create(info.width, info.height, loaded.BitsPerPixel <= 8 ? loaded.KitHandle.palette : nullptr,
-                loaded.BitsPerPixel)
-            && DrawSarvik(0, 0, loaded, 0, 0, loaded.Width, loaded.Height, gdi::SRCCOPY))
-            return 1;
-    }
     if (whole)
         return 0;
     // Too big for one bitmap: bring it in by ever smaller pieces.
@@ -99,7 +120,7 @@ int TUnionBitmap::LoadFromFile(const QString& path)
 int TUnionBitmap::LoadFromFileInPieces(const QString& path, int pieces)
 {
     kit::FileInfo info;
-    if (!readInfo(path, info) || Tiles[0].empty() || pieces < 1 || pieces > std::numeric_limits<int>::max() / 2)
+    if (!readInfo(path, info) || Tiles[0].empty() || pieces < 1 || pieces > MaxPieces)
         return -2;
     const int32_t dpi = resolutionOf(info);
     int32_t pieceWidth = info.width, pieceHeight = info.height;
@@ -124,6 +145,8 @@ int TUnionBitmap::LoadFromFileInPieces(const QString& path, int pieces)
                     return -2;
                 return 2 * pieces;
             }
+            if (piece.BitsPerPixel != BitsPerPixel)
+                return -2;
             if (!DrawSarvik(x, y, piece, 0, 0, width, height, gdi::SRCCOPY))
                 return 2 * pieces;
         }

@@ -133,14 +133,14 @@ bool writeWhole(int fd, const uint8_t* data, size_t size, int64_t offset)
 }
 
 // Tile buffers given back by page-outs, by byte size, for all union bitmaps.
-// It holds at most a quarter of physical memory; beyond that a buffer is
+// It holds at most an eighth of physical memory; beyond that a buffer is
 // freed as before.
 class TileBufferPool {
 public:
     TileBufferPool()
     {
         const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
-        limit_ = pages > 0 && pageSize > 0 ? size_t(pages) / 4 * size_t(pageSize) : DefaultLimit;
+        limit_ = pages > 0 && pageSize > 0 ? size_t(pages) / 8 * size_t(pageSize) : DefaultLimit;
     }
 
     // A buffer of exactly `size` bytes with stale contents, or an empty one.

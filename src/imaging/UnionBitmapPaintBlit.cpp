@@ -21,40 +21,38 @@ struct Span {
 };
 
 // As gdi::StretchBlt maps an axis with positive extents: target pixels inside
-// [clipLow, clipHigh) whose source lies inside [0, sourceSize).
-Span mapSpan(int d, int n, int s, int m, int clipLow, int clipHigh, int sourceSize)
+// [clipLow, clipHigh) whose source lies inside [0, sourceSize). The source
+// positions only grow, so the usable ones form one block.
+void mapSpan(Span& span, int d, int n, int s, int m, int clipLow, int clipHigh, int sourceSize)
 {
-    Span span;
+    span.source.clear();
     const int64_t low = std::max<int64_t>(d, clipLow);
     const int64_t high = std::min<int64_t>(int64_t(d) + n, clipHigh);
-    if (low >= high)
-        return span;
-    std::vector<int> positions;
-    positions.reserve(size_t(high - low));
+    span.first = int(low);
     for (int64_t t = low; t < high; ++t) {
         const int64_t p = s + (t - d) * m / n;
-        positions.push_back(p < 0 ? -1 : (p >= sourceSize ? sourceSize : int(p)));
+        if (p >= sourceSize)
+            break;
+        if (p < 0)
+            span.first = int(t + 1);
+        else
+            span.source.push_back(int(p));
     }
-    const auto inside = [sourceSize](int p) { return p >= 0 && p < sourceSize; };
-    const auto begin = std::find_if(positions.begin(), positions.end(), inside);
-    const auto end = std::find_if_not(begin, positions.end(), inside);
-    span.first = int(low + (begin - positions.begin()));
-    span.source.assign(begin, end);
-    return span;
 }
 
-// B,G,R bytes to opaque 0xAARRGGBB words; offsets are byte offsets in row.
-void row24(uint32_t* d, const uint8_t* row, ptrdiff_t rowBytes, const int* offsets, int n)
+// B,G,R bytes to opaque 0xAARRGGBB words; offsets are byte offsets in the
+// row. The first `wide` pixels may be read as whole 32-bit words (their
+// fourth byte still lies in the row); the rest byte by byte.
+void row24(uint32_t* d, const uint8_t* row, const int* offsets, int wide, int n)
 {
-    for (int k = 0; k < n; ++k) {
-        const int o = offsets[k];
+    for (int k = 0; k < wide; ++k) {
         uint32_t v;
-        if (o + 4 <= rowBytes) {
-            std::memcpy(&v, row + o, 4);
-        } else {
-            v = uint32_t(row[o]) | uint32_t(row[o + 1]) << 8 | uint32_t(row[o + 2]) << 16;
-        }
+        std::memcpy(&v, row + offsets[k], 4);
         d[k] = v | 0xFF000000u;
+    }
+    for (int k = wide; k < n; ++k) {
+        const uint8_t* p = row + offsets[k];
+        d[k] = 0xFF000000u | uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
     }
 }
 
@@ -99,22 +97,29 @@ bool copyTileToScreen(gdi::DeviceContext& target, const QRect& destination, cons
         clip = clip.intersected(target.clipRect());
     if (clip.isEmpty())
         return true;
-    const Span columns = mapSpan(destination.left(), destination.width(), source.left(), source.width(), clip.left(),
+    // Kept between calls: a paint copies hundreds of small tiles.
+    thread_local Span columns, rows;
+    thread_local std::vector<int> offsets;
+    mapSpan(columns, destination.left(), destination.width(), source.left(), source.width(), clip.left(),
         clip.left() + clip.width(), tile.width);
-    const Span rows = mapSpan(destination.top(), destination.height(), source.top(), source.height(), clip.top(),
+    mapSpan(rows, destination.top(), destination.height(), source.top(), source.height(), clip.top(),
         clip.top() + clip.height(), tile.height);
     if (columns.source.empty() || rows.source.empty())
         return true;
     const int bytes = tile.bitsPerPixel / 8;
-    std::vector<int> offsets(columns.source.size());
+    offsets.resize(columns.source.size());
     for (size_t k = 0; k < offsets.size(); ++k)
         offsets[k] = columns.source[k] * bytes;
-    std::array<uint32_t, 256> colours {};
-    for (size_t i = 0; i < 256; ++i)
-        colours[i] = 0xFF000000u | uint32_t(tile.palette[i].red) << 16 | uint32_t(tile.palette[i].green) << 8
-            | tile.palette[i].blue;
+    std::array<uint32_t, 256> colours;
+    if (bytes == 1)
+        for (size_t i = 0; i < 256; ++i)
+            colours[i] = 0xFF000000u | uint32_t(tile.palette[i].red) << 16 | uint32_t(tile.palette[i].green) << 8
+                | tile.palette[i].blue;
     const int n = int(offsets.size());
     const bool straight = columns.source.back() - columns.source.front() == n - 1;
+    int wide = n;
+    while (wide > 0 && offsets[size_t(wide - 1)] + 4 > tile.bytesPerLine)
+        --wide;
     const size_t rowBytes = size_t(n) * 4;
     uint32_t* previous = nullptr;
     for (size_t j = 0; j < rows.source.size(); ++j) {
@@ -126,7 +131,7 @@ bool copyTileToScreen(gdi::DeviceContext& target, const QRect& destination, cons
             if (bytes == 3 && straight)
                 row24Straight(d, row + offsets[0], n);
             else if (bytes == 3)
-                row24(d, row, tile.bytesPerLine, offsets.data(), n);
+                row24(d, row, offsets.data(), wide, n);
             else
                 row8(d, row, colours.data(), offsets.data(), n);
         }

@@ -17,6 +17,20 @@ int64_t regionDataSize(const QRegion& region)
     return 32 + 16 * int64_t(region.rectCount());
 }
 
+// Sets bits [x0, x1) of a 1-bit row, most significant bit first.
+void setBits(uint8_t* row, int32_t x0, int32_t x1)
+{
+    for (; x0 < x1 && (x0 & 7); ++x0)
+        row[x0 >> 3] |= uint8_t(0x80 >> (x0 & 7));
+    const int32_t wholeEnd = x1 & ~7;
+    if (x0 < wholeEnd) {
+        std::memset(row + (x0 >> 3), 0xFF, size_t((wholeEnd - x0) >> 3));
+        x0 = wholeEnd;
+    }
+    for (; x0 < x1; ++x0)
+        row[x0 >> 3] |= uint8_t(0x80 >> (x0 & 7));
+}
+
 kit::KitBitmap* carrierOf(TUnionBitmap* bitmap)
 {
     return bitmap && bitmap->RegionBitmap ? bitmap->RegionBitmap->GetHandle() : nullptr;
@@ -73,8 +87,7 @@ bool VQWorkArea::SetRegion(const QRegion* region)
                 if (eight) {
                     std::memset(row + x0, 255, size_t(x1 - x0));
                 } else {
-                    for (int32_t x = x0; x < x1; ++x)
-                        row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+                    setBits(row, x0, x1);
                 }
             }
         }

@@ -161,8 +161,8 @@ protected:
     }
     void TearDown() override
     {
-        documents.clear();
         frame.reset();
+        documents.clear();
         SetSystemSnapshotSource(oldSource);
         UserFolder = oldUserFolder;
         ProgramVersion = oldVersion;

@@ -136,11 +136,13 @@ TEST(BitmapFillTest, UnionFillsGoThroughTheTileUndo)
     lumora::test::ScratchDir scratch;
     scratch.redirectUserFolders();
     TUnionBitmap image;
-    ASSERT_TRUE(image.Create(1000, 20, nullptr, 24));
+    ASSERT_TRUE(image.Create(1000, 500, nullptr, 24));
     image.UndoManager->BeginStep(0);
     FillUnionRect24(image, 255, 0, 0, 470, 2, 490, 4);
-    EXPECT_EQ(image.UndoManager->Steps.back()->BeforeList.size(), 2u);
-    EXPECT_EQ(image.TileStates[0][2].Captured, 0);
+    // Whole rows are written back: every tile of the first tile row, none below.
+    EXPECT_EQ(image.UndoManager->Steps.back()->BeforeList.size(), 3u);
+    EXPECT_EQ(image.TileStates[0][2].Captured, 1);
+    EXPECT_EQ(image.TileStates[0][3].Captured, 0);
     image.BeginLineAccess();
     const uint8_t* line = image.ReadLine(3);
     EXPECT_EQ(line[3 * 470], 0);

@@ -311,6 +311,7 @@ TEST_F(UndoStepsTest, EntryOfADeletedLayerRestoresOnlyItsPaletteAndGoesOn)
     form->Palette->SetRGB(9, 1, 2, 3);
     view->SetIndex(0);
     view->Layers.pop_back();  // the top layer goes without its entries
+    view->MakeBeforeBitmap();
 
     ASSERT_TRUE(form->UndoStep());
     EXPECT_EQ(history().Current, -1);

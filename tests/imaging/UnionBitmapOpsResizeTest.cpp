@@ -193,7 +193,7 @@ TEST_F(UnionBitmapOpsResizeTest, RotateByAQuarterTurnSwapsTheSides)
     ASSERT_EQ(image.Width, 100);
     ASSERT_EQ(image.Height, 300);
     // Clockwise on screen: new (c, r) shows old (r, 99 - c).
-    for (const auto [c, r] : {std::pair {0, 0}, {99, 0}, {0, 299}, {99, 299}, {37, 150}})
+    for (const auto& [c, r] : {std::pair {0, 0}, {99, 0}, {0, 299}, {99, 299}, {37, 150}})
         EXPECT_EQ(pixel(image, c, r), value(r, 99 - c)) << c << "," << r;
 }
 
