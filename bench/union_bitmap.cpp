@@ -261,6 +261,29 @@ void BM_LinesCaptureFloorReference(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * bytesPerLine * Side);
 }
 
+void BM_CaptureOnly(benchmark::State& state)
+{
+    auto image = makeImage(uint16_t(state.range(0)));
+    image->UndoManager->BeginStep(0);
+    image->UndoManager->CaptureRect(TileRect {0, 0, Side, Side});
+    image->UndoManager->Undo();
+    for (auto _ : state) {
+        image->UndoManager->BeginStep(0);
+        image->UndoManager->CaptureRect(TileRect {0, 0, Side, Side});
+        state.PauseTiming();
+        if (state.range(1)) image->UndoManager->Undo();
+        else { image->UndoManager->RestoreCurrentStep(); image->UndoManager->Undo(); }
+        state.ResumeTiming();
+    }
+}
+void BM_PwriteOnly(benchmark::State& state)
+{
+    auto image = makeImage(uint16_t(state.range(0)));
+    PlainFile file(tileSizes(*image));
+    for (auto _ : state) file.writeAll();
+}
+BENCHMARK(BM_CaptureOnly)->Args({24,1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PwriteOnly)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinesMemcpyReference)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinesUnion)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinesCaptureFloorReference)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);

@@ -53,7 +53,8 @@ public:
     void SetPalette(TPalette* palette);
     TPalette* GetPalette() const { return palette_; }
     // Loads into the attached palette; false without one or when the file
-    // cannot be opened. The grid refreshes and notifies either way.
+    // cannot be opened. With a palette the grid refreshes and notifies
+    // whether or not the file was read.
     bool LoadFromFile(const QString& path);
     // TPalette::SaveToFile of the attached palette; false without one.
     bool SaveToFile(const QString& path) const;

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace imaging {
 namespace {
 
@@ -74,10 +78,39 @@ void row24Straight(uint32_t* d, const uint8_t* s, int n)
         d[k] = 0xFF000000u | uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16;
 }
 
+#if defined(__x86_64__)
+// The same with one byte shuffle per four pixels. Each load reads 16 bytes
+// for 12, so the last pixels go the scalar way.
+__attribute__((target("ssse3"))) void row24Shuffle(uint32_t* d, const uint8_t* s, int n)
+{
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    int k = 0;
+    for (; k + 6 <= n; k += 4, s += 12) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_or_si128(_mm_shuffle_epi8(v, spread), opaque));
+    }
+    row24Straight(d + k, s, n - k);
+}
+
+const bool hasShuffle = __builtin_cpu_supports("ssse3");
+#endif
+
 void row8(uint32_t* d, const uint8_t* row, const uint32_t* colours, const int* offsets, int n)
 {
     for (int k = 0; k < n; ++k)
         d[k] = colours[row[offsets[k]]];
+}
+
+void copyStraight24(uint32_t* d, const uint8_t* s, int n)
+{
+#if defined(__x86_64__)
+    if (hasShuffle) {
+        row24Shuffle(d, s, n);
+        return;
+    }
+#endif
+    row24Straight(d, s, n);
 }
 
 } // namespace
@@ -129,7 +162,7 @@ bool copyTileToScreen(gdi::DeviceContext& target, const QRect& destination, cons
         } else {
             const uint8_t* row = tile.row(rows.source[j]);
             if (bytes == 3 && straight)
-                row24Straight(d, row + offsets[0], n);
+                copyStraight24(d, row + offsets[0], n);
             else if (bytes == 3)
                 row24(d, row, offsets.data(), wide, n);
             else
