@@ -261,34 +261,32 @@ void BM_LinesCaptureFloorReference(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * bytesPerLine * Side);
 }
 
-void BM_CaptureOnly(benchmark::State& state)
+// Capturing every tile into one step: the same bytes as a page-out, so its
+// reference is BM_PageOutPlainReference.
+void BM_CaptureAllUnion(benchmark::State& state)
 {
     auto image = makeImage(uint16_t(state.range(0)));
+    const TileRect whole {0, 0, image->Width, image->Height};
     image->UndoManager->BeginStep(0);
-    image->UndoManager->CaptureRect(TileRect {0, 0, Side, Side});
+    image->UndoManager->CaptureRect(whole);
     image->UndoManager->Undo();
     for (auto _ : state) {
         image->UndoManager->BeginStep(0);
-        image->UndoManager->CaptureRect(TileRect {0, 0, Side, Side});
+        image->UndoManager->CaptureRect(whole);
         state.PauseTiming();
-        if (state.range(1)) image->UndoManager->Undo();
-        else { image->UndoManager->RestoreCurrentStep(); image->UndoManager->Undo(); }
+        image->UndoManager->Undo();
         state.ResumeTiming();
     }
+    state.SetBytesProcessed(int64_t(state.iterations()) * image->BytesPerLine * Side);
+    state.counters["file_error"] = image->FileError() ? 1 : 0;
 }
-void BM_PwriteOnly(benchmark::State& state)
-{
-    auto image = makeImage(uint16_t(state.range(0)));
-    PlainFile file(tileSizes(*image));
-    for (auto _ : state) file.writeAll();
-}
-BENCHMARK(BM_CaptureOnly)->Args({24,1})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PwriteOnly)->Arg(24)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_LinesMemcpyReference)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinesUnion)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LinesCaptureFloorReference)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinesUnionWithUndo)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinesCaptureFloorReference)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageOutPlainReference)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptureAllUnion)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageOutUnion)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageInPlainReference)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageInPlainFreshReference)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);

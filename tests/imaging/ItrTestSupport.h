@@ -41,7 +41,7 @@ inline std::vector<int> getBits(TUnionBitmap& bitmap, int32_t y, int count)
 // A 1-bit row from bits given most significant first.
 inline std::vector<uint8_t> bitRow(const std::vector<int>& bits)
 {
-    std::vector<uint8_t> out((bits.size() + 7) / 8 + 4, 0);
+    std::vector<uint8_t> out((bits.size() + 7) / 8, 0);
     for (size_t x = 0; x < bits.size(); ++x)
         if (bits[x])
             out[x >> 3] |= uint8_t(0x80 >> (x & 7));
