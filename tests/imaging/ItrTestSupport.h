@@ -12,6 +12,7 @@ namespace lumora::test {
 
 inline void putBytes(TUnionBitmap& bitmap, int32_t y, const std::vector<uint8_t>& bytes)
 {
+    ASSERT_LE(bytes.size(), size_t(bitmap.GetBytesPerLine()));
     ASSERT_TRUE(bitmap.BeginLineAccess());
     uint8_t* row = bitmap.ReadLine(y);
     std::memcpy(row, bytes.data(), bytes.size());

@@ -22,7 +22,7 @@ protected:
         const auto palette = greyPalette();
         ASSERT_TRUE(second->Create(20, 10, bpp == 8 ? palette.data() : nullptr, uint16_t(bpp == 8 ? 8 : 1)));
         for (int32_t y = 0; y < 10; ++y)
-            putBytes(*second, y, std::vector<uint8_t>(20, 0));
+            putBytes(*second, y, std::vector<uint8_t>(size_t(second->GetBytesPerLine()), 0));
         walk = TWalkArea {2, 1, 18, 9, 16};
     }
 
