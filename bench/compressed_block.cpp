@@ -1,5 +1,6 @@
 // Compressed block write and read of a 64 MiB pixel body against plain zlib
 // compress2/uncompress on the same bytes at the same level.
+#include "BenchData.h"
 #include "imaging/CompressedBlock.h"
 
 #include <QBuffer>
@@ -13,29 +14,9 @@ namespace {
 
 constexpr size_t BodySize = size_t(64) << 20;
 
-// Runs of a few palette indices with a little noise, like a design body.
 const std::vector<uint8_t>& Body()
 {
-    static const std::vector<uint8_t> body = [] {
-        std::vector<uint8_t> data(BodySize);
-        uint32_t state = 0x9E3779B9u;
-        auto next = [&state] {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            return state;
-        };
-        const uint8_t inks[] = { 2, 3, 5, 17, 40, 41, 200, 201 };
-        size_t at = 0;
-        while (at < data.size()) {
-            const uint8_t ink = inks[next() % 8];
-            const size_t run = std::min<size_t>(1 + next() % 120, data.size() - at);
-            for (size_t i = 0; i < run; ++i)
-                data[at + i] = (next() % 32 == 0) ? uint8_t(next()) : ink;
-            at += run;
-        }
-        return data;
-    }();
+    static const std::vector<uint8_t> body = bench::designLikeBytes(BodySize);
     return body;
 }
 

@@ -4,6 +4,7 @@
 // place and into fresh memory). The save is timed twice: with the preview
 // levels already up to date, and with every tile changed so the save rebuilds
 // them. Peak resident memory is reported as "peak_MB".
+#include "BenchData.h"
 #include "imaging/CompressedBlock.h"
 #include "imaging/UnionBitmap.h"
 
@@ -28,28 +29,11 @@ double peakMegabytes()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-// One band of 480 rows: runs of a few palette indices with a little noise,
-// like a design body. Bands are reused shifted, so tiles differ.
+// One band of 480 rows of design-like bytes. Bands are reused shifted, so
+// tiles differ.
 std::vector<uint8_t> makeBand()
 {
-    std::vector<uint8_t> band(size_t(Side) * 480 + 512);  // room for the shift of the last row
-    uint32_t state = 0x9E3779B9u;
-    auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    };
-    const uint8_t inks[] = {2, 3, 5, 17, 40, 41, 200, 201};
-    size_t at = 0;
-    while (at < band.size()) {
-        const uint8_t ink = inks[next() % 8];
-        const size_t run = std::min<size_t>(1 + next() % 120, band.size() - at);
-        for (size_t i = 0; i < run; ++i)
-            band[at + i] = (next() % 32 == 0) ? uint8_t(next()) : ink;
-        at += run;
-    }
-    return band;
+    return bench::designLikeBytes(size_t(Side) * 480 + 512);  // room for the shift of the last row
 }
 
 TUnionBitmap& design()

@@ -164,6 +164,15 @@ void TDIB256Palette::EntryWritten(uint8_t index)
         palette_->SetColorCount(uint16_t(palette_->GetColorCount() + 1));
 }
 
+void TDIB256Palette::SetBookEntry(BookEntrySetter set, uint8_t index, uint16_t page, uint8_t number,
+    uint8_t red, uint8_t green, uint8_t blue)
+{
+    if (!palette_)
+        return;
+    (palette_->*set)(index, page, number, red, green, blue);
+    EntryWritten(index);
+}
+
 void TDIB256Palette::SetNormal(uint8_t index, uint8_t red, uint8_t green, uint8_t blue)
 {
     if (!palette_)
@@ -175,55 +184,37 @@ void TDIB256Palette::SetNormal(uint8_t index, uint8_t red, uint8_t green, uint8_
 void TDIB256Palette::SetPrinterColor(
     uint8_t index, uint16_t page, uint8_t number, uint8_t red, uint8_t green, uint8_t blue)
 {
-    if (!palette_)
-        return;
-    palette_->SetPrinterColor(index, page, number, red, green, blue);
-    EntryWritten(index);
+    SetBookEntry(&TPalette::SetPrinterColor, index, page, number, red, green, blue);
 }
 
 void TDIB256Palette::SetPantone1000(
     uint8_t index, uint16_t page, uint8_t number, uint8_t red, uint8_t green, uint8_t blue)
 {
-    if (!palette_)
-        return;
-    palette_->SetPantone1000(index, page, number, red, green, blue);
-    EntryWritten(index);
+    SetBookEntry(&TPalette::SetPantone1000, index, page, number, red, green, blue);
 }
 
 void TDIB256Palette::SetPantoneDezudez(
     uint8_t index, uint16_t page, uint8_t number, uint8_t red, uint8_t green, uint8_t blue)
 {
-    if (!palette_)
-        return;
-    palette_->SetPantoneDezudez(index, page, number, red, green, blue);
-    EntryWritten(index);
+    SetBookEntry(&TPalette::SetPantoneDezudez, index, page, number, red, green, blue);
 }
 
 void TDIB256Palette::SetVQStandardColor(
     uint8_t index, uint16_t page, uint8_t number, uint8_t red, uint8_t green, uint8_t blue)
 {
-    if (!palette_)
-        return;
-    palette_->SetVQStandardColor(index, page, number, red, green, blue);
-    EntryWritten(index);
+    SetBookEntry(&TPalette::SetVQStandardColor, index, page, number, red, green, blue);
 }
 
 void TDIB256Palette::SetVQDezudezColor(
     uint8_t index, uint16_t page, uint8_t number, uint8_t red, uint8_t green, uint8_t blue)
 {
-    if (!palette_)
-        return;
-    palette_->SetVQDezudezColor(index, page, number, red, green, blue);
-    EntryWritten(index);
+    SetBookEntry(&TPalette::SetVQDezudezColor, index, page, number, red, green, blue);
 }
 
 void TDIB256Palette::SetPantoneColor(
     uint8_t index, uint16_t page, uint8_t number, uint8_t red, uint8_t green, uint8_t blue)
 {
-    if (!palette_)
-        return;
-    palette_->SetPantoneColor(index, page, number, red, green, blue);
-    EntryWritten(index);
+    SetBookEntry(&TPalette::SetPantoneColor, index, page, number, red, green, blue);
 }
 
 void TDIB256Palette::SetUserColor(uint8_t index, uint16_t unused, uint16_t page, uint8_t number, uint8_t red,

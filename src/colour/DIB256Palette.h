@@ -173,6 +173,9 @@ protected:
 private:
     uint32_t ColorRefOf(int index) const;
     void EntryWritten(uint8_t index);
+    using BookEntrySetter = void (TPalette::*)(int, uint16_t, uint8_t, uint8_t, uint8_t, uint8_t);
+    void SetBookEntry(BookEntrySetter set, uint8_t index, uint16_t page, uint8_t number, uint8_t red,
+        uint8_t green, uint8_t blue);
     void PlaceScrollBar();
     void UpdateScrollRange();
     void ScrollToRow(int row);

@@ -1,10 +1,10 @@
 #include "imaging/UndoManager.h"
 
 #include "imaging/SarvikBitmap.h"
+#include "platform/PositionalIO.h"
 
 #include <QFile>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <unistd.h>
@@ -22,36 +22,14 @@ bool hasPixels(const TSarvikBitmap& bitmap)
     return bitmap.KitHandle.allocated && !bitmap.KitHandle.pixels.empty();
 }
 
-// Reads or writes exactly `size` bytes at `offset`, one call per copy straight
-// from or into the tile's buffer; a short file or a failed call is a failure.
 bool readAt(QFile& file, int64_t offset, uint8_t* data, size_t size)
 {
-    while (size > 0) {
-        const ssize_t done = ::pread(file.handle(), data, size, off_t(offset));
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        data += done;
-        size -= size_t(done);
-        offset += done;
-    }
-    return true;
+    return platform::readFullyAt(file.handle(), data, size, offset);
 }
 
 bool writeAt(QFile& file, int64_t offset, const uint8_t* data, size_t size)
 {
-    while (size > 0) {
-        const ssize_t done = ::pwrite(file.handle(), data, size, off_t(offset));
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        data += done;
-        size -= size_t(done);
-        offset += done;
-    }
-    return true;
+    return platform::writeFullyAt(file.handle(), data, size, offset);
 }
 
 } // namespace

@@ -10,13 +10,13 @@
 #include "imaging/UnionBitmap.h"
 
 #include "platform/BinaryStream.h"
+#include "platform/PositionalIO.h"
 #include "platform/UserFolders.h"
 #include "platform/kit/KitBitmapOps.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <unistd.h>
@@ -98,38 +98,6 @@ void fillBits(uint8_t* row, int32_t left, int32_t right, int bpp, uint8_t value)
         uint8_t& byte = row[x >> 1];
         byte = (x & 1) ? uint8_t((byte & 0xF0) | value) : uint8_t((byte & 0x0F) | (value << 4));
     }
-}
-
-// Reads or writes exactly `size` bytes at `offset`: a short file or a failed
-// call is a failure, never a partial tile.
-bool readWhole(int fd, uint8_t* data, size_t size, int64_t offset)
-{
-    while (size > 0) {
-        const ssize_t done = ::pread(fd, data, size, off_t(offset));
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        data += done;
-        size -= size_t(done);
-        offset += done;
-    }
-    return true;
-}
-
-bool writeWhole(int fd, const uint8_t* data, size_t size, int64_t offset)
-{
-    while (size > 0) {
-        const ssize_t done = ::pwrite(fd, data, size, off_t(offset));
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        data += done;
-        size -= size_t(done);
-        offset += done;
-    }
-    return true;
 }
 
 // Tile buffers given back by page-outs, by byte size, for all union bitmaps.
@@ -336,7 +304,7 @@ bool TUnionBitmap::ReloadTile(int32_t tile, int32_t level, uint32_t color)
     }
     std::vector<uint8_t>& pixels = bitmap.KitHandle.pixels;
     if (PageFile && pixels.size() == state.ByteSize
-        && readWhole(PageFile->handle(), pixels.data(), pixels.size(), int64_t(state.PageOffset)))
+        && platform::readFullyAt(PageFile->handle(), pixels.data(), pixels.size(), int64_t(state.PageOffset)))
         return true;
     fileError_ = true;
     clearRowPadding(bitmap.KitHandle);
@@ -355,7 +323,7 @@ bool TUnionBitmap::PageOutTile(int32_t tile, int32_t level)
     if (!state.Blank) {
         const std::vector<uint8_t>& pixels = bitmap.KitHandle.pixels;
         if (!PageFile || pixels.size() != state.ByteSize
-            || !writeWhole(PageFile->handle(), pixels.data(), pixels.size(), int64_t(state.PageOffset))) {
+            || !platform::writeFullyAt(PageFile->handle(), pixels.data(), pixels.size(), int64_t(state.PageOffset))) {
             fileError_ = true;
             return false;
         }

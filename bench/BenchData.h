@@ -1,0 +1,35 @@
+// Test data shared by the benchmarks.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace bench {
+
+// Runs of a few palette indices with a little noise, like a design body:
+// compresses about as well as real designs do. Always the same bytes.
+inline std::vector<uint8_t> designLikeBytes(size_t size)
+{
+    std::vector<uint8_t> data(size);
+    uint32_t state = 0x9E3779B9u;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    const uint8_t inks[] = { 2, 3, 5, 17, 40, 41, 200, 201 };
+    size_t at = 0;
+    while (at < data.size()) {
+        const uint8_t ink = inks[next() % 8];
+        const size_t run = std::min<size_t>(1 + next() % 120, data.size() - at);
+        for (size_t i = 0; i < run; ++i)
+            data[at + i] = (next() % 32 == 0) ? uint8_t(next()) : ink;
+        at += run;
+    }
+    return data;
+}
+
+} // namespace bench
