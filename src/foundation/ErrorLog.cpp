@@ -247,8 +247,8 @@ QString ErrorLogFileName()
     return ErrorLogFolder() + '/' + name;
 }
 
-QString ErrorLogSectionA(TMessageCode code, const QString& sourceFile, const QString& function, int32_t line,
-    const TSystemSnapshot& s)
+QString ErrorLogSectionA(TMessageCode code, const QString& message, const QString& sourceFile, const QString& function,
+    int32_t line, const TSystemSnapshot& s)
 {
     TLogText log;
     log.line(QStringLiteral("[ %1 %2 - DurA3R ]").arg(s.ProgramFileName, ProgramVersion));
@@ -274,7 +274,7 @@ QString ErrorLogSectionA(TMessageCode code, const QString& sourceFile, const QSt
     log.line(QStringLiteral("File     : ") + sourceFile);
     log.line(QStringLiteral("Function : ") + function);
     log.line(QStringLiteral("Line     : ") + n(line));
-    log.line(QStringLiteral("Message  : ") + GetMessageText(code));
+    log.line(QStringLiteral("Message  : ") + message);
     return log.text();
 }
 
@@ -294,10 +294,13 @@ bool WriteErrorLog(TMessageCode code, const QString& sourceFile, const QString& 
 {
     if (code < FirstLoggedCode || code > LastLoggedCode)
         return true;
+    // First of all: the text of 0x40000001 is that of the caller's errno,
+    // which the snapshot's reads and the folder's creation may overwrite.
+    const QString message = GetMessageText(code);
     if (UserFolder.isEmpty())
         return false;
     const TSystemSnapshot snapshot = CurrentSystemSnapshot();
-    const QString sectionA = ErrorLogSectionA(code, sourceFile, function, line, snapshot);
+    const QString sectionA = ErrorLogSectionA(code, message, sourceFile, function, line, snapshot);
     QDir().mkdir(ErrorLogFolder());
     QFile file(ErrorLogFileName());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))

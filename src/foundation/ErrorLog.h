@@ -23,7 +23,8 @@ QString ErrorLogFolder();
 // "NotMainForm.log" without one; inside ErrorLogFolder.
 QString ErrorLogFileName();
 
-// The two sections of a record as text, CR LF line ends.
-QString ErrorLogSectionA(TMessageCode code, const QString& sourceFile, const QString& function, int32_t line,
-    const TSystemSnapshot& snapshot);
+// The two sections of a record as text, CR LF line ends. The message is the
+// code's text, taken before anything else can change errno.
+QString ErrorLogSectionA(TMessageCode code, const QString& message, const QString& sourceFile, const QString& function,
+    int32_t line, const TSystemSnapshot& snapshot);
 QString ErrorLogSectionB(const TSystemSnapshot& snapshot);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 TProgressForm* ProgressForm = nullptr;
@@ -41,6 +42,12 @@ QLabel* makeLabel(QWidget* parent, const char* name, int x, int y, bool visible)
     label->move(x, y);
     label->setVisible(visible);
     return label;
+}
+
+// A tiny first fraction projects an absurd total: it is capped, not overflowed.
+int32_t wholeSeconds(double seconds)
+{
+    return int32_t(std::clamp(std::trunc(seconds), 0.0, double(INT32_MAX)));
 }
 
 } // namespace
@@ -157,8 +164,8 @@ void TProgressForm::SetProgress(double fraction)
     ProgressBar1->setValue(percent);
     if (fraction > 0) {
         const double elapsed = nowSeconds() - StartSeconds;
-        lbest_time->setText(FormatProgressTime(int32_t(std::trunc(elapsed / fraction))));
-        lbela_time->setText(FormatProgressTime(int32_t(std::trunc(elapsed))));
+        lbest_time->setText(FormatProgressTime(wholeSeconds(elapsed / fraction)));
+        lbela_time->setText(FormatProgressTime(wholeSeconds(elapsed)));
         repaint();
     }
     QCoreApplication::processEvents();

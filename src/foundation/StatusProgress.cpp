@@ -3,6 +3,7 @@
 #include "foundation/StatusBar.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 TStatusProgress* StatusProgress = nullptr;
@@ -43,10 +44,21 @@ void TStatusProgress::SetMax(double maximum)
     blockCounter_ = 0;
 }
 
+int32_t TStatusProgress::blockCount(double x) const
+{
+    const double span = maximum_ > 0 ? std::trunc((areaWidth_ - 6) * x / maximum_) : 0;
+    if (!(span >= BlockPitch))  // also NaN
+        return 0;
+    // Blocks that would start past the bar's right edge show nowhere; a far
+    // overshoot would otherwise draw millions of them, or overflow.
+    const int32_t barWidth = statusBar_ ? statusBar_->width() : 0;
+    const double visible = std::max(0, barWidth - areaLeft_ + BlockPitch - 1) / BlockPitch;
+    return int32_t(std::min(std::trunc(span / BlockPitch), visible));
+}
+
 void TStatusProgress::SetPosition(double x)
 {
-    const int32_t span = maximum_ > 0 ? int32_t(std::trunc((areaWidth_ - 6) * x / maximum_)) : 0;
-    const int32_t count = span / BlockPitch;
+    const int32_t count = blockCount(x);
     for (int32_t i = blockCounter_; i < count; ++i) {
         const int32_t left = areaLeft_ + BlockPitch * i;
         block_ = QRect(left, BlockTop, BlockWidth, BlockBottom - BlockTop);

@@ -28,6 +28,7 @@ public:
     int32_t BlockCounter() const { return blockCounter_; }
 
 private:
+    int32_t blockCount(double x) const;
     void fill(const QRect& rect, bool navy);
 
     TStatusBar* statusBar_ = nullptr;

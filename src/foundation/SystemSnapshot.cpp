@@ -145,14 +145,61 @@ void takeMemory(TSystemSnapshot& s)
     s.ProcessName = s.ProgramFileName;
 }
 
+// Undoes the "\ooo" escapes of a mount table field.
+QString unescapeMountField(const QByteArray& field)
+{
+    QByteArray plain;
+    plain.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const QByteArray digits = field.mid(i + 1, 3);
+        bool octal = field[i] == '\\' && digits.size() == 3;
+        for (const char c : digits)
+            octal = octal && c >= '0' && c <= '7';
+        if (octal) {
+            plain.append(char(digits.toInt(nullptr, 8)));
+            i += 3;
+        } else {
+            plain.append(field[i]);
+        }
+    }
+    return QString::fromUtf8(plain);
+}
+
 void takeDisks(TSystemSnapshot& s)
 {
     QFile mounts(QStringLiteral("/proc/self/mounts"));
     if (!mounts.open(QIODevice::ReadOnly))
         return;
+    for (const QString& mountPoint : FixedDiskMountPoints(mounts.read(1 << 20))) {
+        struct statvfs fs {};
+        if (statvfs(QFile::encodeName(mountPoint).constData(), &fs) != 0)
+            continue;
+        s.Disks.push_back({ mountPoint, uint64_t(fs.f_bavail) * fs.f_frsize, uint64_t(fs.f_blocks) * fs.f_frsize });
+    }
+}
+
+void takeScreenAndPrinter(TSystemSnapshot& s)
+{
+    // Screens and printers are known only to a GUI application.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        s.ScreenWidth = screen->geometry().width();
+        s.ScreenHeight = screen->geometry().height();
+        s.ScreenColorBits = screen->depth();
+    }
+    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    if (!printer.isNull())
+        s.DefaultPrinter = printer.printerName() + ',' + printer.makeAndModel() + ',' + printer.location();
+}
+
+} // namespace
+
+std::vector<QString> FixedDiskMountPoints(const QByteArray& mountTable)
+{
+    std::vector<QString> mountPoints;
     QSet<QByteArray> seen;
-    const QList<QByteArray> lines = mounts.read(1 << 20).split('\n');
-    for (const QByteArray& line : lines) {
+    for (const QByteArray& line : mountTable.split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
         if (fields.size() < 3)
             continue;
@@ -162,30 +209,10 @@ void takeDisks(TSystemSnapshot& s)
             || seen.contains(device))
             continue;
         seen.insert(device);
-        // Mount points escape blanks as octal.
-        const QString mountPoint = QString::fromUtf8(QByteArray(fields[1]).replace("\\040", " "));
-        struct statvfs fs {};
-        if (statvfs(mountPoint.toLocal8Bit().constData(), &fs) != 0)
-            continue;
-        s.Disks.push_back({ mountPoint, uint64_t(fs.f_bavail) * fs.f_frsize, uint64_t(fs.f_blocks) * fs.f_frsize });
+        mountPoints.push_back(unescapeMountField(fields[1]));
     }
+    return mountPoints;
 }
-
-void takeScreenAndPrinter(TSystemSnapshot& s)
-{
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            s.ScreenWidth = screen->geometry().width();
-            s.ScreenHeight = screen->geometry().height();
-            s.ScreenColorBits = screen->depth();
-        }
-    }
-    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-    if (!printer.isNull())
-        s.DefaultPrinter = printer.printerName() + ',' + printer.makeAndModel() + ',' + printer.location();
-}
-
-} // namespace
 
 TSystemSnapshot TakeSystemSnapshot()
 {

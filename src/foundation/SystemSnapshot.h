@@ -64,6 +64,12 @@ struct TSystemSnapshot {
     QString ProcessName;
 };
 
+// The mount points of fixed disks in a mount table (the layout of
+// /proc/self/mounts): file systems on block devices other than loop images
+// and optical drives, each device once, with the table's octal escapes
+// ("\040" for a blank) undone.
+std::vector<QString> FixedDiskMountPoints(const QByteArray& mountTable);
+
 // Reads the live figures from /proc, sysinfo, uname, the screen and CUPS.
 TSystemSnapshot TakeSystemSnapshot();
 

@@ -13,9 +13,12 @@
 #include "views/VQLayerImage.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QMdiSubWindow>
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <cstring>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -278,7 +281,7 @@ TEST_F(ErrorLogTest, FullColourDocumentWithoutExtrasShowsOnlyItsImage)
     form.FileName = QStringLiteral("sky.tfc");
     form.Undo.reset();
     MainImageForm = &form;
-    const QString text = ErrorLogSectionA(0x40000010u, QString(), QString(), 0, fixedSnapshot());
+    const QString text = ErrorLogSectionA(0x40000010u, QString(), QString(), QString(), 0, fixedSnapshot());
     EXPECT_TRUE(text.contains(crlf("MainImage:\n"
                                    "            LayerCount   : 1\n"
                                    "            BitsPerPixel : 24\n"
@@ -290,12 +293,61 @@ TEST_F(ErrorLogTest, FullColourDocumentWithoutExtrasShowsOnlyItsImage)
     EXPECT_FALSE(text.contains(QStringLiteral("WorkArea :")));
 }
 
+// Every file below the scratch folder, by path.
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
 TEST_F(ErrorLogTest, DocumentNameCannotLeadOutOfTheLogFolder)
 {
-    TMainImageForm form;
-    form.FileName = QStringLiteral("../../escape.vaz");
-    MainImageForm = &form;
-    EXPECT_EQ(ErrorLogFileName(), UserFolder + QStringLiteral("/Exception/escape.vaz.log"));
+    struct Case {
+        QString fileName;
+        QString logName;
+    };
+    const Case cases[] = {
+        { QStringLiteral("../../escape.vaz"), QStringLiteral("escape.vaz.log") },
+        { scratch.path() + QStringLiteral("/absolute.vaz"), QStringLiteral("absolute.vaz.log") },
+        { QStringLiteral("sub/dir/deep.vaz"), QStringLiteral("deep.vaz.log") },
+        { QStringLiteral(".."), QStringLiteral("...log") },
+        { QStringLiteral("x/.."), QStringLiteral("...log") },
+        { QStringLiteral("..\\back.vaz"), QStringLiteral("..\\back.vaz.log") },  // a plain character here
+    };
+    const QString folder = UserFolder + QStringLiteral("/Exception");
+    const QStringList before = filesBelow(scratch.path());
+    for (const Case& c : cases) {
+        TMainImageForm form;
+        form.FileName = c.fileName;
+        MainImageForm = &form;
+        EXPECT_EQ(ErrorLogFileName(), folder + '/' + c.logName) << c.fileName.toStdString();
+        EXPECT_TRUE(log(0x40000010u)) << c.fileName.toStdString();
+        EXPECT_TRUE(QFile::exists(folder + '/' + c.logName)) << c.fileName.toStdString();
+    }
+    // Nothing was written anywhere else.
+    QStringList added = filesBelow(scratch.path());
+    for (const QString& file : before)
+        added.removeOne(file);
+    EXPECT_EQ(added, filesBelow(folder));
+}
+
+TEST_F(ErrorLogTest, ErrnoTextIsTheCallersNotTheSnapshots)
+{
+    // Reading the live figures touches files and may leave another errno.
+    SetSystemSnapshotSource([] {
+        errno = EACCES;
+        return fixedSnapshot();
+    });
+    errno = ENOENT;
+    ASSERT_TRUE(log(0x40000001u));
+    const QByteArray bytes = readFile(ErrorLogFileName());
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("Message  : ") + QString::fromLocal8Bit(std::strerror(ENOENT)) + "\r\n"));
+    EXPECT_FALSE(text.contains(QString::fromLocal8Bit(std::strerror(EACCES))));
 }
 
 TEST_F(ErrorLogTest, HeldLogFileFailsTheSecondWriter)
@@ -307,6 +359,33 @@ TEST_F(ErrorLogTest, HeldLogFileFailsTheSecondWriter)
     const QByteArray before = readFile(ErrorLogFileName());
     EXPECT_FALSE(log(0x40000010u));
     EXPECT_EQ(readFile(ErrorLogFileName()), before);
+}
+
+TEST(SystemSnapshotTest, LiveRecordListsThisProcessAlone)
+{
+    const QStringList lines = ErrorLogSectionB(TakeSystemSnapshot()).split(QStringLiteral("\r\n"));
+    const qsizetype header = lines.indexOf(QStringLiteral("Process  :"));
+    ASSERT_GE(header, 0);
+    ASSERT_GE(lines.size(), header + 4);
+    EXPECT_EQ(lines[header + 1], QStringLiteral("            PID       CPU       Memory\t\tProcess"));
+    EXPECT_TRUE(lines[header + 2].startsWith(QStringLiteral("     %1").arg(::getpid(), 10)));
+    EXPECT_EQ(lines[header + 3], QString(75, '='));
+}
+
+TEST(SystemSnapshotTest, OnlyFixedDisksAreListedOnceEach)
+{
+    const QByteArray table = "sysfs /sys sysfs rw 0 0\n"
+                             "proc /proc proc rw 0 0\n"
+                             "/dev/nvme0n1p2 / ext4 rw 0 0\n"
+                             "tmpfs /tmp tmpfs rw 0 0\n"
+                             "/dev/sr0 /media/cdrom iso9660 ro 0 0\n"
+                             "/dev/loop3 /snap/core/1 squashfs ro 0 0\n"
+                             "/dev/sdb1 /mnt/My\\040Data ext4 rw 0 0\n"
+                             "/dev/nvme0n1p2 /var/bind ext4 rw 0 0\n"
+                             "/dev/mapper/vg-home /home ext4 rw 0 0\n"
+                             "broken-line\n";
+    const std::vector<QString> expected = { QStringLiteral("/"), QStringLiteral("/mnt/My Data"), QStringLiteral("/home") };
+    EXPECT_EQ(FixedDiskMountPoints(table), expected);
 }
 
 TEST(SystemSnapshotTest, LiveSnapshotDescribesThisProcess)

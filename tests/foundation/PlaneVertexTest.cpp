@@ -8,6 +8,8 @@
 #include "support/TestSupport.h"
 
 #include <QImage>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,6 +57,35 @@ TEST(PlaneVertexTest, ADiamondRasterisesRowByRow)
     EXPECT_EQ(maskRows(pv), expected);
 }
 
+// Masks worked out by hand from the edge, scan and horizontal passes. Where
+// a row meets the edges in three pixels, the vertex among them decides the run.
+TEST(PlaneVertexTest, QuadrilateralsRasteriseToTheirTruthTables)
+{
+    struct Case {
+        const char* what;
+        QPoint p[4];
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"trapezoid, horizontal top and bottom", {{0, 0}, {6, 0}, {4, 3}, {1, 3}},
+            {"#######", "######.", ".#####.", ".####.."}},
+        {"chevron: three pixels without a vertex, four, vertex second", {{0, 0}, {3, 3}, {6, 0}, {3, 6}},
+            {"#.....#", ".######", ".##.##.", "..####.", "..###..", "...##..", "...#..."}},
+        {"crossed, vertex first of three", {{0, 3}, {2, 0}, {6, 6}, {4, 0}},
+            {"..#.#..", ".####..", ".#####.", "#...##.", ".....#.", ".....##", "......#"}},
+        {"crossed, vertex third of three", {{6, 3}, {4, 0}, {0, 6}, {2, 0}},
+            {"..#.#..", "..####.", ".#####.", ".##...#", ".#.....", "##.....", "#......"}},
+        {"a single point", {{4, 4}, {4, 4}, {4, 4}, {4, 4}}, {"#"}},
+        {"a vertical line", {{2, 0}, {2, 0}, {2, 2}, {2, 2}}, {"#", "#", "#"}},
+    };
+    for (const Case& c : cases) {
+        TPlaneVertex pv;
+        pv.MakeMask(c.p[0], c.p[1], c.p[2], c.p[3]);
+        ASSERT_TRUE(pv.Mask) << c.what;
+        EXPECT_EQ(maskRows(pv), c.rows) << c.what;
+    }
+}
+
 TEST(PlaneVertexTest, AMaskIsRebuiltForEachQuadrilateral)
 {
     TPlaneVertex pv;
@@ -77,6 +108,22 @@ TEST(PlaneVertexTest, WithoutAMaskTheGeometricTestDecides)
     EXPECT_FALSE(pv.PtInPolygon(20, 5));  // angle sum 0
     EXPECT_FALSE(pv.PtInPolygon(11, 5));
     EXPECT_FALSE(pv.PtInPolygon(12, 0));  // on the edge's line, beyond its end
+}
+
+TEST(PlaneVertexTest, AQuadrilateralTooLargeForAMaskIsTestedGeometrically)
+{
+    TPlaneVertex pv;
+    const int32_t far = 2000000000;
+    pv.MakeMask({-far, -far}, {far, -far}, {far, far}, {-far, far});
+    EXPECT_FALSE(pv.Mask);
+    EXPECT_TRUE(pv.PtInPolygon(5, 5));
+    EXPECT_TRUE(pv.PtInPolygon(far, 0));
+    EXPECT_FALSE(pv.PtInPolygon(far, far + 1));
+    // The instance stays with the geometric test from then on.
+    pv.MakeMask({0, 0}, {10, 0}, {10, 10}, {0, 10});
+    EXPECT_FALSE(pv.Mask);
+    EXPECT_TRUE(pv.PtInPolygon(10, 10));
+    EXPECT_FALSE(pv.PtInPolygon(11, 10));
 }
 
 // ---- fills ---------------------------------------------------------------
@@ -157,6 +204,97 @@ TEST(BitmapFillTest, UnionFillsGoThroughTheTileUndo)
     FillUnionRect8(eight, 3, 1, 1, 3, 3);
     EXPECT_EQ(eight.GetPixel(2, 2), 3u);
     EXPECT_EQ(eight.GetPixel(3, 2), 255u);
+}
+
+// Fills on a 6 x 4 bitmap, read back as '#' where the value landed.
+constexpr uint8_t FillIndex = 7;
+constexpr uint8_t FillBgr[3] = {0x30, 0x20, 0x10};  // red 0x10, green 0x20, blue 0x30
+
+std::vector<std::string> gridOf(int bpp, const std::function<const uint8_t*(int32_t)>& row)
+{
+    std::vector<std::string> rows;
+    for (int32_t y = 0; y < 4; ++y) {
+        const uint8_t* line = row(y);
+        std::string text;
+        for (int32_t x = 0; x < 6; ++x)
+            text += (bpp == 8 ? line[x] == FillIndex : std::equal(FillBgr, FillBgr + 3, line + 3 * x)) ? '#' : '.';
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+QImage zeroAt(int width, int height, std::initializer_list<QPoint> zeros)
+{
+    QImage mask(width, height, QImage::Format_RGB16);
+    mask.fill(Qt::white);
+    for (const QPoint& p : zeros)
+        mask.setPixel(p, qRgb(0, 0, 0));
+    return mask;
+}
+
+TEST(BitmapFillTest, RectanglesAndMasksFillAlikeOnBothBitmapsAndDepths)
+{
+    lumora::test::ScratchDir scratch;
+    scratch.redirectUserFolders();
+    const QImage mask = zeroAt(3, 2, {{0, 0}, {1, 0}, {2, 1}});
+    const QImage allZero = zeroAt(2, 2, {{0, 0}, {1, 0}, {0, 1}, {1, 1}});
+    struct Case {
+        const char* what;
+        int32_t left, top, right, bottom;
+        const QImage* mask;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"inside", 1, 1, 4, 3, nullptr, {"......", ".###..", ".###..", "......"}},
+        {"cut at the top left", -2, -1, 2, 1, nullptr, {"##....", "......", "......", "......"}},
+        {"cut at the bottom right", 4, 2, 100, 100, nullptr, {"......", "......", "....##", "....##"}},
+        {"empty", 3, 1, 3, 3, nullptr, {"......", "......", "......", "......"}},
+        {"mask sets the area, zero pixels only", -1, 2, 0, 0, &mask, {"......", "......", "#.....", ".#...."}},
+        {"mask cut at the corner", 5, 3, 0, 0, &allZero, {"......", "......", "......", ".....#"}},
+    };
+    for (const int bpp : {8, 24}) {
+        for (const bool tiled : {false, true}) {
+            for (const Case& c : cases) {
+                std::vector<std::string> rows;
+                if (tiled) {
+                    TUnionBitmap image;
+                    ASSERT_TRUE(image.Create(6, 4, nullptr, uint16_t(bpp)));
+                    if (bpp == 8)
+                        FillUnionRect8(image, FillIndex, c.left, c.top, c.right, c.bottom, c.mask);
+                    else
+                        FillUnionRect24(image, 0x10, 0x20, 0x30, c.left, c.top, c.right, c.bottom, c.mask);
+                    ASSERT_TRUE(image.BeginLineAccess());
+                    rows = gridOf(bpp, [&](int32_t y) { return image.ReadLine(y); });
+                    image.EndLineAccess();
+                } else {
+                    TSarvikBitmap bitmap;
+                    ASSERT_TRUE(bitmap.Create(6, 4, nullptr, uint16_t(bpp)));
+                    if (bpp == 8)
+                        FillBitmapRect8(bitmap, FillIndex, c.left, c.top, c.right, c.bottom, c.mask);
+                    else
+                        FillBitmapRect24(bitmap, 0x10, 0x20, 0x30, c.left, c.top, c.right, c.bottom, c.mask);
+                    rows = gridOf(bpp, [&](int32_t y) { return bitmap.KitHandle.row(y); });
+                }
+                EXPECT_EQ(rows, c.rows) << c.what << ", " << bpp << " bits, " << (tiled ? "union" : "memory");
+            }
+        }
+    }
+}
+
+// A fill of the wrong depth would write 8-bit or 24-bit runs into rows laid
+// out for fewer bytes: it leaves the bitmap alone.
+TEST(BitmapFillTest, FillsOfAnotherDepthLeaveTheBitmapAlone)
+{
+    for (const int bpp : {1, 8, 24}) {
+        TSarvikBitmap bitmap;
+        ASSERT_TRUE(bitmap.Create(16, 4, nullptr, uint16_t(bpp)));
+        const std::vector<uint8_t> before = bitmap.KitHandle.pixels;
+        if (bpp != 8)
+            FillBitmapRect8(bitmap, 0xFF, 0, 0, 16, 4);
+        if (bpp != 24)
+            FillBitmapRect24(bitmap, 0xFF, 0xFF, 0xFF, 0, 0, 16, 4);
+        EXPECT_EQ(bitmap.KitHandle.pixels, before) << bpp << " bits";
+    }
 }
 
 } // namespace

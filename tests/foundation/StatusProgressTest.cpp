@@ -3,6 +3,7 @@
 #include "foundation/StatusBar.h"
 #include "foundation/StatusProgress.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,6 +94,34 @@ TEST_F(StatusProgressTest, ANonPositiveMaximumDrawsNothing)
         progress.SetPosition(1000);
         EXPECT_TRUE(blockLefts().empty());
     }
+}
+
+TEST_F(StatusProgressTest, ANewRunStartsAgainFromTheFirstBlockAfterSetMax)
+{
+    TStatusProgress progress(&bar, 2);
+    progress.SetMax(10);
+    progress.Finish();
+    // Without SetMax the counter still stands at the last block: nothing new.
+    progress.SetPosition(5);
+    EXPECT_TRUE(blockLefts().empty());
+    progress.SetMax(10);
+    progress.SetPosition(5);  // span 60: 5 blocks
+    EXPECT_EQ(blockLefts(), (std::vector<int> {154, 166, 178, 190, 202}));
+}
+
+TEST_F(StatusProgressTest, AFarOvershootStopsAtTheBarsEdge)
+{
+    TStatusProgress progress(&bar, 2);
+    progress.SetMax(1);
+    progress.SetPosition(1e12);
+    // Blocks from 154 in steps of 12 up to the last that starts inside 600.
+    EXPECT_EQ(blockLefts().size(), 38u);
+    EXPECT_EQ(progress.BlockCounter(), 37);
+    EXPECT_EQ(progress.Position, 1e12);
+    progress.SetMax(1);
+    progress.Clear();
+    progress.SetPosition(std::nan(""));
+    EXPECT_TRUE(blockLefts().empty());
 }
 
 } // namespace
