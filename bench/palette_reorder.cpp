@@ -1,7 +1,9 @@
 // Palette reordering by colour use on a 20000 x 20000 8-bit design against
 // memcpy over the same bytes. The reordering should stay within 4x of it.
 // Every timed run starts from the same unsorted design (restored untimed),
-// so each run counts every tile and rewrites every tile.
+// so each run counts every tile and rewrites every tile. Each pattern runs
+// twice: with the fastest pixel rewrite the processor offers (the label says
+// which) and with the portable loop forced.
 #include "colour/Palette.h"
 #include "colour/PaletteReorder.h"
 #include "imaging/UnionBitmap.h"
@@ -17,6 +19,7 @@ constexpr int32_t Side = 20000;
 constexpr int Colours = 40;
 
 enum Pattern { Areas, Noise };
+enum Rewrite { Fastest, Portable };
 
 // Higher indices are the more frequent ones, so sorting reverses them and
 // every pixel moves. Areas: a design of small flat patches (37 x 23 pixels);
@@ -58,8 +61,10 @@ void BM_MemcpyReference(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
-void BM_ArrangeBitmapPaletteByUsage(benchmark::State& state, Pattern pattern)
+void BM_ArrangeBitmapPaletteByUsage(benchmark::State& state, Pattern pattern, Rewrite rewrite)
 {
+    ForcePortablePixelRewrite(rewrite == Portable);
+    state.SetLabel(PixelRewriteUsesPermute() ? "byte permute" : "portable");
     TUnionBitmap image;
     if (!image.Create(Side, Side, nullptr, 8)) {
         state.SkipWithError("the design could not be made");
@@ -75,11 +80,18 @@ void BM_ArrangeBitmapPaletteByUsage(benchmark::State& state, Pattern pattern)
             state.SkipWithError("reordering failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Side) * int64_t(Side));
+    ForcePortablePixelRewrite(false);
 }
 
 } // namespace
 
 BENCHMARK(BM_MemcpyReference)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(BM_ArrangeBitmapPaletteByUsage, Areas, Areas)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_ArrangeBitmapPaletteByUsage, Noise, Noise)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_ArrangeBitmapPaletteByUsage, Areas, Areas, Fastest)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_ArrangeBitmapPaletteByUsage, Noise, Noise, Fastest)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_ArrangeBitmapPaletteByUsage, AreasPortable, Areas, Portable)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ArrangeBitmapPaletteByUsage, NoisePortable, Noise, Portable)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_MAIN();

@@ -10,6 +10,7 @@
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
+#include <atomic>
 #include <bitset>
 #include <cstring>
 #include <new>
@@ -83,8 +84,7 @@ bool countTile(TUnionBitmap& bitmap, int32_t tile, const ByteTable& fold, Histog
         present.set(value);
         return true;
     }
-    bitmap.LoadTile(tile, 0);
-    if (!bitmap.IsTileAllocated(tile, 0))
+    if (!bitmap.LoadTile(tile, 0))
         return false;
     const kit::KitBitmap& bmp = bitmap.Tiles[0][size_t(tile)]->KitHandle;
     uint32_t tables[4][256] {};
@@ -127,38 +127,48 @@ bool prepareImage(const ImageScan& scan, const ValueSet& moved)
     for (size_t tile = 0; tile < scan.Present.size(); ++tile) {
         if ((scan.Present[tile] & moved).none())
             continue;
-        bitmap.LoadTile(int32_t(tile), 0);
-        if (!bitmap.IsTileAllocated(int32_t(tile), 0))
+        if (!bitmap.LoadTile(int32_t(tile), 0))
             return false;
     }
     return true;
 }
 
-void remapRowPortable(uint8_t* p, int32_t width, const ByteTable& table)
+// The portable loop looks pixels up in pairs: entry (high << 8 | low) of
+// the pair table holds the new values of both bytes.
+using PairTable = std::vector<uint16_t>;
+
+PairTable pairTableOf(const ByteTable& remap)
+{
+    PairTable pairs(size_t(1) << 16);
+    for (size_t high = 0; high < 256; ++high)
+        for (size_t low = 0; low < 256; ++low)
+            pairs[high << 8 | low] = uint16_t(remap[high] << 8 | remap[low]);
+    return pairs;
+}
+
+void remapRowPortable(uint8_t* p, int32_t width, const uint16_t* pairs)
 {
     int32_t x = 0;
     for (; x + 8 <= width; x += 8) {
         uint64_t v;
         std::memcpy(&v, p + x, 8);
-        uint64_t out = 0;
+        uint64_t out;
         if (v == (v & 0xFF) * EveryByte) {
-            out = table[v & 0xFF] * EveryByte;
+            out = (pairs[v & 0xFF] & 0xFFu) * EveryByte;
         } else {
-            for (int shift = 0; shift < 64; shift += 8)
-                out |= uint64_t(table[(v >> shift) & 0xFF]) << shift;
+            out = uint64_t(pairs[v & 0xFFFF]) | uint64_t(pairs[(v >> 16) & 0xFFFF]) << 16
+                | uint64_t(pairs[(v >> 32) & 0xFFFF]) << 32 | uint64_t(pairs[v >> 48]) << 48;
         }
         std::memcpy(p + x, &out, 8);
     }
     for (; x < width; ++x)
-        p[x] = table[p[x]];
+        p[x] = uint8_t(pairs[p[x]]);
 }
 
-void remapRowsPortable(kit::KitBitmap& bmp, const ByteTable& remap)
+void remapRowsPortable(kit::KitBitmap& bmp, const PairTable& pairs)
 {
-    // A local copy: stores through the row pointer cannot alias it.
-    const ByteTable table = remap;
     for (int32_t y = 0; y < bmp.height; ++y)
-        remapRowPortable(bmp.row(y), bmp.width, table);
+        remapRowPortable(bmp.row(y), bmp.width, pairs.data());
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -200,20 +210,49 @@ bool canPermuteBytes()
 }
 #endif
 
-void remapRows(kit::KitBitmap& bmp, const ByteTable& remap)
+std::atomic<bool> forcePortable {false};
+
+bool usePermute()
 {
 #ifdef LUMORA_BYTE_PERMUTE
-    if (canPermuteBytes()) {
-        remapRowsPermute(bmp, remap);
+    return !forcePortable.load(std::memory_order_relaxed) && canPermuteBytes();
+#else
+    return false;
+#endif
+}
+
+// How one run rewrites pixels: the byte table for the permute, or the pair
+// table (made before the first write) for the portable loop.
+struct Rewrite {
+    ByteTable Bytes {};
+    PairTable Pairs;
+    bool Permute = false;
+};
+
+Rewrite rewriteOf(const ByteTable& remap)
+{
+    Rewrite rewrite;
+    rewrite.Bytes = remap;
+    rewrite.Permute = usePermute();
+    if (!rewrite.Permute)
+        rewrite.Pairs = pairTableOf(remap);
+    return rewrite;
+}
+
+void remapRows(kit::KitBitmap& bmp, const Rewrite& rewrite)
+{
+#ifdef LUMORA_BYTE_PERMUTE
+    if (rewrite.Permute) {
+        remapRowsPermute(bmp, rewrite.Bytes);
         return;
     }
 #endif
-    remapRowsPortable(bmp, remap);
+    remapRowsPortable(bmp, rewrite.Pairs);
 }
 
 // Rewrites the tiles that hold a moved value; each is captured into the
 // current undo step before its first change, as a line write would.
-void remapImage(const ImageScan& scan, const ValueSet& moved, const ByteTable& remap)
+void remapImage(const ImageScan& scan, const ValueSet& moved, const Rewrite& rewrite)
 {
     TUnionBitmap& bitmap = *scan.Bitmap;
     for (size_t tile = 0; tile < scan.Present.size(); ++tile) {
@@ -221,7 +260,7 @@ void remapImage(const ImageScan& scan, const ValueSet& moved, const ByteTable& r
             continue;
         if (!bitmap.TileStates[0][tile].Captured && bitmap.UndoManager)
             bitmap.UndoManager->CaptureTile(int32_t(tile));
-        remapRows(bitmap.Tiles[0][tile]->KitHandle, remap);
+        remapRows(bitmap.Tiles[0][tile]->KitHandle, rewrite);
         bitmap.MarkTileChanged(int32_t(tile));
     }
 }
@@ -283,12 +322,13 @@ bool reorder(const std::vector<TUnionBitmap*>& images, TPalette& palette, const 
         }
         const ByteTable remap = remapTable(map, fold);
         const ValueSet moved = valuesMoved(remap);
+        const Rewrite rewrite = rewriteOf(remap);
         for (const ImageScan& scan : scans)
             if (!prepareImage(scan, moved))
                 return false;
 
         for (const ImageScan& scan : scans)
-            remapImage(scan, moved, remap);
+            remapImage(scan, moved, rewrite);
         for (int k = 0; k < choice.GetCount(); ++k)
             palette.GetColorData(FirstSorted + k).Assign(*choice.GetItem(k));
         palette.SetUseColor(uint16_t(usage.size() + 1));
@@ -365,6 +405,16 @@ size_t UsageInsertPosition(uint64_t count, const TUsageList& list)
     return list.size();
 }
 
+void ForcePortablePixelRewrite(bool on)
+{
+    forcePortable.store(on, std::memory_order_relaxed);
+}
+
+bool PixelRewriteUsesPermute()
+{
+    return usePermute();
+}
+
 bool ArrangeBitmapPaletteByUsage(TUnionBitmap* bitmap, TPalette* palette)
 {
     if (!bitmap || !palette)
@@ -380,7 +430,7 @@ bool ArrangeImagePaletteByUsage(TColorMap* oldToNew)
 {
     TUnionBitmap* image = currentImage(MainImageForm);
     TPalette* palette = MainImageForm ? MainImageForm->Palette.get() : nullptr;
-    if (!image || !palette)
+    if (!isPaletteImage(image) || !palette)
         return reportFailure();
     if (palette->GetUseColor() > FirstSorted) {
         TColorMap map {};
@@ -400,10 +450,13 @@ bool ArrangeLayersPaletteByUsage(TColorMap* oldToNew, TColorMap* duplicates)
     TPalette* palette = MainImageForm ? MainImageForm->Palette.get() : nullptr;
     if (!view || !palette)
         return reportFailure();
+    std::vector<TUnionBitmap*> images;
+    for (int i = 0; i < view->LayerCount(); ++i)
+        images.push_back(view->GetLayerBitmap(i));
+    for (const TUnionBitmap* image : images)
+        if (!isPaletteImage(image))
+            return reportFailure();
     if (palette->GetUseColor() > FirstSorted) {
-        std::vector<TUnionBitmap*> images;
-        for (int i = 0; i < view->LayerCount(); ++i)
-            images.push_back(view->GetLayerBitmap(i));
         const TColorMap sameColour = duplicatesOf(*palette);
         TColorMap map {};
         if (!reorder(images, *palette, sameColour, map))

@@ -51,3 +51,9 @@ bool ArrangeLayersPaletteByUsage(TColorMap* oldToNew = nullptr, TColorMap* dupli
 // A given 8-bit image and its palette, whatever the use colour; the palette
 // window is left alone.
 bool ArrangeBitmapPaletteByUsage(TUnionBitmap* bitmap, TPalette* palette);
+
+// The pixel rewrite uses the processor's 64-byte permute where it has one.
+// Tests and the benchmark can force the portable loop to check and time it.
+void ForcePortablePixelRewrite(bool on);
+// True when the next run rewrites pixels with the byte permute.
+bool PixelRewriteUsesPermute();

@@ -19,7 +19,12 @@ LineItr::LineItr(VQLayerImage* view) : View(view)
         LayerMaskPen->PenValue = 0;  // painting makes the layer show
 }
 
-LineItr::~LineItr() = default;
+// A walk left unfinished (an early return, an exception) still ends its
+// line access.
+LineItr::~LineItr()
+{
+    End();
+}
 
 TUnionBitmap* LineItr::currentBitmap() const
 {
@@ -153,11 +158,18 @@ void LineItr_Layer::SetProtect(bool on)
         LayerMaskPen->SetProtectCheck(on);
 }
 
-bool LineItr_Layer::Begin()
+bool LineItr_Layer::beginLayer(bool withViewMask)
 {
     if (!LineItr::Begin() || !beginOn(currentMask()))
         return false;
+    if (withViewMask && !beginOn(viewMask()))
+        return false;
     return !Protect || beginOn(backComposite());
+}
+
+bool LineItr_Layer::Begin()
+{
+    return beginLayer(false);
 }
 
 void LineItr_Layer::SetRow(int32_t y, int32_t x, int32_t length)
@@ -188,43 +200,21 @@ void LineItr_Layer::Copy(int32_t x, const uint8_t* source)
 
 // ---- layer mask and view mask ---------------------------------------------
 
-void LineItr_Layer_Mask::SetProtect(bool on)
-{
-    LineItr::SetProtect(on);
-    if (LayerMaskPen)
-        LayerMaskPen->SetProtectCheck(on);
-}
-
 bool LineItr_Layer_Mask::Begin()
 {
-    if (!LineItr::Begin() || !beginOn(currentMask()) || !beginOn(viewMask()))
-        return false;
-    return !Protect || beginOn(backComposite());
+    return beginLayer(true);
 }
 
 void LineItr_Layer_Mask::SetRow(int32_t y, int32_t x, int32_t length)
 {
-    readImageRow(y, x, length);
+    LineItr_Layer::SetRow(y, x, length);
     ViewMaskRow = viewMask()->ReadLineSpan(y, x, length);
-    LayerMaskRow = readMaskRow(y, x, length);
-}
-
-void LineItr_Layer_Mask::WriteRow(int32_t y, int32_t x, int32_t length)
-{
-    LineItr::WriteRow(y, x, length);
-    currentMask()->WriteLineSpan(y, x, length);
 }
 
 void LineItr_Layer_Mask::Put(int32_t x)
 {
     LayerMaskPen->PutMasked(x, ViewMaskRow);
     ImagePen->PutMasked(x, ViewMaskRow);
-}
-
-void LineItr_Layer_Mask::Copy(int32_t x, const uint8_t* source)
-{
-    LayerMaskPen->Put(x);
-    ImagePen->Copy(x, source);
 }
 
 bool LineItr_Layer_Mask::IsBlocked(int32_t x)

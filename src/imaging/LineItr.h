@@ -2,7 +2,8 @@
 // SetRow reads the span, Put/Copy change pixels in the line buffer (with the
 // protect check, the view mask and the layer mask as the variant says),
 // WriteRow writes the span back (which captures the tiles for undo).
-// Every Begin is matched by End, which ends exactly what Begin began.
+// Every Begin is matched by End, which ends exactly what Begin began; the
+// destructor ends what is still open.
 #pragma once
 
 #include "imaging/DrawingPen.h"
@@ -82,19 +83,22 @@ public:
     void Copy(int32_t x, const uint8_t* source) override;
 
     uint8_t* LayerMaskRow = nullptr;
+
+protected:
+    // The layer's bitmaps, then the background composite while protect is
+    // on (after the view mask, when the variant has one).
+    bool beginLayer(bool withViewMask);
 };
 
-class LineItr_Layer_Mask : public LineItr {
+// Both masks: Put skips view-masked pixels in the image and the layer mask;
+// Copy, like the layer variant's, ignores the view mask.
+class LineItr_Layer_Mask : public LineItr_Layer {
 public:
-    using LineItr::LineItr;
-    void SetProtect(bool on) override;
+    using LineItr_Layer::LineItr_Layer;
     bool Begin() override;
     void SetRow(int32_t y, int32_t x, int32_t length) override;
-    void WriteRow(int32_t y, int32_t x, int32_t length) override;
     void Put(int32_t x) override;
-    void Copy(int32_t x, const uint8_t* source) override;
     bool IsBlocked(int32_t x) override;
 
     uint8_t* ViewMaskRow = nullptr;
-    uint8_t* LayerMaskRow = nullptr;
 };

@@ -62,7 +62,10 @@ WAItr::WAItr(TUnionBitmap* image, TUnionBitmap* second, TWalkArea& walk, VQWorkA
 {
 }
 
-WAItr::~WAItr() = default;
+WAItr::~WAItr()
+{
+    End();
+}
 
 bool WAItr::Begin()
 {
@@ -118,8 +121,15 @@ uint8_t* WAItr::readRow(int32_t y, int32_t x, int32_t length)
     return buffer;
 }
 
-void WAItr::writeRow(int32_t y)
+void WAItr::SetRow(int32_t y)
 {
+    SetRowSpan(y, 0, Walk.Width);
+}
+
+void WAItr::WriteRow(int32_t y)
+{
+    if (!Row)
+        return;
     Image->WriteLineSpan(Walk.Top + y, Walk.Left, Walk.Width);
     if (Second)
         Second->WriteLineSpan(Walk.Top + y, Walk.Left, Walk.Width);
@@ -135,22 +145,12 @@ int32_t WAItr::maskColumn(int32_t x) const
 
 // ---- 8-bit -----------------------------------------------------------------
 
-void WAItr_8::SetRow(int32_t y)
-{
-    SetRowSpan(y, 0, Walk.Width);
-}
-
 void WAItr_8::SetRowSpan(int32_t y, int32_t x, int32_t length)
 {
     uint8_t* buffer = readRow(y, x, length);
     Row = buffer ? buffer + Walk.Left : nullptr;
     if (SecondRow)
         SecondRow += Walk.Left;
-}
-
-void WAItr_8::WriteRow(int32_t y)
-{
-    writeRow(y);
 }
 
 bool WAItr_8::Inside(int32_t x)
@@ -178,19 +178,9 @@ bool WAItr_8::IsNotBackground(int32_t x)
 
 // ---- 24-bit ----------------------------------------------------------------
 
-void WAItr_24::SetRow(int32_t y)
-{
-    SetRowSpan(y, 0, Walk.Width);
-}
-
 void WAItr_24::SetRowSpan(int32_t y, int32_t x, int32_t length)
 {
     Row = readRow(y, x, length);
-}
-
-void WAItr_24::WriteRow(int32_t y)
-{
-    writeRow(y);
 }
 
 bool WAItr_24::Inside(int32_t x)

@@ -48,9 +48,11 @@ public:
     WAItr(const WAItr&) = delete;
     WAItr& operator=(const WAItr&) = delete;
 
-    virtual void SetRow(int32_t y) {}
+    // The walk's whole row: SetRowSpan over the walk's width, and the write
+    // of that row once a variant has read it.
+    virtual void SetRow(int32_t y);
     virtual void SetRowSpan(int32_t y, int32_t x, int32_t length) {}
-    virtual void WriteRow(int32_t y) {}
+    virtual void WriteRow(int32_t y);
     virtual bool Inside(int32_t x) { return false; }
     virtual uint8_t* PixelAddress(int32_t x) { return nullptr; }
     virtual void Erase(int32_t x) {}
@@ -78,7 +80,6 @@ protected:
     // Reads the span of image row top + y (and of the second bitmap) and
     // picks the work-area mask row; returns the image's line buffer.
     uint8_t* readRow(int32_t y, int32_t x, int32_t length);
-    void writeRow(int32_t y);
     // Column of the work-area mask for walk x, or -1 outside the mask.
     int32_t maskColumn(int32_t x) const;
 
@@ -89,9 +90,7 @@ private:
 class WAItr_8 : public WAItr {
 public:
     using WAItr::WAItr;
-    void SetRow(int32_t y) override;
     void SetRowSpan(int32_t y, int32_t x, int32_t length) override;
-    void WriteRow(int32_t y) override;
     bool Inside(int32_t x) override;
     uint8_t* PixelAddress(int32_t x) override;
     void Erase(int32_t x) override;
@@ -101,9 +100,7 @@ public:
 class WAItr_24 : public WAItr {
 public:
     using WAItr::WAItr;
-    void SetRow(int32_t y) override;
     void SetRowSpan(int32_t y, int32_t x, int32_t length) override;
-    void WriteRow(int32_t y) override;
     bool Inside(int32_t x) override;
     uint8_t* PixelAddress(int32_t x) override;
     void Erase(int32_t x) override;

@@ -33,37 +33,61 @@ public:
     uint8_t* ImageRow = nullptr;
     uint8_t* MaskRow = nullptr;
 
-protected:
-    void readRows(int32_t y, int32_t x, int32_t length);
-    void writeRows(int32_t y, int32_t x, int32_t length);
-
 private:
     int begun_ = 0;
 };
 
-class WindowItr_8 : public WindowItr {
+// What the two depths share: rows of image and mask read and written
+// together, and the pixel copies and selection changes, which differ only
+// in how a pixel is copied and how the mask marks it (`Depth`).
+template <class Depth>
+class WindowItrRows : public WindowItr {
 public:
     using WindowItr::WindowItr;
     void SetRow(int32_t y, int32_t x, int32_t length) override;
     void WriteRow(int32_t y, int32_t x, int32_t length) override;
     void CopyOut(int32_t x, const uint8_t* source) override;
     void CopyIn(int32_t x, const uint8_t* source) override;
-    void EraseSelected(int32_t x) override;
     void Select(int32_t x) override;
     void Deselect(int32_t x) override;
+};
+
+// 8-bit image with an 8-bit mask (255 selected).
+struct WindowPixels8 {
+    static void copy(uint8_t* row, int32_t x, const uint8_t* source) { row[x] = *source; }
+    static void select(uint8_t* mask, int32_t x) { mask[x] = 255; }
+    static void deselect(uint8_t* mask, int32_t x) { mask[x] = 0; }
+};
+
+// 24-bit image (B, G, R) with a 1-bit mask (bit set: selected).
+struct WindowPixels24 {
+    static void copy(uint8_t* row, int32_t x, const uint8_t* source)
+    {
+        uint8_t* p = row + 3 * x;
+        p[0] = source[0];
+        p[1] = source[1];
+        p[2] = source[2];
+    }
+    static void select(uint8_t* mask, int32_t x) { mask[x >> 3] |= uint8_t(0x80 >> (x & 7)); }
+    static void deselect(uint8_t* mask, int32_t x) { mask[x >> 3] &= uint8_t(~(0x80 >> (x & 7))); }
+};
+
+extern template class WindowItrRows<WindowPixels8>;
+extern template class WindowItrRows<WindowPixels24>;
+
+// Erasing writes index 0; index 1 is the background.
+class WindowItr_8 : public WindowItrRows<WindowPixels8> {
+public:
+    using WindowItrRows::WindowItrRows;
+    void EraseSelected(int32_t x) override;
     bool IsBackground(int32_t x) override;
 };
 
-class WindowItr_24 : public WindowItr {
+// Erasing writes the background colour with every bit inverted.
+class WindowItr_24 : public WindowItrRows<WindowPixels24> {
 public:
-    using WindowItr::WindowItr;
-    void SetRow(int32_t y, int32_t x, int32_t length) override;
-    void WriteRow(int32_t y, int32_t x, int32_t length) override;
-    void CopyOut(int32_t x, const uint8_t* source) override;
-    void CopyIn(int32_t x, const uint8_t* source) override;
+    using WindowItrRows::WindowItrRows;
     void EraseSelected(int32_t x) override;
-    void Select(int32_t x) override;
-    void Deselect(int32_t x) override;
     void SetBackground(int32_t color) override;
     bool IsBackground(int32_t x) override;
 

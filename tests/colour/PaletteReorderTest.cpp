@@ -15,8 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <vector>
 
 namespace {
@@ -103,6 +106,39 @@ public:
 private:
     TMessageDialogHandler previous_;
 };
+
+// The failed-allocation message, with OK only.
+void expectNoMemoryMessage(const std::vector<TMessageRequest>& shown)
+{
+    for (const TMessageRequest& request : shown) {
+        EXPECT_EQ(request.Kind, mtError);
+        EXPECT_EQ(request.Text, GetMessageText(ErrNoMemory));
+        EXPECT_EQ(request.Buttons, TMsgDlgButtons(mbOK));
+    }
+}
+
+// What a reordering must give, worked out apart from the code under test:
+// indices 2 to 251 ranked by count (ties by index) go to 2, 3, ...; 0 and 1
+// stay; everything else becomes 0.
+std::vector<uint8_t> reorderedByHand(const std::vector<uint8_t>& pixels)
+{
+    std::array<uint64_t, 256> counts {};
+    for (uint8_t p : pixels)
+        ++counts[p];
+    std::vector<int> used;
+    for (int i = 2; i <= 251; ++i)
+        if (counts[size_t(i)] > 0)
+            used.push_back(i);
+    std::stable_sort(used.begin(), used.end(), [&](int a, int b) { return counts[size_t(a)] > counts[size_t(b)]; });
+    std::array<uint8_t, 256> to {};
+    to[1] = 1;
+    for (size_t k = 0; k < used.size(); ++k)
+        to[size_t(used[k])] = uint8_t(2 + k);
+    std::vector<uint8_t> out = pixels;
+    for (uint8_t& p : out)
+        p = to[p];
+    return out;
+}
 
 TEST(UsageInsertPositionTest, KeepsDescendingCountsAndInsertionOrderOfEqualCounts)
 {
@@ -194,7 +230,38 @@ TEST_F(PaletteReorderBitmapTest, RefusesImagesItCannotRewrite)
         EXPECT_FALSE(ArrangeBitmapPaletteByUsage(bitmap, &palette));
     EXPECT_EQ(coloursOf(palette), oldColours);
     ASSERT_EQ(messages.Shown.size(), 3u);
-    EXPECT_EQ(messages.Shown[0].Kind, mtError);
+    expectNoMemoryMessage(messages.Shown);
+}
+
+TEST_F(PaletteReorderBitmapTest, PermuteAndPortableRewritesGiveTheSameDesign)
+{
+    // Every index 0 to 255 in a noise of uneven counts; the tile widths (480,
+    // 480, 40) leave partial 8- and 64-pixel blocks at each tile's end.
+    std::mt19937 random(7);
+    std::vector<uint8_t> design(size_t(Width) * size_t(Height));
+    for (uint8_t& p : design)
+        p = uint8_t(random() % (1 + random() % 256));
+    const std::vector<uint8_t> expected = reorderedByHand(design);
+
+    for (bool portable : {false, true}) {
+        SCOPED_TRACE(portable ? "portable" : "fastest");
+        TUnionBitmap copy;
+        const auto quads = quadsOf(palette);
+        ASSERT_TRUE(copy.Create(Width, Height, quads.data(), 8));
+        ASSERT_TRUE(copy.BeginLineAccess());
+        for (int32_t y = 0; y < Height; ++y) {
+            std::copy_n(design.begin() + std::ptrdiff_t(y) * Width, Width, copy.ReadLine(y));
+            copy.WriteLine(y);
+        }
+        copy.EndLineAccess();
+        TPalette work;
+        fillPalette(work, 12);
+        ForcePortablePixelRewrite(portable);
+        const bool done = ArrangeBitmapPaletteByUsage(&copy, &work);
+        ForcePortablePixelRewrite(false);
+        ASSERT_TRUE(done);
+        EXPECT_EQ(pixelsOf(copy), expected);
+    }
 }
 
 // A document window with its layered view, history and palette window.
@@ -348,8 +415,49 @@ TEST_F(PaletteReorderDocumentTest, FailedRunLeavesEveryLayerAndThePaletteAndTake
     EXPECT_EQ(map[5], 77);
     EXPECT_EQ(form->Undo->Count(), 0);
     ASSERT_EQ(messages.Shown.size(), 1u);
-    EXPECT_EQ(messages.Shown[0].Kind, mtError);
+    expectNoMemoryMessage(messages.Shown);
     EXPECT_EQ(paletteForm->DIB256Palette->GetChoiceIndex(), 9);
+}
+
+TEST_F(PaletteReorderDocumentTest, FullColourDesignIsRefusedWhateverItsUseColor)
+{
+    const auto quads = quadsOf(*form->Palette);
+    ASSERT_TRUE(view->Create(Width, Height, 24, 0x00FFFFFF, quads.data()));
+    form->FormActivate();
+    for (uint16_t useColor : {uint16_t(2), uint16_t(12)}) {
+        SCOPED_TRACE(useColor);
+        form->Palette->SetUseColor(useColor);
+        messages.Shown.clear();
+        EXPECT_FALSE(ArrangeImagePaletteByUsage());
+        ASSERT_EQ(messages.Shown.size(), 1u);
+        expectNoMemoryMessage(messages.Shown);
+        EXPECT_EQ(paletteForm->DIB256Palette->GetChoiceIndex(), 9);
+    }
+}
+
+TEST_F(PaletteReorderDocumentTest, TileThatCannotBeReadStopsTheRunBeforeAnyWrite)
+{
+    // The last tile's page is lost after the first two tiles were counted:
+    // nothing of them may be rewritten, and the step goes again.
+    makeLayers(1);
+    paintExample(layer(0));
+    const std::vector<uint8_t> before = pixelsOf(layer(0));
+    const std::vector<uint32_t> oldColours = coloursOf(*form->Palette);
+    ASSERT_TRUE(layer(0).PageOutTile(2, 0));
+    ASSERT_TRUE(layer(0).PageFile);
+    ASSERT_TRUE(layer(0).PageFile->resize(0));
+
+    ArrangePaletteByUsage(true);
+
+    const std::vector<uint8_t> after = pixelsOf(layer(0));
+    for (int32_t y = 0; y < Height; ++y)
+        for (int32_t x = 0; x < 960; ++x)  // tiles 0 and 1
+            ASSERT_EQ(after[size_t(y * Width + x)], before[size_t(y * Width + x)]) << x << "," << y;
+    EXPECT_EQ(coloursOf(*form->Palette), oldColours);
+    EXPECT_EQ(form->Palette->GetUseColor(), 12);
+    EXPECT_EQ(form->Undo->Count(), 0);
+    ASSERT_EQ(messages.Shown.size(), 1u);
+    expectNoMemoryMessage(messages.Shown);
 }
 
 } // namespace

@@ -191,6 +191,46 @@ TEST_F(LineItrTest, PixelValueReadsTheReferenceRow)
     itr.End();
 }
 
+TEST_F(LineItrTest, LayerVariantsOpenTheBackgroundCompositeOnlyWhileProtecting)
+{
+    for (Variant v : {Variant::Layer, Variant::LayerMask}) {
+        SCOPED_TRACE(nameOf(v));
+        build(8, true);
+        for (bool protect : {true, false}) {
+            auto itr = make(v, view.get());
+            itr->SetProtect(protect);
+            ASSERT_TRUE(itr->Begin());
+            EXPECT_EQ(view->BackBitmap->LineAccessCount, protect ? 1 : 0);
+            itr->End();
+            EXPECT_EQ(view->BackBitmap->LineAccessCount, 0);
+        }
+        // Without a composite only a protecting walk is refused, and what it
+        // began is ended again.
+        view->BackBitmap.reset();
+        for (bool protect : {true, false}) {
+            auto itr = make(v, view.get());
+            itr->SetProtect(protect);
+            EXPECT_EQ(itr->Begin(), !protect);
+            itr->End();
+            for (TUnionBitmap* b : {view->CurrentBitmap, view->CurrentMask, view->Mask.get()})
+                EXPECT_EQ(b->LineAccessCount, 0);
+        }
+    }
+}
+
+TEST_F(LineItrTest, AnIteratorLeftBegunEndsItsLineAccessWhenDestroyed)
+{
+    build(8, true);
+    {
+        LineItr_Layer_Mask itr(view.get());
+        itr.SetProtect(true);
+        ASSERT_TRUE(itr.Begin());
+        itr.SetRow(0, 0, 4);
+    }
+    for (TUnionBitmap* b : {view->CurrentBitmap, view->CurrentMask, view->Mask.get(), view->BackBitmap.get()})
+        EXPECT_EQ(b->LineAccessCount, 0);
+}
+
 TEST_F(LineItrTest, LayerBeginFailsWhenABitmapIsMissing)
 {
     build(8, false);  // the bottom layer has no mask

@@ -104,6 +104,19 @@ TEST_F(WAItrTest, BeginRefusesAWorkAreaWithoutSelection)
     EXPECT_EQ(view->CurrentBitmap->LineAccessCount, 0);
 }
 
+TEST_F(WAItrTest, AnIteratorLeftBegunEndsItsLineAccessWhenDestroyed)
+{
+    build(8);
+    {
+        WAItr_8 itr(view->CurrentBitmap, second.get(), walk, &workArea());
+        ASSERT_TRUE(itr.BeginWithColumn(4));
+        itr.SetRow(2);
+    }
+    EXPECT_EQ(view->CurrentBitmap->LineAccessCount, 0);
+    EXPECT_EQ(second->LineAccessCount, 0);
+    EXPECT_EQ(workArea().Mask->LineAccessCount, 0);
+}
+
 class WAItrSampleTest : public WAItrTest {
 protected:
     void SetUp() override

@@ -75,6 +75,18 @@ TEST_F(WindowItrTest, FullColourOperations)
     itr.End();
 }
 
+TEST_F(WindowItrTest, AnIteratorLeftBegunEndsItsLineAccessWhenDestroyed)
+{
+    build(24);
+    {
+        WindowItr_24 itr(image.get(), mask.get());
+        ASSERT_TRUE(itr.Begin());
+        itr.SetRow(1, 0, 8);
+    }
+    EXPECT_EQ(image->LineAccessCount, 0);
+    EXPECT_EQ(mask->LineAccessCount, 0);
+}
+
 TEST_F(WindowItrTest, BeginWithoutMaskFails)
 {
     build(8);
