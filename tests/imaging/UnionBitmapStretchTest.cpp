@@ -438,6 +438,9 @@ TEST_F(StretchTest, NothingLeftAfterClippingFailsAndLeavesTheDestination)
     EXPECT_FALSE(TUnionBitmap::StretchCopyCore(dest, 0, 0, 5, 5, source, -5, 0, 5, 5, gdi::SRCCOPY, 0));
     EXPECT_FALSE(TUnionBitmap::StretchCopyCore(dest, 0, 0, 5, 5, source, 20, 0, 5, 5, gdi::SRCCOPY, 0));
     EXPECT_FALSE(dest.StretchRowsFrom(0, 0, 5, 5, dest, 0, 0, 5, 5, gdi::SRCCOPY));  // one bitmap on both sides
+    // Nothing inside the destination fails even for an operation that would change nothing.
+    EXPECT_FALSE(dest.StretchRowsFrom(10, 0, 5, 5, source, 0, 0, 5, 5, gdi::SRCINVERT));
+    EXPECT_FALSE(dest.StretchRowsFrom(0, 0, 5, 5, source, 20, 0, 5, 5, gdi::SRCINVERT));
     for (int32_t y = 0; y < 10; ++y)
         for (int32_t x = 0; x < 10; ++x)
             ASSERT_EQ(pixelAt(dest, x, y), 200u);
