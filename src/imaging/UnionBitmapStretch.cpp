@@ -8,12 +8,13 @@
 // those tables.
 #include "imaging/UnionBitmap.h"
 
+#include "imaging/RowCopy.h"
 #include "platform/gdi/RowKernels.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -221,60 +222,33 @@ bool makeJob(Job& job, RowFn kernel, const Axis& columns, const Axis& rows)
     return true;
 }
 
-// Row access of the two kinds of bitmap.
-struct UnionRows {
-    TUnionBitmap& image;
-    int32_t x;
-    int32_t length;
-    bool begin() { return image.BeginLineAccess(); }
-    void end() { image.EndLineAccess(); }
-    uint8_t* read(int32_t y) { return image.ReadLineSpan(y, x, length); }
-    void write(int32_t y) { image.WriteLineSpan(y, x, length); }
-};
+rowcopy::UnionSpanRows destinationRows(TUnionBitmap& image, const Job& job)
+{
+    return {image, job.columns.first, int32_t(job.columns.source.size())};
+}
 
-struct SarvikRows {
-    TSarvikBitmap& bitmap;
-    bool begin() { return bitmap.BeginLineAccess(); }
-    void end() { bitmap.EndLineAccess(); }
-    uint8_t* read(int32_t y) { return bitmap.GetRow(y); }
-    void write(int32_t y) { bitmap.PutRow(y); }
-};
+rowcopy::SarvikRows destinationRows(TSarvikBitmap& bitmap, const Job&)
+{
+    return {bitmap};
+}
 
 template <class Dest, class Source>
 bool run(const Job& job, Dest dest, Source source)
 {
-    if (!source.begin())
-        return false;
-    if (!dest.begin()) {
-        source.end();
-        return false;
-    }
     const int32_t count = int32_t(job.columns.source.size());
-    const uint8_t* sourceRow = nullptr;
-    int32_t sourceY = -1;
-    bool ok = true;
-    for (size_t j = 0; j < job.rows.source.size() && ok; ++j) {
-        const int32_t y = job.rows.first + int32_t(j);
-        uint8_t* destRow = dest.read(y);
-        if (job.rows.source[j] != sourceY || !sourceRow) {
-            sourceY = job.rows.source[j];
-            sourceRow = source.read(sourceY);
-        }
-        ok = destRow && sourceRow;
-        if (!ok)
-            break;
-        job.kernel(RowArgs {destRow, job.columns.first, count, sourceRow, job.columns.source.data(), &job.tables});
-        dest.write(y);
-    }
-    dest.end();
-    source.end();
-    return ok;
+    return rowcopy::CombineRows(dest, source, job.rows.first, int32_t(job.rows.source.size()),
+        [&job](int32_t j) { return job.rows.source[size_t(j)]; },
+        [&job, count](uint8_t* destLine, const uint8_t* sourceLine) {
+            job.kernel(
+                RowArgs {destLine, job.columns.first, count, sourceLine, job.columns.source.data(), &job.tables});
+        });
 }
 
-bool runUnion(const Job& job, TUnionBitmap& dest, TUnionBitmap& source)
+template <class Destination>
+bool runFromUnion(const Job& job, Destination& destination, TUnionBitmap& source)
 {
-    return run(job, UnionRows {dest, job.columns.first, int32_t(job.columns.source.size())},
-        UnionRows {source, job.sourceLeft, job.sourceWidth});
+    return run(job, destinationRows(destination, job),
+        rowcopy::UnionSpanRows {source, job.sourceLeft, job.sourceWidth});
 }
 
 SourceTables unionTables(TUnionBitmap& source)
@@ -293,16 +267,16 @@ bool stretchRowsFrom(TUnionBitmap& dest, int32_t destX, int32_t destY, int32_t d
     // Both sides read through their own line buffer 0: one bitmap cannot be both.
     if (&dest == &source || destWidth < 1 || destHeight < 1 || srcWidth < 1 || srcHeight < 1)
         return false;
-    const RowFn kernel = rowsFromKernel(dest.BitsPerPixel, source.BitsPerPixel, rasterOp);
-    if (!kernel)
-        return true;  // leaves the destination as it is
-    Job job;
     const Axis columns =
         mapAxis(destX, destWidth, srcX, srcWidth, mode == ModeMirrored, dest.Width, source.Width);
     const Axis rows = mapAxis(destY, destHeight, srcY, srcHeight, mode == ModeFlipped, dest.Height, source.Height);
+    const RowFn kernel = rowsFromKernel(dest.BitsPerPixel, source.BitsPerPixel, rasterOp);
+    Job job;
     if (!makeJob(job, kernel, columns, rows))
         return false;
-    return runUnion(job, dest, source);
+    if (!kernel)
+        return true;  // leaves the destination as it is
+    return runFromUnion(job, dest, source);
 }
 
 // Cuts one axis of a stretch to the destination bitmap, keeping the scale;
@@ -348,30 +322,51 @@ bool clipCore(int32_t& x, int32_t& y, int32_t& w, int32_t& h, int32_t width, int
     return w >= 1 && h >= 1;
 }
 
-// The core's job: every table position is inside both bitmaps after clipCore.
-bool coreJob(Job& job, int destBpp, int32_t destX, int32_t destY, int32_t destWidth, int32_t destHeight,
-    int32_t destLimitX, int32_t destLimitY, TUnionBitmap& source, int32_t srcX, int32_t srcY, int32_t srcWidth,
-    int32_t srcHeight, uint32_t rasterOp, int mode)
-{
-    job.kernel = tableKernel(destBpp, source.BitsPerPixel, rasterOp);
-    if (!job.kernel)
-        return true;
-    const Axis columns =
-        mapAxis(destX, destWidth, srcX, srcWidth, mode == ModeMirrored, destLimitX, source.Width);
-    const Axis rows = mapAxis(destY, destHeight, srcY, srcHeight, mode == ModeFlipped, destLimitY, source.Height);
-    job.tables = unionTables(source);
-    return makeJob(job, job.kernel, columns, rows);
-}
-
 struct Stretch {
     int32_t destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight;
 };
 
-Stretch clipFrontEnd(Stretch s, int32_t destWidthLimit, int32_t destHeightLimit, int mode)
+// Both cores: every table position is inside both bitmaps after clipCore.
+template <class Destination>
+bool stretchCore(Destination& destination, Stretch s, TUnionBitmap& source, uint32_t rasterOp, int mode)
 {
-    clipAxis(s.destX, s.destWidth, s.srcX, s.srcWidth, destWidthLimit, mode == ModeMirrored);
-    clipAxis(s.destY, s.destHeight, s.srcY, s.srcHeight, destHeightLimit, mode == ModeFlipped);
-    return s;
+    if (!clipCore(s.srcX, s.srcY, s.srcWidth, s.srcHeight, source.Width, source.Height)
+        || !clipCore(s.destX, s.destY, s.destWidth, s.destHeight, destination.Width, destination.Height))
+        return false;
+    const RowFn kernel = tableKernel(destination.BitsPerPixel, source.BitsPerPixel, rasterOp);
+    if (!kernel)
+        return true;  // leaves the destination as it is
+    const Axis columns = mapAxis(
+        s.destX, s.destWidth, s.srcX, s.srcWidth, mode == ModeMirrored, destination.Width, source.Width);
+    const Axis rows = mapAxis(
+        s.destY, s.destHeight, s.srcY, s.srcHeight, mode == ModeFlipped, destination.Height, source.Height);
+    Job job;
+    if (!makeJob(job, kernel, columns, rows))
+        return false;
+    job.tables = unionTables(source);
+    return runFromUnion(job, destination, source);
+}
+
+bool callCore(TUnionBitmap& destination, const Stretch& s, TUnionBitmap& source, uint32_t rasterOp, int mode)
+{
+    return TUnionBitmap::StretchCopyCore(destination, s.destX, s.destY, s.destWidth, s.destHeight, source, s.srcX,
+        s.srcY, s.srcWidth, s.srcHeight, rasterOp, mode);
+}
+
+bool callCore(TSarvikBitmap& destination, const Stretch& s, TUnionBitmap& source, uint32_t rasterOp, int mode)
+{
+    return TUnionBitmap::StretchCopyToSarvikCore(destination, s.destX, s.destY, s.destWidth, s.destHeight, source,
+        s.srcX, s.srcY, s.srcWidth, s.srcHeight, rasterOp, mode);
+}
+
+// The front ends: cut the destination rectangle to the destination bitmap,
+// keeping the scale, then hand over to the core.
+template <class Destination>
+bool clippedStretch(Destination& destination, Stretch s, TUnionBitmap& source, uint32_t rasterOp, int mode)
+{
+    clipAxis(s.destX, s.destWidth, s.srcX, s.srcWidth, destination.Width, mode == ModeMirrored);
+    clipAxis(s.destY, s.destHeight, s.srcY, s.srcHeight, destination.Height, mode == ModeFlipped);
+    return callCore(destination, s, source, rasterOp, mode);
 }
 
 } // namespace
@@ -383,16 +378,8 @@ bool TUnionBitmap::CopyRowsFromSarvik(int32_t destX, int32_t destY, int32_t widt
 {
     if (srcX < 0 || srcY < 0 || Tiles[0].empty())
         return false;
-    if (destX < 0) {
-        srcX -= destX;
-        width += destX;
-        destX = 0;
-    }
-    if (destY < 0) {
-        srcY -= destY;
-        height += destY;
-        destY = 0;
-    }
+    rowcopy::CutNegativeStart(destX, srcX, width);
+    rowcopy::CutNegativeStart(destY, srcY, height);
     if (width < 1 || height < 1)
         return false;
     width = int32_t(std::min<int64_t>({width, int64_t(Width) - destX, int64_t(source.Width) - srcX}));
@@ -405,17 +392,15 @@ bool TUnionBitmap::CopyRowsFromSarvik(int32_t destX, int32_t destY, int32_t widt
         return true;
     job.columns.first = destX;
     job.rows.first = destY;
-    for (int32_t i = 0; i < width; ++i)
-        job.columns.source.push_back(srcX + i);
-    for (int32_t j = 0; j < height; ++j)
-        job.rows.source.push_back(srcY + j);
+    job.columns.source.resize(size_t(width));
+    std::iota(job.columns.source.begin(), job.columns.source.end(), srcX);
+    job.rows.source.resize(size_t(height));
+    std::iota(job.rows.source.begin(), job.rows.source.end(), srcY);
     std::array<RGBQUAD, 256> palette {};
     if (source.BitsPerPixel == 8)
         source.GetPalette(0, 256, palette.data());
     job.tables = tablesFor(palette.data());
-    job.sourceLeft = srcX;
-    job.sourceWidth = width;
-    return run(job, UnionRows {*this, destX, width}, SarvikRows {source});
+    return run(job, destinationRows(*this, job), rowcopy::SarvikRows {source});
 }
 
 // ---- stretches into this image --------------------------------------------
@@ -449,16 +434,9 @@ bool TUnionBitmap::StretchCopyCore(TUnionBitmap& destination, int32_t destX, int
 {
     if (&destination == &source || destination.Tiles[0].empty() || source.Tiles[0].empty())
         return false;
-    if (!clipCore(srcX, srcY, srcWidth, srcHeight, source.Width, source.Height)
-        || !clipCore(destX, destY, destWidth, destHeight, destination.Width, destination.Height))
-        return false;
-    Job job;
-    if (!coreJob(job, destination.BitsPerPixel, destX, destY, destWidth, destHeight, destination.Width,
-            destination.Height, source, srcX, srcY, srcWidth, srcHeight, rasterOp, mode))
-        return false;
-    if (!job.kernel)
-        return true;
-    return runUnion(job, destination, source);
+    return stretchCore(
+        destination, Stretch {destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight}, source, rasterOp,
+        mode);
 }
 
 bool TUnionBitmap::StretchCopyToSarvikCore(TSarvikBitmap& destination, int32_t destX, int32_t destY,
@@ -467,70 +445,51 @@ bool TUnionBitmap::StretchCopyToSarvikCore(TSarvikBitmap& destination, int32_t d
 {
     if (!destination.KitHandle.allocated || source.Tiles[0].empty())
         return false;
-    if (!clipCore(srcX, srcY, srcWidth, srcHeight, source.Width, source.Height)
-        || !clipCore(destX, destY, destWidth, destHeight, destination.Width, destination.Height))
-        return false;
-    Job job;
-    if (!coreJob(job, destination.BitsPerPixel, destX, destY, destWidth, destHeight, destination.Width,
-            destination.Height, source, srcX, srcY, srcWidth, srcHeight, rasterOp, mode))
-        return false;
-    if (!job.kernel)
-        return true;
-    return run(job, SarvikRows {destination}, UnionRows {source, job.sourceLeft, job.sourceWidth});
+    return stretchCore(
+        destination, Stretch {destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight}, source, rasterOp,
+        mode);
 }
 
 bool TUnionBitmap::StretchCopy(TUnionBitmap& destination, int32_t destX, int32_t destY, int32_t destWidth,
     int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp)
 {
-    const Stretch s = clipFrontEnd(Stretch {destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight},
-        destination.Width, destination.Height, ModePlain);
-    return StretchCopyCore(destination, s.destX, s.destY, s.destWidth, s.destHeight, *this, s.srcX, s.srcY,
-        s.srcWidth, s.srcHeight, rasterOp, ModePlain);
+    return clippedStretch(destination, Stretch {destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight},
+        *this, rasterOp, ModePlain);
 }
 
 bool TUnionBitmap::StretchCopyFlipped(TUnionBitmap& destination, int32_t destX, int32_t destY, int32_t destWidth,
     int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp)
 {
-    const Stretch s = clipFrontEnd(Stretch {destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight},
-        destination.Width, destination.Height, ModeFlipped);
-    return StretchCopyCore(destination, s.destX, s.destY, s.destWidth, s.destHeight, *this, s.srcX, s.srcY,
-        s.srcWidth, s.srcHeight, rasterOp, ModeFlipped);
+    return clippedStretch(destination, Stretch {destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight},
+        *this, rasterOp, ModeFlipped);
 }
 
 bool TUnionBitmap::StretchCopyMirrored(TUnionBitmap& destination, int32_t destX, int32_t destY, int32_t destWidth,
     int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp)
 {
-    const Stretch s = clipFrontEnd(Stretch {destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight},
-        destination.Width, destination.Height, ModeMirrored);
-    return StretchCopyCore(destination, s.destX, s.destY, s.destWidth, s.destHeight, *this, s.srcX, s.srcY,
-        s.srcWidth, s.srcHeight, rasterOp, ModeMirrored);
+    return clippedStretch(destination, Stretch {destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight},
+        *this, rasterOp, ModeMirrored);
 }
 
 bool TUnionBitmap::StretchCopyToSarvik(TSarvikBitmap& destination, int32_t destX, int32_t destY, int32_t destWidth,
     int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp)
 {
-    const Stretch s = clipFrontEnd(Stretch {destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight},
-        destination.Width, destination.Height, ModePlain);
-    return StretchCopyToSarvikCore(destination, s.destX, s.destY, s.destWidth, s.destHeight, *this, s.srcX, s.srcY,
-        s.srcWidth, s.srcHeight, rasterOp, ModePlain);
+    return clippedStretch(destination, Stretch {destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight},
+        *this, rasterOp, ModePlain);
 }
 
 bool TUnionBitmap::StretchCopyToSarvikFlipped(TSarvikBitmap& destination, int32_t destX, int32_t destY,
     int32_t destWidth, int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight,
     uint32_t rasterOp)
 {
-    const Stretch s = clipFrontEnd(Stretch {destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight},
-        destination.Width, destination.Height, ModeFlipped);
-    return StretchCopyToSarvikCore(destination, s.destX, s.destY, s.destWidth, s.destHeight, *this, s.srcX, s.srcY,
-        s.srcWidth, s.srcHeight, rasterOp, ModeFlipped);
+    return clippedStretch(destination, Stretch {destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight},
+        *this, rasterOp, ModeFlipped);
 }
 
 bool TUnionBitmap::StretchCopyToSarvikMirrored(TSarvikBitmap& destination, int32_t destX, int32_t destY,
     int32_t destWidth, int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight,
     uint32_t rasterOp)
 {
-    const Stretch s = clipFrontEnd(Stretch {destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight},
-        destination.Width, destination.Height, ModeMirrored);
-    return StretchCopyToSarvikCore(destination, s.destX, s.destY, s.destWidth, s.destHeight, *this, s.srcX, s.srcY,
-        s.srcWidth, s.srcHeight, rasterOp, ModeMirrored);
+    return clippedStretch(destination, Stretch {destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight},
+        *this, rasterOp, ModeMirrored);
 }

@@ -3,12 +3,14 @@
 // each pair of depths.
 #include "imaging/UnionBitmap.h"
 
+#include "imaging/RowCopy.h"
 #include "support/TestSupport.h"
 
 #include <array>
 #include <functional>
 #include <string>
 #include <gtest/gtest.h>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -285,39 +287,63 @@ ValueFn valuesFor(int bpp, uint32_t seed)
     };
 }
 
+// The roads the raster operation table governs. Besides the plain stretches:
+// a mirrored stretch (callers combine with SRCAND and SRCPAINT that way) and
+// the 1:1 copy from a memory bitmap, both at columns that do not start a byte.
+enum class TableRoad { RowsFrom, Copy, CopyMirrored, CopyToSarvik, FromSarvik };
+
 TEST_F(StretchTest, RasterOperationsFollowTheTableForEveryPairOfDepths)
 {
     constexpr int32_t w = 24, h = 3;
+    constexpr int32_t copyX = 5, copySourceX = 3;  // FromSarvik: destination x takes source x - 2
     const int pairs[][2] = {{1, 1}, {1, 8}, {8, 8}, {24, 1}, {24, 8}, {24, 24}, {8, 24}, {8, 1}, {1, 24}};
     const uint32_t ops[] = {gdi::SRCCOPY, gdi::NOTSRCCOPY, gdi::SRCPAINT, gdi::SRCAND, gdi::SRCINVERT, 0x00990066};
+    const TableRoad roads[] = {
+        TableRoad::RowsFrom, TableRoad::Copy, TableRoad::CopyMirrored, TableRoad::CopyToSarvik, TableRoad::FromSarvik};
     for (const auto& pair : pairs)
         for (const uint32_t op : ops)
-            for (const Road road : {Road::RowsFrom, Road::Copy, Road::CopyToSarvik}) {
+            for (const TableRoad road : roads) {
                 const int destBpp = pair[0], sourceBpp = pair[1];
                 SCOPED_TRACE(testing::Message() << destBpp << " from " << sourceBpp << " op " << std::hex << op
                                                 << " road " << int(road));
                 const ValueFn d0 = valuesFor(destBpp, 17), s0 = valuesFor(sourceBpp, 99);
                 TUnionBitmap source;
-                make(source, w, h, sourceBpp, s0);
+                TSarvikBitmap memorySource;
                 TUnionBitmap dest;
                 TSarvikBitmap sarvik;
-                bool ok = false;
-                if (road == Road::CopyToSarvik) {
+                const bool toSarvik = road == TableRoad::CopyToSarvik;
+                if (toSarvik)
                     make(sarvik, w, h, destBpp, d0);
-                    ok = source.StretchCopyToSarvik(sarvik, 0, 0, w, h, 0, 0, w, h, op);
-                } else {
+                else
                     make(dest, w, h, destBpp, d0);
-                    ok = road == Road::RowsFrom ? dest.StretchRowsFrom(0, 0, w, h, source, 0, 0, w, h, op)
-                                                : source.StretchCopy(dest, 0, 0, w, h, 0, 0, w, h, op);
+                if (road == TableRoad::FromSarvik)
+                    make(memorySource, w, h, sourceBpp, s0);
+                else
+                    make(source, w, h, sourceBpp, s0);
+                bool ok = false;
+                switch (road) {
+                case TableRoad::RowsFrom: ok = dest.StretchRowsFrom(0, 0, w, h, source, 0, 0, w, h, op); break;
+                case TableRoad::Copy: ok = source.StretchCopy(dest, 0, 0, w, h, 0, 0, w, h, op); break;
+                case TableRoad::CopyMirrored: ok = source.StretchCopyMirrored(dest, 0, 0, w, h, 0, 0, w, h, op); break;
+                case TableRoad::CopyToSarvik: ok = source.StretchCopyToSarvik(sarvik, 0, 0, w, h, 0, 0, w, h, op); break;
+                case TableRoad::FromSarvik:
+                    ok = dest.CopyRowsFromSarvik(copyX, 0, w, h, memorySource, copySourceX, 0, op);
+                    break;
                 }
                 ASSERT_TRUE(ok);
                 for (int32_t y = 0; y < h; ++y)
                     for (int32_t x = 0; x < w; ++x) {
-                        const uint32_t before = d0(x, y), s = s0(x, y);
-                        const uint32_t expected = road == Road::RowsFrom
-                            ? modelRowsFrom(destBpp, sourceBpp, op, before, s)
-                            : modelTable(destBpp, sourceBpp, op, before, s);
-                        const uint32_t got = road == Road::CopyToSarvik ? pixelAt(sarvik, x, y) : pixelAt(dest, x, y);
+                        const uint32_t before = d0(x, y);
+                        uint32_t expected = before;
+                        if (road == TableRoad::RowsFrom)
+                            expected = modelRowsFrom(destBpp, sourceBpp, op, before, s0(x, y));
+                        else if (road == TableRoad::CopyMirrored)
+                            expected = modelTable(destBpp, sourceBpp, op, before, s0(w - 1 - x, y));
+                        else if (road != TableRoad::FromSarvik)
+                            expected = modelTable(destBpp, sourceBpp, op, before, s0(x, y));
+                        else if (x >= copyX)
+                            expected = modelTable(destBpp, sourceBpp, op, before, s0(x - copyX + copySourceX, y));
+                        const uint32_t got = toSarvik ? pixelAt(sarvik, x, y) : pixelAt(dest, x, y);
                         ASSERT_EQ(got, expected) << x << "," << y;
                     }
             }
@@ -356,6 +382,14 @@ TEST_F(StretchTest, FrontEndsCutTheSourceAtTheMatchingEnd)
         {"end, plain", 0, 20, 20, 0, 10, [](int32_t j) { return (j - 20) / 2; }},
         {"end, mirrored", 2, 20, 20, 0, 10, [](int32_t j) { return 9 - (j - 20) / 2; }},
         {"end, flipped", 1, 20, 20, 0, 10, [](int32_t j) { return 9 - (j - 20) / 2; }},
+        // Cuts that do not fall on a source pixel: the source length is cut
+        // to trunc(8 - 40 / 12) = 4 from rnd(40 / 12) = 3 on, over the 7
+        // destination pixels left, and at the end to rnd(15 x 10 / 20) = 8
+        // (on the reversed axis from trunc(15 - 7.5) = 7) over 10.
+        {"uneven start, plain", 0, -5, 12, 0, 8, [](int32_t j) { return 3 + j * 4 / 7; }},
+        {"uneven start, flipped", 1, -5, 12, 0, 8, [](int32_t j) { return (6 - j) * 4 / 7; }},
+        {"uneven end, plain", 0, 20, 20, 0, 15, [](int32_t j) { return (j - 20) * 8 / 10; }},
+        {"uneven end, mirrored", 2, 20, 20, 0, 15, [](int32_t j) { return 7 + (29 - j) * 8 / 10; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -404,6 +438,9 @@ TEST_F(StretchTest, NothingLeftAfterClippingFailsAndLeavesTheDestination)
     EXPECT_FALSE(TUnionBitmap::StretchCopyCore(dest, 0, 0, 5, 5, source, -5, 0, 5, 5, gdi::SRCCOPY, 0));
     EXPECT_FALSE(TUnionBitmap::StretchCopyCore(dest, 0, 0, 5, 5, source, 20, 0, 5, 5, gdi::SRCCOPY, 0));
     EXPECT_FALSE(dest.StretchRowsFrom(0, 0, 5, 5, dest, 0, 0, 5, 5, gdi::SRCCOPY));  // one bitmap on both sides
+    // Nothing inside the destination fails even for an operation that would change nothing.
+    EXPECT_FALSE(dest.StretchRowsFrom(10, 0, 5, 5, source, 0, 0, 5, 5, gdi::SRCINVERT));
+    EXPECT_FALSE(dest.StretchRowsFrom(0, 0, 5, 5, source, 20, 0, 5, 5, gdi::SRCINVERT));
     for (int32_t y = 0; y < 10; ++y)
         for (int32_t x = 0; x < 10; ++x)
             ASSERT_EQ(pixelAt(dest, x, y), 200u);
@@ -469,6 +506,183 @@ TEST_F(StretchTest, CopyRowsFromSarvikClipsAndConvertsDepths)
     EXPECT_FALSE(dest.CopyRowsFromSarvik(0, 0, 10, 10, source, 30, 0, gdi::SRCCOPY));
     EXPECT_FALSE(dest.CopyRowsFromSarvik(600, 0, 10, 10, source, 0, 0, gdi::SRCCOPY));
     EXPECT_FALSE(dest.CopyRowsFromSarvik(-10, 0, 10, 10, source, 0, 0, gdi::SRCCOPY));
+}
+
+// Every pixel of a bitmap, row by row.
+using Pixels = std::vector<std::vector<uint32_t>>;
+
+template <class Bitmap>
+Pixels pixelsOf(Bitmap& image)
+{
+    Pixels out;
+    EXPECT_TRUE(image.BeginLineAccess());
+    for (int32_t y = 0; y < image.Height; ++y) {
+        const uint8_t* row = nullptr;
+        if constexpr (std::is_same_v<Bitmap, TUnionBitmap>)
+            row = image.ReadLine(y);
+        else
+            row = image.GetRow(y);
+        out.emplace_back();
+        for (int32_t x = 0; x < image.Width; ++x)
+            out.back().push_back(readPixel(row, image.BitsPerPixel, x));
+    }
+    image.EndLineAccess();
+    return out;
+}
+
+struct StretchRect {
+    int32_t dx, dy, dw, dh, sx, sy, sw, sh;
+};
+
+// The reference: the source position of destination index i along one axis,
+// trunc(s + k x m / n) worked out exactly, k counted from the far end on a
+// reversed axis.
+int32_t referenceSource(int32_t s, int32_t m, int32_t n, int32_t i, bool reversed)
+{
+    const int64_t k = reversed ? n - 1 - i : i;
+    return int32_t((int64_t(s) * n + k * m) / n);
+}
+
+// The nine stretches by destination kind and mode (0 plain, 1 flipped, 2 mirrored).
+enum class Into { RowsFrom, Union, Sarvik };
+
+bool stretchInto(Into into, int mode, TUnionBitmap& source, TUnionBitmap& dest, TSarvikBitmap& sarvik,
+    const StretchRect& r, uint32_t op)
+{
+    switch (into) {
+    case Into::RowsFrom:
+        if (mode == 1)
+            return dest.StretchRowsFlippedFrom(r.dx, r.dy, r.dw, r.dh, source, r.sx, r.sy, r.sw, r.sh, op);
+        if (mode == 2)
+            return dest.StretchRowsMirroredFrom(r.dx, r.dy, r.dw, r.dh, source, r.sx, r.sy, r.sw, r.sh, op);
+        return dest.StretchRowsFrom(r.dx, r.dy, r.dw, r.dh, source, r.sx, r.sy, r.sw, r.sh, op);
+    case Into::Union:
+        if (mode == 1)
+            return source.StretchCopyFlipped(dest, r.dx, r.dy, r.dw, r.dh, r.sx, r.sy, r.sw, r.sh, op);
+        if (mode == 2)
+            return source.StretchCopyMirrored(dest, r.dx, r.dy, r.dw, r.dh, r.sx, r.sy, r.sw, r.sh, op);
+        return source.StretchCopy(dest, r.dx, r.dy, r.dw, r.dh, r.sx, r.sy, r.sw, r.sh, op);
+    case Into::Sarvik:
+        if (mode == 1)
+            return source.StretchCopyToSarvikFlipped(sarvik, r.dx, r.dy, r.dw, r.dh, r.sx, r.sy, r.sw, r.sh, op);
+        if (mode == 2)
+            return source.StretchCopyToSarvikMirrored(sarvik, r.dx, r.dy, r.dw, r.dh, r.sx, r.sy, r.sw, r.sh, op);
+        return source.StretchCopyToSarvik(sarvik, r.dx, r.dy, r.dw, r.dh, r.sx, r.sy, r.sw, r.sh, op);
+    }
+    return false;
+}
+
+TEST_F(StretchTest, EveryStretchMatchesTheNearestNeighbourReference)
+{
+    // Rectangles inside both bitmaps, so no clipping applies: enlargements,
+    // reductions and uneven ratios, across the tile edge at column 480 and
+    // starting inside a byte on 1 bit.
+    const StretchRect cases[] = {
+        {470, 2, 21, 9, 3, 1, 7, 3},
+        {475, 3, 13, 5, 2, 2, 33, 9},
+        {3, 0, 17, 20, 5, 0, 17, 12},
+        {501, 7, 11, 4, 0, 4, 40, 8},
+        {9, 5, 1, 1, 39, 11, 1, 1},
+    };
+    constexpr int32_t destWidth = 520, destHeight = 20;
+    for (const int bpp : {1, 8, 24}) {
+        TUnionBitmap source;
+        make(source, 40, 12, bpp, valuesFor(bpp, 99));
+        const Pixels from = pixelsOf(source);
+        const ValueFn background = valuesFor(bpp, 17);
+        for (const Into into : {Into::RowsFrom, Into::Union, Into::Sarvik})
+            for (const int mode : {0, 1, 2})
+                for (const StretchRect& r : cases) {
+                    SCOPED_TRACE(testing::Message() << bpp << " bpp, into " << int(into) << ", mode " << mode
+                                                    << ", at " << r.dx << "," << r.dy);
+                    TUnionBitmap dest;
+                    TSarvikBitmap sarvik;
+                    if (into == Into::Sarvik)
+                        make(sarvik, destWidth, destHeight, bpp, background);
+                    else
+                        make(dest, destWidth, destHeight, bpp, background);
+                    ASSERT_TRUE(stretchInto(into, mode, source, dest, sarvik, r, gdi::SRCCOPY));
+                    const Pixels got = into == Into::Sarvik ? pixelsOf(sarvik) : pixelsOf(dest);
+                    for (int32_t y = 0; y < destHeight; ++y)
+                        for (int32_t x = 0; x < destWidth; ++x) {
+                            const int32_t i = x - r.dx, j = y - r.dy;
+                            const bool inside = i >= 0 && i < r.dw && j >= 0 && j < r.dh;
+                            const uint32_t expected = inside
+                                ? from[size_t(referenceSource(r.sy, r.sh, r.dh, j, mode == 1))]
+                                      [size_t(referenceSource(r.sx, r.sw, r.dw, i, mode == 2))]
+                                : background(x, y);
+                            ASSERT_EQ(got[size_t(y)][size_t(x)], expected) << x << "," << y;
+                        }
+                }
+    }
+}
+
+TEST_F(StretchTest, WritesIntoAUnionBitmapCaptureTheirTilesAndReadsCaptureNone)
+{
+    // The destination spans 3 x 2 tiles; the rectangle at (470, 10) meets
+    // tiles 0 and 1 only.
+    using Write = std::function<bool(TUnionBitmap& dest, TUnionBitmap& source, TSarvikBitmap& memory)>;
+    const struct {
+        const char* name;
+        Write write;
+    } cases[] = {
+        {"rows flipped", [](TUnionBitmap& d, TUnionBitmap& s, TSarvikBitmap&) {
+             return d.StretchRowsFlippedFrom(470, 10, 20, 20, s, 0, 0, 40, 40, gdi::SRCCOPY); }},
+        {"copy", [](TUnionBitmap& d, TUnionBitmap& s, TSarvikBitmap&) {
+             return s.StretchCopy(d, 470, 10, 20, 20, 0, 0, 40, 40, gdi::SRCCOPY); }},
+        {"copy mirrored, and", [](TUnionBitmap& d, TUnionBitmap& s, TSarvikBitmap&) {
+             return s.StretchCopyMirrored(d, 470, 10, 20, 20, 0, 0, 40, 40, gdi::SRCAND); }},
+        {"core", [](TUnionBitmap& d, TUnionBitmap& s, TSarvikBitmap&) {
+             return TUnionBitmap::StretchCopyCore(d, 470, 10, 20, 20, s, 0, 0, 40, 40, gdi::SRCCOPY, 1); }},
+        {"from memory bitmap", [](TUnionBitmap& d, TUnionBitmap&, TSarvikBitmap& m) {
+             return d.CopyRowsFromSarvik(470, 10, 20, 20, m, 0, 0, gdi::SRCCOPY); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TUnionBitmap source;
+        make(source, 40, 40, 8, [](int32_t, int32_t) { return 9u; });
+        TSarvikBitmap memory;
+        make(memory, 40, 40, 8, [](int32_t, int32_t) { return 9u; });
+        TUnionBitmap dest;
+        make(dest, 1000, 600, 8, [](int32_t, int32_t) { return 11u; });
+        source.UndoManager->BeginStep(0);
+        dest.UndoManager->BeginStep(0);
+        ASSERT_TRUE(c.write(dest, source, memory));
+        for (size_t tile = 0; tile < 6; ++tile)
+            EXPECT_EQ(dest.TileStates[0][tile].Captured, tile < 2 ? 1 : 0) << tile;
+        EXPECT_EQ(source.TileStates[0][0].Captured, 0);
+        EXPECT_EQ(pixelAt(dest, 485, 20), 9u);
+        ASSERT_TRUE(dest.UndoManager->Undo());
+        EXPECT_EQ(pixelAt(dest, 485, 20), 11u);
+        EXPECT_EQ(pixelAt(dest, 470, 10), 11u);
+    }
+    // A stretch into a memory bitmap only reads the union bitmap.
+    TUnionBitmap source;
+    make(source, 1000, 600, 8, [](int32_t x, int32_t) { return uint32_t(x & 0xFF); });
+    source.UndoManager->BeginStep(0);
+    TSarvikBitmap thumbnail;
+    ASSERT_TRUE(thumbnail.Create(100, 60, palette.data(), 8));
+    ASSERT_TRUE(TUnionBitmap::StretchCopyToSarvikCore(thumbnail, 0, 0, 100, 60, source, 0, 0, 1000, 600, gdi::SRCCOPY, 0));
+    EXPECT_EQ(pixelAt(thumbnail, 7, 3), 70u);
+    for (size_t tile = 0; tile < 6; ++tile)
+        EXPECT_EQ(source.TileStates[0][tile].Captured, 0) << tile;
+}
+
+TEST_F(StretchTest, CombineRowsEndsTheAccessItBeganWhenTheOtherSideCannotBegin)
+{
+    TUnionBitmap image;
+    make(image, 10, 4, 8, [](int32_t, int32_t) { return 7u; });
+    TSarvikBitmap unallocated;  // its line access cannot begin
+    int combined = 0;
+    const auto sameRow = [](int32_t j) { return j; };
+    const auto count = [&combined](uint8_t*, const uint8_t*) { ++combined; };
+    EXPECT_FALSE(rowcopy::CombineRows(
+        rowcopy::UnionSpanRows {image, 0, 10}, rowcopy::SarvikRows {unallocated}, 0, 4, sameRow, count));
+    EXPECT_FALSE(rowcopy::CombineRows(
+        rowcopy::SarvikRows {unallocated}, rowcopy::UnionSpanRows {image, 0, 10}, 0, 4, sameRow, count));
+    EXPECT_EQ(combined, 0);
+    EXPECT_EQ(image.LineAccessCount, 0);
+    EXPECT_TRUE(image.LineBufferMemory.empty());
 }
 
 } // namespace
