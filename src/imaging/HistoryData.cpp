@@ -10,10 +10,19 @@ THistoryData::THistoryData(int32_t kind, TUnionBitmap* layerBitmap, const TileRe
     if (layerBitmap) {
         LayerKey = uint32_t(layerBitmap->LayerKey);
         LayerBitmapEightBit = layerBitmap->BitsPerPixel == 8;
+        LayerBitmapGeneration = TileUndoGeneration(layerBitmap);
     }
 }
 
 THistoryData::~THistoryData() = default;
+
+TTileSteps* THistoryData::StepsOn(const TUnionBitmap* bitmap, uint64_t generation)
+{
+    for (TTileSteps& steps : TileSteps)
+        if (bitmap && steps.Bitmap == bitmap && steps.Generation == generation)
+            return &steps;
+    return nullptr;
+}
 
 uint64_t TileUndoGeneration(const TUnionBitmap* bitmap)
 {

@@ -2,9 +2,9 @@
 // the tile undo of the bitmaps it names. It keeps the palette and the
 // selection region on both sides of the step.
 //
-// The bitmap pointers are not owned. Each is stamped with its tile undo's
-// generation when captured: a bitmap whose tile undo was reset since (its
-// image re-created) no longer holds this step's tiles.
+// The bitmap pointers are not owned. Every tile undo the entry opened a step
+// on is recorded with its generation then: a bitmap whose tile undo was reset
+// since (its image re-created) no longer holds this entry's tiles.
 #pragma once
 
 #include "imaging/LumoraBitmap.h"
@@ -14,7 +14,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <vector>
 
 class TPalette;
@@ -33,6 +32,15 @@ enum THistoryKind : int32_t {
 };
 
 using TPaletteQuads = std::array<RGBQUAD, 256>;
+
+// Steps an entry owns in one bitmap's tile undo: one from its push, more once
+// the steps of a dropped neighbour were handed to it. They lie next to each
+// other at the entry's place in that tile undo.
+struct TTileSteps {
+    TUnionBitmap* Bitmap = nullptr;
+    uint64_t Generation = 0;  // of the bitmap's tile undo when the step opened
+    int32_t Count = 1;
+};
 
 class THistoryData {
 public:
@@ -64,13 +72,16 @@ public:
     bool ImageEightBit = false;
     bool LayerBitmapEightBit = false;
 
-    // Tile-undo generations of Image, LayerMask and ViewMask when captured.
-    uint64_t ImageGeneration = 0;
-    uint64_t LayerMaskGeneration = 0;
-    uint64_t ViewMaskGeneration = 0;
-    // Kind 15 on an 8-bit design steps every layer: the generation of each
-    // layer's image and mask at the push, by layer order.
-    std::vector<std::pair<TUnionBitmap*, uint64_t>> LayerGenerations;
+    // Tile-undo generation of LayerBitmap at the push: once that image is
+    // re-created, the entry's pixels, region and palette no longer fit it.
+    uint64_t LayerBitmapGeneration = 0;
+    // Every tile undo the push opened a step on (for kind 15 on an 8-bit
+    // design, each layer's image and mask), in push order.
+    std::vector<TTileSteps> TileSteps;
+
+    // This entry's steps in the bitmap's tile undo when they are still there
+    // (same generation), else none.
+    TTileSteps* StepsOn(const TUnionBitmap* bitmap, uint64_t generation);
 };
 
 // Which parts a kind snapshots. `rearrange` is true for kind 15 on an 8-bit

@@ -64,14 +64,26 @@ bool TUndo::copyPalette(std::unique_ptr<TPalette>& copy) const
     return true;
 }
 
-void TUndo::capture(TUnionBitmap* bitmap, const TileRect& rect, bool captureRect)
+void TUndo::capture(THistoryData& entry, TUnionBitmap* bitmap, const TileRect& rect, bool captureRect)
 {
     TUndoManager* undo = bitmap ? bitmap->UndoManager.get() : nullptr;
     if (!undo)
         return;
     undo->BeginStep(0);
+    entry.TileSteps.push_back(TTileSteps { bitmap, bitmap->UndoGeneration(), 1 });
     if (captureRect)
         undo->CaptureRect(rect);
+}
+
+bool TUndo::isViewBitmap(const TUnionBitmap* bitmap) const
+{
+    return bitmap && (IsLayerImage(bitmap) || IsLayerMask(bitmap) || (View && bitmap == View->Mask.get()));
+}
+
+int32_t TUndo::stepsOn(THistoryData& entry, TUnionBitmap* bitmap) const
+{
+    const TTileSteps* steps = bitmap ? entry.StepsOn(bitmap, bitmap->UndoGeneration()) : nullptr;
+    return steps ? steps->Count : 0;
 }
 
 void TUndo::takePenColors(THistoryData& entry) const
@@ -87,12 +99,9 @@ void TUndo::pushRearrange(THistoryData& entry)
     TUnionBitmap* bitmap = currentBitmap();
     const TileRect whole { 0, 0, bitmap->Width, bitmap->Height };
     for (const auto& layer : View->Layers) {
-        for (TUnionBitmap* b : { layer->Image.get(), layer->Mask.get() }) {
-            if (!b)
-                continue;
-            capture(b, whole, true);
-            entry.LayerGenerations.emplace_back(b, TileUndoGeneration(b));
-        }
+        for (TUnionBitmap* b : { layer->Image.get(), layer->Mask.get() })
+            if (b)
+                capture(entry, b, whole, true);
     }
     snapshotPalette(*entry.PaletteBefore, bitmap);
     copyPalette(entry.PaletteCopyBefore);
@@ -104,12 +113,10 @@ void TUndo::pushImage(THistoryData& entry)
     const bool captureRect = !IsEmptyRect(entry.Rect);
     entry.Image = bitmap;
     entry.ImageEightBit = isEightBit(bitmap);
-    capture(bitmap, entry.Rect, false);
-    entry.ImageGeneration = TileUndoGeneration(bitmap);
+    capture(entry, bitmap, entry.Rect, false);
     if (View->CurrentMask) {
         entry.LayerMask = View->CurrentMask;
-        capture(entry.LayerMask, entry.Rect, false);
-        entry.LayerMaskGeneration = TileUndoGeneration(entry.LayerMask);
+        capture(entry, entry.LayerMask, entry.Rect, false);
     }
     if (captureRect) {
         for (TUnionBitmap* b : { bitmap, entry.LayerMask })
@@ -137,8 +144,7 @@ void TUndo::pushViewMask(THistoryData& entry)
     if (!mask)
         return;
     entry.ViewMask = mask;
-    capture(mask, entry.Rect, !IsEmptyRect(entry.Rect));
-    entry.ViewMaskGeneration = TileUndoGeneration(mask);
+    capture(entry, mask, entry.Rect, !IsEmptyRect(entry.Rect));
 }
 
 bool TUndo::pushSnapshots(THistoryData& entry)
@@ -270,22 +276,12 @@ void TUndo::DropOldest()
     if (Count() <= GetDepth() || PenStart != -1 || Entries.empty())
         return;
     THistoryData& entry = *Entries.front();
-    const auto dropStep = [](TUnionBitmap* bitmap) {
-        if (bitmap && bitmap->UndoManager)
-            bitmap->UndoManager->DropOldest();
-    };
-    if (IsLayerImage(entry.Image) && TileUndoGeneration(entry.Image) == entry.ImageGeneration)
-        dropStep(entry.Image);
-    if (entry.LayerMask && IsLayerMask(entry.LayerMask)
-        && TileUndoGeneration(entry.LayerMask) == entry.LayerMaskGeneration)
-        dropStep(entry.LayerMask);
-    if (entry.ViewMask && View && entry.ViewMask == View->Mask.get()
-        && TileUndoGeneration(entry.ViewMask) == entry.ViewMaskGeneration)
-        dropStep(entry.ViewMask);
-    // A rearrangement stepped every layer: its step goes from each of them.
-    for (const auto& [bitmap, generation] : entry.LayerGenerations)
-        if ((IsLayerImage(bitmap) || IsLayerMask(bitmap)) && TileUndoGeneration(bitmap) == generation)
-            dropStep(bitmap);
+    // The oldest entry's steps are the oldest of each tile undo it names; a
+    // rearrangement's go from every layer it stepped.
+    for (const TTileSteps& steps : entry.TileSteps)
+        if (isViewBitmap(steps.Bitmap) && TileUndoGeneration(steps.Bitmap) == steps.Generation)
+            for (int32_t n = 0; n < steps.Count; ++n)
+                steps.Bitmap->UndoManager->DropOldest();
     if (PendingPenEntry == &entry)
         PendingPenEntry = nullptr;
     Entries.erase(Entries.begin());
@@ -328,37 +324,55 @@ void TUndo::DropActiveLayerEntries()
 
 bool TUndo::isStale(const THistoryData& entry) const
 {
-    const auto changed = [](const TUnionBitmap* bitmap, uint64_t generation) {
-        return TileUndoGeneration(bitmap) != generation;
-    };
     // An entry whose layer is gone is left to Undo, which restores only its
     // palette. A layer still there under a replaced image lost this step.
-    if (entry.Image) {
-        if (IsLayerImage(entry.Image)) {
-            if (changed(entry.Image, entry.ImageGeneration))
-                return true;
-        } else if (LayerKeyExists(entry.LayerKey)) {
-            return true;
-        }
-    }
-    if (entry.LayerMask && IsLayerMask(entry.LayerMask) && changed(entry.LayerMask, entry.LayerMaskGeneration))
+    if (entry.Image && !IsLayerImage(entry.Image) && LayerKeyExists(entry.LayerKey))
         return true;
-    if (entry.ViewMask && View && entry.ViewMask == View->Mask.get()
-        && changed(entry.ViewMask, entry.ViewMaskGeneration))
+    // A re-created layer image has another size or depth: the entry's region
+    // and palette no longer fit it either. A view-mask entry names the layer
+    // only; its pixels are the view mask's.
+    if (entry.Kind != hkViewMask && IsLayerImage(entry.LayerBitmap)
+        && TileUndoGeneration(entry.LayerBitmap) != entry.LayerBitmapGeneration)
         return true;
-    for (const auto& [bitmap, generation] : entry.LayerGenerations)
-        if ((IsLayerImage(bitmap) || IsLayerMask(bitmap)) && changed(bitmap, generation))
+    for (const TTileSteps& steps : entry.TileSteps)
+        if (isViewBitmap(steps.Bitmap) && TileUndoGeneration(steps.Bitmap) != steps.Generation)
             return true;
     return false;
+}
+
+// The steps a dropped entry still holds in a live tile undo go to the nearest
+// entry of that bitmap that is in effect below it (or, for a redo entry, to
+// the nearest redo entry above it), which then undoes and redoes them with
+// its own. With no such entry below, they are the oldest of that tile undo
+// and are dropped; with none above, the next step that bitmap opens drops
+// them as redo steps.
+void TUndo::handOverSteps(int32_t index, const TTileSteps& steps)
+{
+    const bool inEffect = index <= Current;
+    const int32_t direction = inEffect ? -1 : 1;
+    for (int32_t i = index + direction; i >= 0 && i < Count(); i += direction)
+        if (TTileSteps* receiver = Entries[size_t(i)]->StepsOn(steps.Bitmap, steps.Generation)) {
+            receiver->Count += steps.Count;
+            return;
+        }
+    if (inEffect)
+        for (int32_t n = 0; n < steps.Count; ++n)
+            steps.Bitmap->UndoManager->DropOldest();
 }
 
 void TUndo::DropStaleEntries()
 {
     if (!View)
         return;
-    for (int32_t i = Count() - 1; i >= 0; --i)
-        if (isStale(*Entries[size_t(i)]))
-            removeEntry(i);
+    for (int32_t i = Count() - 1; i >= 0; --i) {
+        THistoryData& entry = *Entries[size_t(i)];
+        if (!isStale(entry))
+            continue;
+        for (const TTileSteps& steps : entry.TileSteps)
+            if (isViewBitmap(steps.Bitmap) && TileUndoGeneration(steps.Bitmap) == steps.Generation)
+                handOverSteps(i, steps);
+        removeEntry(i);
+    }
 }
 
 // ---- counting -------------------------------------------------------------

@@ -2,11 +2,15 @@
 // first, with undo, redo, a bounded depth and the pen-undo mode in which the
 // undo window paints older pixels back.
 //
-// Invariant: every entry that names a bitmap owns exactly one step of that
-// bitmap's tile undo, opened by Push; Undo, Redo and DropOldest move that
-// step in step with the entry. An operation that re-creates an image resets
-// its tile undo; the entries whose steps went with it are dropped before the
-// history next moves (DropStaleEntries), so no entry can drive another's step.
+// Invariant: the steps of a bitmap's tile undo belong, in order, to the
+// entries that opened them (TTileSteps; one each from Push); Undo, Redo and
+// DropOldest move an entry's steps with the entry. An operation that
+// re-creates an image resets its tile undo: before the history next moves
+// (DropStaleEntries) every entry of that image is dropped, and the steps such
+// an entry holds in other bitmaps (a view mask, a layer mask) go to the
+// neighbouring entry of that bitmap on the same side of the current entry,
+// or leave the bottom of that tile undo, so every remaining entry still
+// drives its own steps.
 //
 // Split by concern:
 //   Undo.cpp         push, snapshots, dropping entries, stale entries
@@ -51,8 +55,9 @@ public:
     void DropToRepeatEnd();
     void DropLayerEntries(uint32_t layerKey);
     void DropActiveLayerEntries();
-    // Drops every entry whose bitmaps had their tile undo reset since the
-    // entry captured them. Push, Undo, Redo and the pen-undo mode run it first.
+    // Drops every entry whose layer image or whose captured bitmaps had their
+    // tile undo reset since the push. Push, Undo, Redo and the pen-undo mode
+    // run it first.
     void DropStaleEntries();
 
     int32_t UndoCount() const;
@@ -90,7 +95,10 @@ private:
     bool rearrangesLayers(const THistoryData& entry, int32_t kind) const;
     void snapshotPalette(TPaletteQuads& quads, TUnionBitmap* bitmap) const;
     bool copyPalette(std::unique_ptr<TPalette>& copy) const;
-    void capture(TUnionBitmap* bitmap, const TileRect& rect, bool captureRect);
+    void capture(THistoryData& entry, TUnionBitmap* bitmap, const TileRect& rect, bool captureRect);
+    bool isViewBitmap(const TUnionBitmap* bitmap) const;
+    int32_t stepsOn(THistoryData& entry, TUnionBitmap* bitmap) const;
+    void handOverSteps(int32_t index, const TTileSteps& steps);
     void takePenColors(THistoryData& entry) const;
     void pushRearrange(THistoryData& entry);
     void pushImage(THistoryData& entry);
@@ -103,8 +111,8 @@ private:
     void restorePalette(const THistoryData& entry, bool after, TUnionBitmap* bitmap);
     void restorePenColors(const THistoryData& entry, uint16_t useColor);
     void restoreRegion(const QRegion* region, TUnionBitmap* layerBitmap);
-    void stepAllLayers(bool redo);
-    void restoreOrphanPalette(const THistoryData& entry, bool after);
+    void stepRecordedLayers(THistoryData& entry, bool redo);
+    void restoreOrphanPalette(THistoryData& entry, bool after);
     void leaveRepeatView();
     void applyEntry(THistoryData& entry, bool redo);
     bool isCurrentLayer(const THistoryData& entry) const;

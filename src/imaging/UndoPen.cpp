@@ -18,6 +18,13 @@ bool isSkippedByPen(int32_t kind)
     return kind == hkRegion || kind == hkPalette;
 }
 
+// Moves the bitmap's undo-line view back over the entry's steps there.
+void selectPrevious(TUnionBitmap* bitmap, int32_t steps, const RGBQUAD* palette)
+{
+    for (int32_t n = 0; n < steps; ++n)
+        bitmap->UndoManager->PenSelectPrevious(palette);
+}
+
 } // namespace
 
 void TUndo::ResetPenMarkers(TUndoManager* undo)
@@ -92,7 +99,7 @@ bool TUndo::PenStepBack()
                 ResetPenMarkers(entry.ViewMask->UndoManager.get());
                 MaskMarkersSet = 1;
             }
-            entry.ViewMask->UndoManager->PenSelectPrevious(palette);
+            selectPrevious(entry.ViewMask, stepsOn(entry, entry.ViewMask), palette);
             PendingPenEntry = &entry;
         }
         if (isImageKind(kind)) {
@@ -102,9 +109,9 @@ bool TUndo::PenStepBack()
                     ResetPenMarkers(entry.LayerBitmap->UndoManager.get());
                     ImageMarkersSet = 1;
                 }
-                entry.Image->UndoManager->PenSelectPrevious(palette);
+                selectPrevious(entry.Image, stepsOn(entry, entry.Image), palette);
                 if (entry.LayerMask && IsLayerMask(entry.LayerMask))
-                    entry.LayerMask->UndoManager->PenSelectPrevious(palette);
+                    selectPrevious(entry.LayerMask, stepsOn(entry, entry.LayerMask), palette);
             }
         }
         --PenPosition;

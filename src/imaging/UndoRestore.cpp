@@ -15,14 +15,17 @@
 
 namespace {
 
-void stepTileUndo(TUnionBitmap* bitmap, bool redo)
+// Undoes or redoes `count` steps of the bitmap's tile undo.
+void stepTileUndo(TUnionBitmap* bitmap, bool redo, int32_t count)
 {
     if (!bitmap || !bitmap->UndoManager)
         return;
-    if (redo)
-        bitmap->UndoManager->Redo();
-    else
-        bitmap->UndoManager->Undo();
+    for (int32_t n = 0; n < count; ++n) {
+        if (redo)
+            bitmap->UndoManager->Redo();
+        else
+            bitmap->UndoManager->Undo();
+    }
 }
 
 } // namespace
@@ -62,20 +65,22 @@ void TUndo::restoreRegion(const QRegion* region, TUnionBitmap* layerBitmap)
         WorkArea->SetRegion(region);
 }
 
-void TUndo::stepAllLayers(bool redo)
+// A rearrangement steps the image and mask of every layer it captured; a
+// layer added since has no step of it.
+void TUndo::stepRecordedLayers(THistoryData& entry, bool redo)
 {
-    for (const auto& layer : View->Layers) {
-        stepTileUndo(layer->Image.get(), redo);
-        stepTileUndo(layer->Mask.get(), redo);
-    }
+    for (const TTileSteps& steps : entry.TileSteps)
+        if ((IsLayerImage(steps.Bitmap) || IsLayerMask(steps.Bitmap))
+            && TileUndoGeneration(steps.Bitmap) == steps.Generation)
+            stepTileUndo(steps.Bitmap, redo, steps.Count);
 }
 
-void TUndo::restoreOrphanPalette(const THistoryData& entry, bool after)
+void TUndo::restoreOrphanPalette(THistoryData& entry, bool after)
 {
     // The entry's layer is gone: only its palette side is restored.
     if (!after && rearrangesLayers(entry, entry.Kind)) {
         restorePalette(entry, false, currentBitmap());
-        stepAllLayers(false);
+        stepRecordedLayers(entry, false);
         return;
     }
     const int32_t kind = after ? entry.UndoneKind : entry.Kind;
@@ -108,7 +113,7 @@ void TUndo::applyEntry(THistoryData& entry, bool redo)
     const int32_t kind = redo ? entry.UndoneKind : entry.Kind;
     if (rearrangesLayers(entry, kind)) {
         restorePalette(entry, redo, currentBitmap());
-        stepAllLayers(redo);
+        stepRecordedLayers(entry, redo);
         View->MakeBeforeBitmap();
         return;
     }
@@ -116,8 +121,9 @@ void TUndo::applyEntry(THistoryData& entry, bool redo)
         leaveRepeatView();
     if (TakesImage(kind, false)) {
         TUnionBitmap* image = IsLayerImage(entry.Image) ? entry.Image : nullptr;
-        stepTileUndo(image, redo);
-        stepTileUndo(IsLayerMask(entry.LayerMask) ? entry.LayerMask : nullptr, redo);
+        TUnionBitmap* layerMask = IsLayerMask(entry.LayerMask) ? entry.LayerMask : nullptr;
+        stepTileUndo(image, redo, stepsOn(entry, image));
+        stepTileUndo(layerMask, redo, stepsOn(entry, layerMask));
         if (image && entry.ImageEightBit) {
             const uint16_t useColor = Palette ? Palette->GetUseColor() : 0;
             restorePalette(entry, redo, image);
@@ -133,7 +139,8 @@ void TUndo::applyEntry(THistoryData& entry, bool redo)
             return;
     }
     if (TakesViewMask(kind, false)) {
-        stepTileUndo(View->Mask.get() == entry.ViewMask ? entry.ViewMask : nullptr, redo);
+        TUnionBitmap* viewMask = View->Mask.get() == entry.ViewMask ? entry.ViewMask : nullptr;
+        stepTileUndo(viewMask, redo, stepsOn(entry, viewMask));
         if (kind == hkViewMask || kind == hkRepeat)
             return;
     }

@@ -145,6 +145,17 @@ void combineLine(uint8_t* d, int dbpp, int32_t dx, const uint8_t* s, int sbpp, i
 } // namespace
 
 namespace {
+// A negative position moves to 0: the position on the other side moves on by
+// as much and the extent shortens by as much.
+void cutNegative(int32_t& position, int32_t& other, int32_t& extent)
+{
+    if (position >= 0)
+        return;
+    other -= position;
+    extent += position;
+    position = 0;
+}
+
 bool copyTilesAligned(TUnionBitmap& image, const TileRect& rect, TUnionBitmap& source, uint32_t rasterOp,
     TStatusProgress* progress);
 bool copyLines(TUnionBitmap& image, int32_t destX, int32_t destY, int32_t width, int32_t height,
@@ -154,26 +165,10 @@ bool copyLines(TUnionBitmap& image, int32_t destX, int32_t destY, int32_t width,
 bool TUnionBitmap::CopyRect(int32_t destX, int32_t destY, int32_t width, int32_t height, TUnionBitmap& source,
     int32_t srcX, int32_t srcY, uint32_t rasterOp, TStatusProgress* progress)
 {
-    if (srcX < 0) {
-        destX -= srcX;
-        width += srcX;
-        srcX = 0;
-    }
-    if (srcY < 0) {
-        destY -= srcY;
-        height += srcY;
-        srcY = 0;
-    }
-    if (destX < 0) {
-        srcX -= destX;
-        width += destX;
-        destX = 0;
-    }
-    if (destY < 0) {
-        srcY -= destY;
-        height += destY;
-        destY = 0;
-    }
+    cutNegative(srcX, destX, width);
+    cutNegative(srcY, destY, height);
+    cutNegative(destX, srcX, width);
+    cutNegative(destY, srcY, height);
     width = std::min({width, Width - destX, source.Width - srcX});
     height = std::min({height, Height - destY, source.Height - srcY});
     if (width <= 0 || height <= 0)

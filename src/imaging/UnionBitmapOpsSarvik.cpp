@@ -106,44 +106,52 @@ void TUnionBitmap::PutRows(const uint8_t* buffer, int32_t stride, bool bottomUp)
     ReleaseTiles(0);
 }
 
+namespace {
+
+// Runs copy (line bytes of the rectangle's row, row index, byte length) for
+// every row of the rectangle inside line access, writing the row back when
+// write is set. False for a rectangle outside the image or, on 1 bit, not
+// starting at a whole byte, and when line access cannot begin.
+template <typename RowCopy>
+bool forRectRows(TUnionBitmap& image, int32_t left, int32_t top, int32_t right, int32_t bottom, bool write,
+    RowCopy copy)
+{
+    if (left < 0 || top < 0 || right > image.Width || bottom > image.Height || left >= right || top >= bottom
+        || (image.BitsPerPixel == 1 && left % 8 != 0))
+        return false;
+    if (!image.BeginLineAccess())
+        return false;
+    const int64_t offset = byteOffset(image.BitsPerPixel, left);
+    const size_t length = size_t(byteLength(image.BitsPerPixel, right - left));
+    for (int32_t y = top; y < bottom; ++y) {
+        uint8_t* line = image.ReadLineSpan(y, left, right - left);
+        if (!line)
+            break;
+        copy(line + offset, size_t(y - top), length);
+        if (write)
+            image.WriteLineSpan(y, left, right - left);
+    }
+    image.EndLineAccess();
+    return true;
+}
+
+} // namespace
+
 bool TUnionBitmap::PutRect(const uint8_t* buffer, int32_t stride, int32_t left, int32_t top, int32_t right,
     int32_t bottom)
 {
-    if (!buffer || left < 0 || top < 0 || right > Width || bottom > Height || left >= right || top >= bottom
-        || (BitsPerPixel == 1 && left % 8 != 0))
-        return false;
-    if (!BeginLineAccess())
-        return false;
-    const int64_t offset = byteOffset(BitsPerPixel, left);
-    const int64_t length = byteLength(BitsPerPixel, right - left);
-    for (int32_t y = top; y < bottom; ++y) {
-        uint8_t* line = ReadLineSpan(y, left, right - left);
-        if (!line)
-            break;
-        std::memcpy(line + offset, buffer + size_t(y - top) * size_t(stride), size_t(length));
-        WriteLineSpan(y, left, right - left);
-    }
-    EndLineAccess();
-    return true;
+    return buffer
+        && forRectRows(*this, left, top, right, bottom, true, [&](uint8_t* line, size_t row, size_t length) {
+               std::memcpy(line, buffer + row * size_t(stride), length);
+           });
 }
 
 bool TUnionBitmap::GetRect(uint8_t* buffer, int32_t stride, int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
-    if (!buffer || left < 0 || top < 0 || right > Width || bottom > Height || left >= right || top >= bottom
-        || (BitsPerPixel == 1 && left % 8 != 0))
-        return false;
-    if (!BeginLineAccess())
-        return false;
-    const int64_t offset = byteOffset(BitsPerPixel, left);
-    const int64_t length = byteLength(BitsPerPixel, right - left);
-    for (int32_t y = top; y < bottom; ++y) {
-        const uint8_t* line = ReadLineSpan(y, left, right - left);
-        if (!line)
-            break;
-        std::memcpy(buffer + size_t(y - top) * size_t(stride), line + offset, size_t(length));
-    }
-    EndLineAccess();
-    return true;
+    return buffer
+        && forRectRows(*this, left, top, right, bottom, false, [&](const uint8_t* line, size_t row, size_t length) {
+               std::memcpy(buffer + row * size_t(stride), line, length);
+           });
 }
 
 void TUnionBitmap::MirrorHorizontal()

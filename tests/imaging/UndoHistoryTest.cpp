@@ -6,6 +6,7 @@
 #include "colour/Palette.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
+#include "platform/kit/KitColor.h"
 #include "support/TestSupport.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
@@ -13,6 +14,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -443,6 +445,124 @@ TEST_F(UndoStepsTest, RecreatingTheImageDropsItsRedoEntriesToo)
     EXPECT_FALSE(form->UndoStep());
     EXPECT_EQ(firstPixel(), 66);
     EXPECT_EQ(history().Count(), 0);
+}
+
+// Each operation that re-creates the current image: every entry of that
+// image goes, whatever its kind, and the steps those entries held in the
+// layer mask and the view mask leave with them, so the depth stays in step.
+struct RecreateCase {
+    const char* name;
+    int bpp;
+    std::function<bool(TUnionBitmap& image, TUnionBitmap& other)> operation;
+};
+
+const RecreateCase recreateCases[] = {
+    { "ResizeCanvas", 8, [](TUnionBitmap& i, TUnionBitmap&) { return i.ResizeCanvas(W + 40, H + 8, kit::paletteIndexColor(1)); } },
+    { "Resize", 8, [](TUnionBitmap& i, TUnionBitmap&) { return i.Resize(W / 2, H * 2, false); } },
+    { "ResizeResampled", 24, [](TUnionBitmap& i, TUnionBitmap&) { return i.Resize(W / 2, H * 2, true); } },
+    { "RotateQuarter", 8, [](TUnionBitmap& i, TUnionBitmap&) { return i.Rotate(9000, 0); } },
+    { "RotateSmallAngle", 24, [](TUnionBitmap& i, TUnionBitmap&) { return i.Rotate(1000, 0xFFFFFF); } },
+    { "ToFullColour", 8, [](TUnionBitmap& i, TUnionBitmap&) { return i.ChangeColorResolution(24, 0, 0, nullptr); } },
+    { "ToEightBit", 24, [](TUnionBitmap& i, TUnionBitmap&) {
+         return i.ChangeColorResolution(8, kit::ColorResOptimizedPalette, 256, nullptr);
+     } },
+    { "CreateResizedCopy", 8, [](TUnionBitmap& i, TUnionBitmap& other) {
+         return i.CreateResizedCopy(other, W + 10, H + 5, kit::paletteIndexColor(1));
+     } },
+};
+
+class UndoRecreateTest : public UndoHistoryTest, public ::testing::WithParamInterface<RecreateCase> {};
+
+TEST_P(UndoRecreateTest, UndoNeverWritesTilesOfTheOldImageIntoTheNewOne)
+{
+    const RecreateCase& c = GetParam();
+    makeDocument(c.bpp);
+    ASSERT_TRUE(form->SaveUndoAll(hkAll));
+    paintRows(image(), 0, H, 0x11);
+    paintRows(*view->Mask, 0, H, 0x12);
+    ASSERT_TRUE(form->SaveUndoAll(hkRegion));
+    form->WorkArea->SetRect(QRect(20, 4, 60, 20));
+    ASSERT_TRUE(form->SaveUndoAll(hkPalette));
+    form->Palette->SetRGB(7, 200, 10, 30);
+    ASSERT_TRUE(form->SaveUndoAll(hkImage));
+    paintRows(image(), 0, H, 0x22);
+
+    ASSERT_TRUE(c.operation(image(), bottomLayer()));
+    const Bytes recreated = pixels(image());
+    const std::vector<uint32_t> palette = paletteColors();
+
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(form->UndoStep()) << i;
+        EXPECT_EQ(pixels(image()), recreated) << i;
+    }
+    EXPECT_FALSE(form->RedoStep());
+    EXPECT_EQ(pixels(image()), recreated);
+    EXPECT_EQ(paletteColors(), palette);
+    EXPECT_EQ(history().Count(), 0);
+    EXPECT_TRUE(image().UndoManager->Steps.empty());
+    EXPECT_TRUE(view->CurrentMask->UndoManager->Steps.empty());
+    EXPECT_TRUE(view->Mask->UndoManager->Steps.empty());
+
+    // The history goes on with the new image.
+    ASSERT_TRUE(form->SaveUndoAll(hkImage));
+    paintRows(image(), 0, image().Height, 0x33);
+    ASSERT_TRUE(form->UndoStep());
+    EXPECT_EQ(pixels(image()), recreated);
+    EXPECT_FALSE(form->UndoStep());
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, UndoRecreateTest, ::testing::ValuesIn(recreateCases),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A dropped entry's view-mask step goes to the view-mask entry below it: that
+// entry then takes the view mask back to before itself, not only to before
+// the dropped one.
+TEST_F(UndoStepsTest, ViewMaskStepsOfADroppedEntryGoToTheEntryBelow)
+{
+    const Bytes original = pixels(*view->Mask);
+    ASSERT_TRUE(form->SaveUndoAll(hkViewMask));
+    paintRows(*view->Mask, 0, H, 0x51);
+    ASSERT_TRUE(form->SaveUndoAll(hkAll));
+    paintRows(image(), 0, H, 0x11);
+    paintRows(*view->Mask, 0, H, 0x52);
+    const Bytes latest = pixels(*view->Mask);
+    ASSERT_TRUE(image().ResizeCanvas(W + 40, H, kit::paletteIndexColor(1)));
+
+    ASSERT_TRUE(form->UndoStep());
+    EXPECT_EQ(pixels(*view->Mask), original);
+    EXPECT_EQ(history().Count(), 1);
+    EXPECT_TRUE(view->CurrentMask->UndoManager->Steps.empty());
+    ASSERT_TRUE(form->RedoStep());
+    EXPECT_EQ(pixels(*view->Mask), latest);
+
+    // Trimming that entry takes both of its view-mask steps.
+    history().SetDepth(1);
+    ASSERT_TRUE(form->SaveUndoAll(hkViewMask));
+    EXPECT_EQ(history().Count(), 1);
+    EXPECT_EQ(view->Mask->UndoManager->Steps.size(), 1u);
+}
+
+// Undone entries: the dropped entry's step goes to the redo entry above it,
+// whose redo then brings back both changes in order.
+TEST_F(UndoStepsTest, ViewMaskStepsOfADroppedRedoEntryGoToTheEntryAbove)
+{
+    const Bytes original = pixels(*view->Mask);
+    ASSERT_TRUE(form->SaveUndoAll(hkAll));
+    paintRows(*view->Mask, 0, H, 0x51);
+    ASSERT_TRUE(form->SaveUndoAll(hkViewMask));
+    paintRows(*view->Mask, 0, 6, 0x52);
+    const Bytes latest = pixels(*view->Mask);
+    ASSERT_TRUE(form->UndoStep());
+    ASSERT_TRUE(form->UndoStep());
+    ASSERT_EQ(pixels(*view->Mask), original);
+    ASSERT_TRUE(image().Rotate(18000, 0));
+
+    ASSERT_TRUE(form->RedoStep());
+    EXPECT_EQ(pixels(*view->Mask), latest);
+    EXPECT_FALSE(form->RedoStep());
+    ASSERT_TRUE(form->UndoStep());
+    EXPECT_EQ(pixels(*view->Mask), original);
+    EXPECT_FALSE(form->UndoStep());
 }
 
 } // namespace

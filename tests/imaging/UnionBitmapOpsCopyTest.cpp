@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace opstest;
 
@@ -152,6 +153,56 @@ TEST_F(UnionBitmapOpsCopyTest, ShiftedCopyCapturesEveryTileItWrites)
     EXPECT_EQ(capturedTiles(target), 2);  // tiles 0 and 1 of 3
     EXPECT_EQ(target.TileStates[0][2].Captured, 0);
 }
+
+// Tile-wise operations leave the undo capture to their caller; line-wise
+// ones capture exactly the tiles they write. Both images span three tiles
+// and every source tile holds pixels, so no blank short cut applies.
+struct CaptureCase {
+    const char* name;
+    std::function<bool(TUnionBitmap& target, TUnionBitmap& source)> operation;
+    int captured;
+};
+
+class OpsCaptureTable : public UnionBitmapOpsCopyTest, public ::testing::WithParamInterface<CaptureCase> {};
+
+TEST_P(OpsCaptureTable, CapturesWhereTheOperationWritesLines)
+{
+    const CaptureCase& c = GetParam();
+    TUnionBitmap source, target;
+    make8(source, 1000, 8);
+    make8(target, 1000, 8);
+    fill(source, [](int32_t x, int32_t) { return uint32_t(x & 0x3F); });
+    fill(target, [](int32_t, int32_t y) { return 0x80u + uint32_t(y); });
+    target.UndoManager->BeginStep(0);
+    const std::vector<uint32_t> before = pixels(target);
+
+    ASSERT_TRUE(c.operation(target, source));
+
+    EXPECT_NE(pixels(target), before);
+    EXPECT_EQ(capturedTiles(target), c.captured);
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, OpsCaptureTable,
+    ::testing::Values(
+        CaptureCase {"CombineCopy", [](TUnionBitmap& t, TUnionBitmap& s) { return t.Combine(s, 0, 0, gdi::SRCCOPY); }, 0},
+        CaptureCase {"CombinePaint", [](TUnionBitmap& t, TUnionBitmap& s) { return t.CombinePaint(s); }, 0},
+        CaptureCase {"CombineAnd", [](TUnionBitmap& t, TUnionBitmap& s) { return t.CombineAnd(s); }, 0},
+        CaptureCase {"CombineInvert", [](TUnionBitmap& t, TUnionBitmap& s) { return t.CombineInvert(s); }, 0},
+        CaptureCase {"CopyTilesFrom", [](TUnionBitmap& t, TUnionBitmap& s) { return t.CopyTilesFrom(s, gdi::SRCCOPY); }, 0},
+        CaptureCase {"MergeMasked",
+            [](TUnionBitmap& t, TUnionBitmap& s) {
+                TUnionBitmap black;
+                const auto palette = greyPalette();
+                black.Create(t.Width, t.Height, palette.data(), 8);
+                fill(black, [](int32_t, int32_t) { return 0u; });
+                return t.MergeMasked(s, black);
+            },
+            0},
+        CaptureCase {"DrawBitmapAligned", [](TUnionBitmap& t, TUnionBitmap& s) { return t.DrawBitmap(0, 0, s, gdi::SRCCOPY); }, 0},
+        CaptureCase {"DrawBitmapShifted", [](TUnionBitmap& t, TUnionBitmap& s) { return t.DrawBitmap(500, 1, s, gdi::SRCCOPY); }, 2},
+        CaptureCase {"CombineFromOffset", [](TUnionBitmap& t, TUnionBitmap& s) { return t.Combine(s, 1, 0, gdi::SRCCOPY); }, 3},
+        CaptureCase {"MoveRect", [](TUnionBitmap& t, TUnionBitmap&) { return t.MoveRect(0, 0, 10, 4, 990, 4, gdi::SRCCOPY); }, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UnionBitmapOpsCopyTest, AlignedCopyRunsTheProgressToItsEnd)
 {
