@@ -12,7 +12,11 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 #include <memory>
 #include <sys/resource.h>
 #include <vector>
@@ -183,13 +187,54 @@ BENCHMARK(BM_LoadTiledBody)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ZlibUncompressLevelZero)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ZlibUncompressLevelZeroFresh)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Prints, after the usual table, the real path's times as ratios of the
+// plain zlib references of the same run (means when repeated).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
+            if (!run.error_occurred && (single || mean))
+                times_[run.run_name.function_name + run.run_name.args] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const double save = time("BM_SaveTiledBodyrebuild:0"), rebuild = time("BM_SaveTiledBodyrebuild:1");
+        const double load = time("BM_LoadTiledBody"), compress = time("BM_ZlibCompressLevelZero");
+        const double inflate = time("BM_ZlibUncompressLevelZero");
+        const double fresh = time("BM_ZlibUncompressLevelZeroFresh");
+        std::printf("save / compress:                   %.2f (levels rebuilt: %.2f)\n", save / compress,
+            rebuild / compress);
+        std::printf("load / uncompress:                 %.2f (into fresh memory: %.2f)\n", load / inflate,
+            load / fresh);
+        std::printf("save + load / compress + uncompress: %.2f (levels rebuilt, fresh memory: %.2f)\n",
+            (save + load) / (compress + inflate), (rebuild + load) / (compress + fresh));
+    }
+
+private:
+    double time(const std::string& name) const
+    {
+        const auto found = times_.find(name);
+        return found == times_.end() ? std::nan("") : found->second;
+    }
+
+    std::map<std::string, double> times_;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -33,13 +33,43 @@ bool ReadRaw(QIODevice& file, void* buffer, size_t n)
     return file.read(static_cast<char*>(buffer), qint64(n)) == qint64(n);
 }
 
-// Deflates data into out (room for capacity bytes); the compressed length,
-// or 0 when the stream does not fit or zlib fails.
+// One deflate state per thread, reset for every block: setting a state up
+// costs as much as deflating a whole tile, and a design has thousands. The
+// output is byte for byte what compress() at the default level gives.
+class Deflater {
+public:
+    Deflater() { ready_ = deflateInit(&stream_, Z_DEFAULT_COMPRESSION) == Z_OK; }
+    ~Deflater()
+    {
+        if (ready_)
+            deflateEnd(&stream_);
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    // Deflates data into out (room for capacity bytes); the compressed
+    // length, or 0 when the stream does not fit or zlib fails.
+    size_t run(const void* data, size_t n, uint8_t* out, size_t capacity)
+    {
+        if (!ready_ || n > std::numeric_limits<uInt>::max() || capacity > std::numeric_limits<uInt>::max()
+            || deflateReset(&stream_) != Z_OK)
+            return 0;
+        stream_.next_in = static_cast<Bytef*>(const_cast<void*>(data));
+        stream_.avail_in = uInt(n);
+        stream_.next_out = out;
+        stream_.avail_out = uInt(capacity);
+        return deflate(&stream_, Z_FINISH) == Z_STREAM_END ? size_t(stream_.total_out) : 0;
+    }
+
+private:
+    z_stream stream_ {};
+    bool ready_ = false;
+};
+
 size_t Deflate(const void* data, size_t n, uint8_t* out, size_t capacity)
 {
-    uLongf length = uLongf(capacity);
-    const int rc = compress2(out, &length, static_cast<const Bytef*>(data), uLong(n), Z_DEFAULT_COMPRESSION);
-    return rc == Z_OK ? size_t(length) : 0;
+    thread_local Deflater deflater;
+    return deflater.run(data, n, out, capacity);
 }
 
 bool WriteZlib(QIODevice& file, const void* data, size_t n)

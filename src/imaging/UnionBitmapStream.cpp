@@ -5,7 +5,9 @@
 // Invariant: the level-0 blank flags, written before any pixels, decide on
 // every level which tiles have a body; the reader reads exactly the bodies the
 // flags announce, each into a tile of the size its own grid gives, and a tile
-// it marks blank holds the background colour.
+// it marks blank holds the background colour. A read that fails part-way
+// leaves every tile blank, as a new image has them: never a mix of the file's
+// tiles and the background.
 #include "imaging/UnionBitmap.h"
 
 #include "foundation/StatusProgress.h"
@@ -54,6 +56,44 @@ void copyTileInto(const kit::KitBitmap& tile, const TileRect& rect, uint16_t bpp
         std::memcpy(image + size_t(rect.top + y) * size_t(stride) + offset, tile.row(y), bytes);
 }
 
+// A tile turned blank on one level; a resident one shows the background.
+void markBlank(TUnionBitmap& image, int32_t tile, int32_t level)
+{
+    image.TileStates[level][size_t(tile)].Blank = 1;
+    if (image.IsTileAllocated(tile, level))
+        image.ReloadTile(tile, level, image.BackgroundColor);
+}
+
+// Reads one tile's body on one level, or marks the tile blank there.
+bool readTileBody(TUnionBitmap& image, QIODevice& file, uint8_t mode, int32_t tile, int32_t level, bool hasBody)
+{
+    TileState& state = image.TileStates[level][size_t(tile)];
+    // The stored levels are the reductions of level 0: nothing is left to rebuild.
+    state.Changed = 0;
+    state.Fresh = 1;
+    if (!hasBody) {
+        markBlank(image, tile, level);
+        return true;
+    }
+    // The body overwrites every byte: a new tile needs no background first.
+    if (!image.IsTileAllocated(tile, level) && !image.AllocateTile(tile, level, image.Palette.get()))
+        return false;
+    state.Blank = 0;
+    return image.Tiles[level][size_t(tile)]->LoadPixels(file, mode);
+}
+
+// Every tile on every level back to the background, as a new image has them.
+void blankAllTiles(TUnionBitmap& image)
+{
+    for (int32_t level = 0; level < image.LevelCount; ++level)
+        for (int32_t tile = 0; tile < image.TileColumns * image.TileRows; ++tile) {
+            markBlank(image, tile, level);
+            TileState& state = image.TileStates[level][size_t(tile)];
+            state.Changed = 0;
+            state.Fresh = 0;
+        }
+}
+
 } // namespace
 
 bool TUnionBitmap::SaveToStream(QIODevice& file, uint8_t mode, bool whole, TStatusProgress* progress)
@@ -93,8 +133,10 @@ bool TUnionBitmap::SaveToStream(QIODevice& file, uint8_t mode, bool whole, TStat
             if (!flags[size_t(tile)]) {
                 if (level > 0)
                     CascadeLevel(tile, level);
-                if (!LoadTile(tile, level) || !Tiles[level][size_t(tile)]->SavePixels(file, mode))
+                if (!LoadTile(tile, level) || !Tiles[level][size_t(tile)]->SavePixels(file, mode)) {
+                    finishProgress(progress);
                     return false;
+                }
             }
             stepProgress(progress, level, tiles, tile);
         }
@@ -123,18 +165,10 @@ bool TUnionBitmap::LoadFromStream(QIODevice& file, uint8_t mode, TStatusProgress
     startProgress(progress, LevelCount, tiles);
     for (int32_t level = 0; level < LevelCount; ++level)
         for (int32_t tile = 0; tile < tiles; ++tile) {
-            TileState& state = TileStates[level][size_t(tile)];
-            if (flags[size_t(tile)] == 0) {
-                // The body overwrites every byte: a new tile needs no background first.
-                if (!IsTileAllocated(tile, level) && !AllocateTile(tile, level, Palette.get()))
-                    return false;
-                if (!Tiles[level][size_t(tile)]->LoadPixels(file, mode))
-                    return false;
-                state.Blank = 0;
-            } else {
-                state.Blank = 1;
-                if (IsTileAllocated(tile, level))
-                    ReloadTile(tile, level, BackgroundColor);
+            if (!readTileBody(*this, file, mode, tile, level, flags[size_t(tile)] == 0)) {
+                blankAllTiles(*this);
+                finishProgress(progress);
+                return false;
             }
             stepProgress(progress, level, tiles, tile);
         }

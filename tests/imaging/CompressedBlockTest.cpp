@@ -47,6 +47,8 @@ QByteArray ZlibCompress(const QByteArray& data)
     return out;
 }
 
+QByteArray Packed(const QByteArray& data);
+
 QByteArray Write(const QByteArray& data, uint8_t mode)
 {
     QByteArray file;
@@ -134,6 +136,18 @@ TEST(CompressedBlock, ConsecutiveBlocksReadBackInOrder)
     EXPECT_EQ(rb, b);
     EXPECT_EQ(rc, c);
     EXPECT_TRUE(buffer.atEnd());
+}
+
+TEST(CompressedBlock, EveryBlockIsItsOwnZlibStream)
+{
+    // Blocks in a row, the first one stopped part-way because it did not
+    // shrink: each following block must still be exactly what compress()
+    // makes of it alone, whatever the writer kept from the blocks before.
+    const QByteArray noise = Random(3000, 256), design = DesignLike(20000), small = DesignLike(300);
+    const QByteArray file = Write(noise, StorageModeZlib) + Write(design, StorageModeZlib)
+        + Write(small, StorageModeZlib);
+    const QByteArray expected = Le32(3000) + noise + Packed(design) + Packed(small);
+    EXPECT_EQ(file, expected);
 }
 
 TEST(CompressedBlock, LzwModeIsRefusedWithoutMovingBytes)

@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -127,7 +128,7 @@ TEST_F(UnionBitmapLoadTest, EveryFormatLoadsWithItsPixels)
     // 490 pixels wide: two tile columns, so tiles are placed, not just filled.
     const Case cases[] = {{kit::Bmp, 1, 1}, {kit::Bmp, 4, 8}, {kit::Bmp, 8, 8}, {kit::Bmp, 24, 24}, {kit::Png, 1, 1},
         {kit::Png, 4, 8}, {kit::Png, 8, 8}, {kit::Tiff, 1, 1}, {kit::Png, 24, 24}, {kit::Tiff, 8, 8}, {kit::Tiff, 24, 24}, {kit::Pcx, 24, 24},
-        {kit::Tga, 24, 24}, {kit::SunRaster, 8, 8}, {kit::SunRaster, 24, 24}, {kit::Psd, 24, 24},
+        {kit::Pcx, 8, 8}, {kit::Tga, 8, 8}, {kit::Tga, 24, 24}, {kit::SunRaster, 8, 8}, {kit::SunRaster, 24, 24}, {kit::Psd, 24, 24},
         {kit::Pict, 24, 24}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "format " << c.format << " at " << c.bpp);
@@ -162,6 +163,26 @@ TEST_F(UnionBitmapLoadTest, JpegLoadsInFullColour)
         for (int32_t x = 0; x < 500; x += 7)
             worst = std::max(worst, channelDistance(colourAt(image, x, y), smoothColour(x, y)));
     EXPECT_LE(worst, 12);
+}
+
+TEST_F(UnionBitmapLoadTest, EpsLoadsThroughGhostscript)
+{
+    if (QStandardPaths::findExecutable("gs").isEmpty())
+        GTEST_SKIP() << "ghostscript is not installed";
+    // Red on the left half, blue on the right.
+    const QString path = writeBytes("halves.eps",
+        "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 40 20\n"
+        "1 0 0 setrgbcolor 0 0 20 20 rectfill 0 0 1 setrgbcolor 20 0 20 20 rectfill showpage\n");
+    kit::FileInfo info;
+    ASSERT_EQ(kit::GetFileInfo(path, info), kit::Success);
+    TUnionBitmap image;
+    ASSERT_EQ(image.LoadFromFile(path), 1);
+    EXPECT_EQ(image.BitsPerPixel, 24);
+    EXPECT_EQ(image.Width, info.width);
+    EXPECT_EQ(image.Height, info.height);
+    ASSERT_GE(image.Width, 8);
+    EXPECT_LE(channelDistance(colourAt(image, image.Width / 4, image.Height / 2), 0x000000FFu), 16);
+    EXPECT_LE(channelDistance(colourAt(image, image.Width * 3 / 4, image.Height / 2), 0x00FF0000u), 16);
 }
 
 TEST_F(UnionBitmapLoadTest, BmpTilesAreMarkedSoPreviewsFollow)

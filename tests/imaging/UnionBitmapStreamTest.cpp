@@ -135,6 +135,33 @@ TEST_F(UnionBitmapStreamTest, StoredLevelsAreTheReductionsOfLevelZero)
     }
 }
 
+TEST_F(UnionBitmapStreamTest, StoredLevelsAreShownWithoutRebuilding)
+{
+    // A preview level read from the body is up to date: asking for it, as
+    // painting does, must not rebuild it from level 0 (which would cost the
+    // time the stored levels are there to save). A body whose level-1 tile
+    // differs from the reduction of level 0 shows which one is used.
+    TUnionBitmap source;
+    ASSERT_TRUE(source.Create(200, 100, palette(), 8));
+    source.FillRect(kit::paletteIndexColor(9), 0, 0, 200, 100);
+    QByteArray body = save(source, StorageModeRaw);
+    const qint64 levelOne = 8 + 1 + 200 * 100;  // first byte of the level-1 body
+    body[levelOne] = char(77);
+
+    TUnionBitmap copy;
+    ASSERT_TRUE(copy.Create(200, 100, palette(), 8));
+    copy.TileStates[0][0].Changed = 1;  // left over from earlier edits: the body replaces them
+    ASSERT_TRUE(load(copy, body, StorageModeRaw));
+    for (int32_t level = 1; level < 4; ++level) {
+        HDC dc = copy.GetLevelTileDC(0, level);
+        ASSERT_NE(dc, nullptr);
+        copy.ReleaseLevelTileDC(dc, 0, level);
+        copy.CascadeLevel(0, level);
+    }
+    EXPECT_EQ(tileBytes(copy, 0, 1)[0], 77);
+    EXPECT_EQ(copy.TileStates[0][0].Changed, 0);
+}
+
 TEST_F(UnionBitmapStreamTest, BodySizesFollowTheLevelGeometry)
 {
     // 481 x 481: tiles 480, 1; levels halve the tile size (240, 120, 60) and
@@ -290,6 +317,8 @@ TEST_F(UnionBitmapStreamTest, TruncatedOrDamagedBodiesFail)
         {"half a header", raw.left(6), StorageModeRaw},
         {"flags cut", raw.left(9), StorageModeRaw},
         {"first body cut", raw.left(5000), StorageModeRaw},
+        {"second tile cut", raw.left(10 + 480 * 100 + 100), StorageModeRaw},
+        {"level 3 cut", raw.left(raw.size() - 200), StorageModeRaw},
         {"last byte missing", raw.left(raw.size() - 1), StorageModeRaw},
         {"zlib cut", packed.left(packed.size() - 3), StorageModeZlib},
         {"zlib damaged", corrupt, StorageModeZlib},
@@ -298,9 +327,18 @@ TEST_F(UnionBitmapStreamTest, TruncatedOrDamagedBodiesFail)
         {"LZW mode", packed, StorageModeLzw},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         TUnionBitmap copy;
+        copy.SetBackgroundColor(kit::paletteIndexColor(3));
         ASSERT_TRUE(copy.Create(500, 100, palette(), 8));
-        EXPECT_FALSE(load(copy, c.body, c.mode)) << c.what;
+        EXPECT_FALSE(load(copy, c.body, c.mode));
+        // Nothing of the file is left in the image: no tile of it on any
+        // level, and a tile read before the failure shows the background.
+        for (int32_t level = 0; level < 4; ++level)
+            for (int32_t tile = 0; tile < 2; ++tile)
+                EXPECT_EQ(copy.TileStates[level][size_t(tile)].Blank, 1) << level << "/" << tile;
+        EXPECT_EQ(copy.GetPixel(10, 10), 3u);
+        EXPECT_EQ(copy.GetPixel(490, 90), 3u);
     }
     TUnionBitmap notCreated;
     EXPECT_FALSE(load(notCreated, raw, StorageModeRaw));
