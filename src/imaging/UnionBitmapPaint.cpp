@@ -171,14 +171,18 @@ bool stretchTile(TUnionBitmap& image, HDC dc, int32_t tile, int32_t level, bool 
         from.width(), from.height(), rasterOp);
 }
 
-// Blank tiles on the screen: palette entry 1 of an 8-bit image as a
-// palette-relative colour; other depths the colour blank tiles stand for.
+// Blank tiles on the screen show the colour they stand for. An 8-bit image
+// shows the palette entry of its background index as a palette-relative
+// colour: entry 1, the background role, unless the owner gave the image
+// another index (a resize with a fill index does); other depths show
+// BackgroundColor, white unless the owner chose another.
 uint32_t blankColour(const TUnionBitmap& image)
 {
     if (image.BitsPerPixel == 8) {
         if (!image.Palette)
             return 0xFFFFFF;
-        const RGBQUAD& e = image.Palette[1];
+        const uint32_t index = kit::isPaletteIndexColor(image.BackgroundColor) ? image.BackgroundColor & 0xFF : 1;
+        const RGBQUAD& e = image.Palette[index];
         return 0x02000000u | uint32_t(e.red) | uint32_t(e.green) << 8 | uint32_t(e.blue) << 16;
     }
     return kit::isPaletteIndexColor(image.BackgroundColor) ? 0xFFFFFFu : (image.BackgroundColor & 0xFFFFFFu);

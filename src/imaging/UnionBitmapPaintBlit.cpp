@@ -93,7 +93,25 @@ __attribute__((target("ssse3"))) void row24Shuffle(uint32_t* d, const uint8_t* s
     row24Straight(d + k, s, n - k);
 }
 
+// Eight pixels per step: each 128-bit half takes four pixels of its own
+// 16-byte load (from byte 0 and byte 12), so the last pixels go the 16-byte way.
+__attribute__((target("avx2"))) void row24Shuffle8(uint32_t* d, const uint8_t* s, int n)
+{
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3,
+        4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    int k = 0;
+    for (; k + 10 <= n; k += 8, s += 24) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12));
+        const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k), _mm256_or_si256(_mm256_shuffle_epi8(v, spread), opaque));
+    }
+    row24Shuffle(d + k, s, n - k);
+}
+
 const bool hasShuffle = __builtin_cpu_supports("ssse3");
+const bool hasWideShuffle = __builtin_cpu_supports("avx2");
 #endif
 
 void row8(uint32_t* d, const uint8_t* row, const uint32_t* colours, const int* offsets, int n)
@@ -105,6 +123,10 @@ void row8(uint32_t* d, const uint8_t* row, const uint32_t* colours, const int* o
 void copyStraight24(uint32_t* d, const uint8_t* s, int n)
 {
 #if defined(__x86_64__)
+    if (hasWideShuffle) {
+        row24Shuffle8(d, s, n);
+        return;
+    }
     if (hasShuffle) {
         row24Shuffle(d, s, n);
         return;

@@ -244,6 +244,13 @@ TEST_F(UnionBitmapPaintTest, BlankTilesShowTheBackgroundColour)
     }
 
     // 24 bits: white, or the colour the blank tiles were given.
+    // Given another background index, blank tiles show that entry.
+    indexed.SetBackgroundColor(kit::paletteIndexColor(5));
+    target.fill(Sentinel);
+    EXPECT_EQ(indexed.PaintRect(&dc, W / 2, H / 2, 0, 0, W, H, true, nullptr, false), 1);
+    EXPECT_EQ(target.pixel(0, 0), entry77);
+    EXPECT_EQ(target.pixel(527, 335), qRgb(palette8[5].red, palette8[5].green, palette8[5].blue));
+
     for (const uint32_t background : {0xFFFFFFu, 0x336699u}) {
         TUnionBitmap colour;
         ASSERT_TRUE(colour.Create(W, H, nullptr, 24));
@@ -331,12 +338,14 @@ protected:
     // Mask: tile columns 0 and 2 black (show the layer), column 1 white (keep).
     static bool keepsDc(int32_t x) { return x >= 480 && x < 960; }
 
-    void makeLayers(int bpp)
+    // A 1-bit mask is what colour layers carry: set bits are white (keep).
+    void makeLayers(int bpp, int maskBpp = 0)
     {
+        maskBpp = maskBpp ? maskBpp : bpp;
         const RGBQUAD* palette = bpp == 8 ? testPalette() : nullptr;
         ASSERT_TRUE(base.Create(W, H, palette, bpp));
         ASSERT_TRUE(layer.Create(W, H, palette, bpp));
-        ASSERT_TRUE(mask.Create(W, H, palette, bpp));
+        ASSERT_TRUE(mask.Create(W, H, maskBpp == 8 ? palette : nullptr, uint16_t(maskBpp)));
         const int bytes = bpp / 8;
         // Layer tile 2 (top right) stays blank: it must draw nothing.
         writeRect(layer, TileRect {0, 0, 960, H}, [bytes](uint8_t* line, int32_t x, int32_t y) {
@@ -351,8 +360,16 @@ protected:
             else
                 line[x] = uint8_t(2 + (x + y) % 200);
         });
-        writeRect(mask, TileRect {0, 0, W, H}, [bytes](uint8_t* line, int32_t x, int32_t) {
-            std::memset(line + bytes * x, keepsDc(x) ? 0xFF : 0x00, size_t(bytes));
+        if (maskBpp == 1) {
+            writeRect(mask, TileRect {0, 0, W, H}, [](uint8_t* line, int32_t x, int32_t) {
+                const uint8_t bit = uint8_t(0x80u >> (x & 7));
+                line[x >> 3] = keepsDc(x) ? uint8_t(line[x >> 3] | bit) : uint8_t(line[x >> 3] & ~bit);
+            });
+            return;
+        }
+        const int maskBytes = maskBpp / 8;
+        writeRect(mask, TileRect {0, 0, W, H}, [maskBytes](uint8_t* line, int32_t x, int32_t) {
+            std::memset(line + maskBytes * x, keepsDc(x) ? 0xFF : 0x00, size_t(maskBytes));
         });
     }
 
@@ -363,17 +380,19 @@ protected:
 
 TEST_F(MaskedPaintTest, ColourLayerShowsWhereTheMaskIsBlack)
 {
-    makeLayers(24);
-    for (const int den : {1, 2}) {
-        SCOPED_TRACE(den);
+    for (const auto& [maskBpp, den] : {std::pair {24, 1}, {24, 2}, {1, 1}, {1, 3}}) {
+        SCOPED_TRACE(testing::Message() << maskBpp << "-bit mask at 1/" << den);
+        makeLayers(24, maskBpp);
         const QRgb dcColour = qRgb(0x11, 0x22, 0x33);
         QImage target(W / den, H / den, QImage::Format_RGB32);
         target.fill(dcColour);
         gdi::DeviceContext dc(target);
         EXPECT_EQ(base.PaintRectLayerMasked(&dc, W / den, H / den, &layer, &mask, 0, 0, W, H, true, nullptr, false), 1);
+        const int f = 1 << base.ChooseLevel(1.0 / den, 1.0 / den);
         for (int Y = 0; Y < H / den; Y += 7)
             for (int X = 0; X < W / den; X += 5) {
-                const int32_t x = X * den, y = Y * den;
+                // Nearest sampling of the level: the level pixel under X.
+                const int32_t x = f * (X * den / f), y = f * (Y * den / f);
                 ASSERT_EQ(target.pixel(X, Y), layerShows(x, y) ? patternRgb(x, y) : dcColour) << x << "," << y;
             }
     }
