@@ -31,8 +31,11 @@ bool VQActiveList::mark(int32_t tile, int32_t bit)
     if (!valid(tile))
         return false;
     int32_t& state = States[size_t(tile)];
-    unlink(tile);
-    append(tile);
+    // A scan that stays on one tile finds it last already.
+    if (tile != tail_) {
+        unlink(tile);
+        append(tile);
+    }
     if (state & bit)
         return false;
     state |= bit;

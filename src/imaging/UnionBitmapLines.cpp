@@ -21,6 +21,19 @@ bool hasPixels(const TSarvikBitmap& bitmap)
     return bitmap.KitHandle.allocated && !bitmap.KitHandle.pixels.empty();
 }
 
+// True when the tile's states are what a write leaves them: level 0 not
+// Blank and Changed, no level Fresh.
+bool markedChanged(const TUnionBitmap& image, int32_t tile)
+{
+    const TileState& state = image.TileStates[0][size_t(tile)];
+    if (state.Blank || !state.Changed)
+        return false;
+    for (int32_t level = 0; level < image.LevelCount; ++level)
+        if (image.TileStates[level][size_t(tile)].Fresh)
+            return false;
+    return true;
+}
+
 } // namespace
 
 void TUnionBitmap::endRowAccess(TSarvikBitmap& bitmap)
@@ -157,8 +170,12 @@ void TUnionBitmap::holdTile(int32_t tile)
 {
     if (ActiveList->OrderCount() > ActiveList->KeepCount)
         ReleaseTiles(-1);
-    LockTile(tile);
+    if (Tiles[0][size_t(tile)]->Busy)
+        ActiveList->MarkTile(tile);
+    else
+        LockTile(tile);
 }
+
 
 uint8_t* TUnionBitmap::readTiles(int32_t y, int32_t firstTile, int32_t lastTile, int n)
 {
@@ -183,6 +200,7 @@ void TUnionBitmap::writeTiles(int32_t y, int32_t firstTile, int32_t lastTile, co
     if (!data || !ActiveList)
         return;
     const int32_t rowStart = firstTile - firstTile % TileColumns;
+    const bool capturing = UndoManager && !UndoManager->Steps.empty();
     for (int32_t tile = firstTile; tile <= lastTile; ++tile) {
         holdTile(tile);
         kit::KitBitmap& bmp = Tiles[0][size_t(tile)]->KitHandle;
@@ -194,12 +212,14 @@ void TUnionBitmap::writeTiles(int32_t y, int32_t firstTile, int32_t lastTile, co
         if (!state.Captured) {
             if (onlyChanged && inside && std::memcmp(bmp.row(row), data + offset, bytes) == 0)
                 continue;
-            if (UndoManager)
+            if (capturing)
                 UndoManager->CaptureTile(tile);
         }
         if (inside)
             std::memcpy(bmp.row(row), data + offset, bytes);
-        MarkTileChanged(tile);
+        // Later lines of a tile find it marked already.
+        if (!markedChanged(*this, tile))
+            MarkTileChanged(tile);
     }
 }
 

@@ -164,6 +164,33 @@ TEST_P(UndoManagerTest, ScriptedHistoriesRestoreEveryState)
 // Also with a new undo file for every step, as past the file limit.
 INSTANTIATE_TEST_SUITE_P(FileLimits, UndoManagerTest, ::testing::Values(int64_t(1) << 31, int64_t(1)));
 
+// The after-state is saved by the first undo only: a later undo of the same
+// step must not overwrite it with whatever the live tiles hold by then.
+TEST_P(UndoManagerTest, SecondUndoKeepsTheSavedAfterState)
+{
+    TUnionBitmap bitmap;
+    makeBitmap(bitmap);
+    apply(bitmap, edits[1], true);
+    const Image edited = pixels(bitmap);
+    ASSERT_TRUE(bitmap.UndoManager->Undo());
+    ASSERT_TRUE(bitmap.UndoManager->Redo());
+    // An uncaptured change on top of the redone step.
+    bitmap.FillRect(kit::paletteIndexColor(77), 0, 0, W, H);
+    ASSERT_TRUE(bitmap.UndoManager->Undo());
+    // Tiles 0 and 1 (x below 960, y below 480) come from the step; the
+    // other tiles keep the fill.
+    auto withFill = [](const Image& steps) {
+        Image image(steps.size(), 77);
+        for (int32_t y = 0; y < 480; ++y)
+            std::memcpy(image.data() + size_t(y) * W, steps.data() + size_t(y) * W, 960);
+        return image;
+    };
+    EXPECT_TRUE(pixels(bitmap) == withFill(startImage()));
+    ASSERT_TRUE(bitmap.UndoManager->Redo());
+    EXPECT_TRUE(pixels(bitmap) == withFill(edited));
+    EXPECT_FALSE(bitmap.FileError());
+}
+
 TEST_P(UndoManagerTest, UndoFilesGoWithTheImage)
 {
     QStringList names;

@@ -96,8 +96,9 @@ TEST_F(UnionBitmapPagingTest, BlankTileInAReusedBufferHasCleanPadding)
                 ASSERT_EQ(row[i], c.pixel) << "bpp " << c.bpp << " y " << y << " byte " << i;
             // 1 bit: the 41st pixel is the top bit of byte 5, the rest is padding.
             const int32_t tail = c.bpp == 1 ? 6 : c.pixelBytes;
-            if (c.bpp == 1)
+            if (c.bpp == 1) {
                 ASSERT_EQ(row[5], 0x80) << "y " << y;
+            }
             for (int32_t i = tail; i < tile.bytesPerLine; ++i)
                 ASSERT_EQ(row[i], 0) << "bpp " << c.bpp << " y " << y << " padding byte " << i;
         }
