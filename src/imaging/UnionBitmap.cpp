@@ -51,12 +51,19 @@ void TUnionBitmap::SetBitsPerPixel(uint16_t bpp)
         tile->SetBitsPerPixel(bpp);
 }
 
+bool TUnionBitmap::SizeFits(int32_t width, int32_t height, uint16_t bpp)
+{
+    return width >= 1 && height >= 1 && width <= kit::MaxSide && height <= kit::MaxSide
+        && int64_t(width) * height <= kit::MaxPixels && kit::IsSupportedDepth(bpp);
+}
+
 bool TUnionBitmap::Create(int32_t width, int32_t height, const RGBQUAD* palette, uint16_t bpp)
 {
-    FreeImage();
-    if (width < 1 || height < 1 || width > kit::MaxSide || height > kit::MaxSide
-        || int64_t(width) * height > kit::MaxPixels || !kit::IsSupportedDepth(bpp))
+    // A size that cannot be held is refused before the old image is freed:
+    // re-creating operations (resize, rotate, depth change) keep the design.
+    if (!SizeFits(width, height, bpp))
         return false;
+    FreeImage();
     Width = width;
     Height = height;
     BitsPerPixel = bpp;

@@ -42,9 +42,12 @@ public:
     // LumoraBitmap
     void SetFlipped(uint8_t flag) override;
     void SetBitsPerPixel(uint16_t bpp) override;
-    // False only for a size or depth the image cannot hold.
+    // False only for a size or depth the image cannot hold; the old image is
+    // then kept as it was.
     bool Create(int32_t width, int32_t height, const RGBQUAD* palette, uint16_t bpp) override;
     void GetPalette(int32_t first, int32_t count, RGBQUAD* out) override;
+    // Whether Create would take this size and depth.
+    static bool SizeFits(int32_t width, int32_t height, uint16_t bpp);
     void SetPalette(int32_t first, int32_t count, const RGBQUAD* entries) override;
     HDC GetDC() override;
     void ReleaseDC(HDC dc) override;

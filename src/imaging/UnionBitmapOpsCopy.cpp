@@ -6,6 +6,7 @@
 // with its resident pixels refilled, so its pixels, its Blank flag and its
 // previews never disagree. The line-wise forms capture through WriteLineSpan.
 #include "imaging/UnionBitmap.h"
+#include "imaging/RowCopy.h"
 #include "imaging/UnionBitmapOpsDetail.h"
 
 #include "foundation/StatusProgress.h"
@@ -145,17 +146,6 @@ void combineLine(uint8_t* d, int dbpp, int32_t dx, const uint8_t* s, int sbpp, i
 } // namespace
 
 namespace {
-// A negative position moves to 0: the position on the other side moves on by
-// as much and the extent shortens by as much.
-void cutNegative(int32_t& position, int32_t& other, int32_t& extent)
-{
-    if (position >= 0)
-        return;
-    other -= position;
-    extent += position;
-    position = 0;
-}
-
 bool copyTilesAligned(TUnionBitmap& image, const TileRect& rect, TUnionBitmap& source, uint32_t rasterOp,
     TStatusProgress* progress);
 bool copyLines(TUnionBitmap& image, int32_t destX, int32_t destY, int32_t width, int32_t height,
@@ -165,10 +155,10 @@ bool copyLines(TUnionBitmap& image, int32_t destX, int32_t destY, int32_t width,
 bool TUnionBitmap::CopyRect(int32_t destX, int32_t destY, int32_t width, int32_t height, TUnionBitmap& source,
     int32_t srcX, int32_t srcY, uint32_t rasterOp, TStatusProgress* progress)
 {
-    cutNegative(srcX, destX, width);
-    cutNegative(srcY, destY, height);
-    cutNegative(destX, srcX, width);
-    cutNegative(destY, srcY, height);
+    rowcopy::CutNegativeStart(srcX, destX, width);
+    rowcopy::CutNegativeStart(srcY, destY, height);
+    rowcopy::CutNegativeStart(destX, srcX, width);
+    rowcopy::CutNegativeStart(destY, srcY, height);
     width = std::min({width, Width - destX, source.Width - srcX});
     height = std::min({height, Height - destY, source.Height - srcY});
     if (width <= 0 || height <= 0)
@@ -220,26 +210,15 @@ bool copyLines(TUnionBitmap& image, int32_t destX, int32_t destY, int32_t width,
 {
     if (&source == &image)
         return image.MoveRect(destX, destY, width, height, srcX, srcY, rasterOp);
-    if (!image.BeginLineAccess())
-        return false;
-    if (!source.BeginLineAccess()) {
-        image.EndLineAccess();
-        return false;
-    }
     RGBQUAD palette[256] {};
     if (source.BitsPerPixel == 8)
         source.GetPalette(0, 256, palette);
-    for (int32_t row = 0; row < height; ++row) {
-        uint8_t* d = image.ReadLineSpan(destY + row, destX, width);
-        const uint8_t* s = source.ReadLineSpan(srcY + row, srcX, width);
-        if (!d || !s)
-            break;
-        combineLine(d, image.BitsPerPixel, destX, s, source.BitsPerPixel, srcX, width, rasterOp, palette);
-        image.WriteLineSpan(destY + row, destX, width);
-    }
-    source.EndLineAccess();
-    image.EndLineAccess();
-    return true;
+    // A row that cannot be read fails the copy rather than reporting success.
+    return rowcopy::CombineRows(rowcopy::UnionSpanRows {image, destX, width},
+        rowcopy::UnionSpanRows {source, srcX, width}, destY, height, [srcY](int32_t j) { return srcY + j; },
+        [&](uint8_t* d, const uint8_t* s) {
+            combineLine(d, image.BitsPerPixel, destX, s, source.BitsPerPixel, srcX, width, rasterOp, palette);
+        });
 }
 
 } // namespace

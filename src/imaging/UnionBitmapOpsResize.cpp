@@ -172,7 +172,7 @@ bool recreateWith(TUnionBitmap& image, TUnionBitmap& copy, int32_t width, int32_
 
 bool TUnionBitmap::ResizeCanvas(int32_t width, int32_t height, uint32_t color)
 {
-    if (width < 1 || height < 1)
+    if (!SizeFits(width, height, BitsPerPixel))
         return false;
     int32_t oldWidth = 0, oldHeight = 0;
     if (Tiles[0].empty()) {
@@ -205,7 +205,7 @@ bool TUnionBitmap::ResizeCanvas(int32_t width, int32_t height, uint32_t color)
 
 bool TUnionBitmap::CreateResizedCopy(TUnionBitmap& source, int32_t width, int32_t height, uint32_t color)
 {
-    if (width < 1 || height < 1 || &source == this)
+    if (!SizeFits(width, height, source.BitsPerPixel) || &source == this)
         return false;
     if (source.Tiles[0].empty()) {
         if (!Create(width, height, nullptr, source.BitsPerPixel))
@@ -236,7 +236,7 @@ bool TUnionBitmap::Resize(int32_t width, int32_t height, bool resample)
 {
     if (width == Width && height == Height)
         return true;
-    if (width < 1 || height < 1)
+    if (!SizeFits(width, height, BitsPerPixel))
         return false;
     if (Tiles[0].empty()) {
         std::unique_ptr<RGBQUAD[]> palette = std::move(Palette);
@@ -312,7 +312,12 @@ bool TUnionBitmap::Rotate(int32_t angle, uint32_t fill)
         minY = i ? std::min(minY, y) : y;
         maxY = i ? std::max(maxY, y) : y;
     }
-    const int32_t width = int32_t(maxX - minX + 1), height = int32_t(maxY - minY + 1);
+    const long double newWidth = maxX - minX + 1, newHeight = maxY - minY + 1;
+    if (newWidth > kit::MaxSide || newHeight > kit::MaxSide)
+        return false;
+    const int32_t width = int32_t(newWidth), height = int32_t(newHeight);
+    if (!SizeFits(width, height, BitsPerPixel))
+        return false;
     TUnionBitmap copy;
     if (!makeCopy(*this, copy) || !Create(width, height, copy.Palette.get(), copy.BitsPerPixel))
         return false;

@@ -264,4 +264,51 @@ TEST_F(UnionBitmapOpsResizeTest, ReCreatingOperationsResetTheTileUndo)
     }
 }
 
+TEST_F(UnionBitmapOpsResizeTest, SizeTheImageCannotHoldFailsAndKeepsTheDesign)
+{
+    const std::pair<const char*, std::function<bool(TUnionBitmap&)>> cases[] = {
+        {"canvas too wide", [](TUnionBitmap& i) { return i.ResizeCanvas(kit::MaxSide + 1, 10, 0); }},
+        {"canvas too many pixels", [](TUnionBitmap& i) { return i.ResizeCanvas(100000, 100000, 0); }},
+        {"resize", [](TUnionBitmap& i) { return i.Resize(100000, 100000, false); }},
+        {"resample", [](TUnionBitmap& i) { return i.Resize(100000, 100000, true); }},
+        {"resized copy", [](TUnionBitmap& i) {
+             TUnionBitmap copy;
+             copy.Create(4, 4, nullptr, 8);
+             return copy.CreateResizedCopy(i, 100000, 100000, 0) || copy.Width != 4;
+         }},
+    };
+    for (const auto& [name, operation] : cases) {
+        TUnionBitmap image;
+        ASSERT_TRUE(image.Create(30, 20, greyPalette().data(), 8));
+        fill(image, [](int32_t x, int32_t y) { return uint32_t(x + y); });
+        const auto before = pixels(image);
+        const uint64_t generation = image.UndoGeneration();
+
+        EXPECT_FALSE(operation(image)) << name;
+
+        EXPECT_EQ(image.Width, 30) << name;
+        EXPECT_EQ(image.Height, 20) << name;
+        EXPECT_EQ(pixels(image), before) << name;
+        EXPECT_EQ(image.UndoGeneration(), generation) << name;
+    }
+}
+
+TEST_F(UnionBitmapOpsResizeTest, RotationWhoseBoundsCannotBeHeldKeepsTheDesign)
+{
+    // A one-pixel-wide strip of the greatest height: turned by 45 degrees its
+    // bounds hold far more pixels than an image may.
+    TUnionBitmap image;
+    ASSERT_TRUE(image.Create(1, kit::MaxSide, greyPalette().data(), 8));
+    image.BeginLineAccess();
+    image.ReadLine(5)[0] = 77;
+    image.WriteLine(5);
+    image.EndLineAccess();
+
+    EXPECT_FALSE(image.Rotate(4500, 0));
+
+    EXPECT_EQ(image.Width, 1);
+    EXPECT_EQ(image.Height, kit::MaxSide);
+    EXPECT_EQ(pixel(image, 0, 5), 77u);
+}
+
 } // namespace
