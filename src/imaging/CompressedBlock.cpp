@@ -4,6 +4,7 @@
 
 #include <QIODevice>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -72,28 +73,47 @@ size_t Deflate(const void* data, size_t n, uint8_t* out, size_t capacity)
     return deflater.run(data, n, out, capacity);
 }
 
+bool FitsZlibBlock(size_t n)
+{
+    return n <= std::numeric_limits<uint32_t>::max() && n <= std::numeric_limits<uLong>::max();
+}
+
+void PutU32(uint8_t* out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = uint8_t(value >> (8 * i));
+}
+
+// The mode-2 block in memory: the u32 length, then the stream when it is
+// shorter than the data, else the data as they are.
+bool EncodeZlib(const void* data, size_t n, std::vector<uint8_t>& out)
+{
+    if (!FitsZlibBlock(n))
+        return false;
+    try {
+        // Only a stream shorter than n is worth storing, so n - 1 bytes of room
+        // are enough; zlib reports a stream that does not fit.
+        out.resize(4 + n);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const size_t packedLength = n > 1 ? Deflate(data, n, out.data() + 4, n - 1) : 0;
+    if (packedLength > 0 && packedLength < n) {
+        PutU32(out.data(), uint32_t(packedLength));
+        out.resize(4 + packedLength);
+    } else {
+        PutU32(out.data(), uint32_t(n));
+        if (n > 0)
+            std::memcpy(out.data() + 4, data, n);
+    }
+    return true;
+}
+
 bool WriteZlib(QIODevice& file, const void* data, size_t n)
 {
-    if (n > std::numeric_limits<uint32_t>::max() || n > std::numeric_limits<uLong>::max())
-        return false;
-    // Only a stream shorter than n is worth storing, so the output buffer
-    // needs n - 1 bytes at most; zlib reports a stream that does not fit.
-    std::unique_ptr<uint8_t[]> packed;
-    size_t packedLength = 0;
-    if (n > 1) {
-        packed.reset(new (std::nothrow) uint8_t[n - 1]);
-        if (!packed)
-            return false;
-        packedLength = Deflate(data, n, packed.get(), n - 1);
-    }
-    platform::BinaryWriter writer(file);
-    if (packedLength > 0 && packedLength < n) {
-        writer.u32(uint32_t(packedLength));
-        writer.write(packed.get(), qint64(packedLength));
-        return writer.ok();
-    }
-    writer.u32(uint32_t(n));
-    return writer.ok() && WriteRaw(file, data, n);
+    std::vector<uint8_t> block;
+    return EncodeZlib(data, n, block) && file.write(reinterpret_cast<const char*>(block.data()), qint64(block.size()))
+        == qint64(block.size());
 }
 
 // Inflates exactly `stored` bytes of the file into buffer; succeeds only when
@@ -157,6 +177,20 @@ bool WriteCompressedBlock(QIODevice& file, const void* data, size_t n, uint8_t m
     if (mode == StorageModeZlib)
         return WriteZlib(file, data, n);
     return WriteRaw(file, data, n);
+}
+
+bool EncodeCompressedBlock(const void* data, size_t n, uint8_t mode, std::vector<uint8_t>& out)
+{
+    if (mode == StorageModeLzw)
+        return false;
+    if (mode == StorageModeZlib)
+        return EncodeZlib(data, n, out);
+    try {
+        out.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + n);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 bool ReadCompressedBlock(QIODevice& file, void* buffer, size_t n, uint8_t mode)

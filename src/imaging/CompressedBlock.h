@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class QIODevice;
 
@@ -21,6 +22,11 @@ constexpr uint8_t StorageModeZlib = 2;
 // on mode 1 (nothing written) and on a mode-2 block too large for its u32
 // length.
 bool WriteCompressedBlock(QIODevice& file, const void* data, size_t n, uint8_t mode);
+
+// Builds in out the exact bytes WriteCompressedBlock writes for these n bytes,
+// without a file; several threads may call it at once. False where the write
+// would fail before writing (mode 1, a block too large, no memory).
+bool EncodeCompressedBlock(const void* data, size_t n, uint8_t mode, std::vector<uint8_t>& out);
 
 // Reads a block of n bytes into buffer (room for n bytes). On success the
 // file stands behind the block; on failure its position is undefined.

@@ -17,6 +17,9 @@
 
 #include <QIODevice>
 #include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -94,6 +97,59 @@ void blankAllTiles(TUnionBitmap& image)
         }
 }
 
+
+// Deflating is nearly all the cost of a save, so the tiles of a batch are
+// deflated on worker threads. The image itself is touched only here: each
+// batch is brought in (rebuilt, paged in) on this thread first, the workers
+// only read the resident pixels, and the blocks are written in tile order, so
+// the file is byte for byte that of a save on one thread.
+class TileBlockEncoder {
+public:
+    explicit TileBlockEncoder(unsigned workers)
+        : workers_(workers), blocks_(size_t(workers) * BatchPerWorker)
+    {
+    }
+
+    int32_t batchSize() const { return int32_t(blocks_.size()); }
+
+    // Deflates the resident level tiles in members into blocks_[0 .. size).
+    bool encode(TUnionBitmap& image, int32_t level, const std::vector<int32_t>& members)
+    {
+        std::atomic<size_t> next {0};
+        std::atomic<bool> failed {false};
+        auto work = [&] {
+            for (size_t i; !failed && (i = next++) < members.size();) {
+                const kit::KitBitmap& tile = image.Tiles[level][size_t(members[i])]->KitHandle;
+                if (!EncodeCompressedBlock(tile.pixels.data(), tile.pixels.size(), StorageModeZlib, blocks_[i]))
+                    failed = true;
+            }
+        };
+        std::vector<std::thread> pool;
+        try {
+            for (unsigned w = 1; w < workers_ && w < members.size(); ++w)
+                pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            // Fewer threads than hoped for: the rest of the work is done here.
+        }
+        work();
+        for (std::thread& thread : pool)
+            thread.join();
+        return !failed;
+    }
+
+    const std::vector<uint8_t>& block(size_t i) const { return blocks_[i]; }
+
+private:
+    static constexpr unsigned BatchPerWorker = 16;
+    unsigned workers_;
+    std::vector<std::vector<uint8_t>> blocks_;
+};
+
+unsigned saveWorkers()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
 } // namespace
 
 bool TUnionBitmap::SaveToStream(QIODevice& file, uint8_t mode, bool whole, TStatusProgress* progress)
@@ -128,19 +184,54 @@ bool TUnionBitmap::SaveToStream(QIODevice& file, uint8_t mode, bool whole, TStat
         return false;
 
     startProgress(progress, LevelCount, tiles);
-    for (int32_t level = 0; level < LevelCount; ++level)
+    bool ok = true;
+    for (int32_t level = 0; level < LevelCount && ok; ++level)
+        ok = saveLevel(file, mode, level, flags, progress);
+    finishProgress(progress);
+    return ok;
+}
+
+bool TUnionBitmap::saveLevel(QIODevice& file, uint8_t mode, int32_t level, const std::vector<uint8_t>& flags,
+    TStatusProgress* progress)
+{
+    const int32_t tiles = TileColumns * TileRows;
+    // With a residency limit a batch could page its own first tiles out again.
+    const bool unlimited = MemoryPolicyPending || LevelTileLimits[level] == INT32_MAX;
+    const unsigned workers = unlimited ? saveWorkers() : 1;
+    if (mode != StorageModeZlib || workers == 1) {
         for (int32_t tile = 0; tile < tiles; ++tile) {
             if (!flags[size_t(tile)]) {
                 if (level > 0)
                     CascadeLevel(tile, level);
-                if (!LoadTile(tile, level) || !Tiles[level][size_t(tile)]->SavePixels(file, mode)) {
-                    finishProgress(progress);
+                if (!LoadTile(tile, level) || !Tiles[level][size_t(tile)]->SavePixels(file, mode))
                     return false;
-                }
             }
             stepProgress(progress, level, tiles, tile);
         }
-    finishProgress(progress);
+        return true;
+    }
+    TileBlockEncoder encoder(workers);
+    std::vector<int32_t> members;
+    for (int32_t first = 0; first < tiles; first += encoder.batchSize()) {
+        const int32_t last = std::min(tiles, first + encoder.batchSize());
+        members.clear();
+        for (int32_t tile = first; tile < last; ++tile)
+            if (!flags[size_t(tile)]) {
+                if (level > 0)
+                    CascadeLevel(tile, level);
+                if (!LoadTile(tile, level) || !IsTileAllocated(tile, level))
+                    return false;
+                members.push_back(tile);
+            }
+        if (!encoder.encode(*this, level, members))
+            return false;
+        for (size_t i = 0; i < members.size(); ++i) {
+            const std::vector<uint8_t>& block = encoder.block(i);
+            if (file.write(reinterpret_cast<const char*>(block.data()), qint64(block.size())) != qint64(block.size()))
+                return false;
+        }
+        stepProgress(progress, level, tiles, last - 1);
+    }
     return true;
 }
 

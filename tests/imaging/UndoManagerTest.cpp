@@ -214,8 +214,9 @@ TEST_P(UndoManagerTest, UndoFilesGoWithTheImage)
         EXPECT_EQ(names.size(), GetParam() == 1 ? 3 : 1);  // one per step past the limit
         // Dropping the steps of a full file deletes that file.
         bitmap.UndoManager->DropOldest();
-        if (GetParam() == 1)
+        if (GetParam() == 1) {
             EXPECT_FALSE(QFile::exists(names.front()));
+        }
     }
     for (const QString& name : names)
         EXPECT_FALSE(QFile::exists(name));

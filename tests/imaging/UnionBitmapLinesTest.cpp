@@ -135,8 +135,9 @@ TEST_F(UnionBitmapLinesTest, SpanWritesTouchOnlyTheirTiles)
             EXPECT_EQ(image.GetPixel(c.x, 10), 5u);
             EXPECT_EQ(image.GetPixel(c.x + c.length - 1, 10), 5u);
         }
-        if (c.x > 0)
+        if (c.x > 0) {
             EXPECT_EQ(image.GetPixel(c.x - 1, 10), 0xFFu);
+        }
     }
 }
 
@@ -274,8 +275,9 @@ TEST_F(UnionBitmapLinesTest, SavedCopiesAreFreedOldestFirstAndReloaded)
             ASSERT_EQ(image.ReadUndoLine(y)[0], uint8_t(y / 480)) << y;
             most = std::max(most, image.UndoManager->LoadedCopies.size());
             for (int32_t t : image.UndoManager->LoadedCopies)
-                if (image.UndoManager->SavedCopies[size_t(t)]->Busy)
+                if (image.UndoManager->SavedCopies[size_t(t)]->Busy) {
                     ASSERT_TRUE(image.UndoManager->SavedCopies[size_t(t)]->KitHandle.allocated);
+                }
         }
         // Held copies stay; the others beyond three per tile column go.
         EXPECT_LE(most, size_t(image.ActiveList->KeepCount + 1));

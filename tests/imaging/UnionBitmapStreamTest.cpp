@@ -115,6 +115,28 @@ TEST_F(UnionBitmapStreamTest, TiledBodyRoundTripsEveryLevel)
     }
 }
 
+TEST_F(UnionBitmapStreamTest, BodyDeflatedOnSeveralThreadsIsTheOneThreadBody)
+{
+    // 150 tiles of one row each: more than one batch of every worker count,
+    // with blank tiles inside the batches.
+    TUnionBitmap image;
+    ASSERT_TRUE(image.Create(480 * 150, 2, palette(), 8));
+    paintPattern(image, {0, 7, 8, 64, 149});
+    const QByteArray threaded = save(image, StorageModeZlib);
+
+    // A residency limit makes the save bring tiles in one at a time.
+    for (int32_t& limit : image.LevelTileLimits)
+        limit = 1000000;
+    EXPECT_EQ(threaded, save(image, StorageModeZlib));
+
+    TUnionBitmap copy;
+    ASSERT_TRUE(copy.Create(image.Width, image.Height, palette(), 8));
+    ASSERT_TRUE(load(copy, threaded, StorageModeZlib));
+    for (int32_t level = 0; level < 4; ++level)
+        for (int32_t tile : {0, 1, 63, 64, 65, 148})
+            EXPECT_EQ(tileBytes(copy, tile, level), tileBytes(image, tile, level)) << level << "/" << tile;
+}
+
 TEST_F(UnionBitmapStreamTest, StoredLevelsAreTheReductionsOfLevelZero)
 {
     // The reader takes the levels from the file: a writer that stored stale
