@@ -2,9 +2,11 @@
 #pragma once
 
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+#include <zlib.h>
 
 namespace bench {
 
@@ -30,6 +32,21 @@ inline std::vector<uint8_t> designLikeBytes(size_t size)
         at += run;
     }
     return data;
+}
+
+// zlib alone compressing body at the default level, the level saves use;
+// reports the stored size as "stored_MiB".
+inline void zlibCompressReference(benchmark::State& state, const std::vector<uint8_t>& body)
+{
+    std::vector<uint8_t> out(compressBound(uLong(body.size())));
+    uLongf length = 0;
+    for (auto _ : state) {
+        length = uLongf(out.size());
+        if (compress2(out.data(), &length, body.data(), uLong(body.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+            state.SkipWithError("compress2 failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["stored_MiB"] = double(length) / (1 << 20);
 }
 
 } // namespace bench

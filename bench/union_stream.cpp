@@ -114,16 +114,7 @@ void BM_SaveTiledBody(benchmark::State& state)
 
 void BM_ZlibCompressLevelZero(benchmark::State& state)
 {
-    const std::vector<uint8_t>& body = levelZeroBytes();
-    std::vector<uint8_t> out(compressBound(uLong(body.size())));
-    uLongf length = 0;
-    for (auto _ : state) {
-        length = uLongf(out.size());
-        if (compress2(out.data(), &length, body.data(), uLong(body.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
-            state.SkipWithError("compress2 failed");
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.counters["stored_MiB"] = double(length) / (1 << 20);
+    bench::zlibCompressReference(state, levelZeroBytes());
 }
 
 void BM_LoadTiledBody(benchmark::State& state)

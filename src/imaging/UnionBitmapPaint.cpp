@@ -194,6 +194,18 @@ void fillBlank(gdi::DeviceContext& dc, const QRect& r, uint32_t colour)
         gdi::FillSolidRect(dc, r, colour);
 }
 
+// The plan of one tile stretch that callers give scales and origin for.
+PaintPlan tilePlan(double levelScale, double xScale, double yScale, int32_t originX, int32_t originY)
+{
+    PaintPlan plan;
+    plan.levelScale = levelScale;
+    plan.xScale.value = xScale;
+    plan.yScale.value = yScale;
+    plan.originX = originX;
+    plan.originY = originY;
+    return plan;
+}
+
 PaintPlan rectPlan(int32_t level, int32_t viewWidth, int32_t viewHeight, int32_t srcX, int32_t srcY,
     int32_t srcWidth, int32_t srcHeight)
 {
@@ -267,12 +279,7 @@ bool TUnionBitmap::StretchTileToDC(HDC dc, int32_t tile, int32_t level, uint32_t
     double xScale, double yScale, int32_t originX, int32_t originY, int32_t offsetX, int32_t offsetY,
     const TileRect& relative, const TileRect& absolute)
 {
-    PaintPlan plan;
-    plan.levelScale = levelScale;
-    plan.xScale.value = xScale;
-    plan.yScale.value = yScale;
-    plan.originX = originX;
-    plan.originY = originY;
+    const PaintPlan plan = tilePlan(levelScale, xScale, yScale, originX, originY);
     return stretchTile(*this, dc, tile, level, false, rasterOp, plan, offsetX, offsetY, relative, absolute);
 }
 
@@ -280,12 +287,7 @@ bool TUnionBitmap::StretchTileToDCRaw(HDC dc, int32_t tile, int32_t level, uint3
     double xScale, double yScale, int32_t originX, int32_t originY, int32_t offsetX, int32_t offsetY,
     const TileRect& relative, const TileRect& absolute)
 {
-    PaintPlan plan;
-    plan.levelScale = levelScale;
-    plan.xScale.value = xScale;
-    plan.yScale.value = yScale;
-    plan.originX = originX;
-    plan.originY = originY;
+    const PaintPlan plan = tilePlan(levelScale, xScale, yScale, originX, originY);
     return stretchTile(*this, dc, tile, level, true, rasterOp, plan, offsetX, offsetY, relative, absolute);
 }
 
