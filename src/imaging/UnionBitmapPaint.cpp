@@ -251,6 +251,29 @@ bool sameGrid(const TUnionBitmap& a, const TUnionBitmap* b)
         && b->TileRows == a.TileRows && b->LevelCount == a.LevelCount;
 }
 
+// The view paints: each tile's level is refreshed from the reference first;
+// unless paintAll, only tiles whose level was rebuilt are drawn. 1 when a
+// tile was drawn, -1 on a failed stretch, else 0.
+int paintView(TUnionBitmap& image, HDC dc, const PaintPlan& plan, TUnionBitmap* reference, bool paintAll,
+    bool forceRefresh)
+{
+    const uint32_t blank = blankColour(image);
+    dc->setStretchMode(gdi::COLORONCOLOR);
+    return forEachTile(image, plan, [&](const TilePart& p) {
+        reference->RefreshLevelTile(p.tile, plan.level, forceRefresh ? 1 : 0, &image.PaintRefreshed);
+        if (!paintAll && !image.PaintRefreshed)
+            return 0;
+        if (image.TileStates[0][size_t(p.tile)].Blank) {
+            fillBlank(*dc, destinationOf(plan, p.absolute), blank);
+            return 0;
+        }
+        return stretchTile(image, dc, p.tile, plan.level, false, gdi::SRCCOPY, plan, 0, 0, p.relative, p.absolute)
+            ? 1
+            : -1;
+    });
+}
+
+
 } // namespace
 
 // ---- levels ----------------------------------------------------------------
@@ -324,20 +347,7 @@ int TUnionBitmap::PaintRect(HDC dc, int32_t viewWidth, int32_t viewHeight, int32
     PaintLevel = ChooseLevel(xScale, yScale);
     PaintScale = LevelScale(PaintLevel);
     const PaintPlan plan = rectPlan(PaintLevel, viewWidth, viewHeight, srcX, srcY, srcWidth, srcHeight);
-    const uint32_t blank = blankColour(*this);
-    dc->setStretchMode(gdi::COLORONCOLOR);
-    return forEachTile(*this, plan, [&](const TilePart& p) {
-        reference->RefreshLevelTile(p.tile, plan.level, forceRefresh ? 1 : 0, &PaintRefreshed);
-        if (!paintAll && !PaintRefreshed)
-            return 0;
-        if (TileStates[0][size_t(p.tile)].Blank) {
-            fillBlank(*dc, destinationOf(plan, p.absolute), blank);
-            return 0;
-        }
-        return stretchTile(*this, dc, p.tile, plan.level, false, gdi::SRCCOPY, plan, 0, 0, p.relative, p.absolute)
-            ? 1
-            : -1;
-    });
+    return paintView(*this, dc, plan, reference, paintAll, forceRefresh);
 }
 
 int TUnionBitmap::PaintFullView(HDC dc, int32_t viewWidth, int32_t viewHeight, bool paintAll,
@@ -347,20 +357,7 @@ int TUnionBitmap::PaintFullView(HDC dc, int32_t viewWidth, int32_t viewHeight, b
         return 0;
     reference = reference ? reference : this;
     const PaintPlan plan = fullViewPlan(*this, PaintLevel, PaintScale, viewWidth, viewHeight);
-    const uint32_t blank = blankColour(*this);
-    dc->setStretchMode(gdi::COLORONCOLOR);
-    return forEachTile(*this, plan, [&](const TilePart& p) {
-        reference->RefreshLevelTile(p.tile, plan.level, 0, &PaintRefreshed);
-        if (!paintAll && !PaintRefreshed)
-            return 0;
-        if (TileStates[0][size_t(p.tile)].Blank) {
-            fillBlank(*dc, destinationOf(plan, p.absolute), blank);
-            return 0;
-        }
-        return stretchTile(*this, dc, p.tile, plan.level, false, gdi::SRCCOPY, plan, 0, 0, p.relative, p.absolute)
-            ? 1
-            : -1;
-    });
+    return paintView(*this, dc, plan, reference, paintAll, false);
 }
 
 // ---- incremental repaints --------------------------------------------------
