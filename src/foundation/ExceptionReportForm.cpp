@@ -126,6 +126,18 @@ void TExceptionReportForm::FormCreate()
     ShowFileList();
 }
 
+bool TExceptionReportForm::ShouldOfferReport(const std::function<bool()>& networkAlive)
+{
+    const platform::TIniFile config(ConfigurationFileName());
+    if (config.ReadString(QStringLiteral("Common"), QStringLiteral("ErrorReport"), QStringLiteral("true")).toLower() !=
+        QStringLiteral("true"))
+        return false;
+    const QDir folder(ReportFolder());
+    if (!folder.exists() || folder.entryList({QStringLiteral("*.log")}, QDir::Files | QDir::Hidden).isEmpty())
+        return false;
+    return !networkAlive || networkAlive();
+}
+
 QString TExceptionReportForm::ReportFolder() { return ErrorLogFolder(); }
 
 QString TExceptionReportForm::CancelFolder() { return ReportFolder() + QStringLiteral("/Cancel"); }

@@ -50,6 +50,11 @@ public:
     void rzbitbtnDeleteClick();
     void rzbitbtnCancelClick();
 
+    // The frame's question at shutdown: "ErrorReport" of Configuration.ini
+    // section "Common" is "true" (the default, any case), the report folder
+    // holds a "*.log" file, and the network is reachable.
+    static bool ShouldOfferReport(const std::function<bool()>& networkAlive);
+
     // UserFolder + "/Exception", and the folder cancelled reports go to.
     static QString ReportFolder();
     static QString CancelFolder();

@@ -387,6 +387,27 @@ TEST_F(ExceptionReportTest, TypedAddressMustBeOnePlainAddress)
     EXPECT_EQ(form->result(), 0);  // still open for the user to mend the address
 }
 
+TEST_F(ExceptionReportTest, OfferedAtShutdownOnlyWithLogsNetworkAndConsent)
+{
+    const auto online = [] { return true; };
+    EXPECT_TRUE(TExceptionReportForm::ShouldOfferReport(online));
+    EXPECT_FALSE(TExceptionReportForm::ShouldOfferReport([] { return false; }));
+    platform::TIniFile config(ConfigurationFileName());
+    config.WriteString("Common", "ErrorReport", "TRUE");
+    ASSERT_TRUE(config.UpdateFile());
+    EXPECT_TRUE(TExceptionReportForm::ShouldOfferReport(online));
+    config.WriteString("Common", "ErrorReport", "false");
+    ASSERT_TRUE(config.UpdateFile());
+    EXPECT_FALSE(TExceptionReportForm::ShouldOfferReport(online));
+    config.WriteString("Common", "ErrorReport", "true");
+    ASSERT_TRUE(config.UpdateFile());
+    // Designs alone, or logs only in "Cancel", are no reason to ask.
+    QFile::remove(folder + "/a.log");
+    EXPECT_FALSE(TExceptionReportForm::ShouldOfferReport(online));
+    QDir(folder).removeRecursively();
+    EXPECT_FALSE(TExceptionReportForm::ShouldOfferReport(online));
+}
+
 TEST_F(ExceptionReportTest, MailSettingsComeFromConfigurationThenRegistry)
 {
     TReportMailSettings none = TReportMailSettings::Read();
