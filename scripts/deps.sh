@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev
   libgraphicsmagick++1-dev ghostscript
   zlib1g-dev libboost-regex-dev libtinyxml-dev
-  libcurl4-openssl-dev libfontconfig-dev libsane-dev
+  libcurl4-openssl-dev openssl libfontconfig-dev libsane-dev
 )
 
 missing=()
