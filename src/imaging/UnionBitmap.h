@@ -88,6 +88,12 @@ public:
     // Level-0 Blank 0 and Changed 1, Fresh 0 on every level: what every
     // write to level-0 pixels does to the tile's states.
     void MarkTileChanged(int32_t tile);
+    // The entry for changing a level-0 tile's pixels in place: brings the
+    // tile into memory, captures it into the open undo step before its first
+    // change there, and marks it changed. Returns the tile's pixels, or none
+    // (nothing captured or marked) when the tile cannot be brought in. Line
+    // writes go through the same capture and marking.
+    kit::KitBitmap* WriteTile(int32_t tile);
 
     // Preview levels
     void CascadeLevel(int32_t tile, int32_t level);
@@ -309,6 +315,8 @@ private:
     uint8_t* readUndoTiles(int32_t y, int32_t firstTile, int32_t lastTile, int n);
     int32_t spanLastTile(int32_t y, int32_t x, int32_t length) const;
     void endRowAccess(TSarvikBitmap& bitmap);
+    // A write to the resident level-0 tile: captured once per undo step, marked changed.
+    void tileWritten(int32_t tile);
 
     int32_t lineBufferCount_ = 0;
     std::vector<int64_t> columnOffsets_;  // byte of each tile column in a line
