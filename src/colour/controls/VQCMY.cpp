@@ -130,8 +130,9 @@ void VQCMY::paintEvent(QPaintEvent*)
     {
         QPainter painter(&buffer_);
         painter.setPen(QPen(Qt::black, 0));
-        for (int ink = 0; ink < 3; ++ink)
-            PaintBar(painter, TInk(ink));
+        CyanPaint(painter);
+        MagentaPaint(painter);
+        YellowPaint(painter);
     }
     QPainter(this).drawImage(0, 0, buffer_);
 }
@@ -195,10 +196,12 @@ void VQCMY::mouseMoveEvent(QMouseEvent* event)
         pos.setX(std::clamp(pos.x(), 5, std::max(5, L + 5)));
     else
         pos.setY(std::clamp(pos.y(), 5, std::max(5, L + 5)));
+    using Move = void (VQCMY::*)(const QPoint&);
+    static constexpr Move moves[3] = {&VQCMY::CyanMove, &VQCMY::MagentaMove, &VQCMY::YellowMove};
     for (int ink = 0; ink < 3; ++ink) {
         if (!barContains(TInk(ink), pos))
             continue;
-        InkMove(TInk(ink), pos);
+        (this->*moves[ink])(pos);
         fire(inkEvent(TInk(ink)));
         return;
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -42,6 +43,16 @@ public:
     QRect BarRect(TInk ink) const { return bars_[ink]; }
     int BarLength() const { return L; }
     int BarUnit() const { return u_; }
+
+    // Each bar's drawing, on a painter set up by the paint (black pen).
+    void CyanPaint(QPainter& painter) { PaintBar(painter, CyanInk); }
+    void MagentaPaint(QPainter& painter) { PaintBar(painter, MagentaInk); }
+    void YellowPaint(QPainter& painter) { PaintBar(painter, YellowInk); }
+    // Each bar's move: during a drag begun in that bar, the value follows
+    // the point (clamped along the bars' axis), then text, colour and redraw.
+    void CyanMove(const QPoint& pos) { InkMove(CyanInk, pos); }
+    void MagentaMove(const QPoint& pos) { InkMove(MagentaInk, pos); }
+    void YellowMove(const QPoint& pos) { InkMove(YellowInk, pos); }
 
     TNotifyEvent OnCyanChange;
     TNotifyEvent OnMagentaChange;
