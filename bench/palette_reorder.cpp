@@ -5,7 +5,7 @@
 // twice: with the fastest pixel rewrite the processor offers (the label says
 // which) and with the portable loop forced.
 #include "colour/Palette.h"
-#include "colour/PaletteReorder.h"
+#include "colour/controls/PaletteReorder.h"
 #include "imaging/UnionBitmap.h"
 
 #include <benchmark/benchmark.h>
@@ -76,7 +76,7 @@ void BM_ArrangeBitmapPaletteByUsage(benchmark::State& state, Pattern pattern, Re
         paintDesign(image, pattern);
         makePalette(palette);
         state.ResumeTiming();
-        if (!ArrangeBitmapPaletteByUsage(&image, &palette))
+        if (ArrangeBitmapPaletteByUsage(&image, &palette) != NoError)
             state.SkipWithError("reordering failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Side) * int64_t(Side));

@@ -2,13 +2,28 @@
 # Builds every .cpp of the calling folder (not of its subfolders) into the
 # static library lumora_<name>. Sources are globbed so a new unit needs no
 # edit here; re-run cmake (ninja does it by itself) after adding files.
+# A folder with no unit yet gives an interface library that only carries its
+# dependencies. Libraries link one way only: DEPENDS names lower layers
+# (see cmake/Layers.cmake).
 function(lumora_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB _units CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT _units)
+    add_library(lumora_${name} INTERFACE)
+    target_include_directories(lumora_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(lumora_${name} INTERFACE ${ARG_DEPENDS})
+    return()
+  endif()
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(lumora_${name} STATIC ${_sources})
   target_include_directories(lumora_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(lumora_${name} PUBLIC ${ARG_DEPENDS})
-  target_precompile_headers(lumora_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/pch.h)
+  # Model libraries get no widget header in their precompiled header.
+  if("Qt6::Widgets" IN_LIST ARG_DEPENDS)
+    target_precompile_headers(lumora_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/pch_widgets.h)
+  else()
+    target_precompile_headers(lumora_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/pch.h)
+  endif()
 endfunction()
 
 # lumora_test(<name> LIBS libs...)

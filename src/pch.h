@@ -1,4 +1,5 @@
-// Precompiled header: the heavy standard and Qt headers most units pull in.
+// Precompiled header of the model libraries: the heavy standard and Qt Core
+// and Gui headers most units pull in. Widget libraries use pch_widgets.h.
 #pragma once
 #ifdef __cplusplus
 #include <algorithm>
@@ -14,5 +15,4 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
-#include <QWidget>
 #endif

@@ -6,6 +6,7 @@
 #include "platform/CopyData.h"
 #include "platform/SingleInstance.h"
 #include "viewer/MainForm.h"
+#include "viewer/MainImage.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
     }
 
     LumoraApplication app(argc, argv);
+    InstallDocumentHosts();
 
     // Paths that arrive before the frame exists wait for it, as does the
     // design named on this start's own command line.

@@ -1,6 +1,6 @@
 #include "foundation/Configuration.h"
 
-#include "files/CombinePath.h"
+#include "foundation/CombinePath.h"
 #include "foundation/Exception.h"
 #include "platform/IniFile.h"
 #include "platform/RegistryIniFile.h"

@@ -1,13 +1,7 @@
 #include "foundation/ErrorLog.h"
 
-#include "colour/Palette.h"
 #include "foundation/Configuration.h"
 #include "foundation/SystemSnapshot.h"
-#include "imaging/Undo.h"
-#include "imaging/WorkArea.h"
-#include "viewer/MainForm.h"
-#include "viewer/MainImage.h"
-#include "views/VQLayerImage.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +14,6 @@ namespace {
 constexpr TMessageCode FirstLoggedCode = 0x40000001u;
 constexpr TMessageCode LastLoggedCode = 0x40000012u;
 constexpr int RuleWidth = 75;
-constexpr int CaptionLimit = 129;
 constexpr uint64_t MB = 1048576;
 
 // Collects CR LF terminated lines.
@@ -62,82 +55,19 @@ QString kindText(TMessageCode code)
     }
 }
 
-// A document window with its view and image, or none.
-const TUnionBitmap* documentImage(const TMainImageForm* form)
-{
-    return form && form->iMainImage ? form->iMainImage->CurrentBitmap : nullptr;
-}
-
-QString rangeText(const VQWorkArea& workArea)
-{
-    const QRect& r = workArea.Bounds;
-    const int32_t right = r.isValid() ? r.left() + r.width() : r.left();
-    const int32_t bottom = r.isValid() ? r.top() + r.height() : r.top();
-    return n(int32_t(r.left())) + QStringLiteral(", ") + n(int32_t(r.top())) + QStringLiteral(", ") + n(right)
-        + QStringLiteral(", ") + n(bottom);
-}
-
 void activeDocument(TLogText& log)
 {
-    const TMainImageForm* form = MainImageForm;
-    if (!form)
-        return;
-    if (const TUnionBitmap* image = documentImage(form)) {
-        log.line(QStringLiteral("MainImage:"));
-        log.line(12, QStringLiteral("LayerCount   : ") + n(int32_t(form->iMainImage->LayerCount())));
-        log.line(12, QStringLiteral("BitsPerPixel : ") + n(int32_t(image->BitsPerPixel)));
-        log.line(12, QStringLiteral("Width, Height: %1, %2").arg(image->Width).arg(image->Height));
-        log.line(12, QStringLiteral("DPI: ") + n(image->Resolution));
-        if (image->BitsPerPixel == 8 && form->Palette)
-            log.line(12, QStringLiteral("UseColorCount: ") + n(int32_t(form->Palette->GetUseColor())));
-    }
-    if (form->Undo) {
-        log.line(QStringLiteral("Undo     :"));
-        log.line(12, QStringLiteral("UndoCount    : ") + n(form->Undo->UndoCount() + 1));
-    }
-    if (form->WorkArea) {
-        log.line(QStringLiteral("WorkArea :"));
-        log.line(12, QStringLiteral("Range (LTRB) : ") + rangeText(*form->WorkArea));
-    }
-    if (form->iMainImage && form->iMainImage->SubBitmap) {
-        const TUnionBitmap& sub = *form->iMainImage->SubBitmap;
-        log.line(QStringLiteral("SubBitmap:"));
-        log.line(12, QStringLiteral("Width, Height: %1, %2").arg(sub.Width).arg(sub.Height));
-    }
-}
-
-void documentWindow(TLogText& log, int index, const TMainImageForm& form)
-{
-    const TUnionBitmap* image = documentImage(&form);
-    const QString tag = QStringLiteral("[%1] ").arg(index);
-    log.line(6, QStringLiteral("Canvas [%1]:").arg(index));
-    log.line(12, tag + QStringLiteral("Name   : ") + form.windowTitle().left(CaptionLimit));
-    log.line(12, tag + QStringLiteral("LayerCount   : ") + n(int32_t(form.iMainImage->LayerCount())));
-    log.line(12, tag + QStringLiteral("BitsPerPixel : ") + n(int32_t(image->BitsPerPixel)));
-    log.line(12, tag + QStringLiteral("Width, Height: %1, %2").arg(form.CanvasSize.Width).arg(form.CanvasSize.Height));
-    log.line(12, tag + QStringLiteral("DPI: ") + n(uint32_t(form.CanvasSize.DPI)));
-    if (image->BitsPerPixel == 8 && form.Palette)
-        log.line(12, tag + QStringLiteral("UseColorCount: ") + n(int32_t(form.Palette->GetUseColor())));
-    if (form.Undo)
-        log.line(12, tag + QStringLiteral("UndoCount    : ") + n(form.Undo->UndoCount() + 1));
-    if (form.WorkArea)
-        log.line(12, tag + QStringLiteral("WorkArea Range (LTRB) : ") + rangeText(*form.WorkArea));
-    if (form.iMainImage->SubBitmap) {
-        const TUnionBitmap& sub = *form.iMainImage->SubBitmap;
-        log.line(12, tag + QStringLiteral("SubBitmap Width, Height: %1, %2").arg(sub.Width).arg(sub.Height));
-    }
+    if (const IErrorLogDocuments* documents = ErrorLogDocuments)
+        for (const QString& line : documents->ActiveDocumentLines())
+            log.line(line);
 }
 
 void openDocuments(TLogText& log)
 {
     log.line(QStringLiteral("Canvas Information:"));
-    if (!MainForm)
-        return;
-    for (int i = 0; i < MainForm->MDIChildCount(); ++i) {
-        const auto* form = qobject_cast<const TMainImageForm*>(MainForm->MDIChildren(i));
-        if (documentImage(form))
-            documentWindow(log, i, *form);
-    }
+    if (const IErrorLogDocuments* documents = ErrorLogDocuments)
+        for (const QString& line : documents->OpenDocumentLines())
+            log.line(line);
 }
 
 // "label : value" with the labels of one block aligned.
@@ -233,6 +163,8 @@ bool writeAll(QFile& file, const QByteArray& bytes)
 
 } // namespace
 
+IErrorLogDocuments* ErrorLogDocuments = nullptr;
+
 QString ErrorLogFolder()
 {
     return UserFolder + QStringLiteral("/Exception");
@@ -242,8 +174,10 @@ QString ErrorLogFileName()
 {
     // Only the name part of the document's file name: a log never lands
     // outside the log folder.
-    const QString name = MainImageForm ? QFileInfo(MainImageForm->FileName).fileName() + QStringLiteral(".log")
-                                       : QStringLiteral("NotMainForm.log");
+    QString fileName;
+    const bool document = ErrorLogDocuments && ErrorLogDocuments->ActiveDocumentFile(fileName);
+    const QString name = document ? QFileInfo(fileName).fileName() + QStringLiteral(".log")
+                                  : QStringLiteral("NotMainForm.log");
     return ErrorLogFolder() + '/' + name;
 }
 

@@ -8,9 +8,29 @@
 #include "foundation/MessageCode.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 struct TSystemSnapshot;
+
+// What a record tells of the open documents. The document windows supply it
+// (the viewer sets ErrorLogDocuments at start-up); without it a record names
+// no document.
+class IErrorLogDocuments {
+public:
+    // The active document's file name (name and extension); false without one.
+    virtual bool ActiveDocumentFile(QString& fileName) const = 0;
+    // The block on the active document ("MainImage:", "Undo     :", ...) and
+    // the lines under "Canvas Information:", one per open document window,
+    // each line with its indent.
+    virtual QStringList ActiveDocumentLines() const = 0;
+    virtual QStringList OpenDocumentLines() const = 0;
+
+protected:
+    ~IErrorLogDocuments() = default;
+};
+
+extern IErrorLogDocuments* ErrorLogDocuments;
 
 // Only the codes 0x40000001 to 0x40000012 are logged; others write nothing
 // and answer true. False when the file cannot be opened (also while another

@@ -16,6 +16,7 @@ constexpr TMessageCode MessageKindWarning = 0x80000000u;
 constexpr TMessageCode MessageKindInformation = 0xC0000000u;
 
 // Codes with one meaning across the program.
+constexpr TMessageCode NoError = 0;  // what a model function returns when it succeeded
 constexpr TMessageCode ErrRuntimeCall = 0x40000001u;  // text: strerror(errno)
 constexpr TMessageCode ErrNoMemory = 0x40000010u;
 constexpr TMessageCode ErrCreateFile = 0x40000100u;

@@ -1,6 +1,6 @@
 #include "foundation/Splash.h"
 
-#include "files/CombinePath.h"
+#include "foundation/CombinePath.h"
 #include "foundation/Configuration.h"
 #include "platform/RegistryIniFile.h"
 

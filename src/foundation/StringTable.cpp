@@ -1,6 +1,6 @@
 #include "foundation/StringTable.h"
 
-#include "files/CombinePath.h"
+#include "foundation/CombinePath.h"
 #include "platform/IniFile.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "imaging/DrawingPen.h"
 
 #include "colour/Palette.h"
-#include "viewer/MainImage.h"
+#include "imaging/DocumentHost.h"
 
 namespace {
 
@@ -12,7 +12,8 @@ bool bitSet(const uint8_t* row, int32_t x)
 
 const TPalette* activePalette()
 {
-    return MainImageForm ? MainImageForm->Palette.get() : nullptr;
+    const IDocumentHost* document = ActiveDocument();
+    return document ? document->DocumentPalette() : nullptr;
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "colour/Palette.h"
 #include "imaging/UnionBitmap.h"
 
-THistoryData::THistoryData(int32_t kind, TUnionBitmap* layerBitmap, const TileRect& rect)
+THistoryData::THistoryData(THistoryKind kind, TUnionBitmap* layerBitmap, const TileRect& rect)
     : Kind(kind), UndoneKind(kind), Rect(rect), PaletteBefore(std::make_unique<TPaletteQuads>()),
       PaletteAfter(std::make_unique<TPaletteQuads>()), LayerBitmap(layerBitmap)
 {

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "imaging/LumoraBitmap.h"
-#include "imaging/UndoManager.h"
+#include "imaging/TileRect.h"
 
 #include <QRegion>
 #include <array>
@@ -44,7 +44,7 @@ struct TTileSteps {
 
 class THistoryData {
 public:
-    THistoryData(int32_t kind, TUnionBitmap* layerBitmap, const TileRect& rect);
+    THistoryData(THistoryKind kind, TUnionBitmap* layerBitmap, const TileRect& rect);
     ~THistoryData();
     THistoryData(const THistoryData&) = delete;
     THistoryData& operator=(const THistoryData&) = delete;
@@ -52,8 +52,8 @@ public:
     uint32_t PreviousLayerKey = 0;
     uint32_t LayerKey = 0;
     uint32_t UndoLayerKey = 0;
-    int32_t Kind = 0;
-    int32_t UndoneKind = 0;
+    THistoryKind Kind = THistoryKind(0);
+    THistoryKind UndoneKind = THistoryKind(0);
     TileRect Rect;
     std::unique_ptr<TPaletteQuads> PaletteBefore;
     std::unique_ptr<TPaletteQuads> PaletteAfter;
@@ -87,24 +87,24 @@ public:
 // Which parts a kind snapshots. `rearrange` is true for kind 15 on an 8-bit
 // design, which steps every layer and takes the palette only; kind 15 on a
 // full-colour design counts as everything.
-constexpr bool TakesImage(int32_t kind, bool rearrange)
+constexpr bool TakesImage(THistoryKind kind, bool rearrange)
 {
     return !rearrange && (kind == hkImage || kind == hkRepeat || kind == hkAll || kind == hkRearrange);
 }
-constexpr bool TakesRegion(int32_t kind, bool rearrange)
+constexpr bool TakesRegion(THistoryKind kind, bool rearrange)
 {
     return !rearrange && (kind == hkRegion || kind == hkRepeat || kind == hkAll || kind == hkRearrange);
 }
-constexpr bool TakesViewMask(int32_t kind, bool rearrange)
+constexpr bool TakesViewMask(THistoryKind kind, bool rearrange)
 {
     return !rearrange && (kind == hkViewMask || kind == hkRepeat || kind == hkAll || kind == hkRearrange);
 }
-constexpr bool TakesPalette(int32_t kind, bool rearrange)
+constexpr bool TakesPalette(THistoryKind kind, bool rearrange)
 {
     return !rearrange && (kind == hkPalette || kind == hkAll || kind == hkRearrange);
 }
 // Kinds that keep copies of the palette's colour records.
-constexpr bool TakesPaletteCopy(int32_t kind)
+constexpr bool TakesPaletteCopy(THistoryKind kind)
 {
     return kind == hkImage || kind == hkRepeat || kind == hkPalette || kind == hkRearrange || kind == hkAll;
 }

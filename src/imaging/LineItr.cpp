@@ -1,9 +1,9 @@
 #include "imaging/LineItr.h"
 
+#include "imaging/DocumentHost.h"
 #include "imaging/UnionBitmap.h"
-#include "views/VQLayerImage.h"
 
-LineItr::LineItr(VQLayerImage* view) : View(view)
+LineItr::LineItr(ILayeredImage* view) : View(view)
 {
     TUnionBitmap* image = currentBitmap();
     if (!image)
@@ -28,22 +28,22 @@ LineItr::~LineItr()
 
 TUnionBitmap* LineItr::currentBitmap() const
 {
-    return View ? View->CurrentBitmap : nullptr;
+    return View ? View->ActiveImage() : nullptr;
 }
 
 TUnionBitmap* LineItr::currentMask() const
 {
-    return View ? View->CurrentMask : nullptr;
+    return View ? View->ActiveLayerMask() : nullptr;
 }
 
 TUnionBitmap* LineItr::viewMask() const
 {
-    return View ? View->Mask.get() : nullptr;
+    return View ? View->ViewMask() : nullptr;
 }
 
 TUnionBitmap* LineItr::backComposite() const
 {
-    return View ? View->BackBitmap.get() : nullptr;
+    return View ? View->BackComposite() : nullptr;
 }
 
 bool LineItr::beginOn(TUnionBitmap* bitmap)

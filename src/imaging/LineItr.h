@@ -11,15 +11,15 @@
 #include <cstdint>
 #include <memory>
 
+class ILayeredImage;
 class TUnionBitmap;
-class VQLayerImage;
 
 class LineItr {
 public:
     // Pens follow the current bitmap's depth: 8-bit image and layer mask,
     // or 24-bit image with a 1-bit layer mask. Other depths get no pens and
     // the iterator must not be used.
-    explicit LineItr(VQLayerImage* view);
+    explicit LineItr(ILayeredImage* view);
     virtual ~LineItr();
     LineItr(const LineItr&) = delete;
     LineItr& operator=(const LineItr&) = delete;
@@ -37,7 +37,7 @@ public:
     int32_t PixelValue(int32_t x);
     bool HasPens() const { return ImagePen != nullptr; }
 
-    VQLayerImage* View = nullptr;
+    ILayeredImage* View = nullptr;
     uint8_t* CurrentRow = nullptr;
     uint8_t* ReferenceRow = nullptr;
     uint8_t Protect = 0;

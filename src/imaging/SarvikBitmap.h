@@ -7,6 +7,7 @@
 #pragma once
 
 #include "imaging/LumoraBitmap.h"
+#include "platform/kit/KitFile.h"
 
 #include <QRegion>
 #include <memory>
@@ -55,7 +56,7 @@ public:
     bool GetRegionHandle(QRegion& out, bool freeRegion);
     void FreeRegion();
 
-    bool CopyFrom(TSarvikBitmap& source, uint32_t rasterOp);
+    bool CopyFrom(TSarvikBitmap& source, gdi::RasterOp rasterOp);
     bool CopyConvertedTo(TSarvikBitmap& target);
     bool ChangeColorResolution(uint16_t bpp, int flags, int colors, const RGBQUAD* palette);
     bool SetColorSpace(uint8_t tag);
@@ -68,7 +69,7 @@ public:
     int LoadFromFileEx(const QString& path, bool direct);
     int LoadTileFromFile(const QString& path, int32_t x, int32_t y, int32_t width, int32_t height, uint16_t bpp,
         int32_t dpi);
-    bool SaveToFile(const QString& path, int format, int32_t dpi, int quality);
+    bool SaveToFile(const QString& path, kit::FileFormat format, int32_t dpi, int quality);
     bool LoadPixels(QIODevice& file, uint8_t mode);
     bool SavePixels(QIODevice& file, uint8_t mode);
     bool SaveRectPixels(QIODevice& file, uint8_t mode, int32_t left, int32_t top, int32_t right, int32_t bottom);

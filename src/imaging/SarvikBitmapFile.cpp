@@ -70,7 +70,7 @@ int TSarvikBitmap::LoadTileFromFile(const QString& path, int32_t x, int32_t y, i
     return 1;
 }
 
-bool TSarvikBitmap::SaveToFile(const QString& path, int format, int32_t dpi, int quality)
+bool TSarvikBitmap::SaveToFile(const QString& path, kit::FileFormat format, int32_t dpi, int quality)
 {
     if (!KitHandle.allocated)
         return false;

@@ -71,7 +71,7 @@ void TSarvikBitmap::FreeRegion()
     kit::FreeRegion(KitHandle);
 }
 
-bool TSarvikBitmap::CopyFrom(TSarvikBitmap& source, uint32_t rasterOp)
+bool TSarvikBitmap::CopyFrom(TSarvikBitmap& source, gdi::RasterOp rasterOp)
 {
     if (!source.KitHandle.allocated)
         return false;

@@ -1,10 +1,10 @@
 #include "imaging/Undo.h"
 
 #include "colour/Palette.h"
+#include "imaging/DocumentHost.h"
 #include "imaging/UnionBitmap.h"
+#include "imaging/VQLayer.h"
 #include "imaging/WorkArea.h"
-#include "viewer/PenManager.h"
-#include "views/VQLayerImage.h"
 
 #include <algorithm>
 #include <new>
@@ -13,7 +13,7 @@ TUndo::TUndo() = default;
 
 TUndo::~TUndo() = default;
 
-void TUndo::Bind(VQLayerImage* view, TPalette* palette, VQWorkArea* workArea)
+void TUndo::Bind(ILayeredImage* view, TPalette* palette, VQWorkArea* workArea)
 {
     View = view;
     Palette = palette;
@@ -24,7 +24,7 @@ void TUndo::Bind(VQLayerImage* view, TPalette* palette, VQWorkArea* workArea)
 
 TUnionBitmap* TUndo::currentBitmap() const
 {
-    return View ? View->CurrentBitmap : nullptr;
+    return View ? View->ActiveImage() : nullptr;
 }
 
 bool TUndo::isEightBit(const TUnionBitmap* bitmap) const
@@ -32,7 +32,7 @@ bool TUndo::isEightBit(const TUnionBitmap* bitmap) const
     return bitmap && bitmap->BitsPerPixel == 8;
 }
 
-bool TUndo::rearrangesLayers(const THistoryData&, int32_t kind) const
+bool TUndo::rearrangesLayers(const THistoryData&, THistoryKind kind) const
 {
     return kind == hkRearrange && isEightBit(currentBitmap());
 }
@@ -77,7 +77,7 @@ void TUndo::capture(THistoryData& entry, TUnionBitmap* bitmap, const TileRect& r
 
 bool TUndo::isViewBitmap(const TUnionBitmap* bitmap) const
 {
-    return bitmap && (IsLayerImage(bitmap) || IsLayerMask(bitmap) || (View && bitmap == View->Mask.get()));
+    return bitmap && (IsLayerImage(bitmap) || IsLayerMask(bitmap) || (View && bitmap == View->ViewMask()));
 }
 
 int32_t TUndo::stepsOn(THistoryData& entry, TUnionBitmap* bitmap) const
@@ -88,9 +88,9 @@ int32_t TUndo::stepsOn(THistoryData& entry, TUnionBitmap* bitmap) const
 
 void TUndo::takePenColors(THistoryData& entry) const
 {
-    if (PenManagerForm && PenManagerForm->TwoColorMode) {
-        entry.FirstColor = PenManagerForm->FirstColorIndex;
-        entry.SecondColor = PenManagerForm->SecondColorIndex;
+    if (PenColours && PenColours->PaintsTwoColours()) {
+        entry.FirstColor = PenColours->FirstPenColour();
+        entry.SecondColor = PenColours->SecondPenColour();
     }
 }
 
@@ -98,7 +98,7 @@ void TUndo::pushRearrange(THistoryData& entry)
 {
     TUnionBitmap* bitmap = currentBitmap();
     const TileRect whole { 0, 0, bitmap->Width, bitmap->Height };
-    for (const auto& layer : View->Layers) {
+    for (const auto& layer : View->LayerList()) {
         for (TUnionBitmap* b : { layer->Image.get(), layer->Mask.get() })
             if (b)
                 capture(entry, b, whole, true);
@@ -114,8 +114,8 @@ void TUndo::pushImage(THistoryData& entry)
     entry.Image = bitmap;
     entry.ImageEightBit = isEightBit(bitmap);
     capture(entry, bitmap, entry.Rect, false);
-    if (View->CurrentMask) {
-        entry.LayerMask = View->CurrentMask;
+    if (TUnionBitmap* layerMask = View->ActiveLayerMask()) {
+        entry.LayerMask = layerMask;
         capture(entry, entry.LayerMask, entry.Rect, false);
     }
     if (captureRect) {
@@ -140,7 +140,7 @@ void TUndo::pushRegion(THistoryData& entry)
 
 void TUndo::pushViewMask(THistoryData& entry)
 {
-    TUnionBitmap* mask = View->Mask.get();
+    TUnionBitmap* mask = View->ViewMask();
     if (!mask)
         return;
     entry.ViewMask = mask;
@@ -149,7 +149,7 @@ void TUndo::pushViewMask(THistoryData& entry)
 
 bool TUndo::pushSnapshots(THistoryData& entry)
 {
-    const int32_t kind = entry.Kind;
+    const THistoryKind kind = THistoryKind(entry.Kind);
     // The palette copy is the only thing that can fail: it is made before
     // any tile-undo step opens, so a failed push leaves no step behind.
     if (Palette && TakesPaletteCopy(kind)) {
@@ -181,7 +181,7 @@ bool TUndo::pushSnapshots(THistoryData& entry)
     return true;
 }
 
-bool TUndo::Push(int32_t kind, const TileRect& rect)
+bool TUndo::Push(THistoryKind kind, const TileRect& rect)
 {
     DropStaleEntries();
     TUnionBitmap* bitmap = currentBitmap();
@@ -206,7 +206,7 @@ bool TUndo::Push(int32_t kind, const TileRect& rect)
     return true;
 }
 
-bool TUndo::PushWhole(int32_t kind)
+bool TUndo::PushWhole(THistoryKind kind)
 {
     TUnionBitmap* bitmap = currentBitmap();
     if (!bitmap)
@@ -214,7 +214,7 @@ bool TUndo::PushWhole(int32_t kind)
     return Push(kind, TileRect { 0, 0, bitmap->Width, bitmap->Height });
 }
 
-void TUndo::RecordAfter(int32_t kind)
+void TUndo::RecordAfter(THistoryKind kind)
 {
     if (Current < 0 || Current >= Count())
         return;
@@ -313,7 +313,7 @@ void TUndo::DropActiveLayerEntries()
             continue;
         for (TUnionBitmap* bitmap : { entry.Image, entry.LayerMask, entry.ViewMask }) {
             const bool live = bitmap
-                && (IsLayerImage(bitmap) || IsLayerMask(bitmap) || (View && bitmap == View->Mask.get()));
+                && (IsLayerImage(bitmap) || IsLayerMask(bitmap) || (View && bitmap == View->ViewMask()));
             if (live && bitmap->UndoManager)
                 bitmap->UndoManager->DropOldest();
         }

@@ -26,8 +26,9 @@
 
 class TPalette;
 class TUnionBitmap;
+class IDocumentHost;
+class ILayeredImage;
 class TUndoManager;
-class VQLayerImage;
 class VQWorkArea;
 
 class TUndo {
@@ -37,18 +38,18 @@ public:
     TUndo(const TUndo&) = delete;
     TUndo& operator=(const TUndo&) = delete;
 
-    void Bind(VQLayerImage* view, TPalette* palette, VQWorkArea* workArea);
+    void Bind(ILayeredImage* view, TPalette* palette, VQWorkArea* workArea);
     void SetDepth(int32_t n) { Depth = n; }
     int32_t GetDepth() const { return Depth < 2 ? 1 : Depth; }
 
     // False only when a palette copy cannot be made; the entry is gone then.
-    bool Push(int32_t kind, const TileRect& rect);
-    bool PushWhole(int32_t kind);
+    bool Push(THistoryKind kind, const TileRect& rect);
+    bool PushWhole(THistoryKind kind);
     // With drop the entry is also removed, and a region or palette entry
     // below it is undone and removed with it.
     bool Undo(bool drop);
     bool Redo();
-    void RecordAfter(int32_t kind);
+    void RecordAfter(THistoryKind kind);
 
     void DropNewest();
     void DropOldest();
@@ -82,7 +83,7 @@ public:
     int32_t PenStart = -1;
     int32_t Depth = 0;
     uint32_t CurrentLayerKey = 0;
-    VQLayerImage* View = nullptr;
+    ILayeredImage* View = nullptr;
     TPalette* Palette = nullptr;
     VQWorkArea* WorkArea = nullptr;
     THistoryData* PendingPenEntry = nullptr;
@@ -92,7 +93,7 @@ public:
 private:
     TUnionBitmap* currentBitmap() const;
     bool isEightBit(const TUnionBitmap* bitmap) const;
-    bool rearrangesLayers(const THistoryData& entry, int32_t kind) const;
+    bool rearrangesLayers(const THistoryData& entry, THistoryKind kind) const;
     void snapshotPalette(TPaletteQuads& quads, TUnionBitmap* bitmap) const;
     bool copyPalette(std::unique_ptr<TPalette>& copy) const;
     void capture(THistoryData& entry, TUnionBitmap* bitmap, const TileRect& rect, bool captureRect);
@@ -113,7 +114,7 @@ private:
     void restoreRegion(const QRegion* region, TUnionBitmap* layerBitmap);
     void stepRecordedLayers(THistoryData& entry, bool redo);
     void restoreOrphanPalette(THistoryData& entry, bool after);
-    void leaveRepeatView();
+    void leaveRepeatView(IDocumentHost& document);
     void applyEntry(THistoryData& entry, bool redo);
     bool isCurrentLayer(const THistoryData& entry) const;
 };

@@ -2,18 +2,18 @@
 // before-state of older steps) and the look-ups of the view's layers.
 #include "imaging/Undo.h"
 
+#include "imaging/DocumentHost.h"
 #include "imaging/UnionBitmap.h"
-#include "viewer/MainImage.h"
-#include "views/VQLayerImage.h"
+#include "imaging/VQLayer.h"
 
 namespace {
 
-bool isImageKind(int32_t kind)
+bool isImageKind(THistoryKind kind)
 {
     return kind == hkImage || kind == hkRepeat || kind == hkAll;
 }
 
-bool isSkippedByPen(int32_t kind)
+bool isSkippedByPen(THistoryKind kind)
 {
     return kind == hkRegion || kind == hkPalette;
 }
@@ -47,7 +47,7 @@ void TUndo::BeginPenUndo()
     for (int32_t i = Current; i >= 0; --i) {
         THistoryData& entry = *Entries[size_t(i)];
         if (entry.Kind == hkViewMask) {
-            if (entry.ViewMask && View && entry.ViewMask == View->Mask.get()) {
+            if (entry.ViewMask && View && entry.ViewMask == View->ViewMask()) {
                 ResetPenMarkers(entry.ViewMask->UndoManager.get());
                 MaskMarkersSet = 1;
             }
@@ -76,10 +76,10 @@ bool TUndo::PenStepBack()
             last = true;
         }
         THistoryData& entry = *Entries[size_t(PenPosition)];
-        const int32_t kind = entry.Kind;
+        const THistoryKind kind = entry.Kind;
         if (!isSkippedByPen(kind) && !isCurrentLayer(entry))
             return false;
-        if (kind == hkRepeat && MainImageForm && MainImageForm->RepeatActive)
+        if (kind == hkRepeat && ActiveDocument() && ActiveDocument()->RepeatViewShown())
             return false;
         if (last) {
             PenPosition = -1;
@@ -94,7 +94,7 @@ bool TUndo::PenStepBack()
             return true;
         const RGBQUAD* palette = entry.PaletteBefore->data();
         if ((kind == hkViewMask || kind == hkRepeat || kind == hkAll) && entry.ViewMask && View
-            && entry.ViewMask == View->Mask.get()) {
+            && entry.ViewMask == View->ViewMask()) {
             if (!MaskMarkersSet) {
                 ResetPenMarkers(entry.ViewMask->UndoManager.get());
                 MaskMarkersSet = 1;
@@ -138,9 +138,9 @@ void TUndo::EndPenUndo()
     if (PendingPenEntry && View) {
         TUnionBitmap* bitmap = nullptr;
         if (PendingPenEntry->Kind == hkViewMask)
-            bitmap = View->Mask.get();
+            bitmap = View->ViewMask();
         else if (isImageKind(PendingPenEntry->Kind))
-            bitmap = View->CurrentBitmap;
+            bitmap = View->ActiveImage();
         if (bitmap && bitmap->UndoManager) {
             bitmap->UndoManager->LowPenMarker = -1;
             bitmap->UndoManager->HighPenMarker = -1;
@@ -158,15 +158,12 @@ void TUndo::SelectLayerByKey(uint32_t key)
     if (!View)
         return;
     for (int i = 0; i < View->LayerCount(); ++i) {
-        const TUnionBitmap* image = View->Layers[size_t(i)]->Image.get();
+        const TUnionBitmap* image = View->LayerList()[size_t(i)]->Image.get();
         if (!image || uint32_t(image->LayerKey) != key)
             continue;
-        if (MainImageForm)
-            MainImageForm->CurrentLayer = i + 1;
-        View->SetIndex(i);
-        if (MainImageForm)
-            MainImageForm->RefreshBackGround();
-        RefreshImageViews();
+        View->SelectLayer(i);
+        if (IDocumentHost* document = ActiveDocument())
+            document->LayerSelected(i);
         return;
     }
 }
@@ -175,7 +172,7 @@ bool TUndo::IsLayerImage(const TUnionBitmap* bitmap) const
 {
     if (!bitmap || !View)
         return false;
-    for (const auto& layer : View->Layers)
+    for (const auto& layer : View->LayerList())
         if (layer->Image.get() == bitmap || layer->AutoImage.get() == bitmap)
             return true;
     return false;
@@ -185,7 +182,7 @@ bool TUndo::IsLayerMask(const TUnionBitmap* bitmap) const
 {
     if (!bitmap || !View)
         return false;
-    for (const auto& layer : View->Layers)
+    for (const auto& layer : View->LayerList())
         if (layer->Mask.get() == bitmap || layer->AutoMask.get() == bitmap)
             return true;
     return false;
@@ -195,7 +192,7 @@ bool TUndo::LayerKeyExists(uint32_t key) const
 {
     if (!View)
         return false;
-    for (const auto& layer : View->Layers)
+    for (const auto& layer : View->LayerList())
         if (layer->Image && uint32_t(layer->Image->LayerKey) == key)
             return true;
     return false;

@@ -4,14 +4,10 @@
 #include "imaging/Undo.h"
 
 #include "colour/Palette.h"
+#include "imaging/DocumentHost.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "platform/kit/KitRegion.h"
-#include "viewer/MainImage.h"
-#include "viewer/PenManager.h"
-#include "views/VQLayerImage.h"
-
-#include <QToolButton>
 
 namespace {
 
@@ -48,8 +44,8 @@ void TUndo::restorePalette(const THistoryData& entry, bool after, TUnionBitmap* 
 
 void TUndo::restorePenColors(const THistoryData& entry, uint16_t useColor)
 {
-    if (PenManagerForm && PenManagerForm->TwoColorMode)
-        PenManagerForm->RestoreFirstSecondColors(entry.FirstColor, entry.SecondColor, useColor);
+    if (PenColours && PenColours->PaintsTwoColours())
+        PenColours->RestorePenColours(entry.FirstColor, entry.SecondColor, useColor);
 }
 
 void TUndo::restoreRegion(const QRegion* region, TUnionBitmap* layerBitmap)
@@ -83,7 +79,7 @@ void TUndo::restoreOrphanPalette(THistoryData& entry, bool after)
         stepRecordedLayers(entry, false);
         return;
     }
-    const int32_t kind = after ? entry.UndoneKind : entry.Kind;
+    const THistoryKind kind = after ? entry.UndoneKind : entry.Kind;
     const std::unique_ptr<TPalette>& copy = after ? entry.PaletteCopyAfter : entry.PaletteCopyBefore;
     const bool imagePalette = (kind == hkImage || kind == hkRepeat || kind == hkAll) && entry.ImageEightBit;
     const bool layerPalette = (kind == hkPalette || kind == hkAll) && entry.LayerBitmapEightBit;
@@ -91,34 +87,26 @@ void TUndo::restoreOrphanPalette(THistoryData& entry, bool after)
         Palette->Assign(*copy);
 }
 
-void TUndo::leaveRepeatView()
+void TUndo::leaveRepeatView(IDocumentHost& document)
 {
-    TMainImageForm* form = MainImageForm;
-    form->RepeatActive = false;
-    if (form->sbAutoRepView)
-        form->sbAutoRepView->setChecked(false);
-    form->CloseAutoRepView();
     DropToRepeatEnd();
-    View->ReplaceAutoBitmap(form->AutoRepeatIndex - 1);
-    View->EndAutoRepeat();
-    form->InitFullView();
-    form->EnableTools(true);
-    View->OverlayPaintHook = nullptr;
+    document.LeaveRepeatView();
 }
 
 // Steps `entry` back (or forward): the parts its kind names, in the order
 // image, region, view mask, palette.
 void TUndo::applyEntry(THistoryData& entry, bool redo)
 {
-    const int32_t kind = redo ? entry.UndoneKind : entry.Kind;
+    const THistoryKind kind = redo ? entry.UndoneKind : entry.Kind;
     if (rearrangesLayers(entry, kind)) {
         restorePalette(entry, redo, currentBitmap());
         stepRecordedLayers(entry, redo);
         View->MakeBeforeBitmap();
         return;
     }
-    if (!redo && kind == hkRepeat && MainImageForm && MainImageForm->RepeatActive)
-        leaveRepeatView();
+    IDocumentHost* document = ActiveDocument();
+    if (!redo && kind == hkRepeat && document && document->RepeatViewShown())
+        leaveRepeatView(*document);
     if (TakesImage(kind, false)) {
         TUnionBitmap* image = IsLayerImage(entry.Image) ? entry.Image : nullptr;
         TUnionBitmap* layerMask = IsLayerMask(entry.LayerMask) ? entry.LayerMask : nullptr;
@@ -139,7 +127,7 @@ void TUndo::applyEntry(THistoryData& entry, bool redo)
             return;
     }
     if (TakesViewMask(kind, false)) {
-        TUnionBitmap* viewMask = View->Mask.get() == entry.ViewMask ? entry.ViewMask : nullptr;
+        TUnionBitmap* viewMask = View->ViewMask() == entry.ViewMask ? entry.ViewMask : nullptr;
         stepTileUndo(viewMask, redo, stepsOn(entry, viewMask));
         if (kind == hkViewMask || kind == hkRepeat)
             return;
@@ -166,7 +154,7 @@ bool TUndo::Undo(bool drop)
                 DropNewest();
             continue;
         }
-        const int32_t kind = entry->Kind;
+        const THistoryKind kind = entry->Kind;
         RecordAfter(kind);
         SelectLayerByKey(entry->LayerKey);
         applyEntry(*entry, false);

@@ -24,6 +24,10 @@ class QFile;
 class QIODevice;  // Streams and file loading
 class TStatusProgress;  // Image operations
 
+// What a paint did: a blit failed, nothing was drawn from pixels, or at
+// least one tile was drawn from its pixels. The values order the outcomes.
+enum PaintResult : int { PaintFailed = -1, PaintNothing = 0, PaintDrawn = 1 };
+
 struct ResidencyRecord {
     int32_t Column = 0;
     int32_t Row = 0;
@@ -88,6 +92,12 @@ public:
     // Level-0 Blank 0 and Changed 1, Fresh 0 on every level: what every
     // write to level-0 pixels does to the tile's states.
     void MarkTileChanged(int32_t tile);
+    // The entry for changing a level-0 tile's pixels in place: brings the
+    // tile into memory, captures it into the open undo step before its first
+    // change there, and marks it changed. Returns the tile's pixels, or none
+    // (nothing captured or marked) when the tile cannot be brought in. Line
+    // writes go through the same capture and marking.
+    kit::KitBitmap* WriteTile(int32_t tile);
 
     // Preview levels
     void CascadeLevel(int32_t tile, int32_t level);
@@ -134,70 +144,69 @@ public:
 
     // Painting (UnionBitmapPaint.cpp). Each paint reads the preview level that
     // suits its zoom; destination edges are worked out from image coordinates,
-    // so neighbouring tiles meet without gaps or overlaps. The paints return
-    // -1 when a blit failed, 1 when a tile was drawn from its pixels, else 0.
+    // so neighbouring tiles meet without gaps or overlaps.
     // reference (this when none) is the bitmap whose tile states decide what
     // is refreshed and repainted.
     int32_t ChooseLevel(double xScale, double yScale) const;
     static double LevelScale(int32_t level);
     bool StretchPaint(HDC dc, int32_t destX, int32_t destY, int32_t destWidth, int32_t destHeight, int32_t srcX,
-        int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp);
-    int PaintRect(HDC dc, int32_t viewWidth, int32_t viewHeight, int32_t srcX, int32_t srcY, int32_t srcWidth,
+        int32_t srcY, int32_t srcWidth, int32_t srcHeight, gdi::RasterOp rasterOp);
+    PaintResult PaintRect(HDC dc, int32_t viewWidth, int32_t viewHeight, int32_t srcX, int32_t srcY, int32_t srcWidth,
         int32_t srcHeight, bool paintAll, TUnionBitmap* reference, bool forceRefresh);
     // dc = (dc AND mask) OR (layer AND NOT mask): white mask keeps dc, black shows the layer.
-    int PaintRectLayerMasked(HDC dc, int32_t viewWidth, int32_t viewHeight, TUnionBitmap* layer, TUnionBitmap* mask,
+    PaintResult PaintRectLayerMasked(HDC dc, int32_t viewWidth, int32_t viewHeight, TUnionBitmap* layer, TUnionBitmap* mask,
         int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, bool paintAll, TUnionBitmap* reference,
         bool forceRefresh);
-    int PaintRectRow(HDC dc, int32_t viewWidth, int32_t viewHeight, int32_t srcX, int32_t srcY, int32_t srcWidth,
+    PaintResult PaintRectRow(HDC dc, int32_t viewWidth, int32_t viewHeight, int32_t srcX, int32_t srcY, int32_t srcWidth,
         int32_t srcHeight, int32_t tileRow, TUnionBitmap* reference);
-    int PaintFullView(HDC dc, int32_t viewWidth, int32_t viewHeight, bool paintAll, TUnionBitmap* reference);
-    int PaintFullViewLayerMasked(HDC dc, int32_t viewWidth, int32_t viewHeight, TUnionBitmap* layer,
+    PaintResult PaintFullView(HDC dc, int32_t viewWidth, int32_t viewHeight, bool paintAll, TUnionBitmap* reference);
+    PaintResult PaintFullViewLayerMasked(HDC dc, int32_t viewWidth, int32_t viewHeight, TUnionBitmap* layer,
         TUnionBitmap* mask, bool paintAll, TUnionBitmap* reference);
-    int PaintFullViewRow(HDC dc, int32_t viewWidth, int32_t viewHeight, int32_t tileRow, TUnionBitmap* reference);
+    PaintResult PaintFullViewRow(HDC dc, int32_t viewWidth, int32_t viewHeight, int32_t tileRow, TUnionBitmap* reference);
     void ClearCoarseChanged(int32_t x, int32_t y, int32_t width, int32_t height);
     // relative: the tile's clipped rectangle from the tile's level-0 origin;
     // absolute: the same rectangle in image coordinates.
-    bool StretchTileToDC(HDC dc, int32_t tile, int32_t level, uint32_t rasterOp, double levelScale, double xScale,
+    bool StretchTileToDC(HDC dc, int32_t tile, int32_t level, gdi::RasterOp rasterOp, double levelScale, double xScale,
         double yScale, int32_t originX, int32_t originY, int32_t offsetX, int32_t offsetY, const TileRect& relative,
         const TileRect& absolute);
-    bool StretchTileToDCRaw(HDC dc, int32_t tile, int32_t level, uint32_t rasterOp, double levelScale, double xScale,
+    bool StretchTileToDCRaw(HDC dc, int32_t tile, int32_t level, gdi::RasterOp rasterOp, double levelScale, double xScale,
         double yScale, int32_t originX, int32_t originY, int32_t offsetX, int32_t offsetY, const TileRect& relative,
         const TileRect& absolute);
     // direction 0: image (x2, y2) to dc (x1, y1); 1: dc (x2, y2) into the image
     // at (x1, y1), marking the tiles changed without undo capture.
     bool BitBltDC(HDC dc, int32_t x1, int32_t y1, int32_t width, int32_t height, int32_t x2, int32_t y2,
-        uint32_t rasterOp, int direction);
+        gdi::RasterOp rasterOp, int direction);
 
     // Stretching and raster copies (UnionBitmapStretch.cpp). Nearest
     // neighbour, row by row through line access, so writes into a union
     // bitmap are captured for undo. mode 0 plain, 1 rows reversed (flipped),
     // 2 columns reversed (mirrored).
     bool CopyRowsFromSarvik(int32_t destX, int32_t destY, int32_t width, int32_t height, TSarvikBitmap& source,
-        int32_t srcX, int32_t srcY, uint32_t rasterOp);
+        int32_t srcX, int32_t srcY, gdi::RasterOp rasterOp);
     bool StretchRowsFrom(int32_t destX, int32_t destY, int32_t destWidth, int32_t destHeight, TUnionBitmap& source,
-        int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp);
+        int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, gdi::RasterOp rasterOp);
     bool StretchRowsFlippedFrom(int32_t destX, int32_t destY, int32_t destWidth, int32_t destHeight,
-        TUnionBitmap& source, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp);
+        TUnionBitmap& source, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, gdi::RasterOp rasterOp);
     bool StretchRowsMirroredFrom(int32_t destX, int32_t destY, int32_t destWidth, int32_t destHeight,
-        TUnionBitmap& source, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp);
+        TUnionBitmap& source, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, gdi::RasterOp rasterOp);
     bool StretchCopy(TUnionBitmap& destination, int32_t destX, int32_t destY, int32_t destWidth, int32_t destHeight,
-        int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp);
+        int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, gdi::RasterOp rasterOp);
     bool StretchCopyFlipped(TUnionBitmap& destination, int32_t destX, int32_t destY, int32_t destWidth,
-        int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp);
+        int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, gdi::RasterOp rasterOp);
     bool StretchCopyMirrored(TUnionBitmap& destination, int32_t destX, int32_t destY, int32_t destWidth,
-        int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp);
+        int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, gdi::RasterOp rasterOp);
     bool StretchCopyToSarvik(TSarvikBitmap& destination, int32_t destX, int32_t destY, int32_t destWidth,
-        int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp);
+        int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, gdi::RasterOp rasterOp);
     bool StretchCopyToSarvikFlipped(TSarvikBitmap& destination, int32_t destX, int32_t destY, int32_t destWidth,
-        int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp);
+        int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, gdi::RasterOp rasterOp);
     bool StretchCopyToSarvikMirrored(TSarvikBitmap& destination, int32_t destX, int32_t destY, int32_t destWidth,
-        int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp);
+        int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, gdi::RasterOp rasterOp);
     static bool StretchCopyCore(TUnionBitmap& destination, int32_t destX, int32_t destY, int32_t destWidth,
         int32_t destHeight, TUnionBitmap& source, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight,
-        uint32_t rasterOp, int mode);
+        gdi::RasterOp rasterOp, int mode);
     static bool StretchCopyToSarvikCore(TSarvikBitmap& destination, int32_t destX, int32_t destY, int32_t destWidth,
         int32_t destHeight, TUnionBitmap& source, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight,
-        uint32_t rasterOp, int mode);
+        gdi::RasterOp rasterOp, int mode);
 
     // Image operations (UnionBitmapOps*.cpp). Line-based ones capture every
     // tile they write into the current undo step; tile-based ones (whole-tile
@@ -206,25 +215,25 @@ public:
     // Raster operations are the gdi::RasterOp codes. Operations that
     // re-create the image start a new tile undo (see UndoGeneration).
     bool CopyRect(int32_t destX, int32_t destY, int32_t width, int32_t height, TUnionBitmap& source, int32_t srcX,
-        int32_t srcY, uint32_t rasterOp, TStatusProgress* progress = nullptr);
-    bool DrawBitmap(int32_t x, int32_t y, TUnionBitmap& source, uint32_t rasterOp);
+        int32_t srcY, gdi::RasterOp rasterOp, TStatusProgress* progress = nullptr);
+    bool DrawBitmap(int32_t x, int32_t y, TUnionBitmap& source, gdi::RasterOp rasterOp);
     bool MoveRect(int32_t destX, int32_t destY, int32_t width, int32_t height, int32_t srcX, int32_t srcY,
-        uint32_t rasterOp);
-    bool Combine(TUnionBitmap& source, int32_t srcX, int32_t srcY, uint32_t rasterOp);
+        gdi::RasterOp rasterOp);
+    bool Combine(TUnionBitmap& source, int32_t srcX, int32_t srcY, gdi::RasterOp rasterOp);
     bool CombineCopy(TUnionBitmap& source);
     bool CombinePaint(TUnionBitmap& source);
     bool CombineAnd(TUnionBitmap& source);
     bool CombineInvert(TUnionBitmap& source);
-    bool CopyTilesFrom(TUnionBitmap& source, uint32_t rasterOp);
+    bool CopyTilesFrom(TUnionBitmap& source, gdi::RasterOp rasterOp);
     void CopyTilesConverted(TUnionBitmap& target);
     // this = (this AND mask) OR (source AND NOT mask), on one tile grid.
     bool MergeMasked(TUnionBitmap& source, TUnionBitmap& mask);
-    bool AssignFromSarvik(TSarvikBitmap& bitmap, uint32_t rasterOp);
-    bool AssignFromSarvikOffset(TSarvikBitmap& bitmap, int32_t srcX, int32_t srcY, uint32_t rasterOp);
+    bool AssignFromSarvik(TSarvikBitmap& bitmap, gdi::RasterOp rasterOp);
+    bool AssignFromSarvikOffset(TSarvikBitmap& bitmap, int32_t srcX, int32_t srcY, gdi::RasterOp rasterOp);
     bool DrawSarvik(int32_t x, int32_t y, TSarvikBitmap& bitmap, int32_t srcX, int32_t srcY, int32_t width,
-        int32_t height, uint32_t rasterOp);
+        int32_t height, gdi::RasterOp rasterOp);
     bool CopyToSarvik(TSarvikBitmap& bitmap, int32_t destX, int32_t destY, int32_t srcX, int32_t srcY, int32_t width,
-        int32_t height, uint32_t rasterOp);
+        int32_t height, gdi::RasterOp rasterOp);
     void PutRows(const uint8_t* buffer, int32_t stride, bool bottomUp);
     bool PutRect(const uint8_t* buffer, int32_t stride, int32_t left, int32_t top, int32_t right, int32_t bottom);
     bool GetRect(uint8_t* buffer, int32_t stride, int32_t left, int32_t top, int32_t right, int32_t bottom);
@@ -236,8 +245,8 @@ public:
     // angle in hundredths of a degree; fill is 0x00BBGGRR (its low byte on 8 bits).
     bool Rotate(int32_t angle, uint32_t fill);
     bool PaintTiles(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, int variant);
-    bool SaveToFile(const QString& path, int format, int32_t dpi);
-    bool SaveToFileWithQuality(const QString& path, int format, int32_t dpi, int quality);
+    bool SaveToFile(const QString& path, kit::FileFormat format, int32_t dpi);
+    bool SaveToFileWithQuality(const QString& path, kit::FileFormat format, int32_t dpi, int quality);
     // Changes whenever the tile undo starts afresh (every Create): a history
     // entry made under another generation must not drive this image's undo.
     uint64_t UndoGeneration() const;
@@ -309,6 +318,8 @@ private:
     uint8_t* readUndoTiles(int32_t y, int32_t firstTile, int32_t lastTile, int n);
     int32_t spanLastTile(int32_t y, int32_t x, int32_t length) const;
     void endRowAccess(TSarvikBitmap& bitmap);
+    // A write to the resident level-0 tile: captured once per undo step, marked changed.
+    void tileWritten(int32_t tile);
 
     int32_t lineBufferCount_ = 0;
     std::vector<int64_t> columnOffsets_;  // byte of each tile column in a line

@@ -200,7 +200,6 @@ void TUnionBitmap::writeTiles(int32_t y, int32_t firstTile, int32_t lastTile, co
     if (!data || !ActiveList)
         return;
     const int32_t rowStart = firstTile - firstTile % TileColumns;
-    const bool capturing = UndoManager && !UndoManager->Steps.empty();
     for (int32_t tile = firstTile; tile <= lastTile; ++tile) {
         holdTile(tile);
         kit::KitBitmap& bmp = Tiles[0][size_t(tile)]->KitHandle;
@@ -208,19 +207,30 @@ void TUnionBitmap::writeTiles(int32_t y, int32_t firstTile, int32_t lastTile, co
         const bool inside = row >= 0 && row < bmp.height && bmp.allocated;
         const int64_t offset = columnOffsets_[size_t(tile - rowStart)];
         const size_t bytes = size_t(std::min<int64_t>(bmp.bytesPerLine, BytesPerLine - offset));
-        TileState& state = TileStates[0][size_t(tile)];
-        if (!state.Captured) {
-            if (onlyChanged && inside && std::memcmp(bmp.row(row), data + offset, bytes) == 0)
-                continue;
-            if (capturing)
-                UndoManager->CaptureTile(tile);
-        }
+        if (onlyChanged && !TileStates[0][size_t(tile)].Captured && inside
+            && std::memcmp(bmp.row(row), data + offset, bytes) == 0)
+            continue;
+        tileWritten(tile);
         if (inside)
             std::memcpy(bmp.row(row), data + offset, bytes);
-        // Later lines of a tile find it marked already.
-        if (!markedChanged(*this, tile))
-            MarkTileChanged(tile);
     }
+}
+
+void TUnionBitmap::tileWritten(int32_t tile)
+{
+    if (!TileStates[0][size_t(tile)].Captured && UndoManager && !UndoManager->Steps.empty())
+        UndoManager->CaptureTile(tile);
+    // Later lines of a tile find it marked already.
+    if (!markedChanged(*this, tile))
+        MarkTileChanged(tile);
+}
+
+kit::KitBitmap* TUnionBitmap::WriteTile(int32_t tile)
+{
+    if (!LoadTile(tile, 0))
+        return nullptr;
+    tileWritten(tile);
+    return &Tiles[0][size_t(tile)]->KitHandle;
 }
 
 uint8_t* TUnionBitmap::ReadLine(int32_t y)

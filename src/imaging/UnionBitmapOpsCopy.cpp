@@ -31,7 +31,7 @@ bool sameGrid(const TUnionBitmap& a, const TUnionBitmap& b)
 namespace unionops {
 
 bool BlitTile(TUnionBitmap& target, int32_t targetTile, const TileRect& part, TUnionBitmap& source,
-    int32_t sourceTile, int32_t sourceX, int32_t sourceY, uint32_t rasterOp)
+    int32_t sourceTile, int32_t sourceX, int32_t sourceY, gdi::RasterOp rasterOp)
 {
     HDC dst = target.GetLevelTileDC(targetTile, 0);
     HDC src = dst ? source.GetLevelTileDC(sourceTile, 0) : nullptr;
@@ -146,14 +146,14 @@ void combineLine(uint8_t* d, int dbpp, int32_t dx, const uint8_t* s, int sbpp, i
 } // namespace
 
 namespace {
-bool copyTilesAligned(TUnionBitmap& image, const TileRect& rect, TUnionBitmap& source, uint32_t rasterOp,
+bool copyTilesAligned(TUnionBitmap& image, const TileRect& rect, TUnionBitmap& source, gdi::RasterOp rasterOp,
     TStatusProgress* progress);
 bool copyLines(TUnionBitmap& image, int32_t destX, int32_t destY, int32_t width, int32_t height,
-    TUnionBitmap& source, int32_t srcX, int32_t srcY, uint32_t rasterOp);
+    TUnionBitmap& source, int32_t srcX, int32_t srcY, gdi::RasterOp rasterOp);
 } // namespace
 
 bool TUnionBitmap::CopyRect(int32_t destX, int32_t destY, int32_t width, int32_t height, TUnionBitmap& source,
-    int32_t srcX, int32_t srcY, uint32_t rasterOp, TStatusProgress* progress)
+    int32_t srcX, int32_t srcY, gdi::RasterOp rasterOp, TStatusProgress* progress)
 {
     rowcopy::CutNegativeStart(srcX, destX, width);
     rowcopy::CutNegativeStart(srcY, destY, height);
@@ -174,7 +174,7 @@ namespace {
 
 // Same positions on both sides: the 480-pixel grids coincide, so each tile is
 // one blit from the source tile under its top-left corner.
-bool copyTilesAligned(TUnionBitmap& image, const TileRect& rect, TUnionBitmap& source, uint32_t rasterOp,
+bool copyTilesAligned(TUnionBitmap& image, const TileRect& rect, TUnionBitmap& source, gdi::RasterOp rasterOp,
     TStatusProgress* progress)
 {
     const int32_t c0 = image.TileColumnOf(rect.left), c1 = image.TileColumnOf(rect.right - 1);
@@ -206,7 +206,7 @@ bool copyTilesAligned(TUnionBitmap& image, const TileRect& rect, TUnionBitmap& s
 }
 
 bool copyLines(TUnionBitmap& image, int32_t destX, int32_t destY, int32_t width, int32_t height,
-    TUnionBitmap& source, int32_t srcX, int32_t srcY, uint32_t rasterOp)
+    TUnionBitmap& source, int32_t srcX, int32_t srcY, gdi::RasterOp rasterOp)
 {
     if (&source == &image)
         return image.MoveRect(destX, destY, width, height, srcX, srcY, rasterOp);
@@ -223,7 +223,7 @@ bool copyLines(TUnionBitmap& image, int32_t destX, int32_t destY, int32_t width,
 
 } // namespace
 
-bool TUnionBitmap::DrawBitmap(int32_t x, int32_t y, TUnionBitmap& source, uint32_t rasterOp)
+bool TUnionBitmap::DrawBitmap(int32_t x, int32_t y, TUnionBitmap& source, gdi::RasterOp rasterOp)
 {
     return CopyRect(x, y, source.Width, source.Height, source, 0, 0, rasterOp);
 }
@@ -231,7 +231,7 @@ bool TUnionBitmap::DrawBitmap(int32_t x, int32_t y, TUnionBitmap& source, uint32
 // ---- MoveRect -----------------------------------------------------------------
 
 bool TUnionBitmap::MoveRect(int32_t destX, int32_t destY, int32_t width, int32_t height, int32_t srcX, int32_t srcY,
-    uint32_t rasterOp)
+    gdi::RasterOp rasterOp)
 {
     // A negative position on either side is cut away on both.
     const int32_t cutX = std::max({0, -destX, -srcX});
@@ -320,7 +320,7 @@ void UnpackSpan(uint8_t* line, int32_t x, const uint8_t* in, int32_t width, int 
 
 // ---- same-grid tile operations ----------------------------------------------
 
-bool TUnionBitmap::Combine(TUnionBitmap& source, int32_t srcX, int32_t srcY, uint32_t rasterOp)
+bool TUnionBitmap::Combine(TUnionBitmap& source, int32_t srcX, int32_t srcY, gdi::RasterOp rasterOp)
 {
     if (source.Width == Width && source.Height == Height && srcX == 0 && srcY == 0) {
         switch (rasterOp) {
@@ -361,7 +361,7 @@ namespace {
 
 // The same-grid blit of every tile with a raster operation, with the short
 // cuts for blank source tiles whose result the background colours decide.
-bool combineTiles(TUnionBitmap& image, TUnionBitmap& source, uint32_t rasterOp)
+bool combineTiles(TUnionBitmap& image, TUnionBitmap& source, gdi::RasterOp rasterOp)
 {
     if (!sameGrid(image, source) || &source == &image)
         return false;
@@ -416,7 +416,7 @@ bool TUnionBitmap::CombineInvert(TUnionBitmap& source)
     return combineTiles(*this, source, gdi::NOTSRCCOPY);
 }
 
-bool TUnionBitmap::CopyTilesFrom(TUnionBitmap& source, uint32_t rasterOp)
+bool TUnionBitmap::CopyTilesFrom(TUnionBitmap& source, gdi::RasterOp rasterOp)
 {
     if (!sameGrid(*this, source) || &source == this || source.BitsPerPixel != BitsPerPixel)
         return false;

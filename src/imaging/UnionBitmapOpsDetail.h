@@ -9,7 +9,7 @@ namespace unionops {
 // (sourceX, sourceY) with the raster operation, through both tiles' level-0
 // contexts; false when a context or the blit fails. Marks nothing.
 bool BlitTile(TUnionBitmap& target, int32_t targetTile, const TileRect& part, TUnionBitmap& source,
-    int32_t sourceTile, int32_t sourceX, int32_t sourceY, uint32_t rasterOp);
+    int32_t sourceTile, int32_t sourceX, int32_t sourceY, gdi::RasterOp rasterOp);
 
 // The tile becomes the background colour: Blank, resident pixels refilled,
 // previews to be rebuilt.

@@ -31,7 +31,7 @@ int64_t byteLength(int bpp, int32_t width)
 
 // ---- memory bitmaps -----------------------------------------------------------
 
-bool TUnionBitmap::AssignFromSarvik(TSarvikBitmap& bitmap, uint32_t rasterOp)
+bool TUnionBitmap::AssignFromSarvik(TSarvikBitmap& bitmap, gdi::RasterOp rasterOp)
 {
     HDC dc = bitmap.GetDC();
     bool ok;
@@ -46,7 +46,7 @@ bool TUnionBitmap::AssignFromSarvik(TSarvikBitmap& bitmap, uint32_t rasterOp)
     return ok;
 }
 
-bool TUnionBitmap::AssignFromSarvikOffset(TSarvikBitmap& bitmap, int32_t srcX, int32_t srcY, uint32_t rasterOp)
+bool TUnionBitmap::AssignFromSarvikOffset(TSarvikBitmap& bitmap, int32_t srcX, int32_t srcY, gdi::RasterOp rasterOp)
 {
     HDC dc = bitmap.GetDC();
     if (!dc)
@@ -57,7 +57,7 @@ bool TUnionBitmap::AssignFromSarvikOffset(TSarvikBitmap& bitmap, int32_t srcX, i
 }
 
 bool TUnionBitmap::DrawSarvik(int32_t x, int32_t y, TSarvikBitmap& bitmap, int32_t srcX, int32_t srcY, int32_t width,
-    int32_t height, uint32_t rasterOp)
+    int32_t height, gdi::RasterOp rasterOp)
 {
     HDC dc = bitmap.GetDC();
     if (!dc)
@@ -68,7 +68,7 @@ bool TUnionBitmap::DrawSarvik(int32_t x, int32_t y, TSarvikBitmap& bitmap, int32
 }
 
 bool TUnionBitmap::CopyToSarvik(TSarvikBitmap& bitmap, int32_t destX, int32_t destY, int32_t srcX, int32_t srcY,
-    int32_t width, int32_t height, uint32_t rasterOp)
+    int32_t width, int32_t height, gdi::RasterOp rasterOp)
 {
     HDC dc = bitmap.GetDC();
     if (!dc)
@@ -193,12 +193,12 @@ bool TUnionBitmap::PaintTiles(HDC dc, int32_t x, int32_t y, int32_t width, int32
     return true;
 }
 
-bool TUnionBitmap::SaveToFile(const QString& path, int format, int32_t dpi)
+bool TUnionBitmap::SaveToFile(const QString& path, kit::FileFormat format, int32_t dpi)
 {
     return SaveToFileWithQuality(path, format, dpi, 0);
 }
 
-bool TUnionBitmap::SaveToFileWithQuality(const QString& path, int format, int32_t dpi, int quality)
+bool TUnionBitmap::SaveToFileWithQuality(const QString& path, kit::FileFormat format, int32_t dpi, int quality)
 {
     if (Tiles[0].empty())
         return false;

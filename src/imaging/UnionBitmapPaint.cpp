@@ -7,6 +7,7 @@
 // image share it on the device context.
 #include "imaging/UnionBitmap.h"
 
+#include "imaging/ScaleRounding.h"
 #include "imaging/UnionBitmapPaintBlit.h"
 
 #include <algorithm>
@@ -16,19 +17,6 @@
 namespace {
 
 constexpr double LevelScales[TUnionBitmap::MaxLevels] = {1.0, 0.5, 0.25, 0.125};
-
-// Truncation toward zero, kept inside int range for absurd scales.
-int32_t truncated(double v)
-{
-    if (!(v > double(INT_MIN / 2)))
-        return INT_MIN / 2;
-    return v < double(INT_MAX / 2) ? int32_t(v) : INT_MAX / 2;
-}
-
-int32_t rounded(double v)
-{
-    return truncated(v + 0.5);
-}
 
 // A scale kept as a ratio of integers where the paint knows one: two edges a
 // whole number of view pixels apart then stay exactly that far apart, which
@@ -105,27 +93,27 @@ bool partOf(const TUnionBitmap& image, const PaintPlan& plan, int32_t tile, Tile
 
 // Calls body(part) for each tile of the rows [row0, row1] under the plan's source.
 template <class Body>
-int forEachTile(const TUnionBitmap& image, const PaintPlan& plan, int32_t row0, int32_t row1, Body body)
+PaintResult forEachTile(const TUnionBitmap& image, const PaintPlan& plan, int32_t row0, int32_t row1, Body body)
 {
     const TileRect& s = plan.source;
     const int32_t column0 = image.TileColumnOf(s.left);
     const int32_t column1 = image.TileColumnOf(s.right - 1);
-    int result = 0;
+    PaintResult result = PaintNothing;
     for (int32_t row = row0; row <= row1; ++row)
         for (int32_t column = column0; column <= column1; ++column) {
             TilePart part;
             if (!partOf(image, plan, row * image.TileColumns + column, part))
                 continue;
-            const int r = body(part);
+            const PaintResult r = body(part);
             if (r < 0)
-                return -1;
+                return PaintFailed;
             result = std::max(result, r);
         }
     return result;
 }
 
 template <class Body>
-int forEachTile(const TUnionBitmap& image, const PaintPlan& plan, Body body)
+PaintResult forEachTile(const TUnionBitmap& image, const PaintPlan& plan, Body body)
 {
     return forEachTile(
         image, plan, image.TileRowOf(plan.source.top), image.TileRowOf(plan.source.bottom - 1), body);
@@ -149,7 +137,7 @@ kit::KitBitmap* levelPixels(TUnionBitmap& image, int32_t tile, int32_t level, bo
     return bitmap.allocated ? &bitmap : nullptr;
 }
 
-bool stretchTile(TUnionBitmap& image, HDC dc, int32_t tile, int32_t level, bool cascade, uint32_t rasterOp,
+bool stretchTile(TUnionBitmap& image, HDC dc, int32_t tile, int32_t level, bool cascade, gdi::RasterOp rasterOp,
     const PaintPlan& plan, int32_t offsetX, int32_t offsetY, const TileRect& r, const TileRect& a)
 {
     if (!dc)
@@ -251,10 +239,24 @@ bool sameGrid(const TUnionBitmap& a, const TUnionBitmap* b)
         && b->TileRows == a.TileRows && b->LevelCount == a.LevelCount;
 }
 
+// One tile of a paint: a blank tile as its colour, any other stretched from
+// its level's pixels (raw: the level as it stands, without refreshing it).
+PaintResult paintTilePart(TUnionBitmap& image, HDC dc, const PaintPlan& plan, const TilePart& p, bool raw,
+    uint32_t blank)
+{
+    if (image.TileStates[0][size_t(p.tile)].Blank) {
+        fillBlank(*dc, destinationOf(plan, p.absolute), blank);
+        return PaintNothing;
+    }
+    return stretchTile(image, dc, p.tile, plan.level, raw, gdi::SRCCOPY, plan, 0, 0, p.relative, p.absolute)
+        ? PaintDrawn
+        : PaintFailed;
+}
+
 // The view paints: each tile's level is refreshed from the reference first;
 // unless paintAll, only tiles whose level was rebuilt are drawn. 1 when a
 // tile was drawn, -1 on a failed stretch, else 0.
-int paintView(TUnionBitmap& image, HDC dc, const PaintPlan& plan, TUnionBitmap* reference, bool paintAll,
+PaintResult paintView(TUnionBitmap& image, HDC dc, const PaintPlan& plan, TUnionBitmap* reference, bool paintAll,
     bool forceRefresh)
 {
     const uint32_t blank = blankColour(image);
@@ -262,14 +264,8 @@ int paintView(TUnionBitmap& image, HDC dc, const PaintPlan& plan, TUnionBitmap* 
     return forEachTile(image, plan, [&](const TilePart& p) {
         reference->RefreshLevelTile(p.tile, plan.level, forceRefresh ? 1 : 0, &image.PaintRefreshed);
         if (!paintAll && !image.PaintRefreshed)
-            return 0;
-        if (image.TileStates[0][size_t(p.tile)].Blank) {
-            fillBlank(*dc, destinationOf(plan, p.absolute), blank);
-            return 0;
-        }
-        return stretchTile(image, dc, p.tile, plan.level, false, gdi::SRCCOPY, plan, 0, 0, p.relative, p.absolute)
-            ? 1
-            : -1;
+            return PaintNothing;
+        return paintTilePart(image, dc, plan, p, false, blank);
     });
 }
 
@@ -298,7 +294,7 @@ double TUnionBitmap::LevelScale(int32_t level)
 
 // ---- per-tile stretch --------------------------------------------------------
 
-bool TUnionBitmap::StretchTileToDC(HDC dc, int32_t tile, int32_t level, uint32_t rasterOp, double levelScale,
+bool TUnionBitmap::StretchTileToDC(HDC dc, int32_t tile, int32_t level, gdi::RasterOp rasterOp, double levelScale,
     double xScale, double yScale, int32_t originX, int32_t originY, int32_t offsetX, int32_t offsetY,
     const TileRect& relative, const TileRect& absolute)
 {
@@ -306,7 +302,7 @@ bool TUnionBitmap::StretchTileToDC(HDC dc, int32_t tile, int32_t level, uint32_t
     return stretchTile(*this, dc, tile, level, false, rasterOp, plan, offsetX, offsetY, relative, absolute);
 }
 
-bool TUnionBitmap::StretchTileToDCRaw(HDC dc, int32_t tile, int32_t level, uint32_t rasterOp, double levelScale,
+bool TUnionBitmap::StretchTileToDCRaw(HDC dc, int32_t tile, int32_t level, gdi::RasterOp rasterOp, double levelScale,
     double xScale, double yScale, int32_t originX, int32_t originY, int32_t offsetX, int32_t offsetY,
     const TileRect& relative, const TileRect& absolute)
 {
@@ -317,7 +313,7 @@ bool TUnionBitmap::StretchTileToDCRaw(HDC dc, int32_t tile, int32_t level, uint3
 // ---- paints ------------------------------------------------------------------
 
 bool TUnionBitmap::StretchPaint(HDC dc, int32_t destX, int32_t destY, int32_t destWidth, int32_t destHeight,
-    int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp)
+    int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, gdi::RasterOp rasterOp)
 {
     if (destWidth <= 0 || destHeight <= 0 || srcWidth <= 0 || srcHeight <= 0)
         return true;
@@ -331,16 +327,16 @@ bool TUnionBitmap::StretchPaint(HDC dc, int32_t destX, int32_t destY, int32_t de
     return forEachTile(*this, plan, [&](const TilePart& p) {
         return stretchTile(*this, dc, p.tile, plan.level, false, rasterOp, plan, destX, destY, p.relative,
                    p.absolute)
-            ? 0
-            : -1;
-    }) >= 0;
+            ? PaintNothing
+            : PaintFailed;
+    }) != PaintFailed;
 }
 
-int TUnionBitmap::PaintRect(HDC dc, int32_t viewWidth, int32_t viewHeight, int32_t srcX, int32_t srcY,
+PaintResult TUnionBitmap::PaintRect(HDC dc, int32_t viewWidth, int32_t viewHeight, int32_t srcX, int32_t srcY,
     int32_t srcWidth, int32_t srcHeight, bool paintAll, TUnionBitmap* reference, bool forceRefresh)
 {
     if (!usableView(*this, dc, viewWidth, viewHeight) || srcWidth <= 0 || srcHeight <= 0)
-        return 0;
+        return PaintNothing;
     reference = reference ? reference : this;
     const double xScale = double(viewWidth) / srcWidth;
     const double yScale = double(viewHeight) / srcHeight;
@@ -350,11 +346,11 @@ int TUnionBitmap::PaintRect(HDC dc, int32_t viewWidth, int32_t viewHeight, int32
     return paintView(*this, dc, plan, reference, paintAll, forceRefresh);
 }
 
-int TUnionBitmap::PaintFullView(HDC dc, int32_t viewWidth, int32_t viewHeight, bool paintAll,
+PaintResult TUnionBitmap::PaintFullView(HDC dc, int32_t viewWidth, int32_t viewHeight, bool paintAll,
     TUnionBitmap* reference)
 {
     if (Width == 0 || Height == 0 || !usableView(*this, dc, viewWidth, viewHeight))
-        return 0;
+        return PaintNothing;
     reference = reference ? reference : this;
     const PaintPlan plan = fullViewPlan(*this, PaintLevel, PaintScale, viewWidth, viewHeight);
     return paintView(*this, dc, plan, reference, paintAll, false);
@@ -365,46 +361,40 @@ int TUnionBitmap::PaintFullView(HDC dc, int32_t viewWidth, int32_t viewHeight, b
 namespace {
 
 // Paints the tiles of one tile row whose coarsest level in reference changed.
-int paintChangedRow(TUnionBitmap& image, HDC dc, const PaintPlan& plan, int32_t tileRow, TUnionBitmap& reference)
+PaintResult paintChangedRow(TUnionBitmap& image, HDC dc, const PaintPlan& plan, int32_t tileRow, TUnionBitmap& reference)
 {
     if (tileRow < 0 || tileRow >= image.TileRows)
-        return 0;
+        return PaintNothing;
     const int32_t coarsest = reference.LevelCount - 1;
     const uint32_t blank = blankColour(image);
     dc->setStretchMode(gdi::COLORONCOLOR);
     return forEachTile(image, plan, tileRow, tileRow, [&](const TilePart& p) {
         if (coarsest < 0 || size_t(p.tile) >= reference.TileStates[coarsest].size())
-            return 0;
+            return PaintNothing;
         reference.CascadeLevelRaw(p.tile, coarsest);
         if (reference.TileStates[coarsest][size_t(p.tile)].Changed != 1)
-            return 0;
-        if (image.TileStates[0][size_t(p.tile)].Blank) {
-            fillBlank(*dc, destinationOf(plan, p.absolute), blank);
-            return 0;
-        }
-        return stretchTile(image, dc, p.tile, plan.level, true, gdi::SRCCOPY, plan, 0, 0, p.relative, p.absolute)
-            ? 1
-            : -1;
+            return PaintNothing;
+        return paintTilePart(image, dc, plan, p, true, blank);
     });
 }
 
 } // namespace
 
-int TUnionBitmap::PaintRectRow(HDC dc, int32_t viewWidth, int32_t viewHeight, int32_t srcX, int32_t srcY,
+PaintResult TUnionBitmap::PaintRectRow(HDC dc, int32_t viewWidth, int32_t viewHeight, int32_t srcX, int32_t srcY,
     int32_t srcWidth, int32_t srcHeight, int32_t tileRow, TUnionBitmap* reference)
 {
     if (!usableView(*this, dc, viewWidth, viewHeight) || srcWidth <= 0 || srcHeight <= 0)
-        return 0;
+        return PaintNothing;
     const int32_t level = ChooseLevel(double(viewWidth) / srcWidth, double(viewHeight) / srcHeight);
     const PaintPlan plan = rectPlan(level, viewWidth, viewHeight, srcX, srcY, srcWidth, srcHeight);
     return paintChangedRow(*this, dc, plan, tileRow, reference ? *reference : *this);
 }
 
-int TUnionBitmap::PaintFullViewRow(HDC dc, int32_t viewWidth, int32_t viewHeight, int32_t tileRow,
+PaintResult TUnionBitmap::PaintFullViewRow(HDC dc, int32_t viewWidth, int32_t viewHeight, int32_t tileRow,
     TUnionBitmap* reference)
 {
     if (Width == 0 || Height == 0 || !usableView(*this, dc, viewWidth, viewHeight))
-        return 0;
+        return PaintNothing;
     const int32_t level = ChooseLevel(double(viewWidth) / Width, double(viewHeight) / Height);
     const PaintPlan plan = fullViewPlan(*this, level, LevelScale(level), viewWidth, viewHeight);
     return paintChangedRow(*this, dc, plan, tileRow, reference ? *reference : *this);
@@ -439,24 +429,24 @@ bool composeTile(TUnionBitmap& layer, TUnionBitmap& mask, HDC dc, HDC temp, cons
     return gdi::BitBlt(*dc, d.left(), d.top(), d.width(), d.height(), *temp, d.left(), d.top(), gdi::SRCPAINT);
 }
 
-int paintMasked(TUnionBitmap& image, HDC dc, int32_t viewWidth, int32_t viewHeight, TUnionBitmap* layer,
+PaintResult paintMasked(TUnionBitmap& image, HDC dc, int32_t viewWidth, int32_t viewHeight, TUnionBitmap* layer,
     TUnionBitmap* mask, const PaintPlan& plan, bool paintAll, TUnionBitmap& reference, bool forceRefresh)
 {
     if (!sameGrid(image, layer) || !sameGrid(image, mask))
-        return -1;
+        return PaintFailed;
     TSarvikBitmap temp;
     if (!temp.Create(viewWidth, viewHeight, image.Palette.get(), image.BitsPerPixel))
-        return -1;
+        return PaintFailed;
     HDC tempDC = temp.GetDC();
     if (!tempDC)
-        return -1;
+        return PaintFailed;
     dc->setStretchMode(gdi::COLORONCOLOR);
     tempDC->setStretchMode(gdi::COLORONCOLOR);
-    const int result = forEachTile(image, plan, [&](const TilePart& p) {
+    const PaintResult result = forEachTile(image, plan, [&](const TilePart& p) {
         reference.RefreshLevelTile(p.tile, plan.level, forceRefresh ? 1 : 0, &image.PaintRefreshed);
         if ((!paintAll && !image.PaintRefreshed) || layer->TileStates[0][size_t(p.tile)].Blank)
-            return 0;
-        return composeTile(*layer, *mask, dc, tempDC, plan, p) ? 1 : -1;
+            return PaintNothing;
+        return composeTile(*layer, *mask, dc, tempDC, plan, p) ? PaintDrawn : PaintFailed;
     });
     temp.ReleaseDC(tempDC);
     return result;
@@ -464,23 +454,23 @@ int paintMasked(TUnionBitmap& image, HDC dc, int32_t viewWidth, int32_t viewHeig
 
 } // namespace
 
-int TUnionBitmap::PaintRectLayerMasked(HDC dc, int32_t viewWidth, int32_t viewHeight, TUnionBitmap* layer,
+PaintResult TUnionBitmap::PaintRectLayerMasked(HDC dc, int32_t viewWidth, int32_t viewHeight, TUnionBitmap* layer,
     TUnionBitmap* mask, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, bool paintAll,
     TUnionBitmap* reference, bool forceRefresh)
 {
     if (!usableView(*this, dc, viewWidth, viewHeight) || srcWidth <= 0 || srcHeight <= 0)
-        return 0;
+        return PaintNothing;
     const int32_t level = ChooseLevel(double(viewWidth) / srcWidth, double(viewHeight) / srcHeight);
     const PaintPlan plan = rectPlan(level, viewWidth, viewHeight, srcX, srcY, srcWidth, srcHeight);
     return paintMasked(*this, dc, viewWidth, viewHeight, layer, mask, plan, paintAll,
         reference ? *reference : *this, forceRefresh);
 }
 
-int TUnionBitmap::PaintFullViewLayerMasked(HDC dc, int32_t viewWidth, int32_t viewHeight, TUnionBitmap* layer,
+PaintResult TUnionBitmap::PaintFullViewLayerMasked(HDC dc, int32_t viewWidth, int32_t viewHeight, TUnionBitmap* layer,
     TUnionBitmap* mask, bool paintAll, TUnionBitmap* reference)
 {
     if (Width == 0 || Height == 0 || !usableView(*this, dc, viewWidth, viewHeight))
-        return 0;
+        return PaintNothing;
     const PaintPlan plan = fullViewPlan(*this, PaintLevel, PaintScale, viewWidth, viewHeight);
     return paintMasked(
         *this, dc, viewWidth, viewHeight, layer, mask, plan, paintAll, reference ? *reference : *this, false);
@@ -489,7 +479,7 @@ int TUnionBitmap::PaintFullViewLayerMasked(HDC dc, int32_t viewWidth, int32_t vi
 // ---- 1:1 blit ------------------------------------------------------------------
 
 bool TUnionBitmap::BitBltDC(HDC dc, int32_t x1, int32_t y1, int32_t width, int32_t height, int32_t x2, int32_t y2,
-    uint32_t rasterOp, int direction)
+    gdi::RasterOp rasterOp, int direction)
 {
     if (!dc || Tiles[0].empty() || (direction != 0 && direction != 1))
         return false;

@@ -138,7 +138,7 @@ void copyStraight24(uint32_t* d, const uint8_t* s, int n)
 } // namespace
 
 bool copyTileToScreen(gdi::DeviceContext& target, const QRect& destination, const kit::KitBitmap& tile,
-    const QRect& source, uint32_t rasterOp)
+    const QRect& source, gdi::RasterOp rasterOp)
 {
     if (rasterOp != gdi::SRCCOPY || (tile.bitsPerPixel != 8 && tile.bitsPerPixel != 24) || !tile.allocated
         || tile.width <= 0 || tile.height <= 0 || tile.pixels.size() < size_t(tile.bytesPerLine) * size_t(tile.height)

@@ -15,6 +15,6 @@ namespace imaging {
 // True when the copy was made here (also when nothing was left to copy);
 // false when the case is not one this path takes.
 bool copyTileToScreen(gdi::DeviceContext& target, const QRect& destination, const kit::KitBitmap& tile,
-    const QRect& source, uint32_t rasterOp);
+    const QRect& source, gdi::RasterOp rasterOp);
 
 } // namespace imaging

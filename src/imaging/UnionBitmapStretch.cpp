@@ -9,6 +9,7 @@
 #include "imaging/UnionBitmap.h"
 
 #include "imaging/RowCopy.h"
+#include "imaging/ScaleRounding.h"
 #include "platform/gdi/RowKernels.h"
 
 #include <algorithm>
@@ -24,19 +25,6 @@ using namespace gdi::kernels;
 constexpr int ModePlain = 0;
 constexpr int ModeFlipped = 1;
 constexpr int ModeMirrored = 2;
-
-// Truncation toward zero, kept inside int range for absurd sizes.
-int32_t truncated(double v)
-{
-    if (!(v > double(INT32_MIN / 2)))
-        return INT32_MIN / 2;
-    return v < double(INT32_MAX / 2) ? int32_t(v) : INT32_MAX / 2;
-}
-
-int32_t rounded(double v)
-{
-    return truncated(v + 0.5);
-}
 
 // What a source pixel stands for when the depths differ.
 struct SourceTables {
@@ -110,7 +98,7 @@ struct Bit1From8 {
 
 // The kernel of rasterOp among the ones a pair of depths takes; none for the rest.
 template <template <class> class Kernel>
-RowFn kernelFor(uint32_t rasterOp, bool copy, bool notCopy, bool paint, bool andOp, bool invert)
+RowFn kernelFor(gdi::RasterOp rasterOp, bool copy, bool notCopy, bool paint, bool andOp, bool invert)
 {
     switch (rasterOp) {
     case gdi::SRCCOPY:
@@ -129,7 +117,7 @@ RowFn kernelFor(uint32_t rasterOp, bool copy, bool notCopy, bool paint, bool and
 }
 
 // The raster operation table of the copies and the stretch cores.
-RowFn tableKernel(int destBpp, int sourceBpp, uint32_t rasterOp)
+RowFn tableKernel(int destBpp, int sourceBpp, gdi::RasterOp rasterOp)
 {
     switch (destBpp * 100 + sourceBpp) {
     case 101:
@@ -151,7 +139,7 @@ RowFn tableKernel(int destBpp, int sourceBpp, uint32_t rasterOp)
 }
 
 // The narrower rules of the row stretches between two union bitmaps.
-RowFn rowsFromKernel(int destBpp, int sourceBpp, uint32_t rasterOp)
+RowFn rowsFromKernel(int destBpp, int sourceBpp, gdi::RasterOp rasterOp)
 {
     if (destBpp == 24 && sourceBpp == 1)
         return kernelFor<Colour24From1>(rasterOp, false, false, false, true, false);
@@ -261,7 +249,7 @@ SourceTables unionTables(TUnionBitmap& source)
 
 // The row stretches into this image; mode reverses rows or columns.
 bool stretchRowsFrom(TUnionBitmap& dest, int32_t destX, int32_t destY, int32_t destWidth, int32_t destHeight,
-    TUnionBitmap& source, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp,
+    TUnionBitmap& source, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, gdi::RasterOp rasterOp,
     int mode)
 {
     // Both sides read through their own line buffer 0: one bitmap cannot be both.
@@ -328,7 +316,7 @@ struct Stretch {
 
 // Both cores: every table position is inside both bitmaps after clipCore.
 template <class Destination>
-bool stretchCore(Destination& destination, Stretch s, TUnionBitmap& source, uint32_t rasterOp, int mode)
+bool stretchCore(Destination& destination, Stretch s, TUnionBitmap& source, gdi::RasterOp rasterOp, int mode)
 {
     if (!clipCore(s.srcX, s.srcY, s.srcWidth, s.srcHeight, source.Width, source.Height)
         || !clipCore(s.destX, s.destY, s.destWidth, s.destHeight, destination.Width, destination.Height))
@@ -347,13 +335,13 @@ bool stretchCore(Destination& destination, Stretch s, TUnionBitmap& source, uint
     return runFromUnion(job, destination, source);
 }
 
-bool callCore(TUnionBitmap& destination, const Stretch& s, TUnionBitmap& source, uint32_t rasterOp, int mode)
+bool callCore(TUnionBitmap& destination, const Stretch& s, TUnionBitmap& source, gdi::RasterOp rasterOp, int mode)
 {
     return TUnionBitmap::StretchCopyCore(destination, s.destX, s.destY, s.destWidth, s.destHeight, source, s.srcX,
         s.srcY, s.srcWidth, s.srcHeight, rasterOp, mode);
 }
 
-bool callCore(TSarvikBitmap& destination, const Stretch& s, TUnionBitmap& source, uint32_t rasterOp, int mode)
+bool callCore(TSarvikBitmap& destination, const Stretch& s, TUnionBitmap& source, gdi::RasterOp rasterOp, int mode)
 {
     return TUnionBitmap::StretchCopyToSarvikCore(destination, s.destX, s.destY, s.destWidth, s.destHeight, source,
         s.srcX, s.srcY, s.srcWidth, s.srcHeight, rasterOp, mode);
@@ -362,7 +350,7 @@ bool callCore(TSarvikBitmap& destination, const Stretch& s, TUnionBitmap& source
 // The front ends: cut the destination rectangle to the destination bitmap,
 // keeping the scale, then hand over to the core.
 template <class Destination>
-bool clippedStretch(Destination& destination, Stretch s, TUnionBitmap& source, uint32_t rasterOp, int mode)
+bool clippedStretch(Destination& destination, Stretch s, TUnionBitmap& source, gdi::RasterOp rasterOp, int mode)
 {
     clipAxis(s.destX, s.destWidth, s.srcX, s.srcWidth, destination.Width, mode == ModeMirrored);
     clipAxis(s.destY, s.destHeight, s.srcY, s.srcHeight, destination.Height, mode == ModeFlipped);
@@ -374,7 +362,7 @@ bool clippedStretch(Destination& destination, Stretch s, TUnionBitmap& source, u
 // ---- 1:1 copy from a memory bitmap ----------------------------------------
 
 bool TUnionBitmap::CopyRowsFromSarvik(int32_t destX, int32_t destY, int32_t width, int32_t height,
-    TSarvikBitmap& source, int32_t srcX, int32_t srcY, uint32_t rasterOp)
+    TSarvikBitmap& source, int32_t srcX, int32_t srcY, gdi::RasterOp rasterOp)
 {
     if (srcX < 0 || srcY < 0 || Tiles[0].empty())
         return false;
@@ -406,21 +394,21 @@ bool TUnionBitmap::CopyRowsFromSarvik(int32_t destX, int32_t destY, int32_t widt
 // ---- stretches into this image --------------------------------------------
 
 bool TUnionBitmap::StretchRowsFrom(int32_t destX, int32_t destY, int32_t destWidth, int32_t destHeight,
-    TUnionBitmap& source, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp)
+    TUnionBitmap& source, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, gdi::RasterOp rasterOp)
 {
     return stretchRowsFrom(*this, destX, destY, destWidth, destHeight, source, srcX, srcY, srcWidth, srcHeight,
         rasterOp, ModePlain);
 }
 
 bool TUnionBitmap::StretchRowsFlippedFrom(int32_t destX, int32_t destY, int32_t destWidth, int32_t destHeight,
-    TUnionBitmap& source, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp)
+    TUnionBitmap& source, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, gdi::RasterOp rasterOp)
 {
     return stretchRowsFrom(*this, destX, destY, destWidth, destHeight, source, srcX, srcY, srcWidth, srcHeight,
         rasterOp, ModeFlipped);
 }
 
 bool TUnionBitmap::StretchRowsMirroredFrom(int32_t destX, int32_t destY, int32_t destWidth, int32_t destHeight,
-    TUnionBitmap& source, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp)
+    TUnionBitmap& source, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, gdi::RasterOp rasterOp)
 {
     return stretchRowsFrom(*this, destX, destY, destWidth, destHeight, source, srcX, srcY, srcWidth, srcHeight,
         rasterOp, ModeMirrored);
@@ -430,7 +418,7 @@ bool TUnionBitmap::StretchRowsMirroredFrom(int32_t destX, int32_t destY, int32_t
 
 bool TUnionBitmap::StretchCopyCore(TUnionBitmap& destination, int32_t destX, int32_t destY, int32_t destWidth,
     int32_t destHeight, TUnionBitmap& source, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight,
-    uint32_t rasterOp, int mode)
+    gdi::RasterOp rasterOp, int mode)
 {
     if (&destination == &source || destination.Tiles[0].empty() || source.Tiles[0].empty())
         return false;
@@ -441,7 +429,7 @@ bool TUnionBitmap::StretchCopyCore(TUnionBitmap& destination, int32_t destX, int
 
 bool TUnionBitmap::StretchCopyToSarvikCore(TSarvikBitmap& destination, int32_t destX, int32_t destY,
     int32_t destWidth, int32_t destHeight, TUnionBitmap& source, int32_t srcX, int32_t srcY, int32_t srcWidth,
-    int32_t srcHeight, uint32_t rasterOp, int mode)
+    int32_t srcHeight, gdi::RasterOp rasterOp, int mode)
 {
     if (!destination.KitHandle.allocated || source.Tiles[0].empty())
         return false;
@@ -451,28 +439,28 @@ bool TUnionBitmap::StretchCopyToSarvikCore(TSarvikBitmap& destination, int32_t d
 }
 
 bool TUnionBitmap::StretchCopy(TUnionBitmap& destination, int32_t destX, int32_t destY, int32_t destWidth,
-    int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp)
+    int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, gdi::RasterOp rasterOp)
 {
     return clippedStretch(destination, Stretch {destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight},
         *this, rasterOp, ModePlain);
 }
 
 bool TUnionBitmap::StretchCopyFlipped(TUnionBitmap& destination, int32_t destX, int32_t destY, int32_t destWidth,
-    int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp)
+    int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, gdi::RasterOp rasterOp)
 {
     return clippedStretch(destination, Stretch {destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight},
         *this, rasterOp, ModeFlipped);
 }
 
 bool TUnionBitmap::StretchCopyMirrored(TUnionBitmap& destination, int32_t destX, int32_t destY, int32_t destWidth,
-    int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp)
+    int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, gdi::RasterOp rasterOp)
 {
     return clippedStretch(destination, Stretch {destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight},
         *this, rasterOp, ModeMirrored);
 }
 
 bool TUnionBitmap::StretchCopyToSarvik(TSarvikBitmap& destination, int32_t destX, int32_t destY, int32_t destWidth,
-    int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, uint32_t rasterOp)
+    int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight, gdi::RasterOp rasterOp)
 {
     return clippedStretch(destination, Stretch {destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight},
         *this, rasterOp, ModePlain);
@@ -480,7 +468,7 @@ bool TUnionBitmap::StretchCopyToSarvik(TSarvikBitmap& destination, int32_t destX
 
 bool TUnionBitmap::StretchCopyToSarvikFlipped(TSarvikBitmap& destination, int32_t destX, int32_t destY,
     int32_t destWidth, int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight,
-    uint32_t rasterOp)
+    gdi::RasterOp rasterOp)
 {
     return clippedStretch(destination, Stretch {destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight},
         *this, rasterOp, ModeFlipped);
@@ -488,7 +476,7 @@ bool TUnionBitmap::StretchCopyToSarvikFlipped(TSarvikBitmap& destination, int32_
 
 bool TUnionBitmap::StretchCopyToSarvikMirrored(TSarvikBitmap& destination, int32_t destX, int32_t destY,
     int32_t destWidth, int32_t destHeight, int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight,
-    uint32_t rasterOp)
+    gdi::RasterOp rasterOp)
 {
     return clippedStretch(destination, Stretch {destX, destY, destWidth, destHeight, srcX, srcY, srcWidth, srcHeight},
         *this, rasterOp, ModeMirrored);

@@ -1,9 +1,7 @@
 #include "imaging/WorkArea.h"
 
 #include "platform/kit/KitRegion.h"
-#include "viewer/MainImage.h"
-#include "views/VQImage.h"
-#include "views/VQLayerImage.h"
+#include "imaging/DocumentHost.h"
 
 #include <algorithm>
 #include <cstring>
@@ -116,12 +114,11 @@ bool VQWorkArea::SetRegionHandle(const QRegion& region)
     return syncFromCarrier(*carrier);
 }
 
-void VQWorkArea::ApplyRegion(kit::KitBitmap* target, const QRegion& region)
+void VQWorkArea::ApplyRegion(kit::KitBitmap* target, const QRegion& region, SelectionMode mode)
 {
     if (!target)
         return;
-    const bool add = MainImageForm && MainImageForm->SelectionAddMode;
-    kit::SetRegionHandle(*target, region, add ? kit::RegionOr : kit::RegionSet);
+    kit::SetRegionHandle(*target, region, mode == SelectionMode::Add ? kit::RegionOr : kit::RegionSet);
     if (target == Carrier())
         syncFromCarrier(*target);
 }
@@ -138,9 +135,9 @@ void VQWorkArea::SetRect(const QRect& rect)
     syncFromCarrier(*carrier);
 }
 
-void VQWorkArea::SetShape(VQLayerImage* view, bool ellipse, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+void VQWorkArea::SetShape(ILayeredImage* view, bool ellipse, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
-    kit::KitBitmap* carrier = carrierOf(view ? view->CurrentBitmap : CurrentBitmap());
+    kit::KitBitmap* carrier = carrierOf(view ? view->ActiveImage() : CurrentBitmap());
     if (!carrier)
         return;
     const QRect rect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)));
@@ -172,16 +169,15 @@ void VQWorkArea::Clear(bool clearHistory)
         ClearHistory();
 }
 
-void VQWorkArea::ClearAndInvalidate(VQImage* view, QRegion* out)
+QRect VQWorkArea::ClearAndInvalidate(QRegion* out)
 {
     kit::KitBitmap* carrier = Carrier();
     if (!carrier || !kit::HasRegion(*carrier))
-        return;
+        return QRect();
     if (out)
         kit::GetRegionHandle(*carrier, *out);
     const QRect bounds = kit::GetRegionBounds(*carrier);
     kit::FreeRegion(*carrier);
     SetRegion(nullptr);
-    if (view && view->parentWidget())
-        view->parentWidget()->update(bounds);
+    return bounds;
 }

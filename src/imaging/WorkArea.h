@@ -21,8 +21,11 @@
 #include <memory>
 #include <vector>
 
-class VQImage;
-class VQLayerImage;
+class ILayeredImage;
+
+// Whether a new region replaces the selection or adds to it. The caller (the
+// selection tool, the document's region loading) decides.
+enum class SelectionMode { Replace, Add };
 
 class VQWorkArea {
 public:
@@ -37,17 +40,18 @@ public:
     // mask. False when the mask cannot be made (no selection then).
     bool SetRegion(const QRegion* region);
     bool SetRegionHandle(const QRegion& region);
-    // Sets the region of `kit` (or-combined in the active canvas's
-    // SelectionAddMode); when `kit` is the current carrier, SetRegion too.
-    void ApplyRegion(kit::KitBitmap* kit, const QRegion& region);
+    // Sets the region of `kit` (or-combined with its region in add mode);
+    // when `kit` is the current carrier, SetRegion too.
+    void ApplyRegion(kit::KitBitmap* kit, const QRegion& region, SelectionMode mode);
     void SetRect(const QRect& rect);
     // Inclusive corners in any order.
-    void SetShape(VQLayerImage* view, bool ellipse, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    void SetShape(ILayeredImage* view, bool ellipse, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     void Invert();
     void Clear(bool clearHistory);
     // Copies the region to `out` (when given), clears the selection and
-    // invalidates its bounds in the view's parent window.
-    void ClearAndInvalidate(VQImage* view, QRegion* out);
+    // returns its bounds, which the caller invalidates in the view's parent
+    // window (empty when there was no selection).
+    QRect ClearAndInvalidate(QRegion* out);
 
     // Saved-region stack (selection tool)
     bool HasHistory() const { return !History.empty(); }
@@ -61,12 +65,16 @@ public:
     void RedoRegion();
 
     // Selection from a mask bitmap whose pixels that are 0 select, placed at
-    // a rectangle of the active canvas's current image.
-    void SetFromMask(TUnionBitmap& mask, int32_t left, int32_t top, int32_t right, int32_t bottom);
-    void SetFromMaskUnclipped(TUnionBitmap& mask, int32_t left, int32_t top, int32_t right, int32_t bottom);
-    // Reads a region file and applies it to `kit`. False (selection and kit
-    // region left as they were) when the file is missing or damaged.
-    bool LoadRegionFile(kit::KitBitmap* kit, const QString& fileName, bool keepPosition);
+    // a rectangle of the active canvas's current image; in add mode it is
+    // or-combined with the selection.
+    void SetFromMask(TUnionBitmap& mask, int32_t left, int32_t top, int32_t right, int32_t bottom,
+        SelectionMode mode = SelectionMode::Replace);
+    void SetFromMaskUnclipped(TUnionBitmap& mask, int32_t left, int32_t top, int32_t right, int32_t bottom,
+        SelectionMode mode = SelectionMode::Replace);
+    // Reads a region file and applies it to `kit`, replacing its region or,
+    // in add mode, or-combined with it. False (selection and kit region left
+    // as they were) when the file is missing or damaged.
+    bool LoadRegionFile(kit::KitBitmap* kit, const QString& fileName, bool keepPosition, SelectionMode mode);
 
     void FreeMask();
     void ClearHistory();
@@ -87,7 +95,8 @@ public:
 
 private:
     bool pushRegion(uint8_t pending);
-    void setFromMask(TUnionBitmap& mask, int32_t left, int32_t top, int32_t right, int32_t bottom, bool clip);
+    void setFromMask(TUnionBitmap& mask, int32_t left, int32_t top, int32_t right, int32_t bottom, bool clip,
+        SelectionMode mode);
     // The carrier's region, read back, becomes the mask side.
     bool syncFromCarrier(kit::KitBitmap& carrier);
     void selectSaved(const QRegion& region);

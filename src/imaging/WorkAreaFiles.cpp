@@ -5,12 +5,9 @@
 // touched, so a damaged one leaves the selection as it was.
 #include "imaging/WorkArea.h"
 
+#include "imaging/DocumentHost.h"
 #include "platform/BinaryStream.h"
 #include "platform/kit/KitRegion.h"
-#include "viewer/MainForm.h"
-#include "viewer/MainImage.h"
-#include "views/VQLayerImage.h"
-#include "views/WindowForm.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -75,15 +72,11 @@ kit::KitBitmap* carrierOf(TUnionBitmap* bitmap)
 
 TUnionBitmap* activeBitmap(TUnionBitmap* fallback)
 {
-    if (MainImageForm && MainImageForm->iMainImage && MainImageForm->iMainImage->CurrentBitmap)
-        return MainImageForm->iMainImage->CurrentBitmap;
+    const IDocumentHost* document = ActiveDocument();
+    const ILayeredImage* layers = document ? document->DocumentLayers() : nullptr;
+    if (TUnionBitmap* image = layers ? layers->ActiveImage() : nullptr)
+        return image;
     return fallback;
-}
-
-bool selectionToolAdds()
-{
-    return MainForm && MainForm->SelectionToolRunning && WindowForm && WindowForm->rbAddition
-        && WindowForm->rbAddition->isChecked();
 }
 
 bool maskPixelClear(const uint8_t* row, int32_t x, int bpp)
@@ -138,18 +131,20 @@ std::optional<QRegion> readRegionFile(const QString& fileName)
 
 } // namespace
 
-void VQWorkArea::SetFromMask(TUnionBitmap& mask, int32_t left, int32_t top, int32_t right, int32_t bottom)
+void VQWorkArea::SetFromMask(TUnionBitmap& mask, int32_t left, int32_t top, int32_t right, int32_t bottom,
+    SelectionMode mode)
 {
-    setFromMask(mask, left, top, right, bottom, true);
+    setFromMask(mask, left, top, right, bottom, true, mode);
 }
 
-void VQWorkArea::SetFromMaskUnclipped(TUnionBitmap& mask, int32_t left, int32_t top, int32_t right, int32_t bottom)
+void VQWorkArea::SetFromMaskUnclipped(TUnionBitmap& mask, int32_t left, int32_t top, int32_t right, int32_t bottom,
+    SelectionMode mode)
 {
-    setFromMask(mask, left, top, right, bottom, false);
+    setFromMask(mask, left, top, right, bottom, false, mode);
 }
 
 void VQWorkArea::setFromMask(TUnionBitmap& mask, int32_t left, int32_t top, int32_t right, int32_t bottom,
-    bool clip)
+    bool clip, SelectionMode mode)
 {
     TUnionBitmap* image = activeBitmap(CurrentBitmap());
     kit::KitBitmap* carrier = carrierOf(image);
@@ -187,11 +182,12 @@ void VQWorkArea::setFromMask(TUnionBitmap& mask, int32_t left, int32_t top, int3
         bands.row(y, runs);
     }
     mask.EndLineAccess();
-    kit::SetRegionHandle(*carrier, bands.region(), selectionToolAdds() ? kit::RegionOr : kit::RegionSet);
+    kit::SetRegionHandle(*carrier, bands.region(), mode == SelectionMode::Add ? kit::RegionOr : kit::RegionSet);
     syncFromCarrier(*carrier);
 }
 
-bool VQWorkArea::LoadRegionFile(kit::KitBitmap* target, const QString& fileName, bool keepPosition)
+bool VQWorkArea::LoadRegionFile(kit::KitBitmap* target, const QString& fileName, bool keepPosition,
+    SelectionMode mode)
 {
     if (!target)
         return false;
@@ -207,10 +203,9 @@ bool VQWorkArea::LoadRegionFile(kit::KitBitmap* target, const QString& fileName,
         region->translate(-region->boundingRect().topLeft());
     if (TUnionBitmap* image = activeBitmap(CurrentBitmap()))
         *region = region->intersected(QRect(0, 0, image->Width, image->Height));
-    const bool keepOld = MainForm && MainForm->SelectionToolRunning && selectionToolAdds();
-    if (!keepOld && kit::HasRegion(*target))
+    if (mode == SelectionMode::Replace && kit::HasRegion(*target))
         kit::FreeRegion(*target);
-    ApplyRegion(target, *region);
+    ApplyRegion(target, *region, mode);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
 #include "platform/IniFile.h"
+#include "viewer/DocumentErrorLog.h"
 #include "views/VQLayerImage.h"
 
 #include <QToolButton>
@@ -16,6 +17,11 @@ namespace {
 
 constexpr int DefaultUndoDepth = 100;
 
+IDocumentHost* activeMainImage()
+{
+    return MainImageForm;
+}
+
 int readUndoDepth()
 {
     if (UserDezudezFolder.isEmpty())
@@ -26,8 +32,16 @@ int readUndoDepth()
 
 } // namespace
 
+void InstallDocumentHosts()
+{
+    static TDocumentErrorLog documentErrorLog;
+    SetActiveDocumentSource(activeMainImage);
+    ErrorLogDocuments = &documentErrorLog;
+}
+
 TMainImageForm::TMainImageForm(QWidget* parent) : QWidget(parent)
 {
+    InstallDocumentHosts();
     setObjectName(QStringLiteral("MainImageForm%1").arg(MainImageCount + 1));
     CanvasNo = MainImageCount++;
     CanvasSize.DPI = 160;
@@ -69,13 +83,13 @@ void TMainImageForm::SetModified(bool modified)
     Modified = modified;
 }
 
-bool TMainImageForm::SaveUndo(int32_t kind, const TileRect& rect)
+bool TMainImageForm::SaveUndo(THistoryKind kind, const TileRect& rect)
 {
     SetModified(true);
     return Undo && Undo->Push(kind, rect);
 }
 
-bool TMainImageForm::SaveUndoAll(int32_t kind)
+bool TMainImageForm::SaveUndoAll(THistoryKind kind)
 {
     SetModified(true);
     return Undo && Undo->PushWhole(kind);
@@ -120,6 +134,32 @@ void TMainImageForm::RefreshBackGround()
 {
     if (iMainImage && iMainImage->BackReasons != 0)
         iMainImage->MakeBackGround();
+}
+
+ILayeredImage* TMainImageForm::DocumentLayers() const
+{
+    return iMainImage;
+}
+
+void TMainImageForm::LeaveRepeatView()
+{
+    RepeatActive = false;
+    CloseAutoRepView();
+    if (iMainImage) {
+        iMainImage->ReplaceAutoBitmap(AutoRepeatIndex - 1);
+        iMainImage->EndAutoRepeat();
+    }
+    InitFullView();
+    EnableTools(true);
+    if (iMainImage)
+        iMainImage->OverlayPaintHook = nullptr;
+}
+
+void TMainImageForm::LayerSelected(int index)
+{
+    CurrentLayer = index + 1;
+    RefreshBackGround();
+    RefreshImageViews();
 }
 
 namespace {

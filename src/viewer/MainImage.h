@@ -6,7 +6,8 @@
 #pragma once
 
 #include "foundation/CanvasSize.h"
-#include "imaging/UndoManager.h"
+#include "imaging/DocumentHost.h"
+#include "imaging/TileRect.h"
 
 #include <QString>
 #include <QWidget>
@@ -19,7 +20,7 @@ class TUndo;
 class VQLayerImage;
 class VQWorkArea;
 
-class TMainImageForm : public QWidget {
+class TMainImageForm : public QWidget, public IDocumentHost {
     Q_OBJECT
 public:
     explicit TMainImageForm(QWidget* parent = nullptr);
@@ -34,8 +35,8 @@ public:
 
     // Record one history step of a kind over a rectangle (left, top, right,
     // bottom, right and bottom excluded) / over the whole current image.
-    bool SaveUndo(int32_t kind, const TileRect& rect);
-    bool SaveUndoAll(int32_t kind);
+    bool SaveUndo(THistoryKind kind, const TileRect& rect) override;
+    bool SaveUndoAll(THistoryKind kind);
     // One step back / forward through the history, then the refresh.
     // (The history itself is the field Undo, hence the names.)
     bool UndoStep();
@@ -50,6 +51,17 @@ public:
     virtual void EnableTools(bool full);
     // Rebuilds the background composites of the layered view.
     virtual void RefreshBackGround();
+
+    // IDocumentHost
+    TPalette* DocumentPalette() const override { return Palette.get(); }
+    ILayeredImage* DocumentLayers() const override;
+    TUndo* DocumentHistory() const override { return Undo.get(); }
+    bool RepeatViewShown() const override { return RepeatActive; }
+    // Closes the repeat preview (raising its button), puts the layer images
+    // back from the auto-repeat copies, rebuilds the full view and the tool
+    // set, and drops the overlay painter.
+    void LeaveRepeatView() override;
+    void LayerSelected(int index) override;
 
     // The layered view of the design; none until the design is set up.
     VQLayerImage* iMainImage = nullptr;
@@ -87,3 +99,8 @@ extern int32_t MainImageCount;
 void RefreshImageViews();
 // The same, refreshing the palette window instead of the layer window.
 void RefreshImageAndPalette();
+
+// Wires the models' calls up to the documents: the active document for the
+// image model and the document report for the error log. Start-up calls it;
+// every document window makes sure of it.
+void InstallDocumentHosts();

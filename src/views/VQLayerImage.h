@@ -5,8 +5,9 @@
 // view); BeforeBorrowed / AfterBorrowed say so.
 #pragma once
 
+#include "imaging/DocumentHost.h"
+#include "imaging/VQLayer.h"
 #include "views/VQImage.h"
-#include "views/VQLayer.h"
 
 #include <array>
 #include <cstdint>
@@ -18,7 +19,7 @@
 // width, height). Cleared with nullptr.
 using TOverlayPaintEvent = std::function<void(HDC dc, int px, int py, int vw, int vh)>;
 
-class VQLayerImage : public VQImage {
+class VQLayerImage : public VQImage, public ILayeredImage {
     Q_OBJECT
 public:
     explicit VQLayerImage(QWidget* parent = nullptr);
@@ -30,16 +31,16 @@ public:
     bool AddLayer(const QString& name, int32_t width, int32_t height, int32_t bpp, uint32_t backgroundColor,
         const RGBQUAD* palette);
 
-    TUnionBitmap* GetLayerBitmap(int index, TUnionBitmap** mask = nullptr);
-    void SetLayerBitmap(int index) {}
+    TUnionBitmap* GetLayerBitmap(int index, TUnionBitmap** mask = nullptr) override;
+    void SetLayerBitmap(int index) override {}
     void SetIndex(int index);
     void ChangeBitmap(VQLayer& layer);
     void setCurrentBitmap(TUnionBitmap* bitmap);
     void CopyRGN(VQLayer& layer);
 
     // 256 entries, bytes blue, green, red, 0.
-    void RearrangeColors(const uint32_t* colors);
-    bool MakeBeforeBitmap();
+    void RearrangeColors(const uint32_t* colors) override;
+    bool MakeBeforeBitmap() override;
     bool CreateBefore();
     bool CreateAfter();
     void DeleteBefore();
@@ -53,7 +54,15 @@ public:
     void ReplaceAutoBitmap(int index);
     void EndAutoRepeat();
 
-    int LayerCount() const { return int(Layers.size()); }
+    int LayerCount() const override { return int(Layers.size()); }
+
+    // ILayeredImage
+    TUnionBitmap* ActiveImage() const override { return CurrentBitmap; }
+    TUnionBitmap* ActiveLayerMask() const override { return CurrentMask; }
+    TUnionBitmap* ViewMask() const override { return Mask.get(); }
+    TUnionBitmap* BackComposite() const override { return BackBitmap.get(); }
+    const std::vector<std::unique_ptr<VQLayer>>& LayerList() const override { return Layers; }
+    void SelectLayer(int index) override { SetIndex(index); }
 
     uint8_t BackReasons = 0;
     int CurrentIndex = -1;

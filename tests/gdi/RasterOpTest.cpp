@@ -8,7 +8,7 @@ namespace gdi::test {
 namespace {
 
 struct OpCase {
-    uint32_t rop;
+    RasterOp rop;
     const char* name;
     uint8_t (*combine)(uint8_t d, uint8_t s);
 };
@@ -113,7 +113,7 @@ TEST(RasterOp, EightBitOntoColourGoesThroughTheSourcePalette)
 TEST(RasterOp, OneBitOntoTwentyFourBit)
 {
     struct Case {
-        uint32_t rop;
+        RasterOp rop;
         uint32_t underClear;  // B,G,R of the target pixel under a clear bit, as 0xBBGGRR
         uint32_t underSet;
     };
@@ -184,7 +184,7 @@ TEST(RasterOp, EightBitOntoOneBit)
     for (int x = 0; x < 4; ++x)
         src.row(0)[x] = uint8_t(x);
     DeviceContext s(src);
-    for (uint32_t rop : { SRCCOPY, NOTSRCCOPY, SRCPAINT, SRCAND, SRCINVERT }) {
+    for (RasterOp rop : { SRCCOPY, NOTSRCCOPY, SRCPAINT, SRCAND, SRCINVERT }) {
         SCOPED_TRACE(rop);
         kit::KitBitmap dst = makeBitmap(4, 1, 1, 0xFF);
         DeviceContext d(dst);
@@ -286,7 +286,7 @@ TEST(RasterOp, RefusesUnknownOperationsAndUnusableContexts)
     kit::KitBitmap fourBit = makeBitmap(2, 2, 4);
     QImage rgb16(2, 2, QImage::Format_RGB16);
     DeviceContext d(dst), s(src), e(empty), sb(shortBuffer), f(fourBit), q(rgb16);
-    EXPECT_FALSE(BitBlt(d, 0, 0, 2, 2, s, 0, 0, 0x00FF0062));  // WHITENESS
+    EXPECT_FALSE(BitBlt(d, 0, 0, 2, 2, s, 0, 0, RasterOp(0x00FF0062)));  // WHITENESS
     EXPECT_FALSE(BitBlt(d, 0, 0, 2, 2, e, 0, 0, SRCCOPY));
     EXPECT_FALSE(BitBlt(d, 0, 0, 2, 2, sb, 0, 0, SRCCOPY));
     EXPECT_FALSE(BitBlt(d, 0, 0, 2, 2, f, 0, 0, SRCCOPY));

@@ -91,7 +91,7 @@ class UnionBitmapLoadTest : public ::testing::Test {
 protected:
     void SetUp() override { scratch.redirectUserFolders(); }
 
-    QString write(const QString& name, const kit::KitBitmap& bmp, int format, int bpp)
+    QString write(const QString& name, const kit::KitBitmap& bmp, kit::FileFormat format, int bpp)
     {
         const QString path = scratch.file(name);
         EXPECT_EQ(kit::SaveFile(path, bmp, format, bpp, 2), kit::Success) << name.toStdString();
@@ -121,7 +121,7 @@ protected:
 TEST_F(UnionBitmapLoadTest, EveryFormatLoadsWithItsPixels)
 {
     struct Case {
-        int format;
+        kit::FileFormat format;
         int bpp;  // as written
         uint16_t imageBpp;  // the union bitmap's depth
     };

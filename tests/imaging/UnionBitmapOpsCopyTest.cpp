@@ -63,7 +63,7 @@ struct LineCase {
     const char* name;
     uint16_t destBpp;
     uint16_t sourceBpp;
-    uint32_t rasterOp;
+    gdi::RasterOp rasterOp;
     uint32_t dest;
     uint32_t source;
     uint32_t expected;

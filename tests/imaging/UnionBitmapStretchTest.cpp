@@ -297,11 +297,12 @@ TEST_F(StretchTest, RasterOperationsFollowTheTableForEveryPairOfDepths)
     constexpr int32_t w = 24, h = 3;
     constexpr int32_t copyX = 5, copySourceX = 3;  // FromSarvik: destination x takes source x - 2
     const int pairs[][2] = {{1, 1}, {1, 8}, {8, 8}, {24, 1}, {24, 8}, {24, 24}, {8, 24}, {8, 1}, {1, 24}};
-    const uint32_t ops[] = {gdi::SRCCOPY, gdi::NOTSRCCOPY, gdi::SRCPAINT, gdi::SRCAND, gdi::SRCINVERT, 0x00990066};
+    const gdi::RasterOp ops[] = {gdi::SRCCOPY, gdi::NOTSRCCOPY, gdi::SRCPAINT, gdi::SRCAND, gdi::SRCINVERT,
+        gdi::RasterOp(0x00990066)};
     const TableRoad roads[] = {
         TableRoad::RowsFrom, TableRoad::Copy, TableRoad::CopyMirrored, TableRoad::CopyToSarvik, TableRoad::FromSarvik};
     for (const auto& pair : pairs)
-        for (const uint32_t op : ops)
+        for (const gdi::RasterOp op : ops)
             for (const TableRoad road : roads) {
                 const int destBpp = pair[0], sourceBpp = pair[1];
                 SCOPED_TRACE(testing::Message() << destBpp << " from " << sourceBpp << " op " << std::hex << op
@@ -547,7 +548,7 @@ int32_t referenceSource(int32_t s, int32_t m, int32_t n, int32_t i, bool reverse
 enum class Into { RowsFrom, Union, Sarvik };
 
 bool stretchInto(Into into, int mode, TUnionBitmap& source, TUnionBitmap& dest, TSarvikBitmap& sarvik,
-    const StretchRect& r, uint32_t op)
+    const StretchRect& r, gdi::RasterOp op)
 {
     switch (into) {
     case Into::RowsFrom:

@@ -167,7 +167,7 @@ protected:
 // --- round trips -------------------------------------------------------
 
 struct RoundTrip {
-    int format;
+    FileFormat format;
     int bpp;
     bool keepsResolution;
 };
@@ -187,10 +187,12 @@ TEST_P(KitFileRoundTrip, loadsBackTheSamePixelsPaletteAndInformation)
     EXPECT_EQ(info.width, saved.width);
     EXPECT_EQ(info.height, saved.height);
     EXPECT_EQ(info.bitsPerPixel, t.bpp);
-    if (t.bpp <= 8)
+    if (t.bpp <= 8) {
         EXPECT_EQ(info.colors, 1 << t.bpp);
-    if (t.keepsResolution)
+    }
+    if (t.keepsResolution) {
         EXPECT_EQ(info.xResolution, 150);
+    }
 
     KitBitmap loaded;
     ASSERT_EQ(LoadFile(path, loaded, 0, &info), Success);
@@ -201,8 +203,9 @@ TEST_P(KitFileRoundTrip, loadsBackTheSamePixelsPaletteAndInformation)
         expectSamePalette(saved, loaded);
         EXPECT_EQ(loaded.palette[1], (RgbQuad { 255, 255, 255, 0 }));
     }
-    if (t.keepsResolution)
+    if (t.keepsResolution) {
         EXPECT_EQ(loaded.xResolution, 150);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, KitFileRoundTrip,
@@ -235,7 +238,7 @@ TEST_F(KitFileTest, greyPalettesAndFewColourImagesKeepTheirDepthAndIndices)
             greyColours.row(y)[x] = uint8_t((x / 3) * 10 + y);
         }
     for (const KitBitmap* bmp : { &inverted, &shuffledGrey, &twoColours, &greyColours }) {
-        for (int format : { Bmp, Png, Tiff, Tga, SunRaster, Psd }) {
+        for (FileFormat format : { Bmp, Png, Tiff, Tga, SunRaster, Psd }) {
             if (bmp->bitsPerPixel == 1 && (format == Tga || format == SunRaster))
                 continue;
             SCOPED_TRACE(testing::Message() << "format " << format << " bpp " << bmp->bitsPerPixel);
@@ -257,7 +260,7 @@ TEST_F(KitFileTest, greyPalettesAndFewColourImagesKeepTheirDepthAndIndices)
 TEST_F(KitFileTest, paletteBitmapSavedInFullColourWritesItsColours)
 {
     const KitBitmap bmp = makeBitmap(8);
-    for (int format : { Bmp, Png, Tiff, Psd }) {
+    for (FileFormat format : { Bmp, Png, Tiff, Psd }) {
         const QString path = file("wide.img");
         ASSERT_EQ(SaveFile(path, bmp, format, 24, 0), Success);
         KitBitmap loaded;
@@ -281,7 +284,7 @@ TEST_F(KitFileTest, jpegKeepsColoursWithinToleranceAndIsAlwaysFullColourOrGrey)
             p[1] = uint8_t(60 + y * 6);
             p[2] = 180;
         }
-    for (int format : { Jpeg, Jpeg411, Jpeg422 }) {
+    for (FileFormat format : { Jpeg, Jpeg411, Jpeg422 }) {
         const QString path = file("photo.jpg");
         ASSERT_EQ(SaveFile(path, smooth, format, 24, 2), Success);
         FileInfo info;
@@ -402,7 +405,7 @@ TEST_F(KitFileTest, askedDepthsGiveColoursOrRefuse)
 TEST_F(KitFileTest, tileEqualsTheSameRectangleOfAFullLoad)
 {
     for (int bpp : { 1, 4, 8, 24 }) {
-        for (int format : { Bmp, Png, Psd }) {
+        for (FileFormat format : { Bmp, Png, Psd }) {
             if (format == Psd && bpp == 4)
                 continue;
             SCOPED_TRACE(testing::Message() << "format " << format << " bpp " << bpp);
@@ -448,7 +451,7 @@ TEST_F(KitFileTest, failedSaveLeavesTheOldFileAndNoLeftovers)
 {
     const QString path = file("keep.bmp");
     writeAll(path, "old content");
-    EXPECT_LT(SaveFile(path, makeBitmap(8), 999, 8, 0), Success);  // unknown format
+    EXPECT_LT(SaveFile(path, makeBitmap(8), FileFormat(999), 8, 0), Success);  // unknown format
     EXPECT_LT(SaveFile(path, makeBitmap(8), Bmp, 4, 0), Success);   // depth the bitmap lacks
     EXPECT_LT(SaveFile(path, KitBitmap {}, Bmp, 8, 0), Success);    // nothing to save
     EXPECT_EQ(readAll(path), QByteArray("old content"));
@@ -501,7 +504,7 @@ TEST_F(KitFileTest, hostileHeadersAreRefusedBeforeDecoding)
 TEST_F(KitFileTest, truncatedFilesFailCleanly)
 {
     const struct {
-        int format;
+        FileFormat format;
         int bpp;
     } cases[] = { { Bmp, 8 }, { Bmp, 24 }, { Png, 8 }, { Png, 24 }, { Tiff, 24 }, { Pcx, 8 },
                   { Tga, 24 }, { SunRaster, 8 }, { Jpeg, 24 }, { Psd, 24 }, { Psd, 8 } };

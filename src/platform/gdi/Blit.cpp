@@ -331,7 +331,7 @@ bool blit(DeviceContext& dst, int x, int y, int w, int h, const DeviceContext& s
 
 } // namespace
 
-bool BitBlt(DeviceContext& dst, int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, uint32_t rop)
+bool BitBlt(DeviceContext& dst, int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, RasterOp rop)
 {
     if (w < 0 || h < 0)
         w = h = 0;
@@ -339,7 +339,7 @@ bool BitBlt(DeviceContext& dst, int x, int y, int w, int h, const DeviceContext&
 }
 
 bool StretchBlt(DeviceContext& dst, int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, int sw,
-    int sh, uint32_t rop)
+    int sh, RasterOp rop)
 {
     return blit(dst, x, y, w, h, src, sx, sy, sw, sh, rop);
 }

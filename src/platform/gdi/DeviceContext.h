@@ -109,7 +109,7 @@ using HDC = DeviceContext*;
 // raster operation. Clipped to both contexts and to dst's clip rectangle;
 // source and target may overlap. True also when nothing is left to copy;
 // false for a context without usable pixels or an unknown raster operation.
-bool BitBlt(DeviceContext& dst, int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, uint32_t rop);
+bool BitBlt(DeviceContext& dst, int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, RasterOp rop);
 
 // StretchBlt: maps the source rectangle onto the target rectangle by nearest
 // sampling (COLORONCOLOR): target pixel k of a run of n takes source pixel
@@ -118,7 +118,7 @@ bool BitBlt(DeviceContext& dst, int x, int y, int w, int h, const DeviceContext&
 // extents of opposite signs mirror or flip. Target pixels whose source pixel
 // lies outside the source stay unchanged. Results as BitBlt.
 bool StretchBlt(DeviceContext& dst, int x, int y, int w, int h, const DeviceContext& src, int sx, int sy, int sw,
-    int sh, uint32_t rop);
+    int sh, RasterOp rop);
 
 // Solid fill of a rectangle with a colour (0x00BBGGRR or a palette-index
 // colour), clipped to the context and its clip rectangle. On 1- and 8-bit

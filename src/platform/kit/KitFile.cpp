@@ -162,7 +162,7 @@ int LoadFileTile(const QString& path, KitBitmap& bmp, int32_t col, int32_t row, 
     return load(path, bmp, 0, LoadRect { col, row, width, height });
 }
 
-int SaveFile(const QString& path, const KitBitmap& bmp, int format, int bitsPerPixel, int quality)
+int SaveFile(const QString& path, const KitBitmap& bmp, FileFormat format, int bitsPerPixel, int quality)
 {
     const int own = bmp.bitsPerPixel;
     if (!bmp.allocated || bmp.width <= 0 || bmp.height <= 0 || (own != 1 && own != 4 && own != 8 && own != 16 && own != 24 && own != 32)

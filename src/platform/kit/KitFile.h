@@ -59,6 +59,6 @@ int LoadFileTile(const QString& path, KitBitmap& bmp, int32_t col, int32_t row, 
 // from a palette bitmap writes its colours). JPEG is always written in full
 // colour or grey. quality is a quality factor from 2 (best) to 255
 // (smallest), used by the JPEG formats.
-int SaveFile(const QString& path, const KitBitmap& bmp, int format, int bitsPerPixel, int quality);
+int SaveFile(const QString& path, const KitBitmap& bmp, FileFormat format, int bitsPerPixel, int quality);
 
 } // namespace kit

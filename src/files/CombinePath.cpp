@@ -1,8 +1,0 @@
-#include "files/CombinePath.h"
-
-QString CombinePath(const QString& folder, const QString& name)
-{
-    if (folder.endsWith(u'/'))
-        return folder + name;
-    return folder + u'/' + name;
-}

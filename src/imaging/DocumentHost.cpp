@@ -1,0 +1,19 @@
+#include "imaging/DocumentHost.h"
+
+namespace {
+
+TActiveDocumentSource activeDocumentSource = nullptr;
+
+} // namespace
+
+IPenColours* PenColours = nullptr;
+
+IDocumentHost* ActiveDocument()
+{
+    return activeDocumentSource ? activeDocumentSource() : nullptr;
+}
+
+void SetActiveDocumentSource(TActiveDocumentSource source)
+{
+    activeDocumentSource = source;
+}
