@@ -3,7 +3,7 @@
 #include "colour/Palette.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
-#include "viewer/PenManager.h"
+#include "pens/PenManager.h"
 #include "views/VQLayerImage.h"
 
 #include <algorithm>

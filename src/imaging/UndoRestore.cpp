@@ -8,7 +8,7 @@
 #include "imaging/WorkArea.h"
 #include "platform/kit/KitRegion.h"
 #include "viewer/MainImage.h"
-#include "viewer/PenManager.h"
+#include "pens/PenManager.h"
 #include "views/VQLayerImage.h"
 
 #include <QToolButton>
