@@ -81,6 +81,7 @@ public:
 
     // The name of the settings file: "Pen.Ini" in the user's settings folder.
     static QString PenIniFile();
+    static QString PenIniFileToRead();
 
     // ---- state ----
     int8_t PenKind = pkNormal;

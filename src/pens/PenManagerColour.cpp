@@ -16,6 +16,7 @@
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -206,8 +207,16 @@ void TPenManagerForm::sbNewClick(QObject* sender)
 
 void TPenManagerForm::sbBeforeClick()
 {
-    Selector->LoadFromFile(PenIniFile(), QStringLiteral("Color"));
+    Selector->LoadFromFile(PenIniFileToRead(), QStringLiteral("Color"));
     Selector->Invalid();
+}
+
+// "Pen.Ini" is written; a "Pen.ini" is read when only that spelling exists.
+QString TPenManagerForm::PenIniFileToRead()
+{
+    const QString canonical = PenIniFile();
+    const QString other = UserDezudezFolder + QStringLiteral("/Pen.ini");
+    return !QFileInfo::exists(canonical) && QFileInfo::exists(other) ? other : canonical;
 }
 
 // 256 flags of the chosen palette indices, taken once per segment.

@@ -540,6 +540,11 @@ TEST_F(PenWindow, ChosenColoursPersistInPenIni)
     p.sbNew->click();
     EXPECT_EQ(p.Selector->GetCount(), 0);
 
+    // A file that only exists under the other spelling is read as well.
+    ASSERT_TRUE(QFile::rename(UserDezudezFolder + "/Pen.Ini", UserDezudezFolder + "/Pen.ini"));
+    p.sbBefore->click();
+    EXPECT_EQ(p.Selector->GetCount(), 2);
+
     p.sbBlock->click();
     EXPECT_EQ(p.sbBlock->toolTip(), CommonStrings.GetString(13));
     p.sbBlock->click();

@@ -5,6 +5,7 @@
 #include "platform/IniFile.h"
 #include "tools/LumActionManager.h"
 
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QTest>
 #include <set>
@@ -296,6 +297,49 @@ TEST_F(ActionKeys, AnUnknownLastSetFallsBackToTheShippedOne)
     ASSERT_TRUE(manager->LoadStartupSet());
     EXPECT_EQ(manager->KeyFileName, TLumActionManager::ShippedShortcutFolder() + "/Dezudez.hkf");
     EXPECT_EQ(press(Qt::Key_S, Qt::ControlModifier), QStringList { "Main/Save" });
+}
+
+} // namespace
+
+namespace {
+
+// Values of the shortcut files and the key presses that make them.
+TEST(ShortcutKeys, ValuesAndKeyPressesMeet)
+{
+    struct Row {
+        int value;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Row table[] = {
+        { 0x4000 | 'Z', Qt::Key_Z, Qt::ControlModifier },
+        { 0x6000 | 'Q', Qt::Key_Q, Qt::ShiftModifier | Qt::ControlModifier },
+        { 0x8000 | '7', Qt::Key_7, Qt::AltModifier },
+        { 27, Qt::Key_Escape, Qt::NoModifier },
+        { 46, Qt::Key_Delete, Qt::NoModifier },
+        { 0x4000 | 115, Qt::Key_F4, Qt::ControlModifier },
+        { 0x4000 | 9, Qt::Key_Tab, Qt::ControlModifier },
+        { 219, Qt::Key_BracketLeft, Qt::NoModifier },
+        { 221, Qt::Key_BracketRight, Qt::NoModifier },
+        { 0x4000 | 187, Qt::Key_Equal, Qt::ControlModifier },
+        { 0x4000 | 189, Qt::Key_Minus, Qt::ControlModifier },
+        { 190, Qt::Key_Period, Qt::NoModifier },
+    };
+    for (const Row& row : table) {
+        const QKeySequence sequence = KeySequenceOf(TShortCut(row.value));
+        ASSERT_EQ(sequence.count(), 1) << row.value;
+        EXPECT_EQ(sequence[0].key(), row.key) << row.value;
+        EXPECT_EQ(sequence[0].keyboardModifiers(), row.modifiers) << row.value;
+        const QKeyEvent press(QEvent::KeyPress, row.key, row.modifiers);
+        EXPECT_EQ(ShortcutOfKeyEvent(press), row.value) << row.value;
+    }
+    // Shifted punctuation is the same physical key with Shift.
+    EXPECT_EQ(ShortcutOfKeyEvent(QKeyEvent(QEvent::KeyPress, Qt::Key_Plus, Qt::ShiftModifier | Qt::ControlModifier)),
+        0x6000 | 187);
+    EXPECT_EQ(ShortcutOfKeyEvent(QKeyEvent(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier)), 0x2000 | 9);
+    EXPECT_EQ(ShortcutOfKeyEvent(QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier)), 0);
+    EXPECT_TRUE(KeySequenceOf(0).isEmpty());
+    EXPECT_TRUE(KeySequenceOf(0x4000 | 255).isEmpty());
 }
 
 } // namespace
