@@ -1,6 +1,5 @@
 #include "imaging/SarvikRandom.h"
 
-#include <cstdlib>
 #include <ctime>
 #include <new>
 #include <vector>
@@ -9,6 +8,7 @@ namespace {
 
 struct SharedTables {
     int instances = 0;
+    uint32_t generator = 1;  // the state of Rand()
     std::vector<uint8_t> steps;
     std::vector<int32_t> values;
     int32_t mask = 0;
@@ -19,9 +19,6 @@ SharedTables& Shared()
     static SharedTables tables;
     return tables;
 }
-
-// The pens were tuned against a generator with the range 0 .. 32767.
-int32_t Rand15() { return std::rand() & 0x7FFF; }
 
 } // namespace
 
@@ -72,13 +69,13 @@ bool TSarvikRandom::Allocate(int32_t k)
 void TSarvikRandom::Seed()
 {
     SharedTables& shared = Shared();
-    std::srand(unsigned(std::clock()));
+    SetSeed(uint32_t(std::clock()));
     for (int32_t& v : shared.values)
-        v = Rand15();
+        v = Rand();
     for (uint8_t& b : shared.steps)
-        b = uint8_t(Rand15());
-    sumIndex_ = Rand15() & shared.mask;
-    stepIndex_ = Rand15() & shared.mask;
+        b = uint8_t(Rand());
+    sumIndex_ = Rand() & shared.mask;
+    stepIndex_ = Rand() & shared.mask;
 }
 
 void TSarvikRandom::FreeTables()
@@ -90,3 +87,13 @@ void TSarvikRandom::FreeTables()
 }
 
 int32_t TSarvikRandom::Mask() { return Shared().mask; }
+
+// The linear congruence of the C runtime the pens were tuned with.
+int32_t TSarvikRandom::Rand()
+{
+    uint32_t& state = Shared().generator;
+    state = state * 214013u + 2531011u;
+    return int32_t((state >> 16) & 0x7FFF);
+}
+
+void TSarvikRandom::SetSeed(uint32_t seed) { Shared().generator = seed; }

@@ -30,6 +30,12 @@ public:
     // Table size - 1; 0 while no tables exist.
     static int32_t Mask();
 
+    // The program's one generator of the C library's kind: 0 .. 32767 (the
+    // pens were tuned against that range). Seed() restarts it from the
+    // clock; SetSeed from a fixed value, so that a run can be repeated.
+    static int32_t Rand();
+    static void SetSeed(uint32_t seed);
+
 private:
     int32_t sumIndex_ = 0;
     int32_t stepIndex_ = 0;

@@ -1,48 +1,239 @@
-// The pen window, as far as the image history needs it: the pen's first and
-// second colour and the two-colour mode, offered to the image model as its
-// pen colours (PenColours) while the window exists. The pen kinds, footprints
-// and the window's controls come with the pens.
+// The pen window: the pen kind, size, shape and pressure switch, the settings
+// panel of each kind, the first and second colour of the colour spread and
+// the brush line that draws the Draw tool's taper lines. It draws nothing on
+// the canvas by itself; painting paths read its state.
+//
+// The window is collapsed to its top row or expanded to the settings panel of
+// the current kind; every change of the kind runs InitType, which shows that
+// panel and sets the window's height for it.
 #pragma once
 
+#include "foundation/StringTable.h"
 #include "imaging/DocumentHost.h"
+#include "pens/BrushLine.h"
 
 #include <QWidget>
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
+class LineItr;
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSlider;
+class QSpinBox;
+class QToolButton;
+class TBrushStamps;
+class TColorSelector;
 class TPalette;
+class TPenObject;
+class TSarvikRandom;
+class TShape;
+class TTablet;
 
 class TPenManagerForm : public QWidget, public IPenColours {
     Q_OBJECT
 public:
-    explicit TPenManagerForm(QWidget* parent = nullptr);
+    enum TPenKind : int8_t {
+        pkNormal = 0, pkAirBrush = 1, pkCrayon = 2, pkWater = 3, pkScratch = 4, pkMask = 5, pkKasuri = 6,
+        pkScratchItem = 7,
+    };
+
+    // tablet: the main window's pen tablet, or none.
+    explicit TPenManagerForm(QWidget* owner = nullptr, TTablet* tablet = nullptr);
     ~TPenManagerForm() override;
 
-    // Sets the pen's two colour indices after an undo or redo restored the
-    // palette. A colour the pen shows that no longer sits at its index is
-    // looked for among entries 0 to useColor; one still missing is added
-    // after the use colour, which grows to it. Works on the active document's
-    // palette.
-    void RestoreFirstSecondColors(uint8_t first, uint8_t second, uint16_t useColor);
+    void InitType(QObject* sender);
+    void CollapsePanels(QObject* sender, bool collapse);
+    void ResetPen();
+    void ChoiceColorChanged(int index);
+    void SetPalette(TPalette* palette);
+    void FormChange(TPalette* palette);
+    void SetPenColor(int index);
+    int GetPenSize() const;
+    void SetPenSize(int size);
+    void ApplyFont();
+    void ColorSelectOff();
+    void RestoreFirstSecondColors(uint8_t first, uint8_t second, uint16_t count);
+    void MakeSpreadColors();
 
-    uint8_t FirstColorIndex = 0;
-    uint8_t SecondColorIndex = 0;
-    uint8_t TwoColorMode = 0;  // the pen paints between the first and second colour
-    // Colours the first and second colour shapes show, 0x00BBGGRR.
-    uint32_t FirstShapeColor = 0;
-    uint32_t SecondShapeColor = 0;
+    // One segment of a taper line from (x1, y1) to (x2, y2) of a stroke whose
+    // size runs from startSize to endSize, covering positions t1..t2 of it.
+    void DrawBrushLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double startSize, double endSize, double t1,
+        double t2, uint8_t index);
+    void DrawBrushSegment(int32_t endSize, uint32_t endValue);
+    static void DrawBrushDab(void* context, int32_t x, int32_t y, uint32_t value, int32_t size);
+    int32_t set_brush_spread_pen(int32_t x, int32_t y, uint32_t value, int32_t size);
+    int32_t set_crayon_brush_spread_pen(int32_t x, int32_t y, uint32_t value, int32_t size);
+    void set_brush_mask_pen(int32_t x, int32_t y, int32_t size);
 
-    // IPenColours
-    bool PaintsTwoColours() const override { return TwoColorMode != 0; }
-    uint8_t FirstPenColour() const override { return FirstColorIndex; }
-    uint8_t SecondPenColour() const override { return SecondColorIndex; }
+    // The pen help movie of a pen button (right click with Shift).
+    void PlayHelpMovie(int tag);
+
+    // Set by the pen and navigator tab host while the window is docked in
+    // it: the host follows the window's client height.
+    std::function<void(int)> FitHost;
+
+    // The name of the settings file: "Pen.Ini" in the user's settings folder.
+    static QString PenIniFile();
+    static QString PenIniFileToRead();
+
+    // ---- state ----
+    int8_t PenKind = pkNormal;
+    uint8_t Expanded = 0;
+    int32_t CollapsedHeight = 0;
+    uint8_t PaintSegments = 1;
+    std::unique_ptr<TPenObject> Pen;
+    std::unique_ptr<TSarvikRandom> Random;
+    std::unique_ptr<TBrushStamps> BrushStamps;
+    std::unique_ptr<LineItr> LineIterator;
+    TDabCallback DabCallback = nullptr;
+    void* DabCallbackData = nullptr;
+    TBrushSegment Segment;  // the current segment of the brush line
+
+    int8_t WorkAreaMode = 0;
+    uint8_t AirSingleColor = 1;
+    int32_t MaxAirColor = 1;
+
+    uint8_t FirstColor = 0;
+    uint8_t SecondColor = 0;
+    uint8_t NextShape = 0;
+    int32_t Grade = 2;
+    int32_t GradeMax = 70;
+    uint8_t ColorSpread = 0;
+    uint8_t SpreadMade = 0;
+    int32_t SpreadRedrawnOn = 0;
+    int32_t SpreadRedrawnOff = 0;
+
+    int32_t ColorSelectMode = 0;
+    int32_t CrayonDensity = 3;
+    int32_t WaterMode = 0;
+    int32_t KasuriPoints = 4;
+    int32_t KasuriBranches = 1;
+    TStringTable Strings;  // section "PenManager"
+
+    // IPenColours: what the image history records and restores of the pen.
+    bool PaintsTwoColours() const override { return ColorSpread != 0; }
+    uint8_t FirstPenColour() const override { return FirstColor; }
+    uint8_t SecondPenColour() const override { return SecondColor; }
     void RestorePenColours(uint8_t first, uint8_t second, uint16_t useColor) override
     {
         RestoreFirstSecondColors(first, second, useColor);
     }
 
+    // ---- controls, named as the pen window names them ----
+    QFrame* MainPanel = nullptr;
+    QToolButton* sbNormal = nullptr;
+    QToolButton* sbAirBrush = nullptr;
+    QToolButton* sbCrayon = nullptr;
+    QToolButton* sbWater = nullptr;
+    QToolButton* sbScratch = nullptr;
+    QToolButton* sbMask = nullptr;
+    QButtonGroup* PenButtons = nullptr;
+    QMenu* PopupPen = nullptr;
+    QAction* subScratchItem = nullptr;
+    QAction* subKasuriItem = nullptr;
+    int PopupPenTag = 0;  // the last item chosen from PopupPen
+    int ScratchGlyph = 0;  // the image of sbScratch: 0 scratch, 1 kasuri
+    QSpinBox* rzsePenSize = nullptr;
+    QSlider* tbDiameter = nullptr;
+    QLabel* lbDiameter = nullptr;
+    QLabel* lbPx = nullptr;
+    QFrame* PenWidthPanel = nullptr;
+    TShape* PenShape = nullptr;
+    QCheckBox* rzcbPressure = nullptr;
+    QLabel* imgPressure = nullptr;
+    QToolButton* sbBtnUp = nullptr;
+    int BtnUpGlyph = 0;  // 0 collapsed, 1 expanded
+
+    QFrame* EtcPanel = nullptr;
+    QFrame* pnSpread = nullptr;
+    QCheckBox* rzckColorSpread = nullptr;
+    QLabel* imgSpread = nullptr;
+    QLabel* lGrade = nullptr;
+    QLineEdit* numedEGrade = nullptr;
+    TShape* shFirst = nullptr;
+    TShape* shSecond = nullptr;
+    QFrame* ColorPanel = nullptr;
+    QCheckBox* rzckColorSelect = nullptr;
+    QFrame* pnSelector = nullptr;
+    TColorSelector* Selector = nullptr;
+    QToolButton* sbNew = nullptr;
+    QToolButton* sbAll = nullptr;
+    QToolButton* sbBlock = nullptr;
+    QToolButton* sbDelete = nullptr;
+    QToolButton* sbBefore = nullptr;
+    QFrame* DensPanel = nullptr;
+    QLabel* lDensity = nullptr;
+    QSpinBox* seDensity = nullptr;
+    QFrame* ScrapePanel = nullptr;
+    QLabel* lBristles = nullptr;
+    QSpinBox* seBristles = nullptr;
+    QLabel* lScale = nullptr;
+    QLineEdit* numedEScale = nullptr;
+    QFrame* WaterPanel = nullptr;
+    QFrame* AirBrushPanel = nullptr;
+    QSpinBox* seSpraySize = nullptr;
+    QFrame* MaskPanel = nullptr;
+    QCheckBox* rzckDelete = nullptr;
+
+    // ---- handlers ----
+    void PenSelectClick(QObject* sender);
+    void sbScratchClick();
+    void subScratchItemClick();
+    void subKasuriItemClick();
+    void sbBtnUpClick();
+    void rzsePenSizeChange(QObject* sender);
+    void tbDiameterChange();
+    void PenWidthPanelClick();
+    void rzcbPressureClick();
+    void rzckColorSelectClick();
+    void sbNewClick(QObject* sender);
+    void sbBeforeClick();
+    void seDensityChange();
+    void seSpraySizeChange();
+    void rzckColorSpreadClick();
+    void ShapeMouseDown(QObject* sender);
+    void numedEGradeChange();
+    void EditKeyDown(int key);
+    void sbNormalMouseDown(QAbstractButton* button, Qt::MouseButton mouse, Qt::KeyboardModifiers shift);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
-    uint8_t placeColor(TPalette& palette, uint8_t index, uint32_t color, uint16_t& useColor);
+    void buildControls();
+    void setTexts();
+    void setClientHeight(int height);
+    int expandedHeight(int kind) const;
+    void closeKasuri();
+    void openKasuri();
+    void updatePenOptions();
+    void updateGradeRange();
+    void drawToolRedraw();
+    void setPenShapeGeometry(int size);
+    void choiceColour(int index);
+    void setSwatchFrames();
+    uint32_t paletteColour(int index) const;
+    TPalette* canvasPalette() const;
+    TPalette* paletteWindowPalette() const;
+    int paletteWindowIndex() const;
+    int canvasDepth() const;
+    LineItr* makeIterator();
+    void fillChosenColours();
+    void reportNoMemory(const char* method, int line);
+
+    std::array<uint8_t, 256> chosenColours_ {};
+    bool chosenValid_ = false;
+    bool inSizeChange_ = false;
 };
 
-// The pen window, none before it exists.
+// The pen window, made by the main window at start-up; none before.
 extern TPenManagerForm* PenManagerForm;

@@ -1,0 +1,149 @@
+// The pen window's brush line on a 20000 x 20000 8-bit design: one line of
+// 10000 round dabs of size 20 with the plain brush and with the crayon, beside
+// writing the same dab spans with memset through the same line access (one
+// access held for the line, each stamp row read, set and written back). The
+// ratios to the memset run are printed at the end.
+#include "colour/Palette.h"
+#include "imaging/SarvikRandom.h"
+#include "imaging/UnionBitmap.h"
+#include "pens/BrushStamps.h"
+#include "pens/PenHosts.h"
+#include "pens/PenManager.h"
+#include "views/VQLayerImage.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int32_t Side = 20000;
+constexpr int32_t Dabs = 10000;
+constexpr int32_t DabSize = 20;
+constexpr int32_t StartX = 5000;
+constexpr int32_t LineY = 9990;  // the band crosses a tile row boundary (480 x 20 = 9600, 21 x 480 = 10080)
+
+class BenchCanvas : public TPenCanvas {
+public:
+    VQLayerImage* View() override { return view; }
+    TPalette* Palette() override { return &palette; }
+
+    VQLayerImage* view = nullptr;
+    TPalette palette;
+};
+
+std::unique_ptr<VQLayerImage> view;
+std::unique_ptr<TPenManagerForm> pen;
+BenchCanvas canvas;
+
+void build()
+{
+    view = std::make_unique<VQLayerImage>();
+    std::array<RGBQUAD, 256> quads {};
+    for (int i = 0; i < 256; ++i)
+        quads[size_t(i)] = RGBQUAD { uint8_t(i), uint8_t(i), uint8_t(i), 0 };
+    if (!view->Create(Side, Side, 8, 0x01000001, quads.data())) {
+        std::fprintf(stderr, "the design could not be made\n");
+        std::exit(1);
+    }
+    canvas.view = view.get();
+    PenCanvas = &canvas;
+    pen = std::make_unique<TPenManagerForm>();
+    pen->PaintSegments = 0;
+}
+
+void drawLine(int kind, uint8_t index)
+{
+    pen->PenKind = int8_t(kind);
+    pen->DrawBrushLine(StartX, LineY, StartX + Dabs - 1, LineY, DabSize, DabSize, 0, 1, index);
+}
+
+void BM_BrushLine(benchmark::State& state)
+{
+    uint8_t index = 2;
+    for (auto _ : state)
+        drawLine(TPenManagerForm::pkNormal, index++);
+    state.counters["dabs/s"] = benchmark::Counter(double(Dabs) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_CrayonLine(benchmark::State& state)
+{
+    TSarvikRandom::SetSeed(1);
+    pen->CrayonDensity = 5;
+    uint8_t index = 2;
+    for (auto _ : state)
+        drawLine(TPenManagerForm::pkCrayon, index++);
+    state.counters["dabs/s"] = benchmark::Counter(double(Dabs) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The same spans, written with memset through the same line access.
+void BM_MemsetSpans(benchmark::State& state)
+{
+    const TBrushStamps& stamps = *pen->BrushStamps;
+    TUnionBitmap& image = *view->CurrentBitmap;
+    uint8_t index = 2;
+    for (auto _ : state) {
+        if (!image.BeginLineAccess())
+            state.SkipWithError("line access");
+        for (int32_t x = StartX; x < StartX + Dabs; ++x) {
+            for (int u = TBrushStamps::ScanFirst(DabSize); u <= TBrushStamps::ScanLast(DabSize); ++u) {
+                const TBrushStamps::Run run = stamps.RowRun(0, DabSize, u);
+                if (run.First > run.Last)
+                    continue;
+                const int32_t y = LineY - TBrushStamps::Centre + u;
+                const int32_t first = x - TBrushStamps::Centre + run.First;
+                const int32_t length = run.Last - run.First + 1;
+                uint8_t* row = image.ReadLineSpan(y, first, length);
+                std::memset(row + first, index, size_t(length));
+                image.WriteLineSpan(y, first, length);
+            }
+        }
+        image.EndLineAccess();
+        ++index;
+    }
+    state.counters["dabs/s"] = benchmark::Counter(double(Dabs) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Keeps each run's real time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+BENCHMARK(BM_MemsetSpans)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrushLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrayonLine)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    build();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double memset = reporter.times["BM_MemsetSpans"];
+    if (memset > 0) {
+        for (const char* name : { "BM_BrushLine", "BM_CrayonLine" })
+            if (reporter.times.count(name))
+                std::printf("%s / BM_MemsetSpans = %.2f\n", name, reporter.times[name] / memset);
+    }
+    benchmark::Shutdown();
+    pen.reset();
+    PenCanvas = nullptr;
+    view.reset();
+    return 0;
+}
