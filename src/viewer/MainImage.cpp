@@ -78,6 +78,21 @@ void TMainImageForm::FormActivate()
         Undo->Bind(iMainImage, Palette.get(), WorkArea.get());
 }
 
+TMessageCode TMainImageForm::InitForm(CanvasSizeInfo&, int) { return ErrNoMemory; }
+
+TMessageCode TMainImageForm::OpenFile(const QString& folder, const QString& name, uint8_t fileType,
+    uint16_t bitsPerPixel)
+{
+    return LoadByType(folder, name, fileType, bitsPerPixel, false);
+}
+
+TMessageCode TMainImageForm::LoadByType(const QString&, const QString&, uint8_t, uint16_t, bool)
+{
+    return ErrOpenFile;
+}
+
+void TMainImageForm::FitToMainWindow() {}
+
 void TMainImageForm::SetModified(bool modified)
 {
     Modified = modified;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "foundation/CanvasSize.h"
+#include "foundation/MessageCode.h"
 #include "imaging/DocumentHost.h"
 #include "imaging/TileRect.h"
 
@@ -32,6 +33,15 @@ public:
     // This window becomes the active document: MainImageForm and the history
     // binding follow it.
     void FormActivate();
+
+    // Stand-ins for the design set-up of the document window, which lands
+    // with the window itself: each refuses (0x40000010 or 0x40000101).
+#define LUMORA_MAINIMAGE_SETUP_STUB 1
+    TMessageCode InitForm(CanvasSizeInfo& size, int bitsPerPixel);
+    TMessageCode OpenFile(const QString& folder, const QString& name, uint8_t fileType, uint16_t bitsPerPixel);
+    TMessageCode LoadByType(const QString& folder, const QString& name, uint8_t fileType, uint16_t bitsPerPixel,
+        bool convert);
+    void FitToMainWindow();
 
     // Record one history step of a kind over a rectangle (left, top, right,
     // bottom, right and bottom excluded) / over the whole current image.
