@@ -35,22 +35,57 @@ struct Eligibility {
     }
 };
 
-// One colour to another on byte masks, in a form the compiler vectorises.
+// Up to two colours to others on byte masks, 16 pixels at a time: a -> a2
+// and b -> b2 (b = a when only one changes).
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
 template <bool HasWorkArea, bool HasLayerMask>
-bool replaceByte(uint8_t* p, const uint8_t* wa, const uint8_t* lm, int32_t n, uint8_t from, uint8_t to)
+bool replaceBytes(uint8_t* p, const uint8_t* wa, const uint8_t* lm, int32_t n, uint8_t a, uint8_t a2, uint8_t b,
+    uint8_t b2)
 {
-    uint8_t any = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        const uint8_t v = p[i];
-        bool hit = v == from;
-        if constexpr (HasWorkArea)
-            hit = hit && wa[i] != 0;
-        if constexpr (HasLayerMask)
-            hit = hit && lm[i] == 0;
-        p[i] = hit ? to : v;
-        any |= uint8_t(hit);
+    const Bytes16 zero {};
+    const Bytes16 va = zero + a, va2 = zero + a2, vb = zero + b, vb2 = zero + b2;
+    Bytes16 any = zero;
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        Bytes16 v;
+        std::memcpy(&v, p + i, 16);
+        Bytes16 eligible = zero - 1;
+        if constexpr (HasWorkArea) {
+            Bytes16 w;
+            std::memcpy(&w, wa + i, 16);
+            eligible &= (Bytes16)(w != zero);
+        }
+        if constexpr (HasLayerMask) {
+            Bytes16 l;
+            std::memcpy(&l, lm + i, 16);
+            eligible &= (Bytes16)(l == zero);
+        }
+        const Bytes16 hitA = (Bytes16)(v == va) & eligible;
+        const Bytes16 hitB = (Bytes16)(v == vb) & eligible & ~hitA;
+        v = (v & ~(hitA | hitB)) | (va2 & hitA) | (vb2 & hitB);
+        std::memcpy(p + i, &v, 16);
+        any |= hitA | hitB;
     }
-    return any != 0;
+    uint64_t halves[2];
+    std::memcpy(halves, &any, sizeof halves);
+    bool changed = (halves[0] | halves[1]) != 0;
+    for (; i < n; ++i) {
+        if constexpr (HasWorkArea)
+            if (wa[i] == 0)
+                continue;
+        if constexpr (HasLayerMask)
+            if (lm[i] != 0)
+                continue;
+        if (p[i] == a) {
+            p[i] = a2;
+            changed = true;
+        } else if (p[i] == b) {
+            p[i] = b2;
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 } // namespace
@@ -167,8 +202,10 @@ private:
 
 // Validates the bitmaps, begins line access and calls rowOp for each visited
 // row with (image row, eligibility, left, right); a row whose op reports a
-// change is written back over the visited columns.
-template <typename RowOp> TMessageCode visitRows(const ColorChangeTarget& target, RowOp rowOp, bool& changed)
+// change is written back over the visited columns. Without rowOp only the
+// bitmaps and their line access are checked.
+template <typename RowOp>
+TMessageCode visitRows(const ColorChangeTarget& target, const RowOp* rowOp, bool& changed)
 {
     changed = false;
     TUnionBitmap* image = target.Image;
@@ -196,7 +233,7 @@ template <typename RowOp> TMessageCode visitRows(const ColorChangeTarget& target
     LineAccess access;
     if (!access.begin(image) || (layerMask && !access.begin(layerMask)) || (mask && !access.begin(mask)))
         return ErrNoMemory;
-    if (left >= right || top >= bottom)
+    if (!rowOp || left >= right || top >= bottom)
         return 0;
     const int32_t width = right - left;
     Eligibility eligible;
@@ -209,7 +246,7 @@ template <typename RowOp> TMessageCode visitRows(const ColorChangeTarget& target
         eligible.wa = mask ? mask->GetRow(y - maskTop) : nullptr;
         if (!row || (layerMask && !eligible.lm) || (mask && !eligible.wa))
             return ErrNoMemory;
-        if (rowOp(row, eligible, left, right)) {
+        if ((*rowOp)(row, eligible, left, right)) {
             image->WriteLineSpan(y, left, width);
             changed = true;
         }
@@ -223,34 +260,35 @@ TMessageCode ColorChangeArea::ChangeIndexes(const std::array<uint8_t, 256>& tabl
 {
     if (!EightBit())
         return ErrNoMemory;
-    // A single changed index takes the vectorised compare; others a lookup.
+    // One or two changed indices take the 32-pixel compare; more a lookup.
     int changes = 0;
-    int from = 0;
+    uint8_t from[2] {};
     for (int v = 0; v < 256; ++v)
         if (table[size_t(v)] != v) {
+            if (changes < 2)
+                from[changes] = uint8_t(v);
             ++changes;
-            from = v;
         }
     changed_ = false;
     if (changes == 0)
         return 0;
-    const uint8_t to = table[size_t(from)];
-    return visitRows(
-        target_,
-        [&](uint8_t* row, const Eligibility& e, int32_t left, int32_t right) {
+    if (changes == 1)
+        from[1] = from[0];
+    const uint8_t a = from[0], a2 = table[from[0]], b = from[1], b2 = table[from[1]];
+    const auto rowOp = [&](uint8_t* row, const Eligibility& e, int32_t left, int32_t right) {
             const int32_t n = right - left;
             const bool bytes = (!e.wa || !e.waBits) && (!e.lm || !e.lmBits);
-            if (changes == 1 && bytes) {
+            if (changes <= 2 && bytes) {
                 uint8_t* p = row + left;
                 const uint8_t* wa = e.wa ? e.wa + (left - e.waLeft) : nullptr;
                 const uint8_t* lm = e.lm ? e.lm + left : nullptr;
                 if (wa && lm)
-                    return replaceByte<true, true>(p, wa, lm, n, uint8_t(from), to);
+                    return replaceBytes<true, true>(p, wa, lm, n, a, a2, b, b2);
                 if (wa)
-                    return replaceByte<true, false>(p, wa, lm, n, uint8_t(from), to);
+                    return replaceBytes<true, false>(p, wa, lm, n, a, a2, b, b2);
                 if (lm)
-                    return replaceByte<false, true>(p, wa, lm, n, uint8_t(from), to);
-                return replaceByte<false, false>(p, wa, lm, n, uint8_t(from), to);
+                    return replaceBytes<false, true>(p, wa, lm, n, a, a2, b, b2);
+                return replaceBytes<false, false>(p, wa, lm, n, a, a2, b, b2);
             }
             bool any = false;
             for (int32_t x = left; x < right; ++x) {
@@ -262,8 +300,8 @@ TMessageCode ColorChangeArea::ChangeIndexes(const std::array<uint8_t, 256>& tabl
                 }
             }
             return any;
-        },
-        changed_);
+        };
+    return visitRows(target_, &rowOp, changed_);
 }
 
 TMessageCode ColorChangeArea::ChangeColors(const ColorChangeOp& op)
@@ -273,9 +311,7 @@ TMessageCode ColorChangeArea::ChangeColors(const ColorChangeOp& op)
     const uint32_t source = op.Source & 0xFFFFFF;
     const uint32_t target = op.Target & 0xFFFFFF;
     const uint8_t* set = op.ColorSet;
-    return visitRows(
-        target_,
-        [&](uint8_t* row, const Eligibility& e, int32_t left, int32_t right) {
+    const auto rowOp = [&](uint8_t* row, const Eligibility& e, int32_t left, int32_t right) {
             bool any = false;
             uint8_t* p = row + size_t(left) * 3;
             for (int32_t x = left; x < right; ++x, p += 3) {
@@ -297,8 +333,15 @@ TMessageCode ColorChangeArea::ChangeColors(const ColorChangeOp& op)
                 any = true;
             }
             return any;
-        },
-        changed_);
+        };
+    return visitRows(target_, &rowOp, changed_);
+}
+
+TMessageCode ColorChangeArea::ProbeLineAccess()
+{
+    using NoRows = bool (*)(uint8_t*, const Eligibility&, int32_t, int32_t);
+    bool changed = false;
+    return visitRows<NoRows>(target_, nullptr, changed);
 }
 
 // ---- the four changes ---------------------------------------------------------
@@ -353,12 +396,10 @@ TMessageCode ColorChangeArea::RunWindowSingle(uint32_t source)
     }
     if (!recordStep(hkAll))
         return fail();
-    if (eight) {
-        std::array<uint8_t, 256> table = identity();
-        table[source & 0xFF] = uint8_t(WorkingEntry);
-        if (ChangeIndexes(table))
-            return fail();
-    }
+    std::array<uint8_t, 256> table = identity();
+    table[source & 0xFF] = uint8_t(WorkingEntry);
+    if (eight ? ChangeIndexes(table) : ProbeLineAccess())
+        return fail();
     changed_ = true;
     previewPending_ = true;
     preparedStep_ = ownStep_;
@@ -372,14 +413,12 @@ TMessageCode ColorChangeArea::RunWindowMulti(const ColorChangeSelection& selecti
         return 0;
     if (!recordStep(hkImage))
         return fail();
-    if (EightBit()) {
-        std::array<uint8_t, 256> table = identity();
-        for (int v = 0; v < 256; ++v)
-            if (selection.Indexes[size_t(v)])
-                table[size_t(v)] = uint8_t(WorkingEntry);
-        if (ChangeIndexes(table))
-            return fail();
-    }
+    std::array<uint8_t, 256> table = identity();
+    for (int v = 0; v < 256; ++v)
+        if (selection.Indexes[size_t(v)])
+            table[size_t(v)] = uint8_t(WorkingEntry);
+    if (EightBit() ? ChangeIndexes(table) : ProbeLineAccess())
+        return fail();
     changed_ = true;
     previewPending_ = true;
     preparedStep_ = ownStep_;

@@ -93,6 +93,8 @@ public:
         const uint8_t* ColorSet = nullptr;  // when given, every colour in it becomes Target
     };
     TMessageCode ChangeColors(const ColorChangeOp& op);
+    // Checks the bitmaps and that their line access can begin, visiting no row.
+    TMessageCode ProbeLineAccess();
 
 private:
     bool recordStep(int32_t kind);

@@ -78,8 +78,17 @@ void DrawPenRaster::DrawTaperedSegment(int32_t x0, int32_t y0, uint8_t colorInde
 void DrawPenRaster::addRun(int32_t y, int32_t left, int32_t right)
 {
     std::vector<DrawSpan>& runs = rows_[size_t(y)];
-    if (runs.empty())
+    if (runs.empty()) {
         touched_.push_back(y);
+        runs.push_back(DrawSpan { left, right });
+        return;
+    }
+    // Mostly the run just drawn grows a little.
+    if (runs.size() == 1 && int64_t(left) <= int64_t(runs[0].Right) + 1 && int64_t(right) + 1 >= runs[0].Left) {
+        runs[0].Left = std::min(runs[0].Left, left);
+        runs[0].Right = std::max(runs[0].Right, right);
+        return;
+    }
     // Keep the row's runs sorted and disjoint; strokes mostly extend a run.
     auto it = std::lower_bound(
         runs.begin(), runs.end(), left, [](const DrawSpan& s, int32_t x) { return int64_t(s.Right) + 1 < x; });
@@ -137,13 +146,19 @@ void DrawPenRaster::stamp(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_
     const size_t rowCount = size_t(bottom - top + 1);
     segmentLeft_.assign(rowCount, std::numeric_limits<int64_t>::max());
     segmentRight_.assign(rowCount, std::numeric_limits<int64_t>::min());
+    const std::vector<FootprintRow>* rows = nullptr;
+    int32_t rowsSize = 0;
     for (int64_t i = firstStep; i <= lastStep; ++i) {
         // The line's pixel at step i, halves rounded up.
         const int64_t cx = steps == 0 ? x0 : x0 + int64_t(std::floor(double(i) * double(dx) / double(steps) + 0.5));
         const int64_t cy = steps == 0 ? y0 : y0 + int64_t(std::floor(double(i) * double(dy) / double(steps) + 0.5));
-        const double f = steps == 0 ? 0.0 : double(i) / double(steps);
-        const int32_t size = sizeAt(startSize, endSize, f);
-        for (const FootprintRow& row : footprint(size)) {
+        const int32_t size
+            = startSize == endSize ? startSize : sizeAt(startSize, endSize, double(i) / double(std::max<int64_t>(steps, 1)));
+        if (!rows || size != rowsSize) {
+            rows = &footprint(size);
+            rowsSize = size;
+        }
+        for (const FootprintRow& row : *rows) {
             const int64_t y = cy + row.Dy;
             if (y < top || y > bottom)
                 continue;
@@ -177,6 +192,8 @@ void DrawPenRaster::EndStroke()
         std::vector<DrawSpan>& runs = rows_[size_t(y)];
         if (!code)
             writer.WriteRow(y, runs.data(), runs.size());
+        if (observer_)
+            observer_(y, runs.data(), runs.size());
         runs.clear();
     }
     writer.End();

@@ -43,6 +43,9 @@ public:
     uint8_t ChosenIndex() const override { return chosenIndex_; }
     void SetChosenIndex(uint8_t index) { chosenIndex_ = index; }
 
+    // Sees every row as it is written (benchmarks compare against it).
+    void SetRowObserver(DrawRowSink observer) { observer_ = std::move(observer); }
+
     // The first failure of a write (0 while none).
     TMessageCode LastError() const { return lastError_; }
     // The rows of one footprint: (row offset, first column offset, last column offset).
@@ -73,4 +76,5 @@ private:
     std::vector<int64_t> segmentLeft_;
     std::vector<int64_t> segmentRight_;
     TMessageCode lastError_ = 0;
+    DrawRowSink observer_;
 };

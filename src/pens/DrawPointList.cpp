@@ -173,6 +173,7 @@ void DrawPointList::applyPenOf(const TBackupPointData& r, bool setBox)
 void DrawPointList::redrawLine()
 {
     DrawStroke stroke(state_, pen_);
+    const DrawStroke::Batch batch(stroke);
     const size_t n = points_.size();
     const TBackupPointData& first = *points_[0];
     if (!first.DotOn)
@@ -232,6 +233,7 @@ void DrawPointList::redrawLine()
 void DrawPointList::redrawCurve()
 {
     DrawStroke stroke(state_, pen_);
+    const DrawStroke::Batch batch(stroke);
     const size_t n = points_.size();
     const TBackupPointData& first = *points_[0];
     const DrawPoint p0 { first.x, first.y };

@@ -33,12 +33,11 @@ struct Stepper {
     }
     void advance()
     {
-        q += stepQ;
+        // Branch-free: the carry is as likely as not.
         r += stepR;
-        if (r >= den) {
-            r -= den;
-            ++q;
-        }
+        const int64_t carry = r >= den ? 1 : 0;
+        r -= den & -carry;
+        q += stepQ + carry;
     }
 };
 
@@ -47,20 +46,19 @@ enum class OutlineKind : uint8_t { Level, Steep, Shallow };
 // One edge, its top point first. Rows First..Last carry its outline; rows
 // First..Last - 1 its crossing (none for a level edge).
 struct Edge {
+    // x of the row's crossing = Cross.q + Cross.r / dy: the crossing counts
+    // for columns up to ceil(x) - 1, and a steep edge's pixel is floor(x + 1/2).
+    Stepper Cross;
+    // Shallow edges: the first column offset of the row's run,
+    // lo(k) = ceil((2k - 1) |dx| / (2 dy)); the next row's follows from it.
+    Stepper Lo;
+    int64_t Width = 0;  // |dx|
     int32_t First = 0;
     int32_t Last = 0;
-    int32_t TopX = 0;
+    int32_t TopX = 0;  // a level edge: its left end
     int32_t Dir = 0;  // +1 when the polygon runs down along it, -1 up
     OutlineKind Kind = OutlineKind::Level;
     int32_t Sign = 1;  // direction of x from top to bottom (shallow edges)
-    int64_t Width = 0;  // |dx|
-    int32_t LevelLeft = 0;
-    int32_t LevelRight = 0;
-    Stepper Cross;  // ceil(x of the row crossing) - 1
-    Stepper Pixel;  // steep: the row's column
-    Stepper Lo;  // shallow: first column offset of the row's run
-    Stepper NextLo;  // shallow: first column offset of the next row's run
-    int64_t Key = 0;  // sort key of the row: the crossing, else the run's left
 };
 
 Edge makeEdge(const DrawPoint& a, const DrawPoint& b, int32_t firstRow)
@@ -78,82 +76,67 @@ Edge makeEdge(const DrawPoint& a, const DrawPoint& b, int32_t firstRow)
     e.Width = dx < 0 ? -dx : dx;
     e.Sign = dx < 0 ? -1 : 1;
     if (dy == 0) {
+        // Its one row's run is the whole edge: from 0 to |dx| rightward.
         e.Kind = OutlineKind::Level;
-        e.LevelLeft = std::min(a.x, b.x);
-        e.LevelRight = std::max(a.x, b.x);
+        e.TopX = std::min(a.x, b.x);
+        e.Sign = 1;
+        e.Lo.stepQ = e.Width + 1;
         return e;
     }
     const int64_t k = int64_t(firstRow) - top.y;
-    const Wide base = Wide(top.x) * dy + Wide(k) * dx;
-    e.Cross.init(base - 1, dx, dy);
+    e.Cross.init(Wide(top.x) * dy + Wide(k) * dx, dx, dy);
     if (e.Width < dy) {
-        e.Kind = OutlineKind::Steep;
-        e.Pixel.init(2 * base + dy, 2 * dx, 2 * dy);
+        e.Kind = OutlineKind::Steep;  // Lo stays 0 / 1: unused
     } else {
         e.Kind = OutlineKind::Shallow;
-        // lo(k) = ceil((2k - 1) |dx| / (2 dy))
-        const Wide lo = Wide(2 * k - 1) * e.Width + 2 * dy - 1;
-        e.Lo.init(lo, 2 * e.Width, 2 * dy);
-        e.NextLo.init(lo + 2 * e.Width, 2 * e.Width, 2 * dy);
+        e.Lo.init(Wide(2 * k - 1) * e.Width + 2 * dy - 1, 2 * e.Width, 2 * dy);
     }
     return e;
 }
 
-// The outline run of the edge in its current row, as absolute columns.
-DrawSpan outlineRun(const Edge& e)
+// The outline run of the edge in its current row, as absolute columns held
+// within [low, high]; an empty run has Left > Right. Branch-free: the kinds
+// of neighbouring edges alternate too often to predict.
+inline DrawSpan outlineRun(const Edge& e, int64_t low, int64_t high)
 {
-    switch (e.Kind) {
-    case OutlineKind::Level:
-        return DrawSpan { e.LevelLeft, e.LevelRight };
-    case OutlineKind::Steep: {
-        const int32_t x = int32_t(e.Pixel.q);
-        return DrawSpan { x, x };
-    }
-    case OutlineKind::Shallow:
-        break;
-    }
+    const int64_t pixel = e.Cross.q + (2 * e.Cross.r >= e.Cross.den ? 1 : 0);
+    const int64_t nextLo = e.Lo.q + e.Lo.stepQ + (e.Lo.r + e.Lo.stepR >= e.Lo.den ? 1 : 0);
     const int64_t from = std::max<int64_t>(e.Lo.q, 0);
-    const int64_t to = std::min<int64_t>(e.NextLo.q - 1, e.Width);
-    if (from > to)
-        return DrawSpan { 1, 0 };  // empty: the row holds no pixel of this edge
-    if (e.Sign > 0)
-        return DrawSpan { int32_t(e.TopX + from), int32_t(e.TopX + to) };
-    return DrawSpan { int32_t(e.TopX - to), int32_t(e.TopX - from) };
+    const int64_t to = std::min<int64_t>(nextLo - 1, e.Width);
+    const bool steep = e.Kind == OutlineKind::Steep;
+    const bool rightward = e.Sign > 0;
+    const int64_t left = steep ? pixel : rightward ? e.TopX + from : e.TopX - to;
+    const int64_t right = steep ? pixel : rightward ? e.TopX + to : e.TopX - from;
+    return DrawSpan { int32_t(std::clamp(left, low, high)), int32_t(std::clamp(right, low, high)) };
 }
 
-void advance(Edge& e)
+inline void advance(Edge& e)
 {
-    switch (e.Kind) {
-    case OutlineKind::Level:
-        return;
-    case OutlineKind::Steep:
-        e.Pixel.advance();
-        break;
-    case OutlineKind::Shallow:
-        e.Lo.advance();
-        e.NextLo.advance();
-        break;
-    }
     e.Cross.advance();
+    e.Lo.advance();
 }
 
 // Sorts nearly sorted data in about linear time.
 template <typename T, typename Less> void insertionSort(std::vector<T>& items, Less less)
 {
     for (size_t i = 1; i < items.size(); ++i) {
+        if (!less(items[i], items[i - 1]))
+            continue;
         T item = items[i];
         size_t j = i;
-        while (j > 0 && less(item, items[j - 1])) {
+        do {
             items[j] = items[j - 1];
             --j;
-        }
+        } while (j > 0 && less(item, items[j - 1]));
         items[j] = item;
     }
 }
 
 struct Crossing {
     int64_t Threshold;  // the crossing counts for columns up to this one
+    DrawSpan Run;  // the edge's outline run in the row, next to the crossing
     int32_t Dir;
+    Edge* Owner;
 };
 
 class Scanner {
@@ -172,8 +155,13 @@ public:
                 continue;
             edges_.push_back(makeEdge(a, b, std::max(first, top)));
         }
-        std::sort(edges_.begin(), edges_.end(),
-            [this](const Edge& x, const Edge& y) { return startRow(x) < startRow(y); });
+        // The edges stay in polygon order, where neighbours in the row tend
+        // to be neighbours in memory; they start by this index.
+        starts_.resize(edges_.size());
+        for (size_t i = 0; i < edges_.size(); ++i)
+            starts_[i] = &edges_[i];
+        std::stable_sort(starts_.begin(), starts_.end(),
+            [this](const Edge* x, const Edge* y) { return startRow(*x) < startRow(*y); });
     }
 
     void run(const DrawRowSink& sink)
@@ -181,14 +169,13 @@ public:
         if (edges_.empty() || left_ >= right_)
             return;
         size_t next = 0;
-        int32_t y = startRow(edges_.front());
-        while (y < bottom_ && (next < edges_.size() || !active_.empty())) {
-            if (active_.empty() && next < edges_.size())
-                y = std::max(y, startRow(edges_[next]));
-            while (next < edges_.size() && startRow(edges_[next]) == y)
-                active_.push_back(&edges_[next++]);
+        int32_t y = startRow(*starts_.front());
+        while (y < bottom_ && (next < starts_.size() || !active_.empty())) {
+            if (active_.empty() && next < starts_.size())
+                y = std::max(y, startRow(*starts_[next]));
+            while (next < starts_.size() && startRow(*starts_[next]) == y)
+                active_.push_back(starts_[next++]);
             scanRow(y, sink);
-            retireAndAdvance(y);
             ++y;
         }
     }
@@ -196,54 +183,58 @@ public:
 private:
     int32_t startRow(const Edge& e) const { return std::max(e.First, top_); }
 
+    // One row: every active edge gives its outline run and, unless the row
+    // is its last, its crossing; then it steps to the next row or retires.
+    // The edges that go on keep the order of their crossings, so the next
+    // row's sort finds them almost in order.
+    //
+    // An edge's run always touches the columns of its crossing (the
+    // threshold t or t + 1), so the interior from the previous crossing up
+    // to t joins the run into one piece; the pieces come almost sorted.
     void scanRow(int32_t y, const DrawRowSink& sink)
     {
-        for (Edge* e : active_)
-            e->Key = (e->Kind != OutlineKind::Level && y < e->Last) ? e->Cross.q : int64_t(outlineRun(*e).Left);
-        insertionSort(active_, [](const Edge* a, const Edge* b) { return a->Key < b->Key; });
+        const int64_t low = int64_t(left_) - 1;
+        const int64_t high = right_;
+        crossings_.resize(active_.size());
+        pieces_.clear();
+        size_t crossings = 0;
+        for (Edge* e : active_) {
+            const DrawSpan run = outlineRun(*e, low, high);
+            if (e->Last > y) {
+                crossings_[crossings++] = Crossing { e->Cross.q - (e->Cross.r == 0 ? 1 : 0), run, e->Dir, e };
+                advance(*e);
+            } else {
+                pieces_.push_back(run);
+            }
+        }
+        crossings_.resize(crossings);
+        insertionSort(crossings_, [](const Crossing& a, const Crossing& b) { return a.Threshold < b.Threshold; });
 
-        runs_.clear();
-        interior_.clear();
+        active_.clear();
         int32_t winding = 0;
         int64_t previous = 0;
-        bool open = false;
-        for (const Edge* e : active_) {
-            const DrawSpan run = outlineRun(*e);
-            if (run.Left <= run.Right)
-                runs_.push_back(run);
-            if (e->Kind == OutlineKind::Level || y >= e->Last)
-                continue;
-            const int64_t threshold = e->Cross.q;
-            if (open && threshold > previous)
-                addInterior(previous + 1, threshold);
-            winding += e->Dir;
-            open = winding != 0;
-            previous = threshold;
+        for (const Crossing& c : crossings_) {
+            active_.push_back(c.Owner);
+            DrawSpan piece = c.Run;
+            if (winding != 0 && c.Threshold > previous) {
+                piece.Left = int32_t(std::min<int64_t>(piece.Left, std::clamp(previous + 1, low, high)));
+                piece.Right = int32_t(std::max<int64_t>(piece.Right, std::clamp(c.Threshold, low, high)));
+            }
+            pieces_.push_back(piece);
+            winding += c.Dir;
+            previous = c.Threshold;
         }
-        insertionSort(runs_, [](const DrawSpan& a, const DrawSpan& b) { return a.Left < b.Left; });
-        merge();
+        insertionSort(pieces_, [](const DrawSpan& a, const DrawSpan& b) { return a.Left < b.Left; });
+        unite();
         if (!spans_.empty())
             sink(y, spans_.data(), spans_.size());
     }
 
-    void addInterior(int64_t from, int64_t to)
-    {
-        // The crossings are sorted, so the interior runs come in order.
-        const int64_t lo = std::max<int64_t>(from, int64_t(std::numeric_limits<int32_t>::min()));
-        const int64_t hi = std::min<int64_t>(to, int64_t(std::numeric_limits<int32_t>::max()));
-        if (lo <= hi)
-            interior_.push_back(DrawSpan { int32_t(lo), int32_t(hi) });
-    }
-
-    // The union of the outline runs and the interior runs, clipped.
-    void merge()
+    // The union of the pieces (sorted by their left ends), clipped.
+    void unite()
     {
         spans_.clear();
-        size_t i = 0;
-        size_t j = 0;
-        while (i < runs_.size() || j < interior_.size()) {
-            const bool takeRun = j >= interior_.size() || (i < runs_.size() && runs_[i].Left <= interior_[j].Left);
-            const DrawSpan s = takeRun ? runs_[i++] : interior_[j++];
+        for (const DrawSpan& s : pieces_) {
             const int32_t from = std::max(s.Left, left_);
             const int32_t to = std::min(s.Right, right_ - 1);
             if (from > to)
@@ -255,23 +246,12 @@ private:
         }
     }
 
-    void retireAndAdvance(int32_t y)
-    {
-        size_t kept = 0;
-        for (Edge* e : active_) {
-            if (e->Last <= y)
-                continue;
-            advance(*e);
-            active_[kept++] = e;
-        }
-        active_.resize(kept);
-    }
-
     int32_t left_, top_, right_, bottom_;
     std::vector<Edge> edges_;
+    std::vector<Edge*> starts_;  // by first row
     std::vector<Edge*> active_;
-    std::vector<DrawSpan> runs_;
-    std::vector<DrawSpan> interior_;
+    std::vector<Crossing> crossings_;
+    std::vector<DrawSpan> pieces_;
     std::vector<DrawSpan> spans_;
 };
 

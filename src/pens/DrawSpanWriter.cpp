@@ -116,6 +116,20 @@ void DrawSpanWriter::WriteRow(int32_t y, const DrawSpan* spans, size_t count)
 {
     if (count == 0 || heldCount_ == 0)
         return;
+    // Spans a tile or more apart are read and written back apart: a row is
+    // copied and captured only where it is written.
+    const int32_t gap = std::max(canvas_.Image->GetTileWidth(), 1);
+    size_t first = 0;
+    for (size_t i = 1; i <= count; ++i) {
+        if (i < count && int64_t(spans[i].Left) - spans[i - 1].Right <= gap)
+            continue;
+        writeGroup(y, spans + first, i - first);
+        first = i;
+    }
+}
+
+void DrawSpanWriter::writeGroup(int32_t y, const DrawSpan* spans, size_t count)
+{
     const int32_t from = spans[0].Left;
     const int32_t length = spans[count - 1].Right - from + 1;
     switch (rule_) {

@@ -9,7 +9,9 @@
 //    area is off or the mask bit is clear; the layer's mask bit is cleared.
 // A row is written back (with undo capture) from its first to its last
 // written pixel, the layer's mask before the image; a row in which nothing
-// was written is not written back.
+// was written is not written back. Groups of spans a tile width or more
+// apart are taken as rows of their own, so no tile between them is copied
+// or captured.
 //
 // Invariant: line access of every bitmap the case reads or writes is held
 // from Begin to End, one line buffer each.
@@ -43,6 +45,7 @@ public:
     Rule CurrentRule() const { return rule_; }
 
 private:
+    void writeGroup(int32_t y, const DrawSpan* spans, size_t count);
     void writeMaskPen8(int32_t y, const DrawSpan* spans, size_t count, int32_t from, int32_t length);
     void writeMaskPen1(int32_t y, const DrawSpan* spans, size_t count, int32_t from, int32_t length);
     void writeColor8(int32_t y, const DrawSpan* spans, size_t count, int32_t from, int32_t length);

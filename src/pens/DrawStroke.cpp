@@ -55,19 +55,16 @@ DrawPoint truncated(double x, double y)
 
 } // namespace
 
-// Calls EndStroke once the outermost routine returns.
-class DrawStroke::Scope {
-public:
-    explicit Scope(DrawStroke& stroke) : stroke_(stroke) { ++stroke_.depth_; }
-    ~Scope()
-    {
-        if (--stroke_.depth_ == 0)
-            stroke_.pen_.EndStroke();
-    }
+DrawStroke::Batch::Batch(DrawStroke& stroke) : stroke_(stroke)
+{
+    ++stroke_.depth_;
+}
 
-private:
-    DrawStroke& stroke_;
-};
+DrawStroke::Batch::~Batch()
+{
+    if (--stroke_.depth_ == 0)
+        stroke_.pen_.EndStroke();
+}
 
 DrawStroke::DrawStroke(DrawToolState& state, DrawPenHost& pen) : state_(state), pen_(pen) { }
 

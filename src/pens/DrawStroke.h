@@ -32,6 +32,20 @@ public:
     // The dashed segment (DotStart to DotEnd); shows angle and length.
     void DrawDotLine(uint32_t color, const DotSetting& dot);
 
+    // Holds the strokes of several routines together: the pen host hears
+    // EndStroke once, when the outermost batch or routine ends (a redrawn
+    // line is one stroke).
+    class Batch {
+    public:
+        explicit Batch(DrawStroke& stroke);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        DrawStroke& stroke_;
+    };
+
     // h = 0.1 x s + 1, the curve's parameter step for pen size s.
     static double CurveStep(int32_t penSize);
     // The three points lie on one line.
@@ -39,7 +53,7 @@ public:
 
 private:
     enum class CurveKind { Plain, Taper, Dash };
-    class Scope;
+    using Scope = Batch;
 
     void curve(CurveKind kind, uint32_t color, const DotSetting* dot);
     void straightCurve(CurveKind kind, uint32_t color, const DotSetting* dot);

@@ -238,6 +238,7 @@ TEST(DrawPointList, RedrawKeepsEachPiecesOwnDashesAndPen)
     pen.box = 9;
 
     ASSERT_TRUE(list.DeletePoint(t.Canvas(), false));
+    EXPECT_EQ(pen.strokes, 1) << "the redrawn line is one stroke";
     ASSERT_EQ(pen.pieces.size(), 11u + 6u + 1u);
     for (size_t i = 0; i < 11; ++i) {
         EXPECT_EQ(pen.pieces[i].from, (DrawPoint { int32_t(4 * i), 0 }));

@@ -164,6 +164,9 @@ TEST(DrawPolygonCoverage, FarAwayPointsNeitherOverflowNorLoop)
 {
     const std::vector<DrawPoint> poly { { -1000000000, -1000000000 }, { 1000000000, -3 }, { 5, 1000000000 } };
     EXPECT_EQ(scanned(poly, 0, 0, 20, 20), reference(poly, 0, 0, 20, 20));
+    // Runs far outside the columns, in a row that holds no covered pixel.
+    const std::vector<DrawPoint> level { { -2147483647, 3 }, { 2147483647, 4 }, { 2147483647, 10 } };
+    EXPECT_EQ(scanned(level, 0, 0, 20, 20), reference(level, 0, 0, 20, 20));
 }
 
 // ---- pixel rules --------------------------------------------------------------
