@@ -76,7 +76,10 @@ double DrawStroke::CurveStep(int32_t penSize)
 
 bool DrawStroke::Collinear(const DrawPoint& p0, const DrawPoint& p1, const DrawPoint& c)
 {
-    return (int64_t(c.y) - p0.y) * (int64_t(p1.x) - p0.x) == (int64_t(c.x) - p0.x) * (int64_t(p1.y) - p0.y);
+    // Differences of 32-bit coordinates take 33 bits, so their products
+    // are formed in 128 bits.
+    using Wide = __int128;
+    return Wide(int64_t(c.y) - p0.y) * (int64_t(p1.x) - p0.x) == Wide(int64_t(c.x) - p0.x) * (int64_t(p1.y) - p0.y);
 }
 
 // ---- segments -----------------------------------------------------------------
@@ -285,8 +288,8 @@ void DrawStroke::generalCurve(CurveKind kind, uint32_t color, const DotSetting* 
             const int64_t L = N * K;
             for (int64_t i = 0; i < N; ++i) {
                 const int64_t M = K * i + lg + 1;
-                const double ts = double(U * M) / double(L);
-                const double te = double(U * (M + 2 * ld - 2)) / double(L);
+                const double ts = double(__int128(U) * M) / double(L);
+                const double te = double(__int128(U) * (M + 2 * ld - 2)) / double(L);
                 piece(truncated(arm.X(ts) + 0.5, arm.Y(ts) + 0.5), truncated(arm.X(te) + 0.5, arm.Y(te) + 0.5),
                     color);
             }
