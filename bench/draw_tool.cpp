@@ -2,7 +2,9 @@
 // memset over the very spans it writes:
 //  - the fill of a 5000-vertex star (2500 spikes) covering the design;
 //  - a 2000-point continuous curve drawn tapered (pen 30 down to 10), its
-//    pieces rendered by the round pen.
+//    pieces rendered by the round pen. "Piece" spans are the runs of every
+//    segment's footprint, as a pen hands them over one by one; the stroke
+//    gathers them and writes their union, the "Spans" references.
 // "Lines" references memset the same spans through the design's line
 // access, so the rest of each ratio is the scan conversion or the stroke
 // geometry. No history step is open: the writes capture nothing.
@@ -207,6 +209,24 @@ const std::vector<RowSpans>& strokeSpans()
     return rows;
 }
 
+// Every run each segment's footprint covers, as the canvas pen would hand
+// them to its span writer one by one.
+const std::vector<RowSpans>& strokePieceSpans()
+{
+    static const std::vector<RowSpans> rows = [] {
+        std::vector<RowSpans> out;
+        auto image = makeDesign();
+        DrawPenRaster pen(canvasOf(*image), DrawPen { false, false, Ink }, 30);
+        pen.SetChosenIndex(77);
+        pen.SetSegmentObserver([&](int32_t y, const DrawSpan* s, size_t n) {
+            out.push_back(RowSpans { y, std::vector<DrawSpan>(s, s + n) });
+        });
+        drawCurve(pen);
+        return out;
+    }();
+    return rows;
+}
+
 void BM_TaperCurveStroke(benchmark::State& state)
 {
     auto image = makeDesign();
@@ -228,6 +248,17 @@ void BM_TaperCurveSpansMemset(benchmark::State& state)
     countSpans(state, rows);
 }
 
+void BM_TaperCurvePieceSpansMemset(benchmark::State& state)
+{
+    std::vector<uint8_t> pixels(size_t(Side) * Side, 1);
+    const auto& rows = strokePieceSpans();
+    for (auto _ : state) {
+        memsetRows(pixels, rows);
+        benchmark::ClobberMemory();
+    }
+    countSpans(state, rows);
+}
+
 void BM_TaperCurveSpansMemsetLines(benchmark::State& state)
 {
     auto image = makeDesign();
@@ -242,6 +273,7 @@ BENCHMARK(BM_StarSpansMemset)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StarSpansMemsetLines)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TaperCurveStroke)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_TaperCurveSpansMemset)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TaperCurvePieceSpansMemset)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_TaperCurveSpansMemsetLines)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
@@ -255,6 +287,7 @@ int main(int argc, char** argv)
             { "BM_StarFill", "BM_StarSpansMemsetLines" },
             { "BM_StarScanOnly", "BM_StarSpansMemset" },
             { "BM_TaperCurveStroke", "BM_TaperCurveSpansMemset" },
+            { "BM_TaperCurveStroke", "BM_TaperCurvePieceSpansMemset" },
             { "BM_TaperCurveStroke", "BM_TaperCurveSpansMemsetLines" },
         });
 }

@@ -170,8 +170,13 @@ void DrawPenRaster::stamp(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_
     for (size_t k = 0; k < rowCount; ++k) {
         const int64_t left = std::max<int64_t>(segmentLeft_[k], 0);
         const int64_t right = std::min<int64_t>(segmentRight_[k], width - 1);
-        if (left <= right)
-            addRun(int32_t(top + int64_t(k)), int32_t(left), int32_t(right));
+        if (left > right)
+            continue;
+        addRun(int32_t(top + int64_t(k)), int32_t(left), int32_t(right));
+        if (segmentObserver_) {
+            const DrawSpan run { int32_t(left), int32_t(right) };
+            segmentObserver_(int32_t(top + int64_t(k)), &run, 1);
+        }
     }
 }
 

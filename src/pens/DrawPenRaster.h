@@ -43,8 +43,10 @@ public:
     uint8_t ChosenIndex() const override { return chosenIndex_; }
     void SetChosenIndex(uint8_t index) { chosenIndex_ = index; }
 
-    // Sees every row as it is written (benchmarks compare against it).
+    // Sees every row as it is written, and every run a single segment covers
+    // before the runs are gathered (benchmarks compare against both).
     void SetRowObserver(DrawRowSink observer) { observer_ = std::move(observer); }
+    void SetSegmentObserver(DrawRowSink observer) { segmentObserver_ = std::move(observer); }
 
     // The first failure of a write (0 while none).
     TMessageCode LastError() const { return lastError_; }
@@ -77,4 +79,5 @@ private:
     std::vector<int64_t> segmentRight_;
     TMessageCode lastError_ = 0;
     DrawRowSink observer_;
+    DrawRowSink segmentObserver_;
 };
