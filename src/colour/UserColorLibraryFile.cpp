@@ -3,6 +3,9 @@
 #include "platform/AnsiCodec.h"
 #include "platform/BinaryStream.h"
 
+#include "foundation/Configuration.h"
+
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
@@ -128,6 +131,14 @@ TMessageCode Write(const QString& path, TColorEntryList& entries)
         entry->Flags |= ColorFlagFileName;
     }
     return 0;
+}
+
+QString UserColorFolder()
+{
+    if (UserFolder.isEmpty())
+        return QString();
+    const QString folder = UserFolder + QStringLiteral("/Color");
+    return QDir().mkpath(folder) ? folder : QString();
 }
 
 } // namespace UserColorLibraryFile

@@ -43,4 +43,9 @@ TMessageCode Read(const QString& path, TColorEntryList& entries);
 // or replacing it fails (the old file is then kept).
 TMessageCode Write(const QString& path, TColorEntryList& entries);
 
+// The per-user folder where the program itself saves user colour libraries
+// (UserFolder + "/Color"); made when it does not exist. Empty when it cannot
+// be made.
+QString UserColorFolder();
+
 } // namespace UserColorLibraryFile
