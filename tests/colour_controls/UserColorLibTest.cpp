@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -339,6 +340,10 @@ TEST_F(UserColorLibTest, RightClickAddsAndEditsEntriesThroughTheEntryDialog)
     form->Entries.push_back(userColour(QStringLiteral("Sky"), 1, 2, 3));
     // A new entry from an empty cell: the dialog is answered with a name and OK.
     QTimer::singleShot(0, [] {
+        const auto guard = qScopeGuard([] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
         auto* dialog = qobject_cast<TUserColorDataForm*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         dialog->EditName->setText(QStringLiteral("Fresh"));
@@ -351,6 +356,10 @@ TEST_F(UserColorLibTest, RightClickAddsAndEditsEntriesThroughTheEntryDialog)
 
     // Delete on the first entry removes it.
     QTimer::singleShot(0, [] {
+        const auto guard = qScopeGuard([] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
         auto* dialog = qobject_cast<TUserColorDataForm*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->EditName->text(), "Sky");

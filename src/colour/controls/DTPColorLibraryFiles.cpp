@@ -214,12 +214,14 @@ void TDTPColorLibraryForm::sbSv_asClick()
     const QString typed = FileEdit->text();
     if ((FileMode == ModeSave || FileMode == ModeSaveAs) && !typed.isEmpty()) {
         const QString name = withCopyExtension(typed);
-        bool listed = false;
+        const QString target = FileListFolder() + u'/' + name;
+        // The list may show another mask: a file on disk counts as listed.
+        bool listed = QFileInfo::exists(target);
         for (int i = 0; i < PFMFileListBox->count(); ++i)
             listed = listed || PFMFileListBox->item(i)->text().toLower() == name.toLower();
         if (listed && ShowMessageCode(WarnNameInUse, mbOKCancel, MessageStrings.GetString(49)) != mrOk)
             return;
-        if (!DtpColorBook::CopyBook(WorkingCopy, FileListFolder() + u'/' + name))
+        if (!DtpColorBook::CopyBook(WorkingCopy, target))
             ShowMessageCode(ErrWriteFile, mbOK, name);
     } else {
         QApplication::beep();
