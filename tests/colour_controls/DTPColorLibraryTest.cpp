@@ -343,7 +343,7 @@ TEST_F(DTPColorLibraryTest, SaveAsCopiesTheWorkingCopyAndAsksBeforeReplacing)
     EXPECT_EQ(ReadFile(folder + QStringLiteral("/mine.ucl")), "other");
     EXPECT_EQ(w.FileMode, TDTPColorLibraryForm::ModeSaveAs);  // Cancel does not reset
     w.sbSv_asClick();
-    EXPECT_EQ(ReadFile(folder + QStringLiteral("/mine.ucl")), ReadFile(w.WorkingCopy));
+    EXPECT_EQ(ReadFile(folder + QStringLiteral("/MINE.ucl")), ReadFile(w.WorkingCopy));
 
     // Pressed in read mode the button only warns.
     messages.Shown.clear();
