@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -333,6 +334,23 @@ TEST_F(UserColorLibTest, FileCommandsTakePlainNamesAndAskBeforeTrashing)
     form->FileListViewDblClick();
     EXPECT_FALSE(QFileInfo::exists(userFolder + QStringLiteral("/first.ucl")));
     EXPECT_EQ(messages.Shown.size(), 2u);
+}
+
+TEST_F(UserColorLibTest, GridCellsMapToEntriesFiveToARow)
+{
+    for (int i = 0; i < 7; ++i)
+        form->Entries.push_back(userColour(QStringLiteral("c%1").arg(i), 1, 1, 1));
+    EXPECT_EQ(form->EntryAt(0, 0), 1);
+    EXPECT_EQ(form->EntryAt(1, 1), 7);
+    EXPECT_EQ(form->EntryAt(1, 2), 0);  // past the last entry
+    EXPECT_EQ(form->EntryAt(0, 5), 0);
+    // A dragged selection names the entries it covers, in order.
+    form->StringGrid->setRangeSelected(QTableWidgetSelectionRange(0, 3, 1, 4), true);
+    EXPECT_EQ(form->SelectedEntries(), (QList<int> { 4, 5 }));
+    form->StringGridClick(1, 0);
+    EXPECT_EQ(form->CurrentEntry, 6);
+    form->StringGridClick(5, 0);
+    EXPECT_EQ(form->CurrentEntry, 6);
 }
 
 TEST_F(UserColorLibTest, RightClickAddsAndEditsEntriesThroughTheEntryDialog)

@@ -21,11 +21,14 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
+#include <QDrag>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSplitter>
 #include <QStyledItemDelegate>
@@ -199,6 +202,7 @@ void TUserColorLibForm::BuildControls()
     StringGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     StringGrid->setItemDelegate(new TChipDrawer(this));
     StringGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    StringGrid->viewport()->installEventFilter(this);
     connect(StringGrid, &QTableWidget::cellClicked, this, &TUserColorLibForm::StringGridClick);
     connect(StringGrid, &QTableWidget::cellDoubleClicked, this, &TUserColorLibForm::StringGridDblClick);
     connect(StringGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -477,6 +481,57 @@ void TUserColorLibForm::UserDataOnChange(TUserColorDataForm* dialog)
         CurrentEntry = 0;
     }
     UpdateGrid();
+}
+
+// ---- dragging chips to the palette ----
+
+QList<int> TUserColorLibForm::SelectedEntries() const
+{
+    QList<int> numbers;
+    for (const QTableWidgetSelectionRange& range : StringGrid->selectedRanges())
+        for (int row = range.topRow(); row <= range.bottomRow(); ++row)
+            for (int column = range.leftColumn(); column <= range.rightColumn(); ++column)
+                if (const int n = EntryAt(row, column))
+                    numbers << n;
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+bool TUserColorLibForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == StringGrid->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            pressed_ = press->button() == Qt::LeftButton;
+            pressAt_ = press->position().toPoint();
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            pressed_ = false;
+        } else if (event->type() == QEvent::MouseMove && pressed_) {
+            const auto* move = static_cast<QMouseEvent*>(event);
+            if ((move->position().toPoint() - pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
+                pressed_ = false;
+                StartDrag();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TUserColorLibForm::StartDrag()
+{
+    const QList<int> numbers = SelectedEntries();
+    if (numbers.isEmpty())
+        return;
+    QStringList text;
+    for (int n : numbers)
+        text << QString::number(n);
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(DragMimeType), text.join(u',').toLatin1());
+    auto* drag = new QDrag(StringGrid);
+    drag->setMimeData(data);
+    DragFlag = 1;  // the palette window's drop handler clears it
+    drag->exec(Qt::CopyAction);
 }
 
 // ---- the window's own commands ----

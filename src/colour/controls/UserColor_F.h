@@ -14,6 +14,8 @@
 #include "colour/UserColorLibraryFile.h"
 #include "foundation/StringTable.h"
 
+#include <QList>
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -132,8 +134,15 @@ public:
     TColorEntryList Entries;
     int FileMode = ModeRead;
 
+    // MIME type of a drag of selected chips; the data lists their entry
+    // numbers (from 1), comma-separated.
+    static constexpr const char* DragMimeType = "application/x-lumora-user-colors";
+    // Entry numbers of the grid's selection, in row order.
+    QList<int> SelectedEntries() const;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
@@ -152,8 +161,12 @@ private:
     void SetLocatePrint(const QString& text);
     void EndFileOperation();
 
+    void StartDrag();
+
     TStringTable texts_;
     int editedEntry_ = 0;
+    QPoint pressAt_;
+    bool pressed_ = false;
 };
 
 // The user colour library window of the run, none before the frame makes it.
