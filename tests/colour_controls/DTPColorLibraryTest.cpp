@@ -185,6 +185,35 @@ TEST_F(DTPColorLibraryTest, PagesOfABookOfThirtySixEntries)
     EXPECT_EQ(w.ScrollBarPantone->value(), 1);
 }
 
+TEST_F(DTPColorLibraryTest, LayoutFollowsTheWindowSize)
+{
+    TDTPColorLibraryForm& w = Open();
+    w.resize(700, 600);
+    const int width = w.PanelPantone->width();
+    const int height = w.PanelPantone->height();
+    const int a = (w.ButtonPanel->width() - 10) / 6;
+    EXPECT_EQ(w.ButtonPanel->width(), width);
+    EXPECT_EQ(w.ButtonCenterPage->x(), a);
+    EXPECT_EQ(w.EditPage->x(), 3 * a + 4);
+    EXPECT_EQ(w.ButtonBeforePage->x(), 4 * a + 8);
+    EXPECT_EQ(w.ButtonNextPage->geometry(), QRect(5 * a + 8, 4, a, 24));
+    EXPECT_EQ(w.sbAllToPalette->geometry().right(), w.Panel4->width() - 3);
+    EXPECT_EQ(w.rzcomboTagChange->geometry().right(), w.sbAllToPalette->x() - 3);
+    const int columnWidth = (width - 5 * 16 - 16) / 5;
+    const int c = height - w.ScrollBarPantone->height() - 32 - 52;
+    const int h = (c - 7 * 28 - 8) / 7;
+    const auto& column = *w.ChipColumns()[3];
+    EXPECT_EQ(column.PageLabel->geometry(), QRect(16 + 3 * (columnWidth + 16), 16, columnWidth, 12));
+    EXPECT_EQ(column.Panel->geometry(), QRect(16 + 3 * (columnWidth + 16), 36, columnWidth, c));
+    EXPECT_EQ(column.Chips[5].Chip->geometry(), QRect(8, 8 + 5 * (h + 28), columnWidth - 16, h));
+    EXPECT_EQ(column.Chips[5].Label->geometry(), QRect(8, 8 + 5 * (h + 28) + h + 8, columnWidth - 16, 15));
+    // The file buttons other than Read are hidden once the window shows.
+    EXPECT_FALSE(w.SbSave->isVisible());
+    EXPECT_FALSE(w.SbDelete->isVisible());
+    EXPECT_TRUE(w.SbRead->isVisible());
+    EXPECT_TRUE(w.sbMake->isVisible());
+}
+
 TEST_F(DTPColorLibraryTest, TagsChooseWhatTheChipsSay)
 {
     TDTPColorLibraryForm& w = Open();

@@ -121,7 +121,7 @@ void TColorLibraryForm::BuildControls()
 {
     Panel = new QWidget(this);
     Panel->setObjectName(QStringLiteral("Panel"));
-    StringGrid = new QTableWidget(9, PaletteRows, Panel);
+    StringGrid = new QTableWidget(PaletteRows, 9, Panel);
     StringGrid->setObjectName(QStringLiteral("StringGrid"));
     StringGrid->setItemDelegate(new TCellDrawer(this));
     StringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
