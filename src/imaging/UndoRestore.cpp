@@ -103,7 +103,7 @@ void TUndo::leaveRepeatView()
     View->EndAutoRepeat();
     form->InitFullView();
     form->EnableTools(true);
-    View->OverlayPaintHook = nullptr;
+    View->OnPaintDirectly = nullptr;
 }
 
 // Steps `entry` back (or forward): the parts its kind names, in the order
