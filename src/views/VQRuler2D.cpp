@@ -381,5 +381,7 @@ void VQRuler2D::paintEvent(QPaintEvent* event)
 void VQRuler2D::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    repaintNow();
+    // A first show reports the size it already had: the marks stay then.
+    if (image_.size() != QSize(std::max(width(), 1), std::max(height(), 1)))
+        repaintNow();
 }
