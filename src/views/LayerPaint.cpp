@@ -1,10 +1,15 @@
 #include "views/LayerPaint.h"
 
+#include "imaging/UnionBitmapPaintBlit.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Surface.h"
 
 #include <algorithm>
 #include <climits>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+#include <cstring>
 
 namespace layerpaint {
 namespace {
@@ -102,13 +107,26 @@ kit::KitBitmap* levelTile(TUnionBitmap& image, int32_t tile, int32_t level)
     return bitmap.allocated ? &bitmap : nullptr;
 }
 
-// d = (d AND m) OR (l AND NOT m) on palette indices.
-void composeIndexRow(uint8_t* d, const uint8_t* l, const uint8_t* m, const int* columns, int n, bool straight)
+// d = (d AND m) OR (l AND NOT m) on palette indices; consecutive pixels
+// eight at a time.
+void composeIndexRow(uint8_t* __restrict d, const uint8_t* __restrict l, const uint8_t* __restrict m,
+    const int* columns, int n, bool straight)
 {
     if (straight) {
         const int p = columns[0];
-        for (int k = 0; k < n; ++k)
-            d[k] = uint8_t((d[k] & m[p + k]) | (l[p + k] & ~m[p + k]));
+        l += p;
+        m += p;
+        int k = 0;
+        for (; k + 8 <= n; k += 8) {
+            uint64_t dw, lw, mw;
+            std::memcpy(&dw, d + k, 8);
+            std::memcpy(&lw, l + k, 8);
+            std::memcpy(&mw, m + k, 8);
+            dw = (dw & mw) | (lw & ~mw);
+            std::memcpy(d + k, &dw, 8);
+        }
+        for (; k < n; ++k)
+            d[k] = uint8_t((d[k] & m[k]) | (l[k] & ~m[k]));
         return;
     }
     for (int k = 0; k < n; ++k) {
@@ -188,25 +206,143 @@ QRect ScreenRectOf(const TUnionBitmap& image, const TScreenPlan& plan, const std
     return united;
 }
 
-int PaintPlain(TUnionBitmap& image, HDC dc, const TScreenPlan& plan, const std::vector<int32_t>* tiles)
+namespace {
+
+// What a blank tile of the image holds: its background as a pixel value
+// (an index on 8 bits, B,G,R bytes on 24).
+void blankPixel(const TUnionBitmap& image, uint8_t out[3])
 {
-    if (!dc || plan.empty())
+    uint32_t c = image.BackgroundColor;
+    if (image.BitsPerPixel == 8) {
+        out[0] = uint8_t(c);
+        return;
+    }
+    if (kit::isPaletteIndexColor(c) && image.Palette) {
+        const RGBQUAD& e = image.Palette[c & 0xFF];
+        c = uint32_t(e.red) | uint32_t(e.green) << 8 | uint32_t(e.blue) << 16;
+    }
+    out[0] = uint8_t(c >> 16);
+    out[1] = uint8_t(c >> 8);
+    out[2] = uint8_t(c);
+}
+
+void fillRows(const gdi::Surface& out, const QRect& area, const uint8_t value[3])
+{
+    const int bytes = out.bpp / 8;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        uint8_t* d = out.row(y) + ptrdiff_t(area.left()) * bytes;
+        if (bytes == 1) {
+            std::memset(d, value[0], size_t(area.width()));
+        } else {
+            for (int k = 0; k < area.width(); ++k)
+                std::memcpy(d + 3 * k, value, 3);
+        }
+    }
+}
+
+void copyRow(uint8_t* __restrict d, const uint8_t* __restrict l, const int* columns, int n, int bytes, bool straight)
+{
+    if (straight) {
+        std::memcpy(d, l + ptrdiff_t(columns[0]) * bytes, size_t(n) * size_t(bytes));
+    } else if (bytes == 1) {
+        for (int k = 0; k < n; ++k)
+            d[k] = l[columns[k]];
+    } else {
+        for (int k = 0; k < n; ++k)
+            std::memcpy(d + 3 * k, l + 3 * columns[k], 3);
+    }
+}
+
+// The layer (through the mask when there is one) onto the surface, tile by
+// tile. A target row whose source row is the previous one's, over the same
+// pixels as the previous row had, is a copy of the previous result.
+int paintTiles(TUnionBitmap& layer, TUnionBitmap* mask, const gdi::Surface& out, const QRect& clip,
+    const TScreenPlan& plan, const std::vector<int32_t>& list)
+{
+    const Mapping mapping(plan);
+    const TileRect source = plan.source();
+    const int32_t level = LevelOf(layer, plan);
+    const double scale = TUnionBitmap::LevelScale(level);
+    const bool skipBlankMask = mask && transparentBackground(*mask);
+    const int bytes = out.bpp / 8;
+    uint8_t blank[3];
+    blankPixel(layer, blank);
+    thread_local Span columns, rows;
+    thread_local std::vector<uint8_t> saved;  // the row before its compose, when the next row repeats it
+    int result = 0;
+    for (int32_t tile : list) {
+        if (tile < 0 || size_t(tile) >= layer.Tiles[0].size())
+            continue;
+        const TileRect a = layer.ClipToTile(tile, false, source);
+        if (a.width() <= 0 || a.height() <= 0 || (skipBlankMask && mask->TileStates[0][size_t(tile)].Blank))
+            continue;
+        const QRect d = mapping.destination(a);
+        if (d.width() <= 0 || d.height() <= 0)
+            continue;
+        if (!mask && layer.TileStates[0][size_t(tile)].Blank) {
+            // A blank tile is its background: nothing to read.
+            fillRows(out, d.intersected(clip), blank);
+            continue;
+        }
+        kit::KitBitmap* pixels = levelTile(layer, tile, level);
+        kit::KitBitmap* coverage = mask && pixels ? levelTile(*mask, tile, level) : nullptr;
+        if (!pixels || (mask && !coverage))
+            return -1;
+        const TileRect r = layer.ClipToTile(tile, true, source);
+        const int fromX = truncated(r.left * scale), fromY = truncated(r.top * scale);
+        const int fromWidth = std::max(truncated(r.width() * scale), 1);
+        const int fromHeight = std::max(truncated(r.height() * scale), 1);
+        mapSpan(columns, d.left(), d.width(), fromX, fromWidth, clip.left(), clip.left() + clip.width(),
+            pixels->width);
+        mapSpan(rows, d.top(), d.height(), fromY, fromHeight, clip.top(), clip.top() + clip.height(), pixels->height);
+        if (columns.source.empty() || rows.source.empty())
+            continue;
+        const int n = int(columns.source.size());
+        const size_t rowBytes = size_t(n) * size_t(bytes);
+        const bool straight = columns.source.back() - columns.source.front() == n - 1;
+        for (size_t j = 0; j < rows.source.size(); ++j) {
+            const int sy = rows.source[j];
+            uint8_t* target = out.row(rows.first + int(j)) + ptrdiff_t(columns.first) * bytes;
+            const bool repeated = j > 0 && sy == rows.source[j - 1];
+            uint8_t* previous = repeated ? out.row(rows.first + int(j) - 1) + ptrdiff_t(columns.first) * bytes : nullptr;
+            if (!mask) {
+                if (repeated)
+                    std::memcpy(target, previous, rowBytes);
+                else
+                    copyRow(target, pixels->row(sy), columns.source.data(), n, bytes, straight);
+                continue;
+            }
+            // Through a mask the result depends on what lay there before.
+            const bool same = repeated && saved.size() == rowBytes && std::memcmp(target, saved.data(), rowBytes) == 0;
+            if (j + 1 < rows.source.size() && rows.source[j + 1] == sy)
+                saved.assign(target, target + rowBytes);
+            else
+                saved.clear();
+            if (same)
+                std::memcpy(target, previous, rowBytes);
+            else if (bytes == 1)
+                composeIndexRow(target, pixels->row(sy), coverage->row(sy), columns.source.data(), n, straight);
+            else
+                composeColourRow(target, pixels->row(sy), coverage->row(sy), columns.source.data(), n);
+        }
+        result = 1;
+    }
+    return result;
+}
+
+} // namespace
+
+int PaintCopy(TUnionBitmap& image, HDC dc, const TScreenPlan& plan, const std::vector<int32_t>* tiles)
+{
+    if (!dc || plan.empty() || image.Tiles[0].empty())
         return 0;
-    if (!tiles)
-        return image.PaintRect(dc, plan.ScreenWidth, plan.ScreenHeight, plan.Left, plan.Top, plan.ViewWidth,
-            plan.ViewHeight, true, &image, false);
-    const QRect area = ScreenRectOf(image, plan, *tiles);
-    if (area.isEmpty())
-        return 0;
-    const QRect saved = dc->clipRect();
-    const QRect clip = saved.isEmpty() ? area : saved.intersected(area);
+    const gdi::Surface out = gdi::surfaceOf(*dc, true);
+    if (!out.valid() || out.bpp != image.BitsPerPixel || (out.bpp != 8 && out.bpp != 24))
+        return -1;
+    const QRect clip = clipOf(*dc, out);
     if (clip.isEmpty())
         return 0;
-    dc->setClipRect(clip);
-    const int result = image.PaintRect(dc, plan.ScreenWidth, plan.ScreenHeight, plan.Left, plan.Top,
-        plan.ViewWidth, plan.ViewHeight, true, &image, false);
-    dc->setClipRect(saved);
-    return result;
+    return paintTiles(image, nullptr, out, clip, plan, tiles ? *tiles : TilesUnder(image, plan));
 }
 
 int PaintMasked(TUnionBitmap& layer, TUnionBitmap& mask, HDC dc, const TScreenPlan& plan,
@@ -220,52 +356,71 @@ int PaintMasked(TUnionBitmap& layer, TUnionBitmap& mask, HDC dc, const TScreenPl
     const QRect clip = clipOf(*dc, out);
     if (clip.isEmpty())
         return 0;
-    const std::vector<int32_t> all = tiles ? std::vector<int32_t>() : TilesUnder(layer, plan);
-    const std::vector<int32_t>& list = tiles ? *tiles : all;
-    const Mapping mapping(plan);
-    const TileRect source = plan.source();
-    const int32_t level = LevelOf(layer, plan);
-    const double scale = TUnionBitmap::LevelScale(level);
-    const bool skipBlankMask = transparentBackground(mask);
-    thread_local Span columns, rows;
-    int result = 0;
-    for (int32_t tile : list) {
-        if (tile < 0 || size_t(tile) >= layer.Tiles[0].size())
-            continue;
-        const TileRect a = layer.ClipToTile(tile, false, source);
-        if (a.width() <= 0 || a.height() <= 0 || (skipBlankMask && mask.TileStates[0][size_t(tile)].Blank))
-            continue;
-        kit::KitBitmap* pixels = levelTile(layer, tile, level);
-        kit::KitBitmap* coverage = pixels ? levelTile(mask, tile, level) : nullptr;
-        if (!coverage)
-            return -1;
-        const TileRect r = layer.ClipToTile(tile, true, source);
-        const int fromX = truncated(r.left * scale), fromY = truncated(r.top * scale);
-        const int fromWidth = std::max(truncated(r.width() * scale), 1);
-        const int fromHeight = std::max(truncated(r.height() * scale), 1);
-        const QRect d = mapping.destination(a);
-        if (d.width() <= 0 || d.height() <= 0)
-            continue;
-        mapSpan(columns, d.left(), d.width(), fromX, fromWidth, clip.left(), clip.left() + clip.width(),
-            pixels->width);
-        mapSpan(rows, d.top(), d.height(), fromY, fromHeight, clip.top(), clip.top() + clip.height(), pixels->height);
-        if (columns.source.empty() || rows.source.empty())
-            continue;
-        const int n = int(columns.source.size());
-        const bool straight = columns.source.back() - columns.source.front() == n - 1;
-        for (size_t j = 0; j < rows.source.size(); ++j) {
-            const int sy = rows.source[j];
-            uint8_t* target = out.row(rows.first + int(j));
-            if (out.bpp == 8)
-                composeIndexRow(target + columns.first, pixels->row(sy), coverage->row(sy), columns.source.data(), n,
-                    straight);
-            else
-                composeColourRow(target + 3 * columns.first, pixels->row(sy), coverage->row(sy),
-                    columns.source.data(), n);
-        }
-        result = 1;
+    return paintTiles(layer, &mask, out, clip, plan, tiles ? *tiles : TilesUnder(layer, plan));
+}
+
+namespace {
+
+void lookUpRow(uint32_t* __restrict d, const uint8_t* __restrict s, const uint32_t* colours, int n)
+{
+    for (int k = 0; k < n; ++k)
+        d[k] = colours[s[k]];
+}
+
+#if defined(__x86_64__)
+// Eight colours per step from the table by one gather.
+__attribute__((target("avx2"))) void lookUpRowWide(uint32_t* d, const uint8_t* s, const uint32_t* colours, int n)
+{
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + k));
+        const __m256i index = _mm256_cvtepu8_epi32(bytes);
+        const __m256i colour = _mm256_i32gather_epi32(reinterpret_cast<const int*>(colours), index, 4);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k), colour);
     }
-    return result;
+    lookUpRow(d + k, s + k, colours, n - k);
+}
+
+const bool hasWideLookUp = __builtin_cpu_supports("avx2");
+#endif
+
+} // namespace
+
+void CopyToControl(const kit::KitBitmap& cache, gdi::DeviceContext& control, const QRect& area)
+{
+    const QRect r = area.intersected(QRect(0, 0, cache.width, cache.height));
+    if (r.isEmpty() || !cache.allocated)
+        return;
+    if (cache.bitsPerPixel == 8 && control.image() && control.image()->format() == QImage::Format_RGB32) {
+        QImage& out = *control.image();
+        const QRect o = r.intersected(out.rect());
+        uint32_t colours[256];
+        for (int i = 0; i < 256; ++i)
+            colours[i] = 0xFF000000u | uint32_t(cache.palette[i].red) << 16 | uint32_t(cache.palette[i].green) << 8
+                | cache.palette[i].blue;
+        for (int y = o.top(); y <= o.bottom(); ++y) {
+            const uint8_t* __restrict s = cache.row(y) + o.left();
+            uint32_t* __restrict d = reinterpret_cast<uint32_t*>(out.scanLine(y)) + o.left();
+            // Enlarged views repeat rows: a row like the one above is a copy.
+            if (y > o.top() && std::memcmp(s, cache.row(y - 1) + o.left(), size_t(o.width())) == 0) {
+                std::memcpy(d, reinterpret_cast<const uint32_t*>(out.constScanLine(y - 1)) + o.left(),
+                    size_t(o.width()) * 4);
+                continue;
+            }
+#if defined(__x86_64__)
+            if (hasWideLookUp) {
+                lookUpRowWide(d, s, colours, o.width());
+                continue;
+            }
+#endif
+            lookUpRow(d, s, colours, o.width());
+        }
+        return;
+    }
+    if (imaging::copyTileToScreen(control, r, cache, r, gdi::SRCCOPY))
+        return;
+    gdi::DeviceContext source(const_cast<kit::KitBitmap&>(cache));
+    gdi::BitBlt(control, r.x(), r.y(), r.width(), r.height(), source, r.x(), r.y(), gdi::SRCCOPY);
 }
 
 } // namespace layerpaint

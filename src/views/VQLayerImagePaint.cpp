@@ -146,14 +146,14 @@ std::vector<int32_t> VQLayerImage::refreshCurrent(const TScreenPlan& p, int32_t 
 int VQLayerImage::paintLayers(HDC dc, const TScreenPlan& p, const std::vector<int32_t>* tiles)
 {
     if (BeforeBitmap) {
-        int result = layerpaint::PaintPlain(*BeforeBitmap, dc, p, tiles);
+        int result = layerpaint::PaintCopy(*BeforeBitmap, dc, p, tiles);
         if (result >= 0 && CurrentVisible && hasDepth(CurrentBitmap))
             result = combined(result, CurrentMask ? layerpaint::PaintMasked(*CurrentBitmap, *CurrentMask, dc, p, tiles)
-                                                  : layerpaint::PaintPlain(*CurrentBitmap, dc, p, tiles));
+                                                  : layerpaint::PaintCopy(*CurrentBitmap, dc, p, tiles));
         return result;
     }
     if (CurrentVisible && hasDepth(CurrentBitmap))
-        return layerpaint::PaintPlain(*CurrentBitmap, dc, p, tiles);
+        return layerpaint::PaintCopy(*CurrentBitmap, dc, p, tiles);
     if (!AfterBitmap) {
         const QRect area = tiles && CurrentBitmap ? layerpaint::ScreenRectOf(*CurrentBitmap, p, *tiles)
                                                    : QRect(0, 0, p.ScreenWidth, p.ScreenHeight);
@@ -168,7 +168,7 @@ int VQLayerImage::paintUpperLayers(HDC dc, const TScreenPlan& p)
         return 0;
     if (AfterMask && (BeforeBitmap || CurrentVisible))
         return layerpaint::PaintMasked(*AfterBitmap, *AfterMask, dc, p, nullptr);
-    return layerpaint::PaintPlain(*AfterBitmap, dc, p, nullptr);
+    return layerpaint::PaintCopy(*AfterBitmap, dc, p, nullptr);
 }
 
 // ---- the full paint --------------------------------------------------------------------------
@@ -290,8 +290,7 @@ void VQLayerImage::drawOverlaysAndOutput(VQLayerImagePainter& painter, const TSc
         area = QRect(0, 0, p.ScreenWidth, p.ScreenHeight);
     HDC control = GetCanvas();
     if (!area.isEmpty())
-        gdi::BitBlt(*control, area.x(), area.y(), area.width(), area.height(), *painter.dc(), area.x(), area.y(),
-            gdi::SRCCOPY);
+        layerpaint::CopyToControl(*painter.dc()->bitmap(), *control, area);
     if (OnPaintDirectly) {
         // Drawn on the control's pixels only: never on the cache.
         QImage& pixels = *control->image();

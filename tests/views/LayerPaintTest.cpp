@@ -1,7 +1,7 @@
 // The tile compositor of the layered view against the union bitmap's own
-// paint: a layer through a mask that covers everywhere must land exactly
-// where PaintRect puts it, at any zoom, and through a real mask it must
-// show the layer only where the mask covers.
+// paint: a layer painted plainly, or through a mask that covers everywhere,
+// must land exactly where PaintRect puts it, at any zoom; through a real
+// mask it must show the layer only where the mask covers.
 #include "views/LayerPaint.h"
 
 #include "ViewTestSupport.h"
@@ -41,7 +41,7 @@ protected:
     TUnionBitmap image8, mask8, image24, mask1;
 };
 
-TEST_F(LayerPaintTest, ACoveringMaskPaintsExactlyWhatPaintRectPaints)
+TEST_F(LayerPaintTest, PlainAndCoveredLayersPaintExactlyWhatPaintRectPaints)
 {
     struct Case {
         int32_t left, top, viewWidth, viewHeight, screenWidth, screenHeight;
@@ -64,15 +64,21 @@ TEST_F(LayerPaintTest, ACoveringMaskPaintsExactlyWhatPaintRectPaints)
             SCOPED_TRACE(testing::Message() << bpp << " bits from " << c.left << "," << c.top << " " << c.viewWidth
                                             << "x" << c.viewHeight << " to " << c.screenWidth << "x" << c.screenHeight);
             const TScreenPlan plan {c.left, c.top, c.viewWidth, c.viewHeight, c.screenWidth, c.screenHeight};
-            TSarvikBitmap painted, composed;
+            TSarvikBitmap painted, copied, composed;
             ASSERT_TRUE(makeScreen(painted, plan, image));
+            ASSERT_TRUE(makeScreen(copied, plan, image));
             ASSERT_TRUE(makeScreen(composed, plan, image));
             HDC a = painted.GetDC();
-            HDC b = composed.GetDC();
-            ASSERT_GE(layerpaint::PaintPlain(image, a, plan, nullptr), 0);
-            ASSERT_EQ(layerpaint::PaintMasked(image, mask, b, plan, nullptr), 1);
+            HDC b = copied.GetDC();
+            HDC m = composed.GetDC();
+            ASSERT_EQ(image.PaintRect(a, c.screenWidth, c.screenHeight, c.left, c.top, c.viewWidth, c.viewHeight, true,
+                          nullptr, false), 1);
+            ASSERT_EQ(layerpaint::PaintCopy(image, b, plan, nullptr), 1);
+            ASSERT_EQ(layerpaint::PaintMasked(image, mask, m, plan, nullptr), 1);
             painted.ReleaseDC(a);
-            composed.ReleaseDC(b);
+            copied.ReleaseDC(b);
+            composed.ReleaseDC(m);
+            EXPECT_TRUE(painted.KitHandle.pixels == copied.KitHandle.pixels);
             EXPECT_TRUE(painted.KitHandle.pixels == composed.KitHandle.pixels);
         }
     }
