@@ -1,9 +1,9 @@
 // The layer section of a 3-layer 10000 x 10000 8-bit design (three images,
 // two masks) written and read, beside zlib compress2 / uncompress (default
-// level, as the bodies use) over the same level-0 bytes in one block. The
-// read includes what reading a section does besides inflating: previews,
-// paging out the layers that are not current and the composites. A summary
-// with the ratios goes to stderr.
+// level, as the bodies use) in one block over the same pixels: the level-0
+// bytes, and every level the section stores. The read includes what reading
+// a section does besides inflating: previews, the composites and paging out
+// the layers that are not current. A summary with the ratios goes to stderr.
 #include "BenchData.h"
 #include "views/VQLayerImage.h"
 
@@ -56,6 +56,7 @@ struct Fixture {
     std::unique_ptr<VQLayerImage> view;
     QByteArray section;
     std::vector<uint8_t> raw;  // level 0 of every bitmap, tile by tile
+    std::vector<uint8_t> stored;  // every level the section stores, as it stores them
 };
 
 Fixture& fixture()
@@ -79,15 +80,21 @@ Fixture& fixture()
         }
         view.MakeBeforeBitmap();
         made.raw.reserve(size_t(Side) * Side * 5);
+        made.stored.reserve(size_t(Side) * Side * 5 * 4 / 3);
         for (auto& layer : view.Layers)
             for (TUnionBitmap* bitmap : {layer->Image.get(), layer->Mask.get()}) {
                 if (!bitmap)
                     continue;
-                for (int32_t tile = 0; tile < bitmap->TileColumns * bitmap->TileRows; ++tile) {
-                    bitmap->LoadTile(tile, 0);
-                    const std::vector<uint8_t>& pixels = bitmap->Tiles[0][size_t(tile)]->KitHandle.pixels;
-                    made.raw.insert(made.raw.end(), pixels.begin(), pixels.end());
-                }
+                for (int32_t level = 0; level < bitmap->LevelCount; ++level)
+                    for (int32_t tile = 0; tile < bitmap->TileColumns * bitmap->TileRows; ++tile) {
+                        if (level > 0)
+                            bitmap->CascadeLevel(tile, level);
+                        bitmap->LoadTile(tile, level);
+                        const std::vector<uint8_t>& pixels = bitmap->Tiles[level][size_t(tile)]->KitHandle.pixels;
+                        if (level == 0)
+                            made.raw.insert(made.raw.end(), pixels.begin(), pixels.end());
+                        made.stored.insert(made.stored.end(), pixels.begin(), pixels.end());
+                    }
             }
         return made;
     }();
@@ -166,6 +173,29 @@ void BM_ZlibUncompress(benchmark::State& state)
     }
 }
 
+// zlib over one block of bytes, both ways: the best of three each.
+struct ZlibTimes {
+    double compress = 0;
+    double uncompress = 0;
+    size_t packed = 0;
+};
+
+ZlibTimes zlibTimes(const std::vector<uint8_t>& bytes)
+{
+    ZlibTimes t;
+    std::vector<uint8_t> packed;
+    t.compress = secondsOf([&] { packed = compressed(bytes); }, 3);
+    std::vector<uint8_t> out(bytes.size());
+    t.uncompress = secondsOf(
+        [&] {
+            uLongf length = uLongf(out.size());
+            uncompress(out.data(), &length, packed.data(), uLong(packed.size()));
+        },
+        3);
+    t.packed = packed.size();
+    return t;
+}
+
 void summary()
 {
     Fixture& f = fixture();
@@ -173,20 +203,19 @@ void summary()
     const double write = secondsOf([&] { bytes = writeSection(*f.view); }, 3);
     bool read = false;
     const double load = secondsOf([&] { read = readSection(bytes, f.colours); }, 3);
-    std::vector<uint8_t> packed;
-    const double zip = secondsOf([&] { packed = compressed(f.raw); }, 3);
-    std::vector<uint8_t> out(f.raw.size());
-    const double unzip = secondsOf(
-        [&] {
-            uLongf length = uLongf(out.size());
-            uncompress(out.data(), &length, packed.data(), uLong(packed.size()));
-        },
-        3);
-    std::fprintf(stderr, "\n3-layer %dx%d 8-bit section: %.0f MB of level-0 pixels, section %.1f MB, zlib %.1f MB%s\n",
-        Side, Side, f.raw.size() / 1e6, bytes.size() / 1e6, packed.size() / 1e6, read ? "" : " (read FAILED)");
-    std::fprintf(stderr, "%-8s %12s %12s %8s\n", "", "section (s)", "zlib (s)", "ratio");
-    std::fprintf(stderr, "%-8s %12.3f %12.3f %8.2f\n", "write", write, zip, write / zip);
-    std::fprintf(stderr, "%-8s %12.3f %12.3f %8.2f\n\n", "read", load, unzip, load / unzip);
+    const ZlibTimes levelZero = zlibTimes(f.raw);
+    const ZlibTimes allLevels = zlibTimes(f.stored);
+    std::fprintf(stderr,
+        "\n3-layer %dx%d 8-bit section: section %.1f MB%s; level 0 %.0f MB (zlib %.1f MB), all stored levels %.0f MB"
+        " (zlib %.1f MB)\n",
+        Side, Side, bytes.size() / 1e6, read ? "" : " (read FAILED)", f.raw.size() / 1e6, levelZero.packed / 1e6,
+        f.stored.size() / 1e6, allLevels.packed / 1e6);
+    std::fprintf(stderr, "%-8s %12s %14s %8s %14s %8s\n", "", "section (s)", "zlib lvl 0 (s)", "ratio",
+        "zlib all (s)", "ratio");
+    std::fprintf(stderr, "%-8s %12.3f %14.3f %8.2f %14.3f %8.2f\n", "write", write, levelZero.compress,
+        write / levelZero.compress, allLevels.compress, write / allLevels.compress);
+    std::fprintf(stderr, "%-8s %12.3f %14.3f %8.2f %14.3f %8.2f\n\n", "read", load, levelZero.uncompress,
+        load / levelZero.uncompress, allLevels.uncompress, load / allLevels.uncompress);
 }
 
 } // namespace

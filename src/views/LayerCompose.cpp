@@ -1,6 +1,7 @@
 #include "views/LayerCompose.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace compose {
 namespace {
@@ -28,9 +29,19 @@ kit::KitBitmap* tilePixels(TUnionBitmap& image, int32_t tile)
     return bitmap.allocated ? &bitmap : nullptr;
 }
 
-void mergeIndexRow(uint8_t* d, const uint8_t* l, const uint8_t* m, int32_t n)
+// Eight pixels at a time.
+void mergeIndexRow(uint8_t* __restrict d, const uint8_t* __restrict l, const uint8_t* __restrict m, int32_t n)
 {
-    for (int32_t x = 0; x < n; ++x)
+    int32_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        uint64_t dw, lw, mw;
+        std::memcpy(&dw, d + x, 8);
+        std::memcpy(&lw, l + x, 8);
+        std::memcpy(&mw, m + x, 8);
+        dw = (dw & mw) | (lw & ~mw);
+        std::memcpy(d + x, &dw, 8);
+    }
+    for (; x < n; ++x)
         d[x] = uint8_t((d[x] & m[x]) | (l[x] & ~m[x]));
 }
 

@@ -5,7 +5,9 @@
 //
 // Reading builds the new layers apart from the view and puts them in only
 // when the whole section was good: a bad or truncated section leaves the
-// view as it was, with nothing pointing into a half-read layer.
+// view as it was, with nothing pointing into a half-read layer. The layers
+// that are not current go out to their page files once the composites are
+// made from them.
 #include "views/VQLayerImage.h"
 
 #include "platform/BinaryStream.h"
@@ -68,8 +70,6 @@ bool VQLayerImage::LoadFromLayerFile(QIODevice& file, int32_t version, const RGB
         design.Width = layer->Image->Width;
         design.Height = layer->Image->Height;
         layer->MakeThumbnail(palette, true);
-        if (i != current)
-            layer->PageOut();
         read.push_back(std::move(layer));
     }
 
@@ -85,6 +85,11 @@ bool VQLayerImage::LoadFromLayerFile(QIODevice& file, int32_t version, const RGB
     CurrentIndex = int(current);
     ChangeBitmap(*Layers[current]);
     rebuild();
+    // Only the current layer stays in memory; the composites were made
+    // first, so the others are not read back from their pages for them.
+    for (uint32_t i = 0; i < count; ++i)
+        if (i != current)
+            Layers[i]->PageOut();
     FullViewDirty = true;
     ScreenDirty = true;
     LayerFileError = 0;

@@ -139,6 +139,16 @@ TEST_F(VQLayerFileTest, RoundTripOfOneAndThreeLayerDesigns)
                     if (a.Mask)
                         expectSamePixels(*b.Mask, *a.Mask);
                 }
+                // Only the current layer stays in memory.
+                for (int i = 0; i < layers; ++i) {
+                    size_t resident = 0;
+                    for (auto& tile : copy.Layers[size_t(i)]->Image->Tiles[0])
+                        resident += tile->KitHandle.allocated ? 1 : 0;
+                    if (i == copy.CurrentIndex)
+                        EXPECT_GT(resident, 0u);
+                    else
+                        EXPECT_EQ(resident, 0u) << i;
+                }
                 // Every layer image carries a layer id of its own.
                 for (int i = 1; i < layers; ++i)
                     EXPECT_NE(copy.Layers[size_t(i)]->Image->LayerKey, copy.Layers[size_t(i - 1)]->Image->LayerKey);
