@@ -127,6 +127,16 @@ TEST_F(VQLayerFileTest, RoundTripOfOneAndThreeLayerDesigns)
                 EXPECT_EQ(copy.CurrentIndex, original.CurrentIndex);
                 EXPECT_EQ(copy.CurrentBitmap, copy.Layers[size_t(copy.CurrentIndex)]->Image.get());
                 EXPECT_TRUE(copy.FullViewDirty);
+                // Only the current layer stays in memory.
+                for (int i = 0; i < layers; ++i) {
+                    size_t resident = 0;
+                    for (auto& tile : copy.Layers[size_t(i)]->Image->Tiles[0])
+                        resident += tile->KitHandle.allocated ? 1 : 0;
+                    if (i == copy.CurrentIndex)
+                        EXPECT_GT(resident, 0u);
+                    else
+                        EXPECT_EQ(resident, 0u) << i;
+                }
                 for (int i = 0; i < layers; ++i) {
                     VQLayer& a = *original.Layers[size_t(i)];
                     VQLayer& b = *copy.Layers[size_t(i)];
@@ -138,16 +148,6 @@ TEST_F(VQLayerFileTest, RoundTripOfOneAndThreeLayerDesigns)
                     expectSamePixels(*b.Image, *a.Image);
                     if (a.Mask)
                         expectSamePixels(*b.Mask, *a.Mask);
-                }
-                // Only the current layer stays in memory.
-                for (int i = 0; i < layers; ++i) {
-                    size_t resident = 0;
-                    for (auto& tile : copy.Layers[size_t(i)]->Image->Tiles[0])
-                        resident += tile->KitHandle.allocated ? 1 : 0;
-                    if (i == copy.CurrentIndex)
-                        EXPECT_GT(resident, 0u);
-                    else
-                        EXPECT_EQ(resident, 0u) << i;
                 }
                 // Every layer image carries a layer id of its own.
                 for (int i = 1; i < layers; ++i)
