@@ -132,8 +132,12 @@ bool VQLayerImage::Create(int32_t width, int32_t height, int32_t bpp, uint32_t b
     const bool eightBit = bpp == 8;
     if (!CurrentBitmap->Create(width, height, nullptr, uint16_t(bpp)))
         return false;
-    if (CurrentMask && !CurrentMask->Create(width, height, nullptr, eightBit ? 8 : 1))
-        return false;
+    CurrentBitmap->SetBackgroundColor(backgroundColor);
+    if (CurrentMask) {
+        if (!CurrentMask->Create(width, height, nullptr, eightBit ? 8 : 1))
+            return false;
+        CurrentMask->SetBackgroundColor(compose::TransparentValue(eightBit));
+    }
     if (eightBit && palette)
         ChangeRGBColors(palette);
     BackgroundColor = backgroundColor;
