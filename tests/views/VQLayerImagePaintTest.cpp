@@ -292,4 +292,18 @@ TEST_F(VQLayerImagePaintTest, RectPaintShowsAChangeAtOnceWithoutAFullPaint)
     EXPECT_FALSE(empty.RectPaint(QRect(0, 0, 5, 5), false));
 }
 
+TEST_F(VQLayerImagePaintTest, ARectPaintLeavesANewCacheToBeRenderedWhole)
+{
+    VQLayerImage view;
+    makeView(view, 2, 1, 8);
+    view.SetPosition(0, 0);
+    const Pixels composed = referenceCompose(view, 0, 1, 1);
+    shot(view);
+    // A cache made anew holds nothing yet; a rectangle repaint must not
+    // let the next paint take it for the picture.
+    ASSERT_TRUE(view.bmScreenResize(view.Screen.ScreenWidth, view.Screen.ScreenHeight));
+    EXPECT_TRUE(view.RectPaint(QRect(10, 10, 20, 20), false));
+    expectShows(view, shot(view), composed, 8);
+}
+
 } // namespace
