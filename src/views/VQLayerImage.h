@@ -18,6 +18,8 @@
 // width, height). Cleared with nullptr.
 using TOverlayPaintEvent = std::function<void(HDC dc, int px, int py, int vw, int vh)>;
 
+class QIODevice;
+
 class VQLayerImage : public VQImage {
     Q_OBJECT
 public:
@@ -54,6 +56,17 @@ public:
     void EndAutoRepeat();
 
     int LayerCount() const { return int(Layers.size()); }
+
+    // The layer section of the design file (VQLayerImageFile.cpp): every
+    // layer bottom first, whole or cut to a rectangle; version is the design
+    // file's. Loading replaces every layer; false on a short or damaged
+    // section (the view then keeps the layers read so far, one at least).
+    bool SaveToLayerFile(QIODevice& file, uint16_t version);
+    bool SaveToLayerFile(QIODevice& file, const TileRect& rect, uint16_t version);
+    bool LoadFromLayerFile(QIODevice& file, uint16_t version, const RGBQUAD* palette);
+    // The visible layers composed into a new bitmap that the caller owns;
+    // none when it cannot be made.
+    TUnionBitmap* Composition();
 
     uint8_t BackReasons = 0;
     int CurrentIndex = -1;
