@@ -16,6 +16,13 @@
 #include <QDir>
 #include <QFile>
 #include <memory>
+#include <ostream>
+
+// QString in test messages.
+inline std::ostream& operator<<(std::ostream& out, const QString& text)
+{
+    return out << text.toStdString();
+}
 
 namespace designtest {
 
@@ -102,7 +109,9 @@ struct Folders {
     lumora::test::ScratchDir scratch;
 };
 
-struct Design : Folders {
+// A document as a window holds it. Make the folders first: the view names
+// its layer files in the temporary folder.
+struct Design {
     Design()
     {
         document.Layers = view.get();
