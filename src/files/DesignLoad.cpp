@@ -190,6 +190,8 @@ TMessageCode LoadFromAnotherFileFormat(TDesignDocument& document, const QString&
     size.DPI = uint16_t(image->Resolution);
     SetCanvasSize(size, pkCustom, image->Width, image->Height);
     TPalette& palette = *document.Palette;
+    if (image->BitsPerPixel == 8 && CompactForeignColours(document))
+        return logged(ErrNoMemory, method, __LINE__);
     if (image->BitsPerPixel == 8) {
         image->GetPalette(0, 256, document.ColorTable.data());
         palette.SetRGB(0, 0, 0, 0);

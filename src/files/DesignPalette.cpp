@@ -79,41 +79,54 @@ void SetImagePalette(TDesignDocument& document, bool shift)
     PushPaletteToImage(document);
 }
 
+namespace {
+
+// Runs visit(row, width) over every stored row of the level-0 tiles of an
+// 8-bit image; changed tiles are marked. A loaded image has no history to
+// keep, so this works on the stored rows. False when a tile cannot be had.
+template <typename Visit>
+bool forEachRow(TUnionBitmap& image, bool changes, Visit visit)
+{
+    if (image.BitsPerPixel != 8 || image.Tiles[0].empty() || !image.ActiveList)
+        return false;
+    const int32_t tiles = image.TileColumns * image.TileRows;
+    for (int32_t tile = 0; tile < tiles; ++tile) {
+        if (image.ActiveList->OrderCount() > image.ActiveList->KeepCount)
+            image.ReleaseTiles(-1);
+        image.LockTile(tile);
+        kit::KitBitmap& bitmap = image.Tiles[0][size_t(tile)]->KitHandle;
+        const TileRect& rect = image.TileRects[0][size_t(tile)];
+        if (!bitmap.allocated) {
+            image.ReleaseTiles(0);
+            return false;
+        }
+        for (int32_t y = 0; y < rect.height(); ++y)
+            visit(bitmap.row(y), rect.width());
+        if (changes)
+            image.MarkTileChanged(tile);
+    }
+    image.ReleaseTiles(0);
+    return true;
+}
+
+} // namespace
+
 TMessageCode findUsedColor(TDesignDocument& document, bool shift)
 {
     TUnionBitmap* image = document.Image();
-    if (!image || image->BitsPerPixel != 8 || image->Tiles[0].empty() || !image->ActiveList) {
+    std::array<bool, 256> used {};
+    const bool walked = image && forEachRow(*image, shift, [&](uint8_t* row, int32_t width) {
+        for (int32_t x = 0; x < width; ++x) {
+            if (shift)
+                row[x] = uint8_t(row[x] + 2);
+            used[row[x]] = true;
+        }
+    });
+    if (!walked) {
         WriteErrorLog(ErrNoMemory, QStringLiteral("DesignPalette"), QStringLiteral("TMainImageForm::findUsedColor"),
             __LINE__);
         return ErrNoMemory;
     }
-    std::array<bool, 256> used {};
-    const int32_t tiles = image->TileColumns * image->TileRows;
-    // Tile by tile on the stored rows: a loaded image has no history to keep.
-    for (int32_t tile = 0; tile < tiles; ++tile) {
-        if (image->ActiveList->OrderCount() > image->ActiveList->KeepCount)
-            image->ReleaseTiles(-1);
-        image->LockTile(tile);
-        kit::KitBitmap& bitmap = image->Tiles[0][size_t(tile)]->KitHandle;
-        const TileRect& rect = image->TileRects[0][size_t(tile)];
-        if (!bitmap.allocated) {
-            image->ReleaseTiles(0);
-            WriteErrorLog(ErrNoMemory, QStringLiteral("DesignPalette"),
-                QStringLiteral("TMainImageForm::findUsedColor"), __LINE__);
-            return ErrNoMemory;
-        }
-        for (int32_t y = 0; y < rect.height(); ++y) {
-            uint8_t* row = bitmap.row(y);
-            for (int32_t x = 0; x < rect.width(); ++x) {
-                if (shift)
-                    row[x] = uint8_t(row[x] + 2);
-                used[row[x]] = true;
-            }
-        }
-        if (shift)
-            image->MarkTileChanged(tile);
-    }
-    image->ReleaseTiles(0);
     int highest = 0;
     for (int i = 255; i >= 0; --i)
         if (used[size_t(i)]) {
@@ -121,6 +134,46 @@ TMessageCode findUsedColor(TDesignDocument& document, bool shift)
             break;
         }
     document.Palette->SetColorCount(uint16_t(std::min(highest, 251)));
+    return 0;
+}
+
+TMessageCode CompactForeignColours(TDesignDocument& document)
+{
+    TUnionBitmap* image = document.Image();
+    std::array<bool, 256> used {};
+    if (!image || !forEachRow(*image, false, [&](uint8_t* row, int32_t width) {
+            for (int32_t x = 0; x < width; ++x)
+                used[row[x]] = true;
+        }))
+        return ErrNoMemory;
+    int highest = 0, count = 0;
+    for (int i = 0; i < 256; ++i)
+        if (used[size_t(i)]) {
+            highest = i;
+            ++count;
+        }
+    if (highest < ReducedColours)
+        return 0;
+    if (count > ReducedColours)
+        return image->ChangeColorResolution(8, kit::ColorResOptimizedPalette, ReducedColours, nullptr)
+            ? 0
+            : ErrNoMemory;
+    // Renumber the colours in use from 0, keeping each pixel's colour.
+    std::array<RGBQUAD, 256> old {}, renumbered {};
+    image->GetPalette(0, 256, old.data());
+    std::array<uint8_t, 256> map {};
+    int next = 0;
+    for (int i = 0; i < 256; ++i)
+        if (used[size_t(i)]) {
+            map[size_t(i)] = uint8_t(next);
+            renumbered[size_t(next++)] = old[size_t(i)];
+        }
+    if (!forEachRow(*image, true, [&](uint8_t* row, int32_t width) {
+            for (int32_t x = 0; x < width; ++x)
+                row[x] = map[row[x]];
+        }))
+        return ErrNoMemory;
+    image->SetPalette(0, 256, renumbered.data());
     return 0;
 }
 
