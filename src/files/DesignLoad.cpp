@@ -235,8 +235,10 @@ TMessageCode routed(const QString& folder, const QString& name, const char* meth
 
 TMessageCode LoadFromT3D(TDesignDocument& document, const QString& folder, const QString& name, uint8_t type)
 {
-    return routed(folder, name, "TMainImageForm::LoadFromT3D",
-        [&](TDesignFileRoutes& routes) { return routes.LoadFromT3D(document, folder, name, type); });
+    // The 3D set-up opens the file itself and reports a missing one.
+    if (!DesignFileRoutes)
+        return logged(ErrOpenFile, "TMainImageForm::LoadFromT3D", __LINE__);
+    return DesignFileRoutes->LoadFromT3D(document, folder, name, type);
 }
 
 TMessageCode LoadFromVST(TDesignDocument& document, const QString& folder, const QString& name)

@@ -35,8 +35,8 @@ TMessageCode LoadFromWeaveKnitPile(TDesignDocument& document, const QString& pat
 // Any raster file the imaging kit reads.
 TMessageCode LoadFromAnotherFileFormat(TDesignDocument& document, const QString& path, CanvasSizeInfo& size,
     uint16_t bitDepth, uint8_t& layersPresent);
-// Through the routes of the 3D and vector subsystems; 0x40000102 for a
-// missing file, 0x40000101 while no route is set.
+// Through the routes of the 3D and vector subsystems; 0x40000101 while no
+// route is set. The vector routes first refuse a missing file (0x40000102).
 TMessageCode LoadFromT3D(TDesignDocument& document, const QString& folder, const QString& name, uint8_t type);
 TMessageCode LoadFromVST(TDesignDocument& document, const QString& folder, const QString& name);
 TMessageCode LoadFromDXF(TDesignDocument& document, const QString& folder, const QString& name);

@@ -13,6 +13,7 @@
 #include "imaging/Lzw.h"
 #include "platform/BinaryStream.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -174,6 +175,7 @@ TMessageCode LoadOldLayout(QIODevice& file, TPalette& palette, DesignFileHeader&
     if (!in.ok() || useColor > 256)
         return ErrReadFile;
     palette.SetUseColor(useColor);
+    palette.SetColorCount(std::min<uint16_t>(palette.GetColorCount(), 256));
     if (!image)
         return readColoursOnly(file, palette, header);
 
@@ -198,6 +200,7 @@ TMessageCode LoadOldLayout(QIODevice& file, TPalette& palette, DesignFileHeader&
         for (uint8_t& p : pixels)
             ++p;
         palette.SetUseColor(uint16_t(useColor + 1));
+        palette.SetColorCount(std::min<uint16_t>(palette.GetColorCount(), 256));
     }
     if (!image->create(width, height, 8, quads.data()))
         return logged(ErrNoMemory, __LINE__);

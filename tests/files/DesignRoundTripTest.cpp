@@ -4,10 +4,15 @@
 #include "files/AutoSave.h"
 #include "files/DesignLoad.h"
 #include "files/DesignSave.h"
+#include "files/DesignFileHeader.h"
 #include "files/FileType.h"
+#include "files/SarvikFile.h"
+#include "files/SarvikTag.h"
+#include "imaging/SarvikBitmap.h"
 
 #include "DesignTestSupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -314,6 +319,43 @@ TEST_F(DesignFiles, TrailingBytesAreOptionalOnlyWhereTheFileEndsCleanly)
     open("cut.tfc", ftTfc, 24, ErrReadFile);
 }
 
+TEST_F(DesignFiles, TheBytesAfterTheContainerFollowTheVersion)
+{
+    design.create(20, 10, 8);
+    TSarvikBitmap tag, whole;
+    MakeSarvikTag(tag, *design.document.Image(), 0, 0, 20, 10);
+    ASSERT_TRUE(whole.Create(20, 10, design.document.ColorTable.data(), 8));
+    ASSERT_TRUE(design.document.Image()->CopyToSarvik(whole, 0, 0, 0, 0, 20, 10, gdi::SRCCOPY));
+    // Versions below 300 carry the whole-bitmap body.
+    auto container = [&](uint16_t version) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        DesignFileHeader header;
+        header.SetVersion(version);
+        header.CanvasSize.Width = 20;
+        header.CanvasSize.Height = 10;
+        header.BitsPerPixel = 8;
+        header.Storage = 2;
+        EXPECT_TRUE(SaveToSarvikFile(buffer, design.palette, header, nullptr, &whole, tag));
+        return bytes;
+    };
+    // Version 229: nothing after the container is read; 230 to 239: the
+    // layers-present byte only; from 240 both bytes.
+    const std::tuple<uint16_t, QByteArray, TMessageCode> cases[] = {
+        { 229, QByteArray("\x07\x07", 2), 0 }, { 235, QByteArray("\x00\x01", 2), 0 },
+        { 235, QByteArray("\x01", 1), ErrReadFile }, { 240, QByteArray("\x00\x01", 2), ErrReadFile },
+        { 240, QByteArray("\x00\x00", 2), 0 },
+    };
+    for (const auto& [version, tail, code] : cases) {
+        ASSERT_TRUE(designtest::writeAll(path("v.vaz"), container(version) + tail));
+        const auto back = open("v.vaz", ftVaz, 8, code);
+        if (code == 0) {
+            EXPECT_EQ(pixels(*back->document.Image()), pixels(*design.document.Image())) << version;
+        }
+    }
+}
+
 TEST_F(DesignFiles, LayersOfAnotherDepthAreSteppedOverToReachTheVectors)
 {
     design.create(120, 90, 8);
@@ -366,7 +408,7 @@ TEST_F(DesignFiles, RoutesNotYetProvidedFailWithTheirCodes)
     const std::tuple<const char*, uint8_t, TMessageCode> cases[] = {
         { "missing.vaz", ftVaz, ErrNoMemory },  // a design file that cannot be opened
         { "missing.svg", ftSvg, 0x40000102u }, { "missing.dxf", ftDxf, 0x40000102u },
-        { "missing.vst", ftVst, 0x40000102u }, { "missing.t3d", ftT3d, 0x40000102u },
+        { "missing.vst", ftVst, 0x40000102u }, { "missing.t3d", ftT3d, ErrOpenFile },
         { "drawing.svg", ftSvg, ErrOpenFile }, { "style.vst", ftVst, ErrOpenFile },
         { "drawing.svg", ftPng, ErrReadFile },  // no raster format in it
     };
