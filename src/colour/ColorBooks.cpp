@@ -1,6 +1,8 @@
 #include "colour/ColorBooks.h"
 
+#include "colour/ColorData.h"
 #include "colour/DezudezColor.h"
+#include "colour/DtpColorBook.h"
 #include "colour/Pantone1000.h"
 #include "colour/PantoneDezudez.h"
 #include "colour/PrinterColor.h"
@@ -34,4 +36,26 @@ void FreeColorBooks()
     StandardColorBook = nullptr;
     delete PrinterColorBook;
     PrinterColorBook = nullptr;
+}
+
+QString ColorDisplayName(const TColorData& color)
+{
+    if (color.GetFlags() & ColorFlagUser)
+        return color.GetColorName();
+    switch (color.GetKind()) {
+    case ColorKindPlain:
+        return color.Page ? TPrinterColor::GetCodeText(color.Page, color.Number) : QString();
+    case ColorKindPantone1000Old:
+        return Pantone1000Book ? Pantone1000Book->GetName(color.Page, color.Number) : QString();
+    case ColorKindPantoneDezudezOld:
+        return PantoneDezudezBook ? PantoneDezudezBook->GetName(color.Page, color.Number) : QString();
+    case ColorKindStandard:
+        return StandardColorBook ? StandardColorBook->GetName(color.Page, color.Number) : QString();
+    case ColorKindDezudez:
+        return DezudezColorBook ? DezudezColorBook->GetName(color.Page, color.Number) : QString();
+    case ColorKindDtp:
+        return DtpColorBook::TagText(color, DtpTag::PantoneCode);
+    default:
+        return color.GetColorName();
+    }
 }

@@ -2,6 +2,7 @@
 // and the frame commands of the shortcut set.
 #include "viewer/MainForm.h"
 
+#include "files/FileType.h"
 #include "foundation/ErrorLog.h"
 #include "viewer/FrameTools.h"
 #include "viewer/MainFormDetail.h"
@@ -106,9 +107,11 @@ void TMainForm::FManagerItemClick()
     TFMReadParameter parameter;
     parameter.Directory = file.absolutePath();
     parameter.FileName = file.fileName();
-    parameter.FileType = filter == OlderVazFilter ? 25
-        : filter == OlderTfcFilter                 ? 26
-                                                   : FileTypeOfExtension(ExtensionOf(file.fileName()));
+    parameter.FileType = GetFileTypeFromExt(FileExtension(file.fileName()));
+    if (filter == OlderVazFilter)
+        parameter.FileType = ftVaz240;
+    else if (filter == OlderTfcFilter)
+        parameter.FileType = ftTfc240;
     parameter.BitsPerPixel = BitsPerPixelOfFile(file.absoluteFilePath(), parameter.FileType);
     if (parameter.FileType == 0 || parameter.BitsPerPixel == 0) {
         ShowMessageCode(ErrOpenFile, mbOK);

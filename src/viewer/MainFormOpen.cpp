@@ -3,6 +3,7 @@
 // and a second start; and the menu refresh after the set of documents changed.
 #include "viewer/MainForm.h"
 
+#include "files/FileType.h"
 #include "foundation/ErrorLog.h"
 #include "platform/kit/KitFile.h"
 #include "viewer/FrameTools.h"
@@ -25,60 +26,13 @@ namespace {
 
 const QString SourceText = QStringLiteral("Viewer\\Main");
 
-struct TTypeExtension {
-    uint8_t type;
-    const char* extension;
-};
-constexpr TTypeExtension TypeExtensions[] = {
-    { 1, ".vaz" }, { 25, ".vaz" }, { 2, ".tfc" }, { 26, ".tfc" }, { 3, ".t3d" }, { 4, ".wea" }, { 5, ".wav" },
-    { 6, ".knt" }, { 7, ".vst" }, { 8, ".bmp" }, { 9, ".jpg" }, { 10, ".pct" }, { 11, ".pcx" }, { 12, ".png" },
-    { 13, ".psd" }, { 14, ".ras" }, { 15, ".tga" }, { 16, ".tif" }, { 17, ".eps" }, { 18, ".dxf" }, { 19, ".svg" },
-    { 20, ".pil" },
-};
-
-constexpr uint8_t ftVaz = 1;
-constexpr uint8_t ftTfc = 2;
-constexpr uint8_t ftDxf = 18;
-
-QString extensionOfType(uint8_t type)
-{
-    for (const TTypeExtension& entry : TypeExtensions)
-        if (entry.type == type)
-            return QLatin1String(entry.extension);
-    return QString();
-}
-
 } // namespace
-
-// The extension with its dot, or empty when the name has none.
-QString ExtensionOf(const QString& name)
-{
-    const int dot = int(name.lastIndexOf(u'.'));
-    return dot < 0 ? QString() : name.mid(dot);
-}
-
-uint8_t FileTypeOfExtension(const QString& extension)
-{
-    const QString lower = extension.toLower();
-    const std::pair<const char*, uint8_t> codes[] = { { ".vaz", 1 }, { ".tfc", 2 }, { ".t3d", 3 }, { ".wea", 4 },
-        { ".wav", 5 }, { ".knt", 6 }, { ".vst", 7 }, { ".bmp", 8 }, { ".jpg", 9 }, { ".pct", 10 }, { ".pcx", 11 },
-        { ".png", 12 }, { ".psd", 13 }, { ".ras", 14 }, { ".tga", 15 }, { ".tif", 16 }, { ".eps", 17 },
-        { ".dxf", 18 }, { ".svg", 19 }, { ".pil", 20 }, { ".cmb", 28 }, { ".jqd", 29 }, { ".stp", 30 },
-        { ".mcw", 31 }, { ".mtl", 32 }, { ".wal", 33 }, { ".apt", 34 } };
-    for (const auto& [ext, code] : codes)
-        if (lower == QLatin1String(ext))
-            return code;
-    return 0;
-}
 
 // ---- names and depths --------------------------------------------------------
 
 QString TMainForm::TypeToExtension(const QString& name, uint8_t fileType) const
 {
-    const QString extension = extensionOfType(fileType);
-    if (extension.isEmpty() || ExtensionOf(name).toLower() == extension)
-        return name;
-    return name + extension;
+    return ::TypeToExtension(name, fileType);
 }
 
 uint16_t TMainForm::BitsPerPixelOfFile(const QString& path, uint8_t fileType)
@@ -115,7 +69,8 @@ void TMainForm::CloseActiveTool(bool flag)
 
 void TMainForm::DeactivateActiveDocument()
 {
-    // The layered view's transient state comes with its paint pipeline.
+    if (MainImageForm && MainImageForm->iMainImage)
+        MainImageForm->iMainImage->Deactivate();
 }
 
 TMainImageForm* TMainForm::CreateDocumentWindow()
@@ -171,9 +126,9 @@ TMessageCode TMainForm::FMOnRead(bool convert, const TFMReadParameter& parameter
     CloseActiveTool(true);
     DeactivateActiveDocument();
     uint8_t type = parameter.FileType;
-    if (type == 25)
+    if (type == ftVaz240)
         type = ftVaz;
-    else if (type == 26)
+    else if (type == ftTfc240)
         type = ftTfc;
 
     CanvasSizeInfo size;
@@ -227,7 +182,7 @@ void TMainForm::WMDropFiles(const QStringList& paths)
             continue;  // only files, and only ones that are there
         const QString dir = file.absolutePath();
         const QString name = file.fileName();
-        const uint8_t type = FileTypeOfExtension(ExtensionOf(name));
+        const uint8_t type = GetFileTypeFromExt(FileExtension(name));
         if (type == 0)
             continue;
         const uint16_t bitsPerPixel = BitsPerPixelOfFile(file.absoluteFilePath(), type);
@@ -259,7 +214,7 @@ void TMainForm::WMDropFiles(const QStringList& paths)
 void TMainForm::WMCopyData(uint32_t, const QString& path)
 {
     const QFileInfo file(path);
-    const QString extension = ExtensionOf(file.fileName()).toLower();
+    const QString extension = FileExtension(file.fileName()).toLower();
     if (extension == QLatin1String(".vaz"))
         OpenFile(file.absolutePath(), file.fileName(), ftVaz, 8);
     else if (extension == QLatin1String(".tfc"))
@@ -276,7 +231,7 @@ void TMainForm::FormActivate()
     if (CommandLineFile.isEmpty())
         return;
     const QFileInfo file(CommandLineFile);
-    const uint8_t type = FileTypeOfExtension(ExtensionOf(file.fileName()));
+    const uint8_t type = GetFileTypeFromExt(FileExtension(file.fileName()));
     const uint16_t bitsPerPixel = BitsPerPixelOfFile(file.absoluteFilePath(), type);
     if (bitsPerPixel > 0)
         OpenFile(file.absolutePath(), file.fileName(), type, bitsPerPixel);

@@ -167,7 +167,7 @@ void TMainImageForm::LeaveRepeatView()
     InitFullView();
     EnableTools(true);
     if (iMainImage)
-        iMainImage->OverlayPaintHook = nullptr;
+        iMainImage->OnPaintDirectly = nullptr;
 }
 
 void TMainImageForm::LayerSelected(int index)
@@ -190,6 +190,14 @@ void pushPaletteToLayers(TMainImageForm& form)
 }
 
 } // namespace
+
+void TMainImageForm::RefreshViews(bool withPalette)
+{
+    if (withPalette)
+        RefreshImageAndPalette();
+    else
+        RefreshImageViews();
+}
 
 void RefreshImageViews()
 {
