@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <utility>
 
 namespace {
 
@@ -46,6 +47,23 @@ TMainForm* StartFrame(const QString& commandLineFile)
     }
 }
 
+void AcceptSecondStarts(platform::SingleInstance& instance, QStringList& waiting)
+{
+    QObject::connect(&instance, &platform::SingleInstance::PathReceived, &instance, [&waiting](const QString& path) {
+        if (MainForm && MainForm->StartupState != 0)
+            MainForm->WMCopyData(platform::CopyDataOpenFile, path);
+        else
+            waiting << path;
+    });
+}
+
+void OpenWaitingFiles(TMainForm& frame, QStringList& waiting)
+{
+    const QStringList paths = std::exchange(waiting, {});
+    for (const QString& path : paths)
+        frame.WMCopyData(platform::CopyDataOpenFile, path);
+}
+
 int RunProgram(int argc, char** argv)
 {
     QStringList raw;
@@ -64,21 +82,12 @@ int RunProgram(int argc, char** argv)
     LumoraApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
 
-    // Paths a second start hands over before the frame exists wait for it.
-    QStringList handedOver;
-    if (role == platform::SingleInstance::Role::First && instance.Listen()) {
-        QObject::connect(&instance, &platform::SingleInstance::PathReceived, [&handedOver](const QString& path) {
-            if (MainForm && MainForm->StartupState != 0)
-                MainForm->WMCopyData(platform::CopyDataOpenFile, path);
-            else
-                handedOver << path;
-        });
-    }
+    QStringList waiting;
+    if (role == platform::SingleInstance::Role::First && instance.Listen())
+        AcceptSecondStarts(instance, waiting);
     TMainForm* frame = StartFrame(arguments.isEmpty() ? QString() : arguments.first());
     if (!frame)
         return 0;
-    for (const QString& path : handedOver)
-        frame->WMCopyData(platform::CopyDataOpenFile, path);
-    handedOver.clear();
+    OpenWaitingFiles(*frame, waiting);
     return app.exec();
 }

@@ -11,6 +11,15 @@ class TMainForm;
 // frame's first activation. None when start-up failed (the user was told).
 TMainForm* StartFrame(const QString& commandLineFile);
 
+namespace platform {
+class SingleInstance;
+}
+
+// Paths a second start hands over: opened by the frame once it runs, kept in
+// waiting until then.
+void AcceptSecondStarts(platform::SingleInstance& instance, QStringList& waiting);
+void OpenWaitingFiles(TMainForm& frame, QStringList& waiting);
+
 // main(): one instance per user. A second start with exactly one argument
 // hands it to the running program and ends.
 int RunProgram(int argc, char** argv);

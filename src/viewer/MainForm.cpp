@@ -245,6 +245,18 @@ void TMainForm::CreateToolWindows()
 
 void TMainForm::WatchClosing(QWidget* window) { window->installEventFilter(this); }
 
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (shown_ || startupFailed_)
+        return;
+    shown_ = true;
+    // The tool windows come up with the frame; the layer window waits to be asked.
+    for (QWidget* window : { MainMenuWindow.data(), FullViewWindow.data(), PenManagerWindow.data(), PaletteWindow.data() })
+        if (window && window->isWindow())
+            window->show();
+}
+
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     // A tool window that closes tells the frame, which refreshes its menus.

@@ -189,6 +189,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -233,6 +234,7 @@ private:
     std::vector<std::function<void()>> releases_;
     bool startupFailed_ = false;
     bool destroyed_ = false;
+    bool shown_ = false;
     QMetaObject::Connection focusConnection_;
     QMetaObject::Connection stateConnection_;
 };
