@@ -156,6 +156,8 @@ public:
     QTimer* Timer1000ms = nullptr;
     QTimer* AutosaveTimer = nullptr;
     QTimer* MemoryTimer = nullptr;
+    // The one Save dialog the saves share; made on first use.
+    QFileDialog* GetSaveDialog();
     QFileDialog* SaveDialog = nullptr;
     QWidget* FocusSink = nullptr;
 

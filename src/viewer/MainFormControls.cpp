@@ -135,10 +135,17 @@ void TMainForm::BuildControls()
     connect(Timer1000ms, &QTimer::timeout, this, &TMainForm::Timer1000msTimer);
     connect(AutosaveTimer, &QTimer::timeout, this, &TMainForm::AutosaveTimerTimer);
     connect(MemoryTimer, &QTimer::timeout, this, &TMainForm::MemoryTimerTimer);
+}
 
-    SaveDialog = named(new QFileDialog(this), "SaveDialog");
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
+QFileDialog* TMainForm::GetSaveDialog()
+{
+    // Made when first needed: a file dialog is costly to build at start-up.
+    if (!SaveDialog) {
+        SaveDialog = named(new QFileDialog(this), "SaveDialog");
+        SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+        SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
+    }
+    return SaveDialog;
 }
 
 void TMainForm::BuildMenus()
@@ -251,7 +258,9 @@ void TMainForm::BuildStatusBar()
     auto* memLayout = new QVBoxLayout(MemPanel);
     memLayout->setContentsMargins(2, 2, 2, 2);
     MemLabel1 = named(new QLabel(MemPanel), "MemLabel1");
-    MemLabel1->setStyleSheet(QStringLiteral("color: red"));
+    QPalette warning = MemLabel1->palette();
+    warning.setColor(QPalette::WindowText, Qt::red);
+    MemLabel1->setPalette(warning);
     MemLabel2 = named(new QLabel(MemPanel), "MemLabel2");
     MemLabel3 = named(new QLabel(MemPanel), "MemLabel3");
     for (QLabel* label : { MemLabel1, MemLabel2, MemLabel3 })
