@@ -12,6 +12,7 @@
 #include "foundation/Tablet.h"
 #include "imaging/SarvikRandom.h"
 #include "platform/IniFile.h"
+#include "platform/NetworkAlive.h"
 #include "viewer/FrameTools.h"
 #include "viewer/MainImage.h"
 
@@ -51,6 +52,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("MainForm"));
     MainForm = this;
     ExecModal = [](QDialog& dialog) { return dialog.exec(); };
+    NetworkAlive = platform::IsNetworkAlive;
     BuildControls();
 
     // A screen smaller than 1280 x 1024 scrolls the client area.

@@ -186,3 +186,20 @@ TEST_F(ProgramTest, SecondStartPathsWaitForTheFrameAndReachTheOpenRoad)
     EXPECT_EQ(Messages.size(), 1);
     closeFrame(frame);
 }
+
+TEST_F(ProgramTest, CommandLineFileIsOpenedWhenTheFrameFirstBecomesActive)
+{
+    const QString design = scratch.file("missing.vaz");
+    TMainForm* frame = StartFrame(design);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->CommandLineFile, design);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->StartupState, 2);
+    // The file is not there: the loader's refusal is shown, once.
+    EXPECT_EQ(Messages.size(), 1);
+    frame->activateWindow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Messages.size(), 1);
+    closeFrame(frame);
+}
