@@ -8,6 +8,7 @@
 // command-line file (1 until the first activation).
 #pragma once
 
+#include "foundation/FileHistory.h"
 #include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"
 
@@ -109,6 +110,8 @@ public:
     uint8_t SelectionToolRunning = 0;
 
     // ---- state ----
+    // The program's file history, for the windows that reach it through the frame.
+    static inline TFileHistory*& FileHistory = ::FileHistory;
     int32_t StartupState = 0;
     bool AutoSave = false;
     TStringTable StringTable;  // section "Main"
