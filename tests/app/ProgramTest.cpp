@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -64,9 +65,11 @@ protected:
         }
     }
 
-    // Closes the frame as the user does and lets it go.
+    // Closes the frame as the user does and lets it go; a report offer
+    // (error logs of the run) is declined.
     static void closeFrame(TMainForm* frame)
     {
+        frame->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
         frame->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -132,6 +135,22 @@ TEST_F(ProgramTest, FreshAccountStartsTheFrameWithItsMenusAndToolWindows)
     EXPECT_TRUE(LumActionManager->IsEnabled());
     ASSERT_TRUE(ProgramFont);
 
+#ifndef LUMORA_MAINIMAGE_SETUP_STUB
+    // File > New through its dialog: the design window joins the frame and
+    // the tool windows take input.
+    frame->ExecModal = [](QDialog& dialog) {
+        auto* newCanvas = qobject_cast<TNewCanvasForm*>(&dialog);
+        EXPECT_NE(newCanvas, nullptr);
+        if (newCanvas)
+            newCanvas->BtnOK->click();
+        return dialog.result();
+    };
+    frame->FNewCanvas256ItemClick();
+    EXPECT_EQ(frame->MDIChildCount(), 1);
+    EXPECT_TRUE(PenManagerForm->isEnabled());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    QCoreApplication::processEvents();
+#endif
     if (const QByteArray target = qgetenv("LUMORA_FRAME_SHOT"); !target.isEmpty()) {
         EXPECT_TRUE(screenShot(*frame).save(QString::fromLocal8Bit(target)));
     }
