@@ -1,6 +1,7 @@
 #include "viewer/MainForm.h"
 
 #include "colour/ColorBooks.h"
+#include "colour/controls/UserColor_F.h"
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/ExceptionReportForm.h"
@@ -280,6 +281,8 @@ void TMainForm::FormDestroy()
     FileHistory = nullptr;
     delete StatusProgress;
     StatusProgress = nullptr;
+    delete UserColorLibForm;
+    UserColorLibForm = nullptr;
     for (QPointer<QWidget>* window : { &PaletteWindow, &PenManagerWindow, &PenAndNaviTabWindow }) {
         delete window->data();
         *window = nullptr;

@@ -100,10 +100,7 @@ void TMainForm::FocusChanged(QWidget*, QWidget* now)
     if (!ActionManager || !now || !now->hasFocus())
         return;
     // Typed keys go to an edit field, not to the shortcut set.
-    if (now->window() == QApplication::activeWindow() && !IsEditorFocused(now))
-        ActionManager->SetActive(true);
-    else
-        ActionManager->SetActive(!IsEditorFocused(now));
+    ActionManager->SetActive(!IsEditorFocused(now));
 }
 
 void TMainForm::changeEvent(QEvent* event)
