@@ -49,6 +49,11 @@ public:
     THistoryData(const THistoryData&) = delete;
     THistoryData& operator=(const THistoryData&) = delete;
 
+    // Never reused in the run: a tool that recorded this step can tell it
+    // from a newer one made at the same address.
+    inline static uint64_t SerialCounter = 0;
+    const uint64_t Serial = ++SerialCounter;
+
     uint32_t PreviousLayerKey = 0;
     uint32_t LayerKey = 0;
     uint32_t UndoLayerKey = 0;

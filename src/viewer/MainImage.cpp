@@ -176,6 +176,14 @@ void pushPaletteToLayers(TMainImageForm& form)
 
 } // namespace
 
+void TMainImageForm::RefreshViews(bool withPalette)
+{
+    if (withPalette)
+        RefreshImageAndPalette();
+    else
+        RefreshImageViews();
+}
+
 void RefreshImageViews()
 {
     if (!MainImageForm)

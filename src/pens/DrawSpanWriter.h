@@ -1,0 +1,70 @@
+// Writes covered runs of one row into the canvas bitmaps by the draw tool's
+// pixel rules, the rules of the canvas span writers:
+//  - mask pen, 8-bit image: mask byte = the canvas mask value;
+//  - mask pen, 24-bit image: mask bit cleared ("Delete" checked) or set;
+//  - other pen, 8-bit image: the colour's index where the mask area is off or
+//    the mask byte is 0, and protect is off or the pixel's present entry is
+//    not protected; the layer's mask byte becomes 0 there;
+//  - other pen, 24-bit image: the colour as blue, green, red where the mask
+//    area is off or the mask bit is clear; the layer's mask bit is cleared.
+// A row is written back (with undo capture) from its first to its last
+// written pixel, the layer's mask before the image; a row in which nothing
+// was written is not written back. Groups of spans a tile width or more
+// apart are taken as rows of their own, so no tile between them is copied
+// or captured.
+//
+// Invariant: line access of every bitmap the case reads or writes is held
+// from Begin to End, one line buffer each.
+#pragma once
+
+#include "foundation/MessageCode.h"
+#include "pens/DrawCanvas.h"
+#include "pens/DrawPolygonCoverage.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+class DrawSpanWriter {
+public:
+    DrawSpanWriter(const DrawCanvas& canvas, const DrawPen& pen);
+    ~DrawSpanWriter();
+    DrawSpanWriter(const DrawSpanWriter&) = delete;
+    DrawSpanWriter& operator=(const DrawSpanWriter&) = delete;
+
+    // 0, or ErrNoMemory when a bitmap is missing, does not fit the image or
+    // refuses line access (nothing is held then).
+    TMessageCode Begin();
+    void End();
+
+    // Spans sorted, disjoint and inside the image; row y inside the image.
+    void WriteRow(int32_t y, const DrawSpan* spans, size_t count);
+
+    // The rule in force.
+    enum class Rule { MaskPen8, MaskPenClear1, MaskPenSet1, Color8, Color24 };
+    Rule CurrentRule() const { return rule_; }
+
+private:
+    void writeGroup(int32_t y, const DrawSpan* spans, size_t count);
+    void writeMaskPen8(int32_t y, const DrawSpan* spans, size_t count, int32_t from, int32_t length);
+    void writeMaskPen1(int32_t y, const DrawSpan* spans, size_t count, int32_t from, int32_t length);
+    void writeColor8(int32_t y, const DrawSpan* spans, size_t count, int32_t from, int32_t length);
+    void writeColor24(int32_t y, const DrawSpan* spans, size_t count, int32_t from, int32_t length);
+    // Writes back [first, last] of the layer's mask (when written) and of the
+    // image.
+    void writeBack(int32_t y, int32_t first, int32_t last);
+
+    DrawCanvas canvas_;
+    DrawPen pen_;
+    Rule rule_ = Rule::Color8;
+    uint8_t index_ = 0;
+    uint8_t bgr_[3] {};
+    std::array<uint8_t, 256> protected_ {};
+    // Bitmaps whose line access is held.
+    TUnionBitmap* held_[3] {};
+    int heldCount_ = 0;
+};
+
+// Sets or clears bits from..to (both included) of a 1-bit row, the first
+// pixel of a byte in its bit 0x80.
+void SetBitRun(uint8_t* row, int32_t from, int32_t to, bool set);
