@@ -185,6 +185,10 @@ public:
     // Replaces the layers by the section's. A bad or truncated section leaves
     // the view as it was and LayerFileError holds its message code.
     bool LoadFromLayerFile(QIODevice& file, int32_t version, const RGBQUAD* palette);
+    // A new image of the visible layers composed bottom up (what the design
+    // file stores as its flat image); none when it cannot be made. The caller
+    // owns it.
+    TUnionBitmap* Composition();
 
     uint8_t BackReasons = 0;
     uint32_t BorderColor = 0;
