@@ -122,9 +122,12 @@ public:
     void EndAutoRepeat();
     // The current layer is a bottom layer without mask.
     bool IsBack() const;
-    // The visible layers flattened: the whole image / a rectangle (a bitmap of
-    // its size) as a new bitmap the caller owns, none when one cannot be made;
-    // the rectangle painted into dc at (0, 0).
+    // The visible layers composed bottom up (what the design file stores as
+    // its flat image, white when no layer is visible): the whole image / a
+    // rectangle (a bitmap of its size) as a new bitmap the caller owns, none
+    // when one cannot be made; the rectangle painted into dc at (0, 0). Made
+    // from the layers themselves, so a window whose composites were let go
+    // (deactivated) flattens the same.
     TUnionBitmap* Composition();
     TUnionBitmap* Composition(const QRect& rect);
     void Composition(HDC dc, const QRect& rect);
@@ -185,10 +188,6 @@ public:
     // Replaces the layers by the section's. A bad or truncated section leaves
     // the view as it was and LayerFileError holds its message code.
     bool LoadFromLayerFile(QIODevice& file, int32_t version, const RGBQUAD* palette);
-    // A new image of the visible layers composed bottom up (what the design
-    // file stores as its flat image); none when it cannot be made. The caller
-    // owns it.
-    TUnionBitmap* Composition();
 
     uint8_t BackReasons = 0;
     uint32_t BorderColor = 0;

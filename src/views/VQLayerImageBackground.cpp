@@ -55,61 +55,43 @@ bool VQLayerImage::IsBack() const
 
 TUnionBitmap* VQLayerImage::Composition()
 {
-    if (!isReady(CurrentBitmap))
+    if (Layers.empty() || !isReady(Layers[0]->Image.get()))
         return nullptr;
-    const bool eightBit = CurrentBitmap->BitsPerPixel == 8;
-    auto result = makeBitmap(CurrentBitmap->Width, CurrentBitmap->Height, eightBit ? 8 : 24,
-        CurrentBitmap->Palette.get(), 0);
-    if (!result)
-        return nullptr;
-    bool ok = true;
-    if (BeforeBitmap) {
-        ok = compose::CopyLayer(*result, *BeforeBitmap);
-        if (ok && CurrentVisible)
-            ok = compose::MergeLayer(*result, *CurrentBitmap, CurrentMask);
-    } else if (CurrentVisible) {
-        ok = compose::CopyLayer(*result, *CurrentBitmap);
-    } else {
-        result->FillRect(White, 0, 0, result->Width, result->Height);
-    }
-    if (ok && AfterBitmap)
-        ok = compose::MergeLayer(*result, *AfterBitmap, AfterMask);
-    return ok ? result.release() : nullptr;
+    const TUnionBitmap& first = *Layers[0]->Image;
+    return Composition(QRect(0, 0, first.Width, first.Height));
 }
 
 TUnionBitmap* VQLayerImage::Composition(const QRect& rect)
 {
-    if (!isReady(CurrentBitmap) || rect.width() <= 0 || rect.height() <= 0)
+    if (Layers.empty() || !isReady(Layers[0]->Image.get()) || rect.width() <= 0 || rect.height() <= 0)
         return nullptr;
-    const RGBQUAD* palette = CurrentBitmap->Palette.get();
-    const bool eightBit = CurrentBitmap->BitsPerPixel == 8;
-    auto result = makeBitmap(rect.width(), rect.height(), eightBit ? 8 : 24, palette, CurrentBitmap->BackgroundColor);
+    TUnionBitmap& first = *Layers[0]->Image;
+    const bool eightBit = first.BitsPerPixel == 8;
+    const bool whole = rect == QRect(0, 0, first.Width, first.Height);
+    const RGBQUAD* palette = eightBit ? RGBPalette.data() : nullptr;
+    const bool anyVisible
+        = std::any_of(Layers.begin(), Layers.end(), [](const std::unique_ptr<VQLayer>& l) { return l->Visible; });
+    auto result = makeBitmap(rect.width(), rect.height(), first.BitsPerPixel, palette,
+        !anyVisible ? White : eightBit ? compose::DesignBackground : BackgroundColor);
     if (!result)
         return nullptr;
-    // Each layer's part of the rectangle is cut out and merged through its
-    // mask's part.
-    auto merge = [&](TUnionBitmap& image, TUnionBitmap* mask) {
-        auto piece = cutOut(image, rect, palette);
-        if (!piece)
-            return false;
-        if (!mask)
-            return compose::CopyLayer(*result, *piece);
-        auto maskPiece = cutOut(*mask, rect, palette);
-        return maskPiece && compose::MergeLayer(*result, *piece, maskPiece.get());
-    };
-    bool ok = true;
-    if (BeforeBitmap) {
-        ok = merge(*BeforeBitmap, nullptr);
-        if (ok && CurrentVisible)
-            ok = merge(*CurrentBitmap, CurrentMask);
-    } else if (CurrentVisible) {
-        ok = merge(*CurrentBitmap, nullptr);
-    } else {
-        result->FillRect(White, 0, 0, result->Width, result->Height);
+    for (size_t i = 0; i < Layers.size(); ++i) {
+        VQLayer& layer = *Layers[i];
+        if (!layer.Visible)
+            continue;
+        TUnionBitmap* mask = i == 0 ? nullptr : layer.Mask.get();
+        if (whole) {
+            if (!compose::MergeLayer(*result, *layer.Image, mask))
+                return nullptr;
+            continue;
+        }
+        // The layer's part of the rectangle, merged through its mask's part.
+        auto piece = cutOut(*layer.Image, rect, palette);
+        std::unique_ptr<TUnionBitmap> maskPiece = mask ? cutOut(*mask, rect, palette) : nullptr;
+        if (!piece || (mask && !maskPiece) || !compose::MergeLayer(*result, *piece, maskPiece.get()))
+            return nullptr;
     }
-    if (ok && AfterBitmap)
-        ok = merge(*AfterBitmap, AfterMask);
-    return ok ? result.release() : nullptr;
+    return result.release();
 }
 
 void VQLayerImage::Composition(HDC dc, const QRect& rect)
