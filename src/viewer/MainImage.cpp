@@ -357,6 +357,10 @@ bool TMainImageForm::FormCreate()
     RepeatActive = false;
     Hooks::RepeatTools().ForgetPreview();
     MainImageForm = this;
+    // The history works on this window from the start, not only once an
+    // activation bound it.
+    if (Undo)
+        Undo->Bind(iMainImage, Palette.get(), WorkArea.get());
     CanvasSize.DPI = 160;
     WorkArea->HistoryCapacity =
         uint32_t(std::max(1, readStatusInt(QStringLiteral("Window"), QStringLiteral("MaxUndo"), DefaultRegionDepth)));
@@ -439,6 +443,22 @@ void TMainImageForm::FormActivate()
         MainForm->UpdateMenuItems();
         MainForm->SelectCanvasTab(this);
     }
+}
+
+bool TMainImageForm::event(QEvent* event)
+{
+    // Inside the frame's MDI area the window becomes active with its sub
+    // window.
+    if (event->type() == QEvent::ParentChange) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            connect(sub, &QMdiSubWindow::windowStateChanged, this,
+                [this](Qt::WindowStates before, Qt::WindowStates now) {
+                    if ((now & Qt::WindowActive) && !(before & Qt::WindowActive))
+                        FormActivate();
+                },
+                Qt::UniqueConnection);
+    }
+    return QWidget::event(event);
 }
 
 // ---- closing ----------------------------------------------------------------------------------

@@ -320,20 +320,23 @@ bool TMainImageForm::openStrokeAccess()
         slot = bitmap;
         return true;
     };
+    const int selectMode = Hooks::PenWindow().ColorSelectMode();
     if (TUnionBitmap* layerMask = iMainImage->CurrentMask) {
         if (!open(layerMask, stroke_.LayerMask))
             return false;
         TUnionBitmap* back = iMainImage->BackBitmap.get();
-        if (back && (Protect || Hooks::PenWindow().ColorSelectMode() == 2) && !open(back, stroke_.Back))
+        if (back && (Protect || selectMode == 2) && !open(back, stroke_.Back))
             return false;
     }
     if (TUnionBitmap* viewMask = iMainImage->Mask.get(); viewMask && !open(viewMask, stroke_.ViewMask))
         return false;
 
     const bool eightBit = image->BitsPerPixel == 8;
+    const bool protect = Protect && eightBit && Palette;
+    const bool select = selectMode == 2;
     for (int i = 0; i < 256; ++i) {
-        protected_[size_t(i)] = Protect && eightBit && Palette && Palette->GetColorData(i).GetProtect();
-        selected_[size_t(i)] = Hooks::PenWindow().ColorSelectMode() == 2 && Hooks::PenWindow().SelectorNumber(i) != 255;
+        protected_[size_t(i)] = protect && Palette->GetColorData(i).GetProtect();
+        selected_[size_t(i)] = select && Hooks::PenWindow().SelectorNumber(i) != 255;
     }
     return true;
 }
