@@ -16,6 +16,7 @@
 #include "views/VQLayerImage.h"
 
 #include <QMouseEvent>
+#include <QTabletEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -550,32 +551,50 @@ bool TMainImageForm::eventFilter(QObject* watched, QEvent* event)
 
 bool TMainImageForm::canvasMouse(QEvent* event)
 {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+    // A pen on a tablet strokes as the mouse does; its pressure reaches the
+    // stroke through the pen's size (the pen window reads the tablet).
+    enum { Press, Move, Release } kind;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::TabletPress:
+        kind = Press;
+        break;
+    case QEvent::MouseMove:
+    case QEvent::TabletMove:
+        kind = Move;
+        break;
+    case QEvent::MouseButtonRelease:
+    case QEvent::TabletRelease:
+        kind = Release;
+        break;
+    default:
         return false;
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    const QPoint point = CanvasToBitmap(mouse->position().toPoint());
-    const TCanvasMouseEvent& toolEvent = type == QEvent::MouseButtonPress ? OnCanvasMouseDown
-        : type == QEvent::MouseMove                                        ? OnCanvasMouseMove
-                                                                           : OnCanvasMouseUp;
+    }
+    auto* pointer = static_cast<QSinglePointEvent*>(event);
+    const QPoint point = CanvasToBitmap(pointer->position().toPoint());
+    const Qt::MouseButton button = pointer->button();
+    const TCanvasMouseEvent& toolEvent = kind == Press ? OnCanvasMouseDown : kind == Move ? OnCanvasMouseMove
+                                                                                         : OnCanvasMouseUp;
     if (toolEvent) {
-        toolEvent(mouse->button(), mouse->modifiers(), point.x(), point.y());
+        toolEvent(button, pointer->modifiers(), point.x(), point.y());
+        event->accept();
         return true;
     }
-    if (type == QEvent::MouseMove && !strokeActive_) {
-        iMainImage->setCursor(Qt::CrossCursor);
+    if (kind == Move && !strokeActive_) {
+        iMainImage->setCursor(Qt::ArrowCursor);
         return false;
     }
-    if (type == QEvent::MouseButtonPress) {
-        if (mouse->button() != Qt::LeftButton || Hooks::ToolPalette().ActiveToolId() != 0)
+    if (kind == Press) {
+        if (button != Qt::LeftButton || Hooks::ToolPalette().ActiveToolId() != 0)
             return false;
         strokeStart(point);
-    } else if (type == QEvent::MouseMove) {
+    } else if (kind == Move) {
         strokeTo(point);
-    } else if (strokeActive_ && mouse->button() == Qt::LeftButton) {
+    } else if (strokeActive_ && button == Qt::LeftButton) {
         strokeTo(point);
         strokeEnd();
     }
+    event->accept();
     return true;
 }
 

@@ -516,3 +516,32 @@ TEST_F(StrokeTest, AnActiveToolKeepsThePenOffTheCanvas)
 }
 
 } // namespace
+
+namespace {
+
+using namespace mainimagetest;
+
+class TabletStrokeTest : public WindowFixture {};
+
+TEST_F(TabletStrokeTest, APenOnATabletStrokesAsTheMouseDoes)
+{
+    makeWindow(40, 20);
+    hooks.pen.size = 1;
+    const QPointingDevice* stylus = QPointingDevice::primaryPointingDevice();
+    auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QTabletEvent event(type, stylus, at, view().mapToGlobal(at), 0.8, 0, 0, 0, 0, 0, {}, Qt::LeftButton, buttons);
+        QApplication::sendEvent(&view(), &event);
+        EXPECT_TRUE(event.isAccepted());
+    };
+    send(QEvent::TabletPress, QPointF(5, 10), Qt::LeftButton);
+    send(QEvent::TabletMove, QPointF(20, 10), Qt::LeftButton);
+    send(QEvent::TabletRelease, QPointF(30, 10), Qt::NoButton);
+    const Bytes all = pixels(image());
+    const Bytes row(all.begin() + 10 * 40, all.begin() + 11 * 40);
+    for (int x = 0; x < 40; ++x)
+        EXPECT_EQ(row[size_t(x)], x >= 5 && x <= 30 ? 7 : 1) << x;
+    ASSERT_TRUE(form->UndoStep());
+    EXPECT_EQ(pixels(image()), Bytes(40 * 20, 1));
+}
+
+} // namespace
