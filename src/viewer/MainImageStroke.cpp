@@ -121,6 +121,35 @@ void rasteriseEdge(const TEdge& edge, bool left, int32_t* edgeLeft, int32_t* edg
     }
 }
 
+// Cuts the segment to the rectangle (both ends kept on the line); false
+// when nothing of it lies inside.
+bool clipSegment(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2, int64_t left, int64_t top, int64_t right,
+    int64_t bottom)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = double(x2) - x1, dy = double(y2) - y1;
+    const double p[4] = { -dx, dx, -dy, dy };
+    const double q[4] = { double(x1 - left), double(right - x1), double(y1 - top), double(bottom - y1) };
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+    }
+    if (t0 > t1)
+        return false;
+    const int32_t ax = int32_t(std::lround(x1 + t0 * dx)), ay = int32_t(std::lround(y1 + t0 * dy));
+    const int32_t bx = int32_t(std::lround(x1 + t1 * dx)), by = int32_t(std::lround(y1 + t1 * dy));
+    x1 = ax, y1 = ay, x2 = bx, y2 = by;
+    return true;
+}
+
 } // namespace
 
 void TMainImageForm::MirrorSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value)
@@ -166,6 +195,11 @@ void TMainImageForm::DrawPen(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uin
     const int32_t s = std::max(1, Hooks::PenWindow().PenSize());
     const int32_t h = s / 2, g = (s - 1) / 2;
     const double M = s * 0.5;
+    // Ends far beyond the image are brought in along the segment, so that
+    // the work of a segment stays within a few image sizes.
+    const int64_t reach = int64_t(std::max(W, H)) + s + 2;
+    if (!clipSegment(x1, y1, x2, y2, -reach, -reach, int64_t(W) + reach, int64_t(H) + reach))
+        return;
 
     // Step 3: the top and bottom ends, their rows clamped into 0 .. H.
     int32_t tx = x2, ty = y2, bx = x1, by = y1;
@@ -496,7 +530,6 @@ void TMainImageForm::UpdatePenOptions()
     pen.SetColorSelectEnabled(eightBit);
     const int tool = Hooks::ToolPalette().ActiveToolId();
     const bool maskPen = pen.PenKind() == TPenWindowHook::Mask;
-    using namespace std::placeholders;
     auto install = [this](void (TMainImageForm::*writer)(int32_t, int32_t, int32_t, uint32_t)) {
         OnPenSpan = [this, writer](int32_t x, int32_t y, int32_t length, uint32_t value) {
             (this->*writer)(x, y, length, value);

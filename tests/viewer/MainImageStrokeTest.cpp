@@ -333,6 +333,15 @@ TEST_F(StrokeTest, StrokesNeverReachRowsOrColumnsOutsideTheImage)
     // A segment leaving the image at the top: the rows down to its lower
     // end are painted.
     EXPECT_EQ(at(25, 0), Ink);
+
+    // Ends a billion pixels away: the part over the image is drawn, at once.
+    paintAll(image(), Paper);
+    hooks.pen.size = 1;
+    form->MirrorSegment(-1000000000, 20, 1000000000, 20, Ink);
+    for (int x = 0; x < 50; ++x)
+        EXPECT_EQ(at(x, 20), Ink) << x;
+    form->MirrorSegment(-1000000000, -1000000000, -999999000, 1000000000, Ink);
+    EXPECT_FALSE(outside);
 }
 
 // ---- the writers' pixel rules -----------------------------------------------------------------
