@@ -49,12 +49,43 @@ void initialiseMagick()
         GetExceptionInfo(&ex);
         InitializeMagickEx(nullptr, MAGICK_OPT_NO_SIGNAL_HANDER, &ex);
         DestroyExceptionInfo(&ex);
-        SetMagickResourceLimit(WidthResource, MaxSide);
-        SetMagickResourceLimit(HeightResource, MaxSide);
-        SetMagickResourceLimit(PixelsResource, MaxPixels);
         postscriptSafe = postscriptDelegatesSafe();
     });
 }
+
+// GraphicsMagick's resource limits are those of the process: every call into
+// it holds this lock and sets them to what the file's checked size needs, so
+// that a decoder never takes more memory, mapping or temporary disk than the
+// picture that was checked (a clip region that enlarges a PICT canvas, a
+// frame larger than its GIF screen).
+class ResourceHold {
+public:
+    ResourceHold(uint64_t width, uint64_t height) : ResourceHold(width, height, width * height) {}
+    ResourceHold(uint64_t width, uint64_t height, uint64_t pixels) : lock_(mutex())
+    {
+        width = std::clamp<uint64_t>(width, 1, uint64_t(MaxSide));
+        height = std::clamp<uint64_t>(height, 1, uint64_t(MaxSide));
+        pixels = std::clamp<uint64_t>(pixels, 1, uint64_t(MaxPixels));
+        // The pixel cache, its index channel and a working copy or two (a
+        // reader that composes tiles onto its canvas), plus the small
+        // buffers of the readers themselves.
+        const uint64_t bytes = pixels * (sizeof(PixelPacket) + sizeof(IndexPacket)) * 3 + (uint64_t(32) << 20);
+        SetMagickResourceLimit(WidthResource, magick_int64_t(width));
+        SetMagickResourceLimit(HeightResource, magick_int64_t(height));
+        SetMagickResourceLimit(PixelsResource, magick_int64_t(pixels));
+        SetMagickResourceLimit(MemoryResource, magick_int64_t(bytes));
+        SetMagickResourceLimit(MapResource, magick_int64_t(bytes));
+        SetMagickResourceLimit(DiskResource, magick_int64_t(bytes));
+    }
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    std::lock_guard<std::mutex> lock_;
+};
 
 struct Exception {
     ExceptionInfo info;
@@ -91,14 +122,11 @@ const char* readerName(const uint8_t* data, size_t size, int format)
     }
 }
 
-const char* writerName(int format, int bpp)
+// The formats the kit does not write itself.
+const char* writerName(int format)
 {
     switch (format) {
-    case Bmp: return "BMP3";
-    case Png: return bpp > 8 ? "PNG24" : "PNG";
     case Gif: return "GIF";
-    case Tiff: return "TIFF";
-    case Jpeg: case Jpeg411: case Jpeg422: return "JPEG";
     case Pcx: return "PCX";
     case Tga: return "TGA";
     case SunRaster: return "SUN";
@@ -154,11 +182,12 @@ void resolution(const Image& image, int32_t& x, int32_t& y)
     y = dotsPerInch(image.y_resolution, unit);
 }
 
-// Which depth the pixels are delivered at, and how.
+// How the pixels are delivered: indices from the colour map, grey levels as
+// indices, or colours.
 struct Plan {
     int bpp = 24;
-    bool indices = false;  // palette from the colour map
-    bool grey = false;     // grey levels as indices
+    bool indices = false;
+    bool grey = false;
     int colors = 0;
 };
 
@@ -176,36 +205,36 @@ int maxIndex(const Image& image, const LoadRect& r)
     return top;
 }
 
-int plan(const Image& image, const Sniff& sniff, int target, const LoadRect& r, Plan& p)
+// The file's natural depth as GraphicsMagick decoded it.
+Plan plan(const Image& image, const Sniff& sniff, const LoadRect& r)
 {
+    Plan p;
+    const bool cmyk = image.colorspace == CMYKColorspace;
     int natural = naturalDepth(sniff);
     if (natural == 0)
         natural = image.storage_class == PseudoClass ? depthForColors(image.colors) : 24;
-    const bool asStored = target == 0;
-    p.bpp = asStored ? natural : target > 8 ? 24 : target;
-    if (p.bpp == 24)
-        return Success;
+    p.bpp = natural;
+    if (p.bpp == 24 || cmyk) {
+        p.bpp = 24;
+        return p;
+    }
     if (image.storage_class == PseudoClass && image.colors > 0 && image.colors <= 256) {
         p.indices = true;
         p.colors = int(std::min<unsigned long>(image.colors, 1ul << p.bpp));
         if (image.colors > (1ul << p.bpp) && maxIndex(image, r) >= (1 << p.bpp)) {
-            if (!asStored)
-                return ErrorBadArgument;
             p.bpp = 8;
             p.colors = int(image.colors);
         }
-        return Success;
+        return p;
     }
     Exception ex;
     if (sniff.kind == PixelKind::Grey || IsGrayImage(&image, &ex.info)) {
         p.grey = true;
         p.colors = 1 << p.bpp;
-        return Success;
+        return p;
     }
-    if (!asStored)
-        return ErrorBadArgument;
     p.bpp = 24;
-    return Success;
+    return p;
 }
 
 uint8_t greyIndex(const PixelPacket& px, int bpp)
@@ -214,9 +243,35 @@ uint8_t greyIndex(const PixelPacket& px, int bpp)
     return bpp == 8 ? uint8_t(v) : bpp == 4 ? uint8_t((v * 15 + 127) / 255) : uint8_t(v >= 128);
 }
 
+// Inks to the colours they print: each of C, M, Y darkened by K.
+inline uint8_t inkToColour(Quantum ink, Quantum black)
+{
+    const uint32_t a = MaxRGB - ink, k = MaxRGB - black;
+    return ScaleQuantumToChar(Quantum((uint64_t(a) * k + MaxRGB / 2) / MaxRGB));
+}
+
+void colourRow(const PixelPacket* px, int32_t width, bool cmyk, uint8_t* dst)
+{
+    if (cmyk) {
+        // GraphicsMagick keeps C, M, Y in red, green, blue and K in opacity.
+        for (int32_t x = 0; x < width; ++x, dst += 3) {
+            dst[0] = inkToColour(px[x].blue, px[x].opacity);
+            dst[1] = inkToColour(px[x].green, px[x].opacity);
+            dst[2] = inkToColour(px[x].red, px[x].opacity);
+        }
+        return;
+    }
+    for (int32_t x = 0; x < width; ++x, dst += 3) {
+        dst[0] = ScaleQuantumToChar(px[x].blue);
+        dst[1] = ScaleQuantumToChar(px[x].green);
+        dst[2] = ScaleQuantumToChar(px[x].red);
+    }
+}
+
 int fillRows(const Image& image, const LoadRect& r, const Plan& p, KitBitmap& out)
 {
     Exception ex;
+    const bool cmyk = image.colorspace == CMYKColorspace;
     std::vector<uint8_t> indices(size_t(r.width));
     for (int32_t y = 0; y < r.height; ++y) {
         const PixelPacket* px = AcquireImagePixels(&image, r.col, r.row + y, r.width, 1, &ex.info);
@@ -224,11 +279,7 @@ int fillRows(const Image& image, const LoadRect& r, const Plan& p, KitBitmap& ou
             return ErrorFile;
         uint8_t* dst = out.row(y);
         if (p.bpp == 24) {
-            for (int32_t x = 0; x < r.width; ++x, dst += 3) {
-                dst[0] = ScaleQuantumToChar(px[x].blue);
-                dst[1] = ScaleQuantumToChar(px[x].green);
-                dst[2] = ScaleQuantumToChar(px[x].red);
-            }
+            colourRow(px, r.width, cmyk, dst);
             continue;
         }
         if (p.indices) {
@@ -325,36 +376,23 @@ ImagePtr buildImage(const KitBitmap& bmp, bool palette)
     return image;
 }
 
-bool hasGreyPalette(const KitBitmap& bmp)
-{
-    if (bmp.bitsPerPixel > 8)
-        return false;
-    for (int i = 0; i < (1 << bmp.bitsPerPixel); ++i) {
-        const RgbQuad& q = bmp.palette[i];
-        if (q.red != q.green || q.green != q.blue)
-            return false;
-    }
-    return true;
-}
-
-int jpegQuality(int factor)
-{
-    // The factor runs from 2 (best) to 255 (smallest file).
-    const int f = std::clamp(factor, 2, 255);
-    return 100 - (f - 2) * 99 / 253;
-}
-
 } // namespace
 
 int magickInfo(const uint8_t* data, size_t size, Sniff& sniff)
 {
     initialiseMagick();
     try {
-        ImagePtr image = decode(data, size, sniff.info.format, true);
-        if (!image)
+        ImagePtr image;
+        {
+            // A ping reads headers only; some readers still size a canvas.
+            ResourceHold hold { uint64_t(MaxSide), uint64_t(MaxSide), sniff.pixelsBacked };
+            image = decode(data, size, sniff.info.format, true);
+        }
+        if (!image || !sizeAllowed(*image))
             return ErrorFormat;
-        if (!sizeAllowed(*image))
-            return ErrorFormat;
+        // The decoder may size the picture otherwise than the header did.
+        if (!sizeBacked(sniff, image->columns, image->rows))
+            return ErrorFile;
         FileInfo& info = sniff.info;
         info.width = int32_t(image->columns);
         info.height = int32_t(image->rows);
@@ -371,6 +409,8 @@ int magickInfo(const uint8_t* data, size_t size, Sniff& sniff)
             info.colors = pseudo ? int32_t(std::min<unsigned long>(image->colors, 256)) : 1 << std::min(info.bitsPerPixel, 8);
         else if (sniff.kind == PixelKind::Grey)
             info.colors = 1 << std::min(naturalDepth(sniff), 8);
+        else
+            info.colors = 0;
         return Success;
     } catch (const std::bad_alloc&) {
         return ErrorNoMemory;
@@ -379,28 +419,28 @@ int magickInfo(const uint8_t* data, size_t size, Sniff& sniff)
     }
 }
 
-int magickLoad(const uint8_t* data, size_t size, const Sniff& sniff, int targetBpp, const LoadRect& rect,
-               KitBitmap& out)
+int magickLoad(const uint8_t* data, size_t size, const Sniff& sniff, const LoadRect& rect, KitBitmap& out)
 {
     initialiseMagick();
     try {
-        ImagePtr image = decode(data, size, sniff.info.format, false);
-        if (!image)
+        ImagePtr image;
+        {
+            ResourceHold hold(uint64_t(sniff.info.width), uint64_t(sniff.info.height));
+            image = decode(data, size, sniff.info.format, false);
+        }
+        if (!image || !sizeAllowed(*image))
             return ErrorFormat;
-        if (!sizeAllowed(*image))
-            return ErrorFormat;
+        if (!sizeBacked(sniff, image->columns, image->rows))
+            return ErrorFile;
         LoadRect r = rect;
         if (r.width == 0)
             r = LoadRect { 0, 0, int32_t(image->columns), int32_t(image->rows) };
         if (r.col < 0 || r.row < 0 || r.width <= 0 || r.height <= 0 || int64_t(r.col) + r.width > int64_t(image->columns)
             || int64_t(r.row) + r.height > int64_t(image->rows))
             return ErrorBadArgument;
-        Plan p;
-        int rc = plan(*image, sniff, targetBpp, r, p);
-        if (rc != Success)
-            return rc;
+        const Plan p = plan(*image, sniff, r);
         KitBitmap result;
-        rc = allocate(result, r.width, r.height, p.bpp);
+        int rc = allocate(result, r.width, r.height, p.bpp);
         if (rc != Success)
             return rc;
         rc = fillRows(*image, r, p, result);
@@ -420,24 +460,18 @@ int magickLoad(const uint8_t* data, size_t size, const Sniff& sniff, int targetB
 int magickSave(const KitBitmap& bmp, int format, int bpp, int quality, QIODevice& out)
 {
     initialiseMagick();
-    const char* name = writerName(format, bpp);
+    const char* name = writerName(format);
     if (!name)
         return ErrorFormat;
     try {
         const bool palette = bpp <= 8;
+        ResourceHold hold(uint64_t(bmp.width), uint64_t(bmp.height));
         ImagePtr image = buildImage(bmp, palette);
         InfoPtr info = makeInfo(name);
         if (!image || !info)
             return ErrorNoMemory;
         std::snprintf(image->magick, sizeof image->magick, "%s", name);
-        const bool jpeg = format == Jpeg || format == Jpeg411 || format == Jpeg422;
-        info->type = palette ? PaletteType : jpeg && hasGreyPalette(bmp) ? GrayscaleType : TrueColorType;
-        if (jpeg) {
-            if (info->type == GrayscaleType)
-                SetImageType(image.get(), GrayscaleType);
-            info->quality = unsigned(jpegQuality(quality));
-            CloneString(&info->sampling_factor, format == Jpeg411 ? "2x2" : format == Jpeg422 ? "2x1" : "1x1");
-        }
+        info->type = palette ? PaletteType : TrueColorType;
         Exception ex;
         size_t length = 0;
         void* blob = ImageToBlob(info.get(), image.get(), &length, &ex.info);
