@@ -2,6 +2,7 @@
 #include "platform/kit/KitFileDetail.h"
 #include "platform/kit/KitPixels.h"
 #include "support/TestSupport.h"
+#include "kit/KitFileBytes.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 
 using namespace kit;
+using namespace kittest;
 
 namespace {
 
@@ -83,79 +85,6 @@ void expectSamePalette(const KitBitmap& a, const KitBitmap& b)
 {
     for (int i = 0; i < (1 << a.bitsPerPixel); ++i)
         EXPECT_EQ(a.palette[i], b.palette[i]) << "entry " << i;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-void put32be(QByteArray& b, uint32_t v)
-{
-    b.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
-}
-
-void putChunk(QByteArray& out, const char* type, const QByteArray& body)
-{
-    QByteArray c;
-    put32be(c, uint32_t(body.size()));
-    c.append(type, 4).append(body);
-    put32be(c, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(c.constData() + 4), uInt(body.size() + 4))));
-    out.append(c);
-}
-
-// A PNG of the given colour type and depth from raw (unfiltered) rows.
-QByteArray makePng(uint32_t w, uint32_t h, int depth, int type, const QByteArray& rows)
-{
-    QByteArray png("\x89PNG\r\n\x1a\n", 8), ihdr;
-    put32be(ihdr, w);
-    put32be(ihdr, h);
-    ihdr.append(char(depth)).append(char(type)).append(3, '\0');
-    putChunk(png, "IHDR", ihdr);
-    const int rowBytes = rows.size() / int(h ? h : 1);
-    QByteArray filtered;
-    for (uint32_t y = 0; y < h; ++y)
-        filtered.append('\0').append(rows.mid(int(y) * rowBytes, rowBytes));
-    putChunk(png, "IDAT", qCompress(filtered).mid(4));  // zlib stream without Qt's length prefix
-    putChunk(png, "IEND", QByteArray());
-    return png;
-}
-
-void putLe(QByteArray& b, uint32_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        b.append(char(v >> (8 * i)));
-}
-
-// A BMP with a 40-byte header; `pixels` are the rows as stored (bottom-up).
-QByteArray makeBmp(int32_t w, int32_t h, int bpp, uint32_t compression, const QByteArray& pixels,
-                   const QByteArray& extra = QByteArray())
-{
-    QByteArray b("BM");
-    const uint32_t offset = 54 + uint32_t(extra.size());
-    putLe(b, offset + uint32_t(pixels.size()), 4);
-    putLe(b, 0, 4);
-    putLe(b, offset, 4);
-    putLe(b, 40, 4);
-    putLe(b, uint32_t(w), 4);
-    putLe(b, uint32_t(h), 4);
-    putLe(b, 1, 2);
-    putLe(b, uint32_t(bpp), 2);
-    putLe(b, compression, 4);
-    putLe(b, uint32_t(pixels.size()), 4);
-    putLe(b, 2835, 4);
-    putLe(b, 2835, 4);
-    putLe(b, 0, 4);
-    putLe(b, 0, 4);
-    return b + extra + pixels;
 }
 
 class KitFileTest : public ::testing::Test {

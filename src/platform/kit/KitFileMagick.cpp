@@ -376,6 +376,20 @@ ImagePtr buildImage(const KitBitmap& bmp, bool palette)
     return image;
 }
 
+// GraphicsMagick shows every two-colour PCX in black and white; the file's
+// header palette holds its two colours (both alike in files that leave them
+// out, which stay black and white).
+void pcxHeaderColours(const uint8_t* data, size_t size, KitBitmap& out)
+{
+    if (size < 128 || data[3] != 1 || data[65] != 1 || out.bitsPerPixel != 1)
+        return;
+    const uint8_t* e = data + 16;
+    if (std::memcmp(e, e + 3, 3) == 0)
+        return;
+    out.palette[0] = RgbQuad { e[2], e[1], e[0], 0 };
+    out.palette[1] = RgbQuad { e[5], e[4], e[3], 0 };
+}
+
 } // namespace
 
 int magickInfo(const uint8_t* data, size_t size, Sniff& sniff)
@@ -447,6 +461,8 @@ int magickLoad(const uint8_t* data, size_t size, const Sniff& sniff, const LoadR
         if (rc != Success)
             return rc;
         fillPalette(*image, p, result);
+        if (sniff.info.format == Pcx)
+            pcxHeaderColours(data, size, result);
         resolution(*image, result.xResolution, result.yResolution);
         out = std::move(result);
         return Success;
