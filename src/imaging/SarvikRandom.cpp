@@ -1,7 +1,7 @@
 #include "imaging/SarvikRandom.h"
 
-#include <cstdlib>
-#include <ctime>
+#include "platform/RandomSource.h"
+
 #include <new>
 #include <vector>
 
@@ -21,7 +21,7 @@ SharedTables& Shared()
 }
 
 // The pens were tuned against a generator with the range 0 .. 32767.
-int32_t Rand15() { return std::rand() & 0x7FFF; }
+int32_t Rand15() { return platform::Random15(); }
 
 } // namespace
 
@@ -72,7 +72,6 @@ bool TSarvikRandom::Allocate(int32_t k)
 void TSarvikRandom::Seed()
 {
     SharedTables& shared = Shared();
-    std::srand(unsigned(std::clock()));
     for (int32_t& v : shared.values)
         v = Rand15();
     for (uint8_t& b : shared.steps)

@@ -22,8 +22,9 @@ public:
     // Makes the shared tables with 2^(k mod 32) entries and seeds them; on
     // failure no tables exist and the result is false.
     bool Allocate(int32_t k);
-    // Refills the shared tables from the C library generator, seeded by the
-    // clock, and starts this instance's indices at random positions.
+    // Refills the shared tables from the program's random source
+    // (platform::Random15) and starts this instance's indices at random
+    // positions: fixing that source's seed fixes the numbers.
     void Seed();
     static void FreeTables();
 

@@ -43,7 +43,9 @@ public:
     void SetFlipped(uint8_t flag) override;
     void SetBitsPerPixel(uint16_t bpp) override;
     // False only for a size or depth the image cannot hold; the old image is
-    // then kept as it was.
+    // then kept as it was. (Taking such a size would lay out tables for
+    // billions of tiles or page-file offsets beyond the file, and a resize,
+    // rotation or depth change that asks for it would lose the design.)
     bool Create(int32_t width, int32_t height, const RGBQUAD* palette, uint16_t bpp) override;
     void GetPalette(int32_t first, int32_t count, RGBQUAD* out) override;
     // Whether Create would take this size and depth.

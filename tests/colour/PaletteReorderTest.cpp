@@ -77,7 +77,7 @@ std::vector<uint32_t> coloursOf(const TPalette& palette)
     return colours;
 }
 
-// The Part's example: 400 pixels of 3, 100 of 5 and 100 of 9, plus a few of
+// A typical design: 400 pixels of 3, 100 of 5 and 100 of 9, plus a few of
 // 0 and 253 (which the grid cannot show).
 void paintExample(TUnionBitmap& image)
 {
