@@ -306,6 +306,7 @@ private:
     void resetLineAccess();
     uint8_t* lineBuffer(int n);
     void holdTile(int32_t tile);
+    void holdTiles(int32_t firstTile, int32_t lastTile);
     uint8_t* readTiles(int32_t y, int32_t firstTile, int32_t lastTile, int n);
     void writeTiles(int32_t y, int32_t firstTile, int32_t lastTile, const uint8_t* data, bool onlyChanged);
     uint8_t* readUndoTiles(int32_t y, int32_t firstTile, int32_t lastTile, int n);
@@ -313,6 +314,11 @@ private:
     void endRowAccess(TSarvikBitmap& bitmap);
 
     int32_t lineBufferCount_ = 0;
+    // The tiles the last line access held, in order, and the active list's
+    // change count just after.
+    int32_t heldFirst_ = -1;
+    int32_t heldLast_ = -1;
+    uint64_t heldChanges_ = 0;
     std::vector<int64_t> columnOffsets_;  // byte of each tile column in a line
     int32_t dcTile_ = 0;
     bool fileError_ = false;
