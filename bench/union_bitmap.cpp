@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -340,6 +341,39 @@ void BM_CaptureAllUnion(benchmark::State& state)
     state.counters["file_error"] = image->FileError() ? 1 : 0;
 }
 
+double residentMegabytes()
+{
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+// A 40000 x 40000 8-bit design filled, paged out and destroyed: what stays
+// resident afterwards ("after_MB") beside what was before it ("before_MB").
+void BM_DestroyLargeImage(benchmark::State& state)
+{
+    constexpr int32_t Large = 40000;
+    double before = 0, loaded = 0, after = 0;
+    for (auto _ : state) {
+        before = residentMegabytes();
+        auto image = std::make_unique<TUnionBitmap>();
+        image->Create(Large, Large, nullptr, 8);
+        image->FillRect(kit::paletteIndexColor(7), 0, 0, Large, Large);
+        loaded = residentMegabytes();
+        image->PageOutAll();
+        image.reset();
+        after = residentMegabytes();
+    }
+    state.counters["before_MB"] = before;
+    state.counters["filled_MB"] = loaded;
+    state.counters["after_MB"] = after;
+}
+
 BENCHMARK(BM_LinesMemcpyReference)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinesUnion)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinesUnionWithUndo)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
@@ -350,6 +384,7 @@ BENCHMARK(BM_PageOutUnion)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageInPlainReference)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageInPlainFreshReference)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageInUnion)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DestroyLargeImage)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

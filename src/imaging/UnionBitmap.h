@@ -304,6 +304,7 @@ private:
     bool saveLevel(QIODevice& file, uint8_t mode, int32_t level, const std::vector<uint8_t>& flags,
         TStatusProgress* progress);
     void resetLineAccess();
+    static void returnPooledMemory();
     uint8_t* lineBuffer(int n);
     void holdTile(int32_t tile);
     void holdTiles(int32_t firstTile, int32_t lastTile);
