@@ -9,6 +9,10 @@
 
 #include <magick/api.h>
 
+#include <QFileDevice>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -390,6 +394,39 @@ void pcxHeaderColours(const uint8_t* data, size_t size, KitBitmap& out)
     out.palette[1] = RgbQuad { e[5], e[4], e[3], 0 };
 }
 
+// The decoded picture holds everything now: the file's pages need not stay
+// resident beside it and the bitmap (they come back from the file if read).
+void dropFilePages(const uint8_t* data, size_t size)
+{
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (uintptr_t(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(data) + size) & ~(page - 1);
+    if (end > start)
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+}
+
+// The encoder writes straight into the open file (through a stream on a copy
+// of its descriptor), so the encoded picture is never held in memory whole.
+int writeToFile(ImageInfo& info, Image& image, QFileDevice& file)
+{
+    if (!file.flush())
+        return ErrorFile;
+    const int fd = ::dup(file.handle());
+    std::FILE* stream = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!stream) {
+        if (fd >= 0)
+            ::close(fd);
+        return ErrorFile;
+    }
+    info.file = stream;
+    const unsigned written = WriteImage(&info, &image);
+    info.file = nullptr;
+    const bool ok = written && image.exception.severity < ErrorException && std::fflush(stream) == 0;
+    const bool closed = std::fclose(stream) == 0;
+    // The device's own position follows what went into the file.
+    return ok && closed && file.seek(file.size()) ? Success : ErrorFile;
+}
+
 } // namespace
 
 int magickInfo(const uint8_t* data, size_t size, Sniff& sniff)
@@ -446,6 +483,7 @@ int magickLoad(const uint8_t* data, size_t size, const Sniff& sniff, const LoadR
             return ErrorFormat;
         if (!sizeBacked(sniff, image->columns, image->rows))
             return ErrorFile;
+        dropFilePages(data, size);
         LoadRect r = rect;
         if (r.width == 0)
             r = LoadRect { 0, 0, int32_t(image->columns), int32_t(image->rows) };
@@ -487,7 +525,12 @@ int magickSave(const KitBitmap& bmp, int format, int bpp, int quality, QIODevice
         if (!image || !info)
             return ErrorNoMemory;
         std::snprintf(image->magick, sizeof image->magick, "%s", name);
-        info->type = palette ? PaletteType : TrueColorType;
+        // A palette image goes out as it stands (asking for the palette type
+        // would have the writer survey every pixel again).
+        if (!palette)
+            info->type = TrueColorType;
+        if (auto* file = qobject_cast<QFileDevice*>(&out); file && file->handle() >= 0)
+            return writeToFile(*info, *image, *file);
         Exception ex;
         size_t length = 0;
         void* blob = ImageToBlob(info.get(), image.get(), &length, &ex.info);
