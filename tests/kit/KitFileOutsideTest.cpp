@@ -149,19 +149,22 @@ TEST_F(KitOutsideFiles, paletteFilesLoadAsTheirIndicesWhateverElseTheyCarry)
 
     // Two-bit indices, interlaced, made by an independent program: white
     // with red at (1, 2), blue at (7, 5) and a green bottom row.
-    const QString ilace = lumora::test::dataFile("kit/palette2-interlaced.png");
-    ASSERT_EQ(GetFileInfo(ilace, info), Success);
-    EXPECT_EQ(info.bitsPerPixel, 2);
-    ASSERT_EQ(LoadFile(ilace, bmp, 0, nullptr), Success);
-    EXPECT_EQ(bmp.bitsPerPixel, 4);
-    for (int32_t y = 0; y < 9; ++y)
-        for (int32_t x = 0; x < 9; ++x) {
-            const Rgb want = y == 8 ? Rgb { 0, 255, 0 } : x == 1 && y == 2 ? Rgb { 255, 0, 0 }
-                : x == 7 && y == 5                     ? Rgb { 0, 0, 255 }
-                                                       : Rgb { 255, 255, 255 };
-            SCOPED_TRACE(testing::Message() << x << "," << y);
-            expectNear(colourAt(bmp, x, y), want, 0);
-        }
+    for (const char* name : { "kit/palette2-interlaced.png", "kit/palette-interlaced.gif" }) {
+        SCOPED_TRACE(name);
+        const QString ilace = lumora::test::dataFile(name);
+        ASSERT_EQ(GetFileInfo(ilace, info), Success);
+        EXPECT_EQ(info.bitsPerPixel, 2);
+        ASSERT_EQ(LoadFile(ilace, bmp, 0, nullptr), Success);
+        EXPECT_EQ(bmp.bitsPerPixel, 4);
+        for (int32_t y = 0; y < 9; ++y)
+            for (int32_t x = 0; x < 9; ++x) {
+                const Rgb want = y == 8 ? Rgb { 0, 255, 0 } : x == 1 && y == 2 ? Rgb { 255, 0, 0 }
+                    : x == 7 && y == 5                     ? Rgb { 0, 0, 255 }
+                                                           : Rgb { 255, 255, 255 };
+                SCOPED_TRACE(testing::Message() << x << "," << y);
+                expectNear(colourAt(bmp, x, y), want, 0);
+            }
+    }
 }
 
 // ---- 16-bit channels ------------------------------------------------------------------

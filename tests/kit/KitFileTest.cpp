@@ -142,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, KitFileRoundTrip,
                       RoundTrip { Pcx, 8, false }, RoundTrip { Pcx, 24, false }, RoundTrip { Tga, 8, false },
                       RoundTrip { Tga, 24, false }, RoundTrip { SunRaster, 8, false },
                       RoundTrip { SunRaster, 24, false }, RoundTrip { Psd, 1, true }, RoundTrip { Psd, 8, true },
-                      RoundTrip { Psd, 24, true }, RoundTrip { Pict, 24, false }));
+                      RoundTrip { Psd, 24, true }, RoundTrip { Pict, 24, false }, RoundTrip { Gif, 1, false },
+                      RoundTrip { Gif, 4, false }, RoundTrip { Gif, 8, false }));
 
 // Writers like to turn grey palettes into grey levels and few-colour images
 // into palettes; the depth and the indices must survive either way.
@@ -433,7 +434,7 @@ TEST_F(KitFileTest, truncatedFilesFailCleanly)
         int format;
         int bpp;
     } cases[] = { { Bmp, 8 }, { Bmp, 24 }, { Png, 8 }, { Png, 24 }, { Tiff, 24 }, { Pcx, 8 },
-                  { Tga, 24 }, { SunRaster, 8 }, { Jpeg, 24 }, { Psd, 24 }, { Psd, 8 } };
+                  { Tga, 24 }, { SunRaster, 8 }, { Jpeg, 24 }, { Psd, 24 }, { Psd, 8 }, { Gif, 8 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "format " << c.format << " bpp " << c.bpp);
         ASSERT_EQ(SaveFile(file("whole.img"), makeBitmap(c.bpp, 64, 48), c.format, c.bpp, 2), Success);

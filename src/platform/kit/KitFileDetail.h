@@ -119,6 +119,9 @@ int jpegSave(const KitBitmap& bmp, int format, int quality, QIODevice& out);
 bool bmpLoads(const uint8_t* data, size_t size);
 int bmpLoad(const uint8_t* data, size_t size, const Sniff& sniff, const LoadRect& rect, KitBitmap& out);
 int bmpSave(const KitBitmap& bmp, int bpp, QIODevice& out);
+int gifLoad(const uint8_t* data, size_t size, const Sniff& sniff, const LoadRect& rect, KitBitmap& out);
+// Palette bitmaps only.
+int gifSave(const KitBitmap& bmp, QIODevice& out);
 // PCX at 1 and 4 bits and Sun raster at 1 bit, which GraphicsMagick writes
 // only for black-and-white pictures.
 int pcxSave(const KitBitmap& bmp, QIODevice& out);

@@ -11,6 +11,7 @@ bool nativeLoads(const uint8_t* data, size_t size, const Sniff& sniff)
     switch (sniff.info.format) {
     case Png:
     case Jpeg:
+    case Gif:
         return true;
     case Tiff:
         return tiffLoads(data, size);
@@ -28,6 +29,7 @@ int nativeLoad(const uint8_t* data, size_t size, const Sniff& sniff, const LoadR
     case Jpeg: return jpegLoad(data, size, sniff, rect, out);
     case Tiff: return tiffLoad(data, size, sniff, rect, out);
     case Bmp: return bmpLoad(data, size, sniff, rect, out);
+    case Gif: return gifLoad(data, size, sniff, rect, out);
     default: return ErrorFormat;
     }
 }
@@ -42,6 +44,8 @@ bool nativeSaves(int format, int bpp)
     case Jpeg411:
     case Jpeg422:
         return true;
+    case Gif:
+        return bpp <= 8;
     case Pcx:
         return bpp == 1 || bpp == 4;
     case SunRaster:
@@ -60,6 +64,7 @@ int nativeSave(const KitBitmap& bmp, int format, int bpp, int quality, QIODevice
     case Jpeg:
     case Jpeg411:
     case Jpeg422: return jpegSave(bmp, format, quality, out);
+    case Gif: return gifSave(bmp, out);
     case Pcx: return pcxSave(bmp, out);
     case SunRaster: return sunSave(bmp, out);
     default: return ErrorFormat;

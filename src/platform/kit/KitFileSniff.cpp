@@ -183,13 +183,16 @@ int sniffGif(const Bytes& b, Sniff& s)
     const uint32_t flags = b.u8(10);
     const int bits = (flags & 0x80) ? int(flags & 7) + 1 : 8;
     int64_t w = b.le16(6), h = b.le16(8);
+    int tableBits = bits;
     const size_t frame = gifFirstFrame(b);
-    if (frame) {
-        w = std::max<int64_t>(w, int64_t(b.le16(frame + 1)) + b.le16(frame + 5));
-        h = std::max<int64_t>(h, int64_t(b.le16(frame + 3)) + b.le16(frame + 7));
+    if (frame) {  // the picture is the first frame, at its own size
+        w = b.le16(frame + 5);
+        h = b.le16(frame + 7);
+        if (b.u8(frame + 9) & 0x80)
+            tableBits = int(b.u8(frame + 9) & 7) + 1;
     }
-    setHeader(s, Gif, w, h, bits, PixelKind::Palette);
-    s.info.colors = 1 << bits;
+    setHeader(s, Gif, w, h, tableBits, PixelKind::Palette);
+    s.info.colors = 1 << tableBits;
     // Codes start at three bits (two-bit minimum code size plus one).
     s.pixelsBacked = lzwOutput(frame ? b.size - frame : 0, 3);
     return b.has(0, 13) ? backed(s) : ErrorFile;
