@@ -48,15 +48,26 @@ const Case Cases[] = {
     { "png8", kit::Png, 8, 4000, 0 },
     { "jpeg24", kit::Jpeg, 24, 8000, 66 },  // quality 75, as gm writes by default
     { "gif8", kit::Gif, 8, 4000, 0 },
+    { "tga24", kit::Tga, 24, 4000, 0 },
+    { "pcx8", kit::Pcx, 8, 4000, 0 },
+    { "sun8", kit::SunRaster, 8, 4000, 0 },
 };
 
 QString folder;
 
 std::string pathFor(const Case& c, const char* what)
 {
-    const char* extension = c.format == kit::Tiff ? "tif" : c.format == kit::Bmp ? "bmp" : c.format == kit::Png ? "png"
-        : c.format == kit::Jpeg                                                                 ? "jpg"
-                                                                                                : "gif";
+    const char* extension = "gif";
+    switch (c.format) {
+    case kit::Tiff: extension = "tif"; break;
+    case kit::Bmp: extension = "bmp"; break;
+    case kit::Png: extension = "png"; break;
+    case kit::Jpeg: extension = "jpg"; break;
+    case kit::Tga: extension = "tga"; break;
+    case kit::Pcx: extension = "pcx"; break;
+    case kit::SunRaster: extension = "ras"; break;
+    default: break;
+    }
     return (folder + "/" + c.name + "-" + what + "." + extension).toStdString();
 }
 

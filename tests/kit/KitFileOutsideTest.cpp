@@ -167,6 +167,36 @@ TEST_F(KitOutsideFiles, paletteFilesLoadAsTheirIndicesWhateverElseTheyCarry)
     }
 }
 
+// ---- other programs' Targa, Sun raster and PCX ------------------------------------------
+
+TEST_F(KitOutsideFiles, runLengthAndPlanarFilesShowWhatTheirWriterDrew)
+{
+    KitBitmap reference;
+    ASSERT_EQ(LoadFile(lumora::test::dataFile("kit/small-reference.png"), reference, 24, nullptr), Success);
+    const struct {
+        const char* name;
+        int depth;  // as loaded at the stored depth
+    } files[] = {
+        { "kit/small-rle.tga", 24 },      // run-length packets, rows bottom up
+        { "kit/small-rle.ras", 8 },       // run-length bytes, colour map
+        { "kit/small-planes.pcx", 4 },    // three planes of one bit
+        { "kit/small-24.pcx", 24 },       // three planes of eight bits
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        KitBitmap bmp;
+        ASSERT_EQ(LoadFile(lumora::test::dataFile(f.name), bmp, 0, nullptr), Success);
+        EXPECT_EQ(bmp.bitsPerPixel, f.depth);
+        ASSERT_EQ(bmp.width, 7);
+        ASSERT_EQ(bmp.height, 5);
+        for (int32_t y = 0; y < 5; ++y)
+            for (int32_t x = 0; x < 7; ++x) {
+                SCOPED_TRACE(testing::Message() << x << "," << y);
+                expectNear(colourAt(bmp, x, y), colourAt(reference, x, y), 0);
+            }
+    }
+}
+
 // ---- 16-bit channels ------------------------------------------------------------------
 
 TEST_F(KitOutsideFiles, sixteenBitPixelsSpanTheWholeColourRange)

@@ -122,10 +122,17 @@ int bmpSave(const KitBitmap& bmp, int bpp, QIODevice& out);
 int gifLoad(const uint8_t* data, size_t size, const Sniff& sniff, const LoadRect& rect, KitBitmap& out);
 // Palette bitmaps only.
 int gifSave(const KitBitmap& bmp, QIODevice& out);
-// PCX at 1 and 4 bits and Sun raster at 1 bit, which GraphicsMagick writes
-// only for black-and-white pictures.
-int pcxSave(const KitBitmap& bmp, QIODevice& out);
-int sunSave(const KitBitmap& bmp, QIODevice& out);
+// Targa, Sun raster and PCX in their common layouts (others go to
+// GraphicsMagick); written at every depth the format holds.
+bool tgaLoads(const uint8_t* data, size_t size);
+int tgaLoad(const uint8_t* data, size_t size, const Sniff& sniff, const LoadRect& rect, KitBitmap& out);
+int tgaSave(const KitBitmap& bmp, int bpp, QIODevice& out);
+bool sunLoads(const uint8_t* data, size_t size);
+int sunLoad(const uint8_t* data, size_t size, const Sniff& sniff, const LoadRect& rect, KitBitmap& out);
+int sunSave(const KitBitmap& bmp, int bpp, QIODevice& out);
+bool pcxLoads(const uint8_t* data, size_t size);
+int pcxLoad(const uint8_t* data, size_t size, const Sniff& sniff, const LoadRect& rect, KitBitmap& out);
+int pcxSave(const KitBitmap& bmp, int bpp, QIODevice& out);
 
 // The rectangle of a loaded bitmap (any depth) as a new bitmap.
 int cropBitmap(const KitBitmap& src, const LoadRect& rect, KitBitmap& out);

@@ -131,9 +131,6 @@ const char* writerName(int format)
 {
     switch (format) {
     case Gif: return "GIF";
-    case Pcx: return "PCX";
-    case Tga: return "TGA";
-    case SunRaster: return "SUN";
     case Pict: return "PICT";
     case Eps: return "EPS";
     default: return nullptr;

@@ -17,6 +17,12 @@ bool nativeLoads(const uint8_t* data, size_t size, const Sniff& sniff)
         return tiffLoads(data, size);
     case Bmp:
         return bmpLoads(data, size);
+    case Tga:
+        return tgaLoads(data, size);
+    case SunRaster:
+        return sunLoads(data, size);
+    case Pcx:
+        return pcxLoads(data, size);
     default:
         return false;
     }
@@ -30,6 +36,9 @@ int nativeLoad(const uint8_t* data, size_t size, const Sniff& sniff, const LoadR
     case Tiff: return tiffLoad(data, size, sniff, rect, out);
     case Bmp: return bmpLoad(data, size, sniff, rect, out);
     case Gif: return gifLoad(data, size, sniff, rect, out);
+    case Tga: return tgaLoad(data, size, sniff, rect, out);
+    case SunRaster: return sunLoad(data, size, sniff, rect, out);
+    case Pcx: return pcxLoad(data, size, sniff, rect, out);
     default: return ErrorFormat;
     }
 }
@@ -45,11 +54,11 @@ bool nativeSaves(int format, int bpp)
     case Jpeg422:
         return true;
     case Gif:
-        return bpp <= 8;
-    case Pcx:
-        return bpp == 1 || bpp == 4;
+        return bpp <= 8;  // colours are reduced to a palette by GraphicsMagick
+    case Tga:
     case SunRaster:
-        return bpp == 1;
+    case Pcx:
+        return true;
     default:
         return false;
     }
@@ -65,8 +74,9 @@ int nativeSave(const KitBitmap& bmp, int format, int bpp, int quality, QIODevice
     case Jpeg411:
     case Jpeg422: return jpegSave(bmp, format, quality, out);
     case Gif: return gifSave(bmp, out);
-    case Pcx: return pcxSave(bmp, out);
-    case SunRaster: return sunSave(bmp, out);
+    case Tga: return tgaSave(bmp, bpp, out);
+    case Pcx: return pcxSave(bmp, bpp, out);
+    case SunRaster: return sunSave(bmp, bpp, out);
     default: return ErrorFormat;
     }
 }
