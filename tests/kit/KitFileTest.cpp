@@ -332,7 +332,7 @@ TEST_F(KitFileTest, askedDepthsGiveColoursOrRefuse)
 TEST_F(KitFileTest, tileEqualsTheSameRectangleOfAFullLoad)
 {
     for (int bpp : { 1, 4, 8, 24 }) {
-        for (int format : { Bmp, Png, Psd }) {
+        for (int format : { Bmp, Png, Psd, Tiff, Gif, Tga, Pcx, SunRaster, Jpeg }) {
             if (format == Psd && bpp == 4)
                 continue;
             SCOPED_TRACE(testing::Message() << "format " << format << " bpp " << bpp);
@@ -343,7 +343,7 @@ TEST_F(KitFileTest, tileEqualsTheSameRectangleOfAFullLoad)
             ASSERT_EQ(LoadFileTile(file("tile.img"), tile, 5, 3, 19, 11), Success);
             ASSERT_EQ(detail::cropBitmap(whole, detail::LoadRect { 5, 3, 19, 11 }, expected), Success);
             expectSamePixels(expected, tile);
-            if (bpp <= 8)
+            if (whole.bitsPerPixel <= 8)
                 expectSamePalette(whole, tile);
         }
     }

@@ -36,7 +36,7 @@ struct Channel {
         shift = std::countr_zero(mask);
         const uint32_t top = mask >> shift;
         // A mask with holes counts as its whole span.
-        const uint32_t span = top == 0xFFFFFFFFu ? 0xFFFFFFFFu : (uint32_t(1) << std::bit_width(top)) - 1;
+        const uint32_t span = uint32_t((uint64_t(1) << std::bit_width(top)) - 1);
         const uint32_t entries = std::min<uint32_t>(span, 0xFFFF) + 1;
         levels.resize(entries);
         for (uint32_t v = 0; v < entries; ++v)
