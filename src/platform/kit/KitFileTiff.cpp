@@ -337,7 +337,11 @@ private:
         TIFFGetField(tif_, TIFFTAG_TILELENGTH, &tileHeight);
         const size_t tileRow = size_t(TIFFTileRowSize64(tif_));
         const size_t tileBytes = size_t(TIFFTileSize64(tif_));
-        if (tileWidth == 0 || tileHeight == 0 || tileRow == 0 || tileBytes < tileRow * tileHeight)
+        // Tiles a little larger than the picture are allowed; a tile size
+        // from a hostile header must not become a huge buffer.
+        const auto fits = [](uint32_t tile, uint32_t side) { return uint64_t(tile) <= 2 * uint64_t(std::max(side, 16u)); };
+        if (tileWidth == 0 || tileHeight == 0 || tileRow == 0 || tileBytes < tileRow * tileHeight
+            || !fits(tileWidth, f_.width) || !fits(tileHeight, f_.height))
             return ErrorFormat;
         band_.resize(size_t(tileHeight) * scanline_);
         tile_.resize(tileBytes);
