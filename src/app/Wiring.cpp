@@ -3,6 +3,7 @@
 #include "colour/controls/DIB256Palette.h"
 #include "foundation/Tablet.h"
 #include "palette/PaletteForm.h"
+#include "pens/PenDocumentLink.h"
 #include "pens/PenManager.h"
 #include "tools/LumActionManager.h"
 #include "viewer/FrameTools.h"
@@ -49,6 +50,10 @@ QWidget* makePenWindow(TMainForm& frame)
 {
     auto* pen = new TPenManagerForm(&frame, Tablet);
     placeAtRight(*pen, frame, 60);
+    // The canvas strokes with this window's pen; the window works on the
+    // active design. The link goes with the window.
+    LinkPenWindowAndDocuments(pen);
+    QObject::connect(pen, &QObject::destroyed, [] { UnlinkPenWindowAndDocuments(); });
     return pen;
 }
 
@@ -63,12 +68,6 @@ QWidget* makePaletteWindow(TMainForm& frame)
     return palette;
 }
 
-void showPalette(TPalette* palette)
-{
-    if (PaletteForm && PaletteForm->DIB256Palette)
-        PaletteForm->DIB256Palette->SetPalette(palette);
-}
-
 } // namespace
 
 void WireProgram()
@@ -79,7 +78,6 @@ void WireProgram()
     };
     FrameTools.PenManagerForm = makePenWindow;
     FrameTools.PaletteForm = makePaletteWindow;
-    FrameTools.ShowPalette = showPalette;
     FrameTools.ClearColourSpread = [] {
         if (!PenManagerForm)
             return;

@@ -126,7 +126,7 @@ TEST_F(ProgramTest, FreshAccountStartsTheFrameWithItsMenusAndToolWindows)
         menus << action->text();
     EXPECT_EQ(menus, QStringList({ "&File", "&Window", "&Help" }));
     ASSERT_NE(PenManagerForm, nullptr);
-    EXPECT_EQ(frame->PenManagerWindow.data(), PenManagerForm);
+    EXPECT_EQ(frame->ToolWindows.PenManager.data(), PenManagerForm);
     EXPECT_TRUE(PenManagerForm->isVisible());
     EXPECT_FALSE(PenManagerForm->isEnabled());  // no design yet
     ASSERT_NE(PaletteForm, nullptr);
