@@ -30,6 +30,10 @@ public:
     // Set while the selection tool runs.
     uint8_t SelectionToolRunning = 0;
 
+    // Stand-ins for members the frame's own work brings.
+    QWidget* FocusSink = nullptr;
+    void UpdateMenuItems(QObject* = nullptr) {}
+
 private:
     void FormCreate();
     void DeleteTemporaryFiles();

@@ -197,3 +197,18 @@ void RefreshImageAndPalette()
 {
     RefreshImageViews();
 }
+
+void TMainImageForm::SetZoom(int zoomIn, int zoomOut)
+{
+    if (iMainImage && (zoomIn != iMainImage->ZoomIn || zoomOut != iMainImage->ZoomOut)) {
+        iMainImage->ZoomChanged = true;
+        iMainImage->SetZoom(zoomIn, zoomOut);
+    }
+}
+
+uint32_t TMainImageForm::BackgroundColorFor(int bitsPerPixel) const
+{
+    if (bitsPerPixel == 8)
+        return kit::paletteIndexColor(1);
+    return Palette ? Palette->GetColorRef(1) : 0xFFFFFF;
+}

@@ -6,6 +6,8 @@
 #pragma once
 
 #include "foundation/CanvasSize.h"
+#include "imaging/UnionBitmap.h"
+#include "platform/kit/KitBitmap.h"
 #include "imaging/DocumentHost.h"
 #include "imaging/TileRect.h"
 
@@ -14,6 +16,8 @@
 #include <cstdint>
 #include <memory>
 
+class QLabel;
+class QTimer;
 class QToolButton;
 class TPalette;
 class TUndo;
@@ -88,6 +92,26 @@ public:
     // replacing it.
     bool SelectionAddMode = false;
     QToolButton* sbAutoRepView = nullptr;
+
+    // Stand-ins for members the document window's own work brings.
+    int32_t NextLayerNo = 1;
+    bool VectorMode = false;
+    uint8_t UnitType = 0;
+    QToolButton* sbSnapGrid = nullptr;
+    QLabel* TempLabel = nullptr;
+    QTimer* tmVectorMoveDraw = nullptr;
+    bool QuickDraw = false;
+    std::unique_ptr<TUnionBitmap> FloatImage;
+    std::unique_ptr<TUnionBitmap> FloatMask;
+    void SetZoom(int zoomIn, int zoomOut);
+    void BeforeZoomChange() {}
+    void RefreshTextEditBox() {}
+    void DrawOverlap() {}
+    void DrawOverlapMasked() {}
+    void UpdatePenManager() {}
+    void DrawRepeat(bool, bool, bool) {}
+    void CloseToolAndRefreshBackGround() { RefreshBackGround(); }
+    uint32_t BackgroundColorFor(int bitsPerPixel) const;
 };
 
 // The active document window, or none.
