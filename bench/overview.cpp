@@ -21,8 +21,8 @@ namespace {
 
 constexpr int32_t Side = 20000;
 // The overview fits the overview window's picture, 92 x 129 usable pixels:
-// 20000 / 218 = 91.
-constexpr int FitOut = 218;
+// 20000 / 216 = 92.
+constexpr int FitOut = 216;
 constexpr int32_t Filled = 6000;  // the part of each layer holding pixels
 
 std::array<RGBQUAD, 256> palette()
