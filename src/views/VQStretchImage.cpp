@@ -1,6 +1,7 @@
 #include "views/VQStretchImage.h"
 
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
@@ -47,6 +48,9 @@ HDC VQStretchImage::GetCanvas()
 
 void VQStretchImage::ShowCanvas(const QRect& area)
 {
+    // Drawn during a paint: that paint shows it.
+    if (painting_)
+        return;
     const QRect shown = area.isEmpty() ? rect() : area.intersected(rect());
     directOnly_ += shown;
     update(shown);
@@ -90,6 +94,7 @@ void VQStretchImage::Paint()
     if (width() <= 0 || height() <= 0)
         return;
     HDC dc = GetCanvas();
+    const QScopedValueRollback<bool> painting(painting_, true);
     if (OnPaintImage) {
         OnPaintImage(dc, int(ZoomIn), int(ZoomOut));
         if (OnPaintEnd)

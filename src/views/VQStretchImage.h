@@ -80,4 +80,5 @@ private:
     std::unique_ptr<gdi::DeviceContext> canvas_;
     QRegion directOnly_;  // areas shown as drawn, without a Paint
     bool invalidated_ = false;
+    bool painting_ = false;
 };
