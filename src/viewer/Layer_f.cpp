@@ -597,13 +597,13 @@ bool TLayerForm::DeleteLayerDragOver(QObject* sender, QObject* source) const
 void TLayerForm::CopyLayerDragDrop()
 {
     if (workingView())
-        sbCopy->click();
+        sbCopyClick();
 }
 
 void TLayerForm::DeleteLayerDragDrop()
 {
     if (workingView())
-        sbDelete->click();
+        sbDeleteClick();
 }
 
 void TLayerForm::LayerGridDragDrop(int x, int y)
