@@ -69,10 +69,8 @@ TFullViewForm::TFullViewForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::Win
 TFullViewForm::~TFullViewForm()
 {
     ClearFloatingImage();
-    if (view_) {
-        view_->OnFullViewRectPaint = nullptr;
-        view_ = nullptr;
-    }
+    if (rectPaintView_)
+        rectPaintView_->OnFullViewRectPaint = nullptr;
     if (FullViewForm == this)
         FullViewForm = nullptr;
 }
@@ -236,18 +234,21 @@ void TFullViewForm::ApplyFont()
 
 void TFullViewForm::installPicture(VQLayerImage* view)
 {
-    Image->OnPaintImage = [view](HDC dc, int, int) {
+    Image->OnPaintImage = [view = QPointer<VQLayerImage>(view)](HDC dc, int, int) {
         // What the overview does not cover shows the window's face, never
         // an old picture.
         gdi::FillSolidRect(*dc, QRect(0, 0, dc->width(), dc->height()), 0xC0C0C0);
-        view->FullViewPaint(dc, 0, 0);
+        if (view)
+            view->FullViewPaint(dc, 0, 0);
     };
 }
 
 void TFullViewForm::attach(VQLayerImage* view)
 {
-    if (view_ && view_ != view)
-        view_->OnFullViewRectPaint = nullptr;
+    if (rectPaintView_ && rectPaintView_ != view) {
+        rectPaintView_->OnFullViewRectPaint = nullptr;
+        rectPaintView_ = nullptr;
+    }
     view_ = view;
     if (view) {
         installPicture(view);
@@ -259,6 +260,11 @@ void TFullViewForm::attach(VQLayerImage* view)
         ViewRectShown = false;
     }
     Image->Invalidate();
+}
+
+VQLayerImage* TFullViewForm::AttachedView() const
+{
+    return view_;
 }
 
 void TFullViewForm::SetImage(VQLayerImage* view)

@@ -24,6 +24,7 @@
 #include "imaging/TileRect.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -95,7 +96,7 @@ public:
     void SetImage(VQLayerImage* view);
     // The same, keeping the measuring state.
     void ChangeImage(VQLayerImage* view);
-    VQLayerImage* AttachedView() const { return view_; }
+    VQLayerImage* AttachedView() const;
     void ApplyFont();
     void FormPaint();
     void FormResize();
@@ -227,7 +228,10 @@ private:
     void overlapChanged(int percent);
     void playGridMovie();
 
-    VQLayerImage* view_ = nullptr;  // the attached view
+    // The attached view, and the view whose OnFullViewRectPaint is ours;
+    // both forget a view that goes.
+    QPointer<VQLayerImage> view_;
+    QPointer<VQLayerImage> rectPaintView_;
 };
 
 // The overview window while it exists.

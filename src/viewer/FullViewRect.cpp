@@ -240,8 +240,11 @@ void TFullViewForm::ImagePaintEnd()
 {
     XorViewRect(ViewRect);
     ViewRectShown = true;
-    if (MainImageForm && MainImageForm->iMainImage)
-        MainImageForm->iMainImage->OnFullViewRectPaint = [this](HDC dc, int px, int py, int vw, int vh) {
-            FullViewRectPaint(dc, px, py, vw, vh);
-        };
+    if (!MainImageForm || !MainImageForm->iMainImage)
+        return;
+    VQLayerImage* view = MainImageForm->iMainImage;
+    if (rectPaintView_ && rectPaintView_ != view)
+        rectPaintView_->OnFullViewRectPaint = nullptr;
+    rectPaintView_ = view;
+    view->OnFullViewRectPaint = [this](HDC dc, int px, int py, int vw, int vh) { FullViewRectPaint(dc, px, py, vw, vh); };
 }

@@ -140,8 +140,8 @@ TLayerForm::TLayerForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowSta
 
 TLayerForm::~TLayerForm()
 {
-    if (MainImageForm && MainImageForm->iMainImage)
-        MainImageForm->iMainImage->OnLayerGridRectPaint = nullptr;
+    if (rectPaintView_)
+        rectPaintView_->OnLayerGridRectPaint = nullptr;
     if (LayerForm == this)
         LayerForm = nullptr;
 }
@@ -373,6 +373,9 @@ void TLayerForm::LayerGridDrawCell(QPainter& painter, int column, int row, const
     if (!MainImageForm || !MainImageForm->iMainImage)
         return;
     VQLayerImage& view = *MainImageForm->iMainImage;
+    if (rectPaintView_ && rectPaintView_ != &view)
+        rectPaintView_->OnLayerGridRectPaint = nullptr;
+    rectPaintView_ = &view;
     view.OnLayerGridRectPaint = [this](HDC dc, int px, int py, int vw, int vh) {
         LayerGridRectPaint(dc, px, py, vw, vh);
     };

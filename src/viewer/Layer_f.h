@@ -23,6 +23,7 @@
 #include "imaging/LumoraBitmap.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <cstdint>
@@ -176,6 +177,7 @@ private:
     uint32_t seenBackground_ = 0;
     bool backgroundSeen_ = false;
     const VQLayer* previewOf_ = nullptr;
+    QPointer<VQLayerImage> rectPaintView_;  // the view whose OnLayerGridRectPaint is ours
     uint64_t previewSerial_ = 0;
 };
 
