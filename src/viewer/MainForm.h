@@ -43,6 +43,7 @@ public:
     TStatusBar* StatusBar = nullptr;  // none until the frame makes it
     TFileHistory* FileHistory = nullptr;  // none until the frame makes it
     uint8_t SaveMode = 2;  // storage mode of every design save
+    QWidget* FocusSink = nullptr;  // takes the focus so that keys reach the canvas; none until the frame makes it
 
 private:
     void FormCreate();

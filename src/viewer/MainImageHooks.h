@@ -26,6 +26,7 @@ public:
     virtual bool CloseActiveTool(bool flag) { return true; }
     virtual void EnableBaseToolButtons() {}
     virtual void UpdateToolButtonsForLayer() {}
+    virtual void UpdateToolButtons() {}
     virtual void DisableToolButtons() {}
     virtual void Open3DMappingTool() {}
     virtual void MaskChanged(QObject* sender) {}
