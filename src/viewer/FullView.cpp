@@ -5,6 +5,7 @@
 #include "foundation/Tnumedit.h"
 #include "platform/IniFile.h"
 #include "viewer/MainImage.h"
+#include "viewer/MainImageHooks.h"
 #include "viewer/ToolGlyphs.h"
 #include "views/VQLayerImage.h"
 #include "views/VQStretchImage.h"
@@ -45,6 +46,36 @@ QAction* makeItem(QMenu* menu, const char* name, int tag)
     return item;
 }
 
+// The document windows' calls, passed on to the window.
+class OverviewLink : public TOverviewHook {
+public:
+    explicit OverviewLink(TFullViewForm& form) : form_(form) {}
+    void SetImage(VQLayerImage* view) override { form_.SetImage(view); }
+    void GetFitZoom(int width, int height, int& zoomIn, int& zoomOut) override
+    {
+        TFullViewForm::FitZoomFor(width, height, form_.Panel->width() - 8, form_.Panel->height() - 8, zoomIn, zoomOut);
+    }
+    void CanvasResized() override { form_.CanvasResized(); }
+    int FloatingShowMode() override { return form_.FloatingShowMode; }
+    void HideMeasureLabel() override { form_.HideMeasureLabel(); }
+    void SyncZoom() override { form_.SyncZoom(); }
+    void SetViewLeft(int x) override { form_.SetViewLeft(x); }
+    void SetViewTop(int y) override { form_.SetViewTop(y); }
+    void UnitChanged() override { form_.UnitChanged(); }
+    // Nothing enables them again but choosing the overlap mode; the zoom bar
+    // comes back with the scroll bars.
+    void EnableViewControls(bool enabled) override
+    {
+        form_.TrackBar->setEnabled(enabled);
+        if (!enabled)
+            form_.tbOverlap->setEnabled(false);
+    }
+    void Disable() override { form_.setEnabled(false); }
+
+private:
+    TFullViewForm& form_;
+};
+
 } // namespace
 
 TFullViewForm::TFullViewForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint)
@@ -64,10 +95,14 @@ TFullViewForm::TFullViewForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::Win
     LinesPerSection = status.ReadInteger(grid, QStringLiteral("LinesPerSection"), 0);
     SectionColor = uint32_t(status.ReadInteger(grid, QStringLiteral("SectionColor"), 0));
     FullViewForm = this;
+    link_ = std::make_unique<OverviewLink>(*this);
+    OverviewHook = link_.get();
 }
 
 TFullViewForm::~TFullViewForm()
 {
+    if (OverviewHook == link_.get())
+        OverviewHook = nullptr;
     ClearFloatingImage();
     if (rectPaintView_)
         rectPaintView_->OnFullViewRectPaint = nullptr;

@@ -29,6 +29,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QFrame;
@@ -37,6 +38,7 @@ class QMenu;
 class QSlider;
 class QToolButton;
 class TNumEdit;
+class TOverviewHook;
 class VQLayerImage;
 class VQStretchImage;
 
@@ -232,6 +234,8 @@ private:
     // both forget a view that goes.
     QPointer<VQLayerImage> view_;
     QPointer<VQLayerImage> rectPaintView_;
+    // How the document windows reach this window (OverviewHook).
+    std::unique_ptr<TOverviewHook> link_;
 };
 
 // The overview window while it exists.

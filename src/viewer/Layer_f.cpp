@@ -4,6 +4,7 @@
 #include "foundation/ProgramFont.h"
 #include "imaging/VQLayer.h"
 #include "viewer/MainImage.h"
+#include "viewer/MainImageHooks.h"
 #include "viewer/ToolGlyphs.h"
 #include "views/VQLayerImage.h"
 
@@ -64,6 +65,18 @@ void drawCentred(QPainter& painter, const QRect& cell, const QString& text, cons
     painter.setPen(colour);
     painter.drawText(QPoint(x, y + metrics.ascent()), text);
 }
+
+// The document windows' calls, passed on to the window.
+class LayerWindowLink : public TLayerWindowHook {
+public:
+    explicit LayerWindowLink(TLayerForm& form) : form_(form) {}
+    void UpdateLayerList() override { form_.UpdateLayerList(); }
+    void Hide() override { form_.hide(); }
+    void Disable() override { form_.setEnabled(false); }
+
+private:
+    TLayerForm& form_;
+};
 
 } // namespace
 
@@ -136,10 +149,14 @@ TLayerForm::TLayerForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowSta
     ApplyFont();
     resize(FormWidth, FitHeightFor(1) - SmallCaptionHeight);
     LayerForm = this;
+    link_ = std::make_unique<LayerWindowLink>(*this);
+    LayerWindowHook = link_.get();
 }
 
 TLayerForm::~TLayerForm()
 {
+    if (LayerWindowHook == link_.get())
+        LayerWindowHook = nullptr;
     if (rectPaintView_)
         rectPaintView_->OnLayerGridRectPaint = nullptr;
     if (LayerForm == this)

@@ -36,6 +36,7 @@ class QMenu;
 class QPainter;
 class QTableWidget;
 class QToolButton;
+class TLayerWindowHook;
 class TSarvikBitmap;
 class VQLayer;
 class VQLayerImage;
@@ -178,6 +179,8 @@ private:
     bool backgroundSeen_ = false;
     const VQLayer* previewOf_ = nullptr;
     QPointer<VQLayerImage> rectPaintView_;  // the view whose OnLayerGridRectPaint is ours
+    // How the document windows reach this window (LayerWindowHook).
+    std::unique_ptr<TLayerWindowHook> link_;
     uint64_t previewSerial_ = 0;
 };
 

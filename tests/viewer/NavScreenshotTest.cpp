@@ -49,8 +49,9 @@ TEST_F(NavScreenshotTest, OverviewAndLayerWindowsShowTheViewRectangleAndThumbnai
     // Every layer's preview, as reading a design makes them.
     for (auto& layer : view.Layers)
         layer->MakeThumbnail(view.RGBPalette.data(), true);
+    document.form->resize(520, 420);
+    document.form->show();
     view.SetZoom(1, 1);
-    view.show();
     view.SetPosition(660, 300);
 
     TFullViewForm overview;
@@ -65,18 +66,18 @@ TEST_F(NavScreenshotTest, OverviewAndLayerWindowsShowTheViewRectangleAndThumbnai
 
     const QImage overviewShot = overview.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage layerShot = layers.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage viewShot = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage viewShot = document.form->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
     // The overview: the panel's 92 x 129 takes 1200 x 900 at 1/13: 92 x 69.
-    // The view (400 x 300) looks at (660, 300): its rectangle starts at
-    // (50, 23) and is 30 x 23.
+    // The view looks from (660, 300): its rectangle starts at (50, 23).
     ASSERT_EQ(overview.FitFactor, 13);
+    ASSERT_GT(view.width(), 100);
     const QPoint origin = overview.Image->mapTo(&overview, QPoint(0, 0));
     const TileRect r = overview.ViewRect;
-    EXPECT_EQ(r.left, 50);
-    EXPECT_EQ(r.top, 23);
-    EXPECT_EQ(r.width(), 30);
-    EXPECT_EQ(r.height(), 23);
+    EXPECT_EQ(r.left, view.PositionX / 13);
+    EXPECT_EQ(r.top, view.PositionY / 13);
+    EXPECT_EQ(r.width(), view.width() / 13);
+    EXPECT_EQ(r.height(), view.height() / 13);
     const QImage& bitmap = *overview.Image->GetCanvas()->image();
     int inverted = 0, border = 0;
     for (int x = r.left; x < r.right; ++x)
