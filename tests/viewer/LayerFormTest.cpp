@@ -175,6 +175,29 @@ TEST_F(LayerFormTest, InsertGoesBelowTheCurrentLayerButNeverBelowTheBottom)
     EXPECT_TRUE(document.form->Modified);
 }
 
+TEST_F(LayerFormTest, ALayerThatCannotBeAddedLeavesRowsAndRepeatLayerAsTheyWere)
+{
+    // The view holds at most 99 layers.
+    Document document(8, 8, 8, VQLayerImage::MaxLayers);
+    open(document);
+    document.view->SetIndex(5);
+    document.form->CurrentLayer = 6;
+    document.form->RepeatLayer = 9;
+    const int rows = window->RowCount();
+    answerName("New Layer", "Layer 1", "One more");
+    window->sbNewClick();
+    answerName("Insert Layer", "Layer 2", "One below");
+    window->sbInsertClick();
+    EXPECT_EQ(document.view->LayerCount(), VQLayerImage::MaxLayers);
+    EXPECT_EQ(document.form->CurrentLayer, 6);
+    EXPECT_EQ(document.form->RepeatLayer, 9);
+    EXPECT_EQ(window->RowCount(), rows);
+    EXPECT_FALSE(document.form->Modified);
+    ASSERT_EQ(messages.size(), 2u);
+    for (const TMessageRequest& m : messages)
+        EXPECT_EQ(m.Text, GetMessageText(ErrNoMemory));
+}
+
 TEST_F(LayerFormTest, CopyOffersItsCaptionAsTheName)
 {
     Document document(64, 48, 8, 2);
