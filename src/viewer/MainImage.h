@@ -271,6 +271,17 @@ public:
     // The mirror-axis buttons' states: 0 off, 1 on, 2 the other axis is on.
     static int ButtonTag(const QToolButton* button);
 
+    // ---- overlap blending (MainImageFloat.cpp) -------------------------------------------
+    // The blend table of one pass, zeroed; false when memory is short.
+    bool CreateOverlapTable();
+    void FreeOverlapTable();
+    // The colour of c1 (below) overlapped by c2 (above) at the overview's
+    // overlap level: a palette index on 8 bits, made as a new entry after the
+    // use colour when the pair is new; 255 when no entry is left. A colour
+    // 0x00BBGGRR on 24 bits.
+    uint32_t GetOverlapColor(uint32_t c1, uint32_t c2);
+    static constexpr int OverlapTableSide = 252;
+
     // The reproportion tool reads it: the cross line button is down.
     bool CrossLineMode = false;
 

@@ -101,6 +101,8 @@ public:
     virtual void GetFitZoom(int width, int height, int& zoomIn, int& zoomOut);
     virtual void CanvasResized() {}
     virtual int FloatingShowMode() { return 0; }
+    // The overlap level of the floating piece, 0 (the design) .. 63 (the piece).
+    virtual int OverlapValue() { return 0; }
     virtual void HideMeasureLabel() {}
     virtual void SyncZoom() {}
     // The view rectangle follows the canvas's position.
