@@ -31,6 +31,7 @@ protected:
         WindowFixture::TearDown();
         VectorHook = nullptr;
     }
+    TestVector vector;  // outlives the window, which calls it when freed
     static QImage pattern()
     {
         QImage image(120, 120, QImage::Format_RGB32);
@@ -272,7 +273,6 @@ TEST_F(MainImageTrackersTest, GuidesAreDrawnAtTheirZoomedPlaces)
 TEST_F(MainImageTrackersTest, MirrorAxisButtonsStateMachine)
 {
     makeWindow(100, 100);
-    TestVector vector;
     VectorHook = &vector;
     auto tags = [this] {
         return std::array<int, 3> { TMainImageForm::ButtonTag(form->sbVertical),
