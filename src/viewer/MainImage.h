@@ -281,6 +281,12 @@ public:
     // 0x00BBGGRR on 24 bits.
     uint32_t GetOverlapColor(uint32_t c1, uint32_t c2);
     static constexpr int OverlapTableSide = 252;
+    // Re-blends FloatImage over FloatRect into the current layer from the
+    // layer as it was before its newest history step; the masked form also
+    // keeps where the layer's mask is set. Both refresh the views.
+    void DrawOverlap();
+    void DrawOverlapMasked();
+    void RedrawOverlap();
 
     // The reproportion tool reads it: the cross line button is down.
     bool CrossLineMode = false;
@@ -472,6 +478,7 @@ private:
     void resetPenEdges(int32_t first, int32_t last);
     bool openStrokeAccess();
     void closeStrokeAccess();
+    void drawOverlapPass(bool layerMasked);
     void writeColor8(int32_t x, int32_t y, int32_t length, uint32_t value, bool selectedOnly);
     class SpanAccess;
     // Canvas input (MainImageStroke.cpp).
