@@ -263,6 +263,10 @@ void TMainImageForm::buildControls()
     connect(sbCrossLine, &QToolButton::clicked, this, [this] { sbCrossLineClick(); });
     connect(sbAutoRepView, &QToolButton::clicked, this, [this] { sbAutoRepViewClick(); });
     connect(sbUnit, &QToolButton::clicked, this, [this] { sbUnitClick(); });
+    connect(sbVertical, &QToolButton::clicked, this, [this] { sbVerticalClick(); });
+    connect(sbHorizontal, &QToolButton::clicked, this, [this] { sbHorizontalClick(); });
+    connect(sbLock, &QToolButton::clicked, this, [this] { sbLockClick(); });
+    Ruler->installEventFilter(this);
 
     PopupIndex = new QMenu(this);
     PopupIndex->setObjectName(QStringLiteral("PopupIndex"));
@@ -276,6 +280,12 @@ void TMainImageForm::buildControls()
     IndexLock1 = PopupIndex->addAction(QStringLiteral("Lock"));
     IndexLock1->setObjectName(QStringLiteral("IndexLock1"));
     IndexLock1->setCheckable(true);
+    // The item's own check toggle is the handler's; undo Qt's before it runs.
+    connect(Visible1, &QAction::triggered, this, [this] {
+        Visible1->setChecked(!Visible1->isChecked());
+        Visible1Click();
+    });
+    connect(N2, &QAction::triggered, this, [this] { N2Click(); });
 
     AutoSavebackup = new QTimer(this);
     AutoSavebackup->setObjectName(QStringLiteral("AutoSavebackup"));

@@ -461,8 +461,10 @@ void axisOn(TMainImageForm& form, QToolButton* on, QToolButton* other, int mode,
 void axisClick(TMainImageForm& form, QToolButton* button, QToolButton* other, int mode)
 {
     hideLabel(form);
-    if (!Hooks::VectorEngine().ToolWindowExists())
+    if (!Hooks::VectorEngine().ToolWindowExists()) {
+        button->setChecked(TMainImageForm::ButtonTag(button) == 1);
         return;
+    }
     switch (TMainImageForm::ButtonTag(button)) {
     case 0:
         axisOn(form, button, other, mode, true);
@@ -502,6 +504,7 @@ void TMainImageForm::sbHorizontalClick()
 void TMainImageForm::sbLockClick()
 {
     hideLabel(*this);
+    // Sets the button's state itself, whatever the click toggled.
     if (ButtonTag(sbLock) == 0) {
         MirrorAxisLock = true;
         setTag(sbLock, 1);

@@ -67,7 +67,9 @@ void TMainImageForm::sbGridClick()
 void TMainImageForm::Visible1Click()
 {
     Visible1->setChecked(!Visible1->isChecked());
-    if (!Visible1->isChecked())
+    if (Visible1->isChecked())
+        iMainImage->OnPaintIndexPoint = [this](VQImage*, HDC dc) { PaintGuides(dc); };
+    else
         iMainImage->OnPaintIndexPoint = nullptr;
     iMainImage->Invalidate();
 }

@@ -240,7 +240,11 @@ TEST_F(MainImageTrackersTest, RulerStartsGuidesUpToTwentyPerDirection)
     form->RulerMouseDown(Qt::LeftButton, 100, 10);
     EXPECT_TRUE(form->GuideDragY);
 
-    // The corner toggles the guides.
+    // The corner toggles the guides; the menu item does the same.
+    form->Visible1->trigger();
+    EXPECT_FALSE(form->Visible1->isChecked());
+    form->Visible1->trigger();
+    EXPECT_TRUE(form->Visible1->isChecked());
     form->RulerMouseDown(Qt::LeftButton, 5, 5);
     EXPECT_FALSE(form->Visible1->isChecked());
     EXPECT_FALSE(view().OnPaintIndexPoint);
@@ -279,8 +283,9 @@ TEST_F(MainImageTrackersTest, MirrorAxisButtonsStateMachine)
             TMainImageForm::ButtonTag(form->sbHorizontal), TMainImageForm::ButtonTag(form->sbLock) };
     };
     vector.exists = false;
-    form->sbVerticalClick();
+    form->sbVertical->click();
     EXPECT_EQ(form->MirrorAxisMode, 0);
+    EXPECT_FALSE(form->sbVertical->isChecked());
 
     vector.exists = true;
     form->sbVerticalClick();

@@ -290,11 +290,13 @@ TEST_F(MainImageZoomTest, HidingTheRulerHidesTheGuidesAndShowingItBringsThemBack
 
     form->sbRuler->click();  // hidden
     EXPECT_FALSE(form->Visible1->isChecked());
+    EXPECT_FALSE(view().OnPaintIndexPoint);
     EXPECT_TRUE(GuidesHiddenWithRuler);
     EXPECT_FALSE(form->GuideDragX);
     EXPECT_FALSE(form->Ruler->isVisible());
     form->sbRuler->click();  // shown
     EXPECT_TRUE(form->Visible1->isChecked());
+    EXPECT_TRUE(view().OnPaintIndexPoint);
     EXPECT_TRUE(form->Ruler->isVisible());
 
     form->Visible1Click();  // guides off by hand
