@@ -13,6 +13,9 @@ public:
     explicit TPaletteForm(QWidget* parent = nullptr);
     ~TPaletteForm() override;
 
+    // The chosen colour changed: the colour gauges follow it.
+    void ChoiceColorChanged(int index);
+
     // The grid over the active document's palette; owned by the window.
     TDIB256Palette* DIB256Palette = nullptr;
 };
