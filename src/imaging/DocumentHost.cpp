@@ -17,3 +17,9 @@ void SetActiveDocumentSource(TActiveDocumentSource source)
 {
     activeDocumentSource = source;
 }
+
+void RefreshActiveDocument(bool withPalette)
+{
+    if (IDocumentHost* document = ActiveDocument())
+        document->RefreshViews(withPalette);
+}

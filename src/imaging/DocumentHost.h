@@ -51,6 +51,11 @@ public:
     // Records one history step of a kind over a rectangle and marks the
     // document modified.
     virtual bool SaveUndo(THistoryKind kind, const TileRect& rect) = 0;
+    // The same over the whole current image.
+    virtual bool SaveUndoAll(THistoryKind kind) = 0;
+    // Brings the views (and, with withPalette, the palette window) up to date
+    // after an edit.
+    virtual void RefreshViews(bool withPalette) = 0;
     // Whether the repeat view is shown; leaving it closes the preview, raises
     // its button, puts the layer images back and rebuilds the full view.
     virtual bool RepeatViewShown() const = 0;
@@ -68,6 +73,8 @@ IDocumentHost* ActiveDocument();
 // Set once at start-up by the viewer: answers which document window is active.
 using TActiveDocumentSource = IDocumentHost* (*)();
 void SetActiveDocumentSource(TActiveDocumentSource source);
+// Refreshes the active document's views (and palette window), if there is one.
+void RefreshActiveDocument(bool withPalette);
 
 // The pen's two colours, as the image history records and restores them:
 // implemented by the pen window, which sets PenColours while it exists.

@@ -2,19 +2,22 @@
 
 #include "colour/controls/DIB256Palette.h"
 
+#include <QLineEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TPaletteForm* PaletteForm = nullptr;
 
 TPaletteForm::TPaletteForm(QWidget* parent)
-    : QWidget(parent)
+    : TPaletteWindowBase(parent)
 {
     setObjectName(QStringLiteral("PaletteForm"));
-    DIB256Palette = new TDIB256Palette(this);
-    DIB256Palette->setObjectName(QStringLiteral("DIB256Palette"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(DIB256Palette);
+    layout->addWidget(rzedLibrarySearch);
+    layout->addWidget(rzedLocatePrint);
+    layout->addWidget(sbColorUndo);
 }
 
 TPaletteForm::~TPaletteForm()

@@ -1,13 +1,11 @@
-// The palette window, as far as the colour model needs it so far: the
-// palette grid of the active document. Its tools, libraries and colour undo
-// come with the palette window itself.
+// The palette window, as far as it is built so far: the palette grid of the
+// active document and what the colour-library windows use of it (see
+// TPaletteWindowBase). Its tools and pages come with the palette window itself.
 #pragma once
 
-#include <QWidget>
+#include "colour/controls/PaletteWindow.h"
 
-class TDIB256Palette;
-
-class TPaletteForm : public QWidget {
+class TPaletteForm : public TPaletteWindowBase {
     Q_OBJECT
 public:
     explicit TPaletteForm(QWidget* parent = nullptr);
@@ -15,9 +13,6 @@ public:
 
     // The chosen colour changed: the colour gauges follow it.
     void ChoiceColorChanged(int index);
-
-    // The grid over the active document's palette; owned by the window.
-    TDIB256Palette* DIB256Palette = nullptr;
 };
 
 // The palette window, none before it exists.

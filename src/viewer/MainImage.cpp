@@ -152,7 +152,7 @@ void TMainImageForm::LeaveRepeatView()
     InitFullView();
     EnableTools(true);
     if (iMainImage)
-        iMainImage->OverlayPaintHook = nullptr;
+        iMainImage->OnPaintDirectly = nullptr;
 }
 
 void TMainImageForm::LayerSelected(int index)
@@ -175,6 +175,14 @@ void pushPaletteToLayers(TMainImageForm& form)
 }
 
 } // namespace
+
+void TMainImageForm::RefreshViews(bool withPalette)
+{
+    if (withPalette)
+        RefreshImageAndPalette();
+    else
+        RefreshImageViews();
+}
 
 void RefreshImageViews()
 {

@@ -36,7 +36,8 @@ public:
     // Record one history step of a kind over a rectangle (left, top, right,
     // bottom, right and bottom excluded) / over the whole current image.
     bool SaveUndo(THistoryKind kind, const TileRect& rect) override;
-    bool SaveUndoAll(THistoryKind kind);
+    bool SaveUndoAll(THistoryKind kind) override;
+    void RefreshViews(bool withPalette) override;
     // One step back / forward through the history, then the refresh.
     // (The history itself is the field Undo, hence the names.)
     bool UndoStep();
