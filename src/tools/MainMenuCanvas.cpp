@@ -5,7 +5,6 @@
 
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
-#include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -25,14 +24,15 @@ TMainImageForm* activeCanvas()
 constexpr const char* MainMenus[] = { "FileItem", "EditItem", "CaptureItem", "ImageItem", "ViewItem", "WindowItem",
     "HelpItem" };
 
-QAction* mainAction(const char* name)
+// A menu or menu item of the main window (the palette's owner), by object name.
+QAction* mainAction(const QWidget* main, const char* name)
 {
-    if (!MainForm)
+    if (!main)
         return nullptr;
     const QString objectName = QString::fromLatin1(name);
-    if (auto* menu = MainForm->findChild<QMenu*>(objectName))
+    if (auto* menu = main->findChild<QMenu*>(objectName))
         return menu->menuAction();
-    return MainForm->findChild<QAction*>(objectName);
+    return main->findChild<QAction*>(objectName);
 }
 
 } // namespace
@@ -88,7 +88,7 @@ void TMainMenuForm::canvasExitBackGround() {}
 void TMainMenuForm::canvasDropFreeTransform()
 {
     if (TMainImageForm* canvas = activeCanvas()) {
-        canvas->iMainImage->OverlayPaintHook = nullptr;
+        canvas->iMainImage->OnPaintDirectly = nullptr;
         canvas->iMainImage->update();
     }
 }
@@ -128,20 +128,20 @@ void TMainMenuForm::setMainMenusEnabled(bool enabled)
 
 void TMainMenuForm::setMainItemEnabled(const char* name, bool enabled)
 {
-    if (QAction* action = mainAction(name))
+    if (QAction* action = mainAction(parentWidget(), name))
         action->setEnabled(enabled);
 }
 
 bool TMainMenuForm::mainItemEnabled(const char* name) const
 {
-    const QAction* action = mainAction(name);
+    const QAction* action = mainAction(parentWidget(), name);
     return !action || action->isEnabled();
 }
 
 void TMainMenuForm::focusMainWindow()
 {
-    if (MainForm)
-        MainForm->setFocus(Qt::OtherFocusReason);
+    if (QWidget* main = parentWidget())
+        main->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- placing tool windows -------------------------------------------------------------
