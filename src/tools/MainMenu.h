@@ -260,3 +260,8 @@ private:
 
 // The tool palette, made by the main window; none before and after.
 extern TMainMenuForm* MainMenuForm;
+
+class TLumActionManager;
+// Hands every fired action of the shortcut set to the tool palette, while
+// the palette exists.
+void ConnectShortcutActions(TLumActionManager& manager);

@@ -103,3 +103,11 @@ void TMainMenuForm::ExecuteShortcutAction(const TLumAction& action)
     if (FrameShortcut)
         FrameShortcut(category, caption);
 }
+
+void ConnectShortcutActions(TLumActionManager& manager)
+{
+    manager.ExecuteShortcutAction = [](TLumAction& action) {
+        if (MainMenuForm)
+            MainMenuForm->ExecuteShortcutAction(action);
+    };
+}

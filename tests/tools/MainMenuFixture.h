@@ -15,6 +15,7 @@
 #include "views/VQLayerImage.h"
 
 #include <QMainWindow>
+#include <cstdio>
 #include <QStringList>
 #include <QToolButton>
 #include <memory>
@@ -32,6 +33,8 @@ inline QtMessageHandler QuietOffscreenWindows()
             return;
         if (previous)
             previous(type, context, text);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
     });
     return previous;
 }
