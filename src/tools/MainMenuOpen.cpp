@@ -106,15 +106,41 @@ constexpr PopupCaption ToolPopupCaptions[] = {
     { tiSmooth, "ChooseColor1", 'M', 56 }, { tiSmooth, "ChooseArea1", 'M', 57 }, { tiSmooth, "Whole1", 'M', 58 },
 };
 
-// The tool help movies by button Tag, below the player's folder.
+// The tool help movies by button Tag (the movie of the tool the button
+// opens), below the player's folder.
 constexpr const char* ToolMovies[ToolButtonCount] = {
-    "dezudez/selection.scm", "dezudez/copy_move.scm", "dezudez/color_change.scm", "dezudez/clear.scm",
-    "dezudez/color_group.scm", "dezudez/repeat.scm", "dezudez/drawing.scm", "dezudez/reproportion.scm",
-    "dezudez/fill.scm", "dezudez/spread_fill.scm", "dezudez/stipple.scm", "dezudez/style.scm",
-    "dezudez/pattern_repeat.scm", nullptr, "dezudez/shadow.scm", "dezudez/after_make.scm", "dezudez/stripe.scm",
-    "dezudez/color_separate.scm", "dezudez/stitch.scm", "dezudez/text.scm", "dezudez/color_combo.scm",
-    "dezudez/smooth.scm", "dezudez/scratch.scm", "dezudez/jacquard.scm", "dezudez/file.scm",
-    "dezudez/printer.scm", "dezudez/scanner.scm", nullptr, "dezudez/undo.scm", nullptr, nullptr, nullptr,
+    "dezudez/selection.scm",  // sbWindow
+    "dezudez/copy_move.scm",  // sbMoveCopy
+    "dezudez/color_change.scm",  // sbColorChange
+    "dezudez/clear.scm",  // sbClear
+    "dezudez/color_group.scm",  // sbGrouping
+    "dezudez/repeat.scm",  // sbManualRepeat
+    "dezudez/repeat.scm",  // sbAutoRepeat
+    "dezudez/drawing.scm",  // sbDraw
+    "dezudez/fill.scm",  // sbFill
+    "dezudez/spread_fill.scm",  // sbSpreadFill
+    "dezudez/stipple.scm",  // sbStipple
+    "dezudez/style.scm",  // sbStyle
+    "dezudez/pattern_repeat.scm",  // sbPatternRepeat
+    nullptr,  // sb3D
+    "dezudez/reproportion.scm",  // sbRepro
+    "dezudez/after_make.scm",  // sbAfter
+    "dezudez/stripe.scm",  // sbStripe
+    "dezudez/color_separate.scm",  // sbSeparate
+    "dezudez/stitch.scm",  // sbStitch
+    "dezudez/text.scm",  // sbText
+    "dezudez/color_combo.scm",  // sbCombo
+    "dezudez/smooth.scm",  // sbSmooth
+    "dezudez/scratch.scm",  // sbScratch
+    "dezudez/jacquard.scm",  // sbJacquard
+    "dezudez/file.scm",  // sbFile
+    "dezudez/printer.scm",  // sbPrint
+    "dezudez/scanner.scm",  // sbScan
+    nullptr,  // sbVector
+    nullptr,  // sbImageAssemble
+    "dezudez/shadow.scm",  // sbShadow
+    "dezudez/undo.scm",  // sbUndo
+    nullptr,  // sbReflection
 };
 
 } // namespace
@@ -370,9 +396,8 @@ void TMainMenuForm::ToolMovieHelp(int tag)
     const QString folder = registry.ReadString(QStringLiteral("Directory"), QStringLiteral("screencam"), QString());
     const QString movie = ToolMovieFile(tag);
     const QFileInfo player(folder + QStringLiteral("/scplayer.exe"));
-    const bool started = !folder.isEmpty() && QDir::isAbsolutePath(folder) && player.isFile() && player.isExecutable()
-        && QProcess::startDetached(player.absoluteFilePath(),
-            { movie.isEmpty() ? QString() : folder + u'/' + movie }, folder);
+    const bool started = !movie.isEmpty() && !folder.isEmpty() && QDir::isAbsolutePath(folder) && player.isFile()
+        && player.isExecutable() && QProcess::startDetached(player.absoluteFilePath(), { folder + u'/' + movie }, folder);
     if (!started) {
         TMessageRequest request;
         request.Kind = mtInformation;

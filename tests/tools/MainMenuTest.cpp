@@ -6,12 +6,17 @@
 
 #include "colour/controls/DIB256Palette.h"
 #include "palette/PaletteForm.h"
+#include "platform/RegistryIniFile.h"
+#include "foundation/Configuration.h"
 #include "pens/PenManager.h"
 #include "pens/Shape.h"
 #include "tools/ToolPlaceholder.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -602,6 +607,47 @@ TEST_F(ToolPalette, AToolWindowSitsRightBelowThePaletteInTheMainWindow)
     EXPECT_EQ(form->size(), QSize(210, 190));
     EXPECT_EQ(form->frameGeometry().topLeft(), palette->frameGeometry().bottomLeft() + QPoint(0, 1));
     EXPECT_EQ(form->windowTitle(), "Manual Repeat");
+}
+
+// ---- help movies -------------------------------------------------------------------------------
+
+TEST_F(ToolPalette, EachButtonPlaysItsOwnToolsMovieThroughAConfiguredPlayerOnly)
+{
+    EXPECT_EQ(TMainMenuForm::ToolMovieFile(int(TToolTag::sbDraw)), "dezudez/drawing.scm");
+    EXPECT_EQ(TMainMenuForm::ToolMovieFile(int(TToolTag::sbRepro)), "dezudez/reproportion.scm");
+    EXPECT_EQ(TMainMenuForm::ToolMovieFile(int(TToolTag::sbShadow)), "dezudez/shadow.scm");
+    EXPECT_EQ(TMainMenuForm::ToolMovieFile(int(TToolTag::sbUndo)), "dezudez/undo.scm");
+    EXPECT_EQ(TMainMenuForm::ToolMovieFile(int(TToolTag::sbImageAssemble)), "");
+
+    QTest::mouseClick(palette->Button(TToolTag::sbFill), Qt::RightButton, Qt::ShiftModifier);
+    EXPECT_EQ(messages, QStringList { "can't play screencam movie." }) << "no player configured";
+
+    const QString folder = scratch.file("player");
+    QDir().mkpath(folder);
+    const QString out = scratch.file("played.txt");
+    {
+        QFile script(folder + "/scplayer.exe");
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(("#!/bin/sh\nprintf '%s|%s' \"$PWD\" \"$1\" > '" + out + "'\n").toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    platform::TRegistryIniFile registry(RegistryRoot);
+    registry.WriteString("Directory", "screencam", folder);
+    ASSERT_TRUE(registry.UpdateFile());
+    QTest::mouseClick(palette->Button(TToolTag::sbImageAssemble), Qt::RightButton, Qt::ShiftModifier);
+    EXPECT_EQ(messages.size(), 2) << "a button without a movie starts nothing";
+    QTest::mouseClick(palette->Button(TToolTag::sbDraw), Qt::RightButton, Qt::ShiftModifier);
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(palette->ActiveToolId, tiNone) << "the right click opens no tool";
+    QElapsedTimer wait;
+    wait.start();
+    while (!QFile::exists(out) && wait.elapsed() < 5000)
+        QThread::msleep(20);
+    QThread::msleep(50);
+    QFile played(out);
+    ASSERT_TRUE(played.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(played.readAll()), folder + "|" + folder + "/dezudez/drawing.scm");
 }
 
 // ---- memory -------------------------------------------------------------------------------------
