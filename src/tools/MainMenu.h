@@ -261,6 +261,11 @@ private:
 // The tool palette, made by the main window; none before and after.
 extern TMainMenuForm* MainMenuForm;
 
+// The menu the canvas panel of a document window shows on a right click:
+// the active tool's own, or the palette's PopupMenu1; none before a tool
+// closed on it.
+QMenu* CanvasPopupMenu(const TMainImageForm* canvas);
+
 class TLumActionManager;
 // Hands every fired action of the shortcut set to the tool palette, while
 // the palette exists.

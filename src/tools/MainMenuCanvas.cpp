@@ -6,11 +6,15 @@
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "viewer/MainImage.h"
+#include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
+#include "views/VQRuler2D.h"
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 
 namespace {
@@ -35,7 +39,37 @@ QAction* mainAction(const QWidget* main, const char* name)
     return main->findChild<QAction*>(objectName);
 }
 
+// The menu the canvas panel shows on a right click: the active tool's, or
+// the palette's own.
+class TCanvasPopup : public QObject {
+public:
+    explicit TCanvasPopup(QWidget* panel) : QObject(panel)
+    {
+        setObjectName(QStringLiteral("CanvasPopup"));
+        panel->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(panel, &QWidget::customContextMenuRequested, this, [this, panel](const QPoint& at) {
+            if (Menu)
+                Menu->popup(panel->mapToGlobal(at));
+        });
+    }
+    QPointer<QMenu> Menu;
+};
+
+TCanvasPopup* canvasPopup(const TMainImageForm* canvas)
+{
+    if (!canvas || !canvas->Panel)
+        return nullptr;
+    QObject* child = canvas->Panel->findChild<QObject*>(QStringLiteral("CanvasPopup"), Qt::FindDirectChildrenOnly);
+    return dynamic_cast<TCanvasPopup*>(child);
+}
+
 } // namespace
+
+QMenu* CanvasPopupMenu(const TMainImageForm* canvas)
+{
+    const TCanvasPopup* popup = canvasPopup(canvas);
+    return popup ? popup->Menu.data() : nullptr;
+}
 
 TCanvasToolState TMainMenuForm::canvasState() const
 {
@@ -50,6 +84,9 @@ TCanvasToolState TMainMenuForm::canvasState() const
     state.RepeatActive = canvas->RepeatActive;
     state.OnRepeatLayer = canvas->CurrentLayer == canvas->RepeatLayer;
     state.WorkAreaRegion = canvas->WorkArea && canvas->WorkArea->Mask;
+    state.VectorMode = canvas->VectorMode;
+    state.VectorFormExists = ToolFormOf(tiVector) != nullptr;
+    state.ReflectionRunning = view->Reflection && canvas->Reflection;
     return state;
 }
 
@@ -71,32 +108,70 @@ bool TMainMenuForm::canvasRepeatsOnCurrentLayer() const
     return state.RepeatActive && state.OnRepeatLayer;
 }
 
-void TMainMenuForm::canvasBeforeClose() {}
+// The ruler leaves its guide cursor; a pending enlarge mark goes with its label.
+void TMainMenuForm::canvasBeforeClose()
+{
+    TMainImageForm* canvas = activeCanvas();
+    if (!canvas)
+        return;
+    if (canvas->Ruler && canvas->Ruler->testAttribute(Qt::WA_SetCursor))
+        canvas->Ruler->unsetCursor();
+    if (canvas->TempLabelShown) {
+        if (canvas->TempLabel)
+            canvas->TempLabel->hide();
+        canvas->TempLabelShown = false;
+        canvas->iMainImage->Invalidate();
+    }
+}
 
-void TMainMenuForm::canvasUpdatePenOptions() {}
+void TMainMenuForm::canvasUpdatePenOptions()
+{
+    if (TMainImageForm* canvas = activeCanvas())
+        canvas->UpdatePenOptions();
+}
 
 void TMainMenuForm::canvasAfterClose()
 {
-    if (activeCanvas())
-        bindCanvasPopup(PopupMenu1);
+    TMainImageForm* canvas = activeCanvas();
+    if (!canvas)
+        return;
+    Hooks::Overview().SetImage(canvas->iMainImage);
+    Hooks::LayerWindow().UpdateLayerList();
+    bindCanvasPopup(PopupMenu1);
 }
 
-void TMainMenuForm::canvasKey192(int) {}
+// A canvas that holds a 3D document is repainted on the key under Esc.
+void TMainMenuForm::canvasKey192(int key)
+{
+    TMainImageForm* canvas = activeCanvas();
+    if (key == 192 && canvas && canvas->N3D)
+        canvas->iMainImage->Invalidate();
+}
 
-void TMainMenuForm::canvasExitBackGround() {}
+void TMainMenuForm::canvasExitBackGround()
+{
+    if (TMainImageForm* canvas = activeCanvas())
+        canvas->ExitBackGround();
+}
 
 void TMainMenuForm::canvasDropFreeTransform()
 {
     if (TMainImageForm* canvas = activeCanvas()) {
         canvas->iMainImage->OnPaintDirectly = nullptr;
-        canvas->iMainImage->update();
+        canvas->iMainImage->Invalidate();
     }
 }
 
 void TMainMenuForm::canvasLeaveTransformRegion()
 {
-    if (TMainImageForm* canvas = activeCanvas())
-        canvas->iMainImage->unsetCursor();
+    TMainImageForm* canvas = activeCanvas();
+    if (!canvas)
+        return;
+    canvas->iMainImage->unsetCursor();
+    if (canvas->RectTrackerShown) {
+        canvas->RectTrackerShown = false;
+        canvas->iMainImage->Invalidate();
+    }
 }
 
 void TMainMenuForm::canvasClearRepeatFlag()
@@ -105,17 +180,27 @@ void TMainMenuForm::canvasClearRepeatFlag()
         canvas->RepeatActive = false;
 }
 
-void TMainMenuForm::canvasDrawRepeat() {}
+void TMainMenuForm::canvasDrawRepeat()
+{
+    if (TMainImageForm* canvas = activeCanvas())
+        canvas->DrawRepeat(false, true, true);
+}
 
 int TMainMenuForm::canvasUnit() const
 {
-    return 0;
+    const TMainImageForm* canvas = activeCanvas();
+    return canvas ? canvas->UnitType : 0;
 }
 
 void TMainMenuForm::bindCanvasPopup(QMenu* menu)
 {
-    if (TMainImageForm* canvas = activeCanvas())
-        canvas->setProperty("PopupMenu", QVariant::fromValue(static_cast<QObject*>(menu)));
+    TMainImageForm* canvas = activeCanvas();
+    if (!canvas || !canvas->Panel)
+        return;
+    TCanvasPopup* popup = canvasPopup(canvas);
+    if (!popup)
+        popup = new TCanvasPopup(canvas->Panel);
+    popup->Menu = menu;
 }
 
 // ---- the main window --------------------------------------------------------------------

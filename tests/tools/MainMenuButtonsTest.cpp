@@ -34,9 +34,10 @@ protected:
             EXPECT_EQ(palette->Item(TToolItem(item))->isEnabled(), expected.Item[size_t(item)])
                 << palette->Item(TToolItem(item))->objectName().toStdString();
     }
-    TCanvasToolState stateOf(int bpp, int layers, bool workArea, bool repeat, bool onRepeatLayer) const
+    TCanvasToolState stateOf(int bpp, int layers, bool workArea, bool repeat, bool onRepeatLayer, bool reflection) const
     {
         TCanvasToolState s;
+        s.ReflectionRunning = reflection;
         s.HasCanvas = true;
         s.BitsPerPixel = bpp;
         s.LayerCount = layers;
@@ -66,16 +67,22 @@ TEST_F(PaletteButtons, StateRulesReachTheRealButtonsForEveryKindOfCanvas)
         bool active;
         bool onLayer;
     };
+    int mirror = 0;  // stands for the canvas's mirror-drawing object; never dereferenced here
     for (int bpp : { 8, 24 })
         for (int layers : { 1, 2 })
             for (bool workArea : { false, true })
-                for (Repeat repeat : { Repeat { false, true }, Repeat { true, true }, Repeat { true, false } }) {
-                    SCOPED_TRACE(testing::Message() << bpp << " bits, " << layers << " layers, work area "
-                                                    << workArea << ", repeat " << repeat.active << repeat.onLayer);
+                for (Repeat repeat : { Repeat { false, true }, Repeat { true, true }, Repeat { true, false } })
+                    for (bool reflection : { false, true }) {
+                    SCOPED_TRACE(testing::Message() << bpp << " bits, " << layers << " layers, work area " << workArea
+                                                    << ", repeat " << repeat.active << repeat.onLayer << ", reflection "
+                                                    << reflection);
                     makeCanvas(bpp, layers, workArea);
                     canvas->RepeatActive = repeat.active;
                     canvas->RepeatLayer = repeat.onLayer ? canvas->CurrentLayer : canvas->CurrentLayer + 1;
-                    const TCanvasToolState state = stateOf(bpp, layers, workArea, repeat.active, repeat.onLayer);
+                    view->Reflection = reflection;
+                    canvas->Reflection = reflection ? reinterpret_cast<TReflection*>(&mirror) : nullptr;
+                    const TCanvasToolState state
+                        = stateOf(bpp, layers, workArea, repeat.active, repeat.onLayer, reflection);
                     for (bool start : { true, false }) {
                         TToolButtonStates expected;
                         expected.Button.fill(start);
@@ -99,7 +106,9 @@ TEST_F(PaletteButtons, StateRulesReachTheRealButtonsForEveryKindOfCanvas)
                         EnableReflectionToolButtons(state, f);
                         expectStates(f);
                     }
-                }
+                    view->Reflection = false;
+                    canvas->Reflection = nullptr;
+                    }
 }
 
 TEST_F(PaletteButtons, TheTellingCasesOfTheRules)
@@ -133,9 +142,19 @@ TEST_F(PaletteButtons, TheTellingCasesOfTheRules)
     palette->UpdateToolButtonsForLayer();
     EXPECT_FALSE(scanning->isEnabled()) << "not on the repeat layer";
 
+    // In vector mode with the vector tool open the states stay as they are.
+    registerTools();
+    palette->OpenVectorTool(0);
+    canvas->VectorMode = true;
+    setAll(true);
+    palette->UpdateToolButtons();
+    EXPECT_TRUE(palette->Button(TToolTag::sbCombo)->isEnabled());
+    canvas->VectorMode = false;
+    palette->CloseActiveTool(true);
+
     // Without a canvas nothing changes.
     canvas.reset();
-    view.reset();
+    view = nullptr;
     setAll(true);
     palette->UpdateToolButtons();
     expectStates([] {

@@ -11,6 +11,7 @@
 #include "imaging/WorkArea.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
+#include "tools/ToolPaletteHook.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -91,12 +92,14 @@ public:
     void Command(TToolCommand command) override { record(QStringLiteral("Tool(%1)").arg(int(command))); }
     void SubMode(const QString& item, int tag) override { record(QStringLiteral("SubMode(%1,%2)").arg(item).arg(tag)); }
     bool StartFailed() override { return startFails; }
+    QMenu* CanvasPopupMenu() override { return popup; }
     int OperationState() const override { return operation; }
 
     bool refuse = false;
     bool showsItself = false;
     bool startFails = false;
     int operation = 0;
+    QMenu* popup = nullptr;
     std::function<void(const QString&)> onCommand;
 
 private:
@@ -122,6 +125,7 @@ protected:
         ToolsFixture::SetUp();
         previousHandler_ = QuietOffscreenWindows();
         CommonStrings.LoadStrings(BinFolder, LanguageName, "Common");
+        InstallToolPaletteHook();
         main = std::make_unique<QMainWindow>();
         main->resize(1200, 900);
         main->show();
@@ -132,8 +136,9 @@ protected:
     {
         main.reset();  // takes the palette and the tool windows with it
         canvas.reset();
-        view.reset();
+        view = nullptr;
         MainImageForm = nullptr;
+        ToolPaletteHook = nullptr;
         for (auto& factory : ToolFormFactories)
             factory = nullptr;
         for (auto& form : ToolForms)
@@ -161,19 +166,23 @@ protected:
     void makeCanvas(int bpp, int layers = 1, bool workArea = false)
     {
         canvas.reset();
-        view.reset();
-        view = std::make_unique<VQLayerImage>();
+        canvas = std::make_unique<TMainImageForm>();
+        ASSERT_TRUE(canvas->FormCreate());
+        CanvasSizeInfo size;
+        size.PaperKind = pkCustom;
+        size.DPI = 160;
+        size.Width = 64;
+        size.Height = 48;
+        ASSERT_EQ(canvas->InitForm(size, bpp), NoError);
+        view = canvas->iMainImage;
         std::vector<RGBQUAD> quads(256, RGBQUAD { 0, 0, 0, 0 });
         const uint32_t background = bpp == 8 ? 0x01000001 : 0xFFFFFF;
-        ASSERT_TRUE(view->Create(64, 48, bpp, background, quads.data()));
         for (int i = 1; i < layers; ++i)
             ASSERT_TRUE(view->AddLayer(QStringLiteral("Layer %1").arg(i + 1), 64, 48, bpp, background, quads.data()));
-        canvas = std::make_unique<TMainImageForm>();
-        canvas->iMainImage = view.get();
-        ASSERT_TRUE(canvas->FormCreate());
         if (workArea)
-            canvas->WorkArea->SetShape(view.get(), false, 4, 4, 20, 20);
+            canvas->WorkArea->SetShape(view, false, 4, 4, 20, 20);
         ASSERT_EQ(workArea, canvas->WorkArea->Mask != nullptr);
+        ASSERT_EQ(MainImageForm, canvas.get());
     }
 
     // Which checkable buttons are down.
@@ -197,8 +206,8 @@ protected:
 
     std::unique_ptr<QMainWindow> main;
     TMainMenuForm* palette = nullptr;
-    std::unique_ptr<VQLayerImage> view;
     std::unique_ptr<TMainImageForm> canvas;
+    VQLayerImage* view = nullptr;  // the canvas's layered view
     QStringList log;
     int alive = 0;
 

@@ -329,6 +329,60 @@ TEST_F(ToolPalette, DrawToolTakesThePensPressureSwitchWhileOpenAnd3DResetsThePen
     EXPECT_EQ(pen.Expanded, 0);
 }
 
+// ---- the document window ----------------------------------------------------------------
+
+TEST_F(ToolPalette, TheDocumentWindowReachesThePaletteThroughItsHook)
+{
+    registerTools({ tiCombo });
+    makeCanvas(8);
+    palette->OpenComboTool();
+    EXPECT_FALSE(canvas->FormCloseQuery()) << "the combo refuses, so the design stays open";
+    EXPECT_EQ(palette->ActiveToolId, tiCombo);
+    tool(tiCombo)->refuse = false;
+
+    palette->OpenDrawTool();
+    log.clear();
+    canvas->BeforeZoomChange();
+    EXPECT_EQ(log, QStringList { "9:Paint" });
+
+    palette->DisableToolButtons();
+    canvas->EnableTools(true);
+    EXPECT_TRUE(palette->Button(TToolTag::sbWindow)->isEnabled());
+    EXPECT_TRUE(palette->Button(TToolTag::sbStitch)->isEnabled());
+
+    // A document window that goes closes the tool working on it.
+    canvas.reset();
+    view = nullptr;
+    EXPECT_EQ(palette->ActiveToolId, tiNone);
+    EXPECT_TRUE(openForms().empty());
+}
+
+TEST_F(ToolPalette, TheCanvasPanelShowsTheActiveToolsMenuOrThePalettes)
+{
+    registerTools();
+    QMenu drawMenu;
+    for (const char* name : { "Line1", "Curve1", "Other1" })
+        drawMenu.addAction(QString::fromLatin1(name))->setObjectName(QString::fromLatin1(name));
+    RegisterToolForm(tiDraw, [this, &drawMenu](QWidget* owner) {
+        auto* t = new RecordingTool(tiDraw, owner, log, alive);
+        t->popup = &drawMenu;
+        return t;
+    });
+    makeCanvas(8);
+    palette->CloseActiveTool(true);
+    EXPECT_EQ(CanvasPopupMenu(canvas.get()), palette->PopupMenu1);
+    EXPECT_EQ(canvas->Panel->contextMenuPolicy(), Qt::CustomContextMenu);
+
+    palette->OpenDrawTool();
+    EXPECT_EQ(CanvasPopupMenu(canvas.get()), &drawMenu);
+    EXPECT_EQ(drawMenu.actions()[0]->text(), "Line");
+    EXPECT_EQ(drawMenu.actions()[1]->text(), "Curve");
+    EXPECT_EQ(drawMenu.actions()[2]->text(), "Other1") << "items without a text of their own keep theirs";
+
+    palette->OpenFillTool();
+    EXPECT_EQ(CanvasPopupMenu(canvas.get()), palette->PopupMenu1) << "a tool without a menu leaves the palette's";
+}
+
 // ---- tools that end themselves -----------------------------------------------------------
 
 TEST_F(ToolPalette, AToolEndsItselfAfterItsOwnHandlerReturns)
@@ -383,10 +437,14 @@ TEST_F(ToolPalette, ColourChoiceGoesToTheToolOrToThePenWindowAndThePenColourFoll
     TPaletteForm paletteWindow;
     PaletteForm = &paletteWindow;
     TPalette colours;
-    colours.SetRGB(7, 0x12, 0x34, 0x56);
     paletteWindow.DIB256Palette->SetPalette(&colours);
     TPenManagerForm pen;
-    const uint32_t entry7 = colours.GetColorRef(7);
+    // Entry 7 of what the palette window shows (an active canvas shows its own palette there).
+    auto entry7 = [&paletteWindow] {
+        const uint32_t colour = paletteWindow.DIB256Palette->GetPalette()->GetColorRef(7);
+        EXPECT_NE(colour, 0u);
+        return colour;
+    };
 
     // The pen window's spread takes a chosen colour as its first colour:
     // that shows whether its own ChoiceColorChanged ran.
@@ -395,6 +453,7 @@ TEST_F(ToolPalette, ColourChoiceGoesToTheToolOrToThePenWindowAndThePenColourFoll
         pen.SpreadMade = 0;
         pen.NextShape = 0;
         pen.FirstColor = 0;
+        paletteWindow.DIB256Palette->GetPalette()->SetRGB(7, 0x12, 0x34, 0x56);
         pen.PenShape->SetPenColor(0);
         palette->ChoiceColorChanged(7);
     };
@@ -405,12 +464,12 @@ TEST_F(ToolPalette, ColourChoiceGoesToTheToolOrToThePenWindowAndThePenColourFoll
         const QStringList calls = fire(id, choose);
         EXPECT_EQ(calls, tools.count(id) ? QStringList { QStringLiteral("%1:Choice(7)").arg(id) } : QStringList {});
         EXPECT_EQ(pen.FirstColor, id == tiDraw ? 7 : 0) << "only the Draw tool shares the choice with the pen";
-        EXPECT_EQ(pen.PenShape->PenColor(), entry7) << "the pen colour always follows";
+        EXPECT_EQ(pen.PenShape->PenColor(), entry7()) << "the pen colour always follows";
     }
     palette->CloseActiveTool(true);
     choose();
     EXPECT_EQ(pen.FirstColor, 7) << "without a tool the pen window takes the colour";
-    EXPECT_EQ(pen.PenShape->PenColor(), entry7);
+    EXPECT_EQ(pen.PenShape->PenColor(), entry7());
     PaletteForm = nullptr;
 }
 
@@ -422,8 +481,12 @@ TEST_F(ToolPalette, PaletteColourCursorUnitAndWheelReachOnlyTheirTools)
         { { tiCombo, "Palette(5)" }, { tiShadow, "Palette(5)" }, { tiStipple, "Choice(5)" },
             { tiStripe, "Choice(5)" } });
     expectTable([this] { palette->PaletteCursorChanged(6); }, { tiColorChange }, "Palette(6)");
-    expectTable([this] { palette->UnitChanged(); }, { tiWindow, tiRepro, tiStripe, tiPatternRepeat, tiVector },
-        "Unit(0)");
+    expectTable(
+        [this] {
+            canvas->UnitType = 1;
+            palette->UnitChanged();
+        },
+        { tiWindow, tiRepro, tiStripe, tiPatternRepeat, tiVector }, "Unit(1)");
     expectTable([this] { palette->ActiveToolMouseWheel(Qt::ShiftModifier, 120); }, { tiNewGrouping, tiCombo },
         "Wheel(120)");
 }
