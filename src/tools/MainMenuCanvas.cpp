@@ -223,10 +223,15 @@ bool TMainMenuForm::mainItemEnabled(const char* name) const
     return !action || action->isEnabled();
 }
 
+// The main window's hidden focus control takes the keyboard, so that
+// shortcuts reach the main window.
 void TMainMenuForm::focusMainWindow()
 {
-    if (QWidget* main = parentWidget())
-        main->setFocus(Qt::OtherFocusReason);
+    QWidget* main = parentWidget();
+    if (!main)
+        return;
+    QWidget* sink = main->findChild<QWidget*>(QStringLiteral("FocusSink"), Qt::FindDirectChildrenOnly);
+    (sink ? sink : main)->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- placing tool windows -------------------------------------------------------------
