@@ -9,6 +9,7 @@
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -70,8 +71,14 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    const QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
+    // The program's folders in a private scratch folder.
+    const QTemporaryDir scratch;
+    for (const char* name : { "config", "tmp", "data", "cache" })
+        QDir(scratch.path()).mkpath(QString::fromLatin1(name));
+    qputenv("XDG_CONFIG_HOME", (scratch.path() + "/config").toUtf8());
+    qputenv("TMPDIR", (scratch.path() + "/tmp").toUtf8());
+    qputenv("XDG_DATA_HOME", (scratch.path() + "/data").toUtf8());
+    qputenv("XDG_CACHE_HOME", (scratch.path() + "/cache").toUtf8());
     InitProgramPaths();
     LoadConfiguration();
     benchmark::Initialize(&argc, argv);
