@@ -17,14 +17,14 @@ namespace {
 // The custom event of a tool that ends itself (the window message WM_USER + 853).
 const QEvent::Type CloseActiveToolEvent = QEvent::Type(QEvent::User + 853);
 
-struct ButtonSpec {
+struct ButtonInfo {
     const char* name;
     char section;  // 'M' "MainMenu", 'C' "Common"
     int hint;
 };
 
 // By Tag (layout number).
-constexpr ButtonSpec ButtonSpecs[ToolButtonCount] = {
+constexpr ButtonInfo ButtonTable[ToolButtonCount] = {
     { "sbWindow", 'C', 49 }, { "sbMoveCopy", 'M', 1 }, { "sbColorChange", 'M', 2 }, { "sbClear", 'M', 3 },
     { "sbGrouping", 'M', 4 }, { "sbManualRepeat", 'M', 45 }, { "sbAutoRepeat", 'M', 49 }, { "sbDraw", 'C', 50 },
     { "sbFill", 'M', 6 }, { "sbSpreadFill", 'M', 7 }, { "sbStipple", 'M', 8 }, { "sbStyle", 'M', 9 },
@@ -100,7 +100,7 @@ void TMainMenuForm::buildButtons()
 {
     for (int tag = 0; tag < ToolButtonCount; ++tag) {
         auto* button = new QToolButton(this);
-        button->setObjectName(QString::fromLatin1(ButtonSpecs[tag].name));
+        button->setObjectName(QString::fromLatin1(ButtonTable[tag].name));
         button->setProperty("Tag", tag);
         button->setAutoRaise(true);
         button->setFixedSize(20, 20);
@@ -434,7 +434,7 @@ void TMainMenuForm::setTexts()
 {
     setWindowTitle(StringTable.GetString(0));
     for (int tag = 0; tag < ToolButtonCount; ++tag) {
-        QString hint = text(ButtonSpecs[tag].section, ButtonSpecs[tag].hint);
+        QString hint = text(ButtonTable[tag].section, ButtonTable[tag].hint);
         QToolButton* button = buttons_[size_t(tag)];
         button->setText(buttonFace(hint));
         if (TToolTag(tag) == TToolTag::sbFile)

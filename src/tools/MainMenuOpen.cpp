@@ -14,7 +14,7 @@
 
 namespace {
 
-struct ToolSpec {
+struct ToolInfo {
     int family = -1;  // TToolFamily, -1 none
     char section = 0;  // caption: 'M' "MainMenu", 'C' "Common", 0 none (the form sets its own)
     int caption = 0;
@@ -27,10 +27,10 @@ struct ToolSpec {
 using P = TToolPlacement;
 
 // By tool id.
-const std::array<ToolSpec, ToolIdCount>& toolSpecs()
+const std::array<ToolInfo, ToolIdCount>& toolTable()
 {
-    static const std::array<ToolSpec, ToolIdCount> specs = [] {
-        std::array<ToolSpec, ToolIdCount> s {};
+    static const std::array<ToolInfo, ToolIdCount> table = [] {
+        std::array<ToolInfo, ToolIdCount> s {};
         s[tiWindow] = { tfWindow, 'C', 49 };
         s[tiMoveCopy] = { tfMoveCopy, 'M', 1 };
         s[tiColorChange] = { tfColorChange, 'M', 2 };
@@ -63,7 +63,7 @@ const std::array<ToolSpec, ToolIdCount>& toolSpecs()
         s[tiReflection] = { tfClear, 'M', 77 };
         return s;
     }();
-    return specs;
+    return table;
 }
 
 struct PopupCaption {
@@ -170,8 +170,8 @@ bool TMainMenuForm::openTool(int id, int flag, bool visible)
         syncButtons();
         return false;
     }
-    const ToolSpec& spec = toolSpecs()[size_t(id)];
-    if (!spec.selfShown)
+    const ToolInfo& info = toolTable()[size_t(id)];
+    if (!info.selfShown)
         show();
     ActiveToolId = int8_t(id);
 
@@ -179,16 +179,16 @@ bool TMainMenuForm::openTool(int id, int flag, bool visible)
     ToolForms[size_t(id)] = tool;
     QWidget* form = tool->Form();
     const bool placeholder = dynamic_cast<TToolPlaceholderForm*>(tool) != nullptr;
-    if (form && spec.section && id != tiReflection)
-        form->setWindowTitle(text(spec.section, spec.caption));
-    else if (form && placeholder && !spec.section)
-        form->setWindowTitle(StringTable.GetString(spec.title));
+    if (form && info.section && id != tiReflection)
+        form->setWindowTitle(text(info.section, info.caption));
+    else if (form && placeholder && !info.section)
+        form->setWindowTitle(StringTable.GetString(info.title));
     parentToMainWindow(form);
 
-    if (!spec.initAfterShow)
+    if (!info.initAfterShow)
         tool->InitForm(flag);
     if (id == tiReflection && form)
-        form->setWindowTitle(text(spec.section, spec.caption));
+        form->setWindowTitle(text(info.section, info.caption));
     if (id == tiAutoRepeat)
         tool->Command(TToolCommand::ApplyRepeat);
     if (id == tiManualRepeat && canvasState().RepeatActive) {
@@ -196,12 +196,12 @@ bool TMainMenuForm::openTool(int id, int flag, bool visible)
         tool->Command(TToolCommand::ShowManualPanel);
     }
 
-    if (form && (!spec.selfShown || placeholder)) {
-        placeForm(form, spec.placement);
+    if (form && (!info.selfShown || placeholder)) {
+        placeForm(form, info.placement);
         if (id != tiUndo || visible)
             form->show();
     }
-    if (spec.initAfterShow)
+    if (info.initAfterShow)
         tool->InitForm(flag);
     finishOpen(id, tool);
     if (id == tiStyle && ToolFormOf(tiStyle) == tool && tool->StartFailed())
@@ -213,9 +213,9 @@ bool TMainMenuForm::openTool(int id, int flag, bool visible)
 // Step 10 and the tools' extra steps once the form is shown.
 void TMainMenuForm::finishOpen(int id, TToolForm* tool)
 {
-    const ToolSpec& spec = toolSpecs()[size_t(id)];
-    if (spec.family >= 0)
-        ToolOpenedFlags[size_t(spec.family)] = 1;
+    const ToolInfo& info = toolTable()[size_t(id)];
+    if (info.family >= 0)
+        ToolOpenedFlags[size_t(info.family)] = 1;
     if (QMenu* popup = tool->CanvasPopupMenu()) {
         bindCanvasPopup(popup);
         setToolPopupCaptions(id, popup);
@@ -371,7 +371,7 @@ void TMainMenuForm::subModeClick(int id, const QString& path, int tag)
         ToolOpenedFlags[tfWindow] = 0;
         return;
     }
-    const int family = toolSpecs()[size_t(id)].family;
+    const int family = toolTable()[size_t(id)].family;
     if (family >= 0 && !ToolOpenedFlags[size_t(family)])
         OpenToolById(id);
     if (TToolForm* tool = ToolFormOf(id))
