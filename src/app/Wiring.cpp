@@ -7,6 +7,8 @@
 #include "pens/PenManager.h"
 #include "tools/LumActionManager.h"
 #include "viewer/FrameTools.h"
+#include "viewer/FullView.h"
+#include "viewer/Layer_f.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 
@@ -78,6 +80,8 @@ void WireProgram()
     FrameTools.ActionManager = [](TMainForm& frame) -> std::unique_ptr<IFrameShortcuts> {
         return std::make_unique<TShortcutSet>(frame);
     };
+    FrameTools.FullViewForm = [](TMainForm& frame) -> QWidget* { return new TFullViewForm(&frame); };
+    FrameTools.LayerForm = [](TMainForm& frame) -> QWidget* { return new TLayerForm(&frame); };
     FrameTools.PenManagerForm = makePenWindow;
     FrameTools.PaletteForm = makePaletteWindow;
     FrameTools.ShowPalette = showPalette;

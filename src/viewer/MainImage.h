@@ -204,6 +204,12 @@ public:
     void SetMaskShow(bool show);
     virtual void CloseAutoRepView();
     void BeforeZoomChange();
+    // Stand-ins until the keyboard-zoom and overlap-blending work lands:
+    // the vector text caret follows zoom and scroll; the floating image is
+    // drawn blended (through the layer mask).
+    void RefreshTextEditBox() {}
+    void DrawOverlap() {}
+    void DrawOverlapMasked() {}
 
     // ---- IDocumentHost -------------------------------------------------------------
     TPalette* DocumentPalette() const override { return Palette.get(); }

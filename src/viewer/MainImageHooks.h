@@ -26,6 +26,7 @@ public:
     virtual bool CloseActiveTool(bool flag) { return true; }
     virtual void EnableBaseToolButtons() {}
     virtual void UpdateToolButtonsForLayer() {}
+    virtual void UpdateToolButtons() {}
     virtual void DisableToolButtons() {}
     virtual void Open3DMappingTool() {}
     virtual void MaskChanged(QObject* sender) {}
@@ -96,6 +97,10 @@ public:
     virtual int FloatingShowMode() { return 0; }
     virtual void HideMeasureLabel() {}
     virtual void SyncZoom() {}
+    // The view scrolled / the measuring unit changed.
+    virtual void SetViewLeft(int x) {}
+    virtual void SetViewTop(int y) {}
+    virtual void UnitChanged() {}
     // Its overlap and zoom track bars follow the canvas's scroll bars.
     virtual void EnableViewControls(bool enabled) {}
     virtual void Disable() {}
