@@ -1,5 +1,6 @@
 #include "app/Wiring.h"
 
+#include "app/ToolWiring.h"
 #include "colour/controls/DIB256Palette.h"
 #include "foundation/Tablet.h"
 #include "palette/PaletteForm.h"
@@ -91,4 +92,5 @@ void WireProgram()
         PenManagerForm->ColorSelectMode = 0;
         PenManagerForm->SpreadMade = 0;
     };
+    WireToolPalette();
 }

@@ -25,3 +25,8 @@ TPaletteForm::~TPaletteForm()
     if (PaletteForm == this)
         PaletteForm = nullptr;
 }
+
+void TPaletteForm::ChoiceColorChanged(int)
+{
+    // The window's colour gauges come with the rest of the palette window.
+}

@@ -10,6 +10,9 @@ class TPaletteForm : public TPaletteWindowBase {
 public:
     explicit TPaletteForm(QWidget* parent = nullptr);
     ~TPaletteForm() override;
+
+    // The chosen colour changed: the colour gauges follow it.
+    void ChoiceColorChanged(int index);
 };
 
 // The palette window, none before it exists.

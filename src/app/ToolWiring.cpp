@@ -1,0 +1,80 @@
+#include "app/ToolWiring.h"
+
+#include "colour/controls/DIB256Palette.h"
+#include "palette/PaletteForm.h"
+#include "tools/LumActionManager.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolPaletteHook.h"
+#include "viewer/FrameTools.h"
+#include "viewer/MainForm.h"
+
+#include <QAction>
+
+namespace {
+
+QWidget* makeToolPalette(TMainForm& frame)
+{
+    auto* palette = new TMainMenuForm(&frame);
+    palette->LoadMenuSelection();
+    palette->move(frame.geometry().topLeft() + QPoint(8, 60));
+    palette->FileManagerClick = [] {
+        if (MainForm)
+            MainForm->FManagerItemClick();
+    };
+    palette->PrintingClick = [] {
+        if (MainForm && MainForm->FPrintingItem)
+            MainForm->FPrintingItem->trigger();
+    };
+    palette->FrameShortcut = [](const QString& category, const QString& caption) {
+        if (MainForm)
+            MainForm->ExecuteShortcut(category, caption);
+    };
+    // From now on the shortcut set's commands go through the palette, which
+    // hands the frame's own on.
+    if (LumActionManager)
+        ConnectShortcutActions(*LumActionManager);
+    return palette;
+}
+
+// The palette window's choice, colour and cursor events reach the tool palette.
+void connectPaletteWindow()
+{
+    if (!PaletteForm || !PaletteForm->DIB256Palette)
+        return;
+    TDIB256Palette* grid = PaletteForm->DIB256Palette;
+    QObject::connect(grid, &TDIB256Palette::OnChoiceIndexChange, grid, [](TDIB256Palette* sender) {
+        if (MainMenuForm)
+            MainMenuForm->ChoiceColorChanged(sender->GetChoiceIndex());
+    });
+    QObject::connect(grid, &TDIB256Palette::OnColorChange, grid, [](TDIB256Palette* sender) {
+        if (MainMenuForm)
+            MainMenuForm->PaletteColorChanged(sender->GetChoiceIndex());
+    });
+    QObject::connect(grid, &TDIB256Palette::OnCursorIndexChange, grid, [](TDIB256Palette* sender) {
+        if (MainMenuForm)
+            MainMenuForm->PaletteCursorChanged(sender->GetCursorIndex());
+    });
+}
+
+} // namespace
+
+void WireToolPalette()
+{
+    InstallToolPaletteHook();
+    FrameTools.MainMenuForm = makeToolPalette;
+    FrameTools.CloseActiveTool = [](bool flag) {
+        if (MainMenuForm)
+            MainMenuForm->CloseActiveTool(flag);
+    };
+    FrameTools.TextCursorTimer = [] {
+        if (MainMenuForm)
+            MainMenuForm->TextCursorTimer();
+    };
+    const TFrameTools::WindowFactory makePaletteWindow = FrameTools.PaletteForm;
+    if (makePaletteWindow)
+        FrameTools.PaletteForm = [makePaletteWindow](TMainForm& frame) {
+            QWidget* window = makePaletteWindow(frame);
+            connectPaletteWindow();
+            return window;
+        };
+}
