@@ -111,6 +111,13 @@ bool TMainImageForm::RedoStep()
     return true;
 }
 
+void TMainImageForm::SetProtect(bool on)
+{
+    Protect = on ? 1 : 0;
+    if (iMainImage)
+        iMainImage->update();
+}
+
 void TMainImageForm::CloseAutoRepView()
 {
     // The repeat preview window comes with the repeat tools; its button is

@@ -88,6 +88,15 @@ public:
     // replacing it.
     bool SelectionAddMode = false;
     QToolButton* sbAutoRepView = nullptr;
+
+    // Set while the protect-colour mode is on: the span writers leave
+    // pixels of protected palette entries alone.
+    uint8_t Protect = 0;
+    // Set while the canvas mask area is in force.
+    uint8_t MaskArea = 0;
+    // What the mask pen writes: 0 or 15 into 8-bit masks, 0 or 0x80 into 1-bit ones.
+    uint8_t MaskValue = 15;
+    void SetProtect(bool on);
 };
 
 // The active document window, or none.
