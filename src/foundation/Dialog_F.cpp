@@ -183,6 +183,12 @@ void TDialogForm::showEvent(QShowEvent* event)
     FormShow();
 }
 
+void TDialogForm::ShowJpegPanel()
+{
+    Mode = dmNone;
+    PanelJPEG->raise();
+}
+
 void TDialogForm::FormShow()
 {
     switch (Mode) {

@@ -25,6 +25,8 @@ public:
     // into the copy-name edits.
     void SetExchangeRange(int32_t maximum, const QString& name, int32_t mode);
     void ShowNameInput(const QString& caption, const QString& label);
+    // Brings the JPEG compression panel to the front.
+    void ShowJpegPanel();
 
     QFrame* PanelJPEG = nullptr;
     QLabel* Label8 = nullptr;

@@ -19,6 +19,12 @@ struct TLumVersion {
     bool Write(QIODevice& device) const;
 };
 
+// Measuring units.
+enum TUnit { uDot = 0, uInch = 1, uCm = 2 };
+
+// Where a two-axis ruler's strips lie and which way they count.
+enum TCoordinateSystem { csTopLeft = 0, csBottomLeft = 1, csBottomRight = 2 };
+
 namespace Vqutils {
 
 // Greatest common divisor of |a| and |b|; gcd(a, 0) = |a|, gcd(0, 0) = 0.

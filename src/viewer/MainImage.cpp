@@ -159,7 +159,7 @@ void TMainImageForm::LeaveRepeatView()
     InitFullView();
     EnableTools(true);
     if (iMainImage)
-        iMainImage->OverlayPaintHook = nullptr;
+        iMainImage->OnPaintDirectly = nullptr;
 }
 
 void TMainImageForm::LayerSelected(int index)

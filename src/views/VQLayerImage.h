@@ -1,10 +1,21 @@
 // The layered document view: a list of layers (bottom first), the current
 // one shown as Bitmap, and the composites of the visible layers below it
 // (BeforeBitmap) and above it (AfterBitmap with AfterMask). A composite made
-// of a single layer is that layer's own bitmap, borrowed (never freed by the
-// view); BeforeBorrowed / AfterBorrowed say so.
+// of a single layer is that layer's own bitmap, borrowed (never freed,
+// resized or recoloured by the view); BeforeBorrowed / AfterBorrowed say so.
+//
+// The implementation is split by concern:
+//   VQLayerImage.cpp          construction, current layer, composites, activation
+//   VQLayerImageList.cpp      adding, removing, exchanging, merging, resizing layers
+//   VQLayerImageBack.cpp      background composite, auto-repeat copies, palettes
+//   VQLayerImagePaint.cpp     the screen cache and the full paint
+//   VQLayerImageRect.cpp      rectangle and line repaints, grid lines
+//   VQLayerImageSub.cpp       the sub view
+//   VQLayerImageFile.cpp      the layer section of the design file
+//   VQLayerImageOverview.cpp  the overview bitmap the paints keep up to date
 #pragma once
 
+#include "foundation/MessageCode.h"
 #include "imaging/DocumentHost.h"
 #include "imaging/VQLayer.h"
 #include "views/VQImage.h"
@@ -15,46 +26,99 @@
 #include <memory>
 #include <vector>
 
-// Called after the view painted: (device context, position x, y, visible
-// width, height). Cleared with nullptr.
-using TOverlayPaintEvent = std::function<void(HDC dc, int px, int py, int vw, int vh)>;
+class QIODevice;
+class VQLayerImagePainter;
+struct TScreenPlan;
+
+// Geometry of the last paint.
+struct ScreenGeometry {
+    int Left = 0;  // bitmap coordinates of the painted area's top-left
+    int Top = 0;
+    int ViewWidth = 0;  // painted area in bitmap pixels
+    int ViewHeight = 0;
+    int ScreenWidth = 0;  // painted area in device pixels
+    int ScreenHeight = 0;
+    int ControlWidth = 0;
+    int ControlHeight = 0;
+    int RenderedLeft = 0;  // Left and Top of the last full render
+    int RenderedTop = 0;
+    int ZoomIn = 0;
+    int ZoomOut = 0;
+};
+
+// How a floating sub view is scaled: 0 at bitmap scale, 1 by (SubRatioX,
+// SubRatioY); any other value draws no sub view.
+using SubPaintType = int;
+
+// RectEditPaint's drawing step: (dc, bitmap x, bitmap y of the dc's origin, param).
+using TEditPaintEvent = std::function<void(HDC dc, int x, int y, void* param)>;
+// PaintImageEdit's drawing over the visible area: (Sender, dc).
+using TImageEditEvent = std::function<void(VQImage* sender, HDC dc)>;
 
 class VQLayerImage : public VQImage, public ILayeredImage {
     Q_OBJECT
 public:
+    static constexpr int MaxLayers = 99;
+
     explicit VQLayerImage(QWidget* parent = nullptr);
     ~VQLayerImage() override;
 
+    void Paint() override;
+    bool PositionChange() override;
+    void PropertyChange() override;
+    void SetBorderColor(uint32_t color);
+
+    // ---- layer list -------------------------------------------------------------
     // Creates the current layer's image (and mask) and takes the palette.
     bool Create(int32_t width, int32_t height, int32_t bpp, uint32_t backgroundColor, const RGBQUAD* palette);
-    // Appends a layer (with mask unless the list is empty) and makes it current.
+    // Appends a layer (with mask unless the list is empty) and makes it
+    // current; refuses a hundredth layer.
     bool AddLayer(const QString& name, int32_t width, int32_t height, int32_t bpp, uint32_t backgroundColor,
         const RGBQUAD* palette);
+    // Inserts a layer with mask below the current one; it becomes current.
+    bool InsertLayer(const QString& name, int32_t width, int32_t height, int32_t bpp, uint32_t backgroundColor,
+        const RGBQUAD* palette);
+    // Appends a copy of the current layer under its own new layer id.
+    bool CopyLayer(const QString& name);
+    // Deletes the current layer; never the bottom one.
+    bool DeleteLayer();
+    bool ExchangeLayer(int a, int b);
+    void SetIndex(int index);
+    bool LayerVisibleChange(int index, bool visible);
+    VQLayer* StartLayerVisibleChange(int index, bool visible);
+    bool EndOfLayerVisibleChange(int index, bool visible);
+    bool MergeVisibleLayer();
+    bool FlattenLayer(bool visibleOnly);
+    bool FlattenVisibleLayer();
+    bool MergeVisibleList(int index);
+    bool FlattenList();
+    void ResizeLayer(int32_t width, int32_t height, uint32_t color);
+    void ResizeStretchLayer(int32_t width, int32_t height);
 
     TUnionBitmap* GetLayerBitmap(int index, TUnionBitmap** mask = nullptr) override;
     void SetLayerBitmap(int index) override {}
-    void SetIndex(int index);
-    void ChangeBitmap(VQLayer& layer);
     void setCurrentBitmap(TUnionBitmap* bitmap);
+    void ChangeBitmap(VQLayer& layer);
     void CopyRGN(VQLayer& layer);
+    int LayerCount() const override { return int(Layers.size()); }
 
-    // 256 entries, bytes blue, green, red, 0.
-    void RearrangeColors(const uint32_t* colors) override;
+    // ---- composites and activation -------------------------------------------------
     bool MakeBeforeBitmap() override;
     bool CreateBefore();
     bool CreateAfter();
     void DeleteBefore();
     void DeleteAfter();
+    bool Activate();
+    bool Deactivate();
+    void UnLoadAllBitmap();
 
+    // ---- background composite and auto repeat -------------------------------------
     bool InitBackGround(uint8_t reason);
     bool InitBackGround();
     void ExitBackGround(uint8_t reason);
     bool MakeBackGround();
-
     void ReplaceAutoBitmap(int index);
     void EndAutoRepeat();
-
-    int LayerCount() const override { return int(Layers.size()); }
 
     // ILayeredImage
     TUnionBitmap* ActiveImage() const override { return CurrentBitmap; }
@@ -64,7 +128,53 @@ public:
     const std::vector<std::unique_ptr<VQLayer>>& LayerList() const override { return Layers; }
     void SelectLayer(int index) override { SetIndex(index); }
 
+    // ---- palettes ---------------------------------------------------------------------
+    // 256 entries, bytes blue, green, red, 0.
+    void RearrangeColors(const uint32_t* colors) override;
+    void ChangeRGBColors(const RGBQUAD* palette);
+
+    // ---- painting -----------------------------------------------------------------------
+    void PaintTop();
+    // Repaints one bitmap rectangle on the control at once.
+    bool RectPaint(const QRect& rect, bool showOnly);
+    void RectScreenPaint(const QRect& rect, bool showOnly);
+    void RectEditPaint(const QRect& rect, const TEditPaintEvent& edit, void* param);
+    void PaintImageEdit(const TImageEditEvent& edit);
+    bool Paint_GridLine(HDC dc, double originX, double originY, int width, int height);
+    void SubPaint(HDC dc, const RGBQUAD* palette, int left, int top, int viewWidth, int viewHeight);
+    void setSubPaintType(SubPaintType style) { SubPaintStyle = style; }
+    void setSubPaintRatio(double x, double y);
+    bool bmScreenResize(int width, int height);
+    void screen_init();
+    HDC paint_init();
+    void callBackPaint(int y);
+    void LineRePaint(int tileRow);
+
+    // ---- coordinates ----------------------------------------------------------------------
+    int BitmapToCanvasX(int x) const;
+    int BitmapToCanvasY(int y) const;
+    QRect BitmapToCanvasRect(const QRect& rect) const;
+    int CanvasToBitmapX(int x) const;
+    int CanvasToBitmapY(int y) const;
+
+    // ---- overview ---------------------------------------------------------------------
+    void InitbmFullView(int zoomIn, int zoomOut, uint32_t color, const RGBQUAD* palette);
+    // Negative on failure, 0 when nothing was drawn, positive otherwise.
+    int FullViewUpdate(bool allTiles);
+
+    // ---- layer section of the design file ------------------------------------------------
+    bool SaveToLayerFile(QIODevice& file, int32_t version);
+    bool SaveToLayerFile(QIODevice& file, const QRect& rect, int32_t version);
+    // Replaces the layers by the section's. A bad or truncated section leaves
+    // the view as it was and LayerFileError holds its message code.
+    bool LoadFromLayerFile(QIODevice& file, int32_t version, const RGBQUAD* palette);
+    // A new image of the visible layers composed bottom up (what the design
+    // file stores as its flat image); none when it cannot be made. The caller
+    // owns it.
+    TUnionBitmap* Composition();
+
     uint8_t BackReasons = 0;
+    uint32_t BorderColor = 0;
     int CurrentIndex = -1;
     uint32_t BackgroundColor = 0xFFFFFF;
     TUnionBitmap* AfterMask = nullptr;     // owned unless AfterBorrowed
@@ -72,18 +182,60 @@ public:
     TUnionBitmap* BeforeBitmap = nullptr;  // owned unless BeforeBorrowed
     TUnionBitmap* AfterBitmap = nullptr;   // owned unless AfterBorrowed
     TUnionBitmap* CurrentBitmap = nullptr; // the current layer's Image
+    std::unique_ptr<TSarvikBitmap> ScreenBitmap;  // the screen cache
+    std::unique_ptr<TSarvikBitmap> FullViewBitmap;
     bool CurrentVisible = true;
+    bool LivePaint = true;
+    ScreenGeometry Screen;
+    TPaintCursorEvent OnPaintRange;
+    double ExactMouseX = 0;
+    double ExactMouseY = 0;
+    SubPaintType SubPaintStyle = 0;
+    double SubRatioX = 0;
+    double SubRatioY = 0;
     int LayerCounter = 0;
     bool BeforeBorrowed = false;
     bool AfterBorrowed = false;
     std::array<RGBQUAD, 256> RGBPalette {};
     std::vector<std::unique_ptr<VQLayer>> Layers;
     bool FullViewDirty = false;
+    bool ZoomChanged = false;
+    bool SkipFullViewUpdate = false;
     std::unique_ptr<TUnionBitmap> SavedMask;  // the view mask set aside during auto repeat
-    TOverlayPaintEvent OverlayPaintHook;
+    // The screen cache must be rendered completely at the next paint.
+    bool ScreenDirty = true;
+    // Message code of the last failed LoadFromLayerFile, 0 after a good one.
+    TMessageCode LayerFileError = 0;
+
+protected:
+    void GridChanged() override;
 
 private:
     void freeComposites();
     void applyPaletteToLayers();
-    bool mergeInto(TUnionBitmap& target, TUnionBitmap& image, TUnionBitmap* mask);
+    void rebuild();
+    std::unique_ptr<VQLayer> newLayer(const QString& name, bool hasMask, int32_t width, int32_t height,
+        int32_t bpp, uint32_t backgroundColor, const RGBQUAD* palette);
+    // Lets go of the current layer and the composites before layers go.
+    void dropCurrent();
+    void removeLayersAbove(int index, bool visibleOnly);
+    bool mergeLayersInto(int target, bool visibleOnly, bool andMasks);
+
+    // Painting (VQLayerImagePaint.cpp, VQLayerImageRect.cpp)
+    TScreenPlan plan() const;
+    std::vector<int32_t> refreshCurrent(const TScreenPlan& plan, int32_t tileRow = -1);
+    int paintLayers(HDC dc, const TScreenPlan& plan, const std::vector<int32_t>* tiles);
+    int paintUpperLayers(HDC dc, const TScreenPlan& plan);
+    void drawOverlaysAndOutput(VQLayerImagePainter& painter, const TScreenPlan& plan, QRect area, bool wholeOutput);
+    bool rectpaint_init(const QRect& rect, QPoint& controlPosition);
+    bool rectPrologue(const QRect& rect, QPoint& controlPosition);
+    void rectEpilogue(HDC temp, const TScreenPlan& plan, const QPoint& controlPosition, bool maskAlways,
+        bool reflectionEvents, bool showOnly);
+    bool makeTemporary(TSarvikBitmap& temp);
+
+    bool outputValid_ = false;  // the control's buffer shows the cache as it is
+    QSize outputSize_;
+    int renderedZoomIn_ = 0;
+    int renderedZoomOut_ = 0;
+    static int RememberedRow;  // the tile row callBackPaint saw last, shared by all views
 };

@@ -348,14 +348,14 @@ TEST_F(UndoStepsTest, UndoingTheRepeatLeavesTheRepeatViewAndDropsNewerEntries)
     form->RepeatActive = true;
     form->AutoRepeatIndex = 2;
     form->sbAutoRepView->setChecked(true);
-    view->OverlayPaintHook = [](HDC, int, int, int, int) {};
+    view->OnPaintDirectly = [](HDC, int, int, int, int) {};
     ASSERT_TRUE(form->UndoStep());
     EXPECT_FALSE(form->RepeatActive);
     EXPECT_FALSE(form->sbAutoRepView->isChecked());
     EXPECT_EQ(form->closedRepeatView, 1);
     EXPECT_EQ(form->fullViews, 1);
     EXPECT_TRUE(form->fullTools);
-    EXPECT_FALSE(view->OverlayPaintHook);
+    EXPECT_FALSE(view->OnPaintDirectly);
     EXPECT_EQ(view->CurrentIndex, 1);
     EXPECT_EQ(history().Count(), 1);
     EXPECT_EQ(history().Current, -1);

@@ -135,6 +135,22 @@ TEST_F(VQLayerImageTest, ReplaceAutoBitmapBringsTheSetAsideImagesBack)
     EXPECT_FALSE(layer.AutoImage);
 }
 
+TEST_F(VQLayerImageTest, EndingAutoRepeatNeverLeavesTheViewOnAFreedBitmap)
+{
+    addLayers(1);
+    VQLayer& layer = *view.Layers[1];
+    // The work copy stands in the layer and is shown; the repeat is put back
+    // without naming a layer to show.
+    layer.AutoImage = std::move(layer.Image);
+    layer.Image = std::make_unique<TUnionBitmap>();
+    ASSERT_TRUE(layer.Image->Create(8, 4, palette.data(), 8));
+    view.ChangeBitmap(layer);
+    view.ReplaceAutoBitmap(-1);
+    view.EndAutoRepeat();
+    EXPECT_EQ(view.CurrentBitmap, layer.Image.get());
+    EXPECT_EQ(view.Bitmap, layer.Image.get());
+}
+
 TEST_F(VQLayerImageTest, RearrangeColorsReachesEveryLayer)
 {
     addLayers(1);

@@ -1,0 +1,278 @@
+// The layered view's paints on a 1920 x 1080 view of a 20000 x 20000 8-bit
+// design with 3 layers (the top one current, so the layers below come from
+// the before composite and the current layer goes through its mask):
+// - full render (the whole cache, then the control) at zooms 1, 1/4 and 4,
+//   beside one layer painted through TUnionBitmap::PaintRect at the same zoom
+//   onto a cache of the same kind;
+// - the incremental render after a 200-pixel stroke, beside painting the
+//   lower layers and the current layer on those tiles alone and showing
+//   them.
+// The one-layer paint is timed onto the 8-bit cache the view composes on
+// and onto a true-colour buffer, where a view's picture ends.
+// The design holds pixels where the views look (the rest stays blank, as
+// unpainted parts of designs do). A summary with the ratios goes to stderr.
+#include "BenchData.h"
+#include "views/LayerPaint.h"
+#include "views/VQLayerImage.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int32_t Side = 20000;
+constexpr int ViewWidth = 1920;
+constexpr int ViewHeight = 1080;
+// The part the views below look at: the view at 1:4 from the origin.
+constexpr int32_t FilledWidth = ViewWidth * 4 + 480;
+constexpr int32_t FilledHeight = ViewHeight * 4 + 480;
+
+std::array<RGBQUAD, 256> palette()
+{
+    std::array<RGBQUAD, 256> p {};
+    for (int i = 0; i < 256; ++i)
+        p[size_t(i)] = RGBQUAD {uint8_t(i), uint8_t(i * 7), uint8_t(255 - i), 0};
+    return p;
+}
+
+// Design-like pixels on the filled part of every layer; masks cover in
+// broad bands with runs of transparency between.
+void fillLayer(TUnionBitmap& image, TUnionBitmap* mask, int layer)
+{
+    const std::vector<uint8_t> band = bench::designLikeBytes(size_t(FilledWidth) * 64 + 4096);
+    image.BeginLineAccess();
+    if (mask)
+        mask->BeginLineAccess();
+    for (int32_t y = 0; y < FilledHeight; ++y) {
+        uint8_t* line = image.ReadLineSpan(y, 0, FilledWidth);
+        std::memcpy(line, band.data() + size_t(y % 64) * FilledWidth + size_t(layer * 977 % 4096), FilledWidth);
+        image.WriteLineSpan(y, 0, FilledWidth);
+        if (mask) {
+            uint8_t* m = mask->ReadLineSpan(y, 0, FilledWidth);
+            for (int32_t x = 0; x < FilledWidth; ++x)
+                m[x] = ((x / 300 + y / 200 + layer) % 3 == 0) ? 0 : 255;
+            mask->WriteLineSpan(y, 0, FilledWidth);
+        }
+    }
+    if (mask)
+        mask->EndLineAccess();
+    image.EndLineAccess();
+}
+
+struct Design {
+    std::array<RGBQUAD, 256> colours = palette();
+    std::unique_ptr<VQLayerImage> view;
+};
+
+Design& design()
+{
+    static Design d = [] {
+        Design made;
+        made.view = std::make_unique<VQLayerImage>();
+        VQLayerImage& view = *made.view;
+        view.resize(ViewWidth, ViewHeight);
+        if (!view.Create(Side, Side, 8, 0x01000001, made.colours.data())
+            || !view.AddLayer(QStringLiteral("1"), Side, Side, 8, 0x01000001, made.colours.data())
+            || !view.AddLayer(QStringLiteral("2"), Side, Side, 8, 0x01000001, made.colours.data())) {
+            std::fprintf(stderr, "cannot make the design\n");
+            std::exit(1);
+        }
+        view.CurrentBitmap->SetBackgroundColor(0x01000001);
+        for (int i = 0; i < 3; ++i)
+            fillLayer(*view.Layers[size_t(i)]->Image, view.Layers[size_t(i)]->Mask.get(), i);
+        view.MakeBeforeBitmap();
+        return made;
+    }();
+    return d;
+}
+
+struct Zoom {
+    int in, out;
+};
+
+void setZoom(VQLayerImage& view, Zoom z)
+{
+    view.SetZoom(z.in, z.out);
+    view.SetPosition(0, 0);
+    view.PaintTop();  // warm: levels built, tiles in
+}
+
+// One layer through the union bitmap's paint, onto an 8-bit cache of the
+// view's size (what the view composes on) or onto a true-colour screen
+// buffer (what a view shows).
+struct OneLayer {
+    TSarvikBitmap cache;
+    HDC dc = nullptr;
+    QImage screen;
+    std::unique_ptr<gdi::DeviceContext> screenDC;
+    explicit OneLayer(VQLayerImage& view)
+        : screen(view.Screen.ScreenWidth, view.Screen.ScreenHeight, QImage::Format_RGB32),
+          screenDC(std::make_unique<gdi::DeviceContext>(screen))
+    {
+        cache.Create(view.Screen.ScreenWidth, view.Screen.ScreenHeight, view.RGBPalette.data(), 8);
+        dc = cache.GetDC();
+    }
+    ~OneLayer() { cache.ReleaseDC(dc); }
+    int paint(VQLayerImage& view, bool onScreen = false)
+    {
+        const ScreenGeometry& s = view.Screen;
+        return view.Layers[0]->Image->PaintRect(onScreen ? screenDC.get() : dc, s.ScreenWidth, s.ScreenHeight, s.Left,
+            s.Top, s.ViewWidth, s.ViewHeight, true, nullptr, false);
+    }
+    // The changed tiles painted as the view paints them, then shown.
+    void paintTiles(VQLayerImage& view, const TScreenPlan& plan, const std::vector<int32_t>& tiles)
+    {
+        layerpaint::PaintCopy(*view.BeforeBitmap, dc, plan, &tiles);
+        layerpaint::PaintMasked(*view.CurrentBitmap, *view.CurrentMask, dc, plan, &tiles);
+        layerpaint::CopyToControl(cache.KitHandle, *screenDC, layerpaint::ScreenRectOf(*view.CurrentBitmap, plan, tiles));
+    }
+};
+
+double secondsOf(const std::function<void()>& work, int repeats)
+{
+    double best = 1e30;
+    for (int i = 0; i < repeats; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+// The stroke: 200 pixels across a tile edge, marked changed on the current layer.
+std::vector<int32_t> strokeTiles(VQLayerImage& view)
+{
+    TUnionBitmap& image = *view.CurrentBitmap;
+    std::vector<int32_t> tiles;
+    for (int32_t x : {400, 599})
+        tiles.push_back(image.TileIndexOf(x, 300));
+    return tiles;
+}
+
+void stroke(VQLayerImage& view)
+{
+    TUnionBitmap& image = *view.CurrentBitmap;
+    image.BeginLineAccess();
+    for (int32_t y = 296; y < 304; ++y) {
+        uint8_t* line = image.ReadLineSpan(y, 400, 200);
+        std::memset(line + 400, 17, 200);
+        image.WriteLineSpan(y, 400, 200);
+    }
+    image.EndLineAccess();
+}
+
+void BM_FullRender(benchmark::State& state)
+{
+    VQLayerImage& view = *design().view;
+    setZoom(view, Zoom {int(state.range(0)), int(state.range(1))});
+    for (auto _ : state) {
+        view.ScreenDirty = true;
+        view.PaintTop();
+    }
+}
+
+void BM_OneLayerPaintRect(benchmark::State& state)
+{
+    VQLayerImage& view = *design().view;
+    setZoom(view, Zoom {int(state.range(0)), int(state.range(1))});
+    OneLayer one(view);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(one.paint(view, false));
+}
+
+void BM_OneLayerPaintRectOnScreen(benchmark::State& state)
+{
+    VQLayerImage& view = *design().view;
+    setZoom(view, Zoom {int(state.range(0)), int(state.range(1))});
+    OneLayer one(view);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(one.paint(view, true));
+}
+
+void BM_IncrementalAfterStroke(benchmark::State& state)
+{
+    VQLayerImage& view = *design().view;
+    setZoom(view, Zoom {1, 1});
+    stroke(view);
+    const std::vector<int32_t> tiles = strokeTiles(view);
+    for (auto _ : state) {
+        for (int32_t tile : tiles)
+            view.CurrentBitmap->MarkTileChanged(tile);
+        view.PaintTop();
+    }
+}
+
+void BM_PaintStrokeTilesAlone(benchmark::State& state)
+{
+    VQLayerImage& view = *design().view;
+    setZoom(view, Zoom {1, 1});
+    const std::vector<int32_t> tiles = strokeTiles(view);
+    OneLayer screen(view);
+    const TScreenPlan plan {0, 0, view.Screen.ViewWidth, view.Screen.ViewHeight, view.Screen.ScreenWidth,
+        view.Screen.ScreenHeight};
+    for (auto _ : state)
+        screen.paintTiles(view, plan, tiles);
+}
+
+void summary()
+{
+    VQLayerImage& view = *design().view;
+    std::fprintf(stderr, "\n1920x1080 view of a 20000x20000 8-bit design, 3 layers, top current (best of 15, ms)\n");
+    std::fprintf(stderr, "%-22s %11s %11s %11s %11s %11s\n", "", "view", "1 layer 8b", "ratio", "1 layer 32b",
+        "ratio");
+    for (const Zoom z : {Zoom {1, 1}, Zoom {1, 4}, Zoom {4, 1}}) {
+        setZoom(view, z);
+        OneLayer one(view);
+        const double full = secondsOf(
+            [&] {
+                view.ScreenDirty = true;
+                view.PaintTop();
+            },
+            15);
+        const double layer = secondsOf([&] { one.paint(view, false); }, 15);
+        const double onScreen = secondsOf([&] { one.paint(view, true); }, 15);
+        std::fprintf(stderr, "full render at %d/%-6d %11.2f %11.2f %11.2f %11.2f %11.2f\n", z.in, z.out, full * 1e3,
+            layer * 1e3, full / layer, onScreen * 1e3, full / onScreen);
+    }
+    setZoom(view, Zoom {1, 1});
+    stroke(view);
+    const std::vector<int32_t> tiles = strokeTiles(view);
+    OneLayer screen(view);
+    const TScreenPlan plan {0, 0, view.Screen.ViewWidth, view.Screen.ViewHeight, view.Screen.ScreenWidth,
+        view.Screen.ScreenHeight};
+    const double incremental = secondsOf(
+        [&] {
+            for (int32_t tile : tiles)
+                view.CurrentBitmap->MarkTileChanged(tile);
+            view.PaintTop();
+        },
+        30);
+    const double alone = secondsOf([&] { screen.paintTiles(view, plan, tiles); }, 30);
+    std::fprintf(stderr, "%-22s %11s %11s %11s\n", "200-pixel stroke, 1/1", "incremental", "tiles alone", "ratio");
+    std::fprintf(stderr, "%-22s %11.3f %11.3f %11.2f\n\n", "", incremental * 1e3, alone * 1e3, incremental / alone);
+}
+
+} // namespace
+
+BENCHMARK(BM_FullRender)->Args({1, 1})->Args({1, 4})->Args({4, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneLayerPaintRect)->Args({1, 1})->Args({1, 4})->Args({4, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneLayerPaintRectOnScreen)->Args({1, 1})->Args({1, 4})->Args({4, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IncrementalAfterStroke)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintStrokeTilesAlone)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    summary();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    design().view.reset();
+    return 0;
+}

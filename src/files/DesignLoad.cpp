@@ -1,0 +1,322 @@
+#include "files/DesignLoad.h"
+
+#include "colour/Palette.h"
+#include "foundation/CombinePath.h"
+#include "files/DesignDocument.h"
+#include "files/DesignFileHeader.h"
+#include "files/DesignPalette.h"
+#include "files/FileType.h"
+#include "files/SarvikFile.h"
+#include "foundation/ErrorLog.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "views/VQLayerImage.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr uint32_t PaletteBackground = 0x01000001;  // palette index 1
+constexpr uint8_t MaskPaintPalette = 15;
+constexpr uint8_t MaskPaintFullColour = 128;
+constexpr TMessageCode ErrFileMissing = 0x40000102u;
+
+TMessageCode logged(TMessageCode code, const char* method, int line)
+{
+    WriteErrorLog(code, QStringLiteral("DesignLoad"), QString::fromLatin1(method), line);
+    return code;
+}
+
+// Reads one of the optional bytes that follow the container. A clean end of
+// the file where it would stand means it is absent (0).
+bool readOptionalByte(QFile& file, uint8_t& value)
+{
+    value = 0;
+    if (file.atEnd())
+        return true;
+    char byte = 0;
+    if (!file.getChar(&byte))
+        return false;
+    value = uint8_t(byte);
+    return true;
+}
+
+// The size the window takes, with the image kept; the work area follows the
+// canvas depth.
+void resizePattern(TDesignDocument& document, const CanvasSizeInfo& size, uint16_t bitDepth)
+{
+    document.CanvasSize = size;
+    if (document.WorkArea)
+        document.WorkArea->MaskDepth = bitDepth == 8 ? 8 : 1;
+}
+
+// Blank tiles of a stored image stand for the background its design had: index
+// 1 on palette images, the colour of entry 1 on full-colour ones.
+void takeStoredBackground(TDesignDocument& document)
+{
+    TUnionBitmap* image = document.Image();
+    image->SetBackgroundColor(image->BitsPerPixel == 8 ? PaletteBackground : document.Palette->GetColorRef(1));
+}
+
+TMessageCode widen(TDesignDocument& document, const char* method)
+{
+    return WidenToFullColour(document) ? 0 : logged(ErrNoMemory, method, __LINE__);
+}
+
+// Reads the layer section, or, when the layers have another depth than the
+// canvas asks for, steps over it through a scratch view, so that what
+// follows is read where it stands.
+TMessageCode readLayers(TDesignDocument& document, QFile& file, uint16_t version, uint16_t bitDepth,
+    uint8_t& layersPresent)
+{
+    TUnionBitmap* image = document.Image();
+    const bool eight = image->BitsPerPixel == 8;
+    if (eight)
+        PushPaletteToImage(document);
+    if (image->BitsPerPixel == bitDepth) {
+        if (!document.Layers->LoadFromLayerFile(file, version, eight ? document.ColorTable.data() : nullptr))
+            return ErrReadFile;
+        document.LayerCounter = document.Layers->CurrentIndex + 1;
+        return 0;
+    }
+    VQLayerImage scratch;
+    layersPresent = 0;
+    return scratch.LoadFromLayerFile(file, version, eight ? document.ColorTable.data() : nullptr) ? 0 : ErrReadFile;
+}
+
+TMessageCode readTail(TDesignDocument& document, QFile& file, const DesignFileHeader& header, uint16_t bitDepth,
+    uint8_t& layersPresent)
+{
+    if (!header.HasMagic() || header.Version < DesignVersionLayers)
+        return 0;
+    if (!readOptionalByte(file, layersPresent))
+        return ErrReadFile;
+    if (layersPresent)
+        if (const TMessageCode code = readLayers(document, file, header.Version, bitDepth, layersPresent))
+            return code;
+    if (header.Version < DesignVersionVectors)
+        return 0;
+    uint8_t vectorsPresent = 0;
+    if (!readOptionalByte(file, vectorsPresent))
+        return ErrReadFile;
+    if (vectorsPresent && !document.vectors().ReadObjects(file))
+        return ErrReadFile;
+    return 0;
+}
+
+} // namespace
+
+QString ConvertedName(const QString& name, uint16_t bitDepth)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString stem = dot >= 0 ? name.left(dot) : name;
+    return stem + (bitDepth == 8 || bitDepth == 16 ? QStringLiteral(".vaz") : QStringLiteral(".tfc"));
+}
+
+TMessageCode LoadFromTEXTFC(TDesignDocument& document, const QString& path, uint8_t type, uint16_t bitDepth,
+    uint8_t& layersPresent, CanvasSizeInfo& size)
+{
+    const char* method = "TMainImageForm::LoadFromTEXTFC";
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return logged(ErrNoMemory, method, __LINE__);
+    DesignFileHeader header;
+    if (const TMessageCode code
+        = LoadFromSarvikFile(file, *document.Palette, header, document.Image(), type, true, nullptr))
+        return code;
+    size = header.CanvasSize;
+    takeStoredBackground(document);
+    if (const TMessageCode code = readTail(document, file, header, bitDepth, layersPresent))
+        return code;
+    file.close();
+
+    resizePattern(document, size, bitDepth);
+    TUnionBitmap* image = document.Image();
+    if (layersPresent) {
+        if (bitDepth != 8)
+            ApplyDefaultFullColourPalette(document);
+    } else if (bitDepth == 8) {
+        if (image->BitsPerPixel != 8)
+            if (const TMessageCode code = ReduceToPalette(document))
+                return code;
+    } else {
+        if (const TMessageCode code = widen(document, method))
+            return code;
+        ApplyDefaultFullColourPalette(document);
+    }
+    PushPaletteToImage(document);
+    document.Image()->MarkAllChanged();
+    return 0;
+}
+
+TMessageCode LoadFromWeaveKnitPile(TDesignDocument& document, const QString& path, uint8_t type,
+    uint16_t bitDepth, uint8_t&, CanvasSizeInfo& size)
+{
+    const char* method = "TMainImageForm::LoadFromWeaveKnitPile";
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return logged(ErrNoMemory, method, __LINE__);
+    DesignFileHeader header;
+    if (const TMessageCode code
+        = LoadFromSarvikFile(file, *document.Palette, header, document.Image(), type, false, nullptr))
+        return code;
+    size = header.CanvasSize;
+    takeStoredBackground(document);
+    file.close();
+
+    resizePattern(document, size, bitDepth);
+    TUnionBitmap* image = document.Image();
+    if (bitDepth == 8) {
+        const TMessageCode code
+            = image->BitsPerPixel == 8 ? findUsedColor(document, true) : ReduceToPalette(document);
+        if (code)
+            return code;
+        PushPaletteToImage(document);
+    } else if (const TMessageCode code = widen(document, method)) {
+        return code;
+    }
+    document.Image()->MarkAllChanged();
+    return 0;
+}
+
+TMessageCode LoadFromAnotherFileFormat(TDesignDocument& document, const QString& path, CanvasSizeInfo& size,
+    uint16_t bitDepth, uint8_t&)
+{
+    const char* method = "TMainImageForm::LoadFromAnotherFileFormat";
+    TUnionBitmap* image = document.Image();
+    if (!image->LoadFromFile(path))
+        return logged(ErrReadFile, method, __LINE__);
+    size.DPI = uint16_t(image->Resolution);
+    SetCanvasSize(size, pkCustom, image->Width, image->Height);
+    TPalette& palette = *document.Palette;
+    if (image->BitsPerPixel == 8 && CompactForeignColours(document))
+        return logged(ErrNoMemory, method, __LINE__);
+    if (image->BitsPerPixel == 8) {
+        image->GetPalette(0, 256, document.ColorTable.data());
+        palette.SetRGB(0, 0, 0, 0);
+        for (int i = 0; i < 250; ++i) {
+            const RGBQUAD& c = document.ColorTable[size_t(i)];
+            palette.SetRGB(i + 2, c.red, c.green, c.blue);
+        }
+        palette.SetRGB(255, 255, 255, 255);
+    }
+    resizePattern(document, size, bitDepth);
+    if (bitDepth == 8) {
+        const TMessageCode code
+            = image->BitsPerPixel == 8 ? findUsedColor(document, true) : ReduceToPalette(document);
+        if (code)
+            return code;
+        PushPaletteToImage(document);
+    } else {
+        if (const TMessageCode code = widen(document, method))
+            return code;
+        document.PaletteWindowFile = DefaultPaletteFile();
+    }
+    image->MarkAllChanged();
+    return 0;
+}
+
+namespace {
+
+// The file must exist before a route is asked; without a route the file
+// cannot be opened here.
+TMessageCode routed(const QString& folder, const QString& name, const char* method,
+    const std::function<TMessageCode(TDesignFileRoutes&)>& call)
+{
+    if (!QFileInfo::exists(CombinePath(folder, name)))
+        return logged(ErrFileMissing, method, __LINE__);
+    if (!DesignFileRoutes)
+        return logged(ErrOpenFile, method, __LINE__);
+    return call(*DesignFileRoutes);
+}
+
+} // namespace
+
+TMessageCode LoadFromT3D(TDesignDocument& document, const QString& folder, const QString& name, uint8_t type)
+{
+    // The 3D set-up opens the file itself and reports a missing one.
+    if (!DesignFileRoutes)
+        return logged(ErrOpenFile, "TMainImageForm::LoadFromT3D", __LINE__);
+    return DesignFileRoutes->LoadFromT3D(document, folder, name, type);
+}
+
+TMessageCode LoadFromVST(TDesignDocument& document, const QString& folder, const QString& name)
+{
+    return routed(folder, name, "TMainImageForm::LoadFromVST",
+        [&](TDesignFileRoutes& routes) { return routes.LoadFromVST(document, folder, name); });
+}
+
+TMessageCode LoadFromDXF(TDesignDocument& document, const QString& folder, const QString& name)
+{
+    return routed(folder, name, "TMainImageForm::LoadFromDXF",
+        [&](TDesignFileRoutes& routes) { return routes.LoadFromDXF(document, folder, name); });
+}
+
+TMessageCode LoadFromSVG(TDesignDocument& document, const QString& folder, const QString& name)
+{
+    return routed(folder, name, "TMainImageForm::LoadFromSVG",
+        [&](TDesignFileRoutes& routes) { return routes.LoadFromSVG(document, folder, name); });
+}
+
+TMessageCode LoadByType(TDesignDocument& document, const QString& folder, const QString& name, uint8_t type,
+    uint16_t bitDepth, bool convert)
+{
+    const uint8_t fromExtension = GetFileTypeFromExt(FileExtension(name).toLower());
+    if (type == ftByExtension)
+        type = fromExtension;
+    // A window without its palette or view cannot take a design: loading
+    // nothing and reporting success would leave an empty design under the
+    // file's name, ready to be saved over it.
+    if (!document.Palette || !document.Layers || !document.Image())
+        return logged(ErrNoMemory, "TMainImageForm::LoadByType", __LINE__);
+    const QString path = CombinePath(folder, name);
+    uint8_t layersPresent = 0;
+    CanvasSizeInfo size = document.CanvasSize;
+    TMessageCode code = 0;
+    bool raster = true;
+    switch (type) {
+    case ftVaz:
+    case ftTfc:
+        code = LoadFromTEXTFC(document, path, type, bitDepth, layersPresent, size);
+        break;
+    case ftWea:
+    case ftWav:
+    case ftKnt:
+    case ftPil:
+        code = LoadFromWeaveKnitPile(document, path, type, bitDepth, layersPresent, size);
+        break;
+    case ftT3d:
+        code = LoadFromT3D(document, folder, name, type);
+        raster = false;
+        break;
+    case ftVst:
+        code = LoadFromVST(document, folder, name);
+        raster = false;
+        break;
+    case ftDxf:
+        code = LoadFromDXF(document, folder, name);
+        raster = false;
+        break;
+    case ftSvg:
+        code = LoadFromSVG(document, folder, name);
+        raster = false;
+        break;
+    default:
+        code = LoadFromAnotherFileFormat(document, path, size, bitDepth, layersPresent);
+        break;
+    }
+    if (code)
+        return code;
+    if (raster) {
+        document.RasterSetup = true;
+        const bool eight = bitDepth == 8;
+        document.BackgroundColor = eight ? PaletteBackground : document.Palette->GetColorRef(1);
+        document.MaskPaintValue = eight ? MaskPaintPalette : MaskPaintFullColour;
+        document.Image()->SetBackgroundColor(document.BackgroundColor);
+    }
+    document.FileDir = folder;
+    document.FileName = convert ? ConvertedName(name, bitDepth) : name;
+    document.FileType = convert ? uint8_t(bitDepth == 8 || bitDepth == 16 ? ftVaz : ftTfc) : type;
+    return 0;
+}

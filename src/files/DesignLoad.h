@@ -1,0 +1,47 @@
+// Opening a design into a document by file type. The document window calls
+// LoadByType on a fresh window's record; everything up to the window's own
+// set-up happens here: the loader of the type fills the image, the palette,
+// the size record, the layers and the vector block, the depth the window
+// asks for is reached by the palette rules, and the document is named. The
+// window then applies what the record says (RasterSetup, BackgroundColor,
+// MaskPaintValue, PaletteWindowFile) and sizes, fits and shows itself.
+//
+// A non-zero result means the window is to be destroyed: nothing is undone.
+#pragma once
+
+#include "foundation/CanvasSize.h"
+#include "foundation/MessageCode.h"
+
+#include <QString>
+#include <cstdint>
+
+struct TDesignDocument;
+
+// type 27 takes the code from the name's extension; bitDepth 8 (or 16) for
+// a palette canvas, 24 for full colour; convert renames a successful load to
+// ".vaz" / ".tfc" with file type 1 / 2.
+TMessageCode LoadByType(TDesignDocument& document, const QString& folder, const QString& name, uint8_t type,
+    uint16_t bitDepth, bool convert);
+
+// .vaz and .tfc: container, layers-present byte (from version 230), layer
+// section, vector-present byte and vector block (from version 240). A clean
+// end of the file where one of the two bytes would stand means "absent";
+// any other short or damaged read is 0x40000104.
+TMessageCode LoadFromTEXTFC(TDesignDocument& document, const QString& path, uint8_t type, uint16_t bitDepth,
+    uint8_t& layersPresent, CanvasSizeInfo& size);
+// .wea, .wav, .knt, .pil: the container only, stored rows bottom first.
+TMessageCode LoadFromWeaveKnitPile(TDesignDocument& document, const QString& path, uint8_t type,
+    uint16_t bitDepth, uint8_t& layersPresent, CanvasSizeInfo& size);
+// Any raster file the imaging kit reads.
+TMessageCode LoadFromAnotherFileFormat(TDesignDocument& document, const QString& path, CanvasSizeInfo& size,
+    uint16_t bitDepth, uint8_t& layersPresent);
+// Through the routes of the 3D and vector subsystems; 0x40000101 while no
+// route is set. The vector routes first refuse a missing file (0x40000102).
+TMessageCode LoadFromT3D(TDesignDocument& document, const QString& folder, const QString& name, uint8_t type);
+TMessageCode LoadFromVST(TDesignDocument& document, const QString& folder, const QString& name);
+TMessageCode LoadFromDXF(TDesignDocument& document, const QString& folder, const QString& name);
+TMessageCode LoadFromSVG(TDesignDocument& document, const QString& folder, const QString& name);
+
+// The name a converted document takes: cut at the last dot, ".vaz" for
+// depths 8 and 16, ".tfc" otherwise.
+QString ConvertedName(const QString& name, uint16_t bitDepth);

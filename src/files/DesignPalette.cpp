@@ -1,0 +1,206 @@
+#include "files/DesignPalette.h"
+
+#include "colour/Palette.h"
+#include "files/DesignDocument.h"
+#include "files/SarvikFileDetail.h"
+#include "foundation/Configuration.h"
+#include "foundation/ErrorLog.h"
+#include "imaging/UnionBitmap.h"
+#include "platform/kit/KitColor.h"
+#include "views/VQLayerImage.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr int ReducedColours = 250;
+
+// The 20 fixed colours of a palette display at their places (entries 0 to
+// 9 and 246 to 255); a full-colour display reports nothing in between.
+struct FixedColour {
+    int index;
+    uint8_t red, green, blue;
+};
+constexpr FixedColour SystemColours[] = {
+    { 0, 0, 0, 0 }, { 1, 128, 0, 0 }, { 2, 0, 128, 0 }, { 3, 128, 128, 0 }, { 4, 0, 0, 128 },
+    { 5, 128, 0, 128 }, { 6, 0, 128, 128 }, { 7, 192, 192, 192 }, { 8, 192, 220, 192 }, { 9, 166, 202, 240 },
+    { 246, 255, 251, 240 }, { 247, 160, 160, 164 }, { 248, 128, 128, 128 }, { 249, 255, 0, 0 },
+    { 250, 0, 255, 0 }, { 251, 255, 255, 0 }, { 252, 0, 0, 255 }, { 253, 255, 0, 255 }, { 254, 0, 255, 255 },
+    { 255, 255, 255, 255 },
+};
+
+void systemPalette(TPalette& palette)
+{
+    for (int i = 3; i <= 254; ++i)
+        palette.SetRGB(i, 0, 0, 0);
+    for (const FixedColour& c : SystemColours)
+        if (c.index >= 3 && c.index <= 254)
+            palette.SetRGB(c.index, c.red, c.green, c.blue);
+    palette.SetRGB(0, 0, 0, 0);
+    palette.SetRGB(1, 255, 255, 255);
+    palette.SetRGB(2, 0, 0, 0);
+    palette.SetRGB(255, 255, 255, 255);
+}
+
+} // namespace
+
+QString DefaultPaletteFile()
+{
+    return ColorFolder + QStringLiteral("/Dezudez.fcr");
+}
+
+void PushPaletteToImage(TDesignDocument& document)
+{
+    document.ColorTable = designfile::PaletteQuads(*document.Palette);
+    VQLayerImage* view = document.Layers;
+    if (!view)
+        return;
+    view->RGBPalette = document.ColorTable;
+    for (auto& layer : view->Layers)
+        for (TUnionBitmap* bitmap : { layer->Image.get(), layer->Mask.get() })
+            if (bitmap && bitmap->BitsPerPixel == 8 && !bitmap->Tiles[0].empty())
+                bitmap->SetPalette(0, 256, document.ColorTable.data());
+}
+
+void SetImagePalette(TDesignDocument& document, bool shift)
+{
+    TUnionBitmap* image = document.Image();
+    TPalette& palette = *document.Palette;
+    std::array<RGBQUAD, 256> colours {};
+    image->GetPalette(0, 256, colours.data());
+    palette.SetRGB(0, 0, 0, 0);
+    const int first = shift ? 2 : 0;
+    for (int i = 0; i < ReducedColours; ++i) {
+        const RGBQUAD& c = colours[size_t(i)];
+        palette.SetRGB(first + i, c.red, c.green, c.blue);
+    }
+    palette.SetRGB(255, 255, 255, 255);
+    PushPaletteToImage(document);
+}
+
+namespace {
+
+// Runs visit(row, width) over every stored row of the level-0 tiles of an
+// 8-bit image; changed tiles are marked. A loaded image has no history to
+// keep, so this works on the stored rows. False when a tile cannot be had.
+template <typename Visit>
+bool forEachRow(TUnionBitmap& image, bool changes, Visit visit)
+{
+    if (image.BitsPerPixel != 8 || image.Tiles[0].empty() || !image.ActiveList)
+        return false;
+    const int32_t tiles = image.TileColumns * image.TileRows;
+    for (int32_t tile = 0; tile < tiles; ++tile) {
+        if (image.ActiveList->OrderCount() > image.ActiveList->KeepCount)
+            image.ReleaseTiles(-1);
+        image.LockTile(tile);
+        kit::KitBitmap& bitmap = image.Tiles[0][size_t(tile)]->KitHandle;
+        const TileRect& rect = image.TileRects[0][size_t(tile)];
+        if (!bitmap.allocated) {
+            image.ReleaseTiles(0);
+            return false;
+        }
+        for (int32_t y = 0; y < rect.height(); ++y)
+            visit(bitmap.row(y), rect.width());
+        if (changes)
+            image.MarkTileChanged(tile);
+    }
+    image.ReleaseTiles(0);
+    return true;
+}
+
+} // namespace
+
+TMessageCode findUsedColor(TDesignDocument& document, bool shift)
+{
+    TUnionBitmap* image = document.Image();
+    std::array<bool, 256> used {};
+    const bool walked = image && forEachRow(*image, shift, [&](uint8_t* row, int32_t width) {
+        for (int32_t x = 0; x < width; ++x) {
+            if (shift)
+                row[x] = uint8_t(row[x] + 2);
+            used[row[x]] = true;
+        }
+    });
+    if (!walked) {
+        WriteErrorLog(ErrNoMemory, QStringLiteral("DesignPalette"), QStringLiteral("TMainImageForm::findUsedColor"),
+            __LINE__);
+        return ErrNoMemory;
+    }
+    int highest = 0;
+    for (int i = 255; i >= 0; --i)
+        if (used[size_t(i)]) {
+            highest = i;
+            break;
+        }
+    document.Palette->SetColorCount(uint16_t(std::min(highest, 251)));
+    return 0;
+}
+
+TMessageCode CompactForeignColours(TDesignDocument& document)
+{
+    TUnionBitmap* image = document.Image();
+    std::array<bool, 256> used {};
+    if (!image || !forEachRow(*image, false, [&](uint8_t* row, int32_t width) {
+            for (int32_t x = 0; x < width; ++x)
+                used[row[x]] = true;
+        }))
+        return ErrNoMemory;
+    int highest = 0, count = 0;
+    for (int i = 0; i < 256; ++i)
+        if (used[size_t(i)]) {
+            highest = i;
+            ++count;
+        }
+    if (highest < ReducedColours)
+        return 0;
+    if (count > ReducedColours)
+        return image->ChangeColorResolution(8, kit::ColorResOptimizedPalette, ReducedColours, nullptr)
+            ? 0
+            : ErrNoMemory;
+    // Renumber the colours in use from 0, keeping each pixel's colour.
+    std::array<RGBQUAD, 256> old {}, renumbered {};
+    image->GetPalette(0, 256, old.data());
+    std::array<uint8_t, 256> map {};
+    int next = 0;
+    for (int i = 0; i < 256; ++i)
+        if (used[size_t(i)]) {
+            map[size_t(i)] = uint8_t(next);
+            renumbered[size_t(next++)] = old[size_t(i)];
+        }
+    if (!forEachRow(*image, true, [&](uint8_t* row, int32_t width) {
+            for (int32_t x = 0; x < width; ++x)
+                row[x] = map[row[x]];
+        }))
+        return ErrNoMemory;
+    image->SetPalette(0, 256, renumbered.data());
+    return 0;
+}
+
+TMessageCode ReduceToPalette(TDesignDocument& document)
+{
+    TUnionBitmap* image = document.Image();
+    if (!image->ChangeColorResolution(8, kit::ColorResOptimizedPalette, ReducedColours, nullptr)) {
+        WriteErrorLog(ErrNoMemory, QStringLiteral("DesignPalette"), QStringLiteral("ReduceToPalette"), __LINE__);
+        return ErrNoMemory;
+    }
+    SetImagePalette(document, true);
+    return findUsedColor(document, true);
+}
+
+bool WidenToFullColour(TDesignDocument& document)
+{
+    TUnionBitmap* image = document.Image();
+    if (image->BitsPerPixel == 24)
+        return true;
+    return image->ChangeColorResolution(24, kit::ColorResOptimizedPalette, 256, nullptr);
+}
+
+void ApplyDefaultFullColourPalette(TDesignDocument& document)
+{
+    TPalette& palette = *document.Palette;
+    if (palette.GetColorRef(1) != 0)
+        return;
+    if (!palette.LoadFromFile(DefaultPaletteFile()))
+        systemPalette(palette);
+}

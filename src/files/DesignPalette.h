@@ -1,0 +1,36 @@
+// The palette rules of a document's image: design colours in entries 2 to
+// 251 (0 black, 255 white), foreign 8-bit indices moved into that range by
+// adding 2, full-colour images reduced to 250 colours for a palette canvas.
+#pragma once
+
+#include "foundation/MessageCode.h"
+
+#include <QString>
+
+#include <cstdint>
+
+struct TDesignDocument;
+
+// The palette's 256 colours into the colour table and onto every 8-bit layer
+// image and mask.
+void PushPaletteToImage(TDesignDocument& document);
+// The image's first 250 colours into palette entries 2 to 251 (0 to 249
+// without shift), entry 0 black, entry 255 white; then pushed back.
+void SetImagePalette(TDesignDocument& document, bool shift);
+// Adds 2 to every pixel of the 8-bit image when shift is set (in 8-bit
+// arithmetic) and sets the colour count to the highest index in use, at
+// most 251. 0x40000010 when the image cannot be read.
+TMessageCode findUsedColor(TDesignDocument& document, bool shift);
+// An 8-bit foreign image whose pixels use palette slots 250 to 255 gets its
+// colours in use renumbered from 0 (reduced to 250 when it uses more), so
+// the move by 2 into the design colours loses none of them.
+TMessageCode CompactForeignColours(TDesignDocument& document);
+// An image of more than 8 bits to 250 colours in entries 2 to 251.
+TMessageCode ReduceToPalette(TDesignDocument& document);
+// An image of fewer than 24 bits to full colour; false when it fails.
+bool WidenToFullColour(TDesignDocument& document);
+// A full-colour design whose entry 1 is black takes the colours of the
+// default palette file, or the fixed system colours when that is missing.
+void ApplyDefaultFullColourPalette(TDesignDocument& document);
+// The default palette file of the colour folder.
+QString DefaultPaletteFile();

@@ -1,0 +1,345 @@
+#include "files/DesignSave.h"
+
+#include "colour/Palette.h"
+#include "files/AtomicFile.h"
+#include "foundation/CombinePath.h"
+#include "files/DesignDocument.h"
+#include "files/DesignFileHeader.h"
+#include "files/FileType.h"
+#include "files/SarvikFile.h"
+#include "files/SarvikTag.h"
+#include "foundation/ErrorLog.h"
+#include "imaging/SarvikBitmap.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "platform/gdi/DeviceContext.h"
+#include "views/VQLayerImage.h"
+
+#include <QIODevice>
+#include <exception>
+#include <memory>
+
+namespace {
+
+constexpr TMessageCode ErrException = 0x10000001u;
+constexpr uint8_t PaletteBackgroundIndex = 1;
+
+TMessageCode logged(TMessageCode code, const char* method, int line)
+{
+    WriteErrorLog(code, QStringLiteral("DesignSave"), QString::fromLatin1(method), line);
+    return code;
+}
+
+// The work area as far as it lies on the image; none without a mask.
+struct SaveArea {
+    bool masked = false;
+    TileRect rect;
+};
+
+SaveArea workAreaOf(const TDesignDocument& document, const LumoraBitmap& image)
+{
+    SaveArea area;
+    const VQWorkArea* workArea = document.WorkArea;
+    if (!workArea || !workArea->Mask || !workArea->Mask->KitHandle.allocated)
+        return area;
+    const QRect bounds = workArea->Bounds.intersected(QRect(0, 0, image.Width, image.Height));
+    if (bounds.isEmpty())
+        return area;
+    area.masked = true;
+    area.rect = TileRect { bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1 };
+    return area;
+}
+
+TileRect wholeOf(const LumoraBitmap& image)
+{
+    return TileRect { 0, 0, image.Width, image.Height };
+}
+
+bool insideMask(const TSarvikBitmap& mask, int32_t x, int32_t y)
+{
+    if (x < 0 || y < 0 || x >= mask.Width || y >= mask.Height)
+        return false;
+    const uint8_t* row = mask.KitHandle.row(y);
+    if (mask.BitsPerPixel == 1)
+        return (row[x >> 3] & (0x80 >> (x & 7))) != 0;
+    return row[x] != 0;
+}
+
+// Pixels of a row of the rectangle that lie outside the mask become the
+// background: index 1, or the colour of entry 1 stored B,G,R.
+void fillOutsideRow(uint8_t* row, int32_t width, int bytes, const TDesignDocument& document, const SaveArea& area,
+    int32_t imageY)
+{
+    const VQWorkArea& workArea = *document.WorkArea;
+    const TSarvikBitmap& mask = *workArea.Mask;
+    const int32_t maskY = imageY - workArea.Bounds.top();
+    const int32_t maskX = area.rect.left - workArea.Bounds.left();
+    const uint32_t colour = document.Palette->GetColorRef(PaletteBackgroundIndex);
+    const uint8_t bgr[3] = { uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour) };
+    for (int32_t x = 0; x < width; ++x) {
+        if (insideMask(mask, maskX + x, maskY))
+            continue;
+        if (bytes == 1)
+            row[x] = PaletteBackgroundIndex;
+        else
+            std::copy(bgr, bgr + 3, row + size_t(x) * 3);
+    }
+}
+
+// The colours a copy of an 8-bit image is made with.
+const RGBQUAD* coloursOf(const TUnionBitmap& image, const TDesignDocument& document)
+{
+    if (image.BitsPerPixel != 8)
+        return nullptr;
+    return image.Palette ? image.Palette.get() : document.ColorTable.data();
+}
+
+// The rectangle of source with the outside of the mask filled, as a new
+// image; the design itself is never touched.
+std::unique_ptr<TUnionBitmap> maskedCopy(TUnionBitmap& source, const TDesignDocument& document,
+    const SaveArea& area)
+{
+    auto part = std::make_unique<TUnionBitmap>();
+    const int32_t width = area.rect.width(), height = area.rect.height();
+    part->SetBackgroundColor(source.BackgroundColor);
+    if (!part->Create(width, height, coloursOf(source, document), source.BitsPerPixel)
+        || !part->CopyRect(0, 0, width, height, source, area.rect.left, area.rect.top, gdi::SRCCOPY)
+        || !part->BeginLineAccess())
+        return nullptr;
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = part->ReadLine(y);
+        if (!row) {
+            part->EndLineAccess();
+            return nullptr;
+        }
+        fillOutsideRow(row, width, source.BitsPerPixel / 8, document, area, area.rect.top + y);
+        part->WriteLine(y);
+    }
+    part->EndLineAccess();
+    return part;
+}
+
+DesignFileHeader headerFor(const TDesignDocument& document, const LumoraBitmap& image, uint16_t version,
+    uint8_t storage, const SaveArea& area)
+{
+    DesignFileHeader header;
+    header.SetVersion(version);
+    header.CanvasSize = document.CanvasSize;
+    header.CanvasSize.Width = image.Width;
+    header.CanvasSize.Height = image.Height;
+    if (area.masked)
+        SetCanvasSize(header.CanvasSize, pkCustom, area.rect.width(), area.rect.height());
+    header.BitsPerPixel = image.BitsPerPixel;
+    header.Storage = storage;
+    return header;
+}
+
+bool writeByte(QIODevice& file, uint8_t value)
+{
+    return file.putChar(char(value));
+}
+
+// Layers-present byte, layer section and vector block: the part every
+// layout writes after its container.
+TMessageCode writeTail(TDesignDocument& document, QIODevice& file, uint16_t version, const SaveArea& area,
+    const char* method)
+{
+    VQLayerImage& view = *document.Layers;
+    const bool layered = view.LayerCount() >= 2;
+    if (!writeByte(file, layered ? 1 : 0))
+        return logged(ErrWriteFile, method, __LINE__);
+    if (layered) {
+        const bool written
+            = area.masked ? view.SaveToLayerFile(file, QRect(area.rect.left, area.rect.top, area.rect.right - area.rect.left, area.rect.bottom - area.rect.top), version) : view.SaveToLayerFile(file, version);
+        if (!written)
+            return logged(ErrWriteFile, method, __LINE__);
+    }
+    if (!document.vectors().WriteObjects(file, VectorFlagInArea, version, area.masked ? &area.rect : nullptr))
+        return logged(ErrWriteFile, method, __LINE__);
+    return 0;
+}
+
+TMessageCode writeDesign(TDesignDocument& document, QIODevice& file, uint8_t storage, uint16_t version,
+    bool useWorkArea, const char* method)
+{
+    TUnionBitmap* image = document.Image();
+    if (!image || image->Tiles[0].empty())
+        return logged(ErrWriteFile, method, __LINE__);
+    const SaveArea area = useWorkArea ? workAreaOf(document, *image) : SaveArea {};
+    const DesignFileHeader header = headerFor(document, *image, version, storage, area);
+    std::unique_ptr<TUnionBitmap> composed;
+    TUnionBitmap* source = image;
+    if (document.Layers->LayerCount() >= 2) {
+        composed.reset(document.Layers->Composition());
+        if (!composed)
+            return logged(ErrWriteFile, method, __LINE__);
+        source = composed.get();
+    }
+    std::unique_ptr<TUnionBitmap> part;
+    TUnionBitmap* body = source;
+    if (area.masked) {
+        part = maskedCopy(*source, document, area);
+        if (!part)
+            return logged(ErrNoMemory, method, __LINE__);
+        body = part.get();
+    }
+    TSarvikBitmap tag;
+    const TileRect whole = wholeOf(*body);
+    MakeSarvikTag(tag, *body, whole.left, whole.top, whole.right, whole.bottom);
+    if (!tag.KitHandle.allocated)
+        return logged(ErrNoMemory, method, __LINE__);
+    document.vectors().DrawObjectsToBitmap(tag, version, area.masked ? area.rect : wholeOf(*image));
+    if (!SaveToSarvikFile(file, *document.Palette, header, nullptr, body, tag))
+        return logged(ErrWriteFile, method, __LINE__);
+    part.reset();
+    composed.reset();
+    return writeTail(document, file, version, area, method);
+}
+
+TMessageCode writeOldDesign(TDesignDocument& document, QIODevice& file, uint8_t storage, const char* method)
+{
+    TUnionBitmap* image = document.Image();
+    if (!image || image->Tiles[0].empty())
+        return logged(ErrWriteFile, method, __LINE__);
+    const SaveArea area = workAreaOf(document, *image);
+    const DesignFileHeader header = headerFor(document, *image, DesignVersion240, storage, area);
+    TSarvikBitmap copy;
+    if (!copy.Create(image->Width, image->Height, coloursOf(*image, document), image->BitsPerPixel))
+        return logged(ErrNoMemory, method, __LINE__);
+    {
+        std::unique_ptr<TUnionBitmap> composed;
+        TUnionBitmap* source = image;
+        if (document.Layers->LayerCount() >= 2) {
+            composed.reset(document.Layers->Composition());
+            if (!composed)
+                return logged(ErrWriteFile, method, __LINE__);
+            source = composed.get();
+        }
+        if (!source->CopyToSarvik(copy, 0, 0, 0, 0, image->Width, image->Height, gdi::SRCCOPY))
+            return logged(ErrWriteFile, method, __LINE__);
+    }
+    const TileRect rect = area.masked ? area.rect : wholeOf(copy);
+    if (area.masked)
+        for (int32_t y = rect.top; y < rect.bottom; ++y)
+            fillOutsideRow(copy.KitHandle.row(y) + size_t(rect.left) * (copy.BitsPerPixel / 8), rect.width(),
+                copy.BitsPerPixel / 8, document, area, y);
+    TSarvikBitmap tag;
+    MakeSarvikTag(tag, copy, 0, rect.left, rect.top, rect.right, rect.bottom);
+    if (!tag.KitHandle.allocated)
+        return logged(ErrNoMemory, method, __LINE__);
+    document.vectors().DrawObjectsToBitmap(tag, DesignVersion240, rect);
+    if (!SaveToSarvikFile(file, *document.Palette, header, area.masked ? &rect : nullptr, &copy, tag))
+        return logged(ErrWriteFile, method, __LINE__);
+    copy.Free();
+    return writeTail(document, file, DesignVersion240, area, method);
+}
+
+// Writes through a temporary file that replaces the target only when whole.
+TMessageCode writeAtomically(const QString& path, const char* method,
+    const std::function<TMessageCode(QIODevice&)>& write)
+{
+    TAtomicFile file(path);
+    if (!file.Open())
+        return logged(ErrCreateFile, method, __LINE__);
+    if (const TMessageCode code = write(file.Device())) {
+        file.Cancel();
+        return code;
+    }
+    if (!file.Commit())
+        return logged(ErrWriteFile, method, __LINE__);
+    return 0;
+}
+
+bool hasVectorsInArea(TDesignDocument& document)
+{
+    const TUnionBitmap* image = document.Image();
+    const SaveArea area = image ? workAreaOf(document, *image) : SaveArea {};
+    return document.vectors().CountObjectsInArea(area.masked ? &area.rect : nullptr) > 0;
+}
+
+} // namespace
+
+TMessageCode SaveToTEXTFC(TDesignDocument& document, const QString& folder, const QString& name, uint8_t storage,
+    uint16_t version)
+{
+    const char* method = "TMainImageForm::SaveToTEXTFC";
+    if (version <= DesignVersionOlder && hasVectorsInArea(document))
+        return SaveRefusedVectors;
+    return writeAtomically(CombinePath(folder, name), method,
+        [&](QIODevice& file) { return writeDesign(document, file, storage, version, true, method); });
+}
+
+TMessageCode SaveToOldFile(TDesignDocument& document, const QString& folder, const QString& name, uint8_t type,
+    uint8_t storage)
+{
+    if (type != ftVaz240 && type != ftTfc240)
+        return 0;
+    const char* method = "TMainImageForm::SaveToOldFile";
+    return writeAtomically(CombinePath(folder, name), method,
+        [&](QIODevice& file) { return writeOldDesign(document, file, storage, method); });
+}
+
+TMessageCode WriteWholeDesign(TDesignDocument& document, const QString& path, uint8_t storage)
+{
+    const char* method = "TMainImageForm::AutoSaveToFile";
+    return writeAtomically(path, method, [&](QIODevice& file) {
+        return writeDesign(document, file, storage, DesignVersionCurrent, false, method);
+    });
+}
+
+QString JpegCopyPath(const QString& folder, const QString& name)
+{
+    const QString path = CombinePath(folder, name);
+    const QString extension = FileExtension(path);
+    return TypeToExtension(path.left(path.size() - extension.size()), ftJpg);
+}
+
+namespace {
+
+TMessageCode writeByType(TDesignDocument& document, const QString& folder, const QString& name, uint8_t storage,
+    uint8_t type)
+{
+    switch (type) {
+    case ftVaz:
+    case ftTfc:
+        return SaveToTEXTFC(document, folder, name, storage, DesignVersionCurrent);
+    case ftVazOlder:
+    case ftTfcOlder:
+        return SaveToTEXTFC(document, folder, name, storage, DesignVersionOlder);
+    case ftVaz240:
+    case ftTfc240:
+        return SaveToOldFile(document, folder, name, type, storage);
+    default:
+        if (!DesignFileRoutes)
+            return logged(ErrWriteFile, "TMainImageForm::SaveToFile", __LINE__);
+        return DesignFileRoutes->SaveToOtherType(document, folder, name, storage, type);
+    }
+}
+
+bool takesJpegCopy(uint8_t type)
+{
+    return type == ftVaz || type == ftTfc || type == ftVazOlder || type == ftTfcOlder;
+}
+
+} // namespace
+
+TMessageCode SaveToFile(TDesignDocument& document, const QString& folder, const QString& name, uint8_t storage,
+    uint8_t type)
+{
+    const char* method = "TMainImageForm::SaveToFile";
+    try {
+        if (const TMessageCode code = writeByType(document, folder, name, storage, type))
+            return code;
+        if (takesJpegCopy(type) && document.JpegCopy && document.ConfirmJpegCopy && document.AdditionalSaveJpg
+            && document.ConfirmJpegCopy())
+            document.AdditionalSaveJpg(JpegCopyPath(folder, name));
+    } catch (const std::exception&) {
+        logged(ErrException, method, __LINE__);
+        return logged(ErrWriteFile, method, __LINE__);
+    }
+    document.FileName = name;
+    document.FileDir = folder;
+    document.FileType = type;
+    document.Modified = false;
+    return 0;
+}

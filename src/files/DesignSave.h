@@ -1,0 +1,50 @@
+// Saving a document by file type: the dispatcher and the writers of the
+// program's own raster designs (.vaz and .tfc in the current, the older and
+// the version-240 layout).
+//
+// Every writer puts the whole file under a temporary name in the target's
+// folder and renames it over the target only when every block was written,
+// so a failed save leaves the old file byte for byte as it was and the
+// document named and marked as before. Only a successful save takes the file
+// over (name, folder, type, modified flag cleared).
+#pragma once
+
+#include "foundation/MessageCode.h"
+
+#include <QString>
+#include <cstdint>
+
+struct TDesignDocument;
+
+// Results that are no failure: nothing was written because the user chose
+// so or the layout cannot hold the design. They carry no message kind, so
+// ShowMessageCode shows nothing for them; the document is not renamed and
+// stays modified.
+constexpr TMessageCode SaveCancelled = 0x00000201u;
+// Vector objects cannot go into the older layouts; the caller tells the
+// user with item 102 of the "Message" texts (ShowSaveResult).
+constexpr TMessageCode SaveRefusedVectors = 0x00000202u;
+inline bool IsNotSaved(TMessageCode code)
+{
+    return code == SaveCancelled || code == SaveRefusedVectors;
+}
+
+// Writes the document as a file of the type and takes it over on success.
+// storage is the header's storage byte (2 compresses the pixel blocks).
+TMessageCode SaveToFile(TDesignDocument& document, const QString& folder, const QString& name, uint8_t storage,
+    uint8_t type);
+// .vaz / .tfc of version 303 or 300: container (the work area's rectangle
+// only, when there is one), layers-present byte, layer section, vector block.
+TMessageCode SaveToTEXTFC(TDesignDocument& document, const QString& folder, const QString& name, uint8_t storage,
+    uint16_t version);
+// Types 25 and 26: the version-240 layout; 0 without writing for others.
+TMessageCode SaveToOldFile(TDesignDocument& document, const QString& folder, const QString& name, uint8_t type,
+    uint8_t storage);
+
+// The path of the JPEG copy beside a design: its final extension replaced by
+// ".jpg" (appended when the name has none).
+QString JpegCopyPath(const QString& folder, const QString& name);
+
+// The design as a current-version .vaz / .tfc at path, always the whole
+// image; what the autosave writes (AutoSave.cpp).
+TMessageCode WriteWholeDesign(TDesignDocument& document, const QString& path, uint8_t storage);

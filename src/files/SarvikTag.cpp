@@ -1,0 +1,352 @@
+#include "files/SarvikTag.h"
+
+#include "colour/Palette.h"
+#include "files/DesignFileHeader.h"
+#include "files/SarvikFile.h"
+#include "files/SarvikFileDetail.h"
+#include "files/SearchFile.h"
+#include "foundation/ErrorLog.h"
+#include "imaging/SarvikBitmap.h"
+#include "imaging/UnionBitmap.h"
+#include "platform/BinaryStream.h"
+#include "platform/gdi/DeviceContext.h"
+
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr uint32_t White = 0xFFFFFF;
+
+TMessageCode logged(TMessageCode code, const char* method, int line)
+{
+    WriteErrorLog(code, QStringLiteral("File"), QString::fromLatin1(method), line);
+    return code;
+}
+
+std::array<RGBQUAD, 256> sourceColours(LumoraBitmap& source)
+{
+    std::array<RGBQUAD, 256> colours {};
+    source.GetPalette(0, 256, colours.data());
+    return colours;
+}
+
+// Creates the tag 80 x 100 (8 bits with colours, else 24) filled white.
+bool createTag(TSarvikBitmap& tag, bool eight, const RGBQUAD* colours)
+{
+    if (!tag.Create(TagWidth, TagHeight, eight ? colours : nullptr, eight ? 8 : 24))
+        return false;
+    tag.FillRect(White, 0, 0, TagWidth, TagHeight);
+    return true;
+}
+
+bool validRegion(const LumoraBitmap& source, int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    return left >= 0 && top >= 0 && right <= source.Width && bottom <= source.Height && left < right && top < bottom;
+}
+
+// Thumbnail pixel (x, y) takes source pixel (left + x / s, top + y / s).
+void sampleInto(TSarvikBitmap& tag, TSarvikBitmap& source, const TagFit& fit, int32_t left, int32_t top)
+{
+    const int bytes = source.BitsPerPixel / 8;
+    for (int32_t y = 0; y < fit.Height; ++y) {
+        const int32_t sy = std::min(source.Height - 1, top + int32_t(std::floor(y / fit.Scale)));
+        const uint8_t* in = source.KitHandle.row(sy);
+        uint8_t* out = tag.KitHandle.row(y);
+        for (int32_t x = 0; x < fit.Width; ++x) {
+            const int32_t sx = std::min(source.Width - 1, left + int32_t(std::floor(x / fit.Scale)));
+            std::copy_n(in + size_t(sx) * bytes, bytes, out + size_t(x) * bytes);
+        }
+    }
+}
+
+// Mode 1: every pixel of value 2 or more lands on the thumbnail pixel of its
+// whole step; the last one in row order wins.
+TMessageCode dropColours(TSarvikBitmap& tag, const std::function<const uint8_t*(int32_t)>& row, const TagFit& fit,
+    int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    const int32_t w = right - left, h = bottom - top;
+    const int32_t rowStep = (h + fit.Height - 1) / fit.Height;
+    const int32_t columnStep = (w + fit.Width - 1) / fit.Width;
+    for (int32_t y = top; y < bottom; ++y) {
+        const uint8_t* in = row(y);
+        if (!in)
+            return logged(ErrNoMemory, "MakeSarvikTag", __LINE__);
+        uint8_t* out = tag.KitHandle.row((y - top) / rowStep);
+        for (int32_t x = left; x < right; ++x)
+            if (in[x] >= 2)
+                out[(x - left) / columnStep] = in[x];
+    }
+    return 0;
+}
+
+TMessageCode stretchFromUnion(TSarvikBitmap& tag, TUnionBitmap& source, const TagFit& fit, int32_t left,
+    int32_t top, int32_t right, int32_t bottom)
+{
+    HDC dc = tag.GetDC();
+    if (!dc)
+        return logged(0x40000011u, "MakeSarvikTag", __LINE__);
+    dc->setStretchMode(gdi::COLORONCOLOR);
+    const bool stretched = source.StretchPaint(dc, 0, 0, fit.Width, fit.Height, left, top, right - left,
+        bottom - top, gdi::SRCCOPY);
+    tag.ReleaseDC(dc);
+    return stretched ? 0 : 0x40000011u;
+}
+
+} // namespace
+
+TagFit FitTag(int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    const double across = double(TagWidth) / width;
+    const double down = double(TagHeight) / height;
+    TagFit fit;
+    fit.Scale = across > down ? down : across;
+    fit.Width = std::clamp(int32_t(width * fit.Scale), 1, TagWidth);
+    fit.Height = std::clamp(int32_t(height * fit.Scale), 1, TagHeight);
+    return fit;
+}
+
+TMessageCode MakeSarvikTag(TSarvikBitmap& tag, TUnionBitmap& source, int32_t left, int32_t top, int32_t right,
+    int32_t bottom)
+{
+    const bool eight = source.BitsPerPixel == 8;
+    const std::array<RGBQUAD, 256> colours = sourceColours(source);
+    if (!createTag(tag, eight, colours.data()))
+        return eight ? ErrNoMemory : logged(ErrNoMemory, "MakeSarvikTag", __LINE__);
+    if (!validRegion(source, left, top, right, bottom))
+        return 0;
+    const TagFit fit = FitTag(right - left, bottom - top);
+    if (stretchFromUnion(tag, source, fit, left, top, right, bottom) == 0)
+        return 0;
+    // The stretched copy failed: sample the region row by row instead.
+    TSarvikBitmap region;
+    if (!region.Create(right - left, bottom - top, eight ? colours.data() : nullptr, source.BitsPerPixel)
+        || !source.CopyToSarvik(region, 0, 0, left, top, right - left, bottom - top, gdi::SRCCOPY))
+        return logged(ErrNoMemory, "MakeSarvikTag", __LINE__);
+    sampleInto(tag, region, fit, 0, 0);
+    return 0;
+}
+
+TMessageCode MakeSarvikTag(TSarvikBitmap& tag, TSarvikBitmap& source, int mode, int32_t left, int32_t top,
+    int32_t right, int32_t bottom)
+{
+    if (mode != 0 && mode != 1)
+        return 0;
+    const std::array<RGBQUAD, 256> colours = sourceColours(source);
+    const bool eight = mode == 1 || source.BitsPerPixel == 8;
+    if (!createTag(tag, eight, colours.data()))
+        return logged(ErrNoMemory, "MakeSarvikTag", __LINE__);
+    if (!validRegion(source, left, top, right, bottom))
+        return 0;
+    const TagFit fit = FitTag(right - left, bottom - top);
+    if (mode == 1) {
+        if (source.BitsPerPixel != 8)
+            return 0;
+        return dropColours(tag, [&](int32_t y) { return source.KitHandle.row(y); }, fit, left, top, right, bottom);
+    }
+    HDC target = tag.GetDC();
+    HDC from = target ? source.GetRawDC() : nullptr;
+    if (!target || !from) {
+        if (target)
+            tag.ReleaseDC(target);
+        return logged(0x40000011u, "MakeSarvikTag", __LINE__);
+    }
+    target->setStretchMode(gdi::COLORONCOLOR);
+    const bool stretched = gdi::StretchBlt(*target, 0, 0, fit.Width, fit.Height, *from, left, top, right - left,
+        bottom - top, gdi::SRCCOPY);
+    source.ReleaseDC(from);
+    tag.ReleaseDC(target);
+    if (!stretched)
+        sampleInto(tag, source, fit, left, top);
+    return 0;
+}
+
+TMessageCode MakeSarvikTag(TSarvikBitmap& tag, TUnionBitmap& source, int mode, int32_t left, int32_t top,
+    int32_t right, int32_t bottom)
+{
+    if (mode != 0 && mode != 1)
+        return 0;
+    const std::array<RGBQUAD, 256> colours = sourceColours(source);
+    const bool eight = mode == 1 || source.BitsPerPixel == 8;
+    if (!createTag(tag, eight, colours.data()))
+        return logged(ErrNoMemory, "MakeSarvikTag", __LINE__);
+    if (!validRegion(source, left, top, right, bottom))
+        return 0;
+    const TagFit fit = FitTag(right - left, bottom - top);
+    if (mode == 0) {
+        const TMessageCode code = stretchFromUnion(tag, source, fit, left, top, right, bottom);
+        return code ? logged(code, "MakeSarvikTag", __LINE__) : 0;
+    }
+    if (source.BitsPerPixel != 8)
+        return 0;
+    if (!source.BeginLineAccess())
+        return logged(ErrNoMemory, "MakeSarvikTag", __LINE__);
+    const TMessageCode code
+        = dropColours(tag, [&](int32_t y) -> const uint8_t* { return source.ReadLine(y); }, fit, left, top, right, bottom);
+    source.EndLineAccess();
+    return code;
+}
+
+// ---- reading thumbnails back ----------------------------------------------
+
+namespace {
+
+constexpr uint8_t MarkerVersioned = 0x54;
+
+std::array<RGBQUAD, 256> colourCube()
+{
+    std::array<RGBQUAD, 256> table {};
+    table.fill(RGBQUAD { 255, 255, 255, 0 });
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+            for (int b = 0; b < 6; ++b)
+                table[size_t(1 + 36 * r + 6 * g + b)] = RGBQUAD { uint8_t(51 * b), uint8_t(51 * g), uint8_t(51 * r), 0 };
+    return table;
+}
+
+std::array<RGBQUAD, 256> twoColours()
+{
+    std::array<RGBQUAD, 256> table {};
+    table[1] = RGBQUAD { 255, 255, 255, 0 };
+    return table;
+}
+
+// Where the rows go: the list reader's QImage or the style reader's bitmap.
+class TagTarget {
+public:
+    virtual ~TagTarget() = default;
+    virtual bool make(bool eight, const RGBQUAD* colours) = 0;
+    virtual void setColours(const RGBQUAD* colours) = 0;
+    virtual uint8_t* row(int y) = 0;
+};
+
+class ImageTarget : public TagTarget {
+public:
+    explicit ImageTarget(QImage& image) : image_(image) {}
+    bool make(bool eight, const RGBQUAD* colours) override
+    {
+        image_ = QImage(TagWidth, TagHeight, eight ? QImage::Format_Indexed8 : QImage::Format_BGR888);
+        if (image_.isNull())
+            return false;
+        if (eight)
+            setColours(colours);
+        return true;
+    }
+    void setColours(const RGBQUAD* colours) override
+    {
+        QList<QRgb> table(256);
+        for (int i = 0; i < 256; ++i)
+            table[i] = qRgb(colours[i].red, colours[i].green, colours[i].blue);
+        image_.setColorTable(table);
+    }
+    uint8_t* row(int y) override { return image_.scanLine(y); }
+
+private:
+    QImage& image_;
+};
+
+class BitmapTarget : public TagTarget {
+public:
+    explicit BitmapTarget(TSarvikBitmap& bitmap) : bitmap_(bitmap) {}
+    bool make(bool eight, const RGBQUAD* colours) override
+    {
+        return bitmap_.Create(TagWidth, TagHeight, eight ? colours : nullptr, eight ? 8 : 24);
+    }
+    void setColours(const RGBQUAD* colours) override { bitmap_.SetPalette(0, 256, colours); }
+    uint8_t* row(int y) override { return bitmap_.KitHandle.row(y); }
+
+private:
+    TSarvikBitmap& bitmap_;
+};
+
+bool readRows(QIODevice& file, TagTarget& target, int rowBytes, bool upsideDown)
+{
+    for (int i = 0; i < TagHeight; ++i)
+        if (file.read(reinterpret_cast<char*>(target.row(upsideDown ? TagHeight - 1 - i : i)), rowBytes)
+            != rowBytes)
+            return false;
+    return true;
+}
+
+TMessageCode readTag(QIODevice& file, TagTarget& target, uint8_t type, uint32_t* head, bool styleColours)
+{
+    TPalette palette;
+    DesignFileHeader header;
+    if (!file.seek(0) || !header.Read(file))
+        return ErrReadFile;
+    if (head)
+        *head = header.Head();
+    platform::BinaryReader in(file);
+    if (header.IsContainer()) {
+        if (header.Version > GetMaxFileVersion(type))
+            return InfoNewerFileVersion;
+        const uint16_t useColor = in.u16();
+        if (!in.ok() || useColor > 256)
+            return ErrReadFile;
+        palette.SetUseColor(useColor);
+        if (!palette.ReadFromStream(file, PaletteLayoutFor(header.Version, type)))
+            return ErrReadFile;
+        const uint16_t depth = in.u16();
+        if (!in.ok())
+            return ErrReadFile;
+        const bool eight = depth == 8;
+        const std::array<RGBQUAD, 256> colours = designfile::PaletteQuads(palette);
+        if (!target.make(eight, colours.data()))
+            return ErrNoMemory;
+        return readRows(file, target, eight ? TagWidth : TagWidth * 3, header.Version <= 221) ? 0 : ErrReadFile;
+    }
+    if (!file.seek(4))
+        return ErrReadFile;
+    if (header.Magic1 == MarkerVersioned && header.Version >= 200) {
+        if (!target.make(true, twoColours().data()) || !readRows(file, target, TagWidth, true))
+            return ErrReadFile;
+        if (!in.skip(2) || !palette.ReadFromStream(file, ColorRecordMode0))
+            return ErrReadFile;
+        target.setColours(designfile::PaletteQuads(palette).data());
+        return 0;
+    }
+    const std::array<RGBQUAD, 256> colours = styleColours ? twoColours() : colourCube();
+    if (!target.make(true, colours.data()))
+        return ErrNoMemory;
+    return readRows(file, target, TagWidth, false) ? 0 : ErrReadFile;
+}
+
+} // namespace
+
+TMessageCode LoadFromSarvikTag(QIODevice& file, TFileInfor& entry, uint8_t type, uint32_t* head)
+{
+    if (!entry.Thumbnail)
+        entry.Thumbnail = std::make_unique<QImage>();
+    ImageTarget target(*entry.Thumbnail);
+    const TMessageCode code = readTag(file, target, type, head, false);
+    if (code && code != InfoNewerFileVersion)
+        logged(code, "LoadFromSarvikTag", __LINE__);
+    return code;
+}
+
+bool LoadFromSarvikStyleTag(QIODevice& file, TFileInfor& entry, uint8_t type, uint32_t* head)
+{
+    if (!entry.Bitmap)
+        entry.Bitmap = std::make_unique<TSarvikBitmap>();
+    BitmapTarget target(*entry.Bitmap);
+    const TMessageCode code = readTag(file, target, type, head, true);
+    if (code && code != InfoNewerFileVersion)
+        logged(code, "LoadFromSarvikStyleTag", __LINE__);
+    return code != 0;
+}
+
+bool IsVersionedOldHead(uint32_t head)
+{
+    const DesignFileHeader probe = [&] {
+        DesignFileHeader h;
+        h.Magic0 = uint8_t(head);
+        h.Magic1 = uint8_t(head >> 8);
+        h.Version = uint16_t(head >> 16);
+        return h;
+    }();
+    return !probe.IsContainer() && probe.Magic1 == MarkerVersioned && probe.Version >= 200;
+}

@@ -1,0 +1,221 @@
+#include "files/SaveCommands.h"
+
+#include "files/AutoSave.h"
+#include "files/Backup.h"
+#include "files/DesignDocument.h"
+#include "files/DesignSave.h"
+#include "foundation/Dialog_F.h"
+#include "files/FileType.h"
+#include "foundation/AutoSaveForm.h"
+#include "foundation/Configuration.h"
+#include "foundation/ErrorLog.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "platform/IniFile.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSpinBox>
+#include <memory>
+
+namespace {
+
+constexpr int ItemSaveWithWorkArea = 88;
+constexpr int ItemVectorsInOldLayout = 102;
+
+struct TypeDefault {
+    QString extension;
+    QString filter;  // "description|pattern"; empty keeps the dialog's filter
+};
+
+TypeDefault defaultFor(uint8_t type)
+{
+    const QString vaz = QStringLiteral("Lumora Dezudez 256 Colors File (*.vaz)|*.vaz");
+    switch (type) {
+    case ftVaz:
+        return { QStringLiteral(".vaz"), vaz };
+    case ftTfc:
+        return { QStringLiteral(".tfc"), QStringLiteral("Lumora Dezudez Full Colors File (*.tfc)|*.tfc") };
+    case ftT3d:
+        return { QStringLiteral(".t3d"), QStringLiteral("Lumora Dezudez 3D File (*.t3d)|*.t3d") };
+    default:
+        if (type >= ftBmp && type <= ftSvg)
+            return { FileTypeExtension(type), QString() };
+        return { QStringLiteral(".vaz"), vaz };
+    }
+}
+
+// A filter of the form "description|pattern" as the dialog takes it.
+void setFilter(QFileDialog& dialog, const QString& filter)
+{
+    if (filter.isEmpty())
+        return;
+    const QString description = filter.section(u'|', 0, 0);
+    const QString pattern = filter.section(u'|', 1, 1);
+    dialog.setNameFilter(description.contains(pattern) ? description : description + " (" + pattern + ")");
+}
+
+// Runs the Save dialog from the configured folder; empty on Cancel.
+QString chooseFile(TSaveContext& context)
+{
+    if (!context.SaveDialog)
+        return QString();
+    QFileDialog& dialog = *context.SaveDialog;
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDirectory(SaveDialogStartFolder());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+bool askSaveWithWorkArea()
+{
+    TMessageRequest request;
+    request.Kind = mtConfirmation;
+    request.Caption = QStringLiteral("Save");
+    request.Text = MessageStrings.GetString(ItemSaveWithWorkArea);
+    request.Buttons = mbOKCancel;
+    return RunMessageDialog(request) == mrOk;
+}
+
+bool hasWorkArea(const TDesignDocument& document)
+{
+    return document.WorkArea && document.WorkArea->Mask;
+}
+
+} // namespace
+
+QString DefaultDesignName(int32_t canvasNo, const QString& extension)
+{
+    return QStringLiteral("Noname%1%2").arg(canvasNo + 1).arg(extension);
+}
+
+QString SaveDialogStartFolder()
+{
+    const platform::TIniFile ini(UserDezudezFolder + QStringLiteral("/Main.ini"));
+    return ini.ReadString(QStringLiteral("FileManager"), QStringLiteral("DirectoryName"), QDir::homePath());
+}
+
+void ShowSaveResult(TMessageCode code)
+{
+    if (code == 0 || code == SaveCancelled)
+        return;
+    if (code == SaveRefusedVectors) {
+        TMessageRequest request;
+        request.Kind = mtError;
+        request.Caption = QStringLiteral("Error");
+        request.Text = MessageStrings.GetString(ItemVectorsInOldLayout);
+        RunMessageDialog(request);
+        return;
+    }
+    ShowMessageCode(code, mbOK);
+}
+
+void SaveAsDialog(TDesignDocument& document, TSaveContext& context)
+{
+    const TypeDefault defaults = defaultFor(document.FileType);
+    if (context.SaveDialog)
+        setFilter(*context.SaveDialog, defaults.filter);
+    if (document.FileType >= ftBmp && document.FileType <= ftSvg) {
+        // A design of a raster type still named as a design takes the
+        // type's extension in place of its last one.
+        const QString extension = FileExtension(document.FileName);
+        const QString lower = extension.toLower();
+        if (lower == QLatin1String(".tfc") || lower == QLatin1String(".vaz"))
+            document.FileName = TypeToExtension(document.FileName.chopped(extension.size()), document.FileType);
+    }
+    TMessageCode code;
+    if (document.FileName == DefaultDesignName(document.CanvasNo, defaults.extension)) {
+        QString path = chooseFile(context);
+        if (path.isEmpty())
+            return;
+        if (FileExtension(path) != defaults.extension)
+            path += defaults.extension;
+        const QFileInfo chosen(path);
+        code = SaveToFile(document, chosen.absolutePath(), chosen.fileName(), context.StorageMode, document.FileType);
+    } else {
+        if (hasWorkArea(document) && !askSaveWithWorkArea())
+            return;
+        BackupFile(document.FileDir, document.FileName);
+        code = SaveToFile(document, document.FileDir, document.FileName, context.StorageMode, document.FileType);
+    }
+    ShowSaveResult(code);
+}
+
+TJpegChoice JpegChoiceFor(int kind, int level)
+{
+    constexpr int LosslessQuality = 2;
+    switch (kind) {
+    case 1:
+        return { kit::Jpeg422, level };
+    case 2:
+        return { kit::Jpeg411, level };
+    default:
+        return { kit::Jpeg, LosslessQuality };
+    }
+}
+
+TMessageCode SaveToJPEG(TUnionBitmap& image, const QString& path, int32_t dpi, QWidget* owner)
+{
+    TDialogForm dialog(owner);
+    dialog.setWindowTitle(QStringLiteral("JPEG Option"));
+    dialog.ShowJpegPanel();
+    if (dialog.exec() != QDialog::Accepted)
+        return SaveCancelled;
+    const TJpegChoice choice = JpegChoiceFor(dialog.cbComKind->currentIndex(), dialog.spQFactor->value());
+    bool written;
+    if (image.BitsPerPixel == 8) {
+        TUnionBitmap colour;
+        written = colour.Create(image.Width, image.Height, nullptr, 24);
+        if (written) {
+            image.CopyTilesConverted(colour);
+            written = colour.SaveToFileWithQuality(path, choice.Format, dpi, choice.Quality);
+        }
+    } else {
+        written = image.SaveToFileWithQuality(path, choice.Format, dpi, choice.Quality);
+    }
+    if (written)
+        return 0;
+    WriteErrorLog(ErrWriteFile, QStringLiteral("SaveCommands"), QStringLiteral("TMainImageForm::SaveToJPEG"),
+        __LINE__);
+    return ErrWriteFile;
+}
+
+void AutoSave(TDesignDocument& document, TSaveContext& context)
+{
+    const TUnionBitmap* image = document.Image();
+    if (!image)
+        return;
+    uint8_t type = ftTfc;
+    if (image->BitsPerPixel == 8)
+        type = ftVaz;
+    else if (context.Tool3DActive)
+        type = ftT3d;
+    const TypeDefault defaults = defaultFor(type);
+    if (context.SaveDialog)
+        setFilter(*context.SaveDialog, defaults.filter);
+    QString folder = document.FileDir, name = document.FileName;
+    const bool naming = document.NamingPending;
+    if (naming) {
+        QString path = chooseFile(context);
+        if (path.isEmpty())
+            return;
+        if (FileExtension(path).toLower() != defaults.extension)
+            path += defaults.extension;
+        const QFileInfo chosen(path);
+        folder = chosen.absolutePath();
+        name = chosen.fileName();
+    }
+    auto notice = std::make_unique<TAutoSaveForm>(context.Owner);
+    notice->show();
+    QGuiApplication::processEvents();
+    const TMessageCode code = AutoSaveToFile(document, folder, name, context.StorageMode, type);
+    notice.reset();
+    // The name chosen holds only once a file was written under it.
+    if (code == 0 && naming && !document.RepeatActive)
+        document.NamingPending = false;
+    ShowSaveResult(code);
+}

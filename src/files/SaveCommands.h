@@ -1,0 +1,57 @@
+// The save commands the document window runs: File > Save with its Save
+// dialog, the "JPEG Option" dialog of JPEG writes, and the autosave driver.
+// These are the forms around the writers of DesignSave.h and AutoSave.h:
+// they ask, then tell the user what a writer reported.
+#pragma once
+
+#include "platform/kit/KitFile.h"
+
+#include "foundation/MessageCode.h"
+
+#include <QString>
+#include <cstdint>
+
+// The kit's JPEG format and quality for a choice of the JPEG panel (kind 0
+// Low, 1 Medium, 2 High).
+struct TJpegChoice {
+    kit::FileFormat Format = kit::Jpeg;
+    int Quality = 0;
+};
+TJpegChoice JpegChoiceFor(int kind, int level);
+
+class QFileDialog;
+class QWidget;
+class TUnionBitmap;
+struct TDesignDocument;
+
+// What the frame lends the commands.
+struct TSaveContext {
+    QFileDialog* SaveDialog = nullptr;  // the frame's one shared Save dialog
+    uint8_t StorageMode = 2;  // the header's storage byte
+    QWidget* Owner = nullptr;  // parent of the questions and notices
+    bool Tool3DActive = false;  // the 3D mapping tool is the active tool
+};
+
+// File > Save: names a never-saved design through the Save dialog, asks
+// before a work-area save, backs the old file up and writes. Shows the
+// message of a failure itself.
+void SaveAsDialog(TDesignDocument& document, TSaveContext& context);
+
+// Asks for the JPEG compression and writes image as a JPEG file (8-bit
+// images in full colour). SaveCancelled when the dialog is not confirmed,
+// 0x40000105 when the write fails.
+TMessageCode SaveToJPEG(TUnionBitmap& image, const QString& path, int32_t dpi, QWidget* owner);
+
+// The autosave of the active document: picks the type by depth, names the
+// design once through the Save dialog, shows the notice while writing and
+// the message of a failure.
+void AutoSave(TDesignDocument& document, TSaveContext& context);
+
+// Shows what a save reported: nothing for success or a cancel, item 102 of
+// the "Message" texts for a refusal, else the code's message with OK.
+void ShowSaveResult(TMessageCode code);
+
+// The default name of a never-saved design: "Noname%d%s".
+QString DefaultDesignName(int32_t canvasNo, const QString& extension);
+// The Save dialog's start folder: "Main.ini" [FileManager] DirectoryName.
+QString SaveDialogStartFolder();

@@ -1,0 +1,117 @@
+// The layer section of the design file: u32 layer count, u32 current index,
+// then one record per layer, bottom first (records: VQLayerFile.cpp). The
+// file version the caller passes decides the record form: 302 and above
+// store names in UTF-16, 300 and above tiled image bodies.
+//
+// Reading builds the new layers apart from the view and puts them in only
+// when the whole section was good: a bad or truncated section leaves the
+// view as it was, with nothing pointing into a half-read layer. The layers
+// that are not current go out to their page files once the composites are
+// made from them.
+#include "views/VQLayerImage.h"
+
+#include "views/LayerCompose.h"
+
+#include "platform/BinaryStream.h"
+
+#include <QIODevice>
+
+bool VQLayerImage::SaveToLayerFile(QIODevice& file, int32_t version)
+{
+    platform::BinaryWriter writer(file);
+    writer.u32(uint32_t(LayerCount()));
+    writer.u32(uint32_t(CurrentIndex));
+    if (!writer.ok())
+        return false;
+    for (int i = 0; i < LayerCount(); ++i)
+        if (!Layers[size_t(i)]->WriteToLayerFile(file, i == CurrentIndex, version, i == 0))
+            return false;
+    return true;
+}
+
+bool VQLayerImage::SaveToLayerFile(QIODevice& file, const QRect& rect, int32_t version)
+{
+    if (!CurrentBitmap || rect.isEmpty() || rect.x() < 0 || rect.y() < 0
+        || rect.x() + rect.width() > CurrentBitmap->Width || rect.y() + rect.height() > CurrentBitmap->Height)
+        return false;
+    platform::BinaryWriter writer(file);
+    writer.u32(uint32_t(LayerCount()));
+    writer.u32(uint32_t(CurrentIndex));
+    if (!writer.ok())
+        return false;
+    for (int i = 0; i < LayerCount(); ++i)
+        if (!Layers[size_t(i)]->WriteRectToLayerFile(file, i == CurrentIndex, version, rect, i == 0))
+            return false;
+    return true;
+}
+
+bool VQLayerImage::LoadFromLayerFile(QIODevice& file, int32_t version, const RGBQUAD* palette)
+{
+    LayerFileError = ErrReadFile;
+    platform::BinaryReader reader(file);
+    const uint32_t count = reader.u32();
+    const uint32_t current = reader.u32();
+    if (!reader.ok() || count < 1 || count > uint32_t(MaxLayers) || current >= count)
+        return false;
+
+    // The design the container gave: every layer must have its size and depth.
+    TLayerDesign design;
+    design.BitsPerPixel = palette ? 8 : 24;
+    if (CurrentBitmap && !CurrentBitmap->Tiles[0].empty()) {
+        design.Width = CurrentBitmap->Width;
+        design.Height = CurrentBitmap->Height;
+    }
+    std::vector<std::unique_ptr<VQLayer>> read;
+    for (uint32_t i = 0; i < count; ++i) {
+        auto layer = std::make_unique<VQLayer>(i > 0);
+        TMessageCode error = ErrReadFile;
+        if (!layer->ReadFromLayerFile(file, version, palette, design, error)) {
+            LayerFileError = error;
+            return false;
+        }
+        design.Width = layer->Image->Width;
+        design.Height = layer->Image->Height;
+        layer->MakeThumbnail(palette, true);
+        read.push_back(std::move(layer));
+    }
+
+    dropCurrent();
+    BackBitmap.reset();
+    if (palette)
+        std::copy(palette, palette + 256, RGBPalette.begin());
+    Layers.swap(read);
+    while (!read.empty())
+        read.pop_back();
+    for (auto& layer : Layers)
+        layer->Image->LayerKey = LayerCounter++;
+    CurrentIndex = int(current);
+    ChangeBitmap(*Layers[current]);
+    rebuild();
+    // Only the current layer stays in memory; the composites were made
+    // first, so the others are not read back from their pages for them.
+    for (uint32_t i = 0; i < count; ++i)
+        if (i != current)
+            Layers[i]->PageOut();
+    FullViewDirty = true;
+    ScreenDirty = true;
+    LayerFileError = 0;
+    return true;
+}
+
+TUnionBitmap* VQLayerImage::Composition()
+{
+    if (Layers.empty() || !Layers[0]->Image)
+        return nullptr;
+    const TUnionBitmap& first = *Layers[0]->Image;
+    const bool eight = first.BitsPerPixel == 8;
+    auto composed = std::make_unique<TUnionBitmap>();
+    if (!composed->Create(first.Width, first.Height, eight ? RGBPalette.data() : nullptr, first.BitsPerPixel))
+        return nullptr;
+    compose::ResetToBackground(*composed, eight ? compose::DesignBackground : BackgroundColor);
+    for (size_t i = 0; i < Layers.size(); ++i) {
+        VQLayer& layer = *Layers[i];
+        if (layer.Visible && !compose::MergeLayer(*composed, *layer.Image, i == 0 ? nullptr : layer.Mask.get()))
+            return nullptr;
+    }
+    return composed.release();
+}

@@ -1,0 +1,95 @@
+// The two-axis ruler around a document's image view: a horizontal and a
+// vertical graduated strip numbered in dots, inches or centimetres of the
+// design, scrolled and zoomed with the view, with inverting dotted marks at
+// the pointer position.
+//
+// Every setter that changes a value repaints at once and forgets the marks
+// (the repaint wiped them); drawing the same marks twice restores the
+// pixels, which is how PositionBar moves them.
+#pragma once
+
+#include "foundation/Vqutils.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <vector>
+
+// Tick spacing of one paint: Step screen pixels and Value base units (an
+// inch, a centimetre or a hundred dots) between neighbouring ticks.
+struct TRulerScale {
+    long double Step = 0;
+    long double Value = 0;
+    int Divisions = 10;  // M: ticks per labelled tick
+    int Divisor = 4;  // Z: tick lengths are multiples of Thick / Z
+};
+
+// One tick: its number and its distance from the strip's origin in pixels.
+struct TRulerTick {
+    int64_t Number = 0;
+    long double Offset = 0;
+};
+
+class VQRuler2D : public QWidget {
+    Q_OBJECT
+public:
+    // DPI a design may have; others are refused.
+    static constexpr int MinDPI = 50;
+    static constexpr int MaxDPI = 1000;
+
+    explicit VQRuler2D(QWidget* parent = nullptr);
+    ~VQRuler2D() override;
+
+    void SetDPI(int value);
+    void SetCoordinateSystem(TCoordinateSystem value);
+    void SetStartX(int value);
+    void SetStartY(int value);
+    void SetThick(int value);
+    void SetUnit(TUnit value);
+    void SetZoom(double value);
+    void SetDegree(bool value);
+
+    // Draws both strips completely into the control.
+    void Paint();
+    // Moves the position marks to bitmap point p.
+    void PositionBar(const QPoint& p);
+
+    // The parts of a paint, for any unit, DPI and zoom.
+    static TRulerScale ScaleFor(TUnit unit, int dpi, double zoom);
+    // The ticks of a strip whose origin shows bitmap coordinate start, in
+    // order, while their offset stays below limit.
+    static std::vector<TRulerTick> TicksFor(const TRulerScale& scale, int start, double zoom, long double limit);
+    // 0 the longest tick, 1 and 2 shorter, 3 the shortest.
+    static int TickLevel(TUnit unit, int64_t number);
+    // The label of a tick, or an empty text for a tick without one.
+    static QString TickLabel(TUnit unit, const TRulerScale& scale, int64_t number);
+
+    // The control's pixels as last drawn.
+    const QImage& pixels() const { return image_; }
+
+    int DPI = 160;
+    TCoordinateSystem CoordinateSystem = csTopLeft;
+    int StartX = 0;
+    int StartY = 0;
+    int Thick = 24;
+    TUnit AUnit = uDot;
+    double Zoom = 1.0;
+    bool Degree = true;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void repaintNow();
+    void drawStrip(QPainter& painter, bool horizontal, const TRulerScale& scale);
+    void drawMarks(const QPoint& p);
+    void invertLine(QPoint from, QPoint to);
+    QImage& image();
+
+    QPoint lastMark_;
+    bool markShown_ = false;
+    QImage image_;
+};

@@ -1,0 +1,180 @@
+// Truncated and damaged files for every reader: each cut short of a clean
+// end fails with a message code, and no damage makes a reader crash or read
+// past its buffers (run this under the sanitizer build).
+#include "files/DesignFileHeader.h"
+#include "files/DesignLoad.h"
+#include "files/DesignSave.h"
+#include "files/FileType.h"
+#include "files/SarvikFile.h"
+#include "files/SarvikTag.h"
+#include "files/SearchFile.h"
+
+#include "DesignTestSupport.h"
+
+#include <QBuffer>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+
+using designtest::Design;
+using designtest::readAll;
+using designtest::writeAll;
+
+struct Sample {
+    QString name;  // as saved
+    QByteArray bytes;
+    std::set<qsizetype> cleanEnds;  // lengths that still read whole
+    qsizetype cutUpTo = 0;  // cuts beyond this lie in a stored vector block
+};
+
+class HostileFiles : public ::testing::Test, public designtest::Folders {
+protected:
+    Sample save(const QString& name, uint16_t bpp, uint8_t type, int layers, bool vectors)
+    {
+        Design d;
+        d.create(60, 40, bpp);
+        for (int i = 1; i < layers; ++i)
+            d.addLayer(QStringLiteral("L%1").arg(i), i + 1);
+        if (vectors) {
+            d.document.VectorStore.RecordVersion = 181;
+            d.document.VectorStore.Count = 1;
+            d.document.VectorStore.Records = "records";
+        }
+        EXPECT_EQ(SaveToFile(d.document, designs(), name, 2, type), 0u);
+        Sample s { name, readAll(path(name)), {}, 0 };
+        // The vector block is 1 + 4 + 4 + 7 bytes; its records are kept as
+        // they stand, so cuts into them are not checked.
+        const qsizetype vectorByte = s.bytes.size() - (vectors ? 16 : 1);
+        s.cutUpTo = vectors ? s.bytes.size() - 8 : s.bytes.size();
+        s.cleanEnds = { s.bytes.size(), containerEnd(s.bytes, type), vectorByte };
+        return s;
+    }
+
+    static qsizetype containerEnd(const QByteArray& bytes, uint8_t type)
+    {
+        QBuffer file;
+        file.setData(bytes);
+        file.open(QIODevice::ReadOnly);
+        TPalette palette;
+        DesignFileHeader header;
+        TUnionBitmap image;
+        EXPECT_EQ(LoadFromSarvikFile(file, palette, header, &image, type == ftTfc240 ? ftTfc : ftVaz, true), 0u);
+        return file.pos();
+    }
+
+    TMessageCode load(const QString& name, const QByteArray& bytes, uint16_t depth)
+    {
+        EXPECT_TRUE(writeAll(path(name), bytes));
+        Design d;
+        return LoadByType(d.document, designs(), name, ftByExtension, depth, false);
+    }
+
+    static TMessageCode readTags(const QByteArray& bytes, uint8_t type)
+    {
+        QBuffer file;
+        file.setData(bytes);
+        file.open(QIODevice::ReadOnly);
+        TFileInfor entry;
+        const TMessageCode list = LoadFromSarvikTag(file, entry, type);
+        file.seek(0);
+        const bool styleFailed = LoadFromSarvikStyleTag(file, entry, type);
+        EXPECT_EQ(list != 0, styleFailed);
+        return list;
+    }
+
+    // Cut lengths: every one near the start, then spread over the file.
+    static std::vector<qsizetype> cuts(qsizetype size)
+    {
+        std::vector<qsizetype> out;
+        for (qsizetype n = 0; n < std::min<qsizetype>(size, 120); ++n)
+            out.push_back(n);
+        for (qsizetype n = 120; n < size; n += std::max<qsizetype>(1, size / 150))
+            out.push_back(n);
+        for (qsizetype n = std::max<qsizetype>(0, size - 40); n < size; ++n)
+            out.push_back(n);
+        return out;
+    }
+};
+
+TEST_F(HostileFiles, CutDesignFilesFailUnlessTheyEndCleanly)
+{
+    const Sample samples[] = {
+        save("one.vaz", 8, ftVaz, 1, false),
+        save("layers.tfc", 24, ftTfc, 2, true),
+        save("older.vaz", 8, ftVazOlder, 3, false),
+        save("old.tfc", 24, ftTfc240, 2, false),
+    };
+    for (const Sample& s : samples) {
+        const uint16_t depth = s.name.endsWith("vaz") ? 8 : 24;
+        int refused = 0;
+        for (qsizetype n : cuts(s.bytes.size())) {
+            if (n > s.cutUpTo)
+                continue;
+            const TMessageCode code = load(s.name, s.bytes.left(n), depth);
+            if (s.cleanEnds.count(n))
+                EXPECT_EQ(code, 0u) << s.name << " cut at " << n;
+            else
+                EXPECT_NE(code, 0u) << s.name << " cut at " << n;
+            refused += code != 0;
+        }
+        EXPECT_GT(refused, 100) << s.name;
+        // The thumbnail readers need the head only.
+        EXPECT_EQ(readTags(s.bytes.left(8100), ftVaz), ErrReadFile) << s.name;
+        EXPECT_EQ(readTags(s.bytes, ftVaz), 0u) << s.name;
+    }
+}
+
+TEST_F(HostileFiles, TheWeaveReaderRefusesCutFilesToo)
+{
+    const Sample s = save("w.vaz", 8, ftVaz240, 1, false);
+    for (qsizetype n : cuts(s.bytes.size())) {
+        const TMessageCode code = load("w.wea", s.bytes.left(n), 8);
+        if (n >= containerEnd(s.bytes, ftVaz))
+            EXPECT_EQ(code, 0u) << n;
+        else
+            EXPECT_NE(code, 0u) << n;
+    }
+}
+
+TEST_F(HostileFiles, CutOlderFilesFail)
+{
+    // Marker 0x54, version 101: legacy table, LZW with its length word.
+    QByteArray lzw = readAll(lumora::test::dataFile("lzw/flat.lzw"));
+    ASSERT_FALSE(lzw.isEmpty());
+    QByteArray old = QByteArray("X\x54\x65\x00", 4) + QByteArray(8000, 7) + QByteArray("\x14\x00", 2)
+        + QByteArray(1800, 9) + QByteArray("\x01\x00\x00\x00\xa0\x00\x00\x01\x40\x00", 10);
+    const uint32_t length = uint32_t(lzw.size());
+    old += QByteArray(reinterpret_cast<const char*>(&length), 4) + lzw;
+    ASSERT_EQ(load("old.vaz", old, 8), 0u);
+    for (qsizetype n : cuts(old.size()))
+        EXPECT_NE(load("old.vaz", old.left(n), 8), 0u) << n;
+}
+
+TEST_F(HostileFiles, DamagedBytesNeverCrashAReader)
+{
+    const Sample samples[] = {
+        save("one.vaz", 8, ftVaz, 1, true),
+        save("layers.tfc", 24, ftTfc, 3, false),
+        save("old.vaz", 8, ftVaz240, 2, false),
+    };
+    QRandomGenerator random(1234);
+    for (const Sample& s : samples) {
+        const uint16_t depth = s.name.endsWith("vaz") ? 8 : 24;
+        for (int round = 0; round < 150; ++round) {
+            QByteArray bytes = s.bytes;
+            // Damage one field of the head, the palette, a size or a body.
+            const int hits = 1 + int(random.bounded(4));
+            for (int i = 0; i < hits; ++i) {
+                const qsizetype at = round % 3 == 0 ? qsizetype(random.bounded(40))
+                                                    : qsizetype(random.bounded(int(bytes.size())));
+                bytes[at] = char(random.bounded(256));
+            }
+            load(s.name, bytes, depth);
+            readTags(bytes, ftVaz);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,255 @@
+// The save commands driven as the user drives them: File > Save through the
+// real Save dialog, the "JPEG Option" dialog, and the autosave driver.
+#include "files/DesignLoad.h"
+#include "files/DesignSave.h"
+#include "foundation/Dialog_F.h"
+#include "files/FileType.h"
+#include "files/SaveCommands.h"
+#include "platform/IniFile.h"
+#include "platform/kit/KitFile.h"
+
+#include "DesignTestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using designtest::Design;
+using designtest::readAll;
+
+class SaveCommands : public ::testing::Test, public designtest::Folders {
+protected:
+    void SetUp() override
+    {
+        const char* home = std::getenv("LUMORA_HOME");
+        MessageStrings.LoadStrings(QString(home ? home : ".") + "/resources/Bin", "English", "Message");
+        platform::TIniFile ini(UserDezudezFolder + "/Main.ini");
+        ini.WriteString("FileManager", "DirectoryName", designs());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        context.SaveDialog = &dialog;
+        previous = SetMessageDialogHandler([this](const TMessageRequest& request) {
+            requests.push_back(request);
+            return answer;
+        });
+    }
+    void TearDown() override { SetMessageDialogHandler(previous); }
+
+    // The next Save dialog chooses name in the designs folder, or is cancelled.
+    void choose(const QString& name)
+    {
+        QTimer::singleShot(0, &dialog, [this, name] {
+            shownIn = dialog.directory().absolutePath();
+            if (name.isEmpty()) {
+                dialog.reject();
+                return;
+            }
+            // Typed into the name field, as the user does.
+            auto* field = dialog.findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_TRUE(field);
+            field->setText(path(name));
+            static_cast<QDialog&>(dialog).accept();
+        });
+    }
+
+    QFileDialog dialog;
+    TSaveContext context;
+    std::vector<TMessageRequest> requests;
+    int answer = mrOk;
+    TMessageDialogHandler previous;
+    QString shownIn;
+};
+
+TEST_F(SaveCommands, ANewDesignIsNamedThroughTheSaveDialog)
+{
+    Design d;
+    d.create(30, 20, 8);
+    d.document.CanvasNo = 2;
+    d.document.FileName = DefaultDesignName(2, ".vaz");
+    d.document.FileType = ftVaz;
+    d.document.Modified = true;
+    EXPECT_EQ(d.document.FileName, "Noname3.vaz");
+
+    choose("");
+    SaveAsDialog(d.document, context);
+    EXPECT_EQ(shownIn, designs());
+    EXPECT_EQ(d.document.FileName, "Noname3.vaz");
+    EXPECT_TRUE(d.document.Modified);
+
+    choose("rose");
+    SaveAsDialog(d.document, context);
+    EXPECT_TRUE(QFile::exists(path("rose.vaz")));
+    EXPECT_EQ(d.document.FileName, "rose.vaz");
+    EXPECT_EQ(d.document.FileDir, designs());
+    EXPECT_FALSE(d.document.Modified);
+    EXPECT_TRUE(requests.empty());
+
+    Design e;
+    e.create(30, 20, 8);
+    e.document.FileName = DefaultDesignName(0, ".vaz");
+    e.document.FileType = ftVaz;
+    choose("tulip.VAZ");  // the extension is compared exactly
+    SaveAsDialog(e.document, context);
+    EXPECT_EQ(e.document.FileName, "tulip.VAZ.vaz");
+}
+
+TEST_F(SaveCommands, ASavedDesignIsBackedUpAndWrittenWithoutTheDialog)
+{
+    Design d;
+    d.create(30, 20, 24);
+    ASSERT_EQ(SaveToFile(d.document, designs(), "lily.tfc", 2, ftTfc), 0u);
+    const QByteArray first = readAll(path("lily.tfc"));
+    designtest::paint(*d.document.Image(), 8);
+    d.document.Modified = true;
+    SaveAsDialog(d.document, context);
+    EXPECT_EQ(readAll(UserFolder + "/Backup/lily.tfc.bak"), first);
+    EXPECT_NE(readAll(path("lily.tfc")), first);
+    EXPECT_FALSE(d.document.Modified);
+}
+
+TEST_F(SaveCommands, AWorkAreaSaveAsksFirst)
+{
+    Design d;
+    d.create(30, 20, 8);
+    ASSERT_EQ(SaveToFile(d.document, designs(), "part.vaz", 2, ftVaz), 0u);
+    const QByteArray first = readAll(path("part.vaz"));
+    d.selectRect(0, 0, 10, 10);
+    d.document.Modified = true;
+    answer = mrCancel;
+    SaveAsDialog(d.document, context);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Caption, "Save");
+    EXPECT_EQ(requests[0].Text, MessageStrings.GetString(88));
+    EXPECT_EQ(requests[0].Buttons, mbOKCancel);
+    EXPECT_EQ(readAll(path("part.vaz")), first);
+    EXPECT_FALSE(QFile::exists(UserFolder + "/Backup/part.vaz.bak"));
+    EXPECT_TRUE(d.document.Modified);
+
+    answer = mrOk;
+    SaveAsDialog(d.document, context);
+    EXPECT_NE(readAll(path("part.vaz")), first);
+}
+
+TEST_F(SaveCommands, FailuresAndRefusalsAreShownAndKeepTheDocument)
+{
+    Design d;
+    d.create(30, 20, 8);
+    d.document.FileDir = designs();
+    d.document.FileName = "rose.vaz";
+    d.document.FileType = ftJpg;
+    d.document.Modified = true;
+    SaveAsDialog(d.document, context);  // no raster writer here yet
+    EXPECT_EQ(d.document.FileName, "rose.jpg");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Kind, mtError);
+    EXPECT_EQ(requests[0].Text, GetMessageText(ErrWriteFile));
+    EXPECT_TRUE(d.document.Modified);
+
+    requests.clear();
+    d.document.FileName = "rose.vaz";
+    d.document.FileType = ftVazOlder;
+    d.document.VectorStore.RecordVersion = 181;
+    d.document.VectorStore.Count = 1;
+    SaveAsDialog(d.document, context);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Text, MessageStrings.GetString(102));
+    EXPECT_FALSE(requests[0].Text.isEmpty());
+    EXPECT_FALSE(QFile::exists(path("rose.vaz")));
+}
+
+TEST(JpegOptions, ChoicesMapToTheKitFormats)
+{
+    EXPECT_EQ(JpegChoiceFor(0, 50).Format, kit::Jpeg);
+    EXPECT_EQ(JpegChoiceFor(0, 50).Quality, 2);  // the level is not used
+    EXPECT_EQ(JpegChoiceFor(1, 40).Format, kit::Jpeg422);
+    EXPECT_EQ(JpegChoiceFor(1, 40).Quality, 40);
+    EXPECT_EQ(JpegChoiceFor(2, 77).Format, kit::Jpeg411);
+    EXPECT_EQ(JpegChoiceFor(2, 77).Quality, 77);
+
+    TDialogForm form;
+    form.ShowJpegPanel();
+    EXPECT_EQ(form.cbComKind->currentText(), "Low (Lossless)");
+    EXPECT_EQ(form.spQFactor->value(), 3);
+    EXPECT_EQ(form.spQFactor->minimum(), 3);
+    EXPECT_EQ(form.spQFactor->maximum(), 255);
+    EXPECT_FALSE(form.spQFactor->isEnabled());
+    form.cbComKind->setCurrentIndex(2);
+    EXPECT_TRUE(form.spQFactor->isEnabled());
+}
+
+TEST_F(SaveCommands, JpegWritesFullColourOrNothingWhenCancelled)
+{
+    Design d;
+    d.create(40, 30, 8);
+    auto drive = [](bool ok) {
+        QTimer::singleShot(0, [ok] {
+            auto* form = qobject_cast<TDialogForm*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(form);
+            EXPECT_EQ(form->windowTitle(), "JPEG Option");
+            form->cbComKind->setCurrentIndex(1);
+            form->spQFactor->setValue(40);
+            ok ? form->accept() : form->reject();
+        });
+    };
+    drive(false);
+    EXPECT_EQ(SaveToJPEG(*d.document.Image(), path("x.jpg"), 160, nullptr), SaveCancelled);
+    EXPECT_FALSE(QFile::exists(path("x.jpg")));
+
+    drive(true);
+    ASSERT_EQ(SaveToJPEG(*d.document.Image(), path("x.jpg"), 160, nullptr), 0u);
+    kit::FileInfo info;
+    ASSERT_EQ(kit::GetFileInfo(path("x.jpg"), info), kit::Success);
+    EXPECT_EQ(info.format, kit::Jpeg);
+    EXPECT_EQ(info.bitsPerPixel, 24);
+    EXPECT_EQ(info.width, 40);
+}
+
+TEST_F(SaveCommands, AutosaveNamesTheDesignOnceThenWritesInPlace)
+{
+    Design d;
+    d.create(30, 20, 8);
+    d.document.FileName = "Noname1.vaz";
+    d.document.Modified = true;
+    choose("");
+    AutoSave(d.document, context);
+    EXPECT_TRUE(d.document.NamingPending);
+    EXPECT_TRUE(QDir(designs()).isEmpty());
+
+    choose("auto");
+    AutoSave(d.document, context);
+    EXPECT_FALSE(d.document.NamingPending);
+    EXPECT_EQ(d.document.FileName, "auto.vaz");
+    EXPECT_FALSE(d.document.Modified);
+    const QByteArray first = readAll(path("auto.vaz"));
+    ASSERT_FALSE(first.isEmpty());
+
+    designtest::paint(*d.document.Image(), 11);
+    d.document.Modified = true;
+    AutoSave(d.document, context);  // no dialog this time
+    EXPECT_NE(readAll(path("auto.vaz")), first);
+    EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(SaveCommands, AFailedAutosaveIsShownAndKeepsTheName)
+{
+    Design d;
+    d.create(30, 20, 24);
+    d.document.FileName = "Noname1.tfc";
+    d.document.Modified = true;
+    context.Tool3DActive = true;  // a 3D design, whose writer is not here yet
+    choose("space");
+    AutoSave(d.document, context);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Text, GetMessageText(ErrWriteFile));
+    EXPECT_EQ(d.document.FileName, "Noname1.tfc");
+    EXPECT_TRUE(d.document.NamingPending);
+    EXPECT_TRUE(d.document.Modified);
+    EXPECT_FALSE(QFile::exists(path("space.t3d")));
+}
+
+} // namespace
