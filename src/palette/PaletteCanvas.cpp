@@ -132,11 +132,11 @@ void CanvasCollectMaskedColors(TColorSelector& selector)
 
 void CanvasRemoveRectTracker()
 {
+    // The canvas's trackers come with the document window's overlays; until
+    // then there is none to remove, only a repaint.
     TMainImageForm* canvas = ActiveCanvas();
-    if (canvas && canvas->iMainImage && canvas->iMainImage->OverlayPaintHook) {
-        canvas->iMainImage->OverlayPaintHook = nullptr;
+    if (canvas && canvas->iMainImage)
         canvas->iMainImage->update();
-    }
 }
 
 bool CanvasRepeatOnCurrentLayer()
