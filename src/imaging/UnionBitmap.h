@@ -262,7 +262,9 @@ public:
     // 1 when the raster file loaded, 0 when it did not (the image may then
     // hold part of it).
     int LoadFromFile(const QString& path) override;
-    // 0 when every piece is in, 2 x pieces to retry with more, -2 to give up.
+    // PiecesLoaded when every piece is in, PiecesGiveUp when the file cannot
+    // be loaded, else the (larger) piece count to retry with.
+    enum : int { PiecesLoaded = 0, PiecesGiveUp = -2 };
     int LoadFromFileInPieces(const QString& path, int pieces);
 
     std::unique_ptr<QFile> PageFile;  // none while no page file is open

@@ -112,16 +112,16 @@ int TUnionBitmap::LoadFromFile(const QString& path)
     if (!Create(info.width, info.height, nullptr, imageDepthOf(info)))
         return 0;
     int result = LoadFromFileInPieces(path, 1);
-    while (result > 0)
+    while (result > PiecesLoaded)
         result = LoadFromFileInPieces(path, result);
-    return result == 0 ? 1 : 0;
+    return result == PiecesLoaded ? 1 : 0;
 }
 
 int TUnionBitmap::LoadFromFileInPieces(const QString& path, int pieces)
 {
     kit::FileInfo info;
     if (!readInfo(path, info) || Tiles[0].empty() || pieces < 1 || pieces > MaxPieces)
-        return -2;
+        return PiecesGiveUp;
     const int32_t dpi = resolutionOf(info);
     int32_t pieceWidth = info.width, pieceHeight = info.height;
     int32_t columns = 1, rows = 1;
@@ -142,13 +142,13 @@ int TUnionBitmap::LoadFromFileInPieces(const QString& path, int pieces)
             const int32_t height = row == rows - 1 ? info.height - y : pieceHeight;
             if (!piece.LoadTileFromFile(path, x, y, width, height, BitsPerPixel, dpi)) {
                 if (int64_t(width) * height < SmallestPiece || !fileDelivers(path))
-                    return -2;
+                    return PiecesGiveUp;
                 return 2 * pieces;
             }
             if (piece.BitsPerPixel != BitsPerPixel)
-                return -2;
+                return PiecesGiveUp;
             if (!DrawSarvik(x, y, piece, 0, 0, width, height, gdi::SRCCOPY))
                 return 2 * pieces;
         }
-    return 0;
+    return PiecesLoaded;
 }

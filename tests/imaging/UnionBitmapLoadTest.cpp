@@ -234,7 +234,7 @@ TEST_F(UnionBitmapLoadTest, PiecesCoverTheWholeImage)
         SCOPED_TRACE(pieces);
         TUnionBitmap image;
         ASSERT_TRUE(image.Create(1001, 600, nullptr, 24));
-        ASSERT_EQ(image.LoadFromFileInPieces(path, pieces), 0);
+        ASSERT_EQ(image.LoadFromFileInPieces(path, pieces), TUnionBitmap::PiecesLoaded);
         int wrong = 0;
         for (int32_t y : {0, 149, 150, 299, 300, 599})
             for (int32_t x : {0, 249, 250, 499, 500, 501, 1000})
@@ -242,12 +242,12 @@ TEST_F(UnionBitmapLoadTest, PiecesCoverTheWholeImage)
         EXPECT_EQ(wrong, 0);
     }
     TUnionBitmap notCreated;
-    EXPECT_EQ(notCreated.LoadFromFileInPieces(path, 1), -2);
+    EXPECT_EQ(notCreated.LoadFromFileInPieces(path, 1), TUnionBitmap::PiecesGiveUp);
     TUnionBitmap image;
     ASSERT_TRUE(image.Create(1001, 600, nullptr, 24));
-    EXPECT_EQ(image.LoadFromFileInPieces(scratch.file("missing.png"), 1), -2);
-    EXPECT_EQ(image.LoadFromFileInPieces(path, 0), -2);
-    EXPECT_EQ(image.LoadFromFileInPieces(path, std::numeric_limits<int>::max()), -2);
+    EXPECT_EQ(image.LoadFromFileInPieces(scratch.file("missing.png"), 1), TUnionBitmap::PiecesGiveUp);
+    EXPECT_EQ(image.LoadFromFileInPieces(path, 0), TUnionBitmap::PiecesGiveUp);
+    EXPECT_EQ(image.LoadFromFileInPieces(path, std::numeric_limits<int>::max()), TUnionBitmap::PiecesGiveUp);
 }
 
 TEST_F(UnionBitmapLoadTest, BadFilesFailQuickly)
@@ -280,5 +280,5 @@ TEST_F(UnionBitmapLoadTest, BadFilesFailQuickly)
     // the whole file again.
     TUnionBitmap image;
     ASSERT_TRUE(image.Create(600, 500, nullptr, 24));
-    EXPECT_EQ(image.LoadFromFileInPieces(scratch.file("cut.png"), 1), -2);
+    EXPECT_EQ(image.LoadFromFileInPieces(scratch.file("cut.png"), 1), TUnionBitmap::PiecesGiveUp);
 }
