@@ -5,10 +5,12 @@
 
 #include "foundation/Tnumedit.h"
 #include "palette/PaletteTestDocument.h"
+#include "pens/DrawFormPaletteLinks.h"
 #include "pens/DrawPenRaster.h"
 #include "pens/DrawPolygonFill.h"
 #include "pens/PenManager.h"
 #include "pens/PenObject.h"
+#include "pens/Shape.h"
 #include "platform/IniFile.h"
 
 #include <QCheckBox>
@@ -409,6 +411,27 @@ TEST_F(DrawFormTest, MousePointPickerByQuarter)
     f.ExecuteCommand(QStringLiteral("Ellipse"));
     f.MouseImage_MouseDown(2, 2);
     EXPECT_EQ(f.MousePoint, 4);  // Circle and Ellipse leave it
+}
+
+TEST_F(DrawFormTest, PaletteWindowReachesThePenWindowThroughItsLinks)
+{
+    TPenPaletteLinks links;
+    SetPaletteLinks(&links);
+    doc->Palette->ResetChoiceColor();
+    EXPECT_EQ(doc->Grid().GetChoiceIndex(), 2);
+    EXPECT_EQ(pen->PenShape->BrushColor(), doc->DesignPalette().GetColorRef(2));
+    // An edit in the palette window recolours the pen with the new entry.
+    doc->Palette->sbCMYHLSClick();
+    doc->Palette->ShowRGBEditor();
+    doc->Palette->rzSpinEditRed->setValue(200);
+    EXPECT_EQ(pen->PenShape->BrushColor(), doc->DesignPalette().GetColorRef(2));
+    EXPECT_EQ(doc->DesignPalette().GetColorData(2).GetRed(), 200);
+    SetPaletteLinks(nullptr);
+
+    // The draw tool passes a picked colour to the pen window.
+    TDrawForm& f = open();
+    f.ChoiceColorChanged(9);
+    EXPECT_EQ(pen->PenShape->BrushColor(), doc->DesignPalette().GetColorRef(9));
 }
 
 } // namespace
