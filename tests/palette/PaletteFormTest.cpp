@@ -5,6 +5,7 @@
 
 #include "colour/PrinterColor.h"
 #include "colour/controls/ColorSelector.h"
+#include "colour/controls/UserColor_F.h"
 #include "foundation/Pgauge.h"
 #include "palette/ColorChart_F.h"
 #include "palette/KShape.h"
@@ -433,6 +434,47 @@ TEST_F(PaletteFormTest, RearrangeAsksAndClearsTheUnusedColoursOnYes)
     EXPECT_EQ(doc.Pixel(35, 0), 3u);
     EXPECT_EQ(doc.DesignPalette().GetUseColor(), 3);
     EXPECT_EQ(doc.DesignPalette().GetColorRef(10), 0xFFFFFFu);
+}
+
+TEST_F(PaletteFormTest, DroppedLibraryColoursStopAtTheLastCellAndRecordEachEntry)
+{
+    TUserColorLibForm library;
+    UserColorLibForm = &library;
+    for (int i = 0; i < 9; ++i) {
+        auto entry = std::make_unique<TColorData>();
+        entry->SetRGB(uint8_t(10 * i), 1, 2);
+        library.Entries.push_back(std::move(entry));
+    }
+    const TColorData before250 = doc.DesignPalette().GetColorData(250);
+    const uint32_t before252 = doc.DesignPalette().GetColorRef(252);
+    form().DropLibraryColors(250, { 1, 2, 3, 4, 5, 6, 7, 8, 9 });
+    UserColorLibForm = nullptr;
+
+    EXPECT_EQ(doc.DesignPalette().GetColorRef(250), PackRGB(0, 1, 2));
+    EXPECT_EQ(doc.DesignPalette().GetColorRef(251), PackRGB(10, 1, 2));
+    EXPECT_EQ(doc.DesignPalette().GetColorRef(252), before252);
+    // Each overwritten entry is on the undo list, so undo gives it back.
+    ASSERT_EQ(form().ColorUndoList.size(), 2u);
+    EXPECT_EQ(form().ColorUndoList[0].first, 250);
+    EXPECT_EQ(form().ColorUndoList[1].first, 251);
+    form().sbUndoClick();
+    form().sbUndoClick();
+    EXPECT_TRUE(doc.DesignPalette().GetColorData(250).IsSame(before250));
+}
+
+TEST(PaletteFormFullColourTest, RightClickSetsTheUseColourOnlyOnFullColourDesigns)
+{
+    for (int bpp : { 24, 8 }) {
+        Document doc(bpp, 20, 10);
+        TPaletteForm& form = *doc.Palette;
+        doc.Grid().SetChoiceIndex(4);
+        const int use = doc.DesignPalette().GetUseColor();
+        const int cell = doc.Grid().MouseCoord(1, 1);
+        form.DIB256PaletteMouseDown(Qt::RightButton, 1, 1);
+        EXPECT_EQ(doc.Grid().GetChoiceIndex(), 4) << bpp;
+        EXPECT_EQ(doc.DesignPalette().GetUseColor(), bpp == 8 ? use : cell) << bpp;
+        EXPECT_FALSE(form.ColorUntouched);
+    }
 }
 
 } // namespace
