@@ -1,6 +1,8 @@
 // Union bitmap hot paths, each beside its plain-memory or plain-file reference:
 // read-modify-write of every line (with and without undo capture) and paging
-// every tile out and in. Peak resident memory is reported as "peak_MB".
+// every tile out and in. Peak resident memory is reported as "peak_MB"; the
+// line walks report their median time over the memcpy walk's, timed in the
+// same run, as "x_memcpy".
 //
 // Each side starts warm, as the memcpy reference's buffers are pre-touched:
 // the undo-file space of a step and the page-file slots have been written
@@ -14,7 +16,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -59,42 +64,96 @@ void rmwLines(TUnionBitmap& image)
     image.EndLineAccess();
 }
 
-void BM_LinesMemcpyReference(benchmark::State& state)
-{
-    const int32_t bytesPerLine = kit::bytesPerLineFor(Side, int(state.range(0)));
-    std::vector<uint8_t> pixels(size_t(bytesPerLine) * Side, 0x20);
-    std::vector<uint8_t> line(static_cast<size_t>(bytesPerLine));
-    for (auto _ : state) {
+// The memcpy walk: a line copied out of a plain block, touched and copied back.
+class MemcpyWalk {
+public:
+    explicit MemcpyWalk(int bpp)
+        : bytesPerLine_(kit::bytesPerLineFor(Side, bpp)), pixels_(size_t(bytesPerLine_) * Side, 0x20),
+          line_(static_cast<size_t>(bytesPerLine_))
+    {
+    }
+    void run()
+    {
         for (int32_t y = 0; y < Side; ++y) {
-            uint8_t* row = pixels.data() + size_t(y) * size_t(bytesPerLine);
-            std::memcpy(line.data(), row, size_t(bytesPerLine));
-            touch(line.data(), bytesPerLine, y);
-            std::memcpy(row, line.data(), size_t(bytesPerLine));
+            uint8_t* row = pixels_.data() + size_t(y) * size_t(bytesPerLine_);
+            std::memcpy(line_.data(), row, size_t(bytesPerLine_));
+            touch(line_.data(), bytesPerLine_, y);
+            std::memcpy(row, line_.data(), size_t(bytesPerLine_));
         }
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * bytesPerLine * Side);
+    int32_t bytesPerLine() const { return bytesPerLine_; }
+
+private:
+    int32_t bytesPerLine_;
+    std::vector<uint8_t> pixels_;
+    std::vector<uint8_t> line_;
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Median seconds of the memcpy walk at this depth, timed in the run of the
+// walk it is compared with (memory of its own, freed before the walk runs).
+double memcpySeconds(int bpp)
+{
+    MemcpyWalk walk(bpp);
+    walk.run();
+    std::vector<double> times;
+    for (int i = 0; i < 7; ++i) {
+        const auto t = std::chrono::steady_clock::now();
+        walk.run();
+        times.push_back(secondsSince(t));
+    }
+    return median(times);
+}
+
+void BM_LinesMemcpyReference(benchmark::State& state)
+{
+    MemcpyWalk walk(int(state.range(0)));
+    for (auto _ : state)
+        walk.run();
+    state.SetBytesProcessed(int64_t(state.iterations()) * walk.bytesPerLine() * Side);
     state.counters["peak_MB"] = peakMegabytes();
 }
 
+// Reports the walk's median time over the memcpy walk's as "x_memcpy".
 void BM_LinesUnion(benchmark::State& state)
 {
+    const double reference = memcpySeconds(int(state.range(0)));
     auto image = makeImage(uint16_t(state.range(0)));
-    for (auto _ : state)
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto t = std::chrono::steady_clock::now();
         rmwLines(*image);
+        times.push_back(secondsSince(t));
+    }
     state.SetBytesProcessed(int64_t(state.iterations()) * image->BytesPerLine * Side);
     state.counters["peak_MB"] = peakMegabytes();
+    state.counters["x_memcpy"] = median(times) / reference;
 }
 
 void BM_LinesUnionWithUndo(benchmark::State& state)
 {
+    const double reference = memcpySeconds(int(state.range(0)));
     auto image = makeImage(uint16_t(state.range(0)));
     image->UndoManager->BeginStep(0);
     rmwLines(*image);
     image->UndoManager->Undo();
+    std::vector<double> times;
     for (auto _ : state) {
+        const auto t = std::chrono::steady_clock::now();
         image->UndoManager->BeginStep(0);
         rmwLines(*image);
+        times.push_back(secondsSince(t));
         state.PauseTiming();
         // Undoing lets the next step take the same undo-file space again.
         image->UndoManager->Undo();
@@ -103,6 +162,7 @@ void BM_LinesUnionWithUndo(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * image->BytesPerLine * Side);
     state.counters["peak_MB"] = peakMegabytes();
     state.counters["file_error"] = image->FileError() ? 1 : 0;
+    state.counters["x_memcpy"] = median(times) / reference;
 }
 
 std::vector<uint32_t> tileSizes(TUnionBitmap& image)
@@ -281,6 +341,39 @@ void BM_CaptureAllUnion(benchmark::State& state)
     state.counters["file_error"] = image->FileError() ? 1 : 0;
 }
 
+double residentMegabytes()
+{
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+// A 40000 x 40000 8-bit design filled, paged out and destroyed: what stays
+// resident afterwards ("after_MB") beside what was before it ("before_MB").
+void BM_DestroyLargeImage(benchmark::State& state)
+{
+    constexpr int32_t Large = 40000;
+    double before = 0, loaded = 0, after = 0;
+    for (auto _ : state) {
+        before = residentMegabytes();
+        auto image = std::make_unique<TUnionBitmap>();
+        image->Create(Large, Large, nullptr, 8);
+        image->FillRect(kit::paletteIndexColor(7), 0, 0, Large, Large);
+        loaded = residentMegabytes();
+        image->PageOutAll();
+        image.reset();
+        after = residentMegabytes();
+    }
+    state.counters["before_MB"] = before;
+    state.counters["filled_MB"] = loaded;
+    state.counters["after_MB"] = after;
+}
+
 BENCHMARK(BM_LinesMemcpyReference)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinesUnion)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinesUnionWithUndo)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
@@ -291,6 +384,7 @@ BENCHMARK(BM_PageOutUnion)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageInPlainReference)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageInPlainFreshReference)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageInUnion)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DestroyLargeImage)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,7 +1,9 @@
 // Painting a 1920 x 1080 view of a 20000 x 20000 24-bit design at zooms 1,
 // 1/2, 1/3 and 1/16 with warm levels, beside QPainter::drawImage (fast
 // transformation) from an in-memory QImage of the same level, as RGB32 and as
-// BGR888 (the tiles' own byte layout).
+// BGR888 (the tiles' own byte layout). Each paint also reports its median
+// time over that of drawImage from RGB32, timed in the same run
+// ("x_drawImage").
 //
 // Before the timings, a check: the design is created, filled line by line in
 // one undo step, painted at fit zoom, undone (the view then shows the blank
@@ -12,6 +14,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -137,18 +140,57 @@ Zoom zoomFor(int den)
     return z;
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+QImage levelImage(const Zoom& z, QImage::Format format);
+
+// One drawImage of the level's pixels under the view onto it.
+void drawLevel(QImage& view, const Zoom& z, const QImage& level)
+{
+    const double viewPerLevel = 1.0 / z.den / TUnionBitmap::LevelScale(z.level);
+    const QRectF target(0, 0, level.width() * viewPerLevel, level.height() * viewPerLevel);
+    QPainter painter(&view);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(target, level, QRectF(level.rect()));
+}
+
+// Median seconds of a drawImage from an RGB32 image of the same level, timed
+// in the same run as the paint it is compared with.
+double drawImageSeconds(const Zoom& z)
+{
+    const QImage level = levelImage(z, QImage::Format_RGB32);
+    QImage view(ViewWidth, ViewHeight, QImage::Format_RGB32);
+    drawLevel(view, z, level);
+    std::vector<double> times;
+    for (int i = 0; i < 15; ++i) {
+        const auto t = std::chrono::steady_clock::now();
+        drawLevel(view, z, level);
+        times.push_back(secondsSince(t));
+    }
+    return median(times);
+}
+
+// Reports the paint's median time over drawImage's as "x_drawImage".
 void BM_PaintRect(benchmark::State& state)
 {
     const Zoom z = zoomFor(int(state.range(0)));
     QImage view(ViewWidth, ViewHeight, QImage::Format_RGB32);
     gdi::DeviceContext dc(view);
     design->PaintRect(&dc, ViewWidth, ViewHeight, z.x, z.y, z.width, z.height, true, nullptr, false);  // warm
+    std::vector<double> times;
     for (auto _ : state) {
+        const auto t = std::chrono::steady_clock::now();
         const int r = design->PaintRect(&dc, ViewWidth, ViewHeight, z.x, z.y, z.width, z.height, true, nullptr, false);
         benchmark::DoNotOptimize(r);
+        times.push_back(secondsSince(t));
     }
     state.counters["level"] = z.level;
     state.counters["peak_MB"] = peakMegabytes();
+    state.counters["x_drawImage"] = median(times) / drawImageSeconds(z);
 }
 
 // The level's pixels under the view, as one in-memory image.
@@ -172,14 +214,9 @@ void drawReference(benchmark::State& state, QImage::Format format)
 {
     const Zoom z = zoomFor(int(state.range(0)));
     const QImage level = levelImage(z, format);
-    const double viewPerLevel = 1.0 / z.den / TUnionBitmap::LevelScale(z.level);
-    const QRectF target(0, 0, level.width() * viewPerLevel, level.height() * viewPerLevel);
     QImage view(ViewWidth, ViewHeight, QImage::Format_RGB32);
-    for (auto _ : state) {
-        QPainter painter(&view);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(target, level, QRectF(level.rect()));
-    }
+    for (auto _ : state)
+        drawLevel(view, z, level);
     state.counters["level"] = z.level;
 }
 

@@ -13,6 +13,7 @@ void VQActiveList::Init(int32_t columns, int32_t rows)
     linked_.assign(tiles, 0);
     head_ = tail_ = -1;
     count_ = 0;
+    ++changes_;
     KeepCount = columns * 4 + 4;
 }
 
@@ -39,6 +40,7 @@ bool VQActiveList::mark(int32_t tile, int32_t bit)
     if (state & bit)
         return false;
     state |= bit;
+    ++changes_;
     return true;
 }
 
@@ -63,6 +65,7 @@ int32_t VQActiveList::nextToRelease(int32_t count, int32_t bit)
         if (!(state & bit))
             continue;
         state &= ~bit;
+        ++changes_;
         if (state == 0)
             unlink(tile);
         return tile;
@@ -82,6 +85,7 @@ void VQActiveList::append(int32_t tile)
     tail_ = tile;
     linked_[t] = 1;
     ++count_;
+    ++changes_;
 }
 
 void VQActiveList::unlink(int32_t tile)
@@ -100,4 +104,5 @@ void VQActiveList::unlink(int32_t tile)
     prev_[t] = next_[t] = -1;
     linked_[t] = 0;
     --count_;
+    ++changes_;
 }

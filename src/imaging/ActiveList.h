@@ -32,6 +32,9 @@ public:
     bool IsTileHeld(int32_t tile) const { return valid(tile) && (States[size_t(tile)] & 1) != 0; }
     bool IsUndoHeld(int32_t tile) const { return valid(tile) && (States[size_t(tile)] & 2) != 0; }
     int32_t OrderCount() const { return count_; }
+    // Grows with every change of the order or of a state: equal values mean
+    // an unchanged list.
+    uint64_t Changes() const { return changes_; }
 
     int32_t Columns = 0;
     int32_t Rows = 0;
@@ -52,4 +55,5 @@ private:
     int32_t head_ = -1;
     int32_t tail_ = -1;
     int32_t count_ = 0;
+    uint64_t changes_ = 0;
 };

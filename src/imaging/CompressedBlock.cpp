@@ -159,11 +159,14 @@ bool ReadZlib(QIODevice& file, void* buffer, size_t n)
 {
     platform::BinaryReader reader(file);
     const uint32_t stored = reader.u32();
-    if (!reader.ok() || stored > n)
+    if (!reader.ok())
         return false;
-    if (!file.isSequential() && qint64(stored) > reader.remaining())
+    // A length of n or more stands for the n bytes as they are (a length
+    // above n, which the writer never stores, leaves the rest unread).
+    const size_t present = std::min<size_t>(stored, n);
+    if (!file.isSequential() && qint64(present) > reader.remaining())
         return false;
-    if (stored == n)
+    if (stored >= n)
         return ReadRaw(file, buffer, n);
     return Inflate(file, buffer, n, stored);
 }

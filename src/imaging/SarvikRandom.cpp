@@ -1,6 +1,7 @@
 #include "imaging/SarvikRandom.h"
 
-#include <ctime>
+#include "platform/RandomSource.h"
+
 #include <new>
 #include <vector>
 
@@ -8,7 +9,6 @@ namespace {
 
 struct SharedTables {
     int instances = 0;
-    uint32_t generator = 1;  // the state of Rand()
     std::vector<uint8_t> steps;
     std::vector<int32_t> values;
     int32_t mask = 0;
@@ -69,7 +69,6 @@ bool TSarvikRandom::Allocate(int32_t k)
 void TSarvikRandom::Seed()
 {
     SharedTables& shared = Shared();
-    SetSeed(uint32_t(std::clock()));
     for (int32_t& v : shared.values)
         v = Rand();
     for (uint8_t& b : shared.steps)
@@ -91,9 +90,7 @@ int32_t TSarvikRandom::Mask() { return Shared().mask; }
 // The linear congruence of the C runtime the pens were tuned with.
 int32_t TSarvikRandom::Rand()
 {
-    uint32_t& state = Shared().generator;
-    state = state * 214013u + 2531011u;
-    return int32_t((state >> 16) & 0x7FFF);
+    return platform::Random15();
 }
 
-void TSarvikRandom::SetSeed(uint32_t seed) { Shared().generator = seed; }
+void TSarvikRandom::SetSeed(uint32_t seed) { platform::SeedRandom(seed); }

@@ -22,17 +22,18 @@ public:
     // Makes the shared tables with 2^(k mod 32) entries and seeds them; on
     // failure no tables exist and the result is false.
     bool Allocate(int32_t k);
-    // Refills the shared tables from the C library generator, seeded by the
-    // clock, and starts this instance's indices at random positions.
+    // Refills the shared tables from the program's random source
+    // (platform::Random15) and starts this instance's indices at random
+    // positions: fixing that source's seed fixes the numbers.
     void Seed();
     static void FreeTables();
 
     // Table size - 1; 0 while no tables exist.
     static int32_t Mask();
 
-    // The program's one generator of the C library's kind: 0 .. 32767 (the
-    // pens were tuned against that range). Seed() restarts it from the
-    // clock; SetSeed from a fixed value, so that a run can be repeated.
+    // The program's random source (platform::Random15): 0 .. 32767, the
+    // range the pens were tuned for. SetSeed fixes its sequence, so that a
+    // run can be repeated.
     static int32_t Rand();
     static void SetSeed(uint32_t seed);
 

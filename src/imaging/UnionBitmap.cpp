@@ -133,6 +133,7 @@ void TUnionBitmap::makeUndoManager()
 
 void TUnionBitmap::FreeImage()
 {
+    const bool hadTiles = !Tiles[0].empty();
     resetLineAccess();
     UndoManager.reset();
     ActiveList.reset();
@@ -151,6 +152,8 @@ void TUnionBitmap::FreeImage()
     columnOffsets_.clear();
     MemoryPolicyPending = 1;
     ResourceCheck = 0;
+    if (hadTiles)
+        returnPooledMemory();
 }
 
 void TUnionBitmap::GetPalette(int32_t first, int32_t count, RGBQUAD* out)

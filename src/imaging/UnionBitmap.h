@@ -47,7 +47,9 @@ public:
     void SetFlipped(uint8_t flag) override;
     void SetBitsPerPixel(uint16_t bpp) override;
     // False only for a size or depth the image cannot hold; the old image is
-    // then kept as it was.
+    // then kept as it was. (Taking such a size would lay out tables for
+    // billions of tiles or page-file offsets beyond the file, and a resize,
+    // rotation or depth change that asks for it would lose the design.)
     bool Create(int32_t width, int32_t height, const RGBQUAD* palette, uint16_t bpp) override;
     void GetPalette(int32_t first, int32_t count, RGBQUAD* out) override;
     // Whether Create would take this size and depth.
@@ -313,8 +315,10 @@ private:
     bool saveLevel(QIODevice& file, uint8_t mode, int32_t level, const std::vector<uint8_t>& flags,
         TStatusProgress* progress);
     void resetLineAccess();
+    static void returnPooledMemory();
     uint8_t* lineBuffer(int n);
     void holdTile(int32_t tile);
+    void holdTiles(int32_t firstTile, int32_t lastTile);
     uint8_t* readTiles(int32_t y, int32_t firstTile, int32_t lastTile, int n);
     void writeTiles(int32_t y, int32_t firstTile, int32_t lastTile, const uint8_t* data, bool onlyChanged);
     uint8_t* readUndoTiles(int32_t y, int32_t firstTile, int32_t lastTile, int n);
@@ -324,6 +328,11 @@ private:
     void tileWritten(int32_t tile);
 
     int32_t lineBufferCount_ = 0;
+    // The tiles the last line access held, in order, and the active list's
+    // change count just after.
+    int32_t heldFirst_ = -1;
+    int32_t heldLast_ = -1;
+    uint64_t heldChanges_ = 0;
     std::vector<int64_t> columnOffsets_;  // byte of each tile column in a line
     int32_t dcTile_ = 0;
     bool fileError_ = false;

@@ -89,6 +89,7 @@ void TUnionBitmap::resetLineAccess()
     LineBufferMemory.shrink_to_fit();
     lineBufferCount_ = 0;
     std::fill(std::begin(LineBuffers), std::end(LineBuffers), nullptr);
+    heldFirst_ = heldLast_ = -1;
 }
 
 uint8_t* TUnionBitmap::lineBuffer(int n)
@@ -176,6 +177,22 @@ void TUnionBitmap::holdTile(int32_t tile)
         LockTile(tile);
 }
 
+// A walk down the rows of one tile row holds the same tiles line after line:
+// when the list has not changed since they were last held, in this order,
+// holding them again would leave it as it is.
+void TUnionBitmap::holdTiles(int32_t firstTile, int32_t lastTile)
+{
+    bool held = firstTile == heldFirst_ && lastTile == heldLast_ && ActiveList->Changes() == heldChanges_;
+    for (int32_t tile = firstTile; held && tile <= lastTile; ++tile)
+        held = Tiles[0][size_t(tile)]->Busy != 0;  // a page-out may have let one go
+    if (held)
+        return;
+    for (int32_t tile = firstTile; tile <= lastTile; ++tile)
+        holdTile(tile);
+    heldFirst_ = firstTile;
+    heldLast_ = lastTile;
+    heldChanges_ = ActiveList->Changes();
+}
 
 uint8_t* TUnionBitmap::readTiles(int32_t y, int32_t firstTile, int32_t lastTile, int n)
 {
@@ -183,8 +200,8 @@ uint8_t* TUnionBitmap::readTiles(int32_t y, int32_t firstTile, int32_t lastTile,
     if (!buffer || !ActiveList)
         return nullptr;
     const int32_t rowStart = firstTile - firstTile % TileColumns;
+    holdTiles(firstTile, lastTile);
     for (int32_t tile = firstTile; tile <= lastTile; ++tile) {
-        holdTile(tile);
         const kit::KitBitmap& bmp = Tiles[0][size_t(tile)]->KitHandle;
         const int32_t row = y - TileRects[0][size_t(tile)].top;
         if (row < 0 || row >= bmp.height || !bmp.allocated)
@@ -200,8 +217,8 @@ void TUnionBitmap::writeTiles(int32_t y, int32_t firstTile, int32_t lastTile, co
     if (!data || !ActiveList)
         return;
     const int32_t rowStart = firstTile - firstTile % TileColumns;
+    holdTiles(firstTile, lastTile);
     for (int32_t tile = firstTile; tile <= lastTile; ++tile) {
-        holdTile(tile);
         kit::KitBitmap& bmp = Tiles[0][size_t(tile)]->KitHandle;
         const int32_t row = y - TileRects[0][size_t(tile)].top;
         const bool inside = row >= 0 && row < bmp.height && bmp.allocated;

@@ -73,7 +73,8 @@ bool TUnionBitmap::CopyToSarvik(TSarvikBitmap& bitmap, int32_t destX, int32_t de
     HDC dc = bitmap.GetDC();
     if (!dc)
         return false;
-    const bool ok = BitBltDC(dc, srcX, srcY, width, height, destX, destY, rasterOp, 0);
+    // Direction 0 reads the image at (x2, y2) and draws at (x1, y1) of dc.
+    const bool ok = BitBltDC(dc, destX, destY, width, height, srcX, srcY, rasterOp, 0);
     bitmap.ReleaseDC(dc);
     return ok;
 }

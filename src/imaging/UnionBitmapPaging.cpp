@@ -18,6 +18,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cstring>
+#include <malloc.h>
 #include <mutex>
 #include <unistd.h>
 #include <unordered_map>
@@ -138,6 +139,20 @@ public:
         buffers_[buffer.size()].push_back(std::move(buffer));
     }
 
+    // Frees every pooled buffer.
+    void clear()
+    {
+        std::unordered_map<size_t, std::vector<std::vector<uint8_t>>> buffers;
+        {
+            std::lock_guard lock(mutex_);
+            buffers.swap(buffers_);
+            bytes_ = 0;
+        }
+        for (auto& [size, list] : buffers)
+            for (std::vector<uint8_t>& buffer : list)
+                ASAN_UNPOISON_MEMORY_REGION(buffer.data(), buffer.size());
+    }
+
 private:
     static constexpr size_t DefaultLimit = size_t(256) << 20;
     std::mutex mutex_;
@@ -152,6 +167,19 @@ TileBufferPool& tileBufferPool()
     static TileBufferPool* pool = new TileBufferPool;
     return *pool;
 }
+
+} // namespace
+
+// An image's tiles are freed with it; the buffers its page-outs pooled, and
+// the heap pages the allocator keeps after the frees, go back to the system
+// too: designers open and close many designs in a day.
+void TUnionBitmap::returnPooledMemory()
+{
+    tileBufferPool().clear();
+    ::malloc_trim(0);
+}
+
+namespace {
 
 // The tile's pixels go to the pool; the tile is left as Free leaves it.
 void releasePixels(TSarvikBitmap& bitmap)

@@ -163,7 +163,9 @@ bool stretchTile(TUnionBitmap& image, HDC dc, int32_t tile, int32_t level, bool 
 // shows the palette entry of its background index as a palette-relative
 // colour: entry 1, the background role, unless the owner gave the image
 // another index (a resize with a fill index does); other depths show
-// BackgroundColor, white unless the owner chose another.
+// BackgroundColor, white unless the owner chose another. Entry 1 and white
+// alone would show a colour the tile does not hold once its background is
+// another: reading, loading and saving the tile all give BackgroundColor.
 uint32_t blankColour(const TUnionBitmap& image)
 {
     if (image.BitsPerPixel == 8) {

@@ -94,7 +94,9 @@ __attribute__((target("ssse3"))) void row24Shuffle(uint32_t* d, const uint8_t* s
 }
 
 // Eight pixels per step: each 128-bit half takes four pixels of its own
-// 16-byte load (from byte 0 and byte 12), so the last pixels go the 16-byte way.
+// 16-byte load (from byte 0 and byte 12); then four at a time, then one by
+// one, all in this function: handing the tail to code built without AVX
+// would pay the switch between the two encodings on every row.
 __attribute__((target("avx2"))) void row24Shuffle8(uint32_t* d, const uint8_t* s, int n)
 {
     const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3,
@@ -107,7 +109,14 @@ __attribute__((target("avx2"))) void row24Shuffle8(uint32_t* d, const uint8_t* s
         const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k), _mm256_or_si256(_mm256_shuffle_epi8(v, spread), opaque));
     }
-    row24Shuffle(d + k, s, n - k);
+    for (; k + 6 <= n; k += 4, s += 12) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k),
+            _mm_or_si128(_mm_shuffle_epi8(v, _mm256_castsi256_si128(spread)), _mm256_castsi256_si128(opaque)));
+    }
+    for (; k < n; ++k, s += 3)
+        d[k] = 0xFF000000u | uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16;
+    _mm256_zeroupper();
 }
 
 const bool hasShuffle = __builtin_cpu_supports("ssse3");

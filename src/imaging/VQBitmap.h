@@ -25,6 +25,9 @@ public:
     bool SavePixels(QIODevice& file, uint8_t mode);
     // Copies packed rows of ceil(Width x BitsPerPixel / 8) bytes into the
     // block; with bottomUp the first source row becomes the last block row.
+    // (Width bytes a row at 1 and 4 bits would run past the block's rows and,
+    // on the last row, past the block; at 32 bits they would be a quarter of
+    // the row.)
     void SetBits(const uint8_t* source, bool bottomUp);
 
     uint8_t* Bits = nullptr;

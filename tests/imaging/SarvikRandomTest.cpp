@@ -1,7 +1,10 @@
 #include "imaging/SarvikRandom.h"
 
+#include "platform/RandomSource.h"
+
 #include <gtest/gtest.h>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -53,6 +56,36 @@ TEST(TSarvikRandom, TablesAreSharedAndLiveWithTheLastInstance)
     EXPECT_EQ(TSarvikRandom::Mask(), 0);
     TSarvikRandom again(33); // 2^(33 mod 32)
     EXPECT_EQ(TSarvikRandom::Mask(), 1);
+}
+
+std::vector<int32_t> draws(TSarvikRandom& random, int count)
+{
+    std::vector<int32_t> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(random.Next(1000));
+    return out;
+}
+
+TEST(TSarvikRandom, AFixedSeedGivesTheSameNumbers)
+{
+    std::vector<int32_t> first, again;
+    platform::SeedRandom(1234);
+    {
+        TSarvikRandom random(8);
+        first = draws(random, 50);
+    }
+    platform::SeedRandom(1234);
+    {
+        TSarvikRandom random(8);
+        again = draws(random, 50);
+        // A second instance refills the shared tables from where the source is.
+        TSarvikRandom other(8);
+        EXPECT_NE(draws(other, 50), first);
+    }
+    EXPECT_EQ(again, first);
+    platform::SeedRandom(99);
+    TSarvikRandom random(8);
+    EXPECT_NE(draws(random, 50), first);
 }
 
 TEST(TSarvikRandom, AllocateReplacesTheTables)

@@ -98,6 +98,30 @@ TEST_F(UnionBitmapOpsSarvikTest, AssignAndCopyBackRoundTrip)
     back.ReleaseDC(held);
 }
 
+TEST_F(UnionBitmapOpsSarvikTest, CopyToSarvikReadsAtTheSourceAndDrawsAtTheDestination)
+{
+    const auto palette = greyPalette();
+    TUnionBitmap image;
+    ASSERT_TRUE(image.Create(600, 12, palette.data(), 8));
+    TSarvikBitmap bitmap;
+    ASSERT_TRUE(bitmap.Create(600, 12, palette.data(), 8));
+    pattern(bitmap);
+    ASSERT_TRUE(image.AssignFromSarvik(bitmap, gdi::SRCCOPY));
+
+    TSarvikBitmap target;
+    ASSERT_TRUE(target.Create(40, 9, palette.data(), 8));
+    target.FillRect(kit::paletteIndexColor(250), 0, 0, 40, 9);
+    // Image (470, 3) onwards, across a tile edge, to (7, 2) of the target.
+    ASSERT_TRUE(image.CopyToSarvik(target, 7, 2, 470, 3, 20, 5, gdi::SRCCOPY));
+
+    for (int32_t y = 0; y < 9; ++y)
+        for (int32_t x = 0; x < 40; ++x) {
+            const bool inside = x >= 7 && x < 27 && y >= 2 && y < 7;
+            const uint32_t want = inside ? uint8_t((470 + x - 7) + 3 * (3 + y - 2)) : 250u;
+            ASSERT_EQ(target.GetPixel(x, y), want) << x << "," << y;
+        }
+}
+
 TEST_F(UnionBitmapOpsSarvikTest, PutRowsFillsEveryTileFromAPackedBuffer)
 {
     for (const bool bottomUp : {false, true}) {

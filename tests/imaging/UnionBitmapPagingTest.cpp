@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -139,6 +141,42 @@ TEST_F(UnionBitmapPagingTest, AllocatedTileIsZeroedEvenFromAReusedBuffer)
             EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint8_t v) { return v == 0; })) << "bpp " << bpp;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+double residentMegabytes()
+{
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+TEST_F(UnionBitmapPagingTest, DestroyingAnImageGivesItsPagedOutMemoryBack)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory on purpose";
+#endif
+    const double before = residentMegabytes();
+    {
+        TUnionBitmap image;
+        ASSERT_TRUE(image.Create(9600, 9600, nullptr, 8));  // 88 MB of tiles
+        image.FillRect(kit::paletteIndexColor(7), 0, 0, 9600, 9600);
+        EXPECT_GT(residentMegabytes() - before, 80);
+        ASSERT_TRUE(image.PageOutAll());  // the tiles' buffers wait for reuse
+        TUnionBitmap other;  // a design still open keeps working
+        ASSERT_TRUE(other.Create(1000, 1000, nullptr, 8));
+        other.FillRect(kit::paletteIndexColor(3), 0, 0, 1000, 1000);
+        EXPECT_EQ(other.GetPixel(999, 999), 3u);
+    }
+    EXPECT_LT(residentMegabytes() - before, 16);
 }
 
 } // namespace

@@ -250,6 +250,7 @@ TEST_F(UnionBitmapPaintTest, BlankTilesShowTheBackgroundColour)
     EXPECT_EQ(indexed.PaintRect(&dc, W / 2, H / 2, 0, 0, W, H, true, nullptr, false), 1);
     EXPECT_EQ(target.pixel(0, 0), entry77);
     EXPECT_EQ(target.pixel(527, 335), qRgb(palette8[5].red, palette8[5].green, palette8[5].blue));
+    EXPECT_EQ(indexed.GetPixel(1000, 700), 5u);  // what the blank tile holds
 
     for (const uint32_t background : {0xFFFFFFu, 0x336699u}) {
         TUnionBitmap colour;

@@ -111,6 +111,14 @@ TEST_F(UnionBitmapTest, RefusesSizesItCannotHold)
     EXPECT_FALSE(image.Create(10, 10, nullptr, 7));
     EXPECT_EQ(image.GetHandle(), nullptr);
     EXPECT_EQ(image.GetPixel(0, 0), 0u);
+
+    // A refused size leaves the image that was there.
+    ASSERT_TRUE(image.Create(20, 10, palette(), 8));
+    image.FillRect(kit::paletteIndexColor(9), 3, 4, 5, 6);
+    EXPECT_FALSE(image.Create(100000, 100000, palette(), 8));
+    EXPECT_EQ(image.Width, 20);
+    EXPECT_EQ(image.Height, 10);
+    EXPECT_EQ(image.GetPixel(4, 5), 9u);
 }
 
 TEST_F(UnionBitmapTest, FreshImageReadsBackgroundWithoutAllocatingTiles)

@@ -46,6 +46,13 @@ TEST(VQBitmap, SetBitsCopiesPackedRows)
     EXPECT_EQ(m[2], 0xF0);
     EXPECT_EQ(m[4], 0x81);
     EXPECT_EQ(m[6], 0x30);
+
+    // A 32-bit source row is four bytes a pixel.
+    VQBitmap deep;
+    ASSERT_TRUE(deep.Create(2, 1, 32));
+    const uint8_t quads[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+    deep.SetBits(quads, false);
+    EXPECT_EQ(deep.Lock()[7], 8);
 }
 
 TEST(VQBitmap, FillAndPixelBlocksRoundTrip)

@@ -2,6 +2,7 @@
 #include "platform/kit/KitFileDetail.h"
 #include "platform/kit/KitPixels.h"
 #include "support/TestSupport.h"
+#include "kit/KitFileBytes.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 
 using namespace kit;
+using namespace kittest;
 
 namespace {
 
@@ -85,79 +87,6 @@ void expectSamePalette(const KitBitmap& a, const KitBitmap& b)
         EXPECT_EQ(a.palette[i], b.palette[i]) << "entry " << i;
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-void put32be(QByteArray& b, uint32_t v)
-{
-    b.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
-}
-
-void putChunk(QByteArray& out, const char* type, const QByteArray& body)
-{
-    QByteArray c;
-    put32be(c, uint32_t(body.size()));
-    c.append(type, 4).append(body);
-    put32be(c, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(c.constData() + 4), uInt(body.size() + 4))));
-    out.append(c);
-}
-
-// A PNG of the given colour type and depth from raw (unfiltered) rows.
-QByteArray makePng(uint32_t w, uint32_t h, int depth, int type, const QByteArray& rows)
-{
-    QByteArray png("\x89PNG\r\n\x1a\n", 8), ihdr;
-    put32be(ihdr, w);
-    put32be(ihdr, h);
-    ihdr.append(char(depth)).append(char(type)).append(3, '\0');
-    putChunk(png, "IHDR", ihdr);
-    const int rowBytes = rows.size() / int(h ? h : 1);
-    QByteArray filtered;
-    for (uint32_t y = 0; y < h; ++y)
-        filtered.append('\0').append(rows.mid(int(y) * rowBytes, rowBytes));
-    putChunk(png, "IDAT", qCompress(filtered).mid(4));  // zlib stream without Qt's length prefix
-    putChunk(png, "IEND", QByteArray());
-    return png;
-}
-
-void putLe(QByteArray& b, uint32_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        b.append(char(v >> (8 * i)));
-}
-
-// A BMP with a 40-byte header; `pixels` are the rows as stored (bottom-up).
-QByteArray makeBmp(int32_t w, int32_t h, int bpp, uint32_t compression, const QByteArray& pixels,
-                   const QByteArray& extra = QByteArray())
-{
-    QByteArray b("BM");
-    const uint32_t offset = 54 + uint32_t(extra.size());
-    putLe(b, offset + uint32_t(pixels.size()), 4);
-    putLe(b, 0, 4);
-    putLe(b, offset, 4);
-    putLe(b, 40, 4);
-    putLe(b, uint32_t(w), 4);
-    putLe(b, uint32_t(h), 4);
-    putLe(b, 1, 2);
-    putLe(b, uint32_t(bpp), 2);
-    putLe(b, compression, 4);
-    putLe(b, uint32_t(pixels.size()), 4);
-    putLe(b, 2835, 4);
-    putLe(b, 2835, 4);
-    putLe(b, 0, 4);
-    putLe(b, 0, 4);
-    return b + extra + pixels;
-}
-
 class KitFileTest : public ::testing::Test {
 protected:
     lumora::test::ScratchDir dir;
@@ -216,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, KitFileRoundTrip,
                       RoundTrip { Pcx, 8, false }, RoundTrip { Pcx, 24, false }, RoundTrip { Tga, 8, false },
                       RoundTrip { Tga, 24, false }, RoundTrip { SunRaster, 8, false },
                       RoundTrip { SunRaster, 24, false }, RoundTrip { Psd, 1, true }, RoundTrip { Psd, 8, true },
-                      RoundTrip { Psd, 24, true }, RoundTrip { Pict, 24, false }));
+                      RoundTrip { Psd, 24, true }, RoundTrip { Pict, 24, false }, RoundTrip { Gif, 1, false },
+                      RoundTrip { Gif, 4, false }, RoundTrip { Gif, 8, false }));
 
 // Writers like to turn grey palettes into grey levels and few-colour images
 // into palettes; the depth and the indices must survive either way.
@@ -405,7 +335,7 @@ TEST_F(KitFileTest, askedDepthsGiveColoursOrRefuse)
 TEST_F(KitFileTest, tileEqualsTheSameRectangleOfAFullLoad)
 {
     for (int bpp : { 1, 4, 8, 24 }) {
-        for (FileFormat format : { Bmp, Png, Psd }) {
+        for (FileFormat format : { Bmp, Png, Psd, Tiff, Gif, Tga, Pcx, SunRaster, Jpeg }) {
             if (format == Psd && bpp == 4)
                 continue;
             SCOPED_TRACE(testing::Message() << "format " << format << " bpp " << bpp);
@@ -416,7 +346,7 @@ TEST_F(KitFileTest, tileEqualsTheSameRectangleOfAFullLoad)
             ASSERT_EQ(LoadFileTile(file("tile.img"), tile, 5, 3, 19, 11), Success);
             ASSERT_EQ(detail::cropBitmap(whole, detail::LoadRect { 5, 3, 19, 11 }, expected), Success);
             expectSamePixels(expected, tile);
-            if (bpp <= 8)
+            if (whole.bitsPerPixel <= 8)
                 expectSamePalette(whole, tile);
         }
     }
@@ -507,7 +437,7 @@ TEST_F(KitFileTest, truncatedFilesFailCleanly)
         FileFormat format;
         int bpp;
     } cases[] = { { Bmp, 8 }, { Bmp, 24 }, { Png, 8 }, { Png, 24 }, { Tiff, 24 }, { Pcx, 8 },
-                  { Tga, 24 }, { SunRaster, 8 }, { Jpeg, 24 }, { Psd, 24 }, { Psd, 8 } };
+                  { Tga, 24 }, { SunRaster, 8 }, { Jpeg, 24 }, { Psd, 24 }, { Psd, 8 }, { Gif, 8 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "format " << c.format << " bpp " << c.bpp);
         ASSERT_EQ(SaveFile(file("whole.img"), makeBitmap(c.bpp, 64, 48), c.format, c.bpp, 2), Success);

@@ -5,6 +5,7 @@
 #include "platform/kit/PsdCodec.h"
 
 #include <QSaveFile>
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -53,14 +54,220 @@ int cropBitmap(const KitBitmap& src, const LoadRect& r, KitBitmap& out)
     return Success;
 }
 
+// ---- rows of a rectangle -------------------------------------------------------
+
+int RowCollector::begin(int32_t width, int32_t height, int bpp, const LoadRect& rect, KitBitmap& out)
+{
+    rect_ = rect.width == 0 ? LoadRect { 0, 0, width, height } : rect;
+    const LoadRect& r = rect_;
+    if (r.col < 0 || r.row < 0 || r.width <= 0 || r.height <= 0 || int64_t(r.col) + r.width > width
+        || int64_t(r.row) + r.height > height)
+        return ErrorBadArgument;
+    const int rc = allocate(out, r.width, r.height, bpp);
+    if (rc != Success)
+        return rc;
+    out_ = &out;
+    bpp_ = bpp;
+    direct_ = r.col == 0 && r.width == width;
+    if (!direct_) {
+        scratch_.assign(size_t(bytesPerLineFor(width, bpp)), 0);
+        if (bpp < 8)
+            indices_.assign(size_t(width), 0);
+    }
+    return Success;
+}
+
+uint8_t* RowCollector::rowFor(int32_t y)
+{
+    if (y < rect_.row || y >= rect_.row + rect_.height)
+        return nullptr;
+    return direct_ ? out_->row(y - rect_.row) : scratch_.data();
+}
+
+void RowCollector::put(int32_t y)
+{
+    if (direct_ || y < rect_.row || y >= rect_.row + rect_.height)
+        return;
+    uint8_t* to = out_->row(y - rect_.row);
+    if (bpp_ < 8) {
+        unpackRow(scratch_.data(), bpp_, rect_.col + rect_.width, indices_.data());
+        packRow(indices_.data() + rect_.col, bpp_, rect_.width, to);
+    } else {
+        const size_t bytes = size_t(bpp_ / 8);
+        std::memcpy(to, scratch_.data() + size_t(rect_.col) * bytes, size_t(rect_.width) * bytes);
+    }
+}
+
+// ---- the asked depth --------------------------------------------------------------
+
+namespace {
+
+bool allGrey(const KitBitmap& bmp)
+{
+    for (int32_t y = 0; y < bmp.height; ++y) {
+        const uint8_t* p = bmp.row(y);
+        for (int32_t x = 0; x < bmp.width; ++x, p += 3)
+            if (p[0] != p[1] || p[1] != p[2])
+                return false;
+    }
+    return true;
+}
+
+uint8_t greyLevel(uint8_t v, int bpp)
+{
+    return bpp == 8 ? v : bpp == 4 ? uint8_t((v * 15 + 127) / 255) : uint8_t(v >= 128);
+}
+
+int greyFromColour(const KitBitmap& colour, int bpp, KitBitmap& out)
+{
+    KitBitmap result;
+    int rc = makeLike(result, colour, colour.width, colour.height, bpp);
+    if (rc != Success)
+        return rc;
+    greyPalette(result.palette, bpp);
+    result.colors = 1 << bpp;
+    std::vector<uint8_t> levels(static_cast<size_t>(colour.width));
+    for (int32_t y = 0; y < colour.height; ++y) {
+        const uint8_t* p = colour.row(y);
+        for (int32_t x = 0; x < colour.width; ++x)
+            levels[size_t(x)] = greyLevel(p[size_t(x) * 3], bpp);
+        packRow(levels.data(), bpp, colour.width, result.row(y));
+    }
+    out = std::move(result);
+    return Success;
+}
+
+int highestIndex(const KitBitmap& bmp)
+{
+    std::vector<uint8_t> indices(static_cast<size_t>(bmp.width));
+    int top = 0;
+    for (int32_t y = 0; y < bmp.height; ++y) {
+        unpackRow(bmp.row(y), bmp.bitsPerPixel, bmp.width, indices.data());
+        top = std::max(top, int(*std::max_element(indices.begin(), indices.end())));
+    }
+    return top;
+}
+
+int repackIndices(const KitBitmap& src, int bpp, KitBitmap& out)
+{
+    KitBitmap result;
+    const int rc = makeLike(result, src, src.width, src.height, bpp);
+    if (rc != Success)
+        return rc;
+    result.colors = std::min(src.colors > 0 ? src.colors : 1 << src.bitsPerPixel, 1 << bpp);
+    std::vector<uint8_t> indices(static_cast<size_t>(src.width));
+    for (int32_t y = 0; y < src.height; ++y) {
+        unpackRow(src.row(y), src.bitsPerPixel, src.width, indices.data());
+        packRow(indices.data(), bpp, src.width, result.row(y));
+    }
+    out = std::move(result);
+    return Success;
+}
+
+int widenToColour(const KitBitmap& src, KitBitmap& out)
+{
+    KitBitmap result;
+    const int rc = makeLike(result, src, src.width, src.height, 24);
+    if (rc != Success)
+        return rc;
+    BgrRows rows(src);
+    for (int32_t y = 0; y < src.height; ++y)
+        std::memcpy(result.row(y), rows.row(y), size_t(src.width) * 3);
+    out = std::move(result);
+    return Success;
+}
+
+} // namespace
+
+int finishDepth(KitBitmap& natural, int target, KitBitmap& out)
+{
+    const int own = natural.bitsPerPixel;
+    if (own <= 8)
+        natural.colors = natural.colors > 0 ? std::min(natural.colors, 1 << own) : 1 << own;
+    else
+        natural.colors = 0;
+    if (target == 0 || target == own || (target > 8 && own == 24)) {
+        out = std::move(natural);
+        return Success;
+    }
+    if (target > 8)
+        return widenToColour(natural, out);
+    if (target != 1 && target != 4 && target != 8)
+        return ErrorBadArgument;
+    if (own > 8)
+        return allGrey(natural) ? greyFromColour(natural, target, out) : ErrorBadArgument;
+    if (target < own && highestIndex(natural) >= (1 << target))
+        return ErrorBadArgument;
+    return repackIndices(natural, target, out);
+}
+
+// ---- rows as colours and block output ----------------------------------------------
+
+BgrRows::BgrRows(const KitBitmap& bmp) : bmp_(bmp), bgr_(size_t(bmp.width) * 3)
+{
+    if (bmp.bitsPerPixel < 8)
+        indices_.resize(size_t(bmp.width));
+}
+
+const uint8_t* BgrRows::row(int32_t y)
+{
+    const uint8_t* src = bmp_.row(y);
+    const int32_t w = bmp_.width;
+    if (bmp_.bitsPerPixel == 24)
+        return src;
+    if (bmp_.bitsPerPixel > 8) {
+        rowToBgr(bmp_, src, bgr_.data());
+        return bgr_.data();
+    }
+    const uint8_t* idx = src;
+    if (bmp_.bitsPerPixel < 8) {
+        unpackRow(src, bmp_.bitsPerPixel, w, indices_.data());
+        idx = indices_.data();
+    }
+    uint8_t* d = bgr_.data();
+    for (int32_t x = 0; x < w; ++x, d += 3) {
+        const RgbQuad& q = bmp_.palette[idx[x]];
+        d[0] = q.blue;
+        d[1] = q.green;
+        d[2] = q.red;
+    }
+    return bgr_.data();
+}
+
+bool BlockWriter::put(const void* data, size_t n)
+{
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (ok_ && n > 0) {
+        if (buffer_.empty() && n >= Capacity) {
+            ok_ = out_.write(reinterpret_cast<const char*>(p), qint64(n)) == qint64(n);
+            return ok_;
+        }
+        const size_t take = std::min(n, Capacity - buffer_.size());
+        buffer_.insert(buffer_.end(), p, p + take);
+        p += take;
+        n -= take;
+        if (buffer_.size() == Capacity)
+            flush();
+    }
+    return ok_;
+}
+
+bool BlockWriter::flush()
+{
+    if (ok_ && !buffer_.empty())
+        ok_ = out_.write(reinterpret_cast<const char*>(buffer_.data()), qint64(buffer_.size())) == qint64(buffer_.size());
+    buffer_.clear();
+    return ok_;
+}
+
 } // namespace detail
 
 namespace {
 
 using namespace detail;
 
-// Opens, recognises and checks a file; for the formats GraphicsMagick reads
-// the header is also pinged there.
+// Opens, recognises and checks a file; the information the header lacks
+// comes from the decoder that will read it.
 int examine(MappedFile& file, const QString& path, Sniff& sniff)
 {
     int rc = file.open(path);
@@ -69,7 +276,26 @@ int examine(MappedFile& file, const QString& path, Sniff& sniff)
     rc = sniffFile(file.data(), file.size(), sniff);
     if (rc != Success || sniff.info.format == Psd)
         return rc;
+    if (nativeLoads(file.data(), file.size(), sniff))
+        return Success;
     return magickInfo(file.data(), file.size(), sniff);
+}
+
+int decodeNatural(const MappedFile& file, const Sniff& sniff, const LoadRect& rect, KitBitmap& natural)
+{
+    if (nativeLoads(file.data(), file.size(), sniff))
+        return nativeLoad(file.data(), file.size(), sniff, rect, natural);
+    if (sniff.info.format != Psd)
+        return magickLoad(file.data(), file.size(), sniff, rect, natural);
+    KitBitmap whole;
+    const int rc = PsdRead(file.data(), file.size(), whole);
+    if (rc != Success)
+        return rc;
+    if (rect.width == 0) {
+        natural = std::move(whole);
+        return Success;
+    }
+    return cropBitmap(whole, rect, natural);
 }
 
 int load(const QString& path, KitBitmap& bmp, int bitsPerPixel, const LoadRect& rect)
@@ -80,19 +306,11 @@ int load(const QString& path, KitBitmap& bmp, int bitsPerPixel, const LoadRect& 
         int rc = examine(file, path, sniff);
         if (rc != Success)
             return rc;
-        if (sniff.info.format != Psd)
-            return magickLoad(file.data(), file.size(), sniff, bitsPerPixel, rect, bmp);
-        if (bitsPerPixel != 0 && bitsPerPixel <= 8 && bitsPerPixel != naturalDepth(sniff))
-            return ErrorBadArgument;
-        KitBitmap whole;
-        rc = PsdRead(file.data(), file.size(), whole);
+        KitBitmap natural;
+        rc = decodeNatural(file, sniff, rect, natural);
         if (rc != Success)
             return rc;
-        if (rect.width == 0) {
-            bmp = std::move(whole);
-            return Success;
-        }
-        return cropBitmap(whole, rect, bmp);
+        return finishDepth(natural, bitsPerPixel, bmp);
     } catch (const std::bad_alloc&) {
         return ErrorNoMemory;
     }
@@ -104,8 +322,8 @@ int encode(const KitBitmap& bmp, int format, int bpp, int quality, QIODevice& ou
 {
     if (format == Psd)
         return PsdWrite(bmp, out);
-    if (format == Png && bpp <= 8)
-        return writePalettePng(bmp, out);
+    if (nativeSaves(format, bpp))
+        return nativeSave(bmp, format, bpp, quality, out);
     return magickSave(bmp, format, bpp, quality, out);
 }
 
@@ -121,7 +339,7 @@ int prepare(const KitBitmap& bmp, int format, int& bpp, KitBitmap& widened, cons
     if (bpp <= 8)
         return bpp == own ? Success : ErrorBadArgument;
     if (own > 8 || format != Psd)
-        return Success;  // GraphicsMagick takes any depth as colours
+        return Success;  // the other writers take any depth as colours
     const int rc = makeLike(widened, bmp, bmp.width, bmp.height, 24);
     if (rc != Success)
         return rc;

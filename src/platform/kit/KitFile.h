@@ -3,9 +3,11 @@
 //
 // The format of a file is taken from its content, never from its name, and
 // only the formats below are ever handed to a decoder. Palette files (1, 4
-// and 8 bits a pixel) load as indices with their palette exactly as stored,
-// grey files as 8 bits with a grey palette (1- and 4-bit grey at their own
-// depth), everything else as 24 bits B,G,R. Saving replaces the target
+// and 8 bits a pixel; 2 bits load as 4) load as indices with their palette
+// exactly as stored, grey files as 8 bits with a grey palette (1- and 4-bit
+// grey at their own depth), everything else as 24 bits B,G,R (inks as the
+// colours they print). A file whose header claims more pixels than its bytes
+// can hold is refused before any decoding. Saving replaces the target
 // atomically: the old file stays as it was when anything fails.
 #pragma once
 

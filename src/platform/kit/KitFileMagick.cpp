@@ -9,6 +9,10 @@
 
 #include <magick/api.h>
 
+#include <QFileDevice>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -49,12 +53,43 @@ void initialiseMagick()
         GetExceptionInfo(&ex);
         InitializeMagickEx(nullptr, MAGICK_OPT_NO_SIGNAL_HANDER, &ex);
         DestroyExceptionInfo(&ex);
-        SetMagickResourceLimit(WidthResource, MaxSide);
-        SetMagickResourceLimit(HeightResource, MaxSide);
-        SetMagickResourceLimit(PixelsResource, MaxPixels);
         postscriptSafe = postscriptDelegatesSafe();
     });
 }
+
+// GraphicsMagick's resource limits are those of the process: every call into
+// it holds this lock and sets them to what the file's checked size needs, so
+// that a decoder never takes more memory, mapping or temporary disk than the
+// picture that was checked (a clip region that enlarges a PICT canvas, a
+// frame larger than its GIF screen).
+class ResourceHold {
+public:
+    ResourceHold(uint64_t width, uint64_t height) : ResourceHold(width, height, width * height) {}
+    ResourceHold(uint64_t width, uint64_t height, uint64_t pixels) : lock_(mutex())
+    {
+        width = std::clamp<uint64_t>(width, 1, uint64_t(MaxSide));
+        height = std::clamp<uint64_t>(height, 1, uint64_t(MaxSide));
+        pixels = std::clamp<uint64_t>(pixels, 1, uint64_t(MaxPixels));
+        // The pixel cache, its index channel and a working copy or two (a
+        // reader that composes tiles onto its canvas), plus the small
+        // buffers of the readers themselves.
+        const uint64_t bytes = pixels * (sizeof(PixelPacket) + sizeof(IndexPacket)) * 3 + (uint64_t(32) << 20);
+        SetMagickResourceLimit(WidthResource, magick_int64_t(width));
+        SetMagickResourceLimit(HeightResource, magick_int64_t(height));
+        SetMagickResourceLimit(PixelsResource, magick_int64_t(pixels));
+        SetMagickResourceLimit(MemoryResource, magick_int64_t(bytes));
+        SetMagickResourceLimit(MapResource, magick_int64_t(bytes));
+        SetMagickResourceLimit(DiskResource, magick_int64_t(bytes));
+    }
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    std::lock_guard<std::mutex> lock_;
+};
 
 struct Exception {
     ExceptionInfo info;
@@ -91,17 +126,11 @@ const char* readerName(const uint8_t* data, size_t size, int format)
     }
 }
 
-const char* writerName(int format, int bpp)
+// The formats the kit does not write itself.
+const char* writerName(int format)
 {
     switch (format) {
-    case Bmp: return "BMP3";
-    case Png: return bpp > 8 ? "PNG24" : "PNG";
     case Gif: return "GIF";
-    case Tiff: return "TIFF";
-    case Jpeg: case Jpeg411: case Jpeg422: return "JPEG";
-    case Pcx: return "PCX";
-    case Tga: return "TGA";
-    case SunRaster: return "SUN";
     case Pict: return "PICT";
     case Eps: return "EPS";
     default: return nullptr;
@@ -154,11 +183,12 @@ void resolution(const Image& image, int32_t& x, int32_t& y)
     y = dotsPerInch(image.y_resolution, unit);
 }
 
-// Which depth the pixels are delivered at, and how.
+// How the pixels are delivered: indices from the colour map, grey levels as
+// indices, or colours.
 struct Plan {
     int bpp = 24;
-    bool indices = false;  // palette from the colour map
-    bool grey = false;     // grey levels as indices
+    bool indices = false;
+    bool grey = false;
     int colors = 0;
 };
 
@@ -176,36 +206,36 @@ int maxIndex(const Image& image, const LoadRect& r)
     return top;
 }
 
-int plan(const Image& image, const Sniff& sniff, int target, const LoadRect& r, Plan& p)
+// The file's natural depth as GraphicsMagick decoded it.
+Plan plan(const Image& image, const Sniff& sniff, const LoadRect& r)
 {
+    Plan p;
+    const bool cmyk = image.colorspace == CMYKColorspace;
     int natural = naturalDepth(sniff);
     if (natural == 0)
         natural = image.storage_class == PseudoClass ? depthForColors(image.colors) : 24;
-    const bool asStored = target == 0;
-    p.bpp = asStored ? natural : target > 8 ? 24 : target;
-    if (p.bpp == 24)
-        return Success;
+    p.bpp = natural;
+    if (p.bpp == 24 || cmyk) {
+        p.bpp = 24;
+        return p;
+    }
     if (image.storage_class == PseudoClass && image.colors > 0 && image.colors <= 256) {
         p.indices = true;
         p.colors = int(std::min<unsigned long>(image.colors, 1ul << p.bpp));
         if (image.colors > (1ul << p.bpp) && maxIndex(image, r) >= (1 << p.bpp)) {
-            if (!asStored)
-                return ErrorBadArgument;
             p.bpp = 8;
             p.colors = int(image.colors);
         }
-        return Success;
+        return p;
     }
     Exception ex;
     if (sniff.kind == PixelKind::Grey || IsGrayImage(&image, &ex.info)) {
         p.grey = true;
         p.colors = 1 << p.bpp;
-        return Success;
+        return p;
     }
-    if (!asStored)
-        return ErrorBadArgument;
     p.bpp = 24;
-    return Success;
+    return p;
 }
 
 uint8_t greyIndex(const PixelPacket& px, int bpp)
@@ -214,9 +244,35 @@ uint8_t greyIndex(const PixelPacket& px, int bpp)
     return bpp == 8 ? uint8_t(v) : bpp == 4 ? uint8_t((v * 15 + 127) / 255) : uint8_t(v >= 128);
 }
 
+// Inks to the colours they print: each of C, M, Y darkened by K.
+inline uint8_t inkToColour(Quantum ink, Quantum black)
+{
+    const uint32_t a = MaxRGB - ink, k = MaxRGB - black;
+    return ScaleQuantumToChar(Quantum((uint64_t(a) * k + MaxRGB / 2) / MaxRGB));
+}
+
+void colourRow(const PixelPacket* px, int32_t width, bool cmyk, uint8_t* dst)
+{
+    if (cmyk) {
+        // GraphicsMagick keeps C, M, Y in red, green, blue and K in opacity.
+        for (int32_t x = 0; x < width; ++x, dst += 3) {
+            dst[0] = inkToColour(px[x].blue, px[x].opacity);
+            dst[1] = inkToColour(px[x].green, px[x].opacity);
+            dst[2] = inkToColour(px[x].red, px[x].opacity);
+        }
+        return;
+    }
+    for (int32_t x = 0; x < width; ++x, dst += 3) {
+        dst[0] = ScaleQuantumToChar(px[x].blue);
+        dst[1] = ScaleQuantumToChar(px[x].green);
+        dst[2] = ScaleQuantumToChar(px[x].red);
+    }
+}
+
 int fillRows(const Image& image, const LoadRect& r, const Plan& p, KitBitmap& out)
 {
     Exception ex;
+    const bool cmyk = image.colorspace == CMYKColorspace;
     std::vector<uint8_t> indices(size_t(r.width));
     for (int32_t y = 0; y < r.height; ++y) {
         const PixelPacket* px = AcquireImagePixels(&image, r.col, r.row + y, r.width, 1, &ex.info);
@@ -224,11 +280,7 @@ int fillRows(const Image& image, const LoadRect& r, const Plan& p, KitBitmap& ou
             return ErrorFile;
         uint8_t* dst = out.row(y);
         if (p.bpp == 24) {
-            for (int32_t x = 0; x < r.width; ++x, dst += 3) {
-                dst[0] = ScaleQuantumToChar(px[x].blue);
-                dst[1] = ScaleQuantumToChar(px[x].green);
-                dst[2] = ScaleQuantumToChar(px[x].red);
-            }
+            colourRow(px, r.width, cmyk, dst);
             continue;
         }
         if (p.indices) {
@@ -325,23 +377,51 @@ ImagePtr buildImage(const KitBitmap& bmp, bool palette)
     return image;
 }
 
-bool hasGreyPalette(const KitBitmap& bmp)
+// GraphicsMagick shows every two-colour PCX in black and white; the file's
+// header palette holds its two colours (both alike in files that leave them
+// out, which stay black and white).
+void pcxHeaderColours(const uint8_t* data, size_t size, KitBitmap& out)
 {
-    if (bmp.bitsPerPixel > 8)
-        return false;
-    for (int i = 0; i < (1 << bmp.bitsPerPixel); ++i) {
-        const RgbQuad& q = bmp.palette[i];
-        if (q.red != q.green || q.green != q.blue)
-            return false;
-    }
-    return true;
+    if (size < 128 || data[3] != 1 || data[65] != 1 || out.bitsPerPixel != 1)
+        return;
+    const uint8_t* e = data + 16;
+    if (std::memcmp(e, e + 3, 3) == 0)
+        return;
+    out.palette[0] = RgbQuad { e[2], e[1], e[0], 0 };
+    out.palette[1] = RgbQuad { e[5], e[4], e[3], 0 };
 }
 
-int jpegQuality(int factor)
+// The decoded picture holds everything now: the file's pages need not stay
+// resident beside it and the bitmap (they come back from the file if read).
+void dropFilePages(const uint8_t* data, size_t size)
 {
-    // The factor runs from 2 (best) to 255 (smallest file).
-    const int f = std::clamp(factor, 2, 255);
-    return 100 - (f - 2) * 99 / 253;
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (uintptr_t(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(data) + size) & ~(page - 1);
+    if (end > start)
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+}
+
+// The encoder writes straight into the open file (through a stream on a copy
+// of its descriptor), so the encoded picture is never held in memory whole.
+int writeToFile(ImageInfo& info, Image& image, QFileDevice& file)
+{
+    if (!file.flush())
+        return ErrorFile;
+    const int fd = ::dup(file.handle());
+    std::FILE* stream = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!stream) {
+        if (fd >= 0)
+            ::close(fd);
+        return ErrorFile;
+    }
+    info.file = stream;
+    const unsigned written = WriteImage(&info, &image);
+    info.file = nullptr;
+    const bool ok = written && image.exception.severity < ErrorException && std::fflush(stream) == 0;
+    const bool closed = std::fclose(stream) == 0;
+    // The device's own position follows what went into the file.
+    return ok && closed && file.seek(file.size()) ? Success : ErrorFile;
 }
 
 } // namespace
@@ -350,11 +430,17 @@ int magickInfo(const uint8_t* data, size_t size, Sniff& sniff)
 {
     initialiseMagick();
     try {
-        ImagePtr image = decode(data, size, sniff.info.format, true);
-        if (!image)
+        ImagePtr image;
+        {
+            // A ping reads headers only; some readers still size a canvas.
+            ResourceHold hold { uint64_t(MaxSide), uint64_t(MaxSide), sniff.pixelsBacked };
+            image = decode(data, size, sniff.info.format, true);
+        }
+        if (!image || !sizeAllowed(*image))
             return ErrorFormat;
-        if (!sizeAllowed(*image))
-            return ErrorFormat;
+        // The decoder may size the picture otherwise than the header did.
+        if (!sizeBacked(sniff, image->columns, image->rows))
+            return ErrorFile;
         FileInfo& info = sniff.info;
         info.width = int32_t(image->columns);
         info.height = int32_t(image->rows);
@@ -371,6 +457,8 @@ int magickInfo(const uint8_t* data, size_t size, Sniff& sniff)
             info.colors = pseudo ? int32_t(std::min<unsigned long>(image->colors, 256)) : 1 << std::min(info.bitsPerPixel, 8);
         else if (sniff.kind == PixelKind::Grey)
             info.colors = 1 << std::min(naturalDepth(sniff), 8);
+        else
+            info.colors = 0;
         return Success;
     } catch (const std::bad_alloc&) {
         return ErrorNoMemory;
@@ -379,34 +467,37 @@ int magickInfo(const uint8_t* data, size_t size, Sniff& sniff)
     }
 }
 
-int magickLoad(const uint8_t* data, size_t size, const Sniff& sniff, int targetBpp, const LoadRect& rect,
-               KitBitmap& out)
+int magickLoad(const uint8_t* data, size_t size, const Sniff& sniff, const LoadRect& rect, KitBitmap& out)
 {
     initialiseMagick();
     try {
-        ImagePtr image = decode(data, size, sniff.info.format, false);
-        if (!image)
+        ImagePtr image;
+        {
+            ResourceHold hold(uint64_t(sniff.info.width), uint64_t(sniff.info.height));
+            image = decode(data, size, sniff.info.format, false);
+        }
+        if (!image || !sizeAllowed(*image))
             return ErrorFormat;
-        if (!sizeAllowed(*image))
-            return ErrorFormat;
+        if (!sizeBacked(sniff, image->columns, image->rows))
+            return ErrorFile;
+        dropFilePages(data, size);
         LoadRect r = rect;
         if (r.width == 0)
             r = LoadRect { 0, 0, int32_t(image->columns), int32_t(image->rows) };
         if (r.col < 0 || r.row < 0 || r.width <= 0 || r.height <= 0 || int64_t(r.col) + r.width > int64_t(image->columns)
             || int64_t(r.row) + r.height > int64_t(image->rows))
             return ErrorBadArgument;
-        Plan p;
-        int rc = plan(*image, sniff, targetBpp, r, p);
-        if (rc != Success)
-            return rc;
+        const Plan p = plan(*image, sniff, r);
         KitBitmap result;
-        rc = allocate(result, r.width, r.height, p.bpp);
+        int rc = allocate(result, r.width, r.height, p.bpp);
         if (rc != Success)
             return rc;
         rc = fillRows(*image, r, p, result);
         if (rc != Success)
             return rc;
         fillPalette(*image, p, result);
+        if (sniff.info.format == Pcx)
+            pcxHeaderColours(data, size, result);
         resolution(*image, result.xResolution, result.yResolution);
         out = std::move(result);
         return Success;
@@ -420,24 +511,23 @@ int magickLoad(const uint8_t* data, size_t size, const Sniff& sniff, int targetB
 int magickSave(const KitBitmap& bmp, int format, int bpp, int quality, QIODevice& out)
 {
     initialiseMagick();
-    const char* name = writerName(format, bpp);
+    const char* name = writerName(format);
     if (!name)
         return ErrorFormat;
     try {
         const bool palette = bpp <= 8;
+        ResourceHold hold(uint64_t(bmp.width), uint64_t(bmp.height));
         ImagePtr image = buildImage(bmp, palette);
         InfoPtr info = makeInfo(name);
         if (!image || !info)
             return ErrorNoMemory;
         std::snprintf(image->magick, sizeof image->magick, "%s", name);
-        const bool jpeg = format == Jpeg || format == Jpeg411 || format == Jpeg422;
-        info->type = palette ? PaletteType : jpeg && hasGreyPalette(bmp) ? GrayscaleType : TrueColorType;
-        if (jpeg) {
-            if (info->type == GrayscaleType)
-                SetImageType(image.get(), GrayscaleType);
-            info->quality = unsigned(jpegQuality(quality));
-            CloneString(&info->sampling_factor, format == Jpeg411 ? "2x2" : format == Jpeg422 ? "2x1" : "1x1");
-        }
+        // A palette image goes out as it stands (asking for the palette type
+        // would have the writer survey every pixel again).
+        if (!palette)
+            info->type = TrueColorType;
+        if (auto* file = qobject_cast<QFileDevice*>(&out); file && file->handle() >= 0)
+            return writeToFile(*info, *image, *file);
         Exception ex;
         size_t length = 0;
         void* blob = ImageToBlob(info.get(), image.get(), &length, &ex.info);

@@ -1,115 +1,286 @@
-// Indexed PNG writer: the palette and the indices go out exactly as given.
+// PNG through libpng, row by row between the file's bytes and the bitmap.
+//
+// Palette files load as their indices with their palette, whatever else the
+// file carries (a transparent entry included): only colour-typed files give
+// colours. Palette bitmaps are written as palette files with every entry, so
+// that indices and a grey palette come back exactly.
+//
+// libpng reports errors by longjmp: the frames it jumps over are libpng's own,
+// and the state that must survive the jump lives in the codec objects.
 #include "platform/kit/KitFileDetail.h"
+#include "platform/kit/KitPixels.h"
 
-#include <zlib.h>
+#include <png.h>
 
-#include <QByteArray>
+#include <algorithm>
 #include <cmath>
+#include <csetjmp>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace kit::detail {
 
 namespace {
 
-void put32(QByteArray& b, uint32_t v)
+struct MemorySource {
+    const uint8_t* data;
+    size_t size;
+    size_t at;
+};
+
+void readFromMemory(png_structp png, png_bytep out, size_t n)
 {
-    const char bytes[4] { char(v >> 24), char(v >> 16), char(v >> 8), char(v) };
-    b.append(bytes, 4);
+    auto* s = static_cast<MemorySource*>(png_get_io_ptr(png));
+    if (n > s->size - s->at)
+        png_error(png, "truncated");
+    std::memcpy(out, s->data + s->at, n);
+    s->at += n;
 }
 
-bool writeChunk(QIODevice& out, const char* type, const QByteArray& body)
+void writeToDevice(png_structp png, png_bytep data, size_t n)
 {
-    QByteArray chunk;
-    chunk.reserve(body.size() + 12);
-    put32(chunk, uint32_t(body.size()));
-    chunk.append(type, 4);
-    chunk.append(body);
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(chunk.constData() + 4), uInt(body.size() + 4));
-    put32(chunk, uint32_t(crc));
-    return out.write(chunk) == chunk.size();
+    auto* out = static_cast<BlockWriter*>(png_get_io_ptr(png));
+    if (!out->put(data, n))
+        png_error(png, "write failed");
 }
 
-QByteArray header(const KitBitmap& bmp)
+void flushNothing(png_structp) {}
+
+[[noreturn]] void failed(png_structp png, png_const_charp)
 {
-    QByteArray b;
-    put32(b, uint32_t(bmp.width));
-    put32(b, uint32_t(bmp.height));
-    b.append(char(bmp.bitsPerPixel));
-    b.append(char(3));  // colour type: palette
-    b.append(3, char(0));  // deflate, adaptive filters, no interlace
-    return b;
+    png_longjmp(png, 1);
 }
 
-QByteArray paletteChunk(const KitBitmap& bmp)
-{
-    QByteArray b;
-    const int entries = 1 << bmp.bitsPerPixel;
-    for (int i = 0; i < entries; ++i) {
-        b.append(char(bmp.palette[i].red));
-        b.append(char(bmp.palette[i].green));
-        b.append(char(bmp.palette[i].blue));
+void warned(png_structp, png_const_charp) {}
+
+// The natural depth of the decoded rows and how libpng's rows map to it.
+struct Layout {
+    int bpp = 24;
+    bool grey = false;
+    bool unpacked2 = false;  // two-bit samples delivered a byte each, stored at 4 bits
+};
+
+class PngReader {
+public:
+    PngReader(const uint8_t* data, size_t size) : source_ { data, size, 0 }
+    {
+        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failed, warned);
+        if (png_)
+            info_ = png_create_info_struct(png_);
     }
-    return b;
-}
+    ~PngReader() { png_destroy_read_struct(&png_, &info_, nullptr); }
+    PngReader(const PngReader&) = delete;
+    PngReader& operator=(const PngReader&) = delete;
 
-QByteArray physicalSize(const KitBitmap& bmp)
-{
-    QByteArray b;
-    const auto perMetre = [](int32_t dpi) { return uint32_t(std::lround(dpi / 0.0254)); };
-    const int32_t y = bmp.yResolution > 0 ? bmp.yResolution : bmp.xResolution;
-    put32(b, perMetre(bmp.xResolution));
-    put32(b, perMetre(y));
-    b.append(char(1));  // metres
-    return b;
-}
-
-// Rows (filter byte 0 + packed indices, which PNG packs like the bitmap)
-// deflated into IDAT chunks.
-bool writeImageData(const KitBitmap& bmp, QIODevice& out)
-{
-    z_stream z {};
-    if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK)
-        return false;
-    const size_t rowBytes = (size_t(bmp.width) * bmp.bitsPerPixel + 7) / 8;
-    std::vector<uint8_t> row(rowBytes + 1, 0);
-    QByteArray chunk(1 << 16, Qt::Uninitialized);
-    bool ok = true;
-    for (int32_t y = 0; ok && y <= bmp.height; ++y) {
-        const bool last = y == bmp.height;
-        if (!last)
-            std::copy_n(bmp.row(y), rowBytes, row.begin() + 1);
-        z.next_in = last ? nullptr : row.data();
-        z.avail_in = last ? 0 : uInt(row.size());
-        int rc;
-        do {
-            z.next_out = reinterpret_cast<Bytef*>(chunk.data());
-            z.avail_out = uInt(chunk.size());
-            rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-            const int produced = chunk.size() - int(z.avail_out);
-            if (produced > 0)
-                ok = ok && writeChunk(out, "IDAT", chunk.left(produced));
-        } while (ok && (z.avail_out == 0 || (last && rc != Z_STREAM_END)) && rc != Z_STREAM_ERROR);
-        ok = ok && rc != Z_STREAM_ERROR;
+    int run(const Sniff& sniff, const LoadRect& rect, KitBitmap& out)
+    {
+        if (!png_ || !info_)
+            return ErrorNoMemory;
+        if (setjmp(png_jmpbuf(png_)))
+            return ErrorFile;
+        png_set_read_fn(png_, &source_, readFromMemory);
+        png_set_user_limits(png_, png_uint_32(MaxSide), png_uint_32(MaxSide));
+        png_set_chunk_malloc_max(png_, png_alloc_size_t(8) << 20);
+        png_read_info(png_, info_);
+        width_ = int32_t(png_get_image_width(png_, info_));
+        height_ = int32_t(png_get_image_height(png_, info_));
+        layout_ = transforms();
+        passes_ = png_set_interlace_handling(png_);
+        png_read_update_info(png_, info_);
+        rowBytes_ = png_get_rowbytes(png_, info_);
+        const int rc = collector_.begin(width_, height_, layout_.bpp, rect, result_);
+        if (rc != Success)
+            return rc;
+        setPalette(sniff);
+        const bool whole = passes_ > 1 ? readInterlaced() : readRows();
+        // A whole picture's stream must end as it should: a file cut short
+        // or damaged after the last row is not taken as sound.
+        if (whole)
+            png_read_end(png_, nullptr);
+        out = std::move(result_);
+        return Success;
     }
-    deflateEnd(&z);
-    return ok;
-}
+
+private:
+    Layout transforms()
+    {
+        const int depth = png_get_bit_depth(png_, info_);
+        const int type = png_get_color_type(png_, info_);
+        Layout l;
+        if (type == PNG_COLOR_TYPE_PALETTE || type == PNG_COLOR_TYPE_GRAY) {
+            l.grey = type == PNG_COLOR_TYPE_GRAY;
+            if (depth == 16)
+                png_set_strip_16(png_);
+            if (depth == 2) {
+                png_set_packing(png_);
+                l.unpacked2 = true;
+            }
+            l.bpp = depth == 1 ? 1 : depth <= 4 ? 4 : 8;
+            return l;
+        }
+        if (depth == 16)
+            png_set_strip_16(png_);
+        png_set_strip_alpha(png_);
+        if (type == PNG_COLOR_TYPE_GRAY_ALPHA)
+            png_set_gray_to_rgb(png_);
+        png_set_bgr(png_);
+        return l;
+    }
+
+    void setPalette(const Sniff& sniff)
+    {
+        result_.xResolution = sniff.info.xResolution;
+        result_.yResolution = sniff.info.yResolution;
+        if (layout_.bpp > 8)
+            return;
+        if (layout_.grey) {
+            greyPalette(result_.palette, layout_.bpp);
+            result_.colors = 1 << layout_.bpp;
+            return;
+        }
+        png_colorp entries = nullptr;
+        int count = 0;
+        if (!png_get_PLTE(png_, info_, &entries, &count))
+            png_error(png_, "no palette");
+        for (int i = 0; i < std::min(count, 256); ++i)
+            result_.palette[i] = RgbQuad { entries[i].blue, entries[i].green, entries[i].red, 0 };
+        result_.colors = std::min(count, 256);
+    }
+
+    // A two-bit row delivered a byte a sample, at 4 bits; grey levels scaled.
+    void repack(const uint8_t* bytes, uint8_t* to)
+    {
+        if (layout_.grey) {
+            scaled_.resize(size_t(width_));
+            for (int32_t x = 0; x < width_; ++x)
+                scaled_[size_t(x)] = uint8_t(bytes[x] * 5);
+            bytes = scaled_.data();
+        }
+        packRow(bytes, 4, width_, to);
+    }
+
+    // True when every row was read.
+    bool readRows()
+    {
+        row_.assign(rowBytes_, 0);
+        for (int32_t y = 0; y < height_; ++y) {
+            uint8_t* to = collector_.rowFor(y);
+            uint8_t* target = to && !layout_.unpacked2 ? to : row_.data();
+            png_read_row(png_, target, nullptr);
+            if (!to)
+                continue;
+            if (layout_.unpacked2)
+                repack(row_.data(), to);
+            collector_.put(y);
+            if (collector_.complete(y))
+                return y + 1 == height_;
+        }
+        return true;
+    }
+
+    // Interlaced passes fill the whole picture before any row is final.
+    bool readInterlaced()
+    {
+        whole_.assign(rowBytes_ * size_t(height_), 0);
+        for (int pass = 0; pass < passes_; ++pass)
+            for (int32_t y = 0; y < height_; ++y)
+                png_read_row(png_, whole_.data() + size_t(y) * rowBytes_, nullptr);
+        for (int32_t y = 0; y < height_; ++y) {
+            uint8_t* to = collector_.rowFor(y);
+            if (!to)
+                continue;
+            const uint8_t* from = whole_.data() + size_t(y) * rowBytes_;
+            if (layout_.unpacked2)
+                repack(from, to);
+            else
+                std::memcpy(to, from, rowBytes_);
+            collector_.put(y);
+        }
+        return true;
+    }
+
+    MemorySource source_;
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+    int32_t width_ = 0, height_ = 0;
+    Layout layout_;
+    int passes_ = 1;
+    size_t rowBytes_ = 0;
+    RowCollector collector_;
+    KitBitmap result_;
+    std::vector<uint8_t> row_;
+    std::vector<uint8_t> scaled_;
+    std::vector<uint8_t> whole_;
+};
+
+class PngWriter {
+public:
+    explicit PngWriter(QIODevice& out) : out_(out)
+    {
+        png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, failed, warned);
+        if (png_)
+            info_ = png_create_info_struct(png_);
+    }
+    ~PngWriter() { png_destroy_write_struct(&png_, &info_); }
+    PngWriter(const PngWriter&) = delete;
+    PngWriter& operator=(const PngWriter&) = delete;
+
+    int run(const KitBitmap& bmp, int bpp)
+    {
+        if (!png_ || !info_)
+            return ErrorNoMemory;
+        rows_ = std::make_unique<BgrRows>(bmp);
+        if (setjmp(png_jmpbuf(png_)))
+            return ErrorFile;
+        png_set_write_fn(png_, &out_, writeToDevice, flushNothing);
+        png_set_compression_buffer_size(png_, 1 << 17);
+        const bool palette = bpp <= 8;
+        png_set_IHDR(png_, info_, png_uint_32(bmp.width), png_uint_32(bmp.height), palette ? bpp : 8,
+            palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+            PNG_FILTER_TYPE_DEFAULT);
+        if (palette) {
+            const int entries = 1 << bpp;
+            for (int i = 0; i < entries; ++i)
+                entries_[i] = png_color { bmp.palette[i].red, bmp.palette[i].green, bmp.palette[i].blue };
+            png_set_PLTE(png_, info_, entries_, entries);
+        }
+        if (bmp.xResolution > 0) {
+            const auto perMetre = [](int32_t dpi) { return png_uint_32(std::lround(dpi / 0.0254)); };
+            const int32_t y = bmp.yResolution > 0 ? bmp.yResolution : bmp.xResolution;
+            png_set_pHYs(png_, info_, perMetre(bmp.xResolution), perMetre(y), PNG_RESOLUTION_METER);
+        }
+        png_write_info(png_, info_);
+        if (!palette)
+            png_set_bgr(png_);
+        for (int32_t y = 0; y < bmp.height; ++y)
+            png_write_row(png_, const_cast<png_bytep>(palette ? bmp.row(y) : rows_->row(y)));
+        png_write_end(png_, info_);
+        return out_.flush() ? Success : ErrorFile;
+    }
+
+private:
+    BlockWriter out_;
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+    png_color entries_[256] {};
+    std::unique_ptr<BgrRows> rows_;
+};
 
 } // namespace
 
-int writePalettePng(const KitBitmap& bmp, QIODevice& out)
+int pngLoad(const uint8_t* data, size_t size, const Sniff& sniff, const LoadRect& rect, KitBitmap& out)
 {
-    const int bpp = bmp.bitsPerPixel;
-    if (!bmp.allocated || (bpp != 1 && bpp != 4 && bpp != 8))
+    PngReader reader(data, size);
+    return reader.run(sniff, rect, out);
+}
+
+int pngSave(const KitBitmap& bmp, int bpp, QIODevice& out)
+{
+    if (!bmp.allocated || (bpp <= 8 && bpp != bmp.bitsPerPixel) || (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24))
         return ErrorBadArgument;
-    bool ok = out.write("\x89PNG\r\n\x1a\n", 8) == 8;
-    ok = ok && writeChunk(out, "IHDR", header(bmp));
-    ok = ok && writeChunk(out, "PLTE", paletteChunk(bmp));
-    if (bmp.xResolution > 0)
-        ok = ok && writeChunk(out, "pHYs", physicalSize(bmp));
-    ok = ok && writeImageData(bmp, out);
-    ok = ok && writeChunk(out, "IEND", QByteArray());
-    return ok ? Success : ErrorFile;
+    PngWriter writer(out);
+    return writer.run(bmp, bpp);
 }
 
 } // namespace kit::detail

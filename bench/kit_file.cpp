@@ -1,0 +1,208 @@
+// Loading and saving a raster file through the kit beside GraphicsMagick's
+// own command line ("gm convert in out") on the same files, run in turn as
+// separate processes so that each side's time and peak memory are its own.
+// Each case reports the medians of five pairs and the ratios:
+//   x_time = kit / gm wall time, x_peak = kit / gm peak resident memory.
+// The inputs are written once by the kit at the start (a smooth picture with
+// noise), in a process of its own: a child's peak memory is never below its
+// parent's, so the parent stays small. gm reading them also shows that other
+// programs take the kit's files.
+//
+// Needs the gm program (Debian package graphicsmagick); without it every
+// case is skipped.
+#include "platform/kit/KitFile.h"
+#include "platform/kit/KitPixels.h"
+
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Case {
+    const char* name;
+    int format;
+    int bpp;
+    int32_t side;
+    int quality;
+};
+
+const Case Cases[] = {
+    { "tiff24", kit::Tiff, 24, 8000, 0 },
+    { "tiff8", kit::Tiff, 8, 8000, 0 },
+    { "bmp24", kit::Bmp, 24, 8000, 0 },
+    { "png24", kit::Png, 24, 3000, 0 },
+    { "png8", kit::Png, 8, 4000, 0 },
+    { "jpeg24", kit::Jpeg, 24, 8000, 66 },  // quality 75, as gm writes by default
+    { "gif8", kit::Gif, 8, 4000, 0 },
+    { "tga24", kit::Tga, 24, 4000, 0 },
+    { "pcx8", kit::Pcx, 8, 4000, 0 },
+    { "sun8", kit::SunRaster, 8, 4000, 0 },
+};
+
+QString folder;
+
+std::string pathFor(const Case& c, const char* what)
+{
+    const char* extension = "gif";
+    switch (c.format) {
+    case kit::Tiff: extension = "tif"; break;
+    case kit::Bmp: extension = "bmp"; break;
+    case kit::Png: extension = "png"; break;
+    case kit::Jpeg: extension = "jpg"; break;
+    case kit::Tga: extension = "tga"; break;
+    case kit::Pcx: extension = "pcx"; break;
+    case kit::SunRaster: extension = "ras"; break;
+    default: break;
+    }
+    return (folder + "/" + c.name + "-" + what + "." + extension).toStdString();
+}
+
+// A smooth picture with a little noise: compresses about as photographs and
+// designs do.
+void makeInput(const Case& c)
+{
+    kit::KitBitmap bmp;
+    if (kit::detail::allocate(bmp, c.side, c.side, c.bpp) != kit::Success)
+        std::abort();
+    uint32_t state = 0x9E3779B9u;
+    for (int32_t y = 0; y < c.side; ++y) {
+        uint8_t* row = bmp.row(y);
+        for (int32_t x = 0; x < c.side; ++x) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            const int noise = int(state & 7);
+            if (c.bpp == 8) {
+                row[x] = uint8_t(((x / 37 + y / 53) * 7 + noise) & 0xFF);
+            } else {
+                row[3 * x] = uint8_t((x * 255 / c.side + noise) & 0xFF);
+                row[3 * x + 1] = uint8_t((y * 255 / c.side + noise) & 0xFF);
+                row[3 * x + 2] = uint8_t(((x + y) / 64 + noise) & 0xFF);
+            }
+        }
+    }
+    for (int i = 0; i < 256; ++i)
+        bmp.palette[i] = kit::RgbQuad { uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), 0 };
+    bmp.colors = c.bpp == 8 ? 256 : 0;
+    bmp.xResolution = bmp.yResolution = 150;
+    if (kit::SaveFile(QString::fromStdString(pathFor(c, "in")), bmp, kit::FileFormat(c.format), c.bpp, c.quality ? c.quality : 2)
+        != kit::Success)
+        std::abort();
+}
+
+struct Run {
+    double seconds = 0;
+    double peakMegabytes = 0;
+    bool ok = false;
+};
+
+Run spawn(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Run run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return run;
+    int status = 0;
+    rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+std::string self;
+
+void BM_LoadAndSave(benchmark::State& state, const Case& c)
+{
+    std::vector<double> kitTimes, gmTimes, kitPeaks, gmPeaks;
+    for (auto _ : state) {
+        for (int pair = 0; pair < 5; ++pair) {
+            const Run k = spawn({ self, "--roundtrip", pathFor(c, "in"), pathFor(c, "kit"), std::to_string(c.format),
+                std::to_string(c.quality) });
+            const Run g = spawn({ "gm", "convert", pathFor(c, "in"), pathFor(c, "gm") });
+            if (!k.ok || !g.ok) {
+                state.SkipWithError(k.ok ? "gm convert failed or is missing" : "kit load and save failed");
+                return;
+            }
+            kitTimes.push_back(k.seconds);
+            gmTimes.push_back(g.seconds);
+            kitPeaks.push_back(k.peakMegabytes);
+            gmPeaks.push_back(g.peakMegabytes);
+        }
+    }
+    state.counters["kit_s"] = median(kitTimes);
+    state.counters["gm_s"] = median(gmTimes);
+    state.counters["x_time"] = median(kitTimes) / median(gmTimes);
+    state.counters["kit_MB"] = median(kitPeaks);
+    state.counters["gm_MB"] = median(gmPeaks);
+    state.counters["x_peak"] = median(kitPeaks) / median(gmPeaks);
+}
+
+// The kit side, in a process of its own: load at the stored depth, save in
+// the same format.
+int roundTrip(const char* in, const char* out, int format, int quality)
+{
+    kit::KitBitmap bmp;
+    if (kit::LoadFile(QString::fromLocal8Bit(in), bmp, 0, nullptr) != kit::Success)
+        return 1;
+    return kit::SaveFile(QString::fromLocal8Bit(out), bmp, kit::FileFormat(format), 0, quality ? quality : 2) == kit::Success ? 0 : 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 6 && std::strcmp(argv[1], "--roundtrip") == 0)
+        return roundTrip(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
+    if (argc == 4 && std::strcmp(argv[1], "--make") == 0) {
+        folder = QString::fromLocal8Bit(argv[2]);
+        makeInput(Cases[std::atoi(argv[3])]);
+        return 0;
+    }
+    self = "/proc/self/exe";
+    char resolved[4096];
+    const ssize_t n = readlink("/proc/self/exe", resolved, sizeof resolved - 1);
+    if (n > 0)
+        self.assign(resolved, size_t(n));
+    QTemporaryDir dir;
+    folder = dir.path();
+    benchmark::Initialize(&argc, argv);
+    for (const Case& c : Cases) {
+        if (!spawn({ self, "--make", folder.toStdString(), std::to_string(&c - Cases) }).ok)
+            return 1;
+        benchmark::RegisterBenchmark((std::string("BM_LoadAndSave/") + c.name).c_str(),
+            [&c](benchmark::State& state) { BM_LoadAndSave(state, c); })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
