@@ -102,8 +102,6 @@ TPaletteForm::TPaletteForm(QWidget* owner) : TPaletteWindowBase(owner)
     Timer300->setInterval(300);
     ApplyFont();
     setTexts();
-    rzedLocatePrint->setText(ColorFolder);
-    rzedLibrarySearch->setText(ColorFolder);
     connectEvents();
     FormCreate();
     PaletteForm = this;
