@@ -1,14 +1,13 @@
 #include "palette/PaletteCanvas.h"
 
 #include "colour/Palette.h"
+#include "colour/ChoiceColor.h"
 #include "colour/controls/ColorSelector.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
-#include <algorithm>
-#include <array>
 
 TMainImageForm* ActiveCanvas()
 {
@@ -41,24 +40,20 @@ int CanvasBitsPerPixel()
 
 void CanvasApplyPaletteToLayers()
 {
-    TMainImageForm* canvas = ActiveCanvas();
-    if (!canvas || !canvas->Palette || !canvas->iMainImage || CanvasBitsPerPixel() != 8)
-        return;
-    uint32_t colors[TPalette::EntryCount];
-    canvas->Palette->GetRGBQuads(colors, TPalette::EntryCount);
-    canvas->iMainImage->RearrangeColors(colors);
+    if (TMainImageForm* canvas = ActiveCanvas(); canvas && CanvasBitsPerPixel() == 8)
+        canvas->ApplyPaletteToLayers();
 }
 
 void CanvasChangeUseColor(int)
 {
-    // Every layer takes the whole table: the chosen entry is among it.
-    CanvasApplyPaletteToLayers();
+    if (TMainImageForm* canvas = ActiveCanvas())
+        canvas->ChangeUseColor();
 }
 
 bool CanvasProtect()
 {
     TMainImageForm* canvas = ActiveCanvas();
-    return canvas && canvas->Protect != 0;
+    return canvas && canvas->Protect;
 }
 
 void CanvasSetProtect(bool on)
@@ -69,48 +64,10 @@ void CanvasSetProtect(bool on)
 
 namespace {
 
-// Marks the indices that occur in the current image, within the work-area
-// mask when there is one (restrictToMask) or its rectangle otherwise.
-bool markUsed(std::array<bool, 256>& used, bool requireMask)
+void addCollected(TColorSelector& selector, const TChoiceColor& list)
 {
-    TMainImageForm* canvas = ActiveCanvas();
-    TUnionBitmap* image = CanvasImage();
-    if (!canvas || !image || image->BitsPerPixel != 8)
-        return false;
-    VQWorkArea* area = canvas->WorkArea.get();
-    TSarvikBitmap* mask = area && area->Mask ? area->Mask.get() : nullptr;
-    if (requireMask && !mask)
-        return false;
-    int32_t left = 0, top = 0, right = image->Width, bottom = image->Height;
-    if (mask) {
-        left = std::max(0, area->Bounds.left());
-        top = std::max(0, area->Bounds.top());
-        right = std::min(image->Width, area->Bounds.left() + area->Bounds.width());
-        bottom = std::min(image->Height, area->Bounds.top() + area->Bounds.height());
-    }
-    if (!image->BeginLineAccess())
-        return false;
-    const bool maskOpen = mask && mask->BeginLineAccess();
-    for (int32_t y = top; y < bottom; ++y) {
-        const uint8_t* row = image->ReadLine(y);
-        const uint8_t* m = maskOpen ? mask->GetRow(y - area->Bounds.top()) : nullptr;
-        if (!row)
-            continue;
-        for (int32_t x = left; x < right; ++x)
-            if (!m || m[x - area->Bounds.left()] != 0)
-                used[row[x]] = true;
-    }
-    if (maskOpen)
-        mask->EndLineAccess();
-    image->EndLineAccess();
-    return true;
-}
-
-void addMarked(TColorSelector& selector, const std::array<bool, 256>& used)
-{
-    for (int i = 0; i < 256; ++i)
-        if (used[size_t(i)])
-            selector.AddColor(i);
+    for (int k = 0; k < list.Count; ++k)
+        selector.AddColor(list.Codes[size_t(k)]);
     selector.Invalid();
 }
 
@@ -118,25 +75,32 @@ void addMarked(TColorSelector& selector, const std::array<bool, 256>& used)
 
 void CanvasCollectUsedColors(TColorSelector& selector)
 {
-    std::array<bool, 256> used {};
-    if (markUsed(used, false))
-        addMarked(selector, used);
+    TMainImageForm* canvas = ActiveCanvas();
+    TChoiceColor list;
+    if (!canvas)
+        return;
+    // The work area when there is one, else the whole image.
+    const bool selection = canvas->WorkArea && canvas->WorkArea->Mask;
+    if (selection ? canvas->CollectMaskedColors(list) : canvas->CollectUsedColors(list))
+        addCollected(selector, list);
 }
 
 void CanvasCollectMaskedColors(TColorSelector& selector)
 {
-    std::array<bool, 256> used {};
-    if (markUsed(used, true))
-        addMarked(selector, used);
+    TMainImageForm* canvas = ActiveCanvas();
+    TChoiceColor list;
+    if (canvas && canvas->CollectMaskedColors(list))
+        addCollected(selector, list);
 }
 
 void CanvasRemoveRectTracker()
 {
-    // The canvas's trackers come with the document window's overlays; until
-    // then there is none to remove, only a repaint.
     TMainImageForm* canvas = ActiveCanvas();
-    if (canvas && canvas->iMainImage)
-        canvas->iMainImage->update();
+    if (canvas && canvas->RectTrackerShown) {
+        canvas->RectTrackerShown = false;
+        if (canvas->iMainImage)
+            canvas->iMainImage->update();
+    }
 }
 
 bool CanvasRepeatOnCurrentLayer()
@@ -145,16 +109,14 @@ bool CanvasRepeatOnCurrentLayer()
     return canvas && canvas->RepeatActive && canvas->CurrentLayer == canvas->RepeatLayer;
 }
 
-void CanvasDrawRepeat(bool, bool repaint, bool)
+void CanvasDrawRepeat(bool mask, bool repaint, bool propagate)
 {
-    // The repeat copies come with the repeat tools; until then only the
-    // repaint is carried out.
-    TMainImageForm* canvas = ActiveCanvas();
-    if (repaint && canvas && canvas->iMainImage)
-        canvas->iMainImage->update();
+    if (TMainImageForm* canvas = ActiveCanvas())
+        canvas->DrawRepeat(mask, repaint, propagate);
 }
 
 TileRect CanvasRepeatUpdateRect(const TileRect& rect)
 {
-    return rect;
+    TMainImageForm* canvas = ActiveCanvas();
+    return canvas ? canvas->GetRepeatUpdateRect(rect) : rect;
 }

@@ -29,8 +29,8 @@ void CanvasChangeUseColor(int index);
 // The canvas's protect-colour mode, and switching it (with a repaint).
 bool CanvasProtect();
 void CanvasSetProtect(bool on);
-// Adds to the selector every palette entry used in the work area, or in
-// the whole image without one (8-bit images).
+// Adds to the selector every palette entry used under the work-area
+// selection, or in the whole image without one (8-bit images).
 void CanvasCollectUsedColors(TColorSelector& selector);
 // Adds every entry that occurs under the work-area mask.
 void CanvasCollectMaskedColors(TColorSelector& selector);

@@ -13,6 +13,7 @@
 #include "palette/PaletteCanvas.h"
 #include "palette/PaletteLinks.h"
 #include "viewer/MainImage.h"
+#include "viewer/MainImageHooks.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -84,6 +85,41 @@ QString number(int value)
     return QString::number(value);
 }
 
+// What the document windows ask of the palette window.
+class TPaletteFormHook : public TPaletteWindowHook {
+public:
+    void SetPalette(TPalette* palette) override
+    {
+        if (PaletteForm)
+            PaletteForm->SetPalette(palette);
+    }
+    void UpdateForBitDepth(int bitsPerPixel) override
+    {
+        if (PaletteForm)
+            PaletteForm->UpdateForBitDepth(bitsPerPixel);
+    }
+    void NewDesignWindow() override
+    {
+        if (PaletteForm)
+            PaletteForm->ColorUntouched = true;
+    }
+    void SetProtectEnabled(bool enabled) override
+    {
+        if (PaletteForm)
+            PaletteForm->sbProtect->setEnabled(enabled);
+    }
+    // No canvas is left: the window is closed down until the next one.
+    void Disable() override
+    {
+        if (!PaletteForm)
+            return;
+        PaletteForm->ClosePanels();
+        PaletteForm->setEnabled(false);
+    }
+};
+
+TPaletteFormHook paletteFormHook;
+
 } // namespace
 
 TPaletteForm::TPaletteForm(QWidget* owner) : TPaletteWindowBase(owner)
@@ -105,13 +141,17 @@ TPaletteForm::TPaletteForm(QWidget* owner) : TPaletteWindowBase(owner)
     connectEvents();
     FormCreate();
     PaletteForm = this;
+    PaletteWindowHook = &paletteFormHook;
 }
 
 TPaletteForm::~TPaletteForm()
 {
     ClearColorUndo();
-    if (PaletteForm == this)
+    if (PaletteForm == this) {
         PaletteForm = nullptr;
+        if (PaletteWindowHook == &paletteFormHook)
+            PaletteWindowHook = nullptr;
+    }
 }
 
 void TPaletteForm::FormCreate()
@@ -427,6 +467,8 @@ void TPaletteForm::SetPalette(TPalette* palette)
 {
     if (!palette)
         ClosePanel();
+    else
+        setEnabled(true);
     DIB256Palette->SetPalette(palette);
 }
 

@@ -28,6 +28,7 @@
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QMouseEvent>
@@ -53,46 +54,36 @@ void TDrawForm::installCanvasInput()
 {
     removeCanvasInput();
     TMainImageForm* c = canvas();
-    if (!c || !c->iMainImage)
+    if (!c)
         return;
-    inputView_ = c->iMainImage;
-    inputView_->installEventFilter(this);
-    connect(inputView_, &QObject::destroyed, this, [this] { inputView_ = nullptr; });
+    inputCanvas_ = c;
+    c->OnCanvasMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+        CanvasMouseDown(button, x, y);
+    };
+    c->OnCanvasMouseMove = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+        CanvasMouseMove(x, y, QGuiApplication::mouseButtons());
+    };
+    c->OnCanvasMouseUp = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+        CanvasMouseUp(button, x, y);
+    };
+    connect(c, &QObject::destroyed, this, [this] { inputCanvas_ = nullptr; });
 }
 
 void TDrawForm::removeCanvasInput()
 {
-    if (inputView_) {
-        inputView_->removeEventFilter(this);
-        disconnect(inputView_, nullptr, this, nullptr);
+    if (inputCanvas_) {
+        inputCanvas_->OnCanvasMouseDown = nullptr;
+        inputCanvas_->OnCanvasMouseMove = nullptr;
+        inputCanvas_->OnCanvasMouseUp = nullptr;
+        disconnect(inputCanvas_, nullptr, this, nullptr);
     }
-    inputView_ = nullptr;
+    inputCanvas_ = nullptr;
 }
 
 bool TDrawForm::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
-    if (watched == inputView_ && inputView_) {
-        if (press || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            const QPoint at = mouse->position().toPoint();
-            const int32_t x = inputView_->CanvasToBitmapX(at.x());
-            const int32_t y = inputView_->CanvasToBitmapY(at.y());
-            if (type == QEvent::MouseMove) {
-                CanvasMouseMove(x, y, mouse->buttons());
-                return mouse->buttons() & Qt::LeftButton;
-            }
-            if (mouse->button() != Qt::LeftButton)
-                return false;
-            if (press)
-                CanvasMouseDown(mouse->button(), x, y);
-            else
-                CanvasMouseUp(mouse->button(), x, y);
-            return true;
-        }
-        return false;
-    }
     if (watched == MouseImage && type == QEvent::MouseButtonPress) {
         const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
         MouseImage_MouseDown(at.x(), at.y());

@@ -6,12 +6,19 @@
 #include "pens/PenManager.h"
 #include "pens/PenObject.h"
 #include "pens/Shape.h"
+#include "viewer/MainImage.h"
 
 #include <QLineEdit>
 #include <QSpinBox>
 
+// Plain pieces are the canvas pen's strokes: the pen window's pen, mirrored
+// while mirror drawing is on, through the canvas's span writer.
 void TDrawFormPen::MirrorSegment(int32_t x0, int32_t y0, uint32_t color, int32_t y1, int32_t x1)
 {
+    if (TMainImageForm* canvas = MainImageForm) {
+        canvas->MirrorSegment(x0, y0, x1, y1, color & 0xFFFFFF);
+        return;
+    }
     if (DrawPenRaster* r = raster()) {
         r->SetPenSize(PenSize());
         r->MirrorSegment(x0, y0, color, y1, x1);

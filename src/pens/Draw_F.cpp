@@ -175,9 +175,9 @@ DrawCanvas TDrawForm::drawCanvas() const
     d.ViewMask = c->iMainImage->Mask.get();
     d.Palette = c->Palette.get();
     d.History = c->Undo.get();
-    d.MaskArea = c->MaskArea;
-    d.Protect = c->Protect;
-    d.MaskValue = c->MaskValue;
+    d.MaskArea = c->MaskArea ? 1 : 0;
+    d.Protect = c->Protect ? 1 : 0;
+    d.MaskValue = c->PenMaskValue;
     return d;
 }
 
@@ -202,14 +202,12 @@ void TDrawForm::InitForm()
     setClientHeight(InitialClientHeight);
     MousePoint = 5;
     DrawMousePoint(MousePoint);
-    // The span writer by pen kind and depth: the mask value the mask pen
-    // writes; a full palette leaves no room for the line type's colours.
+    // The canvas's span writer by pen kind and depth (with the mask value
+    // the mask pen writes); a full palette leaves no room for the line
+    // type's colours.
     if (TMainImageForm* c = canvas()) {
-        const bool deleteChecked = fillPen(0).DeleteChecked;
-        const bool eight = imageBitsPerPixel() == 8;
-        if (fillPen(0).MaskPen)
-            c->MaskValue = deleteChecked ? 0 : eight ? 15 : 0x80;
-        else if (eight && c->Palette && c->Palette->GetUseColor() == 251)
+        c->UpdatePenOptions();
+        if (!fillPen(0).MaskPen && imageBitsPerPixel() == 8 && c->Palette && c->Palette->GetUseColor() == 251)
             rzbtnLType->setEnabled(false);
     }
     State.Settings.LoadSettings(SettingsFile());
@@ -220,7 +218,7 @@ void TDrawForm::InitForm()
     KeyTyped = false;
     if (TMainImageForm* c = canvas()) {
         State.Dpi = c->CanvasSize.DPI;
-        State.Unit = UnitDots;
+        State.Unit = c->UnitType;
     }
     Points = std::make_unique<DrawPointList>(State, *pen_);
     UpdateLayout();

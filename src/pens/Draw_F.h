@@ -233,7 +233,7 @@ private:
     void drawEllipse(const DrawPoint& centre, int32_t rx, int32_t ry);
 
     std::unique_ptr<TDrawFormPen> pen_;
-    VQLayerImage* inputView_ = nullptr;  // the view whose mouse input goes to the tool
+    TMainImageForm* inputCanvas_ = nullptr;  // the canvas whose mouse input goes to the tool
     bool boxPressed_ = false;
     bool roundPressed_ = false;
 };

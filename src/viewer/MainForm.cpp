@@ -73,3 +73,13 @@ void TMainForm::WMCopyData(uint32_t, const QString& path)
     pendingFiles_ << path;
     qInfo().noquote() << "Design handed over by a second start:" << path;
 }
+
+void TMainForm::AddCanvasTab(QWidget*, const QString&) {}
+
+void TMainForm::UpdateCanvasTab(QWidget*, const QString&, bool) {}
+
+void TMainForm::SelectCanvasTab(QWidget*) {}
+
+void TMainForm::DeleteCanvasTab(QWidget*) {}
+
+void TMainForm::UpdateMenuItems() {}

@@ -8,6 +8,9 @@
 #include <QStringList>
 #include <cstdint>
 
+class TFileHistory;
+class TStatusBar;
+
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -29,6 +32,17 @@ public:
 
     // Set while the selection tool runs.
     uint8_t SelectionToolRunning = 0;
+
+    // What the document windows call of the frame. Stand-ins that do nothing
+    // until the frame's own canvas tabs, menus and status bar land.
+    void AddCanvasTab(QWidget* window, const QString& text);
+    void UpdateCanvasTab(QWidget* window, const QString& text, bool modified);
+    void SelectCanvasTab(QWidget* window);
+    void DeleteCanvasTab(QWidget* window);
+    void UpdateMenuItems();
+    TStatusBar* StatusBar = nullptr;  // none until the frame makes it
+    TFileHistory* FileHistory = nullptr;  // none until the frame makes it
+    uint8_t SaveMode = 2;  // storage mode of every design save
 
 private:
     void FormCreate();

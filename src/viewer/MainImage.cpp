@@ -1,14 +1,37 @@
+// The document window's life: construction, creation, activation, the close
+// query, destruction, layout, caption and status texts.
 #include "viewer/MainImage.h"
 
 #include "colour/Palette.h"
+#include "files/Backup.h"
+#include "files/DesignDocument.h"
+#include "files/DesignSave.h"
+#include "files/FileType.h"
+#include "files/SaveCommands.h"
 #include "foundation/Configuration.h"
+#include "foundation/ErrorLog.h"
+#include "foundation/FileHistory.h"
+#include "foundation/ProgramFont.h"
+#include "foundation/StatusBar.h"
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
 #include "platform/IniFile.h"
 #include "viewer/DocumentErrorLog.h"
+#include "viewer/MainForm.h"
+#include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
+#include "views/VQRuler2D.h"
 
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
+#include <new>
 
 TMainImageForm* MainImageForm = nullptr;
 int32_t MainImageCount = 0;
@@ -16,21 +39,117 @@ int32_t MainImageCount = 0;
 namespace {
 
 constexpr int DefaultUndoDepth = 100;
+constexpr int DefaultRegionDepth = 5;
+constexpr int StripWidth = 24;  // PanelVert's width and PanelHorz's height
+const QString SourceFile = QStringLiteral("Viewer\\MainImage");
 
 IDocumentHost* activeMainImage()
 {
     return MainImageForm;
 }
 
-int readUndoDepth()
+QString statusIniPath()
 {
-    if (UserDezudezFolder.isEmpty())
-        return DefaultUndoDepth;
-    const platform::TIniFile status(UserDezudezFolder + QStringLiteral("/status.ini"));
-    return status.ReadInteger(QStringLiteral("Window"), QStringLiteral("MaxUndo"), DefaultUndoDepth);
+    return UserDezudezFolder.isEmpty() ? QString() : UserDezudezFolder + QStringLiteral("/status.ini");
+}
+
+int readStatusInt(const QString& section, const QString& key, int fallback)
+{
+    const QString path = statusIniPath();
+    if (path.isEmpty())
+        return fallback;
+    const platform::TIniFile status(path);
+    return status.ReadInteger(section, key, fallback);
+}
+
+void writeStatusInt(const QString& section, const QString& key, int value)
+{
+    const QString path = statusIniPath();
+    if (path.isEmpty())
+        return;
+    platform::TIniFile status(path);
+    status.WriteInteger(section, key, value);
+    status.UpdateFile();
+}
+
+// The configured measuring unit: "uCm" 2, "uInch" 1, anything else 0.
+int configuredUnit()
+{
+    if (MeasureUnit == QLatin1String("uCm"))
+        return 2;
+    if (MeasureUnit == QLatin1String("uInch"))
+        return 1;
+    return 0;
+}
+
+void setStatusText(int panel, const QString& text)
+{
+    if (!MainForm || !MainForm->StatusBar)
+        return;
+    auto& panels = MainForm->StatusBar->Panels;
+    if (panel < 0 || size_t(panel) >= panels.size())
+        return;
+    panels[size_t(panel)].Text = text;
+    MainForm->StatusBar->update();
+}
+
+TSaveDialogHandler& saveDialogHandler()
+{
+    static TSaveDialogHandler handler;
+    return handler;
+}
+
+// The program's own Save dialog: the filter's "name|pattern" form shown as
+// "name (pattern)".
+bool runSaveDialog(TSaveDialogRequest& request)
+{
+    QString filter = request.Filter.section(u'|', 0, 0);
+    QFileDialog dialog(MainForm, QString(), request.Folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(request.DefaultExtension.mid(1));
+    dialog.selectFile(request.FileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    request.Path = dialog.selectedFiles().constFirst();
+    return true;
+}
+
+bool executeSaveDialog(TSaveDialogRequest& request)
+{
+    const TSaveDialogHandler& handler = saveDialogHandler();
+    return handler ? handler(request) : runSaveDialog(request);
+}
+
+int ask(TMsgDlgType kind, const QString& caption, const QString& text, TMsgDlgButtons buttons)
+{
+    TMessageRequest request;
+    request.Kind = kind;
+    request.Caption = caption;
+    request.Text = text;
+    request.Buttons = buttons;
+    return RunMessageDialog(request);
+}
+
+// Every document window, in creation order.
+std::vector<TMainImageForm*>& documentWindows()
+{
+    static std::vector<TMainImageForm*> windows;
+    return windows;
+}
+
+int imageDepth(const VQLayerImage* view)
+{
+    return view && view->CurrentBitmap ? view->CurrentBitmap->BitsPerPixel : 0;
 }
 
 } // namespace
+
+TSaveDialogHandler SetSaveDialogHandler(TSaveDialogHandler handler)
+{
+    TSaveDialogHandler old = std::move(saveDialogHandler());
+    saveDialogHandler() = std::move(handler);
+    return old;
+}
 
 void InstallDocumentHosts()
 {
@@ -39,109 +158,642 @@ void InstallDocumentHosts()
     ErrorLogDocuments = &documentErrorLog;
 }
 
-TMainImageForm::TMainImageForm(QWidget* parent) : QWidget(parent)
+// ---- construction and destruction ------------------------------------------------------
+
+TMainImageForm::TMainImageForm(QWidget* owner) : QWidget(owner)
 {
     InstallDocumentHosts();
+    setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("MainImageForm%1").arg(MainImageCount + 1));
     CanvasNo = MainImageCount++;
+    record_ = std::make_unique<TDesignDocument>();
+    buildControls();
+
+    iMainImage->OnPaintCursor = nullptr;
+    iMainImage->OnPaintCrossLine = nullptr;
+    iMainImage->OnPaintZoom = nullptr;
+    iMainImage->OnPaintLocate = nullptr;
+
+    StringTable.LoadStrings(BinFolder, LanguageName, QStringLiteral("MainImage"));
+    ApplyFont();
+    setButtonHints();
+
+    try {
+        Undo = std::make_unique<TUndo>();
+    } catch (const std::bad_alloc&) {
+        WriteErrorLog(ErrNoMemory, SourceFile, QStringLiteral("TMainImageForm::TMainImageForm"), __LINE__);
+        ShowMessageCode(ErrNoMemory, mbOK);
+        return;
+    }
+    writeStatusInt(QStringLiteral("MainImage"), QStringLiteral("Unit"), configuredUnit());
+    SetUnit(uint8_t(readStatusInt(QStringLiteral("MainImage"), QStringLiteral("Unit"), 0)));
+    Undo->SetDepth(readStatusInt(QStringLiteral("Window"), QStringLiteral("MaxUndo"), DefaultUndoDepth));
+    SetModified(false);
+    Hooks::PaletteWindow().NewDesignWindow();
     CanvasSize.DPI = 160;
-    Undo = std::make_unique<TUndo>();
-    Undo->SetDepth(readUndoDepth());
-    sbAutoRepView = new QToolButton(this);
-    sbAutoRepView->setObjectName(QStringLiteral("sbAutoRepView"));
-    sbAutoRepView->setCheckable(true);
+    documentWindows().push_back(this);
+}
+
+void TMainImageForm::buildControls()
+{
+    Ruler = new VQRuler2D(this);
+    Ruler->setObjectName(QStringLiteral("Ruler"));
+    Panel = new QWidget(this);
+    Panel->setObjectName(QStringLiteral("Panel"));
+    iMainImage = new VQLayerImage(Panel);
+    iMainImage->setObjectName(QStringLiteral("iMainImage"));
+    iMainImage->installEventFilter(this);
+    iMainImage->setMouseTracking(true);
+    TempLabel = new QLabel(QStringLiteral("TempLabel"), Panel);
+    TempLabel->setObjectName(QStringLiteral("TempLabel"));
+    TempLabel->hide();
+
+    PanelVert = new QWidget(this);
+    PanelVert->setObjectName(QStringLiteral("PanelVert"));
+    auto button = [this](const char* name, bool checkable) {
+        auto* b = new QToolButton(PanelVert);
+        b->setObjectName(QLatin1String(name));
+        b->setCheckable(checkable);
+        b->setAutoRaise(true);
+        return b;
+    };
+    sbSnapGrid = button("sbSnapGrid", true);
+    sbSnapGrid->hide();
+    sbGrid = button("sbGrid", true);
+    sbZoomIn = button("sbZoomIn", false);
+    sbZoomOut = button("sbZoomOut", false);
+    sbRuler = button("sbRuler", true);
+    sbProtect = button("sbProtect", true);
+    sbMaskArea = button("sbMaskArea", true);
+    sbMaskArea->setEnabled(false);
+    sbMaskShow = button("sbMaskShow", true);
+    sbMaskShow->setEnabled(false);
+    sbAutoRepView = button("sbAutoRepView", true);
+    sbCrossLine = button("sbCrossLine", true);
+    sbVertical = button("sbVertical", true);
+    sbHorizontal = button("sbHorizontal", true);
+    sbLock = button("sbLock", true);
+    sbVert = new QScrollBar(Qt::Vertical, PanelVert);
+    sbVert->setObjectName(QStringLiteral("sbVert"));
+
+    PanelHorz = new QWidget(this);
+    PanelHorz->setObjectName(QStringLiteral("PanelHorz"));
+    sbUnit = new QToolButton(PanelHorz);
+    sbUnit->setObjectName(QStringLiteral("sbUnit"));
+    sbUnit->setText(QStringLiteral("Unit : Cm"));
+    sbHorz = new QScrollBar(Qt::Horizontal, PanelHorz);
+    sbHorz->setObjectName(QStringLiteral("sbHorz"));
+    connect(sbHorz, &QScrollBar::valueChanged, this, [this](int value) {
+        if (iMainImage->PositionX != value)
+            iMainImage->SetPositionX(value);
+    });
+    connect(sbVert, &QScrollBar::valueChanged, this, [this](int value) {
+        if (iMainImage->PositionY != value)
+            iMainImage->SetPositionY(value);
+    });
+    connect(sbZoomIn, &QToolButton::clicked, this, [this] { sbZoomInClick(); });
+    connect(sbZoomOut, &QToolButton::clicked, this, [this] { sbZoomOutClick(); });
+    connect(sbProtect, &QToolButton::clicked, this, [this](bool down) { SetProtect(down); });
+    connect(sbMaskArea, &QToolButton::clicked, this, [this](bool down) { MaskArea = down; });
+    connect(sbMaskShow, &QToolButton::clicked, this, [this](bool down) { SetMaskShow(down); });
+
+    PopupIndex = new QMenu(this);
+    PopupIndex->setObjectName(QStringLiteral("PopupIndex"));
+    N1 = PopupIndex->addAction(QStringLiteral("Index Color"));
+    N1->setObjectName(QStringLiteral("N1"));
+    Visible1 = PopupIndex->addAction(QStringLiteral("Visible"));
+    Visible1->setObjectName(QStringLiteral("Visible1"));
+    Visible1->setCheckable(true);
+    N2 = PopupIndex->addAction(QStringLiteral("Index Reset"));
+    N2->setObjectName(QStringLiteral("N2"));
+    IndexLock1 = PopupIndex->addAction(QStringLiteral("Lock"));
+    IndexLock1->setObjectName(QStringLiteral("IndexLock1"));
+    IndexLock1->setCheckable(true);
+
+    AutoSavebackup = new QTimer(this);
+    AutoSavebackup->setObjectName(QStringLiteral("AutoSavebackup"));
+    tmVectorMoveDraw = new QTimer(this);
+    tmVectorMoveDraw->setObjectName(QStringLiteral("tmVectorMoveDraw"));
+    tmVectorMoveDraw->setSingleShot(true);
+    connect(tmVectorMoveDraw, &QTimer::timeout, this, [this] {
+        QuickDraw = false;
+        iMainImage->Invalidate();
+    });
+}
+
+void TMainImageForm::setButtonHints()
+{
+    const std::pair<QToolButton*, int> hints[] = { { sbZoomIn, 0 }, { sbZoomOut, 1 }, { sbGrid, 2 }, { sbRuler, 3 },
+        { sbProtect, 4 }, { sbAutoRepView, 6 }, { sbVertical, 8 }, { sbHorizontal, 9 }, { sbLock, 11 },
+        { sbCrossLine, 15 }, { sbSnapGrid, 16 } };
+    for (const auto& [button, item] : hints)
+        button->setToolTip(StringTable.GetString(item));
+    sbMaskArea->setToolTip(CommonStrings.GetString(84));
+    sbMaskShow->setToolTip(CommonStrings.GetString(85));
+}
+
+void TMainImageForm::ApplyFont()
+{
+    ApplyProgramFont(this);
+    ApplyProgramFont(TempLabel);
+    ApplyProgramFont(sbUnit);
 }
 
 TMainImageForm::~TMainImageForm()
 {
-    // The history and the work area name bitmaps of the view: they go first.
+    std::erase(documentWindows(), this);
+    Hooks::ToolPalette().CloseActiveTool(false);
+    if (iMainImage)
+        iMainImage->OnPaintZoom = nullptr;
+    Hooks::Mapping3D().FreeDocument3D(this);
+    if (MainForm && MainForm->MDIChildCount() <= 1)
+        Hooks::LayerWindow().Hide();
+    FreePenEdge();
+    // The history names the palette, the work area and bitmaps of the view:
+    // it goes before them.
     Undo.reset();
+    Palette.reset();
     WorkArea.reset();
+    Hooks::Overview().SetImage(nullptr);
+    FloatMask.reset();
+    FloatImage.reset();
+    TrackerPoints.clear();
+    Hooks::VectorEngine().FreeDocumentVectors(this);
+    VectorOverlayColor.reset();
+    VectorOverlayMask.reset();
+    if (MainForm)
+        QTimer::singleShot(0, MainForm, [] {
+            if (MainForm)
+                MainForm->UpdateMenuItems();
+        });
     if (MainImageForm == this)
         MainImageForm = nullptr;
+    if (iMainImage && iMainImage->Reflection && Reflection)
+        Hooks::Reflections().ExitReflection(this);
+    if (LastWindowClosing) {
+        Hooks::ToolPalette().DisableToolButtons();
+        Hooks::Overview().Disable();
+        Hooks::PenWindow().Disable();
+        Hooks::PaletteWindow().Disable();
+        Hooks::LayerWindow().Disable();
+    }
+    Hooks::Mapping3D().UpdateWindows();
+    if (MainForm)
+        MainForm->DeleteCanvasTab(this);
 }
+
+// ---- creation and activation ----------------------------------------------------------------
 
 bool TMainImageForm::FormCreate()
 {
-    WorkArea = std::make_unique<VQWorkArea>(iMainImage ? &iMainImage->CurrentBitmap : nullptr);
-    Palette = std::make_unique<TPalette>();
+    try {
+        WorkArea = std::make_unique<VQWorkArea>(iMainImage ? &iMainImage->CurrentBitmap : nullptr);
+        Palette = std::make_unique<TPalette>();
+    } catch (const std::bad_alloc&) {
+        WorkArea.reset();
+        Palette.reset();
+        return false;
+    }
     RepeatActive = false;
+    Hooks::RepeatTools().ForgetPreview();
     MainImageForm = this;
+    // The history works on this window from the start, not only once an
+    // activation bound it.
+    if (Undo)
+        Undo->Bind(iMainImage, Palette.get(), WorkArea.get());
     CanvasSize.DPI = 160;
+    WorkArea->HistoryCapacity =
+        uint32_t(std::max(1, readStatusInt(QStringLiteral("Window"), QStringLiteral("MaxUndo"), DefaultRegionDepth)));
+    iMainImage->setCursor(Qt::CrossCursor);
+    SetZoom(1, 1);
+    Hooks::PaletteWindow().SetPalette(Palette.get());
+    Hooks::PenWindow().ResetPen();
+    UpdateStatusSize();
+    Created = true;
+    if (MainForm)
+        MainForm->AddCanvasTab(this, objectName());
     return true;
 }
 
 void TMainImageForm::FormActivate()
 {
-    MainImageForm = this;
+    if (TempLabel->isVisible()) {
+        TempLabel->hide();
+        TempLabelShown = false;
+    }
+    Hooks::VectorEngine().ActivationStarted();
+    if (MainImageForm != this) {
+        TMainImageForm* previous = MainImageForm;
+        if (Hooks::VectorEngine().ToolWindowExists() && VectorFloating)
+            Hooks::VectorEngine().DiscardFloatingObjects();
+        if (previous) {
+            if (previous->iMainImage)
+                previous->iMainImage->Deactivate();
+            Hooks::Mapping3D().ClearMeshModified(previous);
+        }
+        if (iMainImage)
+            iMainImage->Activate();
+        if (previous && previous->RepeatActive) {
+            if (CurrentLayer == RepeatLayer && Hooks::RepeatTools().PreviewExists()) {
+                previous->sbAutoRepView->setChecked(false);
+                CloseAutoRepView();
+            } else {
+                Hooks::ToolPalette().EnableBaseToolButtons();
+            }
+        }
+        Hooks::ToolPalette().CloseActiveTool(false);
+        MainImageForm = this;
+        Hooks::PenWindow().ResetPen();
+    }
     if (Undo)
         Undo->Bind(iMainImage, Palette.get(), WorkArea.get());
+    const bool comboHolds = Hooks::ToolPalette().ActiveToolId() == 19 && Hooks::ToolPalette().ComboMenuExists()
+        && !Hooks::ToolPalette().ComboMenuReading();
+    if (!comboHolds) {
+        Hooks::Overview().SetImage(iMainImage);
+        Hooks::PaletteWindow().SetPalette(Palette.get());
+        Hooks::PaletteWindow().UpdateForBitDepth(imageDepth(iMainImage));
+    }
+    Hooks::LayerWindow().UpdateLayerList();
+    UpdateStatusSize();
+    if (QWidget* grabber = QWidget::mouseGrabber(); grabber && isAncestorOf(grabber))
+        grabber->releaseMouse();
+    ShowZoomText();
+    if (RepeatActive && CurrentLayer == RepeatLayer)
+        Hooks::ToolPalette().UpdateToolButtonsForLayer();
+    Hooks::Mapping3D().UpdateWindows();
+    Hooks::VectorEngine().AttachImageForm(this);
+    if (Hooks::VectorEngine().ToolWindowExists()) {
+        bool anyInVectorMode = false;
+        for (TMainImageForm* window : documentWindows()) {
+            anyInVectorMode = anyInVectorMode || window->VectorMode;
+            if (!window->VectorMode)
+                for (QToolButton* b : { window->sbVertical, window->sbHorizontal, window->sbLock })
+                    b->setEnabled(false);
+        }
+        if (!VectorMode && !anyInVectorMode && !Hooks::VectorEngine().SelectionBlocksMirrorAxis(this)) {
+            sbVertical->setEnabled(true);
+            sbHorizontal->setEnabled(true);
+        }
+    }
+    if (iMainImage)
+        iMainImage->Invalidate();
+    Hooks::VectorEngine().RebuildOverlay();
+    if (MainForm) {
+        MainForm->UpdateMenuItems();
+        MainForm->SelectCanvasTab(this);
+    }
 }
 
-void TMainImageForm::SetModified(bool modified)
+bool TMainImageForm::event(QEvent* event)
 {
-    Modified = modified;
+    // Inside the frame's MDI area the window becomes active with its sub
+    // window.
+    if (event->type() == QEvent::ParentChange) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            connect(sub, &QMdiSubWindow::windowStateChanged, this,
+                [this](Qt::WindowStates before, Qt::WindowStates now) {
+                    if ((now & Qt::WindowActive) && !(before & Qt::WindowActive))
+                        FormActivate();
+                },
+                Qt::UniqueConnection);
+    }
+    return QWidget::event(event);
 }
 
-bool TMainImageForm::SaveUndo(THistoryKind kind, const TileRect& rect)
+// ---- closing ----------------------------------------------------------------------------------
+
+namespace {
+
+struct TSaveTarget {
+    QString Extension;
+    QString Filter;
+};
+
+TSaveTarget saveTargetFor(uint8_t fileType)
 {
-    SetModified(true);
-    return Undo && Undo->Push(kind, rect);
+    switch (fileType) {
+    case ftVaz:
+        return { QStringLiteral(".vaz"), QStringLiteral("Lumora Dezudez 256 Colors File (*.vaz)|*.vaz") };
+    case ftTfc:
+        return { QStringLiteral(".tfc"), QStringLiteral("Lumora Dezudez Full Colors File (*.tfc)|*.tfc") };
+    case ftT3d:
+        return { QStringLiteral(".t3d"), QStringLiteral("Lumora Dezudez 3D File (*.t3d)|*.t3d") };
+    default:
+        if (fileType >= ftBmp && fileType <= ftSvg)
+            return { FileTypeExtension(fileType), QString() };
+        return { QStringLiteral(".vaz"), QStringLiteral("Lumora Dezudez 256 Colors File (*.vaz)|*.vaz") };
+    }
 }
 
-bool TMainImageForm::SaveUndoAll(THistoryKind kind)
-{
-    SetModified(true);
-    return Undo && Undo->PushWhole(kind);
-}
+} // namespace
 
-bool TMainImageForm::UndoStep()
+bool TMainImageForm::FormCloseQuery()
 {
-    if (!Undo || !Undo->Undo(false))
+    if (Hooks::VectorEngine().ToolWindowExists() && !Hooks::VectorEngine().ApplyVectorsToImage())
         return false;
-    RefreshImageAndPalette();
+    const TSaveTarget target = saveTargetFor(FileType);
+    if (FileType >= ftBmp && FileType <= ftSvg) {
+        const QString extension = FileExtension(FileName).toLower();
+        if (extension == QLatin1String(".vaz") || extension == QLatin1String(".tfc"))
+            FileName = TypeToExtension(FileName.left(FileName.size() - extension.size()), FileType);
+    }
+    if (!Hooks::ToolPalette().CloseActiveTool(true))
+        return false;
+    if (InCloseQuery)
+        return false;
+
+    bool canClose = true;
+    if (Modified) {
+        InCloseQuery = true;
+        raise();
+        const int answer = ask(mtWarning, QStringLiteral("Warning"),
+            MessageStrings.GetString(11) + u' ' + FileName, mbYes | mbNo | mbCancel);
+        InCloseQuery = false;
+        if (answer == mrCancel || answer == mrNone)
+            return false;
+        if (answer == mrYes)
+            canClose = saveOnClose(target.Extension, target.Filter);
+    }
+    if (!canClose)
+        return false;
+
+    if (MainForm && MainForm->MDIChildCount() == 1)
+        LastWindowClosing = true;
+    Hooks::PaletteWindow().SetChoiceIndex(2);
+    if (!FileDir.isEmpty() && QFileInfo::exists(FileDir + u'/' + FileName) && MainForm && MainForm->FileHistory)
+        MainForm->FileHistory->Add(FileDir, FileName, FileType, uint16_t(imageDepth(iMainImage)));
+    if (RepeatActive && MainImageForm && MainImageForm->CurrentLayer == MainImageForm->RepeatLayer) {
+        EnableTools(true);
+        RepeatActive = false;
+        CloseAutoRepView();
+    }
+    SetModified(false);
     return true;
 }
 
-bool TMainImageForm::RedoStep()
+bool TMainImageForm::saveOnClose(const QString& extension, const QString& filter)
 {
-    if (!Undo || !Undo->Redo())
+    const uint8_t storage = MainForm ? MainForm->SaveMode : 2;
+    if (FileName == DefaultDesignName(CanvasNo, extension)) {
+        TSaveDialogRequest request;
+        request.Folder = SaveDialogStartFolder();
+        request.Filter = filter;
+        request.DefaultExtension = extension;
+        request.FileName = FileName;
+        if (!executeSaveDialog(request))
+            return false;
+        const QFileInfo chosen(request.Path);
+        QString name = chosen.fileName();
+        if (FileExtension(name).toLower() != extension)
+            name += extension;
+        return saveDesign(chosen.absolutePath(), name, storage, false);
+    }
+    if (WorkArea && WorkArea->Mask && FileType != ftT3d) {
+        if (ask(mtWarning, QStringLiteral("Save"), MessageStrings.GetString(88), mbOK | mbCancel) != mrOk)
+            return false;
+    }
+    if (QFileInfo::exists(FileDir + u'/' + FileName)) {
+        if (ask(mtWarning, QStringLiteral("Warning"), MessageStrings.GetString(87), mbYes | mbNo) != mrYes)
+            return false;
+        return saveDesign(FileDir, FileName, storage, FileType != ftT3d);
+    }
+    return saveDesign(FileDir, FileName, storage, false);
+}
+
+bool TMainImageForm::saveDesign(const QString& folder, const QString& name, uint8_t storage, bool backup)
+{
+    if (FileType == ftT3d) {
+        Hooks::ToolPalette().Open3DMappingTool();
+        SavingOnClose = true;
+    }
+    if (backup)
+        BackupFile(folder, name);
+    TDesignDocument& document = DesignRecord();
+    const TMessageCode code = SaveToFile(document, folder, name, storage, FileType);
+    SavingOnClose = false;
+    if (code != NoError) {
+        // The design stays open, named and modified as it was.
+        ShowSaveResult(code);
         return false;
-    RefreshImageAndPalette();
+    }
+    TakeDesignRecord();
     return true;
 }
+
+void TMainImageForm::closeEvent(QCloseEvent* event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TMainImageForm::FormClose()
+{
+    writeStatusInt(QStringLiteral("MainImage"), QStringLiteral("Unit"), configuredUnit());
+    if (Undo)
+        writeStatusInt(QStringLiteral("Window"), QStringLiteral("MaxUndo"), Undo->GetDepth());
+}
+
+// ---- layout, caption and status ----------------------------------------------------------
+
+void TMainImageForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void TMainImageForm::FormResize()
+{
+    const int width = std::max(0, this->width() - StripWidth);
+    const int height = std::max(0, this->height() - StripWidth);
+    Ruler->setGeometry(0, 0, width, height);
+    const int thick = Ruler->Thick;
+    if (sbRuler->isChecked()) {
+        Ruler->show();
+        Panel->setGeometry(thick, thick, std::max(0, width - thick), std::max(0, height - thick));
+    } else {
+        Ruler->hide();
+        Panel->setGeometry(0, 0, width, height);
+    }
+    iMainImage->setGeometry(0, 0, Panel->width(), Panel->height());
+    PanelHorz->setGeometry(0, height + 1, width, StripWidth - 1);
+    const int unitWidth = 72;
+    sbUnit->setGeometry(0, 0, unitWidth, PanelHorz->height());
+    sbHorz->setGeometry(unitWidth, 0, std::max(0, width - unitWidth - 2), PanelHorz->height());
+    PanelVert->setGeometry(width + 1, 0, StripWidth - 1, height);
+    int y = 0;
+    for (QToolButton* b : { sbGrid, sbZoomIn, sbZoomOut, sbRuler, sbProtect, sbMaskArea, sbMaskShow, sbAutoRepView,
+             sbCrossLine, sbVertical, sbHorizontal, sbLock }) {
+        b->setGeometry(0, y, PanelVert->width(), PanelVert->width());
+        y += PanelVert->width();
+    }
+    sbSnapGrid->setGeometry(sbGrid->geometry());
+    sbVert->setGeometry(2, y, sbHorz->height(), std::max(0, height - y - 2));
+    iMainImage->SetPosition();
+    Hooks::Overview().CanvasResized();
+}
+
+void TMainImageForm::UpdateCaption()
+{
+    QString name = QFileInfo(FileName).fileName();
+    if (!FileDir.isEmpty())
+        name = FileDir + u'/' + name;
+    const bool eightBit = imageDepth(iMainImage) == 8;
+    setWindowTitle(name + (eightBit ? QStringLiteral(" - 256 Colors") : QStringLiteral(" - Full Colors")));
+    sbProtect->setEnabled(eightBit);
+    if (MainForm)
+        MainForm->UpdateCanvasTab(this, FileName, Modified);
+}
+
+void TMainImageForm::UpdateStatusSize()
+{
+    const TUnionBitmap* image = iMainImage ? iMainImage->CurrentBitmap : nullptr;
+    const int32_t width = image ? image->Width : 0;
+    const int32_t height = image ? image->Height : 0;
+    setStatusText(0, QStringLiteral("Size : ") + CanvasSizeText(CanvasSize, UnitType, width, height));
+    setStatusText(1, QStringLiteral("DPI : %1").arg(CanvasSize.DPI));
+}
+
+void TMainImageForm::SetUnit(uint8_t unit)
+{
+    UnitType = unit;
+    Ruler->SetUnit(TUnit(unit));
+    static const char* const suffixes[] = { " : Dot", " : Inch", " : Cm" };
+    sbUnit->setText(StringTable.GetString(5) + (unit < 3 ? QLatin1String(suffixes[unit]) : QLatin1String("")));
+    UpdateStatusSize();
+}
+
+QString TMainImageForm::UnitToText(int unit)
+{
+    switch (unit) {
+    case 0:
+        return QStringLiteral("Dot");
+    case 1:
+        return QStringLiteral("Inch");
+    case 2:
+        return QStringLiteral("Cm");
+    default:
+        return QString();
+    }
+}
+
+namespace {
+
+struct TZoomStep {
+    int In;
+    int Out;
+    const char* Text;
+};
+
+constexpr TZoomStep ZoomSteps[] = { { 1, 16, "Zoom : 1/16" }, { 1, 12, "Zoom : 1/12" }, { 1, 8, "Zoom : 1/8" },
+    { 1, 6, "Zoom : 1/6" }, { 1, 4, "Zoom : 1/4" }, { 1, 3, "Zoom : 1/3" }, { 1, 2, "Zoom : 1/2" },
+    { 2, 3, "Zoom : 2/3" }, { 1, 1, "Zoom : 1" }, { 3, 2, "Zoom : 3/2" }, { 2, 1, "Zoom : 2" }, { 3, 1, "Zoom : 3" },
+    { 4, 1, "Zoom : 4" }, { 6, 1, "Zoom : 6" }, { 8, 1, "Zoom : 8" }, { 12, 1, "Zoom : 12" },
+    { 16, 1, "Zoom : 16" } };
+
+} // namespace
+
+void TMainImageForm::SetZoom(int zoomIn, int zoomOut)
+{
+    if (zoomIn != iMainImage->ZoomIn || zoomOut != iMainImage->ZoomOut) {
+        iMainImage->ZoomChanged = true;
+        BeforeZoomChange();
+        iMainImage->SetZoom(zoomIn, zoomOut);
+        Ruler->SetZoom(double(zoomIn) / double(zoomOut));
+        Hooks::Overview().SyncZoom();
+        UpdateScrollRange();
+    }
+    ShowZoomText();
+}
+
+int TMainImageForm::ZoomStep() const
+{
+    for (int i = 0; i < int(std::size(ZoomSteps)); ++i)
+        if (ZoomSteps[i].In == iMainImage->ZoomIn && ZoomSteps[i].Out == iMainImage->ZoomOut)
+            return i;
+    return -1;
+}
+
+void TMainImageForm::sbZoomInClick()
+{
+    const int step = ZoomStep();
+    if (step >= 0 && step + 1 < int(std::size(ZoomSteps)))
+        SetZoom(ZoomSteps[step + 1].In, ZoomSteps[step + 1].Out);
+}
+
+void TMainImageForm::sbZoomOutClick()
+{
+    const int step = ZoomStep();
+    if (step > 0)
+        SetZoom(ZoomSteps[step - 1].In, ZoomSteps[step - 1].Out);
+}
+
+void TMainImageForm::ShowZoomText()
+{
+    const int step = ZoomStep();
+    setStatusText(2, step >= 0 ? QLatin1String(ZoomSteps[step].Text) : QLatin1String(""));
+}
+
+// ---- modes --------------------------------------------------------------------------------
 
 void TMainImageForm::SetProtect(bool on)
 {
-    Protect = on ? 1 : 0;
-    if (iMainImage)
-        iMainImage->update();
+    if (Protect == on)
+        return;
+    Protect = on;
+    sbProtect->setChecked(on);
+    ApplyProtect();
 }
 
-void TMainImageForm::CloseAutoRepView()
+void TMainImageForm::ApplyProtect()
 {
-    // The repeat preview window comes with the repeat tools; its button is
-    // raised here already.
-    if (sbAutoRepView)
-        sbAutoRepView->setChecked(false);
+    if (Protect)
+        iMainImage->InitBackGround(16);
+    else
+        iMainImage->ExitBackGround(16);
 }
 
-void TMainImageForm::InitFullView()
+void TMainImageForm::SetMaskAvailable(bool on)
 {
-    if (iMainImage)
-        iMainImage->update();
+    if (MaskArea == on)
+        return;
+    MaskArea = on;
+    sbMaskArea->setEnabled(on);
+    sbMaskArea->setChecked(on);
+    sbMaskShow->setEnabled(on);
 }
 
-void TMainImageForm::EnableTools(bool)
+bool TMainImageForm::AllocPenEdge(int32_t n)
 {
-    // The tool palette's button sets come with the tool palette.
+    if (PenEdgeCount == n && PenEdgeMemory)
+        return true;
+    FreePenEdge();
+    if (n <= 0)
+        return false;
+    PenEdgeMemory.reset(new (std::nothrow) int32_t[size_t(n) * 2]());
+    if (!PenEdgeMemory)
+        return false;
+    PenEdgeLeft = PenEdgeMemory.get();
+    PenEdgeRight = PenEdgeMemory.get() + n;
+    PenEdgeCount = n;
+    edgeFirst_ = 0;
+    edgeLast_ = -1;
+    return true;
 }
 
-void TMainImageForm::RefreshBackGround()
+void TMainImageForm::FreePenEdge()
 {
-    if (iMainImage && iMainImage->BackReasons != 0)
-        iMainImage->MakeBackGround();
+    PenEdgeMemory.reset();
+    PenEdgeLeft = nullptr;
+    PenEdgeRight = nullptr;
+    PenEdgeCount = 0;
 }
+
+// ---- the image model's calls ------------------------------------------------------------------
 
 ILayeredImage* TMainImageForm::DocumentLayers() const
 {
@@ -166,41 +818,5 @@ void TMainImageForm::LayerSelected(int index)
 {
     CurrentLayer = index + 1;
     RefreshBackGround();
-    RefreshImageViews();
-}
-
-namespace {
-
-void pushPaletteToLayers(TMainImageForm& form)
-{
-    VQLayerImage* view = form.iMainImage;
-    if (!view || !form.Palette || !view->CurrentBitmap || view->CurrentBitmap->BitsPerPixel != 8)
-        return;
-    uint32_t colors[TPalette::EntryCount];
-    form.Palette->GetRGBQuads(colors, TPalette::EntryCount);
-    view->RearrangeColors(colors);
-}
-
-} // namespace
-
-void TMainImageForm::RefreshViews(bool withPalette)
-{
-    if (withPalette)
-        RefreshImageAndPalette();
-    else
-        RefreshImageViews();
-}
-
-void RefreshImageViews()
-{
-    if (!MainImageForm)
-        return;
-    pushPaletteToLayers(*MainImageForm);
-    if (MainImageForm->iMainImage)
-        MainImageForm->iMainImage->update();
-}
-
-void RefreshImageAndPalette()
-{
     RefreshImageViews();
 }

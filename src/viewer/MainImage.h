@@ -1,59 +1,211 @@
-// The document window: one per open design. It owns the design's palette,
-// image history and work area; its layered view shows the layers.
+// The document window: one per open design. It owns everything of the
+// design (the layered view with its layers, the palette, the image history,
+// the work area, the vector lists, the repeat state, the 3D data) and the
+// window's view state, and every tool works on the design through the
+// active window, MainImageForm.
 //
-// Only the state and the few operations the image model calls back into are
-// here so far; zoom, strokes, overlays and file handling join them later.
+// The class spans a few units by concern:
+//   MainImage.cpp        construction, creation, activation, close, caption
+//   MainImageCanvas.cpp  new canvas set-up, opening, canvas geometry
+//   MainImageStroke.cpp  pen segments, span writers, canvas mouse input
+//   MainImageUndo.cpp    history steps, refreshes, repeat redraw, colours
+//
+// Windows above the viewer are reached through MainImageHooks.h.
 #pragma once
 
 #include "foundation/CanvasSize.h"
+#include "foundation/MessageCode.h"
+#include "foundation/StringTable.h"
 #include "imaging/DocumentHost.h"
+#include "imaging/LumoraBitmap.h"
 #include "imaging/TileRect.h"
 
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
+class QColorDialog;
+class QLabel;
+class QMenu;
+class QAction;
+class QScrollBar;
+class QTimer;
 class QToolButton;
+class TChoiceColor;
+class TData3D;
+class TN3D;
 class TPalette;
+class TReflection;
 class TUndo;
+class TUnionBitmap;
+class TVecData;
+class TVUndoData;
 class VQLayerImage;
+class VQRuler2D;
+class VQVectorUndo;
 class VQWorkArea;
+struct TDesignDocument;
+struct TPenOutline;
+
+// A segment of the line and polyline trackers, bitmap pixels.
+struct LineListData {
+    int32_t x1 = 0;
+    int32_t y1 = 0;
+    int32_t x2 = 0;
+    int32_t y2 = 0;
+};
+
+// The span writers' signature: (x, y, length, value).
+using TPenSpanEvent = std::function<void(int32_t x, int32_t y, int32_t length, uint32_t value)>;
+// A tool's mouse closure on the canvas: (button, keyboard modifiers, bitmap x, y).
+using TCanvasMouseEvent = std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)>;
+
+// What the close query asks of the Save dialog: it starts in folder with
+// the filter and the default extension; a confirmed choice fills path.
+struct TSaveDialogRequest {
+    QString Folder;
+    QString Filter;
+    QString DefaultExtension;
+    QString FileName;  // the name proposed
+    QString Path;  // the chosen file, set when confirmed
+};
+// Shows the Save dialog; false when the user cancelled. Tests replace it; an
+// empty handler restores the program's own dialog. Returns the one in place.
+using TSaveDialogHandler = std::function<bool(TSaveDialogRequest&)>;
+TSaveDialogHandler SetSaveDialogHandler(TSaveDialogHandler handler);
+
+// Resolutions a design may have, in dots per inch; others are refused.
+constexpr int MinCanvasDPI = 50;
+constexpr int MaxCanvasDPI = 1000;
+constexpr bool CanvasDPIAllowed(int dpi)
+{
+    return dpi >= MinCanvasDPI && dpi <= MaxCanvasDPI;
+}
+// What InitForm and ResizePattern answer for a refused resolution.
+constexpr TMessageCode WarnBadResolution = 0x80000002u;
 
 class TMainImageForm : public QWidget, public IDocumentHost {
     Q_OBJECT
 public:
-    explicit TMainImageForm(QWidget* parent = nullptr);
+    explicit TMainImageForm(QWidget* owner = nullptr);
     ~TMainImageForm() override;
 
-    // Makes the palette and the work area and makes this window the active
-    // one, as creation of the window does. False when either cannot be made.
+    // ---- life (MainImage.cpp) ------------------------------------------------------
+    // Makes the work area and the palette and makes this window the active
+    // one. False when either cannot be made (both stay none then).
     bool FormCreate();
-    // This window becomes the active document: MainImageForm and the history
-    // binding follow it.
+    // This window becomes the active document.
     void FormActivate();
+    // Runs on a close request: false keeps the window open.
+    bool FormCloseQuery();
+    void FormClose();
+    void FormResize();
+    void UpdateCaption();
+    void UpdateStatusSize();
+    void SetProtect(bool on);
+    void ApplyProtect();
+    void SetMaskAvailable(bool on);
+    bool AllocPenEdge(int32_t n);
+    void FreePenEdge();
+    void SetUnit(uint8_t unit);
+    static QString UnitToText(int unit);
+    QString GetUnitText() const { return UnitToText(UnitType); }
+    void SetZoom(int zoomIn, int zoomOut);
+    void ShowZoomText();
+    // One step up / down the zoom table (1/16 .. 16); nothing at its ends or
+    // for a pair that is not in it.
+    void sbZoomInClick();
+    void sbZoomOutClick();
+    // The place of the view's zoom pair in the table, -1 when not in it.
+    int ZoomStep() const;
+    void ApplyFont();
 
-    // Record one history step of a kind over a rectangle (left, top, right,
+    // ---- canvas set-up and geometry (MainImageCanvas.cpp) --------------------------
+    // 0, 0x40000010 on failure, WarnBadResolution for a resolution outside
+    // 50..1000.
+    TMessageCode InitForm(CanvasSizeInfo& size, int bitsPerPixel);
+    TMessageCode OpenFile(const QString& folder, const QString& name, uint8_t fileType, uint16_t bitsPerPixel);
+    // Loads a design by file type (27: by the name's extension) into this
+    // new window and sets it up; with convert the window takes the name
+    // with ".vaz" / ".tfc". 0 or the loader's code; shows nothing.
+    TMessageCode LoadByType(const QString& folder, const QString& name, uint8_t fileType, uint16_t bitsPerPixel,
+        bool convert);
+    void SetImagePalette(RGBQUAD* buffer, bool shift);
+    // Throws Exception with code 0x40000010 when line access cannot begin.
+    void findUsedColor(bool shift);
+    bool ResizePattern(CanvasSizeInfo& size, int bitsPerPixel, bool keep);
+    void ResizeCanvas(int dpi, int32_t width, int32_t height);
+    void EnlargeCanvas(int32_t width, int32_t height);
+    void FitToMainWindow();
+    // Rebuilds the overview bitmap at the fitting zoom, then the scroll range,
+    // the pen edges and the size text.
+    virtual void InitFullView();
+    void ExitBackGround();
+    void CancelMouseAction();
+    // The background colour of new content at a depth: palette index 1 on
+    // 8 bits, the colour of entry 1 on 24.
+    uint32_t BackgroundColorFor(int bitsPerPixel) const;
+    // The design record the file code reads and writes, filled from the
+    // window / taken back into it.
+    TDesignDocument& DesignRecord();
+    void TakeDesignRecord();
+
+    // ---- strokes (MainImageStroke.cpp) -------------------------------------------------
+    void MirrorSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value);
+    void DrawPen(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value);
+    // Widens row y of the outline to a .. b; with tangent set, a point nearer
+    // the tangent target moves the side edge there.
+    void UpdatePenEdge(TPenOutline& outline, int32_t y, int32_t a, int32_t b, bool tangent);
+    void PenSpanOut(int32_t x, int32_t y, int32_t length, uint32_t value);
+    void UpdatePenOptions();
+    void SetHLine8(int32_t x, int32_t y, int32_t length, uint32_t value);
+    void SetHLine8Select(int32_t x, int32_t y, int32_t length, uint32_t value);
+    void SetHLine24(int32_t x, int32_t y, int32_t length, uint32_t value);
+    void SetHLineMask8(int32_t x, int32_t y, int32_t length, uint32_t value);
+    void SetHLineMask1(int32_t x, int32_t y, int32_t length, uint32_t value);
+    void ClearHLineMask1(int32_t x, int32_t y, int32_t length, uint32_t value);
+
+    // ---- history and refresh (MainImageUndo.cpp) ------------------------------------
+    // Records one history step of a kind over a rectangle (left, top, right,
     // bottom, right and bottom excluded) / over the whole current image.
     bool SaveUndo(THistoryKind kind, const TileRect& rect) override;
     bool SaveUndoAll(THistoryKind kind) override;
     void RefreshViews(bool withPalette) override;
-    // One step back / forward through the history, then the refresh.
-    // (The history itself is the field Undo, hence the names.)
+    // One step back / forward through the history, then the refresh. (The
+    // history itself is the field Undo, hence the names.)
     bool UndoStep();
     bool RedoStep();
     void SetModified(bool modified);
-
-    // Leaves the repeat view: closes the repeat preview and raises its button.
-    virtual void CloseAutoRepView();
-    // Rebuilds the full-view bitmap at the fitting zoom, then refreshes.
-    virtual void InitFullView();
-    // Switches the tool palette between the full and the reduced button set.
-    virtual void EnableTools(bool full);
-    // Rebuilds the background composites of the layered view.
     virtual void RefreshBackGround();
+    void CloseToolAndRefreshBackGround();
+    void DrawRepeat(bool mask, bool repaint, bool propagate);
+    TileRect GetRepeatUpdateRect(const TileRect& rect) const;
+    void UpdateScrollRange();
+    void ApplyPaletteToLayers();
+    void ChangeUseColor();
+    bool ReplaceIndexZero();
+    // -1 when no entry can stand for black without repainting one in use.
+    int FindBlackIndex();
+    void SetSavedUseColor(int value) { SavedUseColor = value; }
+    bool CollectUsedColors(TChoiceColor& list);
+    bool CollectMaskedColors(TChoiceColor& list, int* indexMap = nullptr);
+    bool CollectComposedColors(TChoiceColor& list);
+    bool CollectComposedMaskedColors(TChoiceColor& list);
+    void UpdatePenManager();
+    void ClearWorkArea(bool history);
+    virtual void EnableTools(bool full);
+    void EnableViewControls(bool enabled);
+    void SetMaskShow(bool show);
+    virtual void CloseAutoRepView();
+    void BeforeZoomChange();
 
-    // IDocumentHost
+    // ---- IDocumentHost -------------------------------------------------------------
     TPalette* DocumentPalette() const override { return Palette.get(); }
     ILayeredImage* DocumentLayers() const override;
     TUndo* DocumentHistory() const override { return Undo.get(); }
@@ -64,39 +216,207 @@ public:
     void LeaveRepeatView() override;
     void LayerSelected(int index) override;
 
-    // The layered view of the design; none until the design is set up.
-    VQLayerImage* iMainImage = nullptr;
-    std::unique_ptr<TPalette> Palette;
-    std::unique_ptr<TUndo> Undo;
-    std::unique_ptr<VQWorkArea> WorkArea;
+    // ---- canvas input -------------------------------------------------------------------
+    // Closures a tool installs for the mouse on the canvas, in bitmap pixels.
+    // Without them and without an active tool the canvas paints with the pen.
+    TCanvasMouseEvent OnCanvasMouseDown;
+    TCanvasMouseEvent OnCanvasMouseMove;
+    TCanvasMouseEvent OnCanvasMouseUp;
+    // The control point of the view as a bitmap point.
+    QPoint CanvasToBitmap(const QPoint& control) const;
 
+    // ---- controls -------------------------------------------------------------------------
+    VQRuler2D* Ruler = nullptr;
+    QWidget* Panel = nullptr;
+    // The layered view of the design.
+    VQLayerImage* iMainImage = nullptr;
+    QLabel* TempLabel = nullptr;
+    QWidget* PanelVert = nullptr;
+    QToolButton* sbSnapGrid = nullptr;
+    QToolButton* sbGrid = nullptr;
+    QToolButton* sbZoomIn = nullptr;
+    QToolButton* sbZoomOut = nullptr;
+    QToolButton* sbRuler = nullptr;
+    QToolButton* sbProtect = nullptr;
+    QToolButton* sbMaskArea = nullptr;
+    QToolButton* sbMaskShow = nullptr;
+    QToolButton* sbAutoRepView = nullptr;
+    QToolButton* sbCrossLine = nullptr;
+    QToolButton* sbVertical = nullptr;
+    QToolButton* sbHorizontal = nullptr;
+    QToolButton* sbLock = nullptr;
+    QScrollBar* sbVert = nullptr;
+    QWidget* PanelHorz = nullptr;
+    QToolButton* sbUnit = nullptr;
+    QScrollBar* sbHorz = nullptr;
+    QMenu* PopupIndex = nullptr;
+    QAction* N1 = nullptr;
+    QAction* Visible1 = nullptr;
+    QAction* N2 = nullptr;
+    QAction* IndexLock1 = nullptr;
+    QColorDialog* ColorIndex = nullptr;  // made when first shown
+    QTimer* AutoSavebackup = nullptr;
+    QTimer* tmVectorMoveDraw = nullptr;
+
+    // ---- fields, in the order of the data model ---------------------------------------
+    bool InCloseQuery = false;
+    // Tracker geometry.
+    TileRect TrackerRect;  // view pixels
+    int32_t TrackerLineCount = 0;
+    QPoint ArcCentre;
+    double ArcRadius2 = 0;
+    double ArcRadius = 0;
+    double ArcStart = 0;
+    double ArcEnd = 0;
+    bool ArcRadials = false;
+    bool ArcFan = true;
+    std::vector<LineListData> TrackerPoints;
+    // The vector objects and their undo lists; the vector engine owns what
+    // they point at and frees it with the window (TVectorHook).
+    std::vector<TVecData*> VectorObjects;
+    std::vector<TVUndoData*> VectorUndoList;
+    std::vector<TVUndoData*> VectorRedoList;
+    VQVectorUndo* VectorUndo = nullptr;
+    TStringTable StringTable;  // section "MainImage"
+    bool MaskArea = false;
+    QPoint CursorPos;
+    QPoint StatusPos;
+    // The two pen-edge arrays in one block: PenEdgeLeft is its first
+    // PenEdgeCount ints, PenEdgeRight the next.
+    std::unique_ptr<int32_t[]> PenEdgeMemory;
+    int32_t* PenEdgeLeft = nullptr;
+    int32_t* PenEdgeRight = nullptr;
+    int32_t PenEdgeCount = 0;
+    std::array<RGBQUAD, 256> RGBQuads {};
+    bool LastWindowClosing = false;
+    int32_t PasteStamp = 0;
+    int32_t PasteColorBase = 0;
+    std::vector<uint8_t> OverlapTable;
+    // Rectangle tracker state.
+    bool RectTrackerShown = false;
+    TileRect RectTrackerRect;  // bitmap pixels
+    bool Created = false;
+    // Ruler guide state.
+    std::array<int32_t, 20> GuideX {};
+    std::array<int32_t, 20> GuideY {};
+    int32_t GuideXCount = 0;
+    int32_t GuideYCount = 0;
+    bool GuideDragX = false;
+    bool GuideDragY = false;
+    QPoint GuideDragPosition;
+    QPoint GuideDragStart;
+    bool RulerDrag = false;
+    uint32_t IndexColor = 0;
+    TPenSpanEvent OnPenSpan;
+    int32_t SavedUseColor = 0;
+    int32_t GdiplusToken = 0;  // no graphics library session to keep here
+    bool Modified = false;
+    std::unique_ptr<TUndo> Undo;
+    std::unique_ptr<TUnionBitmap> PasteImage;
+    std::unique_ptr<TUnionBitmap> PasteMask;
+    int32_t GridState = 0;
+    uint8_t FileType = 0;
+    TN3D* N3D = nullptr;  // owned; freed through the 3D hook
+    int32_t CanvasNo = 0;
     QString FileDir;  // folder of the design file
     QString FileName;  // name and extension, without folder
     CanvasSizeInfo CanvasSize;
-    int32_t CanvasNo = 0;
-    uint8_t FileType = 0;
-    bool Modified = false;
-
-    // Layer being edited, counted from 1 as the layer window shows it.
-    int32_t CurrentLayer = 1;
-    // The repeat: set while a repeat unit applies and the canvas shows it.
+    uint8_t UnitType = 0;
+    std::unique_ptr<VQWorkArea> WorkArea;
+    uint8_t PenMaskValue = 15;
+    int32_t NextLayerNo = 1;
+    // Repeat fields, written by the repeat tools.
+    int8_t RepeatMode = 0;
+    TileRect RepeatRect;
+    QPoint RepeatSize;
     bool RepeatActive = false;
+    int32_t RepeatDropH = 0;
+    int32_t RepeatDropV = 0;
+    bool RepeatAreaStored = false;
+    bool RepeatWidthOdd = false;
+    bool RepeatHeightOdd = false;
     int32_t RepeatLayer = 1;
+    bool SavingOnClose = false;
+    int32_t CurrentLayer = 1;
+    bool PrintFlag = false;
+    bool Protect = false;
+    bool TempLabelShown = false;
+    std::unique_ptr<TUnionBitmap> FloatImage;
+    std::unique_ptr<TUnionBitmap> FloatMask;
+    TileRect FloatRect;
+    uint8_t FloatUseColor = 0;
+    // The vector overlay bitmaps, kept by the vector tool window.
+    std::unique_ptr<TUnionBitmap> VectorOverlayColor;
+    std::unique_ptr<TUnionBitmap> VectorOverlayMask;
+    bool VectorMode = false;
+    // Mirror axis state.
+    int32_t MirrorAxisMode = 0;
+    int32_t MirrorAxisX = -1;
+    int32_t MirrorAxisY = -1;
+    bool MirrorAxisOn = false;
+    bool MirrorAxisLock = false;
+    bool MirrorAxisFirst = true;
+    TReflection* Reflection = nullptr;  // owned; ended through the reflection hook
+    QPoint ReflectionOrigin;
+    TileRect ReflectionRect;
+    TData3D* Data3D = nullptr;  // owned; freed through the 3D hook
+    std::unique_ptr<TPalette> Palette;
+    std::array<int32_t, 5> VectorListIndex { -1, -1, -1, -1, -1 };
+    bool QuickDraw = false;
+    // Vector state block, kept by the vector engine and tool window.
+    uint8_t VectorNoAntiAlias = 0;
+    bool VectorFloating = false;
+    int32_t VectorIdBase = 0;
+
     // The repeat the view's auto-repeat copies belong to, counted from 1.
     int32_t AutoRepeatIndex = 0;
     // Regions loaded from region files add to the selection instead of
     // replacing it.
     bool SelectionAddMode = false;
-    QToolButton* sbAutoRepView = nullptr;
 
-    // Set while the protect-colour mode is on: the span writers leave
-    // pixels of protected palette entries alone.
-    uint8_t Protect = 0;
-    // Set while the canvas mask area is in force.
-    uint8_t MaskArea = 0;
-    // What the mask pen writes: 0 or 15 into 8-bit masks, 0 or 0x80 into 1-bit ones.
-    uint8_t MaskValue = 15;
-    void SetProtect(bool on);
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    bool saveOnClose(const QString& extension, const QString& filter);
+    bool saveDesign(const QString& folder, const QString& name, uint8_t storage, bool backup);
+    void setButtonHints();
+    void freeDocument();
+    void applyLoadedRecord();
+    void rebuildOverview(const RGBQUAD* palette);
+    void dropWholeHistory();
+    void resetPenEdges(int32_t first, int32_t last);
+    bool openStrokeAccess();
+    void closeStrokeAccess();
+    void writeColor8(int32_t x, int32_t y, int32_t length, uint32_t value, bool selectedOnly);
+    class SpanAccess;
+    // Canvas input (MainImageStroke.cpp).
+    bool canvasMouse(QEvent* event);
+    void strokeStart(const QPoint& point);
+    void strokeTo(const QPoint& point);
+    void strokeEnd();
+    uint32_t penValue() const;
+    void repaintSegment(const QPoint& a, const QPoint& b);
+
+    // The line accesses a segment holds open (DrawPen).
+    struct StrokeAccess {
+        TUnionBitmap* Image = nullptr;
+        TUnionBitmap* LayerMask = nullptr;
+        TUnionBitmap* Back = nullptr;
+        TUnionBitmap* ViewMask = nullptr;
+    } stroke_;
+    std::array<bool, 256> protected_ {};  // entries with the protect flag, while Protect is on
+    std::array<bool, 256> selected_ {};  // entries chosen in the pen's colour selector
+    bool strokeActive_ = false;
+    bool strokeMask_ = false;
+    QPoint strokeLast_;
+    int32_t edgeFirst_ = 0;  // rows of the pen edges the last segment used
+    int32_t edgeLast_ = -1;
+    std::unique_ptr<TDesignDocument> record_;
 };
 
 // The active document window, or none.
@@ -105,7 +425,7 @@ extern TMainImageForm* MainImageForm;
 extern int32_t MainImageCount;
 
 // On the active document: pushes the 8-bit palette to the layers, repaints
-// the layered view and refreshes the layer window.
+// the layered view and refreshes the overview and the layer window.
 void RefreshImageViews();
 // The same, refreshing the palette window instead of the layer window.
 void RefreshImageAndPalette();

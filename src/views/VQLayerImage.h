@@ -8,6 +8,7 @@
 //   VQLayerImage.cpp          construction, current layer, composites, activation
 //   VQLayerImageList.cpp      adding, removing, exchanging, merging, resizing layers
 //   VQLayerImageBack.cpp      background composite, auto-repeat copies, palettes
+//   VQLayerImageBackground.cpp  compositions, the auto-repeat work copies
 //   VQLayerImagePaint.cpp     the screen cache and the full paint
 //   VQLayerImageRect.cpp      rectangle and line repaints, grid lines
 //   VQLayerImageSub.cpp       the sub view
@@ -119,6 +120,25 @@ public:
     bool MakeBackGround();
     void ReplaceAutoBitmap(int index);
     void EndAutoRepeat();
+    // The current layer is a bottom layer without mask.
+    bool IsBack() const;
+    // The visible layers composed bottom up (what the design file stores as
+    // its flat image, white when no layer is visible): the whole image / a
+    // rectangle (a bitmap of its size) as a new bitmap the caller owns, none
+    // when one cannot be made; the rectangle painted into dc at (0, 0). Made
+    // from the layers themselves, so a window whose composites were let go
+    // (deactivated) flattens the same.
+    TUnionBitmap* Composition();
+    TUnionBitmap* Composition(const QRect& rect);
+    void Composition(HDC dc, const QRect& rect);
+    // Replaces the layers' bitmaps by work copies on a canvas that holds the
+    // repeat unit rect of layer index with half a unit of margin (twice the
+    // unit when the image is smaller), the unit placed in it; the bitmaps
+    // replaced wait in AutoImage / AutoMask and the selection in SavedMask.
+    void InitAutoRepeat(int index, const QRect& rect, uint32_t color);
+    void ResizeAutoBitmap(VQLayer& layer, int32_t width, int32_t height, uint32_t color);
+    void ReCreateAutoBitmap(VQLayer& layer, const QRect& source, int32_t x, int32_t y, int32_t width,
+        int32_t height, uint32_t color);
 
     // ILayeredImage
     TUnionBitmap* ActiveImage() const override { return CurrentBitmap; }
@@ -168,10 +188,6 @@ public:
     // Replaces the layers by the section's. A bad or truncated section leaves
     // the view as it was and LayerFileError holds its message code.
     bool LoadFromLayerFile(QIODevice& file, int32_t version, const RGBQUAD* palette);
-    // A new image of the visible layers composed bottom up (what the design
-    // file stores as its flat image); none when it cannot be made. The caller
-    // owns it.
-    TUnionBitmap* Composition();
 
     uint8_t BackReasons = 0;
     uint32_t BorderColor = 0;
@@ -220,6 +236,9 @@ private:
     void dropCurrent();
     void removeLayersAbove(int index, bool visibleOnly);
     bool mergeLayersInto(int target, bool visibleOnly, bool andMasks);
+    // Auto repeat (VQLayerImageBackground.cpp)
+    void setAside(VQLayer& layer);
+    bool placeWorkMask(const QRect& source, int32_t x, int32_t y, int32_t width, int32_t height, bool resized);
 
     // Painting (VQLayerImagePaint.cpp, VQLayerImageRect.cpp)
     TScreenPlan plan() const;

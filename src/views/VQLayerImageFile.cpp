@@ -97,21 +97,3 @@ bool VQLayerImage::LoadFromLayerFile(QIODevice& file, int32_t version, const RGB
     LayerFileError = 0;
     return true;
 }
-
-TUnionBitmap* VQLayerImage::Composition()
-{
-    if (Layers.empty() || !Layers[0]->Image)
-        return nullptr;
-    const TUnionBitmap& first = *Layers[0]->Image;
-    const bool eight = first.BitsPerPixel == 8;
-    auto composed = std::make_unique<TUnionBitmap>();
-    if (!composed->Create(first.Width, first.Height, eight ? RGBPalette.data() : nullptr, first.BitsPerPixel))
-        return nullptr;
-    compose::ResetToBackground(*composed, eight ? compose::DesignBackground : BackgroundColor);
-    for (size_t i = 0; i < Layers.size(); ++i) {
-        VQLayer& layer = *Layers[i];
-        if (layer.Visible && !compose::MergeLayer(*composed, *layer.Image, i == 0 ? nullptr : layer.Mask.get()))
-            return nullptr;
-    }
-    return composed.release();
-}

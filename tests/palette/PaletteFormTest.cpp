@@ -436,8 +436,11 @@ TEST_F(PaletteFormTest, RearrangeAsksAndClearsTheUnusedColoursOnYes)
     EXPECT_EQ(doc.DesignPalette().GetColorRef(10), 0xFFFFFFu);
 }
 
-TEST_F(PaletteFormTest, DroppedLibraryColoursStopAtTheLastCellAndRecordEachEntry)
+TEST(PaletteFormLibraryTest, DroppedLibraryColoursStopAtTheLastCellAndRecordEachEntry)
 {
+    Document doc(8, 40, 20, 251);
+    TPaletteForm& f = *doc.Palette;
+    auto form = [&]() -> TPaletteForm& { return f; };
     TUserColorLibForm library;
     UserColorLibForm = &library;
     for (int i = 0; i < 9; ++i) {

@@ -6,6 +6,7 @@
 
 #include "colour/Palette.h"
 #include "colour/controls/DIB256Palette.h"
+#include "foundation/CanvasSize.h"
 #include "foundation/Configuration.h"
 #include "foundation/MessageCode.h"
 #include "imaging/Undo.h"
@@ -16,6 +17,8 @@
 #include "support/TestSupport.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
+
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -64,21 +67,33 @@ public:
         LoadConfiguration();
         MessageStrings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Message"));
         CommonStrings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Common"));
+        // The palette window first, so the new design reaches it.
+        Palette = std::make_unique<TPaletteForm>();
         Form = std::make_unique<TMainImageForm>();
-        View = new VQLayerImage(Form.get());
-        Form->iMainImage = View;
         EXPECT_TRUE(Form->FormCreate());
+        Form->resize(width + 200, height + 200);
+        CanvasSizeInfo size;
+        size.PaperKind = pkCustom;
+        size.DPI = 160;
+        size.Width = width;
+        size.Height = height;
+        EXPECT_EQ(Form->InitForm(size, bpp), NoError);
+        Form->show();
+        QApplication::processEvents();
+        Form->FormResize();
+        Form->FormActivate();
+        View = Form->iMainImage;
         fillPalette(*Form->Palette, useColor);
         std::array<RGBQUAD, 256> quads {};
         for (int i = 0; i < 256; ++i) {
             const TColorData& c = Form->Palette->GetColorData(i);
             quads[size_t(i)] = RGBQUAD { c.GetBlue(), c.GetGreen(), c.GetRed(), 0 };
         }
+        if (bpp == 8)
+            Form->ApplyPaletteToLayers();
         const uint32_t background = bpp == 8 ? kit::paletteIndexColor(1) : 0xFFFFFF;
-        EXPECT_TRUE(View->Create(width, height, bpp, background, bpp == 8 ? quads.data() : nullptr));
         EXPECT_TRUE(View->AddLayer(QStringLiteral("Top"), width, height, bpp, background,
             bpp == 8 ? quads.data() : nullptr));
-        Form->WorkArea->MaskDepth = bpp == 8 ? 8 : 1;
         Form->FormActivate();
         Paint([&](int32_t, int32_t, uint8_t* px) {
             if (bpp == 8)
@@ -88,13 +103,14 @@ public:
         });
         // The layer's own pixels everywhere.
         PaintMask([](int32_t, int32_t, uint8_t* row) { *row = 0; });
-        Palette = std::make_unique<TPaletteForm>();
+        while (Form->Undo->Count() > 0)
+            Form->Undo->DropNewest();
         Palette->SetPalette(Form->Palette.get());
     }
     ~Document()
     {
-        Palette.reset();
         Form.reset();
+        Palette.reset();
     }
 
     TUnionBitmap& Image() { return *View->CurrentBitmap; }
@@ -151,7 +167,7 @@ public:
     int Bpp;
     lumora::test::ScratchDir scratch;
     std::unique_ptr<TMainImageForm> Form;
-    VQLayerImage* View = nullptr;  // owned by the form
+    VQLayerImage* View = nullptr;  // the form's view
     std::unique_ptr<TPaletteForm> Palette;
 };
 

@@ -7,6 +7,7 @@
 #include "palette/PaletteTestDocument.h"
 #include "pens/DrawFormPaletteLinks.h"
 #include "pens/DrawPenRaster.h"
+#include "pens/PenDocumentLink.h"
 #include "pens/DrawPolygonFill.h"
 #include "pens/PenManager.h"
 #include "pens/PenObject.h"
@@ -37,12 +38,14 @@ protected:
     {
         doc = std::make_unique<Document>(8, W, H);
         pen = std::make_unique<TPenManagerForm>();
+        LinkPenWindowAndDocuments(pen.get());
         pen->Pen->SetSize(3);
         doc->Grid().SetChoiceIndex(Chosen);
     }
     void TearDown() override
     {
         form.reset();
+        UnlinkPenWindowAndDocuments();
         pen.reset();
         doc.reset();
     }
@@ -310,24 +313,22 @@ TEST_F(DrawFormTest, ClosedLineByMouseIsFilledAndUndoesAsOneStep)
     EXPECT_EQ(doc->Pixel(2, 38), 1u);
     EXPECT_EQ(doc->Form->Undo->Count(), 1);
 
-    // The same strokes and fill through the engine alone give the same pixels.
+    // The same strokes of the canvas pen and the fill alone give the same pixels.
     ASSERT_TRUE(doc->Form->UndoStep());
     EXPECT_EQ(pixels(), before);
     {
+        const std::vector<DrawPoint> triangle { { 10, 8 }, { 50, 8 }, { 30, 32 } };
+        for (size_t i = 0; i < 3; ++i) {
+            const DrawPoint& a = triangle[i];
+            const DrawPoint& b = triangle[(i + 1) % 3];
+            doc->Form->MirrorSegment(a.x, a.y, b.x, b.y, Chosen);
+        }
         DrawCanvas canvas;
         canvas.Image = doc->View->CurrentBitmap;
         canvas.LayerMask = doc->View->CurrentMask;
         canvas.Palette = &doc->DesignPalette();
         DrawPen drawPen;
         drawPen.Color = 0x01000000u | Chosen;
-        DrawPenRaster raster(canvas, drawPen, 3);
-        const std::vector<DrawPoint> triangle { { 10, 8 }, { 50, 8 }, { 30, 32 } };
-        for (size_t i = 0; i < 3; ++i) {
-            const DrawPoint& a = triangle[i];
-            const DrawPoint& b = triangle[(i + 1) % 3];
-            raster.MirrorSegment(a.x, a.y, drawPen.Color, b.y, b.x);
-        }
-        raster.EndStroke();
         ASSERT_EQ(FillPolygon(triangle, canvas, drawPen), 0u);
     }
     EXPECT_EQ(pixels(), drawn);

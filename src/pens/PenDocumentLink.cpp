@@ -1,0 +1,139 @@
+#include "pens/PenDocumentLink.h"
+
+#include "colour/controls/ColorSelector.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "pens/PenHosts.h"
+#include "pens/PenManager.h"
+#include "pens/PenObject.h"
+#include "viewer/MainImage.h"
+#include "viewer/MainImageHooks.h"
+#include "views/VQLayerImage.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QToolButton>
+#include <memory>
+
+namespace {
+
+// The canvas's view of the pen window.
+class TPenWindowLink : public TPenWindowHook {
+public:
+    explicit TPenWindowLink(TPenManagerForm& window) : window_(window) {}
+
+    int PenShape() override { return window_.Pen ? window_.Pen->Shape : 0; }
+    int PenSize() override { return window_.Pen ? window_.Pen->GetPressureSize() : 1; }
+    int PenKind() override { return window_.PenKind; }
+    int ColorSelectMode() override { return window_.ColorSelectMode; }
+    bool MaskDelete() override { return window_.rzckDelete && window_.rzckDelete->isChecked(); }
+    int SelectorNumber(int index) override { return window_.Selector ? window_.Selector->GetNumber(index) : 255; }
+    void SelectNormalPen() override
+    {
+        if (!window_.sbNormal)
+            return;
+        window_.sbNormal->setChecked(true);
+        window_.PenSelectClick(window_.sbNormal);
+    }
+    void SetWaterEnabled(bool enabled) override
+    {
+        if (window_.sbWater)
+            window_.sbWater->setEnabled(enabled);
+    }
+    void SetColorSelectEnabled(bool enabled) override
+    {
+        if (window_.rzckColorSelect)
+            window_.rzckColorSelect->setEnabled(enabled);
+        if (window_.numedEGrade)
+            window_.numedEGrade->setEnabled(enabled);
+    }
+    void SetPalette(TPalette* palette) override { window_.SetPalette(palette); }
+    void ResetPen() override { window_.ResetPen(); }
+    void Disable() override { window_.setEnabled(false); }
+
+private:
+    TPenManagerForm& window_;
+};
+
+// The pen window's view of the active document window.
+class TDocumentPenCanvas : public TPenCanvas {
+public:
+    VQLayerImage* View() override { return MainImageForm ? MainImageForm->iMainImage : nullptr; }
+    TPalette* Palette() override { return MainImageForm ? MainImageForm->Palette.get() : nullptr; }
+    bool ProtectColors() override { return MainImageForm && MainImageForm->Protect; }
+    bool MaskArea() override { return MainImageForm && MainImageForm->MaskArea; }
+    bool HasWorkArea() override
+    {
+        return MainImageForm && MainImageForm->WorkArea && MainImageForm->WorkArea->Mask;
+    }
+    void BeforeZoomChange() override
+    {
+        if (MainImageForm)
+            MainImageForm->BeforeZoomChange();
+    }
+    void UpdatePenOptions() override
+    {
+        if (MainImageForm)
+            MainImageForm->UpdatePenOptions();
+    }
+    void SetMaskShow(bool show) override
+    {
+        if (MainImageForm)
+            MainImageForm->SetMaskShow(show);
+    }
+    void SetMaskAvailable(bool available) override
+    {
+        if (MainImageForm)
+            MainImageForm->SetMaskAvailable(available);
+    }
+    // The view's mask, made clear at the image's size when it has none.
+    bool CreateMask() override
+    {
+        VQLayerImage* view = View();
+        if (!view || !view->CurrentBitmap)
+            return false;
+        if (view->Mask)
+            return true;
+        const TUnionBitmap& image = *view->CurrentBitmap;
+        auto mask = std::make_unique<TUnionBitmap>();
+        if (!mask->Create(image.Width, image.Height, image.Palette.get(), image.BitsPerPixel == 8 ? 8 : 1))
+            return false;
+        mask->SetBackgroundColor(0);
+        mask->FillRect(0, 0, 0, image.Width, image.Height);
+        view->SetMask(mask.release());
+        return true;
+    }
+    void RectPaint(int32_t left, int32_t top, int32_t right, int32_t bottom) override
+    {
+        if (VQLayerImage* view = View())
+            view->RectPaint(QRect(left, top, right - left, bottom - top), false);
+    }
+    void RefreshImageViews() override { ::RefreshImageViews(); }
+    void RefreshImageAndPalette() override { ::RefreshImageAndPalette(); }
+};
+
+std::unique_ptr<TPenWindowLink> penWindowLink;
+std::unique_ptr<TDocumentPenCanvas> documentPenCanvas;
+
+} // namespace
+
+void LinkPenWindowAndDocuments(TPenManagerForm* penWindow)
+{
+    UnlinkPenWindowAndDocuments();
+    if (!penWindow)
+        return;
+    penWindowLink = std::make_unique<TPenWindowLink>(*penWindow);
+    documentPenCanvas = std::make_unique<TDocumentPenCanvas>();
+    PenWindowHook = penWindowLink.get();
+    PenCanvas = documentPenCanvas.get();
+}
+
+void UnlinkPenWindowAndDocuments()
+{
+    if (PenWindowHook == penWindowLink.get())
+        PenWindowHook = nullptr;
+    if (PenCanvas == documentPenCanvas.get())
+        PenCanvas = nullptr;
+    penWindowLink.reset();
+    documentPenCanvas.reset();
+}

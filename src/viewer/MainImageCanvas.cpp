@@ -1,0 +1,485 @@
+// Giving a document window its image and changing the canvas geometry: the
+// new canvas, opening a file through the loaders, fitting an 8-bit image to
+// the palette conventions, scaling and extending the canvas, fitting the
+// window into the frame, and the ends of background mode and ruler drags.
+//
+// Palette conventions of a 256-colour design: entry 0 is black and entry 255
+// white; images from other formats start their colours at entry 2; the
+// palette's use colour is the highest entry in use.
+#include "viewer/MainImage.h"
+
+#include "colour/BuiltInPalette.h"
+#include "colour/Palette.h"
+#include "files/DesignDocument.h"
+#include "files/DesignLoad.h"
+#include "foundation/Configuration.h"
+#include "foundation/ErrorLog.h"
+#include "foundation/Exception.h"
+#include "imaging/Undo.h"
+#include "imaging/WorkArea.h"
+#include "platform/kit/KitBitmap.h"
+#include "platform/kit/KitRegion.h"
+#include "viewer/MainForm.h"
+#include "viewer/MainImageHooks.h"
+#include "views/VQLayerImage.h"
+#include "views/VQRuler2D.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QToolButton>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString SourceFile = QStringLiteral("Viewer\\MainImage");
+
+void logNoMemory(const char* method, int line)
+{
+    WriteErrorLog(ErrNoMemory, SourceFile, QString::fromLatin1(method), line);
+}
+
+std::array<RGBQUAD, 256> paletteQuads(const TPalette& palette)
+{
+    uint32_t colors[256];
+    palette.GetRGBQuads(colors, 256);
+    std::array<RGBQUAD, 256> quads {};
+    for (size_t i = 0; i < 256; ++i)
+        quads[i] = RGBQUAD { uint8_t(colors[i]), uint8_t(colors[i] >> 8), uint8_t(colors[i] >> 16), 0 };
+    return quads;
+}
+
+bool sizeAllowed(int32_t width, int32_t height, int bitsPerPixel)
+{
+    return width > 0 && height > 0 && TUnionBitmap::SizeFits(width, height, uint16_t(bitsPerPixel));
+}
+
+int answerInformation(const QString& text, TMsgDlgButtons buttons)
+{
+    TMessageRequest request;
+    request.Kind = mtInformation;
+    request.Caption = QStringLiteral("Information");
+    request.Text = text;
+    request.Buttons = buttons;
+    return RunMessageDialog(request);
+}
+
+} // namespace
+
+uint32_t TMainImageForm::BackgroundColorFor(int bitsPerPixel) const
+{
+    if (bitsPerPixel == 8)
+        return kit::paletteIndexColor(1);
+    return Palette ? Palette->GetColorRef(1) : 0xFFFFFF;
+}
+
+void TMainImageForm::rebuildOverview(const RGBQUAD* palette)
+{
+    TUnionBitmap* image = iMainImage->CurrentBitmap;
+    if (!image)
+        return;
+    int zoomIn = 1, zoomOut = 1;
+    Hooks::Overview().GetFitZoom(image->Width, image->Height, zoomIn, zoomOut);
+    iMainImage->InitbmFullView(zoomIn, zoomOut, BackgroundColorFor(image->BitsPerPixel),
+        image->BitsPerPixel == 8 ? palette : nullptr);
+}
+
+void TMainImageForm::dropWholeHistory()
+{
+    // Every step names tiles of the old geometry, whichever layer it belongs to.
+    if (!Undo)
+        return;
+    while (Undo->Count() > 0)
+        Undo->DropNewest();
+}
+
+// ---- the new canvas --------------------------------------------------------------------------
+
+TMessageCode TMainImageForm::InitForm(CanvasSizeInfo& size, int bitsPerPixel)
+{
+    if (!Palette || !WorkArea || (bitsPerPixel != 8 && bitsPerPixel != 24)) {
+        logNoMemory("TMainImageForm::InitForm", __LINE__);
+        return ErrNoMemory;
+    }
+    if (!CanvasDPIAllowed(size.DPI))
+        return WarnBadResolution;
+    if (!Palette->LoadFromFile(ColorFolder + QStringLiteral("/Dezudez.fcr")))
+        SetBuiltInDesignPalette(*Palette);
+    if (!ResizePattern(size, bitsPerPixel, false)) {
+        logNoMemory("TMainImageForm::InitForm", __LINE__);
+        return ErrNoMemory;
+    }
+    const bool eightBit = bitsPerPixel == 8;
+    if (eightBit) {
+        RGBQuads = paletteQuads(*Palette);
+        iMainImage->ChangeRGBColors(RGBQuads.data());
+        FileName = QStringLiteral("Noname%1.vaz").arg(CanvasNo + 1);
+        FileType = 1;
+        PenMaskValue = 15;
+    } else {
+        FileName = QStringLiteral("Noname%1.tfc").arg(CanvasNo + 1);
+        FileType = 2;
+        PenMaskValue = 128;
+    }
+    Hooks::PaletteWindow().SetProtectEnabled(eightBit);
+
+    TUnionBitmap& image = *iMainImage->CurrentBitmap;
+    const uint32_t background = BackgroundColorFor(bitsPerPixel);
+    iMainImage->BackgroundColor = background;
+    image.SetBackgroundColor(background);
+    rebuildOverview(RGBQuads.data());
+    image.FillRect(background, 0, 0, image.Width, image.Height);
+    image.MarkAllChanged();
+
+    FitToMainWindow();
+    UpdateCaption();
+    iMainImage->SetPosition(0, 0);
+    Hooks::PaletteWindow().SetChoiceIndex(2);
+    if (MainForm)
+        MainForm->UpdateMenuItems();
+    Hooks::PenWindow().SetPalette(Palette.get());
+    UpdatePenOptions();
+    Hooks::VectorEngine().AttachImageForm(this);
+    Hooks::VectorEngine().ResetImageState(this);
+    Hooks::PaletteWindow().UpdateForBitDepth(bitsPerPixel);
+    return NoError;
+}
+
+bool TMainImageForm::ResizePattern(CanvasSizeInfo& size, int bitsPerPixel, bool keep)
+{
+    if (size.PaperKind != pkCustom) {
+        size.Width = CanvasSizeWidth(size);
+        size.Height = CanvasSizeHeight(size);
+    }
+    if (!CanvasDPIAllowed(size.DPI) || !iMainImage->CurrentBitmap)
+        return false;
+    if (!keep) {
+        // The size record follows the image only once the image is made: a
+        // failure leaves the window as it was.
+        if (!sizeAllowed(size.Width, size.Height, bitsPerPixel)
+            || !iMainImage->CurrentBitmap->Create(size.Width, size.Height, nullptr, uint16_t(bitsPerPixel))) {
+            logNoMemory("TMainImageForm::ResizePattern", __LINE__);
+            ShowMessageCode(ErrNoMemory, mbOK);
+            return false;
+        }
+        iMainImage->Bitmap = iMainImage->CurrentBitmap;
+    }
+    CanvasSize = size;
+    Ruler->SetDPI(size.DPI);
+    WorkArea->MaskDepth = bitsPerPixel == 8 ? 8 : 1;
+    if (!AllocPenEdge(size.Height)) {
+        logNoMemory("TMainImageForm::ResizePattern", __LINE__);
+        ShowMessageCode(ErrNoMemory, mbOK);
+        return false;
+    }
+    UpdateStatusSize();
+    return true;
+}
+
+// ---- opening a file -------------------------------------------------------------------------
+
+TDesignDocument& TMainImageForm::DesignRecord()
+{
+    TDesignDocument& record = *record_;
+    record.Layers = iMainImage;
+    record.Palette = Palette.get();
+    record.WorkArea = WorkArea.get();
+    if (Palette)
+        record.ColorTable = paletteQuads(*Palette);
+    record.CanvasSize = CanvasSize;
+    record.FileDir = FileDir;
+    record.FileName = FileName;
+    record.FileType = FileType;
+    record.CanvasNo = CanvasNo;
+    record.Modified = Modified;
+    record.NamingPending = Created;
+    record.RepeatActive = RepeatActive;
+    record.LayerCounter = NextLayerNo - 1;
+    return record;
+}
+
+void TMainImageForm::TakeDesignRecord()
+{
+    const TDesignDocument& record = *record_;
+    FileDir = record.FileDir;
+    FileName = record.FileName;
+    FileType = record.FileType;
+    Created = record.NamingPending;
+    SetModified(record.Modified);
+    UpdateCaption();
+}
+
+TMessageCode TMainImageForm::OpenFile(const QString& folder, const QString& name, uint8_t fileType,
+    uint16_t bitsPerPixel)
+{
+    return LoadByType(folder, name, fileType, bitsPerPixel, false);
+}
+
+TMessageCode TMainImageForm::LoadByType(const QString& folder, const QString& name, uint8_t fileType,
+    uint16_t bitsPerPixel, bool convert)
+{
+    TDesignDocument& record = DesignRecord();
+    record.RasterSetup = false;
+    const TMessageCode code = ::LoadByType(record, folder, name, fileType, bitsPerPixel, convert);
+    if (code != NoError)
+        return code;
+    if (!CanvasDPIAllowed(record.CanvasSize.DPI))
+        return WarnBadResolution;
+    CanvasSize = record.CanvasSize;
+    TakeDesignRecord();
+    applyLoadedRecord();
+    return NoError;
+}
+
+void TMainImageForm::applyLoadedRecord()
+{
+    const TDesignDocument& record = *record_;
+    TUnionBitmap& image = *iMainImage->CurrentBitmap;
+    iMainImage->Bitmap = iMainImage->CurrentBitmap;
+    Ruler->SetDPI(CanvasSize.DPI);
+    AllocPenEdge(image.Height);
+    NextLayerNo = std::max(1, record.LayerCounter + 1);
+    if (image.BitsPerPixel == 8) {
+        RGBQuads = paletteQuads(*Palette);
+        iMainImage->ChangeRGBColors(RGBQuads.data());
+    }
+    if (record.RasterSetup) {
+        iMainImage->BackgroundColor = record.BackgroundColor;
+        PenMaskValue = record.MaskPaintValue;
+    }
+    InitFullView();
+    FitToMainWindow();
+    UpdateCaption();
+    iMainImage->SetPosition(0, 0);
+    if (record.RasterSetup) {
+        Hooks::PaletteWindow().SetChoiceIndex(2);
+        if (MainForm)
+            MainForm->UpdateMenuItems();
+        Hooks::PenWindow().SetPalette(Palette.get());
+        UpdatePenOptions();
+    }
+}
+
+// ---- palette images ------------------------------------------------------------------------
+
+void TMainImageForm::SetImagePalette(RGBQUAD* buffer, bool shift)
+{
+    TUnionBitmap* image = iMainImage->CurrentBitmap;
+    if (!image || !Palette)
+        return;
+    image->GetPalette(0, 256, buffer);
+    Palette->SetRGB(0, 0, 0, 0);
+    for (int i = 0; i < 250; ++i)
+        Palette->SetRGB(shift ? i + 2 : i, buffer[i].red, buffer[i].green, buffer[i].blue);
+    Palette->SetRGB(255, 255, 255, 255);
+    const std::array<RGBQUAD, 256> quads = paletteQuads(*Palette);
+    std::copy(quads.begin(), quads.end(), buffer);
+    iMainImage->ChangeRGBColors(buffer);
+}
+
+void TMainImageForm::findUsedColor(bool shift)
+{
+    TUnionBitmap* image = iMainImage->CurrentBitmap;
+    if (!image || image->BitsPerPixel != 8 || !Palette)
+        return;
+    if (!image->BeginLineAccess()) {
+        logNoMemory("TMainImageForm::findUsedColor", __LINE__);
+        throw Exception(GetMessageText(ErrNoMemory));
+    }
+    std::array<bool, 256> used {};
+    for (int32_t y = 0; y < image->Height; ++y) {
+        uint8_t* row = image->ReadLine(y);
+        if (shift) {
+            for (int32_t x = 0; x < image->Width; ++x)
+                row[x] = uint8_t(row[x] + 2);
+            image->WriteLine(y);
+        }
+        for (int32_t x = 0; x < image->Width; ++x)
+            used[row[x]] = true;
+    }
+    image->EndLineAccess();
+    for (int value = 251; value >= 1; --value)
+        if (used[size_t(value)]) {
+            Palette->SetUseColor(uint16_t(value));
+            return;
+        }
+}
+
+// ---- scaling and extending the canvas ---------------------------------------------------
+
+namespace {
+
+// The region of the bitmap that carries the selection becomes the work area.
+void takeCarrierRegion(VQWorkArea& workArea)
+{
+    kit::KitBitmap* carrier = workArea.Carrier();
+    if (!carrier || !kit::HasRegion(*carrier))
+        return;
+    QRegion region;
+    if (kit::GetRegionHandle(*carrier, region) == kit::Success)
+        workArea.SetRegion(&region);
+}
+
+} // namespace
+
+void TMainImageForm::ResizeCanvas(int dpi, int32_t width, int32_t height)
+{
+    TUnionBitmap* image = iMainImage->CurrentBitmap;
+    if (!image || !CanvasDPIAllowed(dpi) || !sizeAllowed(width, height, image->BitsPerPixel))
+        return;
+    const double sx = double(width) / double(image->Width);
+    const double sy = double(height) / double(image->Height);
+    if (N3D)
+        Hooks::Mapping3D().ResizeMesh(this, width, height, true);
+    else
+        iMainImage->ResizeStretchLayer(width, height);
+    if (iMainImage->Mask)
+        iMainImage->Mask->Resize(width, height, false);
+    dropWholeHistory();
+    AllocPenEdge(height);
+    CanvasSize.DPI = uint16_t(dpi);
+    SetCanvasSize(CanvasSize, pkCustom, width, height);
+    if (WorkArea)
+        takeCarrierRegion(*WorkArea);
+    if (Data3D && !N3D) {
+        if (answerInformation(MessageStrings.GetString(18), mbYes | mbNo) == mrYes) {
+            if (!Hooks::Mapping3D().RecreateImage(this)) {
+                logNoMemory("TMainImageForm::ResizeCanvas", __LINE__);
+                ShowMessageCode(ErrNoMemory, mbOK);
+                return;
+            }
+        } else {
+            Hooks::Mapping3D().ScaleImage(this, width, height);
+        }
+        Hooks::Mapping3D().ScaleGrids(this, sx, sy);
+    }
+    rebuildOverview(RGBQuads.data());
+    iMainImage->FullViewDirty = true;
+    UpdateScrollRange();
+    RefreshImageAndPalette();
+    UpdateStatusSize();
+}
+
+void TMainImageForm::EnlargeCanvas(int32_t width, int32_t height)
+{
+    TUnionBitmap* image = iMainImage->CurrentBitmap;
+    if (!image || !sizeAllowed(width, height, image->BitsPerPixel))
+        return;
+    if (Data3D) {
+        const QPoint extent = Hooks::Mapping3D().GridExtent(this);
+        if (width < extent.x() || height < extent.y()) {
+            answerInformation(MessageStrings.GetString(39), mbOK);
+            return;
+        }
+    }
+    const uint32_t background = BackgroundColorFor(image->BitsPerPixel);
+    SetCanvasSize(CanvasSize, pkCustom, width, height);
+    if (N3D)
+        Hooks::Mapping3D().ResizeMesh(this, width, height, false);
+    else
+        iMainImage->ResizeLayer(width, height, background);
+    dropWholeHistory();
+    if (WorkArea)
+        takeCarrierRegion(*WorkArea);
+    if (!Data3D || N3D) {
+        if (iMainImage->Mask)
+            iMainImage->Mask->ResizeCanvas(width, height, 0);
+    } else {
+        if (iMainImage->Mask)
+            iMainImage->Mask->ResizeCanvas(width, height, 0xFFFFFF);
+        if (answerInformation(MessageStrings.GetString(18), mbYes | mbNo) == mrYes) {
+            if (!Hooks::Mapping3D().RecreateImage(this)) {
+                logNoMemory("TMainImageForm::EnlargeCanvas", __LINE__);
+                ShowMessageCode(ErrNoMemory, mbOK);
+                return;
+            }
+        } else {
+            Hooks::Mapping3D().ExtendImage(this, width, height, background);
+        }
+    }
+    std::array<RGBQUAD, 256> palette {};
+    iMainImage->CurrentBitmap->GetPalette(0, 256, palette.data());
+    rebuildOverview(palette.data());
+    iMainImage->FullViewDirty = true;
+    UpdateScrollRange();
+    RefreshImageAndPalette();
+    AllocPenEdge(height);
+    UpdateStatusSize();
+    SetModified(true);
+}
+
+// ---- the window in the frame ---------------------------------------------------------------
+
+void TMainImageForm::FitToMainWindow()
+{
+    QWidget* window = this;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        window = sub;
+    if (window->isMaximized() || window->isMinimized())
+        return;
+    const TUnionBitmap* image = iMainImage->CurrentBitmap;
+    if (!image)
+        return;
+    // What the frame leaves for document windows: its MDI area already
+    // excludes the tool palette, the status bar and the canvas tabs.
+    QSize client = size();
+    if (MainForm && MainForm->ClientArea && window != this)
+        client = MainForm->ClientArea->viewport()->size() - QSize(4, 4) - (window->size() - size());
+    const int ruler = sbRuler->isChecked() ? Ruler->Thick : 0;
+    const int neededWidth = image->Width + PanelVert->width() + ruler;
+    const int neededHeight = image->Height + PanelHorz->height() + ruler;
+    const QSize fitted(std::min(client.width(), neededWidth), std::min(client.height(), neededHeight));
+    if (window == this) {
+        resize(fitted);
+    } else {
+        window->resize(fitted + (window->size() - size()));
+        window->move(0, 0);
+    }
+}
+
+void TMainImageForm::InitFullView()
+{
+    TUnionBitmap* image = iMainImage ? iMainImage->CurrentBitmap : nullptr;
+    if (!image)
+        return;
+    std::array<RGBQUAD, 256> palette {};
+    if (image->BitsPerPixel == 8)
+        image->GetPalette(0, 256, palette.data());
+    rebuildOverview(palette.data());
+    UpdateScrollRange();
+    AllocPenEdge(image->Height);
+    UpdateStatusSize();
+}
+
+void TMainImageForm::ExitBackGround()
+{
+    iMainImage->SetSubEnabled(false);
+    iMainImage->SetSubVisible(false);
+    iMainImage->ExitBackGround(1);
+    const TUnionBitmap* image = iMainImage->CurrentBitmap;
+    if (image && image->BitsPerPixel == 8 && Palette) {
+        Palette->SetUseColor(uint16_t(SavedUseColor > 0 ? SavedUseColor : 1));
+        Hooks::PaletteWindow().SetUseColor(SavedUseColor);
+        if (Palette->GetColorCount() < Palette->GetUseColor() + 1)
+            Palette->SetColorCount(uint16_t(Palette->GetUseColor() + 1));
+    }
+    PasteImage.reset();
+    PasteMask.reset();
+    if (Hooks::VectorEngine().ToolWindowExists())
+        Hooks::VectorEngine().DiscardFloatingObjects();
+}
+
+void TMainImageForm::CancelMouseAction()
+{
+    if (!GuideDragX && !GuideDragY)
+        return;
+    Ruler->setCursor(Qt::ArrowCursor);
+    GuideDragPosition = QPoint();
+    GuideDragStart = QPoint();
+    GuideDragX = false;
+    GuideDragY = false;
+    iMainImage->Invalidate();
+    RulerDrag = false;
+}

@@ -1,0 +1,207 @@
+// What the document window asks of the windows above the viewer: the tool
+// palette, the palette window, the pen window, the overview, the layer
+// window, the vector engine, the repeat tools, the mirrored view and the 3D
+// mapping tool. Each is a small interface whose operations do nothing (or
+// answer what a missing window would) until the layer that owns the window
+// sets its pointer at start-up; the viewer reaches them only through the
+// accessors below, which never return none.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <cstdint>
+
+class QObject;
+class TMainImageForm;
+class TPalette;
+class TReflection;
+class VQLayerImage;
+
+// The tool palette (TMainMenuForm), with the undo and combo windows it runs.
+class TToolPaletteHook {
+public:
+    virtual ~TToolPaletteHook() = default;
+    virtual int ActiveToolId() { return 0; }
+    // False when the active tool refuses to close.
+    virtual bool CloseActiveTool(bool flag) { return true; }
+    virtual void EnableBaseToolButtons() {}
+    virtual void UpdateToolButtonsForLayer() {}
+    virtual void DisableToolButtons() {}
+    virtual void Open3DMappingTool() {}
+    virtual void MaskChanged(QObject* sender) {}
+    virtual void PaintActiveTool(TMainImageForm* form) {}
+    // The colour combo tool's menu exists / is reading a combo file or closing.
+    virtual bool ComboMenuExists() { return false; }
+    virtual bool ComboMenuReading() { return false; }
+    // The undo window is in its pen-undo mode.
+    virtual bool PenUndoMode() { return false; }
+};
+
+// The palette window (TPaletteForm). What its palette control does is done
+// on the control of the palette window below the viewer (PaletteWindow of
+// colour/controls) when no hook is set.
+class TPaletteWindowHook {
+public:
+    virtual ~TPaletteWindowHook() = default;
+    // Shows a design palette; none resets the window.
+    virtual void SetPalette(TPalette* palette);
+    virtual void UpdateForBitDepth(int bitsPerPixel) {}
+    // A new document window exists (the window's new-design flag).
+    virtual void NewDesignWindow() {}
+    virtual void SetProtectEnabled(bool enabled) {}
+    // The chosen entry of the palette control (the pen's colour index);
+    // entry 2 without a palette window.
+    virtual int ChoiceIndex();
+    virtual void SetChoiceIndex(int index);
+    virtual void SetUseColor(int index);
+    virtual void Disable() {}
+};
+
+// The pen window (TPenManagerForm) and its current pen.
+class TPenWindowHook {
+public:
+    enum : int { Normal = 0, AirBrush = 1, Crayon = 2, Water = 3, Scratch = 4, Mask = 5, Kasuri = 6 };
+    virtual ~TPenWindowHook() = default;
+    // The current pen: shape 0 round, any other square; the size for the
+    // current tablet pressure.
+    virtual int PenShape() { return 0; }
+    virtual int PenSize() { return 12; }
+    virtual int PenKind() { return Normal; }
+    virtual int ColorSelectMode() { return 0; }
+    // The mask pen erases ("Delete" checked).
+    virtual bool MaskDelete() { return false; }
+    // The item number of a palette index among the pen's chosen colours;
+    // 255 when the index is not chosen.
+    virtual int SelectorNumber(int index) { return 255; }
+    // Presses the normal pen's button and runs its selection.
+    virtual void SelectNormalPen() {}
+    virtual void SetWaterEnabled(bool enabled) {}
+    // The colour selection check box and the grade edit.
+    virtual void SetColorSelectEnabled(bool enabled) {}
+    virtual void SetPalette(TPalette* palette) {}
+    virtual void ResetPen() {}
+    virtual void WorkAreaChange() {}
+    virtual void UndoPerformed() {}
+    virtual void Disable() {}
+};
+
+// The overview window (TFullViewForm).
+class TOverviewHook {
+public:
+    virtual ~TOverviewHook() = default;
+    virtual void SetImage(VQLayerImage* view) {}
+    // The zoom pair at which a design of width x height fits the overview.
+    virtual void GetFitZoom(int width, int height, int& zoomIn, int& zoomOut);
+    virtual void CanvasResized() {}
+    virtual int FloatingShowMode() { return 0; }
+    virtual void HideMeasureLabel() {}
+    virtual void SyncZoom() {}
+    // Its overlap and zoom track bars follow the canvas's scroll bars.
+    virtual void EnableViewControls(bool enabled) {}
+    virtual void Disable() {}
+};
+
+// The layer window (TLayerForm).
+class TLayerWindowHook {
+public:
+    virtual ~TLayerWindowHook() = default;
+    virtual void UpdateLayerList() {}
+    virtual void Hide() {}
+    virtual void Disable() {}
+};
+
+// The vector engine (TVecDraw) and the vector tool window (TVectorForm).
+class TVectorHook {
+public:
+    virtual ~TVectorHook() = default;
+    virtual bool ToolWindowExists() { return false; }
+    // The tool window asks to apply the vector objects; false cancels.
+    virtual bool ApplyVectorsToImage() { return true; }
+    // Binds the engine (and the tool window, when open) to the window.
+    virtual void AttachImageForm(TMainImageForm* form) {}
+    virtual void ResetImageState(TMainImageForm* form) {}
+    virtual void DiscardFloatingObjects() {}
+    // Clears the engine's motive-arrange flag unless the tool window's arrange
+    // and motive buttons are both down.
+    virtual void ActivationStarted() {}
+    virtual void RebuildOverlay() {}
+    // The selected objects of the window carry a style (members 6, 7 or 62
+    // of the engine's style flags) that keeps the mirror-axis buttons off.
+    virtual bool SelectionBlocksMirrorAxis(TMainImageForm* form) { return false; }
+    virtual void SetOverlayPaletteEntry(int index, const uint32_t* quads) {}
+    // Frees the window's vector objects, undo records and overlay bitmaps.
+    virtual void FreeDocumentVectors(TMainImageForm* form) {}
+};
+
+// The repeat tools: the repeat drawers and the repeat preview window.
+class TRepeatHook {
+public:
+    virtual ~TRepeatHook() = default;
+    // Propagates the last change of the repeat unit by the window's
+    // RepeatMode; with mask set the view mask instead of the image.
+    virtual void DrawRepeatUnit(TMainImageForm* form, bool mask) {}
+    virtual bool PreviewExists() { return false; }
+    virtual void RedrawPreview() {}
+    // Saves the preview's position and frees it.
+    virtual void ClosePreview() {}
+    // Forgets the preview window (a new document window starts without one).
+    virtual void ForgetPreview() {}
+};
+
+// The mirrored view (TReflection of the selection tools).
+class TReflectionHook {
+public:
+    virtual ~TReflectionHook() = default;
+    // The image point under a point of the mirrored view; negative
+    // coordinates outside the working half.
+    virtual QPoint MirrorPoint(TReflection* reflection, int x, int y) { return QPoint(x, y); }
+    // The working half (left, top, right and bottom excluded).
+    virtual QRect RangeRect(TReflection* reflection) { return QRect(); }
+    // The rectangle of the image the mirrored view reads.
+    virtual QRect SourceRect(TReflection* reflection) { return QRect(); }
+    virtual void ExitReflection(TMainImageForm* form) {}
+};
+
+// The 3D mapping subsystem: the window's N3D and Data3D.
+class T3DHook {
+public:
+    virtual ~T3DHook() = default;
+    virtual void FreeDocument3D(TMainImageForm* form) {}
+    // TN3D::Resize of the window's mesh data.
+    virtual void ResizeMesh(TMainImageForm* form, int width, int height, bool stretch) {}
+    virtual QPoint GridExtent(TMainImageForm* form) { return QPoint(0, 0); }
+    // Re-creates the 3D image bitmap at the image's size and copies the image
+    // into it; false when the bitmap cannot be made.
+    virtual bool RecreateImage(TMainImageForm* form) { return true; }
+    virtual void ScaleImage(TMainImageForm* form, int width, int height) {}
+    virtual void ExtendImage(TMainImageForm* form, int width, int height, uint32_t color) {}
+    // Scales the grids and the reference rectangle.
+    virtual void ScaleGrids(TMainImageForm* form, double sx, double sy) {}
+    virtual void ClearMeshModified(TMainImageForm* form) {}
+    // The 3D mapping and pattern windows refresh (and expand their tree).
+    virtual void UpdateWindows() {}
+};
+
+// Set by the layers that own the windows; none until then.
+extern TToolPaletteHook* ToolPaletteHook;
+extern TPaletteWindowHook* PaletteWindowHook;
+extern TPenWindowHook* PenWindowHook;
+extern TOverviewHook* OverviewHook;
+extern TLayerWindowHook* LayerWindowHook;
+extern TVectorHook* VectorHook;
+extern TRepeatHook* RepeatHook;
+extern TReflectionHook* ReflectionHook;
+extern T3DHook* Mapping3DHook;
+
+// The hook that is set, or one that does nothing.
+namespace Hooks {
+TToolPaletteHook& ToolPalette();
+TPaletteWindowHook& PaletteWindow();
+TPenWindowHook& PenWindow();
+TOverviewHook& Overview();
+TLayerWindowHook& LayerWindow();
+TVectorHook& VectorEngine();
+TRepeatHook& RepeatTools();
+TReflectionHook& Reflections();
+T3DHook& Mapping3D();
+} // namespace Hooks
