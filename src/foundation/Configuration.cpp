@@ -90,6 +90,9 @@ void InitProgramPaths()
 
 void LoadConfiguration()
 {
+    QString missing;
+    if (!platform::EnsureUserFolders(&missing))
+        throw Exception(QStringLiteral("Cannot create ") + missing);
     TempFolder = platform::tempFolder();
     if (TempFolder.isEmpty())
         throw Exception(QStringLiteral("Cannot create ") + platform::tempFolderPath());

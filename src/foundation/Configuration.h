@@ -47,8 +47,9 @@ QString ReadInstallFolder();
 // The folder of a shell folder id, with a trailing "/" when addSlash is set;
 // empty for an id this system has no folder for.
 QString GetSpecialFolderPath(int folderId, bool addSlash);
-// Throws Exception("Cannot create " + folder) when a folder it needs can
-// neither be found nor made.
+// Makes the user's configuration, data and cache folders first (a new account
+// has none). Throws Exception("Cannot create " + folder) when a folder it
+// needs can neither be found nor made.
 void LoadConfiguration();
 
 // The face name the program font takes when nothing is configured.

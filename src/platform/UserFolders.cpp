@@ -49,12 +49,48 @@ QString tempFolder()
     return isPrivateFolder(native) ? folder : QString();
 }
 
-QString configFolder()
+namespace {
+
+QString xdgFolder(const char* variable, const char* underHome)
 {
-    const QString xdg = envPath("XDG_CONFIG_HOME");
+    const QString xdg = envPath(variable);
     if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
         return xdg;
-    return QDir::cleanPath(QDir::homePath() + QStringLiteral("/.config"));
+    return QDir::cleanPath(QDir::homePath() + QLatin1Char('/') + QLatin1String(underHome));
+}
+
+// mkdir -p with mode 0700 for each folder it makes.
+bool makePrivatePath(const QString& folder)
+{
+    if (QFileInfo(folder).isDir())
+        return true;
+    const QString parent = QFileInfo(folder).path();
+    if (parent != folder && !makePrivatePath(parent))
+        return false;
+    const QByteArray native = QFile::encodeName(folder);
+    if (mkdir(native.constData(), 0700) == 0)
+        return true;
+    return errno == EEXIST && QFileInfo(folder).isDir();
+}
+
+} // namespace
+
+QString configFolder() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
+
+QString dataFolder() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
+
+QString cacheFolder() { return xdgFolder("XDG_CACHE_HOME", ".cache"); }
+
+bool EnsureUserFolders(QString* failedFolder)
+{
+    for (const QString& folder : { configFolder(), dataFolder(), cacheFolder() }) {
+        if (!makePrivatePath(folder)) {
+            if (failedFolder)
+                *failedFolder = folder;
+            return false;
+        }
+    }
+    return true;
 }
 
 QString installFolder()

@@ -16,6 +16,15 @@ QString tempFolderPath();
 
 // $XDG_CONFIG_HOME, or ~/.config when it is unset or not absolute.
 QString configFolder();
+// $XDG_DATA_HOME (~/.local/share) and $XDG_CACHE_HOME (~/.cache), by the same rule.
+QString dataFolder();
+QString cacheFolder();
+
+// Makes the configuration, data and cache folders with every missing parent,
+// each folder made here with mode 0700; folders that exist are left as they
+// are. A new account has none of them. False when one cannot be made, with
+// the first such folder in failedFolder.
+bool EnsureUserFolders(QString* failedFolder = nullptr);
 
 // $LUMORA_HOME, or the folder that holds the shipped resources/ (found next to
 // the executable, one level up from it, or under <prefix>/share/lumora).

@@ -1,85 +1,377 @@
 #include "viewer/MainForm.h"
 
+#include "colour/ColorBooks.h"
+#include "colour/controls/UserColor_F.h"
 #include "foundation/Configuration.h"
+#include "foundation/ErrorLog.h"
+#include "foundation/ExceptionReportForm.h"
+#include "foundation/FileHistory.h"
 #include "foundation/LumoraApplication.h"
-#include "foundation/StringTable.h"
+#include "foundation/ProgramFont.h"
+#include "foundation/StatusBar.h"
+#include "foundation/StatusProgress.h"
+#include "foundation/Tablet.h"
+#include "imaging/SarvikRandom.h"
+#include "platform/IniFile.h"
+#include "platform/NetworkAlive.h"
+#include "viewer/FrameTools.h"
+#include "viewer/MainImage.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QMdiSubWindow>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
-#include <QtDebug>
+#include <QTimer>
+#include <ctime>
+#include <new>
+#include <stdexcept>
 
 TMainForm* MainForm = nullptr;
+TFrameTools FrameTools;
+
+namespace {
+
+const QString SourceText = QStringLiteral("Viewer\\Main");
+constexpr int HistoryEntries = 8;
+constexpr int ProgressPanel = 4;
+
+// Raised by a start-up step that cannot make its object.
+struct TStartupFailure {
+    TMessageCode code;
+    int line;
+};
+
+QString statusFile() { return UserDezudezFolder + QStringLiteral("/status.ini"); }
+
+} // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(ApplicationTitle);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        resize(screen->availableGeometry().size());
-    setAcceptDrops(true);
-    ClientArea = new QMdiArea(this);
-    ClientArea->setObjectName(QStringLiteral("ClientArea"));
-    setCentralWidget(ClientArea);
     MainForm = this;
+    ExecModal = [](QDialog& dialog) { return dialog.exec(); };
+    NetworkAlive = platform::IsNetworkAlive;
+    BuildControls();
+
+    // A screen smaller than 1280 x 1024 scrolls the client area.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize screenSize = screen ? screen->size() : QSize(1280, 1024);
+    const bool scroll = screenSize.width() < 1280 || screenSize.height() < 1024;
+    const Qt::ScrollBarPolicy policy = scroll ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    ClientArea->setHorizontalScrollBarPolicy(policy);
+    ClientArea->setVerticalScrollBarPolicy(policy);
+    resize(screen ? screen->availableGeometry().size() : screenSize);
+    setAcceptDrops(true);
+
     FormCreate();
 }
 
 TMainForm::~TMainForm()
 {
+    // Document windows still open go first: they call back into the frame.
+    if (ClientArea) {
+        const QList<QMdiSubWindow*> windows = ClientArea->subWindowList();
+        for (QMdiSubWindow* window : windows)
+            delete window;
+    }
+    FormDestroy();
     if (MainForm == this)
         MainForm = nullptr;
 }
 
+// ---- create handler ----------------------------------------------------------
+
+void TMainForm::Created(std::function<void()> release) { releases_.push_back(std::move(release)); }
+
+void TMainForm::ReleaseCreated()
+{
+    while (!releases_.empty()) {
+        std::function<void()> release = std::move(releases_.back());
+        releases_.pop_back();
+        release();
+    }
+}
+
+void TMainForm::FailStartup(TMessageCode code, int line) { throw TStartupFailure { code, line }; }
+
+void TMainForm::FormCreate()
+{
+    try {
+        DeleteTemporaryFiles();
+        DeleteOldBackups();
+
+        if (FrameTools.ActionManager) {
+            ActionManager = FrameTools.ActionManager(*this);
+            if (ActionManager)
+                Created([this] {
+                    ActionManager->SetEnabled(false);
+                    ActionManager.reset();
+                });
+        }
+        WireApplicationEvents();
+
+        MessageStrings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Message"));
+        CommonStrings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Common"));
+        StringTable.LoadStrings(BinDezudezFolder, LanguageName, QStringLiteral("Main"));
+
+        ProgramFont = std::make_unique<QFont>();
+        Created([] { ProgramFont.reset(); });
+        ReadStatusSettings();
+        StartMemoryMonitor();
+
+        Tablet = new TTablet();
+        if (Tablet->Open(this, RegistryRoot)) {
+            Created([] {
+                delete Tablet;
+                Tablet = nullptr;
+            });
+        } else {
+            delete Tablet;
+            Tablet = nullptr;
+        }
+
+        Created([] { FreeColorBooks(); });
+        try {
+            CreateColorBooks(ColorFolder);
+        } catch (const std::exception&) {
+            FailStartup(ErrNoMemory, __LINE__);
+        }
+
+        CreateToolWindows();
+
+        StatusProgress = new TStatusProgress(StatusBar, ProgressPanel);
+        Created([] {
+            delete StatusProgress;
+            StatusProgress = nullptr;
+        });
+        FileHistory = new TFileHistory(UserDezudezFolder + QStringLiteral("/Main.ini"), HistoryEntries,
+            [this](const QString& dir, const QString& name, int32_t type, uint16_t bitsPerPixel) {
+                OpenFile(dir, name, uint8_t(type), bitsPerPixel);
+            },
+            this, FReopenItem);
+        Created([] {
+            delete FileHistory;
+            FileHistory = nullptr;
+        });
+
+        StartupState = 1;
+        SaveMode = 2;
+        ClipboardFormatName = QStringLiteral("application/x-lumora");
+        TSarvikRandom::SetSeed(uint32_t(std::clock()));
+        ApplyProgramFont(StatusBar);
+        setWindowTitle(ApplicationTitle);
+        SetMenuCaptions();
+
+        FocusSink = new QWidget(this);
+        FocusSink->setObjectName(QStringLiteral("FocusSink"));
+        FocusSink->setFocusPolicy(Qt::StrongFocus);
+        FocusSink->setGeometry(0, 0, 0, 0);
+        releases_.clear();  // from here on FormDestroy releases
+    } catch (const TStartupFailure& failure) {
+        ReleaseCreated();
+        startupFailed_ = true;
+        StartupState = 0;
+        WriteErrorLog(failure.code, SourceText, QStringLiteral("TMainForm::FormCreate"), failure.line);
+        ShowMessageCode(failure.code, mbOK);
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    } catch (const std::bad_alloc&) {
+        ReleaseCreated();
+        startupFailed_ = true;
+        StartupState = 0;
+        WriteErrorLog(ErrNoMemory, SourceText, QStringLiteral("TMainForm::FormCreate"), __LINE__);
+        ShowMessageCode(ErrNoMemory, mbOK);
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+}
+
+void TMainForm::ReadStatusSettings()
+{
+    const QString path = statusFile();
+    ReadDefaultFont(path, *ProgramFont, QStringLiteral("Font"));
+    const platform::TIniFile status(path);
+    AutoSave = status.ReadBool(QStringLiteral("AutoSave"), QStringLiteral("Check"), false);
+    if (AutoSave) {
+        const int minutes = status.ReadInteger(QStringLiteral("AutoSave"), QStringLiteral("Min"), 5);
+        // Minutes of zero or less stop the timer, as an interval of 0 would.
+        if (minutes > 0 && minutes <= 24 * 60) {
+            AutosaveTimer->setInterval(minutes * 60000);
+        } else {
+            AutosaveTimer->stop();
+        }
+    }
+    AutoSaveJpeg = status.ReadBool(QStringLiteral("AutoSave"), QStringLiteral("JPG"), false);
+    VectorMode = status.ReadInteger(QStringLiteral("VectorForm"), QStringLiteral("VectorMode"), 0);
+    PenAndFullView = status.ReadBool(QStringLiteral("MenuView"), QStringLiteral("PenAndFullView"), false);
+}
+
+QWidget* TMainForm::CreateToolWindow(const std::function<QWidget*(TMainForm&)>& factory, QPointer<QWidget>& slot)
+{
+    if (!factory)
+        return nullptr;
+    QWidget* window = factory(*this);
+    if (!window)
+        FailStartup(ErrCreateWindow, __LINE__);
+    slot = window;
+    Created([&slot] {
+        delete slot.data();
+        slot = nullptr;
+    });
+    WatchClosing(window);
+    return window;
+}
+
+void TMainForm::CreateToolWindows()
+{
+    CreateToolWindow(FrameTools.MainMenuForm, MainMenuWindow);
+    CreateToolWindow(FrameTools.FullViewForm, FullViewWindow);
+    CreateToolWindow(FrameTools.PenManagerForm, PenManagerWindow);
+    if (PenAndFullView && FrameTools.PenAndNaviTabForm) {
+        VPenandFullviewItem->setChecked(true);
+        QWidget* host = FrameTools.PenAndNaviTabForm(*this, PenManagerWindow, FullViewWindow);
+        if (!host)
+            FailStartup(ErrCreateWindow, __LINE__);
+        PenAndNaviTabWindow = host;
+        Created([this] { delete PenAndNaviTabWindow.data(); });
+        host->setVisible(true);
+    }
+    CreateToolWindow(FrameTools.PaletteForm, PaletteWindow);
+    if (QWidget* layer = CreateToolWindow(FrameTools.LayerForm, LayerWindow))
+        layer->hide();
+    // Tool windows take input only while a document is open.
+    for (QWidget* window : { FullViewWindow.data(), PenManagerWindow.data(), PaletteWindow.data() })
+        if (window)
+            window->setEnabled(false);
+}
+
+void TMainForm::WatchClosing(QWidget* window) { window->installEventFilter(this); }
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (shown_ || startupFailed_)
+        return;
+    shown_ = true;
+    // The tool windows come up with the frame; the layer window waits to be asked.
+    for (QWidget* window : { MainMenuWindow.data(), FullViewWindow.data(), PenManagerWindow.data(), PaletteWindow.data() })
+        if (window && window->isWindow())
+            window->show();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // A tool window that closes tells the frame, which refreshes its menus.
+    if (event->type() == QEvent::Close && watched != this)
+        QMetaObject::invokeMethod(this, [this] { UpdateMenuItems(); }, Qt::QueuedConnection);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- destruction -------------------------------------------------------------
+
+void TMainForm::FormDestroy()
+{
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    if (startupFailed_)
+        return;  // the failure path released everything already
+    delete FileHistory;
+    FileHistory = nullptr;
+    delete StatusProgress;
+    StatusProgress = nullptr;
+    delete UserColorLibForm;
+    UserColorLibForm = nullptr;
+    for (QPointer<QWidget>* window : { &PaletteWindow, &PenManagerWindow, &PenAndNaviTabWindow }) {
+        delete window->data();
+        *window = nullptr;
+    }
+    FreeColorBooks();
+    delete Tablet;
+    Tablet = nullptr;
+    ProgramFont.reset();
+    disconnect(focusConnection_);
+    disconnect(stateConnection_);
+    if (ActionManager) {
+        ActionManager->SetEnabled(false);
+        ActionManager.reset();
+    }
+    delete FocusSink;
+    FocusSink = nullptr;
+    // The tool palette, the overview and the layer window go with the frame.
+}
+
+// ---- close query -------------------------------------------------------------
+
+void TMainForm::FormCloseQuery()
+{
+    if (!TExceptionReportForm::ShouldOfferReport(NetworkAlive))
+        return;
+    TExceptionReportForm report(this);
+    ExceptionReportForm = &report;
+    ExecModal(report);
+    ExceptionReportForm = nullptr;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    // Each document asks its own question; one that stays open keeps the
+    // frame open with it.
+    ClientArea->closeAllSubWindows();
+    if (MDIChildCount() > 0) {
+        event->ignore();
+        return;
+    }
+    FormCloseQuery();
+    QMainWindow::closeEvent(event);
+}
+
+// ---- document windows --------------------------------------------------------
+
 int TMainForm::MDIChildCount() const
 {
-    return int(ClientArea->subWindowList(QMdiArea::CreationOrder).size());
+    int count = 0;
+    for (QMdiSubWindow* window : ClientArea->subWindowList(QMdiArea::CreationOrder))
+        if (window->widget())
+            ++count;
+    return count;
 }
 
 QWidget* TMainForm::MDIChildren(int index) const
 {
-    const QList<QMdiSubWindow*> windows = ClientArea->subWindowList(QMdiArea::CreationOrder);
-    if (index < 0 || index >= windows.size())
-        return nullptr;
-    return windows[index]->widget();
+    int i = 0;
+    for (QMdiSubWindow* window : ClientArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (!window->widget())
+            continue;
+        if (i++ == index)
+            return window->widget();
+    }
+    return nullptr;
 }
 
-void TMainForm::FormCreate()
+QWidget* TMainForm::ActiveMDIChild() const
 {
-    DeleteTemporaryFiles();
-    MessageStrings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Message"));
-    CommonStrings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Common"));
+    QMdiSubWindow* window = ClientArea->activeSubWindow();
+    return window ? window->widget() : nullptr;
 }
 
-void TMainForm::DeleteTemporaryFiles()
+void TMainForm::AddDocumentWindow(QWidget* window)
 {
-    // Page and undo files left by an earlier run; only ever inside our own
-    // private temporary folder.
-    if (TempFolder.isEmpty())
+    if (!window)
         return;
-    QDir temp(TempFolder);
-    const QStringList leftovers = temp.entryList({ QStringLiteral("*.undo"), QStringLiteral("*.tub") }, QDir::Files);
-    for (const QString& name : leftovers)
-        temp.remove(name);
+    QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (!sub || sub->mdiArea() != ClientArea) {
+        sub = ClientArea->addSubWindow(window);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    QPointer<QMdiSubWindow> frameOfWindow(sub);
+    connect(window, &QObject::destroyed, this, [this, window, frameOfWindow] {
+        DeleteCanvasTab(window);
+        if (frameOfWindow && !frameOfWindow->widget())
+            frameOfWindow->deleteLater();
+        QMetaObject::invokeMethod(this, &TMainForm::DocumentWindowDestroyed, Qt::QueuedConnection);
+    });
+    sub->show();
+    ClientArea->setActiveSubWindow(sub);
 }
-
-void TMainForm::WMCopyData(uint32_t, const QString& path)
-{
-    const QString extension = QFileInfo(path).suffix().toLower();
-    if (extension != QLatin1String("vaz") && extension != QLatin1String("tfc"))
-        return;
-    pendingFiles_ << path;
-    qInfo().noquote() << "Design handed over by a second start:" << path;
-}
-
-void TMainForm::AddCanvasTab(QWidget*, const QString&) {}
-
-void TMainForm::UpdateCanvasTab(QWidget*, const QString&, bool) {}
-
-void TMainForm::SelectCanvasTab(QWidget*) {}
-
-void TMainForm::DeleteCanvasTab(QWidget*) {}
-
-void TMainForm::UpdateMenuItems() {}

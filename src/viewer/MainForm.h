@@ -1,15 +1,48 @@
-// The frame window. So far it loads the program-wide texts and takes the
-// design paths a second start hands over; opening them comes with the
-// document window.
+// The frame window: the one main window holding the document windows, the
+// menus, the status bar, the canvas tabs and the tool windows.
+//
+// Start-up runs in the create handler, one step after another; each object a
+// step makes is recorded with its release, so a failing step releases what
+// exists, last made first, and the program ends. StartupState gates the menu
+// refresh (0 until the create handler finished) and the one open of the
+// command-line file (1 until the first activation).
 #pragma once
+
+#include "foundation/FileHistory.h"
+#include "foundation/MessageCode.h"
+#include "foundation/StringTable.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPointer>
+#include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
-class TFileHistory;
+class IFrameShortcuts;
+class QAction;
+class QDate;
+class QDialog;
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QMdiSubWindow;
+class QMenu;
+class QTabBar;
+class QTimer;
+class TMainImageForm;
 class TStatusBar;
+
+// What the file manager hands a read callback.
+struct TFMReadParameter {
+    QString Directory;
+    QString FileName;
+    uint8_t FileType = 0;
+    uint16_t BitsPerPixel = 0;
+};
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -17,38 +50,198 @@ public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // A copy-data record from a second start: the path of a design to open.
-    // Only ".vaz" (8-bit) and ".tfc" (full-colour) designs are taken; other
-    // extensions are ignored. dwData is not used.
+    // ---- start-up and shutdown ----
+    void FormActivate();
+    void FormResize();
+    // The frame never refuses to close; this asks the order sheet and offers
+    // the error report.
+    void FormCloseQuery();
+    void FormDestroy();
+    // True when the create handler failed: the frame is empty and the program ends.
+    bool StartupFailed() const { return startupFailed_; }
+
+    // ---- opening files ----
+    void OpenFile(const QString& dir, const QString& name, uint8_t fileType, uint16_t bitsPerPixel);
+    TMessageCode FMOnRead(bool convert, const TFMReadParameter& parameter);
+    QString TypeToExtension(const QString& name, uint8_t fileType) const;
+    // A second start's copy-data record: opens a ".vaz" or ".tfc" design.
     void WMCopyData(uint32_t dwData, const QString& path);
+    // Files dropped on the frame, full paths in the order given.
+    void WMDropFiles(const QStringList& paths);
+    // A document window is gone: refresh the menus and follow the active child.
+    void DocumentWindowDestroyed();
+    void UpdateMenuItems(QObject* sender = nullptr);
+    // Bits per pixel the loader is asked for, by type code: 8 and 24 for the
+    // program's own kinds, otherwise what the imaging kit reports (0 when it
+    // cannot read the file, so nothing opens).
+    static uint16_t BitsPerPixelOfFile(const QString& path, uint8_t fileType);
+    // The first command-line argument, opened at the first activation.
+    QString CommandLineFile;
 
-    // Designs handed over and waiting to be opened.
-    const QStringList& PendingFiles() const { return pendingFiles_; }
+    // ---- file commands ----
+    void FNewCanvas256ItemClick();
+    void FNewCanvasFullItemClick();
+    void FManagerItemClick();
+    void FCloseItemClick();
+    void FExitItemClick();
+    // The frame commands of the shortcut set; false for a command it does not run.
+    bool ExecuteShortcut(const QString& category, const QString& caption);
 
-    // The MDI children (document windows among them), in creation order.
+    // ---- canvas tabs ----
+    void AddCanvasTab(QWidget* window, const QString& text);
+    void UpdateCanvasTab(QWidget* window, const QString& text, bool modified);
+    void SelectCanvasTab(QWidget* window);
+    void DeleteCanvasTab(QWidget* window);
+    static constexpr int CanvasTabWidth = 120;
+    static constexpr uint32_t ModifiedTabColor = 0xFFE2C4;  // COLORREF
+    // The caption a tab shows for text: cut with "..." when wider than 80 pixels.
+    QString CanvasTabCaption(const QString& text) const;
+
+    // ---- document windows ----
     int MDIChildCount() const;
     QWidget* MDIChildren(int index) const;
+    QWidget* ActiveMDIChild() const;
+    // Puts a new document window into the frame (when it is not there yet)
+    // and makes it the active child.
+    void AddDocumentWindow(QWidget* window);
     QMdiArea* ClientArea = nullptr;
 
     // Set while the selection tool runs.
     uint8_t SelectionToolRunning = 0;
 
-    // What the document windows call of the frame. Stand-ins that do nothing
-    // until the frame's own canvas tabs, menus and status bar land.
-    void AddCanvasTab(QWidget* window, const QString& text);
-    void UpdateCanvasTab(QWidget* window, const QString& text, bool modified);
-    void SelectCanvasTab(QWidget* window);
-    void DeleteCanvasTab(QWidget* window);
-    void UpdateMenuItems();
-    TStatusBar* StatusBar = nullptr;  // none until the frame makes it
-    TFileHistory* FileHistory = nullptr;  // none until the frame makes it
-    uint8_t SaveMode = 2;  // storage mode of every design save
+    // ---- state ----
+    // The program's file history, for the windows that reach it through the frame.
+    static inline TFileHistory*& FileHistory = ::FileHistory;
+    int32_t StartupState = 0;
+    bool AutoSave = false;
+    TStringTable StringTable;  // section "Main"
+    int32_t BeepSetting = 0;
+    uint32_t ClipboardFormat = 0;
+    QString ClipboardFormatName;
+    uint8_t SaveMode = 0;
+    int32_t VectorMode = 0;
+    bool AutoSaveJpeg = false;
+    bool PenAndFullView = false;  // "status.ini" [MenuView] PenAndFullView at start-up
+
+    // ---- controls ----
+    QMenu* FileItem = nullptr;
+    QMenu* EditItem = nullptr;
+    QMenu* ViewItem = nullptr;
+    QMenu* WindowItem = nullptr;
+    QMenu* HelpItem = nullptr;
+    QAction* FNewCanvas256Item = nullptr;
+    QAction* FNewCanvasFullItem = nullptr;
+    QAction* FManagerItem = nullptr;
+    QMenu* FReopenItem = nullptr;
+    QAction* FCloseItem = nullptr;
+    QAction* FPrinterSetupItem = nullptr;
+    QAction* FPrintingItem = nullptr;
+    QAction* FExitItem = nullptr;
+    QAction* VStatusBarItem = nullptr;
+    QAction* VCanvasTabItem = nullptr;
+    QAction* VPenandFullviewItem = nullptr;
+    QAction* WCascadeItem = nullptr;
+    QAction* WTileItem = nullptr;
+    QAction* WArrangeItem = nullptr;
+    QAction* WMinimizeItem = nullptr;
+    QAction* HAboutItem = nullptr;
+    TStatusBar* StatusBar = nullptr;
+    QTabBar* rztabctrlCanvas = nullptr;
+    QMenu* pumnCanvasTab = nullptr;
+    QAction* mnitmCloseTab = nullptr;
+    QAction* mnitmPrintTab = nullptr;
+    QFrame* MemPanel = nullptr;
+    QLabel* MemLabel1 = nullptr;
+    QLabel* MemLabel2 = nullptr;
+    QLabel* MemLabel3 = nullptr;
+    QTimer* Timer50ms = nullptr;
+    QTimer* Timer200ms = nullptr;
+    QTimer* Timer1000ms = nullptr;
+    QTimer* AutosaveTimer = nullptr;
+    QTimer* MemoryTimer = nullptr;
+    // The one Save dialog the saves share; made on first use.
+    QFileDialog* GetSaveDialog();
+    QFileDialog* SaveDialog = nullptr;
+    QWidget* FocusSink = nullptr;
+
+    // The tool windows made at start-up (none when not in this build).
+    QPointer<QWidget> MainMenuWindow;
+    QPointer<QWidget> FullViewWindow;
+    QPointer<QWidget> PenManagerWindow;
+    QPointer<QWidget> PenAndNaviTabWindow;
+    QPointer<QWidget> PaletteWindow;
+    QPointer<QWidget> LayerWindow;
+    std::unique_ptr<IFrameShortcuts> ActionManager;
+
+    // Runs a modal dialog of the frame and returns its result; tests answer
+    // the dialogs here.
+    std::function<int(QDialog&)> ExecModal;
+    // Whether the network is reachable, asked before the error report is offered.
+    std::function<bool()> NetworkAlive;
+
+    // Memory monitor: the low-memory notice shows below this share of free memory.
+    void StartMemoryMonitor();
+    void MemoryTimerTimer();
+
+    // Timer ticks.
+    void Timer200msTimer();
+    void Timer1000msTimer();
+    void AutosaveTimerTimer();
+
+    // A "*.bak" file last written on `written` is old on `today`.
+    static bool IsOldBackup(const QDate& written, const QDate& today);
+
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
-    void DeleteTemporaryFiles();
+    void BuildControls();
+    void BuildMenus();
+    void BuildStatusBar();
+    void SetMenuCaptions();
+    void ReadStatusSettings();
+    void CreateToolWindows();
+    QWidget* CreateToolWindow(const std::function<QWidget*(TMainForm&)>& factory, QPointer<QWidget>& slot);
+    void WatchClosing(QWidget* window);
+    void WireApplicationEvents();
+    void ApplicationStateChanged(Qt::ApplicationState state);
+    void FocusChanged(QWidget* old, QWidget* now);
 
-    QStringList pendingFiles_;
+    // Start-up bookkeeping: what exists, and how it goes.
+    void Created(std::function<void()> release);
+    void ReleaseCreated();
+    [[noreturn]] void FailStartup(TMessageCode code, int line);
+
+    // Leftover files of an earlier run.
+    void DeleteTemporaryFiles();
+    void DeleteOldBackups();
+
+    // The steps every open path shares.
+    TMainImageForm* CreateDocumentWindow();
+    void ReleaseDocumentWindow(TMainImageForm* window);
+    void DeactivateActiveDocument();
+    void CloseActiveTool(bool flag);
+    void NewCanvas(int bitsPerPixel);
+    void RebuildWindowMenu();
+    int CanvasTabIndex(QWidget* window) const;
+    void CanvasTabChanged(int index);
+    void CanvasTabCloseRequested(int index);
+
+    std::vector<std::function<void()>> releases_;
+    bool startupFailed_ = false;
+    bool destroyed_ = false;
+    bool shown_ = false;
+    QMetaObject::Connection focusConnection_;
+    QMetaObject::Connection stateConnection_;
 };
 
 // The frame, once made.

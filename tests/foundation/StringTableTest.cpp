@@ -63,6 +63,23 @@ TEST_F(StringTableTest, AbsurdLengthLoadsNothing)
     EXPECT_EQ(table.Count(), 5);
 }
 
+TEST_F(StringTableTest, ALanguageFileChangedOnDiskIsReadAgain)
+{
+    TStringTable table;
+    ASSERT_TRUE(table.LoadStrings(folder(), "Korean", "Form"));
+    // Another program replaces the file (a new file under the old name).
+    writeText(folder() + "/Korean.duv.new", "[Form]\nLength=1\n0=New\n");
+    ASSERT_TRUE(QFile::remove(folder() + "/Korean.duv"));
+    ASSERT_TRUE(QFile::rename(folder() + "/Korean.duv.new", folder() + "/Korean.duv"));
+    ASSERT_TRUE(table.LoadStrings(folder(), "Korean", "Form"));
+    ASSERT_EQ(table.Count(), 1);
+    EXPECT_EQ(table.GetString(0), "New");
+    // A file that went away takes the English texts again.
+    ASSERT_TRUE(QFile::remove(folder() + "/Korean.duv"));
+    ASSERT_TRUE(table.LoadStrings(folder(), "Korean", "Form"));
+    EXPECT_EQ(table.Count(), 5);
+}
+
 TEST(ShippedLanguageFile, EnglishHasTheMessageAndCommonTexts)
 {
     const char* home = std::getenv("LUMORA_HOME");

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,4 +82,77 @@ TEST(UserFolders, InstallFolderFromLumoraHome)
     setenv("LUMORA_HOME", "/opt/lumora/", 1);
     EXPECT_EQ(platform::installFolder(), "/opt/lumora");
     setenv("LUMORA_HOME", saved.constData(), 1);
+}
+
+namespace {
+
+// Points HOME at an empty folder and drops the XDG variables, as on an
+// account that never ran a desktop program; puts everything back after.
+class FreshAccount {
+public:
+    explicit FreshAccount(const QString& home)
+    {
+        for (const char* name : Names)
+            saved_.push_back({ name, qgetenv(name), qEnvironmentVariableIsSet(name) });
+        setenv("HOME", QFile::encodeName(home).constData(), 1);
+        for (const char* name : Names)
+            if (std::strcmp(name, "HOME") != 0)
+                unsetenv(name);
+    }
+    ~FreshAccount()
+    {
+        for (const Saved& s : saved_) {
+            if (s.set)
+                setenv(s.name, s.value.constData(), 1);
+            else
+                unsetenv(s.name);
+        }
+    }
+
+private:
+    static constexpr const char* Names[] = { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" };
+    struct Saved {
+        const char* name;
+        QByteArray value;
+        bool set;
+    };
+    std::vector<Saved> saved_;
+};
+
+} // namespace
+
+TEST(UserFolders, FreshAccountGetsPrivateConfigDataAndCacheFolders)
+{
+    lumora::test::ScratchDir scratch;
+    const QString home = scratch.file("home");
+    ASSERT_TRUE(QDir().mkpath(home));
+    FreshAccount account(home);
+    EXPECT_EQ(platform::dataFolder(), home + "/.local/share");
+    EXPECT_EQ(platform::cacheFolder(), home + "/.cache");
+    QString failed;
+    ASSERT_TRUE(platform::EnsureUserFolders(&failed)) << failed.toStdString();
+    for (const char* folder : { "/.config", "/.local", "/.local/share", "/.cache" })
+        EXPECT_EQ(modeOf(home + folder), 0700u) << folder;
+    // A second run changes nothing and succeeds.
+    EXPECT_TRUE(platform::EnsureUserFolders());
+}
+
+TEST(UserFolders, ExistingFoldersKeepTheirModeAndABlockedPathIsNamed)
+{
+    lumora::test::ScratchDir scratch;
+    const QString home = scratch.file("home");
+    ASSERT_TRUE(QDir().mkpath(home + "/.config"));
+    ASSERT_EQ(chmod(QFile::encodeName(home + "/.config").constData(), 0755), 0);
+    FreshAccount account(home);
+    ASSERT_TRUE(platform::EnsureUserFolders());
+    EXPECT_EQ(modeOf(home + "/.config"), 0755u);
+
+    // A file where the cache folder should be: named as the failure.
+    setenv("XDG_CACHE_HOME", QFile::encodeName(scratch.file("blocked/cache")).constData(), 1);
+    QFile blocker(scratch.file("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QString failed;
+    EXPECT_FALSE(platform::EnsureUserFolders(&failed));
+    EXPECT_EQ(failed, scratch.file("blocked/cache"));
 }

@@ -13,6 +13,8 @@ void ScratchDir::redirectUserFolders() const
     QDir(path()).mkpath("tmp");
     setenv("XDG_CONFIG_HOME", QDir(path()).filePath("config").toLocal8Bit().constData(), 1);
     setenv("TMPDIR", QDir(path()).filePath("tmp").toLocal8Bit().constData(), 1);
+    setenv("XDG_DATA_HOME", QDir(path()).filePath("data").toLocal8Bit().constData(), 1);
+    setenv("XDG_CACHE_HOME", QDir(path()).filePath("cache").toLocal8Bit().constData(), 1);
 }
 
 QString dataFile(const QString& name)

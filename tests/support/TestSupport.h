@@ -6,14 +6,15 @@
 namespace lumora::test {
 
 // A private temporary directory that lives as long as the object. Every
-// folder the program derives from the environment (XDG_CONFIG_HOME, TMPDIR)
-// can be pointed into it with redirectUserFolders().
+// folder the program derives from the environment (XDG_CONFIG_HOME,
+// XDG_DATA_HOME, XDG_CACHE_HOME, TMPDIR) can be pointed into it with
+// redirectUserFolders().
 class ScratchDir {
 public:
     ScratchDir();
     QString path() const { return dir_.path(); }
     QString file(const QString& name) const { return dir_.filePath(name); }
-    // Points XDG_CONFIG_HOME and TMPDIR below this directory.
+    // Points the XDG folders and TMPDIR below this directory.
     void redirectUserFolders() const;
 
 private:

@@ -1,0 +1,128 @@
+// Start-up to the frame shown, beside a minimal Qt Widgets program that
+// shows one main window: each start is a fresh process on the offscreen
+// platform with an empty home and temporary folder (a new account), timed
+// from the start of the process to its window exposed.
+//
+//   BM_MinimalQtWindowShown   the minimal program, linked with Qt alone
+//   BM_MinimalWindowWithTheProgramsLibraries
+//                             the same window from this program's binary: what
+//                             loading the libraries the program links costs
+//   BM_FrameShown             the program's start: splash, configuration,
+//                             wiring, the frame and its tool windows
+//
+//   bench_frame_startup [benchmark options]
+#include "app/Program.h"
+#include "foundation/LumoraApplication.h"
+#include "viewer/MainForm.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+const char* const MinimalChild = "--child-minimal";
+const char* const FrameChild = "--child-frame";
+
+void waitExposed(QWidget& window)
+{
+    while (!window.windowHandle() || !window.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::printf("shown\n");
+    std::fflush(stdout);
+    _exit(0);  // start-up is what is timed, not the way out
+}
+
+int minimalChild(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Minimal"));
+    window.showMaximized();
+    waitExposed(window);
+    return 0;
+}
+
+int frameChild(int argc, char** argv)
+{
+    LumoraApplication app(argc, argv);
+    TMainForm* frame = StartFrame(QString());
+    if (!frame)
+        return 1;
+    waitExposed(*frame);
+    return 0;
+}
+
+// One start of a program (this one in a child mode, or another); the
+// seconds to "shown".
+double timedStart(const QString& program, const QStringList& arguments)
+{
+    QTemporaryDir account;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), account.path());
+    environment.insert(QStringLiteral("TMPDIR"), account.path());
+    for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR" })
+        environment.remove(QLatin1String(name));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    child.start(program, arguments);
+    while (!child.canReadLine() && child.waitForReadyRead(30000)) {
+    }
+    const double seconds = double(clock.nsecsElapsed()) * 1e-9;
+    const bool shown = child.readLine().trimmed() == "shown";
+    child.waitForFinished(30000);
+    return shown ? seconds : -1;
+}
+
+void run(benchmark::State& state, const QString& program, const QStringList& arguments)
+{
+    for (auto _ : state) {
+        const double seconds = timedStart(program, arguments);
+        if (seconds < 0) {
+            state.SkipWithError("the child did not show its window");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
+void BM_MinimalQtWindowShown(benchmark::State& state) { run(state, QStringLiteral(LUMORA_MINIMAL_WINDOW), {}); }
+void BM_MinimalWindowWithTheProgramsLibraries(benchmark::State& state)
+{
+    run(state, QCoreApplication::applicationFilePath(), { QLatin1String(MinimalChild) });
+}
+void BM_FrameShown(benchmark::State& state)
+{
+    run(state, QCoreApplication::applicationFilePath(), { QLatin1String(FrameChild) });
+}
+
+BENCHMARK(BM_MinimalQtWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_MinimalWindowWithTheProgramsLibraries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_FrameShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], MinimalChild) == 0)
+        return minimalChild(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], FrameChild) == 0)
+        return frameChild(argc, argv);
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

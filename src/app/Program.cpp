@@ -1,0 +1,93 @@
+#include "app/Program.h"
+
+#include "app/Wiring.h"
+#include "foundation/LumoraApplication.h"
+#include "foundation/Splash.h"
+#include "platform/CopyData.h"
+#include "platform/SingleInstance.h"
+#include "viewer/MainForm.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <utility>
+
+namespace {
+
+void closeSplash()
+{
+    if (splash)
+        splash->close();
+}
+
+} // namespace
+
+TMainForm* StartFrame(const QString& commandLineFile)
+{
+    try {
+        splash = new Tsplash();
+        splash->show();
+        splash->repaint();
+        WireProgram();
+        auto* frame = new TMainForm();
+        if (frame->StartupFailed()) {
+            delete frame;
+            closeSplash();
+            return nullptr;
+        }
+        frame->setAttribute(Qt::WA_DeleteOnClose);
+        if (!commandLineFile.isEmpty())
+            frame->CommandLineFile = QFileInfo(commandLineFile).absoluteFilePath();
+        closeSplash();
+        frame->showMaximized();
+        return frame;
+    } catch (...) {
+        closeSplash();
+        LumoraApplication::ShowException(std::current_exception());
+        return nullptr;
+    }
+}
+
+void AcceptSecondStarts(platform::SingleInstance& instance, QStringList& waiting)
+{
+    QObject::connect(&instance, &platform::SingleInstance::PathReceived, &instance, [&waiting](const QString& path) {
+        if (MainForm && MainForm->StartupState != 0)
+            MainForm->WMCopyData(platform::CopyDataOpenFile, path);
+        else
+            waiting << path;
+    });
+}
+
+void OpenWaitingFiles(TMainForm& frame, QStringList& waiting)
+{
+    const QStringList paths = std::exchange(waiting, {});
+    for (const QString& path : paths)
+        frame.WMCopyData(platform::CopyDataOpenFile, path);
+}
+
+int RunProgram(int argc, char** argv)
+{
+    QStringList raw;
+    for (int i = 1; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    platform::SingleInstance instance;
+    const platform::SingleInstance::Role role = instance.Acquire();
+    if (role == platform::SingleInstance::Role::Second) {
+        // No window and no display needed: only the hand-off runs.
+        QCoreApplication core(argc, argv);
+        if (raw.size() == 1)
+            platform::SingleInstance::SendPath(instance.SocketPath(), raw.first());
+        return 0;
+    }
+
+    LumoraApplication app(argc, argv);
+    const QStringList arguments = app.arguments().mid(1);
+
+    QStringList waiting;
+    if (role == platform::SingleInstance::Role::First && instance.Listen())
+        AcceptSecondStarts(instance, waiting);
+    TMainForm* frame = StartFrame(arguments.isEmpty() ? QString() : arguments.first());
+    if (!frame)
+        return 0;
+    OpenWaitingFiles(*frame, waiting);
+    return app.exec();
+}

@@ -1,0 +1,57 @@
+// The windows and program-wide objects of the folders above the viewer that
+// the frame makes at start-up and later talks to: the shortcut set, the tool
+// palette, the overview, the pen window, the pen and overview tab host, the
+// palette window and the layer window. The viewer may not include their
+// headers; the program's wiring (src/app) fills FrameTools before the frame
+// is made.
+//
+// A factory left empty means the window is not part of this build: start-up
+// goes on without it. A factory that is set and returns none has failed, and
+// start-up ends as for any object that cannot be created. Every other member
+// may be empty; the frame then skips the call.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QWidget;
+class TMainForm;
+class TPalette;
+
+// What the frame needs of the shortcut action manager.
+class IFrameShortcuts {
+public:
+    virtual ~IFrameShortcuts() = default;
+    // The actions run only while the set is enabled and active.
+    virtual void SetActive(bool active) = 0;
+    virtual void SetEnabled(bool enabled) = 0;
+};
+
+struct TFrameTools {
+    using WindowFactory = std::function<QWidget*(TMainForm& frame)>;
+
+    // Made in this order by the frame's create handler. The windows are owned
+    // by the frame; they report closing through the frame's own watch.
+    std::function<std::unique_ptr<IFrameShortcuts>(TMainForm& frame)> ActionManager;
+    WindowFactory MainMenuForm;  // tool palette
+    WindowFactory FullViewForm;  // overview
+    WindowFactory PenManagerForm;
+    // Made only when "status.ini" [MenuView] PenAndFullView is set; receives
+    // the pen window and the overview (either may be none).
+    std::function<QWidget*(TMainForm& frame, QWidget* pen, QWidget* overview)> PenAndNaviTabForm;
+    WindowFactory PaletteForm;
+    WindowFactory LayerForm;
+
+    // Calls into the tool palette, the palette window and the pen window.
+    std::function<void(bool)> CloseActiveTool;
+    std::function<void()> TextCursorTimer;
+    std::function<void(TPalette*)> ShowPalette;  // none: reset the palette window
+    std::function<void()> ResetChoiceColor;
+    std::function<void()> ClosePalettePanels;
+    std::function<void()> ClearColourSpread;  // pen window: spread off, nothing pending
+};
+
+// Filled by the program's wiring; empty (no tool window at all) in a build of
+// the viewer alone.
+extern TFrameTools FrameTools;

@@ -1,0 +1,342 @@
+// The frame's menus, status bar, canvas tab bar, timers and low-memory
+// notice, and the captions they take from the "Main" texts.
+#include "viewer/MainForm.h"
+
+#include "foundation/AboutBox.h"
+#include "foundation/Configuration.h"
+#include "foundation/StatusBar.h"
+#include "foundation/StatusProgress.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <sys/sysinfo.h>
+
+// The tab bar that tints a modified design's tab.
+QTabBar* MakeCanvasTabBar(QWidget* parent);
+
+namespace {
+
+template <class T> T* named(T* object, const char* name)
+{
+    object->setObjectName(QLatin1String(name));
+    return object;
+}
+
+QAction* item(QMenu* menu, const char* name, const char* caption)
+{
+    return named(menu->addAction(QString::fromLatin1(caption)), name);
+}
+
+QTimer* timer(QObject* owner, const char* name, int interval, bool enabled)
+{
+    auto* t = named(new QTimer(owner), name);
+    t->setInterval(interval);
+    if (enabled)
+        t->start();
+    return t;
+}
+
+// Items of "Main" by the object names of the menu entries (a name may take
+// several entries). Items 80 to 83 of "Common" are the four that follow.
+struct TCaption {
+    const char* name;
+    int item;
+};
+constexpr TCaption MainCaptions[] = {
+    { "FileItem", 2 },
+    { "FNewCanvas256Item", 3 },
+    { "FNewCanvasFullItem", 4 },
+    { "FManagerItem", 5 },
+    { "FReopenItem", 6 },
+    { "FCloseItem", 7 },
+    { "FExitItem", 15 },
+    { "EditItem", 16 },
+    { "ViewItem", 46 },
+    { "VStatusBarItem", 51 },
+    { "WindowItem", 52 },
+    { "WCascadeItem", 53 },
+    { "WTileItem", 54 },
+    { "WArrangeItem", 55 },
+    { "WMinimizeItem", 56 },
+    { "HelpItem", 57 },
+    { "HAboutItem", 58 },
+    { "VPenandFullviewItem", 179 },
+    { "VCanvasTabItem", 180 },
+};
+constexpr TCaption CommonCaptions[] = {
+    { "FPrinterSetupItem", 80 },
+    { "FPrintingItem", 81 },
+    { "FFontItem", 82 },
+    { "FEnvironmentItem", 83 },
+};
+
+constexpr int PanelWidths[] = { 160, 80, 100, 100, 150, 150 };
+constexpr int MemoryLabelItem = 164;
+
+} // namespace
+
+void TMainForm::BuildControls()
+{
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    ClientArea = named(new QMdiArea(central), "ClientArea");
+    ClientArea->setBackground(palette().brush(QPalette::Dark));
+    layout->addWidget(ClientArea, 1);
+    rztabctrlCanvas = named(MakeCanvasTabBar(central), "rztabctrlCanvas");
+    rztabctrlCanvas->setShape(QTabBar::RoundedSouth);
+    rztabctrlCanvas->setTabsClosable(true);
+    rztabctrlCanvas->setMovable(true);
+    rztabctrlCanvas->setExpanding(false);
+    rztabctrlCanvas->setDrawBase(true);
+    layout->addWidget(rztabctrlCanvas);
+    setCentralWidget(central);
+    connect(rztabctrlCanvas, &QTabBar::currentChanged, this, &TMainForm::CanvasTabChanged);
+    connect(rztabctrlCanvas, &QTabBar::tabCloseRequested, this, &TMainForm::CanvasTabCloseRequested);
+    // A document window activates itself with its sub window; its tab follows.
+    connect(ClientArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        if (window && window->widget())
+            SelectCanvasTab(window->widget());
+    });
+
+    pumnCanvasTab = named(new QMenu(this), "pumnCanvasTab");
+    mnitmCloseTab = item(pumnCanvasTab, "mnitmCloseTab", "Close");
+    connect(mnitmCloseTab, &QAction::triggered, this,
+        [this] { CanvasTabCloseRequested(rztabctrlCanvas->currentIndex()); });
+    rztabctrlCanvas->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(rztabctrlCanvas, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        mnitmCloseTab->setEnabled(rztabctrlCanvas->count() > 0);
+        pumnCanvasTab->popup(rztabctrlCanvas->mapToGlobal(at));
+    });
+
+    BuildMenus();
+    BuildStatusBar();
+
+    Timer50ms = timer(this, "Timer50ms", 50, false);
+    Timer200ms = timer(this, "Timer200ms", 200, false);
+    Timer1000ms = timer(this, "Timer1000ms", 1000, false);
+    AutosaveTimer = timer(this, "AutosaveTimer", 1000, true);
+    MemoryTimer = timer(this, "MemoryTimer", 5000, false);
+    connect(Timer200ms, &QTimer::timeout, this, &TMainForm::Timer200msTimer);
+    connect(Timer1000ms, &QTimer::timeout, this, &TMainForm::Timer1000msTimer);
+    connect(AutosaveTimer, &QTimer::timeout, this, &TMainForm::AutosaveTimerTimer);
+    connect(MemoryTimer, &QTimer::timeout, this, &TMainForm::MemoryTimerTimer);
+}
+
+QFileDialog* TMainForm::GetSaveDialog()
+{
+    // Made when first needed: a file dialog is costly to build at start-up.
+    if (!SaveDialog) {
+        SaveDialog = named(new QFileDialog(this), "SaveDialog");
+        SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+        SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
+    }
+    return SaveDialog;
+}
+
+void TMainForm::BuildMenus()
+{
+    QMenuBar* bar = named(menuBar(), "MainMenu1");
+    FileItem = named(bar->addMenu(QStringLiteral("&File")), "FileItem");
+    FNewCanvas256Item = item(FileItem, "FNewCanvas256Item", "&New Canvas (256 Colors)...");
+    FNewCanvasFullItem = item(FileItem, "FNewCanvasFullItem", "New Canvas (&Full Colors)...");
+    FManagerItem = item(FileItem, "FManagerItem", "&File Manager...");
+    FReopenItem = named(FileItem->addMenu(QStringLiteral("Reopen")), "FReopenItem");
+    FCloseItem = item(FileItem, "FCloseItem", "&Close");
+    FCloseItem->setEnabled(false);
+    FileItem->addSeparator();
+    FExitItem = item(FileItem, "FExitItem", "E&xit");
+    connect(FNewCanvas256Item, &QAction::triggered, this, &TMainForm::FNewCanvas256ItemClick);
+    connect(FNewCanvasFullItem, &QAction::triggered, this, &TMainForm::FNewCanvasFullItemClick);
+    connect(FManagerItem, &QAction::triggered, this, &TMainForm::FManagerItemClick);
+    connect(FCloseItem, &QAction::triggered, this, &TMainForm::FCloseItemClick);
+    connect(FExitItem, &QAction::triggered, this, &TMainForm::FExitItemClick);
+
+    // The View menu is reached through the tool palette; its items live here.
+    ViewItem = named(new QMenu(QStringLiteral("&View"), this), "ViewItem");
+    VStatusBarItem = item(ViewItem, "VStatusBarItem", "Status Bar");
+    VStatusBarItem->setCheckable(true);
+    VStatusBarItem->setChecked(true);
+    connect(VStatusBarItem, &QAction::toggled, this, [this](bool on) { StatusBar->setVisible(on); });
+    VPenandFullviewItem = item(ViewItem, "VPenandFullviewItem", "Pen and Fullview");
+    VPenandFullviewItem->setCheckable(true);
+    VCanvasTabItem = item(ViewItem, "VCanvasTabItem", "Canvas Tab");
+    VCanvasTabItem->setCheckable(true);
+    VCanvasTabItem->setChecked(true);
+    connect(VCanvasTabItem, &QAction::toggled, this, [this](bool on) { rztabctrlCanvas->setVisible(on); });
+
+    WindowItem = named(bar->addMenu(QStringLiteral("&Window")), "WindowItem");
+    connect(WindowItem, &QMenu::aboutToShow, this, &TMainForm::RebuildWindowMenu);
+    RebuildWindowMenu();
+
+    HelpItem = named(bar->addMenu(QStringLiteral("&Help")), "HelpItem");
+    HAboutItem = item(HelpItem, "HAboutItem", "&About");
+    connect(HAboutItem, &QAction::triggered, this, [this] {
+        TAboutBox box(this);
+        AboutBox = &box;
+        ExecModal(box);
+        AboutBox = nullptr;
+    });
+}
+
+void TMainForm::RebuildWindowMenu()
+{
+    WindowItem->clear();
+    WCascadeItem = item(WindowItem, "WCascadeItem", "&Cascade");
+    WTileItem = item(WindowItem, "WTileItem", "&Tile");
+    WArrangeItem = item(WindowItem, "WArrangeItem", "&Arrange Icons");
+    WMinimizeItem = item(WindowItem, "WMinimizeItem", "&Minimize All");
+    auto restoreAll = [this] {
+        for (QMdiSubWindow* window : ClientArea->subWindowList())
+            if (window->isMinimized())
+                window->showNormal();
+    };
+    connect(WCascadeItem, &QAction::triggered, this, [this, restoreAll] {
+        restoreAll();
+        ClientArea->cascadeSubWindows();
+    });
+    connect(WTileItem, &QAction::triggered, this, [this, restoreAll] {
+        restoreAll();
+        ClientArea->tileSubWindows();
+    });
+    connect(WArrangeItem, &QAction::triggered, this, [this] {
+        for (QMdiSubWindow* window : ClientArea->subWindowList())
+            if (window->isMinimized())
+                window->showMinimized();
+    });
+    connect(WMinimizeItem, &QAction::triggered, this, [this] {
+        const QList<QMdiSubWindow*> windows = ClientArea->subWindowList(QMdiArea::CreationOrder);
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+            (*it)->showMinimized();
+    });
+    if (StartupState != 0)
+        SetMenuCaptions();
+    // The open documents follow the commands.
+    const QList<QMdiSubWindow*> windows = ClientArea->subWindowList(QMdiArea::CreationOrder);
+    if (!windows.isEmpty())
+        WindowItem->addSeparator();
+    int number = 0;
+    for (QMdiSubWindow* window : windows) {
+        if (!window->widget())
+            continue;
+        QAction* entry = WindowItem->addAction(QStringLiteral("&%1 %2").arg(++number).arg(window->windowTitle()));
+        entry->setCheckable(true);
+        entry->setChecked(window == ClientArea->activeSubWindow());
+        QPointer<QMdiSubWindow> target(window);
+        connect(entry, &QAction::triggered, this, [this, target] {
+            if (target)
+                ClientArea->setActiveSubWindow(target);
+        });
+    }
+}
+
+void TMainForm::BuildStatusBar()
+{
+    StatusBar = named(new TStatusBar(this), "StatusBar");
+    for (int width : PanelWidths)
+        StatusBar->Panels.push_back(TStatusPanel { width, QString() });
+    StatusBar->setMinimumHeight(21);
+    setStatusBar(StatusBar);
+
+    MemPanel = named(new QFrame(this), "MemPanel");
+    MemPanel->setFrameShape(QFrame::Panel);
+    MemPanel->setAutoFillBackground(true);
+    auto* memLayout = new QVBoxLayout(MemPanel);
+    memLayout->setContentsMargins(2, 2, 2, 2);
+    MemLabel1 = named(new QLabel(MemPanel), "MemLabel1");
+    QPalette warning = MemLabel1->palette();
+    warning.setColor(QPalette::WindowText, Qt::red);
+    MemLabel1->setPalette(warning);
+    MemLabel2 = named(new QLabel(MemPanel), "MemLabel2");
+    MemLabel3 = named(new QLabel(MemPanel), "MemLabel3");
+    for (QLabel* label : { MemLabel1, MemLabel2, MemLabel3 })
+        memLayout->addWidget(label);
+    MemPanel->hide();
+}
+
+void TMainForm::SetMenuCaptions()
+{
+    for (const TCaption& caption : MainCaptions) {
+        const QString text = StringTable.GetString(caption.item);
+        if (text.isEmpty())
+            continue;  // a language without the item keeps the built-in caption
+        for (QObject* object : findChildren<QObject*>(QLatin1String(caption.name))) {
+            if (auto* action = qobject_cast<QAction*>(object))
+                action->setText(text);
+            else if (auto* menu = qobject_cast<QMenu*>(object))
+                menu->setTitle(text);
+        }
+    }
+    for (const TCaption& caption : CommonCaptions) {
+        const QString text = CommonStrings.GetString(caption.item);
+        if (text.isEmpty())
+            continue;
+        for (QAction* action : findChildren<QAction*>(QLatin1String(caption.name)))
+            action->setText(text);
+    }
+}
+
+// ---- resize ------------------------------------------------------------------
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TMainForm::FormResize()
+{
+    if (!StatusBar || StatusBar->Panels.size() <= size_t(4))
+        return;
+    StatusBar->Panels[4].Width = std::max(StatusBar->width() - 640, 100);
+    if (StatusProgress)
+        StatusProgress->UpdatePanel();
+    if (MemPanel && MemPanel->isVisible())
+        StartMemoryMonitor();
+}
+
+// ---- low-memory notice -------------------------------------------------------
+
+void TMainForm::StartMemoryMonitor()
+{
+    for (int i = 0; i < 3; ++i) {
+        QLabel* label = (i == 0 ? MemLabel1 : i == 1 ? MemLabel2 : MemLabel3);
+        const QString text = StringTable.GetString(MemoryLabelItem + i);
+        if (!text.isEmpty())
+            label->setText(text);
+    }
+    MemPanel->adjustSize();
+    const QRect client = rect();
+    const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    MemPanel->move(client.width() - MemPanel->width() - border,
+        client.height() - StatusBar->height() - MemPanel->height() - border);
+    MemPanel->raise();
+    MemoryTimer->start();
+}
+
+void TMainForm::MemoryTimerTimer()
+{
+    struct sysinfo info {};
+    if (sysinfo(&info) != 0 || info.totalram == 0)
+        return;
+    const double total = double(info.totalram) * info.mem_unit;
+    const double available = double(info.freeram + info.bufferram) * info.mem_unit;
+    if (total * 0.1 > available) {
+        MemLabel1->setText(QStringLiteral("%1%").arg(int(available * 100 / total)));
+        MemPanel->show();
+        MemPanel->raise();
+    } else {
+        MemPanel->hide();
+    }
+}

@@ -1,0 +1,146 @@
+// The frame's application-wide events, its timers and the clean-up of files
+// an earlier run left behind.
+#include "viewer/MainForm.h"
+
+#include "foundation/Configuration.h"
+#include "foundation/EditorHelpers.h"
+#include "foundation/StatusBar.h"
+#include "foundation/Tablet.h"
+#include "viewer/FrameTools.h"
+#include "viewer/MainImage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int HintPanel = 4;
+
+// Open for reading and writing with nobody else holding it.
+bool isFree(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+void deleteFiles(const QString& folder, const QString& pattern, const std::function<bool(const QFileInfo&)>& old)
+{
+    if (folder.isEmpty())
+        return;
+    const QDir dir(folder);
+    const QFileInfoList entries = dir.entryInfoList({ pattern }, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries)
+        if (!old || old(entry))
+            QFile::remove(entry.absoluteFilePath());  // one in use stays
+}
+
+} // namespace
+
+// ---- leftover files ----------------------------------------------------------
+
+bool TMainForm::IsOldBackup(const QDate& written, const QDate& today)
+{
+    if (written.month() == today.month())
+        return written.day() + 7 < today.day();
+    return today.day() > 6;
+}
+
+void TMainForm::DeleteTemporaryFiles()
+{
+    // Only ever inside our own private temporary folder.
+    deleteFiles(TempFolder, QStringLiteral("*.tub"), {});
+    deleteFiles(TempFolder, QStringLiteral("*.undo"), {});
+}
+
+void TMainForm::DeleteOldBackups()
+{
+    if (UserFolder.isEmpty())
+        return;
+    const QDate today = QDate::currentDate();
+    deleteFiles(UserFolder + QStringLiteral("/Backup"), QStringLiteral("*.bak"), [today](const QFileInfo& entry) {
+        return isFree(entry.absoluteFilePath()) && IsOldBackup(entry.lastModified().date(), today);
+    });
+}
+
+// ---- application events ------------------------------------------------------
+
+void TMainForm::WireApplicationEvents()
+{
+    stateConnection_ = connect(qApp, &QGuiApplication::applicationStateChanged, this,
+        &TMainForm::ApplicationStateChanged);
+    focusConnection_ = connect(qApp, &QApplication::focusChanged, this, &TMainForm::FocusChanged);
+}
+
+void TMainForm::ApplicationStateChanged(Qt::ApplicationState state)
+{
+    if (state == Qt::ApplicationActive) {
+        if (Tablet)
+            Tablet->Overlap();
+        if (auto* document = qobject_cast<TMainImageForm*>(ActiveMDIChild()))
+            document->FormActivate();
+        if (ActionManager)
+            ActionManager->SetActive(true);
+    } else if (ActionManager) {
+        ActionManager->SetActive(false);
+    }
+}
+
+void TMainForm::FocusChanged(QWidget*, QWidget* now)
+{
+    if (!ActionManager || !now || !now->hasFocus())
+        return;
+    // Typed keys go to an edit field, not to the shortcut set.
+    ActionManager->SetActive(!IsEditorFocused(now));
+}
+
+void TMainForm::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+bool TMainForm::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowBlocked:  // a modal dialog begins: no shortcuts meanwhile
+        if (ActionManager)
+            ActionManager->SetEnabled(false);
+        break;
+    case QEvent::WindowUnblocked:
+        if (ActionManager)
+            ActionManager->SetEnabled(true);
+        break;
+    case QEvent::StatusTip:
+        if (StatusBar && StatusBar->Panels.size() > size_t(HintPanel)) {
+            StatusBar->Panels[HintPanel].Text = static_cast<QStatusTipEvent*>(event)->tip();
+            StatusBar->update();
+        }
+        return true;
+    default:
+        break;
+    }
+    return QMainWindow::event(event);
+}
+
+// ---- timers ------------------------------------------------------------------
+
+void TMainForm::Timer200msTimer()
+{
+    if (FrameTools.TextCursorTimer)
+        FrameTools.TextCursorTimer();
+}
+
+void TMainForm::Timer1000msTimer() {}
+
+void TMainForm::AutosaveTimerTimer() {}

@@ -1,0 +1,162 @@
+// The frame's File commands of the main road: new canvas, open, close and exit,
+// and the frame commands of the shortcut set.
+#include "viewer/MainForm.h"
+
+#include "files/FileType.h"
+#include "foundation/ErrorLog.h"
+#include "viewer/FrameTools.h"
+#include "viewer/MainFormDetail.h"
+#include "viewer/MainImage.h"
+#include "viewer/NewCanvas.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+
+namespace {
+
+const QString SourceText = QStringLiteral("Viewer\\Main");
+
+// The file kinds the open dialog offers, in the file manager's order; the two
+// "-V10.0" entries hand over type codes 25 and 26.
+const char* const OpenFilters[] = {
+    "Lumora Dezudez 256 Colors File (*.vaz)",
+    "Lumora Dezudez Full Colors File (*.tfc)",
+    "Lumora Dezudez 3D File (*.t3d)",
+    "Lumora Weave File (*.wea)",
+    "Lumora Weave File - V7.01 (*.wav)",
+    "Lumora Knit File (*.knt)",
+    "Lumora Vector File (*.vst)",
+    "Microsoft Windows Bitmap (*.bmp)",
+    "JPEG (*.jpg)",
+    "Macintosh PICT (*.pct)",
+    "PC Paintbrush File Format (*.pcx)",
+    "PNG (*.png)",
+    "PSD (*.psd)",
+    "SUN Raster (*.ras)",
+    "Targa Image File (*.tga)",
+    "TIFF uncomp (*.tif)",
+    "Encapsulated PostScript File (*.eps)",
+    "Drawing Interchange File Format (*.dxf)",
+    "Scalable Vector Graphics (*.svg)",
+    "Lumora Pile File (*.pil)",
+    "Lumora Dezudez 256 Color File -V10.0 (*.vaz)",
+    "Lumora Dezudez Full Color File -V10.0 (*.tfc)",
+    "ALL Files (*.*)",
+};
+constexpr int OlderVazFilter = 20;
+constexpr int OlderTfcFilter = 21;
+
+} // namespace
+
+// ---- new canvas --------------------------------------------------------------
+
+void TMainForm::FNewCanvas256ItemClick() { NewCanvas(8); }
+
+void TMainForm::FNewCanvasFullItemClick() { NewCanvas(24); }
+
+void TMainForm::NewCanvas(int bitsPerPixel)
+{
+    if (FrameTools.ClearColourSpread)
+        FrameTools.ClearColourSpread();
+    CloseActiveTool(true);
+    TNewCanvasForm dialog(this);
+    if (ExecModal(dialog) != QDialog::Accepted)
+        return;
+    TWaitCursor wait;
+    if (MainImageForm && MainImageForm->RepeatActive && MainImageForm->CurrentLayer == MainImageForm->RepeatLayer)
+        MainImageForm->CloseAutoRepView();
+    TMainImageForm* window = CreateDocumentWindow();
+    if (!window) {
+        WriteErrorLog(ErrCreateWindow, SourceText, QStringLiteral("TMainForm::NewCanvas"), __LINE__);
+        ShowMessageCode(ErrCreateWindow, mbOK);
+        return;
+    }
+    if (MainImageForm)
+        MainImageForm->EnableTools(true);
+    CanvasSizeInfo size = dialog.CanvasSize;
+    const TMessageCode result = TMessageCode(window->InitForm(size, bitsPerPixel));
+    if (result == NoError) {
+        if (FrameTools.ResetChoiceColor)
+            FrameTools.ResetChoiceColor();
+        return;
+    }
+    ReleaseDocumentWindow(window);
+    ShowMessageCode(result, mbOK);
+}
+
+// ---- open --------------------------------------------------------------------
+
+void TMainForm::FManagerItemClick()
+{
+    CloseActiveTool(true);
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("OpenDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    QStringList filters;
+    for (const char* filter : OpenFilters)
+        filters << QLatin1String(filter);
+    dialog.setNameFilters(filters);
+    if (ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QFileInfo file(dialog.selectedFiles().first());
+    const int filter = int(filters.indexOf(dialog.selectedNameFilter()));
+    TFMReadParameter parameter;
+    parameter.Directory = file.absolutePath();
+    parameter.FileName = file.fileName();
+    parameter.FileType = GetFileTypeFromExt(FileExtension(file.fileName()));
+    if (filter == OlderVazFilter)
+        parameter.FileType = ftVaz240;
+    else if (filter == OlderTfcFilter)
+        parameter.FileType = ftTfc240;
+    parameter.BitsPerPixel = BitsPerPixelOfFile(file.absoluteFilePath(), parameter.FileType);
+    if (parameter.FileType == 0 || parameter.BitsPerPixel == 0) {
+        ShowMessageCode(ErrOpenFile, mbOK);
+        return;
+    }
+    const TMessageCode result = FMOnRead(false, parameter);
+    if (result != NoError)
+        ShowMessageCode(result, mbOK);
+}
+
+// ---- close and exit ----------------------------------------------------------
+
+void TMainForm::FCloseItemClick() { ClientArea->closeActiveSubWindow(); }
+
+void TMainForm::FExitItemClick() { close(); }
+
+// ---- shortcut set ------------------------------------------------------------
+
+bool TMainForm::ExecuteShortcut(const QString& category, const QString& caption)
+{
+    const bool document = MDIChildCount() > 0;
+    if (category == QLatin1String("Main")) {
+        if (caption == QLatin1String("New256")) {
+            FNewCanvas256ItemClick();
+            return true;
+        }
+        if (caption == QLatin1String("NewFull")) {
+            FNewCanvasFullItemClick();
+            return true;
+        }
+        if (caption == QLatin1String("Open") && document) {
+            FManagerItemClick();
+            return true;
+        }
+        return false;
+    }
+    if (category == QLatin1String("System")) {
+        if (caption == QLatin1String("CtrlF4Close") && document) {
+            FCloseItemClick();
+            return true;
+        }
+        if (caption == QLatin1String("AltF4Exit")) {
+            FExitItemClick();
+            return true;
+        }
+    }
+    return false;
+}

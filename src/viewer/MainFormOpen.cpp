@@ -1,0 +1,270 @@
+// Every way a file reaches a new document window: the file history and the
+// command line (OpenFile), the file manager's read callback, dropped files
+// and a second start; and the menu refresh after the set of documents changed.
+#include "viewer/MainForm.h"
+
+#include "files/FileType.h"
+#include "foundation/ErrorLog.h"
+#include "platform/kit/KitFile.h"
+#include "viewer/FrameTools.h"
+#include "viewer/MainFormDetail.h"
+#include "viewer/MainImage.h"
+#include "viewer/NewCanvas.h"
+#include "views/VQLayerImage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+const QString SourceText = QStringLiteral("Viewer\\Main");
+
+} // namespace
+
+// ---- names and depths --------------------------------------------------------
+
+QString TMainForm::TypeToExtension(const QString& name, uint8_t fileType) const
+{
+    return ::TypeToExtension(name, fileType);
+}
+
+uint16_t TMainForm::BitsPerPixelOfFile(const QString& path, uint8_t fileType)
+{
+    switch (fileType) {
+    case 0:
+        return 0;
+    case 1:
+    case 4:
+    case 5:
+    case 6:
+        return 8;
+    case 2:
+    case 3:
+    case 7:
+    case 18:
+        return 24;
+    default: {
+        kit::FileInfo info;
+        if (kit::GetFileInfo(path, info) != kit::Success)
+            return 0;
+        return uint16_t(std::clamp(info.bitsPerPixel, 0, 64));
+    }
+    }
+}
+
+// ---- the shared steps --------------------------------------------------------
+
+void TMainForm::CloseActiveTool(bool flag)
+{
+    if (FrameTools.CloseActiveTool)
+        FrameTools.CloseActiveTool(flag);
+}
+
+void TMainForm::DeactivateActiveDocument()
+{
+    if (MainImageForm && MainImageForm->iMainImage)
+        MainImageForm->iMainImage->Deactivate();
+}
+
+TMainImageForm* TMainForm::CreateDocumentWindow()
+{
+    TMainImageForm* window = nullptr;
+    try {
+        window = new TMainImageForm(nullptr);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    if (!window->FormCreate()) {
+        delete window;
+        return nullptr;
+    }
+    AddDocumentWindow(window);
+    return window;
+}
+
+void TMainForm::ReleaseDocumentWindow(TMainImageForm* window)
+{
+    if (!window)
+        return;
+    QWidget* frameOfWindow = window->parentWidget();
+    delete window;
+    if (qobject_cast<QMdiSubWindow*>(frameOfWindow))
+        delete frameOfWindow;
+}
+
+// ---- OpenFile ----------------------------------------------------------------
+
+void TMainForm::OpenFile(const QString& dir, const QString& name, uint8_t fileType, uint16_t bitsPerPixel)
+{
+    CloseActiveTool(true);
+    TWaitCursor wait;
+    TMainImageForm* window = CreateDocumentWindow();
+    if (!window) {
+        WriteErrorLog(ErrCreateWindow, SourceText, QStringLiteral("TMainForm::OpenFile"), __LINE__);
+        ShowMessageCode(ErrCreateWindow, mbOK);
+        return;
+    }
+    const TMessageCode result = TMessageCode(window->OpenFile(dir, name, fileType, bitsPerPixel));
+    if (result == NoError)
+        return;
+    ReleaseDocumentWindow(window);
+    ShowMessageCode(result, mbOK);
+}
+
+// ---- file manager's read callback --------------------------------------------
+
+TMessageCode TMainForm::FMOnRead(bool convert, const TFMReadParameter& parameter)
+{
+    TWaitCursor wait;
+    CloseActiveTool(true);
+    DeactivateActiveDocument();
+    uint8_t type = parameter.FileType;
+    if (type == ftVaz240)
+        type = ftVaz;
+    else if (type == ftTfc240)
+        type = ftTfc;
+
+    CanvasSizeInfo size;
+    if (type == ftDxf) {
+        TNewCanvasForm dialog;
+        if (ExecModal(dialog) != QDialog::Accepted)
+            return NoError;
+        size = dialog.CanvasSize;
+    }
+    TMainImageForm* window = CreateDocumentWindow();
+    if (!window) {
+        WriteErrorLog(ErrCreateWindow, SourceText, QStringLiteral("TMainForm::FMOnRead"), __LINE__);
+        return ErrCreateWindow;
+    }
+    if (type == ftDxf)
+        window->CanvasSize = size;
+    const TMessageCode result = TMessageCode(
+        window->LoadByType(parameter.Directory, parameter.FileName, type, parameter.BitsPerPixel, convert));
+    if (result != NoError) {
+        ReleaseDocumentWindow(window);
+        return result;
+    }
+    if (FrameTools.ShowPalette)
+        FrameTools.ShowPalette(window->Palette.get());
+    return NoError;
+}
+
+// ---- dropped files -----------------------------------------------------------
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event)
+{
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    event->acceptProposedAction();
+    WMDropFiles(paths);
+}
+
+void TMainForm::WMDropFiles(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        const QFileInfo file(path);
+        if (!file.isFile())
+            continue;  // only files, and only ones that are there
+        const QString dir = file.absolutePath();
+        const QString name = file.fileName();
+        const uint8_t type = GetFileTypeFromExt(FileExtension(name));
+        if (type == 0)
+            continue;
+        const uint16_t bitsPerPixel = BitsPerPixelOfFile(file.absoluteFilePath(), type);
+        if (bitsPerPixel == 0)
+            continue;  // nothing the loaders or the imaging kit can read
+        TWaitCursor wait;
+        CloseActiveTool(true);
+        DeactivateActiveDocument();
+        CanvasSizeInfo size;
+        if (type == ftDxf) {
+            TNewCanvasForm dialog;
+            if (ExecModal(dialog) != QDialog::Accepted)
+                continue;
+            size = dialog.CanvasSize;
+        }
+        TMainImageForm* window = CreateDocumentWindow();
+        if (!window)
+            continue;
+        if (type == ftDxf)
+            window->CanvasSize = size;
+        const TMessageCode result = TMessageCode(window->LoadByType(dir, name, type, bitsPerPixel, true));
+        if (result != NoError)
+            ReleaseDocumentWindow(window);
+    }
+}
+
+// ---- second start ------------------------------------------------------------
+
+void TMainForm::WMCopyData(uint32_t, const QString& path)
+{
+    const QFileInfo file(path);
+    const QString extension = FileExtension(file.fileName()).toLower();
+    if (extension == QLatin1String(".vaz"))
+        OpenFile(file.absolutePath(), file.fileName(), ftVaz, 8);
+    else if (extension == QLatin1String(".tfc"))
+        OpenFile(file.absolutePath(), file.fileName(), ftTfc, 24);
+}
+
+// ---- first activation --------------------------------------------------------
+
+void TMainForm::FormActivate()
+{
+    if (StartupState != 1)
+        return;
+    StartupState = 2;  // before opening: a dialog of the open activates the frame again
+    if (CommandLineFile.isEmpty())
+        return;
+    const QFileInfo file(CommandLineFile);
+    const uint8_t type = GetFileTypeFromExt(FileExtension(file.fileName()));
+    const uint16_t bitsPerPixel = BitsPerPixelOfFile(file.absoluteFilePath(), type);
+    if (bitsPerPixel > 0)
+        OpenFile(file.absolutePath(), file.fileName(), type, bitsPerPixel);
+}
+
+// ---- menu state --------------------------------------------------------------
+
+void TMainForm::UpdateMenuItems(QObject*)
+{
+    if (StartupState == 0)
+        return;
+    const int count = MDIChildCount();
+    if (MainImageForm)
+        RefreshImageAndPalette();
+    else if (FrameTools.ShowPalette)
+        FrameTools.ShowPalette(nullptr);
+    const bool any = count > 0;
+    FCloseItem->setEnabled(any);
+    for (QTimer* timer : { Timer50ms, Timer200ms, Timer1000ms }) {
+        if (any && !timer->isActive())
+            timer->start();
+        else if (!any)
+            timer->stop();
+    }
+    for (QWidget* window : { PenManagerWindow.data(), FullViewWindow.data(), PaletteWindow.data() })
+        if (window)
+            window->setEnabled(any);
+    if (!any && FrameTools.ClosePalettePanels)
+        FrameTools.ClosePalettePanels();
+}
+
+void TMainForm::DocumentWindowDestroyed()
+{
+    UpdateMenuItems();
+    MainImageForm = qobject_cast<TMainImageForm*>(ActiveMDIChild());
+}
