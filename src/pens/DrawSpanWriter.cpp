@@ -47,6 +47,31 @@ bool fits(const TUnionBitmap* mask, const TUnionBitmap& image, uint16_t bpp)
     return mask->Width == image.Width && mask->Height == image.Height && mask->BitsPerPixel == bpp;
 }
 
+// Calls fill(row, from, to) with tile-relative columns for every part of the
+// spans inside each tile of row y that the spans reach, left to right. The
+// tile is taken through WriteTile, as a line write takes it: brought in,
+// captured into the open undo step before its first change, marked changed.
+template <typename Fill> void fillInTiles(TUnionBitmap& bitmap, int32_t y, const DrawSpan* spans, size_t count,
+    Fill fill)
+{
+    const int32_t rowStart = bitmap.TileRowOf(y) * bitmap.TileColumns;
+    const int32_t firstColumn = bitmap.TileColumnOf(spans[0].Left);
+    const int32_t lastColumn = bitmap.TileColumnOf(spans[count - 1].Right);
+    size_t i = 0;
+    for (int32_t column = firstColumn; column <= lastColumn; ++column) {
+        const int32_t tile = rowStart + column;
+        const TileRect& rect = bitmap.TileRects[0][size_t(tile)];
+        kit::KitBitmap* pixels = bitmap.WriteTile(tile);
+        uint8_t* row = pixels && y - rect.top < pixels->height ? pixels->row(y - rect.top) : nullptr;
+        for (; i < count && spans[i].Left < rect.right; ++i) {
+            if (row)
+                fill(row, std::max(spans[i].Left, rect.left) - rect.left, std::min(spans[i].Right, rect.right - 1) - rect.left);
+            if (spans[i].Right >= rect.right)
+                break;  // it goes on into the next tile
+        }
+    }
+}
+
 } // namespace
 
 DrawSpanWriter::DrawSpanWriter(const DrawCanvas& canvas, const DrawPen& pen) : canvas_(canvas), pen_(pen)
@@ -132,42 +157,71 @@ void DrawSpanWriter::writeGroup(int32_t y, const DrawSpan* spans, size_t count)
 {
     const int32_t from = spans[0].Left;
     const int32_t length = spans[count - 1].Right - from + 1;
+    // Where every covered pixel is written, the tiles are written in place;
+    // where the mask area or protection leaves some out, through the line.
+    const bool everyPixel = !(canvas_.MaskArea && canvas_.ViewMask);
     switch (rule_) {
     case Rule::MaskPen8:
-        writeMaskPen8(y, spans, count, from, length);
+        writeMaskPen8(y, spans, count);
         break;
     case Rule::MaskPenClear1:
     case Rule::MaskPenSet1:
-        writeMaskPen1(y, spans, count, from, length);
+        writeMaskPen1(y, spans, count);
         break;
     case Rule::Color8:
-        writeColor8(y, spans, count, from, length);
+        if (everyPixel && !(canvas_.Protect && canvas_.Palette))
+            writeColor8Plain(y, spans, count);
+        else
+            writeColor8(y, spans, count, from, length);
         break;
     case Rule::Color24:
-        writeColor24(y, spans, count, from, length);
+        if (everyPixel)
+            writeColor24Plain(y, spans, count);
+        else
+            writeColor24(y, spans, count, from, length);
         break;
     }
 }
 
-void DrawSpanWriter::writeMaskPen8(int32_t y, const DrawSpan* spans, size_t count, int32_t from, int32_t length)
+void DrawSpanWriter::writeMaskPen8(int32_t y, const DrawSpan* spans, size_t count)
 {
-    uint8_t* mask = canvas_.ViewMask->ReadLineSpan(y, from, length);
-    if (!mask)
-        return;
-    for (size_t i = 0; i < count; ++i)
-        std::memset(mask + spans[i].Left, canvas_.MaskValue, size_t(spans[i].Right - spans[i].Left + 1));
-    canvas_.ViewMask->WriteLineSpan(y, from, length);
+    const uint8_t value = canvas_.MaskValue;
+    fillInTiles(*canvas_.ViewMask, y, spans, count,
+        [value](uint8_t* row, int32_t from, int32_t to) { std::memset(row + from, value, size_t(to - from + 1)); });
 }
 
-void DrawSpanWriter::writeMaskPen1(int32_t y, const DrawSpan* spans, size_t count, int32_t from, int32_t length)
+void DrawSpanWriter::writeMaskPen1(int32_t y, const DrawSpan* spans, size_t count)
 {
-    uint8_t* mask = canvas_.ViewMask->ReadLineSpan(y, from, length);
-    if (!mask)
-        return;
     const bool set = rule_ == Rule::MaskPenSet1;
-    for (size_t i = 0; i < count; ++i)
-        SetBitRun(mask, spans[i].Left, spans[i].Right, set);
-    canvas_.ViewMask->WriteLineSpan(y, from, length);
+    fillInTiles(*canvas_.ViewMask, y, spans, count,
+        [set](uint8_t* row, int32_t from, int32_t to) { SetBitRun(row, from, to, set); });
+}
+
+// Every covered pixel is written: the layer's mask first, then the image, in
+// place.
+void DrawSpanWriter::writeColor8Plain(int32_t y, const DrawSpan* spans, size_t count)
+{
+    if (canvas_.LayerMask)
+        fillInTiles(*canvas_.LayerMask, y, spans, count,
+            [](uint8_t* row, int32_t from, int32_t to) { std::memset(row + from, 0, size_t(to - from + 1)); });
+    const uint8_t index = index_;
+    fillInTiles(*canvas_.Image, y, spans, count,
+        [index](uint8_t* row, int32_t from, int32_t to) { std::memset(row + from, index, size_t(to - from + 1)); });
+}
+
+void DrawSpanWriter::writeColor24Plain(int32_t y, const DrawSpan* spans, size_t count)
+{
+    if (canvas_.LayerMask)
+        fillInTiles(*canvas_.LayerMask, y, spans, count,
+            [](uint8_t* row, int32_t from, int32_t to) { SetBitRun(row, from, to, false); });
+    const uint8_t b = bgr_[0], g = bgr_[1], r = bgr_[2];
+    fillInTiles(*canvas_.Image, y, spans, count, [b, g, r](uint8_t* row, int32_t from, int32_t to) {
+        for (uint8_t* p = row + size_t(from) * 3; p <= row + size_t(to) * 3; p += 3) {
+            p[0] = b;
+            p[1] = g;
+            p[2] = r;
+        }
+    });
 }
 
 void DrawSpanWriter::writeColor8(int32_t y, const DrawSpan* spans, size_t count, int32_t from, int32_t length)
@@ -179,16 +233,6 @@ void DrawSpanWriter::writeColor8(int32_t y, const DrawSpan* spans, size_t count,
     if (!image || (canvas_.LayerMask && !layerMask) || (canvas_.MaskArea && canvas_.ViewMask && !viewMask))
         return;
     const bool protect = canvas_.Protect && canvas_.Palette;
-    if (!viewMask && !protect) {
-        for (size_t i = 0; i < count; ++i) {
-            const size_t n = size_t(spans[i].Right - spans[i].Left + 1);
-            std::memset(image + spans[i].Left, index_, n);
-            if (layerMask)
-                std::memset(layerMask + spans[i].Left, 0, n);
-        }
-        writeBack(y, spans[0].Left, spans[count - 1].Right);
-        return;
-    }
     int32_t first = -1;
     int32_t last = -1;
     for (size_t i = 0; i < count; ++i) {
@@ -215,20 +259,6 @@ void DrawSpanWriter::writeColor24(int32_t y, const DrawSpan* spans, size_t count
         = canvas_.MaskArea && canvas_.ViewMask ? canvas_.ViewMask->ReadLineSpan(y, from, length) : nullptr;
     if (!image || (canvas_.LayerMask && !layerMask) || (canvas_.MaskArea && canvas_.ViewMask && !viewMask))
         return;
-    if (!viewMask) {
-        for (size_t i = 0; i < count; ++i) {
-            uint8_t* p = image + size_t(spans[i].Left) * 3;
-            for (int32_t x = spans[i].Left; x <= spans[i].Right; ++x, p += 3) {
-                p[0] = bgr_[0];
-                p[1] = bgr_[1];
-                p[2] = bgr_[2];
-            }
-            if (layerMask)
-                SetBitRun(layerMask, spans[i].Left, spans[i].Right, false);
-        }
-        writeBack(y, spans[0].Left, spans[count - 1].Right);
-        return;
-    }
     int32_t first = -1;
     int32_t last = -1;
     for (size_t i = 0; i < count; ++i) {

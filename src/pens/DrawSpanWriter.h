@@ -46,8 +46,10 @@ public:
 
 private:
     void writeGroup(int32_t y, const DrawSpan* spans, size_t count);
-    void writeMaskPen8(int32_t y, const DrawSpan* spans, size_t count, int32_t from, int32_t length);
-    void writeMaskPen1(int32_t y, const DrawSpan* spans, size_t count, int32_t from, int32_t length);
+    void writeMaskPen8(int32_t y, const DrawSpan* spans, size_t count);
+    void writeMaskPen1(int32_t y, const DrawSpan* spans, size_t count);
+    void writeColor8Plain(int32_t y, const DrawSpan* spans, size_t count);
+    void writeColor24Plain(int32_t y, const DrawSpan* spans, size_t count);
     void writeColor8(int32_t y, const DrawSpan* spans, size_t count, int32_t from, int32_t length);
     void writeColor24(int32_t y, const DrawSpan* spans, size_t count, int32_t from, int32_t length);
     // Writes back [first, last] of the layer's mask (when written) and of the
