@@ -45,19 +45,34 @@ enum Field {
     MaxX,
     Last,  // the last row: the edge crosses at its bottom point and retires
     Dir,  // +1 when the polygon runs down along the edge, -1 up
-    // What the row gives, written by the step.
+    FieldCount
+};
+
+// What a slot gives in the row. The values of a vector of slots lie
+// together, one vector per kind, so the step stores whole vectors and the
+// join finds a slot's four values at fixed distances from one another.
+enum Given {
     Cross,
     Left,
     Right,
     Winding,  // Dir, or 0 in the last row
-    FieldCount
+    GivenCount
 };
+
+// Where slot s's crossing lies among the given values; its left end, right
+// end and winding follow a vector's length apart.
+template <typename Int> constexpr size_t givenAt(size_t slot)
+{
+    constexpr size_t lanes = 32 / sizeof(Int);
+    return slot + (GivenCount - 1) * (slot & ~(lanes - 1));
+}
 
 constexpr size_t VectorBytes = 32;
 
 // One row for slots 0 .. count - 1 (a whole number of vectors): each slot's
 // crossing, run and winding, then the step to the next row.
-template <typename Int> __attribute__((always_inline)) inline void stepFields(Int* const* f, size_t count, Int row)
+template <typename Int>
+__attribute__((always_inline)) inline void stepFields(Int* const* f, Int* given, size_t count, Int row)
 {
     typedef Int Lanes __attribute__((vector_size(VectorBytes), aligned(sizeof(Int))));
     constexpr size_t lanes = VectorBytes / sizeof(Int);
@@ -88,35 +103,36 @@ template <typename Int> __attribute__((always_inline)) inline void stepFields(In
         a = a < lo ? lo : a;
         b = b > hi ? hi : b;
         w &= ~(end == row);
-        std::memcpy(f[Cross] + i, &t, VectorBytes);
-        std::memcpy(f[Left] + i, &a, VectorBytes);
-        std::memcpy(f[Right] + i, &b, VectorBytes);
-        std::memcpy(f[Winding] + i, &w, VectorBytes);
+        Int* out = given + i * GivenCount;
+        std::memcpy(out + Cross * lanes, &t, VectorBytes);
+        std::memcpy(out + Left * lanes, &a, VectorBytes);
+        std::memcpy(out + Right * lanes, &b, VectorBytes);
+        std::memcpy(out + Winding * lanes, &w, VectorBytes);
         std::memcpy(f[Q] + i, &v1, VectorBytes);
         std::memcpy(f[Rem] + i, &r, VectorBytes);
     }
 }
 
 __attribute__((target_clones("avx2", "default"))) void stepFields32(
-    int32_t* const* f, size_t count, int32_t row)
+    int32_t* const* f, int32_t* given, size_t count, int32_t row)
 {
-    stepFields(f, count, row);
+    stepFields(f, given, count, row);
 }
 
 __attribute__((target_clones("avx2", "default"))) void stepFields64(
-    int64_t* const* f, size_t count, int64_t row)
+    int64_t* const* f, int64_t* given, size_t count, int64_t row)
 {
-    stepFields(f, count, row);
+    stepFields(f, given, count, row);
 }
 
-void stepAll(int32_t* const* f, size_t count, int32_t row)
+void stepAll(int32_t* const* f, int32_t* given, size_t count, int32_t row)
 {
-    stepFields32(f, count, row);
+    stepFields32(f, given, count, row);
 }
 
-void stepAll(int64_t* const* f, size_t count, int32_t row)
+void stepAll(int64_t* const* f, int64_t* given, size_t count, int32_t row)
 {
-    stepFields64(f, count, row);
+    stepFields64(f, given, count, row);
 }
 
 struct Span64 {
@@ -175,7 +191,7 @@ public:
             for (; nextEdge < starts_.size() && starts_[nextEdge].Row == y; ++nextEdge)
                 fresh_.push_back(activate(starts_[nextEdge]));
             const size_t lanes = VectorBytes / sizeof(Int);
-            stepAll(fields_, (used_ + lanes - 1) / lanes * lanes, y);
+            stepAll(fields_, given_.data(), (used_ + lanes - 1) / lanes * lanes, y);
             for (const uint32_t slot : fresh_)
                 insert(slot);
             const size_t levelRuns = extras_.size();
@@ -220,6 +236,7 @@ private:
         capacity_ = (slotCount + lanes - 1) / lanes * lanes + lanes;
         values_.assign(size_t(FieldCount) * capacity_, 0);
         spare_.assign(values_.size(), 0);
+        given_.assign(size_t(GivenCount) * capacity_, 0);
         pointFields();
         // Slots without an edge stand still: no step, a denominator of 1.
         std::fill(fields_[Den], fields_[Den] + capacity_, Int(1));
@@ -294,13 +311,27 @@ private:
 
     // A new edge into the crossing order, which is sorted by the row's
     // crossings but for the few edges that passed each other.
-    Int value(uint32_t slot, Field f) const { return fields_[f][slot]; }
+    Int given(uint32_t slot, Given g) const { return given_[givenAt<Int>(slot) + g * (VectorBytes / sizeof(Int))]; }
+
+    // The crossing order in the row; between equal crossings the edge that
+    // runs further left first, the order the two keep in the next rows.
+    bool before(uint32_t a, uint32_t b) const
+    {
+        const Int ta = given(a, Cross);
+        const Int tb = given(b, Cross);
+        if (ta != tb)
+            return ta < tb;
+        // Slopes 2dx / 2dy = StepQ + StepR / Den, 0 <= StepR < Den.
+        const Int* const* f = fields_;
+        if (f[StepQ][a] != f[StepQ][b])
+            return f[StepQ][a] < f[StepQ][b];
+        return Wide(f[StepR][a]) * f[Den][b] < Wide(f[StepR][b]) * f[Den][a];
+    }
 
     void insert(uint32_t slot)
     {
-        const Int key = value(slot, Cross);
         const auto at = std::upper_bound(
-            order_.begin(), order_.end(), key, [this](Int k, uint32_t s) { return k < value(s, Cross); });
+            order_.begin(), order_.end(), slot, [this](uint32_t x, uint32_t y) { return before(x, y); });
         order_.insert(at, slot);
     }
 
@@ -309,16 +340,15 @@ private:
         uint32_t* order = order_.data();
         for (size_t i = 1; i < order_.size(); ++i) {
             const uint32_t item = order[i];
-            const Int key = value(item, Cross);
             size_t j = i;
-            for (; j > 0 && key < value(order[j - 1], Cross); --j)
+            for (; j > 0 && before(item, order[j - 1]); --j)
                 order[j] = order[j - 1];
             order[j] = item;
         }
     }
 
-    // The row's spans from the crossings in order; false, having built
-    // nothing of use, when the order is not the crossings' order.
+    // The row's spans from the crossings in order, clipped; false, having
+    // built nothing of use, when the order is not the crossings' order.
     //
     // An edge's run holds the column of its crossing t or the next one, so
     // in crossing order each piece - the run, joined to the interior from
@@ -327,55 +357,65 @@ private:
     // built so far at their end, and the span being built stays in
     // registers. An edge in its last row crosses one column left of its
     // bottom point and does not count for the winding.
+    //
+    // Clipping keeps the union: a span kept whole joins as it would have,
+    // and where one was cut or dropped, whatever it would have joined lies
+    // outside the clip as well.
     bool joinRow()
     {
         const size_t active = order_.size();
-        if (spans_.size() < active + 1)
-            spans_.resize(active + 1);
-        const Int* cross = fields_[Cross];
-        const Int* lefts = fields_[Left];
-        const Int* rights = fields_[Right];
-        const Int* windings = fields_[Winding];
+        if (out_.size() < active + 1)
+            out_.resize(active + 1);
+        const Int* given = given_.data();
+        constexpr size_t lanes = VectorBytes / sizeof(Int);
         const uint32_t* order = order_.data();
-        Span64* spans = spans_.data();
+        DrawSpan* spans = out_.data();
+        const int64_t firstColumn = left_;
+        const int64_t lastColumn = int64_t(right_) - 1;
         constexpr int64_t Far = std::numeric_limits<int64_t>::min() / 4;
-        // spans[0] takes the empty span before the first piece.
+        // The span before the first piece is empty and clipped away.
         int64_t spanLeft = Far;
         int64_t spanRight = Far;
         size_t count = 0;
         int64_t winding = 0;
         int64_t previous = std::numeric_limits<int64_t>::min();
-        bool sorted = true;
+        size_t inversions = 0;
         for (size_t i = 0; i < active; ++i) {
-            const uint32_t slot = order[i];
-            const int64_t t = cross[slot];
-            const int64_t left = lefts[slot];
-            const int64_t right = rights[slot];
-            const int64_t w = windings[slot];
-            sorted &= t >= previous;
+            const Int* values = given + givenAt<Int>(order[i]);
+            const int64_t t = values[Cross * lanes];
+            const int64_t left = values[Left * lanes];
+            const int64_t right = values[Right * lanes];
+            const int64_t w = values[Winding * lanes];
+            inversions += t < previous ? 1 : 0;
             // Outside, the run starts a span where it does not reach the
             // last one. Inside, the interior from the previous crossing joins
             // it to the span being built: previous + 1 is in that span.
             if (winding == 0 && left > spanRight + 1) {
-                spans[count++] = Span64 { spanLeft, spanRight };
+                const int64_t from = std::max(spanLeft, firstColumn);
+                const int64_t to = std::min(spanRight, lastColumn);
+                spans[count] = DrawSpan { int32_t(from), int32_t(to) };
+                count += from <= to ? 1 : 0;
                 spanLeft = left;
                 spanRight = right;
             } else if (left >= spanLeft) {
                 spanRight = std::max(spanRight, right);
             } else {
-                joinLeft(spans, count, spanLeft, spanRight, winding != 0 ? std::min(left, previous + 1) : left, right);
+                joinLeft(count, spanLeft, spanRight, winding != 0 ? std::min(left, previous + 1) : left, right);
             }
             winding += w;
             previous = t;
         }
-        spans[count++] = Span64 { spanLeft, spanRight };
+        const int64_t from = std::max(spanLeft, firstColumn);
+        const int64_t to = std::min(spanRight, lastColumn);
+        spans[count] = DrawSpan { int32_t(from), int32_t(to) };
+        count += from <= to ? 1 : 0;
         spanCount_ = count;
-        return sorted;
+        return inversions == 0;
     }
 
     // A piece [left, right] reaching left of the span being built: the
     // spans it reaches join that span (they all end left of it).
-    void joinLeft(Span64* spans, size_t& count, int64_t& spanLeft, int64_t& spanRight, int64_t left, int64_t right)
+    void joinLeft(size_t& count, int64_t& spanLeft, int64_t& spanRight, int64_t left, int64_t right)
     {
         if (right + 1 < spanLeft) {
             // Never for a piece that reaches its crossing; exact anyway.
@@ -384,9 +424,10 @@ private:
         }
         spanRight = std::max(spanRight, right);
         spanLeft = left;
-        while (count > 1 && spans[count - 1].Right + 1 >= spanLeft) {
+        const DrawSpan* spans = out_.data();
+        while (count > 0 && int64_t(spans[count - 1].Right) + 1 >= spanLeft) {
             --count;
-            spanLeft = std::min(spanLeft, spans[count].Left);
+            spanLeft = std::min(spanLeft, int64_t(spans[count].Left));
         }
     }
 
@@ -402,7 +443,7 @@ private:
             Int* const* f = fields_;
             size_t kept = 0;
             for (const uint32_t slot : order_) {
-                if (value(slot, Winding) != 0) {
+                if (given(slot, Winding) != 0) {
                     order_[kept++] = slot;
                     continue;
                 }
@@ -440,43 +481,39 @@ private:
         free_.clear();
     }
 
-    // The row's spans united with the extra runs, clipped, to the sink.
+    // The row's spans, united with the extra runs, to the sink.
     void deliver(int32_t y, const DrawRowSink& sink)
     {
-        const Span64* spans = spans_.data() + 1;  // spans_[0] is the empty start
-        size_t count = spanCount_ - 1;
+        const DrawSpan* spans = out_.data();
+        size_t count = spanCount_;
         if (!extras_.empty()) {
             std::sort(extras_.begin(), extras_.end(),
                 [](const Span64& a, const Span64& b) { return a.Left < b.Left; });
             united_.clear();
-            size_t i = 0;
             size_t j = 0;
-            while (i < count || j < extras_.size()) {
-                const Span64& s = j == extras_.size() || (i < count && spans[i].Left <= extras_[j].Left)
-                    ? spans[i++]
-                    : extras_[j++];
-                if (!united_.empty() && s.Left <= united_.back().Right + 1)
-                    united_.back().Right = std::max(united_.back().Right, s.Right);
+            const int64_t firstColumn = left_;
+            const int64_t lastColumn = int64_t(right_) - 1;
+            for (size_t i = 0; i < count || j < extras_.size();) {
+                Span64 s;
+                if (j == extras_.size() || (i < count && spans[i].Left <= extras_[j].Left)) {
+                    s = Span64 { spans[i].Left, spans[i].Right };
+                    ++i;
+                } else {
+                    s = Span64 { std::max(extras_[j].Left, firstColumn), std::min(extras_[j].Right, lastColumn) };
+                    ++j;
+                    if (s.Left > s.Right)
+                        continue;
+                }
+                if (!united_.empty() && s.Left <= int64_t(united_.back().Right) + 1)
+                    united_.back().Right = int32_t(std::max(int64_t(united_.back().Right), s.Right));
                 else
-                    united_.push_back(s);
+                    united_.push_back(DrawSpan { int32_t(s.Left), int32_t(s.Right) });
             }
             spans = united_.data();
             count = united_.size();
         }
-        if (out_.size() < count)
-            out_.resize(count);
-        DrawSpan* out = out_.data();
-        size_t written = 0;
-        const int64_t firstColumn = left_;
-        const int64_t lastColumn = int64_t(right_) - 1;
-        for (size_t i = 0; i < count; ++i) {
-            const int64_t from = std::max(spans[i].Left, firstColumn);
-            const int64_t to = std::min(spans[i].Right, lastColumn);
-            out[written] = DrawSpan { int32_t(from), int32_t(to) };
-            written += from <= to ? 1 : 0;
-        }
-        if (written > 0)
-            sink(y, out, written);
+        if (count > 0)
+            sink(y, spans, count);
     }
 
     int32_t left_, top_, right_, bottom_;
@@ -484,6 +521,7 @@ private:
     std::vector<LevelRun> levels_;  // by row
     std::vector<Int> values_;  // FieldCount arrays of capacity_ slots
     std::vector<Int> spare_;  // the same, for compacting
+    std::vector<Int> given_;  // GivenCount values per slot, by vectors of slots
     Int* fields_[FieldCount] {};
     size_t capacity_ = 0;
     size_t used_ = 0;  // slots 0 .. used_ - 1 hold edges or are free
@@ -492,11 +530,10 @@ private:
     std::vector<uint32_t> order_;  // the active slots by crossing
     std::vector<int32_t> ends_;  // the edges' last rows, ascending
     size_t nextEnd_ = 0;
-    std::vector<Span64> spans_;  // the empty start, then the row's spans
+    std::vector<DrawSpan> out_;  // the row's spans
     size_t spanCount_ = 0;
     std::vector<Span64> extras_;  // level runs, and pieces out of place
-    std::vector<Span64> united_;
-    std::vector<DrawSpan> out_;
+    std::vector<DrawSpan> united_;
 };
 
 } // namespace

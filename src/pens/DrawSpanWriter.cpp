@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 bool DrawCanvas::EightBit() const
 {
@@ -47,28 +48,68 @@ bool fits(const TUnionBitmap* mask, const TUnionBitmap& image, uint16_t bpp)
     return mask->Width == image.Width && mask->Height == image.Height && mask->BitsPerPixel == bpp;
 }
 
-// Calls fill(row, from, to) with tile-relative columns for every part of the
-// spans inside each tile of row y that the spans reach, left to right. The
-// tile is taken through WriteTile, as a line write takes it: brought in,
-// captured into the open undo step before its first change, marked changed.
-template <typename Fill> void fillInTiles(TUnionBitmap& bitmap, int32_t y, const DrawSpan* spans, size_t count,
-    Fill fill)
+// Sets n bytes to value. Spans are mostly a few dozen pixels, where a call
+// to memset costs more than the stores: up to 32 bytes are written with a
+// few overlapping word stores.
+inline void fillBytes(uint8_t* p, uint8_t value, size_t n)
 {
+    const uint64_t word = value * 0x0101010101010101ull;
+    if (n >= 8 && n <= 32) {
+        // Four word stores cover [0, 16) and [n - 16, n), or [0, 8) and
+        // [n - 8, n) for up to 16 bytes.
+        const bool longer = n > 16;
+        std::memcpy(p, &word, 8);
+        std::memcpy(p + n - 8, &word, 8);
+        std::memcpy(p + (longer ? 8 : 0), &word, 8);
+        std::memcpy(p + (longer ? n - 16 : 0), &word, 8);
+    } else if (n > 32) {
+        std::memset(p, value, n);
+    } else if (n >= 4) {
+        std::memcpy(p, &word, 4);
+        std::memcpy(p + n - 4, &word, 4);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            p[i] = value;
+    }
+}
+
+// Calls fill(row, from, to) with tile-relative columns for every part of the
+// spans in row y, tile by tile, left to right. Each tile a span reaches is
+// taken as a line write takes it: brought in, captured into the open undo
+// step before its first change, marked changed. Spans less than a tile apart
+// leave no tile between them untouched, so these are the tiles a line write
+// of the row would write back.
+template <typename Fill>
+void fillInTiles(DrawSpanWriter::TakenTiles& tiles, int32_t y, const DrawSpan* spans, size_t count, Fill fill)
+{
+    TUnionBitmap& bitmap = tiles.Bitmap();
     const int32_t rowStart = bitmap.TileRowOf(y) * bitmap.TileColumns;
-    const int32_t firstColumn = bitmap.TileColumnOf(spans[0].Left);
-    const int32_t lastColumn = bitmap.TileColumnOf(spans[count - 1].Right);
-    size_t i = 0;
-    for (int32_t column = firstColumn; column <= lastColumn; ++column) {
-        const int32_t tile = rowStart + column;
-        const TileRect& rect = bitmap.TileRects[0][size_t(tile)];
-        kit::KitBitmap* pixels = bitmap.WriteTile(tile);
-        uint8_t* row = pixels && y - rect.top < pixels->height ? pixels->row(y - rect.top) : nullptr;
-        for (; i < count && spans[i].Left < rect.right; ++i) {
+    const TileRect* rects = bitmap.TileRects[0].data() + rowStart;
+    int32_t column = 0;
+    int32_t tileLeft = 0;
+    int32_t tileRight = std::numeric_limits<int32_t>::min();
+    uint8_t* row = nullptr;
+    const auto enter = [&](int32_t c) {
+        column = c;
+        const TileRect& rect = rects[c];
+        tileLeft = rect.left;
+        tileRight = rect.right;
+        kit::KitBitmap* pixels = tiles.Take(rowStart + c);
+        row = pixels && y - rect.top < pixels->height ? pixels->row(y - rect.top) : nullptr;
+    };
+    for (size_t i = 0; i < count; ++i) {
+        int32_t left = spans[i].Left;
+        const int32_t right = spans[i].Right;
+        if (left >= tileRight)
+            enter(bitmap.TileColumnOf(left));
+        while (right >= tileRight) {
             if (row)
-                fill(row, std::max(spans[i].Left, rect.left) - rect.left, std::min(spans[i].Right, rect.right - 1) - rect.left);
-            if (spans[i].Right >= rect.right)
-                break;  // it goes on into the next tile
+                fill(row, left - tileLeft, tileRight - 1 - tileLeft);
+            left = tileRight;
+            enter(column + 1);
         }
+        if (row)
+            fill(row, left - tileLeft, right - tileLeft);
     }
 }
 
@@ -88,6 +129,12 @@ DrawSpanWriter::DrawSpanWriter(const DrawCanvas& canvas, const DrawPen& pen) : c
     if (eight && canvas_.Protect && canvas_.Palette)
         for (int i = 0; i < 256; ++i)
             protected_[size_t(i)] = canvas_.Palette->GetColorData(i).GetProtect() ? 1 : 0;
+    // The mask pen and a colour the mask area and protection leave
+    // everywhere write every covered pixel: straight into the tiles. The
+    // rest read the pixels they test through the line.
+    const bool maskArea = canvas_.MaskArea && canvas_.ViewMask;
+    const bool protect = eight && canvas_.Protect && canvas_.Palette;
+    inPlace_ = pen_.MaskPen || !(maskArea || protect);
 }
 
 DrawSpanWriter::~DrawSpanWriter()
@@ -128,7 +175,32 @@ TMessageCode DrawSpanWriter::Begin()
         }
         held_[heldCount_++] = wanted[i];
     }
+    image_.Reset(pen_.MaskPen ? canvas_.ViewMask : canvas_.Image);
+    layerMask_.Reset(pen_.MaskPen ? nullptr : canvas_.LayerMask);
     return 0;
+}
+
+void DrawSpanWriter::TakenTiles::Reset(TUnionBitmap* bitmap)
+{
+    bitmap_ = bitmap;
+    const size_t tiles = bitmap ? size_t(std::max(bitmap->TileColumns * bitmap->TileRows, 0)) : 0;
+    stamps_.assign(tiles, 0);
+    pixels_.assign(tiles, nullptr);
+    generation_ = 1;
+}
+
+kit::KitBitmap* DrawSpanWriter::TakenTiles::Take(int32_t tile)
+{
+    const size_t i = size_t(tile);
+    if (stamps_[i] == generation_)
+        return pixels_[i];
+    const bool resident = bitmap_->IsTileAllocated(tile, 0);
+    kit::KitBitmap* pixels = bitmap_->WriteTile(tile);
+    if (!resident)
+        ++generation_;
+    stamps_[i] = pixels ? generation_ : 0;
+    pixels_[i] = pixels;
+    return pixels;
 }
 
 void DrawSpanWriter::End()
@@ -141,6 +213,10 @@ void DrawSpanWriter::WriteRow(int32_t y, const DrawSpan* spans, size_t count)
 {
     if (count == 0 || heldCount_ == 0)
         return;
+    if (inPlace_) {
+        writeInPlace(y, spans, count);
+        return;
+    }
     // Spans a tile or more apart are read and written back apart: a row is
     // copied and captured only where it is written.
     const int32_t gap = std::max(canvas_.Image->GetTileWidth(), 1);
@@ -157,9 +233,14 @@ void DrawSpanWriter::writeGroup(int32_t y, const DrawSpan* spans, size_t count)
 {
     const int32_t from = spans[0].Left;
     const int32_t length = spans[count - 1].Right - from + 1;
-    // Where every covered pixel is written, the tiles are written in place;
-    // where the mask area or protection leaves some out, through the line.
-    const bool everyPixel = !(canvas_.MaskArea && canvas_.ViewMask);
+    if (rule_ == Rule::Color8)
+        writeColor8(y, spans, count, from, length);
+    else
+        writeColor24(y, spans, count, from, length);
+}
+
+void DrawSpanWriter::writeInPlace(int32_t y, const DrawSpan* spans, size_t count)
+{
     switch (rule_) {
     case Rule::MaskPen8:
         writeMaskPen8(y, spans, count);
@@ -169,16 +250,10 @@ void DrawSpanWriter::writeGroup(int32_t y, const DrawSpan* spans, size_t count)
         writeMaskPen1(y, spans, count);
         break;
     case Rule::Color8:
-        if (everyPixel && !(canvas_.Protect && canvas_.Palette))
-            writeColor8Plain(y, spans, count);
-        else
-            writeColor8(y, spans, count, from, length);
+        writeColor8Plain(y, spans, count);
         break;
     case Rule::Color24:
-        if (everyPixel)
-            writeColor24Plain(y, spans, count);
-        else
-            writeColor24(y, spans, count, from, length);
+        writeColor24Plain(y, spans, count);
         break;
     }
 }
@@ -186,14 +261,14 @@ void DrawSpanWriter::writeGroup(int32_t y, const DrawSpan* spans, size_t count)
 void DrawSpanWriter::writeMaskPen8(int32_t y, const DrawSpan* spans, size_t count)
 {
     const uint8_t value = canvas_.MaskValue;
-    fillInTiles(*canvas_.ViewMask, y, spans, count,
-        [value](uint8_t* row, int32_t from, int32_t to) { std::memset(row + from, value, size_t(to - from + 1)); });
+    fillInTiles(image_, y, spans, count,
+        [value](uint8_t* row, int32_t from, int32_t to) { fillBytes(row + from, value, size_t(to - from + 1)); });
 }
 
 void DrawSpanWriter::writeMaskPen1(int32_t y, const DrawSpan* spans, size_t count)
 {
     const bool set = rule_ == Rule::MaskPenSet1;
-    fillInTiles(*canvas_.ViewMask, y, spans, count,
+    fillInTiles(image_, y, spans, count,
         [set](uint8_t* row, int32_t from, int32_t to) { SetBitRun(row, from, to, set); });
 }
 
@@ -202,20 +277,20 @@ void DrawSpanWriter::writeMaskPen1(int32_t y, const DrawSpan* spans, size_t coun
 void DrawSpanWriter::writeColor8Plain(int32_t y, const DrawSpan* spans, size_t count)
 {
     if (canvas_.LayerMask)
-        fillInTiles(*canvas_.LayerMask, y, spans, count,
-            [](uint8_t* row, int32_t from, int32_t to) { std::memset(row + from, 0, size_t(to - from + 1)); });
+        fillInTiles(layerMask_, y, spans, count,
+            [](uint8_t* row, int32_t from, int32_t to) { fillBytes(row + from, 0, size_t(to - from + 1)); });
     const uint8_t index = index_;
-    fillInTiles(*canvas_.Image, y, spans, count,
-        [index](uint8_t* row, int32_t from, int32_t to) { std::memset(row + from, index, size_t(to - from + 1)); });
+    fillInTiles(image_, y, spans, count,
+        [index](uint8_t* row, int32_t from, int32_t to) { fillBytes(row + from, index, size_t(to - from + 1)); });
 }
 
 void DrawSpanWriter::writeColor24Plain(int32_t y, const DrawSpan* spans, size_t count)
 {
     if (canvas_.LayerMask)
-        fillInTiles(*canvas_.LayerMask, y, spans, count,
+        fillInTiles(layerMask_, y, spans, count,
             [](uint8_t* row, int32_t from, int32_t to) { SetBitRun(row, from, to, false); });
     const uint8_t b = bgr_[0], g = bgr_[1], r = bgr_[2];
-    fillInTiles(*canvas_.Image, y, spans, count, [b, g, r](uint8_t* row, int32_t from, int32_t to) {
+    fillInTiles(image_, y, spans, count, [b, g, r](uint8_t* row, int32_t from, int32_t to) {
         for (uint8_t* p = row + size_t(from) * 3; p <= row + size_t(to) * 3; p += 3) {
             p[0] = b;
             p[1] = g;
