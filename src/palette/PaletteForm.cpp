@@ -715,7 +715,3 @@ void TPaletteForm::closeEvent(QCloseEvent* event)
         OnPaletteClosed(this);
 }
 
-void TPaletteForm::ChoiceColorChanged(int)
-{
-    // The window's colour gauges come with the rest of the palette window.
-}
