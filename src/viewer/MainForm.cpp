@@ -378,11 +378,14 @@ void TMainForm::AddDocumentWindow(QWidget* window)
         sub = ClientArea->addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
     }
-    QPointer<QMdiSubWindow> frameOfWindow(sub);
+    // Held as a plain object: the sub-window may itself be half destroyed
+    // (it destroys the document window it holds) when this runs.
+    QPointer<QObject> frameOfWindow(sub);
     connect(window, &QObject::destroyed, this, [this, window, frameOfWindow] {
         DeleteCanvasTab(window);
-        if (frameOfWindow && !frameOfWindow->widget())
-            frameOfWindow->deleteLater();
+        auto* frame = qobject_cast<QMdiSubWindow*>(frameOfWindow.data());
+        if (frame && !frame->widget())
+            frame->deleteLater();
         QMetaObject::invokeMethod(this, &TMainForm::DocumentWindowDestroyed, Qt::QueuedConnection);
     });
     sub->show();
