@@ -6,6 +6,7 @@
 #include "tools/MainMenu.h"
 #include "tools/ToolPaletteHook.h"
 #include "viewer/FrameTools.h"
+#include "viewer/FullView.h"
 #include "viewer/MainForm.h"
 
 #include <QAction>
@@ -56,6 +57,20 @@ void connectPaletteWindow()
     });
 }
 
+// The overview's display mode reaches the tool palette as a mask change.
+void connectOverview()
+{
+    if (!FullViewForm)
+        return;
+    auto previous = FullViewForm->OnFloatingModeChange;
+    FullViewForm->OnFloatingModeChange = [previous](QObject* sender) {
+        if (previous)
+            previous(sender);
+        if (MainMenuForm)
+            MainMenuForm->MaskChanged();
+    };
+}
+
 } // namespace
 
 void WireToolPalette()
@@ -70,6 +85,13 @@ void WireToolPalette()
         if (MainMenuForm)
             MainMenuForm->TextCursorTimer();
     };
+    const TFrameTools::WindowFactory makeOverview = FrameTools.FullViewForm;
+    if (makeOverview)
+        FrameTools.FullViewForm = [makeOverview](TMainForm& frame) {
+            QWidget* window = makeOverview(frame);
+            connectOverview();
+            return window;
+        };
     const TFrameTools::WindowFactory makePaletteWindow = FrameTools.PaletteForm;
     if (makePaletteWindow)
         FrameTools.PaletteForm = [makePaletteWindow](TMainForm& frame) {
