@@ -670,6 +670,11 @@ TEST_F(ToolPalette, AToolWindowSitsRightBelowThePaletteInTheMainWindow)
     EXPECT_EQ(form->size(), QSize(210, 190));
     EXPECT_EQ(form->frameGeometry().topLeft(), palette->frameGeometry().bottomLeft() + QPoint(0, 1));
     EXPECT_EQ(form->windowTitle(), "Manual Repeat");
+
+    palette->OpenDrawTool();
+    QWidget* draw = ToolFormOf(tiDraw)->Form();
+    EXPECT_EQ(draw->frameGeometry().width(), palette->frameGeometry().width()) << "as wide as the palette";
+    EXPECT_EQ(draw->frameGeometry().topLeft(), palette->frameGeometry().bottomLeft() + QPoint(0, 1));
 }
 
 // ---- help movies -------------------------------------------------------------------------------
