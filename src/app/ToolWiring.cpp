@@ -2,6 +2,7 @@
 
 #include "colour/controls/DIB256Palette.h"
 #include "palette/PaletteForm.h"
+#include "tools/BuiltToolForms.h"
 #include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolPaletteHook.h"
@@ -40,21 +41,20 @@ QWidget* makeToolPalette(TMainForm& frame)
 // The palette window's choice, colour and cursor events reach the tool palette.
 void connectPaletteWindow()
 {
-    if (!PaletteForm || !PaletteForm->DIB256Palette)
+    if (!PaletteForm)
         return;
-    TDIB256Palette* grid = PaletteForm->DIB256Palette;
-    QObject::connect(grid, &TDIB256Palette::OnChoiceIndexChange, grid, [](TDIB256Palette* sender) {
+    PaletteForm->OnChoiceColorChanged = [](int index) {
         if (MainMenuForm)
-            MainMenuForm->ChoiceColorChanged(sender->GetChoiceIndex());
-    });
-    QObject::connect(grid, &TDIB256Palette::OnColorChange, grid, [](TDIB256Palette* sender) {
-        if (MainMenuForm)
-            MainMenuForm->PaletteColorChanged(sender->GetChoiceIndex());
-    });
-    QObject::connect(grid, &TDIB256Palette::OnCursorIndexChange, grid, [](TDIB256Palette* sender) {
-        if (MainMenuForm)
-            MainMenuForm->PaletteCursorChanged(sender->GetCursorIndex());
-    });
+            MainMenuForm->ChoiceColorChanged(index);
+    };
+    PaletteForm->OnPaletteColorChanged = [](QObject*) {
+        if (MainMenuForm && PaletteForm && PaletteForm->DIB256Palette)
+            MainMenuForm->PaletteColorChanged(PaletteForm->DIB256Palette->GetChoiceIndex());
+    };
+    PaletteForm->OnCursorColorChanged = [](QObject*) {
+        if (MainMenuForm && PaletteForm && PaletteForm->DIB256Palette)
+            MainMenuForm->PaletteCursorChanged(PaletteForm->DIB256Palette->GetCursorIndex());
+    };
 }
 
 // The overview's display mode reaches the tool palette as a mask change.
@@ -76,6 +76,7 @@ void connectOverview()
 void WireToolPalette()
 {
     InstallToolPaletteHook();
+    RegisterBuiltToolForms();
     FrameTools.MainMenuForm = makeToolPalette;
     FrameTools.CloseActiveTool = [](bool flag) {
         if (MainMenuForm)

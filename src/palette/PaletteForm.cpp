@@ -714,8 +714,3 @@ void TPaletteForm::closeEvent(QCloseEvent* event)
     if (OnPaletteClosed)
         OnPaletteClosed(this);
 }
-
-void TPaletteForm::ChoiceColorChanged(int)
-{
-    // The window's colour gauges come with the rest of the palette window.
-}
