@@ -714,3 +714,4 @@ void TPaletteForm::closeEvent(QCloseEvent* event)
     if (OnPaletteClosed)
         OnPaletteClosed(this);
 }
+
