@@ -1,5 +1,7 @@
 #include "app/Wiring.h"
 
+#include "app/PaletteToolWiring.h"
+
 #include "app/ToolWiring.h"
 #include "colour/controls/DIB256Palette.h"
 #include "foundation/Tablet.h"
@@ -93,4 +95,5 @@ void WireProgram()
         PenManagerForm->SpreadMade = 0;
     };
     WireToolPalette();
+    WirePaletteTools();
 }

@@ -96,11 +96,8 @@ void CanvasCollectMaskedColors(TColorSelector& selector)
 void CanvasRemoveRectTracker()
 {
     TMainImageForm* canvas = ActiveCanvas();
-    if (canvas && canvas->RectTrackerShown) {
-        canvas->RectTrackerShown = false;
-        if (canvas->iMainImage)
-            canvas->iMainImage->update();
-    }
+    if (canvas && canvas->iMainImage && canvas->RectTrackerShown)
+        canvas->ClearRectTracker();
 }
 
 bool CanvasRepeatOnCurrentLayer()

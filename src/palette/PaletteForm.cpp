@@ -714,4 +714,3 @@ void TPaletteForm::closeEvent(QCloseEvent* event)
     if (OnPaletteClosed)
         OnPaletteClosed(this);
 }
-

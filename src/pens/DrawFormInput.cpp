@@ -117,6 +117,7 @@ bool TDrawForm::beginStep()
 
 void TDrawForm::endPiece()
 {
+    clearRubberBand();
     pen_->EndStroke();
     if (State.Settings.Function == dfLine)
         showTypedValues();
@@ -153,9 +154,60 @@ void TDrawForm::CanvasMouseDown(Qt::MouseButton button, int32_t x, int32_t y)
     }
 }
 
-void TDrawForm::CanvasMouseMove(int32_t, int32_t, Qt::MouseButtons)
+// The rubber band: the piece, shape or curve guide the next point would
+// give, as the canvas's XOR trackers.
+void TDrawForm::CanvasMouseMove(int32_t x, int32_t y, Qt::MouseButtons)
 {
-    // The pieces are drawn when the points are placed; no rubber band yet.
+    TMainImageForm* c = canvas();
+    if (!c || !c->iMainImage)
+        return;
+    const DrawPoint p { x, y };
+    switch (State.Settings.Function) {
+    case dfLine:
+        if (State.PointState == 1) {
+            const DrawPoint from = State.Dot(dfLine).On ? State.DotStart : State.Start;
+            const DrawPoint to = constrainLine(from, p);
+            c->SetLineTracker(from.x, from.y, to.x, to.y, 1);
+        }
+        break;
+    case dfCurve:
+        if (State.PointState == 1) {
+            c->SetLineTracker(State.Start.x, State.Start.y, x, y, 1);
+        } else if (State.PointState == 2) {
+            const DrawPoint second = State.Settings.CurveInputMode == 1 ? State.Third : State.End;
+            c->SetLineTracker(State.Start.x, State.Start.y, second.x, second.y, 2);
+            c->SetLineTracker(second.x, second.y, x, y, 2);
+        }
+        break;
+    case dfRectangle:
+    case dfSquare:
+        if (boxPressed_)
+            c->SetRectTracker(TileRect { State.Start.x, State.Start.y, x, y }, true);
+        break;
+    case dfEllipse:
+    case dfCircle:
+        if (roundPressed_) {
+            int32_t rx = std::abs(x - State.Third.x), ry = std::abs(y - State.Third.y);
+            if (State.Settings.Function == dfCircle)
+                rx = ry = roundToInt(std::hypot(double(rx), double(ry)));
+            c->SetEllipseTracker(
+                TileRect { State.Third.x - rx, State.Third.y - ry, State.Third.x + rx, State.Third.y + ry }, true);
+        }
+        break;
+    default:
+        return;
+    }
+    c->iMainImage->update();
+}
+
+void TDrawForm::clearRubberBand()
+{
+    TMainImageForm* c = canvas();
+    if (!c || !c->iMainImage)
+        return;
+    if (c->RectTrackerShown)
+        c->SetRectTracker(TileRect {}, false);
+    c->ClearTrackers(true);
 }
 
 void TDrawForm::CanvasMouseUp(Qt::MouseButton button, int32_t x, int32_t y)
@@ -428,6 +480,7 @@ void TDrawForm::boxUp(const DrawPoint& p)
     if (!boxPressed_)
         return;
     boxPressed_ = false;
+    clearRubberBand();
     State.PointState = 0;
     int32_t dx = p.x - State.Start.x, dy = p.y - State.Start.y;
     if (State.Settings.Function == dfSquare) {
@@ -496,6 +549,7 @@ void TDrawForm::roundUp(const DrawPoint& p)
     if (!roundPressed_)
         return;
     roundPressed_ = false;
+    clearRubberBand();
     State.PointState = 0;
     const int32_t dx = std::abs(p.x - State.Third.x), dy = std::abs(p.y - State.Third.y);
     if (State.Settings.Function == dfCircle) {

@@ -346,6 +346,7 @@ void TDrawForm::MainImageKeyDown(int key, int shift)
     } else if (key == VkAlt && withCtrl) {
         lFillTypeClick();
     } else if (key == VkX) {
+        clearRubberBand();
         RefreshImage();
         if (State.Settings.LineTypeLine == ContinuousLine || State.Settings.LineTypeCurve == ContinuousLine) {
             if (function == dfLine || function == dfCurve)

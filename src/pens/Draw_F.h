@@ -216,6 +216,7 @@ private:
     int imageBitsPerPixel() const;
     bool beginStep();
     void endPiece();
+    void clearRubberBand();
 
     // Canvas input by function.
     void lineDown(const DrawPoint& p);

@@ -435,4 +435,29 @@ TEST_F(DrawFormTest, PaletteWindowReachesThePenWindowThroughItsLinks)
     EXPECT_EQ(pen->PenShape->BrushColor(), doc->DesignPalette().GetColorRef(9));
 }
 
+TEST_F(DrawFormTest, TheRubberBandFollowsThePointerUntilThePieceIsDrawn)
+{
+    TDrawForm& f = open();
+    TMainImageForm& canvas = *doc->Form;
+    f.CanvasMouseDown(Qt::LeftButton, 5, 5);
+    f.CanvasMouseMove(20, 9, Qt::NoButton);
+    ASSERT_EQ(canvas.TrackerPoints.size(), 1u);
+    EXPECT_EQ(canvas.TrackerPoints[0].x2, 20);
+    EXPECT_EQ(canvas.TrackerPoints[0].y2, 9);
+    // After Z the band is held horizontal.
+    f.MainImageKeyDown(TDrawForm::VkZ, 0);
+    f.CanvasMouseMove(20, 9, Qt::NoButton);
+    EXPECT_EQ(canvas.TrackerPoints[0].y2, 5);
+    f.CanvasMouseDown(Qt::LeftButton, 20, 9);
+    EXPECT_TRUE(canvas.TrackerPoints.empty());
+
+    f.ExecuteCommand(QStringLiteral("Rectangle"));
+    f.CanvasMouseDown(Qt::LeftButton, 4, 4);
+    f.CanvasMouseMove(12, 10, Qt::LeftButton);
+    EXPECT_TRUE(canvas.RectTrackerShown);
+    EXPECT_EQ(canvas.RectTrackerRect, (TileRect { 4, 4, 12, 10 }));
+    f.CanvasMouseUp(Qt::LeftButton, 12, 10);
+    EXPECT_FALSE(canvas.RectTrackerShown);
+}
+
 } // namespace

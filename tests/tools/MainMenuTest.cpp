@@ -722,6 +722,9 @@ TEST_F(ToolPalette, EachButtonPlaysItsOwnToolsMovieThroughAConfiguredPlayerOnly)
 
 TEST_F(ToolPalette, OpeningAndClosingAToolWindowAThousandTimesKeepsTheMemory)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer holds freed memory in quarantine";
+#endif
     makeCanvas(8);
     auto cycle = [this](int times) {
         for (int i = 0; i < times; ++i) {
