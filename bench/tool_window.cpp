@@ -5,7 +5,7 @@
 #include "colour/Palette.h"
 #include "foundation/Configuration.h"
 #include "imaging/WorkArea.h"
-#include "tools/BuiltToolForms.h"
+#include "app/PaletteToolWiring.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "viewer/MainImage.h"
@@ -35,7 +35,7 @@ void openAndClose(benchmark::State& state, bool realWindow)
     for (auto& factory : ToolFormFactories)
         factory = nullptr;
     if (realWindow)
-        RegisterBuiltToolForms();
+        WirePaletteTools();
     QMainWindow main;
     main.resize(1200, 900);
     main.show();

@@ -2,7 +2,6 @@
 
 #include "colour/controls/DIB256Palette.h"
 #include "palette/PaletteForm.h"
-#include "tools/BuiltToolForms.h"
 #include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolPaletteHook.h"
@@ -76,7 +75,6 @@ void connectOverview()
 void WireToolPalette()
 {
     InstallToolPaletteHook();
-    RegisterBuiltToolForms();
     FrameTools.MainMenuForm = makeToolPalette;
     FrameTools.CloseActiveTool = [](bool flag) {
         if (MainMenuForm)

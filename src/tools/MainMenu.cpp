@@ -291,7 +291,7 @@ void TMainMenuForm::buildPopupMenu()
     items_[size_t(I::ColorChange1)] = colorChange->menuAction();
     QMenu* byWindow = b.submenu(colorChange, "ByWindow", 'M', 34);
     subItems(byWindow, tiColorChange, "ByWindow/",
-        { { "Swap", 'M', 35, 1 }, { "SToS", 'M', 36, 2 }, { "MToS", 'M', 37, 3 } });
+        { { "Swap", 'M', 35, 0 }, { "SToS", 'M', 36, 1 }, { "MToS", 'M', 37, 2 } });
     QMenu* byPen = b.submenu(colorChange, "ByPen", 'M', 38);
     subItems(byPen, tiColorChange, "ByPen/", { { "SToS", 'M', 36, 1 }, { "MToS", 'M', 37, 2 } });
     subItems(colorChange, tiColorChange, "", { { "HLS", 0, 0, 0 }, { "CMY", 0, 0, 0 } });
