@@ -1,12 +1,14 @@
 // Opening and closing a tool window from the tool palette, 1000 times per
 // run, on a 256-colour canvas: the time of one open-and-close and the
 // process's resident memory before and after (RssGrowKb should stay near 0).
+// Once with the Draw tool's real window, once with a placeholder window.
 #include "colour/Palette.h"
 #include "foundation/Configuration.h"
 #include "imaging/WorkArea.h"
+#include "app/PaletteToolWiring.h"
 #include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
 #include "viewer/MainImage.h"
-#include "views/VQLayerImage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,7 +16,6 @@
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <vector>
 
 namespace {
 
@@ -29,19 +30,25 @@ long residentKilobytes()
     return -1;
 }
 
-void BM_OpenAndCloseToolWindow(benchmark::State& state)
+void openAndClose(benchmark::State& state, bool realWindow)
 {
+    for (auto& factory : ToolFormFactories)
+        factory = nullptr;
+    if (realWindow)
+        WirePaletteTools();
     QMainWindow main;
     main.resize(1200, 900);
     main.show();
     auto* palette = new TMainMenuForm(&main);
     palette->show();
-    VQLayerImage view;
-    std::vector<RGBQUAD> quads(256, RGBQUAD { 0, 0, 0, 0 });
-    view.Create(640, 480, 8, 0x01000001, quads.data());
     TMainImageForm canvas;
-    canvas.iMainImage = &view;
     canvas.FormCreate();
+    CanvasSizeInfo size;
+    size.PaperKind = pkCustom;
+    size.DPI = 160;
+    size.Width = 640;
+    size.Height = 480;
+    canvas.InitForm(size, 8);
 
     auto cycle = [palette](int times) {
         for (int i = 0; i < times; ++i) {
@@ -62,7 +69,18 @@ void BM_OpenAndCloseToolWindow(benchmark::State& state)
     MainImageForm = nullptr;
 }
 
-BENCHMARK(BM_OpenAndCloseToolWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_OpenAndCloseDrawWindow(benchmark::State& state)
+{
+    openAndClose(state, true);
+}
+
+void BM_OpenAndClosePlaceholderWindow(benchmark::State& state)
+{
+    openAndClose(state, false);
+}
+
+BENCHMARK(BM_OpenAndCloseDrawWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenAndClosePlaceholderWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "tools/MainMenu.h"
 #include "tools/ToolPaletteHook.h"
 #include "viewer/FrameTools.h"
+#include "viewer/FullView.h"
 #include "viewer/MainForm.h"
 
 #include <QAction>
@@ -39,21 +40,34 @@ QWidget* makeToolPalette(TMainForm& frame)
 // The palette window's choice, colour and cursor events reach the tool palette.
 void connectPaletteWindow()
 {
-    if (!PaletteForm || !PaletteForm->DIB256Palette)
+    if (!PaletteForm)
         return;
-    TDIB256Palette* grid = PaletteForm->DIB256Palette;
-    QObject::connect(grid, &TDIB256Palette::OnChoiceIndexChange, grid, [](TDIB256Palette* sender) {
+    PaletteForm->OnChoiceColorChanged = [](int index) {
         if (MainMenuForm)
-            MainMenuForm->ChoiceColorChanged(sender->GetChoiceIndex());
-    });
-    QObject::connect(grid, &TDIB256Palette::OnColorChange, grid, [](TDIB256Palette* sender) {
+            MainMenuForm->ChoiceColorChanged(index);
+    };
+    PaletteForm->OnPaletteColorChanged = [](QObject*) {
+        if (MainMenuForm && PaletteForm && PaletteForm->DIB256Palette)
+            MainMenuForm->PaletteColorChanged(PaletteForm->DIB256Palette->GetChoiceIndex());
+    };
+    PaletteForm->OnCursorColorChanged = [](QObject*) {
+        if (MainMenuForm && PaletteForm && PaletteForm->DIB256Palette)
+            MainMenuForm->PaletteCursorChanged(PaletteForm->DIB256Palette->GetCursorIndex());
+    };
+}
+
+// The overview's display mode reaches the tool palette as a mask change.
+void connectOverview()
+{
+    if (!FullViewForm)
+        return;
+    auto previous = FullViewForm->OnFloatingModeChange;
+    FullViewForm->OnFloatingModeChange = [previous](QObject* sender) {
+        if (previous)
+            previous(sender);
         if (MainMenuForm)
-            MainMenuForm->PaletteColorChanged(sender->GetChoiceIndex());
-    });
-    QObject::connect(grid, &TDIB256Palette::OnCursorIndexChange, grid, [](TDIB256Palette* sender) {
-        if (MainMenuForm)
-            MainMenuForm->PaletteCursorChanged(sender->GetCursorIndex());
-    });
+            MainMenuForm->MaskChanged();
+    };
 }
 
 } // namespace
@@ -70,6 +84,13 @@ void WireToolPalette()
         if (MainMenuForm)
             MainMenuForm->TextCursorTimer();
     };
+    const TFrameTools::WindowFactory makeOverview = FrameTools.FullViewForm;
+    if (makeOverview)
+        FrameTools.FullViewForm = [makeOverview](TMainForm& frame) {
+            QWidget* window = makeOverview(frame);
+            connectOverview();
+            return window;
+        };
     const TFrameTools::WindowFactory makePaletteWindow = FrameTools.PaletteForm;
     if (makePaletteWindow)
         FrameTools.PaletteForm = [makePaletteWindow](TMainForm& frame) {

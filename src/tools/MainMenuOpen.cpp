@@ -251,7 +251,11 @@ void TMainMenuForm::parentToMainWindow(QWidget* form)
 void TMainMenuForm::placeForm(QWidget* form, const TToolPlacement& rule)
 {
     const QRect rect = PlaceToolForm(rule, paletteRectInMain(), form->size(), mainClientHeight(), screenRows());
-    form->resize(rect.size());
+    QSize size = rect.size();
+    // As wide as the palette outside: the form's frame is the palette's.
+    if (rule.Width < 0 && isWindow() && form->isWindow())
+        size.rwidth() -= frameGeometry().width() - width();
+    form->resize(size);
     moveInMain(form, rect);
 }
 

@@ -15,6 +15,7 @@
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
+#include <QFile>
 #include <QMainWindow>
 #include <cstdio>
 #include <QStringList>
@@ -23,6 +24,18 @@
 #include <set>
 
 namespace lumora::test {
+
+// The process's resident memory in kilobytes, -1 when it cannot be read.
+inline long ResidentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
 
 // The offscreen platform reports every raise of a tool window; nothing else
 // is dropped.

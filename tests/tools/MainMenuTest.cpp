@@ -670,6 +670,11 @@ TEST_F(ToolPalette, AToolWindowSitsRightBelowThePaletteInTheMainWindow)
     EXPECT_EQ(form->size(), QSize(210, 190));
     EXPECT_EQ(form->frameGeometry().topLeft(), palette->frameGeometry().bottomLeft() + QPoint(0, 1));
     EXPECT_EQ(form->windowTitle(), "Manual Repeat");
+
+    palette->OpenDrawTool();
+    QWidget* draw = ToolFormOf(tiDraw)->Form();
+    EXPECT_EQ(draw->frameGeometry().width(), palette->frameGeometry().width()) << "as wide as the palette";
+    EXPECT_EQ(draw->frameGeometry().topLeft(), palette->frameGeometry().bottomLeft() + QPoint(0, 1));
 }
 
 // ---- help movies -------------------------------------------------------------------------------
@@ -715,17 +720,6 @@ TEST_F(ToolPalette, EachButtonPlaysItsOwnToolsMovieThroughAConfiguredPlayerOnly)
 
 // ---- memory -------------------------------------------------------------------------------------
 
-long residentKilobytes()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
 TEST_F(ToolPalette, OpeningAndClosingAToolWindowAThousandTimesKeepsTheMemory)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -740,10 +734,10 @@ TEST_F(ToolPalette, OpeningAndClosingAToolWindowAThousandTimesKeepsTheMemory)
         }
     };
     cycle(200);  // warm-up: caches, fonts, the first backing stores
-    const long before = residentKilobytes();
+    const long before = lumora::test::ResidentKilobytes();
     ASSERT_GT(before, 0);
     cycle(1000);
-    const long after = residentKilobytes();
+    const long after = lumora::test::ResidentKilobytes();
     EXPECT_EQ(palette->ActiveToolId, tiNone);
     EXPECT_LT(after - before, 1024) << "grew from " << before << " kB to " << after << " kB";
     RecordProperty("RssBeforeKb", int(before));
