@@ -1,5 +1,8 @@
 #include "app/Wiring.h"
 
+#include "app/PaletteToolWiring.h"
+
+#include "app/ToolWiring.h"
 #include "colour/controls/DIB256Palette.h"
 #include "foundation/Tablet.h"
 #include "palette/PaletteForm.h"
@@ -7,6 +10,8 @@
 #include "pens/PenManager.h"
 #include "tools/LumActionManager.h"
 #include "viewer/FrameTools.h"
+#include "viewer/FullView.h"
+#include "viewer/Layer_f.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 
@@ -76,6 +81,8 @@ void WireProgram()
     FrameTools.ActionManager = [](TMainForm& frame) -> std::unique_ptr<IFrameShortcuts> {
         return std::make_unique<TShortcutSet>(frame);
     };
+    FrameTools.FullViewForm = [](TMainForm& frame) -> QWidget* { return new TFullViewForm(&frame); };
+    FrameTools.LayerForm = [](TMainForm& frame) -> QWidget* { return new TLayerForm(&frame); };
     FrameTools.PenManagerForm = makePenWindow;
     FrameTools.PaletteForm = makePaletteWindow;
     FrameTools.ClearColourSpread = [] {
@@ -85,4 +92,6 @@ void WireProgram()
         PenManagerForm->ColorSelectMode = 0;
         PenManagerForm->SpreadMade = 0;
     };
+    WireToolPalette();
+    WirePaletteTools();
 }

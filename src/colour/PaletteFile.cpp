@@ -45,7 +45,8 @@ bool TPalette::LoadFromFile(const QString& path)
 {
     ColorCount = EntryCount;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // An empty file holds no palette of any layout.
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
         return false;
     BinaryReader in(file);
     char magic[2] = {};

@@ -407,6 +407,7 @@ bool TUndoManager::restoreTile(const TileCopyRecord& record, uint32_t fileNumber
         state.Fresh = 0;
     }
     TileStates[0][size_t(record.Tile)].Blank = 0;
+    TileStates[0][size_t(record.Tile)].MarkEdited();
     return true;
 }
 

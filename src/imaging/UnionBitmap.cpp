@@ -104,6 +104,7 @@ void TUnionBitmap::layOutLevels(int64_t& pageSize)
                 const size_t index = size_t(r) * size_t(TileColumns) + size_t(c);
                 TileRects[level][index] = TileRect {c * t, r * t, c * t + tileWidth, r * t + tileHeight};
                 TileState& state = TileStates[level][index];
+                state.MarkEdited();
                 state.ByteSize = uint32_t(tileHeight) * uint32_t(kit::bytesPerLineFor(tileWidth, BitsPerPixel));
                 state.PageOffset = uint64_t(pageSize);
                 pageSize += state.ByteSize;
@@ -330,6 +331,7 @@ void TUnionBitmap::MarkTileChanged(int32_t tile)
     TileState& state = TileStates[0][size_t(tile)];
     state.Blank = 0;
     state.Changed = 1;
+    state.MarkEdited();
     for (int32_t level = 0; level < LevelCount; ++level)
         TileStates[level][size_t(tile)].Fresh = 0;
 }
@@ -367,6 +369,7 @@ void TUnionBitmap::MarkAllChanged()
 {
     for (int32_t tile = 0; tile < tileCount(); ++tile) {
         TileStates[0][size_t(tile)].Changed = 1;
+        TileStates[0][size_t(tile)].MarkEdited();
         for (int32_t level = 0; level < LevelCount; ++level)
             TileStates[level][size_t(tile)].Fresh = 0;
     }
@@ -377,6 +380,8 @@ void TUnionBitmap::ClearAll()
     for (int32_t level = 0; level < LevelCount; ++level)
         for (TileState& state : TileStates[level])
             state.Blank = 1;
+    for (TileState& state : TileStates[0])
+        state.MarkEdited();
 }
 
 void TUnionBitmap::ClearBlankFlags()

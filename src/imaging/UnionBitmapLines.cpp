@@ -22,11 +22,11 @@ bool hasPixels(const TSarvikBitmap& bitmap)
 }
 
 // True when the tile's states are what a write leaves them: level 0 not
-// Blank and Changed, no level Fresh.
+// Blank and Changed, no level Fresh, and an edit serial no reader has seen.
 bool markedChanged(const TUnionBitmap& image, int32_t tile)
 {
     const TileState& state = image.TileStates[0][size_t(tile)];
-    if (state.Blank || !state.Changed)
+    if (state.Blank || !state.Changed || state.Edit <= ObservedEditSerial())
         return false;
     for (int32_t level = 0; level < image.LevelCount; ++level)
         if (image.TileStates[level][size_t(tile)].Fresh)

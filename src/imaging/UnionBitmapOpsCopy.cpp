@@ -50,6 +50,7 @@ void MarkTileBlank(TUnionBitmap& image, int32_t tile)
     if (image.IsTileAllocated(tile, 0))
         image.ReloadTile(tile, 0, image.BackgroundColor);
     image.TileStates[0][size_t(tile)].Changed = 1;
+    image.TileStates[0][size_t(tile)].MarkEdited();
     for (int32_t level = 0; level < image.LevelCount; ++level)
         image.TileStates[level][size_t(tile)].Fresh = 0;
 }

@@ -74,6 +74,8 @@ bool readTileBody(TUnionBitmap& image, QIODevice& file, uint8_t mode, int32_t ti
     // The stored levels are the reductions of level 0: nothing is left to rebuild.
     state.Changed = 0;
     state.Fresh = 1;
+    if (level == 0)
+        state.MarkEdited();
     if (!hasBody) {
         markBlank(image, tile, level);
         return true;
@@ -94,6 +96,8 @@ void blankAllTiles(TUnionBitmap& image)
             TileState& state = image.TileStates[level][size_t(tile)];
             state.Changed = 0;
             state.Fresh = 0;
+            if (level == 0)
+                state.MarkEdited();
         }
 }
 

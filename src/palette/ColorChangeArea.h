@@ -73,6 +73,10 @@ public:
     // Undoes (and drops) the preparation's step when it is still the newest
     // step in effect; false, changing nothing, otherwise.
     bool TakeBack();
+    // Gives up a preparation that can no longer be taken back (the history
+    // moved on): nothing is undone, and a later target pick records a step
+    // of its own.
+    void ForgetPreview() { previewPending_ = false; preparedStep_ = 0; }
 
     bool PreviewPending() const { return previewPending_; }
     // The last call changed something: the views want a refresh and the

@@ -11,7 +11,10 @@
 // Invariant: runs of one colour are gathered, row by row, until the stroke
 // routine ends or the colour changes, then each row is written once. Writing
 // one colour is idempotent under the pixel rules, so the result equals
-// writing every piece in turn.
+// writing every piece in turn. A segment's run in a row spans all its stamps
+// there; the gathering keeps one open run per row that the next segment's run
+// joins where it touches it (a stroke's segments overlap), and sets the open
+// run aside where it does not.
 #pragma once
 
 #include "foundation/MessageCode.h"
@@ -59,11 +62,21 @@ public:
     static std::vector<FootprintRow> Footprint(int32_t size);
 
 private:
+    // A footprint's rows from the top one: first and last column offsets,
+    // padded with a vector's length of rows that change nothing.
+    struct FootprintColumns {
+        int32_t Top = 0;  // row offset of the first row
+        int32_t Rows = 0;
+        std::vector<int32_t> Left;
+        std::vector<int32_t> Right;
+    };
+
     // Stamps the pen along the segment, its size running from startSize to
     // endSize.
     void stamp(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t startSize, int32_t endSize, uint32_t color);
-    const std::vector<FootprintRow>& footprint(int32_t size);
-    void addRun(int32_t y, int32_t left, int32_t right);
+    const FootprintColumns& footprint(int32_t size);
+    // Into row y's runs: joins the open run or sets it aside.
+    void gather(int32_t y, int32_t left, int32_t right);
 
     DrawCanvas canvas_;
     DrawPen pen_;
@@ -72,11 +85,15 @@ private:
     DrawSpread spread_;
     uint8_t chosenIndex_ = 0;
     std::optional<uint32_t> gatheredColor_;
-    std::vector<std::vector<DrawSpan>> rows_;  // runs gathered per image row
-    std::vector<int32_t> touched_;  // rows with runs, in first-touch order
-    std::vector<std::vector<FootprintRow>> footprints_;  // by size
-    std::vector<int64_t> segmentLeft_;
-    std::vector<int64_t> segmentRight_;
+    // Per image row: the open run (none while Left > Right) and the runs set
+    // aside; rows firstRow_ .. lastRow_ may hold some.
+    std::vector<DrawSpan> open_;
+    std::vector<std::vector<DrawSpan>> rows_;
+    int32_t firstRow_ = 0;
+    int32_t lastRow_ = -1;
+    std::vector<FootprintColumns> footprints_;  // by size
+    std::vector<int32_t> segmentLeft_;  // a vector's length longer than the segment's rows
+    std::vector<int32_t> segmentRight_;
     TMessageCode lastError_ = 0;
     DrawRowSink observer_;
     DrawRowSink segmentObserver_;

@@ -14,7 +14,10 @@
 // Invariant: all geometry is exact integer arithmetic (64-bit, 128-bit only
 // where an edge starts), so the covered set does not depend on the order of
 // the edges or the direction they run in. Each row costs a few additions
-// per edge that crosses it, without divisions.
+// per edge that crosses it, without divisions: the edges that cross a row
+// are kept in the order of their crossings from row to row, and an edge's
+// outline run always reaches its crossing, so the runs and the interior
+// between crossings join left to right into the row's spans without a sort.
 #pragma once
 
 #include "pens/DrawToolState.h"

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 bool DrawCanvas::EightBit() const
 {
@@ -47,6 +48,71 @@ bool fits(const TUnionBitmap* mask, const TUnionBitmap& image, uint16_t bpp)
     return mask->Width == image.Width && mask->Height == image.Height && mask->BitsPerPixel == bpp;
 }
 
+// Sets n bytes to value. Spans are mostly a few dozen pixels, where a call
+// to memset costs more than the stores: up to 32 bytes are written with a
+// few overlapping word stores.
+inline void fillBytes(uint8_t* p, uint8_t value, size_t n)
+{
+    const uint64_t word = value * 0x0101010101010101ull;
+    if (n >= 8 && n <= 32) {
+        // Four word stores cover [0, 16) and [n - 16, n), or [0, 8) and
+        // [n - 8, n) for up to 16 bytes.
+        const bool longer = n > 16;
+        std::memcpy(p, &word, 8);
+        std::memcpy(p + n - 8, &word, 8);
+        std::memcpy(p + (longer ? 8 : 0), &word, 8);
+        std::memcpy(p + (longer ? n - 16 : 0), &word, 8);
+    } else if (n > 32) {
+        std::memset(p, value, n);
+    } else if (n >= 4) {
+        std::memcpy(p, &word, 4);
+        std::memcpy(p + n - 4, &word, 4);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            p[i] = value;
+    }
+}
+
+// Calls fill(row, from, to) with tile-relative columns for every part of the
+// spans in row y, tile by tile, left to right. Each tile a span reaches is
+// taken as a line write takes it: brought in, captured into the open undo
+// step before its first change, marked changed. Spans less than a tile apart
+// leave no tile between them untouched, so these are the tiles a line write
+// of the row would write back.
+template <typename Fill>
+void fillInTiles(DrawSpanWriter::TakenTiles& tiles, int32_t y, const DrawSpan* spans, size_t count, Fill fill)
+{
+    TUnionBitmap& bitmap = tiles.Bitmap();
+    const int32_t rowStart = bitmap.TileRowOf(y) * bitmap.TileColumns;
+    const TileRect* rects = bitmap.TileRects[0].data() + rowStart;
+    int32_t column = 0;
+    int32_t tileLeft = 0;
+    int32_t tileRight = std::numeric_limits<int32_t>::min();
+    uint8_t* row = nullptr;
+    const auto enter = [&](int32_t c) {
+        column = c;
+        const TileRect& rect = rects[c];
+        tileLeft = rect.left;
+        tileRight = rect.right;
+        kit::KitBitmap* pixels = tiles.Take(rowStart + c);
+        row = pixels && y - rect.top < pixels->height ? pixels->row(y - rect.top) : nullptr;
+    };
+    for (size_t i = 0; i < count; ++i) {
+        int32_t left = spans[i].Left;
+        const int32_t right = spans[i].Right;
+        if (left >= tileRight)
+            enter(bitmap.TileColumnOf(left));
+        while (right >= tileRight) {
+            if (row)
+                fill(row, left - tileLeft, tileRight - 1 - tileLeft);
+            left = tileRight;
+            enter(column + 1);
+        }
+        if (row)
+            fill(row, left - tileLeft, right - tileLeft);
+    }
+}
+
 } // namespace
 
 DrawSpanWriter::DrawSpanWriter(const DrawCanvas& canvas, const DrawPen& pen) : canvas_(canvas), pen_(pen)
@@ -63,6 +129,12 @@ DrawSpanWriter::DrawSpanWriter(const DrawCanvas& canvas, const DrawPen& pen) : c
     if (eight && canvas_.Protect && canvas_.Palette)
         for (int i = 0; i < 256; ++i)
             protected_[size_t(i)] = canvas_.Palette->GetColorData(i).GetProtect() ? 1 : 0;
+    // The mask pen and a colour the mask area and protection leave
+    // everywhere write every covered pixel: straight into the tiles. The
+    // rest read the pixels they test through the line.
+    const bool maskArea = canvas_.MaskArea && canvas_.ViewMask;
+    const bool protect = eight && canvas_.Protect && canvas_.Palette;
+    inPlace_ = pen_.MaskPen || !(maskArea || protect);
 }
 
 DrawSpanWriter::~DrawSpanWriter()
@@ -103,7 +175,32 @@ TMessageCode DrawSpanWriter::Begin()
         }
         held_[heldCount_++] = wanted[i];
     }
+    image_.Reset(pen_.MaskPen ? canvas_.ViewMask : canvas_.Image);
+    layerMask_.Reset(pen_.MaskPen ? nullptr : canvas_.LayerMask);
     return 0;
+}
+
+void DrawSpanWriter::TakenTiles::Reset(TUnionBitmap* bitmap)
+{
+    bitmap_ = bitmap;
+    const size_t tiles = bitmap ? size_t(std::max(bitmap->TileColumns * bitmap->TileRows, 0)) : 0;
+    stamps_.assign(tiles, 0);
+    pixels_.assign(tiles, nullptr);
+    generation_ = 1;
+}
+
+kit::KitBitmap* DrawSpanWriter::TakenTiles::Take(int32_t tile)
+{
+    const size_t i = size_t(tile);
+    if (stamps_[i] == generation_)
+        return pixels_[i];
+    const bool resident = bitmap_->IsTileAllocated(tile, 0);
+    kit::KitBitmap* pixels = bitmap_->WriteTile(tile);
+    if (!resident)
+        ++generation_;
+    stamps_[i] = pixels ? generation_ : 0;
+    pixels_[i] = pixels;
+    return pixels;
 }
 
 void DrawSpanWriter::End()
@@ -116,6 +213,10 @@ void DrawSpanWriter::WriteRow(int32_t y, const DrawSpan* spans, size_t count)
 {
     if (count == 0 || heldCount_ == 0)
         return;
+    if (inPlace_) {
+        writeInPlace(y, spans, count);
+        return;
+    }
     // Spans a tile or more apart are read and written back apart: a row is
     // copied and captured only where it is written.
     const int32_t gap = std::max(canvas_.Image->GetTileWidth(), 1);
@@ -132,42 +233,70 @@ void DrawSpanWriter::writeGroup(int32_t y, const DrawSpan* spans, size_t count)
 {
     const int32_t from = spans[0].Left;
     const int32_t length = spans[count - 1].Right - from + 1;
+    if (rule_ == Rule::Color8)
+        writeColor8(y, spans, count, from, length);
+    else
+        writeColor24(y, spans, count, from, length);
+}
+
+void DrawSpanWriter::writeInPlace(int32_t y, const DrawSpan* spans, size_t count)
+{
     switch (rule_) {
     case Rule::MaskPen8:
-        writeMaskPen8(y, spans, count, from, length);
+        writeMaskPen8(y, spans, count);
         break;
     case Rule::MaskPenClear1:
     case Rule::MaskPenSet1:
-        writeMaskPen1(y, spans, count, from, length);
+        writeMaskPen1(y, spans, count);
         break;
     case Rule::Color8:
-        writeColor8(y, spans, count, from, length);
+        writeColor8Plain(y, spans, count);
         break;
     case Rule::Color24:
-        writeColor24(y, spans, count, from, length);
+        writeColor24Plain(y, spans, count);
         break;
     }
 }
 
-void DrawSpanWriter::writeMaskPen8(int32_t y, const DrawSpan* spans, size_t count, int32_t from, int32_t length)
+void DrawSpanWriter::writeMaskPen8(int32_t y, const DrawSpan* spans, size_t count)
 {
-    uint8_t* mask = canvas_.ViewMask->ReadLineSpan(y, from, length);
-    if (!mask)
-        return;
-    for (size_t i = 0; i < count; ++i)
-        std::memset(mask + spans[i].Left, canvas_.MaskValue, size_t(spans[i].Right - spans[i].Left + 1));
-    canvas_.ViewMask->WriteLineSpan(y, from, length);
+    const uint8_t value = canvas_.MaskValue;
+    fillInTiles(image_, y, spans, count,
+        [value](uint8_t* row, int32_t from, int32_t to) { fillBytes(row + from, value, size_t(to - from + 1)); });
 }
 
-void DrawSpanWriter::writeMaskPen1(int32_t y, const DrawSpan* spans, size_t count, int32_t from, int32_t length)
+void DrawSpanWriter::writeMaskPen1(int32_t y, const DrawSpan* spans, size_t count)
 {
-    uint8_t* mask = canvas_.ViewMask->ReadLineSpan(y, from, length);
-    if (!mask)
-        return;
     const bool set = rule_ == Rule::MaskPenSet1;
-    for (size_t i = 0; i < count; ++i)
-        SetBitRun(mask, spans[i].Left, spans[i].Right, set);
-    canvas_.ViewMask->WriteLineSpan(y, from, length);
+    fillInTiles(image_, y, spans, count,
+        [set](uint8_t* row, int32_t from, int32_t to) { SetBitRun(row, from, to, set); });
+}
+
+// Every covered pixel is written: the layer's mask first, then the image, in
+// place.
+void DrawSpanWriter::writeColor8Plain(int32_t y, const DrawSpan* spans, size_t count)
+{
+    if (canvas_.LayerMask)
+        fillInTiles(layerMask_, y, spans, count,
+            [](uint8_t* row, int32_t from, int32_t to) { fillBytes(row + from, 0, size_t(to - from + 1)); });
+    const uint8_t index = index_;
+    fillInTiles(image_, y, spans, count,
+        [index](uint8_t* row, int32_t from, int32_t to) { fillBytes(row + from, index, size_t(to - from + 1)); });
+}
+
+void DrawSpanWriter::writeColor24Plain(int32_t y, const DrawSpan* spans, size_t count)
+{
+    if (canvas_.LayerMask)
+        fillInTiles(layerMask_, y, spans, count,
+            [](uint8_t* row, int32_t from, int32_t to) { SetBitRun(row, from, to, false); });
+    const uint8_t b = bgr_[0], g = bgr_[1], r = bgr_[2];
+    fillInTiles(image_, y, spans, count, [b, g, r](uint8_t* row, int32_t from, int32_t to) {
+        for (uint8_t* p = row + size_t(from) * 3; p <= row + size_t(to) * 3; p += 3) {
+            p[0] = b;
+            p[1] = g;
+            p[2] = r;
+        }
+    });
 }
 
 void DrawSpanWriter::writeColor8(int32_t y, const DrawSpan* spans, size_t count, int32_t from, int32_t length)
@@ -179,16 +308,6 @@ void DrawSpanWriter::writeColor8(int32_t y, const DrawSpan* spans, size_t count,
     if (!image || (canvas_.LayerMask && !layerMask) || (canvas_.MaskArea && canvas_.ViewMask && !viewMask))
         return;
     const bool protect = canvas_.Protect && canvas_.Palette;
-    if (!viewMask && !protect) {
-        for (size_t i = 0; i < count; ++i) {
-            const size_t n = size_t(spans[i].Right - spans[i].Left + 1);
-            std::memset(image + spans[i].Left, index_, n);
-            if (layerMask)
-                std::memset(layerMask + spans[i].Left, 0, n);
-        }
-        writeBack(y, spans[0].Left, spans[count - 1].Right);
-        return;
-    }
     int32_t first = -1;
     int32_t last = -1;
     for (size_t i = 0; i < count; ++i) {
@@ -215,20 +334,6 @@ void DrawSpanWriter::writeColor24(int32_t y, const DrawSpan* spans, size_t count
         = canvas_.MaskArea && canvas_.ViewMask ? canvas_.ViewMask->ReadLineSpan(y, from, length) : nullptr;
     if (!image || (canvas_.LayerMask && !layerMask) || (canvas_.MaskArea && canvas_.ViewMask && !viewMask))
         return;
-    if (!viewMask) {
-        for (size_t i = 0; i < count; ++i) {
-            uint8_t* p = image + size_t(spans[i].Left) * 3;
-            for (int32_t x = spans[i].Left; x <= spans[i].Right; ++x, p += 3) {
-                p[0] = bgr_[0];
-                p[1] = bgr_[1];
-                p[2] = bgr_[2];
-            }
-            if (layerMask)
-                SetBitRun(layerMask, spans[i].Left, spans[i].Right, false);
-        }
-        writeBack(y, spans[0].Left, spans[count - 1].Right);
-        return;
-    }
     int32_t first = -1;
     int32_t last = -1;
     for (size_t i = 0; i < count; ++i) {

@@ -151,12 +151,15 @@ TLumAction* TLumActionManager::AddAction(const QString& category, const QString&
 
 void TLumActionManager::ClearActions()
 {
+    // A main window that went first took its actions with it: none of them
+    // may be touched any more.
+    if (owner_ && !ownerAlive_)
+        ActionList.clear();
     SetActive(false);
     std::vector<TLumAction*> actions;
     actions.swap(ActionList);
-    if (!owner_ || ownerAlive_)
-        for (TLumAction* action : actions)
-            delete action;
+    for (TLumAction* action : actions)
+        delete action;
     ExcludedShortcuts.clear();
     DisplayOnlyEntries.clear();
 }

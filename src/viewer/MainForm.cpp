@@ -329,11 +329,23 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 // ---- document windows --------------------------------------------------------
 
+namespace {
+
+// The widget a sub-window holds, or none. A sub-window that is being
+// destroyed is still listed by the area but is no QMdiSubWindow any more.
+QWidget* liveWidget(QMdiSubWindow* window)
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(static_cast<QObject*>(window));
+    return sub ? sub->widget() : nullptr;
+}
+
+} // namespace
+
 int TMainForm::MDIChildCount() const
 {
     int count = 0;
     for (QMdiSubWindow* window : ClientArea->subWindowList(QMdiArea::CreationOrder))
-        if (window->widget())
+        if (liveWidget(window))
             ++count;
     return count;
 }
@@ -342,10 +354,11 @@ QWidget* TMainForm::MDIChildren(int index) const
 {
     int i = 0;
     for (QMdiSubWindow* window : ClientArea->subWindowList(QMdiArea::CreationOrder)) {
-        if (!window->widget())
+        QWidget* widget = liveWidget(window);
+        if (!widget)
             continue;
         if (i++ == index)
-            return window->widget();
+            return widget;
     }
     return nullptr;
 }
@@ -365,11 +378,14 @@ void TMainForm::AddDocumentWindow(QWidget* window)
         sub = ClientArea->addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
     }
-    QPointer<QMdiSubWindow> frameOfWindow(sub);
+    // Held as a plain object: the sub-window may itself be half destroyed
+    // (it destroys the document window it holds) when this runs.
+    QPointer<QObject> frameOfWindow(sub);
     connect(window, &QObject::destroyed, this, [this, window, frameOfWindow] {
         DeleteCanvasTab(window);
-        if (frameOfWindow && !frameOfWindow->widget())
-            frameOfWindow->deleteLater();
+        auto* frame = qobject_cast<QMdiSubWindow*>(frameOfWindow.data());
+        if (frame && !frame->widget())
+            frame->deleteLater();
         QMetaObject::invokeMethod(this, &TMainForm::DocumentWindowDestroyed, Qt::QueuedConnection);
     });
     sub->show();

@@ -245,17 +245,28 @@ void TMainImageForm::buildControls()
     sbHorz->setObjectName(QStringLiteral("sbHorz"));
     connect(sbHorz, &QScrollBar::valueChanged, this, [this](int value) {
         if (iMainImage->PositionX != value)
-            iMainImage->SetPositionX(value);
+            sbHorzScroll();
     });
     connect(sbVert, &QScrollBar::valueChanged, this, [this](int value) {
         if (iMainImage->PositionY != value)
-            iMainImage->SetPositionY(value);
+            sbVertScroll();
     });
+    iMainImage->OnPositionChange = [this](VQImage*) { iMainImagePositionChange(); };
     connect(sbZoomIn, &QToolButton::clicked, this, [this] { sbZoomInClick(); });
     connect(sbZoomOut, &QToolButton::clicked, this, [this] { sbZoomOutClick(); });
-    connect(sbProtect, &QToolButton::clicked, this, [this](bool down) { SetProtect(down); });
-    connect(sbMaskArea, &QToolButton::clicked, this, [this](bool down) { MaskArea = down; });
-    connect(sbMaskShow, &QToolButton::clicked, this, [this](bool down) { SetMaskShow(down); });
+    connect(sbGrid, &QToolButton::clicked, this, [this] { sbGridClick(); });
+    connect(sbSnapGrid, &QToolButton::clicked, this, [this] { sbSnapGridClick(); });
+    connect(sbRuler, &QToolButton::clicked, this, [this] { sbRulerClick(); });
+    connect(sbProtect, &QToolButton::clicked, this, [this] { sbProtectClick(sbProtect); });
+    connect(sbMaskArea, &QToolButton::clicked, this, [this] { sbMaskAreaClick(); });
+    connect(sbMaskShow, &QToolButton::clicked, this, [this] { sbMaskShowClick(); });
+    connect(sbCrossLine, &QToolButton::clicked, this, [this] { sbCrossLineClick(); });
+    connect(sbAutoRepView, &QToolButton::clicked, this, [this] { sbAutoRepViewClick(); });
+    connect(sbUnit, &QToolButton::clicked, this, [this] { sbUnitClick(); });
+    connect(sbVertical, &QToolButton::clicked, this, [this] { sbVerticalClick(); });
+    connect(sbHorizontal, &QToolButton::clicked, this, [this] { sbHorizontalClick(); });
+    connect(sbLock, &QToolButton::clicked, this, [this] { sbLockClick(); });
+    Ruler->installEventFilter(this);
 
     PopupIndex = new QMenu(this);
     PopupIndex->setObjectName(QStringLiteral("PopupIndex"));
@@ -269,16 +280,20 @@ void TMainImageForm::buildControls()
     IndexLock1 = PopupIndex->addAction(QStringLiteral("Lock"));
     IndexLock1->setObjectName(QStringLiteral("IndexLock1"));
     IndexLock1->setCheckable(true);
+    // The item's own check toggle is the handler's; undo Qt's before it runs.
+    connect(Visible1, &QAction::triggered, this, [this] {
+        Visible1->setChecked(!Visible1->isChecked());
+        Visible1Click();
+    });
+    connect(N2, &QAction::triggered, this, [this] { N2Click(); });
 
     AutoSavebackup = new QTimer(this);
     AutoSavebackup->setObjectName(QStringLiteral("AutoSavebackup"));
+    AutoSavebackup->setInterval(5000);
     tmVectorMoveDraw = new QTimer(this);
     tmVectorMoveDraw->setObjectName(QStringLiteral("tmVectorMoveDraw"));
-    tmVectorMoveDraw->setSingleShot(true);
-    connect(tmVectorMoveDraw, &QTimer::timeout, this, [this] {
-        QuickDraw = false;
-        iMainImage->Invalidate();
-    });
+    tmVectorMoveDraw->setInterval(1000);
+    connect(tmVectorMoveDraw, &QTimer::timeout, this, [this] { tmVectorMoveDrawTimer(); });
 }
 
 void TMainImageForm::setButtonHints()
@@ -362,8 +377,7 @@ bool TMainImageForm::FormCreate()
     if (Undo)
         Undo->Bind(iMainImage, Palette.get(), WorkArea.get());
     CanvasSize.DPI = 160;
-    WorkArea->HistoryCapacity =
-        uint32_t(std::max(1, readStatusInt(QStringLiteral("Window"), QStringLiteral("MaxUndo"), DefaultRegionDepth)));
+    ReadMaxUndo();
     iMainImage->setCursor(Qt::CrossCursor);
     SetZoom(1, 1);
     Hooks::PaletteWindow().SetPalette(Palette.get());
@@ -649,6 +663,24 @@ void TMainImageForm::UpdateCaption()
         MainForm->UpdateCanvasTab(this, FileName, Modified);
 }
 
+void TMainImageForm::ReadMaxUndo()
+{
+    if (WorkArea)
+        WorkArea->HistoryCapacity = uint32_t(
+            std::max(1, readStatusInt(QStringLiteral("Window"), QStringLiteral("MaxUndo"), DefaultRegionDepth)));
+}
+
+void TMainImageForm::ShowCursorPosition()
+{
+    setStatusText(3, CursorPositionText());
+    if (sbRuler->isChecked())
+        Ruler->PositionBar(StatusPos);
+    if (iMainImage->OnPaintIndexPoint)
+        iMainImage->OnPaintIndexPoint(iMainImage, iMainImage->GetCanvas());
+    if (iMainImage->OnPaintVectorReflectIndexPoint)
+        iMainImage->OnPaintVectorReflectIndexPoint(iMainImage, iMainImage->GetCanvas());
+}
+
 void TMainImageForm::UpdateStatusSize()
 {
     const TUnionBitmap* image = iMainImage ? iMainImage->CurrentBitmap : nullptr;
@@ -664,6 +696,8 @@ void TMainImageForm::SetUnit(uint8_t unit)
     Ruler->SetUnit(TUnit(unit));
     static const char* const suffixes[] = { " : Dot", " : Inch", " : Cm" };
     sbUnit->setText(StringTable.GetString(5) + (unit < 3 ? QLatin1String(suffixes[unit]) : QLatin1String("")));
+    Hooks::Overview().UnitChanged();
+    Hooks::ToolPalette().UnitChanged();
     UpdateStatusSize();
 }
 
@@ -697,12 +731,17 @@ constexpr TZoomStep ZoomSteps[] = { { 1, 16, "Zoom : 1/16" }, { 1, 12, "Zoom : 1
 
 } // namespace
 
-void TMainImageForm::SetZoom(int zoomIn, int zoomOut)
+void TMainImageForm::SetZoom(int zoomIn, int zoomOut, const QPoint* screenPoint)
 {
+    if (zoomIn < 1 || zoomOut < 1)
+        return;
     if (zoomIn != iMainImage->ZoomIn || zoomOut != iMainImage->ZoomOut) {
         iMainImage->ZoomChanged = true;
         BeforeZoomChange();
-        iMainImage->SetZoom(zoomIn, zoomOut);
+        if (screenPoint)
+            iMainImage->SetZoom(zoomIn, zoomOut, iMainImage->mapFromGlobal(*screenPoint));
+        else
+            iMainImage->SetZoom(zoomIn, zoomOut);
         Ruler->SetZoom(double(zoomIn) / double(zoomOut));
         Hooks::Overview().SyncZoom();
         UpdateScrollRange();
@@ -723,6 +762,7 @@ void TMainImageForm::sbZoomInClick()
     const int step = ZoomStep();
     if (step >= 0 && step + 1 < int(std::size(ZoomSteps)))
         SetZoom(ZoomSteps[step + 1].In, ZoomSteps[step + 1].Out);
+    RefreshTextEditBox();
 }
 
 void TMainImageForm::sbZoomOutClick()
@@ -730,6 +770,7 @@ void TMainImageForm::sbZoomOutClick()
     const int step = ZoomStep();
     if (step > 0)
         SetZoom(ZoomSteps[step - 1].In, ZoomSteps[step - 1].Out);
+    RefreshTextEditBox();
 }
 
 void TMainImageForm::ShowZoomText()

@@ -9,6 +9,7 @@
 //   MainImageCanvas.cpp  new canvas set-up, opening, canvas geometry
 //   MainImageStroke.cpp  pen segments, span writers, canvas mouse input
 //   MainImageUndo.cpp    history steps, refreshes, repeat redraw, colours
+//   MainImageZoom.cpp    view buttons, scrolling, keyboard zoom, fitting, timers
 //
 // Windows above the viewer are reached through MainImageHooks.h.
 #pragma once
@@ -116,7 +117,8 @@ public:
     void SetUnit(uint8_t unit);
     static QString UnitToText(int unit);
     QString GetUnitText() const { return UnitToText(UnitType); }
-    void SetZoom(int zoomIn, int zoomOut);
+    // With a screen point the view keeps the bitmap point under it in place.
+    void SetZoom(int zoomIn, int zoomOut, const QPoint* screenPoint = nullptr);
     void ShowZoomText();
     // One step up / down the zoom table (1/16 .. 16); nothing at its ends or
     // for a pair that is not in it.
@@ -204,6 +206,89 @@ public:
     void SetMaskShow(bool show);
     virtual void CloseAutoRepView();
     void BeforeZoomChange();
+    // ---- view buttons, scrolling, keyboard zoom and timers (MainImageZoom.cpp) ----------
+    void sbGridClick();
+    void sbSnapGridClick() { sbGridClick(); }
+    void sbRulerClick();
+    // The protection, mask area and mask show buttons share this handler.
+    void sbProtectClick(QObject* sender);
+    void sbMaskAreaClick();
+    void sbMaskShowClick();
+    void sbCrossLineClick();
+    void sbAutoRepViewClick();
+    void sbUnitClick();
+    void sbHorzScroll();
+    void sbVertScroll();
+    void iMainImagePositionChange();
+    // The guide lines on / off, as by the "Visible" item of the index menu.
+    void Visible1Click();
+    // Zoom codes are in * 100 + out (302 is 3/2, 112 is 1/12).
+    // The code of the next step in (or out) from a pair for the zoom keys,
+    // 0 for none.
+    static int KeyZoomStep(int zoomIn, int zoomOut, bool in);
+    // The fit-table code for a view of viewWidth x viewHeight over an image
+    // of imageWidth x imageHeight; 101 for an empty image or view.
+    static int FitZoomCode(int viewWidth, int viewHeight, int imageWidth, int imageHeight);
+    // 65 ("A") zooms one step in about the mouse, 83 ("S") one step out.
+    void ZoomByKey(int key);
+    void ZoomAt(int code);
+    void FullFittingImage();
+    void tmVectorMoveDrawTimer();
+    void FormMouseWheel(int delta);
+    // The position text for StatusPos in the window's unit.
+    QString CursorPositionText() const;
+    void ShowCursorPosition();
+    void ReadMaxUndo();
+    void RefreshTextEditBox();
+    bool IsTextEditActive() const;
+    // ---- trackers and overlays (MainImageTrackers.cpp) ----------------------------------
+    // Inverted-pixel drawings over the view: drawing one twice restores it.
+    // Adds one segment of a batch of n; n = 0 hides the segments.
+    void SetLineTracker(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t n);
+    // Mode 0 hides and sets the anchor, -1 / -2 append a segment from the
+    // anchor, a positive n cuts back to n segments.
+    void SetPolylineTracker(const QPoint& point, int mode);
+    void SetRectTracker(const TileRect& rect, bool show);
+    void SetEllipseTracker(const TileRect& rect, bool show);
+    void SetArcTracker(int32_t centreX, int32_t centreY, double radius, double radius2, double start, double end,
+        bool fan, bool radials, bool show);
+    int GetTrackerCount() const { return int(TrackerPoints.size()); }
+    void ClearTrackers(bool repaint);
+    void ClearRectTracker();
+    void DrawCrossLine(HDC dc, int x, int y);
+    void PaintOverlays(HDC dc);
+    void PaintPenCursor(HDC dc, int x, int y);
+    void PaintGuides(HDC dc);
+    void PaintMirrorAxis(HDC dc);
+    // The ruler's mouse press, in ruler pixels.
+    void RulerMouseDown(Qt::MouseButton button, int x, int y);
+    void N2Click();
+    void IndexLock1Click();
+    void sbVerticalClick();
+    void sbHorizontalClick();
+    void sbLockClick();
+    // The mirror-axis buttons' states: 0 off, 1 on, 2 the other axis is on.
+    static int ButtonTag(const QToolButton* button);
+
+    // ---- overlap blending (MainImageFloat.cpp) -------------------------------------------
+    // The blend table of one pass, zeroed; false when memory is short.
+    bool CreateOverlapTable();
+    void FreeOverlapTable();
+    // The colour of c1 (below) overlapped by c2 (above) at the overview's
+    // overlap level: a palette index on 8 bits, made as a new entry after the
+    // use colour when the pair is new; 255 when no entry is left. A colour
+    // 0x00BBGGRR on 24 bits.
+    uint32_t GetOverlapColor(uint32_t c1, uint32_t c2);
+    static constexpr int OverlapTableSide = 252;
+    // Re-blends FloatImage over FloatRect into the current layer from the
+    // layer as it was before its newest history step; the masked form also
+    // keeps where the layer's mask is set. Both refresh the views.
+    void DrawOverlap();
+    void DrawOverlapMasked();
+    void RedrawOverlap();
+
+    // The reproportion tool reads it: the cross line button is down.
+    bool CrossLineMode = false;
 
     // ---- IDocumentHost -------------------------------------------------------------
     TPalette* DocumentPalette() const override { return Palette.get(); }
@@ -392,6 +477,7 @@ private:
     void resetPenEdges(int32_t first, int32_t last);
     bool openStrokeAccess();
     void closeStrokeAccess();
+    void drawOverlapPass(bool layerMasked);
     void writeColor8(int32_t x, int32_t y, int32_t length, uint32_t value, bool selectedOnly);
     class SpanAccess;
     // Canvas input (MainImageStroke.cpp).
@@ -434,3 +520,7 @@ void RefreshImageAndPalette();
 // image model and the document report for the error log. Start-up calls it;
 // every document window makes sure of it.
 void InstallDocumentHosts();
+
+// The ruler guide lines were visible when a ruler was hidden; shared by all
+// document windows.
+extern bool GuidesHiddenWithRuler;

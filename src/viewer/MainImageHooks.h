@@ -26,6 +26,7 @@ public:
     virtual bool CloseActiveTool(bool flag) { return true; }
     virtual void EnableBaseToolButtons() {}
     virtual void UpdateToolButtonsForLayer() {}
+    virtual void UpdateToolButtons() {}
     virtual void DisableToolButtons() {}
     virtual void Open3DMappingTool() {}
     virtual void MaskChanged(QObject* sender) {}
@@ -35,6 +36,13 @@ public:
     virtual bool ComboMenuReading() { return false; }
     // The undo window is in its pen-undo mode.
     virtual bool PenUndoMode() { return false; }
+    // The measuring unit changed: the active tool follows.
+    virtual void UnitChanged() {}
+    // The 3D button is enabled / the 3D fabric view refreshes.
+    virtual bool FabricViewEnabled() { return false; }
+    virtual void UpdateFabricView() {}
+    // The free transform tool's state; not 0 while it transforms.
+    virtual int FreeTransformState() { return 0; }
 };
 
 // The palette window (TPaletteForm). What its palette control does is done
@@ -94,8 +102,14 @@ public:
     virtual void GetFitZoom(int width, int height, int& zoomIn, int& zoomOut);
     virtual void CanvasResized() {}
     virtual int FloatingShowMode() { return 0; }
+    // The overlap level of the floating piece, 0 (the design) .. 63 (the piece).
+    virtual int OverlapValue() { return 0; }
     virtual void HideMeasureLabel() {}
     virtual void SyncZoom() {}
+    // The view scrolled / the measuring unit changed.
+    virtual void SetViewLeft(int x) {}
+    virtual void SetViewTop(int y) {}
+    virtual void UnitChanged() {}
     // Its overlap and zoom track bars follow the canvas's scroll bars.
     virtual void EnableViewControls(bool enabled) {}
     virtual void Disable() {}
@@ -129,6 +143,11 @@ public:
     // of the engine's style flags) that keeps the mirror-axis buttons off.
     virtual bool SelectionBlocksMirrorAxis(TMainImageForm* form) { return false; }
     virtual void SetOverlayPaletteEntry(int index, const uint32_t* quads) {}
+    // The tool window's "Text Edit" button is down / a text is being edited.
+    virtual bool TextEditDown() { return false; }
+    virtual bool TextEditing() { return false; }
+    virtual void UpdateTextCaret() {}
+    virtual void ResetVectorState() {}
     // Frees the window's vector objects, undo records and overlay bitmaps.
     virtual void FreeDocumentVectors(TMainImageForm* form) {}
 };
@@ -141,6 +160,8 @@ public:
     // RepeatMode; with mask set the view mask instead of the image.
     virtual void DrawRepeatUnit(TMainImageForm* form, bool mask) {}
     virtual bool PreviewExists() { return false; }
+    // Makes the repeat preview window in the frame and shows it.
+    virtual void ShowPreview() {}
     virtual void RedrawPreview() {}
     // Saves the preview's position and frees it.
     virtual void ClosePreview() {}

@@ -14,6 +14,7 @@
 #include "imaging/UnionBitmap.h"
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
+#include "views/VQRuler2D.h"
 
 #include <QMouseEvent>
 #include <QTabletEvent>
@@ -579,6 +580,11 @@ bool TMainImageForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == iMainImage && canvasMouse(event))
         return true;
+    if (watched == Ruler && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        RulerMouseDown(mouse->button(), mouse->position().toPoint().x(), mouse->position().toPoint().y());
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

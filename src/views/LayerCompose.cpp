@@ -71,6 +71,8 @@ void ResetToBackground(TUnionBitmap& bitmap, uint32_t color)
             state.Blank = 1;
             state.Fresh = 0;
             state.Changed = level == 0 ? 1 : 0;
+            if (level == 0)
+                state.MarkEdited();
             // A resident tile keeps its old pixels until it is filled again.
             if (bitmap.IsTileAllocated(tile, level))
                 bitmap.ReloadTile(tile, level, color);

@@ -29,6 +29,11 @@
 class VQImage;
 
 using TNotifyEvent = std::function<void(VQImage* sender)>;
+// (Sender, button, keyboard modifiers, x, y): a press or release on the view.
+using TImageMouseEvent =
+    std::function<void(VQImage* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)>;
+// (Sender, keyboard modifiers, x, y): the pointer moved over the view.
+using TImageMouseMoveEvent = std::function<void(VQImage* sender, Qt::KeyboardModifiers shift, int x, int y)>;
 using TPaintDCEvent = std::function<void(VQImage* sender, HDC dc)>;
 using TPaintCursorEvent = std::function<void(VQImage* sender, HDC dc, int x, int y)>;
 // (dcMemV, px, py, vw, vh): a drawing over a part of the view.
@@ -109,6 +114,9 @@ public:
 
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseLeave;
+    TImageMouseEvent OnMouseDown;
+    TImageMouseMoveEvent OnMouseMove;
+    TImageMouseEvent OnMouseUp;
     LumoraBitmap* Bitmap = nullptr;
     uint32_t Color = 0;  // 0x00BBGGRR; the button face colour by default
     bool CoordinationTransfer = false;
@@ -165,6 +173,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+    // The mouse handlers: they raise OnMouseDown, OnMouseMove and OnMouseUp
+    // with control coordinates; descendants may pass other coordinates on.
+    virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    virtual void MouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    virtual void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
     // Runs Paint, then invalidates: what every setter does.
     void repaintNow();

@@ -14,6 +14,8 @@
 //   VQLayerImageSub.cpp       the sub view
 //   VQLayerImageFile.cpp      the layer section of the design file
 //   VQLayerImageOverview.cpp  the overview bitmap the paints keep up to date
+//   VQLayerImageOutline.cpp   the marching selection outline
+//   VQLayerImageMouse.cpp     mirrored view switch, markers, mouse positions
 #pragma once
 
 #include "foundation/MessageCode.h"
@@ -177,10 +179,51 @@ public:
     int CanvasToBitmapX(int x) const;
     int CanvasToBitmapY(int y) const;
 
-    // ---- overview ---------------------------------------------------------------------
+    // ---- overview (VQLayerImageOverview.cpp) -------------------------------------------
+    // The overview bitmap at (canvas size) x zoomIn / zoomOut, filled with
+    // the colour; drawn whole at the next update.
     void InitbmFullView(int zoomIn, int zoomOut, uint32_t color, const RGBQUAD* palette);
-    // Negative on failure, 0 when nothing was drawn, positive otherwise.
+    // Brings the overview up to date: every tile, or the tiles of the current
+    // layer edited since the overview last drew them (by their edit serials,
+    // so no other reader of the image can hide an edit from it). Negative on
+    // failure, 0 when nothing was drawn from pixels, positive otherwise. A
+    // drawn part is raised through OnFullViewRectPaint in overview pixels;
+    // with all tiles the current layer's preview is refreshed whole, else
+    // the edited part of it.
     int FullViewUpdate(bool allTiles);
+    // The same with edited tiles only and no preview refresh; the tile row
+    // does not limit it.
+    int FullViewLineUpdate(int tileRow);
+    // The overview window's paint: the overview brought up to date, with the
+    // vector objects at overview scale, copied to dc at (0, 0). x and y are
+    // not used.
+    void FullViewPaint(HDC dc, int x, int y);
+    // A canvas rectangle of the overview raised as OnPaintVector and
+    // OnFullViewRectPaint on a copy of the overview.
+    void FullViewUpdateRect(int x, int y, int width, int height);
+    // The dc's (0, 0, sourceWidth, sourceHeight) stretched into the canvas
+    // rectangle's place of the overview, then raised as above.
+    void FbmFullViewUdate(HDC dc, int x, int y, int width, int height, int sourceWidth, int sourceHeight);
+
+    // ---- selection outline (VQLayerImageOutline.cpp) -----------------------------------
+    // The next phase of the marching outline of the current bitmap's region
+    // on the control.
+    void OutlineBitmapRgn(bool kitOutline);
+    // The same for a whole bitmap's own region, drawn into that bitmap.
+    void WAOutlineBitmapRgn(TSarvikBitmap& bitmap, bool kitOutline);
+    void WAOutlineBitmapRgn(TUnionBitmap& bitmap, bool kitOutline);
+
+    // ---- mirrored view and markers (VQLayerImageMouse.cpp) -----------------------------
+    void SetReflection(bool on);
+    // Kept only while the mirrored view is on.
+    void SetReflectionGridVisible(bool visible);
+    // Points in bitmap coordinates, stored in control coordinates.
+    void SetCrossPos(const QPoint& point);
+    void SetReflectionPos(const QPoint& point);
+    // The last raw pointer position, shared by all layered views; (-1, -1)
+    // before the first move.
+    static QPoint LastMousePosition();
+    static void ResetLastMousePosition();
 
     // ---- layer section of the design file ------------------------------------------------
     bool SaveToLayerFile(QIODevice& file, int32_t version);
@@ -225,6 +268,12 @@ public:
 
 protected:
     void GridChanged() override;
+    // With CoordinationTransfer and a current bitmap of some depth, the
+    // events carry bitmap coordinates (ExactMouseX and ExactMouseY the
+    // unrounded ones). A move to the last raw position is dropped.
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
+    void MouseMove(Qt::KeyboardModifiers shift, int x, int y) override;
+    void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
 
 private:
     void freeComposites();
@@ -244,7 +293,7 @@ private:
     TScreenPlan plan() const;
     std::vector<int32_t> refreshCurrent(const TScreenPlan& plan, int32_t tileRow = -1);
     int paintLayers(HDC dc, const TScreenPlan& plan, const std::vector<int32_t>* tiles);
-    int paintUpperLayers(HDC dc, const TScreenPlan& plan);
+    int paintUpperLayers(HDC dc, const TScreenPlan& plan, const std::vector<int32_t>* tiles = nullptr);
     void drawOverlaysAndOutput(VQLayerImagePainter& painter, const TScreenPlan& plan, QRect area, bool wholeOutput);
     bool rectpaint_init(const QRect& rect, QPoint& controlPosition);
     bool rectPrologue(const QRect& rect, QPoint& controlPosition);
@@ -252,9 +301,23 @@ private:
         bool reflectionEvents, bool showOnly);
     bool makeTemporary(TSarvikBitmap& temp);
 
+    // Overview (VQLayerImageOverview.cpp)
+    int fullViewUpdate(bool allTiles, bool withPreview);
+    void raiseFullViewRect(const QRect& area);
+    bool transferCoordinates() const;
+    QPoint toBitmap(int x, int y);
+
     bool outputValid_ = false;  // the control's buffer shows the cache as it is
+    // The edit serial each tile under the screen had when the cache last
+    // showed it, for the bitmap screenSeenOf_.
+    std::vector<uint64_t> screenSeen_;
+    const TUnionBitmap* screenSeenOf_ = nullptr;
+    // The bitmap and edit serial the overview was last drawn from.
+    const TUnionBitmap* fullViewOf_ = nullptr;
+    uint64_t fullViewSerial_ = 0;
     QSize outputSize_;
     int renderedZoomIn_ = 0;
     int renderedZoomOut_ = 0;
     static int RememberedRow;  // the tile row callBackPaint saw last, shared by all views
+    static QPoint LastRawMouse;
 };

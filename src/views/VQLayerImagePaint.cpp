@@ -124,21 +124,31 @@ bool VQLayerImage::bmScreenResize(int width, int height)
 
 // ---- painting the layers -------------------------------------------------------------------
 
-// The current layer's changes under the view since the last paint: each
-// visible tile's level is brought up to date and the rebuilt ones listed.
+// The current layer's tiles under the view edited since the cache last
+// showed them, known by their edit serials: whatever other reader refreshed
+// the preview levels meanwhile (the overview, a thumbnail) cannot hide an
+// edit from the screen. The listed tiles count as shown from here on; their
+// levels are rebuilt when they are painted.
 std::vector<int32_t> VQLayerImage::refreshCurrent(const TScreenPlan& p, int32_t tileRow)
 {
     std::vector<int32_t> changed;
     if (!hasDepth(CurrentBitmap) || p.empty())
         return changed;
-    const int32_t level = layerpaint::LevelOf(*CurrentBitmap, p);
+    ObserveEditSerials();
+    const std::vector<TileState>& states = CurrentBitmap->TileStates[0];
+    if (screenSeenOf_ != CurrentBitmap || screenSeen_.size() != states.size()) {
+        // Another layer became current: nothing of it counts as shown.
+        screenSeenOf_ = CurrentBitmap;
+        screenSeen_.assign(states.size(), 0);
+    }
     for (int32_t tile : layerpaint::TilesUnder(*CurrentBitmap, p)) {
         if (tileRow >= 0 && tile / CurrentBitmap->TileColumns != tileRow)
             continue;
-        uint8_t refreshed = 0;
-        CurrentBitmap->RefreshLevelTile(tile, level, ZoomChanged ? 1 : 0, &refreshed);
-        if (refreshed)
-            changed.push_back(tile);
+        const uint64_t edit = states[size_t(tile)].Edit;
+        if (edit <= screenSeen_[size_t(tile)])
+            continue;
+        screenSeen_[size_t(tile)] = edit;
+        changed.push_back(tile);
     }
     return changed;
 }
@@ -162,13 +172,13 @@ int VQLayerImage::paintLayers(HDC dc, const TScreenPlan& p, const std::vector<in
     return 0;
 }
 
-int VQLayerImage::paintUpperLayers(HDC dc, const TScreenPlan& p)
+int VQLayerImage::paintUpperLayers(HDC dc, const TScreenPlan& p, const std::vector<int32_t>* tiles)
 {
     if (!AfterBitmap)
         return 0;
     if (AfterMask && (BeforeBitmap || CurrentVisible))
-        return layerpaint::PaintMasked(*AfterBitmap, *AfterMask, dc, p, nullptr);
-    return layerpaint::PaintCopy(*AfterBitmap, dc, p, nullptr);
+        return layerpaint::PaintMasked(*AfterBitmap, *AfterMask, dc, p, tiles);
+    return layerpaint::PaintCopy(*AfterBitmap, dc, p, tiles);
 }
 
 // ---- the full paint --------------------------------------------------------------------------

@@ -375,3 +375,19 @@ TEST(PaletteStream, ModeOneLosesProtectAndValues)
 }
 
 } // namespace
+
+TEST(PaletteFile, AnEmptyFileIsNoPalette)
+{
+    lumora::test::ScratchDir scratch;
+    for (int size : { 0 }) {
+        const QString path = scratch.file(QStringLiteral("short%1.fcr").arg(size));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(size, '\x01'));
+        file.close();
+        TPalette palette;
+        const uint32_t white = palette.GetColorRef(1);
+        EXPECT_FALSE(palette.LoadFromFile(path)) << size;
+        EXPECT_EQ(palette.GetColorRef(1), white) << size;
+    }
+}

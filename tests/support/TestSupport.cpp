@@ -5,7 +5,24 @@
 
 namespace lumora::test {
 
-ScratchDir::ScratchDir() : dir_(QDir::tempPath() + "/lumora-test-XXXXXX") {}
+namespace {
+
+// The temporary folder the process started with. Tests redirect TMPDIR into
+// a scratch folder that goes away with it, so later scratch folders must not
+// follow TMPDIR.
+const QString& startTempFolder()
+{
+    static const QString folder = QDir::tempPath();
+    return folder;
+}
+
+} // namespace
+
+ScratchDir::ScratchDir() : dir_(startTempFolder() + "/lumora-test-XXXXXX")
+{
+    if (!dir_.isValid())
+        std::abort();
+}
 
 void ScratchDir::redirectUserFolders() const
 {

@@ -343,3 +343,16 @@ TEST(ShortcutKeys, ValuesAndKeyPressesMeet)
 }
 
 } // namespace
+
+TEST(ActionManagerOwner, AMainWindowThatGoesFirstTakesTheActionsAndTheManagerStillEnds)
+{
+    auto window = std::make_unique<QMainWindow>();
+    auto manager = std::make_unique<TLumActionManager>(window.get());
+    manager->SetEnabled(true);
+    ASSERT_TRUE(manager->IsActive());
+    window.reset();
+    manager->ClearActions();
+    EXPECT_TRUE(manager->Actions().empty());
+    EXPECT_FALSE(manager->IsActive());
+    manager.reset();
+}

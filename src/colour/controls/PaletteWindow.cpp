@@ -34,7 +34,7 @@ void TPaletteWindowBase::PushColorUndo(int index)
     TPalette* palette = DIB256Palette->GetPalette();
     if (!palette)
         return;
-    if (index < 0)
+    if (index <= 0)
         index = DIB256Palette->GetChoiceIndex();
     ColorUndoList.emplace_back(index, palette->GetColorData(index));
     sbColorUndo->setEnabled(true);

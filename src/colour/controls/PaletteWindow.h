@@ -32,9 +32,10 @@ public:
     explicit TPaletteWindowBase(QWidget* parent = nullptr);
     ~TPaletteWindowBase() override;
 
-    // Stores palette entry index (the chosen entry for -1) in the colour undo
-    // list and enables the Undo button.
-    void PushColorUndo(int index = -1);
+    // Stores palette entry index (the chosen entry for 0 or less) in the
+    // colour undo list and enables the Undo button. The palette window adds
+    // the canvas history step.
+    virtual void PushColorUndo(int index = 0);
 
     // The grid over the active document's palette; owned by the window.
     TDIB256Palette* DIB256Palette = nullptr;

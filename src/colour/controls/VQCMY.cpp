@@ -196,12 +196,20 @@ void VQCMY::mouseMoveEvent(QMouseEvent* event)
         pos.setX(std::clamp(pos.x(), 5, std::max(5, L + 5)));
     else
         pos.setY(std::clamp(pos.y(), 5, std::max(5, L + 5)));
-    using Move = void (VQCMY::*)(const QPoint&);
-    static constexpr Move moves[3] = {&VQCMY::CyanMove, &VQCMY::MagentaMove, &VQCMY::YellowMove};
     for (int ink = 0; ink < 3; ++ink) {
         if (!barContains(TInk(ink), pos))
             continue;
-        (this->*moves[ink])(pos);
+        switch (ink) {
+        case 0:
+            CyanMove(pos);
+            break;
+        case 1:
+            MagentaMove(pos);
+            break;
+        default:
+            YellowMove(pos);
+            break;
+        }
         fire(inkEvent(TInk(ink)));
         return;
     }

@@ -1,0 +1,162 @@
+// The overview after a 200-pixel stroke on a 20000 x 20000 8-bit design of
+// 3 layers (the middle one current, so the overview composes the layers
+// below, the current one through its mask and the one above): the
+// overview's own update (the edited tiles found by their edit serials,
+// repainted, and the part pushed to the overview window's buffer) beside
+// repainting only the overview rows the stroke touched (every tile of those
+// tile rows, the same three layer paints, the rows copied to the buffer).
+// Each iteration marks the stroke's tiles edited again, so both rebuild the
+// same preview levels. Ratios go to stdout after the runs.
+#include "BenchData.h"
+#include "BenchRatio.h"
+#include "views/LayerPaint.h"
+#include "views/VQLayerImage.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int32_t Side = 20000;
+// The overview fits the overview window's picture, 92 x 129 usable pixels:
+// 20000 / 216 = 92.
+constexpr int FitOut = 216;
+constexpr int32_t Filled = 6000;  // the part of each layer holding pixels
+
+std::array<RGBQUAD, 256> palette()
+{
+    std::array<RGBQUAD, 256> p {};
+    for (int i = 0; i < 256; ++i)
+        p[size_t(i)] = RGBQUAD {uint8_t(i), uint8_t(i * 7), uint8_t(255 - i), 0};
+    return p;
+}
+
+void fillLayer(TUnionBitmap& image, TUnionBitmap* mask, int layer)
+{
+    const std::vector<uint8_t> band = bench::designLikeBytes(size_t(Filled) * 64 + 4096);
+    image.BeginLineAccess();
+    if (mask)
+        mask->BeginLineAccess();
+    for (int32_t y = 0; y < Filled; ++y) {
+        uint8_t* line = image.ReadLineSpan(y, 0, Filled);
+        std::memcpy(line, band.data() + size_t(y % 64) * Filled + size_t(layer * 977 % 4096), Filled);
+        image.WriteLineSpan(y, 0, Filled);
+        if (mask) {
+            uint8_t* m = mask->ReadLineSpan(y, 0, Filled);
+            for (int32_t x = 0; x < Filled; ++x)
+                m[x] = ((x / 300 + y / 200 + layer) % 3 == 0) ? 0 : 255;
+            mask->WriteLineSpan(y, 0, Filled);
+        }
+    }
+    if (mask)
+        mask->EndLineAccess();
+    image.EndLineAccess();
+}
+
+struct Design {
+    std::array<RGBQUAD, 256> colours = palette();
+    std::unique_ptr<VQLayerImage> view;
+    QImage window;  // the overview window's picture buffer
+    std::unique_ptr<gdi::DeviceContext> windowDC;
+};
+
+Design& design()
+{
+    static Design d = [] {
+        Design made;
+        made.view = std::make_unique<VQLayerImage>();
+        VQLayerImage& view = *made.view;
+        if (!view.Create(Side, Side, 8, 0x01000001, made.colours.data())
+            || !view.AddLayer(QStringLiteral("1"), Side, Side, 8, 0x01000001, made.colours.data())
+            || !view.AddLayer(QStringLiteral("2"), Side, Side, 8, 0x01000001, made.colours.data())) {
+            std::fprintf(stderr, "cannot make the design\n");
+            std::exit(1);
+        }
+        for (int i = 0; i < 3; ++i)
+            fillLayer(*view.Layers[size_t(i)]->Image, view.Layers[size_t(i)]->Mask.get(), i);
+        view.SetIndex(1);
+        view.MakeBeforeBitmap();
+        view.InitbmFullView(1, FitOut, 0x01000001, made.colours.data());
+        made.window = QImage(view.FullViewBitmap->Width, view.FullViewBitmap->Height, QImage::Format_RGB32);
+        made.windowDC = std::make_unique<gdi::DeviceContext>(made.window);
+        gdi::DeviceContext* window = made.windowDC.get();
+        // What the overview window does with a pushed part: one copy.
+        view.OnFullViewRectPaint = [window](HDC dc, int px, int py, int vw, int vh) {
+            gdi::BitBlt(*window, px, py, vw, vh, *dc, px, py, gdi::SRCCOPY);
+        };
+        view.FullViewUpdate(true);
+        return made;
+    }();
+    return d;
+}
+
+// The stroke: 200 pixels across a tile edge of the current layer.
+std::vector<int32_t> stroke(VQLayerImage& view)
+{
+    TUnionBitmap& image = *view.CurrentBitmap;
+    image.BeginLineAccess();
+    for (int32_t y = 296; y < 304; ++y) {
+        uint8_t* line = image.ReadLineSpan(y, 400, 200);
+        std::memset(line + 400, 17, 200);
+        image.WriteLineSpan(y, 400, 200);
+    }
+    image.EndLineAccess();
+    return {image.TileIndexOf(400, 300), image.TileIndexOf(599, 300)};
+}
+
+void BM_OverviewUpdateAfterStroke(benchmark::State& state)
+{
+    VQLayerImage& view = *design().view;
+    const std::vector<int32_t> tiles = stroke(view);
+    view.FullViewUpdate(false);
+    for (auto _ : state) {
+        for (int32_t tile : tiles)
+            view.CurrentBitmap->MarkTileChanged(tile);
+        benchmark::DoNotOptimize(view.FullViewUpdate(false));
+    }
+}
+
+// The reference: every tile of the stroke's tile rows repainted through
+// the same layer paints, the rows' strip copied to the window buffer.
+void BM_RepaintChangedOverviewRows(benchmark::State& state)
+{
+    Design& d = design();
+    VQLayerImage& view = *d.view;
+    const std::vector<int32_t> strokeTiles = stroke(view);
+    view.FullViewUpdate(false);
+    TUnionBitmap& image = *view.CurrentBitmap;
+    std::vector<int32_t> rowTiles;
+    for (int32_t row = image.TileRowOf(296); row <= image.TileRowOf(303); ++row)
+        for (int32_t column = 0; column < image.TileColumns; ++column)
+            rowTiles.push_back(row * image.TileColumns + column);
+    const TScreenPlan plan {0, 0, Side, Side, view.FullViewBitmap->Width, view.FullViewBitmap->Height};
+    const QRect strip = layerpaint::ScreenRectOf(image, plan, rowTiles);
+    for (auto _ : state) {
+        for (int32_t tile : strokeTiles)
+            image.MarkTileChanged(tile);
+        HDC dc = view.FullViewBitmap->GetDC();
+        layerpaint::PaintCopy(*view.BeforeBitmap, dc, plan, &rowTiles);
+        layerpaint::PaintMasked(image, *view.CurrentMask, dc, plan, &rowTiles);
+        layerpaint::PaintMasked(*view.AfterBitmap, *view.AfterMask, dc, plan, &rowTiles);
+        gdi::BitBlt(*d.windowDC, strip.x(), strip.y(), strip.width(), strip.height(), *dc, strip.x(), strip.y(),
+            gdi::SRCCOPY);
+        view.FullViewBitmap->ReleaseDC(dc);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_OverviewUpdateAfterStroke)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintChangedOverviewRows)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int result = bench::runWithRatios(
+        argc, argv, {{"BM_OverviewUpdateAfterStroke", "BM_RepaintChangedOverviewRows"}});
+    design().view.reset();
+    return result;
+}

@@ -1,0 +1,147 @@
+#include "app/PaletteToolWiring.h"
+
+#include "foundation/MessageCode.h"
+#include "palette/ColorChange_F.h"
+#include "palette/PaletteForm.h"
+#include "pens/DrawFormPaletteLinks.h"
+#include "pens/Draw_F.h"
+#include "pens/PenDocumentLink.h"
+#include "pens/PenManager.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+#include "viewer/FrameTools.h"
+
+#include <QKeyEvent>
+
+namespace {
+
+void postCloseRequest()
+{
+    if (MainMenuForm)
+        MainMenuForm->PostCloseActiveTool();
+}
+
+// The colour change window as the tool palette drives it.
+class TColorChangeTool : public TToolForm {
+public:
+    explicit TColorChangeTool(QWidget* owner) : form_(new TColorChangeForm(owner))
+    {
+        form_->OnCloseRequest = postCloseRequest;
+    }
+    ~TColorChangeTool() override { delete form_; }
+
+    QWidget* Form() override { return form_; }
+    void InitForm(int) override { form_->InitForm(); }
+    bool CloseTool(bool) override
+    {
+        form_->CloseTool();
+        return true;
+    }
+    void MainImageKeyDown(int key, Qt::KeyboardModifiers) override
+    {
+        form_->MainImageKeyDown(key == Qt::Key_Return || key == Qt::Key_Enter ? 13 : key);
+    }
+    void ChoiceColorChanged(int index) override { form_->ChoiceColorChanged(index); }
+    void PaletteChanged(int index) override { form_->PaletteChanged(index); }
+    void ExecuteCommand(const QString& caption) override { form_->ExecuteCommand(caption); }
+    // "ByWindow/<item>" (tags 0..2), "ByPen/<item>" (tags 1, 2), "HLS", "CMY".
+    void SubMode(const QString& item, int tag) override
+    {
+        if (item.startsWith(QLatin1String("ByWindow/")))
+            form_->SubByWindowClick(tag + 1);
+        else if (item.startsWith(QLatin1String("ByPen/")))
+            form_->SubByPenClick(tag);
+        else if (item == QLatin1String("HLS"))
+            form_->HLSClick();
+        else if (item == QLatin1String("CMY"))
+            form_->CMYClick();
+    }
+    QMenu* CanvasPopupMenu() override { return form_->ColorChangePopupMenu; }
+
+private:
+    TColorChangeForm* form_;
+};
+
+// The draw tool window as the tool palette drives it.
+class TDrawTool : public TToolForm {
+public:
+    explicit TDrawTool(QWidget* owner) : form_(new TDrawForm(owner)) { form_->OnCloseRequest = postCloseRequest; }
+    ~TDrawTool() override { delete form_; }
+
+    QWidget* Form() override { return form_; }
+    void InitForm(int) override { form_->InitForm(); }
+    bool CloseTool(bool) override
+    {
+        form_->CloseTool();
+        return true;
+    }
+    void MainImageKeyDown(int key, Qt::KeyboardModifiers shift) override
+    {
+        if (const int vk = TDrawForm::VirtualKeyOf(key))
+            form_->MainImageKeyDown(vk, TDrawForm::ShiftStateOf(shift));
+    }
+    void MainImagePaint() override { form_->MainImagePaint(); }
+    void ChoiceColorChanged(int index) override { form_->ChoiceColorChanged(index); }
+    void ExecuteCommand(const QString& caption) override { form_->ExecuteCommand(caption); }
+    void SubMode(const QString&, int tag) override { form_->Line1Click(tag); }
+    QMenu* CanvasPopupMenu() override { return form_->DrawPopupMenu; }
+
+private:
+    TDrawForm* form_;
+};
+
+// What the palette window asks of the tool palette and the pen window.
+class TProgramPaletteLinks : public TPenPaletteLinks {
+public:
+    int ActiveToolId() const override { return MainMenuForm ? MainMenuForm->ActiveToolId : 0; }
+    bool ShortcutsSuspended() const override { return MainMenuForm && MainMenuForm->VectorEditMode; }
+    bool CloseActiveTool() override { return !MainMenuForm || MainMenuForm->CloseActiveTool(false); }
+    void VectorColorChanged() override
+    {
+        if (MainMenuForm)
+            MainMenuForm->VectorColorChanged();
+    }
+};
+
+TProgramPaletteLinks programPaletteLinks;
+
+} // namespace
+
+void WirePaletteTools()
+{
+    RegisterToolForm(tiColorChange, [](QWidget* owner) -> TToolForm* { return new TColorChangeTool(owner); });
+    RegisterToolForm(tiDraw, [](QWidget* owner) -> TToolForm* { return new TDrawTool(owner); });
+    SetPaletteLinks(&programPaletteLinks);
+
+    // The canvas strokes with the pen window's pen once the pen window exists.
+    if (const TFrameTools::WindowFactory makePenWindow = FrameTools.PenManagerForm)
+        FrameTools.PenManagerForm = [makePenWindow](TMainForm& frame) {
+            QWidget* window = makePenWindow(frame);
+            LinkPenWindowAndDocuments(PenManagerForm);
+            // Unlinked before the pen window goes.
+            if (window)
+                QObject::connect(window, &QObject::destroyed, [] { UnlinkPenWindowAndDocuments(); });
+            return window;
+        };
+    // The palette window sizes itself: collapsed until a panel opens.
+    if (const TFrameTools::WindowFactory makePaletteWindow = FrameTools.PaletteForm)
+        FrameTools.PaletteForm = [makePaletteWindow](TMainForm& frame) {
+            QWidget* window = makePaletteWindow(frame);
+            if (PaletteForm)
+                PaletteForm->resize(TPaletteForm::FormWidth,
+                    TPaletteForm::CollapsedBottom - TPaletteForm::ExitButtonHeight);
+            return window;
+        };
+    FrameTools.ShowPalette = [](TPalette* palette) {
+        if (PaletteForm)
+            PaletteForm->SetPalette(palette);
+    };
+    FrameTools.ResetChoiceColor = [] {
+        if (PaletteForm)
+            PaletteForm->ResetChoiceColor();
+    };
+    FrameTools.ClosePalettePanels = [] {
+        if (PaletteForm)
+            PaletteForm->ClosePanels();
+    };
+}

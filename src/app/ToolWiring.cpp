@@ -1,0 +1,101 @@
+#include "app/ToolWiring.h"
+
+#include "colour/controls/DIB256Palette.h"
+#include "palette/PaletteForm.h"
+#include "tools/LumActionManager.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolPaletteHook.h"
+#include "viewer/FrameTools.h"
+#include "viewer/FullView.h"
+#include "viewer/MainForm.h"
+
+#include <QAction>
+
+namespace {
+
+QWidget* makeToolPalette(TMainForm& frame)
+{
+    auto* palette = new TMainMenuForm(&frame);
+    palette->LoadMenuSelection();
+    palette->move(frame.geometry().topLeft() + QPoint(8, 60));
+    palette->FileManagerClick = [] {
+        if (MainForm)
+            MainForm->FManagerItemClick();
+    };
+    palette->PrintingClick = [] {
+        if (MainForm && MainForm->FPrintingItem)
+            MainForm->FPrintingItem->trigger();
+    };
+    palette->FrameShortcut = [](const QString& category, const QString& caption) {
+        if (MainForm)
+            MainForm->ExecuteShortcut(category, caption);
+    };
+    // From now on the shortcut set's commands go through the palette, which
+    // hands the frame's own on.
+    if (LumActionManager)
+        ConnectShortcutActions(*LumActionManager);
+    return palette;
+}
+
+// The palette window's choice, colour and cursor events reach the tool palette.
+void connectPaletteWindow()
+{
+    if (!PaletteForm)
+        return;
+    PaletteForm->OnChoiceColorChanged = [](int index) {
+        if (MainMenuForm)
+            MainMenuForm->ChoiceColorChanged(index);
+    };
+    PaletteForm->OnPaletteColorChanged = [](QObject*) {
+        if (MainMenuForm && PaletteForm && PaletteForm->DIB256Palette)
+            MainMenuForm->PaletteColorChanged(PaletteForm->DIB256Palette->GetChoiceIndex());
+    };
+    PaletteForm->OnCursorColorChanged = [](QObject*) {
+        if (MainMenuForm && PaletteForm && PaletteForm->DIB256Palette)
+            MainMenuForm->PaletteCursorChanged(PaletteForm->DIB256Palette->GetCursorIndex());
+    };
+}
+
+// The overview's display mode reaches the tool palette as a mask change.
+void connectOverview()
+{
+    if (!FullViewForm)
+        return;
+    auto previous = FullViewForm->OnFloatingModeChange;
+    FullViewForm->OnFloatingModeChange = [previous](QObject* sender) {
+        if (previous)
+            previous(sender);
+        if (MainMenuForm)
+            MainMenuForm->MaskChanged();
+    };
+}
+
+} // namespace
+
+void WireToolPalette()
+{
+    InstallToolPaletteHook();
+    FrameTools.MainMenuForm = makeToolPalette;
+    FrameTools.CloseActiveTool = [](bool flag) {
+        if (MainMenuForm)
+            MainMenuForm->CloseActiveTool(flag);
+    };
+    FrameTools.TextCursorTimer = [] {
+        if (MainMenuForm)
+            MainMenuForm->TextCursorTimer();
+    };
+    const TFrameTools::WindowFactory makeOverview = FrameTools.FullViewForm;
+    if (makeOverview)
+        FrameTools.FullViewForm = [makeOverview](TMainForm& frame) {
+            QWidget* window = makeOverview(frame);
+            connectOverview();
+            return window;
+        };
+    const TFrameTools::WindowFactory makePaletteWindow = FrameTools.PaletteForm;
+    if (makePaletteWindow)
+        FrameTools.PaletteForm = [makePaletteWindow](TMainForm& frame) {
+            QWidget* window = makePaletteWindow(frame);
+            connectPaletteWindow();
+            return window;
+        };
+}

@@ -1,0 +1,1011 @@
+// The colour change tool window's behaviour: opening and closing the tool,
+// the modes and options, the palette clicks and the pointer preview, the
+// multi selection, the keys and the shortcut commands, and the changes by
+// work area.
+#include "palette/ColorChange_F.h"
+
+#include "colour/ColorConversions.h"
+#include "colour/controls/ColorSelector.h"
+#include "colour/controls/DIB256Palette.h"
+#include "colour/controls/VQHLS.h"
+#include "foundation/Configuration.h"
+#include "foundation/ErrorLog.h"
+#include "foundation/MessageCode.h"
+#include "foundation/Pgauge.h"
+#include "imaging/Undo.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "palette/KShape.h"
+#include "palette/PaletteCanvas.h"
+#include "palette/PaletteForm.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFrame>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <cmath>
+
+namespace {
+
+constexpr int KeyEnter = 13;
+constexpr int TxtTooManyColours = 15;
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+int roundHalfUp(double value)
+{
+    return int(std::trunc(value + 0.5));
+}
+
+// "ColorChange.Ini", or the file under the other spelling when only that one exists.
+QString settingsFileToRead()
+{
+    const QString file = TColorChangeForm::SettingsFile();
+    if (!QFile::exists(file)) {
+        QString other = file;
+        other.replace(other.size() - 4, 4, QStringLiteral(".ini"));
+        if (QFile::exists(other))
+            return other;
+    }
+    return file;
+}
+
+const QString MultiSection = QStringLiteral("ColorSelector(Multi)");
+const QString HLSSection = QStringLiteral("ColorSelector(HLS)");
+
+bool bitAt(const uint8_t* row, int32_t x)
+{
+    return (row[x >> 3] & (0x80u >> (x & 7))) != 0;
+}
+
+} // namespace
+
+// ---- helpers ----------------------------------------------------------------------
+
+int TColorChangeForm::windowOption() const
+{
+    return rzcbobxWindowOption->currentIndex();
+}
+
+int TColorChangeForm::penOption() const
+{
+    return rzcbobxPenOption->currentIndex();
+}
+
+uint32_t TColorChangeForm::colourOf(int index) const
+{
+    if (!FullColour)
+        return uint32_t(index & 0xFF);
+    const TPalette* palette = CanvasPalette();
+    return palette ? palette->GetColorRef(index) : 0;
+}
+
+uint32_t TColorChangeForm::swatchColour(uint32_t colour) const
+{
+    if (FullColour)
+        return colour;
+    const TPalette* palette = CanvasPalette();
+    return palette ? palette->GetColorRef(int(colour & 0xFF)) : 0;
+}
+
+void TColorChangeForm::showSwatches()
+{
+    const bool pen = Mode == ModePen;
+    spSingleSource->SetBrushColor(swatchColour(pen ? PenSource : WindowSource));
+    spSingleTarget->SetBrushColor(swatchColour(pen ? PenTarget : WindowTarget));
+    spMultiTarget->SetBrushColor(swatchColour(pen ? PenMultiTarget : WindowMultiTarget));
+}
+
+void TColorChangeForm::selectSources()
+{
+    rbSingleSource->setChecked(true);
+    rbMultiSource->setChecked(true);
+}
+
+ColorChangeTarget TColorChangeForm::target() const
+{
+    ColorChangeTarget t;
+    TMainImageForm* canvas = ActiveCanvas();
+    if (!canvas)
+        return t;
+    t.Image = CanvasImage();
+    t.LayerMask = CanvasLayerMask();
+    t.WorkArea = canvas->WorkArea.get();
+    t.History = canvas->Undo.get();
+    t.Palette = canvas->Palette.get();
+    t.View = canvas->iMainImage;
+    if (CanvasRepeatOnCurrentLayer())
+        t.RepeatUpdateRect = [](const TileRect& r) { return CanvasRepeatUpdateRect(r); };
+    return t;
+}
+
+ColorChangeArea& TColorChangeForm::area()
+{
+    const ColorChangeTarget now = target();
+    // A new current layer gets an engine of its own; a preparation on the
+    // old one cannot be carried out there.
+    if (!area_ || (!PreviewPending && now.Image != lastImage_)) {
+        area_ = std::make_unique<ColorChangeArea>(now);
+        lastImage_ = now.Image;
+    }
+    return *area_;
+}
+
+ColorChangeSelection TColorChangeForm::selection() const
+{
+    ColorChangeSelection s;
+    s.Count = csMulti->GetCount();
+    if (FullColour) {
+        s.ColorSet = ColorSet.data();
+    } else {
+        for (int k = 0; k < s.Count; ++k)
+            s.Indexes[size_t(csMulti->GetCode(k) & 0xFF)] = 1;
+    }
+    return s;
+}
+
+void TColorChangeForm::refreshViews()
+{
+    RefreshImageViews();
+}
+
+bool TColorChangeForm::report(TMessageCode code, const char* method, int line)
+{
+    if (code == 0)
+        return false;
+    WriteErrorLog(code, QStringLiteral("ColorChange_F"), QString::fromLatin1(method), line);
+    ShowMessageCode(code, mbOK);
+    return true;
+}
+
+bool TColorChangeForm::undoOwnStep(uint64_t& serial)
+{
+    TMainImageForm* canvas = ActiveCanvas();
+    TUndo* history = canvas ? canvas->Undo.get() : nullptr;
+    const bool own = history && serial != 0 && !history->Entries.empty()
+        && history->Current == history->Count() - 1 && history->Entries.back()->Serial == serial;
+    serial = 0;
+    return own && history->Undo(true);
+}
+
+// ---- opening and closing ----------------------------------------------------------
+
+void TColorChangeForm::InitForm()
+{
+    FullColour = CanvasBitsPerPixel() == 8 ? 0 : 1;
+    area_.reset();
+    {
+        const QSignalBlocker blockWindow(rzcbobxWindowOption), blockPen(rzcbobxPenOption);
+        rzcbobxWindowOption->setCurrentIndex(OptionSingle);
+        rzcbobxPenOption->setCurrentIndex(PenSingle);
+    }
+    Mode = ModePen;  // so that selecting the work-area radio switches into it
+    rzrbWindow->setChecked(true);
+    rzrbWindowClick(rzrbWindow);
+    PreviewPending = 0;
+    if (FullColour) {
+        WindowSource = PenSource = 0xFFFFFF;
+        WindowTarget = WindowMultiTarget = PenTarget = PenMultiTarget = 0;
+    } else {
+        WindowSource = PenSource = 1;
+        const uint32_t chosen = PaletteForm ? uint32_t(PaletteForm->DIB256Palette->GetChoiceIndex()) : 1;
+        WindowTarget = WindowMultiTarget = PenTarget = PenMultiTarget = chosen;
+    }
+    showSwatches();
+    if (FullColour)
+        for (TKShape* s : { spSingleSource, spSingleTarget, spMultiTarget })
+            s->SetBrushColor(0xFFFFFF);
+    csMulti->SetPalette(FullColour ? &SetDisplayPalette : CanvasPalette());
+    csMulti->Initial();
+    csHLS->Initial();
+    selectSources();
+}
+
+void TColorChangeForm::CloseTool()
+{
+    if (Mode == ModeWindow && windowOption() != OptionSwap && PreviewPending)
+        takeBackPreview();
+    if (Mode == ModeHLSCMY) {
+        if (RunDone256) {
+            if (PaletteForm && CanvasPalette())
+                PaletteForm->DIB256Palette->SetUseColor(uint8_t(CanvasPalette()->GetUseColor() + csHLS->GetCount()));
+            RunDone256 = 0;
+        }
+        if (HlsClean == 0) {
+            undoOwnStep(hlsStep_);
+            HlsClean = 1;
+            refreshViews();
+        }
+    }
+    if (!FullColour) {
+        csMulti->SaveToFile(SettingsFile(), MultiSection);
+        csHLS->SaveToFile(SettingsFile(), HLSSection);
+    }
+    Originals256.reset();
+    RefreshImageAndPalette();
+    if (PaletteForm)
+        PaletteForm->SetPalette(CanvasPalette());
+}
+
+// ---- modes --------------------------------------------------------------------------
+
+void TColorChangeForm::takeBackPreview()
+{
+    if (!PreviewPending)
+        return;
+    if (area_ && !area_->TakeBack())
+        area_->ForgetPreview();
+    PreviewPending = 0;
+    refreshViews();
+}
+
+void TColorChangeForm::leaveMode()
+{
+    if (Mode == ModeWindow) {
+        if (windowOption() != OptionSwap && PreviewPending)
+            takeBackPreview();
+    } else if (Mode == ModeHLSCMY) {
+        if (RunDone256) {
+            const int n = csHLS->GetCount();
+            const int use = CanvasPalette() ? CanvasPalette()->GetUseColor() : 0;
+            csHLS->Initial();
+            for (int i = 1; i <= n; ++i)
+                csHLS->AddColor(use + i);
+            if (PaletteForm && n > 0) {
+                PaletteForm->DIB256Palette->SetUseColor(uint8_t(use + n));
+                PaletteForm->DIB256Palette->update();
+            }
+            RunDone256 = 0;
+        }
+        if (HlsClean == 0) {
+            undoOwnStep(hlsStep_);
+            refreshViews();
+        }
+    }
+}
+
+void TColorChangeForm::rzrbWindowClick(QRadioButton* sender)
+{
+    leaveMode();
+    rbSingleTarget->setEnabled(true);
+    if (sender == rzrbWindow || sender == rzrbPen) {
+        HlsClean = 1;
+        Step256 = 0;
+        Mode = sender == rzrbWindow ? ModeWindow : ModePen;
+        if (Mode == ModePen)
+            PenArmed = 0;
+        showSwatches();
+        selectSources();
+        ArrangePanels();
+        return;
+    }
+    if (Mode == ModeHLSCMY)
+        return;
+    Mode = ModeHLSCMY;
+    pnWindow->hide();
+    pnPen->hide();
+    pnSingle->hide();
+    pnMulti->hide();
+    const int top = pnTop->y() + pnTop->height();
+    if (FullColour) {
+        pnHLS256->hide();
+        pnHLSFull->move(0, top);
+        pnHLSFull->show();
+        resize(ClientWidth, top + pnHLSFull->height());
+        computeAverage();
+        const uint32_t rgb = uint32_t(AverageColour[2]) << 16 | uint32_t(AverageColour[1]) << 8 | AverageColour[0];
+        const bool hls = hlsCaption(true);
+        for (QWidget* w : { static_cast<QWidget*>(PHLS), static_cast<QWidget*>(rzspedHueFull),
+                 static_cast<QWidget*>(rzspedLigFull), static_cast<QWidget*>(rzspedSatFull) })
+            w->setVisible(hls);
+        for (QWidget* w : { static_cast<QWidget*>(PGaugeCyan), static_cast<QWidget*>(PGaugeMagenta),
+                 static_cast<QWidget*>(PGaugeYellow), static_cast<QWidget*>(rzspedCyanFull),
+                 static_cast<QWidget*>(rzspedMagentaFull), static_cast<QWidget*>(rzspedYellowFull) })
+            w->setVisible(!hls);
+        if (hls)
+            SetHLSValues(rgb);
+        else
+            SetCMYValues(rgb);
+        HlsClean = 0;
+        // The before-state that the full-colour preview reads.
+        if (TMainImageForm* canvas = ActiveCanvas()) {
+            const VQWorkArea* wa = canvas->WorkArea.get();
+            const TUnionBitmap* image = CanvasImage();
+            TileRect rect { 0, 0, image ? image->Width : 0, image ? image->Height : 0 };
+            if (wa && wa->Mask)
+                rect = TileRect { wa->Bounds.left(), wa->Bounds.top(), wa->Bounds.left() + wa->Bounds.width(),
+                    wa->Bounds.top() + wa->Bounds.height() };
+            if (canvas->SaveUndo(hkAll, rect))
+                hlsStep_ = canvas->Undo->Entries.back()->Serial;
+        }
+    } else {
+        HlsClean = 1;
+        EditEventsOn = 0;
+        Step256 = 1;
+        rzbtnRun256->setEnabled(false);
+        pnHLSFull->hide();
+        pnHLS256->move(0, top);
+        pnHLS256->show();
+        resize(ClientWidth, top + pnHLS256->height());
+        const bool hls = hlsCaption(false);
+        HLS256->setVisible(hls);
+        for (VQGauge* g : { P256GaugeCyan, P256GaugeMagenta, P256GaugeYellow })
+            g->setVisible(!hls);
+        for (QSpinBox* s : { rzspedHue256, rzspedLig256, rzspedSat256 }) {
+            s->setVisible(hls);
+            s->setEnabled(false);
+        }
+        for (QSpinBox* s : { rzspedCyan256, rzspedMagenta256, rzspedYellow256 }) {
+            s->setVisible(!hls);
+            s->setEnabled(false);
+        }
+        csHLS->SetPalette(CanvasPalette());
+        if (!Originals256)
+            Originals256 = std::make_unique<TPalette>();
+    }
+}
+
+bool TColorChangeForm::hlsCaption(bool fullPanel) const
+{
+    return (fullPanel ? rzmenubtnHLSCMY : rzmnbtnHLSCMY256)->text() == QLatin1String("HLS");
+}
+
+void TColorChangeForm::computeAverage()
+{
+    AverageColour = {};
+    TUnionBitmap* image = CanvasImage();
+    TMainImageForm* canvas = ActiveCanvas();
+    if (!image || !canvas || image->BitsPerPixel != 24)
+        return;
+    const VQWorkArea* wa = canvas->WorkArea.get();
+    TSarvikBitmap* waMask = wa && wa->Mask ? wa->Mask.get() : nullptr;
+    TUnionBitmap* layerMask = CanvasLayerMask();
+    int32_t left = 0, top = 0, right = image->Width, bottom = image->Height;
+    if (waMask) {
+        left = std::max(0, wa->Bounds.left());
+        top = std::max(0, wa->Bounds.top());
+        right = std::min(right, wa->Bounds.left() + wa->Bounds.width());
+        bottom = std::min(bottom, wa->Bounds.top() + wa->Bounds.height());
+    }
+    uint64_t sum[3] {};
+    uint64_t count = 0;
+    if (!image->BeginLineAccess())
+        return;
+    const bool lmOpen = layerMask && layerMask->BeginLineAccess();
+    const bool waOpen = waMask && waMask->BeginLineAccess();
+    for (int32_t y = top; y < bottom; ++y) {
+        const uint8_t* row = image->ReadLine(y);
+        const uint8_t* lm = lmOpen ? layerMask->ReadLine(y) : nullptr;
+        const uint8_t* m = waOpen ? waMask->GetRow(y - wa->Bounds.top()) : nullptr;
+        for (int32_t x = left; x < right && row; ++x) {
+            if ((m && !bitAt(m, x - wa->Bounds.left())) || (lm && bitAt(lm, x)))
+                continue;
+            for (int c = 0; c < 3; ++c)
+                sum[c] += row[3 * x + c];
+            ++count;
+        }
+    }
+    if (waOpen)
+        waMask->EndLineAccess();
+    if (lmOpen)
+        layerMask->EndLineAccess();
+    image->EndLineAccess();
+    if (count)
+        for (int c = 0; c < 3; ++c)
+            AverageColour[size_t(c)] = uint8_t(sum[c] / count);
+}
+
+void TColorChangeForm::rzcbobxWindowOptionChange()
+{
+    // A prepared change never survives a change of option: its pixels stand
+    // on the working entry until the target is picked.
+    takeBackPreview();
+    refreshViews();
+    if (windowOption() == OptionMulti)
+        rbMultiSource->setChecked(true);
+    else
+        rbSingleSource->setChecked(true);
+    csMulti->SetPalette(FullColour ? &SetDisplayPalette : CanvasPalette());
+    ArrangePanels();
+}
+
+void TColorChangeForm::rzcbobxPenOptionChange()
+{
+    PenArmed = 0;
+    csMulti->SetPalette(FullColour ? &SetDisplayPalette : CanvasPalette());
+    ArrangePanels();
+}
+
+void TColorChangeForm::rbSourceClick()
+{
+    if (Mode == ModeWindow)
+        takeBackPreview();
+    else if (Mode == ModePen)
+        PenArmed = 0;
+}
+
+void TColorChangeForm::rbSingleTargetClick()
+{
+    ArrangePanels();
+}
+
+void TColorChangeForm::rbMultiTargetClick()
+{
+    if (Mode == ModeWindow)
+        RunWindowMulti();
+}
+
+// ---- palette events ---------------------------------------------------------------
+
+void TColorChangeForm::ChoiceColorChanged(int index)
+{
+    const uint32_t colour = colourOf(index);
+    if (Mode == ModeHLSCMY) {
+        if (FullColour) {
+            const uint32_t rgb = PaletteForm ? PaletteForm->DIB256Palette->GetForegroundRgb() : 0;
+            if (hlsCaption(true))
+                SetHLSValues(rgb);
+            else
+                SetCMYValues(rgb);
+        } else if (Step256 == 1) {
+            if (sbHLSDelete->isChecked())
+                csHLS->DeleteColor(index);
+            else
+                csHLS->AddColor(index);
+        }
+        return;
+    }
+    const bool source = rbSingleSource->isChecked();
+    if (Mode == ModeWindow) {
+        switch (windowOption()) {
+        case OptionSwap:
+            if (source) {
+                WindowSource = colour;
+                rbSingleTarget->setChecked(true);
+            } else {
+                WindowTarget = colour;
+                showSwatches();
+                RunWindowSwap();
+                rbSingleSource->setChecked(true);
+            }
+            break;
+        case OptionSingle:
+            if (source) {
+                WindowSource = colour;
+                showSwatches();
+                RunWindowSingle();
+                rbSingleTarget->setChecked(true);
+            } else {
+                WindowTarget = colour;
+                showSwatches();
+                RunWindowTarget();
+                rbSingleSource->setChecked(true);
+            }
+            break;
+        default:
+            if (rbMultiSource->isChecked()) {
+                joinOrLeaveMulti(colour);
+            } else {
+                WindowMultiTarget = colour;
+                showSwatches();
+                RunWindowTarget();
+                rbMultiSource->setChecked(true);
+            }
+            break;
+        }
+    } else if (penOption() == PenSingle) {
+        if (source) {
+            PenSource = colour;
+            rbSingleTarget->setEnabled(true);
+            rbSingleTarget->setChecked(true);
+        } else {
+            PenTarget = colour;
+            PenArmed = 1;
+            rbSingleTarget->setEnabled(false);
+        }
+    } else if (rbMultiSource->isChecked()) {
+        joinOrLeaveMulti(colour);
+    } else {
+        PenMultiTarget = colour;
+        PenArmed = 1;
+    }
+    showSwatches();
+    ArrangePanels();
+}
+
+void TColorChangeForm::PaletteChanged(int index)
+{
+    if (Mode != ModeWindow)
+        return;
+    const int option = windowOption();
+    const bool single = option == OptionSingle && rbSingleTarget->isChecked();
+    const bool multi = option == OptionMulti && rbMultiTarget->isChecked();
+    if (!single && !multi)
+        return;
+    TKShape* swatch = single ? spSingleTarget : spMultiTarget;
+    TPalette* palette = CanvasPalette();
+    if (!palette)
+        return;
+    if (FullColour) {
+        swatch->SetBrushColor(palette->GetColorRef(index));
+        return;
+    }
+    if (index == ColorChangeArea::WorkingEntry)
+        index = int(WindowSource & 0xFF);
+    swatch->SetBrushColor(palette->GetColorRef(index));
+    palette->SetColorData(ColorChangeArea::WorkingEntry, palette->GetColorData(index));
+    if (TMainImageForm* canvas = ActiveCanvas(); canvas && canvas->iMainImage) {
+        uint32_t colors[TPalette::EntryCount];
+        palette->GetRGBQuads(colors, TPalette::EntryCount);
+        canvas->iMainImage->RearrangeColors(colors);
+    }
+    refreshViews();
+}
+
+// ---- the multi selection ---------------------------------------------------------
+
+void TColorChangeForm::setMultiBit(uint32_t colour, bool on, bool& changed)
+{
+    const uint32_t v = colour & 0xFFFFFF;
+    uint8_t& byte = ColorSet[v >> 3];
+    const uint8_t bit = uint8_t(0x80u >> (v & 7));
+    const bool was = (byte & bit) != 0;
+    if (was == on)
+        return;
+    byte = on ? uint8_t(byte | bit) : uint8_t(byte & ~bit);
+    changed = true;
+}
+
+void TColorChangeForm::joinOrLeaveMulti(uint32_t colour)
+{
+    const bool leave = sbMultiDelete->isChecked();
+    if (!FullColour) {
+        if (leave)
+            csMulti->DeleteColor(int(colour));
+        else
+            csMulti->AddColor(int(colour));
+        return;
+    }
+    bool changed = false;
+    setMultiBit(colour, !leave, changed);
+    if (changed)
+        FillMultiSelector();
+}
+
+void TColorChangeForm::FillMultiSelector()
+{
+    int n = 0;
+    for (uint32_t byte = 0; byte < ColorSet.size(); ++byte) {
+        const uint8_t bits = ColorSet[byte];
+        if (!bits)
+            continue;
+        for (int b = 0; b < 8; ++b) {
+            if (!(bits & (0x80u >> b)))
+                continue;
+            if (n < MultiShownMax) {
+                const uint32_t v = byte << 3 | uint32_t(b);
+                for (TPalette* p : { &SetDisplayPalette, &SetOrderPalette })
+                    p->SetRGB(n, uint8_t(v & 0xFF), uint8_t(v >> 8 & 0xFF), uint8_t(v >> 16));
+            }
+            ++n;
+        }
+    }
+    const int shown = std::min(n, MultiShownMax);
+    SetDisplayPalette.SetUseColor(uint16_t(shown));
+    SetOrderPalette.SetUseColor(uint16_t(shown));
+    csMulti->Initial();
+    csMulti->SetPalette(&SetDisplayPalette);
+    for (int i = 0; i < shown; ++i)
+        csMulti->AddColor(i);
+    if (n >= MultiShownMax) {
+        TMessageRequest warning;
+        warning.Kind = mtWarning;
+        warning.Text = Strings.GetString(TxtTooManyColours);
+        warning.Buttons = mbOK;
+        RunMessageDialog(warning);
+    }
+}
+
+void TColorChangeForm::csMulti_MouseDown(int x, int y)
+{
+    if (!FullColour)
+        return;
+    const int square = csMulti->PointToSquare(x, y);
+    const int count = SetOrderPalette.GetUseColor();
+    if (square < 0 || square >= count)
+        return;
+    bool changed = false;
+    setMultiBit(SetOrderPalette.GetColorRef(square), false, changed);
+    for (int i = square; i + 1 < count; ++i)
+        SetOrderPalette.SetColorData(i, SetOrderPalette.GetColorData(i + 1));
+    SetOrderPalette.SetUseColor(uint16_t(count - 1));
+}
+
+TColorSelector& TColorChangeForm::selectorOfPage(bool hlsPage)
+{
+    return hlsPage ? *csHLS : *csMulti;
+}
+
+void TColorChangeForm::sbMultiNewClick()
+{
+    if (FullColour) {
+        std::fill(ColorSet.begin(), ColorSet.end(), 0);
+        SetDisplayPalette.SetUseColor(0);
+        SetOrderPalette.SetUseColor(0);
+        csMulti->SetPalette(&SetDisplayPalette);
+    }
+    csMulti->Initial();
+}
+
+void TColorChangeForm::sbHLSNewClick()
+{
+    csHLS->Initial();
+}
+
+namespace {
+
+void collectInto(TColorSelector& selector)
+{
+    TMainImageForm* canvas = ActiveCanvas();
+    if (canvas && canvas->WorkArea && canvas->WorkArea->Mask)
+        CanvasCollectMaskedColors(selector);
+    else
+        CanvasCollectUsedColors(selector);
+}
+
+} // namespace
+
+void TColorChangeForm::sbMultiAllClick()
+{
+    WaitCursor wait;
+    if (!FullColour) {
+        collectInto(*csMulti);
+        csMulti->Invalid();
+        return;
+    }
+    std::fill(ColorSet.begin(), ColorSet.end(), 0);
+    TUnionBitmap* image = CanvasImage();
+    TMainImageForm* canvas = ActiveCanvas();
+    if (image && canvas && image->BitsPerPixel == 24 && image->BeginLineAccess()) {
+        const VQWorkArea* wa = canvas->WorkArea.get();
+        TSarvikBitmap* waMask = wa && wa->Mask ? wa->Mask.get() : nullptr;
+        TUnionBitmap* layerMask = CanvasLayerMask();
+        const bool lmOpen = layerMask && layerMask->BeginLineAccess();
+        const bool waOpen = waMask && waMask->BeginLineAccess();
+        int32_t left = 0, top = 0, right = image->Width, bottom = image->Height;
+        if (waMask) {
+            left = std::max(0, wa->Bounds.left());
+            top = std::max(0, wa->Bounds.top());
+            right = std::min(right, wa->Bounds.left() + wa->Bounds.width());
+            bottom = std::min(bottom, wa->Bounds.top() + wa->Bounds.height());
+        }
+        for (int32_t y = top; y < bottom; ++y) {
+            const uint8_t* row = image->ReadLine(y);
+            const uint8_t* lm = lmOpen ? layerMask->ReadLine(y) : nullptr;
+            const uint8_t* m = waOpen ? waMask->GetRow(y - wa->Bounds.top()) : nullptr;
+            for (int32_t x = left; x < right && row; ++x) {
+                if ((m && !bitAt(m, x - wa->Bounds.left())) || (lm && bitAt(lm, x)))
+                    continue;
+                const uint8_t* p = row + size_t(x) * 3;
+                const uint32_t v = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+                ColorSet[v >> 3] |= uint8_t(0x80u >> (v & 7));
+            }
+        }
+        if (waOpen)
+            waMask->EndLineAccess();
+        if (lmOpen)
+            layerMask->EndLineAccess();
+        image->EndLineAccess();
+    }
+    FillMultiSelector();
+    csMulti->Invalid();
+}
+
+void TColorChangeForm::sbHLSAllClick()
+{
+    WaitCursor wait;
+    collectInto(*csHLS);
+    csHLS->Invalid();
+}
+
+void TColorChangeForm::sbMultiOneClick()
+{
+    sbMultiOne->setToolTip(CommonStrings.GetString(sbMultiOne->isChecked() ? 13 : 14));
+}
+
+void TColorChangeForm::sbMultiDeleteClick()
+{
+    sbMultiDelete->setToolTip(CommonStrings.GetString(sbMultiDelete->isChecked() ? 15 : 16));
+}
+
+void TColorChangeForm::spMultiBeforeClick()
+{
+    csMulti->LoadFromFile(settingsFileToRead(), MultiSection);
+}
+
+void TColorChangeForm::sbHLSBeforeClick()
+{
+    csHLS->LoadFromFile(settingsFileToRead(), HLSSection);
+}
+
+// ---- the changes by work area ---------------------------------------------------
+
+void TColorChangeForm::RunWindowSwap()
+{
+    WaitCursor wait;
+    ColorChangeArea& change = area();
+    if (report(change.RunWindowSwap(WindowSource, WindowTarget), "TColorChangeForm::RunWindowSwap", __LINE__))
+        return;
+    if (!change.Changed())
+        return;
+    if (CanvasRepeatOnCurrentLayer())
+        CanvasDrawRepeat(false, false, true);
+    refreshViews();
+}
+
+void TColorChangeForm::RunWindowSingle()
+{
+    WaitCursor wait;
+    WindowTarget = WindowSource;
+    spSingleTarget->SetBrushColor(swatchColour(WindowSource));
+    ColorChangeArea& change = area();
+    if (report(change.RunWindowSingle(WindowSource), "TColorChangeForm::RunWindowSingle", __LINE__))
+        return;
+    refreshViews();
+    PreviewPending = change.PreviewPending() ? 1 : 0;
+}
+
+void TColorChangeForm::RunWindowMulti()
+{
+    {
+        WaitCursor wait;
+        ColorChangeArea& change = area();
+        if (report(change.RunWindowMulti(selection()), "TColorChangeForm::RunWindowMulti", __LINE__))
+            return;
+        if (change.PreviewPending()) {
+            refreshViews();
+            PreviewPending = 1;
+        }
+    }
+    PaletteChanged(ColorChangeArea::WorkingEntry);
+}
+
+void TColorChangeForm::RunWindowTarget()
+{
+    WaitCursor wait;
+    const int option = windowOption();
+    const uint32_t target = option == OptionMulti ? WindowMultiTarget : WindowTarget;
+    ColorChangeArea& change = area();
+    const TMessageCode code = change.RunWindowTarget(ColorChangeOption(option), WindowSource, target, selection());
+    PreviewPending = 0;
+    if (report(code, "TColorChangeForm::RunWindowTarget", __LINE__))
+        return;
+    if (CanvasRepeatOnCurrentLayer())
+        CanvasDrawRepeat(false, false, true);
+    refreshViews();
+}
+
+// ---- HLS and CMY edits ----------------------------------------------------------
+
+void TColorChangeForm::SetHLSValues(uint32_t rgb)
+{
+    EditEventsOn = 0;
+    double h = 0, l = 0, s = 0;
+    RGBQuadToHLS(rgb, h, l, s);
+    int hue = 0, lig = 0, sat = 0;
+    if (l != 0 && s != 0) {
+        hue = roundHalfUp(h);
+        lig = roundHalfUp(100 * l);
+        sat = roundHalfUp(100 * s);
+    } else if (s == 0 && l != 0) {
+        lig = roundHalfUp(100 * l);
+    }
+    QSpinBox* e[3] = { FullColour ? rzspedHueFull : rzspedHue256, FullColour ? rzspedLigFull : rzspedLig256,
+        FullColour ? rzspedSatFull : rzspedSat256 };
+    e[0]->setValue(hue);
+    e[1]->setValue(lig);
+    e[2]->setValue(sat);
+    VQHLS* picker = FullColour ? PHLS : HLS256;
+    picker->SetHue(hue);
+    picker->SetLig(lig);
+    picker->SetSat(sat);
+    EditEventsOn = 1;
+}
+
+void TColorChangeForm::SetCMYValues(uint32_t rgb)
+{
+    EditEventsOn = 0;
+    const int c = 255 - int(rgb >> 16 & 0xFF), m = 255 - int(rgb >> 8 & 0xFF), y = 255 - int(rgb & 0xFF);
+    if (FullColour) {
+        rzspedCyanFull->setValue(c);
+        rzspedMagentaFull->setValue(m);
+        rzspedYellowFull->setValue(y);
+        PGaugeCyan->SetProgress(c);
+        PGaugeMagenta->SetProgress(m);
+        PGaugeYellow->SetProgress(y);
+    } else {
+        rzspedCyan256->setValue(c);
+        rzspedMagenta256->setValue(m);
+        rzspedYellow256->setValue(y);
+        P256GaugeCyan->SetProgress(c);
+        P256GaugeMagenta->SetProgress(m);
+        P256GaugeYellow->SetProgress(y);
+    }
+    EditEventsOn = 1;
+}
+
+void TColorChangeForm::miHLSClick()
+{
+    const bool full = FullColour != 0;
+    QToolButton* caption = full ? rzmenubtnHLSCMY : rzmnbtnHLSCMY256;
+    caption->setText(QStringLiteral("HLS"));
+    QSpinBox* cmy[] = { full ? rzspedCyanFull : rzspedCyan256, full ? rzspedMagentaFull : rzspedMagenta256,
+        full ? rzspedYellowFull : rzspedYellow256 };
+    QSpinBox* hls[] = { full ? rzspedHueFull : rzspedHue256, full ? rzspedLigFull : rzspedLig256,
+        full ? rzspedSatFull : rzspedSat256 };
+    for (QSpinBox* s : cmy)
+        s->setVisible(false);
+    for (QSpinBox* s : hls)
+        s->setVisible(true);
+    (full ? PHLS : HLS256)->setVisible(true);
+    for (VQGauge* g : { full ? PGaugeCyan : P256GaugeCyan, full ? PGaugeMagenta : P256GaugeMagenta,
+             full ? PGaugeYellow : P256GaugeYellow })
+        g->setVisible(false);
+    const uint32_t rgb = uint32_t(255 - cmy[0]->value()) << 16 | uint32_t(255 - cmy[1]->value()) << 8
+        | uint32_t(255 - cmy[2]->value());
+    SetHLSValues(rgb);
+    miHLS->setChecked(true);
+    miCMY->setChecked(false);
+}
+
+void TColorChangeForm::miCMYClick()
+{
+    const bool full = FullColour != 0;
+    QToolButton* caption = full ? rzmenubtnHLSCMY : rzmnbtnHLSCMY256;
+    caption->setText(QStringLiteral("CMY"));
+    QSpinBox* cmy[] = { full ? rzspedCyanFull : rzspedCyan256, full ? rzspedMagentaFull : rzspedMagenta256,
+        full ? rzspedYellowFull : rzspedYellow256 };
+    QSpinBox* hls[] = { full ? rzspedHueFull : rzspedHue256, full ? rzspedLigFull : rzspedLig256,
+        full ? rzspedSatFull : rzspedSat256 };
+    for (QSpinBox* s : hls)
+        s->setVisible(false);
+    for (QSpinBox* s : cmy)
+        s->setVisible(true);
+    (full ? PHLS : HLS256)->setVisible(false);
+    for (VQGauge* g : { full ? PGaugeCyan : P256GaugeCyan, full ? PGaugeMagenta : P256GaugeMagenta,
+             full ? PGaugeYellow : P256GaugeYellow })
+        g->setVisible(true);
+    SetCMYValues(HLSToRGBQuad(hls[0]->value(), hls[1]->value() / 100.0, hls[2]->value() / 100.0));
+    miCMY->setChecked(true);
+    miHLS->setChecked(false);
+}
+
+// ---- keys, commands and menus ---------------------------------------------------
+
+namespace {
+
+// Selects a mode radio as a click would, when it is not selected already.
+void selectMode(TColorChangeForm& form, QRadioButton* radio)
+{
+    if (radio->isChecked())
+        return;
+    radio->setChecked(true);
+    form.rzrbWindowClick(radio);
+}
+
+} // namespace
+
+void TColorChangeForm::MainImageKeyDown(int key)
+{
+    switch (key) {
+    case KeyEnter:
+        // Run of the HLS/CMY adjustment comes with the HLS and CMY shifts.
+        break;
+    case '1':
+        selectMode(*this, rzrbWindow);
+        break;
+    case '2':
+        selectMode(*this, rzrbPen);
+        break;
+    case '3':
+        selectMode(*this, rzrbHLSCMY);
+        break;
+    default:
+        break;
+    }
+}
+
+void TColorChangeForm::ExecuteCommand(const QString& name)
+{
+    struct Command {
+        const char* name;
+        bool pen;
+        int option;
+    };
+    static const Command commands[] = {
+        { "SwapByWorkArea", false, OptionSwap },
+        { "FromSingleToSingleByWorkArea", false, OptionSingle },
+        { "FromMultiToSingleByWorkArea", false, OptionMulti },
+        { "FromSingleToSingleByPen", true, PenSingle },
+        { "FromMultiToSingleByPen", true, PenMulti },
+    };
+    for (const Command& c : commands) {
+        if (name != QLatin1String(c.name))
+            continue;
+        selectMode(*this, c.pen ? rzrbPen : rzrbWindow);
+        QComboBox* box = c.pen ? rzcbobxPenOption : rzcbobxWindowOption;
+        if (box->currentIndex() != c.option) {
+            {
+                const QSignalBlocker block(box);
+                box->setCurrentIndex(c.option);
+            }
+            if (c.pen)
+                rzcbobxPenOptionChange();
+            else
+                rzcbobxWindowOptionChange();
+        }
+        return;
+    }
+    if (name == QLatin1String("HLS"))
+        HLSClick();
+    else if (name == QLatin1String("CMY"))
+        CMYClick();
+}
+
+void TColorChangeForm::SubByWindowClick(int tag)
+{
+    selectMode(*this, rzrbWindow);
+    {
+        const QSignalBlocker block(rzcbobxWindowOption);
+        rzcbobxWindowOption->setCurrentIndex(std::clamp(tag - 1, 0, 2));
+    }
+    rzcbobxWindowOptionChange();
+}
+
+void TColorChangeForm::SubByPenClick(int tag)
+{
+    selectMode(*this, rzrbPen);
+    {
+        const QSignalBlocker block(rzcbobxPenOption);
+        rzcbobxPenOption->setCurrentIndex(std::clamp(tag - 1, 0, 1));
+    }
+    rzcbobxPenOptionChange();
+}
+
+void TColorChangeForm::HLSClick()
+{
+    selectMode(*this, rzrbHLSCMY);
+    if (!miHLS->isChecked())
+        miHLSClick();
+}
+
+void TColorChangeForm::CMYClick()
+{
+    selectMode(*this, rzrbHLSCMY);
+    if (!miCMY->isChecked())
+        miCMYClick();
+}
+
+bool TColorChangeForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == csMulti && event->type() == QEvent::MouseButtonPress) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        csMulti_MouseDown(at.x(), at.y());
+    } else if (auto* s = qobject_cast<QSpinBox*>(watched); s && event->type() == QEvent::MouseButtonPress) {
+        s->selectAll();
+        s->setFocus(Qt::MouseFocusReason);
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,348 @@
+// The colour change tool window: construction, texts, menus and the panel
+// arrangement. The modes, palette events and changes are in
+// ColorChangeWindow.cpp.
+#include "palette/ColorChange_F.h"
+
+#include "colour/controls/ColorSelector.h"
+#include "colour/controls/VQHLS.h"
+#include "foundation/Configuration.h"
+#include "foundation/Pgauge.h"
+#include "foundation/ProgramFont.h"
+#include "palette/KShape.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+
+TColorChangeForm* ColorChangeForm = nullptr;
+
+namespace {
+
+// Items of the "ColorChange" section.
+enum Text {
+    TxtWindowHint = 0,
+    TxtSwap = 1,
+    TxtSingle = 2,
+    TxtMulti = 3,
+    TxtPenHint = 4,
+    TxtSource = 9,
+    TxtTarget = 10,
+    TxtOneColorHint = 14,
+    TxtHLSCMYHint = 16,
+};
+// Items of the "Common" section.
+constexpr int CmnNewHint = 11, CmnAllHint = 12, CmnOneHint = 14, CmnDeleteHint = 16, CmnRun = 26,
+              CmnBeforeHint = 57;
+
+constexpr int TopHeight = 30;
+constexpr int OptionHeight = 28;
+constexpr int SingleHeight = 64;
+constexpr int MultiHeight = 118;
+constexpr int HLS256Height = 236;
+constexpr int HLSFullHeight = 170;
+
+QFrame* frame(QWidget* parent, const char* name, int height)
+{
+    auto* f = new QFrame(parent);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setGeometry(0, 0, TColorChangeForm::ClientWidth, height);
+    return f;
+}
+
+template <class T> T* named(T* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QToolButton* button(QWidget* parent, const char* name, const QString& text, bool checkable, QRect geometry)
+{
+    auto* b = named(new QToolButton(parent), name);
+    b->setText(text);
+    b->setCheckable(checkable);
+    b->setGeometry(geometry);
+    return b;
+}
+
+QSpinBox* spin(QWidget* parent, const char* name, int maximum, QRect geometry)
+{
+    auto* s = named(new QSpinBox(parent), name);
+    s->setRange(0, maximum);
+    s->setGeometry(geometry);
+    return s;
+}
+
+VQGauge* gauge(QWidget* parent, const char* name, const QColor& colour, QRect geometry)
+{
+    auto* g = named(new VQGauge(parent), name);
+    g->SetKind(VQGauge::gkVerticalBar);
+    g->SetMinValue(0);
+    g->SetMaxValue(255);
+    g->SetForeColor(colour);
+    g->SetShowText(false);
+    g->setGeometry(geometry);
+    return g;
+}
+
+} // namespace
+
+QString TColorChangeForm::SettingsFile()
+{
+    return UserDezudezFolder + QStringLiteral("/ColorChange.Ini");
+}
+
+TColorChangeForm::TColorChangeForm(QWidget* owner) : QWidget(owner), SetDisplayPalette(), SetOrderPalette()
+{
+    setObjectName(QStringLiteral("ColorChangeForm"));
+    setWindowFlags(Qt::Tool);
+    setWindowTitle(QStringLiteral("Color Change"));
+    Strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("ColorChange"));
+    ColorSet.assign(ColorChangeArea::ColorSetBytes, 0);
+    buildControls();
+    buildHLSPanels();
+    buildPopupMenus();
+    ApplyProgramFont(this);
+    setTexts();
+    resize(ClientWidth, TopHeight + OptionHeight + SingleHeight);
+    ColorChangeForm = this;
+}
+
+TColorChangeForm::~TColorChangeForm()
+{
+    if (ColorChangeForm == this)
+        ColorChangeForm = nullptr;
+}
+
+void TColorChangeForm::buildControls()
+{
+    pnTop = frame(this, "pnTop", TopHeight);
+    rzrbWindow = named(new QRadioButton(pnTop), "rzrbWindow");
+    rzrbPen = named(new QRadioButton(pnTop), "rzrbPen");
+    rzrbHLSCMY = named(new QRadioButton(pnTop), "rzrbHLSCMY");
+    ImageWindow = named(new QLabel(QStringLiteral("W"), pnTop), "ImageWindow");
+    ImagePen = named(new QLabel(QStringLiteral("P"), pnTop), "ImagePen");
+    ImageHLSCMY = named(new QLabel(QStringLiteral("H"), pnTop), "ImageHLSCMY");
+    int left = 4;
+    for (auto [radio, image] : { std::pair { rzrbWindow, ImageWindow }, std::pair { rzrbPen, ImagePen },
+             std::pair { rzrbHLSCMY, ImageHLSCMY } }) {
+        radio->setGeometry(left, 6, 20, 18);
+        image->setGeometry(left + 20, 6, 40, 18);
+        left += 66;
+        connect(radio, &QRadioButton::clicked, this, [this, radio = radio] { rzrbWindowClick(radio); });
+    }
+
+    pnWindow = frame(this, "pnWindow", OptionHeight);
+    rzcbobxWindowOption = named(new QComboBox(pnWindow), "rzcbobxWindowOption");
+    rzcbobxWindowOption->addItems({ QStringLiteral("Swap"), QStringLiteral("Single To Single"),
+        QStringLiteral("Multi To Single") });
+    rzcbobxWindowOption->setGeometry(4, 3, ClientWidth - 8, 22);
+    connect(rzcbobxWindowOption, &QComboBox::activated, this, [this] { rzcbobxWindowOptionChange(); });
+    pnPen = frame(this, "pnPen", OptionHeight);
+    rzcbobxPenOption = named(new QComboBox(pnPen), "rzcbobxPenOption");
+    rzcbobxPenOption->addItems({ QStringLiteral("Single To Single"), QStringLiteral("Multi To Single") });
+    rzcbobxPenOption->setGeometry(4, 3, ClientWidth - 8, 22);
+    connect(rzcbobxPenOption, &QComboBox::activated, this, [this] { rzcbobxPenOptionChange(); });
+
+    pnSingle = frame(this, "pnSingle", SingleHeight);
+    spSingleSource = named(new TKShape(pnSingle), "spSingleSource");
+    spSingleSource->setGeometry(20, 4, 60, 32);
+    imgSwap = named(new QLabel(QStringLiteral("<->"), pnSingle), "imgSwap");
+    imgSwap->setGeometry(86, 12, 32, 16);
+    imgToRight = named(new QLabel(QStringLiteral("->"), pnSingle), "imgToRight");
+    imgToRight->setGeometry(86, 12, 32, 16);
+    spSingleTarget = named(new TKShape(pnSingle), "spSingleTarget");
+    spSingleTarget->setGeometry(124, 4, 60, 32);
+    rbSingleSource = named(new QRadioButton(pnSingle), "rbSingleSource");
+    rbSingleSource->setGeometry(20, 40, 80, 20);
+    rbSingleTarget = named(new QRadioButton(pnSingle), "rbSingleTarget");
+    rbSingleTarget->setGeometry(124, 40, 80, 20);
+    connect(rbSingleSource, &QRadioButton::clicked, this, [this] { rbSourceClick(); });
+    connect(rbSingleTarget, &QRadioButton::clicked, this, [this] { rbSingleTargetClick(); });
+
+    pnMulti = frame(this, "pnMulti", MultiHeight);
+    csMulti = named(new TColorSelector(pnMulti), "csMulti");
+    csMulti->SetXSquares(4);
+    csMulti->SetYSquares(3);
+    csMulti->setGeometry(4, 4, 120, 60);
+    csMulti->installEventFilter(this);
+    sbMultiNew = button(pnMulti, "sbMultiNew", QStringLiteral("-"), false, QRect(4, 68, 24, 22));
+    sbMultiAll = button(pnMulti, "sbMultiAll", QStringLiteral("+"), false, QRect(30, 68, 24, 22));
+    sbMultiOne = button(pnMulti, "sbMultiOne", QStringLiteral("one"), true, QRect(56, 68, 30, 22));
+    sbMultiDelete = button(pnMulti, "sbMultiDelete", QStringLiteral("del"), true, QRect(88, 68, 30, 22));
+    spMultiBefore = button(pnMulti, "spMultiBefore", QStringLiteral("bef"), false, QRect(120, 68, 30, 22));
+    spMultiTarget = named(new TKShape(pnMulti), "spMultiTarget");
+    spMultiTarget->setGeometry(134, 4, 60, 32);
+    rbMultiSource = named(new QRadioButton(pnMulti), "rbMultiSource");
+    rbMultiSource->setGeometry(4, 94, 80, 20);
+    rbMultiTarget = named(new QRadioButton(pnMulti), "rbMultiTarget");
+    rbMultiTarget->setGeometry(124, 94, 78, 20);
+    connect(sbMultiNew, &QToolButton::clicked, this, [this] { sbMultiNewClick(); });
+    connect(sbMultiAll, &QToolButton::clicked, this, [this] { sbMultiAllClick(); });
+    connect(sbMultiOne, &QToolButton::clicked, this, [this] { sbMultiOneClick(); });
+    connect(sbMultiDelete, &QToolButton::clicked, this, [this] { sbMultiDeleteClick(); });
+    connect(spMultiBefore, &QToolButton::clicked, this, [this] { spMultiBeforeClick(); });
+    connect(rbMultiSource, &QRadioButton::clicked, this, [this] { rbSourceClick(); });
+    connect(rbMultiTarget, &QRadioButton::clicked, this, [this] { rbMultiTargetClick(); });
+}
+
+void TColorChangeForm::buildHLSPanels()
+{
+    popupmenuHLSCMY = named(new QMenu(this), "popupmenuHLSCMY");
+    miHLS = named(popupmenuHLSCMY->addAction(QStringLiteral("HLS")), "miHLS");
+    miCMY = named(popupmenuHLSCMY->addAction(QStringLiteral("CMY")), "miCMY");
+    miHLS->setCheckable(true);
+    miCMY->setCheckable(true);
+    miHLS->setChecked(true);
+    connect(miHLS, &QAction::triggered, this, [this] { miHLSClick(); });
+    connect(miCMY, &QAction::triggered, this, [this] { miCMYClick(); });
+
+    // 256 colours: the source page (selection) above the target page (edits).
+    pnHLS256 = frame(this, "pnHLS256", HLS256Height);
+    csHLS = named(new TColorSelector(pnHLS256), "csHLS");
+    csHLS->SetXSquares(6);
+    csHLS->SetYSquares(4);
+    csHLS->setGeometry(4, 4, ClientWidth - 8, 72);
+    sbHLSNew = button(pnHLS256, "sbHLSNew", QStringLiteral("-"), false, QRect(4, 80, 24, 22));
+    sbHLSAll = button(pnHLS256, "sbHLSAll", QStringLiteral("+"), false, QRect(30, 80, 24, 22));
+    sbHLSOne = button(pnHLS256, "sbHLSOne", QStringLiteral("one"), true, QRect(56, 80, 30, 22));
+    sbHLSDelete = button(pnHLS256, "sbHLSDelete", QStringLiteral("del"), true, QRect(88, 80, 30, 22));
+    sbHLSBefore = button(pnHLS256, "sbHLSBefore", QStringLiteral("bef"), false, QRect(120, 80, 30, 22));
+    sbHLSCMYPrev = button(pnHLS256, "sbHLSCMYPrev", QStringLiteral("<"), false, QRect(152, 80, 22, 22));
+    sbHLSCMYNext = button(pnHLS256, "sbHLSCMYNext", QStringLiteral(">"), false, QRect(176, 80, 22, 22));
+    connect(sbHLSNew, &QToolButton::clicked, this, [this] { sbHLSNewClick(); });
+    connect(sbHLSAll, &QToolButton::clicked, this, [this] { sbHLSAllClick(); });
+    connect(sbHLSBefore, &QToolButton::clicked, this, [this] { sbHLSBeforeClick(); });
+    rzmnbtnHLSCMY256 = button(pnHLS256, "rzmnbtnHLSCMY256", QStringLiteral("HLS"), false, QRect(4, 106, 60, 22));
+    rzmnbtnHLSCMY256->setMenu(popupmenuHLSCMY);
+    rzmnbtnHLSCMY256->setPopupMode(QToolButton::InstantPopup);
+    HLS256 = named(new VQHLS(pnHLS256), "HLS256");
+    HLS256->setGeometry(4, 132, 120, 96);
+    P256GaugeCyan = gauge(pnHLS256, "P256GaugeCyan", Qt::cyan, QRect(8, 132, 22, 96));
+    P256GaugeMagenta = gauge(pnHLS256, "P256GaugeMagenta", Qt::magenta, QRect(48, 132, 22, 96));
+    P256GaugeYellow = gauge(pnHLS256, "P256GaugeYellow", Qt::yellow, QRect(88, 132, 22, 96));
+    rzspedHue256 = spin(pnHLS256, "rzspedHue256", 359, QRect(130, 132, 68, 22));
+    rzspedLig256 = spin(pnHLS256, "rzspedLig256", 359, QRect(130, 156, 68, 22));
+    rzspedSat256 = spin(pnHLS256, "rzspedSat256", 359, QRect(130, 180, 68, 22));
+    rzspedCyan256 = spin(pnHLS256, "rzspedCyan256", 359, QRect(130, 132, 68, 22));
+    rzspedMagenta256 = spin(pnHLS256, "rzspedMagenta256", 359, QRect(130, 156, 68, 22));
+    rzspedYellow256 = spin(pnHLS256, "rzspedYellow256", 359, QRect(130, 180, 68, 22));
+    rzbtnRun256 = named(new QPushButton(pnHLS256), "rzbtnRun256");
+    rzbtnRun256->setGeometry(130, 206, 68, 24);
+    pnHLS256->hide();
+
+    pnHLSFull = frame(this, "pnHLSFull", HLSFullHeight);
+    rzmenubtnHLSCMY = button(pnHLSFull, "rzmenubtnHLSCMY", QStringLiteral("HLS"), false, QRect(4, 4, 60, 22));
+    rzmenubtnHLSCMY->setMenu(popupmenuHLSCMY);
+    rzmenubtnHLSCMY->setPopupMode(QToolButton::InstantPopup);
+    cbOneColor = button(pnHLSFull, "cbOneColor", QStringLiteral("1"), true, QRect(70, 4, 24, 22));
+    PHLS = named(new VQHLS(pnHLSFull), "PHLS");
+    PHLS->setGeometry(4, 30, 120, 100);
+    PGaugeCyan = gauge(pnHLSFull, "PGaugeCyan", Qt::cyan, QRect(8, 30, 22, 100));
+    PGaugeMagenta = gauge(pnHLSFull, "PGaugeMagenta", Qt::magenta, QRect(48, 30, 22, 100));
+    PGaugeYellow = gauge(pnHLSFull, "PGaugeYellow", Qt::yellow, QRect(88, 30, 22, 100));
+    rzspedHueFull = spin(pnHLSFull, "rzspedHueFull", 359, QRect(130, 30, 68, 22));
+    rzspedLigFull = spin(pnHLSFull, "rzspedLigFull", 100, QRect(130, 54, 68, 22));
+    rzspedSatFull = spin(pnHLSFull, "rzspedSatFull", 100, QRect(130, 78, 68, 22));
+    rzspedCyanFull = spin(pnHLSFull, "rzspedCyanFull", 255, QRect(130, 30, 68, 22));
+    rzspedMagentaFull = spin(pnHLSFull, "rzspedMagentaFull", 255, QRect(130, 54, 68, 22));
+    rzspedYellowFull = spin(pnHLSFull, "rzspedYellowFull", 255, QRect(130, 78, 68, 22));
+    btRun = named(new QPushButton(pnHLSFull), "btRun");
+    btRun->setGeometry(130, 136, 68, 26);
+    pnHLSFull->hide();
+    for (QSpinBox* s : { rzspedHue256, rzspedLig256, rzspedSat256, rzspedCyan256, rzspedMagenta256, rzspedYellow256,
+             rzspedHueFull, rzspedLigFull, rzspedSatFull, rzspedCyanFull, rzspedMagentaFull, rzspedYellowFull })
+        s->installEventFilter(this);
+}
+
+void TColorChangeForm::buildPopupMenus()
+{
+    ColorChangePopupMenu = named(new QMenu(this), "ColorChangePopupMenu");
+    QMenu* byWindow = ColorChangePopupMenu->addMenu(QStringLiteral("By Window"));
+    ByWindow1 = byWindow->menuAction();
+    const char* windowItems[] = { "Swap", "Single -> Single", "Multi -> Single" };
+    for (int tag = 1; tag <= 3; ++tag)
+        connect(byWindow->addAction(QString::fromLatin1(windowItems[tag - 1])), &QAction::triggered, this,
+            [this, tag] { SubByWindowClick(tag); });
+    QMenu* byPen = ColorChangePopupMenu->addMenu(QStringLiteral("By Pen"));
+    ByPen1 = byPen->menuAction();
+    const char* penItems[] = { "Single -> Single", "Multi -> Single" };
+    for (int tag = 1; tag <= 2; ++tag)
+        connect(byPen->addAction(QString::fromLatin1(penItems[tag - 1])), &QAction::triggered, this,
+            [this, tag] { SubByPenClick(tag); });
+    connect(ColorChangePopupMenu->addAction(QStringLiteral("HLS")), &QAction::triggered, this, [this] { HLSClick(); });
+    connect(ColorChangePopupMenu->addAction(QStringLiteral("CMY")), &QAction::triggered, this, [this] { CMYClick(); });
+}
+
+void TColorChangeForm::setTexts()
+{
+    auto text = [&](int i) { return Strings.GetString(i); };
+    auto common = [&](int i) { return CommonStrings.GetString(i); };
+    for (QWidget* w : { static_cast<QWidget*>(rzrbWindow), static_cast<QWidget*>(ImageWindow) })
+        w->setToolTip(text(TxtWindowHint));
+    for (QWidget* w : { static_cast<QWidget*>(rzrbPen), static_cast<QWidget*>(ImagePen) })
+        w->setToolTip(text(TxtPenHint));
+    for (QWidget* w : { static_cast<QWidget*>(rzrbHLSCMY), static_cast<QWidget*>(ImageHLSCMY) })
+        w->setToolTip(text(TxtHLSCMYHint));
+    if (!text(TxtSwap).isEmpty()) {
+        rzcbobxWindowOption->setItemText(0, text(TxtSwap));
+        rzcbobxWindowOption->setItemText(1, text(TxtSingle));
+        rzcbobxWindowOption->setItemText(2, text(TxtMulti));
+        rzcbobxPenOption->setItemText(0, text(TxtSingle));
+        rzcbobxPenOption->setItemText(1, text(TxtMulti));
+    }
+    rbSingleSource->setText(text(TxtSource));
+    rbMultiSource->setText(text(TxtSource));
+    rbSingleTarget->setText(text(TxtTarget));
+    rbMultiTarget->setText(text(TxtTarget));
+    for (QToolButton* b : { sbMultiNew, sbHLSNew })
+        b->setToolTip(common(CmnNewHint));
+    for (QToolButton* b : { sbMultiAll, sbHLSAll })
+        b->setToolTip(common(CmnAllHint));
+    for (QToolButton* b : { sbMultiOne, sbHLSOne })
+        b->setToolTip(common(CmnOneHint));
+    for (QToolButton* b : { sbMultiDelete, sbHLSDelete })
+        b->setToolTip(common(CmnDeleteHint));
+    for (QToolButton* b : { spMultiBefore, sbHLSBefore })
+        b->setToolTip(common(CmnBeforeHint));
+    cbOneColor->setToolTip(text(TxtOneColorHint));
+    rzbtnRun256->setText(common(CmnRun));
+    btRun->setText(common(CmnRun));
+}
+
+void TColorChangeForm::ArrangePanels()
+{
+    const bool windowMode = Mode == ModeWindow;
+    if (Mode == ModeHLSCMY)
+        return;
+    QFrame* option = windowMode ? pnWindow : pnPen;
+    const bool multi = windowMode ? windowOption() == OptionMulti : penOption() == PenMulti;
+    pnWindow->setVisible(windowMode);
+    pnPen->setVisible(!windowMode);
+    pnHLS256->hide();
+    pnHLSFull->hide();
+    option->move(0, pnTop->y() + pnTop->height());
+    QFrame* shown = multi ? pnMulti : pnSingle;
+    (multi ? pnSingle : pnMulti)->hide();
+    shown->move(0, option->y() + option->height());
+    shown->show();
+    resize(ClientWidth, shown->y() + shown->height());
+    imgSwap->setVisible(windowMode && windowOption() == OptionSwap);
+    imgToRight->setVisible(!imgSwap->isVisible());
+    // The pen mode's span writers come with the change by pen.
+}
+
+void TColorChangeForm::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    if (OnCloseRequest)
+        QTimer::singleShot(0, this, [request = OnCloseRequest] { request(); });
+}

@@ -1,0 +1,320 @@
+// The palette window's panels: opening and closing them with the window
+// height, the protect panel, rearranging by use, the chart and the palette
+// file manager.
+#include "palette/PaletteForm.h"
+
+#include "colour/Palette.h"
+#include "colour/controls/ColorLibrary_F.h"
+#include "colour/controls/ColorSelector.h"
+#include "colour/controls/DIB256Palette.h"
+#include "colour/controls/DTPColorLibrary_F.h"
+#include "colour/controls/PalFileManager.h"
+#include "colour/controls/UserColor_F.h"
+#include "foundation/Configuration.h"
+#include "foundation/MessageCode.h"
+#include "palette/ColorChart_F.h"
+#include "palette/PaletteArrange.h"
+#include "palette/PaletteCanvas.h"
+#include "palette/PaletteLinks.h"
+#include "platform/IniFile.h"
+#include "viewer/MainImage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFrame>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+constexpr int TxtRearrangeQuestion = 28;
+constexpr int CmnOneOnHint = 13, CmnOneHint = 14, CmnDeleteOnHint = 15, CmnDeleteHint = 16;
+const QString ProtectSection = QStringLiteral("ProtectColor");
+
+// The hourglass while a scope runs.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+void hideWindow(QWidget* window)
+{
+    if (window)
+        window->hide();
+}
+
+} // namespace
+
+QString TPaletteForm::PaletteIniFile()
+{
+    return UserDezudezFolder + QStringLiteral("/Palette.ini");
+}
+
+QString TPaletteForm::MainIniFile()
+{
+    return UserDezudezFolder + QStringLiteral("/Main.ini");
+}
+
+int TPaletteForm::ReadColorMode()
+{
+    const platform::TIniFile ini(PaletteIniFile());
+    return ini.ReadInteger(QStringLiteral("Palette"), QStringLiteral("ColorMode"), OpenCMY);
+}
+
+void TPaletteForm::SaveColorMode(int mode)
+{
+    platform::TIniFile ini(PaletteIniFile());
+    ini.WriteInteger(QStringLiteral("Palette"), QStringLiteral("ColorMode"), mode);
+    ini.UpdateFile();
+}
+
+void TPaletteForm::SetExitGlyph(int glyph)
+{
+    exitGlyph_ = glyph;
+    SpeedButtonExit->setArrowType(glyph == 0 ? Qt::UpArrow : Qt::DownArrow);
+}
+
+void TPaletteForm::collapse()
+{
+    resize(FormWidth, CollapsedBottom - ExitButtonHeight);
+}
+
+void TPaletteForm::openPanel(QFrame* panel)
+{
+    panel->move(0, PanelTop);
+    panel->setEnabled(true);
+    panel->show();
+    resize(FormWidth, panel->height() + CollapsedBottom);
+}
+
+void TPaletteForm::finishPanelClick()
+{
+    show();
+    SetExitGlyph(0);
+}
+
+void TPaletteForm::ClosePanel()
+{
+    collapse();
+    switch (OpenPanel) {
+    case OpenCMY:
+    case OpenHLS:
+    case OpenRGB:
+        PanelCMY->hide();
+        PanelHLS->hide();
+        PanelRGB->hide();
+        pnCMYHLS->hide();
+        sbCMYHLS->setChecked(false);
+        SaveColorMode(OpenPanel);
+        break;
+    case OpenLibrary:
+        if (ColorLibraryForm)
+            ColorLibraryForm->ExitForm();
+        hideWindow(ColorLibraryForm);
+        hideWindow(UserColorLibForm);
+        hideWindow(DTPColorLibraryForm);
+        PanelLibrary->setEnabled(false);
+        PanelLibrary->hide();
+        sbLibrary->setChecked(false);
+        break;
+    case OpenFile:
+        sbFile->setChecked(false);
+        break;
+    case OpenChart:
+        hideWindow(ColorChartForm);
+        sbChart->setChecked(false);
+        break;
+    case OpenProtect:
+        ColorSelectorProtect->SaveToFile(MainIniFile(), ProtectSection);
+        ColorSelectorProtect->Initial();
+        CanvasRemoveRectTracker();
+        PanelProtect->setEnabled(false);
+        PanelProtect->hide();
+        sbProtect->setChecked(false);
+        ApplyPaletteChange();
+        break;
+    default:
+        break;
+    }
+    OpenPanel = OpenNone;
+    EditorOpen = false;
+}
+
+void TPaletteForm::ClosePanels()
+{
+    collapse();
+    ColorSelectorProtect->SaveToFile(MainIniFile(), ProtectSection);
+    ColorSelectorProtect->Initial();
+    hideWindow(ColorLibraryForm);
+    hideWindow(UserColorLibForm);
+    hideWindow(DTPColorLibraryForm);
+    hideWindow(ColorChartForm);
+    // Every panel goes, so no button is left down over a closed panel.
+    pnCMYHLS->hide();
+    PanelLibrary->setEnabled(false);
+    PanelLibrary->hide();
+    PanelProtect->setEnabled(false);
+    PanelProtect->hide();
+    for (QToolButton* button : { sbCMYHLS, sbLibrary, sbFile, sbChart, sbProtect })
+        button->setChecked(false);
+    OpenPanel = OpenNone;
+    EditorOpen = false;
+}
+
+void TPaletteForm::SpeedButtonExitClick()
+{
+    SetExitGlyph(1);
+    ClosePanel();
+    collapse();
+    EditorOpen = false;
+    EditUndoPushed = false;
+}
+
+// ---- toolbar ------------------------------------------------------------------------
+
+void TPaletteForm::sbCMYHLSClick()
+{
+    const bool editorWasOpen = OpenPanel == OpenCMY || OpenPanel == OpenHLS || OpenPanel == OpenRGB;
+    ClosePanel();
+    EditorOpen = false;
+    EditUndoPushed = false;
+    if (!editorWasOpen) {
+        EditorOpen = true;
+        openPanel(pnCMYHLS);
+        sbCMYHLS->setChecked(true);
+        const int mode = ReadColorMode();
+        if (mode == OpenHLS)
+            ShowHLSEditor();
+        else if (mode == OpenRGB)
+            ShowRGBEditor();
+        else
+            ShowCMYEditor();
+        ShowColorName(DIB256Palette->GetChoiceIndex());
+    }
+    finishPanelClick();
+}
+
+void TPaletteForm::sbLibraryClick()
+{
+    const bool wasOpen = OpenPanel == OpenLibrary;
+    ClosePanel();
+    if (!wasOpen) {
+        openPanel(PanelLibrary);
+        OpenPanel = OpenLibrary;
+        sbLibrary->setChecked(true);
+    }
+    finishPanelClick();
+}
+
+void TPaletteForm::sbChartClick()
+{
+    const bool wasOpen = OpenPanel == OpenChart;
+    ClosePanel();
+    if (!wasOpen) {
+        OpenPanel = OpenChart;
+        sbChart->setChecked(true);
+        if (ColorChartForm)
+            ColorChartForm->show();
+    }
+}
+
+void TPaletteForm::sbFileClick()
+{
+    const QString folder = QDir::currentPath();
+    ClosePanel();
+    {
+        TPFMForm manager(this);
+        manager.exec();
+    }
+    QDir::setCurrent(folder);
+    sbFile->setChecked(false);
+}
+
+void TPaletteForm::sbProtectClick()
+{
+    const bool wasOpen = OpenPanel == OpenProtect;
+    ClosePanel();
+    PaletteLinks().CloseActiveTool();
+    if (!wasOpen) {
+        openPanel(PanelProtect);
+        rzbtProtect->setFocus();
+        OpenPanel = OpenProtect;
+        sbProtect->setChecked(true);
+        TPalette* palette = DIB256Palette->GetPalette();
+        ColorSelectorProtect->SetPalette(palette);
+        if (palette)
+            for (int i = 1; i <= TDIB256Palette::LastIndex; ++i)
+                if (palette->GetColorData(i).GetProtect())
+                    ColorSelectorProtect->AddColor(i);
+    } else {
+        sbProtect->setChecked(false);
+    }
+    finishPanelClick();
+}
+
+void TPaletteForm::sbRearrangeClick()
+{
+    if (ActiveCanvas() && CanvasBitsPerPixel() == 8) {
+        WaitCursor wait;
+        if (PaletteArrangeByUsage(true)) {
+            RefreshImageAndPalette();
+            SetPalette(CanvasPalette());
+            TMessageRequest question;
+            question.Kind = mtConfirmation;
+            question.Caption = QStringLiteral("Question");
+            question.Text = Strings.GetString(TxtRearrangeQuestion);
+            question.Buttons = mbYes | mbNo;
+            if (RunMessageDialog(question) == mrYes) {
+                DIB256Palette->LeaveUseColorOnly();
+                ApplyPaletteChange();
+            }
+        }
+    }
+    sbRearrange->setDown(false);
+}
+
+// ---- protect panel -----------------------------------------------------------------
+
+void TPaletteForm::SpeedButtonProtectNewClick()
+{
+    ColorSelectorProtect->Initial();
+}
+
+void TPaletteForm::SpeedButtonProtectAllClick()
+{
+    WaitCursor wait;
+    CanvasCollectUsedColors(*ColorSelectorProtect);
+    ColorSelectorProtect->Invalid();
+}
+
+void TPaletteForm::SpeedButtonProtectOneClick()
+{
+    SpeedButtonProtectOne->setToolTip(
+        CommonStrings.GetString(SpeedButtonProtectOne->isChecked() ? CmnOneOnHint : CmnOneHint));
+}
+
+void TPaletteForm::SpeedButtonProtectDeleteClick()
+{
+    SpeedButtonProtectDelete->setToolTip(
+        CommonStrings.GetString(SpeedButtonProtectDelete->isChecked() ? CmnDeleteOnHint : CmnDeleteHint));
+}
+
+void TPaletteForm::SpeedButtonProtectBeforeClick()
+{
+    ColorSelectorProtect->LoadFromFile(MainIniFile(), ProtectSection);
+}
+
+void TPaletteForm::rzbtProtectClick()
+{
+    TPalette* palette = DIB256Palette->GetPalette();
+    if (palette) {
+        for (int i = 0; i < TPalette::EntryCount; ++i)
+            palette->GetColorData(i).SetProtect(false);
+        for (int k = 0; k < ColorSelectorProtect->GetCount(); ++k)
+            palette->GetColorData(ColorSelectorProtect->GetCode(k) & 0xFF).SetProtect(true);
+        CanvasSetProtect(ColorSelectorProtect->GetCount() > 0);
+        CanvasApplyPaletteToLayers();
+    }
+    SpeedButtonExitClick();
+}

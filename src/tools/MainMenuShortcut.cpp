@@ -1,0 +1,113 @@
+// Tools chosen by the keyboard: a bound key fires an action of the shortcut
+// set, whose handler lands here with the action's category and caption.
+// The palette picks and drives tools; every other command goes on to the
+// main window.
+#include "tools/MainMenu.h"
+
+#include "tools/LumActionManager.h"
+
+#include <QToolButton>
+
+namespace {
+
+struct NamedTool {
+    const char* name;
+    int id;
+};
+
+// The tools a shortcut can select, by their names in category "MainMenu".
+constexpr NamedTool NamedTools[] = {
+    { "WorkArea", tiWindow }, { "MoveCopy", tiMoveCopy }, { "ColorChange", tiColorChange }, { "Clear", tiClear },
+    { "ColorGrouping", tiGrouping }, { "ManualRepeat", tiManualRepeat }, { "AutoRepeat", tiAutoRepeat },
+    { "Draw", tiDraw }, { "Proportion", tiRepro }, { "Fill", tiFill }, { "Stripe", tiStripe }, { "Text", tiText },
+    { "Vector", tiVector }, { "BitmapReflection", tiReflection },
+};
+
+// The categories that name a tool: its commands go to the tool's ExecuteCommand.
+constexpr NamedTool ToolCategories[] = {
+    { "MoveCopy", tiMoveCopy }, { "ColorChange", tiColorChange }, { "Clear", tiClear },
+    { "ManualRepeat", tiManualRepeat }, { "AutoRepeat", tiAutoRepeat }, { "Draw", tiDraw }, { "Proportion", tiRepro },
+    { "Fill", tiFill }, { "Vector", tiVector },
+};
+
+int toolOf(const NamedTool* begin, const NamedTool* end, const QString& name)
+{
+    for (const NamedTool* t = begin; t != end; ++t)
+        if (name == QLatin1String(t->name))
+            return t->id;
+    return tiNone;
+}
+
+} // namespace
+
+void TMainMenuForm::SelectToolByName(const QString& name)
+{
+    const int id = toolOf(std::begin(NamedTools), std::end(NamedTools), name);
+    if (id == tiNone)
+        return;
+    QToolButton* button = ToolButton(id);
+    if (!button || button->testAttribute(Qt::WA_Disabled))
+        return;
+    if (ActiveToolId != id && !CloseActiveTool(true))
+        return;
+    OpenToolById(id);
+    syncButtons();
+}
+
+void TMainMenuForm::ExecuteShortcutAction(const TLumAction& action)
+{
+    const QString& category = action.Category;
+    const QString& caption = action.Caption;
+    if (!canvasState().HasCanvas) {
+        const bool frameStart = category == QLatin1String("Main")
+            && (caption == QLatin1String("New256") || caption == QLatin1String("NewFull")
+                || caption == QLatin1String("Open"));
+        if (!frameStart)
+            return;
+    }
+
+    if (category == QLatin1String("MainMenu")) {
+        SelectToolByName(caption);
+        return;
+    }
+    if (category == QLatin1String("Normal") && caption == QLatin1String("Exit")) {
+        CloseActiveTool(true);
+        return;
+    }
+    if (const int id = toolOf(std::begin(ToolCategories), std::end(ToolCategories), category)) {
+        if (ActiveToolId != id)
+            SelectToolByName(category);
+        if (TToolForm* tool = ToolFormOf(id))
+            tool->ExecuteCommand(caption);
+        return;
+    }
+    if (category == QLatin1String("ColorGrouping")) {
+        const bool fullColour = caption == QLatin1String("FullColor");
+        const int depth = canvasDepth();
+        if (ActiveToolId != tiGrouping && ((fullColour && depth == 24) || (!fullColour && depth == 8)))
+            SelectToolByName(category);
+        if (!fullColour && depth == 8)
+            if (TToolForm* tool = ToolFormOf(tiGrouping))
+                tool->ExecuteCommand(caption);
+        return;
+    }
+    const bool workAreaShape = category == QLatin1String("WorkArea") && caption != QLatin1String("Whole")
+        && caption != QLatin1String("Release") && caption != QLatin1String("Invert");
+    if (workAreaShape) {
+        if (ActiveToolId != tiWindow)
+            SelectToolByName(QStringLiteral("WorkArea"));
+        if (TToolForm* tool = ToolFormOf(tiWindow))
+            tool->ExecuteCommand(caption);
+        return;
+    }
+    if (FrameShortcut)
+        FrameShortcut(category, caption);
+}
+
+void ConnectShortcutActions(TLumActionManager& manager)
+{
+    manager.ExecuteShortcutAction = [](TLumAction& action) {
+        if (MainMenuForm)
+            MainMenuForm->ExecuteShortcutAction(action);
+    };
+}

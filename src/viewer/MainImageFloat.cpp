@@ -1,0 +1,235 @@
+// Blending a floating piece into the design by the overview's overlap level.
+#include "viewer/MainImage.h"
+
+#include "colour/ColorData.h"
+#include "colour/Palette.h"
+#include "foundation/MessageCode.h"
+#include "imaging/HistoryData.h"
+#include "imaging/Undo.h"
+#include "imaging/UnionBitmap.h"
+#include "viewer/MainImageHooks.h"
+#include "views/VQLayerImage.h"
+
+#include <algorithm>
+#include <array>
+#include <new>
+
+namespace {
+
+constexpr int MaxOverlap = 63;
+// Past this use colour no palette entry is left for a blend.
+constexpr int LastBlendEntry = 251;
+
+uint32_t blendBytes(uint32_t below, uint32_t above, int v)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t b = (below >> shift) & 0xFF, a = (above >> shift) & 0xFF;
+        out |= ((uint32_t(MaxOverlap - v) * b + uint32_t(v) * a) / MaxOverlap) << shift;
+    }
+    return out;
+}
+
+int overlapLevel()
+{
+    return std::clamp(Hooks::Overview().OverlapValue(), 0, MaxOverlap);
+}
+
+} // namespace
+
+bool TMainImageForm::CreateOverlapTable()
+{
+    const size_t cells = size_t(OverlapTableSide) * OverlapTableSide;
+    const bool eightBit = iMainImage && iMainImage->CurrentBitmap && iMainImage->CurrentBitmap->BitsPerPixel == 8;
+    try {
+        OverlapTable.assign(eightBit ? cells : 3 * cells, 0);
+    } catch (const std::bad_alloc&) {
+        OverlapTable.clear();
+        return false;
+    }
+    return true;
+}
+
+void TMainImageForm::FreeOverlapTable()
+{
+    OverlapTable.clear();
+    OverlapTable.shrink_to_fit();
+}
+
+uint32_t TMainImageForm::GetOverlapColor(uint32_t c1, uint32_t c2)
+{
+    const int v = overlapLevel();
+    const bool eightBit = iMainImage && iMainImage->CurrentBitmap && iMainImage->CurrentBitmap->BitsPerPixel == 8;
+    if (!eightBit)
+        return c1 == c2 ? c1 : blendBytes(c1, c2, v);
+    c1 &= 0xFF;
+    c2 &= 0xFF;
+    if (c1 == 0 || c2 == 0)
+        return c1 != 0 ? c1 : c2;
+    if (c1 == c2)
+        return c1;
+    if (!Palette)
+        return 255;
+    // Indices past the table's side blend without the cache. A pair blended
+    // already keeps its entry once the palette is full.
+    const bool cached = c1 < uint32_t(OverlapTableSide) && c2 < uint32_t(OverlapTableSide)
+        && OverlapTable.size() >= size_t(OverlapTableSide) * OverlapTableSide;
+    if (cached && OverlapTable[c1 * OverlapTableSide + c2] != 0)
+        return OverlapTable[c1 * OverlapTableSide + c2];
+    const int use = Palette->GetUseColor();
+    if (use >= LastBlendEntry)
+        return 255;
+    const int n = use + 1;
+    Palette->SetUseColor(uint16_t(n));
+    Hooks::PaletteWindow().SetUseColor(n);
+    if (cached) {
+        OverlapTable[c1 * OverlapTableSide + c2] = uint8_t(n);
+        OverlapTable[c2 * OverlapTableSide + c1] = uint8_t(n);
+    }
+    const uint32_t blended = blendBytes(Palette->GetColorRef(int(c1)), Palette->GetColorRef(int(c2)), v);
+    Palette->GetColorData(n).SetRGB(uint8_t(blended & 0xFF), uint8_t((blended >> 8) & 0xFF),
+        uint8_t((blended >> 16) & 0xFF));
+    Hooks::PaletteWindow().SetPalette(Palette.get());
+    ApplyPaletteToLayers();
+    return uint32_t(n);
+}
+
+// ---- blending passes ---------------------------------------------------------------------
+
+void TMainImageForm::DrawOverlap()
+{
+    drawOverlapPass(false);
+}
+
+void TMainImageForm::DrawOverlapMasked()
+{
+    drawOverlapPass(true);
+}
+
+void TMainImageForm::RedrawOverlap()
+{
+    drawOverlapPass(iMainImage && iMainImage->CurrentMask);
+}
+
+void TMainImageForm::drawOverlapPass(bool layerMasked)
+{
+    TUnionBitmap* target = iMainImage ? iMainImage->CurrentBitmap : nullptr;
+    if (!target || !Undo || !Palette)
+        return;
+    if (!layerMasked && FloatMask) {
+        RefreshImageAndPalette();
+        return;
+    }
+    THistoryData* entry = Undo->CurrentLayerEntry();
+    TUnionBitmap* before = entry ? entry->Image : nullptr;
+    if (!before)
+        return;
+    if (!FloatImage) {
+        RefreshImageAndPalette();
+        return;
+    }
+    Palette->SetUseColor(FloatUseColor);
+    Hooks::PaletteWindow().SetUseColor(FloatUseColor);
+
+    TUnionBitmap* piece = FloatImage.get();
+    TUnionBitmap* viewMask = MaskArea ? iMainImage->Mask.get() : nullptr;
+    TUnionBitmap* layerMask = layerMasked ? iMainImage->CurrentMask : nullptr;
+    const bool eightBit = target->BitsPerPixel == 8;
+    std::array<bool, 256> protectedEntry {};
+    for (int i = 0; i < 256; ++i)
+        protectedEntry[size_t(i)] = Protect && Palette->GetColorData(i).GetProtect();
+    RGBQUAD pieceQuads[256] {};
+    if (piece->BitsPerPixel == 8)
+        piece->GetPalette(0, 256, pieceQuads);
+
+    bool pieceOpen = false, beforeOpen = false, targetOpen = false, viewMaskOpen = false, layerMaskOpen = false;
+    auto close = [&] {
+        FreeOverlapTable();
+        if (pieceOpen)
+            piece->EndLineAccess();
+        if (beforeOpen)
+            before->EndUndoLineAccess();
+        if (targetOpen)
+            target->EndLineAccess();
+        if (viewMaskOpen)
+            viewMask->EndLineAccess();
+        if (layerMaskOpen)
+            layerMask->EndLineAccess();
+    };
+    auto abort = [&] {
+        close();
+        ShowMessageCode(0xC0000001u, mbOK);
+    };
+    pieceOpen = piece->BeginLineAccess();
+    beforeOpen = pieceOpen && before->BeginUndoRead(nullptr);
+    targetOpen = beforeOpen && target->BeginLineAccess();
+    viewMaskOpen = targetOpen && viewMask && viewMask->BeginLineAccess();
+    layerMaskOpen = targetOpen && layerMask && layerMask->BeginLineAccess();
+    if (!targetOpen || (viewMask && !viewMaskOpen) || (layerMask && !layerMaskOpen) || !CreateOverlapTable()
+        || (eightBit && piece->BitsPerPixel != 8)) {
+        abort();
+        return;
+    }
+    const uint32_t background = BackgroundColorFor(24);
+    auto maskClear = [eightBit](TUnionBitmap* mask, const uint8_t* row, int x) {
+        if (!mask)
+            return true;
+        if (mask->BitsPerPixel == 8)
+            return row[x] == 0;
+        return (row[x >> 3] & (0x80 >> (x & 7))) == 0;
+    };
+    const int top = std::max(0, FloatRect.top), bottom = std::min(FloatRect.bottom, target->Height);
+    const int left = std::max(0, FloatRect.left), right = std::min(FloatRect.right, target->Width);
+    for (int y = top; y < bottom; ++y) {
+        const int pieceY = y - FloatRect.top;
+        if (pieceY >= piece->Height)
+            break;
+        const uint8_t* f = piece->ReadLine(pieceY);
+        const uint8_t* b = before->ReadUndoLine(y);
+        uint8_t* t = target->ReadLine(y);
+        const uint8_t* vm = viewMask ? viewMask->ReadLine(y) : nullptr;
+        const uint8_t* lm = layerMask ? layerMask->ReadLine(y) : nullptr;
+        if (!f || !b || !t || (viewMask && !vm) || (layerMask && !lm)) {
+            abort();
+            return;
+        }
+        for (int x = left; x < right; ++x) {
+            const int pieceX = x - FloatRect.left;
+            if (pieceX >= piece->Width)
+                break;
+            if (!maskClear(viewMask, vm, x) || !maskClear(layerMask, lm, x))
+                continue;
+            if (eightBit) {
+                const uint8_t below = b[x];
+                if (protectedEntry[below])
+                    continue;
+                const uint32_t out = below <= 1 ? f[pieceX] : GetOverlapColor(below, f[pieceX]);
+                if (out == 255) {
+                    target->WriteLine(y);
+                    abort();
+                    return;
+                }
+                t[x] = uint8_t(out);
+                continue;
+            }
+            uint32_t above;
+            if (piece->BitsPerPixel == 8) {
+                const RGBQUAD& q = pieceQuads[f[pieceX]];
+                above = uint32_t(q.red) | (uint32_t(q.green) << 8) | (uint32_t(q.blue) << 16);
+            } else {
+                const uint8_t* p = f + 3 * pieceX;
+                above = uint32_t(p[2]) | (uint32_t(p[1]) << 8) | (uint32_t(p[0]) << 16);
+            }
+            const uint8_t* bp = b + 3 * x;
+            const uint32_t below = uint32_t(bp[2]) | (uint32_t(bp[1]) << 8) | (uint32_t(bp[0]) << 16);
+            const uint32_t out = below == background ? above : GetOverlapColor(below, above);
+            uint8_t* tp = t + 3 * x;
+            tp[0] = uint8_t(out >> 16);
+            tp[1] = uint8_t(out >> 8);
+            tp[2] = uint8_t(out);
+        }
+        target->WriteLine(y);
+    }
+    close();
+    RefreshImageAndPalette();
+}

@@ -1,0 +1,183 @@
+// The whole program drawing by mouse: a new design, a colour picked in the
+// palette window, the draw tool opened from the tool palette, a closed line
+// clicked on the canvas and filled, then undone and redone. The pixels equal
+// those of the same canvas pen strokes and fill made directly.
+#include "app/Program.h"
+
+#include "colour/controls/DIB256Palette.h"
+#include "foundation/MessageCode.h"
+#include "imaging/Undo.h"
+#include "imaging/UnionBitmap.h"
+#include "palette/PaletteForm.h"
+#include "pens/DrawPolygonFill.h"
+#include "pens/Draw_F.h"
+#include "pens/PenManager.h"
+#include "support/TestSupport.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+#include "viewer/FrameTools.h"
+#include "viewer/MainForm.h"
+#include "viewer/MainImage.h"
+#include "viewer/NewCanvas.h"
+#include "views/VQLayerImage.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class DrawEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : Names)
+            saved_.push_back({ name, qgetenv(name), qEnvironmentVariableIsSet(name) });
+        const QString home = scratch.file("home");
+        ASSERT_TRUE(QDir().mkpath(home));
+        ASSERT_TRUE(QDir().mkpath(scratch.file("tmp")));
+        setenv("HOME", QFile::encodeName(home).constData(), 1);
+        setenv("TMPDIR", QFile::encodeName(scratch.file("tmp")).constData(), 1);
+        for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+            unsetenv(name);
+        previous_ = SetMessageDialogHandler([this](const TMessageRequest& request) {
+            Messages << request.Text;
+            return mrOk;
+        });
+    }
+    void TearDown() override
+    {
+        if (MainForm) {
+            MainForm->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
+            MainForm->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            delete MainForm;
+        }
+        FrameTools = TFrameTools {};
+        SetMessageDialogHandler(previous_);
+        for (const Saved& s : saved_) {
+            if (s.set)
+                setenv(s.name, s.value.constData(), 1);
+            else
+                unsetenv(s.name);
+        }
+    }
+
+    static std::vector<uint8_t> pixels(TUnionBitmap& image)
+    {
+        std::vector<uint8_t> out;
+        out.reserve(size_t(image.Width) * size_t(image.Height));
+        EXPECT_TRUE(image.BeginLineAccess());
+        for (int32_t y = 0; y < image.Height; ++y) {
+            const uint8_t* row = image.ReadLine(y);
+            out.insert(out.end(), row, row + image.Width);
+        }
+        image.EndLineAccess();
+        return out;
+    }
+
+    lumora::test::ScratchDir scratch;
+    QStringList Messages;
+
+private:
+    static constexpr const char* Names[] = { "HOME", "TMPDIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" };
+    struct Saved {
+        const char* name;
+        QByteArray value;
+        bool set;
+    };
+    std::vector<Saved> saved_;
+    TMessageDialogHandler previous_;
+};
+
+TEST_F(DrawEndToEndTest, ClosedShapeByMouseIsFilledUndoneAndRedone)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+
+    // A new 256-colour design through File > New.
+    frame->ExecModal = [](QDialog& dialog) {
+        if (auto* newCanvas = qobject_cast<TNewCanvasForm*>(&dialog))
+            newCanvas->BtnOK->click();
+        return dialog.result();
+    };
+    frame->FNewCanvas256ItemClick();
+    QCoreApplication::processEvents();
+    ASSERT_NE(MainImageForm, nullptr);
+    TMainImageForm& canvas = *MainImageForm;
+    VQLayerImage& view = *canvas.iMainImage;
+    TUnionBitmap& image = *view.CurrentBitmap;
+    ASSERT_EQ(image.BitsPerPixel, 8);
+    const std::vector<uint8_t> blank = pixels(image);
+
+    // Entry 9 picked with the mouse in the palette window's grid.
+    ASSERT_NE(PaletteForm, nullptr);
+    TDIB256Palette& grid = *PaletteForm->DIB256Palette;
+    const int cell = 9 - grid.GetTopIndex();
+    ASSERT_GE(cell, 0);
+    QTest::mouseClick(&grid, Qt::LeftButton, Qt::NoModifier, grid.ColorRect(cell).center());
+    ASSERT_EQ(grid.GetChoiceIndex(), 9);
+
+    // The draw tool from its button on the tool palette.
+    ASSERT_NE(MainMenuForm, nullptr);
+    QToolButton* sbDraw = MainMenuForm->Button(TToolTag::sbDraw);
+    ASSERT_NE(sbDraw, nullptr);
+    sbDraw->click();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiDraw);
+    ASSERT_NE(DrawForm, nullptr);
+    TDrawForm& draw = *DrawForm;
+    ASSERT_EQ(draw.State.Settings.Function, dfLine);
+    draw.rzcbFill->click();
+    ASSERT_EQ(draw.State.Settings.Fill, 1);
+
+    // Three clicks on the canvas and First point close and fill the line.
+    const QPoint clicks[] = { { 30, 30 }, { 150, 40 }, { 80, 130 } };
+    std::vector<DrawPoint> triangle;
+    for (const QPoint& at : clicks) {
+        const QPoint control(view.BitmapToCanvasX(at.x()), view.BitmapToCanvasY(at.y()));
+        const QPoint p = canvas.CanvasToBitmap(control);
+        triangle.push_back(DrawPoint { p.x(), p.y() });
+        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, control);
+    }
+    ASSERT_TRUE(draw.rzbtFirst->isEnabled());
+    draw.rzbtFirst->click();
+    const std::vector<uint8_t> drawn = pixels(image);
+    const int32_t cx = (triangle[0].x + triangle[1].x + triangle[2].x) / 3;
+    const int32_t cy = (triangle[0].y + triangle[1].y + triangle[2].y) / 3;
+    EXPECT_EQ(drawn[size_t(cy) * size_t(image.Width) + size_t(cx)], 9);
+    EXPECT_NE(drawn, blank);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    // Undo and redo through the canvas history.
+    ASSERT_TRUE(canvas.UndoStep());
+    EXPECT_EQ(pixels(image), blank);
+    ASSERT_TRUE(canvas.RedoStep());
+    EXPECT_EQ(pixels(image), drawn);
+
+    // The reference: the canvas pen along the three sides and the fill.
+    ASSERT_TRUE(canvas.UndoStep());
+    ASSERT_TRUE(canvas.SaveUndo(hkImage, TileRect {}));
+    for (size_t i = 0; i < triangle.size(); ++i) {
+        const DrawPoint& a = triangle[i];
+        const DrawPoint& b = triangle[(i + 1) % triangle.size()];
+        canvas.MirrorSegment(a.x, a.y, b.x, b.y, 9);
+    }
+    DrawCanvas target;
+    target.Image = &image;
+    target.LayerMask = view.CurrentMask;
+    target.Palette = canvas.Palette.get();
+    DrawPen pen;
+    pen.Color = 0x01000009;
+    ASSERT_EQ(FillPolygon(triangle, target, pen), 0u);
+    EXPECT_EQ(pixels(image), drawn);
+}
+
+} // namespace

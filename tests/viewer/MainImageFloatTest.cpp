@@ -1,0 +1,203 @@
+// Overlap blending of a floating piece: the blend colours and the table.
+#include "MainImageTestSupport.h"
+
+#include "colour/ColorData.h"
+
+namespace {
+
+using namespace mainimagetest;
+
+class TestOverlap : public TOverviewHook {
+public:
+    int OverlapValue() override { return level; }
+    int level = 32;
+};
+
+class MainImageFloatTest : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        OverviewHook = &overlap;
+    }
+    void TearDown() override
+    {
+        WindowFixture::TearDown();
+        OverviewHook = nullptr;
+    }
+    void setEntry(int index, uint8_t r, uint8_t g, uint8_t b) { form->Palette->GetColorData(index).SetRGB(r, g, b); }
+    uint32_t entry(int index) { return form->Palette->GetColorRef(index); }
+    TestOverlap overlap;
+};
+
+constexpr uint32_t rgb(uint32_t r, uint32_t g, uint32_t b)
+{
+    return r | (g << 8) | (b << 16);
+}
+
+TEST_F(MainImageFloatTest, EightBitBlendsMakeEntriesAfterTheUseColourOncePerPair)
+{
+    makeWindow(40, 30);
+    setEntry(10, 200, 100, 0);
+    setEntry(11, 0, 100, 200);
+    setEntry(12, 50, 50, 50);
+    form->Palette->SetUseColor(20);
+    ASSERT_TRUE(form->CreateOverlapTable());
+    EXPECT_EQ(form->OverlapTable.size(), size_t(252 * 252));
+
+    EXPECT_EQ(form->GetOverlapColor(10, 11), 21u);
+    EXPECT_EQ(entry(21), rgb(98, 100, 101));  // each byte rounded down
+    EXPECT_EQ(form->Palette->GetUseColor(), 21);
+    EXPECT_EQ(hooks.palette.useColor, 21);
+    // The pair and its mirror come from the table.
+    EXPECT_EQ(form->GetOverlapColor(10, 11), 21u);
+    EXPECT_EQ(form->GetOverlapColor(11, 10), 21u);
+    EXPECT_EQ(form->GetOverlapColor(10, 12), 22u);
+    // Same colour and index 0 need no entry.
+    EXPECT_EQ(form->GetOverlapColor(12, 12), 12u);
+    EXPECT_EQ(form->GetOverlapColor(0, 12), 12u);
+    EXPECT_EQ(form->GetOverlapColor(12, 0), 12u);
+    EXPECT_EQ(form->Palette->GetUseColor(), 22);
+    form->FreeOverlapTable();
+    EXPECT_TRUE(form->OverlapTable.empty());
+}
+
+TEST_F(MainImageFloatTest, OverlapLevelEndsGiveTheBelowAndTheAboveColour)
+{
+    makeWindow(40, 30);
+    setEntry(10, 200, 100, 0);
+    setEntry(11, 0, 100, 200);
+    form->Palette->SetUseColor(30);
+    ASSERT_TRUE(form->CreateOverlapTable());
+    overlap.level = 0;
+    EXPECT_EQ(entry(int(form->GetOverlapColor(10, 11))), entry(10));
+    ASSERT_TRUE(form->CreateOverlapTable());
+    overlap.level = 63;
+    EXPECT_EQ(entry(int(form->GetOverlapColor(10, 11))), entry(11));
+    overlap.level = 200;  // out of range: held to the piece's colour
+    ASSERT_TRUE(form->CreateOverlapTable());
+    EXPECT_EQ(entry(int(form->GetOverlapColor(10, 11))), entry(11));
+}
+
+TEST_F(MainImageFloatTest, FullPaletteAnswers255AndChangesNothing)
+{
+    makeWindow(40, 30);
+    ASSERT_TRUE(form->CreateOverlapTable());
+    form->Palette->SetUseColor(250);
+    EXPECT_EQ(form->GetOverlapColor(10, 11), 251u);
+    const uint32_t before = entry(252);
+    EXPECT_EQ(form->GetOverlapColor(10, 12), 255u);
+    EXPECT_EQ(form->Palette->GetUseColor(), 251);
+    EXPECT_EQ(entry(252), before);
+    // What was blended stays.
+    EXPECT_EQ(form->GetOverlapColor(10, 11), 251u);
+    EXPECT_EQ(form->OverlapTable[10 * 252 + 11], 251);
+    EXPECT_EQ(form->OverlapTable[12 * 252 + 10], 0);
+}
+
+TEST_F(MainImageFloatTest, IndicesPastTheTableBlendWithoutIt)
+{
+    makeWindow(40, 30);
+    setEntry(253, 0, 0, 0);
+    setEntry(254, 252, 126, 63);
+    form->Palette->SetUseColor(40);
+    ASSERT_TRUE(form->CreateOverlapTable());
+    const std::vector<uint8_t> table = form->OverlapTable;
+    EXPECT_EQ(form->GetOverlapColor(253, 254), 41u);
+    EXPECT_EQ(entry(41), rgb(128, 64, 32));
+    EXPECT_EQ(form->OverlapTable, table);
+    // No table at all: still blends, nothing read out of bounds.
+    form->FreeOverlapTable();
+    EXPECT_EQ(form->GetOverlapColor(10, 11), 42u);
+}
+
+TEST_F(MainImageFloatTest, FullColourBlendsBytes)
+{
+    makeWindow(40, 30, 24);
+    ASSERT_TRUE(form->CreateOverlapTable());
+    EXPECT_EQ(form->OverlapTable.size(), size_t(3 * 252 * 252));
+    EXPECT_EQ(form->GetOverlapColor(rgb(200, 100, 0), rgb(0, 100, 200)), rgb(98, 100, 101));
+    EXPECT_EQ(form->GetOverlapColor(rgb(1, 2, 3), rgb(1, 2, 3)), rgb(1, 2, 3));
+    overlap.level = 0;
+    EXPECT_EQ(form->GetOverlapColor(rgb(9, 8, 7), rgb(200, 200, 200)), rgb(9, 8, 7));
+}
+
+} // namespace
+
+namespace {
+
+class MainImageOverlapPassTest : public MainImageFloatTest {
+protected:
+    // The layer all entry 10, a history step, then the layer changed as a
+    // floating step would; the piece all entry 11 at rect.
+    void prepare(const TileRect& rect, int pieceSide)
+    {
+        makeWindow(40, 30);
+        setEntry(10, 200, 100, 0);
+        setEntry(11, 0, 100, 200);
+        paintAll(image(), 10);
+        ASSERT_TRUE(form->SaveUndoAll(hkImage));
+        paintAll(image(), 12);
+        form->FloatImage = std::make_unique<TUnionBitmap>();
+        RGBQUAD quads[256] {};
+        image().GetPalette(0, 256, quads);
+        ASSERT_TRUE(form->FloatImage->Create(pieceSide, pieceSide, quads, 8));
+        paintAll(*form->FloatImage, 11);
+        form->FloatRect = rect;
+        form->FloatUseColor = 20;
+    }
+    uint8_t at(int x, int y) { return pixels(image())[size_t(y) * 40 + size_t(x)]; }
+};
+
+TEST_F(MainImageOverlapPassTest, BlendsFromTheImageBeforeTheStepAndClipsAtTheEdges)
+{
+    prepare(TileRect { 36, 26, 44, 34 }, 8);
+    form->DrawOverlap();
+    EXPECT_EQ(at(36, 26), 21);
+    EXPECT_EQ(at(39, 29), 21);
+    EXPECT_EQ(at(35, 29), 12);  // outside the piece: as the layer is
+    EXPECT_EQ(entry(21), rgb(98, 100, 101));
+    // A second level re-blends from the same start, reusing entry 21.
+    overlap.level = 63;
+    form->DrawOverlap();
+    EXPECT_EQ(at(36, 26), 21);
+    EXPECT_EQ(entry(21), entry(11));
+    EXPECT_EQ(form->Palette->GetUseColor(), 21);
+    EXPECT_TRUE(form->OverlapTable.empty());
+}
+
+TEST_F(MainImageOverlapPassTest, AFullPaletteStopsThePassKeepingWhatWasBlended)
+{
+    prepare(TileRect { 0, 0, 4, 4 }, 4);
+    // Two pairs are needed but one entry is left: row 0 blends 10 over 11,
+    // then the other colour in row 1 needs a new one.
+    paintAll(*form->FloatImage, 11);
+    {
+        ASSERT_TRUE(form->FloatImage->BeginLineAccess());
+        uint8_t* row = form->FloatImage->ReadLine(1);
+        row[0] = 13;
+        form->FloatImage->WriteLine(1);
+        form->FloatImage->EndLineAccess();
+    }
+    form->FloatUseColor = 250;
+    DialogScript dialogs;
+    form->DrawOverlap();
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(at(0, 0), 251);
+    EXPECT_EQ(at(3, 0), 251);
+    EXPECT_EQ(at(0, 1), 12);  // not blended
+    EXPECT_TRUE(form->OverlapTable.empty());
+}
+
+TEST_F(MainImageOverlapPassTest, NoPieceOrNoHistoryLeavesTheLayer)
+{
+    prepare(TileRect { 0, 0, 4, 4 }, 4);
+    form->FloatImage.reset();
+    form->DrawOverlap();
+    EXPECT_EQ(at(0, 0), 12);
+    form->FloatMask = std::make_unique<TUnionBitmap>();
+    form->DrawOverlap();
+    EXPECT_EQ(at(0, 0), 12);
+}
+
+} // namespace
