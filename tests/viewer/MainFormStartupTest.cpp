@@ -126,6 +126,7 @@ TEST_F(FrameStartupTest, EmptySettingsFolderGivesTheDefaults)
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(frame.StatusBar->Panels[size_t(i)].Width, widths[i]);
         EXPECT_FALSE(frame.FCloseItem->isEnabled());
+        EXPECT_TRUE(frame.FNewCanvas256Item->isVisible());  // no tool palette in this build
         EXPECT_EQ(frame.FileItem->title(), frame.StringTable.GetString(2));
         EXPECT_FALSE(frame.FileItem->title().isEmpty());
         EXPECT_EQ(frame.FExitItem->text(), frame.StringTable.GetString(15));
@@ -211,6 +212,10 @@ TEST_F(FrameStartupTest, ToolWindowsAreMadeInOrderAndWaitForADocument)
     EXPECT_FALSE(frame.ToolWindows.FullView->isEnabled());
     EXPECT_FALSE(frame.ToolWindows.Palette->isEnabled());
     EXPECT_TRUE(frame.ToolWindows.MainMenu->isEnabled());
+    // With a tool palette the new-canvas items and the history are its to offer.
+    EXPECT_FALSE(frame.FNewCanvas256Item->isVisible());
+    EXPECT_FALSE(frame.FReopenItem->menuAction()->isVisible());
+    EXPECT_TRUE(frame.FManagerItem->isVisible());
 
     // A tool window that closes refreshes the menus.
     int refreshed = 0;
