@@ -135,7 +135,6 @@ TEST_F(ProgramTest, FreshAccountStartsTheFrameWithItsMenusAndToolWindows)
     EXPECT_TRUE(LumActionManager->IsEnabled());
     ASSERT_TRUE(ProgramFont);
 
-#ifndef LUMORA_MAINIMAGE_SETUP_STUB
     // File > New through its dialog: the design window joins the frame and
     // the tool windows take input.
     frame->ExecModal = [](QDialog& dialog) {
@@ -150,7 +149,6 @@ TEST_F(ProgramTest, FreshAccountStartsTheFrameWithItsMenusAndToolWindows)
     EXPECT_TRUE(PenManagerForm->isEnabled());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     QCoreApplication::processEvents();
-#endif
     if (const QByteArray target = qgetenv("LUMORA_FRAME_SHOT"); !target.isEmpty()) {
         EXPECT_TRUE(screenShot(*frame).save(QString::fromLocal8Bit(target)));
     }
