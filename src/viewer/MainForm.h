@@ -243,6 +243,7 @@ private:
     bool destroyed_ = false;
     bool shown_ = false;
     bool autosaving_ = false;
+    QPointer<QWidget> activatedDocument_;
     QMetaObject::Connection focusConnection_;
     QMetaObject::Connection stateConnection_;
 };
