@@ -5,7 +5,6 @@
 #include "palette/PaletteForm.h"
 #include "pens/DrawFormPaletteLinks.h"
 #include "pens/Draw_F.h"
-#include "pens/PenDocumentLink.h"
 #include "pens/PenManager.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
@@ -113,29 +112,6 @@ void WirePaletteTools()
     RegisterToolForm(tiDraw, [](QWidget* owner) -> TToolForm* { return new TDrawTool(owner); });
     SetPaletteLinks(&programPaletteLinks);
 
-    // The canvas strokes with the pen window's pen once the pen window exists.
-    if (const TFrameTools::WindowFactory makePenWindow = FrameTools.PenManagerForm)
-        FrameTools.PenManagerForm = [makePenWindow](TMainForm& frame) {
-            QWidget* window = makePenWindow(frame);
-            LinkPenWindowAndDocuments(PenManagerForm);
-            // Unlinked before the pen window goes.
-            if (window)
-                QObject::connect(window, &QObject::destroyed, [] { UnlinkPenWindowAndDocuments(); });
-            return window;
-        };
-    // The palette window sizes itself: collapsed until a panel opens.
-    if (const TFrameTools::WindowFactory makePaletteWindow = FrameTools.PaletteForm)
-        FrameTools.PaletteForm = [makePaletteWindow](TMainForm& frame) {
-            QWidget* window = makePaletteWindow(frame);
-            if (PaletteForm)
-                PaletteForm->resize(TPaletteForm::FormWidth,
-                    TPaletteForm::CollapsedBottom - TPaletteForm::ExitButtonHeight);
-            return window;
-        };
-    FrameTools.ShowPalette = [](TPalette* palette) {
-        if (PaletteForm)
-            PaletteForm->SetPalette(palette);
-    };
     FrameTools.ResetChoiceColor = [] {
         if (PaletteForm)
             PaletteForm->ResetChoiceColor();

@@ -76,10 +76,6 @@ void WireToolPalette()
 {
     InstallToolPaletteHook();
     FrameTools.MainMenuForm = makeToolPalette;
-    FrameTools.CloseActiveTool = [](bool flag) {
-        if (MainMenuForm)
-            MainMenuForm->CloseActiveTool(flag);
-    };
     FrameTools.TextCursorTimer = [] {
         if (MainMenuForm)
             MainMenuForm->TextCursorTimer();

@@ -6,6 +6,7 @@
 #include "colour/controls/DIB256Palette.h"
 #include "foundation/Tablet.h"
 #include "palette/PaletteForm.h"
+#include "pens/PenDocumentLink.h"
 #include "pens/PenManager.h"
 #include "tools/LumActionManager.h"
 #include "viewer/FrameTools.h"
@@ -43,17 +44,30 @@ private:
     TLumActionManager manager_;
 };
 
-// A floating tool window of the frame at the frame's right edge, from top.
-void placeAtRight(QWidget& window, const TMainForm& frame, int top)
+// The floating tool windows stand at the frame's right edge, one below the
+// other: overview, pen window, palette window.
+void placeAtRight(QWidget& window, const TMainForm& frame, const QWidget* above)
 {
     const QRect area = frame.geometry();
-    window.move(area.right() - window.frameGeometry().width() - 8, area.top() + top);
+    const int top = above ? above->frameGeometry().bottom() + 8 : area.top() + 60;
+    window.move(area.right() - window.frameGeometry().width() - 8, top);
+}
+
+QWidget* makeOverview(TMainForm& frame)
+{
+    auto* overview = new TFullViewForm(&frame);
+    placeAtRight(*overview, frame, nullptr);
+    return overview;
 }
 
 QWidget* makePenWindow(TMainForm& frame)
 {
     auto* pen = new TPenManagerForm(&frame, Tablet);
-    placeAtRight(*pen, frame, 60);
+    placeAtRight(*pen, frame, FullViewForm);
+    // The canvas strokes with this window's pen; the window works on the
+    // active design. The link goes with the window.
+    LinkPenWindowAndDocuments(pen);
+    QObject::connect(pen, &QObject::destroyed, [] { UnlinkPenWindowAndDocuments(); });
     return pen;
 }
 
@@ -61,17 +75,11 @@ QWidget* makePaletteWindow(TMainForm& frame)
 {
     auto* palette = new TPaletteForm(&frame);
     palette->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
-    palette->resize(palette->DIB256Palette->sizeHint().expandedTo(QSize(208, 208)));
+    // Collapsed until one of its panels opens.
+    palette->resize(TPaletteForm::FormWidth, TPaletteForm::CollapsedBottom - TPaletteForm::ExitButtonHeight);
     PaletteForm = palette;
-    const int penBottom = PenManagerForm ? PenManagerForm->frameGeometry().bottom() - frame.geometry().top() : 60;
-    placeAtRight(*palette, frame, penBottom + 12);
+    placeAtRight(*palette, frame, PenManagerForm ? static_cast<QWidget*>(PenManagerForm) : FullViewForm);
     return palette;
-}
-
-void showPalette(TPalette* palette)
-{
-    if (PaletteForm && PaletteForm->DIB256Palette)
-        PaletteForm->DIB256Palette->SetPalette(palette);
 }
 
 } // namespace
@@ -82,11 +90,10 @@ void WireProgram()
     FrameTools.ActionManager = [](TMainForm& frame) -> std::unique_ptr<IFrameShortcuts> {
         return std::make_unique<TShortcutSet>(frame);
     };
-    FrameTools.FullViewForm = [](TMainForm& frame) -> QWidget* { return new TFullViewForm(&frame); };
+    FrameTools.FullViewForm = makeOverview;
     FrameTools.LayerForm = [](TMainForm& frame) -> QWidget* { return new TLayerForm(&frame); };
     FrameTools.PenManagerForm = makePenWindow;
     FrameTools.PaletteForm = makePaletteWindow;
-    FrameTools.ShowPalette = showPalette;
     FrameTools.ClearColourSpread = [] {
         if (!PenManagerForm)
             return;

@@ -31,29 +31,10 @@ int ListIndexOfPaperKind(uint8_t kind)
     return -1;
 }
 
-int UnitTypeOfUnitKey(int key)
-{
-    switch (key) {
-    case 0:
-        return 2;
-    case 1:
-        return 1;
-    default:
-        return 0;
-    }
-}
+// Choice items and unit types run in opposite orders.
+int UnitKeyOfUnitChoice(int item) { return item >= 0 && item <= 2 ? 2 - item : 0; }
 
-int UnitKeyOfUnitType(int unitType)
-{
-    switch (unitType) {
-    case 2:
-        return 0;
-    case 1:
-        return 1;
-    default:
-        return 2;
-    }
-}
+int UnitChoiceOfUnitKey(int key) { return key >= 0 && key <= 2 ? 2 - key : 2; }
 
 uint8_t ReadStatusPaperKind(const QString& statusFile)
 {
@@ -71,5 +52,6 @@ int ReadStatusDPI(const QString& statusFile)
 int ReadStatusUnitType(const QString& statusFile)
 {
     const platform::TIniFile status(statusFile);
-    return UnitTypeOfUnitKey(status.ReadInteger(QStringLiteral("MainImage"), QStringLiteral("Unit"), 0));
+    const int unit = status.ReadInteger(QStringLiteral("MainImage"), QStringLiteral("Unit"), 0);
+    return unit >= 0 && unit <= 2 ? unit : 0;
 }

@@ -4,9 +4,10 @@
 // - [MainImage] Size is a paper kind code (TPaperKind: 0 A4 .. 4 A0, 6 Letter,
 //   7 Legal, 8 Tabloid). A list of the eight papers without "custom" maps
 //   through PaperKindOfListIndex / ListIndexOfPaperKind.
-// - [MainImage] Unit is the item of the unit choice "Cm", "Inch", "Dot":
-//   0 centimetres, 1 inches, 2 dots. Windows that hold a unit as a unit type
-//   (0 dot, 1 inch, 2 cm) convert with UnitTypeOfUnitKey / UnitKeyOfUnitType.
+// - [MainImage] Unit is the unit type the document windows hold: 0 dots,
+//   1 inches, 2 centimetres. A unit choice listed "Cm", "Inch", "Dot" (the
+//   environment preferences) converts with UnitKeyOfUnitChoice /
+//   UnitChoiceOfUnitKey.
 // - [CanvasInfor] DPI lies in 50..1000; anything else reads as the default.
 #pragma once
 
@@ -32,11 +33,13 @@ int SizeKeyOfPaperKind(uint8_t kind);
 uint8_t PaperKindOfListIndex(int index);  // A4 for an index outside 0..7
 int ListIndexOfPaperKind(uint8_t kind);  // -1 for custom or an unknown kind
 
-// Unit type (0 dot, 1 inch, 2 cm) of a Unit key: 0 cm, 1 inch, anything else dot.
-int UnitTypeOfUnitKey(int key);
-int UnitKeyOfUnitType(int unitType);
+// The Unit key of the choice item (0 Cm, 1 Inch, 2 Dot) and back; a value
+// outside the range stands for dots.
+int UnitKeyOfUnitChoice(int item);
+int UnitChoiceOfUnitKey(int key);
 
 // The keys as stored, read and checked.
 uint8_t ReadStatusPaperKind(const QString& statusFile);
 int ReadStatusDPI(const QString& statusFile);
+// The unit type stored; dots for a value that is none.
 int ReadStatusUnitType(const QString& statusFile);

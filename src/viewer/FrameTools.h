@@ -17,7 +17,6 @@
 
 class QWidget;
 class TMainForm;
-class TPalette;
 
 // What the frame needs of the shortcut action manager.
 class IFrameShortcuts {
@@ -43,10 +42,9 @@ struct TFrameTools {
     WindowFactory PaletteForm;
     WindowFactory LayerForm;
 
-    // Calls into the tool palette, the palette window and the pen window.
-    std::function<void(bool)> CloseActiveTool;
+    // Calls into the tool palette, the palette window and the pen window
+    // beyond what the document windows' hooks (MainImageHooks.h) offer.
     std::function<void()> TextCursorTimer;
-    std::function<void(TPalette*)> ShowPalette;  // none: reset the palette window
     std::function<void()> ResetChoiceColor;
     std::function<void()> ClosePalettePanels;
     std::function<void()> ClearColourSpread;  // pen window: spread off, nothing pending

@@ -17,7 +17,9 @@
 #include "viewer/FrameTools.h"
 #include "viewer/MainImage.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QGuiApplication>
@@ -225,23 +227,28 @@ QWidget* TMainForm::CreateToolWindow(const std::function<QWidget*(TMainForm&)>& 
 
 void TMainForm::CreateToolWindows()
 {
-    CreateToolWindow(FrameTools.MainMenuForm, MainMenuWindow);
-    CreateToolWindow(FrameTools.FullViewForm, FullViewWindow);
-    CreateToolWindow(FrameTools.PenManagerForm, PenManagerWindow);
+    CreateToolWindow(FrameTools.MainMenuForm, ToolWindows.MainMenu);
+    CreateToolWindow(FrameTools.FullViewForm, ToolWindows.FullView);
+    CreateToolWindow(FrameTools.PenManagerForm, ToolWindows.PenManager);
     if (PenAndFullView && FrameTools.PenAndNaviTabForm) {
         VPenandFullviewItem->setChecked(true);
-        QWidget* host = FrameTools.PenAndNaviTabForm(*this, PenManagerWindow, FullViewWindow);
+        QWidget* host = FrameTools.PenAndNaviTabForm(*this, ToolWindows.PenManager, ToolWindows.FullView);
         if (!host)
             FailStartup(ErrCreateWindow, __LINE__);
-        PenAndNaviTabWindow = host;
-        Created([this] { delete PenAndNaviTabWindow.data(); });
+        ToolWindows.PenAndNaviTab = host;
+        Created([this] { delete ToolWindows.PenAndNaviTab.data(); });
         host->setVisible(true);
     }
-    CreateToolWindow(FrameTools.PaletteForm, PaletteWindow);
-    if (QWidget* layer = CreateToolWindow(FrameTools.LayerForm, LayerWindow))
+    CreateToolWindow(FrameTools.PaletteForm, ToolWindows.Palette);
+    if (QWidget* layer = CreateToolWindow(FrameTools.LayerForm, ToolWindows.Layer))
         layer->hide();
+    // The new-canvas commands and the history are the tool palette's to
+    // offer; without one in the build the File menu offers them itself.
+    const bool toolPalette = !ToolWindows.MainMenu.isNull();
+    for (QAction* item : { FNewCanvas256Item, FNewCanvasFullItem, FReopenItem->menuAction() })
+        item->setVisible(!toolPalette);
     // Tool windows take input only while a document is open.
-    for (QWidget* window : { FullViewWindow.data(), PenManagerWindow.data(), PaletteWindow.data() })
+    for (QWidget* window : { ToolWindows.FullView.data(), ToolWindows.PenManager.data(), ToolWindows.Palette.data() })
         if (window)
             window->setEnabled(false);
 }
@@ -255,7 +262,7 @@ void TMainForm::showEvent(QShowEvent* event)
         return;
     shown_ = true;
     // The tool windows come up with the frame; the layer window waits to be asked.
-    for (QWidget* window : { MainMenuWindow.data(), FullViewWindow.data(), PenManagerWindow.data(), PaletteWindow.data() })
+    for (QWidget* window : { ToolWindows.MainMenu.data(), ToolWindows.FullView.data(), ToolWindows.PenManager.data(), ToolWindows.Palette.data() })
         if (window && window->isWindow())
             window->show();
 }
@@ -283,7 +290,7 @@ void TMainForm::FormDestroy()
     StatusProgress = nullptr;
     delete UserColorLibForm;
     UserColorLibForm = nullptr;
-    for (QPointer<QWidget>* window : { &PaletteWindow, &PenManagerWindow, &PenAndNaviTabWindow }) {
+    for (QPointer<QWidget>* window : { &ToolWindows.Palette, &ToolWindows.PenManager, &ToolWindows.PenAndNaviTab }) {
         delete window->data();
         *window = nullptr;
     }

@@ -165,12 +165,14 @@ public:
     QWidget* FocusSink = nullptr;
 
     // The tool windows made at start-up (none when not in this build).
-    QPointer<QWidget> MainMenuWindow;
-    QPointer<QWidget> FullViewWindow;
-    QPointer<QWidget> PenManagerWindow;
-    QPointer<QWidget> PenAndNaviTabWindow;
-    QPointer<QWidget> PaletteWindow;
-    QPointer<QWidget> LayerWindow;
+    struct TToolWindows {
+        QPointer<QWidget> MainMenu;  // tool palette
+        QPointer<QWidget> FullView;  // overview
+        QPointer<QWidget> PenManager;
+        QPointer<QWidget> PenAndNaviTab;
+        QPointer<QWidget> Palette;
+        QPointer<QWidget> Layer;
+    } ToolWindows;
     std::unique_ptr<IFrameShortcuts> ActionManager;
 
     // Runs a modal dialog of the frame and returns its result; tests answer
@@ -240,6 +242,8 @@ private:
     bool startupFailed_ = false;
     bool destroyed_ = false;
     bool shown_ = false;
+    bool autosaving_ = false;
+    QPointer<QWidget> activatedDocument_;
     QMetaObject::Connection focusConnection_;
     QMetaObject::Connection stateConnection_;
 };

@@ -6,6 +6,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/StatusBar.h"
 #include "foundation/StatusProgress.h"
+#include "viewer/MainImage.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -104,10 +105,18 @@ void TMainForm::BuildControls()
     setCentralWidget(central);
     connect(rztabctrlCanvas, &QTabBar::currentChanged, this, &TMainForm::CanvasTabChanged);
     connect(rztabctrlCanvas, &QTabBar::tabCloseRequested, this, &TMainForm::CanvasTabCloseRequested);
-    // A document window activates itself with its sub window; its tab follows.
+    // The document window of the active sub window becomes the active
+    // document; its tab follows.
     connect(ClientArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
-        if (window && window->widget())
-            SelectCanvasTab(window->widget());
+        if (!window || !window->widget())
+            return;
+        // Once per change of the active sub window.
+        if (window->widget() == activatedDocument_)
+            return;
+        activatedDocument_ = window->widget();
+        if (auto* document = qobject_cast<TMainImageForm*>(window->widget()))
+            document->FormActivate();
+        SelectCanvasTab(window->widget());
     });
 
     pumnCanvasTab = named(new QMenu(this), "pumnCanvasTab");

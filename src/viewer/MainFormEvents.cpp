@@ -2,16 +2,19 @@
 // an earlier run left behind.
 #include "viewer/MainForm.h"
 
+#include "files/SaveCommands.h"
 #include "foundation/Configuration.h"
 #include "foundation/EditorHelpers.h"
 #include "foundation/StatusBar.h"
 #include "foundation/Tablet.h"
 #include "viewer/FrameTools.h"
 #include "viewer/MainImage.h"
+#include "viewer/MainImageHooks.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <fcntl.h>
@@ -143,4 +146,20 @@ void TMainForm::Timer200msTimer()
 
 void TMainForm::Timer1000msTimer() {}
 
-void TMainForm::AutosaveTimerTimer() {}
+void TMainForm::AutosaveTimerTimer()
+{
+    // The timer goes on ticking while the autosave asks for a name: one
+    // autosave at a time.
+    if (!AutoSave || !MainImageForm || autosaving_)
+        return;
+    const QScopedValueRollback<bool> running(autosaving_, true);
+    constexpr int Tool3DMapping = 26;
+    TSaveContext context;
+    context.SaveDialog = GetSaveDialog();
+    context.StorageMode = SaveMode;
+    context.Owner = this;
+    context.Tool3DActive = Hooks::ToolPalette().ActiveToolId() == Tool3DMapping;
+    TMainImageForm* document = MainImageForm;
+    ::AutoSave(document->DesignRecord(), context);
+    document->TakeDesignRecord();
+}

@@ -9,6 +9,7 @@
 #include "viewer/FrameTools.h"
 #include "viewer/MainFormDetail.h"
 #include "viewer/MainImage.h"
+#include "viewer/MainImageHooks.h"
 #include "viewer/NewCanvas.h"
 #include "views/VQLayerImage.h"
 
@@ -61,11 +62,7 @@ uint16_t TMainForm::BitsPerPixelOfFile(const QString& path, uint8_t fileType)
 
 // ---- the shared steps --------------------------------------------------------
 
-void TMainForm::CloseActiveTool(bool flag)
-{
-    if (FrameTools.CloseActiveTool)
-        FrameTools.CloseActiveTool(flag);
-}
+void TMainForm::CloseActiveTool(bool flag) { Hooks::ToolPalette().CloseActiveTool(flag); }
 
 void TMainForm::DeactivateActiveDocument()
 {
@@ -151,8 +148,7 @@ TMessageCode TMainForm::FMOnRead(bool convert, const TFMReadParameter& parameter
         ReleaseDocumentWindow(window);
         return result;
     }
-    if (FrameTools.ShowPalette)
-        FrameTools.ShowPalette(window->Palette.get());
+    Hooks::PaletteWindow().SetPalette(window->Palette.get());
     return NoError;
 }
 
@@ -246,8 +242,8 @@ void TMainForm::UpdateMenuItems(QObject*)
     const int count = MDIChildCount();
     if (MainImageForm)
         RefreshImageAndPalette();
-    else if (FrameTools.ShowPalette)
-        FrameTools.ShowPalette(nullptr);
+    else
+        Hooks::PaletteWindow().SetPalette(nullptr);
     const bool any = count > 0;
     FCloseItem->setEnabled(any);
     for (QTimer* timer : { Timer50ms, Timer200ms, Timer1000ms }) {
@@ -256,7 +252,7 @@ void TMainForm::UpdateMenuItems(QObject*)
         else if (!any)
             timer->stop();
     }
-    for (QWidget* window : { PenManagerWindow.data(), FullViewWindow.data(), PaletteWindow.data() })
+    for (QWidget* window : { ToolWindows.PenManager.data(), ToolWindows.FullView.data(), ToolWindows.Palette.data() })
         if (window)
             window->setEnabled(any);
     if (!any && FrameTools.ClosePalettePanels)

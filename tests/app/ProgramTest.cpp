@@ -126,7 +126,7 @@ TEST_F(ProgramTest, FreshAccountStartsTheFrameWithItsMenusAndToolWindows)
         menus << action->text();
     EXPECT_EQ(menus, QStringList({ "&File", "&Window", "&Help" }));
     ASSERT_NE(PenManagerForm, nullptr);
-    EXPECT_EQ(frame->PenManagerWindow.data(), PenManagerForm);
+    EXPECT_EQ(frame->ToolWindows.PenManager.data(), PenManagerForm);
     EXPECT_TRUE(PenManagerForm->isVisible());
     EXPECT_FALSE(PenManagerForm->isEnabled());  // no design yet
     ASSERT_NE(PaletteForm, nullptr);
@@ -135,7 +135,6 @@ TEST_F(ProgramTest, FreshAccountStartsTheFrameWithItsMenusAndToolWindows)
     EXPECT_TRUE(LumActionManager->IsEnabled());
     ASSERT_TRUE(ProgramFont);
 
-#ifndef LUMORA_MAINIMAGE_SETUP_STUB
     // File > New through its dialog: the design window joins the frame and
     // the tool windows take input.
     frame->ExecModal = [](QDialog& dialog) {
@@ -150,7 +149,6 @@ TEST_F(ProgramTest, FreshAccountStartsTheFrameWithItsMenusAndToolWindows)
     EXPECT_TRUE(PenManagerForm->isEnabled());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     QCoreApplication::processEvents();
-#endif
     if (const QByteArray target = qgetenv("LUMORA_FRAME_SHOT"); !target.isEmpty()) {
         EXPECT_TRUE(screenShot(*frame).save(QString::fromLocal8Bit(target)));
     }

@@ -24,15 +24,16 @@ TEST(StatusKeys, PaperSizeKeyIsThePaperKindAndRoundTripsThroughTheEightPaperList
     EXPECT_EQ(PaperKindOfListIndex(8), pkA4);
 }
 
-TEST(StatusKeys, UnitKeyIsTheUnitChoiceAndRoundTripsThroughUnitTypes)
+TEST(StatusKeys, UnitKeyIsTheUnitTypeAndRoundTripsThroughTheUnitChoice)
 {
-    // key 0 Cm, 1 Inch, 2 Dot; unit types 0 dot, 1 inch, 2 cm.
-    EXPECT_EQ(UnitTypeOfUnitKey(0), 2);
-    EXPECT_EQ(UnitTypeOfUnitKey(1), 1);
-    EXPECT_EQ(UnitTypeOfUnitKey(2), 0);
-    EXPECT_EQ(UnitTypeOfUnitKey(7), 0);
-    for (int unitType = 0; unitType < 3; ++unitType)
-        EXPECT_EQ(UnitTypeOfUnitKey(UnitKeyOfUnitType(unitType)), unitType);
+    // Choice items 0 Cm, 1 Inch, 2 Dot; unit types 0 dot, 1 inch, 2 cm.
+    EXPECT_EQ(UnitKeyOfUnitChoice(0), 2);
+    EXPECT_EQ(UnitKeyOfUnitChoice(1), 1);
+    EXPECT_EQ(UnitKeyOfUnitChoice(2), 0);
+    EXPECT_EQ(UnitKeyOfUnitChoice(7), 0);
+    for (int item = 0; item < 3; ++item)
+        EXPECT_EQ(UnitChoiceOfUnitKey(UnitKeyOfUnitChoice(item)), item);
+    EXPECT_EQ(UnitChoiceOfUnitKey(-3), 2);  // none: dots
 }
 
 TEST(StatusKeys, ResolutionOutsideTheRangeReadsAsTheDefault)
@@ -55,5 +56,11 @@ TEST(StatusKeys, ResolutionOutsideTheRangeReadsAsTheDefault)
     }
     EXPECT_EQ(ReadStatusDPI(scratch.file("missing.ini")), 160);
     EXPECT_EQ(ReadStatusPaperKind(scratch.file("missing.ini")), pkA4);
-    EXPECT_EQ(ReadStatusUnitType(scratch.file("missing.ini")), 2);  // key 0: centimetres
+    EXPECT_EQ(ReadStatusUnitType(scratch.file("missing.ini")), 0);
+    {
+        platform::TIniFile status(file);
+        status.WriteString("MainImage", "Unit", "9");
+        ASSERT_TRUE(status.UpdateFile());
+    }
+    EXPECT_EQ(ReadStatusUnitType(file), 0);
 }

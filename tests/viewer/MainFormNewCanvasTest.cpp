@@ -235,14 +235,6 @@ namespace {
 
 class FileNewTest : public FrameTest {
 protected:
-    void SetUp() override
-    {
-        FrameTest::SetUp();
-#ifdef LUMORA_MAINIMAGE_SETUP_STUB
-        GTEST_SKIP() << "needs TMainImageForm::InitForm of the document window (a stand-in refuses)";
-#endif
-    }
-
     // Runs File > New with the dialog answered by `answer`.
     static void fileNew(TMainForm& frame, int bitsPerPixel, const std::function<void(TNewCanvasForm&)>& answer)
     {

@@ -126,6 +126,7 @@ TEST_F(FrameStartupTest, EmptySettingsFolderGivesTheDefaults)
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(frame.StatusBar->Panels[size_t(i)].Width, widths[i]);
         EXPECT_FALSE(frame.FCloseItem->isEnabled());
+        EXPECT_TRUE(frame.FNewCanvas256Item->isVisible());  // no tool palette in this build
         EXPECT_EQ(frame.FileItem->title(), frame.StringTable.GetString(2));
         EXPECT_FALSE(frame.FileItem->title().isEmpty());
         EXPECT_EQ(frame.FExitItem->text(), frame.StringTable.GetString(15));
@@ -201,24 +202,28 @@ TEST_F(FrameStartupTest, ToolWindowsAreMadeInOrderAndWaitForADocument)
     ASSERT_FALSE(frame.StartupFailed());
     EXPECT_EQ(Log, QStringList({ "make shortcuts", "make menu", "make overview", "make pen", "make host",
                        "make palette", "make layer" }));
-    EXPECT_EQ(hostPen, frame.PenManagerWindow.data());
-    EXPECT_EQ(hostOverview, frame.FullViewWindow.data());
+    EXPECT_EQ(hostPen, frame.ToolWindows.PenManager.data());
+    EXPECT_EQ(hostOverview, frame.ToolWindows.FullView.data());
     EXPECT_TRUE(frame.VPenandFullviewItem->isChecked());
-    EXPECT_TRUE(frame.PenAndNaviTabWindow->isVisible());
-    EXPECT_FALSE(frame.LayerWindow->isVisible());
+    EXPECT_TRUE(frame.ToolWindows.PenAndNaviTab->isVisible());
+    EXPECT_FALSE(frame.ToolWindows.Layer->isVisible());
     // Without a document the pen, overview and palette windows take no input.
-    EXPECT_FALSE(frame.PenManagerWindow->isEnabled());
-    EXPECT_FALSE(frame.FullViewWindow->isEnabled());
-    EXPECT_FALSE(frame.PaletteWindow->isEnabled());
-    EXPECT_TRUE(frame.MainMenuWindow->isEnabled());
+    EXPECT_FALSE(frame.ToolWindows.PenManager->isEnabled());
+    EXPECT_FALSE(frame.ToolWindows.FullView->isEnabled());
+    EXPECT_FALSE(frame.ToolWindows.Palette->isEnabled());
+    EXPECT_TRUE(frame.ToolWindows.MainMenu->isEnabled());
+    // With a tool palette the new-canvas items and the history are its to offer.
+    EXPECT_FALSE(frame.FNewCanvas256Item->isVisible());
+    EXPECT_FALSE(frame.FReopenItem->menuAction()->isVisible());
+    EXPECT_TRUE(frame.FManagerItem->isVisible());
 
     // A tool window that closes refreshes the menus.
     int refreshed = 0;
-    FrameTools.ShowPalette = [&](TPalette* palette) {
+    FakePaletteHook paletteWindow([&](TPalette* palette) {
         EXPECT_EQ(palette, nullptr);
         ++refreshed;
-    };
-    frame.PaletteWindow->close();
+    });
+    frame.ToolWindows.Palette->close();
     QCoreApplication::processEvents();
     EXPECT_EQ(refreshed, 1);
 }
@@ -237,7 +242,7 @@ TEST_F(FrameStartupTest, FailingCreationReleasesInReverseOrderAndReports0x400002
     EXPECT_EQ(PrinterColorBook, nullptr);
     EXPECT_EQ(StatusProgress, nullptr);
     EXPECT_EQ(FileHistory, nullptr);
-    EXPECT_TRUE(frame.PaletteWindow.isNull());
+    EXPECT_TRUE(frame.ToolWindows.Palette.isNull());
     EXPECT_FALSE(frame.ActionManager);
     // The menus stay as they were: nothing refreshes a frame that did not start.
     frame.UpdateMenuItems();

@@ -10,10 +10,12 @@
 #include "support/TestSupport.h"
 #include "viewer/FrameTools.h"
 #include "viewer/MainForm.h"
+#include "viewer/MainImageHooks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -60,6 +62,21 @@ protected:
 
 private:
     TMessageDialogHandler previous_;
+};
+
+// The palette window as the document windows and the frame reach it.
+class FakePaletteHook : public TPaletteWindowHook {
+public:
+    explicit FakePaletteHook(std::function<void(TPalette*)> onSet) : onSet_(std::move(onSet)), previous_(PaletteWindowHook)
+    {
+        PaletteWindowHook = this;
+    }
+    ~FakePaletteHook() override { PaletteWindowHook = previous_; }
+    void SetPalette(TPalette* palette) override { onSet_(palette); }
+
+private:
+    std::function<void(TPalette*)> onSet_;
+    TPaletteWindowHook* previous_;
 };
 
 inline void touch(const QString& path, const QByteArray& bytes = QByteArray())
