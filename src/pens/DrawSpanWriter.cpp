@@ -101,7 +101,7 @@ void fillInTiles(DrawSpanWriter::TakenTiles& tiles, int32_t y, const DrawSpan* s
         int32_t left = spans[i].Left;
         const int32_t right = spans[i].Right;
         if (left >= tileRight)
-            enter(bitmap.TileColumnOf(left));
+            enter(std::min(left / bitmap.TileSize, bitmap.TileColumns - 1));
         while (right >= tileRight) {
             if (row)
                 fill(row, left - tileLeft, tileRight - 1 - tileLeft);
