@@ -68,6 +68,7 @@ struct SegmentStamps {
     int64_t top, bottom;
     int32_t* left;
     int32_t* right;
+    bool clipped;  // the image's first or last row cuts the segment's rows
     // Out: the rows from top that a stamp reached, none while first > last.
     int64_t firstRow = 1;
     int64_t lastRow = 0;
@@ -103,12 +104,17 @@ __attribute__((target_clones("avx2", "default"))) void stampSegment(SegmentStamp
             ? s.startSize
             : sizeAt(s.startSize, s.endSize, double(i) / double(std::max<int64_t>(s.steps, 1)));
         const Columns& rows = footprints[size];
-        // The footprint's rows inside top .. bottom.
+        // The footprint's rows inside top .. bottom (all of them unless the
+        // segment nears the image's top or bottom).
         const int64_t first = cy + rows.Top;
-        const int64_t skip = std::max<int64_t>(s.top - first, 0);
-        const int64_t count = std::min<int64_t>(rows.Rows, s.bottom - first + 1) - skip;
-        if (count <= 0)
-            continue;
+        int64_t skip = 0;
+        int64_t count = rows.Rows;
+        if (s.clipped) {
+            skip = std::max<int64_t>(s.top - first, 0);
+            count = std::min<int64_t>(rows.Rows, s.bottom - first + 1) - skip;
+            if (count <= 0)
+                continue;
+        }
         const int32_t x = int32_t(std::clamp<int64_t>(cx, -Far, Far));
         const int64_t row = first + skip - s.top;
         s.firstRow = std::min(s.firstRow, row);
@@ -305,8 +311,9 @@ void DrawPenRaster::stamp(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_
     for (int32_t size = std::min(startSize, endSize); size <= std::max(startSize, endSize); ++size)
         if (size_t(size) >= footprints_.size() || footprints_[size_t(size)].Rows == 0)
             footprint(size);
+    const bool clipped = std::min(y0, y1) - rowReach < 0 || std::max(y0, y1) + rowReach > height - 1;
     SegmentStamps stamps { x0, y0, dx, dy, steps, firstStep, lastStep, startSize, endSize, top, bottom,
-        segmentLeft_.data(), segmentRight_.data() };
+        segmentLeft_.data(), segmentRight_.data(), clipped };
     stampSegment(stamps, footprints_.data());
     if (stamps.firstRow > stamps.lastRow)
         return;
@@ -355,8 +362,19 @@ void DrawPenRaster::EndStroke()
         int32_t& openLeft = openLeft_[size_t(y)];
         int32_t& openRight = openRight_[size_t(y)];
         std::vector<DrawSpan>& runs = rows_[size_t(y)];
-        if (openLeft > openRight && runs.empty())
+        if (runs.empty()) {
+            // Mostly the open run alone.
+            if (openLeft > openRight)
+                continue;
+            const DrawSpan open { openLeft, openRight };
+            openLeft = 1;
+            openRight = 0;
+            if (!code)
+                writer.WriteRow(y, &open, 1);
+            if (observer_)
+                observer_(y, &open, 1);
             continue;
+        }
         if (openLeft <= openRight)
             runs.push_back(DrawSpan { openLeft, openRight });
         openLeft = 1;
