@@ -59,12 +59,18 @@ enum Given {
     GivenCount
 };
 
-// Where slot s's crossing lies among the given values; its left end, right
-// end and winding follow a vector's length apart.
-template <typename Int> constexpr size_t givenAt(size_t slot)
+// Where slot s's crossing lies among the given values (its place); its left
+// end, right end and winding follow a vector's length apart.
+template <typename Int> constexpr uint32_t placeOf(uint32_t slot)
 {
-    constexpr size_t lanes = 32 / sizeof(Int);
+    constexpr uint32_t lanes = 32 / sizeof(Int);
     return slot + (GivenCount - 1) * (slot & ~(lanes - 1));
+}
+
+template <typename Int> constexpr uint32_t slotAt(uint32_t place)
+{
+    constexpr uint32_t lanes = 32 / sizeof(Int);
+    return place - (GivenCount - 1) * ((place & ~(GivenCount * lanes - 1)) / GivenCount);
 }
 
 constexpr size_t VectorBytes = 32;
@@ -309,30 +315,34 @@ private:
         return slot;
     }
 
-    // A new edge into the crossing order, which is sorted by the row's
-    // crossings but for the few edges that passed each other.
-    Int given(uint32_t slot, Given g) const { return given_[givenAt<Int>(slot) + g * (VectorBytes / sizeof(Int))]; }
+    Int given(uint32_t place, Given g) const { return given_[place + g * (VectorBytes / sizeof(Int))]; }
 
-    // The crossing order in the row; between equal crossings the edge that
-    // runs further left first, the order the two keep in the next rows.
-    bool before(uint32_t a, uint32_t b) const
+    // The crossing order in the row, of the slots at two places; between
+    // equal crossings the edge that runs further left first, the order the
+    // two keep in the next rows.
+    bool before(uint32_t placeA, uint32_t placeB) const
     {
-        const Int ta = given(a, Cross);
-        const Int tb = given(b, Cross);
+        const Int ta = given(placeA, Cross);
+        const Int tb = given(placeB, Cross);
         if (ta != tb)
             return ta < tb;
         // Slopes 2dx / 2dy = StepQ + StepR / Den, 0 <= StepR < Den.
+        const uint32_t a = slotAt<Int>(placeA);
+        const uint32_t b = slotAt<Int>(placeB);
         const Int* const* f = fields_;
         if (f[StepQ][a] != f[StepQ][b])
             return f[StepQ][a] < f[StepQ][b];
         return Wide(f[StepR][a]) * f[Den][b] < Wide(f[StepR][b]) * f[Den][a];
     }
 
+    // A new edge into the crossing order, which is sorted by the row's
+    // crossings but for the few edges that passed each other.
     void insert(uint32_t slot)
     {
+        const uint32_t place = placeOf<Int>(slot);
         const auto at = std::upper_bound(
-            order_.begin(), order_.end(), slot, [this](uint32_t x, uint32_t y) { return before(x, y); });
-        order_.insert(at, slot);
+            order_.begin(), order_.end(), place, [this](uint32_t x, uint32_t y) { return before(x, y); });
+        order_.insert(at, place);
     }
 
     void sortOrder()
@@ -381,7 +391,7 @@ private:
         int64_t previous = std::numeric_limits<int64_t>::min();
         size_t inversions = 0;
         for (size_t i = 0; i < active; ++i) {
-            const Int* values = given + givenAt<Int>(order[i]);
+            const Int* values = given + order[i];
             const int64_t t = values[Cross * lanes];
             const int64_t left = values[Left * lanes];
             const int64_t right = values[Right * lanes];
@@ -442,11 +452,12 @@ private:
         if (ending > 0) {
             Int* const* f = fields_;
             size_t kept = 0;
-            for (const uint32_t slot : order_) {
-                if (given(slot, Winding) != 0) {
-                    order_[kept++] = slot;
+            for (const uint32_t place : order_) {
+                if (given(place, Winding) != 0) {
+                    order_[kept++] = place;
                     continue;
                 }
+                const uint32_t slot = slotAt<Int>(place);
                 f[StepQ][slot] = 0;
                 f[StepR][slot] = 0;
                 f[Rem][slot] = 0;
@@ -470,13 +481,13 @@ private:
             const Int* from = fields_[f];
             Int* to = spare[f];
             for (size_t i = 0; i < active; ++i)
-                to[i] = from[order_[i]];
+                to[i] = from[slotAt<Int>(order_[i])];
             std::fill(to + active, to + capacity_, Int(f == Den ? 1 : 0));
         }
         values_.swap(spare_);
         pointFields();
         for (size_t i = 0; i < active; ++i)
-            order_[i] = uint32_t(i);
+            order_[i] = placeOf<Int>(uint32_t(i));
         used_ = active;
         free_.clear();
     }
@@ -527,7 +538,7 @@ private:
     size_t used_ = 0;  // slots 0 .. used_ - 1 hold edges or are free
     std::vector<uint32_t> free_;  // slots of retired edges
     std::vector<uint32_t> fresh_;  // slots of the edges starting in the row
-    std::vector<uint32_t> order_;  // the active slots by crossing
+    std::vector<uint32_t> order_;  // the places of the active slots, by crossing
     std::vector<int32_t> ends_;  // the edges' last rows, ascending
     size_t nextEnd_ = 0;
     std::vector<DrawSpan> out_;  // the row's spans
