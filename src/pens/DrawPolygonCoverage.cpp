@@ -167,8 +167,16 @@ public:
         : left_(left), top_(top), right_(right), bottom_(bottom), starts_(std::move(starts)), levels_(std::move(levels))
     {
         ends_.reserve(starts_.size());
-        for (const EdgeStart& s : starts_)
+        // Every run and every interior lies between the polygon's leftmost
+        // and rightmost points: inside the clip's columns, nothing is cut.
+        int32_t minX = std::numeric_limits<int32_t>::max();
+        int32_t maxX = std::numeric_limits<int32_t>::min();
+        for (const EdgeStart& s : starts_) {
             ends_.push_back(std::max(s.A.y, s.B.y));
+            minX = std::min({ minX, s.A.x, s.B.x });
+            maxX = std::max({ maxX, s.A.x, s.B.x });
+        }
+        uncut_ = minX >= left && maxX <= right - 1;
         std::sort(ends_.begin(), ends_.end());
         reserve(maxActive());
     }
@@ -201,10 +209,10 @@ public:
             for (const uint32_t slot : fresh_)
                 insert(slot);
             const size_t levelRuns = extras_.size();
-            if (!joinRow()) {
+            if (!join()) {
                 extras_.resize(levelRuns);
                 sortOrder();
-                joinRow();
+                join();
             }
             retire(y);
             deliver(y, sink);
@@ -371,7 +379,9 @@ private:
     // Clipping keeps the union: a span kept whole joins as it would have,
     // and where one was cut or dropped, whatever it would have joined lies
     // outside the clip as well.
-    bool joinRow()
+    bool join() { return uncut_ ? joinRow<false>() : joinRow<true>(); }
+
+    template <bool Cut> bool joinRow()
     {
         const size_t active = order_.size();
         if (out_.size() < active + 1)
@@ -401,31 +411,44 @@ private:
             // last one. Inside, the interior from the previous crossing joins
             // it to the span being built: previous + 1 is in that span.
             if (winding == 0 && left > spanRight + 1) {
-                const int64_t from = std::max(spanLeft, firstColumn);
-                const int64_t to = std::min(spanRight, lastColumn);
-                spans[count] = DrawSpan { int32_t(from), int32_t(to) };
-                count += from <= to ? 1 : 0;
+                if (Cut) {
+                    const int64_t from = std::max(spanLeft, firstColumn);
+                    const int64_t to = std::min(spanRight, lastColumn);
+                    spans[count] = DrawSpan { int32_t(from), int32_t(to) };
+                    count += from <= to ? 1 : 0;
+                } else {
+                    // The empty span before the first piece goes to spans[0].
+                    spans[count++] = DrawSpan { int32_t(spanLeft), int32_t(spanRight) };
+                }
                 spanLeft = left;
                 spanRight = right;
             } else if (left >= spanLeft) {
                 spanRight = std::max(spanRight, right);
             } else {
-                joinLeft(count, spanLeft, spanRight, winding != 0 ? std::min(left, previous + 1) : left, right);
+                joinLeft(count, Cut ? 0 : 1, spanLeft, spanRight, winding != 0 ? std::min(left, previous + 1) : left,
+                    right);
             }
             winding += w;
             previous = t;
         }
-        const int64_t from = std::max(spanLeft, firstColumn);
-        const int64_t to = std::min(spanRight, lastColumn);
-        spans[count] = DrawSpan { int32_t(from), int32_t(to) };
-        count += from <= to ? 1 : 0;
-        spanCount_ = count;
+        if (Cut) {
+            const int64_t from = std::max(spanLeft, firstColumn);
+            const int64_t to = std::min(spanRight, lastColumn);
+            spans[count] = DrawSpan { int32_t(from), int32_t(to) };
+            count += from <= to ? 1 : 0;
+            spanFirst_ = 0;
+            spanCount_ = count;
+        } else {
+            spans[count++] = DrawSpan { int32_t(spanLeft), int32_t(spanRight) };
+            spanFirst_ = 1;
+            spanCount_ = count - 1;
+        }
         return inversions == 0;
     }
 
     // A piece [left, right] reaching left of the span being built: the
     // spans it reaches join that span (they all end left of it).
-    void joinLeft(size_t& count, int64_t& spanLeft, int64_t& spanRight, int64_t left, int64_t right)
+    void joinLeft(size_t& count, size_t first, int64_t& spanLeft, int64_t& spanRight, int64_t left, int64_t right)
     {
         if (right + 1 < spanLeft) {
             // Never for a piece that reaches its crossing; exact anyway.
@@ -435,7 +458,7 @@ private:
         spanRight = std::max(spanRight, right);
         spanLeft = left;
         const DrawSpan* spans = out_.data();
-        while (count > 0 && int64_t(spans[count - 1].Right) + 1 >= spanLeft) {
+        while (count > first && int64_t(spans[count - 1].Right) + 1 >= spanLeft) {
             --count;
             spanLeft = std::min(spanLeft, int64_t(spans[count].Left));
         }
@@ -495,7 +518,7 @@ private:
     // The row's spans, united with the extra runs, to the sink.
     void deliver(int32_t y, const DrawRowSink& sink)
     {
-        const DrawSpan* spans = out_.data();
+        const DrawSpan* spans = out_.data() + spanFirst_;
         size_t count = spanCount_;
         if (!extras_.empty()) {
             std::sort(extras_.begin(), extras_.end(),
@@ -542,7 +565,9 @@ private:
     std::vector<int32_t> ends_;  // the edges' last rows, ascending
     size_t nextEnd_ = 0;
     std::vector<DrawSpan> out_;  // the row's spans
+    size_t spanFirst_ = 0;  // out_[spanFirst_] is the row's first span
     size_t spanCount_ = 0;
+    bool uncut_ = false;  // the polygon lies within the clip's columns
     std::vector<Span64> extras_;  // level runs, and pieces out of place
     std::vector<DrawSpan> united_;
 };
