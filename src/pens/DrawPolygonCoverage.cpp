@@ -59,21 +59,21 @@ enum Given {
     GivenCount
 };
 
+constexpr size_t VectorBytes = 32;
+
 // Where slot s's crossing lies among the given values (its place); its left
 // end, right end and winding follow a vector's length apart.
 template <typename Int> constexpr uint32_t placeOf(uint32_t slot)
 {
-    constexpr uint32_t lanes = 32 / sizeof(Int);
+    constexpr uint32_t lanes = VectorBytes / sizeof(Int);
     return slot + (GivenCount - 1) * (slot & ~(lanes - 1));
 }
 
 template <typename Int> constexpr uint32_t slotAt(uint32_t place)
 {
-    constexpr uint32_t lanes = 32 / sizeof(Int);
+    constexpr uint32_t lanes = VectorBytes / sizeof(Int);
     return place - (GivenCount - 1) * ((place & ~(GivenCount * lanes - 1)) / GivenCount);
 }
-
-constexpr size_t VectorBytes = 32;
 
 // One row for slots 0 .. count - 1 (a whole number of vectors): each slot's
 // crossing, run and winding, then the step to the next row.
