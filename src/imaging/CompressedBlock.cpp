@@ -155,6 +155,37 @@ bool Inflate(QIODevice& file, void* buffer, size_t n, size_t stored)
     return ok && rc == Z_STREAM_END && produced == n;
 }
 
+// One inflate state per thread, reset for every block, as for deflating.
+class Inflater {
+public:
+    Inflater() { ready_ = inflateInit(&stream_) == Z_OK; }
+    ~Inflater()
+    {
+        if (ready_)
+            inflateEnd(&stream_);
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    // Inflates the whole stream into exactly n bytes; more or fewer, or a
+    // stream that does not end within the stored bytes, is a failure.
+    bool run(const uint8_t* stored, size_t length, void* out, size_t n)
+    {
+        if (!ready_ || length > std::numeric_limits<uInt>::max() || n > std::numeric_limits<uInt>::max()
+            || inflateReset(&stream_) != Z_OK)
+            return false;
+        stream_.next_in = const_cast<Bytef*>(stored);
+        stream_.avail_in = uInt(length);
+        stream_.next_out = static_cast<Bytef*>(out);
+        stream_.avail_out = uInt(n);
+        return inflate(&stream_, Z_FINISH) == Z_STREAM_END && stream_.total_out == n;
+    }
+
+private:
+    z_stream stream_ {};
+    bool ready_ = false;
+};
+
 bool ReadZlib(QIODevice& file, void* buffer, size_t n)
 {
     platform::BinaryReader reader(file);
@@ -194,6 +225,58 @@ bool EncodeCompressedBlock(const void* data, size_t n, uint8_t mode, std::vector
         return false;
     }
     return true;
+}
+
+bool TakeCompressedBlock(QIODevice& file, size_t n, uint8_t mode, std::vector<uint8_t>& stored)
+{
+    if (mode == StorageModeLzw)
+        return false;
+    platform::BinaryReader reader(file);
+    size_t head = 0;
+    size_t length = n;
+    uint32_t declared = 0;
+    if (mode == StorageModeZlib) {
+        // The stored length stays in front: it tells a stream from bytes
+        // stored as they are.
+        declared = reader.u32();
+        if (!reader.ok() || declared > n)
+            return false;
+        head = 4;
+        length = declared;
+    }
+    if (!file.isSequential() && qint64(length) > reader.remaining())
+        return false;
+    try {
+        stored.resize(head + length);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (head > 0)
+        PutU32(stored.data(), declared);
+    return ReadRaw(file, stored.data() + head, length);
+}
+
+bool DecodeCompressedBlock(const std::vector<uint8_t>& stored, void* buffer, size_t n, uint8_t mode)
+{
+    if (mode == StorageModeLzw)
+        return false;
+    if (mode != StorageModeZlib) {
+        if (stored.size() != n)
+            return false;
+        if (n > 0)
+            std::memcpy(buffer, stored.data(), n);
+        return true;
+    }
+    if (stored.size() < 4)
+        return false;
+    const size_t length = stored.size() - 4;
+    if (length == n) {
+        if (n > 0)
+            std::memcpy(buffer, stored.data() + 4, n);
+        return true;
+    }
+    thread_local Inflater inflater;
+    return length < n && inflater.run(stored.data() + 4, length, buffer, n);
 }
 
 bool ReadCompressedBlock(QIODevice& file, void* buffer, size_t n, uint8_t mode)

@@ -31,3 +31,12 @@ bool EncodeCompressedBlock(const void* data, size_t n, uint8_t mode, std::vector
 // Reads a block of n bytes into buffer (room for n bytes). On success the
 // file stands behind the block; on failure its position is undefined.
 bool ReadCompressedBlock(QIODevice& file, void* buffer, size_t n, uint8_t mode);
+
+// Reading in two halves, so that blocks read one after another can be
+// decoded on several threads: TakeCompressedBlock reads the stored bytes of a
+// block of n bytes into stored (its stored length checked against n and the
+// bytes left before anything is allocated, as ReadCompressedBlock checks it);
+// DecodeCompressedBlock turns them into the n bytes, exactly as
+// ReadCompressedBlock would have, and may run on several threads at once.
+bool TakeCompressedBlock(QIODevice& file, size_t n, uint8_t mode, std::vector<uint8_t>& stored);
+bool DecodeCompressedBlock(const std::vector<uint8_t>& stored, void* buffer, size_t n, uint8_t mode);

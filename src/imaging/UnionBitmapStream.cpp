@@ -154,6 +154,95 @@ unsigned saveWorkers()
     return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 }
 
+// Inflating is nearly all the cost of a read too, so a batch's stored blocks
+// are read here, one after another as the file holds them, and inflated on
+// worker threads straight into their tiles. The tiles are allocated here
+// first; the workers only write the pixels of the tiles they are given.
+class TileBlockDecoder {
+public:
+    explicit TileBlockDecoder(unsigned workers) : workers_(workers), blocks_(size_t(workers) * BatchPerWorker) {}
+
+    int32_t batchSize() const { return int32_t(blocks_.size()); }
+    std::vector<uint8_t>& block(size_t i) { return blocks_[i]; }
+
+    // Inflates blocks_[0 .. size) into the level tiles in members.
+    bool decode(TUnionBitmap& image, int32_t level, const std::vector<int32_t>& members, uint8_t mode)
+    {
+        std::atomic<size_t> next {0};
+        std::atomic<bool> failed {false};
+        auto work = [&] {
+            for (size_t i; !failed && (i = next++) < members.size();) {
+                kit::KitBitmap& tile = image.Tiles[level][size_t(members[i])]->KitHandle;
+                if (!DecodeCompressedBlock(blocks_[i], tile.pixels.data(), tile.pixels.size(), mode))
+                    failed = true;
+            }
+        };
+        std::vector<std::thread> pool;
+        try {
+            for (unsigned w = 1; w < workers_ && w < members.size(); ++w)
+                pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            // Fewer threads than hoped for: the rest of the work is done here.
+        }
+        work();
+        for (std::thread& thread : pool)
+            thread.join();
+        return !failed;
+    }
+
+private:
+    static constexpr unsigned BatchPerWorker = 16;
+    unsigned workers_;
+    std::vector<std::vector<uint8_t>> blocks_;
+};
+
+// Below this many tiles in a level, one thread reads it.
+constexpr int32_t MinThreadedTiles = 8;
+
+// One level's bodies, as the flags announce them.
+bool loadLevel(TUnionBitmap& image, QIODevice& file, uint8_t mode, int32_t level, const std::vector<uint8_t>& flags,
+    TStatusProgress* progress)
+{
+    const int32_t tiles = image.TileColumns * image.TileRows;
+    // With a residency limit a batch could page its own first tiles out again.
+    const bool unlimited = image.MemoryPolicyPending || image.LevelTileLimits[level] == INT32_MAX;
+    const unsigned workers = unlimited && tiles >= MinThreadedTiles ? saveWorkers() : 1;
+    if (mode != StorageModeZlib || workers == 1) {
+        for (int32_t tile = 0; tile < tiles; ++tile) {
+            if (!readTileBody(image, file, mode, tile, level, flags[size_t(tile)] == 0))
+                return false;
+            stepProgress(progress, level, tiles, tile);
+        }
+        return true;
+    }
+    TileBlockDecoder decoder(workers);
+    std::vector<int32_t> members;
+    for (int32_t first = 0; first < tiles; first += decoder.batchSize()) {
+        const int32_t last = std::min(tiles, first + decoder.batchSize());
+        members.clear();
+        for (int32_t tile = first; tile < last; ++tile) {
+            TileState& state = image.TileStates[level][size_t(tile)];
+            state.Changed = 0;
+            state.Fresh = 1;
+            if (flags[size_t(tile)]) {
+                markBlank(image, tile, level);
+                continue;
+            }
+            if (!image.IsTileAllocated(tile, level) && !image.AllocateTile(tile, level, image.Palette.get()))
+                return false;
+            state.Blank = 0;
+            const std::vector<uint8_t>& pixels = image.Tiles[level][size_t(tile)]->KitHandle.pixels;
+            if (!TakeCompressedBlock(file, pixels.size(), mode, decoder.block(members.size())))
+                return false;
+            members.push_back(tile);
+        }
+        if (!decoder.decode(image, level, members, mode))
+            return false;
+        stepProgress(progress, level, tiles, last - 1);
+    }
+    return true;
+}
+
 } // namespace
 
 bool TUnionBitmap::SaveToStream(QIODevice& file, uint8_t mode, bool whole, TStatusProgress* progress)
@@ -259,13 +348,10 @@ bool TUnionBitmap::LoadFromStream(QIODevice& file, uint8_t mode, TStatusProgress
 
     startProgress(progress, LevelCount, tiles);
     for (int32_t level = 0; level < LevelCount; ++level)
-        for (int32_t tile = 0; tile < tiles; ++tile) {
-            if (!readTileBody(*this, file, mode, tile, level, flags[size_t(tile)] == 0)) {
-                blankAllTiles(*this);
-                finishProgress(progress);
-                return false;
-            }
-            stepProgress(progress, level, tiles, tile);
+        if (!loadLevel(*this, file, mode, level, flags, progress)) {
+            blankAllTiles(*this);
+            finishProgress(progress);
+            return false;
         }
     finishProgress(progress);
     return true;

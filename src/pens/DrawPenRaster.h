@@ -61,6 +61,12 @@ public:
     };
     static std::vector<FootprintRow> Footprint(int32_t size);
 
+    // A row's open run that a segment's run missed, set aside.
+    struct SetAside {
+        int32_t Row;
+        DrawSpan Run;
+    };
+
 private:
     // A footprint's rows from the top one: first and last column offsets,
     // padded with a vector's length of rows that change nothing.
@@ -75,8 +81,6 @@ private:
     // endSize.
     void stamp(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t startSize, int32_t endSize, uint32_t color);
     const FootprintColumns& footprint(int32_t size);
-    // Into row y's runs: joins the open run or sets it aside.
-    void gather(int32_t y, int32_t left, int32_t right);
 
     DrawCanvas canvas_;
     DrawPen pen_;
@@ -85,15 +89,19 @@ private:
     DrawSpread spread_;
     uint8_t chosenIndex_ = 0;
     std::optional<uint32_t> gatheredColor_;
-    // Per image row: the open run (none while Left > Right) and the runs set
+    // Per image row: the open run (none while left > right) and the runs set
     // aside; rows firstRow_ .. lastRow_ may hold some.
-    std::vector<DrawSpan> open_;
+    std::vector<int32_t> openLeft_;
+    std::vector<int32_t> openRight_;
     std::vector<std::vector<DrawSpan>> rows_;
     int32_t firstRow_ = 0;
     int32_t lastRow_ = -1;
     std::vector<FootprintColumns> footprints_;  // by size
-    std::vector<int32_t> segmentLeft_;  // a vector's length longer than the segment's rows
+    // A segment's columns per row, a vector's length longer than its rows;
+    // between segments they hold no column.
+    std::vector<int32_t> segmentLeft_;
     std::vector<int32_t> segmentRight_;
+    std::vector<SetAside> setAside_;
     TMessageCode lastError_ = 0;
     DrawRowSink observer_;
     DrawRowSink segmentObserver_;

@@ -59,15 +59,21 @@ enum Given {
     GivenCount
 };
 
-// Where slot s's crossing lies among the given values; its left end, right
-// end and winding follow a vector's length apart.
-template <typename Int> constexpr size_t givenAt(size_t slot)
+constexpr size_t VectorBytes = 32;
+
+// Where slot s's crossing lies among the given values (its place); its left
+// end, right end and winding follow a vector's length apart.
+template <typename Int> constexpr uint32_t placeOf(uint32_t slot)
 {
-    constexpr size_t lanes = 32 / sizeof(Int);
+    constexpr uint32_t lanes = VectorBytes / sizeof(Int);
     return slot + (GivenCount - 1) * (slot & ~(lanes - 1));
 }
 
-constexpr size_t VectorBytes = 32;
+template <typename Int> constexpr uint32_t slotAt(uint32_t place)
+{
+    constexpr uint32_t lanes = VectorBytes / sizeof(Int);
+    return place - (GivenCount - 1) * ((place & ~(GivenCount * lanes - 1)) / GivenCount);
+}
 
 // One row for slots 0 .. count - 1 (a whole number of vectors): each slot's
 // crossing, run and winding, then the step to the next row.
@@ -161,8 +167,16 @@ public:
         : left_(left), top_(top), right_(right), bottom_(bottom), starts_(std::move(starts)), levels_(std::move(levels))
     {
         ends_.reserve(starts_.size());
-        for (const EdgeStart& s : starts_)
+        // Every run and every interior lies between the polygon's leftmost
+        // and rightmost points: inside the clip's columns, nothing is cut.
+        int32_t minX = std::numeric_limits<int32_t>::max();
+        int32_t maxX = std::numeric_limits<int32_t>::min();
+        for (const EdgeStart& s : starts_) {
             ends_.push_back(std::max(s.A.y, s.B.y));
+            minX = std::min({ minX, s.A.x, s.B.x });
+            maxX = std::max({ maxX, s.A.x, s.B.x });
+        }
+        uncut_ = minX >= left && maxX <= right - 1;
         std::sort(ends_.begin(), ends_.end());
         reserve(maxActive());
     }
@@ -195,10 +209,10 @@ public:
             for (const uint32_t slot : fresh_)
                 insert(slot);
             const size_t levelRuns = extras_.size();
-            if (!joinRow()) {
+            if (!join()) {
                 extras_.resize(levelRuns);
                 sortOrder();
-                joinRow();
+                join();
             }
             retire(y);
             deliver(y, sink);
@@ -309,30 +323,34 @@ private:
         return slot;
     }
 
-    // A new edge into the crossing order, which is sorted by the row's
-    // crossings but for the few edges that passed each other.
-    Int given(uint32_t slot, Given g) const { return given_[givenAt<Int>(slot) + g * (VectorBytes / sizeof(Int))]; }
+    Int given(uint32_t place, Given g) const { return given_[place + g * (VectorBytes / sizeof(Int))]; }
 
-    // The crossing order in the row; between equal crossings the edge that
-    // runs further left first, the order the two keep in the next rows.
-    bool before(uint32_t a, uint32_t b) const
+    // The crossing order in the row, of the slots at two places; between
+    // equal crossings the edge that runs further left first, the order the
+    // two keep in the next rows.
+    bool before(uint32_t placeA, uint32_t placeB) const
     {
-        const Int ta = given(a, Cross);
-        const Int tb = given(b, Cross);
+        const Int ta = given(placeA, Cross);
+        const Int tb = given(placeB, Cross);
         if (ta != tb)
             return ta < tb;
         // Slopes 2dx / 2dy = StepQ + StepR / Den, 0 <= StepR < Den.
+        const uint32_t a = slotAt<Int>(placeA);
+        const uint32_t b = slotAt<Int>(placeB);
         const Int* const* f = fields_;
         if (f[StepQ][a] != f[StepQ][b])
             return f[StepQ][a] < f[StepQ][b];
         return Wide(f[StepR][a]) * f[Den][b] < Wide(f[StepR][b]) * f[Den][a];
     }
 
+    // A new edge into the crossing order, which is sorted by the row's
+    // crossings but for the few edges that passed each other.
     void insert(uint32_t slot)
     {
+        const uint32_t place = placeOf<Int>(slot);
         const auto at = std::upper_bound(
-            order_.begin(), order_.end(), slot, [this](uint32_t x, uint32_t y) { return before(x, y); });
-        order_.insert(at, slot);
+            order_.begin(), order_.end(), place, [this](uint32_t x, uint32_t y) { return before(x, y); });
+        order_.insert(at, place);
     }
 
     void sortOrder()
@@ -361,7 +379,9 @@ private:
     // Clipping keeps the union: a span kept whole joins as it would have,
     // and where one was cut or dropped, whatever it would have joined lies
     // outside the clip as well.
-    bool joinRow()
+    bool join() { return uncut_ ? joinRow<false>() : joinRow<true>(); }
+
+    template <bool Cut> bool joinRow()
     {
         const size_t active = order_.size();
         if (out_.size() < active + 1)
@@ -381,7 +401,7 @@ private:
         int64_t previous = std::numeric_limits<int64_t>::min();
         size_t inversions = 0;
         for (size_t i = 0; i < active; ++i) {
-            const Int* values = given + givenAt<Int>(order[i]);
+            const Int* values = given + order[i];
             const int64_t t = values[Cross * lanes];
             const int64_t left = values[Left * lanes];
             const int64_t right = values[Right * lanes];
@@ -391,31 +411,44 @@ private:
             // last one. Inside, the interior from the previous crossing joins
             // it to the span being built: previous + 1 is in that span.
             if (winding == 0 && left > spanRight + 1) {
-                const int64_t from = std::max(spanLeft, firstColumn);
-                const int64_t to = std::min(spanRight, lastColumn);
-                spans[count] = DrawSpan { int32_t(from), int32_t(to) };
-                count += from <= to ? 1 : 0;
+                if (Cut) {
+                    const int64_t from = std::max(spanLeft, firstColumn);
+                    const int64_t to = std::min(spanRight, lastColumn);
+                    spans[count] = DrawSpan { int32_t(from), int32_t(to) };
+                    count += from <= to ? 1 : 0;
+                } else {
+                    // The empty span before the first piece goes to spans[0].
+                    spans[count++] = DrawSpan { int32_t(spanLeft), int32_t(spanRight) };
+                }
                 spanLeft = left;
                 spanRight = right;
             } else if (left >= spanLeft) {
                 spanRight = std::max(spanRight, right);
             } else {
-                joinLeft(count, spanLeft, spanRight, winding != 0 ? std::min(left, previous + 1) : left, right);
+                joinLeft(count, Cut ? 0 : 1, spanLeft, spanRight, winding != 0 ? std::min(left, previous + 1) : left,
+                    right);
             }
             winding += w;
             previous = t;
         }
-        const int64_t from = std::max(spanLeft, firstColumn);
-        const int64_t to = std::min(spanRight, lastColumn);
-        spans[count] = DrawSpan { int32_t(from), int32_t(to) };
-        count += from <= to ? 1 : 0;
-        spanCount_ = count;
+        if (Cut) {
+            const int64_t from = std::max(spanLeft, firstColumn);
+            const int64_t to = std::min(spanRight, lastColumn);
+            spans[count] = DrawSpan { int32_t(from), int32_t(to) };
+            count += from <= to ? 1 : 0;
+            spanFirst_ = 0;
+            spanCount_ = count;
+        } else {
+            spans[count++] = DrawSpan { int32_t(spanLeft), int32_t(spanRight) };
+            spanFirst_ = 1;
+            spanCount_ = count - 1;
+        }
         return inversions == 0;
     }
 
     // A piece [left, right] reaching left of the span being built: the
     // spans it reaches join that span (they all end left of it).
-    void joinLeft(size_t& count, int64_t& spanLeft, int64_t& spanRight, int64_t left, int64_t right)
+    void joinLeft(size_t& count, size_t first, int64_t& spanLeft, int64_t& spanRight, int64_t left, int64_t right)
     {
         if (right + 1 < spanLeft) {
             // Never for a piece that reaches its crossing; exact anyway.
@@ -425,7 +458,7 @@ private:
         spanRight = std::max(spanRight, right);
         spanLeft = left;
         const DrawSpan* spans = out_.data();
-        while (count > 0 && int64_t(spans[count - 1].Right) + 1 >= spanLeft) {
+        while (count > first && int64_t(spans[count - 1].Right) + 1 >= spanLeft) {
             --count;
             spanLeft = std::min(spanLeft, int64_t(spans[count].Left));
         }
@@ -442,11 +475,12 @@ private:
         if (ending > 0) {
             Int* const* f = fields_;
             size_t kept = 0;
-            for (const uint32_t slot : order_) {
-                if (given(slot, Winding) != 0) {
-                    order_[kept++] = slot;
+            for (const uint32_t place : order_) {
+                if (given(place, Winding) != 0) {
+                    order_[kept++] = place;
                     continue;
                 }
+                const uint32_t slot = slotAt<Int>(place);
                 f[StepQ][slot] = 0;
                 f[StepR][slot] = 0;
                 f[Rem][slot] = 0;
@@ -470,13 +504,13 @@ private:
             const Int* from = fields_[f];
             Int* to = spare[f];
             for (size_t i = 0; i < active; ++i)
-                to[i] = from[order_[i]];
+                to[i] = from[slotAt<Int>(order_[i])];
             std::fill(to + active, to + capacity_, Int(f == Den ? 1 : 0));
         }
         values_.swap(spare_);
         pointFields();
         for (size_t i = 0; i < active; ++i)
-            order_[i] = uint32_t(i);
+            order_[i] = placeOf<Int>(uint32_t(i));
         used_ = active;
         free_.clear();
     }
@@ -484,7 +518,7 @@ private:
     // The row's spans, united with the extra runs, to the sink.
     void deliver(int32_t y, const DrawRowSink& sink)
     {
-        const DrawSpan* spans = out_.data();
+        const DrawSpan* spans = out_.data() + spanFirst_;
         size_t count = spanCount_;
         if (!extras_.empty()) {
             std::sort(extras_.begin(), extras_.end(),
@@ -527,11 +561,13 @@ private:
     size_t used_ = 0;  // slots 0 .. used_ - 1 hold edges or are free
     std::vector<uint32_t> free_;  // slots of retired edges
     std::vector<uint32_t> fresh_;  // slots of the edges starting in the row
-    std::vector<uint32_t> order_;  // the active slots by crossing
+    std::vector<uint32_t> order_;  // the places of the active slots, by crossing
     std::vector<int32_t> ends_;  // the edges' last rows, ascending
     size_t nextEnd_ = 0;
     std::vector<DrawSpan> out_;  // the row's spans
+    size_t spanFirst_ = 0;  // out_[spanFirst_] is the row's first span
     size_t spanCount_ = 0;
+    bool uncut_ = false;  // the polygon lies within the clip's columns
     std::vector<Span64> extras_;  // level runs, and pieces out of place
     std::vector<DrawSpan> united_;
 };

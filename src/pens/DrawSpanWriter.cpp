@@ -83,7 +83,7 @@ template <typename Fill>
 void fillInTiles(DrawSpanWriter::TakenTiles& tiles, int32_t y, const DrawSpan* spans, size_t count, Fill fill)
 {
     TUnionBitmap& bitmap = tiles.Bitmap();
-    const int32_t rowStart = bitmap.TileRowOf(y) * bitmap.TileColumns;
+    const int32_t rowStart = std::min(y / bitmap.TileSize, bitmap.TileRows - 1) * bitmap.TileColumns;
     const TileRect* rects = bitmap.TileRects[0].data() + rowStart;
     int32_t column = 0;
     int32_t tileLeft = 0;
@@ -101,7 +101,7 @@ void fillInTiles(DrawSpanWriter::TakenTiles& tiles, int32_t y, const DrawSpan* s
         int32_t left = spans[i].Left;
         const int32_t right = spans[i].Right;
         if (left >= tileRight)
-            enter(bitmap.TileColumnOf(left));
+            enter(std::min(left / bitmap.TileSize, bitmap.TileColumns - 1));
         while (right >= tileRight) {
             if (row)
                 fill(row, left - tileLeft, tileRight - 1 - tileLeft);
@@ -189,11 +189,9 @@ void DrawSpanWriter::TakenTiles::Reset(TUnionBitmap* bitmap)
     generation_ = 1;
 }
 
-kit::KitBitmap* DrawSpanWriter::TakenTiles::Take(int32_t tile)
+kit::KitBitmap* DrawSpanWriter::TakenTiles::takeAnew(int32_t tile)
 {
     const size_t i = size_t(tile);
-    if (stamps_[i] == generation_)
-        return pixels_[i];
     const bool resident = bitmap_->IsTileAllocated(tile, 0);
     kit::KitBitmap* pixels = bitmap_->WriteTile(tile);
     if (!resident)

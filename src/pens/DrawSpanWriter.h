@@ -60,10 +60,15 @@ public:
     public:
         void Reset(TUnionBitmap* bitmap);
         // The tile's pixels, captured and marked; none when it cannot be had.
-        kit::KitBitmap* Take(int32_t tile);
+        kit::KitBitmap* Take(int32_t tile)
+        {
+            return stamps_[size_t(tile)] == generation_ ? pixels_[size_t(tile)] : takeAnew(tile);
+        }
         TUnionBitmap& Bitmap() const { return *bitmap_; }
 
     private:
+        kit::KitBitmap* takeAnew(int32_t tile);
+
         TUnionBitmap* bitmap_ = nullptr;
         std::vector<uint32_t> stamps_;  // per tile: the generation it was taken in, 0 none
         std::vector<kit::KitBitmap*> pixels_;

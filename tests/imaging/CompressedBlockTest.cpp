@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <gtest/gtest.h>
 #include <random>
+#include <thread>
+#include <vector>
 #include <zlib.h>
 
 namespace {
@@ -74,6 +76,24 @@ bool Read(QByteArray file, int n, uint8_t mode, QByteArray* out = nullptr)
     return ok;
 }
 
+// The same through the two halves a threaded reader uses: the stored bytes
+// taken, then decoded (here on another thread).
+bool TakeAndDecode(QByteArray file, int n, uint8_t mode, QByteArray* out = nullptr)
+{
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::ReadOnly);
+    std::vector<uint8_t> stored;
+    if (!TakeCompressedBlock(buffer, size_t(n), mode, stored))
+        return false;
+    EXPECT_EQ(buffer.pos(), file.size());
+    QByteArray data(n, '\xEE');
+    bool ok = false;
+    std::thread([&] { ok = DecodeCompressedBlock(stored, data.data(), size_t(n), mode); }).join();
+    if (out)
+        *out = data;
+    return ok;
+}
+
 struct RoundTrip {
     const char* name;
     QByteArray data;
@@ -97,6 +117,9 @@ TEST_P(CompressedBlockRoundTrip, StoresTheLayoutAndReadsBackTheSameBytes)
     QByteArray back;
     ASSERT_TRUE(Read(file, int(c.data.size()), c.mode, &back));
     EXPECT_EQ(back, c.data);
+    QByteArray twoHalves;
+    ASSERT_TRUE(TakeAndDecode(file, int(c.data.size()), c.mode, &twoHalves));
+    EXPECT_EQ(twoHalves, c.data);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CompressedBlockRoundTrip,
@@ -190,6 +213,7 @@ TEST_P(CompressedBlockDamaged, ReadFails)
 {
     const Damaged& c = GetParam();
     EXPECT_FALSE(Read(c.file, c.n, c.mode));
+    EXPECT_FALSE(TakeAndDecode(c.file, c.n, c.mode));
 }
 
 QByteArray Packed(const QByteArray& data)

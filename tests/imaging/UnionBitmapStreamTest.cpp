@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -383,4 +384,79 @@ TEST_F(UnionBitmapStreamTest, FailedWriteIsReported)
     QBuffer out(&sink);
     out.open(QIODevice::WriteOnly);
     EXPECT_FALSE(image.SaveToStream(out, StorageModeLzw, false)) << "nothing writes LZW";
+}
+
+namespace {
+
+// Where the stored block of a level-0 tile starts in a zlib tiled body.
+qsizetype blockAt(const QByteArray& body, int32_t tiles, const std::vector<int32_t>& blankTiles, int32_t wanted)
+{
+    qsizetype at = 8 + tiles;
+    for (int32_t tile = 0; tile < wanted; ++tile) {
+        if (std::find(blankTiles.begin(), blankTiles.end(), tile) != blankTiles.end())
+            continue;
+        uint32_t length = 0;
+        std::memcpy(&length, body.constData() + at, 4);
+        at += 4 + qsizetype(length);
+    }
+    return at;
+}
+
+} // namespace
+
+// Bodies inflated on worker threads fail as the one-thread read fails: a bad
+// block anywhere in a batch, a length past the file or the tile, a file cut
+// short, and no tile of the file stays behind.
+TEST_F(UnionBitmapStreamTest, DamageFoundOnWorkerThreadsFailsCleanly)
+{
+    const std::vector<int32_t> blank {0, 7, 8, 64, 149};
+    TUnionBitmap image;
+    ASSERT_TRUE(image.Create(480 * 150, 2, palette(), 8));
+    paintPattern(image, blank);
+    const QByteArray good = save(image, StorageModeZlib);
+    const qsizetype middle = blockAt(good, 150, blank, 100);
+
+    QByteArray damaged = good;
+    damaged[middle + 12] = char(damaged[middle + 12] ^ 0x5A);
+    QByteArray tooLong = good;
+    const uint32_t pastTile = 480 * 2 + 1;
+    std::memcpy(tooLong.data() + middle, &pastTile, 4);
+    // The file ends 10 bytes into the block of tile 140.
+    const QByteArray pastFile = good.left(blockAt(good, 150, blank, 140) + 4 + 10);
+    const struct {
+        const char* what;
+        QByteArray body;
+    } cases[] = {
+        {"a stream damaged in a later batch", damaged},
+        {"a length longer than the tile", tooLong},
+        {"a length past the end of the file", pastFile},
+        {"the file cut in the last level", good.left(good.size() - 40)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TUnionBitmap copy;
+        copy.SetBackgroundColor(kit::paletteIndexColor(3));
+        ASSERT_TRUE(copy.Create(image.Width, image.Height, palette(), 8));
+        EXPECT_FALSE(load(copy, c.body, StorageModeZlib));
+        for (int32_t level = 0; level < 4; ++level)
+            for (int32_t tile : {1, 99, 100, 101, 148})
+                EXPECT_EQ(copy.TileStates[level][size_t(tile)].Blank, 1) << level << "/" << tile;
+        EXPECT_EQ(copy.GetPixel(480 * 100 + 5, 1), 3u);
+    }
+
+    // The same body read on one thread (a residency limit) gives the same tiles.
+    TUnionBitmap threaded;
+    TUnionBitmap single;
+    ASSERT_TRUE(threaded.Create(image.Width, image.Height, palette(), 8));
+    ASSERT_TRUE(single.Create(image.Width, image.Height, palette(), 8));
+    for (int32_t& limit : single.LevelTileLimits)
+        limit = 1000000;
+    single.MemoryPolicyPending = 0;
+    ASSERT_TRUE(load(threaded, good, StorageModeZlib));
+    ASSERT_TRUE(load(single, good, StorageModeZlib));
+    for (int32_t level = 0; level < 4; ++level)
+        for (int32_t tile = 0; tile < 150; tile += 7) {
+            EXPECT_EQ(threaded.TileStates[level][size_t(tile)].Blank, single.TileStates[level][size_t(tile)].Blank);
+            EXPECT_EQ(tileBytes(threaded, tile, level), tileBytes(single, tile, level)) << level << "/" << tile;
+        }
 }

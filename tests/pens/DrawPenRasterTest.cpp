@@ -213,3 +213,53 @@ TEST(DrawPenRaster, InPlaceWritesAcrossTilesAreCapturedForUndo)
     EXPECT_EQ(pixels(t.Image()), before);
     EXPECT_EQ(pixels(t.LayerMask()), maskBefore);
 }
+
+// Every in-place rule lands on the covered pixels only, across tile edges
+// (the tiles of a 1-bit mask start on a byte), and the colour rules clear
+// the layer's mask there.
+TEST(DrawPenRaster, InPlaceRulesAcrossTiles)
+{
+    constexpr int32_t W = 1000, H = 520;  // 3 x 2 tiles
+    const std::vector<DrawPoint> band { { 3, 470 }, { 990, 476 }, { 985, 498 }, { 6, 493 } };
+    std::set<std::pair<int32_t, int32_t>> covered;
+    ScanPolygon(band, 0, 0, W, H, [&](int32_t y, const DrawSpan* s, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            for (int32_t x = s[i].Left; x <= s[i].Right; ++x)
+                covered.insert({ y, x });
+    });
+    const struct {
+        const char* name;
+        int bpp;
+        DrawPen pen;
+    } cases[] = {
+        { "24-bit colour", 24, DrawPen { false, false, 0x00445566u } },
+        { "8-bit mask pen", 8, DrawPen { true, false, 0 } },
+        { "1-bit mask pen sets", 24, DrawPen { true, false, 0 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestCanvas t(c.bpp, W, H);
+        paint(t.LayerMask(), [&](int32_t, uint8_t* row) { std::memset(row, 0xFF, rowBytes(t.LayerMask())); });
+        DrawCanvas canvas = t.Canvas();
+        canvas.MaskValue = 9;
+        ASSERT_EQ(FillPolygon(band, canvas, c.pen), 0u);
+        const Bytes image = pixels(t.Image());
+        const Bytes view = pixels(t.ViewMask());
+        const Bytes layer = pixels(t.LayerMask());
+        const size_t imageRow = rowBytes(t.Image());
+        const size_t maskRow = rowBytes(t.ViewMask());
+        for (int32_t y = 440; y < H; ++y)
+            for (int32_t x = 0; x < W; ++x) {
+                const bool in = covered.count({ y, x }) != 0;
+                if (!c.pen.MaskPen) {
+                    const uint8_t* p = image.data() + size_t(y) * imageRow + size_t(x) * 3;
+                    ASSERT_EQ(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2], in ? 0x445566u : 0xFFFFFFu) << x << "," << y;
+                    ASSERT_EQ(bit(layer.data() + size_t(y) * maskRow, x), !in) << x << "," << y;
+                } else if (c.bpp == 8) {
+                    ASSERT_EQ(view[size_t(y) * maskRow + size_t(x)], in ? 9 : 0) << x << "," << y;
+                } else {
+                    ASSERT_EQ(bit(view.data() + size_t(y) * maskRow, x), in) << x << "," << y;
+                }
+            }
+    }
+}

@@ -160,6 +160,22 @@ TEST(DrawPolygonCoverage, RandomPolygonsAndClipsMatchTheReference)
     }
 }
 
+// Many crossing edges: edges that swap places between rows, edges that
+// start and end in the same rows, and a polygon wholly inside the clip (no
+// column cut) or reaching past it.
+TEST(DrawPolygonCoverage, ManyCrossingEdgesMatchTheReference)
+{
+    std::mt19937 random(777);
+    for (int round = 0; round < 24; ++round) {
+        std::uniform_int_distribution<int> coordinate(round % 2 == 0 ? 2 : -6, round % 2 == 0 ? 57 : 65);
+        std::vector<DrawPoint> poly(size_t(150 + round * 5));
+        for (DrawPoint& p : poly)
+            p = DrawPoint { coordinate(random), coordinate(random) };
+        SCOPED_TRACE(round);
+        ASSERT_EQ(scanned(poly, 0, 0, 60, 60), reference(poly, 0, 0, 60, 60));
+    }
+}
+
 TEST(DrawPolygonCoverage, FarAwayPointsNeitherOverflowNorLoop)
 {
     const std::vector<DrawPoint> poly { { -1000000000, -1000000000 }, { 1000000000, -3 }, { 5, 1000000000 } };
