@@ -58,6 +58,11 @@ QString DefaultProgramFontName() { return QStringLiteral("Microsoft Sans Serif")
 
 QString ConfigurationFileName() { return UserFolder + QStringLiteral("/Configuration.ini"); }
 
+QString UserDezudezFile(const QString& name)
+{
+    return UserDezudezFolder.isEmpty() ? QString() : UserDezudezFolder + u'/' + name;
+}
+
 QString GetSpecialFolderPath(int folderId, bool addSlash)
 {
     if (folderId != CSIDL_APPDATA)

@@ -55,3 +55,8 @@ void LoadConfiguration();
 // The face name the program font takes when nothing is configured.
 QString DefaultProgramFontName();
 QString ConfigurationFileName();  // UserFolder + "/Configuration.ini"
+// A settings file of the user's Dezudez folder: UserDezudezFolder + "/" +
+// name, or empty while that folder is not known, so that nothing is read
+// from or written to the root folder instead (an ini file of an empty name
+// reads as empty and refuses to be written).
+QString UserDezudezFile(const QString& name);

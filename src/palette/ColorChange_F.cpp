@@ -97,7 +97,7 @@ VQGauge* gauge(QWidget* parent, const char* name, const QColor& colour, QRect ge
 
 QString TColorChangeForm::SettingsFile()
 {
-    return UserDezudezFolder + QStringLiteral("/ColorChange.Ini");
+    return UserDezudezFile(QStringLiteral("ColorChange.Ini"));
 }
 
 TColorChangeForm::TColorChangeForm(QWidget* owner) : QWidget(owner), SetDisplayPalette(), SetOrderPalette()

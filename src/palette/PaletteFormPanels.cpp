@@ -48,12 +48,12 @@ void hideWindow(QWidget* window)
 
 QString TPaletteForm::PaletteIniFile()
 {
-    return UserDezudezFolder + QStringLiteral("/Palette.ini");
+    return UserDezudezFile(QStringLiteral("Palette.ini"));
 }
 
 QString TPaletteForm::MainIniFile()
 {
-    return UserDezudezFolder + QStringLiteral("/Main.ini");
+    return UserDezudezFile(QStringLiteral("Main.ini"));
 }
 
 int TPaletteForm::ReadColorMode()

@@ -70,7 +70,7 @@ bool DrawSettings::SaveSettings(const QString& fileName) const
 
 QString DrawIniFileName()
 {
-    return UserDezudezFolder + QStringLiteral("/Draw.ini");
+    return UserDezudezFile(QStringLiteral("Draw.ini"));
 }
 
 // ---- typed sizes -------------------------------------------------------------

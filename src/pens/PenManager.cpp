@@ -335,7 +335,7 @@ void TPenManagerForm::ApplyFont()
 
 QString TPenManagerForm::PenIniFile()
 {
-    return UserDezudezFolder + QStringLiteral("/Pen.Ini");
+    return UserDezudezFile(QStringLiteral("Pen.Ini"));
 }
 
 // ---- heights -----------------------------------------------------------------

@@ -215,7 +215,7 @@ void TPenManagerForm::sbBeforeClick()
 QString TPenManagerForm::PenIniFileToRead()
 {
     const QString canonical = PenIniFile();
-    const QString other = UserDezudezFolder + QStringLiteral("/Pen.ini");
+    const QString other = UserDezudezFile(QStringLiteral("Pen.ini"));
     return !QFileInfo::exists(canonical) && QFileInfo::exists(other) ? other : canonical;
 }
 

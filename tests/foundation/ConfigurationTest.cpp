@@ -2,6 +2,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/Exception.h"
 #include "foundation/ProgramFont.h"
+#include "platform/IniFile.h"
 
 #include <QFileInfo>
 #include <unistd.h>
@@ -43,6 +44,25 @@ TEST_F(Configuration, VersionsAndFoldersWithNothingConfigured)
     EXPECT_EQ(VStyleFolder, resources() + "/VStyle");
     EXPECT_EQ(TreatmentFolder, resources() + "/Treatment");
     EXPECT_EQ(DezudezOpenFolder, InstallFolder);
+}
+
+// Settings files never fall back to the root folder: with no Dezudez
+// folder known a settings file has no name, reads as empty and is not written.
+TEST_F(Configuration, SettingsFilesNeedTheDezudezFolder)
+{
+    load();
+    EXPECT_EQ(UserDezudezFile("Main.ini"), userFolder() + "/Dezudez/Main.ini");
+    const QString saved = UserDezudezFolder;
+    UserDezudezFolder.clear();
+    EXPECT_TRUE(UserDezudezFile("Main.ini").isEmpty());
+    {
+        platform::TIniFile ini(UserDezudezFile("Main.ini"));
+        EXPECT_FALSE(ini.Loaded());
+        ini.WriteInteger("History", "Count", 0);
+        EXPECT_FALSE(ini.UpdateFile());
+    }
+    EXPECT_FALSE(QFileInfo::exists("Main.ini"));
+    UserDezudezFolder = saved;
 }
 
 TEST_F(Configuration, SettingsWithAndWithoutConfigurationIni)

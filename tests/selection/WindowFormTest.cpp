@@ -1,5 +1,6 @@
 #include "selection/WindowForm.h"
 
+#include "foundation/Configuration.h"
 #include "support/TestSupport.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
@@ -18,9 +19,22 @@ TEST(WindowFormTest, AdditionChoiceGoesOnAndOffAndTheGlobalFollowsTheWindow)
     EXPECT_EQ(WindowForm, nullptr);
 }
 
+// A frame reads and writes its settings files: in a scratch folder here.
+class WindowFormFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        scratch.redirectUserFolders();
+        InitProgramPaths();
+        LoadConfiguration();
+    }
+
+    lumora::test::ScratchDir scratch;
+};
+
 // The tool adds only while it runs with "add" chosen; region files add only
 // when the document's add mode is on as well.
-TEST(WindowFormTest, AddOrReplaceFollowsTheRunningToolTheChoiceAndTheDocument)
+TEST_F(WindowFormFrameTest, AddOrReplaceFollowsTheRunningToolTheChoiceAndTheDocument)
 {
     struct Case {
         bool running, addition, documentAdds;

@@ -157,9 +157,12 @@ protected:
     {
         FoundationFixture::SetUp();
         oldUserFolder = UserFolder;
+        oldDezudezFolder = UserDezudezFolder;
         oldVersion = ProgramVersion;
         UserFolder = scratch.path() + QStringLiteral("/user");
         QDir().mkpath(UserFolder);
+        // The windows' settings files, apart from the folder the logs go to.
+        UserDezudezFolder = settings.path();
         ProgramVersion = QStringLiteral("11.0");
         oldSource = SetSystemSnapshotSource(fixedSnapshot);
     }
@@ -169,6 +172,7 @@ protected:
         documents.clear();
         SetSystemSnapshotSource(oldSource);
         UserFolder = oldUserFolder;
+        UserDezudezFolder = oldDezudezFolder;
         ProgramVersion = oldVersion;
         FoundationFixture::TearDown();
     }
@@ -210,7 +214,8 @@ protected:
     };
     std::unique_ptr<TMainForm> frame;
     std::vector<std::unique_ptr<Document>> documents;  // views outlive the windows
-    QString oldUserFolder, oldVersion;
+    lumora::test::ScratchDir settings;
+    QString oldUserFolder, oldDezudezFolder, oldVersion;
     TSystemSnapshotSource oldSource;
 };
 

@@ -378,7 +378,7 @@ void TDTPColorLibraryForm::ReadLibrarySettings(bool fill)
     const QString folder = PantoneFolder() + u'/';
     if (!EnsureBackupFolder())
         return;
-    const platform::TIniFile ini(UserDezudezFolder + QStringLiteral("/ColorLibrary.ini"));
+    const platform::TIniFile ini(UserDezudezFile(QStringLiteral("ColorLibrary.ini")));
     BookName = ini.ReadString(SettingsSection(), QStringLiteral("FileName"), BookName);
     if (!BookName.endsWith(QLatin1String(".pcl")))
         BookName += QStringLiteral(".pcl");
