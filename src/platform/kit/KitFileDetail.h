@@ -16,7 +16,9 @@
 
 #include <QFile>
 #include <QIODevice>
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <vector>
 
@@ -166,6 +168,46 @@ private:
     QIODevice& out_;
     std::vector<uint8_t> buffer_;
     bool ok_ = true;
+};
+
+// A picture's bytes from one offset on, plain or run-length coded. The
+// format's NextRun reads one code at `at` into a count and the byte to
+// repeat, and returns false when the bytes end inside the code; a count of
+// 0 is a code that gives no bytes.
+template <class NextRun>
+class RunSource {
+public:
+    RunSource(const uint8_t* data, size_t size, size_t at, bool runs) : data_(data), size_(size), at_(at), runs_(runs) {}
+
+    bool take(uint8_t* out, size_t n)
+    {
+        if (!runs_) {
+            if (at_ > size_ || n > size_ - at_)
+                return false;
+            std::memcpy(out, data_ + at_, n);
+            at_ += n;
+            return true;
+        }
+        while (n > 0) {
+            while (left_ == 0)
+                if (at_ >= size_ || !NextRun {}(data_, size_, at_, left_, value_))
+                    return false;
+            const size_t k = std::min(left_, n);
+            std::memset(out, value_, k);
+            out += k;
+            n -= k;
+            left_ -= k;
+        }
+        return true;
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t at_;
+    bool runs_;
+    size_t left_ = 0;
+    uint8_t value_ = 0;
 };
 
 } // namespace kit::detail

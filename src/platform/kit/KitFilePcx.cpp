@@ -46,51 +46,20 @@ int naturalBpp(const Header& h)
 
 // Run-length coded bytes: a byte with its two top bits set is a count of
 // up to 63 for the byte after it. Runs may go on into the next line.
-class Source {
-public:
-    Source(const uint8_t* data, size_t size, bool runs) : data_(data), size_(size), runs_(runs) {}
-
-    bool take(uint8_t* out, size_t n)
+struct PcxRun {
+    bool operator()(const uint8_t* data, size_t size, size_t& at, size_t& count, uint8_t& value) const
     {
-        if (!runs_) {
-            if (at_ > size_ || n > size_ - at_)
+        const uint8_t c = data[at++];
+        count = 1;
+        value = c;
+        if ((c & 0xC0) == 0xC0) {
+            if (at >= size)
                 return false;
-            std::memcpy(out, data_ + at_, n);
-            at_ += n;
-            return true;
-        }
-        while (n > 0) {
-            if (left_ == 0) {
-                if (at_ >= size_)
-                    return false;
-                const uint8_t c = data_[at_++];
-                left_ = 1;
-                value_ = c;
-                if ((c & 0xC0) == 0xC0) {
-                    if (at_ >= size_)
-                        return false;
-                    left_ = c & 0x3F;
-                    value_ = data_[at_++];
-                    if (left_ == 0)
-                        continue;
-                }
-            }
-            const size_t k = std::min(left_, n);
-            std::memset(out, value_, k);
-            out += k;
-            n -= k;
-            left_ -= k;
+            count = c & 0x3F;
+            value = data[at++];
         }
         return true;
     }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = 128;
-    bool runs_;
-    size_t left_ = 0;
-    uint8_t value_ = 0;
 };
 
 void setPalette(const uint8_t* data, size_t size, const Header& h, int bpp, KitBitmap& out)
@@ -219,7 +188,7 @@ int pcxLoad(const uint8_t* data, size_t size, const Sniff& sniff, const LoadRect
     result.xResolution = int32_t(le16(data + 12));
     result.yResolution = int32_t(le16(data + 14));
     std::vector<uint8_t> line(size_t(h.lineBytes) * h.planes), indices(size_t(h.width));
-    Source source(data, size, h.encoding == 1);
+    RunSource<PcxRun> source(data, size, 128, h.encoding == 1);
     for (int32_t y = 0; y < h.height; ++y) {
         if (!source.take(line.data(), line.size()))
             return ErrorFile;

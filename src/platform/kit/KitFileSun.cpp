@@ -38,56 +38,26 @@ bool supported(const Header& h)
     return depthOk && mapOk && h.type <= RgbOrder && h.width > 0 && h.height > 0;
 }
 
-// The picture's bytes, run-length coded or not: 0x80 n v is n + 1 copies of
-// v, 0x80 0 a single 0x80.
-class Source {
-public:
-    Source(const uint8_t* data, size_t size, size_t at, bool runs) : data_(data), size_(size), at_(at), runs_(runs) {}
-
-    bool take(uint8_t* out, size_t n)
+// Run-length coded bytes: 0x80 n v is n + 1 copies of v, 0x80 0 a single 0x80.
+struct SunRun {
+    bool operator()(const uint8_t* data, size_t size, size_t& at, size_t& count, uint8_t& value) const
     {
-        if (!runs_) {
-            if (at_ > size_ || n > size_ - at_)
+        const uint8_t c = data[at++];
+        value = c;
+        count = 1;
+        if (c == 0x80) {
+            if (at >= size)
                 return false;
-            std::memcpy(out, data_ + at_, n);
-            at_ += n;
-            return true;
-        }
-        while (n > 0) {
-            if (left_ == 0) {
-                if (at_ >= size_)
+            const uint8_t n = data[at++];
+            if (n != 0) {
+                if (at >= size)
                     return false;
-                const uint8_t c = data_[at_++];
-                value_ = c;
-                left_ = 1;
-                if (c == 0x80) {
-                    if (at_ >= size_)
-                        return false;
-                    const uint8_t count = data_[at_++];
-                    if (count != 0) {
-                        if (at_ >= size_)
-                            return false;
-                        left_ = size_t(count) + 1;
-                        value_ = data_[at_++];
-                    }
-                }
+                count = size_t(n) + 1;
+                value = data[at++];
             }
-            const size_t k = std::min(left_, n);
-            std::memset(out, value_, k);
-            out += k;
-            n -= k;
-            left_ -= k;
         }
         return true;
     }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_;
-    bool runs_;
-    size_t left_ = 0;
-    uint8_t value_ = 0;
 };
 
 void putBe32(std::vector<uint8_t>& b, uint32_t v)
@@ -133,7 +103,7 @@ int sunLoad(const uint8_t* data, size_t size, const Sniff& sniff, const LoadRect
     }
     const size_t stored = ((size_t(h.width) * h.depth + 15) / 16) * 2;
     std::vector<uint8_t> row(stored);
-    Source source(data, size, pixelsAt, h.type == RunLength);
+    RunSource<SunRun> source(data, size, pixelsAt, h.type == RunLength);
     const bool rgb = h.type == RgbOrder;
     const size_t step = h.depth / 8;
     for (int32_t y = 0; y < h.height; ++y) {
