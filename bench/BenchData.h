@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <sys/resource.h>
 #include <vector>
 #include <zlib.h>
 
@@ -47,6 +50,26 @@ inline void zlibCompressReference(benchmark::State& state, const std::vector<uin
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["stored_MiB"] = double(length) / (1 << 20);
+}
+
+// The best wall time of `repeats` runs of work, in seconds.
+inline double secondsOf(const std::function<void()>& work, int repeats)
+{
+    double best = 1e30;
+    for (int i = 0; i < repeats; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+// The process's peak resident memory so far, in MB.
+inline double peakMegabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
 }
 
 } // namespace bench

@@ -4,14 +4,10 @@
 // bytes, and every level the section stores. The read includes what reading
 // a section does besides inflating: previews, the composites and paging out
 // the layers that are not current. A summary with the ratios goes to stderr.
-#include "BenchData.h"
-#include "views/VQLayerImage.h"
+#include "BenchLayers.h"
 
-#include <QApplication>
 #include <QBuffer>
-#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -21,14 +17,6 @@ namespace {
 
 constexpr int32_t Side = 10000;
 constexpr int32_t Version = 303;
-
-std::array<RGBQUAD, 256> palette()
-{
-    std::array<RGBQUAD, 256> p {};
-    for (int i = 0; i < 256; ++i)
-        p[size_t(i)] = RGBQUAD {uint8_t(i), uint8_t(i * 3), uint8_t(255 - i), 0};
-    return p;
-}
 
 // Every tile of every layer holds design-like pixels (shifted, so tiles
 // differ); masks cover in broad shapes.
@@ -52,7 +40,7 @@ void fillTiles(TUnionBitmap& image, const std::vector<uint8_t>& band, int seed, 
 }
 
 struct Fixture {
-    std::array<RGBQUAD, 256> colours = palette();
+    std::array<RGBQUAD, 256> colours = bench::rampPalette(3);
     std::unique_ptr<VQLayerImage> view;
     QByteArray section;
     std::vector<uint8_t> raw;  // level 0 of every bitmap, tile by tile
@@ -63,14 +51,8 @@ Fixture& fixture()
 {
     static Fixture f = [] {
         Fixture made;
-        made.view = std::make_unique<VQLayerImage>();
+        made.view = bench::threeLayerDesign(Side, made.colours.data());
         VQLayerImage& view = *made.view;
-        if (!view.Create(Side, Side, 8, 0x01000001, made.colours.data())
-            || !view.AddLayer(QStringLiteral("1"), Side, Side, 8, 0x01000001, made.colours.data())
-            || !view.AddLayer(QStringLiteral("2"), Side, Side, 8, 0x01000001, made.colours.data())) {
-            std::fprintf(stderr, "cannot make the design\n");
-            std::exit(1);
-        }
         const std::vector<uint8_t> band = bench::designLikeBytes(size_t(480) * 480 + 512);
         for (int i = 0; i < 3; ++i) {
             VQLayer& layer = *view.Layers[size_t(i)];
@@ -130,17 +112,6 @@ std::vector<uint8_t> compressed(const std::vector<uint8_t>& raw)
     return out;
 }
 
-double secondsOf(const std::function<void()>& work, int repeats)
-{
-    double best = 1e30;
-    for (int i = 0; i < repeats; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 void BM_SectionWrite(benchmark::State& state)
 {
     Fixture& f = fixture();
@@ -184,9 +155,9 @@ ZlibTimes zlibTimes(const std::vector<uint8_t>& bytes)
 {
     ZlibTimes t;
     std::vector<uint8_t> packed;
-    t.compress = secondsOf([&] { packed = compressed(bytes); }, 3);
+    t.compress = bench::secondsOf([&] { packed = compressed(bytes); }, 3);
     std::vector<uint8_t> out(bytes.size());
-    t.uncompress = secondsOf(
+    t.uncompress = bench::secondsOf(
         [&] {
             uLongf length = uLongf(out.size());
             uncompress(out.data(), &length, packed.data(), uLong(packed.size()));
@@ -200,9 +171,9 @@ void summary()
 {
     Fixture& f = fixture();
     QByteArray bytes;
-    const double write = secondsOf([&] { bytes = writeSection(*f.view); }, 3);
+    const double write = bench::secondsOf([&] { bytes = writeSection(*f.view); }, 3);
     bool read = false;
-    const double load = secondsOf([&] { read = readSection(bytes, f.colours); }, 3);
+    const double load = bench::secondsOf([&] { read = readSection(bytes, f.colours); }, 3);
     const ZlibTimes levelZero = zlibTimes(f.raw);
     const ZlibTimes allLevels = zlibTimes(f.stored);
     std::fprintf(stderr,
@@ -227,12 +198,5 @@ BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    summary();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    fixture().view.reset();
-    return 0;
+    return bench::runWithSummary(argc, argv, summary, [] { fixture().view.reset(); });
 }

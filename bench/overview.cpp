@@ -7,14 +7,11 @@
 // tile rows, the same three layer paints, the rows copied to the buffer).
 // Each iteration marks the stroke's tiles edited again, so both rebuild the
 // same preview levels. Ratios go to stdout after the runs.
-#include "BenchData.h"
+#include "BenchLayers.h"
 #include "BenchRatio.h"
 #include "views/LayerPaint.h"
-#include "views/VQLayerImage.h"
 
 #include <QApplication>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -25,38 +22,8 @@ constexpr int32_t Side = 20000;
 constexpr int FitOut = 216;
 constexpr int32_t Filled = 6000;  // the part of each layer holding pixels
 
-std::array<RGBQUAD, 256> palette()
-{
-    std::array<RGBQUAD, 256> p {};
-    for (int i = 0; i < 256; ++i)
-        p[size_t(i)] = RGBQUAD {uint8_t(i), uint8_t(i * 7), uint8_t(255 - i), 0};
-    return p;
-}
-
-void fillLayer(TUnionBitmap& image, TUnionBitmap* mask, int layer)
-{
-    const std::vector<uint8_t> band = bench::designLikeBytes(size_t(Filled) * 64 + 4096);
-    image.BeginLineAccess();
-    if (mask)
-        mask->BeginLineAccess();
-    for (int32_t y = 0; y < Filled; ++y) {
-        uint8_t* line = image.ReadLineSpan(y, 0, Filled);
-        std::memcpy(line, band.data() + size_t(y % 64) * Filled + size_t(layer * 977 % 4096), Filled);
-        image.WriteLineSpan(y, 0, Filled);
-        if (mask) {
-            uint8_t* m = mask->ReadLineSpan(y, 0, Filled);
-            for (int32_t x = 0; x < Filled; ++x)
-                m[x] = ((x / 300 + y / 200 + layer) % 3 == 0) ? 0 : 255;
-            mask->WriteLineSpan(y, 0, Filled);
-        }
-    }
-    if (mask)
-        mask->EndLineAccess();
-    image.EndLineAccess();
-}
-
 struct Design {
-    std::array<RGBQUAD, 256> colours = palette();
+    std::array<RGBQUAD, 256> colours = bench::rampPalette(7);
     std::unique_ptr<VQLayerImage> view;
     QImage window;  // the overview window's picture buffer
     std::unique_ptr<gdi::DeviceContext> windowDC;
@@ -66,16 +33,10 @@ Design& design()
 {
     static Design d = [] {
         Design made;
-        made.view = std::make_unique<VQLayerImage>();
+        made.view = bench::threeLayerDesign(Side, made.colours.data());
         VQLayerImage& view = *made.view;
-        if (!view.Create(Side, Side, 8, 0x01000001, made.colours.data())
-            || !view.AddLayer(QStringLiteral("1"), Side, Side, 8, 0x01000001, made.colours.data())
-            || !view.AddLayer(QStringLiteral("2"), Side, Side, 8, 0x01000001, made.colours.data())) {
-            std::fprintf(stderr, "cannot make the design\n");
-            std::exit(1);
-        }
         for (int i = 0; i < 3; ++i)
-            fillLayer(*view.Layers[size_t(i)]->Image, view.Layers[size_t(i)]->Mask.get(), i);
+            bench::fillLayerRows(*view.Layers[size_t(i)]->Image, view.Layers[size_t(i)]->Mask.get(), i, Filled, Filled);
         view.SetIndex(1);
         view.MakeBeforeBitmap();
         view.InitbmFullView(1, FitOut, 0x01000001, made.colours.data());
@@ -95,14 +56,8 @@ Design& design()
 // The stroke: 200 pixels across a tile edge of the current layer.
 std::vector<int32_t> stroke(VQLayerImage& view)
 {
-    TUnionBitmap& image = *view.CurrentBitmap;
-    image.BeginLineAccess();
-    for (int32_t y = 296; y < 304; ++y) {
-        uint8_t* line = image.ReadLineSpan(y, 400, 200);
-        std::memset(line + 400, 17, 200);
-        image.WriteLineSpan(y, 400, 200);
-    }
-    image.EndLineAccess();
+    bench::strokeCurrentLayer(view);
+    const TUnionBitmap& image = *view.CurrentBitmap;
     return {image.TileIndexOf(400, 300), image.TileIndexOf(599, 300)};
 }
 

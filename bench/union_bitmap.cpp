@@ -10,6 +10,7 @@
 // have written their file once. The "Fresh" and "Floor" references show what
 // the machine itself costs: reading into newly allocated memory, and writing
 // each tile's bytes once into a file beside the memcpy read-modify-write.
+#include "BenchData.h"
 #include "imaging/UnionBitmap.h"
 
 #include "platform/UserFolders.h"
@@ -23,20 +24,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int32_t Side = 10000;
-
-double peakMegabytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
 
 // The same small change on both sides, so the copies dominate.
 inline void touch(uint8_t* line, int32_t bytes, int32_t y)
@@ -122,7 +115,7 @@ void BM_LinesMemcpyReference(benchmark::State& state)
     for (auto _ : state)
         walk.run();
     state.SetBytesProcessed(int64_t(state.iterations()) * walk.bytesPerLine() * Side);
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = bench::peakMegabytes();
 }
 
 // Reports the walk's median time over the memcpy walk's as "x_memcpy".
@@ -137,7 +130,7 @@ void BM_LinesUnion(benchmark::State& state)
         times.push_back(secondsSince(t));
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * image->BytesPerLine * Side);
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = bench::peakMegabytes();
     state.counters["x_memcpy"] = median(times) / reference;
 }
 
@@ -160,7 +153,7 @@ void BM_LinesUnionWithUndo(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * image->BytesPerLine * Side);
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = bench::peakMegabytes();
     state.counters["file_error"] = image->FileError() ? 1 : 0;
     state.counters["x_memcpy"] = median(times) / reference;
 }

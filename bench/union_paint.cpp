@@ -9,6 +9,7 @@
 // one undo step, painted at fit zoom, undone (the view then shows the blank
 // background) and redone; its times go to stderr and a failure ends the run.
 // The views' repaint after an edit then leaves the levels warm.
+#include "BenchData.h"
 #include "imaging/UnionBitmap.h"
 
 #include <QGuiApplication>
@@ -20,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -28,13 +28,6 @@ namespace {
 constexpr int32_t Side = 20000;
 constexpr int ViewWidth = 1920;
 constexpr int ViewHeight = 1080;
-
-double peakMegabytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
 
 uint32_t patternBgr(int32_t x, int32_t y)
 {
@@ -120,7 +113,7 @@ void buildAndCheck()
     std::fprintf(stderr,
         "check 20000x20000x24: create %.2f s, fill by lines %.2f s, paint at fit zoom %.2f s, undo %.2f s, "
         "redo %.2f s, peak %.0f MB\n",
-        create, filled, painted, undone, redone, peakMegabytes());
+        create, filled, painted, undone, redone, bench::peakMegabytes());
 }
 
 struct Zoom {
@@ -189,7 +182,7 @@ void BM_PaintRect(benchmark::State& state)
         times.push_back(secondsSince(t));
     }
     state.counters["level"] = z.level;
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = bench::peakMegabytes();
     state.counters["x_drawImage"] = median(times) / drawImageSeconds(z);
 }
 

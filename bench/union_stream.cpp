@@ -5,6 +5,7 @@
 // levels already up to date, and with every tile changed so the save rebuilds
 // them. Peak resident memory is reported as "peak_MB".
 #include "BenchData.h"
+#include "BenchRatio.h"
 #include "imaging/CompressedBlock.h"
 #include "imaging/UnionBitmap.h"
 
@@ -12,26 +13,15 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
 #include <memory>
-#include <sys/resource.h>
 #include <vector>
 #include <zlib.h>
 
 namespace {
 
 constexpr int32_t Side = 20000;
-
-double peakMegabytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
 
 // One band of 480 rows of design-like bytes. Bands are reused shifted, so
 // tiles differ.
@@ -109,7 +99,7 @@ void BM_SaveTiledBody(benchmark::State& state)
             state.SkipWithError("save failed");
     }
     state.counters["stored_MiB"] = double(buffer.pos()) / (1 << 20);
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = bench::peakMegabytes();
 }
 
 void BM_ZlibCompressLevelZero(benchmark::State& state)
@@ -134,7 +124,7 @@ void BM_LoadTiledBody(benchmark::State& state)
         if (!image->LoadFromStream(buffer, StorageModeZlib))
             state.SkipWithError("load failed");
     }
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = bench::peakMegabytes();
 }
 
 void BM_ZlibUncompressLevelZero(benchmark::State& state)
@@ -180,18 +170,9 @@ BENCHMARK(BM_ZlibUncompressLevelZeroFresh)->Unit(benchmark::kMillisecond)->Itera
 
 // Prints, after the usual table, the real path's times as ratios of the
 // plain zlib references of the same run (means when repeated).
-class RatioReporter : public benchmark::ConsoleReporter {
+class ZlibRatioReporter : public bench::RatioReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-            if (!run.error_occurred && (single || mean))
-                times_[run.run_name.function_name + run.run_name.args] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
+    ZlibRatioReporter() : bench::RatioReporter(Clock::Real) {}
 
     void Finalize() override
     {
@@ -207,15 +188,6 @@ public:
         std::printf("save + load / compress + uncompress: %.2f (levels rebuilt, fresh memory: %.2f)\n",
             (save + load) / (compress + inflate), (rebuild + load) / (compress + fresh));
     }
-
-private:
-    double time(const std::string& name) const
-    {
-        const auto found = times_.find(name);
-        return found == times_.end() ? std::nan("") : found->second;
-    }
-
-    std::map<std::string, double> times_;
 };
 
 } // namespace
@@ -224,7 +196,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    ZlibRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

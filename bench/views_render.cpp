@@ -11,16 +11,11 @@
 // and onto a true-colour buffer, where a view's picture ends.
 // The design holds pixels where the views look (the rest stays blank, as
 // unpainted parts of designs do). A summary with the ratios goes to stderr.
-#include "BenchData.h"
+#include "BenchLayers.h"
 #include "views/LayerPaint.h"
-#include "views/VQLayerImage.h"
 
-#include <QApplication>
-#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -32,40 +27,8 @@ constexpr int ViewHeight = 1080;
 constexpr int32_t FilledWidth = ViewWidth * 4 + 480;
 constexpr int32_t FilledHeight = ViewHeight * 4 + 480;
 
-std::array<RGBQUAD, 256> palette()
-{
-    std::array<RGBQUAD, 256> p {};
-    for (int i = 0; i < 256; ++i)
-        p[size_t(i)] = RGBQUAD {uint8_t(i), uint8_t(i * 7), uint8_t(255 - i), 0};
-    return p;
-}
-
-// Design-like pixels on the filled part of every layer; masks cover in
-// broad bands with runs of transparency between.
-void fillLayer(TUnionBitmap& image, TUnionBitmap* mask, int layer)
-{
-    const std::vector<uint8_t> band = bench::designLikeBytes(size_t(FilledWidth) * 64 + 4096);
-    image.BeginLineAccess();
-    if (mask)
-        mask->BeginLineAccess();
-    for (int32_t y = 0; y < FilledHeight; ++y) {
-        uint8_t* line = image.ReadLineSpan(y, 0, FilledWidth);
-        std::memcpy(line, band.data() + size_t(y % 64) * FilledWidth + size_t(layer * 977 % 4096), FilledWidth);
-        image.WriteLineSpan(y, 0, FilledWidth);
-        if (mask) {
-            uint8_t* m = mask->ReadLineSpan(y, 0, FilledWidth);
-            for (int32_t x = 0; x < FilledWidth; ++x)
-                m[x] = ((x / 300 + y / 200 + layer) % 3 == 0) ? 0 : 255;
-            mask->WriteLineSpan(y, 0, FilledWidth);
-        }
-    }
-    if (mask)
-        mask->EndLineAccess();
-    image.EndLineAccess();
-}
-
 struct Design {
-    std::array<RGBQUAD, 256> colours = palette();
+    std::array<RGBQUAD, 256> colours = bench::rampPalette(7);
     std::unique_ptr<VQLayerImage> view;
 };
 
@@ -73,18 +36,12 @@ Design& design()
 {
     static Design d = [] {
         Design made;
-        made.view = std::make_unique<VQLayerImage>();
+        made.view = bench::threeLayerDesign(Side, made.colours.data(), ViewWidth, ViewHeight);
         VQLayerImage& view = *made.view;
-        view.resize(ViewWidth, ViewHeight);
-        if (!view.Create(Side, Side, 8, 0x01000001, made.colours.data())
-            || !view.AddLayer(QStringLiteral("1"), Side, Side, 8, 0x01000001, made.colours.data())
-            || !view.AddLayer(QStringLiteral("2"), Side, Side, 8, 0x01000001, made.colours.data())) {
-            std::fprintf(stderr, "cannot make the design\n");
-            std::exit(1);
-        }
         view.CurrentBitmap->SetBackgroundColor(0x01000001);
         for (int i = 0; i < 3; ++i)
-            fillLayer(*view.Layers[size_t(i)]->Image, view.Layers[size_t(i)]->Mask.get(), i);
+            bench::fillLayerRows(
+                *view.Layers[size_t(i)]->Image, view.Layers[size_t(i)]->Mask.get(), i, FilledWidth, FilledHeight);
         view.MakeBeforeBitmap();
         return made;
     }();
@@ -133,17 +90,6 @@ struct OneLayer {
     }
 };
 
-double secondsOf(const std::function<void()>& work, int repeats)
-{
-    double best = 1e30;
-    for (int i = 0; i < repeats; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 // The stroke: 200 pixels across a tile edge, marked changed on the current layer.
 std::vector<int32_t> strokeTiles(VQLayerImage& view)
 {
@@ -152,18 +98,6 @@ std::vector<int32_t> strokeTiles(VQLayerImage& view)
     for (int32_t x : {400, 599})
         tiles.push_back(image.TileIndexOf(x, 300));
     return tiles;
-}
-
-void stroke(VQLayerImage& view)
-{
-    TUnionBitmap& image = *view.CurrentBitmap;
-    image.BeginLineAccess();
-    for (int32_t y = 296; y < 304; ++y) {
-        uint8_t* line = image.ReadLineSpan(y, 400, 200);
-        std::memset(line + 400, 17, 200);
-        image.WriteLineSpan(y, 400, 200);
-    }
-    image.EndLineAccess();
 }
 
 void BM_FullRender(benchmark::State& state)
@@ -198,7 +132,7 @@ void BM_IncrementalAfterStroke(benchmark::State& state)
 {
     VQLayerImage& view = *design().view;
     setZoom(view, Zoom {1, 1});
-    stroke(view);
+    bench::strokeCurrentLayer(view);
     const std::vector<int32_t> tiles = strokeTiles(view);
     for (auto _ : state) {
         for (int32_t tile : tiles)
@@ -228,31 +162,31 @@ void summary()
     for (const Zoom z : {Zoom {1, 1}, Zoom {1, 4}, Zoom {4, 1}}) {
         setZoom(view, z);
         OneLayer one(view);
-        const double full = secondsOf(
+        const double full = bench::secondsOf(
             [&] {
                 view.ScreenDirty = true;
                 view.PaintTop();
             },
             15);
-        const double layer = secondsOf([&] { one.paint(view, false); }, 15);
-        const double onScreen = secondsOf([&] { one.paint(view, true); }, 15);
+        const double layer = bench::secondsOf([&] { one.paint(view, false); }, 15);
+        const double onScreen = bench::secondsOf([&] { one.paint(view, true); }, 15);
         std::fprintf(stderr, "full render at %d/%-6d %11.2f %11.2f %11.2f %11.2f %11.2f\n", z.in, z.out, full * 1e3,
             layer * 1e3, full / layer, onScreen * 1e3, full / onScreen);
     }
     setZoom(view, Zoom {1, 1});
-    stroke(view);
+    bench::strokeCurrentLayer(view);
     const std::vector<int32_t> tiles = strokeTiles(view);
     OneLayer screen(view);
     const TScreenPlan plan {0, 0, view.Screen.ViewWidth, view.Screen.ViewHeight, view.Screen.ScreenWidth,
         view.Screen.ScreenHeight};
-    const double incremental = secondsOf(
+    const double incremental = bench::secondsOf(
         [&] {
             for (int32_t tile : tiles)
                 view.CurrentBitmap->MarkTileChanged(tile);
             view.PaintTop();
         },
         30);
-    const double alone = secondsOf([&] { screen.paintTiles(view, plan, tiles); }, 30);
+    const double alone = bench::secondsOf([&] { screen.paintTiles(view, plan, tiles); }, 30);
     std::fprintf(stderr, "%-22s %11s %11s %11s\n", "200-pixel stroke, 1/1", "incremental", "tiles alone", "ratio");
     std::fprintf(stderr, "%-22s %11.3f %11.3f %11.2f\n\n", "", incremental * 1e3, alone * 1e3, incremental / alone);
 }
@@ -267,12 +201,5 @@ BENCHMARK(BM_PaintStrokeTilesAlone)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    summary();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    design().view.reset();
-    return 0;
+    return bench::runWithSummary(argc, argv, summary, [] { design().view.reset(); });
 }
