@@ -643,27 +643,14 @@ void TDrawForm::EditKeyDown(TNumEdit* edit, int key)
         return;
     }
     RefreshImage();
-    const int function = State.Settings.Function;
-    if (edit == eLength1 || edit == eLength2) {
-        if (edit == eLength1 && eLength1->GetValue() == 0) {
-            TMessageRequest message;
-            message.PlainBox = true;
-            message.Text = MessageStrings.GetString(80);
-            RunMessageDialog(message);
-            return;
-        }
-        if (function != dfLine)
-            State.Start = State.End = State.Third = DrawPoint { -1, -1 };
-        Typed.SizeTyped = true;
-        Typed.SizeApplied = false;
-        Typed.LengthTyped = 1;
-        ApplyTypedSize();
-    } else if (edit == eAngle) {
-        Typed.SizeTyped = true;
-        Typed.SizeApplied = false;
-        Typed.AngleTyped = 1;
-        ApplyTypedSize();
-    } else if (edit == eDotLength || edit == eDotSpace) {
+    if (edit == eLength1 && eLength1->GetValue() == 0) {
+        TMessageRequest message;
+        message.PlainBox = true;
+        message.Text = MessageStrings.GetString(80);
+        RunMessageDialog(message);
+        return;
+    }
+    if (!applyTypedEdit(edit) && (edit == eDotLength || edit == eDotSpace)) {
         DotEditPending = edit == eDotLength ? 1 : 2;
         StoreDotSetting();
     }
@@ -677,21 +664,25 @@ void TDrawForm::EditChange(TNumEdit* edit)
     if (!KeyTyped)
         return;
     RefreshImage();
-    const int function = State.Settings.Function;
-    if (edit == eLength1 || edit == eLength2) {
-        if (function != dfLine)
-            State.Start = State.End = State.Third = DrawPoint { -1, -1 };
-        Typed.SizeTyped = true;
-        Typed.SizeApplied = false;
-        Typed.LengthTyped = 1;
-        ApplyTypedSize();
-    } else if (edit == eAngle) {
-        Typed.SizeTyped = true;
-        Typed.SizeApplied = false;
-        Typed.AngleTyped = 1;
-        ApplyTypedSize();
-    }
+    applyTypedEdit(edit);
     KeyTyped = false;
+}
+
+bool TDrawForm::applyTypedEdit(TNumEdit* edit)
+{
+    if (edit == eLength1 || edit == eLength2) {
+        if (State.Settings.Function != dfLine)
+            State.Start = State.End = State.Third = DrawPoint { -1, -1 };
+        Typed.LengthTyped = 1;
+    } else if (edit == eAngle) {
+        Typed.AngleTyped = 1;
+    } else {
+        return false;
+    }
+    Typed.SizeTyped = true;
+    Typed.SizeApplied = false;
+    ApplyTypedSize();
+    return true;
 }
 
 void TDrawForm::ApplyTypedSize()

@@ -89,6 +89,8 @@ public:
     void EditChange(TNumEdit* edit);
     void EditMouseDown(TNumEdit* edit);
     void ApplyTypedSize();
+    // A typed length or angle taken as the new size; false for the other edits.
+    bool applyTypedEdit(TNumEdit* edit);
     void StoreDotSetting();
 
     // ---- points ----

@@ -453,6 +453,22 @@ void TPenManagerForm::InitType(QObject* sender)
             PenCanvas->SetMaskShow(show);
     };
 
+    // The kind's button down, its panel shown over the others (`under`, when
+    // given, beneath it) at the kind's height when expanded, and the scratch
+    // pen's own window gone.
+    auto showKind = [&](QToolButton* button, int kind, QFrame* panel, QFrame* under = nullptr) {
+        button->setChecked(true);
+        hideOthers(panel);
+        if (under)
+            showPanel(under);
+        showPanel(panel);
+        if (Expanded)
+            setClientHeight(expandedHeight(kind));
+        leaveKasuri();
+        if (kind != pkMask)
+            maskShow(false);
+    };
+
     switch (PenKind) {
     case pkNormal:
         sbNormal->setChecked(true);
@@ -465,33 +481,14 @@ void TPenManagerForm::InitType(QObject* sender)
         maskShow(false);
         break;
     case pkAirBrush:
-        sbAirBrush->setChecked(true);
-        hideOthers(AirBrushPanel);
-        showPanel(AirBrushPanel);
-        if (Expanded)
-            setClientHeight(expandedHeight(pkAirBrush));
-        leaveKasuri();
-        maskShow(false);
+        showKind(sbAirBrush, pkAirBrush, AirBrushPanel);
         break;
     case pkCrayon:
-        sbCrayon->setChecked(true);
         ScrapePanel->hide();
-        hideOthers(EtcPanel);
-        showPanel(DensPanel);
-        showPanel(EtcPanel);
-        if (Expanded)
-            setClientHeight(expandedHeight(pkCrayon));
-        leaveKasuri();
-        maskShow(false);
+        showKind(sbCrayon, pkCrayon, EtcPanel, DensPanel);
         break;
     case pkWater:
-        sbWater->setChecked(true);
-        hideOthers(WaterPanel);
-        showPanel(WaterPanel);
-        if (Expanded)
-            setClientHeight(expandedHeight(pkWater));
-        leaveKasuri();
-        maskShow(false);
+        showKind(sbWater, pkWater, WaterPanel);
         break;
     case pkScratch:
     case pkKasuri:
@@ -516,13 +513,8 @@ void TPenManagerForm::InitType(QObject* sender)
         }
         break;
     case pkMask:
-        sbMask->setChecked(true);
         rzckDelete->setChecked(false);
-        hideOthers(MaskPanel);
-        showPanel(MaskPanel);
-        if (Expanded)
-            setClientHeight(expandedHeight(pkMask));
-        leaveKasuri();
+        showKind(sbMask, pkMask, MaskPanel);
         if (PenCanvas && PenCanvas->View()) {
             if (!PenCanvas->CreateMask()) {
                 reportNoMemory("TPenManagerForm::InitType", __LINE__);
