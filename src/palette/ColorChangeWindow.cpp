@@ -468,6 +468,13 @@ void TColorChangeForm::ChoiceColorChanged(int index)
         return;
     }
     const bool source = rbSingleSource->isChecked();
+    // The pick kept and shown, the change run, and the radio of the next pick set.
+    auto pickAndRun = [&](uint32_t& pick, void (TColorChangeForm::*run)(), QRadioButton* next) {
+        pick = colour;
+        showSwatches();
+        (this->*run)();
+        next->setChecked(true);
+    };
     if (Mode == ModeWindow) {
         switch (windowOption()) {
         case OptionSwap:
@@ -475,34 +482,20 @@ void TColorChangeForm::ChoiceColorChanged(int index)
                 WindowSource = colour;
                 rbSingleTarget->setChecked(true);
             } else {
-                WindowTarget = colour;
-                showSwatches();
-                RunWindowSwap();
-                rbSingleSource->setChecked(true);
+                pickAndRun(WindowTarget, &TColorChangeForm::RunWindowSwap, rbSingleSource);
             }
             break;
         case OptionSingle:
-            if (source) {
-                WindowSource = colour;
-                showSwatches();
-                RunWindowSingle();
-                rbSingleTarget->setChecked(true);
-            } else {
-                WindowTarget = colour;
-                showSwatches();
-                RunWindowTarget();
-                rbSingleSource->setChecked(true);
-            }
+            if (source)
+                pickAndRun(WindowSource, &TColorChangeForm::RunWindowSingle, rbSingleTarget);
+            else
+                pickAndRun(WindowTarget, &TColorChangeForm::RunWindowTarget, rbSingleSource);
             break;
         default:
-            if (rbMultiSource->isChecked()) {
+            if (rbMultiSource->isChecked())
                 joinOrLeaveMulti(colour);
-            } else {
-                WindowMultiTarget = colour;
-                showSwatches();
-                RunWindowTarget();
-                rbMultiSource->setChecked(true);
-            }
+            else
+                pickAndRun(WindowMultiTarget, &TColorChangeForm::RunWindowTarget, rbMultiSource);
             break;
         }
     } else if (penOption() == PenSingle) {
@@ -799,6 +792,18 @@ void TColorChangeForm::RunWindowTarget()
 
 // ---- HLS and CMY edits ----------------------------------------------------------
 
+TColorChangeForm::ModelControls TColorChangeForm::modelControls() const
+{
+    const bool full = FullColour != 0;
+    return ModelControls { full ? rzmenubtnHLSCMY : rzmnbtnHLSCMY256, full ? PHLS : HLS256,
+        { full ? rzspedHueFull : rzspedHue256, full ? rzspedLigFull : rzspedLig256,
+            full ? rzspedSatFull : rzspedSat256 },
+        { full ? rzspedCyanFull : rzspedCyan256, full ? rzspedMagentaFull : rzspedMagenta256,
+            full ? rzspedYellowFull : rzspedYellow256 },
+        { full ? PGaugeCyan : P256GaugeCyan, full ? PGaugeMagenta : P256GaugeMagenta,
+            full ? PGaugeYellow : P256GaugeYellow } };
+}
+
 void TColorChangeForm::SetHLSValues(uint32_t rgb)
 {
     EditEventsOn = 0;
@@ -812,59 +817,47 @@ void TColorChangeForm::SetHLSValues(uint32_t rgb)
     } else if (s == 0 && l != 0) {
         lig = roundHalfUp(100 * l);
     }
-    QSpinBox* e[3] = { FullColour ? rzspedHueFull : rzspedHue256, FullColour ? rzspedLigFull : rzspedLig256,
-        FullColour ? rzspedSatFull : rzspedSat256 };
-    e[0]->setValue(hue);
-    e[1]->setValue(lig);
-    e[2]->setValue(sat);
-    VQHLS* picker = FullColour ? PHLS : HLS256;
-    picker->SetHue(hue);
-    picker->SetLig(lig);
-    picker->SetSat(sat);
+    const ModelControls model = modelControls();
+    model.hls[0]->setValue(hue);
+    model.hls[1]->setValue(lig);
+    model.hls[2]->setValue(sat);
+    model.picker->SetHue(hue);
+    model.picker->SetLig(lig);
+    model.picker->SetSat(sat);
     EditEventsOn = 1;
 }
 
 void TColorChangeForm::SetCMYValues(uint32_t rgb)
 {
     EditEventsOn = 0;
-    const int c = 255 - int(rgb >> 16 & 0xFF), m = 255 - int(rgb >> 8 & 0xFF), y = 255 - int(rgb & 0xFF);
-    if (FullColour) {
-        rzspedCyanFull->setValue(c);
-        rzspedMagentaFull->setValue(m);
-        rzspedYellowFull->setValue(y);
-        PGaugeCyan->SetProgress(c);
-        PGaugeMagenta->SetProgress(m);
-        PGaugeYellow->SetProgress(y);
-    } else {
-        rzspedCyan256->setValue(c);
-        rzspedMagenta256->setValue(m);
-        rzspedYellow256->setValue(y);
-        P256GaugeCyan->SetProgress(c);
-        P256GaugeMagenta->SetProgress(m);
-        P256GaugeYellow->SetProgress(y);
-    }
+    const int cmy[3] = { 255 - int(rgb >> 16 & 0xFF), 255 - int(rgb >> 8 & 0xFF), 255 - int(rgb & 0xFF) };
+    const ModelControls model = modelControls();
+    for (int i = 0; i < 3; ++i)
+        model.cmy[i]->setValue(cmy[i]);
+    for (int i = 0; i < 3; ++i)
+        model.gauges[i]->SetProgress(cmy[i]);
     EditEventsOn = 1;
+}
+
+TColorChangeForm::ModelControls TColorChangeForm::showModel(bool hls)
+{
+    const ModelControls model = modelControls();
+    model.caption->setText(hls ? QStringLiteral("HLS") : QStringLiteral("CMY"));
+    for (int i = 0; i < 3; ++i)
+        (hls ? model.cmy : model.hls)[i]->setVisible(false);
+    for (int i = 0; i < 3; ++i)
+        (hls ? model.hls : model.cmy)[i]->setVisible(true);
+    model.picker->setVisible(hls);
+    for (VQGauge* g : model.gauges)
+        g->setVisible(!hls);
+    return model;
 }
 
 void TColorChangeForm::miHLSClick()
 {
-    const bool full = FullColour != 0;
-    QToolButton* caption = full ? rzmenubtnHLSCMY : rzmnbtnHLSCMY256;
-    caption->setText(QStringLiteral("HLS"));
-    QSpinBox* cmy[] = { full ? rzspedCyanFull : rzspedCyan256, full ? rzspedMagentaFull : rzspedMagenta256,
-        full ? rzspedYellowFull : rzspedYellow256 };
-    QSpinBox* hls[] = { full ? rzspedHueFull : rzspedHue256, full ? rzspedLigFull : rzspedLig256,
-        full ? rzspedSatFull : rzspedSat256 };
-    for (QSpinBox* s : cmy)
-        s->setVisible(false);
-    for (QSpinBox* s : hls)
-        s->setVisible(true);
-    (full ? PHLS : HLS256)->setVisible(true);
-    for (VQGauge* g : { full ? PGaugeCyan : P256GaugeCyan, full ? PGaugeMagenta : P256GaugeMagenta,
-             full ? PGaugeYellow : P256GaugeYellow })
-        g->setVisible(false);
-    const uint32_t rgb = uint32_t(255 - cmy[0]->value()) << 16 | uint32_t(255 - cmy[1]->value()) << 8
-        | uint32_t(255 - cmy[2]->value());
+    const ModelControls model = showModel(true);
+    const uint32_t rgb = uint32_t(255 - model.cmy[0]->value()) << 16 | uint32_t(255 - model.cmy[1]->value()) << 8
+        | uint32_t(255 - model.cmy[2]->value());
     SetHLSValues(rgb);
     miHLS->setChecked(true);
     miCMY->setChecked(false);
@@ -872,22 +865,8 @@ void TColorChangeForm::miHLSClick()
 
 void TColorChangeForm::miCMYClick()
 {
-    const bool full = FullColour != 0;
-    QToolButton* caption = full ? rzmenubtnHLSCMY : rzmnbtnHLSCMY256;
-    caption->setText(QStringLiteral("CMY"));
-    QSpinBox* cmy[] = { full ? rzspedCyanFull : rzspedCyan256, full ? rzspedMagentaFull : rzspedMagenta256,
-        full ? rzspedYellowFull : rzspedYellow256 };
-    QSpinBox* hls[] = { full ? rzspedHueFull : rzspedHue256, full ? rzspedLigFull : rzspedLig256,
-        full ? rzspedSatFull : rzspedSat256 };
-    for (QSpinBox* s : hls)
-        s->setVisible(false);
-    for (QSpinBox* s : cmy)
-        s->setVisible(true);
-    (full ? PHLS : HLS256)->setVisible(false);
-    for (VQGauge* g : { full ? PGaugeCyan : P256GaugeCyan, full ? PGaugeMagenta : P256GaugeMagenta,
-             full ? PGaugeYellow : P256GaugeYellow })
-        g->setVisible(true);
-    SetCMYValues(HLSToRGBQuad(hls[0]->value(), hls[1]->value() / 100.0, hls[2]->value() / 100.0));
+    const ModelControls model = showModel(false);
+    SetCMYValues(HLSToRGBQuad(model.hls[0]->value(), model.hls[1]->value() / 100.0, model.hls[2]->value() / 100.0));
     miCMY->setChecked(true);
     miHLS->setChecked(false);
 }

@@ -201,6 +201,18 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The HLS/CMY controls of the panel in use (full colour or 256 colours).
+    struct ModelControls {
+        QToolButton* caption;
+        VQHLS* picker;
+        QSpinBox* hls[3];
+        QSpinBox* cmy[3];
+        VQGauge* gauges[3];
+    };
+    ModelControls modelControls() const;
+    // Shows the HLS or the CMY edits of the panel in use, hides the others.
+    ModelControls showModel(bool hls);
+
     void buildControls();
     void buildHLSPanels();
     void buildPopupMenus();
