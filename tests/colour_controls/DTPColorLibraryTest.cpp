@@ -168,11 +168,11 @@ TEST_F(DTPColorLibraryTest, PagesOfABookOfThirtySixEntries)
     TDTPColorLibraryForm& w = Open();
     OpenNamed(QStringLiteral("Short"));
     EXPECT_EQ(w.ScrollBarPantone->maximum(), 1);
-    EXPECT_EQ(w.ChipColumns()[0]->PageLabel->text(), "< 1 >");
+    EXPECT_EQ(w.ChipColumns()[0]->Caption->text(), "< 1 >");
     w.ButtonEndPageClick();
     EXPECT_EQ(w.ScrollBarPantone->value(), 1);
     EXPECT_EQ(w.EditPage->text(), "2");
-    EXPECT_EQ(w.ChipColumns()[4]->PageLabel->text(), "< 6 >");
+    EXPECT_EQ(w.ChipColumns()[4]->Caption->text(), "< 6 >");
     EXPECT_TRUE(Chip(4, 0)->isVisible());
     for (int j = 1; j < 7; ++j) {
         EXPECT_FALSE(Chip(4, j)->isVisible()) << j;
@@ -203,7 +203,7 @@ TEST_F(DTPColorLibraryTest, LayoutFollowsTheWindowSize)
     const int c = height - w.ScrollBarPantone->height() - 32 - 52;
     const int h = (c - 7 * 28 - 8) / 7;
     const auto& column = *w.ChipColumns()[3];
-    EXPECT_EQ(column.PageLabel->geometry(), QRect(16 + 3 * (columnWidth + 16), 16, columnWidth, 12));
+    EXPECT_EQ(column.Caption->geometry(), QRect(16 + 3 * (columnWidth + 16), 16, columnWidth, 12));
     EXPECT_EQ(column.Panel->geometry(), QRect(16 + 3 * (columnWidth + 16), 36, columnWidth, c));
     EXPECT_EQ(column.Chips[5].Chip->geometry(), QRect(8, 8 + 5 * (h + 28), columnWidth - 16, h));
     EXPECT_EQ(column.Chips[5].Label->geometry(), QRect(8, 8 + 5 * (h + 28) + h + 8, columnWidth - 16, 15));

@@ -50,7 +50,6 @@ constexpr int PaletteRows = 252;
 constexpr int PaletteColumns = 8;
 constexpr int PaletteColumnWidths[] = { 40, 60, 140, 315, 88, 88, 80 };
 constexpr int ButtonPanelHeight = 32;
-constexpr int ScissorsShape = 6;
 constexpr int StandardFirstPage = 1;
 constexpr int DezudezFirstPage = 1001;
 
@@ -337,23 +336,11 @@ void TColorLibraryForm::MakePageColumns()
 {
     FreePageColumns();
     for (int c = 0; c < PageColumns; ++c) {
-        auto column = std::make_unique<TPageColumn>();
-        column->Caption = new QLabel(PanelPantone);
-        column->Caption->setAlignment(Qt::AlignCenter);
+        auto column = MakeColorChipColumn(PanelPantone, ChipsPerPage, [this](VQShape* chip) {
+            chip->OnClick = [this](VQShape* shape) { ChipClick(shape); };
+        });
         column->Caption->setObjectName(QStringLiteral("PageCaption%1").arg(c));
-        column->Panel = new QFrame(PanelPantone);
         column->Panel->setObjectName(QStringLiteral("PagePanel%1").arg(c));
-        for (int k = 0; k < ChipsPerPage; ++k) {
-            TChipRecord chip;
-            chip.Chip = new VQShape(column->Panel);
-            chip.Chip->SetShape(ScissorsShape);
-            chip.Chip->SetPenWidth(1);
-            chip.Chip->hide();
-            chip.Chip->OnClick = [this](VQShape* shape) { ChipClick(shape); };
-            chip.Label = new QLabel(column->Panel);
-            chip.Label->setAlignment(Qt::AlignCenter);
-            column->Chips.push_back(chip);
-        }
         column->Caption->show();
         column->Panel->show();
         columns_.push_back(std::move(column));

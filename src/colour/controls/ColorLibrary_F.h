@@ -10,6 +10,7 @@
 // columns, never a page it does not have.
 #pragma once
 
+#include "colour/controls/ColorChipColumn.h"
 #include "foundation/StringTable.h"
 
 #include <QWidget>
@@ -35,15 +36,8 @@ public:
     static constexpr int PageColumns = 5;
     static constexpr int ChipsPerPage = 7;
 
-    struct TChipRecord {
-        VQShape* Chip = nullptr;
-        QLabel* Label = nullptr;
-    };
-    struct TPageColumn {
-        QLabel* Caption = nullptr;
-        QFrame* Panel = nullptr;
-        std::vector<TChipRecord> Chips;
-    };
+    using TChipRecord = TColorChip;
+    using TPageColumn = TColorChipColumn;
 
     explicit TColorLibraryForm(QWidget* owner = nullptr);
     ~TColorLibraryForm() override;

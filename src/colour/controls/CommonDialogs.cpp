@@ -1,6 +1,10 @@
 #include "colour/controls/CommonDialogs.h"
 
+#include "foundation/MessageCode.h"
+
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <utility>
 
@@ -61,4 +65,16 @@ bool IsPlainFileName(const QString& name)
         if (c == u'/' || c == u'\\' || c.unicode() < 0x20)
             return false;
     return true;
+}
+
+TrashResult AskAndTrash(const QString& path, const QString& question)
+{
+    TMessageRequest request;
+    request.Kind = mtConfirmation;
+    request.Caption = QStringLiteral("Confirm");
+    request.Text = question.arg(QFileInfo(path).fileName());
+    request.Buttons = mbOKCancel;
+    if (RunMessageDialog(request) != mrOk)
+        return TrashResult::Kept;
+    return QFile::moveToTrash(path) ? TrashResult::Trashed : TrashResult::Failed;
 }

@@ -32,3 +32,7 @@ bool InputQuery(const TInputQueryRequest& request, QString& value, QWidget* pare
 // A name that stays inside its folder: not empty, no path separator, not
 // "." or "..", no control character.
 bool IsPlainFileName(const QString& name);
+
+// Asks (question's "%1" is the file's name) and moves the file to the trash.
+enum class TrashResult { Trashed, Kept, Failed };
+TrashResult AskAndTrash(const QString& path, const QString& question);

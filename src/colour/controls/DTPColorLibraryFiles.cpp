@@ -233,17 +233,10 @@ void TDTPColorLibraryForm::sbSv_asClick()
 
 bool TDTPColorLibraryForm::DeleteFileW(const QString& path)
 {
-    TMessageRequest request;
-    request.Kind = mtConfirmation;
-    request.Caption = QStringLiteral("Confirm");
-    request.Text = texts_.GetString(ConfirmTrash).arg(QFileInfo(path).fileName());
-    request.Buttons = mbOKCancel;
-    if (RunMessageDialog(request) != mrOk)
-        return false;
-    if (QFile::moveToTrash(path))
-        return true;
-    message(mtError, texts_.GetString(TrashFailed));
-    return false;
+    const TrashResult result = AskAndTrash(path, texts_.GetString(ConfirmTrash));
+    if (result == TrashResult::Failed)
+        message(mtError, texts_.GetString(TrashFailed));
+    return result == TrashResult::Trashed;
 }
 
 // ---- the book maker ----

@@ -53,7 +53,6 @@ enum DtpText {
 const QString DefaultBook = QStringLiteral("PANTONE f + h paper.pcl");
 const QString FallbackBook = QStringLiteral("PANTONE f + h paper(R290).pcl");
 const QString BookMask = QStringLiteral("99-9999;1");
-constexpr int ScissorsShape = 6;
 constexpr int LastAllToPaletteCell = 250;
 constexpr int ButtonPanelHeight = 32;
 
@@ -304,7 +303,7 @@ void TDTPColorLibraryForm::FormResize()
     for (int i = 0; i < int(columns_.size()); ++i) {
         TChipColumn& column = *columns_[size_t(i)];
         const int x = 16 + i * (w + 16);
-        column.PageLabel->setGeometry(x, 16, w, labelHeight);
+        column.Caption->setGeometry(x, 16, w, labelHeight);
         column.Panel->setGeometry(x, labelHeight + 24, w, c);
         for (int j = 0; j < Rows; ++j) {
             const int y = 8 + j * (h + 28);
@@ -323,24 +322,12 @@ void TDTPColorLibraryForm::InitForm()
     PanelPantone->setEnabled(true);
     PanelPantone->show();
     for (int i = 0; i < Columns; ++i) {
-        auto column = std::make_unique<TChipColumn>();
-        column->PageLabel = new QLabel(PanelPantone);
-        column->PageLabel->setAlignment(Qt::AlignCenter);
-        column->Panel = new QFrame(PanelPantone);
-        for (int j = 0; j < Rows; ++j) {
-            TChipRecord chip;
-            chip.Chip = new VQShape(column->Panel);
-            chip.Chip->SetShape(ScissorsShape);
-            chip.Chip->SetPenWidth(1);
-            chip.Chip->hide();
-            chip.Chip->OnMouseDown = [this](VQShape* sender, Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
+        auto column = MakeColorChipColumn(PanelPantone, Rows, [this](VQShape* chip) {
+            chip->OnMouseDown = [this](VQShape* sender, Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
                 ChipMouseDown(sender, button);
             };
-            chip.Chip->OnDblClick = [this](VQShape* sender) { ChipDblClick(sender); };
-            chip.Label = new QLabel(column->Panel);
-            chip.Label->setAlignment(Qt::AlignCenter);
-            column->Chips.push_back(chip);
-        }
+            chip->OnDblClick = [this](VQShape* sender) { ChipDblClick(sender); };
+        });
         columns_.push_back(std::move(column));
     }
     FileMode = ModeRead;
@@ -570,7 +557,7 @@ void TDTPColorLibraryForm::ShowPages()
     const bool positioned = remaining > 0 && book.SeekEntry(position * Rows);
     for (int i = 0; i < int(columns_.size()); ++i) {
         TChipColumn& column = *columns_[size_t(i)];
-        column.PageLabel->setText(QString::asprintf("< %d >", position + i + 1));
+        column.Caption->setText(QString::asprintf("< %d >", position + i + 1));
         for (int j = 0; j < Rows; ++j) {
             TChipRecord& chip = column.Chips[size_t(j)];
             TColorData entry;

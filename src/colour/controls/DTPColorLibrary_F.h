@@ -9,6 +9,7 @@
 #pragma once
 
 #include "colour/ColorData.h"
+#include "colour/controls/ColorChipColumn.h"
 #include "foundation/StringTable.h"
 
 #include <QString>
@@ -45,15 +46,8 @@ public:
     static constexpr int Rows = 7;
     static constexpr int Columns = 5;
 
-    struct TChipRecord {
-        VQShape* Chip = nullptr;
-        QLabel* Label = nullptr;
-    };
-    struct TChipColumn {
-        QLabel* PageLabel = nullptr;
-        QFrame* Panel = nullptr;
-        std::vector<TChipRecord> Chips;
-    };
+    using TChipRecord = TColorChip;
+    using TChipColumn = TColorChipColumn;
 
     explicit TDTPColorLibraryForm(QWidget* owner = nullptr);
     ~TDTPColorLibraryForm() override;

@@ -443,15 +443,8 @@ void TPFMForm::RenameFromEdit()
 
 bool TPFMForm::Delete_File(const QString& path)
 {
-    TMessageRequest request;
-    request.Kind = mtConfirmation;
-    request.Caption = QStringLiteral("Confirm");
-    request.Text = texts_.GetString(ConfirmTrash).arg(QFileInfo(path).fileName());
-    request.Buttons = mbOKCancel;
-    if (RunMessageDialog(request) != mrOk)
-        return false;
-    if (QFile::moveToTrash(path))
-        return true;
-    warn(texts_.GetString(TrashFailed), mtError);
-    return false;
+    const TrashResult result = AskAndTrash(path, texts_.GetString(ConfirmTrash));
+    if (result == TrashResult::Failed)
+        warn(texts_.GetString(TrashFailed), mtError);
+    return result == TrashResult::Trashed;
 }

@@ -689,15 +689,8 @@ void TUserColorLibForm::RenameFromEdit()
 
 bool TUserColorLibForm::Delete_File(const QString& path)
 {
-    TMessageRequest request;
-    request.Kind = mtConfirmation;
-    request.Caption = QStringLiteral("Confirm");
-    request.Text = texts_.GetString(ConfirmTrash).arg(QFileInfo(path).fileName());
-    request.Buttons = mbOKCancel;
-    if (RunMessageDialog(request) != mrOk)
-        return false;
-    if (QFile::moveToTrash(path))
-        return true;
-    warn(texts_.GetString(TrashFailed));
-    return false;
+    const TrashResult result = AskAndTrash(path, texts_.GetString(ConfirmTrash));
+    if (result == TrashResult::Failed)
+        warn(texts_.GetString(TrashFailed));
+    return result == TrashResult::Trashed;
 }
