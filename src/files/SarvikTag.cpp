@@ -47,6 +47,30 @@ bool validRegion(const LumoraBitmap& source, int32_t left, int32_t top, int32_t 
     return left >= 0 && top >= 0 && right <= source.Width && bottom <= source.Height && left < right && top < bottom;
 }
 
+// What every tag starts with: the tag made white at its depth (8 bits with
+// the source's colours when eight) and the region checked. Nothing more is
+// to do unless `go`; `code` is then the result, not yet logged.
+struct TagStart {
+    bool go = false;
+    TMessageCode code = 0;
+    TagFit fit;
+    std::array<RGBQUAD, 256> colours {};
+};
+
+TagStart startTag(TSarvikBitmap& tag, LumoraBitmap& source, bool eight, int32_t left, int32_t top, int32_t right,
+    int32_t bottom)
+{
+    TagStart start;
+    start.colours = sourceColours(source);
+    if (!createTag(tag, eight, start.colours.data()))
+        start.code = ErrNoMemory;
+    else if (validRegion(source, left, top, right, bottom)) {
+        start.go = true;
+        start.fit = FitTag(right - left, bottom - top);
+    }
+    return start;
+}
+
 // Thumbnail pixel (x, y) takes source pixel (left + x / s, top + y / s).
 void sampleInto(TSarvikBitmap& tag, TSarvikBitmap& source, const TagFit& fit, int32_t left, int32_t top)
 {
@@ -114,17 +138,15 @@ TMessageCode MakeSarvikTag(TSarvikBitmap& tag, TUnionBitmap& source, int32_t lef
     int32_t bottom)
 {
     const bool eight = source.BitsPerPixel == 8;
-    const std::array<RGBQUAD, 256> colours = sourceColours(source);
-    if (!createTag(tag, eight, colours.data()))
-        return eight ? ErrNoMemory : logged(ErrNoMemory, "MakeSarvikTag", __LINE__);
-    if (!validRegion(source, left, top, right, bottom))
-        return 0;
-    const TagFit fit = FitTag(right - left, bottom - top);
+    const TagStart start = startTag(tag, source, eight, left, top, right, bottom);
+    if (!start.go)
+        return start.code && !eight ? logged(start.code, "MakeSarvikTag", __LINE__) : start.code;
+    const TagFit& fit = start.fit;
     if (stretchFromUnion(tag, source, fit, left, top, right, bottom) == 0)
         return 0;
     // The stretched copy failed: sample the region row by row instead.
     TSarvikBitmap region;
-    if (!region.Create(right - left, bottom - top, eight ? colours.data() : nullptr, source.BitsPerPixel)
+    if (!region.Create(right - left, bottom - top, eight ? start.colours.data() : nullptr, source.BitsPerPixel)
         || !source.CopyToSarvik(region, 0, 0, left, top, right - left, bottom - top, gdi::SRCCOPY))
         return logged(ErrNoMemory, "MakeSarvikTag", __LINE__);
     sampleInto(tag, region, fit, 0, 0);
@@ -136,13 +158,10 @@ TMessageCode MakeSarvikTag(TSarvikBitmap& tag, TSarvikBitmap& source, int mode, 
 {
     if (mode != 0 && mode != 1)
         return 0;
-    const std::array<RGBQUAD, 256> colours = sourceColours(source);
-    const bool eight = mode == 1 || source.BitsPerPixel == 8;
-    if (!createTag(tag, eight, colours.data()))
-        return logged(ErrNoMemory, "MakeSarvikTag", __LINE__);
-    if (!validRegion(source, left, top, right, bottom))
-        return 0;
-    const TagFit fit = FitTag(right - left, bottom - top);
+    const TagStart start = startTag(tag, source, mode == 1 || source.BitsPerPixel == 8, left, top, right, bottom);
+    if (!start.go)
+        return start.code ? logged(start.code, "MakeSarvikTag", __LINE__) : 0;
+    const TagFit& fit = start.fit;
     if (mode == 1) {
         if (source.BitsPerPixel != 8)
             return 0;
@@ -170,13 +189,10 @@ TMessageCode MakeSarvikTag(TSarvikBitmap& tag, TUnionBitmap& source, int mode, i
 {
     if (mode != 0 && mode != 1)
         return 0;
-    const std::array<RGBQUAD, 256> colours = sourceColours(source);
-    const bool eight = mode == 1 || source.BitsPerPixel == 8;
-    if (!createTag(tag, eight, colours.data()))
-        return logged(ErrNoMemory, "MakeSarvikTag", __LINE__);
-    if (!validRegion(source, left, top, right, bottom))
-        return 0;
-    const TagFit fit = FitTag(right - left, bottom - top);
+    const TagStart start = startTag(tag, source, mode == 1 || source.BitsPerPixel == 8, left, top, right, bottom);
+    if (!start.go)
+        return start.code ? logged(start.code, "MakeSarvikTag", __LINE__) : 0;
+    const TagFit& fit = start.fit;
     if (mode == 0) {
         const TMessageCode code = stretchFromUnion(tag, source, fit, left, top, right, bottom);
         return code ? logged(code, "MakeSarvikTag", __LINE__) : 0;
