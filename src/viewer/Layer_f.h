@@ -159,6 +159,9 @@ private:
     // is active and not in vector editing.
     VQLayerImage* workingView() const;
     bool repeatApplies() const;
+    // Merge (the shown layers into the lowest shown) or flatten (all into the
+    // base), kept for undo as one step.
+    void joinLayers(bool flatten);
     void updateToolButtons();
     // The name dialog's run: false when cancelled.
     bool askName(const QString& caption, const QString& name, QString& result);

@@ -295,37 +295,17 @@ void TLayerForm::sbDeleteClick()
 
 void TLayerForm::sbMergeClick()
 {
-    VQLayerImage* view = workingView();
-    if (!view)
-        return;
-    TMainImageForm& document = *MainImageForm;
-    closeActiveTool();
-    const WaitCursor wait;
-    if (document.RepeatActive) {
-        showText(MessageStrings.GetString(RepeatInUseText));
-        return;
-    }
-    const auto lowest = std::find_if(view->Layers.begin(), view->Layers.end(), [](const auto& l) { return l->Visible; });
-    // With no layer shown there is nothing to merge into.
-    if (lowest == view->Layers.end())
-        return;
-    if (document.Undo)
-        document.Undo->SelectLayerByKey(uint32_t((*lowest)->Image->LayerKey));
-    document.SaveUndoAll(hkImage);
-    if (!view->MergeVisibleLayer()) {
-        logNoMemory("TLayerForm::sbMergeClick", __LINE__);
-        return;
-    }
-    const int hidden = int(std::count_if(view->Layers.begin(), view->Layers.end(), [](const auto& l) { return !l->Visible; }));
-    updateToolButtons();
-    SetRowCount(hidden + 2);
-    FitHeight();
-    document.CurrentLayer = view->LayerCount();
-    RefreshImageViews();
+    joinLayers(false);
 }
 
 void TLayerForm::sbFlattenClick()
 {
+    joinLayers(true);
+}
+
+void TLayerForm::joinLayers(bool flatten)
+{
+    const char* method = flatten ? "TLayerForm::sbFlattenClick" : "TLayerForm::sbMergeClick";
     VQLayerImage* view = workingView();
     if (!view)
         return;
