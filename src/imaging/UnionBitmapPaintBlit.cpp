@@ -17,33 +17,6 @@
 namespace imaging {
 namespace {
 
-// Target positions first .. first + count - 1 of one axis and the source
-// position of the first; positions run as floor(k x m / n) from there.
-struct Span {
-    int first = 0;
-    std::vector<int> source;
-};
-
-// As gdi::StretchBlt maps an axis with positive extents: target pixels inside
-// [clipLow, clipHigh) whose source lies inside [0, sourceSize). The source
-// positions only grow, so the usable ones form one block.
-void mapSpan(Span& span, int d, int n, int s, int m, int clipLow, int clipHigh, int sourceSize)
-{
-    span.source.clear();
-    const int64_t low = std::max<int64_t>(d, clipLow);
-    const int64_t high = std::min<int64_t>(int64_t(d) + n, clipHigh);
-    span.first = int(low);
-    for (int64_t t = low; t < high; ++t) {
-        const int64_t p = s + (t - d) * m / n;
-        if (p >= sourceSize)
-            break;
-        if (p < 0)
-            span.first = int(t + 1);
-        else
-            span.source.push_back(int(p));
-    }
-}
-
 // B,G,R bytes to opaque 0xAARRGGBB words; offsets are byte offsets in the
 // row. The first `wide` pixels may be read as whole 32-bit words (their
 // fourth byte still lies in the row); the rest byte by byte.
@@ -145,6 +118,23 @@ void copyStraight24(uint32_t* d, const uint8_t* s, int n)
 }
 
 } // namespace
+
+void mapSpan(Span& span, int d, int n, int s, int m, int clipLow, int clipHigh, int sourceSize)
+{
+    span.source.clear();
+    const int64_t low = std::max<int64_t>(d, clipLow);
+    const int64_t high = std::min<int64_t>(int64_t(d) + n, clipHigh);
+    span.first = int(low);
+    for (int64_t t = low; t < high; ++t) {
+        const int64_t p = s + (t - d) * m / n;
+        if (p >= sourceSize)
+            break;
+        if (p < 0)
+            span.first = int(t + 1);
+        else
+            span.source.push_back(int(p));
+    }
+}
 
 bool copyTileToScreen(gdi::DeviceContext& target, const QRect& destination, const kit::KitBitmap& tile,
     const QRect& source, gdi::RasterOp rasterOp)

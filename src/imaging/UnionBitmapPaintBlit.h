@@ -9,8 +9,22 @@
 #include "platform/kit/KitBitmap.h"
 
 #include <QRect>
+#include <vector>
 
 namespace imaging {
+
+// Target positions first .. first + count - 1 of one axis and the source
+// position of each; positions run as floor(k x m / n) from the first.
+struct Span {
+    int first = 0;
+    std::vector<int> source;
+};
+
+// As gdi::StretchBlt maps an axis with positive extents (d, n: target start
+// and extent; s, m: source start and extent): the target pixels inside
+// [clipLow, clipHigh) whose source lies inside [0, sourceSize). The source
+// positions only grow, so the usable ones form one block.
+void mapSpan(Span& span, int d, int n, int s, int m, int clipLow, int clipHigh, int sourceSize);
 
 // True when the copy was made here (also when nothing was left to copy);
 // false when the case is not one this path takes.

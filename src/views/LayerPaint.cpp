@@ -55,30 +55,8 @@ struct Mapping {
     }
 };
 
-// Target positions of one axis inside [low, high) and the source position
-// of each: floor(k x m / n) from the source start, stopping at the source's
-// end, as the gdi stretches map.
-struct Span {
-    int first = 0;
-    std::vector<int> source;
-};
-
-void mapSpan(Span& span, int d, int n, int s, int m, int low, int high, int sourceSize)
-{
-    span.source.clear();
-    const int64_t from = std::max<int64_t>(d, low);
-    const int64_t to = std::min<int64_t>(int64_t(d) + n, high);
-    span.first = int(from);
-    for (int64_t t = from; t < to; ++t) {
-        const int64_t p = s + (t - d) * m / n;
-        if (p >= sourceSize)
-            break;
-        if (p < 0)
-            span.first = int(t + 1);
-        else
-            span.source.push_back(int(p));
-    }
-}
+using imaging::mapSpan;
+using imaging::Span;
 
 bool transparentBackground(const TUnionBitmap& mask)
 {

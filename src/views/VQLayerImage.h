@@ -285,6 +285,9 @@ private:
     void dropCurrent();
     void removeLayersAbove(int index, bool visibleOnly);
     bool mergeLayersInto(int target, bool visibleOnly, bool andMasks);
+    // Every (shown, with visibleOnly) layer joined into the base; a hidden
+    // base is cleared to its background first when clearHiddenBase.
+    bool flattenIntoBase(bool visibleOnly, bool clearHiddenBase);
     // Auto repeat (VQLayerImageBackground.cpp)
     void setAside(VQLayer& layer);
     bool placeWorkMask(const QRect& source, int32_t x, int32_t y, int32_t width, int32_t height, bool resized);
@@ -304,6 +307,10 @@ private:
     // Overview (VQLayerImageOverview.cpp)
     int fullViewUpdate(bool allTiles, bool withPreview);
     void raiseFullViewRect(const QRect& area);
+    // A copy of the overview with the vector objects drawn on it (through
+    // OnPaintVector with these arguments), handed to use.
+    void withVectorOverview(int vectorX, int vectorY, int vectorWidth, int vectorHeight,
+        const std::function<void(HDC)>& use);
     bool transferCoordinates() const;
     QPoint toBitmap(int x, int y);
 

@@ -270,28 +270,23 @@ bool VQLayerImage::MergeVisibleList(int index)
 
 bool VQLayerImage::FlattenLayer(bool visibleOnly)
 {
-    QRegion region;
-    const bool hadRegion = takeRegion(CurrentBitmap, region);
-    VQLayer& bottom = *Layers[0];
-    if (visibleOnly && !bottom.Visible)
-        bottom.Image->FillRect(bottom.Image->BackgroundColor, 0, 0, bottom.Image->Width, bottom.Image->Height);
-    bottom.Visible = 1;
-    const bool merged = mergeLayersInto(0, visibleOnly, false);
-    FlattenList();
-    if (hadRegion)
-        putRegion(CurrentBitmap, region);
-    if (BackReasons)
-        InitBackGround();
-    FullViewDirty = true;
-    return merged;
+    return flattenIntoBase(visibleOnly, visibleOnly);
 }
 
 bool VQLayerImage::FlattenVisibleLayer()
 {
+    return flattenIntoBase(true, false);
+}
+
+bool VQLayerImage::flattenIntoBase(bool visibleOnly, bool clearHiddenBase)
+{
     QRegion region;
     const bool hadRegion = takeRegion(CurrentBitmap, region);
-    Layers[0]->Visible = 1;
-    const bool merged = mergeLayersInto(0, true, false);
+    VQLayer& bottom = *Layers[0];
+    if (clearHiddenBase && !bottom.Visible)
+        bottom.Image->FillRect(bottom.Image->BackgroundColor, 0, 0, bottom.Image->Width, bottom.Image->Height);
+    bottom.Visible = 1;
+    const bool merged = mergeLayersInto(0, visibleOnly, false);
     FlattenList();
     if (hadRegion)
         putRegion(CurrentBitmap, region);

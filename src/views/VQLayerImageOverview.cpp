@@ -139,6 +139,13 @@ void VQLayerImage::raiseFullViewRect(const QRect& area)
 {
     if (!OnFullViewRectPaint || area.isEmpty() || !FullViewBitmap->KitHandle.allocated)
         return;
+    withVectorOverview(-area.x() - 1, -area.y() - 1, area.width(), area.height(),
+        [&](HDC dc) { OnFullViewRectPaint(dc, area.x(), area.y(), area.width(), area.height()); });
+}
+
+void VQLayerImage::withVectorOverview(int vectorX, int vectorY, int vectorWidth, int vectorHeight,
+    const std::function<void(HDC)>& use)
+{
     TSarvikBitmap temp;
     if (!temp.CopyFrom(*FullViewBitmap, gdi::SRCCOPY))
         return;
@@ -146,8 +153,8 @@ void VQLayerImage::raiseFullViewRect(const QRect& area)
     if (!dc)
         return;
     if (OnPaintVector)
-        OnPaintVector(dc, -area.x() - 1, -area.y() - 1, area.width(), area.height());
-    OnFullViewRectPaint(dc, area.x(), area.y(), area.width(), area.height());
+        OnPaintVector(dc, vectorX, vectorY, vectorWidth, vectorHeight);
+    use(dc);
     temp.ReleaseDC(dc);
 }
 
@@ -157,16 +164,9 @@ void VQLayerImage::FullViewPaint(HDC dc, int, int)
         return;
     if (CurrentBitmap)
         FullViewUpdate(false);
-    TSarvikBitmap temp;
-    if (!temp.CopyFrom(*FullViewBitmap, gdi::SRCCOPY))
-        return;
-    HDC copy = temp.GetDC();
-    if (!copy)
-        return;
-    if (OnPaintVector)
-        OnPaintVector(copy, -1, -1, temp.Width, temp.Height);
-    gdi::BitBlt(*dc, 0, 0, temp.Width, temp.Height, *copy, 0, 0, gdi::SRCCOPY);
-    temp.ReleaseDC(copy);
+    const int width = FullViewBitmap->Width, height = FullViewBitmap->Height;
+    withVectorOverview(
+        -1, -1, width, height, [&](HDC copy) { gdi::BitBlt(*dc, 0, 0, width, height, *copy, 0, 0, gdi::SRCCOPY); });
 }
 
 void VQLayerImage::FullViewUpdateRect(int x, int y, int width, int height)
@@ -199,14 +199,6 @@ void VQLayerImage::FbmFullViewUdate(HDC dc, int x, int y, int width, int height,
     FullViewBitmap->ReleaseDC(overview);
     if (!OnFullViewRectPaint)
         return;
-    TSarvikBitmap temp;
-    if (!temp.CopyFrom(*FullViewBitmap, gdi::SRCCOPY))
-        return;
-    HDC copy = temp.GetDC();
-    if (!copy)
-        return;
-    if (OnPaintVector)
-        OnPaintVector(copy, -1, -1, ow, oh);
-    OnFullViewRectPaint(copy, left, top, right - left, bottom - top);
-    temp.ReleaseDC(copy);
+    withVectorOverview(
+        -1, -1, ow, oh, [&](HDC copy) { OnFullViewRectPaint(copy, left, top, right - left, bottom - top); });
 }
