@@ -14,6 +14,7 @@
 #include "support/TestSupport.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
+#include "views/ViewTestSupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -32,34 +33,13 @@ namespace navtest {
 // Entry i of the design palette: a colour no other entry has.
 inline std::array<RGBQUAD, 256> designPalette()
 {
-    std::array<RGBQUAD, 256> palette {};
-    for (int i = 0; i < 256; ++i)
-        palette[size_t(i)] = RGBQUAD {uint8_t(i), uint8_t(255 - i), uint8_t((i * 37) & 0xFF), 0};
-    return palette;
+    return viewtest::distinctPalette();
 }
 
 // Every pixel of an image through line access.
 inline void fillImage(TUnionBitmap& image, const std::function<uint32_t(int32_t, int32_t)>& value)
 {
-    ASSERT_TRUE(image.BeginLineAccess());
-    for (int32_t y = 0; y < image.Height; ++y) {
-        uint8_t* line = image.ReadLine(y);
-        for (int32_t x = 0; x < image.Width; ++x) {
-            const uint32_t v = value(x, y);
-            if (image.BitsPerPixel == 8) {
-                line[x] = uint8_t(v);
-            } else if (image.BitsPerPixel == 24) {
-                line[3 * x] = uint8_t(v);
-                line[3 * x + 1] = uint8_t(v >> 8);
-                line[3 * x + 2] = uint8_t(v >> 16);
-            } else {
-                const uint8_t bit = uint8_t(0x80u >> (x & 7));
-                line[x >> 3] = v ? (line[x >> 3] | bit) : (line[x >> 3] & uint8_t(~bit));
-            }
-        }
-        image.WriteLine(y);
-    }
-    image.EndLineAccess();
+    viewtest::fill(image, value);
 }
 
 // The program's texts from the shipped language file, the settings folder
