@@ -96,10 +96,10 @@ void TDialogForm::BuildPanels()
 
     PanelCopy = makePanel(this, "PanelCopy");
     Label3 = makeLabel(PanelCopy, "Label3", {16, 28, 60, 16}, "Name");
+    // One name edit: the text the user types is the text the caller reads.
     EditCopy = make<QLineEdit>(PanelCopy, "EditCopy", {80, 24, 168, 22});
     EditCopy->setText(QStringLiteral("Noname"));
-    TntEditCopy = make<QLineEdit>(PanelCopy, "TntEditCopy", {80, 24, 168, 22});
-    TntEditCopy->setText(QStringLiteral("Noname"));
+    TntEditCopy = EditCopy;
 
     PanelExchange = makePanel(this, "PanelExchange");
     Label4 = makeLabel(PanelExchange, "Label4", {24, 12, 80, 16}, "Source");
@@ -124,8 +124,7 @@ void TDialogForm::BuildPanels()
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
-    for (QLineEdit* edit : {EditCopy, TntEditCopy})
-        edit->installEventFilter(this);
+    EditCopy->installEventFilter(this);
     for (QSpinBox* spin : {spQFactor, spSrc, spDst}) {
         if (auto* edit = spin->findChild<QLineEdit*>())
             edit->installEventFilter(this);
@@ -162,10 +161,8 @@ void TDialogForm::SetExchangeRange(int32_t maximum, const QString& name, int32_t
 {
     spSrc->setMaximum(maximum);
     spDst->setMaximum(maximum);
-    if (mode == dmCopyName) {
+    if (mode == dmCopyName)
         EditCopy->setText(name);
-        TntEditCopy->setText(name);
-    }
     Mode = mode;
 }
 
@@ -222,7 +219,7 @@ bool TDialogForm::eventFilter(QObject* watched, QEvent* event)
     // The click is the edit's first, so that its own release handling cannot
     // drop the selection made here.
     watched->event(event);
-    if (edit == EditCopy || edit == TntEditCopy) {
+    if (edit == EditCopy) {
         edit->setFocus();
         edit->selectAll();
     } else {

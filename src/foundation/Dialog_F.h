@@ -37,7 +37,7 @@ public:
     QFrame* PanelCopy = nullptr;
     QLabel* Label3 = nullptr;
     QLineEdit* EditCopy = nullptr;
-    QLineEdit* TntEditCopy = nullptr;
+    QLineEdit* TntEditCopy = nullptr;  // the same edit as EditCopy
 
     QFrame* PanelExchange = nullptr;
     QLabel* Label4 = nullptr;

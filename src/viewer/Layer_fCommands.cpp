@@ -76,8 +76,6 @@ bool TLayerForm::askName(const QString& caption, const QString& name, QString& r
     TDialogForm dialog(this);
     dialog.setWindowTitle(caption);
     dialog.PanelCopy->raise();
-    // One name edit is shown: the one the name is read from.
-    dialog.TntEditCopy->hide();
     dialog.SetExchangeRange(1, name, TDialogForm::dmCopyName);
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -316,17 +314,28 @@ void TLayerForm::joinLayers(bool flatten)
         showText(MessageStrings.GetString(RepeatInUseText));
         return;
     }
+    // Merging joins the shown layers into the lowest of them; with none
+    // shown there is nothing to merge into.
+    const auto lowest = flatten
+        ? view->Layers.begin()
+        : std::find_if(view->Layers.begin(), view->Layers.end(), [](const auto& l) { return l->Visible; });
+    if (lowest == view->Layers.end())
+        return;
     if (document.Undo)
-        document.Undo->SelectLayerByKey(uint32_t(view->Layers[0]->Image->LayerKey));
+        document.Undo->SelectLayerByKey(uint32_t((*lowest)->Image->LayerKey));
     document.SaveUndoAll(hkImage);
-    if (!view->FlattenLayer(false)) {
-        logNoMemory("TLayerForm::sbFlattenClick", __LINE__);
+    if (!(flatten ? view->FlattenLayer(false) : view->MergeVisibleLayer())) {
+        logNoMemory(method, __LINE__);
         return;
     }
-    SetRowCount(2);
+    const int hidden = int(std::count_if(view->Layers.begin(), view->Layers.end(), [](const auto& l) { return !l->Visible; }));
+    if (!flatten)
+        updateToolButtons();
+    SetRowCount(flatten ? 2 : hidden + 2);
     FitHeight();
     document.CurrentLayer = view->LayerCount();
-    updateToolButtons();
+    if (flatten)
+        updateToolButtons();
     RefreshImageViews();
 }
 

@@ -249,4 +249,21 @@ TEST_F(DialogTest, EachModeFocusesItsControl)
     }
 }
 
+TEST_F(DialogTest, TheNameTypedInTheCopyPanelIsTheNameReadBack)
+{
+    TDialogForm dialog;
+    dialog.PanelCopy->raise();
+    dialog.SetExchangeRange(5, "Layer 3", TDialogForm::dmCopyName);
+    EXPECT_EQ(dialog.PanelCopy->findChildren<QLineEdit*>().size(), 1);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    // Whatever edit lies where the user types is the one callers read.
+    auto* typedInto = qobject_cast<QLineEdit*>(dialog.PanelCopy->childAt(QPoint(120, 34)));
+    ASSERT_NE(typedInto, nullptr);
+    QTest::mouseClick(typedInto, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::keyClicks(typedInto, "Rose");
+    EXPECT_EQ(dialog.EditCopy->text(), "Rose");
+    EXPECT_EQ(dialog.TntEditCopy->text(), "Rose");
+}
+
 } // namespace
