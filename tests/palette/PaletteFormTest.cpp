@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -361,6 +362,29 @@ TEST_F(PaletteFormTest, GaugeDragSetsTheChannelFromThePointer)
     EXPECT_EQ(doc.DesignPalette().GetColorData(4).GetRed(), 255);
     EXPECT_FALSE(form().GaugeDragC);
     EXPECT_EQ(form().ColorUndoList.size(), 1u);
+}
+
+// A user's pick reaches the tool palette once; choices the program makes
+// (a palette switch, a choice set in code, a new canvas's reset) are not
+// handed on as picks.
+TEST_F(PaletteFormTest, AClickOnACellIsHandedOnOnceAndChoicesMadeInCodeAreNot)
+{
+    std::vector<int> picks;
+    form().OnChoiceColorChanged = [&](int index) { picks.push_back(index); };
+    TDIB256Palette& grid = doc.Grid();
+    const int wanted = grid.GetTopIndex() + grid.GetXSquares() + 3;
+    const QPoint cell(3 * grid.CellWidth() + grid.CellWidth() / 2, grid.CellHeight() + grid.CellHeight() / 2);
+    ASSERT_EQ(grid.MouseCoord(cell.x(), cell.y()), wanted);
+
+    QTest::mouseClick(&grid, Qt::LeftButton, Qt::NoModifier, cell);
+    EXPECT_EQ(picks, std::vector<int> { wanted });
+    EXPECT_EQ(grid.GetChoiceIndex(), wanted);
+
+    grid.SetChoiceIndex(12);
+    form().ResetChoiceColor();
+    form().SetPalette(&doc.DesignPalette());
+    EXPECT_EQ(picks, std::vector<int> { wanted });
+    EXPECT_EQ(grid.GetChoiceIndex(), 2);
 }
 
 TEST_F(PaletteFormTest, DoubleClickBeyondTheCountAppendsBlackAtTheCount)
