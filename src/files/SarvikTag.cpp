@@ -48,7 +48,8 @@ bool validRegion(const LumoraBitmap& source, int32_t left, int32_t top, int32_t 
 }
 
 // What every tag starts with: the tag made white at its depth (8 bits with
-// the source's colours when eight) and the region checked. Nothing more is
+// the source's colours for mode 1 or an 8-bit source) and the region
+// checked; modes other than 0 and 1 make no tag. Nothing more is
 // to do unless `go`; `code` is then the result, not yet logged.
 struct TagStart {
     bool go = false;
@@ -57,10 +58,13 @@ struct TagStart {
     std::array<RGBQUAD, 256> colours {};
 };
 
-TagStart startTag(TSarvikBitmap& tag, LumoraBitmap& source, bool eight, int32_t left, int32_t top, int32_t right,
+TagStart startTag(TSarvikBitmap& tag, LumoraBitmap& source, int mode, int32_t left, int32_t top, int32_t right,
     int32_t bottom)
 {
     TagStart start;
+    if (mode != 0 && mode != 1)
+        return start;
+    const bool eight = mode == 1 || source.BitsPerPixel == 8;
     start.colours = sourceColours(source);
     if (!createTag(tag, eight, start.colours.data()))
         start.code = ErrNoMemory;
@@ -138,7 +142,7 @@ TMessageCode MakeSarvikTag(TSarvikBitmap& tag, TUnionBitmap& source, int32_t lef
     int32_t bottom)
 {
     const bool eight = source.BitsPerPixel == 8;
-    const TagStart start = startTag(tag, source, eight, left, top, right, bottom);
+    const TagStart start = startTag(tag, source, 0, left, top, right, bottom);
     if (!start.go)
         return start.code && !eight ? logged(start.code, "MakeSarvikTag", __LINE__) : start.code;
     const TagFit& fit = start.fit;
@@ -156,9 +160,7 @@ TMessageCode MakeSarvikTag(TSarvikBitmap& tag, TUnionBitmap& source, int32_t lef
 TMessageCode MakeSarvikTag(TSarvikBitmap& tag, TSarvikBitmap& source, int mode, int32_t left, int32_t top,
     int32_t right, int32_t bottom)
 {
-    if (mode != 0 && mode != 1)
-        return 0;
-    const TagStart start = startTag(tag, source, mode == 1 || source.BitsPerPixel == 8, left, top, right, bottom);
+    const TagStart start = startTag(tag, source, mode, left, top, right, bottom);
     if (!start.go)
         return start.code ? logged(start.code, "MakeSarvikTag", __LINE__) : 0;
     const TagFit& fit = start.fit;
@@ -187,9 +189,7 @@ TMessageCode MakeSarvikTag(TSarvikBitmap& tag, TSarvikBitmap& source, int mode, 
 TMessageCode MakeSarvikTag(TSarvikBitmap& tag, TUnionBitmap& source, int mode, int32_t left, int32_t top,
     int32_t right, int32_t bottom)
 {
-    if (mode != 0 && mode != 1)
-        return 0;
-    const TagStart start = startTag(tag, source, mode == 1 || source.BitsPerPixel == 8, left, top, right, bottom);
+    const TagStart start = startTag(tag, source, mode, left, top, right, bottom);
     if (!start.go)
         return start.code ? logged(start.code, "MakeSarvikTag", __LINE__) : 0;
     const TagFit& fit = start.fit;
