@@ -18,20 +18,17 @@
 #include "pens/PenHosts.h"
 #include "pens/PenObject.h"
 #include "pens/Shape.h"
-#include "platform/RegistryIniFile.h"
+#include "foundation/ScreencamMovie.h"
 #include "views/VQLayerImage.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QProcess>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
@@ -786,27 +783,10 @@ void TPenManagerForm::sbNormalMouseDown(QAbstractButton* button, Qt::MouseButton
         PlayHelpMovie(button ? button->property("Tag").toInt() : 0);
 }
 
-// The player is "scplayer.exe" in the folder the registry names; it is started
-// directly with the movie as its one argument, never through a shell or the
-// search path, and only from an absolute folder.
 void TPenManagerForm::PlayHelpMovie(int tag)
 {
-    const platform::TRegistryIniFile registry(RegistryRoot);
-    const QString folder = registry.ReadString(QStringLiteral("Directory"), QStringLiteral("screencam"), QString());
     const char* movie = tag <= 1 ? "pen2.scm" : tag <= 3 ? "pen3.scm" : tag == 4 ? "pen4.scm" : "pen5.scm";
-    const QString player = folder + QStringLiteral("/scplayer.exe");
-    const QString path = folder + QStringLiteral("/dezudez/") + QString::fromLatin1(movie);
-    const QFileInfo program(player);
-    const bool started = !folder.isEmpty() && QDir::isAbsolutePath(folder) && program.isFile()
-        && program.isExecutable() && QProcess::startDetached(program.absoluteFilePath(), { path }, folder);
-    if (!started) {
-        TMessageRequest request;
-        request.Kind = mtInformation;
-        request.PlainBox = true;
-        request.Caption = QStringLiteral("Information");
-        request.Text = QStringLiteral("can't play screencam movie.");
-        RunMessageDialog(request);
-    }
+    PlayScreencamMovie(QString::fromLatin1(movie));
 }
 
 // ---- events ------------------------------------------------------------------

@@ -1,0 +1,28 @@
+#include "foundation/ScreencamMovie.h"
+
+#include "foundation/Configuration.h"
+#include "foundation/MessageCode.h"
+#include "platform/RegistryIniFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+bool PlayScreencamMovie(const QString& movie)
+{
+    const platform::TRegistryIniFile registry(RegistryRoot);
+    const QString folder = registry.ReadString(QStringLiteral("Directory"), QStringLiteral("screencam"), QString());
+    const QFileInfo program(folder + QStringLiteral("/scplayer.exe"));
+    const QString path = folder + QStringLiteral("/dezudez/") + movie;
+    const bool started = !folder.isEmpty() && QDir::isAbsolutePath(folder) && program.isFile()
+        && program.isExecutable() && QProcess::startDetached(program.absoluteFilePath(), { path }, folder);
+    if (!started) {
+        TMessageRequest request;
+        request.Kind = mtInformation;
+        request.PlainBox = true;
+        request.Caption = QStringLiteral("Information");
+        request.Text = QStringLiteral("can't play screencam movie.");
+        RunMessageDialog(request);
+    }
+    return started;
+}
