@@ -12,7 +12,12 @@ namespace {
 // follow TMPDIR.
 const QString& startTempFolder()
 {
-    static const QString folder = QDir::tempPath();
+    static const QString folder = [] {
+        // A TMPDIR that names no folder gives an empty path, which would put
+        // the scratch folders in the root folder.
+        const QString temp = QDir::tempPath();
+        return temp.isEmpty() || temp == QLatin1String("/") ? QStringLiteral("/tmp") : temp;
+    }();
     return folder;
 }
 
