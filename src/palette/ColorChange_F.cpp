@@ -96,30 +96,23 @@ VQGauge* gauge(QWidget* parent, const char* name, const QColor& colour, QRect ge
 // The HLS picker, the cyan, magenta and yellow gauges and the six edits
 // (hue, lightness, saturation, cyan, magenta, yellow) of one HLS/CMY
 // panel, from `top` down; the edits' names end in `suffix`.
-struct ModelWidgets {
-    VQHLS* picker;
-    VQGauge* gauges[3];
-    QSpinBox* edits[6];
-};
-
-ModelWidgets modelWidgets(QFrame* panel, int top, int height, const char* pickerName, const char* gaugePrefix,
-    const char* suffix, const std::array<int, 6>& maxima)
+void buildModelWidgets(QFrame* panel, int top, int height, const char* pickerName, const char* gaugePrefix,
+    const char* suffix, const std::array<int, 6>& maxima, VQHLS*& picker, const std::array<VQGauge**, 3>& gauges,
+    const std::array<QSpinBox**, 6>& edits)
 {
-    ModelWidgets w {};
-    w.picker = named(new VQHLS(panel), pickerName);
-    w.picker->setGeometry(4, top, 120, height);
+    picker = named(new VQHLS(panel), pickerName);
+    picker->setGeometry(4, top, 120, height);
     const char* colours[] = { "Cyan", "Magenta", "Yellow" };
     const QColor inks[] = { Qt::cyan, Qt::magenta, Qt::yellow };
     for (int i = 0; i < 3; ++i) {
         const QByteArray name = QByteArray(gaugePrefix) + "Gauge" + colours[i];
-        w.gauges[i] = gauge(panel, name.constData(), inks[i], QRect(8 + 40 * i, top, 22, height));
+        *gauges[size_t(i)] = gauge(panel, name.constData(), inks[i], QRect(8 + 40 * i, top, 22, height));
     }
-    const char* edits[] = { "Hue", "Lig", "Sat", "Cyan", "Magenta", "Yellow" };
+    const char* kinds[] = { "Hue", "Lig", "Sat", "Cyan", "Magenta", "Yellow" };
     for (int i = 0; i < 6; ++i) {
-        const QByteArray name = QByteArray("rzsped") + edits[i] + suffix;
-        w.edits[i] = spin(panel, name.constData(), maxima[size_t(i)], QRect(130, top + 24 * (i % 3), 68, 22));
+        const QByteArray name = QByteArray("rzsped") + kinds[i] + suffix;
+        *edits[size_t(i)] = spin(panel, name.constData(), maxima[size_t(i)], QRect(130, top + 24 * (i % 3), 68, 22));
     }
-    return w;
 }
 
 } // namespace
@@ -253,17 +246,9 @@ void TColorChangeForm::buildHLSPanels()
     rzmnbtnHLSCMY256 = button(pnHLS256, "rzmnbtnHLSCMY256", QStringLiteral("HLS"), false, QRect(4, 106, 60, 22));
     rzmnbtnHLSCMY256->setMenu(popupmenuHLSCMY);
     rzmnbtnHLSCMY256->setPopupMode(QToolButton::InstantPopup);
-    const ModelWidgets small = modelWidgets(pnHLS256, 132, 96, "HLS256", "P256", "256", { 359, 359, 359, 359, 359, 359 });
-    HLS256 = small.picker;
-    P256GaugeCyan = small.gauges[0];
-    P256GaugeMagenta = small.gauges[1];
-    P256GaugeYellow = small.gauges[2];
-    rzspedHue256 = small.edits[0];
-    rzspedLig256 = small.edits[1];
-    rzspedSat256 = small.edits[2];
-    rzspedCyan256 = small.edits[3];
-    rzspedMagenta256 = small.edits[4];
-    rzspedYellow256 = small.edits[5];
+    buildModelWidgets(pnHLS256, 132, 96, "HLS256", "P256", "256", { 359, 359, 359, 359, 359, 359 }, HLS256,
+        { &P256GaugeCyan, &P256GaugeMagenta, &P256GaugeYellow },
+        { &rzspedHue256, &rzspedLig256, &rzspedSat256, &rzspedCyan256, &rzspedMagenta256, &rzspedYellow256 });
     rzbtnRun256 = named(new QPushButton(pnHLS256), "rzbtnRun256");
     rzbtnRun256->setGeometry(130, 206, 68, 24);
     pnHLS256->hide();
@@ -273,17 +258,9 @@ void TColorChangeForm::buildHLSPanels()
     rzmenubtnHLSCMY->setMenu(popupmenuHLSCMY);
     rzmenubtnHLSCMY->setPopupMode(QToolButton::InstantPopup);
     cbOneColor = button(pnHLSFull, "cbOneColor", QStringLiteral("1"), true, QRect(70, 4, 24, 22));
-    const ModelWidgets full = modelWidgets(pnHLSFull, 30, 100, "PHLS", "P", "Full", { 359, 100, 100, 255, 255, 255 });
-    PHLS = full.picker;
-    PGaugeCyan = full.gauges[0];
-    PGaugeMagenta = full.gauges[1];
-    PGaugeYellow = full.gauges[2];
-    rzspedHueFull = full.edits[0];
-    rzspedLigFull = full.edits[1];
-    rzspedSatFull = full.edits[2];
-    rzspedCyanFull = full.edits[3];
-    rzspedMagentaFull = full.edits[4];
-    rzspedYellowFull = full.edits[5];
+    buildModelWidgets(pnHLSFull, 30, 100, "PHLS", "P", "Full", { 359, 100, 100, 255, 255, 255 }, PHLS,
+        { &PGaugeCyan, &PGaugeMagenta, &PGaugeYellow },
+        { &rzspedHueFull, &rzspedLigFull, &rzspedSatFull, &rzspedCyanFull, &rzspedMagentaFull, &rzspedYellowFull });
     btRun = named(new QPushButton(pnHLSFull), "btRun");
     btRun->setGeometry(130, 136, 68, 26);
     pnHLSFull->hide();

@@ -177,7 +177,10 @@ private:
 template <class NextRun>
 class RunSource {
 public:
-    RunSource(const uint8_t* data, size_t size, size_t at, bool runs) : data_(data), size_(size), at_(at), runs_(runs) {}
+    RunSource(const uint8_t* data, size_t size, size_t at, bool runs)
+        : data_(data), size_(size), at_(at), runs_(runs)
+    {
+    }
 
     bool take(uint8_t* out, size_t n)
     {
