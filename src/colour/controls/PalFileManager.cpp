@@ -1,5 +1,7 @@
 #include "colour/controls/PalFileManager.h"
 
+#include "colour/controls/PaneLayout.h"
+
 #include "colour/controls/DIB256Palette.h"
 #include "colour/Palette.h"
 #include "colour/controls/PaletteWindow.h"
@@ -134,26 +136,10 @@ void TPFMForm::BuildControls()
     StatusBar = new TStatusPanels(this, { 50, 120, 300 });
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
 
-    auto* left = new QWidget(this);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->addWidget(PFMShellCombo);
-    leftLayout->addWidget(PFMDirectoryShellTree);
-    auto* right = new QWidget(this);
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->addWidget(dirLabel);
-    rightLayout->addWidget(FileEdit);
-    rightLayout->addWidget(ListBox, 1);
-    rightLayout->addWidget(ReviewPalette, 1);
     auto* splitter = new QSplitter(this);
-    splitter->addWidget(left);
-    splitter->addWidget(right);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(toolbar);
-    layout->addWidget(splitter, 1);
-    layout->addWidget(StatusBar);
+    splitter->addWidget(PaneOf(this, { { PFMShellCombo }, { PFMDirectoryShellTree } }));
+    splitter->addWidget(PaneOf(this, { { dirLabel }, { FileEdit }, { ListBox, 1 }, { ReviewPalette, 1 } }));
+    StackInPane(this, { { toolbar }, { splitter, 1 }, { StatusBar } }, 2);
     resize(640, 480);
 
     connect(ListBox, &QListWidget::itemClicked, this, &TPFMForm::ListBoxClick);

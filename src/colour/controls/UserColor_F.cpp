@@ -2,6 +2,7 @@
 // window's own file commands. The folder walks are in UserColorWalk.cpp and
 // the printing in UserColorPrint.cpp.
 #include "colour/controls/UserColor_F.h"
+#include "colour/controls/PaneLayout.h"
 
 #include "colour/ChoiceColor.h"
 #include "colour/ColorBooks.h"
@@ -214,24 +215,13 @@ void TUserColorLibForm::BuildControls()
     StatusBar = new TStatusPanels(this, { 250, 50, 100, 150, 100 }, { false, true, true, true, true });
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
 
-    auto* folderPane = new QWidget(this);
-    auto* folderLayout = new QVBoxLayout(folderPane);
-    folderLayout->setContentsMargins(0, 0, 0, 0);
-    folderLayout->addWidget(rzShellCombo);
-    folderLayout->addWidget(DirLabel);
-    folderLayout->addWidget(DirectoryShellTree, 2);
-    folderLayout->addWidget(FileEdit);
-    folderLayout->addWidget(FileListView, 1);
     Splitter2 = new QSplitter(this);
     Splitter2->setObjectName(QStringLiteral("Splitter2"));
-    Splitter2->addWidget(folderPane);
+    Splitter2->addWidget(PaneOf(
+        this, { { rzShellCombo }, { DirLabel }, { DirectoryShellTree, 2 }, { FileEdit }, { FileListView, 1 } }));
     Splitter2->addWidget(StringGrid);
     Splitter2->setStretchFactor(1, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(toolbar);
-    layout->addWidget(Splitter2, 1);
-    layout->addWidget(StatusBar);
+    StackInPane(this, { { toolbar }, { Splitter2, 1 }, { StatusBar } });
 }
 
 void TUserColorLibForm::ApplyFont()
