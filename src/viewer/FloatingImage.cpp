@@ -49,7 +49,6 @@ struct TShownOverlay {
     int mode = -1;
     QPoint position;
     QPoint zoom;
-    bool repainting = false;
 };
 
 const char* const PainterProperty = "lumoraFloatingPainter";
@@ -92,17 +91,14 @@ void ShowFloatingImage(TMainImageForm& form)
             if (!PaintFloatingImage(*owner, *canvas.GetCanvas()->image(), now.mode).isEmpty())
                 now.rect = FloatingImageRect(*owner);
             const TShownOverlay before = *shown;
-            now.repainting = before.repainting;
             *shown = now;
-            // A scroll or zoom rendered the whole view anew; otherwise what
+            // A scroll or zoom renders the whole view anew; otherwise what
             // was drawn before stays on the control where this paint did not
-            // reach, and a full render at once takes it away.
-            if (!shown->repainting && !before.rect.isEmpty() && before.position == now.position
-                && before.zoom == now.zoom && (before.rect != now.rect || before.mode != now.mode)) {
-                shown->repainting = true;
+            // reach, and the next paint renders everything.
+            if (!before.rect.isEmpty() && before.position == now.position && before.zoom == now.zoom
+                && (before.rect != now.rect || before.mode != now.mode)) {
                 canvas.ScreenDirty = true;
-                canvas.Paint();
-                shown->repainting = false;
+                canvas.Invalidate();
             }
         };
     }

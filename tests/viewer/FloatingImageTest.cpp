@@ -367,6 +367,10 @@ TEST_F(FloatingImageTest, TheCanvasShowsTheOverlayUntilItIsFreed)
     overview = std::make_unique<TFullViewForm>();
     TMainImageForm& form = *document->form;
     VQLayerImage& view = *document->view;
+    // Undo gives the layers the design palette again: the view's.
+    for (int i = 0; i < 256; ++i)
+        form.Palette->SetRGB(i, document->palette[size_t(i)].red, document->palette[size_t(i)].green,
+            document->palette[size_t(i)].blue);
     // Drawn design left of column 15, background (index 1) from there on.
     fillImage(*view.CurrentBitmap, [](int32_t x, int32_t) { return x < 15 ? 20u : 1u; });
     form.resize(500, 400);
@@ -402,7 +406,7 @@ TEST_F(FloatingImageTest, TheCanvasShowsTheOverlayUntilItIsFreed)
     // Gauze: a checkerboard over the design, the piece alone over background.
     overview->sbSGauze->click();
     place();
-    for (const Probe& p : {Probe {10, 5, design}, Probe {11, 5, overlay}, Probe {12, 6, design},
+    for (const Probe& p : {Probe {10, 5, design}, Probe {11, 5, overlay}, Probe {11, 6, design}, Probe {12, 6, overlay},
              Probe {16, 5, overlay}, Probe {17, 5, overlay}})
         EXPECT_EQ(shown(p.x, p.y), p.colour) << "gauze " << p.x << "," << p.y;
 
@@ -410,15 +414,56 @@ TEST_F(FloatingImageTest, TheCanvasShowsTheOverlayUntilItIsFreed)
     overview->sbSOverlap->click();
     place();
     EXPECT_EQ(shown(12, 7), design);
+}
 
-    // Undo frees it behind the overview's back; the canvas follows.
-    overview->sbSNormal->click();
-    ASSERT_TRUE(form.SaveUndoAll(hkImage));
-    place();
-    EXPECT_EQ(shown(12, 7), overlay);
-    ASSERT_TRUE(form.UndoStep());
-    EXPECT_EQ(shown(12, 7), design);
-    EXPECT_EQ(shown(17, 7), background);
+TEST_F(FloatingImageTest, UndoTakesTheOverlayOffTheCanvas)
+{
+    // The undo frees the overlay behind the overview's back and may render
+    // only the tiles it changed (the step lies one tile to the right of the
+    // overlay); the canvas must still lose the overlay.
+    for (int bpp : {8, 24}) {
+        SCOPED_TRACE(bpp);
+        document = std::make_unique<Document>(1000, 40, bpp, 1);
+        overview = std::make_unique<TFullViewForm>();
+        TMainImageForm& form = *document->form;
+        VQLayerImage& view = *document->view;
+        for (int i = 0; i < 256; ++i)
+            form.Palette->SetRGB(i, document->palette[size_t(i)].red, document->palette[size_t(i)].green,
+                document->palette[size_t(i)].blue);
+        const uint32_t drawn = bpp == 8 ? 20u : 0x204060u, pieceValue = bpp == 8 ? 200u : 0xC08010u;
+        fillImage(*view.CurrentBitmap, [drawn](int32_t, int32_t) { return drawn; });
+        form.resize(500, 200);
+        form.show();
+        view.SetZoom(1, 1);
+        view.SetPosition(300, 0);
+        auto piece = std::make_unique<TUnionBitmap>();
+        ASSERT_TRUE(piece->Create(10, 10, bpp == 8 ? document->palette.data() : nullptr, uint16_t(bpp)));
+        fillImage(*piece, [pieceValue](int32_t, int32_t) { return pieceValue; });
+        auto shown = [&](int x, int y) {
+            return view.grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(x - 300, y);
+        };
+        auto colour = [&](uint32_t v) {
+            return bpp == 8 ? rgbOf(document->palette[v]) : qRgb(int(v >> 16), int((v >> 8) & 0xFF), int(v & 0xFF));
+        };
+        overview->sbSNormal->click();
+        const TileRect step {600, 10, 610, 20};
+        ASSERT_TRUE(form.SaveUndo(hkImage, step));
+        // FillRect takes 0x00BBGGRR on 24 bits.
+        const uint32_t fill = bpp == 8 ? pieceValue
+                                       : ((pieceValue & 0xFF) << 16) | (pieceValue & 0xFF00) | (pieceValue >> 16);
+        view.CurrentBitmap->FillRect(fill, step.left, step.top, step.right, step.bottom);
+        EXPECT_EQ(shown(605, 15), colour(pieceValue));
+        overview->SetFloatingImage(*piece, 7, TileRect {320, 5, 330, 15}, false, nullptr, false, false);
+        EXPECT_EQ(shown(325, 7), colour(pieceValue));
+        ASSERT_TRUE(form.UndoStep());
+        // The paints the program's event loop would run before anyone looks.
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(shown(325, 7), colour(drawn));
+        EXPECT_EQ(shown(605, 15), colour(drawn));
+        overview.reset();
+        document.reset();
+    }
 }
 
 } // namespace
