@@ -148,6 +148,13 @@ QRect PaintFloatingImage(TMainImageForm& form, QImage& control, int mode)
         return QRect();
     }
     const uint32_t background = form.BackgroundColorFor(24);
+    // The image column under each screen column of the area, -1 off the piece.
+    std::vector<int> columns(size_t(area.width()), -1);
+    for (int cx = area.left(); cx <= area.right(); ++cx) {
+        const int x = px + floorDiv(int64_t(cx) * zoomOut, zoomIn);
+        if (x >= 0 && x < layer->Width && x - rect.x() >= 0 && x - rect.x() < piece->Width)
+            columns[size_t(cx - area.left())] = x;
+    }
     int rowOf = -1;
     const uint8_t* pieceRow = nullptr;
     const uint8_t* layerRow = nullptr;
@@ -165,10 +172,10 @@ QRect PaintFloatingImage(TMainImageForm& form, QImage& control, int mode)
             continue;
         auto* out = reinterpret_cast<QRgb*>(control.scanLine(cy));
         for (int cx = area.left(); cx <= area.right(); ++cx) {
-            const int x = px + floorDiv(int64_t(cx) * zoomOut, zoomIn);
-            const int i = x - rect.x();
-            if (i < 0 || i >= piece->Width || x < 0 || x >= layer->Width)
+            const int x = columns[size_t(cx - area.left())];
+            if (x < 0)
                 continue;
+            const int i = x - rect.x();
             // Gauze: the piece alone over background, a checkerboard of
             // piece and design over drawn pixels (the piece on odd cells).
             if (gauze && ((i + j) & 1) == 0 && !isBackground(*layer, layerRow, x, background))
