@@ -57,6 +57,7 @@ public:
     }
     void CanvasResized() override { form_.CanvasResized(); }
     int FloatingShowMode() override { return form_.FloatingShowMode; }
+    int OverlapValue() override { return form_.OverlapValue; }
     void HideMeasureLabel() override { form_.HideMeasureLabel(); }
     void SyncZoom() override { form_.SyncZoom(); }
     void SetViewLeft(int x) override { form_.SetViewLeft(x); }

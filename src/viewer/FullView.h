@@ -17,6 +17,7 @@
 //   FullViewRect.cpp      fitting, the view rectangle and dragging it
 //   FullViewSettings.cpp  zoom track bar, grid and snapping, floating modes,
 //                         measuring buttons
+//   FullViewFloat.cpp     the active document's floating overlay
 #pragma once
 
 #include "foundation/StringTable.h"
@@ -39,6 +40,7 @@ class QSlider;
 class QToolButton;
 class TNumEdit;
 class TOverviewHook;
+class TUnionBitmap;
 class VQLayerImage;
 class VQStretchImage;
 
@@ -145,6 +147,19 @@ public:
     void MeasureOff();
     void ClearMeasure();
     void HideMeasureLabel();
+
+    // ---- the floating overlay (FullViewFloat.cpp) --------------------------------------
+    // Builds the active document's floating overlay for the piece `source`
+    // lying at `rect`: the canvas under the rectangle with the piece over it
+    // where `mask` is black (0), or the piece alone without a mask. In place,
+    // source and mask are canvas-sized and read at the rectangle; otherwise
+    // they are the rectangle's size. Flip shows the piece upside down, mirror
+    // (without flip) left-right reversed. FloatRect keeps `rect`; with the
+    // mirrored view on, the overlay covers the rectangle's mirrored
+    // counterpart. The background composite under it goes to FloatMask when
+    // the current layer has a mask. A rectangle without pixels gets none.
+    void SetFloatingImage(TUnionBitmap& source, uint8_t colour, TileRect rect, bool inPlace, TUnionBitmap* mask,
+        bool flip, bool mirror);
     // Frees the active document's floating overlay.
     void ClearFloatingImage();
 

@@ -440,11 +440,3 @@ void TFullViewForm::HideMeasureLabel()
     }
     MeasureTextShown = false;
 }
-
-void TFullViewForm::ClearFloatingImage()
-{
-    if (!MainImageForm)
-        return;
-    MainImageForm->FloatImage.reset();
-    MainImageForm->FloatMask.reset();
-}

@@ -7,6 +7,7 @@
 #include "imaging/HistoryData.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
+#include "viewer/FloatingImage.h"
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
 
@@ -178,10 +179,13 @@ void TMainImageForm::drawOverlapPass(bool layerMasked)
             return row[x] == 0;
         return (row[x >> 3] & (0x80 >> (x & 7))) == 0;
     };
-    const int top = std::max(0, FloatRect.top), bottom = std::min(FloatRect.bottom, target->Height);
-    const int left = std::max(0, FloatRect.left), right = std::min(FloatRect.right, target->Width);
+    // The piece was built for this rectangle, mirrored or not: its first
+    // pixel lands on the rectangle's top-left.
+    const QRect place = FloatingImageRect(*this);
+    const int top = std::max(0, place.y()), bottom = std::min(place.y() + place.height(), target->Height);
+    const int left = std::max(0, place.x()), right = std::min(place.x() + place.width(), target->Width);
     for (int y = top; y < bottom; ++y) {
-        const int pieceY = y - FloatRect.top;
+        const int pieceY = y - place.y();
         if (pieceY >= piece->Height)
             break;
         const uint8_t* f = piece->ReadLine(pieceY);
@@ -194,7 +198,7 @@ void TMainImageForm::drawOverlapPass(bool layerMasked)
             return;
         }
         for (int x = left; x < right; ++x) {
-            const int pieceX = x - FloatRect.left;
+            const int pieceX = x - place.x();
             if (pieceX >= piece->Width)
                 break;
             if (!maskClear(viewMask, vm, x) || !maskClear(layerMask, lm, x))

@@ -180,6 +180,9 @@ public:
     virtual QRect RangeRect(TReflection* reflection) { return QRect(); }
     // The rectangle of the image the mirrored view reads.
     virtual QRect SourceRect(TReflection* reflection) { return QRect(); }
+    // A rectangle of the image mapped into the mirrored half (both corners
+    // mapped, clipped to the image).
+    virtual QRect MirrorRect(TReflection* reflection, const QRect& rect) { return rect; }
     virtual void ExitReflection(TMainImageForm* form) {}
 };
 
