@@ -236,7 +236,7 @@ bool TLumActionManager::SaveShortcutFile(const QString& keyFile)
 
 QString TLumActionManager::UserShortcutFolder()
 {
-    return UserDezudezFolder + QStringLiteral("/HotKey");
+    return UserDezudezFile(QStringLiteral("HotKey"));
 }
 
 QString TLumActionManager::ShippedShortcutFolder()
@@ -247,8 +247,9 @@ QString TLumActionManager::ShippedShortcutFolder()
 QString TLumActionManager::KeyFilePath(const QString& setName)
 {
     const QString name = setName + QStringLiteral(".hkf");
-    const QString own = UserShortcutFolder() + u'/' + name;
-    return QFileInfo(own).isFile() ? own : ShippedShortcutFolder() + u'/' + name;
+    const QString folder = UserShortcutFolder();
+    const QString own = folder + u'/' + name;
+    return !folder.isEmpty() && QFileInfo(own).isFile() ? own : ShippedShortcutFolder() + u'/' + name;
 }
 
 QString TLumActionManager::DisplayFilePath(const QString& language)
@@ -259,7 +260,7 @@ QString TLumActionManager::DisplayFilePath(const QString& language)
 
 bool TLumActionManager::LoadStartupSet()
 {
-    const platform::TIniFile status(UserDezudezFolder + QStringLiteral("/status.ini"));
+    const platform::TIniFile status(UserDezudezFile(QStringLiteral("status.ini")));
     QString keyFile = KeyFilePath(status.ReadString(HotKeySection, QStringLiteral("File"), QString()));
     if (!QFileInfo(keyFile).isFile())
         keyFile = KeyFilePath(QStringLiteral("Dezudez"));

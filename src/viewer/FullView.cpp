@@ -87,7 +87,7 @@ TFullViewForm::TFullViewForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::Win
     resize(FormWidth, FormHeight);
     ApplyFont();
     // The grid settings, read once; the preferences write them.
-    const platform::TIniFile status(UserDezudezFolder + QStringLiteral("/status.ini"));
+    const platform::TIniFile status(UserDezudezFile(QStringLiteral("status.ini")));
     const QString grid = QStringLiteral("Grid");
     GridColor = uint32_t(status.ReadInteger(grid, QStringLiteral("Color"), 0));
     GridUnit = uint8_t(status.ReadInteger(grid, QStringLiteral("Unit"), 0));

@@ -202,7 +202,7 @@ void TNewCanvasForm::SetTexts()
 
 void TNewCanvasForm::FormCreate()
 {
-    const QString status = UserDezudezFolder + QStringLiteral("/status.ini");
+    const QString status = UserDezudezFile(QStringLiteral("status.ini"));
     Unit = unitCm;
     CanvasSize.Landscape = 0;
     CanvasSize.DPI = uint16_t(ReadStatusDPI(status));
