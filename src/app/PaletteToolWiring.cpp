@@ -76,8 +76,8 @@ public:
     }
     void MainImageKeyDown(int key, Qt::KeyboardModifiers shift) override
     {
-        if (const int vk = TDrawForm::VirtualKeyOf(key))
-            form_->MainImageKeyDown(vk, TDrawForm::ShiftStateOf(shift));
+        // The palette hands on virtual-key codes already.
+        form_->MainImageKeyDown(key, TDrawForm::ShiftStateOf(shift));
     }
     void MainImagePaint() override { form_->MainImagePaint(); }
     void ChoiceColorChanged(int index) override { form_->ChoiceColorChanged(index); }

@@ -89,6 +89,9 @@ public:
     void ArrangeComboForms();
     // The free transform's state byte while it is active, else ActiveToolId.
     int GetFreeTransformState() const;
+    // The free transform draws its frame over a vector paint of the active
+    // canvas.
+    void PaintFreeTransform(TMainImageForm* canvas, gdi::DeviceContext* dc, int px, int py, int vw, int vh);
     // The file manager or the print window closed.
     void SubFormClosed() {}
 

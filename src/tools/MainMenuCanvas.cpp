@@ -157,7 +157,8 @@ void TMainMenuForm::canvasExitBackGround()
 void TMainMenuForm::canvasDropFreeTransform()
 {
     if (TMainImageForm* canvas = activeCanvas()) {
-        canvas->iMainImage->OnPaintDirectly = nullptr;
+        // The canvas's own overlays again in place of the transform's.
+        canvas->InstallViewPainters();
         canvas->iMainImage->Invalidate();
     }
 }

@@ -4,6 +4,7 @@
 #include "palette/PaletteForm.h"
 #include "pens/PenManager.h"
 #include "tools/LumActionManager.h"
+#include "viewer/MainImage.h"
 
 #include <QCheckBox>
 
@@ -363,4 +364,13 @@ int TMainMenuForm::GetFreeTransformState() const
         if (const TToolForm* tool = ToolFormOf(tiFreeTransform))
             return tool->OperationState();
     return ActiveToolId;
+}
+
+void TMainMenuForm::PaintFreeTransform(TMainImageForm* canvas, gdi::DeviceContext* dc, int px, int py, int vw,
+    int vh)
+{
+    if (!canvas || canvas != MainImageForm || ActiveToolId != tiFreeTransform)
+        return;
+    if (TToolForm* transform = ToolFormOf(tiFreeTransform))
+        transform->PaintFrame(dc, px, py, vw, vh);
 }

@@ -14,6 +14,9 @@
 
 class QMenu;
 class QWidget;
+namespace gdi {
+class DeviceContext;
+}
 
 // The tool ids; 0 while no tool is active. Id 30 is no tool.
 enum TToolId : int {
@@ -83,6 +86,7 @@ public:
     // The palette closes the tool; false when the tool refuses (it keeps its
     // window, and the palette keeps it active). forced is the caller's flag.
     virtual bool CloseTool(bool forced) { return true; }
+    // A key pressed on the canvas, as a Windows virtual-key code.
     virtual void MainImageKeyDown(int key, Qt::KeyboardModifiers shift) {}
     // The canvas view changed: redraw or drop an overlay.
     virtual void MainImagePaint() {}
@@ -110,6 +114,9 @@ public:
     // Non-zero while an operation of the tool runs: a bitmap reflection, the
     // free transform's drag.
     virtual int OperationState() const { return 0; }
+    // The free transform's frame over a vector paint of the canvas (the
+    // paint's dc and arguments).
+    virtual void PaintFrame(gdi::DeviceContext* dc, int px, int py, int vw, int vh) {}
 };
 
 // Makes the tool's form; owner is the palette.

@@ -1,6 +1,7 @@
 #include "tools/ToolPaletteHook.h"
 
 #include "tools/MainMenu.h"
+#include "tools/ShortcutKeys.h"
 
 int TMainMenuHook::ActiveToolId()
 {
@@ -65,6 +66,46 @@ bool TMainMenuHook::PenUndoMode()
 {
     const TToolForm* undo = ToolFormOf(tiUndo);
     return undo && undo->OperationState() != 0;
+}
+
+void TMainMenuHook::UnitChanged()
+{
+    if (MainMenuForm)
+        MainMenuForm->UnitChanged();
+}
+
+int TMainMenuHook::FreeTransformState()
+{
+    return MainMenuForm ? MainMenuForm->GetFreeTransformState() : 0;
+}
+
+int TMainMenuHook::ToolKeyOf(int qtKey)
+{
+    // The modifiers pressed alone have codes of their own for the tools.
+    switch (qtKey) {
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    default:
+        return VirtualKeyOfQtKey(qtKey);
+    }
+}
+
+void TMainMenuHook::ActiveToolKeyDown(TMainImageForm* form, int key, Qt::KeyboardModifiers shift)
+{
+    // A keypad key is the same key to the tools.
+    const int code = ToolKeyOf(key);
+    if (MainMenuForm && code != 0)
+        MainMenuForm->ActiveToolKeyDown(form, code, shift & ~Qt::KeypadModifier);
+}
+
+void TMainMenuHook::PaintFreeTransform(TMainImageForm* form, HDC dc, int px, int py, int vw, int vh)
+{
+    if (MainMenuForm)
+        MainMenuForm->PaintFreeTransform(form, dc, px, py, vw, vh);
 }
 
 void InstallToolPaletteHook()

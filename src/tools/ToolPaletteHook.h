@@ -18,6 +18,14 @@ public:
     bool ComboMenuExists() override;
     bool ComboMenuReading() override;
     bool PenUndoMode() override;
+    void UnitChanged() override;
+    int FreeTransformState() override;
+    void ActiveToolKeyDown(TMainImageForm* form, int key, Qt::KeyboardModifiers shift) override;
+    void PaintFreeTransform(TMainImageForm* form, HDC dc, int px, int py, int vw, int vh) override;
+
+    // The key code the tools take (a Windows virtual-key code) of a Qt key;
+    // 0 when it has none.
+    static int ToolKeyOf(int qtKey);
 };
 
 // Points the document windows' ToolPaletteHook at the palette.

@@ -2,18 +2,17 @@
 // an earlier run left behind.
 #include "viewer/MainForm.h"
 
-#include "files/SaveCommands.h"
 #include "foundation/Configuration.h"
 #include "foundation/EditorHelpers.h"
 #include "foundation/StatusBar.h"
 #include "foundation/Tablet.h"
 #include "viewer/FrameTools.h"
 #include "viewer/MainImage.h"
-#include "viewer/MainImageHooks.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -140,11 +139,17 @@ bool TMainForm::event(QEvent* event)
 
 void TMainForm::Timer200msTimer()
 {
+    if (MainImageForm)
+        MainImageForm->ShowCursorPosition();
     if (FrameTools.TextCursorTimer)
         FrameTools.TextCursorTimer();
 }
 
-void TMainForm::Timer1000msTimer() {}
+void TMainForm::Timer1000msTimer()
+{
+    if (MainImageForm)
+        MainImageForm->UpdateWorkAreaOutline();
+}
 
 void TMainForm::AutosaveTimerTimer()
 {
@@ -153,13 +158,17 @@ void TMainForm::AutosaveTimerTimer()
     if (!AutoSave || !MainImageForm || autosaving_)
         return;
     const QScopedValueRollback<bool> running(autosaving_, true);
-    constexpr int Tool3DMapping = 26;
-    TSaveContext context;
-    context.SaveDialog = GetSaveDialog();
-    context.StorageMode = SaveMode;
-    context.Owner = this;
-    context.Tool3DActive = Hooks::ToolPalette().ActiveToolId() == Tool3DMapping;
-    TMainImageForm* document = MainImageForm;
-    ::AutoSave(document->DesignRecord(), context);
-    document->TakeDesignRecord();
+    MainImageForm->AutoSave();
+}
+
+// Keys nothing else took (the focus control's, the document windows') are
+// the active canvas's.
+void TMainForm::keyPressEvent(QKeyEvent* event)
+{
+    if (!MainImageForm) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    MainImageForm->CanvasKeyDown(event->key(), event->modifiers());
+    event->accept();
 }

@@ -173,6 +173,7 @@ TMainImageForm::TMainImageForm(QWidget* owner) : QWidget(owner)
     iMainImage->OnPaintCrossLine = nullptr;
     iMainImage->OnPaintZoom = nullptr;
     iMainImage->OnPaintLocate = nullptr;
+    InstallViewPainters();
 
     StringTable.LoadStrings(BinFolder, LanguageName, QStringLiteral("MainImage"));
     ApplyFont();
@@ -851,8 +852,9 @@ void TMainImageForm::LeaveRepeatView()
     }
     InitFullView();
     EnableTools(true);
+    // The repeat unit's frame goes with the repeat view.
     if (iMainImage)
-        iMainImage->OnPaintDirectly = nullptr;
+        iMainImage->OnPaintRange = nullptr;
 }
 
 void TMainImageForm::LayerSelected(int index)

@@ -238,6 +238,13 @@ public:
     // The position text for StatusPos in the window's unit.
     QString CursorPositionText() const;
     void ShowCursorPosition();
+    // The frame's one-second tick: the work area's outline marches one phase.
+    void UpdateWorkAreaOutline();
+    // The frame's autosave tick: names a new design once through the Save
+    // dialog, then writes the design in place.
+    void AutoSave();
+    // A key pressed on the canvas (a Qt key code) goes to the tool palette.
+    void CanvasKeyDown(int key, Qt::KeyboardModifiers shift);
     void ReadMaxUndo();
     void RefreshTextEditBox();
     bool IsTextEditActive() const;
@@ -256,7 +263,18 @@ public:
     void ClearTrackers(bool repaint);
     void ClearRectTracker();
     void DrawCrossLine(HDC dc, int x, int y);
+    // The view's direct paint: the guides, the zoom overlay, the tracker and
+    // the mirror axis, in this order, each when assigned.
     void PaintOverlays(HDC dc);
+    // The view's vector paint. Negative px and py carry the complements of
+    // the overview pixel at the dc's origin (an overview picture); else
+    // (px, py) is the control pixel at the dc's origin.
+    void PaintVectorLayer(HDC dc, int px, int py, int vw, int vh);
+    // The repeat unit's frame, for the auto repeat tool to install as the
+    // view's range paint; (x, y) is the control pixel at the dc's origin.
+    void PaintRepeatUnit(HDC dc, int x, int y);
+    // Puts the window's own direct and vector painters on its view.
+    void InstallViewPainters();
     void PaintPenCursor(HDC dc, int x, int y);
     void PaintGuides(HDC dc);
     void PaintMirrorAxis(HDC dc);
@@ -297,7 +315,7 @@ public:
     bool RepeatViewShown() const override { return RepeatActive; }
     // Closes the repeat preview (raising its button), puts the layer images
     // back from the auto-repeat copies, rebuilds the full view and the tool
-    // set, and drops the overlay painter.
+    // set, and drops the repeat unit's frame.
     void LeaveRepeatView() override;
     void LayerSelected(int index) override;
 
@@ -365,7 +383,7 @@ public:
     TStringTable StringTable;  // section "MainImage"
     bool MaskArea = false;
     QPoint CursorPos;
-    QPoint StatusPos;
+    QPoint StatusPos;  // the last pointer position over the view, bitmap pixels
     // The two pen-edge arrays in one block: PenEdgeLeft is its first
     // PenEdgeCount ints, PenEdgeRight the next.
     std::unique_ptr<int32_t[]> PenEdgeMemory;
@@ -464,6 +482,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildControls();

@@ -9,8 +9,13 @@
 
 #include <QPoint>
 #include <QRect>
+#include <Qt>
 #include <cstdint>
 
+namespace gdi {
+class DeviceContext;
+}
+using HDC = gdi::DeviceContext*;
 class QObject;
 class TMainImageForm;
 class TPalette;
@@ -43,6 +48,12 @@ public:
     virtual void UpdateFabricView() {}
     // The free transform tool's state; not 0 while it transforms.
     virtual int FreeTransformState() { return 0; }
+    // A key pressed on the canvas (a Qt key code): the overview's own keys
+    // and the active tool's.
+    virtual void ActiveToolKeyDown(TMainImageForm* form, int key, Qt::KeyboardModifiers shift) {}
+    // The free transform tool draws its frame over a vector paint of the
+    // canvas (the paint's dc and arguments).
+    virtual void PaintFreeTransform(TMainImageForm* form, HDC dc, int px, int py, int vw, int vh) {}
 };
 
 // The palette window (TPaletteForm). What its palette control does is done
@@ -150,6 +161,16 @@ public:
     virtual void ResetVectorState() {}
     // Frees the window's vector objects, undo records and overlay bitmaps.
     virtual void FreeDocumentVectors(TMainImageForm* form) {}
+    // The objects on the overview picture, (x, y) being the overview pixel
+    // at the dc's origin: drawn afresh (while the tool window is open) or
+    // from the engine's cached overlay.
+    virtual void DrawObjectsToOverlay(HDC dc, int x, int y, int width, int height) {}
+    virtual void PaintOverlay(HDC dc, int x, int y, int width, int height) {}
+    // The window's objects on its view, (px, py) being the control pixel at
+    // the dc's origin and (vw, vh) the size painted (-1, -1: the whole
+    // view): quickly with plain lines, or smoothed.
+    virtual void DrawObjectsGdi(HDC dc, int px, int py, int vw, int vh, TMainImageForm* form) {}
+    virtual void DrawObjectsGdiPlus(HDC dc, int px, int py, int vw, int vh, TMainImageForm* form) {}
 };
 
 // The repeat tools: the repeat drawers and the repeat preview window.

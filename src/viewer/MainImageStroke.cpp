@@ -611,6 +611,8 @@ bool TMainImageForm::canvasMouse(QEvent* event)
     }
     auto* pointer = static_cast<QSinglePointEvent*>(event);
     const QPoint point = CanvasToBitmap(pointer->position().toPoint());
+    // What the status bar shows at the next 200 ms tick.
+    StatusPos = point;
     const Qt::MouseButton button = pointer->button();
     const TCanvasMouseEvent& toolEvent = kind == Press ? OnCanvasMouseDown : kind == Move ? OnCanvasMouseMove
                                                                                          : OnCanvasMouseUp;

@@ -4,6 +4,7 @@
 #include "viewer/MainImage.h"
 
 #include "platform/gdi/DeviceContext.h"
+#include "viewer/MainForm.h"
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
 #include "views/VQRuler2D.h"
@@ -314,6 +315,60 @@ void TMainImageForm::PaintOverlays(HDC dc)
              &iMainImage->OnPaintLocate, &iMainImage->OnPaintVectorReflectIndexPoint })
         if (*event)
             (*event)(iMainImage, dc);
+}
+
+void TMainImageForm::PaintVectorLayer(HDC dc, int px, int py, int vw, int vh)
+{
+    if (!MainImageForm)
+        return;
+    TVectorHook& engine = Hooks::VectorEngine();
+    if (px < 0 && py < 0) {
+        if (engine.ToolWindowExists())
+            engine.DrawObjectsToOverlay(dc, ~px, ~py, vw, vh);
+        else
+            engine.PaintOverlay(dc, ~px, ~py, vw, vh);
+        return;
+    }
+    constexpr int SpeedMode = 1;
+    if (QuickDraw || (MainForm && MainForm->VectorMode == SpeedMode))
+        engine.DrawObjectsGdi(dc, px, py, vw, vh, this);
+    else
+        engine.DrawObjectsGdiPlus(dc, px, py, vw, vh, this);
+    constexpr int FreeTransformTool = 32;
+    if (Hooks::ToolPalette().ActiveToolId() == FreeTransformTool)
+        Hooks::ToolPalette().PaintFreeTransform(this, dc, px, py, vw, vh);
+}
+
+void TMainImageForm::PaintRepeatUnit(HDC dc, int x, int y)
+{
+    const int left = iMainImage->BitmapToCanvasX(RepeatRect.left) - x;
+    const int top = iMainImage->BitmapToCanvasY(RepeatRect.top) - y;
+    const int right = iMainImage->BitmapToCanvasX(RepeatRect.right) - x;
+    const int bottom = iMainImage->BitmapToCanvasY(RepeatRect.bottom) - y;
+    if (right - left < 1 || bottom - top < 1)
+        return;
+    // The outline of (left, top) .. (right - 1, bottom - 1); the pen's gaps
+    // show the white background.
+    const QRect frame(left, top, right - left - 1, bottom - top - 1);
+    QPainter& painter = dc->painter();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::white, 0));
+    painter.drawRect(frame);
+    QPen dashDot(Qt::black, 0);
+    dashDot.setStyle(Qt::DashDotLine);
+    painter.setPen(dashDot);
+    painter.drawRect(frame);
+    painter.restore();
+}
+
+void TMainImageForm::InstallViewPainters()
+{
+    iMainImage->OnPaintDirectly = [this](HDC dc, int, int, int, int) { PaintOverlays(dc); };
+    iMainImage->OnPaintVector = [this](HDC dc, int px, int py, int vw, int vh) {
+        PaintVectorLayer(dc, px, py, vw, vh);
+    };
 }
 
 void TMainImageForm::PaintPenCursor(HDC dc, int x, int y)

@@ -4,13 +4,17 @@
 
 #include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"
+#include "files/SaveCommands.h"
 #include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "viewer/MainForm.h"
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
 #include "views/VQRuler2D.h"
 
 #include <QAction>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -256,9 +260,46 @@ void TMainImageForm::FullFittingImage()
 void TMainImageForm::tmVectorMoveDrawTimer()
 {
     QuickDraw = false;
-    if (!VectorMode && Hooks::ToolPalette().ActiveToolId() == 31)
+    // The frame's vector display mode, 0 quality: the objects are drawn
+    // again smoothed.
+    constexpr int QualityMode = 0, VectorTool = 31;
+    const int mode = MainForm ? MainForm->VectorMode : QualityMode;
+    if (mode == QualityMode && Hooks::ToolPalette().ActiveToolId() == VectorTool)
         iMainImage->Invalidate();
     tmVectorMoveDraw->stop();
+}
+
+// ---- the frame's ticks and the canvas's keys -------------------------------------------------------
+
+void TMainImageForm::UpdateWorkAreaOutline()
+{
+    if (iMainImage && WorkArea)
+        iMainImage->OutlineBitmapRgn(WorkArea->Complex != 0);
+}
+
+void TMainImageForm::AutoSave()
+{
+    constexpr int Tool3DMapping = 26;
+    TSaveContext context;
+    if (MainForm) {
+        context.SaveDialog = MainForm->GetSaveDialog();
+        context.StorageMode = MainForm->SaveMode;
+        context.Owner = MainForm;
+    }
+    context.Tool3DActive = Hooks::ToolPalette().ActiveToolId() == Tool3DMapping;
+    ::AutoSave(DesignRecord(), context);
+    TakeDesignRecord();
+}
+
+void TMainImageForm::CanvasKeyDown(int key, Qt::KeyboardModifiers shift)
+{
+    Hooks::ToolPalette().ActiveToolKeyDown(this, key, shift);
+}
+
+void TMainImageForm::keyPressEvent(QKeyEvent* event)
+{
+    CanvasKeyDown(event->key(), event->modifiers());
+    event->accept();
 }
 
 // ---- status and text caret ---------------------------------------------------------------------
@@ -271,13 +312,13 @@ QString TMainImageForm::CursorPositionText() const
         return QStringLiteral("%1 : %2").arg(StatusPos.x()).arg(StatusPos.y());
     case 1:
         if (dpi > 0)
-            return QStringLiteral("%1 : %2").arg(StatusPos.x() / dpi, 0, 'f', 6).arg(StatusPos.y() / dpi, 0, 'f', 6);
+            return QStringLiteral("%1 : %2").arg(StatusPos.x() / dpi, 0, 'f', 2).arg(StatusPos.y() / dpi, 0, 'f', 2);
         break;
     case 2:
         if (dpi > 0)
             return QStringLiteral("%1 : %2")
-                .arg(StatusPos.x() * 2.54 / dpi, 0, 'f', 6)
-                .arg(StatusPos.y() * 2.54 / dpi, 0, 'f', 6);
+                .arg(StatusPos.x() * 2.54 / dpi, 0, 'f', 2)
+                .arg(StatusPos.y() * 2.54 / dpi, 0, 'f', 2);
         break;
     default:
         break;

@@ -107,6 +107,10 @@ public:
     bool StartFailed() override { return startFails; }
     QMenu* CanvasPopupMenu() override { return popup; }
     int OperationState() const override { return operation; }
+    void PaintFrame(gdi::DeviceContext*, int px, int py, int vw, int vh) override
+    {
+        record(QStringLiteral("Frame(%1,%2,%3,%4)").arg(px).arg(py).arg(vw).arg(vh));
+    }
 
     bool refuse = false;
     bool showsItself = false;

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QThread>
 #include <QLabel>
 #include <QLineEdit>
@@ -295,7 +296,13 @@ TEST_F(ToolPalette, ToolsMadeElsewhereCloseThroughThePaletteToo)
     view->OnPaintDirectly = [&overlay](HDC, int, int, int, int) { overlay = true; };
     EXPECT_TRUE(palette->CloseActiveTool(true));
     EXPECT_EQ(log, QStringList { "32:CloseTool(true)" });
-    EXPECT_FALSE(view->OnPaintDirectly) << "its frame overlay goes with it";
+    // Its frame overlay goes with it; the canvas's own overlays are back.
+    ASSERT_TRUE(view->OnPaintDirectly);
+    QImage pixels(8, 8, QImage::Format_RGB32);
+    gdi::DeviceContext dc(pixels);
+    view->OnPaintDirectly(&dc, 0, 0, 8, 8);
+    dc.endPaint();
+    EXPECT_FALSE(overlay);
     EXPECT_EQ(alive, 0);
     EXPECT_EQ(palette->GetFreeTransformState(), 0);
 

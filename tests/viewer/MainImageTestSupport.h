@@ -68,11 +68,28 @@ public:
         return !refuseClose;
     }
     void DisableToolButtons() override { ++disabled; }
+    void UnitChanged() override { ++unitChanges; }
+    void ActiveToolKeyDown(TMainImageForm* form, int key, Qt::KeyboardModifiers shift) override
+    {
+        keys.push_back({ form, key, shift });
+    }
+    void PaintFreeTransform(TMainImageForm*, HDC, int px, int py, int vw, int vh) override
+    {
+        frames.push_back(QRect(px, py, vw, vh));
+    }
 
+    struct Key {
+        TMainImageForm* form;
+        int key;
+        Qt::KeyboardModifiers shift;
+    };
     int activeTool = 0;
     bool refuseClose = false;
     int closeRequests = 0;
     int disabled = 0;
+    int unitChanges = 0;
+    std::vector<Key> keys;
+    std::vector<QRect> frames;  // the free transform's frame paints: px, py, vw, vh
 };
 
 // Answers the program's message dialogs from a queue and records them.

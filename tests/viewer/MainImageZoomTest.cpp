@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -248,6 +249,7 @@ TEST_F(MainImageZoomTest, UnitButtonCyclesAndCaptions)
     form->SetUnit(0);
     const QString prefix = form->StringTable.GetString(5);
     const int changes = overview.unitChanges;
+    const int toolChanges = hooks.tools.unitChanges;
     const char* const captions[] = { " : Inch", " : Cm", " : Dot" };
     const uint8_t units[] = { 1, 2, 0 };
     for (int i = 0; i < 3; ++i) {
@@ -257,6 +259,7 @@ TEST_F(MainImageZoomTest, UnitButtonCyclesAndCaptions)
         EXPECT_EQ(form->GetUnitText(), TMainImageForm::UnitToText(units[i]));
     }
     EXPECT_EQ(overview.unitChanges, changes + 3);
+    EXPECT_EQ(hooks.tools.unitChanges, toolChanges + 3);
 }
 
 TEST_F(MainImageZoomTest, GridButtonCyclesThroughGridAndSnap)
@@ -350,13 +353,17 @@ TEST_F(MainImageZoomTest, AutoRepeatButtonOffTheRepeatLayerShowsTheMessageAndSpr
 TEST_F(MainImageZoomTest, CursorPositionTextByUnit)
 {
     makeWindow(100, 100, 8, 254);
+    // The pointer over the view, in bitmap pixels.
+    form->SetZoom(2, 1);
+    QTest::mouseMove(&view(), QPoint(41, 31));
+    EXPECT_EQ(form->StatusPos, QPoint(view().PositionX + 20, view().PositionY + 15));
     form->StatusPos = QPoint(127, 508);
     form->SetUnit(0);
     EXPECT_EQ(form->CursorPositionText(), "127 : 508");
     form->SetUnit(1);
-    EXPECT_EQ(form->CursorPositionText(), "0.500000 : 2.000000");
+    EXPECT_EQ(form->CursorPositionText(), "0.50 : 2.00");
     form->SetUnit(2);
-    EXPECT_EQ(form->CursorPositionText(), "1.270000 : 5.080000");
+    EXPECT_EQ(form->CursorPositionText(), "1.27 : 5.08");
     // No resolution: nothing to divide by.
     form->CanvasSize.DPI = 0;
     EXPECT_EQ(form->CursorPositionText(), "");

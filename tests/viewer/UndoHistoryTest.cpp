@@ -348,6 +348,7 @@ TEST_F(UndoStepsTest, UndoingTheRepeatLeavesTheRepeatViewAndDropsNewerEntries)
     form->RepeatActive = true;
     form->AutoRepeatIndex = 2;
     form->sbAutoRepView->setChecked(true);
+    view->OnPaintRange = [](VQImage*, HDC, int, int) {};
     view->OnPaintDirectly = [](HDC, int, int, int, int) {};
     ASSERT_TRUE(form->UndoStep());
     EXPECT_FALSE(form->RepeatActive);
@@ -355,7 +356,8 @@ TEST_F(UndoStepsTest, UndoingTheRepeatLeavesTheRepeatViewAndDropsNewerEntries)
     EXPECT_EQ(form->closedRepeatView, 1);
     EXPECT_EQ(form->fullViews, 1);
     EXPECT_TRUE(form->fullTools);
-    EXPECT_FALSE(view->OnPaintDirectly);
+    EXPECT_FALSE(view->OnPaintRange);
+    EXPECT_TRUE(view->OnPaintDirectly);  // the window's own overlays stay
     EXPECT_EQ(view->CurrentIndex, 1);
     EXPECT_EQ(history().Count(), 1);
     EXPECT_EQ(history().Current, -1);
