@@ -4,11 +4,17 @@
 // from the start of the process to its window exposed.
 //
 //   BM_MinimalQtWindowShown   the minimal program, linked with Qt alone
+//   BM_MinimalQtWindowWithTextShown
+//                             the same with a menu and a status line: what
+//                             the first text shown costs (the font
+//                             configuration), which every real frame pays
 //   BM_MinimalWindowWithTheProgramsLibraries
 //                             the same window from this program's binary: what
 //                             loading the libraries the program links costs
 //   BM_FrameShown             the program's start: splash, configuration,
 //                             wiring, the frame and its tool windows
+//
+// Then the same starts side by side (see sideBySide) with medians and ratios.
 //
 //   bench_frame_startup [benchmark options]
 #include "app/Program.h"
@@ -22,10 +28,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWindow>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -99,6 +107,10 @@ void run(benchmark::State& state, const QString& program, const QStringList& arg
 }
 
 void BM_MinimalQtWindowShown(benchmark::State& state) { run(state, QStringLiteral(LUMORA_MINIMAL_WINDOW), {}); }
+void BM_MinimalQtWindowWithTextShown(benchmark::State& state)
+{
+    run(state, QStringLiteral(LUMORA_MINIMAL_WINDOW), { QStringLiteral("--text") });
+}
 void BM_MinimalWindowWithTheProgramsLibraries(benchmark::State& state)
 {
     run(state, QCoreApplication::applicationFilePath(), { QLatin1String(MinimalChild) });
@@ -108,7 +120,48 @@ void BM_FrameShown(benchmark::State& state)
     run(state, QCoreApplication::applicationFilePath(), { QLatin1String(FrameChild) });
 }
 
+// The starts taken in turn, one of each per round, so that a busy moment of
+// the machine falls on all alike; medians and the frame's ratio to each
+// reference.
+void sideBySide(int rounds)
+{
+    struct Entry {
+        const char* name;
+        QString program;
+        QStringList arguments;
+        std::vector<double> seconds;
+    };
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString minimal = QStringLiteral(LUMORA_MINIMAL_WINDOW);
+    Entry entries[] = {
+        { "minimal window", minimal, {}, {} },
+        { "minimal window with text", minimal, { QStringLiteral("--text") }, {} },
+        { "minimal window, program's libraries", self, { QLatin1String(MinimalChild) }, {} },
+        { "frame shown", self, { QLatin1String(FrameChild) }, {} },
+    };
+    for (int round = 0; round < rounds; ++round)
+        for (Entry& e : entries) {
+            const double seconds = timedStart(e.program, e.arguments);
+            if (seconds >= 0)
+                e.seconds.push_back(seconds);
+        }
+    auto median = [](std::vector<double> v) {
+        if (v.empty())
+            return 0.0;
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    std::printf("\nSide by side, %d rounds (median ms):\n", rounds);
+    for (const Entry& e : entries)
+        std::printf("  %-40s %7.1f  (%zu starts)\n", e.name, median(e.seconds) * 1e3, e.seconds.size());
+    const double frame = median(entries[3].seconds);
+    for (int i : { 0, 1 })
+        if (median(entries[i].seconds) > 0)
+            std::printf("  frame shown / %-25s %6.2fx\n", entries[i].name, frame / median(entries[i].seconds));
+}
+
 BENCHMARK(BM_MinimalQtWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_MinimalQtWindowWithTextShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_MinimalWindowWithTheProgramsLibraries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_FrameShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
@@ -124,5 +177,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    sideBySide(30);
     return 0;
 }

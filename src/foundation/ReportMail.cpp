@@ -3,10 +3,13 @@
 #include "foundation/Configuration.h"
 #include "platform/IniFile.h"
 #include "platform/RegistryIniFile.h"
+#include "platform/SharedLibrary.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QUrl>
+// Its functions are called through pointers, which its type checks cannot follow.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
@@ -56,17 +59,47 @@ QString crlf(QString text)
     return text;
 }
 
-struct CurlDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-    void operator()(curl_mime* m) const { curl_mime_free(m); }
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+// libcurl, and the TLS and log-on libraries it pulls in, are loaded when the
+// first report is sent, not with the program; its functions are looked up
+// by name.
+#define REPORT_MAIL_CURL_FUNCTIONS(X) \
+    X(global_init) X(easy_init) X(easy_cleanup) X(easy_setopt) X(easy_perform) X(easy_strerror) \
+    X(mime_init) X(mime_free) X(mime_addpart) X(mime_data) X(mime_type) X(mime_encoder) X(mime_filedata) \
+    X(mime_filename) X(slist_append) X(slist_free_all)
+
+struct CurlFunctions {
+#define REPORT_MAIL_CURL_MEMBER(f) decltype(&::curl_##f) f = nullptr;
+    REPORT_MAIL_CURL_FUNCTIONS(REPORT_MAIL_CURL_MEMBER)
+#undef REPORT_MAIL_CURL_MEMBER
 };
 
-void initialiseCurl()
+// Set once libcurl is loaded and started.
+const CurlFunctions* curl = nullptr;
+
+const CurlFunctions* loadCurl()
+{
+    static const platform::TSharedLibrary library(LUMORA_CURL_LIBRARY);
+    static CurlFunctions functions;
+    bool found = library.IsLoaded();
+#define REPORT_MAIL_CURL_RESOLVE(f) found = found && library.Resolve(functions.f, "curl_" #f);
+    REPORT_MAIL_CURL_FUNCTIONS(REPORT_MAIL_CURL_RESOLVE)
+#undef REPORT_MAIL_CURL_RESOLVE
+    return found && functions.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK ? &functions : nullptr;
+}
+
+// False when libcurl cannot be loaded or started.
+bool initialiseCurl()
 {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] { curl = loadCurl(); });
+    return curl != nullptr;
 }
+
+struct CurlDeleter {
+    void operator()(CURL* c) const { curl->easy_cleanup(c); }
+    void operator()(curl_mime* m) const { curl->mime_free(m); }
+    void operator()(curl_slist* l) const { curl->slist_free_all(l); }
+};
 
 QString serverUrl(const TReportMailSettings& s)
 {
@@ -144,37 +177,36 @@ TReportMailResult SendReportMail(const TReportMailSettings& settings, const TRep
         result.Error = QStringLiteral("Invalid reply address");
         return result;
     }
-    initialiseCurl();
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) {
+    std::unique_ptr<CURL, CurlDeleter> handle(initialiseCurl() ? curl->easy_init() : nullptr);
+    if (!handle) {
         result.Error = QStringLiteral("The mail library could not start");
         return result;
     }
-    CURL* c = curl.get();
+    CURL* c = handle.get();
     const QByteArray url = serverUrl(settings).toUtf8();
     const QByteArray from = ('<' + settings.Sender + '>').toUtf8();
     const QByteArray to = ('<' + settings.Mailbox + '>').toUtf8();
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl->easy_setopt(c, CURLOPT_URL, url.constData());
+    curl->easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    curl->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     const QByteArray caFile = settings.CAFile.toLocal8Bit();
     if (!caFile.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+        curl->easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
     const QByteArray user = settings.User.toUtf8();
     const QByteArray password = settings.Password.toUtf8();
     if (!user.isEmpty()) {
-        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+        curl->easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        curl->easy_setopt(c, CURLOPT_PASSWORD, password.constData());
     }
-    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
-    std::unique_ptr<curl_slist, CurlDeleter> recipients(curl_slist_append(nullptr, to.constData()));
-    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.get());
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(std::min(settings.TimeoutSeconds, 30)));
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(settings.TimeoutSeconds));
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl->easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
+    std::unique_ptr<curl_slist, CurlDeleter> recipients(curl->slist_append(nullptr, to.constData()));
+    curl->easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.get());
+    curl->easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(std::min(settings.TimeoutSeconds, 30)));
+    curl->easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl->easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(settings.TimeoutSeconds));
+    curl->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
 
     QList<QByteArray> headerLines;
     headerLines << "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1();
@@ -185,34 +217,34 @@ TReportMailResult SendReportMail(const TReportMailSettings& settings, const TRep
     headerLines << "Subject: " + headerSafe(message.Subject).toUtf8();
     std::unique_ptr<curl_slist, CurlDeleter> headers;
     for (const QByteArray& line : headerLines)
-        headers.reset(curl_slist_append(headers.release(), line.constData()));
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+        headers.reset(curl->slist_append(headers.release(), line.constData()));
+    curl->easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
-    std::unique_ptr<curl_mime, CurlDeleter> mime(curl_mime_init(c));
-    curl_mimepart* text = curl_mime_addpart(mime.get());
+    std::unique_ptr<curl_mime, CurlDeleter> mime(curl->mime_init(c));
+    curl_mimepart* text = curl->mime_addpart(mime.get());
     const QByteArray body = crlf(message.Body).toUtf8();
-    curl_mime_data(text, body.constData(), size_t(body.size()));
-    curl_mime_type(text, "text/plain; charset=utf-8");
-    curl_mime_encoder(text, "quoted-printable");
+    curl->mime_data(text, body.constData(), size_t(body.size()));
+    curl->mime_type(text, "text/plain; charset=utf-8");
+    curl->mime_encoder(text, "quoted-printable");
     for (const QString& path : message.Attachments) {
-        curl_mimepart* part = curl_mime_addpart(mime.get());
+        curl_mimepart* part = curl->mime_addpart(mime.get());
         const QByteArray local = QFileInfo(path).absoluteFilePath().toLocal8Bit();
         const QByteArray name = headerSafe(QFileInfo(path).fileName()).toUtf8();
-        if (curl_mime_filedata(part, local.constData()) != CURLE_OK) {
+        if (curl->mime_filedata(part, local.constData()) != CURLE_OK) {
             result.Error = QStringLiteral("Cannot attach ") + path;
             return result;
         }
-        curl_mime_filename(part, name.constData());
-        curl_mime_type(part, "application/octet-stream");
-        curl_mime_encoder(part, "base64");
+        curl->mime_filename(part, name.constData());
+        curl->mime_type(part, "application/octet-stream");
+        curl->mime_encoder(part, "base64");
     }
-    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+    curl->easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
 
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
-    const CURLcode code = curl_easy_perform(c);
+    curl->easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    const CURLcode code = curl->easy_perform(c);
     if (code != CURLE_OK) {
-        result.Error = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+        result.Error = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl->easy_strerror(code));
         return result;
     }
     result.Sent = true;

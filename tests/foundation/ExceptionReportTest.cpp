@@ -11,6 +11,7 @@
 #include "foundation/ReportMail.h"
 #include "platform/IniFile.h"
 #include "platform/RegistryIniFile.h"
+#include "support/WithoutLibrary.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -351,6 +352,31 @@ TEST_F(ExceptionReportTest, NoNetworkSaysSoAndTouchesNothing)
     EXPECT_EQ(shown, std::vector<QString>{"Cannot send"});
     EXPECT_EQ(server.log().connections, 0);
     EXPECT_EQ(reportNames(), QStringList({"a.log", "b.vaz", "c.bmp"}));
+}
+
+// libcurl is opened when the first report goes out. Without it the program
+// still starts, nothing is sent or lost, and the user is told the report
+// cannot be sent.
+TEST_F(ExceptionReportTest, WithoutTheMailLibraryTheReportIsKept)
+{
+    if (!lumora::test::InChildWithoutLibrary()) {
+        lumora::test::RunCurrentTestWithoutLibrary(LUMORA_CURL_LIBRARY);
+        return;
+    }
+    SmtpTestServer server({});
+    configureMail(server.port(), QString());
+    const TReportMailSettings settings = TReportMailSettings::Read();
+    ASSERT_TRUE(settings.IsComplete());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const TReportMailResult result = SendReportMail(settings, TReportMessage { "User", "", "Subject", "Text", {} });
+        EXPECT_FALSE(result.Sent);
+        EXPECT_EQ(result.Error, "The mail library could not start");
+    }
+    auto form = makeForm();
+    form->rzbitbtnSendMailClick();
+    EXPECT_EQ(shown, std::vector<QString>{"Cannot send"});
+    EXPECT_EQ(reportNames(), QStringList({"a.log", "b.vaz", "c.bmp"}));
+    EXPECT_EQ(server.log().connections, 0);
 }
 
 TEST_F(ExceptionReportTest, TypedAddressMustBeOnePlainAddress)

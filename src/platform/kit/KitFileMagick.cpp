@@ -2,8 +2,14 @@
 // decoding straight from the mapped file bytes and reading palette indices
 // row by row needs the pixel cache, which Magick++ hides.
 //
+// GraphicsMagick and the many codec libraries it pulls in are loaded on the
+// first picture that needs them, not with the program: the functions below
+// are looked up by name. Without the library those pictures are refused as
+// an unknown format.
+//
 // The decoder is always told the format found by content; a warning that the
 // data is corrupt or cut short counts as failure.
+#include "platform/SharedLibrary.h"
 #include "platform/kit/KitFileDetail.h"
 #include "platform/kit/KitPixels.h"
 
@@ -24,7 +30,26 @@ namespace kit::detail {
 
 namespace {
 
+#define KIT_MAGICK_FUNCTIONS(X) \
+    X(InitializeMagickEx) X(GetExceptionInfo) X(DestroyExceptionInfo) X(GetDelegateInfo) \
+    X(SetMagickResourceLimit) X(CloneImageInfo) X(DestroyImageInfo) X(AllocateImage) X(DestroyImageList) \
+    X(AllocateImageColormap) X(PingBlob) X(BlobToImage) X(ImageToBlob) X(WriteImage) X(MagickFree) \
+    X(AcquireImagePixels) X(AccessImmutableIndexes) X(SetImagePixelsEx) X(GetIndexes) X(SyncImagePixelsEx) \
+    X(IsGrayImage)
 
+// The exported name, after any prefix the library's headers give it.
+#define KIT_MAGICK_NAME(f) KIT_MAGICK_STRING(f)
+#define KIT_MAGICK_STRING(f) #f
+
+struct MagickFunctions {
+#define KIT_MAGICK_MEMBER(f) decltype(&::f) f = nullptr;
+    KIT_MAGICK_FUNCTIONS(KIT_MAGICK_MEMBER)
+#undef KIT_MAGICK_MEMBER
+};
+
+// Set once the library is loaded and started; every use comes after
+// initialiseMagick() said so.
+const MagickFunctions* gm = nullptr;
 
 bool postscriptSafe = false;
 
@@ -34,27 +59,43 @@ bool postscriptDelegatesSafe()
 {
     static const char* const decoders[] = { "gs-color", "gs-color+alpha", "gs-gray", "gs-mono", "gs-palette", "gs-cmyk" };
     ExceptionInfo ex;
-    GetExceptionInfo(&ex);
+    gm->GetExceptionInfo(&ex);
     bool safe = true;
     for (const char* name : decoders) {
-        const DelegateInfo* d = GetDelegateInfo(name, nullptr, &ex);
+        const DelegateInfo* d = gm->GetDelegateInfo(name, nullptr, &ex);
         if (d && d->commands && (!std::strstr(d->commands, "-dSAFER") || std::strstr(d->commands, "NOSAFER")))
             safe = false;
     }
-    DestroyExceptionInfo(&ex);
+    gm->DestroyExceptionInfo(&ex);
     return safe;
 }
 
-void initialiseMagick()
+const MagickFunctions* loadMagick()
+{
+    static const platform::TSharedLibrary library(LUMORA_MAGICK_LIBRARY);
+    static MagickFunctions functions;
+    bool found = library.IsLoaded();
+#define KIT_MAGICK_RESOLVE(f) found = found && library.Resolve(functions.f, KIT_MAGICK_NAME(f));
+    KIT_MAGICK_FUNCTIONS(KIT_MAGICK_RESOLVE)
+#undef KIT_MAGICK_RESOLVE
+    return found ? &functions : nullptr;
+}
+
+// False when GraphicsMagick cannot be loaded.
+bool initialiseMagick()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        gm = loadMagick();
+        if (!gm)
+            return;
         ExceptionInfo ex;
-        GetExceptionInfo(&ex);
-        InitializeMagickEx(nullptr, MAGICK_OPT_NO_SIGNAL_HANDER, &ex);
-        DestroyExceptionInfo(&ex);
+        gm->GetExceptionInfo(&ex);
+        gm->InitializeMagickEx(nullptr, MAGICK_OPT_NO_SIGNAL_HANDER, &ex);
+        gm->DestroyExceptionInfo(&ex);
         postscriptSafe = postscriptDelegatesSafe();
     });
+    return gm != nullptr;
 }
 
 // GraphicsMagick's resource limits are those of the process: every call into
@@ -74,12 +115,12 @@ public:
         // reader that composes tiles onto its canvas), plus the small
         // buffers of the readers themselves.
         const uint64_t bytes = pixels * (sizeof(PixelPacket) + sizeof(IndexPacket)) * 3 + (uint64_t(32) << 20);
-        SetMagickResourceLimit(WidthResource, magick_int64_t(width));
-        SetMagickResourceLimit(HeightResource, magick_int64_t(height));
-        SetMagickResourceLimit(PixelsResource, magick_int64_t(pixels));
-        SetMagickResourceLimit(MemoryResource, magick_int64_t(bytes));
-        SetMagickResourceLimit(MapResource, magick_int64_t(bytes));
-        SetMagickResourceLimit(DiskResource, magick_int64_t(bytes));
+        gm->SetMagickResourceLimit(WidthResource, magick_int64_t(width));
+        gm->SetMagickResourceLimit(HeightResource, magick_int64_t(height));
+        gm->SetMagickResourceLimit(PixelsResource, magick_int64_t(pixels));
+        gm->SetMagickResourceLimit(MemoryResource, magick_int64_t(bytes));
+        gm->SetMagickResourceLimit(MapResource, magick_int64_t(bytes));
+        gm->SetMagickResourceLimit(DiskResource, magick_int64_t(bytes));
     }
 
 private:
@@ -93,18 +134,18 @@ private:
 
 struct Exception {
     ExceptionInfo info;
-    Exception() { GetExceptionInfo(&info); }
-    ~Exception() { DestroyExceptionInfo(&info); }
+    Exception() { gm->GetExceptionInfo(&info); }
+    ~Exception() { gm->DestroyExceptionInfo(&info); }
     Exception(const Exception&) = delete;
     Exception& operator=(const Exception&) = delete;
     bool failed() const { return info.severity >= ErrorException || info.severity == CorruptImageWarning; }
 };
 
 struct InfoDeleter {
-    void operator()(ImageInfo* i) const { DestroyImageInfo(i); }
+    void operator()(ImageInfo* i) const { gm->DestroyImageInfo(i); }
 };
 struct ImageDeleter {
-    void operator()(Image* i) const { DestroyImageList(i); }
+    void operator()(Image* i) const { gm->DestroyImageList(i); }
 };
 using InfoPtr = std::unique_ptr<ImageInfo, InfoDeleter>;
 using ImagePtr = std::unique_ptr<Image, ImageDeleter>;
@@ -139,7 +180,7 @@ const char* writerName(int format)
 
 InfoPtr makeInfo(const char* name)
 {
-    InfoPtr info(CloneImageInfo(nullptr));
+    InfoPtr info(gm->CloneImageInfo(nullptr));
     if (!info)
         return info;
     std::snprintf(info->magick, sizeof info->magick, "%s", name);
@@ -159,7 +200,7 @@ ImagePtr decode(const uint8_t* data, size_t size, int format, bool ping)
     if (!info)
         return nullptr;
     Exception ex;
-    ImagePtr image(ping ? PingBlob(info.get(), data, size, &ex.info) : BlobToImage(info.get(), data, size, &ex.info));
+    ImagePtr image(ping ? gm->PingBlob(info.get(), data, size, &ex.info) : gm->BlobToImage(info.get(), data, size, &ex.info));
     if (ex.failed() || !image || image->columns == 0 || image->rows == 0)
         return nullptr;
     return image;
@@ -197,9 +238,9 @@ int maxIndex(const Image& image, const LoadRect& r)
     Exception ex;
     int top = 0;
     for (int32_t y = 0; y < r.height; ++y) {
-        if (!AcquireImagePixels(&image, r.col, r.row + y, r.width, 1, &ex.info))
+        if (!gm->AcquireImagePixels(&image, r.col, r.row + y, r.width, 1, &ex.info))
             return 255;
-        const IndexPacket* ix = AccessImmutableIndexes(&image);
+        const IndexPacket* ix = gm->AccessImmutableIndexes(&image);
         for (int32_t x = 0; ix && x < r.width; ++x)
             top = std::max(top, int(ix[x]));
     }
@@ -229,7 +270,7 @@ Plan plan(const Image& image, const Sniff& sniff, const LoadRect& r)
         return p;
     }
     Exception ex;
-    if (sniff.kind == PixelKind::Grey || IsGrayImage(&image, &ex.info)) {
+    if (sniff.kind == PixelKind::Grey || gm->IsGrayImage(&image, &ex.info)) {
         p.grey = true;
         p.colors = 1 << p.bpp;
         return p;
@@ -275,7 +316,7 @@ int fillRows(const Image& image, const LoadRect& r, const Plan& p, KitBitmap& ou
     const bool cmyk = image.colorspace == CMYKColorspace;
     std::vector<uint8_t> indices(size_t(r.width));
     for (int32_t y = 0; y < r.height; ++y) {
-        const PixelPacket* px = AcquireImagePixels(&image, r.col, r.row + y, r.width, 1, &ex.info);
+        const PixelPacket* px = gm->AcquireImagePixels(&image, r.col, r.row + y, r.width, 1, &ex.info);
         if (!px || ex.failed())
             return ErrorFile;
         uint8_t* dst = out.row(y);
@@ -284,7 +325,7 @@ int fillRows(const Image& image, const LoadRect& r, const Plan& p, KitBitmap& ou
             continue;
         }
         if (p.indices) {
-            const IndexPacket* ix = AccessImmutableIndexes(&image);
+            const IndexPacket* ix = gm->AccessImmutableIndexes(&image);
             if (!ix)
                 return ErrorFile;
             for (int32_t x = 0; x < r.width; ++x)
@@ -328,12 +369,12 @@ bool fillImage(Image& image, const KitBitmap& bmp, bool palette)
     std::vector<uint8_t> indices(static_cast<size_t>(w));
     std::vector<uint8_t> bgr(static_cast<size_t>(w) * 3);
     for (int32_t y = 0; y < bmp.height; ++y) {
-        PixelPacket* px = SetImagePixelsEx(&image, 0, y, w, 1, &ex.info);
+        PixelPacket* px = gm->SetImagePixelsEx(&image, 0, y, w, 1, &ex.info);
         if (!px)
             return false;
         const uint8_t* src = bmp.row(y);
         if (palette) {
-            IndexPacket* ix = GetIndexes(&image);
+            IndexPacket* ix = gm->GetIndexes(&image);
             unpackRow(src, bmp.bitsPerPixel, w, indices.data());
             for (int32_t x = 0; x < w; ++x) {
                 ix[x] = indices[size_t(x)];
@@ -348,7 +389,7 @@ bool fillImage(Image& image, const KitBitmap& bmp, bool palette)
                 px[x].opacity = OpaqueOpacity;
             }
         }
-        if (!SyncImagePixelsEx(&image, &ex.info))
+        if (!gm->SyncImagePixelsEx(&image, &ex.info))
             return false;
     }
     return true;
@@ -356,8 +397,8 @@ bool fillImage(Image& image, const KitBitmap& bmp, bool palette)
 
 ImagePtr buildImage(const KitBitmap& bmp, bool palette)
 {
-    InfoPtr info(CloneImageInfo(nullptr));
-    ImagePtr image(info ? AllocateImage(info.get()) : nullptr);
+    InfoPtr info(gm->CloneImageInfo(nullptr));
+    ImagePtr image(info ? gm->AllocateImage(info.get()) : nullptr);
     if (!image)
         return nullptr;
     image->columns = unsigned(bmp.width);
@@ -368,7 +409,7 @@ ImagePtr buildImage(const KitBitmap& bmp, bool palette)
     image->units = PixelsPerInchResolution;
     if (palette) {
         const int entries = 1 << bmp.bitsPerPixel;
-        if (!AllocateImageColormap(image.get(), unsigned(entries)))
+        if (!gm->AllocateImageColormap(image.get(), unsigned(entries)))
             return nullptr;
         setColormap(*image, bmp, entries);
     }
@@ -416,7 +457,7 @@ int writeToFile(ImageInfo& info, Image& image, QFileDevice& file)
         return ErrorFile;
     }
     info.file = stream;
-    const unsigned written = WriteImage(&info, &image);
+    const unsigned written = gm->WriteImage(&info, &image);
     info.file = nullptr;
     const bool ok = written && image.exception.severity < ErrorException && std::fflush(stream) == 0;
     const bool closed = std::fclose(stream) == 0;
@@ -428,7 +469,8 @@ int writeToFile(ImageInfo& info, Image& image, QFileDevice& file)
 
 int magickInfo(const uint8_t* data, size_t size, Sniff& sniff)
 {
-    initialiseMagick();
+    if (!initialiseMagick())
+        return ErrorFormat;
     try {
         ImagePtr image;
         {
@@ -469,7 +511,8 @@ int magickInfo(const uint8_t* data, size_t size, Sniff& sniff)
 
 int magickLoad(const uint8_t* data, size_t size, const Sniff& sniff, const LoadRect& rect, KitBitmap& out)
 {
-    initialiseMagick();
+    if (!initialiseMagick())
+        return ErrorFormat;
     try {
         ImagePtr image;
         {
@@ -510,9 +553,8 @@ int magickLoad(const uint8_t* data, size_t size, const Sniff& sniff, const LoadR
 
 int magickSave(const KitBitmap& bmp, int format, int bpp, int quality, QIODevice& out)
 {
-    initialiseMagick();
     const char* name = writerName(format);
-    if (!name)
+    if (!name || !initialiseMagick())
         return ErrorFormat;
     try {
         const bool palette = bpp <= 8;
@@ -530,8 +572,8 @@ int magickSave(const KitBitmap& bmp, int format, int bpp, int quality, QIODevice
             return writeToFile(*info, *image, *file);
         Exception ex;
         size_t length = 0;
-        void* blob = ImageToBlob(info.get(), image.get(), &length, &ex.info);
-        std::unique_ptr<void, void (*)(void*)> owned(blob, [](void* p) { MagickFree(p); });
+        void* blob = gm->ImageToBlob(info.get(), image.get(), &length, &ex.info);
+        std::unique_ptr<void, void (*)(void*)> owned(blob, [](void* p) { gm->MagickFree(p); });
         if (!blob || length == 0 || ex.info.severity >= ErrorException)
             return ErrorFile;
         return out.write(static_cast<const char*>(blob), qint64(length)) == qint64(length) ? Success : ErrorFile;
