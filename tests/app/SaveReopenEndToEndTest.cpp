@@ -8,6 +8,7 @@
 
 #include "colour/Palette.h"
 #include "colour/controls/DIB256Palette.h"
+#include "foundation/Configuration.h"
 #include "foundation/Dialog_F.h"
 #include "foundation/StatusBar.h"
 #include "imaging/UnionBitmap.h"
@@ -291,6 +292,39 @@ TEST_F(SaveReopenEndToEndTest, TwoLayersWithNamesAndVisibilityComeBackAsSaved)
     ASSERT_EQ(window.iMainImage->Layers[1]->Visible, 1);
 
     roundTrip("garden.vaz", "garden.vaz");
+}
+
+TEST_F(SaveReopenEndToEndTest, AReopenedDesignIsSavedInPlaceWithoutTheDialogAndBackedUp)
+{
+    newDesign(*frame, 8);
+    ASSERT_NE(MainImageForm, nullptr);
+    pickColour(9);
+    stroke(*MainImageForm, { { 10, 10 }, { 60, 60 } });
+    roundTrip("lily", "lily.vaz");
+    const QString path = designs + "/lily.vaz";
+    QFile first(path);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QByteArray firstBytes = first.readAll();
+    first.close();
+
+    // A second stroke and File > Save: no dialog, the old file backed up.
+    pickColour(12);
+    stroke(*MainImageForm, { { 80, 20 }, { 20, 80 } });
+    ASSERT_TRUE(MainImageForm->Modified);
+    QStringList dialogs;
+    frame->ExecModal = [&](QDialog& dialog) {
+        dialogs << dialog.metaObject()->className();
+        return int(QDialog::Rejected);
+    };
+    frame->FSaveItem->trigger();
+    EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(' ').toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_FALSE(MainImageForm->Modified);
+    QFile backup(UserFolder + "/Backup/lily.vaz.bak");
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(backup.readAll() == firstBytes);
+
+    roundTrip("lily", "lily.vaz");
 }
 
 TEST_F(SaveReopenEndToEndTest, SaveAndReopenShowTheStatusBarProgressAndClearIt)
