@@ -292,6 +292,8 @@ TEST_F(SaveReopenEndToEndTest, TwoLayersWithNamesAndVisibilityComeBackAsSaved)
     ASSERT_EQ(window.iMainImage->Layers[1]->Visible, 1);
 
     roundTrip("garden.vaz", "garden.vaz");
+    // The layer window lists the reopened design's layers.
+    EXPECT_EQ(LayerForm->LayerGrid->rowCount(), 2);
 }
 
 TEST_F(SaveReopenEndToEndTest, AReopenedDesignIsSavedInPlaceWithoutTheDialogAndBackedUp)
