@@ -1,8 +1,10 @@
-// The status-bar progress of reading a whole design file: the share of the
-// file read so far, from the header through the image, the layers and the
-// vector block. While such a reading runs, the container's image body
-// reports nothing of its own (BodyProgress), so the bar fills once, and
-// only when the last byte is read.
+// The status-bar progress of reading and writing design files.
+//
+// Reading: the share of the whole file read so far, from the header
+// through the image, the layers and the vector block. While such a reading
+// runs, the container's image body reports nothing of its own
+// (BodyProgress), so the bar fills once, and only when the last byte is
+// read.
 #pragma once
 
 #include <QIODevice>
@@ -32,6 +34,35 @@ private:
     QIODevice& source_;
     TStatusProgress* progress_;
     qint64 step_ = 0;
+    qint64 next_ = 0;
+};
+
+// The progress of writing a part of a design file whose size is known
+// only roughly beforehand: the bytes written against the expected count,
+// the bar held short of full until the part is done.
+//
+// Writing: a design's layer section, whose bodies report nothing of their
+// own, against what the composite image took.
+class TProgressWriter : public QIODevice {
+public:
+    TProgressWriter(QIODevice& target, TStatusProgress* progress, qint64 expected);
+    // Fills the bar and clears it.
+    ~TProgressWriter() override;
+    TProgressWriter(const TProgressWriter&) = delete;
+    TProgressWriter& operator=(const TProgressWriter&) = delete;
+
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    QIODevice& target_;
+    TStatusProgress* progress_;
+    qint64 expected_ = 1;
+    qint64 written_ = 0;
+    qint64 step_ = 1;
     qint64 next_ = 0;
 };
 
