@@ -258,13 +258,10 @@ TEST_P(SaveReopenByDepth, NewDesignWithAStrokeComesBackAsSaved)
     roundTrip(c.typed, c.saved);
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, SaveReopenByDepth,
-    ::testing::Values(DepthCase { 8, "rose", "rose.vaz" }, DepthCase { 24, "tulip.tfc", "tulip.tfc" }),
-    [](const auto& info) { return std::string(info.param.bitsPerPixel == 8 ? "Palette" : "FullColour"); });
-
-TEST_F(SaveReopenEndToEndTest, TwoLayersWithNamesAndVisibilityComeBackAsSaved)
+TEST_P(SaveReopenByDepth, TwoLayersWithNamesAndVisibilityComeBackAsSaved)
 {
-    newDesign(*frame, 8);
+    const int depth = GetParam().bitsPerPixel;
+    newDesign(*frame, depth);
     ASSERT_NE(MainImageForm, nullptr);
     TMainImageForm& window = *MainImageForm;
     pickColour(9);
@@ -282,8 +279,10 @@ TEST_F(SaveReopenEndToEndTest, TwoLayersWithNamesAndVisibilityComeBackAsSaved)
     LayerForm->sbNewClick();
     ASSERT_EQ(window.iMainImage->LayerCount(), 2);
     EXPECT_EQ(window.iMainImage->Layers[1]->Name, QStringLiteral("Flowers"));
+    const std::vector<uint8_t> fresh = pixelsOf(*window.iMainImage->Layers[1]->Image);
     pickColour(12);
     stroke(window, { { 30, 80 }, { 150, 20 } });
+    ASSERT_NE(pixelsOf(*window.iMainImage->Layers[1]->Image), fresh);
 
     // The bottom layer hidden by a click on its eye cell.
     QWidget* cells = LayerForm->LayerGrid->viewport();
@@ -291,10 +290,15 @@ TEST_F(SaveReopenEndToEndTest, TwoLayersWithNamesAndVisibilityComeBackAsSaved)
     ASSERT_EQ(window.iMainImage->Layers[0]->Visible, 0);
     ASSERT_EQ(window.iMainImage->Layers[1]->Visible, 1);
 
-    roundTrip("garden.vaz", "garden.vaz");
+    const QString name = depth == 8 ? "garden.vaz" : "garden.tfc";
+    roundTrip(name, name);
     // The layer window lists the reopened design's layers.
     EXPECT_EQ(LayerForm->LayerGrid->rowCount(), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Depths, SaveReopenByDepth,
+    ::testing::Values(DepthCase { 8, "rose", "rose.vaz" }, DepthCase { 24, "tulip.tfc", "tulip.tfc" }),
+    [](const auto& info) { return std::string(info.param.bitsPerPixel == 8 ? "Palette" : "FullColour"); });
 
 TEST_F(SaveReopenEndToEndTest, AReopenedDesignIsSavedInPlaceWithoutTheDialogAndBackedUp)
 {
