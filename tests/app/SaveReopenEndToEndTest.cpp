@@ -313,7 +313,7 @@ TEST_F(SaveReopenEndToEndTest, AReopenedDesignIsSavedInPlaceWithoutTheDialogAndB
     const QByteArray firstBytes = first.readAll();
     first.close();
 
-    // A second stroke and File > Save: no dialog, the old file backed up.
+    // A second stroke and Ctrl+S: no dialog, the old file backed up.
     pickColour(12);
     stroke(*MainImageForm, { { 80, 20 }, { 20, 80 } });
     ASSERT_TRUE(MainImageForm->Modified);
@@ -322,7 +322,9 @@ TEST_F(SaveReopenEndToEndTest, AReopenedDesignIsSavedInPlaceWithoutTheDialogAndB
         dialogs << dialog.metaObject()->className();
         return int(QDialog::Rejected);
     };
-    frame->FSaveItem->trigger();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(' ').toStdString();
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     EXPECT_FALSE(MainImageForm->Modified);
