@@ -335,6 +335,39 @@ TEST_F(SaveReopenEndToEndTest, AReopenedDesignIsSavedInPlaceWithoutTheDialogAndB
     roundTrip("lily", "lily.vaz");
 }
 
+TEST_F(SaveReopenEndToEndTest, ClosingAnUnsavedDesignSavesItWhenTheUserSaysYes)
+{
+    newDesign(*frame, 8);
+    ASSERT_NE(MainImageForm, nullptr);
+    pickColour(9);
+    stroke(*MainImageForm, { { 15, 15 }, { 100, 70 } });
+    const DesignState before = stateOf(*MainImageForm);
+
+    // Yes to the close question, then the name in the Save dialog.
+    QStringList asked;
+    const TMessageDialogHandler collecting = SetMessageDialogHandler([&](const TMessageRequest& request) {
+        asked << request.Text;
+        return mrYes;
+    });
+    QStringList proposed;
+    const TSaveDialogHandler previous = SetSaveDialogHandler([&](TSaveDialogRequest& request) {
+        proposed << request.FileName;
+        request.Path = designs + "/violet";
+        return true;
+    });
+    closeDocument();
+    SetSaveDialogHandler(previous);
+    SetMessageDialogHandler(collecting);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(proposed, QStringList({ "Noname1.vaz" }));
+    ASSERT_TRUE(QFileInfo::exists(designs + "/violet.vaz"));
+
+    reopenNewest("violet.vaz");
+    ASSERT_NE(MainImageForm, nullptr);
+    EXPECT_TRUE(stateOf(*MainImageForm) == before);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 TEST_F(SaveReopenEndToEndTest, SaveAndReopenShowTheStatusBarProgressAndClearIt)
 {
     newDesign(*frame, 8);
