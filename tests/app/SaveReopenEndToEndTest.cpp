@@ -342,6 +342,8 @@ TEST_F(SaveReopenEndToEndTest, ClosingAnUnsavedDesignSavesItWhenTheUserSaysYes)
     pickColour(9);
     stroke(*MainImageForm, { { 15, 15 }, { 100, 70 } });
     const DesignState before = stateOf(*MainImageForm);
+    const QString unsaved = MainImageForm->FileName;
+    ASSERT_TRUE(unsaved.startsWith("Noname") && unsaved.endsWith(".vaz")) << unsaved.toStdString();
 
     // Yes to the close question, then the name in the Save dialog.
     QStringList asked;
@@ -359,7 +361,7 @@ TEST_F(SaveReopenEndToEndTest, ClosingAnUnsavedDesignSavesItWhenTheUserSaysYes)
     SetSaveDialogHandler(previous);
     SetMessageDialogHandler(collecting);
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(proposed, QStringList({ "Noname1.vaz" }));
+    EXPECT_EQ(proposed, QStringList({ unsaved }));
     ASSERT_TRUE(QFileInfo::exists(designs + "/violet.vaz"));
 
     reopenNewest("violet.vaz");
