@@ -5,9 +5,11 @@
 #include "files/DesignDocument.h"
 #include "files/DesignFileHeader.h"
 #include "files/DesignPalette.h"
+#include "files/FileProgress.h"
 #include "files/FileType.h"
 #include "files/SarvikFile.h"
 #include "foundation/ErrorLog.h"
+#include "foundation/StatusProgress.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "views/VQLayerImage.h"
@@ -30,7 +32,7 @@ TMessageCode logged(TMessageCode code, const char* method, int line)
 
 // Reads one of the optional bytes that follow the container. A clean end of
 // the file where it would stand means it is absent (0).
-bool readOptionalByte(QFile& file, uint8_t& value)
+bool readOptionalByte(QIODevice& file, uint8_t& value)
 {
     value = 0;
     if (file.atEnd())
@@ -67,7 +69,7 @@ TMessageCode widen(TDesignDocument& document, const char* method)
 // Reads the layer section, or, when the layers have another depth than the
 // canvas asks for, steps over it through a scratch view, so that what
 // follows is read where it stands.
-TMessageCode readLayers(TDesignDocument& document, QFile& file, uint16_t version, uint16_t bitDepth,
+TMessageCode readLayers(TDesignDocument& document, QIODevice& file, uint16_t version, uint16_t bitDepth,
     uint8_t& layersPresent)
 {
     TUnionBitmap* image = document.Image();
@@ -85,7 +87,7 @@ TMessageCode readLayers(TDesignDocument& document, QFile& file, uint16_t version
     return scratch.LoadFromLayerFile(file, version, eight ? document.ColorTable.data() : nullptr) ? 0 : ErrReadFile;
 }
 
-TMessageCode readTail(TDesignDocument& document, QFile& file, const DesignFileHeader& header, uint16_t bitDepth,
+TMessageCode readTail(TDesignDocument& document, QIODevice& file, const DesignFileHeader& header, uint16_t bitDepth,
     uint8_t& layersPresent)
 {
     if (!header.HasMagic() || header.Version < DesignVersionLayers)
@@ -118,18 +120,21 @@ TMessageCode LoadFromTEXTFC(TDesignDocument& document, const QString& path, uint
     uint8_t& layersPresent, CanvasSizeInfo& size)
 {
     const char* method = "TMainImageForm::LoadFromTEXTFC";
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
         return logged(ErrNoMemory, method, __LINE__);
-    DesignFileHeader header;
-    if (const TMessageCode code
-        = LoadFromSarvikFile(file, *document.Palette, header, document.Image(), type, true, nullptr))
-        return code;
-    size = header.CanvasSize;
-    takeStoredBackground(document);
-    if (const TMessageCode code = readTail(document, file, header, bitDepth, layersPresent))
-        return code;
-    file.close();
+    {
+        TProgressReader file(source, StatusProgress);
+        DesignFileHeader header;
+        if (const TMessageCode code
+            = LoadFromSarvikFile(file, *document.Palette, header, document.Image(), type, true, nullptr))
+            return code;
+        size = header.CanvasSize;
+        takeStoredBackground(document);
+        if (const TMessageCode code = readTail(document, file, header, bitDepth, layersPresent))
+            return code;
+    }
+    source.close();
 
     resizePattern(document, size, bitDepth);
     TUnionBitmap* image = document.Image();

@@ -5,10 +5,12 @@
 #include "foundation/CombinePath.h"
 #include "files/DesignDocument.h"
 #include "files/DesignFileHeader.h"
+#include "files/FileProgress.h"
 #include "files/FileType.h"
 #include "files/SarvikFile.h"
 #include "files/SarvikTag.h"
 #include "foundation/ErrorLog.h"
+#include "foundation/StatusProgress.h"
 #include "imaging/SarvikBitmap.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
@@ -140,17 +142,21 @@ bool writeByte(QIODevice& file, uint8_t value)
 }
 
 // Layers-present byte, layer section and vector block: the part every
-// layout writes after its container.
+// layout writes after its container, whose image body took bodyBytes.
 TMessageCode writeTail(TDesignDocument& document, QIODevice& file, uint16_t version, const SaveArea& area,
-    const char* method)
+    qint64 bodyBytes, const char* method)
 {
     VQLayerImage& view = *document.Layers;
     const bool layered = view.LayerCount() >= 2;
     if (!writeByte(file, layered ? 1 : 0))
         return logged(ErrWriteFile, method, __LINE__);
     if (layered) {
+        // The layer bodies show no progress of their own; each takes about
+        // what the composite took.
+        TProgressWriter out(file, StatusProgress, bodyBytes * view.LayerCount());
+        const QRect rect(area.rect.left, area.rect.top, area.rect.width(), area.rect.height());
         const bool written
-            = area.masked ? view.SaveToLayerFile(file, QRect(area.rect.left, area.rect.top, area.rect.right - area.rect.left, area.rect.bottom - area.rect.top), version) : view.SaveToLayerFile(file, version);
+            = area.masked ? view.SaveToLayerFile(out, rect, version) : view.SaveToLayerFile(out, version);
         if (!written)
             return logged(ErrWriteFile, method, __LINE__);
     }
@@ -189,11 +195,12 @@ TMessageCode writeDesign(TDesignDocument& document, QIODevice& file, uint8_t sto
     if (!tag.KitHandle.allocated)
         return logged(ErrNoMemory, method, __LINE__);
     document.vectors().DrawObjectsToBitmap(tag, version, area.masked ? area.rect : wholeOf(*image));
+    const qint64 start = file.pos();
     if (!SaveToSarvikFile(file, *document.Palette, header, nullptr, body, tag))
         return logged(ErrWriteFile, method, __LINE__);
     part.reset();
     composed.reset();
-    return writeTail(document, file, version, area, method);
+    return writeTail(document, file, version, area, file.pos() - start, method);
 }
 
 TMessageCode writeOldDesign(TDesignDocument& document, QIODevice& file, uint8_t storage, const char* method)
@@ -228,10 +235,11 @@ TMessageCode writeOldDesign(TDesignDocument& document, QIODevice& file, uint8_t 
     if (!tag.KitHandle.allocated)
         return logged(ErrNoMemory, method, __LINE__);
     document.vectors().DrawObjectsToBitmap(tag, DesignVersion240, rect);
+    const qint64 start = file.pos();
     if (!SaveToSarvikFile(file, *document.Palette, header, area.masked ? &rect : nullptr, &copy, tag))
         return logged(ErrWriteFile, method, __LINE__);
     copy.Free();
-    return writeTail(document, file, DesignVersion240, area, method);
+    return writeTail(document, file, DesignVersion240, area, file.pos() - start, method);
 }
 
 // Writes through a temporary file that replaces the target only when whole.

@@ -3,9 +3,9 @@
 
 #include "colour/Palette.h"
 #include "files/DesignFileHeader.h"
+#include "files/FileProgress.h"
 #include "files/SarvikFileDetail.h"
 #include "foundation/ErrorLog.h"
-#include "foundation/StatusProgress.h"
 #include "imaging/CompressedBlock.h"
 #include "imaging/SarvikBitmap.h"
 #include "imaging/UnionBitmap.h"
@@ -95,7 +95,7 @@ bool UnionSink::loadPixelBlock(QIODevice& file, uint8_t mode)
 
 bool UnionSink::loadTiledBody(QIODevice& file, uint8_t mode)
 {
-    return image_.LoadFromStream(file, mode, StatusProgress);
+    return image_.LoadFromStream(file, mode, BodyProgress());
 }
 
 bool SarvikSink::create(int32_t width, int32_t height, uint16_t bpp, const RGBQUAD* palette)

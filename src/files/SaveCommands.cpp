@@ -66,7 +66,8 @@ QString chooseFile(TSaveContext& context)
     QFileDialog& dialog = *context.SaveDialog;
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDirectory(SaveDialogStartFolder());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const int result = context.ExecModal ? context.ExecModal(dialog) : dialog.exec();
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
 }

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 // The kit's JPEG format and quality for a choice of the JPEG panel (kind 0
 // Low, 1 Medium, 2 High).
@@ -19,6 +20,7 @@ struct TJpegChoice {
 };
 TJpegChoice JpegChoiceFor(int kind, int level);
 
+class QDialog;
 class QFileDialog;
 class QWidget;
 class TUnionBitmap;
@@ -30,6 +32,8 @@ struct TSaveContext {
     uint8_t StorageMode = 2;  // the header's storage byte
     QWidget* Owner = nullptr;  // parent of the questions and notices
     bool Tool3DActive = false;  // the 3D mapping tool is the active tool
+    // Runs the Save dialog modally; the dialog's own exec when none.
+    std::function<int(QDialog&)> ExecModal;
 };
 
 // File > Save: names a never-saved design through the Save dialog, asks

@@ -245,7 +245,7 @@ void TMainForm::CreateToolWindows()
     // The new-canvas commands and the history are the tool palette's to
     // offer; without one in the build the File menu offers them itself.
     const bool toolPalette = !ToolWindows.MainMenu.isNull();
-    for (QAction* item : { FNewCanvas256Item, FNewCanvasFullItem, FReopenItem->menuAction() })
+    for (QAction* item : { FNewCanvas256Item, FNewCanvasFullItem, FSaveItem, FReopenItem->menuAction() })
         item->setVisible(!toolPalette);
     // Tool windows take input only while a document is open.
     for (QWidget* window : { ToolWindows.FullView.data(), ToolWindows.PenManager.data(), ToolWindows.Palette.data() })

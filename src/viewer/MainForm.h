@@ -82,6 +82,9 @@ public:
     void FNewCanvas256ItemClick();
     void FNewCanvasFullItemClick();
     void FManagerItemClick();
+    // File > Save: the active design through the Save dialog when it has
+    // no file yet, else backed up and written over.
+    void FSaveItemClick();
     void FCloseItemClick();
     void FExitItemClick();
     // The frame commands of the shortcut set; false for a command it does not run.
@@ -132,6 +135,7 @@ public:
     QAction* FNewCanvas256Item = nullptr;
     QAction* FNewCanvasFullItem = nullptr;
     QAction* FManagerItem = nullptr;
+    QAction* FSaveItem = nullptr;
     QMenu* FReopenItem = nullptr;
     QAction* FCloseItem = nullptr;
     QAction* FPrinterSetupItem = nullptr;

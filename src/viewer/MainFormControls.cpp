@@ -58,6 +58,7 @@ constexpr TCaption MainCaptions[] = {
     { "FNewCanvas256Item", 3 },
     { "FNewCanvasFullItem", 4 },
     { "FManagerItem", 5 },
+    { "FSaveItem", 158 },
     { "FReopenItem", 6 },
     { "FCloseItem", 7 },
     { "FExitItem", 15 },
@@ -160,6 +161,8 @@ void TMainForm::BuildMenus()
     FileItem = named(bar->addMenu(QStringLiteral("&File")), "FileItem");
     FNewCanvas256Item = item(FileItem, "FNewCanvas256Item", "&New Canvas (256 Colors)...");
     FNewCanvasFullItem = item(FileItem, "FNewCanvasFullItem", "New Canvas (&Full Colors)...");
+    FSaveItem = item(FileItem, "FSaveItem", "&Save");
+    FSaveItem->setEnabled(false);
     FManagerItem = item(FileItem, "FManagerItem", "&File Manager...");
     FReopenItem = named(FileItem->addMenu(QStringLiteral("Reopen")), "FReopenItem");
     FCloseItem = item(FileItem, "FCloseItem", "&Close");
@@ -169,6 +172,7 @@ void TMainForm::BuildMenus()
     connect(FNewCanvas256Item, &QAction::triggered, this, &TMainForm::FNewCanvas256ItemClick);
     connect(FNewCanvasFullItem, &QAction::triggered, this, &TMainForm::FNewCanvasFullItemClick);
     connect(FManagerItem, &QAction::triggered, this, &TMainForm::FManagerItemClick);
+    connect(FSaveItem, &QAction::triggered, this, &TMainForm::FSaveItemClick);
     connect(FCloseItem, &QAction::triggered, this, &TMainForm::FCloseItemClick);
     connect(FExitItem, &QAction::triggered, this, &TMainForm::FExitItemClick);
 

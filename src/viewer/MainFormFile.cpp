@@ -3,10 +3,12 @@
 #include "viewer/MainForm.h"
 
 #include "files/FileType.h"
+#include "files/SaveCommands.h"
 #include "foundation/ErrorLog.h"
 #include "viewer/FrameTools.h"
 #include "viewer/MainFormDetail.h"
 #include "viewer/MainImage.h"
+#include "viewer/MainImageHooks.h"
 #include "viewer/NewCanvas.h"
 
 #include <QApplication>
@@ -122,6 +124,24 @@ void TMainForm::FManagerItemClick()
         ShowMessageCode(result, mbOK);
 }
 
+// ---- save --------------------------------------------------------------------
+
+void TMainForm::FSaveItemClick()
+{
+    if (Hooks::VectorEngine().ToolWindowExists() && !Hooks::VectorEngine().ApplyVectorsToImage())
+        return;
+    TMainImageForm* window = MainImageForm;
+    if (!window)
+        return;
+    TSaveContext context;
+    context.SaveDialog = GetSaveDialog();
+    context.StorageMode = SaveMode;
+    context.Owner = this;
+    context.ExecModal = ExecModal;
+    ::SaveAsDialog(window->DesignRecord(), context);
+    window->TakeDesignRecord();
+}
+
 // ---- close and exit ----------------------------------------------------------
 
 void TMainForm::FCloseItemClick() { ClientArea->closeActiveSubWindow(); }
@@ -140,6 +160,10 @@ bool TMainForm::ExecuteShortcut(const QString& category, const QString& caption)
         }
         if (caption == QLatin1String("NewFull")) {
             FNewCanvasFullItemClick();
+            return true;
+        }
+        if (caption == QLatin1String("Save") && document) {
+            FSaveItemClick();
             return true;
         }
         if (caption == QLatin1String("Open") && document) {

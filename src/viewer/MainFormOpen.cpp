@@ -246,6 +246,7 @@ void TMainForm::UpdateMenuItems(QObject*)
         Hooks::PaletteWindow().SetPalette(nullptr);
     const bool any = count > 0;
     FCloseItem->setEnabled(any);
+    FSaveItem->setEnabled(any);
     for (QTimer* timer : { Timer50ms, Timer200ms, Timer1000ms }) {
         if (any && !timer->isActive())
             timer->start();

@@ -253,6 +253,9 @@ void TMainImageForm::applyLoadedRecord()
     FitToMainWindow();
     UpdateCaption();
     iMainImage->SetPosition(0, 0);
+    // The window became the active one before its layers were read.
+    if (MainImageForm == this)
+        Hooks::LayerWindow().UpdateLayerList();
     if (record.RasterSetup) {
         Hooks::PaletteWindow().SetChoiceIndex(2);
         if (MainForm)

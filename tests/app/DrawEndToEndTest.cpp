@@ -2,30 +2,21 @@
 // palette window, the draw tool opened from the tool palette, a closed line
 // clicked on the canvas and filled, then undone and redone. The pixels equal
 // those of the same canvas pen strokes and fill made directly.
-#include "app/Program.h"
+#include "FreshAccount.h"
 
 #include "colour/controls/DIB256Palette.h"
-#include "foundation/MessageCode.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "palette/PaletteForm.h"
 #include "pens/DrawPolygonFill.h"
 #include "pens/Draw_F.h"
 #include "pens/PenManager.h"
-#include "support/TestSupport.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
-#include "viewer/FrameTools.h"
-#include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
-#include "viewer/NewCanvas.h"
 #include "views/VQLayerImage.h"
 
 #include <QCheckBox>
-#include <QDialog>
-#include <QDir>
-#include <QFile>
-#include <QPushButton>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -34,42 +25,8 @@
 
 namespace {
 
-class DrawEndToEndTest : public ::testing::Test {
+class DrawEndToEndTest : public lumora::test::FreshAccountTest {
 protected:
-    void SetUp() override
-    {
-        for (const char* name : Names)
-            saved_.push_back({ name, qgetenv(name), qEnvironmentVariableIsSet(name) });
-        const QString home = scratch.file("home");
-        ASSERT_TRUE(QDir().mkpath(home));
-        ASSERT_TRUE(QDir().mkpath(scratch.file("tmp")));
-        setenv("HOME", QFile::encodeName(home).constData(), 1);
-        setenv("TMPDIR", QFile::encodeName(scratch.file("tmp")).constData(), 1);
-        for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
-            unsetenv(name);
-        previous_ = SetMessageDialogHandler([this](const TMessageRequest& request) {
-            Messages << request.Text;
-            return mrOk;
-        });
-    }
-    void TearDown() override
-    {
-        if (MainForm) {
-            MainForm->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
-            MainForm->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            delete MainForm;
-        }
-        FrameTools = TFrameTools {};
-        SetMessageDialogHandler(previous_);
-        for (const Saved& s : saved_) {
-            if (s.set)
-                setenv(s.name, s.value.constData(), 1);
-            else
-                unsetenv(s.name);
-        }
-    }
-
     static std::vector<uint8_t> pixels(TUnionBitmap& image)
     {
         std::vector<uint8_t> out;
@@ -82,19 +39,6 @@ protected:
         image.EndLineAccess();
         return out;
     }
-
-    lumora::test::ScratchDir scratch;
-    QStringList Messages;
-
-private:
-    static constexpr const char* Names[] = { "HOME", "TMPDIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" };
-    struct Saved {
-        const char* name;
-        QByteArray value;
-        bool set;
-    };
-    std::vector<Saved> saved_;
-    TMessageDialogHandler previous_;
 };
 
 TEST_F(DrawEndToEndTest, ClosedShapeByMouseIsFilledUndoneAndRedone)
@@ -104,13 +48,7 @@ TEST_F(DrawEndToEndTest, ClosedShapeByMouseIsFilledUndoneAndRedone)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
 
     // A new 256-colour design through File > New.
-    frame->ExecModal = [](QDialog& dialog) {
-        if (auto* newCanvas = qobject_cast<TNewCanvasForm*>(&dialog))
-            newCanvas->BtnOK->click();
-        return dialog.result();
-    };
-    frame->FNewCanvas256ItemClick();
-    QCoreApplication::processEvents();
+    newDesign(*frame, 8);
     ASSERT_NE(MainImageForm, nullptr);
     TMainImageForm& canvas = *MainImageForm;
     VQLayerImage& view = *canvas.iMainImage;

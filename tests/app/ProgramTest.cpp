@@ -1,24 +1,17 @@
 // The whole program's start on a fresh account: folders, wiring, the frame
 // with its menus and tool windows, the shortcut set, second starts.
-#include "app/Program.h"
+#include "FreshAccount.h"
 
 #include "foundation/Configuration.h"
 #include "foundation/FileHistory.h"
-#include "foundation/MessageCode.h"
 #include "foundation/ProgramFont.h"
 #include "palette/PaletteForm.h"
 #include "pens/PenManager.h"
 #include "platform/SingleInstance.h"
-#include "support/TestSupport.h"
 #include "tools/LumActionManager.h"
-#include "viewer/FrameTools.h"
-#include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
-#include "viewer/NewCanvas.h"
 
 #include <QDialog>
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QPainter>
@@ -31,63 +24,7 @@
 
 namespace {
 
-// An account that never ran the program: an empty home, no XDG variables.
-class ProgramTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        for (const char* name : Names)
-            saved_.push_back({ name, qgetenv(name), qEnvironmentVariableIsSet(name) });
-        home = scratch.file("home");
-        ASSERT_TRUE(QDir().mkpath(home));
-        ASSERT_TRUE(QDir().mkpath(scratch.file("tmp")));
-        setenv("HOME", QFile::encodeName(home).constData(), 1);
-        setenv("TMPDIR", QFile::encodeName(scratch.file("tmp")).constData(), 1);
-        for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
-            unsetenv(name);
-        previous_ = SetMessageDialogHandler([this](const TMessageRequest& request) {
-            Messages << request.Text;
-            return mrOk;
-        });
-    }
-    void TearDown() override
-    {
-        if (MainForm) {
-            delete MainForm;
-        }
-        FrameTools = TFrameTools {};
-        SetMessageDialogHandler(previous_);
-        for (const Saved& s : saved_) {
-            if (s.set)
-                setenv(s.name, s.value.constData(), 1);
-            else
-                unsetenv(s.name);
-        }
-    }
-
-    // Closes the frame as the user does and lets it go; a report offer
-    // (error logs of the run) is declined.
-    static void closeFrame(TMainForm* frame)
-    {
-        frame->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
-        frame->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    lumora::test::ScratchDir scratch;
-    QString home;
-    QStringList Messages;
-
-private:
-    static constexpr const char* Names[] = { "HOME", "TMPDIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" };
-    struct Saved {
-        const char* name;
-        QByteArray value;
-        bool set;
-    };
-    std::vector<Saved> saved_;
-    TMessageDialogHandler previous_;
-};
+using ProgramTest = lumora::test::FreshAccountTest;
 
 // The offscreen screen with every window drawn at its place, top-levels in
 // stacking order (the frame first, its tool windows above).

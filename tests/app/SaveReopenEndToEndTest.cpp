@@ -1,0 +1,398 @@
+// A design made in the whole program survives saving and reopening: File >
+// New through its dialog, pen strokes by mouse on the canvas, layers added
+// and hidden in the layer window, File > Save naming the file in the real
+// Save dialog, the document window closed, and the file reopened from the
+// Reopen menu. Pixels, masks, palette and layers (count, names, order,
+// visibility, current layer) equal what the canvas held before closing.
+#include "FreshAccount.h"
+
+#include "colour/Palette.h"
+#include "colour/controls/DIB256Palette.h"
+#include "foundation/Configuration.h"
+#include "foundation/Dialog_F.h"
+#include "foundation/StatusBar.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/VQLayer.h"
+#include "palette/PaletteForm.h"
+#include "viewer/Layer_f.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QMenu>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct LayerState {
+    QString name;
+    bool visible = true;
+    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> mask;  // empty for a layer without one
+    bool operator==(const LayerState&) const = default;
+};
+
+struct DesignState {
+    int32_t width = 0;
+    int32_t height = 0;
+    int bitsPerPixel = 0;
+    std::array<uint32_t, 256> palette {};
+    int useColor = 0;
+    int current = 0;
+    std::vector<LayerState> layers;
+    bool operator==(const DesignState&) const = default;
+};
+
+std::vector<uint8_t> pixelsOf(TUnionBitmap& image)
+{
+    std::vector<uint8_t> out;
+    const size_t rowBytes = size_t(image.Width) * size_t(image.BitsPerPixel) / 8;
+    out.reserve(rowBytes * size_t(image.Height));
+    EXPECT_TRUE(image.BeginLineAccess());
+    for (int32_t y = 0; y < image.Height; ++y) {
+        const uint8_t* row = image.ReadLine(y);
+        out.insert(out.end(), row, row + rowBytes);
+    }
+    image.EndLineAccess();
+    return out;
+}
+
+DesignState stateOf(TMainImageForm& window)
+{
+    DesignState state;
+    VQLayerImage& view = *window.iMainImage;
+    state.width = view.CurrentBitmap->Width;
+    state.height = view.CurrentBitmap->Height;
+    state.bitsPerPixel = view.CurrentBitmap->BitsPerPixel;
+    window.Palette->GetRGBQuads(state.palette.data(), 256);
+    state.useColor = window.Palette->GetUseColor();
+    state.current = view.CurrentIndex;
+    for (auto& layer : view.Layers) {
+        LayerState one;
+        one.name = layer->Name;
+        one.visible = layer->Visible != 0;
+        one.pixels = pixelsOf(*layer->Image);
+        if (layer->Mask)
+            one.mask = pixelsOf(*layer->Mask);
+        state.layers.push_back(std::move(one));
+    }
+    return state;
+}
+
+// How many progress blocks the status bar showed at most while an action
+// ran, and how many it shows afterwards.
+class ProgressWatch : public QObject {
+public:
+    explicit ProgressWatch(TStatusBar& bar) : bar_(bar) { bar_.installEventFilter(this); }
+    ~ProgressWatch() override { bar_.removeEventFilter(this); }
+    int mostBlocks = 0;
+    int blocksNow() { return navyColumns(); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            mostBlocks = std::max(mostBlocks, navyColumns());
+        return false;
+    }
+
+private:
+    // Blocks are 9 navy columns wide; counted on the bar's middle row.
+    int navyColumns()
+    {
+        const QImage& canvas = bar_.Canvas();
+        if (canvas.isNull() || canvas.height() <= 10)
+            return 0;
+        int columns = 0;
+        for (int x = 0; x < canvas.width(); ++x)
+            columns += canvas.pixelColor(x, 10) == QColor(0, 0, 128) ? 1 : 0;
+        return columns / 9;
+    }
+    TStatusBar& bar_;
+};
+
+class SaveReopenEndToEndTest : public lumora::test::FreshAccountTest {
+protected:
+    void SetUp() override
+    {
+        FreshAccountTest::SetUp();
+        frame = StartFrame(QString());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        designs = scratch.file("designs");
+        ASSERT_TRUE(QDir().mkpath(designs));
+    }
+
+    // The palette window's entry picked with the mouse.
+    static void pickColour(int index)
+    {
+        ASSERT_NE(PaletteForm, nullptr);
+        TDIB256Palette& grid = *PaletteForm->DIB256Palette;
+        const int cell = index - grid.GetTopIndex();
+        ASSERT_GE(cell, 0);
+        QTest::mouseClick(&grid, Qt::LeftButton, Qt::NoModifier, grid.ColorRect(cell).center());
+        ASSERT_EQ(grid.GetChoiceIndex(), index);
+    }
+
+    // A pen stroke by mouse through bitmap points.
+    static void stroke(TMainImageForm& window, const std::vector<QPoint>& points)
+    {
+        VQLayerImage& view = *window.iMainImage;
+        auto at = [&](const QPoint& p) { return QPoint(view.BitmapToCanvasX(p.x()), view.BitmapToCanvasY(p.y())); };
+        QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, at(points.front()));
+        for (size_t i = 1; i < points.size(); ++i)
+            QTest::mouseMove(&view, at(points[i]));
+        QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, at(points.back()));
+    }
+
+    // File > Save with the name typed into the real Save dialog.
+    void saveAs(const QString& typed)
+    {
+        frame->ExecModal = [this, typed](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            EXPECT_NE(files, nullptr) << dialog.metaObject()->className();
+            if (!files)
+                return int(QDialog::Rejected);
+            QTimer::singleShot(0, files, [files, typed] {
+                auto* field = files->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_NE(field, nullptr);
+                field->setText(typed);
+                static_cast<QDialog*>(files)->accept();
+            });
+            return dialog.exec();
+        };
+        frame->FSaveItem->trigger();
+        frame->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
+    }
+
+    // Closes the active document window through File > Close.
+    void closeDocument()
+    {
+        const int before = frame->MDIChildCount();
+        frame->FCloseItemClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame->MDIChildCount(), before - 1);
+    }
+
+    // The newest entry of File > Reopen.
+    void reopenNewest(const QString& name)
+    {
+        const QList<QAction*> items = frame->FReopenItem->actions();
+        ASSERT_FALSE(items.isEmpty());
+        ASSERT_TRUE(items.front()->text().contains(name)) << items.front()->text().toStdString();
+        items.front()->trigger();
+        QCoreApplication::processEvents();
+    }
+
+    // Saves as typed, closes and reopens: the reopened design equals the
+    // one saved and carries the file's name, unmodified.
+    void roundTrip(const QString& typed, const QString& expectedName)
+    {
+        ASSERT_NE(MainImageForm, nullptr);
+        const DesignState before = stateOf(*MainImageForm);
+        saveAs(designs + "/" + typed);
+        ASSERT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        ASSERT_TRUE(QFileInfo::exists(designs + "/" + expectedName));
+        EXPECT_EQ(MainImageForm->FileName, expectedName);
+        EXPECT_FALSE(MainImageForm->Modified);
+
+        closeDocument();
+        EXPECT_EQ(MainImageForm, nullptr);
+        reopenNewest(expectedName);
+        ASSERT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        ASSERT_EQ(frame->MDIChildCount(), 1);
+        ASSERT_NE(MainImageForm, nullptr);
+        EXPECT_EQ(MainImageForm->FileName, expectedName);
+        EXPECT_EQ(QFileInfo(MainImageForm->FileDir).canonicalFilePath(), QFileInfo(designs).canonicalFilePath());
+        EXPECT_FALSE(MainImageForm->Modified);
+        const DesignState after = stateOf(*MainImageForm);
+        EXPECT_EQ(after.width, before.width);
+        EXPECT_EQ(after.height, before.height);
+        EXPECT_EQ(after.bitsPerPixel, before.bitsPerPixel);
+        EXPECT_EQ(after.palette, before.palette);
+        EXPECT_EQ(after.useColor, before.useColor);
+        EXPECT_EQ(after.current, before.current);
+        ASSERT_EQ(after.layers.size(), before.layers.size());
+        for (size_t i = 0; i < before.layers.size(); ++i) {
+            EXPECT_EQ(after.layers[i].name, before.layers[i].name) << "layer " << i;
+            EXPECT_EQ(after.layers[i].visible, before.layers[i].visible) << "layer " << i;
+            EXPECT_TRUE(after.layers[i].pixels == before.layers[i].pixels) << "layer " << i;
+            EXPECT_TRUE(after.layers[i].mask == before.layers[i].mask) << "layer " << i;
+        }
+    }
+
+    TMainForm* frame = nullptr;
+    QString designs;
+};
+
+struct DepthCase {
+    int bitsPerPixel;
+    const char* typed;
+    const char* saved;
+};
+
+class SaveReopenByDepth : public SaveReopenEndToEndTest, public ::testing::WithParamInterface<DepthCase> {};
+
+TEST_P(SaveReopenByDepth, NewDesignWithAStrokeComesBackAsSaved)
+{
+    const DepthCase c = GetParam();
+    newDesign(*frame, c.bitsPerPixel);
+    ASSERT_NE(MainImageForm, nullptr);
+    TMainImageForm& window = *MainImageForm;
+    ASSERT_EQ(window.iMainImage->CurrentBitmap->BitsPerPixel, c.bitsPerPixel);
+    const std::vector<uint8_t> blank = pixelsOf(*window.iMainImage->CurrentBitmap);
+    pickColour(9);
+    stroke(window, { { 20, 20 }, { 120, 35 }, { 160, 140 }, { 40, 110 } });
+    ASSERT_NE(pixelsOf(*window.iMainImage->CurrentBitmap), blank);
+    ASSERT_TRUE(window.Modified);
+    roundTrip(c.typed, c.saved);
+}
+
+TEST_P(SaveReopenByDepth, TwoLayersWithNamesAndVisibilityComeBackAsSaved)
+{
+    const int depth = GetParam().bitsPerPixel;
+    newDesign(*frame, depth);
+    ASSERT_NE(MainImageForm, nullptr);
+    TMainImageForm& window = *MainImageForm;
+    pickColour(9);
+    stroke(window, { { 10, 10 }, { 90, 60 } });
+
+    // A layer named in the layer window's New dialog, stroked in another colour.
+    ASSERT_NE(LayerForm, nullptr);
+    LayerForm->show();
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<TDialogForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->EditCopy->setText(QStringLiteral("Flowers"));
+        dialog->accept();
+    });
+    LayerForm->sbNewClick();
+    ASSERT_EQ(window.iMainImage->LayerCount(), 2);
+    EXPECT_EQ(window.iMainImage->Layers[1]->Name, QStringLiteral("Flowers"));
+    const std::vector<uint8_t> fresh = pixelsOf(*window.iMainImage->Layers[1]->Image);
+    pickColour(12);
+    stroke(window, { { 30, 80 }, { 150, 20 } });
+    ASSERT_NE(pixelsOf(*window.iMainImage->Layers[1]->Image), fresh);
+
+    // The bottom layer hidden by a click on its eye cell.
+    QWidget* cells = LayerForm->LayerGrid->viewport();
+    QTest::mouseClick(cells, Qt::LeftButton, Qt::NoModifier, LayerForm->CellRect(0, 1).center());
+    ASSERT_EQ(window.iMainImage->Layers[0]->Visible, 0);
+    ASSERT_EQ(window.iMainImage->Layers[1]->Visible, 1);
+
+    const QString name = depth == 8 ? "garden.vaz" : "garden.tfc";
+    roundTrip(name, name);
+    // The layer window lists the reopened design's layers.
+    EXPECT_EQ(LayerForm->LayerGrid->rowCount(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, SaveReopenByDepth,
+    ::testing::Values(DepthCase { 8, "rose", "rose.vaz" }, DepthCase { 24, "tulip.tfc", "tulip.tfc" }),
+    [](const auto& info) { return std::string(info.param.bitsPerPixel == 8 ? "Palette" : "FullColour"); });
+
+TEST_F(SaveReopenEndToEndTest, AReopenedDesignIsSavedInPlaceWithoutTheDialogAndBackedUp)
+{
+    newDesign(*frame, 8);
+    ASSERT_NE(MainImageForm, nullptr);
+    pickColour(9);
+    stroke(*MainImageForm, { { 10, 10 }, { 60, 60 } });
+    roundTrip("lily", "lily.vaz");
+    const QString path = designs + "/lily.vaz";
+    QFile first(path);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QByteArray firstBytes = first.readAll();
+    first.close();
+
+    // A second stroke and Ctrl+S: no dialog, the old file backed up.
+    pickColour(12);
+    stroke(*MainImageForm, { { 80, 20 }, { 20, 80 } });
+    ASSERT_TRUE(MainImageForm->Modified);
+    QStringList dialogs;
+    frame->ExecModal = [&](QDialog& dialog) {
+        dialogs << dialog.metaObject()->className();
+        return int(QDialog::Rejected);
+    };
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(' ').toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_FALSE(MainImageForm->Modified);
+    QFile backup(UserFolder + "/Backup/lily.vaz.bak");
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(backup.readAll() == firstBytes);
+
+    roundTrip("lily", "lily.vaz");
+}
+
+TEST_F(SaveReopenEndToEndTest, ClosingAnUnsavedDesignSavesItWhenTheUserSaysYes)
+{
+    newDesign(*frame, 8);
+    ASSERT_NE(MainImageForm, nullptr);
+    pickColour(9);
+    stroke(*MainImageForm, { { 15, 15 }, { 100, 70 } });
+    const DesignState before = stateOf(*MainImageForm);
+    const QString unsaved = MainImageForm->FileName;
+    ASSERT_TRUE(unsaved.startsWith("Noname") && unsaved.endsWith(".vaz")) << unsaved.toStdString();
+
+    // Yes to the close question, then the name in the Save dialog.
+    QStringList asked;
+    const TMessageDialogHandler collecting = SetMessageDialogHandler([&](const TMessageRequest& request) {
+        asked << request.Text;
+        return mrYes;
+    });
+    QStringList proposed;
+    const TSaveDialogHandler previous = SetSaveDialogHandler([&](TSaveDialogRequest& request) {
+        proposed << request.FileName;
+        request.Path = designs + "/violet";
+        return true;
+    });
+    closeDocument();
+    SetSaveDialogHandler(previous);
+    SetMessageDialogHandler(collecting);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(proposed, QStringList({ unsaved }));
+    ASSERT_TRUE(QFileInfo::exists(designs + "/violet.vaz"));
+
+    reopenNewest("violet.vaz");
+    ASSERT_NE(MainImageForm, nullptr);
+    EXPECT_TRUE(stateOf(*MainImageForm) == before);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(SaveReopenEndToEndTest, SaveAndReopenShowTheStatusBarProgressAndClearIt)
+{
+    newDesign(*frame, 8);
+    ASSERT_NE(MainImageForm, nullptr);
+    pickColour(9);
+    stroke(*MainImageForm, { { 10, 10 }, { 200, 150 } });
+    ASSERT_NE(frame->StatusBar, nullptr);
+    {
+        ProgressWatch watch(*frame->StatusBar);
+        saveAs(designs + "/meadow.vaz");
+        ASSERT_TRUE(QFileInfo::exists(designs + "/meadow.vaz"));
+        EXPECT_GT(watch.mostBlocks, 0);
+        EXPECT_EQ(watch.blocksNow(), 0);
+    }
+    closeDocument();
+    {
+        ProgressWatch watch(*frame->StatusBar);
+        reopenNewest("meadow.vaz");
+        ASSERT_NE(MainImageForm, nullptr);
+        EXPECT_GT(watch.mostBlocks, 0);
+        EXPECT_EQ(watch.blocksNow(), 0);
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+} // namespace
