@@ -29,11 +29,6 @@ int32_t sizeAt(double startSize, double endSize, double f)
     return int32_t(std::clamp(size, 1.0, double(MaxPenSize)));
 }
 
-constexpr int64_t floorDiv(int64_t a, int64_t b)  // b > 0
-{
-    return a / b - (a % b < 0 ? 1 : 0);
-}
-
 // floor((n0 + i step) / den) for i = 0, 1, ... without dividing again.
 struct Stepper {
     int64_t q = 0;
@@ -42,6 +37,11 @@ struct Stepper {
     int64_t stepR = 0;
     int64_t den = 1;
 
+    static int64_t floorDiv(int64_t a, int64_t b)  // b > 0
+    {
+        const int64_t q = a / b;
+        return a % b < 0 ? q - 1 : q;
+    }
     Stepper(int64_t n0, int64_t step, int64_t denominator) : den(denominator)
     {
         // A short segment starts within one step of 0 and steps by at most
@@ -73,157 +73,135 @@ struct Stepper {
     }
 };
 
-using StampGroup = DrawPenRaster::StampGroup;
+// One segment's stamps, steps first .. last: in each row from top, the
+// leftmost and rightmost column of the stamps there (left and right hold no
+// column on entry, a vector's length past the rows). footprints[size] holds
+// every size from startSize to endSize.
+struct SegmentStamps {
+    int64_t x0, y0, dx, dy, steps, first, last;
+    int32_t startSize, endSize;
+    int64_t top, bottom;
+    int32_t* left;
+    int32_t* right;
+    bool clipped;  // the image's first or last row cuts the segment's rows
+    // Out: the rows from top that a stamp reached, none while first > last.
+    int64_t firstRow = 1;
+    int64_t lastRow = 0;
+};
 
-// A segment's stamps, steps first .. last, as groups: stamps of one row and
-// size in a row of steps make one group from the leftmost to the rightmost
-// centre. Rows count from base. Returns how many groups went to out.
-size_t groupStamps(int64_t x0, int64_t y0, int64_t dx, int64_t dy, int64_t steps, int64_t first, int64_t last,
-    int32_t startSize, int32_t endSize, int64_t base, const DrawPenRaster::FootprintColumns* footprints,
-    StampGroup* out)
+template <typename Columns>
+__attribute__((target_clones("avx2", "default"))) void stampSegment(SegmentStamps& s, const Columns* footprints)
 {
+    typedef int32_t Row __attribute__((vector_size(Lanes * sizeof(int32_t)), aligned(sizeof(int32_t))));
     // The line's pixel at step i, halves rounded up: x0 + floor(i dx / steps
-    // + 1/2), likewise y. One of them moves by a whole pixel a step; up to
-    // 2^24 steps the double quotient never lands on the other side of a
-    // half, so whole numbers step the other; beyond, both are worked out as
-    // they are written.
-    const bool exact = steps > 0 && steps <= (int64_t(1) << 24);
-    const bool steep = std::abs(dy) == steps;
-    const int64_t den = std::max<int64_t>(2 * steps, 1);
-    const int64_t minor = steep ? dx : dy;
-    Stepper stepMinor(exact ? 2 * first * minor + steps : 0, exact ? 2 * minor : 0, den);
-    const int64_t major = dx + dy - minor;  // +-steps
-    const int64_t majorStep = major > 0 ? 1 : -1;
-    int64_t atMajor = (steep ? y0 : x0) + (exact ? first * majorStep : 0);
-    // The size at step i is trunc(start + (end - start) i / steps) in
-    // doubles; sizes are at least 1, so away from whole numbers it is start +
-    // floor((end - start) i / steps), which whole numbers step. Where the
-    // quotient is whole, the doubles decide.
-    const bool tapered = startSize != endSize && exact;
-    Stepper stepSize(tapered ? int64_t(endSize - startSize) * first : 0, tapered ? endSize - startSize : 0,
-        std::max<int64_t>(steps, 1));
-    size_t count = 0;
-    StampGroup* group = nullptr;
-    int32_t groupSize = 0;
-    for (int64_t i = first; i <= last; ++i) {
-        int64_t cx = x0;
-        int64_t cy = y0;
-        int32_t size = startSize;
-        if (exact) {
-            (steep ? cy : cx) = atMajor;
-            (steep ? cx : cy) += stepMinor.q;
-            atMajor += majorStep;
-            stepMinor.advance();
-            if (tapered) {
-                size = stepSize.r != 0 ? int32_t(startSize + stepSize.q)
-                                       : sizeAt(startSize, endSize, double(i) / double(steps));
-                stepSize.advance();
-            }
-        } else if (steps > 0) {
-            cx += int64_t(std::floor(double(i) * double(dx) / double(steps) + 0.5));
-            cy += int64_t(std::floor(double(i) * double(dy) / double(steps) + 0.5));
-            if (startSize != endSize)
-                size = sizeAt(startSize, endSize, double(i) / double(steps));
+    // + 1/2). Up to 2^24 steps the double quotient never lands on the other
+    // side of a half, so whole numbers step it; beyond, it is worked out as
+    // it is written.
+    const bool exact = s.steps <= (int64_t(1) << 24);
+    const int64_t den = std::max<int64_t>(2 * s.steps, 1);
+    Stepper stepX(exact ? 2 * s.first * s.dx + s.steps : 0, exact ? 2 * s.dx : 0, den);
+    Stepper stepY(exact ? 2 * s.first * s.dy + s.steps : 0, exact ? 2 * s.dy : 0, den);
+    s.firstRow = s.bottom - s.top + 1;
+    s.lastRow = -1;
+    for (int64_t i = s.first; i <= s.last; ++i) {
+        int64_t cx = s.x0;
+        int64_t cy = s.y0;
+        if (s.steps > 0 && exact) {
+            cx += stepX.q;
+            cy += stepY.q;
+            stepX.advance();
+            stepY.advance();
+        } else if (s.steps > 0) {
+            cx += int64_t(std::floor(double(i) * double(s.dx) / double(s.steps) + 0.5));
+            cy += int64_t(std::floor(double(i) * double(s.dy) / double(s.steps) + 0.5));
+        }
+        const int32_t size = s.startSize == s.endSize
+            ? s.startSize
+            : sizeAt(s.startSize, s.endSize, double(i) / double(std::max<int64_t>(s.steps, 1)));
+        const Columns& rows = footprints[size];
+        // The footprint's rows inside top .. bottom (all of them unless the
+        // segment nears the image's top or bottom).
+        const int64_t first = cy + rows.Top;
+        int64_t skip = 0;
+        int64_t count = rows.Rows;
+        if (s.clipped) {
+            skip = std::max<int64_t>(s.top - first, 0);
+            count = std::min<int64_t>(rows.Rows, s.bottom - first + 1) - skip;
+            if (count <= 0)
+                continue;
         }
         const int32_t x = int32_t(std::clamp<int64_t>(cx, -Far, Far));
-        const int32_t y = int32_t(std::clamp<int64_t>(cy - base, -Far, Far));
-        if (group && group->Y == y && groupSize == size) {
-            group->XLeft = std::min(group->XLeft, x);
-            group->XRight = std::max(group->XRight, x);
-            continue;
+        const int64_t row = first + skip - s.top;
+        s.firstRow = std::min(s.firstRow, row);
+        s.lastRow = std::max(s.lastRow, row + count - 1);
+        int32_t* left = s.left + row;
+        int32_t* right = s.right + row;
+        const int32_t* from = rows.Left.data() + skip;
+        const int32_t* to = rows.Right.data() + skip;
+        for (int64_t k = 0; k < count; k += Lanes) {
+            Row l, r, a, b;
+            std::memcpy(&l, left + k, sizeof l);
+            std::memcpy(&r, right + k, sizeof r);
+            std::memcpy(&a, from + k, sizeof a);
+            std::memcpy(&b, to + k, sizeof b);
+            a += x;
+            b += x;
+            l = a < l ? a : l;
+            r = b > r ? b : r;
+            std::memcpy(left + k, &l, sizeof l);
+            std::memcpy(right + k, &r, sizeof r);
         }
-        const DrawPenRaster::FootprintColumns& rows = footprints[size];
-        group = out + count++;
-        groupSize = size;
-        *group = StampGroup { y, y + rows.Top, rows.Rows, x, x, rows.Left.data() + Lanes, rows.Right.data() + Lanes };
     }
-    return count;
 }
 
 using SetAside = DrawPenRaster::SetAside;
 
-// Per vector of Lanes rows from base, the segment's run in each row (the
-// leftmost and rightmost column its stamps cover there), from the groups
-// whose rows meet it, into the rows' open runs, which start at base too: a
-// run joins the open run it overlaps or touches, else the open run is set
-// aside into out and the run opens in its place. Groups are in row order
-// (up and down bound how far above and below its row a group reaches); only
-// rows top .. bottom count, cut to the image's columns. Each row's run goes to
-// hull (when given) as well. Returns how many runs were set aside; rows gives
-// the first and last row with a run, or stays.
-struct SegmentRows {
-    const StampGroup* groups;
-    size_t count;
-    int32_t up, down;
-    int64_t firstVector, lastVector;
-    int32_t base, top, bottom, lastColumn;
-};
-
-__attribute__((target_clones("avx2", "default"))) size_t gatherSegment(const SegmentRows& s, int32_t* openLeft,
-    int32_t* openRight, SetAside* out, int32_t rows[2], int32_t* hullLeft, int32_t* hullRight)
+// The segment's run in each of its rows (cut to the image's columns) into the
+// rows' open runs, which start at top: a run joins the open run it overlaps
+// or touches, else the open run is set aside into out and the run opens in
+// its place. The segment's columns go back to no column. Returns how many runs
+// were set aside; rows gives the first and last row with a run, or stays.
+__attribute__((target_clones("avx2", "default"))) size_t gatherSegment(int32_t* lefts, int32_t* rights,
+    int32_t rowCount, int32_t lastColumn, int32_t* openLeft, int32_t* openRight, int32_t top, SetAside* out,
+    int32_t rows[2])
 {
     typedef int32_t Row __attribute__((vector_size(Lanes * sizeof(int32_t)), aligned(sizeof(int32_t))));
-    const Row lane = Row { 0, 1, 2, 3, 4, 5, 6, 7 };
-    const StampGroup* groups = s.groups;
-    const size_t count = s.count;
-    size_t from = 0;
-    size_t to = 0;
+    const Row none = Row {} + NoLeft;
+    const Row noneRight = Row {} + NoRight;
     size_t setAside = 0;
-    for (int64_t k = s.firstVector; k <= s.lastVector; ++k) {
-        const int32_t w = int32_t(k * Lanes);
-        // The groups that may reach rows w .. w + Lanes - 1.
-        while (from < count && groups[from].Y + s.down < w)
-            ++from;
-        while (to < count && groups[to].Y - s.up < w + Lanes)
-            ++to;
-        Row l = Row {} + NoLeft;
-        Row r = Row {} + NoRight;
-        for (size_t g = from; g < to; ++g) {
-            const StampGroup& group = groups[g];
-            // Footprint rows from w - top; from -Lanes, or from Rows on,
-            // the vector holds padding alone.
-            const int32_t at = std::clamp(w - group.Top, -Lanes, group.Rows);
-            Row a, b;
-            std::memcpy(&a, group.Left + at, sizeof a);
-            std::memcpy(&b, group.Right + at, sizeof b);
-            a += group.XLeft;
-            b += group.XRight;
-            l = a < l ? a : l;
-            r = b > r ? b : r;
-        }
-        if (hullLeft) {
-            std::memcpy(hullLeft + w, &l, sizeof l);
-            std::memcpy(hullRight + w, &r, sizeof r);
-        }
+    for (int32_t k = 0; k < rowCount; k += Lanes) {
+        Row l, r, ol, orr;
+        std::memcpy(&l, lefts + k, sizeof l);
+        std::memcpy(&r, rights + k, sizeof r);
+        std::memcpy(&ol, openLeft + k, sizeof ol);
+        std::memcpy(&orr, openRight + k, sizeof orr);
+        std::memcpy(lefts + k, &none, sizeof none);
+        std::memcpy(rights + k, &noneRight, sizeof noneRight);
         l = l < 0 ? Row {} : l;
-        r = r > s.lastColumn ? Row {} + s.lastColumn : r;
-        // Comparisons give -1 where they hold.
-        const int32_t first = s.base + w;
-        const Row y = lane + first;
-        const Row has = (l <= r) & (y >= s.top) & (y <= s.bottom);
+        r = r > lastColumn ? Row {} + lastColumn : r;
+        // Comparisons give -1 where they hold. Rows past rowCount have no run.
+        const Row has = (l <= r) & (Row { 0, 1, 2, 3, 4, 5, 6, 7 } + k < rowCount);
+        const Row closed = ol > orr;
+        const Row touches = (l <= orr + 1) & (r + 1 >= ol);
+        const Row parted = has & ~closed & ~touches;
         uint64_t words[Lanes / 2];
         std::memcpy(words, &has, sizeof words);
         if ((words[0] | words[1] | words[2] | words[3]) == 0)
             continue;
-        Row ol, orr;
-        std::memcpy(&ol, openLeft + w, sizeof ol);
-        std::memcpy(&orr, openRight + w, sizeof orr);
-        const Row closed = ol > orr;
-        const Row touches = (l <= orr + 1) & (r + 1 >= ol);
-        const Row parted = has & ~closed & ~touches;
-        rows[0] = rows[0] < 0 ? std::max(first, s.top) : rows[0];
-        rows[1] = std::min(first + Lanes - 1, s.bottom);
+        const int32_t last = std::min(k + Lanes, rowCount) - 1;
+        rows[0] = rows[0] < 0 ? top + k : rows[0];
+        rows[1] = top + last;
         std::memcpy(words, &parted, sizeof words);
         if ((words[0] | words[1] | words[2] | words[3]) != 0) {
             for (int32_t j = 0; j < Lanes; ++j)
                 if (parted[j])
-                    out[setAside++] = SetAside { first + j, DrawSpan { ol[j], orr[j] } };
+                    out[setAside++] = SetAside { top + k + j, DrawSpan { ol[j], orr[j] } };
         }
         const Row take = closed | parted;  // the run opens alone
         ol = has ? (take ? l : (l < ol ? l : ol)) : ol;
         orr = has ? (take ? r : (r > orr ? r : orr)) : orr;
-        std::memcpy(openLeft + w, &ol, sizeof ol);
-        std::memcpy(openRight + w, &orr, sizeof orr);
+        std::memcpy(openLeft + k, &ol, sizeof ol);
+        std::memcpy(openRight + k, &orr, sizeof orr);
     }
     return setAside;
 }
@@ -278,11 +256,11 @@ const DrawPenRaster::FootprintColumns& DrawPenRaster::footprint(int32_t size)
         // centre column); a missing one would stay empty.
         columns.Top = rows.front().Dy;
         columns.Rows = rows.back().Dy - columns.Top + 1;
-        columns.Left.assign(size_t(columns.Rows + 2 * Lanes), NoLeft);
-        columns.Right.assign(size_t(columns.Rows + 2 * Lanes), NoRight);
+        columns.Left.assign(size_t(columns.Rows + Lanes), NoLeft);
+        columns.Right.assign(size_t(columns.Rows + Lanes), NoRight);
         for (const FootprintRow& row : rows) {
-            columns.Left[size_t(row.Dy - columns.Top + Lanes)] = row.Left;
-            columns.Right[size_t(row.Dy - columns.Top + Lanes)] = row.Right;
+            columns.Left[size_t(row.Dy - columns.Top)] = row.Left;
+            columns.Right[size_t(row.Dy - columns.Top)] = row.Right;
         }
     }
     return columns;
@@ -349,53 +327,46 @@ void DrawPenRaster::stamp(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_
     const int64_t bottom = std::min<int64_t>(std::max(y0, y1) + rowReach, height - 1);
     if (top > bottom)
         return;
-    // Rows count from top rounded down to a whole vector.
-    const int64_t base = top & ~int64_t(Lanes - 1);
-    const int64_t vectors = (bottom - base) / Lanes + 1;
-    const int32_t smallest = std::min(startSize, endSize);
-    const int32_t largest = std::max(startSize, endSize);
-    for (int32_t size = smallest; size <= largest; ++size)
+    const int32_t rowCount = int32_t(bottom - top + 1);
+    if (segmentLeft_.size() < size_t(rowCount + Lanes)) {
+        segmentLeft_.resize(size_t(rowCount + Lanes), NoLeft);
+        segmentRight_.resize(size_t(rowCount + Lanes), NoRight);
+    }
+    for (int32_t size = std::min(startSize, endSize); size <= std::max(startSize, endSize); ++size)
         if (size_t(size) >= footprints_.size() || footprints_[size_t(size)].Rows == 0)
             footprint(size);
-    if (groups_.size() < size_t(lastStep - firstStep + 1))
-        groups_.resize(size_t(lastStep - firstStep + 1));
-    const size_t count = groupStamps(x0, y0, dx, dy, steps, firstStep, lastStep, startSize, endSize, base,
-        footprints_.data(), groups_.data());
-    if (count == 0)
+    const bool clipped = std::min(y0, y1) - rowReach < 0 || std::max(y0, y1) + rowReach > height - 1;
+    SegmentStamps stamps { x0, y0, dx, dy, steps, firstStep, lastStep, startSize, endSize, top, bottom,
+        segmentLeft_.data(), segmentRight_.data(), clipped };
+    stampSegment(stamps, footprints_.data());
+    if (stamps.firstRow > stamps.lastRow)
         return;
-    // In row order.
-    if (groups_[0].Y > groups_[count - 1].Y)
-        std::reverse(groups_.begin(), groups_.begin() + ptrdiff_t(count));
-    const FootprintColumns& widest = footprints_[size_t(largest)];
-    SegmentRows rows { groups_.data(), count, -widest.Top, widest.Top + widest.Rows - 1,
-        std::max<int64_t>(floorDiv(groups_[0].Y + widest.Top, Lanes), 0),
-        std::min<int64_t>(floorDiv(groups_[count - 1].Y + widest.Top + widest.Rows - 1, Lanes), vectors - 1),
-        int32_t(base), int32_t(top), int32_t(bottom), int32_t(width - 1) };
-    if (rows.firstVector > rows.lastVector)
-        return;
-    if (segmentObserver_ && hullLeft_.size() < size_t(vectors * Lanes)) {
-        hullLeft_.resize(size_t(vectors * Lanes));
-        hullRight_.resize(size_t(vectors * Lanes));
-    }
-    const size_t reached = size_t(rows.lastVector - rows.firstVector + 1) * Lanes;
-    if (setAside_.size() < reached)
-        setAside_.resize(reached);
-    int32_t written[2] = { -1, -1 };
-    const size_t setAside = gatherSegment(rows, openLeft_.data() + base, openRight_.data() + base,
-        setAside_.data(), written, segmentObserver_ ? hullLeft_.data() : nullptr,
-        segmentObserver_ ? hullRight_.data() : nullptr);
+    // Only the rows the stamps reached hold columns; the vectors that reached
+    // them wrote on up to a vector's length past them.
+    const int32_t reached = int32_t(stamps.lastRow - stamps.firstRow + 1);
+    int32_t* lefts = segmentLeft_.data() + stamps.firstRow;
+    int32_t* rights = segmentRight_.data() + stamps.firstRow;
+    const int64_t firstY = top + stamps.firstRow;
+
+    const int32_t lastColumn = int32_t(width - 1);
     if (segmentObserver_)
-        for (int64_t w = rows.firstVector * Lanes; w < (rows.lastVector + 1) * Lanes; ++w) {
-            const int64_t y = base + w;
-            const DrawSpan piece { std::max(hullLeft_[size_t(w)], 0), std::min(hullRight_[size_t(w)], rows.lastColumn) };
-            if (y >= top && y <= bottom && piece.Left <= piece.Right)
-                segmentObserver_(int32_t(y), &piece, 1);
+        for (int32_t k = 0; k < reached; ++k) {
+            const DrawSpan piece { std::max(lefts[k], 0), std::min(rights[k], lastColumn) };
+            if (piece.Left <= piece.Right)
+                segmentObserver_(int32_t(firstY) + k, &piece, 1);
         }
+    if (setAside_.size() < size_t(reached + Lanes))
+        setAside_.resize(size_t(reached + Lanes));
+    int32_t rows[2] = { -1, -1 };
+    const size_t setAside = gatherSegment(lefts, rights, reached, lastColumn, openLeft_.data() + firstY,
+        openRight_.data() + firstY, int32_t(firstY), setAside_.data(), rows);
     for (size_t i = 0; i < setAside; ++i)
         rows_[size_t(setAside_[i].Row)].push_back(setAside_[i].Run);
-    if (written[0] >= 0) {
-        firstRow_ = lastRow_ < firstRow_ ? written[0] : std::min(firstRow_, written[0]);
-        lastRow_ = std::max(lastRow_, written[1]);
+    std::fill_n(lefts + reached, Lanes, NoLeft);
+    std::fill_n(rights + reached, Lanes, NoRight);
+    if (rows[0] >= 0) {
+        firstRow_ = lastRow_ < firstRow_ ? rows[0] : std::min(firstRow_, rows[0]);
+        lastRow_ = std::max(lastRow_, rows[1]);
     }
 }
 

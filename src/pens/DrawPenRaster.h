@@ -67,26 +67,15 @@ public:
         DrawSpan Run;
     };
 
+private:
     // A footprint's rows from the top one: first and last column offsets,
-    // after and followed by a vector's length of rows that change nothing.
+    // padded with a vector's length of rows that change nothing.
     struct FootprintColumns {
         int32_t Top = 0;  // row offset of the first row
         int32_t Rows = 0;
         std::vector<int32_t> Left;
         std::vector<int32_t> Right;
     };
-    // Stamps of one size on one row, centres XLeft .. XRight.
-    struct StampGroup {
-        int32_t Y;  // the centre's row
-        int32_t Top;  // the footprint's first row
-        int32_t Rows;
-        int32_t XLeft;
-        int32_t XRight;
-        const int32_t* Left;  // the footprint's columns from its first row
-        const int32_t* Right;
-    };
-
-private:
 
     // Stamps the pen along the segment, its size running from startSize to
     // endSize.
@@ -108,10 +97,10 @@ private:
     int32_t firstRow_ = 0;
     int32_t lastRow_ = -1;
     std::vector<FootprintColumns> footprints_;  // by size
-    std::vector<StampGroup> groups_;  // one segment's
-    // A segment's runs for the segment observer.
-    std::vector<int32_t> hullLeft_;
-    std::vector<int32_t> hullRight_;
+    // A segment's columns per row, a vector's length longer than its rows;
+    // between segments they hold no column.
+    std::vector<int32_t> segmentLeft_;
+    std::vector<int32_t> segmentRight_;
     std::vector<SetAside> setAside_;
     TMessageCode lastError_ = 0;
     DrawRowSink observer_;
