@@ -76,6 +76,25 @@ TEST(DrawPenRaster, TaperedSegmentTakesThePaletteColourOnFullColour)
     EXPECT_EQ(t.Pixel(25, 14), 0x302010u) << "size 9 at the end";
 }
 
+// A pen size below 1 (a pen window's empty or negative box) draws as size 1,
+// plain or tapered.
+TEST(DrawPenRaster, SizesBelowOneDrawAsOne)
+{
+    for (const int32_t size : { 0, -3 }) {
+        SCOPED_TRACE(size);
+        TestCanvas t(8, 30, 20);
+        DrawPenRaster pen(t.Canvas(), DrawPen {}, size);
+        pen.MirrorSegment(2, 3, kit::paletteIndexColor(7), 3, 8);
+        pen.DrawTaperedSegment(2, 10, 7, 1.0, 0.0, size, size - 2, 10, 8);
+        pen.EndStroke();
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = 0; x < 30; ++x) {
+                const bool on = (y == 3 || y == 10) && x >= 2 && x <= 8;
+                ASSERT_EQ(t.Pixel(x, y), on ? 7u : 1u) << x << "," << y;
+            }
+    }
+}
+
 namespace {
 
 struct Segment {
