@@ -90,8 +90,11 @@ struct SegmentStamps {
 };
 
 template <typename Columns>
-__attribute__((target_clones("avx2", "default"))) void stampSegment(SegmentStamps& s, const Columns* footprints)
+__attribute__((target_clones("avx2", "default"))) void stampSegment(SegmentStamps& out, const Columns* footprints)
 {
+    // A copy the compiler keeps in registers: the stores below may alias the
+    // caller's.
+    SegmentStamps s = out;
     typedef int32_t Row __attribute__((vector_size(Lanes * sizeof(int32_t)), aligned(sizeof(int32_t))));
     // The line's pixel at step i, halves rounded up: x0 + floor(i dx / steps
     // + 1/2). Up to 2^24 steps the double quotient never lands on the other
@@ -101,8 +104,8 @@ __attribute__((target_clones("avx2", "default"))) void stampSegment(SegmentStamp
     const int64_t den = std::max<int64_t>(2 * s.steps, 1);
     Stepper stepX(exact ? 2 * s.first * s.dx + s.steps : 0, exact ? 2 * s.dx : 0, den);
     Stepper stepY(exact ? 2 * s.first * s.dy + s.steps : 0, exact ? 2 * s.dy : 0, den);
-    s.firstRow = s.bottom - s.top + 1;
-    s.lastRow = -1;
+    int64_t firstRow = s.bottom - s.top + 1;
+    int64_t lastRow = -1;
     for (int64_t i = s.first; i <= s.last; ++i) {
         int64_t cx = s.x0;
         int64_t cy = s.y0;
@@ -132,8 +135,8 @@ __attribute__((target_clones("avx2", "default"))) void stampSegment(SegmentStamp
         }
         const int32_t x = int32_t(std::clamp<int64_t>(cx, -Far, Far));
         const int64_t row = first + skip - s.top;
-        s.firstRow = std::min(s.firstRow, row);
-        s.lastRow = std::max(s.lastRow, row + count - 1);
+        firstRow = std::min(firstRow, row);
+        lastRow = std::max(lastRow, row + count - 1);
         int32_t* left = s.left + row;
         int32_t* right = s.right + row;
         const int32_t* from = rows.Left.data() + skip;
@@ -152,6 +155,8 @@ __attribute__((target_clones("avx2", "default"))) void stampSegment(SegmentStamp
             std::memcpy(right + k, &r, sizeof r);
         }
     }
+    out.firstRow = firstRow;
+    out.lastRow = lastRow;
 }
 
 using SetAside = DrawPenRaster::SetAside;
