@@ -188,10 +188,11 @@ void DrawSpanWriter::TakenTiles::Reset(TUnionBitmap* bitmap)
     stamps_.assign(tiles, 0);
     pixels_.assign(tiles, nullptr);
     generation_ = 1;
-    // Exact below 2^20 for sizes below 2^20: the rounding adds less than
-    // 2^20 / 2^40 to a quotient whose fraction is at most 1 - 1 / size.
+    // Exact below 2^20: the rounding adds less than 2^20 / 2^40 to a
+    // quotient whose fraction is at most 1 - 1 / size (and a size of 2^20 or
+    // more gives 0, as it should).
     static_assert(kit::MaxSide <= 1 << 20);
-    const uint64_t size = bitmap ? uint64_t(std::clamp(bitmap->TileSize, 1, 1 << 19)) : 1;
+    const uint64_t size = bitmap ? uint64_t(std::max(bitmap->TileSize, 1)) : 1;
     tileInverse_ = ((uint64_t(1) << 40) + size - 1) / size;
 }
 
