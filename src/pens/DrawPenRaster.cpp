@@ -44,10 +44,25 @@ struct Stepper {
     }
     Stepper(int64_t n0, int64_t step, int64_t denominator) : den(denominator)
     {
-        q = floorDiv(n0, den);
-        r = n0 - q * den;
-        stepQ = floorDiv(step, den);
-        stepR = step - stepQ * den;
+        // A short segment starts within one step of 0 and steps by at most
+        // one whole: no division then.
+        if (n0 >= 0 && n0 < den) {
+            q = 0;
+            r = n0;
+        } else {
+            q = floorDiv(n0, den);
+            r = n0 - q * den;
+        }
+        if (step >= 0 && step < den) {
+            stepQ = 0;
+            stepR = step;
+        } else if (step < 0 && step >= -den) {
+            stepQ = -1;
+            stepR = step + den;
+        } else {
+            stepQ = floorDiv(step, den);
+            stepR = step - stepQ * den;
+        }
     }
     void advance()
     {
@@ -75,8 +90,11 @@ struct SegmentStamps {
 };
 
 template <typename Columns>
-__attribute__((target_clones("avx2", "default"))) void stampSegment(SegmentStamps& s, const Columns* footprints)
+__attribute__((target_clones("avx2", "default"))) void stampSegment(SegmentStamps& out, const Columns* footprints)
 {
+    // A copy the compiler keeps in registers: the stores below may alias the
+    // caller's.
+    SegmentStamps s = out;
     typedef int32_t Row __attribute__((vector_size(Lanes * sizeof(int32_t)), aligned(sizeof(int32_t))));
     // The line's pixel at step i, halves rounded up: x0 + floor(i dx / steps
     // + 1/2). Up to 2^24 steps the double quotient never lands on the other
@@ -86,8 +104,8 @@ __attribute__((target_clones("avx2", "default"))) void stampSegment(SegmentStamp
     const int64_t den = std::max<int64_t>(2 * s.steps, 1);
     Stepper stepX(exact ? 2 * s.first * s.dx + s.steps : 0, exact ? 2 * s.dx : 0, den);
     Stepper stepY(exact ? 2 * s.first * s.dy + s.steps : 0, exact ? 2 * s.dy : 0, den);
-    s.firstRow = s.bottom - s.top + 1;
-    s.lastRow = -1;
+    int64_t firstRow = s.bottom - s.top + 1;
+    int64_t lastRow = -1;
     for (int64_t i = s.first; i <= s.last; ++i) {
         int64_t cx = s.x0;
         int64_t cy = s.y0;
@@ -117,8 +135,8 @@ __attribute__((target_clones("avx2", "default"))) void stampSegment(SegmentStamp
         }
         const int32_t x = int32_t(std::clamp<int64_t>(cx, -Far, Far));
         const int64_t row = first + skip - s.top;
-        s.firstRow = std::min(s.firstRow, row);
-        s.lastRow = std::max(s.lastRow, row + count - 1);
+        firstRow = std::min(firstRow, row);
+        lastRow = std::max(lastRow, row + count - 1);
         int32_t* left = s.left + row;
         int32_t* right = s.right + row;
         const int32_t* from = rows.Left.data() + skip;
@@ -137,6 +155,8 @@ __attribute__((target_clones("avx2", "default"))) void stampSegment(SegmentStamp
             std::memcpy(right + k, &r, sizeof r);
         }
     }
+    out.firstRow = firstRow;
+    out.lastRow = lastRow;
 }
 
 using SetAside = DrawPenRaster::SetAside;
@@ -272,30 +292,39 @@ void DrawPenRaster::stamp(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_
     if (gatheredColor_ && *gatheredColor_ != color)
         EndStroke();
     gatheredColor_ = color;
+    // Size 0 and less draw as size 1 (the footprint's own rule).
+    startSize = std::clamp(startSize, 1, MaxPenSize);
+    endSize = std::clamp(endSize, 1, MaxPenSize);
     const int64_t width = canvas_.Image->Width;
     const int64_t height = canvas_.Image->Height;
     const int64_t reach = std::max(startSize, endSize);
     const int64_t dx = int64_t(x1) - x0;
     const int64_t dy = int64_t(y1) - y0;
     const int64_t steps = std::max(std::abs(dx), std::abs(dy));
-    // Only the stamps whose footprint can touch the image.
-    double t0 = 0.0;
-    double t1 = 1.0;
-    const auto clip = [&](double p, double q) {  // Liang-Barsky: p t <= q
-        if (p == 0)
-            return q >= 0;
-        const double t = q / p;
-        if (p < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        return t0 <= t1;
-    };
-    if (!clip(double(-dx), double(x0 + reach)) || !clip(double(dx), double(width - 1 + reach - x0))
-        || !clip(double(-dy), double(y0 + reach)) || !clip(double(dy), double(height - 1 + reach - y0)))
-        return;
-    const int64_t firstStep = steps == 0 ? 0 : std::max<int64_t>(int64_t(std::floor(t0 * steps)) - 1, 0);
-    const int64_t lastStep = steps == 0 ? 0 : std::min<int64_t>(int64_t(std::ceil(t1 * steps)) + 1, steps);
+    // Only the stamps whose footprint can touch the image: all of them while
+    // the segment keeps its reach inside it.
+    int64_t firstStep = 0;
+    int64_t lastStep = steps;
+    if (std::min(x0, x1) - reach < 0 || std::max(x0, x1) + reach > width - 1 || std::min(y0, y1) - reach < 0
+        || std::max(y0, y1) + reach > height - 1) {
+        double t0 = 0.0;
+        double t1 = 1.0;
+        const auto clip = [&](double p, double q) {  // Liang-Barsky: p t <= q
+            if (p == 0)
+                return q >= 0;
+            const double t = q / p;
+            if (p < 0)
+                t0 = std::max(t0, t);
+            else
+                t1 = std::min(t1, t);
+            return t0 <= t1;
+        };
+        if (!clip(double(-dx), double(x0 + reach)) || !clip(double(dx), double(width - 1 + reach - x0))
+            || !clip(double(-dy), double(y0 + reach)) || !clip(double(dy), double(height - 1 + reach - y0)))
+            return;
+        firstStep = steps == 0 ? 0 : std::max<int64_t>(int64_t(std::floor(t0 * steps)) - 1, 0);
+        lastStep = steps == 0 ? 0 : std::min<int64_t>(int64_t(std::ceil(t1 * steps)) + 1, steps);
+    }
 
     // A footprint reaches size / 2 rows up and down.
     const int64_t rowReach = reach / 2 + 1;

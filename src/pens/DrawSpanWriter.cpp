@@ -2,6 +2,7 @@
 
 #include "colour/Palette.h"
 #include "imaging/UnionBitmap.h"
+#include "platform/kit/KitBitmap.h"
 
 #include <algorithm>
 #include <cstring>
@@ -83,7 +84,7 @@ template <typename Fill>
 void fillInTiles(DrawSpanWriter::TakenTiles& tiles, int32_t y, const DrawSpan* spans, size_t count, Fill fill)
 {
     TUnionBitmap& bitmap = tiles.Bitmap();
-    const int32_t rowStart = std::min(y / bitmap.TileSize, bitmap.TileRows - 1) * bitmap.TileColumns;
+    const int32_t rowStart = std::min(tiles.TileOf(y), bitmap.TileRows - 1) * bitmap.TileColumns;
     const TileRect* rects = bitmap.TileRects[0].data() + rowStart;
     int32_t column = 0;
     int32_t tileLeft = 0;
@@ -101,7 +102,7 @@ void fillInTiles(DrawSpanWriter::TakenTiles& tiles, int32_t y, const DrawSpan* s
         int32_t left = spans[i].Left;
         const int32_t right = spans[i].Right;
         if (left >= tileRight)
-            enter(std::min(left / bitmap.TileSize, bitmap.TileColumns - 1));
+            enter(std::min(tiles.TileOf(left), bitmap.TileColumns - 1));
         while (right >= tileRight) {
             if (row)
                 fill(row, left - tileLeft, tileRight - 1 - tileLeft);
@@ -187,6 +188,12 @@ void DrawSpanWriter::TakenTiles::Reset(TUnionBitmap* bitmap)
     stamps_.assign(tiles, 0);
     pixels_.assign(tiles, nullptr);
     generation_ = 1;
+    // Exact below 2^20: the rounding adds less than 2^20 / 2^40 to a
+    // quotient whose fraction is at most 1 - 1 / size (and a size of 2^20 or
+    // more gives 0, as it should).
+    static_assert(kit::MaxSide <= 1 << 20);
+    const uint64_t size = bitmap ? uint64_t(std::max(bitmap->TileSize, 1)) : 1;
+    tileInverse_ = ((uint64_t(1) << 40) + size - 1) / size;
 }
 
 kit::KitBitmap* DrawSpanWriter::TakenTiles::takeAnew(int32_t tile)

@@ -65,6 +65,9 @@ public:
             return stamps_[size_t(tile)] == generation_ ? pixels_[size_t(tile)] : takeAnew(tile);
         }
         TUnionBitmap& Bitmap() const { return *bitmap_; }
+        // The tile column or row of a pixel column or row (0 .. MaxSide), by
+        // a multiply: spans are short and many, a division costs more.
+        int32_t TileOf(int32_t at) const { return int32_t((uint64_t(at) * tileInverse_) >> 40); }
 
     private:
         kit::KitBitmap* takeAnew(int32_t tile);
@@ -73,6 +76,7 @@ public:
         std::vector<uint32_t> stamps_;  // per tile: the generation it was taken in, 0 none
         std::vector<kit::KitBitmap*> pixels_;
         uint32_t generation_ = 1;
+        uint64_t tileInverse_ = 0;  // 2^40 / tile size, rounded up
     };
 
 private:

@@ -4,10 +4,14 @@
 
 #include "pens/DrawPolygonCoverage.h"
 #include "pens/DrawPolygonFill.h"
+#include "pens/DrawSpanWriter.h"
+#include "pens/DrawStroke.h"
 #include "pens/DrawTestCanvas.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <random>
 #include <set>
@@ -70,6 +74,25 @@ TEST(DrawPenRaster, TaperedSegmentTakesThePaletteColourOnFullColour)
     EXPECT_EQ(t.Pixel(2, 10), 0x302010u) << "COLORREF of entry 12";
     EXPECT_EQ(t.Pixel(2, 12), 0xFFFFFFu) << "size 1 at the start";
     EXPECT_EQ(t.Pixel(25, 14), 0x302010u) << "size 9 at the end";
+}
+
+// A pen size below 1 (a pen window's empty or negative box) draws as size 1,
+// plain or tapered.
+TEST(DrawPenRaster, SizesBelowOneDrawAsOne)
+{
+    for (const int32_t size : { 0, -3 }) {
+        SCOPED_TRACE(size);
+        TestCanvas t(8, 30, 20);
+        DrawPenRaster pen(t.Canvas(), DrawPen {}, size);
+        pen.MirrorSegment(2, 3, kit::paletteIndexColor(7), 3, 8);
+        pen.DrawTaperedSegment(2, 10, 7, 1.0, 0.0, size, size - 2, 10, 8);
+        pen.EndStroke();
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = 0; x < 30; ++x) {
+                const bool on = (y == 3 || y == 10) && x >= 2 && x <= 8;
+                ASSERT_EQ(t.Pixel(x, y), on ? 7u : 1u) << x << "," << y;
+            }
+    }
 }
 
 namespace {
@@ -261,5 +284,212 @@ TEST(DrawPenRaster, InPlaceRulesAcrossTiles)
                     ASSERT_EQ(bit(view.data() + size_t(y) * maskRow, x), in) << x << "," << y;
                 }
             }
+    }
+}
+
+namespace {
+
+// The reference renderer: every segment written on its own, at once, as its
+// stamps cover it (strokeByStamps of that segment alone), through the span
+// writer. Overlapping segments rewrite the same pixels.
+class StampByStampPen : public DrawPenHost {
+public:
+    StampByStampPen(const DrawCanvas& canvas, const DrawPen& pen, int32_t size)
+        : canvas_(canvas), pen_(pen), size_(size)
+    {
+    }
+    void MirrorSegment(int32_t x0, int32_t y0, uint32_t color, int32_t y1, int32_t x1) override
+    {
+        write(Segment { x0, y0, x1, y1, size_, size_ }, color);
+    }
+    void DrawTaperedSegment(int32_t x0, int32_t y0, uint8_t colorIndex, double endFraction, double startFraction,
+        int32_t endSize, int32_t startSize, int32_t y1, int32_t x1) override
+    {
+        const auto sizeAt = [&](double f) {
+            return int32_t(std::clamp(std::trunc(startSize + double(endSize - startSize) * f), 1.0, 4096.0));
+        };
+        const uint32_t color = canvas_.EightBit() ? 0x01000000u | colorIndex : canvas_.Palette->GetColorRef(colorIndex);
+        write(Segment { x0, y0, x1, y1, sizeAt(startFraction), sizeAt(endFraction) }, color);
+    }
+    int32_t PenSize() const override { return size_; }
+    uint8_t ChosenIndex() const override { return 44; }
+
+private:
+    void write(const Segment& segment, uint32_t color)
+    {
+        DrawPen pen = pen_;
+        pen.Color = color;
+        DrawSpanWriter writer(canvas_, pen);
+        ASSERT_EQ(writer.Begin(), 0u);
+        for (const auto& [y, runs] : strokeByStamps({ segment }, canvas_.Image->Width, canvas_.Image->Height))
+            writer.WriteRow(y, runs.data(), runs.size());
+        writer.End();
+    }
+
+    DrawCanvas canvas_;
+    DrawPen pen_;
+    int32_t size_;
+};
+
+struct CanvasCase {
+    const char* name;
+    int bpp;
+    bool maskPen;
+    bool deleteChecked;
+    bool maskArea;
+    bool protect;
+};
+
+// Patterned pixels, a view mask on every third row and a few columns, the
+// layer mask set, entries 5 to 9 protected.
+void prepare(TestCanvas& t)
+{
+    const bool eight = t.Bpp == 8;
+    paint(t.Image(), [&](int32_t y, uint8_t* row) {
+        for (int32_t x = 0; x < t.Width; ++x) {
+            if (eight) {
+                row[x] = uint8_t((x / 3 + y) % 12);
+            } else {
+                row[3 * x] = uint8_t(x);
+                row[3 * x + 1] = uint8_t(y);
+                row[3 * x + 2] = 0x80;
+            }
+        }
+    });
+    paint(t.ViewMask(), [&](int32_t y, uint8_t* row) {
+        std::memset(row, 0, rowBytes(t.ViewMask()));
+        for (int32_t x = 0; x < t.Width; ++x)
+            if (y % 3 == 0 || x % 17 < 3) {
+                if (eight)
+                    row[x] = 15;
+                else
+                    row[x >> 3] = uint8_t(row[x >> 3] | (0x80u >> (x & 7)));
+            }
+    });
+    paint(t.LayerMask(), [&](int32_t, uint8_t* row) { std::memset(row, 0xFF, rowBytes(t.LayerMask())); });
+    for (int i = 5; i <= 9; ++i)
+        t.Palette.GetColorData(i).SetProtect(true);
+}
+
+struct Bitmaps {
+    Bytes image, layer, view;
+    friend bool operator==(const Bitmaps&, const Bitmaps&) = default;
+};
+
+Bitmaps bitmapsOf(TestCanvas& t)
+{
+    return Bitmaps { pixels(t.Image()), pixels(t.LayerMask()), pixels(t.ViewMask()) };
+}
+
+} // namespace
+
+// The round pen gathers a routine's segments and writes each row's united
+// runs once; the reference writes every segment at once. Under every pixel
+// rule both leave the same bitmaps, and one undo takes either back to the
+// same start: for tapered and plain curves (one that turns back over its own
+// rows), a dashed curve and a tapered segment, across a tile edge.
+TEST(DrawPenRaster, MergedStrokeEqualsSegmentBySegmentUnderEveryRule)
+{
+    constexpr int32_t W = 560, H = 150;  // two tiles across
+    const CanvasCase canvases[] = {
+        { "8-bit colour, mask area, protect", 8, false, false, true, true },
+        { "8-bit colour", 8, false, false, false, false },
+        { "24-bit colour, mask area", 24, false, false, true, false },
+        { "24-bit colour", 24, false, false, false, false },
+        { "8-bit mask pen", 8, true, false, false, false },
+        { "24-bit mask pen, delete", 24, true, true, false, false },
+    };
+    struct Stroke {
+        const char* name;
+        void (*draw)(DrawToolState&, DrawStroke&);
+    };
+    const Stroke strokes[] = {
+        { "tapered curve",
+            [](DrawToolState& s, DrawStroke& stroke) {
+                s.Taper = true;
+                s.StartSize = 17;
+                s.EndSize = 2;
+                s.Start = { 20, 20 };
+                s.Third = { 300, 140 };
+                s.End = { 540, 30 };
+                stroke.DrawTaperCurve(0);
+            } },
+        { "tapered curve turning back",
+            [](DrawToolState& s, DrawStroke& stroke) {
+                s.Taper = true;
+                s.StartSize = 4;
+                s.EndSize = 21;
+                s.Start = { 100, 20 };
+                s.Third = { 520, 80 };
+                s.End = { 90, 130 };
+                stroke.DrawTaperCurve(0);
+            } },
+        { "plain curve",
+            [](DrawToolState& s, DrawStroke& stroke) {
+                s.Start = { 5, 140 };
+                s.Third = { 470, 2 };
+                s.End = { 555, 120 };
+                stroke.DrawCurve(kit::paletteIndexColor(44));
+            } },
+        { "dashed curve",
+            [](DrawToolState& s, DrawStroke& stroke) {
+                s.Start = { 30, 100 };
+                s.Third = { 250, 10 };
+                s.End = { 530, 110 };
+                stroke.DrawDotCurve(kit::paletteIndexColor(44), DotSetting { 1, 2, 1 });
+            } },
+        { "tapered segment",
+            [](DrawToolState& s, DrawStroke& stroke) {
+                s.Start = { 10, 75 };
+                s.End = { 550, 60 };
+                stroke.DrawTaperSegment(25, 3, 0, 1.0, 0.0);
+            } },
+    };
+    for (const CanvasCase& c : canvases) {
+        for (const Stroke& s : strokes) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << s.name);
+            TestCanvas merged(c.bpp, W, H);
+            TestCanvas reference(c.bpp, W, H);
+            prepare(merged);
+            prepare(reference);
+            const Bitmaps before = bitmapsOf(merged);
+            ASSERT_EQ(bitmapsOf(reference), before);
+            const auto canvasOf = [&](TestCanvas& t) {
+                DrawCanvas canvas = t.Canvas();
+                canvas.MaskArea = c.maskArea;
+                canvas.Protect = c.protect;
+                canvas.MaskValue = 11;
+                return canvas;
+            };
+            const uint32_t color = c.bpp == 8 ? kit::paletteIndexColor(44) : 0x00665544u;
+            const DrawPen pen { c.maskPen, c.deleteChecked, color };
+            // The mask pen writes the view's mask.
+            const THistoryKind kind = c.maskPen ? hkViewMask : hkImage;
+            ASSERT_TRUE(merged.History->PushWhole(kind));
+            ASSERT_TRUE(reference.History->PushWhole(kind));
+            {
+                DrawPenRaster pen1(canvasOf(merged), pen, 7);
+                pen1.SetChosenIndex(44);
+                DrawToolState state;
+                state.Settings.Function = dfCurve;
+                DrawStroke stroke(state, pen1);
+                s.draw(state, stroke);
+                EXPECT_EQ(pen1.LastError(), 0u);
+            }
+            {
+                StampByStampPen pen2(canvasOf(reference), pen, 7);
+                DrawToolState state;
+                state.Settings.Function = dfCurve;
+                DrawStroke stroke(state, pen2);
+                s.draw(state, stroke);
+            }
+            const Bitmaps drawn = bitmapsOf(merged);
+            EXPECT_NE(drawn, before) << "the stroke drew something";
+            EXPECT_TRUE(drawn == bitmapsOf(reference));
+            ASSERT_TRUE(merged.History->Undo(false));
+            ASSERT_TRUE(reference.History->Undo(false));
+            EXPECT_TRUE(bitmapsOf(merged) == before);
+            EXPECT_TRUE(bitmapsOf(reference) == before);
+        }
     }
 }
