@@ -96,7 +96,7 @@ QString DefaultDesignName(int32_t canvasNo, const QString& extension)
 
 QString SaveDialogStartFolder()
 {
-    const platform::TIniFile ini(UserDezudezFolder + QStringLiteral("/Main.ini"));
+    const platform::TIniFile ini(UserDezudezFile(QStringLiteral("Main.ini")));
     return ini.ReadString(QStringLiteral("FileManager"), QStringLiteral("DirectoryName"), QDir::homePath());
 }
 

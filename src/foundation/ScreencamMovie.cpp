@@ -13,8 +13,8 @@ bool PlayScreencamMovie(const QString& movie)
     const platform::TRegistryIniFile registry(RegistryRoot);
     const QString folder = registry.ReadString(QStringLiteral("Directory"), QStringLiteral("screencam"), QString());
     const QFileInfo program(folder + QStringLiteral("/scplayer.exe"));
-    const QString path = folder + QStringLiteral("/dezudez/") + movie;
-    const bool started = !folder.isEmpty() && QDir::isAbsolutePath(folder) && program.isFile()
+    const QString path = folder + u'/' + movie;
+    const bool started = !movie.isEmpty() && !folder.isEmpty() && QDir::isAbsolutePath(folder) && program.isFile()
         && program.isExecutable() && QProcess::startDetached(program.absoluteFilePath(), { path }, folder);
     if (!started) {
         TMessageRequest request;

@@ -1,5 +1,5 @@
 // The help movies: "scplayer.exe" in the folder the registry names under
-// Directory/screencam plays "<folder>/dezudez/<movie>". The player is started
+// Directory/screencam plays "<folder>/<movie>" (movie: "dezudez/<name>.scm"). The player is started
 // directly with the movie as its one argument, never through a shell or the
 // search path, and only from an absolute folder; when it cannot start the
 // user is told so.

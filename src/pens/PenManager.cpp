@@ -785,7 +785,7 @@ void TPenManagerForm::sbNormalMouseDown(QAbstractButton* button, Qt::MouseButton
 
 void TPenManagerForm::PlayHelpMovie(int tag)
 {
-    const char* movie = tag <= 1 ? "pen2.scm" : tag <= 3 ? "pen3.scm" : tag == 4 ? "pen4.scm" : "pen5.scm";
+    const char* movie = tag <= 1 ? "dezudez/pen2.scm" : tag <= 3 ? "dezudez/pen3.scm" : tag == 4 ? "dezudez/pen4.scm" : "dezudez/pen5.scm";
     PlayScreencamMovie(QString::fromLatin1(movie));
 }
 

@@ -458,7 +458,7 @@ void TMainMenuForm::UpdateShortcutHints()
 
 void TMainMenuForm::LoadMenuSelection()
 {
-    MenuLayout = ::LoadMenuSelection(UserDezudezFolder + QStringLiteral("/status.ini"));
+    MenuLayout = ::LoadMenuSelection(UserDezudezFile(QStringLiteral("status.ini")));
     if (!MenuLayout.Custom)
         return;
     for (int tag = 0; tag < ToolButtonCount; ++tag) {

@@ -2,15 +2,12 @@
 
 #include "foundation/Configuration.h"
 #include "foundation/MessageCode.h"
+#include "foundation/ScreencamMovie.h"
 #include "pens/PenManager.h"
-#include "platform/RegistryIniFile.h"
 #include "tools/ToolPlaceholder.h"
 
 #include <QCheckBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QMenu>
-#include <QProcess>
 
 namespace {
 
@@ -396,18 +393,5 @@ QString TMainMenuForm::ToolMovieFile(int tag)
 // search path, and only from an absolute folder.
 void TMainMenuForm::ToolMovieHelp(int tag)
 {
-    const platform::TRegistryIniFile registry(RegistryRoot);
-    const QString folder = registry.ReadString(QStringLiteral("Directory"), QStringLiteral("screencam"), QString());
-    const QString movie = ToolMovieFile(tag);
-    const QFileInfo player(folder + QStringLiteral("/scplayer.exe"));
-    const bool started = !movie.isEmpty() && !folder.isEmpty() && QDir::isAbsolutePath(folder) && player.isFile()
-        && player.isExecutable() && QProcess::startDetached(player.absoluteFilePath(), { folder + u'/' + movie }, folder);
-    if (!started) {
-        TMessageRequest request;
-        request.Kind = mtInformation;
-        request.PlainBox = true;
-        request.Caption = QStringLiteral("Information");
-        request.Text = QStringLiteral("can't play screencam movie.");
-        RunMessageDialog(request);
-    }
+    PlayScreencamMovie(ToolMovieFile(tag));
 }

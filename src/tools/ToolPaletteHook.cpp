@@ -5,7 +5,7 @@
 
 int TMainMenuHook::ActiveToolId()
 {
-    return MainMenuForm ? MainMenuForm->ActiveToolId : tiNone;
+    return MainMenuForm ? MainMenuForm->ActiveToolId : int(tiNone);
 }
 
 bool TMainMenuHook::CloseActiveTool(bool flag)

@@ -6,17 +6,14 @@
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/MessageCode.h"
+#include "foundation/ScreencamMovie.h"
 #include "foundation/Tnumedit.h"
-#include "platform/RegistryIniFile.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QProcess>
 #include <QScopedValueRollback>
 #include <QSlider>
 #include <QTimer>
@@ -213,24 +210,9 @@ void TFullViewForm::sbGridMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
         playGridMovie();
 }
 
-// The player is "scplayer.exe" in the folder the registry names, started
-// directly with the movie as its one argument, never through a shell.
 void TFullViewForm::playGridMovie()
 {
-    const platform::TRegistryIniFile registry(RegistryRoot);
-    const QString folder = registry.ReadString(QStringLiteral("Directory"), QStringLiteral("screencam"), QString());
-    const QFileInfo program(folder + QStringLiteral("/scplayer.exe"));
-    const QString movie = folder + QStringLiteral("/dezudez/view1.scm");
-    const bool started = !folder.isEmpty() && QDir::isAbsolutePath(folder) && program.isFile()
-        && program.isExecutable() && QProcess::startDetached(program.absoluteFilePath(), {movie}, folder);
-    if (!started) {
-        TMessageRequest request;
-        request.Kind = mtInformation;
-        request.PlainBox = true;
-        request.Caption = QStringLiteral("Information");
-        request.Text = QStringLiteral("can't play screencam movie.");
-        RunMessageDialog(request);
-    }
+    PlayScreencamMovie(QStringLiteral("dezudez/view1.scm"));
 }
 
 QPoint TFullViewForm::SnapToGrid(int x, int y)

@@ -46,7 +46,7 @@ struct TStartupFailure {
     int line;
 };
 
-QString statusFile() { return UserDezudezFolder + QStringLiteral("/status.ini"); }
+QString statusFile() { return UserDezudezFile(QStringLiteral("status.ini")); }
 
 } // namespace
 
@@ -149,7 +149,7 @@ void TMainForm::FormCreate()
             delete StatusProgress;
             StatusProgress = nullptr;
         });
-        FileHistory = new TFileHistory(UserDezudezFolder + QStringLiteral("/Main.ini"), HistoryEntries,
+        FileHistory = new TFileHistory(UserDezudezFile(QStringLiteral("Main.ini")), HistoryEntries,
             [this](const QString& dir, const QString& name, int32_t type, uint16_t bitsPerPixel) {
                 OpenFile(dir, name, uint8_t(type), bitsPerPixel);
             },

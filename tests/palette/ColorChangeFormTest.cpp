@@ -228,10 +228,12 @@ TEST_P(ColorChangeFormTest, KeysAndCommandsSelectModesAndOptions)
     for (const Case& c : cases) {
         form->ExecuteCommand(QString::fromLatin1(c.command));
         EXPECT_EQ(form->Mode, c.mode) << c.command;
-        if (c.windowOption >= 0)
+        if (c.windowOption >= 0) {
             EXPECT_EQ(form->rzcbobxWindowOption->currentIndex(), c.windowOption) << c.command;
-        if (c.penOption >= 0)
+        }
+        if (c.penOption >= 0) {
             EXPECT_EQ(form->rzcbobxPenOption->currentIndex(), c.penOption) << c.command;
+        }
     }
     EXPECT_TRUE(form->miHLS->isChecked());
     form->ExecuteCommand(QStringLiteral("CMY"));

@@ -120,9 +120,10 @@ TEST_F(ToolPalette, EveryToolOpensAloneWithItsWindowShownAndItsButtonDown)
         EXPECT_EQ(downButtons(), QStringList { palette->ToolButton(id)->objectName() });
         EXPECT_TRUE(log.contains(QStringLiteral("%1:InitForm(0)%2").arg(id).arg(startAfterShow.count(id) ? " shown" : "")))
             << log.join(' ').toStdString();
-        if (previous != tiNone && previous != tiClear && previous != tiSmooth && previous != tiReflection)
+        if (previous != tiNone && previous != tiClear && previous != tiSmooth && previous != tiReflection) {
             EXPECT_EQ(log.first(), QStringLiteral("%1:CloseTool(%2)").arg(previous).arg(previous == tiVector ? "true" : "false"))
                 << "the previous tool closes before the next one starts";
+        }
         previous = id;
     }
     EXPECT_TRUE(palette->CloseActiveTool(true));

@@ -89,10 +89,12 @@ protected:
                 black += c == 0xFF000000;
                 white += c == 0xFFFFFFFF;
                 other += c != 0xFF000000 && c != 0xFFFFFFFF;
-                if (within.contains(p + outside))
+                if (within.contains(p + outside)) {
                     EXPECT_EQ(pixels.pixel(p + outside), Grey) << p.x() << "," << p.y();
-                if (within.contains(p - outside) && i > 0 && i < length - 1)
+                }
+                if (within.contains(p - outside) && i > 0 && i < length - 1) {
                     EXPECT_EQ(pixels.pixel(p - outside), Grey) << p.x() << "," << p.y();
+                }
             }
             if (checked > 0) {
                 EXPECT_GT(black, 0);

@@ -390,7 +390,7 @@ void TDTPColorLibraryForm::WriteLibrarySettings()
 {
     if (UserDezudezFolder.isEmpty())
         return;
-    platform::TIniFile ini(UserDezudezFolder + QStringLiteral("/ColorLibrary.ini"));
+    platform::TIniFile ini(UserDezudezFile(QStringLiteral("ColorLibrary.ini")));
     ini.WriteString(SettingsSection(), QStringLiteral("FileName"), BookName);
     ini.UpdateFile();
 }
