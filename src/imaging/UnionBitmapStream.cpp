@@ -101,6 +101,30 @@ void blankAllTiles(TUnionBitmap& image)
         }
 }
 
+// Runs job(0 .. count) on up to `workers` threads, this one included; false
+// once a job failed (the jobs not yet started are then skipped).
+template <typename Job>
+bool runOnWorkers(unsigned workers, size_t count, Job job)
+{
+    std::atomic<size_t> next {0};
+    std::atomic<bool> failed {false};
+    auto work = [&] {
+        for (size_t i; !failed && (i = next++) < count;)
+            if (!job(i))
+                failed = true;
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (unsigned w = 1; w < workers && w < count; ++w)
+            pool.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads than hoped for: the rest of the work is done here.
+    }
+    work();
+    for (std::thread& thread : pool)
+        thread.join();
+    return !failed;
+}
 
 // Deflating is nearly all the cost of a save, so the tiles of a batch are
 // deflated on worker threads. The image itself is touched only here: each
@@ -119,26 +143,10 @@ public:
     // Deflates the resident level tiles in members into blocks_[0 .. size).
     bool encode(TUnionBitmap& image, int32_t level, const std::vector<int32_t>& members)
     {
-        std::atomic<size_t> next {0};
-        std::atomic<bool> failed {false};
-        auto work = [&] {
-            for (size_t i; !failed && (i = next++) < members.size();) {
-                const kit::KitBitmap& tile = image.Tiles[level][size_t(members[i])]->KitHandle;
-                if (!EncodeCompressedBlock(tile.pixels.data(), tile.pixels.size(), StorageModeZlib, blocks_[i]))
-                    failed = true;
-            }
-        };
-        std::vector<std::thread> pool;
-        try {
-            for (unsigned w = 1; w < workers_ && w < members.size(); ++w)
-                pool.emplace_back(work);
-        } catch (const std::system_error&) {
-            // Fewer threads than hoped for: the rest of the work is done here.
-        }
-        work();
-        for (std::thread& thread : pool)
-            thread.join();
-        return !failed;
+        return runOnWorkers(workers_, members.size(), [&](size_t i) {
+            const kit::KitBitmap& tile = image.Tiles[level][size_t(members[i])]->KitHandle;
+            return EncodeCompressedBlock(tile.pixels.data(), tile.pixels.size(), StorageModeZlib, blocks_[i]);
+        });
     }
 
     const std::vector<uint8_t>& block(size_t i) const { return blocks_[i]; }
@@ -168,26 +176,10 @@ public:
     // Inflates blocks_[0 .. size) into the level tiles in members.
     bool decode(TUnionBitmap& image, int32_t level, const std::vector<int32_t>& members, uint8_t mode)
     {
-        std::atomic<size_t> next {0};
-        std::atomic<bool> failed {false};
-        auto work = [&] {
-            for (size_t i; !failed && (i = next++) < members.size();) {
-                kit::KitBitmap& tile = image.Tiles[level][size_t(members[i])]->KitHandle;
-                if (!DecodeCompressedBlock(blocks_[i], tile.pixels.data(), tile.pixels.size(), mode))
-                    failed = true;
-            }
-        };
-        std::vector<std::thread> pool;
-        try {
-            for (unsigned w = 1; w < workers_ && w < members.size(); ++w)
-                pool.emplace_back(work);
-        } catch (const std::system_error&) {
-            // Fewer threads than hoped for: the rest of the work is done here.
-        }
-        work();
-        for (std::thread& thread : pool)
-            thread.join();
-        return !failed;
+        return runOnWorkers(workers_, members.size(), [&](size_t i) {
+            kit::KitBitmap& tile = image.Tiles[level][size_t(members[i])]->KitHandle;
+            return DecodeCompressedBlock(blocks_[i], tile.pixels.data(), tile.pixels.size(), mode);
+        });
     }
 
 private:
