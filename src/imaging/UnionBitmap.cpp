@@ -73,8 +73,9 @@ bool TUnionBitmap::Create(int32_t width, int32_t height, const RGBQUAD* palette,
     TileRows = (height + TileSize - 1) / TileSize;
     CreateRegionBitmap(-1, -1);
     if (palette) {
+        // A 1- or 4-bit image's palette holds only its own entries.
         Palette = std::make_unique<RGBQUAD[]>(256);
-        std::copy(palette, palette + 256, Palette.get());
+        std::copy_n(palette, bpp <= 8 ? size_t(1) << bpp : size_t(256), Palette.get());
     }
     int64_t pageSize = HeaderSize;
     layOutLevels(pageSize);

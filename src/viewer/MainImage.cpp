@@ -328,6 +328,11 @@ TMainImageForm::~TMainImageForm()
     // The history names the palette, the work area and bitmaps of the view:
     // it goes before them.
     Undo.reset();
+    // The palette window paints the active design's palette: it lets go of
+    // this one before it is freed (the menu update that would reset it runs
+    // later, after paint events).
+    if (MainImageForm == this || !MainImageForm)
+        Hooks::PaletteWindow().SetPalette(nullptr);
     Palette.reset();
     WorkArea.reset();
     Hooks::Overview().SetImage(nullptr);

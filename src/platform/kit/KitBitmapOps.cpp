@@ -24,7 +24,7 @@ int CreateBitmap(KitBitmap& bmp, int memoryType, int32_t width, int32_t height, 
         return rc;
     if (bpp <= 8) {
         if (palette)
-            std::copy(palette, palette + 256, bmp.palette);
+            std::copy_n(palette, size_t(1) << bpp, bmp.palette);
         else
             detail::greyPalette(bmp.palette, bpp);
         bmp.colors = 1 << bpp;
