@@ -189,8 +189,11 @@ TMessageCode LoadFromAnotherFileFormat(TDesignDocument& document, const QString&
     uint16_t bitDepth, uint8_t&)
 {
     const char* method = "TMainImageForm::LoadFromAnotherFileFormat";
+    // The bar follows the file's rows and stays until the design is made.
+    TProgressParts run(StatusProgress, 1);
+    run.Next(1);
     TUnionBitmap* image = document.Image();
-    if (!image->LoadFromFile(path))
+    if (!image->LoadFromFile(path, StatusProgress))
         return logged(ErrReadFile, method, __LINE__);
     size.DPI = uint16_t(image->Resolution);
     SetCanvasSize(size, pkCustom, image->Width, image->Height);

@@ -141,22 +141,43 @@ bool writeByte(QIODevice& file, uint8_t value)
     return file.putChar(char(value));
 }
 
+// The shares of one save's run on the bar: the merging of the layers, the
+// composite body, and the layer bodies, each by the pixels it goes through.
+struct SaveShares {
+    double composition = 0;
+    double composite = 0;
+    double layers = 0;
+    double total() const { return composition + composite + layers; }
+};
+
+SaveShares sharesOf(const TDesignDocument& document, const TUnionBitmap& image, const SaveArea& area)
+{
+    const double pixels = double(image.Width) * image.Height;
+    const double written = area.masked ? double(area.rect.width()) * area.rect.height() : pixels;
+    SaveShares shares;
+    shares.composite = written;
+    const int layers = document.Layers->LayerCount();
+    if (layers >= 2) {
+        shares.composition = pixels;
+        shares.layers = written * (2 * layers - 1);  // every layer but the bottom one has a mask body
+    }
+    return shares;
+}
+
 // Layers-present byte, layer section and vector block: the part every
-// layout writes after its container, whose image body took bodyBytes.
+// layout writes after its container.
 TMessageCode writeTail(TDesignDocument& document, QIODevice& file, uint16_t version, const SaveArea& area,
-    qint64 bodyBytes, const char* method)
+    TProgressParts& parts, double share, const char* method)
 {
     VQLayerImage& view = *document.Layers;
     const bool layered = view.LayerCount() >= 2;
     if (!writeByte(file, layered ? 1 : 0))
         return logged(ErrWriteFile, method, __LINE__);
     if (layered) {
-        // The layer bodies show no progress of their own; each takes about
-        // what the composite took.
-        TProgressWriter out(file, StatusProgress, bodyBytes * view.LayerCount());
+        parts.Next(share);
         const QRect rect(area.rect.left, area.rect.top, area.rect.width(), area.rect.height());
-        const bool written
-            = area.masked ? view.SaveToLayerFile(out, rect, version) : view.SaveToLayerFile(out, version);
+        const bool written = area.masked ? view.SaveToLayerFile(file, rect, version, StatusProgress)
+                                         : view.SaveToLayerFile(file, version, StatusProgress);
         if (!written)
             return logged(ErrWriteFile, method, __LINE__);
     }
@@ -173,10 +194,13 @@ TMessageCode writeDesign(TDesignDocument& document, QIODevice& file, uint8_t sto
         return logged(ErrWriteFile, method, __LINE__);
     const SaveArea area = useWorkArea ? workAreaOf(document, *image) : SaveArea {};
     const DesignFileHeader header = headerFor(document, *image, version, storage, area);
+    const SaveShares shares = sharesOf(document, *image, area);
+    TProgressParts parts(StatusProgress, shares.total());
     std::unique_ptr<TUnionBitmap> composed;
     TUnionBitmap* source = image;
     if (document.Layers->LayerCount() >= 2) {
-        composed.reset(document.Layers->Composition());
+        parts.Next(shares.composition);
+        composed.reset(document.Layers->Composition(StatusProgress));
         if (!composed)
             return logged(ErrWriteFile, method, __LINE__);
         source = composed.get();
@@ -195,12 +219,12 @@ TMessageCode writeDesign(TDesignDocument& document, QIODevice& file, uint8_t sto
     if (!tag.KitHandle.allocated)
         return logged(ErrNoMemory, method, __LINE__);
     document.vectors().DrawObjectsToBitmap(tag, version, area.masked ? area.rect : wholeOf(*image));
-    const qint64 start = file.pos();
+    parts.Next(shares.composite);
     if (!SaveToSarvikFile(file, *document.Palette, header, nullptr, body, tag))
         return logged(ErrWriteFile, method, __LINE__);
     part.reset();
     composed.reset();
-    return writeTail(document, file, version, area, file.pos() - start, method);
+    return writeTail(document, file, version, area, parts, shares.layers, method);
 }
 
 TMessageCode writeOldDesign(TDesignDocument& document, QIODevice& file, uint8_t storage, const char* method)
@@ -210,6 +234,8 @@ TMessageCode writeOldDesign(TDesignDocument& document, QIODevice& file, uint8_t 
         return logged(ErrWriteFile, method, __LINE__);
     const SaveArea area = workAreaOf(document, *image);
     const DesignFileHeader header = headerFor(document, *image, DesignVersion240, storage, area);
+    const SaveShares shares = sharesOf(document, *image, area);
+    TProgressParts parts(StatusProgress, shares.total());
     TSarvikBitmap copy;
     if (!copy.Create(image->Width, image->Height, coloursOf(*image, document), image->BitsPerPixel))
         return logged(ErrNoMemory, method, __LINE__);
@@ -217,7 +243,8 @@ TMessageCode writeOldDesign(TDesignDocument& document, QIODevice& file, uint8_t 
         std::unique_ptr<TUnionBitmap> composed;
         TUnionBitmap* source = image;
         if (document.Layers->LayerCount() >= 2) {
-            composed.reset(document.Layers->Composition());
+            parts.Next(shares.composition);
+            composed.reset(document.Layers->Composition(StatusProgress));
             if (!composed)
                 return logged(ErrWriteFile, method, __LINE__);
             source = composed.get();
@@ -235,11 +262,11 @@ TMessageCode writeOldDesign(TDesignDocument& document, QIODevice& file, uint8_t 
     if (!tag.KitHandle.allocated)
         return logged(ErrNoMemory, method, __LINE__);
     document.vectors().DrawObjectsToBitmap(tag, DesignVersion240, rect);
-    const qint64 start = file.pos();
+    parts.Next(shares.composite);
     if (!SaveToSarvikFile(file, *document.Palette, header, area.masked ? &rect : nullptr, &copy, tag))
         return logged(ErrWriteFile, method, __LINE__);
     copy.Free();
-    return writeTail(document, file, DesignVersion240, area, file.pos() - start, method);
+    return writeTail(document, file, DesignVersion240, area, parts, shares.layers, method);
 }
 
 // Writes through a temporary file that replaces the target only when whole.

@@ -37,12 +37,10 @@ private:
     qint64 next_ = 0;
 };
 
-// The progress of writing a part of a design file whose size is known
-// only roughly beforehand: the bytes written against the expected count,
-// the bar held short of full until the part is done.
-//
-// Writing: a design's layer section, whose bodies report nothing of their
-// own, against what the composite image took.
+// The progress of writing a stream whose size is known only roughly
+// beforehand: the bytes written against the expected count, the bar held
+// short of full until the writing is done. (Design saves report through
+// their image bodies instead: see TProgressParts.)
 class TProgressWriter : public QIODevice {
 public:
     TProgressWriter(QIODevice& target, TStatusProgress* progress, qint64 expected);

@@ -34,7 +34,7 @@ bool SaveToSarvikFile(QIODevice& file, const TPalette& palette, const DesignFile
     if (!image)
         return true;
     if (region)
-        return image->SaveRectToStream(file, header.Storage, *region, false);
+        return image->SaveRectToStream(file, header.Storage, *region, false, StatusProgress);
     return image->SaveToStream(file, header.Storage, false, StatusProgress);
 }
 

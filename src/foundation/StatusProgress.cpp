@@ -40,6 +40,10 @@ void TStatusProgress::UpdatePanel()
 
 void TStatusProgress::SetMax(double maximum)
 {
+    if (share_.active) {
+        share_.maximum = maximum;
+        return;
+    }
     maximum_ = maximum;
     blockCounter_ = 0;
 }
@@ -58,6 +62,16 @@ int32_t TStatusProgress::blockCount(double x) const
 
 void TStatusProgress::SetPosition(double x)
 {
+    if (!share_.active) {
+        draw(x);
+        return;
+    }
+    const double part = share_.maximum > 0 ? std::clamp(x / share_.maximum, 0.0, 1.0) : 0.0;
+    draw(maximum_ * (share_.from + (share_.to - share_.from) * part));
+}
+
+void TStatusProgress::draw(double x)
+{
     const int32_t count = blockCount(x);
     for (int32_t i = blockCounter_; i < count; ++i) {
         const int32_t left = areaLeft_ + BlockPitch * i;
@@ -70,12 +84,18 @@ void TStatusProgress::SetPosition(double x)
 
 void TStatusProgress::Finish()
 {
+    if (share_.active) {
+        draw(maximum_ * share_.to);
+        return;
+    }
     SetPosition(maximum_);
     Clear();
 }
 
 void TStatusProgress::Clear()
 {
+    if (share_.active)
+        return;
     const int32_t right = block_.left() + block_.width();
     if (right > areaLeft_)
         fill(QRect(areaLeft_, BlockTop, right - areaLeft_, BlockBottom - BlockTop), false);
@@ -94,4 +114,51 @@ void TStatusProgress::fill(const QRect& rect, bool navy)
     // The long operations that drive the blocks keep the event loop waiting:
     // the bar shows them at once.
     statusBar_->repaint(rect);
+}
+
+// ---- one run over several parts -------------------------------------------------
+
+namespace {
+
+// The whole run's maximum: fine enough for any bar.
+constexpr double PartsMaximum = 1 << 20;
+
+} // namespace
+
+TProgressParts::TProgressParts(TStatusProgress* progress, double totalWeight)
+    : progress_(progress), total_(totalWeight > 0 ? totalWeight : 1)
+{
+    if (!progress_)
+        return;
+    outer_ = progress_->share_;
+    if (!outer_.active) {
+        progress_->SetMax(PartsMaximum);
+        progress_->share_ = TStatusProgress::Share { true, 0, 0, 0 };
+        return;
+    }
+    progress_->share_.to = progress_->share_.from;
+}
+
+TProgressParts::~TProgressParts()
+{
+    if (!progress_)
+        return;
+    progress_->share_ = outer_;
+    if (!outer_.active)
+        progress_->Finish();
+}
+
+void TProgressParts::Next(double weight)
+{
+    if (!progress_)
+        return;
+    const double from = outer_.active ? outer_.from : 0.0;
+    const double to = outer_.active ? outer_.to : 1.0;
+    TStatusProgress::Share& share = progress_->share_;
+    share.maximum = 0;
+    // What came before this part is done.
+    progress_->draw(progress_->maximum_ * share.to);
+    share.from = from + (to - from) * std::min(done_ / total_, 1.0);
+    done_ += std::max(weight, 0.0);
+    share.to = from + (to - from) * std::min(done_ / total_, 1.0);
 }

@@ -66,7 +66,8 @@ public:
     bool Flip();
     bool Reverse();
 
-    int LoadFromFileEx(const QString& path, bool direct);
+    // rows hears of the rows decoded, where the format reports them.
+    int LoadFromFileEx(const QString& path, bool direct, const kit::RowProgress& rows = {});
     int LoadTileFromFile(const QString& path, int32_t x, int32_t y, int32_t width, int32_t height, uint16_t bpp,
         int32_t dpi);
     bool SaveToFile(const QString& path, kit::FileFormat format, int32_t dpi, int quality);

@@ -23,19 +23,19 @@ void TSarvikBitmap::normaliseDepthAfterLoad()
         kit::ChangeColorResolution(KitHandle, KitHandle, 24, kit::ColorResByteOrderBgr, nullptr, 0);
 }
 
-int TSarvikBitmap::LoadFromFileEx(const QString& path, bool direct)
+int TSarvikBitmap::LoadFromFileEx(const QString& path, bool direct, const kit::RowProgress& rows)
 {
     Free();
     kit::FileInfo info;
     bool haveInfo = false;
     int rc;
     if (direct) {
-        rc = kit::LoadFile(path, KitHandle, 0, nullptr);
+        rc = kit::LoadFile(path, KitHandle, 0, nullptr, rows);
     } else {
         if (kit::GetFileInfo(path, info) != kit::Success || info.width < 0 || info.height < 0)
             return 0;
         haveInfo = true;
-        rc = kit::LoadFile(path, KitHandle, 0, &info);
+        rc = kit::LoadFile(path, KitHandle, 0, &info, rows);
     }
     if (rc != kit::Success || !KitHandle.allocated) {
         kit::FreeBitmap(KitHandle);

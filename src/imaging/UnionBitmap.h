@@ -260,14 +260,18 @@ public:
     // tiled body needs the image created first at the stored size and depth.
     bool SaveToStream(QIODevice& file, uint8_t mode, bool whole, TStatusProgress* progress = nullptr);
     bool LoadFromStream(QIODevice& file, uint8_t mode, TStatusProgress* progress = nullptr);
-    bool SaveRectToStream(QIODevice& file, uint8_t mode, const TileRect& rect, bool whole);
+    bool SaveRectToStream(QIODevice& file, uint8_t mode, const TileRect& rect, bool whole,
+        TStatusProgress* progress = nullptr);
     // 1 when the raster file loaded, 0 when it did not (the image may then
     // hold part of it).
     int LoadFromFile(const QString& path) override;
+    // The same with a progress over the file's rows (or its tiles or pieces
+    // on the roads that load it in parts); the progress ends with the load.
+    int LoadFromFile(const QString& path, TStatusProgress* progress);
     // PiecesLoaded when every piece is in, PiecesGiveUp when the file cannot
     // be loaded, else the (larger) piece count to retry with.
     enum : int { PiecesLoaded = 0, PiecesGiveUp = -2 };
-    int LoadFromFileInPieces(const QString& path, int pieces);
+    int LoadFromFileInPieces(const QString& path, int pieces, TStatusProgress* progress = nullptr);
 
     std::unique_ptr<QFile> PageFile;  // none while no page file is open
     QString PageFileName;

@@ -5,6 +5,7 @@
 // rebuilt from it; a failure returns at once and leaves what came in so far.
 #include "imaging/UnionBitmap.h"
 
+#include "foundation/StatusProgress.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/kit/KitBitmapOps.h"
 #include "platform/kit/KitColor.h"
@@ -54,10 +55,16 @@ bool fileDelivers(const QString& path)
 
 // The whole file in one bitmap, drawn into the tiles. Palette files of any
 // depth keep their colours; below 8 bits they become 8-bit images.
-bool loadWholeFile(TUnionBitmap& image, const QString& path, const kit::FileInfo& info)
+bool loadWholeFile(TUnionBitmap& image, const QString& path, const kit::FileInfo& info, TStatusProgress* progress)
 {
     TSarvikBitmap loaded;
-    if (!loaded.LoadFromFileEx(path, false))
+    kit::RowProgress rows;
+    if (progress)
+        rows = [progress](int32_t done, int32_t count) {
+            progress->SetMax(count);
+            progress->SetPosition(done);
+        };
+    if (!loaded.LoadFromFileEx(path, false, rows))
         return false;
     if (loaded.BitsPerPixel > 1 && loaded.BitsPerPixel < 8
         && !loaded.ChangeColorResolution(8, kit::ColorResOptimizedPalette, 0, nullptr))
@@ -69,11 +76,16 @@ bool loadWholeFile(TUnionBitmap& image, const QString& path, const kit::FileInfo
 
 // A 1-bit or full-colour BMP straight into the level-0 tiles, one tile's
 // rectangle of the file at a time.
-bool loadBmpTiles(TUnionBitmap& image, const QString& path, const kit::FileInfo& info)
+bool loadBmpTiles(TUnionBitmap& image, const QString& path, const kit::FileInfo& info, TStatusProgress* progress)
 {
     if (!image.Create(info.width, info.height, nullptr, imageDepthOf(info)))
         return false;
-    for (int32_t tile = 0; tile < image.TileColumns * image.TileRows; ++tile) {
+    const int32_t tiles = image.TileColumns * image.TileRows;
+    if (progress)
+        progress->SetMax(tiles);
+    for (int32_t tile = 0; tile < tiles; ++tile) {
+        if (progress)
+            progress->SetPosition(tile);
         const TileRect& rect = image.TileRects[0][size_t(tile)];
         TSarvikBitmap& bitmap = *image.Tiles[0][size_t(tile)];
         image.MakeRoomForTile(tile, 0);
@@ -97,27 +109,35 @@ bool loadBmpTiles(TUnionBitmap& image, const QString& path, const kit::FileInfo&
 
 int TUnionBitmap::LoadFromFile(const QString& path)
 {
+    return LoadFromFile(path, nullptr);
+}
+
+int TUnionBitmap::LoadFromFile(const QString& path, TStatusProgress* progress)
+{
+    // One run however many roads are tried; cleared also after a failure.
+    TProgressParts run(progress, 1);
+    run.Next(1);
     kit::FileInfo info;
     if (!readInfo(path, info))
         return 0;
     Resolution = resolutionOf(info);
     const bool whole = loadsWhole(info);
     if (!whole && info.format == kit::Bmp)
-        return loadBmpTiles(*this, path, info) ? 1 : 0;
-    if (loadWholeFile(*this, path, info))
+        return loadBmpTiles(*this, path, info, progress) ? 1 : 0;
+    if (loadWholeFile(*this, path, info, progress))
         return 1;
     if (whole)
         return 0;
     // Too big for one bitmap: bring it in by ever smaller pieces.
     if (!Create(info.width, info.height, nullptr, imageDepthOf(info)))
         return 0;
-    int result = LoadFromFileInPieces(path, 1);
+    int result = LoadFromFileInPieces(path, 1, progress);
     while (result > PiecesLoaded)
-        result = LoadFromFileInPieces(path, result);
+        result = LoadFromFileInPieces(path, result, progress);
     return result == PiecesLoaded ? 1 : 0;
 }
 
-int TUnionBitmap::LoadFromFileInPieces(const QString& path, int pieces)
+int TUnionBitmap::LoadFromFileInPieces(const QString& path, int pieces, TStatusProgress* progress)
 {
     kit::FileInfo info;
     if (!readInfo(path, info) || Tiles[0].empty() || pieces < 1 || pieces > MaxPieces)
@@ -135,8 +155,12 @@ int TUnionBitmap::LoadFromFileInPieces(const QString& path, int pieces)
         }
     }
     TSarvikBitmap piece;
+    if (progress)
+        progress->SetMax(double(columns) * rows);
     for (int32_t column = 0; column < columns; ++column)
         for (int32_t row = 0; row < rows; ++row) {
+            if (progress)
+                progress->SetPosition(double(column) * rows + row);
             const int32_t x = column * pieceWidth, y = row * pieceHeight;
             const int32_t width = column == columns - 1 ? info.width - x : pieceWidth;
             const int32_t height = row == rows - 1 ? info.height - y : pieceHeight;

@@ -349,7 +349,8 @@ bool TUnionBitmap::LoadFromStream(QIODevice& file, uint8_t mode, TStatusProgress
     return true;
 }
 
-bool TUnionBitmap::SaveRectToStream(QIODevice& file, uint8_t mode, const TileRect& rect, bool whole)
+bool TUnionBitmap::SaveRectToStream(QIODevice& file, uint8_t mode, const TileRect& rect, bool whole,
+    TStatusProgress* progress)
 {
     if (TileColumns * TileRows <= 0)
         return false;
@@ -359,5 +360,5 @@ bool TUnionBitmap::SaveRectToStream(QIODevice& file, uint8_t mode, const TileRec
         return false;
     if (!part.CopyRect(0, 0, rect.width(), rect.height(), *this, rect.left, rect.top, gdi::SRCCOPY))
         return false;
-    return part.SaveToStream(file, mode, whole, nullptr);
+    return part.SaveToStream(file, mode, whole, progress);
 }

@@ -49,9 +49,12 @@ public:
     // bottom record carries no mask body and every other record one, as
     // readers expect by position: a layer that has no mask there (after an
     // exchange with the bottom layer) writes a covering one.
-    bool WriteToLayerFile(QIODevice& file, bool isCurrent, int32_t version, bool bottom = false);
+    // A progress shows the record's bodies as one run, or as its share of
+    // an enclosing TProgressParts.
+    bool WriteToLayerFile(QIODevice& file, bool isCurrent, int32_t version, bool bottom = false,
+        TStatusProgress* progress = nullptr);
     bool WriteRectToLayerFile(QIODevice& file, bool isCurrent, int32_t version, const QRect& rect,
-        bool bottom = false);
+        bool bottom = false, TStatusProgress* progress = nullptr);
     // Reads a record into this layer (a mask body follows exactly when the
     // layer has a Mask object). On failure returns false with the message
     // code in `error`; the layer is then half read and must be discarded.
@@ -71,7 +74,8 @@ public:
     std::unique_ptr<TUnionBitmap> AutoMask;
 
 private:
-    bool writeRecord(QIODevice& file, bool isCurrent, int32_t version, const QRect* rect, bool bottom);
+    bool writeRecord(QIODevice& file, bool isCurrent, int32_t version, const QRect* rect, bool bottom,
+        TStatusProgress* progress);
     bool readImageBody(QIODevice& file, int32_t width, int32_t height, uint16_t bpp, const RGBQUAD* palette,
         TMessageCode& error);
     bool readOldImageBody(QIODevice& file, int32_t width, int32_t height, uint16_t bpp, const RGBQUAD* palette,

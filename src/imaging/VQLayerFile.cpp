@@ -15,6 +15,7 @@
 // left and what it can inflate to.
 #include "imaging/VQLayer.h"
 
+#include "foundation/StatusProgress.h"
 #include "imaging/CompressedBlock.h"
 #include "platform/AnsiCodec.h"
 #include "platform/BinaryStream.h"
@@ -60,14 +61,16 @@ bool oldBodyFits(QIODevice& file, uint64_t n)
 
 // ---- writing ---------------------------------------------------------------------
 
-bool VQLayer::WriteToLayerFile(QIODevice& file, bool isCurrent, int32_t version, bool bottom)
+bool VQLayer::WriteToLayerFile(QIODevice& file, bool isCurrent, int32_t version, bool bottom,
+    TStatusProgress* progress)
 {
-    return writeRecord(file, isCurrent, version, nullptr, bottom);
+    return writeRecord(file, isCurrent, version, nullptr, bottom, progress);
 }
 
-bool VQLayer::WriteRectToLayerFile(QIODevice& file, bool isCurrent, int32_t version, const QRect& rect, bool bottom)
+bool VQLayer::WriteRectToLayerFile(QIODevice& file, bool isCurrent, int32_t version, const QRect& rect, bool bottom,
+    TStatusProgress* progress)
 {
-    return writeRecord(file, isCurrent, version, &rect, bottom);
+    return writeRecord(file, isCurrent, version, &rect, bottom, progress);
 }
 
 namespace {
@@ -85,7 +88,8 @@ bool makeCoveringMask(TUnionBitmap& mask, const TUnionBitmap& image, int32_t wid
 
 } // namespace
 
-bool VQLayer::writeRecord(QIODevice& file, bool isCurrent, int32_t version, const QRect* rect, bool bottom)
+bool VQLayer::writeRecord(QIODevice& file, bool isCurrent, int32_t version, const QRect* rect, bool bottom,
+    TStatusProgress* progress)
 {
     if (!Image || Image->Tiles[0].empty())
         return false;
@@ -114,13 +118,16 @@ bool VQLayer::writeRecord(QIODevice& file, bool isCurrent, int32_t version, cons
             return false;
         mask = &covering;
     }
+    TProgressParts parts(progress, mask ? 2 : 1);
     for (TUnionBitmap* body : {Image.get(), mask}) {
         if (!body)
             continue;
+        parts.Next(1);
         const bool written = rect && body != &covering
             ? body->SaveRectToStream(file, BodyMode,
-                  TileRect {rect->x(), rect->y(), rect->x() + rect->width(), rect->y() + rect->height()}, whole)
-            : body->SaveToStream(file, BodyMode, whole);
+                  TileRect {rect->x(), rect->y(), rect->x() + rect->width(), rect->y() + rect->height()}, whole,
+                  progress)
+            : body->SaveToStream(file, BodyMode, whole, progress);
         if (!written)
             return false;
     }

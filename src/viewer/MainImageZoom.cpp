@@ -285,6 +285,7 @@ void TMainImageForm::AutoSave()
         context.SaveDialog = MainForm->GetSaveDialog();
         context.StorageMode = MainForm->SaveMode;
         context.Owner = MainForm;
+        context.ExecModal = MainForm->ExecModal;
     }
     context.Tool3DActive = Hooks::ToolPalette().ActiveToolId() == Tool3DMapping;
     ::AutoSave(DesignRecord(), context);

@@ -1,5 +1,7 @@
 #include "views/LayerCompose.h"
 
+#include "foundation/StatusProgress.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -84,7 +86,7 @@ bool CopyLayer(TUnionBitmap& target, TUnionBitmap& image)
     return sameGrid(target, image) && target.BitsPerPixel == image.BitsPerPixel && target.CombineCopy(image);
 }
 
-bool MergeLayer(TUnionBitmap& target, TUnionBitmap& image, TUnionBitmap* mask)
+bool MergeLayer(TUnionBitmap& target, TUnionBitmap& image, TUnionBitmap* mask, TStatusProgress* progress)
 {
     if (!mask)
         return CopyLayer(target, image);
@@ -93,7 +95,12 @@ bool MergeLayer(TUnionBitmap& target, TUnionBitmap& image, TUnionBitmap* mask)
         return false;
     const bool skipBlank = isTransparent(*mask, mask->BackgroundColor);
     const bool eightBit = image.BitsPerPixel == 8;
-    for (int32_t tile = 0; tile < int32_t(target.Tiles[0].size()); ++tile) {
+    const int32_t tiles = int32_t(target.Tiles[0].size());
+    if (progress)
+        progress->SetMax(tiles);
+    for (int32_t tile = 0; tile < tiles; ++tile) {
+        if (progress)
+            progress->SetPosition(tile);
         if (skipBlank && mask->TileStates[0][size_t(tile)].Blank)
             continue;
         kit::KitBitmap* d = tilePixels(target, tile);
@@ -110,6 +117,8 @@ bool MergeLayer(TUnionBitmap& target, TUnionBitmap& image, TUnionBitmap* mask)
         }
         target.MarkTileChanged(tile);
     }
+    if (progress)
+        progress->Finish();
     return true;
 }
 

@@ -29,8 +29,9 @@ void ResetToBackground(TUnionBitmap& bitmap, uint32_t color);
 // image's background colour.
 bool CopyLayer(TUnionBitmap& target, TUnionBitmap& image);
 
-// target := image where mask covers; without a mask, a plain copy.
-bool MergeLayer(TUnionBitmap& target, TUnionBitmap& image, TUnionBitmap* mask);
+// target := image where mask covers; without a mask, a plain copy. A
+// progress follows the tiles merged.
+bool MergeLayer(TUnionBitmap& target, TUnionBitmap& image, TUnionBitmap* mask, TStatusProgress* progress = nullptr);
 
 // target := target AND mask: the result covers where either covers.
 bool AndMask(TUnionBitmap& target, TUnionBitmap& mask);

@@ -130,8 +130,9 @@ public:
     // when one cannot be made; the rectangle painted into dc at (0, 0). Made
     // from the layers themselves, so a window whose composites were let go
     // (deactivated) flattens the same.
-    TUnionBitmap* Composition();
-    TUnionBitmap* Composition(const QRect& rect);
+    // A progress shows the merging of the visible layers, one share each.
+    TUnionBitmap* Composition(TStatusProgress* progress = nullptr);
+    TUnionBitmap* Composition(const QRect& rect, TStatusProgress* progress = nullptr);
     void Composition(HDC dc, const QRect& rect);
     // Replaces the layers' bitmaps by work copies on a canvas that holds the
     // repeat unit rect of layer index with half a unit of margin (twice the
@@ -226,8 +227,10 @@ public:
     static void ResetLastMousePosition();
 
     // ---- layer section of the design file ------------------------------------------------
-    bool SaveToLayerFile(QIODevice& file, int32_t version);
-    bool SaveToLayerFile(QIODevice& file, const QRect& rect, int32_t version);
+    // A progress shows the layers' bodies as one run, each layer's share by
+    // its pixels, or as the section's share of an enclosing TProgressParts.
+    bool SaveToLayerFile(QIODevice& file, int32_t version, TStatusProgress* progress = nullptr);
+    bool SaveToLayerFile(QIODevice& file, const QRect& rect, int32_t version, TStatusProgress* progress = nullptr);
     // Replaces the layers by the section's. A bad or truncated section leaves
     // the view as it was and LayerFileError holds its message code.
     bool LoadFromLayerFile(QIODevice& file, int32_t version, const RGBQUAD* palette);

@@ -9,6 +9,7 @@
 #include "views/VQLayerImage.h"
 
 #include "views/LayerCompose.h"
+#include "foundation/StatusProgress.h"
 
 #include <algorithm>
 
@@ -53,15 +54,15 @@ bool VQLayerImage::IsBack() const
 
 // ---- compositions ---------------------------------------------------------------------------
 
-TUnionBitmap* VQLayerImage::Composition()
+TUnionBitmap* VQLayerImage::Composition(TStatusProgress* progress)
 {
     if (Layers.empty() || !isReady(Layers[0]->Image.get()))
         return nullptr;
     const TUnionBitmap& first = *Layers[0]->Image;
-    return Composition(QRect(0, 0, first.Width, first.Height));
+    return Composition(QRect(0, 0, first.Width, first.Height), progress);
 }
 
-TUnionBitmap* VQLayerImage::Composition(const QRect& rect)
+TUnionBitmap* VQLayerImage::Composition(const QRect& rect, TStatusProgress* progress)
 {
     if (Layers.empty() || !isReady(Layers[0]->Image.get()) || rect.width() <= 0 || rect.height() <= 0)
         return nullptr;
@@ -75,13 +76,16 @@ TUnionBitmap* VQLayerImage::Composition(const QRect& rect)
         !anyVisible ? White : eightBit ? compose::DesignBackground : BackgroundColor);
     if (!result)
         return nullptr;
+    const auto visible = std::count_if(Layers.begin(), Layers.end(), [](const auto& l) { return l->Visible != 0; });
+    TProgressParts parts(progress, double(visible));
     for (size_t i = 0; i < Layers.size(); ++i) {
         VQLayer& layer = *Layers[i];
         if (!layer.Visible)
             continue;
+        parts.Next(1);
         TUnionBitmap* mask = i == 0 ? nullptr : layer.Mask.get();
         if (whole) {
-            if (!compose::MergeLayer(*result, *layer.Image, mask))
+            if (!compose::MergeLayer(*result, *layer.Image, mask, progress))
                 return nullptr;
             continue;
         }

@@ -12,24 +12,49 @@
 
 #include "views/LayerCompose.h"
 
+#include "foundation/StatusProgress.h"
 #include "platform/BinaryStream.h"
 
 #include <QIODevice>
 
-bool VQLayerImage::SaveToLayerFile(QIODevice& file, int32_t version)
+namespace {
+
+// A layer's share of the section: the pixels of its bodies, the mask's
+// counted like the image's.
+double bodyPixels(const VQLayer& layer, const QRect* rect, bool bottom)
+{
+    const double pixels = rect ? double(rect->width()) * rect->height()
+                               : double(layer.Image ? layer.Image->Width : 0) * (layer.Image ? layer.Image->Height : 0);
+    return bottom ? pixels : 2 * pixels;
+}
+
+double sectionPixels(const std::vector<std::unique_ptr<VQLayer>>& layers, const QRect* rect)
+{
+    double total = 0;
+    for (size_t i = 0; i < layers.size(); ++i)
+        total += bodyPixels(*layers[i], rect, i == 0);
+    return total;
+}
+
+} // namespace
+
+bool VQLayerImage::SaveToLayerFile(QIODevice& file, int32_t version, TStatusProgress* progress)
 {
     platform::BinaryWriter writer(file);
     writer.u32(uint32_t(LayerCount()));
     writer.u32(uint32_t(CurrentIndex));
     if (!writer.ok())
         return false;
-    for (int i = 0; i < LayerCount(); ++i)
-        if (!Layers[size_t(i)]->WriteToLayerFile(file, i == CurrentIndex, version, i == 0))
+    TProgressParts parts(progress, sectionPixels(Layers, nullptr));
+    for (int i = 0; i < LayerCount(); ++i) {
+        parts.Next(bodyPixels(*Layers[size_t(i)], nullptr, i == 0));
+        if (!Layers[size_t(i)]->WriteToLayerFile(file, i == CurrentIndex, version, i == 0, progress))
             return false;
+    }
     return true;
 }
 
-bool VQLayerImage::SaveToLayerFile(QIODevice& file, const QRect& rect, int32_t version)
+bool VQLayerImage::SaveToLayerFile(QIODevice& file, const QRect& rect, int32_t version, TStatusProgress* progress)
 {
     if (!CurrentBitmap || rect.isEmpty() || rect.x() < 0 || rect.y() < 0
         || rect.x() + rect.width() > CurrentBitmap->Width || rect.y() + rect.height() > CurrentBitmap->Height)
@@ -39,9 +64,12 @@ bool VQLayerImage::SaveToLayerFile(QIODevice& file, const QRect& rect, int32_t v
     writer.u32(uint32_t(CurrentIndex));
     if (!writer.ok())
         return false;
-    for (int i = 0; i < LayerCount(); ++i)
-        if (!Layers[size_t(i)]->WriteRectToLayerFile(file, i == CurrentIndex, version, rect, i == 0))
+    TProgressParts parts(progress, sectionPixels(Layers, &rect));
+    for (int i = 0; i < LayerCount(); ++i) {
+        parts.Next(bodyPixels(*Layers[size_t(i)], &rect, i == 0));
+        if (!Layers[size_t(i)]->WriteRectToLayerFile(file, i == CurrentIndex, version, rect, i == 0, progress))
             return false;
+    }
     return true;
 }
 

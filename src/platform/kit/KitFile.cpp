@@ -13,6 +13,17 @@ namespace kit {
 
 namespace detail {
 
+namespace {
+
+thread_local const RowProgress* runningRowProgress = nullptr;
+
+} // namespace
+
+const RowProgress* currentRowProgress()
+{
+    return runningRowProgress;
+}
+
 int MappedFile::open(const QString& path)
 {
     file_.setFileName(path);
@@ -68,6 +79,10 @@ int RowCollector::begin(int32_t width, int32_t height, int bpp, const LoadRect& 
         return rc;
     out_ = &out;
     bpp_ = bpp;
+    progress_ = currentRowProgress();
+    done_ = 0;
+    band_ = std::max<int32_t>((r.height + 255) / 256, 1);  // 256 reports at most
+    next_ = band_;
     direct_ = r.col == 0 && r.width == width;
     if (!direct_) {
         scratch_.assign(size_t(bytesPerLineFor(width, bpp)), 0);
@@ -84,9 +99,21 @@ uint8_t* RowCollector::rowFor(int32_t y)
     return direct_ ? out_->row(y - rect_.row) : scratch_.data();
 }
 
+void RowCollector::report()
+{
+    if (++done_ < next_ && done_ < rect_.height)
+        return;
+    next_ = done_ + band_;
+    (*progress_)(done_, rect_.height);
+}
+
 void RowCollector::put(int32_t y)
 {
-    if (direct_ || y < rect_.row || y >= rect_.row + rect_.height)
+    if (y < rect_.row || y >= rect_.row + rect_.height)
+        return;
+    if (progress_)
+        report();
+    if (direct_)
         return;
     uint8_t* to = out_->row(y - rect_.row);
     if (bpp_ < 8) {
@@ -298,8 +325,25 @@ int decodeNatural(const MappedFile& file, const Sniff& sniff, const LoadRect& re
     return cropBitmap(whole, rect, natural);
 }
 
-int load(const QString& path, KitBitmap& bmp, int bitsPerPixel, const LoadRect& rect)
+// Lends a load's row progress to the decoders for the time of the load.
+class LentRowProgress {
+public:
+    explicit LentRowProgress(const RowProgress& rows)
+        : outer_(detail::runningRowProgress)
+    {
+        detail::runningRowProgress = rows ? &rows : nullptr;
+    }
+    ~LentRowProgress() { detail::runningRowProgress = outer_; }
+    LentRowProgress(const LentRowProgress&) = delete;
+    LentRowProgress& operator=(const LentRowProgress&) = delete;
+
+private:
+    const RowProgress* outer_;
+};
+
+int load(const QString& path, KitBitmap& bmp, int bitsPerPixel, const LoadRect& rect, const RowProgress& rows = {})
 {
+    const LentRowProgress lent(rows);
     try {
         MappedFile file;
         Sniff sniff;
@@ -366,11 +410,11 @@ int GetFileInfo(const QString& path, FileInfo& info)
     }
 }
 
-int LoadFile(const QString& path, KitBitmap& bmp, int bitsPerPixel, const FileInfo* info)
+int LoadFile(const QString& path, KitBitmap& bmp, int bitsPerPixel, const FileInfo* info, const RowProgress& rows)
 {
     if (bitsPerPixel == 0 && info && info->bitsPerPixel > 0)
         bitsPerPixel = info->bitsPerPixel > 8 ? 24 : 0;
-    return load(path, bmp, bitsPerPixel, LoadRect {});
+    return load(path, bmp, bitsPerPixel, LoadRect {}, rows);
 }
 
 int LoadFileTile(const QString& path, KitBitmap& bmp, int32_t col, int32_t row, int32_t width, int32_t height)

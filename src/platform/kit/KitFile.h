@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace kit {
 
@@ -47,11 +48,18 @@ struct FileInfo {
 // Reads the header only; refuses sizes above MaxSide / MaxPixels.
 int GetFileInfo(const QString& path, FileInfo& info);
 
+// Rows decoded so far and the rows of the load, for a progress display.
+using RowProgress = std::function<void(int32_t done, int32_t rows)>;
+
 // bitsPerPixel: 0 = as stored; 24 (or any depth above 8) = full colour; 1, 4
 // or 8 = palette indices, for palette and grey files of that depth or less.
 // info: file information of this file (its depth is used when bitsPerPixel is
 // 0); the file's own header is checked again in any case.
-int LoadFile(const QString& path, KitBitmap& bmp, int bitsPerPixel, const FileInfo* info);
+// rows, when given, hears of the decoded rows a band at a time (at most 256
+// times a load, the last row always) from the formats decoded row by row;
+// the formats GraphicsMagick decodes report nothing.
+int LoadFile(const QString& path, KitBitmap& bmp, int bitsPerPixel, const FileInfo* info,
+    const RowProgress& rows = {});
 
 // The rectangle (col, row, width, height) of the file, at its stored depth;
 // the rectangle must lie inside the image.

@@ -82,6 +82,12 @@ public:
     const LoadRect& rect() const { return rect_; }
 
 private:
+    void report();
+
+    const RowProgress* progress_ = nullptr;  // the running load's, if any
+    int32_t done_ = 0;
+    int32_t next_ = 0;
+    int32_t band_ = 1;
     KitBitmap* out_ = nullptr;
     LoadRect rect_;
     int bpp_ = 0;
@@ -89,6 +95,10 @@ private:
     std::vector<uint8_t> scratch_;
     std::vector<uint8_t> indices_;
 };
+
+// The row progress of the load running on this thread, or none; set by
+// LoadFile for the time of the load.
+const RowProgress* currentRowProgress();
 
 // Gives `natural` the depth the caller asked for (0 = as stored; above 8 =
 // 24-bit colours; 1, 4, 8 = indices, refused for colour files unless every
