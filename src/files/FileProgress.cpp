@@ -55,35 +55,6 @@ qint64 TProgressReader::readData(char* data, qint64 maxSize)
     return n;
 }
 
-TProgressWriter::TProgressWriter(QIODevice& target, TStatusProgress* progress, qint64 expected)
-    : target_(target), progress_(progress), expected_(std::max<qint64>(expected, 1))
-{
-    open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    step_ = std::max<qint64>(expected_ / Steps, 1);
-    next_ = step_;
-    if (progress_)
-        progress_->SetMax(double(expected_));
-}
-
-TProgressWriter::~TProgressWriter()
-{
-    if (progress_)
-        progress_->Finish();
-}
-
-qint64 TProgressWriter::writeData(const char* data, qint64 size)
-{
-    const qint64 n = target_.write(data, size);
-    if (n > 0)
-        written_ += n;
-    if (progress_ && written_ >= next_) {
-        // An estimate that fell short holds the bar at 95% until the end.
-        progress_->SetPosition(double(std::min(written_, expected_ - expected_ / 20)));
-        next_ = written_ + step_;
-    }
-    return n;
-}
-
 TStatusProgress* BodyProgress()
 {
     return wholeFileReadings > 0 ? nullptr : StatusProgress;

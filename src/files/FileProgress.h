@@ -37,33 +37,6 @@ private:
     qint64 next_ = 0;
 };
 
-// The progress of writing a stream whose size is known only roughly
-// beforehand: the bytes written against the expected count, the bar held
-// short of full until the writing is done. (Design saves report through
-// their image bodies instead: see TProgressParts.)
-class TProgressWriter : public QIODevice {
-public:
-    TProgressWriter(QIODevice& target, TStatusProgress* progress, qint64 expected);
-    // Fills the bar and clears it.
-    ~TProgressWriter() override;
-    TProgressWriter(const TProgressWriter&) = delete;
-    TProgressWriter& operator=(const TProgressWriter&) = delete;
-
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override;
-
-private:
-    QIODevice& target_;
-    TStatusProgress* progress_;
-    qint64 expected_ = 1;
-    qint64 written_ = 0;
-    qint64 step_ = 1;
-    qint64 next_ = 0;
-};
-
 // Where a container's image body reports its progress: the frame's bar,
 // unless a whole-file reading reports to it instead.
 TStatusProgress* BodyProgress();

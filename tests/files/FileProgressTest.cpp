@@ -89,23 +89,6 @@ TEST_F(FileProgress, AReadingGivenUpHalfWayClearsTheBar)
     EXPECT_EQ(blocks(), 0);
 }
 
-TEST_F(FileProgress, WritingFollowsTheExpectedSizeAndStopsShortOfFullUntilDone)
-{
-    const int full = (250 - 6) / 12;
-    QBuffer target;
-    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
-    {
-        TProgressWriter writer(target, &progress, 100000);
-        ASSERT_EQ(writer.write(bytes.left(50000)), 50000);
-        EXPECT_NEAR(blocks(), full / 2, 1);
-        // More than expected: the bar waits short of full.
-        ASSERT_EQ(writer.write(bytes), bytes.size());
-        EXPECT_EQ(blocks(), full - 1);
-    }
-    EXPECT_EQ(target.data(), bytes.left(50000) + bytes);
-    EXPECT_EQ(blocks(), 0);
-}
-
 // The block counts a shown bar painted, in order.
 class PaintLog : public QObject {
 public:
