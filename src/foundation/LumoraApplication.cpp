@@ -2,8 +2,21 @@
 
 #include "foundation/Exception.h"
 #include "foundation/MessageCode.h"
+#include "platform/FontPreload.h"
 
-LumoraApplication::LumoraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+namespace {
+
+// The font configuration starts loading before the application object is
+// made, so that it overlaps with everything up to the first text shown.
+int& withFontsLoading(int& argc)
+{
+    platform::StartFontConfigurationLoad();
+    return argc;
+}
+
+} // namespace
+
+LumoraApplication::LumoraApplication(int& argc, char** argv) : QApplication(withFontsLoading(argc), argv) {}
 
 bool LumoraApplication::notify(QObject* receiver, QEvent* event)
 {

@@ -5,32 +5,91 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
+
 constexpr char Accepted = 1;
 constexpr char Refused = 0;
+
+// The socket address of path; false when the path does not fit.
+bool socketAddress(const QString& path, sockaddr_un& address)
+{
+    const QByteArray name = QFile::encodeName(path);
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (name.isEmpty() || size_t(name.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    return true;
+}
+
+int remainingMs(const QDeadlineTimer& deadline) { return int(std::max<qint64>(1, deadline.remainingTime())); }
+
+// Waits until fd is ready for events; false at the deadline or on an error.
+bool waitFor(int fd, short events, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        pollfd entry { fd, events, 0 };
+        const int ready = poll(&entry, 1, remainingMs(deadline));
+        if (ready > 0)
+            return true;  // ready, hung up or failed: the next call tells which
+        if (ready == 0 || errno != EINTR || deadline.hasExpired())
+            return false;
+    }
+}
+
 } // namespace
+
+// One accepted peer: its socket, the record read so far and its time limit.
+class SingleInstance::Connection : public QObject {
+public:
+    Connection(int fd, QObject* parent) : QObject(parent), fd_(fd), notifier_(fd, QSocketNotifier::Read, this) {}
+    ~Connection() override { Close(); }
+
+    int Descriptor() const { return fd_; }
+    QSocketNotifier& Notifier() { return notifier_; }
+    QByteArray Record;
+
+    void Close()
+    {
+        notifier_.setEnabled(false);
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+    // Closed now, freed once back in the event loop.
+    void Drop()
+    {
+        Close();
+        deleteLater();
+    }
+
+private:
+    int fd_;
+    QSocketNotifier notifier_;
+};
 
 SingleInstance::SingleInstance(const QString& folder, QObject* parent)
     : QObject(parent), folder_(folder.isEmpty() ? tempFolder() : folder)
 {
 }
 
-SingleInstance::~SingleInstance()
-{
-    if (server_)
-        server_->close();
-}
+SingleInstance::~SingleInstance() { stopListening(); }
 
 QString SingleInstance::LockPath() const { return folder_ + QStringLiteral("/lumora.lock"); }
 
@@ -52,19 +111,42 @@ SingleInstance::Role SingleInstance::Acquire()
 
 bool SingleInstance::Listen()
 {
-    if (!lock_ || !lock_->isLocked())
+    if (!lock_ || !lock_->isLocked() || listener_ >= 0)
+        return false;
+    sockaddr_un address {};
+    if (!socketAddress(SocketPath(), address))
         return false;
     // We hold the lock, so a socket file left behind belongs to a dead instance.
-    QLocalServer::removeServer(SocketPath());
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(SocketPath())) {
-        delete server_;
-        server_ = nullptr;
+    ::unlink(address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    // The socket file is made user-only from its creation (the socket's own
+    // mode is the file's), and again by name in case the system ignores that.
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
         return false;
     }
-    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
+    if (::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        ::close(fd);
+        ::unlink(address.sun_path);
+        return false;
+    }
+    listener_ = fd;
+    notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &SingleInstance::onNewConnection);
     return true;
+}
+
+void SingleInstance::stopListening()
+{
+    if (listener_ < 0)
+        return;
+    delete notifier_;
+    notifier_ = nullptr;
+    ::close(listener_);
+    listener_ = -1;
+    ::unlink(QFile::encodeName(SocketPath()).constData());
 }
 
 bool SingleInstance::AcceptsPeer(uid_t peer) { return peer == geteuid(); }
@@ -77,11 +159,10 @@ bool SingleInstance::AcceptsPath(const QString& path)
     return stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool SingleInstance::peerIsSameUser(QLocalSocket* socket)
+bool SingleInstance::peerIsSameUser(int fd)
 {
     struct ucred cred {};
     socklen_t size = sizeof cred;
-    const int fd = int(socket->socketDescriptor());
     if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof cred)
         return false;
     return AcceptsPeer(cred.uid);
@@ -89,39 +170,60 @@ bool SingleInstance::peerIsSameUser(QLocalSocket* socket)
 
 void SingleInstance::onNewConnection()
 {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!peerIsSameUser(socket)) {
-            socket->abort();
-            socket->deleteLater();
+    for (;;) {
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;  // none left (or none to take now)
+        }
+        if (!peerIsSameUser(fd)) {
+            ::close(fd);
             emit RecordRefused();
             continue;
         }
+        auto* connection = new Connection(fd, this);
         // A peer that stalls is dropped rather than held open.
-        QTimer::singleShot(ConnectionTimeoutMs, socket, [socket] { socket->abort(); });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        if (socket->bytesAvailable() > 0)
-            onReadyRead(socket);
+        QTimer::singleShot(ConnectionTimeoutMs, connection, [connection] { connection->Drop(); });
+        connect(&connection->Notifier(), &QSocketNotifier::activated, connection,
+            [this, connection] { onReadable(*connection); });
     }
 }
 
-void SingleInstance::onReadyRead(QLocalSocket* socket)
+void SingleInstance::onReadable(Connection& connection)
 {
-    QByteArray buffer = socket->property("record").toByteArray();
-    const qint64 room = qint64(CopyDataHeaderSize + MaxCopyDataBytes) + 1 - buffer.size();
-    buffer += socket->read(room > 0 ? room : 0);
-    socket->setProperty("record", buffer);
+    const qsizetype limit = qsizetype(CopyDataHeaderSize + MaxCopyDataBytes) + 1;
     uint32_t dwData = 0;
     QString path;
-    const CopyDataResult result = DecodeCopyData(buffer, dwData, path);
+    CopyDataResult result = CopyDataResult::NeedMore;
+    for (;;) {
+        const qsizetype room = limit - connection.Record.size();
+        if (room <= 0) {
+            result = CopyDataResult::Malformed;
+            break;
+        }
+        char chunk[4096];
+        const ssize_t got = ::recv(connection.Descriptor(), chunk, size_t(std::min<qsizetype>(room, sizeof chunk)), 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        if (got <= 0) {
+            // The peer went away (or failed) before a whole record came.
+            connection.Drop();
+            return;
+        }
+        connection.Record.append(chunk, got);
+        result = DecodeCopyData(connection.Record, dwData, path);
+        if (result != CopyDataResult::NeedMore)
+            break;
+    }
     if (result == CopyDataResult::NeedMore)
         return;
-    socket->setProperty("record", QByteArray());
-    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
     const bool accepted = result == CopyDataResult::Complete && AcceptsPath(path);
-    socket->write(QByteArray(1, accepted ? Accepted : Refused));
-    socket->flush();
-    socket->disconnectFromServer();
+    const char reply = accepted ? Accepted : Refused;
+    (void)::send(connection.Descriptor(), &reply, 1, MSG_NOSIGNAL);
+    connection.Drop();
     if (accepted)
         emit PathReceived(path);
     else
@@ -130,26 +232,50 @@ void SingleInstance::onReadyRead(QLocalSocket* socket)
 
 int SingleInstance::SendRaw(const QString& socketPath, const QByteArray& bytes, int timeoutMs)
 {
+    sockaddr_un address {};
+    if (!socketAddress(socketPath, address))
+        return -1;
     QDeadlineTimer deadline(timeoutMs);
-    QLocalSocket socket;
+    int fd = -1;
     // The running program may still be starting: try until the deadline.
     for (;;) {
-        socket.connectToServer(socketPath);
-        if (socket.waitForConnected(int(std::max<qint64>(1, deadline.remainingTime()))))
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return -1;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
             break;
+        ::close(fd);
+        fd = -1;
         if (deadline.hasExpired())
             return -1;
         QThread::msleep(50);
     }
-    socket.write(bytes);
-    if (!socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime()))))
+    // From here on the socket does not block: every wait has the deadline.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    int reply = -1;
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(fd, POLLOUT, deadline))
+            continue;
+        ::close(fd);
         return -1;
-    while (socket.bytesAvailable() < 1) {
-        if (deadline.hasExpired() || !socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
-            return -1;
     }
-    char reply = Refused;
-    socket.getChar(&reply);
+    while (waitFor(fd, POLLIN, deadline)) {
+        char byte = Refused;
+        const ssize_t n = ::recv(fd, &byte, 1, 0);
+        if (n == 1)
+            reply = byte;
+        if (n == 1 || n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
+            break;
+    }
+    ::close(fd);
     return reply;
 }
 

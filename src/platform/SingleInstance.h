@@ -16,8 +16,7 @@
 #include <memory>
 #include <sys/types.h>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace platform {
 
@@ -58,13 +57,16 @@ signals:
     void RecordRefused();
 
 private:
+    class Connection;
     void onNewConnection();
-    void onReadyRead(QLocalSocket* socket);
-    static bool peerIsSameUser(QLocalSocket* socket);
+    void onReadable(Connection& connection);
+    static bool peerIsSameUser(int fd);
+    void stopListening();
 
     QString folder_;
     std::unique_ptr<QLockFile> lock_;
-    QLocalServer* server_ = nullptr;
+    int listener_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
 };
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/StatusBar.h"
 #include "foundation/StatusProgress.h"
+#include "platform/FontPreload.h"
 #include "viewer/MainImage.h"
 
 #include <QAction>
@@ -131,6 +132,9 @@ void TMainForm::BuildControls()
     });
 
     BuildMenus();
+    // The status line is the first text laid out: the font configuration
+    // that started loading with the program must be there.
+    platform::AwaitFontConfigurationLoad();
     BuildStatusBar();
 
     Timer50ms = timer(this, "Timer50ms", 50, false);

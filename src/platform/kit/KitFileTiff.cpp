@@ -9,6 +9,7 @@
 // 8-bit RGB, uncompressed.
 #include "platform/kit/KitFileDetail.h"
 #include "platform/kit/KitPixels.h"
+#include "platform/SharedLibrary.h"
 
 #include <tiffio.h>
 
@@ -21,6 +22,40 @@
 namespace kit::detail {
 
 namespace {
+
+// libtiff is opened when a TIFF file is first read or written, not with the
+// program: it brings a row of codec libraries of its own.
+#define KIT_TIFF_FUNCTIONS(X) X(TIFFClientOpenExt) X(TIFFClose) X(TIFFComputeStrip) X(TIFFComputeTile) \
+    X(TIFFGetField) X(TIFFGetFieldDefaulted) X(TIFFIsCODECConfigured) X(TIFFIsTiled) X(TIFFOpenOptionsAlloc) \
+    X(TIFFOpenOptionsFree) X(TIFFOpenOptionsSetErrorHandlerExtR) X(TIFFOpenOptionsSetMaxSingleMemAlloc) \
+    X(TIFFOpenOptionsSetWarningHandlerExtR) X(TIFFReadEncodedStrip) X(TIFFReadEncodedTile) X(TIFFScanlineSize64) \
+    X(TIFFSetField) X(TIFFTileRowSize64) X(TIFFTileSize64) X(TIFFWriteDirectory) X(TIFFWriteEncodedStrip)
+
+struct TiffFunctions {
+#define KIT_TIFF_MEMBER(f) decltype(&::f) f = nullptr;
+    KIT_TIFF_FUNCTIONS(KIT_TIFF_MEMBER)
+#undef KIT_TIFF_MEMBER
+};
+
+// Set once, by the first loadTiff(); every function below runs after it
+// said yes.
+const TiffFunctions* tiff = nullptr;
+
+// False when libtiff cannot be loaded.
+bool loadTiff()
+{
+    static const bool loaded = [] {
+        static const platform::TSharedLibrary library(LUMORA_TIFF_LIBRARY);
+        static TiffFunctions functions;
+        bool found = library.IsLoaded();
+#define KIT_TIFF_RESOLVE(f) found = found && library.Resolve(functions.f, #f);
+        KIT_TIFF_FUNCTIONS(KIT_TIFF_RESOLVE)
+#undef KIT_TIFF_RESOLVE
+        tiff = found ? &functions : nullptr;
+        return found;
+    }();
+    return loaded;
+}
 
 // ---- libtiff on memory and on a device --------------------------------------
 
@@ -94,24 +129,24 @@ int onError(TIFF*, void* failed, const char*, const char*, va_list)
 int onWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 struct TiffCloser {
-    void operator()(TIFF* t) const { TIFFClose(t); }
+    void operator()(TIFF* t) const { tiff->TIFFClose(t); }
 };
 using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 
 struct OptionsDeleter {
-    void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); }
+    void operator()(TIFFOpenOptions* o) const { tiff->TIFFOpenOptionsFree(o); }
 };
 
 TiffPtr openTiff(MemoryHandle& memory, bool& failed)
 {
-    std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
+    std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(tiff->TIFFOpenOptionsAlloc());
     if (!options)
         return nullptr;
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), onError, &failed);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), onWarning, nullptr);
+    tiff->TIFFOpenOptionsSetErrorHandlerExtR(options.get(), onError, &failed);
+    tiff->TIFFOpenOptionsSetWarningHandlerExtR(options.get(), onWarning, nullptr);
     // Single buffers of libtiff (strips, tiles, tables) stay below this.
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(512) << 20);
-    return TiffPtr(TIFFClientOpenExt("kit", "r", &memory, memoryRead, memoryWrite, memorySeek, closeNothing,
+    tiff->TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(512) << 20);
+    return TiffPtr(tiff->TIFFClientOpenExt("kit", "r", &memory, memoryRead, memoryWrite, memorySeek, closeNothing,
         memorySize, memoryMap, memoryUnmap, options.get()));
 }
 
@@ -129,17 +164,17 @@ struct Fields {
 Fields readFields(TIFF* tif)
 {
     Fields f;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &f.width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &f.height);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &f.bits);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &f.samples);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &f.planar);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &f.format);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &f.compression);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &f.inks);
-    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &f.photometric))
+    tiff->TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &f.width);
+    tiff->TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &f.height);
+    tiff->TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &f.bits);
+    tiff->TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &f.samples);
+    tiff->TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &f.planar);
+    tiff->TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &f.format);
+    tiff->TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &f.compression);
+    tiff->TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &f.inks);
+    if (!tiff->TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &f.photometric))
         return f;
-    if (f.format != SAMPLEFORMAT_UINT || !TIFFIsCODECConfigured(f.compression)
+    if (f.format != SAMPLEFORMAT_UINT || !tiff->TIFFIsCODECConfigured(f.compression)
         || (f.planar != PLANARCONFIG_CONTIG && f.samples > 1))
         return f;
     const bool byteDeep = f.bits == 8 || f.bits == 16;
@@ -191,7 +226,7 @@ public:
     int run(const Sniff& sniff, const LoadRect& rect, KitBitmap& out)
     {
         if (f_.photometric == PHOTOMETRIC_YCBCR)
-            TIFFSetField(tif_, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+            tiff->TIFFSetField(tif_, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
         int rc = collector_.begin(int32_t(f_.width), int32_t(f_.height), naturalBpp(f_), rect, result_);
         if (rc != Success)
             return rc;
@@ -199,10 +234,10 @@ public:
             return ErrorFormat;
         result_.xResolution = sniff.info.xResolution;
         result_.yResolution = sniff.info.yResolution;
-        scanline_ = size_t(TIFFScanlineSize64(tif_));
+        scanline_ = size_t(tiff->TIFFScanlineSize64(tif_));
         if (scanline_ == 0 || failed_)
             return ErrorFormat;
-        rc = TIFFIsTiled(tif_) ? readTiles() : readStrips();
+        rc = tiff->TIFFIsTiled(tif_) ? readTiles() : readStrips();
         if (rc != Success)
             return rc;
         out = std::move(result_);
@@ -221,7 +256,7 @@ private:
         if (f_.layout != Layout::Palette)
             return true;
         uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
-        if (!TIFFGetField(tif_, TIFFTAG_COLORMAP, &r, &g, &b))
+        if (!tiff->TIFFGetField(tif_, TIFFTAG_COLORMAP, &r, &g, &b))
             return false;
         const int entries = 1 << f_.bits;
         // Some writers put 8-bit values in the 16-bit colour map.
@@ -314,14 +349,14 @@ private:
     int readStrips()
     {
         uint32_t rowsPerStrip = f_.height;
-        TIFFGetFieldDefaulted(tif_, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+        tiff->TIFFGetFieldDefaulted(tif_, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
         rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, f_.height);
         band_.resize(size_t(rowsPerStrip) * scanline_);
         const uint32_t first = uint32_t(collector_.rect().row) / rowsPerStrip;
         for (uint32_t top = first * rowsPerStrip; top < f_.height; top += rowsPerStrip) {
             const uint32_t count = std::min(rowsPerStrip, f_.height - top);
             const tmsize_t want = tmsize_t(size_t(count) * scanline_);
-            const tmsize_t got = TIFFReadEncodedStrip(tif_, TIFFComputeStrip(tif_, top, 0), band_.data(), want);
+            const tmsize_t got = tiff->TIFFReadEncodedStrip(tif_, tiff->TIFFComputeStrip(tif_, top, 0), band_.data(), want);
             if (got < want || failed_)
                 return ErrorFile;
             if (!deliver(band_.data(), top, count))
@@ -333,10 +368,10 @@ private:
     int readTiles()
     {
         uint32_t tileWidth = 0, tileHeight = 0;
-        TIFFGetField(tif_, TIFFTAG_TILEWIDTH, &tileWidth);
-        TIFFGetField(tif_, TIFFTAG_TILELENGTH, &tileHeight);
-        const size_t tileRow = size_t(TIFFTileRowSize64(tif_));
-        const size_t tileBytes = size_t(TIFFTileSize64(tif_));
+        tiff->TIFFGetField(tif_, TIFFTAG_TILEWIDTH, &tileWidth);
+        tiff->TIFFGetField(tif_, TIFFTAG_TILELENGTH, &tileHeight);
+        const size_t tileRow = size_t(tiff->TIFFTileRowSize64(tif_));
+        const size_t tileBytes = size_t(tiff->TIFFTileSize64(tif_));
         // Tiles a little larger than the picture are allowed; a tile size
         // from a hostile header must not become a huge buffer.
         const auto fits = [](uint32_t tile, uint32_t side) { return uint64_t(tile) <= 2 * uint64_t(std::max(side, 16u)); };
@@ -349,7 +384,7 @@ private:
         for (uint32_t top = first * tileHeight; top < f_.height; top += tileHeight) {
             const uint32_t count = std::min(tileHeight, f_.height - top);
             for (uint32_t left = 0; left < f_.width; left += tileWidth) {
-                if (TIFFReadEncodedTile(tif_, TIFFComputeTile(tif_, left, top, 0, 0), tile_.data(),
+                if (tiff->TIFFReadEncodedTile(tif_, tiff->TIFFComputeTile(tif_, left, top, 0, 0), tile_.data(),
                         tmsize_t(tileBytes)) < 0
                     || failed_)
                     return ErrorFile;
@@ -383,7 +418,7 @@ int writeRows(TIFF* tif, const KitBitmap& bmp, bool palette, const bool& failed)
     const size_t scanline = palette ? (size_t(bmp.width) * bmp.bitsPerPixel + 7) / 8 : size_t(bmp.width) * 3;
     // Strips of about 256 KB.
     const uint32_t rowsPerStrip = uint32_t(std::clamp<size_t>((size_t(256) << 10) / scanline, 1, size_t(bmp.height)));
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    tiff->TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
     std::vector<uint8_t> band(scanline * rowsPerStrip);
     BgrRows rows(bmp);
     uint32_t strip = 0;
@@ -402,7 +437,7 @@ int writeRows(TIFF* tif, const KitBitmap& bmp, bool palette, const bool& failed)
                 to[2] = bgr[0];
             }
         }
-        if (TIFFWriteEncodedStrip(tif, strip, band.data(), tmsize_t(size_t(count) * scanline)) < 0 || failed)
+        if (tiff->TIFFWriteEncodedStrip(tif, strip, band.data(), tmsize_t(size_t(count) * scanline)) < 0 || failed)
             return ErrorFile;
     }
     return Success;
@@ -412,6 +447,8 @@ int writeRows(TIFF* tif, const KitBitmap& bmp, bool palette, const bool& failed)
 
 bool tiffLoads(const uint8_t* data, size_t size)
 {
+    if (!loadTiff())
+        return false;
     MemoryHandle memory { data, size };
     bool failed = false;
     TiffPtr tif = openTiff(memory, failed);
@@ -420,6 +457,8 @@ bool tiffLoads(const uint8_t* data, size_t size)
 
 int tiffLoad(const uint8_t* data, size_t size, const Sniff& sniff, const LoadRect& rect, KitBitmap& out)
 {
+    if (!loadTiff())
+        return ErrorFormat;
     MemoryHandle memory { data, size };
     bool failed = false;
     TiffPtr tif = openTiff(memory, failed);
@@ -435,33 +474,35 @@ int tiffLoad(const uint8_t* data, size_t size, const Sniff& sniff, const LoadRec
 
 int tiffSave(const KitBitmap& bmp, int bpp, QIODevice& out)
 {
+    if (!loadTiff())
+        return ErrorFile;
     const bool palette = bpp <= 8;
     if (palette && bpp != bmp.bitsPerPixel)
         return ErrorBadArgument;
     bool failed = false;
-    std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
+    std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(tiff->TIFFOpenOptionsAlloc());
     if (!options)
         return ErrorNoMemory;
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), onError, &failed);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), onWarning, nullptr);
+    tiff->TIFFOpenOptionsSetErrorHandlerExtR(options.get(), onError, &failed);
+    tiff->TIFFOpenOptionsSetWarningHandlerExtR(options.get(), onWarning, nullptr);
     const uint64_t bytes = uint64_t(bmp.width) * uint64_t(bmp.height) * uint64_t(palette ? 1 : 3);
     const char* mode = bytes > (uint64_t(3) << 30) ? "w8" : "w";  // BigTIFF beyond classic offsets
-    TiffPtr tif(TIFFClientOpenExt("kit", mode, &out, deviceRead, deviceWrite, deviceSeek, closeNothing, deviceSize,
+    TiffPtr tif(tiff->TIFFClientOpenExt("kit", mode, &out, deviceRead, deviceWrite, deviceSeek, closeNothing, deviceSize,
         mapNothing, memoryUnmap, options.get()));
     if (!tif)
         return ErrorFile;
     TIFF* t = tif.get();
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(bmp.width));
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(bmp.height));
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(palette ? bpp : 8));
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(palette ? 1 : 3));
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, palette ? PHOTOMETRIC_PALETTE : PHOTOMETRIC_RGB);
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    tiff->TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(bmp.width));
+    tiff->TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(bmp.height));
+    tiff->TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(palette ? bpp : 8));
+    tiff->TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(palette ? 1 : 3));
+    tiff->TIFFSetField(t, TIFFTAG_PHOTOMETRIC, palette ? PHOTOMETRIC_PALETTE : PHOTOMETRIC_RGB);
+    tiff->TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    tiff->TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     if (bmp.xResolution > 0) {
-        TIFFSetField(t, TIFFTAG_XRESOLUTION, double(bmp.xResolution));
-        TIFFSetField(t, TIFFTAG_YRESOLUTION, double(bmp.yResolution > 0 ? bmp.yResolution : bmp.xResolution));
-        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        tiff->TIFFSetField(t, TIFFTAG_XRESOLUTION, double(bmp.xResolution));
+        tiff->TIFFSetField(t, TIFFTAG_YRESOLUTION, double(bmp.yResolution > 0 ? bmp.yResolution : bmp.xResolution));
+        tiff->TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     }
     if (palette) {
         std::vector<uint16_t> r(size_t(1) << bpp), g(r.size()), b(r.size());
@@ -470,12 +511,12 @@ int tiffSave(const KitBitmap& bmp, int bpp, QIODevice& out)
             g[i] = uint16_t(bmp.palette[i].green * 257);
             b[i] = uint16_t(bmp.palette[i].blue * 257);
         }
-        TIFFSetField(t, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
+        tiff->TIFFSetField(t, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
     }
     const int rc = writeRows(t, bmp, palette, failed);
     if (rc != Success)
         return rc;
-    if (!TIFFWriteDirectory(t) || failed)
+    if (!tiff->TIFFWriteDirectory(t) || failed)
         return ErrorFile;
     tif.reset();  // TIFFClose flushes
     return failed ? ErrorFile : Success;
