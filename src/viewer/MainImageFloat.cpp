@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -97,6 +98,58 @@ uint32_t TMainImageForm::GetOverlapColor(uint32_t c1, uint32_t c2)
 
 // ---- blending passes ---------------------------------------------------------------------
 
+namespace {
+
+bool maskOpen(const TUnionBitmap* mask, const uint8_t* row, int x)
+{
+    if (!mask)
+        return true;
+    if (mask->BitsPerPixel == 8)
+        return row[x] == 0;
+    return (row[x >> 3] & (0x80 >> (x & 7))) == 0;
+}
+
+} // namespace
+
+// One row of an 8-bit pass over columns left .. end - 1; the piece's row
+// starts at the layer's column pieceLeft. Pairs the table knows are read from it here; new
+// pairs go through GetOverlapColor. False when the palette is full.
+bool TMainImageForm::blendRow8(const uint8_t* piece, int pieceLeft, const uint8_t* before, uint8_t* target,
+    const uint8_t* viewMaskRow, const uint8_t* layerMaskRow, const TUnionBitmap* viewMask,
+    const TUnionBitmap* layerMask, const bool* protectedEntry, int left, int end)
+{
+    const bool tabled = OverlapTable.size() >= size_t(OverlapTableSide) * OverlapTableSide;
+    const uint8_t* table = OverlapTable.data();
+    for (int x = left; x < end; ++x) {
+        if ((viewMask && !maskOpen(viewMask, viewMaskRow, x)) || (layerMask && !maskOpen(layerMask, layerMaskRow, x)))
+            continue;
+        const uint8_t below = before[x];
+        if (protectedEntry[below])
+            continue;
+        const uint8_t above = piece[x - pieceLeft];
+        if (below <= 1) {
+            target[x] = above;
+            continue;
+        }
+        if (above == 0 || above == below) {
+            target[x] = below;
+            continue;
+        }
+        if (tabled && below < OverlapTableSide && above < OverlapTableSide) {
+            const uint8_t known = table[below * OverlapTableSide + above];
+            if (known != 0) {
+                target[x] = known;
+                continue;
+            }
+        }
+        const uint32_t out = GetOverlapColor(below, above);
+        if (out == 255)
+            return false;
+        target[x] = uint8_t(out);
+    }
+    return true;
+}
+
 void TMainImageForm::DrawOverlap()
 {
     drawOverlapPass(false);
@@ -172,18 +225,16 @@ void TMainImageForm::drawOverlapPass(bool layerMasked)
         return;
     }
     const uint32_t background = BackgroundColorFor(24);
-    auto maskClear = [eightBit](TUnionBitmap* mask, const uint8_t* row, int x) {
-        if (!mask)
-            return true;
-        if (mask->BitsPerPixel == 8)
-            return row[x] == 0;
-        return (row[x >> 3] & (0x80 >> (x & 7))) == 0;
-    };
     // The piece was built for this rectangle, mirrored or not: its first
     // pixel lands on the rectangle's top-left.
     const QRect place = FloatingImageRect(*this);
     const int top = std::max(0, place.y()), bottom = std::min(place.y() + place.height(), target->Height);
     const int left = std::max(0, place.x()), right = std::min(place.x() + place.width(), target->Width);
+    // Where nothing can keep a pixel from being written, a stretch of the
+    // piece equal to the layer before blends to itself: such rows are copied.
+    const bool plainRows = eightBit && !viewMask && !layerMask
+        && std::none_of(protectedEntry.begin(), protectedEntry.end(), [](bool p) { return p; });
+    const int rowEnd = std::min(right, place.x() + piece->Width);
     for (int y = top; y < bottom; ++y) {
         const int pieceY = y - place.y();
         if (pieceY >= piece->Height)
@@ -197,25 +248,25 @@ void TMainImageForm::drawOverlapPass(bool layerMasked)
             abort();
             return;
         }
+        if (eightBit) {
+            if (plainRows && rowEnd > left
+                && std::memcmp(f + (left - place.x()), b + left, size_t(rowEnd - left)) == 0) {
+                std::memcpy(t + left, b + left, size_t(rowEnd - left));
+            } else if (!blendRow8(f, place.x(), b, t, vm, lm, viewMask, layerMask, protectedEntry.data(), left,
+                           rowEnd)) {
+                target->WriteLine(y);
+                abort();
+                return;
+            }
+            target->WriteLine(y);
+            continue;
+        }
         for (int x = left; x < right; ++x) {
             const int pieceX = x - place.x();
             if (pieceX >= piece->Width)
                 break;
-            if (!maskClear(viewMask, vm, x) || !maskClear(layerMask, lm, x))
+            if (!maskOpen(viewMask, vm, x) || !maskOpen(layerMask, lm, x))
                 continue;
-            if (eightBit) {
-                const uint8_t below = b[x];
-                if (protectedEntry[below])
-                    continue;
-                const uint32_t out = below <= 1 ? f[pieceX] : GetOverlapColor(below, f[pieceX]);
-                if (out == 255) {
-                    target->WriteLine(y);
-                    abort();
-                    return;
-                }
-                t[x] = uint8_t(out);
-                continue;
-            }
             uint32_t above;
             if (piece->BitsPerPixel == 8) {
                 const RGBQUAD& q = pieceQuads[f[pieceX]];

@@ -200,4 +200,81 @@ TEST_F(MainImageOverlapPassTest, NoPieceOrNoHistoryLeavesTheLayer)
     EXPECT_EQ(at(0, 0), 12);
 }
 
+// Rows of the piece equal to the layer before the step blend to themselves;
+// where protection or a mask holds pixels back, they must stay as they are.
+TEST_F(MainImageOverlapPassTest, RowsLikeTheLayerBeforeKeepProtectionMasksAndTheClipping)
+{
+    struct Case {
+        const char* name;
+        bool protect, viewMask, layerMask;
+    };
+    const Case cases[] = {
+        {"plain", false, false, false},
+        {"protect", true, false, false},
+        {"view mask", false, true, false},
+        {"layer mask", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The piece hangs off the left edge: its column 3 lands on column 0.
+        prepare(TileRect {-3, 2, 9, 14}, 12);
+        {
+            ASSERT_TRUE(form->FloatImage->BeginLineAccess());
+            for (int32_t y = 0; y < 12; ++y) {
+                uint8_t* row = form->FloatImage->ReadLine(y);
+                for (int32_t x = 0; x < 12; ++x)
+                    row[x] = y % 3 == 0 ? 10 : (x == 5 ? 10 : 11);  // rows 0, 3, ...: like the layer before
+                form->FloatImage->WriteLine(y);
+            }
+            form->FloatImage->EndLineAccess();
+        }
+        form->Protect = c.protect;
+        form->Palette->GetColorData(10).SetProtect(c.protect);
+        if (c.viewMask) {
+            auto* mask = new TUnionBitmap;
+            ASSERT_TRUE(mask->Create(40, 30, nullptr, 8));
+            paintAll(*mask, 0);
+            ASSERT_TRUE(mask->BeginLineAccess());
+            for (int32_t y = 0; y < 30; ++y) {
+                mask->ReadLine(y)[2] = 255;  // column 2 held back
+                mask->WriteLine(y);
+            }
+            mask->EndLineAccess();
+            view().SetMask(mask);
+            form->MaskArea = true;
+        }
+        TUnionBitmap layerMask;
+        if (c.layerMask) {
+            // The bottom layer has no mask of its own: one lent for the pass.
+            ASSERT_TRUE(layerMask.Create(40, 30, nullptr, 8));
+            paintAll(layerMask, 0);
+            ASSERT_TRUE(layerMask.BeginLineAccess());
+            uint8_t* row = layerMask.ReadLine(5);  // piece row 3, like the layer before
+            std::fill(row, row + 40, uint8_t(255));
+            layerMask.WriteLine(5);
+            layerMask.EndLineAccess();
+            view().CurrentMask = &layerMask;
+            form->DrawOverlapMasked();
+            view().CurrentMask = nullptr;
+        } else {
+            form->DrawOverlap();
+        }
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const bool inside = x < 9 && y >= 2 && y < 14;
+                const bool held = c.protect || (c.viewMask && x == 2) || (c.layerMask && y == 5);
+                const int pieceY = y - 2, pieceX = x + 3;
+                uint8_t expected = 12;
+                if (inside && !held)
+                    expected = pieceY % 3 == 0 || pieceX == 5 ? 10 : 21;
+                ASSERT_EQ(at(x, y), expected) << x << "," << y;
+            }
+        form->Protect = false;
+        form->MaskArea = false;
+        form->Palette->GetColorData(10).SetProtect(false);
+        view().SetMask(nullptr);
+        delete form.data();
+    }
+}
+
 } // namespace
