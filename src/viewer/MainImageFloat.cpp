@@ -239,26 +239,29 @@ void TMainImageForm::drawOverlapPass(bool layerMasked)
         const int pieceY = y - place.y();
         if (pieceY >= piece->Height)
             break;
-        const uint8_t* f = piece->ReadLine(pieceY);
-        const uint8_t* b = before->ReadUndoLine(y);
-        uint8_t* t = target->ReadLine(y);
-        const uint8_t* vm = viewMask ? viewMask->ReadLine(y) : nullptr;
-        const uint8_t* lm = layerMask ? layerMask->ReadLine(y) : nullptr;
+        if (rowEnd <= left)
+            break;
+        // Only the tiles under the piece are read and written.
+        const int span = rowEnd - left;
+        const uint8_t* f = piece->ReadLineSpan(pieceY, left - place.x(), span);
+        const uint8_t* b = before->ReadUndoLineSpan(y, left, span);
+        uint8_t* t = target->ReadLineSpan(y, left, span);
+        const uint8_t* vm = viewMask ? viewMask->ReadLineSpan(y, left, span) : nullptr;
+        const uint8_t* lm = layerMask ? layerMask->ReadLineSpan(y, left, span) : nullptr;
         if (!f || !b || !t || (viewMask && !vm) || (layerMask && !lm)) {
             abort();
             return;
         }
         if (eightBit) {
-            if (plainRows && rowEnd > left
-                && std::memcmp(f + (left - place.x()), b + left, size_t(rowEnd - left)) == 0) {
-                std::memcpy(t + left, b + left, size_t(rowEnd - left));
+            if (plainRows && std::memcmp(f + (left - place.x()), b + left, size_t(span)) == 0) {
+                std::memcpy(t + left, b + left, size_t(span));
             } else if (!blendRow8(f, place.x(), b, t, vm, lm, viewMask, layerMask, protectedEntry.data(), left,
                            rowEnd)) {
-                target->WriteLine(y);
+                target->WriteLineSpan(y, left, span);
                 abort();
                 return;
             }
-            target->WriteLine(y);
+            target->WriteLineSpan(y, left, span);
             continue;
         }
         for (int x = left; x < right; ++x) {
@@ -283,7 +286,7 @@ void TMainImageForm::drawOverlapPass(bool layerMasked)
             tp[1] = uint8_t(out >> 8);
             tp[2] = uint8_t(out);
         }
-        target->WriteLine(y);
+        target->WriteLineSpan(y, left, span);
     }
     close();
     RefreshImageAndPalette();
