@@ -295,8 +295,8 @@ void BM_Memcpy(benchmark::State& state)
 void summary()
 {
     VQLayerImage& view = *scrollDesign().view;
-    std::fprintf(stderr, "\n1920x1080 view of a 20000x20000 8-bit design, 3 layers, zoom 1, scrolled by %d (median, ms)\n",
-        Step);
+    std::fprintf(stderr,
+        "\n1920x1080 view of a 20000x20000 8-bit design, 3 layers, zoom 1, scrolled by %d (median, ms)\n", Step);
     std::fprintf(stderr, "%-8s %10s %12s %7s %14s %7s\n", "", "view", "strip+cache", "ratio", "+control buf",
         "ratio");
     for (const bool across : {true, false}) {
