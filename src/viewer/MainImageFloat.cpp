@@ -15,6 +15,7 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -112,8 +113,9 @@ bool maskOpen(const TUnionBitmap* mask, const uint8_t* row, int x)
 } // namespace
 
 // One row of an 8-bit pass over columns left .. end - 1; the piece's row
-// starts at the layer's column pieceLeft. Pairs the table knows are read from it here; new
-// pairs go through GetOverlapColor. False when the palette is full.
+// starts at the layer's column pieceLeft. Pairs the table knows are read
+// from it here; new pairs go through GetOverlapColor. False when the
+// palette is full.
 bool TMainImageForm::blendRow8(const uint8_t* piece, int pieceLeft, const uint8_t* before, uint8_t* target,
     const uint8_t* viewMaskRow, const uint8_t* layerMaskRow, const TUnionBitmap* viewMask,
     const TUnionBitmap* layerMask, const bool* protectedEntry, int left, int end)
@@ -235,6 +237,45 @@ void TMainImageForm::drawOverlapPass(bool layerMasked)
     const bool plainRows = eightBit && !viewMask && !layerMask
         && std::none_of(protectedEntry.begin(), protectedEntry.end(), [](bool p) { return p; });
     const int rowEnd = std::min(right, place.x() + piece->Width);
+    // For such rows every (below, above) answer the colour rule or the table
+    // already gives, by below x 256 + above; Unknown for pairs still to make.
+    constexpr uint16_t Unknown = 0xFFFF;
+    std::vector<uint16_t> answers;
+    if (plainRows) {
+        answers.resize(256 * 256);
+        for (int below = 0; below < 256; ++below)
+            for (int above = 0; above < 256; ++above)
+                answers[size_t(below) << 8 | size_t(above)] = below <= 1 ? uint16_t(above)
+                    : above == 0 || above == below                      ? uint16_t(below)
+                                                                        : Unknown;
+    }
+    // A pair made anew; the table keeps it (and its mirror) when both lie
+    // inside it.
+    auto learn = [&](uint8_t below, uint8_t above, uint8_t made) {
+        if (below >= OverlapTableSide || above >= OverlapTableSide)
+            return;
+        answers[size_t(below) << 8 | above] = made;
+        if (above >= 2)
+            answers[size_t(above) << 8 | below] = made;
+    };
+    auto blendPlainRow = [&](const uint8_t* f, const uint8_t* b, uint8_t* t) {
+        const uint8_t* pieceRow = f + (left - place.x());
+        const uint16_t* known = answers.data();
+        for (int x = left; x < rowEnd; ++x) {
+            const uint8_t below = b[x], above = pieceRow[x - left];
+            const uint16_t answer = known[size_t(below) << 8 | above];
+            if (answer != Unknown) {
+                t[x] = uint8_t(answer);
+                continue;
+            }
+            const uint32_t made = GetOverlapColor(below, above);
+            if (made == 255)
+                return false;
+            t[x] = uint8_t(made);
+            learn(below, above, uint8_t(made));
+        }
+        return true;
+    };
     for (int y = top; y < bottom; ++y) {
         const int pieceY = y - place.y();
         if (pieceY >= piece->Height)
@@ -253,10 +294,17 @@ void TMainImageForm::drawOverlapPass(bool layerMasked)
             return;
         }
         if (eightBit) {
-            if (plainRows && std::memcmp(f + (left - place.x()), b + left, size_t(span)) == 0) {
-                std::memcpy(t + left, b + left, size_t(span));
-            } else if (!blendRow8(f, place.x(), b, t, vm, lm, viewMask, layerMask, protectedEntry.data(), left,
-                           rowEnd)) {
+            bool blended = true;
+            if (plainRows) {
+                if (std::memcmp(f + (left - place.x()), b + left, size_t(span)) == 0)
+                    std::memcpy(t + left, b + left, size_t(span));
+                else
+                    blended = blendPlainRow(f, b, t);
+            } else {
+                blended = blendRow8(f, place.x(), b, t, vm, lm, viewMask, layerMask, protectedEntry.data(), left,
+                    rowEnd);
+            }
+            if (!blended) {
                 target->WriteLineSpan(y, left, span);
                 abort();
                 return;

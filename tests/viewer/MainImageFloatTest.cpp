@@ -126,6 +126,20 @@ TEST_F(MainImageFloatTest, FullColourBlendsBytes)
 
 namespace {
 
+// Every row of a bitmap from a function of the column.
+template <class Value>
+void fillRows(TUnionBitmap& bitmap, Value value)
+{
+    ASSERT_TRUE(bitmap.BeginLineAccess());
+    for (int32_t y = 0; y < bitmap.Height; ++y) {
+        uint8_t* line = bitmap.ReadLine(y);
+        for (int32_t x = 0; x < bitmap.Width; ++x)
+            line[x] = value(x);
+        bitmap.WriteLine(y);
+    }
+    bitmap.EndLineAccess();
+}
+
 class MainImageOverlapPassTest : public MainImageFloatTest {
 protected:
     // The layer all entry 10, a history step, then the layer changed as a
@@ -275,6 +289,30 @@ TEST_F(MainImageOverlapPassTest, RowsLikeTheLayerBeforeKeepProtectionMasksAndThe
         view().SetMask(nullptr);
         delete form.data();
     }
+}
+
+TEST_F(MainImageOverlapPassTest, IndicesZeroAndOneBelowTakeThePieceAndZeroAboveKeepsTheLayer)
+{
+    makeWindow(40, 30);
+    setEntry(10, 200, 100, 0);
+    setEntry(11, 0, 100, 200);
+    fillRows(image(), [](int32_t x) { return uint8_t(x < 2 ? x : 10); });
+    ASSERT_TRUE(form->SaveUndoAll(hkImage));
+    paintAll(image(), 12);
+    form->FloatImage = std::make_unique<TUnionBitmap>();
+    RGBQUAD quads[256] {};
+    image().GetPalette(0, 256, quads);
+    ASSERT_TRUE(form->FloatImage->Create(6, 2, quads, 8));
+    // Columns 0 .. 5: 11, 11, 0, 11, 1, 10 over 0, 1, 10, 10, 10, 10.
+    fillRows(*form->FloatImage, [](int32_t x) { return uint8_t(std::array<int, 6> {11, 11, 0, 11, 1, 10}[size_t(x)]); });
+    form->FloatRect = TileRect {0, 0, 6, 2};
+    form->FloatUseColor = 20;
+    form->DrawOverlap();
+    const std::array<uint8_t, 6> expected {11, 11, 10, 21, 22, 10};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(at(x, y), expected[size_t(x)]) << x << "," << y;
+    EXPECT_EQ(at(0, 2), 12);
 }
 
 } // namespace
