@@ -15,8 +15,10 @@
 // The piece is a moved copy of the design with a motif of four colours
 // painted on a fifth of its rows; the design uses eight colours, so the
 // pairs blended fit the palette, as on real designs.
-// Medians of the timed runs; the ratios go to stderr side by side.
+// A summary of medians with the ratios side by side goes to stderr first;
+// the runs end with their ratios by CPU time.
 #include "BenchLayers.h"
+#include "BenchRatio.h"
 #include "imaging/HistoryData.h"
 #include "imaging/Undo.h"
 #include "viewer/MainImage.h"
@@ -147,10 +149,9 @@ double medianMs(Work work, int runs)
     return times[times.size() / 2];
 }
 
-void BM_ViewScroll(benchmark::State& state)
+void BM_ViewScroll(benchmark::State& state, bool across)
 {
     VQLayerImage& view = *scrollDesign().view;
-    const bool across = state.range(0) != 0;
     int step = Step;
     for (auto _ : state) {
         scrollOnce(view, across, step);
@@ -158,12 +159,12 @@ void BM_ViewScroll(benchmark::State& state)
     }
 }
 
-void BM_StripAndMemmove(benchmark::State& state)
+void BM_StripAndMemmove(benchmark::State& state, bool across, bool output)
 {
     VQLayerImage& view = *scrollDesign().view;
-    StripReference reference(view, state.range(0) != 0);
+    StripReference reference(view, across);
     for (auto _ : state)
-        reference.run(view, state.range(1) != 0);
+        reference.run(view, output);
 }
 
 // ---- overlap blending ----------------------------------------------------------------
@@ -335,17 +336,28 @@ void summary()
 
 } // namespace
 
-BENCHMARK(BM_ViewScroll)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StripAndMemmove)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Args({0, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ViewScroll, across, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ViewScroll, down, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StripAndMemmove, across, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StripAndMemmove, down, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StripAndMemmove, across_control, true, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StripAndMemmove, down_control, false, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverlapBlend)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LineAccessCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return bench::runWithSummary(argc, argv, summary, [] {
-        scrollDesign().view.reset();
-        form.reset();
-        OverviewHook = nullptr;
-    });
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    summary();
+    const int result = bench::runWithRatios(argc, argv,
+        {{"BM_ViewScroll/across", "BM_StripAndMemmove/across"}, {"BM_ViewScroll/down", "BM_StripAndMemmove/down"},
+            {"BM_ViewScroll/across", "BM_StripAndMemmove/across_control"},
+            {"BM_ViewScroll/down", "BM_StripAndMemmove/down_control"},
+            {"BM_OverlapBlend", "BM_LineAccessCopy"}, {"BM_OverlapBlend", "BM_Memcpy"}});
+    scrollDesign().view.reset();
+    form.reset();
+    OverviewHook = nullptr;
+    return result;
 }
