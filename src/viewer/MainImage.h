@@ -497,6 +497,9 @@ private:
     bool openStrokeAccess();
     void closeStrokeAccess();
     void drawOverlapPass(bool layerMasked);
+    bool blendRow8(const uint8_t* piece, int pieceLeft, const uint8_t* before, uint8_t* target,
+        const uint8_t* viewMaskRow, const uint8_t* layerMaskRow, const TUnionBitmap* viewMask,
+        const TUnionBitmap* layerMask, const bool* protectedEntry, int left, int end);
     void writeColor8(int32_t x, int32_t y, int32_t length, uint32_t value, bool selectedOnly);
     class SpanAccess;
     // Canvas input (MainImageStroke.cpp).

@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -97,6 +99,59 @@ uint32_t TMainImageForm::GetOverlapColor(uint32_t c1, uint32_t c2)
 
 // ---- blending passes ---------------------------------------------------------------------
 
+namespace {
+
+bool maskOpen(const TUnionBitmap* mask, const uint8_t* row, int x)
+{
+    if (!mask)
+        return true;
+    if (mask->BitsPerPixel == 8)
+        return row[x] == 0;
+    return (row[x >> 3] & (0x80 >> (x & 7))) == 0;
+}
+
+} // namespace
+
+// One row of an 8-bit pass over columns left .. end - 1; the piece's row
+// starts at the layer's column pieceLeft. Pairs the table knows are read
+// from it here; new pairs go through GetOverlapColor. False when the
+// palette is full.
+bool TMainImageForm::blendRow8(const uint8_t* piece, int pieceLeft, const uint8_t* before, uint8_t* target,
+    const uint8_t* viewMaskRow, const uint8_t* layerMaskRow, const TUnionBitmap* viewMask,
+    const TUnionBitmap* layerMask, const bool* protectedEntry, int left, int end)
+{
+    const bool tabled = OverlapTable.size() >= size_t(OverlapTableSide) * OverlapTableSide;
+    const uint8_t* table = OverlapTable.data();
+    for (int x = left; x < end; ++x) {
+        if ((viewMask && !maskOpen(viewMask, viewMaskRow, x)) || (layerMask && !maskOpen(layerMask, layerMaskRow, x)))
+            continue;
+        const uint8_t below = before[x];
+        if (protectedEntry[below])
+            continue;
+        const uint8_t above = piece[x - pieceLeft];
+        if (below <= 1) {
+            target[x] = above;
+            continue;
+        }
+        if (above == 0 || above == below) {
+            target[x] = below;
+            continue;
+        }
+        if (tabled && below < OverlapTableSide && above < OverlapTableSide) {
+            const uint8_t known = table[below * OverlapTableSide + above];
+            if (known != 0) {
+                target[x] = known;
+                continue;
+            }
+        }
+        const uint32_t out = GetOverlapColor(below, above);
+        if (out == 255)
+            return false;
+        target[x] = uint8_t(out);
+    }
+    return true;
+}
+
 void TMainImageForm::DrawOverlap()
 {
     drawOverlapPass(false);
@@ -172,50 +227,97 @@ void TMainImageForm::drawOverlapPass(bool layerMasked)
         return;
     }
     const uint32_t background = BackgroundColorFor(24);
-    auto maskClear = [eightBit](TUnionBitmap* mask, const uint8_t* row, int x) {
-        if (!mask)
-            return true;
-        if (mask->BitsPerPixel == 8)
-            return row[x] == 0;
-        return (row[x >> 3] & (0x80 >> (x & 7))) == 0;
-    };
     // The piece was built for this rectangle, mirrored or not: its first
     // pixel lands on the rectangle's top-left.
     const QRect place = FloatingImageRect(*this);
     const int top = std::max(0, place.y()), bottom = std::min(place.y() + place.height(), target->Height);
     const int left = std::max(0, place.x()), right = std::min(place.x() + place.width(), target->Width);
+    // Where nothing can keep a pixel from being written, a stretch of the
+    // piece equal to the layer before blends to itself: such rows are copied.
+    const bool plainRows = eightBit && !viewMask && !layerMask
+        && std::none_of(protectedEntry.begin(), protectedEntry.end(), [](bool p) { return p; });
+    const int rowEnd = std::min(right, place.x() + piece->Width);
+    // For such rows every (below, above) answer the colour rule or the table
+    // already gives, by below x 256 + above; Unknown for pairs still to make.
+    constexpr uint16_t Unknown = 0xFFFF;
+    std::vector<uint16_t> answers;
+    if (plainRows) {
+        answers.resize(256 * 256);
+        for (int below = 0; below < 256; ++below)
+            for (int above = 0; above < 256; ++above)
+                answers[size_t(below) << 8 | size_t(above)] = below <= 1 ? uint16_t(above)
+                    : above == 0 || above == below                      ? uint16_t(below)
+                                                                        : Unknown;
+    }
+    // A pair made anew; the table keeps it (and its mirror) when both lie
+    // inside it.
+    auto learn = [&](uint8_t below, uint8_t above, uint8_t made) {
+        if (below >= OverlapTableSide || above >= OverlapTableSide)
+            return;
+        answers[size_t(below) << 8 | above] = made;
+        if (above >= 2)
+            answers[size_t(above) << 8 | below] = made;
+    };
+    auto blendPlainRow = [&](const uint8_t* f, const uint8_t* b, uint8_t* t) {
+        const uint8_t* pieceRow = f + (left - place.x());
+        const uint16_t* known = answers.data();
+        for (int x = left; x < rowEnd; ++x) {
+            const uint8_t below = b[x], above = pieceRow[x - left];
+            const uint16_t answer = known[size_t(below) << 8 | above];
+            if (answer != Unknown) {
+                t[x] = uint8_t(answer);
+                continue;
+            }
+            const uint32_t made = GetOverlapColor(below, above);
+            if (made == 255)
+                return false;
+            t[x] = uint8_t(made);
+            learn(below, above, uint8_t(made));
+        }
+        return true;
+    };
     for (int y = top; y < bottom; ++y) {
         const int pieceY = y - place.y();
         if (pieceY >= piece->Height)
             break;
-        const uint8_t* f = piece->ReadLine(pieceY);
-        const uint8_t* b = before->ReadUndoLine(y);
-        uint8_t* t = target->ReadLine(y);
-        const uint8_t* vm = viewMask ? viewMask->ReadLine(y) : nullptr;
-        const uint8_t* lm = layerMask ? layerMask->ReadLine(y) : nullptr;
+        if (rowEnd <= left)
+            break;
+        // Only the tiles under the piece are read and written.
+        const int span = rowEnd - left;
+        const uint8_t* f = piece->ReadLineSpan(pieceY, left - place.x(), span);
+        const uint8_t* b = before->ReadUndoLineSpan(y, left, span);
+        uint8_t* t = target->ReadLineSpan(y, left, span);
+        const uint8_t* vm = viewMask ? viewMask->ReadLineSpan(y, left, span) : nullptr;
+        const uint8_t* lm = layerMask ? layerMask->ReadLineSpan(y, left, span) : nullptr;
         if (!f || !b || !t || (viewMask && !vm) || (layerMask && !lm)) {
             abort();
             return;
+        }
+        if (eightBit) {
+            bool blended = true;
+            if (plainRows) {
+                if (std::memcmp(f + (left - place.x()), b + left, size_t(span)) == 0)
+                    std::memcpy(t + left, b + left, size_t(span));
+                else
+                    blended = blendPlainRow(f, b, t);
+            } else {
+                blended = blendRow8(f, place.x(), b, t, vm, lm, viewMask, layerMask, protectedEntry.data(), left,
+                    rowEnd);
+            }
+            if (!blended) {
+                target->WriteLineSpan(y, left, span);
+                abort();
+                return;
+            }
+            target->WriteLineSpan(y, left, span);
+            continue;
         }
         for (int x = left; x < right; ++x) {
             const int pieceX = x - place.x();
             if (pieceX >= piece->Width)
                 break;
-            if (!maskClear(viewMask, vm, x) || !maskClear(layerMask, lm, x))
+            if (!maskOpen(viewMask, vm, x) || !maskOpen(layerMask, lm, x))
                 continue;
-            if (eightBit) {
-                const uint8_t below = b[x];
-                if (protectedEntry[below])
-                    continue;
-                const uint32_t out = below <= 1 ? f[pieceX] : GetOverlapColor(below, f[pieceX]);
-                if (out == 255) {
-                    target->WriteLine(y);
-                    abort();
-                    return;
-                }
-                t[x] = uint8_t(out);
-                continue;
-            }
             uint32_t above;
             if (piece->BitsPerPixel == 8) {
                 const RGBQUAD& q = pieceQuads[f[pieceX]];
@@ -232,7 +334,7 @@ void TMainImageForm::drawOverlapPass(bool layerMasked)
             tp[1] = uint8_t(out >> 8);
             tp[2] = uint8_t(out);
         }
-        target->WriteLine(y);
+        target->WriteLineSpan(y, left, span);
     }
     close();
     RefreshImageAndPalette();

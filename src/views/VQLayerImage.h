@@ -306,6 +306,10 @@ private:
     void rectEpilogue(HDC temp, const TScreenPlan& plan, const QPoint& controlPosition, bool maskAlways,
         bool reflectionEvents, bool showOnly);
     bool makeTemporary(TSarvikBitmap& temp);
+    // Scrolling (VQLayerImagePaint.cpp): the cache moved and the exposed
+    // strips rendered; the control's pixels moved the same way.
+    bool scrollCache(const TScreenPlan& plan, QRect& exposed);
+    bool scrollOutput(const QRect& exposed);
 
     // Overview (VQLayerImageOverview.cpp)
     int fullViewUpdate(bool allTiles, bool withPreview);
@@ -318,6 +322,23 @@ private:
     QPoint toBitmap(int x, int y);
 
     bool outputValid_ = false;  // the control's buffer shows the cache as it is
+    // What the cache was last rendered from: a scroll may move it only while
+    // it holds layer pixels alone and none of these changed since.
+    struct CacheSources {
+        const TUnionBitmap* Before = nullptr;
+        const TUnionBitmap* Current = nullptr;
+        const TUnionBitmap* CurrentMask = nullptr;
+        const TUnionBitmap* After = nullptr;
+        const TUnionBitmap* AfterMask = nullptr;
+        bool CurrentVisible = false;
+        uint64_t Serial = 0;  // the last edit serial the render saw
+        friend bool operator==(const CacheSources&, const CacheSources&) = default;
+    };
+    CacheSources cacheSourcesNow(uint64_t serial) const;
+    bool cacheLayersOnly_ = false;  // no overlay was drawn onto the cache since its last render
+    CacheSources cacheSources_;
+    std::vector<uint8_t> outputPalette_;  // the cache palette the control's pixels were made with
+    QPoint scrollShift_;  // screen pixels of the last move of the cache
     // The edit serial each tile under the screen had when the cache last
     // showed it, for the bitmap screenSeenOf_.
     std::vector<uint64_t> screenSeen_;

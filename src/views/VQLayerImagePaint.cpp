@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -181,6 +183,149 @@ int VQLayerImage::paintUpperLayers(HDC dc, const TScreenPlan& p, const std::vect
     return layerpaint::PaintCopy(*AfterBitmap, dc, p, tiles);
 }
 
+// ---- scrolling -------------------------------------------------------------------------------
+
+namespace {
+
+// Moves the pixels of the top-left width x height of a buffer so that the
+// pixel at (x + dx, y + dy) lands on (x, y); what has no source stays.
+void shiftPixels(uint8_t* pixels, size_t bytesPerLine, int bytesPerPixel, int width, int height, int dx, int dy)
+{
+    const int rows = height - std::abs(dy);
+    const size_t rowBytes = size_t(width - std::abs(dx)) * size_t(bytesPerPixel);
+    const size_t from = size_t(std::max(dx, 0)) * size_t(bytesPerPixel);
+    const size_t to = size_t(std::max(-dx, 0)) * size_t(bytesPerPixel);
+    if (dx == 0 && bytesPerLine == rowBytes) {
+        std::memmove(pixels + size_t(std::max(-dy, 0)) * bytesPerLine, pixels + size_t(std::max(dy, 0)) * bytesPerLine,
+            bytesPerLine * size_t(rows));
+        return;
+    }
+    auto move = [&](int y) {
+        std::memmove(pixels + size_t(y) * bytesPerLine + to, pixels + size_t(y + dy) * bytesPerLine + from, rowBytes);
+    };
+    if (dy > 0) {
+        for (int y = 0; y < rows; ++y)
+            move(y);
+    } else {
+        for (int y = height - 1; y >= height - rows; --y)
+            move(y);
+    }
+}
+
+} // namespace
+
+// A scroll at an unchanged zoom and size moves what the cache holds and
+// renders only the strips the move exposes, each through a plan of its own
+// at the same scale, so every pixel comes out as a full render would have
+// drawn it. False (the caller renders everything) when the cache holds more
+// than layer pixels, the move is not a whole number of screen pixels or
+// leaves nothing to keep.
+VQLayerImage::CacheSources VQLayerImage::cacheSourcesNow(uint64_t serial) const
+{
+    return CacheSources {BeforeBitmap, CurrentBitmap, CurrentMask, AfterBitmap, AfterMask, CurrentVisible, serial};
+}
+
+namespace {
+
+bool editedSince(const TUnionBitmap* bitmap, uint64_t serial)
+{
+    if (!bitmap)
+        return false;
+    for (const TileState& state : bitmap->TileStates[0])
+        if (state.Edit > serial)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool VQLayerImage::scrollCache(const TScreenPlan& p, QRect& exposed)
+{
+    if (!cacheLayersOnly_ || Reflection || !ScreenBitmap || !ScreenBitmap->KitHandle.allocated)
+        return false;
+    // The current layer's own edits are repainted by their tiles; any other
+    // change of what the cache shows needs the whole render.
+    const uint64_t serial = cacheSources_.Serial;
+    if (!(cacheSourcesNow(serial) == cacheSources_) || editedSince(BeforeBitmap, serial)
+        || editedSince(CurrentMask, serial) || editedSince(AfterBitmap, serial) || editedSince(AfterMask, serial))
+        return false;
+    const int zoomIn = Screen.ZoomIn, zoomOut = Screen.ZoomOut;
+    const int64_t dxBitmap = int64_t(Screen.Left) - Screen.RenderedLeft;
+    const int64_t dyBitmap = int64_t(Screen.Top) - Screen.RenderedTop;
+    if ((dxBitmap * zoomIn) % zoomOut != 0 || (dyBitmap * zoomIn) % zoomOut != 0)
+        return false;
+    const int64_t dx = dxBitmap * zoomIn / zoomOut, dy = dyBitmap * zoomIn / zoomOut;
+    if (std::abs(dx) >= p.ScreenWidth || std::abs(dy) >= p.ScreenHeight)
+        return false;
+    // The strips in screen pixels; their bitmap rectangles must be whole.
+    std::vector<QRect> strips;
+    if (dx != 0)
+        strips.push_back(dx > 0 ? QRect(p.ScreenWidth - int(dx), 0, int(dx), p.ScreenHeight)
+                                : QRect(0, 0, int(-dx), p.ScreenHeight));
+    if (dy != 0)
+        strips.push_back(dy > 0 ? QRect(0, p.ScreenHeight - int(dy), p.ScreenWidth, int(dy))
+                                : QRect(0, 0, p.ScreenWidth, int(-dy)));
+    auto whole = [&](int screen) { return (int64_t(screen) * zoomOut) % zoomIn == 0; };
+    for (const QRect& strip : strips)
+        if (!whole(strip.x()) || !whole(strip.y()) || !whole(strip.width()) || !whole(strip.height()))
+            return false;
+
+    kit::KitBitmap& cache = ScreenBitmap->KitHandle;
+    const int bytesPerPixel = cache.bitsPerPixel / 8;
+    if (bytesPerPixel != 1 && bytesPerPixel != 3)
+        return false;
+    const bool eightBit = bytesPerPixel == 1;
+    // Everything that can fail comes before the cache is touched.
+    std::vector<std::unique_ptr<TSarvikBitmap>> rendered;
+    for (const QRect& strip : strips) {
+        auto piece = std::make_unique<TSarvikBitmap>();
+        if (!piece->Create(strip.width(), strip.height(), eightBit ? RGBPalette.data() : nullptr, cache.bitsPerPixel))
+            return false;
+        const auto toBitmap = [&](int screen) { return int(int64_t(screen) * zoomOut / zoomIn); };
+        const TScreenPlan part {p.Left + toBitmap(strip.x()), p.Top + toBitmap(strip.y()), toBitmap(strip.width()),
+            toBitmap(strip.height()), strip.width(), strip.height()};
+        HDC dc = piece->GetDC();
+        const int result = dc ? paintLayers(dc, part, nullptr) : -1;
+        piece->ReleaseDC(dc);
+        if (result < 0)
+            return false;
+        rendered.push_back(std::move(piece));
+    }
+    shiftPixels(cache.pixels.data(), size_t(cache.bytesPerLine), bytesPerPixel, p.ScreenWidth, p.ScreenHeight,
+        int(dx), int(dy));
+    for (size_t i = 0; i < strips.size(); ++i) {
+        const QRect& strip = strips[i];
+        const kit::KitBitmap& piece = rendered[i]->KitHandle;
+        for (int y = 0; y < strip.height(); ++y)
+            std::memcpy(cache.row(strip.y() + y) + size_t(strip.x()) * size_t(bytesPerPixel), piece.row(y),
+                size_t(strip.width()) * size_t(bytesPerPixel));
+        exposed |= strip;
+    }
+    Screen.RenderedLeft = Screen.Left;
+    Screen.RenderedTop = Screen.Top;
+    scrollShift_ = QPoint(int(dx), int(dy));
+    return true;
+}
+
+// While the control shows the cache as it was, the same move of the
+// control's pixels leaves only the exposed strips to put on it.
+bool VQLayerImage::scrollOutput(const QRect& exposed)
+{
+    QImage* pixels = GetCanvas()->image();
+    const kit::KitBitmap& cache = ScreenBitmap->KitHandle;
+    if (!pixels || pixels->format() != QImage::Format_RGB32 || exposed.isEmpty()
+        || outputPalette_.size() != sizeof(cache.palette)
+        || std::memcmp(outputPalette_.data(), cache.palette, sizeof(cache.palette)) != 0)
+        return false;
+    const int width = std::min(Screen.ScreenWidth, pixels->width());
+    const int height = std::min(Screen.ScreenHeight, pixels->height());
+    if (std::abs(scrollShift_.x()) >= width || std::abs(scrollShift_.y()) >= height)
+        return false;
+    shiftPixels(pixels->bits(), size_t(pixels->bytesPerLine()), 4, width, height, scrollShift_.x(),
+        scrollShift_.y());
+    return true;
+}
+
 // ---- the full paint --------------------------------------------------------------------------
 
 void VQLayerImage::Paint()
@@ -218,13 +363,23 @@ void VQLayerImage::PaintTop()
     if (outputSize_ != QSize(controlNow->width(), controlNow->height()))
         outputValid_ = false;
     const std::vector<int32_t> changed = refreshCurrent(p);
-    const bool full = ScreenDirty || Screen.Left != Screen.RenderedLeft || Screen.Top != Screen.RenderedTop
-        || FullViewDirty || ZoomChanged || renderedZoomIn_ != Screen.ZoomIn || renderedZoomOut_ != Screen.ZoomOut;
+    const uint64_t serial = ObserveEditSerials();
+    bool full = ScreenDirty || FullViewDirty || ZoomChanged || renderedZoomIn_ != Screen.ZoomIn
+        || renderedZoomOut_ != Screen.ZoomOut;
+    QRect exposed;
+    bool scrolled = false;
+    if (!full && (Screen.Left != Screen.RenderedLeft || Screen.Top != Screen.RenderedTop)) {
+        scrolled = scrollCache(p, exposed);
+        full = !scrolled;
+    }
+    cacheLayersOnly_ = false;
     VQLayerImagePainter painter(*ScreenBitmap);
     if (!painter.dc())
         return;
     const double zoom = double(Screen.ZoomIn) / Screen.ZoomOut;
     bool wholeOutput = full || !outputValid_;
+    if (scrolled && !wholeOutput && !scrollOutput(exposed))
+        wholeOutput = true;
     if (full) {
         Screen.RenderedLeft = Screen.Left;
         Screen.RenderedTop = Screen.Top;
@@ -262,7 +417,11 @@ void VQLayerImage::PaintTop()
     }
     ScreenDirty = false;
     const QRect area = wholeOutput ? QRect(0, 0, p.ScreenWidth, p.ScreenHeight)
-                                   : layerpaint::ScreenRectOf(*CurrentBitmap, p, changed);
+                                   : layerpaint::ScreenRectOf(*CurrentBitmap, p, changed).united(exposed);
+    // Whatever lands on the cache from here on is not layer pixels: the
+    // cache cannot be moved by the next scroll then.
+    cacheLayersOnly_ = !Reflection;
+    cacheSources_ = cacheSourcesNow(serial);
     drawOverlaysAndOutput(painter, p, area, wholeOutput);
 }
 
@@ -270,6 +429,8 @@ void VQLayerImage::drawOverlaysAndOutput(VQLayerImagePainter& painter, const TSc
     bool wholeOutput)
 {
     const double zoom = double(Screen.ZoomIn) / Screen.ZoomOut;
+    const bool overlays = (Reflection && ReflectionGridVisible && OnReflectionGridPaint) || OnPaintRange || Grid
+        || OnPaintLowerVector || OnPaintVector || OnPaintUpperVector;
     if (Reflection) {
         if (ReflectionGridVisible && OnReflectionGridPaint) {
             OnReflectionGridPaint(painter.dc(), ReflectionRange, PositionX, PositionY, zoom);
@@ -286,6 +447,8 @@ void VQLayerImage::drawOverlaysAndOutput(VQLayerImagePainter& painter, const TSc
         OnPaintRange(this, painter.dc(), 0, 0);
         wholeOutput = true;
     }
+    if (overlays && !painter.onCopy())
+        cacheLayersOnly_ = false;
     if (Grid && !Paint_GridLine(painter.dc(), p.Left, p.Top, p.ScreenWidth, p.ScreenHeight))
         return;
     if (OnPaintLowerVector || OnPaintVector || OnPaintUpperVector || OnPaintDirectly)
@@ -299,8 +462,14 @@ void VQLayerImage::drawOverlaysAndOutput(VQLayerImagePainter& painter, const TSc
     if (wholeOutput)
         area = QRect(0, 0, p.ScreenWidth, p.ScreenHeight);
     HDC control = GetCanvas();
-    if (!area.isEmpty())
-        layerpaint::CopyToControl(*painter.dc()->bitmap(), *control, area);
+    if (!area.isEmpty()) {
+        const kit::KitBitmap& shown = *painter.dc()->bitmap();
+        layerpaint::CopyToControl(shown, *control, area);
+        if (wholeOutput) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(shown.palette);
+            outputPalette_.assign(bytes, bytes + sizeof(shown.palette));
+        }
+    }
     if (OnPaintDirectly) {
         // Drawn on the control's pixels only: never on the cache.
         QImage& pixels = *control->image();

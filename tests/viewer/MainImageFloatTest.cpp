@@ -126,6 +126,20 @@ TEST_F(MainImageFloatTest, FullColourBlendsBytes)
 
 namespace {
 
+// Every row of a bitmap from a function of the column.
+template <class Value>
+void fillRows(TUnionBitmap& bitmap, Value value)
+{
+    ASSERT_TRUE(bitmap.BeginLineAccess());
+    for (int32_t y = 0; y < bitmap.Height; ++y) {
+        uint8_t* line = bitmap.ReadLine(y);
+        for (int32_t x = 0; x < bitmap.Width; ++x)
+            line[x] = value(x);
+        bitmap.WriteLine(y);
+    }
+    bitmap.EndLineAccess();
+}
+
 class MainImageOverlapPassTest : public MainImageFloatTest {
 protected:
     // The layer all entry 10, a history step, then the layer changed as a
@@ -198,6 +212,107 @@ TEST_F(MainImageOverlapPassTest, NoPieceOrNoHistoryLeavesTheLayer)
     form->FloatMask = std::make_unique<TUnionBitmap>();
     form->DrawOverlap();
     EXPECT_EQ(at(0, 0), 12);
+}
+
+// Rows of the piece equal to the layer before the step blend to themselves;
+// where protection or a mask holds pixels back, they must stay as they are.
+TEST_F(MainImageOverlapPassTest, RowsLikeTheLayerBeforeKeepProtectionMasksAndTheClipping)
+{
+    struct Case {
+        const char* name;
+        bool protect, viewMask, layerMask;
+    };
+    const Case cases[] = {
+        {"plain", false, false, false},
+        {"protect", true, false, false},
+        {"view mask", false, true, false},
+        {"layer mask", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The piece hangs off the left edge: its column 3 lands on column 0.
+        prepare(TileRect {-3, 2, 9, 14}, 12);
+        {
+            ASSERT_TRUE(form->FloatImage->BeginLineAccess());
+            for (int32_t y = 0; y < 12; ++y) {
+                uint8_t* row = form->FloatImage->ReadLine(y);
+                for (int32_t x = 0; x < 12; ++x)
+                    row[x] = y % 3 == 0 ? 10 : (x == 5 ? 10 : 11);  // rows 0, 3, ...: like the layer before
+                form->FloatImage->WriteLine(y);
+            }
+            form->FloatImage->EndLineAccess();
+        }
+        form->Protect = c.protect;
+        form->Palette->GetColorData(10).SetProtect(c.protect);
+        if (c.viewMask) {
+            auto* mask = new TUnionBitmap;
+            ASSERT_TRUE(mask->Create(40, 30, nullptr, 8));
+            paintAll(*mask, 0);
+            ASSERT_TRUE(mask->BeginLineAccess());
+            for (int32_t y = 0; y < 30; ++y) {
+                mask->ReadLine(y)[2] = 255;  // column 2 held back
+                mask->WriteLine(y);
+            }
+            mask->EndLineAccess();
+            view().SetMask(mask);
+            form->MaskArea = true;
+        }
+        TUnionBitmap layerMask;
+        if (c.layerMask) {
+            // The bottom layer has no mask of its own: one lent for the pass.
+            ASSERT_TRUE(layerMask.Create(40, 30, nullptr, 8));
+            paintAll(layerMask, 0);
+            ASSERT_TRUE(layerMask.BeginLineAccess());
+            uint8_t* row = layerMask.ReadLine(5);  // piece row 3, like the layer before
+            std::fill(row, row + 40, uint8_t(255));
+            layerMask.WriteLine(5);
+            layerMask.EndLineAccess();
+            view().CurrentMask = &layerMask;
+            form->DrawOverlapMasked();
+            view().CurrentMask = nullptr;
+        } else {
+            form->DrawOverlap();
+        }
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const bool inside = x < 9 && y >= 2 && y < 14;
+                const bool held = c.protect || (c.viewMask && x == 2) || (c.layerMask && y == 5);
+                const int pieceY = y - 2, pieceX = x + 3;
+                uint8_t expected = 12;
+                if (inside && !held)
+                    expected = pieceY % 3 == 0 || pieceX == 5 ? 10 : 21;
+                ASSERT_EQ(at(x, y), expected) << x << "," << y;
+            }
+        form->Protect = false;
+        form->MaskArea = false;
+        form->Palette->GetColorData(10).SetProtect(false);
+        view().SetMask(nullptr);
+        delete form.data();
+    }
+}
+
+TEST_F(MainImageOverlapPassTest, IndicesZeroAndOneBelowTakeThePieceAndZeroAboveKeepsTheLayer)
+{
+    makeWindow(40, 30);
+    setEntry(10, 200, 100, 0);
+    setEntry(11, 0, 100, 200);
+    fillRows(image(), [](int32_t x) { return uint8_t(x < 2 ? x : 10); });
+    ASSERT_TRUE(form->SaveUndoAll(hkImage));
+    paintAll(image(), 12);
+    form->FloatImage = std::make_unique<TUnionBitmap>();
+    RGBQUAD quads[256] {};
+    image().GetPalette(0, 256, quads);
+    ASSERT_TRUE(form->FloatImage->Create(6, 2, quads, 8));
+    // Columns 0 .. 5: 11, 11, 0, 11, 1, 10 over 0, 1, 10, 10, 10, 10.
+    fillRows(*form->FloatImage, [](int32_t x) { return uint8_t(std::array<int, 6> {11, 11, 0, 11, 1, 10}[size_t(x)]); });
+    form->FloatRect = TileRect {0, 0, 6, 2};
+    form->FloatUseColor = 20;
+    form->DrawOverlap();
+    const std::array<uint8_t, 6> expected {11, 11, 10, 21, 22, 10};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(at(x, y), expected[size_t(x)]) << x << "," << y;
+    EXPECT_EQ(at(0, 2), 12);
 }
 
 } // namespace

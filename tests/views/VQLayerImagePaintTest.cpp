@@ -306,4 +306,104 @@ TEST_F(VQLayerImagePaintTest, ARectPaintLeavesANewCacheToBeRenderedWhole)
     expectShows(view, shot(view), composed, 8);
 }
 
+// A scroll moves the cache and renders only what it exposes: after each
+// move the view must show what a full render at the new place shows.
+TEST_F(VQLayerImagePaintTest, AScrolledViewShowsWhatAFullRenderShows)
+{
+    struct Zoom {
+        int in, out;
+    };
+    const Zoom zooms[] = {{1, 4}, {1, 3}, {2, 3}, {1, 1}, {3, 2}, {4, 1}};
+    struct Move {
+        int dx, dy;
+    };
+    const Move moves[] = {{100, 0}, {0, 60}, {-37, -23}, {7, 0}, {0, -1}, {-500, 0}, {3, 250}};
+    struct Layout {
+        int layers, current;
+    };
+    for (int bpp : {8, 24})
+        for (const Layout layout : {Layout {4, 1}, Layout {3, 2}}) {
+            VQLayerImage view;
+            makeView(view, layout.layers, layout.current, bpp);
+            const Pixels composed = referenceCompose(view, 0, layout.layers - 1, bpp == 8 ? 1 : 0xFFFFFF);
+            for (const Zoom& z : zooms) {
+                view.SetZoom(z.in, z.out);
+                view.SetPosition(300, 200);
+                shot(view);
+                for (const Move& m : moves) {
+                    SCOPED_TRACE(testing::Message() << bpp << " bits, " << layout.layers << " layers, zoom " << z.in
+                                                    << "/" << z.out << ", move " << m.dx << "," << m.dy);
+                    if (m.dy == 0)
+                        view.SetPositionX(view.PositionX + m.dx);
+                    else if (m.dx == 0)
+                        view.SetPositionY(view.PositionY + m.dy);
+                    else
+                        view.SetPosition(view.PositionX + m.dx, view.PositionY + m.dy);
+                    const QImage scrolled = shot(view);
+                    // At 1/3 the preview levels do not sample nearest: the
+                    // full render alone is the reference there.
+                    if (z.out != 3)
+                        expectShows(view, scrolled, composed, bpp);
+                    view.ScreenDirty = true;
+                    view.Invalidate();
+                    EXPECT_EQ(shot(view), scrolled);
+                }
+            }
+        }
+}
+
+TEST_F(VQLayerImagePaintTest, AScrollShowsChangesMadeSinceTheLastRender)
+{
+    for (int bpp : {8, 24}) {
+        SCOPED_TRACE(bpp);
+        VQLayerImage view;
+        makeView(view, 3, 2, bpp);
+        view.SetPosition(100, 100);
+        shot(view);
+        // The current layer in the part that stays and in the part a move
+        // exposes; a lower layer through a new before composite.
+        fill(*view.CurrentMask, [&](int32_t x, int32_t y) {
+            return (x >= 150 && x < 170) || x >= 520 ? 0u : maskValue(*view.CurrentMask, 2, x, y);
+        });
+        fill(*view.CurrentBitmap, [&](int32_t x, int32_t y) {
+            return x >= 150 && x < 170 ? (bpp == 8 ? 250u : 0x123456u) : bpp == 8 ? layerIndex(2, x, y)
+                                                                                   : layerColour(2, x, y);
+        });
+        view.SetPositionX(150);
+        expectShows(view, shot(view), referenceCompose(view, 0, 2, bpp == 8 ? 1 : 0xFFFFFF), bpp);
+        fill(*view.Layers[0]->Image, [&](int32_t x, int32_t) { return bpp == 8 ? uint32_t(x & 0x7F) : 0x00AA00u; });
+        ASSERT_TRUE(view.MakeBeforeBitmap());
+        view.SetPositionY(130);
+        expectShows(view, shot(view), referenceCompose(view, 0, 2, bpp == 8 ? 1 : 0xFFFFFF), bpp);
+        // Grid lines drawn on the cache must not travel with a scroll.
+        view.SetGridGapX(8);
+        view.SetGridGapY(8);
+        view.SetGrid(true);
+        shot(view);
+        view.SetPositionX(153);
+        const QImage withGrid = shot(view);
+        view.ScreenDirty = true;
+        view.Invalidate();
+        EXPECT_EQ(shot(view), withGrid);
+    }
+}
+
+TEST_F(VQLayerImagePaintTest, AScrollKeepsTheCachedPixelsItMoves)
+{
+    VQLayerImage view;
+    makeView(view, 2, 1, 8);
+    view.SetPosition(100, 100);
+    shot(view);
+    // A mark only the cache holds: a moved cache carries it along, a
+    // render would not have made it.
+    view.ScreenBitmap->KitHandle.row(100)[200] = 250;
+    view.SetPositionX(150);
+    EXPECT_EQ(view.ScreenBitmap->KitHandle.row(100)[150], 250);
+    view.SetPositionY(140);
+    EXPECT_EQ(view.ScreenBitmap->KitHandle.row(60)[150], 250);
+    view.ScreenDirty = true;
+    shot(view);
+    EXPECT_NE(view.ScreenBitmap->KitHandle.row(60)[150], 250);
+}
+
 } // namespace
