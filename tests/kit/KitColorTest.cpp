@@ -43,10 +43,12 @@ TEST(KitFill, FillsOnlyInsideTheRegionForEachCombineMode)
         for (const RegionFillCase& c : cases) {
             SCOPED_TRACE(testing::Message() << c.name << " at " << bpp << " bpp");
             kit::KitBitmap b = make(bpp, 4, 4, {});
-            if (c.mode == kit::RegionOr)
+            if (c.mode == kit::RegionOr) {
                 ASSERT_EQ(kit::SetRegionRect(b, QRect(0, 0, 1, 1), kit::RegionSet), kit::Success);
-            if (c.mode)
+            }
+            if (c.mode) {
                 ASSERT_EQ(kit::SetRegionRect(b, QRect(1, 1, 2, 2), c.mode), kit::Success);
+            }
             const uint32_t colour = bpp == 24 ? (7u * 3) | (7u * 2) << 8 | 7u << 16 : kit::paletteIndexColor(7);
             ASSERT_EQ(kit::Fill(b, colour), kit::Success);
             EXPECT_EQ(values(b), c.expected);

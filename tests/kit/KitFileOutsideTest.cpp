@@ -349,8 +349,9 @@ TEST_F(KitOutsideFiles, lowDepthsAreWrittenAtTheBitmapsOwnDepth)
         const QByteArray bytes = readAll(file("low.img"));
         ASSERT_GT(bytes.size(), std::max(c.headerAt, c.planesAt));
         EXPECT_EQ(uint8_t(bytes[c.headerAt]), c.headerValue);
-        if (c.planesAt >= 0)
+        if (c.planesAt >= 0) {
             EXPECT_EQ(uint8_t(bytes[c.planesAt]), c.planes);
+        }
         FileInfo info;
         ASSERT_EQ(GetFileInfo(file("low.img"), info), Success);
         EXPECT_EQ(info.bitsPerPixel, c.bpp);
@@ -481,8 +482,9 @@ TEST_F(KitOutsideFiles, filesClaimingMoreThanTheirBytesHoldFailQuicklyAndSmall)
         KitBitmap bmp;
         const int infoResult = GetFileInfo(file("claims.img"), info);
         // Only the decoder finds the PICT's real claim: its header is sound.
-        if (infoResult == Success)
+        if (infoResult == Success) {
             EXPECT_LE(int64_t(info.width) * info.height, 100);
+        }
         EXPECT_LT(LoadFile(file("claims.img"), bmp, 0, nullptr), Success);
         EXPECT_LT(LoadFileTile(file("claims.img"), bmp, 0, 0, 8, 8), Success);
         EXPECT_FALSE(bmp.allocated);

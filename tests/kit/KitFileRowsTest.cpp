@@ -60,8 +60,9 @@ TEST(KitFileRows, RowWiseReadersReportTheirRowsInBandsUpToTheLast)
         EXPECT_LE(reports.size(), 257u);
         for (size_t i = 0; i < reports.size(); ++i) {
             EXPECT_EQ(reports[i].second, Height);
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GT(reports[i].first, reports[i - 1].first);
+            }
         }
         EXPECT_EQ(reports.back().first, Height);
     }
