@@ -64,6 +64,27 @@ inline void fillLayerRows(TUnionBitmap& image, TUnionBitmap* mask, int layer, in
     image.EndLineAccess();
 }
 
+// A three-layer design (see threeLayerDesign) with its layers filled on
+// their top-left width x height (see fillLayerRows), background index 1 and
+// the before composite made: what the view benchmarks render.
+struct FilledDesign {
+    std::array<RGBQUAD, 256> colours = rampPalette(7);
+    std::unique_ptr<VQLayerImage> view;
+};
+
+inline FilledDesign filledThreeLayerDesign(int32_t side, int viewWidth, int viewHeight, int32_t width,
+    int32_t height)
+{
+    FilledDesign made;
+    made.view = threeLayerDesign(side, made.colours.data(), viewWidth, viewHeight);
+    VQLayerImage& view = *made.view;
+    view.CurrentBitmap->SetBackgroundColor(0x01000001);
+    for (int i = 0; i < 3; ++i)
+        fillLayerRows(*view.Layers[size_t(i)]->Image, view.Layers[size_t(i)]->Mask.get(), i, width, height);
+    view.MakeBeforeBitmap();
+    return made;
+}
+
 // The stroke the view benchmarks time: 200 pixels of index 17 across a tile
 // edge of the current layer, rows 296 to 303.
 inline void strokeCurrentLayer(VQLayerImage& view)

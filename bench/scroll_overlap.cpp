@@ -45,22 +45,11 @@ constexpr int Step = 100;
 constexpr int32_t Origin = 4000;
 constexpr int32_t FilledSide = 8000;
 
-struct ScrollDesign {
-    std::array<RGBQUAD, 256> colours = bench::rampPalette(7);
-    std::unique_ptr<VQLayerImage> view;
-};
-
-ScrollDesign& scrollDesign()
+bench::FilledDesign& scrollDesign()
 {
-    static ScrollDesign d = [] {
-        ScrollDesign made;
-        made.view = bench::threeLayerDesign(Side, made.colours.data(), ViewWidth, ViewHeight);
+    static bench::FilledDesign d = [] {
+        bench::FilledDesign made = bench::filledThreeLayerDesign(Side, ViewWidth, ViewHeight, FilledSide, FilledSide);
         VQLayerImage& view = *made.view;
-        view.CurrentBitmap->SetBackgroundColor(0x01000001);
-        for (int i = 0; i < 3; ++i)
-            bench::fillLayerRows(
-                *view.Layers[size_t(i)]->Image, view.Layers[size_t(i)]->Mask.get(), i, FilledSide, FilledSide);
-        view.MakeBeforeBitmap();
         view.SetZoom(1, 1);
         view.SetPosition(Origin, Origin);
         view.PaintTop();

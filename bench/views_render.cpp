@@ -27,24 +27,9 @@ constexpr int ViewHeight = 1080;
 constexpr int32_t FilledWidth = ViewWidth * 4 + 480;
 constexpr int32_t FilledHeight = ViewHeight * 4 + 480;
 
-struct Design {
-    std::array<RGBQUAD, 256> colours = bench::rampPalette(7);
-    std::unique_ptr<VQLayerImage> view;
-};
-
-Design& design()
+bench::FilledDesign& design()
 {
-    static Design d = [] {
-        Design made;
-        made.view = bench::threeLayerDesign(Side, made.colours.data(), ViewWidth, ViewHeight);
-        VQLayerImage& view = *made.view;
-        view.CurrentBitmap->SetBackgroundColor(0x01000001);
-        for (int i = 0; i < 3; ++i)
-            bench::fillLayerRows(
-                *view.Layers[size_t(i)]->Image, view.Layers[size_t(i)]->Mask.get(), i, FilledWidth, FilledHeight);
-        view.MakeBeforeBitmap();
-        return made;
-    }();
+    static bench::FilledDesign d = bench::filledThreeLayerDesign(Side, ViewWidth, ViewHeight, FilledWidth, FilledHeight);
     return d;
 }
 
