@@ -493,6 +493,7 @@ private:
     void applyLoadedRecord();
     void rebuildOverview(const RGBQUAD* palette);
     void dropWholeHistory();
+    void reselectMarkedSteps(bool mask);
     void resetPenEdges(int32_t first, int32_t last);
     bool openStrokeAccess();
     void closeStrokeAccess();

@@ -6,6 +6,8 @@
 #include "colour/ChoiceColor.h"
 #include "colour/Palette.h"
 #include "imaging/Undo.h"
+#include "imaging/UndoManager.h"
+#include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImageHooks.h"
@@ -177,10 +179,24 @@ void TMainImageForm::CloseToolAndRefreshBackGround()
     RefreshBackGround();
 }
 
+// The drawers read the before-state of the newest step to find what changed,
+// which takes the undo window's read view off the steps the user marked; the
+// next stroke of the undo brush must read those again.
+void TMainImageForm::reselectMarkedSteps(bool mask)
+{
+    if (!iMainImage)
+        return;
+    if (TUnionBitmap* image = iMainImage->ActiveImage(); image && image->UndoManager)
+        image->UndoManager->SelectMarkedRange();
+    if (TUnionBitmap* viewMask = iMainImage->ViewMask(); mask && viewMask && viewMask->UndoManager)
+        viewMask->UndoManager->SelectMarkedRange();
+}
+
 void TMainImageForm::DrawRepeat(bool mask, bool repaint, bool propagate)
 {
     if (propagate) {
-        if (!mask && Hooks::ToolPalette().ActiveToolId() == UndoToolId && Hooks::ToolPalette().PenUndoMode() && Undo) {
+        const bool penUndo = Hooks::ToolPalette().ActiveToolId() == UndoToolId && Hooks::ToolPalette().PenUndoMode();
+        if (!mask && penUndo && Undo) {
             const THistoryData* entry = Undo->CurrentLayerEntry();
             mask = entry && entry->Kind == hkViewMask;
         }
@@ -196,6 +212,8 @@ void TMainImageForm::DrawRepeat(bool mask, bool repaint, bool propagate)
         Hooks::RepeatTools().DrawRepeatUnit(this, mask);
         if (hadSelection)
             WorkArea->SetRegionHandle(held);
+        if (penUndo)
+            reselectMarkedSteps(mask);
     }
     if (repaint)
         iMainImage->Invalidate();

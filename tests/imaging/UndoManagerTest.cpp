@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -292,5 +293,143 @@ TEST_F(UndoManagerTest, PenReadingStepsFurtherBack)
     EXPECT_EQ(bitmap.ReadUndoLine(50)[50], 10);
     bitmap.EndUndoLineAccess();
 }
+
+// Pen-undo reading over a marked range of steps, after the repeat drawers
+// have read the newest step: every row reads as the image was before the
+// oldest marked step wherever a marked step touched a tile, and as it is now
+// elsewhere.
+// Tile edges lie at 480 and 960 across and 480 down.
+const Edit markedSteps[] = {
+    {{400, 100, 700, 300}, 11},  // tiles 0 and 1
+    {{450, 470, 500, 490}, 22},  // tiles 0, 1, 3 and 4
+    {{10, 10, 100, 50}, 33},  // tile 0
+    {{900, 450, W, H}, 44},  // tiles 1, 2, 4 and 5
+};
+constexpr int32_t StepCount = int32_t(std::size(markedSteps));
+
+struct MarkedRangeCase {
+    const char* name;
+    int bpp;
+    int32_t markAt;  // steps done when the markers are set; -1: never set
+    int32_t stepsBack;  // how far the markers reach back from there
+};
+
+bool overlaps(const TileRect& a, const TileRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+class MarkedRangeTest : public ::testing::TestWithParam<MarkedRangeCase> {
+protected:
+    void SetUp() override { scratch.redirectUserFolders(); }
+
+    int32_t rowBytes() const { return W * GetParam().bpp / 8; }
+
+    void paint(TUnionBitmap& bitmap, const Edit& edit)
+    {
+        const int32_t bytes = GetParam().bpp / 8;
+        bitmap.UndoManager->BeginStep(0);
+        ASSERT_TRUE(bitmap.BeginLineAccess());
+        for (int32_t y = edit.rect.top; y < edit.rect.bottom; ++y) {
+            uint8_t* line = bitmap.ReadLineSpan(y, edit.rect.left, edit.rect.width());
+            std::memset(line + edit.rect.left * bytes, edit.value, size_t(edit.rect.width() * bytes));
+            bitmap.WriteLineSpan(y, edit.rect.left, edit.rect.width());
+        }
+        bitmap.EndLineAccess();
+    }
+
+    Image rows(TUnionBitmap& bitmap, bool undoLines)
+    {
+        Image image(size_t(rowBytes()) * H);
+        EXPECT_TRUE(undoLines ? bitmap.BeginUndoLineAccess() : bitmap.BeginLineAccess());
+        for (int32_t y = 0; y < H; ++y) {
+            const uint8_t* line = undoLines ? bitmap.ReadUndoLine(y) : bitmap.ReadLine(y);
+            std::memcpy(image.data() + size_t(y) * size_t(rowBytes()), line, size_t(rowBytes()));
+        }
+        undoLines ? bitmap.EndUndoLineAccess() : bitmap.EndLineAccess();
+        return image;
+    }
+
+    // Tiles a step in (low, high] touched hold the image before step low + 1;
+    // the others hold the live image.
+    Image expected(TUnionBitmap& bitmap, const std::vector<Image>& before, const Image& live, int32_t low,
+        int32_t high)
+    {
+        Image image = live;
+        const int32_t bytes = GetParam().bpp / 8;
+        for (const TileRect& tile : bitmap.UndoManager->TileRects[0]) {
+            bool touched = false;
+            for (int32_t s = low + 1; s <= high; ++s)
+                touched = touched || overlaps(tile, markedSteps[s].rect);
+            if (!touched)
+                continue;
+            for (int32_t y = tile.top; y < tile.bottom; ++y) {
+                const size_t at = size_t(y) * size_t(rowBytes()) + size_t(tile.left * bytes);
+                std::memcpy(image.data() + at, before[size_t(low + 1)].data() + at, size_t(tile.width() * bytes));
+            }
+        }
+        return image;
+    }
+
+    lumora::test::ScratchDir scratch;
+};
+
+TEST_P(MarkedRangeTest, ReadsTheImageBeforeTheOldestMarkedStep)
+{
+    const MarkedRangeCase& c = GetParam();
+    TUnionBitmap bitmap;
+    ASSERT_TRUE(bitmap.Create(W, H, nullptr, uint16_t(c.bpp)));
+    Image start(size_t(rowBytes()) * H);
+    for (size_t i = 0; i < start.size(); ++i)
+        start[i] = uint8_t(i % 251);
+    ASSERT_TRUE(bitmap.BeginLineAccess());
+    for (int32_t y = 0; y < H; ++y)
+        bitmap.WriteLineData(y, start.data() + size_t(y) * size_t(rowBytes()));
+    bitmap.EndLineAccess();
+    bitmap.PageOutAll();
+
+    TUndoManager& undo = *bitmap.UndoManager;
+    std::vector<Image> before;
+    for (int32_t s = 0; s <= StepCount; ++s) {
+        if (s == c.markAt) {
+            undo.ResetPenMarkers();
+            for (int32_t n = 0; n < c.stepsBack; ++n)
+                undo.PenSelectPrevious(nullptr);
+        }
+        before.push_back(rows(bitmap, false));
+        if (s < StepCount)
+            paint(bitmap, markedSteps[s]);
+    }
+    const Image live = rows(bitmap, false);
+    ASSERT_TRUE(bitmap.BeginUndoRead(nullptr));  // what the repeat drawers read
+    bitmap.EndUndoLineAccess();
+    const int32_t low = undo.LowPenMarker, high = undo.HighPenMarker;
+    undo.SelectMarkedRange();
+
+    const Image read = rows(bitmap, true);
+    if (c.markAt < 0) {  // the drawers' view stays
+        EXPECT_TRUE(read == expected(bitmap, before, live, StepCount - 2, StepCount - 1));
+    } else {
+        ASSERT_EQ(high, c.markAt - 1);
+        ASSERT_EQ(low, high - c.stepsBack);
+        EXPECT_TRUE(read == expected(bitmap, before, live, low, high));
+    }
+    EXPECT_TRUE(rows(bitmap, false) == live);  // reading changes no pixel
+    EXPECT_FALSE(bitmap.FileError());
+}
+
+const MarkedRangeCase markedRanges[] = {
+    {"NewestStep8", 8, StepCount, 1},
+    {"AllSteps8", 8, StepCount, 4},
+    {"MiddleStepsThenAStroke8", 8, 3, 2},
+    {"OldestStepThenThreeStrokes24", 24, 1, 1},
+    {"AllStepsThenAStroke24", 24, 3, 3},
+    {"EmptyRangeReadsLive24", 24, StepCount, 0},
+    {"NoMarkersKeepsTheDrawersView8", 8, -1, 0},
+    {"NoMarkersKeepsTheDrawersView24", 24, -1, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ranges, MarkedRangeTest, ::testing::ValuesIn(markedRanges),
+    [](const ::testing::TestParamInfo<MarkedRangeCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -69,6 +69,7 @@ public:
     }
     void DisableToolButtons() override { ++disabled; }
     void UnitChanged() override { ++unitChanges; }
+    bool PenUndoMode() override { return penUndo; }
     void ActiveToolKeyDown(TMainImageForm* form, int key, Qt::KeyboardModifiers shift) override
     {
         keys.push_back({ form, key, shift });
@@ -85,6 +86,7 @@ public:
     };
     int activeTool = 0;
     bool refuseClose = false;
+    bool penUndo = false;  // the undo window is in pen-undo mode
     int closeRequests = 0;
     int disabled = 0;
     int unitChanges = 0;
