@@ -486,6 +486,8 @@ protected:
 
 private:
     void buildControls();
+    // The 1-bit view mask's span set or cleared (the mask pen's writers).
+    void writeViewMaskBits(int32_t x, int32_t y, int32_t length, bool set);
     bool saveOnClose(const QString& extension, const QString& filter);
     bool saveDesign(const QString& folder, const QString& name, uint8_t storage, bool backup);
     void setButtonHints();

@@ -507,19 +507,20 @@ void TMainImageForm::SetHLineMask8(int32_t x, int32_t y, int32_t length, uint32_
 
 void TMainImageForm::SetHLineMask1(int32_t x, int32_t y, int32_t length, uint32_t)
 {
-    SpanAccess access(*this);
-    if (!access.ready() || !stroke_.ViewMask)
-        return;
-    setBits(stroke_.ViewMask->ReadLineSpan(y, x, length), x, length, true);
-    stroke_.ViewMask->WriteLineSpan(y, x, length);
+    writeViewMaskBits(x, y, length, true);
 }
 
 void TMainImageForm::ClearHLineMask1(int32_t x, int32_t y, int32_t length, uint32_t)
 {
+    writeViewMaskBits(x, y, length, false);
+}
+
+void TMainImageForm::writeViewMaskBits(int32_t x, int32_t y, int32_t length, bool set)
+{
     SpanAccess access(*this);
     if (!access.ready() || !stroke_.ViewMask)
         return;
-    setBits(stroke_.ViewMask->ReadLineSpan(y, x, length), x, length, false);
+    setBits(stroke_.ViewMask->ReadLineSpan(y, x, length), x, length, set);
     stroke_.ViewMask->WriteLineSpan(y, x, length);
 }
 
