@@ -13,12 +13,19 @@
 //                             loading the libraries the program links costs
 //   BM_FrameShown             the program's start: splash, configuration,
 //                             wiring, the frame and its tool windows
+//   BM_FrameWithoutToolWindowsShown
+//                             the same start with every tool window left
+//                             out: what the frame's own menus, status line,
+//                             configuration and globals cost
 //
 // Then the same starts side by side (see sideBySide) with medians and ratios.
 //
 //   bench_frame_startup [benchmark options]
 #include "app/Program.h"
+#include "app/Wiring.h"
+#include "foundation/Splash.h"
 #include "foundation/LumoraApplication.h"
+#include "viewer/FrameTools.h"
 #include "viewer/MainForm.h"
 
 #include <QApplication>
@@ -39,6 +46,7 @@ namespace {
 
 const char* const MinimalChild = "--child-minimal";
 const char* const FrameChild = "--child-frame";
+const char* const BareFrameChild = "--child-bare-frame";
 
 void waitExposed(QWidget& window)
 {
@@ -65,6 +73,28 @@ int frameChild(int argc, char** argv)
     TMainForm* frame = StartFrame(QString());
     if (!frame)
         return 1;
+    waitExposed(*frame);
+    return 0;
+}
+
+// The steps of StartFrame with the tool-window factories emptied after the
+// wiring.
+int bareFrameChild(int argc, char** argv)
+{
+    LumoraApplication app(argc, argv);
+    splash = new Tsplash();
+    splash->show();
+    splash->repaint();
+    WireProgram();
+    for (TFrameTools::WindowFactory* factory : { &FrameTools.MainMenuForm, &FrameTools.FullViewForm,
+             &FrameTools.PenManagerForm, &FrameTools.PaletteForm, &FrameTools.LayerForm })
+        *factory = nullptr;
+    auto* frame = new TMainForm();
+    if (frame->StartupFailed())
+        return 1;
+    if (splash)
+        splash->close();
+    frame->showMaximized();
     waitExposed(*frame);
     return 0;
 }
@@ -119,6 +149,10 @@ void BM_FrameShown(benchmark::State& state)
 {
     run(state, QCoreApplication::applicationFilePath(), { QLatin1String(FrameChild) });
 }
+void BM_FrameWithoutToolWindowsShown(benchmark::State& state)
+{
+    run(state, QCoreApplication::applicationFilePath(), { QLatin1String(BareFrameChild) });
+}
 
 // The starts taken in turn, one of each per round, so that a busy moment of
 // the machine falls on all alike; medians and the frame's ratio to each
@@ -138,6 +172,7 @@ void sideBySide(int rounds)
         { "minimal window with text", minimal, { QStringLiteral("--text") }, {} },
         { "minimal window, program's libraries", self, { QLatin1String(MinimalChild) }, {} },
         { "frame shown", self, { QLatin1String(FrameChild) }, {} },
+        { "frame without its tool windows", self, { QLatin1String(BareFrameChild) }, {} },
     };
     for (int round = 0; round < rounds; ++round)
         for (Entry& e : entries) {
@@ -154,16 +189,20 @@ void sideBySide(int rounds)
     std::printf("\nSide by side, %d rounds (median ms):\n", rounds);
     for (const Entry& e : entries)
         std::printf("  %-40s %7.1f  (%zu starts)\n", e.name, median(e.seconds) * 1e3, e.seconds.size());
-    const double frame = median(entries[3].seconds);
-    for (int i : { 0, 1 })
-        if (median(entries[i].seconds) > 0)
-            std::printf("  frame shown / %-25s %6.2fx\n", entries[i].name, frame / median(entries[i].seconds));
+    const double bare = median(entries[0].seconds);
+    if (bare > 0)
+        for (int i : { 1, 3, 4 })
+            std::printf("  %-40s %6.2fx of the minimal window\n", entries[i].name, median(entries[i].seconds) / bare);
+    const double withText = median(entries[1].seconds);
+    if (withText > 0)
+        std::printf("  %-40s %6.2fx of the minimal window with text\n", entries[3].name, median(entries[3].seconds) / withText);
 }
 
 BENCHMARK(BM_MinimalQtWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_MinimalQtWindowWithTextShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_MinimalWindowWithTheProgramsLibraries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_FrameShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_FrameWithoutToolWindowsShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
 
@@ -173,6 +212,8 @@ int main(int argc, char** argv)
         return minimalChild(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], FrameChild) == 0)
         return frameChild(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], BareFrameChild) == 0)
+        return bareFrameChild(argc, argv);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
