@@ -60,26 +60,24 @@ void TMainImageForm::UpdatePenEdge(TPenOutline& outline, int32_t y, int32_t a, i
 {
     if (y < 0 || y >= PenEdgeCount)
         return;
-    if (a < PenEdgeLeft[y]) {
-        if (tangent) {
-            const double dx = outline.LeftTargetX - a, dy = outline.LeftTargetY - y;
-            const double distance = dx * dx + dy * dy;
-            if (distance < outline.LeftBest) {
-                outline.Left = TEdge { a, y, a + outline.Dx, y + outline.Dy };
-                outline.LeftBest = distance;
-            }
+    // A tangent outline keeps, per side, the edge point nearest that side's
+    // target.
+    auto keepNearest = [&](TEdge& edge, double& best, double targetX, double targetY, int32_t x) {
+        const double dx = targetX - x, dy = targetY - y;
+        const double distance = dx * dx + dy * dy;
+        if (distance < best) {
+            edge = TEdge { x, y, x + outline.Dx, y + outline.Dy };
+            best = distance;
         }
+    };
+    if (a < PenEdgeLeft[y]) {
+        if (tangent)
+            keepNearest(outline.Left, outline.LeftBest, outline.LeftTargetX, outline.LeftTargetY, a);
         PenEdgeLeft[y] = a;
     }
     if (b > PenEdgeRight[y]) {
-        if (tangent) {
-            const double dx = outline.RightTargetX - b, dy = outline.RightTargetY - y;
-            const double distance = dx * dx + dy * dy;
-            if (distance < outline.RightBest) {
-                outline.Right = TEdge { b, y, b + outline.Dx, y + outline.Dy };
-                outline.RightBest = distance;
-            }
-        }
+        if (tangent)
+            keepNearest(outline.Right, outline.RightBest, outline.RightTargetX, outline.RightTargetY, b);
         PenEdgeRight[y] = b;
     }
 }
