@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 dir="$1"; shift
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR="$(pwd)"
+# Clones at other paths share the cache (debug info keeps the first path).
+export CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S . -B "$dir" -G Ninja "$@"
