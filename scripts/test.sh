@@ -2,18 +2,21 @@
 # Installs what is missing, builds Lumora and runs every test.
 # With --sanitize it first builds and runs the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer (folder build-asan).
+# Test builds are unity builds without the benchmarks, to keep a cold
+# build on a small machine short; scripts/run.sh builds the benchmarks.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
 "$here/scripts/deps.sh"
 export QT_QPA_PLATFORM=offscreen
 jobs="$(nproc)"
+unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
 
 if [ "${1:-}" = "--sanitize" ]; then
-  "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DLUMORA_SANITIZE=ON -DLUMORA_BENCH=OFF
+  "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DLUMORA_SANITIZE=ON -DLUMORA_BENCH=OFF "${unity[@]}"
   ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$here/build-asan" --output-on-failure -j "$jobs"
 fi
 
-"$here/scripts/build.sh" "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ctest --test-dir "$here/build" --output-on-failure -j "$jobs"
+"$here/scripts/build.sh" "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_BENCH=OFF "${unity[@]}"
+ctest --test-dir "$here/build-test" --output-on-failure -j "$jobs"
