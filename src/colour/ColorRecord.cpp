@@ -298,13 +298,12 @@ bool readMode2(BinaryReader& in, TColorData& c)
     return readBlock(in, &c.AdditionalData);
 }
 
+// The marker is not looked at, as readMode2 does not look at it: a record
+// of any marker is skipped whole, so that reading entry n after skipping n
+// records finds the entry a reading from the start finds.
 bool skipMode2(BinaryReader& in, TColorData& c)
 {
-    const int32_t marker = in.i32();
-    if (!in.ok())
-        return false;
-    if (marker <= 0)
-        return true;
+    in.u32();  // record marker
     in.u8();
     const uint16_t flags = in.u16();
     in.skip(Mode2FixedAfterMarker - 3);

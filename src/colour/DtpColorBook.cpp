@@ -12,11 +12,9 @@ using platform::BinaryReader;
 
 namespace {
 
-// The least a record can take in each mode: a mode-1 record's fixed fields,
-// a mode-2 record's marker (a record whose marker is not positive is
-// skipped after it).
+// The least a record can take in each mode: its fixed fields.
 constexpr qint64 MinMode1Record = 9;
-constexpr qint64 MinMode2Record = 4;
+constexpr qint64 MinMode2Record = 53;
 // Most bytes of a book read whole; books hold a few thousand entries.
 constexpr qint64 MaxBookBytes = qint64(256) * 1024 * 1024;
 
@@ -84,12 +82,16 @@ bool TDtpBookFile::ReadAll(std::vector<TColorData>& entries)
     entries.clear();
     if (!SeekEntry(0))
         return false;
-    entries.resize(size_t(head_.Count));
-    for (TColorData& entry : entries)
+    // Room grows with the records read: a count is only a claim until its
+    // records are there.
+    for (int i = 0; i < head_.Count; ++i) {
+        TColorData entry;
         if (!ReadNext(entry)) {
-            entries.clear();
+            std::vector<TColorData>().swap(entries);
             return false;
         }
+        entries.push_back(std::move(entry));
+    }
     return true;
 }
 

@@ -291,14 +291,32 @@ TEST(ColorRecord, SkipConsumesWhatReadConsumes)
     }
 }
 
-TEST(ColorRecord, SkipTreatsAZeroMarkerAsFourBytes)
+// Entry n read after skipping n records is entry n read from the start,
+// whatever the marker of a record before it.
+TEST(ColorRecord, SkippingAndReadingAgreeWhateverTheMarker)
 {
-    QByteArray bytes = hex("00000000") + writeRecord(TColorData(), 2);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    TColorData c;
-    EXPECT_TRUE(c.SkipRecords(buffer, 2, 2));
-    EXPECT_EQ(buffer.pos(), bytes.size());
+    TColorData named;
+    named.SetRGB(10, 20, 30);
+    named.ColorName = QStringLiteral("first");
+    named.Flags |= ColorFlagColorName;
+    TColorData second;
+    second.SetRGB(40, 50, 60);
+    for (const char* marker : { "00000000", "ffffffff", "00000080" }) {
+        SCOPED_TRACE(marker);
+        QByteArray bytes = hex(marker) + writeRecord(named, 2).mid(4) + writeRecord(second, 2);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TColorData read, skipped;
+        ASSERT_TRUE(read.ReadRecord(buffer, 2));
+        EXPECT_EQ(read.GetColorName(), QStringLiteral("first"));
+        const qint64 afterRead = buffer.pos();
+        buffer.seek(0);
+        ASSERT_TRUE(skipped.SkipRecords(buffer, 2, 1));
+        EXPECT_EQ(buffer.pos(), afterRead);
+        ASSERT_TRUE(read.ReadRecord(buffer, 2));
+        EXPECT_EQ(read.GetRed(), 40);
+        EXPECT_EQ(buffer.pos(), bytes.size());
+    }
 }
 
 TEST(ColorRecord, DamagedRecordsFailWithoutAllocating)

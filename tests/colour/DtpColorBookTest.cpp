@@ -138,12 +138,35 @@ TEST_F(DtpColorBookTest, DamagedHeadsAreRefused)
     EXPECT_FALSE(missing.Open(scratch.file("none.pcl")));
 
     // A record cut short is refused when it is read, not before.
-    writeFile(path, currentBook(two).left(8 + 60));
+    const QByteArray whole = currentBook(two);
+    writeFile(path, whole.left(whole.size() - 10));
     TDtpBookFile cut;
     ASSERT_TRUE(cut.Open(path));
     std::vector<TColorData> all;
     EXPECT_FALSE(cut.ReadAll(all));
     EXPECT_TRUE(all.empty());
+}
+
+// A book that declares more entries than it holds costs memory only for the
+// records read: 16 MB whose second record is damaged.
+TEST_F(DtpColorBookTest, ADeclaredCountReservesNothingBeforeItsRecordsAreRead)
+{
+    const QByteArray first = records(bookEntries(1), ColorRecordMode2);
+    // A block that claims more items than the file holds.
+    const QByteArray damaged = records({ TColorData() }, ColorRecordMode2) + QByteArray::fromHex("ffffffff7f0100");
+    QByteArray body = first + damaged;
+    body.append(16 * 1024 * 1024 - body.size(), '\0');
+    for (const int32_t count : { int32_t(body.size() / 4), int32_t(body.size() / 53) }) {
+        SCOPED_TRACE(count);
+        writeFile(path, le32(501) + le32(count) + body);
+        lumora::test::ResetPeakResident();
+        const uint64_t before = lumora::test::ResidentBytes();
+        TDtpBookFile book;
+        std::vector<TColorData> all;
+        EXPECT_FALSE(book.Open(path) && book.ReadAll(all));
+        EXPECT_TRUE(all.empty());
+        EXPECT_LT(lumora::test::PeakResidentBytes(), before + 8 * 1024 * 1024);
+    }
 }
 
 TEST_F(DtpColorBookTest, ReplaceEntryRewritesOnlyThatRecord)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QFile>
 #include <cstdlib>
 #include <cstring>
@@ -336,8 +337,10 @@ TEST_F(KitOutsideFiles, lowDepthsAreWrittenAtTheBitmapsOwnDepth)
         KitBitmap bmp;
         ASSERT_EQ(detail::allocate(bmp, 21, 5, c.bpp), Success);
         const int n = 1 << c.bpp;
+        // 1 bit a pixel stays 1 bit in black and white (other colours: below).
         for (int i = 0; i < n; ++i)
-            bmp.palette[i] = RgbQuad { uint8_t(40 + i * 9), uint8_t(200 - i * 7), uint8_t(i * 13), 0 };
+            bmp.palette[i] = c.bpp == 1 ? RgbQuad { uint8_t(255 * i), uint8_t(255 * i), uint8_t(255 * i), 0 }
+                                        : RgbQuad { uint8_t(40 + i * 9), uint8_t(200 - i * 7), uint8_t(i * 13), 0 };
         bmp.colors = n;
         std::vector<uint8_t> idx(21);
         for (int32_t y = 0; y < 5; ++y) {
@@ -363,6 +366,127 @@ TEST_F(KitOutsideFiles, lowDepthsAreWrittenAtTheBitmapsOwnDepth)
         for (int i = 0; i < n; ++i)
             EXPECT_EQ(loaded.palette[i], bmp.palette[i]) << i;
     }
+}
+
+// What GraphicsMagick itself reads from a file (in a process of its own):
+// the colour of every pixel as 0xRRGGBB, rows top down; empty when it
+// cannot read the file.
+std::vector<std::vector<uint32_t>> magickColours(const QString& path)
+{
+    QProcess reader;
+    reader.start(QStringLiteral(LUMORA_MAGICK_READER), { path });
+    std::vector<std::vector<uint32_t>> rows;
+    if (!reader.waitForFinished(60000) || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) {
+        ADD_FAILURE() << "GraphicsMagick did not read " << path.toStdString() << ": "
+                      << reader.readAllStandardError().toStdString();
+        return rows;
+    }
+    const QList<QByteArray> lines = reader.readAllStandardOutput().split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (lines[i].isEmpty())
+            continue;
+        std::vector<uint32_t>& row = rows.emplace_back();
+        for (const QByteArray& pixel : lines[i].split(' '))
+            row.push_back(pixel.toUInt(nullptr, 16));
+    }
+    return rows;
+}
+
+uint32_t rgbOf(const RgbQuad& q)
+{
+    return uint32_t(q.red) << 16 | uint32_t(q.green) << 8 | q.blue;
+}
+
+// Low-depth pictures the kit writes show, in GraphicsMagick and in the kit,
+// the colours they were written with, whatever their palette: black and
+// white in either order, two other colours, sixteen colours.
+TEST_F(KitOutsideFiles, LowDepthWritesShowTheirColoursInOtherPrograms)
+{
+    const RgbQuad black { 0, 0, 0, 0 }, white { 255, 255, 255, 0 };
+    std::vector<RgbQuad> sixteen;
+    for (int i = 0; i < 16; ++i)
+        sixteen.push_back(RgbQuad { uint8_t(i * 15), uint8_t(255 - i * 11), uint8_t(40 + i * 7), 0 });
+    const struct {
+        const char* what;
+        int bpp;
+        std::vector<RgbQuad> palette;
+    } pictures[] = {
+        { "black and white", 1, { black, white } },
+        { "white and black", 1, { white, black } },
+        { "two colours", 1, { RgbQuad { 0, 200, 40, 0 }, RgbQuad { 13, 193, 49, 0 } } },
+        { "sixteen colours", 4, sixteen },
+    };
+    for (const int format : { int(Pcx), int(SunRaster) })
+        for (const auto& p : pictures) {
+            SCOPED_TRACE(testing::Message() << "format " << format << ", " << p.what);
+            KitBitmap bmp;
+            ASSERT_EQ(detail::allocate(bmp, 21, 5, p.bpp), Success);
+            std::copy(p.palette.begin(), p.palette.end(), bmp.palette);
+            bmp.colors = int32_t(p.palette.size());
+            bmp.xResolution = bmp.yResolution = 300;
+            std::vector<uint8_t> idx(21);
+            for (int32_t y = 0; y < 5; ++y) {
+                for (int32_t x = 0; x < 21; ++x)
+                    idx[size_t(x)] = uint8_t((x * 5 + y * 3) % p.palette.size());
+                detail::packRow(idx.data(), p.bpp, 21, bmp.row(y));
+            }
+            const QString path = file(QStringLiteral("low.img"));
+            ASSERT_EQ(SaveFile(path, bmp, FileFormat(format), 0, 0), Success);
+
+            const auto seen = magickColours(path);
+            ASSERT_EQ(seen.size(), 5u);
+            KitBitmap loaded;
+            ASSERT_EQ(LoadFile(path, loaded, 0, nullptr), Success);
+            for (int32_t y = 0; y < 5; ++y) {
+                const std::vector<uint8_t> written = indicesOf(bmp, y);
+                ASSERT_EQ(seen[size_t(y)].size(), 21u);
+                for (int32_t x = 0; x < 21; ++x) {
+                    SCOPED_TRACE(testing::Message() << x << "," << y);
+                    const uint32_t want = rgbOf(p.palette[written[size_t(x)]]);
+                    EXPECT_EQ(seen[size_t(y)][size_t(x)], want);
+                    const Rgb kit = colourAt(loaded, x, y);
+                    EXPECT_EQ(uint32_t(kit.r) << 16 | uint32_t(kit.g) << 8 | uint32_t(kit.b), want);
+                }
+            }
+            FileInfo info;
+            ASSERT_EQ(GetFileInfo(path, info), Success);
+            if (format == Pcx) {
+                EXPECT_EQ(info.xResolution, 300);
+                EXPECT_EQ(info.yResolution, 300);
+            }
+            // Readers differ on which entry of a two-entry map a set bit of a
+            // 1-bit Sun raster shows: a 1-bit picture goes out without a map.
+            const QByteArray bytes = readAll(path);
+            if (format == SunRaster && bytes.size() >= 32 && bytes[15] == 1) {
+                EXPECT_EQ(bytes.mid(24, 8), QByteArray(8, '\0'));
+            }
+        }
+}
+
+// A Sun raster colour map holds the colours the bitmap has, and a map of
+// fewer than 256 entries reads back with its count.
+TEST_F(KitOutsideFiles, SunRasterColourMapsKeepTheirCount)
+{
+    KitBitmap bmp;
+    ASSERT_EQ(detail::allocate(bmp, 9, 3, 8), Success);
+    for (int i = 0; i < 16; ++i)
+        bmp.palette[i] = RgbQuad { uint8_t(i), uint8_t(2 * i), uint8_t(3 * i), 0 };
+    bmp.colors = 16;
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 9; ++x)
+            bmp.row(y)[x] = uint8_t((x + y) % 16);
+    ASSERT_EQ(SaveFile(file(QStringLiteral("map.ras")), bmp, SunRaster, 0, 0), Success);
+    const QByteArray bytes = readAll(file(QStringLiteral("map.ras")));
+    ASSERT_GE(bytes.size(), 32);
+    EXPECT_EQ(uint8_t(bytes[31]), 48);  // the map's length: 16 entries of three bytes
+    FileInfo info;
+    ASSERT_EQ(GetFileInfo(file(QStringLiteral("map.ras")), info), Success);
+    EXPECT_EQ(info.colors, 16);
+    KitBitmap loaded;
+    ASSERT_EQ(LoadFile(file(QStringLiteral("map.ras")), loaded, 0, &info), Success);
+    EXPECT_EQ(loaded.colors, 16);
+    EXPECT_EQ(loaded.palette[15], bmp.palette[15]);
+    EXPECT_EQ(magickColours(file(QStringLiteral("map.ras")))[1][4], rgbOf(bmp.palette[5]));
 }
 
 // ---- files that claim more than they hold ----------------------------------------------------

@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
 
 namespace lumora::test {
 
@@ -43,6 +46,35 @@ QString dataFile(const QString& name)
 {
     const char* root = std::getenv("LUMORA_TEST_DATA");
     return QDir(root ? QString::fromLocal8Bit(root) : QStringLiteral("tests/data")).filePath(name);
+}
+
+namespace {
+
+uint64_t statusKibibytes(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::strtoull(line.c_str() + std::strlen(key), nullptr, 10);
+    return 0;
+}
+
+} // namespace
+
+void ResetPeakResident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+uint64_t PeakResidentBytes()
+{
+    return statusKibibytes("VmHWM:") * 1024;
+}
+
+uint64_t ResidentBytes()
+{
+    return statusKibibytes("VmRSS:") * 1024;
 }
 
 } // namespace lumora::test

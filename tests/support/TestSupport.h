@@ -2,6 +2,7 @@
 #pragma once
 #include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 
 namespace lumora::test {
 
@@ -23,5 +24,12 @@ private:
 
 // Absolute path of a fixture under tests/data.
 QString dataFile(const QString& name);
+
+// The peak of this process's resident memory starts again from what it holds
+// now; PeakResidentBytes() reads the peak since then and ResidentBytes() what
+// it holds now.
+void ResetPeakResident();
+uint64_t PeakResidentBytes();
+uint64_t ResidentBytes();
 
 } // namespace lumora::test

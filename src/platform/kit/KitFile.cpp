@@ -230,6 +230,16 @@ int finishDepth(KitBitmap& natural, int target, KitBitmap& out)
 
 // ---- rows as colours and block output ----------------------------------------------
 
+bool blackAndWhite(const KitBitmap& bmp, bool& whiteFirst)
+{
+    const RgbQuad black { 0, 0, 0, 0 }, white { 255, 255, 255, 0 };
+    const auto same = [](const RgbQuad& a, const RgbQuad& b) {
+        return a.red == b.red && a.green == b.green && a.blue == b.blue;
+    };
+    whiteFirst = same(bmp.palette[0], white) && same(bmp.palette[1], black);
+    return whiteFirst || (same(bmp.palette[0], black) && same(bmp.palette[1], white));
+}
+
 BgrRows::BgrRows(const KitBitmap& bmp) : bmp_(bmp), bgr_(size_t(bmp.width) * 3)
 {
     if (bmp.bitsPerPixel < 8)

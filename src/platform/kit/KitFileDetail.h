@@ -152,6 +152,10 @@ int cropBitmap(const KitBitmap& src, const LoadRect& rect, KitBitmap& out);
 // Dots per inch from a resolution in the given unit (0 none/inch, 1 inch, 2 cm).
 int32_t dotsPerInch(double value, int unit);
 
+// Whether the first two palette entries are black and white, in either
+// order; whiteFirst says which order.
+bool blackAndWhite(const KitBitmap& bmp, bool& whiteFirst);
+
 // One row of any bitmap as B,G,R bytes, through the palette for palette depths.
 class BgrRows {
 public:

@@ -1,7 +1,8 @@
 // PCX: pictures of one to four planes of 1 bit, one plane of 2, 4 or 8 bits
 // and three or four planes of 8 bits, read here; palette bitmaps written at
-// their own depth (1 bit in one plane, 4 bits in four planes of one bit,
-// 8 bits with the 256-entry palette at the end) and colours as three planes.
+// their own depth (black and white in one plane of 1 bit, other two colours
+// and 4 bits in four planes of one bit, 8 bits with the 256-entry palette at
+// the end) and colours as three planes.
 //
 // Files of up to 16 colours keep them in the 16-entry header palette. Two-
 // colour files whose two header entries are alike (old files leave them
@@ -134,6 +135,8 @@ void encodeRuns(const uint8_t* line, size_t n, std::vector<uint8_t>& out)
     }
 }
 
+// The 16-entry header palette: black and white for a one-plane 1-bit
+// picture, the bitmap's own entries for up to 16 colours, none above.
 std::vector<uint8_t> header(const KitBitmap& bmp, uint32_t bits, uint32_t planes, uint32_t lineBytes)
 {
     std::vector<uint8_t> h;
@@ -145,9 +148,11 @@ std::vector<uint8_t> header(const KitBitmap& bmp, uint32_t bits, uint32_t planes
     putLe16(h, uint32_t(bmp.height - 1));
     putLe16(h, uint32_t(std::clamp(bmp.xResolution, 0, 0xFFFF)));
     putLe16(h, uint32_t(std::clamp(bmp.yResolution > 0 ? bmp.yResolution : bmp.xResolution, 0, 0xFFFF)));
-    const int entries = bmp.bitsPerPixel <= 4 ? 1 << bmp.bitsPerPixel : 0;
+    const bool mono = bits * planes == 1;
+    const int entries = mono ? 2 : bits * planes <= 4 ? 1 << bmp.bitsPerPixel : 0;
     for (int i = 0; i < 16; ++i) {
-        const RgbQuad q = i < entries ? bmp.palette[i] : RgbQuad {};
+        const uint8_t level = i == 1 ? 255 : 0;
+        const RgbQuad q = mono ? RgbQuad { level, level, level, 0 } : i < entries ? bmp.palette[i] : RgbQuad {};
         h.insert(h.end(), { q.red, q.green, q.blue });
     }
     h.push_back(0);
@@ -209,8 +214,14 @@ int pcxSave(const KitBitmap& bmp, int bpp, QIODevice& out)
     if (bmp.width > 0x10000 || bmp.height > 0x10000)
         return ErrorBadArgument;
     const bool colour = bpp > 8;
+    // Readers show a one-plane 1-bit picture in black (0) and white (1),
+    // whatever its header palette says: two other colours go out in four
+    // planes, as 4-bit pictures do.
+    bool whiteFirst = false;
+    const bool mono = bpp == 1 && blackAndWhite(bmp, whiteFirst);
+    const bool planar = bpp == 4 || (bpp == 1 && !mono);
     const uint32_t bits = colour || bpp == 8 ? 8 : 1;
-    const uint32_t planes = colour ? 3 : bpp == 4 ? 4 : 1;
+    const uint32_t planes = colour ? 3 : planar ? 4 : 1;
     const uint32_t lineBytes = uint32_t(((size_t(bmp.width) * bits + 7) / 8 + 1) & ~size_t(1));  // even
     if (lineBytes > 0xFFFF)
         return ErrorBadArgument;
@@ -219,6 +230,7 @@ int pcxSave(const KitBitmap& bmp, int bpp, QIODevice& out)
     writer.put(head.data(), head.size());
     std::vector<uint8_t> indices(static_cast<size_t>(bmp.width)), plane(lineBytes), coded;
     BgrRows colours(bmp);
+    const size_t used = (size_t(bmp.width) * bits + 7) / 8;
     for (int32_t y = 0; y < bmp.height && writer.ok(); ++y) {
         coded.clear();
         if (colour) {
@@ -229,8 +241,8 @@ int pcxSave(const KitBitmap& bmp, int bpp, QIODevice& out)
                     plane[size_t(x)] = bgr[size_t(x) * 3 + size_t(c)];
                 encodeRuns(plane.data(), plane.size(), coded);
             }
-        } else if (bpp == 4) {
-            unpackRow(bmp.row(y), 4, bmp.width, indices.data());
+        } else if (planar) {
+            unpackRow(bmp.row(y), bmp.bitsPerPixel, bmp.width, indices.data());
             for (uint32_t p = 0; p < planes; ++p) {
                 std::fill(plane.begin(), plane.end(), 0);
                 for (int32_t x = 0; x < bmp.width; ++x)
@@ -240,7 +252,13 @@ int pcxSave(const KitBitmap& bmp, int bpp, QIODevice& out)
             }
         } else {
             std::fill(plane.begin(), plane.end(), 0);
-            std::memcpy(plane.data(), bmp.row(y), (size_t(bmp.width) * bits + 7) / 8);
+            std::memcpy(plane.data(), bmp.row(y), used);
+            if (mono && whiteFirst) {  // a set bit is white
+                for (size_t i = 0; i < used; ++i)
+                    plane[i] = uint8_t(~plane[i]);
+                if (bmp.width % 8)
+                    plane[used - 1] &= uint8_t(0xFF << (8 - bmp.width % 8));
+            }
             encodeRuns(plane.data(), plane.size(), coded);
         }
         writer.put(coded.data(), coded.size());

@@ -323,6 +323,8 @@ int sniffPcx(const Bytes& b, Sniff& s)
     setHeader(s, Pcx, xmax - xmin + 1, ymax - ymin + 1, bpp, bpp <= 8 ? PixelKind::Palette : PixelKind::Colour);
     if (bpp <= 8)
         s.info.colors = 1 << bpp;
+    s.info.xResolution = int32_t(b.le16(12));
+    s.info.yResolution = int32_t(b.le16(14));
     // Each plane's row is at least as long as its pixels, whatever the header's
     // line length says; a run of up to 63 bytes costs two.
     const uint64_t w = uint64_t(std::max<int64_t>(s.info.width, 1));
@@ -340,8 +342,10 @@ int sniffSun(const Bytes& b, Sniff& s)
     if (!b.has(0, 32) || (depth != 1 && depth != 8 && depth != 24 && depth != 32))
         return ErrorFormat;
     setHeader(s, SunRaster, w, h, depth, depth <= 8 ? PixelKind::Palette : PixelKind::Colour);
+    // A colour map holds as many entries as its length says.
+    const uint32_t mapType = b.be32(24), mapLength = b.be32(28);
     if (depth <= 8)
-        s.info.colors = 1 << depth;
+        s.info.colors = mapType == 1 && mapLength >= 3 && mapLength / 3 <= (1u << depth) ? int32_t(mapLength / 3) : 1 << depth;
     // Rows are padded to 16 bits; a run of up to 256 bytes costs three.
     const uint64_t row = ((uint64_t(std::max<int64_t>(w, 1)) * uint64_t(depth) + 15) / 16) * 2;
     s.pixelsBacked = saturatingProduct(saturatingProduct(b.size, type == 2 ? 86 : 1) / row, uint64_t(std::max<int64_t>(w, 0)));

@@ -1,10 +1,12 @@
 // Sun raster: 1-, 8-, 24- and 32-bit pictures, plain or run-length coded,
-// read here; 1- and 8-bit palette bitmaps (4 bits go out as 8) and colours
-// written here, uncompressed.
+// read here; black-and-white 1-bit bitmaps, palette bitmaps as 8 bits with
+// a map of their colours, and colours written here, uncompressed.
 //
-// A two-entry colour map of a 1-bit picture is read as the readers of this
-// format read it: a set bit shows the first entry (without a map a set bit
-// is black). So index 0 is stored as a set bit.
+// A two-entry colour map of a 1-bit picture is read as GraphicsMagick reads
+// it: a set bit shows the first entry (without a map a set bit is black).
+// Readers differ there, so the writer gives a 1-bit picture no map: black
+// and white go out as bits, other two colours as 8-bit indices over a
+// two-entry map.
 #include "platform/kit/KitFileDetail.h"
 #include "platform/kit/KitPixels.h"
 
@@ -64,6 +66,22 @@ void putBe32(std::vector<uint8_t>& b, uint32_t v)
 {
     for (int s = 24; s >= 0; s -= 8)
         b.push_back(uint8_t(v >> s));
+}
+
+// Entries of the colour map of an 8-bit picture: the bitmap's colours when
+// it says how many and every pixel is one of them, else all its depth holds.
+uint32_t mapEntries(const KitBitmap& bmp)
+{
+    const uint32_t all = 1u << std::min<int>(bmp.bitsPerPixel, 8);
+    if (bmp.colors <= 0 || uint32_t(bmp.colors) >= all)
+        return all;
+    std::vector<uint8_t> indices(size_t(bmp.width));
+    for (int32_t y = 0; y < bmp.height; ++y) {
+        unpackRow(bmp.row(y), bmp.bitsPerPixel, bmp.width, indices.data());
+        if (*std::max_element(indices.begin(), indices.end()) >= bmp.colors)
+            return all;
+    }
+    return uint32_t(bmp.colors);
 }
 
 } // namespace
@@ -137,13 +155,17 @@ int sunLoad(const uint8_t* data, size_t size, const Sniff& sniff, const LoadRect
 
 int sunSave(const KitBitmap& bmp, int bpp, QIODevice& out)
 {
-    const bool mono = bpp == 1 && bmp.bitsPerPixel == 1;
+    bool whiteFirst = false;
+    // Readers agree on a 1-bit picture without a colour map only (a set bit
+    // is black); they differ on which entry of a two-entry map a set bit
+    // shows. So two other colours go out as indices over their map.
+    const bool mono = bpp == 1 && bmp.bitsPerPixel == 1 && blackAndWhite(bmp, whiteFirst);
     const uint32_t depth = mono ? 1 : bpp <= 8 ? 8 : 24;
     const size_t rowBytes = ((size_t(bmp.width) * depth + 15) / 16) * 2;
     const uint64_t length = uint64_t(rowBytes) * uint64_t(bmp.height);
     if (length > 0xFFFFFFFFu)
         return ErrorBadArgument;
-    const uint32_t entries = depth == 24 ? 0 : 1u << bmp.bitsPerPixel;
+    const uint32_t entries = depth == 8 ? mapEntries(bmp) : 0;
     std::vector<uint8_t> head;
     putBe32(head, 0x59A66A95);
     putBe32(head, uint32_t(bmp.width));
@@ -164,8 +186,9 @@ int sunSave(const KitBitmap& bmp, int bpp, QIODevice& out)
     for (int32_t y = 0; y < bmp.height && writer.ok(); ++y) {
         const uint8_t* in = bmp.row(y);
         if (depth == 1) {
+            // A set bit is black: the index of black set, white clear.
             for (size_t i = 0; i < used; ++i)
-                row[i] = uint8_t(~in[i]);
+                row[i] = whiteFirst ? in[i] : uint8_t(~in[i]);
             if (bmp.width % 8)
                 row[used - 1] &= uint8_t(0xFF << (8 - bmp.width % 8));
         } else if (depth == 8) {
