@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
   libgraphicsmagick++1-dev ghostscript libtiff-dev libpng-dev libjpeg-dev
-  zlib1g-dev libboost-regex-dev libtinyxml-dev
+  zlib1g-dev libdeflate-dev libboost-regex-dev libtinyxml-dev
   libcurl4-openssl-dev openssl libfontconfig-dev libsane-dev
 )
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <libdeflate.h>
 #include <new>
 #include <zlib.h>
 
@@ -15,6 +16,8 @@ namespace {
 // Inflate input is read in slices of this size, so reading needs no buffer
 // the size of the stored stream.
 constexpr size_t InflateChunk = 256 * 1024;
+// Streams up to this size are read whole and inflated in one call.
+constexpr size_t InflateWholeLimit = 4 * 1024 * 1024;
 
 bool WriteRaw(QIODevice& file, const void* data, size_t n)
 {
@@ -34,37 +37,29 @@ bool ReadRaw(QIODevice& file, void* buffer, size_t n)
     return file.read(static_cast<char*>(buffer), qint64(n)) == qint64(n);
 }
 
-// One deflate state per thread, reset for every block: setting a state up
-// costs as much as deflating a whole tile, and a design has thousands. The
-// output is byte for byte what compress() at the default level gives.
+// One compressor per thread: setting one up costs about as much as
+// deflating a whole tile, and a design has thousands. libdeflate works on
+// whole buffers, as blocks are, at about twice zlib's speed; its output is a
+// zlib stream like compress()'s at the same level (other bytes, the same
+// format), so files stay readable by zlib and by older readers.
+constexpr int DeflateLevel = 6;  // zlib's default level, the level saves always used
+
 class Deflater {
 public:
-    Deflater() { ready_ = deflateInit(&stream_, Z_DEFAULT_COMPRESSION) == Z_OK; }
-    ~Deflater()
-    {
-        if (ready_)
-            deflateEnd(&stream_);
-    }
+    Deflater() : compressor_(libdeflate_alloc_compressor(DeflateLevel)) {}
+    ~Deflater() { libdeflate_free_compressor(compressor_); }
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
 
     // Deflates data into out (room for capacity bytes); the compressed
-    // length, or 0 when the stream does not fit or zlib fails.
+    // length, or 0 when the stream does not fit.
     size_t run(const void* data, size_t n, uint8_t* out, size_t capacity)
     {
-        if (!ready_ || n > std::numeric_limits<uInt>::max() || capacity > std::numeric_limits<uInt>::max()
-            || deflateReset(&stream_) != Z_OK)
-            return 0;
-        stream_.next_in = static_cast<Bytef*>(const_cast<void*>(data));
-        stream_.avail_in = uInt(n);
-        stream_.next_out = out;
-        stream_.avail_out = uInt(capacity);
-        return deflate(&stream_, Z_FINISH) == Z_STREAM_END ? size_t(stream_.total_out) : 0;
+        return compressor_ ? libdeflate_zlib_compress(compressor_, data, n, out, capacity) : 0;
     }
 
 private:
-    z_stream stream_ {};
-    bool ready_ = false;
+    libdeflate_compressor* compressor_;
 };
 
 size_t Deflate(const void* data, size_t n, uint8_t* out, size_t capacity)
@@ -92,7 +87,7 @@ bool EncodeZlib(const void* data, size_t n, std::vector<uint8_t>& out)
         return false;
     try {
         // Only a stream shorter than n is worth storing, so n - 1 bytes of room
-        // are enough; zlib reports a stream that does not fit.
+        // are enough; the compressor reports a stream that does not fit.
         out.resize(4 + n);
     } catch (const std::bad_alloc&) {
         return false;
@@ -117,7 +112,8 @@ bool WriteZlib(QIODevice& file, const void* data, size_t n)
 }
 
 // Inflates exactly `stored` bytes of the file into buffer; succeeds only when
-// the stream ends and has produced exactly n bytes.
+// the stream ends and has produced exactly n bytes. zlib's streaming inflate:
+// a whole-image body is read in slices, never held whole.
 bool Inflate(QIODevice& file, void* buffer, size_t n, size_t stored)
 {
     z_stream zs {};
@@ -155,35 +151,23 @@ bool Inflate(QIODevice& file, void* buffer, size_t n, size_t stored)
     return ok && rc == Z_STREAM_END && produced == n;
 }
 
-// One inflate state per thread, reset for every block, as for deflating.
+// One decompressor per thread, as for deflating. A stream must end within
+// the stored bytes and give exactly n bytes; more or fewer is a failure.
 class Inflater {
 public:
-    Inflater() { ready_ = inflateInit(&stream_) == Z_OK; }
-    ~Inflater()
-    {
-        if (ready_)
-            inflateEnd(&stream_);
-    }
+    Inflater() : decompressor_(libdeflate_alloc_decompressor()) {}
+    ~Inflater() { libdeflate_free_decompressor(decompressor_); }
     Inflater(const Inflater&) = delete;
     Inflater& operator=(const Inflater&) = delete;
 
-    // Inflates the whole stream into exactly n bytes; more or fewer, or a
-    // stream that does not end within the stored bytes, is a failure.
     bool run(const uint8_t* stored, size_t length, void* out, size_t n)
     {
-        if (!ready_ || length > std::numeric_limits<uInt>::max() || n > std::numeric_limits<uInt>::max()
-            || inflateReset(&stream_) != Z_OK)
-            return false;
-        stream_.next_in = const_cast<Bytef*>(stored);
-        stream_.avail_in = uInt(length);
-        stream_.next_out = static_cast<Bytef*>(out);
-        stream_.avail_out = uInt(n);
-        return inflate(&stream_, Z_FINISH) == Z_STREAM_END && stream_.total_out == n;
+        return decompressor_
+            && libdeflate_zlib_decompress(decompressor_, stored, length, out, n, nullptr) == LIBDEFLATE_SUCCESS;
     }
 
 private:
-    z_stream stream_ {};
-    bool ready_ = false;
+    libdeflate_decompressor* decompressor_;
 };
 
 bool ReadZlib(QIODevice& file, void* buffer, size_t n)
@@ -199,7 +183,17 @@ bool ReadZlib(QIODevice& file, void* buffer, size_t n)
         return false;
     if (stored >= n)
         return ReadRaw(file, buffer, n);
-    return Inflate(file, buffer, n, stored);
+    if (stored > InflateWholeLimit)
+        return Inflate(file, buffer, n, stored);
+    // A tile's stream is read whole and inflated in one call.
+    thread_local std::vector<uint8_t> streamBytes;
+    try {
+        streamBytes.resize(stored);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    thread_local Inflater inflater;
+    return ReadRaw(file, streamBytes.data(), stored) && inflater.run(streamBytes.data(), stored, buffer, n);
 }
 
 } // namespace

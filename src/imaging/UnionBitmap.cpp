@@ -147,6 +147,7 @@ void TUnionBitmap::FreeImage()
     }
     RegionBitmap.reset();
     Palette.reset();
+    dropStoredBodies();
     closePageFile();
     TileColumns = 0;
     TileRows = 0;

@@ -82,6 +82,9 @@ public:
     void ReleaseLevelTileDC(HDC dc, int32_t tile, int32_t level);
     bool IsTileAllocated(int32_t tile, int32_t level) const;
     bool AllocateTile(int32_t tile, int32_t level, const RGBQUAD* palette);
+    // The same with the pixel bytes left undefined, for a caller that writes
+    // every byte next (a body read from a file): no zero fill.
+    bool AllocateTileUncleared(int32_t tile, int32_t level);
     uint32_t GetPixel(int32_t x, int32_t y);
     void FillRect(uint32_t color, int32_t left, int32_t top, int32_t right, int32_t bottom);
     void SetBackgroundColor(uint32_t color) { BackgroundColor = color; }
@@ -140,7 +143,8 @@ public:
     void LockUndoSource(int32_t tile);
 
     // True once a page or undo file could not be made, written or read back:
-    // a tile read back from a failed slot holds the background colour.
+    // a tile read back from a failed slot holds the background colour. Also
+    // set by a damaged stored preview body (see DamagedStoredBodies).
     bool FileError() const;
     void ClearFileError();
 
@@ -258,8 +262,16 @@ public:
     // level-0 tile, then the pixel body of every non-blank tile on levels 0
     // to 3; whole writes the pixel body of the full image instead. Loading a
     // tiled body needs the image created first at the stored size and depth.
+    // A tiled body's level 0 is read at once; the preview levels' stored
+    // blocks are checked and kept as they are, and each level tile is
+    // inflated when it is first loaded (a zoom that needs it), not before.
     bool SaveToStream(QIODevice& file, uint8_t mode, bool whole, TStatusProgress* progress = nullptr);
     bool LoadFromStream(QIODevice& file, uint8_t mode, TStatusProgress* progress = nullptr);
+    // Whether a level tile still waits for its stored body to be inflated.
+    bool HasStoredBody(int32_t tile, int32_t level) const;
+    // Level tiles whose stored body did not inflate when they were first
+    // loaded; each was rebuilt from level 0 instead, and FileError is set.
+    int32_t DamagedStoredBodies() const { return damagedStoredBodies_; }
     bool SaveRectToStream(QIODevice& file, uint8_t mode, const TileRect& rect, bool whole,
         TStatusProgress* progress = nullptr);
     // 1 when the raster file loaded, 0 when it did not (the image may then
@@ -318,6 +330,13 @@ private:
     // Streams: the bodies of one level's tiles, in tile order.
     bool saveLevel(QIODevice& file, uint8_t mode, int32_t level, const std::vector<uint8_t>& flags,
         TStatusProgress* progress);
+    // Reads a preview level's stored blocks and keeps them for later.
+    bool keepStoredLevel(QIODevice& file, uint8_t mode, int32_t level, const std::vector<uint8_t>& flags);
+    void dropStoredBodies();
+    // Inflates a resident level tile's stored body into it (the body is
+    // dropped either way); a damaged one is counted and the tile rebuilt
+    // from level 0. False when the tile had no stored body.
+    bool inflateStoredBody(int32_t tile, int32_t level);
     void resetLineAccess();
     static void returnPooledMemory();
     uint8_t* lineBuffer(int n);
@@ -338,6 +357,11 @@ private:
     int32_t heldLast_ = -1;
     uint64_t heldChanges_ = 0;
     std::vector<int64_t> columnOffsets_;  // byte of each tile column in a line
+    // Stored blocks of preview-level tiles not inflated yet, by level and
+    // tile (empty: none), in the storage mode they were read in.
+    std::vector<std::vector<uint8_t>> storedBodies_[MaxLevels];
+    uint8_t storedBodyMode_ = 0;
+    int32_t damagedStoredBodies_ = 0;
     int32_t dcTile_ = 0;
     bool fileError_ = false;
 };

@@ -113,20 +113,20 @@ public:
     }
 
     // A buffer of exactly `size` bytes with stale contents, or an empty one.
-    std::vector<uint8_t> take(size_t size)
+    kit::PixelBuffer take(size_t size)
     {
         std::lock_guard lock(mutex_);
         auto it = buffers_.find(size);
         if (it == buffers_.end() || it->second.empty())
             return {};
-        std::vector<uint8_t> buffer = std::move(it->second.back());
+        kit::PixelBuffer buffer = std::move(it->second.back());
         it->second.pop_back();
         bytes_ -= buffer.capacity();
         ASAN_UNPOISON_MEMORY_REGION(buffer.data(), buffer.size());
         return buffer;
     }
 
-    void give(std::vector<uint8_t>&& buffer)
+    void give(kit::PixelBuffer&& buffer)
     {
         if (buffer.empty())
             return;
@@ -142,21 +142,21 @@ public:
     // Frees every pooled buffer.
     void clear()
     {
-        std::unordered_map<size_t, std::vector<std::vector<uint8_t>>> buffers;
+        std::unordered_map<size_t, std::vector<kit::PixelBuffer>> buffers;
         {
             std::lock_guard lock(mutex_);
             buffers.swap(buffers_);
             bytes_ = 0;
         }
         for (auto& [size, list] : buffers)
-            for (std::vector<uint8_t>& buffer : list)
+            for (kit::PixelBuffer& buffer : list)
                 ASAN_UNPOISON_MEMORY_REGION(buffer.data(), buffer.size());
     }
 
 private:
     static constexpr size_t DefaultLimit = size_t(256) << 20;
     std::mutex mutex_;
-    std::unordered_map<size_t, std::vector<std::vector<uint8_t>>> buffers_;
+    std::unordered_map<size_t, std::vector<kit::PixelBuffer>> buffers_;
     size_t bytes_ = 0;
     size_t limit_ = DefaultLimit;
 };
@@ -184,7 +184,7 @@ namespace {
 // The tile's pixels go to the pool; the tile is left as Free leaves it.
 void releasePixels(TSarvikBitmap& bitmap)
 {
-    std::vector<uint8_t> buffer;
+    kit::PixelBuffer buffer;
     buffer.swap(bitmap.KitHandle.pixels);
     bitmap.Free();
     tileBufferPool().give(std::move(buffer));
@@ -194,7 +194,7 @@ void releasePixels(TSarvikBitmap& bitmap)
 // buffer of the right size instead of a zero-filled new one. Create lays down
 // the header and palette on a 1 x 1 bitmap; only the size fields differ.
 bool createOver(TSarvikBitmap& bitmap, int32_t width, int32_t height, const RGBQUAD* palette, uint16_t bpp,
-    std::vector<uint8_t>& buffer)
+    kit::PixelBuffer& buffer)
 {
     if (!bitmap.Create(1, 1, palette, bpp))
         return false;
@@ -210,7 +210,8 @@ bool createOver(TSarvikBitmap& bitmap, int32_t width, int32_t height, const RGBQ
 
 // Gives a non-resident tile pixels at the image's depth (a tile of another
 // depth would not match its slot). Zeroed as Create leaves them, or, for a
-// caller that overwrites every byte at once, with a pooled buffer's stale bytes.
+// caller that overwrites every byte at once, as they come (a pooled buffer's
+// stale bytes, or fresh memory never cleared).
 bool makeTilePixels(TUnionBitmap& image, int32_t tile, int32_t level, const RGBQUAD* palette, bool zeroed)
 {
     image.MakeRoomForTile(tile, level);
@@ -220,7 +221,7 @@ bool makeTilePixels(TUnionBitmap& image, int32_t tile, int32_t level, const RGBQ
     const RGBQUAD* tilePalette = bpp == 8 ? palette : nullptr;
     TSarvikBitmap& bitmap = *image.Tiles[level][size_t(tile)];
     if (!hasPixels(bitmap) && size_t(kit::bytesPerLineFor(rect.width(), bpp)) * size_t(rect.height()) == size) {
-        std::vector<uint8_t> buffer = tileBufferPool().take(size);
+        kit::PixelBuffer buffer = tileBufferPool().take(size);
         if (!buffer.empty()) {
             if (zeroed)
                 std::memset(buffer.data(), 0, buffer.size());
@@ -230,7 +231,9 @@ bool makeTilePixels(TUnionBitmap& image, int32_t tile, int32_t level, const RGBQ
             return false;
         }
     }
-    return bitmap.Create(rect.width(), rect.height(), tilePalette, bpp) && bitmap.KitHandle.pixels.size() == size;
+    return bitmap.CreateWithResolution(rect.width(), rect.height(), -1, tilePalette,
+               zeroed ? kit::MemoryConventional : kit::MemoryNoClear, bpp)
+        && bitmap.KitHandle.pixels.size() == size;
 }
 
 // Zeroes the bytes of each row past its last whole pixel byte, as a new
@@ -303,7 +306,21 @@ bool TUnionBitmap::IsTileAllocated(int32_t tile, int32_t level) const
 
 bool TUnionBitmap::AllocateTile(int32_t tile, int32_t level, const RGBQUAD* palette)
 {
-    return validTile(tile, level) && makeTilePixels(*this, tile, level, palette, true);
+    if (!validTile(tile, level))
+        return false;
+    // The caller writes the tile: a stored body waiting for it is stale now.
+    if (!storedBodies_[level].empty())
+        std::vector<uint8_t>().swap(storedBodies_[level][size_t(tile)]);
+    return makeTilePixels(*this, tile, level, palette, true);
+}
+
+bool TUnionBitmap::AllocateTileUncleared(int32_t tile, int32_t level)
+{
+    if (!validTile(tile, level))
+        return false;
+    if (!storedBodies_[level].empty())
+        std::vector<uint8_t>().swap(storedBodies_[level][size_t(tile)]);
+    return makeTilePixels(*this, tile, level, Palette.get(), false);
 }
 
 bool TUnionBitmap::LoadTile(int32_t tile, int32_t level)
@@ -322,15 +339,17 @@ bool TUnionBitmap::ReloadTile(int32_t tile, int32_t level, uint32_t color)
     TSarvikBitmap& bitmap = *Tiles[level][size_t(tile)];
     const TileState& state = TileStates[level][size_t(tile)];
     const TileRect whole {0, 0, TileRects[level][size_t(tile)].width(), TileRects[level][size_t(tile)].height()};
-    // Both roads below overwrite every byte, so a pooled buffer needs no clearing.
+    // Every road below overwrites every byte, so a pooled buffer needs no clearing.
     if (!hasPixels(bitmap) && !makeTilePixels(*this, tile, level, Palette.get(), false))
         return false;
+    if (inflateStoredBody(tile, level))
+        return true;
     if (state.Blank) {
         clearRowPadding(bitmap.KitHandle);
         fillTile(bitmap, BitsPerPixel <= 8 ? BackgroundColor : color, whole);
         return true;
     }
-    std::vector<uint8_t>& pixels = bitmap.KitHandle.pixels;
+    kit::PixelBuffer& pixels = bitmap.KitHandle.pixels;
     if (PageFile && pixels.size() == state.ByteSize
         && platform::readFullyAt(PageFile->handle(), pixels.data(), pixels.size(), int64_t(state.PageOffset)))
         return true;
@@ -349,7 +368,7 @@ bool TUnionBitmap::PageOutTile(int32_t tile, int32_t level)
         return true;
     const TileState& state = TileStates[level][size_t(tile)];
     if (!state.Blank) {
-        const std::vector<uint8_t>& pixels = bitmap.KitHandle.pixels;
+        const kit::PixelBuffer& pixels = bitmap.KitHandle.pixels;
         if (!PageFile || pixels.size() != state.ByteSize
             || !platform::writeFullyAt(PageFile->handle(), pixels.data(), pixels.size(), int64_t(state.PageOffset))) {
             fileError_ = true;

@@ -7,12 +7,15 @@
 // flags announce, each into a tile of the size its own grid gives, and a tile
 // it marks blank holds the background colour. A read that fails part-way
 // leaves every tile blank, as a new image has them: never a mix of the file's
-// tiles and the background.
+// tiles and the background. Level 0 is inflated as it is read; a preview
+// level tile keeps its stored block until it is first loaded, so a tile is
+// either resident, or has a stored block, or lies in its page-file slot.
 #include "imaging/UnionBitmap.h"
 
 #include "foundation/StatusProgress.h"
 #include "imaging/CompressedBlock.h"
 #include "platform/BinaryStream.h"
+#include "platform/UsableCores.h"
 #include "platform/gdi/DeviceContext.h"
 
 #include <QIODevice>
@@ -81,7 +84,7 @@ bool readTileBody(TUnionBitmap& image, QIODevice& file, uint8_t mode, int32_t ti
         return true;
     }
     // The body overwrites every byte: a new tile needs no background first.
-    if (!image.IsTileAllocated(tile, level) && !image.AllocateTile(tile, level, image.Palette.get()))
+    if (!image.IsTileAllocated(tile, level) && !image.AllocateTileUncleared(tile, level))
         return false;
     state.Blank = 0;
     return image.Tiles[level][size_t(tile)]->LoadPixels(file, mode);
@@ -157,9 +160,10 @@ private:
     std::vector<std::vector<uint8_t>> blocks_;
 };
 
+// Up to eight workers, but never more than the cores this process may use.
 unsigned saveWorkers()
 {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    return std::clamp(platform::usableCores(), 1u, 8u);
 }
 
 // Inflating is nearly all the cost of a read too, so a batch's stored blocks
@@ -220,10 +224,10 @@ bool loadLevel(TUnionBitmap& image, QIODevice& file, uint8_t mode, int32_t level
                 markBlank(image, tile, level);
                 continue;
             }
-            if (!image.IsTileAllocated(tile, level) && !image.AllocateTile(tile, level, image.Palette.get()))
+            if (!image.IsTileAllocated(tile, level) && !image.AllocateTileUncleared(tile, level))
                 return false;
             state.Blank = 0;
-            const std::vector<uint8_t>& pixels = image.Tiles[level][size_t(tile)]->KitHandle.pixels;
+            const kit::PixelBuffer& pixels = image.Tiles[level][size_t(tile)]->KitHandle.pixels;
             if (!TakeCompressedBlock(file, pixels.size(), mode, decoder.block(members.size())))
                 return false;
             members.push_back(tile);
@@ -338,14 +342,84 @@ bool TUnionBitmap::LoadFromStream(QIODevice& file, uint8_t mode, TStatusProgress
         || TileSize != int32_t(StoredTileSize) || LevelCount != int32_t(StoredLevelCount))
         return false;
 
+    dropStoredBodies();
     startProgress(progress, LevelCount, tiles);
-    for (int32_t level = 0; level < LevelCount; ++level)
-        if (!loadLevel(*this, file, mode, level, flags, progress)) {
+    for (int32_t level = 0; level < LevelCount; ++level) {
+        const bool read = level == 0 ? loadLevel(*this, file, mode, level, flags, progress)
+                                     : keepStoredLevel(file, mode, level, flags);
+        if (!read) {
+            dropStoredBodies();
             blankAllTiles(*this);
             finishProgress(progress);
             return false;
         }
+        stepProgress(progress, level, tiles, tiles - 1);
+    }
     finishProgress(progress);
+    return true;
+}
+
+// A preview level's blocks are read through (their lengths checked against
+// the tile and the bytes left, as for level 0) and kept as stored: most are
+// never looked at, or only when a zoom first needs them.
+bool TUnionBitmap::keepStoredLevel(QIODevice& file, uint8_t mode, int32_t level, const std::vector<uint8_t>& flags)
+{
+    const int32_t tiles = tileCount();
+    storedBodyMode_ = mode;
+    storedBodies_[level].clear();
+    storedBodies_[level].resize(size_t(tiles));
+    for (int32_t tile = 0; tile < tiles; ++tile) {
+        TileState& state = TileStates[level][size_t(tile)];
+        // The stored levels are the reductions of level 0: nothing is left to rebuild.
+        state.Changed = 0;
+        state.Fresh = 1;
+        if (flags[size_t(tile)]) {
+            markBlank(*this, tile, level);
+            continue;
+        }
+        if (!TakeCompressedBlock(file, state.ByteSize, mode, storedBodies_[level][size_t(tile)]))
+            return false;
+        state.Blank = 0;
+        // A resident tile of the image read over must not keep its old pixels.
+        if (IsTileAllocated(tile, level))
+            inflateStoredBody(tile, level);
+    }
+    return true;
+}
+
+bool TUnionBitmap::HasStoredBody(int32_t tile, int32_t level) const
+{
+    return validTile(tile, level) && !storedBodies_[level].empty() && !storedBodies_[level][size_t(tile)].empty();
+}
+
+void TUnionBitmap::dropStoredBodies()
+{
+    for (auto& level : storedBodies_)
+        std::vector<std::vector<uint8_t>>().swap(level);
+}
+
+bool TUnionBitmap::inflateStoredBody(int32_t tile, int32_t level)
+{
+    if (!HasStoredBody(tile, level))
+        return false;
+    std::vector<uint8_t> stored;
+    stored.swap(storedBodies_[level][size_t(tile)]);
+    TileState& state = TileStates[level][size_t(tile)];
+    if (state.Blank || !IsTileAllocated(tile, level))
+        return false;
+    kit::PixelBuffer& pixels = Tiles[level][size_t(tile)]->KitHandle.pixels;
+    if (DecodeCompressedBlock(stored, pixels.data(), pixels.size(), storedBodyMode_))
+        return true;
+    // Damage found only now: the design stays usable with the tile made
+    // from level 0 as an edit would make it, and the damage is reported.
+    ++damagedStoredBodies_;
+    fileError_ = true;
+    std::memset(pixels.data(), 0, pixels.size());
+    if (TileStates[0][size_t(tile)].Blank) {
+        state.Blank = 1;
+        return false;  // the caller fills the background
+    }
+    stretchLevel(tile, 0, level);
     return true;
 }
 

@@ -226,6 +226,7 @@ void VQLayerImage::freeComposites()
 
 bool VQLayerImage::MakeBeforeBitmap()
 {
+    compositesPending_ = false;
     if (CurrentBitmap && CurrentBitmap->BitsPerPixel == 8)
         applyPaletteToLayers();
     const int n = LayerCount();
@@ -276,6 +277,12 @@ bool VQLayerImage::MakeBeforeBitmap()
         return false;
     }
     return true;
+}
+
+void VQLayerImage::ensureComposites()
+{
+    if (compositesPending_)
+        MakeBeforeBitmap();
 }
 
 void VQLayerImage::rebuild()

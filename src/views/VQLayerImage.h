@@ -232,7 +232,9 @@ public:
     bool SaveToLayerFile(QIODevice& file, int32_t version, TStatusProgress* progress = nullptr);
     bool SaveToLayerFile(QIODevice& file, const QRect& rect, int32_t version, TStatusProgress* progress = nullptr);
     // Replaces the layers by the section's. A bad or truncated section leaves
-    // the view as it was and LayerFileError holds its message code.
+    // the view as it was and LayerFileError holds its message code. The
+    // composites are made when the view first paints or is activated, not
+    // here: a design is read at the cost of its layers alone.
     bool LoadFromLayerFile(QIODevice& file, int32_t version, const RGBQUAD* palette);
 
     uint8_t BackReasons = 0;
@@ -282,6 +284,9 @@ private:
     void freeComposites();
     void applyPaletteToLayers();
     void rebuild();
+    // Makes the composites a load left to be made (see LoadFromLayerFile)
+    // before anything paints from them.
+    void ensureComposites();
     std::unique_ptr<VQLayer> newLayer(const QString& name, bool hasMask, int32_t width, int32_t height,
         int32_t bpp, uint32_t backgroundColor, const RGBQUAD* palette);
     // Lets go of the current layer and the composites before layers go.
@@ -322,6 +327,7 @@ private:
     QPoint toBitmap(int x, int y);
 
     bool outputValid_ = false;  // the control's buffer shows the cache as it is
+    bool compositesPending_ = false;  // read layers whose composites are not made yet
     // What the cache was last rendered from: a scroll may move it only while
     // it holds layer pixels alone and none of these changed since.
     struct CacheSources {

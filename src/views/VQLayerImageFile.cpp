@@ -5,9 +5,10 @@
 //
 // Reading builds the new layers apart from the view and puts them in only
 // when the whole section was good: a bad or truncated section leaves the
-// view as it was, with nothing pointing into a half-read layer. The layers
-// that are not current go out to their page files once the composites are
-// made from them.
+// view as it was, with nothing pointing into a half-read layer. Each layer
+// that is not current goes out to its page file as soon as it is read, so
+// the read holds the current layer and one other at most; the composites
+// are left to the first paint.
 #include "views/VQLayerImage.h"
 
 #include "views/LayerCompose.h"
@@ -100,6 +101,8 @@ bool VQLayerImage::LoadFromLayerFile(QIODevice& file, int32_t version, const RGB
         design.Width = layer->Image->Width;
         design.Height = layer->Image->Height;
         layer->MakeThumbnail(palette, true);
+        if (i != current)
+            layer->PageOut();
         read.push_back(std::move(layer));
     }
 
@@ -114,12 +117,14 @@ bool VQLayerImage::LoadFromLayerFile(QIODevice& file, int32_t version, const RGB
         layer->Image->LayerKey = LayerCounter++;
     CurrentIndex = int(current);
     ChangeBitmap(*Layers[current]);
-    rebuild();
-    // Only the current layer stays in memory; the composites were made
-    // first, so the others are not read back from their pages for them.
-    for (uint32_t i = 0; i < count; ++i)
-        if (i != current)
-            Layers[i]->PageOut();
+    if (palette)
+        applyPaletteToLayers();
+    if (BackReasons) {
+        rebuild();
+    } else {
+        freeComposites();
+        compositesPending_ = true;
+    }
     FullViewDirty = true;
     ScreenDirty = true;
     LayerFileError = 0;

@@ -157,6 +157,7 @@ std::vector<int32_t> VQLayerImage::refreshCurrent(const TScreenPlan& p, int32_t 
 
 int VQLayerImage::paintLayers(HDC dc, const TScreenPlan& p, const std::vector<int32_t>* tiles)
 {
+    ensureComposites();
     if (BeforeBitmap) {
         int result = layerpaint::PaintCopy(*BeforeBitmap, dc, p, tiles);
         if (result >= 0 && CurrentVisible && hasDepth(CurrentBitmap))
@@ -176,6 +177,7 @@ int VQLayerImage::paintLayers(HDC dc, const TScreenPlan& p, const std::vector<in
 
 int VQLayerImage::paintUpperLayers(HDC dc, const TScreenPlan& p, const std::vector<int32_t>* tiles)
 {
+    ensureComposites();
     if (!AfterBitmap)
         return 0;
     if (AfterMask && (BeforeBitmap || CurrentVisible))
@@ -347,6 +349,7 @@ void VQLayerImage::Paint()
 
 void VQLayerImage::PaintTop()
 {
+    ensureComposites();
     HDC control = paint_init();
     const TScreenPlan p = plan();
     if (p.empty()) {

@@ -49,6 +49,19 @@ QByteArray ZlibCompress(const QByteArray& data)
     return out;
 }
 
+// zlib's own inflate of a whole stream into n bytes; empty when it fails.
+QByteArray ZlibUncompress(const QByteArray& stream, int n)
+{
+    QByteArray out(n, Qt::Uninitialized);
+    uLongf length = uLongf(n);
+    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(stream.constData()),
+            uLong(stream.size()))
+            != Z_OK
+        || length != uLongf(n))
+        return QByteArray();
+    return out;
+}
+
 QByteArray Packed(const QByteArray& data);
 
 QByteArray Write(const QByteArray& data, uint8_t mode)
@@ -109,9 +122,12 @@ TEST_P(CompressedBlockRoundTrip, StoresTheLayoutAndReadsBackTheSameBytes)
     const QByteArray file = Write(c.data, c.mode);
     if (c.mode != StorageModeZlib)
         EXPECT_EQ(file, c.data);
-    else if (c.packed)
-        EXPECT_EQ(file, Le32(uint32_t(file.size() - 4)) + ZlibCompress(c.data));
-    else
+    else if (c.packed) {
+        // Our writer's stream is one zlib itself inflates, shorter than the data.
+        EXPECT_EQ(file.left(4), Le32(uint32_t(file.size() - 4)));
+        EXPECT_LT(file.size() - 4, c.data.size());
+        EXPECT_EQ(ZlibUncompress(file.mid(4), int(c.data.size())), c.data);
+    } else
         EXPECT_EQ(file, Le32(uint32_t(c.data.size())) + c.data);
 
     QByteArray back;
@@ -164,13 +180,42 @@ TEST(CompressedBlock, ConsecutiveBlocksReadBackInOrder)
 TEST(CompressedBlock, EveryBlockIsItsOwnZlibStream)
 {
     // Blocks in a row, the first one stopped part-way because it did not
-    // shrink: each following block must still be exactly what compress()
-    // makes of it alone, whatever the writer kept from the blocks before.
+    // shrink: each following block must still be what the writer makes of it
+    // alone, a stream zlib inflates by itself, whatever the writer kept from
+    // the blocks before.
     const QByteArray noise = Random(3000, 256), design = DesignLike(20000), small = DesignLike(300);
+    const QByteArray designBlock = Write(design, StorageModeZlib), smallBlock = Write(small, StorageModeZlib);
     const QByteArray file = Write(noise, StorageModeZlib) + Write(design, StorageModeZlib)
         + Write(small, StorageModeZlib);
-    const QByteArray expected = Le32(3000) + noise + Packed(design) + Packed(small);
-    EXPECT_EQ(file, expected);
+    EXPECT_EQ(file, Le32(3000) + noise + designBlock + smallBlock);
+    EXPECT_EQ(ZlibUncompress(designBlock.mid(4), design.size()), design);
+    EXPECT_EQ(ZlibUncompress(smallBlock.mid(4), small.size()), small);
+}
+
+// Files written by zlib (older saves, other writers) read back the same at
+// every level zlib writes, through both readers; one stream is long enough
+// to be inflated in slices rather than whole.
+TEST(CompressedBlock, BlocksWrittenByZlibReadBack)
+{
+    const QByteArray design = DesignLike(20000), halfEntropy = Random(20000, 16), large = Random(10 << 20, 16);
+    for (const QByteArray* data : {&design, &halfEntropy, &large})
+        for (int level : {1, 6, 9}) {
+            SCOPED_TRACE(testing::Message() << data->size() << " bytes, level " << level);
+            uLongf length = compressBound(uLong(data->size()));
+            QByteArray stream(int(length), Qt::Uninitialized);
+            ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(stream.data()), &length,
+                          reinterpret_cast<const Bytef*>(data->constData()), uLong(data->size()), level),
+                Z_OK);
+            stream.resize(int(length));
+            const QByteArray file = Le32(uint32_t(stream.size())) + stream;
+            QByteArray back, twoHalves;
+            ASSERT_TRUE(Read(file, int(data->size()), StorageModeZlib, &back));
+            EXPECT_TRUE(back == *data);
+            ASSERT_TRUE(TakeAndDecode(file, int(data->size()), StorageModeZlib, &twoHalves));
+            EXPECT_TRUE(twoHalves == *data);
+            if (data == &large)
+                break;  // one level is enough for the slice reader
+        }
 }
 
 TEST(CompressedBlock, LzwModeIsRefusedWithoutMovingBytes)

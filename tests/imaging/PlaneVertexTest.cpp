@@ -288,7 +288,7 @@ TEST(BitmapFillTest, FillsOfAnotherDepthLeaveTheBitmapAlone)
     for (const int bpp : {1, 8, 24}) {
         TSarvikBitmap bitmap;
         ASSERT_TRUE(bitmap.Create(16, 4, nullptr, uint16_t(bpp)));
-        const std::vector<uint8_t> before = bitmap.KitHandle.pixels;
+        const kit::PixelBuffer before = bitmap.KitHandle.pixels;
         if (bpp != 8)
             FillBitmapRect8(bitmap, 0xFF, 0, 0, 16, 4);
         if (bpp != 24)

@@ -136,7 +136,7 @@ TEST_F(UnionBitmapPagingTest, AllocatedTileIsZeroedEvenFromAReusedBuffer)
         fillAndPageOut(image, 0xC3);
         for (int32_t tile : {0, 1}) {
             ASSERT_TRUE(image.AllocateTile(tile, 0, nullptr));
-            const std::vector<uint8_t>& pixels = image.Tiles[0][size_t(tile)]->KitHandle.pixels;
+            const kit::PixelBuffer& pixels = image.Tiles[0][size_t(tile)]->KitHandle.pixels;
             ASSERT_EQ(pixels.size(), image.TileStates[0][size_t(tile)].ByteSize);
             EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint8_t v) { return v == 0; })) << "bpp " << bpp;
         }

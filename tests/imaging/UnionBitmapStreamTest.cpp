@@ -460,3 +460,118 @@ TEST_F(UnionBitmapStreamTest, DamageFoundOnWorkerThreadsFailsCleanly)
             EXPECT_EQ(tileBytes(threaded, tile, level), tileBytes(single, tile, level)) << level << "/" << tile;
         }
 }
+
+namespace {
+
+// Where the stored block of a tile on a level starts in a zlib tiled body
+// without blank tiles.
+qsizetype levelBlockAt(const QByteArray& body, int32_t tiles, int32_t level, int32_t wanted)
+{
+    qsizetype at = 8 + tiles;
+    for (int32_t block = 0; block < level * tiles + wanted; ++block) {
+        uint32_t length = 0;
+        std::memcpy(&length, body.constData() + at, 4);
+        at += 4 + qsizetype(length);
+    }
+    return at;
+}
+
+} // namespace
+
+// The preview levels are inflated when a tile is first loaded, not by the
+// read: each then holds what an eager read gave, the stored bodies of the
+// levels not yet looked at are written again as they were, and a read over
+// an image that had those tiles in memory drops their old pixels.
+TEST_F(UnionBitmapStreamTest, PreviewLevelsAreInflatedWhenFirstLoaded)
+{
+    TUnionBitmap source;
+    ASSERT_TRUE(source.Create(1000, 500, palette(), 8));
+    paintPattern(source, {4});
+    const QByteArray body = save(source, StorageModeZlib);
+    const int32_t tiles = source.TileColumns * source.TileRows;
+
+    TUnionBitmap lazy;
+    ASSERT_TRUE(lazy.Create(1000, 500, palette(), 8));
+    ASSERT_TRUE(load(lazy, body, StorageModeZlib));
+    for (int32_t tile = 0; tile < tiles; ++tile) {
+        EXPECT_EQ(lazy.IsTileAllocated(tile, 0), tile != 4) << tile;
+        for (int32_t level = 1; level < 4; ++level) {
+            EXPECT_FALSE(lazy.IsTileAllocated(tile, level)) << level << "/" << tile;
+            EXPECT_EQ(lazy.HasStoredBody(tile, level), tile != 4) << level << "/" << tile;
+        }
+    }
+    // Saved again before any preview was looked at: the same body.
+    EXPECT_EQ(save(lazy, StorageModeZlib), body);
+
+    TUnionBitmap later;
+    ASSERT_TRUE(later.Create(1000, 500, palette(), 8));
+    ASSERT_TRUE(load(later, body, StorageModeZlib));
+    for (int32_t level = 3; level >= 1; --level)  // coarsest first, as zooming in would
+        for (int32_t tile = 0; tile < tiles; ++tile) {
+            EXPECT_EQ(tileBytes(later, tile, level), tileBytes(source, tile, level)) << level << "/" << tile;
+            EXPECT_FALSE(later.HasStoredBody(tile, level));
+        }
+    // Paged out and in again, a preview tile comes from its page slot.
+    ASSERT_TRUE(later.PageOutAll());
+    EXPECT_EQ(tileBytes(later, 2, 2), tileBytes(source, 2, 2));
+    EXPECT_FALSE(later.FileError());
+    EXPECT_EQ(later.DamagedStoredBodies(), 0);
+
+    // An image whose previews were in memory takes the body's.
+    TUnionBitmap used;
+    ASSERT_TRUE(used.Create(1000, 500, palette(), 8));
+    used.FillRect(kit::paletteIndexColor(200), 0, 0, 1000, 500);
+    for (int32_t level = 1; level < 4; ++level)
+        for (int32_t tile = 0; tile < tiles; ++tile) {
+            used.CascadeLevel(tile, level);
+            ASSERT_TRUE(used.LoadTile(tile, level));
+        }
+    ASSERT_TRUE(load(used, body, StorageModeZlib));
+    for (int32_t level = 1; level < 4; ++level)
+        for (int32_t tile : {0, 3, 4, 5})
+            EXPECT_EQ(tileBytes(used, tile, level), tileBytes(source, tile, level)) << level << "/" << tile;
+}
+
+// A preview level's stream damaged inside (its length and the file intact)
+// is found only when the tile is first loaded: the read succeeds, the tile
+// is then made from level 0 as an edit would make it, the damage is
+// reported, and the other tiles and levels read as stored.
+TEST_F(UnionBitmapStreamTest, DamageInAPreviewLevelIsReportedWhenItIsRead)
+{
+    TUnionBitmap source;
+    ASSERT_TRUE(source.Create(960, 480, palette(), 8));  // two whole tiles
+    // Bands and stripes of a few colours: every level deflates to a stream.
+    for (int32_t y = 0; y < 480; y += 20)
+        source.FillRect(kit::paletteIndexColor(uint8_t(2 + y / 20 % 8)), 0, y, 960, y + 20);
+    for (int32_t x = 0; x < 960; x += 100)
+        source.FillRect(kit::paletteIndexColor(40), x, 0, x + 30, 480);
+    QByteArray body = save(source, StorageModeZlib);
+    const qsizetype damaged = levelBlockAt(body, 2, 2, 1);  // level 2, tile 1
+    uint32_t stored = 0;
+    std::memcpy(&stored, body.constData() + damaged, 4);
+    ASSERT_LT(stored, 120u * 120u) << "the block holds a stream";
+    for (qsizetype i = damaged + 6; i < damaged + 4 + qsizetype(stored) - 2; i += 3)
+        body[i] = char(body[i] ^ 0x5A);
+
+    TUnionBitmap copy;
+    ASSERT_TRUE(copy.Create(960, 480, palette(), 8));
+    ASSERT_TRUE(load(copy, body, StorageModeZlib));
+    EXPECT_FALSE(copy.FileError());
+    EXPECT_EQ(copy.DamagedStoredBodies(), 0);
+
+    EXPECT_EQ(tileBytes(copy, 1, 2), tileBytes(source, 1, 2));  // the reduction of level 0
+    EXPECT_TRUE(copy.FileError());
+    EXPECT_EQ(copy.DamagedStoredBodies(), 1);
+    EXPECT_EQ(copy.TileStates[2][1].Blank, 0);
+    for (int32_t level = 0; level < 4; ++level)
+        EXPECT_EQ(tileBytes(copy, 0, level), tileBytes(source, 0, level)) << level;
+    EXPECT_EQ(tileBytes(copy, 1, 3), tileBytes(source, 1, 3));
+    EXPECT_EQ(copy.DamagedStoredBodies(), 1);
+    // The image stays usable: it saves, and the saved body reads back whole.
+    TUnionBitmap again;
+    ASSERT_TRUE(again.Create(960, 480, palette(), 8));
+    ASSERT_TRUE(load(again, save(copy, StorageModeZlib), StorageModeZlib));
+    for (int32_t level = 0; level < 4; ++level)
+        EXPECT_EQ(tileBytes(again, 1, level), tileBytes(source, 1, level)) << level;
+    EXPECT_EQ(again.DamagedStoredBodies(), 0);
+}

@@ -6,6 +6,8 @@
 
 #include "support/TestSupport.h"
 
+#include <QBuffer>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace viewtest;
@@ -404,6 +406,67 @@ TEST_F(VQLayerImagePaintTest, AScrollKeepsTheCachedPixelsItMoves)
     view.ScreenDirty = true;
     shot(view);
     EXPECT_NE(view.ScreenBitmap->KitHandle.row(60)[150], 250);
+}
+
+// A design read from a file shows its layers at the first paint (the read
+// itself makes no composite and leaves the layers that are not current
+// paged out) and each preview level when a zoom first needs it. A preview
+// tile whose stored stream is damaged is made from level 0 when it is first
+// painted: the picture is right, the damage is reported, and the view goes
+// on painting.
+TEST_F(VQLayerImagePaintTest, AReadDesignPaintsItsLayersAndADamagedPreviewFromLevelZero)
+{
+    VQLayerImage original;
+    makeView(original, 3, 1, 8);  // layer 0 is the composite below: its previews are painted as stored
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(original.SaveToLayerFile(out, 303));
+    QByteArray bytes = out.data();
+    // Layer 0's image body starts at 43 (counts, a 10-letter name, flags,
+    // size, depth); its 6 tile blocks of each level start after the body's
+    // 8 + 6 bytes of header and flags. The level-2 block of tile 0 follows
+    // those of levels 0 and 1 (the layer thumbnails, 500 pixels wide, read
+    // level 1 while the design is read).
+    qsizetype at = 43 + 8 + 6;
+    for (int block = 0; block < 12; ++block) {
+        uint32_t length = 0;
+        std::memcpy(&length, bytes.constData() + at, 4);
+        at += 4 + qsizetype(length);
+    }
+    uint32_t stored = 0;
+    std::memcpy(&stored, bytes.constData() + at, 4);
+    ASSERT_LT(stored, 120u * 120u) << "the level-2 block holds a stream";
+    for (qsizetype i = at + 8; i < at + 4 + qsizetype(stored) - 2; i += 5)
+        bytes[i] = char(bytes[i] ^ 0x3C);
+
+    VQLayerImage copy;
+    copy.resize(ViewWidth, ViewHeight);
+    ASSERT_TRUE(copy.Create(W, H, 8, 0x01000001, palette.data()));
+    QBuffer in;
+    in.setData(bytes);
+    in.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(copy.LoadFromLayerFile(in, 303, palette.data()));
+    EXPECT_EQ(copy.BeforeBitmap, nullptr);
+    EXPECT_EQ(copy.AfterBitmap, nullptr);
+    TUnionBitmap& bottom = *copy.Layers[0]->Image;
+    EXPECT_FALSE(bottom.IsTileAllocated(0, 0));
+    EXPECT_TRUE(bottom.HasStoredBody(0, 2));
+    EXPECT_EQ(bottom.DamagedStoredBodies(), 0);
+
+    const Pixels composed = referenceCompose(copy, 0, 2, 1);
+    struct Zoom {
+        int in, out;
+    };
+    for (const Zoom z : {Zoom {1, 1}, Zoom {1, 2}, Zoom {1, 4}, Zoom {1, 2}}) {
+        SCOPED_TRACE(testing::Message() << "zoom " << z.in << "/" << z.out);
+        copy.SetZoom(z.in, z.out);
+        copy.SetPosition(0, 0);
+        expectShows(copy, shot(copy), composed, 8);
+    }
+    EXPECT_EQ(copy.BeforeBitmap, &bottom);  // made at the first paint: layer 0 itself, borrowed
+    EXPECT_EQ(bottom.DamagedStoredBodies(), 1);
+    EXPECT_TRUE(bottom.FileError());
+    EXPECT_FALSE(copy.Layers[2]->Image->FileError());
 }
 
 } // namespace

@@ -12,6 +12,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -50,6 +53,36 @@ constexpr int32_t bytesPerLineFor(int32_t width, int bitsPerPixel)
     return int32_t(((int64_t(width) * bitsPerPixel + 31) / 32) * 4);
 }
 
+// Leaves new elements uninitialised instead of zeroing them, so that a
+// pixel block whose every byte is about to be written (a tile read from a
+// file) is not first filled with zeros: the kit clears explicitly where a
+// bitmap must start blank.
+template <typename T>
+struct UnclearedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnclearedAllocator<U>;
+    };
+    UnclearedAllocator() = default;
+    template <typename U>
+    UnclearedAllocator(const UnclearedAllocator<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// A pixel block; resize() leaves the new bytes as they are (see above).
+using PixelBuffer = std::vector<uint8_t, UnclearedAllocator<uint8_t>>;
+
 // The handle record: what the image model reads of a kit bitmap.
 struct KitBitmap {
     bool allocated = false;
@@ -62,7 +95,7 @@ struct KitBitmap {
     int32_t yResolution = 0;
     int32_t colors = 0;  // palette entries in use (0 above 8 bpp)
     RgbQuad palette[256] {};
-    std::vector<uint8_t> pixels;  // bytesPerLine * height
+    PixelBuffer pixels;  // bytesPerLine * height
     std::shared_ptr<KitRegion> region;  // none when the bitmap has no region
     int32_t rowAccess = 0;  // nesting of begin/end row access
 

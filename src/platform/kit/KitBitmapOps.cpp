@@ -19,7 +19,7 @@ int CreateBitmap(KitBitmap& bmp, int memoryType, int32_t width, int32_t height, 
     FreeBitmap(bmp);
     if (!IsSupportedDepth(bpp))
         return ErrorBadArgument;
-    const int rc = detail::allocate(bmp, width, height, bpp);
+    const int rc = detail::allocate(bmp, width, height, bpp, (memoryType & MemoryNoClear) == 0);
     if (rc != Success)
         return rc;
     if (bpp <= 8) {

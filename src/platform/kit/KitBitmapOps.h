@@ -12,7 +12,8 @@
 namespace kit {
 
 // Memory types accepted by CreateBitmap; the pixels always live in one
-// zero-filled block, the value is kept only for callers that pass it on.
+// block, zero-filled unless MemoryNoClear is among the flags (then the bytes
+// are undefined until the caller writes them all).
 constexpr int MemoryConventional = 1;
 constexpr int MemoryNoClear = 128;
 
@@ -28,7 +29,7 @@ constexpr int CombineCopy = 288;
 // True for the depths the kit holds: 1, 4, 8, 16 (5-5-5), 24 and 32.
 bool IsSupportedDepth(int bitsPerPixel);
 
-// Frees `bmp` and makes a zero-filled bitmap. Depths of up to 8 bits get the
+// Frees `bmp` and makes a zero-filled bitmap (see MemoryNoClear). Depths of up to 8 bits get the
 // palette given, or a grey ramp (black to white) without one.
 int CreateBitmap(KitBitmap& bmp, int memoryType, int32_t width, int32_t height, int bitsPerPixel,
     const RgbQuad* palette = nullptr);

@@ -10,13 +10,15 @@ bool validSize(int64_t width, int64_t height)
     return width > 0 && height > 0 && width <= MaxSide && height <= MaxSide && width * height <= MaxPixels;
 }
 
-int allocate(KitBitmap& bmp, int32_t width, int32_t height, int bpp)
+int allocate(KitBitmap& bmp, int32_t width, int32_t height, int bpp, bool clear)
 {
     if (!validSize(width, height))
         return ErrorBadArgument;
     const int32_t stride = bytesPerLineFor(width, bpp);
     try {
-        std::vector<uint8_t> pixels(size_t(stride) * size_t(height));
+        PixelBuffer pixels(size_t(stride) * size_t(height));
+        if (clear)
+            std::memset(pixels.data(), 0, pixels.size());
         bmp.pixels.swap(pixels);
     } catch (const std::bad_alloc&) {
         return ErrorNoMemory;

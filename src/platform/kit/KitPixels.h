@@ -19,7 +19,9 @@ inline int pixelBytes(int bpp) { return bpp <= 8 ? 1 : bpp / 8; }
 
 // Allocates a zero-filled block for width x height at bpp and sets the size
 // fields; keeps palette, region and resolutions. ErrorNoMemory on failure.
-int allocate(KitBitmap& bmp, int32_t width, int32_t height, int bpp);
+// Without clear the block's bytes are left undefined, for a caller that
+// writes every one of them next.
+int allocate(KitBitmap& bmp, int32_t width, int32_t height, int bpp, bool clear = true);
 // A new empty bitmap with the fields (palette, resolutions, colours) of `like`.
 int makeLike(KitBitmap& out, const KitBitmap& like, int32_t width, int32_t height, int bpp);
 void greyPalette(RgbQuad* palette, int bpp);
