@@ -4,6 +4,7 @@
 #include "foundation/MessageCode.h"
 #include "foundation/ScreencamMovie.h"
 #include "pens/PenManager.h"
+#include "selection/WorkAreaCommands.h"
 #include "tools/ToolPlaceholder.h"
 
 #include <QCheckBox>
@@ -367,9 +368,15 @@ void TMainMenuForm::subModeClick(int id, const QString& path, int tag)
     if (id == tiWindow && (path == QLatin1String("subfull") || path == QLatin1String("subOff"))) {
         if (ActiveToolId != tiNone && !ToolOpenedFlags[tfWindow])
             OpenWindowTool();
+        // Without the selection tool's window the work area changes all the same.
         if (TToolForm* tool = ToolFormOf(tiWindow))
             tool->SubMode(path, tag);
+        else if (path == QLatin1String("subfull"))
+            WorkAreaFull();
+        else
+            WorkAreaOff();
         ToolOpenedFlags[tfWindow] = 0;
+        UpdateToolButtons();
         return;
     }
     const int family = toolTable()[size_t(id)].family;

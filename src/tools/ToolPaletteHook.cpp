@@ -79,6 +79,12 @@ int TMainMenuHook::FreeTransformState()
     return MainMenuForm ? MainMenuForm->GetFreeTransformState() : 0;
 }
 
+namespace {
+
+constexpr int VkNumpad0 = 0x60;
+
+} // namespace
+
 int TMainMenuHook::ToolKeyOf(int qtKey)
 {
     // The modifiers pressed alone have codes of their own for the tools.
@@ -96,8 +102,10 @@ int TMainMenuHook::ToolKeyOf(int qtKey)
 
 void TMainMenuHook::ActiveToolKeyDown(TMainImageForm* form, int key, Qt::KeyboardModifiers shift)
 {
-    // A keypad key is the same key to the tools.
-    const int code = ToolKeyOf(key);
+    // A keypad key is the same key to the tools, except the digits, which
+    // have codes of their own (the selection tool nudges with them).
+    const bool keypadDigit = (shift & Qt::KeypadModifier) && key >= Qt::Key_0 && key <= Qt::Key_9;
+    const int code = keypadDigit ? VkNumpad0 + (key - Qt::Key_0) : ToolKeyOf(key);
     if (MainMenuForm && code != 0)
         MainMenuForm->ActiveToolKeyDown(form, code, shift & ~Qt::KeypadModifier);
 }

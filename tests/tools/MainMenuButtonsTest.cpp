@@ -348,6 +348,13 @@ TEST_F(PaletteButtons, SubModeItemsOpenTheirToolOnceAndThenDriveIt)
     popupItem({ "Window1", "subfull" })->trigger();
     EXPECT_EQ(palette->ActiveToolId, tiNone);
     EXPECT_TRUE(log.isEmpty());
+    // Without the selection tool's window the work area changes all the same.
+    ASSERT_TRUE(canvas->WorkArea->Mask);
+    EXPECT_EQ(canvas->WorkArea->Bounds,
+        QRect(0, 0, canvas->iMainImage->CurrentBitmap->Width, canvas->iMainImage->CurrentBitmap->Height));
+    palette->PopupMenu1->aboutToShow();
+    popupItem({ "Window1", "subOff" })->trigger();
+    EXPECT_FALSE(canvas->WorkArea->Mask);
 
     // A plain item toggles like its button.
     popupItem({ "Stripe1" })->trigger();

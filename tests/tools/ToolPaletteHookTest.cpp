@@ -46,6 +46,7 @@ TEST_F(ToolPaletteHookTest, KeysOnTheCanvasReachTheActiveToolAsToolKeyCodes)
         { Qt::Key_7, Qt::NoModifier, "Key(55,0)" },
         { Qt::Key_Return, Qt::NoModifier, "Key(13,0)" },
         { Qt::Key_Enter, Qt::KeypadModifier, "Key(13,0)" },  // the keypad's Enter is Enter
+        { Qt::Key_8, Qt::KeypadModifier, "Key(104,0)" },  // its digits have codes of their own
         { Qt::Key_QuoteLeft, Qt::NoModifier, "Key(192,0)" },
         { Qt::Key_F2, Qt::NoModifier, "Key(113,0)" },
         // Qt reports the Shift key's own press with Shift held.

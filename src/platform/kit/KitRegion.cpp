@@ -2,6 +2,9 @@
 
 #include "platform/kit/KitPixels.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -48,6 +51,10 @@ int SetRegionHandle(KitBitmap& bmp, const QRegion& region, int mode)
         if (bmp.region)
             result = result.united(bmp.region->area());
         break;
+    case RegionAndNot:
+        if (bmp.region)
+            result = bmp.region->area().subtracted(region);
+        break;
     case RegionSetNot:
         result = whole.subtracted(region);
         break;
@@ -72,7 +79,11 @@ int SetRegionRect(KitBitmap& bmp, const QRect& rect, int mode)
 
 int SetRegionEllipse(KitBitmap& bmp, const QRect& rect, int mode)
 {
-    return SetRegionHandle(bmp, QRegion(rect.normalized(), QRegion::Ellipse), mode);
+    try {
+        return SetRegionHandle(bmp, EllipseRegion(rect.normalized()), mode);
+    } catch (const std::bad_alloc&) {
+        return ErrorNoMemory;
+    }
 }
 
 int SetRegionMask(KitBitmap& bmp, const KitBitmap& mask, int mode)
@@ -86,10 +97,89 @@ int SetRegionMask(KitBitmap& bmp, const KitBitmap& mask, int mode)
     }
 }
 
+// ---- building regions row by row ---------------------------------------------------
+
+void RegionRows::flush()
+{
+    rects_.insert(rects_.end(), band_.begin(), band_.end());
+    band_.clear();
+}
+
+void RegionRows::addRow(int32_t y, const int32_t* runs, size_t runCount)
+{
+    if (!band_.empty() && bandBottom_ == y - 1 && band_.size() == runCount) {
+        bool same = true;
+        for (size_t i = 0; i < runCount && same; ++i)
+            same = band_[i].left() == runs[2 * i] && band_[i].right() + 1 == runs[2 * i + 1];
+        if (same) {
+            for (QRect& r : band_)
+                r.setBottom(y);
+            bandBottom_ = y;
+            return;
+        }
+    }
+    flush();
+    for (size_t i = 0; i < runCount; ++i)
+        band_.emplace_back(runs[2 * i], y, runs[2 * i + 1] - runs[2 * i], 1);
+    bandBottom_ = y;
+}
+
+QRegion RegionRows::take()
+{
+    flush();
+    QRegion region;
+    if (!rects_.empty())
+        region.setRects(rects_.data(), int(rects_.size()));
+    rects_.clear();
+    return region;
+}
+
 namespace {
 
-// Runs [left, right) of the non-zero pixels of one row.
-void rowRuns(const KitBitmap& mask, int32_t y, std::vector<uint8_t>& scratch, std::vector<QRect>& runs)
+// Runs [left, right) of the set pixels of a 1-bit row, a 64-bit word at a
+// time: whole words of one value cost one step.
+void bitRowRuns(const uint8_t* p, int32_t width, std::vector<int32_t>& runs)
+{
+    runs.clear();
+    const int32_t words = width / 64;
+    auto word = [p](int32_t i) {
+        uint64_t w;
+        std::memcpy(&w, p + size_t(i) * 8, 8);
+        return __builtin_bswap64(w);  // pixel 0 in the top bit
+    };
+    bool inRun = false;
+    int32_t x = 0;
+    for (int32_t i = 0; i < words; ++i) {
+        uint64_t w = word(i);
+        int32_t base = i * 64;
+        if (w == (inRun ? ~uint64_t(0) : 0))
+            continue;
+        int32_t done = 0;  // bits of w handled
+        while (done < 64) {
+            // The next change from the present state.
+            const uint64_t look = (inRun ? ~w : w) << done;
+            if (look == 0)
+                break;
+            const int32_t at = done + __builtin_clzll(look);
+            runs.push_back(base + at);
+            inRun = !inRun;
+            done = at;
+        }
+    }
+    x = words * 64;
+    for (; x < width; ++x) {
+        const bool set = (p[x >> 3] >> (7 - (x & 7))) & 1;
+        if (set != inRun) {
+            runs.push_back(x);
+            inRun = set;
+        }
+    }
+    if (inRun)
+        runs.push_back(width);
+}
+
+// Runs [left, right) of the non-zero pixels of a row of any depth.
+void valueRowRuns(const KitBitmap& mask, int32_t y, std::vector<uint8_t>& scratch, std::vector<int32_t>& runs)
 {
     runs.clear();
     const int bpp = mask.bitsPerPixel;
@@ -99,7 +189,6 @@ void rowRuns(const KitBitmap& mask, int32_t y, std::vector<uint8_t>& scratch, st
         detail::unpackRow(p, bpp, mask.width, scratch.data());
         p = scratch.data();
     }
-    int32_t x = 0;
     auto set = [&](int32_t i) {
         const uint8_t* q = p + size_t(i) * size_t(n);
         for (int c = 0; c < std::min(n, 3); ++c)
@@ -107,25 +196,18 @@ void rowRuns(const KitBitmap& mask, int32_t y, std::vector<uint8_t>& scratch, st
                 return true;
         return false;
     };
+    int32_t x = 0;
     while (x < mask.width) {
         while (x < mask.width && !set(x))
             ++x;
         const int32_t start = x;
         while (x < mask.width && set(x))
             ++x;
-        if (x > start)
-            runs.emplace_back(start, y, x - start, 1);
+        if (x > start) {
+            runs.push_back(start);
+            runs.push_back(x);
+        }
     }
-}
-
-bool sameSpans(const std::vector<QRect>& a, const std::vector<QRect>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].left() != b[i].left() || a[i].width() != b[i].width())
-            return false;
-    return true;
 }
 
 } // namespace
@@ -134,29 +216,92 @@ QRegion RegionFromMask(const KitBitmap& mask)
 {
     if (!mask.allocated)
         return QRegion();
-    // Rows with the same runs as the row above extend the band above, which
-    // keeps the rectangle list in the banded form setRects() requires.
-    std::vector<QRect> rects, band, runs;
+    RegionRows rows;
+    std::vector<int32_t> runs;
     std::vector<uint8_t> scratch(size_t(mask.width));
-    auto flush = [&] {
-        rects.insert(rects.end(), band.begin(), band.end());
-        band.clear();
-    };
     for (int32_t y = 0; y < mask.height; ++y) {
-        rowRuns(mask, y, scratch, runs);
-        if (!band.empty() && sameSpans(band, runs) && band.front().bottom() == y - 1) {
-            for (QRect& r : band)
-                r.setBottom(y);
-            continue;
-        }
-        flush();
-        band = runs;
+        if (mask.bitsPerPixel == 1)
+            bitRowRuns(mask.row(y), mask.width, runs);
+        else
+            valueRowRuns(mask, y, scratch, runs);
+        if (!runs.empty())
+            rows.addRow(y, runs.data(), runs.size() / 2);
     }
-    flush();
-    QRegion region;
-    if (!rects.empty())
-        region.setRects(rects.data(), int(rects.size()));
-    return region;
+    return rows.take();
+}
+
+QRegion EllipseRegion(const QRect& rect)
+{
+    const QRect r = rect.normalized();
+    if (r.isEmpty())
+        return QRegion();
+    // With u = 2x + 1 - (2 left + w) and v = 2y + 1 - (2 top + h) (twice the
+    // offsets of the pixel centre from the ellipse centre), the centre lies
+    // inside when u^2 h^2 + v^2 w^2 <= w^2 h^2: exact in integers.
+    using Wide = __int128;
+    const Wide w = r.width(), h = r.height();
+    const Wide limit = w * w * h * h;
+    RegionRows rows;
+    for (int32_t y = r.top(); y <= r.bottom(); ++y) {
+        const Wide v = Wide(2) * y + 1 - (Wide(2) * r.top() + h);
+        const Wide rest = limit - v * v * w * w;
+        if (rest < 0)
+            continue;
+        // Largest u >= 0 of the parity of w + 1 with u^2 h^2 <= rest.
+        const Wide bound = rest / (h * h);
+        int64_t u = int64_t(std::sqrt(double(bound)));
+        while (Wide(u + 1) * (u + 1) <= bound)
+            ++u;
+        while (u > 0 && Wide(u) * u > bound)
+            --u;
+        if ((u & 1) != ((r.width() + 1) & 1)) {
+            if (u == 0)
+                continue;  // no centre of this row's parity fits
+            --u;
+        }
+        // x from centreX - u/2 to centreX + u/2, centreX = left + (w - 1) / 2.
+        const int64_t twiceLeft = int64_t(2) * r.left() + r.width() - 1 - u;
+        const int32_t runs[2] = { int32_t(twiceLeft / 2), int32_t((twiceLeft + 2 * u) / 2 + 1) };
+        rows.addRow(y, runs, 1);
+    }
+    return rows.take();
+}
+
+QRegion RegionFromRects(const std::vector<QRect>& rects)
+{
+    if (rects.empty())
+        return QRegion();
+    int32_t top = rects.front().top(), bottom = rects.front().bottom();
+    for (const QRect& r : rects) {
+        top = std::min(top, r.top());
+        bottom = std::max(bottom, r.bottom());
+    }
+    // Each row's runs, then sorted and joined where they overlap or touch.
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> rowRuns(size_t(bottom - top + 1));
+    for (const QRect& r : rects)
+        if (!r.isEmpty())
+            for (int32_t y = r.top(); y <= r.bottom(); ++y)
+                rowRuns[size_t(y - top)].emplace_back(r.left(), r.right() + 1);
+    RegionRows rows;
+    std::vector<int32_t> joined;
+    for (size_t i = 0; i < rowRuns.size(); ++i) {
+        auto& list = rowRuns[i];
+        if (list.empty())
+            continue;
+        std::sort(list.begin(), list.end());
+        joined.clear();
+        for (const auto& [l, r] : list) {
+            if (!joined.empty() && l <= joined.back())
+                joined.back() = std::max(joined.back(), r);
+            else {
+                joined.push_back(l);
+                joined.push_back(r);
+            }
+        }
+        std::vector<std::pair<int32_t, int32_t>>().swap(list);
+        rows.addRow(top + int32_t(i), joined.data(), joined.size() / 2);
+    }
+    return rows.take();
 }
 
 } // namespace kit

@@ -7,6 +7,8 @@
 
 #include <QRect>
 #include <QRegion>
+#include <cstdint>
+#include <vector>
 
 namespace kit {
 
@@ -21,6 +23,7 @@ private:
 
 // Combine modes of the region setters.
 constexpr int RegionSet = 1;     // replaces the region
+constexpr int RegionAndNot = 3;  // takes the new region out of it
 constexpr int RegionOr = 4;      // adds to it
 constexpr int RegionSetNot = 6;  // replaces it by the complement within the bitmap
 
@@ -33,7 +36,8 @@ int GetRegionHandle(const KitBitmap& bmp, QRegion& out);
 
 int SetRegionHandle(KitBitmap& bmp, const QRegion& region, int mode);
 int SetRegionRect(KitBitmap& bmp, const QRect& rect, int mode);
-// The ellipse inscribed in `rect`.
+// The ellipse inscribed in `rect`: the pixels whose centres lie inside or on
+// it (see EllipseRegion).
 int SetRegionEllipse(KitBitmap& bmp, const QRect& rect, int mode);
 // Pixels of `mask` (any depth) that are not 0 make the region; the mask's
 // top-left pixel lies on the bitmap's (0, 0).
@@ -41,5 +45,29 @@ int SetRegionMask(KitBitmap& bmp, const KitBitmap& mask, int mode);
 
 // Region of the set pixels of a mask, built from row runs.
 QRegion RegionFromMask(const KitBitmap& mask);
+
+// The pixels of `rect` whose centres lie inside or on the inscribed ellipse.
+// A one-pixel rectangle gives that pixel.
+QRegion EllipseRegion(const QRect& rect);
+
+// The union of rectangles (overlaps allowed), in one pass over their rows.
+QRegion RegionFromRects(const std::vector<QRect>& rects);
+
+// Builds a region row by row, top to bottom: each row's runs [left, right),
+// sorted and disjoint; rows with the same runs as the row above join its
+// band, so a shape of any height costs one rectangle per run.
+class RegionRows {
+public:
+    // Rows must come in increasing y; a row without runs may be skipped.
+    void addRow(int32_t y, const int32_t* runs, size_t runCount);
+    QRegion take();
+    size_t rectCount() const { return rects_.size() + band_.size(); }
+
+private:
+    void flush();
+    std::vector<QRect> rects_;
+    std::vector<QRect> band_;
+    int32_t bandBottom_ = 0;  // last row of the band
+};
 
 } // namespace kit

@@ -1,0 +1,9 @@
+#include "app/SelectionWiring.h"
+
+#include "selection/WindowForm.h"
+#include "tools/ToolForm.h"
+
+void WireSelectionTool()
+{
+    RegisterToolForm(tiWindow, [](QWidget* owner) -> TToolForm* { return new TWindowForm(owner); });
+}

@@ -1,0 +1,5 @@
+// The selection tool's part of the program's wiring.
+#pragma once
+
+// The tool palette opens the selection tool's window for tool 1.
+void WireSelectionTool();

@@ -1,0 +1,238 @@
+// The selection tool as a user reaches it: the whole program on a fresh
+// account, a new design, the selection button of the tool palette, drags
+// and clicks on the canvas, keys, the canvas's right-click popup and the
+// tool palette's Window items. The work area is checked against the pixels
+// it should hold, and the marching outline in the view's own pixels.
+#include "FreshAccount.h"
+
+#include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/kit/KitRegion.h"
+#include "selection/WindowForm.h"
+#include "selection/WorkAreaMenu.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The same pixels, whatever rectangles make the regions up.
+::testing::AssertionResult sameArea(const QRegion& a, const QRegion& b)
+{
+    const QRegion difference = a.xored(b);
+    if (difference.isEmpty())
+        return ::testing::AssertionSuccess();
+    const QRect d = difference.boundingRect();
+    return ::testing::AssertionFailure() << "they differ within (" << d.x() << ", " << d.y() << ", " << d.width()
+                                         << " x " << d.height() << ")";
+}
+
+class SelectionEndToEndTest : public lumora::test::FreshAccountTest {
+protected:
+    void start()
+    {
+        frame = StartFrame(QString());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        newDesign(*frame, 8);
+        ASSERT_NE(MainImageForm, nullptr);
+        canvas = MainImageForm;
+        view = canvas->iMainImage;
+        canvas->SetZoom(1, 1);
+        // Index 9 everywhere, a block of index 20 at (40, 30) - (69, 49).
+        TUnionBitmap& image = *view->CurrentBitmap;
+        ASSERT_TRUE(image.BeginLineAccess());
+        for (int32_t y = 0; y < image.Height; ++y) {
+            uint8_t* row = image.ReadLine(y);
+            for (int32_t x = 0; x < image.Width; ++x)
+                row[x] = x >= 40 && x < 70 && y >= 30 && y < 50 ? 20 : 9;
+            image.WriteLine(y);
+        }
+        image.EndLineAccess();
+        view->Invalidate();
+        QApplication::processEvents();
+    }
+    QPoint at(int x, int y) const { return QPoint(view->BitmapToCanvasX(x), view->BitmapToCanvasY(y)); }
+    void drag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at(from.x(), from.y()));
+        QTest::mouseMove(view, at((from.x() + to.x()) / 2, (from.y() + to.y()) / 2));
+        QTest::mouseMove(view, at(to.x(), to.y()));
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at(to.x(), to.y()));
+        QApplication::processEvents();
+    }
+    void click(QPoint p) { drag(p, p); }
+    // shift: the modifiers held before the key, as the window system
+    // reports a key press (a modifier key's own bit comes with it).
+    void key(int qtKey, Qt::KeyboardModifiers shift)
+    {
+        QKeyEvent event(QEvent::KeyPress, qtKey, shift);
+        QApplication::sendEvent(view, &event);
+        QApplication::processEvents();
+    }
+    // A right click on the canvas, and the popup it opens.
+    QMenu* rightClick(QPoint p)
+    {
+        const QPoint local = at(p.x(), p.y());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, local, view->mapToGlobal(local));
+        QApplication::sendEvent(view, &event);
+        QApplication::processEvents();
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+    // Chooses an item of a shown popup (opening its submenu when it has one).
+    static QMenu* choose(QMenu* menu, const QString& objectName)
+    {
+        QAction* item = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->objectName() == objectName || (a->menu() && a->menu()->objectName() == objectName))
+                item = a;
+        EXPECT_NE(item, nullptr) << objectName.toStdString();
+        if (!item)
+            return nullptr;
+        EXPECT_TRUE(item->isEnabled()) << objectName.toStdString();
+        // By the keyboard: down to the item, then open or choose it.
+        for (int i = 0; i < 40 && menu->activeAction() != item; ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        EXPECT_EQ(menu->activeAction(), item) << objectName.toStdString();
+        if (QMenu* sub = item->menu()) {
+            QTest::keyClick(menu, Qt::Key_Right);
+            EXPECT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000)) << objectName.toStdString();
+            return sub;
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+        QApplication::processEvents();
+        return nullptr;
+    }
+    QRegion selected() const
+    {
+        const VQWorkArea& area = *canvas->WorkArea;
+        QRegion region;
+        if (!area.Mask)
+            return region;
+        const kit::KitBitmap& mask = area.Mask->KitHandle;
+        for (int32_t y = 0; y < mask.height; ++y)
+            for (int32_t x = 0; x < mask.width; ++x)
+                if (mask.row(y)[x] == 255)
+                    region += QRect(area.Bounds.left() + x, area.Bounds.top() + y, 1, 1);
+                else
+                    EXPECT_EQ(mask.row(y)[x], 0);
+        return region;
+    }
+    QRegion kitRegion() const
+    {
+        QRegion region;
+        kit::GetRegionHandle(*view->CurrentBitmap->RegionBitmap->GetHandle(), region);
+        return region;
+    }
+
+    TMainForm* frame = nullptr;
+    TMainImageForm* canvas = nullptr;
+    VQLayerImage* view = nullptr;
+};
+
+TEST_F(SelectionEndToEndTest, ADesignerSelectsWithTheMouseKeysAndPopups)
+{
+    start();
+    ASSERT_NE(MainMenuForm, nullptr);
+    QToolButton* sbWindow = MainMenuForm->Button(TToolTag::sbWindow);
+    ASSERT_TRUE(sbWindow->isEnabled());
+    QTest::mouseClick(sbWindow, Qt::LeftButton);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiWindow);
+    ASSERT_NE(WindowForm, nullptr);
+    EXPECT_TRUE(WindowForm->isVisible());
+    TWorkAreaMenu& tool = *WindowForm->WorkAreaMenu();
+
+    // A rectangle dragged on the canvas.
+    drag(QPoint(10, 12), QPoint(29, 21));
+    EXPECT_TRUE(sameArea(selected(), QRegion(10, 12, 20, 10)));
+    EXPECT_TRUE(sameArea(kitRegion(), selected()));
+    // The marching outline in the view's pixels: the border of the work
+    // area shows black and white, its inside the design's colour.
+    const QImage& shown = *view->GetCanvas()->image();
+    const QColor design = shown.pixelColor(at(20, 16));
+    int black = 0, white = 0;
+    for (int x = 10; x < 30; ++x) {
+        const QColor c = shown.pixelColor(at(x, 12));
+        black += c == QColor(Qt::black);
+        white += c == QColor(Qt::white);
+    }
+    EXPECT_GT(black, 0);
+    EXPECT_GT(white, 0);
+    EXPECT_NE(design, QColor(Qt::black));
+    EXPECT_EQ(black + white, 20) << "the whole top edge is outlined";
+
+    // Ctrl + Shift picks Addition; a click adds one pixel.
+    key(Qt::Key_Shift, Qt::ControlModifier);
+    EXPECT_TRUE(WindowForm->rbAddition->isChecked());
+    click(QPoint(50, 5));
+    EXPECT_TRUE(sameArea(selected(), QRegion(10, 12, 20, 10) + QRegion(50, 5, 1, 1)));
+    // The keypad nudges the work area.
+    key(Qt::Key_6, Qt::KeypadModifier);
+    EXPECT_TRUE(sameArea(selected(), QRegion(11, 12, 20, 10) + QRegion(51, 5, 1, 1)));
+
+    // Outline > Surface (Single) from the canvas popup; Shift picks Set; a
+    // click selects the block of index 20.
+    QMenu* popup = rightClick(QPoint(5, 5));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup, WindowForm->WindowPopupMenu);
+    QMenu* outline = choose(popup, QStringLiteral("OutlinePopup"));
+    ASSERT_NE(outline, nullptr);
+    choose(outline, QStringLiteral("SurfaceSingle1"));
+    EXPECT_EQ(tool.SelectionMode, smOutline);
+    EXPECT_EQ(tool.ShapeKind, skSurfaceSingle);
+    key(Qt::Key_Shift, Qt::NoModifier);
+    EXPECT_TRUE(WindowForm->rbSet->isChecked());
+    click(QPoint(55, 40));
+    EXPECT_TRUE(sameArea(selected(), QRegion(40, 30, 30, 20)));
+
+    // Invert Region from the popup.
+    popup = rightClick(QPoint(5, 5));
+    ASSERT_NE(popup, nullptr);
+    choose(popup, QStringLiteral("InvertRegionPopup"));
+    const QRegion whole(0, 0, view->CurrentBitmap->Width, view->CurrentBitmap->Height);
+    EXPECT_TRUE(sameArea(selected(), whole - QRegion(40, 30, 30, 20)));
+    EXPECT_TRUE(sameArea(kitRegion(), selected()));
+
+    // Irregular by key: three clicks and X close a triangle.
+    key(Qt::Key_2, Qt::NoModifier);
+    EXPECT_EQ(tool.SelectionMode, smIrregular);
+    click(QPoint(100, 10));
+    click(QPoint(140, 10));
+    click(QPoint(100, 50));
+    key(Qt::Key_X, Qt::NoModifier);
+    EXPECT_TRUE(sameArea(selected(), PolygonRegion(FlattenPolygon({ { 0, 100, 10, 100, 10 }, { 0, 140, 10, 140, 10 },
+                              { 0, 100, 50, 100, 50 } }))));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    // The tool closes from its button; its counter is in window.ini.
+    QTest::mouseClick(sbWindow, Qt::LeftButton);
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    EXPECT_EQ(WindowForm, nullptr);
+    // Without the window, the palette's Window > Off and Whole still act.
+    popup = rightClick(QPoint(5, 5));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup, MainMenuForm->PopupMenu1);
+    QMenu* windowMenu = choose(popup, QStringLiteral("Window1"));
+    ASSERT_NE(windowMenu, nullptr);
+    choose(windowMenu, QStringLiteral("subOff"));
+    EXPECT_FALSE(canvas->WorkArea->Mask);
+    popup = rightClick(QPoint(5, 5));
+    windowMenu = choose(popup, QStringLiteral("Window1"));
+    ASSERT_NE(windowMenu, nullptr);
+    choose(windowMenu, QStringLiteral("subfull"));
+    EXPECT_TRUE(sameArea(selected(), whole));
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+}
+
+} // namespace
