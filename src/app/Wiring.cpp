@@ -1,6 +1,7 @@
 #include "app/Wiring.h"
 
 #include "app/PaletteToolWiring.h"
+#include "app/ReflectionToolWiring.h"
 
 #include "app/ToolWiring.h"
 #include "colour/controls/DIB256Palette.h"
@@ -103,4 +104,5 @@ void WireProgram()
     };
     WireToolPalette();
     WirePaletteTools();
+    WireReflectionTool();
 }
