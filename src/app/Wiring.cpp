@@ -2,6 +2,7 @@
 
 #include "app/PaletteToolWiring.h"
 #include "app/SelectionWiring.h"
+#include "app/ReflectionToolWiring.h"
 
 #include "app/ToolWiring.h"
 #include "colour/controls/DIB256Palette.h"
@@ -105,4 +106,5 @@ void WireProgram()
     WireToolPalette();
     WirePaletteTools();
     WireSelectionTool();
+    WireReflectionTool();
 }

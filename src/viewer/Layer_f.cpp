@@ -73,6 +73,7 @@ public:
     void UpdateLayerList() override { form_.UpdateLayerList(); }
     void Hide() override { form_.hide(); }
     void Disable() override { form_.setEnabled(false); }
+    void Enable() override { form_.setEnabled(true); }
 
 private:
     TLayerForm& form_;

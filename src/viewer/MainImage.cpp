@@ -350,7 +350,8 @@ TMainImageForm::~TMainImageForm()
     if (MainImageForm == this)
         MainImageForm = nullptr;
     if (iMainImage && iMainImage->Reflection && Reflection)
-        Hooks::Reflections().ExitReflection(this);
+        ExitReflection();
+    FreeReflection();
     if (LastWindowClosing) {
         Hooks::ToolPalette().DisableToolButtons();
         Hooks::Overview().Disable();

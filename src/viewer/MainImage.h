@@ -10,6 +10,8 @@
 //   MainImageStroke.cpp  pen segments, span writers, canvas mouse input
 //   MainImageUndo.cpp    history steps, refreshes, repeat redraw, colours
 //   MainImageZoom.cpp    view buttons, scrolling, keyboard zoom, fitting, timers
+//   MainImageReflection.cpp      the mirror run and the mirrored view's paints
+//   MainImagePendingPaste.cpp    the floating piece waiting to be placed (tool 24)
 //
 // Windows above the viewer are reached through MainImageHooks.h.
 #pragma once
@@ -43,6 +45,7 @@ class TData3D;
 class TN3D;
 class TPalette;
 class TReflection;
+class TSarvikBitmap;
 class TUndo;
 class TUnionBitmap;
 class TVecData;
@@ -288,6 +291,33 @@ public:
     // The mirror-axis buttons' states: 0 off, 1 on, 2 the other axis is on.
     static int ButtonTag(const QToolButton* button);
 
+    // ---- mirror drawing (MainImageReflection.cpp) ---------------------------------------
+    // A mirror run on a rectangle of the current layer (image pixels): the
+    // work area goes and the view shows the working half beside its live
+    // mirror. False, after the message, when the reflection cannot be made.
+    bool InitReflection(int axis, bool getImage, const TileRect& rect, int type, int side);
+    bool CreateReflection(int axis, bool getImage, const TileRect& rect, int type, int side);
+    void FreeReflection();
+    enum class TReflectionApply { Nothing, IntoImage, Floating, Failed };
+    // The mirror written into the design (one history step) when the mirror
+    // area lies inside it; otherwise, when floating is allowed (the dialog
+    // exists), built as a floating piece for the pending paste (tool 24).
+    TReflectionApply ApplyReflection(bool floating);
+    // The rectangle's pixels (and layer mask) as they were at the start.
+    void RestoreReflectionArea();
+    void ExitReflection();
+    // The view's three mirror paints.
+    void PaintReflection(TSarvikBitmap* screen, int x, int y, double zoom);
+    void PaintReflectionRect(HDC dc, const QRect& view, double zoom);
+    void PaintReflectionAxis(HDC dc, const QRect& range, int x, int y, double zoom);
+    // ---- pending paste (MainImagePendingPaste.cpp) -------------------------------------
+    // While tool 24 is active the view's floating piece waits: the left
+    // button drags it, Enter places its opaque pixels into the current layer
+    // (inside the history step its making opened), Esc discards it.
+    bool PendingPasteShown() const;
+    bool PlacePendingPaste();
+    void DiscardPendingPaste();
+
     // ---- overlap blending (MainImageFloat.cpp) -------------------------------------------
     // The blend table of one pass, zeroed; false when memory is short.
     bool CreateOverlapTable();
@@ -459,9 +489,9 @@ public:
     bool MirrorAxisOn = false;
     bool MirrorAxisLock = false;
     bool MirrorAxisFirst = true;
-    TReflection* Reflection = nullptr;  // owned; ended through the reflection hook
-    QPoint ReflectionOrigin;
-    TileRect ReflectionRect;
+    TReflection* Reflection = nullptr;  // owned; made and freed through the reflection hook
+    QPoint ReflectionOrigin;  // half the floating mirror piece's size
+    TileRect ReflectionRect;  // the rectangle the mirror run started on
     TData3D* Data3D = nullptr;  // owned; freed through the 3D hook
     std::unique_ptr<TPalette> Palette;
     std::array<int32_t, 5> VectorListIndex { -1, -1, -1, -1, -1 };
@@ -512,6 +542,9 @@ private:
     void strokeEnd();
     uint32_t penValue() const;
     void repaintSegment(const QPoint& a, const QPoint& b);
+    // The pending paste's mouse and keys; true when they were its.
+    bool pendingPasteMouse(int kind, Qt::MouseButton button, const QPoint& point);
+    bool pendingPasteKey(int key);
 
     // The line accesses a segment holds open (DrawPen).
     struct StrokeAccess {
@@ -528,6 +561,12 @@ private:
     int32_t edgeFirst_ = 0;  // rows of the pen edges the last segment used
     int32_t edgeLast_ = -1;
     std::unique_ptr<TDesignDocument> record_;
+    bool layerWindowDisabled_ = false;  // by the mirror run
+    // The pending paste: the drag's grip in the piece, and the history step
+    // made for the piece (dropped again when the piece is discarded unused).
+    QPoint pasteGrip_;
+    bool pasteDragging_ = false;
+    const void* pasteStep_ = nullptr;
 };
 
 // The active document window, or none.

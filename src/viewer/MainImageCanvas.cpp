@@ -458,6 +458,7 @@ void TMainImageForm::InitFullView()
 
 void TMainImageForm::ExitBackGround()
 {
+    DiscardPendingPaste();
     iMainImage->SetSubEnabled(false);
     iMainImage->SetSubVisible(false);
     iMainImage->ExitBackGround(1);

@@ -7,6 +7,9 @@
 // accessors below, which never return none.
 #pragma once
 
+#include "foundation/MessageCode.h"
+#include "imaging/TileRect.h"
+
 #include <QPoint>
 #include <QRect>
 #include <Qt>
@@ -20,6 +23,8 @@ class QObject;
 class TMainImageForm;
 class TPalette;
 class TReflection;
+class TSarvikBitmap;
+class TUnionBitmap;
 class VQLayerImage;
 
 // The tool palette (TMainMenuForm), with the undo and combo windows it runs.
@@ -133,6 +138,7 @@ public:
     virtual void UpdateLayerList() {}
     virtual void Hide() {}
     virtual void Disable() {}
+    virtual void Enable() {}
 };
 
 // The vector engine (TVecDraw) and the vector tool window (TVectorForm).
@@ -190,21 +196,57 @@ public:
     virtual void ForgetPreview() {}
 };
 
-// The mirrored view (TReflection of the selection tools).
+// The mirrored view (TReflection of the selection tools). Rectangles are in
+// image pixels, right and bottom excluded; view rectangles in mirror-area
+// coordinates. Without the selection tools no reflection can be made.
 class TReflectionHook {
 public:
     virtual ~TReflectionHook() = default;
+    // A reflection of the rectangle of image (and mask), set up; none when it
+    // cannot be made (code then says why).
+    virtual TReflection* Create(TUnionBitmap* image, TUnionBitmap* mask, const TileRect& rect, int axis,
+        bool getImage, int type, int side, TMessageCode& code)
+    {
+        code = 0;
+        return nullptr;
+    }
+    virtual void Free(TReflection* reflection) {}
     // The image point under a point of the mirrored view; negative
     // coordinates outside the working half.
     virtual QPoint MirrorPoint(TReflection* reflection, int x, int y) { return QPoint(x, y); }
-    // The working half (left, top, right and bottom excluded).
+    // The working half, in image pixels / in view coordinates.
     virtual QRect RangeRect(TReflection* reflection) { return QRect(); }
-    // The rectangle of the image the mirrored view reads.
+    virtual QRect WorkingView(TReflection* reflection) { return QRect(); }
+    // The rectangle the mirror run started on.
     virtual QRect SourceRect(TReflection* reflection) { return QRect(); }
-    // A rectangle of the image mapped into the mirrored half (both corners
-    // mapped, clipped to the image).
+    // A view rectangle as the image rectangle inside the working half.
     virtual QRect MirrorRect(TReflection* reflection, const QRect& rect) { return rect; }
-    virtual void ExitReflection(TMainImageForm* form) {}
+    // Where the mirror result goes: the whole mirror area.
+    virtual QRect ApplyRect(TReflection* reflection) { return QRect(); }
+    virtual int Axis(TReflection* reflection) { return 0; }
+    virtual int UndoLevel(TReflection* reflection) { return 0; }
+    virtual void SetUndoLevel(TReflection* reflection, int level) {}
+    // The view's scroll position before the mirrored view.
+    virtual QPoint SavedScroll(TReflection* reflection) { return QPoint(); }
+    virtual void SetSavedScroll(TReflection* reflection, const QPoint& position) {}
+    // The view's paints: the mirrored view into the screen cache at a scroll
+    // position and scale; a view rectangle into dc at (0, 0); the axis.
+    virtual void PaintView(TReflection* reflection, TSarvikBitmap* screen, int left, int top, double scale) {}
+    virtual void PaintMirrorRect(TReflection* reflection, HDC dc, const QRect& view, double scale) {}
+    virtual void DrawAxis(TReflection* reflection, HDC dc, int viewX, int viewY, double scale, const QRect& range) {}
+    // The mirror written into the image and mask / built as a floating
+    // image; 0 or a message code, the design unchanged on failure.
+    virtual TMessageCode MirrorIntoImage(TReflection* reflection, TUnionBitmap* image, TUnionBitmap* mask)
+    {
+        return 0;
+    }
+    virtual TMessageCode MirrorIntoSubImage(TReflection* reflection, TUnionBitmap& image, TUnionBitmap& mask)
+    {
+        return 0;
+    }
+    // The copies of the rectangle (and mask) taken at the start.
+    virtual TUnionBitmap* SavedImage(TReflection* reflection) { return nullptr; }
+    virtual TUnionBitmap* SavedMask(TReflection* reflection) { return nullptr; }
 };
 
 // The 3D mapping subsystem: the window's N3D and Data3D.

@@ -181,6 +181,18 @@ void TMainImageForm::MirrorSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y
         if (m2.x() < 0)
             m2.setX(x1 < x2 ? right : left);
     }
+    if (x1 != x2 && y1 != y2 && (m1.x() < 0 || m1.y() < 0 || m2.x() < 0 || m2.y() < 0)) {
+        // An oblique segment that leaves the working half is drawn up to its
+        // edge: a negative end would send the pen across the half.
+        const QRect view = Hooks::Reflections().WorkingView(Reflection);
+        if (view.isEmpty()
+            || !clipSegment(x1, y1, x2, y2, view.x(), view.y(), view.x() + view.width(), view.y() + view.height()))
+            return;
+        m1 = Hooks::Reflections().MirrorPoint(Reflection, x1, y1);
+        m2 = Hooks::Reflections().MirrorPoint(Reflection, x2, y2);
+        if (m1.x() < 0 || m1.y() < 0 || m2.x() < 0 || m2.y() < 0)
+            return;
+    }
     DrawPen(m1.x(), m1.y(), m2.x(), m2.y(), value);
 }
 
@@ -617,6 +629,10 @@ bool TMainImageForm::canvasMouse(QEvent* event)
                                                                                          : OnCanvasMouseUp;
     if (toolEvent) {
         toolEvent(button, pointer->modifiers(), point.x(), point.y());
+        event->accept();
+        return true;
+    }
+    if (pendingPasteMouse(int(kind), button, point)) {
         event->accept();
         return true;
     }

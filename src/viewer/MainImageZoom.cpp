@@ -294,6 +294,8 @@ void TMainImageForm::AutoSave()
 
 void TMainImageForm::CanvasKeyDown(int key, Qt::KeyboardModifiers shift)
 {
+    if (pendingPasteKey(key))
+        return;
     Hooks::ToolPalette().ActiveToolKeyDown(this, key, shift);
 }
 

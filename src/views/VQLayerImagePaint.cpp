@@ -383,17 +383,22 @@ void VQLayerImage::PaintTop()
     bool wholeOutput = full || !outputValid_;
     if (scrolled && !wholeOutput && !scrollOutput(exposed))
         wholeOutput = true;
+    // The mirrored view paints the whole screen itself: the layers would
+    // only be painted over.
+    const bool mirrored = Reflection && OnReflectionPaint;
     if (full) {
         Screen.RenderedLeft = Screen.Left;
         Screen.RenderedTop = Screen.Top;
         renderedZoomIn_ = Screen.ZoomIn;
         renderedZoomOut_ = Screen.ZoomOut;
-        if (paintLayers(painter.dc(), p, nullptr) < 0)
+        if (!mirrored && paintLayers(painter.dc(), p, nullptr) < 0)
             return;
-    } else if (!changed.empty() && paintLayers(painter.dc(), p, &changed) < 0) {
+    } else if (!mirrored && !changed.empty() && paintLayers(painter.dc(), p, &changed) < 0) {
         return;
     }
-    if (Reflection && OnReflectionPaint) {
+    if (mirrored) {
+        // What the halves leave at uneven zooms shows the border colour.
+        gdi::FillSolidRect(*painter.dc(), QRect(0, 0, p.ScreenWidth, p.ScreenHeight), Color);
         OnReflectionPaint(ReflectionRange, ScreenBitmap.get(), PositionX, PositionY, zoom);
         wholeOutput = true;
     }

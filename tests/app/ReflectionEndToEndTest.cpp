@@ -1,0 +1,215 @@
+// Mirror drawing in the whole program, by mouse: a new design, the
+// Reflection button of the tool palette, a mode and Run in the Reflection
+// window, a pen stroke on the mirrored canvas, then the Reflection button
+// again and Apply (the mirror written as one history step) or Cancel (the
+// design, its layer mask included, exactly as before Run).
+#include "FreshAccount.h"
+
+#include "colour/controls/DIB256Palette.h"
+#include "foundation/Dialog_F.h"
+#include "imaging/Undo.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "palette/PaletteForm.h"
+#include "selection/Reflection.h"
+#include "selection/ReflectionForm.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+#include "viewer/Layer_f.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> reflE2ERows(TUnionBitmap& image)
+{
+    std::vector<uint8_t> out;
+    const size_t rowBytes = size_t(image.Width) * size_t(image.BitsPerPixel) / 8;
+    out.reserve(rowBytes * size_t(image.Height));
+    EXPECT_TRUE(image.BeginLineAccess());
+    for (int32_t y = 0; y < image.Height; ++y) {
+        const uint8_t* row = image.ReadLine(y);
+        out.insert(out.end(), row, row + rowBytes);
+    }
+    image.EndLineAccess();
+    return out;
+}
+
+class ReflectionEndToEndTest : public lumora::test::FreshAccountTest {
+protected:
+    void SetUp() override
+    {
+        FreshAccountTest::SetUp();
+        frame = StartFrame(QString());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        newDesign(*frame, 8);
+        ASSERT_NE(MainImageForm, nullptr);
+        ASSERT_NE(MainMenuForm, nullptr);
+    }
+
+    static void click(QAbstractButton* button)
+    {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+        // A radio button takes clicks on its indicator and caption only.
+        const QPoint at = qobject_cast<QRadioButton*>(button) ? QPoint(7, button->height() / 2)
+                                                              : QPoint(button->width() / 2, button->height() / 2);
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
+        QCoreApplication::processEvents();
+    }
+
+    // The Reflection button of the tool palette; the window it opens.
+    TReflectionForm* openReflection()
+    {
+        QToolButton* button = MainMenuForm->Button(TToolTag::sbReflection);
+        click(button);
+        EXPECT_EQ(MainMenuForm->ActiveToolId, tiReflection);
+        TToolForm* tool = ToolFormOf(tiReflection);
+        auto* dialog = tool ? qobject_cast<TReflectionForm*>(tool->Form()) : nullptr;
+        EXPECT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog && dialog->isVisible());
+        return dialog;
+    }
+
+    static void pickColour(int index)
+    {
+        TDIB256Palette& grid = *PaletteForm->DIB256Palette;
+        const int cell = index - grid.GetTopIndex();
+        ASSERT_GE(cell, 0);
+        QTest::mouseClick(&grid, Qt::LeftButton, Qt::NoModifier, grid.ColorRect(cell).center());
+        ASSERT_EQ(grid.GetChoiceIndex(), index);
+    }
+
+    // A pen stroke by mouse through view points (mirror-area points while
+    // the mirrored view is on).
+    static void stroke(const std::vector<QPoint>& points)
+    {
+        VQLayerImage& view = *MainImageForm->iMainImage;
+        auto at = [&](const QPoint& p) { return QPoint(view.BitmapToCanvasX(p.x()), view.BitmapToCanvasY(p.y())); };
+        QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, at(points.front()));
+        for (size_t i = 1; i < points.size(); ++i)
+            QTest::mouseMove(&view, at(points[i]));
+        QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, at(points.back()));
+        QCoreApplication::processEvents();
+    }
+
+    TMainForm* frame = nullptr;
+};
+
+TEST_F(ReflectionEndToEndTest, DrawLeftHalfThenApplyWritesTheMirrorAsOneStep)
+{
+    TMainImageForm& canvas = *MainImageForm;
+    TUnionBitmap& image = *canvas.iMainImage->CurrentBitmap;
+    pickColour(9);
+    stroke({ { 20, 20 }, { 200, 120 } });
+    const std::vector<uint8_t> before = reflE2ERows(image);
+
+    TReflectionForm* dialog = openReflection();
+    ASSERT_NE(dialog, nullptr);
+    click(dialog->rzrbVerL);
+    click(dialog->rzRun);
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone) << "Run closes the window";
+    ASSERT_NE(canvas.Reflection, nullptr);
+    ASSERT_TRUE(canvas.iMainImage->Reflection);
+    EXPECT_EQ(canvas.iMainImage->PositionX, 0);
+    const TileRect work = canvas.Reflection->WorkingHalf();
+    const TileRect area = canvas.Reflection->MirrorArea();
+    ASSERT_EQ(work, (TileRect { 0, 0, image.Width / 2, image.Height }));
+    ASSERT_GT(work.width(), 150);
+
+    // Drawn on the left half with another colour, across the axis.
+    pickColour(12);
+    stroke({ { 40, 60 }, { work.width() - 20, 90 }, { work.width() + 60, 100 } });
+    const std::vector<uint8_t> drawn = reflE2ERows(image);
+    ASSERT_NE(drawn, before);
+    // The right half of the design is as it was; only the view mirrors.
+    int64_t changedRight = 0;
+    for (int32_t y = 0; y < image.Height; ++y)
+        for (int32_t x = work.right; x < image.Width; ++x)
+            changedRight += drawn[size_t(y) * size_t(image.Width) + size_t(x)]
+                != before[size_t(y) * size_t(image.Width) + size_t(x)];
+    EXPECT_EQ(changedRight, 0);
+
+    const int32_t steps = canvas.Undo->Count();
+    dialog = openReflection();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->rzRun->isEnabled());
+    click(dialog->rzApply);
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    EXPECT_EQ(canvas.Reflection, nullptr);
+    EXPECT_FALSE(canvas.iMainImage->Reflection);
+    EXPECT_EQ(canvas.Undo->Count(), steps + 1);
+    const std::vector<uint8_t> applied = reflE2ERows(image);
+    int64_t wrong = 0;
+    for (int32_t y = 0; y < image.Height; ++y) {
+        const size_t row = size_t(y) * size_t(image.Width);
+        for (int32_t x = 0; x < image.Width; ++x) {
+            const bool mirrored = x >= work.right && x < area.right;
+            const int32_t from = mirrored ? 2 * work.right - 1 - x : x;
+            wrong += applied[row + size_t(x)] != drawn[row + size_t(from)];
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    ASSERT_NE(canvas.WorkArea->Mask, nullptr);
+    EXPECT_EQ(canvas.WorkArea->Bounds, QRect(0, 0, image.Width, image.Height));
+
+    // The step undoes as one.
+    ASSERT_TRUE(canvas.UndoStep());
+    EXPECT_EQ(reflE2ERows(image), drawn);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(ReflectionEndToEndTest, CancelAfterDrawingRestoresTheLayerAndItsMaskExactly)
+{
+    TMainImageForm& canvas = *MainImageForm;
+    // A second layer from the layer window, drawn on so that its mask holds something.
+    ASSERT_NE(LayerForm, nullptr);
+    LayerForm->show();
+    QTimer::singleShot(0, [] {
+        auto* named = qobject_cast<TDialogForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(named, nullptr);
+        named->accept();
+    });
+    LayerForm->sbNewClick();
+    ASSERT_EQ(canvas.iMainImage->LayerCount(), 2);
+    TUnionBitmap& image = *canvas.iMainImage->CurrentBitmap;
+    ASSERT_NE(canvas.iMainImage->CurrentMask, nullptr);
+    TUnionBitmap& mask = *canvas.iMainImage->CurrentMask;
+    pickColour(9);
+    stroke({ { 30, 30 }, { 300, 150 } });
+    const std::vector<uint8_t> image0 = reflE2ERows(image), mask0 = reflE2ERows(mask);
+
+    TReflectionForm* dialog = openReflection();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->rzrbVerR->isChecked());
+    click(dialog->rzRun);
+    ASSERT_NE(canvas.Reflection, nullptr);
+    EXPECT_FALSE(LayerForm->isEnabled()) << "layers wait while the mirror run lasts";
+    const TileRect work = canvas.Reflection->WorkingHalf();
+    pickColour(14);
+    stroke({ { work.width() + 10, 10 }, { work.width() + 120, 200 }, { work.width() - 30, 60 } });
+    ASSERT_NE(reflE2ERows(image), image0);
+    ASSERT_NE(reflE2ERows(mask), mask0);
+
+    dialog = openReflection();
+    ASSERT_NE(dialog, nullptr);
+    click(dialog->rzCancel);
+    EXPECT_EQ(canvas.Reflection, nullptr);
+    EXPECT_EQ(reflE2ERows(image), image0);
+    EXPECT_EQ(reflE2ERows(mask), mask0);
+    EXPECT_TRUE(LayerForm->isEnabled());
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+} // namespace
