@@ -281,12 +281,20 @@ void TMainImageForm::buildControls()
     IndexLock1 = PopupIndex->addAction(QStringLiteral("Lock"));
     IndexLock1->setObjectName(QStringLiteral("IndexLock1"));
     IndexLock1->setCheckable(true);
-    // The item's own check toggle is the handler's; undo Qt's before it runs.
+    // The items' own check toggles are the handlers'; undo Qt's before they run.
     connect(Visible1, &QAction::triggered, this, [this] {
         Visible1->setChecked(!Visible1->isChecked());
         Visible1Click();
     });
+    connect(IndexLock1, &QAction::triggered, this, [this] {
+        IndexLock1->setChecked(!IndexLock1->isChecked());
+        IndexLock1Click();
+    });
+    connect(N1, &QAction::triggered, this, [this] { N1Click(); });
     connect(N2, &QAction::triggered, this, [this] { N2Click(); });
+    // The guides start shown, so that a drag from the ruler places one at once.
+    Visible1->setChecked(true);
+    iMainImage->OnPaintIndexPoint = [this](VQImage*, HDC dc) { PaintGuides(dc); };
 
     AutoSavebackup = new QTimer(this);
     AutoSavebackup->setObjectName(QStringLiteral("AutoSavebackup"));
