@@ -426,6 +426,7 @@ void TMainMenuForm::buildPopupMenu()
 
     items_[size_t(I::Mapping3D1)]->setEnabled(false);
     items_[size_t(I::Shadow1)]->setEnabled(false);
+    disableMissingCommands();
 }
 
 void TMainMenuForm::popupAboutToShow()
