@@ -3,6 +3,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/ProgramFont.h"
 #include "tools/LumActionManager.h"
+#include "tools/ToolButtonGlyphs.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -38,17 +39,6 @@ constexpr ButtonInfo ButtonTable[ToolButtonCount] = {
 bool isCommandButton(TToolTag tag)
 {
     return tag == TToolTag::sbFile || tag == TToolTag::sbPrint || tag == TToolTag::sbScan;
-}
-
-// Up to two letters for a button's face, from its hint text.
-QString buttonFace(const QString& hint)
-{
-    const QStringList words = QString(hint).replace(u'/', u' ').split(u' ', Qt::SkipEmptyParts);
-    if (words.isEmpty())
-        return QString();
-    if (words.size() == 1)
-        return words.first().left(2);
-    return QString(words[0].front()) + words[1].front();
 }
 
 } // namespace
@@ -105,6 +95,8 @@ void TMainMenuForm::buildButtons()
         button->setAutoRaise(true);
         button->setFixedSize(20, 20);
         button->setFocusPolicy(Qt::NoFocus);
+        button->setIcon(ToolButtonGlyph(TToolTag(tag)));
+        button->setIconSize(QSize(16, 16));
         // All tool buttons share one group in which all may be up; File,
         // Printer and Scanner run commands and never stay down.
         button->setCheckable(!isCommandButton(TToolTag(tag)));
@@ -443,7 +435,6 @@ void TMainMenuForm::setTexts()
     for (int tag = 0; tag < ToolButtonCount; ++tag) {
         QString hint = text(ButtonTable[tag].section, ButtonTable[tag].hint);
         QToolButton* button = buttons_[size_t(tag)];
-        button->setText(buttonFace(hint));
         if (TToolTag(tag) == TToolTag::sbFile)
             hint += QStringLiteral(" (Ctrl + O)");
         else if (TToolTag(tag) == TToolTag::sbPrint)

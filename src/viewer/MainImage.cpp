@@ -19,6 +19,7 @@
 #include "viewer/DocumentErrorLog.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImageHooks.h"
+#include "viewer/ViewButtonGlyphs.h"
 #include "views/VQLayerImage.h"
 #include "views/VQRuler2D.h"
 
@@ -234,6 +235,14 @@ void TMainImageForm::buildControls()
     sbVertical = button("sbVertical", true);
     sbHorizontal = button("sbHorizontal", true);
     sbLock = button("sbLock", true);
+    using G = TViewButtonGlyph;
+    const std::pair<QToolButton*, G> faces[] = { { sbSnapGrid, G::SnapGrid }, { sbGrid, G::Grid },
+        { sbZoomIn, G::ZoomIn }, { sbZoomOut, G::ZoomOut }, { sbRuler, G::Ruler }, { sbProtect, G::Protect },
+        { sbMaskArea, G::MaskArea }, { sbMaskShow, G::MaskShow }, { sbAutoRepView, G::AutoRepeatView },
+        { sbCrossLine, G::CrossLine }, { sbVertical, G::VerticalAxis }, { sbHorizontal, G::HorizontalAxis },
+        { sbLock, G::AxisLock } };
+    for (const auto& [b, glyph] : faces)
+        b->setIcon(ViewButtonGlyph(glyph));
     sbVert = new QScrollBar(Qt::Vertical, PanelVert);
     sbVert->setObjectName(QStringLiteral("sbVert"));
 
