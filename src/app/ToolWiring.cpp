@@ -22,10 +22,6 @@ QWidget* makeToolPalette(TMainForm& frame)
         if (MainForm)
             MainForm->FManagerItemClick();
     };
-    palette->PrintingClick = [] {
-        if (MainForm && MainForm->FPrintingItem)
-            MainForm->FPrintingItem->trigger();
-    };
     palette->FrameShortcut = [](const QString& category, const QString& caption) {
         if (MainForm)
             MainForm->ExecuteShortcut(category, caption);

@@ -33,6 +33,9 @@ public:
                 MainForm->ExecuteShortcut(action.Category, action.Caption);
         };
         manager_.LoadStartupSet();
+        // Printing is not part of this version: its key takes no press.
+        if (TLumAction* print = manager_.FindAction(QStringLiteral("Main"), QStringLiteral("Print"), false))
+            print->SetAvailable(false);
     }
     ~TShortcutSet() override
     {

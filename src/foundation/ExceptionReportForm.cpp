@@ -63,6 +63,9 @@ void TExceptionReportForm::BuildControls()
     rzlbEmail = named<QLabel>(this, "rzlbEmail");
     rzlbWork = named<QLabel>(this, "rzlbWork");
     rzlbFiles = named<QLabel>(this, "rzlbFiles");
+    lbMailSettings = named<QLabel>(this, "lbMailSettings");
+    lbMailSettings->setWordWrap(true);
+    lbMailSettings->hide();
     edPosition = named<QLineEdit>(this, "edPosition");
     edPart = named<QLineEdit>(this, "edPart");
     edEmail = named<QLineEdit>(this, "edEmail");
@@ -93,6 +96,7 @@ void TExceptionReportForm::BuildControls()
     buttons->addWidget(rzbitbtnDelete);
     buttons->addWidget(rzbitbtnCancel);
     grid->addLayout(buttons, 9, 0, 1, 2);
+    grid->addWidget(lbMailSettings, 10, 0, 1, 2);
     resize(520, 480);
 
     connect(rzbitbtnSendMail, &QPushButton::clicked, this, &TExceptionReportForm::rzbitbtnSendMailClick);
@@ -124,6 +128,13 @@ void TExceptionReportForm::FormCreate()
     // The user sees what would be sent before anything leaves the machine.
     CollectReportFiles(ReportFolder(), Extensions);
     ShowFileList();
+    // Without the mail settings a send can only fail: Send is off and says why.
+    if (!TReportMailSettings::Read().IsComplete()) {
+        rzbitbtnSendMail->setEnabled(false);
+        rzbitbtnSendMail->setToolTip(texts_.GetString(rtNoMailSettings));
+        lbMailSettings->setText(texts_.GetString(rtNoMailSettings));
+        lbMailSettings->show();
+    }
 }
 
 bool TExceptionReportForm::ShouldOfferReport(const std::function<bool()>& networkAlive)
@@ -236,6 +247,8 @@ void TExceptionReportForm::rzbitbtnSendMailClick()
 
     const TReportMailResult result = SendReportMail(TReportMailSettings::Read(), message);
     if (!result.Sent) {
+        // The user is told only that it failed; why goes to the program's log.
+        qWarning("Error report not sent: %s", qUtf8Printable(result.Error));
         ShowNotice(rtCannotSend, mtInformation);
         done(Rejected);
         return;

@@ -36,6 +36,7 @@ public:
         rtNoMoreReports = 10,
         rtBadAddress = 11,
         rtFiles = 12,
+        rtNoMailSettings = 13,
     };
 
     explicit TExceptionReportForm(QWidget* owner = nullptr);
@@ -69,6 +70,7 @@ public:
     QLabel* rzlbEmail = nullptr;
     QLabel* rzlbWork = nullptr;
     QLabel* rzlbFiles = nullptr;
+    QLabel* lbMailSettings = nullptr;  // says why Send is off: no mail settings
     QLineEdit* edPosition = nullptr;
     QLineEdit* edPart = nullptr;
     QLineEdit* edEmail = nullptr;

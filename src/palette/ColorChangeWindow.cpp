@@ -875,13 +875,17 @@ void TColorChangeForm::miCMYClick()
 
 namespace {
 
-// Selects a mode radio as a click would, when it is not selected already.
-void selectMode(TColorChangeForm& form, QRadioButton* radio)
+// Selects a mode radio as a click would, when it is not selected already;
+// false for a mode the window does not offer.
+bool selectMode(TColorChangeForm& form, QRadioButton* radio)
 {
+    if (!radio->isEnabledTo(&form))
+        return false;
     if (radio->isChecked())
-        return;
+        return true;
     radio->setChecked(true);
     form.rzrbWindowClick(radio);
+    return true;
 }
 
 } // namespace
@@ -923,7 +927,8 @@ void TColorChangeForm::ExecuteCommand(const QString& name)
     for (const Command& c : commands) {
         if (name != QLatin1String(c.name))
             continue;
-        selectMode(*this, c.pen ? rzrbPen : rzrbWindow);
+        if (!selectMode(*this, c.pen ? rzrbPen : rzrbWindow))
+            return;
         QComboBox* box = c.pen ? rzcbobxPenOption : rzcbobxWindowOption;
         if (box->currentIndex() != c.option) {
             {
@@ -955,7 +960,8 @@ void TColorChangeForm::SubByWindowClick(int tag)
 
 void TColorChangeForm::SubByPenClick(int tag)
 {
-    selectMode(*this, rzrbPen);
+    if (!selectMode(*this, rzrbPen))
+        return;
     {
         const QSignalBlocker block(rzcbobxPenOption);
         rzcbobxPenOption->setCurrentIndex(std::clamp(tag - 1, 0, 1));
@@ -965,14 +971,16 @@ void TColorChangeForm::SubByPenClick(int tag)
 
 void TColorChangeForm::HLSClick()
 {
-    selectMode(*this, rzrbHLSCMY);
+    if (!selectMode(*this, rzrbHLSCMY))
+        return;
     if (!miHLS->isChecked())
         miHLSClick();
 }
 
 void TColorChangeForm::CMYClick()
 {
-    selectMode(*this, rzrbHLSCMY);
+    if (!selectMode(*this, rzrbHLSCMY))
+        return;
     if (!miCMY->isChecked())
         miCMYClick();
 }

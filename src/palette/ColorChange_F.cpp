@@ -24,6 +24,7 @@
 #include <QToolButton>
 
 TColorChangeForm* ColorChangeForm = nullptr;
+bool TColorChangeForm::OfferUnfinishedModes = false;
 
 namespace {
 
@@ -132,6 +133,7 @@ TColorChangeForm::TColorChangeForm(QWidget* owner) : QWidget(owner), SetDisplayP
     buildControls();
     buildHLSPanels();
     buildPopupMenus();
+    offerModes();
     ApplyProgramFont(this);
     setTexts();
     resize(ClientWidth, TopHeight + OptionHeight + SingleHeight);
@@ -269,23 +271,40 @@ void TColorChangeForm::buildHLSPanels()
         s->installEventFilter(this);
 }
 
+// The items' names are those the tool palette gives captions from the
+// language file when it installs the menu on the canvas.
 void TColorChangeForm::buildPopupMenus()
 {
     ColorChangePopupMenu = named(new QMenu(this), "ColorChangePopupMenu");
     QMenu* byWindow = ColorChangePopupMenu->addMenu(QStringLiteral("By Window"));
-    ByWindow1 = byWindow->menuAction();
-    const char* windowItems[] = { "Swap", "Single -> Single", "Multi -> Single" };
-    for (int tag = 1; tag <= 3; ++tag)
-        connect(byWindow->addAction(QString::fromLatin1(windowItems[tag - 1])), &QAction::triggered, this,
-            [this, tag] { SubByWindowClick(tag); });
+    ByWindow1 = named(byWindow->menuAction(), "ByWindow1");
+    const char* windowItems[][2] = { { "Swap1", "Swap" }, { "SingleSingle1", "Single -> Single" },
+        { "MultiSingle1", "Multi -> Single" } };
+    for (int tag = 1; tag <= 3; ++tag) {
+        QAction* item = named(byWindow->addAction(QString::fromLatin1(windowItems[tag - 1][1])), windowItems[tag - 1][0]);
+        connect(item, &QAction::triggered, this, [this, tag] { SubByWindowClick(tag); });
+    }
     QMenu* byPen = ColorChangePopupMenu->addMenu(QStringLiteral("By Pen"));
-    ByPen1 = byPen->menuAction();
-    const char* penItems[] = { "Single -> Single", "Multi -> Single" };
-    for (int tag = 1; tag <= 2; ++tag)
-        connect(byPen->addAction(QString::fromLatin1(penItems[tag - 1])), &QAction::triggered, this,
-            [this, tag] { SubByPenClick(tag); });
-    connect(ColorChangePopupMenu->addAction(QStringLiteral("HLS")), &QAction::triggered, this, [this] { HLSClick(); });
-    connect(ColorChangePopupMenu->addAction(QStringLiteral("CMY")), &QAction::triggered, this, [this] { CMYClick(); });
+    ByPen1 = named(byPen->menuAction(), "ByPen1");
+    const char* penItems[][2] = { { "SingleSingle2", "Single -> Single" }, { "MultiSingle2", "Multi -> Single" } };
+    for (int tag = 1; tag <= 2; ++tag) {
+        QAction* item = named(byPen->addAction(QString::fromLatin1(penItems[tag - 1][1])), penItems[tag - 1][0]);
+        connect(item, &QAction::triggered, this, [this, tag] { SubByPenClick(tag); });
+    }
+    HLS1 = named(ColorChangePopupMenu->addAction(QStringLiteral("HLS")), "HLS1");
+    CMY1 = named(ColorChangePopupMenu->addAction(QStringLiteral("CMY")), "CMY1");
+    connect(HLS1, &QAction::triggered, this, [this] { HLSClick(); });
+    connect(CMY1, &QAction::triggered, this, [this] { CMYClick(); });
+}
+
+void TColorChangeForm::offerModes()
+{
+    const bool offered = OfferUnfinishedModes;
+    for (QWidget* w : { static_cast<QWidget*>(rzrbPen), static_cast<QWidget*>(ImagePen),
+             static_cast<QWidget*>(rzrbHLSCMY), static_cast<QWidget*>(ImageHLSCMY) })
+        w->setEnabled(offered);
+    for (QAction* item : { ByPen1, HLS1, CMY1 })
+        item->setEnabled(offered);
 }
 
 void TColorChangeForm::setTexts()

@@ -51,6 +51,11 @@ public:
     explicit TColorChangeForm(QWidget* owner = nullptr);
     ~TColorChangeForm() override;
 
+    // The change by pen and the HLS/CMY shifts are not finished: their modes
+    // are offered (radio buttons, popup items, keys and commands) only while
+    // this is set; windows made afterwards follow it. Off in the program.
+    static bool OfferUnfinishedModes;
+
     // ---- tool protocol ----
     void InitForm();
     void CloseTool();
@@ -195,6 +200,8 @@ public:
     QMenu* ColorChangePopupMenu = nullptr;
     QAction* ByWindow1 = nullptr;
     QAction* ByPen1 = nullptr;
+    QAction* HLS1 = nullptr;
+    QAction* CMY1 = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -216,6 +223,7 @@ private:
     void buildControls();
     void buildHLSPanels();
     void buildPopupMenus();
+    void offerModes();
     void setTexts();
 
     ColorChangeTarget target() const;

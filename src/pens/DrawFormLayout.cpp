@@ -419,6 +419,10 @@ void TDrawForm::lDotTypeClick()
 
 void TDrawForm::TaperLabelClick()
 {
+    // A click has already turned the box; a call from the pen window (no
+    // room for the colour spread) turns it here, so box and taper agree.
+    if (rzcbPressure->isChecked() == State.Taper)
+        rzcbPressure->setChecked(!State.Taper);
     if (rzcbPressure->isChecked()) {
         State.Taper = true;
         State.Dot(dfLine).On = 0;

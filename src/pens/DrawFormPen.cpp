@@ -10,6 +10,7 @@
 
 #include <QLineEdit>
 #include <QSpinBox>
+#include <algorithm>
 
 // Plain pieces are the canvas pen's strokes: the pen window's pen, mirrored
 // while mirror drawing is on, through the canvas's span writer.
@@ -25,9 +26,20 @@ void TDrawFormPen::MirrorSegment(int32_t x0, int32_t y0, uint32_t color, int32_t
     }
 }
 
+// Tapered pieces are the pen window's brush line: its pen kind, shape,
+// colour spread, colour selection and mirror drawing. The tool repaints
+// after the piece, so the line does not repaint each segment.
 void TDrawFormPen::DrawTaperedSegment(int32_t x0, int32_t y0, uint8_t colorIndex, double endFraction,
     double startFraction, int32_t endSize, int32_t startSize, int32_t y1, int32_t x1)
 {
+    if (PenManagerForm && PenManagerForm->Pen && MainImageForm) {
+        const uint8_t paintSegments = PenManagerForm->PaintSegments;
+        PenManagerForm->PaintSegments = 0;
+        PenManagerForm->DrawBrushLine(x0, y0, x1, y1, startSize, endSize, std::clamp(startFraction, 0.0, 1.0),
+            std::clamp(endFraction, 0.0, 1.0), colorIndex);
+        PenManagerForm->PaintSegments = paintSegments;
+        return;
+    }
     if (DrawPenRaster* r = raster())
         r->DrawTaperedSegment(x0, y0, colorIndex, endFraction, startFraction, endSize, startSize, y1, x1);
 }

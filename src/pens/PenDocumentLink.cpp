@@ -62,6 +62,16 @@ public:
     TPalette* Palette() override { return MainImageForm ? MainImageForm->Palette.get() : nullptr; }
     bool ProtectColors() override { return MainImageForm && MainImageForm->Protect; }
     bool MaskArea() override { return MainImageForm && MainImageForm->MaskArea; }
+    bool MirrorPoint(int32_t& x, int32_t& y) override
+    {
+        TMainImageForm* form = MainImageForm;
+        if (!form || !form->iMainImage || !form->iMainImage->Reflection || !form->Reflection)
+            return false;
+        const QPoint mirrored = Hooks::Reflections().MirrorPoint(form->Reflection, x, y);
+        x = mirrored.x();
+        y = mirrored.y();
+        return true;
+    }
     bool HasWorkArea() override
     {
         return MainImageForm && MainImageForm->WorkArea && MainImageForm->WorkArea->Mask;

@@ -100,6 +100,12 @@ TLumAction::TLumAction(TLumActionManager* manager, const QString& category, cons
     setShortcutContext(Qt::ApplicationShortcut);
 }
 
+void TLumAction::SetAvailable(bool available)
+{
+    available_ = available;
+    setEnabled(manager_ ? manager_->TakesKeys(*this) : available);
+}
+
 void TLumAction::SetShortCut(TShortCut value)
 {
     if (shortCut_ == value)
@@ -144,7 +150,7 @@ TLumAction* TLumActionManager::AddAction(const QString& category, const QString&
     if (owner_)
         owner_->addAction(action);
     QObject::connect(action, &QAction::triggered, action, [this, action] { ActionExecute(action); });
-    action->setEnabled(Active != 0);
+    action->setEnabled(TakesKeys(*action));
     ActionList.push_back(action);
     return action;
 }
@@ -294,7 +300,7 @@ void TLumActionManager::SetActive(bool flag)
 void TLumActionManager::applyState()
 {
     for (TLumAction* action : ActionList)
-        action->setEnabled(Active != 0);
+        action->setEnabled(TakesKeys(*action));
 }
 
 // ---- look-ups ------------------------------------------------------------------

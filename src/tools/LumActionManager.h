@@ -32,9 +32,14 @@ public:
     const QString Caption;
     QString Hint;  // the command's display text
 
+    // A command the program cannot run yet keeps its key but takes no press.
+    bool IsAvailable() const { return available_; }
+    void SetAvailable(bool available);
+
 private:
     TLumActionManager* manager_;
     TShortCut shortCut_ = 0;
+    bool available_ = true;
 };
 
 // A combination the shortcut editor refuses (only ShortCut is used), or a
@@ -88,6 +93,9 @@ public:
     void SetActive(bool flag);
     bool IsEnabled() const { return Enabled != 0; }
     bool IsActive() const { return Active != 0; }
+    // Whether an action takes key presses now: the set is active and the
+    // command available.
+    bool TakesKeys(const TLumAction& action) const { return Active != 0 && action.IsAvailable(); }
 
     void GetCategoryActions(const QString& category, std::vector<TLumAction*>* list) const;
     TLumAction* FindAction(const QString& category, const QString& caption, bool onlyWithShortcut) const;

@@ -3,6 +3,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/ProgramFont.h"
 #include "tools/LumActionManager.h"
+#include "tools/ToolButtonGlyphs.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -38,17 +39,6 @@ constexpr ButtonInfo ButtonTable[ToolButtonCount] = {
 bool isCommandButton(TToolTag tag)
 {
     return tag == TToolTag::sbFile || tag == TToolTag::sbPrint || tag == TToolTag::sbScan;
-}
-
-// Up to two letters for a button's face, from its hint text.
-QString buttonFace(const QString& hint)
-{
-    const QStringList words = QString(hint).replace(u'/', u' ').split(u' ', Qt::SkipEmptyParts);
-    if (words.isEmpty())
-        return QString();
-    if (words.size() == 1)
-        return words.first().left(2);
-    return QString(words[0].front()) + words[1].front();
 }
 
 } // namespace
@@ -105,6 +95,8 @@ void TMainMenuForm::buildButtons()
         button->setAutoRaise(true);
         button->setFixedSize(20, 20);
         button->setFocusPolicy(Qt::NoFocus);
+        button->setIcon(ToolButtonGlyph(TToolTag(tag)));
+        button->setIconSize(QSize(16, 16));
         // All tool buttons share one group in which all may be up; File,
         // Printer and Scanner run commands and never stay down.
         button->setCheckable(!isCommandButton(TToolTag(tag)));
@@ -295,6 +287,12 @@ void TMainMenuForm::buildPopupMenu()
     QMenu* byPen = b.submenu(colorChange, "ByPen", 'M', 38);
     subItems(byPen, tiColorChange, "ByPen/", { { "SToS", 'M', 36, 1 }, { "MToS", 'M', 37, 2 } });
     subItems(colorChange, tiColorChange, "", { { "HLS", 0, 0, 0 }, { "CMY", 0, 0, 0 } });
+    // The colour change by pen and the HLS/CMY shifts are not part of this
+    // version yet; the tool window does not offer them either.
+    byPen->menuAction()->setEnabled(false);
+    for (const char* name : { "HLS", "CMY" })
+        if (QAction* item = colorChange->findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly))
+            item->setEnabled(false);
 
     QMenu* clear = b.submenu(PopupMenu1, "Clear1", 'M', 3);
     Clear1 = clear->menuAction();
@@ -420,6 +418,7 @@ void TMainMenuForm::buildPopupMenu()
 
     items_[size_t(I::Mapping3D1)]->setEnabled(false);
     items_[size_t(I::Shadow1)]->setEnabled(false);
+    disableMissingCommands();
 }
 
 void TMainMenuForm::popupAboutToShow()
@@ -436,7 +435,6 @@ void TMainMenuForm::setTexts()
     for (int tag = 0; tag < ToolButtonCount; ++tag) {
         QString hint = text(ButtonTable[tag].section, ButtonTable[tag].hint);
         QToolButton* button = buttons_[size_t(tag)];
-        button->setText(buttonFace(hint));
         if (TToolTag(tag) == TToolTag::sbFile)
             hint += QStringLiteral(" (Ctrl + O)");
         else if (TToolTag(tag) == TToolTag::sbPrint)

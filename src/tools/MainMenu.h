@@ -231,6 +231,9 @@ private:
     void syncButtons();
     TToolButtonStates readStates() const;
     void writeStates(const TToolButtonStates& states);
+    // Printer and Scanner, buttons and popup items, stay disabled while the
+    // main window has no printing or scanning to run.
+    void disableMissingCommands();
 
     // MainMenuCanvas.cpp: the active canvas as the palette uses it
     TCanvasToolState canvasState() const;

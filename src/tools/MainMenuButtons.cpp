@@ -60,6 +60,23 @@ void TMainMenuForm::writeStates(const TToolButtonStates& s)
     for (QToolButton* button : penKindButtons())
         if (button)
             button->setEnabled(s.PenKindButtons);
+    disableMissingCommands();
+}
+
+void TMainMenuForm::disableMissingCommands()
+{
+    const struct {
+        TToolTag tag;
+        TToolItem item;
+        bool present;
+    } commands[] = { { TToolTag::sbPrint, TToolItem::Printing1, bool(PrintingClick) },
+        { TToolTag::sbScan, TToolItem::Scanning1, bool(ScanningClick) } };
+    for (const auto& command : commands) {
+        if (command.present)
+            continue;
+        Button(command.tag)->setEnabled(false);
+        items_[size_t(command.item)]->setEnabled(false);
+    }
 }
 
 void TMainMenuForm::UpdateToolButtons()
@@ -92,6 +109,7 @@ void TMainMenuForm::DisableToolButtons()
     ::DisableToolButtons(s);
     for (int tag = 0; tag < ToolButtonCount; ++tag)
         buttons_[size_t(tag)]->setEnabled(s.Button[size_t(tag)]);
+    disableMissingCommands();
 }
 
 void TMainMenuForm::EnableImageToolButtons(bool enabled)

@@ -145,6 +145,7 @@ void TFullViewForm::buildControls()
     sbGrid->setIcon(MakeToolGlyph(TToolGlyph::Grid));
     sbGrid->installEventFilter(this);
     connect(sbGrid, &QToolButton::clicked, this, [this] { sbGridClick(); });
+    sbGrid->setEnabled(bool(GridDialog));
     stGridX = new QLabel(QStringLiteral("1"), this);
     stGridX->setObjectName(QStringLiteral("stGridX"));
     stGridX->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -286,6 +287,8 @@ void TFullViewForm::attach(VQLayerImage* view)
         rectPaintView_ = nullptr;
     }
     view_ = view;
+    // The grid settings need their dialog; without one the button is off.
+    sbGrid->setEnabled(bool(GridDialog));
     if (view) {
         installPicture(view);
         FormResize();

@@ -46,6 +46,34 @@ void deleteFiles(const QString& folder, const QString& pattern, const std::funct
             QFile::remove(entry.absoluteFilePath());  // one in use stays
 }
 
+// The hint of the control under the mouse, in any window of the program,
+// reaches the frame as a status tip: its status tip, else its tool tip.
+class THintWatcher : public QObject {
+public:
+    explicit THintWatcher(QWidget& frame) : QObject(&frame), frame_(frame) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Enter && type != QEvent::Leave) || !watched->isWidgetType())
+            return false;
+        // Entering runs from the window down to the control under the
+        // mouse, so the innermost control's hint is the one that stays.
+        QString hint;
+        if (type == QEvent::Enter) {
+            const auto* widget = static_cast<QWidget*>(watched);
+            hint = widget->statusTip().isEmpty() ? widget->toolTip() : widget->statusTip();
+        }
+        QStatusTipEvent tip(hint);
+        QCoreApplication::sendEvent(&frame_, &tip);
+        return false;
+    }
+
+private:
+    QWidget& frame_;
+};
+
 } // namespace
 
 // ---- leftover files ----------------------------------------------------------
@@ -81,6 +109,7 @@ void TMainForm::WireApplicationEvents()
     stateConnection_ = connect(qApp, &QGuiApplication::applicationStateChanged, this,
         &TMainForm::ApplicationStateChanged);
     focusConnection_ = connect(qApp, &QApplication::focusChanged, this, &TMainForm::FocusChanged);
+    qApp->installEventFilter(new THintWatcher(*this));
 }
 
 void TMainForm::ApplicationStateChanged(Qt::ApplicationState state)

@@ -19,6 +19,7 @@
 #include "viewer/DocumentErrorLog.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImageHooks.h"
+#include "viewer/ViewButtonGlyphs.h"
 #include "views/VQLayerImage.h"
 #include "views/VQRuler2D.h"
 
@@ -234,6 +235,14 @@ void TMainImageForm::buildControls()
     sbVertical = button("sbVertical", true);
     sbHorizontal = button("sbHorizontal", true);
     sbLock = button("sbLock", true);
+    using G = TViewButtonGlyph;
+    const std::pair<QToolButton*, G> faces[] = { { sbSnapGrid, G::SnapGrid }, { sbGrid, G::Grid },
+        { sbZoomIn, G::ZoomIn }, { sbZoomOut, G::ZoomOut }, { sbRuler, G::Ruler }, { sbProtect, G::Protect },
+        { sbMaskArea, G::MaskArea }, { sbMaskShow, G::MaskShow }, { sbAutoRepView, G::AutoRepeatView },
+        { sbCrossLine, G::CrossLine }, { sbVertical, G::VerticalAxis }, { sbHorizontal, G::HorizontalAxis },
+        { sbLock, G::AxisLock } };
+    for (const auto& [b, glyph] : faces)
+        b->setIcon(ViewButtonGlyph(glyph));
     sbVert = new QScrollBar(Qt::Vertical, PanelVert);
     sbVert->setObjectName(QStringLiteral("sbVert"));
 
@@ -281,12 +290,20 @@ void TMainImageForm::buildControls()
     IndexLock1 = PopupIndex->addAction(QStringLiteral("Lock"));
     IndexLock1->setObjectName(QStringLiteral("IndexLock1"));
     IndexLock1->setCheckable(true);
-    // The item's own check toggle is the handler's; undo Qt's before it runs.
+    // The items' own check toggles are the handlers'; undo Qt's before they run.
     connect(Visible1, &QAction::triggered, this, [this] {
         Visible1->setChecked(!Visible1->isChecked());
         Visible1Click();
     });
+    connect(IndexLock1, &QAction::triggered, this, [this] {
+        IndexLock1->setChecked(!IndexLock1->isChecked());
+        IndexLock1Click();
+    });
+    connect(N1, &QAction::triggered, this, [this] { N1Click(); });
     connect(N2, &QAction::triggered, this, [this] { N2Click(); });
+    // The guides start shown, so that a drag from the ruler places one at once.
+    Visible1->setChecked(true);
+    iMainImage->OnPaintIndexPoint = [this](VQImage*, HDC dc) { PaintGuides(dc); };
 
     AutoSavebackup = new QTimer(this);
     AutoSavebackup->setObjectName(QStringLiteral("AutoSavebackup"));

@@ -283,6 +283,11 @@ public:
     void PaintMirrorAxis(HDC dc);
     // The ruler's mouse press, in ruler pixels.
     void RulerMouseDown(Qt::MouseButton button, int x, int y);
+    // While a guide is placed the ruler keeps the mouse: the guide follows
+    // it over the view and is left where the button is let go.
+    void RulerMouseMove(int x, int y);
+    void RulerMouseUp(Qt::MouseButton button, int x, int y);
+    void N1Click();
     void N2Click();
     void IndexLock1Click();
     void sbVerticalClick();
@@ -521,6 +526,8 @@ private:
     bool saveOnClose(const QString& extension, const QString& filter);
     bool saveDesign(const QString& folder, const QString& name, uint8_t storage, bool backup);
     void setButtonHints();
+    // A ruler point in the view's pixels.
+    QPoint rulerToView(const QPoint& rulerPoint) const;
     void freeDocument();
     void applyLoadedRecord();
     void rebuildOverview(const RGBQUAD* palette);
@@ -537,6 +544,7 @@ private:
     class SpanAccess;
     // Canvas input (MainImageStroke.cpp).
     bool canvasMouse(QEvent* event);
+    bool rulerMouse(QEvent* event);
     void strokeStart(const QPoint& point);
     void strokeTo(const QPoint& point);
     void strokeEnd();

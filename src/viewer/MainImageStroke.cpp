@@ -16,6 +16,7 @@
 #include "views/VQLayerImage.h"
 #include "views/VQRuler2D.h"
 
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTabletEvent>
 #include <algorithm>
@@ -591,12 +592,29 @@ bool TMainImageForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == iMainImage && canvasMouse(event))
         return true;
-    if (watched == Ruler && event->type() == QEvent::MouseButtonPress) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        RulerMouseDown(mouse->button(), mouse->position().toPoint().x(), mouse->position().toPoint().y());
+    if (watched == Ruler && rulerMouse(event))
         return true;
-    }
     return QWidget::eventFilter(watched, event);
+}
+
+bool TMainImageForm::rulerMouse(QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint at = mouse->position().toPoint();
+    if (type == QEvent::MouseButtonPress) {
+        RulerMouseDown(mouse->button(), at.x(), at.y());
+        // The ruler's popup menu: the guide commands.
+        if (mouse->button() == Qt::RightButton)
+            PopupIndex->popup(mouse->globalPosition().toPoint());
+    } else if (type == QEvent::MouseMove) {
+        RulerMouseMove(at.x(), at.y());
+    } else {
+        RulerMouseUp(mouse->button(), at.x(), at.y());
+    }
+    return true;
 }
 
 bool TMainImageForm::canvasMouse(QEvent* event)

@@ -3,6 +3,7 @@
 // cursor, the cross line, the ruler guides and the vector mirror axis.
 #include "viewer/MainImage.h"
 
+#include "imaging/UnionBitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImageHooks.h"
@@ -10,6 +11,7 @@
 #include "views/VQRuler2D.h"
 
 #include <QAction>
+#include <QColorDialog>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
@@ -406,6 +408,24 @@ void TMainImageForm::PaintGuides(HDC dc)
         const int y = zoomIn * (GuideY[size_t(i)] - sbVert->value()) / zoomOut;
         p->drawLine(-25, y, Panel->width(), y);
     }
+    // The guide being placed, dotted, where the pointer is over the view.
+    if ((GuideDragX || GuideDragY) && !GuideDragStart.isNull()) {
+        const QPoint at = rulerToView(GuideDragPosition);
+        if (!iMainImage->rect().contains(at))
+            return;
+        QPen dotted = p->pen();
+        dotted.setStyle(Qt::DotLine);
+        p->setPen(dotted);
+        if (GuideDragX)
+            p->drawLine(at.x(), 0, at.x(), Panel->height());
+        else
+            p->drawLine(0, at.y(), Panel->width(), at.y());
+    }
+}
+
+QPoint TMainImageForm::rulerToView(const QPoint& rulerPoint) const
+{
+    return iMainImage->mapFrom(this, Ruler->mapTo(this, rulerPoint));
 }
 
 void TMainImageForm::PaintMirrorAxis(HDC dc)
@@ -446,7 +466,8 @@ void TMainImageForm::RulerMouseDown(Qt::MouseButton button, int x, int y)
         iMainImage->Invalidate();
         return;
     }
-    if (!Visible1->isChecked())
+    // Locked guides take no new ones.
+    if (!Visible1->isChecked() || IndexLock1->isChecked())
         return;
     RulerDrag = true;
     if ((x < 24 && GuideXCount >= 20) || (y < 24 && GuideYCount >= 20))
@@ -459,6 +480,7 @@ void TMainImageForm::RulerMouseDown(Qt::MouseButton button, int x, int y)
         Ruler->setCursor(Qt::SplitVCursor);
     }
     GuideDragPosition = QPoint(x, y);
+    GuideDragStart = QPoint();
     sbCrossLine->setEnabled(false);
     if (sbCrossLine->isChecked()) {
         sbCrossLine->setChecked(false);
@@ -467,6 +489,49 @@ void TMainImageForm::RulerMouseDown(Qt::MouseButton button, int x, int y)
     }
     iMainImage->OnPaintIndexPoint = [this](VQImage*, HDC dc) { PaintGuides(dc); };
     Visible1->setChecked(true);
+}
+
+void TMainImageForm::RulerMouseMove(int x, int y)
+{
+    if (!GuideDragX && !GuideDragY)
+        return;
+    // The drag has left its start: from now on the dotted guide follows.
+    if (GuideDragStart.isNull())
+        GuideDragStart = GuideDragPosition;
+    GuideDragPosition = QPoint(x, y);
+    iMainImage->update();
+}
+
+void TMainImageForm::RulerMouseUp(Qt::MouseButton button, int x, int y)
+{
+    if (button != Qt::LeftButton || (!GuideDragX && !GuideDragY))
+        return;
+    const QPoint at = rulerToView(QPoint(x, y));
+    const TUnionBitmap* image = iMainImage->CurrentBitmap;
+    if (image && iMainImage->rect().contains(at)) {
+        const QPoint point = CanvasToBitmap(at);
+        if (GuideDragX && point.x() >= 0 && point.x() < image->Width && GuideXCount < int32_t(GuideX.size()))
+            GuideX[size_t(GuideXCount++)] = point.x();
+        else if (GuideDragY && point.y() >= 0 && point.y() < image->Height && GuideYCount < int32_t(GuideY.size()))
+            GuideY[size_t(GuideYCount++)] = point.y();
+    }
+    CancelMouseAction();
+    sbCrossLine->setEnabled(true);
+}
+
+void TMainImageForm::N1Click()
+{
+    if (!ColorIndex) {
+        ColorIndex = new QColorDialog(this);
+        ColorIndex->setObjectName(QStringLiteral("ColorIndex"));
+        ColorIndex->setOption(QColorDialog::DontUseNativeDialog);
+        connect(ColorIndex, &QColorDialog::colorSelected, this, [this](const QColor& colour) {
+            IndexColor = uint32_t(colour.red()) | uint32_t(colour.green()) << 8 | uint32_t(colour.blue()) << 16;
+            iMainImage->update();
+        });
+    }
+    ColorIndex->setCurrentColor(QColor(int(IndexColor & 0xFF), int((IndexColor >> 8) & 0xFF), int((IndexColor >> 16) & 0xFF)));
+    ColorIndex->open();
 }
 
 void TMainImageForm::N2Click()

@@ -103,7 +103,7 @@ struct ExceptionReportTest : FoundationFixture {
     {
         FoundationFixture::SetUp();
         writeText(resources() + "/Bin/English.duv",
-            "[ExceptionReport]\nLength=13\n0=Report\n9=Cannot send\n11=Bad address\n12=Files:\n");
+            "[ExceptionReport]\nLength=14\n0=Report\n9=Cannot send\n11=Bad address\n12=Files:\n13=No mail server\n");
         InitProgramPaths();
         LoadConfiguration();
         previous = SetMessageDialogHandler([this](const TMessageRequest& r) {
@@ -287,6 +287,36 @@ TEST_F(ExceptionReportTest, EmptyFieldsLeaveTheirLinesOutAndNoReplyTo)
     EXPECT_EQ(mail.header("From"), "\"" + program + " User\" <reporter@lumora.example>");
 }
 
+QStringList& warnings()
+{
+    static QStringList list;
+    return list;
+}
+
+void collectWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg)
+        warnings() << message;
+}
+
+TEST_F(ExceptionReportTest, WithoutMailSettingsSendIsOffAndSaysWhy)
+{
+    {
+        auto form = makeForm();
+        EXPECT_FALSE(form->rzbitbtnSendMail->isEnabled());
+        EXPECT_EQ(form->rzbitbtnSendMail->toolTip(), "No mail server");
+        EXPECT_TRUE(form->lbMailSettings->isVisibleTo(form.get()));
+        EXPECT_EQ(form->lbMailSettings->text(), "No mail server");
+        // Delete and Do Not Send stay.
+        EXPECT_TRUE(form->rzbitbtnDelete->isEnabled());
+        EXPECT_TRUE(form->rzbitbtnCancel->isEnabled());
+    }
+    configureMail(2525, QString());
+    auto form = makeForm();
+    EXPECT_TRUE(form->rzbitbtnSendMail->isEnabled());
+    EXPECT_FALSE(form->lbMailSettings->isVisibleTo(form.get()));
+}
+
 struct FailureCase {
     const char* what;
     bool startTls;  // the server offers STARTTLS
@@ -317,10 +347,18 @@ TEST_P(ReportSendFailures, KeepTheFilesAndSayTheReportCannotBeSent)
         configureMail(port, c.trustServer ? certificate : QString());
     auto form = makeForm();
     form->edEmail->setText("designer@example.com");
+    warnings().clear();
+    const QtMessageHandler previousHandler = qInstallMessageHandler(collectWarning);
     form->rzbitbtnSendMailClick();
+    qInstallMessageHandler(previousHandler);
     EXPECT_EQ(shown, std::vector<QString>{"Cannot send"});
     EXPECT_EQ(reportNames(), QStringList({"a.log", "b.vaz", "c.bmp"}));
     EXPECT_EQ(form->result(), QDialog::Rejected);
+    // Why it failed is in the program's log, without the log-on.
+    ASSERT_EQ(warnings().size(), 1);
+    EXPECT_TRUE(warnings()[0].startsWith("Error report not sent: ")) << warnings()[0].toStdString();
+    EXPECT_GT(warnings()[0].size(), QString("Error report not sent: ").size());
+    EXPECT_FALSE(warnings()[0].contains("s3cret"));
     if (server) {
         const SmtpLog log = server->log();
         EXPECT_TRUE(log.data.isEmpty());

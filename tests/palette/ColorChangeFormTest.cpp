@@ -51,6 +51,9 @@ protected:
             }
         });
         ASSERT_TRUE(doc->Form->WorkArea->SetRegionHandle(QRegion(Selection)));
+        // The mode switching under test includes the modes the program
+        // does not offer yet.
+        TColorChangeForm::OfferUnfinishedModes = true;
         form = std::make_unique<TColorChangeForm>();
         form->InitForm();
     }
@@ -58,6 +61,7 @@ protected:
     {
         form.reset();
         doc.reset();
+        TColorChangeForm::OfferUnfinishedModes = false;
     }
 
     // The colour of palette entry i in this design's terms.

@@ -88,4 +88,35 @@ TEST_F(PenDocumentLinkTest, TheMaskPenMakesTheCanvasMaskAndPaintsIt)
     EXPECT_EQ(inkedPixels(*form->iMainImage->CurrentBitmap, 1), 40 * 30);
 }
 
+// The mirrored view of a reflection: every point maps to its left-right twin.
+class LeftRightMirror : public TReflectionHook {
+public:
+    QPoint MirrorPoint(TReflection*, int x, int y) override { return QPoint(39 - x, y); }
+};
+
+TEST_F(PenDocumentLinkTest, TheBrushLineDrawsAtTheMirroredPointsWhileTheMirroredViewIsOn)
+{
+    penWindow->Pen->SetShape(1);
+    penWindow->PaintSegments = 0;
+    LeftRightMirror mirror;
+    ReflectionHook = &mirror;
+    int token = 0;
+    form->Reflection = reinterpret_cast<TReflection*>(&token);
+    form->iMainImage->Reflection = true;
+    penWindow->DrawBrushLine(2, 10, 4, 10, 1, 1, 0, 1, 9);  // three dabs of size 1
+    form->iMainImage->Reflection = false;
+    form->Reflection = nullptr;
+    ReflectionHook = nullptr;
+
+    TUnionBitmap& image = *form->iMainImage->CurrentBitmap;
+    EXPECT_EQ(inkedPixels(image, 9), 3);
+    ASSERT_TRUE(image.BeginLineAccess());
+    const uint8_t* row = image.ReadLine(10);
+    for (int32_t x : { 35, 36, 37 })
+        EXPECT_EQ(row[x], 9) << x;
+    for (int32_t x : { 2, 3, 4 })
+        EXPECT_NE(row[x], 9) << x;
+    image.EndLineAccess();
+}
+
 } // namespace

@@ -267,6 +267,25 @@ TEST_F(ActionKeys, KeyPressFiresTheFirstCommandBoundToIt)
     EXPECT_TRUE(press(Qt::Key_Z, Qt::ControlModifier).isEmpty());
 }
 
+TEST_F(ActionKeys, ACommandThatCannotRunKeepsItsKeyButTakesNoPress)
+{
+    auto manager = start();
+    ASSERT_TRUE(manager->LoadStartupSet());
+    TLumAction* print = manager->FindAction("Main", "Print", false);
+    print->SetAvailable(false);
+    EXPECT_FALSE(print->isEnabled());
+    EXPECT_EQ(print->ShortCut(), 0x4000 | 'P');
+    EXPECT_TRUE(press(Qt::Key_P, Qt::ControlModifier).isEmpty());
+    // Suspending and resuming the set leaves it off.
+    manager->SetActive(false);
+    manager->SetActive(true);
+    EXPECT_FALSE(print->isEnabled());
+    EXPECT_TRUE(press(Qt::Key_P, Qt::ControlModifier).isEmpty());
+    EXPECT_EQ(press(Qt::Key_S, Qt::ControlModifier), QStringList { "Main/Save" });
+    print->SetAvailable(true);
+    EXPECT_EQ(press(Qt::Key_P, Qt::ControlModifier), QStringList { "Main/Print" });
+}
+
 TEST_F(ActionKeys, TheSetChosenLastStillWorksAfterARestart)
 {
     {

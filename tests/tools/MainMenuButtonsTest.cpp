@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -163,6 +164,29 @@ TEST_F(PaletteButtons, TheTellingCasesOfTheRules)
         s.Item.fill(true);
         return s;
     }());
+}
+
+TEST_F(PaletteButtons, PrinterAndScannerStayOffWithoutPrintingAndScanning)
+{
+    palette->PrintingClick = nullptr;
+    palette->ScanningClick = nullptr;
+    makeCanvas(8);
+    setAll(true);
+    for (const std::function<void()>& rule : std::initializer_list<std::function<void()>> {
+             [this] { palette->UpdateToolButtons(); }, [this] { palette->EnableBaseToolButtons(); },
+             [this] { palette->EnableImageToolButtons(true); } }) {
+        rule();
+        EXPECT_FALSE(palette->Button(TToolTag::sbPrint)->isEnabled());
+        EXPECT_FALSE(palette->Button(TToolTag::sbScan)->isEnabled());
+        EXPECT_FALSE(palette->Item(TToolItem::Printing1)->isEnabled());
+        EXPECT_FALSE(palette->Item(TToolItem::Scanning1)->isEnabled());
+        EXPECT_TRUE(palette->Button(TToolTag::sbDraw)->isEnabled());
+    }
+    // A main window that prints gets its Printer button.
+    palette->PrintingClick = [] {};
+    palette->UpdateToolButtons();
+    EXPECT_TRUE(palette->Button(TToolTag::sbPrint)->isEnabled());
+    EXPECT_FALSE(palette->Button(TToolTag::sbScan)->isEnabled());
 }
 
 TEST_F(PaletteButtons, DisablingLeavesOnlyFileAndTheImageGroupReachesThePenWindow)

@@ -147,6 +147,10 @@ protected:
         main->resize(1200, 900);
         main->show();
         palette = new TMainMenuForm(main.get());
+        // The main window's printing and scanning, for the rules that reach
+        // Printer and Scanner.
+        palette->PrintingClick = [] {};
+        palette->ScanningClick = [] {};
         palette->show();
     }
     void TearDown() override

@@ -302,11 +302,11 @@ TEST_F(FullViewTest, TheViewRectangleIsInvertedAndSurvivesPushedParts)
 TEST_F(FullViewTest, AGridDialogThatCannotBeMadeIsReported)
 {
     Document document(400, 300, 8, 1);
-    open(document);
     TFullViewForm::GridDialog = [](TGridDialogRequest& request) {
         EXPECT_EQ(request.GapX, 1.0);
         return TGridDialogResult::NotCreated;
     };
+    open(document);
     window->sbGrid->click();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].Text, GetMessageText(ErrNoMemory));

@@ -1,0 +1,165 @@
+// Controls whose work this version does not have yet are disabled where a
+// user finds them, never silent: the colour change tool's pen and HLS/CMY
+// modes, Printer and Scanner with Ctrl+P, and the overview's grid dialog.
+// Also: the hint of the control under the mouse shows in the status bar,
+// and the colour change tool's canvas menu takes its captions from the
+// language file.
+#include "FreshAccount.h"
+
+#include "foundation/StatusBar.h"
+#include "palette/ColorChange_F.h"
+#include "tools/LumActionManager.h"
+#include "tools/MainMenu.h"
+#include "viewer/FullView.h"
+#include "viewer/MainImage.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QWindow>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class UnbuiltControlsTest : public lumora::test::FreshAccountTest {
+protected:
+    TMainImageForm& startWithDesign()
+    {
+        frame = StartFrame(QString());
+        EXPECT_NE(frame, nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(frame));
+        newDesign(*frame, 8);
+        EXPECT_NE(MainImageForm, nullptr);
+        return *MainImageForm;
+    }
+
+    static QAction* item(QMenu* menu, const char* name)
+    {
+        return menu ? menu->findChild<QAction*>(QLatin1String(name)) : nullptr;
+    }
+
+    QString hintPanel() const { return frame->StatusBar->Panels.at(4).Text; }
+
+    // The mouse moved onto a control, through its window as the window
+    // system moves it.
+    static void hover(QWidget* control)
+    {
+        QWidget* window = control->window();
+        ASSERT_NE(window->windowHandle(), nullptr);
+        QTest::mouseMove(window->windowHandle(), control->mapTo(window, control->rect().center()));
+    }
+
+    TMainForm* frame = nullptr;
+};
+
+TEST_F(UnbuiltControlsTest, TheColourChangeToolOffersOnlyItsWorkAreaMode)
+{
+    TMainImageForm& canvas = startWithDesign();
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbColorChange), Qt::LeftButton);
+    ASSERT_NE(ColorChangeForm, nullptr);
+    TColorChangeForm& tool = *ColorChangeForm;
+    EXPECT_TRUE(tool.rzrbWindow->isEnabled());
+    EXPECT_FALSE(tool.rzrbPen->isEnabled());
+    EXPECT_FALSE(tool.rzrbHLSCMY->isEnabled());
+
+    // The mode keys of the unfinished modes change nothing.
+    for (Qt::Key key : { Qt::Key_2, Qt::Key_3 }) {
+        QTest::keyClick(&canvas, key);
+        EXPECT_EQ(tool.Mode, TColorChangeForm::ModeWindow) << key;
+    }
+
+    // The canvas's menu while the tool is open: its captions come from the
+    // language file; the unfinished modes are disabled.
+    QWidget* panel = canvas.Panel;
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(40, 40), panel->mapToGlobal(QPoint(40, 40)));
+    QCoreApplication::sendEvent(panel, &rightClick);
+    QMenu* menu = CanvasPopupMenu(&canvas);
+    ASSERT_EQ(menu, tool.ColorChangePopupMenu);
+    EXPECT_TRUE(menu->isVisible());
+    const struct {
+        const char* item;
+        const char* caption;
+        bool enabled;
+    } expected[] = {
+        { "ByWindow1", "By Work Area", true },
+        { "Swap1", "Swap", true },
+        { "SingleSingle1", "Single to Single", true },
+        { "MultiSingle1", "Multi to Single", true },
+        { "ByPen1", "By Pen", false },
+        { "SingleSingle2", "Single to Single", true },
+        { "MultiSingle2", "Multi to Single", true },
+        { "HLS1", "HLS", false },
+        { "CMY1", "CMY", false },
+    };
+    for (const auto& e : expected) {
+        QAction* action = item(menu, e.item);
+        ASSERT_NE(action, nullptr) << e.item;
+        EXPECT_EQ(action->text(), e.caption) << e.item;
+        EXPECT_EQ(action->isEnabled(), e.enabled) << e.item;
+    }
+    menu->close();
+
+    // The tool palette's own menu leads to the same modes.
+    QMenu* colourChange = MainMenuForm->PopupMenu1->findChild<QMenu*>(QStringLiteral("ColorChange1"));
+    ASSERT_NE(colourChange, nullptr);
+    EXPECT_FALSE(item(colourChange, "ByPen")->isEnabled());
+    EXPECT_FALSE(item(colourChange, "HLS")->isEnabled());
+    EXPECT_FALSE(item(colourChange, "CMY")->isEnabled());
+    EXPECT_TRUE(item(colourChange, "ByWindow")->isEnabled());
+}
+
+TEST_F(UnbuiltControlsTest, PrinterScannerAndCtrlPAreDisabled)
+{
+    TMainImageForm& canvas = startWithDesign();
+    (void)canvas;
+    EXPECT_FALSE(MainMenuForm->Button(TToolTag::sbPrint)->isEnabled());
+    EXPECT_FALSE(MainMenuForm->Button(TToolTag::sbScan)->isEnabled());
+    EXPECT_TRUE(MainMenuForm->Button(TToolTag::sbDraw)->isEnabled());
+    EXPECT_FALSE(item(MainMenuForm->PopupMenu1, "Printing1")->isEnabled());
+    EXPECT_FALSE(item(MainMenuForm->PopupMenu1, "Scanning1")->isEnabled());
+
+    // Ctrl+P is taken by no command; Ctrl+S, beside it, still saves.
+    LumActionManager->SetActive(true);
+    TLumAction* print = LumActionManager->FindAction("Main", "Print", false);
+    ASSERT_NE(print, nullptr);
+    EXPECT_FALSE(print->isEnabled());
+    QSignalSpy printed(print, &QAction::triggered);
+    QStringList asked;
+    frame->ExecModal = [&](QDialog& dialog) {
+        asked << dialog.metaObject()->className();
+        return int(QDialog::Rejected);
+    };
+    QTest::keyClick(frame, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(printed.count(), 0);
+    EXPECT_TRUE(asked.isEmpty());
+    QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(asked.size(), 1);
+}
+
+TEST_F(UnbuiltControlsTest, TheOverviewsGridButtonWaitsForItsDialog)
+{
+    startWithDesign();
+    ASSERT_NE(FullViewForm, nullptr);
+    EXPECT_FALSE(FullViewForm->sbGrid->isEnabled());
+    EXPECT_FALSE(FullViewForm->sbGrid->toolTip().isEmpty());
+}
+
+TEST_F(UnbuiltControlsTest, TheHintOfTheControlUnderTheMouseShowsInTheStatusBar)
+{
+    TMainImageForm& canvas = startWithDesign();
+    QToolButton* draw = MainMenuForm->Button(TToolTag::sbDraw);
+    hover(draw);
+    EXPECT_EQ(hintPanel(), draw->toolTip());
+    QToolButton* fill = MainMenuForm->Button(TToolTag::sbFill);
+    hover(fill);
+    EXPECT_EQ(hintPanel(), fill->toolTip());
+    // The document window's buttons sit inside the frame.
+    hover(canvas.sbZoomIn);
+    EXPECT_EQ(hintPanel(), canvas.sbZoomIn->toolTip());
+    EXPECT_FALSE(hintPanel().isEmpty());
+}
+
+} // namespace
