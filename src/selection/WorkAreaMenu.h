@@ -200,6 +200,7 @@ private:
     QMetaObject::Connection canvasGone_;
     std::vector<QMetaObject::Connection> wiring_;
     bool pressed_ = false;
+    bool replaceNext_ = false;  // the piece being built replaces the work area
     int32_t movingPoint_ = -1;  // the polygon point being dragged
     bool tracing_ = false;  // a free-hand trace of straight points
     int32_t traced_ = 0;  // points the trace added while dragging

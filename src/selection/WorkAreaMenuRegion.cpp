@@ -70,7 +70,7 @@ int TWorkAreaMenu::combineMode() const
     const kit::KitBitmap* carrier = nullptr;
     if (MainImageForm && MainImageForm->iMainImage && MainImageForm->iMainImage->CurrentBitmap)
         carrier = carrierOf(*MainImageForm->iMainImage->CurrentBitmap);
-    if (!carrier || !kit::HasRegion(*carrier))
+    if (!carrier || !kit::HasRegion(*carrier) || replaceNext_)
         return kit::RegionSet;
     return WindowForm && WindowForm->rbSubtraction->isChecked() ? kit::RegionAndNot : kit::RegionOr;
 }
