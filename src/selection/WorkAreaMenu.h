@@ -168,8 +168,8 @@ public:
     static QString SettingsFile();
     // Largest piece counter before the notice.
     static constexpr int32_t PieceLimit = 999;
-    // Makes the 1-bit piece mask of a region build; tests replace it to make
-    // it fail. Returns false when the bitmap cannot be made.
+    // Makes the 1-bit mask row of a region build (width x 1); tests replace
+    // it to make it fail. Returns false when the bitmap cannot be made.
     using TMaskMaker = bool (*)(TSarvikBitmap& mask, int32_t width, int32_t height);
     static TMaskMaker MakePieceMask;
 

@@ -91,13 +91,13 @@ void TWorkAreaMenu::SetBitmapRegion()
         return;
     }
     const TMirrorView mirror = MirrorViewOf(form);
-    // The piece mask covers the image, or the whole mirror area.
+    // The piece mask is as wide as the image, or the whole mirror area; it
+    // is written and taken into the region one row at a time.
     const int32_t maskWidth = mirror.On() ? (mirror.Axis == 2 ? 2 * mirror.HalfW() : mirror.HalfW()) : image.Width;
-    const int32_t maskHeight = mirror.On() ? (mirror.Axis == 2 ? mirror.HalfH() : 2 * mirror.HalfH()) : image.Height;
     Built built = Built::Quiet;
     {
         TSarvikBitmap mask;
-        if (!MakePieceMask(mask, maskWidth, maskHeight) || !mask.GetHandle()) {
+        if (!MakePieceMask(mask, maskWidth, 1) || !mask.GetHandle()) {
             reportBuildFailure(ErrNoMemory, __LINE__);
             return;
         }
@@ -213,14 +213,14 @@ int maskMode()
 template <class Test>
 TMessageCode maskPiece(BuildContext& c, TSarvikBitmap& mask, const Test& test, bool& stop)
 {
-    if (!BuildMask(c.image, c.covered, mask, test))
-        return ErrNoMemory;
     if (!mask.GetHandle())
         return 0x40000011u;
+    QRegion region;
+    if (!MaskRegion(c.image, c.covered, mask, test, region))
+        return ErrNoMemory;
     const int mode = maskMode();
-    if (mode != 0 && kit::SetRegionMask(c.carrier, *mask.GetHandle(), mode) != kit::Success)
+    if (mode != 0 && kit::SetRegionHandle(c.carrier, region, mode) != kit::Success)
         stop = true;
-    mask.Free();
     return NoError;
 }
 
