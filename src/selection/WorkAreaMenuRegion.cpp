@@ -90,6 +90,10 @@ void TWorkAreaMenu::SetBitmapRegion()
         reportBuildFailure(ErrNoObject, __LINE__);
         return;
     }
+    // What the kit region was, to go back to when the work area cannot follow.
+    QRegion before;
+    if (kit::HasRegion(*carrier))
+        kit::GetRegionHandle(*carrier, before);
     const TMirrorView mirror = MirrorViewOf(form);
     // The piece mask is as wide as the image, or the whole mirror area; it
     // is written and taken into the region one row at a time.
@@ -133,11 +137,21 @@ void TWorkAreaMenu::SetBitmapRegion()
     }
     if (built != Built::Merged)
         return;
-    // The kit region and the work area change together.
+    // The kit region and the work area change together: when the work
+    // area's mask cannot be made, both go back.
     QRegion region;
     if (kit::HasRegion(*carrier))
         kit::GetRegionHandle(*carrier, region);
-    form->WorkArea->SetRegion(&region);
+    if (!form->WorkArea->SetRegion(&region)) {
+        kit::SetRegionHandle(*carrier, before, kit::RegionSet);
+        if (!form->WorkArea->SetRegion(&before)) {
+            kit::FreeRegion(*carrier);
+            form->WorkArea->SetRegion(nullptr);
+        }
+        reportBuildFailure(ErrNoMemory, __LINE__);
+        redrawOutline();
+        return;
+    }
     CountPiece();
     refreshMenus();
     // Last: a repaint of the view takes the outline away until the next tick.
