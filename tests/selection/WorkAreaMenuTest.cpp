@@ -217,6 +217,23 @@ TEST_F(WorkAreaMenuTest, KeysPickTheCombineChoiceTheModeAndNudge)
     EXPECT_EQ(QPoint(tool().PointList->back().X, tool().PointList->back().Y), QPoint(30, 10)) << "snapped level";
 }
 
+TEST_F(WorkAreaMenuTest, PartialRepaintWidensThePolygonsBoxByTheZoom)
+{
+    open();
+    window().rzmtbtIrregular->click();
+    doc->Click(QPoint(10, 10));
+    struct Case {
+        int in, out, widen;
+    };
+    const Case cases[] = { { 1, 4, 5 }, { 1, 1, 2 }, { 2, 1, 1 }, { 4, 1, 1 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.in << "/" << c.out);
+        doc->Form->SetZoom(c.in, c.out);
+        tool().RepaintPolygon(-1);
+        EXPECT_EQ(TWorkAreaMenu::LastRepaintRect(), QRect(10, 10, 1, 1).adjusted(-c.widen, -c.widen, c.widen, c.widen));
+    }
+}
+
 TEST_F(WorkAreaMenuTest, NudgeWithoutAWorkAreaDoesNothing)
 {
     open();
