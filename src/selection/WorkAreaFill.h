@@ -215,22 +215,9 @@ bool MaskRegion(TUnionBitmap& image, const TCoveredArea& covered, TSarvikBitmap&
     for (int32_t y = area.top(); y <= area.bottom(); ++y) {
         // Rows are indexed by the whole row, also when only a span was read.
         const uint8_t* pixels = whole ? image.ReadLine(y) : image.ReadLineSpan(y, area.left(), width);
-        const int32_t maskX = area.left() + covered.Offset.x();
-        int32_t done = 0;
-        if ((maskX & 7) == 0) {
-            // Whole mask bytes straight from eight tests each.
-            uint8_t* out = bits.row(0) + (maskX >> 3);
-            for (; done + 8 <= width; done += 8) {
-                const int32_t x = area.left() + done;
-                uint8_t byte = 0;
-                for (int32_t k = 0; k < 8; ++k)
-                    byte = uint8_t(byte << 1 | (test(pixels, nullptr, x + k) ? 1 : 0));
-                *out++ = byte;
-            }
-        }
-        for (int32_t i = done; i < width; ++i)
-            flags[size_t(i - done)] = test(pixels, nullptr, area.left() + i) ? 1 : 0;
-        PackBits(bits.row(0), maskX + done, flags.data(), width - done);
+        for (int32_t i = 0; i < width; ++i)
+            flags[size_t(i)] = test(pixels, nullptr, area.left() + i) ? 1 : 0;
+        PackBits(bits.row(0), area.left() + covered.Offset.x(), flags.data(), width);
         rows.addBitRow(y + covered.Offset.y(), bits.row(0), bits.width);
     }
     image.EndLineAccess();
