@@ -74,9 +74,9 @@ bool VQWorkArea::SetRegion(const QRegion* region)
             grey[i] = RGBQUAD {uint8_t(i), uint8_t(i), uint8_t(i), 0};
         if (!mask->Create(Bounds.width(), Bounds.height(), eight ? grey : nullptr, eight ? 8 : 1))
             return false;
+        // A new bitmap is all 0 (outside); the region's rectangles are
+        // disjoint: fill each one's rows.
         kit::KitBitmap& bmp = mask->KitHandle;
-        std::fill(bmp.pixels.begin(), bmp.pixels.end(), uint8_t(0));
-        // The region's rectangles are disjoint: fill each one's rows.
         for (const QRect& r : *region) {
             const int32_t x0 = r.left() - Bounds.left();
             const int32_t x1 = x0 + r.width();

@@ -20,10 +20,12 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 
 TWindowForm* WindowForm = nullptr;
@@ -71,6 +73,8 @@ TWindowForm::TWindowForm(QWidget* owner) : QWidget(owner)
     miOutlineSurfaceMulti->setText(Text(eightBit ? 9 : 12));
     miOutlineSurfaceMulti->setIcon((eightBit ? miOutlineMultiImg : miOutlineMagicImg)->icon());
     resize(ClientWidth, InitialHeight);
+    if (QLineEdit* edit = seMagic->findChild<QLineEdit*>())
+        edit->installEventFilter(this);
     WindowForm = this;
     FormCreate();
 }
@@ -235,7 +239,7 @@ void TWindowForm::SetShapeKind(int kind)
 
 void TWindowForm::EditorSelectAll()
 {
-    SelectAllInEditor(seMagic);
+    SelectAllInEditor(seMagic->findChild<QLineEdit*>());
 }
 
 void TWindowForm::SubMode(const QString& item, int tag)
@@ -283,6 +287,14 @@ void TWindowForm::SubMode(const QString& item, int tag)
             menu_->BorderClick(chosen);
         chosen->setChecked(true);
     }
+}
+
+bool TWindowForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click into the tolerance box selects its text for typing over.
+    if (watched == seMagic->findChild<QLineEdit*>() && event->type() == QEvent::MouseButtonPress)
+        QTimer::singleShot(0, this, [this] { EditorSelectAll(); });
+    return QWidget::eventFilter(watched, event);
 }
 
 void TWindowForm::closeEvent(QCloseEvent* event)

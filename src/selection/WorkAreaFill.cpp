@@ -1,6 +1,7 @@
 #include "selection/WorkAreaFill.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 TCoveredArea WholeImageArea(const TUnionBitmap& image)
@@ -131,11 +132,14 @@ void PackBits(uint8_t* row, int32_t x, const uint8_t* flags, int32_t count)
         const uint8_t m = uint8_t(0x80 >> (bit & 7));
         row[bit >> 3] = flags[i] ? uint8_t(row[bit >> 3] | m) : uint8_t(row[bit >> 3] & ~m);
     }
-    // Whole bytes, eight flags each.
+    // Whole bytes, eight flags each: the multiplication moves flag k of the
+    // little-endian word to bit 63 - k, without carries.
+    static_assert(std::endian::native == std::endian::little);
     uint8_t* out = row + ((x + i) >> 3);
     for (; i + 8 <= count; i += 8) {
-        const uint8_t* f = flags + i;
-        *out++ = uint8_t(f[0] << 7 | f[1] << 6 | f[2] << 5 | f[3] << 4 | f[4] << 3 | f[5] << 2 | f[6] << 1 | f[7]);
+        uint64_t word;
+        std::memcpy(&word, flags + i, 8);
+        *out++ = uint8_t((word * 0x8040201008040201ull) >> 56);
     }
     for (; i < count; ++i) {
         const int32_t bit = x + i;

@@ -24,6 +24,7 @@
 #include <QRect>
 #include <QRegion>
 #include <cstdint>
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -122,11 +123,13 @@ template <class Test>
 QRegion FillArea(TUnionBitmap& image, TUnionBitmap* layerMask, const TCoveredArea& covered, QPoint seed,
     const Test& test, TMessageCode& error);
 
-// Sets the bit of every pixel of the area that passes the test and clears
-// the others, in a 1-bit mask whose pixel (x, y) + offset is image pixel
-// (x, y). False when line access cannot begin.
+// The region of the pixels of the area that pass the test, moved by the
+// offset: what a 1-bit mask marking them would give the kit. The mask is
+// written one row at a time into `row`, a 1-bit bitmap one row high and as
+// wide as the mask (its bits outside the area stay clear). False (region
+// empty) when line access cannot begin.
 template <class Test>
-bool BuildMask(TUnionBitmap& image, const TCoveredArea& covered, TSarvikBitmap& mask, const Test& test);
+bool MaskRegion(TUnionBitmap& image, const TCoveredArea& covered, TSarvikBitmap& row, const Test& test, QRegion& region);
 
 // Packs 0 / 1 bytes into a 1-bit row from bit position x on (most
 // significant bit first), leaving the other bits of the row as they were.
@@ -195,31 +198,29 @@ QRegion FillArea(TUnionBitmap& image, TUnionBitmap* layerMask, const TCoveredAre
 }
 
 template <class Test>
-bool BuildMask(TUnionBitmap& image, const TCoveredArea& covered, TSarvikBitmap& mask, const Test& test)
+bool MaskRegion(TUnionBitmap& image, const TCoveredArea& covered, TSarvikBitmap& row, const Test& test, QRegion& region)
 {
+    region = QRegion();
     const QRect area = covered.Area;
-    if (area.isEmpty())
-        return true;
+    kit::KitBitmap& bits = row.KitHandle;
+    if (area.isEmpty() || !bits.allocated)
+        return bits.allocated;
     if (!image.BeginLineAccess())
         return false;
-    if (!mask.BeginLineAccess()) {
-        image.EndLineAccess();
-        return false;
-    }
+    std::fill(bits.pixels.begin(), bits.pixels.end(), uint8_t(0));
     const int32_t width = area.width();
     const bool whole = area.left() == 0 && width == image.Width;
     std::vector<uint8_t> flags(static_cast<size_t>(width));
+    kit::RegionRows rows;
     for (int32_t y = area.top(); y <= area.bottom(); ++y) {
         // Rows are indexed by the whole row, also when only a span was read.
-        const uint8_t* row = whole ? image.ReadLine(y) : image.ReadLineSpan(y, area.left(), width);
+        const uint8_t* pixels = whole ? image.ReadLine(y) : image.ReadLineSpan(y, area.left(), width);
         for (int32_t i = 0; i < width; ++i)
-            flags[size_t(i)] = test(row, nullptr, area.left() + i) ? 1 : 0;
-        const int32_t my = y + covered.Offset.y();
-        uint8_t* out = mask.GetRow(my);
-        PackBits(out, area.left() + covered.Offset.x(), flags.data(), width);
-        mask.PutRow(my);
+            flags[size_t(i)] = test(pixels, nullptr, area.left() + i) ? 1 : 0;
+        PackBits(bits.row(0), area.left() + covered.Offset.x(), flags.data(), width);
+        rows.addBitRow(y + covered.Offset.y(), bits.row(0), bits.width);
     }
-    mask.EndLineAccess();
     image.EndLineAccess();
+    region = rows.take();
     return true;
 }

@@ -168,8 +168,8 @@ public:
     static QString SettingsFile();
     // Largest piece counter before the notice.
     static constexpr int32_t PieceLimit = 999;
-    // Makes the 1-bit piece mask of a region build; tests replace it to make
-    // it fail. Returns false when the bitmap cannot be made.
+    // Makes the 1-bit mask row of a region build (width x 1); tests replace
+    // it to make it fail. Returns false when the bitmap cannot be made.
     using TMaskMaker = bool (*)(TSarvikBitmap& mask, int32_t width, int32_t height);
     static TMaskMaker MakePieceMask;
 
@@ -200,6 +200,7 @@ private:
     QMetaObject::Connection canvasGone_;
     std::vector<QMetaObject::Connection> wiring_;
     bool pressed_ = false;
+    bool replaceNext_ = false;  // the piece being built replaces the work area
     int32_t movingPoint_ = -1;  // the polygon point being dragged
     bool tracing_ = false;  // a free-hand trace of straight points
     int32_t traced_ = 0;  // points the trace added while dragging

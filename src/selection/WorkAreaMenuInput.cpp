@@ -9,7 +9,7 @@
 //    pressed inside the area and released on its bounding colour. With the
 //    colour list's One or Delete button down a click adds or removes the
 //    clicked colour instead.
-// With "Set" checked each commit first clears the work area.
+// With "Set" checked each piece replaces the work area.
 #include "selection/WorkAreaMenu.h"
 
 #include "colour/controls/ColorSelector.h"
@@ -149,9 +149,12 @@ void TWorkAreaMenu::CanvasMouseUp(Qt::MouseButton button, int32_t x, int32_t y)
 
 void TWorkAreaMenu::commitPiece()
 {
-    if (WindowForm && WindowForm->rbSet->isChecked())
-        ClearWorkAreaRegion();
+    // With Set the piece replaces the work area; a gesture that builds no
+    // piece (a seed off the working half, a colour not in the list) leaves
+    // it as it was.
+    replaceNext_ = WindowForm && WindowForm->rbSet->isChecked();
     SetBitmapRegion();
+    replaceNext_ = false;
 }
 
 // ---- shapes ------------------------------------------------------------------------------

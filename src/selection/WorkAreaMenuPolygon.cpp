@@ -5,7 +5,6 @@
 #include "platform/gdi/DeviceContext.h"
 #include "selection/MirrorView.h"
 #include "selection/WindowForm.h"
-#include "selection/WorkAreaCommands.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -241,10 +240,7 @@ void TWorkAreaMenu::ClosePolygon()
     StrokeState = 0;
     PolygonEditStep = -1;
     StraightLine = 0;
-    // Each commit with Set checked starts a new work area.
-    if (WindowForm && WindowForm->rbSet->isChecked())
-        ClearWorkAreaRegion();
-    SetBitmapRegion();
+    commitPiece();
     ClearPoints();
     ShowAreaSize();
     if (WindowForm) {

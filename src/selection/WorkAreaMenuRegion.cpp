@@ -70,7 +70,7 @@ int TWorkAreaMenu::combineMode() const
     const kit::KitBitmap* carrier = nullptr;
     if (MainImageForm && MainImageForm->iMainImage && MainImageForm->iMainImage->CurrentBitmap)
         carrier = carrierOf(*MainImageForm->iMainImage->CurrentBitmap);
-    if (!carrier || !kit::HasRegion(*carrier))
+    if (!carrier || !kit::HasRegion(*carrier) || replaceNext_)
         return kit::RegionSet;
     return WindowForm && WindowForm->rbSubtraction->isChecked() ? kit::RegionAndNot : kit::RegionOr;
 }
@@ -90,14 +90,18 @@ void TWorkAreaMenu::SetBitmapRegion()
         reportBuildFailure(ErrNoObject, __LINE__);
         return;
     }
+    // What the kit region was, to go back to when the work area cannot follow.
+    QRegion before;
+    if (kit::HasRegion(*carrier))
+        kit::GetRegionHandle(*carrier, before);
     const TMirrorView mirror = MirrorViewOf(form);
-    // The piece mask covers the image, or the whole mirror area.
+    // The piece mask is as wide as the image, or the whole mirror area; it
+    // is written and taken into the region one row at a time.
     const int32_t maskWidth = mirror.On() ? (mirror.Axis == 2 ? 2 * mirror.HalfW() : mirror.HalfW()) : image.Width;
-    const int32_t maskHeight = mirror.On() ? (mirror.Axis == 2 ? mirror.HalfH() : 2 * mirror.HalfH()) : image.Height;
     Built built = Built::Quiet;
     {
         TSarvikBitmap mask;
-        if (!MakePieceMask(mask, maskWidth, maskHeight) || !mask.GetHandle()) {
+        if (!MakePieceMask(mask, maskWidth, 1) || !mask.GetHandle()) {
             reportBuildFailure(ErrNoMemory, __LINE__);
             return;
         }
@@ -133,11 +137,21 @@ void TWorkAreaMenu::SetBitmapRegion()
     }
     if (built != Built::Merged)
         return;
-    // The kit region and the work area change together.
+    // The kit region and the work area change together: when the work
+    // area's mask cannot be made, both go back.
     QRegion region;
     if (kit::HasRegion(*carrier))
         kit::GetRegionHandle(*carrier, region);
-    form->WorkArea->SetRegion(&region);
+    if (!form->WorkArea->SetRegion(&region)) {
+        kit::SetRegionHandle(*carrier, before, kit::RegionSet);
+        if (!form->WorkArea->SetRegion(&before)) {
+            kit::FreeRegion(*carrier);
+            form->WorkArea->SetRegion(nullptr);
+        }
+        reportBuildFailure(ErrNoMemory, __LINE__);
+        redrawOutline();
+        return;
+    }
     CountPiece();
     refreshMenus();
     // Last: a repaint of the view takes the outline away until the next tick.
@@ -213,14 +227,14 @@ int maskMode()
 template <class Test>
 TMessageCode maskPiece(BuildContext& c, TSarvikBitmap& mask, const Test& test, bool& stop)
 {
-    if (!BuildMask(c.image, c.covered, mask, test))
-        return ErrNoMemory;
     if (!mask.GetHandle())
         return 0x40000011u;
+    QRegion region;
+    if (!MaskRegion(c.image, c.covered, mask, test, region))
+        return ErrNoMemory;
     const int mode = maskMode();
-    if (mode != 0 && kit::SetRegionMask(c.carrier, *mask.GetHandle(), mode) != kit::Success)
+    if (mode != 0 && kit::SetRegionHandle(c.carrier, region, mode) != kit::Success)
         stop = true;
-    mask.Free();
     return NoError;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/kit/KitRegion.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -25,20 +26,23 @@ QRegion borderOf(const QRegion& region)
 }
 
 // The region scaled by zoomIn / zoomOut and moved by (dx, dy); a rectangle
-// that would shrink to nothing keeps one pixel.
+// that would shrink to nothing keeps one pixel. The scaled rectangles are
+// joined in one pass over their rows (adding them one by one to a region
+// costs time by the square of their number).
 QRegion transformed(const QRegion& region, int zoomIn, int zoomOut, int dx, int dy)
 {
     if (zoomIn == zoomOut)
         return region.translated(dx, dy);
-    QRegion out;
+    std::vector<QRect> scaled;
+    scaled.reserve(size_t(region.rectCount()));
     for (const QRect& r : region) {
         const int left = int(int64_t(r.x()) * zoomIn / zoomOut);
         const int top = int(int64_t(r.y()) * zoomIn / zoomOut);
         const int right = std::max(left + 1, int(int64_t(r.x() + r.width()) * zoomIn / zoomOut));
         const int bottom = std::max(top + 1, int(int64_t(r.y() + r.height()) * zoomIn / zoomOut));
-        out += QRect(left + dx, top + dy, right - left, bottom - top);
+        scaled.emplace_back(left + dx, top + dy, right - left, bottom - top);
     }
-    return out;
+    return kit::RegionFromRects(scaled);
 }
 
 bool patternWhite(const TSarvikBitmap* pattern, int phase, int x, int y)
@@ -85,6 +89,12 @@ void VQLayerImage::OutlineBitmapRgn(bool)
     const int zoomIn = GetZoomIn(), zoomOut = GetZoomOut();
     if (zoomIn < 1 || zoomOut < 1)
         return;
+    // Only the part the control shows is outlined, with a margin wide
+    // enough that the cut edge lies outside the control.
+    const int margin = zoomOut / zoomIn + 2;
+    const QRect shown(PositionX - margin, PositionY - margin,
+        int(int64_t(width()) * zoomOut / zoomIn) + 2 * margin, int(int64_t(height()) * zoomOut / zoomIn) + 2 * margin);
+    region = region.intersected(shown);
     const int dx = -int(int64_t(PositionX) * zoomIn / zoomOut);
     const int dy = -int(int64_t(PositionY) * zoomIn / zoomOut);
     const QRect painted = frameRegion(GetCanvas(), transformed(region, zoomIn, zoomOut, dx, dy), FramePhase);

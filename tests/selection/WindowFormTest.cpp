@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -134,6 +136,17 @@ TEST_F(WindowFormTest, PopupItemsMapByItem)
     EXPECT_TRUE(SameArea(doc->Selected(), QRegion(0, 0, 50, 30)));
     window().SubMode(QStringLiteral("subOff"), 0);
     EXPECT_FALSE(doc->Area().Mask);
+}
+
+TEST_F(WindowFormTest, AClickIntoTheToleranceSelectsItsText)
+{
+    window().ExecuteCommand(QStringLiteral("Magic"));
+    auto* edit = window().seMagic->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->deselect();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("5"));
 }
 
 TEST_F(WindowFormTest, OutlinePanelsFollowTheKind)

@@ -154,7 +154,7 @@ TEST(WorkAreaFillTest, CombsAndCheckerboardsFillByTheirRuns)
         QRegion(0, 0, 1, 1));
 }
 
-TEST(WorkAreaFillTest, MaskBuilderMarksEveryPassingPixelAndClearsTheRest)
+TEST(WorkAreaFillTest, MaskBuilderMarksEveryPassingPixelOfItsArea)
 {
     std::mt19937 random(9);
     auto image = makeImage(24, 45, 17, [&](int, int) { return (random() % 2) ? 0x808080u : uint32_t(random() & 0xFFFFFF); });
@@ -164,25 +164,21 @@ TEST(WorkAreaFillTest, MaskBuilderMarksEveryPassingPixelAndClearsTheRest)
         QPoint offset;
     };
     // The whole image, and a half moved into a wider mask at an odd column.
-    const Case cases[] = { { QRect(0, 0, 45, 17), QPoint(0, 0) }, { QRect(20, 0, 25, 17), QPoint(-17, 0) } };
+    const Case cases[] = { { QRect(0, 0, 45, 17), QPoint(0, 0) }, { QRect(20, 0, 25, 17), QPoint(-17, 3) } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offset.x());
-        TSarvikBitmap mask;
-        ASSERT_TRUE(mask.Create(50, 17, nullptr, 1));
-        // Bits outside the area keep what they held.
-        std::fill(mask.KitHandle.pixels.begin(), mask.KitHandle.pixels.end(), uint8_t(0xFF));
-        ASSERT_TRUE(BuildMask(*image, TCoveredArea { c.area, c.offset }, mask, test));
-        for (int32_t y = 0; y < 17; ++y)
-            for (int32_t x = 0; x < 50; ++x) {
-                const QPoint source = QPoint(x, y) - c.offset;
-                const bool set = (mask.KitHandle.row(y)[x >> 3] >> (7 - (x & 7))) & 1;
-                bool expected = true;
-                if (c.area.contains(source)) {
-                    const uint32_t v = image->GetPixel(source.x(), source.y());
-                    const int r = int(v & 0xFF), g = int((v >> 8) & 0xFF), b = int(v >> 16);
-                    expected = std::abs(r - 128) <= 25 && std::abs(g - 128) <= 25 && std::abs(b - 128) <= 25;
-                }
-                ASSERT_EQ(set, expected) << x << "," << y;
+        TSarvikBitmap row;
+        ASSERT_TRUE(row.Create(50, 1, nullptr, 1));
+        QRegion region;
+        ASSERT_TRUE(MaskRegion(*image, TCoveredArea { c.area, c.offset }, row, test, region));
+        QRegion expected;
+        for (int32_t y = c.area.top(); y <= c.area.bottom(); ++y)
+            for (int32_t x = c.area.left(); x <= c.area.right(); ++x) {
+                const uint32_t v = image->GetPixel(x, y);
+                const int r = int(v & 0xFF), g = int((v >> 8) & 0xFF), b = int(v >> 16);
+                if (std::abs(r - 128) <= 25 && std::abs(g - 128) <= 25 && std::abs(b - 128) <= 25)
+                    expected += QRect(QPoint(x, y) + c.offset, QSize(1, 1));
             }
+        EXPECT_TRUE(region.xored(expected).isEmpty());
     }
 }

@@ -7,6 +7,7 @@
 #include "colour/controls/ColorSelector.h"
 #include "platform/IniFile.h"
 #include "selection/WorkAreaCommands.h"
+#include "viewer/MainImageHooks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -216,6 +217,23 @@ TEST_F(WorkAreaMenuTest, KeysPickTheCombineChoiceTheModeAndNudge)
     EXPECT_EQ(QPoint(tool().PointList->back().X, tool().PointList->back().Y), QPoint(30, 10)) << "snapped level";
 }
 
+TEST_F(WorkAreaMenuTest, PartialRepaintWidensThePolygonsBoxByTheZoom)
+{
+    open();
+    window().rzmtbtIrregular->click();
+    doc->Click(QPoint(10, 10));
+    struct Case {
+        int in, out, widen;
+    };
+    const Case cases[] = { { 1, 4, 5 }, { 1, 1, 2 }, { 2, 1, 1 }, { 4, 1, 1 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.in << "/" << c.out);
+        doc->Form->SetZoom(c.in, c.out);
+        tool().RepaintPolygon(-1);
+        EXPECT_EQ(TWorkAreaMenu::LastRepaintRect(), QRect(10, 10, 1, 1).adjusted(-c.widen, -c.widen, c.widen, c.widen));
+    }
+}
+
 TEST_F(WorkAreaMenuTest, NudgeWithoutAWorkAreaDoesNothing)
 {
     open();
@@ -359,9 +377,9 @@ TEST_F(WorkAreaMenuTest, SurfacesOfOneOrListedColours)
     doc->Click(QPoint(25, 5));
     EXPECT_EQ(window().csSurfaceMulti->GetCount(), 1);
     window().sbSurfaceMultiOne->click();
-    WorkAreaOff();
+    ASSERT_TRUE(window().rbSet->isChecked());
     doc->Click(QPoint(2, 2));
-    EXPECT_FALSE(doc->Area().Mask);
+    expectSelection(QRegion(0, 0, 20, 40) + QRegion(40, 0, 20, 40));
     EXPECT_TRUE(messages.Shown.empty());
     doc->Click(QPoint(25, 2));
     expectSelection(QRegion(20, 0, 20, 40));
@@ -414,4 +432,60 @@ TEST_F(WorkAreaMenuTest, FailuresLeaveTheWorkAreaAsItWas)
     EXPECT_EQ(messages.Shown[1].Text, GetMessageText(0x40000011u));
     doc->Image().RegionBitmap = std::move(carrier);
     expectSelection(before);
+}
+
+namespace {
+
+// The mirrored view of a working half on the right: view x from halfW on is
+// the working half, view x below it its mirror image.
+class RightHalfMirror : public TReflectionHook {
+public:
+    explicit RightHalfMirror(const QRect& work) : work_(work) {}
+    QPoint MirrorPoint(TReflection*, int x, int y) override
+    {
+        const int halfW = work_.width(), halfH = work_.height();
+        return QPoint(x >= halfW ? x + work_.left() - halfW : x - halfW, y <= halfH ? y + work_.top() : halfH - y);
+    }
+    QRect RangeRect(TReflection*) override { return work_; }
+
+private:
+    QRect work_;
+};
+
+} // namespace
+
+TEST_F(WorkAreaMenuTest, TheMirroredViewWorksOnTheWorkingHalfInViewCoordinates)
+{
+    open();
+    // Index 7 left of the working half (30, 5) - (49, 34), 5 in it, a block
+    // of 6 in its top right corner.
+    doc->Paint([](int32_t x, int32_t y) { return x < 30 ? 7u : x >= 40 && y < 15 ? 6u : 5u; });
+    const QRect work(30, 5, 20, 30);
+    RightHalfMirror mirror(work);
+    TReflectionHook* previous = ReflectionHook;
+    ReflectionHook = &mirror;
+    static char reflectionObject;
+    doc->Form->Reflection = reinterpret_cast<TReflection*>(&reflectionObject);
+    doc->View->ReflectionKind = 2;
+    doc->View->ReflectionRange = work;
+    doc->View->SetReflection(true);
+
+    // Full takes the working half, in view coordinates.
+    window().rzmtbtFull->click();
+    expectSelection(QRegion(20, 0, 20, 30));
+    // A surface seeded in the working half: its pixels there, moved into the view.
+    window().rzmtbtOutline->click();
+    window().miOutlineSurfaceSingle->trigger();
+    doc->Click(QPoint(25, 3));
+    expectSelection(QRegion(20, 0, 10, 30) + QRegion(30, 10, 10, 20));
+    // A seed in the mirrored half builds nothing, silently.
+    const int pieces = tool().PieceCount;
+    doc->Click(QPoint(5, 3));
+    expectSelection(QRegion(20, 0, 10, 30) + QRegion(30, 10, 10, 20));
+    EXPECT_EQ(tool().PieceCount, pieces);
+    EXPECT_TRUE(messages.Shown.empty());
+
+    doc->Form->Reflection = nullptr;
+    doc->View->SetReflection(false);
+    ReflectionHook = previous;
 }

@@ -5,6 +5,7 @@
 #include "platform/kit/KitRegion.h"
 #include "support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -104,6 +105,50 @@ TEST_F(VQLayerImageMouseTest, WithoutAnImageTheEventsCarryControlCoordinates)
     ASSERT_EQ(record.events.size(), 2u);
     EXPECT_EQ(record.events[0], (std::array<int, 3> {0, 5, 6}));
     EXPECT_EQ(record.events[1], (std::array<int, 3> {2, 5, 6}));
+}
+
+// A selection larger than the control is outlined only where its border
+// shows: the control's edges cut through it without a line.
+TEST_F(VQLayerImageMouseTest, TheOutlineDrawsNoLineWhereTheControlCutsTheSelection)
+{
+    VQLayerImage view;
+    make(view);  // 300 x 200 under a 200 x 150 control
+    view.SetZoom(1, 1);
+    view.SetPosition(50, 30);
+    const QImage before = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    view.CurrentBitmap->CreateRegionBitmap(-1, -1);
+    kit::SetRegionRect(view.CurrentBitmap->RegionBitmap->KitHandle, QRect(0, 0, 300, 100), kit::RegionSet);
+    view.OutlineBitmapRgn(false);
+    const QImage& control = *view.GetCanvas()->image();
+    for (const QPoint p : { QPoint(0, 10), QPoint(199, 10), QPoint(100, 0), QPoint(0, 68), QPoint(199, 68) })
+        EXPECT_EQ(control.pixel(p), before.pixel(p)) << p.x() << "," << p.y();
+    // The bottom edge of the selection (row 99, control row 69) shows.
+    int marked = 0;
+    for (int x = 0; x < 200; ++x)
+        marked += control.pixel(x, 69) == qRgb(0, 0, 0) || control.pixel(x, 69) == qRgb(255, 255, 255);
+    EXPECT_EQ(marked, 200);
+}
+
+// A scattered selection of a hundred thousand pieces is outlined at once,
+// zoomed out as in.
+TEST_F(VQLayerImageMouseTest, TheOutlineOfAScatteredSelectionIsQuick)
+{
+    VQLayerImage view;
+    make(view);
+    view.CurrentBitmap->CreateRegionBitmap(-1, -1);
+    std::vector<QRect> pieces;
+    for (int y = 0; y < 200; ++y)
+        for (int x = (y & 1); x < 300; x += 2)
+            pieces.emplace_back(x, y, 1, 1);
+    kit::SetRegionHandle(view.CurrentBitmap->RegionBitmap->KitHandle, kit::RegionFromRects(pieces), kit::RegionSet);
+    for (const auto& [in, out] : { std::pair { 1, 3 }, std::pair { 3, 1 } }) {
+        view.SetZoom(in, out);
+        view.SetPosition(0, 0);
+        QElapsedTimer timer;
+        timer.start();
+        view.OutlineBitmapRgn(false);
+        EXPECT_LT(timer.elapsed(), 3000) << in << "/" << out;
+    }
 }
 
 // The outline is the region's border inside it, one pixel wide, in the

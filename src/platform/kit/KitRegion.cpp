@@ -99,38 +99,48 @@ int SetRegionMask(KitBitmap& bmp, const KitBitmap& mask, int mode)
 
 // ---- building regions row by row ---------------------------------------------------
 
-void RegionRows::flush()
-{
-    rects_.insert(rects_.end(), band_.begin(), band_.end());
-    band_.clear();
-}
+namespace {
+void bitRowRuns(const uint8_t* p, int32_t width, std::vector<int32_t>& runs);
+} // namespace
 
 void RegionRows::addRow(int32_t y, const int32_t* runs, size_t runCount)
 {
-    if (!band_.empty() && bandBottom_ == y - 1 && band_.size() == runCount) {
+    // The last band is the tail of the list from bandStart_: rows with its
+    // runs make it taller in place.
+    const size_t bandSize = rects_.size() - bandStart_;
+    if (bandSize > 0 && bandBottom_ == y - 1 && bandSize == runCount) {
         bool same = true;
-        for (size_t i = 0; i < runCount && same; ++i)
-            same = band_[i].left() == runs[2 * i] && band_[i].right() + 1 == runs[2 * i + 1];
+        for (size_t i = 0; i < runCount && same; ++i) {
+            const QRect& r = rects_[bandStart_ + i];
+            same = r.left() == runs[2 * i] && r.right() + 1 == runs[2 * i + 1];
+        }
         if (same) {
-            for (QRect& r : band_)
-                r.setBottom(y);
+            for (size_t i = bandStart_; i < rects_.size(); ++i)
+                rects_[i].setBottom(y);
             bandBottom_ = y;
             return;
         }
     }
-    flush();
+    bandStart_ = rects_.size();
     for (size_t i = 0; i < runCount; ++i)
-        band_.emplace_back(runs[2 * i], y, runs[2 * i + 1] - runs[2 * i], 1);
+        rects_.emplace_back(runs[2 * i], y, runs[2 * i + 1] - runs[2 * i], 1);
     bandBottom_ = y;
+}
+
+void RegionRows::addBitRow(int32_t y, const uint8_t* bits, int32_t width)
+{
+    bitRowRuns(bits, width, runs_);
+    if (!runs_.empty())
+        addRow(y, runs_.data(), runs_.size() / 2);
 }
 
 QRegion RegionRows::take()
 {
-    flush();
     QRegion region;
     if (!rects_.empty())
         region.setRects(rects_.data(), int(rects_.size()));
-    rects_.clear();
+    std::vector<QRect>().swap(rects_);
+    bandStart_ = 0;
     return region;
 }
 

@@ -60,14 +60,16 @@ class RegionRows {
 public:
     // Rows must come in increasing y; a row without runs may be skipped.
     void addRow(int32_t y, const int32_t* runs, size_t runCount);
+    // The set pixels of a 1-bit row (most significant bit first) as row y.
+    void addBitRow(int32_t y, const uint8_t* bits, int32_t width);
     QRegion take();
-    size_t rectCount() const { return rects_.size() + band_.size(); }
+    size_t rectCount() const { return rects_.size(); }
 
 private:
-    void flush();
     std::vector<QRect> rects_;
-    std::vector<QRect> band_;
-    int32_t bandBottom_ = 0;  // last row of the band
+    std::vector<int32_t> runs_;
+    size_t bandStart_ = 0;  // first rectangle of the last band
+    int32_t bandBottom_ = 0;  // last row of the last band
 };
 
 } // namespace kit
