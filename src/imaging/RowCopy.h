@@ -3,9 +3,10 @@
 // inside one line access on each side.
 //
 // Invariant: the two sides are two different bitmaps, each read through its
-// own line buffer 0, so a source row stays valid while the destination row is
-// read and written; a write into a union bitmap goes through WriteLineSpan and
-// so captures the tiles it touches into the current undo step by itself.
+// own line buffer 0 (a memory bitmap through its own pixels), so a source row
+// stays valid while the destination row is read and written; a write into a
+// union bitmap goes through WriteLineSpan and so captures the tiles it
+// touches into the current undo step by itself.
 #pragma once
 
 #include "imaging/SarvikBitmap.h"
@@ -37,13 +38,14 @@ struct UnionSpanRows {
     void write(int32_t y) { image.WriteLineSpan(y, x, length); }
 };
 
-// Rows of a memory bitmap.
+// Rows of a memory bitmap, read and changed in place: a copy through the
+// line buffer and back would move whole rows for the span a row takes.
 struct SarvikRows {
     TSarvikBitmap& bitmap;
     bool begin() { return bitmap.BeginLineAccess(); }
     void end() { bitmap.EndLineAccess(); }
-    uint8_t* read(int32_t y) { return bitmap.GetRow(y); }
-    void write(int32_t y) { bitmap.PutRow(y); }
+    uint8_t* read(int32_t y) { return y >= 0 && y < bitmap.KitHandle.height ? bitmap.KitHandle.row(y) : nullptr; }
+    void write(int32_t) {}
 };
 
 // Destination row firstRow + j (j = 0 .. count - 1) takes source row

@@ -15,8 +15,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -195,7 +200,92 @@ struct Job {
     SourceTables tables;
     int32_t sourceLeft = 0;  // the source columns the rows read
     int32_t sourceWidth = 0;
+    // Bytes per pixel of a plain copy between equal depths of whole bytes
+    // whose columns run one by one (forwards or backwards); 0 otherwise.
+    int32_t runBytes = 0;
+    bool runBackwards = false;
 };
+
+// A copy whose source columns are consecutive moves bytes instead of
+// looking each column up: the 1:1 copies and mirrors of the paints.
+void findColumnRun(Job& job, int destBpp, int sourceBpp, gdi::RasterOp rasterOp)
+{
+    const std::vector<int>& c = job.columns.source;
+    if (rasterOp != gdi::SRCCOPY || destBpp != sourceBpp || (destBpp != 8 && destBpp != 24))
+        return;
+    const int64_t span = int64_t(c.back()) - c.front();
+    if (span != int64_t(c.size()) - 1 && span != 1 - int64_t(c.size()))
+        return;
+    const bool backwards = span < 0;
+    for (size_t i = 1; i < c.size(); ++i)
+        if (c[i] != c[i - 1] + (backwards ? -1 : 1))
+            return;
+    job.runBytes = destBpp / 8;
+    job.runBackwards = backwards;
+}
+
+// Pixels of 3 bytes in reverse order: d[k] = s[-k] for count pixels, s the
+// last pixel of the run.
+void reverse24(uint8_t* d, const uint8_t* s, size_t count, size_t from)
+{
+    for (size_t i = from; i < count; ++i) {
+        const uint8_t* p = s - 3 * i;
+        d[3 * i] = p[0];
+        d[3 * i + 1] = p[1];
+        d[3 * i + 2] = p[2];
+    }
+}
+
+#if defined(__x86_64__)
+// Five pixels a step by one byte shuffle. Each step loads the 16 bytes that
+// end with the step's first pixel and stores 16 bytes, the last of which
+// the next step (or the tail) writes again; both stay inside the run while
+// six pixels are left.
+__attribute__((target("ssse3"))) void reverse24Wide(uint8_t* d, const uint8_t* s, size_t count)
+{
+    const __m128i order = _mm_setr_epi8(13, 14, 15, 10, 11, 12, 7, 8, 9, 4, 5, 6, 1, 2, 3, -1);
+    size_t i = 0;
+    for (; i + 6 <= count; i += 5) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s - 3 * i - 13));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * i), _mm_shuffle_epi8(block, order));
+    }
+    reverse24(d, s, count, i);
+}
+
+const bool hasWideReverse = __builtin_cpu_supports("ssse3");
+#endif
+
+void copyColumnRun(const Job& job, uint8_t* destLine, const uint8_t* sourceLine)
+{
+    const size_t bytes = size_t(job.runBytes);
+    const size_t count = job.columns.source.size();
+    uint8_t* d = destLine + size_t(job.columns.first) * bytes;
+    if (!job.runBackwards) {
+        std::memcpy(d, sourceLine + size_t(job.columns.source.front()) * bytes, count * bytes);
+        return;
+    }
+    const uint8_t* s = sourceLine + size_t(job.columns.source.front()) * bytes;
+    if (bytes == 1) {
+        // Eight indices a step, their order reversed by a byte swap.
+        size_t i = 0;
+        for (; i + 8 <= count; i += 8) {
+            uint64_t v;
+            std::memcpy(&v, s - i - 7, 8);
+            v = __builtin_bswap64(v);
+            std::memcpy(d + i, &v, 8);
+        }
+        for (; i < count; ++i)
+            d[i] = *(s - i);
+        return;
+    }
+#if defined(__x86_64__)
+    if (hasWideReverse) {
+        reverse24Wide(d, s, count);
+        return;
+    }
+#endif
+    reverse24(d, s, count, 0);
+}
 
 bool makeJob(Job& job, RowFn kernel, const Axis& columns, const Axis& rows)
 {
@@ -227,8 +317,11 @@ bool run(const Job& job, Dest dest, Source source)
     return rowcopy::CombineRows(dest, source, job.rows.first, int32_t(job.rows.source.size()),
         [&job](int32_t j) { return job.rows.source[size_t(j)]; },
         [&job, count](uint8_t* destLine, const uint8_t* sourceLine) {
-            job.kernel(
-                RowArgs {destLine, job.columns.first, count, sourceLine, job.columns.source.data(), &job.tables});
+            if (job.runBytes > 0)
+                copyColumnRun(job, destLine, sourceLine);
+            else
+                job.kernel(
+                    RowArgs {destLine, job.columns.first, count, sourceLine, job.columns.source.data(), &job.tables});
         });
 }
 
@@ -264,6 +357,7 @@ bool stretchRowsFrom(TUnionBitmap& dest, int32_t destX, int32_t destY, int32_t d
         return false;
     if (!kernel)
         return true;  // leaves the destination as it is
+    findColumnRun(job, dest.BitsPerPixel, source.BitsPerPixel, rasterOp);
     return runFromUnion(job, dest, source);
 }
 
@@ -332,6 +426,7 @@ bool stretchCore(Destination& destination, Stretch s, TUnionBitmap& source, gdi:
     if (!makeJob(job, kernel, columns, rows))
         return false;
     job.tables = unionTables(source);
+    findColumnRun(job, destination.BitsPerPixel, source.BitsPerPixel, rasterOp);
     return runFromUnion(job, destination, source);
 }
 

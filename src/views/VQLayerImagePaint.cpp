@@ -397,8 +397,10 @@ void VQLayerImage::PaintTop()
         return;
     }
     if (mirrored) {
-        // What the halves leave at uneven zooms shows the border colour.
-        gdi::FillSolidRect(*painter.dc(), QRect(0, 0, p.ScreenWidth, p.ScreenHeight), Color);
+        // At a zoom of whole screen pixels per bitmap pixel the halves cover
+        // the screen; at others what they leave shows the border colour.
+        if (Screen.ZoomIn % Screen.ZoomOut != 0)
+            gdi::FillSolidRect(*painter.dc(), QRect(0, 0, p.ScreenWidth, p.ScreenHeight), Color);
         OnReflectionPaint(ReflectionRange, ScreenBitmap.get(), PositionX, PositionY, zoom);
         wholeOutput = true;
     }

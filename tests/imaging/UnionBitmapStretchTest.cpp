@@ -584,6 +584,9 @@ TEST_F(StretchTest, EveryStretchMatchesTheNearestNeighbourReference)
         {3, 0, 17, 20, 5, 0, 17, 12},
         {501, 7, 11, 4, 0, 4, 40, 8},
         {9, 5, 1, 1, 39, 11, 1, 1},
+        // Long 1:1 runs, forwards and backwards, moved as whole runs of bytes.
+        {461, 1, 37, 3, 2, 4, 37, 3},
+        {0, 12, 40, 5, 0, 7, 40, 5},
     };
     constexpr int32_t destWidth = 520, destHeight = 20;
     for (const int bpp : {1, 8, 24}) {
