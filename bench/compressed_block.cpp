@@ -1,6 +1,9 @@
-// Compressed block write and read of a 64 MiB pixel body against plain zlib
-// compress2/uncompress on the same bytes at the same level.
+// Compressed block write and read against plain zlib compress2/uncompress on
+// the same bytes at the same level (zlib's default, one thread): a 64 MiB
+// pixel body as one block, and the same bytes as the 480 x 480 tile blocks
+// image bodies are made of. Ratios by CPU time at the end.
 #include "BenchData.h"
+#include "BenchRatio.h"
 #include "imaging/CompressedBlock.h"
 
 #include <QBuffer>
@@ -82,6 +85,84 @@ void BM_ZlibUncompress(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.size()));
 }
 
+// The body as 480 x 480 8-bit tiles, each its own block.
+constexpr size_t TileBytes = size_t(480) * 480;
+
+std::vector<QByteArray> TileBlocks()
+{
+    const std::vector<uint8_t>& body = Body();
+    std::vector<QByteArray> blocks;
+    for (size_t at = 0; at + TileBytes <= body.size(); at += TileBytes) {
+        QByteArray file;
+        QBuffer out(&file);
+        out.open(QIODevice::WriteOnly);
+        WriteCompressedBlock(out, body.data() + at, TileBytes, StorageModeZlib);
+        blocks.push_back(file);
+    }
+    return blocks;
+}
+
+void BM_WriteTileBlocks(benchmark::State& state)
+{
+    const std::vector<uint8_t>& body = Body();
+    std::vector<uint8_t> block;
+    for (auto _ : state)
+        for (size_t at = 0; at + TileBytes <= body.size(); at += TileBytes)
+            if (!EncodeCompressedBlock(body.data() + at, TileBytes, StorageModeZlib, block))
+                state.SkipWithError("encode failed");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.size() / TileBytes * TileBytes));
+}
+
+void BM_ZlibCompress2Tiles(benchmark::State& state)
+{
+    const std::vector<uint8_t>& body = Body();
+    std::vector<uint8_t> out(compressBound(uLong(TileBytes)));
+    for (auto _ : state)
+        for (size_t at = 0; at + TileBytes <= body.size(); at += TileBytes) {
+            uLongf length = uLongf(out.size());
+            compress2(out.data(), &length, body.data() + at, uLong(TileBytes), Z_DEFAULT_COMPRESSION);
+            benchmark::DoNotOptimize(out.data());
+        }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.size() / TileBytes * TileBytes));
+}
+
+void BM_ReadTileBlocks(benchmark::State& state)
+{
+    const std::vector<QByteArray> blocks = TileBlocks();
+    std::vector<uint8_t> pixels(blocks.size() * TileBytes);
+    for (auto _ : state)
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            QBuffer buffer(const_cast<QByteArray*>(&blocks[i]));
+            buffer.open(QIODevice::ReadOnly);
+            if (!ReadCompressedBlock(buffer, pixels.data() + i * TileBytes, TileBytes, StorageModeZlib))
+                state.SkipWithError("read failed");
+        }
+    if (std::memcmp(pixels.data(), Body().data(), pixels.size()) != 0)
+        state.SkipWithError("read back other bytes");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pixels.size()));
+}
+
+void BM_ZlibUncompressTiles(benchmark::State& state)
+{
+    const std::vector<uint8_t>& body = Body();
+    std::vector<std::vector<uint8_t>> packed;
+    for (size_t at = 0; at + TileBytes <= body.size(); at += TileBytes) {
+        std::vector<uint8_t> out(compressBound(uLong(TileBytes)));
+        uLongf length = uLongf(out.size());
+        compress2(out.data(), &length, body.data() + at, uLong(TileBytes), Z_DEFAULT_COMPRESSION);
+        out.resize(length);
+        packed.push_back(std::move(out));
+    }
+    std::vector<uint8_t> pixels(packed.size() * TileBytes);
+    for (auto _ : state)
+        for (size_t i = 0; i < packed.size(); ++i) {
+            uLongf length = uLongf(TileBytes);
+            if (uncompress(pixels.data() + i * TileBytes, &length, packed[i].data(), uLong(packed[i].size())) != Z_OK)
+                state.SkipWithError("uncompress failed");
+        }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pixels.size()));
+}
+
 } // namespace
 
 // On a shared machine the fastest repetition is the fairest comparison: run
@@ -93,4 +174,18 @@ BENCHMARK(BM_ZlibCompress2)->Unit(benchmark::kMillisecond)->Iterations(2)->Compu
 BENCHMARK(BM_ReadCompressedBlock)->Unit(benchmark::kMillisecond)->Iterations(6)->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond)->Iterations(6)->ComputeStatistics("min", Fastest);
 
-BENCHMARK_MAIN();
+BENCHMARK(BM_WriteTileBlocks)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ZlibCompress2Tiles)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ReadTileBlocks)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_ZlibUncompressTiles)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+int main(int argc, char** argv)
+{
+    return bench::runWithRatios(argc, argv,
+        {
+            {"BM_WriteCompressedBlock", "BM_ZlibCompress2"},
+            {"BM_ReadCompressedBlock", "BM_ZlibUncompress"},
+            {"BM_WriteTileBlocks", "BM_ZlibCompress2Tiles"},
+            {"BM_ReadTileBlocks", "BM_ZlibUncompressTiles"},
+        });
+}

@@ -1,12 +1,20 @@
-// Design files at full size, each beside its reference in the same run:
+// Design files at full size, each beside references of the same run that
+// the program does not contain:
 // - a 20000 x 20000 8-bit design of three layers saved as .vaz and opened
-//   again, beside zlib compressing and uncompressing the three layers' pixel
-//   bytes at the level saves use;
-// - an 8000 x 8000 full-colour PNG opened as a design, beside GraphicsMagick
-//   reading the same file alone.
-// The figures after the table are the ratios of the real paths to their
-// references. Peak resident memory is reported as "peak_MB".
+//   again, beside zlib (the level saves use, one thread) compressing every
+//   tile of every level the file stores (the flat composite and the layers'
+//   images and masks, each tile its own stream) and uncompressing the
+//   level-0 tiles an open inflates, into fresh memory; level 0 alone is
+//   shown beside for the save;
+// - an 8000 x 8000 full-colour PNG opened as a design, beside libpng
+//   decoding the same file alone (to B,G,R rows, as the kit holds them) and
+//   GraphicsMagick reading it.
+// Saves and opens use worker threads: every run measures the CPU time of the
+// whole process, and the ratios are printed by CPU time (all threads) and by
+// wall time, then once more pinned to one core. Peak resident memory is
+// reported as "peak_MB".
 #include "BenchData.h"
+#include "BenchRatio.h"
 #include "colour/Palette.h"
 #include "files/DesignDocument.h"
 #include "files/DesignLoad.h"
@@ -23,6 +31,7 @@
 #include <Magick++.h>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -30,6 +39,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <png.h>
 #include <sys/resource.h>
 #include <zlib.h>
 
@@ -105,23 +115,73 @@ Document& design()
     return *made;
 }
 
-// The three layers' level-0 pixel bytes, tile by tile.
-const std::vector<uint8_t>& layerBytes()
+// Every tile of every body the file stores (the flat composite of the layers,
+// then each layer's image and mask), on every level, each compressed by zlib
+// alone as its own stream; the byte sizes beside.
+struct StoredTiles {
+    std::vector<std::vector<uint8_t>> streams[TUnionBitmap::MaxLevels];
+    std::vector<uint32_t> sizes[TUnionBitmap::MaxLevels];
+    std::vector<const uint8_t*> pixels[TUnionBitmap::MaxLevels];  // the source bytes (saves only)
+};
+
+// The bodies of the design with their levels up to date and resident: what
+// a save deflates.
+std::vector<TUnionBitmap*>& storedBodies()
 {
-    static const std::vector<uint8_t> bytes = [] {
-        std::vector<uint8_t> all;
-        all.reserve(size_t(3) * DesignSide * DesignSide);
-        for (auto& layer : design().view->Layers) {
-            TUnionBitmap& image = *layer->Image;
-            for (int32_t tile = 0; tile < image.TileColumns * image.TileRows; ++tile) {
-                image.LoadTile(tile, 0);
-                const std::vector<uint8_t>& pixels = image.Tiles[0][size_t(tile)]->KitHandle.pixels;
-                all.insert(all.end(), pixels.begin(), pixels.end());
-            }
+    static std::unique_ptr<TUnionBitmap> composite;
+    static std::vector<TUnionBitmap*> bodies = [] {
+        std::vector<TUnionBitmap*> all;
+        Document& d = design();
+        composite.reset(d.view->Composition());
+        all.push_back(composite.get());
+        for (auto& layer : d.view->Layers) {
+            all.push_back(layer->Image.get());
+            if (layer->Mask)
+                all.push_back(layer->Mask.get());
         }
+        for (TUnionBitmap* body : all)
+            for (int32_t level = 0; level < body->LevelCount; ++level)
+                for (int32_t tile = 0; tile < body->TileColumns * body->TileRows; ++tile) {
+                    body->CascadeLevel(tile, level);
+                    body->LoadTile(tile, level);
+                }
         return all;
     }();
-    return bytes;
+    return bodies;
+}
+
+// zlib compress2 of the non-blank tiles of the given levels of every body.
+void zlibCompressBodies(int32_t levels, std::vector<StoredTiles>* keep)
+{
+    std::vector<uint8_t> out;
+    size_t index = 0;
+    for (TUnionBitmap* body : storedBodies()) {
+        StoredTiles* kept = keep ? &(*keep)[index++] : nullptr;
+        for (int32_t level = 0; level < levels; ++level)
+            for (int32_t tile = 0; tile < body->TileColumns * body->TileRows; ++tile) {
+                if (body->TileStates[0][size_t(tile)].Blank)
+                    continue;
+                const kit::PixelBuffer& pixels = body->Tiles[level][size_t(tile)]->KitHandle.pixels;
+                out.resize(compressBound(uLong(pixels.size())));
+                uLongf length = uLongf(out.size());
+                compress2(out.data(), &length, pixels.data(), uLong(pixels.size()), Z_DEFAULT_COMPRESSION);
+                if (kept && level == 0) {
+                    kept->streams[0].emplace_back(out.begin(), out.begin() + std::ptrdiff_t(length));
+                    kept->sizes[0].push_back(uint32_t(pixels.size()));
+                }
+            }
+    }
+}
+
+// The level-0 streams of every body, compressed once.
+const std::vector<StoredTiles>& levelZeroStreams()
+{
+    static const std::vector<StoredTiles> streams = [] {
+        std::vector<StoredTiles> kept(storedBodies().size());
+        zlibCompressBodies(1, &kept);
+        return kept;
+    }();
+    return streams;
 }
 
 void BM_SaveAndReopenDesign(benchmark::State& state)
@@ -141,23 +201,33 @@ void BM_SaveAndReopenDesign(benchmark::State& state)
     state.counters["peak_MB"] = peakMegabytes();
 }
 
-void BM_ZlibCompressAndUncompressLayers(benchmark::State& state)
+// zlib compressing every stored tile of every level, then uncompressing the
+// level-0 tiles into fresh memory (an open allocates its tiles too).
+void BM_ZlibCompressAndUncompressBodies(benchmark::State& state)
 {
-    const std::vector<uint8_t>& body = layerBytes();
-    std::vector<uint8_t> packed(compressBound(uLong(body.size())));
+    const std::vector<StoredTiles>& streams = levelZeroStreams();
+    size_t bytes = 0;
+    for (const StoredTiles& body : streams)
+        for (uint32_t size : body.sizes[0])
+            bytes += size;
+    const int32_t levels = int32_t(state.range(0));
     for (auto _ : state) {
-        uLongf packedLength = uLongf(packed.size());
-        if (compress2(packed.data(), &packedLength, body.data(), uLong(body.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
-            state.SkipWithError("compress2 failed");
-        std::unique_ptr<uint8_t[]> out(new uint8_t[body.size()]);
-        uLongf length = uLongf(body.size());
-        if (uncompress(out.get(), &length, packed.data(), packedLength) != Z_OK)
-            state.SkipWithError("uncompress failed");
+        zlibCompressBodies(levels, nullptr);
+        std::unique_ptr<uint8_t[]> out(new uint8_t[bytes]);
+        uint8_t* at = out.get();
+        for (const StoredTiles& body : streams)
+            for (size_t i = 0; i < body.streams[0].size(); ++i) {
+                uLongf length = body.sizes[0][i];
+                if (uncompress(at, &length, body.streams[0][i].data(), uLong(body.streams[0][i].size())) != Z_OK)
+                    state.SkipWithError("uncompress failed");
+                at += length;
+            }
         benchmark::DoNotOptimize(out.get());
         state.PauseTiming();
         out.reset();
         state.ResumeTiming();
     }
+    state.counters["level0_MB"] = double(bytes) / 1e6;
     state.counters["peak_MB"] = peakMegabytes();
 }
 
@@ -197,6 +267,25 @@ void BM_OpenPngAsDesign(benchmark::State& state)
     state.counters["peak_MB"] = peakMegabytes();
 }
 
+// libpng alone: the file decoded to B,G,R rows in one buffer.
+void BM_LibpngDecodePng(benchmark::State& state)
+{
+    const QByteArray path = QFile::encodeName(largePng());
+    for (auto _ : state) {
+        png_image image {};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, path.constData())) {
+            state.SkipWithError("libpng could not read the file");
+            break;
+        }
+        image.format = PNG_FORMAT_BGR;
+        std::unique_ptr<uint8_t[]> rows(new uint8_t[PNG_IMAGE_SIZE(image)]);
+        if (!png_image_finish_read(&image, nullptr, rows.get(), 0, nullptr))
+            state.SkipWithError("libpng could not decode the file");
+        benchmark::DoNotOptimize(rows.get());
+    }
+}
+
 void BM_GraphicsMagickReadPng(benchmark::State& state)
 {
     const std::string path = largePng().toStdString();
@@ -207,40 +296,17 @@ void BM_GraphicsMagickReadPng(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_SaveAndReopenDesign)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_ZlibCompressAndUncompressLayers)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_OpenPngAsDesign)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_GraphicsMagickReadPng)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-            if (!run.error_occurred && (single || mean))
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        ratio("save and reopen / zlib compress and uncompress", "BM_SaveAndReopenDesign",
-            "BM_ZlibCompressAndUncompressLayers");
-        ratio("open PNG as design / GraphicsMagick read", "BM_OpenPngAsDesign", "BM_GraphicsMagickReadPng");
-    }
-
-private:
-    void ratio(const char* what, const std::string& path, const std::string& reference)
-    {
-        if (times_.count(path) && times_.count(reference) && times_[reference] > 0)
-            std::printf("%s: %.2f\n", what, times_[path] / times_[reference]);
-    }
-    std::map<std::string, double> times_;
-};
+BENCHMARK(BM_SaveAndReopenDesign)->Unit(benchmark::kMillisecond)->Iterations(2)->MeasureProcessCPUTime();
+BENCHMARK(BM_ZlibCompressAndUncompressBodies)
+    ->ArgName("levels")
+    ->Arg(4)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_OpenPngAsDesign)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_LibpngDecodePng)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_GraphicsMagickReadPng)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 } // namespace
 
@@ -250,9 +316,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Magick::InitializeMagick(*argv);
     ColorFolder = scratchFolder();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithRatios(argc, argv,
+        {
+            {"BM_SaveAndReopenDesign", "BM_ZlibCompressAndUncompressBodies/levels:4"},
+            {"BM_SaveAndReopenDesign", "BM_ZlibCompressAndUncompressBodies/levels:1"},
+            {"BM_OpenPngAsDesign", "BM_LibpngDecodePng"},
+            {"BM_OpenPngAsDesign", "BM_GraphicsMagickReadPng"},
+        },
+        "BM_SaveAndReopenDesign|BM_ZlibCompressAndUncompressBodies/levels:4");
 }

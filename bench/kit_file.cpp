@@ -1,8 +1,12 @@
 // Loading and saving a raster file through the kit beside GraphicsMagick's
-// own command line ("gm convert in out") on the same files, run in turn as
-// separate processes so that each side's time and peak memory are its own.
-// Each case reports the medians of five pairs and the ratios:
-//   x_time = kit / gm wall time, x_peak = kit / gm peak resident memory.
+// own command line ("gm convert in out") on the same files, and, for PNG,
+// JPEG and TIFF, loading alone beside the format's own library decoding the
+// file alone (libpng to B,G,R or palette indices, libjpeg to B,G,R, libtiff
+// reading every strip): each run in turn as separate processes so that each
+// side's time and peak memory are its own. Each case reports the medians of
+// five runs of each side and the ratios:
+//   x_time = kit / gm wall time, x_peak = kit / gm peak resident memory,
+//   x_load = kit load / codec decode wall time (the floor of a load).
 // The inputs are written once by the kit at the start (a smooth picture with
 // noise), in a process of its own: a child's peak memory is never below its
 // parent's, so the parent stays small. gm reading them also shows that other
@@ -14,6 +18,7 @@
 #include "platform/kit/KitPixels.h"
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -21,8 +26,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <csetjmp>
 #include <cstring>
+#include <jpeglib.h>
+#include <memory>
+#include <png.h>
 #include <spawn.h>
+#include <tiffio.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -139,9 +149,14 @@ double median(std::vector<double> v)
 
 std::string self;
 
+bool hasCodecFloor(const Case& c)
+{
+    return c.format == kit::Png || c.format == kit::Jpeg || c.format == kit::Tiff;
+}
+
 void BM_LoadAndSave(benchmark::State& state, const Case& c)
 {
-    std::vector<double> kitTimes, gmTimes, kitPeaks, gmPeaks;
+    std::vector<double> kitTimes, gmTimes, kitPeaks, gmPeaks, loadTimes, decodeTimes;
     for (auto _ : state) {
         for (int pair = 0; pair < 5; ++pair) {
             const Run k = spawn({ self, "--roundtrip", pathFor(c, "in"), pathFor(c, "kit"), std::to_string(c.format),
@@ -155,7 +170,22 @@ void BM_LoadAndSave(benchmark::State& state, const Case& c)
             gmTimes.push_back(g.seconds);
             kitPeaks.push_back(k.peakMegabytes);
             gmPeaks.push_back(g.peakMegabytes);
+            if (!hasCodecFloor(c))
+                continue;
+            const Run l = spawn({ self, "--load", pathFor(c, "in") });
+            const Run d = spawn({ self, "--decode", pathFor(c, "in"), std::to_string(c.format) });
+            if (!l.ok || !d.ok) {
+                state.SkipWithError(l.ok ? "the codec could not decode the file" : "kit load failed");
+                return;
+            }
+            loadTimes.push_back(l.seconds);
+            decodeTimes.push_back(d.seconds);
         }
+    }
+    if (!loadTimes.empty()) {
+        state.counters["load_s"] = median(loadTimes);
+        state.counters["codec_s"] = median(decodeTimes);
+        state.counters["x_load"] = median(loadTimes) / median(decodeTimes);
     }
     state.counters["kit_s"] = median(kitTimes);
     state.counters["gm_s"] = median(gmTimes);
@@ -175,10 +205,94 @@ int roundTrip(const char* in, const char* out, int format, int quality)
     return kit::SaveFile(QString::fromLocal8Bit(out), bmp, kit::FileFormat(format), 0, quality ? quality : 2) == kit::Success ? 0 : 2;
 }
 
+// The format's own library alone, decoding the whole file into memory.
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+int decodePng(const char* path)
+{
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path))
+        return 1;
+    const bool indexed = image.format & PNG_FORMAT_FLAG_COLORMAP;
+    image.format = indexed ? PNG_FORMAT_BGR_COLORMAP : PNG_FORMAT_BGR;
+    std::unique_ptr<uint8_t[]> pixels(new uint8_t[PNG_IMAGE_SIZE(image)]);
+    std::vector<uint8_t> colours(indexed ? PNG_IMAGE_COLORMAP_SIZE(image) : 1);
+    return png_image_finish_read(&image, nullptr, pixels.get(), 0, indexed ? colours.data() : nullptr) ? 0 : 1;
+}
+
+int decodeJpeg(const char* path)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return 1;
+    jpeg_decompress_struct info {};
+    JpegError error {};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = [](j_common_ptr common) {
+        std::longjmp(reinterpret_cast<JpegError*>(common->err)->jump, 1);
+    };
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        std::fclose(file);
+        return 1;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&info);
+    const size_t stride = size_t(info.output_width) * info.output_components;
+    std::unique_ptr<uint8_t[]> pixels(new uint8_t[stride * info.output_height]);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = pixels.get() + stride * info.output_scanline;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    return 0;
+}
+
+int decodeTiff(const char* path)
+{
+    TIFF* tiff = TIFFOpen(path, "r");
+    if (!tiff)
+        return 1;
+    const tmsize_t stripSize = TIFFStripSize(tiff);
+    const uint32_t strips = TIFFNumberOfStrips(tiff);
+    std::unique_ptr<uint8_t[]> pixels(new uint8_t[size_t(stripSize) * strips]);
+    int result = 0;
+    for (uint32_t strip = 0; strip < strips; ++strip)
+        if (TIFFReadEncodedStrip(tiff, strip, pixels.get() + size_t(stripSize) * strip, stripSize) < 0)
+            result = 1;
+    TIFFClose(tiff);
+    return result;
+}
+
+int decodeAlone(const char* path, int format)
+{
+    switch (format) {
+    case kit::Png: return decodePng(path);
+    case kit::Jpeg: return decodeJpeg(path);
+    case kit::Tiff: return decodeTiff(path);
+    default: return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--load") == 0) {
+        kit::KitBitmap bmp;
+        return kit::LoadFile(QString::fromLocal8Bit(argv[2]), bmp, 0, nullptr) == kit::Success ? 0 : 1;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--decode") == 0)
+        return decodeAlone(argv[2], std::atoi(argv[3]));
     if (argc == 6 && std::strcmp(argv[1], "--roundtrip") == 0)
         return roundTrip(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
     if (argc == 4 && std::strcmp(argv[1], "--make") == 0) {

@@ -1,21 +1,35 @@
-// The layer section of a 3-layer 10000 x 10000 8-bit design (three images,
-// two masks) written and read, beside zlib compress2 / uncompress (default
-// level, as the bodies use) in one block over the same pixels: the level-0
-// bytes, and every level the section stores. The read includes what reading
-// a section does besides inflating: previews, the composites and paging out
-// the layers that are not current. A summary with the ratios goes to stderr.
+// The layer section of 3-layer 8-bit designs (three images, two masks) of
+// 10000 x 10000 and 20000 x 20000 pixels, written to a file and read back,
+// beside zlib on the same bytes, one thread, the tiles' own streams:
+// - write: zlib compress2 (the default level) of every tile of every level
+//   the section stores, and of level 0 alone beside it;
+// - read: zlib uncompress of exactly the stored blocks the read inflated
+//   (level 0, and the preview tiles the layer thumbnails asked for) into
+//   fresh memory, as a plain loader would; into memory already in place
+//   beside it.
+// The read is repeated (each into a new view) to show that it does not slow
+// down, with the peak resident memory of the read alone against the
+// design's pixels (level 0 of every image and mask). Each figure is the
+// best of its runs, in wall and in CPU time summed over all threads; the
+// worker threads make the wall time of the section shorter than its CPU
+// time, so the CPU ratios are the fair ones on a shared machine. The same
+// is then timed pinned to one core. Summaries go to stdout.
+#include "BenchFloors.h"
 #include "BenchLayers.h"
 
-#include <QBuffer>
-#include <benchmark/benchmark.h>
+#include "imaging/CompressedBlock.h"
+#include "platform/UserFolders.h"
+
+#include <QApplication>
+#include <QFile>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 #include <zlib.h>
 
 namespace {
 
-constexpr int32_t Side = 10000;
 constexpr int32_t Version = 303;
 
 // Every tile of every layer holds design-like pixels (shifted, so tiles
@@ -39,164 +53,281 @@ void fillTiles(TUnionBitmap& image, const std::vector<uint8_t>& band, int seed, 
     }
 }
 
-struct Fixture {
-    std::array<RGBQUAD, 256> colours = bench::rampPalette(3);
-    std::unique_ptr<VQLayerImage> view;
-    QByteArray section;
-    std::vector<uint8_t> raw;  // level 0 of every bitmap, tile by tile
-    std::vector<uint8_t> stored;  // every level the section stores, as it stores them
+// One zlib stream per stored tile, by bitmap (layer images and masks in
+// section order), level and tile; empty for a blank tile.
+struct StoredStreams {
+    std::vector<std::vector<uint8_t>> streams[TUnionBitmap::MaxLevels];
+    std::vector<uint32_t> sizes[TUnionBitmap::MaxLevels];  // the tiles' byte sizes
 };
 
-Fixture& fixture()
+std::vector<TUnionBitmap*> bodiesOf(VQLayerImage& view)
 {
-    static Fixture f = [] {
-        Fixture made;
-        made.view = bench::threeLayerDesign(Side, made.colours.data());
-        VQLayerImage& view = *made.view;
+    std::vector<TUnionBitmap*> bodies;
+    for (auto& layer : view.Layers) {
+        bodies.push_back(layer->Image.get());
+        if (layer->Mask)
+            bodies.push_back(layer->Mask.get());
+    }
+    return bodies;
+}
+
+// zlib compress2 of the tiles of every stored level, each its own stream, as
+// the section stores them; the streams are kept. Returns the time of level 0
+// and of all levels (one pass: zlib on 20000 x 20000 designs takes minutes).
+struct CompressTimes {
+    bench::Timing levelZero;
+    bench::Timing all;
+};
+
+CompressTimes zlibCompressTiles(VQLayerImage& view, std::vector<StoredStreams>& keep)
+{
+    CompressTimes times;
+    std::vector<uint8_t> out;
+    size_t index = 0;
+    for (TUnionBitmap* bitmap : bodiesOf(view)) {
+        StoredStreams& kept = keep[index++];
+        const int32_t tiles = bitmap->TileColumns * bitmap->TileRows;
+        for (int32_t level = 0; level < bitmap->LevelCount; ++level) {
+            kept.streams[level].resize(size_t(tiles));
+            kept.sizes[level].resize(size_t(tiles));
+            const auto compressLevel = [&] {
+                for (int32_t tile = 0; tile < tiles; ++tile) {
+                    if (bitmap->TileStates[0][size_t(tile)].Blank)
+                        continue;
+                    const kit::PixelBuffer& pixels = bitmap->Tiles[level][size_t(tile)]->KitHandle.pixels;
+                    out.resize(compressBound(uLong(pixels.size())));
+                    uLongf length = uLongf(out.size());
+                    compress2(out.data(), &length, pixels.data(), uLong(pixels.size()), Z_DEFAULT_COMPRESSION);
+                    kept.streams[level][size_t(tile)].assign(out.begin(), out.begin() + std::ptrdiff_t(length));
+                    kept.sizes[level][size_t(tile)] = uint32_t(pixels.size());
+                }
+            };
+            const bench::Timing t = bench::timingOf(compressLevel, 1);
+            if (level == 0) {
+                times.levelZero.wall += t.wall;
+                times.levelZero.cpu += t.cpu;
+            }
+            times.all.wall += t.wall;
+            times.all.cpu += t.cpu;
+        }
+    }
+    return times;
+}
+
+// Which stored tiles a read inflated, by bitmap and level.
+using ReadTiles = std::vector<std::array<std::vector<int32_t>, TUnionBitmap::MaxLevels>>;
+
+ReadTiles tilesRead(VQLayerImage& view)
+{
+    ReadTiles read;
+    for (TUnionBitmap* bitmap : bodiesOf(view)) {
+        read.emplace_back();
+        for (int32_t level = 0; level < bitmap->LevelCount; ++level)
+            for (int32_t tile = 0; tile < bitmap->TileColumns * bitmap->TileRows; ++tile)
+                if (!bitmap->TileStates[level][size_t(tile)].Blank && !bitmap->HasStoredBody(tile, level))
+                    read.back()[size_t(level)].push_back(tile);
+    }
+    return read;
+}
+
+// zlib uncompress of the streams the read inflated, into one buffer of their
+// bytes: fresh (allocated for the run, faulted in as it is written) or warm.
+struct InflateReference {
+    const std::vector<StoredStreams>* streams = nullptr;
+    ReadTiles tiles;
+    size_t bytes = 0;
+    size_t levelZeroBytes = 0;
+    std::vector<uint8_t> warm;
+
+    void prepare()
+    {
+        bytes = levelZeroBytes = 0;
+        for (size_t b = 0; b < tiles.size(); ++b)
+            for (int32_t level = 0; level < TUnionBitmap::MaxLevels; ++level)
+                for (int32_t tile : tiles[b][size_t(level)]) {
+                    bytes += (*streams)[b].sizes[level][size_t(tile)];
+                    if (level == 0)
+                        levelZeroBytes += (*streams)[b].sizes[level][size_t(tile)];
+                }
+        warm.assign(bytes, 1);
+    }
+
+    void run(uint8_t* out) const
+    {
+        for (size_t b = 0; b < tiles.size(); ++b)
+            for (int32_t level = 0; level < TUnionBitmap::MaxLevels; ++level)
+                for (int32_t tile : tiles[b][size_t(level)]) {
+                    const std::vector<uint8_t>& stream = (*streams)[b].streams[level][size_t(tile)];
+                    uLongf length = (*streams)[b].sizes[level][size_t(tile)];
+                    uncompress(out, &length, stream.data(), uLong(stream.size()));
+                    out += length;
+                }
+    }
+
+    void runFresh() const
+    {
+        std::unique_ptr<uint8_t[]> fresh(new uint8_t[bytes]);
+        run(fresh.get());
+    }
+};
+
+QString sectionPath(int32_t side)
+{
+    return platform::tempFolder() + QStringLiteral("/bench-section-%1.bin").arg(side);
+}
+
+bool writeSection(VQLayerImage& view, const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && view.SaveToLayerFile(file, Version);
+}
+
+// Reads the section into a new view as the design reader does; keeps the
+// view in `kept` when given.
+bool readSection(int32_t side, const QString& path, const std::array<RGBQUAD, 256>& colours,
+    std::unique_ptr<VQLayerImage>* kept = nullptr)
+{
+    auto view = std::make_unique<VQLayerImage>();
+    if (!view->Create(side, side, 8, 0x01000001, colours.data()))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const bool ok = view->LoadFromLayerFile(file, Version, colours.data());
+    if (kept)
+        *kept = std::move(view);
+    return ok;
+}
+
+struct SizeFigures {
+    int32_t side = 0;
+    bench::Timing read;
+    bench::Timing inflateFresh;
+    bench::Timing readOneCore;
+    bench::Timing inflateOneCore;
+};
+
+void printLine(const char* what, const bench::Timing& t, const bench::Timing& reference)
+{
+    std::printf("  %-40s %8.3f s wall %8.3f s cpu   %6.2fx wall %6.2fx cpu\n", what, t.wall, t.cpu,
+        bench::ratio(t.wall, reference.wall), bench::ratio(t.cpu, reference.cpu));
+}
+
+SizeFigures measure(int32_t side)
+{
+    SizeFigures figures;
+    figures.side = side;
+    const std::array<RGBQUAD, 256> colours = bench::rampPalette(3);
+    const QString path = sectionPath(side);
+    std::vector<StoredStreams> streams(5);
+    double designMB = 0;
+    {
+        std::unique_ptr<VQLayerImage> view = bench::threeLayerDesign(side, colours.data());
         const std::vector<uint8_t> band = bench::designLikeBytes(size_t(480) * 480 + 512);
         for (int i = 0; i < 3; ++i) {
-            VQLayer& layer = *view.Layers[size_t(i)];
+            VQLayer& layer = *view->Layers[size_t(i)];
             fillTiles(*layer.Image, band, i * 31, false);
             if (layer.Mask)
                 fillTiles(*layer.Mask, band, i * 17, true);
         }
-        view.MakeBeforeBitmap();
-        made.raw.reserve(size_t(Side) * Side * 5);
-        made.stored.reserve(size_t(Side) * Side * 5 * 4 / 3);
-        for (auto& layer : view.Layers)
-            for (TUnionBitmap* bitmap : {layer->Image.get(), layer->Mask.get()}) {
-                if (!bitmap)
-                    continue;
-                for (int32_t level = 0; level < bitmap->LevelCount; ++level)
-                    for (int32_t tile = 0; tile < bitmap->TileColumns * bitmap->TileRows; ++tile) {
-                        if (level > 0)
-                            bitmap->CascadeLevel(tile, level);
-                        bitmap->LoadTile(tile, level);
-                        const std::vector<uint8_t>& pixels = bitmap->Tiles[level][size_t(tile)]->KitHandle.pixels;
-                        if (level == 0)
-                            made.raw.insert(made.raw.end(), pixels.begin(), pixels.end());
-                        made.stored.insert(made.stored.end(), pixels.begin(), pixels.end());
-                    }
-            }
-        return made;
-    }();
-    return f;
-}
-
-QByteArray writeSection(VQLayerImage& view)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    if (!view.SaveToLayerFile(buffer, Version))
-        std::fprintf(stderr, "section write failed\n");
-    return buffer.data();
-}
-
-bool readSection(const QByteArray& bytes, const std::array<RGBQUAD, 256>& colours)
-{
-    VQLayerImage view;
-    if (!view.Create(Side, Side, 8, 0x01000001, colours.data()))
-        return false;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return view.LoadFromLayerFile(buffer, Version, colours.data());
-}
-
-std::vector<uint8_t> compressed(const std::vector<uint8_t>& raw)
-{
-    std::vector<uint8_t> out(compressBound(uLong(raw.size())));
-    uLongf length = uLongf(out.size());
-    compress2(out.data(), &length, raw.data(), uLong(raw.size()), Z_DEFAULT_COMPRESSION);
-    out.resize(length);
-    return out;
-}
-
-void BM_SectionWrite(benchmark::State& state)
-{
-    Fixture& f = fixture();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(writeSection(*f.view).size());
-}
-
-void BM_SectionRead(benchmark::State& state)
-{
-    Fixture& f = fixture();
-    const QByteArray bytes = writeSection(*f.view);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(readSection(bytes, f.colours));
-}
-
-void BM_ZlibCompress(benchmark::State& state)
-{
-    bench::zlibCompressReference(state, fixture().raw);
-}
-
-void BM_ZlibUncompress(benchmark::State& state)
-{
-    const std::vector<uint8_t>& raw = fixture().raw;
-    const std::vector<uint8_t> packed = compressed(raw);
-    std::vector<uint8_t> out(raw.size());
-    for (auto _ : state) {
-        uLongf length = uLongf(out.size());
-        uncompress(out.data(), &length, packed.data(), uLong(packed.size()));
-        benchmark::DoNotOptimize(out.data());
+        // The preview levels up to date and every tile resident, as after editing.
+        for (TUnionBitmap* bitmap : bodiesOf(*view)) {
+            designMB += double(bitmap->Width) * bitmap->Height / 1e6;
+            for (int32_t level = 1; level < bitmap->LevelCount; ++level)
+                for (int32_t tile = 0; tile < bitmap->TileColumns * bitmap->TileRows; ++tile) {
+                    bitmap->CascadeLevel(tile, level);
+                    bitmap->LoadTile(tile, level);
+                }
+        }
+        std::printf("\n3-layer %dx%d 8-bit design, %.0f MB of pixels (level 0 of 3 images and 2 masks)\n", side,
+            side, designMB);
+        bool written = false;
+        const bench::Timing write = bench::timingOf([&] { written = writeSection(*view, path); }, 2);
+        const CompressTimes zlib = zlibCompressTiles(*view, streams);
+        const bench::Timing& allLevels = zlib.all;
+        const bench::Timing& levelZero = zlib.levelZero;
+        std::printf("section %.1f MB%s\n", double(QFile(path).size()) / 1e6, written ? "" : " (write FAILED)");
+        std::printf(" write (the section stores 4 levels):\n");
+        printLine("section write", write, allLevels);
+        printLine("zlib compress, every stored level", allLevels, allLevels);
+        printLine("zlib compress, level 0 alone", levelZero, levelZero);
+        std::printf("  section write / zlib level 0 alone: %6.2fx wall %6.2fx cpu\n",
+            bench::ratio(write.wall, levelZero.wall), bench::ratio(write.cpu, levelZero.cpu));
     }
-}
 
-// zlib over one block of bytes, both ways: the best of three each.
-struct ZlibTimes {
-    double compress = 0;
-    double uncompress = 0;
-    size_t packed = 0;
-};
-
-ZlibTimes zlibTimes(const std::vector<uint8_t>& bytes)
-{
-    ZlibTimes t;
-    std::vector<uint8_t> packed;
-    t.compress = bench::secondsOf([&] { packed = compressed(bytes); }, 3);
-    std::vector<uint8_t> out(bytes.size());
-    t.uncompress = bench::secondsOf(
-        [&] {
-            uLongf length = uLongf(out.size());
-            uncompress(out.data(), &length, packed.data(), uLong(packed.size()));
-        },
-        3);
-    t.packed = packed.size();
-    return t;
-}
-
-void summary()
-{
-    Fixture& f = fixture();
-    QByteArray bytes;
-    const double write = bench::secondsOf([&] { bytes = writeSection(*f.view); }, 3);
-    bool read = false;
-    const double load = bench::secondsOf([&] { read = readSection(bytes, f.colours); }, 3);
-    const ZlibTimes levelZero = zlibTimes(f.raw);
-    const ZlibTimes allLevels = zlibTimes(f.stored);
-    std::fprintf(stderr,
-        "\n3-layer %dx%d 8-bit section: section %.1f MB%s; level 0 %.0f MB (zlib %.1f MB), all stored levels %.0f MB"
-        " (zlib %.1f MB)\n",
-        Side, Side, bytes.size() / 1e6, read ? "" : " (read FAILED)", f.raw.size() / 1e6, levelZero.packed / 1e6,
-        f.stored.size() / 1e6, allLevels.packed / 1e6);
-    std::fprintf(stderr, "%-8s %12s %14s %8s %14s %8s\n", "", "section (s)", "zlib lvl 0 (s)", "ratio",
-        "zlib all (s)", "ratio");
-    std::fprintf(stderr, "%-8s %12.3f %14.3f %8.2f %14.3f %8.2f\n", "write", write, levelZero.compress,
-        write / levelZero.compress, allLevels.compress, write / allLevels.compress);
-    std::fprintf(stderr, "%-8s %12.3f %14.3f %8.2f %14.3f %8.2f\n\n", "read", load, levelZero.uncompress,
-        load / levelZero.uncompress, allLevels.uncompress, load / allLevels.uncompress);
+    // Which blocks a read inflates: level 0 and what the thumbnails asked for.
+    InflateReference inflate;
+    inflate.streams = &streams;
+    {
+        std::unique_ptr<VQLayerImage> read;
+        if (!readSection(side, path, colours, &read)) {
+            std::printf("read FAILED\n");
+            return figures;
+        }
+        inflate.tiles = tilesRead(*read);
+    }
+    inflate.prepare();
+    std::printf(" read (inflates %.0f MB: level 0 %.0f MB, previews %.1f MB):\n", inflate.bytes / 1e6,
+        inflate.levelZeroBytes / 1e6, double(inflate.bytes - inflate.levelZeroBytes) / 1e6);
+    figures.inflateFresh = bench::timingOf([&] { inflate.runFresh(); }, 2);
+    const bench::Timing inflateWarm = bench::timingOf([&] { inflate.run(inflate.warm.data()); }, 2);
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        bench::resetPeak();
+        const double before = bench::residentMB();
+        std::unique_ptr<VQLayerImage> view;
+        const bench::Timing t = bench::timingOf([&] { ok = readSection(side, path, colours, &view); }, 1);
+        const double peak = bench::peakSinceResetMB() - before;
+        view.reset();
+        char what[64];
+        std::snprintf(what, sizeof(what), "section read %d%s, peak +%.0f MB (%.2fx)", i + 1, ok ? "" : " FAILED",
+            peak, peak / designMB);
+        printLine(what, t, figures.inflateFresh);
+        if (i == 0 || t.wall < figures.read.wall)
+            figures.read = t;
+    }
+    printLine("zlib uncompress, fresh memory", figures.inflateFresh, figures.inflateFresh);
+    printLine("zlib uncompress, memory in place", inflateWarm, inflateWarm);
+    std::printf("  best read / zlib in place: %6.2fx wall %6.2fx cpu\n", bench::ratio(figures.read.wall, inflateWarm.wall),
+        bench::ratio(figures.read.cpu, inflateWarm.cpu));
+    {
+        const bench::OneCore pinned;
+        std::unique_ptr<VQLayerImage> view;
+        figures.readOneCore = bench::timingOf(
+            [&] {
+                view.reset();
+                readSection(side, path, colours, &view);
+            },
+            1);
+        view.reset();
+        figures.inflateOneCore = bench::timingOf([&] { inflate.runFresh(); }, 2);
+        std::printf(" on one core (cpu %d):\n", pinned.cpu());
+        printLine("section read", figures.readOneCore, figures.inflateOneCore);
+        printLine("zlib uncompress, fresh memory", figures.inflateOneCore, figures.inflateOneCore);
+    }
+    QFile::remove(path);
+    return figures;
 }
 
 } // namespace
 
-BENCHMARK(BM_SectionWrite)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_SectionRead)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_ZlibCompress)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond)->Iterations(2);
-
 int main(int argc, char** argv)
 {
-    return bench::runWithSummary(argc, argv, summary, [] { fixture().view.reset(); });
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::printf("Layer section write and read against zlib on the same bytes (%d processors allowed)\n",
+        bench::cpusAllowed());
+    std::vector<SizeFigures> sizes;
+    for (int32_t side : {10000, 20000})
+        sizes.push_back(measure(side));
+    const SizeFigures& small = sizes[0];
+    const SizeFigures& large = sizes[1];
+    std::printf("\nGrowth from 10000x10000 to 20000x20000 (4x the pixels):\n");
+    std::printf("  section read   %6.2fx wall %6.2fx cpu; one core %6.2fx\n", bench::ratio(large.read.wall, small.read.wall),
+        bench::ratio(large.read.cpu, small.read.cpu), bench::ratio(large.readOneCore.wall, small.readOneCore.wall));
+    std::printf("  zlib uncompress %5.2fx wall %6.2fx cpu; one core %6.2fx\n",
+        bench::ratio(large.inflateFresh.wall, small.inflateFresh.wall),
+        bench::ratio(large.inflateFresh.cpu, small.inflateFresh.cpu),
+        bench::ratio(large.inflateOneCore.wall, small.inflateOneCore.wall));
+    return 0;
 }

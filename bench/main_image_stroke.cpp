@@ -1,9 +1,15 @@
 // A pen stroke on the document window: 1000 segments of a size-50 round pen
 // across a 20000 x 20000 8-bit design, as the canvas draws it (one history
 // step, the outline of every segment, the spans through PenSpanOut into the
-// window's span writer), beside writing the same spans with memset through
-// the same line access, and the undo of the stroke. The ratios are printed
-// at the end.
+// window's span writer), and the undo of the stroke, each beside floors the
+// program does not contain:
+// - the stroke: memset of the same spans into one flat buffer of the
+//   design's bytes; and, as a second line, memset of the same spans through
+//   the design's own line access (what the stroke adds to its tiles);
+// - the undo: memcpy of the bytes of every tile the stroke touched, one flat
+//   buffer into another (what restoring them at least moves).
+// Ratios by CPU time (wall time beside) at the end.
+#include "BenchRatio.h"
 #include "imaging/UnionBitmap.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
@@ -36,6 +42,11 @@ struct Span {
 };
 
 BenchPen pen;
+
+constexpr int32_t TileCount()
+{
+    return ((Side + 479) / 480) * ((Side + 479) / 480);
+}
 std::unique_ptr<TMainImageForm> form;
 std::vector<QPoint> points;
 std::vector<Span> spans;
@@ -105,8 +116,43 @@ void BM_UndoStroke(benchmark::State& state)
     }
 }
 
-// The same spans, written with memset through the same line access.
-void BM_MemsetSpans(benchmark::State& state)
+// The same spans, written with memset into one flat buffer of the design's bytes.
+void BM_MemsetSpansFlat(benchmark::State& state)
+{
+    std::vector<uint8_t> flat(size_t(Side) * Side, 1);
+    uint8_t value = 2;
+    for (auto _ : state) {
+        for (const Span& s : spans)
+            std::memset(flat.data() + size_t(s.y) * Side + size_t(s.x), value, size_t(s.length));
+        benchmark::ClobberMemory();
+        ++value;
+    }
+    state.counters["spans"] = double(spans.size());
+}
+
+// The bytes of every tile the stroke touches, copied from one flat buffer
+// into another.
+void BM_MemcpyTouchedTiles(benchmark::State& state)
+{
+    std::vector<uint8_t> seen(size_t(TileCount()), 0);
+    size_t tiles = 0;
+    for (const Span& s : spans)
+        for (int32_t c = s.x / 480; c <= (s.x + s.length - 1) / 480; ++c) {
+            uint8_t& mark = seen[size_t(s.y / 480) * size_t((Side + 479) / 480) + size_t(c)];
+            tiles += mark ? 0 : 1;
+            mark = 1;
+        }
+    const size_t bytes = tiles * 480 * 480;
+    std::vector<uint8_t> from(bytes, 3), to(bytes, 4);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::ClobberMemory();
+    }
+    state.counters["tiles"] = double(tiles);
+}
+
+// The same spans, written with memset through the design's line access.
+void BM_MemsetSpansThroughLines(benchmark::State& state)
 {
     TUnionBitmap& image = *form->iMainImage->CurrentBitmap;
     uint8_t value = 2;
@@ -124,40 +170,27 @@ void BM_MemsetSpans(benchmark::State& state)
     state.counters["spans"] = double(spans.size());
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
-BENCHMARK(BM_MemsetSpans)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Stroke)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_UndoStroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemsetSpansFlat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemsetSpansThroughLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyTouchedTiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoStroke)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     build();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double memset = reporter.times["BM_MemsetSpans"];
-    const double strokeTime = reporter.times["BM_Stroke"];
-    if (memset > 0 && strokeTime > 0) {
-        std::printf("BM_Stroke / BM_MemsetSpans = %.2f\n", strokeTime / memset);
-        std::printf("BM_UndoStroke / BM_Stroke = %.2f\n", reporter.times["BM_UndoStroke"] / strokeTime);
-    }
-    benchmark::Shutdown();
+    const int result = bench::runWithRatios(argc, argv,
+        {
+            {"BM_Stroke", "BM_MemsetSpansFlat"},
+            {"BM_Stroke", "BM_MemsetSpansThroughLines"},
+            {"BM_MemsetSpansThroughLines", "BM_MemsetSpansFlat"},
+            {"BM_UndoStroke", "BM_MemcpyTouchedTiles"},
+        });
     form.reset();
     PenWindowHook = nullptr;
-    return 0;
+    return result;
 }

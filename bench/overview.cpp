@@ -3,15 +3,21 @@
 // below, the current one through its mask and the one above): the
 // overview's own update (the edited tiles found by their edit serials,
 // repainted, and the part pushed to the overview window's buffer) beside
-// repainting only the overview rows the stroke touched (every tile of those
-// tile rows, the same three layer paints, the rows copied to the buffer).
-// Each iteration marks the stroke's tiles edited again, so both rebuild the
-// same preview levels. Ratios go to stdout after the runs.
+// the floor, QPainter drawing the stroke's tiles of the three layers from
+// 8-bit pictures at the overview's scale, and, as a second line, the
+// program's own paints repainting only the overview rows the stroke touched
+// (every tile of those tile rows, the same three layer paints, the rows
+// copied to the buffer). Each iteration marks the stroke's tiles edited
+// again, so both program paths rebuild the same preview levels. Ratios go
+// to stdout after the runs.
 #include "BenchLayers.h"
 #include "BenchRatio.h"
 #include "views/LayerPaint.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -101,9 +107,45 @@ void BM_RepaintChangedOverviewRows(benchmark::State& state)
     }
 }
 
+// The floor: QPainter drawing the stroke's two tiles of each of the three
+// layers from 8-bit pictures (indexed images with the design's colours)
+// into a true-colour buffer of the overview's size, at the overview's scale.
+void BM_QPainterStrokeTilesToOverview(benchmark::State& state)
+{
+    Design& d = design();
+    VQLayerImage& view = *d.view;
+    const TUnionBitmap& image = *view.CurrentBitmap;
+    const TileRect first = image.TileRects[0][size_t(image.TileIndexOf(400, 300))];
+    const TileRect last = image.TileRects[0][size_t(image.TileIndexOf(599, 300))];
+    const QRect tiles(first.left, first.top, last.right - first.left, last.bottom - first.top);
+    QList<QRgb> table;
+    for (const RGBQUAD& e : d.colours)
+        table.push_back(qRgb(e.red, e.green, e.blue));
+    std::vector<QImage> layers;
+    const std::vector<uint8_t> bytes = bench::designLikeBytes(size_t(tiles.width()) * tiles.height() + 4096);
+    for (int i = 0; i < 3; ++i) {
+        QImage picture(tiles.width(), tiles.height(), QImage::Format_Indexed8);
+        picture.setColorTable(table);
+        for (int y = 0; y < tiles.height(); ++y)
+            std::memcpy(picture.scanLine(y), bytes.data() + size_t(y) * size_t(tiles.width()) + size_t(i * 977),
+                size_t(tiles.width()));
+        layers.push_back(picture);
+    }
+    QImage overview(view.FullViewBitmap->Width, view.FullViewBitmap->Height, QImage::Format_RGB32);
+    const double scale = double(overview.width()) / Side;
+    const QRectF target(tiles.x() * scale, tiles.y() * scale, tiles.width() * scale, tiles.height() * scale);
+    for (auto _ : state) {
+        QPainter painter(&overview);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        for (const QImage& layer : layers)
+            painter.drawImage(target, layer, QRectF(layer.rect()));
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_OverviewUpdateAfterStroke)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QPainterStrokeTilesToOverview)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintChangedOverviewRows)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
@@ -111,7 +153,9 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int result = bench::runWithRatios(
-        argc, argv, {{"BM_OverviewUpdateAfterStroke", "BM_RepaintChangedOverviewRows"}});
+        argc, argv,
+        {{"BM_OverviewUpdateAfterStroke", "BM_QPainterStrokeTilesToOverview"},
+            {"BM_OverviewUpdateAfterStroke", "BM_RepaintChangedOverviewRows"}});
     design().view.reset();
     return result;
 }

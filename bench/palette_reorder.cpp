@@ -4,6 +4,7 @@
 // so each run counts every tile and rewrites every tile. Each pattern runs
 // twice: with the fastest pixel rewrite the processor offers (the label says
 // which) and with the portable loop forced.
+#include "BenchRatio.h"
 #include "colour/Palette.h"
 #include "colour/controls/PaletteReorder.h"
 #include "imaging/UnionBitmap.h"
@@ -94,4 +95,13 @@ BENCHMARK_CAPTURE(BM_ArrangeBitmapPaletteByUsage, AreasPortable, Areas, Portable
 BENCHMARK_CAPTURE(BM_ArrangeBitmapPaletteByUsage, NoisePortable, Noise, Portable)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench::runWithRatios(argc, argv,
+        {
+            {"BM_ArrangeBitmapPaletteByUsage/Areas", "BM_MemcpyReference"},
+            {"BM_ArrangeBitmapPaletteByUsage/Noise", "BM_MemcpyReference"},
+            {"BM_ArrangeBitmapPaletteByUsage/AreasPortable", "BM_MemcpyReference"},
+            {"BM_ArrangeBitmapPaletteByUsage/NoisePortable", "BM_MemcpyReference"},
+        });
+}

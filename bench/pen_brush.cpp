@@ -1,8 +1,11 @@
 // The pen window's brush line on a 20000 x 20000 8-bit design: one line of
-// 10000 round dabs of size 20 with the plain brush and with the crayon, beside
-// writing the same dab spans with memset through the same line access (one
-// access held for the line, each stamp row read, set and written back). The
-// ratios to the memset run are printed at the end.
+// 10000 round dabs of size 20 with the plain brush and with the crayon,
+// beside memset of the same dab spans into one flat buffer of the design's
+// bytes (the floor), and, as a second line, the same memsets through the
+// design's own line access (one access held for the line, each stamp row
+// read, set and written back). Ratios by CPU time (wall time beside) at the
+// end.
+#include "BenchRatio.h"
 #include "colour/Palette.h"
 #include "imaging/SarvikRandom.h"
 #include "imaging/UnionBitmap.h"
@@ -80,8 +83,37 @@ void BM_CrayonLine(benchmark::State& state)
     state.counters["dabs/s"] = benchmark::Counter(double(Dabs) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// The same spans, written with memset through the same line access.
-void BM_MemsetSpans(benchmark::State& state)
+// Calls span(y, first, length) for every stamp row of every dab of the line.
+template <typename Span>
+void forEachDabSpan(const TBrushStamps& stamps, Span span)
+{
+    for (int32_t x = StartX; x < StartX + Dabs; ++x)
+        for (int u = TBrushStamps::ScanFirst(DabSize); u <= TBrushStamps::ScanLast(DabSize); ++u) {
+            const TBrushStamps::Run run = stamps.RowRun(0, DabSize, u);
+            if (run.First > run.Last)
+                continue;
+            span(LineY - TBrushStamps::Centre + u, x - TBrushStamps::Centre + run.First, run.Last - run.First + 1);
+        }
+}
+
+// The same spans, written with memset into one flat buffer of the design's bytes.
+void BM_MemsetSpansFlat(benchmark::State& state)
+{
+    const TBrushStamps& stamps = *pen->BrushStamps;
+    std::vector<uint8_t> flat(size_t(Side) * Side, 1);
+    uint8_t index = 2;
+    for (auto _ : state) {
+        forEachDabSpan(stamps, [&](int32_t y, int32_t first, int32_t length) {
+            std::memset(flat.data() + size_t(y) * Side + size_t(first), index, size_t(length));
+        });
+        benchmark::ClobberMemory();
+        ++index;
+    }
+    state.counters["dabs/s"] = benchmark::Counter(double(Dabs) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The same spans, written with memset through the design's line access.
+void BM_MemsetSpansThroughLines(benchmark::State& state)
 {
     const TBrushStamps& stamps = *pen->BrushStamps;
     TUnionBitmap& image = *view->CurrentBitmap;
@@ -108,22 +140,10 @@ void BM_MemsetSpans(benchmark::State& state)
     state.counters["dabs/s"] = benchmark::Counter(double(Dabs) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// Keeps each run's real time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
-BENCHMARK(BM_MemsetSpans)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemsetSpansFlat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemsetSpansThroughLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BrushLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrayonLine)->Unit(benchmark::kMillisecond);
 
@@ -131,19 +151,17 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     build();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double memset = reporter.times["BM_MemsetSpans"];
-    if (memset > 0) {
-        for (const char* name : { "BM_BrushLine", "BM_CrayonLine" })
-            if (reporter.times.count(name))
-                std::printf("%s / BM_MemsetSpans = %.2f\n", name, reporter.times[name] / memset);
-    }
-    benchmark::Shutdown();
+    const int result = bench::runWithRatios(argc, argv,
+        {
+            {"BM_BrushLine", "BM_MemsetSpansFlat"},
+            {"BM_CrayonLine", "BM_MemsetSpansFlat"},
+            {"BM_BrushLine", "BM_MemsetSpansThroughLines"},
+            {"BM_CrayonLine", "BM_MemsetSpansThroughLines"},
+            {"BM_MemsetSpansThroughLines", "BM_MemsetSpansFlat"},
+        });
     pen.reset();
     PenCanvas = nullptr;
     view.reset();
-    return 0;
+    return result;
 }

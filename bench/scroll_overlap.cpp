@@ -1,17 +1,18 @@
-// Two paths of the document window that must stay near their plain-copy
-// floor:
+// Two paths of the document window against their plain-copy floors:
 // - scrolling: a 1920 x 1080 layered view of a 20000 x 20000 8-bit design
 //   with 3 layers (the top one current) at zoom 1, moved by 100 pixels
 //   across or down through its own position setters, which paint at once;
-//   beside the same render code painting only the newly exposed 100-pixel
-//   strip plus a memmove of the rest of the screen cache. A second
-//   reference adds what the control's true-colour buffer needs: the strip
-//   put through the palette onto it and a memmove of the rest of it.
+//   beside the floor: a memmove of the rest of the screen cache and the
+//   newly exposed 100-pixel strip copied in from a flat picture (and, for
+//   the control's true-colour buffer, a memmove of it and the strip put
+//   through a 256-entry table onto it). A second line shows the same moves
+//   with the strip rendered by the program's own layer paint.
 // - overlap blending: a 2000 x 2000 floating piece re-blended into the
 //   current layer of an 8-bit design by the document window's pass (the
 //   overview's overlap value hook), beside copying the same rectangle into
-//   the layer row by row through its line access, and a plain memcpy of
-//   the same bytes between two buffers.
+//   the layer through the spans under it (ReadLineSpan / WriteLineSpan, as
+//   the blend reads and writes), and a plain memcpy of the same bytes
+//   between two buffers.
 // The piece is a moved copy of the design with a motif of four colours
 // painted on a fifth of its rows; the design uses eight colours, so the
 // pairs blended fit the palette, as on real designs.
@@ -125,6 +126,66 @@ struct StripReference {
     }
 };
 
+// The floor: the same moves of the cache (and of the control's buffer), with
+// the exposed strip copied from a flat buffer of the composed picture
+// instead of rendered (and put through a 256-entry table onto the control).
+struct StripFlatReference {
+    std::vector<uint8_t> picture;  // (ViewWidth + Step) x (ViewHeight + Step) bytes
+    std::vector<uint32_t> colours;
+    QImage control;
+    bool across;
+
+    StripFlatReference(VQLayerImage& view, bool across)
+        : picture(size_t(ViewWidth + Step) * (ViewHeight + Step), 7), colours(256),
+          control(ViewWidth, ViewHeight, QImage::Format_RGB32), across(across)
+    {
+        for (int i = 0; i < 256; ++i) {
+            const RGBQUAD& e = view.RGBPalette[size_t(i)];
+            colours[size_t(i)] = 0xFF000000u | uint32_t(e.red) << 16 | uint32_t(e.green) << 8 | e.blue;
+        }
+    }
+
+    void run(VQLayerImage& view, bool output)
+    {
+        kit::KitBitmap& cache = view.ScreenBitmap->KitHandle;
+        const size_t stride = size_t(ViewWidth + Step);
+        if (across) {
+            for (int y = 0; y < cache.height; ++y) {
+                uint8_t* row = cache.row(y);
+                std::memmove(row, row + Step, size_t(cache.width - Step));
+                std::memcpy(row + cache.width - Step, picture.data() + size_t(y) * stride + ViewWidth, Step);
+            }
+        } else {
+            std::memmove(cache.row(0), cache.row(Step), size_t(cache.bytesPerLine) * size_t(cache.height - Step));
+            for (int y = 0; y < Step; ++y)
+                std::memcpy(cache.row(cache.height - Step + y), picture.data() + size_t(ViewHeight + y) * stride,
+                    size_t(cache.width));
+        }
+        benchmark::ClobberMemory();
+        if (!output)
+            return;
+        if (across) {
+            for (int y = 0; y < control.height(); ++y) {
+                auto* row = reinterpret_cast<uint32_t*>(control.scanLine(y));
+                std::memmove(row, row + Step, size_t(control.width() - Step) * 4);
+                const uint8_t* from = cache.row(y) + cache.width - Step;
+                for (int x = 0; x < Step; ++x)
+                    row[control.width() - Step + x] = colours[from[x]];
+            }
+        } else {
+            std::memmove(control.scanLine(0), control.scanLine(Step),
+                size_t(control.bytesPerLine()) * size_t(control.height() - Step));
+            for (int y = control.height() - Step; y < control.height(); ++y) {
+                auto* row = reinterpret_cast<uint32_t*>(control.scanLine(y));
+                const uint8_t* from = cache.row(y);
+                for (int x = 0; x < control.width(); ++x)
+                    row[x] = colours[from[x]];
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+};
+
 template <class Work>
 double medianMs(Work work, int runs)
 {
@@ -152,6 +213,14 @@ void BM_StripAndMemmove(benchmark::State& state, bool across, bool output)
 {
     VQLayerImage& view = *scrollDesign().view;
     StripReference reference(view, across);
+    for (auto _ : state)
+        reference.run(view, output);
+}
+
+void BM_FlatStripAndMemmove(benchmark::State& state, bool across, bool output)
+{
+    VQLayerImage& view = *scrollDesign().view;
+    StripFlatReference reference(view, across);
     for (auto _ : state)
         reference.run(view, output);
 }
@@ -241,13 +310,15 @@ void BM_OverlapBlend(benchmark::State& state)
         window.RedrawOverlap();
 }
 
+// The piece's rectangle copied into the layer through the spans under it,
+// read and written back as the blend reads and writes them.
 void copyRows(TUnionBitmap& image, const std::vector<uint8_t>& source)
 {
     image.BeginLineAccess();
     for (int32_t y = 0; y < PieceSide; ++y) {
-        uint8_t* line = image.ReadLine(PieceTop + y);
+        uint8_t* line = image.ReadLineSpan(PieceTop + y, PieceLeft, PieceSide);
         std::memcpy(line + PieceLeft, source.data() + size_t(y) * PieceSide, PieceSide);
-        image.WriteLine(PieceTop + y);
+        image.WriteLineSpan(PieceTop + y, PieceLeft, PieceSide);
     }
     image.EndLineAccess();
 }
@@ -287,10 +358,11 @@ void summary()
     VQLayerImage& view = *scrollDesign().view;
     std::fprintf(stderr,
         "\n1920x1080 view of a 20000x20000 8-bit design, 3 layers, zoom 1, scrolled by %d (median, ms)\n", Step);
-    std::fprintf(stderr, "%-8s %10s %12s %7s %14s %7s\n", "", "view", "strip+cache", "ratio", "+control buf",
-        "ratio");
+    std::fprintf(stderr, "%-8s %10s %12s %7s %14s %7s   %12s %7s %14s %7s\n", "", "view", "flat strip", "ratio",
+        "+control buf", "ratio", "strip render", "ratio", "+control buf", "ratio");
     for (const bool across : {true, false}) {
         StripReference reference(view, across);
+        StripFlatReference flat(view, across);
         int step = Step;
         const double scroll = medianMs(
             [&] {
@@ -298,11 +370,16 @@ void summary()
                 step = -step;
             },
             41);
+        const double flatCache = medianMs([&] { flat.run(view, false); }, 41);
+        const double flatControl = medianMs([&] { flat.run(view, true); }, 41);
         const double cacheOnly = medianMs([&] { reference.run(view, false); }, 41);
         const double withControl = medianMs([&] { reference.run(view, true); }, 41);
-        std::fprintf(stderr, "%-8s %10.3f %12.3f %7.2f %14.3f %7.2f\n", across ? "across" : "down", scroll, cacheOnly,
-            scroll / cacheOnly, withControl, scroll / withControl);
+        std::fprintf(stderr, "%-8s %10.3f %12.3f %7.2f %14.3f %7.2f   %12.3f %7.2f %14.3f %7.2f\n",
+            across ? "across" : "down", scroll, flatCache, scroll / flatCache, flatControl, scroll / flatControl,
+            cacheOnly, scroll / cacheOnly, withControl, scroll / withControl);
     }
+    std::fprintf(stderr, "(flat strip: the strip copied from a flat picture, the floor; strip render: the same "
+                         "layer paint on the strip alone, a second line)\n");
     view.ScreenDirty = true;
 
     TMainImageForm& window = overlapForm();
@@ -319,7 +396,7 @@ void summary()
         15);
     window.RedrawOverlap();
     std::fprintf(stderr, "\n2000x2000 piece on a 6000x6000 8-bit design (median, ms)\n");
-    std::fprintf(stderr, "%-10s %12s %7s %10s %7s\n", "blend", "line copy", "ratio", "memcpy", "ratio");
+    std::fprintf(stderr, "%-10s %12s %7s %10s %7s\n", "blend", "span copy", "ratio", "memcpy", "ratio");
     std::fprintf(stderr, "%-10.3f %12.3f %7.2f %10.3f %7.2f\n\n", blend, lines, blend / lines, plain, blend / plain);
 }
 
@@ -331,6 +408,10 @@ BENCHMARK_CAPTURE(BM_StripAndMemmove, across, true, false)->Unit(benchmark::kMil
 BENCHMARK_CAPTURE(BM_StripAndMemmove, down, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StripAndMemmove, across_control, true, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StripAndMemmove, down_control, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FlatStripAndMemmove, across, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FlatStripAndMemmove, down, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FlatStripAndMemmove, across_control, true, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FlatStripAndMemmove, down_control, false, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverlapBlend)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LineAccessCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
@@ -341,7 +422,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     summary();
     const int result = bench::runWithRatios(argc, argv,
-        {{"BM_ViewScroll/across", "BM_StripAndMemmove/across"}, {"BM_ViewScroll/down", "BM_StripAndMemmove/down"},
+        {{"BM_ViewScroll/across", "BM_FlatStripAndMemmove/across"},
+            {"BM_ViewScroll/down", "BM_FlatStripAndMemmove/down"},
+            {"BM_ViewScroll/across", "BM_FlatStripAndMemmove/across_control"},
+            {"BM_ViewScroll/down", "BM_FlatStripAndMemmove/down_control"},
+            {"BM_ViewScroll/across", "BM_StripAndMemmove/across"}, {"BM_ViewScroll/down", "BM_StripAndMemmove/down"},
             {"BM_ViewScroll/across", "BM_StripAndMemmove/across_control"},
             {"BM_ViewScroll/down", "BM_StripAndMemmove/down_control"},
             {"BM_OverlapBlend", "BM_LineAccessCopy"}, {"BM_OverlapBlend", "BM_Memcpy"}});

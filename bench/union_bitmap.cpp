@@ -1,8 +1,12 @@
-// Union bitmap hot paths, each beside its plain-memory or plain-file reference:
+// Union bitmap hot paths, each beside its plain-memory or plain-file floor:
 // read-modify-write of every line (with and without undo capture) and paging
-// every tile out and in. Peak resident memory is reported as "peak_MB"; the
-// line walks report their median time over the memcpy walk's, timed in the
-// same run, as "x_memcpy".
+// every tile out and in. Peak resident memory is reported as "peak_MB". The
+// line walks report their median time over a flat memcpy of the image's
+// bytes from one buffer into another (every byte read and written once,
+// "x_flat", the floor) and, as a second figure, over the memcpy walk that
+// copies each line out of a plain block and back ("x_memcpy": what a line
+// access of its own costs), both timed in the same run. The ratios by CPU
+// time (wall time beside) close the run.
 //
 // Each side starts warm, as the memcpy reference's buffers are pre-touched:
 // the undo-file space of a step and the page-file slots have been written
@@ -11,6 +15,7 @@
 // the machine itself costs: reading into newly allocated memory, and writing
 // each tile's bytes once into a file beside the memcpy read-modify-write.
 #include "BenchData.h"
+#include "BenchRatio.h"
 #include "imaging/UnionBitmap.h"
 
 #include "platform/UserFolders.h"
@@ -109,6 +114,47 @@ double memcpySeconds(int bpp)
     return median(times);
 }
 
+// The flat floor: every byte of the image copied once into another buffer.
+class FlatCopy {
+public:
+    explicit FlatCopy(int bpp)
+        : bytes_(size_t(kit::bytesPerLineFor(Side, bpp)) * Side), from_(bytes_, 0x20), to_(bytes_, 0x21)
+    {
+    }
+    void run()
+    {
+        std::memcpy(to_.data(), from_.data(), bytes_);
+        benchmark::ClobberMemory();
+    }
+    size_t bytes() const { return bytes_; }
+
+private:
+    size_t bytes_;
+    std::vector<uint8_t> from_;
+    std::vector<uint8_t> to_;
+};
+
+double flatSeconds(int bpp)
+{
+    FlatCopy copy(bpp);
+    copy.run();
+    std::vector<double> times;
+    for (int i = 0; i < 7; ++i) {
+        const auto t = std::chrono::steady_clock::now();
+        copy.run();
+        times.push_back(secondsSince(t));
+    }
+    return median(times);
+}
+
+void BM_FlatMemcpyReference(benchmark::State& state)
+{
+    FlatCopy copy(int(state.range(0)));
+    for (auto _ : state)
+        copy.run();
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(copy.bytes()));
+}
+
 void BM_LinesMemcpyReference(benchmark::State& state)
 {
     MemcpyWalk walk(int(state.range(0)));
@@ -122,6 +168,7 @@ void BM_LinesMemcpyReference(benchmark::State& state)
 void BM_LinesUnion(benchmark::State& state)
 {
     const double reference = memcpySeconds(int(state.range(0)));
+    const double flat = flatSeconds(int(state.range(0)));
     auto image = makeImage(uint16_t(state.range(0)));
     std::vector<double> times;
     for (auto _ : state) {
@@ -132,11 +179,13 @@ void BM_LinesUnion(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * image->BytesPerLine * Side);
     state.counters["peak_MB"] = bench::peakMegabytes();
     state.counters["x_memcpy"] = median(times) / reference;
+    state.counters["x_flat"] = median(times) / flat;
 }
 
 void BM_LinesUnionWithUndo(benchmark::State& state)
 {
     const double reference = memcpySeconds(int(state.range(0)));
+    const double flat = flatSeconds(int(state.range(0)));
     auto image = makeImage(uint16_t(state.range(0)));
     image->UndoManager->BeginStep(0);
     rmwLines(*image);
@@ -156,6 +205,7 @@ void BM_LinesUnionWithUndo(benchmark::State& state)
     state.counters["peak_MB"] = bench::peakMegabytes();
     state.counters["file_error"] = image->FileError() ? 1 : 0;
     state.counters["x_memcpy"] = median(times) / reference;
+    state.counters["x_flat"] = median(times) / flat;
 }
 
 std::vector<uint32_t> tileSizes(TUnionBitmap& image)
@@ -367,6 +417,7 @@ void BM_DestroyLargeImage(benchmark::State& state)
     state.counters["after_MB"] = after;
 }
 
+BENCHMARK(BM_FlatMemcpyReference)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinesMemcpyReference)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinesUnion)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinesUnionWithUndo)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
@@ -384,8 +435,20 @@ BENCHMARK(BM_DestroyLargeImage)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const char* depth : {"8", "24"}) {
+        const std::string d = depth;
+        pairs.insert(pairs.end(),
+            {
+                {"BM_LinesUnion/" + d, "BM_FlatMemcpyReference/" + d},
+                {"BM_LinesUnion/" + d, "BM_LinesMemcpyReference/" + d},
+                {"BM_LinesUnionWithUndo/" + d, "BM_FlatMemcpyReference/" + d},
+                {"BM_LinesUnionWithUndo/" + d, "BM_LinesCaptureFloorReference/" + d},
+                {"BM_CaptureAllUnion/" + d, "BM_PageOutPlainReference/" + d},
+                {"BM_PageOutUnion/" + d, "BM_PageOutPlainReference/" + d},
+                {"BM_PageInUnion/" + d, "BM_PageInPlainReference/" + d},
+                {"BM_PageInUnion/" + d, "BM_PageInPlainFreshReference/" + d},
+            });
+    }
+    return bench::runWithRatios(argc, argv, pairs);
 }

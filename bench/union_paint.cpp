@@ -1,15 +1,18 @@
 // Painting a 1920 x 1080 view of a 20000 x 20000 24-bit design at zooms 1,
 // 1/2, 1/3 and 1/16 with warm levels, beside QPainter::drawImage (fast
-// transformation) from an in-memory QImage of the same level, as RGB32 and as
-// BGR888 (the tiles' own byte layout). Each paint also reports its median
-// time over that of drawImage from RGB32, timed in the same run
-// ("x_drawImage").
+// transformation) from an in-memory QImage of the same level pixels: as
+// BGR888, the tiles' own 24-bit bytes, so the reference converts from the
+// same source as the paint does (the floor, "x_drawImage"), and as RGB32,
+// already in the view's format (a second line, "x_drawImageRGB32"). Each
+// paint reports its median time over both, timed in the same run; the
+// ratios by CPU time close the run.
 //
 // Before the timings, a check: the design is created, filled line by line in
 // one undo step, painted at fit zoom, undone (the view then shows the blank
 // background) and redone; its times go to stderr and a failure ends the run.
 // The views' repaint after an edit then leaves the levels warm.
 #include "BenchData.h"
+#include "BenchRatio.h"
 #include "imaging/UnionBitmap.h"
 
 #include <QGuiApplication>
@@ -151,11 +154,11 @@ void drawLevel(QImage& view, const Zoom& z, const QImage& level)
     painter.drawImage(target, level, QRectF(level.rect()));
 }
 
-// Median seconds of a drawImage from an RGB32 image of the same level, timed
-// in the same run as the paint it is compared with.
-double drawImageSeconds(const Zoom& z)
+// Median seconds of a drawImage from an image of the same level, timed in
+// the same run as the paint it is compared with.
+double drawImageSeconds(const Zoom& z, QImage::Format format)
 {
-    const QImage level = levelImage(z, QImage::Format_RGB32);
+    const QImage level = levelImage(z, format);
     QImage view(ViewWidth, ViewHeight, QImage::Format_RGB32);
     drawLevel(view, z, level);
     std::vector<double> times;
@@ -183,7 +186,8 @@ void BM_PaintRect(benchmark::State& state)
     }
     state.counters["level"] = z.level;
     state.counters["peak_MB"] = bench::peakMegabytes();
-    state.counters["x_drawImage"] = median(times) / drawImageSeconds(z);
+    state.counters["x_drawImage"] = median(times) / drawImageSeconds(z, QImage::Format_BGR888);
+    state.counters["x_drawImageRGB32"] = median(times) / drawImageSeconds(z, QImage::Format_RGB32);
 }
 
 // The level's pixels under the view, as one in-memory image.
@@ -233,10 +237,14 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     buildAndCheck();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const char* zoom : {"1", "2", "3", "16"}) {
+        const std::string z = zoom;
+        pairs.push_back({"BM_PaintRect/" + z, "BM_DrawImageBGR888/" + z});
+        pairs.push_back({"BM_PaintRect/" + z, "BM_DrawImageRGB32/" + z});
+    }
+    const int result = bench::runWithRatios(argc, argv, pairs);
     design.reset();
-    return 0;
+    return result;
 }

@@ -1,9 +1,14 @@
-// The tiled image body of a 20000 x 20000 8-bit design (all four levels)
-// written and read, beside plain zlib compress2/uncompress over the same
-// level-0 bytes at the same level (uncompress both into memory already in
-// place and into fresh memory). The save is timed twice: with the preview
-// levels already up to date, and with every tile changed so the save rebuilds
-// them. Peak resident memory is reported as "peak_MB".
+// The tiled image body of a 20000 x 20000 8-bit design written and read,
+// beside zlib (the level saves use, one thread) on the same bytes, each tile
+// its own stream as the body stores it: compress2 of every tile of the four
+// levels the body stores (and of level 0 alone beside it), and uncompress of
+// the level-0 tiles a read inflates (the preview levels wait until a zoom
+// needs them) into fresh memory and into memory already in place. The save
+// is timed twice: with the preview levels already up to date, and with every
+// tile changed so the save rebuilds them. Saves and reads use worker
+// threads, so every run measures the whole process's CPU time; ratios by CPU
+// time (all threads) and by wall time, then again pinned to one core. Peak
+// resident memory is reported as "peak_MB".
 #include "BenchData.h"
 #include "BenchRatio.h"
 #include "imaging/CompressedBlock.h"
@@ -51,21 +56,64 @@ TUnionBitmap& design()
     return *image;
 }
 
-// Level 0 in the order the body stores it, tile by tile.
-const std::vector<uint8_t>& levelZeroBytes()
+// The image with its preview levels up to date and resident.
+TUnionBitmap& designWithLevels()
 {
-    static const std::vector<uint8_t> bytes = [] {
-        TUnionBitmap& image = design();
-        std::vector<uint8_t> all;
-        all.reserve(size_t(Side) * Side);
+    TUnionBitmap& image = design();
+    for (int32_t level = 1; level < image.LevelCount; ++level)
         for (int32_t tile = 0; tile < image.TileColumns * image.TileRows; ++tile) {
-            image.LoadTile(tile, 0);
-            const std::vector<uint8_t>& pixels = image.Tiles[0][size_t(tile)]->KitHandle.pixels;
-            all.insert(all.end(), pixels.begin(), pixels.end());
+            image.CascadeLevel(tile, level);
+            image.LoadTile(tile, level);
         }
-        return all;
+    return image;
+}
+
+// zlib compress2 of every tile of the first `levels` levels.
+void zlibCompressTiles(int32_t levels, std::vector<std::vector<uint8_t>>* keep)
+{
+    TUnionBitmap& image = designWithLevels();
+    std::vector<uint8_t> out;
+    for (int32_t level = 0; level < levels; ++level)
+        for (int32_t tile = 0; tile < image.TileColumns * image.TileRows; ++tile) {
+            const kit::PixelBuffer& pixels = image.Tiles[level][size_t(tile)]->KitHandle.pixels;
+            out.resize(compressBound(uLong(pixels.size())));
+            uLongf length = uLongf(out.size());
+            compress2(out.data(), &length, pixels.data(), uLong(pixels.size()), Z_DEFAULT_COMPRESSION);
+            if (keep)
+                keep->emplace_back(out.begin(), out.begin() + std::ptrdiff_t(length));
+        }
+}
+
+// The level-0 tiles' zlib streams and byte sizes.
+struct LevelZeroStreams {
+    std::vector<std::vector<uint8_t>> streams;
+    std::vector<uint32_t> sizes;
+    size_t bytes = 0;
+};
+
+const LevelZeroStreams& levelZeroStreams()
+{
+    static const LevelZeroStreams made = [] {
+        LevelZeroStreams s;
+        zlibCompressTiles(1, &s.streams);
+        TUnionBitmap& image = design();
+        for (const TileState& state : image.TileStates[0]) {
+            s.sizes.push_back(state.ByteSize);
+            s.bytes += state.ByteSize;
+        }
+        return s;
     }();
-    return bytes;
+    return made;
+}
+
+void uncompressTiles(const LevelZeroStreams& s, uint8_t* out, benchmark::State& state)
+{
+    for (size_t i = 0; i < s.streams.size(); ++i) {
+        uLongf length = s.sizes[i];
+        if (uncompress(out, &length, s.streams[i].data(), uLong(s.streams[i].size())) != Z_OK)
+            state.SkipWithError("uncompress failed");
+        out += length;
+    }
 }
 
 QByteArray& storedBody()
@@ -74,7 +122,7 @@ QByteArray& storedBody()
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        design().SaveToStream(buffer, StorageModeZlib, false);
+        designWithLevels().SaveToStream(buffer, StorageModeZlib, false);
         return bytes;
     }();
     return body;
@@ -82,7 +130,7 @@ QByteArray& storedBody()
 
 void BM_SaveTiledBody(benchmark::State& state)
 {
-    TUnionBitmap& image = design();
+    TUnionBitmap& image = designWithLevels();
     const bool rebuildLevels = state.range(0) != 0;
     QByteArray bytes;
     bytes.reserve(storedBody().size() + (1 << 20));
@@ -102,9 +150,12 @@ void BM_SaveTiledBody(benchmark::State& state)
     state.counters["peak_MB"] = bench::peakMegabytes();
 }
 
-void BM_ZlibCompressLevelZero(benchmark::State& state)
+void BM_ZlibCompressTiles(benchmark::State& state)
 {
-    bench::zlibCompressReference(state, levelZeroBytes());
+    const int32_t levels = int32_t(state.range(0));
+    designWithLevels();
+    for (auto _ : state)
+        zlibCompressTiles(levels, nullptr);
 }
 
 void BM_LoadTiledBody(benchmark::State& state)
@@ -129,15 +180,10 @@ void BM_LoadTiledBody(benchmark::State& state)
 
 void BM_ZlibUncompressLevelZero(benchmark::State& state)
 {
-    const std::vector<uint8_t>& body = levelZeroBytes();
-    std::vector<uint8_t> packed(compressBound(uLong(body.size())));
-    uLongf packedLength = uLongf(packed.size());
-    compress2(packed.data(), &packedLength, body.data(), uLong(body.size()), Z_DEFAULT_COMPRESSION);
-    std::vector<uint8_t> out(body.size());
+    const LevelZeroStreams& s = levelZeroStreams();
+    std::vector<uint8_t> out(s.bytes);
     for (auto _ : state) {
-        uLongf length = uLongf(out.size());
-        if (uncompress(out.data(), &length, packed.data(), packedLength) != Z_OK)
-            state.SkipWithError("uncompress failed");
+        uncompressTiles(s, out.data(), state);
         benchmark::DoNotOptimize(out.data());
     }
 }
@@ -146,15 +192,10 @@ void BM_ZlibUncompressLevelZero(benchmark::State& state)
 // fault in as it is written (the tiled load pays the same for its tiles).
 void BM_ZlibUncompressLevelZeroFresh(benchmark::State& state)
 {
-    const std::vector<uint8_t>& body = levelZeroBytes();
-    std::vector<uint8_t> packed(compressBound(uLong(body.size())));
-    uLongf packedLength = uLongf(packed.size());
-    compress2(packed.data(), &packedLength, body.data(), uLong(body.size()), Z_DEFAULT_COMPRESSION);
+    const LevelZeroStreams& s = levelZeroStreams();
     for (auto _ : state) {
-        std::unique_ptr<uint8_t[]> out(new uint8_t[body.size()]);
-        uLongf length = uLongf(body.size());
-        if (uncompress(out.get(), &length, packed.data(), packedLength) != Z_OK)
-            state.SkipWithError("uncompress failed");
+        std::unique_ptr<uint8_t[]> out(new uint8_t[s.bytes]);
+        uncompressTiles(s, out.get(), state);
         benchmark::DoNotOptimize(out.get());
         state.PauseTiming();
         out.reset();
@@ -162,42 +203,31 @@ void BM_ZlibUncompressLevelZeroFresh(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_SaveTiledBody)->ArgName("rebuild")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ZlibCompressLevelZero)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LoadTiledBody)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ZlibUncompressLevelZero)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ZlibUncompressLevelZeroFresh)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// Prints, after the usual table, the real path's times as ratios of the
-// plain zlib references of the same run (means when repeated).
-class ZlibRatioReporter : public bench::RatioReporter {
-public:
-    ZlibRatioReporter() : bench::RatioReporter(Clock::Real) {}
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double save = time("BM_SaveTiledBodyrebuild:0"), rebuild = time("BM_SaveTiledBodyrebuild:1");
-        const double load = time("BM_LoadTiledBody"), compress = time("BM_ZlibCompressLevelZero");
-        const double inflate = time("BM_ZlibUncompressLevelZero");
-        const double fresh = time("BM_ZlibUncompressLevelZeroFresh");
-        std::printf("save / compress:                   %.2f (levels rebuilt: %.2f)\n", save / compress,
-            rebuild / compress);
-        std::printf("load / uncompress:                 %.2f (into fresh memory: %.2f)\n", load / inflate,
-            load / fresh);
-        std::printf("save + load / compress + uncompress: %.2f (levels rebuilt, fresh memory: %.2f)\n",
-            (save + load) / (compress + inflate), (rebuild + load) / (compress + fresh));
-    }
-};
+BENCHMARK(BM_SaveTiledBody)
+    ->ArgName("rebuild")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_ZlibCompressTiles)->ArgName("levels")->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_LoadTiledBody)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_ZlibUncompressLevelZero)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_ZlibUncompressLevelZeroFresh)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    ZlibRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithRatios(argc, argv,
+        {
+            {"BM_SaveTiledBody/rebuild:0", "BM_ZlibCompressTiles/levels:4"},
+            {"BM_SaveTiledBody/rebuild:1", "BM_ZlibCompressTiles/levels:4"},
+            {"BM_SaveTiledBody/rebuild:0", "BM_ZlibCompressTiles/levels:1"},
+            {"BM_LoadTiledBody", "BM_ZlibUncompressLevelZeroFresh"},
+            {"BM_LoadTiledBody", "BM_ZlibUncompressLevelZero"},
+        },
+        "BM_SaveTiledBody/rebuild:0|BM_ZlibCompressTiles/levels:4|BM_LoadTiledBody|BM_ZlibUncompressLevelZeroFresh");
 }
