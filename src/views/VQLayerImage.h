@@ -234,6 +234,9 @@ public:
     // Replaces the layers by the section's. A bad or truncated section leaves
     // the view as it was and LayerFileError holds its message code.
     bool LoadFromLayerFile(QIODevice& file, int32_t version, const RGBQUAD* palette);
+    // Moves past a whole section without reading its images, so that what
+    // follows it can be read; false when the section is damaged.
+    static bool SkipLayerFile(QIODevice& file, int32_t version);
 
     uint8_t BackReasons = 0;
     uint32_t BorderColor = 0;

@@ -19,8 +19,8 @@ bool takeRegion(TUnionBitmap* bitmap, QRegion& region)
 
 void putRegion(TUnionBitmap* bitmap, const QRegion& region)
 {
-    if (bitmap && bitmap->RegionBitmap)
-        bitmap->RegionBitmap->SetRegionHandle(region, kit::RegionSet);
+    if (TSarvikBitmap* carrier = bitmap ? bitmap->UseRegionBitmap() : nullptr)
+        carrier->SetRegionHandle(region, kit::RegionSet);
 }
 
 bool validIndex(int index, int count)

@@ -331,10 +331,10 @@ TEST_F(VQLayerListTest, MergeAndFlattenKeepTheSelectionRegion)
 {
     VQLayerImage view;
     makeLayers(view, 3, W, H, 8, palette);
-    view.CurrentBitmap->RegionBitmap->SetRegionHandle(QRegion(10, 20, 30, 40), kit::RegionSet);
+    view.CurrentBitmap->UseRegionBitmap()->SetRegionHandle(QRegion(10, 20, 30, 40), kit::RegionSet);
     ASSERT_TRUE(view.FlattenLayer(false));
     QRegion region;
-    ASSERT_TRUE(view.CurrentBitmap->RegionBitmap->GetRegionHandle(region, false));
+    ASSERT_TRUE(view.CurrentBitmap->RegionBitmap && view.CurrentBitmap->RegionBitmap->GetRegionHandle(region, false));
     EXPECT_EQ(region, QRegion(10, 20, 30, 40));
 }
 
