@@ -247,8 +247,11 @@ bool VQLayerImage::MergeVisibleLayer()
     working.SetBackgroundColor(0);
     QRegion region;
     const bool hadRegion = takeRegion(CurrentBitmap, region);
+    // A merge that fails part-way destroys nothing: every layer stays for
+    // the undo step the caller took.
     const bool merged = mergeLayersInto(lowest, true, true);
-    MergeVisibleList(lowest);
+    if (merged)
+        MergeVisibleList(lowest);
     if (hadRegion)
         putRegion(CurrentBitmap, region);
     if (BackReasons)
