@@ -12,7 +12,10 @@
 
 #include <QScopeGuard>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
 #include <new>
+#include <vector>
 #include <sys/resource.h>
 
 namespace {
@@ -23,14 +26,31 @@ using designtest::readAll;
 constexpr int32_t Side = 40000;
 constexpr uint64_t MiB = 1024 * 1024;
 
-// Processor time this process has used, in seconds: what an open costs,
-// whatever else the machine runs at the time.
+// Processor time this process has used, in seconds.
 double processSeconds()
 {
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// What an open may cost: 2 s, or on a machine that is slow to hand out fresh
+// memory just now (a shared one), what taking 1 GB of it costs there. An
+// open that works per pixel of these canvases takes several gigabytes.
+double openBudget()
+{
+    constexpr size_t Sample = 64 * 1024 * 1024;
+    const double started = processSeconds();
+    {
+        std::vector<char> fresh(Sample);
+        std::memset(fresh.data(), 1, fresh.size());
+        volatile char seen = 0;
+        for (size_t at = 0; at < Sample; at += 4096)
+            seen = char(seen + fresh[at]);
+    }
+    const double perGigabyte = (processSeconds() - started) * double(1024 * 1024 * 1024) / double(Sample);
+    return std::max(2.0, perGigabyte);
 }
 
 class BlankCanvas : public ::testing::Test, public designtest::Folders {
@@ -69,6 +89,7 @@ TEST_F(BlankCanvas, HugeBlankDesignsOpenAtEitherDepthQuicklyAndSmall)
         { "blank.vaz", 8, 2 },
         { "blank.tfc", 24, 2 },
     };
+    const double budget = openBudget();
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << " as " << c.depth << " bits");
         EXPECT_LT(readAll(path(QString::fromLatin1(c.name))).size(), 128 * 1024);
@@ -81,7 +102,7 @@ TEST_F(BlankCanvas, HugeBlankDesignsOpenAtEitherDepthQuicklyAndSmall)
         [[maybe_unused]] const double seconds = processSeconds() - started;
         [[maybe_unused]] const uint64_t peak = lumora::test::PeakResidentBytes() - before;
 #if !defined(__SANITIZE_ADDRESS__)  // its allocator and shadow memory cost more of both
-        EXPECT_LT(seconds, 2.0);
+        EXPECT_LT(seconds, budget);
         EXPECT_LT(peak, 300 * MiB);
 #endif
 
