@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <new>
 
 namespace {
 
@@ -67,24 +68,23 @@ TMessageCode widen(TDesignDocument& document, const char* method)
 }
 
 // Reads the layer section, or, when the layers have another depth than the
-// canvas asks for, steps over it through a scratch view, so that what
-// follows is read where it stands.
+// canvas asks for, steps over it without reading its images (they are not
+// taken), so that what follows is read where it stands.
 TMessageCode readLayers(TDesignDocument& document, QIODevice& file, uint16_t version, uint16_t bitDepth,
     uint8_t& layersPresent)
 {
     TUnionBitmap* image = document.Image();
+    if (image->BitsPerPixel != bitDepth) {
+        layersPresent = 0;
+        return VQLayerImage::SkipLayerFile(file, version) ? 0 : ErrReadFile;
+    }
     const bool eight = image->BitsPerPixel == 8;
     if (eight)
         PushPaletteToImage(document);
-    if (image->BitsPerPixel == bitDepth) {
-        if (!document.Layers->LoadFromLayerFile(file, version, eight ? document.ColorTable.data() : nullptr))
-            return ErrReadFile;
-        document.LayerCounter = document.Layers->CurrentIndex + 1;
-        return 0;
-    }
-    VQLayerImage scratch;
-    layersPresent = 0;
-    return scratch.LoadFromLayerFile(file, version, eight ? document.ColorTable.data() : nullptr) ? 0 : ErrReadFile;
+    if (!document.Layers->LoadFromLayerFile(file, version, eight ? document.ColorTable.data() : nullptr))
+        return ErrReadFile;
+    document.LayerCounter = document.Layers->CurrentIndex + 1;
+    return 0;
 }
 
 TMessageCode readTail(TDesignDocument& document, QIODevice& file, const DesignFileHeader& header, uint16_t bitDepth,
@@ -267,7 +267,9 @@ TMessageCode LoadFromSVG(TDesignDocument& document, const QString& folder, const
         [&](TDesignFileRoutes& routes) { return routes.LoadFromSVG(document, folder, name); });
 }
 
-TMessageCode LoadByType(TDesignDocument& document, const QString& folder, const QString& name, uint8_t type,
+namespace {
+
+TMessageCode loadByType(TDesignDocument& document, const QString& folder, const QString& name, uint8_t type,
     uint16_t bitDepth, bool convert)
 {
     const uint8_t fromExtension = GetFileTypeFromExt(FileExtension(name).toLower());
@@ -327,4 +329,18 @@ TMessageCode LoadByType(TDesignDocument& document, const QString& folder, const 
     document.FileName = convert ? ConvertedName(name, bitDepth) : name;
     document.FileType = convert ? uint8_t(bitDepth == 8 || bitDepth == 16 ? ftVaz : ftTfc) : type;
     return 0;
+}
+
+} // namespace
+
+TMessageCode LoadByType(TDesignDocument& document, const QString& folder, const QString& name, uint8_t type,
+    uint16_t bitDepth, bool convert)
+{
+    // A file may ask for more memory than there is; that is a failed load
+    // the caller reports, never an exception out of the loader.
+    try {
+        return loadByType(document, folder, name, type, bitDepth, convert);
+    } catch (const std::bad_alloc&) {
+        return logged(ErrNoMemory, "TMainImageForm::LoadByType", __LINE__);
+    }
 }

@@ -83,14 +83,25 @@ namespace {
 
 // Runs visit(row, width) over every stored row of the level-0 tiles of an
 // 8-bit image; changed tiles are marked. A loaded image has no history to
-// keep, so this works on the stored rows. False when a tile cannot be had.
+// keep, so this works on the stored rows. Blank tiles stay blank: their
+// background index is visited once, as a row of one pixel, and takes the
+// value the visit gives it. False when a tile cannot be had.
 template <typename Visit>
 bool forEachRow(TUnionBitmap& image, bool changes, Visit visit)
 {
     if (image.BitsPerPixel != 8 || image.Tiles[0].empty() || !image.ActiveList)
         return false;
     const int32_t tiles = image.TileColumns * image.TileRows;
+    const auto& states = image.TileStates[0];
+    if (std::any_of(states.begin(), states.begin() + tiles, [](const TileState& s) { return s.Blank != 0; })) {
+        uint8_t background = uint8_t(image.BackgroundColor & 0xFF);
+        visit(&background, 1);
+        if (changes)
+            image.BackgroundColor = (image.BackgroundColor & ~0xFFu) | background;
+    }
     for (int32_t tile = 0; tile < tiles; ++tile) {
+        if (states[size_t(tile)].Blank)
+            continue;
         if (image.ActiveList->OrderCount() > image.ActiveList->KeepCount)
             image.ReleaseTiles(-1);
         image.LockTile(tile);

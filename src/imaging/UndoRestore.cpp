@@ -55,8 +55,8 @@ void TUndo::restoreRegion(const QRegion* region, TUnionBitmap* layerBitmap)
             WorkArea->Clear(false);
         return;
     }
-    if (layerBitmap && layerBitmap->RegionBitmap)
-        layerBitmap->RegionBitmap->SetRegionHandle(*region, kit::RegionSet);
+    if (TSarvikBitmap* carrier = layerBitmap ? layerBitmap->UseRegionBitmap() : nullptr)
+        carrier->SetRegionHandle(*region, kit::RegionSet);
     if (WorkArea)
         WorkArea->SetRegion(region);
 }

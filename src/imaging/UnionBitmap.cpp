@@ -71,7 +71,6 @@ bool TUnionBitmap::Create(int32_t width, int32_t height, const RGBQUAD* palette,
     LevelCount = MaxLevels;
     TileColumns = (width + TileSize - 1) / TileSize;
     TileRows = (height + TileSize - 1) / TileSize;
-    CreateRegionBitmap(-1, -1);
     if (palette) {
         // A 1- or 4-bit image's palette holds only its own entries.
         Palette = std::make_unique<RGBQUAD[]>(256);
@@ -343,6 +342,13 @@ void TUnionBitmap::CreateRegionBitmap(int32_t width, int32_t height)
     if (!RegionBitmap)
         RegionBitmap = std::make_unique<TSarvikBitmap>();
     RegionBitmap->Create(width < 0 ? Width : width, height < 0 ? Height : height, nullptr, 1);
+}
+
+TSarvikBitmap* TUnionBitmap::UseRegionBitmap()
+{
+    if (!RegionBitmap && !Tiles[0].empty())
+        CreateRegionBitmap(-1, -1);
+    return RegionBitmap.get();
 }
 
 bool TUnionBitmap::SetColorSpace(uint8_t tag)

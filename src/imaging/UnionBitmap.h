@@ -89,6 +89,11 @@ public:
     void FillRect(uint32_t color, int32_t left, int32_t top, int32_t right, int32_t bottom);
     void SetBackgroundColor(uint32_t color) { BackgroundColor = color; }
     void CreateRegionBitmap(int32_t width, int32_t height);
+    // The carrier of the selection region, made at the image's size when a
+    // region is first set (a new image has none: that would cost a bit per
+    // pixel of memory before anything is selected). Readers look at
+    // RegionBitmap itself: none means no region.
+    TSarvikBitmap* UseRegionBitmap();
     bool SetColorSpace(uint8_t tag);
     void SetColorSpaceTag(uint8_t tag);
     void MarkAllChanged();

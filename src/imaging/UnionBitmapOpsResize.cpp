@@ -10,6 +10,7 @@
 #include "imaging/Rotation.h"
 
 #include "platform/gdi/DeviceContext.h"
+#include "platform/kit/KitBitmapOps.h"
 #include "platform/kit/KitColor.h"
 #include "platform/kit/KitRegion.h"
 
@@ -44,15 +45,49 @@ bool takeRegion(TUnionBitmap& image, QRegion& region)
 
 void putRegion(TUnionBitmap& image, const QRegion& region)
 {
-    if (image.RegionBitmap)
-        image.RegionBitmap->SetRegionHandle(region, kit::RegionSet);
+    if (TSarvikBitmap* carrier = image.UseRegionBitmap())
+        carrier->SetRegionHandle(region, kit::RegionSet);
 }
 
-// Large images: each tile mapped onto the computed palette, tile by tile.
+// The colour blank tiles show, 0x00BBGGRR: on palette images the colour of
+// the background's index.
+uint32_t backgroundColour(const TUnionBitmap& image)
+{
+    const uint32_t color = image.BackgroundColor;
+    if (image.BitsPerPixel > 8 && !kit::isPaletteIndexColor(color))
+        return color & 0xFFFFFF;
+    const uint8_t index = uint8_t(color & 0xFF);
+    if (!image.Palette)
+        return image.BitsPerPixel > 8 ? color & 0xFFFFFF : uint32_t(index) * 0x010101u;
+    const RGBQUAD& entry = image.Palette[index];
+    return uint32_t(entry.red) | uint32_t(entry.green) << 8 | uint32_t(entry.blue) << 16;
+}
+
+// The entry of the computed palette a pixel of the colour maps to, as the
+// tiles are mapped.
+uint8_t mappedIndex(uint32_t colour, const RGBQUAD* computed, int colors)
+{
+    kit::KitBitmap pixel, mapped;
+    if (kit::CreateBitmap(pixel, kit::MemoryConventional, 1, 1, 24) != kit::Success)
+        return 0;
+    pixel.row(0)[0] = uint8_t(colour >> 16);
+    pixel.row(0)[1] = uint8_t(colour >> 8);
+    pixel.row(0)[2] = uint8_t(colour);
+    kit::RgbQuad palette[256];
+    std::copy_n(computed, 256, palette);
+    if (kit::ChangeColorResolution(pixel, mapped, 8, kit::ColorResUserPalette, palette, colors) != kit::Success)
+        return 0;
+    return mapped.row(0)[0];
+}
+
+// Large images: each tile mapped onto the computed palette, tile by tile. A
+// blank tile stays blank: the background becomes its own mapped entry.
 bool convertTilesTo8(TUnionBitmap& target, const RGBQUAD* computed, int colors)
 {
     auto convert = [computed, colors](TUnionBitmap& image) {
         for (int32_t tile = 0; tile < int32_t(image.Tiles[0].size()); ++tile) {
+            if (image.TileStates[0][size_t(tile)].Blank)
+                continue;
             image.LoadTile(tile, 0);
             if (!image.Tiles[0][size_t(tile)]->ChangeColorResolution(8, kit::ColorResUserPalette, colors, computed))
                 return false;
@@ -60,16 +95,38 @@ bool convertTilesTo8(TUnionBitmap& target, const RGBQUAD* computed, int colors)
         }
         return true;
     };
-    if (target.BitsPerPixel == 8)
-        return convert(target);
+    const uint32_t mapped = kit::paletteIndexColor(mappedIndex(backgroundColour(target), computed, colors));
+    if (target.BitsPerPixel == 8) {
+        if (!convert(target))
+            return false;
+        target.BackgroundColor = mapped;
+        return true;
+    }
     TUnionBitmap copy;
     if (!makeCopy(target, copy) || !convert(copy))
         return false;
     copy.BitsPerPixel = 8;
     copy.SetPalette(0, 256, computed);
+    copy.BackgroundColor = mapped;
+    target.BackgroundColor = mapped;
     if (!target.Create(target.Width, target.Height, computed, 8))
         return false;
     return target.CombineCopy(copy);
+}
+
+// The tiles of source converted into this image's depth, on the same grid;
+// a blank tile stays blank, showing the image's (converted) background.
+bool copyTilesWidened(TUnionBitmap& image, TUnionBitmap& source)
+{
+    for (int32_t tile = 0; tile < int32_t(image.Tiles[0].size()); ++tile) {
+        if (source.TileStates[0][size_t(tile)].Blank)
+            continue;
+        if (!source.LoadTile(tile, 0) || !image.LoadTile(tile, 0)
+            || !source.Tiles[0][size_t(tile)]->CopyConvertedTo(*image.Tiles[0][size_t(tile)]))
+            return false;
+        image.MarkTileChanged(tile);
+    }
+    return true;
 }
 
 } // namespace
@@ -87,9 +144,13 @@ bool TUnionBitmap::ChangeColorResolution(uint16_t bpp, int flags, int colors, co
         return false;
     if (bpp == 16 || bpp == 24) {
         TUnionBitmap copy;
-        if (!makeCopy(*this, copy) || !Create(Width, Height, nullptr, bpp))
+        if (!makeCopy(*this, copy))
             return false;
-        return CopyRect(0, 0, Width, Height, copy, 0, 0, gdi::SRCCOPY);
+        const uint32_t background = backgroundColour(*this);
+        if (!Create(Width, Height, nullptr, bpp))
+            return false;
+        BackgroundColor = background;
+        return copyTilesWidened(*this, copy);
     }
     if (bpp != 8)
         return true;

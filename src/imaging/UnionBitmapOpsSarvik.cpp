@@ -178,11 +178,23 @@ bool TUnionBitmap::PaintTiles(HDC dc, int32_t x, int32_t y, int32_t width, int32
         return false;
     const double sx = double(width) / Width, sy = double(height) / Height;
     dc->setStretchMode(variant == 0 ? gdi::COLORONCOLOR : gdi::HALFTONE);
+    // A blank tile is its background: it is filled in, never brought in.
+    uint32_t blank = BackgroundColor & 0xFFFFFF;
+    if (BitsPerPixel <= 8)
+        blank = kit::paletteIndexColor(uint8_t(BackgroundColor));
+    else if (kit::isPaletteIndexColor(BackgroundColor) && Palette) {
+        const RGBQUAD& entry = Palette[BackgroundColor & 0xFF];
+        blank = uint32_t(entry.red) | uint32_t(entry.green) << 8 | uint32_t(entry.blue) << 16;
+    }
     for (int32_t tile = 0; tile < int32_t(Tiles[0].size()); ++tile) {
         const TileRect& r = TileRects[0][size_t(tile)];
         const int32_t left = int32_t(sx * r.left + x + 0.5), top = int32_t(sy * r.top + y + 0.5);
         const int32_t w = int32_t(sx * r.right + 0.5) - int32_t(sx * r.left + 0.5);
         const int32_t h = int32_t(sy * r.bottom + 0.5) - int32_t(sy * r.top + 0.5);
+        if (TileStates[0][size_t(tile)].Blank) {
+            gdi::FillSolidRect(*dc, QRect(left, top, w, h), blank);
+            continue;
+        }
         HDC tileDC = GetLevelTileDC(tile, 0);
         const bool ok = tileDC
             && gdi::StretchBlt(*dc, left, top, w, h, *tileDC, 0, 0, r.width(), r.height(), gdi::SRCCOPY);

@@ -60,6 +60,9 @@ public:
     // code in `error`; the layer is then half read and must be discarded.
     bool ReadFromLayerFile(QIODevice& file, int32_t version, const RGBQUAD* palette, const TLayerDesign& design,
         TMessageCode& error);
+    // Moves past one record by its fields and stored block lengths, without
+    // reading or decoding any pixels; false when the record is damaged.
+    static bool SkipLayerRecord(QIODevice& file, int32_t version, bool withMask);
 
     uint8_t HasMask = 0;
     QString Name;

@@ -165,6 +165,68 @@ bool VQLayer::ReadFromLayerFile(QIODevice& file, int32_t version, const RGBQUAD*
                                 : readOldImageBody(file, width, height, bpp, palette, error);
 }
 
+namespace {
+
+// Past one stored block of the bodies' mode (see CompressedBlock.h): its u32
+// length, then that many bytes, never more than an uncompressed block of
+// `most` bytes takes.
+bool skipBlock(platform::BinaryReader& reader, uint64_t most)
+{
+    const uint32_t stored = reader.u32();
+    return reader.ok() && stored <= most && reader.skip(qint64(stored));
+}
+
+// Past a tiled body (see UnionBitmap.h) of a width x height image: the tile
+// size and level count, one blank flag per tile, then one block per
+// non-blank tile on every level.
+bool skipTiledBody(platform::BinaryReader& reader, int32_t width, int32_t height, uint16_t bpp)
+{
+    constexpr uint32_t TileSide = 480, Levels = 4;
+    const uint32_t tileSide = reader.u32();
+    const uint32_t levels = reader.u32();
+    const int64_t columns = (int64_t(width) + TileSide - 1) / TileSide;
+    const int64_t tiles = columns * ((int64_t(height) + TileSide - 1) / TileSide);
+    if (!reader.ok() || tileSide != TileSide || levels != Levels || tiles > reader.remaining())
+        return false;
+    const QByteArray blank = reader.bytes(tiles);
+    if (!reader.ok())
+        return false;
+    const uint64_t tileBytes = uint64_t(kit::bytesPerLineFor(int32_t(TileSide), bpp)) * TileSide;
+    for (uint32_t level = 0; level < Levels; ++level)
+        for (const char flag : blank)
+            if (flag == 0 && !skipBlock(reader, tileBytes))
+                return false;
+    return true;
+}
+
+} // namespace
+
+bool VQLayer::SkipLayerRecord(QIODevice& file, int32_t version, bool withMask)
+{
+    platform::BinaryReader reader(file);
+    const uint32_t length = reader.u32();
+    if (!reader.ok() || length > MaxNameLength || !reader.skip(qint64(length) * (utf16Names(version) ? 2 : 1)))
+        return false;
+    reader.u8();  // visible
+    reader.u8();  // has-mask flag
+    const int32_t width = reader.i32();
+    const int32_t height = reader.i32();
+    const uint16_t bpp = reader.u8();
+    if (!reader.ok() || (bpp != 8 && bpp != 24) || !TUnionBitmap::SizeFits(width, height, bpp))
+        return false;
+    // The image body, then the mask body (8-bit, or 1-bit beside colours).
+    const uint16_t depths[2] = { bpp, uint16_t(bpp == 8 ? 8 : 1) };
+    for (int body = 0; body < (withMask ? 2 : 1); ++body) {
+        const uint16_t depth = depths[body];
+        const bool skipped = tiledBodies(version)
+            ? skipTiledBody(reader, width, height, depth)
+            : skipBlock(reader, uint64_t(kit::bytesPerLineFor(width, depth)) * uint64_t(height));
+        if (!skipped)
+            return false;
+    }
+    return true;
+}
+
 bool VQLayer::createBitmaps(int32_t width, int32_t height, uint16_t bpp, const RGBQUAD* palette,
     bool maskBackground)
 {

@@ -29,9 +29,10 @@ void setBits(uint8_t* row, int32_t x0, int32_t x1)
         row[x0 >> 3] |= uint8_t(0x80 >> (x0 & 7));
 }
 
-kit::KitBitmap* carrierOf(TUnionBitmap* bitmap)
+kit::KitBitmap* carrierMadeFor(TUnionBitmap* bitmap)
 {
-    return bitmap && bitmap->RegionBitmap ? bitmap->RegionBitmap->GetHandle() : nullptr;
+    TSarvikBitmap* carrier = bitmap ? bitmap->UseRegionBitmap() : nullptr;
+    return carrier ? carrier->GetHandle() : nullptr;
 }
 
 } // namespace
@@ -46,7 +47,13 @@ VQWorkArea::~VQWorkArea()
 
 kit::KitBitmap* VQWorkArea::Carrier() const
 {
-    return carrierOf(CurrentBitmap());
+    return carrierMadeFor(CurrentBitmap());
+}
+
+kit::KitBitmap* VQWorkArea::ExistingCarrier() const
+{
+    const TUnionBitmap* bitmap = CurrentBitmap();
+    return bitmap && bitmap->RegionBitmap ? bitmap->RegionBitmap->GetHandle() : nullptr;
 }
 
 void VQWorkArea::FreeMask()
@@ -119,7 +126,7 @@ void VQWorkArea::ApplyRegion(kit::KitBitmap* target, const QRegion& region, Sele
     if (!target)
         return;
     kit::SetRegionHandle(*target, region, mode == SelectionMode::Add ? kit::RegionOr : kit::RegionSet);
-    if (target == Carrier())
+    if (target == ExistingCarrier())
         syncFromCarrier(*target);
 }
 
@@ -137,7 +144,7 @@ void VQWorkArea::SetRect(const QRect& rect)
 
 void VQWorkArea::SetShape(ILayeredImage* view, bool ellipse, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
-    kit::KitBitmap* carrier = carrierOf(view ? view->ActiveImage() : CurrentBitmap());
+    kit::KitBitmap* carrier = carrierMadeFor(view ? view->ActiveImage() : CurrentBitmap());
     if (!carrier)
         return;
     const QRect rect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)));
@@ -162,7 +169,7 @@ void VQWorkArea::Invert()
 
 void VQWorkArea::Clear(bool clearHistory)
 {
-    if (kit::KitBitmap* carrier = Carrier(); carrier && kit::HasRegion(*carrier))
+    if (kit::KitBitmap* carrier = ExistingCarrier(); carrier && kit::HasRegion(*carrier))
         kit::FreeRegion(*carrier);
     SetRegion(nullptr);
     if (clearHistory)
@@ -171,7 +178,7 @@ void VQWorkArea::Clear(bool clearHistory)
 
 QRect VQWorkArea::ClearAndInvalidate(QRegion* out)
 {
-    kit::KitBitmap* carrier = Carrier();
+    kit::KitBitmap* carrier = ExistingCarrier();
     if (!carrier || !kit::HasRegion(*carrier))
         return QRect();
     if (out)

@@ -79,8 +79,12 @@ public:
     void FreeMask();
     void ClearHistory();
 
-    // The current bitmap's region carrier, or none.
+    // The current bitmap's region carrier, made when first asked for (none
+    // without a current bitmap): for setting a region.
     kit::KitBitmap* Carrier() const;
+    // The carrier only when the current bitmap has one: for reading the
+    // region (none means no region).
+    kit::KitBitmap* ExistingCarrier() const;
     TUnionBitmap* CurrentBitmap() const { return Owner ? *Owner : nullptr; }
 
     TUnionBitmap* const* Owner = nullptr;

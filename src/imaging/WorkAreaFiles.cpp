@@ -65,9 +65,11 @@ private:
     std::vector<QRect> rects_;
 };
 
-kit::KitBitmap* carrierOf(TUnionBitmap* bitmap)
+// The region carrier of the bitmap the selection is made on, made when first needed.
+kit::KitBitmap* selectionCarrierOf(TUnionBitmap* bitmap)
 {
-    return bitmap && bitmap->RegionBitmap ? bitmap->RegionBitmap->GetHandle() : nullptr;
+    TSarvikBitmap* carrier = bitmap ? bitmap->UseRegionBitmap() : nullptr;
+    return carrier ? carrier->GetHandle() : nullptr;
 }
 
 TUnionBitmap* activeBitmap(TUnionBitmap* fallback)
@@ -147,7 +149,7 @@ void VQWorkArea::setFromMask(TUnionBitmap& mask, int32_t left, int32_t top, int3
     bool clip, SelectionMode mode)
 {
     TUnionBitmap* image = activeBitmap(CurrentBitmap());
-    kit::KitBitmap* carrier = carrierOf(image);
+    kit::KitBitmap* carrier = selectionCarrierOf(image);
     if (!carrier || (mask.BitsPerPixel != 8 && mask.BitsPerPixel != 1))
         return;
     const int32_t width = image->Width;

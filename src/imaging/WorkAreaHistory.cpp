@@ -18,7 +18,7 @@ void VQWorkArea::selectSaved(const QRegion& region)
 
 bool VQWorkArea::AppendRegion()
 {
-    kit::KitBitmap* carrier = Carrier();
+    kit::KitBitmap* carrier = ExistingCarrier();
     if (!carrier || !kit::HasRegion(*carrier))
         return true;
     try {
@@ -44,7 +44,7 @@ void VQWorkArea::RestoreLast()
 
 void VQWorkArea::SwapWithSaved()
 {
-    kit::KitBitmap* carrier = Carrier();
+    kit::KitBitmap* carrier = ExistingCarrier();
     if (!carrier || !kit::HasRegion(*carrier))
         return;
     std::unique_ptr<QRegion> current;
@@ -65,7 +65,7 @@ void VQWorkArea::SwapWithSaved()
 bool VQWorkArea::pushRegion(uint8_t pending)
 {
     ++HistoryIndex;
-    kit::KitBitmap* carrier = Carrier();
+    kit::KitBitmap* carrier = ExistingCarrier();
     if (!carrier || !kit::HasRegion(*carrier))
         return true;
     const size_t keep = size_t(std::clamp<int64_t>(HistoryIndex, 0, int64_t(History.size())));

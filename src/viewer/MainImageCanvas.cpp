@@ -31,6 +31,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -229,7 +230,13 @@ TMessageCode TMainImageForm::LoadByType(const QString& folder, const QString& na
         return WarnBadResolution;
     CanvasSize = record.CanvasSize;
     TakeDesignRecord();
-    applyLoadedRecord();
+    // The caller releases a window whose load failed, also for want of memory.
+    try {
+        applyLoadedRecord();
+    } catch (const std::bad_alloc&) {
+        logNoMemory("TMainImageForm::LoadByType", __LINE__);
+        return ErrNoMemory;
+    }
     return NoError;
 }
 
@@ -317,7 +324,7 @@ namespace {
 // The region of the bitmap that carries the selection becomes the work area.
 void takeCarrierRegion(VQWorkArea& workArea)
 {
-    kit::KitBitmap* carrier = workArea.Carrier();
+    kit::KitBitmap* carrier = workArea.ExistingCarrier();
     if (!carrier || !kit::HasRegion(*carrier))
         return;
     QRegion region;

@@ -192,7 +192,7 @@ void TMainImageForm::SetRectTracker(const TileRect& rect, bool show)
     }
     RectTrackerRect = rect;
     const QRect r = viewRect(*iMainImage, rect);
-    TrackerRect = { r.left(), r.top(), r.right() + 1, r.bottom() + 1 };
+    TrackerRect = { r.left(), r.top(), r.right(), r.bottom() };
     lastRects[RectKind] = r;
     iMainImage->OnPaintLocate = [this](VQImage*, HDC dc) {
         InvertPainter p(dc);
@@ -212,10 +212,11 @@ void TMainImageForm::SetEllipseTracker(const TileRect& rect, bool show)
         return;
     }
     const QRect r = viewRect(*iMainImage, rect);
-    TrackerRect = { r.left(), r.top(), r.right() + 1, r.bottom() + 1 };
+    TrackerRect = { r.left(), r.top(), r.right(), r.bottom() };
     lastRects[EllipseKind] = r;
     iMainImage->OnPaintLocate = [this](VQImage*, HDC dc) {
         InvertPainter p(dc);
+        // The ellipse inside the same extent as the rectangle's.
         const int w = TrackerRect.right - TrackerRect.left - 2, h = TrackerRect.bottom - TrackerRect.top - 2;
         if (w >= 0 && h >= 0)
             p->drawEllipse(TrackerRect.left + 1, TrackerRect.top + 1, w, h);

@@ -88,16 +88,19 @@ void VQLayerImage::setCurrentBitmap(TUnionBitmap* bitmap)
 
 void VQLayerImage::CopyRGN(VQLayer& layer)
 {
-    if (!CurrentBitmap || !CurrentBitmap->RegionBitmap || !layer.Image->RegionBitmap)
+    if (!CurrentBitmap || !layer.Image || layer.Image.get() == CurrentBitmap)
         return;
-    kit::KitBitmap* from = CurrentBitmap->RegionBitmap->GetHandle();
-    kit::KitBitmap* to = layer.Image->RegionBitmap->GetHandle();
-    if (!from || !to || from == to)
+    kit::KitBitmap* from = CurrentBitmap->RegionBitmap ? CurrentBitmap->RegionBitmap->GetHandle() : nullptr;
+    QRegion region;
+    const bool selected = from && kit::HasRegion(*from) && kit::GetRegionHandle(*from, region) == kit::Success;
+    // A layer gets a region carrier only when there is a region to carry.
+    TSarvikBitmap* carrier = selected ? layer.Image->UseRegionBitmap() : layer.Image->RegionBitmap.get();
+    kit::KitBitmap* to = carrier ? carrier->GetHandle() : nullptr;
+    if (!to || to == from)
         return;
     if (kit::HasRegion(*to))
         kit::FreeRegion(*to);
-    QRegion region;
-    if (kit::HasRegion(*from) && kit::GetRegionHandle(*from, region) == kit::Success)
+    if (selected)
         kit::SetRegionHandle(*to, region, kit::RegionSet);
 }
 

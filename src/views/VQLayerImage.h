@@ -236,6 +236,9 @@ public:
     // composites are made when the view first paints or is activated, not
     // here: a design is read at the cost of its layers alone.
     bool LoadFromLayerFile(QIODevice& file, int32_t version, const RGBQUAD* palette);
+    // Moves past a whole section without reading its images, so that what
+    // follows it can be read; false when the section is damaged.
+    static bool SkipLayerFile(QIODevice& file, int32_t version);
 
     uint8_t BackReasons = 0;
     uint32_t BorderColor = 0;

@@ -24,6 +24,19 @@ void applyPaletteTo(TSarvikBitmap* bitmap, const RGBQUAD* palette)
         bitmap->SetPalette(0, 256, palette);
 }
 
+// A mask of the depth of `like` and the size of `size` (of `like` without
+// it), every pixel 0; none when it cannot be made.
+std::unique_ptr<TUnionBitmap> zeroMaskLike(const TUnionBitmap& like, const TUnionBitmap* size)
+{
+    const bool eightBit = like.BitsPerPixel == 8;
+    const TUnionBitmap& sized = isReady(size) ? *size : like;
+    auto mask = std::make_unique<TUnionBitmap>();
+    mask->SetBackgroundColor(0);
+    if (!mask->Create(sized.Width, sized.Height, eightBit ? like.Palette.get() : nullptr, eightBit ? 8 : 1))
+        return nullptr;
+    return mask;
+}
+
 } // namespace
 
 // ---- background composite ------------------------------------------------------------
@@ -107,10 +120,14 @@ void VQLayerImage::ReplaceAutoBitmap(int index)
         ChangeBitmap(*Layers[size_t(index)]);
     freeComposites();
     Bitmap = CurrentBitmap;
-    if (Mask && SavedMask) {
-        TUnionBitmap* old = ReplaceMask(SavedMask.release());
-        SavedMask.reset(old);
-    }
+    if (!Mask)
+        return;
+    // Without a mask set aside the view gets one that masks nothing, at the
+    // size of the bitmaps that came back.
+    if (!SavedMask && !(SavedMask = zeroMaskLike(*Mask, CurrentBitmap)))
+        return;
+    TUnionBitmap* old = ReplaceMask(SavedMask.release());
+    SavedMask.reset(old);
 }
 
 void VQLayerImage::EndAutoRepeat()

@@ -74,6 +74,19 @@ bool VQLayerImage::SaveToLayerFile(QIODevice& file, const QRect& rect, int32_t v
     return true;
 }
 
+bool VQLayerImage::SkipLayerFile(QIODevice& file, int32_t version)
+{
+    platform::BinaryReader reader(file);
+    const uint32_t count = reader.u32();
+    const uint32_t current = reader.u32();
+    if (!reader.ok() || count < 1 || count > uint32_t(MaxLayers) || current >= count)
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+        if (!VQLayer::SkipLayerRecord(file, version, i > 0))
+            return false;
+    return true;
+}
+
 bool VQLayerImage::LoadFromLayerFile(QIODevice& file, int32_t version, const RGBQUAD* palette)
 {
     LayerFileError = ErrReadFile;

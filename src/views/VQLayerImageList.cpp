@@ -19,8 +19,8 @@ bool takeRegion(TUnionBitmap* bitmap, QRegion& region)
 
 void putRegion(TUnionBitmap* bitmap, const QRegion& region)
 {
-    if (bitmap && bitmap->RegionBitmap)
-        bitmap->RegionBitmap->SetRegionHandle(region, kit::RegionSet);
+    if (TSarvikBitmap* carrier = bitmap ? bitmap->UseRegionBitmap() : nullptr)
+        carrier->SetRegionHandle(region, kit::RegionSet);
 }
 
 bool validIndex(int index, int count)
@@ -247,8 +247,11 @@ bool VQLayerImage::MergeVisibleLayer()
     working.SetBackgroundColor(0);
     QRegion region;
     const bool hadRegion = takeRegion(CurrentBitmap, region);
+    // A merge that fails part-way destroys nothing: every layer stays for
+    // the undo step the caller took.
     const bool merged = mergeLayersInto(lowest, true, true);
-    MergeVisibleList(lowest);
+    if (merged)
+        MergeVisibleList(lowest);
     if (hadRegion)
         putRegion(CurrentBitmap, region);
     if (BackReasons)

@@ -42,8 +42,9 @@ void VQLayerImage::SetReflection(bool on)
     if (bottom <= 0 || bottom > height)
         bottom = height;
     ReflectionRange = QRect(left, top, right - left, bottom - top);
-    if (CurrentBitmap->RegionBitmap
-        && (CurrentBitmap->RegionBitmap->Width != GetCanvasWidth()
+    // The region carrier spans the mirrored canvas while the mirrored view lasts.
+    if (!CurrentBitmap->RegionBitmap
+        || (CurrentBitmap->RegionBitmap->Width != GetCanvasWidth()
             || CurrentBitmap->RegionBitmap->Height != GetCanvasHeight()))
         CurrentBitmap->CreateRegionBitmap(GetCanvasWidth(), GetCanvasHeight());
 }

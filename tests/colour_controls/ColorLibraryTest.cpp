@@ -8,6 +8,7 @@
 #include "colour/PrinterColor.h"
 #include "colour/controls/ColorLibrary_F.h"
 #include "colour/controls/VQShape.h"
+#include "foundation/Tnumedit.h"
 #include "imaging/UnionBitmap.h"
 
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -178,6 +180,14 @@ TEST_F(ColorLibraryTest, ChipLayoutAndScrolling)
     f.EditPage->setText("1002");
     f.EditPageKeyDown(Qt::Key_Return);
     EXPECT_EQ(f.ScrollBarPantone->value(), 1);
+
+    // The page field is a number field: letters and signs stay out.
+    ASSERT_NE(qobject_cast<TNumEdit*>(f.findChild<QWidget*>(QStringLiteral("EditPage"))), nullptr);
+    QTest::keyClick(f.EditPage, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(f.EditPage, QStringLiteral("1x0o0-3"));
+    EXPECT_EQ(f.EditPage->text(), "1003");
+    QTest::keyClick(f.EditPage, Qt::Key_Return);
+    EXPECT_EQ(f.ScrollBarPantone->value(), 2);
 }
 
 TEST_F(ColorLibraryTest, ChipClickWritesTheBookColourIntoTheChosenEntry)

@@ -12,6 +12,8 @@
 #include "colour/controls/PrintBitmap.h"
 #include "colour/controls/UserColorData_F.h"
 #include "colour/controls/VQShape.h"
+#include "foundation/StringTable.h"
+#include "foundation/Tnumedit.h"
 #include "imaging/SarvikBitmap.h"
 #include "platform/IniFile.h"
 
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -343,6 +346,65 @@ TEST_F(DTPColorLibraryTest, RightClickShowsBookColoursAndEditsUserEntries)
     // The dialog used this window and did not take its book away.
     EXPECT_EQ(DTPColorLibraryForm, window.get());
     EXPECT_EQ(w.LibraryNameComboBx->currentText(), "Users");
+}
+
+// The entry form looks a colour up in another book through this window;
+// the edit still goes to the entry it started on, in its own book.
+TEST_F(DTPColorLibraryTest, AnEntryEditWritesTheEntryItStartedOnInItsOwnBook)
+{
+    TDTPColorLibraryForm& w = Open();
+    OpenNamed(QStringLiteral("Users"));
+    const QString source = pantone + QStringLiteral("/PANTONE f + h paper.pcl");
+    const QByteArray shipped = ReadFile(source);
+    QString outcome;
+    QTimer::singleShot(0, [&] {
+        const auto guard = closeModalOnExit();
+        auto* entry = qobject_cast<TUserColorDataForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(entry, nullptr);
+        entry->EditName->selectAll();
+        QTest::keyClicks(entry->EditName, QStringLiteral("Found"));
+        // Down to the PANTONE books.
+        entry->cbColorBook->setFocus();
+        for (int press = 0; press < 8 && entry->cbColorBook->currentIndex() < TUserColorDataForm::BookDtp; ++press)
+            QTest::keyClick(entry->cbColorBook, Qt::Key_Down);
+        ASSERT_EQ(entry->cbColorBook->currentIndex(), TUserColorDataForm::BookDtp);
+        QTest::keyClicks(entry->EditSearch, QStringLiteral("110030"));
+        outcome = entry->LabelSearch->text();
+        QTest::mouseClick(entry->sbOK, Qt::LeftButton);
+    });
+    w.ChipMouseDown(Chip(0, 2), Qt::RightButton);
+    TStringTable texts;
+    texts.LoadStrings(BinFolder, LanguageName, QStringLiteral("UserColorData"));
+    EXPECT_EQ(outcome, texts.GetString(5));  // found
+    EXPECT_EQ(w.LibraryNameComboBx->currentText(), "Users");
+    EXPECT_EQ(w.GetCurrentIndex(), 2);
+    TColorData edited, next;
+    ASSERT_TRUE(w.ReadEntry(2, edited));
+    EXPECT_EQ(edited.GetColorName(), "Found");
+    EXPECT_EQ(edited.GetColorRef(), PackRGB(30, 60, 90));  // book entry 30
+    ASSERT_TRUE(w.ReadEntry(3, next));
+    EXPECT_EQ(next.GetColorName(), "u3");
+    TDtpBookFile book;
+    ASSERT_TRUE(book.Open(w.WorkingCopy));
+    EXPECT_EQ(book.Count(), 10);
+    EXPECT_EQ(ReadFile(source), shipped);
+}
+
+// The page field takes numbers only; emptied it stands for page 1.
+TEST_F(DTPColorLibraryTest, ThePageFieldIsANumberField)
+{
+    MakeBook(QStringLiteral("Long"), 140);
+    TDTPColorLibraryForm& w = Open();
+    OpenNamed(QStringLiteral("Long"));
+    ASSERT_NE(qobject_cast<TNumEdit*>(w.findChild<QWidget*>(QStringLiteral("EditPage"))), nullptr);
+    QTest::keyClick(w.EditPage, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.EditPage, QStringLiteral("1x2"));
+    EXPECT_EQ(w.EditPage->text(), "12");
+    EXPECT_EQ(w.ScrollBarPantone->value(), 11);
+    QTest::keyClick(w.EditPage, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w.EditPage, Qt::Key_Backspace);
+    EXPECT_EQ(w.ScrollBarPantone->value(), 0);
+    EXPECT_EQ(w.EditPage->text(), "1");
 }
 
 TEST_F(DTPColorLibraryTest, SaveAsCopiesTheWorkingCopyAndAsksBeforeReplacing)

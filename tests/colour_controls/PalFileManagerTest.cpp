@@ -87,16 +87,17 @@ TEST_F(PalFileManagerTest, OpensOnTheColourFolderWithItsTexts)
     EXPECT_EQ(form.PreviewPalette->GetUseColor(), designPalette().GetUseColor());
 }
 
-TEST_F(PalFileManagerTest, CapitalExtensionsAreListedOnlyWhenNoExactMatchExists)
+TEST_F(PalFileManagerTest, PaletteFilesAreListedWhateverTheCaseOfTheirExtension)
 {
     WritePalette(QStringLiteral("UPPER.FCR"), 1);
-    {
-        TPFMForm form;
-        EXPECT_EQ(Listed(form), QStringList { "UPPER.FCR" });
-    }
     WritePalette(QStringLiteral("lower.fcr"), 1);
+    WritePalette(QStringLiteral("Mixed.Fcr"), 1);
+    WritePalette(QStringLiteral(".hidden.fcr"), 1);
+    WritePalette(QStringLiteral("other.fcrx"), 1);
     TPFMForm form;
-    EXPECT_EQ(Listed(form), QStringList { "lower.fcr" });
+    QStringList listed = Listed(form);
+    listed.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(listed, (QStringList { "lower.fcr", "Mixed.Fcr", "UPPER.FCR" }));
 }
 
 TEST_F(PalFileManagerTest, ClickPreviewsAndDoubleClickReadsIntoTheDesign)

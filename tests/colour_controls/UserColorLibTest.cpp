@@ -116,10 +116,11 @@ TEST_F(UserColorLibTest, FindColorWalksSubFoldersWithoutChangingTheCurrentFolder
     EXPECT_EQ(form->CurrentEntry, 2);
     EXPECT_EQ(form->windowTitle(), root + QStringLiteral("/deep/inner/b.ucl"));
     EXPECT_EQ(paletteForm->rzedLocatePrint->text(), root + QStringLiteral("/deep/inner/b.ucl"));
-    // A library whose extension is in capitals is not searched, though listed.
+    // A library whose extension is in capitals is not searched, though
+    // listed with the others.
     EXPECT_FALSE(form->FindColor(QStringLiteral("hidden"), root, true));
     form->FillFileList(root, QStringLiteral("*.ucl"));
-    EXPECT_EQ(form->FileListView->count(), 1);
+    EXPECT_EQ(form->FileListView->count(), 2);
     EXPECT_EQ(QDir::currentPath(), before);
     EXPECT_FALSE(form->FindColor(QStringLiteral("red"), QString(), true));
 
@@ -167,29 +168,35 @@ TEST_F(UserColorLibTest, NamesAreUniqueApartFromTheCurrentEntry)
     EXPECT_FALSE(form->IsNameUnique(QStringLiteral("sky")));
 }
 
-TEST_F(UserColorLibTest, RelinkLooksOnlyInTheColourFoldersAndDemotesOnlyLostLibraries)
+// A user colour keeps its link while a library holds its name: the library
+// file it was saved to, else one of that file name in the colour folders.
+TEST_F(UserColorLibTest, RelinkKeepsColoursTheirLibraryStillHoldsAndDemotesTheRest)
 {
     const QString shipped = WriteLibrary(ColorFolder + QStringLiteral("/sub/shipped.ucl"), { { "Sand", 9, 9, 9 } });
-    const QString mine = WriteLibrary(userFolder + QStringLiteral("/mine.ucl"), { { "Moss", 8, 8, 8 } });
-    const QString outside = WriteLibrary(scratch.file(QStringLiteral("elsewhere/loose.ucl")), { { "Loose", 1, 1, 1 } });
+    WriteLibrary(userFolder + QStringLiteral("/mine.ucl"), { { "Moss", 8, 8, 8 } });
+    const QString outside = WriteLibrary(scratch.file(QStringLiteral("elsewhere/Loose.UCL")), { { "Loose", 1, 1, 1 } });
+    const QString notALibrary = WriteLibrary(scratch.file(QStringLiteral("elsewhere/loose.txt")), { { "Loose", 1, 1, 1 } });
     struct Case {
         int index;
         QString fileName;
+        QString colourName;
         bool keeps;
     };
     const Case cases[] = {
-        { 10, shipped, true },  // a library inside the colour folder
-        { 11, QStringLiteral("C:\\Program Files\\Lumora\\Color\\mine.ucl"), true },  // found by its file name
-        { 12, QStringLiteral("/old/machine/shipped.ucl"), true },  // found in a sub-folder
-        { 13, outside, false },  // never looked for outside the colour folders
-        { 14, userFolder + QStringLiteral("/gone.ucl"), false },
-        { 15, QString(), false },
-        { 253, QStringLiteral("/nowhere/x.ucl"), true },  // entries past 251 are never touched
+        { 10, shipped, "Sand", true },  // a library inside the colour folder
+        { 11, QStringLiteral("C:\\Program Files\\Lumora\\Color\\mine.ucl"), "moss", true },  // by its file name
+        { 12, QStringLiteral("/old/machine/shipped.ucl"), "Sand", true },  // found in a sub-folder
+        { 13, outside, "Loose", true },  // the library it was saved to, wherever it lies
+        { 14, outside, "Gone", false },  // that library no longer holds the name
+        { 15, shipped, "Moss", false },
+        { 16, notALibrary, "Loose", false },  // not a library file
+        { 17, userFolder + QStringLiteral("/gone.ucl"), "Moss", false },
+        { 18, QString(), "Sand", false },
+        { 253, QStringLiteral("/nowhere/x.ucl"), "x", true },  // entries past 251 are never touched
     };
     TPalette& palette = designPalette();
     for (const Case& c : cases) {
-        const QString name = QStringLiteral("c%1").arg(c.index);
-        palette.SetUserColor(c.index, 0, 5, 6, 40, 50, 60, &c.fileName, &name);
+        palette.SetUserColor(c.index, 0, 5, 6, 40, 50, 60, &c.fileName, &c.colourName);
         palette.GetColorData(c.index).SetProtect(true);
     }
     const QString before = QDir::currentPath();
@@ -206,7 +213,6 @@ TEST_F(UserColorLibTest, RelinkLooksOnlyInTheColourFoldersAndDemotesOnlyLostLibr
         }
     }
     EXPECT_EQ(QDir::currentPath(), before);
-    Q_UNUSED(mine);
 }
 
 class ChosenColours : public TColorWaySource {

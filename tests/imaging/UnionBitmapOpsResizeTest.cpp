@@ -53,6 +53,44 @@ TEST_F(UnionBitmapOpsResizeTest, FullColourBecomesEightBitWithItsFewColoursExact
     }
 }
 
+// A blank tile converts to a blank tile showing the converted background,
+// both ways; 2400 x 2000 pixels go tile by tile.
+TEST_F(UnionBitmapOpsResizeTest, DepthChangesKeepBlankTilesBlank)
+{
+    TUnionBitmap image;
+    auto palette = greyPalette();
+    palette[1] = RGBQUAD {0x40, 0x80, 0xC0, 0};  // blue, green, red
+    palette[7] = RGBQUAD {0x10, 0x20, 0x30, 0};
+    ASSERT_TRUE(image.Create(2400, 2000, palette.data(), 8));
+    image.SetBackgroundColor(kit::paletteIndexColor(1));
+    image.FillRect(kit::paletteIndexColor(7), 0, 0, 480, 480);
+    const auto onlyFirstTileStored = [&] {
+        EXPECT_FALSE(image.TileStates[0][0].Blank);
+        for (size_t t = 1; t < image.TileStates[0].size(); ++t)
+            if (!image.TileStates[0][t].Blank)
+                return false;
+        return true;
+    };
+
+    ASSERT_TRUE(image.ChangeColorResolution(24, 0, 0, nullptr));
+    ASSERT_EQ(image.BitsPerPixel, 24);
+    EXPECT_TRUE(onlyFirstTileStored());
+    EXPECT_EQ(image.GetPixel(2300, 1900), 0x4080C0u);
+    EXPECT_EQ(image.GetPixel(100, 100), 0x102030u);
+
+    ASSERT_TRUE(image.ChangeColorResolution(8, kit::ColorResOptimizedPalette, 250, nullptr));
+    ASSERT_EQ(image.BitsPerPixel, 8);
+    EXPECT_TRUE(onlyFirstTileStored());
+    RGBQUAD reduced[256];
+    image.GetPalette(0, 256, reduced);
+    const auto colourAt = [&](int32_t x, int32_t y) {
+        const RGBQUAD& c = reduced[image.GetPixel(x, y) & 0xFF];
+        return uint32_t(c.blue) << 16 | uint32_t(c.green) << 8 | c.red;
+    };
+    EXPECT_EQ(colourAt(2300, 1900), 0x4080C0u);
+    EXPECT_EQ(colourAt(100, 100), 0x102030u);
+}
+
 TEST_F(UnionBitmapOpsResizeTest, OtherDepthsLeaveTheImageAlone)
 {
     TUnionBitmap image;
@@ -113,7 +151,7 @@ TEST_F(UnionBitmapOpsResizeTest, ResizeCanvasKeepsPaletteAndCutsTheRegion)
     palette[7] = RGBQUAD {1, 2, 3, 0};
     ASSERT_TRUE(image.Create(40, 40, palette.data(), 8));
     fill(image, [](int32_t, int32_t) { return 7u; });
-    image.RegionBitmap->SetRegionRect(1, 10, 10, 40, 40);
+    image.UseRegionBitmap()->SetRegionRect(1, 10, 10, 40, 40);
 
     ASSERT_TRUE(image.ResizeCanvas(20, 50, kit::paletteIndexColor(9)));
 
@@ -123,7 +161,7 @@ TEST_F(UnionBitmapOpsResizeTest, ResizeCanvasKeepsPaletteAndCutsTheRegion)
     EXPECT_EQ(pixel(image, 19, 39), 7u);
     EXPECT_EQ(pixel(image, 5, 45), 9u);
     QRegion region;
-    ASSERT_TRUE(image.RegionBitmap->GetRegionHandle(region, false));
+    ASSERT_TRUE(image.RegionBitmap && image.RegionBitmap->GetRegionHandle(region, false));
     EXPECT_EQ(region, QRegion(10, 10, 10, 30));
     EXPECT_FALSE(image.ResizeCanvas(0, 5, 0));
 }
@@ -156,13 +194,13 @@ TEST_F(UnionBitmapOpsResizeTest, ResizeWithoutResamplingRepeatsAndDropsPixels)
     const auto palette = greyPalette();
     ASSERT_TRUE(image.Create(2, 3, palette.data(), 8));
     fill(image, [](int32_t x, int32_t y) { return uint32_t(10 * y + x); });
-    image.RegionBitmap->SetRegionRect(1, 0, 0, 1, 1);
+    image.UseRegionBitmap()->SetRegionRect(1, 0, 0, 1, 1);
 
     ASSERT_TRUE(image.Resize(4, 2, false));
 
     EXPECT_EQ(pixels(image), (std::vector<uint32_t> {0, 0, 1, 1, 10, 10, 11, 11}));
     QRegion region;
-    ASSERT_TRUE(image.RegionBitmap->GetRegionHandle(region, false));
+    ASSERT_TRUE(image.RegionBitmap && image.RegionBitmap->GetRegionHandle(region, false));
     EXPECT_EQ(region.boundingRect(), QRect(0, 0, 2, 1));  // x scaled by 2, y by 2/3
 }
 

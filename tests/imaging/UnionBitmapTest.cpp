@@ -137,6 +137,31 @@ TEST_F(UnionBitmapTest, FreshImageReadsBackgroundWithoutAllocatingTiles)
     EXPECT_FALSE(colour.IsTileAllocated(0, 0));
 }
 
+// The carrier of the selection region costs a bit per pixel: it is made
+// when a region is first set, not with the image.
+TEST_F(UnionBitmapTest, TheRegionCarrierIsMadeWhenFirstUsed)
+{
+    {
+        lumora::test::ResetPeakResident();
+        const uint64_t before = lumora::test::ResidentBytes();
+        TUnionBitmap huge;
+        ASSERT_TRUE(huge.Create(46340, 46340, nullptr, 24));
+        EXPECT_FALSE(huge.RegionBitmap);
+        EXPECT_LT(lumora::test::PeakResidentBytes(), before + 64 * 1024 * 1024);
+    }
+    TUnionBitmap image;
+    ASSERT_TRUE(image.Create(1000, 500, palette(), 8));
+    EXPECT_FALSE(image.RegionBitmap);
+    TSarvikBitmap* carrier = image.UseRegionBitmap();
+    ASSERT_NE(carrier, nullptr);
+    EXPECT_EQ(image.UseRegionBitmap(), carrier);
+    EXPECT_EQ(carrier->Width, 1000);
+    EXPECT_EQ(carrier->Height, 500);
+    EXPECT_EQ(carrier->BitsPerPixel, 1);
+    ASSERT_TRUE(image.Create(300, 200, palette(), 8));
+    EXPECT_FALSE(image.RegionBitmap);
+}
+
 TEST_F(UnionBitmapTest, FillRectMarksOnlyTheTilesItTouches)
 {
     TUnionBitmap image;

@@ -110,6 +110,37 @@ TEST_F(MainImageTrackersTest, XorOverlaysDrawnTwiceRestoreThePixels)
     expectDrawnTwiceRestores([this](HDC dc) { form->PaintPenCursor(dc, 50, 50); }, "pen cursor");
 }
 
+// The device context draws Rectangle and Ellipse from (left + 1, top + 1)
+// with the right and bottom edges left out: the inverted pixels span exactly
+// that.
+TEST_F(MainImageTrackersTest, RectangleAndEllipseCoverTheDeviceContextsExtent)
+{
+    makeWindow(100, 100);
+    const TileRect rect { 70, 60, 10, 5 };
+    const QRect expected(QPoint(view().BitmapToCanvasX(10) + 1, view().BitmapToCanvasY(5) + 1),
+        QPoint(view().BitmapToCanvasX(70) - 1, view().BitmapToCanvasY(60) - 1));
+    for (const bool ellipse : { false, true }) {
+        SCOPED_TRACE(ellipse ? "ellipse" : "rectangle");
+        if (ellipse)
+            form->SetEllipseTracker(rect, true);
+        else
+            form->SetRectTracker(rect, true);
+        QImage image(300, 300, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            gdi::DeviceContext dc(image);
+            view().OnPaintLocate(&view(), &dc);
+            dc.endPaint();
+        }
+        QRect inverted;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255))
+                    inverted |= QRect(x, y, 1, 1);
+        EXPECT_EQ(inverted, expected);
+    }
+}
+
 TEST_F(MainImageTrackersTest, LineTrackerBatchesReplaceTheListAndZeroHides)
 {
     makeWindow(100, 100);

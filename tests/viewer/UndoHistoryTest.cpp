@@ -114,7 +114,8 @@ protected:
         s.layerMask = pixels(*view->CurrentMask);
         s.bottomLayer = pixels(bottomLayer());
         s.viewMask = pixels(*view->Mask);
-        image().RegionBitmap->GetRegionHandle(s.region, false);
+        if (image().RegionBitmap)
+            image().RegionBitmap->GetRegionHandle(s.region, false);
         s.palette = paletteColors();
         return s;
     }

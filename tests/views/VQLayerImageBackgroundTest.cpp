@@ -173,6 +173,31 @@ TEST_P(LayerBackgroundTest, EndingAutoRepeatAloneKeepsTheWorkCopies)
     EXPECT_FALSE(view.Layers[0]->AutoImage);
 }
 
+// A selection made while auto repeat runs belongs to the work bitmaps: when
+// the set-aside bitmaps come back, the view mask is one of their size that
+// masks nothing.
+TEST_P(LayerBackgroundTest, BringingTheBitmapsBackWithoutASavedMaskClearsTheSelection)
+{
+    makeLayers(view, 2, 500, 500, bpp(), palette);
+    view.InitAutoRepeat(1, QRect(120, 60, 300, 200), bpp() == 8 ? 0x01000001 : 0xFFFFFF);
+    ASSERT_FALSE(view.Mask);
+    ASSERT_EQ(view.CurrentBitmap->Width, 600);
+    selectRect(QRect(10, 10, 50, 50));
+    TUnionBitmap* workMask = view.Mask.get();
+
+    view.ReplaceAutoBitmap(1);
+    ASSERT_TRUE(view.Mask);
+    EXPECT_NE(view.Mask.get(), workMask);
+    EXPECT_EQ(view.SavedMask.get(), workMask);
+    view.EndAutoRepeat();
+    ASSERT_TRUE(view.Mask);
+    EXPECT_EQ(view.Mask->Width, 500);
+    EXPECT_EQ(view.Mask->Height, 500);
+    EXPECT_EQ(view.Mask->BitsPerPixel, bpp() == 8 ? 8 : 1);
+    for (uint32_t v : readAll(*view.Mask).values)
+        ASSERT_EQ(v, 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, LayerBackgroundTest, ::testing::Values(8, 24),
     [](const ::testing::TestParamInfo<int>& info) { return info.param == 8 ? "Palette" : "FullColour"; });
 

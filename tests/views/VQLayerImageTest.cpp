@@ -81,10 +81,11 @@ TEST_F(VQLayerImageTest, SingleNeighbourLayersAreBorrowedAsComposites)
 TEST_F(VQLayerImageTest, SetIndexCarriesTheSelectionRegion)
 {
     addLayers(1);
-    kit::KitBitmap* upper = view.CurrentBitmap->RegionBitmap->GetHandle();
+    kit::KitBitmap* upper = view.CurrentBitmap->UseRegionBitmap()->GetHandle();
     kit::SetRegionRect(*upper, QRect(1, 1, 3, 2), kit::RegionSet);
     view.SetIndex(0);
     QRegion lower;
+    ASSERT_TRUE(view.CurrentBitmap->RegionBitmap);
     kit::GetRegionHandle(*view.CurrentBitmap->RegionBitmap->GetHandle(), lower);
     EXPECT_EQ(lower, QRegion(1, 1, 3, 2));
 }

@@ -284,6 +284,25 @@ TEST_F(VQLayerListTest, MergeVisibleComposesIntoTheLowestVisibleLayer)
     EXPECT_EQ(view.LayerCount(), 2);
 }
 
+TEST_F(VQLayerListTest, AMergeThatFailsDestroysNoLayer)
+{
+    VQLayerImage view;
+    makeLayers(view, 3, W, H, 8, palette);
+    // The top layer's image no longer fits the others: the merge cannot take it.
+    ASSERT_TRUE(view.Layers[2]->Image->Create(W / 2, H, palette.data(), 8));
+    std::vector<VQLayer*> before;
+    for (auto& layer : view.Layers)
+        before.push_back(layer.get());
+    const int current = view.CurrentIndex;
+
+    EXPECT_FALSE(view.MergeVisibleLayer());
+    ASSERT_EQ(view.LayerCount(), 3);
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(view.Layers[i].get(), before[i]) << i;
+    EXPECT_EQ(view.CurrentIndex, current);
+    EXPECT_EQ(view.CurrentBitmap, view.Layers[size_t(current)]->Image.get());
+}
+
 TEST_F(VQLayerListTest, FlattenWithAHiddenBottomLayer)
 {
     struct Case {
@@ -331,10 +350,10 @@ TEST_F(VQLayerListTest, MergeAndFlattenKeepTheSelectionRegion)
 {
     VQLayerImage view;
     makeLayers(view, 3, W, H, 8, palette);
-    view.CurrentBitmap->RegionBitmap->SetRegionHandle(QRegion(10, 20, 30, 40), kit::RegionSet);
+    view.CurrentBitmap->UseRegionBitmap()->SetRegionHandle(QRegion(10, 20, 30, 40), kit::RegionSet);
     ASSERT_TRUE(view.FlattenLayer(false));
     QRegion region;
-    ASSERT_TRUE(view.CurrentBitmap->RegionBitmap->GetRegionHandle(region, false));
+    ASSERT_TRUE(view.CurrentBitmap->RegionBitmap && view.CurrentBitmap->RegionBitmap->GetRegionHandle(region, false));
     EXPECT_EQ(region, QRegion(10, 20, 30, 40));
 }
 

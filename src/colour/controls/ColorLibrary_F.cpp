@@ -13,13 +13,13 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/MessageCode.h"
 #include "foundation/ProgramFont.h"
+#include "foundation/Tnumedit.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/DocumentHost.h"
 
 #include <QEvent>
 #include <QFrame>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -144,11 +144,9 @@ void TColorLibraryForm::BuildControls()
     ButtonFirstPage = AddPageButton("ButtonFirstPage", FirstPageText, &TColorLibraryForm::ButtonFirstPageClick);
     ButtonCenterPage = AddPageButton("ButtonCenterPage", CenterPageText, &TColorLibraryForm::ButtonCenterPageClick);
     ButtonEndPage = AddPageButton("ButtonEndPage", EndPageText, &TColorLibraryForm::ButtonEndPageClick);
-    EditPage = new QLineEdit(ButtonPanel);
+    EditPage = new TNumEdit(ButtonPanel);
     EditPage->setObjectName(QStringLiteral("EditPage"));
-    EditPage->setAlignment(Qt::AlignRight);
-    EditPage->setValidator(new QIntValidator(0, 99999, EditPage));
-    connect(EditPage, &QLineEdit::returnPressed, this, [this] { EditPageKeyDown(Qt::Key_Return); });
+    connect(EditPage, &TNumEdit::OnKeyDown, this, [this](int key, Qt::KeyboardModifiers) { EditPageKeyDown(key); });
     EditPage->installEventFilter(this);
     ButtonBeforePage = AddPageButton("ButtonBeforePage", BeforePageText, &TColorLibraryForm::ButtonBeforePageClick);
     ButtonNextPage = AddPageButton("ButtonNextPage", NextPageText, &TColorLibraryForm::ButtonNextPageClick);

@@ -22,6 +22,7 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
+class TNumEdit;
 class QPainter;
 class QPushButton;
 class QScrollBar;
@@ -82,7 +83,7 @@ public:
     QPushButton* ButtonFirstPage = nullptr;
     QPushButton* ButtonCenterPage = nullptr;
     QPushButton* ButtonEndPage = nullptr;
-    QLineEdit* EditPage = nullptr;
+    TNumEdit* EditPage = nullptr;
     QPushButton* ButtonBeforePage = nullptr;
     QPushButton* ButtonNextPage = nullptr;
 

@@ -15,6 +15,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/MessageCode.h"
 #include "foundation/ProgramFont.h"
+#include "foundation/Tnumedit.h"
 #include "platform/IniFile.h"
 #include "imaging/DocumentHost.h"
 
@@ -22,9 +23,9 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -238,11 +239,11 @@ void TDTPColorLibraryForm::BuildPagePanel()
     ButtonFirstPage = AddPageButton("ButtonFirstPage", FirstPageText, &TDTPColorLibraryForm::ButtonFirstPageClick);
     ButtonCenterPage = AddPageButton("ButtonCenterPage", CenterPageText, &TDTPColorLibraryForm::ButtonCenterPageClick);
     ButtonEndPage = AddPageButton("ButtonEndPage", EndPageText, &TDTPColorLibraryForm::ButtonEndPageClick);
-    EditPage = new QLineEdit(QStringLiteral("1"), ButtonPanel);
+    EditPage = new TNumEdit(ButtonPanel);
     EditPage->setObjectName(QStringLiteral("EditPage"));
-    EditPage->setAlignment(Qt::AlignRight);
-    EditPage->setValidator(new QIntValidator(0, 99999, EditPage));
-    connect(EditPage, &QLineEdit::textEdited, this, &TDTPColorLibraryForm::EditPageChange);
+    EditPage->SetBlankValue(1);
+    EditPage->SetValue(1);
+    connect(EditPage, &TNumEdit::OnChange, this, &TDTPColorLibraryForm::EditPageChange);
     EditPage->installEventFilter(this);
     ButtonBeforePage = AddPageButton("ButtonBeforePage", BeforePageText, &TDTPColorLibraryForm::ButtonBeforePageClick);
     ButtonNextPage = AddPageButton("ButtonNextPage", NextPageText, &TDTPColorLibraryForm::ButtonNextPageClick);
@@ -603,9 +604,9 @@ void TDTPColorLibraryForm::ScrollBarPantoneChange()
 
 void TDTPColorLibraryForm::EditPageChange()
 {
-    bool ok = false;
-    const int value = EditPage->text().toInt(&ok);
-    if (ok && value > 0)
+    // An emptied field stands for its blank value, page 1.
+    const int value = EditPage->GetIntValue();
+    if (value > 0)
         ScrollBarPantone->setValue(value - 1);
 }
 
@@ -684,13 +685,44 @@ void TDTPColorLibraryForm::ShowColorInfo(const TColorData& entry)
     info.exec();
 }
 
+namespace {
+
+QByteArray bookBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
 void TDTPColorLibraryForm::EditUserEntry(const TColorData& entry)
 {
+    // The colour-entry form looks colours up through this window: it may
+    // open another book over the working copy and make another entry
+    // current. The edit goes to the entry it started on, in its own book.
+    const QByteArray book = bookBytes(WorkingCopy);
+    const QString bookName = BookName;
+    const int bookIndex = LibraryNameComboBx->currentIndex();
+    const int page = CurrentPage, row = CurrentRow, position = ScrollBarPantone->value();
     TUserColorDataForm entryForm(this);
     TColorData edited(entry);
     entryForm.EditingFlag = true;
     entryForm.EditedColor = &edited;
-    if (entryForm.exec() == QDialog::Accepted && entryForm.ResultCode == TUserColorDataForm::ResultOk)
+    const bool accepted
+        = entryForm.exec() == QDialog::Accepted && entryForm.ResultCode == TUserColorDataForm::ResultOk;
+    if (bookBytes(WorkingCopy) != book) {
+        QSaveFile restored(WorkingCopy);
+        if (!restored.open(QIODevice::WriteOnly) || restored.write(book) != book.size() || !restored.commit())
+            return;
+        LoadBookTags();
+        ShowPages();
+    }
+    BookName = bookName;
+    LibraryNameComboBx->setCurrentIndex(bookIndex);
+    ScrollBarPantone->setValue(position);
+    CurrentPage = page;
+    CurrentRow = row;
+    if (accepted)
         ReplaceCurrentEntry(entryForm);
 }
 

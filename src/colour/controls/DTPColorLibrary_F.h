@@ -22,6 +22,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class TNumEdit;
 class QListWidget;
 class QPushButton;
 class QScrollBar;
@@ -150,7 +151,7 @@ public:
     QPushButton* ButtonFirstPage = nullptr;
     QPushButton* ButtonCenterPage = nullptr;
     QPushButton* ButtonEndPage = nullptr;
-    QLineEdit* EditPage = nullptr;
+    TNumEdit* EditPage = nullptr;
     QPushButton* ButtonBeforePage = nullptr;
     QPushButton* ButtonNextPage = nullptr;
     QPushButton* sbExit = nullptr;

@@ -203,13 +203,9 @@ void TPFMForm::FillFileList()
     FileNames.clear();
     if (Folder.isEmpty() || Folder == QLatin1String("0"))
         return;
-    const QDir dir(Folder);
-    FileNames = dir.entryList({ QStringLiteral("*.fcr") }, QDir::Files | QDir::CaseSensitive, QDir::Name);
-    if (FileNames.isEmpty()) {
-        for (const QString& name : dir.entryList(QDir::Files, QDir::Name))
-            if (QFileInfo(name).suffix().compare(QLatin1String("fcr"), Qt::CaseInsensitive) == 0)
-                FileNames << name;
-    }
+    // Palette files whatever the case of their extension, as the program's
+    // home system matches "*.fcr".
+    FileNames = QDir(Folder).entryList({ QStringLiteral("*.fcr") }, QDir::Files, QDir::Name);
     ListBox->addItems(FileNames);
 }
 

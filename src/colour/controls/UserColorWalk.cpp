@@ -140,13 +140,16 @@ bool TUserColorLibForm::LocateColor(uint32_t rgb, const QString& folder, bool su
 
 // ---- relinking a palette ----
 
-// The library a user colour names, looked for only inside the colour
-// folders: the stored path when it lies in one of them, else a library of
-// the same file name found in them. "" when the library is gone.
+// The library a user colour names: the library file the entry was saved to
+// when it is still there, else one of the same file name in the colour
+// folders. "" when the library is gone.
 QString TUserColorLibForm::ResolveLibrary(const QString& storedName) const
 {
     QString stored = storedName;
     stored.replace(u'\\', u'/');
+    const QFileInfo saved(stored);
+    if (saved.isAbsolute() && saved.isFile() && saved.suffix().compare(QLatin1String("ucl"), Qt::CaseInsensitive) == 0)
+        return saved.absoluteFilePath();
     const QString fileName = stored.section(u'/', -1);
     if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
         return QString();
@@ -156,10 +159,6 @@ QString TUserColorLibForm::ResolveLibrary(const QString& storedName) const
         if (!root.isEmpty() && !roots.contains(root))
             roots << root;
     }
-    const QString canonical = QFileInfo(stored).canonicalFilePath();
-    for (const QString& root : roots)
-        if (!canonical.isEmpty() && QFileInfo(canonical).isFile() && canonical.startsWith(root + u'/'))
-            return canonical;
     for (const QString& root : roots) {
         if (QFileInfo(root + u'/' + fileName).isFile())
             return root + u'/' + fileName;
@@ -177,14 +176,16 @@ void TUserColorLibForm::RelinkUserColors(TPalette& palette)
         TColorData& entry = palette.GetColorData(i);
         if (!(entry.GetFlags() & ColorFlagUser))
             continue;
+        // A colour stays a user colour while its library holds its name;
+        // the window is left showing that library.
         const QString library = ResolveLibrary(entry.GetFileName());
-        if (library.isEmpty()) {
-            entry.SetRGB(entry.GetRed(), entry.GetGreen(), entry.GetBlue());
-            continue;
+        if (!library.isEmpty()) {
+            ShowLibrary(library);
+            if (SelectByName(entry.GetColorName().toLower())) {
+                ShowEntry(CurrentEntry);
+                continue;
+            }
         }
-        // The library is there: show it with the colour chosen when it holds it.
-        ShowLibrary(library);
-        if (SelectByName(entry.GetColorName().toLower()))
-            ShowEntry(CurrentEntry);
+        entry.SetRGB(entry.GetRed(), entry.GetGreen(), entry.GetBlue());
     }
 }

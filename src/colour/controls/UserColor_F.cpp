@@ -346,15 +346,9 @@ void TUserColorLibForm::FillFileList(const QString& folder, const QString& mask)
     ClearFileList();
     if (folder.isEmpty() || folder == QLatin1String("0"))
         return;
-    const QDir dir(folder);
-    QStringList names = dir.entryList({ mask }, QDir::Files | QDir::CaseSensitive, QDir::Name);
-    if (names.isEmpty()) {
-        const QString suffix = QFileInfo(mask).suffix();
-        for (const QString& name : dir.entryList(QDir::Files, QDir::Name))
-            if (QFileInfo(name).suffix().compare(suffix, Qt::CaseInsensitive) == 0)
-                names << name;
-    }
-    FileListView->addItems(names);
+    // Libraries whatever the case of their extension, as the program's home
+    // system matches the mask.
+    FileListView->addItems(QDir(folder).entryList({ mask }, QDir::Files, QDir::Name));
 }
 
 void TUserColorLibForm::SelectFileItem(const QString& name)
