@@ -242,13 +242,9 @@ void TMainForm::CreateToolWindows()
     CreateToolWindow(FrameTools.PaletteForm, ToolWindows.Palette);
     if (QWidget* layer = CreateToolWindow(FrameTools.LayerForm, ToolWindows.Layer))
         layer->hide();
-    // The new-canvas commands and the history are the tool palette's to
-    // offer; without one in the build the File menu offers them itself.
-    const bool toolPalette = !ToolWindows.MainMenu.isNull();
-    for (QAction* item : { FNewCanvas256Item, FNewCanvasFullItem, FSaveItem, FReopenItem->menuAction() })
-        item->setVisible(!toolPalette);
     // Tool windows take input only while a document is open.
-    for (QWidget* window : { ToolWindows.FullView.data(), ToolWindows.PenManager.data(), ToolWindows.Palette.data() })
+    for (QWidget* window : { ToolWindows.FullView.data(), ToolWindows.PenManager.data(), ToolWindows.Palette.data(),
+             ToolWindows.Layer.data() })
         if (window)
             window->setEnabled(false);
 }

@@ -26,7 +26,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTimer>
@@ -439,8 +438,7 @@ void TMainImageForm::FormActivate()
     if (QWidget* grabber = QWidget::mouseGrabber(); grabber && isAncestorOf(grabber))
         grabber->releaseMouse();
     ShowZoomText();
-    if (RepeatActive && CurrentLayer == RepeatLayer)
-        Hooks::ToolPalette().UpdateToolButtonsForLayer();
+    UpdateToolButtonStates();
     Hooks::Mapping3D().UpdateWindows();
     Hooks::VectorEngine().AttachImageForm(this);
     if (Hooks::VectorEngine().ToolWindowExists()) {
@@ -465,20 +463,19 @@ void TMainImageForm::FormActivate()
     }
 }
 
-bool TMainImageForm::event(QEvent* event)
+void TMainImageForm::UpdateToolButtonStates()
 {
-    // Inside the frame's MDI area the window becomes active with its sub
-    // window.
-    if (event->type() == QEvent::ParentChange) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            connect(sub, &QMdiSubWindow::windowStateChanged, this,
-                [this](Qt::WindowStates before, Qt::WindowStates now) {
-                    if ((now & Qt::WindowActive) && !(before & Qt::WindowActive))
-                        FormActivate();
-                },
-                Qt::UniqueConnection);
+    // In vector mode the vector tool keeps the buttons it saved.
+    if (MainImageForm != this || VectorMode)
+        return;
+    if (RepeatActive && CurrentLayer == RepeatLayer) {
+        Hooks::ToolPalette().UpdateToolButtonsForLayer();
+        return;
     }
-    return QWidget::event(event);
+    // The always-available tools first: closing the last design switched
+    // them off.
+    Hooks::ToolPalette().EnableBaseToolButtons();
+    Hooks::ToolPalette().UpdateToolButtons();
 }
 
 // ---- closing ----------------------------------------------------------------------------------

@@ -101,8 +101,11 @@ public:
     // Makes the work area and the palette and makes this window the active
     // one. False when either cannot be made (both stay none then).
     bool FormCreate();
-    // This window becomes the active document.
+    // This window becomes the active document. The frame calls it when the
+    // window's sub window becomes the active one.
     void FormActivate();
+    // The tool palette's buttons for this design, when it is the active one.
+    void UpdateToolButtonStates();
     // Runs on a close request: false keeps the window open.
     bool FormCloseQuery();
     void FormClose();
@@ -478,8 +481,10 @@ public:
     bool SelectionAddMode = false;
 
 protected:
-    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The wheel over any part of the window scrolls the design, through the
+    // frame's wheel handling when there is a frame.
+    void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -144,6 +144,7 @@ TMessageCode TMainImageForm::InitForm(CanvasSizeInfo& size, int bitsPerPixel)
     Hooks::VectorEngine().AttachImageForm(this);
     Hooks::VectorEngine().ResetImageState(this);
     Hooks::PaletteWindow().UpdateForBitDepth(bitsPerPixel);
+    UpdateToolButtonStates();
     return NoError;
 }
 
@@ -263,6 +264,7 @@ void TMainImageForm::applyLoadedRecord()
         Hooks::PenWindow().SetPalette(Palette.get());
         UpdatePenOptions();
     }
+    UpdateToolButtonStates();
 }
 
 // ---- palette images ------------------------------------------------------------------------
