@@ -257,10 +257,16 @@ void TMainForm::showEvent(QShowEvent* event)
     if (shown_ || startupFailed_)
         return;
     shown_ = true;
-    // The tool windows come up with the frame; the layer window waits to be asked.
-    for (QWidget* window : { ToolWindows.MainMenu.data(), ToolWindows.FullView.data(), ToolWindows.PenManager.data(), ToolWindows.Palette.data() })
-        if (window && window->isWindow())
-            window->show();
+    // The tool windows come up with the frame; the layer window waits to be
+    // asked. They are mapped after the frame itself: a window manager takes a
+    // window as transient for the frame only when the frame is already on
+    // screen, and only a transient stays above the frame when it is raised.
+    QMetaObject::invokeMethod(this, [this] {
+        for (QWidget* window : { ToolWindows.MainMenu.data(), ToolWindows.FullView.data(),
+                 ToolWindows.PenManager.data(), ToolWindows.Palette.data() })
+            if (window && window->isWindow())
+                window->show();
+    }, Qt::QueuedConnection);
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)

@@ -270,12 +270,16 @@ private:
     void CloseActiveTool(bool flag);
     void NewCanvas(int bitsPerPixel);
     void RebuildWindowMenu();
+    void WCascadeItemClick();
     // Menu states that follow the open documents and the tool windows,
     // brought up to date as a menu opens.
     void UpdateFileItems();
     void UpdateEditItems();
     void UpdateViewItems();
     void ShowToolWindow(QWidget* window, bool shown);
+    // The document panels of the status bar (size, resolution, zoom,
+    // position) are emptied when the last design closes.
+    void ClearDocumentStatus();
     int CanvasTabIndex(QWidget* window) const;
     void CanvasTabChanged(int index);
     void CanvasTabCloseRequested(int index);

@@ -1,19 +1,26 @@
 // The frame's Edit and View commands, the menu states that follow the open
-// documents and tool windows, and the mouse wheel.
+// documents and tool windows, the mouse wheel and the cascading of the
+// document windows.
 #include "viewer/MainForm.h"
 
+#include "foundation/StatusBar.h"
 #include "imaging/Undo.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
 
 #include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QStyle>
 
 namespace {
 
 constexpr int GroupingWorkspaceTool = 6;
 constexpr int ColorComboTool = 19;
 constexpr int VectorTool = 31;
+// Status panels a design fills: size, resolution, zoom and pointer position.
+constexpr int DocumentStatusPanels = 4;
 
 bool canUndo(const TMainImageForm* window)
 {
@@ -135,6 +142,15 @@ void TMainForm::UpdateViewItems()
     }
 }
 
+void TMainForm::ClearDocumentStatus()
+{
+    if (!StatusBar)
+        return;
+    for (size_t panel = 0; panel < StatusBar->Panels.size() && panel < size_t(DocumentStatusPanels); ++panel)
+        StatusBar->Panels[panel].Text.clear();
+    StatusBar->update();
+}
+
 // ---- mouse wheel -------------------------------------------------------------
 
 void TMainForm::FormMouseWheel(Qt::KeyboardModifiers shift, int delta)
@@ -149,4 +165,35 @@ void TMainForm::FormMouseWheel(Qt::KeyboardModifiers shift, int delta)
         document->FormMouseWheel(delta);
     if (document && tool == VectorTool)
         document->RefreshTextEditBox();
+}
+
+// ---- Window ------------------------------------------------------------------
+
+void TMainForm::WCascadeItemClick()
+{
+    // Each window keeps its size, shrunk only as far as its place in the
+    // cascade needs to stay inside the area; the active one ends on top.
+    const QList<QMdiSubWindow*> windows = ClientArea->subWindowList(QMdiArea::StackingOrder);
+    for (QMdiSubWindow* window : windows)
+        if (window->isMinimized() || window->isMaximized())
+            window->showNormal();
+    const QSize area = ClientArea->viewport()->size();
+    int step = 24;
+    if (!windows.isEmpty())
+        step = windows.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front())
+            + windows.front()->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, windows.front());
+    const QSize smallest(160, 120);
+    int offset = 0;
+    for (QMdiSubWindow* window : windows) {
+        if (!window->widget() || window->isHidden())
+            continue;
+        if (offset + smallest.width() > area.width() || offset + smallest.height() > area.height())
+            offset = 0;
+        const QSize room(area.width() - offset, area.height() - offset);
+        window->setGeometry(QRect(QPoint(offset, offset), window->size().boundedTo(room)));
+        window->raise();
+        offset += step;
+    }
+    if (QMdiSubWindow* active = ClientArea->activeSubWindow())
+        active->raise();
 }

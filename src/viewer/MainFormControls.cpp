@@ -258,10 +258,7 @@ void TMainForm::RebuildWindowMenu()
             if (window->isMinimized())
                 window->showNormal();
     };
-    connect(WCascadeItem, &QAction::triggered, this, [this, restoreAll] {
-        restoreAll();
-        ClientArea->cascadeSubWindows();
-    });
+    connect(WCascadeItem, &QAction::triggered, this, &TMainForm::WCascadeItemClick);
     connect(WTileItem, &QAction::triggered, this, [this, restoreAll] {
         restoreAll();
         ClientArea->tileSubWindows();

@@ -259,6 +259,8 @@ void TMainForm::UpdateMenuItems(QObject*)
             window->setEnabled(any);
     if (!any && FrameTools.ClosePalettePanels)
         FrameTools.ClosePalettePanels();
+    if (!any)
+        ClearDocumentStatus();
 }
 
 void TMainForm::DocumentWindowDestroyed()

@@ -34,6 +34,7 @@
 
 TMainImageForm* MainImageForm = nullptr;
 int32_t MainImageCount = 0;
+int32_t NewDesignCount = 0;
 
 namespace {
 
@@ -552,7 +553,7 @@ bool TMainImageForm::FormCloseQuery()
 bool TMainImageForm::saveOnClose(const QString& extension, const QString& filter)
 {
     const uint8_t storage = MainForm ? MainForm->SaveMode : 2;
-    if (FileName == DefaultDesignName(CanvasNo, extension)) {
+    if (NonameNo > 0 && FileName == DefaultDesignName(NonameNo - 1, extension)) {
         TSaveDialogRequest request;
         request.Folder = SaveDialogStartFolder();
         request.Filter = filter;

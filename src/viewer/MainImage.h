@@ -424,6 +424,10 @@ public:
     uint8_t FileType = 0;
     TN3D* N3D = nullptr;  // owned; freed through the 3D hook
     int32_t CanvasNo = 0;
+    // The number in the default name of a new design ("Noname3.vaz"): new
+    // designs count from 1 in the order they are made; 0 for a design read
+    // from a file.
+    int32_t NonameNo = 0;
     QString FileDir;  // folder of the design file
     QString FileName;  // name and extension, without folder
     CanvasSizeInfo CanvasSize;
@@ -539,6 +543,8 @@ private:
 extern TMainImageForm* MainImageForm;
 // Document windows ever made in this run; never goes down.
 extern int32_t MainImageCount;
+// New designs made in this run; never goes down.
+extern int32_t NewDesignCount;
 
 // On the active document: pushes the 8-bit palette to the layers, repaints
 // the layered view and refreshes the overview and the layer window.
