@@ -153,6 +153,8 @@ public:
     // their commands; the frame's own commands go to FrameShortcut.
     void ExecuteShortcutAction(const TLumAction& action);
     void SelectToolByName(const QString& name);
+    // The zoom, pen-size, undo and redo keys; false for any other command.
+    bool ExecuteCanvasShortcut(const QString& category, const QString& caption);
 
     // ---- controls ----
     QToolButton* Button(TToolTag tag) const { return buttons_[size_t(tag)]; }

@@ -4,9 +4,12 @@
 // main window.
 #include "tools/MainMenu.h"
 
+#include "pens/PenManager.h"
 #include "tools/LumActionManager.h"
+#include "tools/ToolPlaceholder.h"
 
 #include <QToolButton>
+#include <limits>
 
 namespace {
 
@@ -36,6 +39,35 @@ int toolOf(const NamedTool* begin, const NamedTool* end, const QString& name)
         if (name == QLatin1String(t->name))
             return t->id;
     return tiNone;
+}
+
+// The form of a tool that takes commands of its own; none for a tool whose
+// window is only the placeholder of this build.
+TToolForm* commandForm(int id)
+{
+    TToolForm* tool = ToolFormOf(id);
+    return dynamic_cast<TToolPlaceholderForm*>(tool) ? nullptr : tool;
+}
+
+// "ZoomIn" or "ZoomOut" for the zoom keys of both categories; empty for others.
+QString zoomCommand(const QString& category, const QString& caption)
+{
+    if (category == QLatin1String("Normal") && (caption == QLatin1String("ZoomIn") || caption == QLatin1String("ZoomOut")))
+        return caption;
+    if (category == QLatin1String("Dezudez") && caption == QLatin1String("CtrlPlusZoomIn"))
+        return QStringLiteral("ZoomIn");
+    if (category == QLatin1String("Dezudez") && caption == QLatin1String("CtrlMinusZoomOut"))
+        return QStringLiteral("ZoomOut");
+    return QString();
+}
+
+void stepPenSize(int step)
+{
+    if (!PenManagerForm)
+        return;
+    const int size = PenManagerForm->GetPenSize();
+    if ((step < 0 && size > 0) || (step > 0 && size < std::numeric_limits<int>::max()))
+        PenManagerForm->SetPenSize(size + step);
 }
 
 } // namespace
@@ -74,6 +106,8 @@ void TMainMenuForm::ExecuteShortcutAction(const TLumAction& action)
         CloseActiveTool(true);
         return;
     }
+    if (ExecuteCanvasShortcut(category, caption))
+        return;
     if (const int id = toolOf(std::begin(ToolCategories), std::end(ToolCategories), category)) {
         if (ActiveToolId != id)
             SelectToolByName(category);
@@ -102,6 +136,46 @@ void TMainMenuForm::ExecuteShortcutAction(const TLumAction& action)
     }
     if (FrameShortcut)
         FrameShortcut(category, caption);
+}
+
+// Zoom, undo and redo go to the tools that keep their own views or
+// histories; otherwise to the main window, which works on the design.
+bool TMainMenuForm::ExecuteCanvasShortcut(const QString& category, const QString& caption)
+{
+    if (const QString zoom = zoomCommand(category, caption); !zoom.isEmpty()) {
+        if (ActiveToolId == tiNewGrouping || ActiveToolId == tiCombo || ActiveToolId == tiStripe) {
+            if (TToolForm* tool = commandForm(ActiveToolId)) {
+                tool->ExecuteCommand(zoom);
+                return true;
+            }
+        }
+        if (FrameShortcut)
+            FrameShortcut(QStringLiteral("Normal"), zoom);
+        return true;
+    }
+    if (category == QLatin1String("Dezudez")) {
+        if (caption == QLatin1String("LeftBracketPenSizeDecrement"))
+            stepPenSize(-1);
+        else if (caption == QLatin1String("RightBracketPenSizeIncrement"))
+            stepPenSize(1);
+        return true;
+    }
+    const bool undo = caption == QLatin1String("Undo");
+    if (category != QLatin1String("Normal") || (!undo && caption != QLatin1String("Redo")))
+        return false;
+    if (ActiveToolId == tiCombo)
+        return true;
+    const bool ownHistory = ActiveToolId == tiVector || ActiveToolId == tiNewGrouping
+        || (undo && ActiveToolId == ti3DMapping);
+    if (ownHistory) {
+        if (TToolForm* tool = commandForm(ActiveToolId)) {
+            tool->ExecuteCommand(caption);
+            return true;
+        }
+    }
+    if (FrameShortcut)
+        FrameShortcut(category, caption);
+    return true;
 }
 
 void ConnectShortcutActions(TLumActionManager& manager)

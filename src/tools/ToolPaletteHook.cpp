@@ -25,6 +25,12 @@ void TMainMenuHook::UpdateToolButtonsForLayer()
         MainMenuForm->UpdateToolButtonsForLayer();
 }
 
+void TMainMenuHook::UpdateToolButtons()
+{
+    if (MainMenuForm)
+        MainMenuForm->UpdateToolButtons();
+}
+
 void TMainMenuHook::DisableToolButtons()
 {
     if (MainMenuForm)
@@ -114,6 +120,12 @@ void TMainMenuHook::PaintFreeTransform(TMainImageForm* form, HDC dc, int px, int
 {
     if (MainMenuForm)
         MainMenuForm->PaintFreeTransform(form, dc, px, py, vw, vh);
+}
+
+void TMainMenuHook::ActiveToolMouseWheel(Qt::KeyboardModifiers shift, int delta)
+{
+    if (MainMenuForm)
+        MainMenuForm->ActiveToolMouseWheel(shift, delta);
 }
 
 void InstallToolPaletteHook()

@@ -11,6 +11,7 @@ public:
     bool CloseActiveTool(bool flag) override;
     void EnableBaseToolButtons() override;
     void UpdateToolButtonsForLayer() override;
+    void UpdateToolButtons() override;
     void DisableToolButtons() override;
     void Open3DMappingTool() override;
     void MaskChanged(QObject* sender) override;
@@ -22,6 +23,7 @@ public:
     int FreeTransformState() override;
     void ActiveToolKeyDown(TMainImageForm* form, int key, Qt::KeyboardModifiers shift) override;
     void PaintFreeTransform(TMainImageForm* form, HDC dc, int px, int py, int vw, int vh) override;
+    void ActiveToolMouseWheel(Qt::KeyboardModifiers shift, int delta) override;
 
     // The key code the tools take (a Windows virtual-key code) of a Qt key;
     // 0 when it has none.

@@ -242,13 +242,9 @@ void TMainForm::CreateToolWindows()
     CreateToolWindow(FrameTools.PaletteForm, ToolWindows.Palette);
     if (QWidget* layer = CreateToolWindow(FrameTools.LayerForm, ToolWindows.Layer))
         layer->hide();
-    // The new-canvas commands and the history are the tool palette's to
-    // offer; without one in the build the File menu offers them itself.
-    const bool toolPalette = !ToolWindows.MainMenu.isNull();
-    for (QAction* item : { FNewCanvas256Item, FNewCanvasFullItem, FSaveItem, FReopenItem->menuAction() })
-        item->setVisible(!toolPalette);
     // Tool windows take input only while a document is open.
-    for (QWidget* window : { ToolWindows.FullView.data(), ToolWindows.PenManager.data(), ToolWindows.Palette.data() })
+    for (QWidget* window : { ToolWindows.FullView.data(), ToolWindows.PenManager.data(), ToolWindows.Palette.data(),
+             ToolWindows.Layer.data() })
         if (window)
             window->setEnabled(false);
 }
@@ -261,10 +257,16 @@ void TMainForm::showEvent(QShowEvent* event)
     if (shown_ || startupFailed_)
         return;
     shown_ = true;
-    // The tool windows come up with the frame; the layer window waits to be asked.
-    for (QWidget* window : { ToolWindows.MainMenu.data(), ToolWindows.FullView.data(), ToolWindows.PenManager.data(), ToolWindows.Palette.data() })
-        if (window && window->isWindow())
-            window->show();
+    // The tool windows come up with the frame; the layer window waits to be
+    // asked. They are mapped after the frame itself: a window manager takes a
+    // window as transient for the frame only when the frame is already on
+    // screen, and only a transient stays above the frame when it is raised.
+    QMetaObject::invokeMethod(this, [this] {
+        for (QWidget* window : { ToolWindows.MainMenu.data(), ToolWindows.FullView.data(),
+                 ToolWindows.PenManager.data(), ToolWindows.Palette.data() })
+            if (window && window->isWindow())
+                window->show();
+    }, Qt::QueuedConnection);
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)

@@ -85,10 +85,29 @@ public:
     // File > Save: the active design through the Save dialog when it has
     // no file yet, else backed up and written over.
     void FSaveItemClick();
+    // File > Save As: the active design under a name chosen in the Save
+    // dialog, in the program's own format for its depth.
+    void FSaveAsItemClick();
     void FCloseItemClick();
     void FExitItemClick();
     // The frame commands of the shortcut set; false for a command it does not run.
     bool ExecuteShortcut(const QString& category, const QString& caption);
+
+    // ---- edit and view commands ----
+    // One history step back / forward on the active design, after closing
+    // the active tool.
+    void EUndoItemClick();
+    void ERedoItemClick();
+    // Each shows or hides its tool window as the item's check mark says.
+    void VPenItemClick();
+    void VFullViewItemClick();
+    void VPaletteItemClick();
+    void VMainMenuItemClick();
+    void VLayerItemClick();
+    // The mouse wheel over a document window: the active tool of the
+    // grouping workspace or the colour combo takes it, else the active
+    // design scrolls up by delta (120 a notch).
+    void FormMouseWheel(Qt::KeyboardModifiers shift, int delta);
 
     // ---- canvas tabs ----
     void AddCanvasTab(QWidget* window, const QString& text);
@@ -136,14 +155,26 @@ public:
     QAction* FNewCanvasFullItem = nullptr;
     QAction* FManagerItem = nullptr;
     QAction* FSaveItem = nullptr;
+    QAction* FSaveAsItem = nullptr;
     QMenu* FReopenItem = nullptr;
     QAction* FCloseItem = nullptr;
     QAction* FPrinterSetupItem = nullptr;
     QAction* FPrintingItem = nullptr;
     QAction* FExitItem = nullptr;
+    QAction* EUndoItem = nullptr;
+    QAction* ERedoItem = nullptr;
+    QAction* VPenItem = nullptr;
+    QAction* VFullViewItem = nullptr;
+    QAction* VPaletteItem = nullptr;
+    QAction* VMainMenuItem = nullptr;
+    QAction* VLayerItem = nullptr;
     QAction* VStatusBarItem = nullptr;
     QAction* VCanvasTabItem = nullptr;
     QAction* VPenandFullviewItem = nullptr;
+    // View > Motive > Load: while checked the mouse wheel leaves the canvas
+    // where it is. The motif commands are not built; the submenu stays hidden.
+    QMenu* Motive1 = nullptr;
+    QAction* MotiveLoad = nullptr;
     QAction* WCascadeItem = nullptr;
     QAction* WTileItem = nullptr;
     QAction* WArrangeItem = nullptr;
@@ -239,9 +270,22 @@ private:
     void CloseActiveTool(bool flag);
     void NewCanvas(int bitsPerPixel);
     void RebuildWindowMenu();
+    void WCascadeItemClick();
+    // Menu states that follow the open documents and the tool windows,
+    // brought up to date as a menu opens.
+    void UpdateFileItems();
+    void UpdateEditItems();
+    void UpdateViewItems();
+    void ShowToolWindow(QWidget* window, bool shown);
+    // The document panels of the status bar (size, resolution, zoom,
+    // position) are emptied when the last design closes.
+    void ClearDocumentStatus();
     int CanvasTabIndex(QWidget* window) const;
     void CanvasTabChanged(int index);
     void CanvasTabCloseRequested(int index);
+    // The shortcut commands on the active design: undo, redo, keyboard zoom
+    // and fitting the window and the zoom to the workspace.
+    bool ExecuteViewShortcut(const QString& caption);
 
     std::vector<std::function<void()>> releases_;
     bool startupFailed_ = false;

@@ -60,11 +60,19 @@ constexpr TCaption MainCaptions[] = {
     { "FNewCanvasFullItem", 4 },
     { "FManagerItem", 5 },
     { "FSaveItem", 158 },
+    { "FSaveAsItem", 181 },
     { "FReopenItem", 6 },
     { "FCloseItem", 7 },
     { "FExitItem", 15 },
     { "EditItem", 16 },
+    { "EUndoItem", 182 },
+    { "ERedoItem", 183 },
     { "ViewItem", 46 },
+    { "VPenItem", 47 },
+    { "VFullViewItem", 48 },
+    { "VPaletteItem", 49 },
+    { "VMainMenuItem", 50 },
+    { "VLayerItem", 59 },
     { "VStatusBarItem", 51 },
     { "WindowItem", 52 },
     { "WCascadeItem", 53 },
@@ -75,6 +83,8 @@ constexpr TCaption MainCaptions[] = {
     { "HAboutItem", 58 },
     { "VPenandFullviewItem", 179 },
     { "VCanvasTabItem", 180 },
+    { "Motive1", 157 },
+    { "MotiveLoad", 160 },
 };
 constexpr TCaption CommonCaptions[] = {
     { "FPrinterSetupItem", 80 },
@@ -166,32 +176,59 @@ void TMainForm::BuildMenus()
     FNewCanvas256Item = item(FileItem, "FNewCanvas256Item", "&New Canvas (256 Colors)...");
     FNewCanvasFullItem = item(FileItem, "FNewCanvasFullItem", "New Canvas (&Full Colors)...");
     FSaveItem = item(FileItem, "FSaveItem", "&Save");
-    FSaveItem->setEnabled(false);
+    FSaveAsItem = item(FileItem, "FSaveAsItem", "Save &As...");
     FManagerItem = item(FileItem, "FManagerItem", "&File Manager...");
     FReopenItem = named(FileItem->addMenu(QStringLiteral("Reopen")), "FReopenItem");
     FCloseItem = item(FileItem, "FCloseItem", "&Close");
-    FCloseItem->setEnabled(false);
     FileItem->addSeparator();
     FExitItem = item(FileItem, "FExitItem", "E&xit");
     connect(FNewCanvas256Item, &QAction::triggered, this, &TMainForm::FNewCanvas256ItemClick);
     connect(FNewCanvasFullItem, &QAction::triggered, this, &TMainForm::FNewCanvasFullItemClick);
     connect(FManagerItem, &QAction::triggered, this, &TMainForm::FManagerItemClick);
     connect(FSaveItem, &QAction::triggered, this, &TMainForm::FSaveItemClick);
+    connect(FSaveAsItem, &QAction::triggered, this, &TMainForm::FSaveAsItemClick);
     connect(FCloseItem, &QAction::triggered, this, &TMainForm::FCloseItemClick);
     connect(FExitItem, &QAction::triggered, this, &TMainForm::FExitItemClick);
+    connect(FileItem, &QMenu::aboutToShow, this, &TMainForm::UpdateFileItems);
 
-    // The View menu is reached through the tool palette; its items live here.
-    ViewItem = named(new QMenu(QStringLiteral("&View"), this), "ViewItem");
+    EditItem = named(bar->addMenu(QStringLiteral("&Edit")), "EditItem");
+    EUndoItem = item(EditItem, "EUndoItem", "&Undo");
+    ERedoItem = item(EditItem, "ERedoItem", "&Redo");
+    connect(EUndoItem, &QAction::triggered, this, &TMainForm::EUndoItemClick);
+    connect(ERedoItem, &QAction::triggered, this, &TMainForm::ERedoItemClick);
+    connect(EditItem, &QMenu::aboutToShow, this, &TMainForm::UpdateEditItems);
+
+    ViewItem = named(bar->addMenu(QStringLiteral("&View")), "ViewItem");
+    VPenItem = item(ViewItem, "VPenItem", "Pen");
+    VFullViewItem = item(ViewItem, "VFullViewItem", "Full View");
+    VPaletteItem = item(ViewItem, "VPaletteItem", "Palette");
+    VMainMenuItem = item(ViewItem, "VMainMenuItem", "Main Menu");
+    VLayerItem = item(ViewItem, "VLayerItem", "Layer");
+    for (QAction* window : { VPenItem, VFullViewItem, VPaletteItem, VMainMenuItem, VLayerItem })
+        window->setCheckable(true);
+    connect(VPenItem, &QAction::triggered, this, &TMainForm::VPenItemClick);
+    connect(VFullViewItem, &QAction::triggered, this, &TMainForm::VFullViewItemClick);
+    connect(VPaletteItem, &QAction::triggered, this, &TMainForm::VPaletteItemClick);
+    connect(VMainMenuItem, &QAction::triggered, this, &TMainForm::VMainMenuItemClick);
+    connect(VLayerItem, &QAction::triggered, this, &TMainForm::VLayerItemClick);
+    ViewItem->addSeparator();
     VStatusBarItem = item(ViewItem, "VStatusBarItem", "Status Bar");
     VStatusBarItem->setCheckable(true);
     VStatusBarItem->setChecked(true);
     connect(VStatusBarItem, &QAction::toggled, this, [this](bool on) { StatusBar->setVisible(on); });
+    // Its command is not built: the start-up setting alone builds the host.
     VPenandFullviewItem = item(ViewItem, "VPenandFullviewItem", "Pen and Fullview");
     VPenandFullviewItem->setCheckable(true);
+    VPenandFullviewItem->setVisible(false);
     VCanvasTabItem = item(ViewItem, "VCanvasTabItem", "Canvas Tab");
     VCanvasTabItem->setCheckable(true);
     VCanvasTabItem->setChecked(true);
     connect(VCanvasTabItem, &QAction::toggled, this, [this](bool on) { rztabctrlCanvas->setVisible(on); });
+    Motive1 = named(ViewItem->addMenu(QStringLiteral("Motive")), "Motive1");
+    Motive1->menuAction()->setVisible(false);
+    MotiveLoad = item(Motive1, "MotiveLoad", "Load");
+    MotiveLoad->setCheckable(true);
+    connect(ViewItem, &QMenu::aboutToShow, this, &TMainForm::UpdateViewItems);
 
     WindowItem = named(bar->addMenu(QStringLiteral("&Window")), "WindowItem");
     connect(WindowItem, &QMenu::aboutToShow, this, &TMainForm::RebuildWindowMenu);
@@ -205,6 +242,8 @@ void TMainForm::BuildMenus()
         ExecModal(box);
         AboutBox = nullptr;
     });
+    UpdateFileItems();
+    UpdateEditItems();
 }
 
 void TMainForm::RebuildWindowMenu()
@@ -219,10 +258,7 @@ void TMainForm::RebuildWindowMenu()
             if (window->isMinimized())
                 window->showNormal();
     };
-    connect(WCascadeItem, &QAction::triggered, this, [this, restoreAll] {
-        restoreAll();
-        ClientArea->cascadeSubWindows();
-    });
+    connect(WCascadeItem, &QAction::triggered, this, &TMainForm::WCascadeItemClick);
     connect(WTileItem, &QAction::triggered, this, [this, restoreAll] {
         restoreAll();
         ClientArea->tileSubWindows();

@@ -2,6 +2,8 @@
 // and the frame commands of the shortcut set.
 #include "viewer/MainForm.h"
 
+#include "files/DesignDocument.h"
+#include "files/DesignSave.h"
 #include "files/FileType.h"
 #include "files/SaveCommands.h"
 #include "foundation/ErrorLog.h"
@@ -10,6 +12,7 @@
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
 #include "viewer/NewCanvas.h"
+#include "views/VQLayerImage.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -47,8 +50,30 @@ const char* const OpenFilters[] = {
     "Lumora Dezudez Full Color File -V10.0 (*.tfc)",
     "ALL Files (*.*)",
 };
+constexpr int KeyZoomIn = 65;  // "A"
+constexpr int KeyZoomOut = 83;  // "S"
 constexpr int OlderVazFilter = 20;
 constexpr int OlderTfcFilter = 21;
+
+// What Save As writes: the program's own files.
+struct SaveAsFormat {
+    uint8_t type;
+    const char* extension;
+    const char* filter;
+};
+constexpr SaveAsFormat SaveAsFormats[] = {
+    { ftVaz, ".vaz", "Lumora Dezudez 256 Colors File (*.vaz)" },
+    { ftTfc, ".tfc", "Lumora Dezudez Full Colors File (*.tfc)" },
+    { ftT3d, ".t3d", "Lumora Dezudez 3D File (*.t3d)" },
+};
+
+// The program's own format for a design's depth; a 3D design stays one.
+const SaveAsFormat& saveAsFormatOf(const TMainImageForm& window)
+{
+    if (window.FileType == ftT3d)
+        return SaveAsFormats[2];
+    return SaveAsFormats[window.iMainImage->CurrentBitmap->BitsPerPixel == 8 ? 0 : 1];
+}
 
 } // namespace
 
@@ -142,6 +167,33 @@ void TMainForm::FSaveItemClick()
     window->TakeDesignRecord();
 }
 
+void TMainForm::FSaveAsItemClick()
+{
+    if (Hooks::VectorEngine().ToolWindowExists() && !Hooks::VectorEngine().ApplyVectorsToImage())
+        return;
+    TMainImageForm* window = MainImageForm;
+    if (!window || !window->iMainImage || !window->iMainImage->CurrentBitmap)
+        return;
+    const SaveAsFormat& format = saveAsFormatOf(*window);
+    QFileDialog* dialog = GetSaveDialog();
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setNameFilter(QLatin1String(format.filter));
+    dialog->setDirectory(window->FileDir.isEmpty() || window->Created ? SaveDialogStartFolder() : window->FileDir);
+    dialog->selectFile(QFileInfo(window->FileName).completeBaseName() + QLatin1String(format.extension));
+    if (ExecModal(*dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return;
+    const QFileInfo chosen(dialog->selectedFiles().first());
+    QString name = chosen.fileName();
+    if (FileExtension(name).toLower() != QLatin1String(format.extension))
+        name += QLatin1String(format.extension);
+    TDesignDocument& document = window->DesignRecord();
+    const TMessageCode code = SaveToFile(document, chosen.absolutePath(), name, SaveMode, format.type);
+    if (code == NoError)
+        document.NamingPending = false;
+    window->TakeDesignRecord();
+    ShowSaveResult(code);
+}
+
 // ---- close and exit ----------------------------------------------------------
 
 void TMainForm::FCloseItemClick() { ClientArea->closeActiveSubWindow(); }
@@ -153,6 +205,12 @@ void TMainForm::FExitItemClick() { close(); }
 bool TMainForm::ExecuteShortcut(const QString& category, const QString& caption)
 {
     const bool document = MDIChildCount() > 0;
+    if (category == QLatin1String("Normal") || category == QLatin1String("Etc"))
+        return ExecuteViewShortcut(caption);
+    if (category == QLatin1String("Dezudez") && caption == QLatin1String("CtrlPlusZoomIn"))
+        return ExecuteViewShortcut(QStringLiteral("ZoomIn"));
+    if (category == QLatin1String("Dezudez") && caption == QLatin1String("CtrlMinusZoomOut"))
+        return ExecuteViewShortcut(QStringLiteral("ZoomOut"));
     if (category == QLatin1String("Main")) {
         if (caption == QLatin1String("New256")) {
             FNewCanvas256ItemClick();
@@ -166,7 +224,7 @@ bool TMainForm::ExecuteShortcut(const QString& category, const QString& caption)
             FSaveItemClick();
             return true;
         }
-        if (caption == QLatin1String("Open") && document) {
+        if (caption == QLatin1String("Open")) {
             FManagerItemClick();
             return true;
         }
@@ -181,6 +239,35 @@ bool TMainForm::ExecuteShortcut(const QString& category, const QString& caption)
             FExitItemClick();
             return true;
         }
+        if ((caption == QLatin1String("CtrlTabNext") || caption == QLatin1String("CtrlF6Next")) && document) {
+            ClientArea->activateNextSubWindow();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TMainForm::ExecuteViewShortcut(const QString& caption)
+{
+    if (caption == QLatin1String("Undo")) {
+        EUndoItemClick();
+        return true;
+    }
+    if (caption == QLatin1String("Redo")) {
+        ERedoItemClick();
+        return true;
+    }
+    TMainImageForm* window = MainImageForm;
+    if (!window)
+        return false;
+    if (caption == QLatin1String("ZoomIn") || caption == QLatin1String("ZoomOut")) {
+        window->ZoomByKey(caption == QLatin1String("ZoomIn") ? KeyZoomIn : KeyZoomOut);
+        return true;
+    }
+    if (caption == QLatin1String("DefaultSize1") || caption == QLatin1String("DefaultSize2")) {
+        window->FitToMainWindow();
+        window->FullFittingImage();
+        return true;
     }
     return false;
 }

@@ -245,19 +245,22 @@ void TMainForm::UpdateMenuItems(QObject*)
     else
         Hooks::PaletteWindow().SetPalette(nullptr);
     const bool any = count > 0;
-    FCloseItem->setEnabled(any);
-    FSaveItem->setEnabled(any);
+    UpdateFileItems();
+    UpdateEditItems();
     for (QTimer* timer : { Timer50ms, Timer200ms, Timer1000ms }) {
         if (any && !timer->isActive())
             timer->start();
         else if (!any)
             timer->stop();
     }
-    for (QWidget* window : { ToolWindows.PenManager.data(), ToolWindows.FullView.data(), ToolWindows.Palette.data() })
+    for (QWidget* window : { ToolWindows.PenManager.data(), ToolWindows.FullView.data(), ToolWindows.Palette.data(),
+             ToolWindows.Layer.data() })
         if (window)
             window->setEnabled(any);
     if (!any && FrameTools.ClosePalettePanels)
         FrameTools.ClosePalettePanels();
+    if (!any)
+        ClearDocumentStatus();
 }
 
 void TMainForm::DocumentWindowDestroyed()

@@ -27,7 +27,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTimer>
@@ -36,6 +35,7 @@
 
 TMainImageForm* MainImageForm = nullptr;
 int32_t MainImageCount = 0;
+int32_t NewDesignCount = 0;
 
 namespace {
 
@@ -457,8 +457,7 @@ void TMainImageForm::FormActivate()
     if (QWidget* grabber = QWidget::mouseGrabber(); grabber && isAncestorOf(grabber))
         grabber->releaseMouse();
     ShowZoomText();
-    if (RepeatActive && CurrentLayer == RepeatLayer)
-        Hooks::ToolPalette().UpdateToolButtonsForLayer();
+    UpdateToolButtonStates();
     Hooks::Mapping3D().UpdateWindows();
     Hooks::VectorEngine().AttachImageForm(this);
     if (Hooks::VectorEngine().ToolWindowExists()) {
@@ -483,20 +482,19 @@ void TMainImageForm::FormActivate()
     }
 }
 
-bool TMainImageForm::event(QEvent* event)
+void TMainImageForm::UpdateToolButtonStates()
 {
-    // Inside the frame's MDI area the window becomes active with its sub
-    // window.
-    if (event->type() == QEvent::ParentChange) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            connect(sub, &QMdiSubWindow::windowStateChanged, this,
-                [this](Qt::WindowStates before, Qt::WindowStates now) {
-                    if ((now & Qt::WindowActive) && !(before & Qt::WindowActive))
-                        FormActivate();
-                },
-                Qt::UniqueConnection);
+    // In vector mode the vector tool keeps the buttons it saved.
+    if (MainImageForm != this || VectorMode)
+        return;
+    if (RepeatActive && CurrentLayer == RepeatLayer) {
+        Hooks::ToolPalette().UpdateToolButtonsForLayer();
+        return;
     }
-    return QWidget::event(event);
+    // The always-available tools first: closing the last design switched
+    // them off.
+    Hooks::ToolPalette().EnableBaseToolButtons();
+    Hooks::ToolPalette().UpdateToolButtons();
 }
 
 // ---- closing ----------------------------------------------------------------------------------
@@ -573,7 +571,7 @@ bool TMainImageForm::FormCloseQuery()
 bool TMainImageForm::saveOnClose(const QString& extension, const QString& filter)
 {
     const uint8_t storage = MainForm ? MainForm->SaveMode : 2;
-    if (FileName == DefaultDesignName(CanvasNo, extension)) {
+    if (NonameNo > 0 && FileName == DefaultDesignName(NonameNo - 1, extension)) {
         TSaveDialogRequest request;
         request.Folder = SaveDialogStartFolder();
         request.Filter = filter;

@@ -104,8 +104,11 @@ public:
     // Makes the work area and the palette and makes this window the active
     // one. False when either cannot be made (both stay none then).
     bool FormCreate();
-    // This window becomes the active document.
+    // This window becomes the active document. The frame calls it when the
+    // window's sub window becomes the active one.
     void FormActivate();
+    // The tool palette's buttons for this design, when it is the active one.
+    void UpdateToolButtonStates();
     // Runs on a close request: false keeps the window open.
     bool FormCloseQuery();
     void FormClose();
@@ -456,6 +459,10 @@ public:
     uint8_t FileType = 0;
     TN3D* N3D = nullptr;  // owned; freed through the 3D hook
     int32_t CanvasNo = 0;
+    // The number in the default name of a new design ("Noname3.vaz"): new
+    // designs count from 1 in the order they are made; 0 for a design read
+    // from a file.
+    int32_t NonameNo = 0;
     QString FileDir;  // folder of the design file
     QString FileName;  // name and extension, without folder
     CanvasSizeInfo CanvasSize;
@@ -513,8 +520,10 @@ public:
     bool SelectionAddMode = false;
 
 protected:
-    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The wheel over any part of the window scrolls the design, through the
+    // frame's wheel handling when there is a frame.
+    void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -581,6 +590,8 @@ private:
 extern TMainImageForm* MainImageForm;
 // Document windows ever made in this run; never goes down.
 extern int32_t MainImageCount;
+// New designs made in this run; never goes down.
+extern int32_t NewDesignCount;
 
 // On the active document: pushes the 8-bit palette to the layers, repaints
 // the layered view and refreshes the overview and the layer window.

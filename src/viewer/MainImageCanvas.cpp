@@ -25,6 +25,7 @@
 #include "views/VQRuler2D.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -113,14 +114,16 @@ TMessageCode TMainImageForm::InitForm(CanvasSizeInfo& size, int bitsPerPixel)
         return ErrNoMemory;
     }
     const bool eightBit = bitsPerPixel == 8;
+    // Windows opened from files take no number: the unsaved ones count on.
+    NonameNo = ++NewDesignCount;
     if (eightBit) {
         RGBQuads = paletteQuads(*Palette);
         iMainImage->ChangeRGBColors(RGBQuads.data());
-        FileName = QStringLiteral("Noname%1.vaz").arg(CanvasNo + 1);
+        FileName = QStringLiteral("Noname%1.vaz").arg(NonameNo);
         FileType = 1;
         PenMaskValue = 15;
     } else {
-        FileName = QStringLiteral("Noname%1.tfc").arg(CanvasNo + 1);
+        FileName = QStringLiteral("Noname%1.tfc").arg(NonameNo);
         FileType = 2;
         PenMaskValue = 128;
     }
@@ -145,6 +148,7 @@ TMessageCode TMainImageForm::InitForm(CanvasSizeInfo& size, int bitsPerPixel)
     Hooks::VectorEngine().AttachImageForm(this);
     Hooks::VectorEngine().ResetImageState(this);
     Hooks::PaletteWindow().UpdateForBitDepth(bitsPerPixel);
+    UpdateToolButtonStates();
     return NoError;
 }
 
@@ -193,7 +197,8 @@ TDesignDocument& TMainImageForm::DesignRecord()
     record.FileDir = FileDir;
     record.FileName = FileName;
     record.FileType = FileType;
-    record.CanvasNo = CanvasNo;
+    // The file code knows an unsaved design by its default name.
+    record.CanvasNo = NonameNo - 1;
     record.Modified = Modified;
     record.NamingPending = Created;
     record.RepeatActive = RepeatActive;
@@ -270,6 +275,7 @@ void TMainImageForm::applyLoadedRecord()
         Hooks::PenWindow().SetPalette(Palette.get());
         UpdatePenOptions();
     }
+    UpdateToolButtonStates();
 }
 
 // ---- palette images ------------------------------------------------------------------------
@@ -435,8 +441,13 @@ void TMainImageForm::FitToMainWindow()
     // What the frame leaves for document windows: its MDI area already
     // excludes the tool palette, the status bar and the canvas tabs.
     QSize client = size();
-    if (MainForm && MainForm->ClientArea && window != this)
+    if (MainForm && MainForm->ClientArea && window != this) {
+        // The canvas tab bar may just have got its first tab: the workspace
+        // is measured once the frame's layout has made room for it.
+        if (QWidget* central = MainForm->centralWidget(); central && central->layout())
+            central->layout()->activate();
         client = MainForm->ClientArea->viewport()->size() - QSize(4, 4) - (window->size() - size());
+    }
     const int ruler = sbRuler->isChecked() ? Ruler->Thick : 0;
     const int neededWidth = image->Width + PanelVert->width() + ruler;
     const int neededHeight = image->Height + PanelHorz->height() + ruler;

@@ -59,6 +59,9 @@ public:
     // The free transform tool draws its frame over a vector paint of the
     // canvas (the paint's dc and arguments).
     virtual void PaintFreeTransform(TMainImageForm* form, HDC dc, int px, int py, int vw, int vh) {}
+    // The mouse wheel for the active tool (the grouping workspace and the
+    // colour combo scroll their own views).
+    virtual void ActiveToolMouseWheel(Qt::KeyboardModifiers shift, int delta) {}
 };
 
 // The palette window (TPaletteForm). What its palette control does is done

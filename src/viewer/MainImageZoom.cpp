@@ -20,6 +20,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <array>
 #include <cmath>
 
@@ -201,6 +202,20 @@ void TMainImageForm::FormMouseWheel(int delta)
     if (MainImageForm != this)
         return;
     iMainImage->SetPosition(iMainImage->PositionX, iMainImage->PositionY - delta);
+}
+
+void TMainImageForm::wheelEvent(QWheelEvent* event)
+{
+    // Taken here, the wheel never reaches the frame's workspace, which
+    // would scroll the windows instead of the design.
+    event->accept();
+    const int delta = event->angleDelta().y();
+    if (delta == 0)
+        return;
+    if (MainForm)
+        MainForm->FormMouseWheel(event->modifiers(), delta);
+    else
+        FormMouseWheel(delta);
 }
 
 // ---- keyboard zoom and fitting ---------------------------------------------------------------

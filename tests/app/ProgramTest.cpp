@@ -61,7 +61,7 @@ TEST_F(ProgramTest, FreshAccountStartsTheFrameWithItsMenusAndToolWindows)
     QStringList menus;
     for (QAction* action : frame->menuBar()->actions())
         menus << action->text();
-    EXPECT_EQ(menus, QStringList({ "&File", "&Window", "&Help" }));
+    EXPECT_EQ(menus, QStringList({ "&File", "&Edit", "&View", "&Window", "&Help" }));
     ASSERT_NE(PenManagerForm, nullptr);
     EXPECT_EQ(frame->ToolWindows.PenManager.data(), PenManagerForm);
     EXPECT_TRUE(PenManagerForm->isVisible());
@@ -113,9 +113,12 @@ TEST_F(ProgramTest, ShortcutNewOpensTheNewCanvasDialog)
     LumActionManager->SetActive(true);
     LumActionManager->ActionExecute(action);
     EXPECT_EQ(asked, QStringList({ "TNewCanvasForm" }));
-    // With no document open, Open is not one of the commands the set runs.
+    // Open runs with no document open too: its dialog comes up.
     LumActionManager->ActionExecute(LumActionManager->FindAction("Main", "Open", false));
-    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked, QStringList({ "TNewCanvasForm", "QFileDialog" }));
+    // Save has nothing to save.
+    LumActionManager->ActionExecute(LumActionManager->FindAction("Main", "Save", false));
+    EXPECT_EQ(asked.size(), 2);
     closeFrame(frame);
 }
 

@@ -283,7 +283,7 @@ protected:
 TEST_F(FileNewTest, A4At160DpiFilledWithTheBackgroundAndNamedInTurn)
 {
     TMainForm frame;
-    const int before = MainImageCount;
+    const int before = NewDesignCount;
     fileNew(frame, 8, [](TNewCanvasForm& dialog) { dialog.BtnOK->click(); });
     ASSERT_EQ(frame.MDIChildCount(), 1);
     auto* first = qobject_cast<TMainImageForm*>(frame.MDIChildren(0));
@@ -313,7 +313,7 @@ TEST_F(FileNewTest, A4At160DpiFilledWithTheBackgroundAndNamedInTurn)
 TEST_F(FileNewTest, FullColourCanvasTakesTheColourOfEntryOne)
 {
     TMainForm frame;
-    const int before = MainImageCount;
+    const int before = NewDesignCount;
     fileNew(frame, 24, [](TNewCanvasForm& dialog) {
         dialog.rgUnitItems->button(2)->click();
         dialog.cbSizeType->setCurrentIndex(TNewCanvasForm::UserDefinedEntry);

@@ -212,10 +212,11 @@ TEST_F(FrameStartupTest, ToolWindowsAreMadeInOrderAndWaitForADocument)
     EXPECT_FALSE(frame.ToolWindows.FullView->isEnabled());
     EXPECT_FALSE(frame.ToolWindows.Palette->isEnabled());
     EXPECT_TRUE(frame.ToolWindows.MainMenu->isEnabled());
-    // With a tool palette the new-canvas items and the history are its to offer.
-    EXPECT_FALSE(frame.FNewCanvas256Item->isVisible());
-    EXPECT_FALSE(frame.FReopenItem->menuAction()->isVisible());
-    EXPECT_TRUE(frame.FManagerItem->isVisible());
+    // The File menu offers new designs, saving and the history beside the
+    // tool palette.
+    for (QAction* item : { frame.FNewCanvas256Item, frame.FNewCanvasFullItem, frame.FSaveItem, frame.FSaveAsItem,
+             frame.FReopenItem->menuAction(), frame.FManagerItem, frame.FCloseItem })
+        EXPECT_TRUE(item->isVisible()) << item->objectName().toStdString();
 
     // A tool window that closes refreshes the menus.
     int refreshed = 0;

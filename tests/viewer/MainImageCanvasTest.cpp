@@ -64,7 +64,7 @@ TEST_F(CanvasTest, ANewPaletteDesignTakesThePaperSizeAndTheBackgroundIndex)
     EXPECT_EQ(image().BitsPerPixel, 8);
     EXPECT_EQ(form->CanvasSize.PaperKind, pkA4);
     EXPECT_EQ(form->PenEdgeCount, 1760);
-    EXPECT_EQ(form->FileName, QStringLiteral("Noname%1.vaz").arg(form->CanvasNo + 1));
+    EXPECT_EQ(form->FileName, QStringLiteral("Noname%1.vaz").arg(form->NonameNo));
     EXPECT_EQ(form->FileType, 1);
     EXPECT_EQ(form->PenMaskValue, 15);
     EXPECT_FALSE(form->Modified);
@@ -75,7 +75,7 @@ TEST_F(CanvasTest, ANewPaletteDesignTakesThePaperSizeAndTheBackgroundIndex)
 TEST_F(CanvasTest, ANewFullColourDesignIsFilledWithTheColourOfEntryOne)
 {
     makeWindow(30, 20, 24);
-    EXPECT_EQ(form->FileName, QStringLiteral("Noname%1.tfc").arg(form->CanvasNo + 1));
+    EXPECT_EQ(form->FileName, QStringLiteral("Noname%1.tfc").arg(form->NonameNo));
     EXPECT_EQ(form->FileType, 2);
     EXPECT_EQ(form->PenMaskValue, 128);
     const uint32_t entry1 = form->Palette->GetColorRef(1);
@@ -89,10 +89,11 @@ TEST_F(CanvasTest, WindowNumbersKeepRisingWhenWindowsClose)
 {
     makeWindow(10, 10);
     const int32_t first = form->CanvasNo;
+    const int32_t firstName = form->NonameNo;
     delete form.data();
     makeWindow(10, 10);
     EXPECT_EQ(form->CanvasNo, first + 1);
-    EXPECT_EQ(form->FileName, QStringLiteral("Noname%1.vaz").arg(first + 2));
+    EXPECT_EQ(form->FileName, QStringLiteral("Noname%1.vaz").arg(firstName + 1));
 }
 
 TEST_F(CanvasTest, TheDesignPaletteComesFromThePaletteFileOrTheBuiltInTable)

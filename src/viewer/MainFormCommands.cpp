@@ -1,0 +1,199 @@
+// The frame's Edit and View commands, the menu states that follow the open
+// documents and tool windows, the mouse wheel and the cascading of the
+// document windows.
+#include "viewer/MainForm.h"
+
+#include "foundation/StatusBar.h"
+#include "imaging/Undo.h"
+#include "viewer/MainImage.h"
+#include "viewer/MainImageHooks.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QStyle>
+
+namespace {
+
+constexpr int GroupingWorkspaceTool = 6;
+constexpr int ColorComboTool = 19;
+constexpr int VectorTool = 31;
+// Status panels a design fills: size, resolution, zoom and pointer position.
+constexpr int DocumentStatusPanels = 4;
+
+bool canUndo(const TMainImageForm* window)
+{
+    const TUndo* history = window ? window->Undo.get() : nullptr;
+    return history && history->Current > history->PenStart && history->Current < history->Count();
+}
+
+bool canRedo(const TMainImageForm* window)
+{
+    const TUndo* history = window ? window->Undo.get() : nullptr;
+    return history && history->Current < history->Count() - 1;
+}
+
+bool shown(const QWidget* window)
+{
+    return window && window->isVisible();
+}
+
+} // namespace
+
+// ---- Edit --------------------------------------------------------------------
+
+void TMainForm::EUndoItemClick()
+{
+    // The active tool ends first: an open stroke or selection belongs to it.
+    if (!MainImageForm || !Hooks::ToolPalette().CloseActiveTool(true))
+        return;
+    if (MainImageForm)
+        MainImageForm->UndoStep();
+}
+
+void TMainForm::ERedoItemClick()
+{
+    if (!MainImageForm || !Hooks::ToolPalette().CloseActiveTool(true))
+        return;
+    if (MainImageForm)
+        MainImageForm->RedoStep();
+}
+
+// ---- View --------------------------------------------------------------------
+
+void TMainForm::ShowToolWindow(QWidget* window, bool show)
+{
+    if (!window)
+        return;
+    if (show) {
+        window->show();
+        window->raise();
+    } else {
+        window->hide();
+    }
+    UpdateMenuItems();
+}
+
+void TMainForm::VPenItemClick()
+{
+    ShowToolWindow(ToolWindows.PenManager, VPenItem->isChecked());
+}
+
+void TMainForm::VFullViewItemClick()
+{
+    const bool show = VFullViewItem->isChecked();
+    ShowToolWindow(ToolWindows.FullView, show);
+    if (show && MainImageForm)
+        Hooks::Overview().SetImage(MainImageForm->iMainImage);
+}
+
+void TMainForm::VPaletteItemClick()
+{
+    const bool show = VPaletteItem->isChecked();
+    ShowToolWindow(ToolWindows.Palette, show);
+    if (show && MainImageForm)
+        Hooks::PaletteWindow().SetPalette(MainImageForm->Palette.get());
+}
+
+void TMainForm::VMainMenuItemClick()
+{
+    Hooks::ToolPalette().CloseActiveTool(true);
+    ShowToolWindow(ToolWindows.MainMenu, VMainMenuItem->isChecked());
+}
+
+void TMainForm::VLayerItemClick()
+{
+    if (!VLayerItem->isChecked()) {
+        ShowToolWindow(ToolWindows.Layer, false);
+        return;
+    }
+    Hooks::ToolPalette().CloseActiveTool(false);
+    ShowToolWindow(ToolWindows.Layer, true);
+    Hooks::LayerWindow().UpdateLayerList();
+}
+
+// ---- menu states -------------------------------------------------------------
+
+void TMainForm::UpdateFileItems()
+{
+    const bool document = MainImageForm != nullptr;
+    FSaveItem->setEnabled(document);
+    FSaveAsItem->setEnabled(document);
+    FCloseItem->setEnabled(MDIChildCount() > 0);
+    FReopenItem->menuAction()->setEnabled(!FReopenItem->actions().isEmpty());
+}
+
+void TMainForm::UpdateEditItems()
+{
+    EUndoItem->setEnabled(canUndo(MainImageForm));
+    ERedoItem->setEnabled(canRedo(MainImageForm));
+}
+
+void TMainForm::UpdateViewItems()
+{
+    // A window closed by its own close button leaves its item unchecked.
+    const std::pair<QAction*, QWidget*> items[] = { { VPenItem, ToolWindows.PenManager },
+        { VFullViewItem, ToolWindows.FullView }, { VPaletteItem, ToolWindows.Palette },
+        { VMainMenuItem, ToolWindows.MainMenu }, { VLayerItem, ToolWindows.Layer } };
+    for (const auto& [item, window] : items) {
+        item->setVisible(window != nullptr);
+        item->setChecked(shown(window));
+    }
+}
+
+void TMainForm::ClearDocumentStatus()
+{
+    if (!StatusBar)
+        return;
+    for (size_t panel = 0; panel < StatusBar->Panels.size() && panel < size_t(DocumentStatusPanels); ++panel)
+        StatusBar->Panels[panel].Text.clear();
+    StatusBar->update();
+}
+
+// ---- mouse wheel -------------------------------------------------------------
+
+void TMainForm::FormMouseWheel(Qt::KeyboardModifiers shift, int delta)
+{
+    TMainImageForm* document = MainImageForm;
+    if (document && document->IsTextEditActive())
+        return;
+    const int tool = Hooks::ToolPalette().ActiveToolId();
+    if (tool == GroupingWorkspaceTool || tool == ColorComboTool)
+        Hooks::ToolPalette().ActiveToolMouseWheel(shift, delta);
+    else if (document && !MotiveLoad->isChecked())
+        document->FormMouseWheel(delta);
+    if (document && tool == VectorTool)
+        document->RefreshTextEditBox();
+}
+
+// ---- Window ------------------------------------------------------------------
+
+void TMainForm::WCascadeItemClick()
+{
+    // Each window keeps its size, shrunk only as far as its place in the
+    // cascade needs to stay inside the area; the active one ends on top.
+    const QList<QMdiSubWindow*> windows = ClientArea->subWindowList(QMdiArea::StackingOrder);
+    for (QMdiSubWindow* window : windows)
+        if (window->isMinimized() || window->isMaximized())
+            window->showNormal();
+    const QSize area = ClientArea->viewport()->size();
+    int step = 24;
+    if (!windows.isEmpty())
+        step = windows.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front())
+            + windows.front()->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, windows.front());
+    const QSize smallest(160, 120);
+    int offset = 0;
+    for (QMdiSubWindow* window : windows) {
+        if (!window->widget() || window->isHidden())
+            continue;
+        if (offset + smallest.width() > area.width() || offset + smallest.height() > area.height())
+            offset = 0;
+        const QSize room(area.width() - offset, area.height() - offset);
+        window->setGeometry(QRect(QPoint(offset, offset), window->size().boundedTo(room)));
+        window->raise();
+        offset += step;
+    }
+    if (QMdiSubWindow* active = ClientArea->activeSubWindow())
+        active->raise();
+}

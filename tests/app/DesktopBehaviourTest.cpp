@@ -1,0 +1,209 @@
+// The frame on the desktop: its tool windows are tool windows of the frame
+// (a window manager keeps them above it), Window > Cascade leaves windows a
+// user can work in, a new document window fits the workspace with its
+// scroll bars and unit button in sight, the status bar empties when the
+// last design closes, and unsaved designs are numbered without gaps.
+#include "FrameInput.h"
+#include "FreshAccount.h"
+
+#include "foundation/StatusBar.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+#include "viewer/Layer_f.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+namespace {
+
+using namespace lumora::test;
+
+// The native windows in the order they were put on screen, by name (a
+// window of the splash may share the address of a later one).
+class ShownWindows : public QObject {
+public:
+    QStringList order;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* window = qobject_cast<QWindow*>(watched))
+                order << window->objectName();
+        return false;
+    }
+};
+
+class DesktopBehaviourTest : public FreshAccountTest {
+protected:
+    void SetUp() override
+    {
+        FreshAccountTest::SetUp();
+        qApp->installEventFilter(&shown);
+        frame = StartFrame(QString());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        qApp->removeEventFilter(&shown);
+        FreshAccountTest::TearDown();
+    }
+
+    static QMdiSubWindow* subWindowOf(TMainImageForm* window)
+    {
+        return qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    }
+
+    // Whether a control of a document window lies in sight in the workspace.
+    bool inSight(QWidget* control) const
+    {
+        QWidget* workspace = frame->ClientArea->viewport();
+        const QRect place(control->mapTo(workspace, QPoint(0, 0)), control->size());
+        return control->isVisible() && workspace->rect().contains(place);
+    }
+
+    ShownWindows shown;
+    TMainForm* frame = nullptr;
+};
+
+TEST_F(DesktopBehaviourTest, ToolWindowsAreToolWindowsOfTheFrame)
+{
+    newDesign(*frame, 8);
+    ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "ViewItem"), frameItem(*frame, "VLayerItem")));
+    ASSERT_NE(MainMenuForm, nullptr);
+    MainMenuForm->Button(TToolTag::sbDraw)->click();
+    ASSERT_NE(ToolFormOf(tiDraw), nullptr);
+    QWidget* windows[] = { frame->ToolWindows.MainMenu, frame->ToolWindows.FullView, frame->ToolWindows.PenManager,
+        frame->ToolWindows.Palette, frame->ToolWindows.Layer, ToolFormOf(tiDraw)->Form() };
+    for (QWidget* window : windows) {
+        ASSERT_NE(window, nullptr);
+        const std::string name = window->objectName().toStdString();
+        ASSERT_TRUE(window->isVisible()) << name;
+        EXPECT_EQ(window->windowType(), Qt::Tool) << name;
+        ASSERT_NE(window->windowHandle(), nullptr) << name;
+        EXPECT_EQ(window->windowHandle()->transientParent(), frame->windowHandle()) << name;
+    }
+}
+
+TEST_F(DesktopBehaviourTest, ToolWindowsComeOnScreenAfterTheFrame)
+{
+    // A window manager makes a tool window transient for the frame only
+    // when the frame is on screen first.
+    auto place = [this](QWidget* widget) {
+        const QWindow* window = widget ? widget->windowHandle() : nullptr;
+        return window ? int(shown.order.indexOf(window->objectName())) : -1;
+    };
+    const int framePlace = place(frame);
+    ASSERT_GE(framePlace, 0);
+    for (QWidget* window : { frame->ToolWindows.MainMenu.data(), frame->ToolWindows.FullView.data(),
+             frame->ToolWindows.PenManager.data(), frame->ToolWindows.Palette.data() }) {
+        ASSERT_NE(window, nullptr);
+        EXPECT_GT(place(window), framePlace) << window->objectName().toStdString();
+    }
+}
+
+TEST_F(DesktopBehaviourTest, ANewDocumentWindowFitsTheWorkspace)
+{
+    for (int depth : { 8, 24 }) {
+        newDesign(*frame, depth);
+        ASSERT_NE(MainImageForm, nullptr);
+        QMdiSubWindow* sub = subWindowOf(MainImageForm);
+        ASSERT_NE(sub, nullptr);
+        EXPECT_TRUE(frame->ClientArea->viewport()->rect().contains(sub->geometry()));
+        EXPECT_TRUE(inSight(MainImageForm->sbVert)) << depth;
+        EXPECT_TRUE(inSight(MainImageForm->sbHorz)) << depth;
+        EXPECT_TRUE(inSight(MainImageForm->sbUnit)) << depth;
+        EXPECT_GT(MainImageForm->iMainImage->height(), 100) << depth;
+    }
+}
+
+TEST_F(DesktopBehaviourTest, CascadeKeepsUsableWindowSizes)
+{
+    newDesign(*frame, 8);
+    QMdiSubWindow* first = subWindowOf(MainImageForm);
+    newDesign(*frame, 24);
+    QMdiSubWindow* second = subWindowOf(MainImageForm);
+    ASSERT_TRUE(first && second);
+    first->resize(420, 340);
+    second->resize(400, 320);
+    QMenu* windowMenu = frameMenu(*frame, "WindowItem");
+    ASSERT_TRUE(openMenu(*frame, windowMenu));
+    QAction* cascade = frameItem(*frame, "WCascadeItem");
+    ASSERT_TRUE(clickItem(windowMenu, cascade));
+    closeMenus();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(first->size(), QSize(420, 340));
+    EXPECT_EQ(second->size(), QSize(400, 320));
+    // One below and right of the other, the active one in front.
+    const QPoint step = second->pos() - first->pos();
+    EXPECT_GT(step.y(), 0);
+    EXPECT_EQ(step.x(), step.y());
+    EXPECT_EQ(frame->ClientArea->activeSubWindow(), second);
+}
+
+TEST_F(DesktopBehaviourTest, StatusBarEmptiesWhenTheLastDesignCloses)
+{
+    newDesign(*frame, 8);
+    TStatusBar& status = *frame->StatusBar;
+    ASSERT_GE(status.Panels.size(), size_t(4));
+    EXPECT_FALSE(status.Panels[0].Text.isEmpty());
+    EXPECT_FALSE(status.Panels[1].Text.isEmpty());
+    ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "FileItem"), frameItem(*frame, "FCloseItem")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frame->MDIChildCount(), 0);
+    for (int panel = 0; panel < 4; ++panel)
+        EXPECT_TRUE(status.Panels[size_t(panel)].Text.isEmpty()) << panel << ": "
+                                                                 << status.Panels[size_t(panel)].Text.toStdString();
+}
+
+TEST_F(DesktopBehaviourTest, UnsavedDesignsAreNumberedWithoutGaps)
+{
+    // The number in "NonameN.vaz", or 0.
+    auto number = [](const QString& name) {
+        QString digits = name;
+        digits.remove(QStringLiteral("Noname")).remove(QStringLiteral(".vaz")).remove(QStringLiteral(".tfc"));
+        return digits.toInt();
+    };
+    newDesign(*frame, 8);
+    const int first = number(MainImageForm->FileName);
+    ASSERT_GT(first, 0) << MainImageForm->FileName.toStdString();
+
+    // A design saved, closed and opened again in between takes no number.
+    const QString path = scratch.file("between.vaz");
+    frame->ExecModal = [path](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        if (!files)
+            return int(QDialog::Rejected);
+        QTimer::singleShot(0, files, [files, path] {
+            if (auto* field = files->findChild<QLineEdit*>("fileNameEdit"))
+                field->setText(path);
+            static_cast<QDialog*>(files)->accept();
+        });
+        return dialog.exec();
+    };
+    frame->FSaveItem->trigger();
+    ASSERT_TRUE(QFileInfo::exists(path));
+    frame->FCloseItem->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    frame->OpenFile(QFileInfo(path).absolutePath(), QFileInfo(path).fileName(), 1, 8);
+    ASSERT_EQ(MainImageForm->FileName, QStringLiteral("between.vaz"));
+
+    newDesign(*frame, 24);
+    EXPECT_EQ(MainImageForm->FileName, QStringLiteral("Noname%1.tfc").arg(first + 1));
+    newDesign(*frame, 8);
+    EXPECT_EQ(MainImageForm->FileName, QStringLiteral("Noname%1.vaz").arg(first + 2));
+}
+
+} // namespace
