@@ -18,7 +18,11 @@
 //                             out: what the frame's own menus, status line,
 //                             configuration and globals cost
 //
-// Then the same starts side by side (see sideBySide) with medians and ratios.
+// Then the same starts side by side (see sideBySide) with medians and the
+// frame's ratio to both references. The target is the frame shown within
+// 1.6x of the minimal window with a menu bar and a status line with text:
+// that window pays the font configuration every real frame pays, so it is
+// the fair reference; the bare window is printed beside it.
 //
 //   bench_frame_startup [benchmark options]
 #include "app/Program.h"
@@ -43,6 +47,10 @@
 #include <vector>
 
 namespace {
+
+// The frame's start-up target, as a multiple of the minimal window with a
+// menu bar and a status line with text.
+constexpr double TargetRatio = 1.6;
 
 const char* const MinimalChild = "--child-minimal";
 const char* const FrameChild = "--child-frame";
@@ -169,7 +177,7 @@ void sideBySide(int rounds)
     const QString minimal = QStringLiteral(LUMORA_MINIMAL_WINDOW);
     Entry entries[] = {
         { "minimal window", minimal, {}, {} },
-        { "minimal window with text", minimal, { QStringLiteral("--text") }, {} },
+        { "minimal window, menu bar, status text", minimal, { QStringLiteral("--text") }, {} },
         { "minimal window, program's libraries", self, { QLatin1String(MinimalChild) }, {} },
         { "frame shown", self, { QLatin1String(FrameChild) }, {} },
         { "frame without its tool windows", self, { QLatin1String(BareFrameChild) }, {} },
@@ -194,8 +202,15 @@ void sideBySide(int rounds)
         for (int i : { 1, 3, 4 })
             std::printf("  %-40s %6.2fx of the minimal window\n", entries[i].name, median(entries[i].seconds) / bare);
     const double withText = median(entries[1].seconds);
-    if (withText > 0)
-        std::printf("  %-40s %6.2fx of the minimal window with text\n", entries[3].name, median(entries[3].seconds) / withText);
+    if (withText > 0) {
+        for (int i : { 3, 4 })
+            std::printf("  %-40s %6.2fx of the minimal window with a menu bar and status text\n", entries[i].name,
+                median(entries[i].seconds) / withText);
+        const double ratio = median(entries[3].seconds) / withText;
+        std::printf("  target: frame shown within %.1fx of the minimal window with a menu bar and status text: "
+                    "%.2fx, %s\n",
+            TargetRatio, ratio, ratio <= TargetRatio ? "met" : "NOT met");
+    }
 }
 
 BENCHMARK(BM_MinimalQtWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);

@@ -9,13 +9,16 @@
 #include "files/FileType.h"
 #include "files/SarvikFile.h"
 #include "foundation/ErrorLog.h"
+#include "foundation/StatusKeys.h"
 #include "foundation/StatusProgress.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
+#include "platform/kit/KitFile.h"
 #include "views/VQLayerImage.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -60,6 +63,15 @@ void takeStoredBackground(TDesignDocument& document)
 {
     TUnionBitmap* image = document.Image();
     image->SetBackgroundColor(image->BitsPerPixel == 8 ? PaletteBackground : document.Palette->GetColorRef(1));
+}
+
+// The resolution a picture's header gives, or the default when it gives none.
+uint16_t pictureResolution(const QString& path)
+{
+    kit::FileInfo info;
+    if (kit::GetFileInfo(path, info) != kit::Success || info.xResolution < 1)
+        return DefaultResolutionDPI;
+    return uint16_t(std::min(info.xResolution, 0xFFFF));
 }
 
 TMessageCode widen(TDesignDocument& document, const char* method)
@@ -116,13 +128,24 @@ QString ConvertedName(const QString& name, uint16_t bitDepth)
     return stem + (bitDepth == 8 || bitDepth == 16 ? QStringLiteral(".vaz") : QStringLiteral(".tfc"));
 }
 
+uint16_t DesignFileDepth(const QString& path)
+{
+    QFile file(path);
+    DesignFileHeader header;
+    if (!file.open(QIODevice::ReadOnly) || !header.Read(file))
+        return 0;
+    if (!header.IsContainer())
+        return 8;
+    return header.BitsPerPixel == 8 || header.BitsPerPixel == 24 ? header.BitsPerPixel : 0;
+}
+
 TMessageCode LoadFromTEXTFC(TDesignDocument& document, const QString& path, uint8_t type, uint16_t bitDepth,
     uint8_t& layersPresent, CanvasSizeInfo& size)
 {
     const char* method = "TMainImageForm::LoadFromTEXTFC";
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly))
-        return logged(ErrNoMemory, method, __LINE__);
+        return logged(ErrOpenFile, method, __LINE__);
     {
         TProgressReader file(source, StatusProgress);
         DesignFileHeader header;
@@ -161,7 +184,7 @@ TMessageCode LoadFromWeaveKnitPile(TDesignDocument& document, const QString& pat
     const char* method = "TMainImageForm::LoadFromWeaveKnitPile";
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return logged(ErrNoMemory, method, __LINE__);
+        return logged(ErrOpenFile, method, __LINE__);
     DesignFileHeader header;
     if (const TMessageCode code
         = LoadFromSarvikFile(file, *document.Palette, header, document.Image(), type, false, nullptr))
@@ -195,8 +218,11 @@ TMessageCode LoadFromAnotherFileFormat(TDesignDocument& document, const QString&
     TUnionBitmap* image = document.Image();
     if (!image->LoadFromFile(path, StatusProgress))
         return logged(ErrReadFile, method, __LINE__);
-    size.DPI = uint16_t(image->Resolution);
+    size.DPI = pictureResolution(path);
     SetCanvasSize(size, pkCustom, image->Width, image->Height);
+    // A picture brings no design palette: the design's own comes first, so
+    // entry 1, the background, is white whatever colours the picture adds.
+    ApplyDesignPalette(document);
     TPalette& palette = *document.Palette;
     if (image->BitsPerPixel == 8 && CompactForeignColours(document))
         return logged(ErrNoMemory, method, __LINE__);
@@ -318,6 +344,8 @@ TMessageCode loadByType(TDesignDocument& document, const QString& folder, const 
     }
     if (code)
         return code;
+    if (document.CanvasSize.DPI == 0)
+        document.CanvasSize.DPI = DefaultResolutionDPI;
     if (raster) {
         document.RasterSetup = true;
         const bool eight = bitDepth == 8;

@@ -1,5 +1,6 @@
 #include "files/DesignPalette.h"
 
+#include "colour/BuiltInPalette.h"
 #include "colour/Palette.h"
 #include "files/DesignDocument.h"
 #include "files/SarvikFileDetail.h"
@@ -138,13 +139,15 @@ TMessageCode findUsedColor(TDesignDocument& document, bool shift)
             __LINE__);
         return ErrNoMemory;
     }
-    int highest = 0;
-    for (int i = 255; i >= 0; --i)
-        if (used[size_t(i)]) {
-            highest = i;
+    // The highest design colour in use becomes the use colour, and the
+    // entries up to it count as the palette: the palette window whitens the
+    // entries past the count, so no colour in use may lie there.
+    for (int value = 251; value >= 1; --value)
+        if (used[size_t(value)]) {
+            document.Palette->SetUseColor(uint16_t(value));
+            document.Palette->SetColorCount(uint16_t(value + 1));
             break;
         }
-    document.Palette->SetColorCount(uint16_t(std::min(highest, 251)));
     return 0;
 }
 
@@ -214,4 +217,10 @@ void ApplyDefaultFullColourPalette(TDesignDocument& document)
         return;
     if (!palette.LoadFromFile(DefaultPaletteFile()))
         systemPalette(palette);
+}
+
+void ApplyDesignPalette(TDesignDocument& document)
+{
+    if (!document.Palette->LoadFromFile(DefaultPaletteFile()))
+        SetBuiltInDesignPalette(*document.Palette);
 }

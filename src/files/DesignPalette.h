@@ -18,8 +18,9 @@ void PushPaletteToImage(TDesignDocument& document);
 // without shift), entry 0 black, entry 255 white; then pushed back.
 void SetImagePalette(TDesignDocument& document, bool shift);
 // Adds 2 to every pixel of the 8-bit image when shift is set (in 8-bit
-// arithmetic) and sets the colour count to the highest index in use, at
-// most 251. 0x40000010 when the image cannot be read.
+// arithmetic); the highest index in use from 251 down to 1 becomes the use
+// colour, and the colour count one more. 0x40000010 when the image cannot
+// be read.
 TMessageCode findUsedColor(TDesignDocument& document, bool shift);
 // An 8-bit foreign image whose pixels use palette slots 250 to 255 gets its
 // colours in use renumbered from 0 (reduced to 250 when it uses more), so
@@ -32,5 +33,8 @@ bool WidenToFullColour(TDesignDocument& document);
 // A full-colour design whose entry 1 is black takes the colours of the
 // default palette file, or the fixed system colours when that is missing.
 void ApplyDefaultFullColourPalette(TDesignDocument& document);
+// The palette of a new design: the default palette file, or the built-in
+// design table when that cannot be read (entry 1 white either way).
+void ApplyDesignPalette(TDesignDocument& document);
 // The default palette file of the colour folder.
 QString DefaultPaletteFile();

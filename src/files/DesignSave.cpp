@@ -356,7 +356,23 @@ bool takesJpegCopy(uint8_t type)
     return type == ftVaz || type == ftTfc || type == ftVazOlder || type == ftTfcOlder;
 }
 
+bool ownDesignType(uint8_t type)
+{
+    return takesJpegCopy(type) || type == ftVaz240 || type == ftTfc240;
+}
+
 } // namespace
+
+bool CanWriteType(uint8_t type)
+{
+    // A picture of no known kind (0) names no format a writer could take.
+    return ownDesignType(type) || (DesignFileRoutes && type != ftUnknown && type != ftByExtension);
+}
+
+uint8_t DesignTypeForDepth(int bitsPerPixel)
+{
+    return bitsPerPixel == 8 ? ftVaz : ftTfc;
+}
 
 TMessageCode SaveToFile(TDesignDocument& document, const QString& folder, const QString& name, uint8_t storage,
     uint8_t type)

@@ -29,6 +29,15 @@ inline bool IsNotSaved(TMessageCode code)
     return code == SaveCancelled || code == SaveRefusedVectors;
 }
 
+// Whether SaveToFile writes files of the type in this build: the program's
+// own design layouts always, other kinds through the routes of the
+// subsystems that set them. A picture opened from a kind that cannot be
+// written is saved as a design instead (DesignTypeForDepth).
+bool CanWriteType(uint8_t type);
+// The design type an image of this depth is saved as: 1 (.vaz) for 8 bits
+// a pixel, 2 (.tfc) for any other depth.
+uint8_t DesignTypeForDepth(int bitsPerPixel);
+
 // Writes the document as a file of the type and takes it over on success.
 // storage is the header's storage byte (2 compresses the pixel blocks).
 TMessageCode SaveToFile(TDesignDocument& document, const QString& folder, const QString& name, uint8_t storage,

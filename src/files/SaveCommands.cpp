@@ -3,6 +3,7 @@
 #include "files/AutoSave.h"
 #include "files/Backup.h"
 #include "files/DesignDocument.h"
+#include "files/DesignLoad.h"
 #include "files/DesignSave.h"
 #include "foundation/Dialog_F.h"
 #include "files/FileType.h"
@@ -58,14 +59,17 @@ void setFilter(QFileDialog& dialog, const QString& filter)
     dialog.setNameFilter(description.contains(pattern) ? description : description + " (" + pattern + ")");
 }
 
-// Runs the Save dialog from the configured folder; empty on Cancel.
-QString chooseFile(TSaveContext& context)
+// Runs the Save dialog from the configured folder, or from folder with name
+// proposed; empty on Cancel.
+QString chooseFile(TSaveContext& context, const QString& folder = QString(), const QString& name = QString())
 {
     if (!context.SaveDialog)
         return QString();
     QFileDialog& dialog = *context.SaveDialog;
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDirectory(SaveDialogStartFolder());
+    dialog.setDirectory(folder.isEmpty() ? SaveDialogStartFolder() : folder);
+    if (!name.isEmpty())
+        dialog.selectFile(name);
     const int result = context.ExecModal ? context.ExecModal(dialog) : dialog.exec();
     if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
@@ -85,6 +89,26 @@ bool askSaveWithWorkArea()
 bool hasWorkArea(const TDesignDocument& document)
 {
     return document.WorkArea && document.WorkArea->Mask;
+}
+
+// A picture opened from a kind no writer here takes becomes a design of its
+// depth under the name the user gives, proposed beside the picture. The
+// picture itself is neither written nor backed up.
+void savePictureAsDesign(TDesignDocument& document, TSaveContext& context)
+{
+    const TUnionBitmap* image = document.Image();
+    const int depth = image ? image->BitsPerPixel : 24;
+    const uint8_t type = DesignTypeForDepth(depth);
+    const TypeDefault defaults = defaultFor(type);
+    if (context.SaveDialog)
+        setFilter(*context.SaveDialog, defaults.filter);
+    QString path = chooseFile(context, document.FileDir, ConvertedName(document.FileName, uint16_t(depth)));
+    if (path.isEmpty())
+        return;
+    if (FileExtension(path).toLower() != defaults.extension)
+        path += defaults.extension;
+    const QFileInfo chosen(path);
+    ShowSaveResult(SaveToFile(document, chosen.absolutePath(), chosen.fileName(), context.StorageMode, type));
 }
 
 } // namespace
@@ -117,6 +141,10 @@ void ShowSaveResult(TMessageCode code)
 
 void SaveAsDialog(TDesignDocument& document, TSaveContext& context)
 {
+    if (!CanWriteType(document.FileType)) {
+        savePictureAsDesign(document, context);
+        return;
+    }
     const TypeDefault defaults = defaultFor(document.FileType);
     if (context.SaveDialog)
         setFilter(*context.SaveDialog, defaults.filter);

@@ -23,6 +23,8 @@ constexpr TMessageCode ErrCreateFile = 0x40000100u;
 constexpr TMessageCode ErrOpenFile = 0x40000101u;
 constexpr TMessageCode ErrReadFile = 0x40000104u;
 constexpr TMessageCode ErrWriteFile = 0x40000105u;
+// A file that no reader of the program takes; shown with the file's name.
+constexpr TMessageCode ErrNotAPicture = 0x40000106u;
 constexpr TMessageCode ErrCreateWindow = 0x40000200u;
 constexpr TMessageCode InfoNewerFileVersion = 0xC0000017u;
 

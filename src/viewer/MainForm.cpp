@@ -16,6 +16,7 @@
 #include "platform/NetworkAlive.h"
 #include "viewer/FrameTools.h"
 #include "viewer/MainImage.h"
+#include "viewer/MainImageHooks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -323,11 +324,52 @@ void TMainForm::FormCloseQuery()
     ExceptionReportForm = nullptr;
 }
 
+namespace {
+
+std::vector<TMainImageForm*> documentWindowsOf(const TMainForm& frame)
+{
+    std::vector<TMainImageForm*> windows;
+    for (int i = 0; i < frame.MDIChildCount(); ++i)
+        if (auto* window = qobject_cast<TMainImageForm*>(frame.MDIChildren(i)))
+            windows.push_back(window);
+    return windows;
+}
+
+void forgetSaveAnswers(const TMainForm& frame)
+{
+    for (TMainImageForm* window : documentWindowsOf(frame))
+        window->SaveAnswered = false;
+}
+
+} // namespace
+
+bool TMainForm::AskToSaveDocuments()
+{
+    if (Hooks::VectorEngine().ToolWindowExists() && !Hooks::VectorEngine().ApplyVectorsToImage())
+        return false;
+    if (!Hooks::ToolPalette().CloseActiveTool(true))
+        return false;
+    for (TMainImageForm* window : documentWindowsOf(*this)) {
+        if (!window->Modified)
+            continue;
+        // The design asked about is the one in front.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+            ClientArea->setActiveSubWindow(sub);
+        if (!window->AskToSave()) {
+            forgetSaveAnswers(*this);
+            return false;
+        }
+    }
+    return true;
+}
+
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    // Each document asks its own question; one that stays open keeps the
-    // frame open with it.
-    ClientArea->closeAllSubWindows();
+    // Every design is asked about first, so a Cancel closes none; one that
+    // still stays open keeps the frame open with it.
+    if (AskToSaveDocuments())
+        ClientArea->closeAllSubWindows();
+    forgetSaveAnswers(*this);
     if (MDIChildCount() > 0) {
         event->ignore();
         return;

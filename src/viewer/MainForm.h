@@ -56,6 +56,9 @@ public:
     // The frame never refuses to close; this asks the order sheet and offers
     // the error report.
     void FormCloseQuery();
+    // The close question of every modified design, before any closes: false
+    // (every design left open, the answers forgotten) when one is cancelled.
+    bool AskToSaveDocuments();
     void FormDestroy();
     // True when the create handler failed: the frame is empty and the program ends.
     bool StartupFailed() const { return startupFailed_; }
@@ -64,16 +67,20 @@ public:
     void OpenFile(const QString& dir, const QString& name, uint8_t fileType, uint16_t bitsPerPixel);
     TMessageCode FMOnRead(bool convert, const TFMReadParameter& parameter);
     QString TypeToExtension(const QString& name, uint8_t fileType) const;
-    // A second start's copy-data record: opens a ".vaz" or ".tfc" design.
+    // A second start's copy-data record: opens the file as OpenPath does.
     void WMCopyData(uint32_t dwData, const QString& path);
+    // A file named outside the program (command line, second start): opened
+    // when the program opens its kind, else the user is told why not.
+    void OpenPath(const QString& path);
     // Files dropped on the frame, full paths in the order given.
     void WMDropFiles(const QStringList& paths);
     // A document window is gone: refresh the menus and follow the active child.
     void DocumentWindowDestroyed();
     void UpdateMenuItems(QObject* sender = nullptr);
     // Bits per pixel the loader is asked for, by type code: 8 and 24 for the
-    // program's own kinds, otherwise what the imaging kit reports (0 when it
-    // cannot read the file, so nothing opens).
+    // program's own kinds, the container header's depth for ".pil" and the
+    // version-240 layout (25, 26), otherwise what the imaging kit reports (0
+    // when it cannot read the file, so nothing opens).
     static uint16_t BitsPerPixelOfFile(const QString& path, uint8_t fileType);
     // The first command-line argument, opened at the first activation.
     QString CommandLineFile;

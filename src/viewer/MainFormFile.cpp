@@ -23,8 +23,9 @@ namespace {
 
 const QString SourceText = QStringLiteral("Viewer\\Main");
 
-// The file kinds the open dialog offers, in the file manager's order; the two
-// "-V10.0" entries hand over type codes 25 and 26.
+// The file kinds the open dialog offers, in the file manager's order, with
+// every picture kind the imaging kit reads; the two "-V10.0" entries hand
+// over type codes 25 and 26.
 const char* const OpenFilters[] = {
     "Lumora Dezudez 256 Colors File (*.vaz)",
     "Lumora Dezudez Full Colors File (*.tfc)",
@@ -34,14 +35,15 @@ const char* const OpenFilters[] = {
     "Lumora Knit File (*.knt)",
     "Lumora Vector File (*.vst)",
     "Microsoft Windows Bitmap (*.bmp)",
-    "JPEG (*.jpg)",
+    "JPEG (*.jpg *.jpeg)",
     "Macintosh PICT (*.pct)",
     "PC Paintbrush File Format (*.pcx)",
     "PNG (*.png)",
     "PSD (*.psd)",
     "SUN Raster (*.ras)",
     "Targa Image File (*.tga)",
-    "TIFF uncomp (*.tif)",
+    "TIFF uncomp (*.tif *.tiff)",
+    "GIF (*.gif)",
     "Encapsulated PostScript File (*.eps)",
     "Drawing Interchange File Format (*.dxf)",
     "Scalable Vector Graphics (*.svg)",
@@ -52,8 +54,8 @@ const char* const OpenFilters[] = {
 };
 constexpr int KeyZoomIn = 65;  // "A"
 constexpr int KeyZoomOut = 83;  // "S"
-constexpr int OlderVazFilter = 20;
-constexpr int OlderTfcFilter = 21;
+const char* const OlderVazFilter = "Lumora Dezudez 256 Color File -V10.0 (*.vaz)";
+const char* const OlderTfcFilter = "Lumora Dezudez Full Color File -V10.0 (*.tfc)";
 
 // What Save As writes: the program's own files.
 struct SaveAsFormat {
@@ -130,18 +132,19 @@ void TMainForm::FManagerItemClick()
     if (ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QFileInfo file(dialog.selectedFiles().first());
-    const int filter = int(filters.indexOf(dialog.selectedNameFilter()));
+    const QString filter = dialog.selectedNameFilter();
     TFMReadParameter parameter;
     parameter.Directory = file.absolutePath();
     parameter.FileName = file.fileName();
     parameter.FileType = GetFileTypeFromExt(FileExtension(file.fileName()));
-    if (filter == OlderVazFilter)
+    if (filter == QLatin1String(OlderVazFilter))
         parameter.FileType = ftVaz240;
-    else if (filter == OlderTfcFilter)
+    else if (filter == QLatin1String(OlderTfcFilter))
         parameter.FileType = ftTfc240;
+    // A picture of no type code of its own is the imaging kit's to read.
     parameter.BitsPerPixel = BitsPerPixelOfFile(file.absoluteFilePath(), parameter.FileType);
-    if (parameter.FileType == 0 || parameter.BitsPerPixel == 0) {
-        ShowMessageCode(ErrOpenFile, mbOK);
+    if (parameter.BitsPerPixel == 0) {
+        ShowMessageCode(ErrNotAPicture, mbOK, file.fileName());
         return;
     }
     const TMessageCode result = FMOnRead(false, parameter);

@@ -3,6 +3,7 @@
 // and a second start; and the menu refresh after the set of documents changed.
 #include "viewer/MainForm.h"
 
+#include "files/DesignLoad.h"
 #include "files/FileType.h"
 #include "foundation/ErrorLog.h"
 #include "platform/kit/KitFile.h"
@@ -39,8 +40,6 @@ QString TMainForm::TypeToExtension(const QString& name, uint8_t fileType) const
 uint16_t TMainForm::BitsPerPixelOfFile(const QString& path, uint8_t fileType)
 {
     switch (fileType) {
-    case 0:
-        return 0;
     case 1:
     case 4:
     case 5:
@@ -51,6 +50,11 @@ uint16_t TMainForm::BitsPerPixelOfFile(const QString& path, uint8_t fileType)
     case 7:
     case 18:
         return 24;
+    case ftPil:
+    case ftVaz240:
+    case ftTfc240:
+        // The kit reads no design file: its own header tells the depth.
+        return DesignFileDepth(path);
     default: {
         kit::FileInfo info;
         if (kit::GetFileInfo(path, info) != kit::Success)
@@ -179,8 +183,6 @@ void TMainForm::WMDropFiles(const QStringList& paths)
         const QString dir = file.absolutePath();
         const QString name = file.fileName();
         const uint8_t type = GetFileTypeFromExt(FileExtension(name));
-        if (type == 0)
-            continue;
         const uint16_t bitsPerPixel = BitsPerPixelOfFile(file.absoluteFilePath(), type);
         if (bitsPerPixel == 0)
             continue;  // nothing the loaders or the imaging kit can read
@@ -205,16 +207,30 @@ void TMainForm::WMDropFiles(const QStringList& paths)
     }
 }
 
-// ---- second start ------------------------------------------------------------
+// ---- second start and command line -----------------------------------------
 
 void TMainForm::WMCopyData(uint32_t, const QString& path)
 {
+    if (!path.isEmpty())
+        OpenPath(path);
+}
+
+void TMainForm::OpenPath(const QString& path)
+{
     const QFileInfo file(path);
-    const QString extension = FileExtension(file.fileName()).toLower();
-    if (extension == QLatin1String(".vaz"))
-        OpenFile(file.absolutePath(), file.fileName(), ftVaz, 8);
-    else if (extension == QLatin1String(".tfc"))
-        OpenFile(file.absolutePath(), file.fileName(), ftTfc, 24);
+    if (!file.isFile()) {
+        ShowMessageCode(ErrOpenFile, mbOK, file.fileName());
+        return;
+    }
+    // Any kind the loaders take; a picture without a type code of its own
+    // (GIF, ".jpeg" ...) goes to the imaging kit, which knows it by content.
+    const uint8_t type = GetFileTypeFromExt(FileExtension(file.fileName()));
+    const uint16_t bitsPerPixel = BitsPerPixelOfFile(file.absoluteFilePath(), type);
+    if (bitsPerPixel == 0) {
+        ShowMessageCode(ErrNotAPicture, mbOK, file.fileName());
+        return;
+    }
+    OpenFile(file.absolutePath(), file.fileName(), type, bitsPerPixel);
 }
 
 // ---- first activation --------------------------------------------------------
@@ -224,13 +240,8 @@ void TMainForm::FormActivate()
     if (StartupState != 1)
         return;
     StartupState = 2;  // before opening: a dialog of the open activates the frame again
-    if (CommandLineFile.isEmpty())
-        return;
-    const QFileInfo file(CommandLineFile);
-    const uint8_t type = GetFileTypeFromExt(FileExtension(file.fileName()));
-    const uint16_t bitsPerPixel = BitsPerPixelOfFile(file.absoluteFilePath(), type);
-    if (bitsPerPixel > 0)
-        OpenFile(file.absolutePath(), file.fileName(), type, bitsPerPixel);
+    if (!CommandLineFile.isEmpty())
+        OpenPath(CommandLineFile);
 }
 
 // ---- menu state --------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "colour/Palette.h"
 #include "files/Backup.h"
 #include "files/DesignDocument.h"
+#include "files/DesignLoad.h"
 #include "files/DesignSave.h"
 #include "files/FileType.h"
 #include "files/SaveCommands.h"
@@ -41,7 +42,6 @@ namespace {
 
 constexpr int DefaultUndoDepth = 100;
 constexpr int DefaultRegionDepth = 5;
-constexpr int StripWidth = 24;  // PanelVert's width and PanelHorz's height
 const QString SourceFile = QStringLiteral("Viewer\\MainImage");
 
 IDocumentHost* activeMainImage()
@@ -528,31 +528,13 @@ bool TMainImageForm::FormCloseQuery()
 {
     if (Hooks::VectorEngine().ToolWindowExists() && !Hooks::VectorEngine().ApplyVectorsToImage())
         return false;
-    const TSaveTarget target = saveTargetFor(FileType);
-    if (FileType >= ftBmp && FileType <= ftSvg) {
-        const QString extension = FileExtension(FileName).toLower();
-        if (extension == QLatin1String(".vaz") || extension == QLatin1String(".tfc"))
-            FileName = TypeToExtension(FileName.left(FileName.size() - extension.size()), FileType);
-    }
     if (!Hooks::ToolPalette().CloseActiveTool(true))
         return false;
     if (InCloseQuery)
         return false;
-
-    bool canClose = true;
-    if (Modified) {
-        InCloseQuery = true;
-        raise();
-        const int answer = ask(mtWarning, QStringLiteral("Warning"),
-            MessageStrings.GetString(11) + u' ' + FileName, mbYes | mbNo | mbCancel);
-        InCloseQuery = false;
-        if (answer == mrCancel || answer == mrNone)
-            return false;
-        if (answer == mrYes)
-            canClose = saveOnClose(target.Extension, target.Filter);
-    }
-    if (!canClose)
+    if (!AskToSave())
         return false;
+    SaveAnswered = false;
 
     if (MainForm && MainForm->MDIChildCount() == 1)
         LastWindowClosing = true;
@@ -568,9 +550,34 @@ bool TMainImageForm::FormCloseQuery()
     return true;
 }
 
+bool TMainImageForm::AskToSave()
+{
+    const TSaveTarget target = saveTargetFor(FileType);
+    if (FileType >= ftBmp && FileType <= ftSvg) {
+        const QString extension = FileExtension(FileName).toLower();
+        if (extension == QLatin1String(".vaz") || extension == QLatin1String(".tfc"))
+            FileName = TypeToExtension(FileName.left(FileName.size() - extension.size()), FileType);
+    }
+    if (!Modified || SaveAnswered)
+        return true;
+    InCloseQuery = true;
+    raise();
+    const int answer = ask(mtWarning, QStringLiteral("Warning"), MessageStrings.GetString(11) + u' ' + FileName,
+        mbYes | mbNo | mbCancel);
+    InCloseQuery = false;
+    if (answer == mrCancel || answer == mrNone)
+        return false;
+    if (answer == mrYes && !saveOnClose(target.Extension, target.Filter))
+        return false;
+    SaveAnswered = true;
+    return true;
+}
+
 bool TMainImageForm::saveOnClose(const QString& extension, const QString& filter)
 {
     const uint8_t storage = MainForm ? MainForm->SaveMode : 2;
+    if (!CanWriteType(FileType))
+        return savePictureAsDesign(storage);
     if (NonameNo > 0 && FileName == DefaultDesignName(NonameNo - 1, extension)) {
         TSaveDialogRequest request;
         request.Folder = SaveDialogStartFolder();
@@ -583,7 +590,7 @@ bool TMainImageForm::saveOnClose(const QString& extension, const QString& filter
         QString name = chosen.fileName();
         if (FileExtension(name).toLower() != extension)
             name += extension;
-        return saveDesign(chosen.absolutePath(), name, storage, false);
+        return saveDesign(chosen.absolutePath(), name, storage, false, FileType);
     }
     if (WorkArea && WorkArea->Mask && FileType != ftT3d) {
         if (ask(mtWarning, QStringLiteral("Save"), MessageStrings.GetString(88), mbOK | mbCancel) != mrOk)
@@ -592,21 +599,41 @@ bool TMainImageForm::saveOnClose(const QString& extension, const QString& filter
     if (QFileInfo::exists(FileDir + u'/' + FileName)) {
         if (ask(mtWarning, QStringLiteral("Warning"), MessageStrings.GetString(87), mbYes | mbNo) != mrYes)
             return false;
-        return saveDesign(FileDir, FileName, storage, FileType != ftT3d);
+        return saveDesign(FileDir, FileName, storage, FileType != ftT3d, FileType);
     }
-    return saveDesign(FileDir, FileName, storage, false);
+    return saveDesign(FileDir, FileName, storage, false, FileType);
 }
 
-bool TMainImageForm::saveDesign(const QString& folder, const QString& name, uint8_t storage, bool backup)
+bool TMainImageForm::savePictureAsDesign(uint8_t storage)
 {
-    if (FileType == ftT3d) {
+    const int depth = imageDepth(iMainImage);
+    const uint8_t type = DesignTypeForDepth(depth);
+    const TSaveTarget target = saveTargetFor(type);
+    TSaveDialogRequest request;
+    request.Folder = FileDir.isEmpty() ? SaveDialogStartFolder() : FileDir;
+    request.Filter = target.Filter;
+    request.DefaultExtension = target.Extension;
+    request.FileName = ConvertedName(FileName, uint16_t(depth));
+    if (!executeSaveDialog(request))
+        return false;
+    const QFileInfo chosen(request.Path);
+    QString name = chosen.fileName();
+    if (FileExtension(name).toLower() != target.Extension)
+        name += target.Extension;
+    return saveDesign(chosen.absolutePath(), name, storage, false, type);
+}
+
+bool TMainImageForm::saveDesign(const QString& folder, const QString& name, uint8_t storage, bool backup,
+    uint8_t type)
+{
+    if (type == ftT3d) {
         Hooks::ToolPalette().Open3DMappingTool();
         SavingOnClose = true;
     }
     if (backup)
         BackupFile(folder, name);
     TDesignDocument& document = DesignRecord();
-    const TMessageCode code = SaveToFile(document, folder, name, storage, FileType);
+    const TMessageCode code = SaveToFile(document, folder, name, storage, type);
     SavingOnClose = false;
     if (code != NoError) {
         // The design stays open, named and modified as it was.

@@ -84,21 +84,25 @@ struct TSaveDialogRequest {
 using TSaveDialogHandler = std::function<bool(TSaveDialogRequest&)>;
 TSaveDialogHandler SetSaveDialogHandler(TSaveDialogHandler handler);
 
-// Resolutions a design may have, in dots per inch; others are refused.
-constexpr int MinCanvasDPI = 50;
-constexpr int MaxCanvasDPI = 1000;
+// Resolutions a design may have, in dots per inch: any a file or scan
+// brings (scans of 1200 and 2400 are common). Only the dialogs where one is
+// typed hold it to 50..1000.
+constexpr int MinCanvasDPI = 1;
+constexpr int MaxCanvasDPI = 65535;
 constexpr bool CanvasDPIAllowed(int dpi)
 {
     return dpi >= MinCanvasDPI && dpi <= MaxCanvasDPI;
 }
-// What InitForm and ResizePattern answer for a refused resolution.
-constexpr TMessageCode WarnBadResolution = 0x80000002u;
 
 class TMainImageForm : public QWidget, public IDocumentHost {
     Q_OBJECT
 public:
     explicit TMainImageForm(QWidget* owner = nullptr);
     ~TMainImageForm() override;
+
+    // The strips beside and below the image: PanelVert and PanelHorz with the
+    // one-pixel gap before each.
+    static constexpr int StripWidth = 24;
 
     // ---- life (MainImage.cpp) ------------------------------------------------------
     // Makes the work area and the palette and makes this window the active
@@ -111,6 +115,12 @@ public:
     void UpdateToolButtonStates();
     // Runs on a close request: false keeps the window open.
     bool FormCloseQuery();
+    // The close question of a modified design, saving it on Yes: false when
+    // the user cancels or the save fails. An answer holds for the close under
+    // way (SaveAnswered), so the frame can ask about every design before it
+    // closes any; the frame clears it when the close does not happen.
+    bool AskToSave();
+    bool SaveAnswered = false;
     void FormClose();
     void FormResize();
     void UpdateCaption();
@@ -135,8 +145,8 @@ public:
     void ApplyFont();
 
     // ---- canvas set-up and geometry (MainImageCanvas.cpp) --------------------------
-    // 0, 0x40000010 on failure, WarnBadResolution for a resolution outside
-    // 50..1000.
+    // 0, or 0x40000010 on failure. A size record without a resolution (0)
+    // takes 160.
     TMessageCode InitForm(CanvasSizeInfo& size, int bitsPerPixel);
     TMessageCode OpenFile(const QString& folder, const QString& name, uint8_t fileType, uint16_t bitsPerPixel);
     // Loads a design by file type (27: by the name's extension) into this
@@ -147,7 +157,9 @@ public:
     void SetImagePalette(RGBQUAD* buffer, bool shift);
     // Throws Exception with code 0x40000010 when line access cannot begin.
     void findUsedColor(bool shift);
+    // A size record without a resolution (0) takes 160.
     bool ResizePattern(CanvasSizeInfo& size, int bitsPerPixel, bool keep);
+    // Does nothing for a resolution outside 1..65535 or an impossible size.
     void ResizeCanvas(int dpi, int32_t width, int32_t height);
     void EnlargeCanvas(int32_t width, int32_t height);
     void FitToMainWindow();
@@ -533,7 +545,9 @@ private:
     // The 1-bit view mask's span set or cleared (the mask pen's writers).
     void writeViewMaskBits(int32_t x, int32_t y, int32_t length, bool set);
     bool saveOnClose(const QString& extension, const QString& filter);
-    bool saveDesign(const QString& folder, const QString& name, uint8_t storage, bool backup);
+    // A picture of a kind no writer takes becomes a design under a new name.
+    bool savePictureAsDesign(uint8_t storage);
+    bool saveDesign(const QString& folder, const QString& name, uint8_t storage, bool backup, uint8_t type);
     void setButtonHints();
     // A ruler point in the view's pixels.
     QPoint rulerToView(const QPoint& rulerPoint) const;

@@ -15,6 +15,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/Exception.h"
+#include "foundation/StatusKeys.h"
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
 #include "platform/kit/KitBitmap.h"
@@ -105,8 +106,6 @@ TMessageCode TMainImageForm::InitForm(CanvasSizeInfo& size, int bitsPerPixel)
         logNoMemory("TMainImageForm::InitForm", __LINE__);
         return ErrNoMemory;
     }
-    if (!CanvasDPIAllowed(size.DPI))
-        return WarnBadResolution;
     if (!Palette->LoadFromFile(ColorFolder + QStringLiteral("/Dezudez.fcr")))
         SetBuiltInDesignPalette(*Palette);
     if (!ResizePattern(size, bitsPerPixel, false)) {
@@ -154,11 +153,13 @@ TMessageCode TMainImageForm::InitForm(CanvasSizeInfo& size, int bitsPerPixel)
 
 bool TMainImageForm::ResizePattern(CanvasSizeInfo& size, int bitsPerPixel, bool keep)
 {
+    if (size.DPI == 0)
+        size.DPI = DefaultResolutionDPI;
     if (size.PaperKind != pkCustom) {
         size.Width = CanvasSizeWidth(size);
         size.Height = CanvasSizeHeight(size);
     }
-    if (!CanvasDPIAllowed(size.DPI) || !iMainImage->CurrentBitmap)
+    if (!iMainImage->CurrentBitmap)
         return false;
     if (!keep) {
         // The size record follows the image only once the image is made: a
@@ -231,8 +232,6 @@ TMessageCode TMainImageForm::LoadByType(const QString& folder, const QString& na
     const TMessageCode code = ::LoadByType(record, folder, name, fileType, bitsPerPixel, convert);
     if (code != NoError)
         return code;
-    if (!CanvasDPIAllowed(record.CanvasSize.DPI))
-        return WarnBadResolution;
     CanvasSize = record.CanvasSize;
     TakeDesignRecord();
     // The caller releases a window whose load failed, also for want of memory.
@@ -448,9 +447,10 @@ void TMainImageForm::FitToMainWindow()
             central->layout()->activate();
         client = MainForm->ClientArea->viewport()->size() - QSize(4, 4) - (window->size() - size());
     }
+    // The view gets the whole image at 1:1, its last row and column too.
     const int ruler = sbRuler->isChecked() ? Ruler->Thick : 0;
-    const int neededWidth = image->Width + PanelVert->width() + ruler;
-    const int neededHeight = image->Height + PanelHorz->height() + ruler;
+    const int neededWidth = image->Width + StripWidth + ruler;
+    const int neededHeight = image->Height + StripWidth + ruler;
     const QSize fitted(std::min(client.width(), neededWidth), std::min(client.height(), neededHeight));
     if (window == this) {
         resize(fitted);

@@ -61,7 +61,7 @@ void VQRuler2D::repaintNow()
 
 void VQRuler2D::SetDPI(int value)
 {
-    // A DPI outside what a design may have would make no scale (0 has none).
+    // 0 would make no scale; a design never has more than 16 bits of DPI.
     if (value == DPI || value < MinDPI || value > MaxDPI)
         return;
     DPI = value;
@@ -158,6 +158,11 @@ TRulerScale VQRuler2D::ScaleFor(TUnit unit, int dpi, double zoom)
             scale.Step /= m;
             scale.Value /= m;
         }
+    }
+    // A resolution of a few dots per inch gives less than a pixel a tick.
+    while (scale.Step < 1) {
+        scale.Step *= m;
+        scale.Value *= m;
     }
     return scale;
 }

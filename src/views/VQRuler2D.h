@@ -35,9 +35,9 @@ struct TRulerTick {
 class VQRuler2D : public QWidget {
     Q_OBJECT
 public:
-    // DPI a design may have; others are refused.
-    static constexpr int MinDPI = 50;
-    static constexpr int MaxDPI = 1000;
+    // DPI a design may have; others (0 has no scale) are refused.
+    static constexpr int MinDPI = 1;
+    static constexpr int MaxDPI = 65535;
 
     explicit VQRuler2D(QWidget* parent = nullptr);
     ~VQRuler2D() override;
@@ -56,7 +56,8 @@ public:
     // Moves the position marks to bitmap point p.
     void PositionBar(const QPoint& p);
 
-    // The parts of a paint, for any unit, DPI and zoom.
+    // The parts of a paint, for any unit, DPI and zoom. Ticks stay at least
+    // a screen pixel apart, so a strip never draws more ticks than pixels.
     static TRulerScale ScaleFor(TUnit unit, int dpi, double zoom);
     // The ticks of a strip whose origin shows bitmap coordinate start, in
     // order, while their offset stays below limit.

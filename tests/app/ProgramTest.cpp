@@ -137,10 +137,17 @@ TEST_F(ProgramTest, SecondStartPathsWaitForTheFrameAndReachTheOpenRoad)
     // The file is not there: the loader's refusal is shown once, no window stays.
     EXPECT_EQ(Messages.size(), 1);
     EXPECT_EQ(frame->MDIChildCount(), 0);
-    // Later paths go straight to the frame; other kinds are not opened.
+    // Later paths go straight to the frame; a file of no kind it reads is
+    // not opened, and the running program says so.
+    QFile notes(scratch.file("notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("text");
+    notes.close();
     emit instance.PathReceived(scratch.file("notes.txt"));
     EXPECT_TRUE(waiting.isEmpty());
-    EXPECT_EQ(Messages.size(), 1);
+    ASSERT_EQ(Messages.size(), 2);
+    EXPECT_EQ(Messages.last(), GetMessageText(ErrNotAPicture) + "\nnotes.txt");
+    EXPECT_EQ(frame->MDIChildCount(), 0);
     closeFrame(frame);
 }
 

@@ -1,7 +1,9 @@
 // Foreign raster images opened as designs: 8-bit files move into the design
 // colours 2 to 251, full-colour files are reduced for a palette canvas or
 // kept, palette files are widened for a full-colour canvas.
+#include "colour/Palette.h"
 #include "files/DesignLoad.h"
+#include "foundation/Configuration.h"
 #include "files/FileType.h"
 #include "platform/kit/KitBitmapOps.h"
 #include "platform/kit/KitFile.h"
@@ -32,7 +34,7 @@ int kindAt(int32_t x, int32_t y)
 }
 
 struct ForeignImages : ::testing::Test, designtest::Folders {
-    void writeFile(const QString& name, int format, int bpp)
+    void writeFile(const QString& name, int format, int bpp, int32_t dpi = 300)
     {
         kit::KitBitmap bmp;
         kit::RgbQuad palette[256] {};
@@ -42,7 +44,7 @@ struct ForeignImages : ::testing::Test, designtest::Folders {
         for (int32_t y = 0; y < H; ++y)
             for (int32_t x = 0; x < W; ++x)
                 bmp.row(y)[x] = uint8_t(Used[kindAt(x, y)]);
-        bmp.xResolution = bmp.yResolution = 300;
+        bmp.xResolution = bmp.yResolution = dpi;
         ASSERT_EQ(kit::SaveFile(path(name), bmp, kit::FileFormat(format), bpp, 0), kit::Success);
     }
 
@@ -141,6 +143,67 @@ TEST_F(ForeignImages, FilesUsingEveryPaletteSlotAreReducedNotWrapped)
         ASSERT_GE(uint8_t(c), 2);
         ASSERT_LE(uint8_t(c), 251);
     }
+}
+
+// A picture brings no design palette: the design's own lies under its
+// colours, so entry 1 and with it the background are white.
+TEST_F(ForeignImages, PicturesTakeTheDesignPaletteAndAWhiteBackground)
+{
+    writeFile("full.png", kit::Png, 24);
+    writeFile("eight.bmp", kit::Bmp, 8);
+    const std::pair<const char*, uint16_t> cases[] = { { "full.png", 24 }, { "full.png", 8 }, { "eight.bmp", 8 },
+        { "eight.bmp", 24 } };
+    for (const auto& [name, depth] : cases) {
+        SCOPED_TRACE(testing::Message() << name << " at " << depth);
+        const auto d = open(name, depth);
+        expectColours(*d);
+        EXPECT_EQ(d->palette.GetColorRef(1), 0xFFFFFFu);
+        EXPECT_EQ(d->document.BackgroundColor, depth == 8 ? 0x01000001u : 0xFFFFFFu);
+        EXPECT_EQ(d->document.Image()->BackgroundColor, d->document.BackgroundColor);
+        if (QString(name) == "full.png") {  // the built-in table, there being no palette file
+            EXPECT_NE(d->palette.GetColorRef(252), d->palette.GetColorRef(253));
+        }
+    }
+    // With the default palette file, its colours.
+    TPalette file;
+    for (int i = 0; i < 256; ++i)
+        file.SetRGB(i, uint8_t(i), 7, uint8_t(255 - i));
+    file.SetRGB(1, 255, 255, 255);
+    ASSERT_TRUE(file.SaveToFile(ColorFolder + "/Dezudez.fcr"));
+    const auto d = open("full.png", 24);
+    for (int i : { 1, 2, 100, 254 })
+        EXPECT_EQ(d->palette.GetColorRef(i), file.GetColorRef(i)) << i;
+    EXPECT_EQ(d->document.BackgroundColor, 0xFFFFFFu);
+}
+
+TEST_F(ForeignImages, PicturesKeepAnyResolutionTheirHeaderGivesAndNoneReadsAs160)
+{
+    const std::pair<int32_t, int> cases[] = { { 0, 160 }, { 72, 72 }, { 1200, 1200 }, { 2400, 2400 },
+        { 65535, 65535 } };
+    for (const auto& [dpi, expected] : cases) {
+        SCOPED_TRACE(dpi);
+        writeFile("scan.tif", kit::Tiff, 24, dpi);
+        EXPECT_EQ(open("scan.tif", 24)->document.CanvasSize.DPI, expected);
+    }
+}
+
+// Every colour of a picture of 250 lies in the palette's counted entries,
+// the last one (design colour 251) too: entries past the count are free.
+TEST_F(ForeignImages, ThePaletteCountsEveryColourInUse)
+{
+    kit::KitBitmap bmp;
+    kit::RgbQuad palette[256] {};
+    for (int i = 0; i < 250; ++i)
+        palette[i] = kit::RgbQuad { uint8_t(i), uint8_t(3 * i), uint8_t(250 - i), 0 };
+    ASSERT_EQ(kit::CreateBitmap(bmp, kit::MemoryConventional, 50, 20, 8, palette), kit::Success);
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 50; ++x)
+            bmp.row(y)[x] = uint8_t((x + y * 50) % 250);
+    ASSERT_EQ(kit::SaveFile(path("many.bmp"), bmp, kit::Bmp, 8, 0), kit::Success);
+    const auto d = open("many.bmp", 8);
+    EXPECT_EQ(d->palette.GetUseColor(), 251);
+    EXPECT_EQ(d->palette.GetColorCount(), 252);
+    EXPECT_EQ(d->palette.GetColorRef(251), 1u | (3u * 249 % 256) << 8 | 249u << 16);  // red 1, green 235, blue 249
 }
 
 TEST_F(ForeignImages, UnreadableFilesFailAsReads)

@@ -178,3 +178,23 @@ TEST_F(HostileFiles, DamagedBytesNeverCrashAReader)
 }
 
 } // namespace
+
+namespace {
+
+// A design that is not there or cannot be read says so: it could not be
+// opened (never that memory ran short), and the document stays unnamed.
+TEST_F(HostileFiles, MissingOrUnopenableDesignsCouldNotBeOpened)
+{
+    ASSERT_TRUE(QDir().mkpath(path("folder.vaz")));
+    const std::pair<const char*, uint8_t> cases[] = { { "gone.vaz", ftVaz }, { "gone.tfc", ftTfc },
+        { "gone.pil", ftPil }, { "gone.knt", ftKnt }, { "folder.vaz", ftVaz } };
+    for (const auto& [name, type] : cases) {
+        SCOPED_TRACE(name);
+        Design d;
+        d.create(8, 8, 8);
+        EXPECT_EQ(LoadByType(d.document, designs(), name, type, 8, false), ErrOpenFile);
+        EXPECT_TRUE(d.document.FileName.isEmpty());
+    }
+}
+
+} // namespace

@@ -45,6 +45,8 @@ protected:
     {
         QTimer::singleShot(0, &dialog, [this, name] {
             shownIn = dialog.directory().absolutePath();
+            if (auto* proposed = dialog.findChild<QLineEdit*>("fileNameEdit"))
+                proposedName = proposed->text();
             if (name.isEmpty()) {
                 dialog.reject();
                 return;
@@ -63,6 +65,7 @@ protected:
     int answer = mrOk;
     TMessageDialogHandler previous;
     QString shownIn;
+    QString proposedName;  // what the name field held when the dialog showed
 };
 
 TEST_F(SaveCommands, ANewDesignIsNamedThroughTheSaveDialog)
@@ -135,24 +138,59 @@ TEST_F(SaveCommands, AWorkAreaSaveAsksFirst)
     EXPECT_NE(readAll(path("part.vaz")), first);
 }
 
-TEST_F(SaveCommands, FailuresAndRefusalsAreShownAndKeepTheDocument)
+// A picture of a kind no writer here takes becomes a new design of its
+// depth, named through the dialog beside the picture: never the false "could
+// not be written", never a backup or a change of the picture.
+TEST_F(SaveCommands, APictureIsSavedAsANewDesignNamedThroughTheDialog)
+{
+    struct Case {
+        const char* picture;
+        uint8_t type;
+        uint16_t depth;
+        const char* proposed;
+        const char* typed;
+        const char* saved;
+        uint8_t savedType;
+    };
+    const Case cases[] = { { "rose.jpg", ftJpg, 8, "rose.vaz", "rosa", "rosa.vaz", ftVaz },
+        { "sky.png", ftPng, 24, "sky.tfc", "sky", "sky.tfc", ftTfc },
+        { "leaf.gif", ftUnknown, 8, "leaf.vaz", "leaf.vaz", "leaf.vaz", ftVaz } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        ASSERT_TRUE(designtest::writeAll(path(c.picture), "the picture's own bytes"));
+        Design d;
+        d.create(30, 20, c.depth);
+        d.document.FileDir = designs();
+        d.document.FileName = c.picture;
+        d.document.FileType = c.type;
+        d.document.Modified = true;
+
+        choose("");  // cancelled: nothing changes
+        SaveAsDialog(d.document, context);
+        EXPECT_EQ(proposedName, c.proposed);
+        EXPECT_EQ(d.document.FileName, c.picture);
+        EXPECT_TRUE(d.document.Modified);
+
+        choose(c.typed);
+        SaveAsDialog(d.document, context);
+        EXPECT_TRUE(requests.empty()) << requests.front().Text.toStdString();
+        EXPECT_TRUE(QFile::exists(path(c.saved)));
+        EXPECT_EQ(d.document.FileName, c.saved);
+        EXPECT_EQ(d.document.FileType, c.savedType);
+        EXPECT_FALSE(d.document.Modified);
+        EXPECT_EQ(readAll(path(c.picture)), "the picture's own bytes");
+        EXPECT_FALSE(QFile::exists(UserFolder + "/Backup/" + c.picture + ".bak"));
+    }
+}
+
+TEST_F(SaveCommands, ARefusalIsShownAndKeepsTheDocument)
 {
     Design d;
     d.create(30, 20, 8);
     d.document.FileDir = designs();
     d.document.FileName = "rose.vaz";
-    d.document.FileType = ftJpg;
-    d.document.Modified = true;
-    SaveAsDialog(d.document, context);  // no raster writer here yet
-    EXPECT_EQ(d.document.FileName, "rose.jpg");
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].Kind, mtError);
-    EXPECT_EQ(requests[0].Text, GetMessageText(ErrWriteFile));
-    EXPECT_TRUE(d.document.Modified);
-
-    requests.clear();
-    d.document.FileName = "rose.vaz";
     d.document.FileType = ftVazOlder;
+    d.document.Modified = true;
     d.document.VectorStore.RecordVersion = 181;
     d.document.VectorStore.Count = 1;
     SaveAsDialog(d.document, context);
@@ -160,6 +198,7 @@ TEST_F(SaveCommands, FailuresAndRefusalsAreShownAndKeepTheDocument)
     EXPECT_EQ(requests[0].Text, MessageStrings.GetString(102));
     EXPECT_FALSE(requests[0].Text.isEmpty());
     EXPECT_FALSE(QFile::exists(path("rose.vaz")));
+    EXPECT_TRUE(d.document.Modified);
 }
 
 TEST(JpegOptions, ChoicesMapToTheKitFormats)

@@ -8,6 +8,7 @@
 #include "foundation/Configuration.h"
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
+#include "views/VQRuler2D.h"
 
 #include <QDir>
 
@@ -118,19 +119,20 @@ TEST_F(CanvasTest, TheDesignPaletteComesFromThePaletteFileOrTheBuiltInTable)
         (std::array<uint8_t, 3> { 12, 34, 56 }));
 }
 
-TEST_F(CanvasTest, AResolutionOutside50To1000IsRefused)
+TEST_F(CanvasTest, AnyResolutionIsTakenAndNoneReadsAs160)
 {
-    const std::pair<int, TMessageCode> cases[] = { { 0, WarnBadResolution }, { 49, WarnBadResolution },
-        { 50, NoError }, { 1000, NoError }, { 1001, WarnBadResolution } };
-    for (const auto& [dpi, expected] : cases) {
+    const std::pair<int, int> cases[] = { { 0, 160 }, { 1, 1 }, { 49, 49 }, { 1001, 1001 }, { 2400, 2400 } };
+    for (const auto& [dpi, taken] : cases) {
         SCOPED_TRACE(dpi);
         TMainImageForm window;
         ASSERT_TRUE(window.FormCreate());
         CanvasSizeInfo size;
-        size.PaperKind = pkA4;
         size.DPI = uint16_t(dpi);
-        EXPECT_EQ(window.InitForm(size, 8), expected);
-        EXPECT_EQ(window.iMainImage->CurrentBitmap->Width, expected == NoError ? size.Width : 0);
+        SetCanvasSize(size, pkCustom, 30, 20);
+        EXPECT_EQ(window.InitForm(size, 8), NoError);
+        EXPECT_EQ(window.CanvasSize.DPI, taken);
+        EXPECT_EQ(window.Ruler->DPI, taken);
+        EXPECT_EQ(window.iMainImage->CurrentBitmap->Width, 30);
     }
     MainImageForm = nullptr;
 }
@@ -163,8 +165,9 @@ TEST_F(CanvasTest, ScalingTheCanvasScalesEveryLayerAndDropsTheWholeHistory)
     EXPECT_EQ(form->PenEdgeCount, 60);
     EXPECT_EQ(at(20, 10), 10 + 10 + 5);  // nearest neighbour at twice the size
 
-    // A resolution outside the range changes nothing.
-    form->ResizeCanvas(20, 40, 30);
+    // No resolution, or more than a design holds, changes nothing.
+    form->ResizeCanvas(0, 40, 30);
+    form->ResizeCanvas(65536, 40, 30);
     EXPECT_EQ(image().Width, 80);
     EXPECT_EQ(form->CanvasSize.DPI, 200);
 }
@@ -295,7 +298,8 @@ TEST_F(CanvasTest, FittingShrinksANormalWindowToItsDesignAndLeavesAMaximisedOne)
     makeWindow(120, 90);
     form->resize(900, 700);
     form->FitToMainWindow();
-    EXPECT_EQ(form->size(), QSize(120 + form->PanelVert->width(), 90 + form->PanelHorz->height()));
+    EXPECT_EQ(form->iMainImage->size(), QSize(120, 90));  // the whole image, last row and column too
+    EXPECT_EQ(form->size(), QSize(120 + TMainImageForm::StripWidth, 90 + TMainImageForm::StripWidth));
     form->resize(900, 700);
     form->setWindowState(Qt::WindowMaximized);
     form->FitToMainWindow();
@@ -331,7 +335,7 @@ TEST_F(CanvasTest, CancellingAMouseActionEndsAGuideDragOnly)
     EXPECT_TRUE(form->RulerDrag);
 }
 
-TEST_F(CanvasTest, OpeningADesignSetsTheWindowUpAndAFileResolutionOutsideTheRangeIsRefused)
+TEST_F(CanvasTest, OpeningADesignSetsTheWindowUpAtTheFilesResolution)
 {
     makeWindow(30, 20);
     fillImage([](int32_t x, int32_t y) { return uint8_t(3 + (x ^ y) % 40); });
@@ -357,7 +361,9 @@ TEST_F(CanvasTest, OpeningADesignSetsTheWindowUpAndAFileResolutionOutsideTheRang
 
     TMainImageForm other;
     ASSERT_TRUE(other.FormCreate());
-    EXPECT_EQ(other.OpenFile(folder, QStringLiteral("odd.vaz"), 1, 8), WarnBadResolution);
+    EXPECT_EQ(other.OpenFile(folder, QStringLiteral("odd.vaz"), 1, 8), NoError);
+    EXPECT_EQ(other.CanvasSize.DPI, 20);
+    EXPECT_EQ(other.Ruler->DPI, 20);
     MainImageForm = form.data();
 }
 

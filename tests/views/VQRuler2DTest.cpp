@@ -87,15 +87,40 @@ TEST(VQRuler2DTicks, NoScaleMeansNoTicksAndNoEndlessLoop)
 
     VQRuler2D ruler;
     ruler.SetDPI(0);
-    ruler.SetDPI(49);
-    ruler.SetDPI(1001);
+    ruler.SetDPI(65536);
     EXPECT_EQ(ruler.DPI, 160);
-    ruler.SetDPI(1000);
-    EXPECT_EQ(ruler.DPI, 1000);
+    ruler.SetDPI(1);
+    EXPECT_EQ(ruler.DPI, 1);
+    ruler.SetDPI(65535);
+    EXPECT_EQ(ruler.DPI, 65535);
     ruler.SetZoom(0);
     ruler.SetZoom(-2);
     ruler.SetZoom(std::nan(""));
     EXPECT_EQ(ruler.Zoom, 1.0);
+}
+
+// Every resolution a design may have keeps the ticks at least a pixel
+// apart, so a strip draws no more ticks than it has pixels.
+TEST(VQRuler2DTicks, AnyResolutionGivesAtMostATickAPixel)
+{
+    for (TUnit unit : { uDot, uInch, uCm })
+        for (int dpi : { 1, 2, 7, 50, 1200, 2400, 65535 })
+            for (double zoom : { 1.0 / 16, 0.5, 1.0, 4.0, 16.0 }) {
+                SCOPED_TRACE(testing::Message() << int(unit) << " " << dpi << " dpi at " << zoom);
+                const TRulerScale scale = VQRuler2D::ScaleFor(unit, dpi, zoom);
+                EXPECT_GE(double(scale.Step), 1.0);
+                EXPECT_LE(VQRuler2D::TicksFor(scale, 100000, zoom, 2000).size(), 2000u);
+                EXPECT_GT(double(scale.Value), 0.0);
+            }
+    VQRuler2D ruler;
+    ruler.resize(400, 300);
+    ruler.SetUnit(uCm);
+    ruler.SetZoom(16);
+    ruler.SetDPI(1);
+    ruler.SetDPI(65535);
+    ruler.SetZoom(1.0 / 16);
+    ruler.SetDPI(1);
+    EXPECT_FALSE(ruler.pixels().isNull());
 }
 
 class VQRuler2DDrawing : public ::testing::Test {

@@ -1,0 +1,310 @@
+// Pictures made by other programs in the whole program: a 1200-DPI PNG, a
+// 24-bit JPEG, a 256-colour GIF and a 16-bit TIFF, written here with Qt and
+// GraphicsMagick, open from the command line, from a second start and from
+// File > Open with their colours on a white background; each is drawn on
+// with the pen, saved with Ctrl+S as a design through the Save dialog (the
+// picture itself untouched, no backup of it) and opens again as saved.
+#include "FreshAccount.h"
+
+#include "colour/Palette.h"
+#include "colour/controls/DIB256Palette.h"
+#include "files/Backup.h"
+#include "files/FileType.h"
+#include "imaging/UnionBitmap.h"
+#include "palette/PaletteForm.h"
+#include "platform/SingleInstance.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
+
+#include <Magick++.h>
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <array>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int Width = 90, Height = 60;
+
+// 250 colours, each used: the most a palette design holds.
+QImage sourcePicture()
+{
+    QImage picture(Width, Height, QImage::Format_RGB888);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            const int k = (x / 3 + y * 5) % 250;
+            picture.setPixelColor(x, y, QColor((k * 7) & 255, (k * 13 + 50) & 255, k));
+        }
+    return picture;
+}
+
+// The picture through GraphicsMagick: a GIF, or a TIFF of 16 bits a channel.
+void writeWithMagick(const QImage& picture, const QString& path, const char* format, int depth)
+{
+    std::vector<uint8_t> packed;
+    for (int y = 0; y < picture.height(); ++y)
+        packed.insert(packed.end(), picture.constScanLine(y), picture.constScanLine(y) + picture.width() * 3);
+    Magick::Image image(picture.width(), picture.height(), "RGB", Magick::CharPixel, packed.data());
+    image.depth(depth);
+    image.magick(format);
+    image.write(QFile::encodeName(path).toStdString());
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::vector<uint8_t> rowsOf(TUnionBitmap& image)
+{
+    std::vector<uint8_t> out;
+    const size_t rowBytes = size_t(image.Width) * size_t(image.BitsPerPixel) / 8;
+    EXPECT_TRUE(image.BeginLineAccess());
+    for (int32_t y = 0; y < image.Height; ++y) {
+        const uint8_t* row = image.ReadLine(y);
+        out.insert(out.end(), row, row + rowBytes);
+    }
+    image.EndLineAccess();
+    return out;
+}
+
+// What a design window holds, as far as saving and reopening must keep it.
+struct Held {
+    int bitsPerPixel = 0;
+    int32_t width = 0, height = 0;
+    std::array<uint32_t, 256> palette {};
+    std::vector<uint8_t> pixels;
+    bool operator==(const Held&) const = default;
+};
+
+Held heldBy(TMainImageForm& window)
+{
+    TUnionBitmap& image = *window.iMainImage->CurrentBitmap;
+    Held held { image.BitsPerPixel, image.Width, image.Height, {}, rowsOf(image) };
+    if (held.bitsPerPixel == 8)
+        window.Palette->GetRGBQuads(held.palette.data(), 256);
+    return held;
+}
+
+struct PictureKind {
+    const char* name;  // the file the test writes
+    int designDepth;
+    const char* designExtension;
+    int dpi;  // the resolution the design takes, 0 where it is not looked at
+    int tolerance;  // per channel, against the colours expected
+};
+
+class PictureEndToEnd : public lumora::test::FreshAccountTest, public ::testing::WithParamInterface<PictureKind> {
+protected:
+    void SetUp() override
+    {
+        FreshAccountTest::SetUp();
+        folder = scratch.file("pictures");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        picture = folder + "/" + GetParam().name;
+        const QImage source = sourcePicture();
+        expected = source;
+        const QString kind = QFileInfo(picture).suffix();
+        if (kind == "png") {
+            QImage scan = source;
+            scan.setDotsPerMeterX(47244);  // 1200 dots per inch
+            scan.setDotsPerMeterY(47244);
+            ASSERT_TRUE(scan.save(picture));
+        } else if (kind == "jpg") {
+            ASSERT_TRUE(source.save(picture, "JPEG", 92));
+            expected = QImage(picture).convertToFormat(QImage::Format_RGB888);  // what a JPEG decoder gives
+        } else if (kind == "gif") {
+            Magick::InitializeMagick(nullptr);
+            writeWithMagick(source, picture, "GIF", 8);
+        } else {
+            Magick::InitializeMagick(nullptr);
+            writeWithMagick(source, picture, "TIFF", 16);
+        }
+        ASSERT_FALSE(expected.isNull());
+        pictureBytes = bytesOf(picture);
+        ASSERT_FALSE(pictureBytes.isEmpty());
+    }
+
+    // The window shows the picture's colours on a white background at the
+    // design depth and resolution the kind gives.
+    void expectPicture(TMainImageForm& window)
+    {
+        const PictureKind& kind = GetParam();
+        EXPECT_EQ(window.FileName, QFileInfo(picture).fileName());
+        EXPECT_FALSE(window.Modified);
+        TUnionBitmap& image = *window.iMainImage->CurrentBitmap;
+        ASSERT_EQ(image.BitsPerPixel, kind.designDepth);
+        ASSERT_EQ(image.Width, Width);
+        ASSERT_EQ(image.Height, Height);
+        if (kind.dpi) {
+            EXPECT_EQ(window.CanvasSize.DPI, kind.dpi);
+        }
+        EXPECT_EQ(window.Palette->GetColorRef(1), 0xFFFFFFu);
+        EXPECT_EQ(window.iMainImage->BackgroundColor, kind.designDepth == 8 ? 0x01000001u : 0xFFFFFFu);
+        const std::vector<uint8_t> pixels = rowsOf(image);
+        int worst = 0;
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x) {
+                const size_t at = size_t(y) * Width + size_t(x);
+                int r, g, b;
+                if (kind.designDepth == 8) {
+                    const uint32_t ref = window.Palette->GetColorRef(pixels[at]);
+                    r = int(ref & 0xFF), g = int(ref >> 8 & 0xFF), b = int(ref >> 16 & 0xFF);
+                } else {
+                    b = pixels[at * 3], g = pixels[at * 3 + 1], r = pixels[at * 3 + 2];
+                }
+                const QColor want = expected.pixelColor(x, y);
+                worst = std::max({ worst, std::abs(r - want.red()), std::abs(g - want.green()),
+                    std::abs(b - want.blue()) });
+            }
+        EXPECT_LE(worst, kind.tolerance);
+    }
+
+    // A file named in the real File > Open dialog.
+    void openThroughFileOpen(TMainForm& frame, const QString& path)
+    {
+        frame.ExecModal = [path](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            EXPECT_NE(files, nullptr);
+            if (!files)
+                return int(QDialog::Rejected);
+            QTimer::singleShot(0, files, [files, path] {
+                auto* field = files->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_NE(field, nullptr);
+                field->setText(path);
+                static_cast<QDialog*>(files)->accept();
+            });
+            return dialog.exec();
+        };
+        frame.FManagerItem->trigger();
+        frame.ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
+        QCoreApplication::processEvents();
+    }
+
+    static void pickColour(int index)
+    {
+        ASSERT_NE(PaletteForm, nullptr);
+        TDIB256Palette& grid = *PaletteForm->DIB256Palette;
+        const int cell = index - grid.GetTopIndex();
+        ASSERT_GE(cell, 0);
+        QTest::mouseClick(&grid, Qt::LeftButton, Qt::NoModifier, grid.ColorRect(cell).center());
+        ASSERT_EQ(grid.GetChoiceIndex(), index);
+    }
+
+    static void penStroke(TMainImageForm& window, const std::vector<QPoint>& points)
+    {
+        VQLayerImage& view = *window.iMainImage;
+        auto at = [&](const QPoint& p) { return QPoint(view.BitmapToCanvasX(p.x()), view.BitmapToCanvasY(p.y())); };
+        QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, at(points.front()));
+        for (size_t i = 1; i < points.size(); ++i)
+            QTest::mouseMove(&view, at(points[i]));
+        QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, at(points.back()));
+    }
+
+    QString folder;
+    QString picture;
+    QImage expected;
+    QByteArray pictureBytes;
+};
+
+TEST_P(PictureEndToEnd, OpensByEveryRoadIsDrawnOnSavedAsADesignAndReopensEqual)
+{
+    const PictureKind& kind = GetParam();
+
+    // The command line, opened when the frame first shows.
+    TMainForm* frame = StartFrame(picture);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frame->MDIChildCount(), 1) << Messages.join('\n').toStdString();
+    ASSERT_NE(MainImageForm, nullptr);
+    expectPicture(*MainImageForm);
+
+    // A second start handing the path over the socket.
+    ASSERT_TRUE(QDir().mkpath(scratch.file("instance")));
+    platform::SingleInstance instance(scratch.file("instance"));
+    ASSERT_EQ(instance.Acquire(), platform::SingleInstance::Role::First);
+    ASSERT_TRUE(instance.Listen());
+    QStringList waiting;
+    AcceptSecondStarts(instance, waiting);
+    std::atomic<bool> sent { false };
+    std::thread second([&] { sent = platform::SingleInstance::SendPath(instance.SocketPath(), picture); });
+    const bool opened = QTest::qWaitFor([&] { return frame->MDIChildCount() == 2; }, 20000);
+    second.join();
+    EXPECT_TRUE(sent);
+    ASSERT_TRUE(opened) << Messages.join('\n').toStdString();
+    expectPicture(*MainImageForm);
+
+    // File > Open.
+    openThroughFileOpen(*frame, picture);
+    ASSERT_EQ(frame->MDIChildCount(), 3) << Messages.join('\n').toStdString();
+    TMainImageForm& window = *MainImageForm;
+    expectPicture(window);
+    ASSERT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    // Drawn on with the pen.
+    const Held opened3 = heldBy(window);
+    pickColour(9);
+    penStroke(window, { { 5, 5 }, { 60, 20 }, { 80, 50 }, { 20, 40 } });
+    ASSERT_TRUE(window.Modified);
+    const Held drawn = heldBy(window);
+    ASSERT_NE(drawn.pixels, opened3.pixels);
+
+    // Ctrl+S asks for a design name beside the picture; the name typed.
+    const QString stem = QFileInfo(picture).completeBaseName();
+    QString proposed, proposedFolder;
+    frame->ExecModal = [&](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        EXPECT_NE(files, nullptr) << dialog.metaObject()->className();
+        if (!files)
+            return int(QDialog::Rejected);
+        QTimer::singleShot(0, files, [&, files] {
+            auto* field = files->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(field, nullptr);
+            proposed = field->text();
+            proposedFolder = files->directory().absolutePath();
+            field->setText(folder + "/" + stem + "-edited");
+            static_cast<QDialog*>(files)->accept();
+        });
+        return dialog.exec();
+    };
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(window.iMainImage, Qt::Key_S, Qt::ControlModifier);
+    frame->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(proposed, stem + kind.designExtension);
+    EXPECT_EQ(QFileInfo(proposedFolder).canonicalFilePath(), QFileInfo(folder).canonicalFilePath());
+    const QString savedName = stem + "-edited" + kind.designExtension;
+    ASSERT_TRUE(QFileInfo::exists(folder + "/" + savedName));
+    EXPECT_EQ(window.FileName, savedName);
+    EXPECT_EQ(window.FileType, kind.designDepth == 8 ? ftVaz : ftTfc);
+    EXPECT_FALSE(window.Modified);
+    // The picture is as it was, and no backup was taken of it.
+    EXPECT_EQ(bytesOf(picture), pictureBytes);
+    EXPECT_FALSE(QFileInfo::exists(BackupFilePath(folder, QFileInfo(picture).fileName())));
+
+    // Opened again, the design is what was saved.
+    openThroughFileOpen(*frame, folder + "/" + savedName);
+    ASSERT_EQ(frame->MDIChildCount(), 4) << Messages.join('\n').toStdString();
+    ASSERT_NE(MainImageForm, &window);
+    EXPECT_EQ(MainImageForm->FileName, savedName);
+    EXPECT_TRUE(heldBy(*MainImageForm) == drawn);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PictureEndToEnd,
+    ::testing::Values(PictureKind { "scan.png", 24, ".tfc", 1200, 0 }, PictureKind { "photo.jpg", 24, ".tfc", 0, 0 },
+        PictureKind { "colours.gif", 8, ".vaz", 0, 0 }, PictureKind { "deep.tif", 24, ".tfc", 0, 1 }),
+    [](const auto& info) { return QFileInfo(info.param.name).suffix().toUpper().toStdString(); });
+
+} // namespace
