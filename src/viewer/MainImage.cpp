@@ -230,10 +230,18 @@ void TMainImageForm::buildControls()
     sbMaskShow = button("sbMaskShow", true);
     sbMaskShow->setEnabled(false);
     sbAutoRepView = button("sbAutoRepView", true);
+    // The repeat preview needs a repeat on the canvas: enabled only while
+    // there is one (activation follows it).
+    sbAutoRepView->setEnabled(false);
     sbCrossLine = button("sbCrossLine", true);
+    // The mirror axis works on the vector tool's objects: its buttons wait for
+    // the vector tool window (activation enables them then).
     sbVertical = button("sbVertical", true);
+    sbVertical->setEnabled(false);
     sbHorizontal = button("sbHorizontal", true);
+    sbHorizontal->setEnabled(false);
     sbLock = button("sbLock", true);
+    sbLock->setEnabled(false);
     sbVert = new QScrollBar(Qt::Vertical, PanelVert);
     sbVert->setObjectName(QStringLiteral("sbVert"));
 
@@ -443,6 +451,7 @@ void TMainImageForm::FormActivate()
         Hooks::ToolPalette().UpdateToolButtonsForLayer();
     Hooks::Mapping3D().UpdateWindows();
     Hooks::VectorEngine().AttachImageForm(this);
+    sbAutoRepView->setEnabled(RepeatActive);
     if (Hooks::VectorEngine().ToolWindowExists()) {
         bool anyInVectorMode = false;
         for (TMainImageForm* window : documentWindows()) {
@@ -455,6 +464,9 @@ void TMainImageForm::FormActivate()
             sbVertical->setEnabled(true);
             sbHorizontal->setEnabled(true);
         }
+    } else {
+        for (QToolButton* b : { sbVertical, sbHorizontal, sbLock })
+            b->setEnabled(false);
     }
     if (iMainImage)
         iMainImage->Invalidate();
