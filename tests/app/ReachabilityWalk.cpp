@@ -92,7 +92,7 @@ QString withoutMnemonic(QString text)
 
 // A widget's name among its siblings: its object name (a document window by
 // its file), else its class; a number when siblings share it.
-QString baseSegment(const QWidget* widget)
+QString walkBaseName(const QWidget* widget)
 {
     if (const auto* sub = qobject_cast<const QMdiSubWindow*>(widget))
         if (const auto* document = qobject_cast<const TMainImageForm*>(sub->widget()))
@@ -104,9 +104,9 @@ QString baseSegment(const QWidget* widget)
     return QString::fromLatin1(widget->metaObject()->className());
 }
 
-QString segment(const QWidget* widget)
+QString walkSegment(const QWidget* widget)
 {
-    const QString base = baseSegment(widget);
+    const QString base = walkBaseName(widget);
     const QObject* parent = widget->parent();
     if (!parent)
         return base;
@@ -114,7 +114,7 @@ QString segment(const QWidget* widget)
     int same = 0;
     for (const QObject* sibling : parent->children()) {
         const auto* w = qobject_cast<const QWidget*>(sibling);
-        if (!w || w->isWindow() || baseSegment(w) != base)
+        if (!w || w->isWindow() || walkBaseName(w) != base)
             continue;
         if (w == widget)
             index = same;
@@ -263,7 +263,7 @@ void addFrame(TMainForm& frame, WorldState& world)
     }
     QStringList documents;
     for (QMdiSubWindow* sub : frame.ClientArea->subWindowList(QMdiArea::CreationOrder)) {
-        const QString name = sub->widget() ? baseSegment(sub) : QStringLiteral("empty");
+        const QString name = sub->widget() ? walkBaseName(sub) : QStringLiteral("empty");
         documents << name;
         world[QStringLiteral("frame:%1").arg(name)] = QStringLiteral("%1 %2%3")
             .arg(rectText(sub->geometry()))
@@ -382,7 +382,7 @@ QString ReachabilityWalker::WidgetPath(const QWidget* widget, const QWidget* win
 {
     QStringList segments;
     for (const QWidget* w = widget; w && w != window; w = w->parentWidget())
-        segments.prepend(segment(w));
+        segments.prepend(walkSegment(w));
     return segments.join(u'/');
 }
 
@@ -438,7 +438,7 @@ QWidget* ReachabilityWalker::FindWidget(QWidget* window, const QString& path)
         QWidget* next = nullptr;
         for (QObject* child : current->children()) {
             auto* w = qobject_cast<QWidget*>(child);
-            if (w && !w->isWindow() && segment(w) == part) {
+            if (w && !w->isWindow() && walkSegment(w) == part) {
                 next = w;
                 break;
             }
