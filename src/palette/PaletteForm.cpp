@@ -174,6 +174,9 @@ void TPaletteForm::buildToolbar()
     sbLibrary = toolButton(this, "sbLibrary", true, QStringLiteral("L"));
     sbFile = toolButton(this, "sbFile", true, QStringLiteral("F"));
     sbChart = toolButton(this, "sbChart", true, QStringLiteral("C"));
+    // The chart shows in its own window; without one the button would only
+    // stay down.
+    sbChart->setEnabled(ColorChartForm != nullptr);
     sbProtect = toolButton(this, "sbProtect", true, QStringLiteral("P"));
     sbRearrange = toolButton(this, "sbRearrange", false, QStringLiteral("R"));
     sbUndo = sbColorUndo;

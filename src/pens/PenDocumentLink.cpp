@@ -1,5 +1,6 @@
 #include "pens/PenDocumentLink.h"
 
+#include "colour/ChoiceColor.h"
 #include "colour/controls/ColorSelector.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
@@ -16,6 +17,13 @@
 #include <memory>
 
 namespace {
+
+void addToPenSelection(TColorSelector& selector, const TChoiceColor& colours)
+{
+    for (int k = 0; k < colours.Count; ++k)
+        selector.AddColor(colours.Codes[size_t(k)]);
+    selector.Invalid();
+}
 
 // The canvas's view of the pen window.
 class TPenWindowLink : public TPenWindowHook {
@@ -75,6 +83,20 @@ public:
     bool HasWorkArea() override
     {
         return MainImageForm && MainImageForm->WorkArea && MainImageForm->WorkArea->Mask;
+    }
+    // The palette entries the design uses, in the whole image or under the
+    // work area, join the pen's colour selection.
+    void CollectUsedColors(TColorSelector& selector) override
+    {
+        TChoiceColor used;
+        if (MainImageForm && MainImageForm->CollectUsedColors(used))
+            addToPenSelection(selector, used);
+    }
+    void CollectMaskedColors(TColorSelector& selector) override
+    {
+        TChoiceColor used;
+        if (MainImageForm && MainImageForm->CollectMaskedColors(used))
+            addToPenSelection(selector, used);
     }
     void BeforeZoomChange() override
     {

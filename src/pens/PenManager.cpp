@@ -553,7 +553,9 @@ void TPenManagerForm::updatePenOptions()
     const int depth = canvasDepth();
     if (depth != 8 && depth != 24)
         return;
-    rzckColorSelect->setEnabled(depth == 8);
+    // The colour selection picks palette entries: a 256-colour design's only.
+    for (QWidget* control : std::initializer_list<QWidget*> { rzckColorSelect, sbNew, sbAll, sbBlock, sbDelete, sbBefore })
+        control->setEnabled(depth == 8);
     numedEGrade->setEnabled(depth == 8);
     sbWater->setEnabled(depth == 24);
     if (depth == 8 && PenKind == pkWater) {

@@ -308,10 +308,11 @@ void TMainMenuForm::buildPopupMenu()
     QMenu* repeat = b.submenu(PopupMenu1, "repeat1", 'C', 32);
     items_[size_t(I::repeat1)] = repeat->menuAction();
     ManualRepeatMenu = b.submenu(repeat, "ManualRepeat", 'M', 45);
+    // These items have no command of their own: they stay disabled.
     for (const SubItem& s : { SubItem { "Normal", 'C', 43, 0 }, SubItem { "halfVer", 'C', 73, 0 },
              SubItem { "halfHor", 'C', 74, 0 }, SubItem { "MatchNormal", 'M', 46, 0 },
              SubItem { "MatchVer", 'M', 47, 0 }, SubItem { "MatchHor", 'M', 48, 0 } })
-        b.item(ManualRepeatMenu, s.name, s.section, s.index, [] {});
+        b.item(ManualRepeatMenu, s.name, s.section, s.index, [] {})->setEnabled(false);
     AutoRepeatMenu = b.submenu(repeat, "AutoRepeat", 'M', 49);
     items_[size_t(I::AutoRepeat1)] = AutoRepeatMenu->menuAction();
     for (const SubItem& s : { SubItem { "Normal", 'C', 43, 0 }, SubItem { "halfDHor", 'C', 74, 0 },

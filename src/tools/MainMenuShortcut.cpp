@@ -9,6 +9,7 @@
 #include "tools/ToolPlaceholder.h"
 
 #include <QToolButton>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -124,6 +125,20 @@ void TMainMenuForm::ExecuteShortcutAction(const TLumAction& action)
             if (TToolForm* tool = ToolFormOf(tiGrouping))
                 tool->ExecuteCommand(caption);
         return;
+    }
+    if (category == QLatin1String("Dezudez") && PenManagerForm) {
+        // The pen size one step down or up, in the pen window's bounds.
+        const int size = PenManagerForm->GetPenSize();
+        if (caption == QLatin1String("LeftBracketPenSizeDecrement")) {
+            if (size > 0)
+                PenManagerForm->SetPenSize(size - 1);
+            return;
+        }
+        if (caption == QLatin1String("RightBracketPenSizeIncrement")) {
+            if (size < std::numeric_limits<int32_t>::max())
+                PenManagerForm->SetPenSize(size + 1);
+            return;
+        }
     }
     const bool workAreaShape = category == QLatin1String("WorkArea") && caption != QLatin1String("Whole")
         && caption != QLatin1String("Release") && caption != QLatin1String("Invert");

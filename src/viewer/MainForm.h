@@ -97,6 +97,9 @@ public:
     void FSaveAsItemClick();
     void FCloseItemClick();
     void FExitItemClick();
+    // Window > Arrange Icons: the minimised document windows in rows along
+    // the bottom of the client area.
+    void ArrangeIcons();
     // The frame commands of the shortcut set; false for a command it does not run.
     bool ExecuteShortcut(const QString& category, const QString& caption);
 

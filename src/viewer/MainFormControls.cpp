@@ -21,6 +21,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <sys/sysinfo.h>
 
 // The tab bar that tints a modified design's tab.
@@ -263,11 +264,7 @@ void TMainForm::RebuildWindowMenu()
         restoreAll();
         ClientArea->tileSubWindows();
     });
-    connect(WArrangeItem, &QAction::triggered, this, [this] {
-        for (QMdiSubWindow* window : ClientArea->subWindowList())
-            if (window->isMinimized())
-                window->showMinimized();
-    });
+    connect(WArrangeItem, &QAction::triggered, this, &TMainForm::ArrangeIcons);
     connect(WMinimizeItem, &QAction::triggered, this, [this] {
         const QList<QMdiSubWindow*> windows = ClientArea->subWindowList(QMdiArea::CreationOrder);
         for (auto it = windows.rbegin(); it != windows.rend(); ++it)
@@ -275,6 +272,8 @@ void TMainForm::RebuildWindowMenu()
     });
     if (StartupState != 0)
         SetMenuCaptions();
+    const QList<QMdiSubWindow*> all = ClientArea->subWindowList();
+    WArrangeItem->setEnabled(std::any_of(all.begin(), all.end(), [](QMdiSubWindow* w) { return w->isMinimized(); }));
     // The open documents follow the commands.
     const QList<QMdiSubWindow*> windows = ClientArea->subWindowList(QMdiArea::CreationOrder);
     if (!windows.isEmpty())
@@ -291,6 +290,29 @@ void TMainForm::RebuildWindowMenu()
             if (target)
                 ClientArea->setActiveSubWindow(target);
         });
+    }
+}
+
+void TMainForm::ArrangeIcons()
+{
+    // Minimised windows in a row along the bottom, left to right, in the
+    // order they were opened; a full row goes on above.
+    const QSize area = ClientArea->viewport()->size();
+    int x = 0;
+    int y = area.height();
+    int rowHeight = 0;
+    for (QMdiSubWindow* window : ClientArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (!window->isMinimized())
+            continue;
+        const QSize size = window->size();
+        if (x > 0 && x + size.width() > area.width()) {
+            x = 0;
+            y -= rowHeight;
+            rowHeight = 0;
+        }
+        window->move(x, std::max(0, y - size.height()));
+        x += size.width();
+        rowHeight = std::max(rowHeight, size.height());
     }
 }
 

@@ -238,6 +238,10 @@ bool TMainForm::ExecuteShortcut(const QString& category, const QString& caption)
             FCloseItemClick();
             return true;
         }
+        if ((caption == QLatin1String("CtrlTabNext") || caption == QLatin1String("CtrlF6Next")) && document) {
+            ClientArea->activateNextSubWindow();
+            return true;
+        }
         if (caption == QLatin1String("AltF4Exit")) {
             FExitItemClick();
             return true;

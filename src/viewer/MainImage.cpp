@@ -231,10 +231,18 @@ void TMainImageForm::buildControls()
     sbMaskShow = button("sbMaskShow", true);
     sbMaskShow->setEnabled(false);
     sbAutoRepView = button("sbAutoRepView", true);
+    // The repeat preview needs a repeat on the canvas: enabled only while
+    // there is one (activation follows it).
+    sbAutoRepView->setEnabled(false);
     sbCrossLine = button("sbCrossLine", true);
+    // The mirror axis works on the vector tool's objects: its buttons wait for
+    // the vector tool window (activation enables them then).
     sbVertical = button("sbVertical", true);
+    sbVertical->setEnabled(false);
     sbHorizontal = button("sbHorizontal", true);
+    sbHorizontal->setEnabled(false);
     sbLock = button("sbLock", true);
+    sbLock->setEnabled(false);
     using G = TViewButtonGlyph;
     const std::pair<QToolButton*, G> faces[] = { { sbSnapGrid, G::SnapGrid }, { sbGrid, G::Grid },
         { sbZoomIn, G::ZoomIn }, { sbZoomOut, G::ZoomOut }, { sbRuler, G::Ruler }, { sbProtect, G::Protect },
@@ -460,6 +468,7 @@ void TMainImageForm::FormActivate()
     UpdateToolButtonStates();
     Hooks::Mapping3D().UpdateWindows();
     Hooks::VectorEngine().AttachImageForm(this);
+    sbAutoRepView->setEnabled(RepeatActive);
     if (Hooks::VectorEngine().ToolWindowExists()) {
         bool anyInVectorMode = false;
         for (TMainImageForm* window : documentWindows()) {
@@ -472,6 +481,9 @@ void TMainImageForm::FormActivate()
             sbVertical->setEnabled(true);
             sbHorizontal->setEnabled(true);
         }
+    } else {
+        for (QToolButton* b : { sbVertical, sbHorizontal, sbLock })
+            b->setEnabled(false);
     }
     if (iMainImage)
         iMainImage->Invalidate();

@@ -337,12 +337,17 @@ TEST_F(MainImageZoomTest, AutoRepeatButtonOffTheRepeatLayerShowsTheMessageAndSpr
 {
     makeWindow(100, 100);
     DialogScript dialogs;
-    form->sbAutoRepView->click();  // no repeat: nothing
+    // No repeat: nothing to preview, the button is disabled.
+    EXPECT_FALSE(form->sbAutoRepView->isEnabled());
+    form->sbAutoRepView->click();
     EXPECT_TRUE(dialogs.asked.empty());
+    EXPECT_FALSE(form->sbAutoRepView->isChecked());
 
     form->RepeatActive = true;
     form->RepeatLayer = 1;
     form->CurrentLayer = 2;
+    form->FormActivate();
+    ASSERT_TRUE(form->sbAutoRepView->isEnabled());
     form->sbAutoRepView->click();
     ASSERT_EQ(dialogs.asked.size(), 1u);
     EXPECT_TRUE(dialogs.asked[0].PlainBox);

@@ -1,0 +1,131 @@
+// The whole program on a fresh account with small designs made as a user
+// makes them: File > New with a size of the user's own, colours picked in
+// the palette window, pen strokes by mouse on the canvas. Dialogs the frame
+// runs are cancelled and counted unless a step answers them itself.
+#pragma once
+
+#include "FreshAccount.h"
+
+#include "colour/controls/DIB256Palette.h"
+#include "foundation/Tnumedit.h"
+#include "palette/PaletteForm.h"
+#include "viewer/MainImage.h"
+#include "viewer/NewCanvas.h"
+#include "views/VQLayerImage.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <QtTest/QTest>
+
+namespace lumora::test {
+
+class DesignFrameTest : public FreshAccountTest {
+protected:
+    static constexpr int DesignWidth = 240;
+    static constexpr int DesignHeight = 180;
+
+    // The frame, shown and active, its dialogs cancelled.
+    void startFrame()
+    {
+        TMainForm* frame = StartFrame(QString());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        answerDialogs(*frame);
+    }
+
+    // Every dialog the frame runs is cancelled and counted.
+    void answerDialogs(TMainForm& frame)
+    {
+        frame.ExecModal = [this](QDialog&) {
+            ++dialogsRun;
+            return int(QDialog::Rejected);
+        };
+    }
+
+    // File > New with a canvas of DesignWidth x DesignHeight dots.
+    void newSmallDesign(int bitsPerPixel)
+    {
+        MainForm->ExecModal = [](QDialog& dialog) {
+            auto* form = qobject_cast<TNewCanvasForm*>(&dialog);
+            if (!form)
+                return int(QDialog::Rejected);
+            form->rgUnitItems->button(2)->click();
+            form->cbSizeType->setCurrentIndex(TNewCanvasForm::UserDefinedEntry);
+            form->cbSizeTypeChange();
+            for (auto [edit, value] :
+                { std::pair { form->edWidth, DesignWidth }, std::pair { form->edHeight, DesignHeight } }) {
+                edit->selectAll();
+                QTest::keyClicks(edit, QString::number(value));
+            }
+            form->BtnOK->click();
+            return dialog.result();
+        };
+        (bitsPerPixel == 8 ? MainForm->FNewCanvas256Item : MainForm->FNewCanvasFullItem)->trigger();
+        answerDialogs(*MainForm);
+        QCoreApplication::processEvents();
+    }
+
+    // An entry of the palette window's grid, by mouse.
+    static void pickColour(int index)
+    {
+        TDIB256Palette& grid = *PaletteForm->DIB256Palette;
+        QTest::mouseClick(&grid, Qt::LeftButton, Qt::NoModifier, grid.ColorRect(index - grid.GetTopIndex()).center());
+    }
+
+    // A pen stroke by mouse on the active design, bitmap pixels.
+    static void stroke(const QPoint& from, const QPoint& to)
+    {
+        VQLayerImage& view = *MainImageForm->iMainImage;
+        auto at = [&](const QPoint& p) { return QPoint(view.BitmapToCanvasX(p.x()), view.BitmapToCanvasY(p.y())); };
+        QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, at(from));
+        QTest::mouseMove(&view, at((from + to) / 2));
+        QTest::mouseMove(&view, at(to));
+        QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, at(to));
+    }
+
+    // File > Save with the path typed into the Save dialog.
+    void saveAs(const QString& path)
+    {
+        MainForm->ExecModal = [path](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            if (!files)
+                return int(QDialog::Rejected);
+            QTimer::singleShot(0, files, [files, path] {
+                files->findChild<QLineEdit*>("fileNameEdit")->setText(path);
+                static_cast<QDialog*>(files)->accept();
+            });
+            return dialog.exec();
+        };
+        MainForm->FSaveItem->trigger();
+        answerDialogs(*MainForm);
+    }
+
+    // The open design window of a file name, or none.
+    static TMainImageForm* document(const QString& name)
+    {
+        for (QMdiSubWindow* sub : MainForm->ClientArea->subWindowList())
+            if (auto* d = qobject_cast<TMainImageForm*>(sub->widget()); d && d->FileName == name)
+                return d;
+        return nullptr;
+    }
+
+    // The frame's sub window of a design window.
+    static QMdiSubWindow* subWindowOf(const TMainImageForm* design)
+    {
+        for (QMdiSubWindow* sub : MainForm->ClientArea->subWindowList())
+            if (sub->widget() == design)
+                return sub;
+        return nullptr;
+    }
+
+    int dialogsRun = 0;
+};
+
+} // namespace lumora::test

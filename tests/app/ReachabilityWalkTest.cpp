@@ -1,0 +1,429 @@
+// The reachability walk: the whole program started on a fresh account with a
+// 256-colour design of two layers and a full-colour design open, then every
+// menu item, popup item, button of every window that opens and key of the
+// shipped shortcut set driven as a user does. Each must be disabled or change
+// something the user can see; a silent no-op fails with the control's name.
+// The log lists every control walked and what it did.
+#include "DesignFrame.h"
+#include "ReachabilityWalk.h"
+
+#include "colour/controls/ColorSelector.h"
+#include "foundation/Dialog_F.h"
+#include "imaging/Undo.h"
+#include "pens/PenManager.h"
+#include "tools/LumActionManager.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+#include "viewer/Layer_f.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QToolButton>
+
+#include <iostream>
+#include <map>
+#include <set>
+
+namespace {
+
+// The offscreen platform's notes on what it cannot do, kept out of the log.
+QtMessageHandler previousMessageHandler = nullptr;
+void quietPlatformNotes(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    if (previousMessageHandler)
+        previousMessageHandler(type, context, text);
+}
+
+using lumora::test::ReachabilityWalker;
+using lumora::test::WalkOutcome;
+using lumora::test::WalkRecord;
+using lumora::test::WalkStep;
+
+// Controls that do nothing today because their mending is under way
+// elsewhere (a fault being fixed, the selection tool being rebuilt), by the
+// name the walk gives them, with what they wait for. Empty it as the fixes
+// come in: an entry whose control works now fails the walk until it is
+// taken out.
+const std::map<QString, QString>& knownGaps()
+{
+    static const QString print = QStringLiteral("Print and Scanner: disabled until the frame commands are built");
+    static const QString undo = QStringLiteral("undo and redo keys on the active design");
+    static const QString zoom = QStringLiteral("keyboard zoom reaching ZoomByKey");
+    static const QString ruler = QStringLiteral("ruler guides: a right press on the ruler shows its index menu");
+    static const QString colourChange =
+        QStringLiteral("colour change tool: HLS/CMY modes disabled until the palette issue builds them");
+    static const QString selection = QStringLiteral("selection tool rebuild (the work area and its clipboard)");
+    static const std::map<QString, QString> gaps = {
+        { "MainMenuForm:sbPrint", print },
+        { "MainMenuForm:sbScan", print },
+        { "MainMenuForm:PopupMenu1 > Printing", print },
+        { "MainMenuForm:PopupMenu1 > Scanning", print },
+        { "key Ctrl+P (Main/Print)", print },
+        { "FullViewForm:sbGrid", "the overview's grid button: disabled until the grid dialog exists" },
+        { "key Ctrl+Z (Normal/Undo)", undo },
+        { "key Ctrl+Y (Normal/Redo)", undo },
+        { "key A (Normal/ZoomIn)", zoom },
+        { "key S (Normal/ZoomOut)", zoom },
+        { "key Ctrl+= (Dezudez/CtrlPlusZoomIn)", zoom },
+        { "key Ctrl+- (Dezudez/CtrlMinusZoomOut)", zoom },
+        { "MainForm:ClientArea/doc(walk8.vaz)/design/Ruler (right press)", ruler },
+        { "MainForm:ClientArea/doc(walk24.tfc)/design/Ruler (right press)", ruler },
+        { "MainMenuForm:PopupMenu1/Window1 > Whole", "Window > Whole acting on the selection without the Window form" },
+        { "ColorChangeForm:pnHLS256/sbHLSNew", colourChange },
+        { "ColorChangeForm:pnHLS256/sbHLSOne", colourChange },
+        { "ColorChangeForm:pnHLS256/sbHLSDelete", colourChange },
+        { "ColorChangeForm:pnHLS256/sbHLSCMYPrev", colourChange },
+        { "ColorChangeForm:pnHLS256/sbHLSCMYNext", colourChange },
+        { "ColorChangeForm:pnHLSFull/cbOneColor", colourChange },
+        { "ColorChangeForm:pnHLSFull/btRun", colourChange },
+        { "key Ctrl+X (Main/Cut)", selection },
+        { "key Ctrl+C (Main/Copy)", selection },
+        { "key Ctrl+V (Main/Paste)", selection },
+        { "key Ctrl+A (WorkArea/Whole)", selection },
+        { "key Ctrl+D (WorkArea/Release)", selection },
+        { "key Ctrl+Shift+I (WorkArea/Invert)", selection },
+        { "key Ctrl+T (Etc/ControlT)", selection },
+    };
+    return gaps;
+}
+
+// Menus and tool windows of the frame no control opens yet.
+const std::map<QString, QString>& knownUnreached()
+{
+    static const QString layers = QStringLiteral("the layer window from the View menu");
+    static const std::map<QString, QString> gaps = {
+        { "MainForm:FileItem/FReopenItem", "File menu: Reopen and the other hidden items shown" },
+        { "MainForm:ViewItem", layers },
+        { "LayerForm", layers },
+        { "LayerForm:Popup", layers },
+    };
+    return gaps;
+}
+
+class ReachabilityWalkTest : public lumora::test::DesignFrameTest {
+protected:
+    static constexpr const char* Design8 = "walk8.vaz";
+    static constexpr const char* Design24 = "walk24.tfc";
+
+    void SetUp() override
+    {
+        DesignFrameTest::SetUp();
+        designs = scratch.file("designs");
+        ASSERT_TRUE(QDir().mkpath(designs));
+        setQuestionAnswers();
+        previousSave_ = SetSaveDialogHandler([this](TSaveDialogRequest&) {
+            ++dialogsRun;
+            return false;
+        });
+    }
+    void TearDown() override
+    {
+        // The frame closes without saving what the walk changed.
+        SetMessageDialogHandler([](const TMessageRequest&) { return mrNo; });
+        SetSaveDialogHandler(previousSave_);
+        DesignFrameTest::TearDown();
+    }
+
+    // The two designs of the walk, made once by mouse and saved: a
+    // 256-colour one with two layers and a full-colour one, each with a
+    // stroke in its history.
+    void makeDesigns()
+    {
+        newSmallDesign(8);
+        ASSERT_NE(MainImageForm, nullptr);
+        pickColour(9);
+        stroke({ 20, 20 }, { 200, 150 });
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = qobject_cast<TDialogForm*>(QApplication::activeModalWidget()))
+                dialog->accept();
+        });
+        LayerForm->sbNewClick();
+        ASSERT_EQ(MainImageForm->iMainImage->LayerCount(), 2);
+        pickColour(12);
+        stroke({ 30, 150 }, { 210, 30 });
+        saveAs(designs + "/" + Design8);
+        ASSERT_EQ(MainImageForm->FileName, Design8);
+
+        newSmallDesign(24);
+        ASSERT_NE(MainImageForm, nullptr);
+        pickColour(9);
+        stroke({ 10, 90 }, { 230, 90 });
+        saveAs(designs + "/" + Design24);
+        ASSERT_EQ(MainImageForm->FileName, Design24);
+        ASSERT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    }
+
+    // Back to the walk's world: a live frame with exactly the two designs and
+    // its tool windows, the pass's design active with a step to undo, no
+    // tool unless its window is the next control's.
+    void restore(const QString& keepWindow)
+    {
+        ReachabilityWalker::CloseAllPopups();
+        if (!MainForm) {
+            ++restarts;
+            startFrame();
+        }
+        if (!MainForm)
+            return;
+        answerDialogs(*MainForm);
+        bool toolKept = false;
+        if (MainMenuForm && MainMenuForm->ActiveToolId != tiNone) {
+            TToolForm* tool = ToolFormOf(MainMenuForm->ActiveToolId);
+            QWidget* form = tool ? tool->Form() : nullptr;
+            toolKept = form && ReachabilityWalker::WindowKey(form) == keepWindow;
+            if (!toolKept)
+                MainMenuForm->CloseActiveTool(true);
+        }
+        // Designs the walk made go without a question; the walk's own come back.
+        for (QMdiSubWindow* sub : MainForm->ClientArea->subWindowList()) {
+            auto* d = qobject_cast<TMainImageForm*>(sub->widget());
+            if (d && d->FileName != QLatin1String(Design8) && d->FileName != QLatin1String(Design24)) {
+                d->SetModified(false);
+                MainForm->ClientArea->setActiveSubWindow(sub);
+                MainForm->FCloseItemClick();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        }
+        for (const char* name : { Design8, Design24 })
+            if (!document(QLatin1String(name))) {
+                ++reopened;
+                MainForm->WMCopyData(0, designs + "/" + QLatin1String(name));
+            }
+        for (QWidget* window : { MainForm->ToolWindows.MainMenu.data(), MainForm->ToolWindows.FullView.data(),
+                 MainForm->ToolWindows.PenManager.data(), MainForm->ToolWindows.Palette.data() })
+            if (window && !window->isVisible())
+                window->show();
+        for (QMdiSubWindow* sub : MainForm->ClientArea->subWindowList())
+            if (sub->isMinimized())
+                sub->showNormal();
+        if (TMainImageForm* active = document(passDesign); active && MainImageForm != active && !toolKept)
+            MainForm->ClientArea->setActiveSubWindow(subWindowOf(active));
+        QCoreApplication::processEvents();
+        if (!toolKept && MainImageForm && MainImageForm->Undo && MainImageForm->Undo->UndoCount() == 0)
+            strokeOnCanvas();
+    }
+
+    // A pen stroke by mouse across the active design.
+    void strokeOnCanvas()
+    {
+        if (!MainImageForm || (MainMenuForm && MainMenuForm->ActiveToolId != tiNone))
+            return;
+        ++strokes;
+        const int at = 20 + (strokes * 13) % (DesignHeight - 40);
+        stroke({ 15, at }, { DesignWidth - 15, DesignHeight - at });
+    }
+
+    // A fresh frame with the two designs opened from their files, `active`
+    // the active one.
+    void openWorld(const char* active)
+    {
+        if (MainForm) {
+            SetMessageDialogHandler([](const TMessageRequest&) { return mrNo; });
+            closeFrame(MainForm);
+            setQuestionAnswers();
+        }
+        passDesign = QLatin1String(active);
+        startFrame();
+        ASSERT_NE(MainForm, nullptr);
+        restore(QString());
+        ASSERT_NE(document(QLatin1String(Design8)), nullptr);
+        ASSERT_NE(document(QLatin1String(Design24)), nullptr);
+        ASSERT_EQ(MainImageForm, document(passDesign));
+    }
+
+    // Questions are cancelled, where they can be; messages are counted.
+    void setQuestionAnswers()
+    {
+        SetMessageDialogHandler([this](const TMessageRequest& request) {
+            Messages << request.Text;
+            if (request.Buttons & mbCancel)
+                return mrCancel;
+            if (request.Buttons & mbNo)
+                return mrNo;
+            return mrOk;
+        });
+    }
+
+    // Every key combination of the shortcut set in force. A key's command is
+    // available while its action is; a key that picks a tool, while the
+    // tool's button is enabled.
+    static std::vector<WalkStep> shortcutKeys()
+    {
+        static const std::map<QString, const char*> toolButtons = {
+            { "WorkArea", "sbWindow" }, { "MoveCopy", "sbMoveCopy" }, { "ColorChange", "sbColorChange" },
+            { "Clear", "sbClear" }, { "ColorGrouping", "sbGrouping" }, { "ManualRepeat", "sbManualRepeat" },
+            { "AutoRepeat", "sbAutoRepeat" }, { "BitmapReflection", "sbReflection" }, { "Draw", "sbDraw" },
+            { "Proportion", "sbRepro" }, { "Fill", "sbFill" }, { "Stripe", "sbStripe" }, { "Text", "sbText" },
+            { "Vector", "sbVector" },
+        };
+        std::vector<WalkStep> keys;
+        for (TLumAction* action : LumActionManager->Actions()) {
+            if (action->shortcut().isEmpty())
+                continue;
+            WalkStep step;
+            step.kind = WalkStep::Kind::Key;
+            step.key = action->shortcut();
+            step.label = QStringLiteral("key %1 (%2/%3)")
+                             .arg(action->shortcut().toString(), action->Category, action->Caption);
+            const QString category = action->Category;
+            const QString caption = action->Caption;
+            const auto tool = toolButtons.find(caption);
+            const QString button =
+                category == QLatin1String("MainMenu") && tool != toolButtons.end() ? QLatin1String(tool->second) : QString();
+            step.enabled = [category, caption, button] {
+                TLumAction* now = LumActionManager ? LumActionManager->FindAction(category, caption, true) : nullptr;
+                if (!now || !now->isEnabled())
+                    return false;
+                if (button.isEmpty())
+                    return true;
+                auto* b = MainMenuForm ? MainMenuForm->findChild<QToolButton*>(button) : nullptr;
+                return b && b->isEnabled();
+            };
+            keys.push_back(step);
+        }
+        return keys;
+    }
+
+    QString designs;
+    QString passDesign;
+    int strokes = 0;
+    int restarts = 0;
+    int reopened = 0;
+
+private:
+    TSaveDialogHandler previousSave_;
+};
+
+TEST_F(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
+{
+    QElapsedTimer clock;
+    clock.start();
+    startFrame();
+    makeDesigns();
+    ASSERT_FALSE(HasFailure());
+
+    ReachabilityWalker walker(scratch.path());
+    walker.MessageCount = [this] { return int(Messages.size()); };
+    walker.DialogCount = [this] { return dialogsRun; };
+    walker.Restore = [this](const QString& keep) { restore(keep); };
+    // A tool's own menu is the canvas popup while the tool is open.
+    walker.ExtraControls = [](const QString& windowKey) {
+        std::vector<WalkStep> steps;
+        if (!MainMenuForm || !MainImageForm || MainMenuForm->ActiveToolId == tiNone)
+            return steps;
+        TToolForm* tool = ToolFormOf(MainMenuForm->ActiveToolId);
+        if (!tool || !tool->Form() || ReachabilityWalker::WindowKey(tool->Form()) != windowKey)
+            return steps;
+        WalkStep step;
+        step.kind = WalkStep::Kind::ContextMenu;
+        step.window = QStringLiteral("MainForm");
+        step.target = ReachabilityWalker::WidgetPath(MainImageForm->Panel, MainForm);
+        step.label = windowKey + QStringLiteral(":canvas (right click)");
+        steps.push_back(step);
+        return steps;
+    };
+    // What some controls need to show their work, by a part of their name:
+    // a tool to close, a step to redo.
+    walker.Prepare = {
+        { "(Normal/Exit)", [] {
+             if (!MainMenuForm || MainMenuForm->ActiveToolId != tiNone)
+                 return;
+             for (TToolTag tag : { TToolTag::sbDraw, TToolTag::sbColorChange, TToolTag::sbClear, TToolTag::sbFill })
+                 if (QToolButton* button = MainMenuForm->Button(tag); button->isEnabled()) {
+                     QTest::mouseClick(button, Qt::LeftButton);
+                     return;
+                 }
+
+         } },
+        { "PaletteForm:pnCMYHLS/rzbtTo", [this] { pickColour(200); } },
+        // Clearing a colour selection wants one; loading the saved one wants
+        // another selection shown.
+        { "PenManagerForm:EtcPanel/ColorPanel/sbNew", [] {
+             if (PenManagerForm)
+                 PenManagerForm->Selector->AddColor(9);
+         } },
+        { "PenManagerForm:EtcPanel/ColorPanel/sbBefore", [] {
+             if (!PenManagerForm)
+                 return;
+             PenManagerForm->Selector->AddColor(9);
+             PenManagerForm->Selector->SaveToFile(PenManagerForm->PenIniFile(), QStringLiteral("Color"));
+             PenManagerForm->Selector->Initial();
+         } },
+        { "PaletteForm:PanelProtect/SpeedButtonProtectNew", [] {
+             if (PaletteForm)
+                 PaletteForm->ColorSelectorProtect->AddColor(9);
+         } },
+        // The exit button folds an open panel away.
+        { "PaletteForm:SpeedButtonExit", [] {
+             if (PaletteForm && PaletteForm->OpenPanel == TPaletteForm::OpenNone)
+                 QTest::mouseClick(PaletteForm->sbCMYHLS, Qt::LeftButton);
+         } },
+        { "Redo", [this] {
+             strokeOnCanvas();
+             if (MainImageForm)
+                 MainImageForm->UndoStep();
+         } },
+    };
+    previousMessageHandler = qInstallMessageHandler(quietPlatformNotes);
+    const struct {
+        const char* name;
+        const char* design;
+    } passes[] = { { "256 colours", Design8 }, { "full colour", Design24 } };
+    for (const auto& pass : passes) {
+        openWorld(pass.design);
+        ASSERT_FALSE(HasFailure());
+        if (walker.Records().empty())
+            walker.LearnNoise();
+        walker.StartPass(QLatin1String(pass.name));
+        for (const char* window : { "MainForm", "MainMenuForm", "FullViewForm", "PenManagerForm", "PaletteForm" })
+            walker.AddWindow(QLatin1String(window));
+        walker.Walk(shortcutKeys());
+    }
+    qInstallMessageHandler(previousMessageHandler);
+
+    // A known gap holds for the passes it shows in; it is stale once no pass
+    // finds the control silent.
+    std::map<std::string, int> counts;
+    std::map<QString, bool> gapsSilent;
+    for (const auto& [control, reason] : knownGaps())
+        gapsSilent[control] = false;
+    std::set<QString> gapsWalked;
+    for (const WalkRecord& record : walker.Records()) {
+        const bool silent = record.outcome == WalkOutcome::NoOp || record.outcome == WalkOutcome::Unreachable;
+        const auto gap = gapsSilent.find(record.control);
+        ++counts[gap != gapsSilent.end() && silent ? "known gap" : lumora::test::OutcomeName(record.outcome)];
+        if (gap != gapsSilent.end()) {
+            gap->second = gap->second || silent;
+            gapsWalked.insert(record.control);
+            continue;
+        }
+        EXPECT_FALSE(silent) << "[" << record.pass.toStdString() << "] " << record.control.toStdString() << ": "
+                             << lumora::test::OutcomeName(record.outcome) << " "
+                             << record.changed.join(", ").toStdString();
+    }
+    for (const auto& [control, silent] : gapsSilent) {
+        if (!gapsWalked.count(control))
+            ADD_FAILURE() << control.toStdString() << " was not walked: take it off the known-gap list";
+        else if (!silent)
+            ADD_FAILURE() << control.toStdString() << " works now: take it off the known-gap list";
+    }
+    std::map<QString, QString> unreachedGaps = knownUnreached();
+    for (const QStringList& list : { walker.UnreachedMenus(), walker.UnreachedWindows() })
+        for (const QString& key : list) {
+            std::cout << "[walk] never opened: " << key.toStdString() << std::endl;
+            if (unreachedGaps.erase(key) == 0)
+                ADD_FAILURE() << key.toStdString() << " exists but no control opens it";
+        }
+    for (const auto& [key, reason] : unreachedGaps)
+        ADD_FAILURE() << key.toStdString() << " opens now: take it off the known-unreached list";
+
+    std::cout << "[walk] " << walker.Records().size() << " controls in " << clock.elapsed() << " ms ("
+              << restarts << " frame restarts, " << reopened << " designs reopened):";
+    for (const auto& [outcome, n] : counts)
+        std::cout << " " << outcome << " " << n << ";";
+    std::cout << std::endl;
+}
+
+} // namespace
