@@ -13,10 +13,12 @@
 
 namespace {
 
-kit::KitBitmap* carrierOfView(VQLayerImage* view)
+// The selection carrier of the view's layer; made on first use when asked to.
+kit::KitBitmap* carrierOfView(VQLayerImage* view, bool make)
 {
     TUnionBitmap* image = view ? view->CurrentBitmap : nullptr;
-    return image && image->RegionBitmap ? image->RegionBitmap->GetHandle() : nullptr;
+    TSarvikBitmap* carrier = !image ? nullptr : make ? image->UseRegionBitmap() : image->RegionBitmap.get();
+    return carrier ? carrier->GetHandle() : nullptr;
 }
 
 void refreshAfterChange(TMainImageForm& form)
@@ -33,7 +35,7 @@ void ClearWorkAreaRegion()
     TMainImageForm* form = MainImageForm;
     if (!form || !form->iMainImage || !form->WorkArea)
         return;
-    kit::KitBitmap* carrier = carrierOfView(form->iMainImage);
+    kit::KitBitmap* carrier = carrierOfView(form->iMainImage, false);
     if (!carrier || !kit::HasRegion(*carrier))
         return;
     // The outline is drawn over the view's pixels: a repaint takes it away.
@@ -69,7 +71,7 @@ void WorkAreaFull()
     TUnionBitmap& image = *view.CurrentBitmap;
     const TMirrorView mirror = MirrorViewOf(form);
     const QRect rect = mirror.On() ? mirror.ViewWorkingHalf() : QRect(0, 0, image.Width, image.Height);
-    if (kit::KitBitmap* carrier = carrierOfView(&view)) {
+    if (kit::KitBitmap* carrier = carrierOfView(&view, true)) {
         kit::SetRegionRect(*carrier, rect, kit::RegionSet);
         QRegion region;
         kit::GetRegionHandle(*carrier, region);

@@ -51,7 +51,8 @@ kit::KitBitmap* activeCarrier()
 {
     VQLayerImage* view = activeView();
     TUnionBitmap* image = view ? view->CurrentBitmap : nullptr;
-    return image && image->RegionBitmap ? image->RegionBitmap->GetHandle() : nullptr;
+    TSarvikBitmap* carrier = image ? image->UseRegionBitmap() : nullptr;
+    return carrier ? carrier->GetHandle() : nullptr;
 }
 
 bool activeImageIs8Bit()

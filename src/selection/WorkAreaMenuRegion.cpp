@@ -47,7 +47,8 @@ struct BuildContext {
 
 kit::KitBitmap* carrierOf(TUnionBitmap& image)
 {
-    return image.RegionBitmap ? image.RegionBitmap->GetHandle() : nullptr;
+    TSarvikBitmap* carrier = image.UseRegionBitmap();
+    return carrier ? carrier->GetHandle() : nullptr;
 }
 
 bool isChecked(const QAbstractButton* b)

@@ -42,7 +42,9 @@ TToolButtonStates TMainMenuForm::readStates() const
     s.WorkArea1 = mainItemEnabled(WorkAreaItem);
     s.Motive1 = mainItemEnabled(MotiveItem);
     const std::vector<QToolButton*> pens = penKindButtons();
-    s.PenKindButtons = pens.empty() || !pens.front() || !pens.front()->testAttribute(Qt::WA_Disabled);
+    // The button's own state: the pen window is disabled as a whole while no
+    // design is open, which its buttons must not take over.
+    s.PenKindButtons = pens.empty() || !pens.front() || !pens.front()->testAttribute(Qt::WA_ForceDisabled);
     return s;
 }
 

@@ -126,20 +126,6 @@ void TMainMenuForm::ExecuteShortcutAction(const TLumAction& action)
                 tool->ExecuteCommand(caption);
         return;
     }
-    if (category == QLatin1String("Dezudez") && PenManagerForm) {
-        // The pen size one step down or up, in the pen window's bounds.
-        const int size = PenManagerForm->GetPenSize();
-        if (caption == QLatin1String("LeftBracketPenSizeDecrement")) {
-            if (size > 0)
-                PenManagerForm->SetPenSize(size - 1);
-            return;
-        }
-        if (caption == QLatin1String("RightBracketPenSizeIncrement")) {
-            if (size < std::numeric_limits<int32_t>::max())
-                PenManagerForm->SetPenSize(size + 1);
-            return;
-        }
-    }
     const bool workAreaShape = category == QLatin1String("WorkArea") && caption != QLatin1String("Whole")
         && caption != QLatin1String("Release") && caption != QLatin1String("Invert");
     if (workAreaShape) {
@@ -168,11 +154,12 @@ bool TMainMenuForm::ExecuteCanvasShortcut(const QString& category, const QString
             FrameShortcut(QStringLiteral("Normal"), zoom);
         return true;
     }
-    if (category == QLatin1String("Dezudez")) {
-        if (caption == QLatin1String("LeftBracketPenSizeDecrement"))
-            stepPenSize(-1);
-        else if (caption == QLatin1String("RightBracketPenSizeIncrement"))
-            stepPenSize(1);
+    if (category == QLatin1String("Dezudez") && caption == QLatin1String("LeftBracketPenSizeDecrement")) {
+        stepPenSize(-1);
+        return true;
+    }
+    if (category == QLatin1String("Dezudez") && caption == QLatin1String("RightBracketPenSizeIncrement")) {
+        stepPenSize(1);
         return true;
     }
     const bool undo = caption == QLatin1String("Undo");

@@ -264,10 +264,12 @@ void TMainForm::UpdateMenuItems(QObject*)
         else if (!any)
             timer->stop();
     }
-    for (QWidget* window : { ToolWindows.PenManager.data(), ToolWindows.FullView.data(), ToolWindows.Palette.data(),
-             ToolWindows.Layer.data() })
+    for (QWidget* window : { ToolWindows.PenManager.data(), ToolWindows.FullView.data(), ToolWindows.Palette.data() })
         if (window)
             window->setEnabled(any);
+    // The layers wait while a mirror run lasts on the active design.
+    if (ToolWindows.Layer)
+        ToolWindows.Layer->setEnabled(any && !(MainImageForm && MainImageForm->Reflection));
     if (!any && FrameTools.ClosePalettePanels)
         FrameTools.ClosePalettePanels();
     if (!any)

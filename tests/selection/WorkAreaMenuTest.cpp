@@ -425,13 +425,17 @@ TEST_F(WorkAreaMenuTest, FailuresLeaveTheWorkAreaAsItWas)
     EXPECT_EQ(messages.Shown[0].Text, GetMessageText(0x40000010u));
     expectSelection(before);
     EXPECT_EQ(tool().PieceCount, 1);
-    // The current image carries no region bitmap.
-    std::unique_ptr<TSarvikBitmap> carrier = std::move(doc->Image().RegionBitmap);
-    doc->Drag(QPoint(20, 20), QPoint(30, 30));
-    ASSERT_EQ(messages.Shown.size(), 2u);
-    EXPECT_EQ(messages.Shown[1].Text, GetMessageText(0x40000011u));
-    doc->Image().RegionBitmap = std::move(carrier);
     expectSelection(before);
+}
+
+TEST_F(WorkAreaMenuTest, ALayerWithoutCarrierGetsOneOnFirstSelection)
+{
+    open();
+    doc->Image().RegionBitmap.reset();
+    doc->Drag(QPoint(1, 1), QPoint(5, 5));
+    EXPECT_TRUE(messages.Shown.empty());
+    ASSERT_TRUE(doc->Image().RegionBitmap);
+    EXPECT_FALSE(doc->Selected().isEmpty());
 }
 
 namespace {
