@@ -147,7 +147,14 @@ TEST_F(UnionBitmapTest, TheRegionCarrierIsMadeWhenFirstUsed)
         TUnionBitmap huge;
         ASSERT_TRUE(huge.Create(46340, 46340, nullptr, 24));
         EXPECT_FALSE(huge.RegionBitmap);
-        EXPECT_LT(lumora::test::PeakResidentBytes(), before + 64 * 1024 * 1024);
+        // The carrier alone would be 268 MB; the sanitizer's shadow memory
+        // and redzones cost more of the rest.
+#if defined(__SANITIZE_ADDRESS__)
+        constexpr uint64_t slack = 160ull * 1024 * 1024;
+#else
+        constexpr uint64_t slack = 64ull * 1024 * 1024;
+#endif
+        EXPECT_LT(lumora::test::PeakResidentBytes(), before + slack);
     }
     TUnionBitmap image;
     ASSERT_TRUE(image.Create(1000, 500, palette(), 8));
