@@ -111,6 +111,38 @@ TEST_F(MainImageCut, ACutWhoseCopyFailsChangesNothingAndLeavesNoStep)
     EXPECT_TRUE(pixels(image()) == before);
 }
 
+TEST_F(MainImageCut, AFailedPasteLeavesDesignPaletteAndHistoryAsTheyWereAndAGoodOneFloats)
+{
+    prepare(8, false);
+    auto* data = new QMimeData;
+    data->setData(QLatin1String(LumoraClipboardMime), QByteArray("not a block at all, yet long enough to read"));
+    QGuiApplication::clipboard()->setMimeData(data);
+    const int steps = form->Undo->Count();
+    const uint16_t use = form->Palette->GetUseColor();
+    const Bytes before = pixels(image());
+    {
+        DialogScript dialogs;
+        form->VQMEditPaste(0);
+        EXPECT_EQ(dialogs.asked.size(), 1u);
+    }
+    EXPECT_EQ(form->Undo->Count(), steps);
+    EXPECT_EQ(form->Palette->GetUseColor(), use);
+    EXPECT_FALSE(view().SubEnabled);
+    EXPECT_FALSE(form->PasteImage);
+    EXPECT_TRUE(pixels(image()) == before);
+
+    ASSERT_TRUE(form->WorkArea->SetRegion(&area));
+    ASSERT_EQ(form->SaveToClipboard(), 0u);
+    DialogScript dialogs;
+    form->VQMEditPaste(0);
+    EXPECT_TRUE(dialogs.asked.empty());
+    EXPECT_EQ(form->Undo->Count(), steps + 1);
+    ASSERT_TRUE(form->PasteImage);
+    EXPECT_TRUE(view().SubVisible);
+    EXPECT_EQ(view().SubRect, QRect(0, 0, 20, 12));
+    EXPECT_TRUE(pixels(image()) == before) << "nothing placed yet";
+}
+
 TEST_F(MainImageCut, CapturesCopyTheWorkAreaOrABitmapWithTheirMasks)
 {
     prepare(8, false);
