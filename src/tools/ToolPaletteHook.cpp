@@ -8,6 +8,29 @@ int TMainMenuHook::ActiveToolId()
     return MainMenuForm ? MainMenuForm->ActiveToolId : int(tiNone);
 }
 
+void TMainMenuHook::SetActiveToolId(int id)
+{
+    if (MainMenuForm)
+        MainMenuForm->ActiveToolId = int8_t(id);
+}
+
+bool TMainMenuHook::VectorEditMode()
+{
+    return MainMenuForm && MainMenuForm->VectorEditMode != 0;
+}
+
+void TMainMenuHook::VectorEdit(int command)
+{
+    if (!MainMenuForm)
+        return;
+    if (command == 0)
+        MainMenuForm->VectorEditCut();
+    else if (command == 1)
+        MainMenuForm->VectorEditCopy();
+    else
+        MainMenuForm->VectorEditPaste();
+}
+
 bool TMainMenuHook::CloseActiveTool(bool flag)
 {
     return !MainMenuForm || MainMenuForm->CloseActiveTool(flag);

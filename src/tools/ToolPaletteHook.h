@@ -24,6 +24,9 @@ public:
     void ActiveToolKeyDown(TMainImageForm* form, int key, Qt::KeyboardModifiers shift) override;
     void PaintFreeTransform(TMainImageForm* form, HDC dc, int px, int py, int vw, int vh) override;
     void ActiveToolMouseWheel(Qt::KeyboardModifiers shift, int delta) override;
+    void SetActiveToolId(int id) override;
+    bool VectorEditMode() override;
+    void VectorEdit(int command) override;
 
     // The key code the tools take (a Windows virtual-key code) of a Qt key;
     // 0 when it has none.

@@ -1,4 +1,5 @@
 #include "viewer/MainForm.h"
+#include "viewer/CaptureData.h"
 
 #include "colour/ColorBooks.h"
 #include "colour/controls/UserColor_F.h"
@@ -163,6 +164,7 @@ void TMainForm::FormCreate()
         StartupState = 1;
         SaveMode = 2;
         ClipboardFormatName = QStringLiteral("application/x-lumora");
+        ClipboardFormat = 1;  // the MIME type needs no registration
         TSarvikRandom::SetSeed(uint32_t(std::clock()));
         ApplyProgramFont(StatusBar);
         setWindowTitle(ApplicationTitle);
@@ -287,6 +289,7 @@ void TMainForm::FormDestroy()
     destroyed_ = true;
     if (startupFailed_)
         return;  // the failure path released everything already
+    CaptureList.clear();
     delete FileHistory;
     FileHistory = nullptr;
     delete StatusProgress;

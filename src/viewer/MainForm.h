@@ -108,6 +108,17 @@ public:
     // the active tool.
     void EUndoItemClick();
     void ERedoItemClick();
+    // Cut, copy and paste of the active design.
+    void ECutItemClick();
+    void ECopyItemClick();
+    void EPasteItemClick();
+    // The Capture menu on CaptureList: a new piece is the active design's
+    // work area. Delete All first closes the active tool (which may hold a
+    // piece), then frees every user piece.
+    void COverwriteItemClick();
+    void CInsertItemClick();
+    void CDeleteAllItemClick();
+    void UpdateCaptureItems();
     // Each shows or hides its tool window as the item's check mark says.
     void VPenItemClick();
     void VFullViewItemClick();
@@ -158,6 +169,7 @@ public:
     // ---- controls ----
     QMenu* FileItem = nullptr;
     QMenu* EditItem = nullptr;
+    QMenu* CaptureItem = nullptr;
     QMenu* ViewItem = nullptr;
     QMenu* WindowItem = nullptr;
     QMenu* HelpItem = nullptr;
@@ -173,6 +185,13 @@ public:
     QAction* FExitItem = nullptr;
     QAction* EUndoItem = nullptr;
     QAction* ERedoItem = nullptr;
+    QAction* ECutItem = nullptr;
+    QAction* ECopyItem = nullptr;
+    QAction* EPasteItem = nullptr;
+    QAction* COverwriteItem = nullptr;
+    QAction* CInsertItem = nullptr;
+    QAction* CDeleteAllItem = nullptr;
+    QAction* CEditItem = nullptr;  // the capture edit window is not in this version
     QAction* VPenItem = nullptr;
     QAction* VFullViewItem = nullptr;
     QAction* VPaletteItem = nullptr;

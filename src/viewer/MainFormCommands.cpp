@@ -5,6 +5,8 @@
 
 #include "foundation/StatusBar.h"
 #include "imaging/Undo.h"
+#include "imaging/WorkArea.h"
+#include "viewer/CaptureData.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
 
@@ -13,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStyle>
+#include <algorithm>
 
 namespace {
 
@@ -58,6 +61,58 @@ void TMainForm::ERedoItemClick()
         return;
     if (MainImageForm)
         MainImageForm->RedoStep();
+}
+
+void TMainForm::ECutItemClick()
+{
+    if (MainImageForm)
+        MainImageForm->EditCut();
+}
+
+void TMainForm::ECopyItemClick()
+{
+    if (MainImageForm)
+        MainImageForm->EditCopy();
+}
+
+void TMainForm::EPasteItemClick()
+{
+    if (MainImageForm)
+        MainImageForm->EditPaste();
+}
+
+// ---- Capture -----------------------------------------------------------------
+
+void TMainForm::COverwriteItemClick()
+{
+    if (MainImageForm)
+        CaptureOverwrite(CaptureList, MainImageForm->CaptureWorkArea(CaptureKindUser));
+    UpdateMenuItems();
+}
+
+void TMainForm::CInsertItemClick()
+{
+    if (MainImageForm)
+        CaptureInsert(CaptureList, MainImageForm->CaptureWorkArea(CaptureKindUser));
+    UpdateMenuItems();
+}
+
+void TMainForm::CDeleteAllItemClick()
+{
+    // The active tool goes first: a tool working with a piece must not
+    // outlive it.
+    Hooks::ToolPalette().CloseActiveTool(true);
+    DeleteUserCaptures(CaptureList);
+    UpdateMenuItems();
+}
+
+void TMainForm::UpdateCaptureItems()
+{
+    const bool workArea = MainImageForm && MainImageForm->WorkArea && MainImageForm->WorkArea->Mask;
+    COverwriteItem->setEnabled(workArea);
+    CInsertItem->setEnabled(workArea);
+    CDeleteAllItem->setEnabled(std::any_of(CaptureList.begin(), CaptureList.end(),
+        [](const std::unique_ptr<TCaptureData>& piece) { return piece->Kind == CaptureKindUser; }));
 }
 
 // ---- View --------------------------------------------------------------------
@@ -128,6 +183,10 @@ void TMainForm::UpdateEditItems()
 {
     EUndoItem->setEnabled(canUndo(MainImageForm));
     ERedoItem->setEnabled(canRedo(MainImageForm));
+    const bool document = MainImageForm != nullptr;
+    ECutItem->setEnabled(document);
+    ECopyItem->setEnabled(document);
+    EPasteItem->setEnabled(document);
 }
 
 void TMainForm::UpdateViewItems()

@@ -195,9 +195,27 @@ void TMainForm::BuildMenus()
     EditItem = named(bar->addMenu(QStringLiteral("&Edit")), "EditItem");
     EUndoItem = item(EditItem, "EUndoItem", "&Undo");
     ERedoItem = item(EditItem, "ERedoItem", "&Redo");
+    EditItem->addSeparator();
+    ECutItem = item(EditItem, "ECutItem", "Cu&t");
+    ECopyItem = item(EditItem, "ECopyItem", "&Copy");
+    EPasteItem = item(EditItem, "EPasteItem", "&Paste");
     connect(EUndoItem, &QAction::triggered, this, &TMainForm::EUndoItemClick);
     connect(ERedoItem, &QAction::triggered, this, &TMainForm::ERedoItemClick);
+    connect(ECutItem, &QAction::triggered, this, &TMainForm::ECutItemClick);
+    connect(ECopyItem, &QAction::triggered, this, &TMainForm::ECopyItemClick);
+    connect(EPasteItem, &QAction::triggered, this, &TMainForm::EPasteItemClick);
     connect(EditItem, &QMenu::aboutToShow, this, &TMainForm::UpdateEditItems);
+
+    CaptureItem = named(bar->addMenu(QStringLiteral("&Capture")), "CaptureItem");
+    COverwriteItem = item(CaptureItem, "COverwriteItem", "Overwrite");
+    CInsertItem = item(CaptureItem, "CInsertItem", "Insert");
+    CDeleteAllItem = item(CaptureItem, "CDeleteAllItem", "Delete All");
+    CEditItem = item(CaptureItem, "CEditItem", "Edit...");
+    CEditItem->setEnabled(false);
+    connect(COverwriteItem, &QAction::triggered, this, &TMainForm::COverwriteItemClick);
+    connect(CInsertItem, &QAction::triggered, this, &TMainForm::CInsertItemClick);
+    connect(CDeleteAllItem, &QAction::triggered, this, &TMainForm::CDeleteAllItemClick);
+    connect(CaptureItem, &QMenu::aboutToShow, this, &TMainForm::UpdateCaptureItems);
 
     ViewItem = named(bar->addMenu(QStringLiteral("&View")), "ViewItem");
     VPenItem = item(ViewItem, "VPenItem", "Pen");
@@ -245,6 +263,7 @@ void TMainForm::BuildMenus()
     });
     UpdateFileItems();
     UpdateEditItems();
+    UpdateCaptureItems();
 }
 
 void TMainForm::RebuildWindowMenu()

@@ -231,6 +231,18 @@ bool TMainForm::ExecuteShortcut(const QString& category, const QString& caption)
             FManagerItemClick();
             return true;
         }
+        if (caption == QLatin1String("Cut") && document) {
+            ECutItemClick();
+            return true;
+        }
+        if (caption == QLatin1String("Copy") && document) {
+            ECopyItemClick();
+            return true;
+        }
+        if (caption == QLatin1String("Paste") && document) {
+            EPasteItemClick();
+            return true;
+        }
         return false;
     }
     if (category == QLatin1String("System")) {

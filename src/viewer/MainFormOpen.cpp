@@ -258,6 +258,7 @@ void TMainForm::UpdateMenuItems(QObject*)
     const bool any = count > 0;
     UpdateFileItems();
     UpdateEditItems();
+    UpdateCaptureItems();
     for (QTimer* timer : { Timer50ms, Timer200ms, Timer1000ms }) {
         if (any && !timer->isActive())
             timer->start();

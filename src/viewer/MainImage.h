@@ -40,6 +40,7 @@ class QAction;
 class QScrollBar;
 class QTimer;
 class QToolButton;
+class TCaptureData;
 class TChoiceColor;
 class TData3D;
 class TN3D;
@@ -338,6 +339,23 @@ public:
     bool PlacePendingPaste();
     void DiscardPendingPaste();
 
+    // ---- cut, copy, paste and capture (MainImageClipboard.cpp) -----------------------------
+    // Cut and copy take the work area (or the whole current layer) to the
+    // clipboard; a cut leaves the background behind in one history step.
+    // Paste queues VQMEditPaste, which runs with the tool id that was active.
+    void EditCut();
+    void EditCopy();
+    void EditPaste();
+    void VQMEditPaste(int toolId);
+    // The block (and, with a work area, the picture) onto the clipboard: 0,
+    // or the code of the failure.
+    TMessageCode SaveToClipboard();
+    // A copy of the work-area piece and its mask; none without a work area
+    // or when the copies cannot be made.
+    std::unique_ptr<TCaptureData> CaptureWorkArea(uint8_t kind);
+    // A full-colour copy of bitmap with a mask that places every pixel.
+    static std::unique_ptr<TCaptureData> CaptureBitmap(TUnionBitmap& bitmap);
+
     // ---- overlap blending (MainImageFloat.cpp) -------------------------------------------
     // The blend table of one pass, zeroed; false when memory is short.
     bool CreateOverlapTable();
@@ -576,6 +594,16 @@ private:
     // The pending paste's mouse and keys; true when they were its.
     bool pendingPasteMouse(int kind, Qt::MouseButton button, const QPoint& point);
     bool pendingPasteKey(int key);
+    void blendPasteRow(uint8_t* target, const uint8_t* piece, const uint8_t* pieceMask, bool eightBitPieceMask,
+        int32_t bytesPerPixel, int32_t left, int32_t from, int32_t to);
+    // Cut, copy and paste (MainImageClipboard.cpp).
+    void closeTempLabel();
+    bool cutWorkArea(TUnionBitmap& image, TUnionBitmap* layerMask, uint32_t background);
+    bool cutWholeLayer(TUnionBitmap& image, TUnionBitmap* layerMask, uint32_t background);
+    TMessageCode readPastedPiece(TUnionBitmap& image);
+    bool showPastedPiece(const TUnionBitmap& image);
+    bool fillSubFromPiece(TUnionBitmap& sub, TUnionBitmap& subMask);
+    std::array<RGBQUAD, 256> designQuads() const;
 
     // The line accesses a segment holds open (DrawPen).
     struct StrokeAccess {

@@ -62,6 +62,13 @@ public:
     // The mouse wheel for the active tool (the grouping workspace and the
     // colour combo scroll their own views).
     virtual void ActiveToolMouseWheel(Qt::KeyboardModifiers shift, int delta) {}
+    // The tool id the palette holds, set without opening or closing a tool
+    // (the pending paste, tool 24, has no form).
+    virtual void SetActiveToolId(int id) {}
+    // A vector text or object is being edited: the edit commands go to it
+    // (0 cut, 1 copy, 2 paste).
+    virtual bool VectorEditMode() { return false; }
+    virtual void VectorEdit(int command) {}
 };
 
 // The palette window (TPaletteForm). What its palette control does is done

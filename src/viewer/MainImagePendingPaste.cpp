@@ -5,6 +5,7 @@
 // the history step opened when the piece was made.
 #include "viewer/MainImage.h"
 
+#include "colour/Palette.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "viewer/MainImageHooks.h"
@@ -38,14 +39,16 @@ bool pasteCovers(const uint8_t* maskRow, int32_t i, bool eightBitMask)
 // One row of the piece into one row of the layer: columns [from, to) of the
 // layer, piece column = layer column - left.
 void pasteRow(uint8_t* target, uint8_t* targetMask, bool eightBitTargetMask, const uint8_t* piece,
-    const uint8_t* pieceMask, bool eightBitPieceMask, int32_t bytesPerPixel, int32_t left, int32_t from, int32_t to)
+    const uint8_t* pieceMask, bool eightBitPieceMask, int32_t bytesPerPixel, int32_t left, int32_t from, int32_t to,
+    bool blended)
 {
     for (int32_t x = from; x < to; ++x) {
         const int32_t i = x - left;
         if (!pasteCovers(pieceMask, i, eightBitPieceMask))
             continue;
-        std::memcpy(target + size_t(x) * size_t(bytesPerPixel), piece + size_t(i) * size_t(bytesPerPixel),
-            size_t(bytesPerPixel));
+        if (!blended)
+            std::memcpy(target + size_t(x) * size_t(bytesPerPixel), piece + size_t(i) * size_t(bytesPerPixel),
+                size_t(bytesPerPixel));
         if (targetMask) {
             if (eightBitTargetMask)
                 targetMask[x] = 0;
@@ -79,6 +82,30 @@ private:
 
 } // namespace
 
+void TMainImageForm::blendPasteRow(uint8_t* target, const uint8_t* piece, const uint8_t* pieceMask,
+    bool eightBitPieceMask, int32_t bytesPerPixel, int32_t left, int32_t from, int32_t to)
+{
+    const uint32_t background = BackgroundColorFor(24);
+    for (int32_t x = from; x < to; ++x) {
+        const int32_t i = x - left;
+        if (!pasteCovers(pieceMask, i, eightBitPieceMask))
+            continue;
+        // The background below takes the piece's colour as it is.
+        if (bytesPerPixel == 1) {
+            target[x] = target[x] <= 1 ? piece[i] : uint8_t(GetOverlapColor(target[x], piece[i]));
+            continue;
+        }
+        uint8_t* t = target + size_t(x) * 3;
+        const uint8_t* p = piece + size_t(i) * 3;
+        const uint32_t below = uint32_t(t[2]) | uint32_t(t[1]) << 8 | uint32_t(t[0]) << 16;
+        const uint32_t above = uint32_t(p[2]) | uint32_t(p[1]) << 8 | uint32_t(p[0]) << 16;
+        const uint32_t out = below == background ? above : GetOverlapColor(below, above);
+        t[0] = uint8_t(out >> 16);
+        t[1] = uint8_t(out >> 8);
+        t[2] = uint8_t(out);
+    }
+}
+
 bool TMainImageForm::PendingPasteShown() const
 {
     return iMainImage && iMainImage->SubEnabled && iMainImage->SubVisible && iMainImage->SubBitmap
@@ -104,6 +131,10 @@ bool TMainImageForm::PlacePendingPaste()
         pasteStep_ = nullptr;
         return true;  // nothing of it lies on the design
     }
+    // In the overlap display mode the piece blends with what lies below.
+    const bool overlap = Hooks::Overview().FloatingShowMode() == 3 && Palette;
+    if (overlap && !CreateOverlapTable())
+        return false;
     PasteAccess access;
     bool ok = access.begin(piece) && access.begin(pieceMask) && access.begin(image)
         && (!layerMask || access.begin(*layerMask));
@@ -115,14 +146,21 @@ bool TMainImageForm::PlacePendingPaste()
         ok = pieceRow && maskRow && target && (!layerMask || targetMask);
         if (!ok)
             break;
+        if (overlap)
+            blendPasteRow(target, pieceRow, maskRow, pieceMask.BitsPerPixel == 8, bytesPerPixel, at.x(), from, to);
         pasteRow(target, targetMask, layerMask && layerMask->BitsPerPixel == 8, pieceRow, maskRow,
-            pieceMask.BitsPerPixel == 8, bytesPerPixel, at.x(), from, to);
+            pieceMask.BitsPerPixel == 8, bytesPerPixel, at.x(), from, to, overlap);
         image.WriteLineSpan(y, from, to - from);
         if (layerMask)
             layerMask->WriteLineSpan(y, from, to - from);
     }
     access.end();
+    if (overlap)
+        FreeOverlapTable();
     pasteStep_ = nullptr;
+    // Colours the piece brought stay once it is placed.
+    if (Palette && image.BitsPerPixel == 8)
+        SavedUseColor = Palette->GetUseColor();
     DrawRepeat(false, true, RepeatActive && CurrentLayer == RepeatLayer);
     RefreshImageViews();
     return ok;

@@ -1,0 +1,255 @@
+// The copy side of the private clipboard: the block (header, the tagged
+// buffers of the colours the pixels may use, rows without padding and, on
+// full colour, the complemented work-area mask) and the picture that other
+// programs read.
+#include "files/SarvikClipboard.h"
+
+#include "colour/Palette.h"
+#include "files/SarvikFileDetail.h"
+#include "imaging/WorkArea.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace {
+
+void putBlockU32(char* p, uint32_t v)
+{
+    p[0] = char(v & 0xFF);
+    p[1] = char((v >> 8) & 0xFF);
+    p[2] = char((v >> 16) & 0xFF);
+    p[3] = char((v >> 24) & 0xFF);
+}
+
+// The rectangle a copy covers: the work area's bounds, or the whole image.
+QRect copiedRect(const TClipboardSource& source, bool& masked)
+{
+    masked = source.WorkArea && source.WorkArea->Mask;
+    if (masked)
+        return source.WorkArea->Bounds;
+    return QRect(0, 0, source.Image->Width, source.Image->Height);
+}
+
+bool rectInside(const QRect& rect, const TUnionBitmap& image)
+{
+    return rect.width() > 0 && rect.height() > 0 && rect.left() >= 0 && rect.top() >= 0
+        && rect.left() + rect.width() <= image.Width && rect.top() + rect.height() <= image.Height;
+}
+
+// Line accesses of one copy, ended together on every way out.
+struct CopyAccess {
+    TUnionBitmap* image = nullptr;
+    TSarvikBitmap* mask = nullptr;
+    ~CopyAccess()
+    {
+        if (image)
+            image->EndLineAccess();
+        if (mask)
+            mask->EndLineAccess();
+    }
+    bool begin(TUnionBitmap& i, TSarvikBitmap* m)
+    {
+        if (!i.BeginLineAccess())
+            return false;
+        image = &i;
+        if (m) {
+            if (!m->BeginLineAccess())
+                return false;
+            mask = m;
+        }
+        return true;
+    }
+};
+
+bool writePaletteRows(const TClipboardSource& source, const QRect& rect, bool masked, char* out)
+{
+    TUnionBitmap& image = *source.Image;
+    TSarvikBitmap* mask = masked ? source.WorkArea->Mask.get() : nullptr;
+    CopyAccess access;
+    if (!access.begin(image, mask))
+        return false;
+    const int32_t width = rect.width();
+    for (int32_t y = 0; y < rect.height(); ++y) {
+        const uint8_t* line = image.ReadLineSpan(rect.top() + y, rect.left(), width);
+        const uint8_t* maskRow = mask ? mask->GetRow(y) : nullptr;
+        if (!line || (mask && !maskRow))
+            return false;
+        auto* row = reinterpret_cast<uint8_t*>(out) + qsizetype(y) * width;
+        const uint8_t* from = line + rect.left();
+        if (!mask) {
+            std::memcpy(row, from, size_t(width));
+            continue;
+        }
+        for (int32_t x = 0; x < width; ++x)
+            row[x] = maskRow[x] ? from[x] : 0;
+    }
+    return true;
+}
+
+bool writeFullColourRows(const TClipboardSource& source, const QRect& rect, bool masked, char* out)
+{
+    TUnionBitmap& image = *source.Image;
+    TSarvikBitmap* mask = masked ? source.WorkArea->Mask.get() : nullptr;
+    CopyAccess access;
+    if (!access.begin(image, mask))
+        return false;
+    const qsizetype rowBytes = qsizetype(rect.width()) * 3;
+    for (int32_t y = 0; y < rect.height(); ++y) {
+        const uint8_t* line = image.ReadLineSpan(rect.top() + y, rect.left(), rect.width());
+        if (!line)
+            return false;
+        std::memcpy(out + qsizetype(y) * rowBytes, line + qsizetype(rect.left()) * 3, size_t(rowBytes));
+    }
+    if (!mask)
+        return true;
+    char* maskOut = out + rowBytes * rect.height();
+    const qsizetype maskRowBytes = ClipboardMaskRowBytes(rect.width());
+    const qsizetype have = std::min<qsizetype>(maskRowBytes, mask->GetBytesPerLine());
+    for (int32_t y = 0; y < rect.height(); ++y) {
+        const uint8_t* maskRow = mask->GetRow(y);
+        if (!maskRow)
+            return false;
+        auto* row = reinterpret_cast<uint8_t*>(maskOut + qsizetype(y) * maskRowBytes);
+        for (qsizetype i = 0; i < have; ++i)
+            row[i] = uint8_t(~maskRow[i]);
+    }
+    return true;
+}
+
+} // namespace
+
+TMessageCode BuildClipboardBlock(const TClipboardSource& source, int32_t stamp, QByteArray& block)
+{
+    block.clear();
+    if (!source.Image || !source.Palette)
+        return ErrNoMemory;
+    bool masked = false;
+    const QRect rect = copiedRect(source, masked);
+    if (!rectInside(rect, *source.Image))
+        return ErrNoMemory;
+    const bool palette = source.Image->BitsPerPixel == 8;
+    const int use = palette ? source.Palette->GetUseColor() : 0;
+    QByteArray colors;
+    try {
+        for (int i = 1; i <= use && i < 256; ++i)
+            source.Palette->GetColorData(i).WriteToBuffer(colors);
+        const int64_t pixels = int64_t(rect.width()) * rect.height();
+        int64_t size = ClipboardHeaderSize;
+        if (palette)
+            size += colors.size() + pixels;
+        else
+            size += pixels * 3 + (masked ? ClipboardMaskRowBytes(rect.width()) * rect.height() : 0);
+        if (size > std::numeric_limits<qsizetype>::max() / 2)
+            return ErrNoMemory;
+        block = QByteArray(qsizetype(size), '\0');
+    } catch (const std::bad_alloc&) {
+        block.clear();
+        return ErrNoMemory;
+    }
+    char* p = block.data();
+    p[0] = char(ClipboardBlockVersion);
+    putBlockU32(p + 4, uint32_t(stamp));
+    putBlockU32(p + 8, palette ? 8 : 24);
+    putBlockU32(p + 12, uint32_t(rect.width()));
+    putBlockU32(p + 16, uint32_t(rect.height()));
+    putBlockU32(p + 20, uint32_t(use));
+    p[24] = char(masked ? 1 : 0);
+    putBlockU32(p + 28, palette ? uint32_t(colors.size()) : source.Palette->GetColorRef(1));
+    bool ok = false;
+    if (palette) {
+        std::memcpy(p + ClipboardHeaderSize, colors.constData(), size_t(colors.size()));
+        ok = writePaletteRows(source, rect, masked, p + ClipboardHeaderSize + colors.size());
+    } else {
+        ok = writeFullColourRows(source, rect, masked, p + ClipboardHeaderSize);
+    }
+    if (!ok) {
+        block.clear();
+        return ErrNoMemory;
+    }
+    return 0;
+}
+
+bool BuildClipboardPicture(const TClipboardSource& source, QImage& picture)
+{
+    picture = QImage();
+    if (!source.Image || !source.Palette || !source.WorkArea || !source.WorkArea->Mask)
+        return false;
+    bool masked = false;
+    const QRect rect = copiedRect(source, masked);
+    if (!rectInside(rect, *source.Image))
+        return false;
+    const bool palette = source.Image->BitsPerPixel == 8;
+    QImage out(rect.size(), palette ? QImage::Format_Indexed8 : QImage::Format_BGR888);
+    if (out.isNull())
+        return false;
+    if (palette) {
+        QList<QRgb> table;
+        for (const RGBQUAD& q : designfile::PaletteQuads(*source.Palette))
+            table.append(qRgb(q.red, q.green, q.blue));
+        out.setColorTable(table);
+    }
+    TUnionBitmap& image = *source.Image;
+    TSarvikBitmap* mask = source.WorkArea->Mask.get();
+    CopyAccess access;
+    if (!access.begin(image, mask))
+        return false;
+    const int bytes = palette ? 1 : 3;
+    const bool bitMask = mask->BitsPerPixel == 1;
+    for (int32_t y = 0; y < rect.height(); ++y) {
+        const uint8_t* line = image.ReadLineSpan(rect.top() + y, rect.left(), rect.width());
+        const uint8_t* maskRow = mask->GetRow(y);
+        if (!line || !maskRow)
+            return false;
+        uint8_t* row = out.scanLine(y);
+        std::memcpy(row, line + qsizetype(rect.left()) * bytes, size_t(rect.width()) * size_t(bytes));
+        for (int32_t x = 0; x < rect.width(); ++x) {
+            const bool inside = bitMask ? (maskRow[x >> 3] >> (7 - (x & 7))) & 1 : maskRow[x] != 0;
+            if (!inside)
+                std::memset(row + qsizetype(x) * bytes, 0, size_t(bytes));
+        }
+    }
+    picture = out;
+    return true;
+}
+
+TMessageCode SaveBlockToClipboard(const TClipboardSource& source, bool registered, int32_t stamp)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return ErrClipboardOpen;
+    const bool masked = source.WorkArea && source.WorkArea->Mask;
+    auto data = std::make_unique<QMimeData>();
+    QImage picture;
+    if (masked && BuildClipboardPicture(source, picture)) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"))
+            data->setData(QStringLiteral("image/png"), png);
+    } else if (!masked) {
+        // A whole-image copy leaves what other formats the clipboard holds.
+        if (const QMimeData* held = clipboard->mimeData())
+            for (const QString& format : held->formats())
+                if (format != QLatin1String(LumoraClipboardMime))
+                    data->setData(format, held->data(format));
+    }
+    if (!registered) {
+        if (masked && !picture.isNull())
+            clipboard->setMimeData(data.release());
+        return 0;
+    }
+    QByteArray block;
+    if (const TMessageCode code = BuildClipboardBlock(source, stamp, block)) {
+        if (masked && !picture.isNull())
+            clipboard->setMimeData(data.release());
+        return code;
+    }
+    data->setData(QLatin1String(LumoraClipboardMime), block);
+    clipboard->setMimeData(data.release());
+    return 0;
+}

@@ -1,0 +1,465 @@
+// The paste side: the readers that build the floating piece (and its mask
+// where the block or the display mode asks for one) from a checked private
+// block or from a picture, and the palette merge of palette pieces. Every
+// reader fails before it changes the palette; on failure the floating pair
+// is left absent.
+#include "files/SarvikClipboard.h"
+
+#include "colour/Palette.h"
+#include "files/SarvikFileDetail.h"
+
+#include <QMimeData>
+#include <QVariant>
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+enum ShowMode : uint8_t { ShowOff = 0, ShowNormal = 1, ShowGauze = 2, ShowOverlap = 3 };
+
+// The highest palette index a paste may fill: 250 for a block, 252 for a picture.
+constexpr int LastBlockPasteEntry = 250;
+constexpr int LastPicturePasteEntry = 252;
+
+std::unique_ptr<TUnionBitmap> newPieceBitmap(int32_t width, int32_t height, uint16_t bpp, const RGBQUAD* palette)
+{
+    auto bitmap = std::make_unique<TUnionBitmap>();
+    if (!bitmap->Create(width, height, palette, bpp))
+        return nullptr;
+    return bitmap;
+}
+
+// Rows written whole through one buffer of the bitmap's line size.
+class PieceRows {
+public:
+    explicit PieceRows(TUnionBitmap& bitmap) : bitmap_(bitmap) {}
+    bool open()
+    {
+        try {
+            row_.assign(size_t(std::max(bitmap_.GetBytesPerLine(), 1)), 0);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        if (!bitmap_.BeginLineAccess())
+            return false;
+        open_ = true;
+        return true;
+    }
+    ~PieceRows()
+    {
+        if (open_)
+            bitmap_.EndLineAccess();
+    }
+    uint8_t* row() { return row_.data(); }
+    void put(int32_t y) { bitmap_.WriteLineData(y, row_.data()); }
+
+private:
+    TUnionBitmap& bitmap_;
+    std::vector<uint8_t> row_;
+    bool open_ = false;
+};
+
+void setBit(uint8_t* row, int32_t x)
+{
+    row[x >> 3] = uint8_t(row[x >> 3] | (0x80 >> (x & 7)));
+}
+
+bool bitSet(const uint8_t* row, int32_t x)
+{
+    return (row[x >> 3] >> (7 - (x & 7))) & 1;
+}
+
+std::array<RGBQUAD, 256> canvasQuads(const TPalette* palette)
+{
+    std::array<RGBQUAD, 256> quads {};
+    if (palette)
+        quads = designfile::PaletteQuads(*palette);
+    return quads;
+}
+
+void dropPiece(TPasteTarget& target)
+{
+    target.Image.reset();
+    target.Mask.reset();
+}
+
+const uint8_t* blockRow(const QByteArray& block, const TClipboardBlockLayout& layout, int32_t y)
+{
+    return reinterpret_cast<const uint8_t*>(block.constData() + layout.PixelOffset + layout.RowBytes * y);
+}
+
+// An 8-bit piece and, when made, its 8-bit mask. keyed: indices 0 and 1 are
+// transparent (else only 0, and then a mask only for masked blocks). Each
+// opaque index gets base added (mod 256).
+TMessageCode putPastedPixels(TPasteTarget& target, const QByteArray& block, const TClipboardBlockLayout& layout,
+    int base, bool keyed, const std::array<RGBQUAD, 256>& colours)
+{
+    const TClipboardBlockHeader& h = layout.Header;
+    target.Image = newPieceBitmap(h.Width, h.Height, 8, colours.data());
+    const bool withMask = keyed || h.Masked;
+    if (withMask)
+        target.Mask = newPieceBitmap(h.Width, h.Height, 8, colours.data());
+    if (!target.Image || (withMask && !target.Mask)) {
+        dropPiece(target);
+        return ErrNoMemory;
+    }
+    PieceRows image(*target.Image);
+    PieceRows mask(withMask ? *target.Mask : *target.Image);
+    if (!image.open() || (withMask && !mask.open())) {
+        dropPiece(target);
+        return ErrNoMemory;
+    }
+    const uint8_t lastClear = keyed ? 1 : 0;
+    for (int32_t y = 0; y < h.Height; ++y) {
+        const uint8_t* source = blockRow(block, layout, y);
+        uint8_t* out = image.row();
+        uint8_t* m = withMask ? mask.row() : nullptr;
+        for (int32_t x = 0; x < h.Width; ++x) {
+            const uint8_t index = source[x];
+            const bool clear = index <= lastClear;
+            out[x] = clear ? 0 : uint8_t(index + base);
+            if (m)
+                m[x] = clear ? 255 : 0;
+        }
+        image.put(y);
+        if (withMask)
+            mask.put(y);
+    }
+    return 0;
+}
+
+bool blockUsesIndexOne(const QByteArray& block, const TClipboardBlockLayout& layout)
+{
+    for (int32_t y = 0; y < layout.Header.Height; ++y) {
+        const uint8_t* row = blockRow(block, layout, y);
+        if (std::memchr(row, 1, size_t(layout.Header.Width)))
+            return true;
+    }
+    return false;
+}
+
+bool reusesEarlierPaste(const TPasteTarget& target, const TClipboardBlockLayout& layout, int use, int first)
+{
+    const int count = layout.Header.ColorCount;
+    if (target.PasteStamp != layout.Header.Stamp || use != target.PasteColorBase + count)
+        return false;
+    for (int m = first; m <= count; ++m) {
+        const int index = target.PasteColorBase + m;
+        if (index < 0 || index > 255 || !layout.Colors[size_t(m - 1)].IsSame(target.Palette->GetColorData(index)))
+            return false;
+    }
+    return true;
+}
+
+// The picture's rows into the piece; an 8-bit picture's indices through
+// map when one is given.
+bool copyPictureRows(TUnionBitmap& piece, const QImage& picture, const uint16_t* map)
+{
+    PieceRows rows(piece);
+    if (!rows.open())
+        return false;
+    const size_t bytes = size_t(picture.width()) * (picture.format() == QImage::Format_Indexed8 ? 1 : 3);
+    for (int32_t y = 0; y < picture.height(); ++y) {
+        const uchar* source = picture.constScanLine(y);
+        uint8_t* out = rows.row();
+        if (map) {
+            for (int32_t x = 0; x < picture.width(); ++x)
+                out[x] = uint8_t(map[source[x]]);
+        } else {
+            std::memcpy(out, source, bytes);
+        }
+        rows.put(y);
+    }
+    return true;
+}
+
+} // namespace
+
+TMessageCode ReadSarvikFormat8To8(TPasteTarget& target, const QByteArray& block, const TClipboardBlockLayout& layout)
+{
+    dropPiece(target);
+    const TClipboardBlockHeader& h = layout.Header;
+    if (!target.Palette || h.BitsPerPixel != 8)
+        return ErrBadClipboardBlock;
+    const int use = target.Palette->GetUseColor();
+    const int count = h.ColorCount;
+    const uint8_t mode = target.ShowMode;
+    int first = 2;
+    int base = use - 1;
+    if ((mode == ShowOff || mode == ShowGauze) && blockUsesIndexOne(block, layout)) {
+        first = 1;
+        base = use;
+    }
+    const bool keyed = mode != ShowOff;
+    if (reusesEarlierPaste(target, layout, use, first))
+        return putPastedPixels(target, block, layout, target.PasteColorBase, keyed, canvasQuads(target.Palette));
+    if (base + count > LastBlockPasteEntry)
+        return ErrPaletteFull;
+    // Records of the oldest layout that point into their writer's memory are
+    // refused before any entry changes.
+    for (int m = first; m <= count && !layout.OldFlags.empty(); ++m)
+        if (layout.OldFlags[size_t(m - 1)] & OldColorRecordRefusedFlags)
+            return ErrBadClipboardBlock;
+    TPalette before;
+    before.Assign(*target.Palette);
+    for (int m = first; m <= count; ++m)
+        target.Palette->GetColorData(base + m).Assign(layout.Colors[size_t(m - 1)]);
+    const TMessageCode code = putPastedPixels(target, block, layout, base, keyed, canvasQuads(target.Palette));
+    if (code != 0) {
+        target.Palette->Assign(before);
+        return code;
+    }
+    target.PasteColorBase = base;
+    target.Palette->SetUseColor(uint16_t(base + count));
+    target.PasteStamp = h.Stamp;
+    return 0;
+}
+
+TMessageCode ReadSarvikFormat8To24(TPasteTarget& target, const QByteArray& block,
+    const TClipboardBlockLayout& layout)
+{
+    dropPiece(target);
+    const TClipboardBlockHeader& h = layout.Header;
+    if (h.BitsPerPixel != 8)
+        return ErrBadClipboardBlock;
+    std::array<RGBQUAD, 256> colours = canvasQuads(target.Palette);
+    for (int m = 1; m <= h.ColorCount && m < 256; ++m) {
+        const TColorData& c = layout.Colors[size_t(m - 1)];
+        colours[size_t(m)] = RGBQUAD { c.GetBlue(), c.GetGreen(), c.GetRed(), 0 };
+    }
+    return putPastedPixels(target, block, layout, 0, target.ShowMode != ShowOff, colours);
+}
+
+TMessageCode ReadSarvikFormat24To24(TPasteTarget& target, const QByteArray& block,
+    const TClipboardBlockLayout& layout)
+{
+    dropPiece(target);
+    const TClipboardBlockHeader& h = layout.Header;
+    if (h.BitsPerPixel == 8)
+        return ErrBadClipboardBlock;
+    const bool keyed = target.ShowMode != ShowOff;
+    const bool withMask = keyed || h.Masked;
+    target.Image = newPieceBitmap(h.Width, h.Height, 24, nullptr);
+    if (withMask)
+        target.Mask = newPieceBitmap(h.Width, h.Height, 1, nullptr);
+    if (!target.Image || (withMask && !target.Mask)) {
+        dropPiece(target);
+        return ErrNoMemory;
+    }
+    PieceRows image(*target.Image);
+    PieceRows mask(withMask ? *target.Mask : *target.Image);
+    if (!image.open() || (withMask && !mask.open())) {
+        dropPiece(target);
+        return ErrNoMemory;
+    }
+    const uint32_t key = h.ColorDataSize & 0xFFFFFF;
+    const bool fifteen = h.BitsPerPixel == 15;
+    const qsizetype maskBytes = std::min<qsizetype>(layout.MaskRowBytes, target.Mask ? target.Mask->GetBytesPerLine() : 0);
+    for (int32_t y = 0; y < h.Height; ++y) {
+        const uint8_t* source = blockRow(block, layout, y);
+        uint8_t* out = image.row();
+        for (int32_t x = 0; x < h.Width; ++x) {
+            uint8_t* p = out + qsizetype(x) * 3;
+            if (fifteen) {
+                const uint16_t v = uint16_t(source[2 * x] | (source[2 * x + 1] << 8));
+                const uint8_t b = v & 31, g = (v >> 5) & 31, r = (v >> 10) & 31;
+                p[0] = uint8_t((b << 3) | (b >> 2));
+                p[1] = uint8_t((g << 3) | (g >> 2));
+                p[2] = uint8_t((r << 3) | (r >> 2));
+            } else {
+                std::memcpy(p, source + qsizetype(x) * 3, 3);
+            }
+        }
+        if (withMask) {
+            uint8_t* m = mask.row();
+            std::memset(m, 0, size_t(target.Mask->GetBytesPerLine()));
+            if (h.Masked)
+                std::memcpy(m, block.constData() + layout.MaskOffset + layout.MaskRowBytes * y, size_t(maskBytes));
+            for (int32_t x = 0; x < h.Width; ++x) {
+                uint8_t* p = out + qsizetype(x) * 3;
+                const uint32_t colour = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+                if (keyed && colour == key)
+                    setBit(m, x);
+                if (bitSet(m, x))
+                    p[0] = p[1] = p[2] = 0;
+            }
+            mask.put(y);
+        }
+        image.put(y);
+    }
+    return 0;
+}
+
+TMessageCode ReadGeneralFormat8To8(TPasteTarget& target, const QImage& picture, int count,
+    std::array<uint16_t, 256>& map)
+{
+    dropPiece(target);
+    if (!target.Palette || picture.format() != QImage::Format_Indexed8)
+        return ErrPaletteFull;
+    const int use = target.Palette->GetUseColor();
+    if (use + count > LastPicturePasteEntry)
+        return ErrPaletteFull;
+    const QList<QRgb> table = picture.colorTable();
+    TPalette before;
+    before.Assign(*target.Palette);
+    int next = use;
+    for (int i = 0; i < 256; ++i) {
+        if (!map[size_t(i)])
+            continue;
+        const QRgb c = i < table.size() ? table[i] : 0;
+        ++next;
+        target.Palette->GetColorData(next).SetRGB(uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c)));
+        map[size_t(i)] = uint16_t(next);
+    }
+    const auto colours = canvasQuads(target.Palette);
+    target.Image = newPieceBitmap(picture.width(), picture.height(), 8, colours.data());
+    if (!target.Image || !copyPictureRows(*target.Image, picture, map.data())) {
+        target.Palette->Assign(before);
+        dropPiece(target);
+        return ErrNoMemory;
+    }
+    target.PasteColorBase = use;
+    target.Palette->SetUseColor(uint16_t(use + count));
+    return 0;
+}
+
+TMessageCode ReadGeneralFormat8To24(TPasteTarget& target, const QImage& picture, int count,
+    std::array<uint16_t, 256>& map)
+{
+    (void)count;
+    dropPiece(target);
+    if (picture.format() != QImage::Format_Indexed8)
+        return ErrPaletteFull;
+    std::array<RGBQUAD, 256> colours {};
+    const QList<QRgb> table = picture.colorTable();
+    for (int i = 0; i < 256; ++i) {
+        const QRgb c = i < table.size() ? table[i] : 0;
+        colours[size_t(i)] = RGBQUAD { uint8_t(qBlue(c)), uint8_t(qGreen(c)), uint8_t(qRed(c)), 0 };
+    }
+    auto is = [&](int i, uint8_t v) {
+        return colours[size_t(i)].red == v && colours[size_t(i)].green == v && colours[size_t(i)].blue == v;
+    };
+    // An index for black (e) and for white (f): one that already is, else
+    // one no pixel uses, painted so.
+    auto find = [&](int own, uint8_t v) {
+        if (is(own, v))
+            return own;
+        for (int i = 1; i <= 254; ++i)
+            if (is(i, v))
+                return i;
+        for (int i = 1; i <= 254; ++i)
+            if (!map[size_t(i)]) {
+                colours[size_t(i)] = RGBQUAD { v, v, v, 0 };
+                map[size_t(i)] = 1;
+                return i;
+            }
+        return -1;
+    };
+    const int e = find(0, 0);
+    const int f = e < 0 ? -1 : find(255, 255);
+    if (e < 0 || f < 0)
+        return ErrPaletteFull;
+    std::array<uint16_t, 256> remap {};
+    for (int i = 0; i < 256; ++i)
+        remap[size_t(i)] = uint16_t(i);
+    if (e != 0) {
+        std::swap(colours[0], colours[size_t(e)]);
+        std::swap(remap[0], remap[size_t(e)]);
+    }
+    if (f != 255) {
+        std::swap(colours[255], colours[size_t(f)]);
+        std::swap(remap[255], remap[size_t(f)]);
+    }
+    target.Image = newPieceBitmap(picture.width(), picture.height(), 8, colours.data());
+    const bool swapped = e != 0 || f != 255;
+    if (!target.Image || !copyPictureRows(*target.Image, picture, swapped ? remap.data() : nullptr)) {
+        dropPiece(target);
+        return ErrNoMemory;
+    }
+    return 0;
+}
+
+TMessageCode ReadGeneralFormat24To24(TPasteTarget& target, const QImage& picture)
+{
+    dropPiece(target);
+    if (picture.format() != QImage::Format_BGR888)
+        return ErrPictureDepth;
+    target.Image = newPieceBitmap(picture.width(), picture.height(), 24, nullptr);
+    if (!target.Image || !copyPictureRows(*target.Image, picture, nullptr)) {
+        dropPiece(target);
+        return ErrNoMemory;
+    }
+    return 0;
+}
+
+QImage ClipboardPicture(const QMimeData* data)
+{
+    if (!data)
+        return QImage();
+    QImage picture;
+    if (data->hasImage())
+        picture = qvariant_cast<QImage>(data->imageData());
+    for (const char* type : { "image/png", "image/bmp", "image/jpeg", "image/tiff" }) {
+        if (!picture.isNull())
+            break;
+        const QString format = QLatin1String(type);
+        if (data->hasFormat(format))
+            picture = QImage::fromData(data->data(format));
+    }
+    if (picture.isNull())
+        return picture;
+    if (picture.format() == QImage::Format_Indexed8)
+        return picture;
+    if (picture.format() == QImage::Format_Grayscale8) {
+        QImage indexed(picture.size(), QImage::Format_Indexed8);
+        QList<QRgb> grey;
+        for (int i = 0; i < 256; ++i)
+            grey.append(qRgb(i, i, i));
+        indexed.setColorTable(grey);
+        for (int y = 0; y < picture.height(); ++y)
+            std::memcpy(indexed.scanLine(y), picture.constScanLine(y), size_t(picture.width()));
+        return indexed;
+    }
+    // Pictures of fewer than 8 bits keep their colours as an 8-bit picture.
+    if (picture.depth() < 8)
+        return picture.convertToFormat(QImage::Format_Indexed8);
+    return picture.convertToFormat(QImage::Format_BGR888);
+}
+
+TMessageCode ReadClipboardPiece(TPasteTarget& target, const QMimeData* data, int designBits, int32_t designWidth,
+    int32_t designHeight)
+{
+    dropPiece(target);
+    if (data && data->hasFormat(QLatin1String(LumoraClipboardMime))) {
+        const QByteArray block = data->data(QLatin1String(LumoraClipboardMime));
+        TClipboardBlockLayout layout;
+        if (const TMessageCode code = CheckClipboardBlock(block, designWidth, designHeight, layout))
+            return code;
+        if (designBits == 8)
+            return layout.Header.BitsPerPixel == 8 ? ReadSarvikFormat8To8(target, block, layout) : ErrPaletteFull;
+        return layout.Header.BitsPerPixel == 8 ? ReadSarvikFormat8To24(target, block, layout)
+                                               : ReadSarvikFormat24To24(target, block, layout);
+    }
+    const QImage picture = ClipboardPicture(data);
+    if (picture.isNull())
+        return ErrNothingToPaste;
+    if (picture.width() > designWidth || picture.height() > designHeight)
+        return ErrPieceTooLarge;
+    const bool eight = picture.format() == QImage::Format_Indexed8;
+    if (!eight && picture.format() != QImage::Format_BGR888)
+        return ErrPictureDepth;
+    std::array<uint16_t, 256> map {};
+    int count = 0;
+    if (eight) {
+        for (int y = 0; y < picture.height(); ++y) {
+            const uchar* row = picture.constScanLine(y);
+            for (int x = 0; x < picture.width(); ++x)
+                if (!map[row[x]])
+                    map[row[x]] = uint16_t(++count);
+        }
+    }
+    if (designBits == 8)
+        return eight ? ReadGeneralFormat8To8(target, picture, count, map) : ErrPaletteFull;
+    return eight ? ReadGeneralFormat8To24(target, picture, count, map) : ReadGeneralFormat24To24(target, picture);
+}

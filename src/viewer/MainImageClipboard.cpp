@@ -1,0 +1,444 @@
+// Cut, copy and paste of the document window, and the captured pieces. A
+// cut is one history step over the (repeat-widened) rectangle and leaves
+// none when it fails; a paste runs from the event queue, builds the floating
+// piece from the clipboard and leaves the window in the pending paste (tool
+// 24), inside the history step it opened.
+#include "viewer/MainImage.h"
+
+#include "colour/Palette.h"
+#include "files/SarvikClipboard.h"
+#include "foundation/ErrorLog.h"
+#include "imaging/Undo.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "viewer/CaptureData.h"
+#include "viewer/MainForm.h"
+#include "viewer/MainImageHooks.h"
+#include "views/VQLayerImage.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+const QString ClipboardSource = QStringLiteral("Viewer\\MainImage");
+constexpr int FloatingPasteTool = 24;
+enum VectorEditCommand { VectorCut = 0, VectorCopy = 1, VectorPaste = 2 };
+
+// The hourglass for a command, put back on every way out.
+struct ClipboardWaitCursor {
+    ClipboardWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~ClipboardWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+void logClipboardFailure(TMessageCode code, const char* method, int line)
+{
+    WriteErrorLog(code, ClipboardSource, QString::fromLatin1(method), line);
+}
+
+bool maskBit(const uint8_t* row, int32_t x)
+{
+    return (row[x >> 3] >> (7 - (x & 7))) & 1;
+}
+
+void setMaskBit(uint8_t* row, int32_t x)
+{
+    row[x >> 3] = uint8_t(row[x >> 3] | (0x80 >> (x & 7)));
+}
+
+// One row of a cut: the selected pixels of [left, left + width) become the
+// background, and empty in the layer mask when there is one.
+void cutRow(uint8_t* image, uint8_t* layerMask, int layerMaskBits, const uint8_t* selection, int selectionBits,
+    int32_t left, int32_t width, int bytes, uint32_t background)
+{
+    const uint8_t bg[3] = { uint8_t(background >> 16), uint8_t(background >> 8), uint8_t(background) };
+    for (int32_t i = 0; i < width; ++i) {
+        const bool selected = selectionBits == 8 ? selection[i] != 0 : maskBit(selection, i);
+        if (!selected)
+            continue;
+        const int32_t x = left + i;
+        if (bytes == 1)
+            image[x] = uint8_t(background);
+        else
+            std::memcpy(image + size_t(x) * 3, bg, 3);
+        if (layerMask) {
+            if (layerMaskBits == 8)
+                layerMask[x] = 255;
+            else
+                setMaskBit(layerMask, x);
+        }
+    }
+}
+
+// Every row of bitmap set to one value through line access (so the history
+// step keeps what was there).
+bool fillRows(TUnionBitmap& bitmap, const uint8_t* pixel, int bytes)
+{
+    if (!bitmap.BeginLineAccess())
+        return false;
+    bool ok = true;
+    for (int32_t y = 0; y < bitmap.Height && ok; ++y) {
+        uint8_t* row = bitmap.ReadLine(y);
+        ok = row != nullptr;
+        if (!ok)
+            break;
+        if (bitmap.BitsPerPixel == 1)
+            std::memset(row, pixel[0], size_t(bitmap.GetBytesPerLine()));
+        else if (bytes == 1)
+            std::memset(row, pixel[0], size_t(bitmap.Width));
+        else
+            for (int32_t x = 0; x < bitmap.Width; ++x)
+                std::memcpy(row + size_t(x) * 3, pixel, 3);
+        bitmap.WriteLine(y);
+    }
+    bitmap.EndLineAccess();
+    return ok;
+}
+
+} // namespace
+
+void TMainImageForm::closeTempLabel()
+{
+    if (!TempLabelShown)
+        return;
+    if (TempLabel)
+        TempLabel->hide();
+    TempLabelShown = false;
+}
+
+TMessageCode TMainImageForm::SaveToClipboard()
+{
+    TUnionBitmap* image = iMainImage ? iMainImage->CurrentBitmap : nullptr;
+    if (!image || !Palette)
+        return ErrNoMemory;
+    const TClipboardSource source { image, Palette.get(), WorkArea.get() };
+    const bool registered = MainForm ? MainForm->ClipboardFormat != 0 : true;
+    const TMessageCode code = SaveBlockToClipboard(source, registered, int32_t(std::clock()));
+    if (code == ErrNoMemory)
+        logClipboardFailure(code, "TMainImageForm::SaveToClipboard", __LINE__);
+    return code;
+}
+
+// ---- cut and copy ----------------------------------------------------------------------------
+
+void TMainImageForm::EditCut()
+{
+    closeTempLabel();
+    if (Hooks::ToolPalette().VectorEditMode()) {
+        Hooks::ToolPalette().VectorEdit(VectorCut);
+        return;
+    }
+    TUnionBitmap* image = iMainImage ? iMainImage->CurrentBitmap : nullptr;
+    if (!image || !Undo)
+        return;
+    ClipboardWaitCursor wait;
+    const int bytes = image->BitsPerPixel == 8 ? 1 : 3;
+    const uint32_t background = bytes == 1 ? 1u : BackgroundColorFor(24);
+    const bool masked = WorkArea && WorkArea->Mask;
+    const QRect bounds = masked ? WorkArea->Bounds : QRect(0, 0, image->Width, image->Height);
+    TileRect rect { bounds.left(), bounds.top(), bounds.left() + bounds.width(), bounds.top() + bounds.height() };
+    const bool repeat = RepeatActive && CurrentLayer == RepeatLayer;
+    const TileRect stepRect = repeat && masked ? GetRepeatUpdateRect(rect) : rect;
+    auto fail = [&](TMessageCode code, bool stepMade, bool log, int line) {
+        if (log)
+            logClipboardFailure(code, "TMainImageForm::EditCut", line);
+        if (stepMade)
+            Undo->DropNewest();
+        ShowMessageCode(code, mbOK);
+    };
+    if (!SaveUndo(hkAll, stepRect)) {
+        fail(ErrNoMemory, false, true, __LINE__);
+        return;
+    }
+    if (const TMessageCode code = SaveToClipboard()) {
+        fail(masked ? ErrNoMemory : code, true, masked, __LINE__);
+        return;
+    }
+    TUnionBitmap* layerMask = iMainImage->CurrentMask;
+    if (masked ? !cutWorkArea(*image, layerMask, background) : !cutWholeLayer(*image, layerMask, background)) {
+        fail(ErrNoMemory, true, true, __LINE__);
+        RefreshImageViews();
+        return;
+    }
+    if (repeat)
+        DrawRepeat(false, false, true);
+    iMainImage->Invalidate();
+    RefreshImageViews();
+    if (MainForm)
+        MainForm->UpdateMenuItems();
+}
+
+bool TMainImageForm::cutWorkArea(TUnionBitmap& image, TUnionBitmap* layerMask, uint32_t background)
+{
+    TSarvikBitmap& selection = *WorkArea->Mask;
+    const QRect bounds = WorkArea->Bounds;
+    const int bytes = image.BitsPerPixel == 8 ? 1 : 3;
+    if (bounds.left() < 0 || bounds.top() < 0 || bounds.right() >= image.Width || bounds.bottom() >= image.Height)
+        return false;
+    bool imageOpen = image.BeginLineAccess();
+    bool maskOpen = imageOpen && layerMask && layerMask->BeginLineAccess();
+    bool selectionOpen = imageOpen && (!layerMask || maskOpen) && selection.BeginLineAccess();
+    bool ok = selectionOpen;
+    for (int32_t y = 0; ok && y < bounds.height(); ++y) {
+        const int32_t row = bounds.top() + y;
+        uint8_t* line = image.ReadLineSpan(row, bounds.left(), bounds.width());
+        uint8_t* maskLine = layerMask ? layerMask->ReadLineSpan(row, bounds.left(), bounds.width()) : nullptr;
+        const uint8_t* selected = selection.GetRow(y);
+        ok = line && selected && (!layerMask || maskLine);
+        if (!ok)
+            break;
+        cutRow(line, maskLine, layerMask ? layerMask->BitsPerPixel : 0, selected, selection.BitsPerPixel,
+            bounds.left(), bounds.width(), bytes, background);
+        image.WriteLineSpan(row, bounds.left(), bounds.width());
+        if (layerMask)
+            layerMask->WriteLineSpan(row, bounds.left(), bounds.width());
+    }
+    if (selectionOpen)
+        selection.EndLineAccess();
+    if (maskOpen)
+        layerMask->EndLineAccess();
+    if (imageOpen)
+        image.EndLineAccess();
+    return ok;
+}
+
+bool TMainImageForm::cutWholeLayer(TUnionBitmap& image, TUnionBitmap* layerMask, uint32_t background)
+{
+    const int bytes = image.BitsPerPixel == 8 ? 1 : 3;
+    const uint8_t pixel[3] = { bytes == 1 ? uint8_t(background) : uint8_t(background >> 16), uint8_t(background >> 8),
+        uint8_t(background) };
+    const uint8_t empty[1] = { 0xFF };
+    return fillRows(image, pixel, bytes) && (!layerMask || fillRows(*layerMask, empty, 1));
+}
+
+void TMainImageForm::EditCopy()
+{
+    closeTempLabel();
+    if (Hooks::ToolPalette().VectorEditMode()) {
+        Hooks::ToolPalette().VectorEdit(VectorCopy);
+        return;
+    }
+    TMessageCode code = 0;
+    {
+        ClipboardWaitCursor wait;
+        code = SaveToClipboard();
+    }
+    if (code != 0)
+        ShowMessageCode(code, mbOK);
+}
+
+// ---- paste -------------------------------------------------------------------------------------
+
+void TMainImageForm::EditPaste()
+{
+    closeTempLabel();
+    if (Hooks::ToolPalette().VectorEditMode()) {
+        Hooks::ToolPalette().VectorEdit(VectorPaste);
+        return;
+    }
+    const int tool = Hooks::ToolPalette().ActiveToolId();
+    QMetaObject::invokeMethod(this, [this, tool] { VQMEditPaste(tool); }, Qt::QueuedConnection);
+}
+
+void TMainImageForm::VQMEditPaste(int toolId)
+{
+    Hooks::ToolPalette().SetActiveToolId(toolId & 0xFF);
+    if (!Hooks::ToolPalette().CloseActiveTool(true))
+        return;
+    TUnionBitmap* image = iMainImage ? iMainImage->CurrentBitmap : nullptr;
+    if (!image || !Palette || !Undo)
+        return;
+    TMessageCode code = 0;
+    {
+        ClipboardWaitCursor wait;
+        code = readPastedPiece(*image);
+    }
+    if (code == 0) {
+        if (MainForm)
+            MainForm->UpdateMenuItems();
+        return;
+    }
+    if (code == ErrNoMemory || code == ErrClipboardOpen)
+        logClipboardFailure(code, "TMainImageForm::VQMEditPaste", __LINE__);
+    ShowMessageCode(code, mbOK);
+}
+
+TMessageCode TMainImageForm::readPastedPiece(TUnionBitmap& image)
+{
+    if (!SaveUndo(hkAll, TileRect { 0, 0, image.Width, image.Height }))
+        return ErrNoMemory;
+    pasteStep_ = Undo->Entries.empty() ? nullptr : Undo->Entries.back().get();
+    iMainImage->SetSubEnabled(true);
+    iMainImage->SetSubVisible(false);
+    const bool eight = image.BitsPerPixel == 8;
+    SavedUseColor = Palette->GetUseColor();
+    TPasteTarget target;
+    target.Palette = Palette.get();
+    target.ShowMode = uint8_t(Hooks::Overview().FloatingShowMode());
+    target.PasteStamp = PasteStamp;
+    target.PasteColorBase = PasteColorBase;
+    TPalette before;
+    before.Assign(*Palette);
+    TMessageCode code = ReadClipboardPiece(target, QGuiApplication::clipboard()->mimeData(), eight ? 8 : 24,
+        image.Width, image.Height);
+    if (code == 0) {
+        PasteStamp = target.PasteStamp;
+        PasteColorBase = target.PasteColorBase;
+        PasteImage = std::move(target.Image);
+        PasteMask = std::move(target.Mask);
+        if (!showPastedPiece(image))
+            code = ErrNoMemory;
+    }
+    if (code != 0) {
+        // Nothing reached the design: the piece, the added colours and the
+        // step go again.
+        ExitBackGround();
+        Palette->Assign(before);
+        return code;
+    }
+    return 0;
+}
+
+bool TMainImageForm::showPastedPiece(const TUnionBitmap& image)
+{
+    TUnionBitmap& piece = *PasteImage;
+    const bool eight = image.BitsPerPixel == 8;
+    const std::array<RGBQUAD, 256> quads = designQuads();
+    const RGBQUAD blackWhite[2] = { RGBQUAD { 0, 0, 0, 0 }, RGBQUAD { 255, 255, 255, 0 } };
+    TUnionBitmap& sub = *iMainImage->SubBitmap;
+    TUnionBitmap& subMask = *iMainImage->SubMask;
+    if (!sub.Create(piece.Width, piece.Height, eight ? quads.data() : nullptr, eight ? 8 : 24)
+        || !subMask.Create(piece.Width, piece.Height, eight ? quads.data() : blackWhite, eight ? 8 : 1))
+        return false;
+    if (!fillSubFromPiece(sub, subMask))
+        return false;
+    // The piece waits at the top left of what the view shows.
+    iMainImage->SubRect = QRect(std::max(0, iMainImage->PositionX), std::max(0, iMainImage->PositionY), piece.Width,
+        piece.Height);
+    iMainImage->setSubPaintType(0);
+    iMainImage->InitBackGround(1);
+    Hooks::PenWindow().SetPalette(Palette.get());
+    Hooks::ToolPalette().SetActiveToolId(FloatingPasteTool);
+    pasteDragging_ = false;
+    iMainImage->SetSubVisible(true);
+    RefreshImageAndPalette();
+    iMainImage->Invalidate();
+    return true;
+}
+
+std::array<RGBQUAD, 256> TMainImageForm::designQuads() const
+{
+    std::array<RGBQUAD, 256> quads {};
+    for (int i = 0; i < 256 && Palette; ++i) {
+        const TColorData& c = Palette->GetColorData(i);
+        quads[size_t(i)] = RGBQUAD { c.GetBlue(), c.GetGreen(), c.GetRed(), 0 };
+    }
+    return quads;
+}
+
+// The sub view's pair at the design's depth from the piece: an 8-bit piece on
+// a full-colour design through its own colours; no mask means every pixel
+// is placed.
+bool TMainImageForm::fillSubFromPiece(TUnionBitmap& sub, TUnionBitmap& subMask)
+{
+    TUnionBitmap& piece = *PasteImage;
+    TUnionBitmap* mask = PasteMask.get();
+    RGBQUAD pieceQuads[256] {};
+    if (piece.BitsPerPixel == 8)
+        piece.GetPalette(0, 256, pieceQuads);
+    const bool pieceOpen = piece.BeginLineAccess();
+    const bool maskOpen = pieceOpen && (!mask || mask->BeginLineAccess());
+    const bool subOpen = maskOpen && sub.BeginLineAccess();
+    const bool subMaskOpen = subOpen && subMask.BeginLineAccess();
+    bool ok = subMaskOpen;
+    std::vector<uint8_t> line(size_t(std::max(sub.GetBytesPerLine(), 1)));
+    std::vector<uint8_t> maskLine(size_t(std::max(subMask.GetBytesPerLine(), 1)));
+    for (int32_t y = 0; ok && y < piece.Height; ++y) {
+        const uint8_t* p = piece.ReadLine(y);
+        const uint8_t* m = mask ? mask->ReadLine(y) : nullptr;
+        ok = p && (!mask || m);
+        if (!ok)
+            break;
+        if (sub.BitsPerPixel == piece.BitsPerPixel) {
+            std::memcpy(line.data(), p, size_t(piece.Width) * (piece.BitsPerPixel / 8));
+        } else {
+            for (int32_t x = 0; x < piece.Width; ++x) {
+                const RGBQUAD& q = pieceQuads[p[x]];
+                line[size_t(x) * 3] = q.blue;
+                line[size_t(x) * 3 + 1] = q.green;
+                line[size_t(x) * 3 + 2] = q.red;
+            }
+        }
+        std::fill(maskLine.begin(), maskLine.end(), uint8_t(0));
+        for (int32_t x = 0; m && x < piece.Width; ++x) {
+            const bool clear = mask->BitsPerPixel == 8 ? m[x] != 0 : maskBit(m, x);
+            if (!clear)
+                continue;
+            if (subMask.BitsPerPixel == 8)
+                maskLine[size_t(x)] = 255;
+            else
+                setMaskBit(maskLine.data(), x);
+        }
+        sub.WriteLineData(y, line.data());
+        subMask.WriteLineData(y, maskLine.data());
+    }
+    if (subMaskOpen)
+        subMask.EndLineAccess();
+    if (subOpen)
+        sub.EndLineAccess();
+    if (maskOpen && mask)
+        mask->EndLineAccess();
+    if (pieceOpen)
+        piece.EndLineAccess();
+    return ok;
+}
+
+// ---- captures ------------------------------------------------------------------------------------
+
+std::unique_ptr<TCaptureData> TMainImageForm::CaptureWorkArea(uint8_t kind)
+{
+    TUnionBitmap* image = iMainImage ? iMainImage->CurrentBitmap : nullptr;
+    if (!image || !WorkArea || !WorkArea->Mask)
+        return nullptr;
+    const QRect bounds = WorkArea->Bounds;
+    auto piece = std::make_unique<TCaptureData>();
+    piece->Kind = kind;
+    piece->Rect = TileRect { bounds.left(), bounds.top(), bounds.left() + bounds.width(), bounds.top() + bounds.height() };
+    piece->Image = std::make_unique<TUnionBitmap>();
+    piece->Mask = std::make_unique<TUnionBitmap>();
+    const std::array<RGBQUAD, 256> quads = designQuads();
+    TSarvikBitmap& selection = *WorkArea->Mask;
+    const bool eight = image->BitsPerPixel == 8;
+    RGBQUAD maskColours[256] {};
+    if (selection.BitsPerPixel == 8 || selection.BitsPerPixel == 1)
+        selection.GetPalette(0, selection.BitsPerPixel == 8 ? 256 : 2, maskColours);
+    if (!piece->Image->Create(bounds.width(), bounds.height(), eight ? quads.data() : nullptr, image->BitsPerPixel)
+        || !piece->Image->CopyRect(0, 0, bounds.width(), bounds.height(), *image, bounds.left(), bounds.top(),
+            gdi::SRCCOPY)
+        || !piece->Mask->Create(bounds.width(), bounds.height(), maskColours, selection.BitsPerPixel)
+        || !piece->Mask->CopyRowsFromSarvik(0, 0, bounds.width(), bounds.height(), selection, 0, 0, gdi::SRCCOPY))
+        return nullptr;
+    return piece;
+}
+
+std::unique_ptr<TCaptureData> TMainImageForm::CaptureBitmap(TUnionBitmap& bitmap)
+{
+    if (bitmap.Width <= 0 || bitmap.Height <= 0)
+        return nullptr;
+    auto piece = std::make_unique<TCaptureData>();
+    piece->Rect = TileRect { 0, 0, bitmap.Width, bitmap.Height };
+    piece->Image = std::make_unique<TUnionBitmap>();
+    piece->Mask = std::make_unique<TUnionBitmap>();
+    const RGBQUAD blackWhite[2] = { RGBQUAD { 0, 0, 0, 0 }, RGBQUAD { 255, 255, 255, 0 } };
+    if (!piece->Image->Create(bitmap.Width, bitmap.Height, nullptr, 24)
+        || !piece->Image->CopyRect(0, 0, bitmap.Width, bitmap.Height, bitmap, 0, 0, gdi::SRCCOPY)
+        || !piece->Mask->Create(bitmap.Width, bitmap.Height, blackWhite, 1))
+        return nullptr;
+    piece->Mask->FillRect(0, 0, 0, bitmap.Width, bitmap.Height);
+    return piece;
+}
