@@ -306,6 +306,15 @@ bool inDialogOrSystemMenu(const QMenu* menu)
     return false;
 }
 
+// A submenu whose item is hidden (a feature left out): no user opens it.
+bool behindHiddenItem(const QMenu* menu)
+{
+    for (const QMenu* m = menu; m; m = qobject_cast<const QMenu*>(m->parentWidget()))
+        if (!m->menuAction()->isVisible())
+            return true;
+    return false;
+}
+
 bool exclusiveChoice(const QAbstractButton* button)
 {
     return button->isCheckable()
@@ -643,7 +652,7 @@ std::vector<WalkStep> ReachabilityWalker::windowControls(QWidget* window, const 
         for (const WalkStep& extra : ExtraControls(windowKey))
             steps.push_back(extra);
     for (QMenu* menu : window->findChildren<QMenu*>())
-        if (!inDialogOrSystemMenu(menu) && !menu->actions().isEmpty())
+        if (!inDialogOrSystemMenu(menu) && !menu->actions().isEmpty() && !behindHiddenItem(menu))
             menusSeen_.insert(MenuKey(menu));
     return steps;
 }
@@ -1350,7 +1359,7 @@ QStringList ReachabilityWalker::UnreachedMenus() const
     std::set<QString> seen = menusSeen_;
     if (MainForm)
         for (QMenu* menu : MainForm->findChildren<QMenu*>())
-            if (!inDialogOrSystemMenu(menu) && !menu->actions().isEmpty())
+            if (!inDialogOrSystemMenu(menu) && !menu->actions().isEmpty() && !behindHiddenItem(menu))
                 seen.insert(MenuKey(menu));
     QStringList unreached;
     for (const QString& key : seen) {

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 
 #include <iostream>
@@ -69,6 +70,8 @@ const std::map<QString, QString>& knownGaps()
 const std::map<QString, QString>& knownUnreached()
 {
     static const std::map<QString, QString> gaps = {
+        { "ColorChangeForm:popupmenuHLSCMY",
+            "colour change tool: its HLS/CMY menu buttons show in the HLS and CMY modes, disabled until they are built" },
     };
     return gaps;
 }
@@ -360,6 +363,12 @@ TEST_F(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
         { "DrawForm:rzpnlButton/rzbtFirst", [] {
              if (DrawForm && !DrawForm->rzbtFirst->isVisible())
                  QTest::mouseClick(DrawForm->sbLine, Qt::LeftButton);
+         } },
+        // The region undo of the stack (the choice at start) brings back the
+        // last region; a swap needs a region shown.
+        { "WindowForm:pnUndo/rzbitbtnRunUndo", [] {
+             if (WindowForm && WindowForm->rbStack->isEnabled() && !WindowForm->rbStack->isChecked())
+                 QTest::mouseClick(WindowForm->rbStack, Qt::LeftButton, Qt::NoModifier, QPoint(8, WindowForm->rbStack->height() / 2));
          } },
         // The rectangle, picked again, is picked from another shape.
         { "WindowPopupMenu/ShapePopup > Rectangular", [] {
