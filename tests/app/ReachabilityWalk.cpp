@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -281,8 +282,9 @@ void addMenus(QWidget* owner, WorldState& world)
         for (QAction* action : menu->actions()) {
             if (action->isSeparator())
                 continue;
-            world[QStringLiteral("action:%1/%2").arg(menuKey, ReachabilityWalker::ActionKey(action))] =
-                QStringLiteral("en=%1 ck=%2 vis=%3 %4")
+            // Each document window has its own copy of its menus: all of them count.
+            world[QStringLiteral("action:%1/%2").arg(menuKey, ReachabilityWalker::ActionKey(action))] +=
+                QStringLiteral("en=%1 ck=%2 vis=%3 %4;")
                     .arg(action->isEnabled())
                     .arg(action->isChecked())
                     .arg(action->isVisible())
@@ -300,6 +302,15 @@ bool inDialogOrSystemMenu(const QMenu* menu)
     for (const QObject* o = menu->parent(); o; o = o->parent())
         if (qobject_cast<const QDialog*>(o) || qobject_cast<const QMdiSubWindow*>(o)
             || o->objectName().startsWith(QLatin1String("qt_")))
+            return true;
+    return false;
+}
+
+// A submenu whose item is hidden (a feature left out): no user opens it.
+bool behindHiddenItem(const QMenu* menu)
+{
+    for (const QMenu* m = menu; m; m = qobject_cast<const QMenu*>(m->parentWidget()))
+        if (!m->menuAction()->isVisible())
             return true;
     return false;
 }
@@ -641,7 +652,7 @@ std::vector<WalkStep> ReachabilityWalker::windowControls(QWidget* window, const 
         for (const WalkStep& extra : ExtraControls(windowKey))
             steps.push_back(extra);
     for (QMenu* menu : window->findChildren<QMenu*>())
-        if (!inDialogOrSystemMenu(menu) && !menu->actions().isEmpty())
+        if (!inDialogOrSystemMenu(menu) && !menu->actions().isEmpty() && !behindHiddenItem(menu))
             menusSeen_.insert(MenuKey(menu));
     return steps;
 }
@@ -740,8 +751,12 @@ ReachabilityWalker::StepResult ReachabilityWalker::perform(const WalkStep& step)
             const int arrow = w->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, w);
             QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(w->width() - std::max(2, arrow / 2), centre.y()));
         } else if (step.kind == K::ContextMenu) {
-            QContextMenuEvent event(QContextMenuEvent::Mouse, centre, w->mapToGlobal(centre));
-            QCoreApplication::sendEvent(w, &event);
+            // A scroll area takes a mouse's menu request on its viewport.
+            auto* area = qobject_cast<QAbstractScrollArea*>(w);
+            QWidget* receiver = area ? area->viewport() : w;
+            const QPoint at = receiver->rect().center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, receiver->mapToGlobal(at));
+            QCoreApplication::sendEvent(receiver, &event);
         } else {
             // A ruler: the horizontal band, clear of the corner.
             const QPoint at(std::max(40, w->width() / 2), 8);
@@ -1075,18 +1090,28 @@ ReachabilityWalker::Walked ReachabilityWalker::walkControl(int surface, const Wa
         report(record);
         return Walked::Now;
     }
+    auto prepare = [&] {
+        for (const auto& [part, prepareStep] : Prepare)
+            if (name.contains(part)) {
+                prepareStep();
+                settle();
+            }
+    };
+    bool prepared = false;
     if (!here.popup && !controlShown(step)) {
-        // Another control hid it: the one that showed it shows it again.
+        // Another control hid it: the one that showed it shows it again, or
+        // the test's preparation does.
         revealIfHidden(step);
+        if (!controlShown(step)) {
+            prepare();
+            prepared = true;
+        }
         if (!controlShown(step))
             return Walked::Hidden;
     }
     walked_.insert(name);
-    for (const auto& [part, prepare] : Prepare)
-        if (name.contains(part)) {
-            prepare();
-            settle();
-        }
+    if (!prepared)
+        prepare();
     activateDesignOf(step);
     if (step.enabled && !step.enabled()) {
         record.outcome = WalkOutcome::Disabled;
@@ -1204,6 +1229,11 @@ ReachabilityWalker::StepResult ReachabilityWalker::openPopup(int index, std::vec
         if (Restore)
             Restore(attempt % 2 == 0 ? surfaces_[size_t(*root)].windowKey : QString());
         if (ensureWindow(*root)) {
+            for (const auto& [part, prepare] : Prepare)
+                if (surfaces_[size_t(index)].name.contains(part)) {
+                    prepare();
+                    settle();
+                }
             if (!opener->empty())
                 revealIfHidden(opener->front());
             if (qEnvironmentVariableIsSet("LUMORA_WALK_DEBUG"))
@@ -1329,7 +1359,7 @@ QStringList ReachabilityWalker::UnreachedMenus() const
     std::set<QString> seen = menusSeen_;
     if (MainForm)
         for (QMenu* menu : MainForm->findChildren<QMenu*>())
-            if (!inDialogOrSystemMenu(menu) && !menu->actions().isEmpty())
+            if (!inDialogOrSystemMenu(menu) && !menu->actions().isEmpty() && !behindHiddenItem(menu))
                 seen.insert(MenuKey(menu));
     QStringList unreached;
     for (const QString& key : seen) {

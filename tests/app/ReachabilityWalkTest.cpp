@@ -10,14 +10,19 @@
 #include "colour/controls/ColorSelector.h"
 #include "foundation/Dialog_F.h"
 #include "imaging/Undo.h"
+#include "pens/Draw_F.h"
 #include "pens/PenManager.h"
+#include "selection/WindowForm.h"
 #include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "viewer/Layer_f.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 
 #include <iostream>
@@ -48,36 +53,8 @@ using lumora::test::WalkStep;
 // taken out.
 const std::map<QString, QString>& knownGaps()
 {
-    static const QString print = QStringLiteral("Print and Scanner: disabled until the frame commands are built");
-    static const QString undo = QStringLiteral("undo and redo keys on the active design");
-    static const QString zoom = QStringLiteral("keyboard zoom reaching ZoomByKey");
-    static const QString ruler = QStringLiteral("ruler guides: a right press on the ruler shows its index menu");
-    static const QString colourChange =
-        QStringLiteral("colour change tool: HLS/CMY modes disabled until the palette issue builds them");
     static const QString selection = QStringLiteral("selection tool rebuild (the work area and its clipboard)");
     static const std::map<QString, QString> gaps = {
-        { "MainMenuForm:sbPrint", print },
-        { "MainMenuForm:sbScan", print },
-        { "MainMenuForm:PopupMenu1 > Printing", print },
-        { "MainMenuForm:PopupMenu1 > Scanning", print },
-        { "key Ctrl+P (Main/Print)", print },
-        { "FullViewForm:sbGrid", "the overview's grid button: disabled until the grid dialog exists" },
-        { "key Ctrl+Z (Normal/Undo)", undo },
-        { "key Ctrl+Y (Normal/Redo)", undo },
-        { "key A (Normal/ZoomIn)", zoom },
-        { "key S (Normal/ZoomOut)", zoom },
-        { "key Ctrl+= (Dezudez/CtrlPlusZoomIn)", zoom },
-        { "key Ctrl+- (Dezudez/CtrlMinusZoomOut)", zoom },
-        { "MainForm:ClientArea/doc(walk8.vaz)/design/Ruler (right press)", ruler },
-        { "MainForm:ClientArea/doc(walk24.tfc)/design/Ruler (right press)", ruler },
-        { "MainMenuForm:PopupMenu1/Window1 > Whole", "Window > Whole acting on the selection without the Window form" },
-        { "ColorChangeForm:pnHLS256/sbHLSNew", colourChange },
-        { "ColorChangeForm:pnHLS256/sbHLSOne", colourChange },
-        { "ColorChangeForm:pnHLS256/sbHLSDelete", colourChange },
-        { "ColorChangeForm:pnHLS256/sbHLSCMYPrev", colourChange },
-        { "ColorChangeForm:pnHLS256/sbHLSCMYNext", colourChange },
-        { "ColorChangeForm:pnHLSFull/cbOneColor", colourChange },
-        { "ColorChangeForm:pnHLSFull/btRun", colourChange },
         { "key Ctrl+X (Main/Cut)", selection },
         { "key Ctrl+C (Main/Copy)", selection },
         { "key Ctrl+V (Main/Paste)", selection },
@@ -92,12 +69,9 @@ const std::map<QString, QString>& knownGaps()
 // Menus and tool windows of the frame no control opens yet.
 const std::map<QString, QString>& knownUnreached()
 {
-    static const QString layers = QStringLiteral("the layer window from the View menu");
     static const std::map<QString, QString> gaps = {
-        { "MainForm:FileItem/FReopenItem", "File menu: Reopen and the other hidden items shown" },
-        { "MainForm:ViewItem", layers },
-        { "LayerForm", layers },
-        { "LayerForm:Popup", layers },
+        { "ColorChangeForm:popupmenuHLSCMY",
+            "colour change tool: its HLS/CMY menu buttons show in the HLS and CMY modes, disabled until they are built" },
     };
     return gaps;
 }
@@ -176,10 +150,13 @@ protected:
             if (!toolKept)
                 MainMenuForm->CloseActiveTool(true);
         }
-        // Designs the walk made go without a question; the walk's own come back.
-        for (QMdiSubWindow* sub : MainForm->ClientArea->subWindowList()) {
+        // Designs the walk made, and second windows of the walk's own (a
+        // design opened again), go without a question; the walk's own come back.
+        std::set<QString> kept;
+        for (QMdiSubWindow* sub : MainForm->ClientArea->subWindowList(QMdiArea::CreationOrder)) {
             auto* d = qobject_cast<TMainImageForm*>(sub->widget());
-            if (d && d->FileName != QLatin1String(Design8) && d->FileName != QLatin1String(Design24)) {
+            const bool own = d && (d->FileName == QLatin1String(Design8) || d->FileName == QLatin1String(Design24));
+            if (d && (!own || !kept.insert(d->FileName).second)) {
                 d->SetModified(false);
                 MainForm->ClientArea->setActiveSubWindow(sub);
                 MainForm->FCloseItemClick();
@@ -198,6 +175,8 @@ protected:
         for (QMdiSubWindow* sub : MainForm->ClientArea->subWindowList())
             if (sub->isMinimized())
                 sub->showNormal();
+        if (!MainForm->VCanvasTabItem->isChecked())
+            MainForm->VCanvasTabItem->trigger();
         if (TMainImageForm* active = document(passDesign); active && MainImageForm != active && !toolKept)
             MainForm->ClientArea->setActiveSubWindow(subWindowOf(active));
         QCoreApplication::processEvents();
@@ -359,6 +338,46 @@ TEST_F(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
         { "PaletteForm:SpeedButtonExit", [] {
              if (PaletteForm && PaletteForm->OpenPanel == TPaletteForm::OpenNone)
                  QTest::mouseClick(PaletteForm->sbCMYHLS, Qt::LeftButton);
+         } },
+        // Guides to take away, a colour list to empty.
+        { "PopupIndex > Index Reset", [] {
+             for (QMdiSubWindow* sub : MainForm->ClientArea->subWindowList())
+                 if (auto* d = qobject_cast<TMainImageForm*>(sub->widget()); d && d->GuideXCount == 0) {
+                     d->GuideX[0] = 10;
+                     d->GuideXCount = 1;
+                 }
+         } },
+        { "WindowForm:pnOutline/pnSurfaceMulti/sbSurfaceMultiNew", [] {
+             if (WindowForm)
+                 WindowForm->csSurfaceMulti->AddColor(9);
+         } },
+        // The line type shows for lines, the last centre for circles.
+        { "DrawForm:pumnLType", [] {
+             if (DrawForm && !DrawForm->rzbtnLType->isVisible())
+                 QTest::mouseClick(DrawForm->sbLine, Qt::LeftButton);
+         } },
+        { "DrawForm:rzpnlOption/rzcbFill", [] {
+             if (DrawForm && !DrawForm->rzcbFill->isVisible())
+                 QTest::mouseClick(DrawForm->sbLine, Qt::LeftButton);
+         } },
+        { "DrawForm:rzpnlButton/rzbtFirst", [] {
+             if (DrawForm && !DrawForm->rzbtFirst->isVisible())
+                 QTest::mouseClick(DrawForm->sbLine, Qt::LeftButton);
+         } },
+        // The region undo of the stack (the choice at start) brings back the
+        // last region; a swap needs a region shown.
+        { "WindowForm:pnUndo/rzbitbtnRunUndo", [] {
+             if (WindowForm && WindowForm->rbStack->isEnabled() && !WindowForm->rbStack->isChecked())
+                 QTest::mouseClick(WindowForm->rbStack, Qt::LeftButton, Qt::NoModifier, QPoint(8, WindowForm->rbStack->height() / 2));
+         } },
+        // The rectangle, picked again, is picked from another shape.
+        { "WindowPopupMenu/ShapePopup > Rectangular", [] {
+             if (WindowForm)
+                 WindowForm->miShapeSquare->trigger();
+         } },
+        { "DrawForm:rzpnlButton/rzbtnLastCenter", [] {
+             if (DrawForm && !DrawForm->rzbtnLastCenter->isVisible())
+                 DrawForm->mnitmCircle->trigger();
          } },
         { "Redo", [this] {
              strokeOnCanvas();
