@@ -123,7 +123,7 @@ bool TMainImageForm::PlacePendingPaste()
     }
     access.end();
     pasteStep_ = nullptr;
-    DrawRepeat(false, true, RepeatActive && CurrentLayer == RepeatLayer);
+    DrawRepeat(false, true, IsRepeat && CurrentLayerNo == RepeatLayerNo);
     RefreshImageViews();
     return ok;
 }
