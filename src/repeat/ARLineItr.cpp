@@ -3,6 +3,8 @@
 #include "imaging/UnionBitmap.h"
 #include "repeat/RepeatGeometry.h"
 
+#include <cstring>
+
 namespace {
 
 enum class Px { Byte, Triple, Bit };
@@ -78,8 +80,13 @@ public:
 
     void MergeRun(int32_t count) override
     {
-        if (!ready())
+        if (!ready() || count <= 0)
             return;
+        if (!runChanged(count)) {
+            for (int32_t& x : column_)
+                x += count;
+            return;
+        }
         for (int32_t i = 0; i < count; ++i) {
             mergeFirstChanged();
             Advance();
@@ -98,13 +105,59 @@ public:
             give(winner - 1);
     }
 
+    void MergeChosenRun(int32_t count) override
+    {
+        if (!ready() || count <= 0)
+            return;
+        if (!runsDiffer(count)) {
+            for (int32_t& x : column_)
+                x += count;
+            return;
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            MergeChosen();
+            Advance();
+        }
+    }
+
 private:
+    // Whether the four copies' next count pixels differ anywhere; equal
+    // copies are passed over at once.
+    bool runsDiffer(int32_t count) const
+    {
+        if constexpr (P == Px::Bit) {
+            return true;
+        } else {
+            const size_t size = P == Px::Byte ? 1 : 3;
+            const uint8_t* first = current_[slot_[0]] + size_t(column_[0]) * size;
+            for (int k = 1; k < 4; ++k)
+                if (std::memcmp(first, current_[slot_[k]] + size_t(column_[k]) * size, size_t(count) * size) != 0)
+                    return true;
+            return false;
+        }
+    }
     bool ready() const
     {
         for (int k = 0; k < 4; ++k)
             if (!current_[slot_[k]] || !before_[slot_[k]] || (HasMask && !masks_[slot_[k]]))
                 return false;
         return true;
+    }
+    // Whether any copy of the next count pixels differs from its
+    // before-state; a whole unchanged run is passed over at once.
+    bool runChanged(int32_t count) const
+    {
+        if constexpr (P == Px::Bit) {
+            return true;
+        } else {
+            const size_t size = P == Px::Byte ? 1 : 3;
+            for (int k = 0; k < 4; ++k) {
+                const size_t at = size_t(column_[k]) * size;
+                if (std::memcmp(current_[slot_[k]] + at, before_[slot_[k]] + at, size_t(count) * size) != 0)
+                    return true;
+            }
+            return false;
+        }
     }
     uint32_t current(int k) const { return pixelAt<P>(current_[slot_[k]], column_[k]); }
     uint32_t before(int k) const { return pixelAt<P>(before_[slot_[k]], column_[k]); }

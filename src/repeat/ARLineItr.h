@@ -39,6 +39,14 @@ public:
     // The half drops' merge: copies that differ take the value of the copy
     // ChooseChangedCopy names.
     virtual void MergeChosen() {}
+    // MergeChosen and Advance count times.
+    virtual void MergeChosenRun(int32_t count)
+    {
+        for (int32_t i = 0; i < count; ++i) {
+            MergeChosen();
+            Advance();
+        }
+    }
 };
 
 // The variant for the bitmap worked on: the view mask (mask set), else the

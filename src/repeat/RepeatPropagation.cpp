@@ -179,10 +179,7 @@ void mergeStripRow(ARLineItr& itr, const int32_t (&xs)[4], const int32_t (&ys)[4
         itr.ReadSpan(ys[k], xs[k], rows.Slot(k), count);
     for (int k = 0; k < 4; ++k)
         itr.SetCopyPosition(xs[k], rows.Slot(k), k);
-    for (int32_t i = 0; i < count; ++i) {
-        itr.MergeChosen();
-        itr.Advance();
-    }
+    itr.MergeChosenRun(count);
     for (int k = 0; k < 4; ++k)
         itr.WriteSpan(ys[k], xs[k], rows.Slot(k), count);
 }
