@@ -8,6 +8,7 @@
 #include "colour/controls/DIB256Palette.h"
 #include "foundation/Tablet.h"
 #include "palette/PaletteForm.h"
+#include "repeat/RepeatTools.h"
 #include "pens/PenDocumentLink.h"
 #include "pens/PenManager.h"
 #include "tools/LumActionManager.h"
@@ -110,4 +111,5 @@ void WireProgram()
     WirePaletteTools();
     WireSelectionTool();
     WireReflectionTool();
+    InstallRepeatTools();
 }

@@ -103,7 +103,7 @@ void CanvasRemoveRectTracker()
 bool CanvasRepeatOnCurrentLayer()
 {
     TMainImageForm* canvas = ActiveCanvas();
-    return canvas && canvas->RepeatActive && canvas->CurrentLayer == canvas->RepeatLayer;
+    return canvas && canvas->IsRepeat && canvas->CurrentLayerNo == canvas->RepeatLayerNo;
 }
 
 void CanvasDrawRepeat(bool mask, bool repaint, bool propagate)

@@ -424,7 +424,7 @@ void TDrawForm::rzbtFirstClick()
     pen_->EndStroke();
     showPointButtons();
     showTypedValues();
-    if (result.Closed && canvas() && canvas()->RepeatActive && canvas()->CurrentLayer == canvas()->RepeatLayer)
+    if (result.Closed && canvas() && canvas()->IsRepeat && canvas()->CurrentLayerNo == canvas()->RepeatLayerNo)
         RefreshImageViews();  // carried over the repeat once the repeat tools land
     RefreshImage();
 }

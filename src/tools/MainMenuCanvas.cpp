@@ -81,8 +81,8 @@ TCanvasToolState TMainMenuForm::canvasState() const
     state.HasCanvas = true;
     state.BitsPerPixel = view->CurrentBitmap ? view->CurrentBitmap->BitsPerPixel : 0;
     state.LayerCount = view->LayerCount();
-    state.RepeatActive = canvas->RepeatActive;
-    state.OnRepeatLayer = canvas->CurrentLayer == canvas->RepeatLayer;
+    state.RepeatActive = canvas->IsRepeat;
+    state.OnRepeatLayer = canvas->CurrentLayerNo == canvas->RepeatLayerNo;
     state.WorkAreaRegion = canvas->WorkArea && canvas->WorkArea->Mask;
     state.VectorMode = canvas->VectorMode;
     state.VectorFormExists = ToolFormOf(tiVector) != nullptr;
@@ -178,7 +178,7 @@ void TMainMenuForm::canvasLeaveTransformRegion()
 void TMainMenuForm::canvasClearRepeatFlag()
 {
     if (TMainImageForm* canvas = activeCanvas())
-        canvas->RepeatActive = false;
+        canvas->IsRepeat = false;
 }
 
 void TMainMenuForm::canvasDrawRepeat()

@@ -643,9 +643,9 @@ void TLayerForm::LayerGridDragDrop(int x, int y)
     if (target < 2 || from < 2 || target > view->LayerCount() || from > view->LayerCount())
         return;
     TMainImageForm& document = *MainImageForm;
-    document.CurrentLayer = target;
-    const TDragPlan plan = DragPlan(from, target, document.RepeatLayer);
-    document.RepeatLayer = plan.RepeatLayer;
+    document.CurrentLayerNo = target;
+    const TDragPlan plan = DragPlan(from, target, document.RepeatLayerNo);
+    document.RepeatLayerNo = plan.RepeatLayer;
     if (!plan.Exchanges.empty()) {
         const WaitCursor wait;
         for (const auto& [a, b] : plan.Exchanges)

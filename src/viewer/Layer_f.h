@@ -7,7 +7,7 @@
 // but the row where a drag started.
 //
 // Grid rows count as the document counts layers: row 0 is the header, row r
-// shows layer r - 1, so the bottom layer is row 1 and CurrentLayer equals
+// shows layer r - 1, so the bottom layer is row 1 and CurrentLayerNo equals
 // the current layer's row.
 //
 // Dragging is driven by the grid's own mouse events (press on a name,

@@ -60,7 +60,7 @@ VQLayerImage* TLayerForm::workingView() const
 
 bool TLayerForm::repeatApplies() const
 {
-    return MainImageForm && MainImageForm->RepeatActive && MainImageForm->CurrentLayer == MainImageForm->RepeatLayer;
+    return MainImageForm && MainImageForm->IsRepeat && MainImageForm->CurrentLayerNo == MainImageForm->RepeatLayerNo;
 }
 
 void TLayerForm::updateToolButtons()
@@ -89,9 +89,9 @@ bool TLayerForm::repeatSizeRefused()
 {
     TMainImageForm& document = *MainImageForm;
     VQLayerImage& view = *document.iMainImage;
-    if (!document.RepeatActive || document.RepeatLayer < 1 || document.RepeatLayer > view.LayerCount())
+    if (!document.IsRepeat || document.RepeatLayerNo < 1 || document.RepeatLayerNo > view.LayerCount())
         return false;
-    VQLayer& layer = *view.Layers[size_t(document.RepeatLayer - 1)];
+    VQLayer& layer = *view.Layers[size_t(document.RepeatLayerNo - 1)];
     if (!layer.AutoImage || (layer.Image->Width == layer.AutoImage->Width
                                 && layer.Image->Height == layer.AutoImage->Height))
         return false;
@@ -129,7 +129,7 @@ void TLayerForm::sbNewClick()
         return;
     }
     // The new layer is on top and current.
-    document.CurrentLayer = view->LayerCount();
+    document.CurrentLayerNo = view->LayerCount();
     document.SetModified(true);
     SetRowCount(rowCount_ + 1);
     view->ZoomChanged = true;
@@ -155,9 +155,9 @@ void TLayerForm::sbInsertClick()
     if (!askName(StringTable.GetString(5) + QLatin1Char(' ') + word, word + QStringLiteral(" %1").arg(n), name))
         return;
     closeActiveTool();
-    const int repeatBefore = document.RepeatLayer;
-    if (document.CurrentLayer <= document.RepeatLayer)
-        ++document.RepeatLayer;
+    const int repeatBefore = document.RepeatLayerNo;
+    if (document.CurrentLayerNo <= document.RepeatLayerNo)
+        ++document.RepeatLayerNo;
     bool inserted = false;
     {
         const WaitCursor wait;
@@ -171,11 +171,11 @@ void TLayerForm::sbInsertClick()
     }
     if (!inserted) {
         // No layer went in: the repeat layer keeps its row.
-        document.RepeatLayer = repeatBefore;
+        document.RepeatLayerNo = repeatBefore;
         logNoMemory("TLayerForm::sbInsertClick", __LINE__);
         return;
     }
-    // CurrentLayer keeps its value: the new layer's row.
+    // CurrentLayerNo keeps its value: the new layer's row.
     document.SetModified(true);
     SetRowCount(rowCount_ + 1);
     FitHeight();
@@ -208,7 +208,7 @@ void TLayerForm::sbCopyClick()
     }
     document.SetModified(true);
     SetRowCount(rowCount_ + 1);
-    document.CurrentLayer = rowCount_ - 1;
+    document.CurrentLayerNo = rowCount_ - 1;
     FitHeight();
     updateToolButtons();
     RefreshImageViews();
@@ -232,8 +232,8 @@ void TLayerForm::sbExchangeClick()
     closeActiveTool();
     const WaitCursor wait;
     auto swapped = [src, dst](int32_t row) { return row == src ? dst : row == dst ? src : row; };
-    document.RepeatLayer = swapped(document.RepeatLayer);
-    document.CurrentLayer = swapped(document.CurrentLayer);
+    document.RepeatLayerNo = swapped(document.RepeatLayerNo);
+    document.CurrentLayerNo = swapped(document.CurrentLayerNo);
     view->ExchangeLayer(src - 1, dst - 1);
     if (src != dst)
         document.SetModified(true);
@@ -274,9 +274,9 @@ void TLayerForm::sbDeleteClick()
         return;
     TMainImageForm& document = *MainImageForm;
     closeActiveTool();
-    if (document.CurrentLayer <= document.RepeatLayer)
-        --document.RepeatLayer;
-    --document.CurrentLayer;
+    if (document.CurrentLayerNo <= document.RepeatLayerNo)
+        --document.RepeatLayerNo;
+    --document.CurrentLayerNo;
     {
         const WaitCursor wait;
         if (document.Undo)
@@ -310,7 +310,7 @@ void TLayerForm::joinLayers(bool flatten)
     TMainImageForm& document = *MainImageForm;
     closeActiveTool();
     const WaitCursor wait;
-    if (document.RepeatActive) {
+    if (document.IsRepeat) {
         showText(MessageStrings.GetString(RepeatInUseText));
         return;
     }
@@ -333,7 +333,7 @@ void TLayerForm::joinLayers(bool flatten)
         updateToolButtons();
     SetRowCount(flatten ? 2 : hidden + 2);
     FitHeight();
-    document.CurrentLayer = view->LayerCount();
+    document.CurrentLayerNo = view->LayerCount();
     if (flatten)
         updateToolButtons();
     RefreshImageViews();
@@ -358,7 +358,7 @@ void TLayerForm::toggleVisible(int row)
 void TLayerForm::selectRow(int row)
 {
     TMainImageForm& document = *MainImageForm;
-    document.CurrentLayer = row;
+    document.CurrentLayerNo = row;
     document.iMainImage->SetIndex(row - 1);
     document.CloseToolAndRefreshBackGround();
     RefreshImageViews();

@@ -94,7 +94,7 @@ void TMainForm::NewCanvas(int bitsPerPixel)
     if (ExecModal(dialog) != QDialog::Accepted)
         return;
     TWaitCursor wait;
-    if (MainImageForm && MainImageForm->RepeatActive && MainImageForm->CurrentLayer == MainImageForm->RepeatLayer)
+    if (MainImageForm && MainImageForm->IsRepeat && MainImageForm->CurrentLayerNo == MainImageForm->RepeatLayerNo)
         MainImageForm->CloseAutoRepView();
     TMainImageForm* window = CreateDocumentWindow();
     if (!window) {

@@ -401,7 +401,7 @@ bool TMainImageForm::FormCreate()
         Palette.reset();
         return false;
     }
-    RepeatActive = false;
+    IsRepeat = false;
     Hooks::RepeatTools().ForgetPreview();
     MainImageForm = this;
     // The history works on this window from the start, not only once an
@@ -439,8 +439,8 @@ void TMainImageForm::FormActivate()
         }
         if (iMainImage)
             iMainImage->Activate();
-        if (previous && previous->RepeatActive) {
-            if (CurrentLayer == RepeatLayer && Hooks::RepeatTools().PreviewExists()) {
+        if (previous && previous->IsRepeat) {
+            if (CurrentLayerNo == RepeatLayerNo && Hooks::RepeatTools().PreviewExists()) {
                 previous->sbAutoRepView->setChecked(false);
                 CloseAutoRepView();
             } else {
@@ -468,7 +468,7 @@ void TMainImageForm::FormActivate()
     UpdateToolButtonStates();
     Hooks::Mapping3D().UpdateWindows();
     Hooks::VectorEngine().AttachImageForm(this);
-    sbAutoRepView->setEnabled(RepeatActive);
+    sbAutoRepView->setEnabled(IsRepeat);
     if (Hooks::VectorEngine().ToolWindowExists()) {
         bool anyInVectorMode = false;
         for (TMainImageForm* window : documentWindows()) {
@@ -499,7 +499,7 @@ void TMainImageForm::UpdateToolButtonStates()
     // In vector mode the vector tool keeps the buttons it saved.
     if (MainImageForm != this || VectorMode)
         return;
-    if (RepeatActive && CurrentLayer == RepeatLayer) {
+    if (IsRepeat && CurrentLayerNo == RepeatLayerNo) {
         Hooks::ToolPalette().UpdateToolButtonsForLayer();
         return;
     }
@@ -553,9 +553,9 @@ bool TMainImageForm::FormCloseQuery()
     Hooks::PaletteWindow().SetChoiceIndex(2);
     if (!FileDir.isEmpty() && QFileInfo::exists(FileDir + u'/' + FileName) && MainForm && MainForm->FileHistory)
         MainForm->FileHistory->Add(FileDir, FileName, FileType, uint16_t(imageDepth(iMainImage)));
-    if (RepeatActive && MainImageForm && MainImageForm->CurrentLayer == MainImageForm->RepeatLayer) {
+    if (IsRepeat && MainImageForm && MainImageForm->CurrentLayerNo == MainImageForm->RepeatLayerNo) {
         EnableTools(true);
-        RepeatActive = false;
+        IsRepeat = false;
         CloseAutoRepView();
     }
     SetModified(false);
@@ -904,7 +904,7 @@ ILayeredImage* TMainImageForm::DocumentLayers() const
 
 void TMainImageForm::LeaveRepeatView()
 {
-    RepeatActive = false;
+    IsRepeat = false;
     CloseAutoRepView();
     if (iMainImage) {
         iMainImage->ReplaceAutoBitmap(AutoRepeatIndex - 1);
@@ -919,7 +919,7 @@ void TMainImageForm::LeaveRepeatView()
 
 void TMainImageForm::LayerSelected(int index)
 {
-    CurrentLayer = index + 1;
+    CurrentLayerNo = index + 1;
     RefreshBackGround();
     RefreshImageViews();
 }

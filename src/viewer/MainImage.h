@@ -25,6 +25,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -380,7 +381,7 @@ public:
     TPalette* DocumentPalette() const override { return Palette.get(); }
     ILayeredImage* DocumentLayers() const override;
     TUndo* DocumentHistory() const override { return Undo.get(); }
-    bool RepeatViewShown() const override { return RepeatActive; }
+    bool RepeatViewShown() const override { return IsRepeat; }
     // Closes the repeat preview (raising its button), puts the layer images
     // back from the auto-repeat copies, rebuilds the full view and the tool
     // set, and drops the repeat unit's frame.
@@ -500,19 +501,27 @@ public:
     std::unique_ptr<VQWorkArea> WorkArea;
     uint8_t PenMaskValue = 15;
     int32_t NextLayerNo = 1;
-    // Repeat fields, written by the repeat tools.
+    // Repeat state, written by the auto repeat tool: mode 0 normal, 1 half
+    // drop vertical, 2 half drop horizontal; the unit (right and bottom
+    // excluded) with its size and parities; the drops (0 .. side - 1); the
+    // image size before the repeat; the layer that repeats (1-based).
     int8_t RepeatMode = 0;
     TileRect RepeatRect;
-    QPoint RepeatSize;
-    bool RepeatActive = false;
-    int32_t RepeatDropH = 0;
-    int32_t RepeatDropV = 0;
-    bool RepeatAreaStored = false;
-    bool RepeatWidthOdd = false;
-    bool RepeatHeightOdd = false;
-    int32_t RepeatLayer = 1;
+    int32_t RepeatWidth = 0;
+    int32_t RepeatHeight = 0;
+    uint8_t IsRepeat = 0;
+    int32_t HorzDrop = 0;
+    int32_t VertDrop = 0;
+    uint8_t RepeatLayerMasks = 0;
+    uint8_t WidthOdd = 0;
+    uint8_t HeightOdd = 0;
+    int32_t PreRepeatWidth = 0;
+    int32_t PreRepeatHeight = 0;
+    int32_t RepeatLayerNo = 1;
+    // The selection taken as the unit, put back when the repeat stops.
+    QRegion PreRepeatSelection;
     bool SavingOnClose = false;
-    int32_t CurrentLayer = 1;
+    int32_t CurrentLayerNo = 1;
     bool PrintFlag = false;
     bool Protect = false;
     bool TempLabelShown = false;

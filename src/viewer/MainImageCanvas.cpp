@@ -202,7 +202,7 @@ TDesignDocument& TMainImageForm::DesignRecord()
     record.CanvasNo = NonameNo - 1;
     record.Modified = Modified;
     record.NamingPending = Created;
-    record.RepeatActive = RepeatActive;
+    record.RepeatActive = IsRepeat;
     record.LayerCounter = NextLayerNo - 1;
     return record;
 }

@@ -142,7 +142,7 @@ void TMainImageForm::EditCut()
     const bool masked = WorkArea && WorkArea->Mask;
     const QRect bounds = masked ? WorkArea->Bounds : QRect(0, 0, image->Width, image->Height);
     TileRect rect { bounds.left(), bounds.top(), bounds.left() + bounds.width(), bounds.top() + bounds.height() };
-    const bool repeat = RepeatActive && CurrentLayer == RepeatLayer;
+    const bool repeat = IsRepeat && CurrentLayerNo == RepeatLayerNo;
     const TileRect stepRect = repeat && masked ? GetRepeatUpdateRect(rect) : rect;
     auto fail = [&](TMessageCode code, bool stepMade, bool log, int line) {
         if (log)

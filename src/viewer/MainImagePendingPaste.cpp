@@ -161,7 +161,7 @@ bool TMainImageForm::PlacePendingPaste()
     // Colours the piece brought stay once it is placed.
     if (Palette && image.BitsPerPixel == 8)
         SavedUseColor = Palette->GetUseColor();
-    DrawRepeat(false, true, RepeatActive && CurrentLayer == RepeatLayer);
+    DrawRepeat(false, true, IsRepeat && CurrentLayerNo == RepeatLayerNo);
     RefreshImageViews();
     return ok;
 }

@@ -711,7 +711,7 @@ void TMainImageForm::strokeTo(const QPoint& point)
 void TMainImageForm::strokeEnd()
 {
     strokeActive_ = false;
-    DrawRepeat(strokeMask_, true, RepeatActive && CurrentLayer == RepeatLayer);
+    DrawRepeat(strokeMask_, true, IsRepeat && CurrentLayerNo == RepeatLayerNo);
     RefreshImageViews();
 }
 

@@ -224,9 +224,9 @@ void TMainImageForm::DrawRepeat(bool mask, bool repaint, bool propagate)
 TileRect TMainImageForm::GetRepeatUpdateRect(const TileRect& rect) const
 {
     const TMainImageForm& odd = MainImageForm ? *MainImageForm : *this;
-    const TileRect unit { RepeatRect.left - RepeatSize.x() / 2 - int32_t(odd.RepeatWidthOdd),
-        RepeatRect.top - RepeatSize.y() / 2 - int32_t(odd.RepeatHeightOdd), RepeatRect.right + RepeatSize.x() / 2,
-        RepeatRect.bottom + RepeatSize.y() / 2 };
+    const TileRect unit { RepeatRect.left - RepeatWidth / 2 - int32_t(odd.WidthOdd),
+        RepeatRect.top - RepeatHeight / 2 - int32_t(odd.HeightOdd), RepeatRect.right + RepeatWidth / 2,
+        RepeatRect.bottom + RepeatHeight / 2 };
     // The rectangle union of the class library: an empty rectangle adds
     // nothing.
     if (rect.right <= rect.left || rect.bottom <= rect.top)

@@ -142,10 +142,10 @@ void TMainImageForm::sbCrossLineClick()
 void TMainImageForm::sbAutoRepViewClick()
 {
     hideTempLabel(*this);
-    if (!RepeatActive)
+    if (!IsRepeat)
         return;
     const TMainImageForm* active = MainImageForm ? MainImageForm : this;
-    if (active->CurrentLayer == active->RepeatLayer) {
+    if (active->CurrentLayerNo == active->RepeatLayerNo) {
         if (!sbAutoRepView->isChecked())
             CloseAutoRepView();
         else

@@ -186,7 +186,9 @@ void VQLayerImage::InitAutoRepeat(int index, const QRect& rect, uint32_t color)
     const bool grows = W < 2 * w || H < 2 * h;
     const int32_t workW = grows ? 2 * w : W, workH = grows ? 2 * h : H;
     int32_t x = rect.left(), y = rect.top();
-    const bool margins = x >= w / 2 && x + w <= workW - w / 2 && y >= h / 2 && y + h <= workH - h / 2;
+    // The unit stays only where its whole repeat window (the larger half of
+    // a margin on the left and on top) lies inside the canvas.
+    const bool margins = x >= w - w / 2 && x + w <= workW - w / 2 && y >= h - h / 2 && y + h <= workH - h / 2;
     if (!margins) {
         x = workW / 2 - w / 2;
         y = workH / 2 - h / 2;

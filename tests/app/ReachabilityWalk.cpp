@@ -226,7 +226,7 @@ void addDocument(TMainImageForm& d, WorldState& world)
         .arg(QStringLiteral("%1,%2,%3,%4").arg(d.GuideXCount).arg(d.GuideYCount).arg(d.IndexColor)
                 .arg(d.Visible1 && d.Visible1->isChecked()));
     world[key + QStringLiteral("modes")] = QStringLiteral("repeat=%1 unit=%2 mask=%3,%4 vector=%5 canvas=%6")
-        .arg(d.RepeatActive)
+        .arg(int(d.IsRepeat))
         .arg(d.UnitType)
         .arg(d.MaskArea)
         .arg(d.PenMaskValue)

@@ -78,8 +78,8 @@ TEST_F(PaletteButtons, StateRulesReachTheRealButtonsForEveryKindOfCanvas)
                                                     << ", repeat " << repeat.active << repeat.onLayer << ", reflection "
                                                     << reflection);
                     makeCanvas(bpp, layers, workArea);
-                    canvas->RepeatActive = repeat.active;
-                    canvas->RepeatLayer = repeat.onLayer ? canvas->CurrentLayer : canvas->CurrentLayer + 1;
+                    canvas->IsRepeat = repeat.active;
+                    canvas->RepeatLayerNo = repeat.onLayer ? canvas->CurrentLayerNo : canvas->CurrentLayerNo + 1;
                     view->Reflection = reflection;
                     canvas->Reflection = reflection ? reinterpret_cast<TReflection*>(&mirror) : nullptr;
                     const TCanvasToolState state
@@ -225,8 +225,8 @@ TEST_F(PaletteButtons, ClosingAToolSetsTheButtonsForTheCanvasOrItsRepeatLayer)
     EXPECT_FALSE(palette->Button(TToolTag::sbCombo)->isEnabled()) << "two layers";
     EXPECT_TRUE(palette->Button(TToolTag::sbStipple)->isEnabled());
 
-    canvas->RepeatActive = true;
-    canvas->RepeatLayer = canvas->CurrentLayer;
+    canvas->IsRepeat = true;
+    canvas->RepeatLayerNo = canvas->CurrentLayerNo;
     palette->CloseActiveTool(true);
     EXPECT_FALSE(palette->Button(TToolTag::sbStipple)->isEnabled()) << "the repeat layer's reduced set";
     EXPECT_FALSE(palette->Button(TToolTag::sbGrouping)->isEnabled());
@@ -415,9 +415,9 @@ TEST_F(PaletteButtons, TheManualRepeatTakesOverARepeatingCanvas)
 {
     registerTools();
     makeCanvas(8);
-    canvas->RepeatActive = true;
+    canvas->IsRepeat = true;
     palette->OpenManualRepeatTool();
-    EXPECT_FALSE(canvas->RepeatActive);
+    EXPECT_FALSE(canvas->IsRepeat);
     EXPECT_EQ(log.filter("8:"), (QStringList { "8:InitForm(0)",
                                     "8:Tool(" + QString::number(int(TToolCommand::ShowManualPanel)) + ")" }));
 }

@@ -583,11 +583,11 @@ TEST_F(ToolPalette, PaintMaskAndTheSmallForwardersReachTheirTools)
 
     expectTable([this] { palette->MaskChanged(); }, { tiMoveCopy, tiManualRepeat }, "Mask");
     open(tiManualRepeat);
-    canvas->RepeatActive = true;
+    canvas->IsRepeat = true;
     log.clear();
     palette->MaskChanged();
     EXPECT_TRUE(log.isEmpty()) << "not while the canvas repeats";
-    canvas->RepeatActive = false;
+    canvas->IsRepeat = false;
 
     auto tool = [](TToolCommand c) { return QString::number(int(c)); };
     EXPECT_EQ(fire(tiVector, [this] {

@@ -145,7 +145,7 @@ TEST_F(LayerFormTest, NewOffersANumberedNameAndAddsTheCurrentTopLayer)
     ASSERT_EQ(document.view->LayerCount(), 2);
     EXPECT_EQ(document.view->Layers[1]->Name, "Sky");
     EXPECT_EQ(document.view->CurrentIndex, 1);
-    EXPECT_EQ(document.form->CurrentLayer, 2);
+    EXPECT_EQ(document.form->CurrentLayerNo, 2);
     EXPECT_EQ(window->RowCount(), 3);
     EXPECT_TRUE(document.form->Modified);
     EXPECT_EQ(document.view->Layers[1]->Image->BitsPerPixel, 8);
@@ -157,21 +157,21 @@ TEST_F(LayerFormTest, InsertGoesBelowTheCurrentLayerButNeverBelowTheBottom)
     Document document(64, 48, 8, 3);
     open(document);
     document.view->SetIndex(0);
-    document.form->CurrentLayer = 1;
+    document.form->CurrentLayerNo = 1;
     window->sbInsertClick();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].Text, GetMessageText(0xC0000012u));
     EXPECT_EQ(document.view->LayerCount(), 3);
 
     document.view->SetIndex(1);
-    document.form->CurrentLayer = 2;
-    document.form->RepeatLayer = 3;
+    document.form->CurrentLayerNo = 2;
+    document.form->RepeatLayerNo = 3;
     answerName("Insert Layer", "Layer 1", "Under");
     window->sbInsertClick();
     EXPECT_EQ(document.names(), (std::vector<QString> {"L0", "Under", "L1", "L2"}));
     EXPECT_EQ(document.view->CurrentIndex, 1);
-    EXPECT_EQ(document.form->CurrentLayer, 2);
-    EXPECT_EQ(document.form->RepeatLayer, 4);
+    EXPECT_EQ(document.form->CurrentLayerNo, 2);
+    EXPECT_EQ(document.form->RepeatLayerNo, 4);
     EXPECT_TRUE(document.form->Modified);
 }
 
@@ -181,16 +181,16 @@ TEST_F(LayerFormTest, ALayerThatCannotBeAddedLeavesRowsAndRepeatLayerAsTheyWere)
     Document document(8, 8, 8, VQLayerImage::MaxLayers);
     open(document);
     document.view->SetIndex(5);
-    document.form->CurrentLayer = 6;
-    document.form->RepeatLayer = 9;
+    document.form->CurrentLayerNo = 6;
+    document.form->RepeatLayerNo = 9;
     const int rows = window->RowCount();
     answerName("New Layer", "Layer 1", "One more");
     window->sbNewClick();
     answerName("Insert Layer", "Layer 2", "One below");
     window->sbInsertClick();
     EXPECT_EQ(document.view->LayerCount(), VQLayerImage::MaxLayers);
-    EXPECT_EQ(document.form->CurrentLayer, 6);
-    EXPECT_EQ(document.form->RepeatLayer, 9);
+    EXPECT_EQ(document.form->CurrentLayerNo, 6);
+    EXPECT_EQ(document.form->RepeatLayerNo, 9);
     EXPECT_EQ(window->RowCount(), rows);
     EXPECT_FALSE(document.form->Modified);
     ASSERT_EQ(messages.size(), 2u);
@@ -207,7 +207,7 @@ TEST_F(LayerFormTest, CopyOffersItsCaptionAsTheName)
     window->sbCopyClick();
     EXPECT_EQ(document.names(), (std::vector<QString> {"L0", "L1", "Copy Layer"}));
     EXPECT_EQ(document.view->CurrentIndex, 2);
-    EXPECT_EQ(document.form->CurrentLayer, 3);
+    EXPECT_EQ(document.form->CurrentLayerNo, 3);
     EXPECT_TRUE(document.form->Modified);
 }
 
@@ -215,8 +215,8 @@ TEST_F(LayerFormTest, ExchangeForcesItsRowsIntoRangeAndSwapsTheRowNumbers)
 {
     Document document(64, 48, 8, 4);
     open(document);
-    document.form->RepeatLayer = 2;
-    document.form->CurrentLayer = 4;
+    document.form->RepeatLayerNo = 2;
+    document.form->CurrentLayerNo = 4;
     answerDialog<TDialogForm>([](TDialogForm& dialog) {
         EXPECT_EQ(dialog.spSrc->maximum(), 4);
         EXPECT_EQ(dialog.spDst->maximum(), 4);
@@ -225,8 +225,8 @@ TEST_F(LayerFormTest, ExchangeForcesItsRowsIntoRangeAndSwapsTheRowNumbers)
     });
     window->sbExchangeClick();
     EXPECT_EQ(document.names(), (std::vector<QString> {"L0", "L3", "L2", "L1"}));
-    EXPECT_EQ(document.form->RepeatLayer, 4);
-    EXPECT_EQ(document.form->CurrentLayer, 2);
+    EXPECT_EQ(document.form->RepeatLayerNo, 4);
+    EXPECT_EQ(document.form->CurrentLayerNo, 2);
     EXPECT_EQ(document.view->CurrentIndex, 1);  // the current layer went along
     EXPECT_TRUE(document.form->Modified);
 }
@@ -249,7 +249,7 @@ TEST_F(LayerFormTest, DeletingTheTopOfThreeMovesCurrentAndRepeatLayerDown)
     for (const auto& [repeatBefore, repeatAfter] : {std::pair {3, 2}, std::pair {1, 1}}) {
         Document document(64, 48, 8, 3);
         open(document);
-        document.form->RepeatLayer = repeatBefore;
+        document.form->RepeatLayerNo = repeatBefore;
         ASSERT_TRUE(document.form->SaveUndoAll(hkImage));  // a step of the top layer
         const int steps = document.form->Undo->Count();
         answer = mrCancel;
@@ -258,8 +258,8 @@ TEST_F(LayerFormTest, DeletingTheTopOfThreeMovesCurrentAndRepeatLayerDown)
         answer = mrOk;
         window->sbDeleteClick();
         EXPECT_EQ(document.names(), (std::vector<QString> {"L0", "L1"}));
-        EXPECT_EQ(document.form->CurrentLayer, 2);
-        EXPECT_EQ(document.form->RepeatLayer, repeatAfter);
+        EXPECT_EQ(document.form->CurrentLayerNo, 2);
+        EXPECT_EQ(document.form->RepeatLayerNo, repeatAfter);
         EXPECT_EQ(document.form->Undo->Count(), steps - 1);
         EXPECT_EQ(window->RowCount(), 3);
         EXPECT_EQ(messages.back().Text, GetMessageText(0x80000011u));
@@ -270,12 +270,12 @@ TEST_F(LayerFormTest, TheRepeatRefusesDeleteWhereItAppliesAndMergeAndFlattenAlwa
 {
     Document document(64, 48, 8, 3);
     open(document);
-    document.form->RepeatActive = true;
-    document.form->RepeatLayer = 2;  // the current layer is 3: delete is allowed
+    document.form->IsRepeat = true;
+    document.form->RepeatLayerNo = 2;  // the current layer is 3: delete is allowed
     window->sbDeleteClick();
     EXPECT_EQ(document.view->LayerCount(), 2);
-    document.form->RepeatLayer = 2;
-    document.form->CurrentLayer = 2;
+    document.form->RepeatLayerNo = 2;
+    document.form->CurrentLayerNo = 2;
     messages.clear();
     window->sbDeleteClick();
     window->sbMergeClick();
@@ -297,11 +297,11 @@ TEST_F(LayerFormTest, MergeAndFlattenRecordAWholeImageStepFirst)
     // The visible layers went into the lowest; the hidden one stays above it.
     EXPECT_EQ(document.view->LayerCount(), 2);
     EXPECT_EQ(document.form->Undo->Count(), steps + 1);
-    EXPECT_EQ(document.form->CurrentLayer, 2);
+    EXPECT_EQ(document.form->CurrentLayerNo, 2);
     EXPECT_EQ(window->RowCount(), 3);
     window->sbFlattenClick();
     EXPECT_EQ(document.view->LayerCount(), 1);
-    EXPECT_EQ(document.form->CurrentLayer, 1);
+    EXPECT_EQ(document.form->CurrentLayerNo, 1);
     EXPECT_EQ(window->RowCount(), 2);
     EXPECT_EQ(document.form->Undo->Count(), steps + 2);
 }
@@ -310,12 +310,12 @@ TEST_F(LayerFormTest, DraggingRowFourOntoRowTwoExchangesThreeTwoThenTwoOne)
 {
     Document document(64, 48, 8, 4);
     open(document);
-    document.form->RepeatLayer = 2;
+    document.form->RepeatLayerNo = 2;
     drag(4, window->LayerGrid->viewport(), cell(1, 2));
     EXPECT_EQ(document.names(), (std::vector<QString> {"L0", "L3", "L1", "L2"}));
-    EXPECT_EQ(document.form->CurrentLayer, 2);
+    EXPECT_EQ(document.form->CurrentLayerNo, 2);
     EXPECT_EQ(document.view->CurrentIndex, 1);  // the dragged layer stays current
-    EXPECT_EQ(document.form->RepeatLayer, 3);
+    EXPECT_EQ(document.form->RepeatLayerNo, 3);
     EXPECT_TRUE(document.form->Modified);
 
     // Onto the bottom row, or from it, nothing moves.
@@ -325,7 +325,7 @@ TEST_F(LayerFormTest, DraggingRowFourOntoRowTwoExchangesThreeTwoThenTwoOne)
     // A press and release without a move is no drag.
     click(1, 4);
     EXPECT_EQ(document.names(), (std::vector<QString> {"L0", "L3", "L1", "L2"}));
-    EXPECT_EQ(document.form->CurrentLayer, 4);
+    EXPECT_EQ(document.form->CurrentLayerNo, 4);
 
     // Dropped on the Delete picture, the dragged layer goes.
     drag(3, window->imgDelete, QPoint(4, 4));
@@ -342,13 +342,13 @@ TEST_F(LayerFormTest, ClicksShowOrHideALayerAndPickTheCurrentOne)
     click(0, 2);
     EXPECT_EQ(document.view->Layers[1]->Visible, 1);
     click(1, 1);
-    EXPECT_EQ(document.form->CurrentLayer, 1);
+    EXPECT_EQ(document.form->CurrentLayerNo, 1);
     EXPECT_EQ(document.view->CurrentIndex, 0);
     // In vector editing the window does nothing.
     document.form->VectorMode = true;
     click(1, 3);
     click(0, 3);
-    EXPECT_EQ(document.form->CurrentLayer, 1);
+    EXPECT_EQ(document.form->CurrentLayerNo, 1);
     EXPECT_EQ(document.view->Layers[2]->Visible, 1);
     answer = mrOk;
     window->sbDeleteClick();

@@ -286,10 +286,11 @@ TEST_F(CanvasTest, TheRepeatUpdateRectangleIsTheUnitGrownByHalfAUnit)
 {
     makeWindow(8, 4);
     form->RepeatRect = TileRect { 100, 100, 300, 200 };
-    form->RepeatSize = QPoint(200, 100);
+    form->RepeatWidth = 200;
+    form->RepeatHeight = 100;
     EXPECT_EQ(form->GetRepeatUpdateRect(TileRect {}), (TileRect { 0, 50, 400, 250 }));
     EXPECT_EQ(form->GetRepeatUpdateRect(TileRect { 350, 0, 500, 20 }), (TileRect { 0, 0, 500, 250 }));
-    form->RepeatWidthOdd = true;
+    form->WidthOdd = 1;
     EXPECT_EQ(form->GetRepeatUpdateRect(TileRect {}), (TileRect { -1, 50, 400, 250 }));
 }
 

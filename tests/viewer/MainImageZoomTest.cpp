@@ -343,16 +343,16 @@ TEST_F(MainImageZoomTest, AutoRepeatButtonOffTheRepeatLayerShowsTheMessageAndSpr
     EXPECT_TRUE(dialogs.asked.empty());
     EXPECT_FALSE(form->sbAutoRepView->isChecked());
 
-    form->RepeatActive = true;
-    form->RepeatLayer = 1;
-    form->CurrentLayer = 2;
+    form->IsRepeat = true;
+    form->RepeatLayerNo = 1;
+    form->CurrentLayerNo = 2;
     form->FormActivate();
     ASSERT_TRUE(form->sbAutoRepView->isEnabled());
     form->sbAutoRepView->click();
     ASSERT_EQ(dialogs.asked.size(), 1u);
     EXPECT_TRUE(dialogs.asked[0].PlainBox);
     EXPECT_FALSE(form->sbAutoRepView->isChecked());
-    form->RepeatActive = false;
+    form->IsRepeat = false;
 }
 
 TEST_F(MainImageZoomTest, CursorPositionTextByUnit)

@@ -106,7 +106,7 @@ struct Document {
                 bpp == 8 ? palette.data() : nullptr));
         for (int i = 0; i < layers; ++i)
             view->Layers[size_t(i)]->Name = QStringLiteral("L%1").arg(i);
-        form->CurrentLayer = layers;
+        form->CurrentLayerNo = layers;
         if (!form->sbSnapGrid) {
             ownSnap = std::make_unique<QToolButton>();
             ownSnap->setCheckable(true);

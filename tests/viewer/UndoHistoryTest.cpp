@@ -346,13 +346,13 @@ TEST_F(UndoStepsTest, UndoingTheRepeatLeavesTheRepeatViewAndDropsNewerEntries)
     pushAndPaint(11, hkRepeat);
     pushAndPaint(22);
     ASSERT_TRUE(form->UndoStep());
-    form->RepeatActive = true;
+    form->IsRepeat = true;
     form->AutoRepeatIndex = 2;
     form->sbAutoRepView->setChecked(true);
     view->OnPaintRange = [](VQImage*, HDC, int, int) {};
     view->OnPaintDirectly = [](HDC, int, int, int, int) {};
     ASSERT_TRUE(form->UndoStep());
-    EXPECT_FALSE(form->RepeatActive);
+    EXPECT_FALSE(form->IsRepeat);
     EXPECT_FALSE(form->sbAutoRepView->isChecked());
     EXPECT_EQ(form->closedRepeatView, 1);
     EXPECT_EQ(form->fullViews, 1);

@@ -173,6 +173,21 @@ TEST_P(LayerBackgroundTest, EndingAutoRepeatAloneKeepsTheWorkCopies)
     EXPECT_FALSE(view.Layers[0]->AutoImage);
 }
 
+// An odd unit needs the larger half of its margin on the left and on top:
+// with one column fewer there its window would leave the canvas, so it is
+// centred instead.
+TEST_P(LayerBackgroundTest, AnOddUnitWithoutRoomForItsWholeWindowIsCentred)
+{
+    makeLayers(view, 2, 200, 200, bpp(), palette);
+    const Pixels top = readAll(*view.Layers[1]->Image);
+    view.InitAutoRepeat(1, QRect(2, 50, 5, 3), bpp() == 8 ? 0x01000001 : 0xFFFFFF);
+    const Pixels work = readAll(*view.CurrentBitmap);
+    EXPECT_EQ(work.at(98, 99), top.at(2, 50));
+    EXPECT_EQ(work.at(102, 101), top.at(6, 52));
+    EXPECT_EQ(work.at(2, 50), bpp() == 8 ? 1u : 0xFFFFFFu) << "the unit left its old place";
+    view.EndAutoRepeat();
+}
+
 // A selection made while auto repeat runs belongs to the work bitmaps: when
 // the set-aside bitmaps come back, the view mask is one of their size that
 // masks nothing.

@@ -1,0 +1,54 @@
+// The pixels of the normal repeat's walk and of the half-drop strips: rows of
+// the bitmap worked on (and of the layer mask whose values travel with the
+// image's), their before-state from the tile undo, and four copies pointed
+// at in them.
+//
+// Invariant: the caller has begun line access on the bitmaps (with the
+// before-state of the step selected) for as many line slots as it uses;
+// writes go back only into tiles whose pixels differ, so only those are
+// captured into the step.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class TUnionBitmap;
+
+class ARLineItr {
+public:
+    virtual ~ARLineItr() = default;
+    // Row y from column x, count pixels, into line slot n, with its
+    // before-state into undo slot n.
+    virtual void ReadSpan(int32_t y, int32_t x, int n, int32_t count) {}
+    virtual void WriteSpan(int32_t y, int32_t x, int n, int32_t count) {}
+    // Copy k is column x of line slot n.
+    virtual void SetCopyPosition(int32_t x, int n, int k) {}
+    // The first copy (0 .. 3) that differs from its before-value gives its
+    // value to the others.
+    virtual void MergePixel() {}
+    // The four copies move one pixel right.
+    virtual void Advance() {}
+    // MergePixel and Advance count times.
+    virtual void MergeRun(int32_t count)
+    {
+        for (int32_t i = 0; i < count; ++i) {
+            MergePixel();
+            Advance();
+        }
+    }
+    // The half drops' merge: copies that differ take the value of the copy
+    // ChooseChangedCopy names.
+    virtual void MergeChosen() {}
+    // MergeChosen and Advance count times.
+    virtual void MergeChosenRun(int32_t count)
+    {
+        for (int32_t i = 0; i < count; ++i) {
+            MergeChosen();
+            Advance();
+        }
+    }
+};
+
+// The variant for the bitmap worked on: the view mask (mask set), else the
+// current layer's image with its layer mask when it has one.
+std::unique_ptr<ARLineItr> MakeLineIterator(TUnionBitmap& target, TUnionBitmap* layerMask, bool mask);

@@ -1,0 +1,309 @@
+#include "repeat/RepeatPropagation.h"
+
+#include "imaging/UnionBitmap.h"
+#include "repeat/RepeatDraw.h"
+#include "repeat/RepeatStrips.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+bool emptyRect(const TileRect& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+TileRect intersected(const TileRect& a, const TileRect& b)
+{
+    return TileRect { std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+        std::min(a.bottom, b.bottom) };
+}
+
+// The line accesses of one propagation, each ended by the destructor in
+// the reverse order of its begin, also when a later one failed.
+class PropagationAccess {
+public:
+    PropagationAccess(TUnionBitmap& target, TUnionBitmap* layerMask, int lines)
+    {
+        if (!target.UndoManager || target.UndoManager->CurrentStep < 0)
+            return;
+        target.UndoManager->BeginUndoRead(nullptr);
+        if (!begin(target, lines, true))
+            return;
+        if (layerMask && !begin(*layerMask, lines, false))
+            return;
+        ok_ = true;
+    }
+    ~PropagationAccess()
+    {
+        for (auto it = begun_.rbegin(); it != begun_.rend(); ++it) {
+            if (it->undo)
+                it->bitmap->EndUndoLineAccess();
+            else
+                it->bitmap->EndLineAccess();
+        }
+    }
+    PropagationAccess(const PropagationAccess&) = delete;
+    PropagationAccess& operator=(const PropagationAccess&) = delete;
+
+    bool Ok() const { return ok_; }
+    // False when there was no step to read before-states from.
+    bool HasStep(const TUnionBitmap& target) const
+    {
+        return target.UndoManager && target.UndoManager->CurrentStep >= 0;
+    }
+
+private:
+    struct Begun {
+        TUnionBitmap* bitmap;
+        bool undo;
+    };
+    bool begin(TUnionBitmap& bitmap, int lines, bool withUndo)
+    {
+        if (!bitmap.BeginLineAccessN(lines))
+            return false;  // a failed begin has ended itself
+        begun_.push_back({ &bitmap, false });
+        if (!withUndo)
+            return true;
+        if (!bitmap.BeginUndoLineAccessN(lines))
+            return false;  // likewise
+        begun_.push_back({ &bitmap, true });
+        return true;
+    }
+
+    std::vector<Begun> begun_;
+    bool ok_ = false;
+};
+
+TUnionBitmap* workedOn(const TRepeatTarget& target, bool mask)
+{
+    return mask ? target.ViewMask : target.Image;
+}
+
+TUnionBitmap* travellingMask(const TRepeatTarget& target, bool mask)
+{
+    return mask ? nullptr : target.LayerMask;
+}
+
+bool validGeometry(const TRepeatGeometry& g)
+{
+    return g.Width() >= 1 && g.Height() >= 1;
+}
+
+// Steps 4 to 6 of the normal repeat: the changed cells mapped into the
+// unit, gathered into at most four spans.
+std::vector<TileRect> normalSpans(NormalRepeatDraw& draw, const TileRect& changed)
+{
+    const TileRect& u = draw.Unit;
+    TileRect spans[4] = { { u.left, u.top, u.left, u.top }, { u.right, u.top, u.right, u.top },
+        { u.left, u.bottom, u.left, u.bottom }, { u.right, u.bottom, u.right, u.bottom } };
+    for (int cell = 0; cell < 9; ++cell) {
+        const TileRect part = intersected(draw.Cells[cell], changed);
+        if (emptyRect(part))
+            continue;
+        TileRect mapped = draw.MapToUnit(part);
+        if (cell == 1 || cell == 2) {
+            mapped.left -= 1;
+            mapped.right -= 1;
+        }
+        bool placed = false;
+        for (TileRect& span : spans)
+            if (span.left >= mapped.left && span.right <= mapped.right && span.top >= mapped.top
+                && span.bottom <= mapped.bottom) {
+                span = mapped;
+                placed = true;
+                break;
+            }
+        if (placed)
+            continue;
+        for (TileRect& span : spans)
+            if (emptyRect(span)) {
+                span = mapped;
+                break;
+            }
+    }
+    for (int j = 0; j < 3; ++j)
+        for (int k = j + 1; k < 4; ++k) {
+            if (emptyRect(spans[j]) || emptyRect(spans[k]) || emptyRect(intersected(spans[j], spans[k])))
+                continue;
+            spans[j] = TileRect { std::min(spans[j].left, spans[k].left), std::min(spans[j].top, spans[k].top),
+                std::max(spans[j].right, spans[k].right), std::max(spans[j].bottom, spans[k].bottom) };
+            spans[k] = TileRect { 0, 0, 0, 0 };
+        }
+    std::vector<TileRect> result;
+    for (const TileRect& span : spans)
+        if (!emptyRect(span))
+            result.push_back(span);
+    return result;
+}
+
+// The rows of a group of copies, each read once into its own line slot.
+class StripRows {
+public:
+    void Set(const int32_t (&ys)[4])
+    {
+        rows_ = 0;
+        for (int k = 0; k < 4; ++k) {
+            int slot = 0;
+            while (slot < rows_ && rowOf_[slot] != ys[k])
+                ++slot;
+            if (slot == rows_)
+                rowOf_[rows_++] = ys[k];
+            slotOf_[k] = slot;
+        }
+    }
+    int Slot(int k) const { return slotOf_[k]; }
+
+private:
+    int32_t rowOf_[4] {};
+    int slotOf_[4] {};
+    int rows_ = 0;
+};
+
+bool rowsChanged(const TUndoManager& undo, const int32_t (&ys)[4], const int32_t (&xs)[4], int32_t length, bool spans)
+{
+    for (int k = 0; k < 4; ++k)
+        if (spans ? undo.SpanChanged(ys[k], xs[k], length) : undo.RowChanged(ys[k]))
+            return true;
+    return false;
+}
+
+// One row of a strip: the four copies' runs (count pixels from xs) read,
+// merged by the half drops' choice and written back.
+void mergeStripRow(ARLineItr& itr, const int32_t (&xs)[4], const int32_t (&ys)[4], int32_t count)
+{
+    StripRows rows;
+    rows.Set(ys);
+    for (int k = 0; k < 4; ++k)
+        itr.ReadSpan(ys[k], xs[k], rows.Slot(k), count);
+    for (int k = 0; k < 4; ++k)
+        itr.SetCopyPosition(xs[k], rows.Slot(k), k);
+    itr.MergeChosenRun(count);
+    for (int k = 0; k < 4; ++k)
+        itr.WriteSpan(ys[k], xs[k], rows.Slot(k), count);
+}
+
+void propagateColumnStrip(ARLineItr& itr, const TUndoManager& undo, const TColumnStrip& s, TPropagationCounts& n)
+{
+    if (s.Count <= 0)
+        return;
+    for (int32_t j = 0; j < s.Rows; ++j) {
+        const int32_t ys[4] = { s.P[0].y() + j, s.P[1].y() + j, s.P[2].y() + j, s.P[3].y() + j };
+        const int32_t xs[4] = { s.P[0].x(), s.P[1].x(), s.P[2].x(), s.P[3].x() };
+        if (!rowsChanged(undo, ys, xs, s.Count, false)) {
+            const int32_t skip = std::max(0, std::min(undo.RowsToTileEdge(ys[0], ys[1], ys[2], ys[3]), s.Rows - 1 - j));
+            n.RowsSkipped += skip + 1;
+            j += skip;
+            continue;
+        }
+        ++n.RowsWorked;
+        mergeStripRow(itr, xs, ys, s.Count);
+    }
+}
+
+void propagateRowStrip(ARLineItr& itr, const TUndoManager& undo, const TRowStrip& s, int32_t d, TPropagationCounts& n)
+{
+    if (s.Count <= 0)
+        return;
+    const int32_t rows = s.N / 2;
+    for (int32_t j = 0; j < rows; ++j) {
+        const int32_t ya = s.A.y() + j, yb = s.B.y() + j;
+        const int32_t near = s.Shifted ? d : 0, far = s.Shifted ? 0 : d;
+        const int32_t ys[4] = { ya, ya, yb, yb };
+        const int32_t xs[4] = { s.A.x() + near, s.A.x() + far, s.B.x() + near, s.B.x() + far };
+        if (!undo.SpanChanged(ya, s.A.x(), s.Count + d) && !undo.SpanChanged(yb, s.B.x(), s.Count + d)) {
+            const int32_t skip = std::max(0, std::min(undo.RowsToTileEdge(ya, yb, ya, yb), rows - 1 - j));
+            n.RowsSkipped += skip + 1;
+            j += skip;
+            continue;
+        }
+        ++n.RowsWorked;
+        mergeStripRow(itr, xs, ys, s.Count);
+    }
+}
+
+} // namespace
+
+TMessageCode NormalDrawing(const TRepeatTarget& target, bool mask, TPropagationCounts* counts)
+{
+    TPropagationCounts local;
+    TPropagationCounts& n = counts ? *counts : local;
+    TUnionBitmap* bitmap = workedOn(target, mask);
+    if (!bitmap || !validGeometry(target.Geometry))
+        return 0;
+    PropagationAccess access(*bitmap, travellingMask(target, mask), 2);
+    if (!access.HasStep(*bitmap))
+        return 0;
+    if (!access.Ok())
+        return ErrNoMemory;
+    const TRepeatGeometry& g = target.Geometry;
+    const int32_t w = g.Width(), h = g.Height();
+    const TileRect window { g.Unit.left - (w + 1) / 2, g.Unit.top - (h + 1) / 2, g.Unit.left - (w + 1) / 2 + 2 * w,
+        g.Unit.top - (h + 1) / 2 + 2 * h };
+    const TileRect changed = intersected(bitmap->UndoManager->ChangedBounds(), window);
+    if (emptyRect(changed))
+        return 0;
+    NormalRepeatDraw draw(g.Unit.left, g.Unit.top, w, h, window);
+    const std::vector<TileRect> spans = normalSpans(draw, changed);
+    draw.CreateIterator(*bitmap, travellingMask(target, mask), mask);
+    for (const TileRect& span : spans) {
+        draw.SetSpan(span);
+        draw.BeginSpan();
+        for (int32_t y = span.top; y < span.bottom; ++y) {
+            draw.BeginRow();
+            draw.ReadRows();
+            draw.MergeRow();
+            draw.BeginRow();
+            draw.WriteRows();
+            draw.NextRow();
+            ++n.RowsWorked;
+        }
+    }
+    return 0;
+}
+
+TMessageCode HDVERDrawing(const TRepeatTarget& target, bool mask, TPropagationCounts* counts)
+{
+    TPropagationCounts local;
+    TPropagationCounts& n = counts ? *counts : local;
+    TUnionBitmap* bitmap = workedOn(target, mask);
+    if (!bitmap || !validGeometry(target.Geometry))
+        return 0;
+    PropagationAccess access(*bitmap, travellingMask(target, mask), 4);
+    if (!access.HasStep(*bitmap))
+        return 0;
+    if (!access.Ok())
+        return ErrNoMemory;
+    std::unique_ptr<ARLineItr> itr = MakeLineIterator(*bitmap, travellingMask(target, mask), mask);
+    for (const TColumnStrip& strip : HalfDropVerticalStrips(target.Geometry))
+        propagateColumnStrip(*itr, *bitmap->UndoManager, strip, n);
+    return 0;
+}
+
+TMessageCode HDHORDrawing(const TRepeatTarget& target, bool mask, TPropagationCounts* counts)
+{
+    TPropagationCounts local;
+    TPropagationCounts& n = counts ? *counts : local;
+    TUnionBitmap* bitmap = workedOn(target, mask);
+    if (!bitmap || !validGeometry(target.Geometry))
+        return 0;
+    PropagationAccess access(*bitmap, travellingMask(target, mask), 2);
+    if (!access.HasStep(*bitmap))
+        return 0;
+    if (!access.Ok())
+        return ErrNoMemory;
+    std::unique_ptr<ARLineItr> itr = MakeLineIterator(*bitmap, travellingMask(target, mask), mask);
+    for (const TRowStrip& strip : HalfDropHorizontalStrips(target.Geometry))
+        propagateRowStrip(*itr, *bitmap->UndoManager, strip, target.Geometry.Width(), n);
+    return 0;
+}
+
+TMessageCode PropagateRepeat(const TRepeatTarget& target, bool mask, TPropagationCounts* counts)
+{
+    switch (target.Geometry.Mode) {
+    case rmHalfDropVertical: return HDVERDrawing(target, mask, counts);
+    case rmHalfDropHorizontal: return HDHORDrawing(target, mask, counts);
+    default: return NormalDrawing(target, mask, counts);
+    }
+}

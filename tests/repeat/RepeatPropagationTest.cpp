@@ -1,0 +1,409 @@
+// The propagation of edits over a repeat canvas, checked against the
+// reference of which unit pixel each window pixel shows, on tiny images
+// with 16-pixel tiles so that tile skipping shows.
+#include "imaging/UnionBitmap.h"
+#include "repeat/RepeatGeometry.h"
+#include "repeat/RepeatPropagation.h"
+#include "repeat/RepeatStrips.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace {
+
+uint32_t valueAt(const uint8_t* line, int bpp, int32_t x)
+{
+    if (bpp == 8)
+        return line[x];
+    if (bpp == 24)
+        return uint32_t(line[3 * x]) | uint32_t(line[3 * x + 1]) << 8 | uint32_t(line[3 * x + 2]) << 16;
+    return (line[x >> 3] >> (7 - (x & 7))) & 1u;
+}
+
+void putValue(uint8_t* line, int bpp, int32_t x, uint32_t v)
+{
+    if (bpp == 8) {
+        line[x] = uint8_t(v);
+    } else if (bpp == 24) {
+        line[3 * x] = uint8_t(v);
+        line[3 * x + 1] = uint8_t(v >> 8);
+        line[3 * x + 2] = uint8_t(v >> 16);
+    } else {
+        const uint8_t bit = uint8_t(0x80 >> (x & 7));
+        line[x >> 3] = v & 1 ? uint8_t(line[x >> 3] | bit) : uint8_t(line[x >> 3] & ~bit);
+    }
+}
+
+// A whole bitmap's values, row by row.
+using Plane = std::vector<std::vector<uint32_t>>;
+
+Plane readPlane(TUnionBitmap& bitmap)
+{
+    Plane plane(size_t(bitmap.Height), std::vector<uint32_t>(size_t(bitmap.Width)));
+    EXPECT_TRUE(bitmap.BeginLineAccess());
+    for (int32_t y = 0; y < bitmap.Height; ++y) {
+        const uint8_t* line = bitmap.ReadLine(y);
+        for (int32_t x = 0; x < bitmap.Width; ++x)
+            plane[size_t(y)][size_t(x)] = valueAt(line, bitmap.BitsPerPixel, x);
+    }
+    bitmap.EndLineAccess();
+    return plane;
+}
+
+void writePixel(TUnionBitmap& bitmap, int32_t x, int32_t y, uint32_t v)
+{
+    ASSERT_TRUE(bitmap.BeginLineAccess());
+    uint8_t* line = bitmap.ReadLine(y);
+    putValue(line, bitmap.BitsPerPixel, x, v);
+    bitmap.WriteLineSpan(y, x, 1);
+    bitmap.EndLineAccess();
+}
+
+std::unique_ptr<TUnionBitmap> makeBitmap(int32_t w, int32_t h, int bpp)
+{
+    auto bitmap = std::make_unique<TUnionBitmap>();
+    bitmap->TileSize = 16;
+    RGBQUAD palette[256] {};
+    EXPECT_TRUE(bitmap->Create(w, h, bpp == 8 ? palette : nullptr, uint16_t(bpp)));
+    return bitmap;
+}
+
+uint32_t randomValue(std::mt19937& random, int bpp)
+{
+    if (bpp == 1)
+        return random() & 1u;
+    return bpp == 8 ? random() % 7 : random() % 5 * 0x010203u;
+}
+
+// Fills the bitmap so that the window already repeats: each pixel of the
+// window holds the value of its unit pixel; outside it a fixed value.
+void fillRepeating(TUnionBitmap& bitmap, const TRepeatGeometry& g, std::mt19937& random)
+{
+    const int bpp = bitmap.BitsPerPixel;
+    const TileRect window = RepeatWindow(g.Unit);
+    Plane unit(size_t(g.Height()), std::vector<uint32_t>(size_t(g.Width())));
+    for (auto& row : unit)
+        for (auto& v : row)
+            v = randomValue(random, bpp);
+    ASSERT_TRUE(bitmap.BeginLineAccess());
+    for (int32_t y = 0; y < bitmap.Height; ++y) {
+        uint8_t* line = bitmap.ReadLine(y);
+        for (int32_t x = 0; x < bitmap.Width; ++x) {
+            uint32_t v = bpp == 1 ? 0 : 3;
+            if (x >= window.left && x < window.right && y >= window.top && y < window.bottom) {
+                const QPoint u = UnitPixelFor(g, x, y);
+                v = unit[size_t(u.y() - g.Unit.top)][size_t(u.x() - g.Unit.left)];
+            }
+            putValue(line, bpp, x, v);
+        }
+        bitmap.WriteLine(y);
+    }
+    bitmap.EndLineAccess();
+}
+
+// Each window pixel equals its unit pixel.
+void expectRepeats(const Plane& plane, const TRepeatGeometry& g)
+{
+    const TileRect window = RepeatWindow(g.Unit);
+    int wrong = 0;
+    for (int32_t y = window.top; y < window.bottom; ++y)
+        for (int32_t x = window.left; x < window.right; ++x) {
+            const QPoint u = UnitPixelFor(g, x, y);
+            if (plane[size_t(y)][size_t(x)] != plane[size_t(u.y())][size_t(u.x())] && ++wrong <= 5)
+                ADD_FAILURE() << "(" << x << "," << y << ") differs from unit pixel (" << u.x() << "," << u.y() << ")";
+        }
+}
+
+size_t capturedTiles(const TUnionBitmap& bitmap)
+{
+    return bitmap.UndoManager->Steps.back()->BeforeList.size();
+}
+
+class RepeatPropagationTest : public ::testing::Test {
+protected:
+    void SetUp() override { scratch.redirectUserFolders(); }
+    lumora::test::ScratchDir scratch;
+};
+
+struct OracleCase {
+    int8_t mode;
+    int32_t w, h, drop;
+};
+
+std::vector<OracleCase> oracleCases()
+{
+    std::vector<OracleCase> cases { { rmNormal, 7, 5, 0 }, { rmNormal, 8, 6, 0 }, { rmNormal, 1, 1, 0 } };
+    for (int8_t mode : { rmHalfDropVertical, rmHalfDropHorizontal })
+        for (QSize side : { QSize(7, 9), QSize(8, 6), QSize(9, 7) }) {
+            const int32_t s = mode == rmHalfDropVertical ? side.height() : side.width();
+            // 0, below half, half, above half, side - 1
+            for (int32_t drop : { 0, s / 2 - 1, s / 2, s / 2 + 1, s - 1 })
+                cases.push_back({ mode, side.width(), side.height(), drop });
+        }
+    return cases;
+}
+
+// Layer-mask kinds: none, a layer mask whose values travel, or the view mask
+// worked on instead of the image.
+enum class MaskUse { None, Layer, View };
+
+void runOracle(int bpp, MaskUse use)
+{
+    std::mt19937 random(7);
+    for (const OracleCase& c : oracleCases()) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " " << c.w << "x" << c.h << " drop " << c.drop
+                                        << " bpp " << bpp << " mask use " << int(use));
+        TRepeatGeometry g;
+        g.Mode = c.mode;
+        g.Unit = TileRect { 13, 11, 13 + c.w, 11 + c.h };
+        (c.mode == rmHalfDropHorizontal ? g.HorzDrop : g.VertDrop) = c.drop;
+        auto image = makeBitmap(40, 36, bpp);
+        const int maskBpp = bpp == 8 ? 8 : 1;
+        auto mask = use == MaskUse::None ? nullptr : makeBitmap(40, 36, maskBpp);
+        fillRepeating(*image, g, random);
+        if (mask)
+            fillRepeating(*mask, g, random);
+        TUnionBitmap& worked = use == MaskUse::View ? *mask : *image;
+        image->UndoManager->BeginStep(0);
+        if (mask)
+            mask->UndoManager->BeginStep(0);
+        const Plane before = readPlane(worked);
+        const TileRect window = RepeatWindow(g.Unit);
+        for (int i = 0; i < 6; ++i) {
+            const int32_t x = window.left + int32_t(random() % uint32_t(window.right - window.left));
+            const int32_t y = window.top + int32_t(random() % uint32_t(window.bottom - window.top));
+            writePixel(worked, x, y, randomValue(random, worked.BitsPerPixel) ^ (worked.BitsPerPixel == 1 ? 1 : 0x10));
+            if (use == MaskUse::Layer)
+                writePixel(*mask, x, y, randomValue(random, maskBpp));
+        }
+        TRepeatTarget target;
+        target.Geometry = g;
+        target.Image = image.get();
+        target.LayerMask = use == MaskUse::Layer ? mask.get() : nullptr;
+        target.ViewMask = use == MaskUse::View ? mask.get() : nullptr;
+        ASSERT_EQ(PropagateRepeat(target, use == MaskUse::View), 0u);
+        expectRepeats(readPlane(worked), g);
+        if (use == MaskUse::Layer)
+            expectRepeats(readPlane(*mask), g);
+        ASSERT_TRUE(worked.UndoManager->Undo());
+        EXPECT_EQ(readPlane(worked), before);
+    }
+}
+
+TEST_F(RepeatPropagationTest, EveryWindowPixelFollowsItsUnitPixelOn8Bits)
+{
+    runOracle(8, MaskUse::None);
+}
+
+TEST_F(RepeatPropagationTest, EveryWindowPixelFollowsItsUnitPixelOn24Bits)
+{
+    runOracle(24, MaskUse::None);
+}
+
+TEST_F(RepeatPropagationTest, LayerMaskValuesTravelWithTheirPixels)
+{
+    runOracle(8, MaskUse::Layer);
+    runOracle(24, MaskUse::Layer);
+}
+
+TEST_F(RepeatPropagationTest, WithTheMaskFlagOnlyTheViewMaskRepeats)
+{
+    runOracle(8, MaskUse::View);
+    runOracle(24, MaskUse::View);
+}
+
+struct Tie {
+    int8_t mode;
+    std::vector<int> painted;  // copies painted, with colours 20, 21, ...
+    int winner;  // the copy whose colour all take
+};
+
+// The four copies of one group: the normal repeat's numbering, or the first
+// group of the half drops' first strip.
+std::vector<QPoint> groupOf(const TRepeatGeometry& g)
+{
+    if (g.Mode == rmHalfDropVertical) {
+        const TColumnStrip s = HalfDropVerticalStrips(g)[0];
+        return { s.P[0], s.P[1], s.P[2], s.P[3] };
+    }
+    if (g.Mode == rmHalfDropHorizontal) {
+        const TRowStrip s = HalfDropHorizontalStrips(g)[0];
+        const QPoint d(g.Width(), 0);
+        return { s.A, s.A + d, s.B, s.B + d };
+    }
+    const QPoint unit(g.Unit.left + 1, g.Unit.top + 1);
+    return { unit, unit + QPoint(0, g.Height()), unit + QPoint(g.Width(), 0), unit + QPoint(g.Width(), g.Height()) };
+}
+
+TEST_F(RepeatPropagationTest, TwoCopiesPaintedInOneStepFollowTheTieBreaks)
+{
+    const Tie ties[] = {
+        { rmNormal, { 1, 2 }, 1 },  // the lower copy number wins
+        { rmNormal, { 3, 0 }, 0 },
+        { rmHalfDropVertical, { 0, 1 }, 0 },  // rule 11: copy 0 painted
+        { rmHalfDropVertical, { 2, 3 }, 2 },  // rule 6
+        { rmHalfDropVertical, { 1, 3 }, 1 },  // rule 8
+        { rmHalfDropVertical, { 1, 2 }, 1 },  // rule 10
+        { rmHalfDropHorizontal, { 0, 2 }, 0 },  // rule 11
+        { rmHalfDropHorizontal, { 2, 3 }, 2 },  // rule 6
+    };
+    std::mt19937 random(3);
+    for (const Tie& tie : ties) {
+        TRepeatGeometry g;
+        g.Mode = tie.mode;
+        g.Unit = TileRect { 12, 10, 19, 19 };
+        g.VertDrop = 2;
+        g.HorzDrop = 2;
+        auto image = makeBitmap(40, 36, 8);
+        fillRepeating(*image, g, random);
+        image->UndoManager->BeginStep(0);
+        const std::vector<QPoint> copies = groupOf(g);
+        for (size_t i = 0; i < tie.painted.size(); ++i) {
+            const QPoint p = copies[size_t(tie.painted[i])];
+            writePixel(*image, p.x(), p.y(), 20 + uint32_t(i));
+        }
+        TRepeatTarget target;
+        target.Image = image.get();
+        target.Geometry = g;
+        ASSERT_EQ(PropagateRepeat(target, false), 0u);
+        const Plane after = readPlane(*image);
+        const size_t winnerIndex = size_t(std::find(tie.painted.begin(), tie.painted.end(), tie.winner) - tie.painted.begin());
+        for (const QPoint& p : copies)
+            EXPECT_EQ(after[size_t(p.y())][size_t(p.x())], 20 + winnerIndex) << "mode " << int(tie.mode);
+    }
+}
+
+TEST_F(RepeatPropagationTest, AnEditOutsideTheWindowWritesNothing)
+{
+    for (int8_t mode : { rmNormal, rmHalfDropVertical, rmHalfDropHorizontal }) {
+        std::mt19937 random(5);
+        TRepeatGeometry g;
+        g.Mode = mode;
+        g.Unit = TileRect { 20, 20, 26, 25 };
+        g.VertDrop = 1;
+        g.HorzDrop = 4;
+        auto image = makeBitmap(64, 64, 8);
+        fillRepeating(*image, g, random);
+        image->UndoManager->BeginStep(0);
+        writePixel(*image, 60, 60, 40);
+        const Plane edited = readPlane(*image);
+        TRepeatTarget target;
+        target.Image = image.get();
+        target.Geometry = g;
+        TPropagationCounts counts;
+        ASSERT_EQ(PropagateRepeat(target, false, &counts), 0u);
+        EXPECT_EQ(readPlane(*image), edited);
+        EXPECT_EQ(capturedTiles(*image), 1u) << int(mode);
+    }
+}
+
+TEST_F(RepeatPropagationTest, OnlyTheTilesOfChangedCopiesAreCapturedAndUntouchedBandsSkipped)
+{
+    for (int8_t mode : { rmNormal, rmHalfDropVertical, rmHalfDropHorizontal }) {
+        std::mt19937 random(11);
+        TRepeatGeometry g;
+        g.Mode = mode;
+        g.Unit = TileRect { 96, 96, 256, 256 };  // window 16..336 over 16-pixel tiles
+        g.VertDrop = 40;
+        g.HorzDrop = 40;
+        auto image = makeBitmap(352, 352, 8);
+        fillRepeating(*image, g, random);
+        image->UndoManager->BeginStep(0);
+        writePixel(*image, 100, 101, 60);
+        TRepeatTarget target;
+        target.Image = image.get();
+        target.Geometry = g;
+        TPropagationCounts counts;
+        ASSERT_EQ(PropagateRepeat(target, false, &counts), 0u);
+        const Plane after = readPlane(*image);
+        expectRepeats(after, g);
+        std::set<std::pair<int, int>> tiles;
+        for (int32_t y = 0; y < 352; ++y)
+            for (int32_t x = 0; x < 352; ++x)
+                if (after[size_t(y)][size_t(x)] == 60)
+                    tiles.insert({ x / 16, y / 16 });
+        EXPECT_EQ(tiles.size(), 4u) << int(mode);
+        EXPECT_EQ(capturedTiles(*image), tiles.size()) << int(mode);
+        if (mode == rmNormal) {
+            // The changed tile mapped into the unit, cut at most once each
+            // way by the unit's edges: no more than its rows twice.
+            EXPECT_LE(counts.RowsWorked, 32) << "only the changed tile's rows are walked";
+        } else {
+            EXPECT_EQ(counts.RowsWorked + counts.RowsSkipped, mode == rmHalfDropVertical ? 320 : 480);
+            EXPECT_GT(counts.RowsSkipped, counts.RowsWorked) << int(mode);
+        }
+    }
+}
+
+TEST_F(RepeatPropagationTest, ALineAccessThatCannotBeginKeepsTheEditAndSaysWhy)
+{
+    for (int8_t mode : { rmNormal, rmHalfDropVertical, rmHalfDropHorizontal }) {
+        std::mt19937 random(2);
+        TRepeatGeometry g;
+        g.Mode = mode;
+        g.Unit = TileRect { 10, 10, 16, 15 };
+        auto image = makeBitmap(40, 40, 8);
+        fillRepeating(*image, g, random);
+        image->UndoManager->BeginStep(0);
+        writePixel(*image, 11, 11, 50);
+        const Plane edited = readPlane(*image);
+        TUnionBitmap noMask;  // never created: its line access cannot begin
+        TRepeatTarget target;
+        target.Image = image.get();
+        target.LayerMask = &noMask;
+        target.Geometry = g;
+        EXPECT_EQ(PropagateRepeat(target, false), 0x40000010u);
+        EXPECT_EQ(readPlane(*image), edited);
+        EXPECT_EQ(image->LineAccessCount, 0) << "the image's access was ended";
+        EXPECT_EQ(image->UndoManager->UndoLineAccessCount, 0);
+    }
+}
+
+} // namespace
+
+#include "repeat/RepeatMargins.h"
+
+namespace {
+
+TEST_F(RepeatPropagationTest, MarginsShowTheUnitByKindAndDrop)
+{
+    std::mt19937 random(9);
+    for (int bpp : { 8, 24, 1 })
+        for (const OracleCase& c : oracleCases()) {
+            SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " " << c.w << "x" << c.h << " drop "
+                                            << c.drop << " bpp " << bpp);
+            TRepeatGeometry g;
+            g.Mode = c.mode;
+            g.Unit = TileRect { 12, 10, 12 + c.w, 10 + c.h };
+            (c.mode == rmHalfDropHorizontal ? g.HorzDrop : g.VertDrop) = c.drop;
+            auto image = makeBitmap(40, 36, bpp);
+            ASSERT_TRUE(image->BeginLineAccess());
+            for (int32_t y = 0; y < 36; ++y) {
+                uint8_t* line = image->ReadLine(y);
+                for (int32_t x = 0; x < 40; ++x)
+                    putValue(line, bpp, x, randomValue(random, bpp));
+                image->WriteLine(y);
+            }
+            image->EndLineAccess();
+            const Plane before = readPlane(*image);
+            ASSERT_EQ(FillRepeatMargins(*image, g), 0u);
+            const Plane after = readPlane(*image);
+            expectRepeats(after, g);
+            const TileRect window = RepeatWindow(g.Unit);
+            for (int32_t y = 0; y < 36; ++y)
+                for (int32_t x = 0; x < 40; ++x) {
+                    const bool inWindow = x >= window.left && x < window.right && y >= window.top && y < window.bottom;
+                    const bool inUnit = x >= g.Unit.left && x < g.Unit.right && y >= g.Unit.top && y < g.Unit.bottom;
+                    if (!inWindow || inUnit)
+                        ASSERT_EQ(after[size_t(y)][size_t(x)], before[size_t(y)][size_t(x)]) << x << "," << y;
+                }
+        }
+}
+
+} // namespace
