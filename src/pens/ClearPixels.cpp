@@ -199,7 +199,10 @@ void ClearSpanPixels(const ClearTarget& target, int32_t x, int32_t y, int32_t le
 {
     if (!target.Image || y < 0 || y >= target.Image->Height)
         return;
-    x = std::max(x, 0);
+    if (x < 0) {
+        length += x;
+        x = 0;
+    }
     length = std::min(length, target.Image->Width - x);
     if (length <= 0)
         return;

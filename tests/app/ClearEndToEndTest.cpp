@@ -348,13 +348,19 @@ TEST_P(ClearEndToEndTest, EveryWayClearsItsPixelsAsOneStepThatUndoes)
     EXPECT_EQ(missed, 0);
     undoAndCompare("By Pen");
 
-    // With "By Pen" up the pen does not clear.
-    QTest::mouseClick(ClearForm->rzbtByPen, Qt::LeftButton);
-    ASSERT_FALSE(ClearForm->rzbtByPen->isChecked());
-    penStroke(*canvas, { QPoint(60, 60), QPoint(100, 60) });
-    settle();
-    EXPECT_TRUE(snapshot() == before);
-    EXPECT_EQ(canvas->Undo->Count(), steps);
+    // "By Pen" can be raised where the design has layers (or the layer
+    // window shows); raised, the pen does not clear.
+    if (!ClearForm->rzbtByPen->isEnabled()) {
+        EXPECT_FALSE(c.layerMask);
+    } else {
+        QTest::mouseClick(ClearForm->rzbtByPen, Qt::LeftButton);
+        ASSERT_FALSE(ClearForm->rzbtByPen->isChecked());
+        const int undoable = canvas->Undo->UndoCount();
+        penStroke(*canvas, { QPoint(60, 60), QPoint(100, 60) });
+        settle();
+        EXPECT_TRUE(snapshot() == before);
+        EXPECT_EQ(canvas->Undo->UndoCount(), undoable);
+    }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

@@ -221,12 +221,13 @@ TEST_P(MaskPenTest, ReverseDeleteAllAndFillEachAreOneStep)
     stroke({ QPoint(40, 40), QPoint(120, 40), QPoint(80, 110), QPoint(40, 40) });
     EXPECT_EQ(canvas->Undo->Count(), steps + 1);
     const std::vector<uint8_t> filled = mask();
-    const int32_t line = eightBit ? view->Mask->Width : (view->Mask->Width + 7) / 8;
+    // Rows as imagePixels packs them.
+    const int32_t line = eightBit ? view->Mask->Width : view->Mask->Width / 8;
     auto marked = [&](int x, int y) {
         const uint8_t* row = filled.data() + size_t(y) * size_t(line);
         return eightBit ? row[x] == 15 : (row[x >> 3] & (0x80 >> (x & 7))) != 0;
     };
-    EXPECT_TRUE(marked(80, 60)) << "inside the outline";
+    EXPECT_TRUE(marked(80, 60)) << "inside the outline; mask width " << view->Mask->Width;
     EXPECT_FALSE(marked(150, 150));
     ASSERT_TRUE(canvas->UndoStep());
     EXPECT_EQ(mask(), clear);
