@@ -2,6 +2,7 @@
 
 #include "colour/controls/DIB256Palette.h"
 #include "palette/PaletteForm.h"
+#include "pens/Clear.h"
 #include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolPaletteHook.h"
@@ -26,6 +27,7 @@ QWidget* makeToolPalette(TMainForm& frame)
         if (MainForm)
             MainForm->ExecuteShortcut(category, caption);
     };
+    palette->ClearWindowIn = [](TMainImageForm* canvas) { ClearCanvasWindowIn(canvas); };
     // From now on the shortcut set's commands go through the palette, which
     // hands the frame's own on.
     if (LumActionManager)
@@ -71,6 +73,7 @@ void connectOverview()
 void WireToolPalette()
 {
     InstallToolPaletteHook();
+    RegisterToolForm(tiClear, [](QWidget* owner) -> TToolForm* { return new TClearForm(owner); });
     FrameTools.MainMenuForm = makeToolPalette;
     FrameTools.TextCursorTimer = [] {
         if (MainMenuForm)

@@ -58,6 +58,29 @@ public:
     void SetPalette(TPalette* palette) override { window_.SetPalette(palette); }
     void ResetPen() override { window_.ResetPen(); }
     void Disable() override { window_.setEnabled(false); }
+    void WorkAreaChange() override { window_.WorkAreaChange(); }
+    bool PaintStroke(TMainImageForm*, const QPoint& from, const QPoint& to, bool first) override
+    {
+        if (window_.PenKind == TPenManagerForm::pkAirBrush) {
+            window_.AirBrushStroke(from, to, first);
+            return true;
+        }
+        if (window_.PenKind == TPenManagerForm::pkWater) {
+            window_.WaterStroke(from, to);
+            return true;
+        }
+        if (window_.PenKind == TPenManagerForm::pkMask) {
+            if (first)
+                window_.MaskStrokePoint(from, true);
+            window_.MaskStrokePoint(to, false);
+        }
+        return false;
+    }
+    void EndStroke(TMainImageForm*) override
+    {
+        if (window_.PenKind == TPenManagerForm::pkMask)
+            window_.MaskStrokeEnd();
+    }
 
 private:
     TPenManagerForm& window_;

@@ -260,6 +260,8 @@ void TPenManagerForm::buildControls()
     MaskPanel = panel(this, "MaskPanel", 0, MainPanelHeight, PanelWidth, 53);
     rzckDelete = named<QCheckBox>(MaskPanel, "rzckDelete");
     rzckDelete->setGeometry(2, 2, 120, 18);
+    buildAirBrushPanel();
+    buildWaterAndMaskPanels();
     for (QFrame* p : { EtcPanel, WaterPanel, AirBrushPanel, MaskPanel })
         p->hide();
 
@@ -323,6 +325,8 @@ void TPenManagerForm::setTexts()
     subKasuriItem->setText(pm.GetString(42));
     lbDiameter->setText(pm.GetString(44));
     rzckDelete->setText(pm.GetString(31));
+    setAirBrushTexts();
+    setWaterAndMaskTexts();
 }
 
 void TPenManagerForm::ApplyFont()
@@ -479,6 +483,7 @@ void TPenManagerForm::InitType(QObject* sender)
         break;
     case pkAirBrush:
         showKind(sbAirBrush, pkAirBrush, AirBrushPanel);
+        enterAirBrush();
         break;
     case pkCrayon:
         ScrapePanel->hide();
@@ -795,6 +800,15 @@ void TPenManagerForm::PlayHelpMovie(int tag)
 
 bool TPenManagerForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == Image2 && Image2 && event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        Image2MouseDown(mouse->button(), int(mouse->position().x()));
+        return mouse->button() == Qt::LeftButton;
+    }
+    if (watched == Image2 && Image2 && event->type() == QEvent::MouseMove && AirColors.Count() > 0) {
+        const int i = ColorEntryAt(int(static_cast<QMouseEvent*>(event)->position().x()));
+        Image2->setToolTip(QStringLiteral("%1%").arg(AirColors.Entries[size_t(i)].Share));
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (watched == PenWidthPanel) {

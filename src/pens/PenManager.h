@@ -10,15 +10,20 @@
 
 #include "foundation/StringTable.h"
 #include "imaging/DocumentHost.h"
+#include "pens/AirBrush.h"
 #include "pens/BrushLine.h"
+#include "pens/WaterMix.h"
 
+#include <QPoint>
 #include <QWidget>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class LineItr;
+class QImage;
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
@@ -26,6 +31,8 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPushButton;
+class QRadioButton;
 class QSlider;
 class QSpinBox;
 class QToolButton;
@@ -100,6 +107,16 @@ public:
     int8_t WorkAreaMode = 0;
     uint8_t AirSingleColor = 1;
     int32_t MaxAirColor = 1;
+    AirColorList AirColors;
+    std::array<int32_t, 19> BarEdges {};
+    int32_t BarClickX = 0;
+    int32_t BarBoundary = 0;
+    int32_t BarPosition = 0;
+    // The pattern picture: its pixels as the design holds them (palette
+    // indices, or colours 0x00BBGGRR), row after row.
+    std::vector<uint32_t> AirPattern;
+    int32_t AirPatternWidth = 0;
+    int32_t AirPatternHeight = 0;
 
     uint8_t FirstColor = 0;
     uint8_t SecondColor = 0;
@@ -114,6 +131,10 @@ public:
     int32_t ColorSelectMode = 0;
     int32_t CrayonDensity = 3;
     int32_t WaterMode = 0;
+    // Colour and effect share of the water functions Simple, Spatter, Pure
+    // and Diffuse.
+    std::array<double, 4> WaterColor { 0.14, 0.93, 0.66, 0.30 };
+    std::array<double, 4> WaterEffect { 0.90, 0.00, 0.93, 0.08 };
     int32_t KasuriPoints = 4;
     int32_t KasuriBranches = 1;
     TStringTable Strings;  // section "PenManager"
@@ -178,10 +199,54 @@ public:
     QLabel* lScale = nullptr;
     QLineEdit* numedEScale = nullptr;
     QFrame* WaterPanel = nullptr;
+    QToolButton* sbWSimple = nullptr;
+    QToolButton* sbWSpatter = nullptr;
+    QToolButton* sbWPure = nullptr;
+    QToolButton* sbWDiffuse = nullptr;
+    QToolButton* BtnAvg = nullptr;
+    QLabel* lbColor = nullptr;
+    QLineEdit* rznumedColor = nullptr;
+    QToolButton* rzmtbColor = nullptr;
+    QLabel* lbEffect = nullptr;
+    QLineEdit* rznumedEffect = nullptr;
+    QToolButton* rzmtbEffect = nullptr;
+    QFrame* rzpnColor = nullptr;
+    QSlider* trbColor = nullptr;
+    QFrame* rzpnEffect = nullptr;
+    QSlider* trbEffect = nullptr;
+    QLabel* lbDensity = nullptr;
+    QSpinBox* spEditDensity = nullptr;
     QFrame* AirBrushPanel = nullptr;
     QSpinBox* seSpraySize = nullptr;
+    QRadioButton* rbSingle = nullptr;
+    QRadioButton* rbMulti = nullptr;
+    QRadioButton* rbPattern = nullptr;
+    QLabel* Image1 = nullptr;  // the pattern picture
+    QLabel* Image3 = nullptr;  // the spray preview, over Image1
+    QLabel* Image2 = nullptr;  // the colour bar
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Delete1 = nullptr;
+    QAction* DeleteAll = nullptr;
+    QAction* Reset = nullptr;
+    QSlider* tbColorBar = nullptr;
+    QLabel* lbDensity2 = nullptr;
+    QSpinBox* rzspedSprayDensity = nullptr;
+    QSlider* tbSprayDensity = nullptr;
+    QLabel* lbConcentration = nullptr;
+    QSpinBox* rzspedConcentration = nullptr;
+    QSlider* tbConcentration = nullptr;
+    QLabel* lbIrregularity = nullptr;
+    QSpinBox* rzspedIrregularity = nullptr;
+    QSlider* tbIrregularity = nullptr;
+    QLabel* lbDropSize = nullptr;
+    QSpinBox* rzspedDropSize = nullptr;
+    QSlider* tbDropSize = nullptr;
     QFrame* MaskPanel = nullptr;
     QCheckBox* rzckDelete = nullptr;
+    QRadioButton* rzrbDraw = nullptr;
+    QRadioButton* rzrbFill = nullptr;  // a mask stroke also fills its closed outline
+    QPushButton* rzbitbtnReverse = nullptr;
+    QPushButton* rzbitbtnDelAll = nullptr;
 
     // ---- handlers ----
     void PenSelectClick(QObject* sender);
@@ -198,6 +263,48 @@ public:
     void sbBeforeClick();
     void seDensityChange();
     void seSpraySizeChange();
+    // ---- the water and mask panels (PenManagerWater.cpp) ----
+    void WaterFuctionClick(QObject* sender);
+    void BtnAvgClick();
+    void trbColorChange();
+    void trbEffectChange();
+    void spEditDensityChange();
+    void rzmtbColorClick();
+    void rzmtbEffectClick();
+    void WaterPanelClick();
+    void rzckDeleteClick();
+    void rzbitbtnReverseClick();
+    void rzbitbtnDelAllClick();
+    // The water settings the canvas mixes with.
+    WaterSettings CurrentWaterSettings() const;
+    // Mixes under the pen along a canvas stroke piece.
+    void WaterStroke(const QPoint& from, const QPoint& to);
+    // The mask pen's stroke, followed for "Fill": its points, then the
+    // closed outline filled at its end.
+    void MaskStrokePoint(const QPoint& point, bool first);
+    void MaskStrokeEnd();
+    // ---- the airbrush (PenManagerAirBrush.cpp) ----
+    void AddAirBrushColor(int index);
+    void BalanceColorShares(int k, bool removal);
+    void DeleteColorEntry(int i);
+    int ColorEntryAt(int x) const;
+    void DrawAirBrushPreview();
+    void DrawColorBar();
+    void DrawColorBarMarker(QImage& bar);
+    void WorkAreaChange();
+    void rbSingleClick();
+    void Image2MouseDown(Qt::MouseButton button, int x);
+    void tbColorBarChange();
+    void Delete1Click();
+    void DeleteAllClick();
+    void ResetClick();
+    void SprayEditChange(QSpinBox* edit);
+    // The spray model the panel shows (density, concentration, irregularity,
+    // drop size).
+    SprayModel AirSprayModel() const;
+    // Sprays along a canvas stroke from `from` to `to` (the first piece of a
+    // stroke: the point itself), a dab every quarter spray size.
+    void AirBrushStroke(const QPoint& from, const QPoint& to, bool first);
     void rzckColorSpreadClick();
     void ShapeMouseDown(QObject* sender);
     void numedEGradeChange();
@@ -229,10 +336,21 @@ private:
     LineItr* makeIterator();
     void fillChosenColours();
     void reportNoMemory(const char* method, int line);
+    void buildAirBrushPanel();
+    void buildWaterAndMaskPanels();
+    void setWaterAndMaskTexts();
+    void setAirBrushTexts();
+    void enterAirBrush();
+    bool buildAirPattern();
+    uint32_t airColourValue(int index) const;
+    void airDab(int32_t cx, int32_t cy);
 
     std::array<uint8_t, 256> chosenColours_ {};
     bool chosenValid_ = false;
     bool inSizeChange_ = false;
+    bool inBarChange_ = false;
+    double airCarry_ = 0;  // stroke length since the last dab
+    std::vector<QPoint> maskStroke_;
 };
 
 // The pen window, made by the main window at start-up; none before.

@@ -72,7 +72,7 @@ void TPenManagerForm::ChoiceColorChanged(int index)
     };
     preview();
     if (PenKind == pkAirBrush) {
-        MaxAirColor = std::max(MaxAirColor, index);
+        AddAirBrushColor(index);
     } else if (PenKind == pkKasuri) {
         if (KasuriForm) {
             KasuriForm->PenColorChanged();

@@ -185,6 +185,10 @@ public:
     // the tangent target moves the side edge there.
     void UpdatePenEdge(TPenOutline& outline, int32_t y, int32_t a, int32_t b, bool tangent);
     void PenSpanOut(int32_t x, int32_t y, int32_t length, uint32_t value);
+    // Holds the line access the span writers use across many PenSpanOut
+    // calls (a pen that writes its own runs); false when it cannot be had.
+    bool BeginPenSpans();
+    void EndPenSpans();
     void UpdatePenOptions();
     void SetHLine8(int32_t x, int32_t y, int32_t length, uint32_t value);
     void SetHLine8Select(int32_t x, int32_t y, int32_t length, uint32_t value);

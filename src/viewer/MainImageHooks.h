@@ -117,6 +117,12 @@ public:
     virtual void WorkAreaChange() {}
     virtual void UndoPerformed() {}
     virtual void Disable() {}
+    // A pen that paints its strokes itself (the airbrush, the water pen, the
+    // mask pen's fill) is handed every piece of a canvas stroke, inside the
+    // stroke's history step, and its end; false: the canvas sweeps the pen's
+    // footprint along the piece itself.
+    virtual bool PaintStroke(TMainImageForm* form, const QPoint& from, const QPoint& to, bool first) { return false; }
+    virtual void EndStroke(TMainImageForm* form) {}
 };
 
 // The overview window (TFullViewForm).

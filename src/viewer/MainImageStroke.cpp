@@ -388,6 +388,16 @@ bool TMainImageForm::openStrokeAccess()
     return true;
 }
 
+bool TMainImageForm::BeginPenSpans()
+{
+    return iMainImage && iMainImage->CurrentBitmap && openStrokeAccess();
+}
+
+void TMainImageForm::EndPenSpans()
+{
+    closeStrokeAccess();
+}
+
 void TMainImageForm::closeStrokeAccess()
 {
     for (TUnionBitmap* bitmap : { stroke_.ViewMask, stroke_.Back, stroke_.LayerMask, stroke_.Image })
@@ -695,7 +705,8 @@ void TMainImageForm::strokeStart(const QPoint& point)
     strokeActive_ = true;
     strokeMask_ = maskPen;
     strokeLast_ = point;
-    MirrorSegment(point.x(), point.y(), point.x(), point.y(), penValue());
+    if (!Hooks::PenWindow().PaintStroke(this, point, point, true))
+        MirrorSegment(point.x(), point.y(), point.x(), point.y(), penValue());
     repaintSegment(point, point);
 }
 
@@ -703,7 +714,8 @@ void TMainImageForm::strokeTo(const QPoint& point)
 {
     if (!strokeActive_ || point == strokeLast_)
         return;
-    MirrorSegment(strokeLast_.x(), strokeLast_.y(), point.x(), point.y(), penValue());
+    if (!Hooks::PenWindow().PaintStroke(this, strokeLast_, point, false))
+        MirrorSegment(strokeLast_.x(), strokeLast_.y(), point.x(), point.y(), penValue());
     repaintSegment(strokeLast_, point);
     strokeLast_ = point;
 }
@@ -711,6 +723,7 @@ void TMainImageForm::strokeTo(const QPoint& point)
 void TMainImageForm::strokeEnd()
 {
     strokeActive_ = false;
+    Hooks::PenWindow().EndStroke(this);
     DrawRepeat(strokeMask_, true, IsRepeat && CurrentLayerNo == RepeatLayerNo);
     RefreshImageViews();
 }

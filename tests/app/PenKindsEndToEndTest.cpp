@@ -1,0 +1,239 @@
+// The airbrush, water and mask pens as a user reaches them: the whole
+// program on a fresh account, a new design, the pen window expanded and a
+// pen kind's button pressed, its panel's controls clicked, strokes dragged
+// on the canvas. Every stroke is one history step whose undo gives the
+// design back.
+#include "FrameInput.h"
+#include "FreshAccount.h"
+
+#include "colour/Palette.h"
+#include "colour/controls/DIB256Palette.h"
+#include "imaging/Undo.h"
+#include "imaging/UnionBitmap.h"
+#include "palette/PaletteForm.h"
+#include "pens/AirBrush.h"
+#include "pens/PenManager.h"
+#include "platform/RandomSource.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace lumora::test;
+
+class PenKindsEndToEndTest : public FreshAccountTest {
+protected:
+    void start(int bits)
+    {
+        frame = StartFrame(QString());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        newDesign(*frame, bits);
+        ASSERT_NE(MainImageForm, nullptr);
+        canvas = MainImageForm;
+        view = canvas->iMainImage;
+        canvas->SetZoom(1, 1);
+        ASSERT_NE(PenManagerForm, nullptr);
+        pen = PenManagerForm;
+        if (!pen->Expanded)
+            QTest::mouseClick(pen->sbBtnUp, Qt::LeftButton);
+        ASSERT_TRUE(pen->Expanded);
+    }
+    void pick(int index)
+    {
+        TDIB256Palette& grid = *PaletteForm->DIB256Palette;
+        const int cell = index - grid.GetTopIndex();
+        ASSERT_GE(cell, 0);
+        QTest::mouseClick(&grid, Qt::LeftButton, Qt::NoModifier, grid.ColorRect(cell).center());
+        ASSERT_EQ(grid.GetChoiceIndex(), index);
+    }
+    void press(QAbstractButton* button)
+    {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    void stroke(const std::vector<QPoint>& points)
+    {
+        penStroke(*canvas, points);
+        QApplication::processEvents();
+    }
+    std::vector<uint8_t> image() { return imagePixels(*view->CurrentBitmap); }
+
+    TMainForm* frame = nullptr;
+    TMainImageForm* canvas = nullptr;
+    VQLayerImage* view = nullptr;
+    TPenManagerForm* pen = nullptr;
+};
+
+TEST_F(PenKindsEndToEndTest, TheAirbrushSpraysNearTheStrokeAndASeededStrokeRepeats)
+{
+    start(8);
+    if (HasFatalFailure())
+        return;
+    press(pen->sbAirBrush);
+    ASSERT_EQ(pen->PenKind, TPenManagerForm::pkAirBrush);
+    ASSERT_TRUE(pen->AirBrushPanel->isVisible());
+    QTest::keyClick(pen->seSpraySize, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(pen->seSpraySize, QStringLiteral("20"));
+    ASSERT_EQ(pen->GetPenSize(), 20);
+    pick(9);
+    EXPECT_EQ(pen->AirSingleColor, 9);
+    const std::vector<uint8_t> blank = image();
+    const int steps = canvas->Undo->Count();
+    const int32_t width = view->CurrentBitmap->Width;
+
+    auto sprayed = [&] {
+        platform::SeedRandom(42);
+        ResetNormalRandom();
+        stroke({ QPoint(60, 60), QPoint(90, 60), QPoint(120, 60) });
+        return image();
+    };
+    const std::vector<uint8_t> first = sprayed();
+    EXPECT_EQ(canvas->Undo->Count(), steps + 1);
+    int painted = 0, strayed = 0;
+    for (size_t i = 0; i < first.size(); ++i) {
+        if (first[i] == blank[i])
+            continue;
+        EXPECT_EQ(first[i], 9);
+        const int x = int(i % size_t(width)), y = int(i / size_t(width));
+        ++painted;
+        strayed += x < 60 - 12 || x > 120 + 12 || y < 60 - 12 || y > 60 + 12;
+    }
+    EXPECT_GT(painted, 50);
+    EXPECT_EQ(strayed, 0);
+    ASSERT_TRUE(canvas->UndoStep());
+    EXPECT_EQ(image(), blank);
+    EXPECT_EQ(sprayed(), first) << "the same seed sprays the same drops";
+
+    // Multi: two colours at equal shares, both sprayed.
+    ASSERT_TRUE(canvas->UndoStep());
+    press(pen->rbMulti);
+    EXPECT_EQ(pen->WorkAreaMode, 1);
+    pick(12);
+    pick(13);
+    ASSERT_EQ(pen->AirColors.Count(), 2);
+    EXPECT_EQ(pen->AirColors.Entries[0].Share, 50);
+    stroke({ QPoint(60, 60), QPoint(120, 60) });
+    const std::vector<uint8_t> multi = image();
+    int twelve = 0, thirteen = 0;
+    for (uint8_t v : multi)
+        twelve += v == 12, thirteen += v == 13;
+    EXPECT_GT(twelve, 0);
+    EXPECT_GT(thirteen, 0);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(PenKindsEndToEndTest, TheWaterPenMixesThePenColourIntoThePixels)
+{
+    start(24);
+    if (HasFatalFailure())
+        return;
+    pick(9);
+    const uint32_t colour = canvas->Palette->GetColorRef(9);
+    press(pen->sbWater);
+    ASSERT_EQ(pen->PenKind, TPenManagerForm::pkWater);
+    press(pen->sbWPure);
+    EXPECT_EQ(pen->WaterMode, 2);
+    EXPECT_EQ(pen->trbColor->value(), 66);
+    EXPECT_EQ(pen->trbEffect->value(), 93);
+    const std::vector<uint8_t> before = image();
+    const int steps = canvas->Undo->Count();
+    stroke({ QPoint(50, 50), QPoint(80, 50) });
+    const std::vector<uint8_t> after = image();
+    EXPECT_EQ(canvas->Undo->Count(), steps + 1);
+    // Pure: p + e c (pen - p) on the middle of the stroke.
+    const size_t at = (size_t(50) * size_t(view->CurrentBitmap->Width) + 65) * 3;
+    const uint8_t penBgr[3] = { uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour) };
+    for (int k = 0; k < 3; ++k) {
+        const double p = before[at + size_t(k)];
+        EXPECT_EQ(after[at + size_t(k)], uint8_t(std::lround(p + 0.93 * 0.66 * (penBgr[k] - p)))) << "channel " << k;
+    }
+    const size_t far = (size_t(150) * size_t(view->CurrentBitmap->Width) + 150) * 3;
+    EXPECT_EQ(after[far], before[far]);
+    ASSERT_TRUE(canvas->UndoStep());
+    EXPECT_EQ(image(), before);
+
+    // Average shows only its density track bar, at 3 in 1 .. 5.
+    press(pen->BtnAvg);
+    EXPECT_EQ(pen->WaterMode, 4);
+    EXPECT_FALSE(pen->trbColor->isVisibleTo(pen));
+    EXPECT_EQ(pen->trbEffect->minimum(), 1);
+    EXPECT_EQ(pen->trbEffect->maximum(), 5);
+    press(pen->rzmtbEffect);
+    EXPECT_TRUE(pen->rzpnEffect->isVisible());
+    pen->trbEffect->setFocus();
+    QTest::keyClick(pen->trbEffect, Qt::Key_End);
+    EXPECT_EQ(pen->spEditDensity->value(), 5);
+    // Each function keeps its own shares.
+    press(pen->sbWSpatter);
+    EXPECT_EQ(pen->trbColor->value(), 93);
+    press(pen->sbWSimple);
+    EXPECT_EQ(pen->trbColor->value(), 14);
+    EXPECT_EQ(pen->trbEffect->value(), 90);
+}
+
+class MaskPenTest : public PenKindsEndToEndTest, public ::testing::WithParamInterface<int> {
+protected:
+    std::vector<uint8_t> mask() { return imagePixels(*view->Mask); }
+};
+
+TEST_P(MaskPenTest, ReverseDeleteAllAndFillEachAreOneStep)
+{
+    start(GetParam());
+    if (HasFatalFailure())
+        return;
+    press(pen->sbMask);
+    ASSERT_EQ(pen->PenKind, TPenManagerForm::pkMask);
+    ASSERT_TRUE(view->Mask);
+    const bool eightBit = GetParam() == 8;
+    EXPECT_EQ(view->Mask->BitsPerPixel, eightBit ? 8 : 1);
+    const std::vector<uint8_t> clear = mask();
+    for (uint8_t v : clear)
+        ASSERT_EQ(v, 0);
+    const int steps = canvas->Undo->Count();
+
+    press(pen->rzbitbtnReverse);
+    EXPECT_EQ(canvas->Undo->Count(), steps + 1);
+    const std::vector<uint8_t> reversed = mask();
+    EXPECT_EQ(reversed[0], eightBit ? 15 : 0xFF);
+    EXPECT_EQ(reversed[reversed.size() / 2], eightBit ? 15 : 0xFF);
+    press(pen->rzbitbtnDelAll);
+    EXPECT_EQ(canvas->Undo->Count(), steps + 2);
+    EXPECT_EQ(mask(), clear);
+    ASSERT_TRUE(canvas->UndoStep());
+    EXPECT_EQ(mask(), reversed);
+    ASSERT_TRUE(canvas->UndoStep());
+    EXPECT_EQ(mask(), clear);
+
+    // Fill: a closed stroke marks its inside.
+    press(pen->rzrbFill);
+    stroke({ QPoint(40, 40), QPoint(120, 40), QPoint(80, 110), QPoint(40, 40) });
+    EXPECT_EQ(canvas->Undo->Count(), steps + 1);
+    const std::vector<uint8_t> filled = mask();
+    // Rows as imagePixels packs them.
+    const int32_t line = eightBit ? view->Mask->Width : view->Mask->Width / 8;
+    auto marked = [&](int x, int y) {
+        const uint8_t* row = filled.data() + size_t(y) * size_t(line);
+        return eightBit ? row[x] == 15 : (row[x >> 3] & (0x80 >> (x & 7))) != 0;
+    };
+    EXPECT_TRUE(marked(80, 60)) << "inside the outline; mask width " << view->Mask->Width;
+    EXPECT_FALSE(marked(150, 150));
+    ASSERT_TRUE(canvas->UndoStep());
+    EXPECT_EQ(mask(), clear);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, MaskPenTest, ::testing::Values(8, 24));
+
+} // namespace
