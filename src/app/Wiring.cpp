@@ -1,5 +1,6 @@
 #include "app/Wiring.h"
 
+#include "app/FillToolWiring.h"
 #include "app/PaletteToolWiring.h"
 #include "app/SelectionWiring.h"
 #include "app/ReflectionToolWiring.h"
@@ -110,4 +111,5 @@ void WireProgram()
     WirePaletteTools();
     WireSelectionTool();
     WireReflectionTool();
+    WireFillTool();
 }
