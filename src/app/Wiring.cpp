@@ -1,5 +1,6 @@
 #include "app/Wiring.h"
 
+#include "app/FillToolWiring.h"
 #include "app/PaletteToolWiring.h"
 #include "app/SelectionWiring.h"
 #include "app/ReflectionToolWiring.h"
@@ -112,4 +113,5 @@ void WireProgram()
     WireSelectionTool();
     WireReflectionTool();
     InstallRepeatTools();
+    WireFillTool();
 }

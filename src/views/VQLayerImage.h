@@ -30,6 +30,7 @@
 #include <vector>
 
 class QIODevice;
+class VQBitmap;
 class VQLayerImagePainter;
 struct TScreenPlan;
 
@@ -57,6 +58,10 @@ using SubPaintType = int;
 using TEditPaintEvent = std::function<void(HDC dc, int x, int y, void* param)>;
 // PaintImageEdit's drawing over the visible area: (Sender, dc).
 using TImageEditEvent = std::function<void(VQImage* sender, HDC dc)>;
+// A flood fill's region test: (image row, layer mask row or none, x).
+using TFloodTest = std::function<bool(const uint8_t* line, const uint8_t* maskLine, int32_t x)>;
+// A flood fill's change of pixel x in an image row.
+using TFloodFill = std::function<void(uint8_t* line, int32_t x)>;
 
 class VQLayerImage : public VQImage, public ILayeredImage {
     Q_OBJECT
@@ -155,6 +160,34 @@ public:
     // 256 entries, bytes blue, green, red, 0.
     void RearrangeColors(const uint32_t* colors) override;
     void ChangeRGBColors(const RGBQUAD* palette);
+    // The colour blank tiles of the current image stand for; an 8-bit view
+    // takes the palette too.
+    void SetBackgroundColor(uint32_t color, const RGBQUAD* palette);
+    // Entry index of palette on every bitmap the view shows (8-bit designs;
+    // a full-colour view only keeps it in RGBPalette). Entry 1 leaving black
+    // makes the overview redraw whole.
+    void ColorChange(int index, const RGBQUAD* palette);
+
+    // ---- flood fills of the current layer (VQLayerImageFill.cpp) --------------------
+    // Scanline fills, 4-connected, on an explicit stack. The test sees the
+    // current image row and the layer's mask row (none for a layer without
+    // mask). The seed is filled without testing. result (right and bottom
+    // excluded) covers every pixel taken; bounds (none: the whole image) are
+    // clipped to the image. False when the seed lies outside them, or a
+    // bitmap refuses line access.
+    // FloodFill writes each filled span back (with undo capture); its test
+    // must refuse filled pixels.
+    bool FloodFill(int32_t x, int32_t y, const TFloodTest& test, const TFloodFill& fill, TileRect& result,
+        const TileRect* bounds = nullptr);
+    // Marks the region in marking (made 1 bit at the image's size, cleared)
+    // and never writes the image; fill, when given, sees the row buffers.
+    bool FloodFillMask(int32_t x, int32_t y, const TFloodTest& test, const TFloodFill& fill, TileRect& result,
+        VQBitmap* marking, const TileRect* bounds = nullptr);
+    // Marks every pixel of area (none: the whole image) within bounds that
+    // passes the test; the fill is not called. With no match result stays
+    // inverted (right <= left).
+    bool FloodFillMask3(const TileRect* area, const TFloodTest& test, const TFloodFill& fill, TileRect& result,
+        VQBitmap* marking, const TileRect* bounds = nullptr);
 
     // ---- painting -----------------------------------------------------------------------
     void PaintTop();

@@ -1,0 +1,246 @@
+#include "pens/FillRegion.h"
+
+#include "imaging/SarvikBitmap.h"
+#include "imaging/SarvikRandom.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/VQBitmap.h"
+#include "pens/DrawSpanWriter.h"
+#include "views/FloodScan.h"
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+bool fillCovers(const uint8_t* maskLine, int32_t x, bool oneBitMask)
+{
+    if (!maskLine)
+        return true;
+    return oneBitMask ? (maskLine[x >> 3] & (0x80u >> (x & 7))) == 0 : maskLine[x] == 0;
+}
+
+// The selection's rows, the last one kept.
+class FillSelectionRows {
+public:
+    explicit FillSelectionRows(const FillSelection& selection) : selection_(selection) { }
+    bool Begin() { return !selection_.Mask || selection_.Mask->BeginLineAccess(); }
+    void End()
+    {
+        if (selection_.Mask)
+            selection_.Mask->EndLineAccess();
+    }
+    bool Selected(int32_t x, int32_t y)
+    {
+        if (!selection_.Mask)
+            return true;
+        if (y != rowY_) {
+            row_ = selection_.Mask->GetRow(y - selection_.Bounds.top());
+            rowY_ = y;
+        }
+        return row_ && row_[x - selection_.Bounds.left()] != 0;
+    }
+
+private:
+    const FillSelection& selection_;
+    int32_t rowY_ = -1;
+    const uint8_t* row_ = nullptr;
+};
+
+// The clicked pixel: its value, whether the layer covers there.
+struct FillSeed {
+    uint8_t Value[3] {};
+    bool Covered = true;
+};
+
+bool readSeed(TUnionBitmap& image, TUnionBitmap* layerMask, int32_t x, int32_t y, FillSeed& seed)
+{
+    const size_t step = image.BitsPerPixel == 8 ? 1 : 3;
+    if (!image.BeginLineAccess())
+        return false;
+    const uint8_t* line = image.ReadLine(y);
+    if (line)
+        std::copy_n(line + size_t(x) * step, step, seed.Value);
+    image.EndLineAccess();
+    if (!line)
+        return false;
+    if (!layerMask)
+        return true;
+    if (!layerMask->BeginLineAccess())
+        return false;
+    const uint8_t* maskLine = layerMask->ReadLine(y);
+    seed.Covered = fillCovers(maskLine, x, layerMask->BitsPerPixel == 1);
+    layerMask->EndLineAccess();
+    return maskLine != nullptr;
+}
+
+template <class Test>
+bool markWith(TUnionBitmap& image, TUnionBitmap* layerMask, const TileRect& bounds, int32_t x, int32_t y,
+    bool allArea, Test&& test, VQBitmap& marking, TileRect& result)
+{
+    const floodscan::Marks marks {marking.Bits, marking.BytesPerLine};
+    if (allArea)
+        return floodscan::Select(image, layerMask, bounds, bounds, test, marks, result);
+    return floodscan::Scan<true>(
+        image, layerMask, bounds, floodscan::Point {x, y}, test, floodscan::NoFill {}, false, marks, result);
+}
+
+// Bits from..to of a 1-bit row as runs of set bits.
+void spansOfRow(const uint8_t* bits, int32_t from, int32_t to, std::vector<DrawSpan>& spans)
+{
+    spans.clear();
+    int32_t x = from;
+    while (x < to) {
+        const uint8_t byte = bits[x >> 3];
+        if ((x & 7) == 0 && byte == 0 && x + 8 <= to) {
+            x += 8;
+            continue;
+        }
+        if (!(byte & (0x80u >> (x & 7)))) {
+            ++x;
+            continue;
+        }
+        const int32_t start = x;
+        while (x < to && (x & 7) != 0 && (bits[x >> 3] & (0x80u >> (x & 7))))
+            ++x;
+        while (x + 8 <= to && (x & 7) == 0 && bits[x >> 3] == 0xFF)
+            x += 8;
+        while (x < to && (bits[x >> 3] & (0x80u >> (x & 7))))
+            ++x;
+        spans.push_back(DrawSpan {start, x - 1});
+    }
+}
+
+// The cells of one cell row that the airbrush fills, drawn once a cell row.
+class FillAirCells {
+public:
+    FillAirCells(const FillAirbrush& air, const TileRect& rect)
+        : nozzle_(std::clamp(air.Nozzle, 1, 5)), density_(std::clamp(air.Density, 1, 5)),
+          firstCell_(rect.left / nozzle_), cells_(size_t((rect.right - 1) / nozzle_ - firstCell_ + 1))
+    {
+    }
+
+    // Cuts spans of row y to the cells drawn for its cell row.
+    void Cut(int32_t y, std::vector<DrawSpan>& spans)
+    {
+        if (y / nozzle_ != cellRow_) {
+            cellRow_ = y / nozzle_;
+            for (size_t i = 0; i < cells_.size(); ++i)
+                cells_[i] = TSarvikRandom::Rand() * 5 < density_ * 32768;
+        }
+        cut_.clear();
+        for (const DrawSpan& s : spans) {
+            int32_t x = s.Left;
+            while (x <= s.Right) {
+                const int32_t cell = x / nozzle_;
+                const int32_t end = std::min(s.Right, (cell + 1) * nozzle_ - 1);
+                if (cells_[size_t(cell - firstCell_)]) {
+                    if (!cut_.empty() && cut_.back().Right + 1 == x)
+                        cut_.back().Right = end;
+                    else
+                        cut_.push_back(DrawSpan {x, end});
+                }
+                x = end + 1;
+            }
+        }
+        spans.swap(cut_);
+    }
+
+private:
+    int32_t nozzle_;
+    int32_t density_;
+    int32_t firstCell_;
+    int32_t cellRow_ = -1;
+    std::vector<bool> cells_;
+    std::vector<DrawSpan> cut_;
+};
+
+} // namespace
+
+bool MarkFillRegion(TUnionBitmap& image, TUnionBitmap* layerMask, const FillSelection& selection, int32_t x,
+    int32_t y, const FillSource& source, VQBitmap& marking, TileRect& result)
+{
+    result = TileRect {x, y, x, y};
+    if (image.Tiles[0].empty() || x < 0 || y < 0 || x >= image.Width || y >= image.Height)
+        return false;
+    if (layerMask && (layerMask->Width != image.Width || layerMask->Height != image.Height))
+        layerMask = nullptr;
+    TileRect bounds {0, 0, image.Width, image.Height};
+    if (selection.Mask) {
+        bounds.left = std::max(bounds.left, int32_t(selection.Bounds.left()));
+        bounds.top = std::max(bounds.top, int32_t(selection.Bounds.top()));
+        bounds.right = std::min(bounds.right, int32_t(selection.Bounds.left() + selection.Bounds.width()));
+        bounds.bottom = std::min(bounds.bottom, int32_t(selection.Bounds.top() + selection.Bounds.height()));
+    }
+    if (x < bounds.left || x >= bounds.right || y < bounds.top || y >= bounds.bottom)
+        return false;
+    const bool eightBit = image.BitsPerPixel == 8;
+    if (!eightBit && image.BitsPerPixel != 24)
+        return false;
+    FillSeed seed;
+    if (!readSeed(image, layerMask, x, y, seed))
+        return false;
+    if (source.Chosen && (!eightBit || (seed.Covered && !source.ChosenIndex[seed.Value[0]])))
+        return false;
+    FillSelectionRows rows(selection);
+    if (!rows.Begin())
+        return false;
+    if (!rows.Selected(x, y) || !marking.Create(image.Width, image.Height, 1) || !marking.Lock()) {
+        rows.End();
+        return false;
+    }
+    const bool oneBitMask = layerMask && layerMask->BitsPerPixel == 1;
+    const bool covered = seed.Covered;
+    bool ok;
+    if (eightBit) {
+        const uint8_t v = seed.Value[0];
+        const bool chosen = source.Chosen;
+        const std::array<bool, 256>& index = source.ChosenIndex;
+        ok = markWith(image, layerMask, bounds, x, y, source.AllArea,
+            [&](const uint8_t* line, const uint8_t* maskLine, int32_t px, int32_t py) {
+                if (fillCovers(maskLine, px, oneBitMask) != covered)
+                    return false;
+                if (covered && (chosen ? !index[line[px]] : line[px] != v))
+                    return false;
+                return rows.Selected(px, py);
+            },
+            marking, result);
+    } else {
+        const uint8_t b = seed.Value[0], g = seed.Value[1], r = seed.Value[2];
+        ok = markWith(image, layerMask, bounds, x, y, source.AllArea,
+            [&](const uint8_t* line, const uint8_t* maskLine, int32_t px, int32_t py) {
+                if (fillCovers(maskLine, px, oneBitMask) != covered)
+                    return false;
+                const uint8_t* p = line + size_t(px) * 3;
+                if (covered && (p[0] != b || p[1] != g || p[2] != r))
+                    return false;
+                return rows.Selected(px, py);
+            },
+            marking, result);
+    }
+    rows.End();
+    return ok && result.right > result.left;
+}
+
+TMessageCode WriteFillRegion(const DrawCanvas& canvas, const DrawPen& pen, VQBitmap& marking, const TileRect& rect,
+    const FillAirbrush* airbrush)
+{
+    if (!marking.Bits || rect.right <= rect.left || rect.bottom <= rect.top)
+        return 0;
+    std::optional<FillAirCells> air;
+    if (airbrush)
+        air.emplace(*airbrush, rect);
+    DrawSpanWriter writer(canvas, pen);
+    if (const TMessageCode code = writer.Begin())
+        return code;
+    std::vector<DrawSpan> spans;
+    for (int32_t y = std::max(rect.top, 0); y < rect.bottom && y < marking.Height; ++y) {
+        spansOfRow(marking.Bits + size_t(y) * size_t(marking.BytesPerLine), std::max(rect.left, 0),
+            std::min(rect.right, marking.Width), spans);
+        if (air)
+            air->Cut(y, spans);
+        if (!spans.empty())
+            writer.WriteRow(y, spans.data(), spans.size());
+    }
+    writer.End();
+    return 0;
+}

@@ -1,0 +1,57 @@
+// What a Fill click takes and how it writes it, without any window.
+//
+// The region is marked first in a 1-bit bitmap of the image's size, so a
+// fill to the colour it starts from still ends: the 4-connected pixels of
+// the clicked colour (or, from several colours, of any chosen one), or with
+// "All area" every such pixel. Only pixels inside the work area's selection
+// (when there is one) count, and only where the layer covers as it covers
+// at the click: a click on a transparent pixel takes the connected
+// transparent pixels, whatever colour lies under them.
+//
+// The marked pixels are then written by the pen writers' rules (the mask
+// area and protected entries hold pixels back; written pixels become the
+// layer's own), one row of spans at a time.
+#pragma once
+
+#include "foundation/MessageCode.h"
+#include "imaging/TileRect.h"
+#include "pens/DrawCanvas.h"
+
+#include <QRect>
+#include <array>
+#include <cstdint>
+
+class TSarvikBitmap;
+class TUnionBitmap;
+class VQBitmap;
+
+// The work area's selection: a byte a pixel over Bounds, non-zero selected.
+struct FillSelection {
+    TSarvikBitmap* Mask = nullptr;
+    QRect Bounds;
+};
+
+struct FillSource {
+    bool AllArea = false;  // every matching pixel, connected or not
+    bool Chosen = false;  // from the chosen colours (8-bit) instead of the clicked one
+    std::array<bool, 256> ChosenIndex {};
+};
+
+// Marks the pixels a click at (x, y) takes; result covers them. False when
+// nothing is taken (the click lies outside the image or the selection, or
+// its colour is not one of the chosen) or a bitmap refuses line access.
+bool MarkFillRegion(TUnionBitmap& image, TUnionBitmap* layerMask, const FillSelection& selection, int32_t x,
+    int32_t y, const FillSource& source, VQBitmap& marking, TileRect& result);
+
+// The airbrush option: the region is cut into Nozzle x Nozzle cells (from
+// the image's origin) and each cell is filled with the chance Density / 5,
+// drawn from the program's seedable random source.
+struct FillAirbrush {
+    int32_t Nozzle = 1;  // 1 .. 5
+    int32_t Density = 3;  // 1 .. 5
+};
+
+// Writes the marked pixels of rect with the pen (through the airbrush's
+// cells when given); 0 or the writer's code.
+TMessageCode WriteFillRegion(const DrawCanvas& canvas, const DrawPen& pen, VQBitmap& marking, const TileRect& rect,
+    const FillAirbrush* airbrush = nullptr);

@@ -1,0 +1,179 @@
+// The Fill window on a real document with the palette window: modes, the
+// colour selection, "Fill.ini" and clicks on the canvas.
+#include "pens/Fill_F.h"
+
+#include "colour/controls/ColorSelector.h"
+#include "palette/PaletteTestDocument.h"
+#include "platform/IniFile.h"
+
+#include <QCheckBox>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using palettetest::Document;
+
+namespace {
+
+constexpr int32_t W = 40, H = 20;
+
+class FillFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        doc = std::make_unique<Document>(8, W, H);
+        doc->Grid().SetChoiceIndex(12);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        doc.reset();
+    }
+
+    TFillForm& open()
+    {
+        form = std::make_unique<TFillForm>();
+        form->show();
+        form->InitForm();
+        return *form;
+    }
+
+    void click(int32_t x, int32_t y)
+    {
+        VQLayerImage* view = doc->View;
+        const QPoint at(view->BitmapToCanvasX(x), view->BitmapToCanvasY(y));
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    std::unique_ptr<Document> doc;
+    std::unique_ptr<TFillForm> form;
+};
+
+TEST_F(FillFormTest, SettingsRoundTripAndOutOfRangeValuesKeepTheDefaults)
+{
+    {
+        platform::TIniFile ini(TFillForm::SettingsFile());
+        ini.WriteInteger(QStringLiteral("Rotate"), QStringLiteral("BeforeDeg"), 45);
+        ini.WriteInteger(QStringLiteral("AirBrush"), QStringLiteral("Deg"), 45);
+        ini.WriteInteger(QStringLiteral("AirBrush"), QStringLiteral("Density"), 2);
+        ini.WriteInteger(QStringLiteral("AirBrush"), QStringLiteral("Nozzle"), 4);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    TFillForm& f = open();
+    EXPECT_EQ(f.spDeg->value(), 45);
+    EXPECT_EQ(f.BeforeDegrees, 45);
+    EXPECT_EQ(f.Density, 2);
+    EXPECT_EQ(f.Nozzle, 4);
+    f.CloseTool();
+    {
+        platform::TIniFile ini(TFillForm::SettingsFile());
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("AirBrush"), QStringLiteral("Deg"), -1), 45);
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("Rotate"), QStringLiteral("BeforeDeg"), -1), 45);
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("AirBrush"), QStringLiteral("Nozzle"), -1), 4);
+        // Hostile values: out of range or not numbers.
+        ini.WriteInteger(QStringLiteral("Rotate"), QStringLiteral("BeforeDeg"), 100000);
+        ini.WriteInteger(QStringLiteral("AirBrush"), QStringLiteral("Deg"), -7);
+        ini.WriteInteger(QStringLiteral("AirBrush"), QStringLiteral("Density"), 99);
+        ini.WriteString(QStringLiteral("AirBrush"), QStringLiteral("Nozzle"), QStringLiteral("x"));
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    TFillForm& g = open();
+    EXPECT_EQ(g.spDeg->value(), 0);
+    EXPECT_EQ(g.BeforeDegrees, 0);
+    EXPECT_EQ(g.Density, 3);
+    EXPECT_EQ(g.Nozzle, 1);
+}
+
+TEST_F(FillFormTest, ModesFollowThePagesAndTheSelectColorBox)
+{
+    TFillForm& f = open();
+    EXPECT_EQ(f.FillMode, TFillForm::fmSingle);
+    EXPECT_EQ(f.FillColor, 12u);
+    EXPECT_TRUE(f.rzpgctrlFill->isTabVisible(1));
+
+    // The Multi page chooses colours: palette clicks add them.
+    f.rzpgctrlFill->setCurrentIndex(1);
+    EXPECT_EQ(f.FillMode, TFillForm::fmChoosing);
+    EXPECT_TRUE(f.MultiPage);
+    EXPECT_FALSE(f.rzbitbtnMultiSingle->isEnabled());
+    f.ChoiceColorChanged(5);
+    f.ChoiceColorChanged(7);
+    EXPECT_EQ(f.Selector->GetCount(), 2);
+    QTest::mouseClick(f.sbNew, Qt::LeftButton);
+    EXPECT_EQ(f.Selector->GetCount(), 0);
+    f.ChoiceColorChanged(5);
+
+    // Select Color off: fill from the chosen colours with the palette's choice.
+    QTest::mouseClick(f.rzcbSelectColor, Qt::LeftButton);
+    EXPECT_EQ(f.FillMode, TFillForm::fmSingle);
+    EXPECT_TRUE(f.rzbitbtnMultiSingle->isEnabled());
+    EXPECT_FALSE(f.sbNew->isEnabled());
+    f.ChoiceColorChanged(9);
+    EXPECT_EQ(f.FillColor, 9u);
+    EXPECT_EQ(f.Selector->GetCount(), 1) << "a palette click now picks the fill colour";
+
+    // Back to Single.
+    f.rzpgctrlFill->setCurrentIndex(0);
+    EXPECT_EQ(f.FillMode, TFillForm::fmSingle);
+    EXPECT_FALSE(f.MultiPage);
+
+    // The popup offers what fills.
+    f.FillPopupMenuPopup();
+    const QList<QAction*> items = f.FillPopupMenu->actions();
+    ASSERT_EQ(items.size(), 7);
+    EXPECT_TRUE(items[0]->isEnabled());
+    EXPECT_TRUE(items[3]->isEnabled());
+    EXPECT_FALSE(items[1]->isEnabled());
+    items[3]->trigger();
+    EXPECT_TRUE(f.MultiPage);
+    EXPECT_EQ(f.FillMode, TFillForm::fmChoosing);
+    items[0]->trigger();
+    EXPECT_FALSE(f.MultiPage);
+    EXPECT_EQ(f.FillMode, TFillForm::fmSingle);
+
+    // Shortcut commands.
+    f.ExecuteCommand(QStringLiteral("FromMulti"));
+    EXPECT_EQ(f.rzpgctrlFill->currentIndex(), 1);
+    f.ExecuteCommand(QStringLiteral("FromSingleToSingle"));
+    EXPECT_EQ(f.rzpgctrlFill->currentIndex(), 0);
+    EXPECT_EQ(f.FillMode, TFillForm::fmSingle);
+}
+
+TEST_F(FillFormTest, UndoColorsBringsBackTheColoursOfTheLastClose)
+{
+    TFillForm& f = open();
+    f.rzpgctrlFill->setCurrentIndex(1);
+    f.ChoiceColorChanged(5);
+    f.ChoiceColorChanged(8);
+    f.CloseTool();
+    TFillForm& g = open();
+    g.rzpgctrlFill->setCurrentIndex(1);
+    g.ChoiceColorChanged(3);
+    QTest::mouseClick(g.sbBefore, Qt::LeftButton);
+    ASSERT_EQ(g.Selector->GetCount(), 2);
+    EXPECT_EQ(g.Selector->GetCode(0), 5);
+    EXPECT_EQ(g.Selector->GetCode(1), 8);
+}
+
+TEST_F(FillFormTest, ACanvasClickFillsAndATransparentOneTakesTheUncoveredArea)
+{
+    TFillForm& f = open();
+    // The top layer is new: nothing covered. A click takes the whole
+    // uncovered layer and makes it the layer's own.
+    click(3, 3);
+    EXPECT_EQ(doc->Pixel(0, 0), 12u);
+    EXPECT_EQ(doc->Pixel(W - 1, H - 1), 12u);
+    f.ChoiceColorChanged(20);
+    click(3, 3);
+    EXPECT_EQ(doc->Pixel(W - 1, H - 1), 20u);
+    // Another tool's mode takes no click.
+    f.rzpgctrlFill->setCurrentIndex(1);
+    click(3, 3);
+    EXPECT_EQ(doc->Pixel(W - 1, H - 1), 20u);
+}
+
+} // namespace
