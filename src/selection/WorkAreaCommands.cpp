@@ -84,3 +84,16 @@ void WorkAreaFull()
     if (WindowForm)
         WindowForm->rzmtbtOff->setEnabled(true);
 }
+
+void WorkAreaInvert()
+{
+    TMainImageForm* form = MainImageForm;
+    if (!form || !form->WorkArea || !form->WorkArea->Mask || !form->iMainImage)
+        return;
+    form->WorkArea->Invert();
+    VQLayerImage& view = *form->iMainImage;
+    view.Invalidate();
+    view.repaint();
+    view.OutlineBitmapRgn(form->WorkArea->Complex);
+    refreshAfterChange(*form);
+}

@@ -12,3 +12,5 @@ void WorkAreaOff();
 // Selects the whole image (the working half in the mirrored view), always as
 // one history step.
 void WorkAreaFull();
+// Inverts an existing work area within the image; nothing without one.
+void WorkAreaInvert();

@@ -527,11 +527,7 @@ void TWorkAreaMenu::RunRegionUndo()
 
 void TWorkAreaMenu::InvertRegionClick()
 {
-    TMainImageForm* form = MainImageForm;
-    if (!form || !form->WorkArea)
-        return;
-    form->WorkArea->Invert();
-    redrawOutline();
+    ::WorkAreaInvert();
     if (MainMenuForm)
         MainMenuForm->UpdateToolButtons();
     UpdateSelectionButtons();

@@ -155,6 +155,7 @@ public:
     void SelectToolByName(const QString& name);
     // The zoom, pen-size, undo and redo keys; false for any other command.
     bool ExecuteCanvasShortcut(const QString& category, const QString& caption);
+    bool ExecuteWorkAreaShortcut(const QString& caption);
 
     // ---- controls ----
     QToolButton* Button(TToolTag tag) const { return buttons_[size_t(tag)]; }

@@ -6,6 +6,7 @@
 
 #include "pens/PenManager.h"
 #include "tools/LumActionManager.h"
+#include "selection/WorkAreaCommands.h"
 #include "tools/ToolPlaceholder.h"
 
 #include <QToolButton>
@@ -126,9 +127,9 @@ void TMainMenuForm::ExecuteShortcutAction(const TLumAction& action)
                 tool->ExecuteCommand(caption);
         return;
     }
-    const bool workAreaShape = category == QLatin1String("WorkArea") && caption != QLatin1String("Whole")
-        && caption != QLatin1String("Release") && caption != QLatin1String("Invert");
-    if (workAreaShape) {
+    if (category == QLatin1String("WorkArea") && ExecuteWorkAreaShortcut(caption))
+        return;
+    if (category == QLatin1String("WorkArea")) {
         if (ActiveToolId != tiWindow)
             SelectToolByName(QStringLiteral("WorkArea"));
         if (TToolForm* tool = ToolFormOf(tiWindow))
@@ -186,4 +187,29 @@ void ConnectShortcutActions(TLumActionManager& manager)
         if (MainMenuForm)
             MainMenuForm->ExecuteShortcutAction(action);
     };
+}
+
+// Whole, Release and Invert act on the work area without opening the
+// selection tool; the shape captions are left to it.
+bool TMainMenuForm::ExecuteWorkAreaShortcut(const QString& caption)
+{
+    if (caption == QLatin1String("Whole")) {
+        if (ActiveToolId == tiText) {
+            CloseActiveTool(true);
+            return true;
+        }
+        WorkAreaFull();
+        return true;
+    }
+    if (caption == QLatin1String("Release")) {
+        ToolOpenedFlags.fill(0);
+        WorkAreaOff();
+        return true;
+    }
+    if (caption == QLatin1String("Invert")) {
+        WorkAreaInvert();
+        UpdateToolButtons();
+        return true;
+    }
+    return false;
 }

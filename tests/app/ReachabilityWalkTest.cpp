@@ -10,6 +10,7 @@
 #include "colour/controls/ColorSelector.h"
 #include "foundation/Dialog_F.h"
 #include "imaging/Undo.h"
+#include "imaging/WorkArea.h"
 #include "pens/Draw_F.h"
 #include "pens/PenManager.h"
 #include "selection/WindowForm.h"
@@ -53,15 +54,15 @@ using lumora::test::WalkStep;
 // taken out.
 const std::map<QString, QString>& knownGaps()
 {
-    static const QString selection = QStringLiteral("selection tool rebuild (the work area and its clipboard)");
     static const std::map<QString, QString> gaps = {
-        { "key Ctrl+X (Main/Cut)", selection },
-        { "key Ctrl+C (Main/Copy)", selection },
-        { "key Ctrl+V (Main/Paste)", selection },
-        { "key Ctrl+A (WorkArea/Whole)", selection },
-        { "key Ctrl+D (WorkArea/Release)", selection },
-        { "key Ctrl+Shift+I (WorkArea/Invert)", selection },
-        { "key Ctrl+T (Etc/ControlT)", selection },
+        { "key Ctrl+T (Etc/ControlT)", "the free transform it starts" },
+        // Modes whose effect the walk cannot see: it shows on the next pen
+        // stroke, or the item picks the mode already chosen.
+        { "ClearForm:rzbtByPen", "the walk: its effect shows on the next pen stroke" },
+        { "FillForm:FillPopupMenu > S to S", "the walk: the mode is already chosen on full colour" },
+        { "popup:PenManagerForm:PopupMenu1", "the walk: the colour bar's popup opens on a colour boundary" },
+        { "WindowForm:pnOutline/pnSurfaceMulti/sbSurfaceMultiBefore", "the walk: the saved list equals the one shown" },
+        { "WindowForm:pnOutline/pnSurfaceMulti/sbSurfaceMultiAll", "the walk: the cleared masked layer holds no colour" },
     };
     return gaps;
 }
@@ -346,6 +347,11 @@ TEST_F(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
                      d->GuideX[0] = 10;
                      d->GuideXCount = 1;
                  }
+         } },
+        // Inverting wants a work area.
+        { "(WorkArea/Invert)", [] {
+             if (MainImageForm && MainImageForm->WorkArea && !MainImageForm->WorkArea->Mask)
+                 QTest::keyClick(MainImageForm, Qt::Key_A, Qt::ControlModifier);
          } },
         { "WindowForm:pnOutline/pnSurfaceMulti/sbSurfaceMultiNew", [] {
              if (WindowForm)

@@ -18,13 +18,13 @@ using palettetest::Document;
 
 namespace {
 
-constexpr int32_t W = 40, H = 20;
+constexpr int32_t FormW = 40, FormH = 20;
 
 class FillFormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        doc = std::make_unique<Document>(8, W, H);
+        doc = std::make_unique<Document>(8, FormW, FormH);
         doc->Grid().SetChoiceIndex(12);
     }
     void TearDown() override
@@ -166,14 +166,14 @@ TEST_F(FillFormTest, ACanvasClickFillsAndATransparentOneTakesTheUncoveredArea)
     // uncovered layer and makes it the layer's own.
     click(3, 3);
     EXPECT_EQ(doc->Pixel(0, 0), 12u);
-    EXPECT_EQ(doc->Pixel(W - 1, H - 1), 12u);
+    EXPECT_EQ(doc->Pixel(FormW - 1, FormH - 1), 12u);
     f.ChoiceColorChanged(20);
     click(3, 3);
-    EXPECT_EQ(doc->Pixel(W - 1, H - 1), 20u);
+    EXPECT_EQ(doc->Pixel(FormW - 1, FormH - 1), 20u);
     // Another tool's mode takes no click.
     f.rzpgctrlFill->setCurrentIndex(1);
     click(3, 3);
-    EXPECT_EQ(doc->Pixel(W - 1, H - 1), 20u);
+    EXPECT_EQ(doc->Pixel(FormW - 1, FormH - 1), 20u);
 }
 
 } // namespace
