@@ -4,6 +4,7 @@
 // indexed column + row x TileColumns on every level, from Create to FreeImage;
 // with no grid every table is empty and TileColumns x TileRows is 0.
 #include "imaging/UnionBitmap.h"
+#include "imaging/UnionBitmapPool.h"
 
 #include "platform/kit/KitBitmapOps.h"
 
@@ -22,11 +23,13 @@ bool hasPixels(const TSarvikBitmap& bitmap)
 
 TUnionBitmap::TUnionBitmap()
 {
+    unionpool::LiveImages(1);
     PageFileName = makePageFileName();
 }
 
 TUnionBitmap::~TUnionBitmap()
 {
+    unionpool::LiveImages(-1);
     FreeImage();
 }
 
@@ -138,6 +141,8 @@ void TUnionBitmap::FreeImage()
     resetLineAccess();
     UndoManager.reset();
     ActiveList.reset();
+    if (hadTiles)
+        unionpool::PoolTileBuffers(*this);
     for (int32_t level = 0; level < MaxLevels; ++level) {
         Tiles[level].clear();
         TileRects[level].clear();

@@ -8,6 +8,7 @@
 // paging does not fault fresh memory in again; a pooled buffer is always
 // overwritten whole (slot read or background fill) before it is used.
 #include "imaging/UnionBitmap.h"
+#include "imaging/UnionBitmapPool.h"
 
 #include "platform/BinaryStream.h"
 #include "platform/PositionalIO.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <malloc.h>
 #include <mutex>
@@ -139,18 +141,24 @@ public:
         buffers_[buffer.size()].push_back(std::move(buffer));
     }
 
-    // Frees every pooled buffer.
-    void clear()
+    // Frees pooled buffers until at most `keep` bytes stay pooled.
+    void shrinkTo(size_t keep)
     {
-        std::unordered_map<size_t, std::vector<kit::PixelBuffer>> buffers;
+        std::vector<kit::PixelBuffer> dropped;
         {
             std::lock_guard lock(mutex_);
-            buffers.swap(buffers_);
-            bytes_ = 0;
+            for (auto it = buffers_.begin(); it != buffers_.end() && bytes_ > keep;) {
+                std::vector<kit::PixelBuffer>& list = it->second;
+                while (!list.empty() && bytes_ > keep) {
+                    bytes_ -= list.back().capacity();
+                    dropped.push_back(std::move(list.back()));
+                    list.pop_back();
+                }
+                it = list.empty() ? buffers_.erase(it) : std::next(it);
+            }
         }
-        for (auto& [size, list] : buffers)
-            for (kit::PixelBuffer& buffer : list)
-                ASAN_UNPOISON_MEMORY_REGION(buffer.data(), buffer.size());
+        for (kit::PixelBuffer& buffer : dropped)
+            ASAN_UNPOISON_MEMORY_REGION(buffer.data(), buffer.size());
     }
 
 private:
@@ -170,12 +178,22 @@ TileBufferPool& tileBufferPool()
 
 } // namespace
 
-// An image's tiles are freed with it; the buffers its page-outs pooled, and
-// the heap pages the allocator keeps after the frees, go back to the system
-// too: designers open and close many designs in a day.
+int32_t unionpool::LiveImages(int32_t change)
+{
+    static std::atomic<int32_t> count {0};
+    return count += change;
+}
+
+// A freed image's buffers, and the heap pages the allocator keeps after the
+// frees, go back to the system: designers open and close many designs in a
+// day. While other images live, a few of the buffers stay pooled: a pasted
+// piece and its mask are made and dropped again and again, and fresh memory
+// costs a page fault per 4 KB on its first write, many times what the write
+// itself costs.
 void TUnionBitmap::returnPooledMemory()
 {
-    tileBufferPool().clear();
+    constexpr size_t RetainedBytes = size_t(64) << 20;
+    tileBufferPool().shrinkTo(unionpool::LiveImages(0) > 0 ? RetainedBytes : 0);
     ::malloc_trim(0);
 }
 
@@ -249,6 +267,14 @@ void clearRowPadding(kit::KitBitmap& bitmap)
 }
 
 } // namespace
+
+void unionpool::PoolTileBuffers(TUnionBitmap& image)
+{
+    for (auto& level : image.Tiles)
+        for (auto& tile : level)
+            if (tile && hasPixels(*tile))
+                releasePixels(*tile);
+}
 
 QString TUnionBitmap::makePageFileName() const
 {
