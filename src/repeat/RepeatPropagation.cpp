@@ -223,80 +223,73 @@ void propagateRowStrip(ARLineItr& itr, const TUndoManager& undo, const TRowStrip
     }
 }
 
+// Runs a propagation while its line access lasts: nothing without a step
+// or a valid repeat, ErrNoMemory when the access cannot be had.
+template <typename Work>
+TMessageCode withPropagationAccess(
+    const TRepeatTarget& target, bool mask, int lines, TPropagationCounts* counts, Work work)
+{
+    TPropagationCounts local;
+    TPropagationCounts& n = counts ? *counts : local;
+    TUnionBitmap* bitmap = workedOn(target, mask);
+    if (!bitmap || !validGeometry(target.Geometry))
+        return 0;
+    PropagationAccess access(*bitmap, travellingMask(target, mask), lines);
+    if (!access.HasStep(*bitmap))
+        return 0;
+    if (!access.Ok())
+        return ErrNoMemory;
+    work(*bitmap, n);
+    return 0;
+}
+
 } // namespace
 
 TMessageCode NormalDrawing(const TRepeatTarget& target, bool mask, TPropagationCounts* counts)
 {
-    TPropagationCounts local;
-    TPropagationCounts& n = counts ? *counts : local;
-    TUnionBitmap* bitmap = workedOn(target, mask);
-    if (!bitmap || !validGeometry(target.Geometry))
-        return 0;
-    PropagationAccess access(*bitmap, travellingMask(target, mask), 2);
-    if (!access.HasStep(*bitmap))
-        return 0;
-    if (!access.Ok())
-        return ErrNoMemory;
-    const TRepeatGeometry& g = target.Geometry;
-    const int32_t w = g.Width(), h = g.Height();
-    const TileRect window { g.Unit.left - (w + 1) / 2, g.Unit.top - (h + 1) / 2, g.Unit.left - (w + 1) / 2 + 2 * w,
-        g.Unit.top - (h + 1) / 2 + 2 * h };
-    const TileRect changed = intersected(bitmap->UndoManager->ChangedBounds(), window);
-    if (emptyRect(changed))
-        return 0;
-    NormalRepeatDraw draw(g.Unit.left, g.Unit.top, w, h, window);
-    const std::vector<TileRect> spans = normalSpans(draw, changed);
-    draw.CreateIterator(*bitmap, travellingMask(target, mask), mask);
-    for (const TileRect& span : spans) {
-        draw.SetSpan(span);
-        draw.BeginSpan();
-        for (int32_t y = span.top; y < span.bottom; ++y) {
-            draw.BeginRow();
-            draw.ReadRows();
-            draw.MergeRow();
-            draw.BeginRow();
-            draw.WriteRows();
-            draw.NextRow();
-            ++n.RowsWorked;
+    return withPropagationAccess(target, mask, 2, counts, [&](TUnionBitmap& bitmap, TPropagationCounts& n) {
+        const TRepeatGeometry& g = target.Geometry;
+        const int32_t w = g.Width(), h = g.Height();
+        const TileRect window { g.Unit.left - (w + 1) / 2, g.Unit.top - (h + 1) / 2, g.Unit.left - (w + 1) / 2 + 2 * w,
+            g.Unit.top - (h + 1) / 2 + 2 * h };
+        const TileRect changed = intersected(bitmap.UndoManager->ChangedBounds(), window);
+        if (emptyRect(changed))
+            return;
+        NormalRepeatDraw draw(g.Unit.left, g.Unit.top, w, h, window);
+        const std::vector<TileRect> spans = normalSpans(draw, changed);
+        draw.CreateIterator(bitmap, travellingMask(target, mask), mask);
+        for (const TileRect& span : spans) {
+            draw.SetSpan(span);
+            draw.BeginSpan();
+            for (int32_t y = span.top; y < span.bottom; ++y) {
+                draw.BeginRow();
+                draw.ReadRows();
+                draw.MergeRow();
+                draw.BeginRow();
+                draw.WriteRows();
+                draw.NextRow();
+                ++n.RowsWorked;
+            }
         }
-    }
-    return 0;
+    });
 }
 
 TMessageCode HDVERDrawing(const TRepeatTarget& target, bool mask, TPropagationCounts* counts)
 {
-    TPropagationCounts local;
-    TPropagationCounts& n = counts ? *counts : local;
-    TUnionBitmap* bitmap = workedOn(target, mask);
-    if (!bitmap || !validGeometry(target.Geometry))
-        return 0;
-    PropagationAccess access(*bitmap, travellingMask(target, mask), 4);
-    if (!access.HasStep(*bitmap))
-        return 0;
-    if (!access.Ok())
-        return ErrNoMemory;
-    std::unique_ptr<ARLineItr> itr = MakeLineIterator(*bitmap, travellingMask(target, mask), mask);
-    for (const TColumnStrip& strip : HalfDropVerticalStrips(target.Geometry))
-        propagateColumnStrip(*itr, *bitmap->UndoManager, strip, n);
-    return 0;
+    return withPropagationAccess(target, mask, 4, counts, [&](TUnionBitmap& bitmap, TPropagationCounts& n) {
+        std::unique_ptr<ARLineItr> itr = MakeLineIterator(bitmap, travellingMask(target, mask), mask);
+        for (const TColumnStrip& strip : HalfDropVerticalStrips(target.Geometry))
+            propagateColumnStrip(*itr, *bitmap.UndoManager, strip, n);
+    });
 }
 
 TMessageCode HDHORDrawing(const TRepeatTarget& target, bool mask, TPropagationCounts* counts)
 {
-    TPropagationCounts local;
-    TPropagationCounts& n = counts ? *counts : local;
-    TUnionBitmap* bitmap = workedOn(target, mask);
-    if (!bitmap || !validGeometry(target.Geometry))
-        return 0;
-    PropagationAccess access(*bitmap, travellingMask(target, mask), 2);
-    if (!access.HasStep(*bitmap))
-        return 0;
-    if (!access.Ok())
-        return ErrNoMemory;
-    std::unique_ptr<ARLineItr> itr = MakeLineIterator(*bitmap, travellingMask(target, mask), mask);
-    for (const TRowStrip& strip : HalfDropHorizontalStrips(target.Geometry))
-        propagateRowStrip(*itr, *bitmap->UndoManager, strip, target.Geometry.Width(), n);
-    return 0;
+    return withPropagationAccess(target, mask, 2, counts, [&](TUnionBitmap& bitmap, TPropagationCounts& n) {
+        std::unique_ptr<ARLineItr> itr = MakeLineIterator(bitmap, travellingMask(target, mask), mask);
+        for (const TRowStrip& strip : HalfDropHorizontalStrips(target.Geometry))
+            propagateRowStrip(*itr, *bitmap.UndoManager, strip, target.Geometry.Width(), n);
+    });
 }
 
 TMessageCode PropagateRepeat(const TRepeatTarget& target, bool mask, TPropagationCounts* counts)
