@@ -18,5 +18,8 @@ if [ "${1:-}" = "--sanitize" ]; then
     ctest --test-dir "$here/build-asan" --output-on-failure -j "$jobs"
 fi
 
-"$here/scripts/build.sh" "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_BENCH=OFF "${unity[@]}"
+# Line tables only (-g1): backtraces keep file and line, while objects and
+# links stay a quarter of the full debug information's size.
+"$here/scripts/build.sh" "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DLUMORA_BENCH=OFF "${unity[@]}"
 ctest --test-dir "$here/build-test" --output-on-failure -j "$jobs"

@@ -13,7 +13,7 @@
 
 namespace {
 
-TMessageCode logged(TMessageCode code, int line)
+TMessageCode autoSaveLogged(TMessageCode code, int line)
 {
     WriteErrorLog(code, QStringLiteral("AutoSave"), QStringLiteral("TMainImageForm::AutoSaveToFile"), line);
     return code;
@@ -23,7 +23,7 @@ TMessageCode write3D(TDesignDocument& document, const QString& path, uint8_t sto
 {
     const TUnionBitmap* image = document.Image();
     if (!DesignFileRoutes || !image)
-        return logged(ErrWriteFile, __LINE__);
+        return autoSaveLogged(ErrWriteFile, __LINE__);
     DesignFileHeader header;
     header.SetVersion(DesignVersionCurrent);
     header.CanvasSize = document.CanvasSize;
@@ -33,10 +33,10 @@ TMessageCode write3D(TDesignDocument& document, const QString& path, uint8_t sto
     header.Storage = storage;
     TAtomicFile file(path);
     if (!file.Open())
-        return logged(ErrCreateFile, __LINE__);
+        return autoSaveLogged(ErrCreateFile, __LINE__);
     if (const TMessageCode code = DesignFileRoutes->Save3DData(document, file.Device(), header))
         return code;
-    return file.Commit() ? 0 : logged(ErrWriteFile, __LINE__);
+    return file.Commit() ? 0 : autoSaveLogged(ErrWriteFile, __LINE__);
 }
 
 } // namespace
@@ -51,7 +51,7 @@ TMessageCode AutoSaveToFile(TDesignDocument& document, const QString& folder, co
     try {
         code = type == ftT3d ? write3D(document, path, storage) : WriteWholeDesign(document, path, storage);
     } catch (const std::exception&) {
-        code = logged(ErrWriteFile, __LINE__);
+        code = autoSaveLogged(ErrWriteFile, __LINE__);
     }
     if (code)
         return code;

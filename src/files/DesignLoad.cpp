@@ -28,7 +28,7 @@ constexpr uint8_t MaskPaintPalette = 15;
 constexpr uint8_t MaskPaintFullColour = 128;
 constexpr TMessageCode ErrFileMissing = 0x40000102u;
 
-TMessageCode logged(TMessageCode code, const char* method, int line)
+TMessageCode loadLogged(TMessageCode code, const char* method, int line)
 {
     WriteErrorLog(code, QStringLiteral("DesignLoad"), QString::fromLatin1(method), line);
     return code;
@@ -76,7 +76,7 @@ uint16_t pictureResolution(const QString& path)
 
 TMessageCode widen(TDesignDocument& document, const char* method)
 {
-    return WidenToFullColour(document) ? 0 : logged(ErrNoMemory, method, __LINE__);
+    return WidenToFullColour(document) ? 0 : loadLogged(ErrNoMemory, method, __LINE__);
 }
 
 // Reads the layer section, or, when the layers have another depth than the
@@ -145,7 +145,7 @@ TMessageCode LoadFromTEXTFC(TDesignDocument& document, const QString& path, uint
     const char* method = "TMainImageForm::LoadFromTEXTFC";
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly))
-        return logged(ErrOpenFile, method, __LINE__);
+        return loadLogged(ErrOpenFile, method, __LINE__);
     {
         TProgressReader file(source, StatusProgress);
         DesignFileHeader header;
@@ -184,7 +184,7 @@ TMessageCode LoadFromWeaveKnitPile(TDesignDocument& document, const QString& pat
     const char* method = "TMainImageForm::LoadFromWeaveKnitPile";
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return logged(ErrOpenFile, method, __LINE__);
+        return loadLogged(ErrOpenFile, method, __LINE__);
     DesignFileHeader header;
     if (const TMessageCode code
         = LoadFromSarvikFile(file, *document.Palette, header, document.Image(), type, false, nullptr))
@@ -217,7 +217,7 @@ TMessageCode LoadFromAnotherFileFormat(TDesignDocument& document, const QString&
     run.Next(1);
     TUnionBitmap* image = document.Image();
     if (!image->LoadFromFile(path, StatusProgress))
-        return logged(ErrReadFile, method, __LINE__);
+        return loadLogged(ErrReadFile, method, __LINE__);
     size.DPI = pictureResolution(path);
     SetCanvasSize(size, pkCustom, image->Width, image->Height);
     // A picture brings no design palette: the design's own comes first, so
@@ -225,7 +225,7 @@ TMessageCode LoadFromAnotherFileFormat(TDesignDocument& document, const QString&
     ApplyDesignPalette(document);
     TPalette& palette = *document.Palette;
     if (image->BitsPerPixel == 8 && CompactForeignColours(document))
-        return logged(ErrNoMemory, method, __LINE__);
+        return loadLogged(ErrNoMemory, method, __LINE__);
     if (image->BitsPerPixel == 8) {
         image->GetPalette(0, 256, document.ColorTable.data());
         palette.SetRGB(0, 0, 0, 0);
@@ -259,9 +259,9 @@ TMessageCode routed(const QString& folder, const QString& name, const char* meth
     const std::function<TMessageCode(TDesignFileRoutes&)>& call)
 {
     if (!QFileInfo::exists(CombinePath(folder, name)))
-        return logged(ErrFileMissing, method, __LINE__);
+        return loadLogged(ErrFileMissing, method, __LINE__);
     if (!DesignFileRoutes)
-        return logged(ErrOpenFile, method, __LINE__);
+        return loadLogged(ErrOpenFile, method, __LINE__);
     return call(*DesignFileRoutes);
 }
 
@@ -271,7 +271,7 @@ TMessageCode LoadFromT3D(TDesignDocument& document, const QString& folder, const
 {
     // The 3D set-up opens the file itself and reports a missing one.
     if (!DesignFileRoutes)
-        return logged(ErrOpenFile, "TMainImageForm::LoadFromT3D", __LINE__);
+        return loadLogged(ErrOpenFile, "TMainImageForm::LoadFromT3D", __LINE__);
     return DesignFileRoutes->LoadFromT3D(document, folder, name, type);
 }
 
@@ -305,7 +305,7 @@ TMessageCode loadByType(TDesignDocument& document, const QString& folder, const 
     // nothing and reporting success would leave an empty design under the
     // file's name, ready to be saved over it.
     if (!document.Palette || !document.Layers || !document.Image())
-        return logged(ErrNoMemory, "TMainImageForm::LoadByType", __LINE__);
+        return loadLogged(ErrNoMemory, "TMainImageForm::LoadByType", __LINE__);
     const QString path = CombinePath(folder, name);
     uint8_t layersPresent = 0;
     CanvasSizeInfo size = document.CanvasSize;
@@ -369,6 +369,6 @@ TMessageCode LoadByType(TDesignDocument& document, const QString& folder, const 
     try {
         return loadByType(document, folder, name, type, bitDepth, convert);
     } catch (const std::bad_alloc&) {
-        return logged(ErrNoMemory, "TMainImageForm::LoadByType", __LINE__);
+        return loadLogged(ErrNoMemory, "TMainImageForm::LoadByType", __LINE__);
     }
 }

@@ -26,7 +26,7 @@ namespace {
 constexpr TMessageCode ErrException = 0x10000001u;
 constexpr uint8_t PaletteBackgroundIndex = 1;
 
-TMessageCode logged(TMessageCode code, const char* method, int line)
+TMessageCode saveLogged(TMessageCode code, const char* method, int line)
 {
     WriteErrorLog(code, QStringLiteral("DesignSave"), QString::fromLatin1(method), line);
     return code;
@@ -172,17 +172,17 @@ TMessageCode writeTail(TDesignDocument& document, QIODevice& file, uint16_t vers
     VQLayerImage& view = *document.Layers;
     const bool layered = view.LayerCount() >= 2;
     if (!writeByte(file, layered ? 1 : 0))
-        return logged(ErrWriteFile, method, __LINE__);
+        return saveLogged(ErrWriteFile, method, __LINE__);
     if (layered) {
         parts.Next(share);
         const QRect rect(area.rect.left, area.rect.top, area.rect.width(), area.rect.height());
         const bool written = area.masked ? view.SaveToLayerFile(file, rect, version, StatusProgress)
                                          : view.SaveToLayerFile(file, version, StatusProgress);
         if (!written)
-            return logged(ErrWriteFile, method, __LINE__);
+            return saveLogged(ErrWriteFile, method, __LINE__);
     }
     if (!document.vectors().WriteObjects(file, VectorFlagInArea, version, area.masked ? &area.rect : nullptr))
-        return logged(ErrWriteFile, method, __LINE__);
+        return saveLogged(ErrWriteFile, method, __LINE__);
     return 0;
 }
 
@@ -191,7 +191,7 @@ TMessageCode writeDesign(TDesignDocument& document, QIODevice& file, uint8_t sto
 {
     TUnionBitmap* image = document.Image();
     if (!image || image->Tiles[0].empty())
-        return logged(ErrWriteFile, method, __LINE__);
+        return saveLogged(ErrWriteFile, method, __LINE__);
     const SaveArea area = useWorkArea ? workAreaOf(document, *image) : SaveArea {};
     const DesignFileHeader header = headerFor(document, *image, version, storage, area);
     const SaveShares shares = sharesOf(document, *image, area);
@@ -202,7 +202,7 @@ TMessageCode writeDesign(TDesignDocument& document, QIODevice& file, uint8_t sto
         parts.Next(shares.composition);
         composed.reset(document.Layers->Composition(StatusProgress));
         if (!composed)
-            return logged(ErrWriteFile, method, __LINE__);
+            return saveLogged(ErrWriteFile, method, __LINE__);
         source = composed.get();
     }
     std::unique_ptr<TUnionBitmap> part;
@@ -210,18 +210,18 @@ TMessageCode writeDesign(TDesignDocument& document, QIODevice& file, uint8_t sto
     if (area.masked) {
         part = maskedCopy(*source, document, area);
         if (!part)
-            return logged(ErrNoMemory, method, __LINE__);
+            return saveLogged(ErrNoMemory, method, __LINE__);
         body = part.get();
     }
     TSarvikBitmap tag;
     const TileRect whole = wholeOf(*body);
     MakeSarvikTag(tag, *body, whole.left, whole.top, whole.right, whole.bottom);
     if (!tag.KitHandle.allocated)
-        return logged(ErrNoMemory, method, __LINE__);
+        return saveLogged(ErrNoMemory, method, __LINE__);
     document.vectors().DrawObjectsToBitmap(tag, version, area.masked ? area.rect : wholeOf(*image));
     parts.Next(shares.composite);
     if (!SaveToSarvikFile(file, *document.Palette, header, nullptr, body, tag))
-        return logged(ErrWriteFile, method, __LINE__);
+        return saveLogged(ErrWriteFile, method, __LINE__);
     part.reset();
     composed.reset();
     return writeTail(document, file, version, area, parts, shares.layers, method);
@@ -231,14 +231,14 @@ TMessageCode writeOldDesign(TDesignDocument& document, QIODevice& file, uint8_t 
 {
     TUnionBitmap* image = document.Image();
     if (!image || image->Tiles[0].empty())
-        return logged(ErrWriteFile, method, __LINE__);
+        return saveLogged(ErrWriteFile, method, __LINE__);
     const SaveArea area = workAreaOf(document, *image);
     const DesignFileHeader header = headerFor(document, *image, DesignVersion240, storage, area);
     const SaveShares shares = sharesOf(document, *image, area);
     TProgressParts parts(StatusProgress, shares.total());
     TSarvikBitmap copy;
     if (!copy.Create(image->Width, image->Height, coloursOf(*image, document), image->BitsPerPixel))
-        return logged(ErrNoMemory, method, __LINE__);
+        return saveLogged(ErrNoMemory, method, __LINE__);
     {
         std::unique_ptr<TUnionBitmap> composed;
         TUnionBitmap* source = image;
@@ -246,11 +246,11 @@ TMessageCode writeOldDesign(TDesignDocument& document, QIODevice& file, uint8_t 
             parts.Next(shares.composition);
             composed.reset(document.Layers->Composition(StatusProgress));
             if (!composed)
-                return logged(ErrWriteFile, method, __LINE__);
+                return saveLogged(ErrWriteFile, method, __LINE__);
             source = composed.get();
         }
         if (!source->CopyToSarvik(copy, 0, 0, 0, 0, image->Width, image->Height, gdi::SRCCOPY))
-            return logged(ErrWriteFile, method, __LINE__);
+            return saveLogged(ErrWriteFile, method, __LINE__);
     }
     const TileRect rect = area.masked ? area.rect : wholeOf(copy);
     if (area.masked)
@@ -260,11 +260,11 @@ TMessageCode writeOldDesign(TDesignDocument& document, QIODevice& file, uint8_t 
     TSarvikBitmap tag;
     MakeSarvikTag(tag, copy, 0, rect.left, rect.top, rect.right, rect.bottom);
     if (!tag.KitHandle.allocated)
-        return logged(ErrNoMemory, method, __LINE__);
+        return saveLogged(ErrNoMemory, method, __LINE__);
     document.vectors().DrawObjectsToBitmap(tag, DesignVersion240, rect);
     parts.Next(shares.composite);
     if (!SaveToSarvikFile(file, *document.Palette, header, area.masked ? &rect : nullptr, &copy, tag))
-        return logged(ErrWriteFile, method, __LINE__);
+        return saveLogged(ErrWriteFile, method, __LINE__);
     copy.Free();
     return writeTail(document, file, DesignVersion240, area, parts, shares.layers, method);
 }
@@ -275,13 +275,13 @@ TMessageCode writeAtomically(const QString& path, const char* method,
 {
     TAtomicFile file(path);
     if (!file.Open())
-        return logged(ErrCreateFile, method, __LINE__);
+        return saveLogged(ErrCreateFile, method, __LINE__);
     if (const TMessageCode code = write(file.Device())) {
         file.Cancel();
         return code;
     }
     if (!file.Commit())
-        return logged(ErrWriteFile, method, __LINE__);
+        return saveLogged(ErrWriteFile, method, __LINE__);
     return 0;
 }
 
@@ -346,7 +346,7 @@ TMessageCode writeByType(TDesignDocument& document, const QString& folder, const
         return SaveToOldFile(document, folder, name, type, storage);
     default:
         if (!DesignFileRoutes)
-            return logged(ErrWriteFile, "TMainImageForm::SaveToFile", __LINE__);
+            return saveLogged(ErrWriteFile, "TMainImageForm::SaveToFile", __LINE__);
         return DesignFileRoutes->SaveToOtherType(document, folder, name, storage, type);
     }
 }
@@ -385,8 +385,8 @@ TMessageCode SaveToFile(TDesignDocument& document, const QString& folder, const 
             && document.ConfirmJpegCopy())
             document.AdditionalSaveJpg(JpegCopyPath(folder, name));
     } catch (const std::exception&) {
-        logged(ErrException, method, __LINE__);
-        return logged(ErrWriteFile, method, __LINE__);
+        saveLogged(ErrException, method, __LINE__);
+        return saveLogged(ErrWriteFile, method, __LINE__);
     }
     document.FileName = name;
     document.FileDir = folder;

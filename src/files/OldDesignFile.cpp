@@ -39,7 +39,7 @@ struct OldPart {
     std::vector<uint8_t> legacyBlock;
 };
 
-TMessageCode logged(TMessageCode code, int line)
+TMessageCode oldFileLogged(TMessageCode code, int line)
 {
     WriteErrorLog(code, QStringLiteral("File"), QStringLiteral("LoadFromSarvikFile"), line);
     return code;
@@ -112,7 +112,7 @@ TMessageCode readPixels(QIODevice& file, const DesignFileHeader& header, const O
     try {
         pixels.assign(size_t(n), 0);
     } catch (const std::bad_alloc&) {
-        return logged(ErrNoMemory, __LINE__);
+        return oldFileLogged(ErrNoMemory, __LINE__);
     }
     if (!lzw) {
         std::vector<uint8_t> row(static_cast<size_t>(stride));
@@ -203,8 +203,8 @@ TMessageCode LoadOldLayout(QIODevice& file, TPalette& palette, DesignFileHeader&
         palette.SetColorCount(std::min<uint16_t>(palette.GetColorCount(), 256));
     }
     if (!image->create(width, height, 8, quads.data()))
-        return logged(ErrNoMemory, __LINE__);
-    return image->putRows(pixels.data(), width, !rowOrder) ? 0 : logged(ErrNoMemory, __LINE__);
+        return oldFileLogged(ErrNoMemory, __LINE__);
+    return image->putRows(pixels.data(), width, !rowOrder) ? 0 : oldFileLogged(ErrNoMemory, __LINE__);
 }
 
 } // namespace designfile

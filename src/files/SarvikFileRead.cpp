@@ -130,7 +130,7 @@ namespace {
 
 constexpr const char* Source = "File";
 
-TMessageCode logged(TMessageCode code, int line)
+TMessageCode readLogged(TMessageCode code, int line)
 {
     WriteErrorLog(code, QString::fromLatin1(Source), QStringLiteral("LoadFromSarvikFile"), line);
     return code;
@@ -148,10 +148,10 @@ TMessageCode readPaddedRows(QIODevice& file, ImageSink& sink, int32_t width, int
     if (n > uint64_t(BytesLeft(file)))
         return ErrReadFile;
     if (!allocate(block, n))
-        return logged(ErrNoMemory, __LINE__);
+        return readLogged(ErrNoMemory, __LINE__);
     if (file.read(reinterpret_cast<char*>(block.data()), qint64(n)) != qint64(n))
         return ErrReadFile;
-    return sink.putRows(block.data(), stride, false) ? 0 : logged(ErrNoMemory, __LINE__);
+    return sink.putRows(block.data(), stride, false) ? 0 : readLogged(ErrNoMemory, __LINE__);
 }
 
 // Versions 220 and 221: one block of unpadded rows.
@@ -164,10 +164,10 @@ TMessageCode readPackedRows(QIODevice& file, ImageSink& sink, int32_t width, int
     if (!BlockFits(file, n, mode))
         return ErrReadFile;
     if (!allocate(block, n))
-        return logged(ErrNoMemory, __LINE__);
+        return readLogged(ErrNoMemory, __LINE__);
     if (!ReadCompressedBlock(file, block.data(), n, mode))
         return ErrReadFile;
-    return sink.putRows(block.data(), stride, false) ? 0 : logged(ErrNoMemory, __LINE__);
+    return sink.putRows(block.data(), stride, false) ? 0 : readLogged(ErrNoMemory, __LINE__);
 }
 
 // The least the body of this version can take from the file, checked before
@@ -227,7 +227,7 @@ TMessageCode readContainer(QIODevice& file, TPalette& palette, DesignFileHeader&
         return ErrReadFile;
     const std::array<RGBQUAD, 256> quads = PaletteQuads(palette);
     if (!sink->create(width, height, bpp, bpp == 8 ? quads.data() : nullptr))
-        return logged(ErrNoMemory, __LINE__);
+        return readLogged(ErrNoMemory, __LINE__);
     const uint16_t version = header.Version;
     if (version < 220)
         return readPaddedRows(file, *sink, width, height, bpp);

@@ -20,7 +20,7 @@ namespace {
 
 constexpr uint32_t White = 0xFFFFFF;
 
-TMessageCode logged(TMessageCode code, const char* method, int line)
+TMessageCode tagLogged(TMessageCode code, const char* method, int line)
 {
     WriteErrorLog(code, QStringLiteral("File"), QString::fromLatin1(method), line);
     return code;
@@ -101,7 +101,7 @@ TMessageCode dropColours(TSarvikBitmap& tag, const std::function<const uint8_t*(
     for (int32_t y = top; y < bottom; ++y) {
         const uint8_t* in = row(y);
         if (!in)
-            return logged(ErrNoMemory, "MakeSarvikTag", __LINE__);
+            return tagLogged(ErrNoMemory, "MakeSarvikTag", __LINE__);
         uint8_t* out = tag.KitHandle.row((y - top) / rowStep);
         for (int32_t x = left; x < right; ++x)
             if (in[x] >= 2)
@@ -115,7 +115,7 @@ TMessageCode stretchFromUnion(TSarvikBitmap& tag, TUnionBitmap& source, const Ta
 {
     HDC dc = tag.GetDC();
     if (!dc)
-        return logged(0x40000011u, "MakeSarvikTag", __LINE__);
+        return tagLogged(0x40000011u, "MakeSarvikTag", __LINE__);
     dc->setStretchMode(gdi::COLORONCOLOR);
     const bool stretched = source.StretchPaint(dc, 0, 0, fit.Width, fit.Height, left, top, right - left,
         bottom - top, gdi::SRCCOPY);
@@ -144,7 +144,7 @@ TMessageCode MakeSarvikTag(TSarvikBitmap& tag, TUnionBitmap& source, int32_t lef
     const bool eight = source.BitsPerPixel == 8;
     const TagStart start = startTag(tag, source, 0, left, top, right, bottom);
     if (!start.go)
-        return start.code && !eight ? logged(start.code, "MakeSarvikTag", __LINE__) : start.code;
+        return start.code && !eight ? tagLogged(start.code, "MakeSarvikTag", __LINE__) : start.code;
     const TagFit& fit = start.fit;
     if (stretchFromUnion(tag, source, fit, left, top, right, bottom) == 0)
         return 0;
@@ -152,7 +152,7 @@ TMessageCode MakeSarvikTag(TSarvikBitmap& tag, TUnionBitmap& source, int32_t lef
     TSarvikBitmap region;
     if (!region.Create(right - left, bottom - top, eight ? start.colours.data() : nullptr, source.BitsPerPixel)
         || !source.CopyToSarvik(region, 0, 0, left, top, right - left, bottom - top, gdi::SRCCOPY))
-        return logged(ErrNoMemory, "MakeSarvikTag", __LINE__);
+        return tagLogged(ErrNoMemory, "MakeSarvikTag", __LINE__);
     sampleInto(tag, region, fit, 0, 0);
     return 0;
 }
@@ -162,7 +162,7 @@ TMessageCode MakeSarvikTag(TSarvikBitmap& tag, TSarvikBitmap& source, int mode, 
 {
     const TagStart start = startTag(tag, source, mode, left, top, right, bottom);
     if (!start.go)
-        return start.code ? logged(start.code, "MakeSarvikTag", __LINE__) : 0;
+        return start.code ? tagLogged(start.code, "MakeSarvikTag", __LINE__) : 0;
     const TagFit& fit = start.fit;
     if (mode == 1) {
         if (source.BitsPerPixel != 8)
@@ -174,7 +174,7 @@ TMessageCode MakeSarvikTag(TSarvikBitmap& tag, TSarvikBitmap& source, int mode, 
     if (!target || !from) {
         if (target)
             tag.ReleaseDC(target);
-        return logged(0x40000011u, "MakeSarvikTag", __LINE__);
+        return tagLogged(0x40000011u, "MakeSarvikTag", __LINE__);
     }
     target->setStretchMode(gdi::COLORONCOLOR);
     const bool stretched = gdi::StretchBlt(*target, 0, 0, fit.Width, fit.Height, *from, left, top, right - left,
@@ -191,16 +191,16 @@ TMessageCode MakeSarvikTag(TSarvikBitmap& tag, TUnionBitmap& source, int mode, i
 {
     const TagStart start = startTag(tag, source, mode, left, top, right, bottom);
     if (!start.go)
-        return start.code ? logged(start.code, "MakeSarvikTag", __LINE__) : 0;
+        return start.code ? tagLogged(start.code, "MakeSarvikTag", __LINE__) : 0;
     const TagFit& fit = start.fit;
     if (mode == 0) {
         const TMessageCode code = stretchFromUnion(tag, source, fit, left, top, right, bottom);
-        return code ? logged(code, "MakeSarvikTag", __LINE__) : 0;
+        return code ? tagLogged(code, "MakeSarvikTag", __LINE__) : 0;
     }
     if (source.BitsPerPixel != 8)
         return 0;
     if (!source.BeginLineAccess())
-        return logged(ErrNoMemory, "MakeSarvikTag", __LINE__);
+        return tagLogged(ErrNoMemory, "MakeSarvikTag", __LINE__);
     const TMessageCode code
         = dropColours(tag, [&](int32_t y) -> const uint8_t* { return source.ReadLine(y); }, fit, left, top, right, bottom);
     source.EndLineAccess();
@@ -340,7 +340,7 @@ TMessageCode LoadFromSarvikTag(QIODevice& file, TFileInfor& entry, uint8_t type,
     ImageTarget target(*entry.Thumbnail);
     const TMessageCode code = readTag(file, target, type, head, false);
     if (code && code != InfoNewerFileVersion)
-        logged(code, "LoadFromSarvikTag", __LINE__);
+        tagLogged(code, "LoadFromSarvikTag", __LINE__);
     return code;
 }
 
@@ -351,7 +351,7 @@ bool LoadFromSarvikStyleTag(QIODevice& file, TFileInfor& entry, uint8_t type, ui
     BitmapTarget target(*entry.Bitmap);
     const TMessageCode code = readTag(file, target, type, head, true);
     if (code && code != InfoNewerFileVersion)
-        logged(code, "LoadFromSarvikStyleTag", __LINE__);
+        tagLogged(code, "LoadFromSarvikStyleTag", __LINE__);
     return code != 0;
 }
 

@@ -28,3 +28,13 @@ uint64_t TileUndoGeneration(const TUnionBitmap* bitmap)
 {
     return bitmap ? bitmap->UndoGeneration() : 0;
 }
+
+std::array<RGBQUAD, 256> QuadsFromPalette(const TPalette& palette)
+{
+    uint32_t colors[256];
+    palette.GetRGBQuads(colors, 256);
+    std::array<RGBQUAD, 256> quads {};
+    for (size_t i = 0; i < 256; ++i)
+        quads[i] = QuadFromColor(colors[i] & 0xFFFFFF);
+    return quads;
+}

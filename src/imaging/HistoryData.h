@@ -126,6 +126,8 @@ constexpr uint32_t ColorFromQuad(const RGBQUAD& quad)
 {
     return uint32_t(quad.blue) | uint32_t(quad.green) << 8 | uint32_t(quad.red) << 16 | uint32_t(quad.reserved) << 24;
 }
+// The palette's 256 colours as colour table entries, reserved bytes 0.
+std::array<RGBQUAD, 256> QuadsFromPalette(const TPalette& palette);
 
 // The generation of a bitmap's tile undo: changes whenever the tile undo is
 // reset. 0 for none.

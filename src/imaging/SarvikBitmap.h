@@ -100,3 +100,9 @@ private:
     std::unique_ptr<gdi::DeviceContext> canvasContext_;
     QPainter* canvas_ = nullptr;
 };
+
+// True once the bitmap holds pixels of its own.
+inline bool HasPixels(const TSarvikBitmap& bitmap)
+{
+    return bitmap.KitHandle.allocated && !bitmap.KitHandle.pixels.empty();
+}

@@ -13,14 +13,8 @@ static_assert(sizeof(off_t) == 8, "undo-file offsets need a 64-bit off_t");
 
 namespace {
 
-constexpr int MaxLineBuffers = 11;
 constexpr int MaxNameClashes = 1000;
-constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
-bool hasPixels(const TSarvikBitmap& bitmap)
-{
-    return bitmap.KitHandle.allocated && !bitmap.KitHandle.pixels.empty();
-}
+constexpr QFileDevice::Permissions UndoFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 bool readAt(QFile& file, int64_t offset, uint8_t* data, size_t size)
 {
@@ -112,7 +106,7 @@ QFile* TUndoManager::fileFor(uint32_t number, bool create)
     for (int clash = 0; clash < MaxNameClashes; ++clash) {
         const QString path = base + (clash ? QStringLiteral("_%1").arg(clash) : QString()) + QStringLiteral(".undo");
         auto file = std::make_unique<QFile>(path);
-        if (file->open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered, OwnerOnly)) {
+        if (file->open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered, UndoFilePermissions)) {
             QFile* result = file.get();
             files_[number] = std::move(file);
             return result;
@@ -301,7 +295,7 @@ bool TUndoManager::writeTileCopy(const TileCopyRecord& record, uint32_t fileNumb
     const TSarvikBitmap& tile = *(*Tiles)[size_t(record.Tile)];
     const size_t size = byteSize(record.Tile);
     QFile* file = fileFor(fileNumber, true);
-    const bool ok = file && hasPixels(tile) && tile.KitHandle.pixels.size() == size
+    const bool ok = file && HasPixels(tile) && tile.KitHandle.pixels.size() == size
         && writeAt(*file, record.Offset, tile.KitHandle.pixels.data(), size);
     if (!ok)
         FileError = true;
@@ -398,7 +392,7 @@ bool TUndoManager::restoreTile(const TileCopyRecord& record, uint32_t fileNumber
         && !AllocateTile(record.Tile, 0, nullptr))
         return false;
     TSarvikBitmap& tile = *(*Tiles)[size_t(record.Tile)];
-    if (!hasPixels(tile) || tile.KitHandle.pixels.size() != size)
+    if (!HasPixels(tile) || tile.KitHandle.pixels.size() != size)
         return false;
     std::memcpy(tile.KitHandle.pixels.data(), scratch_.data(), size);
     for (int32_t level = 0; level < LevelCount; ++level) {
@@ -428,7 +422,7 @@ void TUndoManager::DropOldest()
 void TUndoManager::freeCopy(int32_t tile)
 {
     TSarvikBitmap& copy = *SavedCopies[size_t(tile)];
-    if (hasPixels(copy)) {
+    if (HasPixels(copy)) {
         copy.Free();
         auto it = std::find(LoadedCopies.begin(), LoadedCopies.end(), tile);
         if (it != LoadedCopies.end())
@@ -512,7 +506,7 @@ bool TUndoManager::LoadSavedTile(int32_t tile)
 {
     if (tile < 0 || tile >= tileCount())
         return false;
-    if (hasPixels(*SavedCopies[size_t(tile)]) || ReadStep < 0 || !selected_[size_t(tile)].Step)
+    if (HasPixels(*SavedCopies[size_t(tile)]) || ReadStep < 0 || !selected_[size_t(tile)].Step)
         return true;
     return loadSavedCopy(tile);
 }
@@ -542,7 +536,7 @@ bool TUndoManager::loadSavedCopy(int32_t tile)
     if (LoadTile)
         LoadTile(tile, 0);
     const TSarvikBitmap& live = *(*Tiles)[size_t(tile)];
-    if (hasPixels(live) && live.KitHandle.pixels.size() == size)
+    if (HasPixels(live) && live.KitHandle.pixels.size() == size)
         std::memcpy(copy.KitHandle.pixels.data(), live.KitHandle.pixels.data(), size);
     return false;
 }
@@ -623,12 +617,12 @@ uint8_t* TUndoManager::ReadUndoLinePartTo(int32_t y, int32_t tile, int n)
     TSarvikBitmap& copy = *SavedCopies[size_t(tile)];
     if (!copy.Vacant) {
         LoadSavedTile(tile);
-        if (hasPixels(copy))
+        if (HasPixels(copy))
             source = &copy;
     }
     if (source != &copy && LoadTile)
         LoadTile(tile, 0);
-    if (!hasPixels(*source) || row >= source->KitHandle.height)
+    if (!HasPixels(*source) || row >= source->KitHandle.height)
         return buffer;
     const int64_t offset = int64_t(rect.left) * BitsPerPixel / 8;
     const int64_t bytes = std::min<int64_t>(source->KitHandle.bytesPerLine, BytesPerLine - offset);

@@ -21,6 +21,9 @@
 class QFile;
 class TSarvikBitmap;
 
+// Line buffers an undo manager lends to line access at most.
+constexpr int MaxLineBuffers = 11;
+
 struct TileCopyRecord {
     int64_t Offset = 0;  // position of the copy in its step's undo file
     int32_t Tile = 0;
@@ -118,7 +121,7 @@ public:
     int32_t ReadStep = 0;
     int32_t HighPenMarker = -1;
     int32_t UndoLineAccessCount = 0;
-    uint8_t* UndoLineBuffers[11] {};
+    uint8_t* UndoLineBuffers[MaxLineBuffers] {};
 
     std::function<bool(int32_t tile, int32_t level)> LoadTile;
     std::function<bool(int32_t tile, int32_t level)> IsTileAllocated;

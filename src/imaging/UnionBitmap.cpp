@@ -14,11 +14,6 @@
 
 namespace {
 
-bool hasPixels(const TSarvikBitmap& bitmap)
-{
-    return bitmap.KitHandle.allocated && !bitmap.KitHandle.pixels.empty();
-}
-
 } // namespace
 
 TUnionBitmap::TUnionBitmap()
@@ -177,11 +172,11 @@ void TUnionBitmap::GetPalette(int32_t first, int32_t count, RGBQUAD* out)
         return;
     int32_t tile = 0;
     for (const ResidencyRecord& record : ResidencyLists[0])
-        if (hasPixels(*Tiles[0][size_t(record.Tile)])) {
+        if (HasPixels(*Tiles[0][size_t(record.Tile)])) {
             tile = record.Tile;
             break;
         }
-    if (hasPixels(*Tiles[0][size_t(tile)]))
+    if (HasPixels(*Tiles[0][size_t(tile)]))
         Tiles[0][size_t(tile)]->GetPalette(first, count, out);
 }
 
@@ -193,7 +188,7 @@ void TUnionBitmap::SetPalette(int32_t first, int32_t count, const RGBQUAD* entri
     count = std::clamp(count, 0, 256 - first);
     for (int32_t level = 0; level < LevelCount; ++level)
         for (auto& tile : Tiles[level])
-            if (hasPixels(*tile))
+            if (HasPixels(*tile))
                 kit::SetPalette(tile->KitHandle, first, count, entries);
     if (!Palette)
         Palette = std::make_unique<RGBQUAD[]>(256);
@@ -220,7 +215,7 @@ kit::KitBitmap* TUnionBitmap::GetHandle()
     if (Tiles[0].empty())
         return nullptr;
     for (const ResidencyRecord& record : ResidencyLists[0])
-        if (hasPixels(*Tiles[0][size_t(record.Tile)]))
+        if (HasPixels(*Tiles[0][size_t(record.Tile)]))
             return Tiles[0][size_t(record.Tile)]->GetHandle();
     LoadTile(0, 0);
     return Tiles[0][0]->GetHandle();

@@ -10,11 +10,6 @@
 
 namespace {
 
-bool hasPixels(const TSarvikBitmap& bitmap)
-{
-    return bitmap.KitHandle.allocated && !bitmap.KitHandle.pixels.empty();
-}
-
 } // namespace
 
 void TUnionBitmap::stretchLevel(int32_t tile, int32_t fineLevel, int32_t level)
@@ -38,7 +33,7 @@ void TUnionBitmap::markLevelBlank(int32_t tile, int32_t level)
     TileStates[level][size_t(tile)].Blank = 1;
     TSarvikBitmap& bitmap = *Tiles[level][size_t(tile)];
     // A resident tile would otherwise keep showing what it held before.
-    if (hasPixels(bitmap)) {
+    if (HasPixels(bitmap)) {
         const TileRect& rect = TileRects[level][size_t(tile)];
         fillTile(bitmap, BackgroundColor, TileRect {0, 0, rect.width(), rect.height()});
     }

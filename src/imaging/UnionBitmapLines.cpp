@@ -14,13 +14,6 @@
 
 namespace {
 
-constexpr int MaxLineBuffers = 11;
-
-bool hasPixels(const TSarvikBitmap& bitmap)
-{
-    return bitmap.KitHandle.allocated && !bitmap.KitHandle.pixels.empty();
-}
-
 // True when the tile's states are what a write leaves them: level 0 not
 // Blank and Changed, no level Fresh, and an edit serial no reader has seen.
 bool markedChanged(const TUnionBitmap& image, int32_t tile)
@@ -152,7 +145,7 @@ void TUnionBitmap::LockUndoSource(int32_t tile)
             LoadTile(tile, 0);
         else
             UndoManager->LoadSavedTile(tile);
-        if (hasPixels(source)) {
+        if (HasPixels(source)) {
             kit::BeginRowAccess(source.KitHandle);
             source.Busy = 1;
         }

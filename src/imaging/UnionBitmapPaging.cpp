@@ -37,15 +37,10 @@ static_assert(sizeof(off_t) == 8, "page-file offsets need a 64-bit off_t");
 namespace {
 
 constexpr int MaxNameAttempts = 1000;
-constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions PageFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // Load stamps of all union bitmaps come from one counter.
 uint64_t loadStamp = 0;
-
-bool hasPixels(const TSarvikBitmap& bitmap)
-{
-    return bitmap.KitHandle.allocated && !bitmap.KitHandle.pixels.empty();
-}
 
 struct PixelValue {
     uint8_t bytes[4] {};
@@ -238,7 +233,7 @@ bool makeTilePixels(TUnionBitmap& image, int32_t tile, int32_t level, const RGBQ
     const uint16_t bpp = image.BitsPerPixel;
     const RGBQUAD* tilePalette = bpp == 8 ? palette : nullptr;
     TSarvikBitmap& bitmap = *image.Tiles[level][size_t(tile)];
-    if (!hasPixels(bitmap) && size_t(kit::bytesPerLineFor(rect.width(), bpp)) * size_t(rect.height()) == size) {
+    if (!HasPixels(bitmap) && size_t(kit::bytesPerLineFor(rect.width(), bpp)) * size_t(rect.height()) == size) {
         kit::PixelBuffer buffer = tileBufferPool().take(size);
         if (!buffer.empty()) {
             if (zeroed)
@@ -272,7 +267,7 @@ void unionpool::PoolTileBuffers(TUnionBitmap& image)
 {
     for (auto& level : image.Tiles)
         for (auto& tile : level)
-            if (tile && hasPixels(*tile))
+            if (tile && HasPixels(*tile))
                 releasePixels(*tile);
 }
 
@@ -295,7 +290,7 @@ bool TUnionBitmap::openPageFile(int64_t size)
 {
     for (int attempt = 0; attempt < MaxNameAttempts && !PageFileName.isEmpty(); ++attempt) {
         auto file = std::make_unique<QFile>(PageFileName);
-        if (file->open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered, OwnerOnly)) {
+        if (file->open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered, PageFilePermissions)) {
             PageFile = std::move(file);
             platform::BinaryWriter writer(*PageFile);
             writer.write("TUH", 4);
@@ -327,7 +322,7 @@ void TUnionBitmap::closePageFile()
 
 bool TUnionBitmap::IsTileAllocated(int32_t tile, int32_t level) const
 {
-    return validTile(tile, level) && hasPixels(*Tiles[level][size_t(tile)]);
+    return validTile(tile, level) && HasPixels(*Tiles[level][size_t(tile)]);
 }
 
 bool TUnionBitmap::AllocateTile(int32_t tile, int32_t level, const RGBQUAD* palette)
@@ -353,7 +348,7 @@ bool TUnionBitmap::LoadTile(int32_t tile, int32_t level)
 {
     if (!validTile(tile, level))
         return false;
-    if (hasPixels(*Tiles[level][size_t(tile)]))
+    if (HasPixels(*Tiles[level][size_t(tile)]))
         return true;
     return ReloadTile(tile, level, BackgroundColor);
 }
@@ -366,7 +361,7 @@ bool TUnionBitmap::ReloadTile(int32_t tile, int32_t level, uint32_t color)
     const TileState& state = TileStates[level][size_t(tile)];
     const TileRect whole {0, 0, TileRects[level][size_t(tile)].width(), TileRects[level][size_t(tile)].height()};
     // Every road below overwrites every byte, so a pooled buffer needs no clearing.
-    if (!hasPixels(bitmap) && !makeTilePixels(*this, tile, level, Palette.get(), false))
+    if (!HasPixels(bitmap) && !makeTilePixels(*this, tile, level, Palette.get(), false))
         return false;
     if (inflateStoredBody(tile, level))
         return true;
@@ -390,7 +385,7 @@ bool TUnionBitmap::PageOutTile(int32_t tile, int32_t level)
     if (!validTile(tile, level))
         return false;
     TSarvikBitmap& bitmap = *Tiles[level][size_t(tile)];
-    if (!hasPixels(bitmap))
+    if (!HasPixels(bitmap))
         return true;
     const TileState& state = TileStates[level][size_t(tile)];
     if (!state.Blank) {

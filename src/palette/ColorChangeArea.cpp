@@ -5,16 +5,14 @@
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
+#include "platform/gdi/RowKernels.h"
 #include "views/VQLayerImage.h"
 
 #include <algorithm>
 
 namespace {
 
-bool bitAt(const uint8_t* row, int32_t x)
-{
-    return (row[x >> 3] & (0x80u >> (x & 7))) != 0;
-}
+using gdi::kernels::bitAt;
 
 // Eligibility of pixel x: inside the work-area mask row (column x - waLeft)
 // and clear in the layer mask row.

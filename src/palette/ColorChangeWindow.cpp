@@ -12,12 +12,14 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/MessageCode.h"
 #include "foundation/Pgauge.h"
+#include "foundation/WaitCursor.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "palette/KShape.h"
 #include "palette/PaletteCanvas.h"
 #include "palette/PaletteForm.h"
+#include "platform/gdi/RowKernels.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -35,14 +37,10 @@
 
 namespace {
 
+using gdi::kernels::bitAt;
+
 constexpr int KeyEnter = 13;
 constexpr int TxtTooManyColours = 15;
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 int roundHalfUp(double value)
 {
@@ -64,11 +62,6 @@ QString settingsFileToRead()
 
 const QString MultiSection = QStringLiteral("ColorSelector(Multi)");
 const QString HLSSection = QStringLiteral("ColorSelector(HLS)");
-
-bool bitAt(const uint8_t* row, int32_t x)
-{
-    return (row[x >> 3] & (0x80u >> (x & 7))) != 0;
-}
 
 } // namespace
 
@@ -662,7 +655,7 @@ void collectInto(TColorSelector& selector)
 
 void TColorChangeForm::sbMultiAllClick()
 {
-    WaitCursor wait;
+    TWaitCursor wait;
     if (!FullColour) {
         collectInto(*csMulti);
         csMulti->Invalid();
@@ -708,7 +701,7 @@ void TColorChangeForm::sbMultiAllClick()
 
 void TColorChangeForm::sbHLSAllClick()
 {
-    WaitCursor wait;
+    TWaitCursor wait;
     collectInto(*csHLS);
     csHLS->Invalid();
 }
@@ -737,7 +730,7 @@ void TColorChangeForm::sbHLSBeforeClick()
 
 void TColorChangeForm::RunWindowSwap()
 {
-    WaitCursor wait;
+    TWaitCursor wait;
     ColorChangeArea& change = area();
     if (report(change.RunWindowSwap(WindowSource, WindowTarget), "TColorChangeForm::RunWindowSwap", __LINE__))
         return;
@@ -750,7 +743,7 @@ void TColorChangeForm::RunWindowSwap()
 
 void TColorChangeForm::RunWindowSingle()
 {
-    WaitCursor wait;
+    TWaitCursor wait;
     WindowTarget = WindowSource;
     spSingleTarget->SetBrushColor(swatchColour(WindowSource));
     ColorChangeArea& change = area();
@@ -763,7 +756,7 @@ void TColorChangeForm::RunWindowSingle()
 void TColorChangeForm::RunWindowMulti()
 {
     {
-        WaitCursor wait;
+        TWaitCursor wait;
         ColorChangeArea& change = area();
         if (report(change.RunWindowMulti(selection()), "TColorChangeForm::RunWindowMulti", __LINE__))
             return;
@@ -777,7 +770,7 @@ void TColorChangeForm::RunWindowMulti()
 
 void TColorChangeForm::RunWindowTarget()
 {
-    WaitCursor wait;
+    TWaitCursor wait;
     const int option = windowOption();
     const uint32_t target = option == OptionMulti ? WindowMultiTarget : WindowTarget;
     ColorChangeArea& change = area();

@@ -41,8 +41,8 @@ enum Text {
     TxtHLSCMYHint = 16,
 };
 // Items of the "Common" section.
-constexpr int CmnNewHint = 11, CmnAllHint = 12, CmnOneHint = 14, CmnDeleteHint = 16, CmnRun = 26,
-              CmnBeforeHint = 57;
+constexpr int ChangeCmnNewHint = 11, ChangeCmnAllHint = 12, ChangeCmnOneHint = 14, ChangeCmnDeleteHint = 16, CmnRun = 26,
+              ChangeCmnBeforeHint = 57;
 
 constexpr int TopHeight = 30;
 constexpr int OptionHeight = 28;
@@ -329,15 +329,15 @@ void TColorChangeForm::setTexts()
     rbSingleTarget->setText(text(TxtTarget));
     rbMultiTarget->setText(text(TxtTarget));
     for (QToolButton* b : { sbMultiNew, sbHLSNew })
-        b->setToolTip(common(CmnNewHint));
+        b->setToolTip(common(ChangeCmnNewHint));
     for (QToolButton* b : { sbMultiAll, sbHLSAll })
-        b->setToolTip(common(CmnAllHint));
+        b->setToolTip(common(ChangeCmnAllHint));
     for (QToolButton* b : { sbMultiOne, sbHLSOne })
-        b->setToolTip(common(CmnOneHint));
+        b->setToolTip(common(ChangeCmnOneHint));
     for (QToolButton* b : { sbMultiDelete, sbHLSDelete })
-        b->setToolTip(common(CmnDeleteHint));
+        b->setToolTip(common(ChangeCmnDeleteHint));
     for (QToolButton* b : { spMultiBefore, sbHLSBefore })
-        b->setToolTip(common(CmnBeforeHint));
+        b->setToolTip(common(ChangeCmnBeforeHint));
     cbOneColor->setToolTip(text(TxtOneColorHint));
     rzbtnRun256->setText(common(CmnRun));
     btRun->setText(common(CmnRun));

@@ -12,6 +12,7 @@
 #include "colour/controls/UserColor_F.h"
 #include "foundation/Configuration.h"
 #include "foundation/MessageCode.h"
+#include "foundation/WaitCursor.h"
 #include "palette/ColorChart_F.h"
 #include "palette/PaletteArrange.h"
 #include "palette/PaletteCanvas.h"
@@ -28,16 +29,10 @@
 namespace {
 
 constexpr int TxtRearrangeQuestion = 28;
-constexpr int CmnOneOnHint = 13, CmnOneHint = 14, CmnDeleteOnHint = 15, CmnDeleteHint = 16;
+constexpr int PanelsCmnOneOnHint = 13, PanelsCmnOneHint = 14, PanelsCmnDeleteOnHint = 15, PanelsCmnDeleteHint = 16;
 const QString ProtectSection = QStringLiteral("ProtectColor");
 
 // The hourglass while a scope runs.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 void hideWindow(QWidget* window)
 {
     if (window)
@@ -256,7 +251,7 @@ void TPaletteForm::sbProtectClick()
 void TPaletteForm::sbRearrangeClick()
 {
     if (ActiveCanvas() && CanvasBitsPerPixel() == 8) {
-        WaitCursor wait;
+        TWaitCursor wait;
         if (PaletteArrangeByUsage(true)) {
             RefreshImageAndPalette();
             SetPalette(CanvasPalette());
@@ -283,7 +278,7 @@ void TPaletteForm::SpeedButtonProtectNewClick()
 
 void TPaletteForm::SpeedButtonProtectAllClick()
 {
-    WaitCursor wait;
+    TWaitCursor wait;
     CanvasCollectUsedColors(*ColorSelectorProtect);
     ColorSelectorProtect->Invalid();
 }
@@ -291,13 +286,13 @@ void TPaletteForm::SpeedButtonProtectAllClick()
 void TPaletteForm::SpeedButtonProtectOneClick()
 {
     SpeedButtonProtectOne->setToolTip(
-        CommonStrings.GetString(SpeedButtonProtectOne->isChecked() ? CmnOneOnHint : CmnOneHint));
+        CommonStrings.GetString(SpeedButtonProtectOne->isChecked() ? PanelsCmnOneOnHint : PanelsCmnOneHint));
 }
 
 void TPaletteForm::SpeedButtonProtectDeleteClick()
 {
     SpeedButtonProtectDelete->setToolTip(
-        CommonStrings.GetString(SpeedButtonProtectDelete->isChecked() ? CmnDeleteOnHint : CmnDeleteHint));
+        CommonStrings.GetString(SpeedButtonProtectDelete->isChecked() ? PanelsCmnDeleteOnHint : PanelsCmnDeleteHint));
 }
 
 void TPaletteForm::SpeedButtonProtectBeforeClick()

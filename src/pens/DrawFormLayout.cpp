@@ -4,6 +4,7 @@
 #include "pens/Draw_F.h"
 
 #include "pens/DrawFormPen.h"
+#include "pens/DrawFormText.h"
 
 #include "colour/controls/DIB256Palette.h"
 #include "foundation/Configuration.h"
@@ -30,8 +31,6 @@
 
 namespace {
 
-enum DrawText { TxtLine = 10, TxtShape = 11, TxtShapeFirst = 12, TxtShapeSecond = 13 };
-enum CommonText { CmnLength = 37, CmnAngle = 38, CmnContinuous = 69, CmnSeparate = 70 };
 constexpr int KeyEnter = Qt::Key_Return;
 constexpr int MaxTaperSize = 50;
 constexpr int MouseImageWidth = 46;

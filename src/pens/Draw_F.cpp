@@ -8,9 +8,11 @@
 #include "foundation/Configuration.h"
 #include "foundation/ProgramFont.h"
 #include "foundation/Tnumedit.h"
+#include "foundation/WaitCursor.h"
 #include "imaging/UnionBitmap.h"
 #include "palette/PaletteForm.h"
 #include "pens/DrawFormPen.h"
+#include "pens/DrawFormText.h"
 #include "pens/DrawStroke.h"
 #include "pens/PenManager.h"
 #include "pens/PenObject.h"
@@ -36,39 +38,6 @@
 #include <QToolButton>
 
 TDrawForm* DrawForm = nullptr;
-
-namespace {
-
-// Items of the "Draw" section.
-enum DrawText {
-    TxtDot = 1,
-    TxtLastCenter = 2,
-    TxtDeletePoint = 5,
-    TxtPressure = 6,
-    TxtInputMode1 = 8,
-    TxtInputMode2 = 9,
-};
-// Items of the "Common" section.
-enum CommonText {
-    CmnLength = 37,
-    CmnRectangle = 45,
-    CmnEllipse = 46,
-    CmnGap = 55,
-    CmnCircle = 62,
-    CmnSquare = 68,
-    CmnContinuous = 69,
-    CmnSeparate = 70,
-    CmnFill = 71,
-    CmnFirstPoint = 72,
-};
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
 
 // ---- construction --------------------------------------------------------------
 
@@ -433,7 +402,7 @@ void TDrawForm::rzbtDeleteClick()
 {
     if (!Points)
         return;
-    WaitCursor wait;
+    TWaitCursor wait;
     Points->DeletePoint(drawCanvas(), fillPen(0).MaskPen);
     pen_->EndStroke();
     showPointButtons();

@@ -28,7 +28,7 @@ constexpr int HeaderHeight = 24;
 constexpr int RowHeight = 40;
 constexpr int ThumbnailColumn = 40;
 constexpr int PanelHeight = 23;
-constexpr int FormWidth = 182;
+constexpr int LayerFormWidth = 182;
 // Visible layer rows before the grid scrolls.
 constexpr int FittedRows = 6;
 // Window metrics of the fitting rule: a small caption, a menu bar, the
@@ -148,7 +148,7 @@ TLayerForm::TLayerForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowSta
     buildControls();
     LoadTexts();
     ApplyFont();
-    resize(FormWidth, FitHeightFor(1) - SmallCaptionHeight);
+    resize(LayerFormWidth, FitHeightFor(1) - SmallCaptionHeight);
     LayerForm = this;
     link_ = std::make_unique<LayerWindowLink>(*this);
     LayerWindowHook = link_.get();

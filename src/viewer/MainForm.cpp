@@ -1,4 +1,5 @@
 #include "viewer/MainForm.h"
+#include "viewer/MainFormDetail.h"
 #include "viewer/CaptureData.h"
 
 #include "colour/ColorBooks.h"
@@ -38,7 +39,6 @@ TFrameTools FrameTools;
 
 namespace {
 
-const QString SourceText = QStringLiteral("Viewer\\Main");
 constexpr int HistoryEntries = 8;
 constexpr int ProgressPanel = 4;
 
@@ -179,14 +179,14 @@ void TMainForm::FormCreate()
         ReleaseCreated();
         startupFailed_ = true;
         StartupState = 0;
-        WriteErrorLog(failure.code, SourceText, QStringLiteral("TMainForm::FormCreate"), failure.line);
+        WriteErrorLog(failure.code, FrameLogSource, QStringLiteral("TMainForm::FormCreate"), failure.line);
         ShowMessageCode(failure.code, mbOK);
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     } catch (const std::bad_alloc&) {
         ReleaseCreated();
         startupFailed_ = true;
         StartupState = 0;
-        WriteErrorLog(ErrNoMemory, SourceText, QStringLiteral("TMainForm::FormCreate"), __LINE__);
+        WriteErrorLog(ErrNoMemory, FrameLogSource, QStringLiteral("TMainForm::FormCreate"), __LINE__);
         ShowMessageCode(ErrNoMemory, mbOK);
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     }

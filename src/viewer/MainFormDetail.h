@@ -1,14 +1,9 @@
 // What the frame's units share among themselves.
 #pragma once
 
-#include <QApplication>
+#include "foundation/WaitCursor.h"
 
-// The hourglass for the time of one command; the previous cursor comes back
-// on every way out.
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
+#include <QString>
+
+// The source the frame's units write into the error log.
+inline const QString FrameLogSource = QStringLiteral("Viewer\\Main");

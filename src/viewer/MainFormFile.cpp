@@ -21,7 +21,6 @@
 
 namespace {
 
-const QString SourceText = QStringLiteral("Viewer\\Main");
 
 // The file kinds the open dialog offers, in the file manager's order, with
 // every picture kind the imaging kit reads; the two "-V10.0" entries hand
@@ -98,7 +97,7 @@ void TMainForm::NewCanvas(int bitsPerPixel)
         MainImageForm->CloseAutoRepView();
     TMainImageForm* window = CreateDocumentWindow();
     if (!window) {
-        WriteErrorLog(ErrCreateWindow, SourceText, QStringLiteral("TMainForm::NewCanvas"), __LINE__);
+        WriteErrorLog(ErrCreateWindow, FrameLogSource, QStringLiteral("TMainForm::NewCanvas"), __LINE__);
         ShowMessageCode(ErrCreateWindow, mbOK);
         return;
     }

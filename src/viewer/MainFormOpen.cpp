@@ -26,7 +26,6 @@
 
 namespace {
 
-const QString SourceText = QStringLiteral("Viewer\\Main");
 
 } // namespace
 
@@ -108,7 +107,7 @@ void TMainForm::OpenFile(const QString& dir, const QString& name, uint8_t fileTy
     TWaitCursor wait;
     TMainImageForm* window = CreateDocumentWindow();
     if (!window) {
-        WriteErrorLog(ErrCreateWindow, SourceText, QStringLiteral("TMainForm::OpenFile"), __LINE__);
+        WriteErrorLog(ErrCreateWindow, FrameLogSource, QStringLiteral("TMainForm::OpenFile"), __LINE__);
         ShowMessageCode(ErrCreateWindow, mbOK);
         return;
     }
@@ -141,7 +140,7 @@ TMessageCode TMainForm::FMOnRead(bool convert, const TFMReadParameter& parameter
     }
     TMainImageForm* window = CreateDocumentWindow();
     if (!window) {
-        WriteErrorLog(ErrCreateWindow, SourceText, QStringLiteral("TMainForm::FMOnRead"), __LINE__);
+        WriteErrorLog(ErrCreateWindow, FrameLogSource, QStringLiteral("TMainForm::FMOnRead"), __LINE__);
         return ErrCreateWindow;
     }
     if (type == ftDxf)

@@ -37,21 +37,11 @@
 
 namespace {
 
-const QString SourceFile = QStringLiteral("Viewer\\MainImage");
+const QString CanvasSourceFile = QStringLiteral("Viewer\\MainImage");
 
 void logNoMemory(const char* method, int line)
 {
-    WriteErrorLog(ErrNoMemory, SourceFile, QString::fromLatin1(method), line);
-}
-
-std::array<RGBQUAD, 256> paletteQuads(const TPalette& palette)
-{
-    uint32_t colors[256];
-    palette.GetRGBQuads(colors, 256);
-    std::array<RGBQUAD, 256> quads {};
-    for (size_t i = 0; i < 256; ++i)
-        quads[i] = RGBQUAD { uint8_t(colors[i]), uint8_t(colors[i] >> 8), uint8_t(colors[i] >> 16), 0 };
-    return quads;
+    WriteErrorLog(ErrNoMemory, CanvasSourceFile, QString::fromLatin1(method), line);
 }
 
 bool sizeAllowed(int32_t width, int32_t height, int bitsPerPixel)
@@ -116,7 +106,7 @@ TMessageCode TMainImageForm::InitForm(CanvasSizeInfo& size, int bitsPerPixel)
     // Windows opened from files take no number: the unsaved ones count on.
     NonameNo = ++NewDesignCount;
     if (eightBit) {
-        RGBQuads = paletteQuads(*Palette);
+        RGBQuads = QuadsFromPalette(*Palette);
         iMainImage->ChangeRGBColors(RGBQuads.data());
         FileName = QStringLiteral("Noname%1.vaz").arg(NonameNo);
         FileType = 1;
@@ -193,7 +183,7 @@ TDesignDocument& TMainImageForm::DesignRecord()
     record.Palette = Palette.get();
     record.WorkArea = WorkArea.get();
     if (Palette)
-        record.ColorTable = paletteQuads(*Palette);
+        record.ColorTable = QuadsFromPalette(*Palette);
     record.CanvasSize = CanvasSize;
     record.FileDir = FileDir;
     record.FileName = FileName;
@@ -253,7 +243,7 @@ void TMainImageForm::applyLoadedRecord()
     AllocPenEdge(image.Height);
     NextLayerNo = std::max(1, record.LayerCounter + 1);
     if (image.BitsPerPixel == 8) {
-        RGBQuads = paletteQuads(*Palette);
+        RGBQuads = QuadsFromPalette(*Palette);
         iMainImage->ChangeRGBColors(RGBQuads.data());
     }
     if (record.RasterSetup) {
@@ -289,7 +279,7 @@ void TMainImageForm::SetImagePalette(RGBQUAD* buffer, bool shift)
     for (int i = 0; i < 250; ++i)
         Palette->SetRGB(shift ? i + 2 : i, buffer[i].red, buffer[i].green, buffer[i].blue);
     Palette->SetRGB(255, 255, 255, 255);
-    const std::array<RGBQUAD, 256> quads = paletteQuads(*Palette);
+    const std::array<RGBQUAD, 256> quads = QuadsFromPalette(*Palette);
     std::copy(quads.begin(), quads.end(), buffer);
     iMainImage->ChangeRGBColors(buffer);
 }

@@ -23,16 +23,6 @@ namespace {
 constexpr int UndoToolId = 23;
 constexpr int ComboToolId = 19;
 
-std::array<RGBQUAD, 256> paletteQuads(const TPalette& palette)
-{
-    uint32_t colors[256];
-    palette.GetRGBQuads(colors, 256);
-    std::array<RGBQUAD, 256> quads {};
-    for (size_t i = 0; i < 256; ++i)
-        quads[i] = QuadFromColor(colors[i] & 0xFFFFFF);
-    return quads;
-}
-
 bool eightBitImage(const TMainImageForm& form)
 {
     return form.iMainImage && form.iMainImage->CurrentBitmap && form.iMainImage->CurrentBitmap->BitsPerPixel == 8;
@@ -267,7 +257,7 @@ void TMainImageForm::ApplyPaletteToLayers()
 {
     if (!Palette || !iMainImage)
         return;
-    const std::array<RGBQUAD, 256> quads = paletteQuads(*Palette);
+    const std::array<RGBQUAD, 256> quads = QuadsFromPalette(*Palette);
     iMainImage->ChangeRGBColors(quads.data());
 }
 
@@ -275,7 +265,7 @@ void TMainImageForm::ChangeUseColor()
 {
     if (!Palette || !iMainImage)
         return;
-    const std::array<RGBQUAD, 256> quads = paletteQuads(*Palette);
+    const std::array<RGBQUAD, 256> quads = QuadsFromPalette(*Palette);
     iMainImage->ChangeRGBColors(quads.data());
     iMainImage->SkipFullViewUpdate = true;
     const int index = Hooks::PaletteWindow().ChoiceIndex() & 0xFF;

@@ -1,4 +1,5 @@
 #include "views/VQLayerImage.h"
+#include "views/VQLayerImageDetail.h"
 
 #include "platform/kit/KitRegion.h"
 #include "views/LayerCompose.h"
@@ -6,11 +7,6 @@
 #include <algorithm>
 
 namespace {
-
-bool isReady(const TUnionBitmap* bitmap)
-{
-    return bitmap && !bitmap->Tiles[0].empty();
-}
 
 void freeOwned(TUnionBitmap* bitmap)
 {
@@ -153,9 +149,9 @@ bool VQLayerImage::Create(int32_t width, int32_t height, int32_t bpp, uint32_t b
 void VQLayerImage::applyPaletteToLayers()
 {
     for (auto& layer : Layers) {
-        if (isReady(layer->Image.get()))
+        if (layerBitmapReady(layer->Image.get()))
             layer->Image->SetPalette(0, 256, RGBPalette.data());
-        if (isReady(layer->Mask.get()))
+        if (layerBitmapReady(layer->Mask.get()))
             layer->Mask->SetPalette(0, 256, RGBPalette.data());
     }
 }
@@ -234,7 +230,7 @@ bool VQLayerImage::MakeBeforeBitmap()
         applyPaletteToLayers();
     const int n = LayerCount();
     const int c = CurrentIndex;
-    if (n < 2 || !isReady(CurrentBitmap)) {
+    if (n < 2 || !layerBitmapReady(CurrentBitmap)) {
         freeComposites();
         return true;
     }

@@ -2,19 +2,15 @@
 // layer, counted by reason bits), the auto-repeat exchange of layer bitmaps,
 // and the palette of 8-bit designs across the view's bitmaps.
 #include "views/VQLayerImage.h"
+#include "views/VQLayerImageDetail.h"
 
 #include "views/LayerCompose.h"
 
 namespace {
 
-bool isReady(const TUnionBitmap* bitmap)
-{
-    return bitmap && !bitmap->Tiles[0].empty();
-}
-
 void applyPaletteTo(TUnionBitmap* bitmap, const RGBQUAD* palette)
 {
-    if (isReady(bitmap) && bitmap->BitsPerPixel == 8)
+    if (layerBitmapReady(bitmap) && bitmap->BitsPerPixel == 8)
         bitmap->SetPalette(0, 256, palette);
 }
 
@@ -29,7 +25,7 @@ void applyPaletteTo(TSarvikBitmap* bitmap, const RGBQUAD* palette)
 std::unique_ptr<TUnionBitmap> zeroMaskLike(const TUnionBitmap& like, const TUnionBitmap* size)
 {
     const bool eightBit = like.BitsPerPixel == 8;
-    const TUnionBitmap& sized = isReady(size) ? *size : like;
+    const TUnionBitmap& sized = layerBitmapReady(size) ? *size : like;
     auto mask = std::make_unique<TUnionBitmap>();
     mask->SetBackgroundColor(0);
     if (!mask->Create(sized.Width, sized.Height, eightBit ? like.Palette.get() : nullptr, eightBit ? 8 : 1))
@@ -43,7 +39,7 @@ std::unique_ptr<TUnionBitmap> zeroMaskLike(const TUnionBitmap& like, const TUnio
 
 bool VQLayerImage::MakeBackGround()
 {
-    if (!BackBitmap || !isReady(CurrentBitmap))
+    if (!BackBitmap || !layerBitmapReady(CurrentBitmap))
         return false;
     const bool eightBit = CurrentBitmap->BitsPerPixel == 8;
     auto made = std::make_unique<TUnionBitmap>();
@@ -113,7 +109,7 @@ void VQLayerImage::ReplaceAutoBitmap(int index)
         std::swap(layer->Image, layer->AutoImage);
         if (layer->AutoMask)
             std::swap(layer->Mask, layer->AutoMask);
-        if (layer->AutoImage->Palette && isReady(layer->Image.get()))
+        if (layer->AutoImage->Palette && layerBitmapReady(layer->Image.get()))
             layer->Image->SetPalette(0, 256, layer->AutoImage->Palette.get());
     }
     if (index >= 0 && index < LayerCount())
@@ -147,7 +143,7 @@ void VQLayerImage::EndAutoRepeat()
     }
     SavedMask.reset();
     MakeBeforeBitmap();
-    if (isReady(CurrentBitmap))
+    if (layerBitmapReady(CurrentBitmap))
         CurrentBitmap->MarkAllChanged();
 }
 

@@ -7,6 +7,7 @@
 // the selection as it was before the run (however many layers the run
 // touched), so that ReplaceAutoBitmap gives it back.
 #include "views/VQLayerImage.h"
+#include "views/VQLayerImageDetail.h"
 
 #include "views/LayerCompose.h"
 #include "foundation/StatusProgress.h"
@@ -14,13 +15,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr uint32_t White = 0xFFFFFF;
-
-bool isReady(const TUnionBitmap* bitmap)
-{
-    return bitmap && !bitmap->Tiles[0].empty();
-}
 
 // A bitmap of a size and depth, with the palette on 8 bits; none on failure.
 std::unique_ptr<TUnionBitmap> makeBitmap(int32_t width, int32_t height, int bpp, const RGBQUAD* palette,
@@ -56,7 +50,7 @@ bool VQLayerImage::IsBack() const
 
 TUnionBitmap* VQLayerImage::Composition(TStatusProgress* progress)
 {
-    if (Layers.empty() || !isReady(Layers[0]->Image.get()))
+    if (Layers.empty() || !layerBitmapReady(Layers[0]->Image.get()))
         return nullptr;
     const TUnionBitmap& first = *Layers[0]->Image;
     return Composition(QRect(0, 0, first.Width, first.Height), progress);
@@ -64,7 +58,7 @@ TUnionBitmap* VQLayerImage::Composition(TStatusProgress* progress)
 
 TUnionBitmap* VQLayerImage::Composition(const QRect& rect, TStatusProgress* progress)
 {
-    if (Layers.empty() || !isReady(Layers[0]->Image.get()) || rect.width() <= 0 || rect.height() <= 0)
+    if (Layers.empty() || !layerBitmapReady(Layers[0]->Image.get()) || rect.width() <= 0 || rect.height() <= 0)
         return nullptr;
     TUnionBitmap& first = *Layers[0]->Image;
     const bool eightBit = first.BitsPerPixel == 8;
@@ -73,7 +67,7 @@ TUnionBitmap* VQLayerImage::Composition(const QRect& rect, TStatusProgress* prog
     const bool anyVisible
         = std::any_of(Layers.begin(), Layers.end(), [](const std::unique_ptr<VQLayer>& l) { return l->Visible; });
     auto result = makeBitmap(rect.width(), rect.height(), first.BitsPerPixel, palette,
-        !anyVisible ? White : eightBit ? compose::DesignBackground : BackgroundColor);
+        !anyVisible ? ColorRefWhite : eightBit ? compose::DesignBackground : BackgroundColor);
     if (!result)
         return nullptr;
     const auto visible = std::count_if(Layers.begin(), Layers.end(), [](const auto& l) { return l->Visible != 0; });
@@ -179,7 +173,7 @@ void VQLayerImage::ResizeAutoBitmap(VQLayer& layer, int32_t width, int32_t heigh
 
 void VQLayerImage::InitAutoRepeat(int index, const QRect& rect, uint32_t color)
 {
-    if (!isReady(CurrentBitmap) || index < 0 || index >= LayerCount() || rect.width() <= 0 || rect.height() <= 0)
+    if (!layerBitmapReady(CurrentBitmap) || index < 0 || index >= LayerCount() || rect.width() <= 0 || rect.height() <= 0)
         return;
     const int32_t W = CurrentBitmap->Width, H = CurrentBitmap->Height;
     const int32_t w = rect.width(), h = rect.height();

@@ -4,6 +4,7 @@
 // makes the outline march. The kit's own frame and the pattern brush draw
 // the same border here.
 #include "views/VQLayerImage.h"
+#include "views/VQLayerImageDetail.h"
 
 #include "platform/kit/KitRegion.h"
 
@@ -11,9 +12,6 @@
 #include <vector>
 
 namespace {
-
-constexpr uint32_t Black = 0x000000;
-constexpr uint32_t White = 0xFFFFFF;
 
 // The region's pixels that have a neighbour (left, right, above or below)
 // outside it.
@@ -66,7 +64,7 @@ QRect frameRegion(HDC dc, const QRegion& region, int phase)
                 int end = x + 1;
                 while (end <= r.right() && patternWhite(pattern, phase, end, y) == white)
                     ++end;
-                gdi::FillSolidRect(*dc, QRect(x, y, end - x, 1), white ? White : Black);
+                gdi::FillSolidRect(*dc, QRect(x, y, end - x, 1), white ? ColorRefWhite : ColorRefBlack);
                 x = end;
             }
         }

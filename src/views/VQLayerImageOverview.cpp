@@ -9,17 +9,13 @@
 // change of the layer structure (FullViewDirty), another current bitmap or
 // a new overview bitmap draws every tile.
 #include "views/VQLayerImage.h"
+#include "views/VQLayerImageDetail.h"
 
 #include "views/LayerPaint.h"
 
 #include <algorithm>
 
 namespace {
-
-bool hasDepth(const TUnionBitmap* bitmap)
-{
-    return bitmap && bitmap->BitsPerPixel != 0 && !bitmap->Tiles[0].empty();
-}
 
 // x scaled from a length of `from` to one of `to`, whole-number division
 // toward zero; 0 without a length to scale from.
@@ -85,7 +81,7 @@ int VQLayerImage::FullViewLineUpdate(int)
 
 int VQLayerImage::fullViewUpdate(bool allTiles, bool withPreview)
 {
-    if (!FullViewBitmap->KitHandle.allocated || !hasDepth(CurrentBitmap))
+    if (!FullViewBitmap->KitHandle.allocated || !layerBitmapHasDepth(CurrentBitmap))
         return 0;
     TUnionBitmap& image = *CurrentBitmap;
     const uint64_t serial = ObserveEditSerials();

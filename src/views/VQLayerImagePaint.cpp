@@ -12,6 +12,7 @@
 // cache exactly, so an incremental paint with no overlay drawn copies only
 // the rectangle of the tiles it repainted.
 #include "views/VQLayerImage.h"
+#include "views/VQLayerImageDetail.h"
 
 #include "views/LayerPaint.h"
 
@@ -22,16 +23,9 @@
 
 namespace {
 
-constexpr uint32_t White = 0xFFFFFF;
-
 int combined(int a, int b)
 {
     return a < 0 || b < 0 ? -1 : std::max(a, b);
-}
-
-bool hasDepth(const TUnionBitmap* bitmap)
-{
-    return bitmap && bitmap->BitsPerPixel != 0 && !bitmap->Tiles[0].empty();
 }
 
 } // namespace
@@ -134,7 +128,7 @@ bool VQLayerImage::bmScreenResize(int width, int height)
 std::vector<int32_t> VQLayerImage::refreshCurrent(const TScreenPlan& p, int32_t tileRow)
 {
     std::vector<int32_t> changed;
-    if (!hasDepth(CurrentBitmap) || p.empty())
+    if (!layerBitmapHasDepth(CurrentBitmap) || p.empty())
         return changed;
     ObserveEditSerials();
     const std::vector<TileState>& states = CurrentBitmap->TileStates[0];
@@ -160,17 +154,17 @@ int VQLayerImage::paintLayers(HDC dc, const TScreenPlan& p, const std::vector<in
     ensureComposites();
     if (BeforeBitmap) {
         int result = layerpaint::PaintCopy(*BeforeBitmap, dc, p, tiles);
-        if (result >= 0 && CurrentVisible && hasDepth(CurrentBitmap))
+        if (result >= 0 && CurrentVisible && layerBitmapHasDepth(CurrentBitmap))
             result = combined(result, CurrentMask ? layerpaint::PaintMasked(*CurrentBitmap, *CurrentMask, dc, p, tiles)
                                                   : layerpaint::PaintCopy(*CurrentBitmap, dc, p, tiles));
         return result;
     }
-    if (CurrentVisible && hasDepth(CurrentBitmap))
+    if (CurrentVisible && layerBitmapHasDepth(CurrentBitmap))
         return layerpaint::PaintCopy(*CurrentBitmap, dc, p, tiles);
     if (!AfterBitmap) {
         const QRect area = tiles && CurrentBitmap ? layerpaint::ScreenRectOf(*CurrentBitmap, p, *tiles)
                                                    : QRect(0, 0, p.ScreenWidth, p.ScreenHeight);
-        gdi::FillSolidRect(*dc, area, White);
+        gdi::FillSolidRect(*dc, area, ColorRefWhite);
     }
     return 0;
 }
@@ -343,7 +337,7 @@ void VQLayerImage::Paint()
         }
         return;
     }
-    if (hasDepth(CurrentBitmap))
+    if (layerBitmapHasDepth(CurrentBitmap))
         PaintTop();
 }
 

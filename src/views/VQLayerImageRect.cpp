@@ -6,6 +6,7 @@
 // These draw straight into the control's buffer; the cache is left as it
 // is (the next full paint repaints the changed tiles).
 #include "views/VQLayerImage.h"
+#include "views/VQLayerImageDetail.h"
 
 #include "views/LayerPaint.h"
 
@@ -14,11 +15,6 @@
 int VQLayerImage::RememberedRow = -1;
 
 namespace {
-
-bool hasDepth(const TUnionBitmap* bitmap)
-{
-    return bitmap && bitmap->BitsPerPixel != 0 && !bitmap->Tiles[0].empty();
-}
 
 int roundedUp(int v, int step)
 {
@@ -117,7 +113,7 @@ void VQLayerImage::rectEpilogue(HDC temp, const TScreenPlan& p, const QPoint& at
 
 bool VQLayerImage::RectPaint(const QRect& rect, bool showOnly)
 {
-    if (!hasDepth(CurrentBitmap))
+    if (!layerBitmapHasDepth(CurrentBitmap))
         return false;
     QPoint at;
     if (!rectPrologue(rect, at))
@@ -167,7 +163,7 @@ bool copyFromCache(TSarvikBitmap& cache, HDC temp, const QPoint& at, int width, 
 
 void VQLayerImage::RectScreenPaint(const QRect& rect, bool showOnly)
 {
-    if (!hasDepth(CurrentBitmap))
+    if (!layerBitmapHasDepth(CurrentBitmap))
         return;
     QPoint at;
     if (!rectPrologue(rect, at))
@@ -184,7 +180,7 @@ void VQLayerImage::RectScreenPaint(const QRect& rect, bool showOnly)
 
 void VQLayerImage::RectEditPaint(const QRect& rect, const TEditPaintEvent& edit, void* param)
 {
-    if (!hasDepth(CurrentBitmap))
+    if (!layerBitmapHasDepth(CurrentBitmap))
         return;
     QPoint at;
     if (!rectPrologue(rect.adjusted(-1, -1, 1, 1), at))
@@ -230,7 +226,7 @@ void VQLayerImage::RectEditPaint(const QRect& rect, const TEditPaintEvent& edit,
 
 void VQLayerImage::PaintImageEdit(const TImageEditEvent& edit)
 {
-    if (!hasDepth(CurrentBitmap) || !edit)
+    if (!layerBitmapHasDepth(CurrentBitmap) || !edit)
         return;
     const int zoomIn = GetZoomIn();
     const int zoomOut = GetZoomOut();
@@ -256,7 +252,7 @@ void VQLayerImage::PaintImageEdit(const TImageEditEvent& edit)
 
 void VQLayerImage::callBackPaint(int y)
 {
-    if (!hasDepth(CurrentBitmap))
+    if (!layerBitmapHasDepth(CurrentBitmap))
         return;
     const int row = CurrentBitmap->TileRowOf(y);
     if (row == RememberedRow)
@@ -268,7 +264,7 @@ void VQLayerImage::callBackPaint(int y)
 
 void VQLayerImage::LineRePaint(int tileRow)
 {
-    if (!hasDepth(CurrentBitmap))
+    if (!layerBitmapHasDepth(CurrentBitmap))
         return;
     HDC control = paint_init();
     const TScreenPlan p = plan();

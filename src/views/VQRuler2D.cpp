@@ -11,12 +11,12 @@
 
 namespace {
 
-constexpr QRgb White = 0xFFFFFFFF;
-constexpr QRgb Black = 0xFF000000;
+constexpr QRgb RulerWhite = 0xFFFFFFFF;
+constexpr QRgb RulerBlack = 0xFF000000;
 // Dotted pen: three pixels on, three off.
 constexpr int DotRun = 3;
 
-QRgb buttonFace()
+QRgb rulerButtonFace()
 {
     return QPalette().color(QPalette::Button).rgb();
 }
@@ -220,7 +220,7 @@ QImage& VQRuler2D::image()
 void VQRuler2D::Paint()
 {
     QImage& target = image();
-    target.fill(buttonFace());
+    target.fill(rulerButtonFace());
     const TRulerScale scale = ScaleFor(AUnit, DPI, Zoom);
     {
         QPainter painter(&target);
@@ -303,8 +303,8 @@ void VQRuler2D::drawStrip(QPainter& painter, bool horizontal, const TRulerScale&
         clearLabel = !left;
     }
 
-    painter.fillRect(g.fill, White);
-    painter.setPen(QPen(QColor(Black), 1));
+    painter.fillRect(g.fill, RulerWhite);
+    painter.setPen(QPen(QColor(RulerBlack), 1));
     painter.drawPolyline(g.outline.data(), int(g.outline.size()));
     const int start = horizontal ? StartX : StartY;
     const long double reach = (horizontal ? w : h) + 2;
@@ -315,14 +315,14 @@ void VQRuler2D::drawStrip(QPainter& painter, bool horizontal, const TRulerScale&
             break;
         const QPoint end = outer(c, TickLevel(AUnit, tick.Number) * unit);
         if (Degree)
-            lineTo(image_, inner(c), end, Black);
+            lineTo(image_, inner(c), end, RulerBlack);
         const QString label = TickLabel(AUnit, scale, tick.Number);
         if (label.isEmpty())
             continue;
         const QSize size(metrics.horizontalAdvance(label), metrics.height());
         const QRect cell(labelAt(end, size), size);
         if (!clearLabel)
-            painter.fillRect(cell, White);
+            painter.fillRect(cell, RulerWhite);
         painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop, label);
     }
 }

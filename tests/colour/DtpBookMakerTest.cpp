@@ -9,6 +9,8 @@
 
 namespace {
 
+using lumora::test::writeFile;
+
 // A line of 21 columns: page, number, (unused), order, code, name, ..., r, g, b.
 QByteArray line(int page, int number, int order, const QByteArray& code, const QByteArray& name, const char* red,
     const char* green, const char* blue)
@@ -25,12 +27,6 @@ QByteArray line(int page, int number, int order, const QByteArray& code, const Q
     return columns.join('\t');
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 class DtpBookMakerTest : public ::testing::Test {
 protected:

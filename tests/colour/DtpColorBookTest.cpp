@@ -11,13 +11,9 @@
 
 namespace {
 
-QByteArray le32(int32_t v)
-{
-    QByteArray b(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        b[i] = char(uint32_t(v) >> (8 * i));
-    return b;
-}
+using lumora::test::writeFile;
+using lumora::test::le32;
+
 
 QByteArray records(const std::vector<TColorData>& entries, int mode)
 {
@@ -73,12 +69,6 @@ std::vector<TColorData> bookEntries(int n)
     return entries;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QByteArray currentBook(const std::vector<TColorData>& entries)
 {

@@ -9,20 +9,12 @@
 
 namespace {
 
+using lumora::test::writeFile;
+using lumora::test::readFile;
+
 using lumora::test::ScratchDir;
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QByteArray header(uint16_t version)
 {

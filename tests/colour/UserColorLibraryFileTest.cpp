@@ -13,15 +13,12 @@
 
 namespace {
 
+using lumora::test::writeFile;
+using lumora::test::readFile;
+using lumora::test::le32;
+
 using platform::BinaryWriter;
 
-QByteArray le32(int32_t v)
-{
-    QByteArray b(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        b[i] = char(uint32_t(v) >> (8 * i));
-    return b;
-}
 
 // One legacy record: 22-byte name, u32 flags, i16 page, number, B, G, R, spare;
 // for kind 6 the two 50-byte book texts follow.
@@ -44,18 +41,7 @@ QByteArray legacyRecord(const QByteArray& name, uint32_t flags, uint16_t page, u
     return r;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 std::unique_ptr<TColorData> userColour(const QString& name, uint8_t red, uint8_t green, uint8_t blue)
 {

@@ -14,8 +14,8 @@ namespace {
 
 // 1056 x 672 is 3 x 2 tiles whose partial edge tiles shrink exactly on every
 // level, so nearest sampling has one right answer at the zooms used below.
-constexpr int32_t W = 1056;
-constexpr int32_t H = 672;
+constexpr int32_t PaintW = 1056;
+constexpr int32_t PaintH = 672;
 constexpr QRgb Sentinel = 0xFFFF00FF;  // never a pattern pixel: pattern green is >= 0x80
 
 // The pattern codes its own position: blue and red give x, green and red y.
@@ -33,7 +33,7 @@ QRgb patternRgb(int32_t x, int32_t y)
     return qRgb(int(v >> 16) & 0xFF, int(v >> 8) & 0xFF, int(v) & 0xFF);
 }
 
-bool decode(QRgb p, int32_t& x, int32_t& y)
+bool paintDecode(QRgb p, int32_t& x, int32_t& y)
 {
     if ((qGreen(p) & 0x80) == 0)
         return false;
@@ -92,8 +92,8 @@ protected:
 
     void makePattern(TUnionBitmap& image)
     {
-        ASSERT_TRUE(image.Create(W, H, nullptr, 24));
-        fillPattern(image, TileRect {0, 0, W, H});
+        ASSERT_TRUE(image.Create(PaintW, PaintH, nullptr, 24));
+        fillPattern(image, TileRect {0, 0, PaintW, PaintH});
     }
 
     lumora::test::ScratchDir scratch;
@@ -129,11 +129,11 @@ TEST_F(UnionBitmapPaintTest, PaintRectEqualsNearestSamplingOfItsLevel)
     const Case cases[] = {
         {2, 1, 100, 37, 300, 200, 0},
         {1, 1, 400, 300, 656, 372, 0},
-        {1, 2, 0, 0, W, H, 1},
-        {1, 3, 0, 0, W, H, 1},
+        {1, 2, 0, 0, PaintW, PaintH, 1},
+        {1, 3, 0, 0, PaintW, PaintH, 1},
         {1, 3, 480, 0, 576, 672, 1},
-        {1, 4, 0, 0, W, H, 2},
-        {1, 16, 0, 0, W, H, 3},
+        {1, 4, 0, 0, PaintW, PaintH, 2},
+        {1, 16, 0, 0, PaintW, PaintH, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.num << "/" << c.den << " from " << c.sx << "," << c.sy);
@@ -168,8 +168,8 @@ TEST_F(UnionBitmapPaintTest, TilesMeetWithoutGapOrOverlapAtAnyZoom)
         double zoom;
         int32_t sx, sy, sw, sh;
     };
-    const Case cases[] = {{1.0 / 3, 101, 55, 900, 600}, {0.37, 0, 0, W, H}, {0.7, 13, 7, 1000, 650},
-        {1.3, 333, 222, 700, 430}, {0.13, 0, 0, W, H}, {0.2, 5, 3, 1051, 669}, {2.6, 470, 470, 30, 30}};
+    const Case cases[] = {{1.0 / 3, 101, 55, 900, 600}, {0.37, 0, 0, PaintW, PaintH}, {0.7, 13, 7, 1000, 650},
+        {1.3, 333, 222, 700, 430}, {0.13, 0, 0, PaintW, PaintH}, {0.2, 5, 3, 1051, 669}, {2.6, 470, 470, 30, 30}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " from " << c.sx << "," << c.sy);
         const int vw = int(c.sw * c.zoom + 0.5), vh = int(c.sh * c.zoom + 0.5);
@@ -183,7 +183,7 @@ TEST_F(UnionBitmapPaintTest, TilesMeetWithoutGapOrOverlapAtAnyZoom)
         for (int Y = 0; Y < vh && bad < 5; ++Y)
             for (int X = 0; X < vw && bad < 5; ++X) {
                 int32_t x = 0, y = 0;
-                const bool drawn = decode(target.pixel(X, Y), x, y);
+                const bool drawn = paintDecode(target.pixel(X, Y), x, y);
                 const double ix = c.sx + (X + 0.5) * perPixel, iy = c.sy + (Y + 0.5) * double(c.sh) / vh;
                 if (!drawn || std::abs(x - ix) > slack || std::abs(y - iy) > slack) {
                     ADD_FAILURE() << "view " << X << "," << Y << (drawn ? " shows the wrong place" : " not drawn once");
@@ -220,11 +220,11 @@ TEST_F(UnionBitmapPaintTest, BlankTilesShowTheBackgroundColour)
 {
     // 8 bits: palette entry 1, whatever index the blank tiles hold.
     TUnionBitmap indexed;
-    ASSERT_TRUE(indexed.Create(W, H, testPalette(), 8));
+    ASSERT_TRUE(indexed.Create(PaintW, PaintH, testPalette(), 8));
     writeRect(indexed, TileRect {0, 0, 480, 480}, [](uint8_t* line, int32_t x, int32_t) { line[x] = 77; });
-    QImage target = view(W / 2, H / 2);
+    QImage target = view(PaintW / 2, PaintH / 2);
     gdi::DeviceContext dc(target);
-    EXPECT_EQ(indexed.PaintRect(&dc, W / 2, H / 2, 0, 0, W, H, true, nullptr, false), 1);
+    EXPECT_EQ(indexed.PaintRect(&dc, PaintW / 2, PaintH / 2, 0, 0, PaintW, PaintH, true, nullptr, false), 1);
     const QRgb entry77 = qRgb(palette8[77].red, palette8[77].green, palette8[77].blue);
     EXPECT_EQ(target.pixel(0, 0), entry77);
     EXPECT_EQ(target.pixel(239, 239), entry77);
@@ -247,19 +247,19 @@ TEST_F(UnionBitmapPaintTest, BlankTilesShowTheBackgroundColour)
     // Given another background index, blank tiles show that entry.
     indexed.SetBackgroundColor(kit::paletteIndexColor(5));
     target.fill(Sentinel);
-    EXPECT_EQ(indexed.PaintRect(&dc, W / 2, H / 2, 0, 0, W, H, true, nullptr, false), 1);
+    EXPECT_EQ(indexed.PaintRect(&dc, PaintW / 2, PaintH / 2, 0, 0, PaintW, PaintH, true, nullptr, false), 1);
     EXPECT_EQ(target.pixel(0, 0), entry77);
     EXPECT_EQ(target.pixel(527, 335), qRgb(palette8[5].red, palette8[5].green, palette8[5].blue));
     EXPECT_EQ(indexed.GetPixel(1000, 700), 5u);  // what the blank tile holds
 
     for (const uint32_t background : {0xFFFFFFu, 0x336699u}) {
         TUnionBitmap colour;
-        ASSERT_TRUE(colour.Create(W, H, nullptr, 24));
+        ASSERT_TRUE(colour.Create(PaintW, PaintH, nullptr, 24));
         colour.SetBackgroundColor(background);
-        QImage blank = view(W / 4, H / 4);
+        QImage blank = view(PaintW / 4, PaintH / 4);
         gdi::DeviceContext blankDC(blank);
-        EXPECT_EQ(colour.PaintRect(&blankDC, W / 4, H / 4, 0, 0, W, H, true, nullptr, false), 0);
-        QImage expected(W / 4, H / 4, QImage::Format_RGB32);
+        EXPECT_EQ(colour.PaintRect(&blankDC, PaintW / 4, PaintH / 4, 0, 0, PaintW, PaintH, true, nullptr, false), 0);
+        QImage expected(PaintW / 4, PaintH / 4, QImage::Format_RGB32);
         expected.fill(qRgb(int(background) & 0xFF, int(background >> 8) & 0xFF, int(background >> 16) & 0xFF));
         EXPECT_EQ(blank, expected);
     }
@@ -269,11 +269,11 @@ TEST_F(UnionBitmapPaintTest, RepaintShowsEditsAtAWarmLevel)
 {
     TUnionBitmap image;
     makePattern(image);
-    QImage target = view(W / 2, H / 2);
+    QImage target = view(PaintW / 2, PaintH / 2);
     gdi::DeviceContext dc(target);
-    ASSERT_EQ(image.PaintRect(&dc, W / 2, H / 2, 0, 0, W, H, true, nullptr, false), 1);
+    ASSERT_EQ(image.PaintRect(&dc, PaintW / 2, PaintH / 2, 0, 0, PaintW, PaintH, true, nullptr, false), 1);
     writeRect(image, TileRect {500, 100, 600, 200}, [](uint8_t* line, int32_t x, int32_t) { put24(line, x, 0x123456); });
-    ASSERT_EQ(image.PaintRect(&dc, W / 2, H / 2, 0, 0, W, H, false, nullptr, false), 1);
+    ASSERT_EQ(image.PaintRect(&dc, PaintW / 2, PaintH / 2, 0, 0, PaintW, PaintH, false, nullptr, false), 1);
     EXPECT_EQ(target.pixel(275, 75), qRgb(0x12, 0x34, 0x56));
     EXPECT_EQ(target.pixel(200, 75), patternRgb(400, 150));
 }
@@ -281,7 +281,7 @@ TEST_F(UnionBitmapPaintTest, RepaintShowsEditsAtAWarmLevel)
 TEST_F(UnionBitmapPaintTest, WithoutPaintAllAnUntouchedImageLeavesTheView)
 {
     TUnionBitmap image;
-    ASSERT_TRUE(image.Create(W, H, nullptr, 24));
+    ASSERT_TRUE(image.Create(PaintW, PaintH, nullptr, 24));
     QImage target = view(100, 100);
     gdi::DeviceContext dc(target);
     EXPECT_EQ(image.PaintRect(&dc, 100, 100, 0, 0, 400, 400, false, nullptr, false), 0);
@@ -295,17 +295,17 @@ TEST_F(UnionBitmapPaintTest, FullViewPaintsAtTheLevelTheMainViewChose)
 {
     TUnionBitmap image;
     makePattern(image);
-    QImage main = view(W / 4, H / 4);
+    QImage main = view(PaintW / 4, PaintH / 4);
     gdi::DeviceContext mainDC(main);
-    ASSERT_EQ(image.PaintRect(&mainDC, W / 4, H / 4, 0, 0, W, H, true, nullptr, false), 1);
+    ASSERT_EQ(image.PaintRect(&mainDC, PaintW / 4, PaintH / 4, 0, 0, PaintW, PaintH, true, nullptr, false), 1);
     ASSERT_EQ(image.PaintLevel, 2);
     image.PageOutLevel(3);
-    QImage overview = view(W / 8, H / 8);
+    QImage overview = view(PaintW / 8, PaintH / 8);
     gdi::DeviceContext dc(overview);
-    EXPECT_EQ(image.PaintFullView(&dc, W / 8, H / 8, true, nullptr), 1);
+    EXPECT_EQ(image.PaintFullView(&dc, PaintW / 8, PaintH / 8, true, nullptr), 1);
     EXPECT_FALSE(image.IsTileAllocated(0, 3));  // level 2, halved by the blit
-    for (int Y = 0; Y < H / 8; ++Y)
-        for (int X = 0; X < W / 8; ++X)
+    for (int Y = 0; Y < PaintH / 8; ++Y)
+        for (int X = 0; X < PaintW / 8; ++X)
             ASSERT_EQ(overview.pixel(X, Y), patternRgb(8 * X, 8 * Y)) << X << "," << Y;
 }
 
@@ -313,24 +313,24 @@ TEST_F(UnionBitmapPaintTest, RowRepaintDrawsOnlyTilesWhoseCoarsestLevelChanged)
 {
     TUnionBitmap image;
     makePattern(image);
-    QImage overview = view(W / 8, H / 8);
+    QImage overview = view(PaintW / 8, PaintH / 8);
     gdi::DeviceContext dc(overview);
     for (int32_t row = 0; row < image.TileRows; ++row)
-        EXPECT_EQ(image.PaintFullViewRow(&dc, W / 8, H / 8, row, nullptr), 1);
+        EXPECT_EQ(image.PaintFullViewRow(&dc, PaintW / 8, PaintH / 8, row, nullptr), 1);
     EXPECT_EQ(overview.pixel(131, 83), patternRgb(1048, 664));
-    image.ClearCoarseChanged(0, 0, W, H);
+    image.ClearCoarseChanged(0, 0, PaintW, PaintH);
 
     overview.fill(Sentinel);
     writeRect(image, TileRect {500, 500, 510, 510}, [](uint8_t* line, int32_t x, int32_t) { put24(line, x, 0); });
-    EXPECT_EQ(image.PaintFullViewRow(&dc, W / 8, H / 8, 0, nullptr), 0);
-    EXPECT_EQ(image.PaintFullViewRow(&dc, W / 8, H / 8, 1, nullptr), 1);
+    EXPECT_EQ(image.PaintFullViewRow(&dc, PaintW / 8, PaintH / 8, 0, nullptr), 0);
+    EXPECT_EQ(image.PaintFullViewRow(&dc, PaintW / 8, PaintH / 8, 1, nullptr), 1);
     EXPECT_EQ(overview.pixel(63, 63), qRgb(0, 0, 0));  // tile 4 repainted
     EXPECT_EQ(overview.pixel(59, 63), Sentinel);  // tile 3 left alone
     EXPECT_EQ(overview.pixel(10, 10), Sentinel);  // row 0 left alone
 
     image.ClearCoarseChanged(480, 480, 1, 1);
     overview.fill(Sentinel);
-    EXPECT_EQ(image.PaintRectRow(&dc, W / 8, H / 8, 0, 0, W, H, 1, nullptr), 0);
+    EXPECT_EQ(image.PaintRectRow(&dc, PaintW / 8, PaintH / 8, 0, 0, PaintW, PaintH, 1, nullptr), 0);
     EXPECT_EQ(overview.pixel(63, 63), Sentinel);
 }
 
@@ -344,32 +344,32 @@ protected:
     {
         maskBpp = maskBpp ? maskBpp : bpp;
         const RGBQUAD* palette = bpp == 8 ? testPalette() : nullptr;
-        ASSERT_TRUE(base.Create(W, H, palette, bpp));
-        ASSERT_TRUE(layer.Create(W, H, palette, bpp));
-        ASSERT_TRUE(mask.Create(W, H, maskBpp == 8 ? palette : nullptr, uint16_t(maskBpp)));
+        ASSERT_TRUE(base.Create(PaintW, PaintH, palette, bpp));
+        ASSERT_TRUE(layer.Create(PaintW, PaintH, palette, bpp));
+        ASSERT_TRUE(mask.Create(PaintW, PaintH, maskBpp == 8 ? palette : nullptr, uint16_t(maskBpp)));
         const int bytes = bpp / 8;
         // Layer tile 2 (top right) stays blank: it must draw nothing.
-        writeRect(layer, TileRect {0, 0, 960, H}, [bytes](uint8_t* line, int32_t x, int32_t y) {
+        writeRect(layer, TileRect {0, 0, 960, PaintH}, [bytes](uint8_t* line, int32_t x, int32_t y) {
             if (bytes == 3)
                 put24(line, x, patternBgr(x, y));
             else
                 line[x] = uint8_t(2 + (x + y) % 200);
         });
-        writeRect(layer, TileRect {960, 480, W, H}, [bytes](uint8_t* line, int32_t x, int32_t y) {
+        writeRect(layer, TileRect {960, 480, PaintW, PaintH}, [bytes](uint8_t* line, int32_t x, int32_t y) {
             if (bytes == 3)
                 put24(line, x, patternBgr(x, y));
             else
                 line[x] = uint8_t(2 + (x + y) % 200);
         });
         if (maskBpp == 1) {
-            writeRect(mask, TileRect {0, 0, W, H}, [](uint8_t* line, int32_t x, int32_t) {
+            writeRect(mask, TileRect {0, 0, PaintW, PaintH}, [](uint8_t* line, int32_t x, int32_t) {
                 const uint8_t bit = uint8_t(0x80u >> (x & 7));
                 line[x >> 3] = keepsDc(x) ? uint8_t(line[x >> 3] | bit) : uint8_t(line[x >> 3] & ~bit);
             });
             return;
         }
         const int maskBytes = maskBpp / 8;
-        writeRect(mask, TileRect {0, 0, W, H}, [maskBytes](uint8_t* line, int32_t x, int32_t) {
+        writeRect(mask, TileRect {0, 0, PaintW, PaintH}, [maskBytes](uint8_t* line, int32_t x, int32_t) {
             std::memset(line + maskBytes * x, keepsDc(x) ? 0xFF : 0x00, size_t(maskBytes));
         });
     }
@@ -385,13 +385,13 @@ TEST_F(MaskedPaintTest, ColourLayerShowsWhereTheMaskIsBlack)
         SCOPED_TRACE(testing::Message() << maskBpp << "-bit mask at 1/" << den);
         makeLayers(24, maskBpp);
         const QRgb dcColour = qRgb(0x11, 0x22, 0x33);
-        QImage target(W / den, H / den, QImage::Format_RGB32);
+        QImage target(PaintW / den, PaintH / den, QImage::Format_RGB32);
         target.fill(dcColour);
         gdi::DeviceContext dc(target);
-        EXPECT_EQ(base.PaintRectLayerMasked(&dc, W / den, H / den, &layer, &mask, 0, 0, W, H, true, nullptr, false), 1);
+        EXPECT_EQ(base.PaintRectLayerMasked(&dc, PaintW / den, PaintH / den, &layer, &mask, 0, 0, PaintW, PaintH, true, nullptr, false), 1);
         const int f = 1 << base.ChooseLevel(1.0 / den, 1.0 / den);
-        for (int Y = 0; Y < H / den; Y += 7)
-            for (int X = 0; X < W / den; X += 5) {
+        for (int Y = 0; Y < PaintH / den; Y += 7)
+            for (int X = 0; X < PaintW / den; X += 5) {
                 // Nearest sampling of the level: the level pixel under X.
                 const int32_t x = f * (X * den / f), y = f * (Y * den / f);
                 ASSERT_EQ(target.pixel(X, Y), layerShows(x, y) ? patternRgb(x, y) : dcColour) << x << "," << y;
@@ -402,18 +402,18 @@ TEST_F(MaskedPaintTest, ColourLayerShowsWhereTheMaskIsBlack)
 TEST_F(MaskedPaintTest, IndexedLayerComposesIndicesOnAnIndexedView)
 {
     makeLayers(8);
-    QImage target(W / 2, H / 2, QImage::Format_Indexed8);
+    QImage target(PaintW / 2, PaintH / 2, QImage::Format_Indexed8);
     QList<QRgb> table;
     for (int i = 0; i < 256; ++i)
         table.append(qRgb(palette8[i].red, palette8[i].green, palette8[i].blue));
     target.setColorTable(table);
     target.fill(7);
     gdi::DeviceContext dc(target);
-    ASSERT_EQ(base.PaintRect(&dc, W / 2, H / 2, 0, 0, W, H, true, nullptr, false), 0);  // all blank
+    ASSERT_EQ(base.PaintRect(&dc, PaintW / 2, PaintH / 2, 0, 0, PaintW, PaintH, true, nullptr, false), 0);  // all blank
     target.fill(7);
-    EXPECT_EQ(base.PaintFullViewLayerMasked(&dc, W / 2, H / 2, &layer, &mask, true, nullptr), 1);
-    for (int Y = 0; Y < H / 2; Y += 3)
-        for (int X = 0; X < W / 2; X += 3) {
+    EXPECT_EQ(base.PaintFullViewLayerMasked(&dc, PaintW / 2, PaintH / 2, &layer, &mask, true, nullptr), 1);
+    for (int Y = 0; Y < PaintH / 2; Y += 3)
+        for (int X = 0; X < PaintW / 2; X += 3) {
             const int32_t x = 2 * X, y = 2 * Y;
             const int expected = layerShows(x, y) ? 2 + (x + y) % 200 : 7;
             ASSERT_EQ(target.pixelIndex(X, Y), expected) << x << "," << y;
@@ -450,7 +450,7 @@ TEST_F(UnionBitmapPaintTest, BitBltDCCopiesAcrossTileEdgesBothWays)
     // Into the tiles: from (2, 3) of the context to (470, 470), over four tiles,
     // clipped at the context's edge; tiles change without undo capture.
     TUnionBitmap blank;
-    ASSERT_TRUE(blank.Create(W, H, nullptr, 24));
+    ASSERT_TRUE(blank.Create(PaintW, PaintH, nullptr, 24));
     QImage source(30, 30, QImage::Format_RGB32);
     for (int Y = 0; Y < 30; ++Y)
         for (int X = 0; X < 30; ++X)

@@ -13,7 +13,7 @@
 
 namespace {
 
-const RGBQUAD* palette()
+const RGBQUAD* streamPalette()
 {
     static RGBQUAD entries[256];
     for (int i = 0; i < 256; ++i)
@@ -99,12 +99,12 @@ TEST_F(UnionBitmapStreamTest, TiledBodyRoundTripsEveryLevel)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.bpp << " mode " << int(c.mode));
         TUnionBitmap source;
-        ASSERT_TRUE(source.Create(c.width, c.height, palette(), c.bpp));
+        ASSERT_TRUE(source.Create(c.width, c.height, streamPalette(), c.bpp));
         paintPattern(source, {1});
         const QByteArray body = save(source, c.mode);
 
         TUnionBitmap copy;
-        ASSERT_TRUE(copy.Create(c.width, c.height, palette(), c.bpp));
+        ASSERT_TRUE(copy.Create(c.width, c.height, streamPalette(), c.bpp));
         qint64 end = 0;
         ASSERT_TRUE(load(copy, body, c.mode, &end));
         EXPECT_EQ(end, body.size()) << "the reader stands behind the body";
@@ -121,7 +121,7 @@ TEST_F(UnionBitmapStreamTest, BodyDeflatedOnSeveralThreadsIsTheOneThreadBody)
     // 150 tiles of one row each: more than one batch of every worker count,
     // with blank tiles inside the batches.
     TUnionBitmap image;
-    ASSERT_TRUE(image.Create(480 * 150, 2, palette(), 8));
+    ASSERT_TRUE(image.Create(480 * 150, 2, streamPalette(), 8));
     paintPattern(image, {0, 7, 8, 64, 149});
     const QByteArray threaded = save(image, StorageModeZlib);
 
@@ -131,7 +131,7 @@ TEST_F(UnionBitmapStreamTest, BodyDeflatedOnSeveralThreadsIsTheOneThreadBody)
     EXPECT_EQ(threaded, save(image, StorageModeZlib));
 
     TUnionBitmap copy;
-    ASSERT_TRUE(copy.Create(image.Width, image.Height, palette(), 8));
+    ASSERT_TRUE(copy.Create(image.Width, image.Height, streamPalette(), 8));
     ASSERT_TRUE(load(copy, threaded, StorageModeZlib));
     for (int32_t level = 0; level < 4; ++level)
         for (int32_t tile : {0, 1, 63, 64, 65, 148})
@@ -143,14 +143,14 @@ TEST_F(UnionBitmapStreamTest, StoredLevelsAreTheReductionsOfLevelZero)
     // The reader takes the levels from the file: a writer that stored stale
     // previews would show them after reopening.
     TUnionBitmap source;
-    ASSERT_TRUE(source.Create(200, 100, palette(), 8));
+    ASSERT_TRUE(source.Create(200, 100, streamPalette(), 8));
     source.FillRect(kit::paletteIndexColor(9), 0, 0, 200, 100);
     save(source, StorageModeRaw);
     source.FillRect(kit::paletteIndexColor(42), 0, 0, 200, 100);
     const QByteArray body = save(source, StorageModeRaw);
 
     TUnionBitmap copy;
-    ASSERT_TRUE(copy.Create(200, 100, palette(), 8));
+    ASSERT_TRUE(copy.Create(200, 100, streamPalette(), 8));
     ASSERT_TRUE(load(copy, body, StorageModeRaw));
     for (int32_t level = 1; level < 4; ++level) {
         const std::vector<uint8_t> pixels = tileBytes(copy, 0, level);
@@ -165,14 +165,14 @@ TEST_F(UnionBitmapStreamTest, StoredLevelsAreShownWithoutRebuilding)
     // time the stored levels are there to save). A body whose level-1 tile
     // differs from the reduction of level 0 shows which one is used.
     TUnionBitmap source;
-    ASSERT_TRUE(source.Create(200, 100, palette(), 8));
+    ASSERT_TRUE(source.Create(200, 100, streamPalette(), 8));
     source.FillRect(kit::paletteIndexColor(9), 0, 0, 200, 100);
     QByteArray body = save(source, StorageModeRaw);
     const qint64 levelOne = 8 + 1 + 200 * 100;  // first byte of the level-1 body
     body[levelOne] = char(77);
 
     TUnionBitmap copy;
-    ASSERT_TRUE(copy.Create(200, 100, palette(), 8));
+    ASSERT_TRUE(copy.Create(200, 100, streamPalette(), 8));
     copy.TileStates[0][0].Changed = 1;  // left over from earlier edits: the body replaces them
     ASSERT_TRUE(load(copy, body, StorageModeRaw));
     for (int32_t level = 1; level < 4; ++level) {
@@ -201,7 +201,7 @@ TEST_F(UnionBitmapStreamTest, BodySizesFollowTheLevelGeometry)
     };
     for (const Case& c : cases) {
         TUnionBitmap image;
-        ASSERT_TRUE(image.Create(481, 481, palette(), c.bpp));
+        ASSERT_TRUE(image.Create(481, 481, streamPalette(), c.bpp));
         image.FillRect(kit::paletteIndexColor(1), 0, 0, 481, 481);
         const QByteArray body = save(image, StorageModeRaw);
         EXPECT_EQ(body.size(), c.size) << c.bpp << " bits";
@@ -212,14 +212,14 @@ TEST_F(UnionBitmapStreamTest, BodySizesFollowTheLevelGeometry)
 TEST_F(UnionBitmapStreamTest, BlankImageIsHeaderAndFlagsOnly)
 {
     TUnionBitmap image;
-    ASSERT_TRUE(image.Create(1000, 500, palette(), 8));
+    ASSERT_TRUE(image.Create(1000, 500, streamPalette(), 8));
     const QByteArray body = save(image, StorageModeZlib);
     EXPECT_EQ(body, QByteArray("\xE0\x01\0\0\x04\0\0\0", 8) + QByteArray(6, '\x01'));
 
     // Read into an image that held pixels: every tile turns blank and shows
     // the background again.
     TUnionBitmap used;
-    ASSERT_TRUE(used.Create(1000, 500, palette(), 8));
+    ASSERT_TRUE(used.Create(1000, 500, streamPalette(), 8));
     used.SetBackgroundColor(kit::paletteIndexColor(3));
     paintPattern(used);
     for (int32_t level = 1; level < 4; ++level)
@@ -236,7 +236,7 @@ TEST_F(UnionBitmapStreamTest, BlankImageIsHeaderAndFlagsOnly)
 TEST_F(UnionBitmapStreamTest, WholeFormIsOnePixelBodyOfTheImage)
 {
     TUnionBitmap image;
-    ASSERT_TRUE(image.Create(483, 3, palette(), 24));
+    ASSERT_TRUE(image.Create(483, 3, streamPalette(), 24));
     paintPattern(image, {1});
     image.SetBackgroundColor(0x00332211);
     const QByteArray body = save(image, StorageModeRaw, true);
@@ -265,7 +265,7 @@ TEST_F(UnionBitmapStreamTest, WholeFormIsOnePixelBodyOfTheImage)
 TEST_F(UnionBitmapStreamTest, RectangleIsTheBodyOfAnImageOfItsSize)
 {
     TUnionBitmap image;
-    ASSERT_TRUE(image.Create(1000, 600, palette(), 8));
+    ASSERT_TRUE(image.Create(1000, 600, streamPalette(), 8));
     paintPattern(image);
     const TileRect rect {470, 10, 970, 530};  // 500 x 520, across four tiles
     QByteArray bytes;
@@ -274,7 +274,7 @@ TEST_F(UnionBitmapStreamTest, RectangleIsTheBodyOfAnImageOfItsSize)
     ASSERT_TRUE(image.SaveRectToStream(out, StorageModeZlib, rect, false));
 
     TUnionBitmap part;
-    ASSERT_TRUE(part.Create(500, 520, palette(), 8));
+    ASSERT_TRUE(part.Create(500, 520, streamPalette(), 8));
     ASSERT_TRUE(load(part, bytes, StorageModeZlib));
     for (const auto& [x, y] : {std::pair {0, 0}, {9, 469}, {10, 470}, {499, 519}, {250, 300}})
         EXPECT_EQ(part.GetPixel(x, y), image.GetPixel(rect.left + x, rect.top + y)) << x << "," << y;
@@ -292,7 +292,7 @@ TEST_F(UnionBitmapStreamTest, ThumbnailBodiesHaveThePixelBodySize)
 {
     for (const auto& [bpp, size] : {std::pair {uint16_t(8), 8000}, {uint16_t(24), 24000}}) {
         TSarvikBitmap thumbnail;
-        ASSERT_TRUE(thumbnail.Create(80, 100, palette(), bpp));
+        ASSERT_TRUE(thumbnail.Create(80, 100, streamPalette(), bpp));
         QByteArray bytes;
         QBuffer out(&bytes);
         out.open(QIODevice::WriteOnly);
@@ -304,7 +304,7 @@ TEST_F(UnionBitmapStreamTest, ThumbnailBodiesHaveThePixelBodySize)
 TEST_F(UnionBitmapStreamTest, ForeignLayoutIsAReadFailure)
 {
     TUnionBitmap image;
-    ASSERT_TRUE(image.Create(500, 100, palette(), 8));
+    ASSERT_TRUE(image.Create(500, 100, streamPalette(), 8));
     paintPattern(image);
     const QByteArray good = save(image, StorageModeRaw);
     for (const auto& [tileSize, levels] : {std::pair {240u, 4u}, {480u, 3u}, {480u, 5u}, {0u, 0u}}) {
@@ -313,7 +313,7 @@ TEST_F(UnionBitmapStreamTest, ForeignLayoutIsAReadFailure)
         for (int i = 0; i < 8; ++i)
             body[i] = char(fields[i / 4] >> (8 * (i % 4)));
         TUnionBitmap copy;
-        ASSERT_TRUE(copy.Create(500, 100, palette(), 8));
+        ASSERT_TRUE(copy.Create(500, 100, streamPalette(), 8));
         EXPECT_FALSE(load(copy, body, StorageModeRaw)) << tileSize << "/" << levels;
         EXPECT_EQ(copy.TileStates[0][0].Blank, 1) << "nothing is read";
     }
@@ -322,7 +322,7 @@ TEST_F(UnionBitmapStreamTest, ForeignLayoutIsAReadFailure)
 TEST_F(UnionBitmapStreamTest, TruncatedOrDamagedBodiesFail)
 {
     TUnionBitmap image;
-    ASSERT_TRUE(image.Create(500, 100, palette(), 8));
+    ASSERT_TRUE(image.Create(500, 100, streamPalette(), 8));
     paintPattern(image);
     const QByteArray raw = save(image, StorageModeRaw);
     const QByteArray packed = save(image, StorageModeZlib);
@@ -353,7 +353,7 @@ TEST_F(UnionBitmapStreamTest, TruncatedOrDamagedBodiesFail)
         SCOPED_TRACE(c.what);
         TUnionBitmap copy;
         copy.SetBackgroundColor(kit::paletteIndexColor(3));
-        ASSERT_TRUE(copy.Create(500, 100, palette(), 8));
+        ASSERT_TRUE(copy.Create(500, 100, streamPalette(), 8));
         EXPECT_FALSE(load(copy, c.body, c.mode));
         // Nothing of the file is left in the image: no tile of it on any
         // level, and a tile read before the failure shows the background.
@@ -374,7 +374,7 @@ TEST_F(UnionBitmapStreamTest, TruncatedOrDamagedBodiesFail)
 TEST_F(UnionBitmapStreamTest, FailedWriteIsReported)
 {
     TUnionBitmap image;
-    ASSERT_TRUE(image.Create(100, 100, palette(), 8));
+    ASSERT_TRUE(image.Create(100, 100, streamPalette(), 8));
     paintPattern(image);
     QBuffer readOnly;
     readOnly.open(QIODevice::ReadOnly);
@@ -411,7 +411,7 @@ TEST_F(UnionBitmapStreamTest, DamageFoundOnWorkerThreadsFailsCleanly)
 {
     const std::vector<int32_t> blank {0, 7, 8, 64, 149};
     TUnionBitmap image;
-    ASSERT_TRUE(image.Create(480 * 150, 2, palette(), 8));
+    ASSERT_TRUE(image.Create(480 * 150, 2, streamPalette(), 8));
     paintPattern(image, blank);
     const QByteArray good = save(image, StorageModeZlib);
     const qsizetype middle = blockAt(good, 150, blank, 100);
@@ -436,7 +436,7 @@ TEST_F(UnionBitmapStreamTest, DamageFoundOnWorkerThreadsFailsCleanly)
         SCOPED_TRACE(c.what);
         TUnionBitmap copy;
         copy.SetBackgroundColor(kit::paletteIndexColor(3));
-        ASSERT_TRUE(copy.Create(image.Width, image.Height, palette(), 8));
+        ASSERT_TRUE(copy.Create(image.Width, image.Height, streamPalette(), 8));
         EXPECT_FALSE(load(copy, c.body, StorageModeZlib));
         for (int32_t level = 0; level < 4; ++level)
             for (int32_t tile : {1, 99, 100, 101, 148})
@@ -447,8 +447,8 @@ TEST_F(UnionBitmapStreamTest, DamageFoundOnWorkerThreadsFailsCleanly)
     // The same body read on one thread (a residency limit) gives the same tiles.
     TUnionBitmap threaded;
     TUnionBitmap single;
-    ASSERT_TRUE(threaded.Create(image.Width, image.Height, palette(), 8));
-    ASSERT_TRUE(single.Create(image.Width, image.Height, palette(), 8));
+    ASSERT_TRUE(threaded.Create(image.Width, image.Height, streamPalette(), 8));
+    ASSERT_TRUE(single.Create(image.Width, image.Height, streamPalette(), 8));
     for (int32_t& limit : single.LevelTileLimits)
         limit = 1000000;
     single.MemoryPolicyPending = 0;
@@ -485,13 +485,13 @@ qsizetype levelBlockAt(const QByteArray& body, int32_t tiles, int32_t level, int
 TEST_F(UnionBitmapStreamTest, PreviewLevelsAreInflatedWhenFirstLoaded)
 {
     TUnionBitmap source;
-    ASSERT_TRUE(source.Create(1000, 500, palette(), 8));
+    ASSERT_TRUE(source.Create(1000, 500, streamPalette(), 8));
     paintPattern(source, {4});
     const QByteArray body = save(source, StorageModeZlib);
     const int32_t tiles = source.TileColumns * source.TileRows;
 
     TUnionBitmap lazy;
-    ASSERT_TRUE(lazy.Create(1000, 500, palette(), 8));
+    ASSERT_TRUE(lazy.Create(1000, 500, streamPalette(), 8));
     ASSERT_TRUE(load(lazy, body, StorageModeZlib));
     for (int32_t tile = 0; tile < tiles; ++tile) {
         EXPECT_EQ(lazy.IsTileAllocated(tile, 0), tile != 4) << tile;
@@ -504,7 +504,7 @@ TEST_F(UnionBitmapStreamTest, PreviewLevelsAreInflatedWhenFirstLoaded)
     EXPECT_EQ(save(lazy, StorageModeZlib), body);
 
     TUnionBitmap later;
-    ASSERT_TRUE(later.Create(1000, 500, palette(), 8));
+    ASSERT_TRUE(later.Create(1000, 500, streamPalette(), 8));
     ASSERT_TRUE(load(later, body, StorageModeZlib));
     for (int32_t level = 3; level >= 1; --level)  // coarsest first, as zooming in would
         for (int32_t tile = 0; tile < tiles; ++tile) {
@@ -519,7 +519,7 @@ TEST_F(UnionBitmapStreamTest, PreviewLevelsAreInflatedWhenFirstLoaded)
 
     // An image whose previews were in memory takes the body's.
     TUnionBitmap used;
-    ASSERT_TRUE(used.Create(1000, 500, palette(), 8));
+    ASSERT_TRUE(used.Create(1000, 500, streamPalette(), 8));
     used.FillRect(kit::paletteIndexColor(200), 0, 0, 1000, 500);
     for (int32_t level = 1; level < 4; ++level)
         for (int32_t tile = 0; tile < tiles; ++tile) {
@@ -539,7 +539,7 @@ TEST_F(UnionBitmapStreamTest, PreviewLevelsAreInflatedWhenFirstLoaded)
 TEST_F(UnionBitmapStreamTest, DamageInAPreviewLevelIsReportedWhenItIsRead)
 {
     TUnionBitmap source;
-    ASSERT_TRUE(source.Create(960, 480, palette(), 8));  // two whole tiles
+    ASSERT_TRUE(source.Create(960, 480, streamPalette(), 8));  // two whole tiles
     // Bands and stripes of a few colours: every level deflates to a stream.
     for (int32_t y = 0; y < 480; y += 20)
         source.FillRect(kit::paletteIndexColor(uint8_t(2 + y / 20 % 8)), 0, y, 960, y + 20);
@@ -554,7 +554,7 @@ TEST_F(UnionBitmapStreamTest, DamageInAPreviewLevelIsReportedWhenItIsRead)
         body[i] = char(body[i] ^ 0x5A);
 
     TUnionBitmap copy;
-    ASSERT_TRUE(copy.Create(960, 480, palette(), 8));
+    ASSERT_TRUE(copy.Create(960, 480, streamPalette(), 8));
     ASSERT_TRUE(load(copy, body, StorageModeZlib));
     EXPECT_FALSE(copy.FileError());
     EXPECT_EQ(copy.DamagedStoredBodies(), 0);
@@ -569,7 +569,7 @@ TEST_F(UnionBitmapStreamTest, DamageInAPreviewLevelIsReportedWhenItIsRead)
     EXPECT_EQ(copy.DamagedStoredBodies(), 1);
     // The image stays usable: it saves, and the saved body reads back whole.
     TUnionBitmap again;
-    ASSERT_TRUE(again.Create(960, 480, palette(), 8));
+    ASSERT_TRUE(again.Create(960, 480, streamPalette(), 8));
     ASSERT_TRUE(load(again, save(copy, StorageModeZlib), StorageModeZlib));
     for (int32_t level = 0; level < 4; ++level)
         EXPECT_EQ(tileBytes(again, 1, level), tileBytes(source, 1, level)) << level;

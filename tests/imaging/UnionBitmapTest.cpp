@@ -14,7 +14,7 @@ namespace {
 
 RGBQUAD greyPalette[256];
 
-const RGBQUAD* palette()
+const RGBQUAD* unionPalette()
 {
     for (int i = 0; i < 256; ++i)
         greyPalette[i] = RGBQUAD {uint8_t(i), uint8_t(i), uint8_t(i), 0};
@@ -30,7 +30,7 @@ protected:
 TEST_F(UnionBitmapTest, GridAndLevelsOf1000x500)
 {
     TUnionBitmap image;
-    ASSERT_TRUE(image.Create(1000, 500, palette(), 8));
+    ASSERT_TRUE(image.Create(1000, 500, unionPalette(), 8));
     EXPECT_EQ(image.TileColumns, 3);
     EXPECT_EQ(image.TileRows, 2);
     EXPECT_EQ(image.BytesPerLine, 1000);
@@ -113,9 +113,9 @@ TEST_F(UnionBitmapTest, RefusesSizesItCannotHold)
     EXPECT_EQ(image.GetPixel(0, 0), 0u);
 
     // A refused size leaves the image that was there.
-    ASSERT_TRUE(image.Create(20, 10, palette(), 8));
+    ASSERT_TRUE(image.Create(20, 10, unionPalette(), 8));
     image.FillRect(kit::paletteIndexColor(9), 3, 4, 5, 6);
-    EXPECT_FALSE(image.Create(100000, 100000, palette(), 8));
+    EXPECT_FALSE(image.Create(100000, 100000, unionPalette(), 8));
     EXPECT_EQ(image.Width, 20);
     EXPECT_EQ(image.Height, 10);
     EXPECT_EQ(image.GetPixel(4, 5), 9u);
@@ -124,7 +124,7 @@ TEST_F(UnionBitmapTest, RefusesSizesItCannotHold)
 TEST_F(UnionBitmapTest, FreshImageReadsBackgroundWithoutAllocatingTiles)
 {
     TUnionBitmap image;
-    ASSERT_TRUE(image.Create(1000, 500, palette(), 8));
+    ASSERT_TRUE(image.Create(1000, 500, unionPalette(), 8));
     image.SetBackgroundColor(kit::paletteIndexColor(7));
     EXPECT_EQ(image.GetPixel(0, 0), 7u);
     EXPECT_EQ(image.GetPixel(999, 499), 7u);
@@ -157,7 +157,7 @@ TEST_F(UnionBitmapTest, TheRegionCarrierIsMadeWhenFirstUsed)
         EXPECT_LT(lumora::test::PeakResidentBytes(), before + slack);
     }
     TUnionBitmap image;
-    ASSERT_TRUE(image.Create(1000, 500, palette(), 8));
+    ASSERT_TRUE(image.Create(1000, 500, unionPalette(), 8));
     EXPECT_FALSE(image.RegionBitmap);
     TSarvikBitmap* carrier = image.UseRegionBitmap();
     ASSERT_NE(carrier, nullptr);
@@ -165,7 +165,7 @@ TEST_F(UnionBitmapTest, TheRegionCarrierIsMadeWhenFirstUsed)
     EXPECT_EQ(carrier->Width, 1000);
     EXPECT_EQ(carrier->Height, 500);
     EXPECT_EQ(carrier->BitsPerPixel, 1);
-    ASSERT_TRUE(image.Create(300, 200, palette(), 8));
+    ASSERT_TRUE(image.Create(300, 200, unionPalette(), 8));
     EXPECT_FALSE(image.RegionBitmap);
 }
 
@@ -193,7 +193,7 @@ TEST_F(UnionBitmapTest, PageOutAndInRoundTripsRandomTiles)
 {
     for (uint16_t bpp : {uint16_t(8), uint16_t(24), uint16_t(1)}) {
         TUnionBitmap image;
-        ASSERT_TRUE(image.Create(1000, 500, bpp == 8 ? palette() : nullptr, bpp));
+        ASSERT_TRUE(image.Create(1000, 500, bpp == 8 ? unionPalette() : nullptr, bpp));
         std::mt19937 random(bpp);
         std::vector<std::vector<uint8_t>> expected(size_t(image.Height));
         ASSERT_TRUE(image.BeginLineAccess());
@@ -232,7 +232,7 @@ TEST_F(UnionBitmapTest, PageOutAndInRoundTripsRandomTiles)
 TEST_F(UnionBitmapTest, ClearedImagePagesOutWithoutWritingItsSlots)
 {
     TUnionBitmap image;
-    ASSERT_TRUE(image.Create(600, 300, palette(), 8));
+    ASSERT_TRUE(image.Create(600, 300, unionPalette(), 8));
     image.SetBackgroundColor(kit::paletteIndexColor(1));
     image.FillRect(kit::paletteIndexColor(9), 0, 0, 600, 300);
     image.ClearAll();
@@ -249,7 +249,7 @@ TEST_F(UnionBitmapTest, ClearedImagePagesOutWithoutWritingItsSlots)
 TEST_F(UnionBitmapTest, TruncatedPageFileIsReportedAndReadsAsBackground)
 {
     TUnionBitmap image;
-    ASSERT_TRUE(image.Create(1000, 500, palette(), 8));
+    ASSERT_TRUE(image.Create(1000, 500, unionPalette(), 8));
     image.SetBackgroundColor(kit::paletteIndexColor(3));
     image.FillRect(kit::paletteIndexColor(200), 0, 0, 1000, 500);
     ASSERT_TRUE(image.PageOutAll());
@@ -308,7 +308,7 @@ TEST_F(UnionBitmapTest, TilesStayResidentWithoutALimit)
 TEST_F(UnionBitmapTest, PreviewLevelsFollowLevelZero)
 {
     TUnionBitmap image;
-    ASSERT_TRUE(image.Create(1000, 500, palette(), 8));
+    ASSERT_TRUE(image.Create(1000, 500, unionPalette(), 8));
     image.SetBackgroundColor(kit::paletteIndexColor(1));
     image.FillRect(kit::paletteIndexColor(50), 0, 0, 240, 480);  // left half of tile 0
 
@@ -368,7 +368,7 @@ TEST_F(UnionBitmapTest, PaletteReachesEveryResidentTile)
     RGBQUAD out[256] {};
     image.GetPalette(0, 256, out);
     EXPECT_EQ(out[10], entries[0]);
-    image.LoadTile(1, 0);  // tiles loaded later get the image's palette too
+    image.LoadTile(1, 0);  // tiles loaded later get the image's unionPalette too
     EXPECT_EQ(image.Tiles[0][1]->KitHandle.palette[11], entries[1]);
 }
 

@@ -9,8 +9,8 @@ using namespace kit;
 
 namespace {
 
-void be16(QByteArray& b, uint32_t v) { b.append(char(v >> 8)).append(char(v)); }
-void be32(QByteArray& b, uint32_t v) { be16(b, v >> 16); be16(b, v & 0xFFFF); }
+void appendBe16(QByteArray& b, uint32_t v) { b.append(char(v >> 8)).append(char(v)); }
+void appendBe32(QByteArray& b, uint32_t v) { appendBe16(b, v >> 16); appendBe16(b, v & 0xFFFF); }
 
 // A merged-image file put together field by field.
 struct PsdFile {
@@ -22,18 +22,18 @@ struct PsdFile {
     QByteArray bytes() const
     {
         QByteArray b("8BPS");
-        be16(b, version);
+        appendBe16(b, version);
         b.append(6, '\0');
-        be16(b, channels);
-        be32(b, height);
-        be32(b, width);
-        be16(b, depth);
-        be16(b, mode);
+        appendBe16(b, channels);
+        appendBe32(b, height);
+        appendBe32(b, width);
+        appendBe16(b, depth);
+        appendBe16(b, mode);
         for (const QByteArray* section : { &colorMode, &resources, &layers }) {
-            be32(b, uint32_t(section->size()));
+            appendBe32(b, uint32_t(section->size()));
             b.append(*section);
         }
-        be16(b, compression);
+        appendBe16(b, compression);
         return b + data;
     }
 };
@@ -72,7 +72,7 @@ KitBitmap makeIndexed(int bpp, int32_t w, int32_t h)
     return bmp;
 }
 
-std::vector<uint8_t> indicesOf(const KitBitmap& bmp, int32_t y)
+std::vector<uint8_t> psdIndicesOf(const KitBitmap& bmp, int32_t y)
 {
     std::vector<uint8_t> idx(static_cast<size_t>(bmp.width));
     detail::unpackRow(bmp.row(y), bmp.bitsPerPixel, bmp.width, idx.data());
@@ -96,7 +96,7 @@ TEST(PsdCodec, indexedKeepsColourCountAndResolution)
     EXPECT_EQ(loaded.colors, 10);
     EXPECT_EQ(loaded.xResolution, 254);
     for (int32_t y = 0; y < bmp.height; ++y)
-        EXPECT_EQ(indicesOf(loaded, y), indicesOf(bmp, y));
+        EXPECT_EQ(psdIndicesOf(loaded, y), psdIndicesOf(bmp, y));
     for (int i = 0; i < 256; ++i)
         EXPECT_EQ(loaded.palette[i], bmp.palette[i]);
 }
@@ -110,7 +110,7 @@ TEST(PsdCodec, paletteDepthsWithoutABitmapModeGoOutIndexed)
         ASSERT_EQ(read(write(bmp), loaded), Success);
         ASSERT_EQ(loaded.bitsPerPixel, 8);
         for (int32_t y = 0; y < bmp.height; ++y)
-            EXPECT_EQ(indicesOf(loaded, y), indicesOf(bmp, y));
+            EXPECT_EQ(psdIndicesOf(loaded, y), psdIndicesOf(bmp, y));
         EXPECT_EQ(loaded.palette[1], bmp.palette[1]);
     }
 }
@@ -128,7 +128,7 @@ TEST(PsdCodec, blackAndWhiteGoesOutInBitmapModeEitherWayRound)
         ASSERT_EQ(loaded.bitsPerPixel, 1);
         EXPECT_EQ(loaded.palette[0], (RgbQuad { 0, 0, 0, 0 }));
         for (int32_t y = 0; y < bmp.height; ++y) {
-            const auto a = indicesOf(bmp, y), b = indicesOf(loaded, y);
+            const auto a = psdIndicesOf(bmp, y), b = psdIndicesOf(loaded, y);
             for (size_t x = 0; x < a.size(); ++x)
                 EXPECT_EQ(bmp.palette[a[x]], loaded.palette[b[x]]) << x;
         }
@@ -162,7 +162,7 @@ TEST(PsdCodec, readsDeepRgbCmykGreyAndBitmapData)
     rgb16.depth = 16;
     for (int c = 0; c < 4; ++c)
         for (int i = 0; i < 6; ++i)
-            be16(rgb16.data, uint32_t((c * 60 + i) << 8 | 0x7F));
+            appendBe16(rgb16.data, uint32_t((c * 60 + i) << 8 | 0x7F));
     KitBitmap out;
     ASSERT_EQ(read(rgb16.bytes(), out), Success);
     ASSERT_EQ(out.bitsPerPixel, 24);
@@ -187,8 +187,8 @@ TEST(PsdCodec, readsDeepRgbCmykGreyAndBitmapData)
     grey.mode = 1;
     grey.width = 5;
     grey.compression = 1;
-    be16(grey.data, 5);
-    be16(grey.data, 5);
+    appendBe16(grey.data, 5);
+    appendBe16(grey.data, 5);
     grey.data.append(QByteArray("\xfe\x40\x01\x10\x20", 5)).append(QByteArray("\xfe\x41\x01\x11\x21", 5));
     ASSERT_EQ(read(grey.bytes(), out), Success);
     ASSERT_EQ(out.bitsPerPixel, 8);
@@ -240,13 +240,13 @@ TEST(PsdCodec, badFilesFailWithoutAllocating)
               f.compression = 1;
               f.data.clear();
               for (int i = 0; i < 6; ++i)
-                  be16(f.data, 0xFFFF);
+                  appendBe16(f.data, 0xFFFF);
           }) },
         { "packbits run overflowing its row", with([](PsdFile& f) {
               f.compression = 1;
               f.data.clear();
               for (int i = 0; i < 6; ++i)
-                  be16(f.data, 2);
+                  appendBe16(f.data, 2);
               for (int i = 0; i < 6; ++i)
                   f.data.append("\x81\x01", 2);  // 128 copies into a 3-byte row
           }) },
@@ -254,7 +254,7 @@ TEST(PsdCodec, badFilesFailWithoutAllocating)
               f.compression = 1;
               f.data.clear();
               for (int i = 0; i < 6; ++i)
-                  be16(f.data, 2);
+                  appendBe16(f.data, 2);
               for (int i = 0; i < 6; ++i)
                   f.data.append("\x02\x01", 2);  // 3 literals, 1 present
           }) },

@@ -20,10 +20,10 @@ using palettetest::Messages;
 
 namespace {
 
-constexpr int32_t W = 40, H = 30;
+constexpr int32_t FormW = 40, FormH = 30;
 const QRect Selection(5, 5, 20, 15);  // x 5..24, y 5..19
 
-int patternAt(int32_t x, int32_t y)
+int formPatternAt(int32_t x, int32_t y)
 {
     return 3 + (x + y) % 6;  // indices 3..8
 }
@@ -38,8 +38,8 @@ protected:
     void SetUp() override
     {
         bpp = GetParam();
-        doc = std::make_unique<Document>(bpp, W, H);
-        doc->Paint([&](int32_t x, int32_t y, uint8_t* p) { put(p, value(patternAt(x, y))); });
+        doc = std::make_unique<Document>(bpp, FormW, FormH);
+        doc->Paint([&](int32_t x, int32_t y, uint8_t* p) { put(p, value(formPatternAt(x, y))); });
         doc->PaintMask([&](int32_t x, int32_t, uint8_t* b) {
             if (bpp == 8) {
                 *b = underLayerMask(x) ? 0xFF : 0;
@@ -81,9 +81,9 @@ protected:
     // Every pixel: expected(x, y, before) gives what it must hold.
     template <typename Expect> void expectPixels(Expect expected)
     {
-        for (int32_t y = 0; y < H; ++y)
-            for (int32_t x = 0; x < W; ++x) {
-                const uint32_t before = value(patternAt(x, y));
+        for (int32_t y = 0; y < FormH; ++y)
+            for (int32_t x = 0; x < FormW; ++x) {
+                const uint32_t before = value(formPatternAt(x, y));
                 ASSERT_EQ(doc->Pixel(x, y), expected(x, y, before)) << x << "," << y;
             }
     }

@@ -1,6 +1,8 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -25,6 +27,27 @@ const QString& startTempFolder()
 }
 
 } // namespace
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size()) << path.toStdString();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray le32(int32_t v)
+{
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char(uint32_t(v) >> (8 * i));
+    return b;
+}
 
 ScratchDir::ScratchDir() : dir_(startTempFolder() + "/lumora-test-XXXXXX")
 {

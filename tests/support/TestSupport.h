@@ -1,5 +1,6 @@
 // Helpers shared by every test binary.
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -24,6 +25,13 @@ private:
 
 // Absolute path of a fixture under tests/data.
 QString dataFile(const QString& name);
+
+// Whole-file helpers for fixtures: writeFile fails the running test when
+// the file cannot be written; readFile gives an empty array for a missing file.
+void writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
+// Four bytes, little-endian, as the binary formats store them.
+QByteArray le32(int32_t v);
 
 // The peak of this process's resident memory starts again from what it holds
 // now; PeakResidentBytes() reads the peak since then and ResidentBytes() what

@@ -13,7 +13,7 @@ namespace {
 
 using namespace mainimagetest;
 
-constexpr int32_t W = 520, H = 24;  // two tiles across
+constexpr int32_t PenUndoW = 520, PenUndoH = 24;  // two tiles across
 constexpr int UndoTool = 23;
 
 // Stands for the repeat drawers: like them it reads the before-state of the
@@ -46,10 +46,10 @@ protected:
     {
         WindowFixture::SetUp();
         RepeatHook = &drawers;
-        makeWindow(W, H);
+        makeWindow(PenUndoW, PenUndoH);
         RGBQUAD colors[256] {};
         auto mask = std::make_unique<TUnionBitmap>();
-        ASSERT_TRUE(mask->Create(W, H, colors, 8));
+        ASSERT_TRUE(mask->Create(PenUndoW, PenUndoH, colors, 8));
         view().SetMask(mask.release());
     }
     void TearDown() override
@@ -61,9 +61,9 @@ protected:
     TUnionBitmap& viewMask() { return *view().Mask; }
     TUndo& history() { return *form->Undo; }
 
-    void step(TUnionBitmap& bitmap, THistoryKind kind, uint8_t value, int32_t rows = H)
+    void step(TUnionBitmap& bitmap, THistoryKind kind, uint8_t value, int32_t rows = PenUndoH)
     {
-        ASSERT_TRUE(form->SaveUndo(kind, TileRect {0, 0, W, H}));
+        ASSERT_TRUE(form->SaveUndo(kind, TileRect {0, 0, PenUndoW, PenUndoH}));
         paintRows(bitmap, 0, rows, value);
     }
 

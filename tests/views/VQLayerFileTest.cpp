@@ -14,8 +14,8 @@ using namespace viewtest;
 
 namespace {
 
-constexpr int32_t W = 600;
-constexpr int32_t H = 500;
+constexpr int32_t FileW = 600;
+constexpr int32_t FileH = 500;
 
 class VQLayerFileTest : public ::testing::Test {
 protected:
@@ -46,8 +46,8 @@ protected:
 
     // Reads a section into a fresh view holding a design of the given size,
     // as the design-file reader does after the container's image body.
-    bool load(VQLayerImage& view, const QByteArray& bytes, int32_t version, int bpp, int32_t width = W,
-        int32_t height = H)
+    bool load(VQLayerImage& view, const QByteArray& bytes, int32_t version, int bpp, int32_t width = FileW,
+        int32_t height = FileH)
     {
         if (!view.Create(width, height, bpp, bpp == 8 ? 0x01000001 : 0xFFFFFF, palette.data()))
             return false;
@@ -111,7 +111,7 @@ TEST_F(VQLayerFileTest, RoundTripOfOneAndThreeLayerDesigns)
             for (int32_t version : {299, 300, 303}) {
                 SCOPED_TRACE(testing::Message() << bpp << " bits, " << layers << " layers, version " << version);
                 VQLayerImage original;
-                makeLayers(original, layers, W, H, bpp, palette);
+                makeLayers(original, layers, FileW, FileH, bpp, palette);
                 if (layers == 3) {
                     original.Layers[1]->Name = QString::fromUtf8("무늬 1");
                     original.Layers[2]->Visible = 0;
@@ -158,7 +158,7 @@ TEST_F(VQLayerFileTest, RoundTripOfOneAndThreeLayerDesigns)
 TEST_F(VQLayerFileTest, ARectangleSectionHoldsLayersOfTheRectanglesSize)
 {
     VQLayerImage original;
-    makeLayers(original, 2, W, H, 8, palette);
+    makeLayers(original, 2, FileW, FileH, 8, palette);
     const QRect rect(100, 50, 200, 120);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -182,7 +182,7 @@ TEST_F(VQLayerFileTest, ARectangleSectionHoldsLayersOfTheRectanglesSize)
 TEST_F(VQLayerFileTest, ABottomLayerExchangedUpReadsBackAsItLooks)
 {
     VQLayerImage original;
-    makeLayers(original, 3, W, H, 8, palette);
+    makeLayers(original, 3, FileW, FileH, 8, palette);
     ASSERT_TRUE(original.ExchangeLayer(0, 1));  // the layer without a mask is now above the bottom
     ASSERT_FALSE(original.Layers[1]->Mask);
     const Pixels picture = referenceCompose(original, 0, 2, 1);

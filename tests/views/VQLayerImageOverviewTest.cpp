@@ -15,8 +15,8 @@ namespace {
 
 // 3 x 2 tiles whose edge tiles shrink exactly on every level: at 1/8 the
 // overview pixel (X, Y) shows design pixel (8X, 8Y).
-constexpr int32_t W = 1056;
-constexpr int32_t H = 672;
+constexpr int32_t OverviewW = 1056;
+constexpr int32_t OverviewH = 672;
 
 class VQLayerImageOverviewTest : public ::testing::Test {
 protected:
@@ -24,7 +24,7 @@ protected:
     {
         scratch.redirectUserFolders();
         view.resize(400, 300);
-        makeLayers(view, 3, W, H, 8, palette);
+        makeLayers(view, 3, OverviewW, OverviewH, 8, palette);
         // The top layer covers the right part only, so strokes on the
         // current layer at the left show through.
         fill(*view.Layers[2]->Mask, [](int32_t x, int32_t) { return x >= 700 ? 0u : 255u; });
@@ -70,13 +70,13 @@ protected:
 
 TEST_F(VQLayerImageOverviewTest, TheOverviewShowsTheComposedDesignAtItsZoom)
 {
-    ASSERT_EQ(view.FullViewBitmap->Width, W / 8);
-    ASSERT_EQ(view.FullViewBitmap->Height, H / 8);
+    ASSERT_EQ(view.FullViewBitmap->Width, OverviewW / 8);
+    ASSERT_EQ(view.FullViewBitmap->Height, OverviewH / 8);
     EXPECT_GT(view.FullViewUpdate(true), 0);
     const Pixels composed = referenceCompose(view, 0, 2, 1);
     int wrong = 0;
-    for (int y = 0; y < H / 8 && wrong < 5; ++y)
-        for (int x = 0; x < W / 8 && wrong < 5; ++x)
+    for (int y = 0; y < OverviewH / 8 && wrong < 5; ++y)
+        for (int x = 0; x < OverviewW / 8 && wrong < 5; ++x)
             if (overview(x, y) != composed.at(8 * x, 8 * y)) {
                 ADD_FAILURE() << x << "," << y;
                 ++wrong;
@@ -86,8 +86,8 @@ TEST_F(VQLayerImageOverviewTest, TheOverviewShowsTheComposedDesignAtItsZoom)
 TEST_F(VQLayerImageOverviewTest, SizesFollowTheZoomPairAndUnusablePairsMakeNone)
 {
     view.InitbmFullView(3, 2, 0, palette.data());
-    EXPECT_EQ(view.FullViewBitmap->Width, W * 3 / 2);
-    EXPECT_EQ(view.FullViewBitmap->Height, H * 3 / 2);
+    EXPECT_EQ(view.FullViewBitmap->Width, OverviewW * 3 / 2);
+    EXPECT_EQ(view.FullViewBitmap->Height, OverviewH * 3 / 2);
     EXPECT_EQ(view.FullViewBitmap->BitsPerPixel, 8);
     for (auto [in, out] : {std::pair {0, 1}, std::pair {1, 0}, std::pair {1, 5000}}) {
         view.InitbmFullView(in, out, 0, palette.data());
@@ -165,7 +165,7 @@ TEST_F(VQLayerImageOverviewTest, AnUpdateRepaintsOnlyEditedTilesAndPushesTheirPa
     // A change of the layer structure draws every tile.
     view.FullViewDirty = true;
     EXPECT_GT(view.FullViewUpdate(false), 0);
-    EXPECT_EQ(pushed.back(), QRect(0, 0, W / 8, H / 8));
+    EXPECT_EQ(pushed.back(), QRect(0, 0, OverviewW / 8, OverviewH / 8));
     EXPECT_EQ(overview(75, 5), 3u);
 }
 
@@ -176,15 +176,15 @@ TEST_F(VQLayerImageOverviewTest, TheWindowPaintCopiesTheOverviewWithItsVectorsOn
         vectorCalls.push_back({px, py, vw, vh});
         gdi::FillSolidRect(*dc, QRect(0, 0, 2, 2), 0x01000005);  // an object at the corner
     };
-    QImage target(W / 8 + 10, H / 8 + 10, QImage::Format_RGB32);
+    QImage target(OverviewW / 8 + 10, OverviewH / 8 + 10, QImage::Format_RGB32);
     target.fill(Qt::green);
     gdi::DeviceContext dc(target);
     view.FullViewPaint(&dc, 7, 7);
     ASSERT_EQ(vectorCalls.size(), 1u);
-    EXPECT_EQ(vectorCalls[0], (std::array<int, 4> {-1, -1, W / 8, H / 8}));
+    EXPECT_EQ(vectorCalls[0], (std::array<int, 4> {-1, -1, OverviewW / 8, OverviewH / 8}));
     EXPECT_EQ(target.pixel(0, 0), rgbOf(palette[5]));
     EXPECT_EQ(target.pixel(50, 40), rgbOf(palette[expected(50, 40)]));
-    EXPECT_EQ(target.pixel(W / 8 + 2, 3), QColor(Qt::green).rgb());  // x and y are not used
+    EXPECT_EQ(target.pixel(OverviewW / 8 + 2, 3), QColor(Qt::green).rgb());  // x and y are not used
     // The vectors went onto a copy: the overview itself holds the design.
     EXPECT_EQ(overview(0, 0), expected(0, 0));
 }
@@ -197,11 +197,11 @@ TEST_F(VQLayerImageOverviewTest, AnEditReachesTheCurrentLayersPreviewWhereItLies
     stroke(500, 300, 123);
     EXPECT_GT(view.FullViewUpdate(false), 0);
     // Design (510, 310) in the 500 x 500 preview: (510 x 500 / 1056, 310 x 500 / 672).
-    EXPECT_EQ(current.Preview->KitHandle.row(310 * 500 / H)[510 * 500 / W], 123u);
+    EXPECT_EQ(current.Preview->KitHandle.row(310 * 500 / OverviewH)[510 * 500 / OverviewW], 123u);
     // FullViewLineUpdate leaves the preview alone.
     stroke(500, 300, 124);
     EXPECT_GT(view.FullViewLineUpdate(0), 0);
-    EXPECT_EQ(current.Preview->KitHandle.row(310 * 500 / H)[510 * 500 / W], 123u);
+    EXPECT_EQ(current.Preview->KitHandle.row(310 * 500 / OverviewH)[510 * 500 / OverviewW], 123u);
     EXPECT_EQ(overview(510 / 8, 310 / 8), 124u);
 }
 
@@ -223,7 +223,7 @@ TEST_F(VQLayerImageOverviewTest, PartUpdatesRaiseTheScaledRectangle)
     view.FbmFullViewUdate(&source, 80, 160, 160, 80, 4, 4);
     EXPECT_EQ(overview(15, 25), 42u);
     EXPECT_EQ(parts.back(), (std::array<int, 4> {10, 20, 20, 10}));
-    EXPECT_EQ(vectors.back(), (std::array<int, 4> {-1, -1, W / 8, H / 8}));
+    EXPECT_EQ(vectors.back(), (std::array<int, 4> {-1, -1, OverviewW / 8, OverviewH / 8}));
 }
 
 } // namespace

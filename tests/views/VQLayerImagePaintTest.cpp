@@ -16,8 +16,8 @@ namespace {
 
 // 3 x 2 tiles whose partial edge tiles shrink exactly on every preview
 // level, so nearest sampling has one answer at every zoom below.
-constexpr int32_t W = 1056;
-constexpr int32_t H = 672;
+constexpr int32_t PaintW = 1056;
+constexpr int32_t PaintH = 672;
 constexpr int ViewWidth = 400;
 constexpr int ViewHeight = 300;
 
@@ -60,7 +60,7 @@ protected:
     void makeView(VQLayerImage& view, int layers, int current, int bpp)
     {
         view.resize(ViewWidth, ViewHeight);
-        makeLayers(view, layers, W, H, bpp, palette);
+        makeLayers(view, layers, PaintW, PaintH, bpp, palette);
         view.SetIndex(current);
     }
 
@@ -235,7 +235,7 @@ TEST_F(VQLayerImagePaintTest, SubViewAndMaskOverlayNeverEnterTheCache)
     EXPECT_EQ(shot(view), plain);
 
     auto* mask = new TUnionBitmap;
-    ASSERT_TRUE(mask->Create(W, H, palette.data(), 8));
+    ASSERT_TRUE(mask->Create(PaintW, PaintH, palette.data(), 8));
     fill(*mask, [](int32_t x, int32_t y) { return x < 20 && y < 20 ? 255u : 0u; });
     view.SetMask(mask);
     view.SetMaskEnabled(true);
@@ -282,9 +282,9 @@ TEST_F(VQLayerImagePaintTest, RectPaintShowsAChangeAtOnceWithoutAFullPaint)
     EXPECT_EQ(control.pixel(61, 41), rgbOf(palette[77]));
 
     // A rectangle touching the canvas's last two columns repaints the view first.
-    view.SetPosition(W - 200, 100);
+    view.SetPosition(PaintW - 200, 100);
     paints = 0;
-    EXPECT_TRUE(view.RectPaint(QRect(W - 3, 110, 2, 2), false));
+    EXPECT_TRUE(view.RectPaint(QRect(PaintW - 3, 110, 2, 2), false));
     EXPECT_EQ(paints, 1);
     // Outside the view: nothing to do.
     EXPECT_TRUE(view.RectPaint(QRect(0, 0, 5, 5), false));
@@ -441,7 +441,7 @@ TEST_F(VQLayerImagePaintTest, AReadDesignPaintsItsLayersAndADamagedPreviewFromLe
 
     VQLayerImage copy;
     copy.resize(ViewWidth, ViewHeight);
-    ASSERT_TRUE(copy.Create(W, H, 8, 0x01000001, palette.data()));
+    ASSERT_TRUE(copy.Create(PaintW, PaintH, 8, 0x01000001, palette.data()));
     QBuffer in;
     in.setData(bytes);
     in.open(QIODevice::ReadOnly);

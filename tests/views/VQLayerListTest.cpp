@@ -15,8 +15,8 @@ using namespace viewtest;
 
 namespace {
 
-constexpr int32_t W = 600;  // 2 x 2 tiles with partial edge tiles
-constexpr int32_t H = 500;
+constexpr int32_t ListW = 600;  // 2 x 2 tiles with partial edge tiles
+constexpr int32_t ListH = 500;
 
 class VQLayerListTest : public ::testing::Test {
 protected:
@@ -69,7 +69,7 @@ TEST_F(VQLayerListTest, CompositesForEveryLayerCountAndCurrentIndex)
             for (int c = 0; c < n; ++c) {
                 SCOPED_TRACE(testing::Message() << bpp << " bits, " << n << " layers, current " << c);
                 VQLayerImage view;
-                makeLayers(view, n, W, H, bpp, palette);
+                makeLayers(view, n, ListW, ListH, bpp, palette);
                 view.SetIndex(c);
                 ASSERT_EQ(view.CurrentIndex, c);
                 ASSERT_EQ(view.CurrentBitmap, view.Layers[size_t(c)]->Image.get());
@@ -104,7 +104,7 @@ TEST_F(VQLayerListTest, CompositesForEveryLayerCountAndCurrentIndex)
 TEST_F(VQLayerListTest, HiddenLayersStayOutOfTheComposites)
 {
     VQLayerImage view;
-    makeLayers(view, 4, W, H, 8, palette);
+    makeLayers(view, 4, ListW, ListH, 8, palette);
     view.SetIndex(1);
     view.Layers[0]->Visible = 0;
     view.LayerVisibleChange(0, false);
@@ -128,7 +128,7 @@ TEST_F(VQLayerListTest, HiddenLayersStayOutOfTheComposites)
 TEST_F(VQLayerListTest, EndOfVisibleChangeMakesTheLayerCurrent)
 {
     VQLayerImage view;
-    makeLayers(view, 3, W, H, 8, palette);
+    makeLayers(view, 3, ListW, ListH, 8, palette);
     VQLayer* layer = view.StartLayerVisibleChange(1, false);
     ASSERT_EQ(layer, view.Layers[1].get());
     EXPECT_EQ(layer->Visible, 0);
@@ -168,9 +168,9 @@ TEST_F(VQLayerListTest, AddedFullColourLayersAreWhiteWhateverColourIsAsked)
 TEST_F(VQLayerListTest, InsertGoesBelowTheCurrentLayerAndBecomesCurrent)
 {
     VQLayerImage view;
-    makeLayers(view, 3, W, H, 8, palette);
+    makeLayers(view, 3, ListW, ListH, 8, palette);
     VQLayer* former = view.Layers[2].get();
-    ASSERT_TRUE(view.InsertLayer(QStringLiteral("New"), W, H, 8, 0x01000001, palette.data()));
+    ASSERT_TRUE(view.InsertLayer(QStringLiteral("New"), ListW, ListH, 8, 0x01000001, palette.data()));
     ASSERT_EQ(view.LayerCount(), 4);
     EXPECT_EQ(view.CurrentIndex, 2);
     EXPECT_EQ(view.Layers[2]->Name, "New");
@@ -182,14 +182,14 @@ TEST_F(VQLayerListTest, InsertGoesBelowTheCurrentLayerAndBecomesCurrent)
     EXPECT_EQ(view.AfterBitmap, former->Image.get());
 
     view.SetIndex(0);
-    EXPECT_FALSE(view.InsertLayer(QStringLiteral("Below the bottom"), W, H, 8, 0x01000001, palette.data()));
+    EXPECT_FALSE(view.InsertLayer(QStringLiteral("Below the bottom"), ListW, ListH, 8, 0x01000001, palette.data()));
     EXPECT_EQ(view.LayerCount(), 4);
 }
 
 TEST_F(VQLayerListTest, CopyTakesPixelsAndMaskAndANewLayerId)
 {
     VQLayerImage view;
-    makeLayers(view, 3, W, H, 8, palette);
+    makeLayers(view, 3, ListW, ListH, 8, palette);
     view.SetIndex(1);
     const Pixels image = readAll(*view.Layers[1]->Image);
     const Pixels mask = readAll(*view.Layers[1]->Mask);
@@ -217,7 +217,7 @@ TEST_F(VQLayerListTest, CopyTakesPixelsAndMaskAndANewLayerId)
 TEST_F(VQLayerListTest, DeleteMakesTheLayerBelowCurrentAndResetsABottomMask)
 {
     VQLayerImage view;
-    makeLayers(view, 4, W, H, 8, palette);
+    makeLayers(view, 4, ListW, ListH, 8, palette);
     EXPECT_TRUE(view.DeleteLayer());  // current 3 -> 2
     EXPECT_EQ(view.LayerCount(), 3);
     EXPECT_EQ(view.CurrentIndex, 2);
@@ -241,7 +241,7 @@ TEST_F(VQLayerListTest, DeleteMakesTheLayerBelowCurrentAndResetsABottomMask)
 TEST_F(VQLayerListTest, ExchangeKeepsTheSameLayerCurrentUnderItsNewIndex)
 {
     VQLayerImage view;
-    makeLayers(view, 3, W, H, 8, palette);
+    makeLayers(view, 3, ListW, ListH, 8, palette);
     VQLayer* current = view.Layers[2].get();
     ASSERT_TRUE(view.ExchangeLayer(2, 0));
     EXPECT_EQ(view.CurrentIndex, 0);
@@ -256,7 +256,7 @@ TEST_F(VQLayerListTest, ExchangeKeepsTheSameLayerCurrentUnderItsNewIndex)
 TEST_F(VQLayerListTest, MergeVisibleComposesIntoTheLowestVisibleLayer)
 {
     VQLayerImage view;
-    makeLayers(view, 4, W, H, 8, palette);
+    makeLayers(view, 4, ListW, ListH, 8, palette);
     VQLayer* hiddenBottom = view.Layers[0].get();
     const Pixels bottom = readAll(*hiddenBottom->Image);
     hiddenBottom->Visible = 0;
@@ -287,9 +287,9 @@ TEST_F(VQLayerListTest, MergeVisibleComposesIntoTheLowestVisibleLayer)
 TEST_F(VQLayerListTest, AMergeThatFailsDestroysNoLayer)
 {
     VQLayerImage view;
-    makeLayers(view, 3, W, H, 8, palette);
+    makeLayers(view, 3, ListW, ListH, 8, palette);
     // The top layer's image no longer fits the others: the merge cannot take it.
-    ASSERT_TRUE(view.Layers[2]->Image->Create(W / 2, H, palette.data(), 8));
+    ASSERT_TRUE(view.Layers[2]->Image->Create(ListW / 2, ListH, palette.data(), 8));
     std::vector<VQLayer*> before;
     for (auto& layer : view.Layers)
         before.push_back(layer.get());
@@ -319,14 +319,14 @@ TEST_F(VQLayerListTest, FlattenWithAHiddenBottomLayer)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VQLayerImage view;
-        makeLayers(view, 4, W, H, 8, palette);
+        makeLayers(view, 4, ListW, ListH, 8, palette);
         view.Layers[0]->Visible = 0;
         view.Layers[2]->Visible = 0;
         view.LayerVisibleChange(0, false);
         // The expected picture: the bottom's own pixels or its background,
         // then the layers that take part.
         Pixels expected = c.keepsBottomPixels ? readAll(*view.Layers[0]->Image)
-                                              : Pixels {W, H, std::vector<uint32_t>(size_t(W) * H, 1)};
+                                              : Pixels {ListW, ListH, std::vector<uint32_t>(size_t(ListW) * ListH, 1)};
         for (int i = 1; i < 4; ++i) {
             if (!c.mergesHidden && i == 2)
                 continue;
@@ -349,7 +349,7 @@ TEST_F(VQLayerListTest, FlattenWithAHiddenBottomLayer)
 TEST_F(VQLayerListTest, MergeAndFlattenKeepTheSelectionRegion)
 {
     VQLayerImage view;
-    makeLayers(view, 3, W, H, 8, palette);
+    makeLayers(view, 3, ListW, ListH, 8, palette);
     view.CurrentBitmap->UseRegionBitmap()->SetRegionHandle(QRegion(10, 20, 30, 40), kit::RegionSet);
     ASSERT_TRUE(view.FlattenLayer(false));
     QRegion region;
@@ -362,33 +362,33 @@ TEST_F(VQLayerListTest, ResizeKeepsContentAndMakesNewMaskAreaTransparent)
     for (int bpp : {8, 24}) {
         SCOPED_TRACE(bpp);
         VQLayerImage view;
-        makeLayers(view, 3, W, H, bpp, palette);
+        makeLayers(view, 3, ListW, ListH, bpp, palette);
         view.SetIndex(0);  // an owned after composite is resized too
         const Pixels before = readAll(*view.Layers[1]->Image);
         const Pixels mask = readAll(*view.Layers[1]->Mask);
         const uint32_t colour = bpp == 8 ? 0x01000007 : 0x00332211;
-        view.ResizeLayer(W + 100, H + 60, colour);
+        view.ResizeLayer(ListW + 100, ListH + 60, colour);
         VQLayer& layer = *view.Layers[1];
-        ASSERT_EQ(layer.Image->Width, W + 100);
-        ASSERT_EQ(layer.Mask->Height, H + 60);
-        ASSERT_EQ(view.AfterBitmap->Width, W + 100);
+        ASSERT_EQ(layer.Image->Width, ListW + 100);
+        ASSERT_EQ(layer.Mask->Height, ListH + 60);
+        ASSERT_EQ(view.AfterBitmap->Width, ListW + 100);
         EXPECT_TRUE(view.FullViewDirty);
         const Pixels grown = readAll(*layer.Image);
         const Pixels grownMask = readAll(*layer.Mask);
-        for (int32_t y : {0, 250, H - 1})
-            for (int32_t x : {0, 333, W - 1}) {
+        for (int32_t y : {0, 250, ListH - 1})
+            for (int32_t x : {0, 333, ListW - 1}) {
                 EXPECT_EQ(grown.at(x, y), before.at(x, y));
                 EXPECT_EQ(grownMask.at(x, y), mask.at(x, y));
             }
         const uint32_t newArea = bpp == 8 ? 7u : 0x112233u;  // B 0x33, G 0x22, R 0x11
-        EXPECT_EQ(grown.at(W + 50, 10), newArea);
-        EXPECT_EQ(grown.at(10, H + 30), newArea);
-        EXPECT_EQ(grownMask.at(W + 50, 10), bpp == 8 ? 255u : 1u);
-        EXPECT_EQ(grownMask.at(W + 99, H + 59), bpp == 8 ? 255u : 1u);
+        EXPECT_EQ(grown.at(ListW + 50, 10), newArea);
+        EXPECT_EQ(grown.at(10, ListH + 30), newArea);
+        EXPECT_EQ(grownMask.at(ListW + 50, 10), bpp == 8 ? 255u : 1u);
+        EXPECT_EQ(grownMask.at(ListW + 99, ListH + 59), bpp == 8 ? 255u : 1u);
 
-        view.ResizeStretchLayer(W / 2, H / 2);
-        EXPECT_EQ(layer.Image->Width, W / 2);
-        EXPECT_EQ(layer.Mask->Height, H / 2);
+        view.ResizeStretchLayer(ListW / 2, ListH / 2);
+        EXPECT_EQ(layer.Image->Width, ListW / 2);
+        EXPECT_EQ(layer.Mask->Height, ListH / 2);
     }
 }
 

@@ -19,7 +19,7 @@ constexpr uint32_t StandardColors[] = {
     0xCC99FF, 0x99CCFF, 0x99FFFF, 0xCCFFCC, 0xFFFFCC, 0xFFCC99, 0xFF99CC, 0xFFFFFF,
 };
 
-QColor colorOf(uint32_t colorRef)
+QColor pickerColorOf(uint32_t colorRef)
 {
     return QColor(int(colorRef & 0xFF), int((colorRef >> 8) & 0xFF), int((colorRef >> 16) & 0xFF));
 }
@@ -53,7 +53,7 @@ TRzColorPicker::TRzColorPicker(QWidget* parent) : QWidget(parent)
     auto* more = new QPushButton(QStringLiteral("..."), customField_);
     more->setGeometry(124, 1, 25, 18);
     connect(more, &QPushButton::clicked, this, [this] {
-        const QColor chosen = QColorDialog::getColor(colorOf(custom_), this);
+        const QColor chosen = QColorDialog::getColor(pickerColorOf(custom_), this);
         if (chosen.isValid())
             SetSelectedColor(colorRefOf(chosen));
     });
@@ -70,7 +70,7 @@ void TRzColorPicker::SetCustomColor(uint32_t colorRef)
 {
     custom_ = colorRef & 0xFFFFFF;
     QPalette palette = customField_->palette();
-    palette.setColor(QPalette::Window, colorOf(custom_));
+    palette.setColor(QPalette::Window, pickerColorOf(custom_));
     customField_->setPalette(palette);
 }
 
@@ -139,7 +139,7 @@ uint32_t TColorPicker::SwatchColor(const QFrame* swatch)
 void TColorPicker::SetSwatchColor(QFrame* swatch, uint32_t colorRef)
 {
     QPalette palette = swatch->palette();
-    palette.setColor(QPalette::Window, colorOf(colorRef));
+    palette.setColor(QPalette::Window, pickerColorOf(colorRef));
     swatch->setPalette(palette);
 }
 

@@ -40,24 +40,24 @@ TDTPColorLibraryForm* DTPColorLibraryForm = nullptr;
 namespace {
 
 enum DtpText {
-    CaptionText = 0,
+    DtpCaptionText = 0,
     FileNameText = 1,
     AllToPaletteText = 2,
-    ReadStatus = 3,
-    FirstPageText = 10,
-    CenterPageText = 11,
-    EndPageText = 12,
-    BeforePageText = 13,
-    NextPageText = 14,
+    DtpReadStatus = 3,
+    DtpFirstPageText = 10,
+    DtpCenterPageText = 11,
+    DtpEndPageText = 12,
+    DtpBeforePageText = 13,
+    DtpNextPageText = 14,
 };
 
 const QString DefaultBook = QStringLiteral("PANTONE f + h paper.pcl");
 const QString FallbackBook = QStringLiteral("PANTONE f + h paper(R290).pcl");
 const QString BookMask = QStringLiteral("99-9999;1");
 constexpr int LastAllToPaletteCell = 250;
-constexpr int ButtonPanelHeight = 32;
+constexpr int DtpButtonPanelHeight = 32;
 
-TDIB256Palette* paletteGrid()
+TDIB256Palette* dtpPaletteGrid()
 {
     return PaletteWindow && PaletteWindow->DIB256Palette->GetPalette() ? PaletteWindow->DIB256Palette : nullptr;
 }
@@ -91,7 +91,7 @@ TDTPColorLibraryForm::TDTPColorLibraryForm(QWidget* owner) : QWidget(owner, Qt::
     setObjectName(QStringLiteral("DTPColorLibraryForm"));
     texts_.LoadStrings(BinFolder, LanguageName, QStringLiteral("DTPColorLibrary"));
     BuildControls();
-    setWindowTitle(texts_.GetString(CaptionText));
+    setWindowTitle(texts_.GetString(DtpCaptionText));
     resize(795, 626);
     ApplyProgramFont(this);
     InitForm();
@@ -236,17 +236,17 @@ void TDTPColorLibraryForm::BuildPagePanel()
     connect(ScrollBarPantone, &QScrollBar::valueChanged, this, &TDTPColorLibraryForm::ScrollBarPantoneChange);
     ButtonPanel = new QWidget(PanelPantone);
     ButtonPanel->setObjectName(QStringLiteral("ButtonPanel"));
-    ButtonFirstPage = AddPageButton("ButtonFirstPage", FirstPageText, &TDTPColorLibraryForm::ButtonFirstPageClick);
-    ButtonCenterPage = AddPageButton("ButtonCenterPage", CenterPageText, &TDTPColorLibraryForm::ButtonCenterPageClick);
-    ButtonEndPage = AddPageButton("ButtonEndPage", EndPageText, &TDTPColorLibraryForm::ButtonEndPageClick);
+    ButtonFirstPage = AddPageButton("ButtonFirstPage", DtpFirstPageText, &TDTPColorLibraryForm::ButtonFirstPageClick);
+    ButtonCenterPage = AddPageButton("ButtonCenterPage", DtpCenterPageText, &TDTPColorLibraryForm::ButtonCenterPageClick);
+    ButtonEndPage = AddPageButton("ButtonEndPage", DtpEndPageText, &TDTPColorLibraryForm::ButtonEndPageClick);
     EditPage = new TNumEdit(ButtonPanel);
     EditPage->setObjectName(QStringLiteral("EditPage"));
     EditPage->SetBlankValue(1);
     EditPage->SetValue(1);
     connect(EditPage, &TNumEdit::OnChange, this, &TDTPColorLibraryForm::EditPageChange);
     EditPage->installEventFilter(this);
-    ButtonBeforePage = AddPageButton("ButtonBeforePage", BeforePageText, &TDTPColorLibraryForm::ButtonBeforePageClick);
-    ButtonNextPage = AddPageButton("ButtonNextPage", NextPageText, &TDTPColorLibraryForm::ButtonNextPageClick);
+    ButtonBeforePage = AddPageButton("ButtonBeforePage", DtpBeforePageText, &TDTPColorLibraryForm::ButtonBeforePageClick);
+    ButtonNextPage = AddPageButton("ButtonNextPage", DtpNextPageText, &TDTPColorLibraryForm::ButtonNextPageClick);
     sbExit = new QPushButton(CommonStrings.GetString(24), ButtonPanel);
     sbExit->setObjectName(QStringLiteral("sbExit"));
     sbExit->hide();
@@ -282,7 +282,7 @@ void TDTPColorLibraryForm::FormResize()
 {
     const int width = PanelPantone->width();
     const int height = PanelPantone->height();
-    ButtonPanel->setGeometry(0, height - ButtonPanelHeight, width, ButtonPanelHeight);
+    ButtonPanel->setGeometry(0, height - DtpButtonPanelHeight, width, DtpButtonPanelHeight);
     const int sbHeight = ScrollBarPantone->sizeHint().height();
     ScrollBarPantone->setGeometry(0, ButtonPanel->y() - sbHeight, width, sbHeight);
     const int a = (ButtonPanel->width() - 10) / 6;
@@ -290,7 +290,7 @@ void TDTPColorLibraryForm::FormResize()
         { ButtonEndPage, 2 * a }, { EditPage, 3 * a + 4 }, { ButtonBeforePage, 4 * a + 8 },
         { ButtonNextPage, 5 * a + 8 } };
     for (const auto& [control, left] : lefts)
-        control->setGeometry(left, 4, a, ButtonPanelHeight - 8);
+        control->setGeometry(left, 4, a, DtpButtonPanelHeight - 8);
     const int panelWidth = Panel4->width();
     sbAllToPalette->setGeometry(panelWidth - 2 - 110, 3, 110, 24);
     rzcomboTagChange->setGeometry(sbAllToPalette->x() - 2 - 180, 3, 180, 24);
@@ -299,7 +299,7 @@ void TDTPColorLibraryForm::FormResize()
 
     const int w = (width - 5 * 16 - 16) / 5;
     const int labelHeight = 12;
-    const int c = height - sbHeight - ButtonPanelHeight - 52;
+    const int c = height - sbHeight - DtpButtonPanelHeight - 52;
     const int h = (c - 7 * 28 - 8) / 7;
     for (int i = 0; i < int(columns_.size()); ++i) {
         TChipColumn& column = *columns_[size_t(i)];
@@ -332,7 +332,7 @@ void TDTPColorLibraryForm::InitForm()
         columns_.push_back(std::move(column));
     }
     FileMode = ModeRead;
-    StatusBar1->SetPanelText(2, texts_.GetString(ReadStatus));
+    StatusBar1->SetPanelText(2, texts_.GetString(DtpReadStatus));
     sbSv_as->setEnabled(false);
     PFMDirectoryListBox->SelectFolder(ColorFolder);
     // The working copy lives in the per-user folder whatever the library kind.
@@ -739,7 +739,7 @@ bool TDTPColorLibraryForm::ReplaceCurrentEntry(TUserColorDataForm& entryForm)
 
 void TDTPColorLibraryForm::ChipDblClick(VQShape*)
 {
-    TDIB256Palette* grid = paletteGrid();
+    TDIB256Palette* grid = dtpPaletteGrid();
     TColorData entry;
     if (!grid || !ReadEntry(GetCurrentIndex(), entry))
         return;
@@ -750,7 +750,7 @@ void TDTPColorLibraryForm::ChipDblClick(VQShape*)
 
 void TDTPColorLibraryForm::sbAllToPaletteClick()
 {
-    TDIB256Palette* grid = paletteGrid();
+    TDIB256Palette* grid = dtpPaletteGrid();
     TDtpBookFile book;
     if (!grid || !book.Open(WorkingCopy))
         return;

@@ -33,22 +33,22 @@ namespace {
 
 // Items of the window's own texts.
 enum PfmText {
-    CaptionText = 0,
-    ReadStatus = 3,
+    PalFileCaptionText = 0,
+    PalFileReadStatus = 3,
     MergeStatus = 4,
-    SaveStatus = 5,
-    DeleteStatus = 7,
-    RenameStatus = 8,
+    PalFileSaveStatus = 5,
+    PalFileDeleteStatus = 7,
+    PalFileRenameStatus = 8,
     NoFileToRename = 10,
-    ConfirmTrash = 11,
-    NotPlainName = 12,
-    TrashFailed = 13,
+    PalFileConfirmTrash = 11,
+    PalFileNotPlainName = 12,
+    PalFileTrashFailed = 13,
 };
 
-constexpr TMessageCode WarnNameInUse = 0x80000004u;
+constexpr TMessageCode PalFileWarnNameInUse = 0x80000004u;
 const QString Extension = QStringLiteral(".fcr");
 
-void warn(const QString& text, TMsgDlgType kind = mtWarning)
+void palFileWarn(const QString& text, TMsgDlgType kind = mtWarning)
 {
     QApplication::beep();
     TMessageRequest request;
@@ -72,7 +72,7 @@ TPFMForm::TPFMForm(QWidget* owner) : QDialog(owner)
     texts_.LoadStrings(BinFolder, LanguageName, QStringLiteral("PalFileManager"));
     BuildControls();
     ApplyProgramFont(this);
-    setWindowTitle(texts_.GetString(CaptionText));
+    setWindowTitle(texts_.GetString(PalFileCaptionText));
     FormCreate();
     connect(PFMDirectoryShellTree, &TFolderTree::FolderChanged, this, &TPFMForm::PFMDirectoryShellTreeChange);
 }
@@ -160,7 +160,7 @@ void TPFMForm::FormCreate()
         PreviewPalette->Assign(*ActiveDocument()->DocumentPalette());
     ReviewPalette->SetPalette(PreviewPalette.get());
     Mode = ModeRead;
-    StatusBar->SetPanelText(2, texts_.GetString(ReadStatus));
+    StatusBar->SetPanelText(2, texts_.GetString(PalFileReadStatus));
     FillFileList();
 }
 
@@ -242,7 +242,7 @@ void TPFMForm::rztbReadClick()
 {
     rztbRead->setChecked(true);
     Mode = ModeRead;
-    StatusBar->SetPanelText(2, texts_.GetString(ReadStatus));
+    StatusBar->SetPanelText(2, texts_.GetString(PalFileReadStatus));
 }
 
 void TPFMForm::rztbMergeClick()
@@ -256,7 +256,7 @@ void TPFMForm::rztbSaveClick()
 {
     rztbSave->setChecked(true);
     Mode = ModeSave;
-    StatusBar->SetPanelText(2, texts_.GetString(SaveStatus));
+    StatusBar->SetPanelText(2, texts_.GetString(PalFileSaveStatus));
 }
 
 void TPFMForm::rztbSaveAsClick()
@@ -272,14 +272,14 @@ void TPFMForm::rztbDeleteClick()
 {
     rztbDelete->setChecked(true);
     Mode = ModeDelete;
-    StatusBar->SetPanelText(2, texts_.GetString(DeleteStatus));
+    StatusBar->SetPanelText(2, texts_.GetString(PalFileDeleteStatus));
 }
 
 void TPFMForm::rztbRenameClick()
 {
     rztbRename->setChecked(true);
     Mode = ModeRename;
-    StatusBar->SetPanelText(2, texts_.GetString(RenameStatus));
+    StatusBar->SetPanelText(2, texts_.GetString(PalFileRenameStatus));
 }
 
 void TPFMForm::rztbExitClick()
@@ -362,7 +362,7 @@ void TPFMForm::SavePalette(const QString& path)
 void TPFMForm::SaveUnderName(QString name)
 {
     if (name.isEmpty()) {
-        warn(MessageStrings.GetString(0));
+        palFileWarn(MessageStrings.GetString(0));
     } else {
         if (QFileInfo(name).suffix().isEmpty())
             name += Extension;
@@ -386,7 +386,7 @@ void TPFMForm::SaveAsFromEdit()
 {
     QString name = FileEdit->text();
     if (name.isEmpty()) {
-        warn(MessageStrings.GetString(0));
+        palFileWarn(MessageStrings.GetString(0));
         FillFileList();
         return;
     }
@@ -395,7 +395,7 @@ void TPFMForm::SaveAsFromEdit()
     FileEdit->setText(name);
     const QString path = CombinePath(Folder, name);
     const bool listed = FileNames.contains(name, Qt::CaseInsensitive) || QFileInfo::exists(path);
-    if (!listed || ShowMessageCode(WarnNameInUse, mbOKCancel, MessageStrings.GetString(49)) == mrOk)
+    if (!listed || ShowMessageCode(PalFileWarnNameInUse, mbOKCancel, MessageStrings.GetString(49)) == mrOk)
         SavePalette(path);
     FillFileList();
 }
@@ -406,27 +406,27 @@ void TPFMForm::RenameFromEdit()
     if (name.isEmpty())
         return;
     if (!IsPlainFileName(name)) {
-        warn(texts_.GetString(NotPlainName));
+        palFileWarn(texts_.GetString(PalFileNotPlainName));
         return;
     }
     if (QFileInfo(name).suffix().isEmpty())
         name += Extension;
     const QString item = SelectedItem();
     if (item.isEmpty()) {
-        warn(texts_.GetString(NoFileToRename), mtError);
+        palFileWarn(texts_.GetString(NoFileToRename), mtError);
         return;
     }
     const QString target = CombinePath(Folder, name);
     // Never over another file: QFile::rename refuses an existing target.
     if (QFileInfo::exists(target) || !QFile::rename(CombinePath(Folder, item), target))
-        ShowMessageCode(WarnNameInUse, mbOK);
+        ShowMessageCode(PalFileWarnNameInUse, mbOK);
     FillFileList();
 }
 
 bool TPFMForm::Delete_File(const QString& path)
 {
-    const TrashResult result = AskAndTrash(path, texts_.GetString(ConfirmTrash));
+    const TrashResult result = AskAndTrash(path, texts_.GetString(PalFileConfirmTrash));
     if (result == TrashResult::Failed)
-        warn(texts_.GetString(TrashFailed), mtError);
+        palFileWarn(texts_.GetString(PalFileTrashFailed), mtError);
     return result == TrashResult::Trashed;
 }

@@ -44,7 +44,7 @@ TColorWaySource* ColorWaySource = nullptr;
 namespace {
 
 enum UserColorText {
-    CaptionText = 0,
+    UserColorCaptionText = 0,
     ReadText = 1,
     SaveText = 2,
     SaveAsText = 3,
@@ -125,7 +125,7 @@ TUserColorLibForm::TUserColorLibForm(QWidget* owner) : QWidget(owner, Qt::Tool)
     setObjectName(QStringLiteral("UserColorLibForm"));
     texts_.LoadStrings(BinFolder, LanguageName, QStringLiteral("UserColor"));
     BuildControls();
-    setWindowTitle(texts_.GetString(CaptionText));
+    setWindowTitle(texts_.GetString(UserColorCaptionText));
     resize(795, 626);
     ApplyFont();
     const QString start = UserColorLibraryFile::UserColorFolder();
@@ -558,7 +558,7 @@ void TUserColorLibForm::rztbNewFileClick()
     Entries.clear();
     CurrentEntry = 0;
     UpdateGrid();
-    setWindowTitle(texts_.GetString(CaptionText));
+    setWindowTitle(texts_.GetString(UserColorCaptionText));
     EndFileOperation();
 }
 

@@ -10,7 +10,7 @@ constexpr int FitCell = 18; // a cell and its gap when the grid need not scroll
 constexpr int ScrollCell = 14;
 constexpr int Gap = 4;
 
-QColor fromColorRef(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+QColor gridFromColorRef(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
 int ceilDiv(int a, int b) { return (a + b - 1) / b; }
 
@@ -163,7 +163,7 @@ QRect VQColorGrid::CellRect(int index) const
 void VQColorGrid::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), fromColorRef(BackColor));
+    painter.fillRect(rect(), gridFromColorRef(BackColor));
     if (ColorCount == 0) {
         colors_.clear();
         outlined_ = -1;
@@ -184,7 +184,7 @@ void VQColorGrid::DrawSquare(QPainter& painter, int index)
     const QRect box(cell.left() + shrink, cell.top() + shrink, cell.width() - 2 * shrink, cell.height() - 2 * shrink);
     if (box.width() <= 0 || box.height() <= 0)
         return;
-    painter.setBrush(fromColorRef(GetCellColor(index)));
+    painter.setBrush(gridFromColorRef(GetCellColor(index)));
     if (outlined) {
         painter.setPen(QPen(Qt::black, 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
         painter.drawRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));

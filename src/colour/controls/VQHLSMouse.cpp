@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double Degrees = 180.0 / std::numbers::pi;
+constexpr double HlsMouseDegrees = 180.0 / std::numbers::pi;
 
 bool leftAloneDown(const QMouseEvent* event)
 {
@@ -111,9 +111,9 @@ void VQHLS::Change_HS(int x, int y)
 {
     const int R = geo_.R;
     if (y < R)
-        Hue = int(std::atan2(double(R - y), double(x - R)) * Degrees);
+        Hue = int(std::atan2(double(R - y), double(x - R)) * HlsMouseDegrees);
     else
-        Hue = int(std::atan2(double(y - R), double(R - x)) * Degrees + 180);
+        Hue = int(std::atan2(double(y - R), double(R - x)) * HlsMouseDegrees + 180);
 }
 
 void VQHLS::Change_LS(int x, int y)

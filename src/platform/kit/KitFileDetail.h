@@ -227,4 +227,11 @@ private:
     uint8_t value_ = 0;
 };
 
+// A CMYK ink and its black as the RGB channel value they leave (8-bit inks,
+// 0 = no ink).
+inline uint8_t cmykInkToColour(uint32_t ink, uint32_t black)
+{
+    return uint8_t(((255 - ink) * (255 - black) + 127) / 255);
+}
+
 } // namespace kit::detail

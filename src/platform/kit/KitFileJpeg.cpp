@@ -29,7 +29,7 @@ struct ErrorJump {
     jmp_buf jump;
 };
 
-[[noreturn]] void failed(j_common_ptr info)
+[[noreturn]] void jpegFailed(j_common_ptr info)
 {
     std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1);
 }
@@ -45,13 +45,8 @@ void noted(j_common_ptr info, int level)
 void installErrors(ErrorJump& errors)
 {
     jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = failed;
+    errors.manager.error_exit = jpegFailed;
     errors.manager.emit_message = noted;
-}
-
-inline uint8_t inkToColour(uint32_t ink, uint32_t black)
-{
-    return uint8_t(((255 - ink) * (255 - black) + 127) / 255);
 }
 
 class JpegReader {
@@ -124,9 +119,9 @@ private:
                 const uint8_t* p = row_.data();
                 for (int32_t x = 0; x < width; ++x, p += 4, to += 3) {
                     const uint32_t c = p[0] ^ flip, m = p[1] ^ flip, ye = p[2] ^ flip, k = p[3] ^ flip;
-                    to[0] = inkToColour(ye, k);
-                    to[1] = inkToColour(m, k);
-                    to[2] = inkToColour(c, k);
+                    to[0] = cmykInkToColour(ye, k);
+                    to[1] = cmykInkToColour(m, k);
+                    to[2] = cmykInkToColour(c, k);
                 }
             }
             collector_.put(y);

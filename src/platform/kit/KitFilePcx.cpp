@@ -18,20 +18,20 @@ namespace kit::detail {
 
 namespace {
 
-uint32_t le16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+uint32_t pcxLe16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 
-struct Header {
+struct PcxHeader {
     uint32_t encoding, bits, planes, lineBytes;
     int32_t width, height;
 };
 
-Header readHeader(const uint8_t* d)
+PcxHeader readPcxHeader(const uint8_t* d)
 {
-    return Header { d[2], d[3], d[65], le16(d + 66), int32_t(le16(d + 8)) - int32_t(le16(d + 4)) + 1,
-        int32_t(le16(d + 10)) - int32_t(le16(d + 6)) + 1 };
+    return PcxHeader { d[2], d[3], d[65], pcxLe16(d + 66), int32_t(pcxLe16(d + 8)) - int32_t(pcxLe16(d + 4)) + 1,
+        int32_t(pcxLe16(d + 10)) - int32_t(pcxLe16(d + 6)) + 1 };
 }
 
-bool supported(const Header& h)
+bool supported(const PcxHeader& h)
 {
     const bool layout = (h.bits == 1 && h.planes <= 4) || (h.planes == 1 && (h.bits == 2 || h.bits == 4 || h.bits == 8))
         || (h.bits == 8 && (h.planes == 3 || h.planes == 4));
@@ -39,7 +39,7 @@ bool supported(const Header& h)
         && h.lineBytes * 8 >= uint32_t(h.width) * h.bits;
 }
 
-int naturalBpp(const Header& h)
+int pcxNaturalBpp(const PcxHeader& h)
 {
     const uint32_t bits = h.bits * h.planes;
     return bits == 1 ? 1 : bits <= 4 ? 4 : h.planes == 1 ? 8 : 24;
@@ -63,7 +63,7 @@ struct PcxRun {
     }
 };
 
-void setPalette(const uint8_t* data, size_t size, const Header& h, int bpp, KitBitmap& out)
+void setPcxPalette(const uint8_t* data, size_t size, const PcxHeader& h, int bpp, KitBitmap& out)
 {
     if (bpp == 8) {
         const bool atEnd = size >= 128 + 769 && data[size - 769] == 0x0C;
@@ -87,7 +87,7 @@ void setPalette(const uint8_t* data, size_t size, const Header& h, int bpp, KitB
 }
 
 // One decoded line (all planes) into the natural row.
-void convertLine(const Header& h, const uint8_t* line, int32_t width, std::vector<uint8_t>& indices, uint8_t* to)
+void convertLine(const PcxHeader& h, const uint8_t* line, int32_t width, std::vector<uint8_t>& indices, uint8_t* to)
 {
     const size_t plane = h.lineBytes;
     if (h.planes == 1 && (h.bits == 1 || h.bits == 4 || h.bits == 8)) {
@@ -114,7 +114,7 @@ void convertLine(const Header& h, const uint8_t* line, int32_t width, std::vecto
     packRow(indices.data(), 4, width, to);
 }
 
-void putLe16(std::vector<uint8_t>& b, uint32_t v)
+void pcxPutLe16(std::vector<uint8_t>& b, uint32_t v)
 {
     b.push_back(uint8_t(v));
     b.push_back(uint8_t(v >> 8));
@@ -142,12 +142,12 @@ std::vector<uint8_t> header(const KitBitmap& bmp, uint32_t bits, uint32_t planes
     std::vector<uint8_t> h;
     h.reserve(128);
     h.insert(h.end(), { 0x0A, 5, 1, uint8_t(bits) });  // version 3.0 and later, run-length coded
-    putLe16(h, 0);
-    putLe16(h, 0);
-    putLe16(h, uint32_t(bmp.width - 1));
-    putLe16(h, uint32_t(bmp.height - 1));
-    putLe16(h, uint32_t(std::clamp(bmp.xResolution, 0, 0xFFFF)));
-    putLe16(h, uint32_t(std::clamp(bmp.yResolution > 0 ? bmp.yResolution : bmp.xResolution, 0, 0xFFFF)));
+    pcxPutLe16(h, 0);
+    pcxPutLe16(h, 0);
+    pcxPutLe16(h, uint32_t(bmp.width - 1));
+    pcxPutLe16(h, uint32_t(bmp.height - 1));
+    pcxPutLe16(h, uint32_t(std::clamp(bmp.xResolution, 0, 0xFFFF)));
+    pcxPutLe16(h, uint32_t(std::clamp(bmp.yResolution > 0 ? bmp.yResolution : bmp.xResolution, 0, 0xFFFF)));
     const bool mono = bits * planes == 1;
     const int entries = mono ? 2 : bits * planes <= 4 ? 1 << bmp.bitsPerPixel : 0;
     for (int i = 0; i < 16; ++i) {
@@ -157,8 +157,8 @@ std::vector<uint8_t> header(const KitBitmap& bmp, uint32_t bits, uint32_t planes
     }
     h.push_back(0);
     h.push_back(uint8_t(planes));
-    putLe16(h, lineBytes);
-    putLe16(h, 1);  // colour palette
+    pcxPutLe16(h, lineBytes);
+    pcxPutLe16(h, 1);  // colour palette
     h.resize(128, 0);
     return h;
 }
@@ -167,17 +167,17 @@ std::vector<uint8_t> header(const KitBitmap& bmp, uint32_t bits, uint32_t planes
 
 bool pcxLoads(const uint8_t* data, size_t size)
 {
-    return size >= 128 && supported(readHeader(data));
+    return size >= 128 && supported(readPcxHeader(data));
 }
 
 int pcxLoad(const uint8_t* data, size_t size, const Sniff& sniff, const LoadRect& rect, KitBitmap& out)
 {
     if (size < 128)
         return ErrorFile;
-    const Header h = readHeader(data);
+    const PcxHeader h = readPcxHeader(data);
     if (!supported(h) || h.width != sniff.info.width || h.height != sniff.info.height)
         return ErrorFormat;
-    const int bpp = naturalBpp(h);
+    const int bpp = pcxNaturalBpp(h);
     RowCollector collector;
     KitBitmap result;
     const int rc = collector.begin(h.width, h.height, bpp, rect, result);
@@ -189,9 +189,9 @@ int pcxLoad(const uint8_t* data, size_t size, const Sniff& sniff, const LoadRect
     if (bpp == 8 && data[1] >= 5 && !paletteAtEnd)
         return ErrorFile;
     if (bpp <= 8)
-        setPalette(data, size, h, bpp, result);
-    result.xResolution = int32_t(le16(data + 12));
-    result.yResolution = int32_t(le16(data + 14));
+        setPcxPalette(data, size, h, bpp, result);
+    result.xResolution = int32_t(pcxLe16(data + 12));
+    result.yResolution = int32_t(pcxLe16(data + 14));
     std::vector<uint8_t> line(size_t(h.lineBytes) * h.planes), indices(size_t(h.width));
     RunSource<PcxRun> source(data, size, 128, h.encoding == 1);
     for (int32_t y = 0; y < h.height; ++y) {

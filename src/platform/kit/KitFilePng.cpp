@@ -47,7 +47,7 @@ void writeToDevice(png_structp png, png_bytep data, size_t n)
 
 void flushNothing(png_structp) {}
 
-[[noreturn]] void failed(png_structp png, png_const_charp)
+[[noreturn]] void pngFailed(png_structp png, png_const_charp)
 {
     png_longjmp(png, 1);
 }
@@ -65,7 +65,7 @@ class PngReader {
 public:
     PngReader(const uint8_t* data, size_t size) : source_ { data, size, 0 }
     {
-        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failed, warned);
+        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, warned);
         if (png_)
             info_ = png_create_info_struct(png_);
     }
@@ -218,7 +218,7 @@ class PngWriter {
 public:
     explicit PngWriter(QIODevice& out) : out_(out)
     {
-        png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, failed, warned);
+        png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, warned);
         if (png_)
             info_ = png_create_info_struct(png_);
     }

@@ -22,18 +22,18 @@ uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) <
 
 enum Type : uint32_t { Old = 0, Standard = 1, RunLength = 2, RgbOrder = 3 };
 
-struct Header {
+struct SunHeader {
     int32_t width, height;
     uint32_t depth, length, type, mapType, mapLength;
 };
 
-Header readHeader(const uint8_t* d)
+SunHeader readSunHeader(const uint8_t* d)
 {
-    return Header { int32_t(be32(d + 4)), int32_t(be32(d + 8)), be32(d + 12), be32(d + 16), be32(d + 20),
+    return SunHeader { int32_t(be32(d + 4)), int32_t(be32(d + 8)), be32(d + 12), be32(d + 16), be32(d + 20),
         be32(d + 24), be32(d + 28) };
 }
 
-bool supported(const Header& h)
+bool sunSupported(const SunHeader& h)
 {
     const bool depthOk = h.depth == 1 || h.depth == 8 || h.depth == 24 || h.depth == 32;
     const bool mapOk = h.mapType == 0 || (h.mapType == 1 && h.mapLength % 3 == 0 && h.mapLength <= 768);
@@ -88,15 +88,15 @@ uint32_t mapEntries(const KitBitmap& bmp)
 
 bool sunLoads(const uint8_t* data, size_t size)
 {
-    return size >= 32 && supported(readHeader(data));
+    return size >= 32 && sunSupported(readSunHeader(data));
 }
 
 int sunLoad(const uint8_t* data, size_t size, const Sniff& sniff, const LoadRect& rect, KitBitmap& out)
 {
     if (size < 32)
         return ErrorFile;
-    const Header h = readHeader(data);
-    if (!supported(h) || h.width != sniff.info.width || h.height != sniff.info.height)
+    const SunHeader h = readSunHeader(data);
+    if (!sunSupported(h) || h.width != sniff.info.width || h.height != sniff.info.height)
         return ErrorFormat;
     const size_t pixelsAt = 32 + size_t(h.mapLength);
     if (pixelsAt > size)

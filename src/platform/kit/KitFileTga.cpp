@@ -13,20 +13,20 @@ namespace kit::detail {
 
 namespace {
 
-uint32_t le16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+uint32_t tgaLe16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 
-struct Header {
+struct TgaHeader {
     uint32_t idLength, mapType, type, mapFirst, mapLength, mapBits, depth, descriptor;
     int32_t width, height;
 };
 
-Header readHeader(const uint8_t* d)
+TgaHeader readTgaHeader(const uint8_t* d)
 {
-    return Header { d[0], d[1], d[2], le16(d + 3), le16(d + 5), d[7], d[16], d[17], int32_t(le16(d + 12)),
-        int32_t(le16(d + 14)) };
+    return TgaHeader { d[0], d[1], d[2], tgaLe16(d + 3), tgaLe16(d + 5), d[7], d[16], d[17], int32_t(tgaLe16(d + 12)),
+        int32_t(tgaLe16(d + 14)) };
 }
 
-bool supported(const Header& h)
+bool tgaSupported(const TgaHeader& h)
 {
     const uint32_t kind = h.type & 7;
     if (kind == 1)
@@ -43,7 +43,7 @@ uint8_t five(uint32_t v) { return uint8_t((v * 255 + 15) / 31); }
 // A 15- or 16-bit pixel (A RRRRR GGGGG BBBBB, little-endian) as B, G, R.
 void from16(const uint8_t* p, uint8_t* to)
 {
-    const uint32_t v = le16(p);
+    const uint32_t v = tgaLe16(p);
     to[0] = five(v & 31);
     to[1] = five((v >> 5) & 31);
     to[2] = five((v >> 10) & 31);
@@ -112,7 +112,7 @@ private:
     uint8_t pixel_[4] {};
 };
 
-void readColourMap(const uint8_t* map, const Header& h, KitBitmap& out)
+void readColourMap(const uint8_t* map, const TgaHeader& h, KitBitmap& out)
 {
     const size_t entryBytes = (h.mapBits + 7) / 8;
     for (uint32_t i = 0; i < h.mapLength && h.mapFirst + i < 256; ++i) {
@@ -127,7 +127,7 @@ void readColourMap(const uint8_t* map, const Header& h, KitBitmap& out)
     out.colors = int32_t(std::min<uint32_t>(h.mapFirst + h.mapLength, 256));
 }
 
-void putLe16(std::vector<uint8_t>& b, uint32_t v)
+void tgaPutLe16(std::vector<uint8_t>& b, uint32_t v)
 {
     b.push_back(uint8_t(v));
     b.push_back(uint8_t(v >> 8));
@@ -137,15 +137,15 @@ void putLe16(std::vector<uint8_t>& b, uint32_t v)
 
 bool tgaLoads(const uint8_t* data, size_t size)
 {
-    return size >= 18 && supported(readHeader(data));
+    return size >= 18 && tgaSupported(readTgaHeader(data));
 }
 
 int tgaLoad(const uint8_t* data, size_t size, const Sniff& sniff, const LoadRect& rect, KitBitmap& out)
 {
     if (size < 18)
         return ErrorFile;
-    const Header h = readHeader(data);
-    if (!supported(h) || h.width != sniff.info.width || h.height != sniff.info.height)
+    const TgaHeader h = readTgaHeader(data);
+    if (!tgaSupported(h) || h.width != sniff.info.width || h.height != sniff.info.height)
         return ErrorFormat;
     const uint32_t kind = h.type & 7;
     const size_t mapBytes = h.mapType == 1 ? size_t(h.mapLength) * ((h.mapBits + 7) / 8) : 0;
@@ -200,13 +200,13 @@ int tgaSave(const KitBitmap& bmp, int bpp, QIODevice& out)
     const bool palette = bpp <= 8;
     std::vector<uint8_t> head { 0, uint8_t(palette ? 1 : 0), uint8_t(palette ? 1 : 2) };
     const uint32_t entries = palette ? 1u << bmp.bitsPerPixel : 0;
-    putLe16(head, 0);
-    putLe16(head, entries);
+    tgaPutLe16(head, 0);
+    tgaPutLe16(head, entries);
     head.push_back(palette ? 24 : 0);
-    putLe16(head, 0);
-    putLe16(head, 0);
-    putLe16(head, uint32_t(bmp.width));
-    putLe16(head, uint32_t(bmp.height));
+    tgaPutLe16(head, 0);
+    tgaPutLe16(head, 0);
+    tgaPutLe16(head, uint32_t(bmp.width));
+    tgaPutLe16(head, uint32_t(bmp.height));
     head.push_back(palette ? 8 : 24);
     head.push_back(0x20);  // rows top down
     for (uint32_t i = 0; i < entries; ++i)

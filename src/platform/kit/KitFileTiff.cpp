@@ -152,13 +152,13 @@ TiffPtr openTiff(MemoryHandle& memory, bool& failed)
 
 // ---- reading -------------------------------------------------------------------
 
-enum class Layout { Unsupported, Palette, Grey, Rgb, Cmyk };
+enum class TiffLayout { Unsupported, Palette, Grey, Rgb, Cmyk };
 
 struct Fields {
     uint32_t width = 0, height = 0;
     uint16_t bits = 1, samples = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT;
     uint16_t compression = COMPRESSION_NONE, inks = INKSET_CMYK;
-    Layout layout = Layout::Unsupported;
+    TiffLayout layout = TiffLayout::Unsupported;
 };
 
 Fields readFields(TIFF* tif)
@@ -181,25 +181,25 @@ Fields readFields(TIFF* tif)
     switch (f.photometric) {
     case PHOTOMETRIC_PALETTE:
         if (f.samples == 1 && (f.bits == 1 || f.bits == 2 || f.bits == 4 || f.bits == 8))
-            f.layout = Layout::Palette;
+            f.layout = TiffLayout::Palette;
         break;
     case PHOTOMETRIC_MINISBLACK:
     case PHOTOMETRIC_MINISWHITE:
         if (f.samples == 1 && (f.bits <= 2 || f.bits == 4 || byteDeep))
-            f.layout = Layout::Grey;
+            f.layout = TiffLayout::Grey;
         break;
     case PHOTOMETRIC_RGB:
         if (f.samples >= 3 && byteDeep)
-            f.layout = Layout::Rgb;
+            f.layout = TiffLayout::Rgb;
         break;
     case PHOTOMETRIC_SEPARATED:
         if (f.inks == INKSET_CMYK && f.samples >= 4 && byteDeep)
-            f.layout = Layout::Cmyk;
+            f.layout = TiffLayout::Cmyk;
         break;
     case PHOTOMETRIC_YCBCR:
         // libtiff's JPEG codec converts to RGB on the way out.
         if (f.compression == COMPRESSION_JPEG && f.samples == 3 && f.bits == 8)
-            f.layout = Layout::Rgb;
+            f.layout = TiffLayout::Rgb;
         break;
     default:
         break;
@@ -209,19 +209,14 @@ Fields readFields(TIFF* tif)
 
 int naturalBpp(const Fields& f)
 {
-    if (f.layout == Layout::Rgb || f.layout == Layout::Cmyk)
+    if (f.layout == TiffLayout::Rgb || f.layout == TiffLayout::Cmyk)
         return 24;
     return f.bits == 1 ? 1 : f.bits <= 4 ? 4 : 8;
 }
 
-inline uint8_t inkToColour(uint32_t ink, uint32_t black)
-{
-    return uint8_t(((255 - ink) * (255 - black) + 127) / 255);
-}
-
-class TiffReader {
+class TiffPageReader {
 public:
-    TiffReader(TIFF* tif, const Fields& f, bool& failed) : tif_(tif), f_(f), failed_(failed) {}
+    TiffPageReader(TIFF* tif, const Fields& f, bool& failed) : tif_(tif), f_(f), failed_(failed) {}
 
     int run(const Sniff& sniff, const LoadRect& rect, KitBitmap& out)
     {
@@ -248,12 +243,12 @@ private:
     bool setPalette()
     {
         const int bpp = naturalBpp(f_);
-        if (f_.layout == Layout::Grey) {
+        if (f_.layout == TiffLayout::Grey) {
             greyPalette(result_.palette, bpp);
             result_.colors = 1 << bpp;
             return true;
         }
-        if (f_.layout != Layout::Palette)
+        if (f_.layout != TiffLayout::Palette)
             return true;
         uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
         if (!tiff->TIFFGetField(tif_, TIFFTAG_COLORMAP, &r, &g, &b))
@@ -284,7 +279,7 @@ private:
             return v >> 8;
         };
         switch (f_.layout) {
-        case Layout::Rgb:
+        case TiffLayout::Rgb:
             for (int32_t x = 0; x < w; ++x, to += 3) {
                 const size_t i = size_t(x) * f_.samples;
                 to[0] = uint8_t(sample(in, i + 2));
@@ -292,13 +287,13 @@ private:
                 to[2] = uint8_t(sample(in, i));
             }
             return;
-        case Layout::Cmyk:
+        case TiffLayout::Cmyk:
             for (int32_t x = 0; x < w; ++x, to += 3) {
                 const size_t i = size_t(x) * f_.samples;
                 const uint32_t k = sample(in, i + 3);
-                to[0] = inkToColour(sample(in, i + 2), k);
-                to[1] = inkToColour(sample(in, i + 1), k);
-                to[2] = inkToColour(sample(in, i), k);
+                to[0] = cmykInkToColour(sample(in, i + 2), k);
+                to[1] = cmykInkToColour(sample(in, i + 1), k);
+                to[2] = cmykInkToColour(sample(in, i), k);
             }
             return;
         default:
@@ -308,7 +303,7 @@ private:
             levels_.resize(size_t(w));
             for (int32_t x = 0; x < w; ++x) {
                 uint32_t v = (in[x >> 2] >> (6 - 2 * (x & 3))) & 3;
-                if (f_.layout == Layout::Grey)
+                if (f_.layout == TiffLayout::Grey)
                     v = (white ? 3 - v : v) * 5;
                 levels_[size_t(x)] = uint8_t(v);
             }
@@ -321,7 +316,7 @@ private:
             return;
         }
         const size_t bytes = (size_t(w) * f_.bits + 7) / 8;
-        if (white && f_.layout == Layout::Grey) {
+        if (white && f_.layout == TiffLayout::Grey) {
             for (size_t i = 0; i < bytes; ++i)
                 to[i] = uint8_t(~in[i]);
         } else {
@@ -452,7 +447,7 @@ bool tiffLoads(const uint8_t* data, size_t size)
     MemoryHandle memory { data, size };
     bool failed = false;
     TiffPtr tif = openTiff(memory, failed);
-    return tif && !failed && readFields(tif.get()).layout != Layout::Unsupported;
+    return tif && !failed && readFields(tif.get()).layout != TiffLayout::Unsupported;
 }
 
 int tiffLoad(const uint8_t* data, size_t size, const Sniff& sniff, const LoadRect& rect, KitBitmap& out)
@@ -465,10 +460,10 @@ int tiffLoad(const uint8_t* data, size_t size, const Sniff& sniff, const LoadRec
     if (!tif || failed)
         return ErrorFormat;
     const Fields f = readFields(tif.get());
-    if (f.layout == Layout::Unsupported || f.width != uint32_t(sniff.info.width)
+    if (f.layout == TiffLayout::Unsupported || f.width != uint32_t(sniff.info.width)
         || f.height != uint32_t(sniff.info.height))
         return ErrorFormat;
-    TiffReader reader(tif.get(), f, failed);
+    TiffPageReader reader(tif.get(), f, failed);
     return reader.run(sniff, rect, out);
 }
 
