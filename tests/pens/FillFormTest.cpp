@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -174,6 +175,89 @@ TEST_F(FillFormTest, ACanvasClickFillsAndATransparentOneTakesTheUncoveredArea)
     f.rzpgctrlFill->setCurrentIndex(1);
     click(3, 3);
     EXPECT_EQ(doc->Pixel(FormW - 1, FormH - 1), 20u);
+}
+
+TEST_F(FillFormTest, BlockAndInsertColorChangeWhatPaletteClicksAdd)
+{
+    TFillForm& f = open();
+    QTest::mouseClick(f.rzpgctrlFill->tabBar(), Qt::LeftButton, Qt::NoModifier,
+        f.rzpgctrlFill->tabBar()->tabRect(1).center());
+    ASSERT_EQ(f.FillMode, TFillForm::fmChoosing);
+    // "Block Colors" down: the indices from the last click to this one.
+    QTest::mouseClick(f.sbBlock, Qt::LeftButton);
+    ASSERT_TRUE(f.sbBlock->isChecked());
+    f.ChoiceColorChanged(4);
+    f.ChoiceColorChanged(7);
+    ASSERT_EQ(f.Selector->GetCount(), 4);
+    EXPECT_EQ(f.Selector->GetCode(3), 7);
+    f.ChoiceColorChanged(5);
+    EXPECT_EQ(f.Selector->GetCount(), 4) << "5 and 6 are there already";
+    QTest::mouseClick(f.sbBlock, Qt::LeftButton);
+    f.ChoiceColorChanged(10);
+    EXPECT_EQ(f.Selector->GetCount(), 5) << "released: one colour a click";
+
+    // Filling from them, a palette click picks the target; with "Insert
+    // Color" down it goes to the selector instead.
+    QTest::mouseClick(f.rzcbSelectColor, Qt::LeftButton);
+    ASSERT_EQ(f.FillMode, TFillForm::fmSingle);
+    f.ChoiceColorChanged(20);
+    EXPECT_EQ(f.FillColor, 20u);
+    ASSERT_TRUE(f.sbDelete->isEnabled());
+    QTest::mouseClick(f.sbDelete, Qt::LeftButton);
+    f.ChoiceColorChanged(30);
+    EXPECT_EQ(f.FillColor, 20u);
+    EXPECT_EQ(f.Selector->GetCount(), 6);
+}
+
+TEST_F(FillFormTest, MultiToMultiStatesAndNoRoomLeavesTheCanvasAlone)
+{
+    TFillForm& f = open();
+    f.SetMultiToMulti();
+    EXPECT_TRUE(f.MultiPage);
+    EXPECT_TRUE(f.rzbitbtnMultiMulti->isChecked());
+    EXPECT_EQ(f.FillMode, TFillForm::fmChoosing) << "palette clicks choose colours first";
+    f.ChoiceColorChanged(1);
+    QTest::mouseClick(f.rzcbSelectColor, Qt::LeftButton);
+    EXPECT_EQ(f.FillMode, TFillForm::fmMulti) << "the pressed Multi button decides";
+
+    // Only two entries left: the click is refused with the message, the
+    // pixels and palette stay.
+    doc->DesignPalette().SetUseColor(252);
+    f.ChoiceColorChanged(9);
+    QTest::mouseClick(f.rzbitbtnMultiMulti, Qt::LeftButton);
+    EXPECT_FALSE(f.MultiRoom);
+    palettetest::Messages messages;
+    const uint32_t before = doc->Pixel(0, 0);
+    click(0, 0);
+    EXPECT_EQ(doc->Pixel(0, 0), before);
+    EXPECT_EQ(doc->DesignPalette().GetUseColor(), 252);
+    ASSERT_EQ(messages.Shown.size(), 1u);
+    EXPECT_EQ(messages.Shown[0].Text, GetMessageText(0xC0000001u));
+}
+
+TEST_F(FillFormTest, BeforeColorRefillsTheLastRegionWithTheNewColour)
+{
+    TFillForm& f = open();
+    f.rzcbAir->click();
+    ASSERT_TRUE(f.AirBrush);
+    f.spDensity->setValue(3);
+    click(3, 3);  // a speckled fill of 12
+    int speckled = 0;
+    for (int32_t y = 0; y < FormH; ++y)
+        for (int32_t x = 0; x < FormW; ++x)
+            speckled += doc->Pixel(x, y) == 12u;
+    ASSERT_GT(speckled, 0);
+    ASSERT_LT(speckled, FormW * FormH);
+    f.rzcbAir->click();
+    f.ChoiceColorChanged(20);
+    QTest::mouseClick(f.sbAutoRep, Qt::LeftButton);
+    ASSERT_TRUE(f.BeforeColor);
+    // A click on a pixel the airbrush left: the whole region of the first
+    // click takes 20, speckles and all.
+    click(3, 3);
+    for (int32_t y = 0; y < FormH; ++y)
+        for (int32_t x = 0; x < FormW; ++x)
+            ASSERT_EQ(doc->Pixel(x, y), 20u) << x << "," << y;
 }
 
 } // namespace
