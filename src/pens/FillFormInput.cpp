@@ -19,9 +19,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QPoint>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+
+#include <cmath>
 
 void TFillForm::installCanvasInput()
 {
@@ -75,6 +78,7 @@ void TFillForm::CanvasMouseMove(Qt::MouseButtons, int32_t x, int32_t y)
             RotationAngle = AngleFromPoint(rotationCentre_.x(), rotationCentre_.y(), x, y);
             MouseStopState = 1;
             MouseStop->start();
+            DrawRubberBand();
         }
         return;
     }
@@ -90,6 +94,8 @@ void TFillForm::CanvasMouseUp(Qt::MouseButton button, int32_t, int32_t)
         return;
     rotating_ = false;
     MouseStop->stop();
+    if (TMainImageForm* c = canvas())
+        c->ClearTrackers(true);
     if (MouseStopState == 1) {
         MouseStopState = 0;
         const int degrees = int(std::lround(RotationAngle * 180.0 / 3.14159265358979323846)) % 360;
@@ -101,6 +107,27 @@ void TFillForm::CanvasMouseUp(Qt::MouseButton button, int32_t, int32_t)
             return;
     }
     fillAt(rotationCentre_.x(), rotationCentre_.y());
+}
+
+// The turned pattern's box about the centre and the arm to the pointer, as
+// inverted lines over the view.
+void TFillForm::DrawRubberBand()
+{
+    TMainImageForm* c = canvas();
+    if (!c || !c->iMainImage)
+        return;
+    const double cs = std::cos(RotationAngle), sn = std::sin(RotationAngle);
+    const double hw = PatternWidth / 2.0, hh = PatternHeight / 2.0;
+    QPoint corner[4];
+    const double xs[4] = {-hw, hw, hw, -hw}, ys[4] = {-hh, -hh, hh, hh};
+    for (int i = 0; i < 4; ++i)
+        // Counter-clockwise on the screen, whose y runs down.
+        corner[i] = QPoint(rotationCentre_.x() + int(std::lround(xs[i] * cs + ys[i] * sn)),
+            rotationCentre_.y() + int(std::lround(-xs[i] * sn + ys[i] * cs)));
+    for (int i = 0; i < 4; ++i)
+        c->SetLineTracker(corner[i].x(), corner[i].y(), corner[(i + 1) % 4].x(), corner[(i + 1) % 4].y(), 5);
+    c->SetLineTracker(rotationCentre_.x(), rotationCentre_.y(), lastPointer_.x(), lastPointer_.y(), 5);
+    c->iMainImage->Invalidate();
 }
 
 // "M to M": the chosen colours' shifted copies, made at the first click

@@ -293,3 +293,22 @@ bool MakeMultiColourMap(TPalette& palette, const std::vector<int>& chosen, int t
     palette.SetUseColor(uint16_t(next));
     return true;
 }
+
+TMessageCode MergeLibraryPiece(TPalette& canvas, const TPalette& item, int itemUse, std::vector<uint8_t>& pixels)
+{
+    if (itemUse < 0 || itemUse > 255)
+        return ErrReadFile;
+    for (uint8_t k : pixels)
+        if (k > itemUse)
+            return ErrReadFile;
+    const int use = canvas.GetUseColor();
+    if (use + itemUse >= 251)
+        return 0xC0000001u;
+    for (uint8_t& k : pixels)
+        if (k != 0)
+            k = uint8_t(use + k);
+    for (int k = 1; k <= itemUse; ++k)
+        canvas.SetColorData(use + k, item.GetColorData(k));
+    canvas.SetUseColor(uint16_t(use + itemUse));
+    return 0;
+}

@@ -6,6 +6,7 @@
 // or 3 bytes (blue, green, red) a pixel.
 #pragma once
 
+#include "foundation/MessageCode.h"
 #include "imaging/LumoraBitmap.h"
 
 #include <QPoint>
@@ -106,3 +107,11 @@ QPoint PatternPointAt(const FillPattern& pattern, const FillPlacement& placement
 // fit below 252.
 bool MakeMultiColourMap(TPalette& palette, const std::vector<int>& chosen, int target,
     std::array<uint8_t, 256>& map);
+
+// An 8-bit library piece joined to the canvas palette: its entries 1 ..
+// itemUse go to the canvas entries after the canvas's use colour, and its
+// non-zero indices k become use + k (0 stays 0). The piece is refused,
+// everything left as it was, with 0xC0000001 when the two use colours
+// together reach 251, and with ErrReadFile when its use colour is out of
+// range or a pixel holds an index beyond it.
+TMessageCode MergeLibraryPiece(TPalette& canvas, const TPalette& item, int itemUse, std::vector<uint8_t>& pixels);

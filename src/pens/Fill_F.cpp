@@ -777,8 +777,9 @@ void TFillForm::loadSettings()
         spNozzle->setValue(nozzle);
     const int deg = ini.ReadInteger(QStringLiteral("AirBrush"), QStringLiteral("Deg"), 0);
     spDeg->setValue(deg >= 0 && deg <= 360 ? deg : 0);
-    Expansion = false;
-    sbExp->setChecked(false);
+    Expansion = ini.ReadBool(QStringLiteral("AirBrush"), QStringLiteral("Expansion"), false);
+    sbExp->setChecked(Expansion);
+    sbBeforeShape->setEnabled(false);
     Density = uint8_t(spDensity->value());
     Nozzle = uint8_t(spNozzle->value());
 }

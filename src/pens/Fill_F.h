@@ -103,6 +103,7 @@ public:
     // Shows the preview with its corner at (x, y).
     void CommonMouseMove(int32_t x, int32_t y);
     QPoint AnchoredTopLeft(int32_t x, int32_t y) const;
+    void DrawRubberBand();
 
     // The settings file, in the tool settings folder.
     static QString SettingsFile();

@@ -284,4 +284,42 @@ TEST(FillMultiColour, NoRoomForTheEntriesChangesNothing)
     EXPECT_TRUE(MakeMultiColourMap(palette, {3, 4}, 9, map)) << "250 + 2 still fits";
 }
 
+TEST(FillLibraryPiece, ColoursJoinTheCanvasPaletteOrThePieceIsRefused)
+{
+    TPalette item;
+    item.SetRGB(1, 10, 20, 30);
+    item.SetRGB(2, 40, 50, 60);
+    struct Case {
+        const char* name;
+        int canvasUse;
+        int itemUse;
+        std::vector<uint8_t> pixels;
+        TMessageCode code;
+        std::vector<uint8_t> after;
+    };
+    const std::vector<Case> cases {
+        {"joined after the use colour", 30, 2, {0, 1, 2, 1}, 0, {0, 31, 32, 31}},
+        {"249 + 2 reaches 251: refused", 249, 2, {0, 1, 2, 1}, 0xC0000001u, {0, 1, 2, 1}},
+        {"248 + 2 fits", 248, 2, {2}, 0, {250}},
+        {"a pixel beyond the piece's colours", 30, 2, {0, 3}, ErrReadFile, {0, 3}},
+        {"a hostile use colour", 30, 300, {0, 1}, ErrReadFile, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPalette canvas;
+        canvas.SetUseColor(uint16_t(c.canvasUse));
+        const uint32_t next = canvas.GetColorRef(c.canvasUse + 1);
+        std::vector<uint8_t> pixels = c.pixels;
+        EXPECT_EQ(MergeLibraryPiece(canvas, item, c.itemUse, pixels), c.code);
+        EXPECT_EQ(pixels, c.after);
+        if (c.code == 0) {
+            EXPECT_EQ(canvas.GetUseColor(), c.canvasUse + c.itemUse);
+            EXPECT_EQ(canvas.GetColorRef(c.canvasUse + 1), item.GetColorRef(1));
+        } else {
+            EXPECT_EQ(canvas.GetUseColor(), c.canvasUse);
+            EXPECT_EQ(canvas.GetColorRef(c.canvasUse + 1), next);
+        }
+    }
+}
+
 } // namespace
