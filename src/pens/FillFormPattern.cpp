@@ -31,6 +31,10 @@
 
 namespace {
 
+// Items of the "Fill" section naming the capture list's entries.
+constexpr int TxtWindowPiece = 29;
+constexpr int TxtCapturePiece = 30;
+
 constexpr int PatternPreviewWidth = 80;
 constexpr int PatternPreviewHeight = 50;
 
@@ -226,8 +230,9 @@ void TFillForm::cbPatternDropDown()
     cbPattern->clear();
     int number = 0;
     for (const auto& piece : CaptureList)
-        cbPattern->addItem(piece->Kind == CaptureKindFill ? QStringLiteral("Window")
-                                                          : QStringLiteral("Capture %1").arg(++number));
+        cbPattern->addItem(piece->Kind == CaptureKindFill
+                ? Strings.GetString(TxtWindowPiece)
+                : Strings.GetString(TxtCapturePiece).trimmed() + QLatin1Char(' ') + QString::number(++number));
     cbPattern->setCurrentIndex(keep >= 0 && keep < cbPattern->count() ? keep : 0);
 }
 
