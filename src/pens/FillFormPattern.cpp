@@ -183,6 +183,7 @@ bool TFillForm::RunPattern(bool rotate)
         PatternPanel->show();
     }
     c->iMainImage->SetSubEnabled(true);
+    subHeld_ = true;
     setClientHeight(PatternModeHeight);
     spDeg->setEnabled(rotate);
     sbBeforeDeg->setEnabled(rotate && !sbExp->isChecked());
@@ -444,6 +445,11 @@ void TFillForm::spDegChange(int value)
 
 void TFillForm::sbBeforeDegClick()
 {
+    // "Before Degree" and "Expansion" are one group: one pressed at most.
+    if (sbBeforeDeg->isChecked() && sbExp->isChecked()) {
+        sbExp->setChecked(false);
+        sbExpClick();
+    }
     hideSubView();
     MouseStopState = 2;
     const int degrees = ((BeforeDegrees % 360) + 360) % 360;

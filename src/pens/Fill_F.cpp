@@ -407,11 +407,7 @@ void TFillForm::CloseTool()
     removeToolCaptures();
     if (TMainImageForm* c = canvas()) {
         c->ClearTrackers(true);
-        if (c->iMainImage) {
-            c->iMainImage->SetSubVisible(false);
-            c->iMainImage->SetSubEnabled(false);
-            c->iMainImage->Invalidate();
-        }
+        releaseSubView();
     }
     // The angle last turned to is the next "Before Degree".
     if (turned_)
@@ -510,10 +506,23 @@ void TFillForm::previewReset()
         c->ClearTrackers(true);
 }
 
+// The sub view is the pattern's only while a pattern mode holds it: another
+// user of it (a pending paste) keeps it.
+void TFillForm::releaseSubView()
+{
+    TMainImageForm* c = canvas();
+    if (!subHeld_ || !c || !c->iMainImage)
+        return;
+    subHeld_ = false;
+    c->iMainImage->SetSubVisible(false);
+    c->iMainImage->SetSubEnabled(false);
+    c->iMainImage->Invalidate();
+}
+
 void TFillForm::hideSubView()
 {
     TMainImageForm* c = canvas();
-    if (c && c->iMainImage && c->iMainImage->SubVisible) {
+    if (subHeld_ && c && c->iMainImage && c->iMainImage->SubVisible) {
         c->iMainImage->SetSubVisible(false);
         c->iMainImage->Invalidate();
     }
@@ -544,8 +553,7 @@ void TFillForm::rzbitbtnSingleSingleClick()
 {
     setClientHeight(ColourModeHeight);
     FillMode = fmSingle;
-    if (TMainImageForm* c = canvas(); c && c->iMainImage)
-        c->iMainImage->SetSubEnabled(false);
+    releaseSubView();
     SSPanel->show();
     TSPanel->show();
     PatternPanel->hide();
@@ -559,8 +567,7 @@ void TFillForm::rzbitbtnMultiSingleClick()
     MultiPanel->raise();
     MPatternPanel->hide();
     MultiPanel->show();
-    if (TMainImageForm* c = canvas(); c && c->iMainImage)
-        c->iMainImage->SetSubEnabled(false);
+    releaseSubView();
     takeChoiceColour(TMColor);
     previewReset();
     setClientHeight(ColourModeHeight);
@@ -725,8 +732,7 @@ void TFillForm::rzbitbtnMultiMultiClick()
     MultiPanel->raise();
     MPatternPanel->hide();
     MultiPanel->show();
-    if (TMainImageForm* c = canvas(); c && c->iMainImage)
-        c->iMainImage->SetSubEnabled(false);
+    releaseSubView();
     takeChoiceColour(TMColor);
     const TMainImageForm* c = canvas();
     MultiRoom = !(c && c->Palette && Selector->GetCount() + c->Palette->GetUseColor() > 252);

@@ -219,6 +219,7 @@ private:
     bool patternMode() const { return FillMode == fmPattern || FillMode == fmRotated; }
     void drawPatternPreview();
     void hideSubView();
+    void releaseSubView();
     void showPatternButtons();
     void removeToolCaptures();
     void fillAt(int32_t x, int32_t y);
@@ -227,6 +228,7 @@ private:
     // The rotation by the mouse: press sets the centre, drag turns.
     bool rotating_ = false;
     bool turned_ = false;  // a turned pattern was made since opening
+    bool subHeld_ = false;  // a pattern mode enabled the canvas's sub view
     QPoint rotationCentre_;
     QPoint lastPointer_;
     // The last fill's region, for "Before Color".

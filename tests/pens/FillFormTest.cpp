@@ -294,6 +294,23 @@ TEST(FillFormFullColourTest, ACapturedPieceIsThePatternAndTheUsersPiecesOutliveT
         EXPECT_EQ(doc.Pixel(x, 3), x % 2 == 0 ? 0x0000FFu : 0xFF0000u) << x;
     f.CloseTool();
     EXPECT_EQ(CaptureList.size(), 1u) << "the user's piece stays";
+
+    // With a work area the tool puts it first as "Window", twice over two
+    // openings, and takes every such entry away at closing.
+    doc.Form->WorkArea->SetRect(QRect(1, 1, 3, 2));
+    ASSERT_TRUE(doc.Form->WorkArea->Mask);
+    for (int round = 0; round < 2; ++round) {
+        f.InitForm();
+        ASSERT_EQ(CaptureList.size(), 2u);
+        EXPECT_EQ(CaptureList.front()->Kind, CaptureKindFill);
+        QTest::mouseClick(f.rzbitbtnSinglePattern, Qt::LeftButton);
+        EXPECT_EQ(f.cbPattern->itemText(0), QStringLiteral("Window"));
+        EXPECT_EQ(f.cbPattern->itemText(1), QStringLiteral("Capture 1"));
+        EXPECT_EQ(f.Pattern.Width, 3);
+        f.CloseTool();
+        ASSERT_EQ(CaptureList.size(), 1u);
+        EXPECT_EQ(CaptureList.front()->Kind, CaptureKindUser);
+    }
     CaptureList.clear();
 }
 
