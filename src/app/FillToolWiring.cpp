@@ -29,6 +29,9 @@ public:
     void ChoiceColorChanged(int index) override { form_->ChoiceColorChanged(index); }
     void ExecuteCommand(const QString& caption) override { form_->ExecuteCommand(caption); }
     QMenu* CanvasPopupMenu() override { return form_->FillPopupMenu; }
+    // The palette's own fill items: tag 0 is "S to S", the rest as the
+    // window's popup numbers them.
+    void SubMode(const QString&, int tag) override { form_->StoS1Click(tag == 0 ? 1 : tag); }
 
 private:
     TFillForm* form_;

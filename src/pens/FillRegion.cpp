@@ -5,6 +5,8 @@
 #include "imaging/UnionBitmap.h"
 #include "imaging/VQBitmap.h"
 #include "pens/DrawSpanWriter.h"
+#include "pens/FillPattern.h"
+#include "colour/Palette.h"
 #include "views/FloodScan.h"
 
 #include <optional>
@@ -154,6 +156,125 @@ private:
     std::vector<DrawSpan> cut_;
 };
 
+// Writes chosen pixels of marked spans row by row through the line, by the
+// pen writers' rules: the mask area and protected present entries hold a
+// pixel back; a written pixel becomes the layer's own. value(x, y, present,
+// out) gives the pixel's new value, false to leave it.
+class FillValueWriter {
+public:
+    explicit FillValueWriter(const DrawCanvas& canvas) : canvas_(canvas)
+    {
+        eight_ = canvas_.EightBit();
+        if (eight_ && canvas_.Protect && canvas_.Palette)
+            for (int i = 0; i < 256; ++i)
+                protected_[size_t(i)] = canvas_.Palette->GetColorData(i).GetProtect() ? 1 : 0;
+    }
+    ~FillValueWriter() { End(); }
+
+    TMessageCode Begin()
+    {
+        TUnionBitmap* image = canvas_.Image;
+        if (!image || (image->BitsPerPixel != 8 && image->BitsPerPixel != 24))
+            return ErrNoMemory;
+        const uint16_t maskBpp = eight_ ? 8 : 1;
+        auto fits = [&](const TUnionBitmap* m) {
+            return m->Width == image->Width && m->Height == image->Height && m->BitsPerPixel == maskBpp;
+        };
+        layerMask_ = canvas_.LayerMask && fits(canvas_.LayerMask) ? canvas_.LayerMask : nullptr;
+        viewMask_ = canvas_.MaskArea && canvas_.ViewMask && fits(canvas_.ViewMask) ? canvas_.ViewMask : nullptr;
+        for (TUnionBitmap* b : {image, layerMask_, viewMask_}) {
+            if (!b)
+                continue;
+            if (!b->BeginLineAccess()) {
+                End();
+                return ErrNoMemory;
+            }
+            held_[count_++] = b;
+        }
+        return 0;
+    }
+    void End()
+    {
+        while (count_ > 0)
+            held_[--count_]->EndLineAccess();
+    }
+
+    template <class Value>
+    void WriteRow(int32_t y, const std::vector<DrawSpan>& spans, Value&& value)
+    {
+        if (spans.empty() || count_ == 0)
+            return;
+        const int32_t from = spans.front().Left;
+        const int32_t length = spans.back().Right - from + 1;
+        uint8_t* image = canvas_.Image->ReadLineSpan(y, from, length);
+        uint8_t* layer = layerMask_ ? layerMask_->ReadLineSpan(y, from, length) : nullptr;
+        const uint8_t* view = viewMask_ ? viewMask_->ReadLineSpan(y, from, length) : nullptr;
+        if (!image || (layerMask_ && !layer) || (viewMask_ && !view))
+            return;
+        const size_t bytes = eight_ ? 1 : 3;
+        int32_t first = -1, last = -1;
+        for (const DrawSpan& s : spans) {
+            for (int32_t x = s.Left; x <= s.Right; ++x) {
+                uint8_t* p = image + size_t(x) * bytes;
+                if (view && (eight_ ? view[x] != 0 : (view[x >> 3] & (0x80u >> (x & 7))) != 0))
+                    continue;
+                if (eight_ && protected_[p[0]])
+                    continue;
+                if (!value(x, y, p))
+                    continue;
+                if (layer) {
+                    if (eight_)
+                        layer[x] = 0;
+                    else
+                        layer[x >> 3] = uint8_t(layer[x >> 3] & ~(0x80u >> (x & 7)));
+                }
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+        if (first < 0)
+            return;
+        if (layer)
+            layerMask_->WriteLineSpan(y, first, last - first + 1);
+        canvas_.Image->WriteLineSpan(y, first, last - first + 1);
+    }
+
+private:
+    DrawCanvas canvas_;
+    bool eight_ = true;
+    std::array<uint8_t, 256> protected_ {};
+    TUnionBitmap* layerMask_ = nullptr;
+    TUnionBitmap* viewMask_ = nullptr;
+    TUnionBitmap* held_[3] {};
+    int count_ = 0;
+};
+
+// Runs the writer over the marked rows of rect; value as for WriteRow.
+template <class Value>
+TMessageCode writeMarkedValues(const DrawCanvas& canvas, VQBitmap& marking, const TileRect& rect,
+    const FillAirbrush* airbrush, Value&& value)
+{
+    if (!marking.Bits || rect.right <= rect.left || rect.bottom <= rect.top)
+        return 0;
+    std::optional<FillAirCells> air;
+    if (airbrush)
+        air.emplace(*airbrush, rect);
+    FillValueWriter writer(canvas);
+    if (const TMessageCode code = writer.Begin())
+        return code;
+    std::vector<DrawSpan> spans;
+    for (int32_t y = std::max(rect.top, 0); y < rect.bottom && y < marking.Height; ++y) {
+        spansOfRow(marking.Bits + size_t(y) * size_t(marking.BytesPerLine), std::max(rect.left, 0),
+            std::min(rect.right, marking.Width), spans);
+        if (air)
+            air->Cut(y, spans);
+        writer.WriteRow(y, spans, value);
+    }
+    writer.End();
+    return 0;
+}
+
 } // namespace
 
 bool MarkFillRegion(TUnionBitmap& image, TUnionBitmap* layerMask, const FillSelection& selection, int32_t x,
@@ -243,4 +364,33 @@ TMessageCode WriteFillRegion(const DrawCanvas& canvas, const DrawPen& pen, VQBit
     }
     writer.End();
     return 0;
+}
+
+TMessageCode WriteFillMapped(const DrawCanvas& canvas, VQBitmap& marking, const TileRect& rect,
+    const std::array<uint8_t, 256>& map, const FillAirbrush* airbrush)
+{
+    if (!canvas.EightBit())
+        return 0;
+    return writeMarkedValues(canvas, marking, rect, airbrush, [&map](int32_t, int32_t, uint8_t* p) {
+        const uint8_t to = map[p[0]];
+        if (to == p[0])
+            return false;
+        p[0] = to;
+        return true;
+    });
+}
+
+TMessageCode WriteFillPattern(const DrawCanvas& canvas, VQBitmap& marking, const TileRect& rect,
+    const FillPattern& pattern, const FillPlacement& placement, const FillAirbrush* airbrush)
+{
+    if (pattern.Empty() || !canvas.Image || pattern.BytesPerPixel != (canvas.EightBit() ? 1 : 3))
+        return 0;
+    const size_t bytes = size_t(pattern.BytesPerPixel);
+    return writeMarkedValues(canvas, marking, rect, airbrush, [&](int32_t x, int32_t y, uint8_t* p) {
+        const QPoint at = PatternPointAt(pattern, placement, x, y);
+        if (!pattern.IsOpaque(at.x(), at.y()))
+            return false;
+        std::copy_n(pattern.Pixel(at.x(), at.y()), bytes, p);
+        return true;
+    });
 }

@@ -21,6 +21,8 @@
 #include <array>
 #include <cstdint>
 
+struct FillPattern;
+struct FillPlacement;
 class TSarvikBitmap;
 class TUnionBitmap;
 class VQBitmap;
@@ -55,3 +57,13 @@ struct FillAirbrush {
 // cells when given); 0 or the writer's code.
 TMessageCode WriteFillRegion(const DrawCanvas& canvas, const DrawPen& pen, VQBitmap& marking, const TileRect& rect,
     const FillAirbrush* airbrush = nullptr);
+
+// Writes the marked pixels of rect from their present index through map
+// (8-bit images): several colours to several.
+TMessageCode WriteFillMapped(const DrawCanvas& canvas, VQBitmap& marking, const TileRect& rect,
+    const std::array<uint8_t, 256>& map, const FillAirbrush* airbrush = nullptr);
+
+// Writes the marked pixels of rect with the placed pattern, where the pattern
+// is opaque (the pattern at the image's depth).
+TMessageCode WriteFillPattern(const DrawCanvas& canvas, VQBitmap& marking, const TileRect& rect,
+    const FillPattern& pattern, const FillPlacement& placement, const FillAirbrush* airbrush = nullptr);

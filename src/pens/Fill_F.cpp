@@ -13,6 +13,8 @@
 #include "palette/PaletteForm.h"
 #include "platform/IniFile.h"
 #include "tools/LumActionManager.h"
+#include "imaging/VQBitmap.h"
+#include "viewer/CaptureData.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -51,13 +53,14 @@ enum FillText {
     TxtSelectColor = 19,
     TxtAllArea = 20,
     TxtMenuFirst = 21,  // the seven popup items, "S to S" .. "M to Rotate"
-    TxtNotInVersion = 28,
 };
 // Items of the "Common" section.
 enum FillCommonText {
     CmnNew = 11,
     CmnAll = 12,
+    CmnBlockColorsDown = 13,
     CmnBlockColors = 14,
+    CmnInsertColorDown = 15,
     CmnInsertColor = 16,
     CmnRepeat = 32,
     CmnNormal = 43,
@@ -247,12 +250,9 @@ void TFillForm::buildControls()
     }
     connect(FillPopupMenu, &QMenu::aboutToShow, this, &TFillForm::FillPopupMenuPopup);
 
-    // The pattern, rotation, expansion and repeat options, "Before Color",
-    // "Block Colors", "Insert Color" and "Multi" to several colours are not
-    // part of this version.
-    for (QWidget* w : std::initializer_list<QWidget*> {rzbitbtnSinglePattern, rzcbRotate, spDeg, sbBeforeDeg, sbExp,
-             sbBeforeShape, spExp, cbRepeatType, spRange, sbAutoRep, sbBlock, sbDelete})
+    for (QWidget* w : std::initializer_list<QWidget*> {rzbitbtnSinglePattern, spDeg, sbBeforeShape, spRange})
         w->setEnabled(false);
+    buildPatternControls();
 
     // A box as wide as its text: a click beside it does not toggle it.
     for (QCheckBox* box : {rzckAllArea, rzcbSelectColor, rzcbAir, rzcbRotate})
@@ -262,8 +262,10 @@ void TFillForm::buildControls()
     connect(rzbitbtnSingleSingle, &QToolButton::clicked, this, &TFillForm::rzbitbtnSingleSingleClick);
     connect(rzbitbtnMultiSingle, &QToolButton::clicked, this, &TFillForm::rzbitbtnMultiSingleClick);
     connect(rzcbSelectColor, &QCheckBox::clicked, this, &TFillForm::rzcbSelectColorClick);
-    for (QToolButton* b : {sbNew, sbAll})
+    for (QToolButton* b : {sbNew, sbAll, sbBlock, sbDelete})
         connect(b, &QToolButton::clicked, this, [this, b] { sbMultiClick(b); });
+    connect(rzbitbtnMultiMulti, &QToolButton::clicked, this, &TFillForm::rzbitbtnMultiMultiClick);
+    connect(sbAutoRep, &QToolButton::clicked, this, &TFillForm::sbAutoRepClick);
     connect(sbBefore, &QToolButton::clicked, this, &TFillForm::sbBeforeClick);
     connect(rzcbAir, &QCheckBox::clicked, this, &TFillForm::rzcbAirClick);
     connect(spDensity, &QSpinBox::valueChanged, this, [this](int v) { Density = uint8_t(v); });
@@ -308,10 +310,6 @@ void TFillForm::setTexts()
     const QList<QAction*> items = FillPopupMenu->actions();
     for (int i = 0; i < items.size(); ++i)
         items[i]->setText(text(TxtMenuFirst + i));
-    // What this version does not do says so.
-    for (QWidget* w : std::initializer_list<QWidget*> {rzbitbtnSinglePattern, rzbitbtnMultiPattern, rzbitbtnMultiMulti,
-             rzcbRotate, sbExp, sbAutoRep, sbBlock, sbDelete})
-        w->setToolTip(w->toolTip().isEmpty() ? text(TxtNotInVersion) : w->toolTip() + " - " + text(TxtNotInVersion));
 }
 
 void TFillForm::setClientHeight(int height)
@@ -344,7 +342,17 @@ void TFillForm::InitForm()
     }
     PatternWidth = PatternRect.width();
     PatternHeight = PatternRect.height();
+    WorkRect = SavedShape = ExpandedRect = PatternRect;
     FillMode = fmSingle;
+    AnchorType = AnchorCentre;
+    RepeatType = 0;
+    PatternIndex = 0;
+    MouseStopState = 0;
+    BeforeColor = false;
+    sbAutoRep->setChecked(false);
+    lastRegion_.reset();
+    cbRepeatType->setCurrentIndex(0);
+    cbRepeatTypeChange(0);
     MultiPage = false;
     AirBrush = false;
     Density = 3;
@@ -354,11 +362,17 @@ void TFillForm::InitForm()
     spNozzle->setValue(Nozzle);
     rzcbAir->setChecked(false);
     rzcbAirClick();
+    const bool mask = c && c->WorkArea && c->WorkArea->Mask;
     if (eightBit()) {
         Selector->SetPalette(c->Palette.get());
         rzpgctrlFill->setTabVisible(1, true);
     } else {
         rzpgctrlFill->setTabVisible(1, false);
+        if (mask)
+            if (std::unique_ptr<TCaptureData> piece = c->CaptureWorkArea(CaptureKindFill)) {
+                ownCaptures_.push_back(piece.get());
+                CaptureList.insert(CaptureList.begin(), std::move(piece));
+            }
     }
     initialised_ = true;
     {
@@ -368,32 +382,79 @@ void TFillForm::InitForm()
     rzbitbtnSingleSingle->setChecked(true);
     SSPanel->show();
     TSPanel->show();
+    PatternPanel->hide();
     takeChoiceColour(TSColor);
+    showPatternButtons();
     loadSettings();
+    RotationAngle = 0;
     installCanvasInput();
+}
+
+// Pattern modes need a source: the work area on 8-bit canvases, a captured
+// piece on full-colour ones.
+void TFillForm::showPatternButtons()
+{
+    const TMainImageForm* c = canvas();
+    const bool mask = c && c->WorkArea && c->WorkArea->Mask;
+    rzbitbtnSinglePattern->setEnabled(eightBit() ? mask : !CaptureList.empty());
+    rzcbRotate->setEnabled(rzbitbtnSinglePattern->isEnabled());
 }
 
 void TFillForm::CloseTool()
 {
     removeCanvasInput();
-    if (TMainImageForm* c = canvas())
+    MouseStop->stop();
+    removeToolCaptures();
+    if (TMainImageForm* c = canvas()) {
         c->ClearTrackers(true);
+        releaseSubView();
+    }
+    // The angle last turned to is the next "Before Degree".
+    if (turned_)
+        BeforeDegrees = PatternDegrees;
+    turned_ = false;
+    FillImage.reset();
+    FillMask.reset();
+    lastRegion_.reset();
     if (eightBit())
         Selector->SaveToFile(SettingsFile(), QStringLiteral("Multi"));
     saveSettings();
     initialised_ = false;
 }
 
+// The tool's own captures: the work area taken at opening and pieces taken
+// for it, however many.
+void TFillForm::removeToolCaptures()
+{
+    std::erase_if(CaptureList, [this](const std::unique_ptr<TCaptureData>& piece) {
+        return piece->Kind == CaptureKindFill
+            || std::find(ownCaptures_.begin(), ownCaptures_.end(), piece.get()) != ownCaptures_.end();
+    });
+    ownCaptures_.clear();
+}
+
 void TFillForm::ChoiceColorChanged(int index)
 {
+    const int previous = lastPaletteIndex_;
+    lastPaletteIndex_ = index;
+    const bool toSelector = MultiPage && (FillMode == fmChoosing || sbDelete->isChecked());
+    if (toSelector) {
+        // "Block Colors": every index from the last click to this one.
+        if (sbBlock->isChecked() && previous >= 0 && previous != index) {
+            const int step = index > previous ? 1 : -1;
+            for (int k = previous + step; k != index; k += step)
+                Selector->AddColor(k);
+        }
+        Selector->AddColor(index);
+        Selector->Invalid();
+        return;
+    }
     if (FillMode == fmSingle || FillMode == fmMulti) {
         const TMainImageForm* c = canvas();
         if (!c || !c->Palette)
             return;
         FillColor = eightBit() ? uint32_t(index & 0xFF) : c->Palette->GetColorRef(index);
         showColour(MultiPage ? TMColor : TSColor, c->Palette->GetColorRef(index));
-    } else if (FillMode == fmChoosing && MultiPage) {
-        Selector->AddColor(index);
     }
 }
 
@@ -436,8 +497,35 @@ void TFillForm::takeChoiceColour(QFrame* shape)
 
 void TFillForm::previewReset()
 {
+    hideSubView();
+    MouseStopState = 0;
+    rotating_ = false;
+    if (MouseStop)
+        MouseStop->stop();
     if (TMainImageForm* c = canvas())
         c->ClearTrackers(true);
+}
+
+// The sub view is the pattern's only while a pattern mode holds it: another
+// user of it (a pending paste) keeps it.
+void TFillForm::releaseSubView()
+{
+    TMainImageForm* c = canvas();
+    if (!subHeld_ || !c || !c->iMainImage)
+        return;
+    subHeld_ = false;
+    c->iMainImage->SetSubVisible(false);
+    c->iMainImage->SetSubEnabled(false);
+    c->iMainImage->Invalidate();
+}
+
+void TFillForm::hideSubView()
+{
+    TMainImageForm* c = canvas();
+    if (subHeld_ && c && c->iMainImage && c->iMainImage->SubVisible) {
+        c->iMainImage->SetSubVisible(false);
+        c->iMainImage->Invalidate();
+    }
 }
 
 // ---- modes ------------------------------------------------------------------------------
@@ -465,8 +553,10 @@ void TFillForm::rzbitbtnSingleSingleClick()
 {
     setClientHeight(ColourModeHeight);
     FillMode = fmSingle;
+    releaseSubView();
     SSPanel->show();
     TSPanel->show();
+    PatternPanel->hide();
     takeChoiceColour(TSColor);
     previewReset();
 }
@@ -475,6 +565,9 @@ void TFillForm::rzbitbtnMultiSingleClick()
 {
     FillMode = fmSingle;
     MultiPanel->raise();
+    MPatternPanel->hide();
+    MultiPanel->show();
+    releaseSubView();
     takeChoiceColour(TMColor);
     previewReset();
     setClientHeight(ColourModeHeight);
@@ -501,14 +594,17 @@ void TFillForm::rzpgctrlFillChange(int page)
 }
 
 // Choosing: the mode buttons wait, the colour list commands work; else the
-// other way round. Modes this version does not fill stay disabled.
+// other way round. "Insert Color" works in both: down, it sends palette
+// clicks to the selector in the fill modes too.
 void TFillForm::setMultiModeButtons(bool choosing)
 {
+    const TMainImageForm* c = canvas();
     rzbitbtnMultiSingle->setEnabled(!choosing);
-    rzbitbtnMultiPattern->setEnabled(false);
-    rzbitbtnMultiMulti->setEnabled(false);
-    for (QWidget* w : std::initializer_list<QWidget*> {sbNew, sbAll, sbBefore, Selector})
+    rzbitbtnMultiPattern->setEnabled(!choosing && c && c->WorkArea && c->WorkArea->Mask);
+    rzbitbtnMultiMulti->setEnabled(!choosing);
+    for (QWidget* w : std::initializer_list<QWidget*> {sbNew, sbAll, sbBlock, sbBefore, Selector})
         w->setEnabled(choosing);
+    sbDelete->setEnabled(true);
 }
 
 void TFillForm::rzcbSelectColorClick()
@@ -519,15 +615,25 @@ void TFillForm::rzcbSelectColorClick()
         return;
     }
     setMultiModeButtons(false);
-    rzbitbtnMultiSingle->setChecked(true);
-    FillMode = fmSingle;
-    rzbitbtnMultiSingleClick();
+    if (rzbitbtnMultiPattern->isChecked() && rzbitbtnMultiPattern->isEnabled()) {
+        rzbitbtnMultiPatternClick();
+    } else if (rzbitbtnMultiMulti->isChecked()) {
+        rzbitbtnMultiMultiClick();
+    } else {
+        rzbitbtnMultiSingle->setChecked(true);
+        FillMode = fmSingle;
+        rzbitbtnMultiSingleClick();
+    }
 }
 
 void TFillForm::sbMultiClick(QToolButton* sender)
 {
     TMainImageForm* c = canvas();
-    if (sender == sbNew) {
+    if (sender == sbBlock) {
+        sbBlock->setToolTip(CommonStrings.GetString(sbBlock->isChecked() ? CmnBlockColorsDown : CmnBlockColors));
+    } else if (sender == sbDelete) {
+        sbDelete->setToolTip(CommonStrings.GetString(sbDelete->isChecked() ? CmnInsertColorDown : CmnInsertColor));
+    } else if (sender == sbNew) {
         Selector->Initial();
     } else if (sender == sbAll && c) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -556,20 +662,103 @@ void TFillForm::rzcbAirClick()
 
 void TFillForm::StoS1Click(int tag)
 {
-    if (tag == 1)
-        SetSingleToSingle();
-    else if (tag == 4)
-        SetMultiToSingle();
+    switch (tag) {
+    case 1: SetSingleToSingle(); break;
+    case 2: SetSingleToPattern(false); break;
+    case 3: SetSingleToPattern(true); break;
+    case 4: SetMultiToSingle(); break;
+    case 5: SetMultiToMulti(); break;
+    case 6: SetMultiToPattern(false); break;
+    case 7: SetMultiToPattern(true); break;
+    default: break;
+    }
 }
 
 void TFillForm::FillPopupMenuPopup()
 {
     const QList<QAction*> items = FillPopupMenu->actions();
     const bool multi = rzpgctrlFill->isTabVisible(1);
-    // Tags 1 and 4 fill; the pattern and several-colour modes are not part of this version.
+    const TMainImageForm* c = canvas();
+    const bool mask = c && c->WorkArea && c->WorkArea->Mask;
+    const bool source = eightBit() ? mask : !CaptureList.empty();
     for (QAction* item : items) {
         const int tag = item->data().toInt();
-        item->setEnabled(tag == 1 || (tag == 4 && multi));
+        const bool pattern = tag == 2 || tag == 3 || tag == 6 || tag == 7;
+        bool on = tag <= 3 || multi;
+        if (pattern)
+            on = on && (tag <= 3 ? source : mask);
+        item->setEnabled(on);
+    }
+}
+
+void TFillForm::SetSingleToPattern(bool rotate)
+{
+    if (!rzbitbtnSinglePattern->isEnabled())
+        return;
+    rzpgctrlFill->setCurrentIndex(0);
+    MultiPage = false;
+    rzcbRotate->setChecked(rotate);
+    rzbitbtnSinglePattern->setChecked(true);
+    rzbitbtnSinglePatternClick();
+}
+
+void TFillForm::SetMultiToPattern(bool rotate)
+{
+    const TMainImageForm* c = canvas();
+    if (!rzpgctrlFill->isTabVisible(1) || !c || !c->WorkArea || !c->WorkArea->Mask)
+        return;
+    rzpgctrlFill->setCurrentIndex(1);
+    MultiPage = true;
+    rzcbRotate->setChecked(rotate);
+    rzbitbtnMultiPattern->setChecked(true);
+    rzbitbtnMultiPatternClick();
+    FillMode = fmChoosing;
+}
+
+void TFillForm::SetMultiToMulti()
+{
+    if (!rzpgctrlFill->isTabVisible(1))
+        return;
+    rzpgctrlFill->setCurrentIndex(1);
+    MultiPage = true;
+    rzbitbtnMultiMulti->setChecked(true);
+    rzbitbtnMultiMultiClick();
+    FillMode = fmChoosing;
+}
+
+void TFillForm::rzbitbtnMultiMultiClick()
+{
+    FillMode = fmMulti;
+    MultiPanel->raise();
+    MPatternPanel->hide();
+    MultiPanel->show();
+    releaseSubView();
+    takeChoiceColour(TMColor);
+    const TMainImageForm* c = canvas();
+    MultiRoom = !(c && c->Palette && Selector->GetCount() + c->Palette->GetUseColor() > 252);
+    previewReset();
+    setClientHeight(ColourModeHeight);
+}
+
+void TFillForm::sbAutoRepClick()
+{
+    BeforeColor = sbAutoRep->isChecked();
+}
+
+void TFillForm::DisablePatternModes()
+{
+    const TMainImageForm* c = canvas();
+    if (c && c->WorkArea && c->WorkArea->Mask)
+        return;
+    previewReset();
+    rzbitbtnSinglePattern->setEnabled(false);
+    rzbitbtnMultiPattern->setEnabled(false);
+    if (MultiPage) {
+        rzbitbtnMultiSingle->setChecked(true);
+        rzbitbtnMultiSingleClick();
+    } else {
+        rzbitbtnSingleSingle->setChecked(true);
+        rzbitbtnSingleSingleClick();
     }
 }
 
@@ -594,8 +783,9 @@ void TFillForm::loadSettings()
         spNozzle->setValue(nozzle);
     const int deg = ini.ReadInteger(QStringLiteral("AirBrush"), QStringLiteral("Deg"), 0);
     spDeg->setValue(deg >= 0 && deg <= 360 ? deg : 0);
-    Expansion = false;
-    sbExp->setChecked(false);
+    Expansion = ini.ReadBool(QStringLiteral("AirBrush"), QStringLiteral("Expansion"), false);
+    sbExp->setChecked(Expansion);
+    sbBeforeShape->setEnabled(false);
     Density = uint8_t(spDensity->value());
     Nozzle = uint8_t(spNozzle->value());
 }

@@ -5,8 +5,14 @@
 // any of them ("M to S"). The settings persist in "Fill.ini" and the chosen
 // colours in its section "Multi".
 //
+// The pattern modes fill with a pattern taken from the work area (8-bit
+// canvases) or a captured piece (full colour), optionally stretched and
+// turned, shown see-through over the canvas while the pointer moves; "M to
+// M" gives each chosen colour a shifted copy in new palette entries.
+//
 // Split by concern: Fill_F.cpp (construction, protocol, modes, settings),
-// FillFormInput.cpp (the canvas click and the fill it writes).
+// FillFormPattern.cpp (the pattern, its preview, rotation and expansion),
+// FillFormInput.cpp (the canvas mouse and the fill it writes).
 //
 // A click writes one history step; the region is found before the step is
 // recorded, so a click that takes nothing leaves the history as it was.
@@ -14,10 +20,12 @@
 
 #include "foundation/StringTable.h"
 #include "imaging/TileRect.h"
+#include "pens/FillPattern.h"
 
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -29,6 +37,9 @@ class QTabWidget;
 class QToolButton;
 class TColorSelector;
 class TMainImageForm;
+class TUnionBitmap;
+class VQBitmap;
+class QTimer;
 
 class TFillForm : public QWidget {
     Q_OBJECT
@@ -61,12 +72,46 @@ public:
     void rzcbAirClick();
     void StoS1Click(int tag);
     void FillPopupMenuPopup();
+    void SetSingleToPattern(bool rotate);
+    void SetMultiToPattern(bool rotate);
+    void SetMultiToMulti();
+    void rzbitbtnMultiMultiClick();
+    void sbAutoRepClick();
+    void DisablePatternModes();
+
+    // ---- pattern (FillFormPattern.cpp) ----
+    void rzbitbtnSinglePatternClick();
+    void rzbitbtnMultiPatternClick();
+    void rzcbRotateClick();
+    // The pattern step from the work area (8-bit) or the capture list.
+    bool RunPattern(bool rotate);
+    void cbPatternChange(int index);
+    void cbPatternDropDown();
+    void PatternImageMouseDown(int x, int y);
+    // Builds the turned pattern, its opaque pixels and the preview for a
+    // turn of degrees (counter-clockwise); false and a message on failure.
+    bool MakeFillImage(int degrees);
+    void MakeExpandedPattern();
+    void spDegChange(int value);
+    void sbBeforeDegClick();
+    void sbBeforeShapeClick();
+    void sbExpClick();
+    void spExpKeyDown();
+    void cbRepeatTypeChange(int index);
+    void spRangeChange(int value);
+    void MouseStopTimer();
+    // Shows the preview with its corner at (x, y).
+    void CommonMouseMove(int32_t x, int32_t y);
+    QPoint AnchoredTopLeft(int32_t x, int32_t y) const;
+    void DrawRubberBand();
 
     // The settings file, in the tool settings folder.
     static QString SettingsFile();
 
     // ---- the canvas (FillFormInput.cpp) ----
     void CanvasMouseDown(Qt::MouseButton button, int32_t x, int32_t y);
+    void CanvasMouseMove(Qt::MouseButtons buttons, int32_t x, int32_t y);
+    void CanvasMouseUp(Qt::MouseButton button, int32_t x, int32_t y);
 
     // Asks the palette to close the tool.
     std::function<void()> OnCloseRequest;
@@ -84,6 +129,24 @@ public:
     TileRect PatternRect;
     int32_t PatternWidth = 0;
     int32_t PatternHeight = 0;
+    TileRect WorkRect;  // the work area at opening
+    TileRect SavedShape;
+    TileRect ExpandedRect;
+    int AnchorType = AnchorCentre;
+    int RepeatType = 0;
+    int PatternIndex = 0;
+    double RotationAngle = 0;  // radians, counter-clockwise
+    int MouseStopState = 0;
+    bool BeforeColor = false;
+    // The source pixels (after expansion) and the turned pattern a click
+    // places; FillImage and FillMask hold its see-through preview.
+    std::vector<uint8_t> SourcePixels;
+    FillPattern Pattern;
+    int PatternDegrees = 0;
+    std::unique_ptr<TUnionBitmap> FillImage;
+    std::unique_ptr<TUnionBitmap> FillMask;
+    // "M to M": room for the new entries, and the map the last click used.
+    bool MultiRoom = true;
 
     // ---- controls (objectName = field name) ----
     QTabWidget* rzpgctrlFill = nullptr;
@@ -123,9 +186,18 @@ public:
     QComboBox* cbRepeatType = nullptr;
     QSpinBox* spRange = nullptr;
     QMenu* FillPopupMenu = nullptr;
+    QFrame* PatternPanel = nullptr;
+    QLabel* PatternImage = nullptr;
+    QComboBox* cbPattern = nullptr;
+    QFrame* MPatternPanel = nullptr;
+    QLabel* MPatternImage = nullptr;
+    QCheckBox* rzckMAllArea = nullptr;
+    QLabel* lbRange = nullptr;
+    QTimer* MouseStop = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
@@ -142,6 +214,30 @@ private:
     TMainImageForm* canvas() const;
     void installCanvasInput();
     void removeCanvasInput();
+    void buildPatternControls();
+    void patternModeClick(bool multi);
+    bool patternMode() const { return FillMode == fmPattern || FillMode == fmRotated; }
+    void drawPatternPreview();
+    void hideSubView();
+    void releaseSubView();
+    void showPatternButtons();
+    void removeToolCaptures();
+    void fillAt(int32_t x, int32_t y);
+    bool prepareMultiMap(std::array<uint8_t, 256>& map);
+
+    // The rotation by the mouse: press sets the centre, drag turns.
+    bool rotating_ = false;
+    bool turned_ = false;  // a turned pattern was made since opening
+    bool subHeld_ = false;  // a pattern mode enabled the canvas's sub view
+    QPoint rotationCentre_;
+    QPoint lastPointer_;
+    // The last fill's region, for "Before Color".
+    std::unique_ptr<VQBitmap> lastRegion_;
+    TileRect lastRect_;
+    // The last palette click, for "Block Colors".
+    int lastPaletteIndex_ = -1;
+    // Captures this window put into the capture list, removed at close.
+    std::vector<const void*> ownCaptures_;
 
     TStringTable Strings;  // section "Fill"
     TMainImageForm* inputCanvas_ = nullptr;

@@ -6,7 +6,9 @@
 
 #include "colour/controls/ColorSelector.h"
 #include "colour/controls/DIB256Palette.h"
+#include "colour/Palette.h"
 #include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
 #include "palette/PaletteForm.h"
 #include "pens/Fill_F.h"
 #include "platform/IniFile.h"
@@ -15,7 +17,9 @@
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -23,6 +27,7 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -51,6 +56,22 @@ protected:
     static uint8_t at(const std::vector<uint8_t>& pixels, const TUnionBitmap& image, int32_t x, int32_t y)
     {
         return pixels[size_t(y) * size_t(image.Width) + size_t(x)];
+    }
+
+    static QPoint canvasPoint(TMainImageForm& window, const QPoint& bitmapPoint)
+    {
+        VQLayerImage& view = *window.iMainImage;
+        return QPoint(view.BitmapToCanvasX(bitmapPoint.x()), view.BitmapToCanvasY(bitmapPoint.y()));
+    }
+
+    static void dragCanvas(TMainImageForm& window, const QPoint& from, const QPoint& to)
+    {
+        VQLayerImage* view = window.iMainImage;
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, canvasPoint(window, from));
+        QTest::mouseMove(view, canvasPoint(window, (from + to) / 2));
+        QTest::mouseMove(view, canvasPoint(window, to));
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, canvasPoint(window, to));
+        QApplication::processEvents();
     }
 
     // The Fill window, opened from its tool button when it is not open (an
@@ -132,11 +153,9 @@ TEST_F(FillEndToEndTest, ClicksFillByModeAndCtrlZTakesEachBack)
     const std::vector<uint8_t> recoloured = imagePixels(image);
     for (size_t i = 0; i < split.size(); ++i)
         ASSERT_EQ(recoloured[i], split[i] == 9 ? 20 : split[i]) << i;
-    // Controls of modes this version does not fill are disabled, not silent.
-    for (QWidget* w : std::initializer_list<QWidget*> {fill.rzbitbtnSinglePattern, fill.rzbitbtnMultiPattern,
-             fill.rzbitbtnMultiMulti, fill.rzcbRotate, fill.sbExp, fill.sbAutoRep, fill.sbBlock, fill.sbDelete})
+    // Without a work area there is no pattern to fill with.
+    for (QWidget* w : std::initializer_list<QWidget*> {fill.rzbitbtnSinglePattern, fill.rzbitbtnMultiPattern})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-
     // Ctrl+Z takes the fill back; closing the tool wrote the settings.
     lumora::test::activateFrame(*frame);
     QTest::keyClick(window.iMainImage, Qt::Key_Z, Qt::ControlModifier);
@@ -146,6 +165,118 @@ TEST_F(FillEndToEndTest, ClicksFillByModeAndCtrlZTakesEachBack)
     EXPECT_NE(MainMenuForm->ActiveToolId, tiFill);
     platform::TIniFile ini(TFillForm::SettingsFile());
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("AirBrush"), QStringLiteral("Density"), -1), 3);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(FillEndToEndTest, PatternRotationAndSeveralColoursToSeveralByMouse)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    ASSERT_NE(MainImageForm, nullptr);
+    TMainImageForm& window = *MainImageForm;
+    TUnionBitmap& image = *window.iMainImage->CurrentBitmap;
+
+    // A stroke of colour 9 splits the design; a short one of colour 30 in the
+    // upper part gives the pattern something to show.
+    pickColour(9);
+    lumora::test::penStroke(window, {{-5, 40}, {image.Width / 2, 40}, {image.Width + 5, 40}});
+    pickColour(30);
+    lumora::test::penStroke(window, {{12, 12}, {14, 12}});
+    const std::vector<uint8_t> drawn = imagePixels(image);
+    ASSERT_EQ(at(drawn, image, 12, 12), 30);
+    const uint8_t ground = at(drawn, image, 5, image.Height - 5);
+
+    // M to M: colour 9 chosen, 20 the target; the stroke takes a new entry
+    // after the use colour, with 20's colour as 9 is shifted to it.
+    openFill();
+    TFillForm& multi = *FillForm;
+    QTabBar* tabs = multi.rzpgctrlFill->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    pickColour(9);
+    QTest::mouseClick(multi.rzcbSelectColor, Qt::LeftButton);
+    ASSERT_TRUE(multi.rzbitbtnMultiMulti->isEnabled());
+    QTest::mouseClick(multi.rzbitbtnMultiMulti, Qt::LeftButton);
+    ASSERT_EQ(multi.FillMode, TFillForm::fmMulti);
+    pickColour(20);
+    const int use = window.Palette->GetUseColor();
+    clickCanvas(window, {5, 40});
+    const std::vector<uint8_t> mapped = imagePixels(image);
+    EXPECT_EQ(window.Palette->GetUseColor(), use + 1);
+    for (size_t i = 0; i < drawn.size(); ++i)
+        ASSERT_EQ(mapped[i], drawn[i] == 9 ? use + 1 : drawn[i]) << i;
+    const uint32_t made = window.Palette->GetColorRef(use + 1), target = window.Palette->GetColorRef(20);
+    for (int shift : {0, 8, 16})
+        EXPECT_NEAR(int((made >> shift) & 0xFF), int((target >> shift) & 0xFF), 1)
+            << "the only chosen colour lands on the target";
+    lumora::test::activateFrame(*frame);
+    QTest::keyClick(window.iMainImage, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(imagePixels(image) == drawn);
+    EXPECT_EQ(window.Palette->GetUseColor(), use);
+
+    // The work area around the short stroke is the pattern.
+    QToolButton* sbWindow = MainMenuForm->Button(TToolTag::sbWindow);
+    QTest::mouseClick(sbWindow, Qt::LeftButton);
+    dragCanvas(window, {8, 8}, {17, 15});
+    QTest::mouseClick(sbWindow, Qt::LeftButton);
+    ASSERT_TRUE(window.WorkArea && window.WorkArea->Mask);
+
+    pickColour(12);
+    openFill();
+    TFillForm& fill = *FillForm;
+    ASSERT_TRUE(fill.rzbitbtnSinglePattern->isEnabled());
+    QTest::mouseClick(fill.rzbitbtnSinglePattern, Qt::LeftButton);
+    ASSERT_EQ(fill.FillMode, TFillForm::fmPattern);
+    EXPECT_TRUE(fill.PatternPanel->isVisible());
+    ASSERT_FALSE(fill.Pattern.Empty());
+    // The top-left quarter of the preview ties the pattern's corner to the click.
+    QTest::mouseClick(fill.PatternImage, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    EXPECT_EQ(fill.AnchorType, AnchorTopLeft);
+
+    // The pattern follows the pointer see-through, then a click fills the
+    // lower part with it.
+    const QPoint lower(40, 60);
+    QTest::mouseMove(window.iMainImage, canvasPoint(window, lower));
+    EXPECT_TRUE(window.iMainImage->SubVisible);
+    EXPECT_EQ(window.iMainImage->SubRect.topLeft(), lower);
+    clickCanvas(window, lower);
+    const std::vector<uint8_t> patterned = imagePixels(image);
+    const FillPlacement placed {lower.x(), lower.y(), 0, 0};
+    int thirties = 0;
+    for (int32_t y = 50; y < image.Height; ++y)
+        for (int32_t x = 0; x < image.Width; ++x) {
+            const QPoint p = PatternPointAt(fill.Pattern, placed, x, y);
+            const uint8_t expected = fill.Pattern.IsOpaque(p.x(), p.y()) ? fill.Pattern.Pixel(p.x(), p.y())[0] : ground;
+            ASSERT_EQ(at(patterned, image, x, y), expected) << x << "," << y;
+            thirties += at(patterned, image, x, y) == 30;
+        }
+    EXPECT_GT(thirties, 10);
+    EXPECT_EQ(at(patterned, image, 5, 5), at(drawn, image, 5, 5)) << "the upper part is another region";
+    EXPECT_EQ(at(patterned, image, 5, 40), 9);
+    lumora::test::activateFrame(*frame);
+    QTest::keyClick(window.iMainImage, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(imagePixels(image) == drawn);
+
+    // Turning: the press sets the centre, a drag to its left turns the
+    // pattern a quarter, the release fills with it.
+    openFill();
+    TFillForm& turn = *FillForm;
+    QTest::mouseClick(turn.rzbitbtnSinglePattern, Qt::LeftButton);
+    QTest::mouseClick(turn.rzcbRotate, Qt::LeftButton);
+    ASSERT_EQ(turn.FillMode, TFillForm::fmRotated);
+    const int32_t width = turn.Pattern.Width, height = turn.Pattern.Height;
+    dragCanvas(window, lower, lower - QPoint(20, 0));
+    EXPECT_EQ(turn.spDeg->value(), 90);
+    EXPECT_EQ(turn.Pattern.Width, height);
+    EXPECT_EQ(turn.Pattern.Height, width);
+    const std::vector<uint8_t> turned = imagePixels(image);
+    EXPECT_GT(std::count(turned.begin() + ptrdiff_t(size_t(50) * size_t(image.Width)), turned.end(), uint8_t(30)), 10);
+    EXPECT_EQ(at(turned, image, 5, 5), at(drawn, image, 5, 5));
+    lumora::test::activateFrame(*frame);
+    QTest::keyClick(window.iMainImage, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(imagePixels(image) == drawn);
+
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

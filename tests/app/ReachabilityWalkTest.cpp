@@ -60,6 +60,7 @@ const std::map<QString, QString>& knownGaps()
         // stroke, or the item picks the mode already chosen.
         { "ClearForm:rzbtByPen", "the walk: its effect shows on the next pen stroke" },
         { "FillForm:FillPopupMenu > S to S", "the walk: the mode is already chosen on full colour" },
+        { "FillForm:sbAutoRep", "the walk: its effect shows on the next fill click" },
         { "popup:PenManagerForm:PopupMenu1", "the walk: the colour bar's popup opens on a colour boundary" },
         { "WindowForm:pnOutline/pnSurfaceMulti/sbSurfaceMultiBefore", "the walk: the saved list equals the one shown" },
         { "WindowForm:pnOutline/pnSurfaceMulti/sbSurfaceMultiAll", "the walk: the cleared masked layer holds no colour" },
