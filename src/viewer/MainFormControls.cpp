@@ -410,6 +410,21 @@ void TMainForm::FormResize()
 
 // ---- low-memory notice -------------------------------------------------------
 
+namespace {
+
+// At the frame's bottom right above the status bar, sized to its texts.
+void placeMemoryNotice(TMainForm& frame)
+{
+    frame.MemPanel->adjustSize();
+    const QRect client = frame.rect();
+    const int border = frame.style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    frame.MemPanel->move(client.width() - frame.MemPanel->width() - border,
+        client.height() - frame.StatusBar->height() - frame.MemPanel->height() - border);
+    frame.MemPanel->raise();
+}
+
+} // namespace
+
 void TMainForm::StartMemoryMonitor()
 {
     for (int i = 0; i < 3; ++i) {
@@ -418,12 +433,7 @@ void TMainForm::StartMemoryMonitor()
         if (!text.isEmpty())
             label->setText(text);
     }
-    MemPanel->adjustSize();
-    const QRect client = rect();
-    const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    MemPanel->move(client.width() - MemPanel->width() - border,
-        client.height() - StatusBar->height() - MemPanel->height() - border);
-    MemPanel->raise();
+    placeMemoryNotice(*this);
     MemoryTimer->start();
 }
 
@@ -466,7 +476,8 @@ void TMainForm::MemoryTimerTimer()
     if (total * 0.1 > available) {
         MemLabel1->setText(QStringLiteral("%1%").arg(int(available * 100 / total)));
         MemPanel->show();
-        MemPanel->raise();
+        // The frame may have changed size since the notice was placed.
+        placeMemoryNotice(*this);
     } else {
         MemPanel->hide();
     }

@@ -169,6 +169,12 @@ protected:
                 ++reopened;
                 MainForm->WMCopyData(0, designs + "/" + QLatin1String(name));
             }
+        // The pen window and the overview come out of their tab host.
+        QWidget* host = MainForm->ToolWindows.PenAndNaviTab;
+        if (host && ReachabilityWalker::WindowKey(host) != keepWindow) {
+            host->show();
+            MainForm->VPenandFullviewItem->trigger();
+        }
         for (QWidget* window : { MainForm->ToolWindows.MainMenu.data(), MainForm->ToolWindows.FullView.data(),
                  MainForm->ToolWindows.PenManager.data(), MainForm->ToolWindows.Palette.data() })
             if (window && !window->isVisible())
