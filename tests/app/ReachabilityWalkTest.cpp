@@ -330,6 +330,11 @@ TEST_F(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
              if (PenManagerForm)
                  PenManagerForm->Selector->AddColor(9);
          } },
+        { "PenAndNaviTabForm:RzPageControl/qt_tabwidget_stackedwidget/TabSheet1/PenManagerForm/EtcPanel/ColorPanel/sbNew",
+            [] {
+                if (PenManagerForm)
+                    PenManagerForm->Selector->AddColor(9);
+            } },
         { "PenManagerForm:EtcPanel/ColorPanel/sbBefore", [] {
              if (!PenManagerForm)
                  return;
