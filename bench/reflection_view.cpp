@@ -4,7 +4,9 @@
 // pixels), beside QPainter drawing the same two halves onto a true-colour
 // image of the view's size: the half as a QImage of the design's own depth
 // (indexed or BGR, converted by QPainter) and, the strictest reference,
-// already converted to RGB32. 8-bit and 24-bit designs of 4000 x 2000.
+// already converted to RGB32. 8-bit and 24-bit designs of 4000 x 2000; the
+// 8-bit one also about a horizontal axis (540 rows of the top half above
+// their 540 mirrored rows).
 #include "BenchData.h"
 #include "BenchLayers.h"
 #include "BenchRatio.h"
@@ -22,6 +24,9 @@ constexpr int ViewHeight = 1080;
 constexpr int32_t DesignWidth = 4000;
 constexpr int32_t DesignHeight = 2000;
 constexpr int Half = ViewWidth / 2;
+constexpr int HalfRows = ViewHeight / 2;
+constexpr int32_t VerticalAxis = 2;
+constexpr int32_t HorizontalAxis = 1;
 
 struct MirroredDesign {
     std::array<RGBQUAD, 256> colours = bench::rampPalette(7);
@@ -44,8 +49,9 @@ void fill(TUnionBitmap& image)
     image.EndLineAccess();
 }
 
-std::unique_ptr<MirroredDesign> makeDesign(int bpp)
+std::unique_ptr<MirroredDesign> makeDesign(int bpp, int32_t axis)
 {
+    const bool vertical = axis == VerticalAxis;
     auto d = std::make_unique<MirroredDesign>();
     d->view = std::make_unique<VQLayerImage>();
     VQLayerImage& view = *d->view;
@@ -57,14 +63,15 @@ std::unique_ptr<MirroredDesign> makeDesign(int bpp)
     fill(*view.CurrentBitmap);
     d->reflection = std::make_unique<TReflection>();
     TReflection& r = *d->reflection;
-    if (r.Setup(view.CurrentBitmap, nullptr, {0, 0, DesignWidth, DesignHeight}, 2, false, 0, 1) != NoError) {
+    if (r.Setup(view.CurrentBitmap, nullptr, {0, 0, DesignWidth, DesignHeight}, axis, false, 0, vertical ? 1 : 0)
+        != NoError) {
         std::fprintf(stderr, "cannot set the reflection up\n");
         std::exit(1);
     }
     // What the document window installs on its view.
     const TileRect work = r.WorkingHalf();
     view.ReflectionRange = QRect(work.left, work.top, work.width(), work.height());
-    view.ReflectionKind = 2;
+    view.ReflectionKind = axis;
     TReflection* reflection = d->reflection.get();
     view.OnReflectionPaint = [reflection](const QRect&, TSarvikBitmap* screen, int x, int y, double zoom) {
         reflection->SetViewLeft(x);
@@ -79,13 +86,16 @@ std::unique_ptr<MirroredDesign> makeDesign(int bpp)
     view.SetReflection(true);
     view.SetReflectionGridVisible(true);
     view.SetZoom(1, 1);
-    view.SetPosition(r.HalfW - Half, 0);
+    const int32_t left = vertical ? r.HalfW - Half : 0;
+    const int32_t top = vertical ? 0 : r.HalfH - HalfRows;
+    view.SetPosition(left, top);
     view.PaintTop();
 
-    // The same half for QPainter: the shown columns of the working half.
-    const int32_t left = r.HalfW - Half;
+    // The same half for QPainter: the shown columns (rows) of the working half.
     TUnionBitmap& image = *view.CurrentBitmap;
-    d->half = QImage(Half, ViewHeight, bpp == 8 ? QImage::Format_Indexed8 : QImage::Format_BGR888);
+    const int columns = vertical ? Half : ViewWidth;
+    const int rows = vertical ? ViewHeight : HalfRows;
+    d->half = QImage(columns, rows, bpp == 8 ? QImage::Format_Indexed8 : QImage::Format_BGR888);
     if (bpp == 8) {
         QList<QRgb> table;
         for (const RGBQUAD& q : d->colours)
@@ -94,49 +104,55 @@ std::unique_ptr<MirroredDesign> makeDesign(int bpp)
     }
     const int bytes = bpp / 8;
     image.BeginLineAccess();
-    for (int y = 0; y < ViewHeight; ++y)
-        std::memcpy(d->half.scanLine(y), image.ReadLine(y) + size_t(left) * bytes, size_t(Half) * bytes);
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(d->half.scanLine(y), image.ReadLine(top + y) + size_t(left) * bytes, size_t(columns) * bytes);
     image.EndLineAccess();
     d->halfRGB32 = d->half.convertToFormat(QImage::Format_RGB32);
     return d;
 }
 
 // Made on first use, freed before the application goes.
-std::unique_ptr<MirroredDesign> eightBitDesign, fullColourDesign;
+std::unique_ptr<MirroredDesign> eightBitDesign, fullColourDesign, eightBitRowsDesign;
 
-MirroredDesign& design(int bpp)
+MirroredDesign& design(int bpp, int32_t axis = VerticalAxis)
 {
-    std::unique_ptr<MirroredDesign>& d = bpp == 8 ? eightBitDesign : fullColourDesign;
+    std::unique_ptr<MirroredDesign>& d
+        = axis == HorizontalAxis ? eightBitRowsDesign : bpp == 8 ? eightBitDesign : fullColourDesign;
     if (!d)
-        d = makeDesign(bpp);
+        d = makeDesign(bpp, axis);
     return *d;
 }
 
-void mirroredView(benchmark::State& state, int bpp)
+void mirroredView(benchmark::State& state, int bpp, int32_t axis = VerticalAxis)
 {
-    VQLayerImage& view = *design(bpp).view;
+    VQLayerImage& view = *design(bpp, axis).view;
     for (auto _ : state) {
         view.ScreenDirty = true;
         view.PaintTop();
     }
 }
 
-// The half and its mirror image side by side.
-void paintHalves(QImage& target, const QImage& half)
+// The half and its mirror image side by side (one above the other).
+void paintHalves(QImage& target, const QImage& half, bool vertical)
 {
     QPainter painter(&target);
     painter.drawImage(0, 0, half);
-    painter.translate(2 * Half, 0);
-    painter.scale(-1, 1);
+    if (vertical) {
+        painter.translate(2 * Half, 0);
+        painter.scale(-1, 1);
+    } else {
+        painter.translate(0, 2 * HalfRows);
+        painter.scale(1, -1);
+    }
     painter.drawImage(0, 0, half);
 }
 
-void painterHalves(benchmark::State& state, int bpp, bool converted)
+void painterHalves(benchmark::State& state, int bpp, bool converted, int32_t axis = VerticalAxis)
 {
-    const MirroredDesign& d = design(bpp);
+    const MirroredDesign& d = design(bpp, axis);
     QImage target(ViewWidth, ViewHeight, QImage::Format_RGB32);
     for (auto _ : state)
-        paintHalves(target, converted ? d.halfRGB32 : d.half);
+        paintHalves(target, converted ? d.halfRGB32 : d.half, axis == VerticalAxis);
 }
 
 void BM_MirroredView8(benchmark::State& state) { mirroredView(state, 8); }
@@ -145,6 +161,8 @@ void BM_QPainterHalves8(benchmark::State& state) { painterHalves(state, 8, false
 void BM_QPainterHalves24(benchmark::State& state) { painterHalves(state, 24, false); }
 void BM_QPainterHalvesRGB32_8(benchmark::State& state) { painterHalves(state, 8, true); }
 void BM_QPainterHalvesRGB32_24(benchmark::State& state) { painterHalves(state, 24, true); }
+void BM_MirroredViewRows8(benchmark::State& state) { mirroredView(state, 8, HorizontalAxis); }
+void BM_QPainterHalvesRows8(benchmark::State& state) { painterHalves(state, 8, false, HorizontalAxis); }
 
 } // namespace
 
@@ -158,6 +176,8 @@ REFLECTION_BENCH(BM_QPainterHalves8);
 REFLECTION_BENCH(BM_QPainterHalves24);
 REFLECTION_BENCH(BM_QPainterHalvesRGB32_8);
 REFLECTION_BENCH(BM_QPainterHalvesRGB32_24);
+REFLECTION_BENCH(BM_MirroredViewRows8);
+REFLECTION_BENCH(BM_QPainterHalvesRows8);
 
 int main(int argc, char** argv)
 {
@@ -165,8 +185,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int result = bench::runWithRatios(argc, argv,
         {{"BM_MirroredView8", "BM_QPainterHalves8"}, {"BM_MirroredView24", "BM_QPainterHalves24"},
-            {"BM_MirroredView8", "BM_QPainterHalvesRGB32_8"}, {"BM_MirroredView24", "BM_QPainterHalvesRGB32_24"}});
+            {"BM_MirroredView8", "BM_QPainterHalvesRGB32_8"}, {"BM_MirroredView24", "BM_QPainterHalvesRGB32_24"},
+            {"BM_MirroredViewRows8", "BM_QPainterHalvesRows8"}});
     eightBitDesign.reset();
+    eightBitRowsDesign.reset();
     fullColourDesign.reset();
     return result;
 }

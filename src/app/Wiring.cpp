@@ -10,9 +10,11 @@
 #include "foundation/Tablet.h"
 #include "palette/PaletteForm.h"
 #include "repeat/RepeatTools.h"
+#include "pens/PenAndNaviTabForm.h"
 #include "pens/PenDocumentLink.h"
 #include "pens/PenManager.h"
 #include "tools/LumActionManager.h"
+#include "tools/MainMenu.h"
 #include "viewer/FrameTools.h"
 #include "viewer/FullView.h"
 #include "viewer/Layer_f.h"
@@ -89,6 +91,20 @@ QWidget* makePaletteWindow(TMainForm& frame)
     return palette;
 }
 
+// The tab host stands where the overview stood.
+QWidget* makePenAndNaviTab(TMainForm& frame, QWidget* pen, QWidget* overview)
+{
+    const QPoint at = overview ? overview->pos() : QPoint();
+    auto* host = new TPenAndNaviTabForm(&frame);
+    host->hide();
+    host->Dock(qobject_cast<TPenManagerForm*>(pen), qobject_cast<TFullViewForm*>(overview));
+    if (overview)
+        host->move(at);
+    else
+        placeAtRight(*host, frame, nullptr);
+    return host;
+}
+
 } // namespace
 
 void WireProgram()
@@ -100,6 +116,7 @@ void WireProgram()
     FrameTools.FullViewForm = makeOverview;
     FrameTools.LayerForm = [](TMainForm& frame) -> QWidget* { return new TLayerForm(&frame); };
     FrameTools.PenManagerForm = makePenWindow;
+    FrameTools.PenAndNaviTabForm = makePenAndNaviTab;
     FrameTools.PaletteForm = makePaletteWindow;
     FrameTools.ClearColourSpread = [] {
         if (!PenManagerForm)
@@ -107,6 +124,10 @@ void WireProgram()
         PenManagerForm->ColorSpread = 0;
         PenManagerForm->ColorSelectMode = 0;
         PenManagerForm->SpreadMade = 0;
+    };
+    FrameTools.ArrangeComboForms = [] {
+        if (MainMenuForm)
+            MainMenuForm->ArrangeComboForms();
     };
     WireToolPalette();
     WirePaletteTools();

@@ -1,12 +1,14 @@
 #include "foundation/StatusBar.h"
 
 #include <QPainter>
+#include <QMouseEvent>
 #include <QPaintEvent>
 
 TStatusBar::TStatusBar(QWidget* parent)
     : QStatusBar(parent)
 {
     setSizeGripEnabled(false);
+    setMouseTracking(true);
 }
 
 QImage& TStatusBar::Canvas()
@@ -33,14 +35,38 @@ void TStatusBar::paintEvent(QPaintEvent* event)
     QStatusBar::paintEvent(event);
     QPainter painter(this);
     int left = 0;
-    for (const TStatusPanel& panel : Panels) {
+    for (size_t i = 0; i < Panels.size(); ++i) {
+        const TStatusPanel& panel = Panels[i];
         const QRect box(left, 0, panel.Width, height());
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawRect(box.adjusted(0, 0, -1, -1));
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(box.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, panel.Text);
+        if (OnDrawPanel)
+            OnDrawPanel(painter, int(i), box.adjusted(1, 1, -1, -1));
         left += panel.Width;
     }
     if (!canvas_.isNull())
         painter.drawImage(0, 0, canvas_);
+}
+
+void TStatusBar::mousePressEvent(QMouseEvent* event)
+{
+    QStatusBar::mousePressEvent(event);
+    if (OnMouseDown && event->button() == Qt::LeftButton)
+        OnMouseDown(event->position().toPoint());
+}
+
+void TStatusBar::mouseMoveEvent(QMouseEvent* event)
+{
+    QStatusBar::mouseMoveEvent(event);
+    if (OnMouseMove)
+        OnMouseMove(event->position().toPoint());
+}
+
+void TStatusBar::leaveEvent(QEvent* event)
+{
+    QStatusBar::leaveEvent(event);
+    if (OnMouseLeave)
+        OnMouseLeave();
 }

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QStatusBar>
 #include <QString>
+#include <functional>
 #include <vector>
 
 struct TStatusPanel {
@@ -28,8 +29,19 @@ public:
     // The face colour the bar is painted in.
     QColor ButtonFace() const;
 
+    // An owner-drawn panel: called for every panel after its text, with the
+    // panel's rectangle.
+    std::function<void(QPainter& painter, int panel, const QRect& rect)> OnDrawPanel;
+    // The mouse on the bar, in bar pixels; leaving the bar.
+    std::function<void(const QPoint& at)> OnMouseDown;
+    std::function<void(const QPoint& at)> OnMouseMove;
+    std::function<void()> OnMouseLeave;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     QImage canvas_;

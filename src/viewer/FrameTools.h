@@ -48,6 +48,7 @@ struct TFrameTools {
     std::function<void()> ResetChoiceColor;
     std::function<void()> ClosePalettePanels;
     std::function<void()> ClearColourSpread;  // pen window: spread off, nothing pending
+    std::function<void()> ArrangeComboForms;  // tool palette: the screens changed
 };
 
 // Filled by the program's wiring; empty (no tool window at all) in a build of

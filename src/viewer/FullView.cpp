@@ -306,6 +306,15 @@ VQLayerImage* TFullViewForm::AttachedView() const
     return view_;
 }
 
+void TFullViewForm::SetPicturePaint(VQLayerImage* view)
+{
+    if (view)
+        installPicture(view);
+    else
+        Image->OnPaintImage = nullptr;
+    Image->Invalidate();
+}
+
 void TFullViewForm::SetImage(VQLayerImage* view)
 {
     if (!isVisible())

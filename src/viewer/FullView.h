@@ -101,6 +101,9 @@ public:
     // The same, keeping the measuring state.
     void ChangeImage(VQLayerImage* view);
     VQLayerImage* AttachedView() const;
+    // The picture paints the view's overview, or nothing without a view;
+    // the attached view stays as it is.
+    void SetPicturePaint(VQLayerImage* view);
     void ApplyFont();
     void FormPaint();
     void FormResize();

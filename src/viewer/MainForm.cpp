@@ -240,6 +240,7 @@ void TMainForm::CreateToolWindows()
             FailStartup(ErrCreateWindow, __LINE__);
         ToolWindows.PenAndNaviTab = host;
         Created([this] { delete ToolWindows.PenAndNaviTab.data(); });
+        WatchClosing(host);
         host->setVisible(true);
     }
     CreateToolWindow(FrameTools.PaletteForm, ToolWindows.Palette);

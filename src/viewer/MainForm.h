@@ -12,9 +12,11 @@
 #include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"
 
+#include <QImage>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -29,6 +31,7 @@ class QDialog;
 class QFileDialog;
 class QFrame;
 class QLabel;
+class QPainter;
 class QMdiSubWindow;
 class QMenu;
 class QTabBar;
@@ -125,6 +128,14 @@ public:
     void VPaletteItemClick();
     void VMainMenuItemClick();
     void VLayerItemClick();
+    // Builds the tab host of the pen window and the overview, or dissolves
+    // it, leaving both as tool windows of their own, shown. While the host
+    // exists the Pen and Full View items only show whether their tab is up.
+    void VPenandFullviewItemClick();
+    // Hides the canvas tab bar, or shows it rebuilt from the open designs.
+    void VCanvasTabItemClick();
+    // A change of the screens: the colour combo windows are arranged anew.
+    void WMDisplayChange();
     // The mouse wheel over a document window: the active tool of the
     // grouping workspace or the colour combo takes it, else the active
     // design scrolls up by delta (120 a notch).
@@ -200,6 +211,7 @@ public:
     QAction* VStatusBarItem = nullptr;
     QAction* VCanvasTabItem = nullptr;
     QAction* VPenandFullviewItem = nullptr;
+    QAction* VLumWork = nullptr;  // the order-sheet editor is not in this version
     // View > Motive > Load: while checked the mouse wheel leaves the canvas
     // where it is. The motif commands are not built; the submenu stays hidden.
     QMenu* Motive1 = nullptr;
@@ -218,6 +230,14 @@ public:
     QLabel* MemLabel1 = nullptr;
     QLabel* MemLabel2 = nullptr;
     QLabel* MemLabel3 = nullptr;
+    // The logo in the last status panel; a click on it opens the home page
+    // named in the settings (Common, HomePage).
+    QLabel* rzurllblHomePage = nullptr;
+    QImage imgLogo;
+    QRect LogoRect;
+    void StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect);
+    void StatusBarMouseDown(const QPoint& at);
+    void StatusBarMouseMove(const QPoint& at);
     QTimer* Timer50ms = nullptr;
     QTimer* Timer200ms = nullptr;
     QTimer* Timer1000ms = nullptr;
@@ -245,9 +265,14 @@ public:
     // Whether the network is reachable, asked before the error report is offered.
     std::function<bool()> NetworkAlive;
 
-    // Memory monitor: the low-memory notice shows below this share of free memory.
+    // Memory monitor: the low-memory notice shows while less than a tenth
+    // of the memory is available.
     void StartMemoryMonitor();
     void MemoryTimerTimer();
+    // Total and available memory in bytes; false when they cannot be read.
+    // Reads /proc/meminfo unless a test puts its own in.
+    std::function<bool(double& total, double& available)> MemoryProbe;
+    static bool ReadMemoryInfo(double& total, double& available);
 
     // Timer ticks.
     void Timer200msTimer();
@@ -274,6 +299,8 @@ private:
     void BuildControls();
     void BuildMenus();
     void BuildStatusBar();
+    void BuildLogo();
+    void WireDisplayChange();
     void SetMenuCaptions();
     void ReadStatusSettings();
     void CreateToolWindows();

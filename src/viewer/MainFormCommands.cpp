@@ -7,14 +7,17 @@
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
 #include "viewer/CaptureData.h"
+#include "viewer/FrameTools.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
+#include "views/VQLayerImage.h"
 
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStyle>
+#include <QTabBar>
 #include <algorithm>
 
 namespace {
@@ -168,6 +171,66 @@ void TMainForm::VLayerItemClick()
     Hooks::LayerWindow().UpdateLayerList();
 }
 
+void TMainForm::VPenandFullviewItemClick()
+{
+    // The design's view takes no input while windows move.
+    QWidget* view = MainImageForm ? static_cast<QWidget*>(MainImageForm->iMainImage) : nullptr;
+    if (view)
+        view->setEnabled(false);
+    if (QWidget* host = ToolWindows.PenAndNaviTab) {
+        if (host->isHidden()) {
+            // Closed by its own button: the item brings it back.
+            host->show();
+            host->raise();
+        } else {
+            ToolWindows.PenAndNaviTab = nullptr;
+            delete host;  // gives the pen window and the overview back to the frame
+            for (QWidget* window : { ToolWindows.FullView.data(), ToolWindows.PenManager.data() })
+                if (window) {
+                    window->show();
+                    window->raise();
+                }
+            if (ToolWindows.FullView && MainImageForm)
+                Hooks::Overview().SetImage(MainImageForm->iMainImage);
+        }
+    } else if (FrameTools.PenAndNaviTabForm) {
+        if (QWidget* built = FrameTools.PenAndNaviTabForm(*this, ToolWindows.PenManager, ToolWindows.FullView)) {
+            ToolWindows.PenAndNaviTab = built;
+            WatchClosing(built);
+            built->show();
+            built->raise();
+        }
+    }
+    if (view)
+        view->setEnabled(true);
+    UpdateMenuItems();
+    UpdateViewItems();
+}
+
+void TMainForm::VCanvasTabItemClick()
+{
+    if (!VCanvasTabItem->isChecked()) {
+        rztabctrlCanvas->hide();
+        return;
+    }
+    rztabctrlCanvas->show();
+    {
+        const QSignalBlocker quiet(rztabctrlCanvas);
+        while (rztabctrlCanvas->count() > 0)
+            rztabctrlCanvas->removeTab(0);
+    }
+    for (QMdiSubWindow* window : ClientArea->subWindowList(QMdiArea::CreationOrder)) {
+        auto* document = qobject_cast<TMainImageForm*>(window->widget());
+        if (!document)
+            continue;
+        AddCanvasTab(document, document->FileName);
+        // A modified design keeps its tint.
+        UpdateCanvasTab(document, document->FileName, document->Modified);
+    }
+    if (QWidget* active = ActiveMDIChild())
+        SelectCanvasTab(active);
+}
+
 // ---- menu states -------------------------------------------------------------
 
 void TMainForm::UpdateFileItems()
@@ -199,6 +262,14 @@ void TMainForm::UpdateViewItems()
         item->setVisible(window != nullptr);
         item->setChecked(shown(window));
     }
+    // Docked, the pen window and the overview follow the host and its tabs.
+    const QWidget* host = ToolWindows.PenAndNaviTab;
+    VPenItem->setEnabled(!host);
+    VFullViewItem->setEnabled(!host);
+    VPenandFullviewItem->setVisible(host || FrameTools.PenAndNaviTabForm);
+    VPenandFullviewItem->setChecked(shown(host));
+    VStatusBarItem->setChecked(StatusBar && !StatusBar->isHidden());
+    VCanvasTabItem->setChecked(!rztabctrlCanvas->isHidden());
 }
 
 void TMainForm::ClearDocumentStatus()

@@ -7,9 +7,11 @@
 #include "foundation/StatusBar.h"
 #include "foundation/StatusProgress.h"
 #include "platform/FontPreload.h"
+#include "viewer/FrameTools.h"
 #include "viewer/MainImage.h"
 
 #include <QAction>
+#include <QFile>
 #include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
@@ -22,7 +24,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <sys/sysinfo.h>
 
 // The tab bar that tints a modified design's tab.
 QTabBar* MakeCanvasTabBar(QWidget* parent);
@@ -134,6 +135,9 @@ void TMainForm::BuildControls()
 
     pumnCanvasTab = named(new QMenu(this), "pumnCanvasTab");
     mnitmCloseTab = item(pumnCanvasTab, "mnitmCloseTab", "Close");
+    // Printing is not in this version: its item stays disabled.
+    mnitmPrintTab = item(pumnCanvasTab, "mnitmPrintTab", "Print");
+    mnitmPrintTab->setEnabled(false);
     connect(mnitmCloseTab, &QAction::triggered, this,
         [this] { CanvasTabCloseRequested(rztabctrlCanvas->currentIndex()); });
     rztabctrlCanvas->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -157,6 +161,7 @@ void TMainForm::BuildControls()
     connect(Timer1000ms, &QTimer::timeout, this, &TMainForm::Timer1000msTimer);
     connect(AutosaveTimer, &QTimer::timeout, this, &TMainForm::AutosaveTimerTimer);
     connect(MemoryTimer, &QTimer::timeout, this, &TMainForm::MemoryTimerTimer);
+    WireDisplayChange();
 }
 
 QFileDialog* TMainForm::GetSaveDialog()
@@ -235,14 +240,16 @@ void TMainForm::BuildMenus()
     VStatusBarItem->setCheckable(true);
     VStatusBarItem->setChecked(true);
     connect(VStatusBarItem, &QAction::toggled, this, [this](bool on) { StatusBar->setVisible(on); });
-    // Its command is not built: the start-up setting alone builds the host.
     VPenandFullviewItem = item(ViewItem, "VPenandFullviewItem", "Pen and Fullview");
     VPenandFullviewItem->setCheckable(true);
-    VPenandFullviewItem->setVisible(false);
+    VPenandFullviewItem->setVisible(bool(FrameTools.PenAndNaviTabForm));
+    connect(VPenandFullviewItem, &QAction::triggered, this, &TMainForm::VPenandFullviewItemClick);
     VCanvasTabItem = item(ViewItem, "VCanvasTabItem", "Canvas Tab");
     VCanvasTabItem->setCheckable(true);
     VCanvasTabItem->setChecked(true);
-    connect(VCanvasTabItem, &QAction::toggled, this, [this](bool on) { rztabctrlCanvas->setVisible(on); });
+    connect(VCanvasTabItem, &QAction::triggered, this, &TMainForm::VCanvasTabItemClick);
+    VLumWork = item(ViewItem, "VLumWork", "LumWork");
+    VLumWork->setEnabled(false);
     Motive1 = named(ViewItem->addMenu(QStringLiteral("Motive")), "Motive1");
     Motive1->menuAction()->setVisible(false);
     MotiveLoad = item(Motive1, "MotiveLoad", "Load");
@@ -357,6 +364,7 @@ void TMainForm::BuildStatusBar()
     for (QLabel* label : { MemLabel1, MemLabel2, MemLabel3 })
         memLayout->addWidget(label);
     MemPanel->hide();
+    BuildLogo();
 }
 
 void TMainForm::SetMenuCaptions()
@@ -402,6 +410,21 @@ void TMainForm::FormResize()
 
 // ---- low-memory notice -------------------------------------------------------
 
+namespace {
+
+// At the frame's bottom right above the status bar, sized to its texts.
+void placeMemoryNotice(TMainForm& frame)
+{
+    frame.MemPanel->adjustSize();
+    const QRect client = frame.rect();
+    const int border = frame.style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    frame.MemPanel->move(client.width() - frame.MemPanel->width() - border,
+        client.height() - frame.StatusBar->height() - frame.MemPanel->height() - border);
+    frame.MemPanel->raise();
+}
+
+} // namespace
+
 void TMainForm::StartMemoryMonitor()
 {
     for (int i = 0; i < 3; ++i) {
@@ -410,26 +433,51 @@ void TMainForm::StartMemoryMonitor()
         if (!text.isEmpty())
             label->setText(text);
     }
-    MemPanel->adjustSize();
-    const QRect client = rect();
-    const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    MemPanel->move(client.width() - MemPanel->width() - border,
-        client.height() - StatusBar->height() - MemPanel->height() - border);
-    MemPanel->raise();
+    placeMemoryNotice(*this);
     MemoryTimer->start();
+}
+
+bool TMainForm::ReadMemoryInfo(double& total, double& available)
+{
+    // MemAvailable counts what the kernel can give back (page cache,
+    // reclaimable slabs), which free plus buffers leaves out.
+    QFile file(QStringLiteral("/proc/meminfo"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    double totalKB = -1;
+    double availableKB = -1;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 2)
+            continue;
+        bool ok = false;
+        const double value = fields[1].toDouble(&ok);
+        if (!ok)
+            continue;
+        if (fields[0] == "MemTotal:")
+            totalKB = value;
+        else if (fields[0] == "MemAvailable:")
+            availableKB = value;
+    }
+    if (totalKB <= 0 || availableKB < 0)
+        return false;
+    total = totalKB * 1024;
+    available = availableKB * 1024;
+    return true;
 }
 
 void TMainForm::MemoryTimerTimer()
 {
-    struct sysinfo info {};
-    if (sysinfo(&info) != 0 || info.totalram == 0)
+    double total = 0;
+    double available = 0;
+    const bool known = MemoryProbe ? MemoryProbe(total, available) : ReadMemoryInfo(total, available);
+    if (!known || total <= 0)
         return;
-    const double total = double(info.totalram) * info.mem_unit;
-    const double available = double(info.freeram + info.bufferram) * info.mem_unit;
     if (total * 0.1 > available) {
         MemLabel1->setText(QStringLiteral("%1%").arg(int(available * 100 / total)));
         MemPanel->show();
-        MemPanel->raise();
+        // The frame may have changed size since the notice was placed.
+        placeMemoryNotice(*this);
     } else {
         MemPanel->hide();
     }

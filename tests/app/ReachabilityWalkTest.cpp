@@ -170,6 +170,12 @@ protected:
                 ++reopened;
                 MainForm->WMCopyData(0, designs + "/" + QLatin1String(name));
             }
+        // The pen window and the overview come out of their tab host.
+        QWidget* host = MainForm->ToolWindows.PenAndNaviTab;
+        if (host && ReachabilityWalker::WindowKey(host) != keepWindow) {
+            host->show();
+            MainForm->VPenandFullviewItem->trigger();
+        }
         for (QWidget* window : { MainForm->ToolWindows.MainMenu.data(), MainForm->ToolWindows.FullView.data(),
                  MainForm->ToolWindows.PenManager.data(), MainForm->ToolWindows.Palette.data() })
             if (window && !window->isVisible())
@@ -325,6 +331,11 @@ TEST_F(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
              if (PenManagerForm)
                  PenManagerForm->Selector->AddColor(9);
          } },
+        { "PenAndNaviTabForm:RzPageControl/qt_tabwidget_stackedwidget/TabSheet1/PenManagerForm/EtcPanel/ColorPanel/sbNew",
+            [] {
+                if (PenManagerForm)
+                    PenManagerForm->Selector->AddColor(9);
+            } },
         { "PenManagerForm:EtcPanel/ColorPanel/sbBefore", [] {
              if (!PenManagerForm)
                  return;

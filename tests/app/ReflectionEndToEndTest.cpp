@@ -212,4 +212,69 @@ TEST_F(ReflectionEndToEndTest, CancelAfterDrawingRestoresTheLayerAndItsMaskExact
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// A rectangle at the left edge, mirrored to its left: the mirror reaches
+// past the design, floats as a piece, is dragged by mouse and placed by
+// Enter as one history step.
+TEST_F(ReflectionEndToEndTest, ApplyPastTheEdgeFloatsAndEnterPlacesTheDraggedPiece)
+{
+    TMainImageForm& canvas = *MainImageForm;
+    TUnionBitmap& image = *canvas.iMainImage->CurrentBitmap;
+    pickColour(9);
+    stroke({ { 12, 42 }, { 38, 58 } });
+    pickColour(12);
+    stroke({ { 30, 41 }, { 14, 57 } });
+    ASSERT_NE(canvas.WorkArea, nullptr);
+    canvas.WorkArea->SetRect(QRect(10, 40, 30, 20));
+    const std::vector<uint8_t> before = reflE2ERows(image);
+    const int32_t steps = canvas.Undo->Count();
+
+    TReflectionForm* dialog = openReflection();
+    ASSERT_NE(dialog, nullptr);
+    click(dialog->rzrbGetImage);
+    click(dialog->rzRun);
+    ASSERT_NE(canvas.Reflection, nullptr);
+    ASSERT_EQ(canvas.Reflection->MirrorArea(), (TileRect { -20, 40, 40, 60 }));
+    dialog = openReflection();
+    ASSERT_NE(dialog, nullptr);
+    click(dialog->rzApply);
+    EXPECT_EQ(canvas.Reflection, nullptr);
+    VQLayerImage& view = *canvas.iMainImage;
+    ASSERT_TRUE(view.SubEnabled && view.SubVisible);
+    EXPECT_EQ(view.SubRect.size(), QSize(60, 20));
+    EXPECT_EQ(reflE2ERows(image), before) << "floating writes nothing yet";
+
+    // Dragged by the mouse, then placed by Enter.
+    const QPoint grab = view.SubRect.topLeft() + QPoint(5, 5);
+    auto at = [&](const QPoint& p) { return QPoint(view.BitmapToCanvasX(p.x()), view.BitmapToCanvasY(p.y())); };
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, at(grab));
+    QTest::mouseMove(&view, at(grab + QPoint(50, 40)));
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, at(grab + QPoint(100, 80)));
+    const QRect placed = view.SubRect;
+    EXPECT_GT(placed.left(), 60);
+    EXPECT_GT(placed.top(), 60);
+    ASSERT_LE(placed.right(), image.Width - 1);
+    ASSERT_LE(placed.bottom(), image.Height - 1);
+    QTest::keyClick(&view, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view.SubVisible);
+
+    const std::vector<uint8_t> after = reflE2ERows(image);
+    int64_t wrong = 0;
+    for (int32_t y = 0; y < image.Height; ++y)
+        for (int32_t x = 0; x < image.Width; ++x) {
+            QPoint from(x, y);
+            if (placed.contains(x, y)) {
+                const int32_t i = x - placed.left();
+                from = QPoint(i < 30 ? 39 - i : i - 20, y - placed.top() + 40);
+            }
+            wrong += after[size_t(y) * size_t(image.Width) + size_t(x)]
+                != before[size_t(from.y()) * size_t(image.Width) + size_t(from.x())];
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(canvas.Undo->Count(), steps + 1);
+    ASSERT_TRUE(canvas.UndoStep());
+    EXPECT_EQ(reflE2ERows(image), before);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 } // namespace
