@@ -48,6 +48,12 @@ struct TFrameTools {
     std::function<void()> ResetChoiceColor;
     std::function<void()> ClosePalettePanels;
     std::function<void()> ClearColourSpread;  // pen window: spread off, nothing pending
+    // The File menu's printing and scanning commands (their items are
+    // disabled in a build without them).
+    std::function<void(TMainForm& frame)> Printing;
+    std::function<void(TMainForm& frame)> PrinterSetup;
+    std::function<void(TMainForm& frame)> Scanning;
+    std::function<void(TMainForm& frame)> ScannerSetup;
 };
 
 // Filled by the program's wiring; empty (no tool window at all) in a build of

@@ -7,6 +7,7 @@
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
 #include "viewer/CaptureData.h"
+#include "viewer/FrameTools.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
 
@@ -177,6 +178,10 @@ void TMainForm::UpdateFileItems()
     FSaveAsItem->setEnabled(document);
     FCloseItem->setEnabled(MDIChildCount() > 0);
     FReopenItem->menuAction()->setEnabled(!FReopenItem->actions().isEmpty());
+    FScannerSetupItem->setEnabled(bool(FrameTools.ScannerSetup));
+    FScanningItem->setEnabled(document && bool(FrameTools.Scanning));
+    FPrinterSetupItem->setEnabled(bool(FrameTools.PrinterSetup));
+    FPrintingItem->setEnabled(document && bool(FrameTools.Printing));
 }
 
 void TMainForm::UpdateEditItems()
