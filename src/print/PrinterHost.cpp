@@ -1,6 +1,7 @@
 #include "print/PrinterHost.h"
 
 #include <QPrinter>
+#include <QCoreApplication>
 #include <QPrinterInfo>
 #include <memory>
 
@@ -19,6 +20,8 @@ QPrinter& Printer()
     std::unique_ptr<QPrinter>& printer = printerSlot();
     if (!printer) {
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // Gone before the application object: the print engine needs it.
+        qAddPostRoutine([] { printerSlot().reset(); });
         if (QPrinterInfo::availablePrinters().isEmpty())
             printer->setOutputFormat(QPrinter::PdfFormat);
     }

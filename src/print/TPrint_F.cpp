@@ -105,6 +105,10 @@ TTPrintForm::TTPrintForm(QWidget* owner, TMainImageForm* window) : QDialog(owner
             NumEdColorZoom->setValue(100);
         tbColorZoom->setValue(NumEdColorZoom->value());
     });
+    connect(tbColorZoom, &QSlider::valueChanged, this, [this](int value) {
+        if (!tbColorZoom->isSliderDown() && NumEdColorZoom->value() != value)
+            NumEdColorZoom->setValue(value);
+    });
     connect(tbColorZoom, &QSlider::sliderReleased, this, [this] {
         if (NumEdColorZoom->value() != tbColorZoom->value())
             NumEdColorZoom->setValue(tbColorZoom->value());
@@ -217,7 +221,8 @@ void TTPrintForm::buildControls()
     RPageNUM = named(new QLabel(QStringLiteral("1/1"), this), "RPageNUM");
     Allparts = named(new QToolButton(this), "Allparts");
     Allparts->setText(t(tpAllParts));
-    Allparts->setToolTip(QStringLiteral("ALL / PART"));
+    // All pages or one in the preview: not in this version, as the preview.
+    Allparts->setToolTip(QStringLiteral("ALL / PART - ") + t(tpNoPreview));
     Allparts->setEnabled(false);
     pages->addWidget(UpDown1);
     pages->addWidget(RPageNUM);
@@ -386,17 +391,12 @@ bool TTPrintForm::UpdatePageCount()
     if (pages == 1)
         AllPages = false;
     RPageNUM->setText(QStringLiteral("%1/%2").arg(UpDown1->value()).arg(pages));
-    if (cbFitSize->isChecked() && cbFitSize->isEnabled()) {
+    if ((cbFitSize->isChecked() && cbFitSize->isEnabled()) || pages > 1) {
         setPlacementEnabled(false);
-        Allparts->setEnabled(false);
-    } else if (pages > 1) {
-        setPlacementEnabled(false);
-        Allparts->setEnabled(true);
     } else {
         setPlacementEnabled(true);
         const QSignalBlocker block(LT);
         LT->setChecked(true);
-        Allparts->setEnabled(false);
     }
     return ok;
 }
