@@ -8,6 +8,7 @@
 #include "print/PrinterHost.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPageLayout>
@@ -58,6 +59,11 @@ std::unique_ptr<QPrinter> pdfPrinter()
     return printer;
 }
 
+qint64 outputBytes()
+{
+    return QFileInfo(QDir::temp().filePath(QStringLiteral("lumora-print-bench.pdf"))).size();
+}
+
 void BM_PrintCanvasPdf(benchmark::State& state)
 {
     TCanvasPrintJob job;
@@ -68,9 +74,11 @@ void BM_PrintCanvasPdf(benchmark::State& state)
         if (PrintCanvas(*printer, *design, job) != TPrintResult::Printed)
             state.SkipWithError("the print job failed");
     }
+    state.counters["pdf MB"] = double(outputBytes()) / 1e6;
 }
 
-// The same pages, drawn straight from the whole image.
+// The same pages, drawn straight from the whole image (0), or from a copy of
+// each page's part of it (1).
 void BM_QPainterPdf(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -86,16 +94,20 @@ void BM_QPainterPdf(benchmark::State& state)
                     printer->newPage();
                 first = false;
                 const int32_t w = std::min(pageW, Side - x0), h = std::min(pageH, Side - y0);
-                painter.drawImage(QRectF(1, 1, std::trunc(w * m.DpiX / Resolution), std::trunc(h * m.DpiY / Resolution)),
-                    *reference, QRectF(x0, y0, w, h));
+                const QRectF target(1, 1, std::trunc(w * m.DpiX / Resolution), std::trunc(h * m.DpiY / Resolution));
+                if (state.range(0) == 0)
+                    painter.drawImage(target, *reference, QRectF(x0, y0, w, h));
+                else
+                    painter.drawImage(target, reference->copy(x0, y0, w, h));
             }
         painter.end();
     }
+    state.counters["pdf MB"] = double(outputBytes()) / 1e6;
 }
 
 } // namespace
 
-BENCHMARK(BM_QPainterPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_QPainterPdf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PrintCanvasPdf)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv)
@@ -104,7 +116,8 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     build();
     const int result = bench::runWithRatios(argc, argv,
-        { { "BM_PrintCanvasPdf/0", "BM_QPainterPdf" }, { "BM_PrintCanvasPdf/2", "BM_QPainterPdf" } });
+        { { "BM_PrintCanvasPdf/0", "BM_QPainterPdf/0" }, { "BM_PrintCanvasPdf/2", "BM_QPainterPdf/0" },
+            { "BM_PrintCanvasPdf/0", "BM_QPainterPdf/1" }, { "BM_PrintCanvasPdf/2", "BM_QPainterPdf/1" } });
     QFile::remove(QDir::temp().filePath(QStringLiteral("lumora-print-bench.pdf")));
     design.reset();
     reference.reset();
