@@ -4,10 +4,12 @@
 #include "PrintDocument.h"
 
 #include "platform/kit/KitBitmapOps.h"
+#include "print/PrintCommand.h"
 #include "print/SaneScanner.h"
 #include "print/ScanCommand.h"
 #include "print/ScanFrame.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QLibrary>
 #include <QTemporaryDir>
@@ -196,6 +198,35 @@ TEST_F(SaneTestDevice, ADeviceErrorOrAnUnknownDeviceScansNothing)
     writeConfig(QStringLiteral("SANE_STATUS_IO_ERROR"));
     EXPECT_EQ(ScanFrame({ QStringLiteral("test:0"), true, 100, 10, 10 }, scan), TScanStatus::DeviceError);
     EXPECT_FALSE(scan.allocated);
+}
+
+TEST_F(SaneTestDevice, AScanThatFailsShowsTheScannerMessageAndChangesNothing)
+{
+    writeConfig(QStringLiteral("SANE_STATUS_IO_ERROR"));
+    SetChosenScanner(QStringLiteral("test:0"));
+    Document doc(8, 100, 100);
+    doc.Paint([](int32_t, int32_t, uint8_t* p) { *p = 42; });
+    doc.Form->SetModified(false);
+    const int32_t steps = doc.Form->Undo->Count();
+    Messages messages;
+    TPrintCommandContext context;
+    context.ExecModal = [](QDialog& dialog) {
+        dialog.accept();
+        return dialog.result();
+    };
+    ScanningCommand(doc.Form.get(), context);
+    ASSERT_EQ(messages.Shown.size(), 1u);
+    EXPECT_EQ(messages.Shown.front().Text, MessageStrings.GetString(10));
+    EXPECT_EQ(pixelOf(doc.Image(), 50, 50), 42u);
+    EXPECT_EQ(doc.Form->Undo->Count(), steps);
+    EXPECT_FALSE(doc.Form->Modified);
+    EXPECT_FALSE(doc.Form->WorkArea->Mask);
+    // Cancel in the scan dialog is silent.
+    writeConfig(QStringLiteral("Default"));
+    context.ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
+    ScanningCommand(doc.Form.get(), context);
+    EXPECT_EQ(messages.Shown.size(), 1u);
+    EXPECT_EQ(pixelOf(doc.Image(), 50, 50), 42u);
 }
 
 } // namespace
