@@ -23,6 +23,14 @@ QWidget* makeToolPalette(TMainForm& frame)
         if (MainForm)
             MainForm->FManagerItemClick();
     };
+    palette->PrintingClick = [] {
+        if (MainForm)
+            MainForm->FPrintingItemClick();
+    };
+    palette->ScanningClick = [] {
+        if (MainForm)
+            MainForm->FScanningItemClick();
+    };
     palette->FrameShortcut = [](const QString& category, const QString& caption) {
         if (MainForm)
             MainForm->ExecuteShortcut(category, caption);

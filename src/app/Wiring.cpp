@@ -2,6 +2,7 @@
 
 #include "app/FillToolWiring.h"
 #include "app/PaletteToolWiring.h"
+#include "app/PrintWiring.h"
 #include "app/SelectionWiring.h"
 #include "app/ReflectionToolWiring.h"
 
@@ -37,9 +38,6 @@ public:
                 MainForm->ExecuteShortcut(action.Category, action.Caption);
         };
         manager_.LoadStartupSet();
-        // Printing is not part of this version: its key takes no press.
-        if (TLumAction* print = manager_.FindAction(QStringLiteral("Main"), QStringLiteral("Print"), false))
-            print->SetAvailable(false);
     }
     ~TShortcutSet() override
     {
@@ -135,4 +133,5 @@ void WireProgram()
     WireReflectionTool();
     InstallRepeatTools();
     WireFillTool();
+    WirePrinting();
 }

@@ -49,6 +49,12 @@ struct TFrameTools {
     std::function<void()> ClosePalettePanels;
     std::function<void()> ClearColourSpread;  // pen window: spread off, nothing pending
     std::function<void()> ArrangeComboForms;  // tool palette: the screens changed
+    // The File menu's printing and scanning commands (their items are
+    // disabled in a build without them).
+    std::function<void(TMainForm& frame)> Printing;
+    std::function<void(TMainForm& frame)> PrinterSetup;
+    std::function<void(TMainForm& frame)> Scanning;
+    std::function<void(TMainForm& frame)> ScannerSetup;
 };
 
 // Filled by the program's wiring; empty (no tool window at all) in a build of

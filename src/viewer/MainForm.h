@@ -99,6 +99,11 @@ public:
     // dialog, in the program's own format for its depth.
     void FSaveAsItemClick();
     void FCloseItemClick();
+    // Printing and scanning on the active design, and their set-ups.
+    void FPrintingItemClick();
+    void FPrinterSetupItemClick();
+    void FScanningItemClick();
+    void FScannerSetupItemClick();
     void FExitItemClick();
     // Window > Arrange Icons: the minimised document windows in rows along
     // the bottom of the client area.
@@ -191,6 +196,8 @@ public:
     QAction* FSaveAsItem = nullptr;
     QMenu* FReopenItem = nullptr;
     QAction* FCloseItem = nullptr;
+    QAction* FScannerSetupItem = nullptr;
+    QAction* FScanningItem = nullptr;
     QAction* FPrinterSetupItem = nullptr;
     QAction* FPrintingItem = nullptr;
     QAction* FExitItem = nullptr;

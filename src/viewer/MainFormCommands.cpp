@@ -240,6 +240,15 @@ void TMainForm::UpdateFileItems()
     FSaveAsItem->setEnabled(document);
     FCloseItem->setEnabled(MDIChildCount() > 0);
     FReopenItem->menuAction()->setEnabled(!FReopenItem->actions().isEmpty());
+    FScannerSetupItem->setEnabled(bool(FrameTools.ScannerSetup));
+    // With a design open the tool palette keeps the scanning item in step
+    // with its scan button (off on a repeat layer).
+    if (!document || !FrameTools.Scanning)
+        FScanningItem->setEnabled(false);
+    else if (!ToolWindows.MainMenu)
+        FScanningItem->setEnabled(true);
+    FPrinterSetupItem->setEnabled(bool(FrameTools.PrinterSetup));
+    FPrintingItem->setEnabled(document && bool(FrameTools.Printing));
 }
 
 void TMainForm::UpdateEditItems()

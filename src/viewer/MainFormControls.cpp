@@ -86,6 +86,8 @@ constexpr TCaption MainCaptions[] = {
     { "VPenandFullviewItem", 179 },
     { "VCanvasTabItem", 180 },
     { "Motive1", 157 },
+    { "FScannerSetupItem", 10 },
+    { "FScanningItem", 11 },
     { "MotiveLoad", 160 },
 };
 constexpr TCaption CommonCaptions[] = {
@@ -186,6 +188,14 @@ void TMainForm::BuildMenus()
     FManagerItem = item(FileItem, "FManagerItem", "&File Manager...");
     FReopenItem = named(FileItem->addMenu(QStringLiteral("Reopen")), "FReopenItem");
     FCloseItem = item(FileItem, "FCloseItem", "&Close");
+    FScannerSetupItem = item(FileItem, "FScannerSetupItem", "Scanner Setup...");
+    FScanningItem = item(FileItem, "FScanningItem", "&Scanning...");
+    FPrinterSetupItem = item(FileItem, "FPrinterSetupItem", "Printer Setup...");
+    FPrintingItem = item(FileItem, "FPrintingItem", "&Printing...");
+    connect(FScannerSetupItem, &QAction::triggered, this, &TMainForm::FScannerSetupItemClick);
+    connect(FScanningItem, &QAction::triggered, this, &TMainForm::FScanningItemClick);
+    connect(FPrinterSetupItem, &QAction::triggered, this, &TMainForm::FPrinterSetupItemClick);
+    connect(FPrintingItem, &QAction::triggered, this, &TMainForm::FPrintingItemClick);
     FileItem->addSeparator();
     FExitItem = item(FileItem, "FExitItem", "E&xit");
     connect(FNewCanvas256Item, &QAction::triggered, this, &TMainForm::FNewCanvas256ItemClick);

@@ -226,6 +226,10 @@ bool TMainForm::ExecuteShortcut(const QString& category, const QString& caption)
             FSaveItemClick();
             return true;
         }
+        if (caption == QLatin1String("Print") && document) {
+            FPrintingItemClick();
+            return true;
+        }
         if (caption == QLatin1String("Open")) {
             FManagerItemClick();
             return true;

@@ -1,6 +1,7 @@
 // Controls whose work this version does not have yet are disabled where a
 // user finds them, never silent: the colour change tool's pen and HLS/CMY
-// modes, Printer and Scanner with Ctrl+P, and the overview's grid dialog.
+// modes and the overview's grid dialog; Printer and Scanner with Ctrl+P,
+// built now, are offered while a design is open.
 // Also: the hint of the control under the mouse shows in the status bar,
 // and the colour change tool's canvas menu takes its captions from the
 // language file.
@@ -16,7 +17,6 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QRadioButton>
-#include <QSignalSpy>
 #include <QToolButton>
 #include <QWindow>
 #include <QtTest/QTest>
@@ -111,32 +111,29 @@ TEST_F(UnbuiltControlsTest, TheColourChangeToolOffersOnlyItsWorkAreaMode)
     EXPECT_TRUE(item(colourChange, "ByWindow")->isEnabled());
 }
 
-TEST_F(UnbuiltControlsTest, PrinterScannerAndCtrlPAreDisabled)
+TEST_F(UnbuiltControlsTest, PrinterScannerAndCtrlPAreOfferedWithADesign)
 {
     TMainImageForm& canvas = startWithDesign();
     (void)canvas;
-    EXPECT_FALSE(MainMenuForm->Button(TToolTag::sbPrint)->isEnabled());
-    EXPECT_FALSE(MainMenuForm->Button(TToolTag::sbScan)->isEnabled());
-    EXPECT_TRUE(MainMenuForm->Button(TToolTag::sbDraw)->isEnabled());
-    EXPECT_FALSE(item(MainMenuForm->PopupMenu1, "Printing1")->isEnabled());
-    EXPECT_FALSE(item(MainMenuForm->PopupMenu1, "Scanning1")->isEnabled());
+    EXPECT_TRUE(MainMenuForm->Button(TToolTag::sbPrint)->isEnabled());
+    EXPECT_TRUE(MainMenuForm->Button(TToolTag::sbScan)->isEnabled());
+    EXPECT_TRUE(item(MainMenuForm->PopupMenu1, "Printing1")->isEnabled());
+    EXPECT_TRUE(item(MainMenuForm->PopupMenu1, "Scanning1")->isEnabled());
 
-    // Ctrl+P is taken by no command; Ctrl+S, beside it, still saves.
+    // Ctrl+P opens the print dialog; Ctrl+S, beside it, still saves.
     LumActionManager->SetActive(true);
     TLumAction* print = LumActionManager->FindAction("Main", "Print", false);
     ASSERT_NE(print, nullptr);
-    EXPECT_FALSE(print->isEnabled());
-    QSignalSpy printed(print, &QAction::triggered);
+    EXPECT_TRUE(print->isEnabled());
     QStringList asked;
     frame->ExecModal = [&](QDialog& dialog) {
         asked << dialog.metaObject()->className();
         return int(QDialog::Rejected);
     };
     QTest::keyClick(frame, Qt::Key_P, Qt::ControlModifier);
-    EXPECT_EQ(printed.count(), 0);
-    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(asked, QStringList { QStringLiteral("TTPrintForm") });
     QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.size(), 2);
 }
 
 TEST_F(UnbuiltControlsTest, TheOverviewsGridButtonWaitsForItsDialog)

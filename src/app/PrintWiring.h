@@ -1,0 +1,5 @@
+#pragma once
+
+// Printing and scanning reach the frame's File items and the tool palette's
+// print and scan buttons.
+void WirePrinting();

@@ -1,0 +1,278 @@
+// The colour-chip sheet: one chip per used colour in rows of cells, the
+// colour's label under each chip. A label wider than its chip wraps by
+// characters and takes its extra lines from the chip's height.
+#include "print/PrintImages.h"
+
+#include "colour/ChoiceColor.h"
+#include "colour/ColorBooks.h"
+#include "colour/ColorData.h"
+#include "colour/DezudezColor.h"
+#include "colour/PrinterColor.h"
+#include "colour/StandardColor.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "platform/AnsiCodec.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int UnitsPerInch = 160;
+constexpr int TextBitmapWidth = 500;
+constexpr int TextBitmapHeight = 200;
+
+int32_t scaled(double s, int32_t constant)
+{
+    return int32_t(s * constant);
+}
+
+QString rgbText(int a, int b, int c)
+{
+    return QStringLiteral("%1 - %2 - %3").arg(a).arg(b).arg(c);
+}
+
+QString dtpText(const TColorData& color)
+{
+    const TAdditionalColorDataTag* tag = color.AdditionalData.FindTag(AdditionalKeyDtpText);
+    if (!tag)
+        return QString();
+    QByteArray text = tag->Data;
+    const qsizetype zero = text.indexOf('\0');
+    if (zero >= 0)
+        text.truncate(zero);
+    return platform::decodeAnsi(text);
+}
+
+// Nearest palette entry to a colour, for ink and paper on 8-bit sheets.
+uint8_t nearestIndex(const RGBQUAD* palette, int r, int g, int b)
+{
+    int best = 0;
+    int bestDistance = INT32_MAX;
+    for (int i = 0; i < 256; ++i) {
+        const int dr = palette[i].red - r, dg = palette[i].green - g, db = palette[i].blue - b;
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return uint8_t(best);
+}
+
+// Splits a label into lines no wider than `width`, breaking before the
+// character that would make a line too wide.
+QStringList wrapByCharacters(const QString& text, const QFontMetrics& metrics, int width)
+{
+    QStringList lines;
+    QString line;
+    for (const QChar c : text) {
+        if (!line.isEmpty() && metrics.horizontalAdvance(line + c) > width) {
+            lines << line;
+            line.clear();
+        }
+        line += c;
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines;
+}
+
+class ChipSheetWriter {
+public:
+    ChipSheetWriter(TUnionBitmap& bitmap, int dpi, const RGBQUAD* palette) : bitmap_(bitmap), dpi_(dpi)
+    {
+        if (bitmap.BitsPerPixel == 8 && palette) {
+            ink_ = nearestIndex(palette, 0, 0, 0);
+            paper_ = nearestIndex(palette, 255, 255, 255);
+        }
+    }
+    uint32_t paperValue() const { return bitmap_.BitsPerPixel == 8 ? paper_ : 0xFFFFFFu; }
+    int32_t px(int32_t units) const { return int32_t(int64_t(dpi_) * units / UnitsPerInch); }
+
+    void fillChip(int32_t left, int32_t top, int32_t width, int32_t height, const TColorData& color, uint8_t index)
+    {
+        // FillRect takes a COLORREF on full colour, the index on 8 bits.
+        const uint32_t fill = bitmap_.BitsPerPixel == 8 ? index : color.GetColorRef() & 0xFFFFFFu;
+        bitmap_.FillRect(fill, px(left), px(top), px(left + width), px(top + height));
+    }
+
+    // The text image's rectangle (0, 0, w, h) in units, stretched into the
+    // sheet at (left, top) units; dark text pixels become ink.
+    void copyLabel(const QImage& text, int32_t left, int32_t top, int32_t w, int32_t h)
+    {
+        const int32_t x0 = px(left), y0 = px(top);
+        const int32_t dw = px(left + w) - x0, dh = px(top + h) - y0;
+        if (dw <= 0 || dh <= 0 || !bitmap_.BeginLineAccess())
+            return;
+        const bool indexed = bitmap_.BitsPerPixel == 8;
+        for (int32_t y = 0; y < dh && y0 + y < bitmap_.Height; ++y) {
+            const uchar* source = text.constScanLine(std::min<int32_t>(y * h / dh, text.height() - 1));
+            uint8_t* row = bitmap_.ReadLine(y0 + y);
+            if (!row)
+                continue;
+            bool inked = false;
+            for (int32_t x = 0; x < dw && x0 + x < bitmap_.Width; ++x) {
+                if (source[std::min<int32_t>(x * w / dw, text.width() - 1)] >= 128)
+                    continue;
+                inked = true;
+                if (indexed)
+                    row[x0 + x] = ink_;
+                else
+                    std::fill_n(row + size_t(x0 + x) * 3, 3, uint8_t(0));
+            }
+            if (inked)
+                bitmap_.WriteLine(y0 + y);
+        }
+        bitmap_.EndLineAccess();
+    }
+
+private:
+    TUnionBitmap& bitmap_;
+    int dpi_;
+    uint8_t ink_ = 0;
+    uint8_t paper_ = 255;
+};
+
+bool collectChosenColours(TMainImageForm& window, TChoiceColor& choice)
+{
+    const bool selection = window.WorkArea && window.WorkArea->Mask;
+    if (window.iMainImage->LayerCount() < 2)
+        return selection ? window.CollectMaskedColors(choice) : window.CollectUsedColors(choice);
+    return selection ? window.CollectComposedMaskedColors(choice) : window.CollectComposedColors(choice);
+}
+
+} // namespace
+
+TChipSheetUnits ChipSheetUnits(bool compact, double scalePercent)
+{
+    const double s = scalePercent * 0.01;
+    TChipSheetUnits u { compact ? 90 : 110, compact ? 50 : 100 };
+    u.ChipWidth = scaled(s, u.ChipWidth);
+    u.ChipHeight = scaled(s, u.ChipHeight);
+    u.LeftMargin = scaled(s, u.LeftMargin);
+    u.TopMargin = scaled(s, u.TopMargin);
+    u.LineHeight = scaled(s, u.LineHeight);
+    u.Gap = scaled(s, u.Gap);
+    u.FontSize = scaled(s, u.FontSize);
+    return u;
+}
+
+QString ChipLabel(const TColorData& color, int mode)
+{
+    const int r = color.GetRed(), g = color.GetGreen(), b = color.GetBlue();
+    if (mode == 1)
+        return rgbText(r, g, b);
+    if (mode != 0)
+        return QString();
+    const uint16_t kind = color.GetKind();
+    if (color.GetType() & ColorFlagUser)
+        return kind <= ColorKindDezudez || kind == ColorKindDtp ? color.GetColorName() : QString();
+    switch (kind) {
+    case ColorKindPlain:
+        if (color.Page != 0)
+            return TPrinterColor::GetCodeText(color.Page, color.Number);
+        return rgbText(255 - r, 255 - g, 255 - b);
+    case ColorKindPantone1000Old:
+    case ColorKindPantoneDezudezOld:
+        return QStringLiteral("Special Color");
+    case ColorKindStandard:
+        return StandardColorBook ? StandardColorBook->GetName(color.Page, color.Number) : QString();
+    case ColorKindDezudez:
+        return DezudezColorBook ? DezudezColorBook->GetName(color.Page, color.Number) : QString();
+    case ColorKindDtp:
+        return dtpText(color);
+    default:
+        return QString();
+    }
+}
+
+int MakePrintColorChips(TMainImageForm& window, TUnionBitmap* bitmap, bool compact, int32_t size[2],
+    double scalePercent, const TPrinterMetrics& printer)
+{
+    TUnionBitmap* image = window.iMainImage ? window.iMainImage->CurrentBitmap : nullptr;
+    const int dpi = window.CanvasSize.DPI;
+    if (!image || dpi <= 0 || printer.DpiX <= 0)
+        return -1;
+    auto choice = std::make_unique<TChoiceColor>();
+    if (!collectChosenColours(window, *choice))
+        return -1;
+    int32_t pageUnits = int32_t(int64_t(printer.HorzRes) * UnitsPerInch / printer.DpiX);
+    if (image->Width > int64_t(dpi) * pageUnits / UnitsPerInch)
+        pageUnits = int32_t(int64_t(image->Width) * UnitsPerInch / dpi);
+    const TChipSheetUnits u = ChipSheetUnits(compact, scalePercent);
+    const int32_t cellWidth = u.ChipWidth + u.Gap;
+    const int32_t cellHeight = u.ChipHeight + u.LineHeight;
+    if (cellWidth <= 0 || cellHeight <= 0)
+        return -1;
+    const int32_t columns = (pageUnits - u.LeftMargin) / cellWidth;
+    if (columns <= 0)
+        return -1;
+    const int32_t count = choice->GetCount();
+    const int32_t rows = count / columns + 1;
+    const int32_t pageHeightUnits = rows * cellHeight + 2 * u.TopMargin;
+    size[0] = int32_t(int64_t(dpi) * pageUnits / UnitsPerInch);
+    size[1] = int32_t(int64_t(dpi) * pageHeightUnits / UnitsPerInch);
+    if (!bitmap)
+        return 0;
+
+    RGBQUAD palette[256] {};
+    if (image->BitsPerPixel == 8)
+        image->GetPalette(0, 256, palette);
+    if (!bitmap->Create(size[0], size[1], image->BitsPerPixel == 8 ? palette : nullptr, image->BitsPerPixel))
+        return -1;
+    ChipSheetWriter writer(*bitmap, dpi, image->BitsPerPixel == 8 ? palette : nullptr);
+    bitmap->FillRect(writer.paperValue(), 0, 0, bitmap->Width, bitmap->Height);
+
+    QImage text(TextBitmapWidth, TextBitmapHeight, QImage::Format_Grayscale8);
+    if (text.isNull())
+        return -1;
+    text.setDotsPerMeterX(int(std::lround(UnitsPerInch / 0.0254)));
+    text.setDotsPerMeterY(int(std::lround(UnitsPerInch / 0.0254)));
+    QFont font;
+    font.setPointSize(std::max(1, u.FontSize));
+    font.setStyleStrategy(QFont::NoAntialias);
+    const int mode = window.PrintFlag ? 1 : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const TColorData* color = choice->GetItem(i);
+        if (!color)
+            continue;
+        const int32_t left = u.LeftMargin + (i % columns) * cellWidth;
+        const int32_t top = u.TopMargin + (i / columns) * cellHeight;
+        int32_t chipHeight = u.ChipHeight;
+        int32_t labelTop = top + u.ChipHeight;
+        int32_t labelHeight = u.LineHeight;
+        const QString label = ChipLabel(*color, mode);
+        text.fill(255);
+        if (!label.isEmpty()) {
+            QPainter painter(&text);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            const QFontMetrics metrics(font, &text);
+            const int textWidth = metrics.horizontalAdvance(label);
+            const int lines = u.ChipWidth > 0 ? textWidth / u.ChipWidth + 1 : 1;
+            const int ascent = metrics.ascent();
+            if (lines == 1) {
+                painter.drawText((u.ChipWidth - textWidth) / 2, 2 + ascent, label);
+            } else {
+                chipHeight = std::max(0, u.ChipHeight - (lines - 1) * u.LineHeight);
+                labelTop = top + chipHeight;
+                labelHeight = u.ChipHeight + u.LineHeight - chipHeight;
+                const QStringList parts = wrapByCharacters(label, metrics, u.ChipWidth);
+                for (int k = 0; k < parts.size(); ++k)
+                    painter.drawText(0, 2 + k * u.LineHeight + ascent, parts[k]);
+            }
+        }
+        writer.fillChip(left, top, u.ChipWidth, chipHeight, *color, choice->Codes[size_t(i)]);
+        if (!label.isEmpty())
+            writer.copyLabel(text, left, labelTop, u.ChipWidth, std::min(labelHeight, TextBitmapHeight));
+    }
+    return 0;
+}

@@ -1,0 +1,136 @@
+#include "print/SaneScanner.h"
+
+#include <QByteArray>
+#include <cstring>
+#include <sane/sane.h>
+#include <sane/saneopts.h>
+
+namespace {
+
+// Opens SANE for one command and closes it on every way out.
+class SaneSession {
+public:
+    SaneSession() { ok_ = sane_init(nullptr, nullptr) == SANE_STATUS_GOOD; }
+    ~SaneSession()
+    {
+        if (handle_)
+            sane_close(handle_);
+        if (ok_)
+            sane_exit();
+    }
+    bool ok() const { return ok_; }
+    bool open(const QString& name)
+    {
+        return ok_ && sane_open(name.toLocal8Bit().constData(), &handle_) == SANE_STATUS_GOOD;
+    }
+    SANE_Handle handle() const { return handle_; }
+
+private:
+    bool ok_ = false;
+    SANE_Handle handle_ = nullptr;
+};
+
+// Sets an option by name when the device has it and it can be set; a
+// device without the option keeps its own value.
+void setOption(SANE_Handle handle, const char* name, double number, const char* text = nullptr)
+{
+    for (SANE_Int i = 1;; ++i) {
+        const SANE_Option_Descriptor* d = sane_get_option_descriptor(handle, i);
+        if (!d)
+            return;
+        if (!d->name || std::strcmp(d->name, name) != 0)
+            continue;
+        if (!SANE_OPTION_IS_SETTABLE(d->cap) || !SANE_OPTION_IS_ACTIVE(d->cap))
+            return;
+        if (d->type == SANE_TYPE_STRING && text) {
+            QByteArray value(text);
+            value.resize(std::max<qsizetype>(d->size, value.size() + 1));
+            sane_control_option(handle, i, SANE_ACTION_SET_VALUE, value.data(), nullptr);
+        } else if (d->type == SANE_TYPE_INT) {
+            SANE_Int value = SANE_Int(number);
+            sane_control_option(handle, i, SANE_ACTION_SET_VALUE, &value, nullptr);
+        } else if (d->type == SANE_TYPE_FIXED) {
+            SANE_Fixed value = SANE_FIX(number);
+            sane_control_option(handle, i, SANE_ACTION_SET_VALUE, &value, nullptr);
+        }
+        return;
+    }
+}
+
+} // namespace
+
+bool ListScanners(std::vector<TScannerDevice>& devices)
+{
+    devices.clear();
+    SaneSession session;
+    if (!session.ok())
+        return false;
+    const SANE_Device** list = nullptr;
+    if (sane_get_devices(&list, SANE_TRUE) != SANE_STATUS_GOOD || !list)
+        return false;
+    for (int i = 0; list[i]; ++i)
+        devices.push_back({ QString::fromLocal8Bit(list[i]->name),
+            QStringLiteral("%1 %2").arg(QString::fromLocal8Bit(list[i]->vendor), QString::fromLocal8Bit(list[i]->model)) });
+    return true;
+}
+
+TScanStatus ScanFrame(const TScanRequest& request, kit::KitBitmap& out)
+{
+    SaneSession session;
+    if (!session.open(request.Device))
+        return TScanStatus::DeviceError;
+    SANE_Handle handle = session.handle();
+    setOption(handle, SANE_NAME_SCAN_MODE, 0, request.Color ? SANE_VALUE_SCAN_MODE_COLOR : SANE_VALUE_SCAN_MODE_GRAY);
+    setOption(handle, SANE_NAME_SCAN_RESOLUTION, request.Resolution);
+    if (request.WidthMm > 0 && request.HeightMm > 0) {
+        setOption(handle, SANE_NAME_SCAN_TL_X, 0);
+        setOption(handle, SANE_NAME_SCAN_TL_Y, 0);
+        setOption(handle, SANE_NAME_SCAN_BR_X, request.WidthMm);
+        setOption(handle, SANE_NAME_SCAN_BR_Y, request.HeightMm);
+    }
+    if (sane_start(handle) != SANE_STATUS_GOOD)
+        return TScanStatus::DeviceError;
+    SANE_Parameters p {};
+    if (sane_get_parameters(handle, &p) != SANE_STATUS_GOOD) {
+        sane_cancel(handle);
+        return TScanStatus::DeviceError;
+    }
+    if ((p.format != SANE_FRAME_RGB && p.format != SANE_FRAME_GRAY) || !p.last_frame) {
+        sane_cancel(handle);
+        return TScanStatus::Unsupported;
+    }
+    TScanFrameFormat format;
+    format.Color = p.format == SANE_FRAME_RGB;
+    format.Depth = p.depth;
+    format.PixelsPerLine = p.pixels_per_line;
+    format.BytesPerLine = p.bytes_per_line;
+    format.Lines = p.lines;
+    // Never more than the largest frame could hold.
+    const int64_t limit = int64_t(std::max(p.bytes_per_line, 0)) * MaxScanSide;
+    QByteArray bytes;
+    SANE_Byte buffer[64 * 1024];
+    for (;;) {
+        SANE_Int length = 0;
+        const SANE_Status status = sane_read(handle, buffer, SANE_Int(sizeof buffer), &length);
+        if (status == SANE_STATUS_EOF)
+            break;
+        if (status != SANE_STATUS_GOOD) {
+            sane_cancel(handle);
+            return TScanStatus::DeviceError;
+        }
+        if (bytes.size() + length > limit) {
+            sane_cancel(handle);
+            return TScanStatus::CutShort;
+        }
+        bytes.append(reinterpret_cast<const char*>(buffer), length);
+    }
+    sane_cancel(handle);
+    switch (DecodeScanFrame(format, bytes, out)) {
+    case TScanFrameResult::Ok:
+        return TScanStatus::Ok;
+    case TScanFrameResult::Unsupported:
+        return TScanStatus::Unsupported;
+    default:
+        return TScanStatus::CutShort;
+    }
+}

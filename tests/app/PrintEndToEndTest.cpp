@@ -1,0 +1,207 @@
+// Printing and scanning as a user reaches them in the running program: File
+// > Printing and the tool palette's print button open the print selection
+// dialog, a PDF file named in it receives the design; Printer Setup without
+// a printer warns; Scanning from SANE's test device fills the design.
+#include "DesignFrame.h"
+#include "FrameInput.h"
+
+#include "imaging/WorkArea.h"
+#include "print/PrinterHost.h"
+#include "print/SaneScanner.h"
+#include "print/TPrint_F.h"
+#include "tools/MainMenu.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+namespace {
+
+using namespace lumora::test;
+
+class PrintEndToEndTest : public DesignFrameTest {
+protected:
+    void SetUp() override
+    {
+        DesignFrameTest::SetUp();
+        startFrame();
+        newSmallDesign(8);
+        ASSERT_NE(MainImageForm, nullptr);
+        pickColour(9);
+        stroke({ 10, 10 }, { 230, 170 });
+        // A dark block the printed page must show: the design's darkest entry.
+        TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+        RGBQUAD palette[256];
+        image.GetPalette(0, 256, palette);
+        int darkest = 0;
+        for (int i = 0; i < 256; ++i)
+            if (palette[i].red + palette[i].green + palette[i].blue
+                < palette[darkest].red + palette[darkest].green + palette[darkest].blue)
+                darkest = i;
+        image.FillRect(uint32_t(darkest), 40, 40, 200, 140);
+    }
+
+    // The print dialog answered as a user does: the PDF file typed into its
+    // field, the header chosen from its list by keys, OK clicked.
+    void answerPrintDialog(const QString& pdf, int headerDown, const QString& mosaicCells = QString())
+    {
+        MainForm->ExecModal = [this, pdf, headerDown, mosaicCells](QDialog& dialog) {
+            auto* form = qobject_cast<TTPrintForm*>(&dialog);
+            if (!form)
+                return int(QDialog::Rejected);
+            ++printDialogs;
+            QTimer::singleShot(0, form, [form, pdf, headerDown, mosaicCells] {
+                QTest::mouseClick(form->PdfFileEdit, Qt::LeftButton);
+                QTest::keyClick(form->PdfFileEdit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(form->PdfFileEdit, pdf);
+                form->ComboBoxHeader->setFocus();
+                for (int i = 0; i < headerDown; ++i)
+                    QTest::keyClick(form->ComboBoxHeader, Qt::Key_Down);
+                for (QSpinBox* cells : { form->MosaicXEdit, form->MosaicYEdit })
+                    if (!mosaicCells.isEmpty()) {
+                        cells->setFocus();
+                        QTest::keyClick(cells, Qt::Key_A, Qt::ControlModifier);
+                        QTest::keyClicks(cells, mosaicCells);
+                    }
+                QTest::mouseClick(form->OKBtn, Qt::LeftButton);
+            });
+            return dialog.exec();
+        };
+    }
+
+    static std::vector<QImage> renderPdf(const QString& pdf, const QString& folder)
+    {
+        QProcess gs;
+        gs.start(QStandardPaths::findExecutable(QStringLiteral("gs")),
+            { QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
+                QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r100"), QStringLiteral("-o"),
+                folder + QStringLiteral("/page%d.png"), pdf });
+        gs.waitForFinished(60000);
+        std::vector<QImage> pages;
+        for (int i = 1;; ++i) {
+            QImage page(folder + QStringLiteral("/page%1.png").arg(i));
+            if (page.isNull())
+                return pages;
+            pages.push_back(page);
+        }
+    }
+
+    // Pixels of a page that are not white.
+    static int inked(const QImage& page)
+    {
+        int count = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                count += qGray(page.pixel(x, y)) < 200;
+        return count;
+    }
+
+    int printDialogs = 0;
+};
+
+TEST_F(PrintEndToEndTest, FilePrintingWritesTheDesignIntoTheChosenPdf)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty() || !PrinterIsFile())
+        GTEST_SKIP() << "this machine has a printer: File > Printing would go to it, not to a file";
+    if (QStandardPaths::findExecutable(QStringLiteral("gs")).isEmpty())
+        GTEST_SKIP() << "ghostscript (gs) is not installed: the printed page cannot be read back";
+    QMenu* file = frameMenu(*MainForm, "FileItem");
+    QAction* printing = frameItem(*MainForm, "FPrintingItem");
+    ASSERT_TRUE(enabledInMenu(*MainForm, file, printing));
+    struct Case {
+        const char* name;
+        int headerDown;  // 0 Image, 1 Image/ColorChip, 2 Only Used Color, 3 Mosaic
+        const char* mosaicCells;
+    } cases[] = { { "image.pdf", 0, "" }, { "legend.pdf", 1, "" }, { "chips.pdf", 2, "" }, { "mosaic.pdf", 3, "12" } };
+    for (const Case& c : cases) {
+        const QString pdf = scratch.file(QLatin1String(c.name));
+        answerPrintDialog(pdf, c.headerDown, QLatin1String(c.mosaicCells));
+        ASSERT_TRUE(clickMenuItem(*MainForm, file, printing));
+        ASSERT_TRUE(QFile::exists(pdf)) << c.name << ": " << Messages.join('\n').toStdString();
+        const QString folder = scratch.file(QLatin1String(c.name) + QStringLiteral(".pages"));
+        QDir().mkpath(folder);
+        const std::vector<QImage> pages = renderPdf(pdf, folder);
+        ASSERT_EQ(pages.size(), 1u) << c.name;
+        EXPECT_GT(inked(pages.front()), 50) << c.name << ": the page shows the design";
+    }
+    EXPECT_EQ(printDialogs, 4);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(PrintEndToEndTest, ThePalettesPrintButtonOpensThePrintDialogAndPrinterSetupWarnsWithoutAPrinter)
+{
+    ASSERT_NE(MainMenuForm, nullptr);
+    QToolButton* print = MainMenuForm->Button(TToolTag::sbPrint);
+    ASSERT_TRUE(print->isEnabled());
+    MainForm->ExecModal = [this](QDialog& dialog) {
+        printDialogs += qobject_cast<TTPrintForm*>(&dialog) != nullptr;
+        return int(QDialog::Rejected);
+    };
+    QTest::mouseClick(print, Qt::LeftButton);
+    EXPECT_EQ(printDialogs, 1);
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer: Printer Setup opens the system's dialog";
+    ASSERT_TRUE(clickMenuItem(*MainForm, frameMenu(*MainForm, "FileItem"), frameItem(*MainForm, "FPrinterSetupItem")));
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages.front(), MessageStrings.GetString(103));
+}
+
+TEST_F(PrintEndToEndTest, ScanningFromSanesTestDeviceFillsTheDesignAndCanBeUndone)
+{
+    if (!QFile::exists(QStringLiteral("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1")))
+        GTEST_SKIP() << "SANE's test backend (libsane-test) is not installed on this machine";
+    static const QTemporaryDir config;
+    QFile dll(config.filePath(QStringLiteral("dll.conf")));
+    ASSERT_TRUE(dll.open(QIODevice::WriteOnly));
+    dll.write("test\n");
+    dll.close();
+    QFile test(config.filePath(QStringLiteral("test.conf")));
+    ASSERT_TRUE(test.open(QIODevice::WriteOnly));
+    test.write("number_of_devices 1\nmode Color\ndepth 8\ntest-picture \"Color pattern\"\n");
+    test.close();
+    const QByteArray previous = qgetenv("SANE_CONFIG_DIR");
+    setenv("SANE_CONFIG_DIR", QFile::encodeName(config.path()).constData(), 1);
+    std::vector<TScannerDevice> devices;
+    const bool found = ListScanners(devices) && !devices.empty() && devices.front().Name == QLatin1String("test:0");
+    if (!found) {
+        setenv("SANE_CONFIG_DIR", previous.constData(), 1);
+        GTEST_SKIP() << "SANE keeps the configuration folder it read first in this process; run this test alone";
+    }
+    TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> before = imagePixels(image);
+    // The scan dialog: 254 DPI over 20 x 10 mm gives 200 x 100 pixels.
+    MainForm->ExecModal = [](QDialog& dialog) {
+        if (dialog.objectName() != QLatin1String("ScanForm"))
+            return int(QDialog::Rejected);
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            for (auto [name, value] : { std::pair { "edResolution", QStringLiteral("254") },
+                     std::pair { "edWidth", QStringLiteral("20") }, std::pair { "edHeight", QStringLiteral("10") } }) {
+                QAbstractSpinBox* box = dialog.findChild<QAbstractSpinBox*>(QLatin1String(name));
+                box->setFocus();
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(box, value);
+            }
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
+        });
+        return dialog.exec();
+    };
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbScan), Qt::LeftButton);
+    setenv("SANE_CONFIG_DIR", previous.constData(), 1);
+    ASSERT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    ASSERT_TRUE(MainImageForm->WorkArea->Mask);
+    EXPECT_EQ(MainImageForm->WorkArea->Bounds, QRect(0, 0, 200, 100));
+    EXPECT_TRUE(MainImageForm->Modified);
+    EXPECT_NE(imagePixels(image), before);
+    ASSERT_TRUE(clickMenuItem(*MainForm, frameMenu(*MainForm, "EditItem"), frameItem(*MainForm, "EUndoItem")));
+    EXPECT_EQ(imagePixels(*MainImageForm->iMainImage->CurrentBitmap), before);
+}
+
+} // namespace

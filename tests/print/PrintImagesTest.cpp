@@ -1,0 +1,263 @@
+// The page images: chip sheet geometry and labels, the print grid, the
+// repeated design, the chip legend page, the mosaic cells, and the fit of
+// a page image to one page.
+#include "PrintDocument.h"
+
+#include "colour/ColorData.h"
+#include "colour/PrinterColor.h"
+#include "print/PrintCommand.h"
+#include "print/PrintImages.h"
+
+#include <set>
+
+namespace {
+
+using namespace printtest;
+
+// A page of 8 inches (1280 units) across and 10 down at 160 printer dots.
+constexpr TPrinterMetrics EightInchPage { 160, 160, 1280, 1600 };
+
+// Paints n colours, one column band each, from index `first` on.
+void paintBands(Document& doc, int n, int first = 10)
+{
+    const int32_t width = doc.Image().Width;
+    doc.Paint([&](int32_t x, int32_t, uint8_t* p) { *p = uint8_t(first + x * n / width); });
+}
+
+TEST(ChipSheet, TenColumnsOnAnEightInchPageAndOneRowMoreThanFull)
+{
+    struct Case {
+        int colours;
+        int32_t rows;
+    } cases[] = { { 10, 2 }, { 20, 3 }, { 5, 1 } };
+    for (const Case& c : cases) {
+        Document doc(8, 200, 100);
+        paintBands(doc, c.colours);
+        int32_t size[2] = { 0, 0 };
+        ASSERT_EQ(MakePrintColorChips(*doc.Form, nullptr, false, size, 100, EightInchPage), 0);
+        // Cells of 120 x 120 units; margins 30 above and below; DPI 160 = units.
+        EXPECT_EQ(size[0], 1280) << c.colours;
+        EXPECT_EQ(size[1], c.rows * 120 + 60) << c.colours;
+    }
+}
+
+TEST(ChipSheet, ColumnsFollowTheScaleAndAWideDesignWidensTheSheet)
+{
+    Document doc(8, 2000, 50);
+    paintBands(doc, 3);
+    int32_t size[2] = { 0, 0 };
+    ASSERT_EQ(MakePrintColorChips(*doc.Form, nullptr, false, size, 100, EightInchPage), 0);
+    EXPECT_EQ(size[0], 2000);
+    const TChipSheetUnits half = ChipSheetUnits(false, 50);
+    EXPECT_EQ(half.ChipWidth, 55);
+    EXPECT_EQ(half.Gap, 5);
+    EXPECT_EQ(half.FontSize, 4);
+    const TChipSheetUnits compact = ChipSheetUnits(true, 100);
+    EXPECT_EQ(compact.ChipWidth, 90);
+    EXPECT_EQ(compact.ChipHeight, 50);
+}
+
+TEST(ChipSheet, ChipsTakeTheirColoursAndAWrappedLabelShortensItsChip)
+{
+    Document doc(8, 200, 100);
+    paintBands(doc, 2);
+    // The second colour is a user colour whose name is far wider than a chip.
+    const QString longName = QStringLiteral("A very long colour name that wraps");
+    TColorData& named = doc.Form->Palette->GetColorData(11);
+    named.SetUserColor(0, 0, 0, 200, 10, 10, nullptr, &longName);
+    // The first colour is of a kind that has no label.
+    doc.Form->Palette->GetColorData(10).Flags = ColorKindPantone;
+    doc.Form->ApplyPaletteToLayers();
+    TUnionBitmap sheet;
+    int32_t size[2] = { 0, 0 };
+    ASSERT_EQ(MakePrintColorChips(*doc.Form, &sheet, false, size, 100, EightInchPage), 0);
+    ASSERT_EQ(sheet.Width, size[0]);
+    ASSERT_EQ(sheet.Height, size[1]);
+    // Chip 0 at (44, 30), chip 1 at (164, 30), both 110 wide; 1 unit = 1 pixel.
+    EXPECT_EQ(pixelOf(sheet, 60, 40), 10u);
+    EXPECT_EQ(pixelOf(sheet, 180, 40), 11u);
+    // The plain chip keeps its full 100 units of colour; the wrapped one ends
+    // where its label lines begin.
+    EXPECT_EQ(pixelOf(sheet, 50, 30 + 99), 10u);
+    int32_t wrappedBottom = 30;
+    while (wrappedBottom < 130 && pixelOf(sheet, 166, wrappedBottom) == 11u)
+        ++wrappedBottom;
+    EXPECT_LT(wrappedBottom, 30 + 100);
+    EXPECT_EQ((30 + 100 - wrappedBottom) % 20, 0) << "a chip shrinks by whole label lines";
+}
+
+TEST(ChipSheet, LabelTextsFollowTheColourKind)
+{
+    const QString rose = QStringLiteral("Rose");
+    auto colour = [](uint16_t flags, uint16_t page, uint8_t number) {
+        TColorData c;
+        c.SetRGB(10, 20, 30);
+        c.Flags = flags;
+        c.Page = page;
+        c.Number = number;
+        return c;
+    };
+    TColorData user = colour(ColorFlagUser, 0, 0);
+    user.SetColorName(rose);
+    TColorData userPantone = colour(ColorFlagUser | ColorKindPantone, 0, 0);
+    userPantone.SetColorName(rose);
+    TColorData dtp = colour(ColorKindDtp, 0, 0);
+    dtp.AdditionalData.Add(AdditionalKeyDtpText, 2, 6, "DTP 12");
+    struct Case {
+        TColorData color;
+        int mode;
+        QString label;
+    } cases[] = {
+        { colour(ColorKindPlain, 0, 0), 0, QStringLiteral("245 - 235 - 225") },
+        { colour(ColorKindPlain, 5, 2), 0, TPrinterColor::GetCodeText(5, 2) },
+        { colour(ColorKindPantone1000Old, 1, 1), 0, QStringLiteral("Special Color") },
+        { colour(ColorKindPantoneDezudezOld, 1, 1), 0, QStringLiteral("Special Color") },
+        { colour(ColorKindPantone, 1, 1), 0, QString() },
+        { user, 0, rose },
+        { userPantone, 0, QString() },
+        { dtp, 0, QStringLiteral("DTP 12") },
+        { colour(ColorKindPlain, 5, 2), 1, QStringLiteral("10 - 20 - 30") },
+        { colour(ColorKindPlain, 0, 0), 2, QString() },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChipLabel(c.color, c.mode), c.label) << c.color.Flags << " mode " << c.mode;
+    EXPECT_FALSE(TPrinterColor::GetCodeText(5, 2).isEmpty());
+}
+
+// Grid lines drawn over a blank repeat image of 100 x 100 (24 bits).
+std::set<int32_t> gridColumns(Document& doc, TUnionBitmap& print, uint32_t colorRef)
+{
+    std::set<int32_t> columns;
+    for (int32_t x = 0; x < print.Width; ++x) {
+        const uint32_t v = pixelOf(print, x, 55);
+        const uint32_t asRef = (v >> 16 & 0xFF) | (v & 0xFF00) | (v & 0xFF) << 16;
+        if (asRef == colorRef)
+            columns.insert(x);
+    }
+    return columns;
+}
+
+TEST(PrintGrid, GapsOfFivePixelsDrawNothingAndEveryFourthLineIsASection)
+{
+    struct Case {
+        double gap;
+        uint8_t unit;
+        int32_t linesPerSection;
+        std::set<int32_t> grid, section;
+    } cases[] = {
+        { 5.0, 0, 4, {}, {} },
+        { 10.0, 0, 0, { 0, 10, 20, 30, 40, 50, 60, 70, 80, 90 }, {} },
+        { 10.0, 0, 4, { 10, 20, 30, 50, 60, 70, 90 }, { 0, 40, 80 } },
+        // 0.25 inch at 160 DPI is 40 pixels.
+        { 0.25, 1, 0, { 0, 40, 80 }, {} },
+    };
+    constexpr uint32_t Grid = 0x0000FF, Section = 0xFF0000;  // COLORREF: red, blue
+    for (const Case& c : cases) {
+        Document doc(24, 100, 100);
+        doc.Paint([](int32_t, int32_t, uint8_t* p) { p[0] = p[1] = p[2] = 255; });
+        TUnionBitmap print;
+        ASSERT_TRUE(MakeRepeatPrintImage(*doc.Form, print, 0, 0, 1, 1));
+        DrawPrintGrid(*doc.Form, print, Grid, Section, c.linesPerSection, c.unit, c.gap, c.gap, 1, 1);
+        EXPECT_EQ(gridColumns(doc, print, Grid), c.grid) << c.gap;
+        EXPECT_EQ(gridColumns(doc, print, Section), c.section) << c.gap;
+    }
+}
+
+TEST(RepeatPrintImage, RepeatsTheDesignWithTheDropOfEachRow)
+{
+    Document doc(8, 10, 4);
+    doc.Paint([](int32_t x, int32_t, uint8_t* p) { *p = uint8_t(20 + x); });
+    TUnionBitmap print;
+    ASSERT_TRUE(MakeRepeatPrintImage(*doc.Form, print, 3, 1, 3, 2));
+    ASSERT_EQ(print.Width, 30);
+    ASSERT_EQ(print.Height, 8);
+    EXPECT_EQ(pixelOf(print, 0, 0), 20u);
+    EXPECT_EQ(pixelOf(print, 15, 0), 25u);
+    // Row 1 is shifted right by 3: it starts with the tile's last 3 columns.
+    EXPECT_EQ(pixelOf(print, 0, 4), 27u);
+    EXPECT_EQ(pixelOf(print, 3, 4), 20u);
+    EXPECT_EQ(pixelOf(print, 29, 4), 26u);
+}
+
+TEST(ChipLegendPage, LegendFollowsTheImageOrStartsTheNextPage)
+{
+    struct Case {
+        int32_t height;
+        int32_t pageHeightDots;
+        int32_t legendTop;
+    } cases[] = { { 100, 1600, 100 }, { 1550, 1600, 1600 }, { 1700, 1600, 1700 } };
+    for (const Case& c : cases) {
+        Document doc(8, 120, c.height);
+        paintBands(doc, 3);
+        const TPrinterMetrics page { 160, 160, 1280, c.pageHeightDots };
+        TUnionBitmap out;
+        ASSERT_TRUE(BuildColorChipPrintImage(*doc.Form, out, 100, page));
+        int32_t legend[2] = { 0, 0 };
+        ASSERT_EQ(MakePrintColorChips(*doc.Form, nullptr, true, legend, 100, page), 0);
+        EXPECT_EQ(out.Height, c.legendTop + legend[1]) << c.height;
+        EXPECT_EQ(out.Width, std::max(120, legend[0]));
+        // The image at the top-left, the first chip of the legend below it.
+        EXPECT_EQ(pixelOf(out, 0, 0), 10u);
+        EXPECT_EQ(pixelOf(out, 44 + 5, c.legendTop + 30 + 5), 10u) << c.height;
+    }
+}
+
+TEST(Mosaic, MostFrequentIndexWinsAndTiesGoToTheFirstToReachTheCount)
+{
+    // One cell of 25 x 20 = 500 pixels: 300 of index 4, then 200 of index 9.
+    Document doc(8, 25, 20);
+    doc.Paint([](int32_t, int32_t y, uint8_t* p) { *p = y < 12 ? 4 : 9; });
+    TUnionBitmap out;
+    ASSERT_TRUE(BuildMosaicPrintImage(*doc.Form, out, 1, 1));
+    EXPECT_EQ(out.Width, 26);
+    EXPECT_EQ(out.Height, 21);
+    EXPECT_EQ(pixelOf(out, 5, 5), 4u);
+    EXPECT_EQ(pixelOf(out, 0, 5), 0u) << "the frame";
+    // Equal counts: index 7 fills the first half of the scan, 3 the second.
+    Document tie(8, 20, 20);
+    tie.Paint([](int32_t, int32_t y, uint8_t* p) { *p = y < 10 ? 7 : 3; });
+    ASSERT_TRUE(BuildMosaicPrintImage(*tie.Form, out, 1, 1));
+    EXPECT_EQ(pixelOf(out, 5, 5), 7u);
+}
+
+TEST(Mosaic, FullColourCellsTakeTheTruncatedMean)
+{
+    Document doc(24, 2, 1);
+    doc.Paint([](int32_t x, int32_t, uint8_t* p) {
+        p[2] = uint8_t(10 + x);
+        p[1] = uint8_t(20 + x);
+        p[0] = uint8_t(30 + x);
+    });
+    // Two cells across one pixel high are too small; one cell of two pixels.
+    TUnionBitmap out;
+    Document wide(24, 20, 20);
+    wide.Paint([](int32_t x, int32_t, uint8_t* p) {
+        p[2] = uint8_t(10 + (x & 1));
+        p[1] = uint8_t(20 + (x & 1));
+        p[0] = uint8_t(30 + (x & 1));
+    });
+    ASSERT_TRUE(BuildMosaicPrintImage(*wide.Form, out, 2, 2));
+    // Blue, green, red of the mean (10.5, 20.5, 30.5) truncated.
+    EXPECT_EQ(pixelOf(out, 4, 4), 30u | 20u << 8 | 10u << 16);
+    EXPECT_FALSE(BuildMosaicPrintImage(*doc.Form, out, 4, 4)) << "cells of no pixel";
+}
+
+TEST(FitResolution, ShrinksToOnePageAndNeverGrows)
+{
+    struct Case {
+        int32_t width, height;
+        int64_t pageW, pageH;
+        double expected;
+    } cases[] = {
+        { 2000, 500, 1000, 1000, 320 },  // twice the page across: the DPI doubles
+        { 500, 4000, 1000, 1000, 640 },
+        { 500, 500, 1000, 1000, 160 },  // smaller than the page: unchanged
+        { 0, 0, 1000, 1000, 160 },  // an empty image divides by nothing
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(FitResolution(160, 100, c.width, c.height, c.pageW, c.pageH), c.expected) << c.width;
+    // Zoom 1 on a 50-pixel image: the divisor would be 0 and is 1 instead.
+    EXPECT_DOUBLE_EQ(FitResolution(160, 1, 50, 50, 1000, 1000), 160);
+}
+
+} // namespace
