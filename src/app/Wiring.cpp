@@ -1,5 +1,6 @@
 #include "app/Wiring.h"
 
+#include "app/AutoRepeatWiring.h"
 #include "app/FillToolWiring.h"
 #include "app/PaletteToolWiring.h"
 #include "app/SelectionWiring.h"
@@ -114,4 +115,5 @@ void WireProgram()
     WireReflectionTool();
     InstallRepeatTools();
     WireFillTool();
+    WireAutoRepeatTool();
 }
