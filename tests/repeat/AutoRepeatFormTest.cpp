@@ -14,11 +14,6 @@
 
 namespace {
 
-using repeattest::Canvas;
-using repeattest::Messages;
-using repeattest::Plane;
-using repeattest::marginsFollowTheUnit;
-using repeattest::readPlane;
 
 struct Design {
     int bpp;
@@ -32,9 +27,9 @@ protected:
         form.reset();
         canvas.reset();
     }
-    Canvas& make(int bpp, int32_t width, int32_t height, bool layers = false)
+    repeattest::Canvas& make(int bpp, int32_t width, int32_t height, bool layers = false)
     {
-        canvas = std::make_unique<Canvas>(bpp, width, height, layers, layers);
+        canvas = std::make_unique<repeattest::Canvas>(bpp, width, height, layers, layers);
         return *canvas;
     }
     // Opens the tool as the palette does: InitForm, then the start.
@@ -60,25 +55,25 @@ protected:
     {
         const TRepeatGeometry g = RepeatGeometryOf(*canvas->Form);
         VQLayerImage& view = *canvas->View;
-        EXPECT_TRUE(marginsFollowTheUnit(*view.CurrentBitmap, g)) << step << ": image";
+        EXPECT_TRUE(repeattest::marginsFollowTheUnit(*view.CurrentBitmap, g)) << step << ": image";
         if (view.ViewMask()) {
-            EXPECT_TRUE(marginsFollowTheUnit(*view.ViewMask(), g)) << step << ": view mask";
+            EXPECT_TRUE(repeattest::marginsFollowTheUnit(*view.ViewMask(), g)) << step << ": view mask";
         }
         if (view.ActiveLayerMask()) {
-            EXPECT_TRUE(marginsFollowTheUnit(*view.ActiveLayerMask(), g)) << step << ": layer mask";
+            EXPECT_TRUE(repeattest::marginsFollowTheUnit(*view.ActiveLayerMask(), g)) << step << ": layer mask";
         }
     }
 
-    std::unique_ptr<Canvas> canvas;
+    std::unique_ptr<repeattest::Canvas> canvas;
     std::unique_ptr<TAutoRepeatForm> form;
 };
 
 TEST_P(AutoRepeatFormTest, MarginsRepeatTheUnitInTheImageAndBothMasksForEveryKindAndDrop)
 {
     const Design s = GetParam();
-    Canvas& c = make(s.bpp, 60, 50, s.layers);
+    repeattest::Canvas& c = make(s.bpp, 60, 50, s.layers);
     c.Select(QRect(20, 15, 13, 11));
-    const Plane before = readPlane(c.Image());
+    const repeattest::Plane before = repeattest::readPlane(c.Image());
     TAutoRepeatForm& f = open();
     TMainImageForm& w = *c.Form;
     ASSERT_TRUE(w.IsRepeat);
@@ -88,7 +83,7 @@ TEST_P(AutoRepeatFormTest, MarginsRepeatTheUnitInTheImageAndBothMasksForEveryKin
     EXPECT_FALSE(w.WorkArea->Mask) << "the selection became the unit";
     EXPECT_TRUE(w.sbAutoRepView->isEnabled());
     EXPECT_TRUE(f.rzbtStop->isEnabled());
-    const Plane started = readPlane(c.Image());
+    const repeattest::Plane started = repeattest::readPlane(c.Image());
     for (int32_t y = 15; y < 26; ++y)
         for (int32_t x = 20; x < 33; ++x)
             ASSERT_EQ(started[size_t(y)][size_t(x)], before[size_t(y)][size_t(x)]) << x << "," << y;
@@ -129,7 +124,7 @@ class AutoRepeatToolTest : public AutoRepeatFormTest {};
 
 TEST_F(AutoRepeatToolTest, TypedDropsAreHeldInsideTheSideAndShownAsApplied)
 {
-    Canvas& c = make(8, 60, 50);
+    repeattest::Canvas& c = make(8, 60, 50);
     c.Select(QRect(20, 15, 13, 11));
     TAutoRepeatForm& f = open();
     QTest::mouseClick(f.rzbtAHor, Qt::LeftButton);
@@ -145,7 +140,7 @@ TEST_F(AutoRepeatToolTest, TypedDropsAreHeldInsideTheSideAndShownAsApplied)
         typeDrop(QString::fromLatin1(k.typed));
         EXPECT_EQ(f.ComboBoxWH1->currentText(), QString::fromLatin1(k.shown)) << "typed " << k.typed;
         EXPECT_EQ(c.Form->HorzDrop, k.drop) << "typed " << k.typed;
-        EXPECT_TRUE(marginsFollowTheUnit(c.Image(), RepeatGeometryOf(*c.Form))) << "typed " << k.typed;
+        EXPECT_TRUE(repeattest::marginsFollowTheUnit(c.Image(), RepeatGeometryOf(*c.Form))) << "typed " << k.typed;
     }
     // Enter on the canvas applies what the list shows.
     f.ComboBoxWH1->setEditText(QString());
@@ -156,7 +151,7 @@ TEST_F(AutoRepeatToolTest, TypedDropsAreHeldInsideTheSideAndShownAsApplied)
 
 TEST_F(AutoRepeatToolTest, SevenEighthsOfAWideUnitDropsByTheSide)
 {
-    Canvas& c = make(8, 220, 120);
+    repeattest::Canvas& c = make(8, 220, 120);
     c.Select(QRect(60, 35, 101, 50));
     TAutoRepeatForm& f = open();
     f.MainImageKeyDown('2');
@@ -165,22 +160,22 @@ TEST_F(AutoRepeatToolTest, SevenEighthsOfAWideUnitDropsByTheSide)
     f.MainImageKeyDown('3');
     emit f.ComboBoxWH1->activated(4);
     EXPECT_EQ(c.Form->VertDrop, 43);
-    EXPECT_TRUE(marginsFollowTheUnit(c.Image(), RepeatGeometryOf(*c.Form)));
+    EXPECT_TRUE(repeattest::marginsFollowTheUnit(c.Image(), RepeatGeometryOf(*c.Form)));
 }
 
 TEST_F(AutoRepeatToolTest, ReopeningOnARepeatingCanvasShowsItsKindAndChangesNoPixel)
 {
-    Canvas& c = make(8, 60, 50);
+    repeattest::Canvas& c = make(8, 60, 50);
     c.Select(QRect(20, 15, 13, 11));
     open();
     QTest::mouseClick(form->rzbtAHor, Qt::LeftButton);
     typeDrop("4");
-    const Plane shown = readPlane(c.Image());
+    const repeattest::Plane shown = repeattest::readPlane(c.Image());
     const int32_t steps = c.Form->Undo->Count();
     form.reset();
 
     TAutoRepeatForm& f = open();
-    EXPECT_TRUE(readPlane(c.Image()) == shown);
+    EXPECT_TRUE(repeattest::readPlane(c.Image()) == shown);
     EXPECT_EQ(c.Form->Undo->Count(), steps) << "no second start";
     EXPECT_TRUE(f.rzbtAHor->isChecked());
     EXPECT_EQ(f.ComboBoxWH1->currentText(), "4");
@@ -190,10 +185,10 @@ TEST_F(AutoRepeatToolTest, ReopeningOnARepeatingCanvasShowsItsKindAndChangesNoPi
 TEST_P(AutoRepeatFormTest, StopPutsTheEditedUnitBackWhereTheSelectionWasAtTheFormerSize)
 {
     const Design s = GetParam();
-    Canvas& c = make(s.bpp, 40, 30, s.layers);
+    repeattest::Canvas& c = make(s.bpp, 40, 30, s.layers);
     c.Select(QRect(3, 4, 24, 20));
-    const Plane before = readPlane(c.Image());
-    const Plane layerMaskBefore = s.layers ? readPlane(*c.View->ActiveLayerMask()) : Plane();
+    const repeattest::Plane before = repeattest::readPlane(c.Image());
+    const repeattest::Plane layerMaskBefore = s.layers ? repeattest::readPlane(*c.View->ActiveLayerMask()) : repeattest::Plane();
     TAutoRepeatForm& f = open();
     TMainImageForm& w = *c.Form;
     ASSERT_EQ(c.Image().Width, 48) << "twice the unit";
@@ -215,7 +210,7 @@ TEST_P(AutoRepeatFormTest, StopPutsTheEditedUnitBackWhereTheSelectionWasAtTheFor
     EXPECT_EQ(c.Selection(), QRegion(3, 4, 24, 20)) << "the selection of before the repeat";
     EXPECT_FALSE(w.sbAutoRepView->isEnabled());
     EXPECT_FALSE(c.View->OnPaintRange) << "the unit frame goes";
-    const Plane after = readPlane(c.Image());
+    const repeattest::Plane after = repeattest::readPlane(c.Image());
     for (int32_t y = 0; y < 30; ++y)
         for (int32_t x = 0; x < 40; ++x) {
             const bool edited = x == 3 + 5 && y == 4 + 6;
@@ -223,7 +218,7 @@ TEST_P(AutoRepeatFormTest, StopPutsTheEditedUnitBackWhereTheSelectionWasAtTheFor
             ASSERT_EQ(after[size_t(y)][size_t(x)], expected) << x << "," << y;
         }
     if (s.layers) {
-        const Plane mask = readPlane(*c.View->ActiveLayerMask());
+        const repeattest::Plane mask = repeattest::readPlane(*c.View->ActiveLayerMask());
         ASSERT_EQ(layerMaskBefore[10][8], 0u);
         EXPECT_EQ(mask[10][8], s.bpp == 8 ? 255u : 1u) << "the layer mask's edit comes back with the unit";
         EXPECT_EQ(mask[0][0], layerMaskBefore[0][0]);
@@ -232,9 +227,9 @@ TEST_P(AutoRepeatFormTest, StopPutsTheEditedUnitBackWhereTheSelectionWasAtTheFor
 
 TEST_F(AutoRepeatToolTest, UndoingTheStartEndsTheRepeatAndDropsWhatCameAfter)
 {
-    Canvas& c = make(8, 40, 30);
+    repeattest::Canvas& c = make(8, 40, 30);
     c.Select(QRect(3, 4, 24, 20));
-    const Plane before = readPlane(c.Image());
+    const repeattest::Plane before = repeattest::readPlane(c.Image());
     open();
     TMainImageForm& w = *c.Form;
     ASSERT_EQ(c.Image().Width, 48);
@@ -247,7 +242,7 @@ TEST_F(AutoRepeatToolTest, UndoingTheStartEndsTheRepeatAndDropsWhatCameAfter)
     EXPECT_FALSE(w.IsRepeat);
     EXPECT_EQ(c.Image().Width, 40);
     EXPECT_EQ(c.Image().Height, 30);
-    EXPECT_TRUE(readPlane(c.Image()) == before);
+    EXPECT_TRUE(repeattest::readPlane(c.Image()) == before);
     EXPECT_EQ(c.Selection(), QRegion(3, 4, 24, 20));
     EXPECT_LE(w.Undo->Count(), 1) << "the steps of the repeat are gone";
     // STOP of a repeat already ended only closes the tool.
@@ -257,10 +252,10 @@ TEST_F(AutoRepeatToolTest, UndoingTheStartEndsTheRepeatAndDropsWhatCameAfter)
 
 TEST_F(AutoRepeatToolTest, StopWhileMirrorDrawingIsOnOnlyInforms)
 {
-    Canvas& c = make(8, 60, 50);
+    repeattest::Canvas& c = make(8, 60, 50);
     c.Select(QRect(20, 15, 13, 11));
     TAutoRepeatForm& f = open();
-    Messages messages;
+    repeattest::Messages messages;
     int mirror = 0;
     c.Form->Reflection = reinterpret_cast<TReflection*>(&mirror);
     QTest::mouseClick(f.rzbtStop, Qt::LeftButton);
@@ -274,7 +269,7 @@ TEST_F(AutoRepeatToolTest, StopWhileMirrorDrawingIsOnOnlyInforms)
 
 TEST_F(AutoRepeatToolTest, ThePopupAndCommandsChooseTheKindAndExitStops)
 {
-    Canvas& c = make(8, 60, 50);
+    repeattest::Canvas& c = make(8, 60, 50);
     c.Select(QRect(20, 15, 13, 11));
     TAutoRepeatForm& f = open();
     const auto item = [&](const char* name) { return f.rptPopupMenu->findChild<QAction*>(QString::fromLatin1(name)); };
