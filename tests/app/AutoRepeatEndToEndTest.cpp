@@ -101,6 +101,9 @@ TEST_F(AutoRepeatEndToEndTest, ASelectionRepeatsTakesAStrokeInAMarginAndGoesBack
     ASSERT_EQ(MainMenuForm->ActiveToolId, tiWindow);
     drag(QPoint(40, 30), QPoint(69, 49));
     ASSERT_EQ(selected(), QRegion(40, 30, 30, 20));
+    // Done selecting: the selection tool's button again.
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
 
     // The auto repeat from the palette starts the repeat at once.
     QToolButton* sbAutoRepeat = MainMenuForm->Button(TToolTag::sbAutoRepeat);
@@ -123,6 +126,7 @@ TEST_F(AutoRepeatEndToEndTest, ASelectionRepeatsTakesAStrokeInAMarginAndGoesBack
     QTest::keyClicks(drop, "7");
     QTest::keyClick(drop, Qt::Key_Return);
     EXPECT_EQ(window->HorzDrop, 7);
+    EXPECT_EQ(int(MainMenuForm->ActiveToolId), int(tiAutoRepeat)) << "after the drop";
     EXPECT_EQ(pixel(52, 53), 20) << "the band below stands 7 further right";
     EXPECT_EQ(pixel(50, 53), 9);
     EXPECT_TRUE(repeats());
@@ -132,21 +136,38 @@ TEST_F(AutoRepeatEndToEndTest, ASelectionRepeatsTakesAStrokeInAMarginAndGoesBack
     ASSERT_NE(AutoRepViewForm, nullptr);
     EXPECT_TRUE(AutoRepViewForm->isVisible());
     EXPECT_FALSE(AutoRepViewForm->Image->Picture.isNull());
+    EXPECT_EQ(int(MainMenuForm->ActiveToolId), int(tiAutoRepeat)) << "after the view";
 
     // A stroke in the right margin reaches the unit and every copy.
-    const std::vector<uint8_t> dropped = imagePixels(design);
+    const std::vector<uint8_t> dropped = imagePixels(*window->iMainImage->CurrentBitmap);
     penStroke(*window, { { 74, 44 }, { 80, 46 } });
     const std::vector<uint8_t> stroked = imagePixels(*window->iMainImage->CurrentBitmap);
     ASSERT_NE(stroked, dropped);
     EXPECT_TRUE(repeats());
     EXPECT_NE(pixel(77, 45), 9);
     EXPECT_EQ(pixel(77 - 30, 45), pixel(77, 45)) << "the unit took the stroke";
+    EXPECT_EQ(int(MainMenuForm->ActiveToolId), int(tiAutoRepeat)) << "after the stroke";
 
+    activateFrame(*frame);
     QTest::keyClick(window->iMainImage, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(imagePixels(*window->iMainImage->CurrentBitmap) == dropped);
     EXPECT_TRUE(window->IsRepeat) << "only the stroke went";
+    EXPECT_EQ(int(MainMenuForm->ActiveToolId), int(tiNone)) << "undo ends the tool first";
+    activateFrame(*frame);
     QTest::keyClick(window->iMainImage, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_TRUE(imagePixels(*window->iMainImage->CurrentBitmap) == stroked);
+    // The tool again, on the canvas that still repeats: nothing changes.
+    QTest::mouseClick(sbAutoRepeat, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(int(MainMenuForm->ActiveToolId), int(tiAutoRepeat));
+    EXPECT_TRUE(AutoRepeatForm->rzbtAHor->isChecked());
+    EXPECT_EQ(AutoRepeatForm->ComboBoxWH1->currentText(), "7");
+    const std::vector<uint8_t> redone = imagePixels(*window->iMainImage->CurrentBitmap);
+    QTest::mouseClick(sbAutoRepeat, Qt::LeftButton);
+    QTest::mouseClick(sbAutoRepeat, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(int(MainMenuForm->ActiveToolId), int(tiAutoRepeat));
+    EXPECT_TRUE(imagePixels(*window->iMainImage->CurrentBitmap) == redone) << "re-opening changes no pixel";
 
     // "Exit" of the canvas popup ends the repeat.
     std::vector<uint8_t> unit;
@@ -159,6 +180,7 @@ TEST_F(AutoRepeatEndToEndTest, ASelectionRepeatsTakesAStrokeInAMarginAndGoesBack
     QApplication::processEvents();
     auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->objectName(), "rptPopupMenu") << MainMenuForm->ActiveToolId;
     QAction* exit = popup->findChild<QAction*>(QStringLiteral("Exit1"));
     ASSERT_NE(exit, nullptr);
     for (int i = 0; i < 10 && popup->activeAction() != exit; ++i)

@@ -236,6 +236,8 @@ TEST_F(AutoRepeatToolTest, UndoingTheStartEndsTheRepeatAndDropsWhatCameAfter)
     ASSERT_TRUE(w.SaveUndo(hkImage, TileRect { 17, 16, 18, 17 }));
     ASSERT_TRUE(w.SaveUndo(hkImage, TileRect { 18, 16, 19, 17 }));
     ASSERT_TRUE(w.UndoStep());
+    ASSERT_TRUE(w.RedoStep());  // a redo keeps the start in the history
+    ASSERT_TRUE(w.UndoStep());
     ASSERT_TRUE(w.IsRepeat);
     ASSERT_TRUE(w.UndoStep());
     ASSERT_TRUE(w.UndoStep());
