@@ -1,5 +1,6 @@
 #include "app/Wiring.h"
 
+#include "app/AutoRepeatWiring.h"
 #include "app/FillToolWiring.h"
 #include "app/PaletteToolWiring.h"
 #include "app/PrintWiring.h"
@@ -134,4 +135,5 @@ void WireProgram()
     InstallRepeatTools();
     WireFillTool();
     WirePrinting();
+    WireAutoRepeatTool();
 }

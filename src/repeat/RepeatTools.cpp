@@ -2,7 +2,9 @@
 
 #include "foundation/ErrorLog.h"
 #include "imaging/Undo.h"
+#include "repeat/AutoRepView.h"
 #include "repeat/RepeatPropagation.h"
+#include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
@@ -28,6 +30,28 @@ public:
         if (form)
             DrawRepeatOf(*form, mask);
     }
+    bool PreviewExists() override { return AutoRepViewForm != nullptr; }
+    void ShowPreview() override
+    {
+        if (!AutoRepViewForm)
+            new TAutoRepViewForm(MainForm);
+        AutoRepViewForm->show();
+        AutoRepViewForm->raise();
+    }
+    void RedrawPreview() override
+    {
+        if (AutoRepViewForm)
+            AutoRepViewForm->ReDrawImage();
+    }
+    void ClosePreview() override
+    {
+        if (!AutoRepViewForm)
+            return;
+        AutoRepViewForm->SaveFormPosition();
+        delete AutoRepViewForm;
+    }
+    // A window of another canvas does not stay behind unowned.
+    void ForgetPreview() override { ClosePreview(); }
 };
 
 } // namespace

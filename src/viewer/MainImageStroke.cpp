@@ -669,7 +669,11 @@ bool TMainImageForm::canvasMouse(QEvent* event)
         return false;
     }
     if (kind == Press) {
-        if (button != Qt::LeftButton || Hooks::ToolPalette().ActiveToolId() != 0)
+        // The pen paints while no tool is open, and on a repeat canvas while
+        // the auto repeat tool is.
+        constexpr int AutoRepeatToolId = 7;
+        const int tool = Hooks::ToolPalette().ActiveToolId();
+        if (button != Qt::LeftButton || (tool != 0 && tool != AutoRepeatToolId))
             return false;
         strokeStart(point);
     } else if (kind == Move) {
