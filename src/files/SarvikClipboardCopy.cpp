@@ -82,12 +82,13 @@ bool writePaletteRows(const TClipboardSource& source, const QRect& rect, bool ma
             return false;
         auto* row = reinterpret_cast<uint8_t*>(out) + qsizetype(y) * width;
         const uint8_t* from = line + rect.left();
-        if (!mask) {
+        // A row the work area covers whole (every row of a rectangle) is copied as it is.
+        if (!mask || !std::memchr(maskRow, 0, size_t(width))) {
             std::memcpy(row, from, size_t(width));
             continue;
         }
         for (int32_t x = 0; x < width; ++x)
-            row[x] = maskRow[x] ? from[x] : 0;
+            row[x] = uint8_t(from[x] & -uint8_t(maskRow[x] != 0));
     }
     return true;
 }
@@ -118,6 +119,7 @@ bool writeFullColourRows(const TClipboardSource& source, const QRect& rect, bool
         auto* row = reinterpret_cast<uint8_t*>(maskOut + qsizetype(y) * maskRowBytes);
         for (qsizetype i = 0; i < have; ++i)
             row[i] = uint8_t(~maskRow[i]);
+        std::memset(row + have, 0, size_t(maskRowBytes - have));
     }
     return true;
 }
@@ -147,12 +149,14 @@ TMessageCode BuildClipboardBlock(const TClipboardSource& source, int32_t stamp, 
             size += pixels * 3 + (masked ? ClipboardMaskRowBytes(rect.width()) * rect.height() : 0);
         if (size > std::numeric_limits<qsizetype>::max() / 2)
             return ErrNoMemory;
-        block = QByteArray(qsizetype(size), '\0');
+        // Every byte is written below: the header here, the rest by the writers.
+        block = QByteArray(qsizetype(size), Qt::Uninitialized);
     } catch (const std::bad_alloc&) {
         block.clear();
         return ErrNoMemory;
     }
     char* p = block.data();
+    std::memset(p, 0, size_t(ClipboardHeaderSize));
     p[0] = char(ClipboardBlockVersion);
     putBlockU32(p + 4, uint32_t(stamp));
     putBlockU32(p + 8, palette ? 8 : 24);

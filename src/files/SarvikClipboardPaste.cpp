@@ -7,6 +7,7 @@
 
 #include "colour/Palette.h"
 #include "files/SarvikFileDetail.h"
+#include "platform/kit/KitBitmap.h"
 
 #include <QMimeData>
 #include <QVariant>
@@ -89,6 +90,61 @@ const uint8_t* blockRow(const QByteArray& block, const TClipboardBlockLayout& la
     return reinterpret_cast<const uint8_t*>(block.constData() + layout.PixelOffset + layout.RowBytes * y);
 }
 
+// Sixteen pixels at a time: indices up to lastClear become 0 (255 in the
+// mask), the others move up by base (0 in the mask).
+using PasteLanes = uint8_t __attribute__((vector_size(16)));
+
+void keyPastedRun(const uint8_t* source, uint8_t* out, uint8_t* mask, int32_t count, uint8_t lastClear, uint8_t base)
+{
+    const PasteLanes limit = PasteLanes {} + lastClear;
+    const PasteLanes add = PasteLanes {} + base;
+    int32_t x = 0;
+    for (; x + 16 <= count; x += 16) {
+        PasteLanes v;
+        std::memcpy(&v, source + x, sizeof v);
+        const PasteLanes clear = PasteLanes(v <= limit);
+        const PasteLanes index = (v + add) & ~clear;
+        std::memcpy(out + x, &index, sizeof index);
+        if (mask)
+            std::memcpy(mask + x, &clear, sizeof clear);
+    }
+    for (; x < count; ++x) {
+        const bool clear = source[x] <= lastClear;
+        out[x] = clear ? 0 : uint8_t(source[x] + base);
+        if (mask)
+            mask[x] = clear ? 255 : 0;
+    }
+}
+
+// The level-0 tiles of a new piece (and of its mask, same layout), each
+// written whole straight from the block: no tile is cleared or filled with
+// the background first, nor copied through a line buffer.
+bool putPastedTiles(TUnionBitmap& image, TUnionBitmap* mask, const QByteArray& block,
+    const TClipboardBlockLayout& layout, uint8_t lastClear, uint8_t base)
+{
+    const int32_t tiles = image.TileColumns * image.TileRows;
+    for (int32_t tile = 0; tile < tiles; ++tile) {
+        const TileRect& rect = image.TileRects[0][size_t(tile)];
+        if (!image.AllocateTileUncleared(tile, 0) || (mask && !mask->AllocateTileUncleared(tile, 0)))
+            return false;
+        kit::KitBitmap* out = image.WriteTile(tile);
+        kit::KitBitmap* outMask = mask ? mask->WriteTile(tile) : nullptr;
+        if (!out || (mask && !outMask))
+            return false;
+        const int32_t width = rect.right - rect.left;
+        const size_t padding = size_t(out->bytesPerLine - width);
+        for (int32_t y = rect.top; y < rect.bottom; ++y) {
+            uint8_t* row = out->row(y - rect.top);
+            uint8_t* maskRow = outMask ? outMask->row(y - rect.top) : nullptr;
+            keyPastedRun(blockRow(block, layout, y) + rect.left, row, maskRow, width, lastClear, base);
+            std::memset(row + width, 0, padding);
+            if (maskRow)
+                std::memset(maskRow + width, 0, padding);
+        }
+    }
+    return true;
+}
+
 // An 8-bit piece and, when made, its 8-bit mask. keyed: indices 0 and 1 are
 // transparent (else only 0, and then a mask only for masked blocks). Each
 // opaque index gets base added (mod 256).
@@ -100,31 +156,10 @@ TMessageCode putPastedPixels(TPasteTarget& target, const QByteArray& block, cons
     const bool withMask = keyed || h.Masked;
     if (withMask)
         target.Mask = newPieceBitmap(h.Width, h.Height, 8, colours.data());
-    if (!target.Image || (withMask && !target.Mask)) {
+    if (!target.Image || (withMask && !target.Mask)
+        || !putPastedTiles(*target.Image, target.Mask.get(), block, layout, keyed ? 1 : 0, uint8_t(base))) {
         dropPiece(target);
         return ErrNoMemory;
-    }
-    PieceRows image(*target.Image);
-    PieceRows mask(withMask ? *target.Mask : *target.Image);
-    if (!image.open() || (withMask && !mask.open())) {
-        dropPiece(target);
-        return ErrNoMemory;
-    }
-    const uint8_t lastClear = keyed ? 1 : 0;
-    for (int32_t y = 0; y < h.Height; ++y) {
-        const uint8_t* source = blockRow(block, layout, y);
-        uint8_t* out = image.row();
-        uint8_t* m = withMask ? mask.row() : nullptr;
-        for (int32_t x = 0; x < h.Width; ++x) {
-            const uint8_t index = source[x];
-            const bool clear = index <= lastClear;
-            out[x] = clear ? 0 : uint8_t(index + base);
-            if (m)
-                m[x] = clear ? 255 : 0;
-        }
-        image.put(y);
-        if (withMask)
-            mask.put(y);
     }
     return 0;
 }

@@ -136,8 +136,9 @@ public:
         buffers_[buffer.size()].push_back(std::move(buffer));
     }
 
-    // Frees pooled buffers until at most `keep` bytes stay pooled.
-    void shrinkTo(size_t keep)
+    // Frees pooled buffers until at most `keep` bytes stay pooled; false
+    // when none had to go.
+    bool shrinkTo(size_t keep)
     {
         std::vector<kit::PixelBuffer> dropped;
         {
@@ -154,6 +155,7 @@ public:
         }
         for (kit::PixelBuffer& buffer : dropped)
             ASAN_UNPOISON_MEMORY_REGION(buffer.data(), buffer.size());
+        return !dropped.empty();
     }
 
 private:
@@ -184,12 +186,16 @@ int32_t unionpool::LiveImages(int32_t change)
 // day. While other images live, a few of the buffers stay pooled: a pasted
 // piece and its mask are made and dropped again and again, and fresh memory
 // costs a page fault per 4 KB on its first write, many times what the write
-// itself costs.
+// itself costs. The heap is trimmed only when buffers went: a trim also
+// hands back the pages of every free heap block, and the next allocations
+// (a pasted piece's tile records, the next clipboard block) would fault on
+// all of them again.
 void TUnionBitmap::returnPooledMemory()
 {
     constexpr size_t RetainedBytes = size_t(64) << 20;
-    tileBufferPool().shrinkTo(unionpool::LiveImages(0) > 0 ? RetainedBytes : 0);
-    ::malloc_trim(0);
+    const bool others = unionpool::LiveImages(0) > 0;
+    if (tileBufferPool().shrinkTo(others ? RetainedBytes : 0) || !others)
+        ::malloc_trim(0);
 }
 
 namespace {

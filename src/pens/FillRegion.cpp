@@ -312,7 +312,12 @@ bool MarkFillRegion(TUnionBitmap& image, TUnionBitmap* layerMask, const FillSele
     const bool oneBitMask = layerMask && layerMask->BitsPerPixel == 1;
     const bool covered = seed.Covered;
     bool ok;
-    if (eightBit) {
+    if (eightBit && !layerMask && !selection.Mask && !source.Chosen) {
+        // One colour and nothing else to test: whole runs at a time.
+        const floodscan::Marks marks {marking.Bits, marking.BytesPerLine};
+        ok = source.AllArea ? floodscan::SelectEqual(image, bounds, bounds, seed.Value[0], marks, result)
+                            : floodscan::ScanEqual(image, bounds, floodscan::Point {x, y}, seed.Value[0], marks, result);
+    } else if (eightBit) {
         const uint8_t v = seed.Value[0];
         const bool chosen = source.Chosen;
         const std::array<bool, 256>& index = source.ChosenIndex;

@@ -3,6 +3,7 @@
 #include "imaging/UnionBitmap.h"
 #include "repeat/RepeatGeometry.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -78,25 +79,62 @@ public:
         mergeFirstChanged();
     }
 
+    // A stroke changes a few pixels of a long run: the run is taken in
+    // pieces, and a piece in which no copy changed is passed over at once
+    // (merging it pixel by pixel would change nothing).
     void MergeRun(int32_t count) override
     {
         if (!ready() || count <= 0)
             return;
-        if (!runChanged(count)) {
-            for (int32_t& x : column_)
-                x += count;
-            return;
-        }
-        for (int32_t i = 0; i < count; ++i) {
-            mergeFirstChanged();
-            Advance();
+        for (int32_t done = 0; done < count;) {
+            const int32_t piece = std::min(count - done, MergePiece);
+            done += piece;
+            if (!runChanged(piece)) {
+                skip(piece);
+                continue;
+            }
+            for (int32_t i = 0; i < piece; ++i) {
+                mergeFirstChanged();
+                Advance();
+            }
         }
     }
 
     void MergeChosen() override
     {
-        if (!ready())
+        if (ready())
+            mergeChosenHere();
+    }
+
+    void MergeChosenRun(int32_t count) override
+    {
+        if (!ready() || count <= 0)
             return;
+        for (int32_t done = 0; done < count;) {
+            const int32_t piece = std::min(count - done, MergePiece);
+            done += piece;
+            if (!runsDiffer(piece)) {
+                skip(piece);
+                continue;
+            }
+            for (int32_t i = 0; i < piece; ++i) {
+                mergeChosenHere();
+                Advance();
+            }
+        }
+    }
+
+private:
+    static constexpr int32_t MergePiece = 32;
+
+    void skip(int32_t count)
+    {
+        for (int32_t& x : column_)
+            x += count;
+    }
+    // MergeChosen once ready() holds.
+    void mergeChosenHere()
+    {
         const uint32_t c0 = current(0), c1 = current(1), c2 = current(2), c3 = current(3);
         if (c0 == c1 && c1 == c2 && c2 == c3)
             return;
@@ -105,22 +143,6 @@ public:
             give(winner - 1);
     }
 
-    void MergeChosenRun(int32_t count) override
-    {
-        if (!ready() || count <= 0)
-            return;
-        if (!runsDiffer(count)) {
-            for (int32_t& x : column_)
-                x += count;
-            return;
-        }
-        for (int32_t i = 0; i < count; ++i) {
-            MergeChosen();
-            Advance();
-        }
-    }
-
-private:
     // Whether the four copies' next count pixels differ anywhere; equal
     // copies are passed over at once.
     bool runsDiffer(int32_t count) const

@@ -20,8 +20,13 @@
 #include "imaging/TileRect.h"
 #include "imaging/UnionBitmap.h"
 
+#include "platform/kit/KitBitmap.h"
+
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -246,6 +251,344 @@ bool Select(TUnionBitmap& image, TUnionBitmap* mask, const TileRect& area, const
                 maxX = std::max(maxX, x);
                 any = true;
             }
+        if (any) {
+            minY = std::min(minY, y);
+            maxY = y;
+        }
+    }
+    result.left = std::min(result.left, minX);
+    result.top = std::min(result.top, minY);
+    result.right = std::max(result.right, maxX) + 1;
+    result.bottom = std::max(result.bottom, maxY) + 1;
+    return true;
+}
+
+// ---- runs of one byte value, read straight from the tiles ----------------------------------
+//
+// The common Fill click (an 8-bit image, no layer mask, no selection, one
+// colour) needs no per-pixel test: a run is where the bytes equal the seed's
+// value and the marks are clear. These scans read the level-0 tile rows in
+// place (no line buffer) a word at a time.
+
+// The first index of p[0 .. n) whose byte differs from v, or n.
+inline size_t FirstOther(const uint8_t* p, size_t n, uint8_t v)
+{
+    static_assert(std::endian::native == std::endian::little);
+    const uint64_t pattern = v * 0x0101010101010101ull;
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        uint64_t w[4];
+        std::memcpy(w, p + i, 32);
+        if (((w[0] ^ pattern) | (w[1] ^ pattern) | (w[2] ^ pattern) | (w[3] ^ pattern)) != 0)
+            break;
+    }
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (const uint64_t d = w ^ pattern)
+            return i + size_t(std::countr_zero(d) >> 3);
+    }
+    for (; i < n; ++i)
+        if (p[i] != v)
+            return i;
+    return n;
+}
+
+// The last index of p[0 .. n) whose byte differs from v, or -1.
+inline ptrdiff_t LastOther(const uint8_t* p, size_t n, uint8_t v)
+{
+    const uint64_t pattern = v * 0x0101010101010101ull;
+    size_t i = n;
+    for (; i >= 32; i -= 32) {
+        uint64_t w[4];
+        std::memcpy(w, p + i - 32, 32);
+        if (((w[0] ^ pattern) | (w[1] ^ pattern) | (w[2] ^ pattern) | (w[3] ^ pattern)) != 0)
+            break;
+    }
+    for (; i >= 8; i -= 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i - 8, 8);
+        if (const uint64_t d = w ^ pattern)
+            return ptrdiff_t(i - 1) - (std::countl_zero(d) >> 3);
+    }
+    while (i-- > 0)
+        if (p[i] != v)
+            return ptrdiff_t(i);
+    return -1;
+}
+
+// The first column in from .. to whose mark is set (clear with set false),
+// or to + 1.
+inline int32_t FirstMark(const uint8_t* bits, int32_t from, int32_t to, bool set)
+{
+    const uint8_t flip = set ? 0 : 0xFF;
+    int32_t x = from;
+    while (x <= to && (x & 7) != 0) {
+        if (((bits[x >> 3] ^ flip) & (0x80u >> (x & 7))) != 0)
+            return x;
+        ++x;
+    }
+    const uint64_t flipWord = set ? 0 : ~0ull;
+    while (x + 63 <= to) {
+        uint64_t w;
+        std::memcpy(&w, bits + (x >> 3), 8);
+        if ((w ^ flipWord) != 0)
+            break;
+        x += 64;
+    }
+    while (x + 7 <= to && uint8_t(bits[x >> 3] ^ flip) == 0)
+        x += 8;
+    for (; x <= to; ++x)
+        if (((bits[x >> 3] ^ flip) & (0x80u >> (x & 7))) != 0)
+            return x;
+    return to + 1;
+}
+
+// The last column in from .. to whose mark is set, or from - 1.
+inline int32_t LastMark(const uint8_t* bits, int32_t from, int32_t to)
+{
+    int32_t x = to;
+    while (x >= from && (x & 7) != 7) {
+        if ((bits[x >> 3] & (0x80u >> (x & 7))) != 0)
+            return x;
+        --x;
+    }
+    while (x - 63 >= from) {
+        uint64_t w;
+        std::memcpy(&w, bits + ((x - 63) >> 3), 8);
+        if (w != 0)
+            break;
+        x -= 64;
+    }
+    while (x - 7 >= from && bits[x >> 3] == 0)
+        x -= 8;
+    for (; x >= from; --x)
+        if ((bits[x >> 3] & (0x80u >> (x & 7))) != 0)
+            return x;
+    return from - 1;
+}
+
+// Level-0 tile rows of an 8-bit image read in place. A tile brought in may
+// page another out, so every row pointer handed out before is dropped then.
+class TileRowParts {
+public:
+    explicit TileRowParts(TUnionBitmap& image)
+        : image_(image), rects_(image.TileRects[0].data()), columns_(image.TileColumns),
+          pointers_(size_t(std::max(image.TileColumns, 0)) * 3, nullptr)
+    {
+    }
+
+    // Column c's tile row of pixel row y (Slot: which of three cached rows).
+    const uint8_t* Part(int32_t y, int32_t c)
+    {
+        const int slot = slotOf(y);
+        const uint8_t*& p = pointers_[size_t(slot) * size_t(columns_) + size_t(c)];
+        if (p && stamps_[slot] == generation_)
+            return p;
+        if (stamps_[slot] != generation_) {
+            std::fill_n(pointers_.begin() + ptrdiff_t(slot) * columns_, columns_, nullptr);
+            stamps_[slot] = generation_;
+        }
+        const int32_t tile = image_.TileRowOf(y) * columns_ + c;
+        const bool resident = image_.IsTileAllocated(tile, 0);
+        if (!image_.LoadTile(tile, 0))
+            return nullptr;
+        if (!resident) {
+            // Others may have gone: keep only this one.
+            ++generation_;
+            std::fill(pointers_.begin(), pointers_.end(), nullptr);
+            stamps_[slot] = generation_;
+        }
+        const kit::KitBitmap& bmp = image_.Tiles[0][size_t(tile)]->KitHandle;
+        const int32_t row = y - rects_[tile].top;
+        if (row < 0 || row >= bmp.height || !bmp.allocated)
+            return nullptr;
+        p = bmp.row(row);
+        return p;
+    }
+    int32_t ColumnOf(int32_t x) const { return image_.TileColumnOf(x); }
+    int32_t Left(int32_t c) const { return rects_[c].left; }
+    int32_t Right(int32_t c) const { return rects_[c].right; }
+
+private:
+    int slotOf(int32_t y)
+    {
+        for (int i = 0; i < 3; ++i)
+            if (rows_[i] == y)
+                return i;
+        const int slot = next_;
+        next_ = (next_ + 1) % 3;
+        rows_[slot] = y;
+        stamps_[slot] = 0;
+        return slot;
+    }
+
+    TUnionBitmap& image_;
+    const TileRect* rects_;
+    int32_t columns_;
+    std::vector<const uint8_t*> pointers_;
+    int32_t rows_[3] {-1, -1, -1};
+    uint64_t stamps_[3] {};
+    uint64_t generation_ = 1;
+    int next_ = 0;
+};
+
+// The first column in x .. to whose byte differs from v (same: equals v),
+// or to + 1; ok turns false when a row cannot be had.
+inline int32_t NextInRow(TileRowParts& rows, int32_t y, int32_t x, int32_t to, uint8_t v, bool same, bool& ok)
+{
+    while (x <= to) {
+        const int32_t c = rows.ColumnOf(x);
+        const uint8_t* part = rows.Part(y, c);
+        if (!part) {
+            ok = false;
+            return to + 1;
+        }
+        const int32_t end = std::min(to + 1, rows.Right(c));
+        const uint8_t* from = part + (x - rows.Left(c));
+        const size_t n = size_t(end - x);
+        if (same) {
+            if (const void* hit = std::memchr(from, v, n))
+                return x + int32_t(static_cast<const uint8_t*>(hit) - from);
+        } else if (const size_t i = FirstOther(from, n, v); i < n) {
+            return x + int32_t(i);
+        }
+        x = end;
+    }
+    return to + 1;
+}
+
+// The last column in from .. x whose byte differs from v, or from - 1.
+inline int32_t LastOtherInRow(TileRowParts& rows, int32_t y, int32_t from, int32_t x, uint8_t v, bool& ok)
+{
+    while (x >= from) {
+        const int32_t c = rows.ColumnOf(x);
+        const uint8_t* part = rows.Part(y, c);
+        if (!part) {
+            ok = false;
+            return from - 1;
+        }
+        const int32_t left = std::max(from, rows.Left(c));
+        const ptrdiff_t i = LastOther(part + (left - rows.Left(c)), size_t(x - left + 1), v);
+        if (i >= 0)
+            return left + int32_t(i);
+        x = left - 1;
+    }
+    return from - 1;
+}
+
+inline void MarkRun(uint8_t* row, int32_t from, int32_t to)
+{
+    const int32_t firstByte = from >> 3, lastByte = to >> 3;
+    const uint8_t head = uint8_t(0xFFu >> (from & 7)), tail = uint8_t(0xFFu << (7 - (to & 7)));
+    if (firstByte == lastByte) {
+        row[firstByte] = uint8_t(row[firstByte] | (head & tail));
+        return;
+    }
+    row[firstByte] = uint8_t(row[firstByte] | head);
+    if (lastByte - firstByte > 1)
+        std::memset(row + firstByte + 1, 0xFF, size_t(lastByte - firstByte - 1));
+    row[lastByte] = uint8_t(row[lastByte] | tail);
+}
+
+// Scan<true> with the test "the byte equals v" over an 8-bit image and no
+// fill: the same pixels marked, the same result, the same run stack. A run
+// pushed remembers where its bytes began, so taking it reads no byte again
+// unless the run may go on left of the span it was found in.
+inline bool ScanEqual(TUnionBitmap& image, const TileRect& bounds, Point seed, uint8_t v, Marks marks,
+    TileRect& result)
+{
+    result = TileRect {seed.x, seed.y, seed.x + 1, seed.y + 1};
+    if (seed.x < bounds.left || seed.x >= bounds.right || seed.y < bounds.top || seed.y >= bounds.bottom)
+        return false;
+    // Bytes start .. x equal v; open: those left of start were not read.
+    struct Run {
+        int32_t x;
+        int32_t y;
+        int32_t start;
+        bool open;
+    };
+    TileRowParts rows(image);
+    bool ok = true;
+    const auto markRow = [&](int32_t y) { return marks.Bits + size_t(y) * size_t(marks.Stride); };
+    std::vector<Run> stack;
+    stack.push_back(Run {seed.x, seed.y, seed.x, true});
+    bool first = true;
+    // Pushes the last pixel of each run of row ny that passes, within from .. to.
+    const auto pushRuns = [&](int32_t ny, int32_t from, int32_t to) {
+        const uint8_t* bits = markRow(ny);
+        int32_t x = from;
+        while (x <= to && ok) {
+            x = NextInRow(rows, ny, x, to, v, true, ok);
+            if (x > to)
+                break;
+            if (bits[x >> 3] & (0x80u >> (x & 7))) {
+                x = FirstMark(bits, x, to, false);
+                continue;
+            }
+            const int32_t other = NextInRow(rows, ny, x, to, v, false, ok);
+            const int32_t end = FirstMark(bits, x, other - 1, true);
+            stack.push_back(Run {end - 1, ny, x, x == from});
+            x = end;
+        }
+        return ok;
+    };
+    while (!stack.empty()) {
+        const Run p = stack.back();
+        stack.pop_back();
+        uint8_t* bits = markRow(p.y);
+        if (!first && (bits[p.x >> 3] & (0x80u >> (p.x & 7))))
+            continue;
+        first = false;
+        int32_t j = p.x;
+        if (p.x + 1 < bounds.right)
+            j = FirstMark(bits, p.x + 1, NextInRow(rows, p.y, p.x + 1, bounds.right - 1, v, false, ok) - 1, true) - 1;
+        int32_t start = p.start;
+        if (p.open && start - 1 >= bounds.left)
+            start = LastOtherInRow(rows, p.y, bounds.left, start - 1, v, ok) + 1;
+        const int32_t e = LastMark(bits, start, p.x - 1) + 1;
+        if (!ok)
+            return false;
+        MarkRun(bits, e, j);
+        result.left = std::min(result.left, e);
+        result.right = std::max(result.right, j + 1);
+        result.top = std::min(result.top, p.y);
+        result.bottom = std::max(result.bottom, p.y + 1);
+        if (p.y + 1 < bounds.bottom && !pushRuns(p.y + 1, e, j))
+            return false;
+        if (p.y - 1 >= bounds.top && !pushRuns(p.y - 1, e, j))
+            return false;
+    }
+    return true;
+}
+
+// Select with the test "the byte equals v" over an 8-bit image.
+inline bool SelectEqual(TUnionBitmap& image, const TileRect& area, const TileRect& bounds, uint8_t v, Marks marks,
+    TileRect& result)
+{
+    result = TileRect {area.right, area.bottom, area.left, area.top};
+    int32_t maxX = area.left - 1, maxY = area.top - 1;
+    int32_t minX = area.right, minY = area.bottom;
+    TileRowParts rows(image);
+    bool ok = true;
+    const int32_t fromX = std::max(area.left, bounds.left);
+    const int32_t toX = std::min(area.right, bounds.right) - 1;
+    for (int32_t y = std::max(area.top, bounds.top); y < area.bottom && y < bounds.bottom; ++y) {
+        uint8_t* bits = marks.Bits + size_t(y) * size_t(marks.Stride);
+        bool any = false;
+        for (int32_t x = fromX; x <= toX;) {
+            x = NextInRow(rows, y, x, toX, v, true, ok);
+            if (x > toX)
+                break;
+            const int32_t end = NextInRow(rows, y, x, toX, v, false, ok);
+            MarkRun(bits, x, end - 1);
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, end - 1);
+            any = true;
+            x = end;
+        }
+        if (!ok)
+            return false;
         if (any) {
             minY = std::min(minY, y);
             maxY = y;

@@ -206,6 +206,53 @@ TEST_F(FillRegionTest, AirbrushFillsWholeNozzleCellsByChanceAndRepeatsWithItsSee
     EXPECT_EQ(sprayed(2, 2, 7), some) << "the same seed sprays the same cells";
 }
 
+TEST_F(FillRegionTest, WithoutALayerMaskTheClickMarksWhatTheCoveredClickMarks)
+{
+    // 1100 pixels wide: runs cross the 480-pixel tile columns. Walls with
+    // gaps make the region wind, so runs are entered from both sides.
+    const int32_t width = 1100, height = 9;
+    Picture wide(size_t(height), std::string(size_t(width), '.'));
+    for (int32_t x = 0; x < width; ++x) {
+        wide[2][size_t(x)] = x % 300 == 7 ? '.' : '#';
+        wide[5][size_t(x)] = x % 500 == 477 ? '.' : '#';
+        if (x % 97 == 3)
+            wide[7][size_t(x)] = 'o';
+    }
+    wide[0][479] = '#';
+    wide[1][480] = '#';
+    wide[8][960] = '#';
+    struct Case {
+        const char* name;
+        Picture picture;
+        int32_t x, y;
+        FillSource source;
+    };
+    const std::vector<Case> cases {
+        {"diagonals apart", {"..#.#.", "..##..", "###...", ".....#"}, 5, 1, {}},
+        {"from the left edge", {"..#.#.", "..##..", "###...", ".....#"}, 0, 0, {}},
+        {"all area", {"..#.#.", "..##..", "###...", ".....#"}, 2, 0, allArea()},
+        {"winding across tiles from the right", wide, 1099, 0, {}},
+        {"winding across tiles from the middle", wide, 600, 8, {}},
+        {"a wall pixel across tiles", wide, 10, 2, {}},
+        {"all area across tiles", wide, 100, 7, allArea()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestCanvas canvas(8, int32_t(c.picture[0].size()), int32_t(c.picture.size()));
+        draw(canvas, c.picture);
+        VQBitmap covered, plain;
+        TileRect coveredRegion, plainRegion;
+        ASSERT_TRUE(MarkFillRegion(canvas.Image(), &canvas.LayerMask(), {}, c.x, c.y, c.source, covered, coveredRegion));
+        ASSERT_TRUE(MarkFillRegion(canvas.Image(), nullptr, {}, c.x, c.y, c.source, plain, plainRegion));
+        EXPECT_EQ(plainRegion.left, coveredRegion.left);
+        EXPECT_EQ(plainRegion.top, coveredRegion.top);
+        EXPECT_EQ(plainRegion.right, coveredRegion.right);
+        EXPECT_EQ(plainRegion.bottom, coveredRegion.bottom);
+        const size_t bytes = size_t(covered.BytesPerLine) * size_t(covered.Height);
+        EXPECT_EQ(std::memcmp(plain.Bits, covered.Bits, bytes), 0);
+    }
+}
+
 TEST_F(FillRegionTest, OneClickIsOneUndoStep)
 {
     TestCanvas canvas(8, 4, 2);
