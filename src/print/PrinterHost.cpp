@@ -1,32 +1,6 @@
 #include "print/PrinterHost.h"
 
 #include <QPrinter>
-#include <QCoreApplication>
-#include <QPrinterInfo>
-#include <memory>
-
-namespace {
-
-std::unique_ptr<QPrinter>& printerSlot()
-{
-    static std::unique_ptr<QPrinter> printer;
-    return printer;
-}
-
-} // namespace
-
-QPrinter& Printer()
-{
-    std::unique_ptr<QPrinter>& printer = printerSlot();
-    if (!printer) {
-        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        // Gone before the application object: the print engine needs it.
-        qAddPostRoutine([] { printerSlot().reset(); });
-        if (QPrinterInfo::availablePrinters().isEmpty())
-            printer->setOutputFormat(QPrinter::PdfFormat);
-    }
-    return *printer;
-}
 
 TPrinterMetrics PrinterMetrics(const QPrinter& printer)
 {

@@ -3,6 +3,8 @@
 // dialog names. Every print job draws on it with QPainter.
 #pragma once
 
+#include "colour/controls/PrintBitmap.h"
+
 #include <QString>
 
 class QPrinter;
@@ -16,7 +18,6 @@ struct TPrinterMetrics {
     int VertRes = 0;  // printable height
 };
 
-QPrinter& Printer();
 TPrinterMetrics PrinterMetrics(const QPrinter& printer);
 // True while the printer writes a PDF file rather than to a system printer.
 bool PrinterIsFile();

@@ -2,15 +2,36 @@
 
 #include "imaging/SarvikBitmap.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <algorithm>
 #include <memory>
 
+namespace {
+
+std::unique_ptr<QPrinter>& printerSlot()
+{
+    static std::unique_ptr<QPrinter> printer;
+    return printer;
+}
+
+} // namespace
+
 QPrinter& Printer()
 {
-    static std::unique_ptr<QPrinter> printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    std::unique_ptr<QPrinter>& printer = printerSlot();
+    if (!printer) {
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // Gone before the application object: the print engine needs it.
+        qAddPostRoutine([] { printerSlot().reset(); });
+        // Without a system printer, pages go to the PDF file the print
+        // dialog names.
+        if (QPrinterInfo::availablePrinters().isEmpty())
+            printer->setOutputFormat(QPrinter::PdfFormat);
+    }
     return *printer;
 }
 
