@@ -3,6 +3,7 @@
 #include "app/FillToolWiring.h"
 #include "app/PaletteToolWiring.h"
 #include "app/SelectionWiring.h"
+#include "app/PreferencesWiring.h"
 #include "app/ReflectionToolWiring.h"
 
 #include "app/ToolWiring.h"
@@ -114,4 +115,5 @@ void WireProgram()
     WireReflectionTool();
     InstallRepeatTools();
     WireFillTool();
+    WirePreferences();
 }

@@ -48,6 +48,8 @@ struct TFrameTools {
     std::function<void()> ResetChoiceColor;
     std::function<void()> ClosePalettePanels;
     std::function<void()> ClearColourSpread;  // pen window: spread off, nothing pending
+    // Shows the environment preferences modally over the frame.
+    std::function<void(QWidget* parent)> EnvironmentForm;
 };
 
 // Filled by the program's wiring; empty (no tool window at all) in a build of

@@ -7,6 +7,7 @@
 #include "foundation/StatusBar.h"
 #include "foundation/StatusProgress.h"
 #include "platform/FontPreload.h"
+#include "viewer/FrameTools.h"
 #include "viewer/MainImage.h"
 
 #include <QAction>
@@ -181,6 +182,9 @@ void TMainForm::BuildMenus()
     FManagerItem = item(FileItem, "FManagerItem", "&File Manager...");
     FReopenItem = named(FileItem->addMenu(QStringLiteral("Reopen")), "FReopenItem");
     FCloseItem = item(FileItem, "FCloseItem", "&Close");
+    FEnvironmentItem = item(FileItem, "FEnvironmentItem", "&Environment...");
+    FEnvironmentItem->setEnabled(bool(FrameTools.EnvironmentForm));
+    connect(FEnvironmentItem, &QAction::triggered, this, &TMainForm::FEnvironmentItemClick);
     FileItem->addSeparator();
     FExitItem = item(FileItem, "FExitItem", "E&xit");
     connect(FNewCanvas256Item, &QAction::triggered, this, &TMainForm::FNewCanvas256ItemClick);
