@@ -253,13 +253,11 @@ void TUndoForm::UpdateButtons()
         Edit2->setText(QString::number(undo ? std::max(0, undo->UndoCount() + 1) : 0));
         resize(width(), UndoAll->isChecked() ? WholeHeight : PenHeight);
     }
-    if (UndoAll->isChecked()) {
-        UndoBtn->setEnabled(undo && undo->Current > undo->PenStart);
-        RedoBtn->setEnabled(undo && undo->Current < undo->Count() - 1);
-    } else {
-        UndoBtn->setEnabled(true);
-        RedoBtn->setEnabled(true);
-    }
+    // Pen mode holds the history at its step: whole-image undo and redo wait
+    // until WHOLE is chosen again.
+    const bool whole = UndoAll->isChecked() && PenMode == 0;
+    UndoBtn->setEnabled(whole && undo && undo->Current > undo->PenStart);
+    RedoBtn->setEnabled(whole && undo && undo->Current < undo->Count() - 1);
     const bool pen = UndoPen->isChecked();
     Label3->setVisible(pen);
     LDelLabel->setVisible(pen);

@@ -278,6 +278,8 @@ TEST_F(UndoFormTest, RunStepsFurtherBackAndWholeLeavesPenMode)
     clickRadio(form->UndoPen);
     EXPECT_EQ(form->height(), TUndoForm::PenHeight);
     EXPECT_TRUE(form->BitBtn2->isVisible());
+    EXPECT_FALSE(form->UndoBtn->isEnabled()) << "pen mode holds the history";
+    EXPECT_FALSE(form->RedoBtn->isEnabled());
     form->SetHLine8(0, 0, 1);
     EXPECT_EQ(pixel8(0, 0), 20);
     QTest::mouseClick(form->BitBtn2, Qt::LeftButton);
@@ -287,6 +289,7 @@ TEST_F(UndoFormTest, RunStepsFurtherBackAndWholeLeavesPenMode)
     EXPECT_EQ(form->PenMode, 0);
     EXPECT_EQ(canvas->Undo->PenStart, -1);
     EXPECT_EQ(form->height(), TUndoForm::WholeHeight);
+    EXPECT_TRUE(form->UndoBtn->isEnabled());
 }
 
 } // namespace
