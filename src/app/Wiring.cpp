@@ -5,6 +5,7 @@
 #include "app/PaletteToolWiring.h"
 #include "app/PrintWiring.h"
 #include "app/SelectionWiring.h"
+#include "app/PreferencesWiring.h"
 #include "app/ReflectionToolWiring.h"
 
 #include "app/ToolWiring.h"
@@ -136,4 +137,5 @@ void WireProgram()
     WireFillTool();
     WirePrinting();
     WireAutoRepeatTool();
+    WirePreferences();
 }

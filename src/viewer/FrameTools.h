@@ -55,6 +55,8 @@ struct TFrameTools {
     std::function<void(TMainForm& frame)> PrinterSetup;
     std::function<void(TMainForm& frame)> Scanning;
     std::function<void(TMainForm& frame)> ScannerSetup;
+    // Shows the environment preferences modally over the frame.
+    std::function<void(QWidget* parent)> EnvironmentForm;
 };
 
 // Filled by the program's wiring; empty (no tool window at all) in a build of

@@ -200,6 +200,7 @@ public:
     QAction* FScanningItem = nullptr;
     QAction* FPrinterSetupItem = nullptr;
     QAction* FPrintingItem = nullptr;
+    QAction* FEnvironmentItem = nullptr;  // the environment preferences
     QAction* FExitItem = nullptr;
     QAction* EUndoItem = nullptr;
     QAction* ERedoItem = nullptr;
@@ -337,6 +338,10 @@ private:
     // Menu states that follow the open documents and the tool windows,
     // brought up to date as a menu opens.
     void UpdateFileItems();
+    // File > Environment: the active tool closes, the preferences show, and
+    // the settings they keep are read again, whether O.K or Cancel closed them.
+    void FEnvironmentItemClick();
+    void ReadEnvironmentSettings();
     void UpdateEditItems();
     void UpdateViewItems();
     void ShowToolWindow(QWidget* window, bool shown);

@@ -196,6 +196,9 @@ void TMainForm::BuildMenus()
     connect(FScanningItem, &QAction::triggered, this, &TMainForm::FScanningItemClick);
     connect(FPrinterSetupItem, &QAction::triggered, this, &TMainForm::FPrinterSetupItemClick);
     connect(FPrintingItem, &QAction::triggered, this, &TMainForm::FPrintingItemClick);
+    FEnvironmentItem = item(FileItem, "FEnvironmentItem", "&Environment...");
+    FEnvironmentItem->setEnabled(bool(FrameTools.EnvironmentForm));
+    connect(FEnvironmentItem, &QAction::triggered, this, &TMainForm::FEnvironmentItemClick);
     FileItem->addSeparator();
     FExitItem = item(FileItem, "FExitItem", "E&xit");
     connect(FNewCanvas256Item, &QAction::triggered, this, &TMainForm::FNewCanvas256ItemClick);

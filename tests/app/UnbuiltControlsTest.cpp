@@ -136,14 +136,6 @@ TEST_F(UnbuiltControlsTest, PrinterScannerAndCtrlPAreOfferedWithADesign)
     EXPECT_EQ(asked.size(), 2);
 }
 
-TEST_F(UnbuiltControlsTest, TheOverviewsGridButtonWaitsForItsDialog)
-{
-    startWithDesign();
-    ASSERT_NE(FullViewForm, nullptr);
-    EXPECT_FALSE(FullViewForm->sbGrid->isEnabled());
-    EXPECT_FALSE(FullViewForm->sbGrid->toolTip().isEmpty());
-}
-
 TEST_F(UnbuiltControlsTest, TheHintOfTheControlUnderTheMouseShowsInTheStatusBar)
 {
     TMainImageForm& canvas = startWithDesign();

@@ -1,0 +1,217 @@
+// Undo by pen on the document window: a stroke of 1000 segments of a size-50
+// round pen across a 20000 x 20000 design, 8-bit and 24-bit, painting back the
+// pixels of an older history step through the undo window's span writers,
+// beside the floor the program does not contain: memcpy of the same spans
+// from the before-step rows into the live rows through the design's own line
+// access (the undo-line read, the line read and write of every span).
+//
+// BM_RestoreSpans runs the span writers alone over the recorded spans;
+// BM_PenStroke the whole canvas stroke (its history step, the pen outline of
+// every segment, the spans through the canvas into the writers).
+// Ratios by CPU time (wall time beside) at the end.
+#include "BenchRatio.h"
+#include "imaging/Undo.h"
+#include "imaging/UnionBitmap.h"
+#include "tools/UndoPenRestore.h"
+#include "viewer/MainImage.h"
+#include "viewer/MainImageHooks.h"
+#include "views/VQLayerImage.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+constexpr int32_t Side = 20000;
+constexpr int Segments = 1000;
+constexpr int PenSize = 50;
+
+class BenchPen : public TPenWindowHook {
+public:
+    int PenShape() override { return 0; }
+    int PenSize() override { return ::PenSize; }
+};
+
+struct Span {
+    int32_t x, y, length;
+};
+
+// One design of a depth with two history steps (the second one the step
+// painted back) and the stroke's spans.
+struct Design {
+    std::unique_ptr<TMainImageForm> form;
+    std::vector<QPoint> points;
+    std::vector<Span> spans;
+    TUndoPenRestorer restorer;
+    std::array<uint8_t, 256> identity {};
+};
+
+BenchPen pen;
+Design designs[2];  // 8-bit, 24-bit
+
+void fillBand(TUnionBitmap& image, uint8_t value)
+{
+    // Only the band the stroke crosses: the design's diagonal.
+    image.BeginLineAccess();
+    for (int32_t y = 0; y < Side; ++y) {
+        const int32_t from = std::max(0, y - 450), to = std::min(Side, y + 450);
+        uint8_t* row = image.ReadLineSpan(y, from, to - from);
+        const size_t bytes = size_t(image.BitsPerPixel / 8);
+        std::memset(row + size_t(from) * bytes, value, size_t(to - from) * bytes);
+        image.WriteLineSpan(y, from, to - from);
+    }
+    image.EndLineAccess();
+}
+
+void build(Design& d, int bits)
+{
+    d.form = std::make_unique<TMainImageForm>();
+    if (!d.form->FormCreate()) {
+        std::fprintf(stderr, "the window could not be made\n");
+        std::exit(1);
+    }
+    CanvasSizeInfo size;
+    size.PaperKind = pkCustom;
+    size.DPI = 160;
+    size.Width = Side;
+    size.Height = Side;
+    if (d.form->InitForm(size, bits) != NoError) {
+        std::fprintf(stderr, "the design could not be made\n");
+        std::exit(1);
+    }
+    d.form->Undo->SetDepth(1000);
+    TUnionBitmap& image = *d.form->iMainImage->CurrentBitmap;
+    d.form->SaveUndo(hkImage, TileRect { 0, 0, Side, Side });
+    fillBand(image, 7);
+    d.form->SaveUndo(hkImage, TileRect { 0, 0, Side, Side });
+    fillBand(image, 9);
+    d.form->Undo->BeginPenUndo();
+    if (!d.form->Undo->PenStepBack() || !d.form->Undo->PendingPenEntry) {
+        std::fprintf(stderr, "no step to paint back\n");
+        std::exit(1);
+    }
+    std::iota(d.identity.begin(), d.identity.end(), 0);
+    for (int i = 0; i <= Segments; ++i) {
+        const double t = double(i) / Segments;
+        d.points.push_back(QPoint(int(500 + t * (Side - 1000)), int(500 + t * (Side - 1000) + 300 * std::sin(i / 15.0))));
+    }
+    d.form->OnPenSpan = [&d](int32_t x, int32_t y, int32_t length, uint32_t) { d.spans.push_back({ x, y, length }); };
+    for (int i = 0; i < Segments; ++i)
+        d.form->MirrorSegment(d.points[size_t(i)].x(), d.points[size_t(i)].y(), d.points[size_t(i) + 1].x(),
+            d.points[size_t(i) + 1].y(), 0);
+    const bool eightBit = bits == 8;
+    d.form->OnPenSpan = [&d, eightBit](int32_t x, int32_t y, int32_t length, uint32_t) {
+        if (eightBit)
+            d.restorer.Span8(d.identity.data(), x, y, length);
+        else
+            d.restorer.Span24(x, y, length);
+    };
+}
+
+bool openRestorer(Design& d)
+{
+    VQLayerImage& view = *d.form->iMainImage;
+    return d.restorer.Begin(*d.form->Undo->PendingPenEntry, view.CurrentBitmap, view.CurrentMask, view.ViewMask())
+        == NoError;
+}
+
+void BM_RestoreSpans(benchmark::State& state)
+{
+    Design& d = designs[state.range(0)];
+    const bool eightBit = state.range(0) == 0;
+    for (auto _ : state) {
+        if (!openRestorer(d))
+            state.SkipWithError("access");
+        if (eightBit)
+            for (const Span& s : d.spans)
+                d.restorer.Span8(d.identity.data(), s.x, s.y, s.length);
+        else
+            for (const Span& s : d.spans)
+                d.restorer.Span24(s.x, s.y, s.length);
+        d.restorer.End();
+    }
+    state.counters["spans"] = double(d.spans.size());
+}
+
+// The floor: memcpy of the same spans from the before-step rows into the
+// live rows, through the design's undo-line and line access.
+void BM_MemcpySpansThroughLines(benchmark::State& state)
+{
+    Design& d = designs[state.range(0)];
+    TUnionBitmap& image = *d.form->iMainImage->CurrentBitmap;
+    const size_t bytes = size_t(image.BitsPerPixel / 8);
+    for (auto _ : state) {
+        if (!image.BeginUndoLineAccess() || !image.BeginLineAccess())
+            state.SkipWithError("access");
+        for (const Span& s : d.spans) {
+            const uint8_t* before = image.ReadUndoLineSpan(s.y, s.x, s.length);
+            uint8_t* row = image.ReadLineSpan(s.y, s.x, s.length);
+            std::memcpy(row + size_t(s.x) * bytes, before + size_t(s.x) * bytes, size_t(s.length) * bytes);
+            image.WriteLineSpan(s.y, s.x, s.length);
+        }
+        image.EndLineAccess();
+        image.EndUndoLineAccess();
+    }
+}
+
+// The whole stroke as the canvas draws it with the undo window's writers:
+// one history step, every segment's outline, the spans.
+void BM_PenStroke(benchmark::State& state)
+{
+    Design& d = designs[state.range(0)];
+    for (auto _ : state) {
+        d.form->SaveUndo(hkImage, TileRect {});
+        if (!openRestorer(d))
+            state.SkipWithError("access");
+        for (int i = 0; i < Segments; ++i)
+            d.form->MirrorSegment(d.points[size_t(i)].x(), d.points[size_t(i)].y(), d.points[size_t(i) + 1].x(),
+                d.points[size_t(i) + 1].y(), 0);
+        d.restorer.End();
+        state.PauseTiming();
+        d.form->Undo->DropNewest();
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_MemcpySpansThroughLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestoreSpans)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PenStroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    PenWindowHook = &pen;
+    build(designs[0], 8);
+    build(designs[1], 24);
+    // One untimed pass each, so every run reads tiles already brought in.
+    for (Design& d : designs) {
+        if (openRestorer(d)) {
+            for (const Span& s : d.spans)
+                d.form->OnPenSpan(s.x, s.y, s.length, 0);
+            d.restorer.End();
+        }
+    }
+    const int result = bench::runWithRatios(argc, argv,
+        {
+            { "BM_RestoreSpans/0", "BM_MemcpySpansThroughLines/0" },
+            { "BM_RestoreSpans/1", "BM_MemcpySpansThroughLines/1" },
+            { "BM_PenStroke/0", "BM_MemcpySpansThroughLines/0" },
+            { "BM_PenStroke/1", "BM_MemcpySpansThroughLines/1" },
+        });
+    for (Design& d : designs) {
+        d.restorer.End();
+        d.form.reset();
+    }
+    PenWindowHook = nullptr;
+    return result;
+}

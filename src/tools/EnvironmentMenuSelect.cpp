@@ -1,0 +1,116 @@
+// The Menu Select page: the palette list of tool buttons in palette order,
+// the pool of tools left out, and Default. Clicks move a tool at once; the
+// lists reach "status.ini" only through O.K.
+#include "tools/EnvironmentForm.h"
+
+#include "foundation/Configuration.h"
+#include "platform/IniFile.h"
+#include "tools/ToolButtonGlyphs.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QWidget>
+#include <algorithm>
+
+namespace {
+
+constexpr int PaletteColumns = 8;
+constexpr int PaletteButtonSide = 26;
+constexpr int PoolButtonHeight = 35;
+constexpr int PoolColumns = 2;
+
+} // namespace
+
+void TEnvironmentForm::buildMenuSelectPage()
+{
+    tsMenuSelect = new QWidget(PageControl);
+    tsMenuSelect->setObjectName(QStringLiteral("tsMenuSelect"));
+    PageControl->addTab(tsMenuSelect, QStringLiteral("Menu Select"));
+    MainMenuGroup = new QWidget(tsMenuSelect);
+    MainMenuGroup->setObjectName(QStringLiteral("MainMenuGroup"));
+    MainMenuGroup->setGeometry(6, 6, PaletteColumns * (PaletteButtonSide + 2) + 4, 4 * (PaletteButtonSide + 2) + 4);
+    bgMainMenu = new QWidget(tsMenuSelect);
+    bgMainMenu->setObjectName(QStringLiteral("bgMainMenu"));
+    bgMainMenu->setGeometry(240, 6, 176, 250);
+    rzbitbtnGoBackDefault = new QPushButton(QStringLiteral("Default"), tsMenuSelect);
+    rzbitbtnGoBackDefault->setObjectName(QStringLiteral("rzbitbtnGoBackDefault"));
+    rzbitbtnGoBackDefault->setGeometry(6, 130, 100, 26);
+    rzckPenAndFullView = new QCheckBox(QStringLiteral("Union Pen and FullView"), tsMenuSelect);
+    rzckPenAndFullView->setObjectName(QStringLiteral("rzckPenAndFullView"));
+    rzckPenAndFullView->setGeometry(6, 164, 220, 22);
+    connect(rzbitbtnGoBackDefault, &QPushButton::clicked, this, [this] { RestoreDefaultMenu(); });
+    // The design-time palette: every tool, in id order, until the stored
+    // selection is loaded.
+    for (int id = 0; id < MenuToolCount; ++id)
+        Menu.Palette.push_back(id);
+    rebuildMenuButtons();
+}
+
+QString TEnvironmentForm::ToolName(int id) const
+{
+    return Strings.GetString(22 + id);
+}
+
+void TEnvironmentForm::LoadMenuSelection()
+{
+    const platform::TIniFile status(UserDezudezFile(QStringLiteral("status.ini")));
+    Menu.Load(status.ReadString(QStringLiteral("MenuSelect"), QStringLiteral("Order"), QString()));
+    rebuildMenuButtons();
+}
+
+void TEnvironmentForm::RestoreDefaultMenu()
+{
+    Menu.RestoreDefault();
+    rebuildMenuButtons();
+}
+
+void TEnvironmentForm::MainMenuGroupButtonClicked(int id)
+{
+    Menu.MoveToPool(id);
+    rebuildMenuButtons();
+}
+
+void TEnvironmentForm::bgMainMenuButtonClicked(int id)
+{
+    Menu.MoveToPalette(id);
+    rebuildMenuButtons();
+}
+
+// The buttons of both lists, made again from Menu: palette buttons carry
+// the tool's picture with its name as hint, pool buttons its name.
+void TEnvironmentForm::rebuildMenuButtons()
+{
+    for (QWidget* list : { MainMenuGroup, bgMainMenu })
+        for (QToolButton* old : list->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            // A clicked button is still in its handler: it goes later.
+            old->hide();
+            old->setObjectName(QString());
+            old->deleteLater();
+        }
+    for (int i = 0; i < int(Menu.Palette.size()); ++i) {
+        const int id = Menu.Palette[size_t(i)];
+        auto* button = new QToolButton(MainMenuGroup);
+        button->setObjectName(QStringLiteral("MainMenuGroupItems%1").arg(id));
+        button->setIcon(ToolButtonGlyph(TToolTag(id)));
+        button->setToolTip(ToolName(id));
+        button->setAccessibleName(ToolName(id));
+        button->setGeometry(2 + (i % PaletteColumns) * (PaletteButtonSide + 2),
+            2 + (i / PaletteColumns) * (PaletteButtonSide + 2), PaletteButtonSide, PaletteButtonSide);
+        connect(button, &QToolButton::clicked, this, [this, id] { MainMenuGroupButtonClicked(id); });
+        button->show();
+    }
+    const int width = (bgMainMenu->width() - 4) / PoolColumns;
+    const int height = std::min(PoolButtonHeight, std::max(16, (bgMainMenu->height() - 4) / 16));
+    for (int i = 0; i < int(Menu.Pool.size()); ++i) {
+        const int id = Menu.Pool[size_t(i)];
+        auto* button = new QToolButton(bgMainMenu);
+        button->setObjectName(QStringLiteral("bgMainMenuItems%1").arg(id));
+        button->setText(ToolName(id));
+        button->setToolTip(ToolName(id));
+        button->setGeometry(2 + (i % PoolColumns) * width, 2 + (i / PoolColumns) * height, width - 2, height - 1);
+        connect(button, &QToolButton::clicked, this, [this, id] { bgMainMenuButtonClicked(id); });
+        button->show();
+    }
+}

@@ -1,0 +1,178 @@
+#include "tools/UndoPenRestore.h"
+
+#include "colour/Palette.h"
+#include "imaging/HistoryData.h"
+#include "imaging/UnionBitmap.h"
+
+#include <algorithm>
+#include <cstring>
+
+void TUndoPenColorMap::Build(const TPalette& canvas, const TPalette& step)
+{
+    Map.fill(0);
+    Applied = false;
+    const int canvasUse = std::min<int>(canvas.GetUseColor(), 255);
+    const int last = std::min<int>(step.GetUseColor(), UndoPenReservedIndex - 1);
+    int extra = 0;
+    for (int i = 1; i <= last; ++i) {
+        if (canvas.GetColorData(i).IsSame(step.GetColorData(i)))
+            continue;
+        ++extra;
+        Map[size_t(i)] = uint8_t(std::min(canvasUse + extra, 255));
+    }
+    Highest = canvasUse + extra;
+}
+
+int TUndoPenColorMap::Apply(TPalette& canvas, const TPalette& step)
+{
+    if (Applied)
+        return 0;
+    Applied = true;
+    int copied = 0;
+    int highest = canvas.GetUseColor();
+    for (int i = 0; i < 256; ++i) {
+        const int target = Map[size_t(i)];
+        if (i == 0 || i >= UndoPenReservedIndex || target == 0 || target >= UndoPenReservedIndex) {
+            Map[size_t(i)] = uint8_t(i);
+            continue;
+        }
+        canvas.AssignColor(target, step.GetColorData(i));
+        highest = std::max(highest, target);
+        ++copied;
+    }
+    if (copied > 0)
+        canvas.SetUseColor(uint16_t(highest));
+    return copied;
+}
+
+// ---- the stroke's bitmaps ------------------------------------------------------------
+
+bool TUndoPenRestorer::openPair(Pair& pair, TUnionBitmap* before, TUnionBitmap* live)
+{
+    if (!before->BeginUndoLineAccess())
+        return false;
+    if (!live->BeginLineAccess()) {
+        before->EndUndoLineAccess();
+        return false;
+    }
+    pair = Pair { before, live };
+    return true;
+}
+
+void TUndoPenRestorer::closePair(Pair& pair)
+{
+    if (pair.Live)
+        pair.Live->EndLineAccess();
+    if (pair.Before)
+        pair.Before->EndUndoLineAccess();
+    pair = Pair {};
+}
+
+TMessageCode TUndoPenRestorer::Begin(THistoryData& entry, TUnionBitmap* liveImage, TUnionBitmap* liveLayerMask,
+    TUnionBitmap* liveViewMask)
+{
+    End();
+    entry_ = &entry;
+    open_ = true;
+    const bool image = (entry.Kind & hkImage) != 0 && entry.Image && liveImage;
+    if (image && !openPair(image_, entry.Image, liveImage)) {
+        End();
+        return ErrNoMemory;
+    }
+    if (image && entry.LayerMask && liveLayerMask && !openPair(layerMask_, entry.LayerMask, liveLayerMask)) {
+        End();
+        return ErrNoMemory;
+    }
+    if ((entry.Kind & hkViewMask) != 0 && entry.ViewMask && liveViewMask
+        && !openPair(viewMask_, entry.ViewMask, liveViewMask)) {
+        End();
+        return ErrNoMemory;
+    }
+    return NoError;
+}
+
+void TUndoPenRestorer::End()
+{
+    closePair(viewMask_);
+    closePair(layerMask_);
+    closePair(image_);
+    entry_ = nullptr;
+    open_ = false;
+}
+
+void TUndoPenRestorer::maskSpan(Pair& pair, bool capture, int32_t x, int32_t y, int32_t length)
+{
+    if (!pair.Live)
+        return;
+    const bool bits = pair.Live->BitsPerPixel == 1;
+    if (capture && pair.Live->UndoManager)
+        pair.Live->UndoManager->CaptureSpan(x, y, length);
+    const uint8_t* before = pair.Before->ReadUndoLineSpan(y, x, length);
+    uint8_t* live = pair.Live->ReadLineSpan(y, x, length);
+    if (!before || !live)
+        return;
+    if (bits)
+        CopyRowBits(live, before, x, length);
+    else
+        std::memcpy(live + x, before + x, size_t(length));
+    pair.Live->WriteLineSpan(y, x, length);
+}
+
+void TUndoPenRestorer::Span8(const uint8_t* map, int32_t x, int32_t y, int32_t length)
+{
+    if (!open_ || length <= 0)
+        return;
+    if (image_.Live) {
+        const uint8_t* before = image_.Before->ReadUndoLineSpan(y, x, length);
+        uint8_t* live = image_.Live->ReadLineSpan(y, x, length);
+        if (before && live) {
+            const uint8_t* from = before + x;
+            uint8_t* to = live + x;
+            for (int32_t i = 0; i < length; ++i)
+                to[i] = map[from[i]];
+            image_.Live->WriteLineSpan(y, x, length);
+        }
+    }
+    maskSpan(layerMask_, CaptureLayerMask, x, y, length);
+    maskSpan(viewMask_, CaptureViewMask, x, y, length);
+}
+
+void TUndoPenRestorer::Span24(int32_t x, int32_t y, int32_t length)
+{
+    if (!open_ || length <= 0)
+        return;
+    if (image_.Live) {
+        const uint8_t* before = image_.Before->ReadUndoLineSpan(y, x, length);
+        uint8_t* live = image_.Live->ReadLineSpan(y, x, length);
+        if (before && live) {
+            std::memcpy(live + size_t(x) * 3, before + size_t(x) * 3, size_t(length) * 3);
+            image_.Live->WriteLineSpan(y, x, length);
+        }
+    }
+    maskSpan(layerMask_, CaptureLayerMask, x, y, length);
+    maskSpan(viewMask_, CaptureViewMask, x, y, length);
+}
+
+void CopyRowBits(uint8_t* row, const uint8_t* source, int32_t x, int32_t length)
+{
+    if (length <= 0)
+        return;
+    int32_t first = x;
+    const int32_t end = x + length;
+    // Leading part of a byte.
+    while (first < end && (first & 7) != 0) {
+        const uint8_t bit = uint8_t(0x80 >> (first & 7));
+        row[first >> 3] = uint8_t((row[first >> 3] & ~bit) | (source[first >> 3] & bit));
+        ++first;
+    }
+    const int32_t whole = (end - first) >> 3;
+    if (whole > 0) {
+        std::memcpy(row + (first >> 3), source + (first >> 3), size_t(whole));
+        first += whole * 8;
+    }
+    while (first < end) {
+        const uint8_t bit = uint8_t(0x80 >> (first & 7));
+        row[first >> 3] = uint8_t((row[first >> 3] & ~bit) | (source[first >> 3] & bit));
+        ++first;
+    }
+}

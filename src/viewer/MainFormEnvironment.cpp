@@ -1,0 +1,38 @@
+// File > Environment and the settings the frame takes from it.
+#include "viewer/MainForm.h"
+
+#include "foundation/Configuration.h"
+#include "foundation/StatusKeys.h"
+#include "platform/IniFile.h"
+#include "viewer/FrameTools.h"
+#include "viewer/MainImage.h"
+#include "viewer/MainImageHooks.h"
+
+#include <QAction>
+#include <QTimer>
+
+void TMainForm::FEnvironmentItemClick()
+{
+    if (!FrameTools.EnvironmentForm)
+        return;
+    Hooks::ToolPalette().CloseActiveTool(true);
+    FrameTools.EnvironmentForm(this);
+    ReadEnvironmentSettings();
+    if (MainImageForm)
+        MainImageForm->update();
+}
+
+void TMainForm::ReadEnvironmentSettings()
+{
+    const QString path = UserDezudezFile(QStringLiteral("status.ini"));
+    if (MainImageForm)
+        MainImageForm->SetUnit(uint8_t(ReadStatusUnitType(path)));
+    const platform::TIniFile status(path);
+    AutoSave = status.ReadBool(QStringLiteral("AutoSave"), QStringLiteral("Check"), false);
+    const int minutes = status.ReadInteger(QStringLiteral("AutoSave"), QStringLiteral("Min"), 5);
+    if (AutoSave && minutes > 0 && minutes <= 60)
+        AutosaveTimer->setInterval(minutes * 60000);
+    AutoSaveJpeg = status.ReadBool(QStringLiteral("AutoSave"), QStringLiteral("JPG"), false);
+    const int mode = status.ReadInteger(QStringLiteral("VectorForm"), QStringLiteral("VectorMode"), 0);
+    VectorMode = mode == 1 ? 1 : 0;
+}

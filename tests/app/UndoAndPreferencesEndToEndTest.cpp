@@ -1,0 +1,233 @@
+// The undo window, the environment preferences and the overview's grid
+// dialog as a user reaches them in the whole program on a fresh account: the
+// palette's Undo button with its UNDO, REDO, PEN and RUN, pen strokes on the
+// canvas that paint history back, Enter on the canvas, File > Environment
+// with O.K and with Cancel, and the overview's grid button.
+#include "FrameInput.h"
+#include "FreshAccount.h"
+
+#include "foundation/Configuration.h"
+#include "imaging/Undo.h"
+#include "imaging/UnionBitmap.h"
+#include "platform/IniFile.h"
+#include "tools/EnvironmentForm.h"
+#include "tools/GridControls.h"
+#include "tools/GridForm.h"
+#include "tools/MainMenu.h"
+#include "tools/UndoForm.h"
+#include "viewer/FullView.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using namespace lumora::test;
+
+// A radio button or check box takes a click on its indicator or its text only.
+void clickRadio(QAbstractButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
+}
+
+class UndoAndPreferencesTest : public FreshAccountTest {
+protected:
+    void start(int bits)
+    {
+        frame = StartFrame(QString());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        newDesign(*frame, bits);
+        ASSERT_NE(MainImageForm, nullptr);
+        canvas = MainImageForm;
+        canvas->SetZoom(1, 1);
+        QApplication::processEvents();
+    }
+    TUnionBitmap& image() { return *canvas->iMainImage->CurrentBitmap; }
+    std::vector<uint8_t> pixel(int x, int y)
+    {
+        const std::vector<uint8_t> all = imagePixels(image());
+        const size_t size = image().BitsPerPixel / 8;
+        const size_t at = (size_t(y) * size_t(image().Width) + size_t(x)) * size;
+        return std::vector<uint8_t>(all.begin() + long(at), all.begin() + long(at + size));
+    }
+    void enter()
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(canvas->iMainImage, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(canvas->iMainImage, &release);
+        QApplication::processEvents();
+    }
+    QString statusKey(const char* section, const char* key) const
+    {
+        return platform::TIniFile(UserDezudezFile(QStringLiteral("status.ini")))
+            .ReadString(QLatin1String(section), QLatin1String(key), QStringLiteral("<none>"));
+    }
+    // Runs work on the modal dialog of type T once the next step has opened
+    // it (the menu opens first, so it is looked for until it shows).
+    template <class T> void whenShown(std::function<void(T&)> work)
+    {
+        auto* poll = new QTimer(QCoreApplication::instance());
+        poll->setInterval(10);
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, [poll, tries, work] {
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!dialog && ++*tries < 500)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            ASSERT_NE(dialog, nullptr);
+            work(*dialog);
+        });
+        poll->start();
+    }
+
+    TMainForm* frame = nullptr;
+    TMainImageForm* canvas = nullptr;
+};
+
+class UndoWindowEndToEndTest : public UndoAndPreferencesTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(UndoWindowEndToEndTest, UndoRedoAndPenPaintHistoryBack)
+{
+    start(GetParam());
+    const std::vector<uint8_t> blank = pixel(40, 30);
+    penStroke(*canvas, { QPoint(10, 30), QPoint(40, 30), QPoint(70, 30) });
+    const std::vector<uint8_t> painted = pixel(40, 30);
+    ASSERT_NE(painted, blank);
+    const std::vector<uint8_t> strokeDone = imagePixels(image());
+
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbUndo), Qt::LeftButton);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiUndo);
+    TUndoForm* form = UndoForm;
+    ASSERT_TRUE(form && form->isVisible());
+    EXPECT_EQ(form->Edit2->text(), QStringLiteral("1"));
+    QTest::mouseClick(form->UndoBtn, Qt::LeftButton);
+    EXPECT_EQ(pixel(40, 30), blank);
+    QTest::mouseClick(form->RedoBtn, Qt::LeftButton);
+    EXPECT_EQ(imagePixels(image()), strokeDone);
+
+    // PEN: the stroke's pixels under a short pen stroke go back to the blank.
+    ASSERT_TRUE(form->UndoPen->isEnabled());
+    clickRadio(form->UndoPen);
+    EXPECT_EQ(form->PenMode, 1);
+    penStroke(*canvas, { QPoint(40, 30), QPoint(42, 30) });
+    EXPECT_EQ(pixel(40, 30), blank);
+    EXPECT_EQ(pixel(12, 30), painted) << "away from the pen the stroke stays";
+    EXPECT_EQ(pixel(68, 30), painted);
+
+    // WHOLE again, and Enter on the canvas undoes the pen's own step.
+    clickRadio(form->UndoAll);
+    EXPECT_EQ(form->PenMode, 0);
+    enter();
+    EXPECT_EQ(imagePixels(image()), strokeDone);
+
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbUndo), Qt::LeftButton);
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    EXPECT_EQ(UndoForm, nullptr);
+    EXPECT_EQ(canvas->Undo->PenStart, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, UndoWindowEndToEndTest, ::testing::Values(8, 24));
+
+TEST_F(UndoAndPreferencesTest, EnvironmentWritesOnOkAndTheFrameReadsItAgain)
+{
+    start(8);
+    QStringList saved;
+    TEnvironmentForm::ShowSaved = [&saved](QWidget*, const QString& text) { saved << text; };
+    QMenu* file = frameMenu(*frame, "FileItem");
+    QAction* item = frameItem(*frame, "FEnvironmentItem");
+    ASSERT_TRUE(file && item);
+    QStringList gaps;
+    whenShown<TEnvironmentForm>([&gaps](TEnvironmentForm& form) {
+        form.seDPI->setValue(160);
+        clickRadio(form.Grid->rgUnitItems->button(1));
+        form.Grid->rceGapX->setText(QStringLiteral("0.5"));
+        for (int unit : { 2, 1, 0 }) {
+            clickRadio(form.Grid->rgUnitItems->button(unit));
+            gaps << form.Grid->rceGapX->text();
+        }
+        clickRadio(form.RadioGroup1Items->button(1));  // inches
+        clickRadio(form.CheckBox1);
+        form.spMinute->setValue(7);
+        QTest::mouseClick(form.btnOK, Qt::LeftButton);
+    });
+    ASSERT_TRUE(clickMenuItem(*frame, file, item));
+    TEnvironmentForm::ShowSaved = nullptr;
+    EXPECT_EQ(gaps, QStringList({ "1.27", "0.5", "80" }));
+    EXPECT_EQ(saved.size(), 1);
+    EXPECT_EQ(statusKey("Grid", "GapX"), QStringLiteral("80"));
+    EXPECT_EQ(statusKey("AutoSave", "Min"), QStringLiteral("7"));
+    EXPECT_TRUE(frame->AutoSave);
+    EXPECT_EQ(frame->AutosaveTimer->interval(), 7 * 60000);
+    EXPECT_EQ(canvas->UnitType, 1) << "the design shows inches";
+}
+
+TEST_F(UndoAndPreferencesTest, EnvironmentClosedWithCancelStillReadsTheFileAgain)
+{
+    start(8);
+    {
+        platform::TIniFile status(UserDezudezFile(QStringLiteral("status.ini")));
+        status.WriteInteger(QStringLiteral("AutoSave"), QStringLiteral("Check"), 1);
+        status.WriteInteger(QStringLiteral("AutoSave"), QStringLiteral("Min"), 9);
+        status.WriteInteger(QStringLiteral("VectorForm"), QStringLiteral("VectorMode"), 1);
+        ASSERT_TRUE(status.UpdateFile());
+    }
+    ASSERT_FALSE(frame->AutoSave);
+    whenShown<TEnvironmentForm>([](TEnvironmentForm& form) {
+        clickRadio(form.CheckBox1);  // discarded
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    });
+    ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "FileItem"), frameItem(*frame, "FEnvironmentItem")));
+    EXPECT_TRUE(frame->AutoSave);
+    EXPECT_EQ(frame->AutosaveTimer->interval(), 9 * 60000);
+    EXPECT_EQ(frame->VectorMode, 1);
+    EXPECT_EQ(statusKey("AutoSave", "Check"), QStringLiteral("1"));
+}
+
+TEST_F(UndoAndPreferencesTest, OverviewGridButtonSetsTheGridAndKeepsPresetsOnCancel)
+{
+    start(8);
+    ASSERT_NE(FullViewForm, nullptr);
+    ASSERT_TRUE(FullViewForm->sbGrid->isEnabled());
+    whenShown<TGridForm>([](TGridForm& form) {
+        EXPECT_EQ(form.Dpi, 160);
+        clickRadio(form.Grid->rgUnitItems->button(1));
+        form.Grid->rceGapX->setText(QStringLiteral("0"));
+        EXPECT_FALSE(form.OKBtn->isEnabled());
+        form.Grid->rceGapX->setText(QStringLiteral("0.25"));
+        form.Grid->rceGapY->setText(QStringLiteral("0.5"));
+        form.Grid->seSectionNumber->setValue(4);
+        QTest::mouseClick(form.OKBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(FullViewForm->sbGrid, Qt::LeftButton);
+    EXPECT_EQ(FullViewForm->GridUnit, 1);
+    EXPECT_DOUBLE_EQ(FullViewForm->GapX, 0.25);
+    EXPECT_DOUBLE_EQ(FullViewForm->GapY, 0.5);
+    EXPECT_EQ(FullViewForm->LinesPerSection, 4);
+
+    whenShown<TGridForm>([](TGridForm& form) {
+        QTest::mouseClick(form.Grid->sbCatalogAdd, Qt::LeftButton);
+        QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(FullViewForm->sbGrid, Qt::LeftButton);
+    EXPECT_EQ(FullViewForm->GapX, 0.25) << "Cancel keeps the grid";
+    EXPECT_EQ(statusKey("Grid", "Catalog-Count"), QStringLiteral("1"));
+}
+
+} // namespace
