@@ -8,7 +8,7 @@ namespace {
 
 constexpr double InchesPerCm = 0.39370078740157479763;
 const QString GridSection = QStringLiteral("Grid");
-const QString CountKey = QStringLiteral("Catalog-Count");
+const QString CatalogCountKey = QStringLiteral("Catalog-Count");
 
 QString catalogKey(int i) { return QStringLiteral("Catalog-%1").arg(i); }
 
@@ -50,7 +50,7 @@ std::optional<double> GridGapValue(const QString& text)
 
 QStringList ReadGridCatalog(const platform::TIniFile& status)
 {
-    int count = status.ReadInteger(GridSection, CountKey, 0);
+    int count = status.ReadInteger(GridSection, CatalogCountKey, 0);
     if (count < 0 || count > MaxGridCatalog)
         count = 0;
     QStringList entries;
@@ -61,7 +61,7 @@ QStringList ReadGridCatalog(const platform::TIniFile& status)
 
 void WriteGridCatalog(platform::TIniFile& status, const QStringList& entries)
 {
-    status.WriteInteger(GridSection, CountKey, int(entries.size()));
+    status.WriteInteger(GridSection, CatalogCountKey, int(entries.size()));
     for (int i = 0; i < int(entries.size()); ++i)
         status.WriteString(GridSection, catalogKey(i), entries[i]);
     // Every entry key beyond the list goes, whatever count the file claimed.
