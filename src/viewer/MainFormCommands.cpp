@@ -176,6 +176,9 @@ void TMainForm::UpdateFileItems()
     FSaveItem->setEnabled(document);
     FSaveAsItem->setEnabled(document);
     FCloseItem->setEnabled(MDIChildCount() > 0);
+    for (QAction* canvas : { FResizeCanvasItem, FEnlargeCanvasItem })
+        canvas->setEnabled(document);
+    FRasterizeItem->setEnabled(document && Hooks::VectorEngine().HasVectorObjects(MainImageForm));
     FReopenItem->menuAction()->setEnabled(!FReopenItem->actions().isEmpty());
 }
 
