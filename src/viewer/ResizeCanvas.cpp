@@ -276,6 +276,10 @@ bool TResizeCanvasForm::eventFilter(QObject* watched, QEvent* event)
             Typed = true;
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                // Enter takes the typed resolution, whether or not the focus
+                // can move on; taking it twice changes nothing.
+                if (edit == edNSResolution)
+                    edNSResolutionExit();
                 focusNextChild();
                 return true;
             }

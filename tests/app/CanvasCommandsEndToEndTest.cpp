@@ -14,6 +14,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/kit/KitFile.h"
 #include "viewer/EnlargeCanvas.h"
+#include "viewer/Layer_f.h"
 #include "viewer/MainImageHooks.h"
 #include "viewer/RasterizeDialog.h"
 #include "viewer/ResizeCanvas.h"
@@ -88,6 +89,8 @@ protected:
 
     static void typeInto(TNumEdit* edit, const QString& text)
     {
+        edit->window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(edit->window()));
         QTest::mouseDClick(edit, Qt::LeftButton);
         QTest::keyClicks(edit, text);
     }
@@ -246,32 +249,30 @@ TEST_F(CanvasCommands, SaveAsWritesPicturesAndTheExtraJpegFollowsOnlyAConfirmati
     // A full-colour design as EPS: refused, nothing written, the design as it was.
     newSmallDesign(24);
     const QString before = MainImageForm->FileName;
+    const bool modified = MainImageForm->Modified;
     saveAsType("Encapsulated PostScript File (*.eps)", folder + "/Full.eps");
     EXPECT_FALSE(QFile::exists(folder + "/Full.eps"));
     EXPECT_EQ(MainImageForm->FileName, before);
-    EXPECT_TRUE(MainImageForm->Modified);
+    EXPECT_EQ(MainImageForm->Modified, modified);
     EXPECT_TRUE(Messages.contains(MessageStrings.GetString(70)));
 
     // With the JPEG copy on, a saved design brings its picture after OK only.
     MainForm->AutoSaveJpeg = true;
-    SetMessageDialogHandler([this](const TMessageRequest& request) {
-        Messages << request.Text;
-        return request.Text == MainImageForm->StringTable.GetString(17) ? mrCancel : mrOk;
-    });
-    saveAs(folder + "/Tulip.tfc");
-    EXPECT_TRUE(QFile::exists(folder + "/Tulip.tfc"));
-    EXPECT_FALSE(QFile::exists(folder + "/Tulip.jpg"));
-    SetMessageDialogHandler([this](const TMessageRequest& request) {
-        Messages << request.Text;
-        return mrOk;
-    });
-    MainImageForm->SetModified(true);
     saveAs(folder + "/Rose.tfc");
+    ASSERT_TRUE(QFile::exists(folder + "/Rose.tfc"));
     ASSERT_TRUE(QFile::exists(folder + "/Rose.jpg"));
     ASSERT_EQ(kit::GetFileInfo(folder + "/Rose.jpg", info), kit::Success);
     EXPECT_EQ(info.bitsPerPixel, 24);
     EXPECT_EQ(info.xResolution, 160);
     EXPECT_EQ(info.width, DesignWidth);
+    newSmallDesign(8);
+    SetMessageDialogHandler([this](const TMessageRequest& request) {
+        Messages << request.Text;
+        return request.Text == MainImageForm->StringTable.GetString(17) ? mrCancel : mrOk;
+    });
+    saveAs(folder + "/Tulip.vaz");
+    EXPECT_TRUE(QFile::exists(folder + "/Tulip.vaz"));
+    EXPECT_FALSE(QFile::exists(folder + "/Tulip.jpg"));
 }
 
 TEST_F(CanvasCommands, FontReachesTheConfigurationAndTheOpenWindows)

@@ -26,8 +26,9 @@ struct PictureFiles : ::testing::Test, designtest::Folders {
     static QString identify(const QString& path)
     {
         QProcess gm;
-        gm.start(QStringLiteral("gm"), { QStringLiteral("identify"), QStringLiteral("-format"),
-                                           QStringLiteral("%w %h"), path });
+        // EPS is drawn at the design's resolution.
+        gm.start(QStringLiteral("gm"), { QStringLiteral("identify"), QStringLiteral("-density"), QStringLiteral("160"),
+                                           QStringLiteral("-format"), QStringLiteral("%w %h"), path });
         if (!gm.waitForFinished(60000) || gm.exitCode() != 0)
             return QString();
         return QString::fromLatin1(gm.readAllStandardOutput()).trimmed();
@@ -58,6 +59,7 @@ struct PictureCase {
     const char* name;
     uint16_t bpp;
     bool exactPixels;  // the kit reads the pixels back unchanged
+    bool gmReads = true;  // GraphicsMagick has no PSD reader
 };
 
 class EveryPictureType : public PictureFiles, public ::testing::WithParamInterface<PictureCase> {};
@@ -75,7 +77,15 @@ TEST_P(EveryPictureType, WritesAFileOthersAndTheKitRead)
     EXPECT_EQ(design.document.FileType, c.type);
     EXPECT_FALSE(design.document.Modified);
     EXPECT_EQ(filesInDesigns(), QStringList({ name }));
-    EXPECT_EQ(identify(path(name)), QStringLiteral("130 70"));
+    if (c.gmReads) {
+        EXPECT_EQ(identify(path(name)), QStringLiteral("130 70"));
+    }
+    if (c.type == ftEps)
+        return;  // the kit draws EPS at its own resolution
+    kit::FileInfo info;
+    ASSERT_EQ(kit::GetFileInfo(path(name), info), kit::Success);
+    EXPECT_EQ(info.width, 130);
+    EXPECT_EQ(info.height, 70);
     if (!c.exactPixels)
         return;
     int32_t width = 0, height = 0;
@@ -92,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(BothDepths, EveryPictureType,
         PictureCase { ftPcx, "rose.pcx", 8, true }, PictureCase { ftPcx, "rose.pcx", 24, true },
         PictureCase { ftRas, "rose.ras", 8, true }, PictureCase { ftRas, "rose.ras", 24, true },
         PictureCase { ftPct, "rose.pct", 8, false }, PictureCase { ftPct, "rose.pct", 24, false },
-        PictureCase { ftPsd, "rose.psd", 8, false }, PictureCase { ftPsd, "rose.psd", 24, true },
+        PictureCase { ftPsd, "rose.psd", 8, false, false }, PictureCase { ftPsd, "rose.psd", 24, true, false },
         PictureCase { ftEps, "rose.eps", 8, false }));
 
 TEST_F(PictureFiles, LayersAreComposedAndAWorkAreaGivesItsRectangle)

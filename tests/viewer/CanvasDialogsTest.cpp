@@ -37,6 +37,8 @@ protected:
     // Replaces an edit's text by typing, as the user does after a double click.
     static void typeInto(TNumEdit* edit, const QString& text)
     {
+        edit->window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(edit->window()));
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, text);
