@@ -92,6 +92,7 @@ protected:
         edit->window()->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(edit->window()));
         QTest::mouseDClick(edit, Qt::LeftButton);
+        edit->selectAll();
         QTest::keyClicks(edit, text);
     }
 

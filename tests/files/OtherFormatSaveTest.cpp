@@ -77,7 +77,10 @@ TEST_P(EveryPictureType, WritesAFileOthersAndTheKitRead)
     EXPECT_EQ(design.document.FileType, c.type);
     EXPECT_FALSE(design.document.Modified);
     EXPECT_EQ(filesInDesigns(), QStringList({ name }));
-    if (c.gmReads) {
+    // EPS comes back at its bounding box, rounded up to whole points.
+    if (c.type == ftEps) {
+        EXPECT_TRUE(identify(path(name)) == "130 70" || identify(path(name)) == "131 71");
+    } else if (c.gmReads) {
         EXPECT_EQ(identify(path(name)), QStringLiteral("130 70"));
     }
     if (c.type == ftEps)

@@ -25,6 +25,12 @@ protected:
         FrameTest::SetUp();
         CommonStrings.LoadStrings(BinFolder, LanguageName, "Common");
     }
+    // The program-wide texts go again: later tests start without them.
+    void TearDown() override
+    {
+        CommonStrings.Clear();
+        FrameTest::TearDown();
+    }
     static CanvasSizeInfo design(int32_t width, int32_t height, uint16_t dpi)
     {
         CanvasSizeInfo size;
