@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
-  libgraphicsmagick++1-dev ghostscript libtiff-dev libpng-dev libjpeg-dev
+  libgraphicsmagick++1-dev graphicsmagick ghostscript libtiff-dev libpng-dev libjpeg-dev
   zlib1g-dev libdeflate-dev libboost-regex-dev libtinyxml-dev
   libcurl4-openssl-dev openssl libfontconfig-dev libsane-dev
 )

@@ -89,6 +89,22 @@ public:
 // Set at start-up by the subsystem that provides the routes; none before.
 extern TDesignFileRoutes* DesignFileRoutes;
 
+// What a picture export asks of the window about its vector objects.
+class TExportVectors {
+public:
+    virtual ~TExportVectors() = default;
+    virtual bool HasObjects() = 0;
+    // Some object draws anything at all.
+    virtual bool HasDrawableObjects() = 0;
+    // The information-only rasterize question: 0 No, 1 Yes, 2 Yes with
+    // anti-aliasing.
+    virtual int AskRasterize(bool offerAntiAlias) = 0;
+    virtual void SetNoAntiAlias(bool on) = 0;
+    // Draws the objects lying in source onto picture, whose (0, 0) is
+    // source's left-top corner.
+    virtual void DrawObjects(TUnionBitmap& picture, const TileRect& source) = 0;
+};
+
 struct TDesignDocument {
     // The window's layered view: its current layer bitmap is the image.
     VQLayerImage* Layers = nullptr;
@@ -111,6 +127,13 @@ struct TDesignDocument {
     TDesignVectors* Vectors = nullptr;
     TVectorBlockStore VectorStore;
     TDesignVectors& vectors() { return Vectors ? *Vectors : VectorStore; }
+
+    // The window's vector objects as a picture export sees them; none: the
+    // pictures are written without objects.
+    TExportVectors* ExportVectors = nullptr;
+    // Writes a picture as a JPEG file through the JPEG options (a .jpg
+    // export); none: a .jpg cannot be written.
+    std::function<TMessageCode(TUnionBitmap& picture, const QString& path)> WriteJpeg;
 
     // The frame's JPEG-copy setting and the window's question and writer.
     bool JpegCopy = false;

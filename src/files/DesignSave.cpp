@@ -7,6 +7,7 @@
 #include "files/DesignFileHeader.h"
 #include "files/FileProgress.h"
 #include "files/FileType.h"
+#include "files/OtherFormatSave.h"
 #include "files/SarvikFile.h"
 #include "files/SarvikTag.h"
 #include "foundation/ErrorLog.h"
@@ -344,11 +345,22 @@ TMessageCode writeByType(TDesignDocument& document, const QString& folder, const
     case ftVaz240:
     case ftTfc240:
         return SaveToOldFile(document, folder, name, type, storage);
-    default:
+    case ftT3d:
+    case ftT3dOlder:
+    case ftVst:
+    case ftSvg:
         if (!DesignFileRoutes)
             return saveLogged(ErrWriteFile, "TMainImageForm::SaveToFile", __LINE__);
         return DesignFileRoutes->SaveToOtherType(document, folder, name, storage, type);
+    default:
+        // The picture types; any other code has no writer and writes nothing.
+        return SaveToAnotherFileFormat(document, folder, name, type);
     }
+}
+
+bool routedType(uint8_t type)
+{
+    return type == ftT3d || type == ftT3dOlder || type == ftVst || type == ftSvg;
 }
 
 bool takesJpegCopy(uint8_t type)
@@ -366,7 +378,13 @@ bool ownDesignType(uint8_t type)
 bool CanWriteType(uint8_t type)
 {
     // A picture of no known kind (0) names no format a writer could take.
-    return ownDesignType(type) || (DesignFileRoutes && type != ftUnknown && type != ftByExtension);
+    return ownDesignType(type) || type == ftJpg || KitFormatOfType(type) != kit::UnknownFormat
+        || (DesignFileRoutes && routedType(type));
+}
+
+bool SavesInPlace(uint8_t type)
+{
+    return ownDesignType(type) || (DesignFileRoutes && routedType(type));
 }
 
 uint8_t DesignTypeForDepth(int bitsPerPixel)

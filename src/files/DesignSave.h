@@ -24,19 +24,26 @@ constexpr TMessageCode SaveCancelled = 0x00000201u;
 // Vector objects cannot go into the older layouts; the caller tells the
 // user with item 102 of the "Message" texts (ShowSaveResult).
 constexpr TMessageCode SaveRefusedVectors = 0x00000202u;
+// A 24-bit design cannot go into an EPS file: nothing is written and the
+// caller shows item 70 of the "Message" texts (ShowSaveResult).
+constexpr TMessageCode SaveRefusedEps = 0x00000203u;
 inline bool IsNotSaved(TMessageCode code)
 {
-    return code == SaveCancelled || code == SaveRefusedVectors;
+    return code == SaveCancelled || code == SaveRefusedVectors || code == SaveRefusedEps;
 }
 
 // Whether SaveToFile writes files of the type in this build: the program's
-// own design layouts always, other kinds through the routes of the
-// subsystems that set them. A picture opened from a kind that cannot be
-// written is saved as a design instead (DesignTypeForDepth).
+// own design layouts and the pictures the imaging kit writes always, the
+// vector, 3D and SVG kinds through the routes of the subsystems that set them.
 bool CanWriteType(uint8_t type);
 // The design type an image of this depth is saved as: 1 (.vaz) for 8 bits
 // a pixel, 2 (.tfc) for any other depth.
 uint8_t DesignTypeForDepth(int bitsPerPixel);
+// Whether File > Save and the close question write a design of the type
+// over its own file: the design layouts, and the routed kinds while their
+// routes are set. A picture (a type written through the imaging kit) is
+// saved as a new design instead, never over the picture.
+bool SavesInPlace(uint8_t type);
 
 // Writes the document as a file of the type and takes it over on success.
 // storage is the header's storage byte (2 compresses the pixel blocks).

@@ -26,6 +26,7 @@ namespace {
 
 constexpr int ItemSaveWithWorkArea = 88;
 constexpr int ItemVectorsInOldLayout = 102;
+constexpr int ItemNoColourEps = 70;
 
 struct TypeDefault {
     QString extension;
@@ -128,6 +129,13 @@ void ShowSaveResult(TMessageCode code)
 {
     if (code == 0 || code == SaveCancelled)
         return;
+    if (code == SaveRefusedEps) {
+        TMessageRequest request;
+        request.Kind = mtCustom;
+        request.Text = MessageStrings.GetString(ItemNoColourEps);
+        RunMessageDialog(request);
+        return;
+    }
     if (code == SaveRefusedVectors) {
         TMessageRequest request;
         request.Kind = mtError;
@@ -141,7 +149,7 @@ void ShowSaveResult(TMessageCode code)
 
 void SaveAsDialog(TDesignDocument& document, TSaveContext& context)
 {
-    if (!CanWriteType(document.FileType)) {
+    if (!SavesInPlace(document.FileType)) {
         savePictureAsDesign(document, context);
         return;
     }

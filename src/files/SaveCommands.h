@@ -37,9 +37,9 @@ struct TSaveContext {
 };
 
 // File > Save: names a never-saved design through the Save dialog, asks
-// before a work-area save, backs the old file up and writes. A picture of a
-// kind this build cannot write is named as a new .vaz / .tfc design by its
-// depth instead. Shows the message of a failure itself.
+// before a work-area save, backs the old file up and writes. A picture is
+// never written over: it is named as a new .vaz / .tfc design by its depth
+// instead. Shows the message of a failure itself.
 void SaveAsDialog(TDesignDocument& document, TSaveContext& context);
 
 // Asks for the JPEG compression and writes image as a JPEG file (8-bit

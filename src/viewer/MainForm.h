@@ -105,6 +105,15 @@ public:
     void FScanningItemClick();
     void FScannerSetupItemClick();
     void FExitItemClick();
+    // The active design scaled to a new size and resolution / its canvas
+    // extended or cut; either drops the history of every layer.
+    void FResizeCanvasItemClick();
+    void FEnlargeCanvasItemClick();
+    // The active design's vector objects drawn into its current layer.
+    void FRasterizeItemClick();
+    // The program font, chosen, kept in "Configuration.ini" and applied to
+    // the open windows.
+    void FFontItemClick();
     // Window > Arrange Icons: the minimised document windows in rows along
     // the bottom of the client area.
     void ArrangeIcons();
@@ -198,6 +207,12 @@ public:
     QAction* FCloseItem = nullptr;
     QAction* FScannerSetupItem = nullptr;
     QAction* FScanningItem = nullptr;
+    QAction* FResizeCanvasItem = nullptr;
+    QAction* FEnlargeCanvasItem = nullptr;
+    QAction* FFontItem = nullptr;
+    QAction* FRasterizeItem = nullptr;
+    QAction* ImageVectorizer = nullptr;  // the vectorizer is not in this version
+    QAction* VN3DItem = nullptr;  // the 3D manager is not in this version
     QAction* FPrinterSetupItem = nullptr;
     QAction* FPrintingItem = nullptr;
     QAction* FEnvironmentItem = nullptr;  // the environment preferences

@@ -239,6 +239,9 @@ void TMainForm::UpdateFileItems()
     FSaveItem->setEnabled(document);
     FSaveAsItem->setEnabled(document);
     FCloseItem->setEnabled(MDIChildCount() > 0);
+    for (QAction* canvas : { FResizeCanvasItem, FEnlargeCanvasItem })
+        canvas->setEnabled(document);
+    FRasterizeItem->setEnabled(document && Hooks::VectorEngine().HasVectorObjects(MainImageForm));
     FReopenItem->menuAction()->setEnabled(!FReopenItem->actions().isEmpty());
     FScannerSetupItem->setEnabled(bool(FrameTools.ScannerSetup));
     // With a design open the tool palette keeps the scanning item in step

@@ -200,6 +200,21 @@ void TMainForm::BuildMenus()
     FEnvironmentItem->setEnabled(bool(FrameTools.EnvironmentForm));
     connect(FEnvironmentItem, &QAction::triggered, this, &TMainForm::FEnvironmentItemClick);
     FileItem->addSeparator();
+    FResizeCanvasItem = item(FileItem, "FResizeCanvasItem", "&Resize Canvas...");
+    FEnlargeCanvasItem = item(FileItem, "FEnlargeCanvasItem", "&Enlarge Canvas...");
+    FRasterizeItem = item(FileItem, "FRasterizeItem", "Rasterize Vector Objects");
+    ImageVectorizer = item(FileItem, "ImageVectorizer", "Image Vectorizer");
+    FFontItem = item(FileItem, "FFontItem", "Font...");
+    for (QAction* unbuilt : { ImageVectorizer }) {
+        unbuilt->setEnabled(false);
+        unbuilt->setToolTip(QStringLiteral("Not in this version"));
+        unbuilt->setStatusTip(unbuilt->toolTip());
+    }
+    connect(FResizeCanvasItem, &QAction::triggered, this, &TMainForm::FResizeCanvasItemClick);
+    connect(FEnlargeCanvasItem, &QAction::triggered, this, &TMainForm::FEnlargeCanvasItemClick);
+    connect(FRasterizeItem, &QAction::triggered, this, &TMainForm::FRasterizeItemClick);
+    connect(FFontItem, &QAction::triggered, this, &TMainForm::FFontItemClick);
+    FileItem->addSeparator();
     FExitItem = item(FileItem, "FExitItem", "E&xit");
     connect(FNewCanvas256Item, &QAction::triggered, this, &TMainForm::FNewCanvas256ItemClick);
     connect(FNewCanvasFullItem, &QAction::triggered, this, &TMainForm::FNewCanvasFullItemClick);
@@ -263,6 +278,12 @@ void TMainForm::BuildMenus()
     connect(VCanvasTabItem, &QAction::triggered, this, &TMainForm::VCanvasTabItemClick);
     VLumWork = item(ViewItem, "VLumWork", "LumWork");
     VLumWork->setEnabled(false);
+    connect(VCanvasTabItem, &QAction::toggled, this, [this](bool on) { rztabctrlCanvas->setVisible(on); });
+    VN3DItem = item(ViewItem, "VN3DItem", "N3D Manager");
+    VN3DItem->setCheckable(true);
+    VN3DItem->setEnabled(false);
+    VN3DItem->setToolTip(QStringLiteral("Not in this version"));
+    VN3DItem->setStatusTip(VN3DItem->toolTip());
     Motive1 = named(ViewItem->addMenu(QStringLiteral("Motive")), "Motive1");
     Motive1->menuAction()->setVisible(false);
     MotiveLoad = item(Motive1, "MotiveLoad", "Load");

@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <vector>
 
 namespace {
 
@@ -56,7 +57,8 @@ constexpr int KeyZoomOut = 83;  // "S"
 const char* const OlderVazFilter = "Lumora Dezudez 256 Color File -V10.0 (*.vaz)";
 const char* const OlderTfcFilter = "Lumora Dezudez Full Color File -V10.0 (*.tfc)";
 
-// What Save As writes: the program's own files.
+// What Save As writes: the program's own format for the design, then the
+// pictures the imaging kit writes.
 struct SaveAsFormat {
     uint8_t type;
     const char* extension;
@@ -67,13 +69,36 @@ constexpr SaveAsFormat SaveAsFormats[] = {
     { ftTfc, ".tfc", "Lumora Dezudez Full Colors File (*.tfc)" },
     { ftT3d, ".t3d", "Lumora Dezudez 3D File (*.t3d)" },
 };
+constexpr SaveAsFormat PictureFormats[] = {
+    { ftBmp, ".bmp", "Microsoft Windows Bitmap (*.bmp)" },
+    { ftJpg, ".jpg", "JPEG (*.jpg)" },
+    { ftPct, ".pct", "Macintosh PICT (*.pct)" },
+    { ftPcx, ".pcx", "PC Paintbrush File Format (*.pcx)" },
+    { ftPng, ".png", "PNG (*.png)" },
+    { ftPsd, ".psd", "PSD (*.psd)" },
+    { ftRas, ".ras", "SUN Raster (*.ras)" },
+    { ftTga, ".tga", "Targa Image File (*.tga)" },
+    { ftTif, ".tif", "TIFF uncomp (*.tif)" },
+    { ftEps, ".eps", "Encapsulated PostScript File (*.eps)" },
+};
 
-// The program's own format for a design's depth; a 3D design stays one.
+// The program's own format for a design's depth; a 3D design stays one
+// while its writer is there.
 const SaveAsFormat& saveAsFormatOf(const TMainImageForm& window)
 {
-    if (window.FileType == ftT3d)
+    if (window.FileType == ftT3d && CanWriteType(ftT3d))
         return SaveAsFormats[2];
     return SaveAsFormats[window.iMainImage->CurrentBitmap->BitsPerPixel == 8 ? 0 : 1];
+}
+
+// The formats Save As offers for the design, its own first.
+std::vector<SaveAsFormat> saveAsFormatsFor(const TMainImageForm& window)
+{
+    std::vector<SaveAsFormat> formats { saveAsFormatOf(window) };
+    for (const SaveAsFormat& format : PictureFormats)
+        if (CanWriteType(format.type))
+            formats.push_back(format);
+    return formats;
 }
 
 } // namespace
@@ -176,14 +201,20 @@ void TMainForm::FSaveAsItemClick()
     TMainImageForm* window = MainImageForm;
     if (!window || !window->iMainImage || !window->iMainImage->CurrentBitmap)
         return;
-    const SaveAsFormat& format = saveAsFormatOf(*window);
+    const std::vector<SaveAsFormat> formats = saveAsFormatsFor(*window);
+    QStringList filters;
+    for (const SaveAsFormat& format : formats)
+        filters << QLatin1String(format.filter);
     QFileDialog* dialog = GetSaveDialog();
     dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setNameFilter(QLatin1String(format.filter));
+    dialog->setNameFilters(filters);
+    dialog->selectNameFilter(filters.first());
     dialog->setDirectory(window->FileDir.isEmpty() || window->Created ? SaveDialogStartFolder() : window->FileDir);
-    dialog->selectFile(QFileInfo(window->FileName).completeBaseName() + QLatin1String(format.extension));
+    dialog->selectFile(QFileInfo(window->FileName).completeBaseName() + QLatin1String(formats.front().extension));
     if (ExecModal(*dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
+    const qsizetype chosenFilter = filters.indexOf(dialog->selectedNameFilter());
+    const SaveAsFormat& format = formats[size_t(chosenFilter < 0 ? 0 : chosenFilter)];
     const QFileInfo chosen(dialog->selectedFiles().first());
     QString name = chosen.fileName();
     if (FileExtension(name).toLower() != QLatin1String(format.extension))

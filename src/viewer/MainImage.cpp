@@ -588,7 +588,7 @@ bool TMainImageForm::AskToSave()
 bool TMainImageForm::saveOnClose(const QString& extension, const QString& filter)
 {
     const uint8_t storage = MainForm ? MainForm->SaveMode : 2;
-    if (!CanWriteType(FileType))
+    if (!SavesInPlace(FileType))
         return savePictureAsDesign(storage);
     if (NonameNo > 0 && FileName == DefaultDesignName(NonameNo - 1, extension)) {
         TSaveDialogRequest request;

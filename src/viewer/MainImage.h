@@ -57,6 +57,7 @@ class VQRuler2D;
 class VQVectorUndo;
 class VQWorkArea;
 struct TDesignDocument;
+class TExportVectors;
 struct TPenOutline;
 
 // A segment of the line and polyline trackers, bitmap pixels.
@@ -177,6 +178,13 @@ public:
     // window / taken back into it.
     TDesignDocument& DesignRecord();
     void TakeDesignRecord();
+
+    // ---- pictures (MainImageExport.cpp) ---------------------------------------------
+    // The JPEG picture of the design beside a saved design: the work area's
+    // rectangle (or the whole design), layers composed, vector objects drawn
+    // without anti-aliasing, in full colour at the design's resolution. 0,
+    // or the code of the failure (written to the error log, shown nowhere).
+    TMessageCode AdditionalSaveJpg(const QString& path);
 
     // ---- strokes (MainImageStroke.cpp) -------------------------------------------------
     void MirrorSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t value);
@@ -633,6 +641,9 @@ private:
     int32_t edgeFirst_ = 0;  // rows of the pen edges the last segment used
     int32_t edgeLast_ = -1;
     std::unique_ptr<TDesignDocument> record_;
+    // What the picture writers ask of this window (MainImageExport.cpp).
+    void WireExportRecord(TDesignDocument& record);
+    std::unique_ptr<TExportVectors> exportVectors_;
     bool layerWindowDisabled_ = false;  // by the mirror run
     // The pending paste: the drag's grip in the piece, and the history step
     // made for the piece (dropped again when the piece is discarded unused).
@@ -658,6 +669,10 @@ void RefreshImageAndPalette();
 // image model and the document report for the error log. Start-up calls it;
 // every document window makes sure of it.
 void InstallDocumentHosts();
+
+// Draws the window's vector objects of the image rectangle source onto
+// picture, whose (0, 0) is source's left-top corner, tile by tile.
+void DrawWindowObjects(TMainImageForm& window, TUnionBitmap& picture, const TileRect& source);
 
 // The ruler guide lines were visible when a ruler was hidden; shared by all
 // document windows.

@@ -194,6 +194,7 @@ TDesignDocument& TMainImageForm::DesignRecord()
     record.NamingPending = Created;
     record.RepeatActive = IsRepeat;
     record.LayerCounter = NextLayerNo - 1;
+    WireExportRecord(record);
     return record;
 }
 

@@ -2,6 +2,7 @@
 
 #include "colour/controls/DIB256Palette.h"
 #include "colour/controls/PaletteWindow.h"
+#include "viewer/MainImage.h"
 
 #include <algorithm>
 
@@ -32,6 +33,11 @@ TDIB256Palette* paletteControl()
 }
 
 } // namespace
+
+bool TVectorHook::HasVectorObjects(TMainImageForm* form)
+{
+    return form && !form->VectorObjects.empty();
+}
 
 void TPaletteWindowHook::SetPalette(TPalette* palette)
 {

@@ -193,6 +193,20 @@ public:
     // view): quickly with plain lines, or smoothed.
     virtual void DrawObjectsGdi(HDC dc, int px, int py, int vw, int vh, TMainImageForm* form) {}
     virtual void DrawObjectsGdiPlus(HDC dc, int px, int py, int vw, int vh, TMainImageForm* form) {}
+    // Turning the objects into pixels. The window holds objects / objects
+    // that draw anything (answered from the window's object list without an
+    // engine: nothing to draw then).
+    virtual bool HasVectorObjects(TMainImageForm* form);
+    virtual bool HasDrawableObjects(TMainImageForm* form) { return false; }
+    // Renders the objects into one level-0 tile of the current layer image /
+    // of its mask (dc on the tile, its left and top in the image), with or
+    // without anti-aliasing as the window's VectorNoAntiAlias says; last is
+    // set for the last tile.
+    virtual void RasterizeToTile(TMainImageForm* form, HDC dc, int left, int top, bool last) {}
+    virtual void RasterizeMaskToTile(TMainImageForm* form, HDC dc, int left, int top) {}
+    // Draws the objects of the image rectangle source onto dc, whose (0, 0)
+    // is source's left-top corner.
+    virtual void DrawObjectsToRect(TMainImageForm* form, HDC dc, const TileRect& source) {}
 };
 
 // The repeat tools: the repeat drawers and the repeat preview window.

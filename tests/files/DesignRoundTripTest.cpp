@@ -421,8 +421,8 @@ TEST_F(DesignFiles, RoutesNotYetProvidedFailWithTheirCodes)
     windowless.document.Palette = nullptr;
     EXPECT_EQ(LoadByType(windowless.document, designs(), "x.vaz", ftVaz, 8, false), ErrNoMemory);
     design.create(8, 8, 8);
-    EXPECT_EQ(SaveToFile(design.document, designs(), "x.png", 2, ftPng), ErrWriteFile);
-    EXPECT_FALSE(QFile::exists(path("x.png")));
+    EXPECT_EQ(SaveToFile(design.document, designs(), "x.vst", 2, ftVst), ErrWriteFile);
+    EXPECT_FALSE(QFile::exists(path("x.vst")));
 }
 
 } // namespace

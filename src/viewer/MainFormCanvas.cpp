@@ -1,0 +1,259 @@
+// The frame's File commands on the active design's canvas: resize, enlarge
+// and rasterizing the vector objects; and the program font.
+#include "viewer/MainForm.h"
+
+#include "foundation/AboutBox.h"
+#include "foundation/Configuration.h"
+#include "foundation/ErrorLog.h"
+#include "foundation/ProgramFont.h"
+#include "foundation/StatusBar.h"
+#include "foundation/Tnumedit.h"
+#include "imaging/Undo.h"
+#include "imaging/UnionBitmap.h"
+#include "platform/gdi/DeviceContext.h"
+#include "viewer/EnlargeCanvas.h"
+#include "viewer/Layer_f.h"
+#include "viewer/MainFormDetail.h"
+#include "viewer/MainImage.h"
+#include "viewer/MainImageHooks.h"
+#include "viewer/RasterizeDialog.h"
+#include "viewer/ResizeCanvas.h"
+#include "views/VQLayerImage.h"
+#include "views/VQRuler2D.h"
+
+#include <QFontDialog>
+
+namespace {
+
+constexpr TMessageCode ErrRepeatCanvasSmaller = 0xC0000015u;
+constexpr int ItemRepeatInUse = 67;
+
+// The design's size record with its actual size in dots.
+CanvasSizeInfo canvasSizeOf(const TMainImageForm& window)
+{
+    CanvasSizeInfo size = window.CanvasSize;
+    const TUnionBitmap* image = window.iMainImage->CurrentBitmap;
+    size.Width = image->Width;
+    size.Height = image->Height;
+    if (size.DPI == 0)
+        size.DPI = 160;
+    return size;
+}
+
+void plainMessage(const QString& text)
+{
+    TMessageRequest request;
+    request.Kind = mtCustom;
+    request.Text = text;
+    request.Buttons = mbOK;
+    RunMessageDialog(request);
+}
+
+TMainImageForm* canvasWindow()
+{
+    TMainImageForm* window = MainImageForm;
+    if (!window || !window->iMainImage || !window->iMainImage->CurrentBitmap)
+        return nullptr;
+    return window;
+}
+
+} // namespace
+
+// ---- resize and enlarge ---------------------------------------------------------
+
+void TMainForm::FResizeCanvasItemClick()
+{
+    TMainImageForm* window = canvasWindow();
+    if (!window)
+        return;
+    CloseActiveTool(true);
+    TResizeCanvasForm dialog(canvasSizeOf(*window), this);
+    if (ExecModal(dialog) != QDialog::Accepted)
+        return;
+    TWaitCursor wait;
+    if (dialog.edNSWidth->GetValue() <= 0 || dialog.edNSHeight->GetValue() <= 0) {
+        plainMessage(QStringLiteral("Floating point division by zero."));
+        return;
+    }
+    if (dialog.NewWidth <= 0 || dialog.NewHeight <= 0)
+        return;
+    // Scaling drops the history of every layer: each step names tiles of the
+    // old size. The one step left holds the scaled design.
+    window->ResizeCanvas(dialog.NewDPI, dialog.NewWidth, dialog.NewHeight);
+    window->Ruler->SetDPI(window->CanvasSize.DPI);
+    TUnionBitmap* image = window->iMainImage->CurrentBitmap;
+    window->SaveUndo(hkAll, TileRect { 0, 0, image->Width, image->Height });
+    window->UpdateStatusSize();
+}
+
+void TMainForm::FEnlargeCanvasItemClick()
+{
+    TMainImageForm* window = canvasWindow();
+    if (!window)
+        return;
+    CloseActiveTool(true);
+    TEnlargeCanvasForm dialog(canvasSizeOf(*window), this);
+    if (ExecModal(dialog) != QDialog::Accepted)
+        return;
+    TWaitCursor wait;
+    const TUnionBitmap* image = window->iMainImage->CurrentBitmap;
+    if (window->IsRepeat && (dialog.NewWidth < image->Width || dialog.NewHeight < image->Height)) {
+        ShowMessageCode(ErrRepeatCanvasSmaller, mbOK);
+        return;
+    }
+    window->EnlargeCanvas(dialog.NewWidth, dialog.NewHeight);
+}
+
+// ---- rasterize --------------------------------------------------------------------
+
+namespace {
+
+// Every layer into the bottom one, as the anti-aliased rasterize asks; false
+// when the user is to be told why not or the flattening failed.
+bool flattenForRasterize(TMainImageForm& window)
+{
+    VQLayerImage& view = *window.iMainImage;
+    if (window.IsRepeat) {
+        plainMessage(MessageStrings.GetString(ItemRepeatInUse));
+        return false;
+    }
+    if (window.Undo)
+        window.Undo->SelectLayerByKey(uint32_t(view.Layers.front()->Image->LayerKey));
+    window.SaveUndoAll(hkImage);
+    if (!view.FlattenLayer(true)) {
+        WriteErrorLog(ErrNoMemory, QStringLiteral("Viewer\\Main"), QStringLiteral("TMainForm::FRasterizeItemClick"),
+            __LINE__);
+        ShowMessageCode(ErrNoMemory, mbOK);
+        return false;
+    }
+    if (LayerForm) {
+        LayerForm->SetRowCount(2);
+        LayerForm->FitHeight();
+    }
+    window.CurrentLayerNo = view.LayerCount();
+    if (window.IsRepeat && window.CurrentLayerNo == window.RepeatLayerNo)
+        Hooks::ToolPalette().UpdateToolButtonsForLayer();
+    else
+        Hooks::ToolPalette().UpdateToolButtons();
+    RefreshImageViews();
+    return true;
+}
+
+// Asks and sets the engine's switch; false when nothing is to be drawn.
+bool askRasterize(TMainImageForm& window, const std::function<int(QDialog&)>& exec)
+{
+    VQLayerImage& view = *window.iMainImage;
+    TVectorHook& engine = Hooks::VectorEngine();
+    if (!engine.HasDrawableObjects(&window)) {
+        if (ExecuteRasterizeDialog(false, false, exec) != TRasterizeDialog::rdYes)
+            return false;
+        window.VectorNoAntiAlias = 1;
+        return true;
+    }
+    const int answer = ExecuteRasterizeDialog(true, false, exec);
+    if (answer == TRasterizeDialog::rdNo)
+        return false;
+    window.VectorNoAntiAlias = answer == TRasterizeDialog::rdYes ? 1 : 0;
+    if (answer == TRasterizeDialog::rdYes || (view.CurrentIndex == 0 && view.LayerCount() == 1))
+        return true;
+    return flattenForRasterize(window);
+}
+
+// Palette indices of a mask's partly covered pixels become fully covered
+// or clear by the brightness of their palette entry.
+void binariseMask(TUnionBitmap& mask, const RGBQUAD* quads)
+{
+    if (!mask.BeginLineAccess())
+        return;
+    for (int32_t y = 0; y < mask.Height; ++y) {
+        uint8_t* row = mask.ReadLine(y);
+        if (!row)
+            continue;
+        bool changed = false;
+        for (int32_t x = 0; x < mask.Width; ++x) {
+            const uint8_t v = row[x];
+            if (v == 0 || v == 255)
+                continue;
+            const RGBQUAD& q = quads[v];
+            row[x] = (int(q.red) + q.green + q.blue) / 3 > 127 ? 255 : 0;
+            changed = true;
+        }
+        if (changed)
+            mask.WriteLine(y);
+    }
+    mask.EndLineAccess();
+}
+
+} // namespace
+
+void TMainForm::FRasterizeItemClick()
+{
+    TMainImageForm* window = canvasWindow();
+    if (!window)
+        return;
+    CloseActiveTool(true);
+    window->ClearWorkArea(true);
+    window->SaveUndoAll(hkImage);
+    if (!Hooks::VectorEngine().HasVectorObjects(window))
+        return;
+    if (!askRasterize(*window, ExecModal))
+        return;
+    TWaitCursor wait;
+    VQLayerImage& view = *window->iMainImage;
+    TUnionBitmap& image = *view.CurrentBitmap;
+    TUnionBitmap* mask = view.CurrentMask;
+    const int32_t tiles = image.TileColumns * image.TileRows;
+    const TileRect whole { 0, 0, image.Width, image.Height };
+    for (int32_t tile = 0; tile < tiles; ++tile) {
+        const TileRect place = image.ClipToTile(tile, false, whole);
+        if (mask) {
+            if (HDC dc = mask->GetTileDC(tile)) {
+                Hooks::VectorEngine().RasterizeMaskToTile(window, dc, place.left, place.top);
+                mask->MarkTileChanged(tile);
+                mask->ReleaseTileDC(dc, tile);
+            }
+        }
+        if (HDC dc = image.GetTileDC(tile)) {
+            Hooks::VectorEngine().RasterizeToTile(window, dc, place.left, place.top, tile == tiles - 1);
+            image.MarkTileChanged(tile);
+            image.ReleaseTileDC(dc, tile);
+        }
+    }
+    if (image.BitsPerPixel == 8 && mask)
+        binariseMask(*mask, window->RGBQuads.data());
+    image.MarkAllChanged();
+    if (mask)
+        mask->MarkAllChanged();
+    // Index 0 is a palette design's own black: only 8-bit layers hold indices.
+    if (image.BitsPerPixel == 8)
+        window->ReplaceIndexZero();
+    RefreshImageAndPalette();
+    if (window->IsRepeat && window->CurrentLayerNo == window->RepeatLayerNo)
+        window->DrawRepeat(false, true, true);
+}
+
+// ---- font -----------------------------------------------------------------------------
+
+void TMainForm::FFontItemClick()
+{
+    CloseActiveTool(true);
+    QFontDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("FontDialog1"));
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    dialog.setCurrentFont(ProgramFont ? *ProgramFont : font());
+    if (ExecModal(dialog) != QDialog::Accepted)
+        return;
+    if (!ProgramFont)
+        ProgramFont = std::make_unique<QFont>();
+    *ProgramFont = dialog.selectedFont();
+    WriteDefaultFont(QString(), *ProgramFont, QString());
+    ApplyProgramFont(StatusBar);
+    for (QWidget* tool : { ToolWindows.MainMenu.data(), ToolWindows.FullView.data(), ToolWindows.PenManager.data(),
+             ToolWindows.PenAndNaviTab.data(), ToolWindows.Palette.data(), ToolWindows.Layer.data() })
+        if (tool)
+            ApplyProgramFont(tool);
+    if (AboutBox)
+        ApplyProgramFont(AboutBox);
+    if (MainImageForm)
+        MainImageForm->ApplyFont();
+}

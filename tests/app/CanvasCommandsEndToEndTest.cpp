@@ -1,0 +1,312 @@
+// The File menu's canvas commands in the running program, by menu clicks
+// and keys in their dialogs: resize, enlarge, rasterize, the picture types
+// of Save As, the extra JPEG beside a saved design, the program font, and
+// the items not in this version.
+#include "DesignFrame.h"
+#include "FrameInput.h"
+
+#include "foundation/Configuration.h"
+#include "foundation/ProgramFont.h"
+#include "foundation/StatusBar.h"
+#include "foundation/Tnumedit.h"
+#include "imaging/Undo.h"
+#include "platform/IniFile.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/kit/KitFile.h"
+#include "viewer/EnlargeCanvas.h"
+#include "viewer/Layer_f.h"
+#include "viewer/MainImageHooks.h"
+#include "viewer/RasterizeDialog.h"
+#include "viewer/ResizeCanvas.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QProcess>
+
+namespace {
+
+using namespace lumora::test;
+
+// A vector engine with objects that draw one line of index 9 (or blue) on
+// image row 5 when rasterized.
+class LineEngine : public TVectorHook {
+public:
+    bool HasVectorObjects(TMainImageForm*) override { return objects; }
+    bool HasDrawableObjects(TMainImageForm*) override { return objects; }
+    void RasterizeToTile(TMainImageForm* form, HDC dc, int left, int top, bool last) override
+    {
+        ++tiles;
+        lastSeen = last;
+        noAntiAlias = form->VectorNoAntiAlias;
+        kit::KitBitmap* bitmap = dc->bitmap();
+        if (!bitmap || top > 5 || top + bitmap->height <= 5)
+            return;
+        uint8_t* row = bitmap->row(5 - top);
+        const int bytes = bitmap->bitsPerPixel / 8;
+        for (int x = 0; x < bitmap->width; ++x)
+            for (int b = 0; b < bytes; ++b)
+                row[x * bytes + b] = bytes == 1 ? 9 : (b == 0 ? 0xFF : 0);
+        (void)left;
+    }
+    bool objects = true;
+    int tiles = 0;
+    bool lastSeen = false;
+    int noAntiAlias = -1;
+};
+
+class CanvasCommands : public DesignFrameTest {
+protected:
+    void SetUp() override
+    {
+        DesignFrameTest::SetUp();
+        startFrame();
+        ASSERT_NE(MainForm, nullptr);
+    }
+    void TearDown() override
+    {
+        VectorHook = nullptr;
+        SetMessageDialogHandler([](const TMessageRequest&) { return mrNo; });
+        DesignFrameTest::TearDown();
+    }
+
+    // Runs a File menu item whose dialog the step answers by input.
+    template <class Dialog> void runDialog(QAction* item, const std::function<void(Dialog&)>& answer)
+    {
+        MainForm->ExecModal = [&](QDialog& shown) {
+            auto* dialog = qobject_cast<Dialog*>(&shown);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->show();
+            answer(*dialog);
+            return dialog->result();
+        };
+        EXPECT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, item)) << item->objectName().toStdString();
+        answerDialogs(*MainForm);
+    }
+
+    static void typeInto(TNumEdit* edit, const QString& text)
+    {
+        edit->window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(edit->window()));
+        QTest::mouseDClick(edit, Qt::LeftButton);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    static TUnionBitmap& image() { return *MainImageForm->iMainImage->CurrentBitmap; }
+
+    // Every step undone by the Edit menu, as far as it goes.
+    void undoAll()
+    {
+        for (int i = 0; i < 20 && enabledInMenu(*MainForm, MainForm->EditItem, MainForm->EUndoItem); ++i)
+            clickMenuItem(*MainForm, MainForm->EditItem, MainForm->EUndoItem);
+    }
+};
+
+TEST_F(CanvasCommands, ResizeScalesTheDesignAndNoUndoBringsTheOldSizeBack)
+{
+    newSmallDesign(8);
+    pickColour(9);
+    stroke({ 10, 10 }, { 200, 150 });
+    runDialog<TResizeCanvasForm>(MainForm->FResizeCanvasItem, [](TResizeCanvasForm& d) {
+        EXPECT_TRUE(d.rgUnitItems->button(0)->isChecked());  // it opens in centimetres
+        typeInto(d.edNSResolution, "320");
+        QTest::keyClick(d.edNSResolution, Qt::Key_Return);
+        QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+    });
+    EXPECT_EQ(image().Width, DesignWidth * 2);
+    EXPECT_EQ(image().Height, DesignHeight * 2);
+    EXPECT_EQ(MainImageForm->CanvasSize.DPI, 320);
+    const std::vector<uint8_t> resized = imagePixels(image());
+    undoAll();
+    EXPECT_EQ(image().Width, DesignWidth * 2);
+    EXPECT_EQ(imagePixels(image()), resized);
+
+    // A width of 0 is refused with the message and changes nothing.
+    runDialog<TResizeCanvasForm>(MainForm->FResizeCanvasItem, [](TResizeCanvasForm& d) {
+        typeInto(d.edNSWidth, "0");
+        QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+    });
+    EXPECT_TRUE(Messages.contains("Floating point division by zero.")) << Messages.join('|').toStdString();
+    EXPECT_EQ(image().Width, DesignWidth * 2);
+    EXPECT_EQ(imagePixels(image()), resized);
+}
+
+TEST_F(CanvasCommands, EnlargeTakesCentimetresAndRefusesToCutARepeat)
+{
+    newSmallDesign(24);
+    runDialog<TEnlargeCanvasForm>(MainForm->FEnlargeCanvasItem, [](TEnlargeCanvasForm& d) {
+        typeInto(d.edNSWidth, "10");
+        QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+    });
+    EXPECT_EQ(image().Width, 630);  // 10 cm at 160 dots per inch
+    EXPECT_EQ(image().Height, DesignHeight);
+    undoAll();
+    EXPECT_EQ(image().Width, 630);
+
+    MainImageForm->IsRepeat = 1;  // as the repeat tool leaves it
+    runDialog<TEnlargeCanvasForm>(MainForm->FEnlargeCanvasItem, [](TEnlargeCanvasForm& d) {
+        d.rgUnitItems->button(2)->click();
+        typeInto(d.edNSWidth, "100");
+        QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+    });
+    EXPECT_EQ(image().Width, 630);
+    EXPECT_TRUE(Messages.contains(GetMessageText(0xC0000015u))) << Messages.join('|').toStdString();
+    MainImageForm->IsRepeat = 0;
+}
+
+TEST_F(CanvasCommands, RasterizeIsOfferedOnlyWithObjectsAndDrawsThemIntoTheLayer)
+{
+    newSmallDesign(8);
+    EXPECT_FALSE(enabledInMenu(*MainForm, MainForm->FileItem, MainForm->FRasterizeItem));
+    LineEngine engine;
+    VectorHook = &engine;
+    ASSERT_TRUE(enabledInMenu(*MainForm, MainForm->FileItem, MainForm->FRasterizeItem));
+
+    runDialog<TRasterizeDialog>(MainForm->FRasterizeItem,
+        [](TRasterizeDialog& d) { QTest::mouseClick(d.btYes, Qt::LeftButton); });
+    EXPECT_EQ(engine.tiles, 1);
+    EXPECT_TRUE(engine.lastSeen);
+    EXPECT_EQ(engine.noAntiAlias, 1);
+    EXPECT_EQ(image().GetPixel(100, 5), 9u);
+
+    // Escape draws nothing; the step recorded first stays.
+    const int steps = MainImageForm->Undo->UndoCount();
+    runDialog<TRasterizeDialog>(MainForm->FRasterizeItem,
+        [](TRasterizeDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); });
+    EXPECT_EQ(engine.tiles, 1);
+    EXPECT_EQ(MainImageForm->Undo->UndoCount(), steps + 1);
+
+    // Objects gone while the menu was open: one step and nothing else.
+    ASSERT_TRUE(openMenu(*MainForm, MainForm->FileItem));
+    engine.objects = false;
+    clickItem(MainForm->FileItem, MainForm->FRasterizeItem);
+    closeMenus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(MainImageForm->Undo->UndoCount(), steps + 2);
+    EXPECT_EQ(dialogsRun, 0);
+}
+
+TEST_F(CanvasCommands, AntiAliasedRasterizeFlattensTheLayersUnlessARepeatIsSet)
+{
+    newSmallDesign(24);
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    LayerForm->sbNewClick();
+    ASSERT_EQ(MainImageForm->iMainImage->LayerCount(), 2);
+    LineEngine engine;
+    VectorHook = &engine;
+    auto antiAliased = [](TRasterizeDialog& d) {
+        QTest::mouseClick(d.cbCheck, Qt::LeftButton);
+        QTest::mouseClick(d.btYes, Qt::LeftButton);
+    };
+    MainImageForm->IsRepeat = 1;
+    runDialog<TRasterizeDialog>(MainForm->FRasterizeItem, antiAliased);
+    EXPECT_TRUE(Messages.contains(MessageStrings.GetString(67)));
+    EXPECT_EQ(MainImageForm->iMainImage->LayerCount(), 2);
+    EXPECT_EQ(engine.tiles, 0);
+    MainImageForm->IsRepeat = 0;
+
+    runDialog<TRasterizeDialog>(MainForm->FRasterizeItem, antiAliased);
+    EXPECT_EQ(MainImageForm->iMainImage->LayerCount(), 1);
+    EXPECT_EQ(engine.noAntiAlias, 0);
+    EXPECT_EQ(engine.tiles, 1);
+}
+
+TEST_F(CanvasCommands, SaveAsWritesPicturesAndTheExtraJpegFollowsOnlyAConfirmation)
+{
+    newSmallDesign(8);
+    pickColour(9);
+    stroke({ 10, 10 }, { 200, 150 });
+    const QString folder = scratch.file("designs");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto saveAsType = [&](const QString& filter, const QString& path) {
+        MainForm->ExecModal = [&](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            if (!files)
+                return int(QDialog::Rejected);
+            EXPECT_TRUE(files->nameFilters().contains(filter)) << files->nameFilters().join('|').toStdString();
+            files->selectNameFilter(filter);
+            QTimer::singleShot(0, files, [files, path] {
+                files->findChild<QLineEdit*>("fileNameEdit")->setText(path);
+                static_cast<QDialog*>(files)->accept();
+            });
+            return dialog.exec();
+        };
+        clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveAsItem);
+        answerDialogs(*MainForm);
+    };
+    saveAsType("PNG (*.png)", folder + "/Rose");
+    kit::FileInfo info;
+    ASSERT_EQ(kit::GetFileInfo(folder + "/Rose.png", info), kit::Success);
+    EXPECT_EQ(info.width, DesignWidth);
+    EXPECT_EQ(info.height, DesignHeight);
+
+    // A full-colour design as EPS: refused, nothing written, the design as it was.
+    newSmallDesign(24);
+    const QString before = MainImageForm->FileName;
+    const bool modified = MainImageForm->Modified;
+    saveAsType("Encapsulated PostScript File (*.eps)", folder + "/Full.eps");
+    EXPECT_FALSE(QFile::exists(folder + "/Full.eps"));
+    EXPECT_EQ(MainImageForm->FileName, before);
+    EXPECT_EQ(MainImageForm->Modified, modified);
+    EXPECT_TRUE(Messages.contains(MessageStrings.GetString(70)));
+
+    // With the JPEG copy on, a saved design brings its picture after OK only.
+    MainForm->AutoSaveJpeg = true;
+    saveAs(folder + "/Rose.tfc");
+    ASSERT_TRUE(QFile::exists(folder + "/Rose.tfc"));
+    ASSERT_TRUE(QFile::exists(folder + "/Rose.jpg"));
+    ASSERT_EQ(kit::GetFileInfo(folder + "/Rose.jpg", info), kit::Success);
+    EXPECT_EQ(info.bitsPerPixel, 24);
+    EXPECT_EQ(info.xResolution, 160);
+    EXPECT_EQ(info.width, DesignWidth);
+    newSmallDesign(8);
+    SetMessageDialogHandler([this](const TMessageRequest& request) {
+        Messages << request.Text;
+        return request.Text == MainImageForm->StringTable.GetString(17) ? mrCancel : mrOk;
+    });
+    saveAs(folder + "/Tulip.vaz");
+    EXPECT_TRUE(QFile::exists(folder + "/Tulip.vaz"));
+    EXPECT_FALSE(QFile::exists(folder + "/Tulip.jpg"));
+}
+
+TEST_F(CanvasCommands, FontReachesTheConfigurationAndTheOpenWindows)
+{
+    newSmallDesign(8);
+    const QStringList families = QFontDatabase::families();
+    ASSERT_FALSE(families.isEmpty());
+    const QString chosen = families.last();
+    MainForm->ExecModal = [&](QDialog& shown) {
+        auto* dialog = qobject_cast<QFontDialog*>(&shown);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->setCurrentFont(QFont(chosen));
+        dialog->show();
+        QTest::keyClick(dialog, Qt::Key_Return);
+        return dialog->result();
+    };
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FFontItem));
+    const platform::TIniFile ini(UserFolder + "/Configuration.ini");
+    EXPECT_EQ(ini.ReadString("Common", "DefaultFontName", QString()), QFont(chosen).family());
+    EXPECT_EQ(MainForm->StatusBar->font().family(), QFont(chosen).family());
+    EXPECT_EQ(MainImageForm->font().family(), QFont(chosen).family());
+}
+
+TEST_F(CanvasCommands, TheVectorizerAndThe3DManagerSayTheyAreNotInThisVersion)
+{
+    newSmallDesign(8);
+    for (QAction* item : { MainForm->ImageVectorizer, MainForm->VN3DItem }) {
+        EXPECT_TRUE(item->isVisible());
+        EXPECT_FALSE(item->isEnabled());
+        EXPECT_EQ(item->toolTip(), "Not in this version");
+    }
+    EXPECT_FALSE(enabledInMenu(*MainForm, MainForm->FileItem, MainForm->ImageVectorizer));
+}
+
+} // namespace
