@@ -30,7 +30,7 @@ public:
     std::vector<bool> masks;
 };
 
-void paintRows(TUnionBitmap& bitmap, int32_t top, int32_t bottom, uint8_t value)
+void fillRows(TUnionBitmap& bitmap, int32_t top, int32_t bottom, uint8_t value)
 {
     ASSERT_TRUE(bitmap.BeginLineAccess());
     for (int32_t y = top; y < bottom; ++y) {
@@ -64,7 +64,7 @@ protected:
     void step(TUnionBitmap& bitmap, THistoryKind kind, uint8_t value, int32_t rows = PenUndoH)
     {
         ASSERT_TRUE(form->SaveUndo(kind, TileRect {0, 0, PenUndoW, PenUndoH}));
-        paintRows(bitmap, 0, rows, value);
+        fillRows(bitmap, 0, rows, value);
     }
 
     // What the undo brush reads at a point on either tile.
