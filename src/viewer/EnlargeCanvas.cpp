@@ -144,6 +144,9 @@ void TEnlargeCanvasForm::ShowValues()
     const double dpi = InputSize.DPI > 0 ? InputSize.DPI : 1;
     // The values shown are rounded: showing them must not move the size.
     const QScopedValueRollback<bool> showing(showing_, true);
+    // Dots are whole; centimetres and inches take decimals.
+    edNSWidth->SetIntegerOnly(Unit == unitDot);
+    edNSHeight->SetIntegerOnly(Unit == unitDot);
     switch (Unit) {
     case unitDot:
         lbCSWidth->setText(width + QStringLiteral(" : %1 Dots").arg(InputSize.Width));

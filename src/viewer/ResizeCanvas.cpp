@@ -189,6 +189,9 @@ void TResizeCanvasForm::ShowValues()
     // nor count as typing.
     Typed = false;
     const QScopedValueRollback<bool> showing(showing_, true);
+    // Dots are whole; centimetres and inches take decimals.
+    edNSWidth->SetIntegerOnly(Unit == unitDot);
+    edNSHeight->SetIntegerOnly(Unit == unitDot);
     switch (Unit) {
     case unitDot:
         lbCSWidth->setText(width + QStringLiteral(" : %1").arg(InputSize.Width));
@@ -263,8 +266,6 @@ void TResizeCanvasForm::rgUnitClick()
     const QString shown = !name.isEmpty() ? name : item == 0 ? QStringLiteral("Cm") : item == 1 ? QStringLiteral("Inch") : QStringLiteral("Dots");
     lbNSWidthUnit->setText(shown);
     lbNSHeightUnit->setText(shown);
-    edNSWidth->SetIntegerOnly(Unit == unitDot);
-    edNSHeight->SetIntegerOnly(Unit == unitDot);
     ShowValues();
 }
 
