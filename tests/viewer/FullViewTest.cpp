@@ -3,6 +3,7 @@
 // controls and display modes, the inverted view rectangle on the picture.
 #include "NavTestSupport.h"
 
+#include "foundation/Configuration.h"
 #include "foundation/Tnumedit.h"
 #include "platform/IniFile.h"
 #include "viewer/FullView.h"
@@ -10,6 +11,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QSlider>
 #include <QTest>
 
@@ -188,6 +190,8 @@ TEST_F(FullViewTest, GridGapsReachTheViewInPixelsAndTheLabelsInTheUnit)
     status.WriteInteger("Grid", "LinesPerSection", 4);
     status.WriteInteger("Grid", "SectionColor", 0x00FF00);
     ASSERT_TRUE(status.UpdateFile());
+    // New designs measure in dots whatever unit an earlier test configured.
+    const QScopedValueRollback<QString> unit(MeasureUnit, QString());
     Document document(400, 300, 8, 1);
     document.form->CanvasSize.DPI = 160;
     open(document);
