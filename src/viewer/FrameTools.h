@@ -48,6 +48,8 @@ struct TFrameTools {
     std::function<void()> ResetChoiceColor;
     std::function<void()> ClosePalettePanels;
     std::function<void()> ClearColourSpread;  // pen window: spread off, nothing pending
+    // Edit > HotKey: the shortcut editor, run modally; none hides the item.
+    std::function<void(TMainForm& frame)> HotKeyEditor;
 };
 
 // Filled by the program's wiring; empty (no tool window at all) in a build of

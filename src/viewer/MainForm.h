@@ -110,6 +110,8 @@ public:
     void ERedoItemClick();
     // Cut, copy and paste of the active design.
     void ECutItemClick();
+    // Edit > HotKey: the shortcut editor.
+    void miHotKeyClick();
     void ECopyItemClick();
     void EPasteItemClick();
     // The Capture menu on CaptureList: a new piece is the active design's
@@ -184,6 +186,7 @@ public:
     QAction* FPrintingItem = nullptr;
     QAction* FExitItem = nullptr;
     QAction* EUndoItem = nullptr;
+    QAction* miHotKey = nullptr;
     QAction* ERedoItem = nullptr;
     QAction* ECutItem = nullptr;
     QAction* ECopyItem = nullptr;

@@ -7,6 +7,7 @@
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
 #include "viewer/CaptureData.h"
+#include "viewer/FrameTools.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
 
@@ -61,6 +62,12 @@ void TMainForm::ERedoItemClick()
         return;
     if (MainImageForm)
         MainImageForm->RedoStep();
+}
+
+void TMainForm::miHotKeyClick()
+{
+    if (FrameTools.HotKeyEditor)
+        FrameTools.HotKeyEditor(*this);
 }
 
 void TMainForm::ECutItemClick()
