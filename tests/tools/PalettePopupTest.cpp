@@ -7,6 +7,7 @@
 #include "viewer/CaptureData.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
 
