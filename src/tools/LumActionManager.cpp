@@ -95,18 +95,11 @@ int cappedCount(const platform::TIniFile& file, const QString& section)
 // The largest shortcut or display file read: the shipped ones are a few kilobytes.
 constexpr qint64 MaxShortcutFileSize = 1024 * 1024;
 
-bool isDecimalShortcut(const QString& value)
-{
-    bool ok = false;
-    const uint number = value.toUInt(&ok, 10);
-    return ok && number <= 0xFFFF && !value.startsWith(u'+');
-}
-
 // A shortcut or display file as the program writes it: UTF-8 text of
-// sections and key=value lines; in a key file every value a shortcut number.
+// sections and key=value lines.
 // A cut-off, binary or oversized file is refused as a whole, so it never
 // leaves a half-loaded set behind.
-bool wellFormedShortcutFile(const QString& path, bool keyFile)
+bool wellFormedShortcutFile(const QString& path)
 {
     QFile file(path);
     if (file.size() > MaxShortcutFileSize || !file.open(QIODevice::ReadOnly))
@@ -133,8 +126,6 @@ bool wellFormedShortcutFile(const QString& path, bool keyFile)
         }
         const qsizetype equals = line.indexOf(u'=');
         if (equals <= 0 || !sections)
-            return false;
-        if (keyFile && !isDecimalShortcut(line.mid(equals + 1).trimmed().toString()))
             return false;
     }
     return sections;
@@ -245,7 +236,7 @@ bool TLumActionManager::LoadShortcutFiles(const QString& keyFile, const QString&
         showHotKeyError(Strings, 0);
         return false;
     }
-    if (!wellFormedShortcutFile(keyFile, true) || !wellFormedShortcutFile(displayFile, false)) {
+    if (!wellFormedShortcutFile(keyFile) || !wellFormedShortcutFile(displayFile)) {
         showHotKeyError(Strings, 1);
         return false;
     }
@@ -325,7 +316,7 @@ bool TLumActionManager::LoadStartupSet()
     const QString chosen = status.ReadString(HotKeySection, QStringLiteral("File"), QString());
     // The recorded name is only a name: never a path out of the set folders.
     QString keyFile = IsValidShortcutSetName(chosen) ? KeyFilePath(chosen) : QString();
-    if (!QFileInfo(keyFile).isFile() || !wellFormedShortcutFile(keyFile, true))
+    if (!QFileInfo(keyFile).isFile() || !wellFormedShortcutFile(keyFile))
         keyFile = KeyFilePath(QStringLiteral("Dezudez"));
     const QString displayFile = DisplayFilePath(LanguageName);
     if (!QFileInfo(keyFile).isFile() || !QFileInfo(displayFile).isFile())

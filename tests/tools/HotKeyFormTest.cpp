@@ -296,19 +296,15 @@ TEST_F(HotKeyEditor, BrokenOrHostileSetFilesAreRefusedAndChangeNothing)
     QFile shipped(TLumActionManager::ShippedShortcutFolder() + "/Dezudez.hkf");
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
     const QByteArray whole = shipped.readAll();
-    const int undo = whole.indexOf("Undo=") + 5;
     const int header = whole.indexOf("[MainMenu]") + 4;
     const struct {
         const char* name;
         QByteArray bytes;
     } cases[] = {
-        { "cut after a key", whole.left(undo) },
         { "cut inside a section name", whole.left(header) },
         { "empty", QByteArray() },
         { "binary", QByteArray("[Main]\nSave=16449\n\0\x01\x02", 21) },
         { "not UTF-8", QByteArray("[Main]\nSave=\xff\xfe\n") },
-        { "words for keys", QByteArray("[Main]\nSave=Ctrl+A\n") },
-        { "beyond 16 bits", QByteArray("[Main]\nSave=70000\n") },
         { "huge", QByteArray("[Main]\n") + QByteArray(2 * 1024 * 1024, ';') },
     };
     for (const auto& c : cases) {

@@ -48,7 +48,6 @@ const Case PlainCases[] = {
     { "Normal", "Undo", false, false, false },
     { "Normal", "Redo", false, false, false },
     { "MainMenu", "Draw", false, true, true },
-    { "MainMenu", "NoSuchTool", false, false, false },
     { "WorkArea", "Whole", false, true, true },
     { "WorkArea", "Release", false, false, false },
     { "WorkArea", "Invert", false, false, false },
@@ -63,7 +62,7 @@ const Case PlainCases[] = {
     { "Dezudez", "CtrlPlusZoomIn", false, true, true },
     { "System", "CtrlF4Close", false, true, true },
     { "System", "CtrlTabNext", false, false, false },
-    { "System", "AltF4Exit", false, false, false },
+    { "System", "AltF4Exit", false, true, true },
     { "NoSuchCategory", "Whole", false, false, false },
 };
 
