@@ -261,6 +261,11 @@ TShortcutContext TMainMenuForm::shortcutContext() const
     c.WorkArea = canvas.WorkAreaRegion;
     c.CanUndo = canvas.HasCanvas && historyCanUndo(MainImageForm);
     c.CanRedo = canvas.HasCanvas && historyCanRedo(MainImageForm);
+    if (canvas.HasCanvas) {
+        VQLayerImage* view = MainImageForm->iMainImage;
+        c.CanZoomIn = !(view->GetZoomIn() >= 16 && view->GetZoomOut() == 1);
+        c.CanZoomOut = !(view->GetZoomIn() == 1 && view->GetZoomOut() >= 16);
+    }
     c.PenWindow = PenManagerForm != nullptr;
     c.PenSize = PenManagerForm ? PenManagerForm->GetPenSize() : 0;
     c.ActiveToolTakesCommands = commandForm(ActiveToolId) != nullptr;

@@ -54,17 +54,17 @@ bool undoCanAct(const TShortcutContext& c, bool undo)
     return undo ? c.CanUndo : c.CanRedo;
 }
 
-bool zoomCanAct(const TShortcutContext& c)
+bool zoomCanAct(const TShortcutContext& c, bool in)
 {
     if (ownsZoom(c.ActiveToolId) && c.ActiveToolTakesCommands)
         return true;
-    return c.HasCanvas;
+    return c.HasCanvas && (in ? c.CanZoomIn : c.CanZoomOut);
 }
 
 bool normalCanAct(const TShortcutContext& c, const QString& caption)
 {
     if (captionIs(caption, "ZoomIn") || captionIs(caption, "ZoomOut"))
-        return zoomCanAct(c);
+        return zoomCanAct(c, captionIs(caption, "ZoomIn"));
     if (captionIs(caption, "Exit"))
         return c.ActiveToolId != tiNone;
     if (captionIs(caption, "Undo") || captionIs(caption, "Redo"))
@@ -122,7 +122,7 @@ bool dezudezCanAct(const TShortcutContext& c, const QString& caption)
     if (captionIs(caption, "RightBracketPenSizeIncrement"))
         return c.PenWindow && c.PenSize < std::numeric_limits<int>::max();
     if (captionIs(caption, "CtrlPlusZoomIn") || captionIs(caption, "CtrlMinusZoomOut"))
-        return zoomCanAct(c);
+        return zoomCanAct(c, captionIs(caption, "CtrlPlusZoomIn"));
     return false;
 }
 

@@ -16,6 +16,9 @@ struct TShortcutContext {
     bool WorkArea = false;  // the active canvas's work area has a region
     bool CanUndo = false;  // the canvas history has a step back / forward
     bool CanRedo = false;
+    // The canvas zoom is not yet at the largest / smallest step.
+    bool CanZoomIn = true;
+    bool CanZoomOut = true;
     bool PenWindow = false;
     int PenSize = 0;
     // The tool whose own history, view or command entry takes the key has a
