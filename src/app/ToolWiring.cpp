@@ -3,6 +3,7 @@
 #include "colour/controls/DIB256Palette.h"
 #include "palette/PaletteForm.h"
 #include "pens/Clear.h"
+#include "tools/HotKeyForm.h"
 #include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolPaletteHook.h"
@@ -83,6 +84,14 @@ void WireToolPalette()
     InstallToolPaletteHook();
     RegisterToolForm(tiClear, [](QWidget* owner) -> TToolForm* { return new TClearForm(owner); });
     FrameTools.MainMenuForm = makeToolPalette;
+    FrameTools.HotKeyEditor = [](TMainForm& frame) {
+        RunHotKeyEditor(&frame, frame.ExecModal);
+        // The palette's hints and keys follow the set now in force.
+        if (MainMenuForm) {
+            MainMenuForm->UpdateShortcutHints();
+            MainMenuForm->UpdateShortcutStates();
+        }
+    };
     FrameTools.TextCursorTimer = [] {
         if (MainMenuForm)
             MainMenuForm->TextCursorTimer();

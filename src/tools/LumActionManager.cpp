@@ -3,8 +3,11 @@
 #include "foundation/Configuration.h"
 #include "foundation/MessageCode.h"
 #include "platform/IniFile.h"
+#include "tools/HotKeySets.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QHash>
 #include <QWidget>
 
@@ -87,6 +90,45 @@ int cappedCount(const platform::TIniFile& file, const QString& section)
         if (key.compare(CountKey, Qt::CaseInsensitive) != 0)
             ++keys;
     return std::min(count, keys);
+}
+
+// The largest shortcut or display file read: the shipped ones are a few kilobytes.
+constexpr qint64 MaxShortcutFileSize = 1024 * 1024;
+
+// A shortcut or display file as the program writes it: UTF-8 text of
+// sections and key=value lines.
+// A cut-off, binary or oversized file is refused as a whole, so it never
+// leaves a half-loaded set behind.
+bool wellFormedShortcutFile(const QString& path)
+{
+    QFile file(path);
+    if (file.size() > MaxShortcutFileSize || !file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = file.read(MaxShortcutFileSize + 1);
+    if (bytes.size() > MaxShortcutFileSize || bytes.contains('\0'))
+        return false;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return false;
+    bool sections = false;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[')) {
+            if (!line.endsWith(u']'))
+                return false;
+            sections = true;
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals <= 0 || !sections)
+            return false;
+    }
+    return sections;
 }
 
 } // namespace
@@ -194,6 +236,10 @@ bool TLumActionManager::LoadShortcutFiles(const QString& keyFile, const QString&
         showHotKeyError(Strings, 0);
         return false;
     }
+    if (!wellFormedShortcutFile(keyFile) || !wellFormedShortcutFile(displayFile)) {
+        showHotKeyError(Strings, 1);
+        return false;
+    }
     const platform::TIniFile keys(keyFile);
     const platform::TIniFile display(displayFile);
     if (!keys.Loaded() || !display.Loaded()) {
@@ -267,8 +313,10 @@ QString TLumActionManager::DisplayFilePath(const QString& language)
 bool TLumActionManager::LoadStartupSet()
 {
     const platform::TIniFile status(UserDezudezFile(QStringLiteral("status.ini")));
-    QString keyFile = KeyFilePath(status.ReadString(HotKeySection, QStringLiteral("File"), QString()));
-    if (!QFileInfo(keyFile).isFile())
+    const QString chosen = status.ReadString(HotKeySection, QStringLiteral("File"), QString());
+    // The recorded name is only a name: never a path out of the set folders.
+    QString keyFile = IsValidShortcutSetName(chosen) ? KeyFilePath(chosen) : QString();
+    if (!QFileInfo(keyFile).isFile() || !wellFormedShortcutFile(keyFile))
         keyFile = KeyFilePath(QStringLiteral("Dezudez"));
     const QString displayFile = DisplayFilePath(LanguageName);
     if (!QFileInfo(keyFile).isFile() || !QFileInfo(displayFile).isFile())

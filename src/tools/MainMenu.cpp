@@ -6,6 +6,8 @@
 #include "tools/ToolButtonGlyphs.h"
 
 #include <QCloseEvent>
+#include <QApplication>
+#include <algorithm>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -66,6 +68,8 @@ TMainMenuForm::TMainMenuForm(QWidget* owner) : QWidget(owner, Qt::Tool)
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& at) { PopupMenu1->popup(mapToGlobal(at)); });
+    // Every key press asks first which keys can act now.
+    qApp->installEventFilter(this);
 }
 
 TMainMenuForm::~TMainMenuForm()
@@ -204,6 +208,7 @@ void TMainMenuForm::syncButtons()
     for (QToolButton* button : buttons_)
         if (button->isCheckable())
             button->setChecked(button == down);
+    UpdateShortcutStates();
 }
 
 // ---- popup menu ----------------------------------------------------------------
@@ -247,7 +252,7 @@ void TMainMenuForm::buildPopupMenu()
     using I = TToolItem;
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { popupAboutToShow(); });
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TMainMenuForm::PopupMenu1Popup);
     const MenuBuilder b { this };
     auto subItems = [this, &b](QMenu* menu, int id, const QString& prefix, std::initializer_list<SubItem> list) {
         for (const SubItem& s : list) {
@@ -420,12 +425,7 @@ void TMainMenuForm::buildPopupMenu()
     items_[size_t(I::Mapping3D1)]->setEnabled(false);
     items_[size_t(I::Shadow1)]->setEnabled(false);
     disableMissingCommands();
-}
-
-void TMainMenuForm::popupAboutToShow()
-{
-    PopupPosition = QCursor::pos();
-    subOff->setEnabled(canvasHasWorkArea());
+    buildPopupExtras();
 }
 
 // ---- texts ---------------------------------------------------------------------
@@ -507,7 +507,12 @@ void TMainMenuForm::closeEvent(QCloseEvent* event)
 
 bool TMainMenuForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        UpdateShortcutStates();
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonPress && watched->parent() == this
+        && std::find(buttons_.begin(), buttons_.end(), watched) != buttons_.end()) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton && (mouse->modifiers() & Qt::ShiftModifier)) {
             ToolMovieHelp(watched->property("Tag").toInt());

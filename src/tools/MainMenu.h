@@ -37,6 +37,7 @@ class QMenu;
 class QToolButton;
 class TLumAction;
 class TMainImageForm;
+struct TShortcutContext;
 
 // The tool families of the popup's sub-mode items: an item opens its tool
 // first only while the family's flag is clear (no tool of the family was
@@ -156,6 +157,24 @@ public:
     // The zoom, pen-size, undo and redo keys; false for any other command.
     bool ExecuteCanvasShortcut(const QString& category, const QString& caption);
     bool ExecuteWorkAreaShortcut(const QString& caption);
+    // Switches each key of the shortcut set on exactly while its command can
+    // act; run before every key press and after the tools or the canvas change.
+    void UpdateShortcutStates();
+
+    // ---- popup menu and free transform (MainMenuPopup.cpp) ----
+    // Rebuilds the items that follow the canvas each time the popup opens.
+    void PopupMenu1Popup();
+    void InvertWorkArea();
+    void EnterTransformRegionState();
+    // Ctrl+T: the free transform of the work area, while no tool is active.
+    void StartFreeTransform();
+    // The popup items Undo > Undo and Undo > Redo.
+    void Undo1Click();
+    void Redo1Click();
+    // Every item of CtrlTPopupMenu: the free transform's mode by the item's Tag.
+    void FreeClick(QAction* item);
+    // Whether the free transform is part of this build (its engine registered).
+    static bool FreeTransformBuilt();
 
     // ---- controls ----
     QToolButton* Button(TToolTag tag) const { return buttons_[size_t(tag)]; }
@@ -172,6 +191,14 @@ public:
     QMenu* ManualRepeatMenu = nullptr;  // Repeat > Manual Repeat
     QMenu* AutoRepeatMenu = nullptr;  // Repeat > Auto Repeat
     QAction* RepeatClose = nullptr;  // Repeat > Close, disabled at start
+    QMenu* UndoMenu = nullptr;  // Undo > Undo, Redo
+    QAction* Undo1 = nullptr;
+    QAction* Redo1 = nullptr;
+    QMenu* ZoomMenu = nullptr;  // the 17 zoom items
+    QMenu* CtrlTPopupMenu = nullptr;
+    // Items the popup adds while it is open; gone at its next opening.
+    bool DynamicWorkAreaItems = false;
+    bool StyleDeleteAllowed = true;
 
     // ---- state ----
     int8_t ActiveToolId = tiNone;
@@ -214,7 +241,11 @@ private:
     void setTexts();
     QString text(char section, int index) const;
     void toolButtonClick(int tag);
-    void popupAboutToShow();
+    void buildPopupExtras();
+    void buildCtrlTPopupMenu();
+    void zoomClick(int zoomIn, int zoomOut);
+    void showNotInThisVersion(int textIndex);
+    TShortcutContext shortcutContext() const;
 
     // MainMenuOpen.cpp
     bool openTool(int id, int flag = 0, bool visible = true);

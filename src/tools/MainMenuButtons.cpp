@@ -5,6 +5,7 @@
 #include "tools/MainMenu.h"
 
 #include "pens/PenManager.h"
+#include "viewer/MainImage.h"
 
 #include <QMenu>
 #include <QToolButton>
@@ -63,6 +64,7 @@ void TMainMenuForm::writeStates(const TToolButtonStates& s)
         if (button)
             button->setEnabled(s.PenKindButtons);
     disableMissingCommands();
+    UpdateShortcutStates();
 }
 
 void TMainMenuForm::disableMissingCommands()
@@ -89,6 +91,9 @@ void TMainMenuForm::UpdateToolButtons()
     TToolButtonStates s = readStates();
     ::UpdateToolButtons(canvas, s);
     writeStates(s);
+    // A right click on a design with no tool open shows the palette's menu.
+    if (ActiveToolId == tiNone && !CanvasPopupMenu(MainImageForm))
+        bindCanvasPopup(PopupMenu1);
 }
 
 void TMainMenuForm::UpdateToolButtonsForLayer()

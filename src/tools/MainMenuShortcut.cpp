@@ -4,10 +4,14 @@
 // main window.
 #include "tools/MainMenu.h"
 
+#include "imaging/Undo.h"
 #include "pens/PenManager.h"
-#include "tools/LumActionManager.h"
 #include "selection/WorkAreaCommands.h"
+#include "tools/LumActionManager.h"
+#include "tools/ShortcutAvailability.h"
 #include "tools/ToolPlaceholder.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
 
 #include <QToolButton>
 #include <cstdint>
@@ -129,6 +133,11 @@ void TMainMenuForm::ExecuteShortcutAction(const TLumAction& action)
     }
     if (category == QLatin1String("WorkArea") && ExecuteWorkAreaShortcut(caption))
         return;
+    if (category == QLatin1String("Etc") && caption == QLatin1String("ControlT")) {
+        if (ActiveToolId == tiNone)
+            StartFreeTransform();
+        return;
+    }
     if (category == QLatin1String("WorkArea")) {
         if (ActiveToolId != tiWindow)
             SelectToolByName(QStringLiteral("WorkArea"));
@@ -166,6 +175,7 @@ bool TMainMenuForm::ExecuteCanvasShortcut(const QString& category, const QString
     const bool undo = caption == QLatin1String("Undo");
     if (category != QLatin1String("Normal") || (!undo && caption != QLatin1String("Redo")))
         return false;
+    // Every press is one step: nothing latches after a step.
     if (ActiveToolId == tiCombo)
         return true;
     const bool ownHistory = ActiveToolId == tiVector || ActiveToolId == tiNewGrouping
@@ -199,6 +209,13 @@ bool TMainMenuForm::ExecuteWorkAreaShortcut(const QString& caption)
             return true;
         }
         WorkAreaFull();
+        // An open repeat tool starts again on the whole design.
+        if (ActiveToolId == tiAutoRepeat || ActiveToolId == tiManualRepeat)
+            if (TToolForm* tool = ToolFormOf(ActiveToolId); tool && tool->Form() && tool->Form()->isVisible()) {
+                tool->InitForm(1);
+                if (MainImageForm && MainImageForm->iMainImage)
+                    MainImageForm->iMainImage->Invalidate();
+            }
         return true;
     }
     if (caption == QLatin1String("Release")) {
@@ -212,4 +229,62 @@ bool TMainMenuForm::ExecuteWorkAreaShortcut(const QString& caption)
         return true;
     }
     return false;
+}
+
+// ---- which keys can act ------------------------------------------------------
+
+namespace {
+
+bool historyCanUndo(const TMainImageForm* canvas)
+{
+    const TUndo* history = canvas ? canvas->Undo.get() : nullptr;
+    return history && history->Current > history->PenStart && history->Current < history->Count();
+}
+
+bool historyCanRedo(const TMainImageForm* canvas)
+{
+    const TUndo* history = canvas ? canvas->Undo.get() : nullptr;
+    return history && history->Current < history->Count() - 1;
+}
+
+} // namespace
+
+TShortcutContext TMainMenuForm::shortcutContext() const
+{
+    TShortcutContext c;
+    const TCanvasToolState canvas = canvasState();
+    c.HasCanvas = canvas.HasCanvas;
+    c.BitsPerPixel = canvas.HasCanvas ? canvas.BitsPerPixel : 0;
+    c.CanvasCount = MainImageCount;
+    c.ActiveToolId = ActiveToolId;
+    c.VectorMode = canvas.VectorMode;
+    c.WorkArea = canvas.WorkAreaRegion;
+    c.CanUndo = canvas.HasCanvas && historyCanUndo(MainImageForm);
+    c.CanRedo = canvas.HasCanvas && historyCanRedo(MainImageForm);
+    if (canvas.HasCanvas) {
+        VQLayerImage* view = MainImageForm->iMainImage;
+        c.CanZoomIn = !(view->GetZoomIn() >= 16 && view->GetZoomOut() == 1);
+        c.CanZoomOut = !(view->GetZoomIn() == 1 && view->GetZoomOut() >= 16);
+    }
+    c.PenWindow = PenManagerForm != nullptr;
+    c.PenSize = PenManagerForm ? PenManagerForm->GetPenSize() : 0;
+    c.ActiveToolTakesCommands = commandForm(ActiveToolId) != nullptr;
+    c.ToolButtonEnabled = [this](const QString& name) {
+        const int id = toolOf(std::begin(NamedTools), std::end(NamedTools), name);
+        const QToolButton* button = id != tiNone ? ToolButton(id) : nullptr;
+        return button && !button->testAttribute(Qt::WA_Disabled);
+    };
+    return c;
+}
+
+void TMainMenuForm::UpdateShortcutStates()
+{
+    if (!LumActionManager)
+        return;
+    const TShortcutContext context = shortcutContext();
+    for (TLumAction* action : LumActionManager->Actions()) {
+        const bool available = ShortcutCanAct(context, action->Category, action->Caption);
+        if (action->IsAvailable() != available)
+            action->SetAvailable(available);
+    }
 }

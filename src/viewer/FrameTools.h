@@ -57,6 +57,8 @@ struct TFrameTools {
     std::function<void(TMainForm& frame)> ScannerSetup;
     // Shows the environment preferences modally over the frame.
     std::function<void(QWidget* parent)> EnvironmentForm;
+    // Edit > HotKey: the shortcut editor, run modally; none hides the item.
+    std::function<void(TMainForm& frame)> HotKeyEditor;
 };
 
 // Filled by the program's wiring; empty (no tool window at all) in a build of

@@ -127,6 +127,8 @@ public:
     void ERedoItemClick();
     // Cut, copy and paste of the active design.
     void ECutItemClick();
+    // Edit > HotKey: the shortcut editor.
+    void miHotKeyClick();
     void ECopyItemClick();
     void EPasteItemClick();
     // The Capture menu on CaptureList: a new piece is the active design's
@@ -218,6 +220,7 @@ public:
     QAction* FEnvironmentItem = nullptr;  // the environment preferences
     QAction* FExitItem = nullptr;
     QAction* EUndoItem = nullptr;
+    QAction* miHotKey = nullptr;
     QAction* ERedoItem = nullptr;
     QAction* ECutItem = nullptr;
     QAction* ECopyItem = nullptr;

@@ -66,6 +66,12 @@ void TMainForm::ERedoItemClick()
         MainImageForm->RedoStep();
 }
 
+void TMainForm::miHotKeyClick()
+{
+    if (FrameTools.HotKeyEditor)
+        FrameTools.HotKeyEditor(*this);
+}
+
 void TMainForm::ECutItemClick()
 {
     if (MainImageForm)

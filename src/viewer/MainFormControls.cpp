@@ -85,6 +85,7 @@ constexpr TCaption MainCaptions[] = {
     { "HAboutItem", 58 },
     { "VPenandFullviewItem", 179 },
     { "VCanvasTabItem", 180 },
+    { "miHotKey", 167 },
     { "Motive1", 157 },
     { "FScannerSetupItem", 10 },
     { "FScanningItem", 11 },
@@ -238,6 +239,10 @@ void TMainForm::BuildMenus()
     connect(ECopyItem, &QAction::triggered, this, &TMainForm::ECopyItemClick);
     connect(EPasteItem, &QAction::triggered, this, &TMainForm::EPasteItemClick);
     connect(EditItem, &QMenu::aboutToShow, this, &TMainForm::UpdateEditItems);
+    EditItem->addSeparator();
+    miHotKey = item(EditItem, "miHotKey", "HotKey");
+    miHotKey->setVisible(bool(FrameTools.HotKeyEditor));
+    connect(miHotKey, &QAction::triggered, this, &TMainForm::miHotKeyClick);
 
     CaptureItem = named(bar->addMenu(QStringLiteral("&Capture")), "CaptureItem");
     COverwriteItem = item(CaptureItem, "COverwriteItem", "Overwrite");

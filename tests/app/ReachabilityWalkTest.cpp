@@ -55,7 +55,6 @@ using lumora::test::WalkStep;
 const std::map<QString, QString>& knownGaps()
 {
     static const std::map<QString, QString> gaps = {
-        { "key Ctrl+T (Etc/ControlT)", "the free transform it starts" },
         // Modes whose effect the walk cannot see: it shows on the next pen
         // stroke, or the item picks the mode already chosen.
         { "ClearForm:rzbtByPen", "the walk: its effect shows on the next pen stroke" },
@@ -260,6 +259,9 @@ protected:
             const QString button =
                 category == QLatin1String("MainMenu") && tool != toolButtons.end() ? QLatin1String(tool->second) : QString();
             step.enabled = [category, caption, button] {
+                // A key's state is settled as it is pressed.
+                if (MainMenuForm)
+                    MainMenuForm->UpdateShortcutStates();
                 TLumAction* now = LumActionManager ? LumActionManager->FindAction(category, caption, true) : nullptr;
                 if (!now || !now->isEnabled())
                     return false;

@@ -1,0 +1,31 @@
+// Whether a command of the shortcut set can act now, as a model: a key whose
+// command would do nothing in the present state (no design open, the tool's
+// button disabled, nothing to undo, a command this build does not have) is
+// switched off, so a press never silently does nothing.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+struct TShortcutContext {
+    bool HasCanvas = false;
+    int BitsPerPixel = 0;
+    int CanvasCount = 0;
+    int ActiveToolId = 0;
+    bool VectorMode = false;
+    bool WorkArea = false;  // the active canvas's work area has a region
+    bool CanUndo = false;  // the canvas history has a step back / forward
+    bool CanRedo = false;
+    // The canvas zoom is not yet at the largest / smallest step.
+    bool CanZoomIn = true;
+    bool CanZoomOut = true;
+    bool PenWindow = false;
+    int PenSize = 0;
+    // The tool whose own history, view or command entry takes the key has a
+    // working form (not the placeholder of a tool this build does not have).
+    bool ActiveToolTakesCommands = false;
+    // Whether the palette button of a tool, by its "MainMenu" caption, is enabled.
+    std::function<bool(const QString& toolName)> ToolButtonEnabled;
+};
+
+bool ShortcutCanAct(const TShortcutContext& context, const QString& category, const QString& caption);

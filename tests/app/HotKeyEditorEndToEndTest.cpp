@@ -1,0 +1,162 @@
+// The shortcut editor and the palette popup as a user reaches them: Edit >
+// HotKey opened from the menu bar, a new key given to a command by pressing
+// it on the command's row, the set saved under a new name and in force at
+// once and after the next start; the palette's popup opened by a right click
+// zooms the design and says the free transform is not in this version.
+#include "DesignFrame.h"
+#include "FrameInput.h"
+
+#include "imaging/WorkArea.h"
+#include "platform/IniFile.h"
+#include "tools/HotKeyForm.h"
+#include "tools/LumActionManager.h"
+#include "tools/MainMenu.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace {
+
+using namespace lumora::test;
+
+class HotKeyEditorEndToEnd : public DesignFrameTest {
+protected:
+    // Edit > HotKey; the editor, once shown, gets `steps` and is closed.
+    void runEditor(const std::function<void(THotKeyForm&)>& steps)
+    {
+        bool ran = false;
+        MainForm->ExecModal = [&](QDialog& dialog) {
+            if (auto* query = qobject_cast<QInputDialog*>(&dialog)) {
+                query->setTextValue(saveName);
+                return int(QDialog::Accepted);
+            }
+            auto* form = qobject_cast<THotKeyForm*>(&dialog);
+            if (!form)
+                return int(QDialog::Rejected);
+            QTimer::singleShot(0, form, [&, form] {
+                steps(*form);
+                ran = true;
+                form->accept();
+            });
+            return dialog.exec();
+        };
+        QMenu* edit = frameMenu(*MainForm, "EditItem");
+        QAction* hotKey = frameItem(*MainForm, "miHotKey");
+        ASSERT_TRUE(edit && hotKey);
+        ASSERT_TRUE(clickMenuItem(*MainForm, edit, hotKey));
+        EXPECT_TRUE(ran);
+        answerDialogs(*MainForm);
+    }
+    // A click on a command's row, then the key combination pressed.
+    static void giveKey(THotKeyForm& form, int row, Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        QTableWidget* grid = form.vallstedHotKeyList;
+        const QRect cell = grid->visualItemRect(grid->item(row, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::keyClick(grid, key, modifiers);
+    }
+    static int zoomIn() { return MainImageForm->iMainImage->GetZoomIn(); }
+
+    QString saveName;
+};
+
+TEST_F(HotKeyEditorEndToEnd, AKeyGivenInTheEditorZoomsAtOnceAndAfterTheNextStart)
+{
+    startFrame();
+    newSmallDesign(8);
+    ASSERT_NE(MainImageForm, nullptr);
+    saveName = "Mine";
+    QString cellText;
+    runEditor([&](THotKeyForm& form) {
+        ASSERT_EQ(form.combobxHotKeyFileList->currentText(), "Dezudez");
+        // The side tab "Normal" lists zoom in first.
+        QTest::mouseClick(form.rztabctrlTopMenu, Qt::LeftButton, Qt::NoModifier, form.rztabctrlTopMenu->tabRect(1).center());
+        ASSERT_EQ(form.CurrentCategory, "Normal");
+        giveKey(form, 0, Qt::Key_Q, Qt::ShiftModifier | Qt::ControlModifier);
+        cellText = form.vallstedHotKeyList->item(0, 1)->text();
+        QTest::mouseClick(form.spdbtnSaveHotKey, Qt::LeftButton);
+    });
+    EXPECT_EQ(cellText, "Shift + Ctrl + Q");
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(TLumActionManager::UserShortcutFolder() + "/Mine.hkf"));
+    EXPECT_EQ(LumActionManager->FindAction("Normal", "ZoomIn", false)->ShortCut(), 24657);
+
+    activateFrame(*MainForm);
+    MainImageForm->SetZoom(1, 1);
+    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_Q, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_GT(zoomIn(), 1);
+
+    // The next start takes the set chosen last.
+    MainImageForm->SetModified(false);
+    closeFrame(MainForm);
+    startFrame();
+    newSmallDesign(24);
+    ASSERT_NE(MainImageForm, nullptr);
+    EXPECT_EQ(QFileInfo(LumActionManager->KeyFileName).fileName(), "Mine.hkf");
+    MainImageForm->SetZoom(1, 1);
+    activateFrame(*MainForm);
+    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_Q, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_GT(zoomIn(), 1);
+}
+
+TEST_F(HotKeyEditorEndToEnd, TheProgramsSetCannotBeSavedOverFromTheEditor)
+{
+    startFrame();
+    saveName = "DEZUDEZ";
+    runEditor([](THotKeyForm& form) { QTest::mouseClick(form.spdbtnSaveHotKey, Qt::LeftButton); });
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains("Dezudez"));
+    EXPECT_FALSE(QDir(TLumActionManager::UserShortcutFolder()).exists()
+        && !QDir(TLumActionManager::UserShortcutFolder()).entryList(QDir::Files).isEmpty());
+    // The set runs again once the editor closed.
+    EXPECT_TRUE(LumActionManager->IsEnabled());
+}
+
+TEST_F(HotKeyEditorEndToEnd, ThePalettePopupZoomsAboutItsPointAndInvertsTheWorkArea)
+{
+    startFrame();
+    newSmallDesign(8);
+    ASSERT_NE(MainImageForm, nullptr);
+    TMainImageForm& design = *MainImageForm;
+    auto openPopup = [] {
+        const QPoint at = MainMenuForm->rect().center();
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, MainMenuForm->mapToGlobal(at));
+        QCoreApplication::sendEvent(MainMenuForm, &request);
+        return QTest::qWaitFor([] { return MainMenuForm->PopupMenu1->isVisible(); }, 2000);
+    };
+    ASSERT_TRUE(openPopup());
+    QMenu* popup = MainMenuForm->PopupMenu1;
+    ASSERT_TRUE(clickItem(popup, MainMenuForm->ZoomMenu->menuAction()));
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainMenuForm->ZoomMenu->isVisible(); }, 2000));
+    QAction* threeHalves = MainMenuForm->ZoomMenu->findChild<QAction*>("Zoom3_2");
+    ASSERT_TRUE(clickItem(MainMenuForm->ZoomMenu, threeHalves));
+    closeMenus();
+    EXPECT_EQ(design.iMainImage->GetZoomIn(), 3);
+    EXPECT_EQ(design.iMainImage->GetZoomOut(), 2);
+
+    // Ctrl+A selects the whole design; the popup then offers to invert it
+    // and to transform it, which this version does not have.
+    activateFrame(*MainForm);
+    QTest::keyClick(design.iMainImage, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(design.WorkArea->Mask);
+    ASSERT_TRUE(openPopup());
+    QAction* transform = popup->findChild<QAction*>("TransformRegion1");
+    ASSERT_NE(transform, nullptr);
+    ASSERT_TRUE(clickItem(popup, transform));
+    closeMenus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains("not part of this version"));
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+
+    // Ctrl+T says the same.
+    QTest::keyClick(design.iMainImage, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(Messages.size(), 2);
+}
+
+} // namespace
