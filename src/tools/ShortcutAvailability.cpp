@@ -26,10 +26,11 @@ bool mainCanAct(const TShortcutContext& c, const QString& caption)
 {
     if (captionIs(caption, "New256") || captionIs(caption, "NewFull") || captionIs(caption, "Open"))
         return true;
-    if (captionIs(caption, "Save") || captionIs(caption, "Cut") || captionIs(caption, "Copy") || captionIs(caption, "Paste"))
+    if (captionIs(caption, "Save") || captionIs(caption, "Print") || captionIs(caption, "Cut") || captionIs(caption, "Copy")
+        || captionIs(caption, "Paste"))
         return c.HasCanvas;
-    // The enlarge mark, printing, and the work-area and motif libraries are
-    // not part of this version.
+    // The enlarge mark and the work-area and motif libraries are not part of
+    // this version.
     return false;
 }
 

@@ -40,7 +40,7 @@ const Case PlainCases[] = {
     { "Main", "Open", true, true, true },
     { "Main", "Save", false, true, true },
     { "Main", "Paste", false, true, true },
-    { "Main", "Print", false, false, false },
+    { "Main", "Print", false, true, true },
     { "Main", "EnlargeCanvas", false, false, false },
     { "Main", "MotifLoad", false, false, false },
     { "Normal", "ZoomIn", false, true, true },
