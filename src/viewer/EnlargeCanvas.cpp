@@ -149,20 +149,20 @@ void TEnlargeCanvasForm::ShowValues()
     edNSHeight->SetIntegerOnly(Unit == unitDot);
     switch (Unit) {
     case unitDot:
-        lbCSWidth->setText(width + QStringLiteral(" : %1 Dots").arg(InputSize.Width));
-        lbCSHeight->setText(height + QStringLiteral(" : %1 Dots").arg(InputSize.Height));
+        lbCSWidth->setText(width + QStringLiteral(" %1 Dots").arg(InputSize.Width));
+        lbCSHeight->setText(height + QStringLiteral(" %1 Dots").arg(InputSize.Height));
         edNSWidth->SetValue(NewWidth);
         edNSHeight->SetValue(NewHeight);
         break;
     case unitInch:
-        lbCSWidth->setText(width + QString::asprintf(" : %.2f Inch", InputSize.Width / dpi));
-        lbCSHeight->setText(height + QString::asprintf(" : %.2f Inch", InputSize.Height / dpi));
+        lbCSWidth->setText(width + QString::asprintf(" %.2f Inch", InputSize.Width / dpi));
+        lbCSHeight->setText(height + QString::asprintf(" %.2f Inch", InputSize.Height / dpi));
         edNSWidth->SetValue(NewWidth / dpi);
         edNSHeight->SetValue(NewHeight / dpi);
         break;
     default:
-        lbCSWidth->setText(width + QString::asprintf(" : %.2f Cm", InputSize.Width * 2.54 / dpi));
-        lbCSHeight->setText(height + QString::asprintf(" : %.2f Cm", InputSize.Height * 2.54 / dpi));
+        lbCSWidth->setText(width + QString::asprintf(" %.2f Cm", InputSize.Width * 2.54 / dpi));
+        lbCSHeight->setText(height + QString::asprintf(" %.2f Cm", InputSize.Height * 2.54 / dpi));
         edNSWidth->SetValue(NewWidth * 2.54 / dpi);
         edNSHeight->SetValue(NewHeight * 2.54 / dpi);
         break;

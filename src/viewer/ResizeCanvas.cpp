@@ -194,20 +194,20 @@ void TResizeCanvasForm::ShowValues()
     edNSHeight->SetIntegerOnly(Unit == unitDot);
     switch (Unit) {
     case unitDot:
-        lbCSWidth->setText(width + QStringLiteral(" : %1").arg(InputSize.Width));
-        lbCSHeight->setText(height + QStringLiteral(" : %1").arg(InputSize.Height));
+        lbCSWidth->setText(width + QStringLiteral(" %1").arg(InputSize.Width));
+        lbCSHeight->setText(height + QStringLiteral(" %1").arg(InputSize.Height));
         edNSWidth->SetValue(NewWidth);
         edNSHeight->SetValue(NewHeight);
         break;
     case unitInch:
-        lbCSWidth->setText(width + resizeValue(" : %.2f", InputSize.Width / inputDPI));
-        lbCSHeight->setText(height + resizeValue(" : %.2f", InputSize.Height / inputDPI));
+        lbCSWidth->setText(width + resizeValue(" %.2f", InputSize.Width / inputDPI));
+        lbCSHeight->setText(height + resizeValue(" %.2f", InputSize.Height / inputDPI));
         edNSWidth->SetValue(NewWidth / newDPI);
         edNSHeight->SetValue(NewHeight / newDPI);
         break;
     default:
-        lbCSWidth->setText(width + resizeValue(" : %.2f", InputSize.Width * 2.54 / inputDPI));
-        lbCSHeight->setText(height + resizeValue(" : %.2f", InputSize.Height * 2.54 / inputDPI));
+        lbCSWidth->setText(width + resizeValue(" %.2f", InputSize.Width * 2.54 / inputDPI));
+        lbCSHeight->setText(height + resizeValue(" %.2f", InputSize.Height * 2.54 / inputDPI));
         edNSWidth->SetValue(NewWidth * 2.54 / newDPI);
         edNSHeight->SetValue(NewHeight * 2.54 / newDPI);
         break;
