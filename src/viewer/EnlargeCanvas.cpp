@@ -1,4 +1,5 @@
 #include "viewer/EnlargeCanvas.h"
+#include "viewer/CanvasDialogParts.h"
 
 #include "foundation/Configuration.h"
 #include "foundation/ProgramFont.h"
@@ -91,26 +92,10 @@ void TEnlargeCanvasForm::BuildControls()
     layout->addWidget(gbNewSize);
 
     rgUnit = enlargeNamed(new QGroupBox(this), "rgUnit");
-    auto* units = new QVBoxLayout(rgUnit);
-    rgUnitItems = new QButtonGroup(rgUnit);
-    for (int i = 0; i < 3; ++i) {
-        auto* button = new QRadioButton(rgUnit);
-        button->setObjectName(QStringLiteral("rgUnitItem%1").arg(i));
-        rgUnitItems->addButton(button, i);
-        units->addWidget(button);
-    }
-    rgUnitItems->button(0)->setChecked(true);
+    rgUnitItems = BuildUnitButtons(rgUnit);
     layout->addWidget(rgUnit);
 
-    auto* buttons = new QHBoxLayout;
-    OKBtn = enlargeNamed(new QPushButton(this), "OKBtn");
-    CancelBtn = enlargeNamed(new QPushButton(this), "CancelBtn");
-    OKBtn->setAutoDefault(false);
-    CancelBtn->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    layout->addLayout(BuildOkCancelRow(this, OKBtn, CancelBtn));
 
     connect(edNSWidth, &TNumEdit::OnChange, this, &TEnlargeCanvasForm::edNSWidthChange);
     connect(edNSHeight, &TNumEdit::OnChange, this, &TEnlargeCanvasForm::edNSHeightChange);

@@ -1,4 +1,5 @@
 #include "viewer/NewCanvas.h"
+#include "viewer/CanvasDialogParts.h"
 
 #include "foundation/Configuration.h"
 #include "foundation/MessageCode.h"
@@ -143,16 +144,7 @@ void TNewCanvasForm::BuildControls()
     orientation->addWidget(rbLand);
     options->addWidget(GroupBox2);
     rgUnit = named(new QGroupBox(this), "rgUnit");
-    auto* units = new QVBoxLayout(rgUnit);
-    rgUnitItems = new QButtonGroup(rgUnit);
-    const char* unitNames[] = { "Cm", "Inch", "Dot" };
-    for (int i = 0; i < 3; ++i) {
-        auto* button = new QRadioButton(QLatin1String(unitNames[i]), rgUnit);
-        button->setObjectName(QStringLiteral("rgUnitItem%1").arg(i));
-        rgUnitItems->addButton(button, i);
-        units->addWidget(button);
-    }
-    rgUnitItems->button(0)->setChecked(true);
+    rgUnitItems = BuildUnitButtons(rgUnit);
     options->addWidget(rgUnit);
     layout->addLayout(options);
 

@@ -1,4 +1,5 @@
 #include "viewer/ResizeCanvas.h"
+#include "viewer/CanvasDialogParts.h"
 
 #include "foundation/Configuration.h"
 #include "foundation/ProgramFont.h"
@@ -112,30 +113,13 @@ void TResizeCanvasForm::BuildControls()
 
     auto* options = new QHBoxLayout;
     rgUnit = resizeNamed(new QGroupBox(this), "rgUnit");
-    auto* units = new QVBoxLayout(rgUnit);
-    rgUnitItems = new QButtonGroup(rgUnit);
-    const char* unitNames[] = { "Cm", "Inch", "Dot" };
-    for (int i = 0; i < 3; ++i) {
-        auto* button = new QRadioButton(QLatin1String(unitNames[i]), rgUnit);
-        button->setObjectName(QStringLiteral("rgUnitItem%1").arg(i));
-        rgUnitItems->addButton(button, i);
-        units->addWidget(button);
-    }
-    rgUnitItems->button(0)->setChecked(true);
+    rgUnitItems = BuildUnitButtons(rgUnit);
     options->addWidget(rgUnit);
     proportion = resizeNamed(new QCheckBox(QStringLiteral("constrain proportions"), this), "proportion");
     options->addWidget(proportion);
     layout->addLayout(options);
 
-    auto* buttons = new QHBoxLayout;
-    OKBtn = resizeNamed(new QPushButton(QStringLiteral("OK"), this), "OKBtn");
-    CancelBtn = resizeNamed(new QPushButton(QStringLiteral("Cancel"), this), "CancelBtn");
-    OKBtn->setAutoDefault(false);
-    CancelBtn->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    layout->addLayout(BuildOkCancelRow(this, OKBtn, CancelBtn));
 
     connect(edNSWidth, &TNumEdit::OnChange, this, &TResizeCanvasForm::edNSWidthChange);
     connect(edNSHeight, &TNumEdit::OnChange, this, &TResizeCanvasForm::edNSHeightChange);
