@@ -128,18 +128,11 @@ void THotKeyForm::buildControls()
     connect(combobxHotKeyFileList, &QComboBox::activated, this, [this] { combobxHotKeyFileListChange(); });
     connect(spdbtnSaveHotKey, &QToolButton::clicked, this, &THotKeyForm::spdbtnSaveHotKeyClick);
     connect(spdbtnDeleteHotKey, &QToolButton::clicked, this, &THotKeyForm::spdbtnDeleteHotKeyClick);
-    connect(rztabctrlMenu, &QTabBar::tabBarClicked, this, [this](int index) {
-        rztabctrlMenu->setCurrentIndex(index);
-        rztabctrlMenuChange();
-    });
-    connect(rztabctrlTopMenu, &QTabBar::tabBarClicked, this, [this](int index) {
-        rztabctrlTopMenu->setCurrentIndex(index);
-        rztabctrlTopMenuChange();
-    });
-    connect(rztabctrlMainMenu, &QTabBar::tabBarClicked, this, [this](int index) {
-        rztabctrlMainMenu->setCurrentIndex(index);
-        rztabctrlMainMenuChange();
-    });
+    // Pages follow the current tab however it changes: a click, the wheel,
+    // or the scroll arrows of the side tabs, which are too many to show at once.
+    connect(rztabctrlMenu, &QTabBar::currentChanged, this, [this] { rztabctrlMenuChange(); });
+    connect(rztabctrlTopMenu, &QTabBar::currentChanged, this, [this] { rztabctrlTopMenuChange(); });
+    connect(rztabctrlMainMenu, &QTabBar::currentChanged, this, [this] { rztabctrlMainMenuChange(); });
     // Every key that reaches the dialog, whatever control has the focus.
     installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>())

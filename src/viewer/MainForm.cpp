@@ -432,6 +432,11 @@ void TMainForm::AddDocumentWindow(QWidget* window)
     if (!sub || sub->mdiArea() != ClientArea) {
         sub = ClientArea->addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        // The window menu's own keys (Ctrl+F4, Ctrl+W) would clash with the
+        // shortcut set, which closes a design by its own key.
+        if (QMenu* menu = sub->systemMenu())
+            for (QAction* action : menu->actions())
+                action->setShortcuts({});
     }
     // Held as a plain object: the sub-window may itself be half destroyed
     // (it destroys the document window it holds) when this runs.

@@ -292,10 +292,6 @@ bool TMainForm::ExecuteShortcut(const QString& category, const QString& caption)
             FExitItemClick();
             return true;
         }
-        if ((caption == QLatin1String("CtrlTabNext") || caption == QLatin1String("CtrlF6Next")) && document) {
-            ClientArea->activateNextSubWindow();
-            return true;
-        }
     }
     return false;
 }

@@ -5,6 +5,7 @@
 // zooms the design and says the free transform is not in this version.
 #include "DesignFrame.h"
 #include "FrameInput.h"
+#include "HotKeyEditorInput.h"
 
 #include "imaging/WorkArea.h"
 #include "platform/IniFile.h"
@@ -15,7 +16,6 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QToolButton>
@@ -26,39 +26,10 @@ using namespace lumora::test;
 
 class HotKeyEditorEndToEnd : public DesignFrameTest {
 protected:
-    // Edit > HotKey; the editor, once shown, gets `steps` and is closed.
     void runEditor(const std::function<void(THotKeyForm&)>& steps)
     {
-        bool ran = false;
-        MainForm->ExecModal = [&](QDialog& dialog) {
-            if (auto* query = qobject_cast<QInputDialog*>(&dialog)) {
-                query->setTextValue(saveName);
-                return int(QDialog::Accepted);
-            }
-            auto* form = qobject_cast<THotKeyForm*>(&dialog);
-            if (!form)
-                return int(QDialog::Rejected);
-            QTimer::singleShot(0, form, [&, form] {
-                steps(*form);
-                ran = true;
-                form->accept();
-            });
-            return dialog.exec();
-        };
-        QMenu* edit = frameMenu(*MainForm, "EditItem");
-        QAction* hotKey = frameItem(*MainForm, "miHotKey");
-        ASSERT_TRUE(edit && hotKey);
-        ASSERT_TRUE(clickMenuItem(*MainForm, edit, hotKey));
-        EXPECT_TRUE(ran);
+        EXPECT_TRUE(runHotKeyEditor(*MainForm, saveName, steps));
         answerDialogs(*MainForm);
-    }
-    // A click on a command's row, then the key combination pressed.
-    static void giveKey(THotKeyForm& form, int row, Qt::Key key, Qt::KeyboardModifiers modifiers)
-    {
-        QTableWidget* grid = form.vallstedHotKeyList;
-        const QRect cell = grid->visualItemRect(grid->item(row, 0));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-        QTest::keyClick(grid, key, modifiers);
     }
     static int zoomIn() { return MainImageForm->iMainImage->GetZoomIn(); }
 
@@ -75,9 +46,9 @@ TEST_F(HotKeyEditorEndToEnd, AKeyGivenInTheEditorZoomsAtOnceAndAfterTheNextStart
     runEditor([&](THotKeyForm& form) {
         ASSERT_EQ(form.combobxHotKeyFileList->currentText(), "Dezudez");
         // The side tab "Normal" lists zoom in first.
-        QTest::mouseClick(form.rztabctrlTopMenu, Qt::LeftButton, Qt::NoModifier, form.rztabctrlTopMenu->tabRect(1).center());
+        clickEditorTab(form.rztabctrlTopMenu, 1);
         ASSERT_EQ(form.CurrentCategory, "Normal");
-        giveKey(form, 0, Qt::Key_Q, Qt::ShiftModifier | Qt::ControlModifier);
+        giveEditorKey(form, 0, Qt::Key_Q, Qt::ShiftModifier | Qt::ControlModifier);
         cellText = form.vallstedHotKeyList->item(0, 1)->text();
         QTest::mouseClick(form.spdbtnSaveHotKey, Qt::LeftButton);
     });

@@ -5,6 +5,7 @@
 // clipboard, the pen size) or is switched off. None does nothing, none crashes.
 #include "DesignFrame.h"
 #include "FrameInput.h"
+#include "HotKeyEditorInput.h"
 
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
@@ -124,6 +125,51 @@ protected:
         activateFrame(*MainForm);
     }
 
+    // Each command's key pressed on the canvas, with the 256-colour and then
+    // the full-colour design active: it acts or is switched off. At least
+    // `atLeast` keys act with each design.
+    void pressEach(const std::vector<std::pair<QString, QString>>& commands, int atLeast)
+    {
+        for (int depth : { 8, 24 }) {
+            int acted = 0;
+            for (const auto& [category, caption] : commands) {
+                const std::string name = std::to_string(depth) + "-bit " + (category + "/" + caption).toStdString();
+                restore(depth);
+                ASSERT_TRUE(MainForm) << name;
+                MainMenuForm->UpdateShortcutStates();
+                TLumAction* action = LumActionManager->FindAction(category, caption, false);
+                ASSERT_NE(action, nullptr) << name;
+                if (!action->isEnabled())
+                    continue;
+                const Seen before = seen();
+                QWidget* target = MainImageForm ? static_cast<QWidget*>(MainImageForm->iMainImage) : MainForm;
+                QTest::keySequence(target, KeySequenceOf(action->ShortCut()));
+                QCoreApplication::processEvents();
+                ASSERT_TRUE(MainForm) << name << " closed the program";
+                const Seen after = seen();
+                EXPECT_FALSE(before == after) << name << " did nothing: " << before.parts.join(" | ").toStdString();
+                ++acted;
+            }
+            // Most keys act on a design; the ones off here have nothing to work on.
+            EXPECT_GE(acted, atLeast) << depth;
+        }
+    }
+
+    // Both designs open, the windows shown now are the program's own.
+    void openBothDesigns()
+    {
+        startFrame();
+        ASSERT_NE(LumActionManager, nullptr);
+        newSmallDesign(8);
+        design8 = MainImageForm;
+        newSmallDesign(24);
+        design24 = MainImageForm;
+        ASSERT_TRUE(design8 && design24);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                baseline << w->objectName();
+    }
+
     QPointer<TMainImageForm> design8;
     QPointer<TMainImageForm> design24;
     QStringList baseline;
@@ -132,16 +178,8 @@ protected:
 
 TEST_F(ShortcutKeysEndToEnd, EveryShippedKeyActsOrIsSwitchedOff)
 {
-    startFrame();
-    ASSERT_NE(LumActionManager, nullptr);
-    newSmallDesign(8);
-    design8 = MainImageForm;
-    newSmallDesign(24);
-    design24 = MainImageForm;
-    ASSERT_TRUE(design8 && design24);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            baseline << w->objectName();
+    openBothDesigns();
+    ASSERT_FALSE(HasFailure());
 
     std::vector<std::pair<QString, QString>> bound;
     for (const TLumAction* action : LumActionManager->Actions())
@@ -149,33 +187,69 @@ TEST_F(ShortcutKeysEndToEnd, EveryShippedKeyActsOrIsSwitchedOff)
             bound.push_back({ action->Category, action->Caption });
     ASSERT_GE(bound.size(), 30u);
 
-    for (int depth : { 8, 24 }) {
-        int acted = 0;
-        for (const auto& [category, caption] : bound) {
-            const std::string name = std::to_string(depth) + "-bit " + (category + "/" + caption).toStdString();
-            restore(depth);
-            ASSERT_TRUE(MainForm) << name;
-            MainMenuForm->UpdateShortcutStates();
-            TLumAction* action = LumActionManager->FindAction(category, caption, false);
-            ASSERT_NE(action, nullptr) << name;
-            if (!action->isEnabled())
-                continue;
-            // Ctrl+F4 on the canvas closes nothing in the offscreen frame yet;
-            // its fault is being looked into.
-            if (category == QLatin1String("System") && caption == QLatin1String("CtrlF4Close"))
-                continue;
-            const Seen before = seen();
-            QWidget* target = MainImageForm ? static_cast<QWidget*>(MainImageForm->iMainImage) : MainForm;
-            QTest::keySequence(target, KeySequenceOf(action->ShortCut()));
-            QCoreApplication::processEvents();
-            ASSERT_TRUE(MainForm) << name << " closed the program";
-            const Seen after = seen();
-            EXPECT_FALSE(before == after) << name << " did nothing: " << before.parts.join(" | ").toStdString();
-            ++acted;
+    pressEach(bound, 20);
+}
+
+// The commands the shipped set leaves without a key get one in the shortcut
+// editor, a row clicked and a key pressed on every page that has them; the
+// set is saved, and each new key then acts or is switched off.
+TEST_F(ShortcutKeysEndToEnd, KeysGivenInTheEditorToUnboundCommandsActOrAreSwitchedOff)
+{
+    openBothDesigns();
+    ASSERT_FALSE(HasFailure());
+
+    // Letters under five modifier sets, in turn; the editor refuses those
+    // reserved or already given (a question answered No), and the next is
+    // tried. Alt alone stays with the menu bar's letters.
+    const Qt::KeyboardModifiers modifierSets[] = { Qt::ControlModifier | Qt::AltModifier,
+        Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, Qt::AltModifier | Qt::ShiftModifier,
+        Qt::ControlModifier | Qt::ShiftModifier, Qt::ShiftModifier };
+    int next = 0;
+    auto giveFreeKey = [&](THotKeyForm& form, int row) {
+        for (; next < int(std::size(modifierSets)) * 26; ++next) {
+            giveEditorKey(form, row, Qt::Key(Qt::Key_A + next % 26), modifierSets[next / 26]);
+            if (!form.vallstedHotKeyList->item(row, 1)->text().isEmpty()) {
+                ++next;
+                return true;
+            }
         }
-        // Most keys act on a design; the ones off here have nothing to work on.
-        EXPECT_GE(acted, 20) << depth;
-    }
+        return false;
+    };
+    std::vector<std::pair<QString, QString>> given;
+    auto fillPage = [&](THotKeyForm& form) {
+        for (int row = 0; row < int(form.RowActions.size()); ++row) {
+            if (!form.vallstedHotKeyList->item(row, 1)->text().isEmpty())
+                continue;
+            ASSERT_TRUE(giveFreeKey(form, row)) << "no key left for " << form.CurrentCategory.toStdString();
+            const TLumAction* action = form.RowActions[size_t(row)];
+            given.push_back({ action->Category, action->Caption });
+        }
+    };
+    const bool ran = runHotKeyEditor(*MainForm, QStringLiteral("Everything"), [&](THotKeyForm& form) {
+        for (int page = 0; page < form.rztabctrlTopMenu->count(); ++page) {
+            clickEditorTab(form.rztabctrlMenu, 0);
+            clickEditorTab(form.rztabctrlTopMenu, page);
+            fillPage(form);
+        }
+        for (int page = 0; page < form.rztabctrlMainMenu->count(); ++page) {
+            clickEditorTab(form.rztabctrlMenu, 1);
+            clickEditorTab(form.rztabctrlMainMenu, page);
+            ASSERT_EQ(form.rztabctrlMainMenu->currentIndex(), page) << "side tab " << page << " cannot be reached";
+            fillPage(form);
+        }
+        QTest::mouseClick(form.spdbtnSaveHotKey, Qt::LeftButton);
+    });
+    answerDialogs(*MainForm);
+    ASSERT_TRUE(ran);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_GE(given.size(), 50u);
+    // The editor has no page for "Etc": its third tab lists the fixed keys.
+    for (const TLumAction* action : LumActionManager->Actions())
+        EXPECT_TRUE(action->ShortCut() != 0 || action->Category == QLatin1String("DisplayOnly")
+            || action->Category == QLatin1String("Etc"))
+            << (action->Category + "/" + action->Caption).toStdString() << " has no key";
+
+    pressEach(given, 50);
 }
 
 // Keys off without a design: only the three that make or open one go on.
