@@ -138,14 +138,17 @@ void TMainForm::BuildControls()
 
     pumnCanvasTab = named(new QMenu(this), "pumnCanvasTab");
     mnitmCloseTab = item(pumnCanvasTab, "mnitmCloseTab", "Close");
-    // Printing is not in this version: its item stays disabled.
     mnitmPrintTab = item(pumnCanvasTab, "mnitmPrintTab", "Print");
-    mnitmPrintTab->setEnabled(false);
     connect(mnitmCloseTab, &QAction::triggered, this,
         [this] { CanvasTabCloseRequested(rztabctrlCanvas->currentIndex()); });
+    connect(mnitmPrintTab, &QAction::triggered, this, [this] {
+        if (rztabctrlCanvas->count() > 0)
+            FPrintingItemClick();
+    });
     rztabctrlCanvas->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(rztabctrlCanvas, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         mnitmCloseTab->setEnabled(rztabctrlCanvas->count() > 0);
+        mnitmPrintTab->setEnabled(rztabctrlCanvas->count() > 0 && bool(FrameTools.Printing));
         pumnCanvasTab->popup(rztabctrlCanvas->mapToGlobal(at));
     });
 

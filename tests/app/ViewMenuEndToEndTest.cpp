@@ -158,18 +158,31 @@ TEST_F(ViewMenuEndToEndTest, StatusBarAndCanvasTabItemsHideAndShowTheirBars)
     closeMenus();
 }
 
-TEST_F(ViewMenuEndToEndTest, CanvasTabPopupClosesTheDesignAndPrintWaits)
+TEST_F(ViewMenuEndToEndTest, CanvasTabPopupPrintsAndClosesTheDesign)
 {
     QTabBar* tabs = frame->rztabctrlCanvas;
     ASSERT_EQ(tabs->count(), 1);
-    const QPoint at = tabs->tabRect(0).center();
-    QContextMenuEvent press(QContextMenuEvent::Mouse, at, tabs->mapToGlobal(at));
-    QSpontaneKeyEvent::setSpontaneous(&press);
-    qApp->notify(tabs, &press);
     QMenu* popup = frame->pumnCanvasTab;
-    ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }, 2000));
+    auto openPopup = [tabs, popup] {
+        const QPoint at = tabs->tabRect(0).center();
+        QContextMenuEvent press(QContextMenuEvent::Mouse, at, tabs->mapToGlobal(at));
+        QSpontaneKeyEvent::setSpontaneous(&press);
+        qApp->notify(tabs, &press);
+        return QTest::qWaitFor([popup] { return popup->isVisible(); }, 2000);
+    };
+    // "Print" opens the print dialog (cancelled here).
+    QStringList dialogs;
+    frame->ExecModal = [&dialogs](QDialog& dialog) {
+        dialogs << QString::fromLatin1(dialog.metaObject()->className());
+        return int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(openPopup());
+    EXPECT_TRUE(frame->mnitmPrintTab->isEnabled());
+    ASSERT_TRUE(clickItem(popup, frame->mnitmPrintTab));
+    EXPECT_EQ(dialogs, QStringList { "TTPrintForm" });
+
+    ASSERT_TRUE(openPopup());
     EXPECT_TRUE(frame->mnitmCloseTab->isEnabled());
-    EXPECT_FALSE(frame->mnitmPrintTab->isEnabled());
     ASSERT_TRUE(clickItem(popup, frame->mnitmCloseTab));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
