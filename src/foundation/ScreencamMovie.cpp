@@ -8,6 +8,18 @@
 #include <QFileInfo>
 #include <QProcess>
 
+namespace {
+
+// The movie is a file of the movie folder, links followed.
+bool movieInFolder(const QString& folder, const QString& path)
+{
+    const QString root = QDir(folder).canonicalPath();
+    const QString file = QFileInfo(path).canonicalFilePath();
+    return !root.isEmpty() && QFileInfo(file).isFile() && file.startsWith(root + u'/');
+}
+
+} // namespace
+
 bool PlayScreencamMovie(const QString& movie)
 {
     const platform::TRegistryIniFile registry(RegistryRoot);
@@ -15,7 +27,8 @@ bool PlayScreencamMovie(const QString& movie)
     const QFileInfo program(folder + QStringLiteral("/scplayer.exe"));
     const QString path = folder + u'/' + movie;
     const bool started = !movie.isEmpty() && !folder.isEmpty() && QDir::isAbsolutePath(folder) && program.isFile()
-        && program.isExecutable() && QProcess::startDetached(program.absoluteFilePath(), { path }, folder);
+        && program.isExecutable() && movieInFolder(folder, path)
+        && QProcess::startDetached(program.absoluteFilePath(), { path }, folder);
     if (!started) {
         TMessageRequest request;
         request.Kind = mtInformation;

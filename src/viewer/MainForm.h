@@ -105,6 +105,10 @@ public:
     void FScanningItemClick();
     void FScannerSetupItemClick();
     void FExitItemClick();
+    // Help > Education: a training movie of the design, weave or knit folder.
+    void education(const QString& movie);
+    void educationweave(const QString& movie);
+    void educationknit(const QString& movie);
     // The active design scaled to a new size and resolution / its canvas
     // extended or cut; either drops the history of every layer.
     void FResizeCanvasItemClick();
@@ -247,6 +251,7 @@ public:
     QAction* WArrangeItem = nullptr;
     QAction* WMinimizeItem = nullptr;
     QAction* HAboutItem = nullptr;
+    QMenu* Screencam1 = nullptr;
     TStatusBar* StatusBar = nullptr;
     QTabBar* rztabctrlCanvas = nullptr;
     QMenu* pumnCanvasTab = nullptr;
@@ -325,6 +330,7 @@ private:
     void BuildControls();
     void BuildMenus();
     void BuildStatusBar();
+    void BuildEducationMenu();
     void BuildLogo();
     void WireDisplayChange();
     void SetMenuCaptions();

@@ -303,6 +303,7 @@ void TMainForm::BuildMenus()
     RebuildWindowMenu();
 
     HelpItem = named(bar->addMenu(QStringLiteral("&Help")), "HelpItem");
+    BuildEducationMenu();
     HAboutItem = item(HelpItem, "HAboutItem", "&About");
     connect(HAboutItem, &QAction::triggered, this, [this] {
         TAboutBox box(this);

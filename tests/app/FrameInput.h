@@ -64,6 +64,24 @@ inline bool clickMenuItem(TMainForm& frame, QMenu* menu, QAction* item)
     return clicked;
 }
 
+// Opens the menu by its title, then each submenu of `path` in turn by a
+// click, and clicks the item of the last; the command runs to its end and
+// the menus close either way. False when a step cannot be clicked.
+inline bool clickSubmenuItem(TMainForm& frame, QMenu* menu, const std::vector<QMenu*>& path, QAction* item)
+{
+    bool clicked = openMenu(frame, menu);
+    QMenu* parent = menu;
+    for (QMenu* sub : path) {
+        clicked = clicked && clickItem(parent, sub->menuAction())
+            && QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000);
+        parent = sub;
+    }
+    clicked = clicked && clickItem(parent, item);
+    closeMenus();
+    QCoreApplication::processEvents();
+    return clicked;
+}
+
 // Whether a menu item is enabled as the user sees it with the menu open.
 inline bool enabledInMenu(TMainForm& frame, QMenu* menu, QAction* item)
 {

@@ -680,27 +680,13 @@ TEST_F(PenWindow, HelpMovieNeedsShiftAndAConfiguredPlayer)
     EXPECT_EQ(messages.size(), 2);
 
     const QString folder = scratch.file("player");
-    QDir().mkpath(folder);
     const QString out = scratch.file("played.txt");
-    {
-        QFile script(folder + "/scplayer.exe");
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(("#!/bin/sh\nprintf '%s|%s' \"$PWD\" \"$1\" > '" + out + "'\n").toUtf8());
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    writeFakeMoviePlayer(folder, out, { "dezudez/pen2.scm" });
     registry.WriteString("Directory", "screencam", folder);
     ASSERT_TRUE(registry.UpdateFile());
     QTest::mouseClick(p.sbNormal, Qt::RightButton, Qt::ShiftModifier);
     EXPECT_EQ(messages.size(), 2);
-    QElapsedTimer wait;
-    wait.start();
-    while (!QFile::exists(out) && wait.elapsed() < 5000)
-        QThread::msleep(20);
-    QThread::msleep(50);
-    QFile played(out);
-    ASSERT_TRUE(played.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(played.readAll()), folder + "|" + folder + "/dezudez/pen2.scm");
+    EXPECT_EQ(waitForPlayed(out), folder + "|" + folder + "/dezudez/pen2.scm");
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
@@ -98,6 +101,29 @@ uint64_t PeakResidentBytes()
 uint64_t ResidentBytes()
 {
     return statusKibibytes("VmRSS:") * 1024;
+}
+
+void writeFakeMoviePlayer(const QString& folder, const QString& record, const QStringList& movies)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString player = folder + QStringLiteral("/scplayer.exe");
+    writeFile(player, ("#!/bin/sh\nprintf '%s|%s' \"$PWD\" \"$1\" > '" + record + "'\n").toUtf8());
+    QFile::setPermissions(player, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const QString& movie : movies) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(folder + u'/' + movie).path()));
+        writeFile(folder + u'/' + movie, QByteArray());
+    }
+}
+
+QString waitForPlayed(const QString& record)
+{
+    QElapsedTimer wait;
+    wait.start();
+    while (!QFile::exists(record) && wait.elapsed() < 5000)
+        QThread::msleep(20);
+    // The player may still be writing.
+    QThread::msleep(50);
+    return QString::fromUtf8(readFile(record));
 }
 
 } // namespace lumora::test

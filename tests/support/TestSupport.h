@@ -2,6 +2,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <cstdint>
 
@@ -32,6 +33,14 @@ void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 // Four bytes, little-endian, as the binary formats store them.
 QByteArray le32(int32_t v);
+
+// A stand-in for the help movie player, "scplayer.exe" in `folder`: run, it
+// writes "<its working folder>|<its argument>" into `record`. Each of
+// `movies` (paths below the folder) is made as an empty file.
+void writeFakeMoviePlayer(const QString& folder, const QString& record, const QStringList& movies);
+// What the stand-in player wrote, waited for up to five seconds; empty when
+// it never ran.
+QString waitForPlayed(const QString& record);
 
 // The peak of this process's resident memory starts again from what it holds
 // now; PeakResidentBytes() reads the peak since then and ResidentBytes() what

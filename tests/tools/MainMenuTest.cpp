@@ -699,15 +699,8 @@ TEST_F(ToolPalette, EachButtonPlaysItsOwnToolsMovieThroughAConfiguredPlayerOnly)
     EXPECT_EQ(messages, QStringList { "can't play screencam movie." }) << "no player configured";
 
     const QString folder = scratch.file("player");
-    QDir().mkpath(folder);
     const QString out = scratch.file("played.txt");
-    {
-        QFile script(folder + "/scplayer.exe");
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(("#!/bin/sh\nprintf '%s|%s' \"$PWD\" \"$1\" > '" + out + "'\n").toUtf8());
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    lumora::test::writeFakeMoviePlayer(folder, out, { "dezudez/drawing.scm" });
     platform::TRegistryIniFile registry(RegistryRoot);
     registry.WriteString("Directory", "screencam", folder);
     ASSERT_TRUE(registry.UpdateFile());
@@ -716,14 +709,7 @@ TEST_F(ToolPalette, EachButtonPlaysItsOwnToolsMovieThroughAConfiguredPlayerOnly)
     QTest::mouseClick(palette->Button(TToolTag::sbDraw), Qt::RightButton, Qt::ShiftModifier);
     EXPECT_EQ(messages.size(), 2);
     EXPECT_EQ(palette->ActiveToolId, tiNone) << "the right click opens no tool";
-    QElapsedTimer wait;
-    wait.start();
-    while (!QFile::exists(out) && wait.elapsed() < 5000)
-        QThread::msleep(20);
-    QThread::msleep(50);
-    QFile played(out);
-    ASSERT_TRUE(played.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(played.readAll()), folder + "|" + folder + "/dezudez/drawing.scm");
+    EXPECT_EQ(lumora::test::waitForPlayed(out), folder + "|" + folder + "/dezudez/drawing.scm");
 }
 
 // ---- memory -------------------------------------------------------------------------------------
