@@ -181,11 +181,13 @@ QString ErrorLogFileName()
     return ErrorLogFolder() + '/' + name;
 }
 
-QString ErrorLogSectionA(TMessageCode code, const QString& message, const QString& sourceFile, const QString& function,
-    int32_t line, const TSystemSnapshot& s)
+namespace {
+
+// The head every record shares: the program, its version keys, the active
+// document, then the kind and the time.
+void recordHead(TLogText& log, const QString& programLine, const QString& kind, const TSystemSnapshot& s)
 {
-    TLogText log;
-    log.line(QStringLiteral("[ %1 %2 - DurA3R ]").arg(s.ProgramFileName, ProgramVersion));
+    log.line(programLine);
     log.line(QString());
     log.rule('=');
     if (s.VersionInfo.empty())
@@ -195,7 +197,7 @@ QString ErrorLogSectionA(TMessageCode code, const QString& message, const QStrin
     log.rule('=');
     activeDocument(log);
     log.rule('-');
-    log.line(QStringLiteral("Type     : ") + kindText(code));
+    log.line(QStringLiteral("Type     : ") + kind);
     const QDate date = s.LocalTime.date();
     const QTime time = s.LocalTime.time();
     log.line(QStringLiteral("Time     : %1-%2-%3 %4:%5:%6")
@@ -205,9 +207,48 @@ QString ErrorLogSectionA(TMessageCode code, const QString& message, const QStrin
                  .arg(time.hour())
                  .arg(time.minute())
                  .arg(time.second()));
+}
+
+// Appends one record, its byte-order mark first, to the active document's
+// log. The first section is written whole before the second is made.
+bool appendRecord(const QString& sectionA, const TSystemSnapshot& snapshot)
+{
+    if (UserFolder.isEmpty())
+        return false;
+    QDir().mkdir(ErrorLogFolder());
+    QFile file(ErrorLogFileName());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    // No sharing: a second writer at the same time fails instead of mixing
+    // its lines into this record.
+    if (::flock(file.handle(), LOCK_EX | LOCK_NB) != 0)
+        return false;
+    if (!writeAll(file, QByteArray("\xFF\xFE", 2) + utf16le(sectionA)))
+        return false;
+    return writeAll(file, utf16le(ErrorLogSectionB(snapshot)));
+}
+
+} // namespace
+
+QString ErrorLogSectionA(TMessageCode code, const QString& message, const QString& sourceFile, const QString& function,
+    int32_t line, const TSystemSnapshot& s)
+{
+    TLogText log;
+    recordHead(log, QStringLiteral("[ %1 %2 - DurA3R ]").arg(s.ProgramFileName, ProgramVersion), kindText(code), s);
     log.line(QStringLiteral("File     : ") + sourceFile);
     log.line(QStringLiteral("Function : ") + function);
     log.line(QStringLiteral("Line     : ") + n(line));
+    log.line(QStringLiteral("Message  : ") + message);
+    return log.text();
+}
+
+QString ExceptionReportSectionA(
+    const QString& sender, const QString& typeName, const QString& message, const TSystemSnapshot& s)
+{
+    TLogText log;
+    recordHead(log, QStringLiteral("[ %1 %2 ]").arg(s.ProgramFileName, ProgramVersion), QStringLiteral("EXCEPTION"), s);
+    log.line(sender);
+    log.line(QStringLiteral("Address  : ") + typeName);
     log.line(QStringLiteral("Message  : ") + message);
     return log.text();
 }
@@ -234,16 +275,13 @@ bool WriteErrorLog(TMessageCode code, const QString& sourceFile, const QString& 
     if (UserFolder.isEmpty())
         return false;
     const TSystemSnapshot snapshot = CurrentSystemSnapshot();
-    const QString sectionA = ErrorLogSectionA(code, message, sourceFile, function, line, snapshot);
-    QDir().mkdir(ErrorLogFolder());
-    QFile file(ErrorLogFileName());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    return appendRecord(ErrorLogSectionA(code, message, sourceFile, function, line, snapshot), snapshot);
+}
+
+bool WriteExceptionReport(const QString& sender, const QString& typeName, const QString& message)
+{
+    if (UserFolder.isEmpty())
         return false;
-    // No sharing: a second writer at the same time fails instead of mixing
-    // its lines into this record.
-    if (::flock(file.handle(), LOCK_EX | LOCK_NB) != 0)
-        return false;
-    if (!writeAll(file, QByteArray("\xFF\xFE", 2) + utf16le(sectionA)))
-        return false;
-    return writeAll(file, utf16le(ErrorLogSectionB(snapshot)));
+    const TSystemSnapshot snapshot = CurrentSystemSnapshot();
+    return appendRecord(ExceptionReportSectionA(sender, typeName, message, snapshot), snapshot);
 }

@@ -48,3 +48,10 @@ QString ErrorLogFileName();
 QString ErrorLogSectionA(TMessageCode code, const QString& message, const QString& sourceFile, const QString& function,
     int32_t line, const TSystemSnapshot& snapshot);
 QString ErrorLogSectionB(const TSystemSnapshot& snapshot);
+
+// The record of an exception that escaped an event handler, in the same log:
+// the sender line (see ExceptionSenderLine), the exception's type as its
+// address line, and its message. Records grow as long as their text.
+bool WriteExceptionReport(const QString& sender, const QString& typeName, const QString& message);
+QString ExceptionReportSectionA(
+    const QString& sender, const QString& typeName, const QString& message, const TSystemSnapshot& snapshot);

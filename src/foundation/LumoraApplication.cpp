@@ -14,6 +14,8 @@ int& withFontsLoading(int& argc)
     return argc;
 }
 
+LumoraApplication::TExceptionReporter exceptionReporter;
+
 } // namespace
 
 LumoraApplication::LumoraApplication(int& argc, char** argv) : QApplication(withFontsLoading(argc), argv) {}
@@ -23,9 +25,23 @@ bool LumoraApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        ShowException(std::current_exception());
+        ReportException(receiver, std::current_exception());
         return false;
     }
+}
+
+LumoraApplication::TExceptionReporter LumoraApplication::SetExceptionReporter(TExceptionReporter reporter)
+{
+    std::swap(reporter, exceptionReporter);
+    return reporter;
+}
+
+void LumoraApplication::ReportException(QObject* sender, std::exception_ptr error)
+{
+    if (exceptionReporter)
+        exceptionReporter(sender, error);
+    else
+        ShowException(error);
 }
 
 void LumoraApplication::ShowException(std::exception_ptr error)
@@ -34,14 +50,19 @@ void LumoraApplication::ShowException(std::exception_ptr error)
     request.Kind = mtError;
     request.Caption = ApplicationTitle;
     request.Buttons = mbOK;
+    request.Text = ExceptionText(error);
+    RunMessageDialog(request);
+}
+
+QString LumoraApplication::ExceptionText(std::exception_ptr error)
+{
     try {
         std::rethrow_exception(error);
     } catch (const Exception& e) {
-        request.Text = e.Message();
+        return e.Message();
     } catch (const std::exception& e) {
-        request.Text = QString::fromUtf8(e.what());
+        return QString::fromUtf8(e.what());
     } catch (...) {
-        request.Text = QStringLiteral("Unknown exception");
+        return QStringLiteral("Unknown exception");
     }
-    RunMessageDialog(request);
 }

@@ -1,4 +1,5 @@
 #include "viewer/MainForm.h"
+
 #include "viewer/MainFormDetail.h"
 #include "viewer/CaptureData.h"
 
@@ -6,6 +7,7 @@
 #include "colour/controls/UserColor_F.h"
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
+#include "foundation/ExceptionReport.h"
 #include "foundation/ExceptionReportForm.h"
 #include "foundation/FileHistory.h"
 #include "foundation/LumoraApplication.h"
@@ -103,6 +105,9 @@ void TMainForm::FailStartup(TMessageCode code, int line) { throw TStartupFailure
 
 void TMainForm::FormCreate()
 {
+    // First: whatever escapes a handler from here on leaves its record.
+    LumoraApplication::TExceptionReporter previous = LumoraApplication::SetExceptionReporter(ReportException);
+    Created([previous] { LumoraApplication::SetExceptionReporter(previous); });
     try {
         DeleteTemporaryFiles();
         DeleteOldBackups();

@@ -248,6 +248,22 @@ TEST_F(ErrorLogTest, RecordWithoutADocumentMatchesTheGoldenText)
     EXPECT_EQ(readFile(ErrorLogFileName()), one + one);
 }
 
+// An exception's record: its own head line, the sender in place of the
+// source place, the type as its address.
+TEST_F(ErrorLogTest, ExceptionRecordMatchesTheGoldenText)
+{
+    ASSERT_TRUE(WriteExceptionReport(QStringLiteral("[Control]MainForm->HelpItem->"),
+        QStringLiteral("std::runtime_error"), QStringLiteral("boom")));
+    const QString sectionA = crlf("[ lumora 11.0 ]\n\n") + rule75
+        + crlf("\nFileVersion : 11.0\nProductName : Lumora\n") + rule75 + QStringLiteral("\r\n") + dash75
+        + crlf("\nType     : EXCEPTION\n"
+               "Time     : 2024-3-7 9:5:2\n"
+               "[Control]MainForm->HelpItem->\n"
+               "Address  : std::runtime_error\n"
+               "Message  : boom\n");
+    EXPECT_EQ(readFile(ErrorLogFileName()), QByteArray("\xFF\xFE", 2) + utf16le(sectionA + expectedSectionB(QString())));
+}
+
 TEST_F(ErrorLogTest, RecordOfADocumentListsItAndTheOpenCanvases)
 {
     openDocument(QStringLiteral("leaf.vaz"), QStringLiteral("first"));
