@@ -188,14 +188,22 @@ void TTextLayout::endAccess()
     imageOpen_ = maskOpen_ = undoOpen_ = undoMaskOpen_ = false;
 }
 
-// Tiles this layout wrote since the access began are read in their
-// before-state too once the step is selected again.
-void TTextLayout::selectBeforeState()
+// Opened at the first glyph to erase (a text that only grows reads no
+// before-state), then selected again before each: tiles this layout wrote
+// since are read in their before-state too.
+bool TTextLayout::selectBeforeState()
 {
-    if (undoOpen_)
-        Canvas.UndoImage->BeginUndoRead(nullptr);
-    if (undoMaskOpen_)
-        Canvas.UndoMask->BeginUndoRead(nullptr);
+    if (!Canvas.UndoImage)
+        return false;
+    if (!Canvas.UndoImage->BeginUndoRead(nullptr))
+        return false;
+    undoOpen_ = true;
+    if (Canvas.UndoMask && Canvas.Mask) {
+        if (!Canvas.UndoMask->BeginUndoRead(nullptr))
+            return false;
+        undoMaskOpen_ = true;
+    }
+    return true;
 }
 
 TMessageCode TTextLayout::renderGlyph(TTextGlyph& glyph, double angle)
@@ -273,7 +281,7 @@ TMessageCode TTextLayout::ViewOblique(const QString& text, int32_t interval)
     const double a = textAngleBetween(P1, P2);
     if (!Canvas.UndoImage)
         return NoError;
-    if (!beginAccess(true)) {
+    if (!beginAccess(false)) {
         endAccess();
         return ErrNoMemory;
     }
@@ -281,9 +289,13 @@ TMessageCode TTextLayout::ViewOblique(const QString& text, int32_t interval)
     const int32_t m = std::min(PreviousCaret, Caret);
     double px = P1.x(), py = P1.y();
     for (const auto& glyph : GlyphList) {
-        selectBeforeState();
-        if (glyph->Position > m && glyph->Rendered)
+        if (glyph->Position > m && glyph->Rendered) {
+            if (!selectBeforeState()) {
+                endAccess();
+                return ErrNoMemory;
+            }
             WriteGlyphBits(Canvas, *glyph, int32_t(std::trunc(px + glyph->OriginX)), int32_t(std::trunc(py - glyph->OriginY)), true);
+        }
         const double step = previousInterval + glyph->Advance();
         px += ca * step;
         py -= sa * step;
@@ -328,7 +340,7 @@ TMessageCode TTextLayout::ViewCircle(const QString& text, int32_t interval)
     const int32_t m = std::min(PreviousCaret, Caret);
     if (!Canvas.UndoImage)
         return NoError;
-    if (!beginAccess(true)) {
+    if (!beginAccess(false)) {
         endAccess();
         return ErrNoMemory;
     }
@@ -336,9 +348,13 @@ TMessageCode TTextLayout::ViewCircle(const QString& text, int32_t interval)
     const double r = std::max(radius, 1e-9);
     double a = start;
     for (const auto& glyph : GlyphList) {
-        selectBeforeState();
-        if (glyph->Position > m && glyph->Rendered)
+        if (glyph->Position > m && glyph->Rendered) {
+            if (!selectBeforeState()) {
+                endAccess();
+                return ErrNoMemory;
+            }
             drawOnCircle(*glyph, P2, a, radius, true);
+        }
         a -= (previousInterval + glyph->Advance()) / r;
         if (a < 0)
             a += TextTwoPi;

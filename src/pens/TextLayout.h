@@ -78,7 +78,7 @@ public:
 private:
     bool beginAccess(bool undoRead);
     void endAccess();
-    void selectBeforeState();
+    bool selectBeforeState();
     TMessageCode renderGlyph(TTextGlyph& glyph, double angle);
     void cursorFromPen(double x, double y, double a);
     void cursorOnCircle(double a, double radius);
