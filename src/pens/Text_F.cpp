@@ -699,6 +699,9 @@ void TTextForm::ButtonOKClick()
     if (c) {
         c->ClearTrackers(false);
         RefreshImageViews();
+        // The keyboard goes back to the design, so its keys (Ctrl+Z) work
+        // again rather than reaching the window's font box.
+        c->window()->activateWindow();
         c->setFocus();
     }
 }

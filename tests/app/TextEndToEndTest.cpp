@@ -195,10 +195,11 @@ TEST_P(TextEndToEndTest, StraightTextTypedOnADraggedBaseLineAndTakenBack)
     check();
     EXPECT_FALSE(form.Edit->isEnabled());
 
-    // Undo closes the tool, which drops its open step, and takes the
+    // Ctrl+Z closes the tool, which drops its open step, and takes the
     // confirmed text back.
     const int steps = window.Undo->Count();
-    editUndo(*frame);
+    QTest::keyClick(window.iMainImage, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
     EXPECT_NE(MainMenuForm->ActiveToolId, tiText);
     EXPECT_EQ(window.Undo->Count(), steps - 1);
     EXPECT_EQ(window.Undo->Current, steps - 3);
