@@ -11,6 +11,7 @@ PACKAGES=(
   libgraphicsmagick++1-dev graphicsmagick ghostscript libtiff-dev libpng-dev libjpeg-dev
   zlib1g-dev libdeflate-dev libboost-regex-dev libtinyxml-dev
   libcurl4-openssl-dev openssl libfontconfig-dev libsane-dev
+  libfreetype-dev fonts-dejavu-core
 )
 
 missing=()

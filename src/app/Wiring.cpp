@@ -7,6 +7,7 @@
 #include "app/SelectionWiring.h"
 #include "app/PreferencesWiring.h"
 #include "app/ReflectionToolWiring.h"
+#include "app/TextToolWiring.h"
 
 #include "app/ToolWiring.h"
 #include "colour/controls/DIB256Palette.h"
@@ -135,6 +136,7 @@ void WireProgram()
     WireReflectionTool();
     InstallRepeatTools();
     WireFillTool();
+    WireTextTool();
     WirePrinting();
     WireAutoRepeatTool();
     WirePreferences();

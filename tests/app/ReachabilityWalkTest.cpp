@@ -13,6 +13,7 @@
 #include "imaging/WorkArea.h"
 #include "pens/Draw_F.h"
 #include "pens/PenManager.h"
+#include "pens/Text_F.h"
 #include "selection/WindowForm.h"
 #include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
@@ -398,6 +399,19 @@ TEST_F(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
         { "DrawForm:rzpnlButton/rzbtnLastCenter", [] {
              if (DrawForm && !DrawForm->rzbtnLastCenter->isVisible())
                  DrawForm->mnitmCircle->trigger();
+         } },
+        // O.K confirms text: a base line dragged on the canvas and two
+        // characters typed.
+        { "TextForm:pnOk/ButtonOK", [] {
+             if (!TextForm || !MainImageForm || TextForm->ButtonOK->isEnabled())
+                 return;
+             VQLayerImage* view = MainImageForm->iMainImage;
+             const QPoint from(view->BitmapToCanvasX(20), view->BitmapToCanvasY(60));
+             const QPoint to(view->BitmapToCanvasX(120), view->BitmapToCanvasY(60));
+             QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+             QTest::mouseMove(view, to);
+             QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+             QTest::keyClicks(TextForm->Edit, QStringLiteral("ab"));
          } },
         { "Redo", [this] {
              strokeOnCanvas();

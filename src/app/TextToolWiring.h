@@ -1,0 +1,4 @@
+// The tool palette opens the Text window as tool 18.
+#pragma once
+
+void WireTextTool();

@@ -1,0 +1,363 @@
+// The whole program setting text by input events: the Text tool opened from
+// the tool palette, DejaVu Sans (fonts-dejavu-core) typed into the font box,
+// a base line dragged on the canvas, the text typed and confirmed with O.K;
+// the pixels are checked against the glyph service, and Ctrl+Z and closing
+// the tool take the text back.
+#include "FrameInput.h"
+#include "FreshAccount.h"
+
+#include "colour/controls/DIB256Palette.h"
+#include "imaging/Undo.h"
+#include "imaging/UnionBitmap.h"
+#include "palette/PaletteForm.h"
+#include "pens/Text_F.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+namespace {
+
+using lumora::test::imagePixels;
+
+class TextEndToEndTest : public lumora::test::FreshAccountTest, public ::testing::WithParamInterface<int> {
+protected:
+    void pickColour(int index)
+    {
+        ASSERT_NE(PaletteForm, nullptr);
+        TDIB256Palette& grid = *PaletteForm->DIB256Palette;
+        const int cell = index - grid.GetTopIndex();
+        ASSERT_GE(cell, 0);
+        QTest::mouseClick(&grid, Qt::LeftButton, Qt::NoModifier, grid.ColorRect(cell).center());
+        ASSERT_EQ(grid.GetChoiceIndex(), index);
+    }
+    static QPoint canvasPoint(TMainImageForm& window, const QPoint& bitmapPoint)
+    {
+        VQLayerImage& view = *window.iMainImage;
+        return QPoint(view.BitmapToCanvasX(bitmapPoint.x()), view.BitmapToCanvasY(bitmapPoint.y()));
+    }
+    static void dragCanvas(TMainImageForm& window, const QPoint& from, const QPoint& to)
+    {
+        VQLayerImage* view = window.iMainImage;
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, canvasPoint(window, from));
+        QTest::mouseMove(view, canvasPoint(window, (from + to) / 2));
+        QTest::mouseMove(view, canvasPoint(window, to));
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, canvasPoint(window, to));
+        QApplication::processEvents();
+    }
+    static void clickCanvas(TMainImageForm& window, const QPoint& at)
+    {
+        QTest::mouseClick(window.iMainImage, Qt::LeftButton, Qt::NoModifier, canvasPoint(window, at));
+        QApplication::processEvents();
+    }
+    static void toggleText()
+    {
+        QToolButton* sbText = MainMenuForm->Button(TToolTag::sbText);
+        ASSERT_NE(sbText, nullptr);
+        ASSERT_TRUE(sbText->isEnabled());
+        QTest::mouseClick(sbText, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    // Items of a closed drop-down list stepped through by the arrow keys
+    // (letters would reach the frame's one-letter shortcuts).
+    static void chooseByKeys(QComboBox* box, std::initializer_list<Qt::Key> keys)
+    {
+        box->setFocus();
+        for (Qt::Key key : keys)
+            QTest::keyClick(box, key);
+    }
+    // Edit > Undo: the tool closes first, then one step goes back.
+    static void editUndo(TMainForm& frame)
+    {
+        QMenu* edit = lumora::test::frameMenu(frame, "EditItem");
+        QAction* undo = lumora::test::frameItem(frame, "EUndoItem");
+        ASSERT_TRUE(edit && undo);
+        ASSERT_TRUE(lumora::test::clickMenuItem(frame, edit, undo));
+        QApplication::processEvents();
+    }
+    // The pixels text makes from the pen at p1 to the right, as the glyph
+    // service gives each character at that size.
+    static std::map<std::pair<int, int>, bool> expectedInk(const QString& text, QPoint p1, int pointSize, int width, int height)
+    {
+        TFreeTypeGlyphSource source;
+        EXPECT_TRUE(source.SetFont(QStringLiteral("DejaVu Sans"), fsNormal));
+        source.SetPointSize(pointSize);
+        std::map<std::pair<int, int>, bool> ink;
+        int pen = p1.x();
+        for (const QChar c : text) {
+            TTextGlyph glyph;
+            glyph.Character = c.unicode();
+            EXPECT_EQ(source.Render(glyph, GlyphRotation(0)), NoError);
+            for (uint32_t r = 0; r < glyph.BlackBoxY; ++r)
+                for (uint32_t col = 0; col < glyph.BlackBoxX; ++col) {
+                    const int x = pen + glyph.OriginX + int(col), y = p1.y() - glyph.OriginY + int(r);
+                    if (glyph.Bit(col, r) && x >= 0 && y >= 0 && x < width && y < height)
+                        ink[{x, y}] = true;
+                }
+            pen += glyph.Advance();
+        }
+        return ink;
+    }
+    // The pixel (x, y) as a palette index or a COLORREF.
+    static uint32_t pixel(const std::vector<uint8_t>& all, const TUnionBitmap& image, int x, int y)
+    {
+        if (image.BitsPerPixel == 8)
+            return all[size_t(y) * size_t(image.Width) + size_t(x)];
+        const uint8_t* p = all.data() + (size_t(y) * size_t(image.Width) + size_t(x)) * 3;
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+};
+
+TEST_P(TextEndToEndTest, StraightTextTypedOnADraggedBaseLineAndTakenBack)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, GetParam());
+    ASSERT_NE(MainImageForm, nullptr);
+    TMainImageForm& window = *MainImageForm;
+    TUnionBitmap& image = *window.iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> blank = imagePixels(image);
+
+    pickColour(9);
+    const uint32_t ink = GetParam() == 8 ? 9u : PaletteForm->DIB256Palette->GetFGCOLORREF(24);
+    toggleText();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiText);
+    ASSERT_NE(TextForm, nullptr);
+    TTextForm& form = *TextForm;
+    // A fresh account: no Text.ini.
+    EXPECT_EQ(form.rxHeight->text(), QStringLiteral("Cm"));
+    EXPECT_DOUBLE_EQ(form.seHeight->value(), 1.0);
+    EXPECT_DOUBLE_EQ(form.seInterval->value(), 0.0);
+    EXPECT_EQ(form.ComboBoxShape->currentIndex(), 0);
+    EXPECT_EQ(form.rzcbSizeType->currentIndex(), 0);
+    EXPECT_EQ(form.seTCnt->value(), 5);
+    EXPECT_FALSE(form.Edit->isEnabled());
+
+    // The font by name, typed into the font box.
+    form.FontNameBox->setFocus();
+    form.FontNameBox->lineEdit()->selectAll();
+    QTest::keyClicks(form.FontNameBox->lineEdit(), QStringLiteral("DejaVu Sans"));
+    QTest::keyClick(form.FontNameBox->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(form.FontName, QStringLiteral("DejaVu Sans"));
+    // The height in dots: a click on the unit label goes from Cm to Dot.
+    QTest::mouseClick(form.rxHeight, Qt::LeftButton);
+    ASSERT_EQ(form.rxHeight->text(), QStringLiteral("Dot"));
+    form.seHeight->setFocus();
+    form.seHeight->selectAll();
+    QTest::keyClicks(form.seHeight, QStringLiteral("24"));
+    ASSERT_EQ(form.PixelHeight, 24);
+
+    dragCanvas(window, {20, 60}, {200, 62});
+    ASSERT_TRUE(form.Edit->isEnabled());
+    const QPoint p1 = form.Layout.P1;
+    EXPECT_EQ(form.Layout.P2.y(), p1.y());  // snapped horizontal
+    QTest::keyClicks(form.Edit, QStringLiteral("Lumora"));
+    QApplication::processEvents();
+
+    const auto expected = expectedInk(QStringLiteral("Lumora"), p1, 24, image.Width, image.Height);
+    ASSERT_GT(expected.size(), 100u);
+    auto check = [&] {
+        const std::vector<uint8_t> now = imagePixels(image);
+        size_t inked = 0, wrong = 0;
+        for (int y = 0; y < image.Height; ++y)
+            for (int x = 0; x < image.Width; ++x) {
+                const bool want = expected.count({x, y}) != 0;
+                const uint32_t have = pixel(now, image, x, y);
+                const uint32_t was = pixel(blank, image, x, y);
+                inked += want ? 1 : 0;
+                if (have != (want ? ink : was))
+                    ++wrong;
+            }
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(inked, expected.size());
+    };
+    check();
+
+    QTest::mouseClick(form.ButtonOK, Qt::LeftButton);
+    QApplication::processEvents();
+    check();
+    EXPECT_FALSE(form.Edit->isEnabled());
+
+    // Ctrl+Z closes the tool, which drops its open step, and takes the
+    // confirmed text back.
+    const int steps = window.Undo->Count();
+    QTest::keyClick(window.iMainImage, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_NE(MainMenuForm->ActiveToolId, tiText);
+    EXPECT_EQ(window.Undo->Count(), steps - 1);
+    EXPECT_EQ(window.Undo->Current, steps - 3);
+    EXPECT_TRUE(imagePixels(image) == blank);
+
+    // Typed but not confirmed: closing the tool leaves the image as it was.
+    if (MainMenuForm->ActiveToolId != tiText)
+        toggleText();
+    ASSERT_NE(TextForm, nullptr);
+    EXPECT_EQ(TextForm->rxHeight->text(), QStringLiteral("Dot"));  // kept in Text.ini
+    EXPECT_EQ(TextForm->FontName, QStringLiteral("DejaVu Sans"));
+    dragCanvas(window, {30, 100}, {30, 20});
+    QTest::keyClicks(TextForm->Edit, QStringLiteral("ab"));
+    QApplication::processEvents();
+    EXPECT_FALSE(imagePixels(image) == blank);
+    toggleText();
+    EXPECT_NE(MainMenuForm->ActiveToolId, tiText);
+    EXPECT_TRUE(imagePixels(image) == blank);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_P(TextEndToEndTest, CircleAndCurveTextByMouse)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, GetParam());
+    ASSERT_NE(MainImageForm, nullptr);
+    TMainImageForm& window = *MainImageForm;
+    TUnionBitmap& image = *window.iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> blank = imagePixels(image);
+    pickColour(12);
+    toggleText();
+    ASSERT_NE(TextForm, nullptr);
+    TTextForm& form = *TextForm;
+
+    // Circle: press at the centre, release at the start.
+    chooseByKeys(form.ComboBoxShape, {Qt::Key_Down, Qt::Key_Down});
+    ASSERT_EQ(form.Shape, TTextForm::shCircle);
+    dragCanvas(window, {120, 120}, {120, 60});
+    EXPECT_LT((form.Layout.P2 - QPoint(120, 120)).manhattanLength(), 4);
+    QTest::keyClicks(form.Edit, QStringLiteral("OOOO"));
+    QApplication::processEvents();
+    const std::vector<uint8_t> circle = imagePixels(image);
+    EXPECT_FALSE(circle == blank);
+    // A text far longer than the circle writes only what fits in one turn.
+    QTest::keyClicks(form.Edit, QString(200, QLatin1Char('O')));
+    int withoutBitmap = 0;
+    for (const auto& g : form.Layout.GlyphList)
+        withoutBitmap += g->Rendered ? 0 : 1;
+    EXPECT_GT(withoutBitmap, 0);
+    QTest::mouseClick(form.ButtonOK, Qt::LeftButton);
+    QApplication::processEvents();
+    const std::vector<uint8_t> confirmed = imagePixels(image);
+
+    // Curve needs "Fix Size": the shape box refuses it first (message 66).
+    chooseByKeys(form.ComboBoxShape, {Qt::Key_End});
+    EXPECT_EQ(form.Shape, TTextForm::shCircle);
+    EXPECT_EQ(Messages.size(), 1);
+    Messages.clear();
+    chooseByKeys(form.rzcbSizeType, {Qt::Key_Down});
+    ASSERT_EQ(form.SizeType, TTextForm::stFixSize);
+    chooseByKeys(form.ComboBoxShape, {Qt::Key_End});
+    ASSERT_EQ(form.Shape, TTextForm::shCurve);
+    EXPECT_TRUE(form.RzCheckBox1->isEnabled());
+    QTest::mouseClick(form.RzCheckBox2, Qt::LeftButton);
+    ASSERT_TRUE(form.RzCheckBox2->isChecked());
+    clickCanvas(window, {20, 200});
+    clickCanvas(window, {100, 180});
+    clickCanvas(window, {200, 200});
+    ASSERT_EQ(form.CurvePoints.size(), 3u);
+    form.Edit->setFocus();
+    form.Edit->selectAll();
+    QTest::keyClicks(form.Edit, QStringLiteral("ab"));
+    QTest::mouseClick(form.ButtonOK, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(form.CurvePoints.empty());
+    EXPECT_EQ(form.Edit->text(), QStringLiteral("ab"));
+    const std::vector<uint8_t> curved = imagePixels(image);
+    size_t changed = 0;
+    for (size_t i = 0; i < curved.size(); ++i)
+        changed += curved[i] != confirmed[i] ? 1 : 0;
+    EXPECT_GT(changed, 50u);
+
+    // Two steps back: the curve, then the circle.
+    editUndo(*frame);
+    EXPECT_TRUE(imagePixels(image) == confirmed);
+    editUndo(*frame);
+    EXPECT_TRUE(imagePixels(image) == blank);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_P(TextEndToEndTest, TunnelTextOnGuidesByMouseRunRearrangeAndOk)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, GetParam());
+    ASSERT_NE(MainImageForm, nullptr);
+    TMainImageForm& window = *MainImageForm;
+    TUnionBitmap& image = *window.iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> blank = imagePixels(image);
+    pickColour(20);
+    toggleText();
+    ASSERT_NE(TextForm, nullptr);
+    TTextForm& form = *TextForm;
+
+    chooseByKeys(form.rzcbSizeType, {Qt::Key_Down});
+    chooseByKeys(form.ComboBoxShape, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down});
+    ASSERT_EQ(form.Shape, TTextForm::shTunnel);
+    EXPECT_TRUE(form.pnTunnelOption->isVisible());
+    EXPECT_FALSE(form.spRun->isEnabled());
+    form.Edit->setFocus();
+    form.Edit->selectAll();
+    QTest::keyClicks(form.Edit, QStringLiteral("Lu"));
+    dragCanvas(window, {20, 150}, {220, 150});
+    ASSERT_EQ(form.TunnelState, 2);
+    ASSERT_TRUE(form.spRun->isEnabled());
+    EXPECT_FALSE(form.ButtonOK->isEnabled());
+    EXPECT_GT(window.GetTrackerCount(), 0);  // the guides are shown
+    // The tunnel count re-spaces the control points.
+    form.seTCnt->setFocus();
+    form.seTCnt->selectAll();
+    QTest::keyClicks(form.seTCnt, QStringLiteral("9"));
+    ASSERT_EQ(form.Tunnel.Count, 9);
+    EXPECT_EQ(form.Tunnel.Lower[8], form.Layout.P2);
+    // The upper guide's middle point dragged up by its square.
+    const QPoint middle = form.Tunnel.Upper[4];
+    dragCanvas(window, middle + QPoint(1, 1), middle + QPoint(1, -20));
+    EXPECT_LT(form.Tunnel.Upper[4].y(), middle.y() - 10);
+
+    QTest::mouseClick(form.spRun, Qt::LeftButton);
+    QApplication::processEvents();
+    const std::vector<uint8_t> written = imagePixels(image);
+    EXPECT_FALSE(written == blank);
+    EXPECT_TRUE(form.spReArrange->isEnabled());
+    EXPECT_TRUE(form.ButtonOK->isEnabled());
+    EXPECT_FALSE(form.spRun->isEnabled());
+
+    // Rearrange takes the text back and shows the guides again; Enter on
+    // the canvas runs again.
+    QTest::mouseClick(form.spReArrange, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(imagePixels(image) == blank);
+    EXPECT_EQ(form.TunnelState, 2);
+    lumora::test::activateFrame(*frame);
+    QTest::keyClick(window.iMainImage, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(imagePixels(image) == written);
+    QTest::mouseClick(form.ButtonOK, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(imagePixels(image) == written);
+
+    editUndo(*frame);
+    EXPECT_TRUE(imagePixels(image) == blank);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, TextEndToEndTest, ::testing::Values(8, 24));
+
+} // namespace
