@@ -112,11 +112,12 @@ public:
 
 private:
     static constexpr int Slots = 4;
-    // A stroke changes a few pixels of a long run: the run is taken in
-    // pieces, and a piece in which no copy changed (or all four copies are
-    // equal) is passed over at once; merging it pixel by pixel would change
-    // nothing.
+    // A stroke changes a few pixels of a long run: a part of the run in
+    // which no copy changed (or all four copies are equal) is passed over at
+    // once, since merging it pixel by pixel would change nothing; the rest
+    // is cut into parts of MergePiece, then MergeGrain pixels.
     static constexpr int32_t MergePiece = 32;
+    static constexpr int32_t MergeGrain = 4;
     static constexpr size_t PixelBytes = P == Px::Triple ? 3 : 1;
 
     // Where one copy lies in its tile (and its mask tile), kept while the
@@ -221,17 +222,29 @@ private:
         return true;
     }
 
+    // The piece is looked at whole, then in ever smaller parts, down to the
+    // pixels of the parts in which something changed.
     template <bool Chosen>
     void work(int32_t count)
     {
+        scan<Chosen>(count, count);
+    }
+
+    template <bool Chosen>
+    void scan(int32_t count, int32_t grain)
+    {
         for (int32_t done = 0; done < count;) {
-            const int32_t piece = std::min(count - done, MergePiece);
-            done += piece;
-            if (!(Chosen ? runsDiffer(piece) : runChanged(piece))) {
-                step(piece);
+            const int32_t part = std::min(count - done, grain);
+            done += part;
+            if (!(Chosen ? runsDiffer(part) : runChanged(part))) {
+                step(part);
                 continue;
             }
-            for (int32_t i = 0; i < piece; ++i) {
+            if (part > MergeGrain) {
+                scan<Chosen>(part, part > MergePiece ? MergePiece : MergeGrain);
+                continue;
+            }
+            for (int32_t i = 0; i < part; ++i) {
                 if constexpr (Chosen)
                     mergeChosenHere();
                 else
