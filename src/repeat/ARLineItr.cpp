@@ -36,153 +36,257 @@ inline void putPixel(uint8_t* line, int32_t x, uint32_t v)
     }
 }
 
+bool insideRect(const TileRect& r, int32_t x, int32_t y)
+{
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+// Holds a level-0 tile's row access for the line access under way; its
+// pixels, or none when it cannot be brought in. released is set when older
+// holds had to go to make room.
+kit::KitBitmap* holdLiveTile(TUnionBitmap& bitmap, int32_t tile, bool& released)
+{
+    if (bitmap.ActiveList->OrderCount() > bitmap.ActiveList->KeepCount) {
+        bitmap.ReleaseTiles(-1);
+        released = true;
+    }
+    bitmap.LockTile(tile);
+    TSarvikBitmap& live = *bitmap.Tiles[0][size_t(tile)];
+    return HasPixels(live) ? &live.KitHandle : nullptr;
+}
+
+// The before-state of a tile: the copy the step saved, or the live tile
+// when the step has not written it.
+const kit::KitBitmap* holdBeforeTile(TUnionBitmap& bitmap, int32_t tile, kit::KitBitmap* live, bool& released)
+{
+    const TSarvikBitmap& copy = *bitmap.UndoManager->SavedCopies[size_t(tile)];
+    if (copy.Vacant)
+        return live;
+    if (bitmap.ActiveList->OrderCount() > bitmap.ActiveList->KeepCount) {
+        bitmap.ReleaseUndoSources(-1);
+        released = true;
+    }
+    bitmap.LockUndoSource(tile);
+    return HasPixels(copy) && copy.KitHandle.height == live->height ? &copy.KitHandle : live;
+}
+
 // P: the pixels worked on; HasMask with M: the layer mask that travels.
+// The copies are worked in place in the tiles: a run is cut where any copy
+// crosses a tile edge, and a tile is captured into the step and marked
+// changed just before its first byte changes, so only tiles whose pixels
+// differ are captured.
 template <Px P, bool HasMask, Px M = Px::Byte>
 class LineItrOf : public ARLineItr {
 public:
     LineItrOf(TUnionBitmap& target, TUnionBitmap* mask) : target_(target), mask_(mask) {}
 
-    void ReadSpan(int32_t y, int32_t x, int n, int32_t count) override
+    void ReadSpan(int32_t y, int32_t, int n, int32_t) override
     {
-        current_[n] = target_.ReadLineSpanTo(y, x, n, count);
-        before_[n] = target_.ReadUndoLineSpanTo(y, x, n, count);
-        if constexpr (HasMask)
-            masks_[n] = mask_->ReadLineSpanTo(y, x, n, count);
-    }
-
-    void WriteSpan(int32_t y, int32_t x, int n, int32_t count) override
-    {
-        if (!current_[n])
-            return;
-        target_.WriteChangedSpanFrom(y, x, n, count);
-        if constexpr (HasMask)
-            if (masks_[n])
-                mask_->WriteChangedSpanFrom(y, x, n, count);
+        if (n >= 0 && n < Slots)
+            rowOf_[n] = y;
     }
 
     void SetCopyPosition(int32_t x, int n, int k) override
     {
-        slot_[k] = n;
+        slot_[k] = std::clamp(n, 0, Slots - 1);
         column_[k] = x;
     }
 
-    void Advance() override
-    {
-        for (int32_t& x : column_)
-            ++x;
-    }
+    void Advance() override { step(1); }
 
     void MergePixel() override
     {
-        if (!ready())
-            return;
-        mergeFirstChanged();
+        run<false>(1);
+        step(-1);
     }
 
-    // A stroke changes a few pixels of a long run: the run is taken in
-    // pieces, and a piece in which no copy changed is passed over at once
-    // (merging it pixel by pixel would change nothing).
-    void MergeRun(int32_t count) override
-    {
-        if (!ready() || count <= 0)
-            return;
-        for (int32_t done = 0; done < count;) {
-            const int32_t piece = std::min(count - done, MergePiece);
-            done += piece;
-            if (!runChanged(piece)) {
-                skip(piece);
-                continue;
-            }
-            for (int32_t i = 0; i < piece; ++i) {
-                mergeFirstChanged();
-                Advance();
-            }
-        }
-    }
+    void MergeRun(int32_t count) override { run<false>(count); }
 
     void MergeChosen() override
     {
-        if (ready())
-            mergeChosenHere();
+        run<true>(1);
+        step(-1);
     }
 
-    void MergeChosenRun(int32_t count) override
-    {
-        if (!ready() || count <= 0)
-            return;
-        for (int32_t done = 0; done < count;) {
-            const int32_t piece = std::min(count - done, MergePiece);
-            done += piece;
-            if (!runsDiffer(piece)) {
-                skip(piece);
-                continue;
-            }
-            for (int32_t i = 0; i < piece; ++i) {
-                mergeChosenHere();
-                Advance();
-            }
-        }
-    }
+    void MergeChosenRun(int32_t count) override { run<true>(count); }
 
 private:
+    static constexpr int Slots = 4;
+    // A stroke changes a few pixels of a long run: a part of the run in
+    // which no copy changed (or all four copies are equal) is passed over at
+    // once, since merging it pixel by pixel would change nothing; the rest
+    // is cut into parts of MergePiece, then MergeGrain pixels.
     static constexpr int32_t MergePiece = 32;
+    static constexpr int32_t MergeGrain = 4;
+    static constexpr size_t PixelBytes = P == Px::Triple ? 3 : 1;
 
-    void skip(int32_t count)
-    {
-        for (int32_t& x : column_)
-            x += count;
-    }
-    // MergeChosen once ready() holds.
-    void mergeChosenHere()
-    {
-        const uint32_t c0 = current(0), c1 = current(1), c2 = current(2), c3 = current(3);
-        if (c0 == c1 && c1 == c2 && c2 == c3)
-            return;
-        const int winner = ChooseChangedCopy(c0, c1, c2, c3, before(0));
-        if (winner >= 1)
-            give(winner - 1);
-    }
+    // Where one copy lies in its tile (and its mask tile), kept while the
+    // copy stays in that tile.
+    struct Copy {
+        int32_t tile = -1;
+        TileRect rect;
+        kit::KitBitmap* live = nullptr;
+        const kit::KitBitmap* before = nullptr;
+        bool writable = false;
+        int32_t maskTile = -1;
+        TileRect maskRect;
+        kit::KitBitmap* mask = nullptr;
+        bool maskWritable = false;
+        uint64_t epoch = 0;
+        // The current row and column in the tiles.
+        uint8_t* cur = nullptr;
+        const uint8_t* bef = nullptr;
+        uint8_t* msk = nullptr;
+        int32_t tx = 0;
+        int32_t mx = 0;
+    };
 
-    // Whether the four copies' next count pixels differ anywhere; equal
-    // copies are passed over at once.
-    bool runsDiffer(int32_t count) const
+    void step(int32_t count)
     {
-        if constexpr (P == Px::Bit) {
-            return true;
-        } else {
-            const size_t size = P == Px::Byte ? 1 : 3;
-            const uint8_t* first = current_[slot_[0]] + size_t(column_[0]) * size;
-            for (int k = 1; k < 4; ++k)
-                if (std::memcmp(first, current_[slot_[k]] + size_t(column_[k]) * size, size_t(count) * size) != 0)
-                    return true;
-            return false;
+        for (int k = 0; k < 4; ++k) {
+            column_[k] += count;
+            copies_[k].tx += count;
+            copies_[k].mx += count;
         }
     }
-    bool ready() const
+
+    template <bool Chosen>
+    void run(int32_t count)
     {
+        while (count > 0) {
+            const int32_t piece = std::min(count, place());
+            if (piece <= 0) {
+                step(count);  // a copy outside the image: nothing to merge
+                return;
+            }
+            work<Chosen>(piece);
+            count -= piece;
+        }
+    }
+
+    // Points the four copies at their tiles' rows; the pixels until the
+    // nearest tile edge of any of them, 0 when one cannot be had.
+    int32_t place()
+    {
+        int32_t room = INT32_MAX;
         for (int k = 0; k < 4; ++k)
-            if (!current_[slot_[k]] || !before_[slot_[k]] || (HasMask && !masks_[slot_[k]]))
+            if (!locate(copies_[k], column_[k], rowOf_[slot_[k]], room))
+                return 0;
+        return room;
+    }
+
+    bool locate(Copy& c, int32_t x, int32_t y, int32_t& room)
+    {
+        const bool stale = c.epoch != epoch_;
+        bool released = false;
+        if (c.tile < 0 || stale || !insideRect(c.rect, x, y)) {
+            if (x < 0 || y < 0 || x >= target_.Width || y >= target_.Height)
                 return false;
+            c.tile = target_.TileIndexOf(x, y);
+            c.rect = target_.TileRects[0][size_t(c.tile)];
+            c.live = holdLiveTile(target_, c.tile, released);
+            c.before = c.live ? holdBeforeTile(target_, c.tile, c.live, released) : nullptr;
+            c.writable = false;
+            if (!c.live || y - c.rect.top >= c.live->height) {
+                c.tile = -1;
+                return false;
+            }
+        }
+        if constexpr (HasMask) {
+            if (c.maskTile < 0 || stale || !insideRect(c.maskRect, x, y)) {
+                if (x >= mask_->Width || y >= mask_->Height)
+                    return false;
+                c.maskTile = mask_->TileIndexOf(x, y);
+                c.maskRect = mask_->TileRects[0][size_t(c.maskTile)];
+                c.mask = holdLiveTile(*mask_, c.maskTile, released);
+                c.maskWritable = false;
+                if (!c.mask || y - c.maskRect.top >= c.mask->height) {
+                    c.maskTile = -1;
+                    return false;
+                }
+            }
+            c.msk = c.mask->row(y - c.maskRect.top);
+            c.mx = x - c.maskRect.left;
+            room = std::min(room, c.maskRect.right - x);
+        }
+        // Holds let go to make room may have been other copies': they look
+        // again at the next piece (this piece's own holds are the newest).
+        if (released)
+            ++epoch_;
+        c.epoch = epoch_;
+        const int32_t row = y - c.rect.top;
+        c.cur = c.live->row(row);
+        c.bef = c.before->row(row);
+        c.tx = x - c.rect.left;
+        room = std::min(room, c.rect.right - x);
         return true;
     }
+
+    // The piece is looked at whole, then in ever smaller parts, down to the
+    // pixels of the parts in which something changed.
+    template <bool Chosen>
+    void work(int32_t count)
+    {
+        scan<Chosen>(count, count);
+    }
+
+    template <bool Chosen>
+    void scan(int32_t count, int32_t grain)
+    {
+        for (int32_t done = 0; done < count;) {
+            const int32_t part = std::min(count - done, grain);
+            done += part;
+            if (!(Chosen ? runsDiffer(part) : runChanged(part))) {
+                step(part);
+                continue;
+            }
+            if (part > MergeGrain) {
+                scan<Chosen>(part, part > MergePiece ? MergePiece : MergeGrain);
+                continue;
+            }
+            for (int32_t i = 0; i < part; ++i) {
+                if constexpr (Chosen)
+                    mergeChosenHere();
+                else
+                    mergeFirstChanged();
+                step(1);
+            }
+        }
+    }
+
     // Whether any copy of the next count pixels differs from its
-    // before-state; a whole unchanged run is passed over at once.
+    // before-state (a tile the step has not written is its own).
     bool runChanged(int32_t count) const
     {
         if constexpr (P == Px::Bit) {
             return true;
         } else {
-            const size_t size = P == Px::Byte ? 1 : 3;
-            for (int k = 0; k < 4; ++k) {
-                const size_t at = size_t(column_[k]) * size;
-                if (std::memcmp(current_[slot_[k]] + at, before_[slot_[k]] + at, size_t(count) * size) != 0)
+            for (const Copy& c : copies_) {
+                const size_t at = size_t(c.tx) * PixelBytes;
+                if (c.bef != c.cur && std::memcmp(c.cur + at, c.bef + at, size_t(count) * PixelBytes) != 0)
                     return true;
             }
             return false;
         }
     }
-    uint32_t current(int k) const { return pixelAt<P>(current_[slot_[k]], column_[k]); }
-    uint32_t before(int k) const { return pixelAt<P>(before_[slot_[k]], column_[k]); }
+
+    // Whether the four copies' next count pixels differ anywhere.
+    bool runsDiffer(int32_t count) const
+    {
+        if constexpr (P == Px::Bit) {
+            return true;
+        } else {
+            const uint8_t* first = copies_[0].cur + size_t(copies_[0].tx) * PixelBytes;
+            for (int k = 1; k < 4; ++k)
+                if (std::memcmp(first, copies_[k].cur + size_t(copies_[k].tx) * PixelBytes, size_t(count) * PixelBytes)
+                    != 0)
+                    return true;
+            return false;
+        }
+    }
+
+    uint32_t current(int k) const { return pixelAt<P>(copies_[k].cur, copies_[k].tx); }
+    uint32_t before(int k) const { return pixelAt<P>(copies_[k].bef, copies_[k].tx); }
 
     void mergeFirstChanged()
     {
@@ -193,28 +297,51 @@ private:
             }
     }
 
+    void mergeChosenHere()
+    {
+        const uint32_t c0 = current(0), c1 = current(1), c2 = current(2), c3 = current(3);
+        if (c0 == c1 && c1 == c2 && c2 == c3)
+            return;
+        const int winner = ChooseChangedCopy(c0, c1, c2, c3, before(0));
+        if (winner >= 1)
+            give(winner - 1);
+    }
+
     void give(int k)
     {
         const uint32_t value = current(k);
         uint32_t maskValue = 0;
         if constexpr (HasMask)
-            maskValue = pixelAt<M>(masks_[slot_[k]], column_[k]);
+            maskValue = pixelAt<M>(copies_[k].msk, copies_[k].mx);
         for (int o = 0; o < 4; ++o) {
             if (o == k)
                 continue;
-            putPixel<P>(current_[slot_[o]], column_[o], value);
+            Copy& c = copies_[o];
+            if (pixelAt<P>(c.cur, c.tx) != value) {
+                if (!c.writable) {
+                    target_.WriteTile(c.tile);
+                    c.writable = true;
+                }
+                putPixel<P>(c.cur, c.tx, value);
+            }
             if constexpr (HasMask)
-                putPixel<M>(masks_[slot_[o]], column_[o], maskValue);
+                if (pixelAt<M>(c.msk, c.mx) != maskValue) {
+                    if (!c.maskWritable) {
+                        mask_->WriteTile(c.maskTile);
+                        c.maskWritable = true;
+                    }
+                    putPixel<M>(c.msk, c.mx, maskValue);
+                }
         }
     }
 
     TUnionBitmap& target_;
     TUnionBitmap* mask_;
-    uint8_t* current_[4] {};
-    const uint8_t* before_[4] {};
-    uint8_t* masks_[4] {};
+    int32_t rowOf_[Slots] {};
     int slot_[4] {};
     int32_t column_[4] {};
+    Copy copies_[4];
+    uint64_t epoch_ = 0;
 };
 
 } // namespace

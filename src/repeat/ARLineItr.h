@@ -4,9 +4,10 @@
 // at in them.
 //
 // Invariant: the caller has begun line access on the bitmaps (with the
-// before-state of the step selected) for as many line slots as it uses;
-// writes go back only into tiles whose pixels differ, so only those are
-// captured into the step.
+// before-state of the step selected) for as many line slots as it uses. The
+// copies are merged in place in the tiles; a tile is captured into the step
+// just before its first byte changes, so only tiles whose pixels differ are
+// captured.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +18,9 @@ class TUnionBitmap;
 class ARLineItr {
 public:
     virtual ~ARLineItr() = default;
-    // Row y from column x, count pixels, into line slot n, with its
-    // before-state into undo slot n.
+    // Line slot n is row y (count pixels from column x are to be worked).
     virtual void ReadSpan(int32_t y, int32_t x, int n, int32_t count) {}
+    // Ends the work on the run; merges have already changed the tiles.
     virtual void WriteSpan(int32_t y, int32_t x, int n, int32_t count) {}
     // Copy k is column x of line slot n.
     virtual void SetCopyPosition(int32_t x, int n, int k) {}

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -363,6 +365,177 @@ TEST_F(RepeatPropagationTest, ALineAccessThatCannotBeginKeepsTheEditAndSaysWhy)
         EXPECT_EQ(image->LineAccessCount, 0) << "the image's access was ended";
         EXPECT_EQ(image->UndoManager->UndoLineAccessCount, 0);
     }
+}
+
+// The tiles (16-pixel) in which two planes differ.
+std::set<std::pair<int, int>> tilesDiffering(const Plane& a, const Plane& b)
+{
+    std::set<std::pair<int, int>> tiles;
+    for (size_t y = 0; y < a.size(); ++y)
+        for (size_t x = 0; x < a[y].size(); ++x)
+            if (a[y][x] != b[y][x])
+                tiles.insert({ int(x / 16), int(y / 16) });
+    return tiles;
+}
+
+// A pixel by pixel model of the propagation: every window pixel joins the
+// group of its unit pixel; a group whose changed copies agree (value and
+// travelling mask value) takes what they hold. Groups whose changed copies
+// disagree are left to the tie-break rules (the half drops decide by the
+// values of all four copies, so there at most two copies may change); their
+// pixels are marked unchecked.
+struct Reference {
+    Plane image;
+    Plane mask;
+    std::vector<std::vector<bool>> checked;
+};
+
+Reference referencePropagation(const TRepeatGeometry& g, const Plane& before, const Plane& edited,
+    const Plane* editedMask)
+{
+    Reference r { edited, editedMask ? *editedMask : Plane {},
+        std::vector<std::vector<bool>>(edited.size(), std::vector<bool>(edited[0].size(), true)) };
+    const TileRect window = RepeatWindow(g.Unit);
+    std::map<std::pair<int32_t, int32_t>, std::vector<QPoint>> groups;
+    for (int32_t y = window.top; y < window.bottom; ++y)
+        for (int32_t x = window.left; x < window.right; ++x) {
+            const QPoint u = UnitPixelFor(g, x, y);
+            groups[{ u.x(), u.y() }].push_back(QPoint(x, y));
+        }
+    const auto at = [](const Plane& plane, QPoint p) { return plane[size_t(p.y())][size_t(p.x())]; };
+    for (const auto& [unit, copies] : groups) {
+        EXPECT_EQ(copies.size(), 4u);
+        std::vector<QPoint> changed;
+        for (const QPoint& p : copies)
+            if (at(edited, p) != at(before, p))
+                changed.push_back(p);
+        if (changed.empty())
+            continue;
+        bool agree = g.Mode == rmNormal || changed.size() <= 2;
+        for (const QPoint& p : changed)
+            agree = agree && at(edited, p) == at(edited, changed[0])
+                && (!editedMask || at(*editedMask, p) == at(*editedMask, changed[0]));
+        for (const QPoint& p : copies) {
+            r.checked[size_t(p.y())][size_t(p.x())] = agree;
+            r.image[size_t(p.y())][size_t(p.x())] = at(edited, changed[0]);
+            if (editedMask)
+                r.mask[size_t(p.y())][size_t(p.x())] = at(*editedMask, changed[0]);
+        }
+    }
+    return r;
+}
+
+// How many checked pixels of a plane differ from the model's; the first few
+// are reported.
+int differencesFrom(const Plane& plane, const Plane& model, const std::vector<std::vector<bool>>& checked)
+{
+    int wrong = 0;
+    for (size_t y = 0; y < plane.size(); ++y)
+        for (size_t x = 0; x < plane[y].size(); ++x)
+            if (checked[y][x] && plane[y][x] != model[y][x] && ++wrong <= 5)
+                ADD_FAILURE() << "(" << x << "," << y << ") holds " << plane[y][x] << ", the model "
+                              << model[y][x];
+    return wrong;
+}
+
+struct StrokeCase {
+    int8_t mode;
+    int32_t left, top, w, h;  // the unit, placed so that its window crosses tile edges
+};
+
+// Strokes of 1 to 24 pixels (several tiles wide) painted anywhere in the
+// window, against the model, then undone.
+void runStrokes(int bpp, MaskUse use)
+{
+    const StrokeCase units[] = {
+        { rmNormal, 25, 21, 13, 11 },
+        { rmNormal, 24, 24, 20, 16 },
+        { rmHalfDropVertical, 25, 21, 13, 11 },
+        { rmHalfDropVertical, 23, 26, 22, 17 },
+        { rmHalfDropHorizontal, 25, 21, 13, 11 },
+        { rmHalfDropHorizontal, 26, 23, 17, 22 },
+    };
+    std::mt19937 random(17);
+    int checkedPixels = 0;
+    for (const StrokeCase& c : units) {
+        const int32_t side = c.mode == rmHalfDropHorizontal ? c.w : c.h;
+        const std::vector<int32_t> drops = c.mode == rmNormal
+            ? std::vector<int32_t> { 0 }
+            : std::vector<int32_t> { 0, side / 2 - 1, side / 2, side / 2 + 1, side - 1 };
+        for (int32_t drop : drops)
+            for (int strokes : { 1, 3 }) {
+                SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " " << c.w << "x" << c.h << " drop "
+                                                << drop << " strokes " << strokes << " bpp " << bpp << " mask use "
+                                                << int(use));
+                TRepeatGeometry g;
+                g.Mode = c.mode;
+                g.Unit = TileRect { c.left, c.top, c.left + c.w, c.top + c.h };
+                (c.mode == rmHalfDropHorizontal ? g.HorzDrop : g.VertDrop) = drop;
+                auto image = makeBitmap(72, 68, bpp);
+                const int maskBpp = bpp == 8 ? 8 : 1;
+                auto mask = use == MaskUse::None ? nullptr : makeBitmap(72, 68, maskBpp);
+                fillRepeating(*image, g, random);
+                if (mask)
+                    fillRepeating(*mask, g, random);
+                TUnionBitmap& worked = use == MaskUse::View ? *mask : *image;
+                const Plane before = readPlane(worked);
+                const Plane maskBefore = use == MaskUse::Layer ? readPlane(*mask) : Plane {};
+                image->UndoManager->BeginStep(0);
+                if (mask)
+                    mask->UndoManager->BeginStep(0);
+                const TileRect window = RepeatWindow(g.Unit);
+                std::set<std::pair<int, int>> strokeTiles;  // a 1-bit stroke may leave a pixel as it was
+                for (int i = 0; i < strokes; ++i) {
+                    const int32_t length = 1 + int32_t(random() % 24);
+                    const int32_t x = window.left + int32_t(random() % uint32_t(window.right - window.left - length + 1));
+                    const int32_t y = window.top + int32_t(random() % uint32_t(window.bottom - window.top));
+                    const uint32_t v = randomValue(random, worked.BitsPerPixel) ^ (worked.BitsPerPixel == 1 ? 1 : 0x10);
+                    const uint32_t m = randomValue(random, maskBpp);
+                    for (int32_t j = 0; j < length; ++j) {
+                        writePixel(worked, x + j, y, v);
+                        strokeTiles.insert({ (x + j) / 16, y / 16 });
+                        if (use == MaskUse::Layer)
+                            writePixel(*mask, x + j, y, m);
+                    }
+                }
+                const Plane edited = readPlane(worked);
+                const Plane maskEdited = use == MaskUse::Layer ? readPlane(*mask) : Plane {};
+                TRepeatTarget target;
+                target.Geometry = g;
+                target.Image = image.get();
+                target.LayerMask = use == MaskUse::Layer ? mask.get() : nullptr;
+                target.ViewMask = use == MaskUse::View ? mask.get() : nullptr;
+                ASSERT_EQ(PropagateRepeat(target, use == MaskUse::View), 0u);
+                const Reference model
+                    = referencePropagation(g, before, edited, use == MaskUse::Layer ? &maskEdited : nullptr);
+                const Plane after = readPlane(worked);
+                EXPECT_EQ(differencesFrom(after, model.image, model.checked), 0);
+                if (use == MaskUse::Layer)
+                    EXPECT_EQ(differencesFrom(readPlane(*mask), model.mask, model.checked), 0);
+                for (const auto& row : model.checked)
+                    checkedPixels += int(std::count(row.begin(), row.end(), true));
+                // Only tiles the strokes or the propagation changed are in the
+                // step (a lost tie may put a stroke's tile back as it was),
+                // and undoing it gives back every byte.
+                std::set<std::pair<int, int>> changedTiles = tilesDiffering(before, after);
+                changedTiles.insert(strokeTiles.begin(), strokeTiles.end());
+                EXPECT_EQ(capturedTiles(worked), changedTiles.size());
+                ASSERT_TRUE(worked.UndoManager->Undo());
+                EXPECT_EQ(readPlane(worked), before);
+                if (use == MaskUse::Layer) {
+                    ASSERT_TRUE(mask->UndoManager->Undo());
+                    EXPECT_EQ(readPlane(*mask), maskBefore);
+                }
+            }
+    }
+    EXPECT_GT(checkedPixels, 0);
+}
+
+TEST_F(RepeatPropagationTest, StrokesAcrossTileEdgesMatchThePixelModel)
+{
+    for (int bpp : { 8, 24 })
+        for (MaskUse use : { MaskUse::None, MaskUse::Layer, MaskUse::View })
+            runStrokes(bpp, use);
 }
 
 } // namespace
