@@ -108,22 +108,30 @@ void fillClicks(benchmark::State& state, Layer layer)
     const FillSelection selection = layer == Layer::Selected ? d.selection : FillSelection {};
     ClickMarkings markings;
     bool forth = true;
-    for (auto _ : state) {
+    // Two clicks before the timed ones make the window's two markings, as
+    // the first two clicks after opening it do.
+    int warming = 2;
+    auto click = [&] {
         const int next = 1 - markings.last;
         VQBitmap& marking = markings.marking[next];
         TileRect region;
         if (!MarkFillRegion(image, mask, selection, Side / 2, Side / 2, FillSource {}, marking, region,
-                &markings.marked[next])) {
-            state.SkipWithError("nothing marked");
-            break;
-        }
+                &markings.marked[next]))
+            return false;
         markings.marked[next] = region;
         markings.last = next;
         DrawPen pen;
         pen.Color = kit::paletteIndexColor(forth ? To : From);
-        if (WriteFillRegion(canvas, pen, marking, region) != 0)
-            state.SkipWithError("the write failed");
         forth = !forth;
+        return WriteFillRegion(canvas, pen, marking, region) == 0;
+    };
+    while (warming-- > 0)
+        click();
+    for (auto _ : state) {
+        if (!click()) {
+            state.SkipWithError("nothing marked or the write failed");
+            break;
+        }
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * RegionSide * RegionSide);
 }
