@@ -1,12 +1,16 @@
 // A Fill click over a 10000 x 10000 region of one colour in a 20000 x 20000
 // 8-bit design (the region is marked by the flood fill, then written as
 // spans by the pen writers' rules), against memset of the same spans
-// through the design's line access. The colour goes back and forth, so
-// every run does the same work; no history step is open, so neither side
-// captures tiles.
+// through the design's line access, and a flat memset of the same bytes
+// into one buffer (the floor). The colour goes back and forth, so every run
+// does the same work; no history step is open, so neither side captures
+// tiles. The click runs on a layer without a mask, on one with a mask, and
+// with a work-area selection; like the Fill window, each click marks into
+// the marking of the click before the last, cleared where that one marked.
 #include "BenchRatio.h"
 
 #include "colour/Palette.h"
+#include "imaging/SarvikBitmap.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/VQBitmap.h"
 #include "pens/FillRegion.h"
@@ -17,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -46,9 +51,33 @@ struct FillDesign {
             image.WriteLine(y);
         }
         image.EndLineAccess();
+        // The layer's mask: covered everywhere but a frame outside the region.
+        mask.Create(Side, Side, colors, 8);
+        mask.SetBackgroundColor(kit::paletteIndexColor(0));
+        mask.BeginLineAccess();
+        for (int32_t y = 0; y < Side; ++y) {
+            uint8_t* line = mask.ReadLine(y);
+            std::memset(line, 0, size_t(Side));
+            if (y == RegionLeft - 2 || y == RegionLeft + RegionSide + 1)
+                std::memset(line + RegionLeft - 2, 255, size_t(RegionSide + 4));
+            mask.WriteLine(y);
+        }
+        mask.EndLineAccess();
+        // A selection 1000 pixels wider than the region on each side.
+        selectionMask.Create(RegionSide + 2000, RegionSide + 2000, nullptr, 8);
+        selectionMask.BeginLineAccess();
+        for (int32_t y = 0; y < selectionMask.Height; ++y) {
+            std::memset(selectionMask.GetRow(y), 255, size_t(selectionMask.Width));
+            selectionMask.PutRow(y);
+        }
+        selectionMask.EndLineAccess();
+        selection = FillSelection {&selectionMask, QRect(RegionLeft - 1000, RegionLeft - 1000, RegionSide + 2000, RegionSide + 2000)};
     }
     TPalette palette;
     VQLayerImage view;
+    TUnionBitmap mask;
+    TSarvikBitmap selectionMask;
+    FillSelection selection;
 };
 
 FillDesign& fillDesign()
@@ -57,28 +86,69 @@ FillDesign& fillDesign()
     return d;
 }
 
-void BM_FillClick(benchmark::State& state)
+// The Fill window's two markings: the last click's region, and the one
+// before it, which the next click marks into.
+struct ClickMarkings {
+    VQBitmap marking[2];
+    TileRect marked[2] {};
+    int last = 0;
+};
+
+enum class Layer { Plain, Masked, Selected };
+
+void fillClicks(benchmark::State& state, Layer layer)
 {
     FillDesign& d = fillDesign();
     TUnionBitmap& image = *d.view.CurrentBitmap;
     DrawCanvas canvas;
     canvas.Image = &image;
     canvas.Palette = &d.palette;
+    TUnionBitmap* mask = layer == Layer::Masked ? &d.mask : nullptr;
+    canvas.LayerMask = mask;
+    const FillSelection selection = layer == Layer::Selected ? d.selection : FillSelection {};
+    ClickMarkings markings;
     bool forth = true;
-    for (auto _ : state) {
-        VQBitmap marking;
+    // Two clicks before the timed ones make the window's two markings, as
+    // the first two clicks after opening it do.
+    int warming = 2;
+    auto click = [&] {
+        const int next = 1 - markings.last;
+        VQBitmap& marking = markings.marking[next];
         TileRect region;
-        if (!MarkFillRegion(image, nullptr, FillSelection {}, Side / 2, Side / 2, FillSource {}, marking, region)) {
-            state.SkipWithError("nothing marked");
-            break;
-        }
+        if (!MarkFillRegion(image, mask, selection, Side / 2, Side / 2, FillSource {}, marking, region,
+                &markings.marked[next]))
+            return false;
+        markings.marked[next] = region;
+        markings.last = next;
         DrawPen pen;
         pen.Color = kit::paletteIndexColor(forth ? To : From);
-        if (WriteFillRegion(canvas, pen, marking, region) != 0)
-            state.SkipWithError("the write failed");
         forth = !forth;
+        return WriteFillRegion(canvas, pen, marking, region) == 0;
+    };
+    while (warming-- > 0)
+        click();
+    for (auto _ : state) {
+        if (!click()) {
+            state.SkipWithError("nothing marked or the write failed");
+            break;
+        }
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * RegionSide * RegionSide);
+}
+
+void BM_FillClick(benchmark::State& state)
+{
+    fillClicks(state, Layer::Plain);
+}
+
+void BM_FillClickMasked(benchmark::State& state)
+{
+    fillClicks(state, Layer::Masked);
+}
+
+void BM_FillClickSelected(benchmark::State& state)
+{
+    fillClicks(state, Layer::Selected);
 }
 
 void BM_MemsetSpans(benchmark::State& state)
@@ -99,8 +169,24 @@ void BM_MemsetSpans(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * RegionSide * RegionSide);
 }
 
-BENCHMARK(BM_MemsetSpans)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_FillClick)->Unit(benchmark::kMillisecond)->Iterations(4);
+void BM_FlatMemset(benchmark::State& state)
+{
+    std::vector<uint8_t> flat(size_t(RegionSide) * RegionSide, From);
+    bool forth = true;
+    for (auto _ : state) {
+        std::memset(flat.data(), forth ? To : From, flat.size());
+        benchmark::DoNotOptimize(flat.data());
+        benchmark::ClobberMemory();
+        forth = !forth;
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * RegionSide * RegionSide);
+}
+
+BENCHMARK(BM_FlatMemset)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_MemsetSpans)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_FillClick)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_FillClickMasked)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_FillClickSelected)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 } // namespace
 
@@ -109,5 +195,7 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    return bench::runWithRatios(argc, argv, {{"BM_FillClick", "BM_MemsetSpans"}});
+    return bench::runWithRatios(argc, argv, {{"BM_FillClick", "BM_MemsetSpans"}, {"BM_FillClickMasked", "BM_MemsetSpans"},
+        {"BM_FillClickSelected", "BM_MemsetSpans"}, {"BM_FillClick", "BM_FlatMemset"},
+        {"BM_FillClickMasked", "BM_FlatMemset"}, {"BM_FillClickSelected", "BM_FlatMemset"}});
 }

@@ -160,12 +160,13 @@ void TFillForm::fillAt(int32_t x, int32_t y)
     const bool again = BeforeColor && lastRegion_ && lastRegion_->Bits && x >= lastRect_.left && x < lastRect_.right
         && y >= lastRect_.top && y < lastRect_.bottom
         && (lastRegion_->Bits[size_t(y) * size_t(lastRegion_->BytesPerLine) + size_t(x >> 3)] & (0x80u >> (x & 7)));
-    auto marking = std::make_unique<VQBitmap>();
+    std::unique_ptr<VQBitmap> marking;
     TileRect region;
     if (again) {
         marking = std::move(lastRegion_);
         region = lastRect_;
     } else {
+        marking = spareRegion_ ? std::move(spareRegion_) : std::make_unique<VQBitmap>();
         // In the pattern modes the work area is the pattern, not a limit.
         FillSelection selection;
         if (c->WorkArea && c->WorkArea->Mask && !pattern) {
@@ -179,14 +180,14 @@ void TFillForm::fillAt(int32_t x, int32_t y)
             for (int i = 0; i < Selector->GetCount(); ++i)
                 source.ChosenIndex[size_t(Selector->GetCode(i) & 0xFF)] = true;
         }
-        if (!MarkFillRegion(image, view.CurrentMask, selection, x, y, source, *marking, region))
+        if (!MarkFillRegion(image, view.CurrentMask, selection, x, y, source, *marking, region, &spareRect_))
             return;
     }
     const bool multi = FillMode == fmMulti && MultiPage && image.BitsPerPixel == 8;
     std::array<uint8_t, 256> map {};
     if (multi && c->Palette && !MultiRoom) {
         ShowMessageCode(InfoNoPaletteRoom, mbOK);
-        lastRegion_ = std::move(marking);
+        keepRegion(std::move(marking), region);
         return;
     }
     if (!c->SaveUndo(hkImage, TileRect {})) {
@@ -195,7 +196,7 @@ void TFillForm::fillAt(int32_t x, int32_t y)
         return;
     }
     if (multi && !prepareMultiMap(map)) {
-        lastRegion_ = std::move(marking);
+        keepRegion(std::move(marking), region);
         return;
     }
     DrawCanvas target;
@@ -224,10 +225,19 @@ void TFillForm::fillAt(int32_t x, int32_t y)
         WriteErrorLog(code, QStringLiteral("Fill_F"), QStringLiteral("TFillForm::CanvasMouseDown"), __LINE__);
         ShowMessageCode(code, mbOK);
     }
-    lastRegion_ = std::move(marking);
-    lastRect_ = region;
+    keepRegion(std::move(marking), region);
     if (multi)
         RefreshImageAndPalette();
     else
         RefreshImageViews();
+}
+
+void TFillForm::keepRegion(std::unique_ptr<VQBitmap> marking, const TileRect& region)
+{
+    if (lastRegion_ && lastRegion_ != marking) {
+        spareRegion_ = std::move(lastRegion_);
+        spareRect_ = lastRect_;
+    }
+    lastRegion_ = std::move(marking);
+    lastRect_ = region;
 }

@@ -9,6 +9,7 @@
 #include "colour/Palette.h"
 #include "views/FloodScan.h"
 
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -75,6 +76,33 @@ bool readSeed(TUnionBitmap& image, TUnionBitmap* layerMask, int32_t x, int32_t y
     return maskLine != nullptr;
 }
 
+// marking ready for a click on an image of width x height: where it fits,
+// only the part an earlier click marked is cleared.
+bool prepareFillMarking(VQBitmap& marking, int32_t width, int32_t height, const TileRect* marked)
+{
+    if (!marked || !marking.Bits || marking.Width != width || marking.Height != height || marking.BitsPerPixel != 1)
+        return marking.Create(width, height, 1) && marking.Lock();
+    const int32_t left = std::max(marked->left, 0), right = std::min(marked->right, width);
+    if (right <= left)
+        return true;
+    const size_t firstByte = size_t(left >> 3), bytes = size_t(((right - 1) >> 3) - (left >> 3) + 1);
+    for (int32_t y = std::max(marked->top, 0); y < marked->bottom && y < height; ++y)
+        std::memset(marking.Bits + size_t(y) * size_t(marking.BytesPerLine) + firstByte, 0, bytes);
+    return true;
+}
+
+// The selection's pixels straight from its bitmap, when it holds a byte a
+// pixel over all of its bounds; null otherwise.
+const kit::KitBitmap* flatSelectionOf(const FillSelection& selection)
+{
+    if (!selection.Mask)
+        return nullptr;
+    const kit::KitBitmap& k = selection.Mask->KitHandle;
+    const bool fits = k.allocated && k.bitsPerPixel == 8 && k.width >= selection.Bounds.width()
+        && k.height >= selection.Bounds.height();
+    return fits ? &k : nullptr;
+}
+
 template <class Test>
 bool markWith(TUnionBitmap& image, TUnionBitmap* layerMask, const TileRect& bounds, int32_t x, int32_t y,
     bool allArea, Test&& test, VQBitmap& marking, TileRect& result)
@@ -90,25 +118,13 @@ bool markWith(TUnionBitmap& image, TUnionBitmap* layerMask, const TileRect& boun
 void spansOfRow(const uint8_t* bits, int32_t from, int32_t to, std::vector<DrawSpan>& spans)
 {
     spans.clear();
-    int32_t x = from;
-    while (x < to) {
-        const uint8_t byte = bits[x >> 3];
-        if ((x & 7) == 0 && byte == 0 && x + 8 <= to) {
-            x += 8;
-            continue;
-        }
-        if (!(byte & (0x80u >> (x & 7)))) {
-            ++x;
-            continue;
-        }
-        const int32_t start = x;
-        while (x < to && (x & 7) != 0 && (bits[x >> 3] & (0x80u >> (x & 7))))
-            ++x;
-        while (x + 8 <= to && (x & 7) == 0 && bits[x >> 3] == 0xFF)
-            x += 8;
-        while (x < to && (bits[x >> 3] & (0x80u >> (x & 7))))
-            ++x;
-        spans.push_back(DrawSpan {start, x - 1});
+    for (int32_t x = from; x < to;) {
+        x = floodscan::FirstMark(bits, x, to - 1, true);
+        if (x >= to)
+            break;
+        const int32_t end = floodscan::FirstMark(bits, x, to - 1, false);
+        spans.push_back(DrawSpan {x, end - 1});
+        x = end;
     }
 }
 
@@ -278,7 +294,7 @@ TMessageCode writeMarkedValues(const DrawCanvas& canvas, VQBitmap& marking, cons
 } // namespace
 
 bool MarkFillRegion(TUnionBitmap& image, TUnionBitmap* layerMask, const FillSelection& selection, int32_t x,
-    int32_t y, const FillSource& source, VQBitmap& marking, TileRect& result)
+    int32_t y, const FillSource& source, VQBitmap& marking, TileRect& result, const TileRect* marked)
 {
     result = TileRect {x, y, x, y};
     if (image.Tiles[0].empty() || x < 0 || y < 0 || x >= image.Width || y >= image.Height)
@@ -305,18 +321,26 @@ bool MarkFillRegion(TUnionBitmap& image, TUnionBitmap* layerMask, const FillSele
     FillSelectionRows rows(selection);
     if (!rows.Begin())
         return false;
-    if (!rows.Selected(x, y) || !marking.Create(image.Width, image.Height, 1) || !marking.Lock()) {
+    if (!rows.Selected(x, y) || !prepareFillMarking(marking, image.Width, image.Height, marked)) {
         rows.End();
         return false;
     }
     const bool oneBitMask = layerMask && layerMask->BitsPerPixel == 1;
     const bool covered = seed.Covered;
+    const kit::KitBitmap* flatSelection = flatSelectionOf(selection);
     bool ok;
-    if (eightBit && !layerMask && !selection.Mask && !source.Chosen) {
-        // One colour and nothing else to test: whole runs at a time.
+    if (eightBit && !oneBitMask && !source.Chosen && (!selection.Mask || flatSelection)) {
+        // One colour: whole runs of the image, the mask and the selection at a time.
         const floodscan::Marks marks {marking.Bits, marking.BytesPerLine};
-        ok = source.AllArea ? floodscan::SelectEqual(image, bounds, bounds, seed.Value[0], marks, result)
-                            : floodscan::ScanEqual(image, bounds, floodscan::Point {x, y}, seed.Value[0], marks, result);
+        floodscan::RunTests tests;
+        if (covered)
+            tests.Value.emplace(image, seed.Value[0], true);
+        if (layerMask)
+            tests.Coverage.emplace(*layerMask, uint8_t(0), covered);
+        if (flatSelection)
+            tests.Selection.emplace(*flatSelection, selection.Bounds.left(), selection.Bounds.top());
+        ok = source.AllArea ? floodscan::SelectRuns(tests, bounds, bounds, marks, result)
+                            : floodscan::ScanRuns(tests, bounds, floodscan::Point {x, y}, marks, result);
     } else if (eightBit) {
         const uint8_t v = seed.Value[0];
         const bool chosen = source.Chosen;

@@ -42,8 +42,11 @@ struct FillSource {
 // Marks the pixels a click at (x, y) takes; result covers them. False when
 // nothing is taken (the click lies outside the image or the selection, or
 // its colour is not one of the chosen) or a bitmap refuses line access.
+// marked, when given, is the region an earlier click left marked in
+// marking: a marking of the image's size is then cleared there only
+// instead of made anew.
 bool MarkFillRegion(TUnionBitmap& image, TUnionBitmap* layerMask, const FillSelection& selection, int32_t x,
-    int32_t y, const FillSource& source, VQBitmap& marking, TileRect& result);
+    int32_t y, const FillSource& source, VQBitmap& marking, TileRect& result, const TileRect* marked = nullptr);
 
 // The airbrush option: the region is cut into Nozzle x Nozzle cells (from
 // the image's origin) and each cell is filled with the chance Density / 5,

@@ -351,6 +351,7 @@ void TFillForm::InitForm()
     BeforeColor = false;
     sbAutoRep->setChecked(false);
     lastRegion_.reset();
+    spareRegion_.reset();
     cbRepeatType->setCurrentIndex(0);
     cbRepeatTypeChange(0);
     MultiPage = false;
@@ -416,6 +417,7 @@ void TFillForm::CloseTool()
     FillImage.reset();
     FillMask.reset();
     lastRegion_.reset();
+    spareRegion_.reset();
     if (eightBit())
         Selector->SaveToFile(SettingsFile(), QStringLiteral("Multi"));
     saveSettings();

@@ -234,6 +234,11 @@ private:
     // The last fill's region, for "Before Color".
     std::unique_ptr<VQBitmap> lastRegion_;
     TileRect lastRect_;
+    // The region before it, kept as the next click's marking: only its
+    // marked part needs clearing then.
+    std::unique_ptr<VQBitmap> spareRegion_;
+    TileRect spareRect_;
+    void keepRegion(std::unique_ptr<VQBitmap> marking, const TileRect& region);
     // The last palette click, for "Block Colors".
     int lastPaletteIndex_ = -1;
     // Captures this window put into the capture list, removed at close.

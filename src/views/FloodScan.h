@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -265,10 +266,11 @@ bool Select(TUnionBitmap& image, TUnionBitmap* mask, const TileRect& area, const
 
 // ---- runs of one byte value, read straight from the tiles ----------------------------------
 //
-// The common Fill click (an 8-bit image, no layer mask, no selection, one
-// colour) needs no per-pixel test: a run is where the bytes equal the seed's
-// value and the marks are clear. These scans read the level-0 tile rows in
-// place (no line buffer) a word at a time.
+// The common Fill click (an 8-bit image and layer mask, one colour, with or
+// without a selection) needs no per-pixel test: a run is where the bytes
+// equal the seed's value, the mask's coverage is the seed's, the selection
+// bytes are not zero and the marks are clear. These scans read the level-0
+// tile rows in place (no line buffer) a word at a time.
 
 // The first index of p[0 .. n) whose byte differs from v, or n.
 inline size_t FirstOther(const uint8_t* p, size_t n, uint8_t v)
@@ -458,8 +460,9 @@ inline int32_t NextInRow(TileRowParts& rows, int32_t y, int32_t x, int32_t to, u
     return to + 1;
 }
 
-// The last column in from .. x whose byte differs from v, or from - 1.
-inline int32_t LastOtherInRow(TileRowParts& rows, int32_t y, int32_t from, int32_t x, uint8_t v, bool& ok)
+// The last column in from .. x whose byte differs from v (same: equals v),
+// or from - 1.
+inline int32_t LastInRow(TileRowParts& rows, int32_t y, int32_t from, int32_t x, uint8_t v, bool same, bool& ok)
 {
     while (x >= from) {
         const int32_t c = rows.ColumnOf(x);
@@ -469,13 +472,143 @@ inline int32_t LastOtherInRow(TileRowParts& rows, int32_t y, int32_t from, int32
             return from - 1;
         }
         const int32_t left = std::max(from, rows.Left(c));
-        const ptrdiff_t i = LastOther(part + (left - rows.Left(c)), size_t(x - left + 1), v);
-        if (i >= 0)
+        const uint8_t* begin = part + (left - rows.Left(c));
+        const size_t n = size_t(x - left + 1);
+        if (same) {
+            if (const void* hit = memrchr(begin, v, n))
+                return left + int32_t(static_cast<const uint8_t*>(hit) - begin);
+        } else if (const ptrdiff_t i = LastOther(begin, n, v); i >= 0) {
             return left + int32_t(i);
+        }
         x = left - 1;
     }
     return from - 1;
 }
+
+inline int32_t LastOtherInRow(TileRowParts& rows, int32_t y, int32_t from, int32_t x, uint8_t v, bool& ok)
+{
+    return LastInRow(rows, y, from, x, v, false, ok);
+}
+
+// ---- run tests ---------------------------------------------------------------------------
+//
+// A run test answers, within one row, where the next passing pixel lies,
+// where the next failing one lies and where the last failing one before a
+// column lies, a word or a block at a time. Each answers to + 1 (from - 1
+// backwards) when there is none, and turns ok false when a row cannot be
+// had.
+
+// Pixels whose byte in an 8-bit tiled bitmap equals v (with equal false:
+// differs from v).
+class TileByteTest {
+public:
+    TileByteTest(TUnionBitmap& bitmap, uint8_t v, bool equal) : rows_(bitmap), v_(v), equal_(equal) { }
+    int32_t NextPass(int32_t y, int32_t x, int32_t to, bool& ok)
+    {
+        return NextInRow(rows_, y, x, to, v_, equal_, ok);
+    }
+    int32_t NextFail(int32_t y, int32_t x, int32_t to, bool& ok)
+    {
+        return NextInRow(rows_, y, x, to, v_, !equal_, ok);
+    }
+    int32_t LastFail(int32_t y, int32_t from, int32_t x, bool& ok)
+    {
+        return LastInRow(rows_, y, from, x, v_, !equal_, ok);
+    }
+
+private:
+    TileRowParts rows_;
+    uint8_t v_;
+    bool equal_;
+};
+
+// Pixels whose byte is not zero in one flat 8-bit bitmap lying at (left,
+// top); columns and rows asked for lie inside it.
+class FlatNonZeroTest {
+public:
+    FlatNonZeroTest(const kit::KitBitmap& bitmap, int32_t left, int32_t top)
+        : bitmap_(bitmap), left_(left), top_(top)
+    {
+    }
+    int32_t NextPass(int32_t y, int32_t x, int32_t to, bool&) const
+    {
+        if (x > to)
+            return to + 1;
+        const size_t n = size_t(to - x + 1);
+        return x + int32_t(FirstOther(at(y, x), n, 0));
+    }
+    int32_t NextFail(int32_t y, int32_t x, int32_t to, bool&) const
+    {
+        if (x > to)
+            return to + 1;
+        const uint8_t* p = at(y, x);
+        const void* hit = std::memchr(p, 0, size_t(to - x + 1));
+        return hit ? x + int32_t(static_cast<const uint8_t*>(hit) - p) : to + 1;
+    }
+    int32_t LastFail(int32_t y, int32_t from, int32_t x, bool&) const
+    {
+        if (x < from)
+            return from - 1;
+        const uint8_t* p = at(y, from);
+        const void* hit = memrchr(p, 0, size_t(x - from + 1));
+        return hit ? from + int32_t(static_cast<const uint8_t*>(hit) - p) : from - 1;
+    }
+
+private:
+    const uint8_t* at(int32_t y, int32_t x) const { return bitmap_.row(y - top_) + (x - left_); }
+
+    const kit::KitBitmap& bitmap_;
+    int32_t left_;
+    int32_t top_;
+};
+
+// Pixels that pass every test given: the value (none for a transparent
+// click, which takes any), the layer mask's coverage and the selection.
+struct RunTests {
+    std::optional<TileByteTest> Value;
+    std::optional<TileByteTest> Coverage;
+    std::optional<FlatNonZeroTest> Selection;
+
+    int32_t NextPass(int32_t y, int32_t x, int32_t to, bool& ok)
+    {
+        // Each test moves x on to its next passing pixel; where none moves
+        // it, all pass.
+        while (x <= to && ok) {
+            const int32_t start = x;
+            if (Value)
+                x = Value->NextPass(y, x, to, ok);
+            if (Coverage && x <= to)
+                x = Coverage->NextPass(y, x, to, ok);
+            if (Selection && x <= to)
+                x = Selection->NextPass(y, x, to, ok);
+            if (x == start)
+                return x;
+        }
+        return to + 1;
+    }
+    int32_t NextFail(int32_t y, int32_t x, int32_t to, bool& ok)
+    {
+        int32_t end = to + 1;
+        if (Value)
+            end = Value->NextFail(y, x, end - 1, ok);
+        if (Coverage)
+            end = Coverage->NextFail(y, x, end - 1, ok);
+        if (Selection)
+            end = Selection->NextFail(y, x, end - 1, ok);
+        return end;
+    }
+    int32_t LastFail(int32_t y, int32_t from, int32_t x, bool& ok)
+    {
+        int32_t last = from - 1;
+        if (Value)
+            last = Value->LastFail(y, last + 1, x, ok);
+        if (Coverage)
+            last = Coverage->LastFail(y, last + 1, x, ok);
+        if (Selection)
+            last = Selection->LastFail(y, last + 1, x, ok);
+        return last;
+    }
+};
 
 inline void MarkRun(uint8_t* row, int32_t from, int32_t to)
 {
@@ -491,24 +624,23 @@ inline void MarkRun(uint8_t* row, int32_t from, int32_t to)
     row[lastByte] = uint8_t(row[lastByte] | tail);
 }
 
-// Scan<true> with the test "the byte equals v" over an 8-bit image and no
-// fill: the same pixels marked, the same result, the same run stack. A run
-// pushed remembers where its bytes began, so taking it reads no byte again
-// unless the run may go on left of the span it was found in.
-inline bool ScanEqual(TUnionBitmap& image, const TileRect& bounds, Point seed, uint8_t v, Marks marks,
-    TileRect& result)
+// Scan<true> over pixels the run tests pass, with no fill: the same pixels
+// marked, the same result, the same run stack. A run pushed remembers where
+// its passing pixels began, so taking it tests no pixel again unless the run
+// may go on left of the span it was found in.
+template <class Tests>
+bool ScanRuns(Tests& tests, const TileRect& bounds, Point seed, Marks marks, TileRect& result)
 {
     result = TileRect {seed.x, seed.y, seed.x + 1, seed.y + 1};
     if (seed.x < bounds.left || seed.x >= bounds.right || seed.y < bounds.top || seed.y >= bounds.bottom)
         return false;
-    // Bytes start .. x equal v; open: those left of start were not read.
+    // Pixels start .. x pass; open: those left of start were not tested.
     struct Run {
         int32_t x;
         int32_t y;
         int32_t start;
         bool open;
     };
-    TileRowParts rows(image);
     bool ok = true;
     const auto markRow = [&](int32_t y) { return marks.Bits + size_t(y) * size_t(marks.Stride); };
     std::vector<Run> stack;
@@ -519,14 +651,14 @@ inline bool ScanEqual(TUnionBitmap& image, const TileRect& bounds, Point seed, u
         const uint8_t* bits = markRow(ny);
         int32_t x = from;
         while (x <= to && ok) {
-            x = NextInRow(rows, ny, x, to, v, true, ok);
+            x = tests.NextPass(ny, x, to, ok);
             if (x > to)
                 break;
             if (bits[x >> 3] & (0x80u >> (x & 7))) {
                 x = FirstMark(bits, x, to, false);
                 continue;
             }
-            const int32_t other = NextInRow(rows, ny, x, to, v, false, ok);
+            const int32_t other = tests.NextFail(ny, x, to, ok);
             const int32_t end = FirstMark(bits, x, other - 1, true);
             stack.push_back(Run {end - 1, ny, x, x == from});
             x = end;
@@ -542,10 +674,10 @@ inline bool ScanEqual(TUnionBitmap& image, const TileRect& bounds, Point seed, u
         first = false;
         int32_t j = p.x;
         if (p.x + 1 < bounds.right)
-            j = FirstMark(bits, p.x + 1, NextInRow(rows, p.y, p.x + 1, bounds.right - 1, v, false, ok) - 1, true) - 1;
+            j = FirstMark(bits, p.x + 1, tests.NextFail(p.y, p.x + 1, bounds.right - 1, ok) - 1, true) - 1;
         int32_t start = p.start;
         if (p.open && start - 1 >= bounds.left)
-            start = LastOtherInRow(rows, p.y, bounds.left, start - 1, v, ok) + 1;
+            start = tests.LastFail(p.y, bounds.left, start - 1, ok) + 1;
         const int32_t e = LastMark(bits, start, p.x - 1) + 1;
         if (!ok)
             return false;
@@ -562,14 +694,13 @@ inline bool ScanEqual(TUnionBitmap& image, const TileRect& bounds, Point seed, u
     return true;
 }
 
-// Select with the test "the byte equals v" over an 8-bit image.
-inline bool SelectEqual(TUnionBitmap& image, const TileRect& area, const TileRect& bounds, uint8_t v, Marks marks,
-    TileRect& result)
+// Select over pixels the run tests pass.
+template <class Tests>
+bool SelectRuns(Tests& tests, const TileRect& area, const TileRect& bounds, Marks marks, TileRect& result)
 {
     result = TileRect {area.right, area.bottom, area.left, area.top};
     int32_t maxX = area.left - 1, maxY = area.top - 1;
     int32_t minX = area.right, minY = area.bottom;
-    TileRowParts rows(image);
     bool ok = true;
     const int32_t fromX = std::max(area.left, bounds.left);
     const int32_t toX = std::min(area.right, bounds.right) - 1;
@@ -577,10 +708,10 @@ inline bool SelectEqual(TUnionBitmap& image, const TileRect& area, const TileRec
         uint8_t* bits = marks.Bits + size_t(y) * size_t(marks.Stride);
         bool any = false;
         for (int32_t x = fromX; x <= toX;) {
-            x = NextInRow(rows, y, x, toX, v, true, ok);
+            x = tests.NextPass(y, x, toX, ok);
             if (x > toX)
                 break;
-            const int32_t end = NextInRow(rows, y, x, toX, v, false, ok);
+            const int32_t end = tests.NextFail(y, x, toX, ok);
             MarkRun(bits, x, end - 1);
             minX = std::min(minX, x);
             maxX = std::max(maxX, end - 1);
@@ -599,6 +730,22 @@ inline bool SelectEqual(TUnionBitmap& image, const TileRect& area, const TileRec
     result.right = std::max(result.right, maxX) + 1;
     result.bottom = std::max(result.bottom, maxY) + 1;
     return true;
+}
+
+// ScanRuns with the test "the byte equals v" over an 8-bit image.
+inline bool ScanEqual(TUnionBitmap& image, const TileRect& bounds, Point seed, uint8_t v, Marks marks,
+    TileRect& result)
+{
+    TileByteTest tests(image, v, true);
+    return ScanRuns(tests, bounds, seed, marks, result);
+}
+
+// SelectRuns with the test "the byte equals v" over an 8-bit image.
+inline bool SelectEqual(TUnionBitmap& image, const TileRect& area, const TileRect& bounds, uint8_t v, Marks marks,
+    TileRect& result)
+{
+    TileByteTest tests(image, v, true);
+    return SelectRuns(tests, area, bounds, marks, result);
 }
 
 } // namespace floodscan

@@ -264,6 +264,25 @@ TEST_F(FillFormTest, BeforeColorRefillsTheLastRegionWithTheNewColour)
             ASSERT_EQ(doc->Pixel(x, y), 20u) << x << "," << y;
 }
 
+TEST_F(FillFormTest, ClicksInTurnFillOnlyTheirOwnRegions)
+{
+    // Bands of 1 split by walls of 3; each click marks into the
+    // marking of the click before the last, which must not carry over.
+    doc->Paint([](int32_t x, int32_t y, uint8_t* px) { *px = x % 13 == 12 ? 3 : 1; });
+    open();
+    const int32_t clicks[] {0, 13, 26, 0};
+    const uint32_t colours[] {12, 20, 30, 40};
+    for (int i = 0; i < 4; ++i) {
+        form->ChoiceColorChanged(int(colours[i]));
+        click(clicks[i], 5);
+    }
+    for (int32_t y = 0; y < FormH; ++y)
+        for (int32_t x = 0; x < FormW; ++x) {
+            const uint32_t want = x % 13 == 12 ? 3u : x < 12 ? 40u : x < 25 ? 20u : x < 38 ? 30u : 1u;
+            ASSERT_EQ(doc->Pixel(x, y), want) << x << "," << y;
+        }
+}
+
 TEST(FillFormFullColourTest, ACapturedPieceIsThePatternAndTheUsersPiecesOutliveTheTool)
 {
     Document doc(24, 12, 6);

@@ -253,6 +253,219 @@ TEST_F(FillRegionTest, WithoutALayerMaskTheClickMarksWhatTheCoveredClickMarks)
     }
 }
 
+// ---- against a plain reference fill -------------------------------------------------------
+
+// A picture, its layer's coverage and the work area's selection, drawn from
+// a seed, with what a simple queue fill takes from a click on them.
+struct FillFixture {
+    int32_t Width, Height;
+    int Bpp;
+    std::vector<uint8_t> Value;  // 8-bit index, or one channel repeated on 24 bits
+    std::vector<uint8_t> Covered;
+    std::vector<uint8_t> Selected;  // over SelectionBounds
+    QRect SelectionBounds;
+
+    bool CoveredAt(int32_t x, int32_t y) const { return Covered[size_t(y) * size_t(Width) + size_t(x)] != 0; }
+    uint8_t ValueAt(int32_t x, int32_t y) const { return Value[size_t(y) * size_t(Width) + size_t(x)]; }
+    bool SelectedAt(int32_t x, int32_t y) const
+    {
+        if (SelectionBounds.isEmpty())
+            return true;
+        if (!SelectionBounds.contains(x, y))
+            return false;
+        return Selected[size_t(y - SelectionBounds.top()) * size_t(SelectionBounds.width())
+                   + size_t(x - SelectionBounds.left())]
+            != 0;
+    }
+
+    // The pixels a click takes (empty: none), 4-connected unless allArea.
+    std::vector<uint8_t> Reference(int32_t x, int32_t y, const FillSource& source) const
+    {
+        std::vector<uint8_t> taken(Value.size(), 0);
+        if (!SelectedAt(x, y))
+            return {};
+        const bool covered = CoveredAt(x, y);
+        const uint8_t v = ValueAt(x, y);
+        if (source.Chosen && (Bpp != 8 || (covered && !source.ChosenIndex[v])))
+            return {};
+        auto passes = [&](int32_t px, int32_t py) {
+            if (!SelectedAt(px, py) || CoveredAt(px, py) != covered)
+                return false;
+            if (!covered)
+                return true;
+            return source.Chosen ? source.ChosenIndex[ValueAt(px, py)] : ValueAt(px, py) == v;
+        };
+        if (source.AllArea) {
+            for (int32_t py = 0; py < Height; ++py)
+                for (int32_t px = 0; px < Width; ++px)
+                    taken[size_t(py) * size_t(Width) + size_t(px)] = passes(px, py) ? 1 : 0;
+            return taken;
+        }
+        std::vector<std::pair<int32_t, int32_t>> queue {{x, y}};
+        taken[size_t(y) * size_t(Width) + size_t(x)] = 1;
+        for (size_t i = 0; i < queue.size(); ++i) {
+            const auto [qx, qy] = queue[i];
+            const int32_t near[4][2] = {{qx - 1, qy}, {qx + 1, qy}, {qx, qy - 1}, {qx, qy + 1}};
+            for (const auto& n : near) {
+                if (n[0] < 0 || n[1] < 0 || n[0] >= Width || n[1] >= Height)
+                    continue;
+                uint8_t& t = taken[size_t(n[1]) * size_t(Width) + size_t(n[0])];
+                if (t || !passes(n[0], n[1]))
+                    continue;
+                t = 1;
+                queue.push_back({n[0], n[1]});
+            }
+        }
+        return taken;
+    }
+};
+
+// Random values of a few colours (dense enough that regions wind), patches
+// the layer does not cover, and a selection with holes.
+FillFixture randomFixture(int bpp, int32_t width, int32_t height, uint32_t seed, bool withCoverage, bool withSelection)
+{
+    uint32_t state = seed;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    FillFixture f {width, height, bpp, {}, {}, {}, {}};
+    f.Value.resize(size_t(width) * size_t(height));
+    f.Covered.assign(f.Value.size(), 1);
+    for (int32_t y = 0; y < height; ++y) {
+        // Some rows run in one colour for long stretches, so runs cross tiles.
+        const bool longRuns = y % 5 == 1;
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t& v = f.Value[size_t(y) * size_t(width) + size_t(x)];
+            if (longRuns && next() % 64 != 0)
+                v = 1;
+            else
+                v = next() % 10 < 6 ? 1 : (next() % 2 ? 5 : 7);
+        }
+    }
+    if (withCoverage)
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                f.Covered[size_t(y) * size_t(width) + size_t(x)] = ((x / 13 + y / 3) % 4 == 0 || next() % 17 == 0) ? 0 : 1;
+    if (withSelection) {
+        f.SelectionBounds = QRect(3, 1, width - 9, height - 2);
+        f.Selected.resize(size_t(f.SelectionBounds.width()) * size_t(f.SelectionBounds.height()));
+        for (uint8_t& s : f.Selected)
+            s = next() % 11 == 0 ? 0 : 200;
+    }
+    return f;
+}
+
+void drawFixture(TestCanvas& canvas, const FillFixture& f)
+{
+    const size_t step = f.Bpp == 8 ? 1 : 3;
+    drawtest::paint(canvas.Image(), [&](int32_t y, uint8_t* row) {
+        for (int32_t x = 0; x < f.Width; ++x)
+            std::memset(row + size_t(x) * step, f.ValueAt(x, y), step);
+    });
+    drawtest::paint(canvas.LayerMask(), [&](int32_t y, uint8_t* row) {
+        if (f.Bpp != 8)
+            std::memset(row, 0, drawtest::rowBytes(canvas.LayerMask()));
+        for (int32_t x = 0; x < f.Width; ++x) {
+            const bool open = !f.CoveredAt(x, y);
+            if (f.Bpp == 8)
+                row[x] = open ? uint8_t(255 - (x & 1)) : 0;
+            else if (open)
+                row[x >> 3] = uint8_t(row[x >> 3] | (0x80u >> (x & 7)));
+        }
+    });
+}
+
+TEST_F(FillRegionTest, MarksWhatAPlainQueueFillTakesOnPlainMaskedAndSelectedLayers)
+{
+    struct Case {
+        const char* name;
+        int bpp;
+        int32_t width, height;
+        bool layerMask, coverage, selection;
+        FillSource source;
+    };
+    const std::vector<Case> cases {
+        {"plain layer, small", 8, 37, 23, false, false, false, {}},
+        {"plain layer across tiles", 8, 1100, 21, false, false, false, {}},
+        {"layer mask covering all", 8, 1100, 21, true, false, false, {}},
+        {"layer mask with holes", 8, 1100, 21, true, true, false, {}},
+        {"selection", 8, 1100, 21, false, false, true, {}},
+        {"layer mask with holes and selection", 8, 1100, 21, true, true, true, {}},
+        {"all area, mask and selection", 8, 1100, 21, true, true, true, allArea()},
+        {"all area, plain", 8, 1100, 21, false, false, false, allArea()},
+        {"several colours, mask and selection", 8, 1100, 21, true, true, true, chosen({1, 7})},
+        {"full colour, 1-bit mask and selection", 24, 1100, 21, true, true, true, {}},
+        {"full colour, plain", 24, 530, 17, false, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FillFixture f = randomFixture(c.bpp, c.width, c.height, uint32_t(c.width * 31 + c.height), c.coverage,
+            c.selection);
+        TestCanvas canvas(c.bpp, c.width, c.height);
+        drawFixture(canvas, f);
+        TSarvikBitmap selectionMask;
+        FillSelection selection;
+        if (c.selection) {
+            const QRect& b = f.SelectionBounds;
+            ASSERT_TRUE(selectionMask.Create(b.width(), b.height(), nullptr, 8));
+            ASSERT_TRUE(selectionMask.BeginLineAccess());
+            for (int32_t y = 0; y < b.height(); ++y) {
+                std::memcpy(selectionMask.GetRow(y), f.Selected.data() + size_t(y) * size_t(b.width()),
+                    size_t(b.width()));
+                selectionMask.PutRow(y);
+            }
+            selectionMask.EndLineAccess();
+            selection = FillSelection {&selectionMask, b};
+        }
+        // One marking reused click after click, cleared where the click before marked.
+        VQBitmap reused;
+        TileRect reusedRegion;
+        bool reusing = false;
+        uint32_t state = 99;
+        for (int click = 0; click < 24; ++click) {
+            state = state * 1664525u + 1013904223u;
+            const int32_t x = int32_t((state >> 8) % uint32_t(c.width));
+            const int32_t y = int32_t((state >> 4) % uint32_t(c.height));
+            SCOPED_TRACE(::testing::Message() << "click at " << x << ", " << y);
+            const std::vector<uint8_t> expected = f.Reference(x, y, c.source);
+            VQBitmap marking;
+            TileRect region;
+            const bool marked = MarkFillRegion(canvas.Image(), c.layerMask ? &canvas.LayerMask() : nullptr,
+                selection, x, y, c.source, marking, region);
+            ASSERT_EQ(marked, !expected.empty());
+            if (!marked)
+                continue;
+            TileRect box {c.width, c.height, 0, 0};
+            int32_t wrong = 0;
+            for (int32_t py = 0; py < c.height; ++py)
+                for (int32_t px = 0; px < c.width; ++px) {
+                    const bool want = expected[size_t(py) * size_t(c.width) + size_t(px)] != 0;
+                    const uint8_t* row = marking.Bits + size_t(py) * size_t(marking.BytesPerLine);
+                    wrong += drawtest::bit(row, px) != want;
+                    if (want) {
+                        box.left = std::min(box.left, px);
+                        box.top = std::min(box.top, py);
+                        box.right = std::max(box.right, px + 1);
+                        box.bottom = std::max(box.bottom, py + 1);
+                    }
+                }
+            EXPECT_EQ(wrong, 0) << "pixels marked otherwise than the reference";
+            EXPECT_EQ(region.left, box.left);
+            EXPECT_EQ(region.top, box.top);
+            EXPECT_EQ(region.right, box.right);
+            EXPECT_EQ(region.bottom, box.bottom);
+            TileRect again;
+            ASSERT_TRUE(MarkFillRegion(canvas.Image(), c.layerMask ? &canvas.LayerMask() : nullptr, selection, x, y,
+                c.source, reused, again, reusing ? &reusedRegion : nullptr));
+            EXPECT_EQ(std::memcmp(reused.Bits, marking.Bits, size_t(marking.BytesPerLine) * size_t(c.height)), 0)
+                << "a reused marking holds what a fresh one does";
+            reusedRegion = again;
+            reusing = true;
+        }
+    }
+}
+
 TEST_F(FillRegionTest, OneClickIsOneUndoStep)
 {
     TestCanvas canvas(8, 4, 2);
