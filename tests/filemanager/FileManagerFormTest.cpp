@@ -230,4 +230,17 @@ TEST_F(FileManagerWindow, CopyPasteDeleteAndRenameByKeys)
     EXPECT_TRUE(QFileInfo::exists(path("b.vaz")));
 }
 
+TEST_F(FileManagerWindow, HoveringANewerDesignShowsItsVersion)
+{
+    QByteArray head("QV\x30\x01", 4);  // version 304
+    head.append(QByteArray(200, '\0'));
+    writeFile(path("new.vaz"), head);
+    auto form = open();
+    ASSERT_TRUE(form->LargeView);
+    ASSERT_EQ(form->ItemCount(), 1);
+    QTest::mouseMove(fmtest::listOf(*form)->viewport(), fmtest::pointOf(*form, "new.vaz"));
+    QApplication::processEvents();
+    EXPECT_EQ(form->StatusText(3), " Version 3.04");
+}
+
 } // namespace
