@@ -148,6 +148,7 @@ protected:
                     for (int i = 0; i < form.FilterComboBox->count() && index < 0; ++i)
                         if (form.FilterComboBox->itemText(i).endsWith("(*" + FileExtension(name).toLower() + ")"))
                             index = i;
+                form.miListView->trigger();  // every file is listed, thumbnail or not
                 fmtest::choose(form, designs, index);
                 fmtest::doubleClick(form, name);
             });
