@@ -85,6 +85,12 @@ public:
     // ---- file commands ----
     void FNewCanvas256ItemClick();
     void FNewCanvasFullItemClick();
+    // A new design of the size, resolution and depth, without the New
+    // dialog (a library piece of its own); none, after the message, when
+    // it cannot be made.
+    TMainImageForm* NewDesignOfSize(int32_t width, int32_t height, int dpi, int bitsPerPixel);
+    void VLibraryItemClick();
+    void MotiveLoadClick();
     void FManagerItemClick();
     // File > Save: the active design through the Save dialog when it has
     // no file yet, else backed up and written over.
@@ -236,8 +242,10 @@ public:
     QAction* VCanvasTabItem = nullptr;
     QAction* VPenandFullviewItem = nullptr;
     QAction* VLumWork = nullptr;  // the order-sheet editor is not in this version
-    // View > Motive > Load: while checked the mouse wheel leaves the canvas
-    // where it is. The motif commands are not built; the submenu stays hidden.
+    // View > Library opens the item library. View > Motive > Load shows the
+    // motif library while it is checked; meanwhile the mouse wheel leaves
+    // the canvas where it is.
+    QAction* VLibraryItem = nullptr;
     QMenu* Motive1 = nullptr;
     QAction* MotiveLoad = nullptr;
     QAction* WCascadeItem = nullptr;

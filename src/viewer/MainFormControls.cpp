@@ -292,10 +292,12 @@ void TMainForm::BuildMenus()
     VN3DItem->setEnabled(false);
     VN3DItem->setToolTip(QStringLiteral("Not in this version"));
     VN3DItem->setStatusTip(VN3DItem->toolTip());
+    VLibraryItem = item(ViewItem, "VLibraryItem", "Library");
+    connect(VLibraryItem, &QAction::triggered, this, &TMainForm::VLibraryItemClick);
     Motive1 = named(ViewItem->addMenu(QStringLiteral("Motive")), "Motive1");
-    Motive1->menuAction()->setVisible(false);
     MotiveLoad = item(Motive1, "MotiveLoad", "Load");
     MotiveLoad->setCheckable(true);
+    connect(MotiveLoad, &QAction::triggered, this, &TMainForm::MotiveLoadClick);
     connect(ViewItem, &QMenu::aboutToShow, this, &TMainForm::UpdateViewItems);
 
     WindowItem = named(bar->addMenu(QStringLiteral("&Window")), "WindowItem");

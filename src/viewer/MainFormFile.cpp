@@ -110,6 +110,30 @@ void TMainForm::NewCanvas(int bitsPerPixel)
     ShowMessageCode(result, mbOK);
 }
 
+TMainImageForm* TMainForm::NewDesignOfSize(int32_t width, int32_t height, int dpi, int bitsPerPixel)
+{
+    CloseActiveTool(true);
+    TWaitCursor wait;
+    TMainImageForm* window = CreateDocumentWindow();
+    if (!window) {
+        WriteErrorLog(ErrCreateWindow, FrameLogSource, QStringLiteral("TMainForm::NewDesignOfSize"), __LINE__);
+        ShowMessageCode(ErrCreateWindow, mbOK);
+        return nullptr;
+    }
+    CanvasSizeInfo size;
+    size.DPI = uint16_t(CanvasDPIAllowed(dpi) ? dpi : 0);
+    SetCanvasSize(size, pkCustom, width, height);
+    const TMessageCode result = TMessageCode(window->InitForm(size, bitsPerPixel));
+    if (result == NoError) {
+        if (FrameTools.ResetChoiceColor)
+            FrameTools.ResetChoiceColor();
+        return window;
+    }
+    ReleaseDocumentWindow(window);
+    ShowMessageCode(result, mbOK);
+    return nullptr;
+}
+
 // ---- open --------------------------------------------------------------------
 
 void TMainForm::FManagerItemClick()

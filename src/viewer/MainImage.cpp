@@ -16,6 +16,8 @@
 #include "foundation/StatusBar.h"
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
+#include "viewer/LibraryForm.h"
+#include "viewer/MotiveLibForm.h"
 #include "platform/IniFile.h"
 #include "viewer/DocumentErrorLog.h"
 #include "viewer/MainForm.h"
@@ -760,6 +762,10 @@ void TMainImageForm::SetUnit(uint8_t unit)
     Hooks::Overview().UnitChanged();
     Hooks::ToolPalette().UnitChanged();
     UpdateStatusSize();
+    if (LibraryForm)
+        LibraryForm->UpdateUnitDecimals();
+    if (MotiveLibForm && MotiveLibForm->isVisible())
+        MotiveLibForm->InitData();
 }
 
 QString TMainImageForm::UnitToText(int unit)

@@ -51,6 +51,8 @@ class TSarvikBitmap;
 class TUndo;
 class TUnionBitmap;
 class TVecData;
+class QMimeData;
+class QImage;
 class TVUndoData;
 class VQLayerImage;
 class VQRuler2D;
@@ -360,6 +362,9 @@ public:
     void EditCopy();
     void EditPaste();
     void VQMEditPaste(int toolId);
+    // The pending paste of a picture instead of the clipboard (a library
+    // piece): 0, or the code the caller shows; nothing changes on failure.
+    TMessageCode PastePicture(const QImage& picture);
     // The block (and, with a work area, the picture) onto the clipboard: 0,
     // or the code of the failure.
     TMessageCode SaveToClipboard();
@@ -621,7 +626,7 @@ private:
     void closeTempLabel();
     bool cutWorkArea(TUnionBitmap& image, TUnionBitmap* layerMask, uint32_t background);
     bool cutWholeLayer(TUnionBitmap& image, TUnionBitmap* layerMask, uint32_t background);
-    TMessageCode readPastedPiece(TUnionBitmap& image);
+    TMessageCode readPastedPiece(TUnionBitmap& image, const QMimeData* data);
     bool showPastedPiece(const TUnionBitmap& image);
     bool fillSubFromPiece(TUnionBitmap& sub, TUnionBitmap& subMask);
     std::array<RGBQUAD, 256> designQuads() const;

@@ -20,6 +20,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -256,7 +257,7 @@ void TMainImageForm::VQMEditPaste(int toolId)
     TMessageCode code = 0;
     {
         ClipboardWaitCursor wait;
-        code = readPastedPiece(*image);
+        code = readPastedPiece(*image, QGuiApplication::clipboard()->mimeData());
     }
     if (code == 0) {
         if (MainForm)
@@ -268,7 +269,22 @@ void TMainImageForm::VQMEditPaste(int toolId)
     ShowMessageCode(code, mbOK);
 }
 
-TMessageCode TMainImageForm::readPastedPiece(TUnionBitmap& image)
+TMessageCode TMainImageForm::PastePicture(const QImage& picture)
+{
+    if (!Hooks::ToolPalette().CloseActiveTool(true))
+        return 0;
+    TUnionBitmap* image = iMainImage ? iMainImage->CurrentBitmap : nullptr;
+    if (!image || !Palette || !Undo)
+        return ErrNothingToPaste;
+    QMimeData data;
+    data.setImageData(picture);
+    const TMessageCode code = readPastedPiece(*image, &data);
+    if (code == 0 && MainForm)
+        MainForm->UpdateMenuItems();
+    return code;
+}
+
+TMessageCode TMainImageForm::readPastedPiece(TUnionBitmap& image, const QMimeData* data)
 {
     if (!SaveUndo(hkAll, TileRect { 0, 0, image.Width, image.Height }))
         return ErrNoMemory;
@@ -284,7 +300,7 @@ TMessageCode TMainImageForm::readPastedPiece(TUnionBitmap& image)
     target.PasteColorBase = PasteColorBase;
     TPalette before;
     before.Assign(*Palette);
-    TMessageCode code = ReadClipboardPiece(target, QGuiApplication::clipboard()->mimeData(), eight ? 8 : 24,
+    TMessageCode code = ReadClipboardPiece(target, data, eight ? 8 : 24,
         image.Width, image.Height);
     if (code == 0) {
         PasteStamp = target.PasteStamp;

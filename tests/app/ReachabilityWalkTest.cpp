@@ -19,6 +19,7 @@
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "viewer/Layer_f.h"
+#include "viewer/LibraryForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -328,6 +329,10 @@ TEST_F(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
 
          } },
         { "PaletteForm:pnCMYHLS/rzbtTo", [this] { pickColour(200); } },
+        { "rztbRead", [] {
+             if (LibraryForm)
+                 LibraryForm->rztbMerge->click();
+         } },
         // Clearing a colour selection wants one; loading the saved one wants
         // another selection shown.
         { "PenManagerForm:EtcPanel/ColorPanel/sbNew", [] {

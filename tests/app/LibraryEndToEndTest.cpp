@@ -1,0 +1,246 @@
+// The item and motif libraries as a user reaches them: the whole program on a
+// fresh account, a design painted by mouse, View > Library, pieces saved with
+// the Save button and its dialog, read onto another design by a double click
+// and placed with Enter, merged, searched, opened as a new design from the
+// popup; then View > Motive > Load, "Get a motif", Read and Delete. Files,
+// pixels and palettes are checked after each step.
+#include "DesignFrame.h"
+#include "FrameInput.h"
+
+#include "colour/Palette.h"
+#include "foundation/Configuration.h"
+#include "imaging/UnionBitmap.h"
+#include "viewer/LibraryForm.h"
+#include "viewer/MotiveLibForm.h"
+#include "views/VQLayerImage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace libraryE2E {
+
+using namespace lumora::test;
+
+class LibraryEndToEndTest : public DesignFrameTest {
+protected:
+    // The Save dialog answered by typing a name and keywords and pressing OK.
+    void answerSaveDialog(const QString& name, const QString& keywords)
+    {
+        MainForm->ExecModal = [name, keywords](QDialog& dialog) {
+            auto* edName = dialog.findChild<QLineEdit*>("edName");
+            auto* edKeywords = dialog.findChild<QLineEdit*>("edKeywords");
+            if (!edName || !edKeywords)
+                return int(QDialog::Rejected);
+            dialog.show();
+            QTest::keyClicks(edName, name);
+            QTest::keyClicks(edKeywords, keywords);
+            QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            return dialog.result();
+        };
+    }
+
+    static QTableWidgetItem* cellOf(const QString& name)
+    {
+        QTableWidget* grid = LibraryForm->MotiveDrawGrid;
+        for (int row = 0; row < grid->rowCount(); ++row)
+            for (int column = 0; column < grid->columnCount(); ++column)
+                if (QTableWidgetItem* cell = grid->item(row, column); cell && cell->text() == name)
+                    return cell;
+        return nullptr;
+    }
+
+    static QPoint centreOf(QTableWidgetItem* cell)
+    {
+        return LibraryForm->MotiveDrawGrid->visualItemRect(cell).center();
+    }
+
+    static void doubleClickItem(const QString& name)
+    {
+        QTableWidgetItem* cell = cellOf(name);
+        ASSERT_NE(cell, nullptr) << name.toStdString();
+        QWidget* viewport = LibraryForm->MotiveDrawGrid->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(cell));
+        QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(cell));
+        QCoreApplication::processEvents();
+    }
+
+    // A key on the canvas of a design, the frame active as a user makes it.
+    static void canvasKey(TMainImageForm* design, Qt::Key key)
+    {
+        activateFrame(*MainForm);
+        QTest::keyClick(design->iMainImage, key);
+        QCoreApplication::processEvents();
+    }
+
+    // The right click that asks a list for its popup menu.
+    static void rightClick(QWidget* viewport, const QPoint& at)
+    {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &event);
+    }
+
+    static uint32_t rgbAt(TMainImageForm& design, int32_t x, int32_t y)
+    {
+        TUnionBitmap& image = *design.iMainImage->CurrentBitmap;
+        const uint32_t value = image.GetPixel(x, y);
+        if (image.BitsPerPixel == 8)
+            return design.Palette->GetColorRef(int(value & 0xFF));
+        return value & 0xFFFFFF;
+    }
+
+    QString libraryFile(const QString& name) const { return UserDezudezFolder + "/Library/" + name; }
+};
+
+TEST_F(LibraryEndToEndTest, PiecesAreSavedReadMergedSearchedAndKeptAsMotifs)
+{
+    startFrame();
+    newSmallDesign(8);
+    ASSERT_NE(MainImageForm, nullptr);
+    TMainImageForm* source = MainImageForm;
+    pickColour(9);
+    stroke({ 20, 20 }, { 200, 150 });
+    const uint32_t strokeColour = rgbAt(*source, 20, 20);
+    ASSERT_NE(strokeColour, rgbAt(*source, 200, 20));
+
+    // View > Library.
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->ViewItem, MainForm->VLibraryItem));
+    ASSERT_NE(LibraryForm, nullptr);
+    ASSERT_TRUE(LibraryForm->isVisible());
+    EXPECT_TRUE(LibraryForm->rztbRead->isChecked());
+    EXPECT_FALSE(LibraryForm->ToolbarSearch->isVisible());
+
+    // Save twice, with keywords.
+    answerSaveDialog("flower", "rose, red");
+    QTest::mouseClick(LibraryForm->rztbSave, Qt::LeftButton);
+    answerSaveDialog("leaf", "green");
+    QTest::mouseClick(LibraryForm->rztbSave, Qt::LeftButton);
+    answerDialogs(*MainForm);
+    ASSERT_TRUE(QFileInfo::exists(libraryFile("flower.tlf")));
+    ASSERT_TRUE(QFileInfo::exists(libraryFile("leaf.tlf")));
+    EXPECT_EQ(LibraryForm->Items().size(), 2);
+    EXPECT_TRUE(LibraryForm->rztbRead->isChecked()) << "a save ends in Read mode";
+
+    // Search by name, then by keyword.
+    QTest::mouseClick(LibraryForm->rztbSearch, Qt::LeftButton);
+    ASSERT_TRUE(LibraryForm->ToolbarSearch->isVisible());
+    QTest::keyClicks(LibraryForm->Input, "FLO");
+    ASSERT_EQ(LibraryForm->Items().size(), 1);
+    EXPECT_TRUE(LibraryForm->Items().first().endsWith("flower.tlf"));
+    EXPECT_EQ(cellOf("leaf"), nullptr);
+    LibraryForm->rzcbSearchOption->setFocus();
+    QTest::keyClick(LibraryForm->rzcbSearchOption, Qt::Key_Down);
+    QTest::keyClick(LibraryForm->Input, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(LibraryForm->Input, "green");
+    ASSERT_EQ(LibraryForm->Items().size(), 1);
+    EXPECT_TRUE(LibraryForm->Items().first().endsWith("leaf.tlf"));
+    QTest::mouseClick(LibraryForm->rztbSearch, Qt::LeftButton);
+    EXPECT_EQ(LibraryForm->Items().size(), 2);
+
+    // Read onto a blank design: the piece waits, Enter places it.
+    newSmallDesign(8);
+    TMainImageForm* target = MainImageForm;
+    ASSERT_NE(target, source);
+    ASSERT_NE(rgbAt(*target, 20, 20), strokeColour);
+    target->iMainImage->SetPosition(0, 0);
+    doubleClickItem("flower");
+    ASSERT_TRUE(target->PendingPasteShown());
+    canvasKey(target, Qt::Key_Return);
+    EXPECT_FALSE(target->PendingPasteShown());
+    EXPECT_EQ(rgbAt(*target, 20, 20), strokeColour);
+    EXPECT_EQ(rgbAt(*target, 200, 150), strokeColour);
+    EXPECT_EQ(rgbAt(*target, 200, 20), rgbAt(*source, 200, 20));
+
+    // Merge adds the item's colours behind the use colour.
+    const int useBefore = target->Palette->GetUseColor();
+    const std::unique_ptr<LibraryData::LibData> leaf = TLibraryForm::LoadItemData(libraryFile("leaf.tlf"));
+    ASSERT_TRUE(leaf);
+    const int leafColours = static_cast<LibraryData::BitmapInfo*>(leaf->Info())->ColorCount;
+    QTest::mouseClick(LibraryForm->rztbMerge, Qt::LeftButton);
+    doubleClickItem("leaf");
+    EXPECT_EQ(target->Palette->GetUseColor(), useBefore + leafColours);
+    EXPECT_EQ(target->Palette->GetColorRef(useBefore + 2), strokeColour)
+        << "the item's colours come in their order of use after the background";
+    QTest::mouseClick(LibraryForm->rztbRead, Qt::LeftButton);
+
+    // Popup > Open Full Color: a new full-colour design holding the piece.
+    const int designs = MainForm->ClientArea->subWindowList().size();
+    const QPoint at = centreOf(cellOf("flower"));
+    rightClick(LibraryForm->MotiveDrawGrid->viewport(), at);
+    ASSERT_TRUE(QTest::qWaitFor([] { return LibraryForm->PopupMenu->isVisible(); }, 2000));
+    ASSERT_TRUE(clickItem(LibraryForm->PopupMenu, LibraryForm->OpenFullColor));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(MainForm->ClientArea->subWindowList().size(), designs + 1);
+    TMainImageForm* opened = MainImageForm;
+    ASSERT_EQ(opened->iMainImage->CurrentBitmap->BitsPerPixel, 24);
+    EXPECT_EQ(opened->iMainImage->CurrentBitmap->Width, DesignWidth);
+    EXPECT_EQ(rgbAt(*opened, 20, 20), strokeColour);
+    EXPECT_FALSE(opened->PendingPasteShown());
+
+    // Grayscale greys the piece before it is placed.
+    QTest::mouseClick(LibraryForm->rzcbGrayscale, Qt::LeftButton);
+    ASSERT_TRUE(LibraryForm->Grayscale());
+    opened->iMainImage->SetPosition(0, 0);
+    doubleClickItem("flower");
+    ASSERT_TRUE(opened->PendingPasteShown());
+    canvasKey(opened, Qt::Key_Return);
+    const uint32_t grey = rgbAt(*opened, 20, 20);
+    EXPECT_EQ(grey & 0xFF, (grey >> 8) & 0xFF);
+    EXPECT_EQ(grey & 0xFF, (grey >> 16) & 0xFF);
+    QTest::mouseClick(LibraryForm->rzcbGrayscale, Qt::LeftButton);
+
+    // View > Motive > Load shows the motif library; "Get a motif" stores the
+    // design as motive0.
+    ASSERT_TRUE(openMenu(*MainForm, MainForm->ViewItem));
+    ASSERT_TRUE(clickItem(MainForm->ViewItem, MainForm->Motive1->menuAction()));
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainForm->Motive1->isVisible(); }, 2000));
+    ASSERT_TRUE(clickItem(MainForm->Motive1, MainForm->MotiveLoad));
+    closeMenus();
+    QCoreApplication::processEvents();
+    ASSERT_NE(MotiveLibForm, nullptr);
+    ASSERT_TRUE(MotiveLibForm->isVisible());
+    EXPECT_TRUE(MainForm->MotiveLoad->isChecked());
+    QTest::mouseClick(MotiveLibForm->sbGetMotive, Qt::LeftButton);
+    const QString motive0 = UserDezudezFolder + "/Motive/motive0.tfc";
+    ASSERT_TRUE(QFileInfo::exists(motive0));
+    ASSERT_EQ(MotiveLibForm->MotiveListView->count(), 1);
+    EXPECT_EQ(MotiveLibForm->MotiveListView->item(0)->text(), QString("%1X%2 (F)").arg(DesignWidth).arg(DesignHeight));
+    EXPECT_NE(opened->FileName, "motive0.tfc") << "the design keeps its own name";
+
+    // Read places the motif on the active design as a pending paste.
+    QListWidget* list = MotiveLibForm->MotiveListView;
+    const QPoint motifAt = list->visualItemRect(list->item(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, motifAt);
+    QTest::mouseClick(MotiveLibForm->Button1, Qt::LeftButton);
+    EXPECT_TRUE(opened->PendingPasteShown());
+    canvasKey(opened, Qt::Key_Escape);
+
+    // Delete, answered Yes, removes the file.
+    SetMessageDialogHandler([this](const TMessageRequest& request) {
+        Messages << request.Text;
+        return request.Buttons & mbYes ? mrYes : mrOk;
+    });
+    rightClick(list->viewport(), motifAt);
+    ASSERT_TRUE(QTest::qWaitFor([] { return MotiveLibForm->PopupMenu->isVisible(); }, 2000));
+    ASSERT_TRUE(clickItem(MotiveLibForm->PopupMenu, MotiveLibForm->DeleteItem));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFileInfo::exists(motive0));
+    EXPECT_EQ(list->count(), 0);
+
+    // The Load button ends the motif mode and hides the window.
+    QTest::mouseClick(MotiveLibForm->sbLoad, Qt::LeftButton);
+    EXPECT_FALSE(MainForm->MotiveLoad->isChecked());
+    EXPECT_FALSE(MotiveLibForm->isVisible());
+    EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+}
+
+} // namespace libraryE2E

@@ -1,0 +1,287 @@
+// Library item files: round trips of the four item shapes, keywords, size
+// texts, the thumbnail fit, and files cut short or lying about their counts.
+#include "files/AtomicFile.h"
+#include "files/LibraryData.h"
+#include "platform/BinaryStream.h"
+
+#include "DesignTestSupport.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace LibraryData;
+using designtest::pixel8;
+using designtest::pixels;
+using designtest::readAll;
+using designtest::writeAll;
+
+struct LibraryItem : ::testing::Test, designtest::Folders {
+    QString item(const QString& name) const { return path(name); }
+
+    // An 8-bit design whose pixels are mostly index 40, a 5-wide column of
+    // 17 and one pixel of 9.
+    void paintFewColours(designtest::Design& design)
+    {
+        TUnionBitmap& image = *design.document.Image();
+        image.FillRect(0x01000000 | 40, 0, 0, image.Width, image.Height);
+        image.FillRect(0x01000000 | 17, 0, 0, 5, image.Height);
+        image.FillRect(0x01000000 | 9, 7, 3, 8, 4);
+    }
+};
+
+TEST_F(LibraryItem, EightBitItemComesBackWithItsPaletteRearrangedByUse)
+{
+    designtest::Design design;
+    design.create(20, 10, 8);
+    paintFewColours(design);
+    ASSERT_EQ(SaveCanvasItem(design.document, item("few.tlf"), { "leaf" }, false), 0u);
+
+    std::unique_ptr<LibData> read = LoadItemData(item("few.tlf"));
+    ASSERT_TRUE(read);
+    auto* bitmap = dynamic_cast<LibraryBitmapData*>(read.get());
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->Record->BitsPerPixel, 8);
+    EXPECT_EQ(bitmap->Record->Width, 20);
+    EXPECT_EQ(bitmap->Image->Width, 20);
+    EXPECT_EQ(bitmap->Image->Height, 10);
+    // Most used first, from entry 2 on.
+    EXPECT_EQ(pixel8(*bitmap->Image, 10, 0), 2);
+    EXPECT_EQ(pixel8(*bitmap->Image, 0, 0), 3);
+    EXPECT_EQ(pixel8(*bitmap->Image, 7, 3), 4);
+    EXPECT_EQ(bitmap->Palette->GetColorRef(2), design.palette.GetColorRef(40));
+    EXPECT_EQ(bitmap->Palette->GetColorRef(3), design.palette.GetColorRef(17));
+    EXPECT_EQ(bitmap->Palette->GetColorRef(4), design.palette.GetColorRef(9));
+    EXPECT_EQ(bitmap->Record->ColorCount, bitmap->Palette->GetUseColor());
+    EXPECT_EQ(bitmap->Record->ColorCount, 4);
+    // The canvas itself is not rearranged.
+    EXPECT_EQ(pixel8(*design.document.Image(), 10, 0), 40);
+}
+
+TEST_F(LibraryItem, FullColourItemOfAWorkAreaHoldsThatRectangle)
+{
+    designtest::Design design;
+    design.create(40, 30, 24);
+    design.document.CanvasSize.DPI = 150;
+    design.selectRect(5, 4, 17, 13);
+    ASSERT_EQ(SaveCanvasItem(design.document, item("region.tlf"), {}, false), 0u);
+
+    std::unique_ptr<LibData> read = LoadItemData(item("region.tlf"));
+    ASSERT_TRUE(read);
+    auto& bitmap = dynamic_cast<LibraryBitmapData&>(*read);
+    ASSERT_EQ(bitmap.Image->Width, 12);
+    ASSERT_EQ(bitmap.Image->Height, 9);
+    EXPECT_EQ(bitmap.Record->DPI, 150);
+    EXPECT_FALSE(bitmap.Record->Keywords) << "no keywords: no keyword list";
+    TUnionBitmap& canvas = *design.document.Image();
+    for (int32_t y = 0; y < 9; y += 4)
+        for (int32_t x = 0; x < 12; x += 5)
+            EXPECT_EQ(bitmap.Image->GetPixel(x, y), canvas.GetPixel(x + 5, y + 4)) << x << "," << y;
+    // Written again from memory, the item reads the same.
+    ASSERT_EQ(read->SaveToFile(item("again.tlf")), 0u);
+    std::unique_ptr<LibData> again = LoadItemData(item("again.tlf"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(pixels(*dynamic_cast<LibraryBitmapData&>(*again).Image), pixels(*bitmap.Image));
+}
+
+TEST_F(LibraryItem, VectorItemsKeepTheirObjectsAndAnEmptyBlockStaysAnItem)
+{
+    struct Case {
+        const char* name;
+        int32_t count;
+        QByteArray records;
+        bool hasObjects;
+    };
+    const Case cases[] = {
+        { "objects.tlf", 2, QByteArray("two object records"), true },
+        { "empty.tlf", 0, QByteArray(), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        designtest::Design design;
+        design.create(30, 20, 8);
+        design.document.VectorStore.RecordVersion = 181;
+        design.document.VectorStore.Count = c.count;
+        design.document.VectorStore.Records = c.records;
+        ASSERT_EQ(SaveCanvasItem(design.document, item(c.name), { "line" }, true), 0u);
+
+        std::unique_ptr<LibData> read = LoadItemData(item(c.name));
+        ASSERT_TRUE(read);
+        auto& vector = dynamic_cast<LibraryVectorData&>(*read);
+        EXPECT_EQ(vector.Record->Extra, 180);
+        EXPECT_EQ(vector.Record->Width, 30);
+        EXPECT_EQ(vector.Objects.Count, c.count);
+        EXPECT_EQ(vector.Objects.Records, c.records);
+        QFile file(item(c.name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        file.seek(4);
+        LibraryVectorData again;
+        EXPECT_EQ(again.ReadFromFile(file), c.hasObjects);
+    }
+}
+
+TEST_F(LibraryItem, KeywordsContainedInAnEarlierOneAreDropped)
+{
+    LibraryTag tag;
+    tag.Add("flower");
+    tag.Add("flow");
+    tag.Add("Flow");
+    ASSERT_EQ(tag.Count(), 2);
+    EXPECT_EQ(tag.Get(1), "Flow");
+    EXPECT_EQ(tag.Get(2), "0");
+    EXPECT_EQ(tag.Get(-1), "0");
+
+    designtest::Design design;
+    design.create(8, 8, 24);
+    ASSERT_EQ(SaveCanvasItem(design.document, item("tags.tlf"), { "flower", "flow", "rose" }, false), 0u);
+    std::unique_ptr<FileInfo> info = LoadItemInfo(item("tags.tlf"));
+    ASSERT_TRUE(info);
+    ASSERT_TRUE(info->Keywords);
+    EXPECT_EQ(info->Keywords->Texts, QStringList({ "flower", "rose" }));
+    EXPECT_EQ(info->FileName, item("tags.tlf"));
+}
+
+TEST_F(LibraryItem, SizeTextsInEachUnit)
+{
+    BitmapInfo full;
+    full.SetWidth(300);
+    full.SetHeight(200);
+    full.SetBitsPerPixel(24);
+    BitmapInfo eight;
+    eight.SetWidth(300);
+    eight.SetHeight(200);
+    eight.SetBitsPerPixel(8);
+    eight.SetColorCount(12);
+    VectorInfo vector;
+    vector.SetWidth(300);
+    vector.SetHeight(200);
+    struct Case {
+        const FileInfo* info;
+        int unit;
+        int dpi;
+        const char* text;
+    } const cases[] = {
+        { &full, 2, 150, "5.08 x 3.39 (F)" },
+        { &full, 1, 150, "2.00 x 1.33 (F)" },
+        { &full, 0, 150, "300 x 200 (F)" },
+        { &eight, 2, 150, "5.08 x 3.39 (12)" },
+        { &vector, 2, 150, "5.08 x 3.39" },
+        { &vector, 0, 72, "300 x 200" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.info->GetSizeText(c.unit, c.dpi), QString::fromLatin1(c.text));
+    EXPECT_EQ(FileInfo().GetSizeText(2, 150), "0");
+    EXPECT_EQ(BitmapInfo().DPI, 160) << "a record never read";
+}
+
+TEST_F(LibraryItem, WideAreaThumbnailIsCentredBetweenWhiteBands)
+{
+    designtest::Design design;
+    design.create(300, 200, 24);
+    design.document.Image()->FillRect(0x000000, 0, 0, 300, 200);
+    design.selectRect(10, 20, 270, 150);
+    ASSERT_EQ(SaveCanvasItem(design.document, item("wide.tlf"), {}, false), 0u);
+    std::unique_ptr<TSarvikBitmap> thumb = LoadItemThumbnail(item("wide.tlf"));
+    ASSERT_TRUE(thumb);
+    ASSERT_EQ(thumb->Width, 130);
+    ASSERT_EQ(thumb->Height, 130);
+    EXPECT_EQ(thumb->GetPixel(65, 31) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(thumb->GetPixel(65, 32) & 0xFFFFFF, 0u);
+    EXPECT_EQ(thumb->GetPixel(0, 96) & 0xFFFFFF, 0u);
+    EXPECT_EQ(thumb->GetPixel(129, 96) & 0xFFFFFF, 0u);
+    EXPECT_EQ(thumb->GetPixel(65, 97) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(LibraryItem, OtherKindsAndMissingFilesGiveNothing)
+{
+    ASSERT_TRUE(writeAll(item("kind3.tlf"), QByteArray::fromHex("03000000") + QByteArray(200, 0)));
+    EXPECT_FALSE(LoadItemData(item("kind3.tlf")));
+    EXPECT_FALSE(LoadItemInfo(item("kind3.tlf")));
+    EXPECT_FALSE(LoadItemThumbnail(item("kind3.tlf")));
+    EXPECT_FALSE(LoadItemData(item("missing.tlf")));
+}
+
+// Every cut of a good file, and counts that claim more than the file holds,
+// are refused without a crash or a huge allocation.
+TEST_F(LibraryItem, TruncatedAndLyingFilesAreRefused)
+{
+    for (bool vector : { false, true }) {
+        designtest::Design design;
+        design.create(24, 16, vector ? 24 : 8);
+        design.document.VectorStore.RecordVersion = 181;
+        design.document.VectorStore.Count = 1;
+        design.document.VectorStore.Records = "rec";
+        const QString good = item(vector ? "good-v.tlf" : "good-b.tlf");
+        ASSERT_EQ(SaveCanvasItem(design.document, good, { "a", "b" }, vector), 0u);
+        const QByteArray bytes = readAll(good);
+        ASSERT_TRUE(LoadItemData(good));
+        // The vector block's records run to the end: only cuts before them fail.
+        const qsizetype last = vector ? bytes.size() - 3 : bytes.size();
+        for (qsizetype cut = 0; cut < last; cut += (cut < 64 ? 1 : 97)) {
+            ASSERT_TRUE(writeAll(item("cut.tlf"), bytes.left(cut)));
+            EXPECT_FALSE(LoadItemData(item("cut.tlf"))) << "cut at " << cut << (vector ? " vector" : " bitmap");
+        }
+    }
+    // Keyword count and keyword length far beyond the file.
+    QByteArray head;
+    QBuffer buffer(&head);
+    buffer.open(QIODevice::WriteOnly);
+    platform::BinaryWriter out(buffer);
+    for (int32_t v : { 1, 1, 10, 10 })
+        out.i32(v);
+    for (uint32_t count : { 0x7FFFFFFFu }) {
+        ASSERT_TRUE(writeAll(item("count.tlf"), head + QByteArray::fromRawData(reinterpret_cast<const char*>(&count), 4)
+                + QByteArray(64, 0)));
+        EXPECT_FALSE(LoadItemInfo(item("count.tlf")));
+    }
+    const QByteArray longKeyword = QByteArray::fromHex("01000000" "ffffff7f") + QByteArray(64, 'x');
+    ASSERT_TRUE(writeAll(item("long.tlf"), head + longKeyword));
+    EXPECT_FALSE(LoadItemInfo(item("long.tlf")));
+    EXPECT_FALSE(LoadItemData(item("long.tlf")));
+}
+
+TEST_F(LibraryItem, AFileThatCannotBeMadeOrWrittenLeavesTheOldOne)
+{
+    designtest::Design design;
+    design.create(16, 16, 24);
+    EXPECT_EQ(SaveCanvasItem(design.document, scratch.file("no/such/folder/x.tlf"), {}, false), 0x40000100u);
+
+    const QString target = item("kept.tlf");
+    ASSERT_TRUE(writeAll(target, "old item"));
+    SetAtomicWriteBudget(40);
+    EXPECT_EQ(SaveCanvasItem(design.document, target, {}, false), 0x40000105u);
+    SetAtomicWriteBudget(-1);
+    EXPECT_EQ(readAll(target), QByteArray("old item"));
+    EXPECT_EQ(QDir(designs()).entryList(QDir::Files), QStringList({ "kept.tlf" })) << "no temporary file left";
+}
+
+TEST_F(LibraryItem, MergedColoursStopAt250)
+{
+    struct Case {
+        int canvasUse;
+        int itemUse;
+        TMessageCode code;
+        int useAfter;
+    } const cases[] = {
+        { 200, 50, 0, 250 },
+        { 200, 51, 0xC0000001u, 200 },
+        { 10, 0, 0, 10 },
+    };
+    TPalette item;
+    designtest::fillPalette(item);
+    for (const Case& c : cases) {
+        TPalette canvas;
+        canvas.SetUseColor(uint16_t(c.canvasUse));
+        const uint32_t before = canvas.GetColorRef(c.canvasUse + 1);
+        EXPECT_EQ(MergeItemColors(canvas, item, c.itemUse), c.code);
+        EXPECT_EQ(canvas.GetUseColor(), c.useAfter);
+        if (c.code == 0 && c.itemUse > 0)
+            EXPECT_EQ(canvas.GetColorRef(c.canvasUse + 1), item.GetColorRef(1));
+        else
+            EXPECT_EQ(canvas.GetColorRef(c.canvasUse + 1), before);
+    }
+}
+
+} // namespace
