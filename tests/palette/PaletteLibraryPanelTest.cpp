@@ -64,6 +64,9 @@ protected:
     void SetUp() override
     {
         FreeColorBooks();
+        // Books and libraries of the test's own, never the install folder's.
+        savedColorFolder_ = ColorFolder;
+        ColorFolder = doc.scratch.file("Color");
         ASSERT_TRUE(QDir().mkpath(ColorFolder));
         bookfiles::Write(ColorFolder + QStringLiteral("/Standard.vqc"),
             bookfiles::StandardBook({ 7, 7, 7, 7, 7, 7, 7, 7 }, 10));
@@ -79,6 +82,7 @@ protected:
         delete UserColorLibForm;
         delete DTPColorLibraryForm;
         FreeColorBooks();
+        ColorFolder = savedColorFolder_;
     }
     TPaletteForm& form() { return *doc.Palette; }
     void chooseEntry(int entry)
@@ -96,6 +100,7 @@ protected:
     QString found() { return form().Strings.GetString(10); }
 
     Document doc { 8, 40, 20 };
+    QString savedColorFolder_;
 };
 
 TEST_F(PaletteLibraryPanelTest, EachLibrarySetsItsMaskControlsAndWindow)
