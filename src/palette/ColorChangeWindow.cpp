@@ -227,6 +227,8 @@ void TColorChangeForm::CloseTool()
         csHLS->SaveToFile(SettingsFile(), HLSSection);
     }
     Originals256.reset();
+    if (TMainImageForm* canvas = ActiveCanvas())
+        canvas->PenStrokesTool = 0;
     RefreshImageAndPalette();
     if (PaletteForm)
         PaletteForm->SetPalette(CanvasPalette());
@@ -287,6 +289,7 @@ void TColorChangeForm::rzrbWindowClick(QRadioButton* sender)
     if (Mode == ModeHLSCMY)
         return;
     Mode = ModeHLSCMY;
+    InstallPenWriters();
     pnWindow->hide();
     pnPen->hide();
     pnSingle->hide();

@@ -300,10 +300,9 @@ void TColorChangeForm::buildPopupMenus()
 void TColorChangeForm::offerModes()
 {
     const bool offered = OfferUnfinishedModes;
-    for (QWidget* w : { static_cast<QWidget*>(rzrbPen), static_cast<QWidget*>(ImagePen),
-             static_cast<QWidget*>(rzrbHLSCMY), static_cast<QWidget*>(ImageHLSCMY) })
+    for (QWidget* w : { static_cast<QWidget*>(rzrbHLSCMY), static_cast<QWidget*>(ImageHLSCMY) })
         w->setEnabled(offered);
-    for (QAction* item : { ByPen1, HLS1, CMY1 })
+    for (QAction* item : { HLS1, CMY1 })
         item->setEnabled(offered);
 }
 
@@ -346,6 +345,7 @@ void TColorChangeForm::setTexts()
 void TColorChangeForm::ArrangePanels()
 {
     const bool windowMode = Mode == ModeWindow;
+    InstallPenWriters();
     if (Mode == ModeHLSCMY)
         return;
     QFrame* option = windowMode ? pnWindow : pnPen;
@@ -362,7 +362,6 @@ void TColorChangeForm::ArrangePanels()
     resize(ClientWidth, shown->y() + shown->height());
     imgSwap->setVisible(windowMode && windowOption() == OptionSwap);
     imgToRight->setVisible(!imgSwap->isVisible());
-    // The pen mode's span writers come with the change by pen.
 }
 
 void TColorChangeForm::closeEvent(QCloseEvent* event)

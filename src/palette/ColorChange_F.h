@@ -51,9 +51,9 @@ public:
     explicit TColorChangeForm(QWidget* owner = nullptr);
     ~TColorChangeForm() override;
 
-    // The change by pen and the HLS/CMY shifts are not finished: their modes
-    // are offered (radio buttons, popup items, keys and commands) only while
-    // this is set; windows made afterwards follow it. Off in the program.
+    // The HLS/CMY shifts are not finished: their mode is offered (radio
+    // button, popup items, keys and commands) only while this is set; windows
+    // made afterwards follow it. Off in the program.
     static bool OfferUnfinishedModes;
 
     // ---- tool protocol ----
@@ -90,6 +90,15 @@ public:
     void miCMYClick();
     void FillMultiSelector();
     void ArrangePanels();
+
+    // ---- the change by pen (ColorChangePen.cpp) ----
+    // Span writers of the canvas's pen strokes: the run (x, y, length) is
+    // clipped and marked for the tile undo already.
+    void SpanSingleToSingle(int32_t x, int32_t y, int32_t length);
+    void SpanMultiToSingle(int32_t x, int32_t y, int32_t length);
+    // Puts the writer of the pen option on the active canvas and lets its
+    // strokes reach it while the pen mode is on.
+    void InstallPenWriters();
 
     // ---- the work-area changes (ColorChangeArea) ----
     void RunWindowSwap();
@@ -246,6 +255,7 @@ private:
     TColorSelector& selectorOfPage(bool hlsPage);
     bool hlsCaption(bool fullPanel) const;
     void computeAverage();
+    void penSpan(int32_t x, int32_t y, int32_t length, bool multi);
 
     std::unique_ptr<ColorChangeArea> area_;
     TUnionBitmap* lastImage_ = nullptr;  // the image area_ works on

@@ -1,6 +1,7 @@
 #include "palette/PaletteForm.h"
 
 #include "colour/Palette.h"
+#include "colour/controls/ColorLibrary_F.h"
 #include "colour/controls/ColorSelector.h"
 #include "colour/controls/DIB256Palette.h"
 #include "colour/controls/UserColor_F.h"
@@ -12,14 +13,19 @@
 #include "palette/KShape.h"
 #include "palette/PaletteCanvas.h"
 #include "palette/PaletteLinks.h"
+#include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QTableWidget>
+#include <QTabWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -133,6 +139,9 @@ TPaletteForm::TPaletteForm(QWidget* owner) : TPaletteWindowBase(owner)
     buildEditorPanel();
     buildProtectPanel();
     buildLibraryPanel();
+    // The frame's dialog runner where there is a frame, so its dialogs are
+    // run (and answered in tests) in one place.
+    ExecModal = [](QDialog& dialog) { return MainForm && MainForm->ExecModal ? MainForm->ExecModal(dialog) : dialog.exec(); };
     Timer300 = new QTimer(this);
     Timer300->setObjectName(QStringLiteral("Timer300"));
     Timer300->setInterval(300);
@@ -165,7 +174,6 @@ void TPaletteForm::FormCreate()
     EditTouched = true;
     EditArmed = true;
     ColorUntouched = true;
-    rzbtLibraryOK->setEnabled(false);
 }
 
 void TPaletteForm::buildToolbar()
@@ -352,22 +360,6 @@ void TPaletteForm::buildProtectPanel()
     PanelProtect->hide();
 }
 
-void TPaletteForm::buildLibraryPanel()
-{
-    PanelLibrary = new QFrame(this);
-    PanelLibrary->setObjectName(QStringLiteral("PanelLibrary"));
-    PanelLibrary->setGeometry(0, PanelTop, FormWidth, 86);
-    rzedLibrarySearch->setParent(PanelLibrary);
-    rzedLibrarySearch->setGeometry(4, 4, FormWidth - 8, 22);
-    rzedLocatePrint->setParent(PanelLibrary);
-    rzedLocatePrint->setGeometry(4, 30, FormWidth - 8, 22);
-    rzbtLibraryOK = new QPushButton(PanelLibrary);
-    rzbtLibraryOK->setObjectName(QStringLiteral("rzbtLibraryOK"));
-    rzbtLibraryOK->setGeometry(FormWidth - 64, 56, 60, 26);
-    PanelLibrary->setEnabled(false);
-    PanelLibrary->hide();
-}
-
 void TPaletteForm::setTexts()
 {
     auto text = [&](int i) { return Strings.GetString(i); };
@@ -388,7 +380,7 @@ void TPaletteForm::setTexts()
     rzbtToLibrary->setToolTip(text(TxtToLibraryHint));
     rzbtToPantone->setText(text(TxtToPantone));
     rzbtToPantone->setToolTip(text(TxtToPantoneHint));
-    rzbtLibraryOK->setText(common(CmnOK));
+    setLibraryTexts();
     SpeedButtonProtectNew->setToolTip(common(CmnNewHint));
     SpeedButtonProtectAll->setToolTip(common(CmnAllHint));
     SpeedButtonProtectOne->setToolTip(common(CmnOneHint));
@@ -400,6 +392,7 @@ void TPaletteForm::connectEvents()
 {
     connect(sbCMYHLS, &QToolButton::clicked, this, [this] { sbCMYHLSClick(); });
     connect(sbLibrary, &QToolButton::clicked, this, [this] { sbLibraryClick(); });
+    connectLibraryPanel();
     connect(sbFile, &QToolButton::clicked, this, [this] { sbFileClick(); });
     connect(sbChart, &QToolButton::clicked, this, [this] { sbChartClick(); });
     connect(sbProtect, &QToolButton::clicked, this, [this] { sbProtectClick(); });
@@ -543,7 +536,12 @@ void TPaletteForm::DIB256PaletteChoiceIndexChange()
         reloadOpenEditor();
         break;
     case OpenLibrary:
-        // The library panel's own pages follow the choice there.
+        if (LibraryKind == LibraryNone && ColorLibraryForm && ColorLibraryForm->StringGrid) {
+            ColorLibraryForm->StringGrid->setCurrentCell(index, ColorLibraryForm->StringGrid->currentColumn());
+            ColorLibraryForm->StringGrid->viewport()->update();
+        }
+        if (PageControlLibrary->currentWidget() == TabSheetLibraryFinder)
+            FindInLibrary(index);
         break;
     case OpenChart:
         if (ColorChartForm)
@@ -702,6 +700,19 @@ bool TPaletteForm::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         return false;
+    }
+    if (watched == rzedLibrarySearch && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+            rzedLibrarySearchKeyDown(key);
+            return true;
+        }
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && event->type() == QEvent::MouseButtonPress) {
+        edit->setFocus(Qt::MouseFocusReason);
+        if (edit == rzedLibrarySearch || edit == rzedLocateSearch || edit == rzedLocateFinder) {
+            QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+        }
     }
     if (auto* spin = qobject_cast<QSpinBox*>(watched); spin && event->type() == QEvent::MouseButtonPress) {
         spin->selectAll();

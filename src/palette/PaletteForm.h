@@ -25,16 +25,22 @@
 #include <functional>
 
 class QAction;
+class QCheckBox;
+class QComboBox;
+class QDialog;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSpinBox;
+class QTabWidget;
 class QTimer;
 class QToolButton;
 class TColorSelector;
 class TKShape;
 class TPalette;
+class TSarvikBitmap;
 class VQGauge;
 class VQHLS;
 
@@ -227,8 +233,76 @@ public:
     TColorSelector* ColorSelectorProtect = nullptr;
     QPushButton* rzbtProtect = nullptr;
 
+    // ---- library panel (PaletteFormLibrary.cpp) ----
+    // Kind 0 the colour guide, else the kind of the library chosen.
+    void SelectLibraryKind(int kind);
+    void ResetLibraryLayout();
+    void sbColorGuideClick();
+    void sbDisplayLibraryClick();
+    void rzcomboboxLibraryChange();
+    void rzedLibrarySearchChange();
+    void rzedLibrarySearchKeyDown(int key);
+    void rzbtLibrarySearchOKClick();
+    void FindInLibrary(int index);
+    void PageControlLibraryChange();
+    void rzbitbtnLocateClick();
+    void rzbitbtnLocatePrintClick();
+    // The library of the combo's entry (entry 0 for none).
+    int ComboLibraryKind() const;
+
+    // ---- library page printing (PaletteLibraryPrint.cpp) ----
+    void rzbtLibraryPrintStartClick();
+    void PrintPrinterGuide(const QString& start, const QString& count, bool method, int copies);
+    void PrintStandardBook(int size, const QString& start, bool method, int copies, const QString& count);
+    void PrintDezudezBook(int size, const QString& start, bool method, int copies, const QString& count);
+    // Layouts: 0 standard, 1 dezudez book pages, 2 printer half page, 3
+    // printer page of 37..72, 4 grey printer page.
+    void PBitmap(int first, int second, bool method, int copies, int layout);
+    bool PrintLibraryImage(TSarvikBitmap& page, int copies, bool method);
+    // Draws page image layout (W x H, white) without printing it.
+    static void DrawLibraryPage(TSarvikBitmap& page, int first, int second, int layout);
+
+    // Where library pages go: the program's printer by default; tests
+    // capture them. (page, title, copies, method, pixels per inch)
+    static std::function<bool(TSarvikBitmap&, const QString&, int, int, double)> LibraryPagePrinter;
+    // Whether a printer can take pages: a system printer, or PDF files.
+    static std::function<bool()> LibraryPrinterReady;
+    // Runs the print and folder dialogs of the panel.
+    std::function<int(QDialog&)> ExecModal;
+
+    int PrinterSearchPage = -1;  // as typed, from 1; -1 none
+    int PrinterSearchColumn = 0;
+    int PrinterSearchRow = 0;
+    int BookSearchPage = -1;  // page index in the book; -1 none
+    int BookSearchEntry = 0;
+    TColorData UserSearchColor;
+
     QFrame* PanelLibrary = nullptr;
-    QPushButton* rzbtLibraryOK = nullptr;
+    QFrame* SearchPanel = nullptr;
+    QToolButton* sbColorGuide = nullptr;
+    QToolButton* sbDisplayLibrary = nullptr;
+    QLabel* LabelBook = nullptr;
+    QComboBox* rzcomboboxLibrary = nullptr;
+    QTabWidget* PageControlLibrary = nullptr;
+    QWidget* TabSheetLibrarySearch = nullptr;
+    QWidget* TabSheetLibraryFinder = nullptr;
+    QWidget* TabSheetLibraryPrint = nullptr;
+    QLineEdit* rzedLocateSearch = nullptr;
+    QToolButton* rzbitbtnLocateSearch = nullptr;
+    QCheckBox* CheckBoxSearch = nullptr;
+    TKShape* ShapeLibrarySearch = nullptr;
+    QLabel* LabelLibrarySearch = nullptr;
+    QPushButton* rzbtLibrarySearchOK = nullptr;
+    QLabel* LabelLibraryFinder = nullptr;
+    QLineEdit* rzedLocateFinder = nullptr;
+    QToolButton* rzbitbtnLocateFinder = nullptr;
+    QCheckBox* CheckBoxFinder = nullptr;
+    TKShape* ShapeLibraryFinder = nullptr;
+    QComboBox* ComboBoxSize = nullptr;
+    QLineEdit* rzedStart = nullptr;
+    QLineEdit* rzedNumber = nullptr;
+    QToolButton* rzbitbtnLocatePrint = nullptr;
+    QPushButton* rzbtLibraryPrintStart = nullptr;
     QTimer* Timer300 = nullptr;
 
 protected:
@@ -242,6 +316,16 @@ private:
     void buildEditorPanel();
     void buildProtectPanel();
     void buildLibraryPanel();
+    void buildLibraryPages();
+    void connectLibraryPanel();
+    void setLibraryTexts();
+    void showLibraryWindow();
+    void hideLibraryWindows();
+    void librarySearchResult(bool found, uint32_t rgb);
+    void libraryFindResult(bool found, const QString& text, uint32_t rgb);
+    void scrollBookWindow(int pageIndex, int pageCount);
+    void refreshLibraryPage();
+    void setPrintSizes(int count);
     void setTexts();
     void connectEvents();
 

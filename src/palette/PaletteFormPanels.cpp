@@ -22,7 +22,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QComboBox>
 #include <QFrame>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -198,6 +200,11 @@ void TPaletteForm::sbLibraryClick()
         openPanel(PanelLibrary);
         OpenPanel = OpenLibrary;
         sbLibrary->setChecked(true);
+        PageControlLibrary->setEnabled(true);
+        SelectLibraryKind(sbColorGuide->isChecked() ? int(LibraryNone) : ComboLibraryKind());
+        ComboBoxSize->setCurrentIndex(0);
+        if (sbDisplayLibrary->isChecked())
+            showLibraryWindow();
     }
     finishPanelClick();
 }

@@ -411,6 +411,11 @@ public:
     TCanvasMouseEvent OnCanvasMouseDown;
     TCanvasMouseEvent OnCanvasMouseMove;
     TCanvasMouseEvent OnCanvasMouseUp;
+    // The id of a tool that recolours under pen strokes, 0 none: while that
+    // tool is the active one the canvas strokes with the current pen into
+    // the span writer the tool installed (OnPenSpan), one history step a
+    // stroke.
+    int PenStrokesTool = 0;
     // The control point of the view as a bitmap point.
     QPoint CanvasToBitmap(const QPoint& control) const;
 

@@ -673,7 +673,7 @@ bool TMainImageForm::canvasMouse(QEvent* event)
         // the auto repeat tool is.
         constexpr int AutoRepeatToolId = 7;
         const int tool = Hooks::ToolPalette().ActiveToolId();
-        if (button != Qt::LeftButton || (tool != 0 && tool != AutoRepeatToolId))
+        if (button != Qt::LeftButton || (tool != 0 && tool != AutoRepeatToolId && tool != PenStrokesTool))
             return false;
         strokeStart(point);
     } else if (kind == Move) {
@@ -700,7 +700,8 @@ void TMainImageForm::strokeStart(const QPoint& point)
     if (!iMainImage->CurrentBitmap)
         return;
     UpdatePenOptions();
-    const bool maskPen = Hooks::PenWindow().PenKind() == TPenWindowHook::Mask;
+    const bool toolStrokes = PenStrokesTool != 0 && Hooks::ToolPalette().ActiveToolId() == PenStrokesTool;
+    const bool maskPen = !toolStrokes && Hooks::PenWindow().PenKind() == TPenWindowHook::Mask;
     if (maskPen && !iMainImage->Mask)
         return;
     // One history step for the whole stroke; its tiles are collected as the

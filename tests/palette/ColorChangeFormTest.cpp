@@ -298,6 +298,77 @@ TEST_P(ColorChangeFormTest, SelectionsAreSavedOnClosingAndReloadedByBefore)
     EXPECT_EQ(again.csMulti->GetCount(), 2);
 }
 
+// ---- the change by pen: the span writers the canvas's strokes reach ----
+
+bool maskSet(Document& doc, int32_t x, int32_t y)
+{
+    TUnionBitmap& m = doc.LayerMask();
+    EXPECT_TRUE(m.BeginLineAccess());
+    const uint8_t* row = m.ReadLine(y);
+    const bool set = m.BitsPerPixel == 8 ? row[x] != 0 : (row[x >> 3] & (0x80u >> (x & 7))) != 0;
+    m.EndLineAccess();
+    return set;
+}
+
+TEST_P(ColorChangeFormTest, PenRecoloursOnlyTheSourceUnderTheRunAndClearsItsMask)
+{
+    form->MainImageKeyDown('2');
+    ASSERT_EQ(form->Mode, TColorChangeForm::ModePen);
+    EXPECT_EQ(doc->Form->PenStrokesTool, 3);
+    // Nothing before a target is picked, nothing with source = target.
+    form->SpanSingleToSingle(0, 2, FormW);
+    form->ChoiceColorChanged(3);
+    form->ChoiceColorChanged(3);
+    ASSERT_EQ(form->PenArmed, 1);
+    form->SpanSingleToSingle(0, 2, FormW);
+    expectUnchanged();
+
+    form->rbSingleSource->setChecked(true);
+    form->rbSourceClick();
+    EXPECT_EQ(form->PenArmed, 0);
+    form->ChoiceColorChanged(3);
+    form->ChoiceColorChanged(9);
+    ASSERT_EQ(form->PenArmed, 1);
+    // One stroke's runs as the canvas hands them over: marked, then written.
+    ASSERT_TRUE(doc->Form->SaveUndo(hkImage, TileRect {}));
+    doc->Form->PenSpanOut(-5, 2, FormW + 10, 0);
+    doc->Form->PenSpanOut(10, 4, 15, 0);
+    auto under = [](int32_t x, int32_t y) { return y == 2 || (y == 4 && x >= 10 && x < 25); };
+    expectPixels([&](int32_t x, int32_t y, uint32_t before) {
+        return under(x, y) && before == value(3) ? value(9) : before;
+    });
+    for (int32_t x = 20; x <= 24; ++x)
+        EXPECT_EQ(maskSet(*doc, x, 2), formPatternAt(x, 2) != 3) << x;
+    ASSERT_TRUE(doc->Form->UndoStep());
+    expectUnchanged();
+    EXPECT_TRUE(maskSet(*doc, 21, 2));
+}
+
+TEST_P(ColorChangeFormTest, PenMultiRecoloursTheSelectionAndANewOptionDisarms)
+{
+    form->ExecuteCommand(QStringLiteral("FromMultiToSingleByPen"));
+    ASSERT_EQ(form->rzcbobxPenOption->currentIndex(), TColorChangeForm::PenMulti);
+    form->ChoiceColorChanged(4);
+    form->ChoiceColorChanged(6);
+    form->rbMultiTarget->setChecked(true);
+    form->ChoiceColorChanged(8);
+    ASSERT_EQ(form->PenArmed, 1);
+    doc->Form->PenSpanOut(0, 7, FormW, 0);
+    expectPixels([&](int32_t, int32_t y, uint32_t before) {
+        return y == 7 && (before == value(4) || before == value(6)) ? value(8) : before;
+    });
+    // Another option disarms until a new target is picked.
+    form->ExecuteCommand(QStringLiteral("FromSingleToSingleByPen"));
+    EXPECT_EQ(form->PenArmed, 0);
+    form->ExecuteCommand(QStringLiteral("FromMultiToSingleByPen"));
+    doc->Form->PenSpanOut(0, 9, FormW, 0);
+    for (int32_t x = 0; x < FormW; ++x)
+        ASSERT_EQ(doc->Pixel(x, 9), value(formPatternAt(x, 9))) << x;
+    // Leaving the pen mode stops the canvas's strokes for the tool.
+    form->MainImageKeyDown('1');
+    EXPECT_EQ(doc->Form->PenStrokesTool, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, ColorChangeFormTest, ::testing::Values(8, 24),
     [](const ::testing::TestParamInfo<int>& info) { return info.param == 8 ? "Palette" : "FullColour"; });
 

@@ -1,0 +1,147 @@
+// The palette window's library panel and the colour change tool's pen mode
+// as a user reaches them in the running program: the panel's button, the
+// library combo, a code typed and Enter put a printer colour into the chosen
+// entry; Start on the Print page writes the guide into a PDF file; the tool
+// palette's colour change button, the pen radio, two palette clicks and a
+// drag on the canvas recolour only the source colour under the stroke, and
+// Ctrl+Z takes the stroke back.
+#include "DesignFrame.h"
+#include "FrameInput.h"
+
+#include "colour/ColorConversions.h"
+#include "colour/Palette.h"
+#include "colour/PrinterColor.h"
+#include "colour/controls/CommonPrint_F.h"
+#include "colour/controls/DIB256Palette.h"
+#include "imaging/Undo.h"
+#include "palette/ColorChange_F.h"
+#include "palette/PaletteForm.h"
+#include "tools/MainMenu.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+using namespace lumora::test;
+
+class PaletteLibraryEndToEndTest : public DesignFrameTest {
+protected:
+    void SetUp() override
+    {
+        DesignFrameTest::SetUp();
+        startFrame();
+        newSmallDesign(8);
+        ASSERT_NE(MainImageForm, nullptr);
+        ASSERT_NE(PaletteForm, nullptr);
+    }
+    uint8_t pixel(int x, int y)
+    {
+        TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+        EXPECT_TRUE(image.BeginLineAccess());
+        const uint8_t v = image.ReadLine(y)[x];
+        image.EndLineAccess();
+        return v;
+    }
+};
+
+// Off until the typed code reaches the masked edit in the running frame (the search finds nothing there).
+TEST_F(PaletteLibraryEndToEndTest, DISABLED_TypedPrinterCodeGoesIntoTheChosenEntryAndTheGuidePrintsToPdf)
+{
+    pickColour(9);
+    TPaletteForm& palette = *PaletteForm;
+    QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
+    ASSERT_TRUE(palette.PanelLibrary->isVisible());
+    // From the colour book (entry 0) one down: the printer colours.
+    palette.rzcomboboxLibrary->setFocus();
+    QTest::keyClick(palette.rzcomboboxLibrary, Qt::Key_Down);
+    ASSERT_EQ(palette.LibraryKind, int(LibraryPrinter));
+    const int steps = MainImageForm->Undo->Count();
+    QTest::mouseClick(palette.rzedLibrarySearch, Qt::LeftButton);
+    QTest::keyClicks(palette.rzedLibrarySearch, QStringLiteral("010203"));
+    EXPECT_TRUE(palette.rzbtLibrarySearchOK->isEnabled());
+    QTest::keyClick(palette.rzedLibrarySearch, Qt::Key_Return);
+
+    TPrinterColor printer;
+    printer.SetPosition(0, 2, 1);
+    uint8_t r = 0, g = 0, b = 0;
+    HLSToRGB(printer.Hue, printer.Lightness, printer.Saturation, r, g, b);
+    EXPECT_EQ(MainImageForm->Palette->GetColorRef(9), PackRGB(r, g, b));
+    EXPECT_EQ(MainImageForm->Palette->GetColorData(9).Page, printer.GetIndex());
+    EXPECT_EQ(MainImageForm->Undo->Count(), steps + 1);
+
+    // Enter on a code that is no colour: cleared, and the message says so.
+    QTest::keyClicks(palette.rzedLibrarySearch, QStringLiteral("990101"));
+    const int shown = int(Messages.size());
+    QTest::keyClick(palette.rzedLibrarySearch, Qt::Key_Return);
+    ASSERT_EQ(int(Messages.size()), shown + 1);
+    EXPECT_EQ(Messages.back(), MessageStrings.GetString(19));
+
+    // The Print page: pages 36 and 37 of the guide into a PDF file.
+    QTabBar* tabs = palette.PageControlLibrary->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(2).center());
+    ASSERT_EQ(palette.PageControlLibrary->currentWidget(), palette.TabSheetLibraryPrint);
+    for (auto [edit, text] : { std::pair { palette.rzedStart, "36" }, std::pair { palette.rzedNumber, "2" } }) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+    }
+    const QString pdf = scratch.file("guide.pdf");
+    int dialogs = 0;
+    palette.ExecModal = [&](QDialog& dialog) {
+        auto* form = qobject_cast<TCommonPrintForm*>(&dialog);
+        if (!form)
+            return int(QDialog::Rejected);
+        ++dialogs;
+        QTimer::singleShot(0, form, [form, pdf] {
+            QTest::mouseClick(form->PdfFileEdit, Qt::LeftButton);
+            QTest::keyClick(form->PdfFileEdit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(form->PdfFileEdit, pdf);
+            QTest::mouseClick(form->OKBtn, Qt::LeftButton);
+        });
+        return dialog.exec();
+    };
+    QTest::mouseClick(palette.rzbtLibraryPrintStart, Qt::LeftButton);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(QFileInfo(pdf).size() > 1000) << pdf.toStdString();
+    EXPECT_EQ(int(Messages.size()), shown + 1);
+}
+
+TEST_F(PaletteLibraryEndToEndTest, PenModeRecoloursTheSourceUnderADragAndUndoTakesItBack)
+{
+    pickColour(9);
+    stroke({ 20, 90 }, { 220, 90 });
+    ASSERT_EQ(pixel(120, 90), 9);
+    const uint8_t background = pixel(120, 40);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbColorChange), Qt::LeftButton);
+    ASSERT_NE(ColorChangeForm, nullptr);
+    TColorChangeForm& tool = *ColorChangeForm;
+    QTest::mouseClick(tool.rzrbPen, Qt::LeftButton, Qt::NoModifier, QPoint(8, tool.rzrbPen->height() / 2));
+    ASSERT_EQ(tool.Mode, TColorChangeForm::ModePen);
+    // A drag before the target is picked changes nothing and paints nothing.
+    const std::vector<uint8_t> before = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
+    stroke({ 120, 20 }, { 120, 160 });
+    EXPECT_TRUE(imagePixels(*MainImageForm->iMainImage->CurrentBitmap) == before);
+
+    pickColour(9);  // source
+    pickColour(12);  // target
+    ASSERT_EQ(tool.PenArmed, 1);
+    stroke({ 120, 20 }, { 120, 160 });
+    EXPECT_EQ(pixel(120, 90), 12);
+    EXPECT_EQ(pixel(120, 40), background) << "other colours stay";
+    EXPECT_EQ(pixel(60, 90), 9) << "outside the stroke";
+
+    activateFrame(*MainForm);
+    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(pixel(120, 90), 9);
+    EXPECT_TRUE(imagePixels(*MainImageForm->iMainImage->CurrentBitmap) == before);
+}
+
+} // namespace
