@@ -2,6 +2,7 @@
 
 #include "app/AutoRepeatWiring.h"
 #include "app/FillToolWiring.h"
+#include "app/ManualRepeatWiring.h"
 #include "app/PaletteToolWiring.h"
 #include "app/PrintWiring.h"
 #include "app/SelectionWiring.h"
@@ -137,5 +138,7 @@ void WireProgram()
     WireFillTool();
     WirePrinting();
     WireAutoRepeatTool();
+    WireManualRepeatTool();
+    WireImageAssembleTool();
     WirePreferences();
 }
