@@ -368,6 +368,11 @@ TEST_F(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
                      d->GuideXCount = 1;
                  }
          } },
+        // The manual repeat takes the selection as its unit.
+        { "sbManualRepeat", [] {
+             if (MainImageForm && MainImageForm->WorkArea && !MainImageForm->WorkArea->Mask)
+                 QTest::keyClick(MainImageForm, Qt::Key_A, Qt::ControlModifier);
+         } },
         // Inverting wants a work area.
         { "(WorkArea/Invert)", [] {
              if (MainImageForm && MainImageForm->WorkArea && !MainImageForm->WorkArea->Mask)
