@@ -22,7 +22,7 @@ std::unique_ptr<TUnionBitmap> makePlane(int32_t width, int32_t height, uint16_t 
     return b;
 }
 
-struct Probe {
+struct LatticeProbe {
     uint8_t mode;
     int32_t drop;
     QPoint image;
@@ -31,7 +31,7 @@ struct Probe {
 
 TEST(ManualPreviewTest, LatticePutsTheUnitPixelByKindAndDrop)
 {
-    const Probe probes[] = {
+    const LatticeProbe probes[] = {
         { mrNormal, 0, { 5, 5 }, { 35, 15 } },
         { mrNormal, 0, { 10, 20 }, { 0, 0 } },
         { mrNormal, 0, { 49, 49 }, { 39, 29 } },
@@ -41,7 +41,7 @@ TEST(ManualPreviewTest, LatticePutsTheUnitPixelByKindAndDrop)
         { mrHalfDropVer, 12, { 55, 20 }, { 5, 18 } },
         { mrHalfDropVer, 12, { 5, 20 }, { 35, 12 } },
     };
-    for (const Probe& p : probes) {
+    for (const LatticeProbe& p : probes) {
         TPreviewSource s;
         s.Unit = TileRect { 10, 20, 50, 50 };
         s.Mode = p.mode;

@@ -1,6 +1,8 @@
 // The propagation of edits over a repeat canvas, checked against the
 // reference of which unit pixel each window pixel shows, on tiny images
 // with 16-pixel tiles so that tile skipping shows.
+#include "RepeatCanvas.h"
+
 #include "imaging/UnionBitmap.h"
 #include "repeat/RepeatGeometry.h"
 #include "repeat/RepeatPropagation.h"
@@ -19,50 +21,16 @@
 
 namespace {
 
-uint32_t valueAt(const uint8_t* line, int bpp, int32_t x)
-{
-    if (bpp == 8)
-        return line[x];
-    if (bpp == 24)
-        return uint32_t(line[3 * x]) | uint32_t(line[3 * x + 1]) << 8 | uint32_t(line[3 * x + 2]) << 16;
-    return (line[x >> 3] >> (7 - (x & 7))) & 1u;
-}
-
-void putValue(uint8_t* line, int bpp, int32_t x, uint32_t v)
-{
-    if (bpp == 8) {
-        line[x] = uint8_t(v);
-    } else if (bpp == 24) {
-        line[3 * x] = uint8_t(v);
-        line[3 * x + 1] = uint8_t(v >> 8);
-        line[3 * x + 2] = uint8_t(v >> 16);
-    } else {
-        const uint8_t bit = uint8_t(0x80 >> (x & 7));
-        line[x >> 3] = v & 1 ? uint8_t(line[x >> 3] | bit) : uint8_t(line[x >> 3] & ~bit);
-    }
-}
-
-// A whole bitmap's values, row by row.
-using Plane = std::vector<std::vector<uint32_t>>;
-
-Plane readPlane(TUnionBitmap& bitmap)
-{
-    Plane plane(size_t(bitmap.Height), std::vector<uint32_t>(size_t(bitmap.Width)));
-    EXPECT_TRUE(bitmap.BeginLineAccess());
-    for (int32_t y = 0; y < bitmap.Height; ++y) {
-        const uint8_t* line = bitmap.ReadLine(y);
-        for (int32_t x = 0; x < bitmap.Width; ++x)
-            plane[size_t(y)][size_t(x)] = valueAt(line, bitmap.BitsPerPixel, x);
-    }
-    bitmap.EndLineAccess();
-    return plane;
-}
+using repeattest::Plane;
+using repeattest::planeValue;
+using repeattest::putPlaneValue;
+using repeattest::readPlane;
 
 void writePixel(TUnionBitmap& bitmap, int32_t x, int32_t y, uint32_t v)
 {
     ASSERT_TRUE(bitmap.BeginLineAccess());
     uint8_t* line = bitmap.ReadLine(y);
-    putValue(line, bitmap.BitsPerPixel, x, v);
+    putPlaneValue(line, bitmap.BitsPerPixel, x, v);
     bitmap.WriteLineSpan(y, x, 1);
     bitmap.EndLineAccess();
 }
@@ -102,7 +70,7 @@ void fillRepeating(TUnionBitmap& bitmap, const TRepeatGeometry& g, std::mt19937&
                 const QPoint u = UnitPixelFor(g, x, y);
                 v = unit[size_t(u.y() - g.Unit.top)][size_t(u.x() - g.Unit.left)];
             }
-            putValue(line, bpp, x, v);
+            putPlaneValue(line, bpp, x, v);
         }
         bitmap.WriteLine(y);
     }
@@ -560,7 +528,7 @@ TEST_F(RepeatPropagationTest, MarginsShowTheUnitByKindAndDrop)
             for (int32_t y = 0; y < 36; ++y) {
                 uint8_t* line = image->ReadLine(y);
                 for (int32_t x = 0; x < 40; ++x)
-                    putValue(line, bpp, x, randomValue(random, bpp));
+                    putPlaneValue(line, bpp, x, randomValue(random, bpp));
                 image->WriteLine(y);
             }
             image->EndLineAccess();
