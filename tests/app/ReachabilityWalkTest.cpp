@@ -65,6 +65,12 @@ const std::map<QString, QString>& knownGaps()
         { "popup:PenManagerForm:PopupMenu1", "the walk: the colour bar's popup opens on a colour boundary" },
         { "WindowForm:pnOutline/pnSurfaceMulti/sbSurfaceMultiBefore", "the walk: the saved list equals the one shown" },
         { "WindowForm:pnOutline/pnSurfaceMulti/sbSurfaceMultiAll", "the walk: the cleared masked layer holds no colour" },
+        // Merged this stop, their effect not yet shown to the walk or built.
+        { "ImageAssembleForm:pnAssemble/pnMerge/rzbtIASetWorkArea", "image assembly: to be examined" },
+        { "ImageAssembleForm:pnAssemble/pnRepeat/rzbtIAWorkArea", "image assembly: to be examined" },
+        { "LibraryForm:Splitter/MotiveDrawGrid (right click)", "library window: its popup opens on an item only" },
+        { "LibraryForm:Toolbar/rztbNewFolder", "library window: the new folder is made outside the walk's files" },
+        { "PaletteForm:PanelLibrary/SearchPanel/sbDisplayLibrary", "palette library panel: to be examined" },
     };
     return gaps;
 }
@@ -75,6 +81,9 @@ const std::map<QString, QString>& knownUnreached()
     static const std::map<QString, QString> gaps = {
         { "ColorChangeForm:popupmenuHLSCMY",
             "colour change tool: its HLS/CMY menu buttons show in the HLS and CMY modes, disabled until they are built" },
+        { "DTPColorLibraryForm", "palette library panel: the book window opens for the book kind only" },
+        { "LibraryForm:PopupMenu", "library window: its popup opens on an item only" },
+        { "QComboBoxPrivateContainer", "a combo box's list: to be examined" },
     };
     return gaps;
 }

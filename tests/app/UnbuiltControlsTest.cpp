@@ -55,18 +55,18 @@ protected:
     TMainForm* frame = nullptr;
 };
 
-TEST_F(UnbuiltControlsTest, TheColourChangeToolOffersOnlyItsWorkAreaMode)
+TEST_F(UnbuiltControlsTest, TheColourChangeToolOffersItsWorkAreaAndPenModes)
 {
     TMainImageForm& canvas = startWithDesign();
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sbColorChange), Qt::LeftButton);
     ASSERT_NE(ColorChangeForm, nullptr);
     TColorChangeForm& tool = *ColorChangeForm;
     EXPECT_TRUE(tool.rzrbWindow->isEnabled());
-    EXPECT_FALSE(tool.rzrbPen->isEnabled());
+    EXPECT_TRUE(tool.rzrbPen->isEnabled());
     EXPECT_FALSE(tool.rzrbHLSCMY->isEnabled());
 
     // The mode keys of the unfinished modes change nothing.
-    for (Qt::Key key : { Qt::Key_2, Qt::Key_3 }) {
+    for (Qt::Key key : { Qt::Key_3 }) {
         QTest::keyClick(&canvas, key);
         EXPECT_EQ(tool.Mode, TColorChangeForm::ModeWindow) << key;
     }
@@ -88,7 +88,7 @@ TEST_F(UnbuiltControlsTest, TheColourChangeToolOffersOnlyItsWorkAreaMode)
         { "Swap1", "Swap", true },
         { "SingleSingle1", "Single to Single", true },
         { "MultiSingle1", "Multi to Single", true },
-        { "ByPen1", "By Pen", false },
+        { "ByPen1", "By Pen", true },
         { "SingleSingle2", "Single to Single", true },
         { "MultiSingle2", "Multi to Single", true },
         { "HLS1", "HLS", false },
@@ -105,7 +105,7 @@ TEST_F(UnbuiltControlsTest, TheColourChangeToolOffersOnlyItsWorkAreaMode)
     // The tool palette's own menu leads to the same modes.
     QMenu* colourChange = MainMenuForm->PopupMenu1->findChild<QMenu*>(QStringLiteral("ColorChange1"));
     ASSERT_NE(colourChange, nullptr);
-    EXPECT_FALSE(item(colourChange, "ByPen")->isEnabled());
+    EXPECT_TRUE(item(colourChange, "ByPen")->isEnabled());
     EXPECT_FALSE(item(colourChange, "HLS")->isEnabled());
     EXPECT_FALSE(item(colourChange, "CMY")->isEnabled());
     EXPECT_TRUE(item(colourChange, "ByWindow")->isEnabled());
