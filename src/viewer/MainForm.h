@@ -8,7 +8,6 @@
 // command-line file (1 until the first activation).
 #pragma once
 
-#include "filemanager/FileManagerForm.h"
 #include "foundation/FileHistory.h"
 #include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"
@@ -40,6 +39,13 @@ class QTimer;
 class TMainImageForm;
 class TStatusBar;
 
+// What the file manager hands a read callback.
+struct TFMReadParameter {
+    QString Directory;
+    QString FileName;
+    uint8_t FileType = 0;
+    uint16_t BitsPerPixel = 0;
+};
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
