@@ -2,7 +2,6 @@
 
 #include "app/AutoRepeatWiring.h"
 #include "app/FillToolWiring.h"
-#include "app/ManualRepeatWiring.h"
 #include "app/PaletteToolWiring.h"
 #include "app/PrintWiring.h"
 #include "app/SelectionWiring.h"
@@ -140,7 +139,5 @@ void WireProgram()
     WireTextTool();
     WirePrinting();
     WireAutoRepeatTool();
-    WireManualRepeatTool();
-    WireImageAssembleTool();
     WirePreferences();
 }
