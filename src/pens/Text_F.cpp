@@ -400,16 +400,8 @@ void TTextForm::ComboBoxShapeCloseUp(int index)
         eraseLiveText();
         Shape = index;
     }
-    const bool curve = Shape == shCurve && SizeType == stFixSize;
-    RzCheckBox1->setEnabled(curve);
-    RzCheckBox2->setEnabled(curve);
-    pnCurveOption->setVisible(curve);
-    if (TMainImageForm* c = canvas())
-        c->ClearTrackers(true);
-    UpdateControls();
-    TunnelState = 0;
-    TextActive = false;
-    UpdateEditState();
+    pnCurveOption->setVisible(Shape == shCurve && SizeType == stFixSize);
+    restartAfterModeChange();
 }
 
 void TTextForm::rzcbSizeTypeCloseUp(int index)
@@ -423,6 +415,14 @@ void TTextForm::rzcbSizeTypeCloseUp(int index)
         eraseLiveText();
         SizeType = index;
     }
+    restartAfterModeChange();
+    takeMetrics();
+}
+
+// After the shape or the size type changed: the curve options follow, the
+// trackers go and the text starts again.
+void TTextForm::restartAfterModeChange()
+{
     const bool curve = Shape == shCurve && SizeType == stFixSize;
     RzCheckBox1->setEnabled(curve);
     RzCheckBox2->setEnabled(curve);
@@ -432,7 +432,6 @@ void TTextForm::rzcbSizeTypeCloseUp(int index)
     TunnelState = 0;
     TextActive = false;
     UpdateEditState();
-    takeMetrics();
 }
 
 void TTextForm::UpdateControls()

@@ -151,6 +151,7 @@ private:
     void bindCanvas();
     void applyFont();
     void takeMetrics();
+    void restartAfterModeChange();
     void showLayoutFailure(TMessageCode code, const char* method, int line);
     void showMessageItem(int item);
     void placeText(QPoint p1, QPoint p2);
