@@ -79,8 +79,7 @@ bool UnionSink::create(int32_t width, int32_t height, uint16_t bpp, const RGBQUA
 
 bool UnionSink::putRows(const uint8_t* rows, int32_t stride, bool bottomUp)
 {
-    image_.PutRows(rows, stride, bottomUp);
-    return true;
+    return image_.PutRows(rows, stride, bottomUp);
 }
 
 bool UnionSink::loadPixelBlock(QIODevice& file, uint8_t mode)
@@ -89,8 +88,7 @@ bool UnionSink::loadPixelBlock(QIODevice& file, uint8_t mode)
     std::vector<uint8_t> block;
     if (!BlockFits(file, n, mode) || !allocate(block, n) || !ReadCompressedBlock(file, block.data(), n, mode))
         return false;
-    image_.PutRows(block.data(), image_.GetBytesPerLine(), false);
-    return true;
+    return image_.PutRows(block.data(), image_.GetBytesPerLine(), false);
 }
 
 bool UnionSink::loadTiledBody(QIODevice& file, uint8_t mode)

@@ -245,7 +245,9 @@ public:
         int32_t height, gdi::RasterOp rasterOp);
     bool CopyToSarvik(TSarvikBitmap& bitmap, int32_t destX, int32_t destY, int32_t srcX, int32_t srcY, int32_t width,
         int32_t height, gdi::RasterOp rasterOp);
-    void PutRows(const uint8_t* buffer, int32_t stride, bool bottomUp);
+    // False when the buffer is missing, its rows are shorter than the image's
+    // or a tile could not be brought in to take its rows.
+    bool PutRows(const uint8_t* buffer, int32_t stride, bool bottomUp);
     bool PutRect(const uint8_t* buffer, int32_t stride, int32_t left, int32_t top, int32_t right, int32_t bottom);
     bool GetRect(uint8_t* buffer, int32_t stride, int32_t left, int32_t top, int32_t right, int32_t bottom);
     void MirrorHorizontal();

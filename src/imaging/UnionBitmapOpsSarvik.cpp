@@ -81,10 +81,11 @@ bool TUnionBitmap::CopyToSarvik(TSarvikBitmap& bitmap, int32_t destX, int32_t de
 
 // ---- packed buffers -----------------------------------------------------------
 
-void TUnionBitmap::PutRows(const uint8_t* buffer, int32_t stride, bool bottomUp)
+bool TUnionBitmap::PutRows(const uint8_t* buffer, int32_t stride, bool bottomUp)
 {
-    if (!buffer || stride <= 0 || Tiles[0].empty() || !ActiveList)
-        return;
+    if (!buffer || stride < byteLength(BitsPerPixel, Width) || Tiles[0].empty() || !ActiveList)
+        return false;
+    bool complete = true;
     for (int32_t y = 0; y < Height; ++y) {
         const uint8_t* row = buffer + size_t(bottomUp ? Height - 1 - y : y) * size_t(stride);
         const int32_t first = TileIndexOf(0, y);
@@ -101,10 +102,13 @@ void TUnionBitmap::PutRows(const uint8_t* buffer, int32_t stride, bool bottomUp)
             bytes = std::min<int64_t>(bytes, std::min<int64_t>(bmp.bytesPerLine, stride - offset));
             if (bmp.allocated && tileRow >= 0 && tileRow < bmp.height && bytes > 0)
                 std::memcpy(bmp.row(tileRow), row + offset, size_t(bytes));
+            else
+                complete = false;
             MarkTileChanged(tile);
         }
     }
     ReleaseTiles(0);
+    return complete;
 }
 
 namespace {

@@ -35,4 +35,11 @@ int32_t Random15()
     return int32_t((s.engine() >> 8) & 0x7FFF);
 }
 
+int32_t Random31()
+{
+    Source& s = source();
+    std::lock_guard lock(s.mutex);
+    return int32_t(s.engine() & 0x7FFFFFFF);
+}
+
 } // namespace platform

@@ -11,5 +11,8 @@ namespace platform {
 void SeedRandom(uint32_t seed);
 // Next value in 0 .. 32767.
 int32_t Random15();
+// Next value of the same sequence in its full non-negative 31-bit range,
+// for the tools that take a number modulo their own ranges.
+int32_t Random31();
 
 } // namespace platform

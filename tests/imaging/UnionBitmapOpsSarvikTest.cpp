@@ -133,7 +133,7 @@ TEST_F(UnionBitmapOpsSarvikTest, PutRowsFillsEveryTileFromAPackedBuffer)
             buffer[i] = uint8_t(i % 251);
         image.UndoManager->BeginStep(0);
 
-        image.PutRows(buffer.data(), stride, bottomUp);
+        EXPECT_TRUE(image.PutRows(buffer.data(), stride, bottomUp));
 
         const size_t firstRow = bottomUp ? 2 : 0;
         EXPECT_EQ(pixel(image, 0, 0), buffer[firstRow * stride]);
@@ -142,6 +142,29 @@ TEST_F(UnionBitmapOpsSarvikTest, PutRowsFillsEveryTileFromAPackedBuffer)
         EXPECT_EQ(capturedTiles(image), 0);
         for (const auto& tile : image.Tiles[0])
             EXPECT_EQ(tile->Busy, 0);  // every hold released
+    }
+}
+
+// A buffer that cannot hold the image's rows is refused before any tile is
+// touched: the image keeps its pixels and the caller hears of it.
+TEST_F(UnionBitmapOpsSarvikTest, PutRowsRefusesAMissingBufferOrShortRows)
+{
+    struct Case {
+        int32_t width;
+        uint16_t bpp;
+        int32_t stride;
+        bool buffer;
+    };
+    for (const Case& c : {Case {500, 8, 499, true}, Case {20, 24, 59, true}, Case {20, 24, 60, false},
+             Case {9, 1, 1, true}}) {
+        TUnionBitmap image;
+        ASSERT_TRUE(image.Create(c.width, 2, nullptr, c.bpp));
+        image.FillRect(0x7F7F7F, 0, 0, c.width, 2);
+        std::vector<uint8_t> rows(size_t(c.stride + 4) * 2, 0x11);
+        EXPECT_FALSE(image.PutRows(c.buffer ? rows.data() : nullptr, c.stride, false)) << c.width << " " << c.bpp;
+        if (c.bpp != 1) {
+            EXPECT_EQ(pixel(image, 0, 0), c.bpp == 8 ? 0x7Fu : 0x7F7F7Fu) << c.width;
+        }
     }
 }
 
