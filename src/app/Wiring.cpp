@@ -1,6 +1,7 @@
 #include "app/Wiring.h"
 
 #include "app/AutoRepeatWiring.h"
+#include "app/EffectToolWiring.h"
 #include "app/FillToolWiring.h"
 #include "app/PaletteToolWiring.h"
 #include "app/PrintWiring.h"
@@ -140,4 +141,5 @@ void WireProgram()
     WirePrinting();
     WireAutoRepeatTool();
     WirePreferences();
+    WireEffectTools();
 }

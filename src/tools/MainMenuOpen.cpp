@@ -202,7 +202,7 @@ bool TMainMenuForm::openTool(int id, int flag, bool visible)
     if (info.initAfterShow)
         tool->InitForm(flag);
     finishOpen(id, tool);
-    if (id == tiStyle && ToolFormOf(tiStyle) == tool && tool->StartFailed())
+    if ((id == tiStyle || id == tiShadow) && ToolFormOf(id) == tool && tool->StartFailed())
         CloseActiveTool(false);
     syncButtons();
     return ActiveToolId == id;

@@ -1,0 +1,69 @@
+#include "effects/ScratchRun.h"
+
+#include "imaging/SarvikBitmap.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/VQBitmap.h"
+#include "imaging/WorkArea.h"
+
+#include <cstring>
+
+TScratchRegion ScratchRegionOf(const TUnionBitmap& image, const VQWorkArea* area)
+{
+    if (area && area->Mask && area->Mask->KitHandle.allocated && !area->Bounds.isEmpty()) {
+        const QRect& b = area->Bounds;
+        // The mask covers the bounds; a bounds reaching past the image is cut
+        // to it, and the mask keeps its origin at the bounds' corner.
+        TileRect rect { b.left(), b.top(), b.left() + b.width(), b.top() + b.height() };
+        if (rect.left >= 0 && rect.top >= 0 && rect.right <= image.Width && rect.bottom <= image.Height
+            && area->Mask->KitHandle.width >= b.width() && area->Mask->KitHandle.height >= b.height())
+            return { rect, area->Mask.get() };
+    }
+    return { TileRect { 0, 0, image.Width, image.Height }, nullptr };
+}
+
+bool WriteScratchBack(TUnionBitmap& image, const VQBitmap& work, const TScratchRegion& region)
+{
+    const TileRect& r = region.Rect;
+    if (region.Mask)
+        return image.PutRect(work.Bits, work.BytesPerLine, r.left, r.top, r.right, r.bottom);
+    return image.PutRows(work.Bits, work.BytesPerLine, false);
+}
+
+TScratchResult RunScratch(TUnionBitmap& image, const TScratchRegion& region, const TScratchSettings& settings,
+    const TScratchRandom& random, const TScratchWriteBack& writeBack, TUnionBitmap* layerMask,
+    const TScratchProgress& progress)
+{
+    const TileRect& r = region.Rect;
+    const int32_t width = r.right - r.left, height = r.bottom - r.top;
+    if (width <= 0 || height <= 0)
+        return TScratchResult::Done;
+    const uint16_t depth = image.BitsPerPixel == 8 ? 8 : 24;
+    VQBitmap source, work;
+    if (!source.Create(width, height, depth) || !work.Create(width, height, depth) || !source.Lock() || !work.Lock())
+        return TScratchResult::Memory;
+    if (!image.GetRect(source.Bits, source.BytesPerLine, r.left, r.top, r.right, r.bottom))
+        return TScratchResult::LineAccess;
+    std::memcpy(work.Bits, source.Bits, size_t(source.BytesPerLine) * size_t(height));
+
+    TScratchPlanes planes;
+    planes.Left = r.left;
+    planes.Top = r.top;
+    planes.Right = r.right;
+    planes.Bottom = r.bottom;
+    planes.BitsPerPixel = depth;
+    planes.Source = source.Bits;
+    planes.Work = work.Bits;
+    planes.Stride = work.BytesPerLine;
+    if (region.Mask) {
+        const kit::KitBitmap& mask = region.Mask->KitHandle;
+        planes.Mask = mask.row(0);
+        planes.MaskStride = mask.bytesPerLine;
+        planes.MaskBits = mask.bitsPerPixel == 1;
+    }
+    ScratchPass(planes, settings, random, progress);
+    if (!writeBack(image, work, region))
+        return TScratchResult::Write;
+    if (layerMask)
+        layerMask->FillRect(0, r.left, r.top, r.right, r.bottom);
+    return TScratchResult::Done;
+}
