@@ -56,7 +56,7 @@ protected:
     }
 
     TUnionBitmap& image() const { return *view->CurrentBitmap; }
-    int steps() const { return canvas->Undo->Count(); }
+    int steps() const { return canvas->Undo->UndoCount(); }
     uint8_t px(const std::vector<uint8_t>& pixels, int x, int y) const
     {
         return pixels[size_t(y) * size_t(image().Width) + size_t(x)];

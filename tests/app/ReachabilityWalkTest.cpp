@@ -14,6 +14,7 @@
 #include "pens/Draw_F.h"
 #include "pens/PenManager.h"
 #include "pens/Text_F.h"
+#include "effects/Stipple_F.h"
 #include "selection/WindowForm.h"
 #include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
@@ -65,6 +66,8 @@ const std::map<QString, QString>& knownGaps()
         { "popup:PenManagerForm:PopupMenu1", "the walk: the colour bar's popup opens on a colour boundary" },
         { "WindowForm:pnOutline/pnSurfaceMulti/sbSurfaceMultiBefore", "the walk: the saved list equals the one shown" },
         { "WindowForm:pnOutline/pnSurfaceMulti/sbSurfaceMultiAll", "the walk: the cleared masked layer holds no colour" },
+        { "StippleForm:sbBefore", "the walk: the saved list equals the one shown" },
+        { "StippleForm:sbAll", "the walk: the design's colours are already listed" },
         // Merged this stop, their effect not yet shown to the walk or built.
         { "LibraryForm:Splitter/MotiveDrawGrid (right click)", "library window: its popup opens on an item only" },
         { "LibraryForm:Toolbar/rztbNewFolder", "library window: the new folder is made outside the walk's files" },
@@ -383,6 +386,10 @@ TEST_F(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
         { "WindowForm:pnOutline/pnSurfaceMulti/sbSurfaceMultiNew", [] {
              if (WindowForm)
                  WindowForm->csSurfaceMulti->AddColor(9);
+         } },
+        { "StippleForm:sbNew", [] {
+             if (StippleForm)
+                 StippleForm->stColorSelector->AddColor(9);
          } },
         // The line type shows for lines, the last centre for circles.
         { "DrawForm:pumnLType", [] {
