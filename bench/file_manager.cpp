@@ -93,10 +93,10 @@ void listing(bool fresh)
     const QStringList names = filemanager::ScanFolder(folder(), "*.vaz");
     int listed = 0;
     for (const QString& name : names) {
-        const filemanager::ThumbnailResult t
-            = filemanager::MakeThumbnail(folder() + "/" + name, ftVaz, filemanager::ThumbnailLimit);
+        const QFileInfo file(folder() + "/" + name);
+        const filemanager::ThumbnailResult t = filemanager::MakeThumbnail(file, ftVaz, filemanager::ThumbnailLimit);
         filemanager::ItemColumns columns;
-        listed += t.Listed && filemanager::ReadItemColumns(folder(), name, columns);
+        listed += t.Listed && filemanager::ReadItemColumns(file, columns);
     }
     if (listed != FileCount)
         std::fprintf(stderr, "listed %d of %d\n", listed, FileCount);

@@ -23,6 +23,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QFileInfo;
 class QFileSystemModel;
 class QFrame;
 class QLabel;
@@ -230,7 +231,7 @@ private:
     void SetButtonStates();
     void EnterMode(uint8_t mode);
     void StartMode();
-    void AddListItem(const QString& name, int icon, const QImage* thumbnail);
+    void AddListItem(const QFileInfo& file, int icon, const QImage* thumbnail);
     void UpdateStatusBar();
     void SetStatus(int panel, const QString& text);
     void ReassignIcons();
@@ -249,6 +250,7 @@ private:
     void StartRenameOfSelection();
     void RememberSelection(bool moves);
     void InputKeyDown(QKeyEvent* event);
+    static bool ListViewOwnsKey(const QKeyEvent& event);
     bool ListViewKeyDown(QKeyEvent* event);
     void ListViewKeyUp();
     void ListViewMouseDown();

@@ -58,11 +58,11 @@ QList<int> TFileManagerForm::SelectedRows() const
 
 // ---- listing -----------------------------------------------------------------
 
-void TFileManagerForm::AddListItem(const QString& name, int icon, const QImage* thumbnail)
+void TFileManagerForm::AddListItem(const QFileInfo& file, int icon, const QImage* thumbnail)
 {
     filemanager::ItemColumns columns;
-    filemanager::ReadItemColumns(CurrentFolder, name, columns);
-    auto* caption = new QStandardItem(name);
+    filemanager::ReadItemColumns(file, columns);
+    auto* caption = new QStandardItem(file.fileName());
     if (thumbnail)
         caption->setIcon(QIcon(QPixmap::fromImage(*thumbnail)));
     else
@@ -100,7 +100,7 @@ void TFileManagerForm::InitData(bool onlyIfChanged, const QString& search)
             int itemIcon = icon;
             if (CurrentFileType == 27)
                 itemIcon = int(GetFileTypeFromExt(FileExtension(Names[i]).toLower())) - 1;
-            AddListItem(Names[i], itemIcon, nullptr);
+            AddListItem(QFileInfo(QDir(CurrentFolder).filePath(Names[i])), itemIcon, nullptr);
             progress_->SetPosition(100.0 / Names.size() * (i + 1));
         }
     } catch (const std::bad_alloc&) {
@@ -118,13 +118,14 @@ void TFileManagerForm::InitLargeData()
     ListedHeaders.clear();
     ListedDepths.assign(size_t(Names.size()), 0);
     ListView->setUpdatesEnabled(false);
+    const QDir folder(CurrentFolder);
     for (int i = 0; i < Names.size(); ++i) {
-        const QString path = QDir(CurrentFolder).filePath(Names[i]);
+        const QFileInfo file(folder.filePath(Names[i]));
         const filemanager::ThumbnailResult thumbnail
-            = filemanager::MakeThumbnail(path, CurrentFileType, filemanager::ThumbnailLimit);
+            = filemanager::MakeThumbnail(file, CurrentFileType, filemanager::ThumbnailLimit);
         if (!thumbnail.Listed)
             continue;
-        AddListItem(Names[i], 0, &thumbnail.Image);
+        AddListItem(file, 0, &thumbnail.Image);
         if (thumbnail.HasHead) {
             ListedHeaders.push_back(thumbnail.Head);
             QStandardItem* item = Items->item(Items->rowCount() - 1, 0);

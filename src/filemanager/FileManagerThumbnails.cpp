@@ -106,7 +106,7 @@ ThumbnailResult designThumbnail(const QString& path, uint8_t type)
     } else if (code != NoError || !entry.Thumbnail || entry.Thumbnail->isNull()) {
         return result;
     } else {
-        result.Image = entry.Thumbnail->convertToFormat(QImage::Format_RGB888);
+        result.Image = std::move(*entry.Thumbnail);  // 8-bit with its colours, or 24-bit
     }
     result.Listed = true;
     result.HasHead = true;
@@ -192,9 +192,14 @@ bool IsDesignFamily(uint8_t type)
 
 ThumbnailResult MakeThumbnail(const QString& path, uint8_t type, uint32_t limit)
 {
-    const QFileInfo info(path);
+    return MakeThumbnail(QFileInfo(path), type, limit);
+}
+
+ThumbnailResult MakeThumbnail(const QFileInfo& info, uint8_t type, uint32_t limit)
+{
     if (!info.isFile())
         return {};
+    const QString path = info.filePath();
     const QString key = memoryKey(info);
     const auto known = memory().constFind(key);
     if (known != memory().constEnd())

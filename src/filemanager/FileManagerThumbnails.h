@@ -9,6 +9,7 @@
 // size reaches the limit is never decoded; it gets the placeholder.
 #pragma once
 
+#include <QFileInfo>
 #include <QImage>
 #include <QString>
 #include <cstdint>
@@ -31,7 +32,7 @@ const QImage& PlaceholderPicture();
 
 struct ThumbnailResult {
     bool Listed = false;  // false: the file is left out of the large view
-    QImage Image;  // 80 x 100
+    QImage Image;  // 80 x 100, 8-bit with its colours or 24-bit
     bool HasHead = false;  // a design-family file: Head is its first four bytes
     uint32_t Head = 0;
 };
@@ -42,6 +43,9 @@ bool IsDesignFamily(uint8_t type);
 
 // The thumbnail of path, by the type code of its kind, under limit.
 ThumbnailResult MakeThumbnail(const QString& path, uint8_t type, uint32_t limit);
+// The same for a file whose information the caller holds (no second look at
+// the disk for its size and time).
+ThumbnailResult MakeThumbnail(const QFileInfo& info, uint8_t type, uint32_t limit);
 
 // The folder of the cached JPEG files: <cache>/lumora/thumbnails.
 QString ThumbnailCacheFolder();

@@ -94,12 +94,16 @@ QString DateText(const QDateTime& localTime)
 
 bool ReadItemColumns(const QString& folder, const QString& name, ItemColumns& columns)
 {
-    const QFileInfo info(QDir(folder).filePath(name));
+    return ReadItemColumns(QFileInfo(QDir(folder).filePath(name)), columns);
+}
+
+bool ReadItemColumns(const QFileInfo& info, ItemColumns& columns)
+{
     if (!info.isFile())
         return false;
     columns.Size = SizeText(info.size());
-    columns.Type = TypeText(name);
-    columns.Date = DateText(info.lastModified().toLocalTime());
+    columns.Type = TypeText(info.fileName());
+    columns.Date = DateText(info.lastModified());  // local time already
     return true;
 }
 

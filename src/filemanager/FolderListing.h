@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -44,6 +45,7 @@ QString TypeText(const QString& name);
 QString DateText(const QDateTime& localTime);
 // The three columns of folder/name; false when the file cannot be read.
 bool ReadItemColumns(const QString& folder, const QString& name, ItemColumns& columns);
+bool ReadItemColumns(const QFileInfo& info, ItemColumns& columns);
 
 // Sort keys of the size and date columns.
 double SizeSortKey(const QString& sizeText);
