@@ -743,6 +743,12 @@ bool TFileManagerForm::eventFilter(QObject* watched, QEvent* event)
     }
     const bool view = watched == ListView || watched == ReportView;
     const bool viewport = watched == ListView->viewport() || watched == ReportView->viewport();
+    // The list's own keys come before the frame's shortcuts of the same keys
+    // (Delete, copy and paste of the canvas).
+    if (view && event->type() == QEvent::ShortcutOverride && ListViewOwnsKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
     if (view && event->type() == QEvent::KeyPress && ListViewKeyDown(static_cast<QKeyEvent*>(event)))
         return true;
     if (view && event->type() == QEvent::KeyRelease)
@@ -754,6 +760,25 @@ bool TFileManagerForm::eventFilter(QObject* watched, QEvent* event)
     if (viewport && event->type() == QEvent::MouseMove)
         ListViewMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
     return QDialog::eventFilter(watched, event);
+}
+
+bool TFileManagerForm::ListViewOwnsKey(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    switch (event.key()) {
+    case Qt::Key_Delete:
+    case Qt::Key_F2:
+    case Qt::Key_F3:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return modifiers == Qt::NoModifier;
+    case Qt::Key_C:
+    case Qt::Key_V:
+    case Qt::Key_X:
+        return modifiers == Qt::ControlModifier;
+    default:
+        return false;
+    }
 }
 
 bool TFileManagerForm::ListViewKeyDown(QKeyEvent* event)

@@ -71,13 +71,15 @@ inline void key(TFileManagerForm& form, int keyCode, Qt::KeyboardModifiers modif
     QApplication::processEvents();
 }
 
-// Runs a file manager as the frame's modal dialog: shows it, lets act drive
-// it, and returns its result.
+// Runs a file manager as the frame's modal dialog: shows it modal, as exec()
+// does (the frame's own shortcuts then wait), lets act drive it, and returns
+// its result.
 inline int runShown(QDialog& dialog, const std::function<void(TFileManagerForm&)>& act)
 {
     auto* form = qobject_cast<TFileManagerForm*>(&dialog);
     if (!form)
         return int(QDialog::Rejected);
+    form->setWindowModality(Qt::ApplicationModal);
     form->show();
     QTest::qWaitForWindowExposed(form);
     QApplication::processEvents();
