@@ -107,7 +107,12 @@ TFileManagerForm::TFileManagerForm(QWidget* parent) : QDialog(parent)
     ApplyProgramFont(this);
     SetFilterList(QLatin1String(MainFileManagerFilter));
     ReadSettings();
-    FilterComboBox->setCurrentIndex(std::clamp(RememberedFilter, 0, FilterComboBox->count() - 1));
+    {
+        // Selecting the remembered entry is no change by the user: the view
+        // it may need ("*.*" is never shown as thumbnails) is not set yet.
+        const QSignalBlocker block(FilterComboBox);
+        FilterComboBox->setCurrentIndex(std::clamp(RememberedFilter, 0, FilterComboBox->count() - 1));
+    }
     EnterMode(imRead);
     ApplyViewType(ViewType, false);
     PopupMenuVazFile->setEnabled(true);

@@ -148,6 +148,23 @@ TEST_F(FileManagerWindow, SettingsComeBackAndAVanishedFolderOpensHome)
     EXPECT_EQ(QDir(form->TreePath()), QDir(QDir::homePath()));
 }
 
+TEST_F(FileManagerWindow, RememberedAllFilesInTheListViewReopensWithoutAQuestion)
+{
+    writeFile(path("a.vaz"), "x");
+    writeFile(path("b.png"), "x");
+    {
+        auto form = open(24);
+        form->miListView->trigger();
+        fmtest::choose(*form, designs(), 22);  // "ALL Files (*.*)"
+        ASSERT_EQ(form->ItemCount(), 2);
+    }
+    auto form = open(24);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(form->FilterComboBox->currentIndex(), 22);
+    EXPECT_EQ(form->ViewType, 2);
+    EXPECT_EQ(form->ItemCount(), 2);
+}
+
 TEST_F(FileManagerWindow, CountSortAndFindNext)
 {
     for (const char* name : { "rose.vaz", "tulip.vaz", "rosebud.vaz", ".hidden.vaz", "primrose.vaz" })
