@@ -22,6 +22,7 @@ set(LUMORA_LAYERS
   colour/controls  6
   views            7
   files            8
+  filemanager      8
   viewer           9
   tools            10
   pens             10

@@ -3,6 +3,7 @@
 // every read applies. Counts and lengths from the file are checked against
 // the bytes left before anything is allocated for them.
 #include "colour/ColorData.h"
+#include "colour/ColorRecordStream.h"
 
 #include "platform/AnsiCodec.h"
 #include "platform/BinaryStream.h"
@@ -71,7 +72,7 @@ uint16_t blockType(uint16_t stored)
 bool readBlock(BinaryReader& in, TAdditionalColorData* target)
 {
     char marker = 0;
-    if (in.device().peek(&marker, 1) != 1)
+    if (!in.peek(&marker, 1))
         return in.ok();
     if (uint8_t(marker) != BlockMarker && uint8_t(marker) != OldBlockMarker)
         return in.ok();
@@ -382,20 +383,25 @@ void TColorData::ConvertLegacyKind()
     Flags = uint16_t((Flags & ~ColorKindMask) | convertedKind(kind));
 }
 
-bool TColorData::ReadRecord(QIODevice& file, int mode)
+bool ReadColorRecord(TColorData& colour, BinaryReader& in, int mode)
 {
-    ClearNames();
-    AdditionalData.Clear();
-    BinaryReader in(file);
+    colour.ClearNames();
+    colour.AdditionalData.Clear();
     bool ok;
     if (mode <= ColorRecordMode0)
-        ok = readMode0(in, *this);
+        ok = readMode0(in, colour);
     else if (mode == ColorRecordMode1)
-        ok = readMode1(in, *this);
+        ok = readMode1(in, colour);
     else
-        ok = readMode2(in, *this);
-    ConvertLegacyKind();
+        ok = readMode2(in, colour);
+    colour.ConvertLegacyKind();
     return ok && in.ok();
+}
+
+bool TColorData::ReadRecord(QIODevice& file, int mode)
+{
+    BinaryReader in(file);
+    return ReadColorRecord(*this, in, mode);
 }
 
 bool TColorData::WriteRecord(QIODevice& file, int mode) const

@@ -1,6 +1,8 @@
 // The ".fcr" palette file and the palette stream of design and tool files.
 #include "colour/Palette.h"
 
+#include "colour/ColorRecordStream.h"
+
 #include "platform/BinaryStream.h"
 
 #include <QFile>
@@ -23,10 +25,10 @@ int recordModeForVersion(uint16_t version)
 
 // Reads 256 records; a short or damaged file stops at the first record that
 // cannot be read whole, leaving the later entries as they were.
-bool readEntries(TPalette& palette, QIODevice& file, int mode)
+bool readEntries(TPalette& palette, BinaryReader& in, int mode)
 {
     for (TColorData& entry : palette.Entries)
-        if (!entry.ReadRecord(file, mode))
+        if (!ReadColorRecord(entry, in, mode))
             return false;
     return true;
 }
@@ -66,7 +68,7 @@ bool TPalette::LoadFromFile(const QString& path)
         UseColor = useColor;
         ColorCount = colorCount;
     }
-    readEntries(*this, file, recordModeForVersion(version));
+    readEntries(*this, in, recordModeForVersion(version));
     return true;
 }
 
@@ -90,21 +92,26 @@ bool TPalette::SaveToFile(const QString& path) const
     return file.commit();
 }
 
-bool TPalette::ReadFromStream(QIODevice& file, int mode)
+bool ReadPaletteStream(TPalette& palette, BinaryReader& in, int mode)
 {
     if (mode >= ColorRecordMode2) {
-        BinaryReader in(file);
         in.u32();  // the palette version, not used
         const uint16_t useColor = in.u16();
         const uint16_t colorCount = in.u16();
         if (!in.ok())
             return false;
-        UseColor = useColor;
-        ColorCount = colorCount;
+        palette.UseColor = useColor;
+        palette.ColorCount = colorCount;
     } else {
-        ColorCount = EntryCount;
+        palette.ColorCount = TPalette::EntryCount;
     }
-    return readEntries(*this, file, mode);
+    return readEntries(palette, in, mode);
+}
+
+bool TPalette::ReadFromStream(QIODevice& file, int mode)
+{
+    BinaryReader in(file);
+    return ReadPaletteStream(*this, in, mode);
 }
 
 bool TPalette::WriteToStream(QIODevice& file, int mode) const

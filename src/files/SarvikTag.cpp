@@ -1,5 +1,6 @@
 #include "files/SarvikTag.h"
 
+#include "colour/ColorRecordStream.h"
 #include "colour/Palette.h"
 #include "files/DesignFileHeader.h"
 #include "files/SarvikFile.h"
@@ -11,6 +12,7 @@
 #include "platform/BinaryStream.h"
 #include "platform/gdi/DeviceContext.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <algorithm>
 #include <cmath>
@@ -279,47 +281,97 @@ private:
     TSarvikBitmap& bitmap_;
 };
 
-bool readRows(QIODevice& file, TagTarget& target, int rowBytes, bool upsideDown)
+bool readRows(platform::BinaryReader& in, TagTarget& target, int rowBytes, bool upsideDown)
 {
     for (int i = 0; i < TagHeight; ++i)
-        if (file.read(reinterpret_cast<char*>(target.row(upsideDown ? TagHeight - 1 - i : i)), rowBytes)
-            != rowBytes)
+        if (!in.read(target.row(upsideDown ? TagHeight - 1 - i : i), rowBytes))
             return false;
     return true;
 }
 
-TMessageCode readTag(QIODevice& file, TagTarget& target, uint8_t type, uint32_t* head, bool styleColours)
+// What follows the header of a container file up to the thumbnail rows: the
+// use colour, the palette and the thumbnail depth.
+bool readTagPalette(platform::BinaryReader& in, const DesignFileHeader& header, uint8_t type, TPalette& palette,
+    uint16_t& depth)
+{
+    const uint16_t useColor = in.u16();
+    if (!in.ok() || useColor > 256)
+        return false;
+    palette.SetUseColor(useColor);
+    if (!ReadPaletteStream(palette, in, PaletteLayoutFor(header.Version, type)))
+        return false;
+    depth = in.u16();
+    return in.ok();
+}
+
+TMessageCode readTagRows(platform::BinaryReader& in, TagTarget& target, const DesignFileHeader& header,
+    const TPalette& palette, uint16_t depth)
+{
+    const bool eight = depth == 8;
+    const std::array<RGBQUAD, 256> colours = designfile::PaletteQuads(palette);
+    if (!target.make(eight, colours.data()))
+        return ErrNoMemory;
+    return readRows(in, target, eight ? TagWidth : TagWidth * 3, header.Version <= 221) ? 0 : ErrReadFile;
+}
+
+// A palette is many small fields, and a folder listing reads thousands of
+// them: the start of the file (header, palette and, as a rule, the rows) is
+// read in one go and parsed from memory, then any rows still missing. A
+// palette with long colour names may reach past what was read: then it is
+// read from the file.
+constexpr qint64 TagReadAhead = 32 * 1024;
+
+TMessageCode readContainerTag(QIODevice& file, QByteArray& ahead, qint64 start, TagTarget& target,
+    const DesignFileHeader& header, uint8_t type)
 {
     TPalette palette;
-    DesignFileHeader header;
-    if (!file.seek(0) || !header.Read(file))
+    uint16_t depth = 0;
+    platform::BinaryReader fromMemory(ahead.constData(), ahead.size());
+    if (!fromMemory.seek(start) || !readTagPalette(fromMemory, header, type, palette, depth)) {
+        if (ahead.size() < TagReadAhead || !file.seek(start))
+            return ErrReadFile;
+        platform::BinaryReader fromFile(file);
+        if (!readTagPalette(fromFile, header, type, palette, depth))
+            return ErrReadFile;
+        return readTagRows(fromFile, target, header, palette, depth);
+    }
+    const qint64 rowsAt = fromMemory.pos();
+    const qint64 rowBytes = qint64(depth == 8 ? TagWidth : TagWidth * 3) * TagHeight;
+    const qint64 missing = rowsAt + rowBytes - ahead.size();
+    if (missing > 0 && ahead.size() == TagReadAhead && file.seek(ahead.size()))
+        ahead.append(file.read(missing));
+    platform::BinaryReader rows(ahead.constData(), ahead.size());
+    rows.seek(rowsAt);
+    return readTagRows(rows, target, header, palette, depth);
+}
+
+TMessageCode readTag(QIODevice& file, TagTarget& target, uint8_t type, uint32_t* head, bool styleColours)
+{
+    if (file.pos() != 0 && !file.seek(0))
         return ErrReadFile;
+    QByteArray ahead = file.read(TagReadAhead);
+    DesignFileHeader header;
+    {
+        QBuffer start(&ahead);
+        if (!start.open(QIODevice::ReadOnly) || !header.Read(start))
+            return ErrReadFile;
+        if (header.IsContainer()) {
+            if (head)
+                *head = header.Head();
+            if (header.Version > GetMaxFileVersion(type))
+                return InfoNewerFileVersion;
+            return readContainerTag(file, ahead, start.pos(), target, header, type);
+        }
+    }
     if (head)
         *head = header.Head();
     platform::BinaryReader in(file);
-    if (header.IsContainer()) {
-        if (header.Version > GetMaxFileVersion(type))
-            return InfoNewerFileVersion;
-        const uint16_t useColor = in.u16();
-        if (!in.ok() || useColor > 256)
-            return ErrReadFile;
-        palette.SetUseColor(useColor);
-        if (!palette.ReadFromStream(file, PaletteLayoutFor(header.Version, type)))
-            return ErrReadFile;
-        const uint16_t depth = in.u16();
-        if (!in.ok())
-            return ErrReadFile;
-        const bool eight = depth == 8;
-        const std::array<RGBQUAD, 256> colours = designfile::PaletteQuads(palette);
-        if (!target.make(eight, colours.data()))
-            return ErrNoMemory;
-        return readRows(file, target, eight ? TagWidth : TagWidth * 3, header.Version <= 221) ? 0 : ErrReadFile;
-    }
     if (!file.seek(4))
         return ErrReadFile;
     if (header.Magic1 == MarkerVersioned && header.Version >= 200) {
-        if (!target.make(true, twoColours().data()) || !readRows(file, target, TagWidth, true))
+        if (!target.make(true, twoColours().data()) || !readRows(in, target, TagWidth, true))
             return ErrReadFile;
+        TPalette palette;
         if (!in.skip(2) || !palette.ReadFromStream(file, ColorRecordMode0))
             return ErrReadFile;
         target.setColours(designfile::PaletteQuads(palette).data());
@@ -328,7 +380,7 @@ TMessageCode readTag(QIODevice& file, TagTarget& target, uint8_t type, uint32_t*
     const std::array<RGBQUAD, 256> colours = styleColours ? twoColours() : colourCube();
     if (!target.make(true, colours.data()))
         return ErrNoMemory;
-    return readRows(file, target, TagWidth, false) ? 0 : ErrReadFile;
+    return readRows(in, target, TagWidth, false) ? 0 : ErrReadFile;
 }
 
 } // namespace

@@ -22,15 +22,24 @@ template <typename T> void toLittle(T v, unsigned char* p)
 
 qint64 BinaryReader::remaining() const
 {
-    if (device_.isSequential())
-        return device_.bytesAvailable();
-    const qint64 left = device_.size() - device_.pos();
+    if (!device_)
+        return size_ - at_;
+    if (device_->isSequential())
+        return device_->bytesAvailable();
+    const qint64 left = device_->size() - device_->pos();
     return left > 0 ? left : 0;
 }
 
 bool BinaryReader::seek(qint64 offset)
 {
-    if (!ok_ || offset < 0 || (!device_.isSequential() && offset > device_.size()) || !device_.seek(offset))
+    if (!device_) {
+        if (!ok_ || offset < 0 || offset > size_)
+            ok_ = false;
+        else
+            at_ = offset;
+        return ok_;
+    }
+    if (!ok_ || offset < 0 || (!device_->isSequential() && offset > device_->size()) || !device_->seek(offset))
         ok_ = false;
     return ok_;
 }
@@ -39,16 +48,39 @@ bool BinaryReader::skip(qint64 count)
 {
     if (!ok_ || count < 0 || count > remaining())
         ok_ = false;
+    else if (!device_)
+        at_ += count;
     else
-        ok_ = device_.seek(device_.pos() + count);
+        ok_ = device_->seek(device_->pos() + count);
     return ok_;
+}
+
+bool BinaryReader::peek(void* data, qint64 count)
+{
+    if (!ok_ || count < 0)
+        return false;
+    if (device_)
+        return device_->peek(static_cast<char*>(data), count) == count;
+    if (count > size_ - at_)
+        return false;
+    std::memcpy(data, data_ + at_, size_t(count));
+    return true;
 }
 
 bool BinaryReader::read(void* data, qint64 count)
 {
     if (!ok_)
         return false;
-    if (count < 0 || device_.read(static_cast<char*>(data), count) != count)
+    if (!device_) {
+        if (count < 0 || count > size_ - at_) {
+            ok_ = false;
+            return false;
+        }
+        std::memcpy(data, data_ + at_, size_t(count));
+        at_ += count;
+        return true;
+    }
+    if (count < 0 || device_->read(static_cast<char*>(data), count) != count)
         ok_ = false;
     return ok_;
 }

@@ -15,18 +15,25 @@ namespace platform {
 
 class BinaryReader {
 public:
-    explicit BinaryReader(QIODevice& device) : device_(device) {}
+    explicit BinaryReader(QIODevice& device) : device_(&device) {}
+    // Over bytes in memory, which must outlive the reader: a record of many
+    // small fields is read with no call to a device per field.
+    BinaryReader(const char* data, qint64 size) : data_(data), size_(size > 0 ? size : 0) {}
 
     bool ok() const { return ok_; }
     void fail() { ok_ = false; }
-    QIODevice& device() { return device_; }
+    // The device read (only for a reader over a device).
+    QIODevice& device() { return *device_; }
+    bool inMemory() const { return device_ == nullptr; }
 
     // Bytes between the current position and the end (0 for sequential devices
     // whose size is unknown).
     qint64 remaining() const;
-    qint64 pos() const { return device_.pos(); }
+    qint64 pos() const { return device_ ? device_->pos() : at_; }
     bool seek(qint64 offset);
     bool skip(qint64 count);
+    // Copies the next count bytes without moving on; false when fewer are left.
+    bool peek(void* data, qint64 count);
 
     uint8_t u8();
     uint16_t u16();
@@ -47,7 +54,10 @@ public:
     QString utf16(qint64 units);
 
 private:
-    QIODevice& device_;
+    QIODevice* device_ = nullptr;
+    const char* data_ = nullptr;
+    qint64 size_ = 0;
+    qint64 at_ = 0;
     bool ok_ = true;
 };
 

@@ -8,6 +8,7 @@
 // command-line file (1 until the first activation).
 #pragma once
 
+#include "filemanager/FileManagerForm.h"
 #include "foundation/FileHistory.h"
 #include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"
@@ -39,13 +40,6 @@ class QTimer;
 class TMainImageForm;
 class TStatusBar;
 
-// What the file manager hands a read callback.
-struct TFMReadParameter {
-    QString Directory;
-    QString FileName;
-    uint8_t FileType = 0;
-    uint16_t BitsPerPixel = 0;
-};
 
 class TMainForm : public QMainWindow {
     Q_OBJECT

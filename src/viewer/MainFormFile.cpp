@@ -6,6 +6,7 @@
 #include "files/DesignSave.h"
 #include "files/FileType.h"
 #include "files/SaveCommands.h"
+#include "filemanager/FileManagerForm.h"
 #include "foundation/ErrorLog.h"
 #include "viewer/FrameTools.h"
 #include "viewer/MainFormDetail.h"
@@ -15,6 +16,7 @@
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -23,39 +25,8 @@
 namespace {
 
 
-// The file kinds the open dialog offers, in the file manager's order, with
-// every picture kind the imaging kit reads; the two "-V10.0" entries hand
-// over type codes 25 and 26.
-const char* const OpenFilters[] = {
-    "Lumora Dezudez 256 Colors File (*.vaz)",
-    "Lumora Dezudez Full Colors File (*.tfc)",
-    "Lumora Dezudez 3D File (*.t3d)",
-    "Lumora Weave File (*.wea)",
-    "Lumora Weave File - V7.01 (*.wav)",
-    "Lumora Knit File (*.knt)",
-    "Lumora Vector File (*.vst)",
-    "Microsoft Windows Bitmap (*.bmp)",
-    "JPEG (*.jpg *.jpeg)",
-    "Macintosh PICT (*.pct)",
-    "PC Paintbrush File Format (*.pcx)",
-    "PNG (*.png)",
-    "PSD (*.psd)",
-    "SUN Raster (*.ras)",
-    "Targa Image File (*.tga)",
-    "TIFF uncomp (*.tif *.tiff)",
-    "GIF (*.gif)",
-    "Encapsulated PostScript File (*.eps)",
-    "Drawing Interchange File Format (*.dxf)",
-    "Scalable Vector Graphics (*.svg)",
-    "Lumora Pile File (*.pil)",
-    "Lumora Dezudez 256 Color File -V10.0 (*.vaz)",
-    "Lumora Dezudez Full Color File -V10.0 (*.tfc)",
-    "ALL Files (*.*)",
-};
 constexpr int KeyZoomIn = 65;  // "A"
 constexpr int KeyZoomOut = 83;  // "S"
-const char* const OlderVazFilter = "Lumora Dezudez 256 Color File -V10.0 (*.vaz)";
-const char* const OlderTfcFilter = "Lumora Dezudez Full Color File -V10.0 (*.tfc)";
 
 // What Save As writes: the program's own format for the design, then the
 // pictures the imaging kit writes.
@@ -168,36 +139,25 @@ TMainImageForm* TMainForm::NewDesignOfSize(int32_t width, int32_t height, int dp
 void TMainForm::FManagerItemClick()
 {
     CloseActiveTool(true);
-    QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("OpenDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    QStringList filters;
-    for (const char* filter : OpenFilters)
-        filters << QLatin1String(filter);
-    dialog.setNameFilters(filters);
-    if (ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QFileInfo file(dialog.selectedFiles().first());
-    const QString filter = dialog.selectedNameFilter();
-    TFMReadParameter parameter;
-    parameter.Directory = file.absolutePath();
-    parameter.FileName = file.fileName();
-    parameter.FileType = GetFileTypeFromExt(FileExtension(file.fileName()));
-    if (filter == QLatin1String(OlderVazFilter))
-        parameter.FileType = ftVaz240;
-    else if (filter == QLatin1String(OlderTfcFilter))
-        parameter.FileType = ftTfc240;
-    // A picture of no type code of its own is the imaging kit's to read.
-    parameter.BitsPerPixel = BitsPerPixelOfFile(file.absoluteFilePath(), parameter.FileType);
-    if (parameter.BitsPerPixel == 0) {
-        ShowMessageCode(ErrNotAPicture, mbOK, file.fileName());
+    std::unique_ptr<TFileManagerForm> form;
+    try {
+        form = std::make_unique<TFileManagerForm>(this);
+    } catch (const std::exception&) {
+        WriteErrorLog(ErrCreateWindow, FrameLogSource, QStringLiteral("TMainForm::FManagerItemClick"), __LINE__);
+        ShowMessageCode(ErrCreateWindow, mbOK);
         return;
     }
-    const TMessageCode result = FMOnRead(false, parameter);
-    if (result != NoError)
-        ShowMessageCode(result, mbOK);
+    const int depth = MainImageForm && MainImageForm->iMainImage && MainImageForm->iMainImage->CurrentBitmap
+        ? MainImageForm->iMainImage->CurrentBitmap->BitsPerPixel
+        : 8;
+    form->FileKind = depth > 8 ? depth : fkMain256;
+    form->SetFilterList(QLatin1String(MainFileManagerFilter));
+    form->OnRead = [this](bool convert, const TFMReadParameter& parameter) { return FMOnRead(convert, parameter); };
+    form->OnCheckName = [this](const QString& name, uint8_t type) { return TypeToExtension(name, type); };
+    form->OnAfterRead = [](bool) { Hooks::ToolPalette().EnableBaseToolButtons(); };
+    form->CanvasOpen = MDIChildCount() > 0;
+    form->CompressCheckBox->setChecked(SaveMode == 2);
+    ExecModal(*form);
 }
 
 // ---- save --------------------------------------------------------------------

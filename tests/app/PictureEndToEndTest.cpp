@@ -5,6 +5,7 @@
 // with the pen, saved with Ctrl+S as a design through the Save dialog (the
 // picture itself untouched, no backup of it) and opens again as saved.
 #include "FreshAccount.h"
+#include "filemanager/FileManagerDriver.h"
 
 #include "colour/Palette.h"
 #include "colour/controls/DIB256Palette.h"
@@ -169,21 +170,22 @@ protected:
         EXPECT_LE(worst, kind.tolerance);
     }
 
-    // A file named in the real File > Open dialog.
+    // A file double-clicked in the real File > File Manager, under the "ALL
+    // Files" entry in the list view. A kind without a type code of its own
+    // (GIF) is not the file manager's to read: it comes in by a drop.
     void openThroughFileOpen(TMainForm& frame, const QString& path)
     {
-        frame.ExecModal = [path](QDialog& dialog) {
-            auto* files = qobject_cast<QFileDialog*>(&dialog);
-            EXPECT_NE(files, nullptr);
-            if (!files)
-                return int(QDialog::Rejected);
-            QTimer::singleShot(0, files, [files, path] {
-                auto* field = files->findChild<QLineEdit*>("fileNameEdit");
-                ASSERT_NE(field, nullptr);
-                field->setText(path);
-                static_cast<QDialog*>(files)->accept();
+        const QFileInfo file(path);
+        if (GetFileTypeFromExt(FileExtension(file.fileName()).toLower()) == 0) {
+            frame.WMDropFiles({ path });
+            return;
+        }
+        frame.ExecModal = [file](QDialog& dialog) {
+            return fmtest::runShown(dialog, [file](TFileManagerForm& form) {
+                form.miListView->trigger();
+                fmtest::choose(form, file.absolutePath(), form.FilterComboBox->count() - 1);
+                fmtest::doubleClick(form, file.fileName());
             });
-            return dialog.exec();
         };
         frame.FManagerItem->trigger();
         frame.ExecModal = [](QDialog&) { return int(QDialog::Rejected); };

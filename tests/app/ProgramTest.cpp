@@ -113,9 +113,9 @@ TEST_F(ProgramTest, ShortcutNewOpensTheNewCanvasDialog)
     LumActionManager->SetActive(true);
     LumActionManager->ActionExecute(action);
     EXPECT_EQ(asked, QStringList({ "TNewCanvasForm" }));
-    // Open runs with no document open too: its dialog comes up.
+    // Open runs with no document open too: the file manager comes up.
     LumActionManager->ActionExecute(LumActionManager->FindAction("Main", "Open", false));
-    EXPECT_EQ(asked, QStringList({ "TNewCanvasForm", "QFileDialog" }));
+    EXPECT_EQ(asked, QStringList({ "TNewCanvasForm", "TFileManagerForm" }));
     // Save has nothing to save.
     LumActionManager->ActionExecute(LumActionManager->FindAction("Main", "Save", false));
     EXPECT_EQ(asked.size(), 2);

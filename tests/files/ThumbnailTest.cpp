@@ -241,6 +241,40 @@ TEST_F(Thumbnails, OlderFilesGetTheirOwnRowOrderAndColours)
     EXPECT_EQ(styleRow(*versionedStyle, 0), 99);
 }
 
+// The start of a file is read ahead in one go: colour names long enough to
+// carry the palette past it, and full-colour rows that run past it, read the
+// same as a short palette; one byte missing at the end is still an error.
+TEST_F(Thumbnails, LongPalettesAndRowsPastTheFirstReadReadTheSame)
+{
+    TPalette named;
+    fillPalette(named);
+    for (int i = 0; i < 256; ++i) {
+        TColorData& colour = named.GetColorData(i);
+        colour.ColorName = QString(150, QChar(u'a' + i % 26));
+        colour.Flags |= ColorFlagColorName;
+    }
+    struct Case {
+        const TPalette* palette;
+        uint16_t depth;
+    };
+    const Case cases[] = { { &palette, 8 }, { &palette, 24 }, { &named, 8 }, { &named, 24 } };
+    for (const Case& c : cases) {
+        const QByteArray bytes = containerWithTag(303, *c.palette, c.depth);
+        const bool longPalette = c.palette == &named;
+        ASSERT_EQ(bytes.size() > 64 * 1024, longPalette);
+        const auto r = readList(bytes);
+        ASSERT_EQ(r->code, 0u) << longPalette << " " << c.depth;
+        const QImage& tag = *r->entry.Thumbnail;
+        const int rowBytes = c.depth == 8 ? 80 : 240;
+        for (int y : { 0, 50, 99 })
+            for (int x : { 0, rowBytes - 1 })
+                ASSERT_EQ(tag.constScanLine(y)[x], y) << longPalette << " " << c.depth << " " << x << "," << y;
+        if (c.depth == 8)
+            EXPECT_EQ(tag.color(20), QColor(20, 235, 60).rgb()) << longPalette;
+        EXPECT_EQ(readList(bytes.left(bytes.size() - 1))->code, ErrReadFile) << longPalette << " " << c.depth;
+    }
+}
+
 TEST_F(Thumbnails, TooNewFilesReportTheirHeadAndNothingElse)
 {
     const auto r = readList(containerWithTag(271, palette), ftWea);

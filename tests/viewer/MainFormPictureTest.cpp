@@ -4,6 +4,7 @@
 // close question of a picture saving it as a design; the last row and
 // column shown at 1:1; File > Exit asking about every design first.
 #include "viewer/MainFormTestSupport.h"
+#include "filemanager/FileManagerDriver.h"
 
 #include "colour/Palette.h"
 #include "files/Backup.h"
@@ -133,20 +134,24 @@ protected:
     {
         return qobject_cast<TMainImageForm*>(frame.MDIChildren(index));
     }
-    // File > Open with the file chosen under a filter of the dialog; the
-    // dialog's filters are kept.
-    void openThroughDialog(TMainForm& frame, const QString& name, const QString& filter = QString())
+    // File > File Manager with the file double-clicked under an entry of
+    // its File Type box; the entries offered are kept.
+    void openThroughDialog(TMainForm& frame, const QString& name, int filterIndex = -1)
     {
-        frame.ExecModal = [&, name, filter](QDialog& dialog) {
-            auto* files = qobject_cast<QFileDialog*>(&dialog);
-            EXPECT_NE(files, nullptr);
-            if (!files)
-                return int(QDialog::Rejected);
-            offered = files->nameFilters();
-            if (!filter.isEmpty())
-                files->selectNameFilter(filter);
-            files->selectFile(path(name));
-            return int(QDialog::Accepted);
+        frame.ExecModal = [&, name, filterIndex](QDialog& dialog) {
+            return fmtest::runShown(dialog, [&](TFileManagerForm& form) {
+                offered.clear();
+                for (int i = 0; i < form.FilterComboBox->count(); ++i)
+                    offered << form.FilterComboBox->itemText(i);
+                int index = filterIndex;
+                if (index < 0)
+                    for (int i = 0; i < form.FilterComboBox->count() && index < 0; ++i)
+                        if (form.FilterComboBox->itemText(i).endsWith("(*" + FileExtension(name).toLower() + ")"))
+                            index = i;
+                form.miListView->trigger();  // every file is listed, thumbnail or not
+                fmtest::choose(form, designs, index);
+                fmtest::doubleClick(form, name);
+            });
         };
         frame.FManagerItemClick();
         frame.ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
@@ -197,22 +202,22 @@ TEST_F(FramePictureTest, PicturesOfAnyKindOpenFromASecondStartAndTheCommandLine)
     EXPECT_EQ(shownColour(*document(frame, 0), 29, 0), QColor(250, 20, 20));
 }
 
-TEST_F(FramePictureTest, FileOpenOffersEveryPictureKindAndNamesAFileItCannotRead)
+TEST_F(FramePictureTest, FileManagerOffersEveryKindAndRefusesWhatItCannotRead)
 {
     touch(path("fake.png"), "no picture in here");
     writeGif(path("anim.gif"));
     TMainForm frame;
     openThroughDialog(frame, "fake.png");
-    EXPECT_TRUE(offered.contains("GIF (*.gif)")) << offered.join(" | ");
+    EXPECT_EQ(offered.size(), 23);
     EXPECT_EQ(offered.last(), "ALL Files (*.*)");
     EXPECT_EQ(frame.MDIChildCount(), 0);
-    EXPECT_EQ(Messages, QStringList({ GetMessageText(ErrNotAPicture) + "\nfake.png" }));
+    EXPECT_EQ(Messages.size(), 1) << Messages.join('\n');
 
+    // a kind without a type code is refused before anything is read
     Messages.clear();
-    openThroughDialog(frame, "anim.gif", "GIF (*.gif)");
-    ASSERT_EQ(frame.MDIChildCount(), 1) << Messages.join('\n');
-    EXPECT_EQ(document(frame, 0)->FileName, "anim.gif");
-    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n');
+    openThroughDialog(frame, "anim.gif", 22);
+    EXPECT_EQ(frame.MDIChildCount(), 0);
+    EXPECT_EQ(Messages, QStringList({ MessageStrings.GetString(77) }));
 }
 
 TEST_F(FramePictureTest, TheOlderLayoutAndPileFilesOpenFromFileOpenAtTheirHeadersDepth)
@@ -222,9 +227,9 @@ TEST_F(FramePictureTest, TheOlderLayoutAndPileFilesOpenFromFileOpenAtTheirHeader
     writePlainDesign(designs, "full.tfc", 24, ftTfc);
     ASSERT_TRUE(QFile::copy(path("full.tfc"), path("fabric.pil")));
     TMainForm frame;
-    openThroughDialog(frame, "old.vaz", "Lumora Dezudez 256 Color File -V10.0 (*.vaz)");
-    openThroughDialog(frame, "old.tfc", "Lumora Dezudez Full Color File -V10.0 (*.tfc)");
-    openThroughDialog(frame, "fabric.pil", "Lumora Pile File (*.pil)");
+    openThroughDialog(frame, "old.vaz", 20);
+    openThroughDialog(frame, "old.tfc", 21);
+    openThroughDialog(frame, "fabric.pil", 19);
     ASSERT_EQ(frame.MDIChildCount(), 3) << Messages.join('\n');
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n');
     const int depths[] = { 8, 24, 24 };

@@ -1,0 +1,241 @@
+#include "filemanager/FileManagerThumbnails.h"
+
+#include "files/FileType.h"
+#include "files/SarvikTag.h"
+#include "files/SearchFile.h"
+#include "foundation/MessageCode.h"
+#include "platform/UserFolders.h"
+#include "platform/kit/KitFile.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+
+namespace filemanager {
+
+uint32_t ThumbnailLimit = StartThumbnailLimit;
+
+namespace {
+
+int decodeCount = 0;
+
+struct MemoryEntry {
+    ThumbnailResult Result;
+};
+QHash<QString, MemoryEntry>& memory()
+{
+    static QHash<QString, MemoryEntry> entries;
+    return entries;
+}
+
+QString memoryKey(const QFileInfo& info)
+{
+    return info.absoluteFilePath() + QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|')
+        + QString::number(info.lastModified().toMSecsSinceEpoch());
+}
+
+QImage whiteThumbnail()
+{
+    QImage image(ThumbnailWidth, ThumbnailHeight, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    return image;
+}
+
+QImage drawnPicture(bool newer)
+{
+    QImage image = whiteThumbnail();
+    QPainter painter(&image);
+    painter.setPen(QPen(QColor(128, 128, 128), 2));
+    painter.drawRect(8, 14, 64, 72);
+    if (newer) {
+        // an arrow pointing up: a file of a later version
+        painter.setBrush(QColor(60, 110, 200));
+        const QPoint arrow[] = { { 40, 24 }, { 58, 46 }, { 47, 46 }, { 47, 74 }, { 33, 74 }, { 33, 46 }, { 22, 46 } };
+        painter.drawPolygon(arrow, 7);
+    } else {
+        // a landscape crossed out: a picture too large to decode here
+        painter.setBrush(QColor(160, 200, 160));
+        const QPoint hills[] = { { 12, 80 }, { 32, 48 }, { 46, 66 }, { 56, 56 }, { 68, 80 } };
+        painter.drawPolygon(hills, 5);
+        painter.setPen(QPen(QColor(200, 40, 40), 3));
+        painter.drawLine(12, 18, 68, 82);
+    }
+    return image;
+}
+
+// Nearest sampling from the whole bitmap to 80 x 100, row by row.
+QImage stretchToThumbnail(const kit::KitBitmap& bitmap)
+{
+    QImage image = whiteThumbnail();
+    if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.bitsPerPixel != 24)
+        return image;
+    std::vector<int32_t> column(ThumbnailWidth);
+    for (int x = 0; x < ThumbnailWidth; ++x)
+        column[size_t(x)] = int32_t(int64_t(x) * bitmap.width / ThumbnailWidth);
+    for (int y = 0; y < ThumbnailHeight; ++y) {
+        const uint8_t* source = bitmap.row(int32_t(int64_t(y) * bitmap.height / ThumbnailHeight));
+        uint8_t* target = image.scanLine(y);
+        for (int x = 0; x < ThumbnailWidth; ++x) {
+            const uint8_t* bgr = source + 3 * size_t(column[size_t(x)]);
+            target[3 * x] = bgr[2];
+            target[3 * x + 1] = bgr[1];
+            target[3 * x + 2] = bgr[0];
+        }
+    }
+    return image;
+}
+
+ThumbnailResult designThumbnail(const QString& path, uint8_t type)
+{
+    ThumbnailResult result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    TFileInfor entry;
+    uint32_t head = 0;
+    const TMessageCode code = LoadFromSarvikTag(file, entry, type, &head);
+    if (code == InfoNewerFileVersion) {
+        result.Image = HigherVersionPicture();
+    } else if (code != NoError || !entry.Thumbnail || entry.Thumbnail->isNull()) {
+        return result;
+    } else {
+        result.Image = std::move(*entry.Thumbnail);  // 8-bit with its colours, or 24-bit
+    }
+    result.Listed = true;
+    result.HasHead = true;
+    result.Head = head;
+    return result;
+}
+
+uint64_t decodedSize(const kit::FileInfo& info)
+{
+    const uint64_t rowBytes = (uint64_t(uint32_t(info.width)) * 24 + 31) / 32 * 4;
+    return rowBytes * uint64_t(uint32_t(info.height));
+}
+
+void writeCacheFile(const QImage& thumbnail, const QString& cacheFile)
+{
+    if (!QDir().mkpath(QFileInfo(cacheFile).absolutePath()))
+        return;
+    QSaveFile out(cacheFile);
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    QImage stamped = thumbnail;
+    stamped.setDotsPerMeterX(6299);  // 160 dpi
+    stamped.setDotsPerMeterY(6299);
+    QImageWriter writer(&out, "jpeg");
+    writer.setQuality(50);
+    if (writer.write(stamped))
+        out.commit();
+    else
+        out.cancelWriting();
+}
+
+ThumbnailResult imageThumbnail(const QString& path, uint32_t limit, bool& cacheable)
+{
+    ThumbnailResult result;
+    kit::FileInfo info;
+    if (kit::GetFileInfo(path, info) != kit::Success)
+        return result;
+    if (decodedSize(info) >= limit) {
+        cacheable = false;  // the limit may be raised later in the run
+        result.Listed = true;
+        result.Image = PlaceholderPicture();
+        return result;
+    }
+    const QString cacheFile = ThumbnailCacheFile(path);
+    QImageReader cached(cacheFile, "jpeg");
+    if (cached.size() == QSize(ThumbnailWidth, ThumbnailHeight)) {
+        const QImage image = cached.read();
+        if (!image.isNull()) {
+            result.Listed = true;
+            result.Image = image.convertToFormat(QImage::Format_RGB888);
+            return result;
+        }
+    }
+    kit::KitBitmap bitmap;
+    ++decodeCount;
+    if (kit::LoadFile(path, bitmap, 24, &info) != kit::Success)
+        return result;
+    result.Listed = true;
+    result.Image = stretchToThumbnail(bitmap);
+    writeCacheFile(result.Image, cacheFile);
+    return result;
+}
+
+} // namespace
+
+const QImage& HigherVersionPicture()
+{
+    static const QImage picture = drawnPicture(true);
+    return picture;
+}
+
+const QImage& PlaceholderPicture()
+{
+    static const QImage picture = drawnPicture(false);
+    return picture;
+}
+
+bool IsDesignFamily(uint8_t type)
+{
+    return (type >= ftVaz && type <= ftVst) || type == ftPil || type == ftVazOlder || type == ftTfcOlder
+        || type == ftVaz240 || type == ftTfc240 || (type >= ftCmb && type <= ftMcw);
+}
+
+ThumbnailResult MakeThumbnail(const QString& path, uint8_t type, uint32_t limit)
+{
+    return MakeThumbnail(QFileInfo(path), type, limit);
+}
+
+ThumbnailResult MakeThumbnail(const QFileInfo& info, uint8_t type, uint32_t limit)
+{
+    if (!info.isFile())
+        return {};
+    const QString path = info.filePath();
+    const QString key = memoryKey(info);
+    const auto known = memory().constFind(key);
+    if (known != memory().constEnd())
+        return known->Result;
+    ThumbnailResult result;
+    bool cacheable = true;
+    if (type == ftDxf || type == ftSvg) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            result.Listed = true;
+            result.Image = whiteThumbnail();
+        }
+    } else if (IsDesignFamily(type)) {
+        result = designThumbnail(path, type);
+    } else {
+        result = imageThumbnail(path, limit, cacheable);
+    }
+    if (result.Listed && cacheable)
+        memory().insert(key, { result });
+    return result;
+}
+
+QString ThumbnailCacheFolder() { return platform::cacheFolder() + QStringLiteral("/lumora/thumbnails"); }
+
+QString ThumbnailCacheFile(const QString& path)
+{
+    const QFileInfo info(path);
+    const QByteArray folderHash
+        = QCryptographicHash::hash(QFile::encodeName(info.absolutePath()), QCryptographicHash::Sha1).toHex().left(16);
+    return ThumbnailCacheFolder() + QLatin1String("/.") + QString::fromLatin1(folderHash) + QLatin1Char('-')
+        + info.fileName() + QString::number(info.lastModified().toSecsSinceEpoch()) + QLatin1Char('-')
+        + QString::number(info.size()) + QLatin1String(".jpg");
+}
+
+int ThumbnailDecodeCount() { return decodeCount; }
+
+void ForgetThumbnails() { memory().clear(); }
+
+} // namespace filemanager

@@ -1,0 +1,191 @@
+#include "filemanager/FolderListing.h"
+
+#include "files/FileType.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStorageInfo>
+#include <algorithm>
+
+namespace filemanager {
+
+std::vector<FilterEntry> ParseFilterList(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    std::vector<FilterEntry> entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        entries.push_back({ parts[i], parts[i + 1] });
+    return entries;
+}
+
+uint8_t MaskTypeCode(const QString& mask)
+{
+    const QString extension = FileExtension(mask);
+    if (extension == QLatin1String(".*"))
+        return ftByExtension;
+    return GetFileTypeFromExt(extension);
+}
+
+namespace {
+
+bool matchesEverything(const QString& mask) { return mask == QLatin1String("*.*") || mask == QLatin1String("*"); }
+
+QStringList listedFileNames(const QString& folder)
+{
+    // Without QDir::Hidden and QDir::System: no dot files, no broken links,
+    // no devices or sockets.
+    QDir dir(folder);
+    return dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
+}
+
+QStringList keepContaining(const QStringList& names, const QString& search)
+{
+    if (search.isEmpty())
+        return names;
+    QStringList kept;
+    for (const QString& name : names)
+        if (name.contains(search, Qt::CaseInsensitive))
+            kept << name;
+    return kept;
+}
+
+} // namespace
+
+QStringList ScanFolder(const QString& folder, const QString& mask, const QString& search)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return {};
+    const QStringList all = listedFileNames(folder);
+    QStringList names;
+    if (matchesEverything(mask)) {
+        names = all;
+    } else {
+        const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(mask));
+        for (const QString& name : all)
+            if (pattern.match(name).hasMatch())
+                names << name;
+        if (names.isEmpty()) {
+            const QString extension = FileExtension(mask);
+            for (const QString& name : all)
+                if (!extension.isEmpty() && FileExtension(name).compare(extension, Qt::CaseInsensitive) == 0)
+                    names << name;
+        }
+    }
+    names = keepContaining(names, search);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.compare(b) < 0; });
+    return names;
+}
+
+QString SizeText(int64_t bytes)
+{
+    return QString::number(double(bytes) * 0.001, 'f', QLocale::FloatingPointShortest) + QLatin1String("KB");
+}
+
+QString TypeText(const QString& name) { return FileExtension(name).toUpper(); }
+
+QString DateText(const QDateTime& localTime)
+{
+    const QDate d = localTime.date();
+    const QTime t = localTime.time();
+    return QStringLiteral("%1-%2-%3  %4:%5").arg(d.year()).arg(d.month()).arg(d.day()).arg(t.hour()).arg(t.minute());
+}
+
+bool ReadItemColumns(const QString& folder, const QString& name, ItemColumns& columns)
+{
+    return ReadItemColumns(QFileInfo(QDir(folder).filePath(name)), columns);
+}
+
+bool ReadItemColumns(const QFileInfo& info, ItemColumns& columns)
+{
+    if (!info.isFile())
+        return false;
+    columns.Size = SizeText(info.size());
+    columns.Type = TypeText(info.fileName());
+    columns.Date = DateText(info.lastModified());  // local time already
+    return true;
+}
+
+double SizeSortKey(const QString& sizeText)
+{
+    const qsizetype k = sizeText.indexOf(QLatin1Char('K'));
+    return (k < 0 ? sizeText : sizeText.left(k)).toDouble();
+}
+
+int64_t DateSortKey(const QString& dateText)
+{
+    // "2011-9-29  14:5" -> 201109291405
+    static const QRegularExpression fields(QStringLiteral("^(\\d+)-(\\d+)-(\\d+)\\s+(\\d+):(\\d+)$"));
+    const QRegularExpressionMatch m = fields.match(dateText);
+    if (!m.hasMatch())
+        return 0;
+    int64_t key = m.captured(1).toLongLong();
+    for (int i = 2; i <= 5; ++i)
+        key = key * 100 + std::min(m.captured(i).toLongLong(), 99LL);
+    return key;
+}
+
+namespace {
+
+int compareRows(const SortRow& a, const SortRow& b, int column)
+{
+    switch (column) {
+    case 1: {
+        const double x = SizeSortKey(a.Columns.Size), y = SizeSortKey(b.Columns.Size);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case 2: {
+        const int byType = a.Columns.Type.compare(b.Columns.Type);
+        return byType != 0 ? byType : a.Name.compare(b.Name);
+    }
+    case 3: {
+        const int64_t x = DateSortKey(a.Columns.Date), y = DateSortKey(b.Columns.Date);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    default:
+        return a.Name.compare(b.Name);
+    }
+}
+
+} // namespace
+
+bool SortsBefore(const SortRow& a, const SortRow& b, int column, bool ascending)
+{
+    const int c = compareRows(a, b, column);
+    return ascending ? c < 0 : c > 0;
+}
+
+FindResult FindNext(const QStringList& names, int start, const QString& text)
+{
+    FindResult result;
+    result.NextStart = start;
+    for (int i = 0; i < names.size(); ++i) {
+        if (!names[i].toLower().contains(text, Qt::CaseInsensitive))
+            continue;
+        ++result.Total;
+        if (i >= start && result.Found < 0) {
+            result.Found = i;
+            result.NextStart = i + 1;
+            ++result.Before;
+        } else if (i < start) {
+            ++result.Before;
+        }
+    }
+    result.Success = result.Found >= 0;
+    return result;
+}
+
+QString CountText(int count) { return QStringLiteral(" %1  Patterns").arg(count); }
+
+QString DiskSpaceText(const QString& folder)
+{
+    const QStorageInfo storage(folder);
+    if (!storage.isValid() || !storage.isReady())
+        return QString();
+    return QStringLiteral("Current Free Spaces :  %1 M Bytes, Total Disk Spaces :  %2 M Bytes")
+        .arg(storage.bytesAvailable() / 1048576)
+        .arg(storage.bytesTotal() / 1048576);
+}
+
+} // namespace filemanager

@@ -1,0 +1,119 @@
+// File > File Manager in the running program: a folder typed into the path
+// box, files copied, renamed and trashed by keys, a design read by the popup
+// and by a double click into new document windows.
+#include "FreshAccount.h"
+#include "filemanager/FileManagerDriver.h"
+
+#include "files/DesignSave.h"
+#include "files/FileType.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+using namespace lumora::test;
+
+namespace {
+
+class FileManagerEndToEndTest : public FreshAccountTest {
+protected:
+    void typeFolder(TFileManagerForm& form, const QString& folder)
+    {
+        QLineEdit* path = form.PathComboBox->lineEdit();
+        path->selectAll();
+        QTest::keyClicks(path, folder);
+        QTest::keyClick(path, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    // Opens File > File Manager and lets act drive it.
+    void fileManager(TMainForm& frame, const std::function<void(TFileManagerForm&)>& act)
+    {
+        frame.ExecModal = [act](QDialog& dialog) { return fmtest::runShown(dialog, act); };
+        frame.FManagerItem->trigger();
+        frame.ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(FileManagerEndToEndTest, FilesAreCopiedRenamedTrashedAndReadByInput)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    ASSERT_NE(MainImageForm, nullptr);
+    const QString designs = home + "/designs";
+    const QString other = home + "/other";
+    ASSERT_TRUE(QDir().mkpath(designs));
+    ASSERT_TRUE(QDir().mkpath(other));
+    ASSERT_EQ(SaveToFile(MainImageForm->DesignRecord(), designs, "flower.vaz", 2, ftVaz), NoError);
+    ASSERT_EQ(SaveToFile(MainImageForm->DesignRecord(), designs, "leaf.vaz", 2, ftVaz), NoError);
+    MainImageForm->TakeDesignRecord();
+    const TMessageDialogHandler answering = SetMessageDialogHandler([this](const TMessageRequest& request) {
+        Messages << request.Text;
+        return request.Buttons & mbYes ? mrYes : mrOk;
+    });
+
+    // copy to another folder, rename there with F2, trash the original
+    fileManager(*frame, [&](TFileManagerForm& form) {
+        typeFolder(form, designs);
+        ASSERT_EQ(form.ItemCount(), 2) << form.TreePath().toStdString();
+        fmtest::click(form, "leaf.vaz");
+        fmtest::key(form, Qt::Key_C, Qt::ControlModifier);
+        typeFolder(form, other);
+        fmtest::key(form, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(form.ItemCount(), 1);
+        fmtest::click(form, "leaf.vaz");
+        fmtest::key(form, Qt::Key_F2);
+        form.Input->clear();
+        QTest::keyClicks(form.Input, "petal");
+        QTest::keyClick(form.Input, Qt::Key_Return);
+        typeFolder(form, designs);
+        fmtest::click(form, "leaf.vaz");
+        fmtest::key(form, Qt::Key_Delete);
+        EXPECT_EQ(form.ItemCount(), 1);
+        QTest::keyClick(&form, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(QFileInfo::exists(other + "/petal.vaz"));
+    EXPECT_FALSE(QFileInfo::exists(other + "/leaf.vaz"));
+    EXPECT_FALSE(QFileInfo::exists(designs + "/leaf.vaz"));
+    EXPECT_TRUE(QFileInfo::exists(home + "/.local/share/Trash/files/leaf.vaz"));
+    EXPECT_EQ(frame->MDIChildCount(), 1);
+
+    // the popup's "Load (256 Colors)" and a double click each open a window
+    fileManager(*frame, [&](TFileManagerForm& form) {
+        typeFolder(form, other);
+        fmtest::click(form, "petal.vaz");
+        QAbstractItemView* list = fmtest::listOf(form);
+        QTimer::singleShot(50, [&form] {
+            QMenu* menu = form.PopupMenuVazFile;
+            ASSERT_TRUE(menu->isVisible());
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                menu->actionGeometry(form.Load256Colors1).center());
+        });
+        QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, fmtest::pointOf(form, "petal.vaz"));
+        QTest::qWait(200);
+    });
+    ASSERT_EQ(frame->MDIChildCount(), 2) << Messages.join('\n').toStdString();
+    EXPECT_EQ(MainImageForm->FileName, "petal.vaz");
+    EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap->BitsPerPixel, 8);
+
+    fileManager(*frame, [&](TFileManagerForm& form) {
+        typeFolder(form, designs);
+        fmtest::doubleClick(form, "flower.vaz");
+    });
+    ASSERT_EQ(frame->MDIChildCount(), 3) << Messages.join('\n').toStdString();
+    EXPECT_EQ(MainImageForm->FileName, "flower.vaz");
+    SetMessageDialogHandler(answering);
+}
+
+} // namespace
