@@ -2,6 +2,7 @@
 
 #include "app/AutoRepeatWiring.h"
 #include "app/FillToolWiring.h"
+#include "app/ManualRepeatWiring.h"
 #include "app/PaletteToolWiring.h"
 #include "app/PrintWiring.h"
 #include "app/SelectionWiring.h"
@@ -139,5 +140,7 @@ void WireProgram()
     WireTextTool();
     WirePrinting();
     WireAutoRepeatTool();
+    WireManualRepeatTool();
+    WireImageAssembleTool();
     WirePreferences();
 }

@@ -66,6 +66,8 @@ const std::map<QString, QString>& knownGaps()
         { "WindowForm:pnOutline/pnSurfaceMulti/sbSurfaceMultiBefore", "the walk: the saved list equals the one shown" },
         { "WindowForm:pnOutline/pnSurfaceMulti/sbSurfaceMultiAll", "the walk: the cleared masked layer holds no colour" },
         // Merged this stop, their effect not yet shown to the walk or built.
+        { "ImageAssembleForm:pnAssemble/pnMerge/rzbtIASetWorkArea", "image assembly: to be examined" },
+        { "ImageAssembleForm:pnAssemble/pnRepeat/rzbtIAWorkArea", "image assembly: to be examined" },
         { "LibraryForm:Splitter/MotiveDrawGrid (right click)", "library window: its popup opens on an item only" },
         { "LibraryForm:Toolbar/rztbNewFolder", "library window: the new folder is made outside the walk's files" },
         { "PaletteForm:PanelLibrary/SearchPanel/sbDisplayLibrary", "palette library panel: to be examined" },
@@ -374,6 +376,11 @@ TEST_F(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
                      d->GuideX[0] = 10;
                      d->GuideXCount = 1;
                  }
+         } },
+        // The manual repeat takes the selection as its unit.
+        { "sbManualRepeat", [] {
+             if (MainImageForm && MainImageForm->WorkArea && !MainImageForm->WorkArea->Mask)
+                 QTest::keyClick(MainImageForm, Qt::Key_A, Qt::ControlModifier);
          } },
         // Inverting wants a work area.
         { "(WorkArea/Invert)", [] {
