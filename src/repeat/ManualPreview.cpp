@@ -291,8 +291,11 @@ TMessageCode PreviewByCopies(
     const std::vector<uint8_t> maskBytes = pieceMaskBytes(piece);
     if (!beginSub(sub, subMask))
         return ErrNoMemory;
-    std::vector<uint8_t> imageRow(size_t(sub.GetBytesPerLine()) + size_t(bytes));
-    std::vector<uint8_t> maskRow(size_t(width) + 1), maskBits(size_t(subMask.GetBytesPerLine()));
+    // Rows are written whole, padding included: each buffer holds at least
+    // a padded line of the bitmap it goes to.
+    std::vector<uint8_t> imageRow(size_t(sub.GetBytesPerLine()));
+    std::vector<uint8_t> maskRow(std::max(size_t(width), size_t(subMask.GetBytesPerLine())));
+    std::vector<uint8_t> maskBits(size_t(subMask.GetBytesPerLine()));
     const int32_t left = s.Unit.left, top = s.Unit.top;
     for (int32_t y = 0; y < height; ++y) {
         const int32_t dy = y - top;

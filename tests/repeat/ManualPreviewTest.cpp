@@ -150,6 +150,9 @@ TEST(ManualPreviewTest, OverlayOffKeepsBackgroundPixelsOfTheUnit)
 
 TEST(ManualPreviewTest, CopiesEqualThePerPixelOpaqueBuilderForEveryModeAndDrop)
 {
+    // A width of 4n + 1: an 8-bit line has three bytes of padding past the
+    // last pixel.
+    constexpr int32_t Width = 21;
     const QRect units[] = { { 4, 3, 1, 1 }, { 0, 0, 1, 5 }, { 6, 2, 5, 1 }, { 5, 4, 4, 3 }, { 2, 1, 7, 6 } };
     for (uint16_t bpp : { uint16_t(8), uint16_t(24) })
         for (const QRect& u : units)
@@ -159,7 +162,7 @@ TEST(ManualPreviewTest, CopiesEqualThePerPixelOpaqueBuilderForEveryModeAndDrop)
                     SCOPED_TRACE(testing::Message() << bpp << " bits, unit " << u.x() << "," << u.y() << " "
                                                     << u.width() << "x" << u.height() << " mode " << int(mode)
                                                     << " drop " << drop);
-                    auto image = makePlane(23, 17, bpp);
+                    auto image = makePlane(Width, 17, bpp);
                     fillPlane(*image, [](int32_t x, int32_t y) { return uint32_t(2 + (x * 7 + y * 11) % 250); });
                     std::vector<uint8_t> inside(size_t(u.width() * u.height()));
                     for (size_t i = 0; i < inside.size(); ++i)
@@ -181,7 +184,7 @@ TEST(ManualPreviewTest, CopiesEqualThePerPixelOpaqueBuilderForEveryModeAndDrop)
                     const Plane subA = readPlane(a), subB = readPlane(b), maskA = readPlane(am);
                     ASSERT_EQ(maskA, readPlane(bm));
                     for (int32_t y = 0; y < 17; ++y)
-                        for (int32_t x = 0; x < 23; ++x) {
+                        for (int32_t x = 0; x < Width; ++x) {
                             if (maskA[size_t(y)][size_t(x)] == 0) {
                                 ASSERT_EQ(subA[size_t(y)][size_t(x)], subB[size_t(y)][size_t(x)]) << x << ", " << y;
                             }
@@ -189,7 +192,7 @@ TEST(ManualPreviewTest, CopiesEqualThePerPixelOpaqueBuilderForEveryModeAndDrop)
                     // The copies show the lattice's piece pixel where the piece has one.
                     const Plane sub = readPlane(a), mask = readPlane(am), design = readPlane(*image);
                     for (int32_t y = 0; y < 17; ++y)
-                        for (int32_t x = 0; x < 23; ++x) {
+                        for (int32_t x = 0; x < Width; ++x) {
                             int32_t ux, uy;
                             LatticePixel(s, x, y, ux, uy);
                             const bool in = inside[size_t(uy * u.width() + ux)] != 0;
