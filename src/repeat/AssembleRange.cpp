@@ -78,8 +78,10 @@ bool makeWindow(const TAssembleInput& in, const TAssembleGeometry& g, PieceWindo
         for (int32_t x = 0; x < w.Width; ++x) {
             if (g.MinX + x < 0)
                 continue;
+            // Sampled at the pixel's centre: its corner would fall on the
+            // neighbouring piece pixel once the piece is turned.
             long double fx = 0, fy = 0;
-            back.TransformPoint(fx, fy, g.MinX + x, g.MinY + y);
+            back.TransformPoint(fx, fy, g.MinX + x + 0.5L, g.MinY + y + 0.5L);
             const int64_t rr = int64_t(std::floor(fy + sh / 2)), cc = int64_t(std::floor(fx + sw / 2));
             if (rr < 0 || rr >= sh || cc < 0 || cc >= sw)
                 continue;

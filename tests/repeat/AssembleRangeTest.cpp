@@ -1,5 +1,5 @@
 // The range run of the image assembly: equal source and target points put
-// the piece back unchanged, scale 2 and a quarter turn land where worked
+// the piece back unchanged, scale 2 and the quarter turns land where worked
 // out by hand, a piece reaching off the image is clipped, the old place is
 // erased to the background, and segments shorter than a pixel are refused.
 #include "RepeatCanvas.h"
@@ -52,46 +52,69 @@ TEST(AssembleRangeTest, EqualPointsPasteThePieceUnchanged)
     EXPECT_EQ(readPlane(*d.Image), before);
 }
 
-TEST(AssembleRangeTest, ScaleTwoAndAQuarterTurnLandWhereWorkedOut)
+TEST(AssembleRangeTest, ScaleTwoLandsWhereWorkedOut)
 {
-    {
-        // Source segment (10, 10)-(12, 10), target (15, 20)-(19, 20): scale
-        // 2, no turn; the piece's top-left lands on (15, 20), each pixel
-        // doubled.
-        PieceDesign d;
-        d.In.Points[0] = { 10, 10 };
-        d.In.Points[2] = { 12, 10 };
-        d.In.Points[1] = { 15, 20 };
-        d.In.Points[3] = { 19, 20 };
-        TAssembleGeometry g;
-        ASSERT_EQ(AssembleRange(d.In, &g), TAssembleResult::Done);
-        EXPECT_DOUBLE_EQ(g.PieceScale, 2.0);
-        const Plane after = readPlane(*d.Image);
-        EXPECT_EQ(after[20][15], d.source(0, 0));
-        EXPECT_EQ(after[21][16], d.source(0, 0));
-        EXPECT_EQ(after[22][19], d.source(2, 1));
-        EXPECT_EQ(after[31][34], d.source(9, 5));
-        EXPECT_EQ(after[32][34], 7u) << "below the scaled piece";
-    }
-    {
-        // A quarter turn: source (10, 10)-(10, 12) points up the piece's
-        // left edge; target (30, 10)-(28, 10) turns it by a quarter.
-        PieceDesign d;
-        d.In.Points[0] = { 10, 10 };
-        d.In.Points[2] = { 10, 12 };
-        d.In.Points[1] = { 30, 10 };
-        d.In.Points[3] = { 28, 10 };
-        TAssembleGeometry g;
-        ASSERT_EQ(AssembleRange(d.In, &g), TAssembleResult::Done);
-        EXPECT_DOUBLE_EQ(g.PieceScale, 1.0);
-        const Plane after = readPlane(*d.Image);
-        // The piece pixel (dx, dy) lands on (30 - dy, 10 + dx); the window
-        // spans the columns 24 .. 29, so the piece's top row (dy 0, on
-        // column 30) falls outside it.
-        EXPECT_EQ(after[10][29], d.source(0, 1));
-        EXPECT_EQ(after[11][29], d.source(1, 1));
-        EXPECT_EQ(after[15][27], d.source(5, 3));
-        EXPECT_EQ(after[19][25], d.source(9, 5));
+    // Source segment (10, 10)-(12, 10), target (15, 20)-(19, 20): scale
+    // 2, no turn; the piece's top-left lands on (15, 20), each pixel
+    // doubled.
+    PieceDesign d;
+    d.In.Points[0] = { 10, 10 };
+    d.In.Points[2] = { 12, 10 };
+    d.In.Points[1] = { 15, 20 };
+    d.In.Points[3] = { 19, 20 };
+    TAssembleGeometry g;
+    ASSERT_EQ(AssembleRange(d.In, &g), TAssembleResult::Done);
+    EXPECT_DOUBLE_EQ(g.PieceScale, 2.0);
+    const Plane after = readPlane(*d.Image);
+    EXPECT_EQ(after[20][15], d.source(0, 0));
+    EXPECT_EQ(after[21][16], d.source(0, 0));
+    EXPECT_EQ(after[22][19], d.source(2, 1));
+    EXPECT_EQ(after[31][34], d.source(9, 5));
+    EXPECT_EQ(after[32][34], 7u) << "below the scaled piece";
+}
+
+// The source segment (10, 10)-(10, 12) runs up the piece's left edge; each
+// target turns it. Every pixel of the 10 x 6 piece must land, none lost at
+// the window's edge: pixel (dx, dy) covers the unit square at its corner, so
+// the turned square names the target pixel.
+TEST(AssembleRangeTest, TurnsLandEveryPiecePixel)
+{
+    struct Turn {
+        const char* name;
+        QPoint p1, p3;
+        QPoint (*land)(int32_t dx, int32_t dy);
+    };
+    const Turn turns[] = {
+        { "quarter", { 30, 10 }, { 28, 10 }, [](int32_t dx, int32_t dy) { return QPoint(29 - dy, 10 + dx); } },
+        { "half", { 30, 30 }, { 30, 28 }, [](int32_t dx, int32_t dy) { return QPoint(29 - dx, 29 - dy); } },
+        { "three quarters", { 10, 30 }, { 12, 30 }, [](int32_t dx, int32_t dy) { return QPoint(10 + dy, 29 - dx); } },
+    };
+    for (const Turn& t : turns) {
+        for (uint16_t bpp : { uint16_t(8), uint16_t(24) }) {
+            SCOPED_TRACE(testing::Message() << t.name << " turn, " << bpp << " bits");
+            PieceDesign d(bpp);
+            d.In.Points[0] = { 10, 10 };
+            d.In.Points[2] = { 10, 12 };
+            d.In.Points[1] = t.p1;
+            d.In.Points[3] = t.p3;
+            TAssembleGeometry g;
+            ASSERT_EQ(AssembleRange(d.In, &g), TAssembleResult::Done);
+            EXPECT_DOUBLE_EQ(g.PieceScale, 1.0);
+            const Plane after = readPlane(*d.Image);
+            for (int32_t dy = 0; dy < 6; ++dy)
+                for (int32_t dx = 0; dx < 10; ++dx) {
+                    const QPoint to = t.land(dx, dy);
+                    EXPECT_EQ(after[size_t(to.y())][size_t(to.x())], d.source(dx, dy))
+                        << "piece (" << dx << ", " << dy << ") at (" << to.x() << ", " << to.y() << ")";
+                }
+            // Just beside the landed piece the design is untouched.
+            const QPoint a = t.land(0, 0), b = t.land(9, 5);
+            const QPoint low(std::min(a.x(), b.x()) - 1, std::min(a.y(), b.y()) - 1);
+            const QPoint high(std::max(a.x(), b.x()) + 1, std::max(a.y(), b.y()) + 1);
+            for (const QPoint& beside : { low, high })
+                EXPECT_EQ(after[size_t(beside.y())][size_t(beside.x())], 7u)
+                    << "(" << beside.x() << ", " << beside.y() << ")";
+        }
     }
 }
 
