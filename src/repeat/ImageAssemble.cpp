@@ -237,6 +237,15 @@ void TImageAssembleForm::bindInput()
         return;
     if (AssembleMode == amWorkArea) {
         WorkAreaMenu->BindCanvas(c);
+        // A selection made or dropped by mouse opens or closes the points
+        // and the grid at once, as one made by key does.
+        for (TCanvasMouseEvent* handler : { &c->OnCanvasMouseDown, &c->OnCanvasMouseUp })
+            *handler = [this, menu = std::move(*handler)](Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                           int x, int y) {
+                if (menu)
+                    menu(button, shift, x, y);
+                UpdateControls();
+            };
         return;
     }
     WorkAreaMenu->BindCanvas(nullptr);

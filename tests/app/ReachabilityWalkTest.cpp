@@ -66,8 +66,6 @@ const std::map<QString, QString>& knownGaps()
         { "WindowForm:pnOutline/pnSurfaceMulti/sbSurfaceMultiBefore", "the walk: the saved list equals the one shown" },
         { "WindowForm:pnOutline/pnSurfaceMulti/sbSurfaceMultiAll", "the walk: the cleared masked layer holds no colour" },
         // Merged this stop, their effect not yet shown to the walk or built.
-        { "ImageAssembleForm:pnAssemble/pnMerge/rzbtIASetWorkArea", "image assembly: to be examined" },
-        { "ImageAssembleForm:pnAssemble/pnRepeat/rzbtIAWorkArea", "image assembly: to be examined" },
         { "LibraryForm:Splitter/MotiveDrawGrid (right click)", "library window: its popup opens on an item only" },
         { "LibraryForm:Toolbar/rztbNewFolder", "library window: the new folder is made outside the walk's files" },
         { "PaletteForm:PanelLibrary/SearchPanel/sbDisplayLibrary", "palette library panel: to be examined" },
@@ -379,6 +377,16 @@ TEST_F(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
          } },
         // The manual repeat takes the selection as its unit.
         { "sbManualRepeat", [] {
+             if (MainImageForm && MainImageForm->WorkArea && !MainImageForm->WorkArea->Mask)
+                 QTest::keyClick(MainImageForm, Qt::Key_A, Qt::ControlModifier);
+         } },
+        // The image assembly's work-area buttons open the points and the
+        // grid to a selection.
+        { "rzbtIASetWorkArea", [] {
+             if (MainImageForm && MainImageForm->WorkArea && !MainImageForm->WorkArea->Mask)
+                 QTest::keyClick(MainImageForm, Qt::Key_A, Qt::ControlModifier);
+         } },
+        { "rzbtIAWorkArea", [] {
              if (MainImageForm && MainImageForm->WorkArea && !MainImageForm->WorkArea->Mask)
                  QTest::keyClick(MainImageForm, Qt::Key_A, Qt::ControlModifier);
          } },
