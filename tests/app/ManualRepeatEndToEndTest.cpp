@@ -1,7 +1,8 @@
 // The manual repeat as a designer reaches it: a rectangle selected with the
 // mouse, the tool opened from the tool palette, the half drop chosen by key
 // and its drop typed (first too large), the preview checked on the screen,
-// a forward step clicked in MATCH NORMAL and undone with Ctrl+Z.
+// a forward step clicked in MATCH NORMAL and undone with Ctrl+Z, and the
+// tool opened again on the same unit.
 #include "FrameInput.h"
 #include "FreshAccount.h"
 
@@ -136,14 +137,24 @@ TEST_F(ManualRepeatEndToEndTest, PreviewsAHalfDropTypedByKeyAndStepsAMatchThatUn
     QTest::keyClick(window->iMainImage, Qt::Key_4);
     EXPECT_EQ(tool->stNormal->text(), QStringLiteral("1"));
 
-    // Ctrl+Z takes the step back; the counter stays.
+    // Ctrl+Z ends the tool and takes the step back.
     QTest::keyClick(window->iMainImage, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    tool = nullptr;
+    EXPECT_EQ(int(MainMenuForm->ActiveToolId), int(tiNone));
     EXPECT_EQ(imagePixels(*window->iMainImage->CurrentBitmap), original);
-    EXPECT_EQ(tool->MatchCount, 1);
+
+    // Opened again on the same unit it comes back in MATCH NORMAL, and the
+    // counter still says 1: undo does not count the step back.
+    QTest::mouseClick(sbManualRepeat, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(int(MainMenuForm->ActiveToolId), int(tiManualRepeat));
+    ASSERT_NE(ManualRepeatForm, nullptr);
+    EXPECT_TRUE(ManualRepeatForm->rzbtMatchNormal->isChecked());
+    EXPECT_EQ(ManualRepeatForm->stNormal->text(), QStringLiteral("1"));
 
     // The tool closes from its palette button and leaves no sub view.
-    if (MainMenuForm->ActiveToolId == tiManualRepeat)
-        QTest::mouseClick(sbManualRepeat, Qt::LeftButton);
+    QTest::mouseClick(sbManualRepeat, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(int(MainMenuForm->ActiveToolId), int(tiNone));
     EXPECT_FALSE(window->iMainImage->SubEnabled);
