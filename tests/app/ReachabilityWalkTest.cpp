@@ -14,6 +14,7 @@
 #include "pens/Draw_F.h"
 #include "pens/PenManager.h"
 #include "pens/Text_F.h"
+#include "repeat/ImageAssemble.h"
 #include "selection/WindowForm.h"
 #include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
@@ -387,8 +388,15 @@ TEST_F(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
                  QTest::keyClick(MainImageForm, Qt::Key_A, Qt::ControlModifier);
          } },
         { "rzbtIAWorkArea", [] {
-             if (MainImageForm && MainImageForm->WorkArea && !MainImageForm->WorkArea->Mask)
-                 QTest::keyClick(MainImageForm, Qt::Key_A, Qt::ControlModifier);
+             if (!ImageAssembleForm || ImageAssembleForm->AssembleMode != TImageAssembleForm::amWorkArea
+                 || !MainImageForm || !MainImageForm->WorkArea || MainImageForm->WorkArea->Mask)
+                 return;
+             VQLayerImage* view = MainImageForm->iMainImage;
+             const QPoint from(view->BitmapToCanvasX(20), view->BitmapToCanvasY(20));
+             const QPoint to(view->BitmapToCanvasX(60), view->BitmapToCanvasY(50));
+             QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+             QTest::mouseMove(view, to);
+             QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
          } },
         // Inverting wants a work area.
         { "(WorkArea/Invert)", [] {
