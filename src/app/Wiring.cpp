@@ -3,6 +3,7 @@
 #include "app/AutoRepeatWiring.h"
 #include "app/EffectToolWiring.h"
 #include "app/FillToolWiring.h"
+#include "app/ManualRepeatWiring.h"
 #include "app/PaletteToolWiring.h"
 #include "app/PrintWiring.h"
 #include "app/SelectionWiring.h"
@@ -140,6 +141,8 @@ void WireProgram()
     WireTextTool();
     WirePrinting();
     WireAutoRepeatTool();
+    WireManualRepeatTool();
+    WireImageAssembleTool();
     WirePreferences();
     WireEffectTools();
 }

@@ -15,6 +15,7 @@
 #include "pens/PenManager.h"
 #include "pens/Text_F.h"
 #include "effects/Stipple_F.h"
+#include "repeat/ImageAssemble.h"
 #include "selection/WindowForm.h"
 #include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
@@ -377,6 +378,28 @@ TEST_F(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
                      d->GuideX[0] = 10;
                      d->GuideXCount = 1;
                  }
+         } },
+        // The manual repeat takes the selection as its unit.
+        { "sbManualRepeat", [] {
+             if (MainImageForm && MainImageForm->WorkArea && !MainImageForm->WorkArea->Mask)
+                 QTest::keyClick(MainImageForm, Qt::Key_A, Qt::ControlModifier);
+         } },
+        // The image assembly's work-area buttons open the points and the
+        // grid to a selection.
+        { "rzbtIASetWorkArea", [] {
+             if (MainImageForm && MainImageForm->WorkArea && !MainImageForm->WorkArea->Mask)
+                 QTest::keyClick(MainImageForm, Qt::Key_A, Qt::ControlModifier);
+         } },
+        { "rzbtIAWorkArea", [] {
+             if (!ImageAssembleForm || ImageAssembleForm->AssembleMode != TImageAssembleForm::amWorkArea
+                 || !MainImageForm || !MainImageForm->WorkArea || MainImageForm->WorkArea->Mask)
+                 return;
+             VQLayerImage* view = MainImageForm->iMainImage;
+             const QPoint from(view->BitmapToCanvasX(20), view->BitmapToCanvasY(20));
+             const QPoint to(view->BitmapToCanvasX(60), view->BitmapToCanvasY(50));
+             QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+             QTest::mouseMove(view, to);
+             QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
          } },
         // Inverting wants a work area.
         { "(WorkArea/Invert)", [] {

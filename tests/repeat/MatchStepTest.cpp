@@ -1,0 +1,170 @@
+// The match steps: where a forward step puts each unit pixel (worked out
+// from the mapping of the three match modes, not from the copies), that a
+// backward step undoes it for every size and drop, with a layer mask
+// following the image, and that a failed step changes nothing.
+#include "RepeatCanvas.h"
+
+#include "repeat/MatchStep.h"
+
+namespace {
+
+using repeattest::fillPlane;
+using repeattest::Plane;
+using repeattest::readPlane;
+
+int32_t modOf(int32_t a, int32_t m)
+{
+    return ((a % m) + m) % m;
+}
+
+// The forward mapping as the tool documents it.
+QPoint forwardTarget(uint8_t mode, int32_t w, int32_t h, int32_t dropX, int32_t dropY, int32_t x, int32_t y)
+{
+    const int32_t hw = w / 2, hh = h / 2, W2 = w - hw, H2 = h - hh;
+    switch (mode) {
+    case mrMatchHor:
+        if (y < hh)
+            return { modOf(x + dropX - hw, w), y + H2 };
+        return { modOf(x + W2, w), y - hh };
+    case mrMatchVer:
+        if (x < hw)
+            return { x + W2, modOf(y + dropY - hh, h) };
+        return { x - hw, modOf(y + H2, h) };
+    default:
+        return { modOf(x + W2, w), modOf(y + H2, h) };
+    }
+}
+
+std::unique_ptr<TUnionBitmap> makeBitmap(int32_t width, int32_t height, uint16_t bpp)
+{
+    auto b = std::make_unique<TUnionBitmap>();
+    std::array<RGBQUAD, 256> quads {};
+    const RGBQUAD blackWhite[2] = { RGBQUAD { 0, 0, 0, 0 }, RGBQUAD { 255, 255, 255, 0 } };
+    EXPECT_TRUE(b->Create(width, height, bpp == 8 ? quads.data() : bpp == 1 ? blackWhite : nullptr, bpp));
+    return b;
+}
+
+// Every pixel of a 24-bit plane has its own value; the mask a pattern.
+uint32_t uniqueValue(int32_t x, int32_t y)
+{
+    return uint32_t(x + 1) | uint32_t(y + 1) << 12;
+}
+
+constexpr TileRect kUnitAt(int32_t w, int32_t h)
+{
+    return TileRect { 3, 2, 3 + w, 2 + h };
+}
+
+class FailingScratch : public TMatchStep {
+protected:
+    bool CreateScratch(TUnionBitmap&, int32_t, int32_t, const TUnionBitmap&) override { return false; }
+};
+
+TEST(MatchStepTest, SevenByFiveNormalMovesCornerAndCentre)
+{
+    auto image = makeBitmap(12, 9, 24);
+    fillPlane(*image, uniqueValue);
+    const Plane before = readPlane(*image);
+    const TileRect unit = kUnitAt(7, 5);
+    TMatchStep step;
+    ASSERT_EQ(step.Run(*image, nullptr, unit, mrMatchNormal, 0, 0, true), NoError);
+    const Plane after = readPlane(*image);
+    EXPECT_EQ(after[2 + 3][3 + 4], before[2 + 0][3 + 0]) << "(0, 0) lands on (4, 3)";
+    EXPECT_EQ(after[2 + 0][3 + 0], before[2 + 2][3 + 3]) << "(3, 2) lands on (0, 0)";
+    // Outside the unit nothing moves.
+    for (int32_t y = 0; y < 9; ++y)
+        for (int32_t x = 0; x < 12; ++x)
+            if (x < unit.left || x >= unit.right || y < unit.top || y >= unit.bottom) {
+                ASSERT_EQ(after[size_t(y)][size_t(x)], before[size_t(y)][size_t(x)]) << x << ", " << y;
+            }
+    ASSERT_EQ(step.Run(*image, nullptr, unit, mrMatchNormal, 0, 0, false), NoError);
+    EXPECT_EQ(readPlane(*image), before);
+}
+
+TEST(MatchStepTest, ForwardFollowsTheMappingAndBackwardRestoresForEverySizeAndDrop)
+{
+    const uint8_t modes[] = { mrMatchNormal, mrMatchVer, mrMatchHor };
+    for (bool withMask : { false, true })
+        for (int32_t w = 1; w <= 9; ++w)
+            for (int32_t h = 1; h <= 9; ++h)
+                for (uint8_t mode : modes) {
+                    const int32_t drops = mode == mrMatchHor ? w : mode == mrMatchVer ? h : 1;
+                    for (int32_t drop = 0; drop < drops; ++drop) {
+                        SCOPED_TRACE(testing::Message() << "mode " << int(mode) << " " << w << "x" << h << " drop "
+                                                        << drop << (withMask ? " masked" : ""));
+                        auto image = makeBitmap(w + 5, h + 4, 24);
+                        fillPlane(*image, uniqueValue);
+                        auto mask = withMask ? makeBitmap(w + 5, h + 4, 1) : nullptr;
+                        if (mask)
+                            fillPlane(*mask, [](int32_t x, int32_t y) { return uint32_t((x * 3 + y) % 4 == 0); });
+                        const Plane before = readPlane(*image);
+                        const Plane maskBefore = mask ? readPlane(*mask) : Plane();
+                        const TileRect unit = kUnitAt(w, h);
+                        ASSERT_LE(MatchCopies(mode, w, h, drop, drop, true).size(), 5u);
+                        TMatchStep step;
+                        ASSERT_EQ(step.Run(*image, mask.get(), unit, mode, drop, drop, true), NoError);
+                        const Plane after = readPlane(*image);
+                        const Plane maskAfter = mask ? readPlane(*mask) : Plane();
+                        for (int32_t y = 0; y < h; ++y)
+                            for (int32_t x = 0; x < w; ++x) {
+                                const QPoint t = forwardTarget(mode, w, h, drop, drop, x, y);
+                                ASSERT_EQ(after[size_t(unit.top + t.y())][size_t(unit.left + t.x())],
+                                    before[size_t(unit.top + y)][size_t(unit.left + x)])
+                                    << "(" << x << ", " << y << ")";
+                                if (mask) {
+                                    ASSERT_EQ(maskAfter[size_t(unit.top + t.y())][size_t(unit.left + t.x())],
+                                        maskBefore[size_t(unit.top + y)][size_t(unit.left + x)]);
+                                }
+                            }
+                        ASSERT_EQ(step.Run(*image, mask.get(), unit, mode, drop, drop, false), NoError);
+                        ASSERT_EQ(readPlane(*image), before);
+                        if (mask) {
+                            ASSERT_EQ(readPlane(*mask), maskBefore);
+                        }
+                    }
+                }
+}
+
+TEST(MatchStepTest, DropZeroEqualsMatchNormalAndEvenUnitsComeBackAfterTwoSteps)
+{
+    for (uint8_t mode : { uint8_t(mrMatchHor), uint8_t(mrMatchVer) }) {
+        auto a = makeBitmap(10, 9, 24), b = makeBitmap(10, 9, 24);
+        fillPlane(*a, uniqueValue);
+        fillPlane(*b, uniqueValue);
+        TMatchStep step;
+        ASSERT_EQ(step.Run(*a, nullptr, kUnitAt(7, 5), mode, 0, 0, true), NoError);
+        ASSERT_EQ(step.Run(*b, nullptr, kUnitAt(7, 5), mrMatchNormal, 0, 0, true), NoError);
+        EXPECT_EQ(readPlane(*a), readPlane(*b)) << "mode " << int(mode);
+    }
+    for (int32_t side : { 6, 7 }) {
+        auto image = makeBitmap(12, 12, 24);
+        fillPlane(*image, uniqueValue);
+        const Plane before = readPlane(*image);
+        TMatchStep step;
+        step.Run(*image, nullptr, kUnitAt(side, side), mrMatchNormal, 0, 0, true);
+        step.Run(*image, nullptr, kUnitAt(side, side), mrMatchNormal, 0, 0, true);
+        EXPECT_EQ(readPlane(*image) == before, side % 2 == 0) << side;
+    }
+}
+
+TEST(MatchStepTest, FailedScratchLeavesImageAndMaskUnchanged)
+{
+    auto image = makeBitmap(10, 8, 8);
+    fillPlane(*image, [](int32_t x, int32_t y) { return uint32_t(x * 10 + y); });
+    auto mask = makeBitmap(10, 8, 8);
+    fillPlane(*mask, [](int32_t x, int32_t y) { return uint32_t((x + y) % 3 == 0 ? 255 : 0); });
+    const Plane before = readPlane(*image), maskBefore = readPlane(*mask);
+    FailingScratch step;
+    EXPECT_EQ(step.Run(*image, mask.get(), kUnitAt(6, 5), mrMatchVer, 2, 2, true), ErrNoMemory);
+    EXPECT_EQ(readPlane(*image), before);
+    EXPECT_EQ(readPlane(*mask), maskBefore);
+}
+
+TEST(MatchStepTest, PreviewModesAndEmptyUnitsMoveNothing)
+{
+    EXPECT_TRUE(MatchCopies(mrNormal, 7, 5, 0, 0, true).empty());
+    EXPECT_TRUE(MatchCopies(mrHalfDropHor, 7, 5, 3, 0, true).empty());
+    EXPECT_TRUE(MatchCopies(mrMatchNormal, 0, 5, 0, 0, true).empty());
+}
+
+} // namespace
