@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Lumora and runs every test.
-# With --sanitize it first builds and runs the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer (folder build-asan).
+# With --sanitize it builds and runs the same tests under AddressSanitizer
+# and UndefinedBehaviorSanitizer instead (folder build-asan), as CI does.
 # Test builds are unity builds without the benchmarks, to keep a cold
 # build on a small machine short; scripts/run.sh builds the benchmarks.
 set -euo pipefail
@@ -13,9 +13,13 @@ jobs="$(nproc)"
 unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
 
 if [ "${1:-}" = "--sanitize" ]; then
-  "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DLUMORA_SANITIZE=ON -DLUMORA_BENCH=OFF "${unity[@]}"
+  # Optimised a little, so the frame tests run in reasonable time, and with
+  # line tables only (as below): the sanitizers' reports keep file and line.
+  "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+    -DLUMORA_SANITIZE=ON -DLUMORA_BENCH=OFF "${unity[@]}"
   ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$here/build-asan" --output-on-failure -j "$jobs"
+  exit 0
 fi
 
 # Line tables only (-g1): backtraces keep file and line, while objects and
