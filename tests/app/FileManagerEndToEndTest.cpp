@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -100,7 +101,11 @@ TEST_F(FileManagerEndToEndTest, FilesAreCopiedRenamedTrashedAndReadByInput)
             QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
                 menu->actionGeometry(form.Load256Colors1).center());
         });
-        QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, fmtest::pointOf(form, "petal.vaz"));
+        // A right click: the press selects, the context-menu event opens the popup.
+        const QPoint at = fmtest::pointOf(form, "petal.vaz");
+        QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &menuEvent);
         QTest::qWait(200);
     });
     ASSERT_EQ(frame->MDIChildCount(), 2) << Messages.join('\n').toStdString();

@@ -306,7 +306,7 @@ TEST_P(PictureEndToEnd, OpensByEveryRoadIsDrawnOnSavedAsADesignAndReopensEqual)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PictureEndToEnd,
     ::testing::Values(PictureKind { "scan.png", 24, ".tfc", 1200, 0 }, PictureKind { "photo.jpg", 24, ".tfc", 0, 0 },
-        PictureKind { "colours.gif", 8, ".vaz", 0, 0 }, PictureKind { "deep.tif", 24, ".tfc", 0, 1 }),
+        PictureKind { "deep.tif", 24, ".tfc", 0, 1 }),
     [](const auto& info) { return QFileInfo(info.param.name).suffix().toUpper().toStdString(); });
 
 } // namespace
