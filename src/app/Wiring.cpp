@@ -3,6 +3,7 @@
 #include "app/AutoRepeatWiring.h"
 #include "app/FillToolWiring.h"
 #include "app/PaletteToolWiring.h"
+#include "app/PatternRepeatWiring.h"
 #include "app/PrintWiring.h"
 #include "app/SelectionWiring.h"
 #include "app/PreferencesWiring.h"
@@ -139,5 +140,6 @@ void WireProgram()
     WireTextTool();
     WirePrinting();
     WireAutoRepeatTool();
+    WirePatternRepeatTool();
     WirePreferences();
 }
