@@ -5,6 +5,7 @@
 #include "app/FillToolWiring.h"
 #include "app/ManualRepeatWiring.h"
 #include "app/PaletteToolWiring.h"
+#include "app/PatternRepeatWiring.h"
 #include "app/PrintWiring.h"
 #include "app/SelectionWiring.h"
 #include "app/PreferencesWiring.h"
@@ -143,6 +144,7 @@ void WireProgram()
     WireAutoRepeatTool();
     WireManualRepeatTool();
     WireImageAssembleTool();
+    WirePatternRepeatTool();
     WirePreferences();
     WireEffectTools();
 }

@@ -61,6 +61,14 @@ public:
     void WorkAreaChange() override { window_.WorkAreaChange(); }
     bool PaintStroke(TMainImageForm*, const QPoint& from, const QPoint& to, bool first) override
     {
+        // While a tool takes the pen's dabs, crayon strokes reach it dab by
+        // dab; the normal pen's runs go to the tool's span writer, and the
+        // other kinds paint nothing.
+        if (window_.DabCallback != &TPenManagerForm::DrawBrushDab) {
+            if (window_.PenKind == TPenManagerForm::pkCrayon)
+                window_.DabStroke(from, to, first);
+            return window_.PenKind != TPenManagerForm::pkNormal;
+        }
         if (window_.PenKind == TPenManagerForm::pkAirBrush) {
             window_.AirBrushStroke(from, to, first);
             return true;

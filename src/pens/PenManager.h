@@ -76,6 +76,9 @@ public:
         double t2, uint8_t index);
     void DrawBrushSegment(int32_t endSize, uint32_t endValue);
     static void DrawBrushDab(void* context, int32_t x, int32_t y, uint32_t value, int32_t size);
+    // A piece of a canvas stroke stepped into dabs of the pen's size for the
+    // dab callback; the first piece of a stroke lays one dab at its point.
+    void DabStroke(const QPoint& from, const QPoint& to, bool first);
     int32_t set_brush_spread_pen(int32_t x, int32_t y, uint32_t value, int32_t size);
     int32_t set_crayon_brush_spread_pen(int32_t x, int32_t y, uint32_t value, int32_t size);
     void set_brush_mask_pen(int32_t x, int32_t y, int32_t size);

@@ -76,6 +76,19 @@ void TPenManagerForm::DrawBrushSegment(int32_t endSize, uint32_t endValue)
     }
 }
 
+void TPenManagerForm::DabStroke(const QPoint& from, const QPoint& to, bool first)
+{
+    const int32_t size = Pen ? Pen->GetPressureSize() : 1;
+    Segment.X1 = from.x();
+    Segment.Y1 = from.y();
+    Segment.X2 = to.x();
+    Segment.Y2 = to.y();
+    // A point segment lays its dab only when it grows from a smaller size.
+    Segment.Size = first ? 0 : size;
+    Segment.Value = 0;
+    DrawBrushSegment(size, 0);
+}
+
 void TPenManagerForm::DrawBrushDab(void* context, int32_t x, int32_t y, uint32_t value, int32_t size)
 {
     auto* form = static_cast<TPenManagerForm*>(context);

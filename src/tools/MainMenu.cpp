@@ -370,7 +370,8 @@ void TMainMenuForm::buildPopupMenu()
     QMenu* spray = b.submenu(pattern, "subImagespray", 'M', 55);
     subItems(spray, tiPatternRepeat, "subImagespray/",
         { { "FreeLine", 'C', 50, 0 }, { "ObliqueLine", 'M', 66, 1 }, { "HVLine", 'M', 67, 2 },
-            { "Rectangle", 'C', 45, 3 }, { "Ellipse", 'C', 46, 4 }, { "Curve", 'C', 47, 5 } });
+            { "Rectangle", 'C', 45, 3 }, { "Ellipse", 'C', 46, 4 }, { "Curve", 'C', 47, 5 },
+            { "Circle", 'C', 62, 6 } });
 
     QMenu* mapping = b.submenu(PopupMenu1, "N3DMapping1", 'M', 11);
     items_[size_t(I::Mapping3D1)] = mapping->menuAction();

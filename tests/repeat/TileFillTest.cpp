@@ -109,6 +109,34 @@ TEST(TileFill, EveryTileKeepsOnlyTheSelectedPixels)
         }
 }
 
+TEST(TileFill, AFullColourSelectionLeavesWhiteAtEveryTilesClearCorner)
+{
+    TUnionBitmap source;
+    ASSERT_TRUE(source.Create(6, 4, nullptr, 24));
+    source.FillRect(0x102030, 0, 0, 6, 4);
+    TUnionBitmap* current = &source;
+    VQWorkArea area(&current);
+    area.Bounds = QRect(2, 1, 3, 2);
+    area.MaskDepth = 1;
+    area.Mask = std::make_unique<TSarvikBitmap>();
+    ASSERT_TRUE(area.Mask->Create(3, 2, nullptr, 1));
+    for (int32_t y = 0; y < 2; ++y)
+        area.Mask->KitHandle.row(y)[0] = y == 0 ? 0x60 : 0xE0;  // bits of columns 1, 2 / 0, 1, 2
+    TUnionBitmap out;
+    ASSERT_TRUE(out.Create(9, 4, nullptr, 24));
+    ASSERT_TRUE(TileFill(out, 0, source, tfNormal, { 2, 1, 5, 3 }, 3, 2, 3, 2, &area));
+    ASSERT_TRUE(out.BeginLineAccess());
+    for (int32_t ty = 0; ty < 2; ++ty) {
+        const uint8_t* line = out.ReadLine(ty * 2);
+        for (int32_t tx = 0; tx < 3; ++tx) {
+            const uint8_t* corner = line + 3 * (tx * 3);
+            EXPECT_TRUE(corner[0] == 255 && corner[1] == 255 && corner[2] == 255) << tx << "," << ty;
+            EXPECT_NE(corner[3], 255) << "the next pixel keeps the design";
+        }
+    }
+    out.EndLineAccess();
+}
+
 TEST(TileFrame, NeighbouringCellsShareTheirDividingLine)
 {
     auto grid = makeIndexed(31, 21);
