@@ -1,6 +1,7 @@
 #include "app/Wiring.h"
 
 #include "app/AutoRepeatWiring.h"
+#include "app/ColourToolWiring.h"
 #include "app/FillToolWiring.h"
 #include "app/PaletteToolWiring.h"
 #include "app/PrintWiring.h"
@@ -132,6 +133,7 @@ void WireProgram()
     };
     WireToolPalette();
     WirePaletteTools();
+    WireColourTools();
     WireSelectionTool();
     WireReflectionTool();
     InstallRepeatTools();
