@@ -141,10 +141,10 @@ TEST_F(ColourSeparationEndToEndTest, SeparateRestorePrintThenShadeAFullColourDes
     ASSERT_NE(APMenuForm, nullptr);
     TAPMenuForm& after = *APMenuForm;
     ASSERT_TRUE(after.rzbitbtnRearrange->isVisible());
-    const int beforeRearrange = MainImageForm->Undo->Count();
+    const uint64_t beforeRearrange = MainImageForm->Undo->Entries.back()->Serial;
     QTest::mouseClick(after.rzbitbtnRearrange, Qt::LeftButton);
     ASSERT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
-    EXPECT_GT(MainImageForm->Undo->Count(), beforeRearrange);
+    EXPECT_NE(MainImageForm->Undo->Entries.back()->Serial, beforeRearrange) << "Rearrange records a step";
     EXPECT_EQ(index(100, 80), 52) << "the background takes the lightest level";
     EXPECT_EQ(MainImageForm->Palette->GetColorRef(52), PackRGB(245, 245, 245));
     const uint8_t strokeLevel = index(100, 40);
@@ -184,6 +184,8 @@ TEST_F(ColourSeparationEndToEndTest, SeparateRestorePrintThenShadeAFullColourDes
     ASSERT_TRUE(chooser.isVisible());
     ASSERT_EQ(chooser.Tables.size(), 1u);
     const QRect cell = chooser.DrawGrid->visualRect(chooser.DrawGrid->model()->index(0, 0));
+    ASSERT_TRUE(chooser.DrawGrid->viewport()->rect().contains(cell.center())) << cell.x() << "," << cell.width();
+    QTest::mouseClick(chooser.DrawGrid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     QTest::mouseDClick(chooser.DrawGrid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     EXPECT_FALSE(chooser.isVisible());
     ASSERT_EQ(shade.Files.size(), 1u);
