@@ -169,6 +169,7 @@ void TAPTableForm::buildControls()
     connect(sbZoom, &QToolButton::clicked, this, &TAPTableForm::sbZoomClick);
     connect(sbZoomOut, &QToolButton::clicked, this, &TAPTableForm::sbZoomOutClick);
     connect(txtZoom, &QLineEdit::textChanged, this, &TAPTableForm::txtZoomChange);
+    sbZoomOut->setEnabled(false);
 
     auto* splitter = new QSplitter(this);
     splitter->setObjectName(QStringLiteral("Splitter1"));
@@ -339,6 +340,8 @@ void TAPTableForm::sbZoomOutClick()
 
 void TAPTableForm::txtZoomChange()
 {
+    // Zoom 1 is the smallest: zooming out further would change nothing.
+    sbZoomOut->setEnabled(zoom() > 1);
     DrawGrid->viewport()->update();
 }
 
