@@ -1,6 +1,7 @@
 #include "app/Wiring.h"
 
 #include "app/AutoRepeatWiring.h"
+#include "app/ColourToolWiring.h"
 #include "app/EffectToolWiring.h"
 #include "app/FillToolWiring.h"
 #include "app/ManualRepeatWiring.h"
@@ -135,6 +136,7 @@ void WireProgram()
     };
     WireToolPalette();
     WirePaletteTools();
+    WireColourTools();
     WireSelectionTool();
     WireReflectionTool();
     InstallRepeatTools();

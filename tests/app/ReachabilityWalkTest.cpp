@@ -73,6 +73,10 @@ const std::map<QString, QString>& knownGaps()
         { "LibraryForm:Splitter/MotiveDrawGrid (right click)", "library window: its popup opens on an item only" },
         { "LibraryForm:Toolbar/rztbNewFolder", "library window: the new folder is made outside the walk's files" },
         { "PaletteForm:PanelLibrary/SearchPanel/sbDisplayLibrary", "palette library panel: to be examined" },
+        { "APTableForm:RzToolbar1/rztbSaveAs", "the walk: the mode shows on the next Enter in the name box" },
+        { "APTableForm:RzToolbar1/rztbSave", "the walk: the mode shows on the next double click on a table" },
+        { "APTableForm:RzToolbar1/rztbDelete", "the walk: the mode shows on the next double click on a table" },
+        { "APTableForm:RzToolbar1/rztbRename", "the walk: the mode shows on the next Enter or double click" },
     };
     return gaps;
 }

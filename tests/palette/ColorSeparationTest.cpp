@@ -1,0 +1,239 @@
+// Colour separation on a real layer image with its history: the overlap-0
+// table, the spread against a brute-force reference on small grids with and
+// without a selection, and the separation sheet.
+#include "palette/ColorSeparation.h"
+
+#include "colour/Palette.h"
+#include "imaging/SarvikBitmap.h"
+#include "imaging/Undo.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "platform/kit/KitBitmap.h"
+#include "support/TestSupport.h"
+#include "views/VQLayerImage.h"
+
+#include <gtest/gtest.h>
+#include <QRegion>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Grid = std::vector<uint8_t>;
+
+class ColorSeparationTest : public ::testing::Test {
+protected:
+    void make(int32_t w, int32_t h)
+    {
+        scratch.redirectUserFolders();
+        width = w;
+        height = h;
+        RGBQUAD colors[256];
+        for (int i = 0; i < 256; ++i)
+            colors[i] = RGBQUAD { uint8_t(i), uint8_t(i), uint8_t(i), 0 };
+        view = std::make_unique<VQLayerImage>();
+        ASSERT_TRUE(view->Create(w, h, 8, kit::paletteIndexColor(1), colors));
+        workArea = std::make_unique<VQWorkArea>(&view->CurrentBitmap);
+        workArea->MaskDepth = 8;
+        history = std::make_unique<TUndo>();
+        history->Bind(view.get(), &palette, workArea.get());
+        history->SetDepth(20);
+    }
+    void TearDown() override
+    {
+        history.reset();
+        workArea.reset();
+    }
+    TUnionBitmap& image() { return *view->CurrentBitmap; }
+
+    void put(const Grid& g)
+    {
+        TUnionBitmap& b = image();
+        ASSERT_TRUE(b.BeginLineAccess());
+        for (int32_t y = 0; y < height; ++y) {
+            uint8_t* row = b.ReadLine(y);
+            std::copy(g.begin() + y * width, g.begin() + (y + 1) * width, row);
+            b.WriteLine(y);
+        }
+        b.EndLineAccess();
+    }
+    Grid get()
+    {
+        Grid g;
+        TUnionBitmap& b = image();
+        EXPECT_TRUE(b.BeginLineAccess());
+        for (int32_t y = 0; y < height; ++y) {
+            const uint8_t* row = b.ReadLine(y);
+            g.insert(g.end(), row, row + width);
+        }
+        b.EndLineAccess();
+        return g;
+    }
+    bool selected(int32_t x, int32_t y) const { return !hasSelection || selection.contains(QPoint(x, y)); }
+    void select(const QRegion& region)
+    {
+        ASSERT_TRUE(workArea->SetRegionHandle(region));
+        selection = region;
+        hasSelection = true;
+    }
+    // Runs as the tool does: a step over the area, then the separation.
+    TMessageCode run(const SeparationSet& keep, int overlap)
+    {
+        const TileRect area = SeparationArea(image(), workArea.get());
+        EXPECT_TRUE(history->Push(hkAll, area));
+        return SeparateColors(image(), workArea.get(), keep, overlap);
+    }
+
+    // Every selected pixel: the last kept, selected source in raster order
+    // within o pixels each way inside the area rectangle, else 1.
+    Grid reference(const Grid& src, const SeparationSet& keep, int o) const
+    {
+        QRect box(0, 0, width, height);
+        if (hasSelection)
+            box = selection.boundingRect();
+        Grid out = src;
+        for (int32_t y = box.top(); y <= box.bottom(); ++y)
+            for (int32_t x = box.left(); x <= box.right(); ++x) {
+                if (!selected(x, y))
+                    continue;
+                uint8_t v = 1;
+                for (int32_t sy = std::max(box.top(), y - o); sy <= std::min(box.bottom(), y + o); ++sy)
+                    for (int32_t sx = std::max(box.left(), x - o); sx <= std::min(box.right(), x + o); ++sx)
+                        if (selected(sx, sy) && keep[src[size_t(sy * width + sx)]])
+                            v = src[size_t(sy * width + sx)];
+                out[size_t(y * width + x)] = v;
+            }
+        return out;
+    }
+    Grid randomGrid(unsigned seed) const
+    {
+        std::mt19937 random(seed);
+        Grid g(size_t(width * height));
+        for (uint8_t& v : g)
+            v = uint8_t(1 + random() % 6);  // 1..6, with the background among them
+        return g;
+    }
+
+    lumora::test::ScratchDir scratch;
+    TPalette palette;
+    std::unique_ptr<VQLayerImage> view;
+    std::unique_ptr<VQWorkArea> workArea;
+    std::unique_ptr<TUndo> history;
+    int32_t width = 0, height = 0;
+    QRegion selection;
+    bool hasSelection = false;
+};
+
+SeparationSet setOf(std::initializer_list<int> colours)
+{
+    SeparationSet s {};
+    for (int c : colours)
+        s[size_t(c)] = 1;
+    return s;
+}
+
+} // namespace
+
+TEST_F(ColorSeparationTest, OverlapZeroKeepsTheSetAndClearsTheRestOnlyInsideTheSelection)
+{
+    make(12, 8);
+    const Grid src = randomGrid(7);
+    put(src);
+    select(QRegion(QRect(2, 1, 6, 5)) + QRegion(QRect(9, 6, 2, 2)));
+    struct Case {
+        const char* name;
+        SeparationSet keep;
+    };
+    for (const Case& c : { Case { "empty set", setOf({}) }, Case { "two colours", setOf({ 3, 5 }) },
+             Case { "with the background", setOf({ 1, 2 }) }, Case { "all", setOf({ 1, 2, 3, 4, 5, 6 }) } }) {
+        SCOPED_TRACE(c.name);
+        put(src);
+        ASSERT_EQ(run(c.keep, 0), NoError);
+        const Grid out = get();
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const uint8_t v = src[size_t(y * width + x)];
+                const uint8_t want = !selected(x, y) ? v : c.keep[v] ? v : 1;
+                ASSERT_EQ(out[size_t(y * width + x)], want) << x << "," << y;
+            }
+    }
+}
+
+TEST_F(ColorSeparationTest, SpreadEqualsTheBruteForceReference)
+{
+    struct Case {
+        int32_t w, h;
+        bool mask;
+    };
+    for (const Case& c : { Case { 17, 13, false }, Case { 17, 13, true }, Case { 9, 2, false }, Case { 9, 3, true },
+             Case { 1, 7, false } }) {
+        for (int o = 1; o <= 5; ++o) {
+            SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " mask " << c.mask << " o " << o);
+            history.reset();
+            workArea.reset();
+            hasSelection = false;
+            make(c.w, c.h);
+            const Grid src = randomGrid(unsigned(o * 31 + c.w));
+            put(src);
+            if (c.mask) {
+                // Two pieces with a hole: the spread stops at unselected pixels.
+                QRegion region(QRect(1, 0, c.w - 2, c.h));
+                region -= QRegion(QRect(4, c.h / 2, 2, 1));
+                select(region);
+            }
+            const SeparationSet keep = setOf({ 2, 4, 6 });
+            ASSERT_EQ(run(keep, o), NoError);
+            EXPECT_EQ(get(), reference(src, keep, o));
+        }
+    }
+}
+
+TEST_F(ColorSeparationTest, TouchingKeptColoursInOneRow)
+{
+    make(8, 1);
+    put({ 3, 3, 3, 3, 7, 7, 7, 7 });
+    ASSERT_EQ(run(setOf({ 3, 7 }), 1), NoError);
+    // The last 3 before the boundary takes the 7 after it; the first 7 stays.
+    EXPECT_EQ(get(), (Grid { 3, 3, 3, 7, 7, 7, 7, 7 }));
+}
+
+TEST_F(ColorSeparationTest, UndoOfTheStepRestoresTheDesign)
+{
+    make(30, 20);
+    const Grid src = randomGrid(3);
+    put(src);
+    ASSERT_EQ(run(setOf({ 2 }), 3), NoError);
+    ASSERT_NE(get(), src);
+    ASSERT_TRUE(history->Undo(false));
+    EXPECT_EQ(get(), src);
+}
+
+TEST_F(ColorSeparationTest, SheetIsBlackOnSelectedNonBackgroundPixels)
+{
+    make(6, 4);
+    const Grid src { 1, 2, 3, 1, 4, 5,  //
+        2, 1, 1, 6, 6, 1,  //
+        1, 1, 1, 1, 1, 1,  //
+        9, 9, 1, 9, 9, 9 };
+    put(src);
+    TSarvikBitmap sheet;
+    ASSERT_EQ(MakeSeparationSheet(image(), workArea.get(), sheet), NoError);
+    ASSERT_EQ(sheet.Width, 6);
+    ASSERT_EQ(sheet.Height, 4);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 6; ++x)
+            EXPECT_EQ(sheet.KitHandle.row(y)[x], src[size_t(y * 6 + x)] == 1 ? 255 : 0) << x << "," << y;
+
+    // With a selection: the sheet is the bounding rectangle, unselected white.
+    select(QRegion(QRect(1, 0, 4, 2)) - QRegion(QRect(2, 0, 1, 1)));
+    TSarvikBitmap part;
+    ASSERT_EQ(MakeSeparationSheet(image(), workArea.get(), part), NoError);
+    ASSERT_EQ(part.Width, 4);
+    ASSERT_EQ(part.Height, 2);
+    const Grid want { 0, 255, 255, 0,  //
+        255, 255, 0, 0 };
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(part.KitHandle.row(y)[x], want[size_t(y * 4 + x)]) << x << "," << y;
+}
