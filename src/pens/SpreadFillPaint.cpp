@@ -8,6 +8,8 @@
 #include "platform/RandomSource.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <cmath>
 #include <numbers>
 
@@ -121,6 +123,19 @@ public:
 
     const TileRect& Rect() const { return rect_; }
     bool EightBit() const { return eight_; }
+    // Nothing holds a pixel back and no mask is written: rows can be
+    // written whole.
+    bool Plain() const
+    {
+        if (layer_ || view_ || region_.WorkMask)
+            return false;
+        for (uint8_t b : blocked_)
+            if (b)
+                return false;
+        return true;
+    }
+    uint8_t* PlainRow(int32_t y) { return canvas_.Image->ReadLineSpan(y, rect_.left, rect_.right - rect_.left); }
+    void PlainWrite(int32_t y) { canvas_.Image->WriteLineSpan(y, rect_.left, rect_.right - rect_.left); }
 
     // value(x, pixel) writes the pixel; called only for eligible pixels.
     template <class Value>
@@ -194,39 +209,61 @@ private:
     TileRect rect_;
 };
 
-void putColour(uint8_t* p, uint32_t rgb)
-{
-    p[0] = uint8_t(rgb >> 16);
-    p[1] = uint8_t(rgb >> 8);
-    p[2] = uint8_t(rgb);
-}
-
 // t along a row: linear t is affine in x, so it is stepped; circular t is
 // computed per pixel.
+// Dither thresholds: a table drawn from the shared source once a fill, read
+// from a random place each row.
+struct SpreadThresholds {
+    static constexpr int Size = 4096;
+    std::array<uint16_t, Size> Values;
+    SpreadRowRandom Random;
+    SpreadThresholds()
+    {
+        for (uint16_t& v : Values)
+            v = uint16_t(Random.Next16());
+    }
+};
+
 template <class Step>
-void gradeRows(SpreadWriter& writer, const SpreadGeometry& g, int steps, Step&& put)
+void gradeRows(SpreadWriter& writer, const SpreadGeometry& g, int steps, size_t bytes, Step&& put)
 {
     const TileRect& r = writer.Rect();
     const double dx = double(g.X1) - g.X0, dy = double(g.Y1) - g.Y0;
     const double length2 = dx * dx + dy * dy;
+    const bool plain = writer.Plain();
+    auto thresholds = std::make_unique<SpreadThresholds>();
+    const uint16_t* threshold = thresholds->Values.data();
     for (int32_t y = r.top; y < r.bottom; ++y) {
-        SpreadRowRandom random;
+        const uint32_t offset = thresholds->Random.Next16();
         if (g.Shape == SpreadShape::Linear && length2 > 0) {
-            // position(x) = a + x * b in 1/65536 of a step.
+            // position(x) = a + x b in 1/65536 of a step, held with 16 more
+            // bits so the row steps by whole-number adds.
             const double scale = 65536.0 * (steps - 1) / length2;
             const double a = ((double(y) - g.Y0) * dy - double(g.X0) * dx) * scale + 0.5, b = dx * scale;
             const int64_t top = int64_t(steps - 1) << 16;
-            writer.Row(y, [&](int32_t x, uint8_t* p) {
-                int64_t position = std::clamp<int64_t>(int64_t(a + b * x), 0, top);
+            const int64_t delta = int64_t(std::llround(b * 65536.0));
+            auto stepAt = [&](int64_t fine, int32_t x) {
+                int64_t position = std::clamp<int64_t>(fine >> 16, 0, top);
                 if (g.Reverse)
                     position = top - position;
-                int step = int(position >> 16);
-                if (random.Next16() < uint32_t(position & 0xFFFF))
-                    ++step;
-                put(p, std::min(step, steps - 1));
-            });
+                const int step = int(position >> 16) + (threshold[(offset + uint32_t(x)) & (SpreadThresholds::Size - 1)] < uint32_t(position & 0xFFFF) ? 1 : 0);
+                return std::min(step, steps - 1);
+            };
+            if (plain) {
+                uint8_t* row = writer.PlainRow(y);
+                if (!row)
+                    continue;
+                int64_t fine = int64_t(std::llround((a + b * r.left) * 65536.0));
+                for (int32_t x = r.left; x < r.right; ++x, fine += delta)
+                    put(row + size_t(x) * bytes, stepAt(fine, x));
+                writer.PlainWrite(y);
+            } else {
+                writer.Row(y, [&](int32_t x, uint8_t* p) { put(p, stepAt(int64_t(std::llround((a + b * x) * 65536.0)), x)); });
+            }
         } else {
-            writer.Row(y, [&](int32_t x, uint8_t* p) { put(p, DitheredStep(g.At(x, y), steps, random.Next16())); });
+            writer.Row(y, [&](int32_t x, uint8_t* p) {
+                put(p, DitheredStep(g.At(x, y), steps, threshold[(offset + uint32_t(x)) & (SpreadThresholds::Size - 1)]));
+            });
         }
     }
 }
@@ -243,10 +280,14 @@ TMessageCode PaintSpreadGrade(const DrawCanvas& canvas, const SpreadRegion& regi
     const int steps = int(fill.Table.size());
     if (writer.EightBit()) {
         const int base = fill.Base;
-        gradeRows(writer, fill.Geometry, steps, [base](uint8_t* p, int step) { *p = uint8_t(base + step); });
+        gradeRows(writer, fill.Geometry, steps, 1, [base](uint8_t* p, int step) { *p = uint8_t(base + step); });
     } else {
-        const uint32_t* table = fill.Table.data();
-        gradeRows(writer, fill.Geometry, steps, [table](uint8_t* p, int step) { putColour(p, table[step]); });
+        // Blue, green, red of each step, ready to copy.
+        std::vector<std::array<uint8_t, 3>> bgr(fill.Table.size());
+        for (size_t i = 0; i < bgr.size(); ++i)
+            bgr[i] = {uint8_t(fill.Table[i] >> 16), uint8_t(fill.Table[i] >> 8), uint8_t(fill.Table[i])};
+        const std::array<uint8_t, 3>* table = bgr.data();
+        gradeRows(writer, fill.Geometry, steps, 3, [table](uint8_t* p, int step) { std::memcpy(p, table[step].data(), 3); });
     }
     return 0;
 }
