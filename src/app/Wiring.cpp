@@ -5,6 +5,7 @@
 #include "app/PaletteToolWiring.h"
 #include "app/PrintWiring.h"
 #include "app/SelectionWiring.h"
+#include "app/SpreadFillWiring.h"
 #include "app/PreferencesWiring.h"
 #include "app/ReflectionToolWiring.h"
 #include "app/TextToolWiring.h"
@@ -136,6 +137,7 @@ void WireProgram()
     WireReflectionTool();
     InstallRepeatTools();
     WireFillTool();
+    WireSpreadFillAndKasuri();
     WireTextTool();
     WirePrinting();
     WireAutoRepeatTool();
