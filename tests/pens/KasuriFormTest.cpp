@@ -86,7 +86,8 @@ TEST_F(KasuriFormTest, CrayonSetsTheSliderInBothWindowsWithoutReentry)
     ASSERT_NE(form->SubForm, nullptr);
     int subRuns = 0;
     QObject::connect(form->SubForm->rzcbCrayon, &QCheckBox::toggled, [&] { ++subRuns; });
-    QTest::mouseClick(form->rzcbCrayon, Qt::LeftButton);
+    // On the box itself, not the empty width of the control.
+    QTest::mouseClick(form->rzcbCrayon, Qt::LeftButton, Qt::NoModifier, QPoint(8, form->rzcbCrayon->height() / 2));
     EXPECT_FALSE(form->Plain);
     EXPECT_EQ(form->tbrCrayon->value(), 33);
     EXPECT_EQ(form->SubForm->tbrCrayon->value(), 33);
@@ -95,7 +96,7 @@ TEST_F(KasuriFormTest, CrayonSetsTheSliderInBothWindowsWithoutReentry)
     EXPECT_TRUE(form->rzseDensity->isEnabled());
     // From the sub window: its box runs the kasuri window's handler.
     form->SubForm->show();
-    QTest::mouseClick(form->SubForm->rzcbCrayon, Qt::LeftButton);
+    QTest::mouseClick(form->SubForm->rzcbCrayon, Qt::LeftButton, Qt::NoModifier, QPoint(8, form->SubForm->rzcbCrayon->height() / 2));
     EXPECT_TRUE(form->Plain);
     EXPECT_FALSE(form->rzcbCrayon->isChecked());
 }
