@@ -80,7 +80,6 @@ TEST_F(SpreadKasuriEndToEndTest, SpreadFillDragPaintsAGradeThatCtrlZTakesBack)
     start();
     TUnionBitmap& image = *canvas->iMainImage->CurrentBitmap;
     const std::vector<uint8_t> blank = imagePixels(image);
-    const int use = canvas->Palette->GetUseColor();
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sbSpreadFill), Qt::LeftButton);
     ASSERT_EQ(MainMenuForm->ActiveToolId, tiSpreadFill);
     ASSERT_NE(SpreadFillForm, nullptr);
@@ -89,6 +88,8 @@ TEST_F(SpreadKasuriEndToEndTest, SpreadFillDragPaintsAGradeThatCtrlZTakesBack)
     pick(12);
     EXPECT_EQ(spread.Grade.Colors[0], 9);
     EXPECT_EQ(spread.Grade.Colors[1], 12);
+    // Picking a colour in the palette window takes it into use.
+    const int use = canvas->Palette->GetUseColor();
     QTest::mouseClick(spread.rzmtbtLinear, Qt::LeftButton);
     ASSERT_EQ(spread.DrawType, TSpreadFillForm::dtLinear);
 
