@@ -9,6 +9,7 @@
 #include "app/PatternRepeatWiring.h"
 #include "app/PrintWiring.h"
 #include "app/SelectionWiring.h"
+#include "app/SpreadFillWiring.h"
 #include "app/PreferencesWiring.h"
 #include "app/ReflectionToolWiring.h"
 #include "app/TextToolWiring.h"
@@ -141,6 +142,7 @@ void WireProgram()
     WireReflectionTool();
     InstallRepeatTools();
     WireFillTool();
+    WireSpreadFillAndKasuri();
     WireTextTool();
     WirePrinting();
     WireAutoRepeatTool();

@@ -1,0 +1,76 @@
+// Painting a spread fill into a layer: every eligible pixel of the region
+// takes the grade step at its place t along the drag (linear: its
+// projection on the drag line, held to 0..1; circular: its distance from the
+// press point over the drag length). The step t * (steps - 1) dithers between
+// its two neighbours on the shared random source, as the preview does.
+//
+// Eligible pixels follow the pen writers: inside the work area when there
+// is one, not blocked by the mask area, not of a protected entry (8-bit with
+// protect on); a written pixel becomes the layer's own. On 8-bit layers the
+// grade takes palette entries from Base on; the caller sets those entries.
+#pragma once
+
+#include "foundation/MessageCode.h"
+#include "imaging/TileRect.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class TSarvikBitmap;
+class TUnionBitmap;
+struct DrawCanvas;
+
+enum class SpreadShape { Linear, Circular };
+
+struct SpreadGeometry {
+    SpreadShape Shape = SpreadShape::Linear;
+    int32_t X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;  // press and release
+    bool Reverse = false;  // the Z key: t runs 1 -> 0
+
+    // t of pixel (x, y), 0..1.
+    double At(int32_t x, int32_t y) const;
+};
+
+// What may be painted: the work area (none = the whole layer), a rectangle
+// that bounds the fill, and on 8-bit layers the entries that alone change.
+struct SpreadRegion {
+    TSarvikBitmap* WorkMask = nullptr;  // one byte per pixel (8) or bit (1)
+    int WorkMaskDepth = 8;
+    TileRect WorkBounds;
+    TileRect Limit {0, 0, 0x7FFFFFFF, 0x7FFFFFFF};
+    bool Selected = false;  // only the entries in Chosen change
+    std::array<bool, 256> Chosen {};
+};
+
+// A grade fill: Table holds RGB steps; on 8-bit layers pixels take Base + step.
+struct SpreadGradeFill {
+    SpreadGeometry Geometry;
+    std::vector<uint32_t> Table;
+    int Base = 0;
+};
+
+// The single-colour wave of full-colour layers: w = height/100 *
+// (1 + cos(2 pi frequency t)) / 2, p' = (1 - w) p + w colour.
+struct SpreadWave {
+    SpreadGeometry Geometry;
+    uint32_t Color = 0;  // COLORREF
+    int Frequency = 8;
+    int Height = 50;
+};
+
+// The dithered step of t over steps entries: floor or ceil of t(steps - 1),
+// ceil when random16 (0..65535) lies below the fraction in 1/65536.
+int DitheredStep(double t, int steps, uint32_t random16);
+
+TMessageCode PaintSpreadGrade(const DrawCanvas& canvas, const SpreadRegion& region, const SpreadGradeFill& fill);
+TMessageCode PaintSpreadWave(const DrawCanvas& canvas, const SpreadRegion& region, const SpreadWave& wave);
+
+// Gives each 4-connected block of a chosen entry (8-bit) the whole grade over
+// its own box, t running along the drag direction across the box.
+TMessageCode PaintSpreadBlocks(const DrawCanvas& canvas, const SpreadRegion& region, const SpreadGradeFill& fill);
+
+class TPalette;
+// Sets entries base .. base + steps - 1 to the table and raises the use
+// colour to the last of them; false (nothing changed) when that passes 251.
+bool PlaceGradeEntries(TPalette& palette, const std::vector<uint32_t>& table, int base);

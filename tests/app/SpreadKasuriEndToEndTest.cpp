@@ -1,0 +1,156 @@
+// Spread fill and the kasuri pen as a user reaches them: the whole program
+// on a fresh account, a new design, the Spread Fill window opened from the
+// tool palette, colours picked in the palette window and a drag on the
+// canvas; then the kasuri pen chosen from the pen window's scratch menu,
+// its points clicked on the canvas and Apply pressed. Each is one history
+// step that Ctrl+Z takes back.
+#include "FrameInput.h"
+#include "FreshAccount.h"
+
+#include "colour/Palette.h"
+#include "colour/controls/DIB256Palette.h"
+#include "imaging/Undo.h"
+#include "imaging/UnionBitmap.h"
+#include "palette/PaletteForm.h"
+#include "pens/Kasuri_F.h"
+#include "pens/PenManager.h"
+#include "pens/SpreadFill.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace lumora::test;
+
+class SpreadKasuriEndToEndTest : public FreshAccountTest {
+protected:
+    void start()
+    {
+        frame = StartFrame(QString());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        newDesign(*frame, 8);
+        ASSERT_NE(MainImageForm, nullptr);
+        canvas = MainImageForm;
+        canvas->SetZoom(1, 1);
+    }
+    void pick(int index)
+    {
+        TDIB256Palette& grid = *PaletteForm->DIB256Palette;
+        const int cell = index - grid.GetTopIndex();
+        ASSERT_GE(cell, 0);
+        QTest::mouseClick(&grid, Qt::LeftButton, Qt::NoModifier, grid.ColorRect(cell).center());
+        ASSERT_EQ(grid.GetChoiceIndex(), index);
+    }
+    QPoint at(QPoint p) const
+    {
+        VQLayerImage& view = *canvas->iMainImage;
+        return QPoint(view.BitmapToCanvasX(p.x()), view.BitmapToCanvasY(p.y()));
+    }
+    uint8_t pixel(int32_t x, int32_t y) const
+    {
+        TUnionBitmap& image = *canvas->iMainImage->CurrentBitmap;
+        const std::vector<uint8_t> all = imagePixels(image);
+        return all[size_t(y) * size_t(image.Width) + size_t(x)];
+    }
+    void undoByKey()
+    {
+        activateFrame(*frame);
+        QTest::keyClick(canvas->iMainImage, Qt::Key_Z, Qt::ControlModifier);
+    }
+
+    TMainForm* frame = nullptr;
+    TMainImageForm* canvas = nullptr;
+};
+
+TEST_F(SpreadKasuriEndToEndTest, SpreadFillDragPaintsAGradeThatCtrlZTakesBack)
+{
+    start();
+    TUnionBitmap& image = *canvas->iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> blank = imagePixels(image);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbSpreadFill), Qt::LeftButton);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiSpreadFill);
+    ASSERT_NE(SpreadFillForm, nullptr);
+    TSpreadFillForm& spread = *SpreadFillForm;
+    pick(9);
+    pick(12);
+    EXPECT_EQ(spread.Grade.Colors[0], 9);
+    EXPECT_EQ(spread.Grade.Colors[1], 12);
+    // Picking a colour in the palette window takes it into use.
+    const int use = canvas->Palette->GetUseColor();
+    QTest::mouseClick(spread.rzmtbtLinear, Qt::LeftButton);
+    ASSERT_EQ(spread.DrawType, TSpreadFillForm::dtLinear);
+
+    QTest::mousePress(canvas->iMainImage, Qt::LeftButton, Qt::NoModifier, at({0, 10}));
+    EXPECT_EQ(spread.PendingCount, 1) << "a fill under way while the mouse is down";
+    QTest::mouseMove(canvas->iMainImage, at({50, 10}));
+    QTest::mouseRelease(canvas->iMainImage, Qt::LeftButton, Qt::NoModifier, at({100, 10}));
+    EXPECT_EQ(spread.PendingCount, 0);
+    EXPECT_EQ(pixel(0, 20), use + 1) << "the first grade entry";
+    EXPECT_EQ(pixel(100, 20), use + 2);
+    EXPECT_EQ(pixel(image.Width - 1, 5), use + 2) << "t is held at 1 beyond the drag";
+    EXPECT_EQ(canvas->Palette->GetUseColor(), use + 2);
+    EXPECT_EQ(canvas->Palette->GetColorRef(use + 1), canvas->Palette->GetColorRef(9));
+
+    undoByKey();
+    EXPECT_TRUE(imagePixels(image) == blank);
+    EXPECT_EQ(canvas->Palette->GetUseColor(), use);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(SpreadKasuriEndToEndTest, KasuriPointsClickedOnTheCanvasAndApplied)
+{
+    start();
+    TUnionBitmap& image = *canvas->iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> blank = imagePixels(image);
+    pick(9);
+    ASSERT_NE(PenManagerForm, nullptr);
+    TPenManagerForm& pen = *PenManagerForm;
+    if (!pen.Expanded)
+        QTest::mouseClick(pen.sbBtnUp, Qt::LeftButton);
+    // The scratch button's menu holds the kasuri item.
+    QTimer::singleShot(50, [&pen] {
+        QMenu* menu = pen.PopupPen;
+        if (menu && menu->isVisible())
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(pen.subKasuriItem).center());
+    });
+    QTest::mouseClick(pen.sbScratch, Qt::LeftButton, Qt::NoModifier, QPoint(pen.sbScratch->width() - 4, pen.sbScratch->height() / 2));
+    QApplication::processEvents();
+    ASSERT_EQ(pen.PenKind, TPenManagerForm::pkKasuri);
+    ASSERT_NE(KasuriPenForm, nullptr);
+    TKasuriForm& kasuri = *KasuriPenForm;
+    for (TToolTag tag : {TToolTag::sbDraw, TToolTag::sbPatternRepeat, TToolTag::sbText})
+        EXPECT_FALSE(MainMenuForm->Button(tag)->isEnabled()) << "tool buttons are disabled while the kasuri pen is open";
+
+    for (QPoint p : {QPoint(20, 60), QPoint(60, 60), QPoint(100, 60), QPoint(140, 60)})
+        QTest::mouseClick(canvas->iMainImage, Qt::LeftButton, Qt::NoModifier, at(p));
+    ASSERT_TRUE(kasuri.AllPlaced());
+    EXPECT_TRUE(imagePixels(image) == blank) << "placing points paints nothing into the design";
+    const int steps = canvas->Undo->Count();
+    QTest::mouseClick(kasuri.rzbtOK, Qt::LeftButton);
+    EXPECT_EQ(canvas->Undo->Count(), steps + 1);
+    EXPECT_EQ(pixel(80, 60), 9);
+    EXPECT_EQ(pixel(80, 20), blank[size_t(20) * size_t(image.Width) + 80]);
+
+    undoByKey();
+    EXPECT_TRUE(imagePixels(image) == blank);
+    // Another pen kind closes the kasuri window and gives the buttons back.
+    QTest::mouseClick(pen.sbNormal, Qt::LeftButton);
+    EXPECT_EQ(KasuriPenForm, nullptr);
+    EXPECT_TRUE(MainMenuForm->Button(TToolTag::sbDraw)->isEnabled());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+} // namespace

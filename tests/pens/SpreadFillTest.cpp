@@ -1,0 +1,343 @@
+// The spread fill's grade rules and the pixels a fill writes.
+#include "DrawTestCanvas.h"
+
+#include "pens/SpreadFillPaint.h"
+#include "pens/SpreadGrade.h"
+#include "platform/RandomSource.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using drawtest::TestCanvas;
+
+uint32_t rgb(int r, int g, int b)
+{
+    return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16;
+}
+
+TEST(SpreadGradeTest, TableRunsEachSegmentByTruncatedStepsAndEndsOnTheLastColour)
+{
+    struct Case {
+        const char* name;
+        int count;
+        std::array<uint32_t, 5> colours;
+        std::array<uint8_t, 4> gaps;
+        std::vector<uint32_t> table;
+    };
+    const std::vector<Case> cases {
+        {"rising channels", 2, {rgb(0, 0, 0), rgb(100, 200, 30)}, {4},
+            {rgb(0, 0, 0), rgb(25, 50, 7), rgb(50, 100, 15), rgb(75, 150, 22), rgb(100, 200, 30)}},
+        {"falling channels truncate toward zero", 2, {rgb(100, 0, 0), rgb(0, 0, 0)}, {3},
+            {rgb(100, 0, 0), rgb(67, 0, 0), rgb(34, 0, 0), rgb(0, 0, 0)}},
+        {"three colours, one step then two", 3, {rgb(10, 10, 10), rgb(20, 20, 20), rgb(40, 0, 0)}, {1, 2},
+            {rgb(10, 10, 10), rgb(20, 20, 20), rgb(30, 10, 10), rgb(40, 0, 0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpreadGrade grade;
+        grade.Count = c.count;
+        grade.Gaps = c.gaps;
+        for (int i = 0; i < 4; ++i)
+            if (!grade.Gaps[size_t(i)])
+                grade.Gaps[size_t(i)] = 1;
+        EXPECT_EQ(grade.StepCount(), int(c.table.size()));
+        EXPECT_EQ(BuildGradeTable(grade, c.colours), c.table);
+    }
+}
+
+TEST(SpreadGradeTest, UseColour200FitsFiftyStepsButNotFiftyOne)
+{
+    SpreadGrade grade;
+    grade.Gaps[0] = 49;
+    EXPECT_TRUE(grade.Fits(false, 200));
+    EXPECT_TRUE(grade.TableFits(false, 200)) << "201 + 50 = 251 stays below 252";
+    grade.Gaps[0] = 50;
+    EXPECT_FALSE(grade.TableFits(false, 200)) << "201 + 51 reaches 252";
+    EXPECT_TRUE(grade.TableFits(true, 200)) << "full colour has no palette bound";
+    grade.Count = 3;
+    grade.Gaps = {50, 2, 1, 1};
+    EXPECT_FALSE(grade.Fits(false, 200)) << "the gaps sum to 52";
+}
+
+TEST(SpreadGradeTest, SevenPicksFillGrowWrapAndReplace)
+{
+    SpreadGrade grade;
+    int slider = 0;
+    const std::vector<std::pair<int, int>> after {{1, 2}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {0, 5}, {1, 5}};
+    for (int pick = 0; pick < 7; ++pick) {
+        slider = grade.Pick(slider, uint8_t(10 + pick));
+        EXPECT_EQ(slider, after[size_t(pick)].first) << "pick " << pick + 1;
+        EXPECT_EQ(grade.Count, after[size_t(pick)].second) << "pick " << pick + 1;
+    }
+    EXPECT_EQ(grade.Colors, (std::array<uint8_t, 5> {16, 11, 12, 13, 14})) << "the sixth stored nothing, the seventh replaced colour 0";
+}
+
+TEST(SpreadGradeTest, DeleteTheMiddleBlockKeepsTheOuterColoursAndTheGaps)
+{
+    SpreadGrade grade;
+    grade.Count = 3;
+    grade.Colors = {7, 8, 9, 1, 1};
+    grade.Gaps = {4, 6, 1, 1};
+    const int slot = GradeSlotAt(70, 140, 3);
+    EXPECT_EQ(slot, 1);
+    grade.DeleteSlot(slot);
+    EXPECT_EQ(grade.Count, 2);
+    EXPECT_EQ(grade.Colors[0], 7);
+    EXPECT_EQ(grade.Colors[1], 9);
+    EXPECT_EQ(grade.Gaps[0], 4);
+    EXPECT_EQ(grade.StepCount(), 5);
+    EXPECT_EQ(GradeSlotAt(139, 140, 3), 3) << "the strip's last pixels lie beyond n blocks";
+    EXPECT_EQ(GradeSlotAt(0, 140, 3), 0);
+    grade.DeleteSlot(0);
+    EXPECT_EQ(grade.Count, 2) << "two colours stay";
+}
+
+TEST(SpreadGradeTest, GapEditShowsBothColoursOfTheSegment)
+{
+    const std::vector<std::array<int, 3>> cases {{1, 1, 1}, {2, 2, 1}, {10, 10, 9}, {0, 1, 1}, {300, 255, 254}};
+    for (const auto& c : cases) {
+        const GapEditResult r = GapFromEdit(c[0]);
+        EXPECT_EQ(r.Shown, c[1]) << c[0];
+        EXPECT_EQ(r.Gap, c[2]) << c[0];
+    }
+}
+
+// A ten-step grade over 100 pixels: the step of t * 9 or its upper
+// neighbour; exact where t * 9 is whole.
+TEST(SpreadPaintTest, LinearAndCircularStepsFollowT)
+{
+    struct Case {
+        SpreadShape shape;
+        int32_t x, y;
+        double steps;  // t * 9
+    };
+    const std::vector<Case> cases {
+        {SpreadShape::Linear, 0, 0, 0}, {SpreadShape::Linear, 11, 3, 1}, {SpreadShape::Linear, 44, 0, 4},
+        {SpreadShape::Linear, 50, 1, 50 * 9 / 99.0}, {SpreadShape::Linear, 99, 2, 9},
+        {SpreadShape::Circular, 0, 0, 0}, {SpreadShape::Circular, 33, 44, 5}, {SpreadShape::Circular, 0, 44, 4},
+        {SpreadShape::Circular, 60, 80, 9},
+    };
+    for (int bpp : {8, 24}) {
+        for (SpreadShape shape : {SpreadShape::Linear, SpreadShape::Circular}) {
+            TestCanvas canvas(bpp, 100, 100);
+            SpreadGradeFill fill;
+            fill.Geometry = SpreadGeometry {shape, 0, 0, 99, 0};
+            for (int i = 0; i < 10; ++i)
+                fill.Table.push_back(rgb(i * 20, 0, 255 - i * 20));
+            fill.Base = 100;
+            platform::SeedRandom(7);
+            ASSERT_EQ(PaintSpreadGrade(canvas.Canvas(), SpreadRegion {}, fill), 0u);
+            for (const Case& c : cases) {
+                if (c.shape != shape)
+                    continue;
+                SCOPED_TRACE(testing::Message() << bpp << " bit, " << (shape == SpreadShape::Linear ? "linear " : "circular ") << c.x << "," << c.y);
+                const int lo = int(std::floor(c.steps + 1e-9)), hi = int(std::ceil(c.steps - 1e-9));
+                const uint32_t pixel = canvas.Pixel(c.x, c.y);
+                const int step = bpp == 8 ? int(pixel) - 100 : int(pixel & 0xFF) / 20;
+                EXPECT_GE(step, lo);
+                EXPECT_LE(step, hi);
+                if (bpp == 24)
+                    EXPECT_EQ(pixel, fill.Table[size_t(step)]);
+            }
+        }
+    }
+}
+
+TEST(SpreadPaintTest, DitherSharesAColumnBetweenNeighbouringSteps)
+{
+    TestCanvas canvas(8, 21, 400);
+    SpreadGradeFill fill;
+    fill.Geometry = SpreadGeometry {SpreadShape::Linear, 0, 0, 20, 0};
+    fill.Table = {0, 1};
+    fill.Base = 10;
+    platform::SeedRandom(3);
+    ASSERT_EQ(PaintSpreadGrade(canvas.Canvas(), SpreadRegion {}, fill), 0u);
+    const drawtest::Bytes all = drawtest::pixels(canvas.Image());
+    auto share = [&](int32_t x) {
+        int upper = 0;
+        for (int32_t y = 0; y < 400; ++y)
+            upper += all[size_t(y) * 21 + size_t(x)] == 11;
+        return upper / 400.0;
+    };
+    EXPECT_EQ(share(0), 0.0);
+    EXPECT_NEAR(share(5), 0.25, 0.07);
+    EXPECT_NEAR(share(10), 0.5, 0.07);
+    EXPECT_EQ(share(20), 1.0);
+    // Z reverses the grade.
+    TestCanvas reversed(8, 21, 1);
+    fill.Geometry.Reverse = true;
+    ASSERT_EQ(PaintSpreadGrade(reversed.Canvas(), SpreadRegion {}, fill), 0u);
+    EXPECT_EQ(reversed.Pixel(0, 0), 11u);
+    EXPECT_EQ(reversed.Pixel(20, 0), 10u);
+}
+
+TEST(SpreadPaintTest, GradeEntriesGoAboveTheUseColourUpTo251)
+{
+    TPalette palette;
+    palette.SetUseColor(200);
+    const std::vector<uint32_t> table {rgb(1, 2, 3), rgb(4, 5, 6), rgb(7, 8, 9)};
+    ASSERT_TRUE(PlaceGradeEntries(palette, table, 201));
+    EXPECT_EQ(palette.GetUseColor(), 203);
+    EXPECT_EQ(palette.GetColorRef(201), rgb(1, 2, 3));
+    EXPECT_EQ(palette.GetColorRef(203), rgb(7, 8, 9));
+    const TPalette before = palette;
+    EXPECT_FALSE(PlaceGradeEntries(palette, table, 250)) << "252 is beyond the last entry";
+    EXPECT_EQ(palette.GetUseColor(), 203);
+    EXPECT_EQ(palette.GetColorRef(250), before.GetColorRef(250));
+}
+
+// Pictures of an 8-bit row: '.' entry 1, 'a' entry 5, 'b' entry 6, 'P' a
+// protected entry 9; painted pixels read as digits of their step.
+drawtest::Bytes paintRow(TestCanvas& canvas, const std::string& row)
+{
+    drawtest::paint(canvas.Image(), [&](int32_t, uint8_t* line) {
+        for (size_t x = 0; x < row.size(); ++x)
+            line[x] = row[x] == 'a' ? 5 : row[x] == 'b' ? 6 : row[x] == 'P' ? 9 : 1;
+    });
+    return {};
+}
+
+std::string readRow(TestCanvas& canvas, int base)
+{
+    std::string out;
+    for (int32_t x = 0; x < canvas.Width; ++x) {
+        const int v = int(canvas.Pixel(x, 0));
+        out += v >= base ? char('0' + v - base) : v == 5 ? 'a' : v == 6 ? 'b' : v == 9 ? 'P' : '.';
+    }
+    return out;
+}
+
+TEST(SpreadPaintTest, RegionFormsChooseWhatChanges)
+{
+    struct Case {
+        const char* name;
+        std::string before;
+        std::vector<int> chosen;  // empty: every entry
+        TileRect limit;
+        bool blocks;
+        bool protect;
+        std::string after;
+    };
+    const TileRect all {0, 0, 1000, 1000};
+    const std::vector<Case> cases {
+        {"whole layer", "..........", {}, all, false, false, "0112345789"},
+        {"selector: only chosen entries", "aa..ab..aa", {5}, all, false, false, "01..4b..89"},
+        {"rectangle limits the drag's grade", "..........", {}, TileRect {2, 0, 6, 1}, false, false, "..2345...."},
+        {"protected entries stay", "..PP......", {}, all, false, true, "01PP345789"},
+        {"blocks: each block has the whole grade", "aaa..aaaaa", {5}, all, true, false, "048..02479"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestCanvas canvas(8, 10, 1);
+        paintRow(canvas, c.before);
+        canvas.Palette.GetColorData(9).SetProtect(true);
+        SpreadGradeFill fill;
+        fill.Geometry = SpreadGeometry {SpreadShape::Linear, 0, 0, 9, 0};
+        fill.Table.assign(10, 0);
+        fill.Base = 20;
+        SpreadRegion region;
+        region.Limit = c.limit;
+        region.Selected = !c.chosen.empty();
+        for (int i : c.chosen)
+            region.Chosen[size_t(i)] = true;
+        DrawCanvas target = canvas.Canvas();
+        target.Protect = c.protect ? 1 : 0;
+        // Exact steps only: every step of a ten-pixel grade over nine is whole
+        // or its neighbour; the seed fixes which.
+        platform::SeedRandom(11);
+        ASSERT_EQ((c.blocks ? PaintSpreadBlocks : PaintSpreadGrade)(target, region, fill), 0u);
+        const std::string got = readRow(canvas, 20);
+        ASSERT_EQ(got.size(), c.after.size());
+        for (size_t x = 0; x < got.size(); ++x) {
+            if (std::isdigit(uint8_t(c.after[x])))
+                EXPECT_TRUE(std::isdigit(uint8_t(got[x]))) << "x " << x << ": " << got;
+            else
+                EXPECT_EQ(got[x], c.after[x]) << "x " << x << ": " << got;
+        }
+        // Block ends take the grade's ends.
+        if (c.blocks) {
+            EXPECT_EQ(got[0], '0');
+            EXPECT_EQ(got[2], '9');
+            EXPECT_EQ(got[5], '0');
+            EXPECT_EQ(got[9], '9');
+        }
+    }
+}
+
+TEST(SpreadPaintTest, MaskAreaWorkAreaAndLayerMaskAreHonoured)
+{
+    TestCanvas canvas(8, 6, 1);
+    drawtest::paint(canvas.ViewMask(), [](int32_t, uint8_t* row) { row[1] = 1; });
+    drawtest::paint(canvas.LayerMask(), [](int32_t, uint8_t* row) { std::memset(row, 15, 6); });
+    TSarvikBitmap work;
+    ASSERT_TRUE(work.Create(4, 1, nullptr, 8));
+    ASSERT_TRUE(work.BeginLineAccess());
+    uint8_t* w = work.GetRow(0);
+    w[0] = w[1] = w[2] = 255;  // image columns 1..3 selected
+    work.PutRow(0);
+    work.EndLineAccess();
+    SpreadRegion region;
+    region.WorkMask = &work;
+    region.WorkBounds = TileRect {1, 0, 5, 1};
+    SpreadGradeFill fill;
+    fill.Geometry = SpreadGeometry {SpreadShape::Linear, 0, 0, 5, 0};
+    fill.Table.assign(6, 0);
+    fill.Base = 30;
+    DrawCanvas target = canvas.Canvas();
+    target.MaskArea = 1;
+    ASSERT_EQ(PaintSpreadGrade(target, region, fill), 0u);
+    EXPECT_EQ(canvas.Pixel(0, 0), 1u) << "outside the work area";
+    EXPECT_EQ(canvas.Pixel(1, 0), 1u) << "held back by the mask area";
+    EXPECT_GE(canvas.Pixel(2, 0), 30u);
+    EXPECT_GE(canvas.Pixel(3, 0), 30u);
+    EXPECT_EQ(canvas.Pixel(4, 0), 1u) << "unselected in the work area";
+    const drawtest::Bytes layer = drawtest::pixels(canvas.LayerMask());
+    EXPECT_EQ(layer, (drawtest::Bytes {15, 15, 0, 0, 15, 15})) << "painted pixels become the layer's own";
+}
+
+TEST(SpreadPaintTest, SingleWaveBlendsTheColourByTheCosine)
+{
+    TestCanvas canvas(24, 101, 1);
+    SpreadWave wave;
+    wave.Geometry = SpreadGeometry {SpreadShape::Linear, 0, 0, 100, 0};
+    wave.Color = rgb(0, 0, 0);
+    wave.Frequency = 1;
+    wave.Height = 100;
+    ASSERT_EQ(PaintSpreadWave(canvas.Canvas(), SpreadRegion {}, wave), 0u);
+    EXPECT_EQ(canvas.Pixel(0, 0), rgb(0, 0, 0)) << "w = 1 at t = 0";
+    EXPECT_EQ(canvas.Pixel(50, 0), rgb(255, 255, 255)) << "w = 0 at t = 0.5";
+    EXPECT_EQ(canvas.Pixel(25, 0), rgb(128, 128, 128)) << "w = 0.5 at t = 0.25";
+    EXPECT_EQ(canvas.Pixel(100, 0), rgb(0, 0, 0));
+    // Height 50 halves the weight: 255 * 0.5 at t = 0.
+    TestCanvas half(24, 101, 1);
+    wave.Height = 50;
+    wave.Geometry.Shape = SpreadShape::Circular;
+    ASSERT_EQ(PaintSpreadWave(half.Canvas(), SpreadRegion {}, wave), 0u);
+    EXPECT_EQ(half.Pixel(0, 0), rgb(128, 128, 128));
+    EXPECT_EQ(half.Pixel(50, 0), rgb(255, 255, 255));
+}
+
+TEST(SpreadPaintTest, UndoRestoresPixelsAndPalette)
+{
+    TestCanvas canvas(8, 8, 2);
+    canvas.Palette.SetUseColor(40);
+    const drawtest::Bytes before = drawtest::pixels(canvas.Image());
+    const uint32_t entry = canvas.Palette.GetColorRef(41);
+    ASSERT_TRUE(canvas.History->PushWhole(hkImage));
+    SpreadGradeFill fill;
+    fill.Geometry = SpreadGeometry {SpreadShape::Linear, 0, 0, 7, 0};
+    fill.Table = {rgb(9, 9, 9), rgb(200, 100, 0)};
+    fill.Base = 41;
+    ASSERT_TRUE(PlaceGradeEntries(canvas.Palette, fill.Table, fill.Base));
+    ASSERT_EQ(PaintSpreadGrade(canvas.Canvas(), SpreadRegion {}, fill), 0u);
+    ASSERT_NE(drawtest::pixels(canvas.Image()), before);
+    ASSERT_TRUE(canvas.History->Undo(false));
+    EXPECT_EQ(drawtest::pixels(canvas.Image()), before);
+    EXPECT_EQ(canvas.Palette.GetColorRef(41), entry);
+    EXPECT_EQ(canvas.Palette.GetUseColor(), 40);
+}
+
+} // namespace
