@@ -2,6 +2,7 @@
 
 #include "app/AutoRepeatWiring.h"
 #include "app/FillToolWiring.h"
+#include "app/FilterWiring.h"
 #include "app/PaletteToolWiring.h"
 #include "app/PrintWiring.h"
 #include "app/SelectionWiring.h"
@@ -140,4 +141,5 @@ void WireProgram()
     WirePrinting();
     WireAutoRepeatTool();
     WirePreferences();
+    WireImageFilters();
 }
