@@ -5,6 +5,7 @@
 #include "app/EffectToolWiring.h"
 #include "app/FillToolWiring.h"
 #include "app/ManualRepeatWiring.h"
+#include "app/FilterWiring.h"
 #include "app/PaletteToolWiring.h"
 #include "app/PatternRepeatWiring.h"
 #include "app/PrintWiring.h"
@@ -151,4 +152,5 @@ void WireProgram()
     WirePatternRepeatTool();
     WirePreferences();
     WireEffectTools();
+    WireImageFilters();
 }

@@ -17,6 +17,7 @@
 
 class QWidget;
 class TMainForm;
+struct FilterParams;
 
 // What the frame needs of the shortcut action manager.
 class IFrameShortcuts {
@@ -59,6 +60,10 @@ struct TFrameTools {
     std::function<void(QWidget* parent)> EnvironmentForm;
     // Edit > HotKey: the shortcut editor, run modally; none hides the item.
     std::function<void(TMainForm& frame)> HotKeyEditor;
+    // The image filter dialog: shows the kind's parameters of record
+    // modally; true (OK) when the user accepted them into record. None
+    // disables the Image menu's filters.
+    std::function<bool(TMainForm& frame, int kind, FilterParams& record)> FilterDialog;
 };
 
 // Filled by the program's wiring; empty (no tool window at all) in a build of

@@ -142,6 +142,29 @@ public:
     void CInsertItemClick();
     void CDeleteAllItemClick();
     void UpdateCaptureItems();
+    // The Image menu: each filter runs on the work area's bounding rectangle
+    // (or the whole image) of the active design through the filter dialog;
+    // edge enhance runs without one. Oilify and Underlay stay disabled.
+    void IIntensityDetectItemClick();
+    void ISolarizeItemClick();
+    void IEPosterizeItemClick();
+    void IEMosaicItemClick();
+    void IEAverageItemClick();
+    void IEMedianItemClick();
+    void IESharpenItemClick();
+    void IEAddNoiseItemClick();
+    void IEEmbossItemClick();
+    void IEEdgeEnhanceItemClick();
+    void ISGradientItemClick();
+    void ISLaplacianItemClick();
+    void ISSobelItemClick();
+    void ISPrewittItemClick();
+    void ISShiftandDifferenceItemClick();
+    void ISLineSegmentItemClick();
+    void GrayScaleItemClick();
+    void IEOilifyItemClick() {}
+    void IEUnderlayItemClick() {}
+    void UpdateImageItems();
     // Each shows or hides its tool window as the item's check mark says.
     void VPenItemClick();
     void VFullViewItemClick();
@@ -201,6 +224,28 @@ public:
     QMenu* FileItem = nullptr;
     QMenu* EditItem = nullptr;
     QMenu* CaptureItem = nullptr;
+    QMenu* ImageItem = nullptr;
+    QMenu* ImageEffectsItem = nullptr;
+    QMenu* ImageSpatialFiltersItem = nullptr;
+    QAction* IIntensityDetectItem = nullptr;
+    QAction* ISolarizeItem = nullptr;
+    QAction* IEPosterizeItem = nullptr;
+    QAction* IEMosaicItem = nullptr;
+    QAction* IEAverageItem = nullptr;
+    QAction* IEMedianItem = nullptr;
+    QAction* IESharpenItem = nullptr;
+    QAction* IEAddNoiseItem = nullptr;
+    QAction* IEEmbossItem = nullptr;
+    QAction* IEUnderlayItem = nullptr;
+    QAction* IEEdgeEnhanceItem = nullptr;
+    QAction* IEOilifyItem = nullptr;
+    QAction* ISGradientItem = nullptr;
+    QAction* ISLaplacianItem = nullptr;
+    QAction* ISSobelItem = nullptr;
+    QAction* ISPrewittItem = nullptr;
+    QAction* ISShiftandDifferenceItem = nullptr;
+    QAction* ISLineSegmentItem = nullptr;
+    QAction* GrayScaleItem = nullptr;
     QMenu* ViewItem = nullptr;
     QMenu* WindowItem = nullptr;
     QMenu* HelpItem = nullptr;
@@ -333,6 +378,9 @@ private:
     void BuildMenus();
     void BuildStatusBar();
     void BuildEducationMenu();
+    void BuildImageMenu();
+    // One filter command of the Image menu: kind 0..15 through the dialog.
+    void RunFilterCommand(int kind);
     void BuildLogo();
     void WireDisplayChange();
     void SetMenuCaptions();

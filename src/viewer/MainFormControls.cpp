@@ -90,6 +90,28 @@ constexpr TCaption MainCaptions[] = {
     { "FScannerSetupItem", 10 },
     { "FScanningItem", 11 },
     { "MotiveLoad", 160 },
+    { "ImageItem", 25 },
+    { "IIntensityDetectItem", 26 },
+    { "ISolarizeItem", 27 },
+    { "ImageEffectsItem", 28 },
+    { "IEPosterizeItem", 29 },
+    { "IEMosaicItem", 30 },
+    { "IEAverageItem", 31 },
+    { "IEMedianItem", 32 },
+    { "IESharpenItem", 33 },
+    { "IEAddNoiseItem", 34 },
+    { "IEEmbossItem", 35 },
+    { "IEUnderlayItem", 36 },
+    { "IEEdgeEnhanceItem", 37 },
+    { "IEOilifyItem", 38 },
+    { "ImageSpatialFiltersItem", 39 },
+    { "ISGradientItem", 40 },
+    { "ISLaplacianItem", 41 },
+    { "ISSobelItem", 42 },
+    { "ISPrewittItem", 43 },
+    { "ISShiftandDifferenceItem", 44 },
+    { "ISLineSegmentItem", 45 },
+    { "GrayScaleItem", 175 },
 };
 constexpr TCaption CommonCaptions[] = {
     { "FPrinterSetupItem", 80 },
@@ -258,6 +280,8 @@ void TMainForm::BuildMenus()
     connect(CDeleteAllItem, &QAction::triggered, this, &TMainForm::CDeleteAllItemClick);
     connect(CaptureItem, &QMenu::aboutToShow, this, &TMainForm::UpdateCaptureItems);
 
+    BuildImageMenu();
+
     ViewItem = named(bar->addMenu(QStringLiteral("&View")), "ViewItem");
     VPenItem = item(ViewItem, "VPenItem", "Pen");
     VFullViewItem = item(ViewItem, "VFullViewItem", "Full View");
@@ -316,6 +340,7 @@ void TMainForm::BuildMenus()
     UpdateFileItems();
     UpdateEditItems();
     UpdateCaptureItems();
+    UpdateImageItems();
 }
 
 void TMainForm::RebuildWindowMenu()

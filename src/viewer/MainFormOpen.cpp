@@ -258,6 +258,7 @@ void TMainForm::UpdateMenuItems(QObject*)
     UpdateFileItems();
     UpdateEditItems();
     UpdateCaptureItems();
+    UpdateImageItems();
     for (QTimer* timer : { Timer50ms, Timer200ms, Timer1000ms }) {
         if (any && !timer->isActive())
             timer->start();

@@ -61,7 +61,7 @@ TEST_F(ProgramTest, FreshAccountStartsTheFrameWithItsMenusAndToolWindows)
     QStringList menus;
     for (QAction* action : frame->menuBar()->actions())
         menus << action->text();
-    EXPECT_EQ(menus, QStringList({ "&File", "&Edit", "&Capture", "&View", "&Window", "&Help" }));
+    EXPECT_EQ(menus, QStringList({ "&File", "&Edit", "&Capture", "&Image", "&View", "&Window", "&Help" }));
     ASSERT_NE(PenManagerForm, nullptr);
     EXPECT_EQ(frame->ToolWindows.PenManager.data(), PenManagerForm);
     EXPECT_TRUE(PenManagerForm->isVisible());

@@ -1,0 +1,4 @@
+#pragma once
+
+// The frame's Image menu opens the image filter dialog.
+void WireImageFilters();
