@@ -13,7 +13,7 @@
 
 namespace patterntest {
 
-inline std::unique_ptr<TUnionBitmap> makeBitmap(int32_t w, int32_t h, int bpp, uint32_t fill = 0)
+inline std::unique_ptr<TUnionBitmap> makePatternBitmap(int32_t w, int32_t h, int bpp, uint32_t fill = 0)
 {
     auto b = std::make_unique<TUnionBitmap>();
     RGBQUAD palette[256] {};

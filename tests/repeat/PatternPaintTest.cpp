@@ -64,7 +64,7 @@ TEST(PatternPaint, TilePhaseIsTheOffsetReducedIntoTheMotif)
 
 TEST(PatternPaint, ARunLeftOfTheOriginStartsInsideTheMotif)
 {
-    auto canvas = makeBitmap(60, 2, 8, 200);
+    auto canvas = makePatternBitmap(60, 2, 8, 200);
     TPatternSurface surface;
     surface.Image = canvas.get();
     const TPatternSource src = regularSource(8, 40, 2, QPoint(10, 0));
@@ -83,7 +83,7 @@ TEST(PatternPaint, StrokesThatCrossShowOneWallpaperOnBothDepths)
 {
     for (int depth : { 8, 24 }) {
         SCOPED_TRACE(depth);
-        auto canvas = makeBitmap(150, 120, depth, 0);
+        auto canvas = makePatternBitmap(150, 120, depth, 0);
         TPatternSurface surface;
         surface.Image = canvas.get();
         const TPatternSource src = regularSource(depth, 7, 5, QPoint(61, 47), pdMirrorUpDown);
@@ -138,7 +138,7 @@ TEST(PatternPaint, ADabVisitsTheRowsOfItsSizeOnly)
         EXPECT_EQ(TBrushStamps::ScanFirst(c.size), c.lo) << c.size;
         EXPECT_EQ(TBrushStamps::ScanLast(c.size), c.hi) << c.size;
         // The square dab at (25, 25) paints exactly its footprint rows.
-        auto canvas = makeBitmap(51, 51, 8, 0);
+        auto canvas = makePatternBitmap(51, 51, 8, 0);
         TPatternSurface surface;
         surface.Image = canvas.get();
         const TPatternSource src = regularSource(8, 3, 3, QPoint());
@@ -164,7 +164,7 @@ TEST(PatternPaint, CrayonKeepsThePixelsWhoseDrawIsBelowTheThreshold)
     } cases[] = { { 1, 12, 416 }, { 5, 1, 30000 }, { 1, 50, 100 }, { 3, 12, 1500 }, { 9, 50, 600 } };
     for (const Case& c : cases) {
         ASSERT_EQ(CrayonThreshold(c.density, c.size), c.threshold);
-        auto canvas = makeBitmap(60, 60, 8, 0);
+        auto canvas = makePatternBitmap(60, 60, 8, 0);
         TPatternSurface surface;
         surface.Image = canvas.get();
         const TPatternSource src = regularSource(8, 4, 4, QPoint());
@@ -206,12 +206,12 @@ TEST(PatternPaint, ProtectSelectionMaskAreaAndLayerMaskOnBothDepths)
                                             << (painter ? " pen" : " setter"));
             // Columns cycle through three colours; the mask area covers x % 4 == 3.
             const uint32_t colours[3] = { 2, 3, 4 };
-            auto canvas = makeBitmap(12, 1, c.depth, 0);
+            auto canvas = makePatternBitmap(12, 1, c.depth, 0);
             setPixels(*canvas, [&](int32_t x, int32_t) { return colours[x % 3]; });
             const int maskBpp = c.depth == 8 ? 8 : 1;
-            auto layer = makeBitmap(12, 1, maskBpp, 0);
+            auto layer = makePatternBitmap(12, 1, maskBpp, 0);
             setPixels(*layer, [maskBpp](int32_t, int32_t) { return maskBpp == 8 ? 255u : 1u; });
-            auto area = makeBitmap(12, 1, maskBpp, 0);
+            auto area = makePatternBitmap(12, 1, maskBpp, 0);
             setPixels(*area, [](int32_t x, int32_t) { return x % 4 == 3 ? 1u : 0u; });
             std::array<uint8_t, 256> protect {}, chosen {};
             protect[2] = 1;  // colour 2 is protected
@@ -252,8 +252,8 @@ TEST(PatternPaint, SettersLeaveMotifIndexZeroWhileThePensPaintIt)
     const TPatternMotif m = motifOf(8, 3, 1, QPoint(), [](int32_t x, int32_t) { return x == 1 ? 0u : 5u; });
     TPatternSource src;
     MakePatternSource(m, pfRegular, pdNormal, src);
-    auto runs = makeBitmap(3, 1, 8, 7);
-    auto dabs = makeBitmap(3, 1, 8, 7);
+    auto runs = makePatternBitmap(3, 1, 8, 7);
+    auto dabs = makePatternBitmap(3, 1, 8, 7);
     TPatternSurface a, b;
     a.Image = runs.get();
     b.Image = dabs.get();
@@ -269,7 +269,7 @@ TEST(PatternPaint, SettersLeaveMotifIndexZeroWhileThePensPaintIt)
     TPatternSource irregular;
     MakePatternSource(m, pfIrregular, pdNormal, irregular);
     ASSERT_EQ(irregular.Colours, (std::vector<uint8_t> { 0, 5 }));
-    auto wide = makeBitmap(400, 1, 8, 7);
+    auto wide = makePatternBitmap(400, 1, 8, 7);
     TPatternSurface w;
     w.Image = wide.get();
     ASSERT_TRUE(PatternSetHLine(w, irregular, pfIrregular, 0, 0, 400));
@@ -284,7 +284,7 @@ TEST(PatternPaint, SettersLeaveMotifIndexZeroWhileThePensPaintIt)
 // the outside holds; a motif that uses every channel value keeps its black.
 TEST(PatternPaint, FullColourIrregularPaintsOnlyInsideColours)
 {
-    auto design = makeBitmap(40, 30, 24, 0);
+    auto design = makePatternBitmap(40, 30, 24, 0);
     setPixels(*design, [](int32_t x, int32_t y) { return uint32_t(x * 6 + (y % 3)) | uint32_t(y * 8) << 8; });
     VQWorkArea area(nullptr);
     select(area, QRect(10, 5, 20, 12), 1, [](int32_t x, int32_t y) { return x >= 4 && x < 16 && y >= 2 && y < 10; });
@@ -296,7 +296,7 @@ TEST(PatternPaint, FullColourIrregularPaintsOnlyInsideColours)
             inside.insert(pixel(*design, x, y));
     TPatternSource src;
     MakePatternSource(motif, pfIrregular, pdNormal, src);
-    auto canvas = makeBitmap(80, 40, 24, 0xFFFFFF);
+    auto canvas = makePatternBitmap(80, 40, 24, 0xFFFFFF);
     TPatternSurface surface;
     surface.Image = canvas.get();
     TSarvikRandom::SetSeed(5);
@@ -317,7 +317,7 @@ TEST(PatternPaint, FullColourIrregularPaintsOnlyInsideColours)
 TEST(PatternPaint, SprayAndUnknownFunctionsPaintNothing)
 {
     for (int function : { int(pfSpray), 7 }) {
-        auto canvas = makeBitmap(20, 20, 8, 3);
+        auto canvas = makePatternBitmap(20, 20, 8, 3);
         TPatternSurface surface;
         surface.Image = canvas.get();
         const TPatternSource src = regularSource(8, 4, 4, QPoint());
@@ -333,7 +333,7 @@ TEST(PatternMotif, CaptureKeepsTheShapeOnBothDepths)
 {
     for (int depth : { 8, 24 }) {
         SCOPED_TRACE(depth);
-        auto design = makeBitmap(20, 10, depth, 0);
+        auto design = makePatternBitmap(20, 10, depth, 0);
         setPixels(*design, [](int32_t x, int32_t y) { return uint32_t(10 + x + 20 * y) & 0xFF; });
         VQWorkArea area(nullptr);
         // The selection's top-left pixel is left out.
@@ -352,7 +352,7 @@ TEST(PatternMotif, CaptureKeepsTheShapeOnBothDepths)
         EXPECT_EQ(m.Preview.Value(2, 3), m.Motif.Value(2, 3));
     }
     VQWorkArea none(nullptr);
-    auto design = makeBitmap(4, 4, 8, 0);
+    auto design = makePatternBitmap(4, 4, 8, 0);
     TPatternMotif m;
     EXPECT_FALSE(CaptureMotif(*design, none, m));
     EXPECT_FALSE(m.Valid());
@@ -385,7 +385,7 @@ TEST(PatternMotif, SearchFillColorTakesTheFirstMissingChannelValue)
     m.KeyColor = 0;
     TPatternSource src;
     MakePatternSource(m, pfRegular, pdNormal, src);
-    auto canvas = makeBitmap(256, 1, 24, 0xFFFFFF);
+    auto canvas = makePatternBitmap(256, 1, 24, 0xFFFFFF);
     TPatternSurface surface;
     surface.Image = canvas.get();
     ASSERT_TRUE(PatternSetHLine(surface, src, pfRegular, 0, 0, 256));

@@ -175,7 +175,7 @@ TEST(PatternPlacement, TheFourModesOnAPaletteDesign)
         { pmOverlap, { 5, 9, 9 }, { 6, 100 + 7, 9 } },
     };
     for (const Case& c : cases) {
-        auto design = makeBitmap(6, 4, 8, 0);
+        auto design = makePatternBitmap(6, 4, 8, 0);
         setPixels(*design, [](int32_t x, int32_t) { return x >= 2 ? 9u : 0u; });
         TPatternSurface s;
         s.Image = design.get();
@@ -187,7 +187,7 @@ TEST(PatternPlacement, TheFourModesOnAPaletteDesign)
         }
     }
     // Gauze over paint: copy row 0 column 0 is left, column 1 is drawn.
-    auto painted = makeBitmap(6, 4, 8, 9);
+    auto painted = makePatternBitmap(6, 4, 8, 9);
     TPatternSurface s;
     s.Image = painted.get();
     const TPatternMotif solid = motifOf(8, 3, 2, QPoint(), [](int32_t, int32_t) { return 5u; });
@@ -218,7 +218,7 @@ TEST(PatternPlacement, TheFourModesOnAFullColourDesign)
     };
     for (const Case& c : cases)
         for (int over = 0; over < 2; ++over) {
-            auto design = makeBitmap(2, 2, 24, over ? paint : bg);
+            auto design = makePatternBitmap(2, 2, 24, over ? paint : bg);
             TPatternSurface s;
             s.Image = design.get();
             ASSERT_EQ(DrawPlacedMotif(s, placed, c.mode, 0, 0, bg, nullptr, [](uint32_t, uint32_t) { return 1u; }),
