@@ -15,6 +15,7 @@
 #include "pens/PenManager.h"
 #include "pens/Text_F.h"
 #include "effects/Stipple_F.h"
+#include "pens/SpreadFill.h"
 #include "repeat/ImageAssemble.h"
 #include "selection/WindowForm.h"
 #include "tools/LumActionManager.h"
@@ -69,6 +70,8 @@ const std::map<QString, QString>& knownGaps()
         { "WindowForm:pnOutline/pnSurfaceMulti/sbSurfaceMultiAll", "the walk: the cleared masked layer holds no colour" },
         { "StippleForm:sbBefore", "the walk: the saved list equals the one shown" },
         { "StippleForm:sbAll", "the walk: the design's colours are already listed" },
+        { "SpreadFillForm:rzpn256/SpeedButtonBefore", "the walk: the saved list equals the one shown" },
+        { "SpreadFillForm:rzpn256/SpeedButtonAll", "the walk: the design's colours are already listed" },
         // Merged this stop, their effect not yet shown to the walk or built.
         { "LibraryForm:Splitter/MotiveDrawGrid (right click)", "library window: its popup opens on an item only" },
         { "LibraryForm:Toolbar/rztbNewFolder", "library window: the new folder is made outside the walk's files" },
@@ -417,6 +420,10 @@ TEST_F(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
         { "StippleForm:sbNew", [] {
              if (StippleForm)
                  StippleForm->stColorSelector->AddColor(9);
+         } },
+        { "SpreadFillForm:rzpn256/SpeedButtonNew", [] {
+             if (SpreadFillForm)
+                 SpreadFillForm->ColorSelector->AddColor(9);
          } },
         // The line type shows for lines, the last centre for circles.
         { "DrawForm:pumnLType", [] {
