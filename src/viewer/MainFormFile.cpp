@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMdiArea>
 #include <vector>
 
@@ -299,6 +300,10 @@ bool TMainForm::ExecuteShortcut(const QString& category, const QString& caption)
         }
         if (caption == QLatin1String("Paste") && document) {
             EPasteItemClick();
+            return true;
+        }
+        if (caption == QLatin1String("WorkareaLoad") && WorkArea1->menuAction()->isEnabled()) {
+            ReOpen1->trigger();
             return true;
         }
         return false;
