@@ -5,6 +5,7 @@
 #include "views/ViewPaintParts.h"
 
 #include <algorithm>
+#include <cstring>
 
 // Geometry of one rectangle repaint: the source rectangle in bitmap pixels
 // (relative to the scroll position) and where it lands on the control.
@@ -37,6 +38,37 @@ struct MemoryPicture {
     QImage Image;
     gdi::DeviceContext Dc;
 };
+
+// True-colour picture into a true-colour target: whole rows of copies by
+// memcpy. False for any other pair, which the blits handle.
+bool repeatRows(gdi::DeviceContext& dc, int x, int y, int width, int height, const gdi::DeviceContext& src,
+    int tileW, int tileH, int startX, int startY)
+{
+    QImage* target = dc.image();
+    const QImage* tile = src.image();
+    const auto trueColour = [](const QImage* image) {
+        return image && (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32);
+    };
+    if (!trueColour(target) || !trueColour(tile) || tile->format() != target->format() || !dc.clipRect().isEmpty()
+        || tile->width() < tileW || tile->height() < tileH)
+        return false;
+    const QRect area = QRect(x, y, width, height) & target->rect();
+    if (area.isEmpty())
+        return true;
+    const int skipX = area.left() - x;
+    for (int row = area.top(); row <= area.bottom(); ++row) {
+        const auto* source = reinterpret_cast<const QRgb*>(tile->constScanLine((startY + row - y) % tileH));
+        auto* out = reinterpret_cast<QRgb*>(target->scanLine(row)) + area.left();
+        int column = (startX + skipX) % tileW;
+        for (int done = 0; done < area.width();) {
+            const int piece = std::min(tileW - column, area.width() - done);
+            std::memcpy(out + done, source + column, size_t(piece) * sizeof(QRgb));
+            done += piece;
+            column = 0;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -260,6 +292,8 @@ void VQDezudezImage::RepeatBitBlt(HDC dc, int x, int y, int width, int height, H
         return;
     // The control's canvas is already an off-screen buffer, so the copies go
     // straight into the target: nothing half drawn reaches the screen.
+    if (repeatRows(*dc, x, y, width, height, *src, tileW, tileH, startX, startY))
+        return;
     int row = 0, sourceRow = startY;
     while (row < height) {
         const int band = std::min(tileH - sourceRow, height - row);
