@@ -94,7 +94,9 @@ TEST_F(WorkAreaListEndToEndTest, StoredWorkAreasComeBackOnTheDesignAndLeaveTheLi
 
     // A double click makes it the design's work area, at the top-left.
     QWidget* items = list->viewport();
-    QTest::mouseDClick(items, Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
+    const QPoint stored = list->visualItemRect(list->item(0)).center();
+    QTest::mouseClick(items, Qt::LeftButton, Qt::NoModifier, stored);
+    QTest::mouseDClick(items, Qt::LeftButton, Qt::NoModifier, stored);
     QApplication::processEvents();
     EXPECT_EQ(design->WorkArea->Bounds, QRect(0, 0, 30, 20));
 
