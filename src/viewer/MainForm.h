@@ -91,6 +91,9 @@ public:
     TMainImageForm* NewDesignOfSize(int32_t width, int32_t height, int dpi, int bitsPerPixel);
     void VLibraryItemClick();
     void MotiveLoadClick();
+    // View > WorkArea > Load: shows or hides the work-area list; the check
+    // mark follows the window.
+    void ReOpen1Click();
     void FManagerItemClick();
     // File > Save: the active design through the Save dialog when it has
     // no file yet, else backed up and written over.
@@ -141,6 +144,8 @@ public:
     void COverwriteItemClick();
     void CInsertItemClick();
     void CDeleteAllItemClick();
+    // Shows the captured pieces in the modal capture edit window.
+    void CEditItemClick();
     void UpdateCaptureItems();
     // The Image menu: each filter runs on the work area's bounding rectangle
     // (or the whole image) of the active design through the filter dialog;
@@ -277,7 +282,7 @@ public:
     QAction* COverwriteItem = nullptr;
     QAction* CInsertItem = nullptr;
     QAction* CDeleteAllItem = nullptr;
-    QAction* CEditItem = nullptr;  // the capture edit window is not in this version
+    QAction* CEditItem = nullptr;
     QAction* VPenItem = nullptr;
     QAction* VFullViewItem = nullptr;
     QAction* VPaletteItem = nullptr;
@@ -291,6 +296,10 @@ public:
     // motif library while it is checked; meanwhile the mouse wheel leaves
     // the canvas where it is.
     QAction* VLibraryItem = nullptr;
+    QMenu* WorkArea1 = nullptr;
+    QAction* Save = nullptr;  // no behaviour: hidden
+    QAction* DeleteAll1 = nullptr;  // no behaviour: hidden
+    QAction* ReOpen1 = nullptr;
     QMenu* Motive1 = nullptr;
     QAction* MotiveLoad = nullptr;
     QAction* WCascadeItem = nullptr;

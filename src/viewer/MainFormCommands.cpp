@@ -7,6 +7,7 @@
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
 #include "viewer/CaptureData.h"
+#include "viewer/CaptureEdit.h"
 #include "viewer/FrameTools.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
@@ -113,6 +114,13 @@ void TMainForm::CDeleteAllItemClick()
     Hooks::ToolPalette().CloseActiveTool(true);
     DeleteUserCaptures(CaptureList);
     UpdateMenuItems();
+}
+
+void TMainForm::CEditItemClick()
+{
+    TCaptureEditForm form(this);
+    form.InitForm();
+    ExecModal(form);
 }
 
 void TMainForm::UpdateCaptureItems()

@@ -87,6 +87,8 @@ constexpr TCaption MainCaptions[] = {
     { "VCanvasTabItem", 180 },
     { "miHotKey", 167 },
     { "Motive1", 157 },
+    { "WorkArea1", 156 },
+    { "ReOpen1", 160 },
     { "FScannerSetupItem", 10 },
     { "FScanningItem", 11 },
     { "MotiveLoad", 160 },
@@ -274,10 +276,10 @@ void TMainForm::BuildMenus()
     CInsertItem = item(CaptureItem, "CInsertItem", "Insert");
     CDeleteAllItem = item(CaptureItem, "CDeleteAllItem", "Delete All");
     CEditItem = item(CaptureItem, "CEditItem", "Edit...");
-    CEditItem->setEnabled(false);
     connect(COverwriteItem, &QAction::triggered, this, &TMainForm::COverwriteItemClick);
     connect(CInsertItem, &QAction::triggered, this, &TMainForm::CInsertItemClick);
     connect(CDeleteAllItem, &QAction::triggered, this, &TMainForm::CDeleteAllItemClick);
+    connect(CEditItem, &QAction::triggered, this, &TMainForm::CEditItemClick);
     connect(CaptureItem, &QMenu::aboutToShow, this, &TMainForm::UpdateCaptureItems);
 
     BuildImageMenu();
@@ -318,6 +320,14 @@ void TMainForm::BuildMenus()
     VN3DItem->setStatusTip(VN3DItem->toolTip());
     VLibraryItem = item(ViewItem, "VLibraryItem", "Library");
     connect(VLibraryItem, &QAction::triggered, this, &TMainForm::VLibraryItemClick);
+    WorkArea1 = named(ViewItem->addMenu(QStringLiteral("WorkArea")), "WorkArea1");
+    Save = item(WorkArea1, "Save", "Save");
+    Save->setVisible(false);
+    DeleteAll1 = item(WorkArea1, "DeleteAll1", "DeleteAll");
+    DeleteAll1->setVisible(false);
+    ReOpen1 = item(WorkArea1, "ReOpen1", "Load");
+    ReOpen1->setCheckable(true);
+    connect(ReOpen1, &QAction::triggered, this, &TMainForm::ReOpen1Click);
     Motive1 = named(ViewItem->addMenu(QStringLiteral("Motive")), "Motive1");
     MotiveLoad = item(Motive1, "MotiveLoad", "Load");
     MotiveLoad->setCheckable(true);

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMdiArea>
 #include <vector>
 
@@ -259,6 +260,10 @@ bool TMainForm::ExecuteShortcut(const QString& category, const QString& caption)
         }
         if (caption == QLatin1String("Paste") && document) {
             EPasteItemClick();
+            return true;
+        }
+        if (caption == QLatin1String("WorkareaLoad") && WorkArea1->menuAction()->isEnabled()) {
+            ReOpen1->trigger();
             return true;
         }
         return false;

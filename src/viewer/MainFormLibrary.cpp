@@ -1,9 +1,11 @@
-// View > Library and View > Motive > Load: the item and motif library
-// windows, made when first asked for and kept for the run.
+// View > Library, View > WorkArea > Load and View > Motive > Load: the item,
+// work-area and motif library windows, made when first asked for and kept
+// for the run.
 #include "viewer/MainForm.h"
 
 #include "viewer/LibraryForm.h"
 #include "viewer/MotiveLibForm.h"
+#include "viewer/WindowLibForm.h"
 
 #include <QAction>
 #include <QToolButton>
@@ -35,4 +37,21 @@ void TMainForm::MotiveLoadClick()
     MotiveLibForm->InitData();
     MotiveLibForm->show();
     MotiveLibForm->raise();
+}
+
+void TMainForm::ReOpen1Click()
+{
+    // The item's own click has turned its check mark already.
+    if (!ReOpen1->isChecked()) {
+        if (WindowLibForm)
+            WindowLibForm->hide();
+        UpdateMenuItems();
+        return;
+    }
+    if (!WindowLibForm)
+        new TWindowLibForm(this);
+    WindowLibForm->InitList();
+    WindowLibForm->show();
+    WindowLibForm->raise();
+    UpdateMenuItems();
 }

@@ -12,6 +12,7 @@
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
 #include "viewer/NewCanvas.h"
+#include "viewer/WindowLibForm.h"
 #include "views/VQLayerImage.h"
 
 #include <QAction>
@@ -259,6 +260,8 @@ void TMainForm::UpdateMenuItems(QObject*)
     UpdateEditItems();
     UpdateCaptureItems();
     UpdateImageItems();
+    if (WindowLibForm)
+        WindowLibForm->UpdateButtons();
     for (QTimer* timer : { Timer50ms, Timer200ms, Timer1000ms }) {
         if (any && !timer->isActive())
             timer->start();

@@ -18,6 +18,7 @@
 #include "imaging/WorkArea.h"
 #include "viewer/LibraryForm.h"
 #include "viewer/MotiveLibForm.h"
+#include "viewer/WindowLibForm.h"
 #include "platform/IniFile.h"
 #include "viewer/DocumentErrorLog.h"
 #include "viewer/MainForm.h"
@@ -766,6 +767,8 @@ void TMainImageForm::SetUnit(uint8_t unit)
         LibraryForm->UpdateUnitDecimals();
     if (MotiveLibForm && MotiveLibForm->isVisible())
         MotiveLibForm->InitData();
+    if (WindowLibForm && WindowLibForm->isVisible())
+        WindowLibForm->InitList();
 }
 
 QString TMainImageForm::UnitToText(int unit)

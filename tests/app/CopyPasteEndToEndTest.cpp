@@ -191,7 +191,7 @@ TEST_F(CopyPasteEndToEndTest, CaptureMenuKeepsPiecesAndDeleteAllClosesTheToolFir
     ASSERT_TRUE(clickMenuItem(*frame, frame->CaptureItem, frame->CInsertItem));
     ASSERT_TRUE(clickMenuItem(*frame, frame->CaptureItem, frame->COverwriteItem));
     EXPECT_EQ(CaptureList.size(), 3u);
-    EXPECT_FALSE(enabledInMenu(*frame, frame->CaptureItem, frame->CEditItem));
+    EXPECT_TRUE(enabledInMenu(*frame, frame->CaptureItem, frame->CEditItem));
     ASSERT_EQ(MainMenuForm->ActiveToolId, tiWindow);
     ASSERT_TRUE(clickMenuItem(*frame, frame->CaptureItem, frame->CDeleteAllItem));
     EXPECT_NE(MainMenuForm->ActiveToolId, tiWindow);
