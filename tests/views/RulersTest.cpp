@@ -11,14 +11,14 @@
 
 namespace {
 
-constexpr QRgb White = 0xFFFFFFFF;
-constexpr QRgb Black = 0xFF000000;
+constexpr QRgb RulerWhite = 0xFFFFFFFF;
+constexpr QRgb RulerBlack = 0xFF000000;
 
 bool inkIn(const QImage& image, const QRect& area)
 {
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            if (image.rect().contains(x, y) && image.pixel(x, y) == Black)
+            if (image.rect().contains(x, y) && image.pixel(x, y) == RulerBlack)
                 return true;
     return false;
 }
@@ -40,14 +40,14 @@ TEST(RulerTest, CentimetreTicksOfAHorizontalRulerGrowFromTheBottom)
     for (const Tick t : ticks) {
         SCOPED_TRACE(t.x);
         for (int y = t.end + 1; y < h; ++y)
-            EXPECT_EQ(image.pixel(t.x, y), Black) << y;
+            EXPECT_EQ(image.pixel(t.x, y), RulerBlack) << y;
         if (t.end > 0)
-            EXPECT_EQ(image.pixel(t.x, t.end), White);
+            EXPECT_EQ(image.pixel(t.x, t.end), RulerWhite);
     }
     // Between ticks: the bevels only.
-    EXPECT_EQ(image.pixel(100, 5), White);
-    EXPECT_EQ(image.pixel(100, h - 1), Black);
-    EXPECT_NE(image.pixel(100, h - 2), White);
+    EXPECT_EQ(image.pixel(100, 5), RulerWhite);
+    EXPECT_EQ(image.pixel(100, h - 1), RulerBlack);
+    EXPECT_NE(image.pixel(100, h - 2), RulerWhite);
     // "1.00" starts three pixels right of the centimetre tick, from row 1.
     EXPECT_TRUE(inkIn(image, QRect(121, 1, 12, 12)));
     EXPECT_FALSE(inkIn(image, QRect(119, 1, 2, 14)));
@@ -67,9 +67,9 @@ TEST(RulerTest, VerticalRulersCountDownOrUpFromTheBottomRow)
         ruler.SetOrientations(c.orientation);
         const QImage image = ruler.pixels();
         // The longest tick spans the strip from the right edge; level 2 stops at 10.
-        EXPECT_EQ(image.pixel(1, c.firstRow), Black) << c.orientation;
-        EXPECT_EQ(image.pixel(11, c.fifthRow), Black) << c.orientation;
-        EXPECT_EQ(image.pixel(10, c.fifthRow), White) << c.orientation;
+        EXPECT_EQ(image.pixel(1, c.firstRow), RulerBlack) << c.orientation;
+        EXPECT_EQ(image.pixel(11, c.fifthRow), RulerBlack) << c.orientation;
+        EXPECT_EQ(image.pixel(10, c.fifthRow), RulerWhite) << c.orientation;
     }
 }
 
@@ -118,7 +118,7 @@ TEST(RulerTest, AScaleOfNoSizeDrawsTheBevelsOnly)
         ruler.SetZoom(c.zoom);
         const QImage image = ruler.pixels();
         EXPECT_FALSE(inkIn(image, QRect(0, 0, 200, 18))) << c.zoom << " " << c.dpi;
-        EXPECT_EQ(image.pixel(100, 19), Black);
+        EXPECT_EQ(image.pixel(100, 19), RulerBlack);
     }
 }
 

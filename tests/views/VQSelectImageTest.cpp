@@ -14,7 +14,7 @@ using namespace viewtest;
 namespace {
 
 // A 0x00BBGGRR colour as the control shows it.
-QRgb colourRef(uint32_t c)
+QRgb selectColourRef(uint32_t c)
 {
     return qRgb(int(c & 0xFF), int(c >> 8) & 0xFF, int(c >> 16) & 0xFF);
 }
@@ -89,8 +89,8 @@ TEST_F(SelectViewTest, TheBandOutsideIsFilledOnlyWithColorEnable)
     EXPECT_EQ(image.pixel(80, 170), qRgb(1, 2, 3));  // right of the 50-wide picture
     view.SetColorEnable(true);
     image = shot();
-    EXPECT_EQ(image.pixel(5, 10), colourRef(BandColour));
-    EXPECT_EQ(image.pixel(80, 170), colourRef(BandColour));
+    EXPECT_EQ(image.pixel(5, 10), selectColourRef(BandColour));
+    EXPECT_EQ(image.pixel(80, 170), selectColourRef(BandColour));
     EXPECT_EQ(image.pixel(5, 150), row(0));
 }
 
