@@ -480,27 +480,10 @@ int VQDezudezImage::CanvasToBitmapY(int y)
     return Repeat ? wrapped(v, owned_->Height) : v;
 }
 
-QPoint VQDezudezImage::mapMouse(int x, int y)
+QPoint VQDezudezImage::MapMouse(int x, int y)
 {
     if (!CoordinationTransfer || !kitHandle())
         return QPoint(x, y);
     return QPoint(CanvasToBitmapX(x), CanvasToBitmapY(y));
 }
 
-void VQDezudezImage::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
-{
-    const QPoint p = mapMouse(x, y);
-    VQImage::MouseDown(button, shift, p.x(), p.y());
-}
-
-void VQDezudezImage::MouseMove(Qt::KeyboardModifiers shift, int x, int y)
-{
-    const QPoint p = mapMouse(x, y);
-    VQImage::MouseMove(shift, p.x(), p.y());
-}
-
-void VQDezudezImage::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
-{
-    const QPoint p = mapMouse(x, y);
-    VQImage::MouseUp(button, shift, p.x(), p.y());
-}

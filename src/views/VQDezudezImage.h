@@ -89,9 +89,7 @@ public:
     TPaintRangeEvent OnPaintRange;
 
 protected:
-    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
-    void MouseMove(Qt::KeyboardModifiers shift, int x, int y) override;
-    void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
+    QPoint MapMouse(int x, int y) override;
 
 private:
     struct Extent;
@@ -108,7 +106,6 @@ private:
     // The checks and geometry RectPaint and RectEditPaint share; false when
     // nothing of the rectangle shows.
     bool rectGeometry(const TileRect& rect, Extent& out);
-    QPoint mapMouse(int x, int y);
 
     std::unique_ptr<TSarvikBitmap> owned_;
 };

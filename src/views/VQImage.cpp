@@ -149,20 +149,26 @@ void VQImage::mouseReleaseEvent(QMouseEvent* event)
 
 void VQImage::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
-    if (OnMouseDown)
-        OnMouseDown(this, button, shift, x, y);
+    if (OnMouseDown) {
+        const QPoint p = MapMouse(x, y);
+        OnMouseDown(this, button, shift, p.x(), p.y());
+    }
 }
 
 void VQImage::MouseMove(Qt::KeyboardModifiers shift, int x, int y)
 {
-    if (OnMouseMove)
-        OnMouseMove(this, shift, x, y);
+    if (OnMouseMove) {
+        const QPoint p = MapMouse(x, y);
+        OnMouseMove(this, shift, p.x(), p.y());
+    }
 }
 
 void VQImage::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
-    if (OnMouseUp)
-        OnMouseUp(this, button, shift, x, y);
+    if (OnMouseUp) {
+        const QPoint p = MapMouse(x, y);
+        OnMouseUp(this, button, shift, p.x(), p.y());
+    }
 }
 
 void VQImage::Invalidate()

@@ -182,6 +182,9 @@ protected:
     virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     virtual void MouseMove(Qt::KeyboardModifiers shift, int x, int y);
     virtual void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    // The coordinates the three handlers raise for control point (x, y):
+    // the control's own here; views that map to their bitmap say so.
+    virtual QPoint MapMouse(int x, int y) { return QPoint(x, y); }
 
     // Runs Paint, then invalidates: what every setter does.
     void repaintNow();

@@ -237,27 +237,10 @@ int VQSelectImage::CanvasToBitmapY(int y)
     return int(int64_t(y - OffsetY) * ZoomOut / std::max(ZoomIn, 1)) + SourceY;
 }
 
-QPoint VQSelectImage::mapMouse(int x, int y)
+QPoint VQSelectImage::MapMouse(int x, int y)
 {
     if (!CoordinationTransfer || !kitHandle())
         return QPoint(x, y);
     return QPoint(CanvasToBitmapX(x), CanvasToBitmapY(y));
 }
 
-void VQSelectImage::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
-{
-    const QPoint p = mapMouse(x, y);
-    VQImage::MouseDown(button, shift, p.x(), p.y());
-}
-
-void VQSelectImage::MouseMove(Qt::KeyboardModifiers shift, int x, int y)
-{
-    const QPoint p = mapMouse(x, y);
-    VQImage::MouseMove(shift, p.x(), p.y());
-}
-
-void VQSelectImage::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
-{
-    const QPoint p = mapMouse(x, y);
-    VQImage::MouseUp(button, shift, p.x(), p.y());
-}

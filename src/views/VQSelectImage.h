@@ -50,15 +50,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
-    void MouseMove(Qt::KeyboardModifiers shift, int x, int y) override;
-    void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
+    QPoint MapMouse(int x, int y) override;
 
 private:
     kit::KitBitmap* kitHandle() const;
     bool maskReady() const;
     void paint(kit::KitBitmap& kit, bool bottom, bool masked);
-    QPoint mapMouse(int x, int y);
 
     std::unique_ptr<TSarvikBitmap> owned_;
 };
