@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <algorithm>
+#include <cstring>
 
 TFilterForm* FilterForm = nullptr;
 
@@ -272,7 +273,10 @@ void TFilterForm::InitFilter(int kind, FilterParams* record)
         kit::FreeBitmap(after_);
         kit::CreateBitmap(after_, kit::MemoryConventional, source_->width, source_->height, source_->bitsPerPixel,
             source_->bitsPerPixel == 8 ? source_->palette : nullptr);
+        after_.colors = source_->colors;
     }
+    hasFiltered_ = false;
+    filteredArea_ = QRect();
     paintInto(*paintbxBefore, nullptr);
     paintInto(*paintbxAfter, nullptr);
     PaintBefore();
@@ -569,29 +573,80 @@ void TFilterForm::PaintAfter(bool refilter)
     if (!source_ || !source_->allocated || !after_.allocated)
         return;
     if (refilter && (!hasFiltered_ || !(filtered_ == working_))) {
-        kit::CopyBitmap(after_, *source_);
-        RunFilterKind(kind_, working_, after_);
-        ++FilterRuns;
         filtered_ = working_;
         hasFiltered_ = true;
+        filteredArea_ = QRect();
+    }
+    if (hasFiltered_) {
+        QRect dest, shown;
+        previewRects(source_->width, source_->height, dest, shown);
+        if (!filteredArea_.contains(shown))
+            filterArea(shown);
     }
     paintInto(*paintbxAfter, &after_);
 }
 
-void TFilterForm::paintInto(TFilterPreviewBox& box, const kit::KitBitmap* bitmap)
+QRect TFilterForm::FilteredArea() const { return filteredArea_; }
+
+// Filters the part `area` of the working copy into after_: the filter runs on
+// a cut-out reaching as far around it as the filter reads, so the pixels of
+// area come out as a run over the whole copy gives them.
+void TFilterForm::filterArea(const QRect& area)
 {
-    QPainter painter(&box.Picture);
-    if (!bitmap) {
-        painter.fillRect(box.Picture.rect(), palette().color(QPalette::Button));
-        painter.fillRect(box.Picture.rect(), QBrush(palette().color(QPalette::ButtonText), Qt::DiagCrossPattern));
-        box.DestRect = QRect();
-        box.SourceRect = QRect();
-        box.update();
+    const QRect whole(0, 0, source_->width, source_->height);
+    const QRect cut = filterInput(area) & whole;
+    ++FilterRuns;
+    filteredArea_ = area;
+    if (cut == whole) {
+        kit::CopyBitmap(after_, *source_);
+        RunFilterKind(kind_, filtered_, after_);
         return;
     }
-    const int w = bitmap->width, h = bitmap->height, W = BoxWidth, H = BoxHeight;
+    const int pixelBytes = source_->bitsPerPixel / 8;
+    kit::KitBitmap part;
+    if (kit::CreateBitmap(part, kit::MemoryConventional | kit::MemoryNoClear, cut.width(), cut.height(),
+            source_->bitsPerPixel, source_->bitsPerPixel == 8 ? source_->palette : nullptr)
+        != kit::Success)
+        return;
+    part.colors = source_->colors;
+    for (int y = 0; y < cut.height(); ++y)
+        std::memcpy(part.row(y), source_->row(cut.top() + y) + size_t(cut.left()) * pixelBytes,
+            size_t(cut.width()) * pixelBytes);
+    RunFilterKind(kind_, filtered_, part);
+    const int dx = area.left() - cut.left(), dy = area.top() - cut.top();
+    for (int y = 0; y < area.height(); ++y)
+        std::memcpy(after_.row(area.top() + y) + size_t(area.left()) * pixelBytes,
+            part.row(dy + y) + size_t(dx) * pixelBytes, size_t(area.width()) * pixelBytes);
+}
+
+// The pixels the filter of the last run reads to give those of area (before
+// clipping to the image).
+QRect TFilterForm::filterInput(const QRect& area) const
+{
+    const int32_t* v = filtered_.Filter.Values;
+    switch (kind_) {
+    case fkAverage:
+    case fkMedian: {
+        const int reach = std::max(v[0], 1) / 2;
+        return area.adjusted(-reach, -reach, reach, reach);
+    }
+    case fkMosaic: {
+        // Tiles lie on a grid from the top left: take the whole tiles.
+        const int t = std::max(v[0], 1);
+        const int left = area.left() / t * t, top = area.top() / t * t;
+        const int right = (area.right() / t + 1) * t, bottom = (area.bottom() / t + 1) * t;
+        return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    }
+    case fkSharpen:
+    case fkEmboss: return area.adjusted(-1, -1, 1, 1);
+    default: return isSpatial(kind_) ? area.adjusted(-1, -1, 1, 1) : area;
+    }
+}
+
+void TFilterForm::previewRects(int w, int h, QRect& dest, QRect& src) const
+{
+    const int W = BoxWidth, H = BoxHeight;
     const int sx = ScrollOffset.x(), sy = ScrollOffset.y();
-    QRect dest, src;
     if (!fullView()) {
         if (w < W && h < H) {
             dest = QRect((W - w) / 2, (H - h) / 2, w, h);
@@ -614,6 +669,21 @@ void TFilterForm::paintInto(TFilterPreviewBox& box, const kit::KitBitmap* bitmap
             dest = QRect(int((W - w / ry) * 0.5), 0, int(w / ry), H);
         src = QRect(0, 0, w, h);
     }
+}
+
+void TFilterForm::paintInto(TFilterPreviewBox& box, const kit::KitBitmap* bitmap)
+{
+    QPainter painter(&box.Picture);
+    if (!bitmap) {
+        painter.fillRect(box.Picture.rect(), palette().color(QPalette::Button));
+        painter.fillRect(box.Picture.rect(), QBrush(palette().color(QPalette::ButtonText), Qt::DiagCrossPattern));
+        box.DestRect = QRect();
+        box.SourceRect = QRect();
+        box.update();
+        return;
+    }
+    QRect dest, src;
+    previewRects(bitmap->width, bitmap->height, dest, src);
     painter.drawImage(dest, imageOver(*bitmap), src);
     box.DestRect = dest;
     box.SourceRect = src;

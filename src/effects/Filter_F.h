@@ -4,7 +4,9 @@
 //
 // The After preview keeps its filtered copy: it is filtered again only when
 // a value of the working record has changed since the last run, never for a
-// mere repaint, scroll or change of view.
+// mere repaint. The 1:1 view filters only the part it shows (with the pixels
+// the filter reads around it); scrolling or the fitted view filters the
+// further part they show, with the same values.
 #pragma once
 
 #include "imaging/FilterParams.h"
@@ -55,6 +57,9 @@ public:
     void UpdateFromControls();
     void PaintBefore();
     void PaintAfter(bool refilter);
+    // The part of the working copy that After holds filtered with the
+    // current values (empty before the first run).
+    QRect FilteredArea() const;
     int ModalResult = 0;
 
     // Runs of the kit operation on the working copy so far.
@@ -117,6 +122,9 @@ private:
     void secondListChanged(int index);
     void enterValue(QLineEdit* edit, QSlider* bar, bool update);
     void paintInto(TFilterPreviewBox& box, const kit::KitBitmap* bitmap);
+    void previewRects(int w, int h, QRect& dest, QRect& src) const;
+    void filterArea(const QRect& area);
+    QRect filterInput(const QRect& area) const;
     void scrollBy(const QPoint& pointer);
     bool fullView() const;
 
@@ -125,6 +133,7 @@ private:
     FilterParams working_;
     FilterParams filtered_;  // the values the After copy was last filtered with
     bool hasFiltered_ = false;
+    QRect filteredArea_;
     const kit::KitBitmap* source_ = nullptr;
     kit::KitBitmap after_;
     bool connected_ = false;

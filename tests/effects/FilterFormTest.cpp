@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -260,6 +261,80 @@ TEST_F(FilterFormTest, AfterShowsTheFilterAndRunsItOncePerValueChange)
     QTest::keyClick(f.trackbarFirstValue, Qt::Key_Right);
     EXPECT_EQ(f.FilterRuns, 3);
     EXPECT_EQ(f.rzedFirstValue->text(), QStringLiteral("221"));
+}
+
+// Fixed pseudo-random grain, so that every filter changes most pixels.
+kit::KitBitmap grainBitmap(int w, int h, int bpp)
+{
+    kit::RgbQuad palette[256];
+    for (int i = 0; i < 256; ++i)
+        palette[i] = { uint8_t(i * 37), uint8_t(i * 91), uint8_t(255 - i), 0 };
+    kit::KitBitmap b;
+    EXPECT_EQ(kit::CreateBitmap(b, kit::MemoryConventional, w, h, bpp, bpp == 8 ? palette : nullptr), kit::Success);
+    if (bpp == 8)
+        b.colors = 40;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w * bpp / 8; ++x) {
+            const uint32_t v = (uint32_t(x * 7919 + y * 104729) * 2654435761u) >> 24;
+            b.row(y)[x] = uint8_t(bpp == 8 ? 1 + v % 39 : v);
+        }
+    return b;
+}
+
+QRgb shownColour(const kit::KitBitmap& b, int x, int y)
+{
+    const uint32_t c = kit::GetPixelColor(b, y, x);
+    return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+TEST_F(FilterFormTest, OneToOneFiltersOnlyTheShownPartAsTheWholeCopyWould)
+{
+    struct Case {
+        int kind;
+        int value;
+        int bpp;
+    };
+    // Reaching filters (odd and even windows, tiles off the scroll grid, 3x3
+    // kernels) and the palette path.
+    const Case cases[] = { { fkMedian, 5, 24 }, { fkMedian, 4, 24 }, { fkAverage, 9, 24 }, { fkMosaic, 7, 24 },
+        { fkSharpen, 300, 24 }, { fkEmboss, 200, 24 }, { fkSobel, 22, 24 }, { fkMedian, 5, 8 } };
+    const QPoint scrolled(123, 101);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " value " << c.value << " bpp " << c.bpp);
+        source = grainBitmap(600, 500, c.bpp);
+        record = DefaultFilterParams(c.kind, &source);
+        record.Filter.Values[0] = c.value;
+        kit::KitBitmap whole;
+        ASSERT_EQ(kit::CopyBitmap(whole, source), kit::Success);
+        ASSERT_EQ(RunFilterKind(c.kind, record, whole), kit::Success);
+
+        form = std::make_unique<TFilterForm>(nullptr);
+        form->InitFilter(c.kind, &record);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        TFilterPreviewBox* box = form->paintbxAfter;
+        const QPoint grab(150, 150), to = grab - scrolled;
+        QTest::mousePress(box, Qt::LeftButton, Qt::NoModifier, grab);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), box->mapToGlobal(QPointF(to)), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &move);
+        QTest::mouseRelease(box, Qt::LeftButton, Qt::NoModifier, to);
+        ASSERT_EQ(box->SourceRect, QRect(scrolled, QSize(TFilterForm::BoxWidth, TFilterForm::BoxHeight)));
+        EXPECT_EQ(form->FilteredArea(), box->SourceRect);
+
+        const QRect dest = box->DestRect, src = box->SourceRect;
+        int wrong = 0;
+        for (int y = 0; y < src.height(); ++y)
+            for (int x = 0; x < src.width(); ++x)
+                wrong += box->Picture.pixel(dest.x() + x, dest.y() + y) != shownColour(whole, src.x() + x, src.y() + y);
+        EXPECT_EQ(wrong, 0);
+
+        // The fitted view shows, and so filters, the whole copy.
+        QTest::mouseClick(form->spdbtnFullSizeView, Qt::LeftButton);
+        EXPECT_EQ(form->FilteredArea(), QRect(0, 0, 600, 500));
+        QTest::mouseClick(form->spdbtnRealSizeView, Qt::LeftButton);
+        EXPECT_EQ(box->Picture.pixel(box->DestRect.topLeft()), shownColour(whole, 0, 0));
+    }
 }
 
 TEST_F(FilterFormTest, WithoutASourceOnlyTheHatchShows)
