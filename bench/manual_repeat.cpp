@@ -1,5 +1,6 @@
 // The manual repeat tool's hot paths beside their floors: the preview of an
-// 8000 x 6000 8-bit design tiled by copies (NORMAL and HALF DROP HOR) and by
+// 8000 x 6000 8-bit design tiled by copies (NORMAL and HALF DROP HOR; again
+// and as the first build) and by
 // the per-pixel opaque builder, beside memcpy of the sub image and sub mask
 // bytes; a match step on a 4000 x 4000 unit with a layer mask, undo capture
 // included, beside memcpy of the unit's image and mask bytes. Ratios by CPU
@@ -55,7 +56,19 @@ TPreviewSource source(uint8_t mode)
     return s;
 }
 
+// Into the sub bitmaps of the last build, as the canvas view keeps them
+// between changes of the preview.
 void BM_PreviewByCopies(benchmark::State& state)
+{
+    const TPreviewSource s = source(uint8_t(state.range(0)));
+    TUnionBitmap sub, subMask;
+    SetRepeatImage(s, sub, subMask);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SetRepeatImage(s, sub, subMask));
+}
+
+// The first build: new sub bitmaps, their memory touched for the first time.
+void BM_PreviewByCopiesFirst(benchmark::State& state)
 {
     const TPreviewSource s = source(uint8_t(state.range(0)));
     for (auto _ : state) {
@@ -118,6 +131,7 @@ void BM_MemcpyUnitBytes(benchmark::State& state)
 
 BENCHMARK(BM_MemcpySubBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewByCopies)->Arg(mrNormal)->Arg(mrHalfDropHor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewByCopiesFirst)->Arg(mrNormal)->Arg(mrHalfDropHor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewPerPixelOpaque)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyUnitBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchStep)->Unit(benchmark::kMillisecond);
@@ -132,6 +146,8 @@ int main(int argc, char** argv)
         {
             { "BM_PreviewByCopies/0", "BM_MemcpySubBytes" },
             { "BM_PreviewByCopies/2", "BM_MemcpySubBytes" },
+            { "BM_PreviewByCopiesFirst/0", "BM_MemcpySubBytes" },
+            { "BM_PreviewByCopiesFirst/2", "BM_MemcpySubBytes" },
             { "BM_PreviewPerPixelOpaque", "BM_MemcpySubBytes" },
             { "BM_MatchStep", "BM_MemcpyUnitBytes" },
         });

@@ -55,6 +55,47 @@ void endSub(TUnionBitmap& sub, TUnionBitmap& subMask)
     sub.EndLineAccess();
 }
 
+// A build writes every byte of every tile, a tile row at a time: the tiles
+// of the row starting at y that hold no pixels yet take a buffer without
+// the background fill, which the build would only overwrite.
+void takeTileRowUncleared(TUnionBitmap& b, int32_t y)
+{
+    const int32_t tileHeight = b.GetTileHeight();
+    if (tileHeight < 1 || y % tileHeight != 0)
+        return;
+    const int32_t first = b.TileIndexOf(0, y);
+    for (int32_t tile = first; tile < first + b.TileColumns; ++tile)
+        if (!b.IsTileAllocated(tile, 0))
+            b.AllocateTileUncleared(tile, 0);
+}
+
+void takeTileRowsUncleared(TUnionBitmap& sub, TUnionBitmap& subMask, int32_t y)
+{
+    takeTileRowUncleared(sub, y);
+    takeTileRowUncleared(subMask, y);
+}
+
+// The sub bitmaps of an earlier build can take the next one as they are
+// (every pixel is written again): fresh ones would cost the memory's first
+// touch anew on every change of the preview.
+bool subBitmapsFit(TUnionBitmap& image, TUnionBitmap& sub, TUnionBitmap& subMask)
+{
+    const bool eight = image.BitsPerPixel == 8;
+    const auto plain = [&image](TUnionBitmap& b, uint16_t bpp) {
+        return b.Width == image.Width && b.Height == image.Height && b.BitsPerPixel == bpp && b.TileColumns > 0
+            && !b.RegionBitmap && (!b.UndoManager || b.UndoManager->Steps.empty());
+    };
+    if (!plain(sub, eight ? 8 : 24) || !plain(subMask, eight ? 8 : 1))
+        return false;
+    if (eight) {
+        std::array<RGBQUAD, 256> quads {};
+        image.GetPalette(0, 256, quads.data());
+        sub.SetPalette(0, 256, quads.data());
+        subMask.SetPalette(0, 256, quads.data());
+    }
+    return true;
+}
+
 // One per-pixel builder: canvas where the piece is empty, or masked,
 // protected, or (gauze) on design at an even cell; the piece elsewhere.
 template <int Bytes, bool Masked, bool Protect, bool Gauze>
@@ -79,6 +120,7 @@ TMessageCode buildRows(const TPreviewSource& s, const TPreviewPiece& piece, TUni
         std::vector<uint8_t>(size_t(subMask.GetBytesPerLine())) };
     const int32_t w = piece.Width;
     for (int32_t y = 0; y < height; ++y) {
+        takeTileRowsUncleared(sub, subMask, y);
         const uint8_t* c = canvas.ReadLine(y);
         const uint8_t* m = Masked ? s.ViewMask->ReadLine(y) : nullptr;
         for (int32_t x = 0; x < width; ++x) {
@@ -298,6 +340,7 @@ TMessageCode PreviewByCopies(
     std::vector<uint8_t> maskBits(size_t(subMask.GetBytesPerLine()));
     const int32_t left = s.Unit.left, top = s.Unit.top;
     for (int32_t y = 0; y < height; ++y) {
+        takeTileRowsUncleared(sub, subMask, y);
         const int32_t dy = y - top;
         if (s.Mode == mrHalfDropVer) {
             // Column bands, each moved down by its drop.
@@ -340,11 +383,11 @@ TMessageCode SetRepeatImage(const TPreviewSource& s, TUnionBitmap& sub, TUnionBi
 {
     if (!s.Image || !s.AreaInside || s.Unit.width() < 1 || s.Unit.height() < 1)
         return NoError;
-    if (!CreateSubBitmaps(*s.Image, sub, subMask))
+    // Only a build that writes every pixel may keep the old sub bitmaps.
+    const bool builds = !(s.LayerMask && !s.Composite) && s.Mode <= mrHalfDropHor;
+    if (!(builds && subBitmapsFit(*s.Image, sub, subMask)) && !CreateSubBitmaps(*s.Image, sub, subMask))
         return ErrNoMemory;
-    if (s.LayerMask && !s.Composite)
-        return NoError;
-    if (s.Mode > mrHalfDropHor)
+    if (!builds)
         return NoError;
     TPreviewPiece piece;
     if (const TMessageCode code = CutPiece(s, piece))

@@ -205,6 +205,88 @@ TEST(ManualPreviewTest, CopiesEqualThePerPixelOpaqueBuilderForEveryModeAndDrop)
             }
 }
 
+// Counts the pixels that do not show what the lattice puts there: the
+// unit's design pixel where the selection holds it, else a transparent mask.
+int latticeMisses(const TPreviewSource& s, const std::vector<uint8_t>& inside, TUnionBitmap& sub,
+    TUnionBitmap& subMask)
+{
+    const Plane picture = readPlane(sub), mask = readPlane(subMask), design = readPlane(*s.Image);
+    int misses = 0;
+    for (int32_t y = 0; y < sub.Height; ++y)
+        for (int32_t x = 0; x < sub.Width; ++x) {
+            int32_t ux, uy;
+            LatticePixel(s, x, y, ux, uy);
+            const bool in = inside[size_t(uy * s.Unit.width() + ux)] != 0;
+            const bool shown = mask[size_t(y)][size_t(x)] == 0;
+            misses += shown != in
+                || (in && picture[size_t(y)][size_t(x)] != design[size_t(s.Unit.top + uy)][size_t(s.Unit.left + ux)]);
+        }
+    return misses;
+}
+
+TEST(ManualPreviewTest, BuildsAcrossTilesAndRebuildsIntoTheLastSubBitmaps)
+{
+    // Three by two tiles; the unit crosses a tile edge both ways.
+    constexpr int32_t Width = 1000, Height = 530;
+    for (uint16_t bpp : { uint16_t(8), uint16_t(24) }) {
+        SCOPED_TRACE(testing::Message() << bpp << " bits");
+        auto image = makePlane(Width, Height, bpp);
+        fillPlane(*image, [](int32_t x, int32_t y) { return uint32_t(2 + (x * 7 + y * 11) % 250) * 0x010305u; });
+        std::vector<uint8_t> inside(130 * 90);
+        for (size_t i = 0; i < inside.size(); ++i)
+            inside[i] = i % 5 != 2;
+        TPreviewSource s;
+        s.Image = image.get();
+        s.AreaInside = inside.data();
+        s.Unit = TileRect { 400, 430, 530, 520 };
+        TUnionBitmap sub, subMask;
+        struct Build {
+            uint8_t mode;
+            int32_t drop;
+        };
+        // The first build makes the sub bitmaps; the others write over it.
+        const Build builds[] = { { mrNormal, 0 }, { mrHalfDropHor, 40 }, { mrHalfDropVer, 77 }, { mrNormal, 0 } };
+        for (const Build& b : builds) {
+            s.Mode = b.mode;
+            s.DropX = s.DropY = b.drop;
+            ASSERT_EQ(SetRepeatImage(s, sub, subMask), NoError);
+            ASSERT_EQ(sub.Width, Width);
+            EXPECT_EQ(latticeMisses(s, inside, sub, subMask), 0) << "mode " << int(b.mode);
+        }
+        // A per-pixel builder over the last picture equals one into new bitmaps.
+        bool protect[256] {};
+        protect[20] = true;
+        if (bpp == 8)
+            s.Protected = protect;
+        s.OverlayMode = omGauze;
+        TUnionBitmap freshSub, freshMask;
+        ASSERT_EQ(SetRepeatImage(s, sub, subMask), NoError);
+        ASSERT_EQ(SetRepeatImage(s, freshSub, freshMask), NoError);
+        EXPECT_EQ(readPlane(sub), readPlane(freshSub));
+        EXPECT_EQ(readPlane(subMask), readPlane(freshMask));
+        // A build that builds nothing leaves no old picture behind.
+        auto layerMask = makePlane(Width, Height, 8);
+        s.LayerMask = layerMask.get();
+        TUnionBitmap blank, blankMask;
+        ASSERT_TRUE(CreateSubBitmaps(*image, blank, blankMask));
+        ASSERT_EQ(SetRepeatImage(s, sub, subMask), NoError);
+        EXPECT_EQ(readPlane(sub), readPlane(blank));
+        EXPECT_EQ(readPlane(subMask), readPlane(blankMask));
+        // Sub bitmaps of another size are made anew at the design's.
+        s.LayerMask = nullptr;
+        s.Protected = nullptr;
+        s.OverlayMode = omOff;
+        auto narrow = makePlane(600, 500, bpp);
+        fillPlane(*narrow, [](int32_t x, int32_t y) { return uint32_t(3 + (x + y) % 200); });
+        s.Image = narrow.get();
+        s.Unit = TileRect { 10, 20, 140, 110 };
+        ASSERT_EQ(SetRepeatImage(s, sub, subMask), NoError);
+        EXPECT_EQ(sub.Width, 600);
+        EXPECT_EQ(subMask.Height, 500);
+        EXPECT_EQ(latticeMisses(s, inside, sub, subMask), 0);
+    }
+}
+
 TEST(ManualPreviewTest, LayerMaskWithoutCompositeBuildsNothingAndMatchModesTileNothing)
 {
     SmallDesign d;
