@@ -28,6 +28,20 @@ void addRotatedBand(std::vector<TMatchCopy>& out, bool alongX, int32_t x, int32_
     add(first, shift, 0);
 }
 
+// The copies of a step cover the scratch bitmap once: when they all read
+// from the image, its tiles need no background fill first.
+void takeTilesUncleared(TUnionBitmap& scratch)
+{
+    for (int32_t tile = 0; tile < scratch.TileColumns * scratch.TileRows; ++tile)
+        if (!scratch.IsTileAllocated(tile, 0))
+            scratch.AllocateTileUncleared(tile, 0);
+}
+
+bool holdsRect(const TUnionBitmap& b, const TileRect& r)
+{
+    return r.left >= 0 && r.top >= 0 && r.right <= b.Width && r.bottom <= b.Height;
+}
+
 } // namespace
 
 std::vector<TMatchCopy> MatchCopies(uint8_t mode, int32_t w, int32_t h, int32_t dropX, int32_t dropY, bool forward)
@@ -92,6 +106,11 @@ TMessageCode TMatchStep::Run(TUnionBitmap& image, TUnionBitmap* layerMask, const
     TUnionBitmap imageScratch, maskScratch;
     if (!CreateScratch(imageScratch, w, h, image) || (layerMask && !CreateScratch(maskScratch, w, h, *layerMask)))
         return ErrNoMemory;
+    if (holdsRect(image, unit) && (!layerMask || holdsRect(*layerMask, unit))) {
+        takeTilesUncleared(imageScratch);
+        if (layerMask)
+            takeTilesUncleared(maskScratch);
+    }
     for (const TMatchCopy& c : copies) {
         imageScratch.CopyRect(c.DstX, c.DstY, c.Width, c.Height, image, unit.left + c.SrcX, unit.top + c.SrcY,
             gdi::SRCCOPY);

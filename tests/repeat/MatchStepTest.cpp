@@ -125,6 +125,43 @@ TEST(MatchStepTest, ForwardFollowsTheMappingAndBackwardRestoresForEverySizeAndDr
                 }
 }
 
+TEST(MatchStepTest, AUnitOverSeveralTilesMovesEveryPixelAndComesBack)
+{
+    // Tiles are 480 pixels: the unit crosses two tile edges each way, and
+    // the scratch holds more than one tile too.
+    const TileRect unit { 101, 50, 101 + 901, 50 + 703 };
+    struct Case {
+        uint16_t bpp, maskBpp;
+        uint8_t mode;
+        int32_t drop;
+    };
+    const Case cases[] = { { 24, 1, mrMatchVer, 250 }, { 8, 8, mrMatchHor, 600 }, { 8, 8, mrMatchNormal, 0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bpp << " bits, mode " << int(c.mode));
+        auto image = makeBitmap(1100, 1000, c.bpp);
+        auto mask = makeBitmap(1100, 1000, c.maskBpp);
+        const auto value = [&c](int32_t x, int32_t y) { return c.bpp == 8 ? uint32_t(x * 3 + y * 7) & 0xFF : uniqueValue(x, y); };
+        fillPlane(*image, value);
+        fillPlane(*mask, [](int32_t x, int32_t y) { return uint32_t((x * 3 + y) % 5 == 0); });
+        const Plane before = readPlane(*image), maskBefore = readPlane(*mask);
+        TMatchStep step;
+        ASSERT_EQ(step.Run(*image, mask.get(), unit, c.mode, c.drop, c.drop, true), NoError);
+        const Plane after = readPlane(*image), maskAfter = readPlane(*mask);
+        int misses = 0;
+        for (int32_t y = 0; y < unit.height(); ++y)
+            for (int32_t x = 0; x < unit.width(); ++x) {
+                const QPoint t = forwardTarget(c.mode, unit.width(), unit.height(), c.drop, c.drop, x, y);
+                const size_t ty = size_t(unit.top + t.y()), tx = size_t(unit.left + t.x());
+                const size_t fy = size_t(unit.top + y), fx = size_t(unit.left + x);
+                misses += after[ty][tx] != before[fy][fx] || maskAfter[ty][tx] != maskBefore[fy][fx];
+            }
+        EXPECT_EQ(misses, 0);
+        ASSERT_EQ(step.Run(*image, mask.get(), unit, c.mode, c.drop, c.drop, false), NoError);
+        EXPECT_TRUE(readPlane(*image) == before);
+        EXPECT_TRUE(readPlane(*mask) == maskBefore);
+    }
+}
+
 TEST(MatchStepTest, DropZeroEqualsMatchNormalAndEvenUnitsComeBackAfterTwoSteps)
 {
     for (uint8_t mode : { uint8_t(mrMatchHor), uint8_t(mrMatchVer) }) {
