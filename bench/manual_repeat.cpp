@@ -1,7 +1,7 @@
 // The manual repeat tool's hot paths beside their floors: the preview of an
-// 8000 x 6000 8-bit design tiled by copies (NORMAL and HALF DROP HOR; again
-// and as the first build) and by
-// the per-pixel opaque builder, beside memcpy of the sub image and sub mask
+// 8000 x 6000 8-bit design tiled by copies (NORMAL and HALF DROP HOR, into
+// the sub bitmaps of the last build and as the first build) and by the
+// per-pixel opaque builder, beside memcpy of the sub image and sub mask
 // bytes; a match step on a 4000 x 4000 unit with a layer mask, undo capture
 // included, beside memcpy of the unit's image and mask bytes. Ratios by CPU
 // time (wall time beside) at the end.
