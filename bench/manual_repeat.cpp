@@ -116,6 +116,20 @@ void BM_MatchStep(benchmark::State& state)
     }
 }
 
+// The same step on bitmaps that never had an undo step: the share of the
+// step itself.
+void BM_MatchStepUncaptured(benchmark::State& state)
+{
+    const auto image = made(MatchSide + 2, MatchSide + 2), mask = made(MatchSide + 2, MatchSide + 2);
+    const TileRect unit { 1, 1, 1 + MatchSide, 1 + MatchSide };
+    TMatchStep step;
+    bool forward = true;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(step.Run(*image, mask.get(), unit, mrMatchVer, 700, 900, forward));
+        forward = !forward;
+    }
+}
+
 void BM_MemcpyUnitBytes(benchmark::State& state)
 {
     const size_t bytes = size_t(MatchSide) * size_t(MatchSide) * 2;
@@ -135,6 +149,7 @@ BENCHMARK(BM_PreviewByCopiesFirst)->Arg(mrNormal)->Arg(mrHalfDropHor)->Unit(benc
 BENCHMARK(BM_PreviewPerPixelOpaque)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyUnitBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchStepUncaptured)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -150,6 +165,7 @@ int main(int argc, char** argv)
             { "BM_PreviewByCopiesFirst/2", "BM_MemcpySubBytes" },
             { "BM_PreviewPerPixelOpaque", "BM_MemcpySubBytes" },
             { "BM_MatchStep", "BM_MemcpyUnitBytes" },
+            { "BM_MatchStepUncaptured", "BM_MemcpyUnitBytes" },
         });
     design.reset();
     matchImage.reset();
