@@ -102,6 +102,8 @@ SpreadDither::SpreadDither() : state_(spreadSeed())
 {
     for (int i = 0; i < Size; ++i)
         values_[size_t(i)] = values_[size_t(i + Size)] = uint16_t(next16());
+    for (size_t i = 0; i < raised_.size(); ++i)
+        raised_[i] = (0xFFFFu - values_[i]) << 16;
 }
 
 uint32_t SpreadDither::next16()
@@ -311,13 +313,17 @@ void linearRow(const SpreadLinearRow& row, int32_t left, int32_t right, int step
             delta = -delta;
         }
         constexpr int32_t Block = SpreadDither::Size;
-        uint16_t out[Block];
         for (int32_t x = span.First; x < span.End; x += Block) {
             const int32_t n = std::min(Block, span.End - x);
-            const uint16_t* threshold = dither.From(place, x);
-            for (int32_t i = 0; i < n; ++i, fine += delta)
-                out[i] = uint16_t(SpreadStep(fine >> 16, threshold[i]));
-            sink.Steps(x, out, n);
+            const uint32_t* raised = dither.RaisedFrom(place, x);
+            // Called once per pixel, in order. The step of SpreadStep: the
+            // place's fraction passes the threshold exactly when adding
+            // 65535 - threshold carries into the whole steps.
+            sink.Steps(x, n, [&](int32_t i) {
+                const int step = int((fine + raised[i]) >> 32);
+                fine += delta;
+                return step;
+            });
         }
     }
     if (span.End < right)
@@ -329,41 +335,45 @@ template <class Sink>
 void circularRow(const SpreadGeometry& g, int32_t y, int32_t left, int32_t right, int steps, const SpreadDither& dither, uint32_t place, Sink& sink)
 {
     constexpr int32_t Block = SpreadDither::Size;
-    uint16_t out[Block];
     for (int32_t x = left; x < right; x += Block) {
         const int32_t n = std::min(Block, right - x);
         const uint16_t* threshold = dither.From(place, x);
-        for (int32_t i = 0; i < n; ++i)
-            out[i] = uint16_t(DitheredStep(g.At(x + i, y), steps, threshold[i]));
-        sink.Steps(x, out, n);
+        sink.Steps(x, n, [&](int32_t i) { return DitheredStep(g.At(x + i, y), steps, threshold[i]); });
     }
 }
 
 // Sinks: where a row's steps go. Rows of a plain writer take them straight
 // into the line; otherwise they gather in a row of steps the writer then
-// puts into the eligible pixels.
+// puts into the eligible pixels. Steps(from, n, stepAt) asks stepAt(i) for
+// i = 0 .. n - 1 in order.
 struct SpreadGatherSink {
     uint16_t* steps;  // indexed from left
     int32_t left;
     void Run(int32_t from, int32_t to, int step) { std::fill(steps + (from - left), steps + (to - left), uint16_t(step)); }
-    void Steps(int32_t from, const uint16_t* s, int32_t n) { std::memcpy(steps + (from - left), s, size_t(n) * 2); }
+    template <class StepAt>
+    void Steps(int32_t from, int32_t n, StepAt&& stepAt)
+    {
+        uint16_t* out = steps + (from - left);
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = uint16_t(stepAt(i));
+    }
 };
 
 struct SpreadIndexSink {
     uint8_t* line;
     int base;
     void Run(int32_t from, int32_t to, int step) { std::memset(line + from, base + step, size_t(to - from)); }
-    void Steps(int32_t from, const uint16_t* s, int32_t n)
+    template <class StepAt>
+    void Steps(int32_t from, int32_t n, StepAt&& stepAt)
     {
         uint8_t* p = line + from;
         for (int32_t i = 0; i < n; ++i)
-            p[i] = uint8_t(base + s[i]);
+            p[i] = uint8_t(base + stepAt(i));
     }
 };
 
-// Blue, green, red of each step in the low bytes of a word, so a pixel is
-// one store of four bytes that the next pixel overwrites; the last of a
-// block takes three.
+// Blue, green, red of each step in the low bytes of a word; four pixels
+// go out as one store of eight bytes and one of four.
 struct SpreadColourSink {
     uint8_t* line;
     const uint32_t* bgr;
@@ -380,12 +390,21 @@ struct SpreadColourSink {
             done += copy;
         }
     }
-    void Steps(int32_t from, const uint16_t* s, int32_t n)
+    template <class StepAt>
+    void Steps(int32_t from, int32_t n, StepAt&& stepAt)
     {
         uint8_t* p = line + size_t(from) * 3;
-        for (int32_t i = 0; i + 1 < n; ++i)
-            std::memcpy(p + size_t(i) * 3, &bgr[s[i]], 4);
-        std::memcpy(p + size_t(n - 1) * 3, &bgr[s[n - 1]], 3);
+        int32_t i = 0;
+        for (; i + 4 <= n; i += 4, p += 12) {
+            const uint64_t c0 = bgr[stepAt(i)], c1 = bgr[stepAt(i + 1)], c2 = bgr[stepAt(i + 2)];
+            const uint32_t c3 = bgr[stepAt(i + 3)];
+            const uint64_t low = c0 | c1 << 24 | c2 << 48;
+            const uint32_t high = uint32_t(c2 >> 16) | c3 << 8;
+            std::memcpy(p, &low, 8);
+            std::memcpy(p + 8, &high, 4);
+        }
+        for (; i < n; ++i, p += 3)
+            std::memcpy(p, &bgr[stepAt(i)], 3);
     }
 };
 

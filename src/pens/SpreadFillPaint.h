@@ -89,11 +89,15 @@ public:
     uint16_t At(uint32_t row, int32_t x) const { return values_[(row + uint32_t(x)) & (Size - 1)]; }
     // Size thresholds from x on, without wrapping.
     const uint16_t* From(uint32_t row, int32_t x) const { return values_.data() + ((row + uint32_t(x)) & (Size - 1)); }
+    // The same as (65535 - threshold) << 16: a place p in 1/2^32 of a step
+    // plus this, shifted down by 32, is its step.
+    const uint32_t* RaisedFrom(uint32_t row, int32_t x) const { return raised_.data() + ((row + uint32_t(x)) & (Size - 1)); }
 
 private:
     uint32_t state_;
     uint32_t next16();
     std::array<uint16_t, 2 * Size> values_;  // stored twice over
+    std::array<uint32_t, 2 * Size> raised_;
 };
 
 // The step of a place (1/65536 of a step) against a threshold.
