@@ -278,8 +278,9 @@ SpreadSpan gradeSpan(const SpreadLinearRow& row, int32_t left, int32_t right)
 {
     const __int128 top = __int128(row.Top) << 16;
     auto at = [&](__int128 k) { return int32_t(std::clamp<__int128>(__int128(row.X0) + k, left, right)); };
+    // One place the whole row: on the grade, or wholly before or after it.
     if (row.Delta == 0)
-        return row.Start >= 0 && row.Start < top ? SpreadSpan {left, right} : SpreadSpan {left, left};
+        return row.Start < 0 ? SpreadSpan {right, right} : row.Start < top ? SpreadSpan {left, right} : SpreadSpan {left, left};
     // k from X0: fine = Start + k Delta; the k where fine reaches 0 and top.
     if (row.Delta > 0) {
         const __int128 from = -spreadFloorDiv(row.Start, row.Delta);  // ceil(-Start / Delta)
@@ -299,7 +300,7 @@ void linearRow(const SpreadLinearRow& row, int32_t left, int32_t right, int step
 {
     const SpreadSpan span = gradeSpan(row, left, right);
     // Before the span the place is held at one end, after it at the other.
-    const bool rising = row.Delta > 0 || (row.Delta == 0 && row.Start < 0);
+    const bool rising = row.Delta >= 0;
     const int low = row.Reverse ? steps - 1 : 0, high = row.Reverse ? 0 : steps - 1;
     if (span.First > left)
         sink.Run(left, span.First, rising ? low : high);
