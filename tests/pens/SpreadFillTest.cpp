@@ -296,6 +296,71 @@ TEST(SpreadPaintTest, RowsMatchAPixelByPixelReference)
     }
 }
 
+// Blocks of a chosen colour each take the whole grade over their own box:
+// every pixel of a block lies on the step of its place in that box or the
+// step above, and the box's ends are whole steps.
+TEST(SpreadPaintTest, BlocksTakeTheGradeOverTheirOwnBoxes)
+{
+    const std::vector<std::string> picture {
+        "aaaa....bbbb",
+        "aaaa....bbbb",
+        "aaaa..bbbbbb",
+        "......bbbbbb",
+        "......bbbbbb",
+        "............",
+    };
+    struct Box {
+        int32_t left, top, right, bottom;
+    };
+    const Box boxA {0, 0, 3, 2}, boxB {6, 0, 11, 4};
+    struct Case {
+        const char* name;
+        SpreadGeometry geometry;
+        double (*place)(const Box&, int32_t, int32_t);
+    };
+    const std::vector<Case> cases {
+        {"horizontal drag", SpreadGeometry {SpreadShape::Linear, 0, 0, 11, 0},
+            [](const Box& b, int32_t x, int32_t) { return double(x - b.left) / (b.right - b.left); }},
+        {"upward drag: t runs up each box", SpreadGeometry {SpreadShape::Linear, 3, 5, 3, 1},
+            [](const Box& b, int32_t, int32_t y) { return double(b.bottom - y) / (b.bottom - b.top); }},
+        {"circular", SpreadGeometry {SpreadShape::Circular, 0, 0, 5, 5},
+            [](const Box& b, int32_t x, int32_t y) {
+                const double cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+                const double rx = b.right - cx, ry = b.bottom - cy;
+                return std::min(1.0, std::hypot(x - cx, y - cy) / std::hypot(rx, ry));
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestCanvas canvas(8, 12, 6);
+        drawtest::paint(canvas.Image(), [&](int32_t y, uint8_t* line) {
+            for (size_t x = 0; x < 12; ++x)
+                line[x] = picture[size_t(y)][x] == 'a' ? 5 : picture[size_t(y)][x] == 'b' ? 6 : 1;
+        });
+        SpreadGradeFill fill;
+        fill.Geometry = c.geometry;
+        fill.Table.assign(10, 0);
+        fill.Base = 40;
+        SpreadRegion region;
+        region.Selected = true;
+        region.Chosen[5] = region.Chosen[6] = true;
+        platform::SeedRandom(9);
+        ASSERT_EQ(PaintSpreadBlocks(canvas.Canvas(), region, fill), 0u);
+        for (int32_t y = 0; y < 6; ++y)
+            for (int32_t x = 0; x < 12; ++x) {
+                const char kind = picture[size_t(y)][size_t(x)];
+                const int got = int(canvas.Pixel(x, y));
+                if (kind == '.') {
+                    EXPECT_EQ(got, 1) << x << "," << y;
+                    continue;
+                }
+                const double steps = c.place(kind == 'a' ? boxA : boxB, x, y) * 9;
+                EXPECT_GE(got - 40, int(std::floor(steps + 1e-9))) << x << "," << y;
+                EXPECT_LE(got - 40, int(std::ceil(steps - 1e-9))) << x << "," << y;
+            }
+    }
+}
+
 // The place of a row is exact at every pixel: a whole step where the
 // drag's projection is whole, the grade's ends held beyond the drag.
 TEST(SpreadPaintTest, LinearPlacesAreWholeWhereTheProjectionIs)
