@@ -171,6 +171,10 @@ public:
         cut(region_.Limit);
         if (region_.WorkMask)
             cut(region_.WorkBounds);
+        plain_ = !layer_ && !view_ && !region_.WorkMask && std::none_of(blocked_.begin(), blocked_.end(), [](uint8_t b) { return b != 0; });
+        // A plain row over the whole width has every byte written, so it is
+        // made in a buffer of the writer's and goes out without being read.
+        whole_ = plain_ && rect_.left == 0 && rect_.right == image->Width;
         return 0;
     }
 
@@ -178,17 +182,22 @@ public:
     bool EightBit() const { return eight_; }
     // Nothing holds a pixel back and no mask is written: rows can be
     // written whole.
-    bool Plain() const
+    bool Plain() const { return plain_; }
+    uint8_t* PlainRow(int32_t y)
     {
-        if (layer_ || view_ || region_.WorkMask)
-            return false;
-        for (uint8_t b : blocked_)
-            if (b)
-                return false;
-        return true;
+        if (whole_) {
+            line_.resize(size_t(canvas_.Image->GetBytesPerLine()));
+            return line_.data();
+        }
+        return canvas_.Image->ReadLineSpan(y, rect_.left, rect_.right - rect_.left);
     }
-    uint8_t* PlainRow(int32_t y) { return canvas_.Image->ReadLineSpan(y, rect_.left, rect_.right - rect_.left); }
-    void PlainWrite(int32_t y) { canvas_.Image->WriteLineSpan(y, rect_.left, rect_.right - rect_.left); }
+    void PlainWrite(int32_t y)
+    {
+        if (whole_)
+            canvas_.Image->WriteLineData(y, line_.data());
+        else
+            canvas_.Image->WriteLineSpan(y, rect_.left, rect_.right - rect_.left);
+    }
 
     // value(x, pixel) writes the pixel; called only for eligible pixels.
     template <class Value>
@@ -260,6 +269,9 @@ private:
     int count_ = 0;
     bool workHeld_ = false;
     TileRect rect_;
+    bool plain_ = false;
+    bool whole_ = false;
+    std::vector<uint8_t> line_;
 };
 
 __int128 spreadFloorDiv(__int128 a, __int128 b)

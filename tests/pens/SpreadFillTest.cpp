@@ -526,24 +526,30 @@ TEST(SpreadPaintTest, SingleWaveBlendsTheColourByTheCosine)
     EXPECT_EQ(half.Pixel(50, 0), rgb(255, 255, 255));
 }
 
+// A whole step taken up front, or tiles taken as the fill writes them;
+// rows written pixel by pixel (layer mask) or whole.
 TEST(SpreadPaintTest, UndoRestoresPixelsAndPalette)
 {
-    TestCanvas canvas(8, 8, 2);
-    canvas.Palette.SetUseColor(40);
-    const drawtest::Bytes before = drawtest::pixels(canvas.Image());
-    const uint32_t entry = canvas.Palette.GetColorRef(41);
-    ASSERT_TRUE(canvas.History->PushWhole(hkImage));
-    SpreadGradeFill fill;
-    fill.Geometry = SpreadGeometry {SpreadShape::Linear, 0, 0, 7, 0};
-    fill.Table = {rgb(9, 9, 9), rgb(200, 100, 0)};
-    fill.Base = 41;
-    ASSERT_TRUE(PlaceGradeEntries(canvas.Palette, fill.Table, fill.Base));
-    ASSERT_EQ(PaintSpreadGrade(canvas.Canvas(), SpreadRegion {}, fill), 0u);
-    ASSERT_NE(drawtest::pixels(canvas.Image()), before);
-    ASSERT_TRUE(canvas.History->Undo(false));
-    EXPECT_EQ(drawtest::pixels(canvas.Image()), before);
-    EXPECT_EQ(canvas.Palette.GetColorRef(41), entry);
-    EXPECT_EQ(canvas.Palette.GetUseColor(), 40);
+    for (const bool whole : {true, false})
+        for (const bool layerMask : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (whole ? "whole step" : "tiles on write") << (layerMask ? ", layer mask" : ""));
+            TestCanvas canvas(8, 8, 2);
+            canvas.Palette.SetUseColor(40);
+            const drawtest::Bytes before = drawtest::pixels(canvas.Image());
+            const uint32_t entry = canvas.Palette.GetColorRef(41);
+            ASSERT_TRUE(whole ? canvas.History->PushWhole(hkImage) : canvas.History->Push(hkImage, TileRect {}));
+            SpreadGradeFill fill;
+            fill.Geometry = SpreadGeometry {SpreadShape::Linear, 0, 0, 7, 0};
+            fill.Table = {rgb(9, 9, 9), rgb(200, 100, 0)};
+            fill.Base = 41;
+            ASSERT_TRUE(PlaceGradeEntries(canvas.Palette, fill.Table, fill.Base));
+            ASSERT_EQ(PaintSpreadGrade(canvas.Canvas(layerMask), SpreadRegion {}, fill), 0u);
+            ASSERT_NE(drawtest::pixels(canvas.Image()), before);
+            ASSERT_TRUE(canvas.History->Undo(false));
+            EXPECT_EQ(drawtest::pixels(canvas.Image()), before);
+            EXPECT_EQ(canvas.Palette.GetColorRef(41), entry);
+            EXPECT_EQ(canvas.Palette.GetUseColor(), 40);
+        }
 }
 
 } // namespace
