@@ -51,19 +51,72 @@ bool PlaceGradeEntries(TPalette& palette, const std::vector<uint32_t>& table, in
     return true;
 }
 
+SpreadLinearRow SpreadLinearRow::Of(const SpreadGeometry& g, int32_t y, int steps)
+{
+    SpreadLinearRow row;
+    row.X0 = g.X0;
+    row.Top = int64_t(std::max(steps - 1, 0)) << 16;
+    row.Reverse = g.Reverse;
+    const double dx = double(g.X1) - g.X0, dy = double(g.Y1) - g.Y0;
+    const double length2 = dx * dx + dy * dy;
+    if (length2 <= 0 || steps <= 1)
+        return row;
+    // The place at X0 carries the half that rounds it; each pixel adds the
+    // rounded step along x.
+    const double scale = 65536.0 * (steps - 1) / length2;
+    row.Start = __int128(std::floor(((double(y) - g.Y0) * dy * scale + 0.5) * 65536.0 + 0.5));
+    row.Delta = int64_t(std::llround(dx * scale * 65536.0));
+    return row;
+}
+
+int64_t SpreadLinearRow::PositionAt(int32_t x) const
+{
+    const __int128 fine = Start + __int128(int64_t(x) - X0) * Delta;
+    const int64_t position = fine < 0 ? 0 : fine >= __int128(Top) << 16 ? Top : int64_t(fine >> 16);
+    return Reverse ? Top - position : position;
+}
+
 namespace {
 
-// A cheap per-row generator, seeded from the shared source so a fixed seed
-// repeats the fill.
+// A cheap generator seeded from the shared source, so a fixed seed repeats
+// the fill.
+uint32_t spreadSeed()
+{
+    return uint32_t(platform::Random15()) << 15 | uint32_t(platform::Random15());
+}
+
+uint32_t spreadNext16(uint32_t& state)
+{
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) & 0xFFFF;
+}
+
 struct SpreadRowRandom {
-    uint32_t state;
-    SpreadRowRandom() : state(uint32_t(platform::Random15()) << 15 | uint32_t(platform::Random15())) { }
-    uint32_t Next16()
-    {
-        state = state * 1103515245u + 12345u;
-        return (state >> 8) & 0xFFFF;
-    }
+    uint32_t state = spreadSeed();
+    uint32_t Next16() { return spreadNext16(state); }
 };
+
+} // namespace
+
+SpreadDither::SpreadDither() : state_(spreadSeed())
+{
+    for (int i = 0; i < Size; ++i)
+        values_[size_t(i)] = values_[size_t(i + Size)] = uint16_t(next16());
+    for (size_t i = 0; i < raised_.size(); ++i)
+        raised_[i] = (0xFFFFu - values_[i]) << 16;
+}
+
+uint32_t SpreadDither::next16()
+{
+    return spreadNext16(state_);
+}
+
+uint32_t SpreadDither::NextRow()
+{
+    return next16();
+}
+
+namespace {
 
 // Walks the eligible pixels of the region row by row through line access
 // and writes back the changed span of each row.
@@ -118,6 +171,10 @@ public:
         cut(region_.Limit);
         if (region_.WorkMask)
             cut(region_.WorkBounds);
+        plain_ = !layer_ && !view_ && !region_.WorkMask && std::none_of(blocked_.begin(), blocked_.end(), [](uint8_t b) { return b != 0; });
+        // A plain row over the whole width has every byte written, so it is
+        // made in a buffer of the writer's and goes out without being read.
+        whole_ = plain_ && rect_.left == 0 && rect_.right == image->Width;
         return 0;
     }
 
@@ -125,17 +182,22 @@ public:
     bool EightBit() const { return eight_; }
     // Nothing holds a pixel back and no mask is written: rows can be
     // written whole.
-    bool Plain() const
+    bool Plain() const { return plain_; }
+    uint8_t* PlainRow(int32_t y)
     {
-        if (layer_ || view_ || region_.WorkMask)
-            return false;
-        for (uint8_t b : blocked_)
-            if (b)
-                return false;
-        return true;
+        if (whole_) {
+            line_.resize(size_t(canvas_.Image->GetBytesPerLine()));
+            return line_.data();
+        }
+        return canvas_.Image->ReadLineSpan(y, rect_.left, rect_.right - rect_.left);
     }
-    uint8_t* PlainRow(int32_t y) { return canvas_.Image->ReadLineSpan(y, rect_.left, rect_.right - rect_.left); }
-    void PlainWrite(int32_t y) { canvas_.Image->WriteLineSpan(y, rect_.left, rect_.right - rect_.left); }
+    void PlainWrite(int32_t y)
+    {
+        if (whole_)
+            canvas_.Image->WriteLineData(y, line_.data());
+        else
+            canvas_.Image->WriteLineSpan(y, rect_.left, rect_.right - rect_.left);
+    }
 
     // value(x, pixel) writes the pixel; called only for eligible pixels.
     template <class Value>
@@ -207,63 +269,189 @@ private:
     int count_ = 0;
     bool workHeld_ = false;
     TileRect rect_;
+    bool plain_ = false;
+    bool whole_ = false;
+    std::vector<uint8_t> line_;
 };
 
-// t along a row: linear t is affine in x, so it is stepped; circular t is
-// computed per pixel.
-// Dither thresholds: a table drawn from the shared source once a fill, read
-// from a random place each row.
-struct SpreadThresholds {
-    static constexpr int Size = 4096;
-    std::array<uint16_t, Size> Values;
-    SpreadRowRandom Random;
-    SpreadThresholds()
+__int128 spreadFloorDiv(__int128 a, __int128 b)
+{
+    const __int128 q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+// The first and the last-plus-one pixel of [left, right) whose place lies
+// on the grade itself (fine in 0 .. Top << 16), in the row's order.
+struct SpreadSpan {
+    int32_t First, End;
+};
+
+SpreadSpan gradeSpan(const SpreadLinearRow& row, int32_t left, int32_t right)
+{
+    const __int128 top = __int128(row.Top) << 16;
+    auto at = [&](__int128 k) { return int32_t(std::clamp<__int128>(__int128(row.X0) + k, left, right)); };
+    // One place the whole row: on the grade, or wholly before or after it.
+    if (row.Delta == 0)
+        return row.Start < 0 ? SpreadSpan {right, right} : row.Start < top ? SpreadSpan {left, right} : SpreadSpan {left, left};
+    // k from X0: fine = Start + k Delta; the k where fine reaches 0 and top.
+    if (row.Delta > 0) {
+        const __int128 from = -spreadFloorDiv(row.Start, row.Delta);  // ceil(-Start / Delta)
+        const __int128 to = -spreadFloorDiv(row.Start - top, row.Delta);  // ceil((top - Start) / Delta)
+        return {at(from), std::max(at(from), at(to))};
+    }
+    // Falling: fine < top from k > (top - Start) / Delta; fine >= 0 up to k <= -Start / Delta.
+    const __int128 from = spreadFloorDiv(top - row.Start, row.Delta) + 1;
+    const __int128 to = spreadFloorDiv(-row.Start, row.Delta) + 1;
+    return {at(from), std::max(at(from), at(to))};
+}
+
+// Steps of one linear row, handed to the sink as runs of one step (before
+// and after the grade) and blocks of dithered steps between.
+template <class Sink>
+void linearRow(const SpreadLinearRow& row, int32_t left, int32_t right, int steps, const SpreadDither& dither, uint32_t place, Sink& sink)
+{
+    const SpreadSpan span = gradeSpan(row, left, right);
+    // Before the span the place is held at one end, after it at the other.
+    const bool rising = row.Delta >= 0;
+    const int low = row.Reverse ? steps - 1 : 0, high = row.Reverse ? 0 : steps - 1;
+    if (span.First > left)
+        sink.Run(left, span.First, rising ? low : high);
+    if (span.End > span.First) {
+        const __int128 top = __int128(row.Top) << 16;
+        int64_t fine = int64_t(row.Start + __int128(int64_t(span.First) - row.X0) * row.Delta);
+        int64_t delta = row.Delta;
+        if (row.Reverse) {
+            // (top + 0xFFFF - fine) >> 16 is Top - (fine >> 16).
+            fine = int64_t(top + 0xFFFF - fine);
+            delta = -delta;
+        }
+        constexpr int32_t Block = SpreadDither::Size;
+        for (int32_t x = span.First; x < span.End; x += Block) {
+            const int32_t n = std::min(Block, span.End - x);
+            const uint32_t* raised = dither.RaisedFrom(place, x);
+            // Called once per pixel, in order. The step of SpreadStep: the
+            // place's fraction passes the threshold exactly when adding
+            // 65535 - threshold carries into the whole steps.
+            sink.Steps(x, n, [&](int32_t i) {
+                const int step = int((fine + raised[i]) >> 32);
+                fine += delta;
+                return step;
+            });
+        }
+    }
+    if (span.End < right)
+        sink.Run(std::max(span.End, left), right, rising ? high : low);
+}
+
+// Circular places need a root per pixel.
+template <class Sink>
+void circularRow(const SpreadGeometry& g, int32_t y, int32_t left, int32_t right, int steps, const SpreadDither& dither, uint32_t place, Sink& sink)
+{
+    constexpr int32_t Block = SpreadDither::Size;
+    for (int32_t x = left; x < right; x += Block) {
+        const int32_t n = std::min(Block, right - x);
+        const uint16_t* threshold = dither.From(place, x);
+        sink.Steps(x, n, [&](int32_t i) { return DitheredStep(g.At(x + i, y), steps, threshold[i]); });
+    }
+}
+
+// Sinks: where a row's steps go. Rows of a plain writer take them straight
+// into the line; otherwise they gather in a row of steps the writer then
+// puts into the eligible pixels. Steps(from, n, stepAt) asks stepAt(i) for
+// i = 0 .. n - 1 in order.
+struct SpreadGatherSink {
+    uint16_t* steps;  // indexed from left
+    int32_t left;
+    void Run(int32_t from, int32_t to, int step) { std::fill(steps + (from - left), steps + (to - left), uint16_t(step)); }
+    template <class StepAt>
+    void Steps(int32_t from, int32_t n, StepAt&& stepAt)
     {
-        for (uint16_t& v : Values)
-            v = uint16_t(Random.Next16());
+        uint16_t* out = steps + (from - left);
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = uint16_t(stepAt(i));
     }
 };
 
-template <class Step>
-void gradeRows(SpreadWriter& writer, const SpreadGeometry& g, int steps, size_t bytes, Step&& put)
+struct SpreadIndexSink {
+    uint8_t* line;
+    int base;
+    void Run(int32_t from, int32_t to, int step) { std::memset(line + from, base + step, size_t(to - from)); }
+    template <class StepAt>
+    void Steps(int32_t from, int32_t n, StepAt&& stepAt)
+    {
+        uint8_t* p = line + from;
+        for (int32_t i = 0; i < n; ++i)
+            p[i] = uint8_t(base + stepAt(i));
+    }
+};
+
+// Blue, green, red of each step in the low bytes of a word; four pixels
+// go out as one store of eight bytes and one of four.
+struct SpreadColourSink {
+    uint8_t* line;
+    const uint32_t* bgr;
+    void Run(int32_t from, int32_t to, int step)
+    {
+        if (to <= from)
+            return;
+        uint8_t* p = line + size_t(from) * 3;
+        const size_t bytes = size_t(to - from) * 3;
+        std::memcpy(p, &bgr[step], 3);
+        for (size_t done = 3; done < bytes;) {
+            const size_t copy = std::min(done, bytes - done);
+            std::memcpy(p + done, p, copy);
+            done += copy;
+        }
+    }
+    template <class StepAt>
+    void Steps(int32_t from, int32_t n, StepAt&& stepAt)
+    {
+        uint8_t* p = line + size_t(from) * 3;
+        int32_t i = 0;
+        for (; i + 4 <= n; i += 4, p += 12) {
+            const uint64_t c0 = bgr[stepAt(i)], c1 = bgr[stepAt(i + 1)], c2 = bgr[stepAt(i + 2)];
+            const uint32_t c3 = bgr[stepAt(i + 3)];
+            const uint64_t low = c0 | c1 << 24 | c2 << 48;
+            const uint32_t high = uint32_t(c2 >> 16) | c3 << 8;
+            std::memcpy(p, &low, 8);
+            std::memcpy(p + 8, &high, 4);
+        }
+        for (; i < n; ++i, p += 3)
+            std::memcpy(p, &bgr[stepAt(i)], 3);
+    }
+};
+
+template <class Put, class Plain>
+void gradeRows(SpreadWriter& writer, const SpreadGeometry& g, int steps, Plain&& plainSink, Put&& put)
 {
     const TileRect& r = writer.Rect();
-    const double dx = double(g.X1) - g.X0, dy = double(g.Y1) - g.Y0;
-    const double length2 = dx * dx + dy * dy;
+    if (r.right <= r.left)
+        return;
     const bool plain = writer.Plain();
-    auto thresholds = std::make_unique<SpreadThresholds>();
-    const uint16_t* threshold = thresholds->Values.data();
+    const bool linear = g.Shape == SpreadShape::Linear && (double(g.X1) - g.X0 != 0 || double(g.Y1) - g.Y0 != 0);
+    auto dither = std::make_unique<SpreadDither>();
+    std::vector<uint16_t> gathered(plain ? 0 : size_t(r.right - r.left));
+    SpreadGatherSink gather {gathered.data(), r.left};
     for (int32_t y = r.top; y < r.bottom; ++y) {
-        const uint32_t offset = thresholds->Random.Next16();
-        if (g.Shape == SpreadShape::Linear && length2 > 0) {
-            // position(x) = a + x b in 1/65536 of a step, held with 16 more
-            // bits so the row steps by whole-number adds.
-            const double scale = 65536.0 * (steps - 1) / length2;
-            const double a = ((double(y) - g.Y0) * dy - double(g.X0) * dx) * scale + 0.5, b = dx * scale;
-            const int64_t top = int64_t(steps - 1) << 16;
-            const int64_t delta = int64_t(std::llround(b * 65536.0));
-            auto stepAt = [&](int64_t fine, int32_t x) {
-                int64_t position = std::clamp<int64_t>(fine >> 16, 0, top);
-                if (g.Reverse)
-                    position = top - position;
-                const int step = int(position >> 16) + (threshold[(offset + uint32_t(x)) & (SpreadThresholds::Size - 1)] < uint32_t(position & 0xFFFF) ? 1 : 0);
-                return std::min(step, steps - 1);
-            };
-            if (plain) {
-                uint8_t* row = writer.PlainRow(y);
-                if (!row)
-                    continue;
-                int64_t fine = int64_t(std::llround((a + b * r.left) * 65536.0));
-                for (int32_t x = r.left; x < r.right; ++x, fine += delta)
-                    put(row + size_t(x) * bytes, stepAt(fine, x));
-                writer.PlainWrite(y);
-            } else {
-                writer.Row(y, [&](int32_t x, uint8_t* p) { put(p, stepAt(int64_t(std::llround((a + b * x) * 65536.0)), x)); });
-            }
+        const uint32_t place = dither->NextRow();
+        auto rowInto = [&](auto& sink) {
+            if (linear)
+                linearRow(SpreadLinearRow::Of(g, y, steps), r.left, r.right, steps, *dither, place, sink);
+            else
+                circularRow(g, y, r.left, r.right, steps, *dither, place, sink);
+        };
+        if (plain) {
+            uint8_t* line = writer.PlainRow(y);
+            if (!line)
+                continue;
+            auto sink = plainSink(line);
+            rowInto(sink);
+            writer.PlainWrite(y);
         } else {
-            writer.Row(y, [&](int32_t x, uint8_t* p) {
-                put(p, DitheredStep(g.At(x, y), steps, threshold[(offset + uint32_t(x)) & (SpreadThresholds::Size - 1)]));
-            });
+            rowInto(gather);
+            const uint16_t* row = gathered.data();
+            const int32_t left = r.left;
+            writer.Row(y, [&](int32_t x, uint8_t* p) { put(p, row[x - left]); });
         }
     }
 }
@@ -280,14 +468,15 @@ TMessageCode PaintSpreadGrade(const DrawCanvas& canvas, const SpreadRegion& regi
     const int steps = int(fill.Table.size());
     if (writer.EightBit()) {
         const int base = fill.Base;
-        gradeRows(writer, fill.Geometry, steps, 1, [base](uint8_t* p, int step) { *p = uint8_t(base + step); });
+        gradeRows(writer, fill.Geometry, steps, [base](uint8_t* line) { return SpreadIndexSink {line, base}; },
+            [base](uint8_t* p, int step) { *p = uint8_t(base + step); });
     } else {
-        // Blue, green, red of each step, ready to copy.
-        std::vector<std::array<uint8_t, 3>> bgr(fill.Table.size());
+        std::vector<uint32_t> bgr(fill.Table.size());
         for (size_t i = 0; i < bgr.size(); ++i)
-            bgr[i] = {uint8_t(fill.Table[i] >> 16), uint8_t(fill.Table[i] >> 8), uint8_t(fill.Table[i])};
-        const std::array<uint8_t, 3>* table = bgr.data();
-        gradeRows(writer, fill.Geometry, steps, 3, [table](uint8_t* p, int step) { std::memcpy(p, table[step].data(), 3); });
+            bgr[i] = (fill.Table[i] >> 16 & 0xFF) | (fill.Table[i] & 0xFF00) | (fill.Table[i] & 0xFF) << 16;
+        const uint32_t* table = bgr.data();
+        gradeRows(writer, fill.Geometry, steps, [table](uint8_t* line) { return SpreadColourSink {line, table}; },
+            [table](uint8_t* p, int step) { std::memcpy(p, &table[step], 3); });
     }
     return 0;
 }

@@ -63,6 +63,49 @@ struct SpreadWave {
 // ceil when random16 (0..65535) lies below the fraction in 1/65536.
 int DitheredStep(double t, int steps, uint32_t random16);
 
+// The place of a row's pixels on a linear grade of steps entries, in 1/65536
+// of a step: Start + (x - X0) Delta held to 0..Top, reversed for the Z key.
+// Whole numbers, so a row is stepped exactly as each pixel is placed.
+struct SpreadLinearRow {
+    __int128 Start = 0;  // 1/2^32 of a step at x = X0
+    int64_t Delta = 0;  // per pixel, in the same unit
+    int32_t X0 = 0;
+    int64_t Top = 0;  // (steps - 1) << 16
+    bool Reverse = false;
+
+    // Nothing for a drag of no length: then t is 0 everywhere.
+    static SpreadLinearRow Of(const SpreadGeometry& geometry, int32_t y, int steps);
+    int64_t PositionAt(int32_t x) const;
+};
+
+// The dither of one fill: thresholds drawn from the shared random source
+// once, each row reading them from a place of its own (NextRow, taken in
+// row order).
+class SpreadDither {
+public:
+    static constexpr int Size = 4096;
+    SpreadDither();
+    uint32_t NextRow();
+    uint16_t At(uint32_t row, int32_t x) const { return values_[(row + uint32_t(x)) & (Size - 1)]; }
+    // Size thresholds from x on, without wrapping.
+    const uint16_t* From(uint32_t row, int32_t x) const { return values_.data() + ((row + uint32_t(x)) & (Size - 1)); }
+    // The same as (65535 - threshold) << 16: a place p in 1/2^32 of a step
+    // plus this, shifted down by 32, is its step.
+    const uint32_t* RaisedFrom(uint32_t row, int32_t x) const { return raised_.data() + ((row + uint32_t(x)) & (Size - 1)); }
+
+private:
+    uint32_t state_;
+    uint32_t next16();
+    std::array<uint16_t, 2 * Size> values_;  // stored twice over
+    std::array<uint32_t, 2 * Size> raised_;
+};
+
+// The step of a place (1/65536 of a step) against a threshold.
+inline int SpreadStep(int64_t position, uint16_t threshold)
+{
+    return int(position >> 16) + (threshold < uint32_t(position & 0xFFFF) ? 1 : 0);
+}
+
 TMessageCode PaintSpreadGrade(const DrawCanvas& canvas, const SpreadRegion& region, const SpreadGradeFill& fill);
 TMessageCode PaintSpreadWave(const DrawCanvas& canvas, const SpreadRegion& region, const SpreadWave& wave);
 

@@ -36,12 +36,12 @@ using namespace lumora::test;
 
 class SpreadKasuriEndToEndTest : public FreshAccountTest {
 protected:
-    void start()
+    void start(int bitsPerPixel = 8)
     {
         frame = StartFrame(QString());
         ASSERT_NE(frame, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-        newDesign(*frame, 8);
+        newDesign(*frame, bitsPerPixel);
         ASSERT_NE(MainImageForm, nullptr);
         canvas = MainImageForm;
         canvas->SetZoom(1, 1);
@@ -64,6 +64,14 @@ protected:
         TUnionBitmap& image = *canvas->iMainImage->CurrentBitmap;
         const std::vector<uint8_t> all = imagePixels(image);
         return all[size_t(y) * size_t(image.Width) + size_t(x)];
+    }
+    // COLORREF order of a full-colour pixel.
+    uint32_t colourAt(int32_t x, int32_t y) const
+    {
+        TUnionBitmap& image = *canvas->iMainImage->CurrentBitmap;
+        const std::vector<uint8_t> all = imagePixels(image);
+        const uint8_t* p = all.data() + (size_t(y) * size_t(image.Width) + size_t(x)) * 3;
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
     }
     void undoByKey()
     {
@@ -107,6 +115,39 @@ TEST_F(SpreadKasuriEndToEndTest, SpreadFillDragPaintsAGradeThatCtrlZTakesBack)
     undoByKey();
     EXPECT_TRUE(imagePixels(image) == blank);
     EXPECT_EQ(canvas->Palette->GetUseColor(), use);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// One cosine turn along the drag at full height: the colour whole at both
+// ends, nothing of it half way.
+TEST_F(SpreadKasuriEndToEndTest, SingleWaveOnAFullColourDesignFollowsTheTypedFrequencyAndHeight)
+{
+    start(24);
+    TUnionBitmap& image = *canvas->iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> blank = imagePixels(image);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbSpreadFill), Qt::LeftButton);
+    ASSERT_NE(SpreadFillForm, nullptr);
+    TSpreadFillForm& spread = *SpreadFillForm;
+    ASSERT_TRUE(spread.rzmtbtSingleLinear->isVisible());
+    QTest::mouseClick(spread.rzmtbtSingleLinear, Qt::LeftButton);
+    ASSERT_EQ(spread.DrawType, TSpreadFillForm::dtSingleLinear);
+    pick(9);
+    const uint32_t colour = canvas->Palette->GetColorRef(9) & 0xFFFFFF;
+    for (QSpinBox* spin : {spread.spEditWlength, spread.spEditWheight}) {
+        QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(spin, spin == spread.spEditWlength ? QStringLiteral("1") : QStringLiteral("100"));
+    }
+    const uint32_t under = colourAt(19, 30);
+
+    QTest::mousePress(canvas->iMainImage, Qt::LeftButton, Qt::NoModifier, at({0, 10}));
+    QTest::mouseMove(canvas->iMainImage, at({20, 10}));
+    QTest::mouseRelease(canvas->iMainImage, Qt::LeftButton, Qt::NoModifier, at({38, 10}));
+    EXPECT_EQ(colourAt(0, 30), colour) << "w = 1 at t = 0";
+    EXPECT_EQ(colourAt(19, 30), under) << "w = 0 at t = 0.5";
+    EXPECT_EQ(colourAt(38, 30), colour) << "w = 1 at t = 1";
+
+    undoByKey();
+    EXPECT_TRUE(imagePixels(image) == blank);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

@@ -10,9 +10,11 @@
 #include "views/VQLayerImage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
@@ -42,13 +44,20 @@ protected:
         doc.reset();
     }
 
+    // Mouse events at the canvas points of two design pixels. Sent as
+    // events of their own: QTest takes the point (0, 0) for "the widget's
+    // centre", which would move a drag from the design's corner.
     void drag(QPoint from, QPoint to)
     {
         VQLayerImage* view = doc->View;
-        auto at = [view](QPoint p) { return QPoint(view->BitmapToCanvasX(p.x()), view->BitmapToCanvasY(p.y())); };
-        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at(from));
-        QTest::mouseMove(view, at(to));
-        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at(to));
+        auto send = [view](QEvent::Type type, QPoint bitmap, Qt::MouseButton button, Qt::MouseButtons held) {
+            const QPointF at(view->BitmapToCanvasX(bitmap.x()), view->BitmapToCanvasY(bitmap.y()));
+            QMouseEvent event(type, at, view->mapToGlobal(at), button, held, Qt::NoModifier);
+            QApplication::sendEvent(view, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     }
 
     void typeGap(int value)
@@ -222,11 +231,18 @@ TEST_F(SpreadFillFormTest, SingleWaveOnFullColour)
     QTest::mouseClick(form->rzmtbtSingleLinear, Qt::LeftButton);
     ASSERT_TRUE(form->Single);
     EXPECT_FALSE(form->rzpnGrade->isVisible());
-    form->spEditWlength->setValue(1);
-    form->spEditWheight->setValue(100);
+    for (QSpinBox* spin : {form->spEditWlength, form->spEditWheight}) {
+        QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(spin, spin == form->spEditWlength ? QStringLiteral("1") : QStringLiteral("100"));
+    }
+    ASSERT_EQ(form->spEditWlength->value(), 1);
+    ASSERT_EQ(form->spEditWheight->value(), 100);
     const uint32_t start = doc->Pixel(0, 1);
+    const uint32_t under = doc->Pixel(19, 1);
     drag(QPoint(0, 0), QPoint(38, 0));
     EXPECT_NE(doc->Pixel(0, 1), start) << "full weight at t = 0";
+    EXPECT_EQ(doc->Pixel(0, 1), form->SingleColor & 0xFFFFFF) << "full weight at t = 0";
+    EXPECT_EQ(doc->Pixel(19, 1), under) << "no weight at t = 0.5";
 }
 
 } // namespace

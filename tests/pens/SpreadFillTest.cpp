@@ -174,6 +174,212 @@ TEST(SpreadPaintTest, DitherSharesAColumnBetweenNeighbouringSteps)
     EXPECT_EQ(reversed.Pixel(20, 0), 10u);
 }
 
+// What a fill should write, pixel by pixel: the place of each pixel on its
+// own, the fill's dither drawn again from the same seed, and the pixels a
+// mask holds back left alone.
+struct SpreadReferenceCase {
+    const char* name;
+    int bpp;
+    int32_t width, height;
+    SpreadGeometry geometry;
+    int steps;
+    bool layerMask;  // with the layer mask the writer goes pixel by pixel
+    bool maskArea;  // a view mask holding back every third pixel
+    bool workArea;  // a work area over part of the design, every fifth pixel off
+};
+
+std::vector<uint32_t> spreadReference(const SpreadReferenceCase& c, uint32_t seed, int base, const std::vector<uint32_t>& table,
+    uint32_t background, const TileRect& work)
+{
+    auto held = [&](int32_t x, int32_t y) {
+        if (c.maskArea && (x + y) % 3 == 0)
+            return true;
+        if (c.workArea && (x < work.left || x >= work.right || y < work.top || y >= work.bottom || (x - work.left) % 5 == 0))
+            return true;
+        return false;
+    };
+    std::vector<uint32_t> out(size_t(c.width) * size_t(c.height), background);
+    platform::SeedRandom(seed);
+    SpreadDither dither;
+    const bool linear = c.geometry.Shape == SpreadShape::Linear && (c.geometry.X0 != c.geometry.X1 || c.geometry.Y0 != c.geometry.Y1);
+    const int32_t top = c.workArea ? work.top : 0, bottom = c.workArea ? work.bottom : c.height;
+    for (int32_t y = top; y < bottom; ++y) {
+        const uint32_t place = dither.NextRow();
+        const SpreadLinearRow row = SpreadLinearRow::Of(c.geometry, y, c.steps);
+        for (int32_t x = 0; x < c.width; ++x) {
+            if (held(x, y))
+                continue;
+            const int step = linear ? SpreadStep(row.PositionAt(x), dither.At(place, x))
+                                    : DitheredStep(c.geometry.At(x, y), c.steps, dither.At(place, x));
+            EXPECT_GE(step, 0);
+            EXPECT_LT(step, c.steps);
+            out[size_t(y) * size_t(c.width) + size_t(x)] = c.bpp == 8 ? uint32_t(base + step) : table[size_t(step)];
+        }
+    }
+    return out;
+}
+
+TEST(SpreadPaintTest, RowsMatchAPixelByPixelReference)
+{
+    using G = SpreadGeometry;
+    const SpreadShape L = SpreadShape::Linear, C = SpreadShape::Circular;
+    const std::vector<SpreadReferenceCase> cases {
+        {"rising, both ends held", 24, 37, 5, G {L, 6, 0, 29, 3}, 7, false, false, false},
+        {"rising, pixel by pixel", 24, 37, 5, G {L, 6, 0, 29, 3}, 7, true, false, false},
+        {"falling and reversed", 24, 37, 5, G {L, 30, 4, 2, 0, true}, 9, false, false, false},
+        {"falling, reversed, 8 bit", 8, 37, 5, G {L, 30, 4, 2, 0, true}, 9, false, false, false},
+        {"vertical drag: one place a row", 24, 13, 9, G {L, 5, 1, 5, 7}, 4, false, false, false},
+        {"drag beyond the design", 24, 23, 4, G {L, -40, -3, 60, 9}, 30, false, false, false},
+        {"one pixel drag, many steps", 8, 23, 4, G {L, 10, 2, 11, 2}, 200, false, false, false},
+        {"a single step", 24, 9, 3, G {L, 0, 0, 8, 0}, 1, false, false, false},
+        {"mask area and work area", 24, 37, 9, G {L, 0, 0, 36, 8}, 12, true, true, true},
+        {"mask area and work area, 8 bit", 8, 37, 9, G {L, 36, 8, 0, 0}, 12, true, true, true},
+        {"wider than the dither table", 24, 5003, 2, G {L, 100, 0, 4900, 1}, 50, false, false, false},
+        {"circular", 24, 31, 7, G {C, 15, 3, 27, 6}, 8, false, false, false},
+        {"circular, 8 bit, reversed, masked", 8, 31, 7, G {C, 15, 3, 27, 6, true}, 8, true, true, true},
+        {"linear drag of no length", 24, 9, 3, G {L, 4, 1, 4, 1, true}, 5, false, false, false},
+    };
+    const TileRect work {3, 2, 30, 7};
+    for (const SpreadReferenceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestCanvas canvas(c.bpp, c.width, c.height);
+        SpreadGradeFill fill;
+        fill.Geometry = c.geometry;
+        for (int i = 0; i < c.steps; ++i)
+            fill.Table.push_back(rgb(i * 37 % 256, 255 - i % 256, i * 11 % 256));
+        fill.Base = 20;
+        DrawCanvas target = canvas.Canvas(c.layerMask);
+        SpreadRegion region;
+        if (c.maskArea) {
+            target.MaskArea = 1;
+            const bool bits = c.bpp == 24;
+            drawtest::paint(canvas.ViewMask(), [&](int32_t y, uint8_t* row) {
+                for (int32_t x = 0; x < c.width; ++x)
+                    if ((x + y) % 3 == 0) {
+                        if (bits)
+                            row[x >> 3] = uint8_t(row[x >> 3] | (0x80u >> (x & 7)));
+                        else
+                            row[x] = 1;
+                    }
+            });
+        }
+        TSarvikBitmap mask;
+        if (c.workArea) {
+            ASSERT_TRUE(mask.Create(work.width(), work.height(), nullptr, 8));
+            ASSERT_TRUE(mask.BeginLineAccess());
+            for (int32_t y = 0; y < work.height(); ++y) {
+                uint8_t* row = mask.GetRow(y);
+                for (int32_t x = 0; x < work.width(); ++x)
+                    row[x] = x % 5 == 0 ? 0 : 255;
+                mask.PutRow(y);
+            }
+            mask.EndLineAccess();
+            region.WorkMask = &mask;
+            region.WorkBounds = work;
+        }
+        const uint32_t background = c.bpp == 8 ? 1u : 0xFFFFFFu;
+        const std::vector<uint32_t> expected = spreadReference(c, 5, fill.Base, fill.Table, background, work);
+        platform::SeedRandom(5);
+        ASSERT_EQ(PaintSpreadGrade(target, region, fill), 0u);
+        const drawtest::Bytes all = drawtest::pixels(canvas.Image());
+        const size_t rowBytes = drawtest::rowBytes(canvas.Image());
+        int wrong = 0;
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < c.width; ++x) {
+                const uint8_t* p = all.data() + size_t(y) * rowBytes + size_t(x) * size_t(c.bpp / 8);
+                const uint32_t got = c.bpp == 8 ? p[0] : uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+                const uint32_t want = expected[size_t(y) * size_t(c.width) + size_t(x)];
+                if (got != want && ++wrong <= 5)
+                    ADD_FAILURE() << "(" << x << ", " << y << "): " << std::hex << got << " instead of " << want;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Blocks of a chosen colour each take the whole grade over their own box:
+// every pixel of a block lies on the step of its place in that box or the
+// step above, and the box's ends are whole steps.
+TEST(SpreadPaintTest, BlocksTakeTheGradeOverTheirOwnBoxes)
+{
+    const std::vector<std::string> picture {
+        "aaaa....bbbb",
+        "aaaa....bbbb",
+        "aaaa..bbbbbb",
+        "......bbbbbb",
+        "......bbbbbb",
+        "............",
+    };
+    struct Box {
+        int32_t left, top, right, bottom;
+    };
+    const Box boxA {0, 0, 3, 2}, boxB {6, 0, 11, 4};
+    struct Case {
+        const char* name;
+        SpreadGeometry geometry;
+        double (*place)(const Box&, int32_t, int32_t);
+    };
+    const std::vector<Case> cases {
+        {"horizontal drag", SpreadGeometry {SpreadShape::Linear, 0, 0, 11, 0},
+            [](const Box& b, int32_t x, int32_t) { return double(x - b.left) / (b.right - b.left); }},
+        {"upward drag: t runs up each box", SpreadGeometry {SpreadShape::Linear, 3, 5, 3, 1},
+            [](const Box& b, int32_t, int32_t y) { return double(b.bottom - y) / (b.bottom - b.top); }},
+        {"circular", SpreadGeometry {SpreadShape::Circular, 0, 0, 5, 5},
+            [](const Box& b, int32_t x, int32_t y) {
+                const double cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+                const double rx = b.right - cx, ry = b.bottom - cy;
+                return std::min(1.0, std::hypot(x - cx, y - cy) / std::hypot(rx, ry));
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestCanvas canvas(8, 12, 6);
+        drawtest::paint(canvas.Image(), [&](int32_t y, uint8_t* line) {
+            for (size_t x = 0; x < 12; ++x)
+                line[x] = picture[size_t(y)][x] == 'a' ? 5 : picture[size_t(y)][x] == 'b' ? 6 : 1;
+        });
+        SpreadGradeFill fill;
+        fill.Geometry = c.geometry;
+        fill.Table.assign(10, 0);
+        fill.Base = 40;
+        SpreadRegion region;
+        region.Selected = true;
+        region.Chosen[5] = region.Chosen[6] = true;
+        platform::SeedRandom(9);
+        ASSERT_EQ(PaintSpreadBlocks(canvas.Canvas(), region, fill), 0u);
+        for (int32_t y = 0; y < 6; ++y)
+            for (int32_t x = 0; x < 12; ++x) {
+                const char kind = picture[size_t(y)][size_t(x)];
+                const int got = int(canvas.Pixel(x, y));
+                if (kind == '.') {
+                    EXPECT_EQ(got, 1) << x << "," << y;
+                    continue;
+                }
+                const double steps = c.place(kind == 'a' ? boxA : boxB, x, y) * 9;
+                EXPECT_GE(got - 40, int(std::floor(steps + 1e-9))) << x << "," << y;
+                EXPECT_LE(got - 40, int(std::ceil(steps - 1e-9))) << x << "," << y;
+            }
+    }
+}
+
+// The place of a row is exact at every pixel: a whole step where the
+// drag's projection is whole, the grade's ends held beyond the drag.
+TEST(SpreadPaintTest, LinearPlacesAreWholeWhereTheProjectionIs)
+{
+    const SpreadGeometry g {SpreadShape::Linear, 10, 0, 20, 0};
+    const SpreadLinearRow row = SpreadLinearRow::Of(g, 3, 11);
+    EXPECT_EQ(row.PositionAt(10), 0);
+    EXPECT_EQ(row.PositionAt(13), 3 << 16);
+    EXPECT_EQ(row.PositionAt(20), 10 << 16);
+    EXPECT_EQ(row.PositionAt(0), 0) << "held before the press";
+    EXPECT_EQ(row.PositionAt(1000000), 10 << 16) << "held beyond the release";
+    SpreadGeometry reversed = g;
+    reversed.Reverse = true;
+    EXPECT_EQ(SpreadLinearRow::Of(reversed, 3, 11).PositionAt(13), 7 << 16);
+    // A one-pixel drag far from the design stays in range.
+    const SpreadLinearRow tiny = SpreadLinearRow::Of(SpreadGeometry {SpreadShape::Linear, 0, 0, 0, 1}, 2000000000, 1021);
+    EXPECT_EQ(tiny.PositionAt(-2000000000), 1020 << 16);
+}
+
 TEST(SpreadPaintTest, GradeEntriesGoAboveTheUseColourUpTo251)
 {
     TPalette palette;
@@ -320,24 +526,30 @@ TEST(SpreadPaintTest, SingleWaveBlendsTheColourByTheCosine)
     EXPECT_EQ(half.Pixel(50, 0), rgb(255, 255, 255));
 }
 
+// A whole step taken up front, or tiles taken as the fill writes them;
+// rows written pixel by pixel (layer mask) or whole.
 TEST(SpreadPaintTest, UndoRestoresPixelsAndPalette)
 {
-    TestCanvas canvas(8, 8, 2);
-    canvas.Palette.SetUseColor(40);
-    const drawtest::Bytes before = drawtest::pixels(canvas.Image());
-    const uint32_t entry = canvas.Palette.GetColorRef(41);
-    ASSERT_TRUE(canvas.History->PushWhole(hkImage));
-    SpreadGradeFill fill;
-    fill.Geometry = SpreadGeometry {SpreadShape::Linear, 0, 0, 7, 0};
-    fill.Table = {rgb(9, 9, 9), rgb(200, 100, 0)};
-    fill.Base = 41;
-    ASSERT_TRUE(PlaceGradeEntries(canvas.Palette, fill.Table, fill.Base));
-    ASSERT_EQ(PaintSpreadGrade(canvas.Canvas(), SpreadRegion {}, fill), 0u);
-    ASSERT_NE(drawtest::pixels(canvas.Image()), before);
-    ASSERT_TRUE(canvas.History->Undo(false));
-    EXPECT_EQ(drawtest::pixels(canvas.Image()), before);
-    EXPECT_EQ(canvas.Palette.GetColorRef(41), entry);
-    EXPECT_EQ(canvas.Palette.GetUseColor(), 40);
+    for (const bool whole : {true, false})
+        for (const bool layerMask : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (whole ? "whole step" : "tiles on write") << (layerMask ? ", layer mask" : ""));
+            TestCanvas canvas(8, 8, 2);
+            canvas.Palette.SetUseColor(40);
+            const drawtest::Bytes before = drawtest::pixels(canvas.Image());
+            const uint32_t entry = canvas.Palette.GetColorRef(41);
+            ASSERT_TRUE(whole ? canvas.History->PushWhole(hkImage) : canvas.History->Push(hkImage, TileRect {}));
+            SpreadGradeFill fill;
+            fill.Geometry = SpreadGeometry {SpreadShape::Linear, 0, 0, 7, 0};
+            fill.Table = {rgb(9, 9, 9), rgb(200, 100, 0)};
+            fill.Base = 41;
+            ASSERT_TRUE(PlaceGradeEntries(canvas.Palette, fill.Table, fill.Base));
+            ASSERT_EQ(PaintSpreadGrade(canvas.Canvas(layerMask), SpreadRegion {}, fill), 0u);
+            ASSERT_NE(drawtest::pixels(canvas.Image()), before);
+            ASSERT_TRUE(canvas.History->Undo(false));
+            EXPECT_EQ(drawtest::pixels(canvas.Image()), before);
+            EXPECT_EQ(canvas.Palette.GetColorRef(41), entry);
+            EXPECT_EQ(canvas.Palette.GetUseColor(), 40);
+        }
 }
 
 } // namespace
