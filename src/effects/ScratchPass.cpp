@@ -22,19 +22,26 @@ TScratchSweep ScratchSweepOf(double angle)
 namespace {
 
 // A rotated reach: the offset of a segment end from its source pixel, and
-// the floor of each part, so that cutting v + offset for a whole v needs no
-// float-to-integer conversion.
+// the floor of each part, so that cutting v + offset for a whole v mostly
+// needs no extended arithmetic at all.
 struct ScratchOffset {
     long double x = 0, y = 0;
     int32_t floorX = 0, floorY = 0;
+    // A part just below a whole number: its sum with v may round up to it.
+    bool nearX = false, nearY = false;
 };
 
-// trunc(v + f) as the extended sum gives it: the sum lies within one of
-// v + floor(f) however it rounds, so comparisons settle it.
-inline int32_t scratchTruncSum(int32_t v, long double f, int32_t floorF)
+// trunc(v + f) as the extended sum gives it. The sum lies in
+// [v + floor(f), v + floor(f) + 1]; it reaches the upper end only when f is
+// within the rounding of the sum below a whole number, and it is cut
+// towards zero differently only below zero. Elsewhere v + floor(f) is the
+// answer; there comparisons settle it.
+inline int32_t scratchTruncSum(int32_t v, long double f, int32_t floorF, bool near)
 {
-    const long double r = (long double)v + f;
     int32_t n = v + floorF;
+    if (!near && n >= 0 && v < 0x40000000)
+        return n;
+    const long double r = (long double)v + f;
     if (r >= (long double)(n + 1))
         ++n;
     else if (r < (long double)n)
@@ -42,6 +49,14 @@ inline int32_t scratchTruncSum(int32_t v, long double f, int32_t floorF)
     if (r < 0 && r != (long double)n)
         ++n;
     return n;
+}
+
+// Whether v + f may round up to the next whole number for |v| below 2^30:
+// f is no more than 2^-32 below it (the sum's rounding is at most 2^-33).
+inline bool scratchNearBelow(long double f)
+{
+    const long double gap = std::ceil(f) - f;
+    return gap > 0 && gap <= 0x1p-32L;
 }
 
 // The offsets of the reaches 0 .. Length - 1, behind and ahead, made once
@@ -77,6 +92,8 @@ private:
         rotation_.convert2(reach, 0, o.x, o.y);
         o.floorX = int32_t(std::floor(o.x));
         o.floorY = int32_t(std::floor(o.y));
+        o.nearX = scratchNearBelow(o.x);
+        o.nearY = scratchNearBelow(o.y);
         return o;
     }
 
@@ -164,23 +181,38 @@ public:
             return;
         }
         prepare(x2 - x1, y2 - y1);
+        // The rounded coordinates first, the writes after: a write waits
+        // for nothing but its own address. Locals throughout, as a byte
+        // store may alias any member or the colour.
+        const int32_t left = p_.Left, right = p_.Right, top = p_.Top, bottom = p_.Bottom;
+        const double* const table = table_.data();
+        int32_t* const across = across_.data();
+        const int32_t along = steep_ ? std::max(std::min(y1, y2), top) : std::max(std::min(x1, x2), left);
+        const int32_t last = steep_ ? std::min(std::max(y1, y2), bottom - 1) : std::min(std::max(x1, x2), right - 1);
+        if (along > last)
+            return;
+        const int32_t shift = -first_ - (steep_ ? y1 : x1);
+        const double from = steep_ ? x1 : y1;
+        const int32_t count = last - along + 1;
+        for (int32_t i = 0; i < count; ++i)
+            across[i] = int32_t(from + table[along + i + shift] + 0.5);
+        uint8_t* const work = p_.Work;
+        const size_t stride = size_t(p_.Stride);
+        const uint8_t* const mask = p_.Mask;
+        const size_t maskStride = size_t(p_.MaskStride);
+        uint8_t c[Bytes];
+        std::memcpy(c, colour, Bytes);
         if (steep_) {
-            const int32_t first = std::max(std::min(y1, y2), p_.Top), last = std::min(std::max(y1, y2), p_.Bottom - 1);
-            const int32_t shift = -first_ - y1;
-            const double from = x1;
-            for (int32_t y = first; y <= last; ++y) {
-                const int32_t x = int32_t(from + table_[size_t(y + shift)] + 0.5);
-                if (x >= p_.Left && x < p_.Right && selected(maskRow(y), x - p_.Left))
-                    put(row(y) + size_t(x - p_.Left) * Bytes, colour);
+            for (int32_t i = 0; i < count; ++i) {
+                const int32_t x = across[i], y = along + i;
+                if (x >= left && x < right && selected(mask + size_t(y - top) * maskStride, x - left))
+                    put(work + size_t(y - top) * stride + size_t(x - left) * Bytes, c);
             }
         } else {
-            const int32_t first = std::max(std::min(x1, x2), p_.Left), last = std::min(std::max(x1, x2), p_.Right - 1);
-            const int32_t shift = -first_ - x1;
-            const double from = y1;
-            for (int32_t x = first; x <= last; ++x) {
-                const int32_t y = int32_t(from + table_[size_t(x + shift)] + 0.5);
-                if (y >= p_.Top && y < p_.Bottom && selected(maskRow(y), x - p_.Left))
-                    put(row(y) + size_t(x - p_.Left) * Bytes, colour);
+            for (int32_t i = 0; i < count; ++i) {
+                const int32_t x = along + i, y = across[i];
+                if (y >= top && y < bottom && selected(mask + size_t(y - top) * maskStride, x - left))
+                    put(work + size_t(y - top) * stride + size_t(x - left) * Bytes, c);
             }
         }
     }
@@ -230,6 +262,7 @@ private:
         first_ = std::min(0, extent);
         const int32_t last = std::max(0, extent);
         table_.resize(size_t(last - first_ + 1));
+        across_.resize(table_.size());
         for (int32_t k = first_; k <= last; ++k)
             table_[size_t(k - first_)] = steep_ ? k / s : s * k;
     }
@@ -238,6 +271,7 @@ private:
     int32_t dx_ = 0, dy_ = 0, first_ = 0;
     bool steep_ = false;
     std::vector<double> table_;
+    std::vector<int32_t> across_;
 };
 
 // The pass state: reaches and the band decision.
@@ -292,16 +326,16 @@ void paintBand(Writer& w, TScratchSweep sweep, int32_t outer, int32_t first, int
         break;
     case TScratchSweep::SlantedColumns: {
         const ScratchOffset b = reaches.Back(st.Back), a = reaches.Ahead(st.Ahead);
-        const int32_t x1 = scratchTruncSum(outer, b.x, b.floorX), x2 = scratchTruncSum(outer, a.x, a.floorX);
+        const int32_t x1 = scratchTruncSum(outer, b.x, b.floorX, b.nearX), x2 = scratchTruncSum(outer, a.x, a.floorX, a.nearX);
         for (int32_t y = first; y < end; ++y)
-            w.Line(x1, scratchTruncSum(y, b.y, b.floorY), x2, scratchTruncSum(y, a.y, a.floorY), w.Colour(outer, y));
+            w.Line(x1, scratchTruncSum(y, b.y, b.floorY, b.nearY), x2, scratchTruncSum(y, a.y, a.floorY, a.nearY), w.Colour(outer, y));
         break;
     }
     case TScratchSweep::SlantedRows: {
         const ScratchOffset b = reaches.Back(st.Back), a = reaches.Ahead(st.Ahead);
-        const int32_t y1 = scratchTruncSum(outer, b.y, b.floorY), y2 = scratchTruncSum(outer, a.y, a.floorY);
+        const int32_t y1 = scratchTruncSum(outer, b.y, b.floorY, b.nearY), y2 = scratchTruncSum(outer, a.y, a.floorY, a.nearY);
         for (int32_t x = first; x < end; ++x)
-            w.Line(scratchTruncSum(x, b.x, b.floorX), y1, scratchTruncSum(x, a.x, a.floorX), y2, w.Colour(x, outer));
+            w.Line(scratchTruncSum(x, b.x, b.floorX, b.nearX), y1, scratchTruncSum(x, a.x, a.floorX, a.nearX), y2, w.Colour(x, outer));
         break;
     }
     }
