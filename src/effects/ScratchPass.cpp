@@ -78,8 +78,8 @@ public:
         }
     }
 
-    ScratchOffset Back(int32_t r) const { return r < int32_t(back_.size()) ? back_[size_t(r)] : make(-r); }
-    ScratchOffset Ahead(int32_t r) const { return r < int32_t(ahead_.size()) ? ahead_[size_t(r)] : make(r); }
+    ScratchOffset Back(int32_t r) const { return r >= 0 && r < int32_t(back_.size()) ? back_[size_t(r)] : make(-r); }
+    ScratchOffset Ahead(int32_t r) const { return r >= 0 && r < int32_t(ahead_.size()) ? ahead_[size_t(r)] : make(r); }
 
 private:
     static constexpr int32_t TableMost = 4096;
@@ -279,6 +279,8 @@ class ScratchState {
 public:
     ScratchState(const TScratchSettings& s, const TScratchRandom& random) : s_(s), random_(random)
     {
+        if (s.Length > 0)
+            lengthMagic_ = UINT64_MAX / uint64_t(s.Length) + 1;
         drawReaches();
         Active = true;
     }
@@ -299,12 +301,27 @@ public:
 private:
     void drawReaches()
     {
-        Back = s_.Length == 0 ? 0 : random_() % s_.Length;
-        Ahead = s_.Length == 0 ? 0 : random_() % s_.Length;
+        if (s_.Length == 0) {
+            Back = Ahead = 0;
+            return;
+        }
+        Back = reach(random_());
+        Ahead = reach(random_());
+    }
+
+    // r mod Length; for the usual non-negative draw and positive length by
+    // a multiplication (exact for every 32-bit r) instead of a division.
+    int32_t reach(int32_t r) const
+    {
+        if (r < 0 || s_.Length < 0)
+            return r % s_.Length;
+        const uint64_t low = lengthMagic_ * uint32_t(r);
+        return int32_t((static_cast<unsigned __int128>(low) * uint32_t(s_.Length)) >> 64);
     }
 
     const TScratchSettings& s_;
     const TScratchRandom& random_;
+    uint64_t lengthMagic_ = 0;
 };
 
 // One band of a line: the source pixels first .. end - 1 along the line,
