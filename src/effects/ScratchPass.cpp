@@ -194,8 +194,16 @@ public:
         const int32_t shift = -first_ - (steep_ ? y1 : x1);
         const double from = steep_ ? x1 : y1;
         const int32_t count = last - along + 1;
-        for (int32_t i = 0; i < count; ++i)
-            across[i] = int32_t(from + table[along + i + shift] + 0.5);
+        if (steep_) {
+            for (int32_t i = 0; i < count; ++i)
+                across[i] = int32_t(from + table[along + i + shift] + 0.5);
+        } else {
+            // A product costs less than a table read here.
+            const int32_t k = along - x1;
+            const double s = slope_;
+            for (int32_t i = 0; i < count; ++i)
+                across[i] = int32_t(from + s * (k + i) + 0.5);
+        }
         uint8_t* const work = p_.Work;
         const size_t stride = size_t(p_.Stride);
         const uint8_t* const mask = p_.Mask;
@@ -247,9 +255,9 @@ private:
         }
     }
 
-    // The offsets along a segment of extent (dx, dy): (y - y1) / s for a
-    // steep one, s * (x - x1) for a shallow one, the same products the
-    // rounding of the line is defined on.
+    // The slope of a segment of extent (dx, dy), and for a steep one the
+    // offsets (y - y1) / s along it: the quotients the rounding of the line
+    // is defined on, made once rather than divided at every pixel.
     void prepare(int32_t dx, int32_t dy)
     {
         if (dx == dx_ && dy == dy_)
@@ -261,14 +269,18 @@ private:
         const int32_t extent = steep_ ? dy : dx;
         first_ = std::min(0, extent);
         const int32_t last = std::max(0, extent);
+        slope_ = s;
+        across_.resize(std::max(across_.size(), size_t(last - first_ + 1)));
+        if (!steep_)
+            return;
         table_.resize(size_t(last - first_ + 1));
-        across_.resize(table_.size());
         for (int32_t k = first_; k <= last; ++k)
-            table_[size_t(k - first_)] = steep_ ? k / s : s * k;
+            table_[size_t(k - first_)] = k / s;
     }
 
     const TScratchPlanes& p_;
     int32_t dx_ = 0, dy_ = 0, first_ = 0;
+    double slope_ = 0;
     bool steep_ = false;
     std::vector<double> table_;
     std::vector<int32_t> across_;
