@@ -64,6 +64,33 @@ void BM_ScratchRun(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * AreaSide * AreaSide);
 }
 
+// The stroke pass alone, on memory planes of the work area's size with a
+// byte mask that selects every pixel: what the run costs besides its copies.
+void BM_ScratchPassOnly(benchmark::State& state)
+{
+    const size_t bytes = size_t(AreaSide) * AreaSide;
+    std::vector<uint8_t> source(bytes), work(bytes), mask(bytes, 1);
+    for (size_t i = 0; i < bytes; ++i)
+        source[i] = uint8_t(2 + (i % AreaSide / 7 + i / AreaSide / 5) % 50);
+    TScratchPlanes planes;
+    planes.Left = AreaLeft;
+    planes.Top = AreaLeft;
+    planes.Right = AreaLeft + AreaSide;
+    planes.Bottom = AreaLeft + AreaSide;
+    planes.Source = source.data();
+    planes.Work = work.data();
+    planes.Stride = AreaSide;
+    planes.Mask = mask.data();
+    planes.MaskStride = AreaSide;
+    const TScratchSettings settings { 30, 5, 20, 3 };
+    std::minstd_rand random(7);
+    for (auto _ : state) {
+        ScratchPass(planes, settings, [&] { return int32_t(random() & 0x7FFFFFFF); });
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * AreaSide * AreaSide);
+}
+
 void BM_MemsetSpans(benchmark::State& state)
 {
     ScratchDesign& d = design();
@@ -98,10 +125,12 @@ void BM_FlatMemset(benchmark::State& state)
 BENCHMARK(BM_FlatMemset)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_MemsetSpans)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_ScratchRun)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_ScratchPassOnly)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::runWithRatios(argc, argv, { { "BM_ScratchRun", "BM_MemsetSpans" }, { "BM_ScratchRun", "BM_FlatMemset" } });
+    return bench::runWithRatios(argc, argv, { { "BM_ScratchRun", "BM_MemsetSpans" }, { "BM_ScratchRun", "BM_FlatMemset" },
+        { "BM_ScratchPassOnly", "BM_MemsetSpans" } });
 }

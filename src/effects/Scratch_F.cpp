@@ -6,6 +6,7 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/MessageCode.h"
 #include "foundation/ProgramFont.h"
+#include "foundation/StatusProgress.h"
 #include "foundation/WaitCursor.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
@@ -161,8 +162,20 @@ void TScratchForm::run(bool layer, const char* method)
         return;
     }
     TUnionBitmap* layerMask = layer ? view->CurrentMask : nullptr;
+    TStatusProgress* bar = StatusProgress;
+    bool barStarted = false;
+    const TScratchProgress progress = [&](int32_t at, int32_t extent) {
+        if (!bar)
+            return;
+        if (!barStarted)
+            bar->SetMax(extent);
+        barStarted = true;
+        bar->SetPosition(at);
+    };
     const TScratchResult result
-        = RunScratch(*image, region, Settings(), [] { return platform::Random31(); }, WriteBack, layerMask);
+        = RunScratch(*image, region, Settings(), [] { return platform::Random31(); }, WriteBack, layerMask, progress);
+    if (barStarted)
+        bar->Finish();
     if (result != TScratchResult::Done) {
         if (canvas->Undo)
             canvas->Undo->DropNewest();

@@ -15,6 +15,7 @@
 #include "colour/controls/ColorSelector.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/MessageCode.h"
+#include "foundation/StatusProgress.h"
 #include "imaging/HistoryData.h"
 #include "imaging/SarvikRandom.h"
 #include "imaging/Undo.h"
@@ -366,6 +367,16 @@ void TPatternRepeatForm::RunPlacement()
     s.ShapeStart = ShapeStart;
     s.ShapeEnd = ShapeEnd;
     int placed = 0;
+    TStatusProgress* bar = StatusProgress;
+    int32_t barMaximum = -1;
+    const auto progress = [&](int32_t step, int32_t maximum) {
+        if (!bar)
+            return;
+        if (maximum != barMaximum)
+            bar->SetMax(maximum);
+        barMaximum = maximum;
+        bar->SetPosition(step);
+    };
     ::RunPlacement(s, StrokePoints, CurveSamples, [&](int32_t angle, int32_t x, int32_t y) {
         if (!DrawImage(angle, x, y))
             return false;
@@ -373,8 +384,10 @@ void TPatternRepeatForm::RunPlacement()
         if (++placed % 16 == 0)
             QCoreApplication::processEvents();
         return StopRequested == 0;
-    });
+    }, progress);
     StopRequested = 0;
+    if (bar && barMaximum >= 0)
+        bar->Finish();
     QApplication::restoreOverrideCursor();
     Running = false;
     if (hooked_) {

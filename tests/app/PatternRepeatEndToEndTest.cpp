@@ -5,6 +5,7 @@
 // the placement undone.
 #include "FrameInput.h"
 #include "FreshAccount.h"
+#include "ProgressWatch.h"
 
 #include "imaging/WorkArea.h"
 #include "pens/PenManager.h"
@@ -152,7 +153,11 @@ TEST_F(PatternRepeatEndToEndTest, RegularCrayonIrregularAndACircleOfCopies)
     ASSERT_TRUE(PatternRepeatForm->rzImgSpray->isChecked());
     ASSERT_EQ(PatternRepeatForm->Shape, psCircle);
     const std::vector<uint8_t> before = imagePixels(design);
+    ProgressWatch watch(frame->StatusBar);
     drag(QPoint(110, 100), QPoint(140, 100));
+    // The run showed its progress in the status bar and cleared it at the end.
+    EXPECT_GT(watch.PaintsWithBlocks, 0);
+    EXPECT_FALSE(watch.BlocksShown());
     const std::vector<uint8_t> placed = imagePixels(design);
     ASSERT_NE(placed, before);
     // Three copies (the count), the first upright at 0 degrees on the rim.
