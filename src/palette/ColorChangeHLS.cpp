@@ -49,9 +49,10 @@ bool repeatsOnCurrentLayer(const TMainImageForm& canvas)
 
 // ---- the step and its canvas ------------------------------------------------
 
+// None once that canvas is closed: the shift never moves to another one.
 TMainImageForm* TColorChangeForm::stepCanvas() const
 {
-    return hlsCanvas_ ? hlsCanvas_.data() : ActiveCanvas();
+    return hlsCanvas_.data();
 }
 
 ColorChangeTarget TColorChangeForm::targetOf(TMainImageForm& canvas) const
@@ -135,6 +136,12 @@ void TColorChangeForm::enableAdjustment(bool on)
         model.gauges[i]->setEnabled(on);
     }
     model.picker->setEnabled(on);
+}
+
+// Next has nothing to do without a chosen colour.
+void TColorChangeForm::updateNext()
+{
+    sbHLSCMYNext->setEnabled(csHLS->GetCount() > 0);
 }
 
 void TColorChangeForm::syncPaletteEditors()
@@ -234,6 +241,7 @@ void TColorChangeForm::BackClick()
     hlsCanvas_ = nullptr;
     syncPaletteEditors();
     csHLS->Invalid();
+    updateNext();
 }
 
 void TColorChangeForm::CRun256()

@@ -312,6 +312,7 @@ void TColorChangeForm::rzrbWindowClick(QRadioButton* sender)
         showModel(hlsCaption(false));
         enableAdjustment(false);
         csHLS->SetPalette(CanvasPalette());
+        updateNext();
         if (!Originals256)
             Originals256 = std::make_unique<TPalette>();
     }
@@ -381,6 +382,7 @@ void TColorChangeForm::ChoiceColorChanged(int index)
                 csHLS->DeleteColor(index);
             else
                 csHLS->AddColor(index);
+            updateNext();
         }
         return;
     }
@@ -562,6 +564,7 @@ void TColorChangeForm::sbMultiNewClick()
 void TColorChangeForm::sbHLSNewClick()
 {
     csHLS->Initial();
+    updateNext();
 }
 
 namespace {
@@ -628,6 +631,7 @@ void TColorChangeForm::sbHLSAllClick()
     TWaitCursor wait;
     collectInto(*csHLS);
     csHLS->Invalid();
+    updateNext();
 }
 
 void TColorChangeForm::sbMultiOneClick()
@@ -648,6 +652,7 @@ void TColorChangeForm::spMultiBeforeClick()
 void TColorChangeForm::sbHLSBeforeClick()
 {
     csHLS->LoadFromFile(settingsFileToRead(), HLSSection);
+    updateNext();
 }
 
 // ---- the changes by work area ---------------------------------------------------

@@ -246,6 +246,7 @@ void TColorChangeForm::buildHLSPanels()
     connect(sbHLSAll, &QToolButton::clicked, this, [this] { sbHLSAllClick(); });
     connect(sbHLSBefore, &QToolButton::clicked, this, [this] { sbHLSBeforeClick(); });
     connect(sbHLSCMYNext, &QToolButton::clicked, this, [this] { NextClick(); });
+    connect(csHLS, &TColorSelector::OnClick, this, [this] { updateNext(); });
     sbHLSCMYPrev = button(pnHLS256Target, "sbHLSCMYPrev", QStringLiteral("<"), false, QRect(4, 4, 22, 22));
     connect(sbHLSCMYPrev, &QToolButton::clicked, this, [this] { BackClick(); });
     rzmnbtnHLSCMY256 = button(pnHLS256Target, "rzmnbtnHLSCMY256", QStringLiteral("HLS"), false, QRect(30, 4, 60, 22));

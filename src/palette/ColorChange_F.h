@@ -287,6 +287,7 @@ private:
     void takeOver();
     void enableAdjustment(bool on);
     void syncPaletteEditors();
+    void updateNext();
     void runAdjustment(bool full);
     ModelControls panelControls(bool full) const;
     void penSpan(int32_t x, int32_t y, int32_t length, bool multi);

@@ -139,10 +139,13 @@ TEST_F(Shift256Test, NextMovesTheChosenPixelsToWorkingEntriesAndTheCanvasLooksUn
     // A palette click while adjusting changes neither the choice nor anything else.
     form->ChoiceColorChanged(7);
     EXPECT_EQ(form->csHLS->GetCount(), 2);
-    // Nothing chosen: Next does nothing.
+    // Back, then nothing chosen: Next is off, and does nothing when called.
     form->sbHLSCMYPrev->click();
+    EXPECT_EQ(f->doc->Form->Undo->Count(), steps);
+    EXPECT_TRUE(form->sbHLSCMYNext->isEnabled());
     form->sbHLSNew->click();
-    form->sbHLSCMYNext->click();
+    EXPECT_FALSE(form->sbHLSCMYNext->isEnabled());
+    form->NextClick();
     EXPECT_EQ(form->Step256, 1);
     EXPECT_EQ(f->doc->Form->Undo->Count(), steps);
 }
