@@ -60,29 +60,34 @@ uint8_t clampByte(int v)
     return uint8_t(std::clamp(v, 0, 255));
 }
 
-// Channel sums of n pixels (B, G, R bytes): 16 pixels (48 bytes) at a time
-// in 16-bit lanes, which cannot overflow within 256 blocks.
+// Channel sums of n pixels (B, G, R bytes): 16 pixels (48 bytes) at a time,
+// each byte widened into a 16-bit lane, which cannot overflow within 256
+// blocks; lane j of the block's byte half h of vector v is byte 16v + 8h + j.
 using ShiftBytes16 = uint8_t __attribute__((vector_size(16)));
-using ShiftWords16 = uint16_t __attribute__((vector_size(32)));
+using ShiftWords8 = uint16_t __attribute__((vector_size(16)));
 
 void addChannelSums(const uint8_t* p, int32_t n, uint64_t sums[3])
 {
+    const ShiftBytes16 zero {};
     int32_t i = 0;
     while (i + 16 <= n) {
-        ShiftWords16 acc[3] = {};
+        ShiftWords8 acc[3][2] = {};
         const int32_t blocks = std::min<int32_t>((n - i) / 16, 256);
         for (int32_t b = 0; b < blocks; ++b, i += 16) {
             const uint8_t* q = p + size_t(i) * 3;
             for (int v = 0; v < 3; ++v) {
                 ShiftBytes16 bytes;
                 std::memcpy(&bytes, q + 16 * v, 16);
-                acc[v] += __builtin_convertvector(bytes, ShiftWords16);
+                acc[v][0] += (ShiftWords8)__builtin_shufflevector(bytes, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5,
+                    21, 6, 22, 7, 23);
+                acc[v][1] += (ShiftWords8)__builtin_shufflevector(bytes, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28,
+                    13, 29, 14, 30, 15, 31);
             }
         }
-        // Byte j of the 48-byte block belongs to channel j % 3.
         for (int v = 0; v < 3; ++v)
-            for (int j = 0; j < 16; ++j)
-                sums[(16 * v + j) % 3] += acc[v][j];
+            for (int h = 0; h < 2; ++h)
+                for (int j = 0; j < 8; ++j)
+                    sums[(16 * v + 8 * h + j) % 3] += acc[v][h][j];
     }
     for (; i < n; ++i)
         for (int c = 0; c < 3; ++c)

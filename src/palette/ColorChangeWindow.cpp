@@ -644,6 +644,16 @@ void TColorChangeForm::sbMultiDeleteClick()
     sbMultiDelete->setToolTip(CommonStrings.GetString(sbMultiDelete->isChecked() ? 15 : 16));
 }
 
+void TColorChangeForm::sbHLSOneClick()
+{
+    sbHLSOne->setToolTip(CommonStrings.GetString(sbHLSOne->isChecked() ? 13 : 14));
+}
+
+void TColorChangeForm::sbHLSDeleteClick()
+{
+    sbHLSDelete->setToolTip(CommonStrings.GetString(sbHLSDelete->isChecked() ? 15 : 16));
+}
+
 void TColorChangeForm::spMultiBeforeClick()
 {
     csMulti->LoadFromFile(settingsFileToRead(), MultiSection);

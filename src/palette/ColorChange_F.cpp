@@ -245,6 +245,8 @@ void TColorChangeForm::buildHLSPanels()
     connect(sbHLSNew, &QToolButton::clicked, this, [this] { sbHLSNewClick(); });
     connect(sbHLSAll, &QToolButton::clicked, this, [this] { sbHLSAllClick(); });
     connect(sbHLSBefore, &QToolButton::clicked, this, [this] { sbHLSBeforeClick(); });
+    connect(sbHLSOne, &QToolButton::clicked, this, [this] { sbHLSOneClick(); });
+    connect(sbHLSDelete, &QToolButton::clicked, this, [this] { sbHLSDeleteClick(); });
     connect(sbHLSCMYNext, &QToolButton::clicked, this, [this] { NextClick(); });
     connect(csHLS, &TColorSelector::OnClick, this, [this] { updateNext(); });
     sbHLSCMYPrev = button(pnHLS256Target, "sbHLSCMYPrev", QStringLiteral("<"), false, QRect(4, 4, 22, 22));

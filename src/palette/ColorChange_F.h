@@ -82,6 +82,8 @@ public:
     void sbHLSNewClick();
     void sbHLSAllClick();
     void sbHLSBeforeClick();
+    void sbHLSOneClick();
+    void sbHLSDeleteClick();
     void csMulti_MouseDown(int x, int y);
     void miHLSClick();
     void miCMYClick();

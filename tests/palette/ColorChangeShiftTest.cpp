@@ -150,6 +150,15 @@ TEST_F(Shift256Test, NextMovesTheChosenPixelsToWorkingEntriesAndTheCanvasLooksUn
     EXPECT_EQ(f->doc->Form->Undo->Count(), steps);
 }
 
+TEST_F(Shift256Test, PlusCollectsTheColoursOfTheWorkAreaAndEnablesNext)
+{
+    EXPECT_FALSE(form->sbHLSCMYNext->isEnabled());
+    form->sbHLSAll->click();
+    // Indices 3..8 all occur inside the work area.
+    EXPECT_EQ(form->csHLS->GetCount(), 6);
+    EXPECT_TRUE(form->sbHLSCMYNext->isEnabled());
+}
+
 TEST(Shift256Limit, TenColoursFitAboveEntry240AndElevenAreRefusedBeforeAnyStep)
 {
     struct Case {
