@@ -8,7 +8,9 @@
 
 #include "colour/ColorConversions.h"
 #include "colour/controls/ColorSelector.h"
+#include "palette/ColorChangeShift.h"
 #include "palette/KShape.h"
+#include "imaging/SarvikBitmap.h"
 #include "palette/PaletteTestDocument.h"
 
 #include <QPushButton>
@@ -420,6 +422,18 @@ TEST_F(Shift24Test, AverageOfTheWorkAreaIsTheReference)
     expectUnchanged();
 }
 
+TEST_F(Shift24Test, AWorkAreaThatCountsNoPixelAveragesToBlack)
+{
+    TSarvikBitmap& mask = *f->doc->Form->WorkArea->Mask;
+    mask.FillRect(0, 0, 0, mask.Width, mask.Height);
+    form->CMYClick();
+    EXPECT_EQ(form->AverageColour, (std::array<uint8_t, 3> {}));
+    EXPECT_EQ(form->rzspedCyanFull->value(), 255);
+    // Nothing is selected, so no preview moves a pixel.
+    form->rzspedCyanFull->setValue(200);
+    expectUnchanged();
+}
+
 TEST_F(Shift24Test, PreviewMovesEligiblePixelsByOneOffsetClampedAndNeverTwice)
 {
     form->CMYClick();
@@ -444,6 +458,22 @@ TEST_F(Shift24Test, PreviewMovesEligiblePixelsByOneOffsetClampedAndNeverTwice)
     form->MainImageKeyDown('1');
     expectUnchanged();
     EXPECT_EQ(f->doc->Form->Undo->Count(), 0);
+}
+
+TEST_F(Shift24Test, WithoutMasksEveryPixelMovesOnceFromTheBeforeState)
+{
+    ColorChangeTarget target;
+    target.Image = &f->doc->Image();
+    target.History = f->doc->Form->Undo.get();
+    ASSERT_TRUE(f->doc->Form->SaveUndo(hkAll, TileRect { 0, 0, ShiftW, ShiftH }));
+    ShiftOffsets offsets;
+    offsets.Red = 50;
+    offsets.Green = -130;
+    ColorChangeShift shift(target);
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(shift.Preview(offsets), NoError);
+        expectPixels([](int32_t, int32_t, const std::array<uint8_t, 3>& c) { return movedBy(c, { 0, -130, 50 }); });
+    }
 }
 
 TEST_F(Shift24Test, OneColourMovesItsExactMatchesOnly)
