@@ -16,6 +16,7 @@
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
+#include "palette/ColorChangeShift.h"
 #include "palette/KShape.h"
 #include "palette/PaletteCanvas.h"
 #include "palette/PaletteForm.h"
@@ -163,16 +164,6 @@ bool TColorChangeForm::report(TMessageCode code, const char* method, int line)
     return true;
 }
 
-bool TColorChangeForm::undoOwnStep(uint64_t& serial)
-{
-    TMainImageForm* canvas = ActiveCanvas();
-    TUndo* history = canvas ? canvas->Undo.get() : nullptr;
-    const bool own = history && serial != 0 && !history->Entries.empty()
-        && history->Current == history->Count() - 1 && history->Entries.back()->Serial == serial;
-    serial = 0;
-    return own && history->Undo(true);
-}
-
 // ---- opening and closing ----------------------------------------------------------
 
 void TColorChangeForm::InitForm()
@@ -212,16 +203,19 @@ void TColorChangeForm::CloseTool()
         takeBackPreview();
     if (Mode == ModeHLSCMY) {
         if (RunDone256) {
-            if (PaletteForm && CanvasPalette())
-                PaletteForm->DIB256Palette->SetUseColor(uint8_t(CanvasPalette()->GetUseColor() + csHLS->GetCount()));
+            if (TMainImageForm* canvas = stepCanvas())
+                setUseColour(*canvas, workingBase_ + workingCount_);
             RunDone256 = 0;
         }
         if (HlsClean == 0) {
-            undoOwnStep(hlsStep_);
+            undoHlsStep();
             HlsClean = 1;
             refreshViews();
         }
     }
+    EditEventsOn = 0;
+    hlsCanvas_ = nullptr;
+    syncPaletteEditors();
     if (!FullColour) {
         csMulti->SaveToFile(SettingsFile(), MultiSection);
         csHLS->SaveToFile(SettingsFile(), HLSSection);
@@ -252,22 +246,14 @@ void TColorChangeForm::leaveMode()
         if (windowOption() != OptionSwap && PreviewPending)
             takeBackPreview();
     } else if (Mode == ModeHLSCMY) {
-        if (RunDone256) {
-            const int n = csHLS->GetCount();
-            const int use = CanvasPalette() ? CanvasPalette()->GetUseColor() : 0;
-            csHLS->Initial();
-            for (int i = 1; i <= n; ++i)
-                csHLS->AddColor(use + i);
-            if (PaletteForm && n > 0) {
-                PaletteForm->DIB256Palette->SetUseColor(uint8_t(use + n));
-                PaletteForm->DIB256Palette->update();
-            }
-            RunDone256 = 0;
-        }
+        if (RunDone256)
+            takeOver();
         if (HlsClean == 0) {
-            undoOwnStep(hlsStep_);
+            undoHlsStep();
             refreshViews();
         }
+        EditEventsOn = 0;
+        hlsCanvas_ = nullptr;
     }
 }
 
@@ -284,6 +270,7 @@ void TColorChangeForm::rzrbWindowClick(QRadioButton* sender)
         showSwatches();
         selectSources();
         ArrangePanels();
+        syncPaletteEditors();
         return;
     }
     if (Mode == ModeHLSCMY)
@@ -300,107 +287,41 @@ void TColorChangeForm::rzrbWindowClick(QRadioButton* sender)
         pnHLSFull->move(0, top);
         pnHLSFull->show();
         resize(ClientWidth, top + pnHLSFull->height());
-        computeAverage();
+        GetAvgRgb();
         const uint32_t rgb = uint32_t(AverageColour[2]) << 16 | uint32_t(AverageColour[1]) << 8 | AverageColour[0];
         const bool hls = hlsCaption(true);
-        for (QWidget* w : { static_cast<QWidget*>(PHLS), static_cast<QWidget*>(rzspedHueFull),
-                 static_cast<QWidget*>(rzspedLigFull), static_cast<QWidget*>(rzspedSatFull) })
-            w->setVisible(hls);
-        for (QWidget* w : { static_cast<QWidget*>(PGaugeCyan), static_cast<QWidget*>(PGaugeMagenta),
-                 static_cast<QWidget*>(PGaugeYellow), static_cast<QWidget*>(rzspedCyanFull),
-                 static_cast<QWidget*>(rzspedMagentaFull), static_cast<QWidget*>(rzspedYellowFull) })
-            w->setVisible(!hls);
+        showModel(hls);
         if (hls)
             SetHLSValues(rgb);
         else
             SetCMYValues(rgb);
         HlsClean = 0;
         // The before-state that the full-colour preview reads.
-        if (TMainImageForm* canvas = ActiveCanvas()) {
-            const VQWorkArea* wa = canvas->WorkArea.get();
-            const TUnionBitmap* image = CanvasImage();
-            TileRect rect { 0, 0, image ? image->Width : 0, image ? image->Height : 0 };
-            if (wa && wa->Mask)
-                rect = TileRect { wa->Bounds.left(), wa->Bounds.top(), wa->Bounds.left() + wa->Bounds.width(),
-                    wa->Bounds.top() + wa->Bounds.height() };
-            if (canvas->SaveUndo(hkAll, rect))
-                hlsStep_ = canvas->Undo->Entries.back()->Serial;
-        }
+        if (TMainImageForm* canvas = ActiveCanvas())
+            recordHlsStep(*canvas, hkAll, ColorChangeShift(target()).VisitedRect());
     } else {
         HlsClean = 1;
         EditEventsOn = 0;
         Step256 = 1;
-        rzbtnRun256->setEnabled(false);
         pnHLSFull->hide();
         pnHLS256->move(0, top);
         pnHLS256->show();
+        pnHLS256Target->hide();
+        pnHLS256Source->show();
         resize(ClientWidth, top + pnHLS256->height());
-        const bool hls = hlsCaption(false);
-        HLS256->setVisible(hls);
-        for (VQGauge* g : { P256GaugeCyan, P256GaugeMagenta, P256GaugeYellow })
-            g->setVisible(!hls);
-        for (QSpinBox* s : { rzspedHue256, rzspedLig256, rzspedSat256 }) {
-            s->setVisible(hls);
-            s->setEnabled(false);
-        }
-        for (QSpinBox* s : { rzspedCyan256, rzspedMagenta256, rzspedYellow256 }) {
-            s->setVisible(!hls);
-            s->setEnabled(false);
-        }
+        showModel(hlsCaption(false));
+        enableAdjustment(false);
         csHLS->SetPalette(CanvasPalette());
+        updateNext();
         if (!Originals256)
             Originals256 = std::make_unique<TPalette>();
     }
+    syncPaletteEditors();
 }
 
 bool TColorChangeForm::hlsCaption(bool fullPanel) const
 {
     return (fullPanel ? rzmenubtnHLSCMY : rzmnbtnHLSCMY256)->text() == QLatin1String("HLS");
-}
-
-void TColorChangeForm::computeAverage()
-{
-    AverageColour = {};
-    TUnionBitmap* image = CanvasImage();
-    TMainImageForm* canvas = ActiveCanvas();
-    if (!image || !canvas || image->BitsPerPixel != 24)
-        return;
-    const VQWorkArea* wa = canvas->WorkArea.get();
-    TSarvikBitmap* waMask = wa && wa->Mask ? wa->Mask.get() : nullptr;
-    TUnionBitmap* layerMask = CanvasLayerMask();
-    int32_t left = 0, top = 0, right = image->Width, bottom = image->Height;
-    if (waMask) {
-        left = std::max(0, wa->Bounds.left());
-        top = std::max(0, wa->Bounds.top());
-        right = std::min(right, wa->Bounds.left() + wa->Bounds.width());
-        bottom = std::min(bottom, wa->Bounds.top() + wa->Bounds.height());
-    }
-    uint64_t sum[3] {};
-    uint64_t count = 0;
-    if (!image->BeginLineAccess())
-        return;
-    const bool lmOpen = layerMask && layerMask->BeginLineAccess();
-    const bool waOpen = waMask && waMask->BeginLineAccess();
-    for (int32_t y = top; y < bottom; ++y) {
-        const uint8_t* row = image->ReadLine(y);
-        const uint8_t* lm = lmOpen ? layerMask->ReadLine(y) : nullptr;
-        const uint8_t* m = waOpen ? waMask->GetRow(y - wa->Bounds.top()) : nullptr;
-        for (int32_t x = left; x < right && row; ++x) {
-            if ((m && !bitAt(m, x - wa->Bounds.left())) || (lm && bitAt(lm, x)))
-                continue;
-            for (int c = 0; c < 3; ++c)
-                sum[c] += row[3 * x + c];
-            ++count;
-        }
-    }
-    if (waOpen)
-        waMask->EndLineAccess();
-    if (lmOpen)
-        layerMask->EndLineAccess();
-    image->EndLineAccess();
-    if (count)
-        for (int c = 0; c < 3; ++c)
-            AverageColour[size_t(c)] = uint8_t(sum[c] / count);
 }
 
 void TColorChangeForm::rzcbobxWindowOptionChange()
@@ -455,11 +376,13 @@ void TColorChangeForm::ChoiceColorChanged(int index)
                 SetHLSValues(rgb);
             else
                 SetCMYValues(rgb);
+            CRun24();
         } else if (Step256 == 1) {
             if (sbHLSDelete->isChecked())
                 csHLS->DeleteColor(index);
             else
                 csHLS->AddColor(index);
+            updateNext();
         }
         return;
     }
@@ -641,6 +564,7 @@ void TColorChangeForm::sbMultiNewClick()
 void TColorChangeForm::sbHLSNewClick()
 {
     csHLS->Initial();
+    updateNext();
 }
 
 namespace {
@@ -707,6 +631,7 @@ void TColorChangeForm::sbHLSAllClick()
     TWaitCursor wait;
     collectInto(*csHLS);
     csHLS->Invalid();
+    updateNext();
 }
 
 void TColorChangeForm::sbMultiOneClick()
@@ -719,6 +644,16 @@ void TColorChangeForm::sbMultiDeleteClick()
     sbMultiDelete->setToolTip(CommonStrings.GetString(sbMultiDelete->isChecked() ? 15 : 16));
 }
 
+void TColorChangeForm::sbHLSOneClick()
+{
+    sbHLSOne->setToolTip(CommonStrings.GetString(sbHLSOne->isChecked() ? 13 : 14));
+}
+
+void TColorChangeForm::sbHLSDeleteClick()
+{
+    sbHLSDelete->setToolTip(CommonStrings.GetString(sbHLSDelete->isChecked() ? 15 : 16));
+}
+
 void TColorChangeForm::spMultiBeforeClick()
 {
     csMulti->LoadFromFile(settingsFileToRead(), MultiSection);
@@ -727,6 +662,7 @@ void TColorChangeForm::spMultiBeforeClick()
 void TColorChangeForm::sbHLSBeforeClick()
 {
     csHLS->LoadFromFile(settingsFileToRead(), HLSSection);
+    updateNext();
 }
 
 // ---- the changes by work area ---------------------------------------------------
@@ -790,7 +726,11 @@ void TColorChangeForm::RunWindowTarget()
 
 TColorChangeForm::ModelControls TColorChangeForm::modelControls() const
 {
-    const bool full = FullColour != 0;
+    return panelControls(FullColour != 0);
+}
+
+TColorChangeForm::ModelControls TColorChangeForm::panelControls(bool full) const
+{
     return ModelControls { full ? rzmenubtnHLSCMY : rzmnbtnHLSCMY256, full ? PHLS : HLS256,
         { full ? rzspedHueFull : rzspedHue256, full ? rzspedLigFull : rzspedLig256,
             full ? rzspedSatFull : rzspedSat256 },
@@ -871,12 +811,9 @@ void TColorChangeForm::miCMYClick()
 
 namespace {
 
-// Selects a mode radio as a click would, when it is not selected already;
-// false for a mode the window does not offer.
+// Selects a mode radio as a click would, when it is not selected already.
 bool selectMode(TColorChangeForm& form, QRadioButton* radio)
 {
-    if (!radio->isEnabledTo(&form))
-        return false;
     if (radio->isChecked())
         return true;
     radio->setChecked(true);
@@ -890,7 +827,8 @@ void TColorChangeForm::MainImageKeyDown(int key)
 {
     switch (key) {
     case KeyEnter:
-        // Run of the HLS/CMY adjustment comes with the HLS and CMY shifts.
+        if (Mode == ModeHLSCMY && (FullColour ? btRun : rzbtnRun256)->isEnabled())
+            btRunClick();
         break;
     case '1':
         selectMode(*this, rzrbWindow);
@@ -989,6 +927,12 @@ bool TColorChangeForm::eventFilter(QObject* watched, QEvent* event)
     } else if (auto* s = qobject_cast<QSpinBox*>(watched); s && event->type() == QEvent::MouseButtonPress) {
         s->selectAll();
         s->setFocus(Qt::MouseFocusReason);
+    } else if (auto* g = qobject_cast<VQGauge*>(watched)) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) {
+            const int kind = type == QEvent::MouseButtonPress ? 0 : type == QEvent::MouseMove ? 1 : 2;
+            GaugeMouse(g, kind, int(static_cast<QMouseEvent*>(event)->position().y()));
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -24,7 +24,6 @@
 #include <QToolButton>
 
 TColorChangeForm* ColorChangeForm = nullptr;
-bool TColorChangeForm::OfferUnfinishedModes = false;
 
 namespace {
 
@@ -48,7 +47,7 @@ constexpr int TopHeight = 30;
 constexpr int OptionHeight = 28;
 constexpr int SingleHeight = 64;
 constexpr int MultiHeight = 118;
-constexpr int HLS256Height = 236;
+constexpr int HLS256Height = 134;
 constexpr int HLSFullHeight = 170;
 
 QFrame* frame(QWidget* parent, const char* name, int height)
@@ -133,7 +132,6 @@ TColorChangeForm::TColorChangeForm(QWidget* owner) : QWidget(owner), SetDisplayP
     buildControls();
     buildHLSPanels();
     buildPopupMenus();
-    offerModes();
     ApplyProgramFont(this);
     setTexts();
     resize(ClientWidth, TopHeight + OptionHeight + SingleHeight);
@@ -229,30 +227,39 @@ void TColorChangeForm::buildHLSPanels()
     connect(miHLS, &QAction::triggered, this, [this] { miHLSClick(); });
     connect(miCMY, &QAction::triggered, this, [this] { miCMYClick(); });
 
-    // 256 colours: the source page (selection) above the target page (edits).
+    // 256 colours: the source page (the choice of colours, Next) and the
+    // target page (Back, edits, Run), one shown at a time.
     pnHLS256 = frame(this, "pnHLS256", HLS256Height);
-    csHLS = named(new TColorSelector(pnHLS256), "csHLS");
+    pnHLS256Source = frame(pnHLS256, "pnHLS256Source", HLS256Height);
+    pnHLS256Target = frame(pnHLS256, "pnHLS256Target", HLS256Height);
+    csHLS = named(new TColorSelector(pnHLS256Source), "csHLS");
     csHLS->SetXSquares(6);
     csHLS->SetYSquares(4);
     csHLS->setGeometry(4, 4, ClientWidth - 8, 72);
-    sbHLSNew = button(pnHLS256, "sbHLSNew", QStringLiteral("-"), false, QRect(4, 80, 24, 22));
-    sbHLSAll = button(pnHLS256, "sbHLSAll", QStringLiteral("+"), false, QRect(30, 80, 24, 22));
-    sbHLSOne = button(pnHLS256, "sbHLSOne", QStringLiteral("one"), true, QRect(56, 80, 30, 22));
-    sbHLSDelete = button(pnHLS256, "sbHLSDelete", QStringLiteral("del"), true, QRect(88, 80, 30, 22));
-    sbHLSBefore = button(pnHLS256, "sbHLSBefore", QStringLiteral("bef"), false, QRect(120, 80, 30, 22));
-    sbHLSCMYPrev = button(pnHLS256, "sbHLSCMYPrev", QStringLiteral("<"), false, QRect(152, 80, 22, 22));
-    sbHLSCMYNext = button(pnHLS256, "sbHLSCMYNext", QStringLiteral(">"), false, QRect(176, 80, 22, 22));
+    sbHLSNew = button(pnHLS256Source, "sbHLSNew", QStringLiteral("-"), false, QRect(4, 80, 24, 22));
+    sbHLSAll = button(pnHLS256Source, "sbHLSAll", QStringLiteral("+"), false, QRect(30, 80, 24, 22));
+    sbHLSOne = button(pnHLS256Source, "sbHLSOne", QStringLiteral("one"), true, QRect(56, 80, 30, 22));
+    sbHLSDelete = button(pnHLS256Source, "sbHLSDelete", QStringLiteral("del"), true, QRect(88, 80, 30, 22));
+    sbHLSBefore = button(pnHLS256Source, "sbHLSBefore", QStringLiteral("bef"), false, QRect(120, 80, 30, 22));
+    sbHLSCMYNext = button(pnHLS256Source, "sbHLSCMYNext", QStringLiteral(">"), false, QRect(176, 80, 22, 22));
     connect(sbHLSNew, &QToolButton::clicked, this, [this] { sbHLSNewClick(); });
     connect(sbHLSAll, &QToolButton::clicked, this, [this] { sbHLSAllClick(); });
     connect(sbHLSBefore, &QToolButton::clicked, this, [this] { sbHLSBeforeClick(); });
-    rzmnbtnHLSCMY256 = button(pnHLS256, "rzmnbtnHLSCMY256", QStringLiteral("HLS"), false, QRect(4, 106, 60, 22));
+    connect(sbHLSOne, &QToolButton::clicked, this, [this] { sbHLSOneClick(); });
+    connect(sbHLSDelete, &QToolButton::clicked, this, [this] { sbHLSDeleteClick(); });
+    connect(sbHLSCMYNext, &QToolButton::clicked, this, [this] { NextClick(); });
+    connect(csHLS, &TColorSelector::OnClick, this, [this] { updateNext(); });
+    sbHLSCMYPrev = button(pnHLS256Target, "sbHLSCMYPrev", QStringLiteral("<"), false, QRect(4, 4, 22, 22));
+    connect(sbHLSCMYPrev, &QToolButton::clicked, this, [this] { BackClick(); });
+    rzmnbtnHLSCMY256 = button(pnHLS256Target, "rzmnbtnHLSCMY256", QStringLiteral("HLS"), false, QRect(30, 4, 60, 22));
     rzmnbtnHLSCMY256->setMenu(popupmenuHLSCMY);
     rzmnbtnHLSCMY256->setPopupMode(QToolButton::InstantPopup);
-    buildModelWidgets(pnHLS256, 132, 96, "HLS256", "P256", "256", { 359, 359, 359, 359, 359, 359 }, HLS256,
+    buildModelWidgets(pnHLS256Target, 30, 96, "HLS256", "P256", "256", { 359, 359, 359, 359, 359, 359 }, HLS256,
         { &P256GaugeCyan, &P256GaugeMagenta, &P256GaugeYellow },
         { &rzspedHue256, &rzspedLig256, &rzspedSat256, &rzspedCyan256, &rzspedMagenta256, &rzspedYellow256 });
-    rzbtnRun256 = named(new QPushButton(pnHLS256), "rzbtnRun256");
-    rzbtnRun256->setGeometry(130, 206, 68, 24);
+    rzbtnRun256 = named(new QPushButton(pnHLS256Target), "rzbtnRun256");
+    rzbtnRun256->setGeometry(130, 104, 68, 24);
+    pnHLS256Target->hide();
     pnHLS256->hide();
 
     pnHLSFull = frame(this, "pnHLSFull", HLSFullHeight);
@@ -266,9 +273,30 @@ void TColorChangeForm::buildHLSPanels()
     btRun = named(new QPushButton(pnHLSFull), "btRun");
     btRun->setGeometry(130, 136, 68, 26);
     pnHLSFull->hide();
-    for (QSpinBox* s : { rzspedHue256, rzspedLig256, rzspedSat256, rzspedCyan256, rzspedMagenta256, rzspedYellow256,
-             rzspedHueFull, rzspedLigFull, rzspedSatFull, rzspedCyanFull, rzspedMagentaFull, rzspedYellowFull })
-        s->installEventFilter(this);
+    connectAdjustment();
+}
+
+void TColorChangeForm::connectAdjustment()
+{
+    for (QPushButton* run : { rzbtnRun256, btRun })
+        connect(run, &QPushButton::clicked, this, [this] { btRunClick(); });
+    connect(cbOneColor, &QToolButton::clicked, this, [this] { cbOneColorClick(); });
+    for (const bool full : { false, true }) {
+        const ModelControls model = panelControls(full);
+        for (int i = 0; i < 6; ++i) {
+            QSpinBox* edit = i < 3 ? model.hls[i] : model.cmy[i - 3];
+            edit->installEventFilter(this);
+            connect(edit, &QSpinBox::valueChanged, this, [this, full, i] { EditChange(full, i); });
+        }
+        for (VQGauge* g : model.gauges)
+            g->installEventFilter(this);
+        model.picker->OnColorChange = [this, full](QObject*) {
+            if (full)
+                PHLSColorChange();
+            else
+                HLS256ColorChange();
+        };
+    }
 }
 
 // The items' names are those the tool palette gives captions from the
@@ -295,15 +323,6 @@ void TColorChangeForm::buildPopupMenus()
     CMY1 = named(ColorChangePopupMenu->addAction(QStringLiteral("CMY")), "CMY1");
     connect(HLS1, &QAction::triggered, this, [this] { HLSClick(); });
     connect(CMY1, &QAction::triggered, this, [this] { CMYClick(); });
-}
-
-void TColorChangeForm::offerModes()
-{
-    const bool offered = OfferUnfinishedModes;
-    for (QWidget* w : { static_cast<QWidget*>(rzrbHLSCMY), static_cast<QWidget*>(ImageHLSCMY) })
-        w->setEnabled(offered);
-    for (QAction* item : { HLS1, CMY1 })
-        item->setEnabled(offered);
 }
 
 void TColorChangeForm::setTexts()

@@ -17,6 +17,7 @@
 #include "foundation/StringTable.h"
 #include "palette/ColorChangeArea.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -35,6 +36,7 @@ class QSpinBox;
 class QToolButton;
 class TColorSelector;
 class TKShape;
+class TMainImageForm;
 class TUnionBitmap;
 class VQGauge;
 class VQHLS;
@@ -50,11 +52,6 @@ public:
 
     explicit TColorChangeForm(QWidget* owner = nullptr);
     ~TColorChangeForm() override;
-
-    // The HLS/CMY shifts are not finished: their mode is offered (radio
-    // button, popup items, keys and commands) only while this is set; windows
-    // made afterwards follow it. Off in the program.
-    static bool OfferUnfinishedModes;
 
     // ---- tool protocol ----
     void InitForm();
@@ -85,6 +82,8 @@ public:
     void sbHLSNewClick();
     void sbHLSAllClick();
     void sbHLSBeforeClick();
+    void sbHLSOneClick();
+    void sbHLSDeleteClick();
     void csMulti_MouseDown(int x, int y);
     void miHLSClick();
     void miCMYClick();
@@ -110,6 +109,23 @@ public:
     void SetHLSValues(uint32_t rgb);
     void SetCMYValues(uint32_t rgb);
 
+    // ---- the HLS/CMY shifts (ColorChangeHLS.cpp) ----
+    void NextClick();
+    void BackClick();
+    void btRunClick();
+    void CRun256();
+    void CRun24();
+    void GetAvgRgb();
+    void cbOneColorClick();
+    // A change of edit `which` (0 hue, 1 lightness, 2 saturation, 3 cyan,
+    // 4 magenta, 5 yellow) of the full-colour or the 256-colour panel.
+    void EditChange(bool full, int which);
+    void PHLSColorChange();
+    void HLS256ColorChange();
+    // A mouse event on a CMY gauge: kind 0 press, 1 move, 2 release; y from
+    // the gauge's top.
+    void GaugeMouse(VQGauge* gauge, int kind, int y);
+
     static QString SettingsFile();
     // Posts the tool palette's close request; set by whoever opens the tool.
     std::function<void()> OnCloseRequest;
@@ -131,7 +147,14 @@ public:
     uint8_t FullColour = 0;
     uint8_t EditEventsOn = 1;
     uint8_t PenArmed = 0;
+    double BaseHue = 0;
+    double BaseLightness = 0;
+    double BaseSaturation = 0;
+    uint8_t DragCyan = 0;
+    uint8_t DragMagenta = 0;
+    uint8_t DragYellow = 0;
     std::array<uint8_t, 3> AverageColour {};  // blue, green, red
+    std::array<uint8_t, 3> OneColour {};  // blue, green, red
     TPalette SetDisplayPalette;
     TPalette SetOrderPalette;
     std::vector<uint8_t> ColorSet;  // 2,097,152 bytes
@@ -167,6 +190,8 @@ public:
     TKShape* spMultiTarget = nullptr;
 
     QFrame* pnHLS256 = nullptr;
+    QFrame* pnHLS256Source = nullptr;  // the choice of colours
+    QFrame* pnHLS256Target = nullptr;  // the adjustment
     TColorSelector* csHLS = nullptr;
     QToolButton* sbHLSNew = nullptr;
     QToolButton* sbHLSAll = nullptr;
@@ -232,7 +257,7 @@ private:
     void buildControls();
     void buildHLSPanels();
     void buildPopupMenus();
-    void offerModes();
+    void connectAdjustment();
     void setTexts();
 
     ColorChangeTarget target() const;
@@ -245,7 +270,6 @@ private:
     void selectSources();
     void leaveMode();
     void takeBackPreview();
-    bool undoOwnStep(uint64_t& serial);
     void joinOrLeaveMulti(uint32_t colour);
     void setMultiBit(uint32_t colour, bool on, bool& changed);
     void refreshViews();
@@ -254,12 +278,29 @@ private:
     int penOption() const;
     TColorSelector& selectorOfPage(bool hlsPage);
     bool hlsCaption(bool fullPanel) const;
-    void computeAverage();
+    // The HLS/CMY step: the canvas it was recorded on and whether it is
+    // still the newest step in effect there.
+    TMainImageForm* stepCanvas() const;
+    bool ownsNewestStep() const;
+    bool undoHlsStep();
+    bool recordHlsStep(TMainImageForm& canvas, THistoryKind kind, const TileRect& rect);
+    ColorChangeTarget targetOf(TMainImageForm& canvas) const;
+    void setUseColour(TMainImageForm& canvas, int value);
+    void takeOver();
+    void enableAdjustment(bool on);
+    void syncPaletteEditors();
+    void updateNext();
+    void runAdjustment(bool full);
+    ModelControls panelControls(bool full) const;
     void penSpan(int32_t x, int32_t y, int32_t length, bool multi);
 
     std::unique_ptr<ColorChangeArea> area_;
     TUnionBitmap* lastImage_ = nullptr;  // the image area_ works on
-    uint64_t hlsStep_ = 0;  // serial of the full-colour HLS/CMY step
+    uint64_t hlsStep_ = 0;  // serial of the HLS/CMY step
+    QPointer<TMainImageForm> hlsCanvas_;  // the canvas of that step
+    int workingBase_ = 0;  // U at Next: working entries are U + 1 .. U + n
+    int workingCount_ = 0;  // n at Next
+    bool syncing_ = false;  // the tool writes a picker, gauge or edit itself
 };
 
 // The open colour change tool window, none while the tool is closed.

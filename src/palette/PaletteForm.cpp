@@ -701,19 +701,31 @@ bool TPaletteForm::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (watched == rzedLibrarySearch && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
+    if (watched == rzedLibrarySearch && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+            // The search's own keys come before any shortcut of the same key.
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept();
+                return true;
+            }
             rzedLibrarySearchKeyDown(key);
             return true;
         }
     }
     if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && event->type() == QEvent::MouseButtonPress) {
+        // A click gives this window the keyboard: what is typed next, and
+        // keys such as Ctrl+A that the frame also binds, go to the edit.
+        edit->activateWindow();
         edit->setFocus(Qt::MouseFocusReason);
-        if (edit == rzedLibrarySearch || edit == rzedLocateSearch || edit == rzedLocateFinder) {
-            QTimer::singleShot(0, edit, &QLineEdit::selectAll);
-        }
     }
+    // The whole text is selected once the edit has placed its cursor, so the
+    // code typed next fills a masked edit from its first place, wherever the
+    // click landed.
+    if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && event->type() == QEvent::MouseButtonRelease
+        && (edit == rzedLibrarySearch || edit == rzedLocateSearch || edit == rzedLocateFinder))
+        edit->selectAll();
     if (auto* spin = qobject_cast<QSpinBox*>(watched); spin && event->type() == QEvent::MouseButtonPress) {
         spin->selectAll();
         spin->setFocus(Qt::MouseFocusReason);

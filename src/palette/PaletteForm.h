@@ -111,6 +111,10 @@ public:
     void ShowCMYEditor();
     void ShowHLSEditor();
     void ShowRGBEditor();
+    // A tool whose open step holds working palette entries switches the
+    // editors off meanwhile, so no edit lands between its step and the
+    // undo that takes it back.
+    void SetColorEditorsEnabled(bool on);
     void LoadCMYEditor();
     void LoadHLSEditor();
     void LoadRGBEditor();

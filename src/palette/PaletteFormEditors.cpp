@@ -546,3 +546,9 @@ void TPaletteForm::ShowColorName(int index)
     const TPalette* palette = DIB256Palette->GetPalette();
     lbColorName->setText(palette ? GetColorDescription(palette->GetColorData(index)) : QString());
 }
+
+void TPaletteForm::SetColorEditorsEnabled(bool on)
+{
+    sbCMYHLS->setEnabled(on);
+    pnCMYHLS->setEnabled(on);
+}

@@ -551,6 +551,9 @@ void TPaletteForm::rzedLibrarySearchKeyDown(int key)
             RunMessageDialog(request);
         } else if (rzbtLibrarySearchOK->isEnabled()) {
             rzbtLibrarySearchOKClick();
+            // The code stays selected: the next one typed replaces it, where
+            // the full mask would take no more.
+            rzedLibrarySearch->selectAll();
         }
         return;
     }

@@ -292,11 +292,6 @@ void TMainMenuForm::buildPopupMenu()
     QMenu* byPen = b.submenu(colorChange, "ByPen", 'M', 38);
     subItems(byPen, tiColorChange, "ByPen/", { { "SToS", 'M', 36, 1 }, { "MToS", 'M', 37, 2 } });
     subItems(colorChange, tiColorChange, "", { { "HLS", 0, 0, 0 }, { "CMY", 0, 0, 0 } });
-    // The HLS/CMY shifts are not part of this version yet; the tool window
-    // does not offer them either.
-    for (const char* name : { "HLS", "CMY" })
-        if (QAction* item = colorChange->findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly))
-            item->setEnabled(false);
 
     QMenu* clear = b.submenu(PopupMenu1, "Clear1", 'M', 3);
     Clear1 = clear->menuAction();

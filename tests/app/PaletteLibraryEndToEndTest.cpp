@@ -52,8 +52,7 @@ protected:
     }
 };
 
-// Off until the typed code reaches the masked edit in the running frame (the search finds nothing there).
-TEST_F(PaletteLibraryEndToEndTest, DISABLED_TypedPrinterCodeGoesIntoTheChosenEntryAndTheGuidePrintsToPdf)
+TEST_F(PaletteLibraryEndToEndTest, TypedPrinterCodeGoesIntoTheChosenEntryAndTheGuidePrintsToPdf)
 {
     pickColour(9);
     TPaletteForm& palette = *PaletteForm;

@@ -11,6 +11,7 @@
 #include "foundation/Dialog_F.h"
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
+#include "palette/ColorChange_F.h"
 #include "pens/Draw_F.h"
 #include "pens/PenManager.h"
 #include "pens/Text_F.h"
@@ -70,6 +71,7 @@ const std::map<QString, QString>& knownGaps()
         { "WindowForm:pnOutline/pnSurfaceMulti/sbSurfaceMultiAll", "the walk: the cleared masked layer holds no colour" },
         { "StippleForm:sbBefore", "the walk: the saved list equals the one shown" },
         { "StippleForm:sbAll", "the walk: the design's colours are already listed" },
+        { "ColorChangeForm:pnHLS256/pnHLS256Source/sbHLSAll", "the walk: the design's colours are already listed" },
         { "SpreadFillForm:rzpn256/SpeedButtonBefore", "the walk: the saved list equals the one shown" },
         { "SpreadFillForm:rzpn256/SpeedButtonAll", "the walk: the design's colours are already listed" },
         // Merged this stop, their effect not yet shown to the walk or built.
@@ -88,8 +90,6 @@ const std::map<QString, QString>& knownGaps()
 const std::map<QString, QString>& knownUnreached()
 {
     static const std::map<QString, QString> gaps = {
-        { "ColorChangeForm:popupmenuHLSCMY",
-            "colour change tool: its HLS/CMY menu buttons show in the HLS and CMY modes, disabled until they are built" },
         { "DTPColorLibraryForm", "palette library panel: the book window opens for the book kind only" },
         { "LibraryForm:PopupMenu", "library window: its popup opens on an item only" },
         { "QComboBoxPrivateContainer", "a combo box's list: to be examined" },
@@ -416,6 +416,31 @@ TEST_F(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
         { "WindowForm:pnOutline/pnSurfaceMulti/sbSurfaceMultiNew", [] {
              if (WindowForm)
                  WindowForm->csSurfaceMulti->AddColor(9);
+         } },
+        // The colour change tool's HLS page: a colour to clear, a saved
+        // list other than the one shown; its kind menu sits on the page of
+        // the adjustment, after Next.
+        { "ColorChangeForm:pnHLS256/pnHLS256Source/sbHLSNew", [] {
+             if (ColorChangeForm)
+                 ColorChangeForm->csHLS->AddColor(9);
+         } },
+        { "popup:ColorChangeForm:popupmenuHLSCMY", [] {
+             if (!ColorChangeForm)
+                 return;
+             ColorChangeForm->HLSClick();
+             if (!ColorChangeForm->FullColour && ColorChangeForm->Step256 == 1) {
+                 ColorChangeForm->ChoiceColorChanged(9);
+                 ColorChangeForm->NextClick();
+             }
+         } },
+        { "ColorChangeForm:pnHLS256/pnHLS256Source/sbHLSBefore", [] {
+             if (!ColorChangeForm)
+                 return;
+             TColorSelector& selector = *ColorChangeForm->csHLS;
+             selector.Initial();
+             selector.AddColor(9);
+             selector.SaveToFile(TColorChangeForm::SettingsFile(), QStringLiteral("ColorSelector(HLS)"));
+             selector.Initial();
          } },
         { "StippleForm:sbNew", [] {
              if (StippleForm)

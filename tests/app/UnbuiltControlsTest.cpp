@@ -1,6 +1,6 @@
 // Controls whose work this version does not have yet are disabled where a
-// user finds them, never silent: the colour change tool's pen and HLS/CMY
-// modes and the overview's grid dialog; Printer and Scanner with Ctrl+P,
+// user finds them, never silent: the overview's grid dialog; the colour
+// change tool offers all three of its modes; Printer and Scanner with Ctrl+P,
 // built now, are offered while a design is open.
 // Also: the hint of the control under the mouse shows in the status bar,
 // and the colour change tool's canvas menu takes its captions from the
@@ -55,7 +55,7 @@ protected:
     TMainForm* frame = nullptr;
 };
 
-TEST_F(UnbuiltControlsTest, TheColourChangeToolOffersItsWorkAreaAndPenModes)
+TEST_F(UnbuiltControlsTest, TheColourChangeToolOffersAllThreeModes)
 {
     TMainImageForm& canvas = startWithDesign();
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sbColorChange), Qt::LeftButton);
@@ -63,16 +63,21 @@ TEST_F(UnbuiltControlsTest, TheColourChangeToolOffersItsWorkAreaAndPenModes)
     TColorChangeForm& tool = *ColorChangeForm;
     EXPECT_TRUE(tool.rzrbWindow->isEnabled());
     EXPECT_TRUE(tool.rzrbPen->isEnabled());
-    EXPECT_FALSE(tool.rzrbHLSCMY->isEnabled());
+    EXPECT_TRUE(tool.rzrbHLSCMY->isEnabled());
 
-    // The mode keys of the unfinished modes change nothing.
-    for (Qt::Key key : { Qt::Key_3 }) {
-        QTest::keyClick(&canvas, key);
-        EXPECT_EQ(tool.Mode, TColorChangeForm::ModeWindow) << key;
+    // The mode keys on the canvas switch the modes.
+    const struct {
+        Qt::Key key;
+        int mode;
+    } keys[] = { { Qt::Key_3, TColorChangeForm::ModeHLSCMY }, { Qt::Key_2, TColorChangeForm::ModePen },
+        { Qt::Key_1, TColorChangeForm::ModeWindow } };
+    for (const auto& k : keys) {
+        QTest::keyClick(&canvas, k.key);
+        EXPECT_EQ(tool.Mode, k.mode) << k.key;
     }
 
     // The canvas's menu while the tool is open: its captions come from the
-    // language file; the unfinished modes are disabled.
+    // language file; every mode is offered.
     QWidget* panel = canvas.Panel;
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(40, 40), panel->mapToGlobal(QPoint(40, 40)));
     QCoreApplication::sendEvent(panel, &rightClick);
@@ -91,8 +96,8 @@ TEST_F(UnbuiltControlsTest, TheColourChangeToolOffersItsWorkAreaAndPenModes)
         { "ByPen1", "By Pen", true },
         { "SingleSingle2", "Single to Single", true },
         { "MultiSingle2", "Multi to Single", true },
-        { "HLS1", "HLS", false },
-        { "CMY1", "CMY", false },
+        { "HLS1", "HLS", true },
+        { "CMY1", "CMY", true },
     };
     for (const auto& e : expected) {
         QAction* action = item(menu, e.item);
@@ -106,8 +111,8 @@ TEST_F(UnbuiltControlsTest, TheColourChangeToolOffersItsWorkAreaAndPenModes)
     QMenu* colourChange = MainMenuForm->PopupMenu1->findChild<QMenu*>(QStringLiteral("ColorChange1"));
     ASSERT_NE(colourChange, nullptr);
     EXPECT_TRUE(item(colourChange, "ByPen")->isEnabled());
-    EXPECT_FALSE(item(colourChange, "HLS")->isEnabled());
-    EXPECT_FALSE(item(colourChange, "CMY")->isEnabled());
+    EXPECT_TRUE(item(colourChange, "HLS")->isEnabled());
+    EXPECT_TRUE(item(colourChange, "CMY")->isEnabled());
     EXPECT_TRUE(item(colourChange, "ByWindow")->isEnabled());
 }
 

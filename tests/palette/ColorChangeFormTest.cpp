@@ -51,9 +51,6 @@ protected:
             }
         });
         ASSERT_TRUE(doc->Form->WorkArea->SetRegionHandle(QRegion(Selection)));
-        // The mode switching under test includes the modes the program
-        // does not offer yet.
-        TColorChangeForm::OfferUnfinishedModes = true;
         form = std::make_unique<TColorChangeForm>();
         form->InitForm();
     }
@@ -61,7 +58,6 @@ protected:
     {
         form.reset();
         doc.reset();
-        TColorChangeForm::OfferUnfinishedModes = false;
     }
 
     // The colour of palette entry i in this design's terms.

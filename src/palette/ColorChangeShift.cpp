@@ -1,0 +1,327 @@
+#include "palette/ColorChangeShift.h"
+
+#include "colour/ColorConversions.h"
+#include "colour/Palette.h"
+#include "imaging/SarvikBitmap.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "platform/gdi/RowKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using gdi::kernels::bitAt;
+
+// The work-area mask of the visited rectangle: row access and the test of
+// one pixel (x counted from the image's left edge).
+struct ShiftSelection {
+    TSarvikBitmap* mask = nullptr;
+    int32_t left = 0, top = 0;
+    bool bits = false;
+
+    const uint8_t* row(int32_t y) const { return mask ? mask->GetRow(y - top) : nullptr; }
+    static bool inside(const uint8_t* row, int32_t x, int32_t left, bool bits)
+    {
+        return bits ? bitAt(row, x - left) : row[x - left] != 0;
+    }
+};
+
+// Line accesses begun in turn; each ends on every way out.
+class ShiftLines {
+public:
+    bool image(TUnionBitmap* b) { return (image_ = b->BeginLineAccess() ? b : nullptr) != nullptr; }
+    bool layerMask(TUnionBitmap* b) { return (mask_ = b->BeginLineAccess() ? b : nullptr) != nullptr; }
+    bool before(TUnionBitmap* b) { return (undo_ = b->BeginUndoRead(nullptr) ? b : nullptr) != nullptr; }
+    bool selection(TSarvikBitmap* b) { return (selection_ = b->BeginLineAccess() ? b : nullptr) != nullptr; }
+    ~ShiftLines()
+    {
+        if (selection_)
+            selection_->EndLineAccess();
+        if (undo_)
+            undo_->EndUndoLineAccess();
+        if (mask_)
+            mask_->EndLineAccess();
+        if (image_)
+            image_->EndLineAccess();
+    }
+
+private:
+    TUnionBitmap* image_ = nullptr;
+    TUnionBitmap* mask_ = nullptr;
+    TUnionBitmap* undo_ = nullptr;
+    TSarvikBitmap* selection_ = nullptr;
+};
+
+uint8_t clampByte(int v)
+{
+    return uint8_t(std::clamp(v, 0, 255));
+}
+
+// Channel sums of n pixels (B, G, R bytes): 16 pixels (48 bytes) at a time,
+// each byte widened into a 16-bit lane, which cannot overflow within 256
+// blocks; lane j of the block's byte half h of vector v is byte 16v + 8h + j.
+using ShiftBytes16 = uint8_t __attribute__((vector_size(16)));
+using ShiftWords8 = uint16_t __attribute__((vector_size(16)));
+
+void addChannelSums(const uint8_t* p, int32_t n, uint64_t sums[3])
+{
+    const ShiftBytes16 zero {};
+    int32_t i = 0;
+    while (i + 16 <= n) {
+        ShiftWords8 acc[3][2] = {};
+        const int32_t blocks = std::min<int32_t>((n - i) / 16, 256);
+        for (int32_t b = 0; b < blocks; ++b, i += 16) {
+            const uint8_t* q = p + size_t(i) * 3;
+            for (int v = 0; v < 3; ++v) {
+                ShiftBytes16 bytes;
+                std::memcpy(&bytes, q + 16 * v, 16);
+                acc[v][0] += (ShiftWords8)__builtin_shufflevector(bytes, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5,
+                    21, 6, 22, 7, 23);
+                acc[v][1] += (ShiftWords8)__builtin_shufflevector(bytes, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28,
+                    13, 29, 14, 30, 15, 31);
+            }
+        }
+        for (int v = 0; v < 3; ++v)
+            for (int h = 0; h < 2; ++h)
+                for (int j = 0; j < 8; ++j)
+                    sums[(16 * v + 8 * h + j) % 3] += acc[v][h][j];
+    }
+    for (; i < n; ++i)
+        for (int c = 0; c < 3; ++c)
+            sums[c] += p[size_t(i) * 3 + size_t(c)];
+}
+
+} // namespace
+
+ColorChangeShift::ColorChangeShift(const ColorChangeTarget& target) : target_(target) { }
+
+TileRect ColorChangeShift::VisitedRect() const
+{
+    TUnionBitmap* image = target_.Image;
+    if (!image)
+        return {};
+    TileRect rect { 0, 0, image->Width, image->Height };
+    const VQWorkArea* wa = target_.WorkArea;
+    if (wa && wa->Mask) {
+        const QRect& b = wa->Bounds;
+        rect.left = std::clamp(b.x(), 0, image->Width);
+        rect.top = std::clamp(b.y(), 0, image->Height);
+        rect.right = std::clamp(b.x() + std::min(b.width(), wa->Mask->Width), rect.left, image->Width);
+        rect.bottom = std::clamp(b.y() + std::min(b.height(), wa->Mask->Height), rect.top, image->Height);
+    }
+    return rect;
+}
+
+TMessageCode ColorChangeShift::MoveToWorkingEntries(const std::array<uint8_t, 256>& table)
+{
+    TUnionBitmap* image = target_.Image;
+    if (!image || image->BitsPerPixel != 8)
+        return ErrNoMemory;
+    const TileRect rect = VisitedRect();
+    ShiftSelection sel;
+    if (target_.WorkArea && target_.WorkArea->Mask) {
+        sel.mask = target_.WorkArea->Mask.get();
+        sel.left = target_.WorkArea->Bounds.x();
+        sel.top = target_.WorkArea->Bounds.y();
+        sel.bits = sel.mask->BitsPerPixel == 1;
+    }
+    ShiftLines lines;
+    if (!lines.image(image) || (sel.mask && !lines.selection(sel.mask)))
+        return ErrNoMemory;
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        uint8_t* row = image->ReadLine(y);
+        const uint8_t* m = sel.row(y);
+        if (!row || (sel.mask && !m))
+            return ErrNoMemory;
+        if (!m) {
+            for (int32_t x = rect.left; x < rect.right; ++x)
+                row[x] = table[row[x]];
+        } else {
+            for (int32_t x = rect.left; x < rect.right; ++x)
+                if (ShiftSelection::inside(m, x, sel.left, sel.bits))
+                    row[x] = table[row[x]];
+        }
+        image->WriteLine(y);
+    }
+    return NoError;
+}
+
+TMessageCode ColorChangeShift::AverageColour(std::array<uint8_t, 3>& bgr)
+{
+    bgr = {};
+    TUnionBitmap* image = target_.Image;
+    if (!image || image->BitsPerPixel != 24)
+        return ErrNoMemory;
+    const TileRect rect = VisitedRect();
+    ShiftSelection sel;
+    if (target_.WorkArea && target_.WorkArea->Mask) {
+        sel.mask = target_.WorkArea->Mask.get();
+        sel.left = target_.WorkArea->Bounds.x();
+        sel.top = target_.WorkArea->Bounds.y();
+        sel.bits = sel.mask->BitsPerPixel == 1;
+    }
+    ShiftLines lines;
+    if (!lines.image(image) || (sel.mask && !lines.selection(sel.mask)))
+        return ErrNoMemory;
+    uint64_t sums[3] {};
+    uint64_t count = 0;
+    const int32_t width = rect.right - rect.left;
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        const uint8_t* row = image->ReadLineSpan(y, rect.left, width);
+        const uint8_t* m = sel.row(y);
+        if (!row || (sel.mask && !m))
+            return ErrNoMemory;
+        if (!m) {
+            addChannelSums(row + size_t(rect.left) * 3, width, sums);
+            count += uint64_t(width);
+            continue;
+        }
+        for (int32_t x = rect.left; x < rect.right; ++x) {
+            if (!ShiftSelection::inside(m, x, sel.left, sel.bits))
+                continue;
+            for (int c = 0; c < 3; ++c)
+                sums[c] += row[size_t(x) * 3 + size_t(c)];
+            ++count;
+        }
+    }
+    if (count)
+        for (int c = 0; c < 3; ++c)
+            bgr[size_t(c)] = uint8_t(sums[c] / count);
+    return NoError;
+}
+
+TMessageCode ColorChangeShift::Preview(const ShiftOffsets& offsets)
+{
+    TUnionBitmap* image = target_.Image;
+    if (!image || image->BitsPerPixel != 24)
+        return ErrNoMemory;
+    TUnionBitmap* layerMask = target_.LayerMask;
+    if (layerMask
+        && (layerMask->BitsPerPixel != 1 || layerMask->Width != image->Width || layerMask->Height != image->Height))
+        return ErrNoMemory;
+    const TileRect rect = VisitedRect();
+    ShiftSelection sel;
+    if (target_.WorkArea && target_.WorkArea->Mask) {
+        sel.mask = target_.WorkArea->Mask.get();
+        sel.left = target_.WorkArea->Bounds.x();
+        sel.top = target_.WorkArea->Bounds.y();
+        sel.bits = sel.mask->BitsPerPixel == 1;
+    }
+    ShiftLines lines;
+    if (!lines.image(image) || (layerMask && !lines.layerMask(layerMask)) || !lines.before(image)
+        || (sel.mask && !lines.selection(sel.mask)))
+        return ErrNoMemory;
+    // One table per byte of a pixel (blue, green, red).
+    uint8_t moved[3][256];
+    const int d[3] = { offsets.Blue, offsets.Green, offsets.Red };
+    for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v)
+            moved[c][v] = clampByte(v - d[c]);
+    const uint8_t* only = offsets.Only.data();
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        const uint8_t* before = image->ReadUndoLine(y);
+        uint8_t* row = image->ReadLine(y);
+        const uint8_t* lm = layerMask ? layerMask->ReadLine(y) : nullptr;
+        const uint8_t* m = sel.row(y);
+        if (!before || !row || (layerMask && !lm) || (sel.mask && !m))
+            return ErrNoMemory;
+        const bool plain = !lm && !m && !offsets.OneColour;
+        if (plain) {
+            const uint8_t* s = before + size_t(rect.left) * 3;
+            uint8_t* t = row + size_t(rect.left) * 3;
+            for (int32_t x = rect.left; x < rect.right; ++x, s += 3, t += 3) {
+                t[0] = moved[0][s[0]];
+                t[1] = moved[1][s[1]];
+                t[2] = moved[2][s[2]];
+            }
+        } else {
+            for (int32_t x = rect.left; x < rect.right; ++x) {
+                if ((lm && bitAt(lm, x)) || (m && !ShiftSelection::inside(m, x, sel.left, sel.bits)))
+                    continue;
+                const uint8_t* s = before + size_t(x) * 3;
+                uint8_t* t = row + size_t(x) * 3;
+                const bool moves = !offsets.OneColour || (s[0] == only[0] && s[1] == only[1] && s[2] == only[2]);
+                for (int c = 0; c < 3; ++c)
+                    t[c] = moves ? moved[c][s[c]] : s[c];
+            }
+        }
+        image->WriteLine(y);
+    }
+    return NoError;
+}
+
+ShiftReference ColorChangeShift::Reference(const TPalette& palette, int first, int n)
+{
+    ShiftReference ref;
+    if (n <= 0)
+        return ref;
+    for (int k = 0; k < n; ++k) {
+        double h = 0, l = 0, s = 0;
+        palette.GetHLS(first + k, h, l, s);
+        if (h == NoHue) {
+            ref.Lightness += l;
+            continue;
+        }
+        if (k > 0) {
+            const double mean = ref.Hue / k;
+            if (mean < 180 && h >= mean + 180)
+                h -= 360;
+            else if (mean >= 180 && h <= mean - 180)
+                h += 360;
+        }
+        ref.Hue += h;
+        ref.Lightness += l;
+        ref.Saturation += s;
+    }
+    ref.Hue /= n;
+    ref.Lightness /= n;
+    ref.Saturation /= n;
+    if (ref.Hue < 0)
+        ref.Hue += 360;
+    else if (ref.Hue >= 360)
+        ref.Hue -= 360;
+    return ref;
+}
+
+void ColorChangeShift::ShiftHLS(const TPalette& originals, TPalette& palette, int first, int n,
+    const ShiftReference& ref, double hue, double lightness, double saturation)
+{
+    const double dH = hue - ref.Hue, dL = lightness - ref.Lightness, dS = saturation - ref.Saturation;
+    for (int k = 0; k < n; ++k) {
+        double h = 0, l = 0, s = 0;
+        originals.GetHLS(first + k, h, l, s);
+        if (h == NoHue) {
+            // A grey takes the shift's hue; the hue is kept within one turn
+            // so the conversion never sees it more than a turn away.
+            h = dH;
+            s = dS;
+        } else {
+            h += dH;
+            s += dS;
+        }
+        if (h < 0)
+            h += 360;
+        else if (h >= 360)
+            h -= 360;
+        l = std::clamp(l + dL, 0.0, 1.0);
+        s = std::clamp(s, 0.0, 1.0);
+        palette.SetHLS(first + k, h, l, s);
+    }
+}
+
+void ColorChangeShift::ShiftCMY(const TPalette& originals, TPalette& palette, int first, int n,
+    const ShiftReference& ref, double cyan, double magenta, double yellow)
+{
+    uint8_t r0 = 0, g0 = 0, b0 = 0;
+    HLSToRGB(ref.Hue, ref.Lightness, ref.Saturation, r0, g0, b0);
+    const int dR = int(std::trunc((255 - cyan) - r0));
+    const int dG = int(std::trunc((255 - magenta) - g0));
+    const int dB = int(std::trunc((255 - yellow) - b0));
+    for (int k = 0; k < n; ++k) {
+        const TColorData& c = originals.GetColorData(first + k);
+        palette.SetRGB(first + k, clampByte(c.Red + dR), clampByte(c.Green + dG), clampByte(c.Blue + dB));
+    }
+}
