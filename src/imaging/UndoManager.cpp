@@ -317,8 +317,14 @@ bool TUndoManager::writeTileCopy(const TileCopyRecord& record, uint32_t fileNumb
         return false;
     }
     makeFileReady(fileNumber);
+    // Room is made first, so the new copy takes the buffer of a spilled one
+    // instead of fresh memory.
+    if (store_.HeldBytes() + int64_t(size) > CopyBudget)
+        spillOldest(CopyBudget - int64_t(size));
     if (store_.Put(TUndoCopyStore::Key {fileNumber, record.Offset}, tile.KitHandle.pixels.data(), size)) {
-        keepWithinBudget();
+        if (store_.HeldBytes() > CopyBudget)
+            spillOldest(CopyBudget);
+        store_.TrimSpare(std::max<int64_t>(CopyBudget - store_.HeldBytes(), 0));
         return true;
     }
     QFile* file = fileFor(fileNumber, true);
@@ -351,31 +357,27 @@ bool TUndoManager::readCopy(const TileCopyRecord& record, uint32_t fileNumber, u
     return file && readAt(*file, record.Offset, data, size);
 }
 
-void TUndoManager::keepWithinBudget()
-{
-    if (store_.HeldBytes() + store_.SpareBytes() <= CopyBudget)
-        return;
-    store_.TrimSpare(CopyBudget - store_.HeldBytes());
-    if (store_.HeldBytes() > CopyBudget)
-        SpillCopies(CopyBudget);
-}
-
 bool TUndoManager::SpillCopies(int64_t keepBytes)
 {
-    bool ok = true;
+    const bool ok = spillOldest(keepBytes);
+    store_.TrimSpare(std::max<int64_t>(CopyBudget - store_.HeldBytes(), 0));
+    return ok;
+}
+
+// The buffers of spilled copies stay spare; the caller trims them.
+bool TUndoManager::spillOldest(int64_t keepBytes)
+{
     TUndoCopyStore::Key key;
     const kit::PixelBuffer* pixels = nullptr;
     while (store_.HeldBytes() > keepBytes && store_.Oldest(key, pixels)) {
         QFile* file = fileFor(key.File, true);
         if (!file || !writeAt(*file, key.Offset, pixels->data(), pixels->size())) {
             FileError = true;
-            ok = false;
-            break;
+            return false;
         }
         store_.Release(key);
     }
-    store_.TrimSpare(std::max<int64_t>(CopyBudget - store_.HeldBytes(), 0));
-    return ok;
+    return true;
 }
 
 // Copies no step can read any more (those of dropped steps, and those a

@@ -175,7 +175,7 @@ private:
     bool writeTileCopy(const TileCopyRecord& record, uint32_t fileNumber);
     bool readCopy(const TileCopyRecord& record, uint32_t fileNumber, uint8_t* data, size_t size);
     void makeFileReady(uint32_t number);
-    void keepWithinBudget();
+    bool spillOldest(int64_t keepBytes);
     void releaseUnreachableCopies();
     bool restoreTile(const TileCopyRecord& record, uint32_t fileNumber);
     bool restoreList(const std::vector<TileCopyRecord>& records, uint32_t fileNumber);
