@@ -265,6 +265,41 @@ const BudgetCase spillCases[] = {
 INSTANTIATE_TEST_SUITE_P(Failures, UndoCopySpillTest, ::testing::ValuesIn(spillCases),
     [](const ::testing::TestParamInfo<BudgetCase>& info) { return std::string(info.param.name); });
 
+class UndoCopyReleaseTest : public UndoCopyBudgetTest {};
+
+// Copies no step can read any more are let go: those of dropped oldest steps
+// and those of a redo step taken again for a new edit. Each edit here writes
+// every tile, so a step's copies are one image's bytes.
+TEST_P(UndoCopyReleaseTest, CopiesOfDroppedStepsAreLetGo)
+{
+    TUnionBitmap bitmap;
+    makeBitmap(bitmap);
+    TUndoManager& undo = *bitmap.UndoManager;
+    const int64_t image = int64_t(rowBytes()) * BudgetH;
+    for (int n = 0; n < 3; ++n)
+        paint(bitmap, budgetEdits[2]);
+    EXPECT_EQ(undo.HeldCopyBytes(), 3 * image);
+    undo.DropOldest();
+    EXPECT_EQ(undo.HeldCopyBytes(), 2 * image);
+    undo.DropOldest();
+    EXPECT_EQ(undo.HeldCopyBytes(), image);
+    for (int n = 0; n < 3; ++n) {
+        ASSERT_TRUE(undo.Undo());
+        EXPECT_EQ(undo.HeldCopyBytes(), 2 * image);  // the after-state joins the before-state
+        paint(bitmap, budgetEdits[2]);
+        EXPECT_EQ(undo.HeldCopyBytes(), image) << n;
+    }
+    EXPECT_FALSE(bitmap.FileError());
+}
+
+const BudgetCase releaseCases[] = {
+    {"AllHeld8", 8, Unlimited, int64_t(1) << 31},
+    {"AllHeld24", 24, Unlimited, int64_t(1) << 31},
+};
+
+INSTANTIATE_TEST_SUITE_P(Release, UndoCopyReleaseTest, ::testing::ValuesIn(releaseCases),
+    [](const ::testing::TestParamInfo<BudgetCase>& info) { return std::string(info.param.name); });
+
 // A span captures the tiles its pixels lie in, also when it ends on a tile
 // edge.
 TEST(UndoCaptureSpanTest, CapturesTheTilesUnderTheSpan)
