@@ -11,6 +11,7 @@
 // Ratios by CPU time (wall time beside) at the end.
 #include "BenchRatio.h"
 #include "imaging/Undo.h"
+#include "imaging/UndoManager.h"
 #include "imaging/UnionBitmap.h"
 #include "tools/UndoPenRestore.h"
 #include "viewer/MainImage.h"
@@ -162,8 +163,34 @@ void BM_MemcpySpansThroughLines(benchmark::State& state)
 }
 
 // The whole stroke as the canvas draws it with the undo window's writers:
-// one history step, every segment's outline, the spans.
+// one history step, every segment's outline, the spans. Between strokes the
+// stroke's tile-undo step is undone and its entry dropped, untimed, so every
+// stroke starts from the same history (a bare DropNewest would leave each
+// stroke's step behind in the tile undo, one more per iteration).
 void BM_PenStroke(benchmark::State& state)
+{
+    Design& d = designs[state.range(0)];
+    TUndoManager& tiles = *d.form->iMainImage->CurrentBitmap->UndoManager;
+    for (auto _ : state) {
+        d.form->SaveUndo(hkImage, TileRect {});
+        if (!openRestorer(d))
+            state.SkipWithError("access");
+        for (int i = 0; i < Segments; ++i)
+            d.form->MirrorSegment(d.points[size_t(i)].x(), d.points[size_t(i)].y(), d.points[size_t(i) + 1].x(),
+                d.points[size_t(i) + 1].y(), 0);
+        d.restorer.End();
+        state.PauseTiming();
+        tiles.Undo();
+        d.form->Undo->DropNewest();
+        state.ResumeTiming();
+    }
+}
+
+// The same strokes with every stroke's step kept (its entry dropped, its
+// tile-undo step left in place): the tile undo grows by a stroke each time,
+// and once its copies fill the memory budget each stroke writes as many older
+// copies out to the undo files.
+void BM_PenStrokeKept(benchmark::State& state)
 {
     Design& d = designs[state.range(0)];
     for (auto _ : state) {
@@ -185,6 +212,7 @@ void BM_PenStroke(benchmark::State& state)
 BENCHMARK(BM_MemcpySpansThroughLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestoreSpans)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PenStroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PenStrokeKept)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -207,6 +235,8 @@ int main(int argc, char** argv)
             { "BM_RestoreSpans/1", "BM_MemcpySpansThroughLines/1" },
             { "BM_PenStroke/0", "BM_MemcpySpansThroughLines/0" },
             { "BM_PenStroke/1", "BM_MemcpySpansThroughLines/1" },
+            { "BM_PenStrokeKept/0", "BM_MemcpySpansThroughLines/0" },
+            { "BM_PenStrokeKept/1", "BM_MemcpySpansThroughLines/1" },
         });
     for (Design& d : designs) {
         d.restorer.End();

@@ -2,6 +2,7 @@
 
 #include "imaging/SarvikBitmap.h"
 #include "platform/PositionalIO.h"
+#include "platform/kit/KitBitmapOps.h"
 
 #include <QFile>
 #include <algorithm>
@@ -26,7 +27,17 @@ bool writeAt(QFile& file, int64_t offset, const uint8_t* data, size_t size)
     return platform::writeFullyAt(file.handle(), data, size, offset);
 }
 
+constexpr int64_t MostCopyBudget = int64_t(512) << 20;
+
 } // namespace
+
+int64_t TUndoManager::DefaultCopyBudget()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return MostCopyBudget;
+    return std::min(MostCopyBudget, int64_t(pages) / 8 * int64_t(pageSize));
+}
 
 TUndoManager::TUndoManager(int32_t levelCount, int32_t tileColumns, const QByteArray& pageFileName,
     const std::vector<TileRect>* tileRects, std::vector<TileState>* tileStates, TileList* tiles, int32_t tileRows)
@@ -53,6 +64,7 @@ void TUndoManager::Init()
         SavedCopies.push_back(std::make_unique<TSarvikBitmap>());
     LoadedCopies.clear();
     Steps.clear();
+    store_.Clear();
     CurrentStep = -1;
     StepOpen = 1;
     ReadStep = 0;
@@ -66,6 +78,7 @@ void TUndoManager::Init()
 void TUndoManager::FreeAll()
 {
     Steps.clear();
+    store_.Clear();  // nothing is left to read them: they are not written
     for (auto& [number, file] : files_) {
         file->close();
         file->remove();
@@ -120,6 +133,7 @@ QFile* TUndoManager::fileFor(uint32_t number, bool create)
 
 void TUndoManager::deleteFile(uint32_t number)
 {
+    store_.ReleaseFile(number);
     auto it = files_.find(number);
     if (it == files_.end())
         return;
@@ -180,6 +194,8 @@ void TUndoManager::BeginStep(int tail)
     }
     for (TileState& state : TileStates[0])
         state.Captured = 0;
+    if (reuse)
+        releaseUnreachableCopies();
 }
 
 void TUndoManager::reserveSlots(TUndoBundle& step)
@@ -239,10 +255,10 @@ bool TUndoManager::CaptureTile(int32_t tile)
 
 bool TUndoManager::CaptureSpan(int32_t x, int32_t y, int32_t length)
 {
-    if (tileCount() <= 0)
+    if (tileCount() <= 0 || length <= 0)
         return true;
     const int32_t first = tileAt(x, y);
-    const int32_t last = tileAt(x + length, y);
+    const int32_t last = tileAt(x + length - 1, y);
     bool ok = true;
     for (int32_t t = first; t <= last; ++t)
         if (!TileStates[0][size_t(t)].Captured)
@@ -290,16 +306,105 @@ int32_t TUndoManager::tileAt(int32_t x, int32_t y) const
     return row * TileColumns + column;
 }
 
+// The copy goes to the store; only when no memory can be had for it is it
+// written to the undo file at once.
 bool TUndoManager::writeTileCopy(const TileCopyRecord& record, uint32_t fileNumber)
 {
     const TSarvikBitmap& tile = *(*Tiles)[size_t(record.Tile)];
     const size_t size = byteSize(record.Tile);
+    if (!HasPixels(tile) || tile.KitHandle.pixels.size() != size) {
+        FileError = true;
+        return false;
+    }
+    makeFileReady(fileNumber);
+    // Room is made first, so the new copy takes the buffer of a spilled one
+    // instead of fresh memory.
+    if (store_.HeldBytes() + int64_t(size) > CopyBudget)
+        spillOldest(CopyBudget - int64_t(size));
+    if (store_.Put(TUndoCopyStore::Key {fileNumber, record.Offset}, tile.KitHandle.pixels.data(), size)) {
+        if (store_.HeldBytes() > CopyBudget)
+            spillOldest(CopyBudget);
+        store_.TrimSpare(std::max<int64_t>(CopyBudget - store_.HeldBytes(), 0));
+        return true;
+    }
     QFile* file = fileFor(fileNumber, true);
-    const bool ok = file && HasPixels(tile) && tile.KitHandle.pixels.size() == size
-        && writeAt(*file, record.Offset, tile.KitHandle.pixels.data(), size);
+    const bool ok = file && writeAt(*file, record.Offset, tile.KitHandle.pixels.data(), size);
     if (!ok)
         FileError = true;
     return ok;
+}
+
+// The undo file of a step is made with its first copy, so a spill finds it;
+// one that cannot be made yet is tried again when a copy has to go to it.
+void TUndoManager::makeFileReady(uint32_t number)
+{
+    if (files_.count(number))
+        return;
+    const bool error = FileError;
+    fileFor(number, true);
+    FileError = error;
+}
+
+bool TUndoManager::readCopy(const TileCopyRecord& record, uint32_t fileNumber, uint8_t* data, size_t size)
+{
+    if (!record.Saved)
+        return false;
+    if (const uint8_t* held = store_.Find(TUndoCopyStore::Key {fileNumber, record.Offset}, size)) {
+        std::memcpy(data, held, size);
+        return true;
+    }
+    QFile* file = fileFor(fileNumber, false);
+    return file && readAt(*file, record.Offset, data, size);
+}
+
+bool TUndoManager::SpillCopies(int64_t keepBytes)
+{
+    const bool ok = spillOldest(keepBytes);
+    store_.TrimSpare(std::max<int64_t>(CopyBudget - store_.HeldBytes(), 0));
+    return ok;
+}
+
+// The buffers of spilled copies stay spare; the caller trims them.
+bool TUndoManager::spillOldest(int64_t keepBytes)
+{
+    TUndoCopyStore::Key key;
+    const kit::PixelBuffer* pixels = nullptr;
+    while (store_.HeldBytes() > keepBytes && store_.Oldest(key, pixels)) {
+        QFile* file = fileFor(key.File, true);
+        if (!file || !writeAt(*file, key.Offset, pixels->data(), pixels->size())) {
+            FileError = true;
+            return false;
+        }
+        store_.Release(key);
+    }
+    return true;
+}
+
+// Copies no step can read any more (those of dropped steps, and those a
+// reused step's space held) go back to the spare buffers.
+void TUndoManager::releaseUnreachableCopies()
+{
+    std::vector<TUndoCopyStore::Key> live;
+    for (size_t i = 0; i < Steps.size(); ++i) {
+        const TUndoBundle& step = *Steps[i];
+        for (const std::vector<TileCopyRecord>* list : {&step.BeforeList, &step.AfterList})
+            for (const TileCopyRecord& record : *list)
+                live.push_back({step.FileNumber, record.Offset});
+        // Slots lie in the file of the step before when a step starts a file.
+        const uint32_t previous = i > 0 ? Steps[i - 1]->FileNumber : step.FileNumber;
+        for (const std::vector<SlotRecord>* list : {&step.ReservedList, &step.PendingList})
+            for (const SlotRecord& slot : *list) {
+                live.push_back({step.FileNumber, slot.Offset});
+                live.push_back({previous, slot.Offset});
+            }
+    }
+    for (const Slot& slot : pendingSlots_)
+        if (slot.Flag)
+            live.push_back({FileNumber, slot.Offset});
+    std::sort(live.begin(), live.end());
+    live.erase(std::unique(live.begin(), live.end()), live.end());
+    store_.ReleaseAllBut(live);
+    store_.TrimSpare(std::max<int64_t>(CopyBudget - store_.HeldBytes(), 0));
 }
 
 // ---- undo and redo -----------------------------------------------------
@@ -380,13 +485,16 @@ bool TUndoManager::restoreList(const std::vector<TileCopyRecord>& records, uint3
 bool TUndoManager::restoreTile(const TileCopyRecord& record, uint32_t fileNumber)
 {
     const size_t size = byteSize(record.Tile);
-    QFile* file = fileFor(fileNumber, false);
     // The copy is read whole before the live tile is touched, so a failed
     // read leaves the tile as it was.
-    scratch_.resize(size);
-    if (!record.Saved || !file || !readAt(*file, record.Offset, scratch_.data(), size)) {
-        FileError = true;
-        return false;
+    const uint8_t* copy = record.Saved ? store_.Find(TUndoCopyStore::Key {fileNumber, record.Offset}, size) : nullptr;
+    if (!copy) {
+        scratch_.resize(size);
+        if (!readCopy(record, fileNumber, scratch_.data(), size)) {
+            FileError = true;
+            return false;
+        }
+        copy = scratch_.data();
     }
     if (IsTileAllocated && AllocateTile && !IsTileAllocated(record.Tile, 0)
         && !AllocateTile(record.Tile, 0, nullptr))
@@ -394,7 +502,7 @@ bool TUndoManager::restoreTile(const TileCopyRecord& record, uint32_t fileNumber
     TSarvikBitmap& tile = *(*Tiles)[size_t(record.Tile)];
     if (!HasPixels(tile) || tile.KitHandle.pixels.size() != size)
         return false;
-    std::memcpy(tile.KitHandle.pixels.data(), scratch_.data(), size);
+    std::memcpy(tile.KitHandle.pixels.data(), copy, size);
     for (int32_t level = 0; level < LevelCount; ++level) {
         TileState& state = TileStates[level][size_t(record.Tile)];
         state.Changed = 1;
@@ -415,6 +523,7 @@ void TUndoManager::DropOldest()
     forgetStep(first);
     Steps.erase(Steps.begin());
     --CurrentStep;
+    releaseUnreachableCopies();
 }
 
 // ---- reading the before-state ------------------------------------------
@@ -519,16 +628,16 @@ bool TUndoManager::loadSavedCopy(int32_t tile)
     const size_t size = byteSize(tile);
     trackLoadedCopy(tile);
     const uint8_t vacant = copy.Vacant;
-    const bool created = copy.Create(rect.width(), rect.height(),
-        selected.Record.BitsPerPixel == 8 ? Palette : nullptr, uint16_t(BitsPerPixel));
+    // Left uncleared: the copy's bytes are read over it.
+    const bool created = copy.CreateWithResolution(rect.width(), rect.height(), -1,
+        selected.Record.BitsPerPixel == 8 ? Palette : nullptr, kit::MemoryNoClear, uint16_t(BitsPerPixel));
     copy.Vacant = vacant;
     if (!created || copy.KitHandle.pixels.size() != size) {
         FileError = true;
         copy.Free();
         return false;
     }
-    QFile* file = fileFor(selected.Step->FileNumber, false);
-    if (selected.Record.Saved && file && readAt(*file, selected.Record.Offset, copy.KitHandle.pixels.data(), size))
+    if (readCopy(selected.Record, selected.Step->FileNumber, copy.KitHandle.pixels.data(), size))
         return true;
     // An unreadable copy reads as the live tile: the tool then sees no change
     // there rather than stray bytes.

@@ -1,14 +1,19 @@
-// The tile undo of one union bitmap: steps of level-0 tile copies kept in
-// undo files beside the page file.
+// The tile undo of one union bitmap: steps of level-0 tile copies, held in
+// memory up to a budget and spilled, oldest first, to undo files beside the
+// page file.
 //
 // Invariant: within one step a tile's before-state is saved once, at its
 // first write (the level-0 Captured flag), and every copy a step owns (before
-// and after states alike) lies in that step's own undo file, at an offset
-// that only the records in memory know.
+// and after states alike) has its place in that step's own undo file, at an
+// offset that only the records in memory know. The copy store holds the
+// copies of such places until they are spilled; a place the store holds is
+// read from the store, any other from the file. A copy that cannot be
+// spilled stays held.
 #pragma once
 
 #include "imaging/LumoraBitmap.h"
 #include "imaging/TileRect.h"
+#include "imaging/UndoCopyStore.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,7 +33,7 @@ struct TileCopyRecord {
     int64_t Offset = 0;  // position of the copy in its step's undo file
     int32_t Tile = 0;
     int32_t BitsPerPixel = 0;  // of the live tile when the record was made
-    uint8_t Saved = 1;  // 0: writing the copy failed; it must not be restored
+    uint8_t Saved = 1;  // 0: keeping the copy failed; it must not be restored
 };
 
 struct SlotRecord {
@@ -63,7 +68,7 @@ public:
     void FreeAll();
 
     void BeginStep(int tail);
-    // False when the copy could not be written; the tile then counts as
+    // False when the copy could not be kept; the tile then counts as
     // captured, but its step cannot restore it.
     bool CaptureTile(int32_t tile);
     bool CaptureSpan(int32_t x, int32_t y, int32_t length);
@@ -97,6 +102,14 @@ public:
     // Path of the undo file of a number, empty when this manager made none.
     QString UndoFilePath(uint32_t number) const;
 
+    // Writes held copies to their undo files, oldest first, until at most
+    // keepBytes stay held. False when a copy could not be written; it stays
+    // held and FileError is set.
+    bool SpillCopies(int64_t keepBytes);
+    int64_t HeldCopyBytes() const { return store_.HeldBytes(); }
+    // Half a gigabyte, or an eighth of the machine's memory when that is less.
+    static int64_t DefaultCopyBudget();
+
     int32_t LevelCount = 0;
     int32_t TileColumns = 0;
     int32_t TileRows = 0;
@@ -113,6 +126,9 @@ public:
     uint32_t FileNumber = 0;
     // A step that starts beyond this many bytes starts a new undo file.
     int64_t FileLimit = int64_t(1) << 31;
+    // Bytes of copies (and spare copy buffers) held in memory before the
+    // oldest are spilled to the undo files.
+    int64_t CopyBudget = DefaultCopyBudget();
 
     std::vector<std::unique_ptr<TSarvikBitmap>> SavedCopies;
     std::vector<int32_t> LoadedCopies;  // least recently loaded first
@@ -157,6 +173,10 @@ private:
     void forgetStep(const TUndoBundle* step);
     bool saveAfterState();
     bool writeTileCopy(const TileCopyRecord& record, uint32_t fileNumber);
+    bool readCopy(const TileCopyRecord& record, uint32_t fileNumber, uint8_t* data, size_t size);
+    void makeFileReady(uint32_t number);
+    bool spillOldest(int64_t keepBytes);
+    void releaseUnreachableCopies();
     bool restoreTile(const TileCopyRecord& record, uint32_t fileNumber);
     bool restoreList(const std::vector<TileCopyRecord>& records, uint32_t fileNumber);
     void clearSelection();
@@ -173,5 +193,6 @@ private:
     std::map<uint32_t, std::unique_ptr<QFile>> files_;
     std::vector<uint8_t> undoLineMemory_;
     int32_t undoLineBufferCount_ = 0;
-    std::vector<uint8_t> scratch_;
+    kit::PixelBuffer scratch_;
+    TUndoCopyStore store_;
 };

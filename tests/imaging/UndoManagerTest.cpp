@@ -232,6 +232,7 @@ TEST_P(UndoManagerTest, UnreadableCopyIsReportedAndLeavesTheTile)
     ASSERT_TRUE(bitmap.UndoManager->Undo());
     ASSERT_TRUE(bitmap.UndoManager->Redo());
     const Image edited = pixels(bitmap);
+    ASSERT_TRUE(bitmap.UndoManager->SpillCopies(0));  // the copies are read from the file from now on
     ASSERT_TRUE(QFile::resize(bitmap.UndoManager->UndoFilePath(0), 480 * 480));  // keeps tile 0's copy
     EXPECT_FALSE(bitmap.UndoManager->Undo());
     EXPECT_TRUE(bitmap.FileError());

@@ -1,0 +1,60 @@
+// Tile copies of the tile undo held in memory, by undo-file number and byte
+// offset, oldest first.
+//
+// Invariant: a copy held here is what its place in the undo file holds; the
+// file's bytes at that place count only when no copy is held for it. A
+// copy leaves the store only by being written out (its buffer then goes to
+// the spare buffers, as does a copy no step can reach any more).
+#pragma once
+
+#include "platform/kit/KitBitmap.h"
+
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class TUndoCopyStore {
+public:
+    struct Key {
+        uint32_t File = 0;
+        int64_t Offset = 0;
+        auto operator<=>(const Key&) const = default;
+    };
+
+    // The held copy at key when it has size bytes, else none.
+    const uint8_t* Find(const Key& key, size_t size) const;
+    // Holds a copy of size bytes at key, the newest, in place of what was
+    // held there. False when no memory could be had; nothing is held at key
+    // then.
+    bool Put(const Key& key, const uint8_t* data, size_t size);
+    // The oldest held copy; false when none is held.
+    bool Oldest(Key& key, const kit::PixelBuffer*& pixels) const;
+    void Release(const Key& key);
+    void ReleaseFile(uint32_t file);
+    // Releases every held copy whose key is not in live (sorted).
+    void ReleaseAllBut(const std::vector<Key>& live);
+    // Frees spare buffers until at most keep bytes of them are left.
+    void TrimSpare(int64_t keep);
+    void Clear();
+
+    int64_t HeldBytes() const { return heldBytes_; }
+    int64_t SpareBytes() const { return spareBytes_; }
+    size_t HeldCount() const { return copies_.size(); }
+
+private:
+    struct Copy {
+        kit::PixelBuffer Pixels;
+        uint64_t Age = 0;
+    };
+
+    void release(std::map<Key, Copy>::iterator it);
+    kit::PixelBuffer takeBuffer(size_t size);
+
+    std::map<Key, Copy> copies_;
+    std::map<uint64_t, Key> byAge_;
+    std::map<size_t, std::vector<kit::PixelBuffer>> spare_;
+    int64_t heldBytes_ = 0;
+    int64_t spareBytes_ = 0;
+    uint64_t nextAge_ = 0;
+};
