@@ -4,6 +4,25 @@
 #include <cstring>
 #include <new>
 
+std::atomic<int64_t> TUndoCopyStore::allBytes_ {0};
+
+TUndoCopyStore::~TUndoCopyStore()
+{
+    Clear();
+}
+
+void TUndoCopyStore::addHeld(int64_t bytes)
+{
+    heldBytes_ += bytes;
+    allBytes_ += bytes;
+}
+
+void TUndoCopyStore::addSpare(int64_t bytes)
+{
+    spareBytes_ += bytes;
+    allBytes_ += bytes;
+}
+
 const uint8_t* TUndoCopyStore::Find(const Key& key, size_t size) const
 {
     auto it = copies_.find(key);
@@ -20,7 +39,7 @@ kit::PixelBuffer TUndoCopyStore::takeBuffer(size_t size)
     }
     kit::PixelBuffer buffer = std::move(it->second.back());
     it->second.pop_back();
-    spareBytes_ -= int64_t(buffer.size());
+    addSpare(-int64_t(buffer.size()));
     if (it->second.empty())
         spare_.erase(it);
     return buffer;
@@ -39,7 +58,7 @@ bool TUndoCopyStore::Put(const Key& key, const uint8_t* data, size_t size)
         } catch (const std::bad_alloc&) {
             return false;
         }
-        heldBytes_ += int64_t(size);
+        addHeld(int64_t(size));
     } else {
         byAge_.erase(it->second.Age);
     }
@@ -61,13 +80,13 @@ bool TUndoCopyStore::Oldest(Key& key, const kit::PixelBuffer*& pixels) const
 void TUndoCopyStore::release(std::map<Key, Copy>::iterator it)
 {
     byAge_.erase(it->second.Age);
-    heldBytes_ -= int64_t(it->second.Pixels.size());
-    spareBytes_ += int64_t(it->second.Pixels.size());
+    addHeld(-int64_t(it->second.Pixels.size()));
+    addSpare(int64_t(it->second.Pixels.size()));
     const size_t size = it->second.Pixels.size();
     try {
         spare_[size].push_back(std::move(it->second.Pixels));
     } catch (const std::bad_alloc&) {
-        spareBytes_ -= int64_t(size);  // the buffer is freed with its copy
+        addSpare(-int64_t(size));  // the buffer is freed with its copy
     }
     copies_.erase(it);
 }
@@ -103,7 +122,7 @@ void TUndoCopyStore::TrimSpare(int64_t keep)
     for (auto it = spare_.begin(); it != spare_.end() && spareBytes_ > std::max<int64_t>(keep, 0);) {
         std::vector<kit::PixelBuffer>& list = it->second;
         while (!list.empty() && spareBytes_ > std::max<int64_t>(keep, 0)) {
-            spareBytes_ -= int64_t(list.back().size());
+            addSpare(-int64_t(list.back().size()));
             list.pop_back();
         }
         it = list.empty() ? spare_.erase(it) : std::next(it);
@@ -115,6 +134,6 @@ void TUndoCopyStore::Clear()
     copies_.clear();
     byAge_.clear();
     spare_.clear();
-    heldBytes_ = 0;
-    spareBytes_ = 0;
+    addHeld(-heldBytes_);
+    addSpare(-spareBytes_);
 }

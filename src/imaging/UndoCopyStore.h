@@ -5,10 +5,15 @@
 // file's bytes at that place count only when no copy is held for it. A
 // copy leaves the store only by being written out (its buffer then goes to
 // the spare buffers, as does a copy no step can reach any more).
+//
+// Every store of the process adds its held and spare bytes to one total, so
+// the undo managers of many open designs and layers can keep their copies
+// within one memory budget between them.
 #pragma once
 
 #include "platform/kit/KitBitmap.h"
 
+#include <atomic>
 #include <compare>
 #include <cstdint>
 #include <map>
@@ -16,6 +21,11 @@
 
 class TUndoCopyStore {
 public:
+    TUndoCopyStore() = default;
+    ~TUndoCopyStore();
+    TUndoCopyStore(const TUndoCopyStore&) = delete;
+    TUndoCopyStore& operator=(const TUndoCopyStore&) = delete;
+
     struct Key {
         uint32_t File = 0;
         int64_t Offset = 0;
@@ -41,6 +51,8 @@ public:
     int64_t HeldBytes() const { return heldBytes_; }
     int64_t SpareBytes() const { return spareBytes_; }
     size_t HeldCount() const { return copies_.size(); }
+    // Held and spare bytes of every store of the process.
+    static int64_t AllBytes() { return allBytes_.load(std::memory_order_relaxed); }
 
 private:
     struct Copy {
@@ -49,6 +61,8 @@ private:
     };
 
     void release(std::map<Key, Copy>::iterator it);
+    void addHeld(int64_t bytes);
+    void addSpare(int64_t bytes);
     kit::PixelBuffer takeBuffer(size_t size);
 
     std::map<Key, Copy> copies_;
@@ -57,4 +71,5 @@ private:
     int64_t heldBytes_ = 0;
     int64_t spareBytes_ = 0;
     uint64_t nextAge_ = 0;
+    static std::atomic<int64_t> allBytes_;
 };

@@ -306,6 +306,18 @@ int32_t TUndoManager::tileAt(int32_t x, int32_t y) const
     return row * TileColumns + column;
 }
 
+// The part of the budget the stores of other managers leave to this one.
+int64_t TUndoManager::ownBudget() const
+{
+    const int64_t others = TUndoCopyStore::AllBytes() - store_.HeldBytes() - store_.SpareBytes();
+    return std::max<int64_t>(CopyBudget - others, 0);
+}
+
+void TUndoManager::trimSpare()
+{
+    store_.TrimSpare(std::max<int64_t>(ownBudget() - store_.HeldBytes(), 0));
+}
+
 // The copy goes to the store; only when no memory can be had for it is it
 // written to the undo file at once.
 bool TUndoManager::writeTileCopy(const TileCopyRecord& record, uint32_t fileNumber)
@@ -319,12 +331,12 @@ bool TUndoManager::writeTileCopy(const TileCopyRecord& record, uint32_t fileNumb
     makeFileReady(fileNumber);
     // Room is made first, so the new copy takes the buffer of a spilled one
     // instead of fresh memory.
-    if (store_.HeldBytes() + int64_t(size) > CopyBudget)
-        spillOldest(CopyBudget - int64_t(size));
+    if (store_.HeldBytes() + int64_t(size) > ownBudget())
+        spillOldest(ownBudget() - int64_t(size));
     if (store_.Put(TUndoCopyStore::Key {fileNumber, record.Offset}, tile.KitHandle.pixels.data(), size)) {
-        if (store_.HeldBytes() > CopyBudget)
-            spillOldest(CopyBudget);
-        store_.TrimSpare(std::max<int64_t>(CopyBudget - store_.HeldBytes(), 0));
+        if (store_.HeldBytes() > ownBudget())
+            spillOldest(ownBudget());
+        trimSpare();
         return true;
     }
     QFile* file = fileFor(fileNumber, true);
@@ -360,7 +372,7 @@ bool TUndoManager::readCopy(const TileCopyRecord& record, uint32_t fileNumber, u
 bool TUndoManager::SpillCopies(int64_t keepBytes)
 {
     const bool ok = spillOldest(keepBytes);
-    store_.TrimSpare(std::max<int64_t>(CopyBudget - store_.HeldBytes(), 0));
+    trimSpare();
     return ok;
 }
 
@@ -404,7 +416,7 @@ void TUndoManager::releaseUnreachableCopies()
     std::sort(live.begin(), live.end());
     live.erase(std::unique(live.begin(), live.end()), live.end());
     store_.ReleaseAllBut(live);
-    store_.TrimSpare(std::max<int64_t>(CopyBudget - store_.HeldBytes(), 0));
+    trimSpare();
 }
 
 // ---- undo and redo -----------------------------------------------------

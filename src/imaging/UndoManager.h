@@ -126,8 +126,9 @@ public:
     uint32_t FileNumber = 0;
     // A step that starts beyond this many bytes starts a new undo file.
     int64_t FileLimit = int64_t(1) << 31;
-    // Bytes of copies (and spare copy buffers) held in memory before the
-    // oldest are spilled to the undo files.
+    // Bytes of copies (and spare copy buffers) held in memory, by every
+    // manager of the process together, before this one spills its oldest to
+    // its undo files.
     int64_t CopyBudget = DefaultCopyBudget();
 
     std::vector<std::unique_ptr<TSarvikBitmap>> SavedCopies;
@@ -176,6 +177,8 @@ private:
     bool readCopy(const TileCopyRecord& record, uint32_t fileNumber, uint8_t* data, size_t size);
     void makeFileReady(uint32_t number);
     bool spillOldest(int64_t keepBytes);
+    int64_t ownBudget() const;
+    void trimSpare();
     void releaseUnreachableCopies();
     bool restoreTile(const TileCopyRecord& record, uint32_t fileNumber);
     bool restoreList(const std::vector<TileCopyRecord>& records, uint32_t fileNumber);

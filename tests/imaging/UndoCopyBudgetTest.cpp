@@ -2,6 +2,7 @@
 // budget sends copies to the undo files, undo, redo, restoring the current
 // step and pen-undo reading give the bytes of the history; a copy that cannot
 // be written out stays held.
+#include "imaging/UndoCopyStore.h"
 #include "imaging/UndoManager.h"
 #include "imaging/UnionBitmap.h"
 
@@ -298,6 +299,36 @@ const BudgetCase releaseCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Release, UndoCopyReleaseTest, ::testing::ValuesIn(releaseCases),
+    [](const ::testing::TestParamInfo<BudgetCase>& info) { return std::string(info.param.name); });
+
+class UndoCopySharedBudgetTest : public UndoCopyBudgetTest {};
+
+// Two designs share one budget: the second keeps in memory only what the
+// first leaves of it and writes the rest out, and both histories stay whole.
+TEST_P(UndoCopySharedBudgetTest, DesignsKeepTheirCopiesWithinOneBudgetBetweenThem)
+{
+    const int64_t before = TUndoCopyStore::AllBytes();
+    TUnionBitmap first, second;
+    makeBitmap(first);
+    makeBitmap(second);
+    runScript(first, "2");
+    const int64_t firstHeld = first.UndoManager->HeldCopyBytes();
+    EXPECT_GT(firstHeld, 0);
+    runScript(second, "2323UU");
+    EXPECT_LE(TUndoCopyStore::AllBytes() - before, GetParam().budget);
+    EXPECT_LE(second.UndoManager->HeldCopyBytes(), GetParam().budget - firstHeld);
+    EXPECT_EQ(first.UndoManager->HeldCopyBytes(), firstHeld);
+    runScript(first, "U");
+    EXPECT_FALSE(first.FileError());
+    EXPECT_FALSE(second.FileError());
+}
+
+const BudgetCase sharedCases[] = {
+    {"OneImage8", 8, 600000, int64_t(1) << 31},
+    {"OneImage24", 24, 1800000, int64_t(1) << 31},
+};
+
+INSTANTIATE_TEST_SUITE_P(Shared, UndoCopySharedBudgetTest, ::testing::ValuesIn(sharedCases),
     [](const ::testing::TestParamInfo<BudgetCase>& info) { return std::string(info.param.name); });
 
 // A span captures the tiles its pixels lie in, also when it ends on a tile
