@@ -14,9 +14,11 @@
 #include "pens/Fill_F.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
+#include "viewer/CaptureData.h"
 #include "viewer/LibraryForm.h"
 #include "views/VQLayerImage.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QTableWidget>
 #include <QToolButton>
@@ -194,6 +196,69 @@ TEST_F(FillLibraryEndToEndTest, ALibraryItemIsTheFillPatternAndItemsThatDoNotFit
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sbFill), Qt::LeftButton);
     EXPECT_NE(MainMenuForm->ActiveToolId, tiFill);
     EXPECT_TRUE(LibraryForm->rztbMerge->isEnabled());
+}
+
+TEST_F(FillLibraryEndToEndTest, OnAFullColourDesignTheItemIsACaptureTheToolTakesAwayAtClose)
+{
+    startFrame();
+    ASSERT_NE(MainMenuForm, nullptr);
+    // A full-colour item of the designs' size; no red value of 200 or more,
+    // so no pixel is the pattern's see-through colour.
+    newSmallDesign(24);
+    {
+        TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+        ASSERT_TRUE(image.BeginLineAccess());
+        for (int32_t y = 0; y < image.Height; ++y) {
+            uint8_t* p = image.ReadLine(y);
+            for (int32_t x = 0; x < image.Width; ++x, p += 3) {
+                p[0] = uint8_t(x + y);  // blue
+                p[1] = uint8_t(y);
+                p[2] = uint8_t(x % 200);  // red
+            }
+            image.WriteLine(y);
+        }
+        image.EndLineAccess();
+    }
+    const std::vector<uint8_t> item = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
+    ASSERT_EQ(LibraryData::SaveCanvasItem(MainImageForm->DesignRecord(), itemPath("colours"), {}, false), 0u);
+
+    newSmallDesign(24);
+    TMainImageForm& design = *MainImageForm;
+    TUnionBitmap& image = *design.iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> blank = imagePixels(image);
+    ASSERT_TRUE(CaptureList.empty());
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->ViewItem, MainForm->VLibraryItem));
+
+    // As it is, then greyed by the library's "Grayscale": each channel the
+    // mean of the three.
+    for (const bool grey : {false, true}) {
+        SCOPED_TRACE(grey ? "grey" : "as it is");
+        if (MainMenuForm->ActiveToolId != tiFill)
+            QTest::mouseClick(MainMenuForm->Button(TToolTag::sbFill), Qt::LeftButton);
+        ASSERT_NE(FillForm, nullptr);
+        EXPECT_FALSE(FillForm->rzbitbtnSinglePattern->isEnabled());
+        if (LibraryForm->Grayscale() != grey)
+            QTest::mouseClick(LibraryForm->rzcbGrayscale, Qt::LeftButton);
+        doubleClickLibraryItem("colours");
+        ASSERT_EQ(FillForm->FillMode, TFillForm::fmPattern);
+        ASSERT_EQ(CaptureList.size(), 1u);
+        clickDesign(design, {DesignWidth / 2, DesignHeight / 2});
+        const std::vector<uint8_t> filled = imagePixels(image);
+        ASSERT_EQ(filled.size(), item.size());
+        for (size_t i = 0; i < item.size(); i += 3) {
+            const int mean = (item[i] + item[i + 1] + item[i + 2]) / 3;
+            for (size_t c = 0; c < 3; ++c)
+                ASSERT_EQ(int(filled[i + c]), grey ? mean : int(item[i + c])) << "byte " << i + c;
+        }
+        // Ctrl+Z takes the fill back; closing the tool drops its capture.
+        activateFrame(*MainForm);
+        QTest::keyClick(design.iMainImage, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(imagePixels(image) == blank);
+        if (MainMenuForm->ActiveToolId == tiFill)
+            QTest::mouseClick(MainMenuForm->Button(TToolTag::sbFill), Qt::LeftButton);
+        EXPECT_TRUE(CaptureList.empty());
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 } // namespace fillLibraryE2E
