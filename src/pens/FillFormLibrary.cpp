@@ -74,8 +74,7 @@ bool greyLibraryItem(LibraryData::LibraryBitmapData& item)
     return true;
 }
 
-// A full-colour copy of an 8-bit item through its palette; the item's own
-// image when it is full colour already.
+// A full-colour copy of an 8-bit item through its palette.
 std::unique_ptr<TUnionBitmap> fullColourOf(LibraryData::LibraryBitmapData& item)
 {
     TUnionBitmap& image = *item.Image;
@@ -194,7 +193,7 @@ bool TFillForm::RunPatternForLib(bool rotate)
     TMainImageForm* c = canvas();
     if (!c || !c->Palette)
         return false;
-    if (LibraryItem && !libraryPixels(rotate))
+    if (LibraryItem && !libraryPixels())
         return false;
     return RunPattern(rotate);
 }
@@ -202,7 +201,7 @@ bool TFillForm::RunPatternForLib(bool rotate)
 // The held item made into the pattern's source: its pixels in canvas
 // indices (8 bits) or a captured piece at the head of the list (full
 // colour). The item is let go either way.
-bool TFillForm::libraryPixels(bool)
+bool TFillForm::libraryPixels()
 {
     TMainImageForm* c = canvas();
     std::unique_ptr<LibraryData::LibraryBitmapData> item = std::move(LibraryItem);

@@ -250,7 +250,7 @@ private:
     void unbindLibrary();
     void freeLibrary();
     void takeLibraryRect(int32_t width, int32_t height);
-    bool libraryPixels(bool rotate);
+    bool libraryPixels();
     bool prepareMultiMap(std::array<uint8_t, 256>& map);
 
     // The rotation by the mouse: press sets the centre, drag turns.
