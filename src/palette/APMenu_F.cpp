@@ -236,6 +236,10 @@ void TAPMenuForm::InitForm()
     Files.clear();
     clearShown();
     LoadSettings();
+    // The library window is made here when it was not asked for yet, so an
+    // item double-clicked in it later reaches this tool.
+    if (!LibraryForm && MainForm)
+        new TLibraryForm(MainForm);
     if (LibraryForm)
         LibraryForm->BindItemHook([this] { LibraryItemChosen(); });
 }

@@ -157,7 +157,8 @@ void TFillForm::patternModeClick(bool multi)
 {
     setClientHeight(PatternModeHeight);
     Expansion = sbExp->isChecked();
-    if (!RunPattern(rzcbRotate->isChecked()) && !multi) {
+    const bool rotate = rzcbRotate->isChecked();
+    if (!(LibraryHeld() ? RunPatternForLib(rotate) : RunPattern(rotate)) && !multi) {
         rzbitbtnSingleSingle->setChecked(true);
         rzbitbtnSingleSingleClick();
     }
@@ -167,7 +168,7 @@ void TFillForm::rzcbRotateClick()
 {
     const bool inPattern = MultiPage ? rzbitbtnMultiPattern->isChecked() : rzbitbtnSinglePattern->isChecked();
     if (inPattern && (patternMode() || MultiPage))
-        RunPattern(rzcbRotate->isChecked());
+        LibraryHeld() ? RunPatternForLib(rzcbRotate->isChecked()) : RunPattern(rzcbRotate->isChecked());
 }
 
 bool TFillForm::RunPattern(bool rotate)
@@ -193,10 +194,18 @@ bool TFillForm::RunPattern(bool rotate)
     if (eightBit()) {
         cbPattern->hide();
         SourcePixels.clear();
-        ok = ReadPatternPixels(*c->iMainImage->CurrentBitmap, WorkRect.left, WorkRect.top, WorkRect.width(),
-            WorkRect.height(), SourcePixels);
-        PatternWidth = WorkRect.width();
-        PatternHeight = WorkRect.height();
+        if (!LibraryPattern.empty()) {
+            // The library pattern stands in for the work area.
+            SourcePixels = LibraryPattern;
+            ok = true;
+            PatternWidth = LibraryWidth;
+            PatternHeight = LibraryHeight;
+        } else {
+            ok = ReadPatternPixels(*c->iMainImage->CurrentBitmap, WorkRect.left, WorkRect.top, WorkRect.width(),
+                WorkRect.height(), SourcePixels);
+            PatternWidth = WorkRect.width();
+            PatternHeight = WorkRect.height();
+        }
         if (ok && Expansion && ExpandedRect.width() > 0 && ExpandedRect.height() > 0)
             MakeExpandedPattern();
         ok = ok && MakeFillImage(rotate ? spDeg->value() : 0);

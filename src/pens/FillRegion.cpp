@@ -114,6 +114,17 @@ bool markWith(TUnionBitmap& image, TUnionBitmap* layerMask, const TileRect& boun
         image, layerMask, bounds, floodscan::Point {x, y}, test, floodscan::NoFill {}, false, marks, result);
 }
 
+// Asks the memory for the marks of a row two ahead of the one read now: rows
+// of the marking lie too far apart for the hardware to guess the next.
+void prefetchMarks(const VQBitmap& marking, int32_t y, int32_t from, int32_t to)
+{
+    if (y >= marking.Height || from >= to)
+        return;
+    const uint8_t* row = marking.Bits + size_t(y) * size_t(marking.BytesPerLine);
+    for (int32_t i = (from >> 3) & ~63; i <= ((to - 1) >> 3); i += 64)
+        __builtin_prefetch(row + i);
+}
+
 // Bits from..to of a 1-bit row as runs of set bits.
 void spansOfRow(const uint8_t* bits, int32_t from, int32_t to, std::vector<DrawSpan>& spans)
 {
@@ -281,6 +292,8 @@ TMessageCode writeMarkedValues(const DrawCanvas& canvas, VQBitmap& marking, cons
         return code;
     std::vector<DrawSpan> spans;
     for (int32_t y = std::max(rect.top, 0); y < rect.bottom && y < marking.Height; ++y) {
+        if (y + 2 < rect.bottom)
+            prefetchMarks(marking, y + 2, std::max(rect.left, 0), std::min(rect.right, marking.Width));
         spansOfRow(marking.Bits + size_t(y) * size_t(marking.BytesPerLine), std::max(rect.left, 0),
             std::min(rect.right, marking.Width), spans);
         if (air)
@@ -384,6 +397,8 @@ TMessageCode WriteFillRegion(const DrawCanvas& canvas, const DrawPen& pen, VQBit
         return code;
     std::vector<DrawSpan> spans;
     for (int32_t y = std::max(rect.top, 0); y < rect.bottom && y < marking.Height; ++y) {
+        if (y + 2 < rect.bottom)
+            prefetchMarks(marking, y + 2, std::max(rect.left, 0), std::min(rect.right, marking.Width));
         spansOfRow(marking.Bits + size_t(y) * size_t(marking.BytesPerLine), std::max(rect.left, 0),
             std::min(rect.right, marking.Width), spans);
         if (air)

@@ -124,6 +124,8 @@ TFillForm::TFillForm(QWidget* owner) : QWidget(owner)
 
 TFillForm::~TFillForm()
 {
+    if (initialised_)
+        unbindLibrary();
     removeCanvasInput();
     if (FillForm == this)
         FillForm = nullptr;
@@ -352,6 +354,7 @@ void TFillForm::InitForm()
     sbAutoRep->setChecked(false);
     lastRegion_.reset();
     spareRegion_.reset();
+    freeLibrary();
     cbRepeatType->setCurrentIndex(0);
     cbRepeatTypeChange(0);
     MultiPage = false;
@@ -389,6 +392,7 @@ void TFillForm::InitForm()
     loadSettings();
     RotationAngle = 0;
     installCanvasInput();
+    bindLibrary();
 }
 
 // Pattern modes need a source: the work area on 8-bit canvases, a captured
@@ -397,12 +401,14 @@ void TFillForm::showPatternButtons()
 {
     const TMainImageForm* c = canvas();
     const bool mask = c && c->WorkArea && c->WorkArea->Mask;
-    rzbitbtnSinglePattern->setEnabled(eightBit() ? mask : !CaptureList.empty());
+    rzbitbtnSinglePattern->setEnabled(LibraryHeld() || (eightBit() ? mask : !CaptureList.empty()));
     rzcbRotate->setEnabled(rzbitbtnSinglePattern->isEnabled());
 }
 
 void TFillForm::CloseTool()
 {
+    unbindLibrary();
+    freeLibrary();
     removeCanvasInput();
     MouseStop->stop();
     removeToolCaptures();
@@ -602,7 +608,7 @@ void TFillForm::setMultiModeButtons(bool choosing)
 {
     const TMainImageForm* c = canvas();
     rzbitbtnMultiSingle->setEnabled(!choosing);
-    rzbitbtnMultiPattern->setEnabled(!choosing && c && c->WorkArea && c->WorkArea->Mask);
+    rzbitbtnMultiPattern->setEnabled(!choosing && ((c && c->WorkArea && c->WorkArea->Mask) || LibraryHeld()));
     rzbitbtnMultiMulti->setEnabled(!choosing);
     for (QWidget* w : std::initializer_list<QWidget*> {sbNew, sbAll, sbBlock, sbBefore, Selector})
         w->setEnabled(choosing);
@@ -681,8 +687,8 @@ void TFillForm::FillPopupMenuPopup()
     const QList<QAction*> items = FillPopupMenu->actions();
     const bool multi = rzpgctrlFill->isTabVisible(1);
     const TMainImageForm* c = canvas();
-    const bool mask = c && c->WorkArea && c->WorkArea->Mask;
-    const bool source = eightBit() ? mask : !CaptureList.empty();
+    const bool mask = (c && c->WorkArea && c->WorkArea->Mask) || LibraryHeld();
+    const bool source = eightBit() ? mask : !CaptureList.empty() || LibraryHeld();
     for (QAction* item : items) {
         const int tag = item->data().toInt();
         const bool pattern = tag == 2 || tag == 3 || tag == 6 || tag == 7;
@@ -707,7 +713,8 @@ void TFillForm::SetSingleToPattern(bool rotate)
 void TFillForm::SetMultiToPattern(bool rotate)
 {
     const TMainImageForm* c = canvas();
-    if (!rzpgctrlFill->isTabVisible(1) || !c || !c->WorkArea || !c->WorkArea->Mask)
+    const bool source = (c && c->WorkArea && c->WorkArea->Mask) || LibraryHeld();
+    if (!rzpgctrlFill->isTabVisible(1) || !source)
         return;
     rzpgctrlFill->setCurrentIndex(1);
     MultiPage = true;

@@ -10,14 +10,21 @@
 // turned, shown see-through over the canvas while the pointer moves; "M to
 // M" gives each chosen colour a shifted copy in new palette entries.
 //
+// The pattern may also come from an item of the item library: while the tool
+// is open, a double click on an item in the library window (Read mode) makes
+// it the pattern. On an 8-bit canvas the item's colours join the canvas
+// palette behind its use colour, so the item is refused when they do not fit.
+//
 // Split by concern: Fill_F.cpp (construction, protocol, modes, settings),
 // FillFormPattern.cpp (the pattern, its preview, rotation and expansion),
+// FillFormLibrary.cpp (the library item as the pattern),
 // FillFormInput.cpp (the canvas mouse and the fill it writes).
 //
 // A click writes one history step; the region is found before the step is
 // recorded, so a click that takes nothing leaves the history as it was.
 #pragma once
 
+#include "files/LibraryData.h"
 #include "foundation/StringTable.h"
 #include "imaging/TileRect.h"
 #include "pens/FillPattern.h"
@@ -105,6 +112,15 @@ public:
     QPoint AnchoredTopLeft(int32_t x, int32_t y) const;
     void DrawRubberBand();
 
+    // ---- library items (FillFormLibrary.cpp) ----
+    // The library window's chosen item becomes the pattern; a damaged item,
+    // one of the wrong depth or one whose colours do not fit is refused with
+    // a message and changes nothing.
+    void LoadLibraryItem();
+    // The pattern step from the held library item or library pattern.
+    bool RunPatternForLib(bool rotate);
+    bool LibraryHeld() const { return LibraryItem != nullptr || !LibraryPattern.empty(); }
+
     // The settings file, in the tool settings folder.
     static QString SettingsFile();
 
@@ -147,6 +163,13 @@ public:
     std::unique_ptr<TUnionBitmap> FillMask;
     // "M to M": room for the new entries, and the map the last click used.
     bool MultiRoom = true;
+    // The item read from the library, until its pattern is made; on an 8-bit
+    // canvas then the item's pixels in canvas indices (LibraryWidth x
+    // LibraryHeight).
+    std::unique_ptr<LibraryData::LibraryBitmapData> LibraryItem;
+    std::vector<uint8_t> LibraryPattern;
+    int32_t LibraryWidth = 0;
+    int32_t LibraryHeight = 0;
 
     // ---- controls (objectName = field name) ----
     QTabWidget* rzpgctrlFill = nullptr;
@@ -223,6 +246,11 @@ private:
     void showPatternButtons();
     void removeToolCaptures();
     void fillAt(int32_t x, int32_t y);
+    void bindLibrary();
+    void unbindLibrary();
+    void freeLibrary();
+    void takeLibraryRect(int32_t width, int32_t height);
+    bool libraryPixels();
     bool prepareMultiMap(std::array<uint8_t, 256>& map);
 
     // The rotation by the mouse: press sets the centre, drag turns.

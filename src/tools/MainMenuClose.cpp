@@ -207,8 +207,9 @@ void TMainMenuForm::ActiveToolKeyDown(TMainImageForm* canvas, int key, Qt::Keybo
         }
         break;
     case tiAfter:
-        // Only typing into its own fields.
-        if (tool && tool->Form() && IsEditorFocused(tool->Form()->focusWidget()))
+        // Enter on the canvas runs it; other keys only while typing into its
+        // own fields.
+        if (tool && (key == KeyEnter || (tool->Form() && IsEditorFocused(tool->Form()->focusWidget()))))
             tool->MainImageKeyDown(key, shift);
         break;
     default:

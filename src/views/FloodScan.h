@@ -410,6 +410,28 @@ public:
     }
     int32_t ColumnOf(int32_t x) const { return image_.TileColumnOf(x); }
     int32_t Left(int32_t c) const { return rects_[c].left; }
+    // Asks the memory for row y's bytes x .. to ahead of their reading:
+    // rows of different tiles lie apart, too briefly each for the hardware
+    // to guess the next. Tiles not in memory are left to Part.
+    void Prefetch(int32_t y, int32_t x, int32_t to) const
+    {
+        if (y < 0 || y >= image_.Height || x > to)
+            return;
+        const int32_t rowStart = image_.TileRowOf(y) * columns_;
+        for (int32_t c = ColumnOf(x), last = ColumnOf(to); c <= last; ++c) {
+            const int32_t tile = rowStart + c;
+            if (!image_.IsTileAllocated(tile, 0))
+                continue;
+            const kit::KitBitmap& bmp = image_.Tiles[0][size_t(tile)]->KitHandle;
+            const int32_t row = y - rects_[tile].top;
+            if (!bmp.allocated || row < 0 || row >= bmp.height)
+                continue;
+            const uint8_t* p = bmp.row(row);
+            const int32_t end = std::min(to + 1, rects_[c].right) - rects_[c].left;
+            for (int32_t i = (std::max(x, rects_[c].left) - rects_[c].left) & ~63; i < end; i += 64)
+                __builtin_prefetch(p + i);
+        }
+    }
     int32_t Right(int32_t c) const { return rects_[c].right; }
 
 private:
@@ -515,6 +537,7 @@ public:
     {
         return LastInRow(rows_, y, from, x, v_, !equal_, ok);
     }
+    void Prefetch(int32_t y, int32_t x, int32_t to) const { rows_.Prefetch(y, x, to); }
 
 private:
     TileRowParts rows_;
@@ -597,6 +620,13 @@ struct RunTests {
             end = Selection->NextFail(y, x, end - 1, ok);
         return end;
     }
+    void Prefetch(int32_t y, int32_t x, int32_t to) const
+    {
+        if (Value)
+            Value->Prefetch(y, x, to);
+        if (Coverage)
+            Coverage->Prefetch(y, x, to);
+    }
     int32_t LastFail(int32_t y, int32_t from, int32_t x, bool& ok)
     {
         int32_t last = from - 1;
@@ -665,6 +695,7 @@ bool ScanRuns(Tests& tests, const TileRect& bounds, Point seed, Marks marks, Til
         }
         return ok;
     };
+    int32_t lastY = seed.y;
     while (!stack.empty()) {
         const Run p = stack.back();
         stack.pop_back();
@@ -672,6 +703,8 @@ bool ScanRuns(Tests& tests, const TileRect& bounds, Point seed, Marks marks, Til
         if (!first && (bits[p.x >> 3] & (0x80u >> (p.x & 7))))
             continue;
         first = false;
+        const int32_t step = p.y - lastY;
+        lastY = p.y;
         int32_t j = p.x;
         if (p.x + 1 < bounds.right)
             j = FirstMark(bits, p.x + 1, tests.NextFail(p.y, p.x + 1, bounds.right - 1, ok) - 1, true) - 1;
@@ -682,6 +715,15 @@ bool ScanRuns(Tests& tests, const TileRect& bounds, Point seed, Marks marks, Til
         if (!ok)
             return false;
         MarkRun(bits, e, j);
+        // Going on in one direction, the next row is read whole now and the
+        // row past it after the next run: ask for that one ahead.
+        if (const int32_t ahead = p.y + 2 * step; (step == 1 || step == -1) && ahead >= bounds.top
+            && ahead < bounds.bottom) {
+            tests.Prefetch(ahead, e, j);
+            const uint8_t* aheadBits = markRow(ahead);
+            for (int32_t i = (e >> 3) & ~63; i <= (j >> 3); i += 64)
+                __builtin_prefetch(aheadBits + i);
+        }
         result.left = std::min(result.left, e);
         result.right = std::max(result.right, j + 1);
         result.top = std::min(result.top, p.y);
