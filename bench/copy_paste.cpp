@@ -3,6 +3,10 @@
 // line access, the work-area mask) and read back into a floating piece,
 // against memcpy of the same rows through the design's line access. The copy
 // and paste together should stay within 3x of the plain row copy.
+//
+// Both run a warm-up first: the first round of a process page-faults the
+// block and the piece's tiles fresh (a one-time cost of tens of thousands
+// of faults); the figure is the steady state of repeated copies and pastes.
 #include "BenchRatio.h"
 #include "colour/Palette.h"
 #include "files/SarvikClipboard.h"
@@ -106,8 +110,12 @@ void BM_RowMemcpy(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CopyThenPaste)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RowMemcpy)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CopyThenPaste)
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(0.3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RowMemcpy)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3)->Repetitions(3)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {
