@@ -5,6 +5,7 @@
 #include "colour/Palette.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
+#include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
 
 #include <QComboBox>
@@ -138,11 +139,15 @@ void TLibraryForm::buildPopup()
     connect(Open256Color, &QAction::triggered, this, [this] { ReadItem(ChosenPath, 8); });
     connect(OpenFullColor, &QAction::triggered, this, [this] { ReadItem(ChosenPath, 24); });
     connect(FileInfoItem, &QAction::triggered, this, [this] { ShowFileInfo(ChosenPath); });
+    // The menu opens anywhere on the grid; its items act on the item under
+    // the pointer and are disabled where there is none.
     connect(MotiveDrawGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const QTableWidgetItem* cell = MotiveDrawGrid->itemAt(at);
-        if (!cell)
-            return;
-        ChosenPath = cell->data(Qt::UserRole).toString();
+        const QString path = cell ? cell->data(Qt::UserRole).toString() : QString();
+        if (!path.isEmpty())
+            ChosenPath = path;
+        for (QAction* item : { Open256Color, OpenFullColor, FileInfoItem })
+            item->setEnabled(!path.isEmpty());
         PopupMenu->popup(MotiveDrawGrid->viewport()->mapToGlobal(at));
     });
 }
@@ -251,9 +256,11 @@ void TLibraryForm::ReadItem(const QString& path, int newDesignBits)
         ShowMessageCode(code, mbOK);
         return;
     }
-    // A design made for the piece takes it at once.
-    if (made)
+    // A design made for the piece takes it at once, and the paste ends there.
+    if (made) {
         design->PlacePendingPaste();
+        Hooks::ToolPalette().CloseActiveTool(true);
+    }
 }
 
 void TLibraryForm::MergeItem(const QString& path)
@@ -333,11 +340,18 @@ void TLibraryForm::rztbNewFolderClick()
     QString name = base;
     for (int n = 2; QFileInfo::exists(folder_ + u'/' + name); ++n)
         name = base + QStringLiteral(" (%1)").arg(n);
-    if (!QDir(folder_).mkdir(name)) {
+    const QModelIndex parent = ShellModel->index(folder_);
+    const QModelIndex made = parent.isValid() ? ShellModel->mkdir(parent, name) : QModelIndex();
+    if (!made.isValid()) {
         ShowMessageCode(ErrCreateFile, mbOK);
         return;
     }
     SetCurrentFolder(folder_ + u'/' + name);
+    // Named in place: the tree edits the new folder's name.
+    RzShellTree->expand(parent);
+    RzShellTree->setCurrentIndex(made);
+    RzShellTree->scrollTo(made);
+    RzShellTree->edit(made);
 }
 
 void TLibraryForm::DeleteItem(const QString& path)
