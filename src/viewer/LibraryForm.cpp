@@ -174,12 +174,8 @@ void TLibraryForm::buildBody()
     auto* splitter = libraryNamed(new QSplitter(Qt::Horizontal, this), "Splitter");
     ShellModel = new QFileSystemModel(this);
     ShellModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    // Writable for the name of a new folder; the tree edits nothing else.
-    ShellModel->setReadOnly(false);
     RzShellTree = libraryNamed(new QTreeView(splitter), "RzShellTree");
     RzShellTree->setModel(ShellModel);
-    RzShellTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(ShellModel, &QFileSystemModel::fileRenamed, this, &TLibraryForm::folderRenamed);
     for (int column = 1; column < ShellModel->columnCount(); ++column)
         RzShellTree->hideColumn(column);
     RzShellTree->header()->hide();
@@ -282,15 +278,6 @@ void TLibraryForm::folderChosen(const QModelIndex& index)
     const QString path = ShellModel->filePath(index);
     if (!path.isEmpty() && path != folder_)
         SetCurrentFolder(path);
-}
-
-void TLibraryForm::folderRenamed(const QString& parent, const QString& oldName, const QString& newName)
-{
-    const QString before = QDir::cleanPath(parent + u'/' + oldName);
-    if (folder_ == before)
-        SetCurrentFolder(QDir::cleanPath(parent + u'/' + newName));
-    else if (folder_.startsWith(before + u'/'))
-        SetCurrentFolder(QDir::cleanPath(parent + u'/' + newName) + folder_.mid(before.size()));
 }
 
 void TLibraryForm::listItems(const QString& folder, bool subFolders, QStringList& out) const

@@ -141,8 +141,6 @@ private:
     void buildPopup();
     QToolButton* toolButton(QToolBar* bar, const char* name, int text, bool checkable);
     void folderChosen(const QModelIndex& index);
-    // The shown folder follows a rename of it (or of a folder above it).
-    void folderRenamed(const QString& parent, const QString& oldName, const QString& newName);
     void listItems(const QString& folder, bool subFolders, QStringList& out) const;
     bool matches(const QString& path) const;
     void fillGrid();

@@ -334,24 +334,49 @@ void TLibraryForm::rztbSaveClick()
     RefreshItems();
 }
 
+namespace {
+
+// A name that stays in its folder: not empty, no "/", no "..", not hidden.
+bool libraryNameStaysInFolder(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(QLatin1String("..")) && !name.startsWith(u'.');
+}
+
+} // namespace
+
 void TLibraryForm::rztbNewFolderClick()
 {
     const QString base = text(30);
     QString name = base;
     for (int n = 2; QFileInfo::exists(folder_ + u'/' + name); ++n)
         name = base + QStringLiteral(" (%1)").arg(n);
-    const QModelIndex parent = ShellModel->index(folder_);
-    const QModelIndex made = parent.isValid() ? ShellModel->mkdir(parent, name) : QModelIndex();
-    if (!made.isValid()) {
+    if (!QDir(folder_).mkdir(name)) {
         ShowMessageCode(ErrCreateFile, mbOK);
         return;
     }
+    // The folder is there; the user names it (Cancel keeps the name given).
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("LibraryFolderDialog"));
+    dialog.setWindowTitle(text(6));
+    auto* form = new QFormLayout(&dialog);
+    auto* edit = new QLineEdit(name, &dialog);
+    edit->setObjectName(QStringLiteral("edName"));
+    edit->selectAll();
+    form->addRow(text(26), edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    const bool accepted = runModal(dialog) == QDialog::Accepted;
+    const QString wanted = edit->text().trimmed();
+    if (accepted && wanted != name) {
+        if (libraryNameStaysInFolder(wanted) && !QFileInfo::exists(folder_ + u'/' + wanted)
+            && QDir(folder_).rename(name, wanted))
+            name = wanted;
+        else
+            ShowMessageCode(ErrLibraryRename, mbOK);
+    }
     SetCurrentFolder(folder_ + u'/' + name);
-    // Named in place: the tree edits the new folder's name.
-    RzShellTree->expand(parent);
-    RzShellTree->setCurrentIndex(made);
-    RzShellTree->scrollTo(made);
-    RzShellTree->edit(made);
 }
 
 void TLibraryForm::DeleteItem(const QString& path)
@@ -381,7 +406,7 @@ void TLibraryForm::RenameItem(const QString& path)
         return;
     QString file = name->text().trimmed();
     // A rename stays in the item's folder.
-    if (file.isEmpty() || file.contains(u'/') || file.contains(QLatin1String("..")) || file.startsWith(u'.')) {
+    if (!libraryNameStaysInFolder(file)) {
         ShowMessageCode(ErrLibraryRename, mbOK);
         return;
     }

@@ -25,7 +25,6 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace libraryE2E {
@@ -256,10 +255,10 @@ TEST_F(LibraryEndToEndTest, PiecesAreSavedReadMergedSearchedAndKeptAsMotifs)
     EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
 }
 
-// The grid's popup away from any item, and a new folder named in place: the
-// library then shows the empty folder under the name typed, and the items
-// of the folder above stay where they were.
-TEST_F(LibraryEndToEndTest, PopupOffAnItemAndANewFolderNamedInPlace)
+// The grid's popup away from any item, and new folders named as they are
+// made: the library then shows the empty folder under the name typed, and
+// the items of the folder above stay where they were.
+TEST_F(LibraryEndToEndTest, PopupOffAnItemAndNewFoldersNamedAsTheyAreMade)
 {
     startFrame();
     newSmallDesign(8);
@@ -291,31 +290,42 @@ TEST_F(LibraryEndToEndTest, PopupOffAnItemAndANewFolderNamedInPlace)
     QTest::keyClick(LibraryForm->PopupMenu, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([] { return !LibraryForm->PopupMenu->isVisible(); }, 2000));
 
-    // New Folder: made at once, its name edited in the tree.
+    // New Folder: made at once, then named in its dialog.
     const QString library = UserDezudezFolder + "/Library";
+    auto answerFolderDialog = [](const QString& name, bool ok) {
+        MainForm->ExecModal = [name, ok](QDialog& dialog) {
+            auto* edName = dialog.findChild<QLineEdit*>("edName");
+            if (dialog.objectName() != "LibraryFolderDialog" || !edName)
+                return int(QDialog::Rejected);
+            EXPECT_TRUE(QFileInfo(LibraryForm->CurrentFolder() + "/" + edName->text()).isDir())
+                << "the folder is there before it is named";
+            dialog.show();
+            QTest::keyClick(edName, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edName, name);
+            const auto which = ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel;
+            QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(which), Qt::LeftButton);
+            return dialog.result();
+        };
+    };
+    answerFolderDialog("Roses", true);
     QTest::mouseClick(LibraryForm->rztbNewFolder, Qt::LeftButton);
-    ASSERT_TRUE(QFileInfo(library + "/New Folder").isDir());
-    EXPECT_EQ(LibraryForm->CurrentFolder(), library + "/New Folder");
-    EXPECT_EQ(LibraryForm->Items().size(), 0);
-    auto* editor = LibraryForm->RzShellTree->viewport()->findChild<QLineEdit*>();
-    ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(editor->isVisible());
-    EXPECT_EQ(editor->text(), "New Folder");
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, "Roses");
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
     EXPECT_TRUE(QFileInfo(library + "/Roses").isDir());
     EXPECT_FALSE(QFileInfo::exists(library + "/New Folder"));
     EXPECT_EQ(LibraryForm->CurrentFolder(), library + "/Roses");
+    EXPECT_EQ(LibraryForm->Items().size(), 0);
 
-    // One inside it, its name kept by Escape.
+    // Cancel keeps the name it was given; a name that would leave the folder
+    // is refused and the folder keeps its name too.
+    answerFolderDialog("ignored", false);
     QTest::mouseClick(LibraryForm->rztbNewFolder, Qt::LeftButton);
-    EXPECT_TRUE(QFileInfo(library + "/Roses/New Folder").isDir());
-    editor = LibraryForm->RzShellTree->viewport()->findChild<QLineEdit*>();
-    ASSERT_NE(editor, nullptr);
-    QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_EQ(LibraryForm->CurrentFolder(), library + "/Roses/New Folder");
+    answerFolderDialog("../escaped", true);
+    QTest::mouseClick(LibraryForm->rztbNewFolder, Qt::LeftButton);
+    EXPECT_EQ(LibraryForm->CurrentFolder(), library + "/Roses/New Folder/New Folder");
+    EXPECT_FALSE(QFileInfo::exists(library + "/Roses/escaped"));
+    ASSERT_EQ(Messages.size(), 1);
+    Messages.clear();
+    MainForm->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
 
     // The items saved before are where they were.
     EXPECT_TRUE(QFileInfo::exists(library + "/flower.tlf"));
