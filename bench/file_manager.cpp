@@ -91,9 +91,11 @@ void listing(bool fresh)
     if (fresh)
         filemanager::ForgetThumbnails();
     const QStringList names = filemanager::ScanFolder(folder(), "*.vaz");
+    const QString base = folder() + "/";
     int listed = 0;
     for (const QString& name : names) {
-        const QFileInfo file(folder() + "/" + name);
+        filemanager::FileFacts file;
+        filemanager::StatFile(base + name, file);
         const filemanager::ThumbnailResult t = filemanager::MakeThumbnail(file, ftVaz, filemanager::ThumbnailLimit);
         filemanager::ItemColumns columns;
         listed += t.Listed && filemanager::ReadItemColumns(file, columns);

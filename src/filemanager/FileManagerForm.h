@@ -231,7 +231,7 @@ private:
     void SetButtonStates();
     void EnterMode(uint8_t mode);
     void StartMode();
-    void AddListItem(const QFileInfo& file, int icon, const QImage* thumbnail);
+    void AddListItem(const QString& name, const filemanager::FileFacts& file, int icon, const QImage* thumbnail);
     void UpdateStatusBar();
     void SetStatus(int panel, const QString& text);
     void ReassignIcons();

@@ -58,11 +58,12 @@ QList<int> TFileManagerForm::SelectedRows() const
 
 // ---- listing -----------------------------------------------------------------
 
-void TFileManagerForm::AddListItem(const QFileInfo& file, int icon, const QImage* thumbnail)
+void TFileManagerForm::AddListItem(const QString& name, const filemanager::FileFacts& file, int icon,
+    const QImage* thumbnail)
 {
     filemanager::ItemColumns columns;
     filemanager::ReadItemColumns(file, columns);
-    auto* caption = new QStandardItem(file.fileName());
+    auto* caption = new QStandardItem(name);
     if (thumbnail)
         caption->setIcon(QIcon(QPixmap::fromImage(*thumbnail)));
     else
@@ -100,7 +101,9 @@ void TFileManagerForm::InitData(bool onlyIfChanged, const QString& search)
             int itemIcon = icon;
             if (CurrentFileType == 27)
                 itemIcon = int(GetFileTypeFromExt(FileExtension(Names[i]).toLower())) - 1;
-            AddListItem(QFileInfo(QDir(CurrentFolder).filePath(Names[i])), itemIcon, nullptr);
+            filemanager::FileFacts file;
+            filemanager::StatFile(QDir(CurrentFolder).filePath(Names[i]), file);
+            AddListItem(Names[i], file, itemIcon, nullptr);
             progress_->SetPosition(100.0 / Names.size() * (i + 1));
         }
     } catch (const std::bad_alloc&) {
@@ -118,14 +121,16 @@ void TFileManagerForm::InitLargeData()
     ListedHeaders.clear();
     ListedDepths.assign(size_t(Names.size()), 0);
     ListView->setUpdatesEnabled(false);
-    const QDir folder(CurrentFolder);
+    const QString folder = QFileInfo(CurrentFolder).absoluteFilePath() + QLatin1Char('/');
     for (int i = 0; i < Names.size(); ++i) {
-        const QFileInfo file(folder.filePath(Names[i]));
+        // One look at the file serves its thumbnail and its columns.
+        filemanager::FileFacts file;
+        filemanager::StatFile(folder + Names[i], file);
         const filemanager::ThumbnailResult thumbnail
             = filemanager::MakeThumbnail(file, CurrentFileType, filemanager::ThumbnailLimit);
         if (!thumbnail.Listed)
             continue;
-        AddListItem(file, 0, &thumbnail.Image);
+        AddListItem(Names[i], file, 0, &thumbnail.Image);
         if (thumbnail.HasHead) {
             ListedHeaders.push_back(thumbnail.Head);
             QStandardItem* item = Items->item(Items->rowCount() - 1, 0);

@@ -26,19 +26,29 @@ namespace {
 
 int decodeCount = 0;
 
+
+// Keyed by path, size and modification time, so a changed file gets a new
+// entry. Built from one stat: a listing from memory costs no more system
+// calls than the listing of names, sizes and times.
+struct MemoryKey {
+    QString Path;
+    int64_t Size = 0;
+    int64_t Seconds = 0;
+    int64_t Nanoseconds = 0;
+    bool operator==(const MemoryKey&) const = default;
+};
+size_t qHash(const MemoryKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.Path, key.Size, key.Seconds, key.Nanoseconds);
+}
+
 struct MemoryEntry {
     ThumbnailResult Result;
 };
-QHash<QString, MemoryEntry>& memory()
+QHash<MemoryKey, MemoryEntry>& memory()
 {
-    static QHash<QString, MemoryEntry> entries;
+    static QHash<MemoryKey, MemoryEntry> entries;
     return entries;
-}
-
-QString memoryKey(const QFileInfo& info)
-{
-    return info.absoluteFilePath() + QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|')
-        + QString::number(info.lastModified().toMSecsSinceEpoch());
 }
 
 QImage whiteThumbnail()
@@ -192,15 +202,24 @@ bool IsDesignFamily(uint8_t type)
 
 ThumbnailResult MakeThumbnail(const QString& path, uint8_t type, uint32_t limit)
 {
-    return MakeThumbnail(QFileInfo(path), type, limit);
+    FileFacts facts;
+    StatFile(QFileInfo(path).absoluteFilePath(), facts);
+    return MakeThumbnail(facts, type, limit);
 }
 
 ThumbnailResult MakeThumbnail(const QFileInfo& info, uint8_t type, uint32_t limit)
 {
-    if (!info.isFile())
+    FileFacts facts;
+    StatFile(info.absoluteFilePath(), facts);
+    return MakeThumbnail(facts, type, limit);
+}
+
+ThumbnailResult MakeThumbnail(const FileFacts& facts, uint8_t type, uint32_t limit)
+{
+    if (!facts.IsFile)
         return {};
-    const QString path = info.filePath();
-    const QString key = memoryKey(info);
+    const QString& path = facts.Path;
+    const MemoryKey key { path, facts.Size, facts.ModifiedSeconds, facts.ModifiedNanoseconds };
     const auto known = memory().constFind(key);
     if (known != memory().constEnd())
         return known->Result;

@@ -9,6 +9,8 @@
 // size reaches the limit is never decoded; it gets the placeholder.
 #pragma once
 
+#include "filemanager/FolderListing.h"
+
 #include <QFileInfo>
 #include <QImage>
 #include <QString>
@@ -43,9 +45,10 @@ bool IsDesignFamily(uint8_t type);
 
 // The thumbnail of path, by the type code of its kind, under limit.
 ThumbnailResult MakeThumbnail(const QString& path, uint8_t type, uint32_t limit);
-// The same for a file whose information the caller holds (no second look at
-// the disk for its size and time).
 ThumbnailResult MakeThumbnail(const QFileInfo& info, uint8_t type, uint32_t limit);
+// The same for a file the caller has looked at already (no second look at the
+// disk for its size and time).
+ThumbnailResult MakeThumbnail(const FileFacts& facts, uint8_t type, uint32_t limit);
 
 // The folder of the cached JPEG files: <cache>/lumora/thumbnails.
 QString ThumbnailCacheFolder();

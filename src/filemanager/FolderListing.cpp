@@ -3,11 +3,14 @@
 #include "files/FileType.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <algorithm>
+#include <ctime>
+#include <sys/stat.h>
 
 namespace filemanager {
 
@@ -85,16 +88,66 @@ QString SizeText(int64_t bytes)
 
 QString TypeText(const QString& name) { return FileExtension(name).toUpper(); }
 
+namespace {
+
+QString dateFields(int year, int month, int day, int hour, int minute)
+{
+    return QString::number(year) + QLatin1Char('-') + QString::number(month) + QLatin1Char('-')
+        + QString::number(day) + QLatin1String("  ") + QString::number(hour) + QLatin1Char(':')
+        + QString::number(minute);
+}
+
+} // namespace
+
 QString DateText(const QDateTime& localTime)
 {
     const QDate d = localTime.date();
     const QTime t = localTime.time();
-    return QStringLiteral("%1-%2-%3  %4:%5").arg(d.year()).arg(d.month()).arg(d.day()).arg(t.hour()).arg(t.minute());
+    return dateFields(d.year(), d.month(), d.day(), t.hour(), t.minute());
+}
+
+QString DateText(int64_t secondsSinceEpoch)
+{
+    // localtime_r reads the zone once; a QDateTime in local time asks the
+    // system for it on every conversion.
+    const time_t at = time_t(secondsSinceEpoch);
+    struct tm local {};
+    if (!localtime_r(&at, &local))
+        return DateText(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch));
+    return dateFields(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
+}
+
+bool StatFile(const QString& path, FileFacts& facts)
+{
+    facts.Path = path;
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        facts.IsFile = false;
+        return false;
+    }
+    facts.IsFile = S_ISREG(st.st_mode);
+    facts.Size = int64_t(st.st_size);
+    facts.ModifiedSeconds = int64_t(st.st_mtim.tv_sec);
+    facts.ModifiedNanoseconds = int64_t(st.st_mtim.tv_nsec);
+    return true;
 }
 
 bool ReadItemColumns(const QString& folder, const QString& name, ItemColumns& columns)
 {
-    return ReadItemColumns(QFileInfo(QDir(folder).filePath(name)), columns);
+    FileFacts facts;
+    StatFile(folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name, facts);
+    return ReadItemColumns(facts, columns);
+}
+
+bool ReadItemColumns(const FileFacts& facts, ItemColumns& columns)
+{
+    if (!facts.IsFile)
+        return false;
+    columns.Size = SizeText(facts.Size);
+    const qsizetype slash = facts.Path.lastIndexOf(QLatin1Char('/'));
+    columns.Type = TypeText(slash >= 0 ? facts.Path.mid(slash + 1) : facts.Path);
+    columns.Date = DateText(facts.ModifiedSeconds);
+    return true;
 }
 
 bool ReadItemColumns(const QFileInfo& info, ItemColumns& columns)

@@ -34,6 +34,18 @@ uint8_t MaskTypeCode(const QString& mask);
 // contain it, letter case ignored. An empty or missing folder lists nothing.
 QStringList ScanFolder(const QString& folder, const QString& mask, const QString& search = QString());
 
+// What one look at a file tells the listing: no second system call and no
+// time-zone work per file. Links are followed; anything that is not a regular
+// file is not IsFile.
+struct FileFacts {
+    QString Path;
+    bool IsFile = false;
+    int64_t Size = 0;
+    int64_t ModifiedSeconds = 0;  // since the epoch, UTC
+    int64_t ModifiedNanoseconds = 0;  // within that second
+};
+bool StatFile(const QString& path, FileFacts& facts);
+
 // The columns of one listed file.
 struct ItemColumns {
     QString Size;  // "12.345KB"
@@ -43,9 +55,12 @@ struct ItemColumns {
 QString SizeText(int64_t bytes);
 QString TypeText(const QString& name);
 QString DateText(const QDateTime& localTime);
+// The same for a time in seconds since the epoch, shown in local time.
+QString DateText(int64_t secondsSinceEpoch);
 // The three columns of folder/name; false when the file cannot be read.
 bool ReadItemColumns(const QString& folder, const QString& name, ItemColumns& columns);
 bool ReadItemColumns(const QFileInfo& info, ItemColumns& columns);
+bool ReadItemColumns(const FileFacts& facts, ItemColumns& columns);
 
 // Sort keys of the size and date columns.
 double SizeSortKey(const QString& sizeText);

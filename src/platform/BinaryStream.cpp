@@ -85,23 +85,48 @@ bool BinaryReader::read(void* data, qint64 count)
     return ok_;
 }
 
+namespace {
+// Records of many small fields are parsed from memory: a field that is there
+// is taken without the general read.
+template <typename T> bool takeField(const char* data, qint64 size, qint64& at, T& value)
+{
+    if (size - at < qint64(sizeof(T)))
+        return false;
+    value = fromLittle<T>(reinterpret_cast<const unsigned char*>(data + at));
+    at += qint64(sizeof(T));
+    return true;
+}
+} // namespace
+
 uint8_t BinaryReader::u8()
 {
+    uint8_t v = 0;
+    if (!device_ && ok_ && takeField(data_, size_, at_, v))
+        return v;
     unsigned char b[1] {};
     return read(b, 1) ? b[0] : 0;
 }
 uint16_t BinaryReader::u16()
 {
+    uint16_t v = 0;
+    if (!device_ && ok_ && takeField(data_, size_, at_, v))
+        return v;
     unsigned char b[2] {};
     return read(b, 2) ? fromLittle<uint16_t>(b) : 0;
 }
 uint32_t BinaryReader::u32()
 {
+    uint32_t v = 0;
+    if (!device_ && ok_ && takeField(data_, size_, at_, v))
+        return v;
     unsigned char b[4] {};
     return read(b, 4) ? fromLittle<uint32_t>(b) : 0;
 }
 uint64_t BinaryReader::u64()
 {
+    uint64_t v = 0;
+    if (!device_ && ok_ && takeField(data_, size_, at_, v))
+        return v;
     unsigned char b[8] {};
     return read(b, 8) ? fromLittle<uint64_t>(b) : 0;
 }

@@ -5,6 +5,7 @@
 #include "colour/Palette.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
+#include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
 
 #include <QComboBox>
@@ -138,11 +139,15 @@ void TLibraryForm::buildPopup()
     connect(Open256Color, &QAction::triggered, this, [this] { ReadItem(ChosenPath, 8); });
     connect(OpenFullColor, &QAction::triggered, this, [this] { ReadItem(ChosenPath, 24); });
     connect(FileInfoItem, &QAction::triggered, this, [this] { ShowFileInfo(ChosenPath); });
+    // The menu opens anywhere on the grid; its items act on the item under
+    // the pointer and are disabled where there is none.
     connect(MotiveDrawGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const QTableWidgetItem* cell = MotiveDrawGrid->itemAt(at);
-        if (!cell)
-            return;
-        ChosenPath = cell->data(Qt::UserRole).toString();
+        const QString path = cell ? cell->data(Qt::UserRole).toString() : QString();
+        if (!path.isEmpty())
+            ChosenPath = path;
+        for (QAction* item : { Open256Color, OpenFullColor, FileInfoItem })
+            item->setEnabled(!path.isEmpty());
         PopupMenu->popup(MotiveDrawGrid->viewport()->mapToGlobal(at));
     });
 }
@@ -251,9 +256,11 @@ void TLibraryForm::ReadItem(const QString& path, int newDesignBits)
         ShowMessageCode(code, mbOK);
         return;
     }
-    // A design made for the piece takes it at once.
-    if (made)
+    // A design made for the piece takes it at once, and the paste ends there.
+    if (made) {
         design->PlacePendingPaste();
+        Hooks::ToolPalette().CloseActiveTool(true);
+    }
 }
 
 void TLibraryForm::MergeItem(const QString& path)
@@ -327,6 +334,16 @@ void TLibraryForm::rztbSaveClick()
     RefreshItems();
 }
 
+namespace {
+
+// A name that stays in its folder: not empty, no "/", no "..", not hidden.
+bool libraryNameStaysInFolder(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(QLatin1String("..")) && !name.startsWith(u'.');
+}
+
+} // namespace
+
 void TLibraryForm::rztbNewFolderClick()
 {
     const QString base = text(30);
@@ -336,6 +353,28 @@ void TLibraryForm::rztbNewFolderClick()
     if (!QDir(folder_).mkdir(name)) {
         ShowMessageCode(ErrCreateFile, mbOK);
         return;
+    }
+    // The folder is there; the user names it (Cancel keeps the name given).
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("LibraryFolderDialog"));
+    dialog.setWindowTitle(text(6));
+    auto* form = new QFormLayout(&dialog);
+    auto* edit = new QLineEdit(name, &dialog);
+    edit->setObjectName(QStringLiteral("edName"));
+    edit->selectAll();
+    form->addRow(text(26), edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    const bool accepted = runModal(dialog) == QDialog::Accepted;
+    const QString wanted = edit->text().trimmed();
+    if (accepted && wanted != name) {
+        if (libraryNameStaysInFolder(wanted) && !QFileInfo::exists(folder_ + u'/' + wanted)
+            && QDir(folder_).rename(name, wanted))
+            name = wanted;
+        else
+            ShowMessageCode(ErrLibraryRename, mbOK);
     }
     SetCurrentFolder(folder_ + u'/' + name);
 }
@@ -367,7 +406,7 @@ void TLibraryForm::RenameItem(const QString& path)
         return;
     QString file = name->text().trimmed();
     // A rename stays in the item's folder.
-    if (file.isEmpty() || file.contains(u'/') || file.contains(QLatin1String("..")) || file.startsWith(u'.')) {
+    if (!libraryNameStaysInFolder(file)) {
         ShowMessageCode(ErrLibraryRename, mbOK);
         return;
     }

@@ -4,6 +4,7 @@
 #include "viewer/MainForm.h"
 
 #include "files/DesignLoad.h"
+#include "files/DesignSave.h"
 #include "files/FileType.h"
 #include "foundation/ErrorLog.h"
 #include "platform/kit/KitFile.h"
@@ -201,7 +202,10 @@ void TMainForm::WMDropFiles(const QStringList& paths)
             continue;
         if (type == ftDxf)
             window->CanvasSize = size;
-        const TMessageCode result = TMessageCode(window->LoadByType(dir, name, type, bitsPerPixel, true));
+        // A picture of another kind keeps its own name: Save then asks for a
+        // design name instead of writing one beside it unasked.
+        const bool convert = SavesInPlace(type);
+        const TMessageCode result = TMessageCode(window->LoadByType(dir, name, type, bitsPerPixel, convert));
         if (result != NoError)
             ReleaseDocumentWindow(window);
     }

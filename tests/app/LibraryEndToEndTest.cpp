@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -101,9 +102,7 @@ protected:
     QString libraryFile(const QString& name) const { return UserDezudezFolder + "/Library/" + name; }
 };
 
-// Off until it passes: "Open Full Color" leaves the piece pending on the new
-// design, and the motif is not stored where this test looks for it.
-TEST_F(LibraryEndToEndTest, DISABLED_PiecesAreSavedReadMergedSearchedAndKeptAsMotifs)
+TEST_F(LibraryEndToEndTest, PiecesAreSavedReadMergedSearchedAndKeptAsMotifs)
 {
     startFrame();
     newSmallDesign(8);
@@ -215,8 +214,15 @@ TEST_F(LibraryEndToEndTest, DISABLED_PiecesAreSavedReadMergedSearchedAndKeptAsMo
     const QString motive0 = UserDezudezFolder + "/Motive/motive0.tfc";
     ASSERT_TRUE(QFileInfo::exists(motive0));
     ASSERT_EQ(MotiveLibForm->MotiveListView->count(), 1);
-    EXPECT_EQ(MotiveLibForm->MotiveListView->item(0)->text(), QString("%1X%2 (F)").arg(DesignWidth).arg(DesignHeight));
+    // A fresh account measures in centimetres: 240 x 180 dots at 160 DPI.
+    ASSERT_EQ(opened->UnitType, 2);
+    EXPECT_EQ(MotiveLibForm->MotiveListView->item(0)->text(), "3.81X2.86 (F)");
     EXPECT_NE(opened->FileName, "motive0.tfc") << "the design keeps its own name";
+    // The design's unit button (cm to dots) rewrites the captions.
+    QTest::mouseClick(opened->sbUnit, Qt::LeftButton);
+    ASSERT_EQ(opened->UnitType, 0);
+    ASSERT_EQ(MotiveLibForm->MotiveListView->count(), 1);
+    EXPECT_EQ(MotiveLibForm->MotiveListView->item(0)->text(), QString("%1X%2 (F)").arg(DesignWidth).arg(DesignHeight));
 
     // Read places the motif on the active design as a pending paste.
     QListWidget* list = MotiveLibForm->MotiveListView;
@@ -237,12 +243,93 @@ TEST_F(LibraryEndToEndTest, DISABLED_PiecesAreSavedReadMergedSearchedAndKeptAsMo
     QCoreApplication::processEvents();
     EXPECT_FALSE(QFileInfo::exists(motive0));
     EXPECT_EQ(list->count(), 0);
+    SetMessageDialogHandler([this](const TMessageRequest& request) {
+        Messages << request.Text;
+        return mrOk;
+    });
 
     // The Load button ends the motif mode and hides the window.
     QTest::mouseClick(MotiveLibForm->sbLoad, Qt::LeftButton);
     EXPECT_FALSE(MainForm->MotiveLoad->isChecked());
     EXPECT_FALSE(MotiveLibForm->isVisible());
     EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+}
+
+// The grid's popup away from any item, and new folders named as they are
+// made: the library then shows the empty folder under the name typed, and
+// the items of the folder above stay where they were.
+TEST_F(LibraryEndToEndTest, PopupOffAnItemAndNewFoldersNamedAsTheyAreMade)
+{
+    startFrame();
+    newSmallDesign(8);
+    ASSERT_NE(MainImageForm, nullptr);
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->ViewItem, MainForm->VLibraryItem));
+    ASSERT_NE(LibraryForm, nullptr);
+    answerSaveDialog("flower", "");
+    QTest::mouseClick(LibraryForm->rztbSave, Qt::LeftButton);
+    answerDialogs(*MainForm);
+    ASSERT_EQ(LibraryForm->Items().size(), 1);
+
+    // Right click on the empty part of the grid: the menu shows, with nothing
+    // to act on.
+    QWidget* viewport = LibraryForm->MotiveDrawGrid->viewport();
+    const QPoint empty(viewport->width() - 5, viewport->height() - 5);
+    ASSERT_EQ(LibraryForm->MotiveDrawGrid->itemAt(empty), nullptr);
+    rightClick(viewport, empty);
+    ASSERT_TRUE(QTest::qWaitFor([] { return LibraryForm->PopupMenu->isVisible(); }, 2000));
+    EXPECT_FALSE(LibraryForm->Open256Color->isEnabled());
+    EXPECT_FALSE(LibraryForm->OpenFullColor->isEnabled());
+    EXPECT_FALSE(LibraryForm->FileInfoItem->isEnabled());
+    QTest::keyClick(LibraryForm->PopupMenu, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !LibraryForm->PopupMenu->isVisible(); }, 2000));
+    // On the item, it acts on that item.
+    rightClick(viewport, centreOf(cellOf("flower")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return LibraryForm->PopupMenu->isVisible(); }, 2000));
+    EXPECT_TRUE(LibraryForm->FileInfoItem->isEnabled());
+    EXPECT_TRUE(LibraryForm->ChosenPath.endsWith("/flower.tlf"));
+    QTest::keyClick(LibraryForm->PopupMenu, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !LibraryForm->PopupMenu->isVisible(); }, 2000));
+
+    // New Folder: made at once, then named in its dialog.
+    const QString library = UserDezudezFolder + "/Library";
+    auto answerFolderDialog = [](const QString& name, bool ok) {
+        MainForm->ExecModal = [name, ok](QDialog& dialog) {
+            auto* edName = dialog.findChild<QLineEdit*>("edName");
+            if (dialog.objectName() != "LibraryFolderDialog" || !edName)
+                return int(QDialog::Rejected);
+            EXPECT_TRUE(QFileInfo(LibraryForm->CurrentFolder() + "/" + edName->text()).isDir())
+                << "the folder is there before it is named";
+            dialog.show();
+            QTest::keyClick(edName, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edName, name);
+            const auto which = ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel;
+            QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(which), Qt::LeftButton);
+            return dialog.result();
+        };
+    };
+    answerFolderDialog("Roses", true);
+    QTest::mouseClick(LibraryForm->rztbNewFolder, Qt::LeftButton);
+    EXPECT_TRUE(QFileInfo(library + "/Roses").isDir());
+    EXPECT_FALSE(QFileInfo::exists(library + "/New Folder"));
+    EXPECT_EQ(LibraryForm->CurrentFolder(), library + "/Roses");
+    EXPECT_EQ(LibraryForm->Items().size(), 0);
+
+    // Cancel keeps the name it was given; a name that would leave the folder
+    // is refused and the folder keeps its name too.
+    answerFolderDialog("ignored", false);
+    QTest::mouseClick(LibraryForm->rztbNewFolder, Qt::LeftButton);
+    EXPECT_EQ(LibraryForm->CurrentFolder(), library + "/Roses/New Folder");
+    answerFolderDialog("../escaped", true);
+    QTest::mouseClick(LibraryForm->rztbNewFolder, Qt::LeftButton);
+    EXPECT_EQ(LibraryForm->CurrentFolder(), library + "/Roses/New Folder/New Folder");
+    EXPECT_FALSE(QFileInfo::exists(library + "/Roses/escaped"));
+    ASSERT_EQ(Messages.size(), 1);
+    Messages.clear();
+    MainForm->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
+
+    // The items saved before are where they were.
+    EXPECT_TRUE(QFileInfo::exists(library + "/flower.tlf"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 } // namespace libraryE2E

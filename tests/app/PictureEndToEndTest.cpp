@@ -19,11 +19,15 @@
 
 #include <Magick++.h>
 
+#include <QApplication>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest/QTest>
 
 #include <array>
@@ -170,6 +174,21 @@ protected:
         EXPECT_LE(worst, kind.tolerance);
     }
 
+    // The file dragged from a file browser and dropped on the frame.
+    static void dropOnFrame(TMainForm& frame, const QString& path)
+    {
+        ASSERT_TRUE(frame.acceptDrops());
+        QMimeData data;
+        data.setUrls({ QUrl::fromLocalFile(path) });
+        const QPoint at = frame.rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&frame, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&frame, &drop);
+        QCoreApplication::processEvents();
+    }
+
     // A file double-clicked in the real File > File Manager, under the "ALL
     // Files" entry in the list view. A kind without a type code of its own
     // (GIF) is not the file manager's to read: it comes in by a drop.
@@ -177,7 +196,7 @@ protected:
     {
         const QFileInfo file(path);
         if (GetFileTypeFromExt(FileExtension(file.fileName()).toLower()) == 0) {
-            frame.WMDropFiles({ path });
+            dropOnFrame(frame, path);
             return;
         }
         frame.ExecModal = [file](QDialog& dialog) {
@@ -306,7 +325,7 @@ TEST_P(PictureEndToEnd, OpensByEveryRoadIsDrawnOnSavedAsADesignAndReopensEqual)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PictureEndToEnd,
     ::testing::Values(PictureKind { "scan.png", 24, ".tfc", 1200, 0 }, PictureKind { "photo.jpg", 24, ".tfc", 0, 0 },
-        PictureKind { "deep.tif", 24, ".tfc", 0, 1 }),
+        PictureKind { "colours.gif", 8, ".vaz", 0, 0 }, PictureKind { "deep.tif", 24, ".tfc", 0, 1 }),
     [](const auto& info) { return QFileInfo(info.param.name).suffix().toUpper().toStdString(); });
 
 } // namespace

@@ -75,8 +75,6 @@ const std::map<QString, QString>& knownGaps()
         { "SpreadFillForm:rzpn256/SpeedButtonBefore", "the walk: the saved list equals the one shown" },
         { "SpreadFillForm:rzpn256/SpeedButtonAll", "the walk: the design's colours are already listed" },
         // Merged this stop, their effect not yet shown to the walk or built.
-        { "LibraryForm:Splitter/MotiveDrawGrid (right click)", "library window: its popup opens on an item only" },
-        { "LibraryForm:Toolbar/rztbNewFolder", "library window: the new folder is made outside the walk's files" },
         { "PaletteForm:PanelLibrary/SearchPanel/sbDisplayLibrary", "palette library panel: to be examined" },
         { "APTableForm:RzToolbar1/rztbSaveAs", "the walk: the mode shows on the next Enter in the name box" },
         { "APTableForm:RzToolbar1/rztbSave", "the walk: the mode shows on the next double click on a table" },
@@ -91,7 +89,6 @@ const std::map<QString, QString>& knownUnreached()
 {
     static const std::map<QString, QString> gaps = {
         { "DTPColorLibraryForm", "palette library panel: the book window opens for the book kind only" },
-        { "LibraryForm:PopupMenu", "library window: its popup opens on an item only" },
         { "QComboBoxPrivateContainer", "a combo box's list: to be examined" },
     };
     return gaps;

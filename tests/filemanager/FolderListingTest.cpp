@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,6 +58,27 @@ TEST(ListingColumns, SizeTypeAndDateTexts)
     EXPECT_EQ(filemanager::TypeText("flower.vaz"), QString(".VAZ"));
     EXPECT_EQ(filemanager::DateText(QDateTime(QDate(2011, 9, 29), QTime(14, 5))), QString("2011-9-29  14:5"));
     EXPECT_EQ(filemanager::CountText(0), QString(" 0  Patterns"));
+}
+
+TEST_F(ListingFolder, ColumnsOfAFileOnDiskAndOfWhatIsNoFile)
+{
+    writeFile(scratch.file("a.vaz"), QByteArray(12345, 'x'));
+    {
+        QFile file(scratch.file("a.vaz"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2011, 9, 29), QTime(14, 5, 59)), QFileDevice::FileModificationTime));
+    }
+    filemanager::ItemColumns columns;
+    ASSERT_TRUE(filemanager::ReadItemColumns(scratch.path(), "a.vaz", columns));
+    EXPECT_EQ(columns.Size, QString("12.345KB"));
+    EXPECT_EQ(columns.Type, QString(".VAZ"));
+    EXPECT_EQ(columns.Date, QString("2011-9-29  14:5")) << "local time, seconds dropped";
+    filemanager::ItemColumns viaInfo;
+    ASSERT_TRUE(filemanager::ReadItemColumns(QFileInfo(scratch.file("a.vaz")), viaInfo));
+    EXPECT_EQ(viaInfo.Date, columns.Date);
+    ASSERT_TRUE(QDir().mkpath(scratch.file("folder.vaz")));
+    for (const char* name : { "folder.vaz", "missing.vaz" })
+        EXPECT_FALSE(filemanager::ReadItemColumns(scratch.path(), name, columns)) << name;
 }
 
 TEST(ListingSort, KeysAndDirections)

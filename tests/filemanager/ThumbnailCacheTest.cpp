@@ -7,6 +7,7 @@
 #include "files/FileType.h"
 #include "support/TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -104,6 +105,25 @@ TEST_F(Thumbnails, NewerDesignsShowTheirPictureAndVersion)
     EXPECT_EQ(r.Image, filemanager::HigherVersionPicture());
     ASSERT_TRUE(r.HasHead);
     EXPECT_EQ(r.Head >> 16, 304u);
+}
+
+TEST_F(Thumbnails, ADesignRewrittenWithinTheSameSecondIsReadAgain)
+{
+    // Two heads of one size, versions 304 and 305, written 0.4 s apart.
+    const QDateTime second = QDateTime::fromSecsSinceEpoch(1700000000);
+    auto write = [this](char version, const QDateTime& at) {
+        QByteArray head("QV", 2);
+        head.append(version).append('\x01').append(QByteArray(200, '\0'));
+        writeFile(scratch.file("new.vaz"), head);
+        QFile file(scratch.file("new.vaz"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(at, QFileDevice::FileModificationTime));
+    };
+    write('\x30', second);
+    EXPECT_EQ(filemanager::MakeThumbnail(scratch.file("new.vaz"), ftVaz, 0).Head >> 16, 304u);
+    write('\x31', second.addMSecs(400));
+    EXPECT_EQ(filemanager::MakeThumbnail(scratch.file("new.vaz"), ftVaz, 0).Head >> 16, 305u);
+    EXPECT_EQ(filemanager::MakeThumbnail(QFileInfo(scratch.file("new.vaz")), ftVaz, 0).Head >> 16, 305u);
 }
 
 } // namespace
