@@ -4,7 +4,8 @@
 //    with a history step open (every glyph rendered and written);
 //    (also into a step that has captured its tiles already);
 //  - one character appended to a 200-character live text, which renders
-//    that glyph only.
+//    that glyph only (taken back between runs by erasing it, and, as in
+//    typing, by dropping it from the list without erasing).
 // The history step is taken back between runs, outside the timing.
 #include "BenchRatio.h"
 
