@@ -199,6 +199,28 @@ TEST_P(TextGlyphWriteTest, TypingGoesOnAfterAGlyphTheFontLacks)
     EXPECT_TRUE(now.mask == expectedShorter.mask);
 }
 
+TEST_P(TextGlyphWriteTest, CircleTypingRendersOneGlyphEachAndGivesTheWholeTextsPixels)
+{
+    const QString text = QStringLiteral("Round the corner");
+    TiledTextCanvas typed(GetParam());
+    TiledTextCanvas whole(GetParam());
+    for (TiledTextCanvas* t : {&typed, &whole}) {
+        t->layout.P2 = {470, 470};
+        t->layout.P1 = {530, 470};
+    }
+    for (qsizetype n = 1; n <= text.size(); ++n) {
+        const int before = typed.glyphs.Renders;
+        typed.layout.SetCaret(int32_t(n));
+        ASSERT_EQ(typed.layout.ViewCircle(text.left(n), 1), NoError);
+        EXPECT_EQ(typed.glyphs.Renders, before + 1) << n;
+    }
+    whole.layout.SetCaret(int32_t(text.size()));
+    ASSERT_EQ(whole.layout.ViewCircle(text, 1), NoError);
+    const TextPixels typedPixels = textPixels(typed.canvas), wholePixels = textPixels(whole.canvas);
+    EXPECT_TRUE(typedPixels.image == wholePixels.image);
+    EXPECT_TRUE(typedPixels.mask == wholePixels.mask);
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, TextGlyphWriteTest, ::testing::Values(8, 24));
 
 } // namespace
