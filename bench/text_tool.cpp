@@ -4,7 +4,8 @@
 //    with a history step open (every glyph rendered and written);
 //    (also into a step that has captured its tiles already);
 //  - one character appended to a 200-character live text, which renders
-//    that glyph only.
+//    that glyph only (taken back between runs by erasing it, and, as in
+//    typing, by dropping it from the list without erasing).
 // The history step is taken back between runs, outside the timing.
 #include "BenchRatio.h"
 
@@ -132,6 +133,29 @@ void BM_AppendToLiveText200(benchmark::State& state)
     design->UndoManager->Undo();
 }
 
+// The same with the appended glyph dropped from the list between runs
+// instead of erased, so the pause reads no before-state and leaves the caches
+// as typing leaves them: the next run writes the same pixels again.
+void BM_AppendToLiveText200Typing(benchmark::State& state)
+{
+    const QString text = sampleText(200);
+    const QString longer = text + QLatin1Char('W');
+    design->UndoManager->BeginStep(0);
+    TTextLayout layout = layoutOnDesign();
+    layout.SetCaret(200);
+    layout.ViewOblique(text, 0);
+    for (auto _ : state) {
+        layout.SetCaret(201);
+        layout.ViewOblique(longer, 0);
+        state.PauseTiming();
+        layout.GlyphList.pop_back();
+        layout.PreviousCaret = 200;
+        layout.Caret = 200;
+        state.ResumeTiming();
+    }
+    design->UndoManager->Undo();
+}
+
 void BM_FreeTypeRenderOne(benchmark::State& state)
 {
     const TGlyphMatrix identity = GlyphRotation(0);
@@ -147,6 +171,7 @@ BENCHMARK(BM_ViewOblique1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewOblique1000Captured)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreeTypeRender1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendToLiveText200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendToLiveText200Typing)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FreeTypeRenderOne)->Unit(benchmark::kMicrosecond);
 
 } // namespace
@@ -160,5 +185,6 @@ int main(int argc, char** argv)
             { "BM_ViewOblique1000", "BM_FreeTypeRender1000" },
             { "BM_ViewOblique1000Captured", "BM_FreeTypeRender1000" },
             { "BM_AppendToLiveText200", "BM_FreeTypeRenderOne" },
+            { "BM_AppendToLiveText200Typing", "BM_FreeTypeRenderOne" },
         });
 }

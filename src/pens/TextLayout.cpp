@@ -2,8 +2,12 @@
 
 #include "imaging/UnionBitmap.h"
 
+#include "platform/kit/KitBitmap.h"
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -25,88 +29,228 @@ double textAngleBetween(QPoint from, QPoint to)
 
 // ---- pixels ------------------------------------------------------------------------
 
-void WriteGlyphBits(const TTextCanvas& canvas, const TTextGlyph& glyph, int32_t x0, int32_t y0, bool erase)
+namespace {
+
+// Calls run(from, to) for each run of set bits in columns [c0, c1) of one
+// bitmap row, a 32-bit word at a time (rows are padded to whole words).
+template <typename Run>
+void forEachSetRun(const uint8_t* bits, int32_t c0, int32_t c1, Run&& run)
+{
+    int32_t runStart = -1, runEnd = -1;
+    for (int32_t w = c0 & ~31; w < c1; w += 32) {
+        const uint8_t* p = bits + (w >> 3);
+        uint32_t word = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+        if (w < c0)
+            word &= 0xFFFFFFFFu >> (c0 - w);
+        if (c1 - w < 32)
+            word &= ~(0xFFFFFFFFu >> (c1 - w));
+        while (word) {
+            const int lead = std::countl_zero(word);
+            const int ones = std::countl_one(uint32_t(word << lead));
+            const int32_t a = w + lead, b = a + ones;
+            if (a == runEnd) {
+                runEnd = b;
+            } else {
+                if (runStart >= 0)
+                    run(runStart, runEnd);
+                runStart = a;
+                runEnd = b;
+            }
+            word = lead + ones >= 32 ? 0u : word & (0xFFFFFFFFu >> (lead + ones));
+        }
+    }
+    if (runStart >= 0)
+        run(runStart, runEnd);
+}
+
+bool anyGlyphBitIn(const TTextGlyph& glyph, int32_t r0, int32_t r1, int32_t c0, int32_t c1)
+{
+    const size_t rowBytes = size_t(glyph.RowBytes());
+    for (int32_t r = r0; r < r1; ++r) {
+        bool found = false;
+        forEachSetRun(glyph.Bitmap.data() + size_t(r) * rowBytes, c0, c1, [&](int32_t, int32_t) { found = true; });
+        if (found)
+            return true;
+    }
+    return false;
+}
+
+// Glyph rows [r0, r1) and columns [c0, c1), already inside the bitmap, with
+// the glyph's top-left at (x0, y0): each tile of the bitmap that holds a set
+// bit is taken for writing in place once (captured and marked as a line
+// write does it) and writeRow(row, tileLeft, bits, c0, c1) fills its part of
+// each glyph row. A tile's pixels are written before the next is taken, as
+// bringing in a tile may page another out.
+template <typename WriteRow>
+void writeGlyphInTiles(TUnionBitmap& bitmap, const TTextGlyph& glyph, int32_t x0, int32_t y0, int32_t r0, int32_t r1,
+    int32_t c0, int32_t c1, WriteRow&& writeRow)
+{
+    const size_t rowBytes = size_t(glyph.RowBytes());
+    for (int32_t y = y0 + r0; y < y0 + r1;) {
+        int32_t bandBottom = y0 + r1;
+        for (int32_t x = x0 + c0; x < x0 + c1;) {
+            const int32_t tile = bitmap.TileIndexOf(x, y);
+            const TileRect& rect = bitmap.TileRects[0][size_t(tile)];
+            const int32_t right = std::min(x0 + c1, rect.right), bottom = std::min(y0 + r1, rect.bottom);
+            if (right <= x || bottom <= y)
+                return;
+            bandBottom = bottom;
+            if (anyGlyphBitIn(glyph, y - y0, bottom - y0, x - x0, right - x0))
+                if (kit::KitBitmap* pixels = bitmap.WriteTile(tile))
+                    for (int32_t row = y; row < bottom; ++row)
+                        writeRow(pixels->row(row - rect.top), rect.left - x0,
+                            glyph.Bitmap.data() + size_t(row - y0) * rowBytes, x - x0, right - x0);
+            x = right;
+        }
+        y = bandBottom;
+    }
+}
+
+// Sets the glyph's bits in its colour and clears the layer mask under them.
+void drawGlyphInPlace(const TTextCanvas& canvas, const TTextGlyph& glyph, int32_t x0, int32_t y0, int32_t r0,
+    int32_t r1, int32_t c0, int32_t c1)
+{
+    const bool eightBit = canvas.Image->BitsPerPixel == 8;
+    if (TUnionBitmap* mask = canvas.Mask) {
+        if (eightBit)
+            writeGlyphInTiles(*mask, glyph, x0, y0, r0, r1, c0, c1,
+                [](uint8_t* row, int32_t left, const uint8_t* bits, int32_t from, int32_t to) {
+                    forEachSetRun(bits, from, to, [&](int32_t a, int32_t b) { std::memset(row + (a - left), 0, size_t(b - a)); });
+                });
+        else
+            writeGlyphInTiles(*mask, glyph, x0, y0, r0, r1, c0, c1,
+                [](uint8_t* row, int32_t left, const uint8_t* bits, int32_t from, int32_t to) {
+                    forEachSetRun(bits, from, to, [&](int32_t a, int32_t b) {
+                        for (int32_t x = a - left; x < b - left; ++x)
+                            row[x >> 3] = uint8_t(row[x >> 3] & ~(0x80u >> (x & 7)));
+                    });
+                });
+    }
+    const uint8_t blue = uint8_t(glyph.Color >> 16), green = uint8_t(glyph.Color >> 8), red = uint8_t(glyph.Color);
+    if (eightBit) {
+        writeGlyphInTiles(*canvas.Image, glyph, x0, y0, r0, r1, c0, c1,
+            [red](uint8_t* row, int32_t left, const uint8_t* bits, int32_t from, int32_t to) {
+                forEachSetRun(bits, from, to, [&](int32_t a, int32_t b) { std::memset(row + (a - left), red, size_t(b - a)); });
+            });
+        return;
+    }
+    writeGlyphInTiles(*canvas.Image, glyph, x0, y0, r0, r1, c0, c1,
+        [=](uint8_t* row, int32_t left, const uint8_t* bits, int32_t from, int32_t to) {
+            forEachSetRun(bits, from, to, [&](int32_t a, int32_t b) {
+                uint8_t* p = row + size_t(a - left) * 3;
+                for (int32_t n = b - a; n > 0; --n, p += 3)
+                    p[0] = blue, p[1] = green, p[2] = red;
+            });
+        });
+}
+
+// Copies the before-state back under the glyph's bits, row by row through
+// the line buffers.
+void eraseGlyphByLines(const TTextCanvas& canvas, const TTextGlyph& glyph, int32_t x0, int32_t y0, int32_t r0,
+    int32_t r1, int32_t c0, int32_t c1)
 {
     TUnionBitmap* image = canvas.Image;
-    if (!image || !glyph.Rendered || glyph.BlackBoxX == 0 || glyph.Bitmap.empty())
-        return;
-    const bool eightBit = image->BitsPerPixel == 8;
     TUnionBitmap* mask = canvas.Mask;
-    const int32_t width = image->Width, height = image->Height;
-    // Columns of the bitmap that land inside the image.
-    const int32_t c0 = std::max(0, -x0);
-    const int32_t c1 = std::min(int32_t(glyph.BlackBoxX), width - x0);
-    if (c1 <= c0)
-        return;
-    const int32_t rowBytes = glyph.RowBytes();
-    const uint8_t blue = uint8_t(glyph.Color >> 16), green = uint8_t(glyph.Color >> 8), red = uint8_t(glyph.Color);
-    for (uint32_t r = 0; r < glyph.BlackBoxY; ++r) {
-        const int32_t y = y0 + int32_t(r);
-        if (y < 0 || y >= height)
-            continue;
-        const uint8_t* bits = glyph.Bitmap.data() + size_t(r) * size_t(rowBytes);
+    const bool eightBit = image->BitsPerPixel == 8;
+    const size_t rowBytes = size_t(glyph.RowBytes());
+    for (int32_t r = r0; r < r1; ++r) {
+        const int32_t y = y0 + r;
+        const uint8_t* bits = glyph.Bitmap.data() + size_t(r) * rowBytes;
         int32_t first = -1, last = -1;
-        for (int32_t c = c0; c < c1; ++c)
-            if (bits[c >> 3] & (0x80u >> (c & 7))) {
-                if (first < 0)
-                    first = c;
-                last = c;
-            }
+        forEachSetRun(bits, c0, c1, [&](int32_t a, int32_t b) {
+            if (first < 0)
+                first = a;
+            last = b - 1;
+        });
         if (first < 0)
             continue;
         const int32_t spanX = x0 + first, spanLength = last - first + 1;
         uint8_t* line = image->ReadLineSpan(y, spanX, spanLength);
         uint8_t* maskLine = mask ? mask->ReadLineSpan(y, spanX, spanLength) : nullptr;
-        const uint8_t* before = erase && canvas.UndoImage ? canvas.UndoImage->ReadUndoLineSpan(y, spanX, spanLength) : nullptr;
-        const uint8_t* beforeMask
-            = erase && mask && canvas.UndoMask ? canvas.UndoMask->ReadUndoLineSpan(y, spanX, spanLength) : nullptr;
-        if (!line || (mask && !maskLine) || (erase && !before))
+        const uint8_t* before = canvas.UndoImage ? canvas.UndoImage->ReadUndoLineSpan(y, spanX, spanLength) : nullptr;
+        const uint8_t* beforeMask = mask && canvas.UndoMask ? canvas.UndoMask->ReadUndoLineSpan(y, spanX, spanLength) : nullptr;
+        if (!line || (mask && !maskLine) || !before)
             continue;
-        for (int32_t c = first; c <= last; ++c) {
-            if (!(bits[c >> 3] & (0x80u >> (c & 7))))
-                continue;
-            const int32_t x = x0 + c;
-            if (eightBit) {
-                line[x] = erase ? before[x] : red;
-                if (maskLine)
-                    maskLine[x] = beforeMask ? beforeMask[x] : 0;
-            } else {
-                uint8_t* p = line + size_t(x) * 3;
-                if (erase) {
-                    const uint8_t* b = before + size_t(x) * 3;
-                    p[0] = b[0], p[1] = b[1], p[2] = b[2];
-                } else {
-                    p[0] = blue, p[1] = green, p[2] = red;
+        forEachSetRun(bits, first, last + 1, [&](int32_t a, int32_t b) {
+            for (int32_t x = x0 + a; x < x0 + b; ++x) {
+                if (eightBit) {
+                    line[x] = before[x];
+                    if (maskLine)
+                        maskLine[x] = beforeMask ? beforeMask[x] : 0;
+                    continue;
                 }
+                std::memcpy(line + size_t(x) * 3, before + size_t(x) * 3, 3);
                 if (maskLine) {
                     const uint8_t bit = uint8_t(0x80u >> (x & 7));
                     const bool set = beforeMask && (beforeMask[x >> 3] & bit);
                     maskLine[x >> 3] = set ? uint8_t(maskLine[x >> 3] | bit) : uint8_t(maskLine[x >> 3] & ~bit);
                 }
             }
-        }
+        });
         image->WriteLineSpan(y, spanX, spanLength);
         if (maskLine)
             mask->WriteLineSpan(y, spanX, spanLength);
     }
 }
 
+} // namespace
+
+void WriteGlyphBits(const TTextCanvas& canvas, const TTextGlyph& glyph, int32_t x0, int32_t y0, bool erase)
+{
+    TUnionBitmap* image = canvas.Image;
+    if (!image || !glyph.Rendered || glyph.BlackBoxX == 0 || glyph.Bitmap.empty())
+        return;
+    if (glyph.Bitmap.size() < size_t(glyph.RowBytes()) * glyph.BlackBoxY)
+        return;
+    // The part of the bitmap that lands inside the image.
+    const int32_t c0 = std::max(0, -x0), c1 = int32_t(std::min<int64_t>(glyph.BlackBoxX, int64_t(image->Width) - x0));
+    const int32_t r0 = std::max(0, -y0), r1 = int32_t(std::min<int64_t>(glyph.BlackBoxY, int64_t(image->Height) - y0));
+    if (c1 <= c0 || r1 <= r0)
+        return;
+    if (erase)
+        eraseGlyphByLines(canvas, glyph, x0, y0, r0, r1, c0, c1);
+    else
+        drawGlyphInPlace(canvas, glyph, x0, y0, r0, r1, c0, c1);
+}
+
+namespace {
+
+// The glyph record of the character at text[i], advancing i past it.
+std::unique_ptr<TTextGlyph> nextGlyphOf(const QString& text, qsizetype& i)
+{
+    auto glyph = std::make_unique<TTextGlyph>();
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        glyph->Character = QChar::surrogateToUcs4(c, text[i + 1]);
+        ++i;
+    } else {
+        glyph->Character = c.unicode();
+    }
+    glyph->Position = int32_t(i + 1);
+    ++i;
+    return glyph;
+}
+
+// The character at text[i] and the index after it.
+uint32_t characterAt(const QString& text, qsizetype i, qsizetype* next)
+{
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        *next = i + 2;
+        return QChar::surrogateToUcs4(c, text[i + 1]);
+    }
+    *next = i + 1;
+    return c.unicode();
+}
+
+} // namespace
+
 TGlyphList SplitTextToGlyphs(const QString& text)
 {
     TGlyphList list;
     list.reserve(size_t(text.size()));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        auto glyph = std::make_unique<TTextGlyph>();
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            glyph->Character = QChar::surrogateToUcs4(c, text[i + 1]);
-            ++i;
-        } else {
-            glyph->Character = c.unicode();
-        }
-        glyph->Position = int32_t(i + 1);
-        list.push_back(std::move(glyph));
-    }
+    for (qsizetype i = 0; i < text.size();)
+        list.push_back(nextGlyphOf(text, i));
     return list;
 }
 
@@ -222,18 +366,27 @@ TMessageCode TTextLayout::renderGlyph(TTextGlyph& glyph, double angle)
 
 TGlyphList TTextLayout::MakeTextList(const QString& text)
 {
-    TGlyphList list = SplitTextToGlyphs(text);
     const int32_t m = std::min(PreviousCaret, Caret);
-    const int32_t n = int32_t(list.size()), oldCount = int32_t(GlyphList.size());
+    TGlyphList list;
+    list.reserve(size_t(text.size()));
+    const int32_t oldCount = int32_t(GlyphList.size());
+    // The leading glyphs up to the earlier caret that show the same
+    // characters move over whole, bitmaps and all.
     int32_t i = 0;
-    for (; i < oldCount && i < n; ++i) {
-        TTextGlyph& old = *GlyphList[size_t(i)];
-        if (old.Position > m || old.Character != list[size_t(i)]->Character)
+    qsizetype at = 0;
+    for (; i < oldCount && at < text.size(); ++i) {
+        qsizetype next = 0;
+        const uint32_t character = characterAt(text, at, &next);
+        const TTextGlyph& old = *GlyphList[size_t(i)];
+        if (old.Position > m || old.Character != character)
             break;
-        old.MoveRenderTo(*list[size_t(i)]);
-        list[size_t(i)]->Color = old.Color;
+        list.push_back(std::move(GlyphList[size_t(i)]));
+        at = next;
     }
-    if (i < n - 1 && oldCount > 0) {
+    while (at < text.size())
+        list.push_back(nextGlyphOf(text, at));
+    const int32_t n = int32_t(list.size());
+    if (i < n - 1 && i < oldCount) {
         const int32_t oldLast = GlyphList.back()->Position, newLast = list.back()->Position;
         for (int32_t j = oldCount - 1, k = n - 1; j >= i && k >= 0; --j, --k) {
             TTextGlyph& old = *GlyphList[size_t(j)];
@@ -246,6 +399,12 @@ TGlyphList TTextLayout::MakeTextList(const QString& text)
         }
     }
     return list;
+}
+
+void TTextLayout::putBackMovedGlyphs(TGlyphList& list)
+{
+    for (size_t k = 0; k < GlyphList.size() && k < list.size() && !GlyphList[k]; ++k)
+        GlyphList[k] = std::move(list[k]);
 }
 
 // ---- cursor -------------------------------------------------------------------------------------
@@ -281,15 +440,17 @@ TMessageCode TTextLayout::ViewOblique(const QString& text, int32_t interval)
     const double a = textAngleBetween(P1, P2);
     if (!Canvas.UndoImage)
         return NoError;
-    if (!beginAccess(false)) {
-        endAccess();
-        return ErrNoMemory;
-    }
     const double ca = std::cos(a), sa = std::sin(a);
     const int32_t m = std::min(PreviousCaret, Caret);
     double px = P1.x(), py = P1.y();
+    bool erased = false;
     for (const auto& glyph : GlyphList) {
         if (glyph->Position > m && glyph->Rendered) {
+            if (!erased && !beginAccess(false)) {
+                endAccess();
+                return ErrNoMemory;
+            }
+            erased = true;
             if (!selectBeforeState()) {
                 endAccess();
                 return ErrNoMemory;
@@ -302,14 +463,20 @@ TMessageCode TTextLayout::ViewOblique(const QString& text, int32_t interval)
     }
     TGlyphList list = MakeTextList(text);
     px = P1.x(), py = P1.y();
-    cursorFromPen(px, py, a);
+    // The cursor stands at the pen after the last glyph up to the caret that
+    // left the pen inside the image; it is placed once, at the end.
+    double cursorX = px, cursorY = py;
     const int32_t width = Canvas.Image ? Canvas.Image->Width : 0, height = Canvas.Image ? Canvas.Image->Height : 0;
     for (const auto& glyph : list) {
         if (glyph->Rendered) {
-            if (glyph->Position >= m)
+            // The glyph at the earlier caret is drawn again only where an
+            // erased neighbour may have taken some of its pixels.
+            if (glyph->Position > m || (glyph->Position == m && erased))
                 WriteGlyphBits(Canvas, *glyph, int32_t(std::trunc(px)) + glyph->OriginX, int32_t(std::trunc(py)) - glyph->OriginY, false);
         } else {
             if (const TMessageCode code = renderGlyph(*glyph, a)) {
+                cursorFromPen(cursorX, cursorY, a);
+                putBackMovedGlyphs(list);
                 endAccess();
                 return code;
             }
@@ -321,9 +488,10 @@ TMessageCode TTextLayout::ViewOblique(const QString& text, int32_t interval)
         if (glyph->Position <= Caret) {
             CursorVisible = px > 0 && px < width && py > 0 && py < height;
             if (CursorVisible)
-                cursorFromPen(px, py, a);
+                cursorX = px, cursorY = py;
         }
     }
+    cursorFromPen(cursorX, cursorY, a);
     endAccess();
     GlyphList = std::move(list);
     return NoError;
@@ -340,15 +508,17 @@ TMessageCode TTextLayout::ViewCircle(const QString& text, int32_t interval)
     const int32_t m = std::min(PreviousCaret, Caret);
     if (!Canvas.UndoImage)
         return NoError;
-    if (!beginAccess(false)) {
-        endAccess();
-        return ErrNoMemory;
-    }
     // A circle of radius 0 has no room for a glyph; its steps stay finite.
     const double r = std::max(radius, 1e-9);
     double a = start;
+    bool erased = false;
     for (const auto& glyph : GlyphList) {
         if (glyph->Position > m && glyph->Rendered) {
+            if (!erased && !beginAccess(false)) {
+                endAccess();
+                return ErrNoMemory;
+            }
+            erased = true;
             if (!selectBeforeState()) {
                 endAccess();
                 return ErrNoMemory;
@@ -366,7 +536,7 @@ TMessageCode TTextLayout::ViewCircle(const QString& text, int32_t interval)
     const int32_t width = Canvas.Image ? Canvas.Image->Width : 0, height = Canvas.Image ? Canvas.Image->Height : 0;
     for (const auto& glyph : list) {
         bool drawn = false;
-        if (glyph->Rendered && glyph->Position < m) {
+        if (glyph->Rendered && (glyph->Position < m || (glyph->Position == m && !erased))) {
             drawn = true;
         } else {
             glyph->DropRender();
@@ -374,6 +544,7 @@ TMessageCode TTextLayout::ViewCircle(const QString& text, int32_t interval)
             if (turn < 0)
                 turn += TextTwoPi;
             if (const TMessageCode code = renderGlyph(*glyph, turn)) {
+                putBackMovedGlyphs(list);
                 endAccess();
                 return code;
             }

@@ -72,12 +72,19 @@ public:
     TMessageCode CurveTextOut(const QString& text, const std::vector<QPoint>& path, int32_t interval, bool repeat,
         QString* shown = nullptr);
 
+    // The glyph records of text. The leading glyphs of GlyphList up to the
+    // earlier caret that show the same characters move into the new list
+    // whole (their entries in GlyphList are left empty); later unchanged
+    // glyphs give it their bitmaps.
     TGlyphList MakeTextList(const QString& text);
     void ClearGlyphList() { GlyphList.clear(); }
 
 private:
     bool beginAccess(bool undoRead);
     void endAccess();
+    // After a failed layout: the glyphs MakeTextList moved out of GlyphList
+    // go back.
+    void putBackMovedGlyphs(TGlyphList& list);
     bool selectBeforeState();
     TMessageCode renderGlyph(TTextGlyph& glyph, double angle);
     void cursorFromPen(double x, double y, double a);
