@@ -26,10 +26,13 @@ function(lumora_subsystem name)
   endif()
 endfunction()
 
-# lumora_test(<name> LIBS libs...)
+# lumora_test(<name> [SHARDS n] LIBS libs...)
 # One GoogleTest binary per subsystem: tests/<name>/*.cpp -> test_<name>.
+# With SHARDS, ctest runs the binary as n tests (name.1 .. name.n) that each
+# run a part of its cases, so a long binary spreads over the cores; they are
+# started first.
 function(lumora_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "LIBS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT _sources)
     return()
@@ -38,8 +41,18 @@ function(lumora_test name)
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock lumora_testsupport)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_precompile_headers(test_${name} REUSE_FROM lumora_testsupport)
-  add_test(NAME ${name} COMMAND test_${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUMORA_HOME=${PROJECT_SOURCE_DIR};LUMORA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
-    TIMEOUT 900)
+  set(_environment "QT_QPA_PLATFORM=offscreen;LUMORA_HOME=${PROJECT_SOURCE_DIR};LUMORA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND test_${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_environment}" TIMEOUT 900)
+    return()
+  endif()
+  math(EXPR _last "${ARG_SHARDS} - 1")
+  foreach(_shard RANGE 0 ${_last})
+    math(EXPR _number "${_shard} + 1")
+    add_test(NAME ${name}.${_number} COMMAND test_${name})
+    set_tests_properties(${name}.${_number} PROPERTIES
+      ENVIRONMENT "${_environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${_shard}"
+      TIMEOUT 900 COST 1000)
+  endforeach()
 endfunction()
