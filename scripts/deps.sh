@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config mold
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
   libgraphicsmagick++1-dev graphicsmagick ghostscript libtiff-dev libpng-dev libjpeg-dev

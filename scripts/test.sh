@@ -10,20 +10,24 @@ cd "$here"
 "$here/scripts/deps.sh"
 export QT_QPA_PLATFORM=offscreen
 jobs="$(nproc)"
-unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
+# The libraries share two precompiled headers instead of making one each.
+unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DLUMORA_SHARED_PCH=ON)
 
 if [ "${1:-}" = "--sanitize" ]; then
-  # Optimised a little, so the frame tests run in reasonable time, and with
-  # line tables only (as below): the sanitizers' reports keep file and line.
+  # The libraries optimised a little, so the frame tests run in reasonable
+  # time; the test code not at all, as optimising its instrumented assertions
+  # took half of the build. Line tables only (as below): the sanitizers'
+  # reports keep file and line.
   "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-    -DLUMORA_SANITIZE=ON -DLUMORA_BENCH=OFF "${unity[@]}"
+    -DLUMORA_TEST_CXX_FLAGS=-O0 -DLUMORA_SANITIZE=ON -DLUMORA_BENCH=OFF "${unity[@]}"
   ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$here/build-asan" --output-on-failure -j "$jobs"
   exit 0
 fi
 
 # Line tables only (-g1): backtraces keep file and line, while objects and
-# links stay a quarter of the full debug information's size.
+# links stay a quarter of the full debug information's size. The libraries
+# are built as the program is; the test code itself at -O1.
 "$here/scripts/build.sh" "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DLUMORA_BENCH=OFF "${unity[@]}"
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DLUMORA_TEST_CXX_FLAGS=-O1 -DLUMORA_BENCH=OFF "${unity[@]}"
 ctest --test-dir "$here/build-test" --output-on-failure -j "$jobs"

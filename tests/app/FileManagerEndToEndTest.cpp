@@ -95,17 +95,24 @@ TEST_F(FileManagerEndToEndTest, FilesAreCopiedRenamedTrashedAndReadByInput)
         typeFolder(form, other);
         fmtest::click(form, "petal.vaz");
         QAbstractItemView* list = fmtest::listOf(form);
-        QTimer::singleShot(50, [&form] {
+        // Chooses the item once the popup shows, however long the click takes
+        // to open it on a loaded machine; the timer dies with this block.
+        QTimer chooser;
+        QObject::connect(&chooser, &QTimer::timeout, &form, [&form, &chooser] {
             QMenu* menu = form.PopupMenuVazFile;
-            ASSERT_TRUE(menu->isVisible());
+            if (!menu->isVisible())
+                return;
+            chooser.stop();
             QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
                 menu->actionGeometry(form.Load256Colors1).center());
         });
+        chooser.start(10);
         // A right click: the press selects, the context-menu event opens the popup.
         const QPoint at = fmtest::pointOf(form, "petal.vaz");
         QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, at);
         QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
         QApplication::sendEvent(list->viewport(), &menuEvent);
+        EXPECT_TRUE(QTest::qWaitFor([&chooser] { return !chooser.isActive(); }, 10000)) << "the popup never showed";
         QTest::qWait(200);
     });
     ASSERT_EQ(frame->MDIChildCount(), 2) << Messages.join('\n').toStdString();
