@@ -612,6 +612,13 @@ private:
     bool blendRow8(const uint8_t* piece, int pieceLeft, const uint8_t* before, uint8_t* target,
         const uint8_t* viewMaskRow, const uint8_t* layerMaskRow, const TUnionBitmap* viewMask,
         const TUnionBitmap* layerMask, const bool* protectedEntry, int left, int end);
+    // The plain-row answers of the overlap pass by below x 256 + above, kept
+    // between passes; the pairs a pass made are dropped at the next one.
+    static constexpr uint16_t OverlapUnknown = 0xFFFF;
+    std::vector<uint16_t> overlapAnswers_;
+    std::vector<uint16_t> overlapLearned_;
+    void resetOverlapAnswers();
+    void rememberOverlapAnswer(size_t cell, uint8_t made);
     void writeColor8(int32_t x, int32_t y, int32_t length, uint32_t value, bool selectedOnly);
     class SpanAccess;
     // Canvas input (MainImageStroke.cpp).

@@ -99,6 +99,37 @@ uint32_t TMainImageForm::GetOverlapColor(uint32_t c1, uint32_t c2)
 
 // ---- blending passes ---------------------------------------------------------------------
 
+// The colour rule's own answers: indices 0 and 1 below take the piece, 0
+// above or the same index keep the layer.
+void TMainImageForm::resetOverlapAnswers()
+{
+    static const std::vector<uint16_t> rule = [] {
+        std::vector<uint16_t> made(256 * 256);
+        for (int below = 0; below < 256; ++below)
+            for (int above = 0; above < 256; ++above)
+                made[size_t(below) << 8 | size_t(above)] = below <= 1 ? uint16_t(above)
+                    : above == 0 || above == below                    ? uint16_t(below)
+                                                                      : OverlapUnknown;
+        return made;
+    }();
+    if (overlapAnswers_.size() != rule.size()) {
+        overlapAnswers_ = rule;
+        overlapLearned_.clear();
+        return;
+    }
+    for (const uint16_t cell : overlapLearned_)
+        overlapAnswers_[cell] = OverlapUnknown;
+    overlapLearned_.clear();
+}
+
+void TMainImageForm::rememberOverlapAnswer(size_t cell, uint8_t made)
+{
+    if (overlapAnswers_[cell] == OverlapUnknown)
+        overlapLearned_.push_back(uint16_t(cell));
+    overlapAnswers_[cell] = made;
+}
+
+
 namespace {
 
 bool maskOpen(const TUnionBitmap* mask, const uint8_t* row, int x)
@@ -239,42 +270,58 @@ void TMainImageForm::drawOverlapPass(bool layerMasked)
     const int rowEnd = std::min(right, place.x() + piece->Width);
     // For such rows every (below, above) answer the colour rule or the table
     // already gives, by below x 256 + above; Unknown for pairs still to make.
-    constexpr uint16_t Unknown = 0xFFFF;
-    std::vector<uint16_t> answers;
-    if (plainRows) {
-        answers.resize(256 * 256);
-        for (int below = 0; below < 256; ++below)
-            for (int above = 0; above < 256; ++above)
-                answers[size_t(below) << 8 | size_t(above)] = below <= 1 ? uint16_t(above)
-                    : above == 0 || above == below                      ? uint16_t(below)
-                                                                        : Unknown;
-    }
+    // Pairs made anew are numbered afresh by every pass, so only the rule's
+    // answers outlive it.
+    std::vector<uint16_t>& answers = overlapAnswers_;
+    if (plainRows)
+        resetOverlapAnswers();
     // A pair made anew; the table keeps it (and its mirror) when both lie
     // inside it.
     auto learn = [&](uint8_t below, uint8_t above, uint8_t made) {
         if (below >= OverlapTableSide || above >= OverlapTableSide)
             return;
-        answers[size_t(below) << 8 | above] = made;
+        rememberOverlapAnswer(size_t(below) << 8 | above, made);
         if (above >= 2)
-            answers[size_t(above) << 8 | below] = made;
+            rememberOverlapAnswer(size_t(above) << 8 | below, made);
     };
-    auto blendPlainRow = [&](const uint8_t* f, const uint8_t* b, uint8_t* t) {
-        const uint8_t* pieceRow = f + (left - place.x());
+    auto blendPlainSpan = [&](const uint8_t* pieceRow, const uint8_t* beforeRow, uint8_t* out, int n) {
+        if (std::memcmp(pieceRow, beforeRow, size_t(n)) == 0) {
+            std::memcpy(out, beforeRow, size_t(n));
+            return true;
+        }
         const uint16_t* known = answers.data();
-        for (int x = left; x < rowEnd; ++x) {
-            const uint8_t below = b[x], above = pieceRow[x - left];
+        for (int i = 0; i < n; ++i) {
+            const uint8_t below = beforeRow[i], above = pieceRow[i];
             const uint16_t answer = known[size_t(below) << 8 | above];
-            if (answer != Unknown) {
-                t[x] = uint8_t(answer);
+            if (answer != OverlapUnknown) {
+                out[i] = uint8_t(answer);
                 continue;
             }
             const uint32_t made = GetOverlapColor(below, above);
             if (made == 255)
                 return false;
-            t[x] = uint8_t(made);
+            out[i] = uint8_t(made);
             learn(below, above, uint8_t(made));
         }
         return true;
+    };
+    // The layer's tiles are written where they lie, a tile's stretch at a
+    // time, so its row is neither copied out nor back.
+    enum class Plain { Done, PaletteFull, NoTile };
+    auto blendPlainRow = [&](int y, const uint8_t* f, const uint8_t* b) {
+        const uint8_t* pieceRow = f + (left - place.x());
+        for (int x = left; x < rowEnd;) {
+            const int32_t tile = target->TileIndexOf(x, y);
+            const TileRect& r = target->TileRects[0][size_t(tile)];
+            kit::KitBitmap* pixels = target->WriteTile(tile);
+            if (!pixels || y - r.top >= pixels->height)
+                return Plain::NoTile;
+            const int end = std::min(rowEnd, int(r.right));
+            if (!blendPlainSpan(pieceRow + (x - left), b + x, pixels->row(y - r.top) + (x - r.left), end - x))
+                return Plain::PaletteFull;
+            x = end;
+        }
+        return Plain::Done;
     };
     for (int y = top; y < bottom; ++y) {
         const int pieceY = y - place.y();
@@ -286,6 +333,13 @@ void TMainImageForm::drawOverlapPass(bool layerMasked)
         const int span = rowEnd - left;
         const uint8_t* f = piece->ReadLineSpan(pieceY, left - place.x(), span);
         const uint8_t* b = before->ReadUndoLineSpan(y, left, span);
+        if (plainRows) {
+            if (!f || !b || blendPlainRow(y, f, b) != Plain::Done) {
+                abort();
+                return;
+            }
+            continue;
+        }
         uint8_t* t = target->ReadLineSpan(y, left, span);
         const uint8_t* vm = viewMask ? viewMask->ReadLineSpan(y, left, span) : nullptr;
         const uint8_t* lm = layerMask ? layerMask->ReadLineSpan(y, left, span) : nullptr;
@@ -294,22 +348,13 @@ void TMainImageForm::drawOverlapPass(bool layerMasked)
             return;
         }
         if (eightBit) {
-            bool blended = true;
-            if (plainRows) {
-                if (std::memcmp(f + (left - place.x()), b + left, size_t(span)) == 0)
-                    std::memcpy(t + left, b + left, size_t(span));
-                else
-                    blended = blendPlainRow(f, b, t);
-            } else {
-                blended = blendRow8(f, place.x(), b, t, vm, lm, viewMask, layerMask, protectedEntry.data(), left,
-                    rowEnd);
-            }
+            const bool blended = blendRow8(f, place.x(), b, t, vm, lm, viewMask, layerMask, protectedEntry.data(),
+                left, rowEnd);
+            target->WriteLineSpan(y, left, span);
             if (!blended) {
-                target->WriteLineSpan(y, left, span);
                 abort();
                 return;
             }
-            target->WriteLineSpan(y, left, span);
             continue;
         }
         for (int x = left; x < right; ++x) {

@@ -3,6 +3,9 @@
 
 #include "colour/ColorData.h"
 
+#include <functional>
+#include <map>
+
 namespace {
 
 using namespace mainimagetest;
@@ -313,6 +316,110 @@ TEST_F(MainImageOverlapPassTest, IndicesZeroAndOneBelowTakeThePieceAndZeroAboveK
         for (int x = 0; x < 6; ++x)
             EXPECT_EQ(at(x, y), expected[size_t(x)]) << x << "," << y;
     EXPECT_EQ(at(0, 2), 12);
+}
+
+// Every pixel of a bitmap from a function of its column and row.
+template <class Value>
+void fillPixels(TUnionBitmap& bitmap, Value value)
+{
+    ASSERT_TRUE(bitmap.BeginLineAccess());
+    for (int32_t y = 0; y < bitmap.Height; ++y) {
+        uint8_t* line = bitmap.ReadLine(y);
+        for (int32_t x = 0; x < bitmap.Width; ++x)
+            line[x] = value(x, y);
+        bitmap.WriteLine(y);
+    }
+    bitmap.EndLineAccess();
+}
+
+// A piece wider than a tile, its own tiles offset from the layer's, over a
+// layer before the step of several colours: every pixel must come out as the
+// colour rule says, with new pairs numbered in the order the rows meet them,
+// and a second pass must find the layer before the step untouched.
+TEST_F(MainImageFloatTest, APieceAcrossSeveralTilesBlendsEveryPixelFromTheLayerBefore)
+{
+    constexpr int Width = 1100, Height = 24, PieceWidth = 1000, PieceHeight = 20;
+    constexpr int PieceX = -37, PieceY = 3;
+    makeWindow(Width, Height);
+    ASSERT_GT(Width, 2 * image().TileSize);
+    auto below = [](int x, int y) { return uint8_t(x % 53 == 0 ? 1 : 10 + (x / 7 + y) % 4); };
+    auto above = [&](int px, int py) {
+        const int x = px + PieceX, y = py + PieceY;
+        if (py % 4 == 1 && x >= 0)
+            return below(x, y);  // a row like the layer before
+        return uint8_t(px % 97 == 0 ? 0 : 10 + (px * 3 / 11 + py) % 5);
+    };
+    for (int i = 10; i <= 14; ++i)
+        setEntry(i, uint8_t(20 * i), uint8_t(255 - 10 * i), uint8_t(7 * i));
+    fillPixels(image(), below);
+    ASSERT_TRUE(form->SaveUndoAll(hkImage));
+    paintAll(image(), 12);
+    form->FloatImage = std::make_unique<TUnionBitmap>();
+    RGBQUAD quads[256] {};
+    image().GetPalette(0, 256, quads);
+    ASSERT_TRUE(form->FloatImage->Create(PieceWidth, PieceHeight, quads, 8));
+    fillPixels(*form->FloatImage, above);
+    form->FloatRect = TileRect {PieceX, PieceY, PieceX + PieceWidth, PieceY + PieceHeight};
+    form->FloatUseColor = 20;
+
+    std::vector<uint8_t> expected(size_t(Width) * Height, 12);
+    std::map<std::pair<int, int>, int> made;
+    for (int y = PieceY; y < PieceY + PieceHeight; ++y)
+        for (int x = 0; x < PieceX + PieceWidth; ++x) {
+            const int b = below(x, y), a = above(x - PieceX, y - PieceY);
+            int out = b <= 1 ? a : (a == 0 || a == b) ? b : 0;
+            if (out == 0 && b != 0) {
+                const auto pair = std::minmax(a, b);
+                const auto known = made.find(pair);
+                out = known != made.end() ? known->second : (made[pair] = 21 + int(made.size()));
+            }
+            expected[size_t(y) * Width + size_t(x)] = uint8_t(out);
+        }
+    ASSERT_GT(made.size(), 5u);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        form->DrawOverlap();
+        EXPECT_EQ(form->Palette->GetUseColor(), int(20 + made.size()));
+        const Bytes out = pixels(image());
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x)
+                ASSERT_EQ(out[size_t(y) * Width + size_t(x)], expected[size_t(y) * Width + size_t(x)]) << x << "," << y;
+    }
+}
+
+// A pass remembers the pairs it made; the next one must make them anew from
+// what has changed in between.
+TEST_F(MainImageOverlapPassTest, ASecondPassBlendsWithWhatChangedSinceTheFirst)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        uint8_t pixel;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {"overlap level", [this] { overlap.level = 63; }, 21, rgb(0, 100, 200)},
+        {"palette colour", [this] { setEntry(11, 30, 60, 90); }, 21, rgb(30, 60, 90)},
+        {"use colour", [this] { form->FloatUseColor = 30; }, 31, rgb(0, 100, 200)},
+        {"piece", [this] { paintAll(*form->FloatImage, 13); }, 21, rgb(1, 2, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare(TileRect {0, 0, 4, 4}, 4);
+        setEntry(13, 1, 2, 3);
+        overlap.level = 32;
+        form->DrawOverlap();
+        ASSERT_EQ(at(0, 0), 21);
+        ASSERT_NE(entry(21), c.colour);
+        overlap.level = 63;  // the piece's colour itself: the entry shows which pair was made
+        c.change();
+        form->DrawOverlap();
+        EXPECT_EQ(at(0, 0), c.pixel);
+        EXPECT_EQ(at(3, 3), c.pixel);
+        EXPECT_EQ(entry(c.pixel), c.colour);
+        EXPECT_EQ(form->Palette->GetUseColor(), c.pixel);
+        delete form.data();
+    }
 }
 
 } // namespace
