@@ -290,19 +290,45 @@ void TMainImageForm::drawOverlapPass(bool layerMasked)
             return true;
         }
         const uint16_t* known = answers.data();
-        for (int i = 0; i < n; ++i) {
+        auto one = [&](int i) {
             const uint8_t below = beforeRow[i], above = pieceRow[i];
             const uint16_t answer = known[size_t(below) << 8 | above];
             if (answer != OverlapUnknown) {
                 out[i] = uint8_t(answer);
-                continue;
+                return true;
             }
             const uint32_t made = GetOverlapColor(below, above);
             if (made == 255)
                 return false;
             out[i] = uint8_t(made);
             learn(below, above, uint8_t(made));
+            return true;
+        };
+        // Eight answers are looked up and written at a time; when the table
+        // did not know one of them, the eight bytes are put back and go one
+        // by one, in order, so that new pairs are numbered as they are met
+        // and a full palette leaves the rest as it was.
+        constexpr int Group = 8;
+        int i = 0;
+        for (; i + Group <= n; i += Group) {
+            uint8_t kept[Group];
+            std::memcpy(kept, out + i, Group);
+            uint32_t seen = 0;
+            for (int k = 0; k < Group; ++k) {
+                const uint16_t answer = known[size_t(beforeRow[i + k]) << 8 | pieceRow[i + k]];
+                out[i + k] = uint8_t(answer);
+                seen |= answer;
+            }
+            if ((seen & 0xFF00) == 0)
+                continue;
+            std::memcpy(out + i, kept, Group);
+            for (int k = 0; k < Group; ++k)
+                if (!one(i + k))
+                    return false;
         }
+        for (; i < n; ++i)
+            if (!one(i))
+                return false;
         return true;
     };
     // The layer's tiles are written where they lie, a tile's stretch at a

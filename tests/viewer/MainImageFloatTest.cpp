@@ -206,6 +206,27 @@ TEST_F(MainImageOverlapPassTest, AFullPaletteStopsThePassKeepingWhatWasBlended)
     EXPECT_TRUE(form->OverlapTable.empty());
 }
 
+// The palette filling up in the middle of a long row: the pixels before
+// the one that found no entry are blended, the rest keep the layer.
+TEST_F(MainImageOverlapPassTest, AFullPaletteInsideALongRowKeepsThePixelsAfterIt)
+{
+    prepare(TileRect {0, 0, 20, 20}, 20);
+    {
+        ASSERT_TRUE(form->FloatImage->BeginLineAccess());
+        uint8_t* row = form->FloatImage->ReadLine(0);
+        row[13] = 13;
+        form->FloatImage->WriteLine(0);
+        form->FloatImage->EndLineAccess();
+    }
+    form->FloatUseColor = 250;
+    DialogScript dialogs;
+    form->DrawOverlap();
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    for (int x = 0; x < 20; ++x)
+        EXPECT_EQ(at(x, 0), x < 13 ? 251 : 12) << x;
+    EXPECT_EQ(at(0, 1), 12);
+}
+
 TEST_F(MainImageOverlapPassTest, NoPieceOrNoHistoryLeavesTheLayer)
 {
     prepare(TileRect { 0, 0, 4, 4 }, 4);
