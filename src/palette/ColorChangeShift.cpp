@@ -22,6 +22,19 @@ struct ShiftSelection {
     int32_t left = 0, top = 0;
     bool bits = false;
 
+    // The work area's mask, or none when the work area has no mask.
+    static ShiftSelection of(const VQWorkArea* area)
+    {
+        ShiftSelection sel;
+        if (area && area->Mask) {
+            sel.mask = area->Mask.get();
+            sel.left = area->Bounds.x();
+            sel.top = area->Bounds.y();
+            sel.bits = sel.mask->BitsPerPixel == 1;
+        }
+        return sel;
+    }
+
     const uint8_t* row(int32_t y) const { return mask ? mask->GetRow(y - top) : nullptr; }
     static bool inside(const uint8_t* row, int32_t x, int32_t left, bool bits)
     {
@@ -121,13 +134,7 @@ TMessageCode ColorChangeShift::MoveToWorkingEntries(const std::array<uint8_t, 25
     if (!image || image->BitsPerPixel != 8)
         return ErrNoMemory;
     const TileRect rect = VisitedRect();
-    ShiftSelection sel;
-    if (target_.WorkArea && target_.WorkArea->Mask) {
-        sel.mask = target_.WorkArea->Mask.get();
-        sel.left = target_.WorkArea->Bounds.x();
-        sel.top = target_.WorkArea->Bounds.y();
-        sel.bits = sel.mask->BitsPerPixel == 1;
-    }
+    const ShiftSelection sel = ShiftSelection::of(target_.WorkArea);
     ShiftLines lines;
     if (!lines.image(image) || (sel.mask && !lines.selection(sel.mask)))
         return ErrNoMemory;
@@ -156,13 +163,7 @@ TMessageCode ColorChangeShift::AverageColour(std::array<uint8_t, 3>& bgr)
     if (!image || image->BitsPerPixel != 24)
         return ErrNoMemory;
     const TileRect rect = VisitedRect();
-    ShiftSelection sel;
-    if (target_.WorkArea && target_.WorkArea->Mask) {
-        sel.mask = target_.WorkArea->Mask.get();
-        sel.left = target_.WorkArea->Bounds.x();
-        sel.top = target_.WorkArea->Bounds.y();
-        sel.bits = sel.mask->BitsPerPixel == 1;
-    }
+    const ShiftSelection sel = ShiftSelection::of(target_.WorkArea);
     ShiftLines lines;
     if (!lines.image(image) || (sel.mask && !lines.selection(sel.mask)))
         return ErrNoMemory;
@@ -203,13 +204,7 @@ TMessageCode ColorChangeShift::Preview(const ShiftOffsets& offsets)
         && (layerMask->BitsPerPixel != 1 || layerMask->Width != image->Width || layerMask->Height != image->Height))
         return ErrNoMemory;
     const TileRect rect = VisitedRect();
-    ShiftSelection sel;
-    if (target_.WorkArea && target_.WorkArea->Mask) {
-        sel.mask = target_.WorkArea->Mask.get();
-        sel.left = target_.WorkArea->Bounds.x();
-        sel.top = target_.WorkArea->Bounds.y();
-        sel.bits = sel.mask->BitsPerPixel == 1;
-    }
+    const ShiftSelection sel = ShiftSelection::of(target_.WorkArea);
     ShiftLines lines;
     if (!lines.image(image) || (layerMask && !lines.layerMask(layerMask)) || !lines.before(image)
         || (sel.mask && !lines.selection(sel.mask)))
