@@ -4,6 +4,7 @@
 #include "imaging/SarvikRandom.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/VQBitmap.h"
+#include "pens/CanvasRowAccess.h"
 #include "pens/DrawSpanWriter.h"
 #include "pens/FillPattern.h"
 #include "colour/Palette.h"
@@ -196,40 +197,20 @@ public:
             for (int i = 0; i < 256; ++i)
                 protected_[size_t(i)] = canvas_.Palette->GetColorData(i).GetProtect() ? 1 : 0;
     }
-    ~FillValueWriter() { End(); }
 
     TMessageCode Begin()
     {
-        TUnionBitmap* image = canvas_.Image;
-        if (!image || (image->BitsPerPixel != 8 && image->BitsPerPixel != 24))
-            return ErrNoMemory;
-        const uint16_t maskBpp = eight_ ? 8 : 1;
-        auto fits = [&](const TUnionBitmap* m) {
-            return m->Width == image->Width && m->Height == image->Height && m->BitsPerPixel == maskBpp;
-        };
-        layerMask_ = canvas_.LayerMask && fits(canvas_.LayerMask) ? canvas_.LayerMask : nullptr;
-        viewMask_ = canvas_.MaskArea && canvas_.ViewMask && fits(canvas_.ViewMask) ? canvas_.ViewMask : nullptr;
-        for (TUnionBitmap* b : {image, layerMask_, viewMask_}) {
-            if (!b)
-                continue;
-            if (!b->BeginLineAccess()) {
-                End();
-                return ErrNoMemory;
-            }
-            held_[count_++] = b;
-        }
-        return 0;
+        const TMessageCode code = rows_.Begin(canvas_);
+        layerMask_ = rows_.LayerMask();
+        viewMask_ = rows_.ViewMask();
+        return code;
     }
-    void End()
-    {
-        while (count_ > 0)
-            held_[--count_]->EndLineAccess();
-    }
+    void End() { rows_.End(); }
 
     template <class Value>
     void WriteRow(int32_t y, const std::vector<DrawSpan>& spans, Value&& value)
     {
-        if (spans.empty() || count_ == 0)
+        if (spans.empty() || !rows_.Open())
             return;
         const int32_t from = spans.front().Left;
         const int32_t length = spans.back().Right - from + 1;
@@ -271,10 +252,9 @@ private:
     DrawCanvas canvas_;
     bool eight_ = true;
     std::array<uint8_t, 256> protected_ {};
+    CanvasRowAccess rows_;
     TUnionBitmap* layerMask_ = nullptr;
     TUnionBitmap* viewMask_ = nullptr;
-    TUnionBitmap* held_[3] {};
-    int count_ = 0;
 };
 
 // Runs the writer over the marked rows of rect; value as for WriteRow.

@@ -4,6 +4,7 @@
 #include "colour/Palette.h"
 #include "imaging/SarvikBitmap.h"
 #include "imaging/UnionBitmap.h"
+#include "pens/CanvasRowAccess.h"
 #include "pens/DrawCanvas.h"
 #include "platform/RandomSource.h"
 
@@ -136,24 +137,11 @@ public:
 
     TMessageCode Begin()
     {
+        if (const TMessageCode code = rows_.Begin(canvas_))
+            return code;
         TUnionBitmap* image = canvas_.Image;
-        if (!image || (image->BitsPerPixel != 8 && image->BitsPerPixel != 24))
-            return ErrNoMemory;
-        const uint16_t maskBpp = eight_ ? 8 : 1;
-        auto fits = [&](const TUnionBitmap* m) {
-            return m->Width == image->Width && m->Height == image->Height && m->BitsPerPixel == maskBpp;
-        };
-        layer_ = canvas_.LayerMask && fits(canvas_.LayerMask) ? canvas_.LayerMask : nullptr;
-        view_ = canvas_.MaskArea && canvas_.ViewMask && fits(canvas_.ViewMask) ? canvas_.ViewMask : nullptr;
-        for (TUnionBitmap* b : {image, layer_, view_}) {
-            if (!b)
-                continue;
-            if (!b->BeginLineAccess()) {
-                end();
-                return ErrNoMemory;
-            }
-            held_[count_++] = b;
-        }
+        layer_ = rows_.LayerMask();
+        view_ = rows_.ViewMask();
         if (region_.WorkMask) {
             if (!region_.WorkMask->BeginLineAccess()) {
                 end();
@@ -255,18 +243,16 @@ private:
         if (workHeld_)
             region_.WorkMask->EndLineAccess();
         workHeld_ = false;
-        while (count_ > 0)
-            held_[--count_]->EndLineAccess();
+        rows_.End();
     }
 
     DrawCanvas canvas_;
     const SpreadRegion& region_;
     bool eight_ = true;
     std::array<uint8_t, 256> blocked_ {};
+    CanvasRowAccess rows_;
     TUnionBitmap* layer_ = nullptr;
     TUnionBitmap* view_ = nullptr;
-    TUnionBitmap* held_[3] {};
-    int count_ = 0;
     bool workHeld_ = false;
     TileRect rect_;
     bool plain_ = false;
