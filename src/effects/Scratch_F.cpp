@@ -178,7 +178,7 @@ void TScratchForm::run(bool layer, const char* method)
         bar->Finish();
     if (result != TScratchResult::Done) {
         if (canvas->Undo)
-            canvas->Undo->DropNewest();
+            canvas->Undo->CancelNewest();
         fail(__LINE__);
         view->Invalidate();
         return;

@@ -226,7 +226,7 @@ bool TShadowForm::CloseTool(bool)
 {
     endSubView();
     if (!applied_ && ownStepIsNewest())
-        MainImageForm->Undo->DropNewest();
+        MainImageForm->Undo->CancelNewest();
     step_ = nullptr;
     return true;
 }

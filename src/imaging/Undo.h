@@ -51,7 +51,13 @@ public:
     bool Redo();
     void RecordAfter(THistoryKind kind);
 
+    // Drops the newest entry and nothing else: its steps must not be in
+    // effect (an entry above the current one, or a history being emptied).
     void DropNewest();
+    // Takes back the newest entry of an operation that failed: while it is in
+    // effect it is undone first, so whatever was written before the failure
+    // is restored and the entries below undo their own steps again.
+    void CancelNewest();
     void DropOldest();
     void DropToRepeatEnd();
     void DropLayerEntries(uint32_t layerKey);

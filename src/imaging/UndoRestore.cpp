@@ -168,6 +168,25 @@ bool TUndo::Undo(bool drop)
     return false;
 }
 
+void TUndo::CancelNewest()
+{
+    if (Entries.empty())
+        return;
+    const THistoryData* newest = Entries.back().get();
+    DropStaleEntries();
+    if (Entries.empty() || Entries.back().get() != newest)
+        return;
+    if (Current == Count() - 1 && Current > PenStart) {
+        THistoryData& entry = *Entries.back();
+        CurrentLayerKey = entry.PreviousLayerKey;
+        // A failed operation's layer is still the current one.
+        if (LayerKeyExists(entry.LayerKey))
+            applyEntry(entry, false);
+        --Current;
+    }
+    DropNewest();
+}
+
 bool TUndo::Redo()
 {
     DropStaleEntries();

@@ -316,7 +316,7 @@ void TPenManagerForm::rzbitbtnReverseClick()
     canvas->SaveUndo(hkViewMask, TileRect { 0, 0, mask->Width, mask->Height });
     if (!mask->BeginLineAccess()) {
         if (canvas->Undo)
-            canvas->Undo->DropNewest();
+            canvas->Undo->CancelNewest();
         reportNoMemory("TPenManagerForm::rzbitbtnReverseClick", __LINE__);
         return;
     }

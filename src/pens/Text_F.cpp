@@ -604,7 +604,7 @@ bool TTextForm::openStep(const char* method, int line)
     }
     THistoryData* entry = c->Undo->CurrentLayerEntry();
     if (!entry || !entry->Image) {
-        c->Undo->DropNewest();
+        c->Undo->CancelNewest();
         ShowMessageCode(WarnNoLayerEntry, mbOK);
         return false;
     }

@@ -791,7 +791,7 @@ void TManualRepeatForm::runStep(bool forward)
                                                   : "TManualRepeatForm::RecoverABCDDown_none");
         WriteErrorLog(code, QStringLiteral("ManualRepeat_F"), QString::fromLatin1(method), __LINE__);
         if (c->Undo)
-            c->Undo->DropNewest();
+            c->Undo->CancelNewest();
         ShowMessageCode(code, mbOK);
         return;
     }

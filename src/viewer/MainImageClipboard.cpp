@@ -149,7 +149,7 @@ void TMainImageForm::EditCut()
         if (log)
             logClipboardFailure(code, "TMainImageForm::EditCut", line);
         if (stepMade)
-            Undo->DropNewest();
+            Undo->CancelNewest();
         ShowMessageCode(code, mbOK);
     };
     if (!SaveUndo(hkAll, stepRect)) {

@@ -103,7 +103,7 @@ TMainImageForm::TReflectionApply TMainImageForm::ApplyReflection(bool floating)
         if (code != 0) {
             // Nothing was written: the step goes again.
             if (recorded && Undo)
-                Undo->DropNewest();
+                Undo->CancelNewest();
             reportReflectionFailure(code, "TMainImageForm::ApplyReflection", __LINE__);
             return TReflectionApply::Failed;
         }
@@ -120,7 +120,7 @@ TMainImageForm::TReflectionApply TMainImageForm::ApplyReflection(bool floating)
     if (code != 0) {
         iMainImage->SetSubEnabled(false);
         if (Undo)
-            Undo->DropNewest();
+            Undo->CancelNewest();
         reportReflectionFailure(code, "TMainImageForm::ApplyReflection", __LINE__);
         return TReflectionApply::Failed;
     }

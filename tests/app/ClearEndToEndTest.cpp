@@ -409,6 +409,30 @@ TEST_F(ClearFailureTest, AFailedStepChangesNothingAndKeepsTheToolOpen)
     }
 }
 
+// A failed step leaves the history in step: Ctrl+Z after it takes back the
+// step below, not the failed one's empty place in the tile undo.
+TEST_F(ClearFailureTest, CtrlZAfterAFailedStepTakesBackTheStepBelow)
+{
+    start(ClearCase { 8, false });
+    if (HasFatalFailure())
+        return;
+    openClear();
+    QTest::mouseClick(ClearForm->rzbtWindowIn, Qt::LeftButton);
+    settle();
+    const Snapshot cleared = snapshot();
+    ASSERT_FALSE(cleared == before);
+    ClearStepFails = [](TClearStep step) { return step == TClearStep::LineAccess; };
+    ASSERT_NE(ClearForm, nullptr);
+    QTest::mouseClick(ClearForm->rzbtWhole, Qt::LeftButton);
+    settle();
+    ClearStepFails = nullptr;
+    EXPECT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(snapshot() == cleared);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(snapshot() == before) << "Ctrl+Z did not take back the clear below the failed one";
+}
+
 // The Delete key with no tool open clears inside the work area, as the
 // tool's Window In does.
 TEST_F(ClearFailureTest, DeleteClearsOnlyInsideTheWorkArea)

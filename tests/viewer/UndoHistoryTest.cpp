@@ -239,6 +239,38 @@ TEST_F(UndoStepsTest, DepthLimitTrimsTheOldestStepInStepWithTheTileUndo)
     EXPECT_NE(start, 11);
 }
 
+// A failed operation's entry is taken back with what it wrote; the entries
+// below then undo and redo their own pixels, and a later step reuses the
+// freed place in the tile undo.
+TEST_F(UndoStepsTest, CancellingTheNewestEntryRestoresItsPixelsAndKeepsTheRestInStep)
+{
+    const uint8_t start = firstPixel();
+    pushAndPaint(11);
+    pushAndPaint(22);
+    history().CancelNewest();
+    EXPECT_EQ(history().Count(), 1);
+    EXPECT_EQ(firstPixel(), 11);
+    ASSERT_TRUE(form->UndoStep());
+    EXPECT_EQ(firstPixel(), start);
+    ASSERT_TRUE(form->RedoStep());
+    EXPECT_EQ(firstPixel(), 11);
+    EXPECT_FALSE(form->RedoStep());
+    EXPECT_EQ(firstPixel(), 11);
+
+    pushAndPaint(33);
+    ASSERT_TRUE(form->UndoStep());
+    EXPECT_EQ(firstPixel(), 11);
+    ASSERT_TRUE(form->UndoStep());
+    EXPECT_EQ(firstPixel(), start);
+
+    // An entry already undone is only dropped: its pixels stay as they are.
+    history().CancelNewest();
+    EXPECT_EQ(history().Count(), 1);
+    EXPECT_EQ(firstPixel(), start);
+    ASSERT_TRUE(form->RedoStep());
+    EXPECT_EQ(firstPixel(), 11);
+}
+
 TEST_F(UndoStepsTest, DepthBelowTwoKeepsOneEntry)
 {
     for (int32_t depth : { 0, 1 }) {
