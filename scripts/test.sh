@@ -16,10 +16,12 @@ unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DLUMORA_SHARED_
 if [ "${1:-}" = "--sanitize" ]; then
   # The libraries optimised a little, so the frame tests run in reasonable
   # time; the test code not at all, as optimising its instrumented assertions
-  # took half of the build. Line tables only (as below): the sanitizers'
-  # reports keep file and line.
+  # took half of the build. The test code carries AddressSanitizer only: the
+  # undefined-behaviour checks of its thousands of assertions doubled its
+  # compile time, and the code under test keeps them. Line tables only (as
+  # below): the sanitizers' reports keep file and line.
   "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-    -DLUMORA_TEST_CXX_FLAGS=-O0 -DLUMORA_SANITIZE=ON -DLUMORA_BENCH=OFF "${unity[@]}"
+    -DLUMORA_TEST_CXX_FLAGS="-O0 -fno-sanitize=undefined" -DLUMORA_SANITIZE=ON -DLUMORA_BENCH=OFF "${unity[@]}"
   ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$here/build-asan" --output-on-failure -j "$jobs"
   exit 0
