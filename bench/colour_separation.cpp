@@ -1,9 +1,10 @@
 // Colour separation of a 10000 x 10000 8-bit design keeping half its
 // colours, with overlap 0, 1 and 5, against one pass over the design through
 // the line access that reads and writes every row: each run with its history
-// step (whose undo between runs is not timed; the step's first write of each
-// tile copies it into the tile undo's copies in memory), and the pass alone
-// inside a step that holds every tile already. Then writing a 4000 x 4000
+// step as the tool opens it (whose undo between runs is not timed; the step's
+// first write of each tile copies it into the tile undo's copies in memory;
+// every tile of this design changes), and the pass alone inside a step that
+// holds every tile already. Then writing a 4000 x 4000
 // after-processing table against zlib's compress2 of the same bytes at the
 // container's level.
 #include "BenchData.h"
@@ -100,11 +101,11 @@ void BM_Separate(benchmark::State& state)
     // One untimed run and its undo first: the tile undo's copy buffers are
     // then made, as after the first whole-design step of a session, and the
     // timed runs pay for the copies, not for fresh memory.
-    if (!d.history.Push(hkAll, TileRect { 0, 0, Side, Side }) || SeparateColors(image, nullptr, d.keep, overlap) != NoError)
+    if (!d.history.Push(hkAll, TileRect {}) || SeparateColors(image, nullptr, d.keep, overlap) != NoError)
         state.SkipWithError("the separation failed");
     d.history.Undo(true);
     for (auto _ : state) {
-        if (!d.history.Push(hkAll, TileRect { 0, 0, Side, Side })
+        if (!d.history.Push(hkAll, TileRect {})
             || SeparateColors(image, nullptr, d.keep, overlap) != NoError)
             state.SkipWithError("the separation failed");
         state.PauseTiming();
@@ -121,8 +122,11 @@ void BM_SeparatePass(benchmark::State& state)
     SepDesign& d = design();
     TUnionBitmap& image = *d.view.CurrentBitmap;
     const int overlap = int(state.range(0));
-    if (!d.history.Push(hkAll, TileRect { 0, 0, Side, Side }) || SeparateColors(image, nullptr, d.keep, overlap) != NoError)
+    if (!d.history.Push(hkAll, TileRect {}) || SeparateColors(image, nullptr, d.keep, overlap) != NoError)
         state.SkipWithError("the separation failed");
+    for (const TileState& tile : image.TileStates[0])
+        if (!tile.Captured)
+            state.SkipWithError("a tile of the design did not change");
     for (auto _ : state)
         if (SeparateColors(image, nullptr, d.keep, overlap) != NoError)
             state.SkipWithError("the separation failed");

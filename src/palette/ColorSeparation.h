@@ -5,9 +5,10 @@
 // pixels horizontally and vertically (1 when there is none). Unselected
 // pixels keep their colour and nothing leaves the area rectangle.
 //
-// Invariant: the caller has an undo step open over the area; the spread
-// reads its sources from that step's before-state, so no copy of the area
-// is made.
+// The sources are the image's pixels as they are when the separation starts:
+// one pass down the area reads each source row before any result row at or
+// below it is written. A tile is captured into the caller's open undo step
+// (and marked changed) only when one of its bytes changes.
 #pragma once
 
 #include "foundation/MessageCode.h"
