@@ -31,8 +31,8 @@ constexpr int SeparationMaxOverlap = 5;
 TileRect SeparationArea(const TUnionBitmap& image, const VQWorkArea* workArea);
 
 // Separates the area in place; overlap is clamped to 0..5. 0, or ErrNoMemory
-// when a line access cannot begin (pixels may then be partly written; the
-// caller drops its undo step).
+// when a tile cannot be brought into memory or read back from the page file
+// (pixels may then be partly written; the caller takes its undo step back).
 TMessageCode SeparateColors(TUnionBitmap& image, const VQWorkArea* workArea, const SeparationSet& keep, int overlap);
 
 // The separation sheet of the area: an 8-bit bitmap of the area's size whose
