@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <cstring>
@@ -115,8 +116,22 @@ void BM_Separate(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * Side * Side);
 }
 
+// The design's own bytes back into the image, through the line access.
+void putDesign(SepDesign& d)
+{
+    TUnionBitmap& image = *d.view.CurrentBitmap;
+    image.BeginLineAccess();
+    for (int32_t y = 0; y < d.side; ++y) {
+        std::memcpy(image.ReadLine(y), d.body.data() + size_t(y) * size_t(d.side), size_t(d.side));
+        image.WriteLine(y);
+    }
+    image.EndLineAccess();
+}
+
 // The pass alone: inside one step whose tiles are all captured by a first,
-// untimed run, so no run pays for the undo copies.
+// untimed run, so no run pays for the undo copies. The design's bytes are
+// put back between runs (not timed), so every run separates the design
+// itself.
 void BM_SeparatePass(benchmark::State& state)
 {
     SepDesign& d = design();
@@ -124,12 +139,16 @@ void BM_SeparatePass(benchmark::State& state)
     const int overlap = int(state.range(0));
     if (!d.history.Push(hkAll, TileRect {}) || SeparateColors(image, nullptr, d.keep, overlap) != NoError)
         state.SkipWithError("the separation failed");
-    for (const TileState& tile : image.TileStates[0])
-        if (!tile.Captured)
-            state.SkipWithError("a tile of the design did not change");
-    for (auto _ : state)
+    if (!std::all_of(image.TileStates[0].begin(), image.TileStates[0].end(),
+            [](const TileState& tile) { return tile.Captured != 0; }))
+        state.SkipWithError("a tile of the design did not change");
+    for (auto _ : state) {
+        state.PauseTiming();
+        putDesign(d);
+        state.ResumeTiming();
         if (SeparateColors(image, nullptr, d.keep, overlap) != NoError)
             state.SkipWithError("the separation failed");
+    }
     d.history.Undo(true);
     state.SetBytesProcessed(int64_t(state.iterations()) * Side * Side);
 }
