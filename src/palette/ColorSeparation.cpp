@@ -428,7 +428,7 @@ public:
         int overlap)
         : image_(image), area_(area), mask_(mask), kernels_(keep), o_(overlap), w_(area.width()), h_(area.height()),
           source_(size_t(w_ + 2 * o_)), kept_(size_t(w_ + 2 * o_)), age_(size_t(w_), 255), colour_(size_t(w_)),
-          out_(size_t(w_))
+          out_(size_t(w_)), written_(image.Tiles[0].size())
     {
     }
 
@@ -483,12 +483,23 @@ private:
             const int32_t ax = x - area_.left, n = piece.right - x;
             const uint8_t* p = bmp->row(y - piece.tileTop) + (x - piece.tileLeft);
             const uint8_t* m = mask_.present() ? mask_.piece(r, ax, n) : nullptr;
-            kernels_.result(age_.data() + ax, colour_.data() + ax, p, m, n, oldest, out_.data());
-            if (std::memcmp(out_.data(), p, size_t(n)) != 0) {
+            uint8_t& written = written_[size_t(piece.tile)];
+            if (written) {
+                // Captured already: the row is rewritten where it lies.
                 kit::KitBitmap* target = separationWriteTile(image_, piece);
                 if (!target)
                     return false;
-                std::memcpy(target->row(y - piece.tileTop) + (x - piece.tileLeft), out_.data(), size_t(n));
+                uint8_t* t = target->row(y - piece.tileTop) + (x - piece.tileLeft);
+                kernels_.result(age_.data() + ax, colour_.data() + ax, t, m, n, oldest, t);
+            } else {
+                kernels_.result(age_.data() + ax, colour_.data() + ax, p, m, n, oldest, out_.data());
+                if (std::memcmp(out_.data(), p, size_t(n)) != 0) {
+                    kit::KitBitmap* target = separationWriteTile(image_, piece);
+                    if (!target)
+                        return false;
+                    std::memcpy(target->row(y - piece.tileTop) + (x - piece.tileLeft), out_.data(), size_t(n));
+                    written = 1;
+                }
             }
             x = piece.right;
         }
@@ -507,6 +518,7 @@ private:
     std::vector<uint8_t> age_;
     std::vector<uint8_t> colour_;
     std::vector<uint8_t> out_;
+    std::vector<uint8_t> written_;  // per tile: changed by this run
 };
 
 } // namespace
