@@ -1,9 +1,10 @@
 // Colour separation of a 10000 x 10000 8-bit design keeping half its
 // colours, with overlap 0, 1 and 5, against one pass over the design through
 // the line access that reads and writes every row: each run with its history
-// step (whose undo between runs is not timed; the step's first write of each
-// tile copies it into the tile undo's copies in memory), and the pass alone
-// inside a step that holds every tile already. Then writing a 4000 x 4000
+// step as the tool opens it (whose undo between runs is not timed; the step's
+// first write of each tile copies it into the tile undo's copies in memory;
+// every tile of this design changes), and the pass alone inside a step that
+// holds every tile already. Then writing a 4000 x 4000
 // after-processing table against zlib's compress2 of the same bytes at the
 // container's level.
 #include "BenchData.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <cstring>
@@ -100,11 +102,11 @@ void BM_Separate(benchmark::State& state)
     // One untimed run and its undo first: the tile undo's copy buffers are
     // then made, as after the first whole-design step of a session, and the
     // timed runs pay for the copies, not for fresh memory.
-    if (!d.history.Push(hkAll, TileRect { 0, 0, Side, Side }) || SeparateColors(image, nullptr, d.keep, overlap) != NoError)
+    if (!d.history.Push(hkAll, TileRect {}) || SeparateColors(image, nullptr, d.keep, overlap) != NoError)
         state.SkipWithError("the separation failed");
     d.history.Undo(true);
     for (auto _ : state) {
-        if (!d.history.Push(hkAll, TileRect { 0, 0, Side, Side })
+        if (!d.history.Push(hkAll, TileRect {})
             || SeparateColors(image, nullptr, d.keep, overlap) != NoError)
             state.SkipWithError("the separation failed");
         state.PauseTiming();
@@ -114,18 +116,39 @@ void BM_Separate(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * Side * Side);
 }
 
+// The design's own bytes back into the image, through the line access.
+void putDesign(SepDesign& d)
+{
+    TUnionBitmap& image = *d.view.CurrentBitmap;
+    image.BeginLineAccess();
+    for (int32_t y = 0; y < d.side; ++y) {
+        std::memcpy(image.ReadLine(y), d.body.data() + size_t(y) * size_t(d.side), size_t(d.side));
+        image.WriteLine(y);
+    }
+    image.EndLineAccess();
+}
+
 // The pass alone: inside one step whose tiles are all captured by a first,
-// untimed run, so no run pays for the undo copies.
+// untimed run, so no run pays for the undo copies. The design's bytes are
+// put back between runs (not timed), so every run separates the design
+// itself.
 void BM_SeparatePass(benchmark::State& state)
 {
     SepDesign& d = design();
     TUnionBitmap& image = *d.view.CurrentBitmap;
     const int overlap = int(state.range(0));
-    if (!d.history.Push(hkAll, TileRect { 0, 0, Side, Side }) || SeparateColors(image, nullptr, d.keep, overlap) != NoError)
+    if (!d.history.Push(hkAll, TileRect {}) || SeparateColors(image, nullptr, d.keep, overlap) != NoError)
         state.SkipWithError("the separation failed");
-    for (auto _ : state)
+    if (!std::all_of(image.TileStates[0].begin(), image.TileStates[0].end(),
+            [](const TileState& tile) { return tile.Captured != 0; }))
+        state.SkipWithError("a tile of the design did not change");
+    for (auto _ : state) {
+        state.PauseTiming();
+        putDesign(d);
+        state.ResumeTiming();
         if (SeparateColors(image, nullptr, d.keep, overlap) != NoError)
             state.SkipWithError("the separation failed");
+    }
     d.history.Undo(true);
     state.SetBytesProcessed(int64_t(state.iterations()) * Side * Side);
 }

@@ -5,9 +5,10 @@
 // pixels horizontally and vertically (1 when there is none). Unselected
 // pixels keep their colour and nothing leaves the area rectangle.
 //
-// Invariant: the caller has an undo step open over the area; the spread
-// reads its sources from that step's before-state, so no copy of the area
-// is made.
+// The sources are the image's pixels as they are when the separation starts:
+// one pass down the area reads each source row before any result row at or
+// below it is written. A tile is captured into the caller's open undo step
+// (and marked changed) only when one of its bytes changes.
 #pragma once
 
 #include "foundation/MessageCode.h"
@@ -30,8 +31,8 @@ constexpr int SeparationMaxOverlap = 5;
 TileRect SeparationArea(const TUnionBitmap& image, const VQWorkArea* workArea);
 
 // Separates the area in place; overlap is clamped to 0..5. 0, or ErrNoMemory
-// when a line access cannot begin (pixels may then be partly written; the
-// caller drops its undo step).
+// when a tile cannot be brought into memory or read back from the page file
+// (pixels may then be partly written; the caller takes its undo step back).
 TMessageCode SeparateColors(TUnionBitmap& image, const VQWorkArea* workArea, const SeparationSet& keep, int overlap);
 
 // The separation sheet of the area: an 8-bit bitmap of the area's size whose

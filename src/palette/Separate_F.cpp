@@ -251,7 +251,9 @@ void TSeparateForm::sbRunClick()
         return;
     const int overlap = spEditOverlap->value();
     const VQWorkArea* workArea = canvas->WorkArea.get();
-    if (!canvas->SaveUndo(hkAll, SeparationArea(*image, workArea)) || canvas->Undo->Entries.empty()) {
+    // The step takes each tile as the separation first changes it: tiles it
+    // leaves as they are cost the history nothing.
+    if (!canvas->SaveUndo(hkAll, TileRect {}) || canvas->Undo->Entries.empty()) {
         fail("TSeparateForm::sbRunClick", __LINE__);
         return;
     }

@@ -77,11 +77,11 @@ protected:
         selection = region;
         hasSelection = true;
     }
-    // Runs as the tool does: a step over the area, then the separation.
+    // Runs as the tool does: a step that takes tiles as they change, then
+    // the separation.
     TMessageCode run(const SeparationSet& keep, int overlap)
     {
-        const TileRect area = SeparationArea(image(), workArea.get());
-        EXPECT_TRUE(history->Push(hkAll, area));
+        EXPECT_TRUE(history->Push(hkAll, TileRect {}));
         return SeparateColors(image(), workArea.get(), keep, overlap);
     }
 
@@ -92,15 +92,19 @@ protected:
         QRect box(0, 0, width, height);
         if (hasSelection)
             box = selection.boundingRect();
+        std::vector<uint8_t> chosen(size_t(width * height));
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                chosen[size_t(y * width + x)] = selected(x, y) ? 1 : 0;
         Grid out = src;
         for (int32_t y = box.top(); y <= box.bottom(); ++y)
             for (int32_t x = box.left(); x <= box.right(); ++x) {
-                if (!selected(x, y))
+                if (!chosen[size_t(y * width + x)])
                     continue;
                 uint8_t v = 1;
                 for (int32_t sy = std::max(box.top(), y - o); sy <= std::min(box.bottom(), y + o); ++sy)
                     for (int32_t sx = std::max(box.left(), x - o); sx <= std::min(box.right(), x + o); ++sx)
-                        if (selected(sx, sy) && keep[src[size_t(sy * width + sx)]])
+                        if (chosen[size_t(sy * width + sx)] && keep[src[size_t(sy * width + sx)]])
                             v = src[size_t(sy * width + sx)];
                 out[size_t(y * width + x)] = v;
             }
@@ -186,6 +190,77 @@ TEST_F(ColorSeparationTest, SpreadEqualsTheBruteForceReference)
             ASSERT_EQ(run(keep, o), NoError);
             EXPECT_EQ(get(), reference(src, keep, o));
         }
+    }
+}
+
+// A design of several tiles each way whose edges fall where no kernel width
+// divides them, with every colour in use and sparse kept pixels over broad
+// patches, so both a colour in reach and none occur at every overlap.
+TEST_F(ColorSeparationTest, AcrossTilesEveryColourEqualsTheBruteForceReference)
+{
+    struct Case {
+        int overlap;
+        int maskDepth;  // 0: no selection
+    };
+    for (const Case& c : { Case { 0, 0 }, Case { 0, 8 }, Case { 0, 1 }, Case { 1, 0 }, Case { 1, 8 }, Case { 3, 1 },
+             Case { 5, 0 }, Case { 5, 8 }, Case { 5, 1 } }) {
+        SCOPED_TRACE(testing::Message() << "overlap " << c.overlap << " mask depth " << c.maskDepth);
+        history.reset();
+        workArea.reset();
+        hasSelection = false;
+        make(1000, 500);
+        ASSERT_LT(image().TileSize * 2, width);
+        ASSERT_LT(image().TileSize, height);
+        std::mt19937 random(unsigned(17 + c.overlap * 5 + c.maskDepth));
+        SeparationSet keep {};
+        for (uint8_t& k : keep)
+            k = uint8_t(random() % 2);
+        Grid src(size_t(width * height));
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                src[size_t(y * width + x)]
+                    = random() % 48 == 0 ? uint8_t(random()) : uint8_t((x / 61 * 7 + y / 29 * 13) % 256);
+        put(src);
+        if (c.maskDepth) {
+            workArea->MaskDepth = c.maskDepth;
+            QRegion region(QRect(13, 7, 950, 490));
+            region -= QRegion(QRect(470, 200, 31, 300));
+            region += QRegion(QRect(990, 0, 10, 500));
+            select(region);
+        }
+        ASSERT_EQ(run(keep, c.overlap), NoError);
+        const Grid want = reference(src, keep, c.overlap);
+        const Grid got = get();
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(int(got[i]), int(want[i])) << "at " << i % size_t(width) << "," << i / size_t(width);
+        ASSERT_TRUE(history->Undo(false));
+        EXPECT_EQ(get(), src);
+    }
+}
+
+// Only tiles with a changed byte go into the step; the changed tile's first
+// rows do not change, so it must still be captured before its first write.
+TEST_F(ColorSeparationTest, OnlyTilesThatChangeAreCapturedAndUndoRestoresThem)
+{
+    for (int overlap : { 0, 2 }) {
+        SCOPED_TRACE(testing::Message() << "overlap " << overlap);
+        history.reset();
+        workArea.reset();
+        make(1000, 500);
+        Grid src(size_t(width * height), 2);
+        src[size_t(300 * width + 700)] = 3;
+        src[size_t(301 * width + 700)] = 4;
+        put(src);
+        const SeparationSet keep = setOf({ 2, 4 });
+        ASSERT_EQ(run(keep, overlap), NoError);
+        const int32_t changed = image().TileIndexOf(700, 300);
+        for (int32_t tile = 0; tile < int32_t(image().TileStates[0].size()); ++tile)
+            EXPECT_EQ(image().TileStates[0][size_t(tile)].Captured != 0, tile == changed) << "tile " << tile;
+        const Grid want = reference(src, keep, overlap);
+        ASSERT_NE(want, src);
+        EXPECT_EQ(get(), want);
+        ASSERT_TRUE(history->Undo(false));
+        EXPECT_EQ(get(), src);
     }
 }
 
