@@ -273,6 +273,68 @@ public:
         }
     }
 
+    // The n segments of a band at once: segment j runs from (x1, y1) to
+    // (x2, y2) moved j rows down (rows) or j columns right, in the colour of
+    // the j-th source pixel from `colours` (a column of the source plane
+    // for rows, else a stretch of a row). Only for shapes with one pixel
+    // per row or column across the move, so that no two segments share a
+    // pixel and the order of the writes does not show. False when the band
+    // must be drawn segment by segment.
+    bool Translates(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t n, bool rows, const uint8_t* colours)
+    {
+        if (x1 == x2 || y1 == y2 || n > MostTranslated)
+            return false;
+        const ScratchShape& shape = shapes_.Of(x2 - x1, y2 - y1);
+        if (!shape.exact || shape.steep == rows)
+            return false;
+        const int32_t left = p_.Left, right = p_.Right, top = p_.Top, bottom = p_.Bottom;
+        const int32_t from = rows ? y1 : x1;
+        // Across the move every point must lie in the plane; along it the
+        // run is cut to the plane as a single segment is.
+        const int32_t low = rows ? std::max(top, 0) : std::max(left, 0), high = rows ? bottom : right;
+        if (from + shape.least < low || from + n - 1 + shape.most >= high || from >= (1 << 24))
+            return false;
+        const int32_t along = rows ? std::max(std::min(x1, x2), left) : std::max(std::min(y1, y2), top);
+        const int32_t last = rows ? std::min(std::max(x1, x2), right - 1) : std::min(std::max(y1, y2), bottom - 1);
+        if (along > last)
+            return true;
+        const size_t base = size_t(along - (rows ? x1 : y1) - shape.first);
+        const int32_t count = last - along + 1;
+        const int32_t row = rows ? from : std::min(y1, y2);
+        const int32_t column = rows ? std::min(x1, x2) : from;
+        const ptrdiff_t stride = p_.Stride, maskStride = p_.MaskStride;
+        const ptrdiff_t origin = ptrdiff_t(row - top) * stride + ptrdiff_t(column - left) * Bytes;
+        const ptrdiff_t move = rows ? stride : Bytes;
+        uint8_t c[MostTranslated * Bytes];
+        for (int32_t j = 0; j < n; ++j)
+            std::memcpy(c + j * Bytes, colours + (rows ? ptrdiff_t(j) * stride : ptrdiff_t(j) * Bytes), Bytes);
+        const ptrdiff_t* const at = shape.at.data() + base;
+        uint8_t* const work = p_.Work;
+        const uint8_t* const mask = p_.Mask;
+        for (int32_t i = 0; i < count; ++i) {
+            uint8_t* out = work + (origin + at[i]);
+            if constexpr (MaskBits) {
+                const ptrdiff_t maskRow = ptrdiff_t(row - top) * maskStride + shape.maskRowAt[base + size_t(i)];
+                const int32_t j0 = column - left + shape.columnAt[base + size_t(i)];
+                for (int32_t j = 0; j < n; ++j, out += move) {
+                    const int32_t jj = rows ? j0 : j0 + j;
+                    if (mask[maskRow + (rows ? j * maskStride : 0) + (jj >> 3)] & (0x80 >> (jj & 7)))
+                        put(out, c + j * Bytes);
+                }
+            } else if constexpr (Masked) {
+                const uint8_t* m = mask + (ptrdiff_t(row - top) * maskStride + ptrdiff_t(column - left) + shape.maskAt[base + size_t(i)]);
+                const ptrdiff_t maskMove = rows ? maskStride : 1;
+                for (int32_t j = 0; j < n; ++j, out += move, m += maskMove)
+                    if (*m)
+                        put(out, c + j * Bytes);
+            } else {
+                for (int32_t j = 0; j < n; ++j, out += move)
+                    put(out, c + j * Bytes);
+            }
+        }
+        return true;
+    }
+
     // A segment that is neither a row nor a column: one pixel per column
     // (shallow) or per row (steep), at the rounded point of the line. The
     // rounded offsets along the line come from the shape of its extent, so a
@@ -408,6 +470,8 @@ private:
         }
     }
 
+    static constexpr int32_t MostTranslated = 64;
+
     const TScratchPlanes& p_;
     ScratchShapes shapes_;
     std::vector<int32_t> across_;
@@ -463,6 +527,19 @@ private:
     uint64_t lengthMagic_ = 0;
 };
 
+// Whether the segments of a band, one per source pixel v = first .. end - 1,
+// are the first one moved by v - first: both cut ends step by one with v.
+inline bool scratchTranslated(int32_t first, int32_t end, int32_t e1, int32_t e2, long double f1, int32_t floor1,
+    bool near1, long double f2, int32_t floor2, bool near2)
+{
+    if (end - first < 2)
+        return false;
+    for (int32_t v = first + 1; v < end; ++v)
+        if (scratchTruncSum(v, f1, floor1, near1) != e1 + (v - first) || scratchTruncSum(v, f2, floor2, near2) != e2 + (v - first))
+            return false;
+    return true;
+}
+
 // One band of a line: the source pixels first .. end - 1 along the line,
 // all with the reaches back and ahead.
 struct ScratchBand {
@@ -487,6 +564,10 @@ void paintBand(Writer& w, TScratchSweep sweep, const ScratchBand& band, const Sc
     case TScratchSweep::SlantedColumns: {
         const ScratchOffset b = reaches.Back(band.back), a = reaches.Ahead(band.ahead);
         const int32_t x1 = scratchTruncSum(outer, b.x, b.floorX, b.nearX), x2 = scratchTruncSum(outer, a.x, a.floorX, a.nearX);
+        const int32_t y1 = scratchTruncSum(first, b.y, b.floorY, b.nearY), y2 = scratchTruncSum(first, a.y, a.floorY, a.nearY);
+        if (scratchTranslated(first, end, y1, y2, b.y, b.floorY, b.nearY, a.y, a.floorY, a.nearY)
+            && w.Translates(x1, y1, x2, y2, end - first, true, w.Colour(outer, first)))
+            break;
         for (int32_t y = first; y < end; ++y)
             w.Line(x1, scratchTruncSum(y, b.y, b.floorY, b.nearY), x2, scratchTruncSum(y, a.y, a.floorY, a.nearY), w.Colour(outer, y));
         break;
@@ -494,6 +575,10 @@ void paintBand(Writer& w, TScratchSweep sweep, const ScratchBand& band, const Sc
     case TScratchSweep::SlantedRows: {
         const ScratchOffset b = reaches.Back(band.back), a = reaches.Ahead(band.ahead);
         const int32_t y1 = scratchTruncSum(outer, b.y, b.floorY, b.nearY), y2 = scratchTruncSum(outer, a.y, a.floorY, a.nearY);
+        const int32_t x1 = scratchTruncSum(first, b.x, b.floorX, b.nearX), x2 = scratchTruncSum(first, a.x, a.floorX, a.nearX);
+        if (scratchTranslated(first, end, x1, x2, b.x, b.floorX, b.nearX, a.x, a.floorX, a.nearX)
+            && w.Translates(x1, y1, x2, y2, end - first, false, w.Colour(first, outer)))
+            break;
         for (int32_t x = first; x < end; ++x)
             w.Line(scratchTruncSum(x, b.x, b.floorX, b.nearX), y1, scratchTruncSum(x, a.x, a.floorX, a.nearX), y2, w.Colour(x, outer));
         break;
