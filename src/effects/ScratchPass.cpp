@@ -206,6 +206,23 @@ private:
     const ScratchShape* last_ = nullptr;
 };
 
+// One colour of Bytes bytes held in values.
+template <int Bytes>
+struct ScratchColour {
+    explicit ScratchColour(const uint8_t* c) : b0(c[0]), b1(Bytes == 3 ? c[1] : 0), b2(Bytes == 3 ? c[2] : 0) {}
+
+    void Put(uint8_t* at) const
+    {
+        at[0] = b0;
+        if constexpr (Bytes == 3) {
+            at[1] = b1;
+            at[2] = b2;
+        }
+    }
+
+    uint8_t b0, b1, b2;
+};
+
 // The writers of one depth: Bytes per pixel, and whether a mask limits them.
 // Runs are cut to the region once; only the mask is tested pixel by pixel.
 template <int Bytes, bool Masked, bool MaskBits>
@@ -311,25 +328,31 @@ public:
         const ptrdiff_t* const at = shape.at.data() + base;
         uint8_t* const work = p_.Work;
         const uint8_t* const mask = p_.Mask;
-        for (int32_t i = 0; i < count; ++i) {
-            uint8_t* out = work + (origin + at[i]);
+        // Segment by segment: the points of one are a table read apart.
+        for (int32_t j = 0; j < n; ++j) {
+            // Offsets, not pointers: the origin may lie outside the planes.
+            const ptrdiff_t out = origin + j * move;
+            // Held in a value: a byte store may alias any colour array.
+            const ScratchColour<Bytes> colour(c + j * Bytes);
             if constexpr (MaskBits) {
-                const ptrdiff_t maskRow = ptrdiff_t(row - top) * maskStride + shape.maskRowAt[base + size_t(i)];
-                const int32_t j0 = column - left + shape.columnAt[base + size_t(i)];
-                for (int32_t j = 0; j < n; ++j, out += move) {
-                    const int32_t jj = rows ? j0 : j0 + j;
-                    if (mask[maskRow + (rows ? j * maskStride : 0) + (jj >> 3)] & (0x80 >> (jj & 7)))
-                        put(out, c + j * Bytes);
+                const ptrdiff_t* const maskRowAt = shape.maskRowAt.data() + base;
+                const int32_t* const columnAt = shape.columnAt.data() + base;
+                const ptrdiff_t maskRow = ptrdiff_t(row - top + (rows ? j : 0)) * maskStride;
+                const int32_t j0 = column - left + (rows ? 0 : j);
+                for (int32_t i = 0; i < count; ++i) {
+                    const int32_t k = j0 + columnAt[i];
+                    if (mask[maskRow + maskRowAt[i] + (k >> 3)] & (0x80 >> (k & 7)))
+                        colour.Put(work + (out + at[i]));
                 }
             } else if constexpr (Masked) {
-                const uint8_t* m = mask + (ptrdiff_t(row - top) * maskStride + ptrdiff_t(column - left) + shape.maskAt[base + size_t(i)]);
-                const ptrdiff_t maskMove = rows ? maskStride : 1;
-                for (int32_t j = 0; j < n; ++j, out += move, m += maskMove)
-                    if (*m)
-                        put(out, c + j * Bytes);
+                const ptrdiff_t* const maskAt = shape.maskAt.data() + base;
+                const ptrdiff_t m = ptrdiff_t(row - top + (rows ? j : 0)) * maskStride + ptrdiff_t(column - left + (rows ? 0 : j));
+                for (int32_t i = 0; i < count; ++i)
+                    if (mask[m + maskAt[i]])
+                        colour.Put(work + (out + at[i]));
             } else {
-                for (int32_t j = 0; j < n; ++j, out += move)
-                    put(out, c + j * Bytes);
+                for (int32_t i = 0; i < count; ++i)
+                    colour.Put(work + (out + at[i]));
             }
         }
         return true;
@@ -534,6 +557,9 @@ inline bool scratchTranslated(int32_t first, int32_t end, int32_t e1, int32_t e2
 {
     if (end - first < 2)
         return false;
+    // Away from the rounding and from zero each cut end is v plus its floor.
+    if (!near1 && !near2 && first + floor1 >= 0 && first + floor2 >= 0 && end < 0x40000000)
+        return true;
     for (int32_t v = first + 1; v < end; ++v)
         if (scratchTruncSum(v, f1, floor1, near1) != e1 + (v - first) || scratchTruncSum(v, f2, floor2, near2) != e2 + (v - first))
             return false;
