@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 TScratchSweep ScratchSweepOf(double angle)
@@ -102,12 +103,135 @@ private:
     std::vector<ScratchOffset> back_, ahead_;
 };
 
+// The rounded offsets across a segment of one extent (dx, dy), at each step
+// k along it: the part t (k / s steep, s * k shallow) and the whole number
+// the rounding of start + t + 0.5 adds to the start. The offsets hold for
+// every start of magnitude below 2^24 unless some t + 0.5 lies within the
+// rounding of a sum of a whole number; such a shape rounds pixel by pixel.
+struct ScratchShape {
+    int32_t dx = 0, dy = 0;
+    bool steep = false;
+    bool exact = true;
+    int32_t first = 0;  // the smallest k: min(0, extent)
+    int32_t least = 0;  // the smallest offset
+    std::vector<double> part;  // t, from k = first
+    std::vector<int32_t> offset;  // floor(t + 0.5)
+    std::vector<uint8_t> whole;  // t + 0.5 is a whole number: no cut towards zero
+    int32_t most = 0;  // the largest offset
+    // Byte offsets of each pixel in the work plane and in a byte mask, from
+    // the pixel at k = first with offset 0.
+    std::vector<ptrdiff_t> at, maskAt;
+    // For a bit mask: the row's byte offset and the column of each pixel.
+    std::vector<ptrdiff_t> maskRowAt;
+    std::vector<int32_t> columnAt;
+
+    void Make(int32_t x, int32_t y, ptrdiff_t stride, ptrdiff_t bytes, ptrdiff_t maskStride)
+    {
+        dx = x;
+        dy = y;
+        const double s = double(dy) / double(dx);
+        steep = s > 1 || s < -1;
+        const int32_t extent = steep ? dy : dx;
+        first = std::min(0, extent);
+        const size_t n = size_t(std::max(0, extent) - first + 1);
+        part.resize(n);
+        offset.resize(n);
+        whole.resize(n);
+        exact = true;
+        least = INT32_MAX;
+        most = INT32_MIN;
+        at.resize(n);
+        maskAt.resize(n);
+        maskRowAt.resize(n);
+        columnAt.resize(n);
+        for (int32_t k = first; k < first + int32_t(n); ++k) {
+            const size_t i = size_t(k - first);
+            const double t = steep ? k / s : s * k;
+            const double h = t + 0.5;
+            part[i] = t;
+            offset[i] = int32_t(std::floor(h));
+            least = std::min(least, offset[i]);
+            most = std::max(most, offset[i]);
+            const ptrdiff_t along = ptrdiff_t(i), across = offset[i];
+            at[i] = steep ? along * stride + across * bytes : across * stride + along * bytes;
+            maskAt[i] = steep ? along * maskStride + across : across * maskStride + along;
+            maskRowAt[i] = (steep ? along : across) * maskStride;
+            columnAt[i] = int32_t(steep ? across : along);
+            if (2 * t == std::nearbyint(2 * t)) {
+                // A half or whole t adds to a whole start without rounding.
+                whole[i] = h == std::floor(h);
+            } else {
+                whole[i] = 0;
+                const double f = h - std::floor(h);
+                if (f < 1e-4 || f > 1 - 1e-4)
+                    exact = false;
+            }
+        }
+    }
+};
+
+// The shapes of one pass by extent; most passes use a few hundred.
+class ScratchShapes {
+public:
+    ScratchShapes(ptrdiff_t stride, ptrdiff_t bytes, ptrdiff_t maskStride)
+        : stride_(stride), bytes_(bytes), maskStride_(maskStride)
+    {
+    }
+
+    const ScratchShape& Of(int32_t dx, int32_t dy)
+    {
+        if (last_ && last_->dx == dx && last_->dy == dy)
+            return *last_;
+        if (dx < -Reach || dx > Reach || dy < -Reach || dy > Reach) {
+            far_.Make(dx, dy, stride_, bytes_, maskStride_);
+            return *(last_ = &far_);
+        }
+        if (index_.empty())
+            index_.assign(size_t(2 * Reach + 1) * size_t(2 * Reach + 1), -1);
+        int32_t& at = index_[size_t(dy + Reach) * size_t(2 * Reach + 1) + size_t(dx + Reach)];
+        if (at < 0) {
+            at = int32_t(shapes_.size());
+            shapes_.emplace_back();
+            shapes_.back().Make(dx, dy, stride_, bytes_, maskStride_);
+        }
+        return *(last_ = &shapes_[size_t(at)]);
+    }
+
+private:
+    static constexpr int32_t Reach = 64;
+    const ptrdiff_t stride_, bytes_, maskStride_;
+    std::vector<int32_t> index_;
+    std::deque<ScratchShape> shapes_;
+    ScratchShape far_;
+    const ScratchShape* last_ = nullptr;
+};
+
+// One colour of Bytes bytes held in values.
+template <int Bytes>
+struct ScratchColour {
+    explicit ScratchColour(const uint8_t* c) : b0(c[0]), b1(Bytes == 3 ? c[1] : 0), b2(Bytes == 3 ? c[2] : 0) {}
+
+    void Put(uint8_t* at) const
+    {
+        at[0] = b0;
+        if constexpr (Bytes == 3) {
+            at[1] = b1;
+            at[2] = b2;
+        }
+    }
+
+    uint8_t b0, b1, b2;
+};
+
 // The writers of one depth: Bytes per pixel, and whether a mask limits them.
 // Runs are cut to the region once; only the mask is tested pixel by pixel.
 template <int Bytes, bool Masked, bool MaskBits>
 class ScratchWriter {
 public:
-    explicit ScratchWriter(const TScratchPlanes& p) : p_(p) {}
+    explicit ScratchWriter(const TScratchPlanes& p)
+        : p_(p), shapes_(p.Stride, Bytes, p.MaskStride)
+    {
+    }
 
     const uint8_t* Colour(int32_t x, int32_t y) const
     {
@@ -166,10 +290,78 @@ public:
         }
     }
 
+    // The n segments of a band at once: segment j runs from (x1, y1) to
+    // (x2, y2) moved j rows down (rows) or j columns right, in the colour of
+    // the j-th source pixel from `colours` (a column of the source plane
+    // for rows, else a stretch of a row). Only for shapes with one pixel
+    // per row or column across the move, so that no two segments share a
+    // pixel and the order of the writes does not show. False when the band
+    // must be drawn segment by segment.
+    bool Translates(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t n, bool rows, const uint8_t* colours)
+    {
+        if (x1 == x2 || y1 == y2 || n > MostTranslated)
+            return false;
+        const ScratchShape& shape = shapes_.Of(x2 - x1, y2 - y1);
+        if (!shape.exact || shape.steep == rows)
+            return false;
+        const int32_t left = p_.Left, right = p_.Right, top = p_.Top, bottom = p_.Bottom;
+        const int32_t from = rows ? y1 : x1;
+        // Across the move every point must lie in the plane; along it the
+        // run is cut to the plane as a single segment is.
+        const int32_t low = rows ? std::max(top, 0) : std::max(left, 0), high = rows ? bottom : right;
+        if (from + shape.least < low || from + n - 1 + shape.most >= high || from >= (1 << 24))
+            return false;
+        const int32_t along = rows ? std::max(std::min(x1, x2), left) : std::max(std::min(y1, y2), top);
+        const int32_t last = rows ? std::min(std::max(x1, x2), right - 1) : std::min(std::max(y1, y2), bottom - 1);
+        if (along > last)
+            return true;
+        const size_t base = size_t(along - (rows ? x1 : y1) - shape.first);
+        const int32_t count = last - along + 1;
+        const int32_t row = rows ? from : std::min(y1, y2);
+        const int32_t column = rows ? std::min(x1, x2) : from;
+        const ptrdiff_t stride = p_.Stride, maskStride = p_.MaskStride;
+        const ptrdiff_t origin = ptrdiff_t(row - top) * stride + ptrdiff_t(column - left) * Bytes;
+        const ptrdiff_t move = rows ? stride : Bytes;
+        uint8_t c[MostTranslated * Bytes];
+        for (int32_t j = 0; j < n; ++j)
+            std::memcpy(c + j * Bytes, colours + (rows ? ptrdiff_t(j) * stride : ptrdiff_t(j) * Bytes), Bytes);
+        const ptrdiff_t* const at = shape.at.data() + base;
+        uint8_t* const work = p_.Work;
+        const uint8_t* const mask = p_.Mask;
+        // Segment by segment: the points of one are a table read apart.
+        for (int32_t j = 0; j < n; ++j) {
+            // Offsets, not pointers: the origin may lie outside the planes.
+            const ptrdiff_t out = origin + j * move;
+            // Held in a value: a byte store may alias any colour array.
+            const ScratchColour<Bytes> colour(c + j * Bytes);
+            if constexpr (MaskBits) {
+                const ptrdiff_t* const maskRowAt = shape.maskRowAt.data() + base;
+                const int32_t* const columnAt = shape.columnAt.data() + base;
+                const ptrdiff_t maskRow = ptrdiff_t(row - top + (rows ? j : 0)) * maskStride;
+                const int32_t j0 = column - left + (rows ? 0 : j);
+                for (int32_t i = 0; i < count; ++i) {
+                    const int32_t k = j0 + columnAt[i];
+                    if (mask[maskRow + maskRowAt[i] + (k >> 3)] & (0x80 >> (k & 7)))
+                        colour.Put(work + (out + at[i]));
+                }
+            } else if constexpr (Masked) {
+                const ptrdiff_t* const maskAt = shape.maskAt.data() + base;
+                const ptrdiff_t m = ptrdiff_t(row - top + (rows ? j : 0)) * maskStride + ptrdiff_t(column - left + (rows ? 0 : j));
+                for (int32_t i = 0; i < count; ++i)
+                    if (mask[m + maskAt[i]])
+                        colour.Put(work + (out + at[i]));
+            } else {
+                for (int32_t i = 0; i < count; ++i)
+                    colour.Put(work + (out + at[i]));
+            }
+        }
+        return true;
+    }
+
     // A segment that is neither a row nor a column: one pixel per column
     // (shallow) or per row (steep), at the rounded point of the line. The
-    // offsets along the line come from a table kept for the segment's
-    // extent, so a pixel costs two additions and a cut.
+    // rounded offsets along the line come from the shape of its extent, so a
+    // pixel costs an addition and its bounds and mask tests.
     void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const uint8_t* colour)
     {
         if (x1 == x2) {
@@ -180,29 +372,75 @@ public:
             HRun(y1, std::min(x1, x2), std::max(x1, x2), colour);
             return;
         }
-        prepare(x2 - x1, y2 - y1);
+        const ScratchShape& shape = shapes_.Of(x2 - x1, y2 - y1);
+        const bool steep = shape.steep;
         // The rounded coordinates first, the writes after: a write waits
         // for nothing but its own address. Locals throughout, as a byte
         // store may alias any member or the colour.
-        const int32_t left = p_.Left, right = p_.Right, top = p_.Top, bottom = p_.Bottom;
-        const double* const table = table_.data();
-        int32_t* const across = across_.data();
-        const int32_t along = steep_ ? std::max(std::min(y1, y2), top) : std::max(std::min(x1, x2), left);
-        const int32_t last = steep_ ? std::min(std::max(y1, y2), bottom - 1) : std::min(std::max(x1, x2), right - 1);
+        const int32_t left = p_.Left, right = p_.Right, top = p_.Top;
+        const int32_t clipTop = p_.Top, clipBottom = p_.Bottom;
+        const int32_t along = steep ? std::max(std::min(y1, y2), clipTop) : std::max(std::min(x1, x2), left);
+        const int32_t last = steep ? std::min(std::max(y1, y2), clipBottom - 1) : std::min(std::max(x1, x2), right - 1);
         if (along > last)
             return;
-        const int32_t shift = -first_ - (steep_ ? y1 : x1);
-        const double from = steep_ ? x1 : y1;
+        const int32_t from = steep ? x1 : y1;
+        const size_t base = size_t(along - (steep ? y1 : x1) - shape.first);
         const int32_t count = last - along + 1;
-        if (steep_) {
+        const bool inside = steep ? from + shape.least >= std::max(left, 0) && from + shape.most < right
+                                  : from + shape.least >= std::max(clipTop, 0) && from + shape.most < clipBottom;
+        if (shape.exact && inside && from < (1 << 24)) {
+            // Every rounded point lies in the plane: a pixel is a table read
+            // and a store. The origin (the pixel at k = first) may lie
+            // outside the plane, so only its sums with the table are made
+            // into addresses.
+            const int32_t row = steep ? std::min(y1, y2) : from;
+            const int32_t column = steep ? from : std::min(x1, x2);
+            const ptrdiff_t origin = ptrdiff_t(row - top) * ptrdiff_t(p_.Stride) + ptrdiff_t(column - left) * Bytes;
+            const ptrdiff_t* const at = shape.at.data() + base;
+            uint8_t* const work = p_.Work;
+            uint8_t c[Bytes];
+            std::memcpy(c, colour, Bytes);
+            if constexpr (MaskBits) {
+                const uint8_t* const mask = p_.Mask;
+                const ptrdiff_t maskOrigin = ptrdiff_t(row - top) * ptrdiff_t(p_.MaskStride);
+                const int32_t j0 = column - left;
+                const ptrdiff_t* const maskRowAt = shape.maskRowAt.data() + base;
+                const int32_t* const columnAt = shape.columnAt.data() + base;
+                for (int32_t i = 0; i < count; ++i) {
+                    const int32_t j = j0 + columnAt[i];
+                    if (mask[maskOrigin + maskRowAt[i] + (j >> 3)] & (0x80 >> (j & 7)))
+                        put(work + (origin + at[i]), c);
+                }
+            } else if constexpr (Masked) {
+                const ptrdiff_t maskOrigin = ptrdiff_t(row - top) * ptrdiff_t(p_.MaskStride) + ptrdiff_t(column - left);
+                const uint8_t* const mask = p_.Mask;
+                const ptrdiff_t* const maskAt = shape.maskAt.data() + base;
+                for (int32_t i = 0; i < count; ++i)
+                    if (mask[maskOrigin + maskAt[i]])
+                        put(work + (origin + at[i]), c);
+            } else {
+                for (int32_t i = 0; i < count; ++i)
+                    put(work + (origin + at[i]), c);
+            }
+            return;
+        }
+        across_.resize(std::max(across_.size(), size_t(count)));
+        int32_t* const across = across_.data();
+        if (shape.exact && from > -(1 << 24) && from < (1 << 24)) {
+            const int32_t* const offset = shape.offset.data() + base;
             for (int32_t i = 0; i < count; ++i)
-                across[i] = int32_t(from + table[along + i + shift] + 0.5);
+                across[i] = from + offset[i];
+            if (from + shape.least < 0) {
+                // A sum below zero is cut towards it.
+                const uint8_t* const whole = shape.whole.data() + base;
+                for (int32_t i = 0; i < count; ++i)
+                    across[i] += across[i] < 0 && !whole[i];
+            }
         } else {
-            // A product costs less than a table read here.
-            const int32_t k = along - x1;
-            const double s = slope_;
+            const double* const part = shape.part.data() + base;
+            const double start = from;
             for (int32_t i = 0; i < count; ++i)
-                across[i] = int32_t(from + s * (k + i) + 0.5);
+                across[i] = int32_t(start + part[i] + 0.5);
         }
         uint8_t* const work = p_.Work;
         const size_t stride = size_t(p_.Stride);
@@ -210,7 +448,7 @@ public:
         const size_t maskStride = size_t(p_.MaskStride);
         uint8_t c[Bytes];
         std::memcpy(c, colour, Bytes);
-        if (steep_) {
+        if (steep) {
             for (int32_t i = 0; i < count; ++i) {
                 const int32_t x = across[i], y = along + i;
                 if (x >= left && x < right && selected(mask + size_t(y - top) * maskStride, x - left))
@@ -219,7 +457,7 @@ public:
         } else {
             for (int32_t i = 0; i < count; ++i) {
                 const int32_t x = along + i, y = across[i];
-                if (y >= top && y < bottom && selected(mask + size_t(y - top) * maskStride, x - left))
+                if (y >= clipTop && y < clipBottom && selected(mask + size_t(y - top) * maskStride, x - left))
                     put(work + size_t(y - top) * stride + size_t(x - left) * Bytes, c);
             }
         }
@@ -255,34 +493,10 @@ private:
         }
     }
 
-    // The slope of a segment of extent (dx, dy), and for a steep one the
-    // offsets (y - y1) / s along it: the quotients the rounding of the line
-    // is defined on, made once rather than divided at every pixel.
-    void prepare(int32_t dx, int32_t dy)
-    {
-        if (dx == dx_ && dy == dy_)
-            return;
-        dx_ = dx;
-        dy_ = dy;
-        const double s = double(dy) / double(dx);
-        steep_ = s > 1 || s < -1;
-        const int32_t extent = steep_ ? dy : dx;
-        first_ = std::min(0, extent);
-        const int32_t last = std::max(0, extent);
-        slope_ = s;
-        across_.resize(std::max(across_.size(), size_t(last - first_ + 1)));
-        if (!steep_)
-            return;
-        table_.resize(size_t(last - first_ + 1));
-        for (int32_t k = first_; k <= last; ++k)
-            table_[size_t(k - first_)] = k / s;
-    }
+    static constexpr int32_t MostTranslated = 64;
 
     const TScratchPlanes& p_;
-    int32_t dx_ = 0, dy_ = 0, first_ = 0;
-    double slope_ = 0;
-    bool steep_ = false;
-    std::vector<double> table_;
+    ScratchShapes shapes_;
     std::vector<int32_t> across_;
 };
 
@@ -336,33 +550,61 @@ private:
     uint64_t lengthMagic_ = 0;
 };
 
-// One band of a line: the source pixels first .. end - 1 along the line,
-// all with the same reaches.
-template <class Writer>
-void paintBand(Writer& w, TScratchSweep sweep, int32_t outer, int32_t first, int32_t end, const ScratchState& st,
-    const ScratchReachTable& reaches)
+// Whether the segments of a band, one per source pixel v = first .. end - 1,
+// are the first one moved by v - first: both cut ends step by one with v.
+inline bool scratchTranslated(int32_t first, int32_t end, int32_t e1, int32_t e2, long double f1, int32_t floor1,
+    bool near1, long double f2, int32_t floor2, bool near2)
 {
+    if (end - first < 2)
+        return false;
+    // Away from the rounding and from zero each cut end is v plus its floor.
+    if (!near1 && !near2 && first + floor1 >= 0 && first + floor2 >= 0 && end < 0x40000000)
+        return true;
+    for (int32_t v = first + 1; v < end; ++v)
+        if (scratchTruncSum(v, f1, floor1, near1) != e1 + (v - first) || scratchTruncSum(v, f2, floor2, near2) != e2 + (v - first))
+            return false;
+    return true;
+}
+
+// One band of a line: the source pixels first .. end - 1 along the line,
+// all with the reaches back and ahead.
+struct ScratchBand {
+    int32_t outer, first, end, back, ahead;
+};
+
+template <class Writer>
+void paintBand(Writer& w, TScratchSweep sweep, const ScratchBand& band, const ScratchReachTable& reaches)
+{
+    const int32_t outer = band.outer, first = band.first, end = band.end;
     switch (sweep) {
     case TScratchSweep::Horizontal:
         for (int32_t y = first; y < end; ++y)
-            w.HRun(y, outer - st.Back, outer + st.Ahead, w.Colour(outer, y));
+            w.HRun(y, outer - band.back, outer + band.ahead, w.Colour(outer, y));
         break;
     case TScratchSweep::Vertical:
         // Each source pixel has a column of its own: the band is the
         // source row's stretch repeated on every row it reaches.
-        for (int32_t y = outer - st.Back; y <= outer + st.Ahead; ++y)
+        for (int32_t y = outer - band.back; y <= outer + band.ahead; ++y)
             w.CopyRun(y, outer, first, end - 1);
         break;
     case TScratchSweep::SlantedColumns: {
-        const ScratchOffset b = reaches.Back(st.Back), a = reaches.Ahead(st.Ahead);
+        const ScratchOffset b = reaches.Back(band.back), a = reaches.Ahead(band.ahead);
         const int32_t x1 = scratchTruncSum(outer, b.x, b.floorX, b.nearX), x2 = scratchTruncSum(outer, a.x, a.floorX, a.nearX);
+        const int32_t y1 = scratchTruncSum(first, b.y, b.floorY, b.nearY), y2 = scratchTruncSum(first, a.y, a.floorY, a.nearY);
+        if (scratchTranslated(first, end, y1, y2, b.y, b.floorY, b.nearY, a.y, a.floorY, a.nearY)
+            && w.Translates(x1, y1, x2, y2, end - first, true, w.Colour(outer, first)))
+            break;
         for (int32_t y = first; y < end; ++y)
             w.Line(x1, scratchTruncSum(y, b.y, b.floorY, b.nearY), x2, scratchTruncSum(y, a.y, a.floorY, a.nearY), w.Colour(outer, y));
         break;
     }
     case TScratchSweep::SlantedRows: {
-        const ScratchOffset b = reaches.Back(st.Back), a = reaches.Ahead(st.Ahead);
+        const ScratchOffset b = reaches.Back(band.back), a = reaches.Ahead(band.ahead);
         const int32_t y1 = scratchTruncSum(outer, b.y, b.floorY, b.nearY), y2 = scratchTruncSum(outer, a.y, a.floorY, a.nearY);
+        const int32_t x1 = scratchTruncSum(first, b.x, b.floorX, b.nearX), x2 = scratchTruncSum(first, a.x, a.floorX, a.nearX);
+        if (scratchTranslated(first, end, x1, x2, b.x, b.floorX, b.nearX, a.x, a.floorX, a.nearX)
+            && w.Translates(x1, y1, x2, y2, end - first, false, w.Colour(first, outer)))
+            break;
         for (int32_t x = first; x < end; ++x)
             w.Line(scratchTruncSum(x, b.x, b.floorX, b.nearX), y1, scratchTruncSum(x, a.x, a.floorX, a.nearX), y2, w.Colour(x, outer));
         break;
@@ -391,7 +633,7 @@ void runPass(const TScratchPlanes& p, const TScratchSettings& s, const TScratchR
             if (first != innerFirst)
                 st.Decide();
             if (st.Active)
-                paintBand(w, sweep, outer, first, std::min(first + band, innerEnd), st, reaches);
+                paintBand(w, sweep, ScratchBand { outer, first, std::min(first + band, innerEnd), st.Back, st.Ahead }, reaches);
         }
     }
 }

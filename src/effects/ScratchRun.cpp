@@ -6,6 +6,30 @@
 #include "imaging/WorkArea.h"
 
 #include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+// The source copy of the last run, kept for the next: a fresh block costs a
+// page fault per page on its first write, several times what the copy
+// costs. Blocks beyond the cap are given back after the run.
+constexpr size_t ScratchSourceMostBytes = size_t(64) << 20;
+
+std::vector<uint8_t>& scratchSourceBlock()
+{
+    thread_local std::vector<uint8_t> block;
+    return block;
+}
+
+void releaseLargeScratchSource()
+{
+    std::vector<uint8_t>& block = scratchSourceBlock();
+    if (block.capacity() > ScratchSourceMostBytes)
+        std::vector<uint8_t>().swap(block);
+}
+
+} // namespace
 
 TScratchRegion ScratchRegionOf(const TUnionBitmap& image, const VQWorkArea* area)
 {
@@ -38,12 +62,21 @@ TScratchResult RunScratch(TUnionBitmap& image, const TScratchRegion& region, con
     if (width <= 0 || height <= 0)
         return TScratchResult::Done;
     const uint16_t depth = image.BitsPerPixel == 8 ? 8 : 24;
-    VQBitmap source, work;
-    if (!source.Create(width, height, depth) || !work.Create(width, height, depth) || !source.Lock() || !work.Lock())
+    VQBitmap work;
+    if (!work.Create(width, height, depth) || !work.Lock())
         return TScratchResult::Memory;
-    if (!image.GetRect(source.Bits, source.BytesPerLine, r.left, r.top, r.right, r.bottom))
+    const size_t bytes = size_t(work.BytesPerLine) * size_t(height);
+    std::vector<uint8_t>& source = scratchSourceBlock();
+    try {
+        source.resize(bytes);
+    } catch (const std::bad_alloc&) {
+        return TScratchResult::Memory;
+    }
+    if (!image.GetRect(work.Bits, work.BytesPerLine, r.left, r.top, r.right, r.bottom)) {
+        releaseLargeScratchSource();
         return TScratchResult::LineAccess;
-    std::memcpy(work.Bits, source.Bits, size_t(source.BytesPerLine) * size_t(height));
+    }
+    std::memcpy(source.data(), work.Bits, bytes);
 
     TScratchPlanes planes;
     planes.Left = r.left;
@@ -51,7 +84,7 @@ TScratchResult RunScratch(TUnionBitmap& image, const TScratchRegion& region, con
     planes.Right = r.right;
     planes.Bottom = r.bottom;
     planes.BitsPerPixel = depth;
-    planes.Source = source.Bits;
+    planes.Source = source.data();
     planes.Work = work.Bits;
     planes.Stride = work.BytesPerLine;
     if (region.Mask) {
@@ -61,6 +94,7 @@ TScratchResult RunScratch(TUnionBitmap& image, const TScratchRegion& region, con
         planes.MaskBits = mask.bitsPerPixel == 1;
     }
     ScratchPass(planes, settings, random, progress);
+    releaseLargeScratchSource();
     if (!writeBack(image, work, region))
         return TScratchResult::Write;
     if (layerMask)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -243,4 +244,42 @@ TEST(ScratchRunTest, OnALayerWithAMaskTheWholeRectangleBecomesOwnContent)
             const bool inRect = x >= 5 && x < 15 && y >= 4 && y < 12;
             ASSERT_EQ(mask.GetPixel(x, y), inRect ? 0u : 255u) << x << "," << y;
         }
+}
+
+TEST(ScratchRunTest, EachRunTakesItsColoursFromItsOwnImage)
+{
+    // Runs one after another, the second and third over as many bytes as
+    // the first: each must match the pass over a fresh copy of its own
+    // image, never reading an earlier run's pixels.
+    const struct {
+        int32_t w, h, depth;
+    } runs[] = { { 40, 30, 24 }, { 120, 30, 8 }, { 40, 30, 24 }, { 12, 9, 8 } };
+    const TScratchSettings settings { 30, 5, 6, 3 };
+    for (size_t k = 0; k < std::size(runs); ++k) {
+        const auto& r = runs[k];
+        TUnionBitmap image;
+        ASSERT_TRUE(image.Create(r.w, r.h, nullptr, uint16_t(r.depth)));
+        for (int32_t x = 0; x < r.w; x += 3) {
+            const uint32_t v = uint32_t(k * 40 + size_t(x) * 5 + 2) & 0xFF;
+            image.FillRect(r.depth == 8 ? v : v * 0x010203u, x, 0, x + 3, r.h);
+        }
+        const int32_t stride = (r.w * r.depth / 8 + 3) & ~3;
+        std::vector<uint8_t> source(size_t(stride) * size_t(r.h)), actual(source.size());
+        ASSERT_TRUE(image.GetRect(source.data(), stride, 0, 0, r.w, r.h));
+        std::vector<uint8_t> expected = source;
+        TScratchPlanes planes;
+        planes.Right = r.w;
+        planes.Bottom = r.h;
+        planes.BitsPerPixel = r.depth;
+        planes.Source = source.data();
+        planes.Work = expected.data();
+        planes.Stride = stride;
+        ScratchPass(planes, settings, [n = 0]() mutable { return (n++ * 7919) % 1000; });
+
+        EXPECT_EQ(RunScratch(image, ScratchRegionOf(image, nullptr), settings, [n = 0]() mutable { return (n++ * 7919) % 1000; }),
+            TScratchResult::Done);
+        ASSERT_TRUE(image.GetRect(actual.data(), stride, 0, 0, r.w, r.h));
+        EXPECT_EQ(actual, expected) << "run " << k;
+        EXPECT_NE(actual, source) << "run " << k;
+    }
 }
