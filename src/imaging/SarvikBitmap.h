@@ -76,6 +76,9 @@ public:
     bool SaveRectPixels(QIODevice& file, uint8_t mode, int32_t left, int32_t top, int32_t right, int32_t bottom);
 
     int32_t Resolution = 0;
+    // As a union bitmap's tile: which of the owner's palettes the kit
+    // handle holds (the owner copies its palette in when they differ).
+    uint64_t PaletteStamp = 0;
     uint8_t ColorSpace = 0;
     uint8_t Vacant = 1;
     int32_t LineAccessCount = 0;

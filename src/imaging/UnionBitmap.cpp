@@ -10,9 +10,13 @@
 
 #include <QFile>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
+
+// Shared by every image, so a tile never mistakes another palette for the one it holds.
+std::atomic<uint64_t> paletteStamps {0};
 
 } // namespace
 
@@ -146,6 +150,7 @@ void TUnionBitmap::FreeImage()
     }
     RegionBitmap.reset();
     Palette.reset();
+    paletteStamp_ = 0;
     dropStoredBodies();
     closePageFile();
     TileColumns = 0;
@@ -186,13 +191,31 @@ void TUnionBitmap::SetPalette(int32_t first, int32_t count, const RGBQUAD* entri
         return;
     first = std::clamp(first, 0, 256);
     count = std::clamp(count, 0, 256 - first);
-    for (int32_t level = 0; level < LevelCount; ++level)
-        for (auto& tile : Tiles[level])
-            if (HasPixels(*tile))
-                kit::SetPalette(tile->KitHandle, first, count, entries);
+    const uint64_t stamp = ++paletteStamps;
+    // An 8-bit image with a palette keeps the one copy; each tile takes it
+    // in when it is next loaded, so a change costs the same on any size.
+    // Otherwise the resident tiles take the entries now (a first palette
+    // leaves a tile's other entries as they were).
+    if (BitsPerPixel != 8 || !Palette)
+        for (int32_t level = 0; level < LevelCount; ++level)
+            for (auto& tile : Tiles[level])
+                if (HasPixels(*tile)) {
+                    kit::SetPalette(tile->KitHandle, first, count, entries);
+                    tile->PaletteStamp = stamp;
+                }
     if (!Palette)
         Palette = std::make_unique<RGBQUAD[]>(256);
     std::copy(entries, entries + count, Palette.get() + first);
+    paletteStamp_ = stamp;
+}
+
+void TUnionBitmap::syncTilePalette(TSarvikBitmap& tile)
+{
+    if (tile.PaletteStamp == paletteStamp_)
+        return;
+    tile.PaletteStamp = paletteStamp_;
+    if (BitsPerPixel == 8 && Palette && tile.KitHandle.allocated && tile.KitHandle.bitsPerPixel == 8)
+        std::copy_n(Palette.get(), 256, tile.KitHandle.palette);
 }
 
 HDC TUnionBitmap::GetDC()
@@ -215,8 +238,10 @@ kit::KitBitmap* TUnionBitmap::GetHandle()
     if (Tiles[0].empty())
         return nullptr;
     for (const ResidencyRecord& record : ResidencyLists[0])
-        if (HasPixels(*Tiles[0][size_t(record.Tile)]))
+        if (HasPixels(*Tiles[0][size_t(record.Tile)])) {
+            syncTilePalette(*Tiles[0][size_t(record.Tile)]);
             return Tiles[0][size_t(record.Tile)]->GetHandle();
+        }
     LoadTile(0, 0);
     return Tiles[0][0]->GetHandle();
 }

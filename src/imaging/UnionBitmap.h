@@ -308,7 +308,9 @@ public:
     uint32_t BackgroundColor = 0xFFFFFF;
     int32_t Resolution = 0;
     int32_t LevelTileLimits[MaxLevels] {};
-    std::unique_ptr<RGBQUAD[]> Palette;  // 256 entries, or none
+    // 256 entries, or none. On 8 bits it is the one palette of the image:
+    // a resident tile takes it in when it is next loaded (see LoadTile).
+    std::unique_ptr<RGBQUAD[]> Palette;
     uint8_t MemoryPolicyPending = 1;
     uint8_t ResourceCheck = 0;
     int32_t PlatformId = 0;
@@ -344,6 +346,8 @@ private:
     // dropped either way); a damaged one is counted and the tile rebuilt
     // from level 0. False when the tile had no stored body.
     bool inflateStoredBody(int32_t tile, int32_t level);
+    // Brings a resident 8-bit tile's palette up to the image's.
+    void syncTilePalette(TSarvikBitmap& tile);
     void resetLineAccess();
     static void returnPooledMemory();
     uint8_t* lineBuffer(int n);
@@ -370,5 +374,9 @@ private:
     uint8_t storedBodyMode_ = 0;
     int32_t damagedStoredBodies_ = 0;
     int32_t dcTile_ = 0;
+    // Which palette Palette holds: 0 from Create until the first SetPalette,
+    // then a value no other palette of any image had (tiles keep the value
+    // they last took).
+    uint64_t paletteStamp_ = 0;
     bool fileError_ = false;
 };

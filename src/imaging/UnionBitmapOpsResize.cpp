@@ -274,13 +274,13 @@ bool TUnionBitmap::CreateResizedCopy(TUnionBitmap& source, int32_t width, int32_
         fillNewTiles(*this, 0, 0, color);
         return true;
     }
+    RGBQUAD palette[256] {};
+    source.GetPalette(0, 256, palette);
     if (source.Width == width && source.Height == height) {
-        if (!Create(width, height, nullptr, source.BitsPerPixel))
+        if (!Create(width, height, source.BitsPerPixel == 8 ? palette : nullptr, source.BitsPerPixel))
             return false;
         return CopyRect(0, 0, width, height, source, 0, 0, gdi::SRCCOPY);
     }
-    RGBQUAD palette[256] {};
-    source.GetPalette(0, 256, palette);
     QRegion region;
     const bool hasRegion = source.RegionBitmap && source.RegionBitmap->GetRegionHandle(region, false);
     BackgroundColor = color;

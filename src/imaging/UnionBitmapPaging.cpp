@@ -338,7 +338,10 @@ bool TUnionBitmap::AllocateTile(int32_t tile, int32_t level, const RGBQUAD* pale
     // The caller writes the tile: a stored body waiting for it is stale now.
     if (!storedBodies_[level].empty())
         std::vector<uint8_t>().swap(storedBodies_[level][size_t(tile)]);
-    return makeTilePixels(*this, tile, level, palette, true);
+    if (!makeTilePixels(*this, tile, level, palette, true))
+        return false;
+    Tiles[level][size_t(tile)]->PaletteStamp = paletteStamp_;
+    return true;
 }
 
 bool TUnionBitmap::AllocateTileUncleared(int32_t tile, int32_t level)
@@ -347,15 +350,21 @@ bool TUnionBitmap::AllocateTileUncleared(int32_t tile, int32_t level)
         return false;
     if (!storedBodies_[level].empty())
         std::vector<uint8_t>().swap(storedBodies_[level][size_t(tile)]);
-    return makeTilePixels(*this, tile, level, Palette.get(), false);
+    if (!makeTilePixels(*this, tile, level, Palette.get(), false))
+        return false;
+    Tiles[level][size_t(tile)]->PaletteStamp = paletteStamp_;
+    return true;
 }
 
 bool TUnionBitmap::LoadTile(int32_t tile, int32_t level)
 {
     if (!validTile(tile, level))
         return false;
-    if (HasPixels(*Tiles[level][size_t(tile)]))
+    TSarvikBitmap& bitmap = *Tiles[level][size_t(tile)];
+    if (HasPixels(bitmap)) {
+        syncTilePalette(bitmap);
         return true;
+    }
     return ReloadTile(tile, level, BackgroundColor);
 }
 
@@ -367,7 +376,11 @@ bool TUnionBitmap::ReloadTile(int32_t tile, int32_t level, uint32_t color)
     const TileState& state = TileStates[level][size_t(tile)];
     const TileRect whole {0, 0, TileRects[level][size_t(tile)].width(), TileRects[level][size_t(tile)].height()};
     // Every road below overwrites every byte, so a pooled buffer needs no clearing.
-    if (!HasPixels(bitmap) && !makeTilePixels(*this, tile, level, Palette.get(), false))
+    if (HasPixels(bitmap))
+        syncTilePalette(bitmap);
+    else if (makeTilePixels(*this, tile, level, Palette.get(), false))
+        bitmap.PaletteStamp = paletteStamp_;
+    else
         return false;
     if (inflateStoredBody(tile, level))
         return true;
