@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -70,6 +71,78 @@ const kit::KitBitmap* holdBeforeTile(TUnionBitmap& bitmap, int32_t tile, kit::Ki
     return HasPixels(copy) && copy.KitHandle.height == live->height ? &copy.KitHandle : live;
 }
 
+// The tiles one walk has held, each held once while no hold had to be let
+// go: a copy that moves into a tile it has seen before finds its pixels
+// here instead of holding the tile again. A before-state the step saved is
+// brought in only when it is first read.
+struct TileHold {
+    uint64_t epoch = 0;  // the walk's epoch when held; older ones are held again
+    TileRect rect;
+    kit::KitBitmap* live = nullptr;
+    const kit::KitBitmap* before = nullptr;  // none while the saved copy is not in
+    bool writable = false;  // captured and marked changed in this walk
+};
+
+class TileHolds {
+public:
+    TileHolds(TUnionBitmap& bitmap, bool withBefore) : bitmap_(bitmap), withBefore_(withBefore) {}
+
+    // The hold of a tile in the current epoch, none when its pixels cannot
+    // be had. With refresh a hold of this epoch is marked used again, so
+    // that the holds of one piece are the newest.
+    TileHold* Hold(int32_t tile, uint64_t& epoch, bool refresh)
+    {
+        TileHold& h = holds_[tile];
+        if (h.epoch == epoch && h.live) {
+            if (refresh) {
+                bitmap_.ActiveList->MarkTile(tile);
+                if (h.before && h.before != h.live)
+                    bitmap_.ActiveList->MarkUndo(tile);
+            }
+            return &h;
+        }
+        bool released = false;
+        h.rect = bitmap_.TileRects[0][size_t(tile)];
+        h.live = holdLiveTile(bitmap_, tile, released);
+        h.before = withBefore_ && !bitmap_.UndoManager->SavedCopies[size_t(tile)]->Vacant ? nullptr : h.live;
+        // Holds let go to make room were older ones: every hold made before
+        // is looked at again when next used.
+        if (released)
+            ++epoch;
+        h.epoch = epoch;
+        return h.live ? &h : nullptr;
+    }
+
+    // Brings in the before-state of a held tile.
+    const kit::KitBitmap* Before(int32_t tile, TileHold& h, uint64_t& epoch)
+    {
+        if (h.before)
+            return h.before;
+        bool released = false;
+        h.before = holdBeforeTile(bitmap_, tile, h.live, released);
+        if (released) {
+            ++epoch;
+            h.epoch = epoch;
+        }
+        return h.before;
+    }
+
+    // Captures the tile into the step and marks it changed before its first
+    // byte changes in this walk.
+    void Write(int32_t tile, TileHold& h)
+    {
+        if (h.writable)
+            return;
+        bitmap_.WriteTile(tile);
+        h.writable = true;
+    }
+
+private:
+    TUnionBitmap& bitmap_;
+    bool withBefore_;
+    std::unordered_map<int32_t, TileHold> holds_;
+};
+
 // P: the pixels worked on; HasMask with M: the layer mask that travels.
 // The copies are worked in place in the tiles: a run is cut where any copy
 // crosses a tile edge, and a tile is captured into the step and marked
@@ -78,7 +151,10 @@ const kit::KitBitmap* holdBeforeTile(TUnionBitmap& bitmap, int32_t tile, kit::Ki
 template <Px P, bool HasMask, Px M = Px::Byte>
 class LineItrOf : public ARLineItr {
 public:
-    LineItrOf(TUnionBitmap& target, TUnionBitmap* mask) : target_(target), mask_(mask) {}
+    LineItrOf(TUnionBitmap& target, TUnionBitmap* mask)
+        : target_(target), mask_(mask), targetHolds_(target, true), maskHolds_(mask ? *mask : target, false)
+    {
+    }
 
     void ReadSpan(int32_t y, int32_t, int n, int32_t) override
     {
@@ -125,18 +201,16 @@ private:
     struct Copy {
         int32_t tile = -1;
         TileRect rect;
-        kit::KitBitmap* live = nullptr;
-        const kit::KitBitmap* before = nullptr;
-        bool writable = false;
+        TileHold* hold = nullptr;
         int32_t maskTile = -1;
         TileRect maskRect;
-        kit::KitBitmap* mask = nullptr;
-        bool maskWritable = false;
+        TileHold* maskHold = nullptr;
         uint64_t epoch = 0;
         // The current row and column in the tiles.
         uint8_t* cur = nullptr;
-        const uint8_t* bef = nullptr;
+        const uint8_t* bef = nullptr;  // none until the before-state is read
         uint8_t* msk = nullptr;
+        int32_t row = 0;
         int32_t tx = 0;
         int32_t mx = 0;
     };
@@ -154,7 +228,7 @@ private:
     void run(int32_t count)
     {
         while (count > 0) {
-            const int32_t piece = std::min(count, place());
+            const int32_t piece = std::min(count, place(!Chosen));
             if (piece <= 0) {
                 step(count);  // a copy outside the image: nothing to merge
                 return;
@@ -165,58 +239,80 @@ private:
     }
 
     // Points the four copies at their tiles' rows; the pixels until the
-    // nearest tile edge of any of them, 0 when one cannot be had.
-    int32_t place()
+    // nearest tile edge of any of them, 0 when one cannot be had. When a
+    // hold had to be let go meanwhile, the four are placed once more, each
+    // hold marked used, so that none of this piece's tiles is the one to go.
+    // The first-changed merge reads every copy's before-state; the half
+    // drops' only copy 0's, and that only to break a tie.
+    int32_t place(bool befores)
+    {
+        const uint64_t start = epoch_;
+        int32_t room = placeAll(false);
+        if (room > 0 && befores)
+            bringBefores();
+        if (room > 0 && epoch_ != start) {
+            room = placeAll(true);
+            if (befores)
+                bringBefores();
+        }
+        return room;
+    }
+
+    void bringBefores()
+    {
+        for (Copy& c : copies_)
+            bringBefore(c);
+    }
+
+    void bringBefore(Copy& c)
+    {
+        if (!c.bef)
+            c.bef = targetHolds_.Before(c.tile, *c.hold, epoch_)->row(c.row);
+    }
+
+    int32_t placeAll(bool refresh)
     {
         int32_t room = INT32_MAX;
         for (int k = 0; k < 4; ++k)
-            if (!locate(copies_[k], column_[k], rowOf_[slot_[k]], room))
+            if (!locate(copies_[k], column_[k], rowOf_[slot_[k]], room, refresh))
                 return 0;
         return room;
     }
 
-    bool locate(Copy& c, int32_t x, int32_t y, int32_t& room)
+    bool locate(Copy& c, int32_t x, int32_t y, int32_t& room, bool refresh)
     {
-        const bool stale = c.epoch != epoch_;
-        bool released = false;
+        const bool stale = refresh || c.epoch != epoch_;
         if (c.tile < 0 || stale || !insideRect(c.rect, x, y)) {
             if (x < 0 || y < 0 || x >= target_.Width || y >= target_.Height)
                 return false;
             c.tile = target_.TileIndexOf(x, y);
-            c.rect = target_.TileRects[0][size_t(c.tile)];
-            c.live = holdLiveTile(target_, c.tile, released);
-            c.before = c.live ? holdBeforeTile(target_, c.tile, c.live, released) : nullptr;
-            c.writable = false;
-            if (!c.live || y - c.rect.top >= c.live->height) {
+            c.hold = targetHolds_.Hold(c.tile, epoch_, refresh);
+            if (!c.hold || y - c.hold->rect.top >= c.hold->live->height) {
                 c.tile = -1;
                 return false;
             }
+            c.rect = c.hold->rect;
         }
         if constexpr (HasMask) {
             if (c.maskTile < 0 || stale || !insideRect(c.maskRect, x, y)) {
                 if (x >= mask_->Width || y >= mask_->Height)
                     return false;
                 c.maskTile = mask_->TileIndexOf(x, y);
-                c.maskRect = mask_->TileRects[0][size_t(c.maskTile)];
-                c.mask = holdLiveTile(*mask_, c.maskTile, released);
-                c.maskWritable = false;
-                if (!c.mask || y - c.maskRect.top >= c.mask->height) {
+                c.maskHold = maskHolds_.Hold(c.maskTile, epoch_, refresh);
+                if (!c.maskHold || y - c.maskHold->rect.top >= c.maskHold->live->height) {
                     c.maskTile = -1;
                     return false;
                 }
+                c.maskRect = c.maskHold->rect;
             }
-            c.msk = c.mask->row(y - c.maskRect.top);
+            c.msk = c.maskHold->live->row(y - c.maskRect.top);
             c.mx = x - c.maskRect.left;
             room = std::min(room, c.maskRect.right - x);
         }
-        // Holds let go to make room may have been other copies': they look
-        // again at the next piece (this piece's own holds are the newest).
-        if (released)
-            ++epoch_;
         c.epoch = epoch_;
-        const int32_t row = y - c.rect.top;
-        c.cur = c.live->row(row);
-        c.bef = c.before->row(row);
+        c.row = y - c.rect.top;
+        c.cur = c.hold->live->row(c.row);
+        c.bef = c.hold->before ? c.hold->before->row(c.row) : nullptr;
         c.tx = x - c.rect.left;
         room = std::min(room, c.rect.right - x);
         return true;
@@ -288,6 +384,19 @@ private:
     uint32_t current(int k) const { return pixelAt<P>(copies_[k].cur, copies_[k].tx); }
     uint32_t before(int k) const { return pixelAt<P>(copies_[k].bef, copies_[k].tx); }
 
+    // Copy 0's before-value, its saved copy brought in now. When older holds
+    // had to go for it, the four copies are placed again where they are.
+    uint32_t beforeOfFirst()
+    {
+        const uint64_t start = epoch_;
+        bringBefore(copies_[0]);
+        if (epoch_ != start) {
+            placeAll(true);
+            bringBefore(copies_[0]);
+        }
+        return before(0);
+    }
+
     void mergeFirstChanged()
     {
         for (int k = 0; k < 4; ++k)
@@ -302,7 +411,10 @@ private:
         const uint32_t c0 = current(0), c1 = current(1), c2 = current(2), c3 = current(3);
         if (c0 == c1 && c1 == c2 && c2 == c3)
             return;
-        const int winner = ChooseChangedCopy(c0, c1, c2, c3, before(0));
+        // Copy 0's before-state only breaks a tie between two pairs.
+        int winner = ChooseChangedCopy(c0, c1, c2, c3, c0);
+        if (winner != ChooseChangedCopy(c0, c1, c2, c3, ~c0))
+            winner = ChooseChangedCopy(c0, c1, c2, c3, beforeOfFirst());
         if (winner >= 1)
             give(winner - 1);
     }
@@ -318,18 +430,12 @@ private:
                 continue;
             Copy& c = copies_[o];
             if (pixelAt<P>(c.cur, c.tx) != value) {
-                if (!c.writable) {
-                    target_.WriteTile(c.tile);
-                    c.writable = true;
-                }
+                targetHolds_.Write(c.tile, *c.hold);
                 putPixel<P>(c.cur, c.tx, value);
             }
             if constexpr (HasMask)
                 if (pixelAt<M>(c.msk, c.mx) != maskValue) {
-                    if (!c.maskWritable) {
-                        mask_->WriteTile(c.maskTile);
-                        c.maskWritable = true;
-                    }
+                    maskHolds_.Write(c.maskTile, *c.maskHold);
                     putPixel<M>(c.msk, c.mx, maskValue);
                 }
         }
@@ -341,7 +447,10 @@ private:
     int slot_[4] {};
     int32_t column_[4] {};
     Copy copies_[4];
-    uint64_t epoch_ = 0;
+    // Grows whenever a hold was let go: older holds are then made again.
+    uint64_t epoch_ = 1;
+    TileHolds targetHolds_;
+    TileHolds maskHolds_;
 };
 
 } // namespace

@@ -21,11 +21,14 @@ TileRect intersected(const TileRect& a, const TileRect& b)
 }
 
 // The line accesses of one propagation, each ended by the destructor in
-// the reverse order of its begin, also when a later one failed.
+// the reverse order of its begin, also when a later one failed. The walk
+// works in the tiles themselves: it takes one line slot, the fewest an
+// access can have.
 class PropagationAccess {
 public:
-    PropagationAccess(TUnionBitmap& target, TUnionBitmap* layerMask, int lines)
+    PropagationAccess(TUnionBitmap& target, TUnionBitmap* layerMask)
     {
+        constexpr int lines = 1;
         if (!target.UndoManager || target.UndoManager->CurrentStep < 0)
             return;
         target.UndoManager->BeginUndoRead(nullptr);
@@ -226,15 +229,14 @@ void propagateRowStrip(ARLineItr& itr, const TUndoManager& undo, const TRowStrip
 // Runs a propagation while its line access lasts: nothing without a step
 // or a valid repeat, ErrNoMemory when the access cannot be had.
 template <typename Work>
-TMessageCode withPropagationAccess(
-    const TRepeatTarget& target, bool mask, int lines, TPropagationCounts* counts, Work work)
+TMessageCode withPropagationAccess(const TRepeatTarget& target, bool mask, TPropagationCounts* counts, Work work)
 {
     TPropagationCounts local;
     TPropagationCounts& n = counts ? *counts : local;
     TUnionBitmap* bitmap = workedOn(target, mask);
     if (!bitmap || !validGeometry(target.Geometry))
         return 0;
-    PropagationAccess access(*bitmap, travellingMask(target, mask), lines);
+    PropagationAccess access(*bitmap, travellingMask(target, mask));
     if (!access.HasStep(*bitmap))
         return 0;
     if (!access.Ok())
@@ -247,7 +249,7 @@ TMessageCode withPropagationAccess(
 
 TMessageCode NormalDrawing(const TRepeatTarget& target, bool mask, TPropagationCounts* counts)
 {
-    return withPropagationAccess(target, mask, 2, counts, [&](TUnionBitmap& bitmap, TPropagationCounts& n) {
+    return withPropagationAccess(target, mask, counts, [&](TUnionBitmap& bitmap, TPropagationCounts& n) {
         const TRepeatGeometry& g = target.Geometry;
         const int32_t w = g.Width(), h = g.Height();
         const TileRect window { g.Unit.left - (w + 1) / 2, g.Unit.top - (h + 1) / 2, g.Unit.left - (w + 1) / 2 + 2 * w,
@@ -276,7 +278,7 @@ TMessageCode NormalDrawing(const TRepeatTarget& target, bool mask, TPropagationC
 
 TMessageCode HDVERDrawing(const TRepeatTarget& target, bool mask, TPropagationCounts* counts)
 {
-    return withPropagationAccess(target, mask, 4, counts, [&](TUnionBitmap& bitmap, TPropagationCounts& n) {
+    return withPropagationAccess(target, mask, counts, [&](TUnionBitmap& bitmap, TPropagationCounts& n) {
         std::unique_ptr<ARLineItr> itr = MakeLineIterator(bitmap, travellingMask(target, mask), mask);
         for (const TColumnStrip& strip : HalfDropVerticalStrips(target.Geometry))
             propagateColumnStrip(*itr, *bitmap.UndoManager, strip, n);
@@ -285,7 +287,7 @@ TMessageCode HDVERDrawing(const TRepeatTarget& target, bool mask, TPropagationCo
 
 TMessageCode HDHORDrawing(const TRepeatTarget& target, bool mask, TPropagationCounts* counts)
 {
-    return withPropagationAccess(target, mask, 2, counts, [&](TUnionBitmap& bitmap, TPropagationCounts& n) {
+    return withPropagationAccess(target, mask, counts, [&](TUnionBitmap& bitmap, TPropagationCounts& n) {
         std::unique_ptr<ARLineItr> itr = MakeLineIterator(bitmap, travellingMask(target, mask), mask);
         for (const TRowStrip& strip : HalfDropHorizontalStrips(target.Geometry))
             propagateRowStrip(*itr, *bitmap.UndoManager, strip, target.Geometry.Width(), n);
