@@ -5,7 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
+#include <deque>
+#include <vector>
 
 namespace {
 
@@ -40,6 +41,37 @@ inline void putPixel(uint8_t* line, int32_t x, uint32_t v)
 bool insideRect(const TileRect& r, int32_t x, int32_t y)
 {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+inline uint64_t wordAt(const uint8_t* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Whether b, c or d differs from a in the first n bytes: one pass over the
+// four runs, looked at every 64 bytes.
+inline bool bytesDiffer(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, size_t n)
+{
+    size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        uint64_t any = 0;
+        for (size_t j = i; j < i + 64; j += 8) {
+            const uint64_t v = wordAt(a + j);
+            any |= (v ^ wordAt(b + j)) | (v ^ wordAt(c + j)) | (v ^ wordAt(d + j));
+        }
+        if (any)
+            return true;
+    }
+    uint64_t any = 0;
+    for (; i + 8 <= n; i += 8) {
+        const uint64_t v = wordAt(a + i);
+        any |= (v ^ wordAt(b + i)) | (v ^ wordAt(c + i)) | (v ^ wordAt(d + i));
+    }
+    for (; i < n; ++i)
+        any |= uint64_t(a[i] ^ b[i]) | uint64_t(a[i] ^ c[i]) | uint64_t(a[i] ^ d[i]);
+    return any != 0;
 }
 
 // Holds a level-0 tile's row access for the line access under way; its
@@ -92,7 +124,7 @@ public:
     // that the holds of one piece are the newest.
     TileHold* Hold(int32_t tile, uint64_t& epoch, bool refresh)
     {
-        TileHold& h = holds_[tile];
+        TileHold& h = holdOf(tile);
         if (h.epoch == epoch && h.live) {
             if (refresh) {
                 bitmap_.ActiveList->MarkTile(tile);
@@ -138,9 +170,22 @@ public:
     }
 
 private:
+    TileHold& holdOf(int32_t tile)
+    {
+        if (slots_.empty())
+            slots_.assign(size_t(bitmap_.TileColumns) * size_t(bitmap_.TileRows), -1);
+        int32_t& slot = slots_[size_t(tile)];
+        if (slot < 0) {
+            slot = int32_t(holds_.size());
+            holds_.emplace_back();
+        }
+        return holds_[size_t(slot)];
+    }
+
     TUnionBitmap& bitmap_;
     bool withBefore_;
-    std::unordered_map<int32_t, TileHold> holds_;
+    std::vector<int32_t> slots_;  // by tile: its place in holds_, -1 for none
+    std::deque<TileHold> holds_;  // a deque: the copies point at its items
 };
 
 // P: the pixels worked on; HasMask with M: the layer mask that travels.
@@ -196,16 +241,20 @@ private:
     static constexpr int32_t MergeGrain = 4;
     static constexpr size_t PixelBytes = P == Px::Triple ? 3 : 1;
 
-    // Where one copy lies in its tile (and its mask tile), kept while the
-    // copy stays in that tile.
-    struct Copy {
+    // A tile a copy lay in, valid in the epoch it was reached in.
+    struct Where {
         int32_t tile = -1;
         TileRect rect;
         TileHold* hold = nullptr;
-        int32_t maskTile = -1;
-        TileRect maskRect;
-        TileHold* maskHold = nullptr;
         uint64_t epoch = 0;
+    };
+
+    // Where one copy lies: the tile (and mask tile) it is in and the one it
+    // was in before, since a run crossing a tile edge goes back to the first
+    // tile on the next row.
+    struct Copy {
+        Where at[2];
+        Where maskAt[2];
         // The current row and column in the tiles.
         uint8_t* cur = nullptr;
         const uint8_t* bef = nullptr;  // none until the before-state is read
@@ -267,7 +316,7 @@ private:
     void bringBefore(Copy& c)
     {
         if (!c.bef)
-            c.bef = targetHolds_.Before(c.tile, *c.hold, epoch_)->row(c.row);
+            c.bef = targetHolds_.Before(c.at[0].tile, *c.at[0].hold, epoch_)->row(c.row);
     }
 
     int32_t placeAll(bool refresh)
@@ -281,40 +330,47 @@ private:
 
     bool locate(Copy& c, int32_t x, int32_t y, int32_t& room, bool refresh)
     {
-        const bool stale = refresh || c.epoch != epoch_;
-        if (c.tile < 0 || stale || !insideRect(c.rect, x, y)) {
-            if (x < 0 || y < 0 || x >= target_.Width || y >= target_.Height)
-                return false;
-            c.tile = target_.TileIndexOf(x, y);
-            c.hold = targetHolds_.Hold(c.tile, epoch_, refresh);
-            if (!c.hold || y - c.hold->rect.top >= c.hold->live->height) {
-                c.tile = -1;
-                return false;
-            }
-            c.rect = c.hold->rect;
-        }
+        if (!reach(targetHolds_, target_, c.at, x, y, refresh))
+            return false;
+        const Where& w = c.at[0];
         if constexpr (HasMask) {
-            if (c.maskTile < 0 || stale || !insideRect(c.maskRect, x, y)) {
-                if (x >= mask_->Width || y >= mask_->Height)
-                    return false;
-                c.maskTile = mask_->TileIndexOf(x, y);
-                c.maskHold = maskHolds_.Hold(c.maskTile, epoch_, refresh);
-                if (!c.maskHold || y - c.maskHold->rect.top >= c.maskHold->live->height) {
-                    c.maskTile = -1;
-                    return false;
-                }
-                c.maskRect = c.maskHold->rect;
-            }
-            c.msk = c.maskHold->live->row(y - c.maskRect.top);
-            c.mx = x - c.maskRect.left;
-            room = std::min(room, c.maskRect.right - x);
+            if (!reach(maskHolds_, *mask_, c.maskAt, x, y, refresh))
+                return false;
+            const Where& m = c.maskAt[0];
+            c.msk = m.hold->live->row(y - m.rect.top);
+            c.mx = x - m.rect.left;
+            room = std::min(room, m.rect.right - x);
         }
-        c.epoch = epoch_;
-        c.row = y - c.rect.top;
-        c.cur = c.hold->live->row(c.row);
-        c.bef = c.hold->before ? c.hold->before->row(c.row) : nullptr;
-        c.tx = x - c.rect.left;
-        room = std::min(room, c.rect.right - x);
+        c.row = y - w.rect.top;
+        c.cur = w.hold->live->row(c.row);
+        c.bef = w.hold->before ? w.hold->before->row(c.row) : nullptr;
+        c.tx = x - w.rect.left;
+        room = std::min(room, w.rect.right - x);
+        return true;
+    }
+
+    // Points w[0] at the tile under (x, y), trying the last two tiles first;
+    // false when that tile cannot be had.
+    bool reach(TileHolds& holds, TUnionBitmap& bitmap, Where (&w)[2], int32_t x, int32_t y, bool refresh)
+    {
+        if (!refresh) {
+            if (w[0].tile >= 0 && w[0].epoch == epoch_ && insideRect(w[0].rect, x, y))
+                return true;
+            if (w[1].tile >= 0 && w[1].epoch == epoch_ && insideRect(w[1].rect, x, y)) {
+                std::swap(w[0], w[1]);
+                return true;
+            }
+        }
+        if (x < 0 || y < 0 || x >= bitmap.Width || y >= bitmap.Height)
+            return false;
+        const int32_t tile = bitmap.TileIndexOf(x, y);
+        TileHold* hold = holds.Hold(tile, epoch_, refresh);
+        w[1] = w[0];
+        if (!hold || y - hold->rect.top >= hold->live->height) {
+            w[0] = Where {};
+            return false;
+        }
+        w[0] = Where { tile, hold->rect, hold, epoch_ };
         return true;
     }
 
@@ -359,7 +415,7 @@ private:
         } else {
             for (const Copy& c : copies_) {
                 const size_t at = size_t(c.tx) * PixelBytes;
-                if (c.bef != c.cur && std::memcmp(c.cur + at, c.bef + at, size_t(count) * PixelBytes) != 0)
+                if (c.bef != c.cur && bytesDiffer(c.cur + at, c.bef + at, c.bef + at, c.bef + at, size_t(count) * PixelBytes))
                     return true;
             }
             return false;
@@ -372,12 +428,8 @@ private:
         if constexpr (P == Px::Bit) {
             return true;
         } else {
-            const uint8_t* first = copies_[0].cur + size_t(copies_[0].tx) * PixelBytes;
-            for (int k = 1; k < 4; ++k)
-                if (std::memcmp(first, copies_[k].cur + size_t(copies_[k].tx) * PixelBytes, size_t(count) * PixelBytes)
-                    != 0)
-                    return true;
-            return false;
+            const auto at = [&](int k) { return copies_[k].cur + size_t(copies_[k].tx) * PixelBytes; };
+            return bytesDiffer(at(0), at(1), at(2), at(3), size_t(count) * PixelBytes);
         }
     }
 
@@ -430,12 +482,12 @@ private:
                 continue;
             Copy& c = copies_[o];
             if (pixelAt<P>(c.cur, c.tx) != value) {
-                targetHolds_.Write(c.tile, *c.hold);
+                targetHolds_.Write(c.at[0].tile, *c.at[0].hold);
                 putPixel<P>(c.cur, c.tx, value);
             }
             if constexpr (HasMask)
                 if (pixelAt<M>(c.msk, c.mx) != maskValue) {
-                    maskHolds_.Write(c.maskTile, *c.maskHold);
+                    maskHolds_.Write(c.maskAt[0].tile, *c.maskAt[0].hold);
                     putPixel<M>(c.msk, c.mx, maskValue);
                 }
         }

@@ -164,10 +164,32 @@ private:
     int rows_ = 0;
 };
 
-bool rowsChanged(const TUndoManager& undo, const int32_t (&ys)[4], const int32_t (&xs)[4], int32_t length, bool spans)
+// Whether the step has written a tile of a row's band of tiles. A band
+// once written stays so while the walk lasts (the walk only adds tiles to
+// the step), so each is asked of the undo until it answers yes.
+class ChangedBands {
+public:
+    ChangedBands(const TUnionBitmap& bitmap) : bitmap_(bitmap), written_(size_t(std::max(bitmap.TileRows, 0)), 0) {}
+
+    bool Row(int32_t y)
+    {
+        const int32_t band = bitmap_.TileRowOf(y);
+        if (band < 0 || size_t(band) >= written_.size())
+            return bitmap_.UndoManager->RowChanged(y);
+        if (!written_[size_t(band)] && bitmap_.UndoManager->RowChanged(y))
+            written_[size_t(band)] = 1;
+        return written_[size_t(band)] != 0;
+    }
+
+private:
+    const TUnionBitmap& bitmap_;
+    std::vector<uint8_t> written_;
+};
+
+bool rowsChanged(ChangedBands& bands, const int32_t (&ys)[4])
 {
     for (int k = 0; k < 4; ++k)
-        if (spans ? undo.SpanChanged(ys[k], xs[k], length) : undo.RowChanged(ys[k]))
+        if (bands.Row(ys[k]))
             return true;
     return false;
 }
@@ -187,14 +209,15 @@ void mergeStripRow(ARLineItr& itr, const int32_t (&xs)[4], const int32_t (&ys)[4
         itr.WriteSpan(ys[k], xs[k], rows.Slot(k), count);
 }
 
-void propagateColumnStrip(ARLineItr& itr, const TUndoManager& undo, const TColumnStrip& s, TPropagationCounts& n)
+void propagateColumnStrip(
+    ARLineItr& itr, const TUndoManager& undo, ChangedBands& bands, const TColumnStrip& s, TPropagationCounts& n)
 {
     if (s.Count <= 0)
         return;
     for (int32_t j = 0; j < s.Rows; ++j) {
         const int32_t ys[4] = { s.P[0].y() + j, s.P[1].y() + j, s.P[2].y() + j, s.P[3].y() + j };
         const int32_t xs[4] = { s.P[0].x(), s.P[1].x(), s.P[2].x(), s.P[3].x() };
-        if (!rowsChanged(undo, ys, xs, s.Count, false)) {
+        if (!rowsChanged(bands, ys)) {
             const int32_t skip = std::max(0, std::min(undo.RowsToTileEdge(ys[0], ys[1], ys[2], ys[3]), s.Rows - 1 - j));
             n.RowsSkipped += skip + 1;
             j += skip;
@@ -280,8 +303,9 @@ TMessageCode HDVERDrawing(const TRepeatTarget& target, bool mask, TPropagationCo
 {
     return withPropagationAccess(target, mask, counts, [&](TUnionBitmap& bitmap, TPropagationCounts& n) {
         std::unique_ptr<ARLineItr> itr = MakeLineIterator(bitmap, travellingMask(target, mask), mask);
+        ChangedBands bands(bitmap);
         for (const TColumnStrip& strip : HalfDropVerticalStrips(target.Geometry))
-            propagateColumnStrip(*itr, *bitmap.UndoManager, strip, n);
+            propagateColumnStrip(*itr, *bitmap.UndoManager, bands, strip, n);
     });
 }
 
