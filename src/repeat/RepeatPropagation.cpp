@@ -5,6 +5,7 @@
 #include "repeat/RepeatStrips.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -139,6 +140,79 @@ std::vector<TileRect> normalSpans(NormalRepeatDraw& draw, const TileRect& change
         if (!emptyRect(span))
             result.push_back(span);
     return result;
+}
+
+// The rows of the tiles the edit wrote in which a byte differs from its
+// before-state, found once before the walk. The first-changed merge changes
+// nothing on a row of copies none of which lies on such a row, so the walk
+// passes over it. Many written tiles are not looked at: every row then counts
+// as changed.
+class EditedRows {
+public:
+    explicit EditedRows(TUnionBitmap& bitmap)
+    {
+        const TUndoManager& undo = *bitmap.UndoManager;
+        const std::vector<TileCopyRecord>& records = undo.Steps[size_t(undo.CurrentStep)]->BeforeList;
+        if (records.size() > size_t(std::min(MaxTiles, bitmap.ActiveList->KeepCount / 2))) {
+            all_ = true;
+            return;
+        }
+        for (const TileCopyRecord& record : records)
+            tiles_.push_back(compare(bitmap, record.Tile));
+    }
+
+    // Whether a byte of row y between left and right (excluded) differs.
+    bool Any(int32_t y, int32_t left, int32_t right) const
+    {
+        if (all_)
+            return true;
+        for (const Tile& t : tiles_)
+            if (y >= t.rect.top && y < t.rect.bottom && left < t.rect.right && right > t.rect.left
+                && t.rows[size_t(y - t.rect.top)])
+                return true;
+        return false;
+    }
+
+private:
+    static constexpr int MaxTiles = 16;
+    struct Tile {
+        TileRect rect;
+        std::vector<uint8_t> rows;
+    };
+
+    static Tile compare(TUnionBitmap& bitmap, int32_t tile)
+    {
+        Tile t { bitmap.TileRects[0][size_t(tile)], {} };
+        t.rows.assign(size_t(std::max(t.rect.bottom - t.rect.top, 0)), 1);
+        bitmap.LockTile(tile);
+        bitmap.LockUndoSource(tile);
+        const TSarvikBitmap& live = *bitmap.Tiles[0][size_t(tile)];
+        const TSarvikBitmap& copy = *bitmap.UndoManager->SavedCopies[size_t(tile)];
+        if (!HasPixels(live) || copy.Vacant || !HasPixels(copy) || copy.KitHandle.height != live.KitHandle.height
+            || copy.KitHandle.bytesPerLine != live.KitHandle.bytesPerLine)
+            return t;
+        const int32_t rows = std::min<int32_t>(int32_t(t.rows.size()), live.KitHandle.height);
+        const size_t bytes = size_t(live.KitHandle.bytesPerLine);
+        for (int32_t r = 0; r < rows; ++r)
+            t.rows[size_t(r)] = std::memcmp(live.KitHandle.row(r), copy.KitHandle.row(r), bytes) != 0;
+        return t;
+    }
+
+    std::vector<Tile> tiles_;
+    bool all_ = false;
+};
+
+// Whether a copy of the walk's current row lies on a row the edit changed.
+bool rowTouched(const NormalRepeatDraw& draw, const EditedRows& edited)
+{
+    const int32_t first = draw.Copies[1].x();
+    const int32_t firstCount = std::min(draw.SpanWidth, draw.Window.right - first);
+    const int32_t restCount = draw.SpanWidth - firstCount;
+    for (int32_t y : { draw.Copies[0].y(), draw.Copies[2].y() })
+        if (edited.Any(y, draw.Span.left, draw.Span.left + draw.SpanWidth) || edited.Any(y, first, first + firstCount)
+            || (restCount > 0 && edited.Any(y, draw.Window.left, draw.Window.left + restCount)))
+            return true;
+    return false;
 }
 
 // The rows of a group of copies, each read once into its own line slot.
@@ -283,11 +357,17 @@ TMessageCode NormalDrawing(const TRepeatTarget& target, bool mask, TPropagationC
         NormalRepeatDraw draw(g.Unit.left, g.Unit.top, w, h, window);
         const std::vector<TileRect> spans = normalSpans(draw, changed);
         draw.CreateIterator(bitmap, travellingMask(target, mask), mask);
+        const EditedRows edited(bitmap);
         for (const TileRect& span : spans) {
             draw.SetSpan(span);
             draw.BeginSpan();
             for (int32_t y = span.top; y < span.bottom; ++y) {
                 draw.BeginRow();
+                if (!rowTouched(draw, edited)) {
+                    draw.NextRow();
+                    ++n.RowsSkipped;
+                    continue;
+                }
                 draw.ReadRows();
                 draw.MergeRow();
                 draw.BeginRow();
