@@ -243,21 +243,32 @@ private:
 // the step), so each is asked of the undo until it answers yes.
 class ChangedBands {
 public:
-    ChangedBands(const TUnionBitmap& bitmap) : bitmap_(bitmap), written_(size_t(std::max(bitmap.TileRows, 0)), 0) {}
+    explicit ChangedBands(const TUnionBitmap& bitmap)
+        : bitmap_(bitmap), step_(*bitmap.UndoManager->Steps.back()),
+          asked_(size_t(std::max(bitmap.TileRows, 0)), Unasked)
+    {
+    }
 
     bool Row(int32_t y)
     {
         const int32_t band = bitmap_.TileRowOf(y);
-        if (band < 0 || size_t(band) >= written_.size())
+        if (band < 0 || size_t(band) >= asked_.size())
             return bitmap_.UndoManager->RowChanged(y);
-        if (!written_[size_t(band)] && bitmap_.UndoManager->RowChanged(y))
-            written_[size_t(band)] = 1;
-        return written_[size_t(band)] != 0;
+        // A band that was not written is asked again only once the step
+        // holds more tiles than when it was last asked.
+        size_t& asked = asked_[size_t(band)];
+        if (asked == Written || asked == step_.BeforeList.size())
+            return asked == Written;
+        asked = bitmap_.UndoManager->RowChanged(y) ? Written : step_.BeforeList.size();
+        return asked == Written;
     }
 
 private:
+    static constexpr size_t Unasked = SIZE_MAX - 1;
+    static constexpr size_t Written = SIZE_MAX;
     const TUnionBitmap& bitmap_;
-    std::vector<uint8_t> written_;
+    const TUndoBundle& step_;
+    std::vector<size_t> asked_;  // Written, or the step's tile count when last asked
 };
 
 bool rowsChanged(ChangedBands& bands, const int32_t (&ys)[4])
