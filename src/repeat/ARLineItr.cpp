@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <deque>
 #include <vector>
 
@@ -55,15 +58,19 @@ inline uint64_t wordAt(const uint8_t* p)
 inline bool bytesDiffer(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, size_t n)
 {
     size_t i = 0;
+#if defined(__SSE2__)
+    const auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
     for (; i + 64 <= n; i += 64) {
-        uint64_t any = 0;
-        for (size_t j = i; j < i + 64; j += 8) {
-            const uint64_t v = wordAt(a + j);
-            any |= (v ^ wordAt(b + j)) | (v ^ wordAt(c + j)) | (v ^ wordAt(d + j));
+        __m128i any = _mm_setzero_si128();
+        for (size_t j = i; j < i + 64; j += 16) {
+            const __m128i v = load(a + j);
+            any = _mm_or_si128(any,
+                _mm_or_si128(_mm_xor_si128(v, load(b + j)), _mm_or_si128(_mm_xor_si128(v, load(c + j)), _mm_xor_si128(v, load(d + j)))));
         }
-        if (any)
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF)
             return true;
     }
+#endif
     uint64_t any = 0;
     for (; i + 8 <= n; i += 8) {
         const uint64_t v = wordAt(a + i);
@@ -117,7 +124,12 @@ struct TileHold {
 
 class TileHolds {
 public:
-    TileHolds(TUnionBitmap& bitmap, bool withBefore) : bitmap_(bitmap), withBefore_(withBefore) {}
+    // Unless selected, the step's before-states are selected for reading
+    // when the first one is read.
+    TileHolds(TUnionBitmap& bitmap, bool withBefore, bool selected)
+        : bitmap_(bitmap), withBefore_(withBefore), selected_(selected)
+    {
+    }
 
     // The hold of a tile in the current epoch, none when its pixels cannot
     // be had. With refresh a hold of this epoch is marked used again, so
@@ -136,7 +148,8 @@ public:
         bool released = false;
         h.rect = bitmap_.TileRects[0][size_t(tile)];
         h.live = holdLiveTile(bitmap_, tile, released);
-        h.before = withBefore_ && !bitmap_.UndoManager->SavedCopies[size_t(tile)]->Vacant ? nullptr : h.live;
+        h.before
+            = withBefore_ && (!selected_ || !bitmap_.UndoManager->SavedCopies[size_t(tile)]->Vacant) ? nullptr : h.live;
         // Holds let go to make room were older ones: every hold made before
         // is looked at again when next used.
         if (released)
@@ -150,6 +163,10 @@ public:
     {
         if (h.before)
             return h.before;
+        if (!selected_) {
+            bitmap_.UndoManager->BeginUndoRead(nullptr);
+            selected_ = true;
+        }
         bool released = false;
         h.before = holdBeforeTile(bitmap_, tile, h.live, released);
         if (released) {
@@ -184,6 +201,7 @@ private:
 
     TUnionBitmap& bitmap_;
     bool withBefore_;
+    bool selected_;
     std::vector<int32_t> slots_;  // by tile: its place in holds_, -1 for none
     std::deque<TileHold> holds_;  // a deque: the copies point at its items
 };
@@ -196,8 +214,9 @@ private:
 template <Px P, bool HasMask, Px M = Px::Byte>
 class LineItrOf : public ARLineItr {
 public:
-    LineItrOf(TUnionBitmap& target, TUnionBitmap* mask)
-        : target_(target), mask_(mask), targetHolds_(target, true), maskHolds_(mask ? *mask : target, false)
+    LineItrOf(TUnionBitmap& target, TUnionBitmap* mask, bool beforeSelected)
+        : target_(target), mask_(mask), targetHolds_(target, true, beforeSelected),
+          maskHolds_(mask ? *mask : target, false, true)
     {
     }
 
@@ -526,16 +545,17 @@ class ARLineItr_24_Mask : public LineItrOf<Px::Bit, false> {
     using LineItrOf::LineItrOf;
 };
 
-std::unique_ptr<ARLineItr> MakeLineIterator(TUnionBitmap& target, TUnionBitmap* layerMask, bool mask)
+std::unique_ptr<ARLineItr> MakeLineIterator(TUnionBitmap& target, TUnionBitmap* layerMask, bool mask, bool beforeSelected)
 {
     if (mask) {
         if (target.BitsPerPixel == 8)
-            return std::make_unique<ARLineItr_8_Mask>(target, nullptr);
-        return std::make_unique<ARLineItr_24_Mask>(target, nullptr);
+            return std::make_unique<ARLineItr_8_Mask>(target, nullptr, beforeSelected);
+        return std::make_unique<ARLineItr_24_Mask>(target, nullptr, beforeSelected);
     }
     if (target.BitsPerPixel == 8)
-        return layerMask ? std::unique_ptr<ARLineItr>(std::make_unique<ARLineItr_8_Layer>(target, layerMask))
-                         : std::make_unique<ARLineItr_8>(target, nullptr);
-    return layerMask ? std::unique_ptr<ARLineItr>(std::make_unique<ARLineItr_24_Layer>(target, layerMask))
-                     : std::make_unique<ARLineItr_24>(target, nullptr);
+        return layerMask
+            ? std::unique_ptr<ARLineItr>(std::make_unique<ARLineItr_8_Layer>(target, layerMask, beforeSelected))
+            : std::make_unique<ARLineItr_8>(target, nullptr, beforeSelected);
+    return layerMask ? std::unique_ptr<ARLineItr>(std::make_unique<ARLineItr_24_Layer>(target, layerMask, beforeSelected))
+                     : std::make_unique<ARLineItr_24>(target, nullptr, beforeSelected);
 }

@@ -27,12 +27,15 @@ TileRect intersected(const TileRect& a, const TileRect& b)
 // access can have.
 class PropagationAccess {
 public:
-    PropagationAccess(TUnionBitmap& target, TUnionBitmap* layerMask)
+    // selectBefore: select the step's before-states for reading now; a
+    // walk that reads few of them selects them when it first reads one.
+    PropagationAccess(TUnionBitmap& target, TUnionBitmap* layerMask, bool selectBefore)
     {
         constexpr int lines = 1;
         if (!target.UndoManager || target.UndoManager->CurrentStep < 0)
             return;
-        target.UndoManager->BeginUndoRead(nullptr);
+        if (selectBefore)
+            target.UndoManager->BeginUndoRead(nullptr);
         if (!begin(target, lines, true))
             return;
         if (layerMask && !begin(*layerMask, lines, false))
@@ -238,37 +241,45 @@ private:
     int rows_ = 0;
 };
 
-// Whether the step has written a tile of a row's band of tiles. A band
-// once written stays so while the walk lasts (the walk only adds tiles to
-// the step), so each is asked of the undo until it answers yes.
+// Whether the step has written a tile of a row's band of tiles (those it
+// captured: the edit's and the walk's own). A band once written stays so
+// while the walk lasts, and one not written is looked at again only once the
+// step holds more tiles than when it was last looked at.
 class ChangedBands {
 public:
     explicit ChangedBands(const TUnionBitmap& bitmap)
         : bitmap_(bitmap), step_(*bitmap.UndoManager->Steps.back()),
-          asked_(size_t(std::max(bitmap.TileRows, 0)), Unasked)
+          looked_(size_t(std::max(bitmap.TileRows, 0)), Unlooked)
     {
     }
 
     bool Row(int32_t y)
     {
         const int32_t band = bitmap_.TileRowOf(y);
-        if (band < 0 || size_t(band) >= asked_.size())
-            return bitmap_.UndoManager->RowChanged(y);
-        // A band that was not written is asked again only once the step
-        // holds more tiles than when it was last asked.
-        size_t& asked = asked_[size_t(band)];
-        if (asked == Written || asked == step_.BeforeList.size())
-            return asked == Written;
-        asked = bitmap_.UndoManager->RowChanged(y) ? Written : step_.BeforeList.size();
-        return asked == Written;
+        if (band < 0 || size_t(band) >= looked_.size())
+            return false;
+        size_t& looked = looked_[size_t(band)];
+        if (looked != Written && looked != step_.BeforeList.size())
+            looked = captured(band) ? Written : step_.BeforeList.size();
+        return looked == Written;
     }
 
 private:
-    static constexpr size_t Unasked = SIZE_MAX - 1;
+    static constexpr size_t Unlooked = SIZE_MAX - 1;
     static constexpr size_t Written = SIZE_MAX;
+
+    bool captured(int32_t band) const
+    {
+        const size_t first = size_t(band) * size_t(bitmap_.TileColumns);
+        for (size_t t = first; t < first + size_t(bitmap_.TileColumns); ++t)
+            if (bitmap_.TileStates[0][t].Captured)
+                return true;
+        return false;
+    }
+
     const TUnionBitmap& bitmap_;
     const TUndoBundle& step_;
-    std::vector<size_t> asked_;  // Written, or the step's tile count when last asked
+    std::vector<size_t> looked_;  // Written, or the step's tile count when last looked at
 };
 
 bool rowsChanged(ChangedBands& bands, const int32_t (&ys)[4])
@@ -337,14 +348,15 @@ void propagateRowStrip(ARLineItr& itr, const TUndoManager& undo, const TRowStrip
 // Runs a propagation while its line access lasts: nothing without a step
 // or a valid repeat, ErrNoMemory when the access cannot be had.
 template <typename Work>
-TMessageCode withPropagationAccess(const TRepeatTarget& target, bool mask, TPropagationCounts* counts, Work work)
+TMessageCode withPropagationAccess(
+    const TRepeatTarget& target, bool mask, bool selectBefore, TPropagationCounts* counts, Work work)
 {
     TPropagationCounts local;
     TPropagationCounts& n = counts ? *counts : local;
     TUnionBitmap* bitmap = workedOn(target, mask);
     if (!bitmap || !validGeometry(target.Geometry))
         return 0;
-    PropagationAccess access(*bitmap, travellingMask(target, mask));
+    PropagationAccess access(*bitmap, travellingMask(target, mask), selectBefore);
     if (!access.HasStep(*bitmap))
         return 0;
     if (!access.Ok())
@@ -357,7 +369,7 @@ TMessageCode withPropagationAccess(const TRepeatTarget& target, bool mask, TProp
 
 TMessageCode NormalDrawing(const TRepeatTarget& target, bool mask, TPropagationCounts* counts)
 {
-    return withPropagationAccess(target, mask, counts, [&](TUnionBitmap& bitmap, TPropagationCounts& n) {
+    return withPropagationAccess(target, mask, true, counts, [&](TUnionBitmap& bitmap, TPropagationCounts& n) {
         const TRepeatGeometry& g = target.Geometry;
         const int32_t w = g.Width(), h = g.Height();
         const TileRect window { g.Unit.left - (w + 1) / 2, g.Unit.top - (h + 1) / 2, g.Unit.left - (w + 1) / 2 + 2 * w,
@@ -392,8 +404,8 @@ TMessageCode NormalDrawing(const TRepeatTarget& target, bool mask, TPropagationC
 
 TMessageCode HDVERDrawing(const TRepeatTarget& target, bool mask, TPropagationCounts* counts)
 {
-    return withPropagationAccess(target, mask, counts, [&](TUnionBitmap& bitmap, TPropagationCounts& n) {
-        std::unique_ptr<ARLineItr> itr = MakeLineIterator(bitmap, travellingMask(target, mask), mask);
+    return withPropagationAccess(target, mask, false, counts, [&](TUnionBitmap& bitmap, TPropagationCounts& n) {
+        std::unique_ptr<ARLineItr> itr = MakeLineIterator(bitmap, travellingMask(target, mask), mask, false);
         ChangedBands bands(bitmap);
         for (const TColumnStrip& strip : HalfDropVerticalStrips(target.Geometry))
             propagateColumnStrip(*itr, *bitmap.UndoManager, bands, strip, n);
@@ -402,8 +414,8 @@ TMessageCode HDVERDrawing(const TRepeatTarget& target, bool mask, TPropagationCo
 
 TMessageCode HDHORDrawing(const TRepeatTarget& target, bool mask, TPropagationCounts* counts)
 {
-    return withPropagationAccess(target, mask, counts, [&](TUnionBitmap& bitmap, TPropagationCounts& n) {
-        std::unique_ptr<ARLineItr> itr = MakeLineIterator(bitmap, travellingMask(target, mask), mask);
+    return withPropagationAccess(target, mask, false, counts, [&](TUnionBitmap& bitmap, TPropagationCounts& n) {
+        std::unique_ptr<ARLineItr> itr = MakeLineIterator(bitmap, travellingMask(target, mask), mask, false);
         for (const TRowStrip& strip : HalfDropHorizontalStrips(target.Geometry))
             propagateRowStrip(*itr, *bitmap.UndoManager, strip, target.Geometry.Width(), n);
     });
