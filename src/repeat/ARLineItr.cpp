@@ -120,6 +120,14 @@ struct TileHold {
     kit::KitBitmap* live = nullptr;
     const kit::KitBitmap* before = nullptr;  // none while the saved copy is not in
     bool writable = false;  // captured and marked changed in this walk
+    // The first rows of live and before, and their bytes from row to row.
+    uint8_t* liveRows = nullptr;
+    const uint8_t* beforeRows = nullptr;
+    size_t stride = 0;
+    size_t beforeStride = 0;
+
+    uint8_t* LiveRow(int32_t row) const { return liveRows + size_t(row) * stride; }
+    const uint8_t* BeforeRow(int32_t row) const { return beforeRows + size_t(row) * beforeStride; }
 };
 
 class TileHolds {
@@ -155,7 +163,13 @@ public:
         if (released)
             ++epoch;
         h.epoch = epoch;
-        return h.live ? &h : nullptr;
+        if (!h.live)
+            return nullptr;
+        h.liveRows = h.live->row(0);
+        h.stride = size_t(h.live->bytesPerLine);
+        h.beforeRows = h.before ? h.before->row(0) : nullptr;
+        h.beforeStride = h.before ? size_t(h.before->bytesPerLine) : 0;
+        return &h;
     }
 
     // Brings in the before-state of a held tile.
@@ -169,6 +183,8 @@ public:
         }
         bool released = false;
         h.before = holdBeforeTile(bitmap_, tile, h.live, released);
+        h.beforeRows = h.before->row(0);
+        h.beforeStride = size_t(h.before->bytesPerLine);
         if (released) {
             ++epoch;
             h.epoch = epoch;
@@ -334,8 +350,10 @@ private:
 
     void bringBefore(Copy& c)
     {
-        if (!c.bef)
-            c.bef = targetHolds_.Before(c.at[0].tile, *c.at[0].hold, epoch_)->row(c.row);
+        if (!c.bef) {
+            targetHolds_.Before(c.at[0].tile, *c.at[0].hold, epoch_);
+            c.bef = c.at[0].hold->BeforeRow(c.row);
+        }
     }
 
     int32_t placeAll(bool refresh)
@@ -356,13 +374,13 @@ private:
             if (!reach(maskHolds_, *mask_, c.maskAt, x, y, refresh))
                 return false;
             const Where& m = c.maskAt[0];
-            c.msk = m.hold->live->row(y - m.rect.top);
+            c.msk = m.hold->LiveRow(y - m.rect.top);
             c.mx = x - m.rect.left;
             room = std::min(room, m.rect.right - x);
         }
         c.row = y - w.rect.top;
-        c.cur = w.hold->live->row(c.row);
-        c.bef = w.hold->before ? w.hold->before->row(c.row) : nullptr;
+        c.cur = w.hold->LiveRow(c.row);
+        c.bef = w.hold->beforeRows ? w.hold->BeforeRow(c.row) : nullptr;
         c.tx = x - w.rect.left;
         room = std::min(room, w.rect.right - x);
         return true;
