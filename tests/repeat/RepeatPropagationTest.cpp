@@ -506,6 +506,73 @@ TEST_F(RepeatPropagationTest, StrokesAcrossTileEdgesMatchThePixelModel)
             runStrokes(bpp, use);
 }
 
+// Two copies of one group painted alike in the second of two steps: the
+// half drops break that tie by copy 0's before-state, which must be read
+// from the second step, not from whatever the first left selected.
+TEST_F(RepeatPropagationTest, ASecondStepReadsItsOwnBeforeStates)
+{
+    std::mt19937 random(23);
+    for (int8_t mode : { rmNormal, rmHalfDropVertical, rmHalfDropHorizontal }) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(mode));
+        TRepeatGeometry g;
+        g.Mode = mode;
+        g.Unit = TileRect { 12, 10, 19, 19 };
+        g.VertDrop = 2;
+        g.HorzDrop = 2;
+        auto image = makeBitmap(40, 36, 8);
+        fillRepeating(*image, g, random);
+        TRepeatTarget target;
+        target.Image = image.get();
+        target.Geometry = g;
+        image->UndoManager->BeginStep(0);
+        writePixel(*image, 18, 18, 30);  // another tile than the group's copies 0 and 1
+        ASSERT_EQ(PropagateRepeat(target, false), 0u);
+        image->UndoManager->BeginStep(0);
+        const std::vector<QPoint> copies = groupOf(g);
+        for (int k : { 0, 1 })
+            writePixel(*image, copies[size_t(k)].x(), copies[size_t(k)].y(), 33);
+        ASSERT_EQ(PropagateRepeat(target, false), 0u);
+        const Plane after = readPlane(*image);
+        for (const QPoint& p : copies)
+            EXPECT_EQ(after[size_t(p.y())][size_t(p.x())], 33u) << p.x() << "," << p.y();
+        expectRepeats(after, g);
+    }
+}
+
+// An edit over more tiles than the normal repeat looks at row by row: every
+// row of copies is then walked, and the result still follows the model.
+TEST_F(RepeatPropagationTest, AnEditOverManyTilesFollowsThePixelModel)
+{
+    std::mt19937 random(29);
+    for (int32_t tilesEdited : { 3, 24 }) {
+        SCOPED_TRACE(testing::Message() << "tiles edited " << tilesEdited);
+        TRepeatGeometry g;
+        g.Unit = TileRect { 100, 100, 180, 180 };  // window 60..220 over 16-pixel tiles
+        auto image = makeBitmap(288, 288, 8);
+        fillRepeating(*image, g, random);
+        const Plane before = readPlane(*image);
+        image->UndoManager->BeginStep(0);
+        // One pixel in each of tilesEdited tiles along two rows of the window.
+        for (int32_t i = 0; i < tilesEdited; ++i)
+            writePixel(*image, 61 + 16 * (i % 10), i < 10 ? 70 : 150 + 16 * (i / 10 - 1), 50);
+        const Plane edited = readPlane(*image);
+        TRepeatTarget target;
+        target.Image = image.get();
+        target.Geometry = g;
+        TPropagationCounts counts;
+        ASSERT_EQ(PropagateRepeat(target, false, &counts), 0u);
+        const Plane after = readPlane(*image);
+        const Reference model = referencePropagation(g, before, edited, nullptr);
+        EXPECT_EQ(differencesFrom(after, model.image, model.checked), 0);
+        expectRepeats(after, g);
+        EXPECT_EQ(capturedTiles(*image), tilesDiffering(before, after).size());
+        if (tilesEdited == 3)
+            EXPECT_GT(counts.RowsSkipped, 0) << "rows of copies on no edited row are passed over";
+        ASSERT_TRUE(image->UndoManager->Undo());
+        EXPECT_EQ(readPlane(*image), before);
+    }
+}
+
 } // namespace
 
 #include "repeat/RepeatMargins.h"
