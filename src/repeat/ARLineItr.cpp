@@ -46,39 +46,35 @@ bool insideRect(const TileRect& r, int32_t x, int32_t y)
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
-inline uint64_t wordAt(const uint8_t* p)
-{
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// Whether b, c or d differs from a in the first n bytes: one pass over the
-// four runs, looked at every 64 bytes.
-inline bool bytesDiffer(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, size_t n)
+// The first of the n bytes at which b, c or d differs from a; n when none
+// does. Runs that agree are passed over 64 bytes at a time.
+inline size_t firstDifference(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, size_t n)
 {
     size_t i = 0;
 #if defined(__SSE2__)
     const auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const auto differing = [&](size_t j) {
+        const __m128i v = load(a + j);
+        return _mm_or_si128(
+            _mm_xor_si128(v, load(b + j)), _mm_or_si128(_mm_xor_si128(v, load(c + j)), _mm_xor_si128(v, load(d + j))));
+    };
+    const __m128i zero = _mm_setzero_si128();
     for (; i + 64 <= n; i += 64) {
-        __m128i any = _mm_setzero_si128();
-        for (size_t j = i; j < i + 64; j += 16) {
-            const __m128i v = load(a + j);
-            any = _mm_or_si128(any,
-                _mm_or_si128(_mm_xor_si128(v, load(b + j)), _mm_or_si128(_mm_xor_si128(v, load(c + j)), _mm_xor_si128(v, load(d + j)))));
-        }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF)
-            return true;
+        const __m128i any
+            = _mm_or_si128(_mm_or_si128(differing(i), differing(i + 16)), _mm_or_si128(differing(i + 32), differing(i + 48)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF)
+            break;
+    }
+    for (; i + 16 <= n; i += 16) {
+        const int same = _mm_movemask_epi8(_mm_cmpeq_epi8(differing(i), zero));
+        if (same != 0xFFFF)
+            return i + size_t(__builtin_ctz(unsigned(~same) & 0xFFFFu));
     }
 #endif
-    uint64_t any = 0;
-    for (; i + 8 <= n; i += 8) {
-        const uint64_t v = wordAt(a + i);
-        any |= (v ^ wordAt(b + i)) | (v ^ wordAt(c + i)) | (v ^ wordAt(d + i));
-    }
     for (; i < n; ++i)
-        any |= uint64_t(a[i] ^ b[i]) | uint64_t(a[i] ^ c[i]) | uint64_t(a[i] ^ d[i]);
-    return any != 0;
+        if (a[i] != b[i] || a[i] != c[i] || a[i] != d[i])
+            return i;
+    return n;
 }
 
 // Holds a level-0 tile's row access for the line access under way; its
@@ -268,11 +264,8 @@ public:
 
 private:
     static constexpr int Slots = 4;
-    // A stroke changes a few pixels of a long run: a part of the run in
-    // which no copy changed (or all four copies are equal) is passed over at
-    // once, since merging it pixel by pixel would change nothing; the rest
-    // is cut into parts of MergePiece, then MergeGrain pixels.
-    static constexpr int32_t MergePiece = 32;
+    // A stroke changes a few pixels of a long run: the run is passed over
+    // up to the next changed pixel, then merged MergeGrain pixels at a time.
     static constexpr int32_t MergeGrain = 4;
     static constexpr size_t PixelBytes = P == Px::Triple ? 3 : 1;
 
@@ -411,63 +404,59 @@ private:
         return true;
     }
 
-    // The piece is looked at whole, then in ever smaller parts, down to the
-    // pixels of the parts in which something changed.
+    // The piece is passed over up to the next pixel at which something
+    // changed (a copy differs from its before-state, or for the half drops
+    // the four copies differ), merged pixel by pixel from there for a few
+    // pixels, and so on: a pixel at which nothing changed merges to nothing.
     template <bool Chosen>
     void work(int32_t count)
     {
-        scan<Chosen>(count, count);
+        if constexpr (P == Px::Bit) {
+            mergePixels<Chosen>(count);
+        } else {
+            for (int32_t done = 0; done < count;) {
+                const int32_t next = Chosen ? firstDiffering(count - done) : firstChanged(count - done);
+                step(next);
+                done += next;
+                const int32_t part = std::min(MergeGrain, count - done);
+                mergePixels<Chosen>(part);
+                done += part;
+            }
+        }
     }
 
     template <bool Chosen>
-    void scan(int32_t count, int32_t grain)
+    void mergePixels(int32_t count)
     {
-        for (int32_t done = 0; done < count;) {
-            const int32_t part = std::min(count - done, grain);
-            done += part;
-            if (!(Chosen ? runsDiffer(part) : runChanged(part))) {
-                step(part);
-                continue;
-            }
-            if (part > MergeGrain) {
-                scan<Chosen>(part, part > MergePiece ? MergePiece : MergeGrain);
-                continue;
-            }
-            for (int32_t i = 0; i < part; ++i) {
-                if constexpr (Chosen)
-                    mergeChosenHere();
-                else
-                    mergeFirstChanged();
-                step(1);
-            }
+        for (int32_t i = 0; i < count; ++i) {
+            if constexpr (Chosen)
+                mergeChosenHere();
+            else
+                mergeFirstChanged();
+            step(1);
         }
     }
 
-    // Whether any copy of the next count pixels differs from its
-    // before-state (a tile the step has not written is its own).
-    bool runChanged(int32_t count) const
+    // The first of the next count pixels at which a copy differs from its
+    // before-state (a tile the step has not written is its own); count
+    // when none does.
+    int32_t firstChanged(int32_t count) const
     {
-        if constexpr (P == Px::Bit) {
-            return true;
-        } else {
-            for (const Copy& c : copies_) {
-                const size_t at = size_t(c.tx) * PixelBytes;
-                if (c.bef != c.cur && bytesDiffer(c.cur + at, c.bef + at, c.bef + at, c.bef + at, size_t(count) * PixelBytes))
-                    return true;
-            }
-            return false;
+        size_t first = size_t(count) * PixelBytes;
+        for (const Copy& c : copies_) {
+            const size_t at = size_t(c.tx) * PixelBytes;
+            if (c.bef != c.cur)
+                first = firstDifference(c.cur + at, c.bef + at, c.bef + at, c.bef + at, first);
         }
+        return int32_t(first / PixelBytes);
     }
 
-    // Whether the four copies' next count pixels differ anywhere.
-    bool runsDiffer(int32_t count) const
+    // The first of the next count pixels at which the four copies differ;
+    // count when they agree on all.
+    int32_t firstDiffering(int32_t count) const
     {
-        if constexpr (P == Px::Bit) {
-            return true;
-        } else {
-            const auto at = [&](int k) { return copies_[k].cur + size_t(copies_[k].tx) * PixelBytes; };
-            return bytesDiffer(at(0), at(1), at(2), at(3), size_t(count) * PixelBytes);
-        }
+        const auto at = [&](int k) { return copies_[k].cur + size_t(copies_[k].tx) * PixelBytes; };
+        return int32_t(firstDifference(at(0), at(1), at(2), at(3), size_t(count) * PixelBytes) / PixelBytes);
     }
 
     uint32_t current(int k) const { return pixelAt<P>(copies_[k].cur, copies_[k].tx); }
