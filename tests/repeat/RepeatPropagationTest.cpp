@@ -506,6 +506,42 @@ TEST_F(RepeatPropagationTest, StrokesAcrossTileEdgesMatchThePixelModel)
             runStrokes(bpp, use);
 }
 
+// Single pixels changed at every offset that matters to a search 16 and 64
+// bytes at a time along runs of 128-pixel tiles: each is found, on 8 and
+// 24 bits, in either repeat kind.
+TEST_F(RepeatPropagationTest, PixelsChangedAnywhereAlongLongRunsAreFound)
+{
+    std::mt19937 random(31);
+    for (int8_t mode : { rmNormal, rmHalfDropVertical, rmHalfDropHorizontal })
+        for (int bpp : { 8, 24 }) {
+            SCOPED_TRACE(testing::Message() << "mode " << int(mode) << " bpp " << bpp);
+            TRepeatGeometry g;
+            g.Mode = mode;
+            g.Unit = TileRect { 200, 190, 330, 300 };  // window 135..395 x 135..355
+            g.VertDrop = 40;
+            g.HorzDrop = 50;
+            auto image = std::make_unique<TUnionBitmap>();
+            image->TileSize = 128;
+            RGBQUAD palette[256] {};
+            ASSERT_TRUE(image->Create(420, 380, bpp == 8 ? palette : nullptr, uint16_t(bpp)));
+            fillRepeating(*image, g, random);
+            const Plane before = readPlane(*image);
+            image->UndoManager->BeginStep(0);
+            // Offsets from the start of a tile and of the window's row.
+            for (int32_t x : { 135, 150, 151, 156, 198, 199, 200, 255, 256, 257, 271, 272, 320, 383, 384, 394 })
+                writePixel(*image, x, 140 + x % 7 * 30, randomValue(random, bpp) ^ 0x10);
+            const Plane edited = readPlane(*image);
+            TRepeatTarget target;
+            target.Image = image.get();
+            target.Geometry = g;
+            ASSERT_EQ(PropagateRepeat(target, false), 0u);
+            const Reference model = referencePropagation(g, before, edited, nullptr);
+            EXPECT_EQ(differencesFrom(readPlane(*image), model.image, model.checked), 0);
+            ASSERT_TRUE(image->UndoManager->Undo());
+            EXPECT_EQ(readPlane(*image), before);
+        }
+}
+
 // Two copies of one group painted alike in the second of two steps: the
 // half drops break that tie by copy 0's before-state, which must be read
 // from the second step, not from whatever the first left selected.
