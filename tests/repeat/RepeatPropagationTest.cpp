@@ -542,6 +542,37 @@ TEST_F(RepeatPropagationTest, PixelsChangedAnywhereAlongLongRunsAreFound)
         }
 }
 
+// A window over far more tiles than a bitmap holds at once: holds are let go
+// and made again during the walk, and every change still reaches its copies.
+TEST_F(RepeatPropagationTest, AWindowOverMoreTilesThanAreHeldAtOnceStillFollowsTheModel)
+{
+    std::mt19937 random(37);
+    for (int8_t mode : { rmNormal, rmHalfDropVertical, rmHalfDropHorizontal }) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(mode));
+        TRepeatGeometry g;
+        g.Mode = mode;
+        g.Unit = TileRect { 16, 110, 48, 310 };  // window 0..64 x 10..410: 4 x 26 tiles
+        g.VertDrop = 70;
+        g.HorzDrop = 9;
+        auto image = makeBitmap(64, 420, 8);
+        ASSERT_LT(image->ActiveList->KeepCount, 4 * 26);
+        fillRepeating(*image, g, random);
+        const Plane before = readPlane(*image);
+        image->UndoManager->BeginStep(0);
+        for (int i = 0; i < 40; ++i)
+            writePixel(*image, int32_t(random() % 64), 10 + int32_t(random() % 400), 40 + uint32_t(i % 3));
+        const Plane edited = readPlane(*image);
+        TRepeatTarget target;
+        target.Image = image.get();
+        target.Geometry = g;
+        ASSERT_EQ(PropagateRepeat(target, false), 0u);
+        const Reference model = referencePropagation(g, before, edited, nullptr);
+        EXPECT_EQ(differencesFrom(readPlane(*image), model.image, model.checked), 0);
+        ASSERT_TRUE(image->UndoManager->Undo());
+        EXPECT_EQ(readPlane(*image), before);
+    }
+}
+
 // Two copies of one group painted alike in the second of two steps: the
 // half drops break that tie by copy 0's before-state, which must be read
 // from the second step, not from whatever the first left selected.
