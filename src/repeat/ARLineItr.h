@@ -51,5 +51,8 @@ public:
 };
 
 // The variant for the bitmap worked on: the view mask (mask set), else the
-// current layer's image with its layer mask when it has one.
-std::unique_ptr<ARLineItr> MakeLineIterator(TUnionBitmap& target, TUnionBitmap* layerMask, bool mask);
+// current layer's image with its layer mask when it has one. Unless
+// beforeSelected, the iterator selects the step's before-states for reading
+// itself when it first reads one.
+std::unique_ptr<ARLineItr> MakeLineIterator(
+    TUnionBitmap& target, TUnionBitmap* layerMask, bool mask, bool beforeSelected = true);

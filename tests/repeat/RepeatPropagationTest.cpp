@@ -506,6 +506,140 @@ TEST_F(RepeatPropagationTest, StrokesAcrossTileEdgesMatchThePixelModel)
             runStrokes(bpp, use);
 }
 
+// Single pixels changed at every offset that matters to a search 16 and 64
+// bytes at a time along runs of 128-pixel tiles: each is found, on 8 and
+// 24 bits, in either repeat kind.
+TEST_F(RepeatPropagationTest, PixelsChangedAnywhereAlongLongRunsAreFound)
+{
+    std::mt19937 random(31);
+    for (int8_t mode : { rmNormal, rmHalfDropVertical, rmHalfDropHorizontal })
+        for (int bpp : { 8, 24 }) {
+            SCOPED_TRACE(testing::Message() << "mode " << int(mode) << " bpp " << bpp);
+            TRepeatGeometry g;
+            g.Mode = mode;
+            g.Unit = TileRect { 200, 190, 330, 300 };  // window 135..395 x 135..355
+            g.VertDrop = 40;
+            g.HorzDrop = 50;
+            auto image = std::make_unique<TUnionBitmap>();
+            image->TileSize = 128;
+            RGBQUAD palette[256] {};
+            ASSERT_TRUE(image->Create(420, 380, bpp == 8 ? palette : nullptr, uint16_t(bpp)));
+            fillRepeating(*image, g, random);
+            const Plane before = readPlane(*image);
+            image->UndoManager->BeginStep(0);
+            // Offsets from the start of a tile and of the window's row.
+            for (int32_t x : { 135, 150, 151, 156, 198, 199, 200, 255, 256, 257, 271, 272, 320, 383, 384, 394 })
+                writePixel(*image, x, 140 + x % 7 * 30, randomValue(random, bpp) ^ 0x10);
+            const Plane edited = readPlane(*image);
+            TRepeatTarget target;
+            target.Image = image.get();
+            target.Geometry = g;
+            ASSERT_EQ(PropagateRepeat(target, false), 0u);
+            const Reference model = referencePropagation(g, before, edited, nullptr);
+            EXPECT_EQ(differencesFrom(readPlane(*image), model.image, model.checked), 0);
+            ASSERT_TRUE(image->UndoManager->Undo());
+            EXPECT_EQ(readPlane(*image), before);
+        }
+}
+
+// A window over far more tiles than a bitmap holds at once: holds are let go
+// and made again during the walk, and every change still reaches its copies.
+TEST_F(RepeatPropagationTest, AWindowOverMoreTilesThanAreHeldAtOnceStillFollowsTheModel)
+{
+    std::mt19937 random(37);
+    for (int8_t mode : { rmNormal, rmHalfDropVertical, rmHalfDropHorizontal }) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(mode));
+        TRepeatGeometry g;
+        g.Mode = mode;
+        g.Unit = TileRect { 16, 110, 48, 310 };  // window 0..64 x 10..410: 4 x 26 tiles
+        g.VertDrop = 70;
+        g.HorzDrop = 9;
+        auto image = makeBitmap(64, 420, 8);
+        ASSERT_LT(image->ActiveList->KeepCount, 4 * 26);
+        fillRepeating(*image, g, random);
+        const Plane before = readPlane(*image);
+        image->UndoManager->BeginStep(0);
+        for (int i = 0; i < 40; ++i)
+            writePixel(*image, int32_t(random() % 64), 10 + int32_t(random() % 400), 40 + uint32_t(i % 3));
+        const Plane edited = readPlane(*image);
+        TRepeatTarget target;
+        target.Image = image.get();
+        target.Geometry = g;
+        ASSERT_EQ(PropagateRepeat(target, false), 0u);
+        const Reference model = referencePropagation(g, before, edited, nullptr);
+        EXPECT_EQ(differencesFrom(readPlane(*image), model.image, model.checked), 0);
+        ASSERT_TRUE(image->UndoManager->Undo());
+        EXPECT_EQ(readPlane(*image), before);
+    }
+}
+
+// Two copies of one group painted alike in the second of two steps: the
+// half drops break that tie by copy 0's before-state, which must be read
+// from the second step, not from whatever the first left selected.
+TEST_F(RepeatPropagationTest, ASecondStepReadsItsOwnBeforeStates)
+{
+    std::mt19937 random(23);
+    for (int8_t mode : { rmNormal, rmHalfDropVertical, rmHalfDropHorizontal }) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(mode));
+        TRepeatGeometry g;
+        g.Mode = mode;
+        g.Unit = TileRect { 12, 10, 19, 19 };
+        g.VertDrop = 2;
+        g.HorzDrop = 2;
+        auto image = makeBitmap(40, 36, 8);
+        fillRepeating(*image, g, random);
+        TRepeatTarget target;
+        target.Image = image.get();
+        target.Geometry = g;
+        image->UndoManager->BeginStep(0);
+        writePixel(*image, 18, 18, 30);  // another tile than the group's copies 0 and 1
+        ASSERT_EQ(PropagateRepeat(target, false), 0u);
+        image->UndoManager->BeginStep(0);
+        const std::vector<QPoint> copies = groupOf(g);
+        for (int k : { 0, 1 })
+            writePixel(*image, copies[size_t(k)].x(), copies[size_t(k)].y(), 33);
+        ASSERT_EQ(PropagateRepeat(target, false), 0u);
+        const Plane after = readPlane(*image);
+        for (const QPoint& p : copies)
+            EXPECT_EQ(after[size_t(p.y())][size_t(p.x())], 33u) << p.x() << "," << p.y();
+        expectRepeats(after, g);
+    }
+}
+
+// An edit over more tiles than the normal repeat looks at row by row: every
+// row of copies is then walked, and the result still follows the model.
+TEST_F(RepeatPropagationTest, AnEditOverManyTilesFollowsThePixelModel)
+{
+    std::mt19937 random(29);
+    for (int32_t tilesEdited : { 3, 24 }) {
+        SCOPED_TRACE(testing::Message() << "tiles edited " << tilesEdited);
+        TRepeatGeometry g;
+        g.Unit = TileRect { 100, 100, 180, 180 };  // window 60..220 over 16-pixel tiles
+        auto image = makeBitmap(288, 288, 8);
+        fillRepeating(*image, g, random);
+        const Plane before = readPlane(*image);
+        image->UndoManager->BeginStep(0);
+        // One pixel in each of tilesEdited tiles along two rows of the window.
+        for (int32_t i = 0; i < tilesEdited; ++i)
+            writePixel(*image, 61 + 16 * (i % 10), i < 10 ? 70 : 150 + 16 * (i / 10 - 1), 50);
+        const Plane edited = readPlane(*image);
+        TRepeatTarget target;
+        target.Image = image.get();
+        target.Geometry = g;
+        TPropagationCounts counts;
+        ASSERT_EQ(PropagateRepeat(target, false, &counts), 0u);
+        const Plane after = readPlane(*image);
+        const Reference model = referencePropagation(g, before, edited, nullptr);
+        EXPECT_EQ(differencesFrom(after, model.image, model.checked), 0);
+        expectRepeats(after, g);
+        EXPECT_EQ(capturedTiles(*image), tilesDiffering(before, after).size());
+        if (tilesEdited == 3)
+            EXPECT_GT(counts.RowsSkipped, 0) << "rows of copies on no edited row are passed over";
+        ASSERT_TRUE(image->UndoManager->Undo());
+        EXPECT_EQ(readPlane(*image), before);
+    }
+}
+
 } // namespace
 
 #include "repeat/RepeatMargins.h"
