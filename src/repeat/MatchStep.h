@@ -1,6 +1,8 @@
 // The match steps of the manual repeat tool: the unit's pixels offset in
 // place by half a unit (with the drop for the half-drop matches), forward or
-// back, by whole-rectangle copies into a scratch bitmap and one copy back.
+// back. Whole-byte pixels inside the bitmap move within its tile buffers,
+// span by span along the cycles of the offset; others by whole-rectangle
+// copies into a scratch bitmap and one copy back.
 //
 // Invariant: a step's copies tile the unit exactly once on both sides, so a
 // forward step followed by a backward one with the same drops is the
@@ -42,8 +44,9 @@ class TMatchStep {
 public:
     virtual ~TMatchStep() = default;
     // Moves the unit of the image, and of the layer mask when there is one,
-    // by the step. ErrNoMemory when a scratch bitmap cannot be made; the
-    // image is then unchanged.
+    // by the step; each tile under the unit goes into the open undo step
+    // once. ErrNoMemory when a scratch bitmap cannot be made or a tile not
+    // brought in; the pixels are then unchanged.
     TMessageCode Run(TUnionBitmap& image, TUnionBitmap* layerMask, const TileRect& unit, uint8_t mode, int32_t dropX,
         int32_t dropY, bool forward);
 
