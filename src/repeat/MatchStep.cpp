@@ -132,14 +132,20 @@ private:
 
 void copySpan(const TileRows& to, int32_t dx, int32_t dy, const TileRows& from, int32_t sx, int32_t sy, int32_t count)
 {
+    if (count < 1)
+        return;
     const size_t bytes = size_t(to.Bytes());
-    while (count > 0) {
-        int32_t toRun = 0, fromRun = 0;
-        uint8_t* d = to.At(dx, dy, toRun);
-        const uint8_t* s = from.At(sx, sy, fromRun);
+    int32_t toRun = 0, fromRun = 0;
+    uint8_t* d = to.At(dx, dy, toRun);
+    const uint8_t* s = from.At(sx, sy, fromRun);
+    for (;;) {
         const int32_t n = std::min({ count, toRun, fromRun });
         std::memcpy(d, s, size_t(n) * bytes);
-        dx += n, sx += n, count -= n;
+        if ((count -= n) == 0)
+            return;
+        dx += n, sx += n, toRun -= n, fromRun -= n;
+        d = toRun ? d + size_t(n) * bytes : to.At(dx, dy, toRun);
+        s = fromRun ? s + size_t(n) * bytes : from.At(sx, sy, fromRun);
     }
 }
 
