@@ -274,13 +274,14 @@ bool takeUnitTiles(TUnionBitmap& b, const TileRect& unit)
     return true;
 }
 
-void moveInPlace(TUnionBitmap& b, TUnionBitmap& scratch, const TileRect& unit, const MatchPlan& plan, bool forward)
+void moveInPlace(TUnionBitmap& b, TUnionBitmap& scratch, const TileRect& unit, const MatchPlan& plan, int32_t lanes,
+    bool forward)
 {
     const TileRows rows(b, unit), spare(scratch, TileRect { 0, 0, scratch.Width, scratch.Height });
     const int32_t h = unit.height();
     if (plan.MiddleTurn > 1 && !forward)
         turnRowStarts(rows, spare, h, plan.MiddleTurn, plan.MiddleTurn - 1);
-    permuteSpans(plan, rows, spare, scratch.Height, h, forward);
+    permuteSpans(plan, rows, spare, lanes, h, forward);
     if (plan.MiddleTurn > 1 && forward)
         turnRowStarts(rows, spare, h, plan.MiddleTurn, 1);
 }
@@ -338,6 +339,9 @@ void MatchTarget(uint8_t mode, int32_t w, int32_t h, int32_t dropX, int32_t drop
         }
 }
 
+TMatchStep::TMatchStep() = default;
+TMatchStep::~TMatchStep() = default;
+
 bool TMatchStep::CreateScratch(TUnionBitmap& scratch, int32_t width, int32_t height, const TUnionBitmap& like)
 {
     std::array<RGBQUAD, 256> quads {};
@@ -345,6 +349,17 @@ bool TMatchStep::CreateScratch(TUnionBitmap& scratch, int32_t width, int32_t hei
     if (like.BitsPerPixel <= 8)
         source.GetPalette(0, like.BitsPerPixel == 1 ? 2 : 256, quads.data());
     return scratch.Create(width, height, like.BitsPerPixel <= 8 ? quads.data() : nullptr, like.BitsPerPixel);
+}
+
+bool TMatchStep::keepRows(std::unique_ptr<TUnionBitmap>& kept, int32_t width, int32_t rows, const TUnionBitmap& like)
+{
+    if (kept && kept->Width >= width && kept->Height >= rows && kept->BitsPerPixel == like.BitsPerPixel)
+        return true;
+    auto fresh = std::make_unique<TUnionBitmap>();
+    if (!CreateScratch(*fresh, width, rows, like) || !takeTilesUncleared(*fresh))
+        return false;
+    kept = std::move(fresh);
+    return true;
 }
 
 TMessageCode TMatchStep::Run(TUnionBitmap& image, TUnionBitmap* layerMask, const TileRect& unit, uint8_t mode,
@@ -361,24 +376,25 @@ TMessageCode TMatchStep::Run(TUnionBitmap& image, TUnionBitmap* layerMask, const
     const MatchPlan plan = planOf(mode, w, h, dropX, dropY);
     const int32_t lanes = lanesOf(plan, h);
     TUnionBitmap imageScratch, maskScratch;
-    if (!CreateScratch(imageScratch, w, imageInPlace ? lanes : h, image)
-        || (layerMask && !CreateScratch(maskScratch, w, maskInPlace ? lanes : h, *layerMask)))
+    if (!(imageInPlace ? keepRows(imageRows_, w, lanes, image) : CreateScratch(imageScratch, w, h, image)))
+        return ErrNoMemory;
+    if (layerMask
+        && !(maskInPlace ? keepRows(maskRows_, w, lanes, *layerMask) : CreateScratch(maskScratch, w, h, *layerMask)))
         return ErrNoMemory;
     // The copies cover the scratch once: when they all read from the bitmap
-    // its tiles need no background fill first. The row scratch of a move in
-    // place is always written before it is read.
-    const bool imageSpare = holdsRect(image, unit) && takeTilesUncleared(imageScratch);
-    const bool maskSpare = layerMask && holdsRect(*layerMask, unit) && takeTilesUncleared(maskScratch);
-    if ((imageInPlace && !imageSpare) || (maskInPlace && !maskSpare))
-        return ErrNoMemory;
+    // its tiles need no background fill first.
+    if (!imageInPlace && holdsRect(image, unit))
+        takeTilesUncleared(imageScratch);
+    if (layerMask && !maskInPlace && holdsRect(*layerMask, unit))
+        takeTilesUncleared(maskScratch);
     if ((imageInPlace && !takeUnitTiles(image, unit)) || (maskInPlace && !takeUnitTiles(*layerMask, unit)))
         return ErrNoMemory;
     if (imageInPlace)
-        moveInPlace(image, imageScratch, unit, plan, forward);
+        moveInPlace(image, *imageRows_, unit, plan, lanes, forward);
     else
         moveByCopies(image, imageScratch, unit, copies);
     if (layerMask && maskInPlace)
-        moveInPlace(*layerMask, maskScratch, unit, plan, forward);
+        moveInPlace(*layerMask, *maskRows_, unit, plan, lanes, forward);
     else if (layerMask)
         moveByCopies(*layerMask, maskScratch, unit, copies);
     return NoError;

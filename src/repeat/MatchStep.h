@@ -13,6 +13,7 @@
 #include "imaging/TileRect.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class TUnionBitmap;
@@ -42,7 +43,8 @@ void MatchTarget(uint8_t mode, int32_t w, int32_t h, int32_t dropX, int32_t drop
 
 class TMatchStep {
 public:
-    virtual ~TMatchStep() = default;
+    TMatchStep();
+    virtual ~TMatchStep();
     // Moves the unit of the image, and of the layer mask when there is one,
     // by the step; each tile under the unit goes into the open undo step
     // once. ErrNoMemory when a scratch bitmap cannot be made or a tile not
@@ -52,4 +54,12 @@ public:
 
 protected:
     virtual bool CreateScratch(TUnionBitmap& scratch, int32_t width, int32_t height, const TUnionBitmap& like);
+
+private:
+    bool keepRows(std::unique_ptr<TUnionBitmap>& kept, int32_t width, int32_t rows, const TUnionBitmap& like);
+
+    // The rows of scratch of a move in place, kept from step to step: a
+    // freed bitmap hands its memory back to the system, and every later
+    // step would fault it in again.
+    std::unique_ptr<TUnionBitmap> imageRows_, maskRows_;
 };

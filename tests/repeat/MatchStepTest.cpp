@@ -175,6 +175,7 @@ TEST(MatchStepTest, AStepIsUndoneWithEachTileUnderTheUnitCapturedOnce)
         int32_t drop;
     };
     const Case cases[] = { { 8, mrMatchVer, 250 }, { 24, mrMatchHor, 600 }, { 8, mrMatchNormal, 0 } };
+    TMatchStep step;  // one for all: it keeps its scratch rows between steps
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bpp << " bits, mode " << int(c.mode));
         auto image = makeBitmap(1100, 1000, c.bpp);
@@ -184,7 +185,6 @@ TEST(MatchStepTest, AStepIsUndoneWithEachTileUnderTheUnitCapturedOnce)
         const Plane before = readPlane(*image), maskBefore = readPlane(*mask);
         image->UndoManager->BeginStep(0);
         mask->UndoManager->BeginStep(0);
-        TMatchStep step;
         ASSERT_EQ(step.Run(*image, mask.get(), unit, c.mode, c.drop, c.drop, true), NoError);
         ASSERT_NE(readPlane(*image), before);
         EXPECT_EQ(image->UndoManager->Steps.back()->BeforeList.size(), 6u);
