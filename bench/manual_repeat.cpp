@@ -102,7 +102,7 @@ void BM_MemcpySubBytes(benchmark::State& state)
 
 void BM_MatchStep(benchmark::State& state)
 {
-    // Off the tile grid, so every row goes through line access and capture.
+    // Off the tile grid, so the spans of every row split where tiles meet.
     const TileRect unit { 1, 1, 1 + MatchSide, 1 + MatchSide };
     TMatchStep step;
     for (auto _ : state) {

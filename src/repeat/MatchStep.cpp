@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <numeric>
 
 namespace {
 
@@ -28,18 +30,268 @@ void addRotatedBand(std::vector<TMatchCopy>& out, bool alongX, int32_t x, int32_
     add(first, shift, 0);
 }
 
-// The copies of a step cover the scratch bitmap once: when they all read
-// from the image, its tiles need no background fill first.
-void takeTilesUncleared(TUnionBitmap& scratch)
+bool takeTilesUncleared(TUnionBitmap& scratch)
 {
+    bool all = true;
     for (int32_t tile = 0; tile < scratch.TileColumns * scratch.TileRows; ++tile)
         if (!scratch.IsTileAllocated(tile, 0))
-            scratch.AllocateTileUncleared(tile, 0);
+            all = scratch.AllocateTileUncleared(tile, 0) && all;
+    return all;
 }
 
 bool holdsRect(const TUnionBitmap& b, const TileRect& r)
 {
     return r.left >= 0 && r.top >= 0 && r.right <= b.Width && r.bottom <= b.Height;
+}
+
+// ---- the step in place --------------------------------------------------
+//
+// A step permutes spans of the unit's rows: whole rows (MATCH NORMAL, MATCH
+// HOR, each turned along x by its band's shift) or the two halves of every
+// row (MATCH VER; on an odd width the middle column is a span of its own and
+// the left part of each row is turned by one column afterwards). Each cycle
+// of the permutation is followed with its first span set aside in a row of
+// scratch, so every span is read once and written once, straight between
+// the tile buffers.
+
+struct MatchPlan {
+    int32_t Kinds = 0;  // spans per row
+    int32_t Left[3] {}, Length[3] {};
+    int32_t To[3] {};  // the kind a span becomes
+    int32_t Shift[3] {};  // rows down, modulo the height
+    int32_t TurnTop[3] {}, TurnBottom[3] {};  // along x, by the source row's band
+    int32_t TopRows = 0;  // rows of the top band
+    int32_t MiddleTurn = 0;  // columns [0, MiddleTurn) turned by one after a forward step
+};
+
+MatchPlan planOf(uint8_t mode, int32_t w, int32_t h, int32_t dropX, int32_t dropY)
+{
+    const int32_t hw = w / 2, hh = h / 2, W2 = w - hw, H2 = h - hh;
+    MatchPlan p;
+    p.TopRows = hh;
+    if (mode != mrMatchVer) {
+        p.Kinds = 1;
+        p.Length[0] = w;
+        p.Shift[0] = H2 % h;
+        p.TurnBottom[0] = W2 % w;
+        p.TurnTop[0] = mode == mrMatchHor ? FloorMod(ClampDrop(dropX, w) - hw, w) : W2 % w;
+        return p;
+    }
+    const int32_t a = FloorMod(ClampDrop(dropY, h) - hh, h);
+    p.Kinds = w % 2 ? 3 : 2;
+    p.Left[0] = 0, p.Length[0] = hw, p.To[0] = 1, p.Shift[0] = a;
+    p.Left[1] = W2, p.Length[1] = hw, p.To[1] = 0, p.Shift[1] = H2 % h;
+    if (w % 2) {
+        p.Left[2] = hw, p.Length[2] = 1, p.To[2] = 2, p.Shift[2] = H2 % h;
+        p.MiddleTurn = W2;
+    }
+    return p;
+}
+
+// Raw row spans of a bitmap's level-0 tiles over a rectangle, split where
+// tiles meet. The tiles must hold pixels while it is used.
+class TileRows {
+public:
+    TileRows(TUnionBitmap& b, const TileRect& area) : bytes_(b.BitsPerPixel / 8), left_(area.left)
+    {
+        for (int32_t y = area.top; y < area.bottom; ++y) {
+            const int32_t tile = b.TileIndexOf(area.left, y);
+            rowTile_.push_back(tile - tile % b.TileColumns);
+            rowOffset_.push_back(y - b.TileRects[0][size_t(tile)].top);
+        }
+        for (int32_t x = area.left; x < area.right; ++x)
+            column_.push_back(b.TileColumnOf(x));
+        for (int32_t c = 0; c < b.TileColumns; ++c) {
+            tileLeft_.push_back(b.TileRects[0][size_t(c)].left);
+            tileRight_.push_back(b.TileRects[0][size_t(c)].right);
+        }
+        for (const auto& tile : b.Tiles[0]) {
+            pixels_.push_back(tile->KitHandle.pixels.data());
+            stride_.push_back(size_t(tile->KitHandle.bytesPerLine));
+        }
+    }
+    int32_t Bytes() const { return bytes_; }
+
+    // The pixel at (x, y) of the area, and how many pixels of its row follow
+    // it in the same tile.
+    uint8_t* At(int32_t x, int32_t y, int32_t& run) const
+    {
+        const int32_t column = column_[size_t(x)], ix = left_ + x;
+        const size_t tile = size_t(rowTile_[size_t(y)] + column);
+        run = tileRight_[size_t(column)] - ix;
+        return pixels_[tile] + size_t(rowOffset_[size_t(y)]) * stride_[tile]
+            + size_t(ix - tileLeft_[size_t(column)]) * size_t(bytes_);
+    }
+
+private:
+    int32_t bytes_, left_;
+    std::vector<int32_t> rowTile_, rowOffset_, column_, tileLeft_, tileRight_;
+    std::vector<uint8_t*> pixels_;
+    std::vector<size_t> stride_;
+};
+
+void copySpan(const TileRows& to, int32_t dx, int32_t dy, const TileRows& from, int32_t sx, int32_t sy, int32_t count)
+{
+    if (count < 1)
+        return;
+    const size_t bytes = size_t(to.Bytes());
+    int32_t toRun = 0, fromRun = 0;
+    uint8_t* d = to.At(dx, dy, toRun);
+    const uint8_t* s = from.At(sx, sy, fromRun);
+    for (;;) {
+        const int32_t n = std::min({ count, toRun, fromRun });
+        std::memcpy(d, s, size_t(n) * bytes);
+        if ((count -= n) == 0)
+            return;
+        dx += n, sx += n, toRun -= n, fromRun -= n;
+        d = toRun ? d + size_t(n) * bytes : to.At(dx, dy, toRun);
+        s = fromRun ? s + size_t(n) * bytes : from.At(sx, sy, fromRun);
+    }
+}
+
+// to[(i + turn) % length] = from[i].
+void copyTurned(const TileRows& to, int32_t dx, int32_t dy, const TileRows& from, int32_t sx, int32_t sy,
+    int32_t length, int32_t turn)
+{
+    copySpan(to, dx + turn, dy, from, sx, sy, length - turn);
+    copySpan(to, dx, dy, from, sx + length - turn, sy, turn);
+}
+
+// Columns [0, length) of every row turned by `turn`, through the scratch row.
+void turnRowStarts(const TileRows& unit, const TileRows& scratch, int32_t h, int32_t length, int32_t turn)
+{
+    for (int32_t y = 0; y < h; ++y) {
+        copySpan(scratch, 0, 0, unit, 0, y, length);
+        copyTurned(unit, 0, y, scratch, 0, 0, length, turn);
+    }
+}
+
+struct SpanAt {
+    int32_t Row = 0, Kind = 0, Turn = 0;
+};
+
+// Every span of a kind moves by the same number of rows, so the cycles
+// through kind k pass its rows in classes modulo Period(k): cycles started
+// on neighbouring rows never meet, and up to Period(k) of them can be
+// followed side by side, a block of neighbouring rows at a time, which
+// keeps the reads and writes of one step together in each tile.
+int32_t periodOf(const MatchPlan& p, int32_t kind, int32_t h)
+{
+    int32_t shift = 0, k = kind;
+    do {
+        shift = (shift + p.Shift[k]) % h;
+        k = p.To[k];
+    } while (k != kind);
+    return std::gcd(h, shift);
+}
+
+// A kind whose cycles start on an earlier kind are followed from there.
+bool startsCycles(const MatchPlan& p, int32_t kind)
+{
+    for (int32_t k = p.To[kind]; k != kind; k = p.To[k])
+        if (k < kind)
+            return false;
+    return true;
+}
+
+void permuteSpans(const MatchPlan& p, const TileRows& unit, const TileRows& scratch, int32_t lanes, int32_t h,
+    bool forward)
+{
+    const auto turnOf = [&p](int32_t kind, int32_t row) {
+        return row < p.TopRows ? p.TurnTop[kind] : p.TurnBottom[kind];
+    };
+    // The span whose pixels land on (y, k), and the turn they take.
+    const auto sourceOf = [&](int32_t y, int32_t k) {
+        if (!forward)
+            return SpanAt { (y + p.Shift[k]) % h, p.To[k], (p.Length[k] - turnOf(k, y)) % p.Length[k] };
+        int32_t sk = 0;
+        while (p.To[sk] != k)
+            ++sk;
+        const int32_t sy = FloorMod(y - p.Shift[sk], h);
+        return SpanAt { sy, sk, turnOf(sk, sy) };
+    };
+    for (int32_t kind = 0; kind < p.Kinds; ++kind) {
+        if (p.Length[kind] < 1 || !startsCycles(p, kind))
+            continue;
+        const int32_t length = p.Length[kind], period = periodOf(p, kind, h);
+        for (int32_t first = 0; first < period; first += lanes) {
+            const int32_t count = std::min(lanes, period - first);
+            for (int32_t j = 0; j < count; ++j)
+                copySpan(scratch, 0, j, unit, p.Left[kind], first + j, length);
+            SpanAt at { first, kind, 0 };
+            for (;;) {
+                const SpanAt from = sourceOf(at.Row, at.Kind);
+                const bool last = from.Row == first && from.Kind == kind;
+                for (int32_t j = 0; j < count; ++j) {
+                    const int32_t y = (at.Row + j) % h, sy = (from.Row + j) % h;
+                    const int32_t turn = sourceOf(y, at.Kind).Turn;
+                    if (last)
+                        copyTurned(unit, p.Left[at.Kind], y, scratch, 0, j, length, turn);
+                    else
+                        copyTurned(unit, p.Left[at.Kind], y, unit, p.Left[from.Kind], sy, length, turn);
+                }
+                if (last)
+                    break;
+                at = from;
+            }
+        }
+    }
+}
+
+// Rows of scratch a move in place of this plan follows its cycles with.
+int32_t lanesOf(const MatchPlan& p, int32_t h)
+{
+    constexpr int32_t MostLanes = 16;
+    int32_t lanes = MostLanes;
+    for (int32_t kind = 0; kind < p.Kinds; ++kind)
+        if (p.Length[kind] > 0)
+            lanes = std::min(lanes, periodOf(p, kind, h));
+    return std::max(lanes, 1);
+}
+
+// Whether the step can move this bitmap's unit in its tile buffers: whole
+// bytes per pixel and the unit inside.
+bool movesInPlace(const TUnionBitmap& b, const TileRect& unit)
+{
+    return holdsRect(b, unit) && b.BitsPerPixel % 8 == 0 && b.BitsPerPixel > 0 && !b.Tiles[0].empty();
+}
+
+// Every tile under the unit brought in, captured into the open undo step
+// once and marked changed; false when one cannot be brought in or did not
+// stay in memory.
+bool takeUnitTiles(TUnionBitmap& b, const TileRect& unit)
+{
+    const int32_t first = b.TileIndexOf(unit.left, unit.top), last = b.TileIndexOf(unit.right - 1, unit.bottom - 1);
+    const int32_t c0 = first % b.TileColumns, c1 = last % b.TileColumns;
+    for (int32_t r = first / b.TileColumns; r <= last / b.TileColumns; ++r)
+        for (int32_t c = c0; c <= c1; ++c)
+            if (!b.WriteTile(r * b.TileColumns + c))
+                return false;
+    for (int32_t r = first / b.TileColumns; r <= last / b.TileColumns; ++r)
+        for (int32_t c = c0; c <= c1; ++c)
+            if (!HasPixels(*b.Tiles[0][size_t(r * b.TileColumns + c)]))
+                return false;
+    return true;
+}
+
+void moveInPlace(TUnionBitmap& b, TUnionBitmap& scratch, const TileRect& unit, const MatchPlan& plan, int32_t lanes,
+    bool forward)
+{
+    const TileRows rows(b, unit), spare(scratch, TileRect { 0, 0, scratch.Width, scratch.Height });
+    const int32_t h = unit.height();
+    if (plan.MiddleTurn > 1 && !forward)
+        turnRowStarts(rows, spare, h, plan.MiddleTurn, plan.MiddleTurn - 1);
+    permuteSpans(plan, rows, spare, lanes, h, forward);
+    if (plan.MiddleTurn > 1 && forward)
+        turnRowStarts(rows, spare, h, plan.MiddleTurn, 1);
+}
+
+void moveByCopies(
+    TUnionBitmap& b, TUnionBitmap& scratch, const TileRect& unit, const std::vector<TMatchCopy>& copies)
+{
+    for (const TMatchCopy& c : copies)
+        scratch.CopyRect(c.DstX, c.DstY, c.Width, c.Height, b, unit.left + c.SrcX, unit.top + c.SrcY, gdi::SRCCOPY);
+    b.CopyRect(unit.left, unit.top, unit.width(), unit.height(), scratch, 0, 0, gdi::SRCCOPY);
 }
 
 } // namespace
@@ -87,6 +339,9 @@ void MatchTarget(uint8_t mode, int32_t w, int32_t h, int32_t dropX, int32_t drop
         }
 }
 
+TMatchStep::TMatchStep() = default;
+TMatchStep::~TMatchStep() = default;
+
 bool TMatchStep::CreateScratch(TUnionBitmap& scratch, int32_t width, int32_t height, const TUnionBitmap& like)
 {
     std::array<RGBQUAD, 256> quads {};
@@ -96,6 +351,17 @@ bool TMatchStep::CreateScratch(TUnionBitmap& scratch, int32_t width, int32_t hei
     return scratch.Create(width, height, like.BitsPerPixel <= 8 ? quads.data() : nullptr, like.BitsPerPixel);
 }
 
+bool TMatchStep::keepRows(std::unique_ptr<TUnionBitmap>& kept, int32_t width, int32_t rows, const TUnionBitmap& like)
+{
+    if (kept && kept->Width >= width && kept->Height >= rows && kept->BitsPerPixel == like.BitsPerPixel)
+        return true;
+    auto fresh = std::make_unique<TUnionBitmap>();
+    if (!CreateScratch(*fresh, width, rows, like) || !takeTilesUncleared(*fresh))
+        return false;
+    kept = std::move(fresh);
+    return true;
+}
+
 TMessageCode TMatchStep::Run(TUnionBitmap& image, TUnionBitmap* layerMask, const TileRect& unit, uint8_t mode,
     int32_t dropX, int32_t dropY, bool forward)
 {
@@ -103,23 +369,33 @@ TMessageCode TMatchStep::Run(TUnionBitmap& image, TUnionBitmap* layerMask, const
     const std::vector<TMatchCopy> copies = MatchCopies(mode, w, h, dropX, dropY, forward);
     if (copies.empty())
         return NoError;
+    // A bitmap moved in place needs a few rows of scratch, one moved by
+    // copies the whole unit.
+    const bool imageInPlace = movesInPlace(image, unit);
+    const bool maskInPlace = layerMask && movesInPlace(*layerMask, unit);
+    const MatchPlan plan = planOf(mode, w, h, dropX, dropY);
+    const int32_t lanes = lanesOf(plan, h);
     TUnionBitmap imageScratch, maskScratch;
-    if (!CreateScratch(imageScratch, w, h, image) || (layerMask && !CreateScratch(maskScratch, w, h, *layerMask)))
+    if (!(imageInPlace ? keepRows(imageRows_, w, lanes, image) : CreateScratch(imageScratch, w, h, image)))
         return ErrNoMemory;
-    if (holdsRect(image, unit) && (!layerMask || holdsRect(*layerMask, unit))) {
+    if (layerMask
+        && !(maskInPlace ? keepRows(maskRows_, w, lanes, *layerMask) : CreateScratch(maskScratch, w, h, *layerMask)))
+        return ErrNoMemory;
+    // The copies cover the scratch once: when they all read from the bitmap
+    // its tiles need no background fill first.
+    if (!imageInPlace && holdsRect(image, unit))
         takeTilesUncleared(imageScratch);
-        if (layerMask)
-            takeTilesUncleared(maskScratch);
-    }
-    for (const TMatchCopy& c : copies) {
-        imageScratch.CopyRect(c.DstX, c.DstY, c.Width, c.Height, image, unit.left + c.SrcX, unit.top + c.SrcY,
-            gdi::SRCCOPY);
-        if (layerMask)
-            maskScratch.CopyRect(c.DstX, c.DstY, c.Width, c.Height, *layerMask, unit.left + c.SrcX,
-                unit.top + c.SrcY, gdi::SRCCOPY);
-    }
-    image.CopyRect(unit.left, unit.top, w, h, imageScratch, 0, 0, gdi::SRCCOPY);
-    if (layerMask)
-        layerMask->CopyRect(unit.left, unit.top, w, h, maskScratch, 0, 0, gdi::SRCCOPY);
+    if (layerMask && !maskInPlace && holdsRect(*layerMask, unit))
+        takeTilesUncleared(maskScratch);
+    if ((imageInPlace && !takeUnitTiles(image, unit)) || (maskInPlace && !takeUnitTiles(*layerMask, unit)))
+        return ErrNoMemory;
+    if (imageInPlace)
+        moveInPlace(image, *imageRows_, unit, plan, lanes, forward);
+    else
+        moveByCopies(image, imageScratch, unit, copies);
+    if (layerMask && maskInPlace)
+        moveInPlace(*layerMask, *maskRows_, unit, plan, lanes, forward);
+    else if (layerMask)
+        moveByCopies(*layerMask, maskScratch, unit, copies);
     return NoError;
 }

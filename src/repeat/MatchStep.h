@@ -1,6 +1,8 @@
 // The match steps of the manual repeat tool: the unit's pixels offset in
 // place by half a unit (with the drop for the half-drop matches), forward or
-// back, by whole-rectangle copies into a scratch bitmap and one copy back.
+// back. Whole-byte pixels inside the bitmap move within its tile buffers,
+// span by span along the cycles of the offset; others by whole-rectangle
+// copies into a scratch bitmap and one copy back.
 //
 // Invariant: a step's copies tile the unit exactly once on both sides, so a
 // forward step followed by a backward one with the same drops is the
@@ -11,6 +13,7 @@
 #include "imaging/TileRect.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class TUnionBitmap;
@@ -40,13 +43,23 @@ void MatchTarget(uint8_t mode, int32_t w, int32_t h, int32_t dropX, int32_t drop
 
 class TMatchStep {
 public:
-    virtual ~TMatchStep() = default;
+    TMatchStep();
+    virtual ~TMatchStep();
     // Moves the unit of the image, and of the layer mask when there is one,
-    // by the step. ErrNoMemory when a scratch bitmap cannot be made; the
-    // image is then unchanged.
+    // by the step; each tile under the unit goes into the open undo step
+    // once. ErrNoMemory when a scratch bitmap cannot be made or a tile not
+    // brought in; the pixels are then unchanged.
     TMessageCode Run(TUnionBitmap& image, TUnionBitmap* layerMask, const TileRect& unit, uint8_t mode, int32_t dropX,
         int32_t dropY, bool forward);
 
 protected:
     virtual bool CreateScratch(TUnionBitmap& scratch, int32_t width, int32_t height, const TUnionBitmap& like);
+
+private:
+    bool keepRows(std::unique_ptr<TUnionBitmap>& kept, int32_t width, int32_t rows, const TUnionBitmap& like);
+
+    // The rows of scratch of a move in place, kept from step to step: a
+    // freed bitmap hands its memory back to the system, and every later
+    // step would fault it in again.
+    std::unique_ptr<TUnionBitmap> imageRows_, maskRows_;
 };

@@ -162,6 +162,40 @@ TEST(MatchStepTest, AUnitOverSeveralTilesMovesEveryPixelAndComesBack)
     }
 }
 
+// A step on whole-byte pixels moves them in the tile buffers themselves:
+// every tile under the unit must be in the open undo step, once, before it
+// changes, so that undo brings the whole unit back.
+TEST(MatchStepTest, AStepIsUndoneWithEachTileUnderTheUnitCapturedOnce)
+{
+    // 3 x 2 tiles; an even height lets the cycles be followed side by side.
+    const TileRect unit { 101, 50, 101 + 900, 50 + 700 };
+    struct Case {
+        uint16_t bpp;
+        uint8_t mode;
+        int32_t drop;
+    };
+    const Case cases[] = { { 8, mrMatchVer, 250 }, { 24, mrMatchHor, 600 }, { 8, mrMatchNormal, 0 } };
+    TMatchStep step;  // one for all: it keeps its scratch rows between steps
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bpp << " bits, mode " << int(c.mode));
+        auto image = makeBitmap(1100, 1000, c.bpp);
+        auto mask = makeBitmap(1100, 1000, 8);
+        fillPlane(*image, [&c](int32_t x, int32_t y) { return c.bpp == 8 ? uint32_t(x * 3 + y * 7) & 0xFF : uniqueValue(x, y); });
+        fillPlane(*mask, [](int32_t x, int32_t y) { return uint32_t((x * 3 + y) % 5 == 0 ? 255 : 0); });
+        const Plane before = readPlane(*image), maskBefore = readPlane(*mask);
+        image->UndoManager->BeginStep(0);
+        mask->UndoManager->BeginStep(0);
+        ASSERT_EQ(step.Run(*image, mask.get(), unit, c.mode, c.drop, c.drop, true), NoError);
+        ASSERT_NE(readPlane(*image), before);
+        EXPECT_EQ(image->UndoManager->Steps.back()->BeforeList.size(), 6u);
+        EXPECT_EQ(mask->UndoManager->Steps.back()->BeforeList.size(), 6u);
+        ASSERT_TRUE(image->UndoManager->Undo());
+        ASSERT_TRUE(mask->UndoManager->Undo());
+        EXPECT_TRUE(readPlane(*image) == before);
+        EXPECT_TRUE(readPlane(*mask) == maskBefore);
+    }
+}
+
 TEST(MatchStepTest, DropZeroEqualsMatchNormalAndEvenUnitsComeBackAfterTwoSteps)
 {
     for (uint8_t mode : { uint8_t(mrMatchHor), uint8_t(mrMatchVer) }) {
