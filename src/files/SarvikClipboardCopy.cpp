@@ -67,28 +67,54 @@ struct CopyAccess {
     }
 };
 
+// Row y of the work-area mask, read in place; null when it has no such row
+// or the row is shorter than the copy.
+const uint8_t* workMaskRow(const TSarvikBitmap& mask, int32_t y, int32_t width)
+{
+    const kit::KitBitmap& bmp = mask.KitHandle;
+    if (!bmp.allocated || y < 0 || y >= bmp.height
+        || int64_t(bmp.bytesPerLine) * 8 < int64_t(width) * bmp.bitsPerPixel)
+        return nullptr;
+    return bmp.row(y);
+}
+
+// Clears the pixels of row the mask leaves outside (8-bit masks: 0 outside;
+// 1-bit masks: a clear bit outside).
+void clearOutside(uint8_t* row, const uint8_t* maskRow, int32_t width, bool bitMask)
+{
+    if (bitMask) {
+        for (int32_t x = 0; x < width; ++x)
+            if (!((maskRow[x >> 3] >> (7 - (x & 7))) & 1))
+                row[x] = 0;
+        return;
+    }
+    // A row the work area covers whole (every row of a rectangle) stays as it is.
+    if (!std::memchr(maskRow, 0, size_t(width)))
+        return;
+    for (int32_t x = 0; x < width; ++x)
+        row[x] = uint8_t(row[x] & -uint8_t(maskRow[x] != 0));
+}
+
+// The rows go straight from the image's tiles into the block.
 bool writePaletteRows(const TClipboardSource& source, const QRect& rect, bool masked, char* out)
 {
     TUnionBitmap& image = *source.Image;
     TSarvikBitmap* mask = masked ? source.WorkArea->Mask.get() : nullptr;
     CopyAccess access;
-    if (!access.begin(image, mask))
+    if (!access.begin(image, nullptr))
         return false;
     const int32_t width = rect.width();
+    const bool bitMask = mask && mask->KitHandle.bitsPerPixel == 1;
     for (int32_t y = 0; y < rect.height(); ++y) {
-        const uint8_t* line = image.ReadLineSpan(rect.top() + y, rect.left(), width);
-        const uint8_t* maskRow = mask ? mask->GetRow(y) : nullptr;
-        if (!line || (mask && !maskRow))
-            return false;
         auto* row = reinterpret_cast<uint8_t*>(out) + qsizetype(y) * width;
-        const uint8_t* from = line + rect.left();
-        // A row the work area covers whole (every row of a rectangle) is copied as it is.
-        if (!mask || !std::memchr(maskRow, 0, size_t(width))) {
-            std::memcpy(row, from, size_t(width));
+        if (!image.CopyLineSpan(rect.top() + y, rect.left(), width, row))
+            return false;
+        if (!mask)
             continue;
-        }
-        for (int32_t x = 0; x < width; ++x)
-            row[x] = uint8_t(from[x] & -uint8_t(maskRow[x] != 0));
+        const uint8_t* maskRow = workMaskRow(*mask, y, width);
+        if (!maskRow)
+            return false;
+        clearOutside(row, maskRow, width, bitMask);
     }
     return true;
 }
@@ -98,22 +124,20 @@ bool writeFullColourRows(const TClipboardSource& source, const QRect& rect, bool
     TUnionBitmap& image = *source.Image;
     TSarvikBitmap* mask = masked ? source.WorkArea->Mask.get() : nullptr;
     CopyAccess access;
-    if (!access.begin(image, mask))
+    if (!access.begin(image, nullptr))
         return false;
     const qsizetype rowBytes = qsizetype(rect.width()) * 3;
-    for (int32_t y = 0; y < rect.height(); ++y) {
-        const uint8_t* line = image.ReadLineSpan(rect.top() + y, rect.left(), rect.width());
-        if (!line)
+    for (int32_t y = 0; y < rect.height(); ++y)
+        if (!image.CopyLineSpan(rect.top() + y, rect.left(), rect.width(),
+                reinterpret_cast<uint8_t*>(out + qsizetype(y) * rowBytes)))
             return false;
-        std::memcpy(out + qsizetype(y) * rowBytes, line + qsizetype(rect.left()) * 3, size_t(rowBytes));
-    }
     if (!mask)
         return true;
     char* maskOut = out + rowBytes * rect.height();
     const qsizetype maskRowBytes = ClipboardMaskRowBytes(rect.width());
-    const qsizetype have = std::min<qsizetype>(maskRowBytes, mask->GetBytesPerLine());
+    const qsizetype have = std::min<qsizetype>(maskRowBytes, mask->KitHandle.bytesPerLine);
     for (int32_t y = 0; y < rect.height(); ++y) {
-        const uint8_t* maskRow = mask->GetRow(y);
+        const uint8_t* maskRow = workMaskRow(*mask, y, 0);
         if (!maskRow)
             return false;
         auto* row = reinterpret_cast<uint8_t*>(maskOut + qsizetype(y) * maskRowBytes);

@@ -127,6 +127,10 @@ public:
     uint8_t* ReadLineTo(int32_t y, int n);
     uint8_t* ReadLineSpan(int32_t y, int32_t x, int32_t length);
     uint8_t* ReadLineSpanTo(int32_t y, int32_t x, int n, int32_t length);
+    // Copies pixels x .. x + length - 1 of row y straight from the tiles into
+    // out, without the line buffer (whole-byte depths, line access open);
+    // false when the span is outside the image or a tile cannot be read.
+    bool CopyLineSpan(int32_t y, int32_t x, int32_t length, uint8_t* out);
     void WriteLine(int32_t y);
     void WriteLineFrom(int32_t y, int n);
     void WriteLineSpan(int32_t y, int32_t x, int32_t length);

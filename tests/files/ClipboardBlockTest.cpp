@@ -156,6 +156,44 @@ TEST_F(ClipboardBlock, PaletteAndFullColourBlocksHoldTheirBytesMaskedAndUnmasked
     }
 }
 
+// Rows of a copy come straight out of the image's tiles: an area across
+// tile edges (480 pixels) keeps every byte, inside and outside the mask.
+TEST_F(ClipboardBlock, CopiesAcrossTileEdgesKeepEveryByte)
+{
+    const QRegion region(QRect(430, 20, 101, 500), QRegion::Ellipse);
+    for (const uint16_t bpp : { uint16_t(8), uint16_t(24) }) {
+        for (const bool masked : { false, true }) {
+            SCOPED_TRACE(testing::Message() << bpp << (masked ? " masked" : " whole"));
+            Design d;
+            d.create(1000, 530, bpp, 3);
+            d.palette.SetUseColor(3);
+            if (masked)
+                d.select(region);
+            const QRect rect = masked ? region.boundingRect() : QRect(0, 0, 1000, 530);
+            QByteArray block;
+            ASSERT_EQ(BuildClipboardBlock(source(d), 1, block), 0u);
+            const int bytes = bpp / 8;
+            const qsizetype pixels = 32 + (bpp == 8 ? colourData(d.palette, 3).size() : 0);
+            ASSERT_GE(block.size(), pixels + qsizetype(rect.width()) * rect.height() * bytes);
+            TUnionBitmap& image = *d.document.Image();
+            image.BeginLineAccess();
+            for (int32_t y = 0; y < rect.height(); ++y) {
+                const uint8_t* line = image.ReadLine(rect.top() + y);
+                const auto* row = reinterpret_cast<const uint8_t*>(block.constData() + pixels)
+                    + qsizetype(y) * rect.width() * bytes;
+                for (int32_t x = 0; x < rect.width(); ++x) {
+                    const QPoint at(rect.left() + x, rect.top() + y);
+                    const bool cleared = bpp == 8 && masked && !region.contains(at);
+                    for (int k = 0; k < bytes; ++k)
+                        ASSERT_EQ(row[x * bytes + k], cleared ? 0 : line[at.x() * bytes + k])
+                            << at.x() << "," << at.y();
+                }
+            }
+            image.EndLineAccess();
+        }
+    }
+}
+
 TEST_F(ClipboardBlock, WorkAreaCopyPlacesThePictureWithBlackOutsideAndWholeCopyKeepsOtherFormats)
 {
     auto d = design(8);
