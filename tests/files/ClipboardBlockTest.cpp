@@ -314,6 +314,65 @@ TEST_F(ClipboardBlock, DisplayModesDecideWhichIndicesAreTransparent)
     }
 }
 
+// A piece over several tiles (480 pixels), the last column narrower than a
+// tile and its rows padded: every pixel and mask byte lands in its tile and
+// the padding stays 0, with and without a mask to make.
+TEST_F(ClipboardBlock, PiecesAcrossTileEdgesHoldEveryPixelAndClearPadding)
+{
+    constexpr int32_t w = 1001, h = 530;
+    TPalette p;
+    p.SetRGB(1, 9, 9, 9);
+    p.SetRGB(2, 200, 0, 0);
+    p.SetRGB(3, 0, 200, 0);
+    const QByteArray colours = colourData(p, 3);
+    Bytes b;
+    b.header(2, 5, 8, w, h, 3, 0).u32(uint32_t(colours.size())).raw(colours);
+    QByteArray pixels(qsizetype(w) * h, '\0');
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            pixels[qsizetype(y) * w + x] = char((x * 7 + y * 3) % 4);  // indices 0 .. 3
+    b.raw(pixels);
+    for (const uint8_t mode : { uint8_t(0), uint8_t(1) }) {
+        SCOPED_TRACE(int(mode));
+        auto into = design(8, 10);
+        TPasteTarget t = target(*into, mode);
+        TClipboardBlockLayout layout;
+        ASSERT_EQ(CheckClipboardBlock(b.b, w, h, layout), 0u);
+        ASSERT_EQ(ReadSarvikFormat8To8(t, b.b, layout), 0u);
+        ASSERT_TRUE(t.Image);
+        ASSERT_EQ(bool(t.Mask), mode != 0);
+        const int base = t.PasteColorBase;
+        const uint8_t lastClear = mode == 0 ? 0 : 1;
+        ASSERT_TRUE(t.Image->BeginLineAccess());
+        ASSERT_TRUE(!t.Mask || t.Mask->BeginLineAccess());
+        for (int32_t y = 0; y < h; ++y) {
+            const uint8_t* row = t.Image->ReadLineTo(y, 0);
+            const uint8_t* maskRow = t.Mask ? t.Mask->ReadLineTo(y, 0) : nullptr;
+            ASSERT_TRUE(row && (!t.Mask || maskRow));
+            for (int32_t x = 0; x < w; ++x) {
+                const uint8_t index = uint8_t(pixels[qsizetype(y) * w + x]);
+                const bool clear = index <= lastClear;
+                ASSERT_EQ(row[x], clear ? 0 : index + base) << x << "," << y;
+                if (maskRow)
+                    ASSERT_EQ(maskRow[x], clear ? 255 : 0) << x << "," << y;
+            }
+        }
+        t.Image->EndLineAccess();
+        if (t.Mask)
+            t.Mask->EndLineAccess();
+        for (TUnionBitmap* piece : { t.Image.get(), t.Mask.get() }) {
+            if (!piece)
+                continue;
+            const kit::KitBitmap& last = piece->Tiles[0][size_t(piece->TileColumns - 1)]->KitHandle;
+            ASSERT_EQ(last.width, 41);
+            ASSERT_GT(last.bytesPerLine, 41);
+            for (int32_t y = 0; y < last.height; ++y)
+                for (int32_t x = 41; x < last.bytesPerLine; ++x)
+                    ASSERT_EQ(last.row(y)[x], 0) << x << "," << y;
+        }
+    }
+}
+
 TEST_F(ClipboardBlock, FullColourBlockInNormalModeHidesTheKeyColour)
 {
     Bytes b;
