@@ -12,10 +12,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <emmintrin.h>
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -78,21 +80,31 @@ const uint8_t* workMaskRow(const TSarvikBitmap& mask, int32_t y, int32_t width)
     return bmp.row(y);
 }
 
-// Clears the pixels of row the mask leaves outside (8-bit masks: 0 outside;
-// 1-bit masks: a clear bit outside).
-void clearOutside(uint8_t* row, const uint8_t* maskRow, int32_t width, bool bitMask)
+// Clears the pixels of row a 1-bit mask leaves outside (a clear bit).
+void clearOutsideBits(uint8_t* row, const uint8_t* maskRow, int32_t width)
 {
-    if (bitMask) {
-        for (int32_t x = 0; x < width; ++x)
-            if (!((maskRow[x >> 3] >> (7 - (x & 7))) & 1))
-                row[x] = 0;
+    for (int32_t x = 0; x < width; ++x)
+        if (!((maskRow[x >> 3] >> (7 - (x & 7))) & 1))
+            row[x] = 0;
+}
+
+// count pixels into out, those whose mask byte is 0 (outside) as 0: one
+// pass over the tile row and the mask row.
+void putCopiedRun(uint8_t* out, const uint8_t* from, const uint8_t* mask, size_t count)
+{
+    if (!mask) {
+        std::memcpy(out, from, count);
         return;
     }
-    // A row the work area covers whole (every row of a rectangle) stays as it is.
-    if (!std::memchr(maskRow, 0, size_t(width)))
-        return;
-    for (int32_t x = 0; x < width; ++x)
-        row[x] = uint8_t(row[x] & -uint8_t(maskRow[x] != 0));
+    const __m128i zero = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i outside = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i)), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_andnot_si128(outside, v));
+    }
+    for (; i < count; ++i)
+        out[i] = uint8_t(from[i] & -uint8_t(mask[i] != 0));
 }
 
 // The rows go straight from the image's tiles into the block.
@@ -105,18 +117,23 @@ bool writePaletteRows(const TClipboardSource& source, const QRect& rect, bool ma
         return false;
     const int32_t width = rect.width();
     const bool bitMask = mask && mask->KitHandle.bitsPerPixel == 1;
-    for (int32_t y = 0; y < rect.height(); ++y) {
+    std::vector<TLineSpanPart> parts;
+    bool ok = true;
+    for (int32_t y = 0; ok && y < rect.height(); ++y) {
         auto* row = reinterpret_cast<uint8_t*>(out) + qsizetype(y) * width;
-        if (!image.CopyLineSpan(rect.top() + y, rect.left(), width, row))
-            return false;
-        if (!mask)
-            continue;
-        const uint8_t* maskRow = workMaskRow(*mask, y, width);
-        if (!maskRow)
-            return false;
-        clearOutside(row, maskRow, width, bitMask);
+        const uint8_t* maskRow = mask ? workMaskRow(*mask, y, width) : nullptr;
+        ok = (!mask || maskRow) && image.LineSpanParts(rect.top() + y, rect.left(), width, parts);
+        if (!ok)
+            break;
+        int32_t at = 0;
+        for (const TLineSpanPart& part : parts) {
+            putCopiedRun(row + at, part.Pixels, maskRow && !bitMask ? maskRow + at : nullptr, size_t(part.Count));
+            at += part.Count;
+        }
+        if (bitMask)
+            clearOutsideBits(row, maskRow, width);
     }
-    return true;
+    return ok;
 }
 
 bool writeFullColourRows(const TClipboardSource& source, const QRect& rect, bool masked, char* out)

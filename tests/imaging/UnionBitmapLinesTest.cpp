@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -233,10 +234,23 @@ TEST_F(UnionBitmapLinesTest, SpanCopiesMatchTheLineAcrossTileEdgesAndRefuseWhatI
             EXPECT_EQ(std::memcmp(out.data(), line + s.x * bytes, size_t(s.length * bytes)), 0)
                 << s.y << ": " << s.x << "+" << s.length;
             EXPECT_EQ(out.back(), 0xEE);  // nothing past the span
+            // In place: one part per tile the span crosses, together the same bytes.
+            std::vector<TLineSpanPart> parts;
+            ASSERT_TRUE(image.LineSpanParts(s.y, s.x, s.length, parts));
+            EXPECT_EQ(int(parts.size()), (s.x + s.length - 1) / 480 - s.x / 480 + 1) << s.x << "+" << s.length;
+            std::vector<uint8_t> joined;
+            for (const TLineSpanPart& part : parts)
+                joined.insert(joined.end(), part.Pixels, part.Pixels + part.Count * bytes);
+            EXPECT_TRUE(std::equal(joined.begin(), joined.end(), out.begin(), out.end() - 1)) << s.x << "+" << s.length;
         }
         std::vector<uint8_t> out(4000, 0xEE);
-        for (const Span s : {Span {0, 0, 0}, Span {0, -1, 10}, Span {0, 995, 6}, Span {-1, 0, 10}, Span {500, 0, 10}})
+        for (const Span s :
+            {Span {0, 0, 0}, Span {0, -1, 10}, Span {0, 995, 6}, Span {-1, 0, 10}, Span {500, 0, 10}}) {
+            std::vector<TLineSpanPart> parts(1);
             EXPECT_FALSE(image.CopyLineSpan(s.y, s.x, s.length, out.data())) << s.y << ": " << s.x << "+" << s.length;
+            EXPECT_FALSE(image.LineSpanParts(s.y, s.x, s.length, parts));
+            EXPECT_TRUE(parts.empty());
+        }
         EXPECT_EQ(out[0], 0xEE);
         image.EndLineAccess();
         EXPECT_EQ(busyTiles(image), 0);
