@@ -12,10 +12,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <emmintrin.h>
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -67,30 +69,71 @@ struct CopyAccess {
     }
 };
 
+// Row y of the work-area mask, read in place; null when it has no such row
+// or the row is shorter than the copy.
+const uint8_t* workMaskRow(const TSarvikBitmap& mask, int32_t y, int32_t width)
+{
+    const kit::KitBitmap& bmp = mask.KitHandle;
+    if (!bmp.allocated || y < 0 || y >= bmp.height
+        || int64_t(bmp.bytesPerLine) * 8 < int64_t(width) * bmp.bitsPerPixel)
+        return nullptr;
+    return bmp.row(y);
+}
+
+// Clears the pixels of row a 1-bit mask leaves outside (a clear bit).
+void clearOutsideBits(uint8_t* row, const uint8_t* maskRow, int32_t width)
+{
+    for (int32_t x = 0; x < width; ++x)
+        if (!((maskRow[x >> 3] >> (7 - (x & 7))) & 1))
+            row[x] = 0;
+}
+
+// count pixels into out, those whose mask byte is 0 (outside) as 0: one
+// pass over the tile row and the mask row.
+void putCopiedRun(uint8_t* out, const uint8_t* from, const uint8_t* mask, size_t count)
+{
+    if (!mask) {
+        std::memcpy(out, from, count);
+        return;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i outside = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i)), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_andnot_si128(outside, v));
+    }
+    for (; i < count; ++i)
+        out[i] = uint8_t(from[i] & -uint8_t(mask[i] != 0));
+}
+
+// The rows go straight from the image's tiles into the block.
 bool writePaletteRows(const TClipboardSource& source, const QRect& rect, bool masked, char* out)
 {
     TUnionBitmap& image = *source.Image;
     TSarvikBitmap* mask = masked ? source.WorkArea->Mask.get() : nullptr;
     CopyAccess access;
-    if (!access.begin(image, mask))
+    if (!access.begin(image, nullptr))
         return false;
     const int32_t width = rect.width();
-    for (int32_t y = 0; y < rect.height(); ++y) {
-        const uint8_t* line = image.ReadLineSpan(rect.top() + y, rect.left(), width);
-        const uint8_t* maskRow = mask ? mask->GetRow(y) : nullptr;
-        if (!line || (mask && !maskRow))
-            return false;
+    const bool bitMask = mask && mask->KitHandle.bitsPerPixel == 1;
+    std::vector<TLineSpanPart> parts;
+    bool ok = true;
+    for (int32_t y = 0; ok && y < rect.height(); ++y) {
         auto* row = reinterpret_cast<uint8_t*>(out) + qsizetype(y) * width;
-        const uint8_t* from = line + rect.left();
-        // A row the work area covers whole (every row of a rectangle) is copied as it is.
-        if (!mask || !std::memchr(maskRow, 0, size_t(width))) {
-            std::memcpy(row, from, size_t(width));
-            continue;
+        const uint8_t* maskRow = mask ? workMaskRow(*mask, y, width) : nullptr;
+        ok = (!mask || maskRow) && image.LineSpanParts(rect.top() + y, rect.left(), width, parts);
+        if (!ok)
+            break;
+        int32_t at = 0;
+        for (const TLineSpanPart& part : parts) {
+            putCopiedRun(row + at, part.Pixels, maskRow && !bitMask ? maskRow + at : nullptr, size_t(part.Count));
+            at += part.Count;
         }
-        for (int32_t x = 0; x < width; ++x)
-            row[x] = uint8_t(from[x] & -uint8_t(maskRow[x] != 0));
+        if (bitMask)
+            clearOutsideBits(row, maskRow, width);
     }
-    return true;
+    return ok;
 }
 
 bool writeFullColourRows(const TClipboardSource& source, const QRect& rect, bool masked, char* out)
@@ -98,22 +141,20 @@ bool writeFullColourRows(const TClipboardSource& source, const QRect& rect, bool
     TUnionBitmap& image = *source.Image;
     TSarvikBitmap* mask = masked ? source.WorkArea->Mask.get() : nullptr;
     CopyAccess access;
-    if (!access.begin(image, mask))
+    if (!access.begin(image, nullptr))
         return false;
     const qsizetype rowBytes = qsizetype(rect.width()) * 3;
-    for (int32_t y = 0; y < rect.height(); ++y) {
-        const uint8_t* line = image.ReadLineSpan(rect.top() + y, rect.left(), rect.width());
-        if (!line)
+    for (int32_t y = 0; y < rect.height(); ++y)
+        if (!image.CopyLineSpan(rect.top() + y, rect.left(), rect.width(),
+                reinterpret_cast<uint8_t*>(out + qsizetype(y) * rowBytes)))
             return false;
-        std::memcpy(out + qsizetype(y) * rowBytes, line + qsizetype(rect.left()) * 3, size_t(rowBytes));
-    }
     if (!mask)
         return true;
     char* maskOut = out + rowBytes * rect.height();
     const qsizetype maskRowBytes = ClipboardMaskRowBytes(rect.width());
-    const qsizetype have = std::min<qsizetype>(maskRowBytes, mask->GetBytesPerLine());
+    const qsizetype have = std::min<qsizetype>(maskRowBytes, mask->KitHandle.bytesPerLine);
     for (int32_t y = 0; y < rect.height(); ++y) {
-        const uint8_t* maskRow = mask->GetRow(y);
+        const uint8_t* maskRow = workMaskRow(*mask, y, 0);
         if (!maskRow)
             return false;
         auto* row = reinterpret_cast<uint8_t*>(maskOut + qsizetype(y) * maskRowBytes);

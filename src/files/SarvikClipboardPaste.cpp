@@ -10,6 +10,7 @@
 #include "platform/kit/KitBitmap.h"
 
 #include <QMimeData>
+#include <emmintrin.h>
 #include <QVariant>
 #include <algorithm>
 #include <cstring>
@@ -91,22 +92,28 @@ const uint8_t* blockRow(const QByteArray& block, const TClipboardBlockLayout& la
 }
 
 // Sixteen pixels at a time: indices up to lastClear become 0 (255 in the
-// mask), the others move up by base (0 in the mask).
-using PasteLanes = uint8_t __attribute__((vector_size(16)));
-
+// mask), the others move up by base (0 in the mask). The piece's tiles are
+// fresh memory nothing reads before the paste ends: aligned runs are stored
+// past the cache rather than fetching each line only to overwrite it.
 void keyPastedRun(const uint8_t* source, uint8_t* out, uint8_t* mask, int32_t count, uint8_t lastClear, uint8_t base)
 {
-    const PasteLanes limit = PasteLanes {} + lastClear;
-    const PasteLanes add = PasteLanes {} + base;
+    const __m128i limit = _mm_set1_epi8(char(lastClear));
+    const __m128i add = _mm_set1_epi8(char(base));
+    const bool aligned = (reinterpret_cast<uintptr_t>(out) | reinterpret_cast<uintptr_t>(mask)) % 16 == 0;
     int32_t x = 0;
-    for (; x + 16 <= count; x += 16) {
-        PasteLanes v;
-        std::memcpy(&v, source + x, sizeof v);
-        const PasteLanes clear = PasteLanes(v <= limit);
-        const PasteLanes index = (v + add) & ~clear;
-        std::memcpy(out + x, &index, sizeof index);
+    for (; aligned && x + 16 <= count; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+        const __m128i clear = _mm_cmpeq_epi8(_mm_min_epu8(v, limit), v);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), _mm_andnot_si128(clear, _mm_add_epi8(v, add)));
         if (mask)
-            std::memcpy(mask + x, &clear, sizeof clear);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(mask + x), clear);
+    }
+    for (; x + 16 <= count; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+        const __m128i clear = _mm_cmpeq_epi8(_mm_min_epu8(v, limit), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_andnot_si128(clear, _mm_add_epi8(v, add)));
+        if (mask)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(mask + x), clear);
     }
     for (; x < count; ++x) {
         const bool clear = source[x] <= lastClear;
@@ -116,32 +123,56 @@ void keyPastedRun(const uint8_t* source, uint8_t* out, uint8_t* mask, int32_t co
     }
 }
 
-// The level-0 tiles of a new piece (and of its mask, same layout), each
-// written whole straight from the block: no tile is cleared or filled with
-// the background first, nor copied through a line buffer.
+// The tiles of one tile row, made and marked written; false when one cannot
+// be made or a later one's making paged it out again.
+bool openPastedTileRow(TUnionBitmap& image, TUnionBitmap* mask, int32_t first, std::vector<kit::KitBitmap*>& out,
+    std::vector<kit::KitBitmap*>& outMask)
+{
+    for (int32_t c = 0; c < image.TileColumns; ++c) {
+        const int32_t tile = first + c;
+        if (!image.AllocateTileUncleared(tile, 0) || (mask && !mask->AllocateTileUncleared(tile, 0)))
+            return false;
+        out[size_t(c)] = image.WriteTile(tile);
+        outMask[size_t(c)] = mask ? mask->WriteTile(tile) : nullptr;
+        if (!out[size_t(c)] || (mask && !outMask[size_t(c)]))
+            return false;
+    }
+    for (int32_t c = 0; c < image.TileColumns; ++c)
+        if (!out[size_t(c)]->allocated || (mask && !outMask[size_t(c)]->allocated))
+            return false;
+    return true;
+}
+
+// The level-0 tiles of a new piece and of its mask (same layout), written
+// whole straight from the block a tile row at a time, so that the block is
+// read front to back: no tile is cleared or filled with the background
+// first, nor copied through a line buffer.
 bool putPastedTiles(TUnionBitmap& image, TUnionBitmap* mask, const QByteArray& block,
     const TClipboardBlockLayout& layout, uint8_t lastClear, uint8_t base)
 {
-    const int32_t tiles = image.TileColumns * image.TileRows;
-    for (int32_t tile = 0; tile < tiles; ++tile) {
-        const TileRect& rect = image.TileRects[0][size_t(tile)];
-        if (!image.AllocateTileUncleared(tile, 0) || (mask && !mask->AllocateTileUncleared(tile, 0)))
+    std::vector<kit::KitBitmap*> out(size_t(image.TileColumns)), outMask(size_t(image.TileColumns));
+    for (int32_t first = 0; first < image.TileColumns * image.TileRows; first += image.TileColumns) {
+        if (!openPastedTileRow(image, mask, first, out, outMask))
             return false;
-        kit::KitBitmap* out = image.WriteTile(tile);
-        kit::KitBitmap* outMask = mask ? mask->WriteTile(tile) : nullptr;
-        if (!out || (mask && !outMask))
-            return false;
-        const int32_t width = rect.right - rect.left;
-        const size_t padding = size_t(out->bytesPerLine - width);
-        for (int32_t y = rect.top; y < rect.bottom; ++y) {
-            uint8_t* row = out->row(y - rect.top);
-            uint8_t* maskRow = outMask ? outMask->row(y - rect.top) : nullptr;
-            keyPastedRun(blockRow(block, layout, y) + rect.left, row, maskRow, width, lastClear, base);
-            std::memset(row + width, 0, padding);
-            if (maskRow)
-                std::memset(maskRow + width, 0, padding);
+        const TileRect& band = image.TileRects[0][size_t(first)];
+        for (int32_t y = band.top; y < band.bottom; ++y) {
+            const uint8_t* source = blockRow(block, layout, y);
+            for (int32_t c = 0; c < image.TileColumns; ++c) {
+                const TileRect& rect = image.TileRects[0][size_t(first + c)];
+                const int32_t width = rect.right - rect.left;
+                const size_t padding = size_t(out[size_t(c)]->bytesPerLine - width);
+                uint8_t* row = out[size_t(c)]->row(y - band.top);
+                uint8_t* maskRow = mask ? outMask[size_t(c)]->row(y - band.top) : nullptr;
+                keyPastedRun(source + rect.left, row, maskRow, width, lastClear, base);
+                if (padding == 0)
+                    continue;
+                std::memset(row + width, 0, padding);
+                if (maskRow)
+                    std::memset(maskRow + width, 0, padding);
+            }
         }
     }
+    _mm_sfence();  // the streamed rows are in memory before anyone reads the piece
     return true;
 }
 

@@ -35,6 +35,12 @@ struct ResidencyRecord {
     uint64_t Stamp = 0;  // from one counter shared by all union bitmaps
 };
 
+// Pixels of one row that lie in one tile, read in place.
+struct TLineSpanPart {
+    const uint8_t* Pixels = nullptr;
+    int32_t Count = 0;
+};
+
 class TUnionBitmap : public LumoraBitmap {
 public:
     static constexpr int32_t MaxLevels = 4;
@@ -127,6 +133,13 @@ public:
     uint8_t* ReadLineTo(int32_t y, int n);
     uint8_t* ReadLineSpan(int32_t y, int32_t x, int32_t length);
     uint8_t* ReadLineSpanTo(int32_t y, int32_t x, int n, int32_t length);
+    // Copies pixels x .. x + length - 1 of row y straight from the tiles into
+    // out, without the line buffer (whole-byte depths, line access open);
+    // false when the span is outside the image or a tile cannot be read.
+    bool CopyLineSpan(int32_t y, int32_t x, int32_t length, uint8_t* out);
+    // The same span as parts inside the tiles, left to right, valid until the
+    // next line call or the end of line access; false as CopyLineSpan.
+    bool LineSpanParts(int32_t y, int32_t x, int32_t length, std::vector<TLineSpanPart>& parts);
     void WriteLine(int32_t y);
     void WriteLineFrom(int32_t y, int n);
     void WriteLineSpan(int32_t y, int32_t x, int32_t length);

@@ -264,6 +264,43 @@ uint8_t* TUnionBitmap::ReadLineSpanTo(int32_t y, int32_t x, int n, int32_t lengt
     return readTiles(y, TileIndexOf(x, y), spanLastTile(y, x, length), n);
 }
 
+bool TUnionBitmap::LineSpanParts(int32_t y, int32_t x, int32_t length, std::vector<TLineSpanPart>& parts)
+{
+    parts.clear();
+    if (!ActiveList || !lineBuffer(0) || BitsPerPixel % 8 != 0 || length < 1 || x < 0 || y < 0 || y >= Height
+        || int64_t(x) + length > Width)
+        return false;
+    const int32_t firstTile = TileIndexOf(x, y);
+    const int32_t lastTile = spanLastTile(y, x, length);
+    const size_t bytes = size_t(BitsPerPixel / 8);
+    holdTiles(firstTile, lastTile);
+    int32_t at = x;
+    for (int32_t tile = firstTile; tile <= lastTile; ++tile) {
+        const kit::KitBitmap& bmp = Tiles[0][size_t(tile)]->KitHandle;
+        const TileRect& rect = TileRects[0][size_t(tile)];
+        const int32_t row = y - rect.top;
+        if (row < 0 || row >= bmp.height || !bmp.allocated)
+            return false;
+        const int32_t end = std::min(x + length, rect.right);
+        parts.push_back(TLineSpanPart {bmp.row(row) + size_t(at - rect.left) * bytes, end - at});
+        at = end;
+    }
+    return at == x + length;
+}
+
+bool TUnionBitmap::CopyLineSpan(int32_t y, int32_t x, int32_t length, uint8_t* out)
+{
+    thread_local std::vector<TLineSpanPart> parts;
+    if (!out || !LineSpanParts(y, x, length, parts))
+        return false;
+    const size_t bytes = size_t(BitsPerPixel / 8);
+    for (const TLineSpanPart& part : parts) {
+        std::memcpy(out, part.Pixels, size_t(part.Count) * bytes);
+        out += size_t(part.Count) * bytes;
+    }
+    return true;
+}
+
 void TUnionBitmap::WriteLine(int32_t y)
 {
     WriteLineFrom(y, 0);

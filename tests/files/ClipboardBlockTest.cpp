@@ -156,6 +156,44 @@ TEST_F(ClipboardBlock, PaletteAndFullColourBlocksHoldTheirBytesMaskedAndUnmasked
     }
 }
 
+// Rows of a copy come straight out of the image's tiles: an area across
+// tile edges (480 pixels) keeps every byte, inside and outside the mask.
+TEST_F(ClipboardBlock, CopiesAcrossTileEdgesKeepEveryByte)
+{
+    const QRegion region(QRect(430, 20, 101, 500), QRegion::Ellipse);
+    for (const uint16_t bpp : { uint16_t(8), uint16_t(24) }) {
+        for (const bool masked : { false, true }) {
+            SCOPED_TRACE(testing::Message() << bpp << (masked ? " masked" : " whole"));
+            Design d;
+            d.create(1000, 530, bpp, 3);
+            d.palette.SetUseColor(3);
+            if (masked)
+                d.select(region);
+            const QRect rect = masked ? region.boundingRect() : QRect(0, 0, 1000, 530);
+            QByteArray block;
+            ASSERT_EQ(BuildClipboardBlock(source(d), 1, block), 0u);
+            const int bytes = bpp / 8;
+            const qsizetype pixels = 32 + (bpp == 8 ? colourData(d.palette, 3).size() : 0);
+            ASSERT_GE(block.size(), pixels + qsizetype(rect.width()) * rect.height() * bytes);
+            TUnionBitmap& image = *d.document.Image();
+            image.BeginLineAccess();
+            for (int32_t y = 0; y < rect.height(); ++y) {
+                const uint8_t* line = image.ReadLine(rect.top() + y);
+                const auto* row = reinterpret_cast<const uint8_t*>(block.constData() + pixels)
+                    + qsizetype(y) * rect.width() * bytes;
+                for (int32_t x = 0; x < rect.width(); ++x) {
+                    const QPoint at(rect.left() + x, rect.top() + y);
+                    const bool cleared = bpp == 8 && masked && !region.contains(at);
+                    for (int k = 0; k < bytes; ++k)
+                        ASSERT_EQ(row[x * bytes + k], cleared ? 0 : line[at.x() * bytes + k])
+                            << at.x() << "," << at.y();
+                }
+            }
+            image.EndLineAccess();
+        }
+    }
+}
+
 TEST_F(ClipboardBlock, WorkAreaCopyPlacesThePictureWithBlackOutsideAndWholeCopyKeepsOtherFormats)
 {
     auto d = design(8);
@@ -273,6 +311,65 @@ TEST_F(ClipboardBlock, DisplayModesDecideWhichIndicesAreTransparent)
         ASSERT_EQ(bool(t.Mask), c.mask);
         for (int x = 0; c.mask && x < 3; ++x)
             EXPECT_EQ(designtest::pixel8(*t.Mask, x, 0), c.maskBytes[x]) << x;
+    }
+}
+
+// A piece over several tiles (480 pixels), the last column narrower than a
+// tile and its rows padded: every pixel and mask byte lands in its tile and
+// the padding stays 0, with and without a mask to make.
+TEST_F(ClipboardBlock, PiecesAcrossTileEdgesHoldEveryPixelAndClearPadding)
+{
+    constexpr int32_t w = 1001, h = 530;
+    TPalette p;
+    p.SetRGB(1, 9, 9, 9);
+    p.SetRGB(2, 200, 0, 0);
+    p.SetRGB(3, 0, 200, 0);
+    const QByteArray colours = colourData(p, 3);
+    Bytes b;
+    b.header(2, 5, 8, w, h, 3, 0).u32(uint32_t(colours.size())).raw(colours);
+    QByteArray pixels(qsizetype(w) * h, '\0');
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            pixels[qsizetype(y) * w + x] = char((x * 7 + y * 3) % 4);  // indices 0 .. 3
+    b.raw(pixels);
+    for (const uint8_t mode : { uint8_t(0), uint8_t(1) }) {
+        SCOPED_TRACE(int(mode));
+        auto into = design(8, 10);
+        TPasteTarget t = target(*into, mode);
+        TClipboardBlockLayout layout;
+        ASSERT_EQ(CheckClipboardBlock(b.b, w, h, layout), 0u);
+        ASSERT_EQ(ReadSarvikFormat8To8(t, b.b, layout), 0u);
+        ASSERT_TRUE(t.Image);
+        ASSERT_EQ(bool(t.Mask), mode != 0);
+        const int base = t.PasteColorBase;
+        const uint8_t lastClear = mode == 0 ? 0 : 1;
+        ASSERT_TRUE(t.Image->BeginLineAccess());
+        ASSERT_TRUE(!t.Mask || t.Mask->BeginLineAccess());
+        for (int32_t y = 0; y < h; ++y) {
+            const uint8_t* row = t.Image->ReadLineTo(y, 0);
+            const uint8_t* maskRow = t.Mask ? t.Mask->ReadLineTo(y, 0) : nullptr;
+            ASSERT_TRUE(row && (!t.Mask || maskRow));
+            for (int32_t x = 0; x < w; ++x) {
+                const uint8_t index = uint8_t(pixels[qsizetype(y) * w + x]);
+                const bool clear = index <= lastClear;
+                ASSERT_EQ(row[x], clear ? 0 : index + base) << x << "," << y;
+                if (maskRow)
+                    ASSERT_EQ(maskRow[x], clear ? 255 : 0) << x << "," << y;
+            }
+        }
+        t.Image->EndLineAccess();
+        if (t.Mask)
+            t.Mask->EndLineAccess();
+        for (TUnionBitmap* piece : { t.Image.get(), t.Mask.get() }) {
+            if (!piece)
+                continue;
+            const kit::KitBitmap& last = piece->Tiles[0][size_t(piece->TileColumns - 1)]->KitHandle;
+            ASSERT_EQ(last.width, 41);
+            ASSERT_GT(last.bytesPerLine, 41);
+            for (int32_t y = 0; y < last.height; ++y)
+                for (int32_t x = 41; x < last.bytesPerLine; ++x)
+                    ASSERT_EQ(last.row(y)[x], 0) << x << "," << y;
+        }
     }
 }
 

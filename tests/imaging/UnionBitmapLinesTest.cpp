@@ -4,6 +4,9 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -204,6 +207,62 @@ TEST_F(UnionBitmapLinesTest, RowsOutsideTheImageAreRefused)
     image.EndLineAccess();
     EXPECT_EQ(image.GetPixel(0, 0), 0xFFu);
     EXPECT_EQ(image.GetPixel(0, 499), 0xFFu);
+}
+
+TEST_F(UnionBitmapLinesTest, SpanCopiesMatchTheLineAcrossTileEdgesAndRefuseWhatIsOutside)
+{
+    for (const uint16_t bpp : {uint16_t(8), uint16_t(24)}) {
+        SCOPED_TRACE(bpp);
+        TUnionBitmap image;
+        ASSERT_TRUE(image.Create(1000, 500, nullptr, bpp));
+        const int bytes = bpp / 8;
+        ASSERT_TRUE(image.BeginLineAccess());
+        for (const int32_t y : {0, 300, 499}) {
+            uint8_t* line = image.ReadLine(y);
+            for (int32_t i = 0; i < 1000 * bytes; ++i)
+                line[i] = uint8_t(i * 7 + y);
+            image.WriteLine(y);
+        }
+        struct Span {
+            int32_t y, x, length;
+        };
+        for (const Span s : {Span {0, 0, 480}, Span {300, 479, 2}, Span {300, 470, 530}, Span {499, 1, 998},
+                 Span {300, 960, 40}, Span {0, 999, 1}}) {
+            std::vector<uint8_t> out(size_t(s.length * bytes) + 1, 0xEE);
+            ASSERT_TRUE(image.CopyLineSpan(s.y, s.x, s.length, out.data())) << s.x << "+" << s.length;
+            const uint8_t* line = image.ReadLine(s.y);
+            EXPECT_EQ(std::memcmp(out.data(), line + s.x * bytes, size_t(s.length * bytes)), 0)
+                << s.y << ": " << s.x << "+" << s.length;
+            EXPECT_EQ(out.back(), 0xEE);  // nothing past the span
+            // In place: one part per tile the span crosses, together the same bytes.
+            std::vector<TLineSpanPart> parts;
+            ASSERT_TRUE(image.LineSpanParts(s.y, s.x, s.length, parts));
+            EXPECT_EQ(int(parts.size()), (s.x + s.length - 1) / 480 - s.x / 480 + 1) << s.x << "+" << s.length;
+            std::vector<uint8_t> joined;
+            for (const TLineSpanPart& part : parts)
+                joined.insert(joined.end(), part.Pixels, part.Pixels + part.Count * bytes);
+            EXPECT_TRUE(std::equal(joined.begin(), joined.end(), out.begin(), out.end() - 1)) << s.x << "+" << s.length;
+        }
+        std::vector<uint8_t> out(4000, 0xEE);
+        for (const Span s :
+            {Span {0, 0, 0}, Span {0, -1, 10}, Span {0, 995, 6}, Span {-1, 0, 10}, Span {500, 0, 10}}) {
+            std::vector<TLineSpanPart> parts(1);
+            EXPECT_FALSE(image.CopyLineSpan(s.y, s.x, s.length, out.data())) << s.y << ": " << s.x << "+" << s.length;
+            EXPECT_FALSE(image.LineSpanParts(s.y, s.x, s.length, parts));
+            EXPECT_TRUE(parts.empty());
+        }
+        EXPECT_EQ(out[0], 0xEE);
+        image.EndLineAccess();
+        EXPECT_EQ(busyTiles(image), 0);
+        EXPECT_FALSE(image.CopyLineSpan(0, 0, 10, out.data()));  // line access closed
+        EXPECT_EQ(busyTiles(image), 0);
+    }
+    TUnionBitmap bits;
+    ASSERT_TRUE(bits.Create(100, 10, nullptr, 1));
+    ASSERT_TRUE(bits.BeginLineAccess());
+    uint8_t out[16] {};
+    EXPECT_FALSE(bits.CopyLineSpan(0, 0, 16, out));  // no whole bytes per pixel
+    bits.EndLineAccess();
 }
 
 TEST_F(UnionBitmapLinesTest, WriteLineDataTakesTheCallersBuffer)
