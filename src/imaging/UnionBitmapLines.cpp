@@ -245,7 +245,7 @@ kit::KitBitmap* TUnionBitmap::WriteTile(int32_t tile)
 
 const uint8_t* TUnionBitmap::ReadTileRow(int32_t tile, int32_t y)
 {
-    if (!validTile(tile, 0) || !LoadTile(tile, 0))
+    if (!LoadTile(tile, 0))  // false for a tile outside the image too
         return nullptr;
     const kit::KitBitmap& bmp = Tiles[0][size_t(tile)]->KitHandle;
     const int32_t row = y - TileRects[0][size_t(tile)].top;

@@ -620,6 +620,9 @@ private:
     void resetOverlapAnswers();
     void rememberOverlapAnswer(size_t cell, uint8_t made);
     void learnOverlapPair(uint8_t below, uint8_t above, uint8_t made);
+    void showOverlapPalette();
+    bool overlapPaletteBatched_ = false;
+    bool overlapPaletteChanged_ = false;
     // Rows where nothing holds a pixel back; before is either the layer's
     // own tile undo (read in place) or, beforeLine, its undo line span.
     enum class PlainRow { Done, PaletteFull, NoTile };

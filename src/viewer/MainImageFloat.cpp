@@ -96,9 +96,17 @@ uint32_t TMainImageForm::GetOverlapColor(uint32_t c1, uint32_t c2)
     const uint32_t blended = blendBytes(Palette->GetColorRef(int(c1)), Palette->GetColorRef(int(c2)), v);
     Palette->GetColorData(n).SetRGB(uint8_t(blended & 0xFF), uint8_t((blended >> 8) & 0xFF),
         uint8_t((blended >> 16) & 0xFF));
+    if (overlapPaletteBatched_)
+        overlapPaletteChanged_ = true;  // shown once when the pass ends
+    else
+        showOverlapPalette();
+    return uint32_t(n);
+}
+
+void TMainImageForm::showOverlapPalette()
+{
     Hooks::PaletteWindow().SetPalette(Palette.get());
     ApplyPaletteToLayers();
-    return uint32_t(n);
 }
 
 // ---- blending passes ---------------------------------------------------------------------
@@ -381,6 +389,11 @@ void TMainImageForm::drawOverlapPass(bool layerMasked)
     bool pieceOpen = false, beforeOpen = false, targetOpen = false, viewMaskOpen = false, layerMaskOpen = false;
     auto close = [&] {
         FreeOverlapTable();
+        overlapPaletteBatched_ = false;
+        if (overlapPaletteChanged_) {
+            overlapPaletteChanged_ = false;
+            showOverlapPalette();
+        }
         if (pieceOpen)
             piece->EndLineAccess();
         if (beforeOpen)
@@ -406,6 +419,8 @@ void TMainImageForm::drawOverlapPass(bool layerMasked)
         abort();
         return;
     }
+    // New entries reach the palette window and the layers once, at the end.
+    overlapPaletteBatched_ = true;
     const uint32_t background = BackgroundColorFor(24);
     // The piece was built for this rectangle, mirrored or not: its first
     // pixel lands on the rectangle's top-left.

@@ -197,6 +197,7 @@ TEST_F(MainImageOverlapPassTest, AFullPaletteStopsThePassKeepingWhatWasBlended)
         form->FloatImage->EndLineAccess();
     }
     form->FloatUseColor = 250;
+    hooks.palette.shown = nullptr;
     DialogScript dialogs;
     form->DrawOverlap();
     ASSERT_EQ(dialogs.asked.size(), 1u);
@@ -204,6 +205,13 @@ TEST_F(MainImageOverlapPassTest, AFullPaletteStopsThePassKeepingWhatWasBlended)
     EXPECT_EQ(at(3, 0), 251);
     EXPECT_EQ(at(0, 1), 12);  // not blended
     EXPECT_TRUE(form->OverlapTable.empty());
+    // The entry made before the palette filled up reaches the palette window
+    // and the layer's own palette, which shows the blended pixels.
+    EXPECT_EQ(hooks.palette.shown, form->Palette.get());
+    RGBQUAD quads[256] {};
+    image().GetPalette(0, 256, quads);
+    EXPECT_EQ(rgb(quads[251].red, quads[251].green, quads[251].blue), entry(251));
+    EXPECT_EQ(entry(251), rgb(98, 100, 101));
 }
 
 // The palette filling up in the middle of a long row: the pixels before
