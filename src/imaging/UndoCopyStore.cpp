@@ -47,6 +47,7 @@ kit::PixelBuffer TUndoCopyStore::takeBuffer(size_t size)
 
 bool TUndoCopyStore::Put(const Key& key, const uint8_t* data, size_t size)
 {
+    ++changes_;
     auto it = copies_.find(key);
     if (it != copies_.end() && it->second.Pixels.size() != size) {
         release(it);
@@ -79,6 +80,7 @@ bool TUndoCopyStore::Oldest(Key& key, const kit::PixelBuffer*& pixels) const
 
 void TUndoCopyStore::release(std::map<Key, Copy>::iterator it)
 {
+    ++changes_;
     byAge_.erase(it->second.Age);
     addHeld(-int64_t(it->second.Pixels.size()));
     addSpare(int64_t(it->second.Pixels.size()));
@@ -131,6 +133,7 @@ void TUndoCopyStore::TrimSpare(int64_t keep)
 
 void TUndoCopyStore::Clear()
 {
+    ++changes_;
     copies_.clear();
     byAge_.clear();
     spare_.clear();

@@ -32,7 +32,8 @@ public:
         auto operator<=>(const Key&) const = default;
     };
 
-    // The held copy at key when it has size bytes, else none.
+    // The held copy at key when it has size bytes, else none. The bytes stay
+    // where they are while Changes() stays the same.
     const uint8_t* Find(const Key& key, size_t size) const;
     // Holds a copy of size bytes at key, the newest, in place of what was
     // held there. False when no memory could be had; nothing is held at key
@@ -51,6 +52,9 @@ public:
     int64_t HeldBytes() const { return heldBytes_; }
     int64_t SpareBytes() const { return spareBytes_; }
     size_t HeldCount() const { return copies_.size(); }
+    // Counts every Put and every copy let go: a pointer Find gave may have
+    // moved or been reused once it changes.
+    uint64_t Changes() const { return changes_; }
     // Held and spare bytes of every store of the process.
     static int64_t AllBytes() { return allBytes_.load(std::memory_order_relaxed); }
 
@@ -71,5 +75,6 @@ private:
     int64_t heldBytes_ = 0;
     int64_t spareBytes_ = 0;
     uint64_t nextAge_ = 0;
+    uint64_t changes_ = 0;
     static std::atomic<int64_t> allBytes_;
 };

@@ -725,6 +725,47 @@ uint8_t* TUndoManager::ReadUndoLinePart(int32_t y, int32_t tile)
     return ReadUndoLinePartTo(y, tile, 0);
 }
 
+const uint8_t* TUndoManager::heldSelectedCopy(int32_t tile)
+{
+    const SelectedCopy& selected = selected_[size_t(tile)];
+    if (!selected.Step || !selected.Record.Saved)
+        return nullptr;
+    const TUndoCopyStore::Key key {selected.Step->FileNumber, selected.Record.Offset};
+    if (heldLooks_.size() != selected_.size())
+        heldLooks_.assign(selected_.size(), HeldLook {});
+    HeldLook& look = heldLooks_[size_t(tile)];
+    if (look.Changes != store_.Changes() || look.Key != key) {
+        const TileRect& rect = TileRects[0][size_t(tile)];
+        const size_t size = byteSize(tile);
+        const bool rowsFit = size == size_t(kit::bytesPerLineFor(rect.width(), BitsPerPixel)) * size_t(rect.height());
+        look = HeldLook {key, rowsFit ? store_.Find(key, size) : nullptr, store_.Changes()};
+    }
+    return look.Data;
+}
+
+const uint8_t* TUndoManager::BeforeRowInPlace(int32_t y, int32_t tile)
+{
+    if (tile < 0 || tile >= tileCount() || size_t(tile) >= selected_.size())
+        return nullptr;
+    const TileRect& rect = TileRects[0][size_t(tile)];
+    const int32_t row = y - rect.top;
+    if (row < 0 || row >= rect.height())
+        return nullptr;
+    TSarvikBitmap& copy = *SavedCopies[size_t(tile)];
+    if (!copy.Vacant && !HasPixels(copy)) {
+        if (const uint8_t* held = heldSelectedCopy(tile))
+            return held + size_t(row) * size_t(kit::bytesPerLineFor(rect.width(), BitsPerPixel));
+        LoadSavedTile(tile);
+    }
+    const bool fromCopy = !copy.Vacant && HasPixels(copy);
+    const TSarvikBitmap& source = fromCopy ? copy : *(*Tiles)[size_t(tile)];
+    if (!fromCopy && LoadTile)
+        LoadTile(tile, 0);
+    if (!HasPixels(source) || row >= source.KitHandle.height)
+        return nullptr;
+    return source.KitHandle.row(row);
+}
+
 uint8_t* TUndoManager::ReadUndoLinePartTo(int32_t y, int32_t tile, int n)
 {
     if (n < 0 || n >= undoLineBufferCount_ || tile < 0 || tile >= tileCount())

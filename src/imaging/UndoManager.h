@@ -93,6 +93,12 @@ public:
     uint8_t* ReadUndoLinePartTo(int32_t y, int32_t tile, int n);
     // False when the copy could not be read (it then holds the live tile).
     bool LoadSavedTile(int32_t tile);
+    // Row y (image rows) of the tile's before-state as the last selection
+    // chose it, read where it lies instead of copied: the selected copy held
+    // in memory or brought in from its file, else the live tile, as
+    // ReadUndoLinePartTo reads it. None for a row outside the tile or a tile
+    // without pixels. Good until the copies or the tile next change.
+    const uint8_t* BeforeRowInPlace(int32_t y, int32_t tile);
 
     bool RowChanged(int32_t y) const;
     bool SpanChanged(int32_t y, int32_t x, int32_t length) const;
@@ -189,10 +195,19 @@ private:
     void trackLoadedCopy(int32_t tile);
     bool evictOldestCopy();
     bool tileHasSavedCopy(int32_t tile) const;
+    const uint8_t* heldSelectedCopy(int32_t tile);
 
     std::vector<Slot> pendingSlots_;
     std::vector<Slot> afterSlots_;
     std::vector<SelectedCopy> selected_;
+    // Where the store held each tile's selected copy when last asked, and
+    // the store's change count then: a store map look-up per row is dear.
+    struct HeldLook {
+        TUndoCopyStore::Key Key;
+        const uint8_t* Data = nullptr;
+        uint64_t Changes = ~uint64_t(0);
+    };
+    std::vector<HeldLook> heldLooks_;
     std::map<uint32_t, std::unique_ptr<QFile>> files_;
     std::vector<uint8_t> undoLineMemory_;
     int32_t undoLineBufferCount_ = 0;

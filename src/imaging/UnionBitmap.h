@@ -155,6 +155,13 @@ public:
     uint8_t* ReadUndoLineTo(int32_t y, int n);
     uint8_t* ReadUndoLineSpan(int32_t y, int32_t x, int32_t length);
     uint8_t* ReadUndoLineSpanTo(int32_t y, int32_t x, int n, int32_t length);
+    // Row y of a level-0 tile (image rows) where it lies, not copied: the
+    // tile brought in, or its before-state as BeginUndoRead selected it.
+    // None for a row outside the tile or a tile that cannot be brought in.
+    // Good until another tile of this image is brought in or paged out (or,
+    // for the before-state, until a tile is captured).
+    const uint8_t* ReadTileRow(int32_t tile, int32_t y);
+    const uint8_t* ReadUndoTileRow(int32_t tile, int32_t y);
     void ReleaseTiles(int32_t count);
     void ReleaseUndoSources(int32_t count);
     void LockTile(int32_t tile);

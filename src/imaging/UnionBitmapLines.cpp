@@ -243,6 +243,17 @@ kit::KitBitmap* TUnionBitmap::WriteTile(int32_t tile)
     return &Tiles[0][size_t(tile)]->KitHandle;
 }
 
+const uint8_t* TUnionBitmap::ReadTileRow(int32_t tile, int32_t y)
+{
+    if (!LoadTile(tile, 0))  // false for a tile outside the image too
+        return nullptr;
+    const kit::KitBitmap& bmp = Tiles[0][size_t(tile)]->KitHandle;
+    const int32_t row = y - TileRects[0][size_t(tile)].top;
+    if (row < 0 || row >= bmp.height || !bmp.allocated)
+        return nullptr;
+    return bmp.row(row);
+}
+
 uint8_t* TUnionBitmap::ReadLine(int32_t y)
 {
     return ReadLineTo(y, 0);
@@ -384,6 +395,11 @@ uint8_t* TUnionBitmap::readUndoTiles(int32_t y, int32_t firstTile, int32_t lastT
         UndoManager->ReadUndoLinePartTo(y, tile, n);
     }
     return buffer;
+}
+
+const uint8_t* TUnionBitmap::ReadUndoTileRow(int32_t tile, int32_t y)
+{
+    return UndoManager ? UndoManager->BeforeRowInPlace(y, tile) : nullptr;
 }
 
 uint8_t* TUnionBitmap::ReadUndoLine(int32_t y)

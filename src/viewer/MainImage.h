@@ -619,6 +619,16 @@ private:
     std::vector<uint16_t> overlapLearned_;
     void resetOverlapAnswers();
     void rememberOverlapAnswer(size_t cell, uint8_t made);
+    void learnOverlapPair(uint8_t below, uint8_t above, uint8_t made);
+    void showOverlapPalette();
+    bool overlapPaletteBatched_ = false;
+    bool overlapPaletteChanged_ = false;
+    // Rows where nothing holds a pixel back; before is either the layer's
+    // own tile undo (read in place) or, beforeLine, its undo line span.
+    enum class PlainRow { Done, PaletteFull, NoTile };
+    PlainRow blendPlainRow8(TUnionBitmap& target, TUnionBitmap& before, const uint8_t* beforeLine,
+        TUnionBitmap& piece, const QRect& place, int y, int left, int end);
+    bool blendPlainSpan8(const uint8_t* piece, const uint8_t* before, uint8_t* out, int n);
     void writeColor8(int32_t x, int32_t y, int32_t length, uint32_t value, bool selectedOnly);
     class SpanAccess;
     // Canvas input (MainImageStroke.cpp).

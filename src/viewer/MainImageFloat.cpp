@@ -17,6 +17,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int MaxOverlap = 63;
@@ -92,9 +96,17 @@ uint32_t TMainImageForm::GetOverlapColor(uint32_t c1, uint32_t c2)
     const uint32_t blended = blendBytes(Palette->GetColorRef(int(c1)), Palette->GetColorRef(int(c2)), v);
     Palette->GetColorData(n).SetRGB(uint8_t(blended & 0xFF), uint8_t((blended >> 8) & 0xFF),
         uint8_t((blended >> 16) & 0xFF));
+    if (overlapPaletteBatched_)
+        overlapPaletteChanged_ = true;  // shown once when the pass ends
+    else
+        showOverlapPalette();
+    return uint32_t(n);
+}
+
+void TMainImageForm::showOverlapPalette()
+{
     Hooks::PaletteWindow().SetPalette(Palette.get());
     ApplyPaletteToLayers();
-    return uint32_t(n);
 }
 
 // ---- blending passes ---------------------------------------------------------------------
@@ -131,6 +143,59 @@ void TMainImageForm::rememberOverlapAnswer(size_t cell, uint8_t made)
 
 
 namespace {
+
+// Sixteen pixels whose pairs all have an answer in known (by below x 256 +
+// above; OverlapUnknown for none), written at once: where the piece equals
+// the layer before they are copied. False, with out untouched, when a pair
+// has no answer yet. out may be below itself.
+bool blendSixteenKnown(const uint16_t* known, const uint8_t* above, const uint8_t* below, uint8_t* out)
+{
+#if defined(__x86_64__)
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) == 0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), b);
+        return true;
+    }
+    // Bytes interleaved above, below are the cells' numbers (little-endian).
+    alignas(16) uint16_t cells[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(cells), _mm_unpacklo_epi8(a, b));
+    _mm_store_si128(reinterpret_cast<__m128i*>(cells + 8), _mm_unpackhi_epi8(a, b));
+    alignas(16) uint16_t answers[16];
+    for (int k = 0; k < 16; ++k)
+        answers[k] = known[cells[k]];
+    const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(answers));
+    const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(answers + 8));
+    // Answers are entries below 256; only the unknown mark has a high byte.
+    if (_mm_movemask_epi8(_mm_srli_epi16(_mm_or_si128(low, high), 8)) != 0)
+        return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
+    return true;
+#else
+    uint8_t made[16];
+    uint32_t seen = 0;
+    for (int k = 0; k < 16; ++k) {
+        const uint16_t answer = known[size_t(below[k]) << 8 | above[k]];
+        made[k] = uint8_t(answer);
+        seen |= answer;
+    }
+    if ((seen & 0xFF00) != 0)
+        return false;
+    std::memcpy(out, made, sizeof made);
+    return true;
+#endif
+}
+
+// Asks for n bytes of each row ahead of use (below may be none).
+void prefetchRows(const uint8_t* above, const uint8_t* below, uint8_t* out, int n)
+{
+    for (int i = 0; i < n; i += 64) {
+        __builtin_prefetch(above + i);
+        if (below)
+            __builtin_prefetch(below + i);
+        __builtin_prefetch(out + i, 1);
+    }
+}
 
 bool maskOpen(const TUnionBitmap* mask, const uint8_t* row, int x)
 {
@@ -183,6 +248,98 @@ bool TMainImageForm::blendRow8(const uint8_t* piece, int pieceLeft, const uint8_
     return true;
 }
 
+void TMainImageForm::learnOverlapPair(uint8_t below, uint8_t above, uint8_t made)
+{
+    // The table keeps a pair (and its mirror) only when both lie inside it.
+    if (below >= OverlapTableSide || above >= OverlapTableSide)
+        return;
+    rememberOverlapAnswer(size_t(below) << 8 | above, made);
+    if (above >= 2)
+        rememberOverlapAnswer(size_t(above) << 8 | below, made);
+}
+
+// out may be before itself (a tile not captured yet is its own before-state):
+// every byte is read before the one at its place is written.
+bool TMainImageForm::blendPlainSpan8(const uint8_t* piece, const uint8_t* before, uint8_t* out, int n)
+{
+    const uint16_t* known = overlapAnswers_.data();
+    auto one = [&](int i) {
+        const uint8_t below = before[i], above = piece[i];
+        const uint16_t answer = known[size_t(below) << 8 | above];
+        if (answer != OverlapUnknown) {
+            out[i] = uint8_t(answer);
+            return true;
+        }
+        const uint32_t made = GetOverlapColor(below, above);
+        if (made == 255)
+            return false;
+        out[i] = uint8_t(made);
+        learnOverlapPair(below, above, uint8_t(made));
+        return true;
+    };
+    // Sixteen pixels at a time; when one of their pairs is new they go one
+    // by one, in order, so that new pairs are numbered as they are met and a
+    // full palette leaves the rest as it was.
+    constexpr int Group = 16;
+    int i = 0;
+    for (; i + Group <= n; i += Group) {
+        if (blendSixteenKnown(known, piece + i, before + i, out + i))
+            continue;
+        for (int k = 0; k < Group; ++k)
+            if (!one(i + k))
+                return false;
+    }
+    for (; i < n; ++i)
+        if (!one(i))
+            return false;
+    return true;
+}
+
+// The layer's tiles are written where they lie, and the piece and the layer
+// before read where they lie, a stretch under one tile of each at a time, so
+// no row is copied out or back.
+TMainImageForm::PlainRow TMainImageForm::blendPlainRow8(TUnionBitmap& target, TUnionBitmap& before,
+    const uint8_t* beforeLine, TUnionBitmap& piece, const QRect& place, int y, int left, int end)
+{
+    const int pieceY = y - place.y();
+    int32_t tile = target.TileIndexOf(left, y);
+    int32_t pieceTile = piece.TileIndexOf(left - place.x(), pieceY);
+    for (int x = left; x < end; ++tile) {
+        const TileRect& r = target.TileRects[0][size_t(tile)];
+        // Written first: a capture may move the undo copies read below.
+        kit::KitBitmap* pixels = target.WriteTile(tile);
+        if (!pixels || y - r.top >= pixels->height)
+            return PlainRow::NoTile;
+        uint8_t* out = pixels->row(y - r.top);
+        const uint8_t* below = beforeLine ? beforeLine + r.left : before.ReadUndoTileRow(tile, y);
+        if (!below)
+            return PlainRow::NoTile;
+        // The layer before has the layer's own tile rows; the next row of
+        // each stretch is fetched while this one is blended.
+        const int32_t nextRow = y + 1 < r.bottom ? pixels->bytesPerLine : 0;
+        const int tileEnd = std::min(end, int(r.right));
+        while (x < tileEnd) {
+            const int pieceX = x - place.x();
+            const TileRect* p = &piece.TileRects[0][size_t(pieceTile)];
+            if (pieceX >= p->right)
+                p = &piece.TileRects[0][size_t(++pieceTile)];
+            const uint8_t* above = piece.ReadTileRow(pieceTile, pieceY);
+            if (!above)
+                return PlainRow::NoTile;
+            above += pieceX - p->left;
+            const int stop = std::min(tileEnd, x + int(p->right) - pieceX);
+            const int at = x - r.left;
+            if (nextRow && pieceY + 1 < p->bottom)
+                prefetchRows(above + piece.Tiles[0][size_t(pieceTile)]->KitHandle.bytesPerLine,
+                    beforeLine ? nullptr : below + at + nextRow, out + at + nextRow, stop - x);
+            if (!blendPlainSpan8(above, below + at, out + at, stop - x))
+                return PlainRow::PaletteFull;
+            x = stop;
+        }
+    }
+    return PlainRow::Done;
+}
+
 void TMainImageForm::DrawOverlap()
 {
     drawOverlapPass(false);
@@ -232,6 +389,11 @@ void TMainImageForm::drawOverlapPass(bool layerMasked)
     bool pieceOpen = false, beforeOpen = false, targetOpen = false, viewMaskOpen = false, layerMaskOpen = false;
     auto close = [&] {
         FreeOverlapTable();
+        overlapPaletteBatched_ = false;
+        if (overlapPaletteChanged_) {
+            overlapPaletteChanged_ = false;
+            showOverlapPalette();
+        }
         if (pieceOpen)
             piece->EndLineAccess();
         if (beforeOpen)
@@ -257,6 +419,8 @@ void TMainImageForm::drawOverlapPass(bool layerMasked)
         abort();
         return;
     }
+    // New entries reach the palette window and the layers once, at the end.
+    overlapPaletteBatched_ = true;
     const uint32_t background = BackgroundColorFor(24);
     // The piece was built for this rectangle, mirrored or not: its first
     // pixel lands on the rectangle's top-left.
@@ -272,83 +436,8 @@ void TMainImageForm::drawOverlapPass(bool layerMasked)
     // already gives, by below x 256 + above; Unknown for pairs still to make.
     // Pairs made anew are numbered afresh by every pass, so only the rule's
     // answers outlive it.
-    std::vector<uint16_t>& answers = overlapAnswers_;
     if (plainRows)
         resetOverlapAnswers();
-    // A pair made anew; the table keeps it (and its mirror) when both lie
-    // inside it.
-    auto learn = [&](uint8_t below, uint8_t above, uint8_t made) {
-        if (below >= OverlapTableSide || above >= OverlapTableSide)
-            return;
-        rememberOverlapAnswer(size_t(below) << 8 | above, made);
-        if (above >= 2)
-            rememberOverlapAnswer(size_t(above) << 8 | below, made);
-    };
-    auto blendPlainSpan = [&](const uint8_t* pieceRow, const uint8_t* beforeRow, uint8_t* out, int n) {
-        if (std::memcmp(pieceRow, beforeRow, size_t(n)) == 0) {
-            std::memcpy(out, beforeRow, size_t(n));
-            return true;
-        }
-        const uint16_t* known = answers.data();
-        auto one = [&](int i) {
-            const uint8_t below = beforeRow[i], above = pieceRow[i];
-            const uint16_t answer = known[size_t(below) << 8 | above];
-            if (answer != OverlapUnknown) {
-                out[i] = uint8_t(answer);
-                return true;
-            }
-            const uint32_t made = GetOverlapColor(below, above);
-            if (made == 255)
-                return false;
-            out[i] = uint8_t(made);
-            learn(below, above, uint8_t(made));
-            return true;
-        };
-        // Eight answers are looked up and written at a time; when the table
-        // did not know one of them, the eight bytes are put back and go one
-        // by one, in order, so that new pairs are numbered as they are met
-        // and a full palette leaves the rest as it was.
-        constexpr int Group = 8;
-        int i = 0;
-        for (; i + Group <= n; i += Group) {
-            uint8_t kept[Group];
-            std::memcpy(kept, out + i, Group);
-            uint32_t seen = 0;
-            for (int k = 0; k < Group; ++k) {
-                const uint16_t answer = known[size_t(beforeRow[i + k]) << 8 | pieceRow[i + k]];
-                out[i + k] = uint8_t(answer);
-                seen |= answer;
-            }
-            if ((seen & 0xFF00) == 0)
-                continue;
-            std::memcpy(out + i, kept, Group);
-            for (int k = 0; k < Group; ++k)
-                if (!one(i + k))
-                    return false;
-        }
-        for (; i < n; ++i)
-            if (!one(i))
-                return false;
-        return true;
-    };
-    // The layer's tiles are written where they lie, a tile's stretch at a
-    // time, so its row is neither copied out nor back.
-    enum class Plain { Done, PaletteFull, NoTile };
-    auto blendPlainRow = [&](int y, const uint8_t* f, const uint8_t* b) {
-        const uint8_t* pieceRow = f + (left - place.x());
-        for (int x = left; x < rowEnd;) {
-            const int32_t tile = target->TileIndexOf(x, y);
-            const TileRect& r = target->TileRects[0][size_t(tile)];
-            kit::KitBitmap* pixels = target->WriteTile(tile);
-            if (!pixels || y - r.top >= pixels->height)
-                return Plain::NoTile;
-            const int end = std::min(rowEnd, int(r.right));
-            if (!blendPlainSpan(pieceRow + (x - left), b + x, pixels->row(y - r.top) + (x - r.left), end - x))
-                return Plain::PaletteFull;
-            x = end;
-        }
-        return Plain::Done;
-    };
     for (int y = top; y < bottom; ++y) {
         const int pieceY = y - place.y();
         if (pieceY >= piece->Height)
@@ -357,15 +446,19 @@ void TMainImageForm::drawOverlapPass(bool layerMasked)
             break;
         // Only the tiles under the piece are read and written.
         const int span = rowEnd - left;
-        const uint8_t* f = piece->ReadLineSpan(pieceY, left - place.x(), span);
-        const uint8_t* b = before->ReadUndoLineSpan(y, left, span);
         if (plainRows) {
-            if (!f || !b || blendPlainRow(y, f, b) != Plain::Done) {
+            // The layer's own tile undo is read in place; another image's
+            // before-state through its undo lines.
+            const uint8_t* b = before == target ? nullptr : before->ReadUndoLineSpan(y, left, span);
+            if ((before != target && !b)
+                || blendPlainRow8(*target, *before, b, *piece, place, y, left, rowEnd) != PlainRow::Done) {
                 abort();
                 return;
             }
             continue;
         }
+        const uint8_t* f = piece->ReadLineSpan(pieceY, left - place.x(), span);
+        const uint8_t* b = before->ReadUndoLineSpan(y, left, span);
         uint8_t* t = target->ReadLineSpan(y, left, span);
         const uint8_t* vm = viewMask ? viewMask->ReadLineSpan(y, left, span) : nullptr;
         const uint8_t* lm = layerMask ? layerMask->ReadLineSpan(y, left, span) : nullptr;

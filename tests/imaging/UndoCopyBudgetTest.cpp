@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -362,6 +363,108 @@ TEST(UndoCaptureSpanTest, CapturesTheTilesUnderTheSpan)
             captured.push_back(record.Tile);
         std::sort(captured.begin(), captured.end());
         EXPECT_EQ(captured, c.tiles) << c.x << "," << c.y << " +" << c.length;
+    }
+}
+
+// The store counts every change that can move or reuse a copy's bytes, so
+// that a pointer it gave can be checked; looking and trimming spare buffers
+// move none.
+TEST(UndoCopyStoreTest, ChangesCountWhatMovesHeldBytes)
+{
+    using Key = TUndoCopyStore::Key;
+    const uint8_t bytes[4] {1, 2, 3, 4};
+    struct Case {
+        const char* name;
+        std::function<void(TUndoCopyStore&)> act;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"put anew", [&](TUndoCopyStore& s) { s.Put(Key {0, 64}, bytes, 4); }, true},
+        {"put over", [&](TUndoCopyStore& s) { s.Put(Key {0, 0}, bytes, 4); }, true},
+        {"release", [](TUndoCopyStore& s) { s.Release(Key {0, 0}); }, true},
+        {"release a file", [](TUndoCopyStore& s) { s.ReleaseFile(0); }, true},
+        {"release all but one", [](TUndoCopyStore& s) { s.ReleaseAllBut({Key {1, 0}}); }, true},
+        {"clear", [](TUndoCopyStore& s) { s.Clear(); }, true},
+        {"find", [](TUndoCopyStore& s) { (void)s.Find(Key {0, 0}, 4); }, false},
+        {"trim spare", [](TUndoCopyStore& s) { s.TrimSpare(0); }, false},
+    };
+    for (const Case& c : cases) {
+        TUndoCopyStore store;
+        ASSERT_TRUE(store.Put(Key {0, 0}, bytes, 4));
+        ASSERT_TRUE(store.Put(Key {1, 0}, bytes, 4));
+        const uint64_t before = store.Changes();
+        c.act(store);
+        EXPECT_EQ(store.Changes() != before, c.changes) << c.name;
+    }
+}
+
+// The before-state read where it lies, tile by tile, from a copy held in
+// memory, one in the undo file, or the live tile where the step holds none;
+// still right after a capture has sent a copy read before to the file and
+// handed its memory to the new copy.
+TEST(UndoTileRowsTest, RowsReadInPlaceGiveTheStepsBeforeState)
+{
+    lumora::test::ScratchDir scratch;
+    scratch.redirectUserFolders();
+    constexpr int64_t OneTile = 480 * 480;
+    struct Case {
+        const char* name;
+        int64_t budget;
+        bool captureBetween;  // tile 1 captured after tile 0 was first read
+    };
+    const Case cases[] = {
+        {"held", Unlimited, false},
+        {"in the undo file", 0, false},
+        {"spilled by a later capture", OneTile, true},
+    };
+    auto start = [](int32_t x, int32_t y) { return uint8_t((x * 7 + y * 3) % 251); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TUnionBitmap bitmap;
+        ASSERT_TRUE(bitmap.Create(BudgetW, BudgetH, nullptr, 8));
+        TUndoManager& undo = *bitmap.UndoManager;
+        undo.CopyBudget = c.budget == 0 ? 0 : TUndoCopyStore::AllBytes() + c.budget;
+        std::vector<uint8_t> line(BudgetW);
+        ASSERT_TRUE(bitmap.BeginLineAccess());
+        for (int32_t y = 0; y < BudgetH; ++y) {
+            for (int32_t x = 0; x < BudgetW; ++x)
+                line[size_t(x)] = start(x, y);
+            bitmap.WriteLineData(y, line.data());
+        }
+        bitmap.EndLineAccess();
+        undo.BeginStep(0);
+        ASSERT_TRUE(undo.CaptureTile(0));
+        kit::KitBitmap* first = bitmap.WriteTile(0);
+        ASSERT_NE(first, nullptr);
+        std::fill(first->pixels.begin(), first->pixels.end(), uint8_t(7));
+        ASSERT_TRUE(bitmap.BeginUndoRead(nullptr));
+        auto expectRows = [&](int32_t tile, std::function<uint8_t(int32_t, int32_t)> value) {
+            const TileRect& r = bitmap.TileRects[0][size_t(tile)];
+            for (int32_t y : {r.top, r.top + 17, r.bottom - 1}) {
+                const uint8_t* row = bitmap.ReadUndoTileRow(tile, y);
+                ASSERT_NE(row, nullptr) << tile << "," << y;
+                for (int32_t x = r.left; x < r.right; ++x)
+                    ASSERT_EQ(row[x - r.left], value(x, y)) << x << "," << y;
+            }
+        };
+        expectRows(0, start);
+        if (c.captureBetween) {
+            kit::KitBitmap* second = bitmap.WriteTile(1);
+            ASSERT_NE(second, nullptr);
+            std::fill(second->pixels.begin(), second->pixels.end(), uint8_t(9));
+        }
+        expectRows(0, start);
+        // Tile 1 was not selected: it reads as it is now.
+        expectRows(1, [&](int32_t x, int32_t y) { return c.captureBetween ? uint8_t(9) : start(x, y); });
+        expectRows(5, start);
+        EXPECT_EQ(bitmap.ReadUndoTileRow(0, 480), nullptr);
+        EXPECT_EQ(bitmap.ReadUndoTileRow(6, 0), nullptr);
+        ASSERT_NE(bitmap.ReadTileRow(0, 3), nullptr);
+        EXPECT_EQ(bitmap.ReadTileRow(0, 3)[5], 7);
+        EXPECT_EQ(bitmap.ReadTileRow(3, 479), nullptr);
+        EXPECT_EQ(bitmap.ReadTileRow(-1, 0), nullptr);
+        bitmap.EndUndoLineAccess();
+        EXPECT_FALSE(bitmap.FileError());
     }
 }
 

@@ -197,6 +197,7 @@ TEST_F(MainImageOverlapPassTest, AFullPaletteStopsThePassKeepingWhatWasBlended)
         form->FloatImage->EndLineAccess();
     }
     form->FloatUseColor = 250;
+    hooks.palette.shown = nullptr;
     DialogScript dialogs;
     form->DrawOverlap();
     ASSERT_EQ(dialogs.asked.size(), 1u);
@@ -204,6 +205,13 @@ TEST_F(MainImageOverlapPassTest, AFullPaletteStopsThePassKeepingWhatWasBlended)
     EXPECT_EQ(at(3, 0), 251);
     EXPECT_EQ(at(0, 1), 12);  // not blended
     EXPECT_TRUE(form->OverlapTable.empty());
+    // The entry made before the palette filled up reaches the palette window
+    // and the layer's own palette, which shows the blended pixels.
+    EXPECT_EQ(hooks.palette.shown, form->Palette.get());
+    RGBQUAD quads[256] {};
+    image().GetPalette(0, 256, quads);
+    EXPECT_EQ(rgb(quads[251].red, quads[251].green, quads[251].blue), entry(251));
+    EXPECT_EQ(entry(251), rgb(98, 100, 101));
 }
 
 // The palette filling up in the middle of a long row: the pixels before
@@ -356,13 +364,30 @@ void fillPixels(TUnionBitmap& bitmap, Value value)
 // A piece wider than a tile, its own tiles offset from the layer's, over a
 // layer before the step of several colours: every pixel must come out as the
 // colour rule says, with new pairs numbered in the order the rows meet them,
-// and a second pass must find the layer before the step untouched.
+// and a second pass must find the layer before the step untouched, wherever
+// the layer before is read from: copies held in memory or in the undo file,
+// tiles the pass itself captures (their before-state is the tile it writes,
+// and the captures may send other copies to the file), or tiles paged out
+// and in again as the pass goes.
 TEST_F(MainImageFloatTest, APieceAcrossSeveralTilesBlendsEveryPixelFromTheLayerBefore)
 {
     constexpr int Width = 1100, Height = 24, PieceWidth = 1000, PieceHeight = 20;
     constexpr int PieceX = -37, PieceY = 3;
-    makeWindow(Width, Height);
-    ASSERT_GT(Width, 2 * image().TileSize);
+    constexpr int64_t OneTile = 480 * 24;  // the copy of one tile of this layer
+    struct Case {
+        const char* name;
+        int64_t copyBudget;  // beyond other designs' copies; 0: every copy to the undo file; -1: as made
+        int steppedColumns;  // the step takes and then changes these; the pass captures the other tiles
+        int32_t tilesInMemory;  // 0: no limit
+    };
+    const Case cases[] = {
+        {"copies held", -1, Width, 0},
+        {"copies in the undo file", 0, Width, 0},
+        {"tiles captured by the pass", -1, 0, 0},
+        {"captures sending copies read before to the file", OneTile, 480, 0},
+        {"one tile in memory at a time", -1, Width, 1},
+        {"captured by the pass, one tile in memory", -1, 0, 1},
+    };
     auto below = [](int x, int y) { return uint8_t(x % 53 == 0 ? 1 : 10 + (x / 7 + y) % 4); };
     auto above = [&](int px, int py) {
         const int x = px + PieceX, y = py + PieceY;
@@ -370,41 +395,69 @@ TEST_F(MainImageFloatTest, APieceAcrossSeveralTilesBlendsEveryPixelFromTheLayerB
             return below(x, y);  // a row like the layer before
         return uint8_t(px % 97 == 0 ? 0 : 10 + (px * 3 / 11 + py) % 5);
     };
-    for (int i = 10; i <= 14; ++i)
-        setEntry(i, uint8_t(20 * i), uint8_t(255 - 10 * i), uint8_t(7 * i));
-    fillPixels(image(), below);
-    ASSERT_TRUE(form->SaveUndoAll(hkImage));
-    paintAll(image(), 12);
-    form->FloatImage = std::make_unique<TUnionBitmap>();
-    RGBQUAD quads[256] {};
-    image().GetPalette(0, 256, quads);
-    ASSERT_TRUE(form->FloatImage->Create(PieceWidth, PieceHeight, quads, 8));
-    fillPixels(*form->FloatImage, above);
-    form->FloatRect = TileRect {PieceX, PieceY, PieceX + PieceWidth, PieceY + PieceHeight};
-    form->FloatUseColor = 20;
-
-    std::vector<uint8_t> expected(size_t(Width) * Height, 12);
-    std::map<std::pair<int, int>, int> made;
-    for (int y = PieceY; y < PieceY + PieceHeight; ++y)
-        for (int x = 0; x < PieceX + PieceWidth; ++x) {
-            const int b = below(x, y), a = above(x - PieceX, y - PieceY);
-            int out = b <= 1 ? a : (a == 0 || a == b) ? b : 0;
-            if (out == 0 && b != 0) {
-                const auto pair = std::minmax(a, b);
-                const auto known = made.find(pair);
-                out = known != made.end() ? known->second : (made[pair] = 21 + int(made.size()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeWindow(Width, Height);
+        ASSERT_GT(Width, 2 * image().TileSize);
+        for (int i = 10; i <= 14; ++i)
+            setEntry(i, uint8_t(20 * i), uint8_t(255 - 10 * i), uint8_t(7 * i));
+        fillPixels(image(), below);
+        if (c.copyBudget >= 0)
+            image().UndoManager->CopyBudget = c.copyBudget == 0 ? 0 : TUndoCopyStore::AllBytes() + c.copyBudget;
+        ASSERT_TRUE(form->SaveUndo(hkImage, TileRect {0, 0, c.steppedColumns, Height}));
+        if (c.steppedColumns > 0) {
+            ASSERT_TRUE(image().BeginLineAccess());
+            for (int32_t y = 0; y < Height; ++y) {
+                uint8_t* line = image().ReadLineSpan(y, 0, c.steppedColumns);
+                std::memset(line, 12, size_t(c.steppedColumns));
+                image().WriteLineSpan(y, 0, c.steppedColumns);
             }
-            expected[size_t(y) * Width + size_t(x)] = uint8_t(out);
+            image().EndLineAccess();
         }
-    ASSERT_GT(made.size(), 5u);
-    for (int pass = 0; pass < 2; ++pass) {
-        SCOPED_TRACE(pass);
-        form->DrawOverlap();
-        EXPECT_EQ(form->Palette->GetUseColor(), int(20 + made.size()));
-        const Bytes out = pixels(image());
+        form->FloatImage = std::make_unique<TUnionBitmap>();
+        RGBQUAD quads[256] {};
+        image().GetPalette(0, 256, quads);
+        ASSERT_TRUE(form->FloatImage->Create(PieceWidth, PieceHeight, quads, 8));
+        fillPixels(*form->FloatImage, above);
+        form->FloatRect = TileRect {PieceX, PieceY, PieceX + PieceWidth, PieceY + PieceHeight};
+        form->FloatUseColor = 20;
+        if (c.tilesInMemory > 0)
+            for (TUnionBitmap* bitmap : {&image(), form->FloatImage.get()}) {
+                bitmap->MemoryPolicyPending = 0;
+                bitmap->LevelTileLimits[0] = c.tilesInMemory;
+            }
+
+        std::vector<uint8_t> expected(size_t(Width) * Height);
         for (int y = 0; y < Height; ++y)
             for (int x = 0; x < Width; ++x)
-                ASSERT_EQ(out[size_t(y) * Width + size_t(x)], expected[size_t(y) * Width + size_t(x)]) << x << "," << y;
+                expected[size_t(y) * Width + size_t(x)] = x < c.steppedColumns ? 12 : below(x, y);
+        std::map<std::pair<int, int>, int> made;
+        for (int y = PieceY; y < PieceY + PieceHeight; ++y)
+            for (int x = 0; x < PieceX + PieceWidth; ++x) {
+                const int b = below(x, y), a = above(x - PieceX, y - PieceY);
+                int out = b <= 1 ? a : (a == 0 || a == b) ? b : 0;
+                if (out == 0 && b != 0) {
+                    const auto pair = std::minmax(a, b);
+                    const auto known = made.find(pair);
+                    out = known != made.end() ? known->second : (made[pair] = 21 + int(made.size()));
+                }
+                expected[size_t(y) * Width + size_t(x)] = uint8_t(out);
+            }
+        ASSERT_GT(made.size(), 5u);
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            DialogScript dialogs;
+            form->DrawOverlap();
+            EXPECT_TRUE(dialogs.asked.empty());
+            EXPECT_EQ(form->Palette->GetUseColor(), int(20 + made.size()));
+            const Bytes out = pixels(image());
+            for (int y = 0; y < Height; ++y)
+                for (int x = 0; x < Width; ++x)
+                    ASSERT_EQ(out[size_t(y) * Width + size_t(x)], expected[size_t(y) * Width + size_t(x)])
+                        << x << "," << y;
+        }
+        EXPECT_FALSE(image().FileError());
+        delete form.data();
     }
 }
 
