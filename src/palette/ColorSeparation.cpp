@@ -227,6 +227,13 @@ __attribute__((target("avx2"))) inline __m256i separationSelectedWide(const uint
     return _mm256_xor_si256(_mm256_cmpeq_epi8(separationLoad(m), _mm256_setzero_si256()), all);
 }
 
+// 0xFF in each selected byte whose colour is not kept.
+__attribute__((target("avx2"))) inline __m256i separationDroppedWide(
+    __m256i v, const uint8_t* m, const SeparationWideTables& t)
+{
+    return _mm256_andnot_si256(separationKeptWide(v, t), separationSelectedWide(m));
+}
+
 __attribute__((target("avx2"))) bool separationChangesWide(
     const uint8_t* p, const uint8_t* m, int32_t n, const SeparationKeepBits& bits)
 {
@@ -235,7 +242,7 @@ __attribute__((target("avx2"))) bool separationChangesWide(
     int32_t x = 0;
     for (; x + 32 <= n; x += 32) {
         const __m256i v = separationLoad(p + x);
-        const __m256i dropped = _mm256_andnot_si256(separationKeptWide(v, t), separationSelectedWide(m ? m + x : nullptr));
+        const __m256i dropped = separationDroppedWide(v, m ? m + x : nullptr, t);
         const __m256i changed = _mm256_andnot_si256(_mm256_cmpeq_epi8(v, one), dropped);
         if (!_mm256_testz_si256(changed, changed))
             return true;
@@ -251,7 +258,7 @@ __attribute__((target("avx2"))) void separationClearWide(
     int32_t x = 0;
     for (; x + 32 <= n; x += 32) {
         const __m256i v = separationLoad(p + x);
-        const __m256i dropped = _mm256_andnot_si256(separationKeptWide(v, t), separationSelectedWide(m ? m + x : nullptr));
+        const __m256i dropped = separationDroppedWide(v, m ? m + x : nullptr, t);
         separationStore(p + x, _mm256_blendv_epi8(v, one, dropped));
     }
     separationClearPortable(p + x, m ? m + x : nullptr, n - x, bits);

@@ -406,6 +406,22 @@ int differencesFrom(const Plane& plane, const Plane& model, const std::vector<st
     return wrong;
 }
 
+// Propagates an edit made over `before` in the image's open step, checks
+// every pixel the model knows against it and that one Undo gives `before`
+// back.
+void expectPropagationFollowsModel(TUnionBitmap& image, const TRepeatGeometry& g, const Plane& before)
+{
+    const Plane edited = readPlane(image);
+    TRepeatTarget target;
+    target.Image = &image;
+    target.Geometry = g;
+    ASSERT_EQ(PropagateRepeat(target, false), 0u);
+    const Reference model = referencePropagation(g, before, edited, nullptr);
+    EXPECT_EQ(differencesFrom(readPlane(image), model.image, model.checked), 0);
+    ASSERT_TRUE(image.UndoManager->Undo());
+    EXPECT_EQ(readPlane(image), before);
+}
+
 struct StrokeCase {
     int8_t mode;
     int32_t left, top, w, h;  // the unit, placed so that its window crosses tile edges
@@ -530,15 +546,7 @@ TEST_F(RepeatPropagationTest, PixelsChangedAnywhereAlongLongRunsAreFound)
             // Offsets from the start of a tile and of the window's row.
             for (int32_t x : { 135, 150, 151, 156, 198, 199, 200, 255, 256, 257, 271, 272, 320, 383, 384, 394 })
                 writePixel(*image, x, 140 + x % 7 * 30, randomValue(random, bpp) ^ 0x10);
-            const Plane edited = readPlane(*image);
-            TRepeatTarget target;
-            target.Image = image.get();
-            target.Geometry = g;
-            ASSERT_EQ(PropagateRepeat(target, false), 0u);
-            const Reference model = referencePropagation(g, before, edited, nullptr);
-            EXPECT_EQ(differencesFrom(readPlane(*image), model.image, model.checked), 0);
-            ASSERT_TRUE(image->UndoManager->Undo());
-            EXPECT_EQ(readPlane(*image), before);
+            expectPropagationFollowsModel(*image, g, before);
         }
 }
 
@@ -561,15 +569,7 @@ TEST_F(RepeatPropagationTest, AWindowOverMoreTilesThanAreHeldAtOnceStillFollowsT
         image->UndoManager->BeginStep(0);
         for (int i = 0; i < 40; ++i)
             writePixel(*image, int32_t(random() % 64), 10 + int32_t(random() % 400), 40 + uint32_t(i % 3));
-        const Plane edited = readPlane(*image);
-        TRepeatTarget target;
-        target.Image = image.get();
-        target.Geometry = g;
-        ASSERT_EQ(PropagateRepeat(target, false), 0u);
-        const Reference model = referencePropagation(g, before, edited, nullptr);
-        EXPECT_EQ(differencesFrom(readPlane(*image), model.image, model.checked), 0);
-        ASSERT_TRUE(image->UndoManager->Undo());
-        EXPECT_EQ(readPlane(*image), before);
+        expectPropagationFollowsModel(*image, g, before);
     }
 }
 
