@@ -224,6 +224,7 @@ void TDrawForm::InitForm()
 
 void TDrawForm::CloseTool()
 {
+    clearRubberBand();
     State.Settings.SaveSettings(SettingsFile());
     ClearPoints();
     Points.reset();

@@ -118,4 +118,33 @@ TEST_F(DrawEndToEndTest, ClosedShapeByMouseIsFilledUndoneAndRedone)
     EXPECT_EQ(pixels(image), drawn);
 }
 
+// A line begun on the canvas shows its rubber band; closing the tool from
+// its palette button mid-line takes the band off the canvas.
+TEST_F(DrawEndToEndTest, ClosingTheToolMidLineTakesItsRubberBandAway)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    ASSERT_NE(MainImageForm, nullptr);
+    TMainImageForm& canvas = *MainImageForm;
+    VQLayerImage& view = *canvas.iMainImage;
+
+    QToolButton* sbDraw = MainMenuForm->Button(TToolTag::sbDraw);
+    ASSERT_NE(sbDraw, nullptr);
+    sbDraw->click();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiDraw);
+    ASSERT_EQ(DrawForm->State.Settings.Function, dfLine);
+
+    const auto at = [&](int x, int y) { return QPoint(view.BitmapToCanvasX(x), view.BitmapToCanvasY(y)); };
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, at(30, 30));
+    QTest::mouseMove(&view, at(90, 60));
+    QTest::mouseMove(&view, at(120, 80));
+    ASSERT_GT(canvas.GetTrackerCount(), 0) << "the open line follows the mouse";
+
+    sbDraw->click();
+    ASSERT_NE(MainMenuForm->ActiveToolId, tiDraw);
+    EXPECT_EQ(canvas.GetTrackerCount(), 0);
+}
+
 } // namespace
