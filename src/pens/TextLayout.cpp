@@ -364,25 +364,34 @@ TMessageCode TTextLayout::renderGlyph(TTextGlyph& glyph, double angle)
 
 // ---- glyph lists -------------------------------------------------------------------------------
 
-TGlyphList TTextLayout::MakeTextList(const QString& text)
+size_t TTextLayout::keptGlyphCount(const QString& text, qsizetype* at) const
 {
     const int32_t m = std::min(PreviousCaret, Caret);
+    size_t i = 0;
+    qsizetype from = 0;
+    for (; i < GlyphList.size() && from < text.size(); ++i) {
+        qsizetype next = 0;
+        const uint32_t character = characterAt(text, from, &next);
+        const TTextGlyph& old = *GlyphList[i];
+        if (old.Position > m || old.Character != character)
+            break;
+        from = next;
+    }
+    *at = from;
+    return i;
+}
+
+TGlyphList TTextLayout::MakeTextList(const QString& text)
+{
     TGlyphList list;
     list.reserve(size_t(text.size()));
     const int32_t oldCount = int32_t(GlyphList.size());
     // The leading glyphs up to the earlier caret that show the same
     // characters move over whole, bitmaps and all.
-    int32_t i = 0;
     qsizetype at = 0;
-    for (; i < oldCount && at < text.size(); ++i) {
-        qsizetype next = 0;
-        const uint32_t character = characterAt(text, at, &next);
-        const TTextGlyph& old = *GlyphList[size_t(i)];
-        if (old.Position > m || old.Character != character)
-            break;
-        list.push_back(std::move(GlyphList[size_t(i)]));
-        at = next;
-    }
+    const int32_t i = int32_t(keptGlyphCount(text, &at));
+    for (int32_t k = 0; k < i; ++k)
+        list.push_back(std::move(GlyphList[size_t(k)]));
     while (at < text.size())
         list.push_back(nextGlyphOf(text, at));
     const int32_t n = int32_t(list.size());
@@ -433,6 +442,11 @@ void TTextLayout::drawOnCircle(const TTextGlyph& glyph, QPoint centre, double a,
 
 // ---- straight text ---------------------------------------------------------------------------------
 
+bool TTextLayout::pensHold(int32_t interval) const
+{
+    return penStamp_ != 0 && P1 == penP1_ && P2 == penP2_ && interval == penInterval_;
+}
+
 TMessageCode TTextLayout::ViewOblique(const QString& text, int32_t interval)
 {
     const int32_t previousInterval = PixelInterval;
@@ -442,10 +456,27 @@ TMessageCode TTextLayout::ViewOblique(const QString& text, int32_t interval)
         return NoError;
     const double ca = std::cos(a), sa = std::sin(a);
     const int32_t m = std::min(PreviousCaret, Caret);
+    // Glyphs past the earlier caret are erased. Laid by this layout, the
+    // glyphs stand in text order and the first to erase takes its pen from
+    // the glyph before it.
+    size_t first = 0;
     double px = P1.x(), py = P1.y();
+    if (pensHold(previousInterval)) {
+        first = size_t(std::partition_point(GlyphList.begin(), GlyphList.end(),
+                           [m](const std::unique_ptr<TTextGlyph>& g) { return g->Position <= m; })
+            - GlyphList.begin());
+        if (first > 0 && first < GlyphList.size()) {
+            const TTextGlyph& before = *GlyphList[first - 1];
+            if (before.PenStamp == penStamp_)
+                px = before.PenX, py = before.PenY;
+            else
+                first = 0;
+        }
+    }
     bool erased = false;
-    for (const auto& glyph : GlyphList) {
-        if (glyph->Position > m && glyph->Rendered) {
+    for (size_t i = first; i < GlyphList.size(); ++i) {
+        const TTextGlyph& glyph = *GlyphList[i];
+        if (glyph.Position > m && glyph.Rendered) {
             if (!erased && !beginAccess(false)) {
                 endAccess();
                 return ErrNoMemory;
@@ -455,45 +486,99 @@ TMessageCode TTextLayout::ViewOblique(const QString& text, int32_t interval)
                 endAccess();
                 return ErrNoMemory;
             }
-            WriteGlyphBits(Canvas, *glyph, int32_t(std::trunc(px + glyph->OriginX)), int32_t(std::trunc(py - glyph->OriginY)), true);
+            WriteGlyphBits(Canvas, glyph, int32_t(std::trunc(px + glyph.OriginX)), int32_t(std::trunc(py - glyph.OriginY)), true);
         }
-        const double step = previousInterval + glyph->Advance();
+        const double step = previousInterval + glyph.Advance();
         px += ca * step;
         py -= sa * step;
     }
-    TGlyphList list = MakeTextList(text);
-    px = P1.x(), py = P1.y();
+
+    // When every glyph stays (typing at the end), the new ones join the list
+    // in place; the glyphs that stay are not drawn again and their pens hold
+    // unless the base line or the interval changed.
+    const bool pensKept = pensHold(interval);
+    const size_t oldCount = GlyphList.size();
+    qsizetype at = 0;
+    const size_t kept = keptGlyphCount(text, &at);
+    const bool inPlace = kept == oldCount;
+    TGlyphList madeList;
+    if (inPlace) {
+        while (at < text.size())
+            GlyphList.push_back(nextGlyphOf(text, at));
+    } else {
+        madeList = MakeTextList(text);
+    }
+    TGlyphList& list = inPlace ? GlyphList : madeList;
+    const auto fail = [&](TMessageCode code) {
+        if (inPlace)
+            GlyphList.resize(oldCount);
+        else
+            putBackMovedGlyphs(list);
+        penStamp_ = 0;
+        endAccess();
+        return code;
+    };
+
     // The cursor stands at the pen after the last glyph up to the caret that
     // left the pen inside the image; it is placed once, at the end.
-    double cursorX = px, cursorY = py;
     const int32_t width = Canvas.Image ? Canvas.Image->Width : 0, height = Canvas.Image ? Canvas.Image->Height : 0;
-    for (const auto& glyph : list) {
-        if (glyph->Rendered) {
-            // The glyph at the earlier caret is drawn again only where an
-            // erased neighbour may have taken some of its pixels.
-            if (glyph->Position > m || (glyph->Position == m && erased))
-                WriteGlyphBits(Canvas, *glyph, int32_t(std::trunc(px)) + glyph->OriginX, int32_t(std::trunc(py)) - glyph->OriginY, false);
-        } else {
-            if (const TMessageCode code = renderGlyph(*glyph, a)) {
-                cursorFromPen(cursorX, cursorY, a);
-                putBackMovedGlyphs(list);
-                endAccess();
-                return code;
-            }
-            WriteGlyphBits(Canvas, *glyph, int32_t(std::trunc(px)) + glyph->OriginX, int32_t(std::trunc(py)) - glyph->OriginY, false);
+    const auto inside = [&](double x, double y) { return x > 0 && x < width && y > 0 && y < height; };
+    px = P1.x(), py = P1.y();
+    double cursorX = px, cursorY = py;
+    // The glyphs kept lie before the earlier caret (at most at it, and the
+    // caret is never before it), so they only move the pen and the cursor;
+    // the one at the earlier caret is drawn again only where an erased
+    // neighbour may have taken some of its pixels.
+    size_t start = 0;
+    if (pensKept && kept > 0 && list[kept - 1]->PenStamp == penStamp_) {
+        start = kept;
+        if (erased && list[kept - 1]->Position == m)
+            --start;
+        if (start > 0) {
+            const TTextGlyph& last = *list[start - 1];
+            px = last.PenX, py = last.PenY;
+            CursorVisible = inside(px, py);
+            for (size_t k = start; k-- > 0;)
+                if (inside(list[k]->PenX, list[k]->PenY)) {
+                    cursorX = list[k]->PenX, cursorY = list[k]->PenY;
+                    break;
+                }
         }
-        const double step = PixelInterval + glyph->Advance();
+    } else {
+        if (++lastPenStamp_ == 0)
+            ++lastPenStamp_;
+        penStamp_ = lastPenStamp_;
+        penP1_ = P1;
+        penP2_ = P2;
+        penInterval_ = interval;
+    }
+    for (size_t i = start; i < list.size(); ++i) {
+        TTextGlyph& glyph = *list[i];
+        if (glyph.Rendered) {
+            if (glyph.Position > m || (glyph.Position == m && erased))
+                WriteGlyphBits(Canvas, glyph, int32_t(std::trunc(px)) + glyph.OriginX, int32_t(std::trunc(py)) - glyph.OriginY, false);
+        } else {
+            if (const TMessageCode code = renderGlyph(glyph, a)) {
+                cursorFromPen(cursorX, cursorY, a);
+                return fail(code);
+            }
+            WriteGlyphBits(Canvas, glyph, int32_t(std::trunc(px)) + glyph.OriginX, int32_t(std::trunc(py)) - glyph.OriginY, false);
+        }
+        const double step = PixelInterval + glyph.Advance();
         px += ca * step;
         py -= sa * step;
-        if (glyph->Position <= Caret) {
-            CursorVisible = px > 0 && px < width && py > 0 && py < height;
+        glyph.PenX = px, glyph.PenY = py;
+        glyph.PenStamp = penStamp_;
+        if (glyph.Position <= Caret) {
+            CursorVisible = inside(px, py);
             if (CursorVisible)
                 cursorX = px, cursorY = py;
         }
     }
     cursorFromPen(cursorX, cursorY, a);
     endAccess();
-    GlyphList = std::move(list);
+    if (!inPlace)
+        GlyphList = std::move(madeList);
     return NoError;
 }
 
@@ -501,6 +586,7 @@ TMessageCode TTextLayout::ViewOblique(const QString& text, int32_t interval)
 
 TMessageCode TTextLayout::ViewCircle(const QString& text, int32_t interval)
 {
+    penStamp_ = 0;
     const int32_t previousInterval = PixelInterval;
     PixelInterval = interval;
     const double radius = std::hypot(double(P1.x() - P2.x()), double(P1.y() - P2.y()));
@@ -622,5 +708,6 @@ TMessageCode TTextLayout::CurveTextOut(
     }
     endAccess();
     GlyphList = std::move(list);
+    penStamp_ = 0;
     return NoError;
 }

@@ -8,7 +8,10 @@
 // in text order. A live layout redoes only what changed: glyphs before the
 // earlier of the two caret positions stay, unchanged characters keep their
 // bitmaps, and a glyph is erased by copying back the pixels the open undo
-// step saved before it began.
+// step saved before it began. After a straight layout every glyph of
+// GlyphList holds the pen after it, so a later change starts where it
+// begins instead of walking the glyphs before it; the pens hold while P1,
+// P2 and the interval stay.
 #pragma once
 
 #include "foundation/MessageCode.h"
@@ -77,9 +80,17 @@ public:
     // whole (their entries in GlyphList are left empty); later unchanged
     // glyphs give it their bitmaps.
     TGlyphList MakeTextList(const QString& text);
-    void ClearGlyphList() { GlyphList.clear(); }
+    void ClearGlyphList()
+    {
+        GlyphList.clear();
+        penStamp_ = 0;
+    }
 
 private:
+    // The number of leading glyphs of GlyphList MakeTextList moves over whole;
+    // at gets the index in text after them.
+    size_t keptGlyphCount(const QString& text, qsizetype* at) const;
+    bool pensHold(int32_t interval) const;
     bool beginAccess(bool undoRead);
     void endAccess();
     // After a failed layout: the glyphs MakeTextList moved out of GlyphList
@@ -90,6 +101,11 @@ private:
     void cursorFromPen(double x, double y, double a);
     void cursorOnCircle(double a, double radius);
     void drawOnCircle(const TTextGlyph& glyph, QPoint centre, double a, double radius, bool erase);
+    // The stamp the pens of GlyphList carry (0: they are not known) and the
+    // base line and interval they were reckoned for.
+    uint32_t penStamp_ = 0, lastPenStamp_ = 0;
+    QPoint penP1_, penP2_;
+    int32_t penInterval_ = 0;
     int accessCount_ = 0;
     bool imageOpen_ = false, maskOpen_ = false, undoOpen_ = false, undoMaskOpen_ = false;
 };
