@@ -383,13 +383,19 @@ size_t TTextLayout::keptGlyphCount(const QString& text, qsizetype* at) const
 
 TGlyphList TTextLayout::MakeTextList(const QString& text)
 {
+    qsizetype at = 0;
+    const size_t kept = keptGlyphCount(text, &at);
+    return makeTextList(text, kept, at);
+}
+
+TGlyphList TTextLayout::makeTextList(const QString& text, size_t kept, qsizetype at)
+{
     TGlyphList list;
     list.reserve(size_t(text.size()));
     const int32_t oldCount = int32_t(GlyphList.size());
     // The leading glyphs up to the earlier caret that show the same
     // characters move over whole, bitmaps and all.
-    qsizetype at = 0;
-    const int32_t i = int32_t(keptGlyphCount(text, &at));
+    const int32_t i = int32_t(kept);
     for (int32_t k = 0; k < i; ++k)
         list.push_back(std::move(GlyphList[size_t(k)]));
     while (at < text.size())
@@ -455,28 +461,21 @@ TMessageCode TTextLayout::ViewOblique(const QString& text, int32_t interval)
     if (!Canvas.UndoImage)
         return NoError;
     const double ca = std::cos(a), sa = std::sin(a);
-    const int32_t m = std::min(PreviousCaret, Caret);
-    // Glyphs past the earlier caret are erased. Laid by this layout, the
-    // glyphs stand in text order and the first to erase takes its pen from
-    // the glyph before it.
+    // Every glyph after the ones kept is erased: those past the earlier
+    // caret and any before it whose character changed (a selection typed
+    // over). The first to erase takes its pen from the glyph before it.
+    qsizetype at = 0;
+    const size_t kept = keptGlyphCount(text, &at);
     size_t first = 0;
     double px = P1.x(), py = P1.y();
-    if (pensHold(previousInterval)) {
-        first = size_t(std::partition_point(GlyphList.begin(), GlyphList.end(),
-                           [m](const std::unique_ptr<TTextGlyph>& g) { return g->Position <= m; })
-            - GlyphList.begin());
-        if (first > 0 && first < GlyphList.size()) {
-            const TTextGlyph& before = *GlyphList[first - 1];
-            if (before.PenStamp == penStamp_)
-                px = before.PenX, py = before.PenY;
-            else
-                first = 0;
-        }
+    if (kept > 0 && kept < GlyphList.size() && pensHold(previousInterval) && GlyphList[kept - 1]->PenStamp == penStamp_) {
+        first = kept;
+        px = GlyphList[kept - 1]->PenX, py = GlyphList[kept - 1]->PenY;
     }
     bool erased = false;
     for (size_t i = first; i < GlyphList.size(); ++i) {
         const TTextGlyph& glyph = *GlyphList[i];
-        if (glyph.Position > m && glyph.Rendered) {
+        if (i >= kept && glyph.Rendered) {
             if (!erased && !beginAccess(false)) {
                 endAccess();
                 return ErrNoMemory;
@@ -498,15 +497,13 @@ TMessageCode TTextLayout::ViewOblique(const QString& text, int32_t interval)
     // unless the base line or the interval changed.
     const bool pensKept = pensHold(interval);
     const size_t oldCount = GlyphList.size();
-    qsizetype at = 0;
-    const size_t kept = keptGlyphCount(text, &at);
     const bool inPlace = kept == oldCount;
     TGlyphList madeList;
     if (inPlace) {
         while (at < text.size())
             GlyphList.push_back(nextGlyphOf(text, at));
     } else {
-        madeList = MakeTextList(text);
+        madeList = makeTextList(text, kept, at);
     }
     TGlyphList& list = inPlace ? GlyphList : madeList;
     const auto fail = [&](TMessageCode code) {
@@ -527,13 +524,12 @@ TMessageCode TTextLayout::ViewOblique(const QString& text, int32_t interval)
     double cursorX = px, cursorY = py;
     // The glyphs kept lie before the earlier caret (at most at it, and the
     // caret is never before it), so they only move the pen and the cursor;
-    // the one at the earlier caret is drawn again only where an erased
-    // neighbour may have taken some of its pixels.
+    // the last of them is drawn again only where an erased neighbour may
+    // have taken some of its pixels.
+    const size_t redrawn = erased && kept > 0 ? kept - 1 : kept;
     size_t start = 0;
     if (pensKept && kept > 0 && list[kept - 1]->PenStamp == penStamp_) {
-        start = kept;
-        if (erased && list[kept - 1]->Position == m)
-            --start;
+        start = redrawn;
         if (start > 0) {
             const TTextGlyph& last = *list[start - 1];
             px = last.PenX, py = last.PenY;
@@ -555,7 +551,7 @@ TMessageCode TTextLayout::ViewOblique(const QString& text, int32_t interval)
     for (size_t i = start; i < list.size(); ++i) {
         TTextGlyph& glyph = *list[i];
         if (glyph.Rendered) {
-            if (glyph.Position > m || (glyph.Position == m && erased))
+            if (i >= redrawn)
                 WriteGlyphBits(Canvas, glyph, int32_t(std::trunc(px)) + glyph.OriginX, int32_t(std::trunc(py)) - glyph.OriginY, false);
         } else {
             if (const TMessageCode code = renderGlyph(glyph, a)) {
@@ -591,15 +587,17 @@ TMessageCode TTextLayout::ViewCircle(const QString& text, int32_t interval)
     PixelInterval = interval;
     const double radius = std::hypot(double(P1.x() - P2.x()), double(P1.y() - P2.y()));
     const double start = textAngleBetween(P2, P1);
-    const int32_t m = std::min(PreviousCaret, Caret);
     if (!Canvas.UndoImage)
         return NoError;
     // A circle of radius 0 has no room for a glyph; its steps stay finite.
     const double r = std::max(radius, 1e-9);
     double a = start;
     bool erased = false;
-    for (const auto& glyph : GlyphList) {
-        if (glyph->Position > m && glyph->Rendered) {
+    qsizetype at = 0;
+    const size_t kept = keptGlyphCount(text, &at);
+    for (size_t i = 0; i < GlyphList.size(); ++i) {
+        const auto& glyph = GlyphList[i];
+        if (i >= kept && glyph->Rendered) {
             if (!erased && !beginAccess(false)) {
                 endAccess();
                 return ErrNoMemory;
@@ -615,14 +613,18 @@ TMessageCode TTextLayout::ViewCircle(const QString& text, int32_t interval)
         if (a < 0)
             a += TextTwoPi;
     }
-    TGlyphList list = MakeTextList(text);
+    TGlyphList list = makeTextList(text, kept, at);
     a = start;
     double used = 0;
     cursorOnCircle(a, radius);
     const int32_t width = Canvas.Image ? Canvas.Image->Width : 0, height = Canvas.Image ? Canvas.Image->Height : 0;
-    for (const auto& glyph : list) {
+    // The glyphs kept stay as they are but the last, laid again where an
+    // erased neighbour may have taken some of its pixels.
+    const size_t redrawn = erased && kept > 0 ? kept - 1 : kept;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const auto& glyph = list[i];
         bool drawn = false;
-        if (glyph->Rendered && (glyph->Position < m || (glyph->Position == m && !erased))) {
+        if (glyph->Rendered && i < redrawn) {
             drawn = true;
         } else {
             glyph->DropRender();

@@ -90,6 +90,7 @@ private:
     // The number of leading glyphs of GlyphList MakeTextList moves over whole;
     // at gets the index in text after them.
     size_t keptGlyphCount(const QString& text, qsizetype* at) const;
+    TGlyphList makeTextList(const QString& text, size_t kept, qsizetype at);
     bool pensHold(int32_t interval) const;
     bool beginAccess(bool undoRead);
     void endAccess();

@@ -256,6 +256,9 @@ TEST_P(TextGlyphWriteTest, EditsAlongASlantedLineGiveTheWholeTextsPixelsAndCurso
         {"a character put in the middle, then typing on and taking back", crossing, crossingEnd,
             {{"a", 1, 0}, {"ab", 2, 0}, {"abc", 3, 0}, {"abcd", 4, 0}, {"abcd", 2, 0}, {"abXcd", 3, 0},
                 {"abXcd", 5, 0}, {"abXcde", 6, 0}, {"abXcdef", 7, 0}, {"abXcde", 6, 0}, {"abXcdeg", 7, 0}}},
+        {"a selected character typed over, the caret staying after it", crossing, crossingEnd,
+            {{"a", 1, 0}, {"ab", 2, 0}, {"abc", 3, 0}, {"abcd", 4, 0}, {"abcd", 2, 0}, {"aXcd", 2, 0},
+                {"aXcde", 5, 0}}},
         {"the interval changed and the text laid again", crossing, crossingEnd,
             {{"a", 1, 0}, {"ab", 2, 0}, {"abc", 3, 0}, {"abc", 0, 3}, {"abc", 3, 3}, {"abcd", 4, 3},
                 {"abcde", 5, 3}}},
@@ -311,7 +314,23 @@ TEST_P(TextGlyphWriteTest, CircleTypingRendersOneGlyphEachAndGivesTheWholeTextsP
     }
     whole.layout.SetCaret(int32_t(text.size()));
     ASSERT_EQ(whole.layout.ViewCircle(text, 1), NoError);
-    const TextPixels typedPixels = textPixels(typed.canvas), wholePixels = textPixels(whole.canvas);
+    TextPixels typedPixels = textPixels(typed.canvas), wholePixels = textPixels(whole.canvas);
+    EXPECT_TRUE(typedPixels.image == wholePixels.image);
+    EXPECT_TRUE(typedPixels.mask == wholePixels.mask);
+
+    // The fifth character selected and typed over: the caret stays after it.
+    QString changed = text;
+    changed[4] = QLatin1Char('X');
+    typed.layout.SetCaret(5);
+    ASSERT_EQ(typed.layout.ViewCircle(text, 1), NoError);
+    typed.layout.SetCaret(5);
+    ASSERT_EQ(typed.layout.ViewCircle(changed, 1), NoError);
+    TiledTextCanvas replaced(GetParam());
+    replaced.layout.P2 = {470, 470};
+    replaced.layout.P1 = {530, 470};
+    replaced.layout.SetCaret(5);
+    ASSERT_EQ(replaced.layout.ViewCircle(changed, 1), NoError);
+    typedPixels = textPixels(typed.canvas), wholePixels = textPixels(replaced.canvas);
     EXPECT_TRUE(typedPixels.image == wholePixels.image);
     EXPECT_TRUE(typedPixels.mask == wholePixels.mask);
 }
