@@ -63,6 +63,20 @@ void forEachSetRun(const uint8_t* bits, int32_t c0, int32_t c1, Run&& run)
         run(runStart, runEnd);
 }
 
+// Clears bits [a, b) of a 1-bit row, the leftmost pixel in bit 7.
+void clearBitRun(uint8_t* row, int32_t a, int32_t b)
+{
+    const int32_t first = a >> 3, last = (b - 1) >> 3;
+    const uint8_t head = uint8_t(0xFFu >> (a & 7)), tail = uint8_t(0xFF00u >> (((b - 1) & 7) + 1));
+    if (first == last) {
+        row[first] = uint8_t(row[first] & ~(head & tail));
+        return;
+    }
+    row[first] = uint8_t(row[first] & ~head);
+    std::memset(row + first + 1, 0, size_t(last - first - 1));
+    row[last] = uint8_t(row[last] & ~tail);
+}
+
 bool anyGlyphBitIn(const TTextGlyph& glyph, int32_t r0, int32_t r1, int32_t c0, int32_t c1)
 {
     const size_t rowBytes = size_t(glyph.RowBytes());
@@ -120,10 +134,7 @@ void drawGlyphInPlace(const TTextCanvas& canvas, const TTextGlyph& glyph, int32_
         else
             writeGlyphInTiles(*mask, glyph, x0, y0, r0, r1, c0, c1,
                 [](uint8_t* row, int32_t left, const uint8_t* bits, int32_t from, int32_t to) {
-                    forEachSetRun(bits, from, to, [&](int32_t a, int32_t b) {
-                        for (int32_t x = a - left; x < b - left; ++x)
-                            row[x >> 3] = uint8_t(row[x >> 3] & ~(0x80u >> (x & 7)));
-                    });
+                    forEachSetRun(bits, from, to, [&](int32_t a, int32_t b) { clearBitRun(row, a - left, b - left); });
                 });
     }
     const uint8_t blue = uint8_t(glyph.Color >> 16), green = uint8_t(glyph.Color >> 8), red = uint8_t(glyph.Color);
@@ -134,12 +145,24 @@ void drawGlyphInPlace(const TTextCanvas& canvas, const TTextGlyph& glyph, int32_
             });
         return;
     }
+    // Four pixels of the colour, stored 12 bytes at a time.
+    uint8_t four[12];
+    for (int i = 0; i < 12; i += 3)
+        four[i] = blue, four[i + 1] = green, four[i + 2] = red;
     writeGlyphInTiles(*canvas.Image, glyph, x0, y0, r0, r1, c0, c1,
-        [=](uint8_t* row, int32_t left, const uint8_t* bits, int32_t from, int32_t to) {
+        [&](uint8_t* row, int32_t left, const uint8_t* bits, int32_t from, int32_t to) {
             forEachSetRun(bits, from, to, [&](int32_t a, int32_t b) {
                 uint8_t* p = row + size_t(a - left) * 3;
-                for (int32_t n = b - a; n > 0; --n, p += 3)
-                    p[0] = blue, p[1] = green, p[2] = red;
+                uint8_t* const end = p + size_t(b - a) * 3;
+                if (b - a < 4) {
+                    for (; p < end; p += 3)
+                        p[0] = blue, p[1] = green, p[2] = red;
+                    return;
+                }
+                for (; end - p > 12; p += 12)
+                    std::memcpy(p, four, 12);
+                // The last four pixels, overlapping the ones before if need be.
+                std::memcpy(end - 12, four, 12);
             });
         });
 }
@@ -367,6 +390,21 @@ TMessageCode TTextLayout::renderGlyph(TTextGlyph& glyph, double angle)
 size_t TTextLayout::keptGlyphCount(const QString& text, qsizetype* at) const
 {
     const int32_t m = std::min(PreviousCaret, Caret);
+    // A list the straight layout laid shows laidText_: its glyphs up to the
+    // earlier caret stay when the text's code units up to there do.
+    if (penStamp_ != 0) {
+        const size_t count = size_t(std::partition_point(GlyphList.begin(), GlyphList.end(),
+                                        [m](const std::unique_ptr<TTextGlyph>& g) { return g->Position <= m; })
+            - GlyphList.begin());
+        if (count > 0 && GlyphList[count - 1]->PenStamp == penStamp_) {
+            const qsizetype end = GlyphList[count - 1]->Position;
+            if (end <= text.size() && end <= laidText_.size() && !laidText_[end - 1].isHighSurrogate()
+                && QStringView(text).left(end) == QStringView(laidText_).left(end)) {
+                *at = end;
+                return count;
+            }
+        }
+    }
     size_t i = 0;
     qsizetype from = 0;
     for (; i < GlyphList.size() && from < text.size(); ++i) {
@@ -575,6 +613,7 @@ TMessageCode TTextLayout::ViewOblique(const QString& text, int32_t interval)
     endAccess();
     if (!inPlace)
         GlyphList = std::move(madeList);
+    laidText_ = text;
     return NoError;
 }
 

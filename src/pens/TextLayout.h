@@ -105,6 +105,7 @@ private:
     // The stamp the pens of GlyphList carry (0: they are not known) and the
     // base line and interval they were reckoned for.
     uint32_t penStamp_ = 0, lastPenStamp_ = 0;
+    QString laidText_;  // the text GlyphList shows while penStamp_ is set
     QPoint penP1_, penP2_;
     int32_t penInterval_ = 0;
     int accessCount_ = 0;
