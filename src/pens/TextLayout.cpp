@@ -92,8 +92,8 @@ bool anyGlyphBitIn(const TTextGlyph& glyph, int32_t r0, int32_t r1, int32_t c0, 
 // Glyph rows [r0, r1) and columns [c0, c1), already inside the bitmap, with
 // the glyph's top-left at (x0, y0): each tile of the bitmap that holds a set
 // bit is taken for writing in place once (captured and marked as a line
-// write does it) and writeRow(row, tileLeft, bits, c0, c1) fills its part of
-// each glyph row. A tile's pixels are written before the next is taken, as
+// write does it) and writeRow(row, tileLeft, bits, c0, c1, tile, y) fills
+// its part of each glyph row. A tile's pixels are written before the next is taken, as
 // bringing in a tile may page another out.
 template <typename WriteRow>
 void writeGlyphInTiles(TUnionBitmap& bitmap, const TTextGlyph& glyph, int32_t x0, int32_t y0, int32_t r0, int32_t r1,
@@ -113,7 +113,7 @@ void writeGlyphInTiles(TUnionBitmap& bitmap, const TTextGlyph& glyph, int32_t x0
                 if (kit::KitBitmap* pixels = bitmap.WriteTile(tile))
                     for (int32_t row = y; row < bottom; ++row)
                         writeRow(pixels->row(row - rect.top), rect.left - x0,
-                            glyph.Bitmap.data() + size_t(row - y0) * rowBytes, x - x0, right - x0);
+                            glyph.Bitmap.data() + size_t(row - y0) * rowBytes, x - x0, right - x0, tile, row);
             x = right;
         }
         y = bandBottom;
@@ -128,19 +128,19 @@ void drawGlyphInPlace(const TTextCanvas& canvas, const TTextGlyph& glyph, int32_
     if (TUnionBitmap* mask = canvas.Mask) {
         if (eightBit)
             writeGlyphInTiles(*mask, glyph, x0, y0, r0, r1, c0, c1,
-                [](uint8_t* row, int32_t left, const uint8_t* bits, int32_t from, int32_t to) {
+                [](uint8_t* row, int32_t left, const uint8_t* bits, int32_t from, int32_t to, int32_t, int32_t) {
                     forEachSetRun(bits, from, to, [&](int32_t a, int32_t b) { std::memset(row + (a - left), 0, size_t(b - a)); });
                 });
         else
             writeGlyphInTiles(*mask, glyph, x0, y0, r0, r1, c0, c1,
-                [](uint8_t* row, int32_t left, const uint8_t* bits, int32_t from, int32_t to) {
+                [](uint8_t* row, int32_t left, const uint8_t* bits, int32_t from, int32_t to, int32_t, int32_t) {
                     forEachSetRun(bits, from, to, [&](int32_t a, int32_t b) { clearBitRun(row, a - left, b - left); });
                 });
     }
     const uint8_t blue = uint8_t(glyph.Color >> 16), green = uint8_t(glyph.Color >> 8), red = uint8_t(glyph.Color);
     if (eightBit) {
         writeGlyphInTiles(*canvas.Image, glyph, x0, y0, r0, r1, c0, c1,
-            [red](uint8_t* row, int32_t left, const uint8_t* bits, int32_t from, int32_t to) {
+            [red](uint8_t* row, int32_t left, const uint8_t* bits, int32_t from, int32_t to, int32_t, int32_t) {
                 forEachSetRun(bits, from, to, [&](int32_t a, int32_t b) { std::memset(row + (a - left), red, size_t(b - a)); });
             });
         return;
@@ -150,7 +150,7 @@ void drawGlyphInPlace(const TTextCanvas& canvas, const TTextGlyph& glyph, int32_
     for (int i = 0; i < 12; i += 3)
         four[i] = blue, four[i + 1] = green, four[i + 2] = red;
     writeGlyphInTiles(*canvas.Image, glyph, x0, y0, r0, r1, c0, c1,
-        [&](uint8_t* row, int32_t left, const uint8_t* bits, int32_t from, int32_t to) {
+        [&](uint8_t* row, int32_t left, const uint8_t* bits, int32_t from, int32_t to, int32_t, int32_t) {
             forEachSetRun(bits, from, to, [&](int32_t a, int32_t b) {
                 uint8_t* p = row + size_t(a - left) * 3;
                 uint8_t* const end = p + size_t(b - a) * 3;
@@ -163,6 +163,64 @@ void drawGlyphInPlace(const TTextCanvas& canvas, const TTextGlyph& glyph, int32_
                     std::memcpy(p, four, 12);
                 // The last four pixels, overlapping the ones before if need be.
                 std::memcpy(end - 12, four, 12);
+            });
+        });
+}
+
+// Copies bits [a, b) of a 1-bit row from before.
+void copyBitRun(uint8_t* row, const uint8_t* before, int32_t a, int32_t b)
+{
+    const int32_t first = a >> 3, last = (b - 1) >> 3;
+    const uint8_t head = uint8_t(0xFFu >> (a & 7)), tail = uint8_t(0xFF00u >> (((b - 1) & 7) + 1));
+    const auto take = [&](int32_t i, uint8_t bits) { row[i] = uint8_t((row[i] & ~bits) | (before[i] & bits)); };
+    if (first == last) {
+        take(first, uint8_t(head & tail));
+        return;
+    }
+    take(first, head);
+    std::memcpy(row + first + 1, before + first + 1, size_t(last - first - 1));
+    take(last, tail);
+}
+
+// Copies the before-state back under the glyph's bits, each tile written and
+// its before-state read where they lie (the undo step selected). Without a
+// before-state of the mask the mask is cleared there.
+void eraseGlyphInPlace(const TTextCanvas& canvas, const TTextGlyph& glyph, int32_t x0, int32_t y0, int32_t r0,
+    int32_t r1, int32_t c0, int32_t c1)
+{
+    TUnionBitmap& image = *canvas.Image;
+    const size_t pixelBytes = size_t(image.BitsPerPixel / 8);
+    writeGlyphInTiles(image, glyph, x0, y0, r0, r1, c0, c1,
+        [&](uint8_t* row, int32_t left, const uint8_t* bits, int32_t from, int32_t to, int32_t tile, int32_t y) {
+            const uint8_t* before = image.ReadUndoTileRow(tile, y);
+            if (!before)
+                return;
+            forEachSetRun(bits, from, to, [&](int32_t a, int32_t b) {
+                const size_t at = size_t(a - left) * pixelBytes;
+                std::memcpy(row + at, before + at, size_t(b - a) * pixelBytes);
+            });
+        });
+    TUnionBitmap* mask = canvas.Mask;
+    if (!mask)
+        return;
+    const bool eightBit = mask->BitsPerPixel == 8;
+    const bool restore = canvas.UndoMask != nullptr;
+    writeGlyphInTiles(*mask, glyph, x0, y0, r0, r1, c0, c1,
+        [&](uint8_t* row, int32_t left, const uint8_t* bits, int32_t from, int32_t to, int32_t tile, int32_t y) {
+            const uint8_t* before = restore ? mask->ReadUndoTileRow(tile, y) : nullptr;
+            if (restore && !before)
+                return;
+            forEachSetRun(bits, from, to, [&](int32_t a, int32_t b) {
+                if (eightBit) {
+                    if (before)
+                        std::memcpy(row + (a - left), before + (a - left), size_t(b - a));
+                    else
+                        std::memset(row + (a - left), 0, size_t(b - a));
+                } else if (before) {
+                    copyBitRun(row, before, a - left, b - left);
+                } else {
+                    clearBitRun(row, a - left, b - left);
+                }
             });
         });
 }
@@ -218,6 +276,12 @@ void eraseGlyphByLines(const TTextCanvas& canvas, const TTextGlyph& glyph, int32
 
 } // namespace
 
+bool ErasesInPlace(const TTextCanvas& canvas)
+{
+    return canvas.Image && canvas.UndoImage == canvas.Image && canvas.Image->BitsPerPixel % 8 == 0
+        && (!canvas.Mask || !canvas.UndoMask || canvas.UndoMask == canvas.Mask);
+}
+
 void WriteGlyphBits(const TTextCanvas& canvas, const TTextGlyph& glyph, int32_t x0, int32_t y0, bool erase)
 {
     TUnionBitmap* image = canvas.Image;
@@ -230,7 +294,9 @@ void WriteGlyphBits(const TTextCanvas& canvas, const TTextGlyph& glyph, int32_t 
     const int32_t r0 = std::max(0, -y0), r1 = int32_t(std::min<int64_t>(glyph.BlackBoxY, int64_t(image->Height) - y0));
     if (c1 <= c0 || r1 <= r0)
         return;
-    if (erase)
+    if (erase && ErasesInPlace(canvas))
+        eraseGlyphInPlace(canvas, glyph, x0, y0, r0, r1, c0, c1);
+    else if (erase)
         eraseGlyphByLines(canvas, glyph, x0, y0, r0, r1, c0, c1);
     else
         drawGlyphInPlace(canvas, glyph, x0, y0, r0, r1, c0, c1);
@@ -358,10 +424,23 @@ void TTextLayout::endAccess()
 // Opened at the first glyph to erase (a text that only grows reads no
 // before-state), then selected again before each: tiles this layout wrote
 // since are read in their before-state too.
+bool TTextLayout::beginErase()
+{
+    if (!ErasesInPlace(Canvas))
+        return beginAccess(false);
+    return Canvas.UndoImage->UndoManager && (!Canvas.Mask || !Canvas.UndoMask || Canvas.UndoMask->UndoManager);
+}
+
 bool TTextLayout::selectBeforeState()
 {
     if (!Canvas.UndoImage)
         return false;
+    if (ErasesInPlace(Canvas)) {
+        Canvas.UndoImage->UndoManager->BeginUndoRead(nullptr);
+        if (Canvas.UndoMask && Canvas.Mask)
+            Canvas.UndoMask->UndoManager->BeginUndoRead(nullptr);
+        return true;
+    }
     if (!Canvas.UndoImage->BeginUndoRead(nullptr))
         return false;
     undoOpen_ = true;
@@ -514,7 +593,7 @@ TMessageCode TTextLayout::ViewOblique(const QString& text, int32_t interval)
     for (size_t i = first; i < GlyphList.size(); ++i) {
         const TTextGlyph& glyph = *GlyphList[i];
         if (i >= kept && glyph.Rendered) {
-            if (!erased && !beginAccess(false)) {
+            if (!erased && !beginErase()) {
                 endAccess();
                 return ErrNoMemory;
             }
@@ -637,7 +716,7 @@ TMessageCode TTextLayout::ViewCircle(const QString& text, int32_t interval)
     for (size_t i = 0; i < GlyphList.size(); ++i) {
         const auto& glyph = GlyphList[i];
         if (i >= kept && glyph->Rendered) {
-            if (!erased && !beginAccess(false)) {
+            if (!erased && !beginErase()) {
                 endAccess();
                 return ErrNoMemory;
             }

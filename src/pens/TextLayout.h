@@ -34,8 +34,11 @@ struct TTextCanvas {
 
 // Writes glyph's set bits with the bitmap's top-left at (x0, y0), clipped to
 // the image; with erase, copies back the before-state under them instead.
-// The caller holds line access (and, to erase, the before-state read).
+// To erase, the caller has selected the open step's before-state, and holds
+// line access and the before-state read unless ErasesInPlace(canvas): the
+// canvas reads its own before-state, where it lies.
 void WriteGlyphBits(const TTextCanvas& canvas, const TTextGlyph& glyph, int32_t x0, int32_t y0, bool erase);
+bool ErasesInPlace(const TTextCanvas& canvas);
 
 // Glyph records for a text: a surrogate pair is one glyph.
 TGlyphList SplitTextToGlyphs(const QString& text);
@@ -93,6 +96,9 @@ private:
     TGlyphList makeTextList(const QString& text, size_t kept, qsizetype at);
     bool pensHold(int32_t interval) const;
     bool beginAccess(bool undoRead);
+    // Opens what erasing glyphs needs: line access unless they are erased
+    // in place.
+    bool beginErase();
     void endAccess();
     // After a failed layout: the glyphs MakeTextList moved out of GlyphList
     // go back.
