@@ -583,12 +583,12 @@ TMessageCode TTextLayout::ViewOblique(const QString& text, int32_t interval)
     // over). The first to erase takes its pen from the glyph before it.
     qsizetype at = 0;
     const size_t kept = keptGlyphCount(text, &at);
-    size_t first = 0;
+    size_t first = kept;
     double px = P1.x(), py = P1.y();
-    if (kept > 0 && kept < GlyphList.size() && pensHold(previousInterval) && GlyphList[kept - 1]->PenStamp == penStamp_) {
-        first = kept;
+    if (kept > 0 && kept < GlyphList.size() && pensHold(previousInterval) && GlyphList[kept - 1]->PenStamp == penStamp_)
         px = GlyphList[kept - 1]->PenX, py = GlyphList[kept - 1]->PenY;
-    }
+    else if (kept < GlyphList.size())
+        first = 0;
     bool erased = false;
     for (size_t i = first; i < GlyphList.size(); ++i) {
         const TTextGlyph& glyph = *GlyphList[i];
