@@ -6,9 +6,10 @@
 //
 // Invariant: GlyphList holds exactly the glyphs that are on the canvas now,
 // in text order. A live layout redoes only what changed: glyphs before the
-// earlier of the two caret positions stay, unchanged characters keep their
-// bitmaps, and a glyph is erased by copying back the pixels the open undo
-// step saved before it began. After a straight layout every glyph of
+// earlier of the two caret positions stay while their characters do (the
+// rest are erased), unchanged characters keep their bitmaps, and a glyph is
+// erased by copying back the pixels the open undo step saved before it
+// began. After a straight layout every glyph of
 // GlyphList holds the pen after it, so a later change starts where it
 // begins instead of walking the glyphs before it; the pens hold while P1,
 // P2 and the interval stay.
