@@ -19,6 +19,10 @@ struct TTextGlyph {
     std::vector<uint8_t> Bitmap;
     bool Rendered = false;  // metrics and bitmap are valid
     uint32_t Color = 0xFFFFFFFFu;  // all bits set: not chosen yet
+    // Where the straight layout left the pen after this glyph, valid while
+    // PenStamp is that layout's current stamp (0: never laid).
+    double PenX = 0, PenY = 0;
+    uint32_t PenStamp = 0;
 
     static constexpr uint32_t NoColor = 0xFFFFFFFFu;
 

@@ -63,6 +63,20 @@ void forEachSetRun(const uint8_t* bits, int32_t c0, int32_t c1, Run&& run)
         run(runStart, runEnd);
 }
 
+// Clears bits [a, b) of a 1-bit row, the leftmost pixel in bit 7.
+void clearBitRun(uint8_t* row, int32_t a, int32_t b)
+{
+    const int32_t first = a >> 3, last = (b - 1) >> 3;
+    const uint8_t head = uint8_t(0xFFu >> (a & 7)), tail = uint8_t(0xFF00u >> (((b - 1) & 7) + 1));
+    if (first == last) {
+        row[first] = uint8_t(row[first] & ~(head & tail));
+        return;
+    }
+    row[first] = uint8_t(row[first] & ~head);
+    std::memset(row + first + 1, 0, size_t(last - first - 1));
+    row[last] = uint8_t(row[last] & ~tail);
+}
+
 bool anyGlyphBitIn(const TTextGlyph& glyph, int32_t r0, int32_t r1, int32_t c0, int32_t c1)
 {
     const size_t rowBytes = size_t(glyph.RowBytes());
@@ -78,8 +92,8 @@ bool anyGlyphBitIn(const TTextGlyph& glyph, int32_t r0, int32_t r1, int32_t c0, 
 // Glyph rows [r0, r1) and columns [c0, c1), already inside the bitmap, with
 // the glyph's top-left at (x0, y0): each tile of the bitmap that holds a set
 // bit is taken for writing in place once (captured and marked as a line
-// write does it) and writeRow(row, tileLeft, bits, c0, c1) fills its part of
-// each glyph row. A tile's pixels are written before the next is taken, as
+// write does it) and writeRow(row, tileLeft, bits, c0, c1, tile, y) fills
+// its part of each glyph row. A tile's pixels are written before the next is taken, as
 // bringing in a tile may page another out.
 template <typename WriteRow>
 void writeGlyphInTiles(TUnionBitmap& bitmap, const TTextGlyph& glyph, int32_t x0, int32_t y0, int32_t r0, int32_t r1,
@@ -99,7 +113,7 @@ void writeGlyphInTiles(TUnionBitmap& bitmap, const TTextGlyph& glyph, int32_t x0
                 if (kit::KitBitmap* pixels = bitmap.WriteTile(tile))
                     for (int32_t row = y; row < bottom; ++row)
                         writeRow(pixels->row(row - rect.top), rect.left - x0,
-                            glyph.Bitmap.data() + size_t(row - y0) * rowBytes, x - x0, right - x0);
+                            glyph.Bitmap.data() + size_t(row - y0) * rowBytes, x - x0, right - x0, tile, row);
             x = right;
         }
         y = bandBottom;
@@ -114,32 +128,99 @@ void drawGlyphInPlace(const TTextCanvas& canvas, const TTextGlyph& glyph, int32_
     if (TUnionBitmap* mask = canvas.Mask) {
         if (eightBit)
             writeGlyphInTiles(*mask, glyph, x0, y0, r0, r1, c0, c1,
-                [](uint8_t* row, int32_t left, const uint8_t* bits, int32_t from, int32_t to) {
+                [](uint8_t* row, int32_t left, const uint8_t* bits, int32_t from, int32_t to, int32_t, int32_t) {
                     forEachSetRun(bits, from, to, [&](int32_t a, int32_t b) { std::memset(row + (a - left), 0, size_t(b - a)); });
                 });
         else
             writeGlyphInTiles(*mask, glyph, x0, y0, r0, r1, c0, c1,
-                [](uint8_t* row, int32_t left, const uint8_t* bits, int32_t from, int32_t to) {
-                    forEachSetRun(bits, from, to, [&](int32_t a, int32_t b) {
-                        for (int32_t x = a - left; x < b - left; ++x)
-                            row[x >> 3] = uint8_t(row[x >> 3] & ~(0x80u >> (x & 7)));
-                    });
+                [](uint8_t* row, int32_t left, const uint8_t* bits, int32_t from, int32_t to, int32_t, int32_t) {
+                    forEachSetRun(bits, from, to, [&](int32_t a, int32_t b) { clearBitRun(row, a - left, b - left); });
                 });
     }
     const uint8_t blue = uint8_t(glyph.Color >> 16), green = uint8_t(glyph.Color >> 8), red = uint8_t(glyph.Color);
     if (eightBit) {
         writeGlyphInTiles(*canvas.Image, glyph, x0, y0, r0, r1, c0, c1,
-            [red](uint8_t* row, int32_t left, const uint8_t* bits, int32_t from, int32_t to) {
+            [red](uint8_t* row, int32_t left, const uint8_t* bits, int32_t from, int32_t to, int32_t, int32_t) {
                 forEachSetRun(bits, from, to, [&](int32_t a, int32_t b) { std::memset(row + (a - left), red, size_t(b - a)); });
             });
         return;
     }
+    // Four pixels of the colour, stored 12 bytes at a time.
+    uint8_t four[12];
+    for (int i = 0; i < 12; i += 3)
+        four[i] = blue, four[i + 1] = green, four[i + 2] = red;
     writeGlyphInTiles(*canvas.Image, glyph, x0, y0, r0, r1, c0, c1,
-        [=](uint8_t* row, int32_t left, const uint8_t* bits, int32_t from, int32_t to) {
+        [&](uint8_t* row, int32_t left, const uint8_t* bits, int32_t from, int32_t to, int32_t, int32_t) {
             forEachSetRun(bits, from, to, [&](int32_t a, int32_t b) {
                 uint8_t* p = row + size_t(a - left) * 3;
-                for (int32_t n = b - a; n > 0; --n, p += 3)
-                    p[0] = blue, p[1] = green, p[2] = red;
+                uint8_t* const end = p + size_t(b - a) * 3;
+                if (b - a < 4) {
+                    for (; p < end; p += 3)
+                        p[0] = blue, p[1] = green, p[2] = red;
+                    return;
+                }
+                for (; end - p > 12; p += 12)
+                    std::memcpy(p, four, 12);
+                // The last four pixels, overlapping the ones before if need be.
+                std::memcpy(end - 12, four, 12);
+            });
+        });
+}
+
+// Copies bits [a, b) of a 1-bit row from before.
+void copyBitRun(uint8_t* row, const uint8_t* before, int32_t a, int32_t b)
+{
+    const int32_t first = a >> 3, last = (b - 1) >> 3;
+    const uint8_t head = uint8_t(0xFFu >> (a & 7)), tail = uint8_t(0xFF00u >> (((b - 1) & 7) + 1));
+    const auto take = [&](int32_t i, uint8_t bits) { row[i] = uint8_t((row[i] & ~bits) | (before[i] & bits)); };
+    if (first == last) {
+        take(first, uint8_t(head & tail));
+        return;
+    }
+    take(first, head);
+    std::memcpy(row + first + 1, before + first + 1, size_t(last - first - 1));
+    take(last, tail);
+}
+
+// Copies the before-state back under the glyph's bits, each tile written and
+// its before-state read where they lie (the undo step selected). Without a
+// before-state of the mask the mask is cleared there.
+void eraseGlyphInPlace(const TTextCanvas& canvas, const TTextGlyph& glyph, int32_t x0, int32_t y0, int32_t r0,
+    int32_t r1, int32_t c0, int32_t c1)
+{
+    TUnionBitmap& image = *canvas.Image;
+    const size_t pixelBytes = size_t(image.BitsPerPixel / 8);
+    writeGlyphInTiles(image, glyph, x0, y0, r0, r1, c0, c1,
+        [&](uint8_t* row, int32_t left, const uint8_t* bits, int32_t from, int32_t to, int32_t tile, int32_t y) {
+            const uint8_t* before = image.ReadUndoTileRow(tile, y);
+            if (!before)
+                return;
+            forEachSetRun(bits, from, to, [&](int32_t a, int32_t b) {
+                const size_t at = size_t(a - left) * pixelBytes;
+                std::memcpy(row + at, before + at, size_t(b - a) * pixelBytes);
+            });
+        });
+    TUnionBitmap* mask = canvas.Mask;
+    if (!mask)
+        return;
+    const bool eightBit = mask->BitsPerPixel == 8;
+    const bool restore = canvas.UndoMask != nullptr;
+    writeGlyphInTiles(*mask, glyph, x0, y0, r0, r1, c0, c1,
+        [&](uint8_t* row, int32_t left, const uint8_t* bits, int32_t from, int32_t to, int32_t tile, int32_t y) {
+            const uint8_t* before = restore ? mask->ReadUndoTileRow(tile, y) : nullptr;
+            if (restore && !before)
+                return;
+            forEachSetRun(bits, from, to, [&](int32_t a, int32_t b) {
+                if (eightBit) {
+                    if (before)
+                        std::memcpy(row + (a - left), before + (a - left), size_t(b - a));
+                    else
+                        std::memset(row + (a - left), 0, size_t(b - a));
+                } else if (before) {
+                    copyBitRun(row, before, a - left, b - left);
+                } else {
+                    clearBitRun(row, a - left, b - left);
+                }
             });
         });
 }
@@ -195,6 +276,12 @@ void eraseGlyphByLines(const TTextCanvas& canvas, const TTextGlyph& glyph, int32
 
 } // namespace
 
+bool ErasesInPlace(const TTextCanvas& canvas)
+{
+    return canvas.Image && canvas.UndoImage == canvas.Image && canvas.Image->BitsPerPixel % 8 == 0
+        && (!canvas.Mask || !canvas.UndoMask || canvas.UndoMask == canvas.Mask);
+}
+
 void WriteGlyphBits(const TTextCanvas& canvas, const TTextGlyph& glyph, int32_t x0, int32_t y0, bool erase)
 {
     TUnionBitmap* image = canvas.Image;
@@ -207,7 +294,9 @@ void WriteGlyphBits(const TTextCanvas& canvas, const TTextGlyph& glyph, int32_t 
     const int32_t r0 = std::max(0, -y0), r1 = int32_t(std::min<int64_t>(glyph.BlackBoxY, int64_t(image->Height) - y0));
     if (c1 <= c0 || r1 <= r0)
         return;
-    if (erase)
+    if (erase && ErasesInPlace(canvas))
+        eraseGlyphInPlace(canvas, glyph, x0, y0, r0, r1, c0, c1);
+    else if (erase)
         eraseGlyphByLines(canvas, glyph, x0, y0, r0, r1, c0, c1);
     else
         drawGlyphInPlace(canvas, glyph, x0, y0, r0, r1, c0, c1);
@@ -335,10 +424,23 @@ void TTextLayout::endAccess()
 // Opened at the first glyph to erase (a text that only grows reads no
 // before-state), then selected again before each: tiles this layout wrote
 // since are read in their before-state too.
+bool TTextLayout::beginErase()
+{
+    if (!ErasesInPlace(Canvas))
+        return beginAccess(false);
+    return Canvas.UndoImage->UndoManager && (!Canvas.Mask || !Canvas.UndoMask || Canvas.UndoMask->UndoManager);
+}
+
 bool TTextLayout::selectBeforeState()
 {
     if (!Canvas.UndoImage)
         return false;
+    if (ErasesInPlace(Canvas)) {
+        Canvas.UndoImage->UndoManager->BeginUndoRead(nullptr);
+        if (Canvas.UndoMask && Canvas.Mask)
+            Canvas.UndoMask->UndoManager->BeginUndoRead(nullptr);
+        return true;
+    }
     if (!Canvas.UndoImage->BeginUndoRead(nullptr))
         return false;
     undoOpen_ = true;
@@ -364,25 +466,55 @@ TMessageCode TTextLayout::renderGlyph(TTextGlyph& glyph, double angle)
 
 // ---- glyph lists -------------------------------------------------------------------------------
 
-TGlyphList TTextLayout::MakeTextList(const QString& text)
+size_t TTextLayout::keptGlyphCount(const QString& text, qsizetype* at) const
 {
     const int32_t m = std::min(PreviousCaret, Caret);
+    // A list the straight layout laid shows laidText_: its glyphs up to the
+    // earlier caret stay when the text's code units up to there do.
+    if (penStamp_ != 0) {
+        const size_t count = size_t(std::partition_point(GlyphList.begin(), GlyphList.end(),
+                                        [m](const std::unique_ptr<TTextGlyph>& g) { return g->Position <= m; })
+            - GlyphList.begin());
+        if (count > 0 && GlyphList[count - 1]->PenStamp == penStamp_) {
+            const qsizetype end = GlyphList[count - 1]->Position;
+            if (end <= text.size() && end <= laidText_.size() && !laidText_[end - 1].isHighSurrogate()
+                && QStringView(text).left(end) == QStringView(laidText_).left(end)) {
+                *at = end;
+                return count;
+            }
+        }
+    }
+    size_t i = 0;
+    qsizetype from = 0;
+    for (; i < GlyphList.size() && from < text.size(); ++i) {
+        qsizetype next = 0;
+        const uint32_t character = characterAt(text, from, &next);
+        const TTextGlyph& old = *GlyphList[i];
+        if (old.Position > m || old.Character != character)
+            break;
+        from = next;
+    }
+    *at = from;
+    return i;
+}
+
+TGlyphList TTextLayout::MakeTextList(const QString& text)
+{
+    qsizetype at = 0;
+    const size_t kept = keptGlyphCount(text, &at);
+    return makeTextList(text, kept, at);
+}
+
+TGlyphList TTextLayout::makeTextList(const QString& text, size_t kept, qsizetype at)
+{
     TGlyphList list;
     list.reserve(size_t(text.size()));
     const int32_t oldCount = int32_t(GlyphList.size());
     // The leading glyphs up to the earlier caret that show the same
     // characters move over whole, bitmaps and all.
-    int32_t i = 0;
-    qsizetype at = 0;
-    for (; i < oldCount && at < text.size(); ++i) {
-        qsizetype next = 0;
-        const uint32_t character = characterAt(text, at, &next);
-        const TTextGlyph& old = *GlyphList[size_t(i)];
-        if (old.Position > m || old.Character != character)
-            break;
-        list.push_back(std::move(GlyphList[size_t(i)]));
-        at = next;
-    }
+    const int32_t i = int32_t(kept);
+    for (int32_t k = 0; k < i; ++k)
+        list.push_back(std::move(GlyphList[size_t(k)]));
     while (at < text.size())
         list.push_back(nextGlyphOf(text, at));
     const int32_t n = int32_t(list.size());
@@ -433,6 +565,11 @@ void TTextLayout::drawOnCircle(const TTextGlyph& glyph, QPoint centre, double a,
 
 // ---- straight text ---------------------------------------------------------------------------------
 
+bool TTextLayout::pensHold(int32_t interval) const
+{
+    return penStamp_ != 0 && P1 == penP1_ && P2 == penP2_ && interval == penInterval_;
+}
+
 TMessageCode TTextLayout::ViewOblique(const QString& text, int32_t interval)
 {
     const int32_t previousInterval = PixelInterval;
@@ -441,12 +578,22 @@ TMessageCode TTextLayout::ViewOblique(const QString& text, int32_t interval)
     if (!Canvas.UndoImage)
         return NoError;
     const double ca = std::cos(a), sa = std::sin(a);
-    const int32_t m = std::min(PreviousCaret, Caret);
+    // Every glyph after the ones kept is erased: those past the earlier
+    // caret and any before it whose character changed (a selection typed
+    // over). The first to erase takes its pen from the glyph before it.
+    qsizetype at = 0;
+    const size_t kept = keptGlyphCount(text, &at);
+    size_t first = kept;
     double px = P1.x(), py = P1.y();
+    if (kept > 0 && kept < GlyphList.size() && pensHold(previousInterval) && GlyphList[kept - 1]->PenStamp == penStamp_)
+        px = GlyphList[kept - 1]->PenX, py = GlyphList[kept - 1]->PenY;
+    else if (kept < GlyphList.size())
+        first = 0;
     bool erased = false;
-    for (const auto& glyph : GlyphList) {
-        if (glyph->Position > m && glyph->Rendered) {
-            if (!erased && !beginAccess(false)) {
+    for (size_t i = first; i < GlyphList.size(); ++i) {
+        const TTextGlyph& glyph = *GlyphList[i];
+        if (i >= kept && glyph.Rendered) {
+            if (!erased && !beginErase()) {
                 endAccess();
                 return ErrNoMemory;
             }
@@ -455,45 +602,97 @@ TMessageCode TTextLayout::ViewOblique(const QString& text, int32_t interval)
                 endAccess();
                 return ErrNoMemory;
             }
-            WriteGlyphBits(Canvas, *glyph, int32_t(std::trunc(px + glyph->OriginX)), int32_t(std::trunc(py - glyph->OriginY)), true);
+            WriteGlyphBits(Canvas, glyph, int32_t(std::trunc(px + glyph.OriginX)), int32_t(std::trunc(py - glyph.OriginY)), true);
         }
-        const double step = previousInterval + glyph->Advance();
+        const double step = previousInterval + glyph.Advance();
         px += ca * step;
         py -= sa * step;
     }
-    TGlyphList list = MakeTextList(text);
-    px = P1.x(), py = P1.y();
+
+    // When every glyph stays (typing at the end), the new ones join the list
+    // in place; the glyphs that stay are not drawn again and their pens hold
+    // unless the base line or the interval changed.
+    const bool pensKept = pensHold(interval);
+    const size_t oldCount = GlyphList.size();
+    const bool inPlace = kept == oldCount;
+    TGlyphList madeList;
+    if (inPlace) {
+        while (at < text.size())
+            GlyphList.push_back(nextGlyphOf(text, at));
+    } else {
+        madeList = makeTextList(text, kept, at);
+    }
+    TGlyphList& list = inPlace ? GlyphList : madeList;
+    const auto fail = [&](TMessageCode code) {
+        if (inPlace)
+            GlyphList.resize(oldCount);
+        else
+            putBackMovedGlyphs(list);
+        penStamp_ = 0;
+        endAccess();
+        return code;
+    };
+
     // The cursor stands at the pen after the last glyph up to the caret that
     // left the pen inside the image; it is placed once, at the end.
-    double cursorX = px, cursorY = py;
     const int32_t width = Canvas.Image ? Canvas.Image->Width : 0, height = Canvas.Image ? Canvas.Image->Height : 0;
-    for (const auto& glyph : list) {
-        if (glyph->Rendered) {
-            // The glyph at the earlier caret is drawn again only where an
-            // erased neighbour may have taken some of its pixels.
-            if (glyph->Position > m || (glyph->Position == m && erased))
-                WriteGlyphBits(Canvas, *glyph, int32_t(std::trunc(px)) + glyph->OriginX, int32_t(std::trunc(py)) - glyph->OriginY, false);
-        } else {
-            if (const TMessageCode code = renderGlyph(*glyph, a)) {
-                cursorFromPen(cursorX, cursorY, a);
-                putBackMovedGlyphs(list);
-                endAccess();
-                return code;
-            }
-            WriteGlyphBits(Canvas, *glyph, int32_t(std::trunc(px)) + glyph->OriginX, int32_t(std::trunc(py)) - glyph->OriginY, false);
+    const auto inside = [&](double x, double y) { return x > 0 && x < width && y > 0 && y < height; };
+    px = P1.x(), py = P1.y();
+    double cursorX = px, cursorY = py;
+    // The glyphs kept lie before the earlier caret (at most at it, and the
+    // caret is never before it), so they only move the pen and the cursor;
+    // the last of them is drawn again only where an erased neighbour may
+    // have taken some of its pixels.
+    const size_t redrawn = erased && kept > 0 ? kept - 1 : kept;
+    size_t start = 0;
+    if (pensKept && kept > 0 && list[kept - 1]->PenStamp == penStamp_) {
+        start = redrawn;
+        if (start > 0) {
+            const TTextGlyph& last = *list[start - 1];
+            px = last.PenX, py = last.PenY;
+            CursorVisible = inside(px, py);
+            for (size_t k = start; k-- > 0;)
+                if (inside(list[k]->PenX, list[k]->PenY)) {
+                    cursorX = list[k]->PenX, cursorY = list[k]->PenY;
+                    break;
+                }
         }
-        const double step = PixelInterval + glyph->Advance();
+    } else {
+        if (++lastPenStamp_ == 0)
+            ++lastPenStamp_;
+        penStamp_ = lastPenStamp_;
+        penP1_ = P1;
+        penP2_ = P2;
+        penInterval_ = interval;
+    }
+    for (size_t i = start; i < list.size(); ++i) {
+        TTextGlyph& glyph = *list[i];
+        if (glyph.Rendered) {
+            if (i >= redrawn)
+                WriteGlyphBits(Canvas, glyph, int32_t(std::trunc(px)) + glyph.OriginX, int32_t(std::trunc(py)) - glyph.OriginY, false);
+        } else {
+            if (const TMessageCode code = renderGlyph(glyph, a)) {
+                cursorFromPen(cursorX, cursorY, a);
+                return fail(code);
+            }
+            WriteGlyphBits(Canvas, glyph, int32_t(std::trunc(px)) + glyph.OriginX, int32_t(std::trunc(py)) - glyph.OriginY, false);
+        }
+        const double step = PixelInterval + glyph.Advance();
         px += ca * step;
         py -= sa * step;
-        if (glyph->Position <= Caret) {
-            CursorVisible = px > 0 && px < width && py > 0 && py < height;
+        glyph.PenX = px, glyph.PenY = py;
+        glyph.PenStamp = penStamp_;
+        if (glyph.Position <= Caret) {
+            CursorVisible = inside(px, py);
             if (CursorVisible)
                 cursorX = px, cursorY = py;
         }
     }
     cursorFromPen(cursorX, cursorY, a);
     endAccess();
-    GlyphList = std::move(list);
+    if (!inPlace)
+        GlyphList = std::move(madeList);
+    laidText_ = text;
     return NoError;
 }
 
@@ -501,20 +700,23 @@ TMessageCode TTextLayout::ViewOblique(const QString& text, int32_t interval)
 
 TMessageCode TTextLayout::ViewCircle(const QString& text, int32_t interval)
 {
+    penStamp_ = 0;
     const int32_t previousInterval = PixelInterval;
     PixelInterval = interval;
     const double radius = std::hypot(double(P1.x() - P2.x()), double(P1.y() - P2.y()));
     const double start = textAngleBetween(P2, P1);
-    const int32_t m = std::min(PreviousCaret, Caret);
     if (!Canvas.UndoImage)
         return NoError;
     // A circle of radius 0 has no room for a glyph; its steps stay finite.
     const double r = std::max(radius, 1e-9);
     double a = start;
     bool erased = false;
-    for (const auto& glyph : GlyphList) {
-        if (glyph->Position > m && glyph->Rendered) {
-            if (!erased && !beginAccess(false)) {
+    qsizetype at = 0;
+    const size_t kept = keptGlyphCount(text, &at);
+    for (size_t i = 0; i < GlyphList.size(); ++i) {
+        const auto& glyph = GlyphList[i];
+        if (i >= kept && glyph->Rendered) {
+            if (!erased && !beginErase()) {
                 endAccess();
                 return ErrNoMemory;
             }
@@ -529,14 +731,18 @@ TMessageCode TTextLayout::ViewCircle(const QString& text, int32_t interval)
         if (a < 0)
             a += TextTwoPi;
     }
-    TGlyphList list = MakeTextList(text);
+    TGlyphList list = makeTextList(text, kept, at);
     a = start;
     double used = 0;
     cursorOnCircle(a, radius);
     const int32_t width = Canvas.Image ? Canvas.Image->Width : 0, height = Canvas.Image ? Canvas.Image->Height : 0;
-    for (const auto& glyph : list) {
+    // The glyphs kept stay as they are but the last, laid again where an
+    // erased neighbour may have taken some of its pixels.
+    const size_t redrawn = erased && kept > 0 ? kept - 1 : kept;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const auto& glyph = list[i];
         bool drawn = false;
-        if (glyph->Rendered && (glyph->Position < m || (glyph->Position == m && !erased))) {
+        if (glyph->Rendered && i < redrawn) {
             drawn = true;
         } else {
             glyph->DropRender();
@@ -622,5 +828,6 @@ TMessageCode TTextLayout::CurveTextOut(
     }
     endAccess();
     GlyphList = std::move(list);
+    penStamp_ = 0;
     return NoError;
 }

@@ -6,9 +6,13 @@
 //
 // Invariant: GlyphList holds exactly the glyphs that are on the canvas now,
 // in text order. A live layout redoes only what changed: glyphs before the
-// earlier of the two caret positions stay, unchanged characters keep their
-// bitmaps, and a glyph is erased by copying back the pixels the open undo
-// step saved before it began.
+// earlier of the two caret positions stay while their characters do (the
+// rest are erased), unchanged characters keep their bitmaps, and a glyph is
+// erased by copying back the pixels the open undo step saved before it
+// began. After a straight layout every glyph of
+// GlyphList holds the pen after it, so a later change starts where it
+// begins instead of walking the glyphs before it; the pens hold while P1,
+// P2 and the interval stay.
 #pragma once
 
 #include "foundation/MessageCode.h"
@@ -31,8 +35,11 @@ struct TTextCanvas {
 
 // Writes glyph's set bits with the bitmap's top-left at (x0, y0), clipped to
 // the image; with erase, copies back the before-state under them instead.
-// The caller holds line access (and, to erase, the before-state read).
+// To erase, the caller has selected the open step's before-state, and holds
+// line access and the before-state read unless ErasesInPlace(canvas): the
+// canvas reads its own before-state, where it lies.
 void WriteGlyphBits(const TTextCanvas& canvas, const TTextGlyph& glyph, int32_t x0, int32_t y0, bool erase);
+bool ErasesInPlace(const TTextCanvas& canvas);
 
 // Glyph records for a text: a surrogate pair is one glyph.
 TGlyphList SplitTextToGlyphs(const QString& text);
@@ -77,10 +84,22 @@ public:
     // whole (their entries in GlyphList are left empty); later unchanged
     // glyphs give it their bitmaps.
     TGlyphList MakeTextList(const QString& text);
-    void ClearGlyphList() { GlyphList.clear(); }
+    void ClearGlyphList()
+    {
+        GlyphList.clear();
+        penStamp_ = 0;
+    }
 
 private:
+    // The number of leading glyphs of GlyphList MakeTextList moves over whole;
+    // at gets the index in text after them.
+    size_t keptGlyphCount(const QString& text, qsizetype* at) const;
+    TGlyphList makeTextList(const QString& text, size_t kept, qsizetype at);
+    bool pensHold(int32_t interval) const;
     bool beginAccess(bool undoRead);
+    // Opens what erasing glyphs needs: line access unless they are erased
+    // in place.
+    bool beginErase();
     void endAccess();
     // After a failed layout: the glyphs MakeTextList moved out of GlyphList
     // go back.
@@ -90,6 +109,12 @@ private:
     void cursorFromPen(double x, double y, double a);
     void cursorOnCircle(double a, double radius);
     void drawOnCircle(const TTextGlyph& glyph, QPoint centre, double a, double radius, bool erase);
+    // The stamp the pens of GlyphList carry (0: they are not known) and the
+    // base line and interval they were reckoned for.
+    uint32_t penStamp_ = 0, lastPenStamp_ = 0;
+    QString laidText_;  // the text GlyphList shows while penStamp_ is set
+    QPoint penP1_, penP2_;
+    int32_t penInterval_ = 0;
     int accessCount_ = 0;
     bool imageOpen_ = false, maskOpen_ = false, undoOpen_ = false, undoMaskOpen_ = false;
 };

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
 using drawtest::TestCanvas;
@@ -81,15 +84,14 @@ TextPixels textPixels(TestCanvas& canvas)
     return {drawtest::pixels(canvas.Image()), drawtest::pixels(canvas.LayerMask())};
 }
 
-// The image and mask a straight left-to-right text gives on the blank
-// canvas, bit by bit from the glyph pattern.
-TextPixels reckonedPixels(TestCanvas& canvas, const QString& text, QPoint pen, int32_t interval)
+// Sets the glyphs of a straight left-to-right text from its character at
+// from on, bit by bit from the glyph pattern, into out.
+void reckonOnto(TextPixels& out, TestCanvas& canvas, const QString& text, QPoint pen, int32_t interval, qsizetype from = 0)
 {
-    TextPixels out = textPixels(canvas);
     const size_t imageRow = drawtest::rowBytes(canvas.Image()), maskRow = drawtest::rowBytes(canvas.LayerMask());
     const bool eightBit = canvas.Bpp == 8;
-    int32_t x = pen.x();
-    for (const QChar c : text) {
+    int32_t x = pen.x() + int32_t(from) * (interval + PatternAdvance);
+    for (const QChar c : text.mid(from)) {
         for (int32_t r = 0; r < PatternHeight; ++r)
             for (int32_t col = 0; col < PatternWidth; ++col) {
                 const int32_t px = x + PatternOriginX + col, py = pen.y() - PatternOriginY + r;
@@ -106,6 +108,13 @@ TextPixels reckonedPixels(TestCanvas& canvas, const QString& text, QPoint pen, i
             }
         x += interval + PatternAdvance;
     }
+}
+
+// The image and mask a straight left-to-right text gives on the blank canvas.
+TextPixels reckonedPixels(TestCanvas& canvas, const QString& text, QPoint pen, int32_t interval)
+{
+    TextPixels out = textPixels(canvas);
+    reckonOnto(out, canvas, text, pen, interval);
     return out;
 }
 
@@ -199,6 +208,95 @@ TEST_P(TextGlyphWriteTest, TypingGoesOnAfterAGlyphTheFontLacks)
     EXPECT_TRUE(now.mask == expectedShorter.mask);
 }
 
+// The interval changed between two keys: the glyphs laid stay, the next one
+// stands where the new interval puts it.
+TEST_P(TextGlyphWriteTest, AChangedIntervalTakesEffectAtTheNextCharacter)
+{
+    const QPoint pen(440, 484);
+    TiledTextCanvas typed(GetParam());
+    typed.layout.P1 = pen;
+    typed.layout.P2 = pen + QPoint(100, 0);
+    const struct {
+        const char* text;
+        int32_t interval;
+    } keys[] = {{"a", 0}, {"ab", 0}, {"abc", 0}, {"abcd", 3}, {"abcde", 3}, {"abcdef", 1}};
+    for (const auto& key : keys) {
+        typed.layout.SetCaret(int32_t(std::strlen(key.text)));
+        ASSERT_EQ(typed.layout.ViewOblique(QString::fromLatin1(key.text), key.interval), NoError) << key.text;
+    }
+    TiledTextCanvas fresh(GetParam());
+    TextPixels expected = reckonedPixels(fresh.canvas, QStringLiteral("abc"), pen, 0);
+    reckonOnto(expected, fresh.canvas, QStringLiteral("abcde"), pen, 3, 3);
+    reckonOnto(expected, fresh.canvas, QStringLiteral("abcdef"), pen, 1, 5);
+    const TextPixels now = textPixels(typed.canvas);
+    EXPECT_TRUE(now.image == expected.image);
+    EXPECT_TRUE(now.mask == expected.mask);
+    // The cursor stands after the sixth glyph: six advances and intervals of 1.
+    EXPECT_EQ(typed.layout.CursorStart, QPoint(pen.x() + 6 * (PatternAdvance + 1), pen.y() + 2));
+}
+
+// Edits of a live text along slanted base lines (the pens are not whole
+// pixels) end in the pixels and the cursor of the final text laid at once.
+TEST_P(TextGlyphWriteTest, EditsAlongASlantedLineGiveTheWholeTextsPixelsAndCursor)
+{
+    struct Step {
+        const char* text;
+        int32_t caret;
+        int32_t interval;
+    };
+    const QPoint crossing(400, 520), crossingEnd(640, 350);
+    const struct {
+        const char* what;
+        QPoint p1, p2;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"typed across the tiles", crossing, crossingEnd,
+            {{"S", 1, 1}, {"Sl", 2, 1}, {"Sla", 3, 1}, {"Slan", 4, 1}, {"Slant", 5, 1}, {"Slante", 6, 1},
+                {"Slanted", 7, 1}}},
+        {"a character put in the middle, then typing on and taking back", crossing, crossingEnd,
+            {{"a", 1, 0}, {"ab", 2, 0}, {"abc", 3, 0}, {"abcd", 4, 0}, {"abcd", 2, 0}, {"abXcd", 3, 0},
+                {"abXcd", 5, 0}, {"abXcde", 6, 0}, {"abXcdef", 7, 0}, {"abXcde", 6, 0}, {"abXcdeg", 7, 0}}},
+        {"a selected character typed over, the caret staying after it", crossing, crossingEnd,
+            {{"a", 1, 0}, {"ab", 2, 0}, {"abc", 3, 0}, {"abcd", 4, 0}, {"abcd", 2, 0}, {"aXcd", 2, 0},
+                {"aXcde", 5, 0}}},
+        {"the interval changed and the text laid again", crossing, crossingEnd,
+            {{"a", 1, 0}, {"ab", 2, 0}, {"abc", 3, 0}, {"abc", 0, 3}, {"abc", 3, 3}, {"abcd", 4, 3},
+                {"abcde", 5, 3}}},
+        {"a character the font lacks, replaced", crossing, crossingEnd,
+            {{"a", 1, 2}, {"ab", 2, 2}, {"ab\xEF\xBF\xBF", 3, 2}, {"abc", 3, 2}, {"abcd", 4, 2}}},
+        {"running out of the image at the right", {640, 40}, {700, 10},
+            {{"r", 1, 1}, {"ru", 2, 1}, {"run", 3, 1}, {"runs", 4, 1}, {"runs ", 5, 1}, {"runs o", 6, 1},
+                {"runs ou", 7, 1}, {"runs out", 8, 1}, {"runs ou", 7, 1}, {"runs out", 8, 1}}},
+        {"upwards from the bottom edge", {470, 515}, {475, 300},
+            {{"u", 1, 0}, {"up", 2, 0}, {"upw", 3, 0}, {"upwa", 4, 0}, {"upwar", 5, 0}, {"upwa", 4, 0},
+                {"upwar", 5, 0}, {"upward", 6, 0}}},
+    };
+    for (const auto& c : cases) {
+        TiledTextCanvas typed(GetParam());
+        for (const Step& step : c.steps) {
+            const QString text = QString::fromUtf8(step.text);
+            typed.layout.P1 = c.p1;
+            typed.layout.P2 = c.p2;
+            typed.layout.SetCaret(step.caret);
+            const TMessageCode code = typed.layout.ViewOblique(text, step.interval);
+            EXPECT_EQ(code, text.contains(QChar(0xFFFF)) ? WarnNoGlyphOutline : NoError) << c.what << ": " << step.text;
+        }
+        const Step& last = c.steps.back();
+        TiledTextCanvas whole(GetParam());
+        whole.layout.P1 = c.p1;
+        whole.layout.P2 = c.p2;
+        whole.layout.SetCaret(last.caret);
+        ASSERT_EQ(whole.layout.ViewOblique(QString::fromUtf8(last.text), last.interval), NoError) << c.what;
+
+        const TextPixels typedPixels = textPixels(typed.canvas), wholePixels = textPixels(whole.canvas);
+        EXPECT_TRUE(typedPixels.image == wholePixels.image) << c.what;
+        EXPECT_TRUE(typedPixels.mask == wholePixels.mask) << c.what;
+        EXPECT_EQ(typed.layout.CursorStart, whole.layout.CursorStart) << c.what;
+        EXPECT_EQ(typed.layout.CursorEnd, whole.layout.CursorEnd) << c.what;
+        EXPECT_EQ(typed.layout.CursorVisible, whole.layout.CursorVisible) << c.what;
+    }
+}
+
 TEST_P(TextGlyphWriteTest, CircleTypingRendersOneGlyphEachAndGivesTheWholeTextsPixels)
 {
     const QString text = QStringLiteral("Round the corner");
@@ -216,7 +314,23 @@ TEST_P(TextGlyphWriteTest, CircleTypingRendersOneGlyphEachAndGivesTheWholeTextsP
     }
     whole.layout.SetCaret(int32_t(text.size()));
     ASSERT_EQ(whole.layout.ViewCircle(text, 1), NoError);
-    const TextPixels typedPixels = textPixels(typed.canvas), wholePixels = textPixels(whole.canvas);
+    TextPixels typedPixels = textPixels(typed.canvas), wholePixels = textPixels(whole.canvas);
+    EXPECT_TRUE(typedPixels.image == wholePixels.image);
+    EXPECT_TRUE(typedPixels.mask == wholePixels.mask);
+
+    // The fifth character selected and typed over: the caret stays after it.
+    QString changed = text;
+    changed[4] = QLatin1Char('X');
+    typed.layout.SetCaret(5);
+    ASSERT_EQ(typed.layout.ViewCircle(text, 1), NoError);
+    typed.layout.SetCaret(5);
+    ASSERT_EQ(typed.layout.ViewCircle(changed, 1), NoError);
+    TiledTextCanvas replaced(GetParam());
+    replaced.layout.P2 = {470, 470};
+    replaced.layout.P1 = {530, 470};
+    replaced.layout.SetCaret(5);
+    ASSERT_EQ(replaced.layout.ViewCircle(changed, 1), NoError);
+    typedPixels = textPixels(typed.canvas), wholePixels = textPixels(replaced.canvas);
     EXPECT_TRUE(typedPixels.image == wholePixels.image);
     EXPECT_TRUE(typedPixels.mask == wholePixels.mask);
 }
