@@ -60,6 +60,10 @@ void TUndoManager::Init()
     selected_.assign(n, SelectedCopy {});
     selectedTiles_.clear();
     capturedTiles_.clear();
+    // No step has captured a tile yet; from here on the list knows every flag.
+    if (TileStates)
+        for (TileState& state : TileStates[0])
+            state.Captured = 0;
     SavedCopies.clear();
     SavedCopies.reserve(n);
     for (size_t i = 0; i < n; ++i)
