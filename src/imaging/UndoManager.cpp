@@ -58,6 +58,12 @@ void TUndoManager::Init()
     pendingSlots_.assign(n, Slot {});
     afterSlots_.assign(n, Slot {});
     selected_.assign(n, SelectedCopy {});
+    selectedTiles_.clear();
+    capturedTiles_.clear();
+    // No step has captured a tile yet; from here on the list knows every flag.
+    if (TileStates)
+        for (TileState& state : TileStates[0])
+            state.Captured = 0;
     SavedCopies.clear();
     SavedCopies.reserve(n);
     for (size_t i = 0; i < n; ++i)
@@ -87,6 +93,8 @@ void TUndoManager::FreeAll()
     LoadedCopies.clear();
     SavedCopies.clear();
     selected_.clear();
+    selectedTiles_.clear();
+    capturedTiles_.clear();
     pendingSlots_.clear();
     afterSlots_.clear();
     undoLineMemory_.clear();
@@ -192,8 +200,9 @@ void TUndoManager::BeginStep(int tail)
         }
         FileNumber = step.FileNumber;
     }
-    for (TileState& state : TileStates[0])
-        state.Captured = 0;
+    for (int32_t t : capturedTiles_)
+        TileStates[0][size_t(t)].Captured = 0;
+    capturedTiles_.clear();
     if (reuse)
         releaseUnreachableCopies();
 }
@@ -250,6 +259,7 @@ bool TUndoManager::CaptureTile(int32_t tile)
     record.Saved = writeTileCopy(record, step.FileNumber) ? 1 : 0;
     step.BeforeList.push_back(record);
     state.Captured = 1;
+    capturedTiles_.push_back(tile);
     return record.Saved != 0;
 }
 
@@ -552,30 +562,44 @@ void TUndoManager::freeCopy(int32_t tile)
     copy.Busy = 0;
 }
 
+void TUndoManager::deselect(int32_t tile)
+{
+    freeCopy(tile);
+    SavedCopies[size_t(tile)]->Vacant = 1;
+    selected_[size_t(tile)] = SelectedCopy {};
+}
+
 void TUndoManager::clearSelection()
 {
-    for (int32_t t = 0; t < tileCount(); ++t) {
-        freeCopy(t);
-        SavedCopies[size_t(t)]->Vacant = 1;
+    for (int32_t t : selectedTiles_) {
+        // LoadedCopies goes whole below: no look-up in it per tile.
+        TSarvikBitmap& copy = *SavedCopies[size_t(t)];
+        copy.Free();
+        copy.Busy = 0;
+        copy.Vacant = 1;
         selected_[size_t(t)] = SelectedCopy {};
     }
+    selectedTiles_.clear();
     LoadedCopies.clear();
 }
 
 void TUndoManager::forgetStep(const TUndoBundle* step)
 {
-    for (int32_t t = 0; t < tileCount(); ++t) {
-        if (selected_[size_t(t)].Step != step)
-            continue;
-        freeCopy(t);
-        SavedCopies[size_t(t)]->Vacant = 1;
-        selected_[size_t(t)] = SelectedCopy {};
+    size_t kept = 0;
+    for (int32_t t : selectedTiles_) {
+        if (selected_[size_t(t)].Step == step)
+            deselect(t);
+        else
+            selectedTiles_[kept++] = t;
     }
+    selectedTiles_.resize(kept);
 }
 
 void TUndoManager::selectRecords(TUndoBundle& step)
 {
     for (const TileCopyRecord& record : step.BeforeList) {
+        if (!selected_[size_t(record.Tile)].Step)
+            selectedTiles_.push_back(record.Tile);
         freeCopy(record.Tile);
         SavedCopies[size_t(record.Tile)]->Vacant = 0;
         selected_[size_t(record.Tile)] = SelectedCopy {record, &step};
@@ -838,14 +862,13 @@ TileRect TUndoManager::ChangedBounds() const
         return TileRect {};
     const TileRect& last = TileRects[0].back();
     TileRect bounds {last.right, last.bottom, 0, 0};
-    for (int32_t t = 0; t < tileCount(); ++t) {
-        if (!tileHasSavedCopy(t) && !TileStates[0][size_t(t)].Captured)
-            continue;
-        const TileRect& r = TileRects[0][size_t(t)];
-        bounds.left = std::min(bounds.left, r.left);
-        bounds.top = std::min(bounds.top, r.top);
-        bounds.right = std::max(bounds.right, r.right);
-        bounds.bottom = std::max(bounds.bottom, r.bottom);
-    }
+    for (const std::vector<int32_t>* tiles : {&selectedTiles_, &capturedTiles_})
+        for (int32_t t : *tiles) {
+            const TileRect& r = TileRects[0][size_t(t)];
+            bounds.left = std::min(bounds.left, r.left);
+            bounds.top = std::min(bounds.top, r.top);
+            bounds.right = std::max(bounds.right, r.right);
+            bounds.bottom = std::max(bounds.bottom, r.bottom);
+        }
     return bounds;
 }

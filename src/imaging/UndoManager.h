@@ -9,6 +9,10 @@
 // copies of such places until they are spilled; a place the store holds is
 // read from the store, any other from the file. A copy that cannot be
 // spilled stays held.
+//
+// The tiles whose level-0 Captured flag is set, and those with a selected
+// before-state copy (the only ones whose copy holds pixels), are also kept
+// in lists, so that what a step touched costs that much and no more.
 #pragma once
 
 #include "imaging/LumoraBitmap.h"
@@ -189,6 +193,7 @@ private:
     bool restoreTile(const TileCopyRecord& record, uint32_t fileNumber);
     bool restoreList(const std::vector<TileCopyRecord>& records, uint32_t fileNumber);
     void clearSelection();
+    void deselect(int32_t tile);
     void selectRecords(TUndoBundle& step);
     void freeCopy(int32_t tile);
     bool loadSavedCopy(int32_t tile);
@@ -200,6 +205,8 @@ private:
     std::vector<Slot> pendingSlots_;
     std::vector<Slot> afterSlots_;
     std::vector<SelectedCopy> selected_;
+    std::vector<int32_t> selectedTiles_;  // each tile selected_ gives a step, once
+    std::vector<int32_t> capturedTiles_;  // each tile with its Captured flag set, once
     // Where the store held each tile's selected copy when last asked, and
     // the store's change count then: a store map look-up per row is dear.
     struct HeldLook {

@@ -6,8 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <random>
 #include <string>
 
 namespace {
@@ -262,6 +264,98 @@ TEST_F(UndoManagerTest, ChangedTilesOfTheCurrentStep)
     EXPECT_EQ(undo.RowsToTileEdge(0, 10, 470, 495), 4);
     undo.CaptureTileRange(0, 0, 10, 10);
     EXPECT_EQ(undo.ChangedBounds(), (TileRect {0, 0, 960, 500}));
+}
+
+// The tiles the current step captured or whose before-state copy is
+// selected, found by looking at every tile.
+TileRect changedTilesByScan(const TUndoManager& undo)
+{
+    const TileRect& last = undo.TileRects[0].back();
+    TileRect bounds {last.right, last.bottom, 0, 0};
+    for (size_t t = 0; t < undo.TileRects[0].size(); ++t) {
+        if (undo.SavedCopies[t]->Vacant && !undo.TileStates[0][t].Captured)
+            continue;
+        const TileRect& r = undo.TileRects[0][t];
+        bounds = TileRect {std::min(bounds.left, r.left), std::min(bounds.top, r.top), std::max(bounds.right, r.right),
+            std::max(bounds.bottom, r.bottom)};
+    }
+    return bounds;
+}
+
+// A long walk through the history mixing edits, undo, redo, restore and drop
+// with reads of before-states (as the repeat drawers and the pens read
+// them). Every read must see the image before the steps it selected and
+// nothing a read of other steps selected earlier; the changed bounds must
+// stay those of the tiles marked at that moment.
+TEST_P(UndoManagerTest, BeforeStateReadsAcrossAWalkThroughTheHistory)
+{
+    TUnionBitmap bitmap;
+    makeBitmap(bitmap);
+    TUndoManager& undo = *bitmap.UndoManager;
+    Model model;
+    model.states.push_back(startImage());
+    auto undoRows = [&] {
+        Image image(size_t(W) * H);
+        for (int32_t y = 0; y < H; ++y)
+            std::memcpy(image.data() + size_t(y) * W, bitmap.ReadUndoLine(y), W);
+        bitmap.EndUndoLineAccess();
+        return image;
+    };
+    std::mt19937 random(4711);
+    auto below = [&](int32_t n) { return int32_t(std::uniform_int_distribution<int32_t>(0, n - 1)(random)); };
+    int reads = 0;
+    for (int op = 0; op < 300; ++op) {
+        const int32_t current = int32_t(model.current);
+        const char kind = "EEEUURXDBPP"[below(11)];
+        if (kind == 'E') {
+            // Mostly small edits, so that a step often leaves tiles alone.
+            const int32_t w = 1 + below(below(4) ? 300 : W), h = 1 + below(below(4) ? 200 : H);
+            const int32_t x = below(W - w + 1), y = below(H - h + 1);
+            const Edit edit {{x, y, x + w, y + h}, uint8_t(1 + below(250))};
+            apply(bitmap, edit, below(2) != 0);
+            model.states.resize(model.current + 1);
+            model.states.push_back(model.states.back());
+            paint(model.states.back(), edit);
+            ++model.current;
+        } else if (kind == 'U') {
+            ASSERT_TRUE(undo.Undo());
+            model.current -= model.current > 0 ? 1 : 0;
+        } else if (kind == 'R') {
+            ASSERT_TRUE(undo.Redo());
+            model.current += model.current + 1 < model.states.size() ? 1 : 0;
+        } else if (kind == 'X' && undo.StepOpen) {
+            // Tools restore the step they are still drawing, never an undone one.
+            ASSERT_TRUE(undo.RestoreCurrentStep());
+            if (model.current > 0)
+                model.states[model.current] = model.states[model.current - 1];
+        } else if (kind == 'D') {
+            undo.DropOldest();
+            if (model.current > 0) {
+                model.states.erase(model.states.begin());
+                --model.current;
+            }
+        } else if (kind == 'B' && current > 0) {
+            ASSERT_TRUE(bitmap.BeginUndoRead(nullptr));
+            ASSERT_TRUE(undoRows() == model.states[model.current - 1]) << "read of the current step, op " << op;
+            ++reads;
+        } else if (kind == 'P') {
+            const int32_t back = below(current + 1);
+            undo.ResetPenMarkers();
+            for (int32_t n = 0; n < back; ++n)
+                undo.PenSelectPrevious(nullptr);
+            ASSERT_TRUE(bitmap.BeginUndoLineAccess());
+            const Image expected = model.states[size_t(current - back)];
+            ASSERT_TRUE(undoRows() == expected) << "pen read " << back << " steps back, op " << op;
+            undo.SelectMarkedRange();
+            ASSERT_TRUE(bitmap.BeginUndoLineAccess());
+            ASSERT_TRUE(undoRows() == expected) << "marked range " << back << " steps back, op " << op;
+            ++reads;
+        }
+        ASSERT_EQ(undo.ChangedBounds(), changedTilesByScan(undo)) << kind << " at op " << op;
+        ASSERT_TRUE(pixels(bitmap) == model.states[model.current]) << kind << " at op " << op;
+    }
+    EXPECT_GT(reads, 50);
+    EXPECT_FALSE(bitmap.FileError());
 }
 
 TEST_F(UndoManagerTest, PenReadingStepsFurtherBack)
