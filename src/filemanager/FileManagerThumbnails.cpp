@@ -102,15 +102,12 @@ QImage stretchToThumbnail(const kit::KitBitmap& bitmap)
     return image;
 }
 
-ThumbnailResult designThumbnail(const QString& path, uint8_t type)
+ThumbnailResult designThumbnail(const FileFacts& facts, uint8_t type)
 {
     ThumbnailResult result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return result;
     TFileInfor entry;
     uint32_t head = 0;
-    const TMessageCode code = LoadFromSarvikTag(file, entry, type, &head);
+    const TMessageCode code = LoadFromSarvikTag(facts.Path, facts.Size, entry, type, &head);
     if (code == InfoNewerFileVersion) {
         result.Image = HigherVersionPicture();
     } else if (code != NoError || !entry.Thumbnail || entry.Thumbnail->isNull()) {
@@ -232,7 +229,7 @@ ThumbnailResult MakeThumbnail(const FileFacts& facts, uint8_t type, uint32_t lim
             result.Image = whiteThumbnail();
         }
     } else if (IsDesignFamily(type)) {
-        result = designThumbnail(path, type);
+        result = designThumbnail(facts, type);
     } else {
         result = imageThumbnail(path, limit, cacheable);
     }

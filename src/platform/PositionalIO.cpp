@@ -1,6 +1,7 @@
 #include "platform/PositionalIO.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
@@ -30,6 +31,19 @@ bool readFullyAt(int fd, void* data, size_t size, int64_t offset)
 bool writeFullyAt(int fd, const void* data, size_t size, int64_t offset)
 {
     return transferFully(::pwrite, fd, static_cast<const uint8_t*>(data), size, offset);
+}
+
+ReadOnlyDescriptor::ReadOnlyDescriptor(const char* path)
+{
+    do
+        fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
+    while (fd_ < 0 && errno == EINTR);
+}
+
+ReadOnlyDescriptor::~ReadOnlyDescriptor()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 } // namespace platform
