@@ -20,6 +20,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -267,11 +268,25 @@ public:
     }
     void setColours(const TagColours& colours) override
     {
-        QList<QRgb> table(256);
-        QRgb* entry = table.data();
-        for (size_t i = 0; i < 256; ++i)
-            entry[i] = 0xFF000000u | (colours[i] & 0xFFFFFFu);  // qRgb of the entry
-        image_.setColorTable(table);
+        // The designs of a folder often share one palette: a table equal to
+        // the last one made is shared with it, not built and stored again.
+        thread_local QList<QRgb> last;
+        bool same = last.size() == 256;
+        if (same) {
+            const QRgb* known = std::as_const(last).constData();
+            uint32_t differ = 0;
+            for (size_t i = 0; i < 256; ++i)
+                differ |= known[i] ^ (0xFF000000u | (colours[i] & 0xFFFFFFu));
+            same = differ == 0;
+        }
+        if (!same) {
+            QList<QRgb> table(256);
+            QRgb* entry = table.data();
+            for (size_t i = 0; i < 256; ++i)
+                entry[i] = 0xFF000000u | (colours[i] & 0xFFFFFFu);  // qRgb of the entry
+            last = table;
+        }
+        image_.setColorTable(last);
     }
     // The rows are filled right after make(), with nothing in between that
     // could share or reallocate the image.
@@ -425,11 +440,14 @@ constexpr qint64 PlainTagBytes = DesignFileHeader::Size + 2 + 8 + 256 * 53 + 2 +
 // since its size was taken): then the general reader decides.
 std::optional<TMessageCode> readTagAt(int fd, int64_t size, TagTarget& target, uint8_t type, uint32_t* head)
 {
-    QByteArray ahead(std::min(qint64(size), PlainTagBytes), Qt::Uninitialized);
-    if (ahead.size() < DesignFileHeader::Size || !platform::readFullyAt(fd, ahead.data(), size_t(ahead.size()), 0))
+    // A listing reads thousands of these in a row: the bytes go to one
+    // buffer kept for the thread rather than a new one each time.
+    thread_local std::vector<char> ahead;
+    ahead.resize(size_t(std::min(qint64(size), PlainTagBytes)));
+    if (qint64(ahead.size()) < DesignFileHeader::Size || !platform::readFullyAt(fd, ahead.data(), ahead.size(), 0))
         return std::nullopt;
     DesignFileHeader header;
-    platform::BinaryReader fromMemory(ahead.constData(), ahead.size());
+    platform::BinaryReader fromMemory(ahead.data(), qint64(ahead.size()));
     if (!header.Read(fromMemory) || !header.IsContainer())
         return std::nullopt;
     if (head)
@@ -442,16 +460,16 @@ std::optional<TMessageCode> readTagAt(int fd, int64_t size, TagTarget& target, u
         return std::nullopt;
     const qint64 rowsAt = fromMemory.pos();
     const qint64 rowBytes = qint64(depth == 8 ? TagWidth : TagWidth * 3) * TagHeight;
-    const qint64 missing = rowsAt + rowBytes - ahead.size();
+    const qint64 had = qint64(ahead.size());
+    const qint64 missing = rowsAt + rowBytes - had;
     if (missing > 0) {
         if (rowsAt + rowBytes > size)
             return std::nullopt;
-        const qint64 had = ahead.size();
-        ahead.resize(had + missing);
+        ahead.resize(size_t(had + missing));
         if (!platform::readFullyAt(fd, ahead.data() + had, size_t(missing), had))
             return std::nullopt;
     }
-    platform::BinaryReader rows(ahead.constData(), ahead.size());
+    platform::BinaryReader rows(ahead.data(), qint64(ahead.size()));
     rows.seek(rowsAt);
     return readTagRows(rows, target, header, colours, depth);
 }
