@@ -217,9 +217,11 @@ ThumbnailResult MakeThumbnail(const FileFacts& facts, uint8_t type, uint32_t lim
         return {};
     const QString& path = facts.Path;
     const MemoryKey key { path, facts.Size, facts.ModifiedSeconds, facts.ModifiedNanoseconds };
-    const auto known = memory().constFind(key);
-    if (known != memory().constEnd())
-        return known->Result;
+    // One look-up: a new key gets an empty entry (kept entries are always
+    // listed), filled below or removed again.
+    MemoryEntry& entry = memory()[key];
+    if (entry.Result.Listed)
+        return entry.Result;
     ThumbnailResult result;
     bool cacheable = true;
     if (type == ftDxf || type == ftSvg) {
@@ -234,7 +236,9 @@ ThumbnailResult MakeThumbnail(const FileFacts& facts, uint8_t type, uint32_t lim
         result = imageThumbnail(path, limit, cacheable);
     }
     if (result.Listed && cacheable)
-        memory().insert(key, { result });
+        entry.Result = result;
+    else
+        memory().remove(key);
     return result;
 }
 
