@@ -438,24 +438,47 @@ constexpr qint64 PlainTagBytes = DesignFileHeader::Size + 2 + 8 + 256 * 53 + 2 +
 // takes the same from the whole file. Nothing when the bytes read do not
 // settle it (an older layout, a palette reaching past them, a file changed
 // since its size was taken): then the general reader decides.
-std::optional<TMessageCode> readTagAt(int fd, int64_t size, TagTarget& target, uint8_t type, uint32_t* head)
+//
+// The rows of the common layout (plain mode-2 palette, 8 bits, upright) are
+// read straight into the image; for any other layout they join the bytes
+// before them and everything is taken from there.
+std::optional<TMessageCode> readTagAt(int fd, int64_t size, QImage& image, uint8_t type, uint32_t* head)
 {
+    constexpr qint64 plainRowsAt = PlainTagBytes - TagWidth * TagHeight;
+    constexpr qint64 plainRowBytes = TagWidth * TagHeight;
+    QImage rowsImage(TagWidth, TagHeight, QImage::Format_Indexed8);
+    if (rowsImage.isNull() || rowsImage.bytesPerLine() != TagWidth)
+        return std::nullopt;
     // A listing reads thousands of these in a row: the bytes go to one
     // buffer kept for the thread rather than a new one each time.
     thread_local std::vector<char> ahead;
-    ahead.resize(size_t(std::min(qint64(size), PlainTagBytes)));
-    if (qint64(ahead.size()) < DesignFileHeader::Size || !platform::readFullyAt(fd, ahead.data(), ahead.size(), 0))
+    ahead.resize(size_t(std::min(qint64(size), plainRowsAt)));
+    const qint64 rowsRead = std::clamp(qint64(size) - plainRowsAt, qint64(0), plainRowBytes);
+    if (qint64(ahead.size()) < DesignFileHeader::Size
+        || !platform::readFullyAt(fd, ahead.data(), ahead.size(), rowsImage.bits(), size_t(rowsRead), 0))
         return std::nullopt;
     DesignFileHeader header;
-    platform::BinaryReader fromMemory(ahead.data(), qint64(ahead.size()));
-    if (!header.Read(fromMemory) || !header.IsContainer())
-        return std::nullopt;
-    if (head)
-        *head = header.Head();
-    if (header.Version > GetMaxFileVersion(type))
-        return InfoNewerFileVersion;
     TagColours colours {};
     uint16_t depth = 0;
+    {
+        platform::BinaryReader fromMemory(ahead.data(), qint64(ahead.size()));
+        if (!header.Read(fromMemory) || !header.IsContainer())
+            return std::nullopt;
+        if (head)
+            *head = header.Head();
+        if (header.Version > GetMaxFileVersion(type))
+            return InfoNewerFileVersion;
+        if (rowsRead == plainRowBytes && header.Version > 221
+            && readTagPalette(fromMemory, header, type, colours, depth) && depth == 8
+            && fromMemory.pos() == plainRowsAt) {
+            image = std::move(rowsImage);
+            ImageTarget(image).setColours(colours);
+            return 0;
+        }
+    }
+    ahead.insert(ahead.end(), rowsImage.constBits(), rowsImage.constBits() + rowsRead);
+    platform::BinaryReader fromMemory(ahead.data(), qint64(ahead.size()));
+    fromMemory.seek(DesignFileHeader::Size);
     if (!readTagPalette(fromMemory, header, type, colours, depth))
         return std::nullopt;
     const qint64 rowsAt = fromMemory.pos();
@@ -471,6 +494,7 @@ std::optional<TMessageCode> readTagAt(int fd, int64_t size, TagTarget& target, u
     }
     platform::BinaryReader rows(ahead.data(), qint64(ahead.size()));
     rows.seek(rowsAt);
+    ImageTarget target(image);
     return readTagRows(rows, target, header, colours, depth);
 }
 
@@ -484,8 +508,7 @@ TMessageCode LoadFromSarvikTag(const QString& path, int64_t size, TFileInfor& en
         const platform::ReadOnlyDescriptor file(QFile::encodeName(path).constData());
         if (!file.isOpen())
             return ErrOpenFile;
-        ImageTarget target(*entry.Thumbnail);
-        if (const std::optional<TMessageCode> code = readTagAt(file.fd(), size, target, type, head)) {
+        if (const std::optional<TMessageCode> code = readTagAt(file.fd(), size, *entry.Thumbnail, type, head)) {
             if (*code && *code != InfoNewerFileVersion)
                 tagLogged(*code, "LoadFromSarvikTag", __LINE__);
             return *code;

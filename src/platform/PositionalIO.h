@@ -9,6 +9,9 @@
 namespace platform {
 
 bool readFullyAt(int fd, void* data, size_t size, int64_t offset);
+// firstSize bytes at offset into first and the next secondSize bytes into
+// second, in one call as a rule.
+bool readFullyAt(int fd, void* first, size_t firstSize, void* second, size_t secondSize, int64_t offset);
 bool writeFullyAt(int fd, const void* data, size_t size, int64_t offset);
 
 // A file opened read-only by its (encoded) path and closed when this goes:
