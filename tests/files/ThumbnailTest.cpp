@@ -309,6 +309,16 @@ TEST_F(Thumbnails, ReadByPathIsWhatTheOpenFileGives)
     lookalike.replace(4, 8000, QByteArray(8000, '\0'));
     lookalike[32 + 2 + 256 * 9] = 8;
     cases.push_back({ "old lookalike", lookalike, ftVaz });
+    // An upside-down file whose older palette ends where a plain one would.
+    TPalette filling;
+    fillPalette(filling);
+    TColorData& user = filling.GetColorData(0);
+    user.Flags |= ColorFlagUser;
+    user.FileName = QString(5636, QChar(u'f'));
+    user.ColorName = QString(5632, QChar(u'c'));
+    const QByteArray upsideDown = containerWithTag(221, filling);
+    ASSERT_EQ(upsideDown.size(), 21612);
+    cases.push_back({ "upside down, plain size", upsideDown, ftVaz });
     const QByteArray whole = containerWithTag(303, palette);
     const QByteArray wholeColour = containerWithTag(303, palette, 24);
     for (const qsizetype cut : { 0, 3, 31, 32, 40, 5000, 13611, 13612, 21611 })
