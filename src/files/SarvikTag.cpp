@@ -4,7 +4,6 @@
 #include "colour/Palette.h"
 #include "files/DesignFileHeader.h"
 #include "files/SarvikFile.h"
-#include "files/SarvikFileDetail.h"
 #include "files/SearchFile.h"
 #include "foundation/ErrorLog.h"
 #include "imaging/SarvikBitmap.h"
@@ -433,7 +432,7 @@ TMessageCode readTag(QIODevice& file, TagTarget& target, uint8_t type, uint32_t*
 constexpr qint64 PlainTagBytes = DesignFileHeader::Size + 2 + 8 + 256 * 53 + 2 + TagWidth * TagHeight;
 
 // The thumbnail of a file of known size, from one read of its first bytes
-// and, for rows past them, one more read: the general reader above gives the
+// and, for rows past them, one more read. The general reader above gives the
 // same answer, as any palette or row it takes from a prefix of the file it
 // takes the same from the whole file. Nothing when the bytes read do not
 // settle it (an older layout, a palette reaching past them, a file changed
@@ -446,6 +445,8 @@ std::optional<TMessageCode> readTagAt(int fd, int64_t size, QImage& image, uint8
 {
     constexpr qint64 plainRowsAt = PlainTagBytes - TagWidth * TagHeight;
     constexpr qint64 plainRowBytes = TagWidth * TagHeight;
+    if (size < DesignFileHeader::Size)
+        return std::nullopt;
     QImage rowsImage(TagWidth, TagHeight, QImage::Format_Indexed8);
     if (rowsImage.isNull() || rowsImage.bytesPerLine() != TagWidth)
         return std::nullopt;
@@ -454,8 +455,7 @@ std::optional<TMessageCode> readTagAt(int fd, int64_t size, QImage& image, uint8
     thread_local std::vector<char> ahead;
     ahead.resize(size_t(std::min(qint64(size), plainRowsAt)));
     const qint64 rowsRead = std::clamp(qint64(size) - plainRowsAt, qint64(0), plainRowBytes);
-    if (qint64(ahead.size()) < DesignFileHeader::Size
-        || !platform::readFullyAt(fd, ahead.data(), ahead.size(), rowsImage.bits(), size_t(rowsRead), 0))
+    if (!platform::readFullyAt(fd, ahead.data(), ahead.size(), rowsImage.bits(), size_t(rowsRead), 0))
         return std::nullopt;
     DesignFileHeader header;
     TagColours colours {};
