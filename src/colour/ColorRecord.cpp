@@ -306,9 +306,6 @@ bool readMode2(BinaryReader& in, TColorData& c)
     return readBlock(in, &c.AdditionalData);
 }
 
-// The marker is not looked at, as readMode2 does not look at it: a record
-// of any marker is skipped whole, so that reading entry n after skipping n
-// records finds the entry a reading from the start finds.
 // What follows the fixed part of a mode-2 record, skipped: it fails where
 // readMode2 fails.
 bool skipMode2Rest(BinaryReader& in, uint16_t flags)
@@ -320,6 +317,9 @@ bool skipMode2Rest(BinaryReader& in, uint16_t flags)
     return in.ok() && readBlock(in, nullptr);
 }
 
+// The marker is not looked at, as readMode2 does not look at it: a record
+// of any marker is skipped whole, so that reading entry n after skipping n
+// records finds the entry a reading from the start finds.
 bool skipMode2(BinaryReader& in, TColorData& c)
 {
     in.u32();  // record marker
