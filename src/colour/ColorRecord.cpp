@@ -240,13 +240,10 @@ bool readMode1(BinaryReader& in, TColorData& c)
     return in.ok();
 }
 
-bool skipMode1(BinaryReader& in, TColorData& c)
+// What follows the fixed part of a mode-1 record, skipped: it fails where
+// readMode1 fails.
+bool skipMode1Rest(BinaryReader& in, uint16_t stored)
 {
-    const uint16_t stored = in.u16();
-    in.skip(7);
-    if (!in.ok())
-        return false;
-    c.Flags = uint16_t((stored & ~ColorKindMask) | convertedKind(stored & ColorKindMask));
     if (stored & OldUserFlag) {
         readAnsiBytes(in, true);
         readAnsiBytes(in, true);
@@ -257,6 +254,16 @@ bool skipMode1(BinaryReader& in, TColorData& c)
         readBlock(in, nullptr);
     }
     return in.ok();
+}
+
+bool skipMode1(BinaryReader& in, TColorData& c)
+{
+    const uint16_t stored = in.u16();
+    in.skip(7);
+    if (!in.ok())
+        return false;
+    c.Flags = uint16_t((stored & ~ColorKindMask) | convertedKind(stored & ColorKindMask));
+    return skipMode1Rest(in, stored);
 }
 
 bool readMode2(BinaryReader& in, TColorData& c)
@@ -299,6 +306,17 @@ bool readMode2(BinaryReader& in, TColorData& c)
     return readBlock(in, &c.AdditionalData);
 }
 
+// What follows the fixed part of a mode-2 record, skipped: it fails where
+// readMode2 fails.
+bool skipMode2Rest(BinaryReader& in, uint16_t flags)
+{
+    if (flags & ColorFlagColorName)
+        readUtf16Text(in, true);
+    if (flags & ColorFlagFileName)
+        readUtf16Text(in, true);
+    return in.ok() && readBlock(in, nullptr);
+}
+
 // The marker is not looked at, as readMode2 does not look at it: a record
 // of any marker is skipped whole, so that reading entry n after skipping n
 // records finds the entry a reading from the start finds.
@@ -311,11 +329,35 @@ bool skipMode2(BinaryReader& in, TColorData& c)
     if (!in.ok())
         return false;
     c.Flags = uint16_t((flags & ~ColorKindMask) | convertedKind(flags & ColorKindMask));
-    if (flags & ColorFlagColorName)
-        readUtf16Text(in, true);
-    if (flags & ColorFlagFileName)
-        readUtf16Text(in, true);
-    return in.ok() && readBlock(in, nullptr);
+    return skipMode2Rest(in, flags);
+}
+
+// The colour of one record, the rest skipped. The fixed part is taken in
+// one read; where the colour quad sits in it depends on the mode.
+bool readRecordColour(BinaryReader& in, int mode, uint32_t& colour)
+{
+    uint8_t fixed[4 + Mode2FixedAfterMarker];
+    const auto word = [&](int at) { return uint16_t(fixed[at] | fixed[at + 1] << 8); };
+    const auto quad = [&](int at) {
+        return uint32_t(fixed[at]) | uint32_t(fixed[at + 1]) << 8 | uint32_t(fixed[at + 2]) << 16
+            | uint32_t(fixed[at + 3]) << 24;
+    };
+    if (mode <= ColorRecordMode0) {
+        if (!in.read(fixed, Mode0Size))
+            return false;
+        colour = quad(6);
+        return true;
+    }
+    if (mode == ColorRecordMode1) {
+        if (!in.read(fixed, 9))
+            return false;
+        colour = quad(5);
+        return skipMode1Rest(in, word(0));
+    }
+    if (!in.read(fixed, sizeof fixed))
+        return false;
+    colour = quad(17);
+    return skipMode2Rest(in, word(5));
 }
 
 void writeMode1(BinaryWriter& out, const TColorData& c)
@@ -396,6 +438,62 @@ bool ReadColorRecord(TColorData& colour, BinaryReader& in, int mode)
         ok = readMode2(in, colour);
     colour.ConvertLegacyKind();
     return ok && in.ok();
+}
+
+bool ReadColorRecordColour(uint32_t& colour, BinaryReader& in, int mode)
+{
+    return readRecordColour(in, mode, colour) && in.ok();
+}
+
+bool ReadPaletteStreamColours(std::array<uint32_t, 256>& colours, BinaryReader& in, int mode)
+{
+    if (mode >= ColorRecordMode2) {
+        in.u32();  // the palette version
+        in.u16();  // use colour
+        in.u16();  // colour count
+        if (!in.ok())
+            return false;
+    }
+    // In memory, a mode-2 record without names that no block follows is
+    // taken in place; any other record goes through the reader, which is
+    // first moved past what was taken.
+    constexpr qint64 Fixed = 4 + Mode2FixedAfterMarker;
+    const bool inPlace = in.inMemory() && mode >= ColorRecordMode2;
+    const uint8_t* p = nullptr;
+    qint64 left = 0;
+    qint64 taken = 0;
+    const auto sync = [&] {
+        if (taken)
+            in.skip(taken);
+        taken = 0;
+        p = reinterpret_cast<const uint8_t*>(in.here());
+        left = in.remaining();
+    };
+    if (inPlace)
+        sync();
+    for (uint32_t& colour : colours) {
+        if (inPlace && left >= Fixed) {
+            const uint16_t flags = uint16_t(p[5] | p[6] << 8);
+            const bool plain = !(flags & (ColorFlagColorName | ColorFlagFileName))
+                && (left == Fixed || (p[Fixed] != BlockMarker && p[Fixed] != OldBlockMarker));
+            if (plain) {
+                colour = uint32_t(p[17]) | uint32_t(p[18]) << 8 | uint32_t(p[19]) << 16 | uint32_t(p[20]) << 24;
+                p += Fixed;
+                left -= Fixed;
+                taken += Fixed;
+                continue;
+            }
+        }
+        if (inPlace)
+            sync();
+        if (!ReadColorRecordColour(colour, in, mode))
+            return false;
+        if (inPlace)
+            sync();
+    }
+    if (inPlace)
+        sync();
+    return true;
 }
 
 bool TColorData::ReadRecord(QIODevice& file, int mode)

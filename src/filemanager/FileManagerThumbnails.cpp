@@ -102,15 +102,12 @@ QImage stretchToThumbnail(const kit::KitBitmap& bitmap)
     return image;
 }
 
-ThumbnailResult designThumbnail(const QString& path, uint8_t type)
+ThumbnailResult designThumbnail(const FileFacts& facts, uint8_t type)
 {
     ThumbnailResult result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return result;
     TFileInfor entry;
     uint32_t head = 0;
-    const TMessageCode code = LoadFromSarvikTag(file, entry, type, &head);
+    const TMessageCode code = LoadFromSarvikTag(facts.Path, facts.Size, entry, type, &head);
     if (code == InfoNewerFileVersion) {
         result.Image = HigherVersionPicture();
     } else if (code != NoError || !entry.Thumbnail || entry.Thumbnail->isNull()) {
@@ -220,9 +217,11 @@ ThumbnailResult MakeThumbnail(const FileFacts& facts, uint8_t type, uint32_t lim
         return {};
     const QString& path = facts.Path;
     const MemoryKey key { path, facts.Size, facts.ModifiedSeconds, facts.ModifiedNanoseconds };
-    const auto known = memory().constFind(key);
-    if (known != memory().constEnd())
-        return known->Result;
+    // One look-up: a new key gets an empty entry (kept entries are always
+    // listed), filled below or removed again.
+    MemoryEntry& entry = memory()[key];
+    if (entry.Result.Listed)
+        return entry.Result;
     ThumbnailResult result;
     bool cacheable = true;
     if (type == ftDxf || type == ftSvg) {
@@ -232,12 +231,14 @@ ThumbnailResult MakeThumbnail(const FileFacts& facts, uint8_t type, uint32_t lim
             result.Image = whiteThumbnail();
         }
     } else if (IsDesignFamily(type)) {
-        result = designThumbnail(path, type);
+        result = designThumbnail(facts, type);
     } else {
         result = imageThumbnail(path, limit, cacheable);
     }
     if (result.Listed && cacheable)
-        memory().insert(key, { result });
+        entry.Result = result;
+    else
+        memory().remove(key);
     return result;
 }
 

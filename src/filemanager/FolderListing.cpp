@@ -1,6 +1,7 @@
 #include "filemanager/FolderListing.h"
 
 #include "files/FileType.h"
+#include "platform/FolderNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <algorithm>
+#include <charconv>
 #include <ctime>
 #include <sys/stat.h>
 
@@ -35,13 +37,10 @@ namespace {
 
 bool matchesEverything(const QString& mask) { return mask == QLatin1String("*.*") || mask == QLatin1String("*"); }
 
-QStringList listedFileNames(const QString& folder)
-{
-    // Without QDir::Hidden and QDir::System: no dot files, no broken links,
-    // no devices or sockets.
-    QDir dir(folder);
-    return dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
-}
+// No dot files, no folders, no broken links, no devices or sockets; read
+// straight from the directory, as a listing of thousands of designs starts
+// with it.
+QStringList listedFileNames(const QString& folder) { return platform::regularFileNames(folder); }
 
 QStringList keepContaining(const QStringList& names, const QString& search)
 {
@@ -92,9 +91,20 @@ namespace {
 
 QString dateFields(int year, int month, int day, int hour, int minute)
 {
-    return QString::number(year) + QLatin1Char('-') + QString::number(month) + QLatin1Char('-')
-        + QString::number(day) + QLatin1String("  ") + QString::number(hour) + QLatin1Char(':')
-        + QString::number(minute);
+    // Composed in place: a listing asks for one per file.
+    char text[64];
+    char* at = text;
+    const auto put = [&](int value, const char* after) {
+        at = std::to_chars(at, text + sizeof text, value).ptr;
+        while (*after)
+            *at++ = *after++;
+    };
+    put(year, "-");
+    put(month, "-");
+    put(day, "  ");
+    put(hour, ":");
+    put(minute, "");
+    return QString::fromLatin1(text, at - text);
 }
 
 } // namespace

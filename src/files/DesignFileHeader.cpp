@@ -19,11 +19,16 @@ uint32_t DesignFileHeader::Head() const
 bool DesignFileHeader::Read(QIODevice& file)
 {
     platform::BinaryReader in(file);
+    return Read(in);
+}
+
+bool DesignFileHeader::Read(platform::BinaryReader& in)
+{
     DesignFileHeader h;
     h.Magic0 = in.u8();
     h.Magic1 = in.u8();
     h.Version = in.u16();
-    if (!in.ok() || !h.CanvasSize.Read(file))
+    if (!in.ok() || !h.CanvasSize.Read(in))
         return false;
     h.BitsPerPixel = in.u16();
     h.Storage = in.u8();

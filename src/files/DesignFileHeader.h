@@ -10,6 +10,9 @@
 #include <cstdint>
 
 class QIODevice;
+namespace platform {
+class BinaryReader;
+}
 
 // Design-file versions.
 constexpr uint16_t DesignVersionCurrent = 303;
@@ -44,6 +47,7 @@ struct DesignFileHeader {
     uint32_t Head() const;
 
     bool Read(QIODevice& file);  // false on a short read
+    bool Read(platform::BinaryReader& in);
     bool Write(QIODevice& file) const;
 };
 

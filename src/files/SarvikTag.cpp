@@ -4,19 +4,22 @@
 #include "colour/Palette.h"
 #include "files/DesignFileHeader.h"
 #include "files/SarvikFile.h"
-#include "files/SarvikFileDetail.h"
 #include "files/SearchFile.h"
 #include "foundation/ErrorLog.h"
 #include "imaging/SarvikBitmap.h"
 #include "imaging/UnionBitmap.h"
 #include "platform/BinaryStream.h"
+#include "platform/PositionalIO.h"
 #include "platform/gdi/DeviceContext.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -215,21 +218,27 @@ namespace {
 
 constexpr uint8_t MarkerVersioned = 0x54;
 
-std::array<RGBQUAD, 256> colourCube()
+// The colours of a thumbnail, blue in the low byte as TPalette::GetRGBQuads
+// gives them; the top byte is not looked at.
+using TagColours = std::array<uint32_t, 256>;
+
+constexpr uint32_t packedColour(int red, int green, int blue) { return uint32_t(blue | green << 8 | red << 16); }
+
+TagColours colourCube()
 {
-    std::array<RGBQUAD, 256> table {};
-    table.fill(RGBQUAD { 255, 255, 255, 0 });
+    TagColours table {};
+    table.fill(packedColour(255, 255, 255));
     for (int r = 0; r < 6; ++r)
         for (int g = 0; g < 6; ++g)
             for (int b = 0; b < 6; ++b)
-                table[size_t(1 + 36 * r + 6 * g + b)] = RGBQUAD { uint8_t(51 * b), uint8_t(51 * g), uint8_t(51 * r), 0 };
+                table[size_t(1 + 36 * r + 6 * g + b)] = packedColour(51 * r, 51 * g, 51 * b);
     return table;
 }
 
-std::array<RGBQUAD, 256> twoColours()
+TagColours twoColours()
 {
-    std::array<RGBQUAD, 256> table {};
-    table[1] = RGBQUAD { 255, 255, 255, 0 };
+    TagColours table {};
+    table[1] = packedColour(255, 255, 255);
     return table;
 }
 
@@ -237,52 +246,85 @@ std::array<RGBQUAD, 256> twoColours()
 class TagTarget {
 public:
     virtual ~TagTarget() = default;
-    virtual bool make(bool eight, const RGBQUAD* colours) = 0;
-    virtual void setColours(const RGBQUAD* colours) = 0;
+    virtual bool make(bool eight, const TagColours& colours) = 0;
+    virtual void setColours(const TagColours& colours) = 0;
     virtual uint8_t* row(int y) = 0;
 };
 
 class ImageTarget : public TagTarget {
 public:
     explicit ImageTarget(QImage& image) : image_(image) {}
-    bool make(bool eight, const RGBQUAD* colours) override
+    bool make(bool eight, const TagColours& colours) override
     {
         image_ = QImage(TagWidth, TagHeight, eight ? QImage::Format_Indexed8 : QImage::Format_BGR888);
         if (image_.isNull())
             return false;
         if (eight)
             setColours(colours);
+        bits_ = image_.bits();
+        rowBytes_ = image_.bytesPerLine();
         return true;
     }
-    void setColours(const RGBQUAD* colours) override
+    void setColours(const TagColours& colours) override
     {
-        QList<QRgb> table(256);
-        for (int i = 0; i < 256; ++i)
-            table[i] = qRgb(colours[i].red, colours[i].green, colours[i].blue);
-        image_.setColorTable(table);
+        // The designs of a folder often share one palette: a table equal to
+        // the last one made is shared with it, not built and stored again.
+        thread_local QList<QRgb> last;
+        bool same = last.size() == 256;
+        if (same) {
+            const QRgb* known = std::as_const(last).constData();
+            uint32_t differ = 0;
+            for (size_t i = 0; i < 256; ++i)
+                differ |= known[i] ^ (0xFF000000u | (colours[i] & 0xFFFFFFu));
+            same = differ == 0;
+        }
+        if (!same) {
+            QList<QRgb> table(256);
+            QRgb* entry = table.data();
+            for (size_t i = 0; i < 256; ++i)
+                entry[i] = 0xFF000000u | (colours[i] & 0xFFFFFFu);  // qRgb of the entry
+            last = table;
+        }
+        image_.setColorTable(last);
     }
-    uint8_t* row(int y) override { return image_.scanLine(y); }
+    // The rows are filled right after make(), with nothing in between that
+    // could share or reallocate the image.
+    uint8_t* row(int y) override { return bits_ + qsizetype(y) * rowBytes_; }
 
 private:
     QImage& image_;
+    uint8_t* bits_ = nullptr;
+    qsizetype rowBytes_ = 0;
 };
 
 class BitmapTarget : public TagTarget {
 public:
     explicit BitmapTarget(TSarvikBitmap& bitmap) : bitmap_(bitmap) {}
-    bool make(bool eight, const RGBQUAD* colours) override
+    bool make(bool eight, const TagColours& colours) override
     {
-        return bitmap_.Create(TagWidth, TagHeight, eight ? colours : nullptr, eight ? 8 : 24);
+        return bitmap_.Create(TagWidth, TagHeight, eight ? quads(colours).data() : nullptr, eight ? 8 : 24);
     }
-    void setColours(const RGBQUAD* colours) override { bitmap_.SetPalette(0, 256, colours); }
+    void setColours(const TagColours& colours) override { bitmap_.SetPalette(0, 256, quads(colours).data()); }
     uint8_t* row(int y) override { return bitmap_.KitHandle.row(y); }
 
 private:
+    static std::array<RGBQUAD, 256> quads(const TagColours& colours)
+    {
+        std::array<RGBQUAD, 256> table {};
+        for (size_t i = 0; i < 256; ++i)
+            table[i] = RGBQUAD { uint8_t(colours[i]), uint8_t(colours[i] >> 8), uint8_t(colours[i] >> 16), 0 };
+        return table;
+    }
+
     TSarvikBitmap& bitmap_;
 };
 
 bool readRows(platform::BinaryReader& in, TagTarget& target, int rowBytes, bool upsideDown)
 {
+    // Rows that lie one after the other in the target as in the file are
+    // taken in one read.
+    if (!upsideDown && target.row(1) == target.row(0) + rowBytes)
+        return in.read(target.row(0), qint64(rowBytes) * TagHeight);
     for (int i = 0; i < TagHeight; ++i)
         if (!in.read(target.row(upsideDown ? TagHeight - 1 - i : i), rowBytes))
             return false;
@@ -290,26 +332,25 @@ bool readRows(platform::BinaryReader& in, TagTarget& target, int rowBytes, bool 
 }
 
 // What follows the header of a container file up to the thumbnail rows: the
-// use colour, the palette and the thumbnail depth.
-bool readTagPalette(platform::BinaryReader& in, const DesignFileHeader& header, uint8_t type, TPalette& palette,
-    uint16_t& depth)
+// use colour, the palette and the thumbnail depth. Of the palette only the
+// colours are kept: the thumbnail shows them and nothing else of it.
+bool readTagPalette(platform::BinaryReader& in, const DesignFileHeader& header, uint8_t type,
+    TagColours& colours, uint16_t& depth)
 {
     const uint16_t useColor = in.u16();
     if (!in.ok() || useColor > 256)
         return false;
-    palette.SetUseColor(useColor);
-    if (!ReadPaletteStream(palette, in, PaletteLayoutFor(header.Version, type)))
+    if (!ReadPaletteStreamColours(colours, in, PaletteLayoutFor(header.Version, type)))
         return false;
     depth = in.u16();
     return in.ok();
 }
 
 TMessageCode readTagRows(platform::BinaryReader& in, TagTarget& target, const DesignFileHeader& header,
-    const TPalette& palette, uint16_t depth)
+    const TagColours& colours, uint16_t depth)
 {
     const bool eight = depth == 8;
-    const std::array<RGBQUAD, 256> colours = designfile::PaletteQuads(palette);
-    if (!target.make(eight, colours.data()))
+    if (!target.make(eight, colours))
         return ErrNoMemory;
     return readRows(in, target, eight ? TagWidth : TagWidth * 3, header.Version <= 221) ? 0 : ErrReadFile;
 }
@@ -324,16 +365,16 @@ constexpr qint64 TagReadAhead = 32 * 1024;
 TMessageCode readContainerTag(QIODevice& file, QByteArray& ahead, qint64 start, TagTarget& target,
     const DesignFileHeader& header, uint8_t type)
 {
-    TPalette palette;
+    TagColours colours {};
     uint16_t depth = 0;
     platform::BinaryReader fromMemory(ahead.constData(), ahead.size());
-    if (!fromMemory.seek(start) || !readTagPalette(fromMemory, header, type, palette, depth)) {
+    if (!fromMemory.seek(start) || !readTagPalette(fromMemory, header, type, colours, depth)) {
         if (ahead.size() < TagReadAhead || !file.seek(start))
             return ErrReadFile;
         platform::BinaryReader fromFile(file);
-        if (!readTagPalette(fromFile, header, type, palette, depth))
+        if (!readTagPalette(fromFile, header, type, colours, depth))
             return ErrReadFile;
-        return readTagRows(fromFile, target, header, palette, depth);
+        return readTagRows(fromFile, target, header, colours, depth);
     }
     const qint64 rowsAt = fromMemory.pos();
     const qint64 rowBytes = qint64(depth == 8 ? TagWidth : TagWidth * 3) * TagHeight;
@@ -342,7 +383,7 @@ TMessageCode readContainerTag(QIODevice& file, QByteArray& ahead, qint64 start, 
         ahead.append(file.read(missing));
     platform::BinaryReader rows(ahead.constData(), ahead.size());
     rows.seek(rowsAt);
-    return readTagRows(rows, target, header, palette, depth);
+    return readTagRows(rows, target, header, colours, depth);
 }
 
 TMessageCode readTag(QIODevice& file, TagTarget& target, uint8_t type, uint32_t* head, bool styleColours)
@@ -369,21 +410,115 @@ TMessageCode readTag(QIODevice& file, TagTarget& target, uint8_t type, uint32_t*
     if (!file.seek(4))
         return ErrReadFile;
     if (header.Magic1 == MarkerVersioned && header.Version >= 200) {
-        if (!target.make(true, twoColours().data()) || !readRows(in, target, TagWidth, true))
+        if (!target.make(true, twoColours()) || !readRows(in, target, TagWidth, true))
             return ErrReadFile;
         TPalette palette;
         if (!in.skip(2) || !palette.ReadFromStream(file, ColorRecordMode0))
             return ErrReadFile;
-        target.setColours(designfile::PaletteQuads(palette).data());
+        TagColours colours {};
+        palette.GetRGBQuads(colours.data(), 256);
+        target.setColours(colours);
         return 0;
     }
-    const std::array<RGBQUAD, 256> colours = styleColours ? twoColours() : colourCube();
-    if (!target.make(true, colours.data()))
+    const TagColours colours = styleColours ? twoColours() : colourCube();
+    if (!target.make(true, colours))
         return ErrNoMemory;
     return readRows(in, target, TagWidth, false) ? 0 : ErrReadFile;
 }
 
+// What a container file with a palette of plain mode-2 records (no names,
+// no additional data) and an 8-bit thumbnail holds up to the end of its
+// thumbnail rows: the most common case is read whole in one go.
+constexpr qint64 PlainTagBytes = DesignFileHeader::Size + 2 + 8 + 256 * 53 + 2 + TagWidth * TagHeight;
+
+// The thumbnail of a file of known size, from one read of its first bytes
+// and, for rows past them, one more read. The general reader above gives the
+// same answer, as any palette or row it takes from a prefix of the file it
+// takes the same from the whole file. Nothing when the bytes read do not
+// settle it (an older layout, a palette reaching past them, a file changed
+// since its size was taken): then the general reader decides.
+//
+// The rows of the common layout (plain mode-2 palette, 8 bits, upright) are
+// read straight into the image; for any other layout they join the bytes
+// before them and everything is taken from there.
+std::optional<TMessageCode> readTagAt(int fd, int64_t size, QImage& image, uint8_t type, uint32_t* head)
+{
+    constexpr qint64 plainRowsAt = PlainTagBytes - TagWidth * TagHeight;
+    constexpr qint64 plainRowBytes = TagWidth * TagHeight;
+    if (size < DesignFileHeader::Size)
+        return std::nullopt;
+    QImage rowsImage(TagWidth, TagHeight, QImage::Format_Indexed8);
+    if (rowsImage.isNull() || rowsImage.bytesPerLine() != TagWidth)
+        return std::nullopt;
+    // A listing reads thousands of these in a row: the bytes go to one
+    // buffer kept for the thread rather than a new one each time.
+    thread_local std::vector<char> ahead;
+    ahead.resize(size_t(std::min(qint64(size), plainRowsAt)));
+    const qint64 rowsRead = std::clamp(qint64(size) - plainRowsAt, qint64(0), plainRowBytes);
+    if (!platform::readFullyAt(fd, ahead.data(), ahead.size(), rowsImage.bits(), size_t(rowsRead), 0))
+        return std::nullopt;
+    DesignFileHeader header;
+    TagColours colours {};
+    uint16_t depth = 0;
+    {
+        platform::BinaryReader fromMemory(ahead.data(), qint64(ahead.size()));
+        if (!header.Read(fromMemory) || !header.IsContainer())
+            return std::nullopt;
+        if (head)
+            *head = header.Head();
+        if (header.Version > GetMaxFileVersion(type))
+            return InfoNewerFileVersion;
+        if (rowsRead == plainRowBytes && header.Version > 221
+            && readTagPalette(fromMemory, header, type, colours, depth) && depth == 8
+            && fromMemory.pos() == plainRowsAt) {
+            image = std::move(rowsImage);
+            ImageTarget(image).setColours(colours);
+            return 0;
+        }
+    }
+    ahead.insert(ahead.end(), rowsImage.constBits(), rowsImage.constBits() + rowsRead);
+    platform::BinaryReader fromMemory(ahead.data(), qint64(ahead.size()));
+    fromMemory.seek(DesignFileHeader::Size);
+    if (!readTagPalette(fromMemory, header, type, colours, depth))
+        return std::nullopt;
+    const qint64 rowsAt = fromMemory.pos();
+    const qint64 rowBytes = qint64(depth == 8 ? TagWidth : TagWidth * 3) * TagHeight;
+    const qint64 had = qint64(ahead.size());
+    const qint64 missing = rowsAt + rowBytes - had;
+    if (missing > 0) {
+        if (rowsAt + rowBytes > size)
+            return std::nullopt;
+        ahead.resize(size_t(had + missing));
+        if (!platform::readFullyAt(fd, ahead.data() + had, size_t(missing), had))
+            return std::nullopt;
+    }
+    platform::BinaryReader rows(ahead.data(), qint64(ahead.size()));
+    rows.seek(rowsAt);
+    ImageTarget target(image);
+    return readTagRows(rows, target, header, colours, depth);
+}
+
 } // namespace
+
+TMessageCode LoadFromSarvikTag(const QString& path, int64_t size, TFileInfor& entry, uint8_t type, uint32_t* head)
+{
+    if (!entry.Thumbnail)
+        entry.Thumbnail = std::make_unique<QImage>();
+    {
+        const platform::ReadOnlyDescriptor file(QFile::encodeName(path).constData());
+        if (!file.isOpen())
+            return ErrOpenFile;
+        if (const std::optional<TMessageCode> code = readTagAt(file.fd(), size, *entry.Thumbnail, type, head)) {
+            if (*code && *code != InfoNewerFileVersion)
+                tagLogged(*code, "LoadFromSarvikTag", __LINE__);
+            return *code;
+        }
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ErrOpenFile;
+    return LoadFromSarvikTag(file, entry, type, head);
+}
 
 TMessageCode LoadFromSarvikTag(QIODevice& file, TFileInfor& entry, uint8_t type, uint32_t* head)
 {

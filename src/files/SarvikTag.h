@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class QIODevice;
+class QString;
 class TSarvikBitmap;
 class TUnionBitmap;
 struct TFileInfor;
@@ -43,6 +44,12 @@ TMessageCode MakeSarvikTag(TSarvikBitmap& tag, TUnionBitmap& source, int mode, i
 // 0xC0000017, 0x40000104 or 0x40000010; failures other than the version are
 // logged. The caller shows the message.
 TMessageCode LoadFromSarvikTag(QIODevice& file, TFileInfor& entry, uint8_t type, uint32_t* head = nullptr);
+// The same for the file at path, whose size the caller has just taken: one
+// open and, as a rule, one read of the bytes the thumbnail needs, with no
+// second look at the file's size. ErrOpenFile (not logged) when the file
+// cannot be opened.
+TMessageCode LoadFromSarvikTag(const QString& path, int64_t size, TFileInfor& entry, uint8_t type,
+    uint32_t* head = nullptr);
 // The same into entry.Bitmap; true when it failed. Older files get the
 // two-colour table where the file gives no colours.
 bool LoadFromSarvikStyleTag(QIODevice& file, TFileInfor& entry, uint8_t type, uint32_t* head = nullptr);

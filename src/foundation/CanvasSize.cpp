@@ -53,6 +53,11 @@ double leadingNumber(const QString& piece)
 bool CanvasSizeInfo::Read(QIODevice& device)
 {
     platform::BinaryReader r(device);
+    return Read(r);
+}
+
+bool CanvasSizeInfo::Read(platform::BinaryReader& r)
+{
     CanvasSizeInfo v;
     v.PaperKind = r.u8();
     v.Landscape = r.u8();

@@ -7,6 +7,9 @@
 #include <cstdint>
 
 class QIODevice;
+namespace platform {
+class BinaryReader;
+}
 
 enum TPaperKind : uint8_t {
     pkA4 = 0,
@@ -29,6 +32,7 @@ struct CanvasSizeInfo {
 
     static constexpr int RecordSize = 12;
     bool Read(QIODevice& device);  // false on a short read
+    bool Read(platform::BinaryReader& in);
     bool Write(QIODevice& device) const;
 };
 

@@ -30,6 +30,10 @@ public:
     // whose size is unknown).
     qint64 remaining() const;
     qint64 pos() const { return device_ ? device_->pos() : at_; }
+    // For a reader over memory: the bytes from the current position on
+    // (remaining() of them), for a caller that scans many fixed fields in
+    // place and moves on with skip(). Null over a device.
+    const char* here() const { return device_ ? nullptr : data_ + at_; }
     bool seek(qint64 offset);
     bool skip(qint64 count);
     // Copies the next count bytes without moving on; false when fewer are left.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -47,6 +48,16 @@ TEST_F(ListingFolder, MasksFallbackHiddenAndSearch)
         EXPECT_EQ(filemanager::ScanFolder(scratch.path(), c.mask, c.search), c.names) << c.mask << " " << c.search;
     EXPECT_TRUE(filemanager::ScanFolder(QString(), "*.*").isEmpty());
     EXPECT_TRUE(filemanager::ScanFolder(scratch.file("gone"), "*.*").isEmpty());
+}
+
+TEST_F(ListingFolder, LinksCountAsWhatTheyPointAt)
+{
+    make({ "real.vaz" });
+    QDir().mkpath(scratch.file("folder"));
+    QFile::link(scratch.file("real.vaz"), scratch.file("link.vaz"));
+    QFile::link(scratch.file("folder"), scratch.file("folderlink.vaz"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(scratch.file("pipe.vaz")).constData(), 0600), 0);
+    EXPECT_EQ(filemanager::ScanFolder(scratch.path(), "*.vaz"), QStringList({ "link.vaz", "real.vaz" }));
 }
 
 TEST(ListingColumns, SizeTypeAndDateTexts)

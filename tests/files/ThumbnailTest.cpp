@@ -275,6 +275,85 @@ TEST_F(Thumbnails, LongPalettesAndRowsPastTheFirstReadReadTheSame)
     }
 }
 
+// Read by path with the size taken beforehand, a thumbnail is what the
+// reader of an open file gives: plain and named palettes, both depths, both
+// row orders, older layouts, files cut anywhere, and a size that is no
+// longer the file's.
+TEST_F(Thumbnails, ReadByPathIsWhatTheOpenFileGives)
+{
+    TPalette named;
+    fillPalette(named);
+    for (int i = 0; i < 256; i += 3) {
+        named.GetColorData(i).ColorName = QString(i % 90, QChar(u'n'));
+        named.GetColorData(i).Flags |= ColorFlagColorName;
+    }
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        uint8_t type;
+    };
+    std::vector<Case> cases = {
+        { "8-bit", containerWithTag(303, palette), ftVaz },
+        { "24-bit", containerWithTag(303, palette, 24), ftVaz },
+        { "named 8-bit", containerWithTag(303, named), ftVaz },
+        { "named 24-bit", containerWithTag(303, named, 24), ftVaz },
+        { "upside down", containerWithTag(221, palette), ftVaz },
+        { "mode 1 palette", containerWithTag(300, named), ftVaz },
+        { "too new", containerWithTag(271, palette), ftWea },
+        { "old cube", oldWithTag(0x43, 0), ftVaz },
+        { "old versioned", oldWithTag(0x54, 200), ftVaz },
+    };
+    // An older file whose rows, read as a container's, would give a palette
+    // of zeros, depth 8 and rows: it is still read as the older layout.
+    QByteArray lookalike = oldWithTag(0x43, 0);
+    lookalike.replace(4, 8000, QByteArray(8000, '\0'));
+    lookalike[32 + 2 + 256 * 9] = 8;
+    cases.push_back({ "old lookalike", lookalike, ftVaz });
+    // An upside-down file whose older palette ends where a plain one would.
+    TPalette filling;
+    fillPalette(filling);
+    TColorData& user = filling.GetColorData(0);
+    user.Flags |= ColorFlagUser;
+    user.FileName = QString(5636, QChar(u'f'));
+    user.ColorName = QString(5632, QChar(u'c'));
+    const QByteArray upsideDown = containerWithTag(221, filling);
+    ASSERT_EQ(upsideDown.size(), 21612);
+    cases.push_back({ "upside down, plain size", upsideDown, ftVaz });
+    const QByteArray whole = containerWithTag(303, palette);
+    const QByteArray wholeColour = containerWithTag(303, palette, 24);
+    for (const qsizetype cut : { 0, 3, 31, 32, 40, 5000, 13611, 13612, 21611 })
+        cases.push_back({ "cut 8-bit", whole.left(cut), ftVaz });
+    for (const qsizetype cut : { 21612, 37611 })
+        cases.push_back({ "cut 24-bit", wholeColour.left(cut), ftVaz });
+    ASSERT_EQ(whole.size(), 21612) << "header, plain palette and 8-bit rows";
+
+    for (const Case& c : cases) {
+        const QString path = this->path("t.vaz");
+        QFile::remove(path);
+        lumora::test::writeFile(path, c.bytes);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        TagRead expected;
+        expected.code = LoadFromSarvikTag(file, expected.entry, c.type, &expected.head);
+        const qint64 size = c.bytes.size();
+        for (const qint64 told : { size, size + 4000, std::max<qint64>(0, size - 4000) }) {
+            TagRead byPath;
+            byPath.code = LoadFromSarvikTag(path, told, byPath.entry, c.type, &byPath.head);
+            const std::string where = std::string(c.what) + ", " + std::to_string(size) + " bytes, told "
+                + std::to_string(told);
+            EXPECT_EQ(byPath.code, expected.code) << where;
+            EXPECT_EQ(byPath.head, expected.head) << where;
+            if (expected.code == 0) {
+                ASSERT_TRUE(byPath.entry.Thumbnail) << where;
+                EXPECT_EQ(*byPath.entry.Thumbnail, *expected.entry.Thumbnail) << where;
+                EXPECT_EQ(byPath.entry.Thumbnail->colorTable(), expected.entry.Thumbnail->colorTable()) << where;
+            }
+        }
+    }
+    TagRead missing;
+    EXPECT_EQ(LoadFromSarvikTag(path("gone.vaz"), 100, missing.entry, ftVaz, &missing.head), ErrOpenFile);
+}
+
 TEST_F(Thumbnails, TooNewFilesReportTheirHeadAndNothingElse)
 {
     const auto r = readList(containerWithTag(271, palette), ftWea);
