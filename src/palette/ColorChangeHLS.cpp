@@ -25,6 +25,7 @@
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
+#include <QFrame>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>

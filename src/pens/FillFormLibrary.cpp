@@ -18,6 +18,7 @@
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
+#include <QCheckBox>
 #include <QToolButton>
 
 namespace {
