@@ -107,7 +107,10 @@ void putCopiedRun(uint8_t* out, const uint8_t* from, const uint8_t* mask, size_t
         out[i] = uint8_t(from[i] & -uint8_t(mask[i] != 0));
 }
 
-// The rows go straight from the image's tiles into the block.
+// The rows go straight from the image's tiles into the block. The tiles of
+// a band of tile rows are looked up and held once, at its first row: below
+// it each part lies one tile line further on (no other line call comes
+// between to let them go).
 bool writePaletteRows(const TClipboardSource& source, const QRect& rect, bool masked, char* out)
 {
     TUnionBitmap& image = *source.Image;
@@ -118,11 +121,24 @@ bool writePaletteRows(const TClipboardSource& source, const QRect& rect, bool ma
     const int32_t width = rect.width();
     const bool bitMask = mask && mask->KitHandle.bitsPerPixel == 1;
     std::vector<TLineSpanPart> parts;
+    std::vector<int32_t> strides;
+    int32_t bandEnd = 0;  // the first copied row below the band of the held parts
     bool ok = true;
     for (int32_t y = 0; ok && y < rect.height(); ++y) {
         auto* row = reinterpret_cast<uint8_t*>(out) + qsizetype(y) * width;
         const uint8_t* maskRow = mask ? workMaskRow(*mask, y, width) : nullptr;
-        ok = (!mask || maskRow) && image.LineSpanParts(rect.top() + y, rect.left(), width, parts);
+        ok = !mask || maskRow;
+        if (ok && y >= bandEnd) {
+            ok = image.LineSpanParts(rect.top() + y, rect.left(), width, parts);
+            const int32_t first = image.TileIndexOf(rect.left(), rect.top() + y);
+            bandEnd = image.TileRects[0][size_t(first)].bottom - rect.top();
+            strides.resize(parts.size());
+            for (size_t i = 0; ok && i < parts.size(); ++i)
+                strides[i] = image.Tiles[0][size_t(first) + i]->KitHandle.bytesPerLine;
+        } else if (ok) {
+            for (size_t i = 0; i < parts.size(); ++i)
+                parts[i].Pixels += strides[i];
+        }
         if (!ok)
             break;
         int32_t at = 0;

@@ -27,6 +27,7 @@ constexpr int LastPicturePasteEntry = 252;
 std::unique_ptr<TUnionBitmap> newPieceBitmap(int32_t width, int32_t height, uint16_t bpp, const RGBQUAD* palette)
 {
     auto bitmap = std::make_unique<TUnionBitmap>();
+    bitmap->PageFileOnDemand = true;
     if (!bitmap->Create(width, height, palette, bpp))
         return nullptr;
     return bitmap;
@@ -92,18 +93,21 @@ const uint8_t* blockRow(const QByteArray& block, const TClipboardBlockLayout& la
 }
 
 // Sixteen pixels at a time: indices up to lastClear become 0 (255 in the
-// mask), the others move up by base (0 in the mask). The piece's tiles are
-// fresh memory nothing reads before the paste ends: aligned runs are stored
-// past the cache rather than fetching each line only to overwrite it.
-void keyPastedRun(const uint8_t* source, uint8_t* out, uint8_t* mask, int32_t count, uint8_t lastClear, uint8_t base)
+// mask, when given), the others move up by base (0 in the mask); true when
+// any of them is transparent. The piece's tiles are fresh memory nothing
+// reads before the paste ends: aligned runs are stored past the cache rather
+// than fetching each line only to overwrite it.
+bool keyPastedRun(const uint8_t* source, uint8_t* out, uint8_t* mask, int32_t count, uint8_t lastClear, uint8_t base)
 {
     const __m128i limit = _mm_set1_epi8(char(lastClear));
     const __m128i add = _mm_set1_epi8(char(base));
     const bool aligned = (reinterpret_cast<uintptr_t>(out) | reinterpret_cast<uintptr_t>(mask)) % 16 == 0;
+    __m128i any = _mm_setzero_si128();
     int32_t x = 0;
     for (; aligned && x + 16 <= count; x += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
         const __m128i clear = _mm_cmpeq_epi8(_mm_min_epu8(v, limit), v);
+        any = _mm_or_si128(any, clear);
         _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), _mm_andnot_si128(clear, _mm_add_epi8(v, add)));
         if (mask)
             _mm_stream_si128(reinterpret_cast<__m128i*>(mask + x), clear);
@@ -111,49 +115,70 @@ void keyPastedRun(const uint8_t* source, uint8_t* out, uint8_t* mask, int32_t co
     for (; x + 16 <= count; x += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
         const __m128i clear = _mm_cmpeq_epi8(_mm_min_epu8(v, limit), v);
+        any = _mm_or_si128(any, clear);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_andnot_si128(clear, _mm_add_epi8(v, add)));
         if (mask)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(mask + x), clear);
     }
+    bool anyClear = _mm_movemask_epi8(any) != 0;
     for (; x < count; ++x) {
         const bool clear = source[x] <= lastClear;
+        anyClear = anyClear || clear;
         out[x] = clear ? 0 : uint8_t(source[x] + base);
         if (mask)
             mask[x] = clear ? 255 : 0;
     }
+    return anyClear;
 }
 
-// The tiles of one tile row, made and marked written; false when one cannot
-// be made or a later one's making paged it out again.
-bool openPastedTileRow(TUnionBitmap& image, TUnionBitmap* mask, int32_t first, std::vector<kit::KitBitmap*>& out,
-    std::vector<kit::KitBitmap*>& outMask)
+// The tiles of one tile row of the piece, made and marked written; false
+// when one cannot be made or a later one's making paged it out again.
+bool openPastedTileRow(TUnionBitmap& image, int32_t first, std::vector<kit::KitBitmap*>& out)
 {
     for (int32_t c = 0; c < image.TileColumns; ++c) {
         const int32_t tile = first + c;
-        if (!image.AllocateTileUncleared(tile, 0) || (mask && !mask->AllocateTileUncleared(tile, 0)))
+        if (!image.AllocateTileUncleared(tile, 0))
             return false;
         out[size_t(c)] = image.WriteTile(tile);
-        outMask[size_t(c)] = mask ? mask->WriteTile(tile) : nullptr;
-        if (!out[size_t(c)] || (mask && !outMask[size_t(c)]))
+        if (!out[size_t(c)])
             return false;
     }
     for (int32_t c = 0; c < image.TileColumns; ++c)
-        if (!out[size_t(c)]->allocated || (mask && !outMask[size_t(c)]->allocated))
+        if (!out[size_t(c)]->allocated)
             return false;
     return true;
+}
+
+// Mask tile `tile`, made when its first transparent pixel turns up in tile
+// row `row`: the rows above are opaque (0), padding included. False when it
+// cannot be made or its making paged out another mask tile of the tile row.
+bool openMaskTile(TUnionBitmap& mask, int32_t tile, int32_t row, kit::KitBitmap*& made,
+    const std::vector<kit::KitBitmap*>& others)
+{
+    if (!mask.AllocateTileUncleared(tile, 0))
+        return false;
+    made = mask.WriteTile(tile);
+    if (!made || !made->allocated)
+        return false;
+    for (int32_t y = 0; y < row; ++y)
+        std::memset(made->row(y), 0, size_t(made->bytesPerLine));
+    return std::all_of(others.begin(), others.end(), [](const kit::KitBitmap* t) { return !t || t->allocated; });
 }
 
 // The level-0 tiles of a new piece and of its mask (same layout), written
 // whole straight from the block a tile row at a time, so that the block is
 // read front to back: no tile is cleared or filled with the background
-// first, nor copied through a line buffer.
+// first, nor copied through a line buffer. A mask tile is made only once a
+// transparent pixel falls in it: one without any stays blank, and the mask's
+// background (0, opaque) stands for it, as it reads back.
 bool putPastedTiles(TUnionBitmap& image, TUnionBitmap* mask, const QByteArray& block,
     const TClipboardBlockLayout& layout, uint8_t lastClear, uint8_t base)
 {
     std::vector<kit::KitBitmap*> out(size_t(image.TileColumns)), outMask(size_t(image.TileColumns));
     for (int32_t first = 0; first < image.TileColumns * image.TileRows; first += image.TileColumns) {
-        if (!openPastedTileRow(image, mask, first, out, outMask))
+        if (!openPastedTileRow(image, first, out))
             return false;
+        std::fill(outMask.begin(), outMask.end(), nullptr);
         const TileRect& band = image.TileRects[0][size_t(first)];
         for (int32_t y = band.top; y < band.bottom; ++y) {
             const uint8_t* source = blockRow(block, layout, y);
@@ -162,8 +187,15 @@ bool putPastedTiles(TUnionBitmap& image, TUnionBitmap* mask, const QByteArray& b
                 const int32_t width = rect.right - rect.left;
                 const size_t padding = size_t(out[size_t(c)]->bytesPerLine - width);
                 uint8_t* row = out[size_t(c)]->row(y - band.top);
-                uint8_t* maskRow = mask ? outMask[size_t(c)]->row(y - band.top) : nullptr;
-                keyPastedRun(source + rect.left, row, maskRow, width, lastClear, base);
+                kit::KitBitmap*& maskTile = outMask[size_t(c)];
+                uint8_t* maskRow = maskTile ? maskTile->row(y - band.top) : nullptr;
+                const bool clear = keyPastedRun(source + rect.left, row, maskRow, width, lastClear, base);
+                if (mask && clear && !maskRow) {
+                    if (!openMaskTile(*mask, first + c, y - band.top, maskTile, outMask))
+                        return false;
+                    maskRow = maskTile->row(y - band.top);
+                    keyPastedRun(source + rect.left, row, maskRow, width, lastClear, base);
+                }
                 if (padding == 0)
                     continue;
                 std::memset(row + width, 0, padding);
@@ -185,8 +217,11 @@ TMessageCode putPastedPixels(TPasteTarget& target, const QByteArray& block, cons
     const TClipboardBlockHeader& h = layout.Header;
     target.Image = newPieceBitmap(h.Width, h.Height, 8, colours.data());
     const bool withMask = keyed || h.Masked;
-    if (withMask)
+    if (withMask) {
         target.Mask = newPieceBitmap(h.Width, h.Height, 8, colours.data());
+        if (target.Mask)
+            target.Mask->SetBackgroundColor(0);
+    }
     if (!target.Image || (withMask && !target.Mask)
         || !putPastedTiles(*target.Image, target.Mask.get(), block, layout, keyed ? 1 : 0, uint8_t(base))) {
         dropPiece(target);

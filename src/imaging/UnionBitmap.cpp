@@ -80,7 +80,8 @@ bool TUnionBitmap::Create(int32_t width, int32_t height, const RGBQUAD* palette,
     }
     int64_t pageSize = HeaderSize;
     layOutLevels(pageSize);
-    if (!PageFile)
+    pageFileSize_ = PageFileOnDemand ? pageSize : 0;
+    if (!PageFile && !PageFileOnDemand)
         openPageFile(pageSize);
     ActiveList = std::make_unique<VQActiveList>();
     ActiveList->Init(TileColumns, TileRows);

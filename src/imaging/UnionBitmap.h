@@ -313,6 +313,10 @@ public:
     int LoadFromFileInPieces(const QString& path, int pieces, TStatusProgress* progress = nullptr);
 
     std::unique_ptr<QFile> PageFile;  // none while no page file is open
+    // Set before Create: the page file is made when a tile is first paged
+    // out (or a slot read back) rather than by Create, so a short-lived
+    // image that never pages out (a pasted piece) makes no file at all.
+    bool PageFileOnDemand = false;
     QString PageFileName;
     std::vector<std::unique_ptr<TSarvikBitmap>> Tiles[MaxLevels];
     std::vector<TileRect> TileRects[MaxLevels];
@@ -349,6 +353,8 @@ private:
     bool validTile(int32_t tile, int32_t level) const;
     QString makePageFileName() const;
     bool openPageFile(int64_t size);
+    // The page file, made now when Create left it for later; false without one.
+    bool ensurePageFile();
     void closePageFile();
     void layOutLevels(int64_t& pageSize);
     void makeUndoManager();
@@ -399,4 +405,5 @@ private:
     // they last took).
     uint64_t paletteStamp_ = 0;
     bool fileError_ = false;
+    int64_t pageFileSize_ = 0;  // the size Create laid out, while the file waits to be made
 };

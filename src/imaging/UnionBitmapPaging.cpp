@@ -317,8 +317,21 @@ bool TUnionBitmap::openPageFile(int64_t size)
     return false;
 }
 
+bool TUnionBitmap::ensurePageFile()
+{
+    if (PageFile)
+        return true;
+    if (pageFileSize_ <= 0)
+        return false;
+    // One attempt: a file that cannot be made now is reported as Create's would be.
+    const int64_t size = pageFileSize_;
+    pageFileSize_ = 0;
+    return openPageFile(size);
+}
+
 void TUnionBitmap::closePageFile()
 {
+    pageFileSize_ = 0;
     if (!PageFile)
         return;
     PageFile->close();
@@ -390,7 +403,7 @@ bool TUnionBitmap::ReloadTile(int32_t tile, int32_t level, uint32_t color)
         return true;
     }
     kit::PixelBuffer& pixels = bitmap.KitHandle.pixels;
-    if (PageFile && pixels.size() == state.ByteSize
+    if (ensurePageFile() && pixels.size() == state.ByteSize
         && platform::readFullyAt(PageFile->handle(), pixels.data(), pixels.size(), int64_t(state.PageOffset)))
         return true;
     fileError_ = true;
@@ -409,7 +422,7 @@ bool TUnionBitmap::PageOutTile(int32_t tile, int32_t level)
     const TileState& state = TileStates[level][size_t(tile)];
     if (!state.Blank) {
         const kit::PixelBuffer& pixels = bitmap.KitHandle.pixels;
-        if (!PageFile || pixels.size() != state.ByteSize
+        if (!ensurePageFile() || pixels.size() != state.ByteSize
             || !platform::writeFullyAt(PageFile->handle(), pixels.data(), pixels.size(), int64_t(state.PageOffset))) {
             fileError_ = true;
             return false;

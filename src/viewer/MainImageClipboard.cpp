@@ -357,6 +357,36 @@ std::array<RGBQUAD, 256> TMainImageForm::designQuads() const
     return quads;
 }
 
+namespace {
+
+// The level-0 tiles of a palette piece (or its 8-bit mask) into a bitmap of
+// the same size and depth, so of the same tile grid, whole: the target's
+// tiles are neither filled with the background first nor written through
+// line buffers. A piece without a mask gives an all-0 (all placed) mask.
+bool copyPieceTiles(TUnionBitmap* from, TUnionBitmap& to)
+{
+    if (from && (from->Width != to.Width || from->Height != to.Height || from->BitsPerPixel != to.BitsPerPixel
+                    || from->Tiles[0].size() != to.Tiles[0].size()))
+        return false;
+    for (int32_t tile = 0; tile < int32_t(to.Tiles[0].size()); ++tile) {
+        if (from && !from->LoadTile(tile, 0))
+            return false;
+        const bool made = from ? to.AllocateTileUncleared(tile, 0) : to.AllocateTile(tile, 0, to.Palette.get());
+        kit::KitBitmap* target = made ? to.WriteTile(tile) : nullptr;
+        if (!target || !target->allocated)
+            return false;
+        if (!from)
+            continue;
+        const kit::KitBitmap& source = from->Tiles[0][size_t(tile)]->KitHandle;
+        if (!source.allocated || source.pixels.size() != target->pixels.size())
+            return false;
+        std::memcpy(target->pixels.data(), source.pixels.data(), source.pixels.size());
+    }
+    return true;
+}
+
+} // namespace
+
 // The sub view's pair at the design's depth from the piece: an 8-bit piece on
 // a full-colour design through its own colours; no mask means every pixel
 // is placed.
@@ -364,6 +394,11 @@ bool TMainImageForm::fillSubFromPiece(TUnionBitmap& sub, TUnionBitmap& subMask)
 {
     TUnionBitmap& piece = *PasteImage;
     TUnionBitmap* mask = PasteMask.get();
+    // A palette piece on a palette design: its pixels and 0 / 255 mask bytes
+    // are the sub pair's as they are.
+    if (piece.BitsPerPixel == 8 && sub.BitsPerPixel == 8 && subMask.BitsPerPixel == 8
+        && (!mask || mask->BitsPerPixel == 8))
+        return copyPieceTiles(&piece, sub) && copyPieceTiles(mask, subMask);
     RGBQUAD pieceQuads[256] {};
     if (piece.BitsPerPixel == 8)
         piece.GetPalette(0, 256, pieceQuads);

@@ -314,8 +314,12 @@ void VQImage::SetSubEnabled(bool enabled)
     SubBitmap.reset();
     SubMask.reset();
     if (enabled) {
+        // The floating pair comes and goes with each piece: no page files
+        // unless it ever pages a tile out.
         SubBitmap = std::make_unique<TUnionBitmap>();
         SubMask = std::make_unique<TUnionBitmap>();
+        SubBitmap->PageFileOnDemand = true;
+        SubMask->PageFileOnDemand = true;
     }
 }
 

@@ -373,6 +373,70 @@ TEST_F(ClipboardBlock, PiecesAcrossTileEdgesHoldEveryPixelAndClearPadding)
     }
 }
 
+// A mask tile is made from the first transparent pixel that falls in it:
+// the rows above it read opaque, as does a tile with none at all, and the
+// padding of a late-made tile stays 0. Transparent pixels per case: none,
+// one at the very first pixel, one in the middle of a tile, one at the last
+// pixel of the narrow bottom-right tile, one per tile row in two tiles.
+TEST_F(ClipboardBlock, MaskTilesMadeFromTheirFirstTransparentPixelReadAsWritten)
+{
+    constexpr int32_t w = 1001, h = 530;
+    struct Point {
+        int32_t x, y;
+    };
+    const std::vector<std::vector<Point>> cases = {
+        {},
+        { { 0, 0 } },
+        { { 700, 300 } },
+        { { 1000, 529 } },
+        { { 479, 479 }, { 960, 480 }, { 961, 481 } },
+    };
+    TPalette p;
+    p.SetRGB(1, 9, 9, 9);
+    p.SetRGB(2, 200, 0, 0);
+    p.SetRGB(3, 0, 200, 0);
+    const QByteArray colours = colourData(p, 3);
+    for (size_t n = 0; n < cases.size(); ++n) {
+        SCOPED_TRACE(n);
+        QByteArray pixels(qsizetype(w) * h, '\0');
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                pixels[qsizetype(y) * w + x] = char(2 + (x + y) % 2);
+        for (const Point& at : cases[n])
+            pixels[qsizetype(at.y) * w + at.x] = char(at.x % 2);  // index 0 or 1
+        Bytes b;
+        b.header(2, 7, 8, w, h, 3, 0).u32(uint32_t(colours.size())).raw(colours).raw(pixels);
+        auto into = design(8, 10);
+        TPasteTarget t = target(*into, 1);
+        TClipboardBlockLayout layout;
+        ASSERT_EQ(CheckClipboardBlock(b.b, w, h, layout), 0u);
+        ASSERT_EQ(ReadSarvikFormat8To8(t, b.b, layout), 0u);
+        ASSERT_TRUE(t.Image && t.Mask);
+        const int base = t.PasteColorBase;
+        ASSERT_TRUE(t.Image->BeginLineAccess());
+        ASSERT_TRUE(t.Mask->BeginLineAccess());
+        for (int32_t y = 0; y < h; ++y) {
+            const uint8_t* row = t.Image->ReadLineTo(y, 0);
+            const uint8_t* maskRow = t.Mask->ReadLineTo(y, 0);
+            ASSERT_TRUE(row && maskRow);
+            for (int32_t x = 0; x < w; ++x) {
+                const uint8_t index = uint8_t(pixels[qsizetype(y) * w + x]);
+                const bool clear = index <= 1;
+                ASSERT_EQ(row[x], clear ? 0 : index + base) << x << "," << y;
+                ASSERT_EQ(maskRow[x], clear ? 255 : 0) << x << "," << y;
+            }
+        }
+        t.Image->EndLineAccess();
+        t.Mask->EndLineAccess();
+        for (int32_t tile : { 2, 5 }) {
+            const kit::KitBitmap& last = t.Mask->Tiles[0][size_t(tile)]->KitHandle;
+            for (int32_t y = 0; last.allocated && y < last.height; ++y)
+                for (int32_t x = 41; x < last.bytesPerLine; ++x)
+                    ASSERT_EQ(last.row(y)[x], 0) << tile << ": " << x << "," << y;
+        }
+    }
+}
+
 TEST_F(ClipboardBlock, FullColourBlockInNormalModeHidesTheKeyColour)
 {
     Bytes b;

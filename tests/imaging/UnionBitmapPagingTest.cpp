@@ -4,6 +4,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdio>
@@ -141,6 +142,45 @@ TEST_F(UnionBitmapPagingTest, AllocatedTileIsZeroedEvenFromAReusedBuffer)
             EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint8_t v) { return v == 0; })) << "bpp " << bpp;
         }
     }
+}
+
+// An image whose page file waits for its first page-out: none exists until
+// then; the file made then holds the header and takes every paged-out tile
+// back as it was, and goes with the image.
+TEST_F(UnionBitmapPagingTest, PageFileMadeOnDemandTakesTilesBackAsTheyWere)
+{
+    TUnionBitmap image;
+    image.PageFileOnDemand = true;
+    ASSERT_TRUE(image.Create(1001, 500, palette(), 8));
+    ASSERT_TRUE(image.BeginLineAccess());
+    for (int32_t y = 0; y < image.Height; ++y) {
+        uint8_t* row = image.ReadLine(y);
+        for (int32_t x = 0; x < image.Width; ++x)
+            row[x] = uint8_t(x * 3 + y);
+        image.WriteLine(y);
+    }
+    image.EndLineAccess();
+    EXPECT_FALSE(image.PageFile);
+    EXPECT_FALSE(QFile::exists(image.PageFileName));
+
+    ASSERT_TRUE(image.PageOutAll());
+    ASSERT_TRUE(image.PageFile);
+    QFile file(image.PageFileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.read(4), QByteArray("TUH\0", 4));
+    file.close();
+    ASSERT_TRUE(image.BeginLineAccess());
+    for (int32_t y : {0, 479, 480, 499}) {
+        const uint8_t* row = image.ReadLine(y);
+        ASSERT_TRUE(row);
+        for (int32_t x : {0, 479, 480, 959, 960, 1000})
+            ASSERT_EQ(row[x], uint8_t(x * 3 + y)) << x << "," << y;
+    }
+    image.EndLineAccess();
+    EXPECT_FALSE(image.FileError());
+    const QString name = image.PageFileName;
+    image.FreeImage();
+    EXPECT_FALSE(QFile::exists(name));
 }
 
 } // namespace

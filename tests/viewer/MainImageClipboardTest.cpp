@@ -143,6 +143,64 @@ TEST_F(MainImageCut, AFailedPasteLeavesDesignPaletteAndHistoryAsTheyWereAndAGood
     EXPECT_TRUE(pixels(image()) == before) << "nothing placed yet";
 }
 
+// A palette piece over several tiles (480 pixels, a narrow last column) goes
+// into the view's sub pair tile by tile: each sub pixel is the piece's, and
+// the sub mask is 255 exactly where the piece is transparent (index 0, or
+// outside the ellipse of a work-area copy), also in tiles without any
+// transparent pixel; without a work area there is no mask and nothing is.
+TEST_F(MainImageCut, PastedPaletteBlockFillsTheSubPairAcrossTileEdges)
+{
+    constexpr int32_t w = 1001, h = 530;
+    const QRegion ellipse(QRect(0, 0, w, h), QRegion::Ellipse);
+    auto index = [](int32_t x, int32_t y) {
+        return x < 480 && y < 480 && (x + y) % 50 == 0 ? 0 : 2 + (x + 2 * y) % 3;
+    };
+    for (const bool workArea : { true, false }) {
+        SCOPED_TRACE(workArea ? "work area" : "whole");
+        makeWindow(w, h, 8);
+        TUnionBitmap& design = image();
+        ASSERT_TRUE(design.BeginLineAccess());
+        for (int32_t y = 0; y < h; ++y) {
+            uint8_t* row = design.ReadLine(y);
+            for (int32_t x = 0; x < w; ++x)
+                row[x] = uint8_t(index(x, y));
+            design.WriteLine(y);
+        }
+        design.EndLineAccess();
+        form->Palette->SetUseColor(5);
+        if (workArea)
+            ASSERT_TRUE(form->WorkArea->SetRegion(&ellipse));
+        ASSERT_EQ(form->SaveToClipboard(), 0u);
+        DialogScript dialogs;
+        form->VQMEditPaste(0);
+        ASSERT_TRUE(dialogs.asked.empty());
+        ASSERT_TRUE(form->PasteImage && view().SubBitmap && view().SubMask);
+        EXPECT_EQ(bool(form->PasteMask), workArea);
+        TUnionBitmap& sub = *view().SubBitmap;
+        TUnionBitmap& subMask = *view().SubMask;
+        ASSERT_EQ(sub.Width, w);
+        ASSERT_EQ(subMask.BitsPerPixel, 8);
+        const int base = form->PasteColorBase;
+        ASSERT_TRUE(sub.BeginLineAccess());
+        ASSERT_TRUE(subMask.BeginLineAccess());
+        for (int32_t y = 0; y < h; ++y) {
+            const uint8_t* row = sub.ReadLine(y);
+            const uint8_t* maskRow = subMask.ReadLine(y);
+            ASSERT_TRUE(row && maskRow);
+            for (int32_t x = 0; x < w; ++x) {
+                const bool clear = workArea && (index(x, y) == 0 || !ellipse.contains(QPoint(x, y)));
+                const int want = index(x, y) == 0 || clear ? 0 : index(x, y) + base;
+                ASSERT_EQ(row[x], uint8_t(want)) << x << "," << y;
+                ASSERT_EQ(maskRow[x], clear ? 255 : 0) << x << "," << y;
+            }
+        }
+        sub.EndLineAccess();
+        subMask.EndLineAccess();
+        delete form.data();
+        MainImageForm = nullptr;
+    }
+}
+
 TEST_F(MainImageCut, CapturesCopyTheWorkAreaOrABitmapWithTheirMasks)
 {
     prepare(8, false);
