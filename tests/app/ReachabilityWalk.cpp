@@ -186,19 +186,38 @@ QString widgetValue(const QWidget* w)
     return QString();
 }
 
+// The widgets of a window from the top down, each named by its parent's path
+// and its own segment as WidgetPath names it: one look at each widget's
+// siblings instead of one per widget.
+void addWidgetsUnder(QWidget* top, QWidget* parent, const QString& parentKey, WorldState& world)
+{
+    std::vector<std::pair<QWidget*, QString>> children;
+    std::map<QString, std::pair<int, int>> same;  // widgets of each name, and those named so far
+    for (QObject* child : parent->children()) {
+        if (!child->isWidgetType())
+            continue;
+        auto* w = static_cast<QWidget*>(child);
+        if (w->isWindow())
+            continue;  // its widgets belong to that window
+        children.emplace_back(w, walkBaseName(w));
+        ++same[children.back().second].first;
+    }
+    for (auto& [w, base] : children) {
+        auto& [count, index] = same[base];
+        const QString key = count > 1 ? parentKey + base + u'[' + QString::number(index++) + u']' : parentKey + base;
+        const bool visible = w->isVisibleTo(top);
+        if (visible || !w->objectName().isEmpty()) {
+            QString value = visible ? widgetValue(w) : QStringLiteral("hidden");
+            if (!value.isEmpty())
+                world.emplace(key, std::move(value));
+        }
+        addWidgetsUnder(top, w, key + u'/', world);
+    }
+}
+
 void addWidgets(QWidget* top, const QString& windowKey, WorldState& world)
 {
-    for (QWidget* w : top->findChildren<QWidget*>()) {
-        if (w->window() != top)
-            continue;
-        const bool visible = w->isVisibleTo(top);
-        if (!visible && w->objectName().isEmpty())
-            continue;
-        const QString value = visible ? widgetValue(w) : QStringLiteral("hidden");
-        if (value.isEmpty())
-            continue;
-        world.emplace(QStringLiteral("w:%1/%2").arg(windowKey, ReachabilityWalker::WidgetPath(w, top)), value);
-    }
+    addWidgetsUnder(top, top, QStringLiteral("w:%1/").arg(windowKey), world);
 }
 
 void addDocument(TMainImageForm& d, WorldState& world)
@@ -278,17 +297,17 @@ void addFrame(TMainForm& frame, WorldState& world)
 void addMenus(QWidget* owner, WorldState& world)
 {
     for (QMenu* menu : owner->findChildren<QMenu*>()) {
-        const QString menuKey = ReachabilityWalker::MenuKey(menu);
+        const QString prefix = QStringLiteral("action:%1/").arg(ReachabilityWalker::MenuKey(menu));
         for (QAction* action : menu->actions()) {
             if (action->isSeparator())
                 continue;
             // Each document window has its own copy of its menus: all of them count.
-            world[QStringLiteral("action:%1/%2").arg(menuKey, ReachabilityWalker::ActionKey(action))] +=
-                QStringLiteral("en=%1 ck=%2 vis=%3 %4;")
-                    .arg(action->isEnabled())
-                    .arg(action->isChecked())
-                    .arg(action->isVisible())
-                    .arg(action->text());
+            QString& value = world[prefix + ReachabilityWalker::ActionKey(action)];
+            value += action->isEnabled() ? u"en=1 ck=" : u"en=0 ck=";
+            value += action->isChecked() ? u"1 vis=" : u"0 vis=";
+            value += action->isVisible() ? u"1 " : u"0 ";
+            value += action->text();
+            value += u';';
         }
     }
 }
@@ -583,7 +602,7 @@ void ReachabilityWalker::AddWindow(const QString& windowKey)
     surface.windowKey = windowKey;
     surfaces_.push_back(surface);
     if (QWidget* window = FindWindow(windowKey); window && window->isVisible())
-        windowsShown_.insert(windowKey);
+        reach_.windowsShown.insert(windowKey);
 }
 
 int ReachabilityWalker::surfaceIndex(const QString& name) const
@@ -653,7 +672,7 @@ std::vector<WalkStep> ReachabilityWalker::windowControls(QWidget* window, const 
             steps.push_back(extra);
     for (QMenu* menu : window->findChildren<QMenu*>())
         if (!inDialogOrSystemMenu(menu) && !menu->actions().isEmpty() && !behindHiddenItem(menu))
-            menusSeen_.insert(MenuKey(menu));
+            reach_.menus.insert(MenuKey(menu));
     return steps;
 }
 
@@ -788,7 +807,7 @@ ReachabilityWalker::StepResult ReachabilityWalker::perform(const WalkStep& step)
             return StepResult::NotFound;
         if (!action->isEnabled()) {
             if (action->menu())
-                menusDisabled_.insert(MenuKey(action->menu()));
+                reach_.menusDisabled.insert(MenuKey(action->menu()));
             return StepResult::Disabled;
         }
         // Down through the items, as a user at the keyboard does.
@@ -901,7 +920,7 @@ bool ReachabilityWalker::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (auto* menu = qobject_cast<QMenu*>(widget)) {
         const QString key = MenuKey(menu);
-        menusShown_.insert(key);
+        reach_.menusShown.insert(key);
         if (!continuation_)
             popupLog_.push_back(key);
         QTimer::singleShot(0, this, [this, menu = QPointer<QMenu>(menu)] {
@@ -922,7 +941,7 @@ bool ReachabilityWalker::eventFilter(QObject* watched, QEvent* event)
         });
         return false;
     }
-    windowsShown_.insert(WindowKey(widget));
+    reach_.windowsShown.insert(WindowKey(widget));
     return false;
 }
 
@@ -1118,10 +1137,11 @@ ReachabilityWalker::Walked ReachabilityWalker::walkControl(int surface, const Wa
         report(record);
         return Walked::Now;
     }
+    const bool judged = !Judges || Judges(name);
     bool wasChosen = controlIsCheckedChoice(step);
     bool option = controlIsOption(step);
     std::set<QString> self = selfKeys(step);
-    const WorldState before = Snapshot();
+    const WorldState before = judged ? Snapshot() : WorldState();
     const std::set<QString> windowsBefore = visibleWindows();
     const size_t popupsBefore = popupLog_.size();
     actedKeys_.clear();
@@ -1134,6 +1154,8 @@ ReachabilityWalker::Walked ReachabilityWalker::walkControl(int surface, const Wa
     discover(surface, chain.back(), windowsBefore, popupsBefore);
     CloseAllPopups();
     settle();
+    if (!judged)
+        return Walked::Now;
     WorldState after = Snapshot();
     for (size_t i = popupsBefore; i < popupLog_.size(); ++i)
         after[QStringLiteral("popup-shown:%1").arg(popupLog_[i])] = QStringLiteral("shown");
@@ -1188,6 +1210,9 @@ ReachabilityWalker::Walked ReachabilityWalker::walkControl(int surface, const Wa
 
 void ReachabilityWalker::report(WalkRecord record)
 {
+    walkedAll_.insert(Pass + u'|' + record.control);
+    if (Judges && !Judges(record.control))
+        return;
     record.pass = Pass;
     if (qEnvironmentVariableIsSet("LUMORA_WALK_DEBUG"))
         for (const QString& key : record.changed)
@@ -1354,19 +1379,48 @@ void ReachabilityWalker::Walk(const std::vector<WalkStep>& keys)
         walkSurface(int(i));
 }
 
-QStringList ReachabilityWalker::UnreachedMenus() const
+WalkReach ReachabilityWalker::Reach() const
 {
-    std::set<QString> seen = menusSeen_;
-    if (MainForm)
-        for (QMenu* menu : MainForm->findChildren<QMenu*>())
-            if (!inDialogOrSystemMenu(menu) && !menu->actions().isEmpty() && !behindHiddenItem(menu))
-                seen.insert(MenuKey(menu));
+    WalkReach reach = reach_;
+    if (!MainForm)
+        return reach;
+    for (QMenu* menu : MainForm->findChildren<QMenu*>())
+        if (!inDialogOrSystemMenu(menu) && !menu->actions().isEmpty() && !behindHiddenItem(menu))
+            reach.menus.insert(MenuKey(menu));
+    for (QWidget* w : MainForm->findChildren<QWidget*>())
+        if (w->isWindow() && !qobject_cast<QDialog*>(w) && !qobject_cast<QMenu*>(w))
+            reach.windows.insert(WindowKey(w));
+    return reach;
+}
+
+// ---- what the walk reached ----------------------------------------------------------
+
+namespace {
+
+const std::pair<const char*, std::set<QString> WalkReach::*> reachSets[] = {
+    { "menu", &WalkReach::menus },
+    { "menu-shown", &WalkReach::menusShown },
+    { "menu-disabled", &WalkReach::menusDisabled },
+    { "window", &WalkReach::windows },
+    { "window-shown", &WalkReach::windowsShown },
+};
+
+} // namespace
+
+void WalkReach::Add(const WalkReach& other)
+{
+    for (const auto& [kind, set] : reachSets)
+        (this->*set).insert((other.*set).begin(), (other.*set).end());
+}
+
+QStringList WalkReach::UnreachedMenus() const
+{
     QStringList unreached;
-    for (const QString& key : seen) {
-        if (menusShown_.count(key))
+    for (const QString& key : menus) {
+        if (menusShown.count(key))
             continue;
         // A submenu whose item was disabled when the walk came to it.
-        const bool disabled = std::any_of(menusDisabled_.begin(), menusDisabled_.end(), [&](const QString& menu) {
+        const bool disabled = std::any_of(menusDisabled.begin(), menusDisabled.end(), [&](const QString& menu) {
             return key == menu || key.startsWith(menu + u'/');
         });
         if (!disabled)
@@ -1375,19 +1429,30 @@ QStringList ReachabilityWalker::UnreachedMenus() const
     return unreached;
 }
 
-QStringList ReachabilityWalker::UnreachedWindows() const
+QStringList WalkReach::UnreachedWindows() const
 {
     QStringList unreached;
-    if (!MainForm)
-        return unreached;
-    for (QWidget* w : MainForm->findChildren<QWidget*>()) {
-        if (!w->isWindow() || qobject_cast<QDialog*>(w) || qobject_cast<QMenu*>(w))
-            continue;
-        const QString key = WindowKey(w);
-        if (!windowsShown_.count(key) && !unreached.contains(key))
+    for (const QString& key : windows)
+        if (!windowsShown.count(key))
             unreached << key;
-    }
     return unreached;
+}
+
+QStringList WalkReach::Lines() const
+{
+    QStringList lines;
+    for (const auto& [kind, set] : reachSets)
+        for (const QString& key : this->*set)
+            lines << QLatin1String(kind) + u'\t' + key;
+    return lines;
+}
+
+void WalkReach::AddLine(const QString& line)
+{
+    const qsizetype tab = line.indexOf(u'\t');
+    for (const auto& [kind, set] : reachSets)
+        if (tab > 0 && QStringView(line).left(tab) == QLatin1String(kind))
+            (this->*set).insert(line.mid(tab + 1));
 }
 
 } // namespace lumora::test
