@@ -148,18 +148,26 @@ bool ownPainted(const QWidget* w)
 QString widgetValue(const QWidget* w)
 {
     QString value = w->isEnabled() ? QString() : QStringLiteral("disabled ");
-    if (const auto* b = qobject_cast<const QAbstractButton*>(w))
-        return value + QStringLiteral("ck=%1 %2 icon=%3 tip=%4")
-                           .arg(b->isChecked())
-                           .arg(b->text())
-                           .arg(b->icon().cacheKey())
-                           .arg(b->toolTip());
+    // Put together in one string: the picture is taken twice a control.
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
+        const QString text = b->text();
+        const QString tip = b->toolTip();
+        value.reserve(value.size() + text.size() + tip.size() + 40);
+        value += b->isChecked() ? u"ck=1 " : u"ck=0 ";
+        value += text;
+        value += u" icon=";
+        value += QString::number(b->icon().cacheKey());
+        value += u" tip=";
+        value += tip;
+        return value;
+    }
+    const auto withText = [&value](const QString& text) { return value.isEmpty() ? text : value + text; };
     if (const auto* l = qobject_cast<const QLabel*>(w))
-        return value + l->text();
+        return withText(l->text());
     if (const auto* e = qobject_cast<const QLineEdit*>(w))
-        return value + e->text();
+        return withText(e->text());
     if (const auto* s = qobject_cast<const QAbstractSpinBox*>(w))
-        return value + s->text();
+        return withText(s->text());
     if (const auto* c = qobject_cast<const QComboBox*>(w))
         return value + QStringLiteral("%1 %2").arg(c->currentIndex()).arg(c->currentText());
     if (const auto* s = qobject_cast<const QAbstractSlider*>(w))
@@ -174,8 +182,11 @@ QString widgetValue(const QWidget* w)
                            .arg(current.row()).arg(current.column());
     }
     if (ownPainted(w)) {
-        // What the program's own controls draw is their state.
-        QImage picture(w->size(), QImage::Format_ARGB32_Premultiplied);
+        // What the program's own controls draw is their state. One image
+        // for all while the size allows.
+        static QImage picture;
+        if (picture.size() != w->size())
+            picture = QImage(w->size(), QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::transparent);
         const_cast<QWidget*>(w)->render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground);
         return value + QStringLiteral("drawn %1")
@@ -191,27 +202,48 @@ QString widgetValue(const QWidget* w)
 // siblings instead of one per widget.
 void addWidgetsUnder(QWidget* top, QWidget* parent, const QString& parentKey, WorldState& world)
 {
-    std::vector<std::pair<QWidget*, QString>> children;
-    std::map<QString, std::pair<int, int>> same;  // widgets of each name, and those named so far
-    for (QObject* child : parent->children()) {
-        if (!child->isWidgetType())
+    struct Child {
+        QWidget* widget;
+        QString base;
+        int same;  // siblings of that name, itself too
+        int index;
+    };
+    std::vector<Child> children;
+    for (QObject* object : parent->children()) {
+        if (!object->isWidgetType())
             continue;
-        auto* w = static_cast<QWidget*>(child);
+        auto* w = static_cast<QWidget*>(object);
         if (w->isWindow())
             continue;  // its widgets belong to that window
-        children.emplace_back(w, walkBaseName(w));
-        ++same[children.back().second].first;
+        children.push_back({ w, walkBaseName(w), 1, 0 });
     }
-    for (auto& [w, base] : children) {
-        auto& [count, index] = same[base];
-        const QString key = count > 1 ? parentKey + base + u'[' + QString::number(index++) + u']' : parentKey + base;
+    // Siblings of one name, in their order, get numbers.
+    std::vector<size_t> byName(children.size());
+    for (size_t i = 0; i < byName.size(); ++i)
+        byName[i] = i;
+    std::stable_sort(byName.begin(), byName.end(),
+        [&](size_t a, size_t b) { return children[a].base < children[b].base; });
+    for (size_t from = 0, to = 0; from < byName.size(); from = to) {
+        while (to < byName.size() && children[byName[to]].base == children[byName[from]].base)
+            ++to;
+        for (size_t i = from; i < to; ++i) {
+            children[byName[i]].same = int(to - from);
+            children[byName[i]].index = int(i - from);
+        }
+    }
+    for (const Child& child : children) {
+        QWidget* w = child.widget;
+        QString key = parentKey + child.base;
+        if (child.same > 1)
+            key += u'[' + QString::number(child.index) + u']';
         const bool visible = w->isVisibleTo(top);
         if (visible || !w->objectName().isEmpty()) {
             QString value = visible ? widgetValue(w) : QStringLiteral("hidden");
             if (!value.isEmpty())
                 world.emplace(key, std::move(value));
         }
-        addWidgetsUnder(top, w, key + u'/', world);
+        if (!w->children().isEmpty())
+            addWidgetsUnder(top, w, key + u'/', world);
     }
 }
 
@@ -303,10 +335,12 @@ void addMenus(QWidget* owner, WorldState& world)
                 continue;
             // Each document window has its own copy of its menus: all of them count.
             QString& value = world[prefix + ReachabilityWalker::ActionKey(action)];
+            const QString text = action->text();
+            value.reserve(value.size() + text.size() + 20);
             value += action->isEnabled() ? u"en=1 ck=" : u"en=0 ck=";
             value += action->isChecked() ? u"1 vis=" : u"0 vis=";
             value += action->isVisible() ? u"1 " : u"0 ";
-            value += action->text();
+            value += text;
             value += u';';
         }
     }

@@ -103,15 +103,17 @@ const std::map<QString, QString>& knownUnreached()
 // from its own fresh frame: a pass (the design active) and a share of its
 // controls. Each part drives every control of its pass, as a control starts
 // from what those before it did, but judges only its share, by a hash of
-// the control's name; the picture of the world before and after a control
-// is what takes the time.
+// the control's name: the picture of the world before and after a control
+// is what it saves. A share more costs a pass's driving again (a third of
+// a part's time under the sanitizers), so one share a pass while the tests
+// fill both cores; more once a part is the longest test.
 struct WalkPart {
     std::string name;
     bool fullColour;
     uint32_t share;
 };
 
-constexpr uint32_t WalkShares = 2;
+constexpr uint32_t WalkShares = 1;
 
 uint32_t shareOf(const QString& control)
 {
@@ -127,7 +129,9 @@ const std::vector<WalkPart>& walkParts()
         std::vector<WalkPart> list;
         for (const bool full : { false, true })
             for (uint32_t share = 0; share < WalkShares; ++share)
-                list.push_back({ (full ? "FullColour" : "Colours256") + std::to_string(share + 1), full, share });
+                list.push_back({ (full ? "FullColour" : "Colours256")
+                        + (WalkShares > 1 ? "Share" + std::to_string(share + 1) : std::string()),
+                    full, share });
         return list;
     }();
     return parts;
