@@ -100,8 +100,8 @@ const std::map<QString, QString>& knownUnreached()
 }
 
 // The walk runs in parts beside each other (the shards of the binary), each
-// from its own fresh frame: a pass (the design active) and a share of its
-// controls. Each part drives every control of its pass, as a control starts
+// from its own fresh frame on a fresh account: a pass (the design active)
+// and a share of its controls. Each part drives every control of its pass, as a control starts
 // from what those before it did, but judges only its share, by a hash of
 // the control's name: the picture of the world before and after a control
 // is what it saves. A share more costs a pass's driving again (a third of
