@@ -148,18 +148,26 @@ bool ownPainted(const QWidget* w)
 QString widgetValue(const QWidget* w)
 {
     QString value = w->isEnabled() ? QString() : QStringLiteral("disabled ");
-    if (const auto* b = qobject_cast<const QAbstractButton*>(w))
-        return value + QStringLiteral("ck=%1 %2 icon=%3 tip=%4")
-                           .arg(b->isChecked())
-                           .arg(b->text())
-                           .arg(b->icon().cacheKey())
-                           .arg(b->toolTip());
+    // Put together in one string: the picture is taken twice a control.
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
+        const QString text = b->text();
+        const QString tip = b->toolTip();
+        value.reserve(value.size() + text.size() + tip.size() + 40);
+        value += b->isChecked() ? u"ck=1 " : u"ck=0 ";
+        value += text;
+        value += u" icon=";
+        value += QString::number(b->icon().cacheKey());
+        value += u" tip=";
+        value += tip;
+        return value;
+    }
+    const auto withText = [&value](const QString& text) { return value.isEmpty() ? text : value + text; };
     if (const auto* l = qobject_cast<const QLabel*>(w))
-        return value + l->text();
+        return withText(l->text());
     if (const auto* e = qobject_cast<const QLineEdit*>(w))
-        return value + e->text();
+        return withText(e->text());
     if (const auto* s = qobject_cast<const QAbstractSpinBox*>(w))
-        return value + s->text();
+        return withText(s->text());
     if (const auto* c = qobject_cast<const QComboBox*>(w))
         return value + QStringLiteral("%1 %2").arg(c->currentIndex()).arg(c->currentText());
     if (const auto* s = qobject_cast<const QAbstractSlider*>(w))
@@ -174,8 +182,11 @@ QString widgetValue(const QWidget* w)
                            .arg(current.row()).arg(current.column());
     }
     if (ownPainted(w)) {
-        // What the program's own controls draw is their state.
-        QImage picture(w->size(), QImage::Format_ARGB32_Premultiplied);
+        // What the program's own controls draw is their state. One image
+        // for all while the size allows.
+        static QImage picture;
+        if (picture.size() != w->size())
+            picture = QImage(w->size(), QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::transparent);
         const_cast<QWidget*>(w)->render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground);
         return value + QStringLiteral("drawn %1")
@@ -186,19 +197,59 @@ QString widgetValue(const QWidget* w)
     return QString();
 }
 
+// The widgets of a window from the top down, each named by its parent's path
+// and its own segment as WidgetPath names it: one look at each widget's
+// siblings instead of one per widget.
+void addWidgetsUnder(QWidget* top, QWidget* parent, const QString& parentKey, WorldState& world)
+{
+    struct Child {
+        QWidget* widget;
+        QString base;
+        int same;  // siblings of that name, itself too
+        int index;
+    };
+    std::vector<Child> children;
+    for (QObject* object : parent->children()) {
+        if (!object->isWidgetType())
+            continue;
+        auto* w = static_cast<QWidget*>(object);
+        if (w->isWindow())
+            continue;  // its widgets belong to that window
+        children.push_back({ w, walkBaseName(w), 1, 0 });
+    }
+    // Siblings of one name, in their order, get numbers.
+    std::vector<size_t> byName(children.size());
+    for (size_t i = 0; i < byName.size(); ++i)
+        byName[i] = i;
+    std::stable_sort(byName.begin(), byName.end(),
+        [&](size_t a, size_t b) { return children[a].base < children[b].base; });
+    for (size_t from = 0, to = 0; from < byName.size(); from = to) {
+        while (to < byName.size() && children[byName[to]].base == children[byName[from]].base)
+            ++to;
+        for (size_t i = from; i < to; ++i) {
+            children[byName[i]].same = int(to - from);
+            children[byName[i]].index = int(i - from);
+        }
+    }
+    for (const Child& child : children) {
+        QWidget* w = child.widget;
+        QString key = parentKey + child.base;
+        if (child.same > 1)
+            key += u'[' + QString::number(child.index) + u']';
+        const bool visible = w->isVisibleTo(top);
+        if (visible || !w->objectName().isEmpty()) {
+            QString value = visible ? widgetValue(w) : QStringLiteral("hidden");
+            if (!value.isEmpty())
+                world.emplace(key, std::move(value));
+        }
+        if (!w->children().isEmpty())
+            addWidgetsUnder(top, w, key + u'/', world);
+    }
+}
+
 void addWidgets(QWidget* top, const QString& windowKey, WorldState& world)
 {
-    for (QWidget* w : top->findChildren<QWidget*>()) {
-        if (w->window() != top)
-            continue;
-        const bool visible = w->isVisibleTo(top);
-        if (!visible && w->objectName().isEmpty())
-            continue;
-        const QString value = visible ? widgetValue(w) : QStringLiteral("hidden");
-        if (value.isEmpty())
-            continue;
-        world.emplace(QStringLiteral("w:%1/%2").arg(windowKey, ReachabilityWalker::WidgetPath(w, top)), value);
-    }
+    addWidgetsUnder(top, top, QStringLiteral("w:%1/").arg(windowKey), world);
 }
 
 void addDocument(TMainImageForm& d, WorldState& world)
@@ -278,17 +329,19 @@ void addFrame(TMainForm& frame, WorldState& world)
 void addMenus(QWidget* owner, WorldState& world)
 {
     for (QMenu* menu : owner->findChildren<QMenu*>()) {
-        const QString menuKey = ReachabilityWalker::MenuKey(menu);
+        const QString prefix = QStringLiteral("action:%1/").arg(ReachabilityWalker::MenuKey(menu));
         for (QAction* action : menu->actions()) {
             if (action->isSeparator())
                 continue;
             // Each document window has its own copy of its menus: all of them count.
-            world[QStringLiteral("action:%1/%2").arg(menuKey, ReachabilityWalker::ActionKey(action))] +=
-                QStringLiteral("en=%1 ck=%2 vis=%3 %4;")
-                    .arg(action->isEnabled())
-                    .arg(action->isChecked())
-                    .arg(action->isVisible())
-                    .arg(action->text());
+            QString& value = world[prefix + ReachabilityWalker::ActionKey(action)];
+            const QString text = action->text();
+            value.reserve(value.size() + text.size() + 20);
+            value += action->isEnabled() ? u"en=1 ck=" : u"en=0 ck=";
+            value += action->isChecked() ? u"1 vis=" : u"0 vis=";
+            value += action->isVisible() ? u"1 " : u"0 ";
+            value += text;
+            value += u';';
         }
     }
 }
@@ -583,7 +636,7 @@ void ReachabilityWalker::AddWindow(const QString& windowKey)
     surface.windowKey = windowKey;
     surfaces_.push_back(surface);
     if (QWidget* window = FindWindow(windowKey); window && window->isVisible())
-        windowsShown_.insert(windowKey);
+        reach_.windowsShown.insert(windowKey);
 }
 
 int ReachabilityWalker::surfaceIndex(const QString& name) const
@@ -653,7 +706,7 @@ std::vector<WalkStep> ReachabilityWalker::windowControls(QWidget* window, const 
             steps.push_back(extra);
     for (QMenu* menu : window->findChildren<QMenu*>())
         if (!inDialogOrSystemMenu(menu) && !menu->actions().isEmpty() && !behindHiddenItem(menu))
-            menusSeen_.insert(MenuKey(menu));
+            reach_.menus.insert(MenuKey(menu));
     return steps;
 }
 
@@ -788,7 +841,7 @@ ReachabilityWalker::StepResult ReachabilityWalker::perform(const WalkStep& step)
             return StepResult::NotFound;
         if (!action->isEnabled()) {
             if (action->menu())
-                menusDisabled_.insert(MenuKey(action->menu()));
+                reach_.menusDisabled.insert(MenuKey(action->menu()));
             return StepResult::Disabled;
         }
         // Down through the items, as a user at the keyboard does.
@@ -901,7 +954,7 @@ bool ReachabilityWalker::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (auto* menu = qobject_cast<QMenu*>(widget)) {
         const QString key = MenuKey(menu);
-        menusShown_.insert(key);
+        reach_.menusShown.insert(key);
         if (!continuation_)
             popupLog_.push_back(key);
         QTimer::singleShot(0, this, [this, menu = QPointer<QMenu>(menu)] {
@@ -922,7 +975,7 @@ bool ReachabilityWalker::eventFilter(QObject* watched, QEvent* event)
         });
         return false;
     }
-    windowsShown_.insert(WindowKey(widget));
+    reach_.windowsShown.insert(WindowKey(widget));
     return false;
 }
 
@@ -1118,10 +1171,11 @@ ReachabilityWalker::Walked ReachabilityWalker::walkControl(int surface, const Wa
         report(record);
         return Walked::Now;
     }
+    const bool judged = !Judges || Judges(name);
     bool wasChosen = controlIsCheckedChoice(step);
     bool option = controlIsOption(step);
     std::set<QString> self = selfKeys(step);
-    const WorldState before = Snapshot();
+    const WorldState before = judged ? Snapshot() : WorldState();
     const std::set<QString> windowsBefore = visibleWindows();
     const size_t popupsBefore = popupLog_.size();
     actedKeys_.clear();
@@ -1134,6 +1188,8 @@ ReachabilityWalker::Walked ReachabilityWalker::walkControl(int surface, const Wa
     discover(surface, chain.back(), windowsBefore, popupsBefore);
     CloseAllPopups();
     settle();
+    if (!judged)
+        return Walked::Now;
     WorldState after = Snapshot();
     for (size_t i = popupsBefore; i < popupLog_.size(); ++i)
         after[QStringLiteral("popup-shown:%1").arg(popupLog_[i])] = QStringLiteral("shown");
@@ -1188,6 +1244,9 @@ ReachabilityWalker::Walked ReachabilityWalker::walkControl(int surface, const Wa
 
 void ReachabilityWalker::report(WalkRecord record)
 {
+    walkedAll_.insert(Pass + u'|' + record.control);
+    if (Judges && !Judges(record.control))
+        return;
     record.pass = Pass;
     if (qEnvironmentVariableIsSet("LUMORA_WALK_DEBUG"))
         for (const QString& key : record.changed)
@@ -1354,19 +1413,48 @@ void ReachabilityWalker::Walk(const std::vector<WalkStep>& keys)
         walkSurface(int(i));
 }
 
-QStringList ReachabilityWalker::UnreachedMenus() const
+WalkReach ReachabilityWalker::Reach() const
 {
-    std::set<QString> seen = menusSeen_;
-    if (MainForm)
-        for (QMenu* menu : MainForm->findChildren<QMenu*>())
-            if (!inDialogOrSystemMenu(menu) && !menu->actions().isEmpty() && !behindHiddenItem(menu))
-                seen.insert(MenuKey(menu));
+    WalkReach reach = reach_;
+    if (!MainForm)
+        return reach;
+    for (QMenu* menu : MainForm->findChildren<QMenu*>())
+        if (!inDialogOrSystemMenu(menu) && !menu->actions().isEmpty() && !behindHiddenItem(menu))
+            reach.menus.insert(MenuKey(menu));
+    for (QWidget* w : MainForm->findChildren<QWidget*>())
+        if (w->isWindow() && !qobject_cast<QDialog*>(w) && !qobject_cast<QMenu*>(w))
+            reach.windows.insert(WindowKey(w));
+    return reach;
+}
+
+// ---- what the walk reached ----------------------------------------------------------
+
+namespace {
+
+const std::pair<const char*, std::set<QString> WalkReach::*> reachSets[] = {
+    { "menu", &WalkReach::menus },
+    { "menu-shown", &WalkReach::menusShown },
+    { "menu-disabled", &WalkReach::menusDisabled },
+    { "window", &WalkReach::windows },
+    { "window-shown", &WalkReach::windowsShown },
+};
+
+} // namespace
+
+void WalkReach::Add(const WalkReach& other)
+{
+    for (const auto& [kind, set] : reachSets)
+        (this->*set).insert((other.*set).begin(), (other.*set).end());
+}
+
+QStringList WalkReach::UnreachedMenus() const
+{
     QStringList unreached;
-    for (const QString& key : seen) {
-        if (menusShown_.count(key))
+    for (const QString& key : menus) {
+        if (menusShown.count(key))
             continue;
         // A submenu whose item was disabled when the walk came to it.
-        const bool disabled = std::any_of(menusDisabled_.begin(), menusDisabled_.end(), [&](const QString& menu) {
+        const bool disabled = std::any_of(menusDisabled.begin(), menusDisabled.end(), [&](const QString& menu) {
             return key == menu || key.startsWith(menu + u'/');
         });
         if (!disabled)
@@ -1375,19 +1463,30 @@ QStringList ReachabilityWalker::UnreachedMenus() const
     return unreached;
 }
 
-QStringList ReachabilityWalker::UnreachedWindows() const
+QStringList WalkReach::UnreachedWindows() const
 {
     QStringList unreached;
-    if (!MainForm)
-        return unreached;
-    for (QWidget* w : MainForm->findChildren<QWidget*>()) {
-        if (!w->isWindow() || qobject_cast<QDialog*>(w) || qobject_cast<QMenu*>(w))
-            continue;
-        const QString key = WindowKey(w);
-        if (!windowsShown_.count(key) && !unreached.contains(key))
+    for (const QString& key : windows)
+        if (!windowsShown.count(key))
             unreached << key;
-    }
     return unreached;
+}
+
+QStringList WalkReach::Lines() const
+{
+    QStringList lines;
+    for (const auto& [kind, set] : reachSets)
+        for (const QString& key : this->*set)
+            lines << QLatin1String(kind) + u'\t' + key;
+    return lines;
+}
+
+void WalkReach::AddLine(const QString& line)
+{
+    const qsizetype tab = line.indexOf(u'\t');
+    for (const auto& [kind, set] : reachSets)
+        if (tab > 0 && QStringView(line).left(tab) == QLatin1String(kind))
+            (this->*set).insert(line.mid(tab + 1));
 }
 
 } // namespace lumora::test

@@ -99,6 +99,23 @@ struct WalkSurface {
     std::vector<std::pair<int, WalkStep>> otherOpeners;
 };
 
+// What a walk reached: the menus and tool windows a user could open and
+// those that showed. The walks of the passes, run apart, add theirs up.
+struct WalkReach {
+    std::set<QString> menus;
+    std::set<QString> menusShown;
+    std::set<QString> menusDisabled;  // submenus whose item was disabled when the walk came to it
+    std::set<QString> windows;  // the frame's tool windows
+    std::set<QString> windowsShown;
+
+    void Add(const WalkReach& other);
+    QStringList UnreachedMenus() const;
+    QStringList UnreachedWindows() const;
+    // One "kind<TAB>key" line each.
+    QStringList Lines() const;
+    void AddLine(const QString& line);
+};
+
 class ReachabilityWalker : public QObject {
 public:
     explicit ReachabilityWalker(QString scratchRoot);
@@ -130,11 +147,16 @@ public:
     // Walks every surface known and found, then the keys.
     void Walk(const std::vector<WalkStep>& keys);
     const std::vector<WalkRecord>& Records() const { return records_; }
+    // Every control walked, judged here or not, as "pass|name".
+    const std::set<QString>& AllWalked() const { return walkedAll_; }
     const std::vector<WalkSurface>& Surfaces() const { return surfaces_; }
-    // Menus under the frame that never showed, and tool windows of the frame
-    // that never became visible, by key.
-    QStringList UnreachedMenus() const;
-    QStringList UnreachedWindows() const;
+    // The controls this walk judges, by name; nothing = all. The others are
+    // still driven, without a picture of the world, as the controls after
+    // them start from what they did: runs with different choices walk the
+    // same way and share the judging.
+    std::function<bool(const QString& control)> Judges;
+    // The menus and windows so far; with the frame open, its own count too.
+    WalkReach Reach() const;
 
     // ---- the world ----
     WorldState Snapshot() const;
@@ -186,17 +208,15 @@ private:
     QString scratchRoot_;
     std::vector<WalkSurface> surfaces_;
     std::vector<WalkRecord> records_;
+    std::set<QString> walkedAll_;
     std::set<QString> noise_;
     std::set<QString> walked_;
 
     // popups and dialogs seen
     std::vector<QString> popupLog_;
     std::vector<QString> dialogLog_;
-    std::set<QString> menusShown_;
-    std::set<QString> menusSeen_;
-    std::set<QString> menusDisabled_;
+    WalkReach reach_;
     std::map<QString, WalkStep> revealers_;  // a control shown by another one, by name
-    std::set<QString> windowsShown_;
 
     // the chain in progress
     std::vector<WalkStep> chain_;

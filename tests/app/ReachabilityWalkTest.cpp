@@ -27,14 +27,19 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QLockFile>
+#include <QSaveFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -94,7 +99,151 @@ const std::map<QString, QString>& knownUnreached()
     return gaps;
 }
 
-class ReachabilityWalkTest : public lumora::test::DesignFrameTest {
+// The walk runs in parts beside each other (the shards of the binary), each
+// from its own fresh frame on a fresh account: a pass (the design active)
+// and a share of its controls. Each part drives every control of its pass, as a control starts
+// from what those before it did, but judges only its share, by a hash of
+// the control's name: the picture of the world before and after a control
+// is what it saves. A share more costs a pass's driving again (a third of
+// a part's time under the sanitizers), so one share a pass while the tests
+// fill both cores; more once a part is the longest test.
+struct WalkPart {
+    std::string name;
+    bool fullColour;
+    uint32_t share;
+};
+
+constexpr uint32_t WalkShares = 1;
+
+uint32_t shareOf(const QString& control)
+{
+    uint32_t h = 2166136261u;  // FNV-1a
+    for (const QChar c : control)
+        h = (h ^ c.unicode()) * 16777619u;
+    return h % WalkShares;
+}
+
+const std::vector<WalkPart>& walkParts()
+{
+    static const std::vector<WalkPart> parts = [] {
+        std::vector<WalkPart> list;
+        for (const bool full : { false, true })
+            for (uint32_t share = 0; share < WalkShares; ++share)
+                list.push_back({ (full ? "FullColour" : "Colours256")
+                        + (WalkShares > 1 ? "Share" + std::to_string(share + 1) : std::string()),
+                    full, share });
+        return list;
+    }();
+    return parts;
+}
+
+// What a part adds to the whole: controls as "pass|name", the scratch
+// folder in a name made the same for every part.
+struct WalkTotals {
+    lumora::test::WalkReach reach;
+    std::set<QString> walked;  // driven, judged here or not
+    std::set<QString> judged;
+    std::set<QString> gapsWalked;  // known gaps, by name
+    std::set<QString> gapsSilent;
+
+    std::set<QString> WalkTotals::*sets(const QString& kind) const
+    {
+        for (const auto& [name, set] : kinds())
+            if (kind == QLatin1String(name))
+                return set;
+        return nullptr;
+    }
+    static const std::vector<std::pair<const char*, std::set<QString> WalkTotals::*>>& kinds()
+    {
+        static const std::vector<std::pair<const char*, std::set<QString> WalkTotals::*>> list = {
+            { "walked", &WalkTotals::walked },
+            { "judged", &WalkTotals::judged },
+            { "gap-walked", &WalkTotals::gapsWalked },
+            { "gap-silent", &WalkTotals::gapsSilent },
+        };
+        return list;
+    }
+    void Add(const WalkTotals& other)
+    {
+        reach.Add(other.reach);
+        for (const auto& [name, set] : kinds())
+            (this->*set).insert((other.*set).begin(), (other.*set).end());
+    }
+    QStringList Lines() const
+    {
+        QStringList lines = reach.Lines();
+        for (const auto& [name, set] : kinds())
+            for (const QString& key : this->*set)
+                lines << QLatin1String(name) + u'\t' + key;
+        return lines;
+    }
+    void AddLine(const QString& line)
+    {
+        const qsizetype tab = line.indexOf(u'\t');
+        if (std::set<QString> WalkTotals::*set = tab > 0 ? sets(line.left(tab)) : nullptr)
+            (this->*set).insert(line.mid(tab + 1));
+        else
+            reach.AddLine(line);
+    }
+};
+
+// When ctest runs the binary's shards beside each other, the parts run in
+// different processes: each leaves what it reached in a folder of the run
+// (ctest is their parent), and the one that finishes last adds them up. In a
+// process that runs the binary by itself, they add up in memory. The totals
+// come back to the part that completes them.
+std::optional<WalkTotals> addUpParts(int index, const WalkTotals& mine)
+{
+    const int count = int(walkParts().size());
+    static std::map<int, WalkTotals> inProcess;
+    std::map<int, WalkTotals> parts;
+    std::optional<QLockFile> lock;
+    QString folder;
+    if (!qEnvironmentVariableIsSet("GTEST_TOTAL_SHARDS")) {
+        inProcess[index] = mine;
+        parts = inProcess;
+    } else {
+        folder = QStringLiteral("%1/walk-parts-%2").arg(QCoreApplication::applicationDirPath()).arg(getppid());
+        if (!QDir().mkpath(folder)) {
+            ADD_FAILURE() << "cannot make " << folder.toStdString();
+            return std::nullopt;
+        }
+        lock.emplace(folder + QStringLiteral("/lock"));
+        lock->setStaleLockTime(0);
+        if (!lock->lock()) {
+            ADD_FAILURE() << "cannot lock " << folder.toStdString();
+            return std::nullopt;
+        }
+        QSaveFile file(QStringLiteral("%1/part%2").arg(folder).arg(index));
+        if (!file.open(QIODevice::WriteOnly) || file.write(mine.Lines().join(u'\n').toUtf8()) < 0 || !file.commit()) {
+            ADD_FAILURE() << "cannot write " << file.fileName().toStdString();
+            return std::nullopt;
+        }
+        for (int i = 0; i < count; ++i) {
+            QFile part(QStringLiteral("%1/part%2").arg(folder).arg(i));
+            if (!part.open(QIODevice::ReadOnly))
+                continue;
+            WalkTotals& totals = parts[i];
+            for (const QString& line : QString::fromUtf8(part.readAll()).split(u'\n', Qt::SkipEmptyParts))
+                totals.AddLine(line);
+        }
+    }
+    if (int(parts.size()) < count) {
+        std::cout << "[walk] " << parts.size() << " of " << count << " parts done; the last adds them up" << std::endl;
+        return std::nullopt;
+    }
+    WalkTotals totals;
+    for (const auto& [i, part] : parts)
+        totals.Add(part);
+    inProcess.clear();
+    if (lock) {
+        lock->unlock();
+        QDir(folder).removeRecursively();
+    }
+    return totals;
+}
+
+class ReachabilityWalkTest : public lumora::test::DesignFrameTest, public ::testing::WithParamInterface<int> {
 protected:
     static constexpr const char* Design8 = "walk8.vaz";
     static constexpr const char* Design24 = "walk24.tfc";
@@ -302,8 +451,9 @@ private:
     TSaveDialogHandler previousSave_;
 };
 
-TEST_F(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
+TEST_P(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
 {
+    const WalkPart& part = walkParts()[size_t(GetParam())];
     QElapsedTimer clock;
     clock.start();
     startFrame();
@@ -495,50 +645,65 @@ TEST_F(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
          } },
     };
     previousMessageHandler = qInstallMessageHandler(quietPlatformNotes);
-    const struct {
-        const char* name;
-        const char* design;
-    } passes[] = { { "256 colours", Design8 }, { "full colour", Design24 } };
-    for (const auto& pass : passes) {
-        openWorld(pass.design);
-        ASSERT_FALSE(HasFailure());
-        if (walker.Records().empty())
-            walker.LearnNoise();
-        walker.StartPass(QLatin1String(pass.name));
-        for (const char* window : { "MainForm", "MainMenuForm", "FullViewForm", "PenManagerForm", "PaletteForm" })
-            walker.AddWindow(QLatin1String(window));
-        walker.Walk(shortcutKeys());
-    }
+    openWorld(part.fullColour ? Design24 : Design8);
+    ASSERT_FALSE(HasFailure());
+    walker.LearnNoise();
+    walker.StartPass(QLatin1String(part.fullColour ? "full colour" : "256 colours"));
+    // Names of recent files hold the part's own scratch folder.
+    const auto sameName = [root = scratch.path()](QString control) {
+        return control.replace(root, QLatin1String("<scratch>"));
+    };
+    walker.Judges = [&](const QString& control) { return shareOf(sameName(control)) == part.share; };
+    for (const char* window : { "MainForm", "MainMenuForm", "FullViewForm", "PenManagerForm", "PaletteForm" })
+        walker.AddWindow(QLatin1String(window));
+    walker.Walk(shortcutKeys());
     qInstallMessageHandler(previousMessageHandler);
 
     // A known gap holds for the passes it shows in; it is stale once no pass
-    // finds the control silent.
+    // finds the control silent (the parts add up below).
     std::map<std::string, int> counts;
-    std::map<QString, bool> gapsSilent;
-    for (const auto& [control, reason] : knownGaps())
-        gapsSilent[control] = false;
-    std::set<QString> gapsWalked;
+    WalkTotals mine;
+    mine.reach = walker.Reach();
+    for (const QString& control : walker.AllWalked())
+        mine.walked.insert(sameName(control));
     for (const WalkRecord& record : walker.Records()) {
+        mine.judged.insert(sameName(record.pass + u'|' + record.control));
         const bool silent = record.outcome == WalkOutcome::NoOp || record.outcome == WalkOutcome::Unreachable;
-        const auto gap = gapsSilent.find(record.control);
-        ++counts[gap != gapsSilent.end() && silent ? "known gap" : lumora::test::OutcomeName(record.outcome)];
-        if (gap != gapsSilent.end()) {
-            gap->second = gap->second || silent;
-            gapsWalked.insert(record.control);
+        const bool gap = knownGaps().count(record.control) > 0;
+        ++counts[gap && silent ? "known gap" : lumora::test::OutcomeName(record.outcome)];
+        if (gap) {
+            mine.gapsWalked.insert(record.control);
+            if (silent)
+                mine.gapsSilent.insert(record.control);
             continue;
         }
         EXPECT_FALSE(silent) << "[" << record.pass.toStdString() << "] " << record.control.toStdString() << ": "
                              << lumora::test::OutcomeName(record.outcome) << " "
                              << record.changed.join(", ").toStdString();
     }
-    for (const auto& [control, silent] : gapsSilent) {
-        if (!gapsWalked.count(control))
+    std::cout << "[walk] " << part.name << ": " << walker.Records().size() << " controls in " << clock.elapsed()
+              << " ms (" << restarts << " frame restarts, " << reopened << " designs reopened):";
+    for (const auto& [outcome, n] : counts)
+        std::cout << " " << outcome << " " << n << ";";
+    std::cout << std::endl;
+
+    // With every part done, what they reached together.
+    const std::optional<WalkTotals> totals = addUpParts(GetParam(), mine);
+    if (!totals)
+        return;
+    // The parts drive the same controls; each is judged by one of them.
+    for (const QString& control : totals->walked)
+        if (!totals->judged.count(control))
+            ADD_FAILURE() << control.toStdString() << " was walked by a part that does not judge it and judged by none";
+    std::cout << "[walk] all parts: " << totals->judged.size() << " controls judged" << std::endl;
+    for (const auto& [control, reason] : knownGaps()) {
+        if (!totals->gapsWalked.count(control))
             ADD_FAILURE() << control.toStdString() << " was not walked: take it off the known-gap list";
-        else if (!silent)
+        else if (!totals->gapsSilent.count(control))
             ADD_FAILURE() << control.toStdString() << " works now: take it off the known-gap list";
     }
     std::map<QString, QString> unreachedGaps = knownUnreached();
-    for (const QStringList& list : { walker.UnreachedMenus(), walker.UnreachedWindows() })
+    for (const QStringList& list : { totals->reach.UnreachedMenus(), totals->reach.UnreachedWindows() })
         for (const QString& key : list) {
             std::cout << "[walk] never opened: " << key.toStdString() << std::endl;
             if (unreachedGaps.erase(key) == 0)
@@ -546,12 +711,9 @@ TEST_F(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
         }
     for (const auto& [key, reason] : unreachedGaps)
         ADD_FAILURE() << key.toStdString() << " opens now: take it off the known-unreached list";
-
-    std::cout << "[walk] " << walker.Records().size() << " controls in " << clock.elapsed() << " ms ("
-              << restarts << " frame restarts, " << reopened << " designs reopened):";
-    for (const auto& [outcome, n] : counts)
-        std::cout << " " << outcome << " " << n << ";";
-    std::cout << std::endl;
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, ReachabilityWalkTest, ::testing::Range(0, int(walkParts().size())),
+    [](const ::testing::TestParamInfo<int>& info) { return walkParts()[size_t(info.param)].name; });
 
 } // namespace
