@@ -241,6 +241,8 @@ TEST(MatchStepTest, AStepInAnUndoStepWritesWhatAStepOutsideOneDoesAndUndoRedoEve
     };
     const Case cases[] = { { 8, mrMatchVer, 250, false }, { 24, mrMatchHor, 600, false },
         { 8, mrMatchNormal, 0, true }, { 24, mrMatchVer, 99, true } };
+    lumora::test::ScratchDir scratch;  // where the undo files go
+    scratch.redirectUserFolders();
     TMatchStep step;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bpp << " bits, mode " << int(c.mode) << (c.spilled ? ", spilled" : ""));
@@ -270,6 +272,9 @@ TEST(MatchStepTest, AStepInAnUndoStepWritesWhatAStepOutsideOneDoesAndUndoRedoEve
         EXPECT_TRUE(rawTiles(*image) == rawTiles(*plain));
         EXPECT_TRUE(rawTiles(*mask) == rawTiles(*plainMask));
         EXPECT_EQ(image->UndoManager->Steps.back()->BeforeList.size(), 6u);
+        if (c.spilled) {
+            EXPECT_EQ(image->UndoManager->HeldCopyBytes(), 0);
+        }
         ASSERT_EQ(step.Run(*image, mask.get(), unit, c.mode, c.drop, c.drop, true), NoError);
         ASSERT_EQ(step.Run(*plain, plainMask.get(), unit, c.mode, c.drop, c.drop, true), NoError);
         const RawTiles after = rawTiles(*plain), maskAfter = rawTiles(*plainMask);
