@@ -361,7 +361,7 @@ bool TUndoManager::writeTileCopy(const TileCopyRecord& record, uint32_t fileNumb
 {
     const TSarvikBitmap& tile = *(*Tiles)[size_t(record.Tile)];
     const size_t size = byteSize(record.Tile);
-    if (before ? before->size() != size : !HasPixels(tile) || tile.KitHandle.pixels.size() != size) {
+    if (before ? before->size() != size : (!HasPixels(tile) || tile.KitHandle.pixels.size() != size)) {
         FileError = true;
         return false;
     }
