@@ -161,6 +161,11 @@ void copySpan(const TileRows& to, int32_t dx, int32_t dy, const TileRows& from, 
     }
 }
 
+// Rows ahead that a block copy asks the memory for: the rows of a block are
+// short runs a tile's stride apart, which the hardware alone fetches too
+// late.
+constexpr int32_t Ahead = 8;
+
 // A width x height rectangle, block by block where neither side crosses a
 // tile edge, each block row by row down its tiles.
 void copyRect(const TileRows& to, int32_t dx, int32_t dy, const TileRows& from, int32_t sx, int32_t sy,
@@ -176,8 +181,15 @@ void copyRect(const TileRows& to, int32_t dx, int32_t dy, const TileRows& from, 
             const uint8_t* s = from.At(sx + x, sy + y, fromRun, fromRows, fromStride);
             const int32_t n = std::min({ width - x, toRun, fromRun });
             rows = std::min({ height - y, toRows, fromRows });  // the same for every block of these rows
-            for (int32_t r = 0; r < rows; ++r, d += toStride, s += fromStride)
-                std::memcpy(d, s, size_t(n) * bytes);
+            const size_t count = size_t(n) * bytes;
+            for (int32_t r = 0; r < rows; ++r, d += toStride, s += fromStride) {
+                if (r + Ahead < rows)
+                    for (size_t at = 0; at < count; at += 64) {
+                        __builtin_prefetch(s + size_t(Ahead) * fromStride + at);
+                        __builtin_prefetch(d + size_t(Ahead) * toStride + at, 1);
+                    }
+                std::memcpy(d, s, count);
+            }
             x += n;
         }
         y += rows;
