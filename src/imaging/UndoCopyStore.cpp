@@ -69,6 +69,47 @@ bool TUndoCopyStore::Put(const Key& key, const uint8_t* data, size_t size)
     return true;
 }
 
+bool TUndoCopyStore::PutBuffer(const Key& key, kit::PixelBuffer& pixels)
+{
+    auto it = copies_.find(key);
+    if (it != copies_.end())
+        release(it);
+    try {
+        it = copies_.try_emplace(key).first;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    ++changes_;
+    it->second.Pixels = std::move(pixels);
+    addHeld(int64_t(it->second.Pixels.size()));
+    it->second.Age = ++nextAge_;
+    byAge_.emplace(it->second.Age, key);
+    return true;
+}
+
+bool TUndoCopyStore::TakeSpare(size_t size, kit::PixelBuffer& buffer)
+{
+    try {
+        buffer = takeBuffer(size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void TUndoCopyStore::GiveSpare(kit::PixelBuffer&& buffer)
+{
+    const size_t size = buffer.size();
+    if (size == 0)
+        return;
+    try {
+        spare_[size].push_back(std::move(buffer));
+    } catch (const std::bad_alloc&) {
+        return;  // freed with the caller's buffer
+    }
+    addSpare(int64_t(size));
+}
+
 bool TUndoCopyStore::Oldest(Key& key, const kit::PixelBuffer*& pixels) const
 {
     if (byAge_.empty())

@@ -39,6 +39,14 @@ public:
     // held there. False when no memory could be had; nothing is held at key
     // then.
     bool Put(const Key& key, const uint8_t* data, size_t size);
+    // The same with the buffer itself held, uncopied. False (pixels left as
+    // they were) when no memory could be had.
+    bool PutBuffer(const Key& key, kit::PixelBuffer& pixels);
+    // A buffer of size bytes, their values undefined: a spare one, else a
+    // new one. False when no memory could be had.
+    bool TakeSpare(size_t size, kit::PixelBuffer& buffer);
+    // The buffer joins the spare buffers (or is freed when it cannot).
+    void GiveSpare(kit::PixelBuffer&& buffer);
     // The oldest held copy; false when none is held.
     bool Oldest(Key& key, const kit::PixelBuffer*& pixels) const;
     void Release(const Key& key);

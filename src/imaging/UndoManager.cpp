@@ -236,13 +236,39 @@ void TUndoManager::reserveSlots(TUndoBundle& step)
 
 bool TUndoManager::CaptureTile(int32_t tile)
 {
+    return captureTile(tile, nullptr);
+}
+
+bool TUndoManager::CaptureTileBuffer(int32_t tile, kit::PixelBuffer&& before)
+{
+    const bool ok = captureTile(tile, &before);
+    store_.GiveSpare(std::move(before));  // none when the store took it
+    trimSpare();
+    return ok;
+}
+
+bool TUndoManager::TakeTileBuffer(int32_t tile, kit::PixelBuffer& buffer)
+{
+    if (tile < 0 || tile >= tileCount())
+        return false;
+    return store_.TakeSpare(byteSize(tile), buffer);
+}
+
+void TUndoManager::GiveBackBuffer(kit::PixelBuffer&& buffer)
+{
+    store_.GiveSpare(std::move(buffer));
+    trimSpare();
+}
+
+bool TUndoManager::captureTile(int32_t tile, kit::PixelBuffer* before)
+{
     if (tile < 0 || tile >= tileCount() || Steps.empty())
         return true;
     TileState& state = TileStates[0][size_t(tile)];
     if (state.Captured)
         return true;
     TUndoBundle& step = *Steps.back();
-    if (LoadTile)
+    if (LoadTile && !before)
         LoadTile(tile, 0);
     TileCopyRecord record;
     record.Tile = tile;
@@ -256,7 +282,7 @@ bool TUndoManager::CaptureTile(int32_t tile)
         record.Offset = step.WritePosition;
         step.WritePosition += byteSize(tile);
     }
-    record.Saved = writeTileCopy(record, step.FileNumber) ? 1 : 0;
+    record.Saved = writeTileCopy(record, step.FileNumber, before) ? 1 : 0;
     step.BeforeList.push_back(record);
     state.Captured = 1;
     capturedTiles_.push_back(tile);
@@ -329,28 +355,31 @@ void TUndoManager::trimSpare()
 }
 
 // The copy goes to the store; only when no memory can be had for it is it
-// written to the undo file at once.
-bool TUndoManager::writeTileCopy(const TileCopyRecord& record, uint32_t fileNumber)
+// written to the undo file at once. A before buffer is the copy itself: the
+// store takes it whole instead of copying the live tile.
+bool TUndoManager::writeTileCopy(const TileCopyRecord& record, uint32_t fileNumber, kit::PixelBuffer* before)
 {
     const TSarvikBitmap& tile = *(*Tiles)[size_t(record.Tile)];
     const size_t size = byteSize(record.Tile);
-    if (!HasPixels(tile) || tile.KitHandle.pixels.size() != size) {
+    if (before ? before->size() != size : (!HasPixels(tile) || tile.KitHandle.pixels.size() != size)) {
         FileError = true;
         return false;
     }
+    const uint8_t* data = before ? before->data() : tile.KitHandle.pixels.data();
     makeFileReady(fileNumber);
     // Room is made first, so the new copy takes the buffer of a spilled one
     // instead of fresh memory.
     if (store_.HeldBytes() + int64_t(size) > ownBudget())
         spillOldest(ownBudget() - int64_t(size));
-    if (store_.Put(TUndoCopyStore::Key {fileNumber, record.Offset}, tile.KitHandle.pixels.data(), size)) {
+    const TUndoCopyStore::Key key {fileNumber, record.Offset};
+    if (before ? store_.PutBuffer(key, *before) : store_.Put(key, data, size)) {
         if (store_.HeldBytes() > ownBudget())
             spillOldest(ownBudget());
         trimSpare();
         return true;
     }
     QFile* file = fileFor(fileNumber, true);
-    const bool ok = file && writeAt(*file, record.Offset, tile.KitHandle.pixels.data(), size);
+    const bool ok = file && writeAt(*file, record.Offset, data, size);
     if (!ok)
         FileError = true;
     return ok;
@@ -461,7 +490,7 @@ bool TUndoManager::saveAfterState()
         if (after.Flag && after.Offset == slot.Offset) {
             if (LoadTile)
                 LoadTile(slot.Tile, 0);
-            record.Saved = writeTileCopy(record, step.FileNumber) ? 1 : 0;
+            record.Saved = writeTileCopy(record, step.FileNumber, nullptr) ? 1 : 0;
             ok = ok && record.Saved;
         }
         step.AfterList.push_back(record);

@@ -75,6 +75,16 @@ public:
     // False when the copy could not be kept; the tile then counts as
     // captured, but its step cannot restore it.
     bool CaptureTile(int32_t tile);
+    // For a caller that rewrites a tile whole out of its old pixels without
+    // copying them first: a buffer of the tile's byte size, its bytes
+    // undefined, to put in place of the tile's pixels (GiveBackBuffer when it
+    // goes unused). False when no memory can be had.
+    bool TakeTileBuffer(int32_t tile, kit::PixelBuffer& buffer);
+    void GiveBackBuffer(kit::PixelBuffer&& buffer);
+    // CaptureTile with before, the pixels the tile held until the open step
+    // changed it, taken as the copy itself. A tile captured already (or no
+    // step) lets the buffer go.
+    bool CaptureTileBuffer(int32_t tile, kit::PixelBuffer&& before);
     bool CaptureSpan(int32_t x, int32_t y, int32_t length);
     bool CaptureTileRange(int32_t left, int32_t top, int32_t right, int32_t bottom);
     bool CaptureRect(const TileRect& rect);
@@ -183,7 +193,8 @@ private:
     void clearPending();
     void forgetStep(const TUndoBundle* step);
     bool saveAfterState();
-    bool writeTileCopy(const TileCopyRecord& record, uint32_t fileNumber);
+    bool captureTile(int32_t tile, kit::PixelBuffer* before);
+    bool writeTileCopy(const TileCopyRecord& record, uint32_t fileNumber, kit::PixelBuffer* before);
     bool readCopy(const TileCopyRecord& record, uint32_t fileNumber, uint8_t* data, size_t size);
     void makeFileReady(uint32_t number);
     bool spillOldest(int64_t keepBytes);

@@ -114,6 +114,20 @@ public:
     // (nothing captured or marked) when the tile cannot be brought in. Line
     // writes go through the same capture and marking.
     kit::KitBitmap* WriteTile(int32_t tile);
+    // For a caller that rewrites the level-0 tiles of a block of the tile
+    // grid (corners firstTile and lastTile) out of their old pixels, with an
+    // undo step open: each tile brought in and given a buffer of undefined
+    // bytes in place of its pixels, which go to before, row by row over the
+    // block, uncopied. The caller writes every byte of every tile (row
+    // padding too), then hands before to EndTileRewrite. False, nothing
+    // changed, when there is no undo step, a tile cannot be brought in or
+    // no memory can be had.
+    bool BeginTileRewrite(int32_t firstTile, int32_t lastTile, std::vector<kit::PixelBuffer>& before);
+    // Each tile's old pixels become its copy in the open undo step, as
+    // WriteTile would have captured them, and the tile is marked changed.
+    void EndTileRewrite(int32_t firstTile, int32_t lastTile, std::vector<kit::PixelBuffer>& before);
+    // Gives each tile its old pixels back, untouched by the rewrite.
+    void CancelTileRewrite(int32_t firstTile, int32_t lastTile, std::vector<kit::PixelBuffer>& before);
 
     // Preview levels
     void CascadeLevel(int32_t tile, int32_t level);

@@ -243,6 +243,70 @@ kit::KitBitmap* TUnionBitmap::WriteTile(int32_t tile)
     return &Tiles[0][size_t(tile)]->KitHandle;
 }
 
+bool TUnionBitmap::BeginTileRewrite(int32_t firstTile, int32_t lastTile, std::vector<kit::PixelBuffer>& before)
+{
+    before.clear();
+    if (!UndoManager || UndoManager->Steps.empty() || !validTile(firstTile, 0) || !validTile(lastTile, 0))
+        return false;
+    const int32_t c0 = firstTile % TileColumns, c1 = lastTile % TileColumns;
+    const int32_t r0 = firstTile / TileColumns, r1 = lastTile / TileColumns;
+    if (c1 < c0 || r1 < r0)
+        return false;
+    for (int32_t r = r0; r <= r1; ++r)
+        for (int32_t c = c0; c <= c1; ++c)
+            if (!LoadTile(r * TileColumns + c, 0))
+                return false;
+    // Bringing one tile in may have sent an earlier one out.
+    for (int32_t r = r0; r <= r1; ++r)
+        for (int32_t c = c0; c <= c1; ++c)
+            if (!HasPixels(*Tiles[0][size_t(r * TileColumns + c)]))
+                return false;
+    before.resize(size_t(r1 - r0 + 1) * size_t(c1 - c0 + 1));
+    size_t i = 0;
+    for (int32_t r = r0; r <= r1; ++r)
+        for (int32_t c = c0; c <= c1; ++c, ++i) {
+            const int32_t tile = r * TileColumns + c;
+            if (!UndoManager->TakeTileBuffer(tile, before[i])
+                || before[i].size() != Tiles[0][size_t(tile)]->KitHandle.pixels.size()) {
+                for (kit::PixelBuffer& buffer : before)
+                    UndoManager->GiveBackBuffer(std::move(buffer));
+                before.clear();
+                return false;
+            }
+        }
+    i = 0;
+    for (int32_t r = r0; r <= r1; ++r)
+        for (int32_t c = c0; c <= c1; ++c, ++i)
+            std::swap(Tiles[0][size_t(r * TileColumns + c)]->KitHandle.pixels, before[i]);
+    return true;
+}
+
+void TUnionBitmap::EndTileRewrite(int32_t firstTile, int32_t lastTile, std::vector<kit::PixelBuffer>& before)
+{
+    const int32_t c0 = firstTile % TileColumns, c1 = lastTile % TileColumns;
+    size_t i = 0;
+    for (int32_t r = firstTile / TileColumns; r <= lastTile / TileColumns; ++r)
+        for (int32_t c = c0; c <= c1 && i < before.size(); ++c, ++i) {
+            const int32_t tile = r * TileColumns + c;
+            UndoManager->CaptureTileBuffer(tile, std::move(before[i]));
+            if (!markedChanged(*this, tile))
+                MarkTileChanged(tile);
+        }
+    before.clear();
+}
+
+void TUnionBitmap::CancelTileRewrite(int32_t firstTile, int32_t lastTile, std::vector<kit::PixelBuffer>& before)
+{
+    const int32_t c0 = firstTile % TileColumns, c1 = lastTile % TileColumns;
+    size_t i = 0;
+    for (int32_t r = firstTile / TileColumns; r <= lastTile / TileColumns; ++r)
+        for (int32_t c = c0; c <= c1 && i < before.size(); ++c, ++i) {
+            std::swap(Tiles[0][size_t(r * TileColumns + c)]->KitHandle.pixels, before[i]);
+            UndoManager->GiveBackBuffer(std::move(before[i]));
+        }
+    before.clear();
+}
+
 const uint8_t* TUnionBitmap::ReadTileRow(int32_t tile, int32_t y)
 {
     if (!LoadTile(tile, 0))  // false for a tile outside the image too

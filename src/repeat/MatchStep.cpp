@@ -98,6 +98,7 @@ public:
             const int32_t tile = b.TileIndexOf(area.left, y);
             rowTile_.push_back(tile - tile % b.TileColumns);
             rowOffset_.push_back(y - b.TileRects[0][size_t(tile)].top);
+            rowsLeft_.push_back(b.TileRects[0][size_t(tile)].bottom - y);
         }
         for (int32_t x = area.left; x < area.right; ++x)
             column_.push_back(b.TileColumnOf(x));
@@ -111,6 +112,8 @@ public:
         }
     }
     int32_t Bytes() const { return bytes_; }
+    // The same rows read from other buffers of the tiles' layout.
+    void Repoint(int32_t tile, uint8_t* pixels) { pixels_[size_t(tile)] = pixels; }
 
     // The pixel at (x, y) of the area, and how many pixels of its row follow
     // it in the same tile.
@@ -123,9 +126,18 @@ public:
             + size_t(ix - tileLeft_[size_t(column)]) * size_t(bytes_);
     }
 
+    // The same with the rows from y on that lie in the same tile and the
+    // tile's row stride.
+    uint8_t* At(int32_t x, int32_t y, int32_t& run, int32_t& rows, size_t& stride) const
+    {
+        rows = rowsLeft_[size_t(y)];
+        stride = stride_[size_t(rowTile_[size_t(y)] + column_[size_t(x)])];
+        return At(x, y, run);
+    }
+
 private:
     int32_t bytes_, left_;
-    std::vector<int32_t> rowTile_, rowOffset_, column_, tileLeft_, tileRight_;
+    std::vector<int32_t> rowTile_, rowOffset_, rowsLeft_, column_, tileLeft_, tileRight_;
     std::vector<uint8_t*> pixels_;
     std::vector<size_t> stride_;
 };
@@ -146,6 +158,41 @@ void copySpan(const TileRows& to, int32_t dx, int32_t dy, const TileRows& from, 
         dx += n, sx += n, toRun -= n, fromRun -= n;
         d = toRun ? d + size_t(n) * bytes : to.At(dx, dy, toRun);
         s = fromRun ? s + size_t(n) * bytes : from.At(sx, sy, fromRun);
+    }
+}
+
+// Rows ahead that a block copy asks the memory for: the rows of a block are
+// short runs a tile's stride apart, which the hardware alone fetches too
+// late.
+constexpr int32_t Ahead = 8;
+
+// A width x height rectangle, block by block where neither side crosses a
+// tile edge, each block row by row down its tiles.
+void copyRect(const TileRows& to, int32_t dx, int32_t dy, const TileRows& from, int32_t sx, int32_t sy,
+    int32_t width, int32_t height)
+{
+    const size_t bytes = size_t(to.Bytes());
+    for (int32_t y = 0; y < height;) {
+        int32_t rows = height - y;
+        for (int32_t x = 0; x < width;) {
+            int32_t toRun = 0, fromRun = 0, toRows = 0, fromRows = 0;
+            size_t toStride = 0, fromStride = 0;
+            uint8_t* d = to.At(dx + x, dy + y, toRun, toRows, toStride);
+            const uint8_t* s = from.At(sx + x, sy + y, fromRun, fromRows, fromStride);
+            const int32_t n = std::min({ width - x, toRun, fromRun });
+            rows = std::min({ height - y, toRows, fromRows });  // the same for every block of these rows
+            const size_t count = size_t(n) * bytes;
+            for (int32_t r = 0; r < rows; ++r, d += toStride, s += fromStride) {
+                if (r + Ahead < rows)
+                    for (size_t at = 0; at < count; at += 64) {
+                        __builtin_prefetch(s + size_t(Ahead) * fromStride + at);
+                        __builtin_prefetch(d + size_t(Ahead) * toStride + at, 1);
+                    }
+                std::memcpy(d, s, count);
+            }
+            x += n;
+        }
+        y += rows;
     }
 }
 
@@ -256,12 +303,20 @@ bool movesInPlace(const TUnionBitmap& b, const TileRect& unit)
     return holdsRect(b, unit) && b.BitsPerPixel % 8 == 0 && b.BitsPerPixel > 0 && !b.Tiles[0].empty();
 }
 
+// The first and last level-0 tile under the unit.
+void unitTiles(const TUnionBitmap& b, const TileRect& unit, int32_t& first, int32_t& last)
+{
+    first = b.TileIndexOf(unit.left, unit.top);
+    last = b.TileIndexOf(unit.right - 1, unit.bottom - 1);
+}
+
 // Every tile under the unit brought in, captured into the open undo step
 // once and marked changed; false when one cannot be brought in or did not
 // stay in memory.
 bool takeUnitTiles(TUnionBitmap& b, const TileRect& unit)
 {
-    const int32_t first = b.TileIndexOf(unit.left, unit.top), last = b.TileIndexOf(unit.right - 1, unit.bottom - 1);
+    int32_t first = 0, last = 0;
+    unitTiles(b, unit, first, last);
     const int32_t c0 = first % b.TileColumns, c1 = last % b.TileColumns;
     for (int32_t r = first / b.TileColumns; r <= last / b.TileColumns; ++r)
         for (int32_t c = c0; c <= c1; ++c)
@@ -272,6 +327,83 @@ bool takeUnitTiles(TUnionBitmap& b, const TileRect& unit)
             if (!HasPixels(*b.Tiles[0][size_t(r * b.TileColumns + c)]))
                 return false;
     return true;
+}
+
+// Whether the step has tiles to capture: then it moves the unit out of the
+// tiles' old buffers, which become the undo copies, into new ones, instead
+// of copying every tile for undo and then moving the pixels in place.
+bool capturesTiles(const TUnionBitmap& b, const TileRect& unit)
+{
+    if (!b.UndoManager || b.UndoManager->Steps.empty())
+        return false;
+    int32_t first = 0, last = 0;
+    unitTiles(b, unit, first, last);
+    const int32_t c0 = first % b.TileColumns, c1 = last % b.TileColumns;
+    for (int32_t r = first / b.TileColumns; r <= last / b.TileColumns; ++r)
+        for (int32_t c = c0; c <= c1; ++c)
+            if (!b.TileStates[0][size_t(r * b.TileColumns + c)].Captured)
+                return true;
+    return false;
+}
+
+constexpr size_t ShortEdge = 16;
+
+// The new buffers of the tiles under the unit take every byte outside the
+// unit (row padding included) from the old ones, so a page-out or a saved
+// body holds what it held before. Comes before the step's copies.
+void keepOutsideUnit(TUnionBitmap& b, const TileRect& unit, int32_t first, int32_t last,
+    const std::vector<kit::PixelBuffer>& before)
+{
+    const int32_t c0 = first % b.TileColumns, c1 = last % b.TileColumns;
+    const size_t bytes = size_t(b.BitsPerPixel / 8);
+    size_t i = 0;
+    for (int32_t r = first / b.TileColumns; r <= last / b.TileColumns; ++r)
+        for (int32_t c = c0; c <= c1; ++c, ++i) {
+            const int32_t tile = r * b.TileColumns + c;
+            const TileRect& rect = b.TileRects[0][size_t(tile)];
+            kit::KitBitmap& now = b.Tiles[0][size_t(tile)]->KitHandle;
+            const uint8_t* old = before[i].data();
+            const size_t stride = size_t(now.bytesPerLine);
+            const int32_t y0 = std::clamp(unit.top - rect.top, 0, now.height);
+            const int32_t y1 = std::clamp(unit.bottom - rect.top, y0, now.height);
+            const size_t x0 = size_t(std::max(unit.left - rect.left, 0)) * bytes;
+            const size_t x1 = size_t(std::min(unit.right, rect.right) - rect.left) * bytes;
+            std::memcpy(now.pixels.data(), old, size_t(y0) * stride);
+            std::memcpy(now.row(y1), old + size_t(y1) * stride, size_t(now.height - y1) * stride);
+            if (x0 == 0 && x1 >= stride)
+                continue;
+            // A narrow edge goes as one short fixed move: the unit bytes it
+            // takes along are written over by the step afterwards.
+            const size_t tail = stride - x1;
+            for (int32_t y = y0; y < y1; ++y) {
+                uint8_t* row = now.row(y);
+                const uint8_t* from = old + size_t(y) * stride;
+                if (x0 > 0 && x0 <= ShortEdge && stride >= ShortEdge)
+                    std::memcpy(row, from, ShortEdge);
+                else
+                    std::memcpy(row, from, x0);
+                if (tail > 0 && tail <= ShortEdge && stride >= ShortEdge)
+                    std::memcpy(row + stride - ShortEdge, from + stride - ShortEdge, ShortEdge);
+                else
+                    std::memcpy(row + x1, from + x1, tail);
+            }
+        }
+}
+
+// Each copy of the step read from the old buffers and written to the new.
+void moveByRewrite(TUnionBitmap& b, const TileRect& unit, const std::vector<TMatchCopy>& copies, int32_t first,
+    int32_t last, const std::vector<kit::PixelBuffer>& before)
+{
+    keepOutsideUnit(b, unit, first, last, before);
+    const TileRows to(b, unit);
+    TileRows from = to;
+    const int32_t c0 = first % b.TileColumns, c1 = last % b.TileColumns;
+    size_t i = 0;
+    for (int32_t r = first / b.TileColumns; r <= last / b.TileColumns; ++r)
+        for (int32_t c = c0; c <= c1; ++c, ++i)
+            from.Repoint(r * b.TileColumns + c, const_cast<uint8_t*>(before[i].data()));
+    for (const TMatchCopy& m : copies)
+        copyRect(to, m.DstX, m.DstY, from, m.SrcX, m.SrcY, m.Width, m.Height);
 }
 
 void moveInPlace(TUnionBitmap& b, TUnionBitmap& scratch, const TileRect& unit, const MatchPlan& plan, int32_t lanes,
@@ -387,15 +519,41 @@ TMessageCode TMatchStep::Run(TUnionBitmap& image, TUnionBitmap* layerMask, const
         takeTilesUncleared(imageScratch);
     if (layerMask && !maskInPlace && holdsRect(*layerMask, unit))
         takeTilesUncleared(maskScratch);
-    if ((imageInPlace && !takeUnitTiles(image, unit)) || (maskInPlace && !takeUnitTiles(*layerMask, unit)))
-        return ErrNoMemory;
+    // A bitmap whose tiles go into the undo step now is rewritten; one
+    // that cannot be is moved in place.
+    int32_t imageFirst = 0, imageLast = 0, maskFirst = 0, maskLast = 0;
+    std::vector<kit::PixelBuffer> imageBefore, maskBefore;
     if (imageInPlace)
+        unitTiles(image, unit, imageFirst, imageLast);
+    if (maskInPlace)
+        unitTiles(*layerMask, unit, maskFirst, maskLast);
+    const bool imageRewrite = imageInPlace && capturesTiles(image, unit)
+        && image.BeginTileRewrite(imageFirst, imageLast, imageBefore);
+    const bool maskRewrite = maskInPlace && capturesTiles(*layerMask, unit)
+        && layerMask->BeginTileRewrite(maskFirst, maskLast, maskBefore);
+    if ((imageInPlace && !imageRewrite && !takeUnitTiles(image, unit))
+        || (maskInPlace && !maskRewrite && !takeUnitTiles(*layerMask, unit))) {
+        if (imageRewrite)
+            image.CancelTileRewrite(imageFirst, imageLast, imageBefore);
+        if (maskRewrite)
+            layerMask->CancelTileRewrite(maskFirst, maskLast, maskBefore);
+        return ErrNoMemory;
+    }
+    if (imageRewrite) {
+        moveByRewrite(image, unit, copies, imageFirst, imageLast, imageBefore);
+        image.EndTileRewrite(imageFirst, imageLast, imageBefore);
+    } else if (imageInPlace) {
         moveInPlace(image, *imageRows_, unit, plan, lanes, forward);
-    else
+    } else {
         moveByCopies(image, imageScratch, unit, copies);
-    if (layerMask && maskInPlace)
+    }
+    if (maskRewrite) {
+        moveByRewrite(*layerMask, unit, copies, maskFirst, maskLast, maskBefore);
+        layerMask->EndTileRewrite(maskFirst, maskLast, maskBefore);
+    } else if (maskInPlace) {
         moveInPlace(*layerMask, *maskRows_, unit, plan, lanes, forward);
-    else if (layerMask)
+    } else if (layerMask) {
         moveByCopies(*layerMask, maskScratch, unit, copies);
+    }
     return NoError;
 }

@@ -1,8 +1,10 @@
 // The match steps of the manual repeat tool: the unit's pixels offset in
 // place by half a unit (with the drop for the half-drop matches), forward or
 // back. Whole-byte pixels inside the bitmap move within its tile buffers,
-// span by span along the cycles of the offset; others by whole-rectangle
-// copies into a scratch bitmap and one copy back.
+// span by span along the cycles of the offset, or, when the step puts the
+// tiles into an undo step, out of the tiles' old buffers (which become the
+// undo copies, uncopied) into new ones; others by whole-rectangle copies
+// into a scratch bitmap and one copy back.
 //
 // Invariant: a step's copies tile the unit exactly once on both sides, so a
 // forward step followed by a backward one with the same drops is the

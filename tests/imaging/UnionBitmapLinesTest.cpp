@@ -164,6 +164,58 @@ TEST_F(UnionBitmapLinesTest, EachTileIsCapturedOncePerStep)
     image.EndLineAccess();
 }
 
+// A rewrite hands out the old pixels and puts buffers of the same size in
+// their place; a cancelled one gives every tile its pixels back and
+// captures nothing, a finished one keeps the old pixels as the step's
+// copies, once per tile.
+TEST_F(UnionBitmapLinesTest, TileRewriteKeepsTheOldPixelsAsTheUndoCopies)
+{
+    TUnionBitmap image;
+    ASSERT_TRUE(image.Create(1000, 500, nullptr, 8));
+    ASSERT_TRUE(image.BeginLineAccess());
+    for (int32_t y = 0; y < 500; ++y) {
+        uint8_t* line = image.ReadLine(y);
+        for (int32_t x = 0; x < 1000; ++x)
+            line[x] = uint8_t(x + y);
+        image.WriteLine(y);
+    }
+    image.EndLineAccess();
+    const auto pixelsOf = [&image](int32_t tile) {
+        const kit::PixelBuffer& p = image.Tiles[0][size_t(tile)]->KitHandle.pixels;
+        return std::vector<uint8_t>(p.begin(), p.end());
+    };
+    std::vector<std::vector<uint8_t>> before;
+    for (int32_t tile = 0; tile < 6; ++tile)
+        before.push_back(pixelsOf(tile));
+    std::vector<kit::PixelBuffer> old;
+    EXPECT_FALSE(image.BeginTileRewrite(1, 5, old)) << "no undo step is open";
+    image.UndoManager->BeginStep(0);
+    ASSERT_TRUE(image.BeginTileRewrite(1, 5, old));  // tiles 1, 2, 4, 5
+    ASSERT_EQ(old.size(), 4u);
+    EXPECT_TRUE(std::vector<uint8_t>(old[3].begin(), old[3].end()) == before[5]);
+    for (int32_t tile : { 1, 2, 4, 5 })
+        std::fill(image.Tiles[0][size_t(tile)]->KitHandle.pixels.begin(),
+            image.Tiles[0][size_t(tile)]->KitHandle.pixels.end(), uint8_t(7));
+    image.CancelTileRewrite(1, 5, old);
+    for (int32_t tile = 0; tile < 6; ++tile)
+        EXPECT_TRUE(pixelsOf(tile) == before[size_t(tile)]) << tile;
+    EXPECT_EQ(capturesInCurrentStep(image), 0);
+
+    ASSERT_TRUE(image.BeginTileRewrite(1, 5, old));
+    for (int32_t tile : { 1, 2, 4, 5 })
+        std::fill(image.Tiles[0][size_t(tile)]->KitHandle.pixels.begin(),
+            image.Tiles[0][size_t(tile)]->KitHandle.pixels.end(), uint8_t(9));
+    image.EndTileRewrite(1, 5, old);
+    EXPECT_EQ(capturesInCurrentStep(image), 4);
+    EXPECT_EQ(image.GetPixel(999, 499), 9u);
+    ASSERT_TRUE(image.UndoManager->Undo());
+    for (int32_t tile = 0; tile < 6; ++tile)
+        EXPECT_TRUE(pixelsOf(tile) == before[size_t(tile)]) << tile;
+    ASSERT_TRUE(image.UndoManager->Redo());
+    EXPECT_EQ(image.GetPixel(999, 499), 9u);
+    EXPECT_EQ(image.GetPixel(0, 0), 0u);
+}
+
 TEST_F(UnionBitmapLinesTest, WriteChangedSkipsTilesWhoseRowIsUnchanged)
 {
     TUnionBitmap image;

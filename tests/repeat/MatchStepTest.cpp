@@ -196,6 +196,119 @@ TEST(MatchStepTest, AStepIsUndoneWithEachTileUnderTheUnitCapturedOnce)
     }
 }
 
+using RawTiles = std::vector<std::vector<uint8_t>>;
+
+// Every byte of the level-0 tiles, row padding included.
+RawTiles rawTiles(TUnionBitmap& b)
+{
+    RawTiles out;
+    for (int32_t tile = 0; tile < b.TileColumns * b.TileRows; ++tile) {
+        EXPECT_TRUE(b.LoadTile(tile, 0));
+        const kit::PixelBuffer& pixels = b.Tiles[0][size_t(tile)]->KitHandle.pixels;
+        out.emplace_back(pixels.begin(), pixels.end());
+    }
+    return out;
+}
+
+// Row padding with a mark of its own, which a step must keep.
+void markPadding(TUnionBitmap& b)
+{
+    for (int32_t tile = 0; tile < b.TileColumns * b.TileRows; ++tile) {
+        ASSERT_TRUE(b.LoadTile(tile, 0));
+        kit::KitBitmap& k = b.Tiles[0][size_t(tile)]->KitHandle;
+        const size_t used = size_t(b.TileRects[0][size_t(tile)].width()) * size_t(b.BitsPerPixel / 8);
+        for (int32_t y = 0; y < k.height; ++y)
+            std::memset(k.row(y) + used, 0xA5, size_t(k.bytesPerLine) - used);
+    }
+}
+
+// With an undo step open the step writes the tiles anew out of their old
+// buffers, which the step keeps: the tiles must come out byte for byte as a
+// step without undo leaves them (bytes outside the unit and row padding
+// too), and undo and redo must bring back every byte, whether the copies
+// stay in memory or go to the undo file at once; a second step in the same
+// undo step moves the captured tiles in place.
+TEST(MatchStepTest, AStepInAnUndoStepWritesWhatAStepOutsideOneDoesAndUndoRedoEveryByte)
+{
+    // 3 x 2 tiles under the unit, which ends inside the last tile column,
+    // 41 pixels wide: its rows are padded at 8 and 24 bits.
+    const TileRect unit { 101, 50, 101 + 881, 50 + 703 };
+    struct Case {
+        uint16_t bpp;
+        uint8_t mode;
+        int32_t drop;
+        bool spilled;
+    };
+    const Case cases[] = { { 8, mrMatchVer, 250, false }, { 24, mrMatchHor, 600, false },
+        { 8, mrMatchNormal, 0, true }, { 24, mrMatchVer, 99, true } };
+    lumora::test::ScratchDir scratch;  // where the undo files go
+    scratch.redirectUserFolders();
+    TMatchStep step;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bpp << " bits, mode " << int(c.mode) << (c.spilled ? ", spilled" : ""));
+        const auto value = [&c](int32_t x, int32_t y) {
+            return c.bpp == 8 ? uint32_t(x * 3 + y * 7) & 0xFF : uniqueValue(x, y);
+        };
+        const auto maskValue = [](int32_t x, int32_t y) { return uint32_t((x * 3 + y) % 5 == 0 ? 255 : 0); };
+        auto image = makeBitmap(1001, 1000, c.bpp), mask = makeBitmap(1001, 1000, 8);
+        auto plain = makeBitmap(1001, 1000, c.bpp), plainMask = makeBitmap(1001, 1000, 8);
+        for (TUnionBitmap* b : { image.get(), plain.get() }) {
+            fillPlane(*b, value);
+            markPadding(*b);
+        }
+        for (TUnionBitmap* b : { mask.get(), plainMask.get() }) {
+            fillPlane(*b, maskValue);
+            markPadding(*b);
+        }
+        if (c.spilled) {
+            image->UndoManager->CopyBudget = 0;
+            mask->UndoManager->CopyBudget = 0;
+        }
+        const RawTiles before = rawTiles(*image), maskBefore = rawTiles(*mask);
+        image->UndoManager->BeginStep(0);
+        mask->UndoManager->BeginStep(0);
+        ASSERT_EQ(step.Run(*image, mask.get(), unit, c.mode, c.drop, c.drop, true), NoError);
+        ASSERT_EQ(step.Run(*plain, plainMask.get(), unit, c.mode, c.drop, c.drop, true), NoError);
+        EXPECT_TRUE(rawTiles(*image) == rawTiles(*plain));
+        EXPECT_TRUE(rawTiles(*mask) == rawTiles(*plainMask));
+        EXPECT_EQ(image->UndoManager->Steps.back()->BeforeList.size(), 6u);
+        if (c.spilled) {
+            EXPECT_EQ(image->UndoManager->HeldCopyBytes(), 0);
+        }
+        ASSERT_EQ(step.Run(*image, mask.get(), unit, c.mode, c.drop, c.drop, true), NoError);
+        ASSERT_EQ(step.Run(*plain, plainMask.get(), unit, c.mode, c.drop, c.drop, true), NoError);
+        const RawTiles after = rawTiles(*plain), maskAfter = rawTiles(*plainMask);
+        EXPECT_TRUE(rawTiles(*image) == after);
+        EXPECT_TRUE(rawTiles(*mask) == maskAfter);
+        EXPECT_EQ(image->UndoManager->Steps.back()->BeforeList.size(), 6u);
+        ASSERT_TRUE(image->UndoManager->Undo());
+        ASSERT_TRUE(mask->UndoManager->Undo());
+        EXPECT_TRUE(rawTiles(*image) == before);
+        EXPECT_TRUE(rawTiles(*mask) == maskBefore);
+        ASSERT_TRUE(image->UndoManager->Redo());
+        ASSERT_TRUE(mask->UndoManager->Redo());
+        EXPECT_TRUE(rawTiles(*image) == after);
+        EXPECT_TRUE(rawTiles(*mask) == maskAfter);
+        EXPECT_FALSE(image->FileError());
+    }
+}
+
+// A tile an earlier edit of the same undo step captured keeps the copy made
+// then: undo goes back past that edit too.
+TEST(MatchStepTest, TilesCapturedBeforeTheStepKeepTheirFirstCopy)
+{
+    auto image = makeBitmap(1001, 1000, 8);
+    fillPlane(*image, [](int32_t x, int32_t y) { return uint32_t(x * 3 + y * 7) & 0xFF; });
+    const RawTiles before = rawTiles(*image);
+    image->UndoManager->BeginStep(0);
+    repeattest::writePixel(*image, 5, 5, 200);  // captures the top row of tiles
+    TMatchStep step;
+    ASSERT_EQ(step.Run(*image, nullptr, TileRect { 101, 50, 982, 753 }, mrMatchVer, 250, 250, true), NoError);
+    EXPECT_EQ(image->UndoManager->Steps.back()->BeforeList.size(), 6u);
+    ASSERT_TRUE(image->UndoManager->Undo());
+    EXPECT_TRUE(rawTiles(*image) == before);
+}
+
 TEST(MatchStepTest, DropZeroEqualsMatchNormalAndEvenUnitsComeBackAfterTwoSteps)
 {
     for (uint8_t mode : { uint8_t(mrMatchHor), uint8_t(mrMatchVer) }) {
