@@ -22,6 +22,20 @@ protected:
         return busy;
     }
 
+    // A 1000x500 8-bit image whose pixel (x, y) holds x + y.
+    static void makeGradient(TUnionBitmap& image)
+    {
+        ASSERT_TRUE(image.Create(1000, 500, nullptr, 8));
+        ASSERT_TRUE(image.BeginLineAccess());
+        for (int32_t y = 0; y < 500; ++y) {
+            uint8_t* line = image.ReadLine(y);
+            for (int32_t x = 0; x < 1000; ++x)
+                line[x] = uint8_t(x + y);
+            image.WriteLine(y);
+        }
+        image.EndLineAccess();
+    }
+
     static int capturesInCurrentStep(const TUnionBitmap& image)
     {
         return int(image.UndoManager->Steps.back()->BeforeList.size());
@@ -171,15 +185,7 @@ TEST_F(UnionBitmapLinesTest, EachTileIsCapturedOncePerStep)
 TEST_F(UnionBitmapLinesTest, TileRewriteKeepsTheOldPixelsAsTheUndoCopies)
 {
     TUnionBitmap image;
-    ASSERT_TRUE(image.Create(1000, 500, nullptr, 8));
-    ASSERT_TRUE(image.BeginLineAccess());
-    for (int32_t y = 0; y < 500; ++y) {
-        uint8_t* line = image.ReadLine(y);
-        for (int32_t x = 0; x < 1000; ++x)
-            line[x] = uint8_t(x + y);
-        image.WriteLine(y);
-    }
-    image.EndLineAccess();
+    ASSERT_NO_FATAL_FAILURE(makeGradient(image));
     const auto pixelsOf = [&image](int32_t tile) {
         const kit::PixelBuffer& p = image.Tiles[0][size_t(tile)]->KitHandle.pixels;
         return std::vector<uint8_t>(p.begin(), p.end());
@@ -332,14 +338,8 @@ TEST_F(UnionBitmapLinesTest, WriteLineDataTakesTheCallersBuffer)
 TEST_F(UnionBitmapLinesTest, UndoLinesShowTheStepsBeforeState)
 {
     TUnionBitmap image;
-    ASSERT_TRUE(image.Create(1000, 500, nullptr, 8));
+    ASSERT_NO_FATAL_FAILURE(makeGradient(image));
     ASSERT_TRUE(image.BeginLineAccess());
-    for (int32_t y = 0; y < 500; ++y) {
-        uint8_t* line = image.ReadLine(y);
-        for (int32_t x = 0; x < 1000; ++x)
-            line[x] = uint8_t(x + y);
-        image.WriteLine(y);
-    }
     // As the history opens a step: capture the rectangle, then select it.
     image.UndoManager->BeginStep(0);
     image.UndoManager->CaptureRect(TileRect {0, 0, 500, 500});
