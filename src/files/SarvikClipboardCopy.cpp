@@ -7,6 +7,7 @@
 #include "colour/Palette.h"
 #include "files/SarvikFileDetail.h"
 #include "imaging/WorkArea.h"
+#include "platform/gdi/RowKernels.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -84,7 +85,7 @@ const uint8_t* workMaskRow(const TSarvikBitmap& mask, int32_t y, int32_t width)
 void clearOutsideBits(uint8_t* row, const uint8_t* maskRow, int32_t width)
 {
     for (int32_t x = 0; x < width; ++x)
-        if (!((maskRow[x >> 3] >> (7 - (x & 7))) & 1))
+        if (!gdi::kernels::bitAt(maskRow, x))
             row[x] = 0;
 }
 

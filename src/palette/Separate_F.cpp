@@ -263,8 +263,8 @@ void TSeparateForm::sbRunClick()
         keep[size_t(c)] = SepSelector->GetNumber(c) < SepSelector->GetCount() ? 1 : 0;
     if (SeparateColors(*image, workArea, keep, overlap) != NoError) {
         TUndo& history = *canvas->Undo;
-        if (!history.Entries.empty() && history.Entries.back()->Serial == step && !history.Undo(true))
-            history.DropNewest();
+        if (!history.Entries.empty() && history.Entries.back()->Serial == step)
+            history.CancelNewest();
         RefreshImageViews();
         fail("TSeparateForm::sbRunClick", __LINE__);
         return;
