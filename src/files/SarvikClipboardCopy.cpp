@@ -115,7 +115,8 @@ void putCopiedRun(uint8_t* out, const uint8_t* from, const uint8_t* mask, size_t
 bool writePaletteRows(const TClipboardSource& source, const QRect& rect, bool masked, char* out)
 {
     TUnionBitmap& image = *source.Image;
-    TSarvikBitmap* mask = masked ? source.WorkArea->Mask.get() : nullptr;
+    // A rectangular selection leaves nothing outside to clear.
+    TSarvikBitmap* mask = masked && !source.WorkArea->MaskIsWholeRect() ? source.WorkArea->Mask.get() : nullptr;
     CopyAccess access;
     if (!access.begin(image, nullptr))
         return false;

@@ -59,6 +59,7 @@ kit::KitBitmap* VQWorkArea::ExistingCarrier() const
 void VQWorkArea::FreeMask()
 {
     Mask.reset();
+    wholeRectMask_ = nullptr;
 }
 
 void VQWorkArea::ClearHistory()
@@ -97,6 +98,7 @@ bool VQWorkArea::SetRegion(const QRegion* region)
             }
         }
         Mask = std::move(mask);
+        wholeRectMask_ = region->rectCount() == 1 ? Mask.get() : nullptr;
     } catch (const std::bad_alloc&) {
         Mask.reset();
         return false;

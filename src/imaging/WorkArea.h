@@ -94,10 +94,15 @@ public:
     uint8_t Pending = 1;
     QRect Bounds;  // image pixels; valid while Mask exists
     std::unique_ptr<TSarvikBitmap> Mask;
+    // True while Mask is the one SetRegion made from a single rectangle, so
+    // every pixel of it is inside: copies then need not read it. A mask put
+    // in its place by other code is never taken for one.
+    bool MaskIsWholeRect() const { return Mask && Mask.get() == wholeRectMask_; }
     uint32_t HistoryCapacity = 5;
     uint8_t Complex = 0;
 
 private:
+    const TSarvikBitmap* wholeRectMask_ = nullptr;
     bool pushRegion(uint8_t pending);
     void setFromMask(TUnionBitmap& mask, int32_t left, int32_t top, int32_t right, int32_t bottom, bool clip,
         SelectionMode mode);

@@ -95,16 +95,22 @@ struct ClipboardBlock : ::testing::Test, designtest::Folders {
 
 TEST_F(ClipboardBlock, PaletteAndFullColourBlocksHoldTheirBytesMaskedAndUnmasked)
 {
+    // A rectangular work area is copied without reading its mask: its bytes
+    // must still be those of the area.
     struct Case {
         uint16_t bpp;
+        QRegion area;  // empty: no work area
         bool masked;
     };
-    for (const Case c : { Case { 8, false }, Case { 8, true }, Case { 24, false }, Case { 24, true } }) {
-        SCOPED_TRACE(testing::Message() << c.bpp << (c.masked ? " masked" : " whole"));
+    const QRegion rectangle(3, 2, 7, 5);
+    const Case cases[] = { { 8, {}, false }, { 8, ellipse(), true }, { 8, rectangle, true }, { 24, {}, false },
+        { 24, ellipse(), true }, { 24, rectangle, true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bpp << (c.masked ? " masked " : " whole ") << c.area.rectCount());
         auto d = design(c.bpp);
         if (c.masked)
-            d->select(ellipse());
-        const QRect rect = c.masked ? ellipse().boundingRect() : QRect(0, 0, W, H);
+            d->select(c.area);
+        const QRect rect = c.masked ? c.area.boundingRect() : QRect(0, 0, W, H);
         QByteArray block;
         ASSERT_EQ(BuildClipboardBlock(source(*d), 0x12345678, block), 0u);
         const QByteArray colours = c.bpp == 8 ? colourData(d->palette, 3) : QByteArray();
@@ -128,7 +134,7 @@ TEST_F(ClipboardBlock, PaletteAndFullColourBlocksHoldTheirBytesMaskedAndUnmasked
         TUnionBitmap& image = *d->document.Image();
         const int bytes = c.bpp / 8;
         const qsizetype pixels = c.bpp == 8 ? 32 + colours.size() : 32;
-        const QRegion region = ellipse();
+        const QRegion& region = c.area;
         image.BeginLineAccess();
         for (int32_t y = 0; y < rect.height(); ++y) {
             const uint8_t* line = image.ReadLine(rect.top() + y);

@@ -41,6 +41,39 @@ TEST_F(WorkAreaTest, TwoDisjointRectanglesGiveBoundsOverBothAndAGap)
     EXPECT_EQ(workArea().Complex, 0);
 }
 
+// Copies skip reading a mask marked as one whole rectangle, so the mark
+// must never outlive that mask.
+TEST_F(WorkAreaTest, OnlyAMaskMadeFromOneRectangleIsMarkedWhole)
+{
+    struct Case {
+        const char* name;
+        QRegion region;
+        bool whole;
+    };
+    const Case cases[] = {
+        { "rectangle", QRegion(3, 2, 10, 6), true },
+        { "two rectangles joining into one", QRegion(3, 2, 10, 3) + QRegion(3, 5, 10, 3), true },
+        { "two disjoint rectangles", QRegion(3, 2, 4, 4) + QRegion(10, 2, 4, 4), false },
+        { "ellipse", QRegion(QRect(3, 2, 20, 12), QRegion::Ellipse), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(workArea().SetRegionHandle(c.region));
+        EXPECT_EQ(workArea().MaskIsWholeRect(), c.whole);
+    }
+    workArea().SetRect(QRect(3, 2, 10, 6));
+    workArea().Invert();
+    EXPECT_FALSE(workArea().MaskIsWholeRect());
+    workArea().SetRect(QRect(3, 2, 10, 6));
+    workArea().Clear(false);
+    EXPECT_FALSE(workArea().MaskIsWholeRect());
+    // A mask put in place by other code is read, whatever its shape.
+    workArea().SetRect(QRect(3, 2, 10, 6));
+    workArea().Mask = std::make_unique<TSarvikBitmap>();
+    ASSERT_TRUE(workArea().Mask->Create(10, 6, nullptr, 8));
+    EXPECT_FALSE(workArea().MaskIsWholeRect());
+}
+
 TEST_F(WorkAreaTest, OneBitMaskForFullColourDocuments)
 {
     workArea().MaskDepth = 24;
