@@ -116,7 +116,8 @@ bool writePaletteRows(const TClipboardSource& source, const QRect& rect, bool ma
 {
     TUnionBitmap& image = *source.Image;
     // A rectangular selection leaves nothing outside to clear.
-    TSarvikBitmap* mask = masked && !source.WorkArea->MaskIsWholeRect() ? source.WorkArea->Mask.get() : nullptr;
+    const bool clearOutside = masked && !source.WorkArea->MaskIsWholeRect();
+    TSarvikBitmap* mask = clearOutside ? source.WorkArea->Mask.get() : nullptr;
     CopyAccess access;
     if (!access.begin(image, nullptr))
         return false;

@@ -100,30 +100,31 @@ TEST_F(ClipboardBlock, PaletteAndFullColourBlocksHoldTheirBytesMaskedAndUnmasked
     struct Case {
         uint16_t bpp;
         QRegion area;  // empty: no work area
-        bool masked;
+        bool masked() const { return !area.isEmpty(); }
     };
     const QRegion rectangle(3, 2, 7, 5);
-    const Case cases[] = { { 8, {}, false }, { 8, ellipse(), true }, { 8, rectangle, true }, { 24, {}, false },
-        { 24, ellipse(), true }, { 24, rectangle, true } };
+    const Case cases[] = { { 8, {} }, { 8, ellipse() }, { 8, rectangle }, { 24, {} }, { 24, ellipse() },
+        { 24, rectangle } };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.bpp << (c.masked ? " masked " : " whole ") << c.area.rectCount());
+        SCOPED_TRACE(testing::Message() << c.bpp << " bits, " << c.area.rectCount() << " rectangles");
         auto d = design(c.bpp);
-        if (c.masked)
+        if (c.masked())
             d->select(c.area);
-        const QRect rect = c.masked ? c.area.boundingRect() : QRect(0, 0, W, H);
+        const QRect rect = c.masked() ? c.area.boundingRect() : QRect(0, 0, W, H);
         QByteArray block;
         ASSERT_EQ(BuildClipboardBlock(source(*d), 0x12345678, block), 0u);
         const QByteArray colours = c.bpp == 8 ? colourData(d->palette, 3) : QByteArray();
         const qsizetype maskRow = ClipboardMaskRowBytes(rect.width());
+        const qsizetype fullColourRow = rect.width() * 3 + (c.masked() ? maskRow : 0);
         const qsizetype expectedSize = c.bpp == 8 ? 32 + colours.size() + rect.width() * rect.height()
-                                                  : 32 + rect.height() * (rect.width() * 3 + (c.masked ? maskRow : 0));
+                                                  : 32 + rect.height() * fullColourRow;
         ASSERT_EQ(block.size(), expectedSize);
         EXPECT_EQ(uint8_t(block[0]), 2);
         EXPECT_EQ(u32At(block, 4), 0x12345678u);
         EXPECT_EQ(u32At(block, 8), uint32_t(c.bpp));
         EXPECT_EQ(u32At(block, 12), uint32_t(rect.width()));
         EXPECT_EQ(u32At(block, 16), uint32_t(rect.height()));
-        EXPECT_EQ(uint8_t(block[24]), c.masked ? 1 : 0);
+        EXPECT_EQ(uint8_t(block[24]), c.masked() ? 1 : 0);
         if (c.bpp == 8) {
             EXPECT_EQ(u32At(block, 20), 3u);
             EXPECT_EQ(u32At(block, 28), uint32_t(colours.size()));
@@ -140,13 +141,13 @@ TEST_F(ClipboardBlock, PaletteAndFullColourBlocksHoldTheirBytesMaskedAndUnmasked
             const uint8_t* line = image.ReadLine(rect.top() + y);
             for (int32_t x = 0; x < rect.width(); ++x) {
                 const QPoint at(rect.left() + x, rect.top() + y);
-                const bool inside = !c.masked || region.contains(at);
+                const bool inside = !c.masked() || region.contains(at);
                 for (int k = 0; k < bytes; ++k) {
                     const uint8_t want = c.bpp == 8 && !inside ? 0 : line[at.x() * bytes + k];
                     ASSERT_EQ(uint8_t(block[pixels + (y * rect.width() + x) * bytes + k]), want)
                         << at.x() << "," << at.y();
                 }
-                if (c.bpp == 24 && c.masked) {
+                if (c.bpp == 24 && c.masked()) {
                     const auto* maskRowBytes = reinterpret_cast<const uint8_t*>(
                         block.constData() + pixels + rect.width() * 3 * rect.height() + y * maskRow);
                     const bool set = (maskRowBytes[x >> 3] >> (7 - (x & 7))) & 1;
