@@ -159,10 +159,9 @@ bool readCurve(BinaryReader& in, TVecData& object, TRecordReadState& state, int 
     object.ResizePoints(points);
     BinaryReader at(raw.constData(), raw.size());
     for (QPointF& p : object.Points) {
-        if (v >= 120)
-            p = QPointF(at.f64(), at.f64());
-        else
-            p = QPointF(at.i32(), at.i32());
+        const double x = v >= 120 ? at.f64() : at.i32();
+        const double y = v >= 120 ? at.f64() : at.i32();
+        p = QPointF(x, y);
     }
     object.HasPattern = in.u8();
     if (object.HasPattern && !readPatternTile(in, object, v))
@@ -301,8 +300,10 @@ bool readPathText(BinaryReader& in, TVecData& object, TRecordReadState& state)
     if (!readLines(in, *object.Words, v))
         return false;
     object.ResizePoints(5);
-    for (QPointF& p : object.Points)
-        p = QPointF(in.f64(), in.f64());
+    for (QPointF& p : object.Points) {
+        const double x = in.f64();
+        p = QPointF(x, in.f64());
+    }
     object.Count = in.i32();
     return in.ok() && linkPath(object, pathIndex, state);
 }
