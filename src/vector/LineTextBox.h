@@ -1,7 +1,7 @@
 // One line of a rich or path text: its height and its glyph records, owned.
 #pragma once
 
-#include "vector/LogFont.h"
+#include "foundation/LogFont.h"
 
 #include <array>
 #include <cstdint>

@@ -42,20 +42,6 @@ template <typename Font> void writeHead(platform::BinaryWriter& out, const Font&
     out.u8(font.lfPitchAndFamily);
 }
 
-template <typename From, typename To> void copyHead(const From& from, To& to)
-{
-    to.lfHeight = from.lfHeight;
-    to.lfWidth = from.lfWidth;
-    to.lfEscapement = from.lfEscapement;
-    to.lfOrientation = from.lfOrientation;
-    to.lfWeight = from.lfWeight;
-    to.lfItalic = from.lfItalic;
-    to.lfUnderline = from.lfUnderline;
-    to.lfStrikeOut = from.lfStrikeOut;
-    to.lfCharSet = from.lfCharSet;
-    to.lfPitchAndFamily = from.lfPitchAndFamily;
-}
-
 } // namespace
 
 void ReadLogFont(platform::BinaryReader& in, LOGFONTW& font)
@@ -75,50 +61,57 @@ void WriteLogFont(platform::BinaryWriter& out, const LOGFONTW& font)
 void ReadLogFont(platform::BinaryReader& in, LOGFONTA& font)
 {
     readHead(in, font);
-    in.read(font.lfFaceName.data(), LogFontFaceSize);
+    in.read(font.lfFaceName, LF_FACESIZE);
 }
 
 void WriteLogFont(platform::BinaryWriter& out, const LOGFONTA& font)
 {
     writeHead(out, font);
-    out.write(font.lfFaceName.data(), LogFontFaceSize);
+    out.write(font.lfFaceName, LF_FACESIZE);
+}
+
+bool SameFont(const LOGFONTW& a, const LOGFONTW& b)
+{
+    return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfEscapement == b.lfEscapement
+        && a.lfOrientation == b.lfOrientation && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic
+        && a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut && a.lfCharSet == b.lfCharSet
+        && a.lfOutPrecision == b.lfOutPrecision && a.lfClipPrecision == b.lfClipPrecision
+        && a.lfQuality == b.lfQuality && a.lfPitchAndFamily == b.lfPitchAndFamily
+        && std::equal(std::begin(a.lfFaceName), std::end(a.lfFaceName), std::begin(b.lfFaceName));
 }
 
 QString FaceName(const LOGFONTW& font)
 {
-    const auto end = std::find(font.lfFaceName.begin(), font.lfFaceName.end(), u'\0');
-    return QString::fromUtf16(font.lfFaceName.data(), end - font.lfFaceName.begin());
+    const auto end = std::find(std::begin(font.lfFaceName), std::end(font.lfFaceName), u'\0');
+    return QString::fromUtf16(font.lfFaceName, end - std::begin(font.lfFaceName));
 }
 
 void SetFaceName(LOGFONTW& font, const QString& face)
 {
-    font.lfFaceName.fill(0);
-    const qsizetype units = std::min<qsizetype>(face.size(), LogFontFaceSize - 1);
+    std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), u'\0');
+    const qsizetype units = std::min<qsizetype>(face.size(), LF_FACESIZE - 1);
     for (qsizetype i = 0; i < units; ++i)
-        font.lfFaceName[size_t(i)] = face.at(i).unicode();
-}
-
-LOGFONTW WideFont(const LOGFONTA& font)
-{
-    LOGFONTW wide;
-    copyHead(font, wide);
-    wide.lfOutPrecision = font.lfOutPrecision;
-    wide.lfClipPrecision = font.lfClipPrecision;
-    wide.lfQuality = font.lfQuality;
-    const auto end = std::find(font.lfFaceName.begin(), font.lfFaceName.end(), '\0');
-    SetFaceName(wide, platform::decodeAnsi(QByteArray(font.lfFaceName.data(), end - font.lfFaceName.begin())));
-    return wide;
+        font.lfFaceName[i] = face.at(i).unicode();
 }
 
 LOGFONTA AnsiFont(const LOGFONTW& font)
 {
     LOGFONTA ansi;
-    copyHead(font, ansi);
+    ansi.lfHeight = font.lfHeight;
+    ansi.lfWidth = font.lfWidth;
+    ansi.lfEscapement = font.lfEscapement;
+    ansi.lfOrientation = font.lfOrientation;
+    ansi.lfWeight = font.lfWeight;
+    ansi.lfItalic = font.lfItalic;
+    ansi.lfUnderline = font.lfUnderline;
+    ansi.lfStrikeOut = font.lfStrikeOut;
+    ansi.lfCharSet = font.lfCharSet;
+    ansi.lfPitchAndFamily = font.lfPitchAndFamily;
     QByteArray face = platform::encodeAnsi(FaceName(font));
     // Cut on a character boundary: a lead byte without its trail would turn
     // into another character on reading.
-    while (face.size() > LogFontFaceSize - 1)
+    while (face.size() > LF_FACESIZE - 1)
         face = platform::encodeAnsi(platform::decodeAnsi(face.left(face.size() - 1)).remove(QChar(0xFFFD)));
-    std::copy(face.begin(), face.end(), ansi.lfFaceName.begin());
+    std::copy(face.begin(), face.end(), ansi.lfFaceName);
     return ansi;
 }

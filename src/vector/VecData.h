@@ -12,7 +12,7 @@
 
 #include "imaging/TileRect.h"
 #include "vector/ArrowCap.h"
-#include "vector/LogFont.h"
+#include "foundation/LogFont.h"
 
 #include <QPoint>
 #include <QPointF>

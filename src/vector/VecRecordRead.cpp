@@ -4,6 +4,7 @@
 #include "imaging/SarvikBitmap.h"
 #include "platform/AnsiCodec.h"
 #include "platform/BinaryStream.h"
+#include "vector/LogFont.h"
 #include "vector/VecRecordDetail.h"
 #include "vector/WordList.h"
 
@@ -227,7 +228,7 @@ bool readGlyph(BinaryReader& in, GlyphRecord& glyph, int32_t version)
     } else {
         LOGFONTA ansi;
         ReadLogFont(in, ansi);
-        glyph.GlyphFont = WideFont(ansi);
+        LogFontAToW(glyph.GlyphFont, ansi);
         const uint8_t bytes[2] = { in.u8(), in.u8() };
         in.i32();
         const QString decoded = bytes[0] == 0

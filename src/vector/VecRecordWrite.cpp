@@ -4,6 +4,7 @@
 #include "imaging/SarvikBitmap.h"
 #include "platform/AnsiCodec.h"
 #include "platform/BinaryStream.h"
+#include "vector/LogFont.h"
 #include "vector/VecRecordDetail.h"
 #include "vector/WordList.h"
 

@@ -132,7 +132,7 @@ TEST(LogFont, RecordsAndTheAnsiConversion)
     platform::BinaryReader in(w.constData(), w.size());
     LOGFONTW back;
     ReadLogFont(in, back);
-    EXPECT_EQ(back, wide);
+    EXPECT_TRUE(SameFont(back, wide));
 
     // Through the code page: the face survives, quality does not come along.
     const LOGFONTA ansi = AnsiFont(wide);
@@ -141,12 +141,14 @@ TEST(LogFont, RecordsAndTheAnsiConversion)
         return out.ok();
     });
     ASSERT_EQ(a.size(), LogFontASize);
-    const LOGFONTW again = WideFont(ansi);
+    LOGFONTW again;
+    LogFontAToW(again, ansi);
     EXPECT_EQ(FaceName(again), QStringLiteral("맑은 고딕"));
     EXPECT_EQ(again.lfWeight, 700);
     EXPECT_EQ(again.lfQuality, 0);
 
     // A face too long for 31 bytes is cut on a character boundary.
     SetFaceName(wide, QString(20, QChar(u'한')));
-    EXPECT_EQ(FaceName(WideFont(AnsiFont(wide))), QString(15, QChar(u'한')));
+    LogFontAToW(again, AnsiFont(wide));
+    EXPECT_EQ(FaceName(again), QString(15, QChar(u'한')));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/BinaryStream.h"
+#include "vector/LogFont.h"
 #include "vector/VecBlock.h"
 #include "vector/VecData.h"
 #include "vector/WordList.h"
