@@ -280,6 +280,9 @@ public:
     // A key pressed on the canvas (a Qt key code) goes to the tool palette.
     void CanvasKeyDown(int key, Qt::KeyboardModifiers shift);
     void ReadMaxUndo();
+    // The image history's depth from the user's settings; a later close
+    // writes it back only when the undo window changed it meanwhile.
+    void ReadUndoDepth();
     void RefreshTextEditBox();
     bool IsTextEditActive() const;
     // ---- trackers and overlays (MainImageTrackers.cpp) ----------------------------------
@@ -590,6 +593,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    int undoDepthRead_ = 0;  // the history depth as last read from the settings
     void buildControls();
     // The 1-bit view mask's span set or cleared (the mask pen's writers).
     void writeViewMaskBits(int32_t x, int32_t y, int32_t length, bool set);
