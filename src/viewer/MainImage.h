@@ -162,7 +162,8 @@ public:
     void SetImagePalette(RGBQUAD* buffer, bool shift);
     // Throws Exception with code 0x40000010 when line access cannot begin.
     void findUsedColor(bool shift);
-    // A size record without a resolution (0) takes 160.
+    // A size record without a resolution (0) takes 160. False, with nothing
+    // shown, when the image cannot be held: the caller reports it once.
     bool ResizePattern(CanvasSizeInfo& size, int bitsPerPixel, bool keep);
     // Does nothing for a resolution outside 1..65535 or an impossible size.
     void ResizeCanvas(int dpi, int32_t width, int32_t height);

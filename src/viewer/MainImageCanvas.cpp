@@ -157,7 +157,6 @@ bool TMainImageForm::ResizePattern(CanvasSizeInfo& size, int bitsPerPixel, bool 
         if (!sizeAllowed(size.Width, size.Height, bitsPerPixel)
             || !iMainImage->CurrentBitmap->Create(size.Width, size.Height, nullptr, uint16_t(bitsPerPixel))) {
             logNoMemory("TMainImageForm::ResizePattern", __LINE__);
-            ShowMessageCode(ErrNoMemory, mbOK);
             return false;
         }
         iMainImage->Bitmap = iMainImage->CurrentBitmap;
@@ -167,7 +166,6 @@ bool TMainImageForm::ResizePattern(CanvasSizeInfo& size, int bitsPerPixel, bool 
     WorkArea->MaskDepth = bitsPerPixel == 8 ? 8 : 1;
     if (!AllocPenEdge(size.Height)) {
         logNoMemory("TMainImageForm::ResizePattern", __LINE__);
-        ShowMessageCode(ErrNoMemory, mbOK);
         return false;
     }
     UpdateStatusSize();
