@@ -186,6 +186,29 @@ TEST_P(ToolsGiveBackControlsTest, ALayerAddedAndDeleted)
     EXPECT_EQ(differences(before, states()), "");
 }
 
+// The window opened during a run shows the mode that runs, whatever it
+// shows when it opens fresh.
+TEST_P(ToolsGiveBackControlsTest, ReflectionWindowDuringARunShowsTheRunningMode)
+{
+    QRadioButton* TReflectionForm::*const modes[]
+        = { &TReflectionForm::rzrbHorT, &TReflectionForm::rzrbHorB, &TReflectionForm::rzrbVerL,
+              &TReflectionForm::rzrbVerR };
+    for (QRadioButton* TReflectionForm::*mode : modes) {
+        TReflectionForm* dialog = openReflection();
+        ASSERT_NE(dialog, nullptr);
+        const std::string name = (dialog->*mode)->objectName().toStdString();
+        click(dialog->*mode);
+        click(dialog->rzRun);
+        ASSERT_NE(canvas->Reflection, nullptr) << name;
+        dialog = openReflection();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE((dialog->*mode)->isChecked()) << name;
+        EXPECT_TRUE(dialog->rzrbMode->isChecked()) << name;
+        click(dialog->rzCancel);
+        ASSERT_EQ(canvas->Reflection, nullptr);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, ToolsGiveBackControlsTest, ::testing::Values(8, 24));
 
 } // namespace
