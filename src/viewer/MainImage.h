@@ -165,6 +165,8 @@ public:
     // A size record without a resolution (0) takes 160. False, with nothing
     // shown, when the image cannot be held: the caller reports it once.
     bool ResizePattern(CanvasSizeInfo& size, int bitsPerPixel, bool keep);
+    // The new canvas's background, band by band with the status bar's progress.
+    void fillWithProgress(TUnionBitmap& image, uint32_t colour);
     // Does nothing for a resolution outside 1..65535 or an impossible size.
     void ResizeCanvas(int dpi, int32_t width, int32_t height);
     void EnlargeCanvas(int32_t width, int32_t height);

@@ -4,6 +4,7 @@
 // figures, and the design gets them.
 #include "FrameInput.h"
 #include "FreshAccount.h"
+#include "ProgressWatch.h"
 
 #include "foundation/Tnumedit.h"
 #include "imaging/UnionBitmap.h"
@@ -118,6 +119,26 @@ TEST_F(NewCanvasDialogEndToEndTest, TheDialogKeepsItsUnitAndAPaperItsFigures)
     ASSERT_NE(MainImageForm, nullptr);
     EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap->Width, 1247);
     EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap->Height, 1760);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A large canvas takes a while: the status bar's progress runs meanwhile and
+// is gone when the design shows.
+TEST_F(NewCanvasDialogEndToEndTest, ALargeCanvasShowsProgressWhileItIsMade)
+{
+    lumora::test::ProgressWatch watch(frame->StatusBar);
+    fileNew([](TNewCanvasForm& form) {
+        clickRadio(form.rgUnitItems->button(2));
+        form.cbSizeType->setFocus();
+        QTest::keyClick(form.cbSizeType, Qt::Key_End);
+        type(form.edWidth, QStringLiteral("3000"));
+        type(form.edHeight, QStringLiteral("2000"));
+        return accepted(form);
+    });
+    ASSERT_NE(MainImageForm, nullptr);
+    ASSERT_EQ(MainImageForm->iMainImage->CurrentBitmap->Width, 3000);
+    EXPECT_GT(watch.PaintsWithBlocks, 3);
+    EXPECT_FALSE(watch.BlocksShown());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
