@@ -3,7 +3,8 @@
 # With --sanitize it builds and runs the same tests under AddressSanitizer
 # and UndefinedBehaviorSanitizer instead (folder build-asan), as CI does.
 # Test builds are unity builds without the benchmarks, to keep a cold
-# build on a small machine short; scripts/run.sh builds the benchmarks.
+# build on a small machine short; the benchmarks build by their own target
+# ("cmake --build build --target benchmarks").
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
