@@ -36,7 +36,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int32_t Side = 8000;
+const int32_t Side = bench::smokeSized(8000);
 
 QString exportFolder()
 {
