@@ -16,6 +16,7 @@
 // wall time, then once more pinned to one core. Peak resident memory is
 // reported as "peak_MB".
 #include "BenchData.h"
+#include "BenchLayers.h"
 #include "BenchRatio.h"
 #include "colour/Palette.h"
 #include "files/DesignDocument.h"
@@ -196,25 +197,6 @@ const std::vector<StoredTiles>& levelZeroStreams()
     return streams;
 }
 
-// Every pixel of every layer image and mask read once through line access.
-uint64_t readEveryPixel(VQLayerImage& view)
-{
-    uint64_t sum = 0;
-    for (auto& layer : view.Layers)
-        for (TUnionBitmap* bitmap : { layer->Image.get(), layer->Mask.get() }) {
-            if (!bitmap)
-                continue;
-            bitmap->BeginLineAccess();
-            for (int32_t y = 0; y < bitmap->Height; ++y) {
-                const uint8_t* row = bitmap->ReadLine(y);
-                for (int32_t x = 0; x < bitmap->Width; x += 64)
-                    sum += row[x];
-            }
-            bitmap->EndLineAccess();
-        }
-    return sum;
-}
-
 void BM_SaveAndReopenDesign(benchmark::State& state)
 {
     Document& d = design();
@@ -224,7 +206,7 @@ void BM_SaveAndReopenDesign(benchmark::State& state)
         auto reopened = std::make_unique<Document>();
         if (LoadByType(reopened->document, scratchFolder(), "large.vaz", ftVaz, 8, false) != 0)
             state.SkipWithError("open failed");
-        benchmark::DoNotOptimize(readEveryPixel(*reopened->view));
+        benchmark::DoNotOptimize(bench::readEveryPixel(*reopened->view));
         state.PauseTiming();
         reopened.reset();
         state.ResumeTiming();

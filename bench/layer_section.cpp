@@ -225,30 +225,13 @@ bool readSection(int32_t side, const QString& path, const std::array<RGBQUAD, 25
     return ok;
 }
 
-// Every pixel of every layer image and mask read once through line access,
-// as a first look at the whole design does: every tile comes in.
-uint64_t readEveryPixel(VQLayerImage& view)
-{
-    uint64_t sum = 0;
-    for (TUnionBitmap* bitmap : bodiesOf(view)) {
-        bitmap->BeginLineAccess();
-        for (int32_t y = 0; y < bitmap->Height; ++y) {
-            const uint8_t* row = bitmap->ReadLine(y);
-            for (int32_t x = 0; x < bitmap->Width; x += 64)
-                sum += row[x];
-        }
-        bitmap->EndLineAccess();
-    }
-    return sum;
-}
-
 // The section opened and every pixel read once: the timed read.
 bool openAndReadAll(int32_t side, const QString& path, const std::array<RGBQUAD, 256>& colours,
     std::unique_ptr<VQLayerImage>* kept)
 {
     if (!readSection(side, path, colours, kept))
         return false;
-    volatile uint64_t sum = readEveryPixel(**kept);
+    volatile uint64_t sum = bench::readEveryPixel(**kept);
     (void)sum;
     return true;
 }
