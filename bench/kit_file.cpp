@@ -14,6 +14,7 @@
 //
 // Needs the gm program (Debian package graphicsmagick); without it every
 // case is skipped.
+#include "BenchFloors.h"
 #include "platform/kit/KitFile.h"
 #include "platform/kit/KitPixels.h"
 
@@ -86,12 +87,13 @@ std::string pathFor(const Case& c, const char* what)
 void makeInput(const Case& c)
 {
     kit::KitBitmap bmp;
-    if (kit::detail::allocate(bmp, c.side, c.side, c.bpp) != kit::Success)
+    const int32_t side = bench::smokeSized(c.side, 40);
+    if (kit::detail::allocate(bmp, side, side, c.bpp) != kit::Success)
         std::abort();
     uint32_t state = 0x9E3779B9u;
-    for (int32_t y = 0; y < c.side; ++y) {
+    for (int32_t y = 0; y < side; ++y) {
         uint8_t* row = bmp.row(y);
-        for (int32_t x = 0; x < c.side; ++x) {
+        for (int32_t x = 0; x < side; ++x) {
             state ^= state << 13;
             state ^= state >> 17;
             state ^= state << 5;
@@ -99,8 +101,8 @@ void makeInput(const Case& c)
             if (c.bpp == 8) {
                 row[x] = uint8_t(((x / 37 + y / 53) * 7 + noise) & 0xFF);
             } else {
-                row[3 * x] = uint8_t((x * 255 / c.side + noise) & 0xFF);
-                row[3 * x + 1] = uint8_t((y * 255 / c.side + noise) & 0xFF);
+                row[3 * x] = uint8_t((x * 255 / side + noise) & 0xFF);
+                row[3 * x + 1] = uint8_t((y * 255 / side + noise) & 0xFF);
                 row[3 * x + 2] = uint8_t(((x + y) / 64 + noise) & 0xFF);
             }
         }
@@ -158,7 +160,7 @@ void BM_LoadAndSave(benchmark::State& state, const Case& c)
 {
     std::vector<double> kitTimes, gmTimes, kitPeaks, gmPeaks, loadTimes, decodeTimes;
     for (auto _ : state) {
-        for (int pair = 0; pair < 5; ++pair) {
+        for (int pair = 0, pairs = bench::smokeRun() ? 1 : 5; pair < pairs; ++pair) {
             const Run k = spawn({ self, "--roundtrip", pathFor(c, "in"), pathFor(c, "kit"), std::to_string(c.format),
                 std::to_string(c.quality) });
             const Run g = spawn({ "gm", "convert", pathFor(c, "in"), pathFor(c, "gm") });
