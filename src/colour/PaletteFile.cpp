@@ -66,8 +66,9 @@ bool TPalette::LoadFromFile(const QString& path)
         const uint16_t colorCount = in.u16();
         if (!in.ok())
             return true;
+        // As stored, held to what the palette has.
+        UseColor = std::min<uint16_t>(useColor, EntryCount);
         ColorCount = std::min<uint16_t>(colorCount, EntryCount);
-        SetUseColor(useColor);
     }
     readEntries(*this, in, recordModeForVersion(version));
     return true;
