@@ -2,9 +2,11 @@
 
 #include "app/Wiring.h"
 #include "foundation/LumoraApplication.h"
+#include "foundation/MessageCode.h"
 #include "foundation/Splash.h"
 #include "platform/CopyData.h"
 #include "platform/SingleInstance.h"
+#include "platform/UserFolders.h"
 #include "viewer/MainForm.h"
 
 #include <QCoreApplication>
@@ -12,6 +14,21 @@
 #include <utility>
 
 namespace {
+
+// Without its resources the program has no texts to show: it says where it
+// looked, in words of its own since no language file could be read.
+void reportMissingResources()
+{
+    const QString home = qEnvironmentVariable("LUMORA_HOME");
+    const QStringList looked = home.isEmpty() ? platform::installFolderCandidates() : QStringList { home };
+    TMessageRequest request;
+    request.Kind = mtError;
+    request.Caption = QStringLiteral("Lumora");
+    request.Text = QStringLiteral("Lumora cannot find the folder \"resources\" with its texts and settings. "
+                                  "It looked in:\n%1\nSet LUMORA_HOME to the folder that holds \"resources\".")
+                       .arg(looked.join(u'\n'));
+    RunMessageDialog(request);
+}
 
 void closeSplash()
 {
@@ -23,6 +40,10 @@ void closeSplash()
 
 TMainForm* StartFrame(const QString& commandLineFile)
 {
+    if (!platform::installFolderFound()) {
+        reportMissingResources();
+        return nullptr;
+    }
     try {
         splash = new Tsplash();
         splash->show();

@@ -15,11 +15,14 @@ void TPalette::Assign(const TPalette& other)
     ColorCount = other.ColorCount;
 }
 
+// The use colour is held to 256 and the count to the 256 entries, which is
+// all a reader takes back. 0 stays 0 for palettes used as a list of colours;
+// a design's palette holds at least 1 (its loader and paste see to it).
 void TPalette::SetUseColor(uint16_t value)
 {
-    UseColor = value;
-    if (value >= ColorCount)
-        ColorCount = uint16_t(value + 1);
+    UseColor = std::min<uint16_t>(value, EntryCount);
+    if (UseColor >= ColorCount)
+        ColorCount = uint16_t(std::min<int>(UseColor + 1, EntryCount));
 }
 
 void TPalette::GetRGBQuads(uint32_t* destination, int n) const

@@ -6,6 +6,7 @@
 #include "platform/BinaryStream.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QSaveFile>
 #include <stdexcept>
 
@@ -65,8 +66,9 @@ bool TPalette::LoadFromFile(const QString& path)
         const uint16_t colorCount = in.u16();
         if (!in.ok())
             return true;
-        UseColor = useColor;
-        ColorCount = colorCount;
+        // As stored, held to what the palette has.
+        UseColor = std::min<uint16_t>(useColor, EntryCount);
+        ColorCount = std::min<uint16_t>(colorCount, EntryCount);
     }
     readEntries(*this, in, recordModeForVersion(version));
     return true;
@@ -80,8 +82,8 @@ bool TPalette::SaveToFile(const QString& path) const
     BinaryWriter out(file);
     out.write(Magic, 2);
     out.u16(FileVersion);
-    out.u16(UseColor);
-    out.u16(ColorCount);
+    out.u16(std::min<uint16_t>(UseColor, EntryCount));
+    out.u16(std::min<uint16_t>(ColorCount, EntryCount));
     bool ok = out.ok();
     for (const TColorData& entry : Entries)
         ok = ok && entry.WriteRecord(file, ColorRecordMode2);
@@ -118,9 +120,10 @@ bool TPalette::WriteToStream(QIODevice& file, int mode) const
 {
     BinaryWriter out(file);
     if (mode >= ColorRecordMode2) {
+        // Never more than a reader takes back.
         out.u32(FileVersion);
-        out.u16(UseColor);
-        out.u16(ColorCount);
+        out.u16(std::min<uint16_t>(UseColor, EntryCount));
+        out.u16(std::min<uint16_t>(ColorCount, EntryCount));
     }
     bool ok = out.ok();
     for (const TColorData& entry : Entries)

@@ -5,6 +5,8 @@
 #include "files/DesignFileHeader.h"
 #include "files/FileType.h"
 #include "files/SarvikFile.h"
+#include "foundation/CombinePath.h"
+#include "foundation/Configuration.h"
 #include "imaging/CompressedBlock.h"
 #include "imaging/SarvikBitmap.h"
 #include "imaging/UnionBitmap.h"
@@ -86,6 +88,20 @@ bool AptPathInFolder(const QString& folder, const QString& name, QString& path)
     if (parent.isEmpty() || parent != QDir(folder).canonicalPath())
         return false;
     path = candidate;
+    return true;
+}
+
+bool PrepareTreatmentFolder()
+{
+    if (TreatmentFolder.isEmpty())
+        return false;
+    if (QFileInfo(TreatmentFolder).isDir())
+        return true;
+    if (!QDir().mkpath(TreatmentFolder))
+        return false;
+    const QDir shipped(CombinePath(InstallFolder, QStringLiteral("Treatment")));
+    for (const QString& name : shipped.entryList({ QStringLiteral("*.apt") }, QDir::Files))
+        QFile::copy(shipped.filePath(name), QDir(TreatmentFolder).filePath(name));
     return true;
 }
 

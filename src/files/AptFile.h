@@ -27,6 +27,12 @@ QString WithAptExtension(const QString& name);
 // parent is the folder. False otherwise; path is then empty.
 bool AptPathInFolder(const QString& folder, const QString& name, QString& path);
 
+// Makes the configured table folder (TreatmentFolder, the user's) on its
+// first use and puts the tables the program ships (the install folder's
+// "Treatment") into it; a table already there is kept. False when the folder
+// can be neither found nor made.
+bool PrepareTreatmentFolder();
+
 // The table thumbnail of [left, right) x [top, bottom) of image: 80 x 100, 8
 // bits with the image's palette (24 bits for other images), white, with the
 // area scaled to fit one side and repeated along the other, the last copy

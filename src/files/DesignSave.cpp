@@ -382,9 +382,20 @@ bool CanWriteType(uint8_t type)
         || (DesignFileRoutes && routedType(type));
 }
 
+bool CanWriteTypeAtDepth(uint8_t type, int bitsPerPixel)
+{
+    return CanWriteType(type) && (type != ftEps || bitsPerPixel == 8);
+}
+
 bool SavesInPlace(uint8_t type)
 {
     return ownDesignType(type) || (DesignFileRoutes && routedType(type));
+}
+
+bool SavesWorkAreaOnly(const TDesignDocument& document, uint8_t type)
+{
+    const TUnionBitmap* image = document.Image();
+    return image && !routedType(type) && CanWriteType(type) && workAreaOf(document, *image).masked;
 }
 
 uint8_t DesignTypeForDepth(int bitsPerPixel)
@@ -396,6 +407,7 @@ TMessageCode SaveToFile(TDesignDocument& document, const QString& folder, const 
     uint8_t type)
 {
     const char* method = "TMainImageForm::SaveToFile";
+    const bool areaOnly = SavesWorkAreaOnly(document, type);
     try {
         if (const TMessageCode code = writeByType(document, folder, name, storage, type))
             return code;
@@ -406,6 +418,8 @@ TMessageCode SaveToFile(TDesignDocument& document, const QString& folder, const 
         saveLogged(ErrException, method, __LINE__);
         return saveLogged(ErrWriteFile, method, __LINE__);
     }
+    if (areaOnly)
+        return 0;
     document.FileName = name;
     document.FileDir = folder;
     document.FileType = type;

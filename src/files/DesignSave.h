@@ -36,6 +36,8 @@ inline bool IsNotSaved(TMessageCode code)
 // own design layouts and the pictures the imaging kit writes always, the
 // vector, 3D and SVG kinds through the routes of the subsystems that set them.
 bool CanWriteType(uint8_t type);
+// CanWriteType for an image of the depth: EPS takes 8-bit images only.
+bool CanWriteTypeAtDepth(uint8_t type, int bitsPerPixel);
 // The design type an image of this depth is saved as: 1 (.vaz) for 8 bits
 // a pixel, 2 (.tfc) for any other depth.
 uint8_t DesignTypeForDepth(int bitsPerPixel);
@@ -44,8 +46,14 @@ uint8_t DesignTypeForDepth(int bitsPerPixel);
 // routes are set. A picture (a type written through the imaging kit) is
 // saved as a new design instead, never over the picture.
 bool SavesInPlace(uint8_t type);
+// Whether a save as the type writes the work area alone: the document has a
+// work area on its image and the type's writer keeps to it. Such a file is
+// an export, not the design: SaveToFile leaves the document's name, folder,
+// type and modified state as they were.
+bool SavesWorkAreaOnly(const TDesignDocument& document, uint8_t type);
 
-// Writes the document as a file of the type and takes it over on success.
+// Writes the document as a file of the type and takes it over on success,
+// unless only its work area was written (SavesWorkAreaOnly).
 // storage is the header's storage byte (2 compresses the pixel blocks).
 TMessageCode SaveToFile(TDesignDocument& document, const QString& folder, const QString& name, uint8_t storage,
     uint8_t type);

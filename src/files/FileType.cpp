@@ -54,6 +54,18 @@ QString TypeToExtension(const QString& name, uint8_t type)
     return name + extension;
 }
 
+QString NameForType(const QString& name, uint8_t type)
+{
+    const QString wanted = FileTypeExtension(type);
+    if (wanted.isEmpty() || name.endsWith(wanted, Qt::CaseInsensitive))
+        return name;
+    const QString extension = FileExtension(name);
+    const uint8_t typed = GetFileTypeFromExt(extension);
+    if (typed >= ftVaz && typed <= ftSvg)
+        return name.chopped(extension.size()) + wanted;
+    return name + wanted;
+}
+
 QString FileExtension(const QString& name)
 {
     const qsizetype slash = name.lastIndexOf(u'/');

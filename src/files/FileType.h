@@ -56,6 +56,11 @@ QString FileTypeExtension(uint8_t type);
 // (letter case ignored); unchanged for codes without an extension.
 QString TypeToExtension(const QString& name, uint8_t type);
 
+// A name typed for a save as the type: a design or picture extension of
+// another type (".vaz" typed while ".tfc" is chosen) is replaced by the
+// type's; any other name gets the type's extension as TypeToExtension does.
+QString NameForType(const QString& name, uint8_t type);
+
 // The extension of a file name: the text from its last dot on, dot
 // included; empty when the name part has no dot.
 QString FileExtension(const QString& name);

@@ -283,7 +283,8 @@ TMessageCode ReadSarvikFormat8To8(TPasteTarget& target, const QByteArray& block,
     const TClipboardBlockHeader& h = layout.Header;
     if (!target.Palette || h.BitsPerPixel != 8)
         return ErrBadClipboardBlock;
-    const int use = target.Palette->GetUseColor();
+    // A palette whose use colour is 0 still has its background entry 1.
+    const int use = std::max<int>(target.Palette->GetUseColor(), 1);
     const int count = h.ColorCount;
     const uint8_t mode = target.ShowMode;
     int first = 2;
@@ -312,7 +313,8 @@ TMessageCode ReadSarvikFormat8To8(TPasteTarget& target, const QByteArray& block,
         return code;
     }
     target.PasteColorBase = base;
-    target.Palette->SetUseColor(uint16_t(base + count));
+    // A block of no colours adds none: the use colour never goes down.
+    target.Palette->SetUseColor(uint16_t(std::max(use, base + count)));
     target.PasteStamp = h.Stamp;
     return 0;
 }

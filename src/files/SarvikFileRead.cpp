@@ -14,6 +14,7 @@
 #include "platform/kit/KitBitmapOps.h"
 
 #include <QImage>
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -204,6 +205,9 @@ TMessageCode readContainer(QIODevice& file, TPalette& palette, DesignFileHeader&
     if (!palette.ReadFromStream(file, PaletteLayoutFor(header.Version, type)) || palette.GetUseColor() > 256
         || palette.GetColorCount() > 256)
         return ErrReadFile;
+    // Entry 1, the background, is always in use: a use colour of 0 would
+    // give copies with no colours and pastes below the palette.
+    palette.SetUseColor(std::max<uint16_t>(palette.GetUseColor(), 1));
     const uint16_t tagDepth = in.u16();
     if (!in.ok())
         return ErrReadFile;

@@ -9,6 +9,8 @@
 #include "imaging/UnionBitmap.h"
 #include "platform/BinaryStream.h"
 
+#include <algorithm>
+
 namespace {
 
 // Header, use colour, palette and thumbnail: the part both image kinds share.
@@ -17,7 +19,7 @@ bool writeHead(QIODevice& file, const TPalette& palette, const DesignFileHeader&
     platform::BinaryWriter out(file);
     if (!header.Write(file))
         return false;
-    out.u16(palette.GetUseColor());
+    out.u16(std::min<uint16_t>(palette.GetUseColor(), TPalette::EntryCount));
     if (!out.ok() || !palette.WriteToStream(file, PaletteLayoutWritten(header.Version)))
         return false;
     out.u16(thumbnail.BitsPerPixel);

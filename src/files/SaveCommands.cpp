@@ -77,7 +77,9 @@ QString chooseFile(TSaveContext& context, const QString& folder = QString(), con
     return dialog.selectedFiles().first();
 }
 
-bool askSaveWithWorkArea()
+} // namespace
+
+bool AskSaveWithWorkArea()
 {
     TMessageRequest request;
     request.Kind = mtConfirmation;
@@ -86,6 +88,8 @@ bool askSaveWithWorkArea()
     request.Buttons = mbOKCancel;
     return RunMessageDialog(request) == mrOk;
 }
+
+namespace {
 
 bool hasWorkArea(const TDesignDocument& document)
 {
@@ -174,7 +178,7 @@ void SaveAsDialog(TDesignDocument& document, TSaveContext& context)
         const QFileInfo chosen(path);
         code = SaveToFile(document, chosen.absolutePath(), chosen.fileName(), context.StorageMode, document.FileType);
     } else {
-        if (hasWorkArea(document) && !askSaveWithWorkArea())
+        if (hasWorkArea(document) && !AskSaveWithWorkArea())
             return;
         BackupFile(document.FileDir, document.FileName);
         code = SaveToFile(document, document.FileDir, document.FileName, context.StorageMode, document.FileType);

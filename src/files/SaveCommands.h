@@ -52,6 +52,10 @@ TMessageCode SaveToJPEG(TUnionBitmap& image, const QString& path, int32_t dpi, Q
 // the message of a failure.
 void AutoSave(TDesignDocument& document, TSaveContext& context);
 
+// Asks whether to save the work area alone (item 88 of the "Message"
+// texts, OK and Cancel); true on OK.
+bool AskSaveWithWorkArea();
+
 // Shows what a save reported: nothing for success or a cancel, item 102 of
 // the "Message" texts for a refusal, else the code's message with OK.
 void ShowSaveResult(TMessageCode code);

@@ -129,7 +129,10 @@ void LoadConfiguration()
     TextureFolder = registryFolder(registry, QStringLiteral("Texture"));
     StyleFolder = registryFolder(registry, QStringLiteral("Style"));
     VStyleFolder = CombinePath(InstallFolder, QStringLiteral("VStyle"));
-    TreatmentFolder = registryFolder(registry, QStringLiteral("Treatment"));
+    // Tables are written by the user: their folder is the user's, not the
+    // read-only install folder's.
+    TreatmentFolder =
+        registry.ReadString(Directory, QStringLiteral("Treatment"), UserFolder + QStringLiteral("/Treatment"));
 
     BinDezudezFolder = BinFolder + QStringLiteral("/Dezudez");
     UserDezudezFolder = UserFolder + QStringLiteral("/Dezudez");

@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -91,7 +92,9 @@ TAPTableForm::TAPTableForm(QWidget* owner) : QWidget(owner)
     buildControls();
     ApplyProgramFont(this);
     resize(696, 600);
-    // FormCreate: the configured treatment folder.
+    // FormCreate: the configured treatment folder, made on first use; a
+    // folder that cannot be made is reported when a table is saved.
+    PrepareTreatmentFolder();
     SetFolder(TreatmentFolder);
     APTableForm = this;
 }
@@ -359,12 +362,12 @@ void TAPTableForm::sbFunctionClick(int tag)
         Edit1->setFocus();
 }
 
-void TAPTableForm::reportSave(TMessageCode code)
+void TAPTableForm::reportSave(TMessageCode code, const QString& path)
 {
     if (code == NoError)
         return;
     WriteErrorLog(code, QStringLiteral("APTable_F"), QStringLiteral("TAPTableForm::SaveToAPTFile"), __LINE__);
-    ShowMessageCode(code, mbOK);
+    ShowMessageCode(code, mbOK, path);
 }
 
 TMessageCode TAPTableForm::SaveToAPTFile(const QString& path)
@@ -393,11 +396,16 @@ void TAPTableForm::saveOver(const QString& path)
 {
     // The table is written whole to a temporary file and renamed over the
     // old one, so a failed save leaves the old table as it was.
-    reportSave(SaveToAPTFile(path));
+    reportSave(SaveToAPTFile(path), path);
 }
 
 void TAPTableForm::saveAs(const QString& name)
 {
+    // A folder that is not there is not the name's fault.
+    if (!QFileInfo(Folder).isDir()) {
+        reportSave(ErrCreateFile, Folder);
+        return;
+    }
     QString path;
     if (!AptPathInFolder(Folder, name, path)) {
         ShowMessageCode(WarnNameInUse, mbOK, name);
@@ -407,7 +415,13 @@ void TAPTableForm::saveAs(const QString& name)
         [&](const QString& n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
     if (clash && ShowMessageCode(WarnNameInUse, mbOKCancel, MessageStrings.GetString(AptMsgReplace)) != mrOk)
         return;
-    reportSave(SaveToAPTFile(path));
+    const TMessageCode code = SaveToAPTFile(path);
+    reportSave(code, path);
+    if (code != NoError)
+        return;
+    // The box names the table now saved, ready to be typed over.
+    Edit1->setText(name);
+    Edit1->selectAll();
 }
 
 void TAPTableForm::renameTo(const QString& oldName)

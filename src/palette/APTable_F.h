@@ -104,8 +104,8 @@ private:
     void saveAs(const QString& name);
     void renameTo(const QString& oldName);
     void deleteTable(const QString& name);
-    // Logs and shows a save failure.
-    void reportSave(TMessageCode code);
+    // Logs and shows a save failure, naming the file or folder it concerns.
+    void reportSave(TMessageCode code, const QString& path);
     void refreshAndRepaint();
 
     QAction* edit1Action_ = nullptr;

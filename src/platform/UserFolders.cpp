@@ -1,5 +1,7 @@
 #include "platform/UserFolders.h"
 
+#include "platform/BuildSourceTree.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -93,21 +95,34 @@ bool EnsureUserFolders(QString* failedFolder)
     return true;
 }
 
+QStringList installFolderCandidates()
+{
+    QStringList candidates;
+    const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    if (!exeDir.isEmpty())
+        candidates << exeDir << exeDir + QStringLiteral("/..") << exeDir + QStringLiteral("/../share/lumora");
+    candidates << QStringLiteral(LUMORA_SOURCE_TREE);
+    for (QString& c : candidates)
+        c = QDir::cleanPath(c);
+    return candidates;
+}
+
 QString installFolder()
 {
     const QString home = envPath("LUMORA_HOME");
     if (!home.isEmpty())
         return home;
-    const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-    if (exeDir.isEmpty())
-        return QDir::currentPath();
-    const QString candidates[] = { exeDir, exeDir + QStringLiteral("/.."),
-        exeDir + QStringLiteral("/../share/lumora") };
-    for (const QString& c : candidates) {
+    const QStringList candidates = installFolderCandidates();
+    for (const QString& c : candidates)
         if (QFileInfo(c + QStringLiteral("/resources")).isDir())
-            return QDir::cleanPath(c);
-    }
-    return exeDir;
+            return c;
+    const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    return exeDir.isEmpty() ? QDir::currentPath() : exeDir;
+}
+
+bool installFolderFound()
+{
+    return QFileInfo(installFolder() + QStringLiteral("/resources")).isDir();
 }
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -26,8 +27,15 @@ QString cacheFolder();
 // the first such folder in failedFolder.
 bool EnsureUserFolders(QString* failedFolder = nullptr);
 
-// $LUMORA_HOME, or the folder that holds the shipped resources/ (found next to
-// the executable, one level up from it, or under <prefix>/share/lumora).
+// $LUMORA_HOME, or the first folder of installFolderCandidates that holds the
+// shipped resources/; the executable's folder when none does.
 QString installFolder();
+// Where the program looks for resources/ without $LUMORA_HOME: beside the
+// executable, one level up from it (a build folder in the source tree),
+// <prefix>/share/lumora of an installed program, and the source tree the
+// build came from.
+QStringList installFolderCandidates();
+// Whether installFolder() holds resources/.
+bool installFolderFound();
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "imaging/UnionBitmap.h"
 #include "print/CommonPrint.h"
 #include "print/PrintImages.h"
+#include "print/PrinterHost.h"
 #include "print/TPrint_F.h"
 #include "viewer/FullView.h"
 #include "viewer/MainImage.h"
@@ -77,19 +78,23 @@ void ShowPrinterWarning()
 
 void PrinterSetupCommand(const TPrintCommandContext& context)
 {
-    if (!IsPrinterReady()) {
+    RestorePrinterFile();
+    // Without a system printer the dialog offers the PDF printer.
+    if (!IsPrinterReady() && !PrinterIsFile()) {
         ShowPrinterWarning();
         return;
     }
     QPrintDialog dialog(&Printer(), context.Owner);
     dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));
-    context.ExecModal(dialog);
+    if (context.ExecModal(dialog) == QDialog::Accepted && PrinterIsFile())
+        SetPrinterFile(Printer().outputFileName());
 }
 
 void PrintingCommand(TMainImageForm* window, const TPrintCommandContext& context)
 {
     if (!window || !window->iMainImage || !window->iMainImage->CurrentBitmap)
         return;
+    RestorePrinterFile();
     TTPrintForm form(context.Owner, window);
     form.ExecModal = context.ExecModal;
     form.FillHeaderList();

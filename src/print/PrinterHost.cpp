@@ -1,6 +1,18 @@
 #include "print/PrinterHost.h"
 
+#include "foundation/Configuration.h"
+#include "platform/IniFile.h"
+
 #include <QPrinter>
+
+namespace {
+
+const QString PrinterSection = QStringLiteral("Printer");
+const QString PdfFileKey = QStringLiteral("PdfFile");
+
+QString settingsFile() { return UserDezudezFile(QStringLiteral("DezudezPrint.ini")); }
+
+} // namespace
 
 TPrinterMetrics PrinterMetrics(const QPrinter& printer)
 {
@@ -31,4 +43,17 @@ void SetPrinterFile(const QString& path)
     QPrinter& printer = Printer();
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
+    if (path.isEmpty())
+        return;
+    platform::TIniFile ini(settingsFile());
+    ini.WriteString(PrinterSection, PdfFileKey, path);
+}
+
+void RestorePrinterFile()
+{
+    QPrinter& printer = Printer();
+    if (printer.outputFormat() != QPrinter::PdfFormat || !printer.outputFileName().isEmpty())
+        return;
+    const platform::TIniFile ini(settingsFile());
+    printer.setOutputFileName(ini.ReadString(PrinterSection, PdfFileKey, QString()));
 }

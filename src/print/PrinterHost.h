@@ -23,5 +23,9 @@ TPrinterMetrics PrinterMetrics(const QPrinter& printer);
 bool PrinterIsFile();
 // The name the printer label shows: the system printer's or the PDF file's.
 QString PrinterDisplayName();
-// Points the printer at a PDF file (no system printer needed).
+// Points the printer at a PDF file (no system printer needed) and keeps the
+// path in the user's settings for the next runs.
 void SetPrinterFile(const QString& path);
+// A PDF printer that names no file yet takes the one kept in the user's
+// settings.
+void RestorePrinterFile();

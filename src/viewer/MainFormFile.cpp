@@ -63,12 +63,14 @@ const SaveAsFormat& saveAsFormatOf(const TMainImageForm& window)
     return SaveAsFormats[window.iMainImage->CurrentBitmap->BitsPerPixel == 8 ? 0 : 1];
 }
 
-// The formats Save As offers for the design, its own first.
+// The formats Save As offers for the design, its own first: only those a
+// writer takes at the design's depth.
 std::vector<SaveAsFormat> saveAsFormatsFor(const TMainImageForm& window)
 {
+    const int depth = window.iMainImage->CurrentBitmap->BitsPerPixel;
     std::vector<SaveAsFormat> formats { saveAsFormatOf(window) };
     for (const SaveAsFormat& format : PictureFormats)
-        if (CanWriteType(format.type))
+        if (CanWriteTypeAtDepth(format.type, depth))
             formats.push_back(format);
     return formats;
 }
@@ -201,12 +203,15 @@ void TMainForm::FSaveAsItemClick()
     const qsizetype chosenFilter = filters.indexOf(dialog->selectedNameFilter());
     const SaveAsFormat& format = formats[size_t(chosenFilter < 0 ? 0 : chosenFilter)];
     const QFileInfo chosen(dialog->selectedFiles().first());
-    QString name = chosen.fileName();
-    if (FileExtension(name).toLower() != QLatin1String(format.extension))
-        name += QLatin1String(format.extension);
+    const QString name = NameForType(chosen.fileName(), format.type);
     TDesignDocument& document = window->DesignRecord();
+    // Only the work area goes into the file: an export, asked first as Save
+    // asks; the design keeps its name and stays modified.
+    const bool areaOnly = SavesWorkAreaOnly(document, format.type);
+    if (areaOnly && !AskSaveWithWorkArea())
+        return;
     const TMessageCode code = SaveToFile(document, chosen.absolutePath(), name, SaveMode, format.type);
-    if (code == NoError)
+    if (code == NoError && !areaOnly)
         document.NamingPending = false;
     window->TakeDesignRecord();
     ShowSaveResult(code);

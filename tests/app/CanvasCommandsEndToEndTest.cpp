@@ -247,15 +247,26 @@ TEST_F(CanvasCommands, SaveAsWritesPicturesAndTheExtraJpegFollowsOnlyAConfirmati
     EXPECT_EQ(info.width, DesignWidth);
     EXPECT_EQ(info.height, DesignHeight);
 
-    // A full-colour design as EPS: refused, nothing written, the design as it was.
+    // EPS is offered for the palette design only: no writer takes a
+    // full-colour one, so Save As does not offer what it would refuse.
+    auto offered = [&] {
+        QStringList filters;
+        MainForm->ExecModal = [&](QDialog& dialog) {
+            if (auto* files = qobject_cast<QFileDialog*>(&dialog))
+                filters = files->nameFilters();
+            return int(QDialog::Rejected);
+        };
+        clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveAsItem);
+        answerDialogs(*MainForm);
+        return filters;
+    };
+    const QString eps = QStringLiteral("Encapsulated PostScript File (*.eps)");
+    EXPECT_TRUE(offered().contains(eps));
     newSmallDesign(24);
-    const QString before = MainImageForm->FileName;
-    const bool modified = MainImageForm->Modified;
-    saveAsType("Encapsulated PostScript File (*.eps)", folder + "/Full.eps");
-    EXPECT_FALSE(QFile::exists(folder + "/Full.eps"));
-    EXPECT_EQ(MainImageForm->FileName, before);
-    EXPECT_EQ(MainImageForm->Modified, modified);
-    EXPECT_TRUE(Messages.contains(MessageStrings.GetString(70)));
+    const QStringList full = offered();
+    EXPECT_FALSE(full.contains(eps)) << full.join('|').toStdString();
+    EXPECT_TRUE(full.contains(QStringLiteral("PNG (*.png)")));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 
     // With the JPEG copy on, a saved design brings its picture after OK only.
     MainForm->AutoSaveJpeg = true;

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QSpinBox>
@@ -136,7 +138,7 @@ TEST_F(PrintEndToEndTest, FilePrintingWritesTheDesignIntoTheChosenPdf)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
-TEST_F(PrintEndToEndTest, ThePalettesPrintButtonOpensThePrintDialogAndPrinterSetupWarnsWithoutAPrinter)
+TEST_F(PrintEndToEndTest, ThePalettesPrintButtonOpensThePrintDialogAndPrinterSetupOffersThePdfPrinter)
 {
     ASSERT_NE(MainMenuForm, nullptr);
     QToolButton* print = MainMenuForm->Button(TToolTag::sbPrint);
@@ -149,9 +151,15 @@ TEST_F(PrintEndToEndTest, ThePalettesPrintButtonOpensThePrintDialogAndPrinterSet
     EXPECT_EQ(printDialogs, 1);
     if (!QPrinterInfo::availablePrinters().isEmpty())
         GTEST_SKIP() << "this machine has a printer: Printer Setup opens the system's dialog";
+    int setups = 0;
+    MainForm->ExecModal = [&setups](QDialog& dialog) {
+        if (auto* setup = qobject_cast<QPrintDialog*>(&dialog))
+            setups += setup->printer()->outputFormat() == QPrinter::PdfFormat;
+        return int(QDialog::Rejected);
+    };
     ASSERT_TRUE(clickMenuItem(*MainForm, frameMenu(*MainForm, "FileItem"), frameItem(*MainForm, "FPrinterSetupItem")));
-    ASSERT_EQ(Messages.size(), 1);
-    EXPECT_EQ(Messages.front(), MessageStrings.GetString(103));
+    EXPECT_EQ(setups, 1);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 TEST_F(PrintEndToEndTest, ScanningFromSanesTestDeviceFillsTheDesignAndCanBeUndone)

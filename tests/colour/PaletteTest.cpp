@@ -68,6 +68,27 @@ TEST(Palette, NewPaletteAndCounters)
     EXPECT_EQ(p.GetColorCount(), 1) << "SetColorCount does not check";
 }
 
+TEST(Palette, UseColourStaysWithinThePaletteAndTheCountNeverPassesIt)
+{
+    // A wrapped index (65535), one past the last entry and a huge count read
+    // from a file all end at 256: what a reader takes back.
+    const struct {
+        uint16_t value, countBefore, use, count;
+    } cases[] = {
+        { 65535, 2, 256, 256 },
+        { 256, 2, 256, 256 },
+        { 255, 2, 255, 256 },
+        { 0, 2, 0, 2 },  // a palette used as an empty list of colours
+    };
+    for (const auto& c : cases) {
+        TPalette p;
+        p.SetColorCount(c.countBefore);
+        p.SetUseColor(c.value);
+        EXPECT_EQ(p.GetUseColor(), c.use) << c.value;
+        EXPECT_EQ(p.GetColorCount(), c.count) << c.value;
+    }
+}
+
 TEST(Palette, EntryAccessAndHls)
 {
     TPalette p;
@@ -333,6 +354,27 @@ TEST(PaletteStream, ModeTwoRoundTrip)
     cut.setData(bytes.left(bytes.size() / 2));
     cut.open(QIODevice::ReadOnly);
     EXPECT_FALSE(back.ReadFromStream(cut, 2));
+}
+
+TEST(PaletteStream, WritesNoCountersAReaderWouldRefuse)
+{
+    TPalette p;
+    p.UseColor = 65535;
+    p.ColorCount = 0;
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(p.WriteToStream(out, 2));
+    EXPECT_EQ(bytes.left(8).toHex(), QByteArray::fromHex("70000000" "0001" "0000").toHex());
+
+    ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("held.fcr"));
+    p.ColorCount = 4000;
+    ASSERT_TRUE(p.SaveToFile(path));
+    TPalette back;
+    ASSERT_TRUE(back.LoadFromFile(path));
+    EXPECT_EQ(back.GetUseColor(), 256);
+    EXPECT_EQ(back.GetColorCount(), 256);
 }
 
 TEST(PaletteStream, ModeOneLosesProtectAndValues)

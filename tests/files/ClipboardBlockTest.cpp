@@ -309,6 +309,27 @@ TEST_F(ClipboardBlock, APieceThatCannotBeMadeGivesThePaletteBack)
         ASSERT_EQ(into->palette.GetColorRef(i), before[size_t(i)]) << "entry " << i;
 }
 
+TEST_F(ClipboardBlock, ABlockOfNoColoursIntoAPaletteOfUseColourZeroLeavesItInRange)
+{
+    // Made from a palette whose use colour is 0: a block with no colours.
+    auto from = design(8, 3);
+    from->palette.UseColor = 0;
+    QByteArray block;
+    ASSERT_EQ(BuildClipboardBlock(source(*from), 1, block), 0u);
+    TClipboardBlockLayout layout;
+    ASSERT_EQ(CheckClipboardBlock(block, W, H, layout), 0u);
+    ASSERT_EQ(layout.Header.ColorCount, 0);
+    for (const int use : { 0, 1, 20 }) {
+        auto into = design(8, 3);
+        into->palette.UseColor = uint16_t(use);
+        TPasteTarget t = target(*into, 0);
+        ASSERT_EQ(ReadSarvikFormat8To8(t, block, layout), 0u) << use;
+        EXPECT_EQ(into->palette.GetUseColor(), std::max(use, 1)) << use;
+        EXPECT_GT(into->palette.GetColorCount(), into->palette.GetUseColor()) << use;
+        EXPECT_GE(t.PasteColorBase, 0) << use;
+    }
+}
+
 TEST_F(ClipboardBlock, DisplayModesDecideWhichIndicesAreTransparent)
 {
     // Row of indices 0, 1, 2 in an unmasked block of 3 colours.

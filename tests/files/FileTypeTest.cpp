@@ -39,6 +39,28 @@ TEST(FileType, TypeToExtensionAppendsUnlessTheNameEndsWithIt)
     EXPECT_EQ(TypeToExtension("rose", ftPil), "rose.pil");
 }
 
+TEST(FileType, NameForTypeReplacesADesignOrPictureExtensionOfAnotherType)
+{
+    const struct {
+        const char* typed;
+        uint8_t type;
+        const char* name;
+    } cases[] = {
+        { "d2.vaz", ftTfc, "d2.tfc" },
+        { "d2.VAZ", ftTfc, "d2.tfc" },
+        { "d2.tfc", ftPng, "d2.png" },
+        { "d2.bmp", ftVaz, "d2.vaz" },
+        { "d2.TFC", ftTfc, "d2.TFC" },  // already the type's
+        { "d2", ftTfc, "d2.tfc" },
+        { "d2.final", ftTfc, "d2.final.tfc" },  // no type's extension: kept
+        { "d2.apt", ftVaz, "d2.apt.vaz" },  // a tool file's extension is no design's
+        { "d2.vaz.old", ftVaz, "d2.vaz.old.vaz" },
+        { "d2.vaz", ftByExtension, "d2.vaz" },  // no extension to give
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NameForType(QString::fromLatin1(c.typed), c.type), QString::fromLatin1(c.name)) << c.typed;
+}
+
 TEST(FileType, ExtensionIsTheTextFromTheLastDotOfTheName)
 {
     EXPECT_EQ(FileExtension("a.b.vaz"), ".vaz");

@@ -181,6 +181,36 @@ namespace {
 
 // A design that is not there or cannot be read says so: it could not be
 // opened (never that memory ran short), and the document stays unnamed.
+TEST_F(HostileFiles, UseColourZeroReadsAsOneAndOutOfRangeIsRefused)
+{
+    // The use colour sits after the 32-byte header and again in the palette
+    // stream (after its u32 version); the count follows it.
+    const Sample sample = save("use.vaz", 8, ftVaz, 1, false);
+    auto withUse = [&](uint16_t use, uint16_t count) {
+        QByteArray bytes = sample.bytes;
+        for (const qsizetype at : { qsizetype(32), qsizetype(38) }) {
+            bytes[at] = char(use & 0xFF);
+            bytes[at + 1] = char(use >> 8);
+        }
+        bytes[40] = char(count & 0xFF);
+        bytes[41] = char(count >> 8);
+        return bytes;
+    };
+    ASSERT_TRUE(writeAll(path("zero.vaz"), withUse(0, 0)));
+    Design d;
+    ASSERT_EQ(LoadByType(d.document, designs(), "zero.vaz", ftByExtension, 8, false), 0u);
+    EXPECT_EQ(d.palette.GetUseColor(), 1);
+    EXPECT_GT(d.palette.GetColorCount(), 1);
+    // What it is saved as reads back.
+    ASSERT_EQ(SaveToFile(d.document, designs(), "again.vaz", 2, ftVaz), 0u);
+    Design back;
+    EXPECT_EQ(LoadByType(back.document, designs(), "again.vaz", ftByExtension, 8, false), 0u);
+    EXPECT_EQ(back.palette.GetUseColor(), 1);
+
+    EXPECT_EQ(load("wrapped.vaz", withUse(65535, 0), 8), ErrReadFile);
+    EXPECT_EQ(load("count.vaz", withUse(5, 257), 8), ErrReadFile);
+}
+
 TEST_F(HostileFiles, MissingOrUnopenableDesignsCouldNotBeOpened)
 {
     ASSERT_TRUE(QDir().mkpath(path("folder.vaz")));

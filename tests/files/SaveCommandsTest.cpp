@@ -136,6 +136,9 @@ TEST_F(SaveCommands, AWorkAreaSaveAsksFirst)
     answer = mrOk;
     SaveAsDialog(d.document, context);
     EXPECT_NE(readAll(path("part.vaz")), first);
+    // The file holds the area alone: the design is not saved by it.
+    EXPECT_TRUE(d.document.Modified);
+    EXPECT_EQ(d.document.FileName, "part.vaz");
 }
 
 // A picture of a kind no writer here takes becomes a new design of its

@@ -42,7 +42,7 @@ TEST_F(Configuration, VersionsAndFoldersWithNothingConfigured)
     EXPECT_EQ(TextureFolder, resources() + "/Texture");
     EXPECT_EQ(StyleFolder, resources() + "/Style");
     EXPECT_EQ(VStyleFolder, resources() + "/VStyle");
-    EXPECT_EQ(TreatmentFolder, resources() + "/Treatment");
+    EXPECT_EQ(TreatmentFolder, userFolder() + "/Treatment") << "tables are the user's";
     EXPECT_EQ(DezudezOpenFolder, InstallFolder);
 }
 

@@ -1,8 +1,10 @@
 #include "platform/UserFolders.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -81,6 +83,25 @@ TEST(UserFolders, InstallFolderFromLumoraHome)
     const QByteArray saved = qgetenv("LUMORA_HOME");
     setenv("LUMORA_HOME", "/opt/lumora/", 1);
     EXPECT_EQ(platform::installFolder(), "/opt/lumora");
+    setenv("LUMORA_HOME", saved.constData(), 1);
+}
+
+TEST(UserFolders, WithoutLumoraHomeTheResourcesAreFoundFromAnyBuildFolder)
+{
+    // The test binary lies in a build folder below the source tree; the
+    // folder found holds the shipped settings and language files.
+    const QByteArray saved = qgetenv("LUMORA_HOME");
+    unsetenv("LUMORA_HOME");
+    const QString folder = platform::installFolder();
+    EXPECT_TRUE(platform::installFolderFound()) << folder.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + "/resources/Registry.ini")) << folder.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + "/resources/Bin/English.duv")) << folder.toStdString();
+    EXPECT_TRUE(platform::installFolderCandidates().contains(QCoreApplication::applicationDirPath()));
+
+    // A LUMORA_HOME without resources is no install folder.
+    lumora::test::ScratchDir empty;
+    setenv("LUMORA_HOME", QFile::encodeName(empty.path()).constData(), 1);
+    EXPECT_FALSE(platform::installFolderFound());
     setenv("LUMORA_HOME", saved.constData(), 1);
 }
 

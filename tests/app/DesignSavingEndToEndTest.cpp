@@ -1,0 +1,324 @@
+// Saving as a designer meets it in the running program: Save As with a work
+// area, names typed with another type's extension, the types offered, a
+// design whose palette claims no colours copied, pasted, saved and opened
+// again, after-processing tables on a fresh account, the printer set-up
+// without a system printer, and a start without the shipped resources.
+#include "DesignFrame.h"
+#include "FrameInput.h"
+
+#include "colour/Palette.h"
+#include "foundation/Configuration.h"
+#include "foundation/StringTable.h"
+#include "imaging/WorkArea.h"
+#include "palette/APMenu_F.h"
+#include "palette/APTable_F.h"
+#include "print/PrinterHost.h"
+#include "tools/MainMenu.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace savinge2e {
+
+using namespace lumora::test;
+
+class DesignSavingEndToEndTest : public DesignFrameTest {
+protected:
+    void SetUp() override
+    {
+        DesignFrameTest::SetUp();
+        designs = scratch.file("designs");
+        ASSERT_TRUE(QDir().mkpath(designs));
+    }
+
+    // File > Save As by mouse, the Save dialog answered with a typed path
+    // under the filter it proposes; the filters it offered are kept.
+    void saveAsByMenu(const QString& path)
+    {
+        MainForm->ExecModal = [this, path](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            if (!files)
+                return int(QDialog::Rejected);
+            offered = files->nameFilters();
+            QTimer::singleShot(0, files, [files, path] {
+                files->findChild<QLineEdit*>("fileNameEdit")->setText(path);
+                static_cast<QDialog*>(files)->accept();
+            });
+            return dialog.exec();
+        };
+        ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveAsItem));
+        answerDialogs(*MainForm);
+    }
+
+    // A rectangle dragged with the work-area tool, which then ends.
+    static void selectArea(const QPoint& from, const QPoint& to)
+    {
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+        ASSERT_EQ(MainMenuForm->ActiveToolId, tiWindow);
+        stroke(from, to);
+        ASSERT_TRUE(MainImageForm->WorkArea && MainImageForm->WorkArea->Mask);
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    }
+
+    static void keysOnCanvas(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        activateFrame(*MainForm);
+        QTest::keyClick(MainImageForm->iMainImage, key, modifiers);
+        QCoreApplication::processEvents();
+    }
+
+    // File > Close, then File > Reopen of the newest closed design.
+    void closeAndReopen()
+    {
+        ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(MainForm->MDIChildCount(), 0);
+        QMenu* reopen = MainForm->findChild<QMenu*>("FReopenItem");
+        ASSERT_NE(reopen, nullptr);
+        ASSERT_TRUE(openMenu(*MainForm, MainForm->FileItem));
+        ASSERT_TRUE(clickItem(MainForm->FileItem, reopen->menuAction()));
+        ASSERT_TRUE(QTest::qWaitFor([reopen] { return reopen->isVisible(); }, 2000));
+        ASSERT_FALSE(reopen->actions().isEmpty());
+        ASSERT_TRUE(clickItem(reopen, reopen->actions().front()));
+        closeMenus();
+        QCoreApplication::processEvents();
+    }
+
+    static void typeInto(QWidget* edit, const QString& text)
+    {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+    }
+
+    // The after-processing tool on the active 8-bit design and its table
+    // window opened by its File button.
+    static TAPTableForm* openTableWindow()
+    {
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbAfter), Qt::LeftButton);
+        EXPECT_EQ(MainMenuForm->ActiveToolId, tiAfter);
+        if (!APMenuForm)
+            return nullptr;
+        QTest::mouseClick(APMenuForm->rzbitbtnFile, Qt::LeftButton);
+        return APTableForm && APTableForm->isVisible() ? APTableForm : nullptr;
+    }
+
+    static void saveTableAs(TAPTableForm& table, const QString& name)
+    {
+        QTest::mouseClick(table.rztbSaveAs, Qt::LeftButton);
+        typeInto(table.Edit1, name);
+        QTest::keyClick(table.Edit1, Qt::Key_Return);
+    }
+
+    QString designs;
+    QStringList offered;
+};
+
+TEST_F(DesignSavingEndToEndTest, SaveAsOfAWorkAreaAsksAndLeavesTheDesignNamedAndModified)
+{
+    startFrame();
+    newSmallDesign(8);
+    pickColour(9);
+    stroke({ 10, 10 }, { 60, 60 });
+    saveAs(designs + "/whole.vaz");
+    ASSERT_EQ(MainImageForm->FileName, QStringLiteral("whole.vaz"));
+    ASSERT_FALSE(MainImageForm->Modified);
+
+    // An edit outside the area, then Save As with the area.
+    stroke({ 200, 150 }, { 230, 170 });
+    selectArea({ 20, 20 }, { 100, 80 });
+    const QString question = MessageStrings.GetString(88);
+
+    // Cancel on the question writes nothing.
+    SetMessageDialogHandler([&](const TMessageRequest& request) {
+        Messages << request.Text;
+        return request.Text == question ? mrCancel : mrOk;
+    });
+    saveAsByMenu(designs + "/part.vaz");
+    EXPECT_TRUE(Messages.contains(question));
+    EXPECT_FALSE(QFile::exists(designs + "/part.vaz"));
+
+    // OK writes the area alone; the window stays the design it was.
+    Messages.clear();
+    SetMessageDialogHandler([&](const TMessageRequest& request) {
+        Messages << request.Text;
+        return request.Text == question ? mrOk : mrCancel;
+    });
+    saveAsByMenu(designs + "/part.vaz");
+    EXPECT_TRUE(Messages.contains(question));
+    ASSERT_TRUE(QFile::exists(designs + "/part.vaz"));
+    EXPECT_EQ(MainImageForm->FileName, QStringLiteral("whole.vaz"));
+    EXPECT_TRUE(MainImageForm->Modified);
+
+    // Close asks about the edits (Cancel keeps the window).
+    Messages.clear();
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+    EXPECT_TRUE(Messages.contains(MessageStrings.GetString(11) + QStringLiteral(" whole.vaz")))
+        << Messages.join('\n').toStdString();
+    EXPECT_EQ(MainForm->MDIChildCount(), 1);
+    // The frame closes at the end without the edits.
+    SetMessageDialogHandler([](const TMessageRequest& request) { return request.Buttons & mbNo ? mrNo : mrOk; });
+}
+
+TEST_F(DesignSavingEndToEndTest, ATypedDesignExtensionGivesWayToTheChosenTypesAndOnlyWritableTypesAreOffered)
+{
+    startFrame();
+    newSmallDesign(24);
+    stroke({ 10, 10 }, { 60, 60 });
+    saveAsByMenu(designs + "/d2.vaz");
+    EXPECT_TRUE(QFile::exists(designs + "/d2.tfc"));
+    EXPECT_FALSE(QFile::exists(designs + "/d2.vaz.tfc"));
+    EXPECT_FALSE(QFile::exists(designs + "/d2.vaz"));
+    EXPECT_EQ(MainImageForm->FileName, QStringLiteral("d2.tfc"));
+    const QString eps = QStringLiteral("Encapsulated PostScript File (*.eps)");
+    EXPECT_FALSE(offered.contains(eps)) << offered.join('|').toStdString();
+    EXPECT_TRUE(offered.contains(QStringLiteral("PNG (*.png)")));
+
+    newSmallDesign(8);
+    saveAsByMenu(designs + "/p1.png");
+    EXPECT_TRUE(QFile::exists(designs + "/p1.vaz"));
+    EXPECT_TRUE(offered.contains(eps));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(DesignSavingEndToEndTest, ADesignWithUseColourZeroIsCopiedPastedSavedAndOpenedAgain)
+{
+    startFrame();
+    newSmallDesign(8);
+    pickColour(9);
+    stroke({ 10, 10 }, { 100, 100 });
+    saveAs(designs + "/zero.vaz");
+    ASSERT_TRUE(QFile::exists(designs + "/zero.vaz"));
+    // The file's palette claims no colour in use: the use colour after the
+    // 32-byte header and in the palette stream, and the colour count.
+    {
+        QFile file(designs + "/zero.vaz");
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        for (const int at : { 32, 33, 38, 39, 40, 41 })
+            bytes[at] = 0;
+        ASSERT_TRUE(file.seek(0));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    closeAndReopen();
+    ASSERT_EQ(MainForm->MDIChildCount(), 1);
+    ASSERT_EQ(MainImageForm->FileName, QStringLiteral("zero.vaz"));
+    EXPECT_GE(MainImageForm->Palette->GetUseColor(), 1);
+
+    // The whole design copied and pasted back onto itself.
+    keysOnCanvas(Qt::Key_C, Qt::ControlModifier);
+    keysOnCanvas(Qt::Key_V, Qt::ControlModifier);
+    keysOnCanvas(Qt::Key_Return);
+    const TPalette& palette = *MainImageForm->Palette;
+    EXPECT_GE(palette.GetUseColor(), 1);
+    EXPECT_LE(palette.GetUseColor(), 256);
+    EXPECT_GT(palette.GetColorCount(), palette.GetUseColor() == 256 ? 255 : palette.GetUseColor());
+
+    // Saved under a new name, closed and opened again.
+    saveAsByMenu(designs + "/pasted.vaz");
+    ASSERT_EQ(MainImageForm->FileName, QStringLiteral("pasted.vaz")) << Messages.join('\n').toStdString();
+    closeAndReopen();
+    ASSERT_EQ(MainForm->MDIChildCount(), 1) << Messages.join('\n').toStdString();
+    EXPECT_EQ(MainImageForm->FileName, QStringLiteral("pasted.vaz"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(DesignSavingEndToEndTest, TablesAreSavedInTheUsersFolderAndAFolderThatCannotBeMadeIsNamed)
+{
+    startFrame();
+    newSmallDesign(8);
+    TAPTableForm* table = openTableWindow();
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->Folder.startsWith(home + "/.config/")) << table->Folder.toStdString();
+    saveTableAs(*table, QStringLiteral("t1"));
+    EXPECT_TRUE(QFile::exists(table->Folder + "/t1.apt")) << Messages.join('\n').toStdString();
+    EXPECT_EQ(table->Edit1->text(), QStringLiteral("t1.apt"));
+    EXPECT_EQ(table->Edit1->selectedText(), QStringLiteral("t1.apt")) << "typing replaces the saved name";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbAfter), Qt::LeftButton);
+
+    // A treatment folder that cannot be made: the message says so and names
+    // it, rather than blaming the name.
+    const QString blocked = scratch.file("blocked");
+    writeFile(blocked, QByteArray("not a folder"));
+    TreatmentFolder = blocked + "/Treatment";
+    table = openTableWindow();
+    ASSERT_NE(table, nullptr);
+    saveTableAs(*table, QStringLiteral("t2"));
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.front().startsWith(GetMessageText(ErrCreateFile))) << Messages.front().toStdString();
+    EXPECT_TRUE(Messages.front().contains(TreatmentFolder)) << Messages.front().toStdString();
+}
+
+TEST_F(DesignSavingEndToEndTest, PrinterSetupWithoutASystemPrinterChoosesAPdfFileKeptForTheNextRun)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a system printer is installed";
+    startFrame();
+    const QString pdf = scratch.file("sheets.pdf");
+    QString shown;
+    int setups = 0;
+    auto answer = [&](bool choose) {
+        MainForm->ExecModal = [&, choose](QDialog& dialog) {
+            auto* print = qobject_cast<QPrintDialog*>(&dialog);
+            if (!print)
+                return int(QDialog::Rejected);
+            ++setups;
+            auto* file = print->findChild<QLineEdit*>("filename");
+            EXPECT_NE(file, nullptr);
+            if (!file)
+                return int(QDialog::Rejected);
+            shown = file->text();
+            if (!choose)
+                return int(QDialog::Rejected);
+            QTimer::singleShot(0, print, [print, file, &pdf] {
+                file->setText(pdf);
+                print->accept();
+            });
+            return dialog.exec();
+        };
+    };
+    answer(true);
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FPrinterSetupItem));
+    answerDialogs(*MainForm);
+    EXPECT_EQ(setups, 1);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(Printer().outputFileName(), pdf);
+
+    // The next run starts with no file named; the set-up shows the kept one.
+    Printer().setOutputFileName(QString());
+    answer(false);
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FPrinterSetupItem));
+    answerDialogs(*MainForm);
+    EXPECT_EQ(setups, 2);
+    EXPECT_EQ(shown, pdf);
+}
+
+TEST_F(DesignSavingEndToEndTest, WithoutLumoraHomeTheFrameShowsItsTextsAndWithoutResourcesItSaysSo)
+{
+    const QByteArray saved = qgetenv("LUMORA_HOME");
+    unsetenv("LUMORA_HOME");
+    startFrame();
+    EXPECT_FALSE(MainForm->FileItem->title().remove(u'&').trimmed().isEmpty());
+    EXPECT_FALSE(MainForm->FSaveAsItem->text().remove(u'&').trimmed().isEmpty());
+    closeFrame(MainForm);
+    delete MainForm;
+
+    ScratchDir empty;
+    setenv("LUMORA_HOME", QFile::encodeName(empty.path()).constData(), 1);
+    Messages.clear();
+    EXPECT_EQ(StartFrame(QString()), nullptr);
+    setenv("LUMORA_HOME", saved.constData(), 1);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.front().contains("resources")) << Messages.front().toStdString();
+    EXPECT_TRUE(Messages.front().contains(empty.path())) << Messages.front().toStdString();
+}
+
+} // namespace savinge2e
