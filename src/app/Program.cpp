@@ -70,12 +70,15 @@ TMainForm* StartFrame(const QString& commandLineFile)
 
 void AcceptSecondStarts(platform::SingleInstance& instance, QStringList& waiting)
 {
-    QObject::connect(&instance, &platform::SingleInstance::PathReceived, &instance, [&waiting](const QString& path) {
+    // A missing file takes the open road too: the frame says it cannot find it.
+    const auto hand = [&waiting](const QString& path) {
         if (MainForm && MainForm->StartupState != 0)
             MainForm->WMCopyData(platform::CopyDataOpenFile, path);
         else
             waiting << path;
-    });
+    };
+    QObject::connect(&instance, &platform::SingleInstance::PathReceived, &instance, hand);
+    QObject::connect(&instance, &platform::SingleInstance::MissingPathReceived, &instance, hand);
 }
 
 void OpenWaitingFiles(TMainForm& frame, QStringList& waiting)

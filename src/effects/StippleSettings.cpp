@@ -21,7 +21,7 @@ TStippleSettings ReadStippleSettings(const QString& file)
     s.GapVert = std::clamp(ini.ReadInteger(QStringLiteral("GabVer"), QStringLiteral("g_ver"), 20), StippleGapLow,
         StippleGapHigh);
     const double degree = ini.ReadFloat(QStringLiteral("Degree"), QStringLiteral("deg"), 0);
-    s.Degree = std::isfinite(degree) ? degree : 0;
+    s.Degree = std::isfinite(degree) ? std::clamp(degree, double(StippleAngleLow), double(StippleAngleHigh)) : 0;
     return s;
 }
 

@@ -169,16 +169,16 @@ TMessageCode SaveAptFile(const QString& path, const AptSource& source)
     return NoError;
 }
 
-TMessageCode LoadAptPattern(const QString& path, TSarvikBitmap& pattern)
+TMessageCode LoadAptPattern(const QString& path, TUnionBitmap& pattern)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return ErrOpenFile;
-    TPalette palette;
+    // The head first: only an 8-bit container is a table, and anything else
+    // is refused before its body is laid out.
     DesignFileHeader header;
-    const TMessageCode code = LoadFromSarvikFile(file, palette, header, &pattern, ftApt, false);
-    // Only a container is a table: another file given the extension is refused.
-    if (code == NoError && (!header.IsContainer() || pattern.BitsPerPixel != 8))
+    if (!header.Read(file) || !header.IsContainer() || header.BitsPerPixel != 8 || !file.seek(0))
         return ErrReadFile;
-    return code;
+    TPalette palette;
+    return LoadFromSarvikFile(file, palette, header, &pattern, ftApt, false);
 }

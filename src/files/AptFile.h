@@ -55,6 +55,8 @@ struct AptSource {
 // file cannot be made) or ErrWriteFile. Nothing is written on failure.
 TMessageCode SaveAptFile(const QString& path, const AptSource& source);
 
-// Reads the table's pattern (8 bits, its pixels the table's indices): 0 or
-// the container reader's code.
-TMessageCode LoadAptPattern(const QString& path, TSarvikBitmap& pattern);
+// Reads the table's pattern (8 bits, its pixels the table's indices) into a
+// tiled image, so a table claiming a huge size costs what its blocks hold:
+// 0, ErrReadFile for a file that is not an 8-bit table (known from its head,
+// before any of the body is read), or the container reader's code.
+TMessageCode LoadAptPattern(const QString& path, TUnionBitmap& pattern);

@@ -5,6 +5,7 @@
 #include "files/DesignDocument.h"
 #include "files/DesignFileHeader.h"
 #include "files/DesignPalette.h"
+#include "files/FileAccess.h"
 #include "files/FileProgress.h"
 #include "files/FileType.h"
 #include "files/SarvikFile.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr uint32_t PaletteBackground = 0x01000001;  // palette index 1
 constexpr uint8_t MaskPaintPalette = 15;
 constexpr uint8_t MaskPaintFullColour = 128;
-constexpr TMessageCode ErrFileMissing = 0x40000102u;
 
 TMessageCode loadLogged(TMessageCode code, const char* method, int line)
 {
@@ -306,6 +306,8 @@ TMessageCode loadByType(TDesignDocument& document, const QString& folder, const 
     if (!document.Palette || !document.Layers || !document.Image())
         return loadLogged(ErrNoMemory, "TMainImageForm::LoadByType", __LINE__);
     const QString path = CombinePath(folder, name);
+    if (const TMessageCode code = FileReadCode(path))
+        return code;
     uint8_t layersPresent = 0;
     CanvasSizeInfo size = document.CanvasSize;
     TMessageCode code = 0;

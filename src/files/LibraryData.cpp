@@ -94,8 +94,10 @@ DesignFileHeader containerHeaderFor(const TDesignDocument& canvas, const TileRec
 
 void LibraryTag::Add(const QString& text)
 {
-    if (!Contains(text))
-        Texts.append(text);
+    if (Contains(text))
+        return;
+    Texts.append(text);
+    index_.Add(text);
 }
 
 QString LibraryTag::Get(int index) const
@@ -105,10 +107,7 @@ QString LibraryTag::Get(int index) const
 
 bool LibraryTag::Contains(const QString& text) const
 {
-    for (const QString& keyword : Texts)
-        if (keyword.contains(text, Qt::CaseSensitive))
-            return true;
-    return false;
+    return !Texts.isEmpty() && index_.Contains(text);
 }
 
 // ---- header record ----------------------------------------------------------------------

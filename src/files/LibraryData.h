@@ -19,6 +19,7 @@
 #include "colour/Palette.h"
 #include "files/DesignDocument.h"
 #include "files/DesignFileHeader.h"
+#include "files/SubstringIndex.h"
 #include "foundation/MessageCode.h"
 #include "imaging/SarvikBitmap.h"
 #include "imaging/UnionBitmap.h"
@@ -39,7 +40,8 @@ constexpr int32_t VectorInfoExtra = 180;
 constexpr int32_t DefaultItemDPI = 160;
 
 // Keywords in the order added; a keyword contained in an earlier one is
-// not added.
+// not added. The substrings of the keywords are indexed, so a header of many
+// keywords reads in time proportional to their length.
 class LibraryTag {
 public:
     int Count() const { return int(Texts.size()); }
@@ -50,6 +52,9 @@ public:
     bool Contains(const QString& text) const;
 
     QStringList Texts;
+
+private:
+    SubstringIndex index_;
 };
 
 // The header record.

@@ -21,10 +21,13 @@ constexpr TMessageCode ErrRuntimeCall = 0x40000001u;  // text: strerror(errno)
 constexpr TMessageCode ErrNoMemory = 0x40000010u;
 constexpr TMessageCode ErrCreateFile = 0x40000100u;
 constexpr TMessageCode ErrOpenFile = 0x40000101u;
+constexpr TMessageCode ErrFileMissing = 0x40000102u;
 constexpr TMessageCode ErrReadFile = 0x40000104u;
 constexpr TMessageCode ErrWriteFile = 0x40000105u;
 // A file that no reader of the program takes; shown with the file's name.
 constexpr TMessageCode ErrNotAPicture = 0x40000106u;
+// The file is there but the user may not read it.
+constexpr TMessageCode ErrFileNoPermission = 0x40000107u;
 constexpr TMessageCode ErrCreateWindow = 0x40000200u;
 constexpr TMessageCode InfoNewerFileVersion = 0xC0000017u;
 

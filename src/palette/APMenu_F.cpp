@@ -21,6 +21,7 @@
 #include "palette/PaletteArrange.h"
 #include "palette/PaletteCanvas.h"
 #include "palette/PaletteForm.h"
+#include "palette/ShadePattern.h"
 #include "platform/IniFile.h"
 #include "viewer/LibraryForm.h"
 #include "viewer/MainForm.h"
@@ -449,22 +450,6 @@ void TAPMenuForm::failRun(TMessageCode code, bool recorded, bool logged, int lin
     ShowMessageCode(code, mbOK);
 }
 
-TMessageCode TAPMenuForm::loadPattern(const QString& path, int& neutral)
-{
-    Pattern = std::make_unique<TSarvikBitmap>();
-    if (GetFileTypeFromExt(FileExtension(path)) == ftApt) {
-        neutral = AptNeutralLevel;
-        return LoadAptPattern(path, *Pattern);
-    }
-    // A library item: its grey levels.
-    neutral = LibraryNeutralLevel;
-    std::unique_ptr<LibraryData::LibData> item = TLibraryForm::LoadItemData(path);
-    auto* bitmap = dynamic_cast<LibraryData::LibraryBitmapData*>(item.get());
-    if (!bitmap || !bitmap->Image || !bitmap->Palette)
-        return ErrReadFile;
-    return LibraryItemLevels(*bitmap->Image, *bitmap->Palette, *Pattern) ? NoError : ErrNoMemory;
-}
-
 void TAPMenuForm::rzbitbtnRunClick()
 {
     if (Files.empty())
@@ -492,12 +477,11 @@ void TAPMenuForm::rzbitbtnRunClick()
     }
     const int at = std::clamp(ScrollBar1->value(), 0, int(Files.size()) - 1);
     int neutral = AptNeutralLevel;
-    if (const TMessageCode code = loadPattern(Files[size_t(at)].Path, neutral)) {
+    const TileRect area = ShadeArea(*image, workArea);
+    Pattern = std::make_unique<TSarvikBitmap>();
+    if (const TMessageCode code = LoadShadePattern(Files[size_t(at)].Path, ReproScroll->value(), area.width(),
+            area.height(), *Pattern, neutral)) {
         failRun(code, recorded, code == ErrNoMemory, __LINE__);
-        return;
-    }
-    if (!ScaleAptPattern(*Pattern, ReproScroll->value())) {
-        failRun(ErrNoMemory, recorded, true, __LINE__);
         return;
     }
     if (ShadeWithPattern(*image, workArea, *Pattern, DensityScroll->value(), neutral) != NoError) {

@@ -109,8 +109,6 @@ private:
     void enableListButtons();
     bool ownStepIsNewest() const;
     void dropOwnStep();
-    // Reads the pattern of the current entry into Pattern: 0 or a code.
-    TMessageCode loadPattern(const QString& path, int& neutral);
     void failRun(TMessageCode code, bool recorded, bool logged, int line);
 
     TMainImageForm* runCanvas_ = nullptr;

@@ -71,14 +71,10 @@ void shadePixel(const uint8_t* before, uint8_t* out, int shift, double factor)
 
 } // namespace
 
-bool ScaleAptPattern(TSarvikBitmap& pattern, int percent)
+TileRect ShadeArea(const TUnionBitmap& image, const VQWorkArea* workArea)
 {
-    const double s = percent * 0.01;
-    const int32_t w = std::max<int32_t>(1, int32_t(std::trunc(pattern.Width * s)));
-    const int32_t h = std::max<int32_t>(1, int32_t(std::trunc(pattern.Height * s)));
-    if (w == pattern.Width && h == pattern.Height)
-        return true;
-    return pattern.SetSize(w, h, false);
+    bool masked = false;
+    return afterArea(image, workArea, masked);
 }
 
 TMessageCode ShadeWithPattern(TUnionBitmap& image, const VQWorkArea* workArea, const TSarvikBitmap& pattern,
@@ -118,34 +114,6 @@ TMessageCode ShadeWithPattern(TUnionBitmap& image, const VQWorkArea* workArea, c
         image.WriteLineSpan(y, area.left, w);
     }
     return NoError;
-}
-
-bool LibraryItemLevels(TUnionBitmap& item, const TPalette& palette, TSarvikBitmap& pattern)
-{
-    if ((item.BitsPerPixel != 8 && item.BitsPerPixel != 24) || item.Width <= 0 || item.Height <= 0
-        || !pattern.Create(item.Width, item.Height, nullptr, 8))
-        return false;
-    if (!item.BeginLineAccess())
-        return false;
-    uint8_t grey[256];
-    for (int v = 0; v < 256; ++v) {
-        uint8_t r = 0, g = 0, b = 0;
-        UnpackRGB(palette.GetColorRef((v + 1) & 0xFF), r, g, b);
-        grey[v] = uint8_t((b + g + r) / 3);
-    }
-    for (int32_t y = 0; y < item.Height; ++y) {
-        const uint8_t* row = item.ReadLine(y);
-        if (!row) {
-            item.EndLineAccess();
-            return false;
-        }
-        uint8_t* out = pattern.KitHandle.row(y);
-        for (int32_t x = 0; x < item.Width; ++x)
-            out[x] = item.BitsPerPixel == 8 ? grey[row[x]]
-                                            : uint8_t((row[3 * x] + row[3 * x + 1] + row[3 * x + 2]) / 3);
-    }
-    item.EndLineAccess();
-    return true;
 }
 
 uint8_t RearrangeLevel(int rank)

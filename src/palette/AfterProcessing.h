@@ -24,9 +24,9 @@ constexpr int AptNeutralLevel = 26;
 // Rearrange needs the design's colours in palette entries up to this one.
 constexpr int RearrangeLastEntry = 52;
 
-// Resizes the pattern to trunc(width x percent / 100) x trunc(height x
-// percent / 100), at least 1 x 1, nearest neighbour. False when it cannot.
-bool ScaleAptPattern(TSarvikBitmap& pattern, int percent);
+// The part of the image the shading covers: the work area's bounding
+// rectangle (clipped to the image) when it has a mask, else the whole image.
+TileRect ShadeArea(const TUnionBitmap& image, const VQWorkArea* workArea);
 
 // Shades the 24-bit image: the work area's selected pixels (all pixels
 // without a selection). density is 0..100; neutral is the level that keeps
@@ -34,9 +34,6 @@ bool ScaleAptPattern(TSarvikBitmap& pattern, int percent);
 // ErrNoMemory.
 TMessageCode ShadeWithPattern(TUnionBitmap& image, const VQWorkArea* workArea, const TSarvikBitmap& pattern,
     int density, int neutral = AptNeutralLevel);
-// The grey levels of a library item's image as an 8-bit pattern: (b + g + r)
-// / 3 of each pixel, an 8-bit item's value v taking palette entry v + 1.
-bool LibraryItemLevels(TUnionBitmap& item, const TPalette& palette, TSarvikBitmap& pattern);
 // The grey level of a library item that keeps the lightness.
 constexpr int LibraryNeutralLevel = 125;
 

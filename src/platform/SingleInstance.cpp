@@ -159,6 +159,14 @@ bool SingleInstance::AcceptsPath(const QString& path)
     return stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool SingleInstance::IsMissingPath(const QString& path)
+{
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return false;
+    struct stat st {};
+    return stat(QFile::encodeName(path).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 bool SingleInstance::peerIsSameUser(int fd)
 {
     struct ucred cred {};
@@ -220,12 +228,15 @@ void SingleInstance::onReadable(Connection& connection)
     }
     if (result == CopyDataResult::NeedMore)
         return;
-    const bool accepted = result == CopyDataResult::Complete && AcceptsPath(path);
+    const bool complete = result == CopyDataResult::Complete;
+    const bool accepted = complete && AcceptsPath(path);
     const char reply = accepted ? Accepted : Refused;
     (void)::send(connection.Descriptor(), &reply, 1, MSG_NOSIGNAL);
     connection.Drop();
     if (accepted)
         emit PathReceived(path);
+    else if (complete && IsMissingPath(path))
+        emit MissingPathReceived(path);
     else
         emit RecordRefused();
 }

@@ -6,7 +6,8 @@
 // The socket accepts only the same user: the folder is private, the socket
 // file is user-only, and every connection's peer credentials are checked.
 // A record that is malformed or longer than a path may be, or whose path is
-// not an absolute path of an existing regular file, is refused.
+// not an absolute path of an existing regular file, is refused; one naming a
+// file that is not there is reported, so that the user learns of it.
 #pragma once
 
 #include <QByteArray>
@@ -49,11 +50,16 @@ public:
     static bool AcceptsPeer(uid_t peer);
     // Whether a received path may be handed on.
     static bool AcceptsPath(const QString& path);
+    // An absolute path at which there is nothing: the running program tells
+    // the user it cannot find the file.
+    static bool IsMissingPath(const QString& path);
 
     static constexpr int ConnectionTimeoutMs = 5000;
 
 signals:
     void PathReceived(const QString& path);
+    // A well-formed record naming a file that is not there (refused all the same).
+    void MissingPathReceived(const QString& path);
     void RecordRefused();
 
 private:

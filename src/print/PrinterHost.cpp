@@ -14,17 +14,6 @@ QString settingsFile() { return UserDezudezFile(QStringLiteral("DezudezPrint.ini
 
 } // namespace
 
-TPrinterMetrics PrinterMetrics(const QPrinter& printer)
-{
-    TPrinterMetrics m;
-    m.DpiX = printer.logicalDpiX();
-    m.DpiY = printer.logicalDpiY();
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    m.HorzRes = page.width();
-    m.VertRes = page.height();
-    return m;
-}
-
 bool PrinterIsFile()
 {
     return Printer().outputFormat() == QPrinter::PdfFormat;

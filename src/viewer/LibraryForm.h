@@ -73,9 +73,10 @@ public:
     // The piece of an item as it is placed: scaled by the size bar and
     // greyed by "Grayscale". A null picture for a vector or unreadable item.
     QImage PieceOf(LibraryData::LibData& item) const;
-    // An image's pixels as a picture: 8-bit indices with the palette's
-    // colours, or B,G,R rows. Null when it cannot be made.
-    static QImage PictureOf(TUnionBitmap& image, const TPalette& palette);
+    // An image's pixels as a picture of size, nearest neighbour, read from
+    // its tiles a row at a time (TSampledRows): 8-bit indices with the
+    // palette's colours, or B,G,R rows. Null when it cannot be made.
+    static QImage PictureOf(TUnionBitmap& image, const TPalette& palette, const QSize& size);
     // Target size of a piece of width x height under the size bar (the
     // piece's own size while the bar is hidden or blank).
     QSize ScaledSize(int32_t width, int32_t height, int dpi) const;
@@ -152,6 +153,8 @@ private:
     // size and depth (none when it cannot be made).
     TMainImageForm* designFor(const QImage& piece, int dpi, int newDesignBits, bool& made);
     int runModal(QDialog& dialog);
+    // The size a raster item is placed at: ScaledSize at the design's dpi.
+    QSize pieceSize(const LibraryData::LibraryBitmapData& item) const;
 
     QString folder_;
     QStringList items_;

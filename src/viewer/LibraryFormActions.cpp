@@ -3,6 +3,8 @@
 #include "viewer/LibraryForm.h"
 
 #include "colour/Palette.h"
+#include "files/SarvikClipboard.h"
+#include "imaging/SampledRows.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
@@ -51,16 +53,18 @@ bool libraryQuestion(const QString& text)
 
 } // namespace
 
-QImage TLibraryForm::PictureOf(TUnionBitmap& image, const TPalette& palette)
+QImage TLibraryForm::PictureOf(TUnionBitmap& image, const TPalette& palette, const QSize& size)
 {
     const bool eight = image.BitsPerPixel == 8;
-    QImage picture(image.Width, image.Height, eight ? QImage::Format_Indexed8 : QImage::Format_BGR888);
-    if (picture.isNull() || !image.BeginLineAccess())
+    if ((!eight && image.BitsPerPixel != 24) || image.Width <= 0 || image.Height <= 0 || size.isEmpty())
         return QImage();
-    const size_t rowBytes = size_t(image.Width) * (eight ? 1 : 3);
-    for (int32_t y = 0; y < image.Height; ++y)
-        std::memcpy(picture.scanLine(y), image.ReadLine(y), rowBytes);
-    image.EndLineAccess();
+    QImage picture(size, eight ? QImage::Format_Indexed8 : QImage::Format_BGR888);
+    if (picture.isNull())
+        return QImage();
+    TSampledRows rows(image, size.width(), size.height());
+    for (int y = 0; y < size.height(); ++y)
+        if (!rows.Read(y, picture.scanLine(y)))
+            return QImage();
     if (eight) {
         QList<QRgb> colours;
         for (int i = 0; i < 256; ++i) {
@@ -73,28 +77,6 @@ QImage TLibraryForm::PictureOf(TUnionBitmap& image, const TPalette& palette)
 }
 
 namespace {
-
-// Nearest-neighbour scaling on whole rows, at the picture's own depth.
-QImage scaledPicture(const QImage& source, const QSize& size)
-{
-    if (size == source.size() || size.isEmpty())
-        return source;
-    QImage out(size, source.format());
-    if (out.isNull())
-        return QImage();
-    out.setColorTable(source.colorTable());
-    const int bytes = source.format() == QImage::Format_Indexed8 ? 1 : 3;
-    std::vector<int> columns(size_t(size.width()));
-    for (int x = 0; x < size.width(); ++x)
-        columns[size_t(x)] = int(int64_t(x) * source.width() / size.width()) * bytes;
-    for (int y = 0; y < size.height(); ++y) {
-        const uchar* from = source.constScanLine(int(int64_t(y) * source.height() / size.height()));
-        uchar* to = out.scanLine(y);
-        for (int x = 0; x < size.width(); ++x)
-            std::memcpy(to + x * bytes, from + columns[size_t(x)], size_t(bytes));
-    }
-    return out;
-}
 
 // Grey of every pixel (full colour) or of every colour (8 bits).
 void greyPicture(QImage& picture)
@@ -178,16 +160,20 @@ QSize TLibraryForm::ScaledSize(int32_t width, int32_t height, int dpi) const
     return QSize(std::max(1, tw), std::max(1, th));
 }
 
+QSize TLibraryForm::pieceSize(const LibraryData::LibraryBitmapData& item) const
+{
+    const int dpi = MainImageForm ? MainImageForm->CanvasSize.DPI : item.Record->DPI;
+    return ScaledSize(item.Image->Width, item.Image->Height, dpi);
+}
+
 QImage TLibraryForm::PieceOf(LibraryData::LibData& item) const
 {
     auto* bitmap = dynamic_cast<LibraryData::LibraryBitmapData*>(&item);
-    if (!bitmap || !bitmap->Image)
+    if (!bitmap || !bitmap->Image || !bitmap->Palette)
         return QImage();
-    QImage picture = PictureOf(*bitmap->Image, *bitmap->Palette);
+    QImage picture = PictureOf(*bitmap->Image, *bitmap->Palette, pieceSize(*bitmap));
     if (picture.isNull())
         return picture;
-    const int dpi = MainImageForm ? MainImageForm->CanvasSize.DPI : bitmap->Record->DPI;
-    picture = scaledPicture(picture, ScaledSize(picture.width(), picture.height(), dpi));
     if (Grayscale())
         greyPicture(picture);
     return picture;
@@ -240,6 +226,16 @@ void TLibraryForm::ReadItem(const QString& path, int newDesignBits)
     if (!item) {
         ShowMessageCode(ErrLibraryRead, mbOK);
         return;
+    }
+    // A piece larger than the design's layer is refused before it is made.
+    auto* raster = dynamic_cast<LibraryData::LibraryBitmapData*>(item.get());
+    if (raster && raster->Image && MainImageForm && newDesignBits == 0 && MainImageForm->iMainImage) {
+        const QSize size = pieceSize(*raster);
+        const TUnionBitmap* layer = MainImageForm->iMainImage->CurrentBitmap;
+        if (layer && (size.width() > layer->Width || size.height() > layer->Height)) {
+            ShowMessageCode(ErrPieceTooLarge, mbOK);
+            return;
+        }
     }
     const QImage piece = PieceOf(*item);
     if (piece.isNull()) {

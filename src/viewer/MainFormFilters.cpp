@@ -148,14 +148,19 @@ void TMainForm::RunFilterCommand(int kind)
     if (!copyFilterRect(*window, image, rect, work))
         return;
     FilterParams record = DefaultFilterParams(kind, &work.KitHandle);
-    {
-        TWaitCursor wait;
-        window->SaveUndoAll(hkImage);
-    }
+    // The step is recorded only once there is something to record: a
+    // cancelled dialog leaves the history and its redo steps as they were.
     if (!FrameTools.FilterDialog(*this, kind, record))
         return;
-    if (RunFilterKind(kind, record, work.KitHandle) != kit::Success)
+    TWaitCursor wait;
+    const bool wasModified = window->Modified;
+    if (!window->SaveUndoAll(hkImage))
         return;
+    if (RunFilterKind(kind, record, work.KitHandle) != kit::Success) {
+        window->Undo->CancelNewest();
+        window->SetModified(wasModified);
+        return;
+    }
     writeBack(image, rect, work);
 }
 

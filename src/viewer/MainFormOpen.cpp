@@ -5,6 +5,7 @@
 
 #include "files/DesignLoad.h"
 #include "files/DesignSave.h"
+#include "files/FileAccess.h"
 #include "files/FileType.h"
 #include "foundation/ErrorLog.h"
 #include "platform/kit/KitFile.h"
@@ -222,8 +223,9 @@ void TMainForm::WMCopyData(uint32_t, const QString& path)
 void TMainForm::OpenPath(const QString& path)
 {
     const QFileInfo file(path);
-    if (!file.isFile()) {
-        ShowMessageCode(ErrOpenFile, mbOK, file.fileName());
+    // The cause first: a file the user may not read is neither damaged nor foreign.
+    if (const TMessageCode code = FileReadCode(path)) {
+        ShowMessageCode(code, mbOK, file.fileName());
         return;
     }
     // Any kind the loaders take; a picture without a type code of its own

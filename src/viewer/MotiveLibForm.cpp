@@ -4,6 +4,7 @@
 #include "files/DesignFileHeader.h"
 #include "files/DesignSave.h"
 #include "files/FileType.h"
+#include "files/SarvikClipboard.h"
 #include "files/SarvikFile.h"
 #include "files/SarvikTag.h"
 #include "files/SearchFile.h"
@@ -346,7 +347,13 @@ void TMotiveLibForm::ReadClick()
         ShowMessageCode(code, mbOK);
         return;
     }
-    QImage piece = TLibraryForm::PictureOf(image, palette);
+    // A motif larger than the layer is refused before its picture is made.
+    const TUnionBitmap* layer = MainImageForm->iMainImage ? MainImageForm->iMainImage->CurrentBitmap : nullptr;
+    if (layer && (image.Width > layer->Width || image.Height > layer->Height)) {
+        ShowMessageCode(ErrPieceTooLarge, mbOK);
+        return;
+    }
+    QImage piece = TLibraryForm::PictureOf(image, palette, QSize(image.Width, image.Height));
     if (piece.isNull()) {
         ShowMessageCode(ErrNoMemory, mbOK);
         return;

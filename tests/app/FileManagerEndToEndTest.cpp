@@ -241,4 +241,30 @@ TEST_F(FileManagerTypingEndToEndTest, AFailedOpenLeavesTheWindowOpenAtItsFolder)
     EXPECT_EQ(MainImageForm->FileName, "flower.vaz");
 }
 
+// A design the user may not read, double-clicked: the file manager says so,
+// rather than calling it damaged, and no window opens.
+TEST_F(FileManagerEndToEndTest, AFileTheUserMayNotReadIsReportedAsSuch)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    ASSERT_NE(MainImageForm, nullptr);
+    const QString designs = home + "/designs";
+    ASSERT_TRUE(QDir().mkpath(designs));
+    ASSERT_EQ(SaveToFile(MainImageForm->DesignRecord(), designs, "locked.vaz", 2, ftVaz), NoError);
+    MainImageForm->TakeDesignRecord();
+    const int windows = frame->MDIChildCount();
+    Messages.clear();
+    fileManager(*frame, [&](TFileManagerForm& form) {
+        typeFolder(form, designs);
+        ASSERT_GE(fmtest::rowOf(form, "locked.vaz"), 0) << form.ItemCount();
+        ReadDenied denied(designs + "/locked.vaz");
+        ASSERT_TRUE(denied.Denied());
+        fmtest::doubleClick(form, "locked.vaz");
+    });
+    EXPECT_EQ(Messages, QStringList({ GetMessageText(ErrFileNoPermission) }));
+    EXPECT_EQ(frame->MDIChildCount(), windows);
+}
+
 } // namespace

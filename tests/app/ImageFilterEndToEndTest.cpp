@@ -201,7 +201,7 @@ TEST_F(ImageFilterEndToEndTest, MedianFromTheImageMenuFiltersTheSelectionsBoundi
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
-TEST_F(ImageFilterEndToEndTest, CancelEdgeEnhanceAndAFailingFilter)
+TEST_F(ImageFilterEndToEndTest, CancelAndAFailingFilterLeaveTheHistoryAsItWas)
 {
     start();
     TUnionBitmap& image = *view->CurrentBitmap;
@@ -210,25 +210,35 @@ TEST_F(ImageFilterEndToEndTest, CancelEdgeEnhanceAndAFailingFilter)
     QMenu* imageMenu = frameMenu(*frame, "ImageItem");
     QMenu* effects = frameMenu(*frame, "ImageEffectsItem");
 
-    // Cancel: one whole-image step and the modified mark, the pixels as they were.
+    // Edge enhance: no dialog, one step, the Laplacian added to the image.
+    ASSERT_TRUE(clickSubmenuItem(*frame, imageMenu, { effects }, frameItem(*frame, "IEEdgeEnhanceItem")));
+    EXPECT_EQ(filterDialogs, 0);
+    EXPECT_EQ(canvas->Undo->UndoCount(), steps + 1);
+    const QRect whole(0, 0, image.Width, image.Height);
+    const std::vector<uint8_t> enhanced = filtered(whole, [](kit::KitBitmap& b) {
+        kit::KitBitmap edges;
+        EdgeEnhanceEdges(b, edges);
+        return kit::AddBitmaps(b, edges);
+    });
+    EXPECT_EQ(imagePixels(image), enhanced);
+
+    // Undone, it leaves a step to redo.
+    ASSERT_TRUE(clickMenuItem(*frame, frame->EditItem, frame->EUndoItem));
+    EXPECT_EQ(imagePixels(image), original);
+    canvas->SetModified(false);
+    const size_t entries = canvas->Undo->Entries.size();
+
+    // Cancel: the history as it was, its redo step too; pixels and modified mark untouched.
     answerFilterDialog(false);
     ASSERT_TRUE(clickSubmenuItem(*frame, imageMenu, { effects }, frameItem(*frame, "IEPosterizeItem")));
     EXPECT_EQ(filterDialogs, 1);
     EXPECT_EQ(imagePixels(image), original);
-    EXPECT_EQ(canvas->Undo->UndoCount(), steps + 1);
-    EXPECT_TRUE(canvas->Modified);
-
-    // Edge enhance: no dialog, one step, the Laplacian added to the image.
-    ASSERT_TRUE(clickSubmenuItem(*frame, imageMenu, { effects }, frameItem(*frame, "IEEdgeEnhanceItem")));
-    EXPECT_EQ(filterDialogs, 1);
-    EXPECT_EQ(canvas->Undo->UndoCount(), steps + 2);
-    const QRect whole(0, 0, image.Width, image.Height);
-    EXPECT_EQ(imagePixels(image), filtered(whole, [](kit::KitBitmap& b) {
-        kit::KitBitmap edges;
-        EdgeEnhanceEdges(b, edges);
-        return kit::AddBitmaps(b, edges);
-    }));
-    original = imagePixels(image);
+    EXPECT_EQ(canvas->Undo->UndoCount(), steps);
+    EXPECT_EQ(canvas->Undo->Entries.size(), entries);
+    EXPECT_FALSE(canvas->Modified);
+    ASSERT_TRUE(clickMenuItem(*frame, frame->EditItem, frame->ERedoItem));
+    EXPECT_EQ(imagePixels(image), enhanced);
+    original = enhanced;
 
     // Gray scale through the dialog's OK with its default factors.
     frame->ExecModal = [this](QDialog& dialog) {
@@ -249,9 +259,13 @@ TEST_F(ImageFilterEndToEndTest, CancelEdgeEnhanceAndAFailingFilter)
         record.Filter.Values[0] = 1;  // one level per plane: refused by the kit
         return true;
     };
+    canvas->SetModified(false);
+    const int32_t before = canvas->Undo->UndoCount();
     ASSERT_TRUE(clickSubmenuItem(*frame, imageMenu, { effects }, frameItem(*frame, "IEPosterizeItem")));
     FrameTools.FilterDialog = dialog;
     EXPECT_EQ(imagePixels(image), original);
+    EXPECT_EQ(canvas->Undo->UndoCount(), before) << "no step that does nothing";
+    EXPECT_FALSE(canvas->Modified);
 
     // Oilify and Underlay are there, disabled.
     EXPECT_FALSE(frameItem(*frame, "IEOilifyItem")->isEnabled());

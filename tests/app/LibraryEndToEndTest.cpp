@@ -8,11 +8,13 @@
 #include "FrameInput.h"
 
 #include "colour/Palette.h"
+#include "files/SarvikClipboard.h"
 #include "foundation/Configuration.h"
 #include "imaging/UnionBitmap.h"
 #include "viewer/LibraryForm.h"
 #include "viewer/MotiveLibForm.h"
 #include "views/VQLayerImage.h"
+#include "support/HugeFiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -330,6 +332,59 @@ TEST_F(LibraryEndToEndTest, PopupOffAnItemAndNewFoldersNamedAsTheyAreMade)
     // The items saved before are where they were.
     EXPECT_TRUE(QFileInfo::exists(library + "/flower.tlf"));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A library item of a few kilobytes claiming a 24000 x 24000 full-colour
+// piece: read onto a design it is refused as larger than the layer before
+// any of it is made; scaled down by the size bar it is placed. Neither
+// costs more than the file and the placed piece.
+TEST_F(LibraryEndToEndTest, AHugeItemCostsOnlyThePieceItIsPlacedAs)
+{
+    startFrame();
+    newSmallDesign(24);
+    ASSERT_NE(MainImageForm, nullptr);
+    TMainImageForm* target = MainImageForm;
+    ASSERT_TRUE(QDir().mkpath(libraryFile(QString())));
+    writeHugeLibraryItem(libraryFile("huge.tlf"), 24, 24000);
+    ASSERT_LT(fileBytes(libraryFile("huge.tlf")), 256 * 1024);
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->ViewItem, MainForm->VLibraryItem));
+    ASSERT_NE(LibraryForm, nullptr);
+    ASSERT_NE(cellOf("huge"), nullptr);
+
+    Messages.clear();
+    ResetPeakResident();
+    uint64_t before = ResidentBytes();
+    doubleClickItem("huge");
+    [[maybe_unused]] uint64_t peak = PeakResidentBytes() - before;
+    EXPECT_EQ(Messages, QStringList({ GetMessageText(ErrPieceTooLarge) }));
+    EXPECT_FALSE(target->PendingPasteShown());
+#if !defined(__SANITIZE_ADDRESS__)  // its allocator and shadow memory cost more
+    EXPECT_LT(peak, hugeFileBudget(libraryFile("huge.tlf"), 24000, 0));
+#endif
+
+    // The size bar in dots: 240 x 120.
+    QTest::mouseClick(LibraryForm->rztbProportion, Qt::LeftButton);
+    ASSERT_TRUE(LibraryForm->ToolbarProportion->isVisible());
+    LibraryForm->rzcbUnit->setFocus();
+    QTest::keyClick(LibraryForm->rzcbUnit, Qt::Key_Down);
+    ASSERT_EQ(LibraryForm->rzcbUnit->currentIndex(), 1);
+    for (auto [edit, text] : { std::pair { LibraryForm->rzedWidth, "240" }, std::pair { LibraryForm->rzedHeight, "120" } }) {
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+    }
+    Messages.clear();
+    ResetPeakResident();
+    before = ResidentBytes();
+    doubleClickItem("huge");
+    peak = PeakResidentBytes() - before;
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    ASSERT_TRUE(target->PendingPasteShown());
+    EXPECT_EQ(target->PasteImage->Width, 240);
+    EXPECT_EQ(target->PasteImage->Height, 120);
+#if !defined(__SANITIZE_ADDRESS__)
+    // The piece, its pending paste and its mask.
+    EXPECT_LT(peak, hugeFileBudget(libraryFile("huge.tlf"), 24000, 240u * 120u * 3u * 4u));
+#endif
 }
 
 } // namespace libraryE2E

@@ -2,6 +2,8 @@
 // with its menus and tool windows, the shortcut set, second starts.
 #include "FreshAccount.h"
 
+#include "files/DesignSave.h"
+#include "files/FileType.h"
 #include "foundation/Configuration.h"
 #include "foundation/FileHistory.h"
 #include "foundation/ProgramFont.h"
@@ -19,7 +21,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QtTest/QTest>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
+#include <thread>
 #include <sys/stat.h>
 
 namespace {
@@ -147,6 +152,88 @@ TEST_F(ProgramTest, SecondStartPathsWaitForTheFrameAndReachTheOpenRoad)
     EXPECT_TRUE(waiting.isEmpty());
     ASSERT_EQ(Messages.size(), 2);
     EXPECT_EQ(Messages.last(), GetMessageText(ErrNotAPicture) + "\nnotes.txt");
+    EXPECT_EQ(frame->MDIChildCount(), 0);
+    closeFrame(frame);
+}
+
+// A start-up file that cannot be opened is reported by its cause: not
+// there, not readable by this user, not a picture, or damaged.
+TEST_F(ProgramTest, AStartUpFileThatCannotBeOpenedIsReportedByItsCause)
+{
+    const QString folder = scratch.file("designs");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        TMainForm* frame = StartFrame(QString());
+        ASSERT_NE(frame, nullptr);
+        newDesign(*frame, 8);
+        ASSERT_NE(MainImageForm, nullptr);
+        ASSERT_EQ(SaveToFile(MainImageForm->DesignRecord(), folder, "good.vaz", 2, ftVaz), NoError);
+        MainImageForm->TakeDesignRecord();
+        closeFrame(frame);
+    }
+    const QByteArray design = lumora::test::readFile(folder + "/good.vaz");
+    ASSERT_GT(design.size(), 400);
+    lumora::test::writeFile(folder + "/locked.vaz", design);
+    lumora::test::writeFile(folder + "/cut.vaz", design.left(300));
+    lumora::test::writeFile(folder + "/notes.png", "plain text, no picture");
+
+    struct Case {
+        const char* name;
+        TMessageCode code;
+        bool named;  // the message ends with the file's name
+    };
+    const Case cases[] = { { "gone.vaz", ErrFileMissing, true }, { "locked.vaz", ErrFileNoPermission, true },
+        { "notes.png", ErrNotAPicture, true }, { "cut.vaz", ErrReadFile, false }, { "good.vaz", NoError, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + "/" + c.name;
+        std::unique_ptr<lumora::test::ReadDenied> denied;
+        if (c.code == ErrFileNoPermission) {
+            denied = std::make_unique<lumora::test::ReadDenied>(path);
+            ASSERT_TRUE(denied->Denied());
+        }
+        Messages.clear();
+        TMainForm* frame = StartFrame(path);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        QCoreApplication::processEvents();
+        if (c.code == NoError) {
+            EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+            EXPECT_EQ(frame->MDIChildCount(), 1);
+        } else {
+            const QString text = GetMessageText(c.code) + (c.named ? "\n" + QString::fromLatin1(c.name) : QString());
+            EXPECT_EQ(Messages, QStringList({ text }));
+            EXPECT_EQ(frame->MDIChildCount(), 0);
+        }
+        closeFrame(frame);
+    }
+}
+
+// A second start naming a file that is not there: the running program says
+// it cannot find it, and the second start hears the path was refused.
+TEST_F(ProgramTest, ASecondStartWithAMissingFileIsToldToTheUser)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ASSERT_TRUE(QDir().mkpath(scratch.file("instance")));
+    platform::SingleInstance instance(scratch.file("instance"));
+    ASSERT_EQ(instance.Acquire(), platform::SingleInstance::Role::First);
+    ASSERT_TRUE(instance.Listen());
+    QStringList waiting;
+    AcceptSecondStarts(instance, waiting);
+    const QString missing = scratch.file("gone.vaz");
+    std::atomic<bool> done { false };
+    bool sent = true;
+    std::thread second([&] {
+        sent = platform::SingleInstance::SendPath(instance.SocketPath(), missing);
+        done = true;
+    });
+    const bool told = QTest::qWaitFor([&] { return done && !Messages.isEmpty(); }, 20000);
+    second.join();
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(Messages, QStringList({ GetMessageText(ErrFileMissing) + "\ngone.vaz" }));
     EXPECT_EQ(frame->MDIChildCount(), 0);
     closeFrame(frame);
 }

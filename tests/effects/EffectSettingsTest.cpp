@@ -135,6 +135,14 @@ TEST(StippleSettingsTest, DefaultsAndHostileValues)
     writeFile(file, "[Type]\ntyp=4\n[SizeMin]\ns_min=0\n");
     EXPECT_EQ(ReadStippleSettings(file).Type, stLine);
     EXPECT_EQ(ReadStippleSettings(file).SizeMin, 1);
+
+    // The angle is held to the angle box's range.
+    const std::pair<const char*, double> angles[] = { { "1e9", 360 }, { "-1e9", -360 }, { "361", 360 },
+        { "-45", -45 }, { "360", 360 } };
+    for (const auto& [text, degree] : angles) {
+        writeFile(file, QByteArray("[Degree]\ndeg=") + text + "\n");
+        EXPECT_EQ(ReadStippleSettings(file).Degree, degree) << text;
+    }
 }
 
 TEST(StippleSettingsTest, TheAngleBoxTakesWholeNumbersWithinAFullTurn)

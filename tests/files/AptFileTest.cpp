@@ -109,10 +109,10 @@ TEST_F(AptFileTest, HeadAndRoundTripOfTheWholeImageAndOfAWorkArea)
             for (int32_t x = 0; x < body.Width; ++x)
                 ASSERT_EQ(designtest::pixel8(body, x, y), designtest::pixel8(source, c.area.left + x, c.area.top + y));
 
-        TSarvikBitmap pattern;
+        TUnionBitmap pattern;
         ASSERT_EQ(LoadAptPattern(path, pattern), NoError);
         EXPECT_EQ(pattern.Width, c.area.width());
-        EXPECT_EQ(pattern.KitHandle.row(3)[2], designtest::pixel8(source, c.area.left + 2, c.area.top + 3));
+        EXPECT_EQ(designtest::pixel8(pattern, 2, 3), designtest::pixel8(source, c.area.left + 2, c.area.top + 3));
     }
 }
 
@@ -243,7 +243,7 @@ TEST_F(AptFileTest, HostileTablesGiveTheReadersCode)
         SCOPED_TRACE(name);
         const QString path = this->path(QStringLiteral("bad.apt"));
         ASSERT_TRUE(writeAll(path, content));
-        TSarvikBitmap pattern;
+        TUnionBitmap pattern;
         const TMessageCode code = LoadAptPattern(path, pattern);
         EXPECT_NE(code, NoError);
         EXPECT_EQ(code & MessageKindMask, MessageKindError) << std::hex << code;

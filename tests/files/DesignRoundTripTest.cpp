@@ -449,9 +449,9 @@ TEST_F(DesignFiles, RoutesNotYetProvidedFailWithTheirCodes)
     ASSERT_TRUE(designtest::writeAll(path("drawing.svg"), "<svg/>"));
     ASSERT_TRUE(designtest::writeAll(path("style.vst"), "QV"));
     const std::tuple<const char*, uint8_t, TMessageCode> cases[] = {
-        { "missing.vaz", ftVaz, ErrOpenFile },  // a design file that cannot be opened
-        { "missing.svg", ftSvg, 0x40000102u }, { "missing.dxf", ftDxf, 0x40000102u },
-        { "missing.vst", ftVst, 0x40000102u }, { "missing.t3d", ftT3d, ErrOpenFile },
+        { "missing.vaz", ftVaz, ErrFileMissing }, { "missing.svg", ftSvg, ErrFileMissing },
+        { "missing.dxf", ftDxf, ErrFileMissing }, { "missing.vst", ftVst, ErrFileMissing },
+        { "missing.t3d", ftT3d, ErrFileMissing },
         { "drawing.svg", ftSvg, ErrOpenFile }, { "style.vst", ftVst, ErrOpenFile },
         { "drawing.svg", ftPng, ErrReadFile },  // no raster format in it
     };

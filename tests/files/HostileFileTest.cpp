@@ -10,11 +10,13 @@
 #include "files/SearchFile.h"
 
 #include "DesignTestSupport.h"
+#include "support/TestSupport.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -179,8 +181,6 @@ TEST_F(HostileFiles, DamagedBytesNeverCrashAReader)
 
 namespace {
 
-// A design that is not there or cannot be read says so: it could not be
-// opened (never that memory ran short), and the document stays unnamed.
 TEST_F(HostileFiles, UseColourZeroReadsAsOneAndOutOfRangeIsRefused)
 {
     // The use colour sits after the 32-byte header and again in the palette
@@ -211,16 +211,25 @@ TEST_F(HostileFiles, UseColourZeroReadsAsOneAndOutOfRangeIsRefused)
     EXPECT_EQ(load("count.vaz", withUse(5, 257), 8), ErrReadFile);
 }
 
-TEST_F(HostileFiles, MissingOrUnopenableDesignsCouldNotBeOpened)
+// A design that is not there or cannot be read says why: missing, not the
+// user's to read, or not a file (never that it is damaged or that memory ran
+// short), and the document stays unnamed.
+TEST_F(HostileFiles, MissingOrUnopenableDesignsSayWhy)
 {
     ASSERT_TRUE(QDir().mkpath(path("folder.vaz")));
-    const std::pair<const char*, uint8_t> cases[] = { { "gone.vaz", ftVaz }, { "gone.tfc", ftTfc },
-        { "gone.pil", ftPil }, { "gone.knt", ftKnt }, { "folder.vaz", ftVaz } };
-    for (const auto& [name, type] : cases) {
+    ASSERT_TRUE(writeAll(path("locked.vaz"), QByteArray(4096, 'x')));
+    lumora::test::ReadDenied denied(path("locked.vaz"));
+    ASSERT_TRUE(denied.Denied());
+    const std::tuple<const char*, uint8_t, TMessageCode> cases[] = { { "gone.vaz", ftVaz, ErrFileMissing },
+        { "gone.tfc", ftTfc, ErrFileMissing }, { "gone.pil", ftPil, ErrFileMissing },
+        { "gone.knt", ftKnt, ErrFileMissing }, { "nowhere/gone.png", ftPng, ErrFileMissing },
+        { "locked.vaz", ftVaz, ErrFileNoPermission }, { "locked.vaz", ftPng, ErrFileNoPermission },
+        { "folder.vaz", ftVaz, ErrOpenFile } };
+    for (const auto& [name, type, code] : cases) {
         SCOPED_TRACE(name);
         Design d;
         d.create(8, 8, 8);
-        EXPECT_EQ(LoadByType(d.document, designs(), name, type, 8, false), ErrOpenFile);
+        EXPECT_EQ(LoadByType(d.document, designs(), name, type, 8, false), code);
         EXPECT_TRUE(d.document.FileName.isEmpty());
     }
 }

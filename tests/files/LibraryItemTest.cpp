@@ -8,6 +8,8 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <algorithm>
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -140,6 +142,63 @@ TEST_F(LibraryItem, KeywordsContainedInAnEarlierOneAreDropped)
     ASSERT_TRUE(info->Keywords);
     EXPECT_EQ(info->Keywords->Texts, QStringList({ "flower", "rose" }));
     EXPECT_EQ(info->FileName, item("tags.tlf"));
+}
+
+// Every keyword kept or dropped as comparing it with each earlier one would
+// decide, on keyword sets drawn from a small alphabet so that many are
+// contained in others.
+TEST_F(LibraryItem, KeywordIndexAgreesWithComparingEveryEarlierKeyword)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    for (int round = 0; round < 200; ++round) {
+        LibraryTag tag;
+        QStringList expected;
+        const int count = 1 + int(next(30));
+        for (int i = 0; i < count; ++i) {
+            QString word;
+            const int length = int(next(7));
+            for (int k = 0; k < length; ++k)
+                word += QChar(u"abcA\u4e00"[next(5)]);
+            const bool contained = std::any_of(expected.begin(), expected.end(),
+                [&word](const QString& earlier) { return earlier.contains(word, Qt::CaseSensitive); });
+            if (!contained)
+                expected << word;
+            tag.Add(word);
+            ASSERT_EQ(tag.Texts, expected) << "round " << round << ", keyword " << i;
+        }
+        for (int probe = 0; probe < 20; ++probe) {
+            QString word;
+            for (int k = int(next(4)); k > 0; --k)
+                word += QChar(u"abcA"[next(4)]);
+            const bool contained = std::any_of(expected.begin(), expected.end(),
+                [&word](const QString& earlier) { return earlier.contains(word, Qt::CaseSensitive); });
+            EXPECT_EQ(tag.Contains(word), contained) << word.toStdString();
+        }
+    }
+}
+
+// A header of 50,000 keywords, none inside another, is saved and read back
+// in a small part of the time comparing each with every earlier one takes
+// (about 20 seconds); measured in processor time, so a busy machine does
+// not count.
+TEST_F(LibraryItem, ManyKeywordsReadInLinearTime)
+{
+    QStringList words;
+    for (int i = 0; i < 50000; ++i)
+        words << QStringLiteral("w%1").arg(i, 6, 10, QLatin1Char('0'));
+    designtest::Design design;
+    design.create(8, 8, 24);
+    const std::clock_t started = std::clock();
+    ASSERT_EQ(SaveCanvasItem(design.document, item("many.tlf"), words, false), 0u);
+    std::unique_ptr<FileInfo> info = LoadItemInfo(item("many.tlf"));
+    const double seconds = double(std::clock() - started) / CLOCKS_PER_SEC;
+    ASSERT_TRUE(info && info->Keywords);
+    EXPECT_EQ(info->Keywords->Texts, words);
+    EXPECT_LT(seconds, 3.0);
 }
 
 TEST_F(LibraryItem, SizeTextsInEachUnit)

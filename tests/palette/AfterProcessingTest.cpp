@@ -2,6 +2,7 @@
 // table through its history step, the pattern's scale, and Rearrange's
 // lightness ranks, levels, grey ramp and work-area rule.
 #include "palette/AfterProcessing.h"
+#include "palette/ShadePattern.h"
 
 #include "colour/ColorConversions.h"
 #include "colour/Palette.h"
@@ -9,11 +10,14 @@
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
+#include "support/HugeFiles.h"
 #include "support/TestSupport.h"
 #include "views/VQLayerImage.h"
 
 #include <gtest/gtest.h>
 #include <QRegion>
+#include <algorithm>
+#include <tuple>
 #include <memory>
 #include <vector>
 
@@ -136,18 +140,107 @@ TEST_F(ShadeTest, ASecondRunOnTheSameStepReplacesTheFirst)
     EXPECT_NEAR(lightnessAt(W - 1, H - 1), lightnessOf(Red, Green, Blue) + 0.1, 0.004);
 }
 
-TEST(AptPatternScale, TruncatesAndKeepsAtLeastOnePixel)
+// The pattern scaled nearest-neighbour, cut to the area it covers; an 8-bit
+// source maps each value through the levels, a 24-bit one greys its pixels.
+TEST(ShadePatternMaking, ScalesAndCutsToTheArea)
 {
+    lumora::test::ScratchDir scratch;
+    scratch.redirectUserFolders();
+    TUnionBitmap source;
+    RGBQUAD colours[256] {};
+    ASSERT_TRUE(source.Create(10, 6, colours, 8));
+    ASSERT_TRUE(source.BeginLineAccess());
+    for (int32_t y = 0; y < 6; ++y) {
+        uint8_t* row = source.ReadLine(y);
+        for (int32_t x = 0; x < 10; ++x)
+            row[x] = uint8_t(10 * y + x);
+        source.WriteLine(y);
+    }
+    source.EndLineAccess();
+    std::array<uint8_t, 256> levels = TableLevels();
+    levels[11] = 200;
     struct Case {
-        int percent, w, h;
+        int percent, areaW, areaH, w, h;
     };
-    for (const Case& c : { Case { 100, 10, 6 }, Case { 150, 15, 9 }, Case { 33, 3, 1 }, Case { 0, 1, 1 },
-             Case { 5, 1, 1 }, Case { 300, 30, 18 } }) {
+    for (const Case& c : { Case { 100, 64, 48, 10, 6 }, Case { 150, 64, 48, 15, 9 }, Case { 33, 64, 48, 3, 1 },
+             Case { 0, 64, 48, 1, 1 }, Case { 5, 64, 48, 1, 1 }, Case { 300, 64, 48, 30, 18 },
+             Case { 300, 7, 5, 7, 5 }, Case { 100, 0, 0, 1, 1 } }) {
+        SCOPED_TRACE(c.percent);
         TSarvikBitmap p;
-        ASSERT_TRUE(p.Create(10, 6, nullptr, 8));
-        ASSERT_TRUE(ScaleAptPattern(p, c.percent));
-        EXPECT_EQ(p.Width, c.w) << c.percent;
-        EXPECT_EQ(p.Height, c.h) << c.percent;
+        ASSERT_TRUE(MakeShadePattern(source, levels, c.percent, c.areaW, c.areaH, p));
+        ASSERT_EQ(p.Width, c.w);
+        ASSERT_EQ(p.Height, c.h);
+        const int32_t scaledW = std::max(1, 10 * c.percent / 100), scaledH = std::max(1, 6 * c.percent / 100);
+        for (int32_t y = 0; y < p.Height; ++y)
+            for (int32_t x = 0; x < p.Width; ++x) {
+                const int value = 10 * (y * 6 / scaledH) + x * 10 / scaledW;
+                ASSERT_EQ(p.KitHandle.row(y)[x], levels[size_t(value)]) << x << "," << y;
+            }
+    }
+
+    TUnionBitmap full;
+    ASSERT_TRUE(full.Create(2, 1, nullptr, 24));
+    full.FillRect(PackRGB(30, 60, 90), 0, 0, 1, 1);
+    full.FillRect(PackRGB(255, 255, 254), 1, 0, 2, 1);
+    TSarvikBitmap grey;
+    ASSERT_TRUE(MakeShadePattern(full, levels, 100, 10, 10, grey));
+    EXPECT_EQ(grey.KitHandle.row(0)[0], 60);
+    EXPECT_EQ(grey.KitHandle.row(0)[1], 254);
+}
+
+// Tables and library items of a few kilobytes that claim a 24000 x 24000
+// image: a 24-bit table is refused from its head, the others make the
+// pattern of a small area, each within 1.5 times the file's size, the tiled
+// image's tables and the pattern.
+TEST(ShadePatternMaking, SmallFilesClaimingHugeImagesCostWhatTheAreaNeeds)
+{
+    lumora::test::ScratchDir scratch;
+    scratch.redirectUserFolders();
+    constexpr int32_t Side = 24000;
+    constexpr int32_t AreaW = 300, AreaH = 200;
+    struct Case {
+        const char* name;
+        uint16_t bpp;
+        bool table;
+        TMessageCode code;
+        int neutral;
+    };
+    const Case cases[] = {
+        { "huge8.apt", 8, true, NoError, AptNeutralLevel },
+        { "huge24.apt", 24, true, ErrReadFile, AptNeutralLevel },
+        { "huge8.tlf", 8, false, NoError, LibraryNeutralLevel },
+        { "huge24.tlf", 24, false, NoError, LibraryNeutralLevel },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = scratch.file(QString::fromLatin1(c.name));
+        if (c.table)
+            lumora::test::writeHugeContainer(path, c.bpp, Side);
+        else
+            lumora::test::writeHugeLibraryItem(path, c.bpp, Side);
+        const qint64 fileSize = lumora::test::fileBytes(path);
+        ASSERT_LT(fileSize, 256 * 1024);
+
+        // Enlarged, the area reaches the top-left tiles; reduced to 240 x 240,
+        // every tile.
+        for (const auto& [percent, w, h] : { std::tuple { 300, AreaW, AreaH }, std::tuple { 1, 240, AreaH } }) {
+            SCOPED_TRACE(percent);
+            lumora::test::ResetPeakResident();
+            const uint64_t before = lumora::test::ResidentBytes();
+            TSarvikBitmap pattern;
+            int neutral = 0;
+            const TMessageCode code = LoadShadePattern(path, percent, AreaW, AreaH, pattern, neutral);
+            [[maybe_unused]] const uint64_t peak = lumora::test::PeakResidentBytes() - before;
+            ASSERT_EQ(code, c.code);
+            EXPECT_EQ(neutral, c.neutral);
+            if (code == NoError) {
+                EXPECT_EQ(pattern.Width, w);
+                EXPECT_EQ(pattern.Height, h);
+            }
+#if !defined(__SANITIZE_ADDRESS__)  // its allocator and shadow memory cost more
+            EXPECT_LT(peak, lumora::test::hugeFileBudget(path, Side, uint64_t(AreaW) * AreaH));
+#endif
+        }
     }
 }
 

@@ -24,6 +24,7 @@ struct HandOff : ::testing::Test {
         ASSERT_TRUE(first.Listen());
         QObject::connect(&first, &SingleInstance::PathReceived, [this](const QString& p) { received << p; });
         QObject::connect(&first, &SingleInstance::RecordRefused, [this] { ++refused; });
+        QObject::connect(&first, &SingleInstance::MissingPathReceived, [this](const QString& p) { missing << p; });
         design = scratch.file("design.vaz");
         QFile f(design);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -48,6 +49,7 @@ struct HandOff : ::testing::Test {
     lumora::test::ScratchDir scratch;
     SingleInstance first { scratch.path() };
     QStringList received;
+    QStringList missing;
     int refused = 0;
     int exitCode = -1;
     QString design;
@@ -79,6 +81,8 @@ TEST_F(HandOff, SecondStartWithoutOneArgumentSendsNothing)
     EXPECT_EQ(refused, 0);
 }
 
+// A path of nothing there is refused but reported, for the running program
+// to tell the user; a folder or no path is refused alone.
 TEST_F(HandOff, PathsThatAreNotExistingRegularFilesAreRefused)
 {
     const QString paths[] = { scratch.file("missing.vaz"), scratch.path(), QString() };
@@ -87,7 +91,8 @@ TEST_F(HandOff, PathsThatAreNotExistingRegularFilesAreRefused)
         EXPECT_EQ(exitCode, 0);
     }
     EXPECT_TRUE(received.isEmpty());
-    EXPECT_EQ(refused, 3);
+    EXPECT_EQ(missing, QStringList({ scratch.file("missing.vaz") }));
+    EXPECT_EQ(refused, 2);
 }
 
 TEST_F(HandOff, MalformedRecordsFromAnotherProcessAreRefused)

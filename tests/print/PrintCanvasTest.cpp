@@ -4,6 +4,7 @@
 #include "imaging/UnionBitmap.h"
 #include "print/CommonPrint.h"
 #include "print/PrinterHost.h"
+#include "support/PdfPages.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -27,48 +28,28 @@ void makeTwoColourImage(TUnionBitmap& image, int32_t width, int32_t height)
     image.FillRect(0xFF0000, width / 2, 0, width, height);  // blue
 }
 
-// A letter page with half-inch margins: 7.5 x 10 inches printable.
 std::unique_ptr<QPrinter> pdfPrinter(const QString& path)
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(path);
-    printer->setPageSize(QPageSize(QPageSize::Letter));
-    printer->setPageMargins(QMarginsF(0.5, 0.5, 0.5, 0.5), QPageLayout::Inch);
+    lumora::test::makePdfPrinter(*printer, path);
     return printer;
 }
 
-// The pages of a PDF rendered at RenderDpi.
 std::vector<QImage> renderPages(const QString& pdf, const QString& folder)
 {
-    const QString gs = QStandardPaths::findExecutable(QStringLiteral("gs"));
-    if (gs.isEmpty())
-        return {};
-    QProcess process;
-    process.start(gs, { QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
-        QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r%1").arg(RenderDpi),
-        QStringLiteral("-o"), folder + QStringLiteral("/page%d.png"), pdf });
-    process.waitForFinished(60000);
-    std::vector<QImage> pages;
-    for (int i = 1;; ++i) {
-        QImage page(folder + QStringLiteral("/page%1.png").arg(i));
-        if (page.isNull())
-            break;
-        pages.push_back(page);
-    }
-    return pages;
+    return lumora::test::renderPdfPages(pdf, folder, RenderDpi);
 }
 
 bool near(QRgb c, int r, int g, int b)
 {
-    return std::abs(qRed(c) - r) < 40 && std::abs(qGreen(c) - g) < 40 && std::abs(qBlue(c) - b) < 40;
+    return lumora::test::nearColour(c, r, g, b);
 }
 
 class PrintCanvasTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("gs")).isEmpty())
+        if (!lumora::test::haveGhostscript())
             GTEST_SKIP() << "ghostscript (gs) is not installed: the printed pages cannot be read back";
     }
     QString pdf() const { return scratch.file(QStringLiteral("out.pdf")); }

@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <string>
 
 namespace lumora::test {
@@ -124,6 +128,57 @@ QString waitForPlayed(const QString& record)
     // The player may still be writing.
     QThread::msleep(50);
     return QString::fromUtf8(readFile(record));
+}
+
+namespace {
+
+constexpr uint32_t ReadPastModes = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+bool threadCapabilities(__user_cap_data_struct (&data)[2])
+{
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    return syscall(SYS_capget, &header, data) == 0;
+}
+
+bool setThreadCapabilities(__user_cap_data_struct (&data)[2])
+{
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+} // namespace
+
+ReadDenied::ReadDenied(const QString& path) : path_(path)
+{
+    QFile::setPermissions(path_, QFileDevice::Permissions());
+    __user_cap_data_struct data[2] {};
+    if (threadCapabilities(data) && (data[0].effective & ReadPastModes)) {
+        savedEffective_[0] = data[0].effective;
+        savedEffective_[1] = data[1].effective;
+        data[0].effective &= ~ReadPastModes;
+        capsDropped_ = setThreadCapabilities(data);
+    }
+}
+
+ReadDenied::~ReadDenied()
+{
+    if (capsDropped_) {
+        __user_cap_data_struct data[2] {};
+        if (threadCapabilities(data)) {
+            data[0].effective = savedEffective_[0];
+            data[1].effective = savedEffective_[1];
+            setThreadCapabilities(data);
+        }
+    }
+    QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+bool ReadDenied::Denied() const
+{
+    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0)
+        ::close(fd);
+    return fd < 0;
 }
 
 } // namespace lumora::test

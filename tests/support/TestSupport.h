@@ -49,4 +49,22 @@ void ResetPeakResident();
 uint64_t PeakResidentBytes();
 uint64_t ResidentBytes();
 
+// Makes a file unreadable to this thread for the object's life: mode 0 and,
+// where the process may read past file modes (root), that capability left
+// out of the thread's effective set. Denied() tells whether an open for
+// reading now fails; the mode and the capability come back afterwards.
+class ReadDenied {
+public:
+    explicit ReadDenied(const QString& path);
+    ~ReadDenied();
+    ReadDenied(const ReadDenied&) = delete;
+    ReadDenied& operator=(const ReadDenied&) = delete;
+    bool Denied() const;
+
+private:
+    QString path_;
+    uint32_t savedEffective_[2] {};
+    bool capsDropped_ = false;
+};
+
 } // namespace lumora::test

@@ -1,0 +1,61 @@
+// Reading printed PDF files back: each page rendered to a picture by
+// ghostscript, for tests that check what a print job put where.
+#pragma once
+
+#include <QDir>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace lumora::test {
+
+inline bool haveGhostscript()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("gs")).isEmpty();
+}
+
+// A letter page with half-inch margins (7.5 x 10 inches printable) printing
+// into the PDF file at path.
+inline void makePdfPrinter(QPrinter& printer, const QString& path)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageMargins(QMarginsF(0.5, 0.5, 0.5, 0.5), QPageLayout::Inch);
+}
+
+// The pages of a PDF rendered at dpi into folder (made when missing).
+inline std::vector<QImage> renderPdfPages(const QString& pdf, const QString& folder, int dpi)
+{
+    const QString gs = QStandardPaths::findExecutable(QStringLiteral("gs"));
+    if (gs.isEmpty() || !QDir().mkpath(folder))
+        return {};
+    QProcess process;
+    process.start(gs, { QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+        QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r%1").arg(dpi),
+        QStringLiteral("-o"), folder + QStringLiteral("/page%d.png"), pdf });
+    process.waitForFinished(60000);
+    std::vector<QImage> pages;
+    for (int i = 1;; ++i) {
+        QImage page(folder + QStringLiteral("/page%1.png").arg(i));
+        if (page.isNull())
+            break;
+        pages.push_back(page);
+    }
+    return pages;
+}
+
+inline bool nearColour(QRgb c, int r, int g, int b, int tolerance = 40)
+{
+    return std::abs(qRed(c) - r) < tolerance && std::abs(qGreen(c) - g) < tolerance
+        && std::abs(qBlue(c) - b) < tolerance;
+}
+
+} // namespace lumora::test
