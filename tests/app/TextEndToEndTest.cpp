@@ -422,6 +422,25 @@ TEST_P(TextEndToEndTest, TypingFollowsTheBaseLineAndANewFontRedrawsTheLiveText)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// A shape the size type does not allow is refused with a message that says
+// what to choose instead, and the shape box goes back.
+TEST_P(TextEndToEndTest, TunnelAndCurveRefusedWithTheSizeTypeNormalSayWhatToChoose)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    newDesign(*frame, GetParam());
+    toggleText();
+    ASSERT_NE(TextForm, nullptr);
+    TTextForm& form = *TextForm;
+    ASSERT_EQ(form.rzcbSizeType->currentIndex(), 0);
+    chooseByKeys(form.ComboBoxShape, { Qt::Key_Down, Qt::Key_Down, Qt::Key_Down });  // Tunnel
+    chooseByKeys(form.ComboBoxShape, { Qt::Key_End });  // Curve
+    ASSERT_EQ(Messages.size(), 2);
+    EXPECT_TRUE(Messages[0].contains("Tunnel") && Messages[0].contains("Fix Size")) << Messages[0].toStdString();
+    EXPECT_TRUE(Messages[1].contains("Curve") && Messages[1].contains("Fix Size")) << Messages[1].toStdString();
+    EXPECT_NE(form.ComboBoxShape->currentIndex(), 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, TextEndToEndTest, ::testing::Values(8, 24));
 
 } // namespace
