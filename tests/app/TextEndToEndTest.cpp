@@ -439,6 +439,8 @@ TEST_P(TextEndToEndTest, TunnelAndCurveRefusedWithTheSizeTypeNormalSayWhatToChoo
     EXPECT_TRUE(Messages[0].contains("Tunnel") && Messages[0].contains("Fix Size")) << Messages[0].toStdString();
     EXPECT_TRUE(Messages[1].contains("Curve") && Messages[1].contains("Fix Size")) << Messages[1].toStdString();
     EXPECT_NE(form.ComboBoxShape->currentIndex(), 4);
+    for (const QString& caption : MessageCaptions)
+        EXPECT_FALSE(caption.isEmpty()) << "a message box titled by the program's name alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, TextEndToEndTest, ::testing::Values(8, 24));
