@@ -82,6 +82,22 @@ protected:
         for (Qt::Key key : keys)
             QTest::keyClick(box, key);
     }
+    // A new design, colour 9 picked, the text tool open; the design's blank
+    // pixels and the ink the text is drawn in noted.
+    void openTextOnANewDesign()
+    {
+        frame_ = StartFrame(QString());
+        ASSERT_NE(frame_, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_));
+        newDesign(*frame_, GetParam());
+        ASSERT_NE(MainImageForm, nullptr);
+        blank = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
+        pickColour(9);
+        ink = GetParam() == 8 ? 9u : PaletteForm->DIB256Palette->GetFGCOLORREF(24);
+        toggleText();
+        ASSERT_EQ(MainMenuForm->ActiveToolId, tiText);
+        ASSERT_NE(TextForm, nullptr);
+    }
     // The font by name, typed into the font box.
     static void typeFont(TTextForm& form, const QString& name)
     {
@@ -156,24 +172,18 @@ protected:
         const uint8_t* p = all.data() + (size_t(y) * size_t(image.Width) + size_t(x)) * 3;
         return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
     }
+
+    TMainForm* frame_ = nullptr;
+    std::vector<uint8_t> blank;
+    uint32_t ink = 0;
 };
 
 TEST_P(TextEndToEndTest, StraightTextTypedOnADraggedBaseLineAndTakenBack)
 {
-    TMainForm* frame = StartFrame(QString());
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    newDesign(*frame, GetParam());
-    ASSERT_NE(MainImageForm, nullptr);
+    openTextOnANewDesign();
+    ASSERT_FALSE(HasFailure());
     TMainImageForm& window = *MainImageForm;
     TUnionBitmap& image = *window.iMainImage->CurrentBitmap;
-    const std::vector<uint8_t> blank = imagePixels(image);
-
-    pickColour(9);
-    const uint32_t ink = GetParam() == 8 ? 9u : PaletteForm->DIB256Palette->GetFGCOLORREF(24);
-    toggleText();
-    ASSERT_EQ(MainMenuForm->ActiveToolId, tiText);
-    ASSERT_NE(TextForm, nullptr);
     TTextForm& form = *TextForm;
     // A fresh account: no Text.ini.
     EXPECT_EQ(form.rxHeight->text(), QStringLiteral("Cm"));
@@ -383,26 +393,18 @@ TEST_P(TextEndToEndTest, TunnelTextOnGuidesByMouseRunRearrangeAndOk)
 
 TEST_P(TextEndToEndTest, TypingFollowsTheBaseLineAndANewFontRedrawsTheLiveText)
 {
-    TMainForm* frame = StartFrame(QString());
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    newDesign(*frame, GetParam());
-    ASSERT_NE(MainImageForm, nullptr);
+    openTextOnANewDesign();
+    ASSERT_FALSE(HasFailure());
     TMainImageForm& window = *MainImageForm;
     TUnionBitmap& image = *window.iMainImage->CurrentBitmap;
-    const std::vector<uint8_t> blank = imagePixels(image);
-    pickColour(9);
-    const uint32_t ink = GetParam() == 8 ? 9u : PaletteForm->DIB256Palette->GetFGCOLORREF(24);
-    toggleText();
-    ASSERT_NE(TextForm, nullptr);
     TTextForm& form = *TextForm;
     typeFont(form, QStringLiteral("DejaVu Sans"));
     setHeightInDots(form, 24);
 
     // The designer works on the canvas: the base line dragged there, the
     // keys typed next go into the text box.
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([frame] { return QApplication::activeWindow() == frame; }, 2000));
+    frame_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == frame_; }, 2000));
     dragCanvas(window, { 20, 60 }, { 200, 62 });
     EXPECT_TRUE(QTest::qWaitFor([&form] { return QApplication::focusWidget() == form.Edit; }, 2000))
         << "the keyboard is with the text box after the base line";
