@@ -19,29 +19,29 @@ set(LUMORA_LAYERS
   foundation       3
   colour           4
   imaging          5
-  colour/controls  6
-  views            7
-  files            8
-  filemanager      8
-  viewer           9
-  tools            10
-  pens             10
-  palette          10
-  selection        10
-  effects          10
-  repeat           10
-  vector           10
-  grouping         10
-  combo            10
-  weave            10
-  vectorio         10
-  vectorizer       10
-  mapping3d        10
-  print            10
-  app              11
+  vector           6
+  colour/controls  7
+  views            8
+  files            9
+  filemanager      9
+  viewer           10
+  tools            11
+  pens             11
+  palette          11
+  selection        11
+  effects          11
+  repeat           11
+  grouping         11
+  combo            11
+  weave            11
+  vectorio         11
+  vectorizer       11
+  mapping3d        11
+  print            11
+  app              12
 )
 # Folders whose units are model code: no widget header.
-set(LUMORA_MODEL_FOLDERS platform platform/kit colour imaging)
+set(LUMORA_MODEL_FOLDERS platform platform/kit colour imaging vector)
 
 # Sets out_var to the folder (a key of LUMORA_LAYERS) that holds `path`
 # (relative to src/), or to "" when none does.

@@ -1,73 +1,51 @@
 #include "files/DesignDocument.h"
 
 #include "files/DesignFileHeader.h"
+#include "imaging/UnionBitmap.h"
 #include "platform/BinaryStream.h"
+#include "vector/VecArea.h"
+#include "vector/VecBlock.h"
+#include "vector/VecRecord.h"
 #include "views/VQLayerImage.h"
 
 TDesignFileRoutes* DesignFileRoutes = nullptr;
 
-namespace {
-
-bool acceptedRecordVersion(int32_t version)
-{
-    return version == 100 || (version >= 110 && version <= 181);
-}
-
-} // namespace
-
 int32_t VectorRecordVersionFor(uint16_t fileVersion)
 {
-    if (fileVersion == DesignVersion240)
-        return 120;
-    if (fileVersion == DesignVersionOlder)
-        return 160;
-    return 181;
+    return RecordVersionFor(fileVersion);
 }
 
-int TVectorBlockStore::CountObjectsInArea(const TileRect*)
+int32_t TVectorObjectStore::layerKey() const
 {
-    return Count;
+    const TUnionBitmap* image = document_ ? document_->Image() : nullptr;
+    return image ? image->LayerKey : 0;
 }
 
-bool TVectorBlockStore::ReadObjects(QIODevice& file)
+int TVectorObjectStore::CountObjectsInArea(const TileRect* area)
+{
+    return ::CountObjectsInArea(Objects, layerKey(), area, VecFlagTouchArea);
+}
+
+TMessageCode TVectorObjectStore::ReadObjects(QIODevice& file)
 {
     platform::BinaryReader in(file);
-    const int32_t version = in.i32();
-    const int32_t count = in.i32();
-    if (!in.ok() || !acceptedRecordVersion(version) || count < 0 || count > in.remaining())
-        return false;
-    // The block is the last of a design file: its records run to the end.
-    QByteArray records = file.readAll();
-    if (count > 0 && records.isEmpty())
-        return false;
-    RecordVersion = version;
-    Count = count;
-    Records = std::move(records);
-    return true;
+    TVecBlockReadTarget target;
+    target.List = &Objects;
+    target.LayerKey = layerKey();
+    target.GroupCounter = &GroupCounter;
+    return ::ReadObjects(in, target);
 }
 
-bool TVectorBlockStore::WriteObjects(QIODevice& file, int, uint16_t fileVersion, const TileRect* area)
+bool TVectorObjectStore::WriteObjects(QIODevice& file, int flags, uint16_t fileVersion, const TileRect* area)
 {
     platform::BinaryWriter out(file);
-    if (Count == 0) {
-        out.u8(0);
-        return out.ok();
-    }
-    // Choosing objects by area or re-encoding records is the engine's work.
-    if (area || VectorRecordVersionFor(fileVersion) != RecordVersion)
-        return false;
-    out.u8(1);
-    out.i32(RecordVersion);
-    out.i32(Count);
-    out.bytes(Records);
-    return out.ok();
-}
-
-void TVectorBlockStore::Clear()
-{
-    RecordVersion = 0;
-    Count = 0;
-    Records.clear();
+    TVecBlockWriteSource source;
+    source.List = &Objects;
+    source.LayerKey = layerKey();
+    source.Area = area;
+    source.Flags = flags;
+    source.FileVersion = fileVersion;
+    return ::WriteObjects(out, source);
 }
 
 TUnionBitmap* TDesignDocument::Image() const

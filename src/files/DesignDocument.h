@@ -5,15 +5,17 @@
 //
 // Two interfaces reach the subsystems above this one: the vector objects of
 // the document (TDesignVectors) and the routes to the vector, 3D, SVG and
-// general raster formats (TDesignFileRoutes). Until those subsystems set
-// theirs, the document keeps its vector block as stored bytes and the other
-// routes report that the file could not be opened or written.
+// general raster formats (TDesignFileRoutes). Until the vector engine binds
+// itself, the document reads and writes its objects through its own store;
+// until the other routes are set they report that the file could not be
+// opened or written.
 #pragma once
 
 #include "foundation/CanvasSize.h"
 #include "foundation/MessageCode.h"
 #include "imaging/LumoraBitmap.h"
 #include "imaging/UndoManager.h"
+#include "vector/VecData.h"
 
 #include <QByteArray>
 #include <QString>
@@ -38,11 +40,13 @@ constexpr int VectorFlagInArea = 0x02;
 class TDesignVectors {
 public:
     virtual ~TDesignVectors() = default;
-    // Objects of the current layer in the work-area rectangle (anywhere
-    // when area is none).
+    // The large objects (more segments than the older design files hold)
+    // of the current layer in the work-area rectangle (anywhere when area
+    // is none).
     virtual int CountObjectsInArea(const TileRect* area) = 0;
-    // The rest of a vector block, read after its has-objects byte.
-    virtual bool ReadObjects(QIODevice& file) = 0;
+    // The rest of a vector block, read after its has-objects byte: 0, or
+    // the code of a bad block (nothing of it is kept then).
+    virtual TMessageCode ReadObjects(QIODevice& file) = 0;
     // A whole vector block (has-objects byte first) for a design file of
     // fileVersion; with an area only the objects there, placed relative to it.
     virtual bool WriteObjects(QIODevice& file, int flags, uint16_t fileVersion, const TileRect* area) = 0;
@@ -54,20 +58,26 @@ public:
 // records in: 120 for 240, 160 for 300, 181 for any other.
 int32_t VectorRecordVersionFor(uint16_t fileVersion);
 
-// The vector block as stored, kept whole until a vector engine reads it:
-// written back unchanged where that is the same block, refused (false)
-// where it is not (another record version, or only part of the objects).
-class TVectorBlockStore : public TDesignVectors {
+// The objects of a document (or of a library item) held in a list of their
+// own, read and written through the vector model's block codec. Layer keys
+// come from the document's current image (0 without a document).
+class TVectorObjectStore : public TDesignVectors {
 public:
+    explicit TVectorObjectStore(const TDesignDocument* document = nullptr) : document_(document) {}
+
     int CountObjectsInArea(const TileRect* area) override;
-    bool ReadObjects(QIODevice& file) override;
+    TMessageCode ReadObjects(QIODevice& file) override;
     bool WriteObjects(QIODevice& file, int flags, uint16_t fileVersion, const TileRect* area) override;
     void DrawObjectsToBitmap(TSarvikBitmap&, uint16_t, const TileRect&) override {}
-    void Clear();
+    void Clear() { Objects.clear(); }
 
-    int32_t RecordVersion = 0;
-    int32_t Count = 0;
-    QByteArray Records;  // the records as they stood in the file
+    TVecList Objects;
+    int32_t GroupCounter = 0;  // the base of the last group made
+
+private:
+    int32_t layerKey() const;
+
+    const TDesignDocument* document_;
 };
 
 // Routes to the formats other subsystems read and write.
@@ -125,7 +135,7 @@ struct TDesignDocument {
 
     // The vector engine of the document when one is bound; else VectorStore.
     TDesignVectors* Vectors = nullptr;
-    TVectorBlockStore VectorStore;
+    TVectorObjectStore VectorStore { this };
     TDesignVectors& vectors() { return Vectors ? *Vectors : VectorStore; }
 
     // The window's vector objects as a picture export sees them; none: the

@@ -114,9 +114,8 @@ TMessageCode readTail(TDesignDocument& document, QIODevice& file, const DesignFi
     uint8_t vectorsPresent = 0;
     if (!readOptionalByte(file, vectorsPresent))
         return ErrReadFile;
-    if (vectorsPresent && !document.vectors().ReadObjects(file))
-        return ErrReadFile;
-    return 0;
+    // A bad vector block fails the load with its code: no object of it is kept.
+    return vectorsPresent ? document.vectors().ReadObjects(file) : 0;
 }
 
 } // namespace

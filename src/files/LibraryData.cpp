@@ -399,7 +399,7 @@ bool LibraryVectorData::ReadFromFile(QIODevice& file)
         Damaged = false;
         return false;
     }
-    if (!Objects.ReadObjects(file))
+    if (Objects.ReadObjects(file) != NoError)
         return false;
     Damaged = false;
     return true;

@@ -163,7 +163,7 @@ public:
     FileInfo* Info() override { return Record.get(); }
 
     std::unique_ptr<VectorInfo> Record;
-    TVectorBlockStore Objects;
+    TVectorObjectStore Objects;
     bool Damaged = false;  // the object block could not be read
 
 protected:

@@ -109,11 +109,9 @@ std::vector<TileRect> normalSpans(NormalRepeatDraw& draw, const TileRect& change
         const TileRect part = intersected(draw.Cells[cell], changed);
         if (emptyRect(part))
             continue;
-        TileRect mapped = draw.MapToUnit(part);
-        if (cell == 1 || cell == 2) {
-            mapped.left -= 1;
-            mapped.right -= 1;
-        }
+        // Every cell maps onto the unit without wrapping, so the mapped
+        // rectangle holds each changed column's group exactly.
+        const TileRect mapped = draw.MapToUnit(part);
         bool placed = false;
         for (TileRect& span : spans)
             if (span.left >= mapped.left && span.right <= mapped.right && span.top >= mapped.top

@@ -50,9 +50,12 @@ protected:
     }
 
     // File > New with a canvas of DesignWidth x DesignHeight dots.
-    void newSmallDesign(int bitsPerPixel)
+    void newSmallDesign(int bitsPerPixel) { newDesignOfSize(bitsPerPixel, DesignWidth, DesignHeight); }
+
+    // File > New with a canvas of width x height dots typed into its dialog.
+    void newDesignOfSize(int bitsPerPixel, int width, int height)
     {
-        MainForm->ExecModal = [](QDialog& dialog) {
+        MainForm->ExecModal = [width, height](QDialog& dialog) {
             auto* form = qobject_cast<TNewCanvasForm*>(&dialog);
             if (!form)
                 return int(QDialog::Rejected);
@@ -60,7 +63,7 @@ protected:
             form->cbSizeType->setCurrentIndex(TNewCanvasForm::UserDefinedEntry);
             form->cbSizeTypeChange();
             for (auto [edit, value] :
-                { std::pair { form->edWidth, DesignWidth }, std::pair { form->edHeight, DesignHeight } }) {
+                { std::pair { form->edWidth, width }, std::pair { form->edHeight, height } }) {
                 edit->selectAll();
                 QTest::keyClicks(edit, QString::number(value));
             }

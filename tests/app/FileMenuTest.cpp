@@ -4,6 +4,8 @@
 #include "FrameInput.h"
 #include "FreshAccount.h"
 
+#include "files/AtomicFile.h"
+
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -40,6 +42,16 @@ protected:
     QStringList clickSavingAs(const char* name, const QString& typed)
     {
         QStringList dialogs;
+        answerSaveDialogs(dialogs, typed);
+        clickFile(name);
+        frame->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
+        return dialogs;
+    }
+
+    // The frame's Save dialogs answered with a name typed into them; every
+    // dialog run is listed.
+    void answerSaveDialogs(QStringList& dialogs, const QString& typed)
+    {
         frame->ExecModal = [&dialogs, typed](QDialog& dialog) {
             dialogs << QString::fromLatin1(dialog.metaObject()->className());
             auto* files = qobject_cast<QFileDialog*>(&dialog);
@@ -52,9 +64,6 @@ protected:
             });
             return dialog.exec();
         };
-        clickFile(name);
-        frame->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
-        return dialogs;
     }
 
     static QByteArray bytesOf(const QString& path)
@@ -121,6 +130,36 @@ TEST_F(FileMenuTest, SaveAsNamesTheDesignEveryTimeAndSaveWritesInPlace)
     EXPECT_FALSE(window.Modified);
     EXPECT_NE(bytesOf(designs + "/second.vaz"), second);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A Save As that cannot be written (the disk fills half way) gives the
+// design no name: the next autosave asks for one.
+TEST_F(FileMenuTest, AFailedSaveAsLeavesTheNamingToTheNextAutosave)
+{
+    newDesign(*frame, 8);
+    ASSERT_NE(MainImageForm, nullptr);
+    TMainImageForm& window = *MainImageForm;
+    penStroke(window, { { 10, 10 }, { 80, 60 } });
+    ASSERT_TRUE(window.Created);
+
+    SetAtomicWriteBudget(100);
+    const QStringList failed = clickSavingAs("FSaveAsItem", designs + "/first");
+    SetAtomicWriteBudget(-1);
+    EXPECT_EQ(failed.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(designs + "/first.vaz"));
+    EXPECT_EQ(Messages.size(), 1) << "the failure is shown";
+    EXPECT_TRUE(window.Created);
+
+    frame->AutoSave = true;
+    QStringList asked;
+    answerSaveDialogs(asked, designs + "/kept");
+    frame->AutosaveTimerTimer();
+    frame->AutoSave = false;
+    frame->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
+    EXPECT_EQ(asked.size(), 1) << "the autosave asks for the name";
+    EXPECT_TRUE(QFileInfo::exists(designs + "/kept.vaz"));
+    EXPECT_EQ(window.FileName, QStringLiteral("kept.vaz"));
+    EXPECT_FALSE(window.Created);
 }
 
 TEST_F(FileMenuTest, ReopenListsClosedDesignsAndOpensThem)

@@ -68,9 +68,7 @@ protected:
         ASSERT_TRUE(d.view->AddLayer(QStringLiteral("Top"), Side, Side, bpp, background, table));
         d.workArea.MaskDepth = eight ? 8 : 1;
         SetCanvasSize(d.document.CanvasSize, pkCustom, Side, Side);
-        d.document.VectorStore.RecordVersion = 181;
-        d.document.VectorStore.Count = 1;
-        d.document.VectorStore.Records = "after the layers";
+        designtest::addVectorPath(d.document, 7);
         ASSERT_EQ(SaveToFile(d.document, designs(), name, 2, type), 0u);
     }
 };
@@ -107,7 +105,7 @@ TEST_F(BlankCanvas, HugeBlankDesignsOpenAtEitherDepthQuicklyAndSmall)
 #endif
 
         EXPECT_EQ(opened->view->LayerCount(), c.layers);
-        EXPECT_EQ(opened->document.VectorStore.Records, "after the layers");
+        EXPECT_EQ(designtest::vectorNames(opened->document), std::vector<double> { 7 });
         TUnionBitmap& image = *opened->document.Image();
         ASSERT_EQ(image.BitsPerPixel, c.depth);
         ASSERT_EQ(image.Width, Side);

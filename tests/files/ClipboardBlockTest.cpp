@@ -6,6 +6,7 @@
 #include "colour/Palette.h"
 #include "files/SarvikClipboard.h"
 #include "imaging/WorkArea.h"
+#include "platform/kit/KitBitmap.h"
 
 #include "DesignTestSupport.h"
 
@@ -279,6 +280,33 @@ TEST_F(ClipboardBlock, FullPaletteRefusesTheBlockAndKeepsThePalette)
     EXPECT_EQ(into->palette.GetUseColor(), 240);
     EXPECT_EQ(into->palette.GetColorRef(245), before);
     EXPECT_FALSE(t.Image);
+}
+
+// A paste whose piece cannot be made, after its colours went into the
+// palette: they come out again. A piece wider than any bitmap can be stands
+// for the memory running out.
+TEST_F(ClipboardBlock, APieceThatCannotBeMadeGivesThePaletteBack)
+{
+    TPalette colours;
+    colours.SetRGB(1, 9, 9, 9);
+    colours.SetRGB(2, 200, 0, 0);
+    colours.SetRGB(3, 0, 200, 0);
+    const QByteArray data = colourData(colours, 3);
+    constexpr int32_t wide = kit::MaxSide + 1;
+    Bytes b;
+    b.header(2, 7, 8, wide, 1, 3, 0).u32(uint32_t(data.size())).raw(data).raw(QByteArray(wide, char(2)));
+    auto into = design(8, 10);
+    std::vector<uint32_t> before;
+    for (int i = 0; i < 256; ++i)
+        before.push_back(into->palette.GetColorRef(i));
+    TPasteTarget t = target(*into);
+    TClipboardBlockLayout layout;
+    ASSERT_EQ(CheckClipboardBlock(b.b, wide, 1, layout), 0u);
+    EXPECT_EQ(ReadSarvikFormat8To8(t, b.b, layout), ErrNoMemory);
+    EXPECT_FALSE(t.Image);
+    EXPECT_EQ(into->palette.GetUseColor(), 10);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(into->palette.GetColorRef(i), before[size_t(i)]) << "entry " << i;
 }
 
 TEST_F(ClipboardBlock, DisplayModesDecideWhichIndicesAreTransparent)

@@ -197,22 +197,71 @@ TEST_F(DesignFiles, AWorkAreaSaveCutsEveryLayerToItsRectangle)
 TEST_F(DesignFiles, TheVectorBlockTravelsWithTheDesign)
 {
     design.create(64, 48, 8);
-    design.document.VectorStore.RecordVersion = 181;
-    design.document.VectorStore.Count = 2;
-    design.document.VectorStore.Records = QByteArray("two vector records, as stored");
+    designtest::addVectorPath(design.document, 4);
+    designtest::addVectorPath(design.document, 20, 3);
+    design.document.VectorStore.Objects[1]->Closed = 1;
+    design.document.VectorStore.Objects[1]->Filled = 1;
+    design.document.VectorStore.Objects[1]->FillColor = 0x00FF00;
+    for (uint8_t type : { ftVaz, ftVazOlder, ftVaz240 }) {
+        SCOPED_TRACE(int(type));
+        ASSERT_EQ(SaveToFile(design.document, designs(), "v.vaz", 2, type), 0u);
+        const auto back = open("v.vaz", ftVaz, 8);
+        ASSERT_EQ(designtest::vectorNames(back->document), (std::vector<double> { 4, 20 }));
+        for (size_t i = 0; i < 2; ++i) {
+            const TVecData& saved = *design.document.VectorStore.Objects[i];
+            const TVecData& read = *back->document.VectorStore.Objects[i];
+            EXPECT_EQ(read.Points, saved.Points);
+            EXPECT_EQ(read.Bounds, saved.Bounds);
+            EXPECT_EQ(read.Closed, saved.Closed);
+            EXPECT_EQ(read.FillColor, saved.FillColor);
+            EXPECT_EQ(read.LineColor, saved.LineColor);
+            EXPECT_EQ(read.LayerKey, back->document.Image()->LayerKey);
+        }
+    }
+}
+
+// A vector section cut anywhere, or claiming more than it holds, fails the
+// load with its code and leaves no object of it.
+TEST_F(DesignFiles, DamagedVectorSectionsFailTheLoad)
+{
+    design.create(64, 48, 8);
+    designtest::addVectorPath(design.document, 4);
+    designtest::addVectorPath(design.document, 20, 3);
     ASSERT_EQ(SaveToFile(design.document, designs(), "v.vaz", 2, ftVaz), 0u);
-    const auto back = open("v.vaz", ftVaz, 8);
-    EXPECT_EQ(back->document.VectorStore.RecordVersion, 181);
-    EXPECT_EQ(back->document.VectorStore.Count, 2);
-    EXPECT_EQ(back->document.VectorStore.Records, design.document.VectorStore.Records);
+    const QByteArray whole = readAll(path("v.vaz"));
+    const qsizetype start = whole.size() - designtest::vectorBlockSize(design.document);
+    auto loaded = [&](const QByteArray& bytes, std::vector<double>& names) {
+        EXPECT_TRUE(writeAll(path("cut.vaz"), bytes));
+        Design d;
+        const TMessageCode code = LoadByType(d.document, designs(), "cut.vaz", ftByExtension, 8, false);
+        names = designtest::vectorNames(d.document);
+        return code;
+    };
+    std::vector<double> names;
+    for (qsizetype cut = start + 1; cut < whole.size(); ++cut) {
+        ASSERT_EQ(loaded(whole.left(cut), names), ErrReadFile) << cut;
+        ASSERT_TRUE(names.empty()) << cut;
+    }
+    const struct {
+        qsizetype at;
+        int32_t value;
+        TMessageCode code;
+    } lies[] = { { 1, 190, InfoNewerFileVersion }, { 1, 115, ErrReadFile }, { 5, 0x7FFFFFFF, ErrReadFile },
+        { 5, 3, ErrReadFile } };
+    for (const auto& lie : lies) {
+        QByteArray bytes = whole;
+        bytes.replace(start + lie.at, 4, QByteArray(reinterpret_cast<const char*>(&lie.value), 4));
+        EXPECT_EQ(loaded(bytes, names), lie.code) << lie.value;
+        EXPECT_TRUE(names.empty());
+    }
+    EXPECT_EQ(loaded(whole, names), 0u);
+    EXPECT_EQ(names, (std::vector<double> { 4, 20 }));
 }
 
 TEST_F(DesignFiles, VectorsInAnOlderLayoutAreRefusedAndNothingIsWritten)
 {
     design.create(64, 48, 8);
-    design.document.VectorStore.RecordVersion = 181;
-    design.document.VectorStore.Count = 1;
-    design.document.VectorStore.Records = "x";
+    designtest::addVectorPath(design.document, 1, 1025);
     design.document.FileName = "Noname1.vaz";
     design.document.Modified = true;
     for (uint8_t type : { ftVazOlder, ftTfcOlder }) {
@@ -221,8 +270,6 @@ TEST_F(DesignFiles, VectorsInAnOlderLayoutAreRefusedAndNothingIsWritten)
         EXPECT_EQ(design.document.FileName, "Noname1.vaz");
         EXPECT_TRUE(design.document.Modified);
     }
-    // The stored block cannot be written as records of another version.
-    EXPECT_EQ(SaveToFile(design.document, designs(), "old.vaz", 2, ftVaz240), ErrWriteFile);
     EXPECT_TRUE(filesInDesigns().isEmpty());
 }
 
@@ -275,9 +322,7 @@ TEST_F(DesignFiles, AutosaveWritesTheWholeDesignWithItsVectorsAndLayers)
     design.create(200, 150, 8);
     design.addLayer("Top", 5);
     design.selectRect(10, 10, 50, 40);  // never a region in an autosave
-    design.document.VectorStore.RecordVersion = 181;
-    design.document.VectorStore.Count = 1;
-    design.document.VectorStore.Records = "one";
+    designtest::addVectorPath(design.document, 1);
     design.document.Modified = true;
     design.document.FileType = ftBmp;
     const QByteArray top = pixels(*design.document.Image());
@@ -296,7 +341,7 @@ TEST_F(DesignFiles, AutosaveWritesTheWholeDesignWithItsVectorsAndLayers)
     EXPECT_EQ(back->document.Image()->Width, 200);
     EXPECT_EQ(back->view->LayerCount(), 2);
     EXPECT_EQ(pixels(*back->document.Image()), top);
-    EXPECT_EQ(back->document.VectorStore.Records, "one");
+    EXPECT_EQ(designtest::vectorNames(back->document), std::vector<double> { 1 });
 }
 
 TEST_F(DesignFiles, TrailingBytesAreOptionalOnlyWhereTheFileEndsCleanly)
@@ -360,15 +405,13 @@ TEST_F(DesignFiles, LayersOfAnotherDepthAreSteppedOverToReachTheVectors)
 {
     design.create(120, 90, 8);
     design.addLayer("Top", 6);
-    design.document.VectorStore.RecordVersion = 181;
-    design.document.VectorStore.Count = 1;
-    design.document.VectorStore.Records = "after the layers";
+    designtest::addVectorPath(design.document, 6);
     std::unique_ptr<TUnionBitmap> composed(design.view->Composition());
     ASSERT_EQ(SaveToFile(design.document, designs(), "deep.vaz", 2, ftVaz), 0u);
 
     const auto back = open("deep.vaz", ftVaz, 24);
     EXPECT_EQ(back->view->LayerCount(), 1);
-    EXPECT_EQ(back->document.VectorStore.Records, "after the layers");
+    EXPECT_EQ(designtest::vectorNames(back->document), std::vector<double> { 6 });
     TUnionBitmap& image = *back->document.Image();
     ASSERT_EQ(image.BitsPerPixel, 24);
     // The composite came in widened: each pixel has the colour of its index.

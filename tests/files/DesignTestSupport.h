@@ -12,6 +12,7 @@
 #include "support/TestSupport.h"
 #include "views/VQLayerImage.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -162,5 +163,38 @@ struct Design {
     VQWorkArea workArea { &view->CurrentBitmap };
     TDesignDocument document;
 };
+
+// Adds a poly-line of `segments` straight segments on the document's current
+// layer; its first x, `x`, tells it from the others.
+inline void addVectorPath(TDesignDocument& document, double x, int32_t segments = 1)
+{
+    auto object = std::make_unique<TVecData>(document.Image() ? document.Image()->LayerKey : 0);
+    object->Count = segments;
+    object->ResizePoints(object->PointCountForKind());
+    for (size_t i = 0; i < object->Points.size(); ++i)
+        object->Points[i] = QPointF(x + double(i % 7), 2.5 + double(i / 7));
+    object->LineWidth = 2.0;
+    object->LineColor = 0x0000FF;
+    object->UpdateBounds();
+    document.VectorStore.Objects.push_back(std::move(object));
+}
+
+// The first x of each of the document's objects, in order.
+inline std::vector<double> vectorNames(const TDesignDocument& document)
+{
+    std::vector<double> names;
+    for (const auto& object : document.VectorStore.Objects)
+        names.push_back(object->Points.empty() ? -1 : object->Points[0].x());
+    return names;
+}
+
+// The size of the document's vector block in a design file.
+inline qsizetype vectorBlockSize(TDesignDocument& document)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    document.VectorStore.WriteObjects(buffer, VectorFlagInArea, 303, nullptr);
+    return buffer.size();
+}
 
 } // namespace designtest

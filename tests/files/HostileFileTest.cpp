@@ -26,7 +26,7 @@ struct Sample {
     QString name;  // as saved
     QByteArray bytes;
     std::set<qsizetype> cleanEnds;  // lengths that still read whole
-    qsizetype cutUpTo = 0;  // cuts beyond this lie in a stored vector block
+    qsizetype cutUpTo = 0;  // cuts beyond this are not tried
 };
 
 class HostileFiles : public ::testing::Test, public designtest::Folders {
@@ -38,16 +38,14 @@ protected:
         for (int i = 1; i < layers; ++i)
             d.addLayer(QStringLiteral("L%1").arg(i), i + 1);
         if (vectors) {
-            d.document.VectorStore.RecordVersion = 181;
-            d.document.VectorStore.Count = 1;
-            d.document.VectorStore.Records = "records";
+            designtest::addVectorPath(d.document, 3);
+            designtest::addVectorPath(d.document, 9, 2);
         }
         EXPECT_EQ(SaveToFile(d.document, designs(), name, 2, type), 0u);
         Sample s { name, readAll(path(name)), {}, 0 };
-        // The vector block is 1 + 4 + 4 + 7 bytes; its records are kept as
-        // they stand, so cuts into them are not checked.
-        const qsizetype vectorByte = s.bytes.size() - (vectors ? 16 : 1);
-        s.cutUpTo = vectors ? s.bytes.size() - 8 : s.bytes.size();
+        // A cut anywhere in the vector block fails too.
+        const qsizetype vectorByte = s.bytes.size() - designtest::vectorBlockSize(d.document);
+        s.cutUpTo = s.bytes.size();
         s.cleanEnds = { s.bytes.size(), containerEnd(s.bytes, type), vectorByte };
         return s;
     }

@@ -91,20 +91,18 @@ TEST_F(LibraryItem, VectorItemsKeepTheirObjectsAndAnEmptyBlockStaysAnItem)
     struct Case {
         const char* name;
         int32_t count;
-        QByteArray records;
         bool hasObjects;
     };
     const Case cases[] = {
-        { "objects.tlf", 2, QByteArray("two object records"), true },
-        { "empty.tlf", 0, QByteArray(), false },
+        { "objects.tlf", 2, true },
+        { "empty.tlf", 0, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         designtest::Design design;
         design.create(30, 20, 8);
-        design.document.VectorStore.RecordVersion = 181;
-        design.document.VectorStore.Count = c.count;
-        design.document.VectorStore.Records = c.records;
+        for (int i = 0; i < c.count; ++i)
+            designtest::addVectorPath(design.document, 10 * i);
         ASSERT_EQ(SaveCanvasItem(design.document, item(c.name), { "line" }, true), 0u);
 
         std::unique_ptr<LibData> read = LoadItemData(item(c.name));
@@ -112,8 +110,9 @@ TEST_F(LibraryItem, VectorItemsKeepTheirObjectsAndAnEmptyBlockStaysAnItem)
         auto& vector = dynamic_cast<LibraryVectorData&>(*read);
         EXPECT_EQ(vector.Record->Extra, 180);
         EXPECT_EQ(vector.Record->Width, 30);
-        EXPECT_EQ(vector.Objects.Count, c.count);
-        EXPECT_EQ(vector.Objects.Records, c.records);
+        ASSERT_EQ(vector.Objects.Objects.size(), size_t(c.count));
+        for (int i = 0; i < c.count; ++i)
+            EXPECT_EQ(vector.Objects.Objects[size_t(i)]->Points, design.document.VectorStore.Objects[size_t(i)]->Points);
         QFile file(item(c.name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         file.seek(4);
@@ -210,15 +209,12 @@ TEST_F(LibraryItem, TruncatedAndLyingFilesAreRefused)
     for (bool vector : { false, true }) {
         designtest::Design design;
         design.create(24, 16, vector ? 24 : 8);
-        design.document.VectorStore.RecordVersion = 181;
-        design.document.VectorStore.Count = 1;
-        design.document.VectorStore.Records = "rec";
+        designtest::addVectorPath(design.document, 1);
         const QString good = item(vector ? "good-v.tlf" : "good-b.tlf");
         ASSERT_EQ(SaveCanvasItem(design.document, good, { "a", "b" }, vector), 0u);
         const QByteArray bytes = readAll(good);
         ASSERT_TRUE(LoadItemData(good));
-        // The vector block's records run to the end: only cuts before them fail.
-        const qsizetype last = vector ? bytes.size() - 3 : bytes.size();
+        const qsizetype last = bytes.size();
         for (qsizetype cut = 0; cut < last; cut += (cut < 64 ? 1 : 97)) {
             ASSERT_TRUE(writeAll(item("cut.tlf"), bytes.left(cut)));
             EXPECT_FALSE(LoadItemData(item("cut.tlf"))) << "cut at " << cut << (vector ? " vector" : " bitmap");

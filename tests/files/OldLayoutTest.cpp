@@ -1,5 +1,6 @@
 // Design files of the older layout, built byte by byte: every marker and
 // old version the readers know, raw and LZW pixels, the legacy colour table.
+#include "files/AptFile.h"
 #include "files/DesignFileHeader.h"
 #include "files/FileType.h"
 #include "files/SarvikFile.h"
@@ -9,6 +10,7 @@
 #include "DesignTestSupport.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -277,6 +279,32 @@ TEST_F(OldLayout, TheBitmapReaderTakesTheSameFiles)
     ASSERT_EQ(image.Width, 5);
     const QByteArray expected = shifted(rows(5, 2, false));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(image.KitHandle.row(1)), 5), expected.mid(5, 5));
+}
+
+// An 8-bit design of the older layouts, which the bitmap reader takes, named
+// as a shading table: only a container is a table.
+TEST_F(OldLayout, NoOldLayoutFileLoadsAsATable)
+{
+    const std::pair<const char*, QByteArray> files[] = {
+        { "versioned head, legacy table", head('X', 0x54, 150, 30) + legacyBlock() + le(uint32_t(0x10), uint16_t(200))
+                + le(int16_t(5), int16_t(2)) + rows(5, 2, true) },
+        { "version 201 with a palette stream", head('X', 0x54, 230, 12) + modeZeroPalette() + le(uint32_t(0))
+                + le(uint8_t(pkCustom), uint8_t(0), uint16_t(160), int32_t(9), int32_t(2)) + rows(9, 2, false) },
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const QString path = scratch.file(QStringLiteral("old.apt"));
+        ASSERT_TRUE(designtest::writeAll(path, bytes));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        TPalette palette;
+        DesignFileHeader header;
+        TSarvikBitmap image;
+        ASSERT_EQ(LoadFromSarvikFile(file, palette, header, &image, ftApt, false), 0u);
+        ASSERT_EQ(image.BitsPerPixel, 8);
+        TSarvikBitmap pattern;
+        EXPECT_EQ(LoadAptPattern(path, pattern), ErrReadFile);
+    }
 }
 
 } // namespace

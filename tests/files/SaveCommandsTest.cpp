@@ -191,8 +191,8 @@ TEST_F(SaveCommands, ARefusalIsShownAndKeepsTheDocument)
     d.document.FileName = "rose.vaz";
     d.document.FileType = ftVazOlder;
     d.document.Modified = true;
-    d.document.VectorStore.RecordVersion = 181;
-    d.document.VectorStore.Count = 1;
+    // A path too long for the older layout.
+    designtest::addVectorPath(d.document, 0, 1025);
     SaveAsDialog(d.document, context);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].Text, MessageStrings.GetString(102));

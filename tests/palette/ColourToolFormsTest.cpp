@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -170,6 +171,44 @@ TEST_F(SeparateFormTest, BeforeReloadsTheSetKeptAtTheLastClose)
     EXPECT_EQ(next.SepSelector->GetCount(), 0);
     QTest::mouseClick(next.sbAll, Qt::LeftButton);
     EXPECT_EQ(next.SepSelector->GetCount(), 5) << "colours 2..6 of the design";
+}
+
+// A run that fails part way, the design's second tile lost from its page
+// file, takes its step back: the first tile as it was, nothing to undo or
+// redo, Run still offered.
+TEST(SeparateForm, ARunThatFailsPartWayLeavesNoStep)
+{
+    constexpr int32_t w = 600, h = 12;  // two tiles across
+    Document doc { 8, w, h };
+    doc.Paint([](int32_t x, int32_t y, uint8_t* p) { *p = stripes(x, y); });
+    TSeparateForm form;
+    form.InitForm();
+    form.show();
+    form.ChoiceColorChanged(3);
+    form.spEditOverlap->setValue(0);
+    TUnionBitmap& image = doc.Image();
+    ASSERT_TRUE(image.PageOutAll());
+    ASSERT_TRUE(image.LoadTile(0, 0));
+    ASSERT_TRUE(QFile::resize(image.PageFileName, TUnionBitmap::HeaderSize));
+    TUndo& history = *doc.Form->Undo;
+    const int steps = history.Count();
+    Messages shown;
+    QTest::mouseClick(form.rzbitbtnRun, Qt::LeftButton);
+    ASSERT_EQ(shown.Shown.size(), 1u);
+    EXPECT_EQ(shown.Shown[0].Text, GetMessageText(ErrNoMemory));
+    EXPECT_EQ(history.Count(), steps);
+    EXPECT_EQ(history.Current, history.Count() - 1) << "nothing to redo";
+    ASSERT_TRUE(image.BeginLineAccess());
+    int changed = 0;
+    for (int32_t y = 0; y < h; ++y) {
+        const uint8_t* row = image.ReadLineSpan(y, 0, image.TileSize);
+        for (int32_t x = 0; x < image.TileSize; ++x)
+            changed += row[x] != stripes(x, y) ? 1 : 0;
+    }
+    image.EndLineAccess();
+    EXPECT_EQ(changed, 0) << "the first tile is as it was";
+    EXPECT_TRUE(form.rzbitbtnRun->isEnabled());
+    EXPECT_FALSE(form.sbRestore->isEnabled());
 }
 
 TEST(APMenuForm, RearrangeRefusesADesignUsingEntryFiftyThree)

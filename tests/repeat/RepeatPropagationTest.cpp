@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -106,16 +105,21 @@ struct OracleCase {
     int32_t w, h, drop;
 };
 
+// A half drop of a unit at the drops that choose its strips: 0, below half,
+// half, above half, side - 1.
+void addHalfDrops(std::vector<OracleCase>& cases, int8_t mode, QSize side)
+{
+    const int32_t s = mode == rmHalfDropVertical ? side.height() : side.width();
+    for (int32_t drop : { 0, s / 2 - 1, s / 2, s / 2 + 1, s - 1 })
+        cases.push_back({ mode, side.width(), side.height(), drop });
+}
+
 std::vector<OracleCase> oracleCases()
 {
     std::vector<OracleCase> cases { { rmNormal, 7, 5, 0 }, { rmNormal, 8, 6, 0 }, { rmNormal, 1, 1, 0 } };
     for (int8_t mode : { rmHalfDropVertical, rmHalfDropHorizontal })
-        for (QSize side : { QSize(7, 9), QSize(8, 6), QSize(9, 7) }) {
-            const int32_t s = mode == rmHalfDropVertical ? side.height() : side.width();
-            // 0, below half, half, above half, side - 1
-            for (int32_t drop : { 0, s / 2 - 1, s / 2, s / 2 + 1, s - 1 })
-                cases.push_back({ mode, side.width(), side.height(), drop });
-        }
+        for (QSize side : { QSize(7, 9), QSize(8, 6), QSize(9, 7) })
+            addHalfDrops(cases, mode, side);
     return cases;
 }
 
@@ -346,6 +350,27 @@ std::set<std::pair<int, int>> tilesDiffering(const Plane& a, const Plane& b)
     return tiles;
 }
 
+// The window positions of each unit pixel's copies, by unit pixel.
+std::vector<std::vector<QPoint>> copyGroups(const TRepeatGeometry& g)
+{
+    std::vector<std::vector<QPoint>> groups(size_t(g.Width()) * size_t(g.Height()));
+    const TileRect window = RepeatWindow(g.Unit);
+    for (int32_t y = window.top; y < window.bottom; ++y)
+        for (int32_t x = window.left; x < window.right; ++x) {
+            const QPoint u = UnitPixelFor(g, x, y);
+            groups[size_t(u.y() - g.Unit.top) * size_t(g.Width()) + size_t(u.x() - g.Unit.left)].push_back(
+                QPoint(x, y));
+        }
+    return groups;
+}
+
+const std::vector<QPoint>& copiesOf(
+    const std::vector<std::vector<QPoint>>& groups, const TRepeatGeometry& g, int32_t x, int32_t y)
+{
+    const QPoint u = UnitPixelFor(g, x, y);
+    return groups[size_t(u.y() - g.Unit.top) * size_t(g.Width()) + size_t(u.x() - g.Unit.left)];
+}
+
 // A pixel by pixel model of the propagation: every window pixel joins the
 // group of its unit pixel; a group whose changed copies agree (value and
 // travelling mask value) takes what they hold. Groups whose changed copies
@@ -363,15 +388,8 @@ Reference referencePropagation(const TRepeatGeometry& g, const Plane& before, co
 {
     Reference r { edited, editedMask ? *editedMask : Plane {},
         std::vector<std::vector<bool>>(edited.size(), std::vector<bool>(edited[0].size(), true)) };
-    const TileRect window = RepeatWindow(g.Unit);
-    std::map<std::pair<int32_t, int32_t>, std::vector<QPoint>> groups;
-    for (int32_t y = window.top; y < window.bottom; ++y)
-        for (int32_t x = window.left; x < window.right; ++x) {
-            const QPoint u = UnitPixelFor(g, x, y);
-            groups[{ u.x(), u.y() }].push_back(QPoint(x, y));
-        }
     const auto at = [](const Plane& plane, QPoint p) { return plane[size_t(p.y())][size_t(p.x())]; };
-    for (const auto& [unit, copies] : groups) {
+    for (const std::vector<QPoint>& copies : copyGroups(g)) {
         EXPECT_EQ(copies.size(), 4u);
         std::vector<QPoint> changed;
         for (const QPoint& p : copies)
@@ -520,6 +538,142 @@ TEST_F(RepeatPropagationTest, StrokesAcrossTileEdgesMatchThePixelModel)
     for (int bpp : { 8, 24 })
         for (MaskUse use : { MaskUse::None, MaskUse::Layer, MaskUse::View })
             runStrokes(bpp, use);
+}
+
+// Units over several 16-pixel tiles, off the tile grid as a designer's unit
+// lies: the normal repeat and both half drops, with even and odd sides.
+std::vector<OracleCase> tileSpanningCases()
+{
+    std::vector<OracleCase> cases;
+    for (QSize side : { QSize(40, 36), QSize(37, 29) }) {
+        cases.push_back({ rmNormal, side.width(), side.height(), 0 });
+        for (int8_t mode : { rmHalfDropVertical, rmHalfDropHorizontal })
+            addHalfDrops(cases, mode, side);
+    }
+    return cases;
+}
+
+// The unit at (42, 38) of a 112 x 96 design of 16-pixel tiles: its window
+// starts at (22, 20) or (23, 23) and covers six columns of tiles.
+TRepeatGeometry tileSpanningGeometry(const OracleCase& c)
+{
+    TRepeatGeometry g;
+    g.Mode = c.mode;
+    g.Unit = TileRect { 42, 38, 42 + c.w, 38 + c.h };
+    (c.mode == rmHalfDropHorizontal ? g.HorzDrop : g.VertDrop) = c.drop;
+    return g;
+}
+
+uint32_t valueAt(TUnionBitmap& bitmap, QPoint p)
+{
+    EXPECT_TRUE(bitmap.BeginLineAccess());
+    const uint32_t v = planeValue(bitmap.ReadLine(p.y()), bitmap.BitsPerPixel, p.x());
+    bitmap.EndLineAccess();
+    return v;
+}
+
+// Whether a sweep paints (x, y): every column on the window's first and last
+// rows and those on either side of the unit's top and bottom edges; every
+// fourth row of each tile's last column and of the window's first and last
+// columns; and a sparse lattice over the rest, so that every row and column
+// is met.
+bool swept(const TRepeatGeometry& g, int32_t x, int32_t y)
+{
+    const TileRect w = RepeatWindow(g.Unit);
+    for (int32_t row : { w.top, g.Unit.top - 1, g.Unit.top, g.Unit.bottom - 1, g.Unit.bottom, w.bottom - 1 })
+        if (y == row)
+            return true;
+    if ((x % 16 == 15 || x == w.left || x == w.right - 1) && (y - w.top) % 4 == 0)
+        return true;
+    return (x + 3 * y) % 29 == 0;
+}
+
+// One pixel painted per step at the swept positions of the window, each
+// step propagated on its own: every copy of the pixel takes its value, only
+// the copies' tiles join the step, and the undos give the design back.
+void sweepSinglePixels(int bpp, const OracleCase& c)
+{
+    SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " " << c.w << "x" << c.h << " drop " << c.drop
+                                    << " bpp " << bpp);
+    std::mt19937 random(41);
+    const TRepeatGeometry g = tileSpanningGeometry(c);
+    auto image = makeBitmap(112, 96, bpp);
+    fillRepeating(*image, g, random);
+    const Plane before = readPlane(*image);
+    const std::vector<std::vector<QPoint>> groups = copyGroups(g);
+    const TileRect window = RepeatWindow(g.Unit);
+    TRepeatTarget target;
+    target.Image = image.get();
+    target.Geometry = g;
+    const uint32_t valueMask = bpp == 8 ? 0xFFu : 0xFFFFFFu;
+    int faults = 0;
+    for (int32_t y = window.top; y < window.bottom; ++y)
+        for (int32_t x = window.left; x < window.right; ++x) {
+            if (!swept(g, x, y))
+                continue;
+            const uint32_t v = (before[size_t(y)][size_t(x)] ^ 0x101010u) & valueMask;
+            image->UndoManager->BeginStep(0);
+            writePixel(*image, x, y, v);
+            ASSERT_EQ(PropagateRepeat(target, false), 0u);
+            std::set<std::pair<int, int>> tiles;
+            for (const QPoint& p : copiesOf(groups, g, x, y)) {
+                tiles.insert({ p.x() / 16, p.y() / 16 });
+                if (valueAt(*image, p) != v && ++faults <= 5)
+                    ADD_FAILURE() << "(" << x << "," << y << ") painted, its copy (" << p.x() << "," << p.y()
+                                  << ") kept its value";
+            }
+            if (capturedTiles(*image) != tiles.size() && ++faults <= 5)
+                ADD_FAILURE() << "(" << x << "," << y << ") painted: " << capturedTiles(*image)
+                              << " tiles in the step, its copies lie on " << tiles.size();
+            ASSERT_TRUE(image->UndoManager->Undo());
+        }
+    EXPECT_EQ(faults, 0);
+    EXPECT_EQ(readPlane(*image), before);
+}
+
+TEST_F(RepeatPropagationTest, APixelPaintedAnywhereInTheWindowReachesEveryCopyAcrossTileEdges)
+{
+    for (int bpp : { 8, 24 })
+        for (const OracleCase& c : tileSpanningCases())
+            sweepSinglePixels(bpp, c);
+}
+
+// Strokes, each its own step, over the tile edges of units spanning several
+// tiles: across a column edge in the band above the unit, down a tile's last
+// column into the unit, up to the window's last column, diagonally over a
+// tile corner, and across an edge in the band below the unit.
+TEST_F(RepeatPropagationTest, StrokesOverTheTileEdgesOfALargeUnitMatchThePixelModel)
+{
+    std::mt19937 random(43);
+    for (int bpp : { 8, 24 })
+        for (const OracleCase& c : tileSpanningCases()) {
+            SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " " << c.w << "x" << c.h << " drop "
+                                            << c.drop << " bpp " << bpp);
+            const TRepeatGeometry g = tileSpanningGeometry(c);
+            auto image = makeBitmap(112, 96, bpp);
+            fillRepeating(*image, g, random);
+            const Plane before = readPlane(*image);
+            const TileRect w = RepeatWindow(g.Unit);
+            struct Run {
+                QPoint from, step;
+                int32_t length;
+            };
+            const Run runs[] = {
+                { { 40, w.top + 2 }, { 1, 0 }, 16 },
+                { { 47, w.top }, { 0, 1 }, g.Unit.top - w.top + 3 },
+                { { w.right - 12, g.Unit.top - 1 }, { 1, 0 }, 12 },
+                { { 58, 26 }, { 1, 1 }, 12 },
+                { { 72, g.Unit.bottom + 2 }, { 1, 0 }, 14 },
+            };
+            for (const Run& run : runs) {
+                SCOPED_TRACE(testing::Message() << "from " << run.from.x() << "," << run.from.y());
+                const uint32_t v = randomValue(random, bpp) ^ 0x10;
+                image->UndoManager->BeginStep(0);
+                for (int32_t i = 0; i < run.length; ++i)
+                    writePixel(*image, run.from.x() + i * run.step.x(), run.from.y() + i * run.step.y(), v);
+                expectPropagationFollowsModel(*image, g, before);
+            }
+        }
 }
 
 // Single pixels changed at every offset that matters to a search 16 and 64

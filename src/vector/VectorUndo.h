@@ -1,0 +1,66 @@
+// The vector undo of one document window: bundles of steps, one bundle per
+// user action, oldest first. `current` is the bundle the next undo reverts;
+// undo is possible only above the floor `savedIndex`. A bundle's redo steps
+// are made once, at its first undo, from the state at that moment.
+#pragma once
+
+#include "vector/VecData.h"
+#include "vector/VectorUndoData.h"
+#include "vector/VectorUndoHost.h"
+
+#include <memory>
+#include <vector>
+
+class VQAbstractUndo {
+public:
+    virtual ~VQAbstractUndo() = default;
+    virtual void Record(int32_t kind, int32_t index, TVecList* list, int32_t target, bool newBundle) = 0;
+    virtual void Undo() = 0;
+    virtual void Redo() = 0;
+};
+
+struct VQVectorUndoBundle {
+    TVecList* ObjectList = nullptr;
+    std::vector<std::unique_ptr<VQVectorUndoData>> UndoSteps;
+    std::vector<std::unique_ptr<VQVectorUndoData>> RedoSteps;
+    bool RedoPending = true;
+};
+
+class VQVectorUndo : public VQAbstractUndo {
+public:
+    // host: the engine's text state; none gives a host that does nothing.
+    explicit VQVectorUndo(TVectorUndoHost* host = nullptr);
+    void SetHost(TVectorUndoHost* host);
+
+    void Record(int32_t kind, int32_t index, TVecList* list, int32_t target, bool newBundle) override;
+    void Undo() override;
+    void Redo() override;
+    bool CanUndo() const;
+    bool CanRedo() const;
+    // -2: the floor becomes current.
+    void SetSavedIndex(int32_t index);
+    // Frees the bundles above index (-2: the floor); current becomes the floor.
+    void TrimAfter(int32_t index);
+    // Frees the n newest steps, whole bundles first.
+    void DropUndoData(int32_t n);
+    void DropLastBundle();
+
+    int32_t BundleCount() const { return int32_t(bundles_.size()); }
+    int32_t Current() const { return current_; }
+    int32_t SavedIndex() const { return savedIndex_; }
+    const VQVectorUndoBundle* Bundle(int32_t index) const { return bundles_[size_t(index)].get(); }
+
+private:
+    std::unique_ptr<TVUndoData> snapshotData(int32_t kind, int32_t index, TVecList* list, int32_t target) const;
+    std::unique_ptr<VQVectorUndoData> inverseOf(const VQVectorUndoData& step) const;
+    void freeFrom(int32_t index);
+    void clampCurrent();
+
+    TVectorUndoHost defaultHost_;
+    TVectorUndoHost* host_;
+    std::vector<std::unique_ptr<VQVectorUndoBundle>> bundles_;
+    int32_t current_ = -1;
+    int32_t savedIndex_ = -1;
+    VQVectorUndoBundle* openBundle_ = nullptr;
+    VQVectorUndoBundle* undoneBundle_ = nullptr;
+};
