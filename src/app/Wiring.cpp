@@ -25,6 +25,7 @@
 #include "pens/PenManager.h"
 #include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
+#include "tools/ToolFieldKeys.h"
 #include "viewer/FrameTools.h"
 #include "viewer/FullView.h"
 #include "viewer/Layer_f.h"
@@ -58,6 +59,7 @@ public:
 
 private:
     TLumActionManager manager_;
+    TToolFieldKeys fieldKeys_ { manager_ };
 };
 
 // The floating tool windows stand at the frame's right edge, one below the

@@ -91,9 +91,13 @@ TMessageDialogHandler SetMessageDialogHandler(TMessageDialogHandler handler)
 
 int RunMessageDialog(const TMessageRequest& request)
 {
+    // A box always carries a title of its own, never just the program's name.
+    TMessageRequest titled = request;
+    if (titled.Caption.isEmpty())
+        titled.Caption = captionOf(titled.Kind == mtCustom ? mtInformation : titled.Kind);
     if (handlerSlot())
-        return handlerSlot()(request);
-    return showQtDialog(request);
+        return handlerSlot()(titled);
+    return showQtDialog(titled);
 }
 
 int MessageItemOf(TMessageCode code)

@@ -5,6 +5,7 @@
 #include "viewer/MainImage.h"
 
 #include <QShowEvent>
+#include <QStringList>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -75,6 +76,12 @@ void TPenAndNaviTabForm::Dock(TPenManagerForm* pen, TFullViewForm* overview)
         overview->move(0, 0);
         overview->show();
     }
+    // The host's own title names the windows it holds.
+    QStringList titles;
+    for (int tab = 0; tab < RzPageControl->count(); ++tab)
+        if (!RzPageControl->tabText(tab).isEmpty())
+            titles << RzPageControl->tabText(tab);
+    setWindowTitle(titles.join(QStringLiteral(" / ")));
     // The pen window's width decides the host's.
     const int width = std::max(HostClientWidth, pen ? pen->width() : 0);
     resize(width, pen ? pen->height() + PenTabExtra : height());

@@ -285,6 +285,7 @@ void TTextForm::FontNameBoxCloseUp()
         name = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     FontName = name;
     applyFont();
+    redrawLiveText();
     UpdateControls();
     if (Edit->isEnabled())
         Edit->setFocus();
@@ -295,6 +296,7 @@ void TTextForm::FontNameBoxCloseUp()
 void TTextForm::rzcbFontStyleCloseUp(int)
 {
     applyFont();
+    redrawLiveText();
 }
 
 // ---- units ----------------------------------------------------------------------------
@@ -474,7 +476,7 @@ void TTextForm::UpdateEditState()
         Edit->setEnabled(TextActive && Source && Source->IsTrueType());
         ButtonOK->setEnabled(TextActive);
         if (TextActive)
-            Edit->setFocus();
+            giveEditTheKeys();
         else if (TMainImageForm* c = canvas())
             c->setFocus();
         return;
@@ -484,6 +486,20 @@ void TTextForm::UpdateEditState()
     spReArrange->setEnabled(TextActive && !tunnel);
     spRun->setEnabled(TextActive && tunnel);
     Edit->setEnabled(Source && Source->IsTrueType());
+    if (TextActive)
+        giveEditTheKeys();
+    else
+        Edit->setFocus();
+}
+
+// A base line placed on the canvas: the keys typed next go into the text
+// box, so its window takes the keyboard from the frame.
+void TTextForm::giveEditTheKeys()
+{
+    if (!Edit->isEnabled())
+        return;
+    if (isVisible())
+        window()->activateWindow();
     Edit->setFocus();
 }
 
@@ -560,6 +576,24 @@ void TTextForm::eraseLiveText()
         RefreshImageViews();
     }
     ClearGlyphList();
+}
+
+// Another font for the text being typed: the letters drawn in the previous
+// one are taken off as they were drawn and the text is laid out anew; the
+// views show the result only.
+void TTextForm::redrawLiveText()
+{
+    if (SizeType != stNormal || !TextActive || Layout.GlyphList.empty())
+        return;
+    Layout.PreviousCaret = Layout.Caret = 0;
+    const TMessageCode code = Shape == shCircle ? Layout.ViewCircle(QString(), Layout.PixelInterval)
+                                                : Layout.ViewOblique(QString(), Layout.PixelInterval);
+    Layout.ClearGlyphList();
+    if (code) {
+        showLayoutFailure(code, "TTextForm::redrawLiveText", __LINE__);
+        return;
+    }
+    EditChange();
 }
 
 void TTextForm::BlinkCursor()

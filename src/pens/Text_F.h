@@ -156,6 +156,8 @@ private:
     void showMessageItem(int item);
     void placeText(QPoint p1, QPoint p2);
     void eraseLiveText();
+    void redrawLiveText();
+    void giveEditTheKeys();
     void drawBaseLineTracker(QPoint from, QPoint to);
     void setUnitCaptions();
     void setIncrements();

@@ -87,9 +87,20 @@ void TWorkAreaMenu::AttachControls()
     plainItem(w->OffPopup, &TWorkAreaMenu::OffClick);
     click(w->sbIrreDelete, &TWorkAreaMenu::DeletePoint);
     click(w->sbIrreClose, &TWorkAreaMenu::ClosePolygon);
-    item(w->miOutlineSurfaceMulti, &TWorkAreaMenu::SurfaceMultiClick);
-    item(w->miOutlineSurfaceSingle, &TWorkAreaMenu::SurfaceSingleClick);
-    item(w->miOutlineBorder, &TWorkAreaMenu::BorderClick);
+    // The drop-down's items choose the outline mode too, whichever mode was on.
+    auto outlineItem = [this, w](QAction* a, void (TWorkAreaMenu::*handler)(QAction*)) {
+        wiring_.push_back(QObject::connect(a, &QAction::triggered, w, [this, w, handler, a] {
+            if (SelectionMode != smOutline) {
+                w->PopupOutline->setProperty("Tag", a->property("Tag"));
+                LeaveMode();
+                EnterMode(smOutline);
+            }
+            (this->*handler)(a);
+        }));
+    };
+    outlineItem(w->miOutlineSurfaceMulti, &TWorkAreaMenu::SurfaceMultiClick);
+    outlineItem(w->miOutlineSurfaceSingle, &TWorkAreaMenu::SurfaceSingleClick);
+    outlineItem(w->miOutlineBorder, &TWorkAreaMenu::BorderClick);
     click(w->cbSurfaceMulti, &TWorkAreaMenu::PositionClick);
     click(w->sbSurfaceMultiNew, &TWorkAreaMenu::NewColorsClick);
     click(w->sbSurfaceMultiAll, &TWorkAreaMenu::AllColorsClick);

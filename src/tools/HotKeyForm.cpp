@@ -77,7 +77,13 @@ THotKeyForm::THotKeyForm(QWidget* owner) : QDialog(owner)
     FillSetList();
     if (LumActionManager && !LumActionManager->KeyFileName.isEmpty())
         selectSet(QFileInfo(LumActionManager->KeyFileName).completeBaseName());
-    combobxHotKeyFileListChange();
+    // The set in force keeps the keys given to it since it was loaded, saved
+    // or not; only another set is read from its file.
+    const QString inForce = LumActionManager ? LumActionManager->KeyFileName : QString();
+    if (!inForce.isEmpty() && !selectedSet().isEmpty() && TLumActionManager::KeyFilePath(selectedSet()) == inForce)
+        loadedSet_ = selectedSet();
+    else
+        combobxHotKeyFileListChange();
 }
 
 THotKeyForm::~THotKeyForm()

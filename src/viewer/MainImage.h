@@ -511,6 +511,8 @@ public:
     int32_t SavedUseColor = 0;
     int32_t GdiplusToken = 0;  // no graphics library session to keep here
     bool Modified = false;
+    // Counts the design's changes (each step saved for undo).
+    uint64_t ChangeCount = 0;
     std::unique_ptr<TUndo> Undo;
     std::unique_ptr<TUnionBitmap> PasteImage;
     std::unique_ptr<TUnionBitmap> PasteMask;

@@ -51,6 +51,7 @@ void addRow(TChoiceColor& list, const TPalette& palette, std::array<bool, 256>& 
 bool TMainImageForm::SaveUndo(THistoryKind kind, const TileRect& rect)
 {
     SetModified(true);
+    ++ChangeCount;
     if (Hooks::Overview().FloatingShowMode() == 3) {
         FloatImage.reset();
         FloatMask.reset();
@@ -61,6 +62,7 @@ bool TMainImageForm::SaveUndo(THistoryKind kind, const TileRect& rect)
 bool TMainImageForm::SaveUndoAll(THistoryKind kind)
 {
     SetModified(true);
+    ++ChangeCount;
     if (Hooks::Overview().FloatingShowMode() == 3) {
         FloatImage.reset();
         FloatMask.reset();

@@ -40,6 +40,7 @@ protected:
             unsetenv(name);
         previous_ = SetMessageDialogHandler([this](const TMessageRequest& request) {
             Messages << request.Text;
+            MessageCaptions << request.Caption;
             return mrOk;
         });
     }
@@ -90,6 +91,7 @@ protected:
     ScratchDir scratch;
     QString home;
     QStringList Messages;
+    QStringList MessageCaptions;
 
 private:
     static constexpr const char* Names[] = { "HOME", "TMPDIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" };

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QToolButton>
@@ -73,6 +74,39 @@ TEST_F(HotKeyEditorEndToEnd, AKeyGivenInTheEditorZoomsAtOnceAndAfterTheNextStart
     activateFrame(*MainForm);
     QTest::keyClick(MainImageForm->iMainImage, Qt::Key_Q, Qt::ShiftModifier | Qt::ControlModifier);
     EXPECT_GT(zoomIn(), 1);
+}
+
+TEST_F(HotKeyEditorEndToEnd, AKeyGivenWithoutSaveStaysInForceWhenTheEditorOpensAgain)
+{
+    startFrame();
+    newSmallDesign(8);
+    ASSERT_NE(MainImageForm, nullptr);
+    bool namesInView = false;
+    runEditor([&](THotKeyForm& form) {
+        clickEditorTab(form.rztabctrlTopMenu, 1);
+        giveEditorKey(form, 0, Qt::Key_Q, Qt::ShiftModifier | Qt::ControlModifier);
+        QTableWidget* grid = form.vallstedHotKeyList;
+        namesInView = grid->horizontalScrollBar()->value() == 0
+            && grid->viewport()->rect().contains(grid->visualItemRect(grid->item(0, 0)));
+    });
+    EXPECT_TRUE(namesInView) << "the command names stay in view after the key";
+    auto zoomsByTheKey = [this] {
+        MainImageForm->SetZoom(1, 1);
+        activateFrame(*MainForm);
+        QTest::keyClick(MainImageForm->iMainImage, Qt::Key_Q, Qt::ShiftModifier | Qt::ControlModifier);
+        return zoomIn() > 1;
+    };
+    EXPECT_TRUE(zoomsByTheKey()) << "the key is in force at once";
+
+    // Opened again and closed: the key given before is still the command's.
+    QString cellText;
+    runEditor([&](THotKeyForm& form) {
+        clickEditorTab(form.rztabctrlTopMenu, 1);
+        cellText = form.vallstedHotKeyList->item(0, 1)->text();
+    });
+    EXPECT_EQ(cellText, "Shift + Ctrl + Q");
+    EXPECT_TRUE(zoomsByTheKey());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 TEST_F(HotKeyEditorEndToEnd, TheProgramsSetCannotBeSavedOverFromTheEditor)

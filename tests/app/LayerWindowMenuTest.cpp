@@ -6,8 +6,14 @@
 
 #include "foundation/Dialog_F.h"
 #include "viewer/Layer_f.h"
+#include "imaging/WorkArea.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
 
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -15,6 +21,19 @@
 namespace {
 
 using namespace lumora::test;
+
+// Notes a paint of a widget that covers a rectangle.
+struct PaintWatch : QObject {
+    PaintWatch(QWidget* widget, const QRect& area) : area_(area) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && static_cast<QPaintEvent*>(event)->region().intersects(area_))
+            seen = true;
+        return false;
+    }
+    QRect area_;
+    bool seen = false;
+};
 
 class LayerWindowMenuTest : public FreshAccountTest {
 protected:
@@ -119,6 +138,59 @@ TEST_F(LayerWindowMenuTest, ViewItemsHideAndShowTheOtherToolWindows)
         ASSERT_TRUE(clickMenuItem(*frame, view, item)) << name;
         EXPECT_TRUE(window->isVisible()) << name;
     }
+}
+
+// A piece pasted into a new layer shows in that layer's thumbnail.
+TEST_F(LayerWindowMenuTest, APastedPieceShowsInTheLayersThumbnail)
+{
+    newDesign(*frame, 8);
+    ASSERT_TRUE(clickMenuItem(*frame, view, layer));
+    ASSERT_TRUE(LayerForm->isVisible());
+    VQLayerImage* canvas = MainImageForm->iMainImage;
+    canvas->SetZoom(1, 1);
+    canvas->SetPosition(0, 0);
+    // Index 20 over the left half of the bottom layer, taken by the selection tool.
+    TUnionBitmap& bottom = *canvas->CurrentBitmap;
+    const int w = bottom.Width, h = bottom.Height;
+    ASSERT_TRUE(bottom.BeginLineAccess());
+    for (int32_t y = 0; y < h; ++y) {
+        uint8_t* row = bottom.ReadLine(y);
+        for (int32_t x = 0; x < w / 2; ++x)
+            row[x] = 20;
+        bottom.WriteLine(y);
+    }
+    bottom.EndLineAccess();
+    MainImageForm->Palette->SetUseColor(30);
+    canvas->Invalidate();
+    auto at = [canvas](int x, int y) { return QPoint(canvas->BitmapToCanvasX(x), canvas->BitmapToCanvasY(y)); };
+    auto key = [this, canvas](Qt::Key k, Qt::KeyboardModifiers m) {
+        activateFrame(*frame);
+        QTest::keyClick(canvas, k, m);
+        QApplication::processEvents();
+    };
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, at(0, 0));
+    QTest::mouseMove(canvas, at(w / 4, h / 2));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, at(w / 2 - 1, h - 1));
+    ASSERT_TRUE(MainImageForm->WorkArea->Mask);
+    key(Qt::Key_C, Qt::ControlModifier);
+    key(Qt::Key_Escape, Qt::NoModifier);
+
+    newLayer(QStringLiteral("Pasted"));
+    ASSERT_EQ(canvas->LayerCount(), 2);
+    QWidget* grid = LayerForm->LayerGrid->viewport();
+    const QRect thumbnail = LayerForm->CellRect(0, canvas->CurrentIndex + 1);
+    const QImage before = grid->grab(thumbnail).toImage();
+    key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiFloatingPaste);
+    // What the window shows is what it last painted, unasked.
+    PaintWatch painted(grid, thumbnail);
+    key(Qt::Key_Return, Qt::NoModifier);
+    ASSERT_NE(MainMenuForm->ActiveToolId, tiFloatingPaste);
+    QApplication::processEvents();
+    EXPECT_TRUE(painted.seen) << "the thumbnail is painted again after the paste";
+    EXPECT_NE(grid->grab(thumbnail).toImage(), before) << "the thumbnail shows the piece";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 } // namespace

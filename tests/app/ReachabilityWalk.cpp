@@ -1,5 +1,7 @@
 #include "ReachabilityWalk.h"
 
+#include "LayoutChecks.h"
+
 #include "colour/Palette.h"
 #include "colour/controls/DIB256Palette.h"
 #include "foundation/StatusBar.h"
@@ -1365,6 +1367,9 @@ void ReachabilityWalker::walkSurface(int index)
         Restore(key);
     if (!ensureWindow(index))
         return;
+    if (layoutChecked_.insert(key).second)
+        for (const QString& fault : lumora::test::LayoutFaults(FindWindow(key), key, MainForm))
+            layoutFaults_.insert(fault);
     enqueueVisible(nullptr);
     std::vector<WalkStep> hidden;
     for (size_t i = 0; i < queue.size(); ++i) {

@@ -147,6 +147,8 @@ public:
     // Walks every surface known and found, then the keys.
     void Walk(const std::vector<WalkStep>& keys);
     const std::vector<WalkRecord>& Records() const { return records_; }
+    // The layout faults of each window the walk opened, as it first showed.
+    const std::set<QString>& LayoutFaults() const { return layoutFaults_; }
     // Every control walked, judged here or not, as "pass|name".
     const std::set<QString>& AllWalked() const { return walkedAll_; }
     const std::vector<WalkSurface>& Surfaces() const { return surfaces_; }
@@ -211,6 +213,8 @@ private:
     std::set<QString> walkedAll_;
     std::set<QString> noise_;
     std::set<QString> walked_;
+    std::set<QString> layoutChecked_;
+    std::set<QString> layoutFaults_;
 
     // popups and dialogs seen
     std::vector<QString> popupLog_;

@@ -104,6 +104,48 @@ const std::map<QString, QString>& knownGaps()
 }
 
 // Menus and tool windows of the frame no control opens yet.
+// Layout faults still open, by the start of their line, with the reason.
+const std::map<QString, QString>& knownLayoutFaults()
+{
+    const QString toolWindows = QStringLiteral("tool windows stand at fixed places, not yet beside the document area");
+    const QString noPicture = QStringLiteral("no picture is drawn for this button yet");
+    const QString penLayout = QStringLiteral("the pen window keeps its fixed pixel layout; not laid out again yet");
+    const QString narrow = QStringLiteral("a fixed pixel layout narrower than the English caption; not widened yet");
+    static const std::map<QString, QString> faults = [&] {
+        std::map<QString, QString> list {
+            { "APTableForm: over the menu bar", toolWindows },
+            { "ColorLibraryForm: over the menu bar", toolWindows },
+            { "LayerForm: over the menu bar", toolWindows },
+            { "LibraryForm: over the menu bar", toolWindows },
+            { "PenAndNaviTabForm: over the menu bar", toolWindows },
+            { "LayerForm: overlap: Panel/sbCopy and Panel/imgCopy",
+                QStringLiteral("the drop picture of a dragged layer shares the Copy button's place") },
+            { "LayerForm: overlap: Panel/sbDelete and Panel/imgDelete",
+                QStringLiteral("the drop picture of a dragged layer shares the Delete button's place") },
+            { "DrawForm: cut: rzpnlLength/lAngle", narrow },
+            { "ReflectionForm: cut: rzgbGetImage/rzrbGetH", narrow },
+            { "ReflectionForm: cut: rzgbMode/rzrbHor", narrow },
+            { "WindowForm: cut: Panel/rbSubtraction", narrow },
+        };
+        // The pen window shows alone or in the pen and overview host.
+        const std::pair<QString, QString> hosts[] = { { QStringLiteral("PenManagerForm: "), QString() },
+            { QStringLiteral("PenAndNaviTabForm: "),
+                QStringLiteral("RzPageControl/qt_tabwidget_stackedwidget/TabSheet1/PenManagerForm/") } };
+        for (const auto& [window, in] : hosts) {
+            for (const char* button : { "MainPanel/sbNormal", "MainPanel/sbAirBrush", "MainPanel/sbCrayon",
+                     "MainPanel/sbWater", "MainPanel/sbScratch", "MainPanel/sbMask", "EtcPanel/ColorPanel/sbBlock",
+                     "EtcPanel/ColorPanel/sbDelete" })
+                list.emplace(window + QStringLiteral("blank button: ") + in + QLatin1String(button), noPicture);
+            list.emplace(window + QStringLiteral("cut: ") + in + QStringLiteral("EtcPanel/ColorPanel/sbBefore"), narrow);
+            for (const char* control : { "lbDiameter", "rzcbPressure", "rzsePenSize" })
+                list.emplace(window + QStringLiteral("overlap: ") + in + QStringLiteral("MainPanel/") + QLatin1String(control),
+                    penLayout);
+        }
+        return list;
+    }();
+    return faults;
+}
+
 const std::map<QString, QString>& knownUnreached()
 {
     static const std::map<QString, QString> gaps = {
@@ -698,6 +740,12 @@ TEST_P(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
         EXPECT_FALSE(silent) << "[" << record.pass.toStdString() << "] " << record.control.toStdString() << ": "
                              << lumora::test::OutcomeName(record.outcome) << " "
                              << record.changed.join(", ").toStdString();
+    }
+    // What the windows showed of their layout, less the faults known.
+    for (const QString& fault : walker.LayoutFaults()) {
+        const auto known = std::find_if(knownLayoutFaults().begin(), knownLayoutFaults().end(),
+            [&fault](const auto& entry) { return fault.startsWith(entry.first); });
+        EXPECT_TRUE(known != knownLayoutFaults().end()) << "[" << part.name << "] " << fault.toStdString();
     }
     std::cout << "[walk] " << part.name << ": " << walker.Records().size() << " controls in " << clock.elapsed()
               << " ms (" << restarts << " frame restarts, " << reopened << " designs reopened):";

@@ -21,7 +21,9 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QCheckBox>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -235,6 +237,70 @@ TEST_F(SelectionEndToEndTest, ADesignerSelectsWithTheMouseKeysAndPopups)
     EXPECT_TRUE(sameArea(selected(), whole));
     EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
 }
+
+// Every item of the window's Outline drop-down enters the outline mode from
+// the shape mode the window opens in, as the canvas popup's items do.
+struct OutlineDropDownCase {
+    const char* item;
+    uint8_t kind;
+    bool similar;  // the Similar check box shows and can be ticked
+};
+
+class OutlineDropDown : public SelectionEndToEndTest, public ::testing::WithParamInterface<OutlineDropDownCase> {
+protected:
+    // Opens the drop-down by a click on the button's arrow and chooses the
+    // item by the keyboard, as the menu runs its own loop meanwhile.
+    static void chooseFromDropDown(QToolButton* button, QAction* item)
+    {
+        QMenu* menu = button->menu();
+        QTimer::singleShot(0, menu, [menu, item] {
+            if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
+                return;
+            for (int i = 0; i < 10 && menu->activeAction() != item; ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(button->width() - 4, button->height() / 2));
+        closeMenus();
+        QApplication::processEvents();
+    }
+    static void closeMenus()
+    {
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+};
+
+TEST_P(OutlineDropDown, TheItemEntersTheOutlineMode)
+{
+    const OutlineDropDownCase& c = GetParam();
+    start();
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    ASSERT_NE(WindowForm, nullptr);
+    TWorkAreaMenu& tool = *WindowForm->WorkAreaMenu();
+    ASSERT_EQ(tool.SelectionMode, smShape);
+    QAction* item = WindowForm->PopupOutline->findChild<QAction*>(QLatin1String(c.item));
+    ASSERT_NE(item, nullptr);
+
+    chooseFromDropDown(WindowForm->rzmtbtOutline, item);
+    EXPECT_EQ(tool.SelectionMode, smOutline);
+    EXPECT_EQ(tool.ShapeKind, c.kind);
+    EXPECT_TRUE(WindowForm->rzmtbtOutline->isChecked());
+    EXPECT_FALSE(WindowForm->rzmtbtShape->isChecked());
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_EQ(WindowForm->Similar->isEnabled(), c.similar);
+    EXPECT_EQ(!WindowForm->Similar->visibleRegion().isEmpty(), c.similar) << "Similar within the window";
+    if (c.kind == skSurfaceSingle) {
+        click(QPoint(55, 40));
+        EXPECT_TRUE(sameArea(selected(), QRegion(40, 30, 30, 20))) << "the click selects the block of its colour";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, OutlineDropDown,
+    ::testing::Values(OutlineDropDownCase { "miOutlineSurfaceSingle", skSurfaceSingle, true },
+        OutlineDropDownCase { "miOutlineSurfaceMulti", skSurfaceMulti, true },
+        OutlineDropDownCase { "miOutlineBorder", skBorder, false }),
+    [](const auto& info) { return std::string(info.param.item + 9); });
 
 // With the selection window still open, a drawn area brings the tools that
 // work on it: Move/Copy, Pattern Repeat and Auto Repeat, and Shift+R starts

@@ -82,6 +82,55 @@ protected:
         for (Qt::Key key : keys)
             QTest::keyClick(box, key);
     }
+    // A new design, colour 9 picked, the text tool open; the design's blank
+    // pixels and the ink the text is drawn in noted.
+    void openTextOnANewDesign()
+    {
+        frame_ = StartFrame(QString());
+        ASSERT_NE(frame_, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_));
+        newDesign(*frame_, GetParam());
+        ASSERT_NE(MainImageForm, nullptr);
+        blank = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
+        pickColour(9);
+        ink = GetParam() == 8 ? 9u : PaletteForm->DIB256Palette->GetFGCOLORREF(24);
+        toggleText();
+        ASSERT_EQ(MainMenuForm->ActiveToolId, tiText);
+        ASSERT_NE(TextForm, nullptr);
+    }
+    // The font by name, typed into the font box.
+    static void typeFont(TTextForm& form, const QString& name)
+    {
+        form.FontNameBox->setFocus();
+        form.FontNameBox->lineEdit()->selectAll();
+        QTest::keyClicks(form.FontNameBox->lineEdit(), name);
+        QTest::keyClick(form.FontNameBox->lineEdit(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(form.FontName, name);
+    }
+    // The height in dots: a click on the unit label goes from Cm to Dot.
+    static void setHeightInDots(TTextForm& form, int dots)
+    {
+        QTest::mouseClick(form.rxHeight, Qt::LeftButton);
+        ASSERT_EQ(form.rxHeight->text(), QStringLiteral("Dot"));
+        form.seHeight->setFocus();
+        form.seHeight->selectAll();
+        QTest::keyClicks(form.seHeight, QString::number(dots));
+        ASSERT_EQ(form.PixelHeight, dots);
+    }
+    // Pixels that differ from the text expected in ink over the blank image.
+    static size_t wrongPixels(TUnionBitmap& image, const std::vector<uint8_t>& blank,
+        const std::map<std::pair<int, int>, bool>& expected, uint32_t ink)
+    {
+        const std::vector<uint8_t> now = imagePixels(image);
+        size_t wrong = 0;
+        for (int y = 0; y < image.Height; ++y)
+            for (int x = 0; x < image.Width; ++x) {
+                const bool want = expected.count({ x, y }) != 0;
+                wrong += pixel(now, image, x, y) != (want ? ink : pixel(blank, image, x, y)) ? 1 : 0;
+            }
+        return wrong;
+    }
     // Edit > Undo: the tool closes first, then one step goes back.
     static void editUndo(TMainForm& frame)
     {
@@ -93,10 +142,11 @@ protected:
     }
     // The pixels text makes from the pen at p1 to the right, as the glyph
     // service gives each character at that size.
-    static std::map<std::pair<int, int>, bool> expectedInk(const QString& text, QPoint p1, int pointSize, int width, int height)
+    static std::map<std::pair<int, int>, bool> expectedInk(const QString& text, QPoint p1, int pointSize, int width,
+        int height, const QString& font = QStringLiteral("DejaVu Sans"))
     {
         TFreeTypeGlyphSource source;
-        EXPECT_TRUE(source.SetFont(QStringLiteral("DejaVu Sans"), fsNormal));
+        EXPECT_TRUE(source.SetFont(font, fsNormal));
         source.SetPointSize(pointSize);
         std::map<std::pair<int, int>, bool> ink;
         int pen = p1.x();
@@ -122,24 +172,18 @@ protected:
         const uint8_t* p = all.data() + (size_t(y) * size_t(image.Width) + size_t(x)) * 3;
         return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
     }
+
+    TMainForm* frame_ = nullptr;
+    std::vector<uint8_t> blank;
+    uint32_t ink = 0;
 };
 
 TEST_P(TextEndToEndTest, StraightTextTypedOnADraggedBaseLineAndTakenBack)
 {
-    TMainForm* frame = StartFrame(QString());
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    newDesign(*frame, GetParam());
-    ASSERT_NE(MainImageForm, nullptr);
+    openTextOnANewDesign();
+    ASSERT_FALSE(HasFailure());
     TMainImageForm& window = *MainImageForm;
     TUnionBitmap& image = *window.iMainImage->CurrentBitmap;
-    const std::vector<uint8_t> blank = imagePixels(image);
-
-    pickColour(9);
-    const uint32_t ink = GetParam() == 8 ? 9u : PaletteForm->DIB256Palette->GetFGCOLORREF(24);
-    toggleText();
-    ASSERT_EQ(MainMenuForm->ActiveToolId, tiText);
-    ASSERT_NE(TextForm, nullptr);
     TTextForm& form = *TextForm;
     // A fresh account: no Text.ini.
     EXPECT_EQ(form.rxHeight->text(), QStringLiteral("Cm"));
@@ -150,19 +194,8 @@ TEST_P(TextEndToEndTest, StraightTextTypedOnADraggedBaseLineAndTakenBack)
     EXPECT_EQ(form.seTCnt->value(), 5);
     EXPECT_FALSE(form.Edit->isEnabled());
 
-    // The font by name, typed into the font box.
-    form.FontNameBox->setFocus();
-    form.FontNameBox->lineEdit()->selectAll();
-    QTest::keyClicks(form.FontNameBox->lineEdit(), QStringLiteral("DejaVu Sans"));
-    QTest::keyClick(form.FontNameBox->lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(form.FontName, QStringLiteral("DejaVu Sans"));
-    // The height in dots: a click on the unit label goes from Cm to Dot.
-    QTest::mouseClick(form.rxHeight, Qt::LeftButton);
-    ASSERT_EQ(form.rxHeight->text(), QStringLiteral("Dot"));
-    form.seHeight->setFocus();
-    form.seHeight->selectAll();
-    QTest::keyClicks(form.seHeight, QStringLiteral("24"));
-    ASSERT_EQ(form.PixelHeight, 24);
+    typeFont(form, QStringLiteral("DejaVu Sans"));
+    setHeightInDots(form, 24);
 
     dragCanvas(window, {20, 60}, {200, 62});
     ASSERT_TRUE(form.Edit->isEnabled());
@@ -356,6 +389,60 @@ TEST_P(TextEndToEndTest, TunnelTextOnGuidesByMouseRunRearrangeAndOk)
     editUndo(*frame);
     EXPECT_TRUE(imagePixels(image) == blank);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_P(TextEndToEndTest, TypingFollowsTheBaseLineAndANewFontRedrawsTheLiveText)
+{
+    openTextOnANewDesign();
+    ASSERT_FALSE(HasFailure());
+    TMainImageForm& window = *MainImageForm;
+    TUnionBitmap& image = *window.iMainImage->CurrentBitmap;
+    TTextForm& form = *TextForm;
+    typeFont(form, QStringLiteral("DejaVu Sans"));
+    setHeightInDots(form, 24);
+
+    // The designer works on the canvas: the base line dragged there, the
+    // keys typed next go into the text box.
+    frame_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == frame_; }, 2000));
+    dragCanvas(window, { 20, 60 }, { 200, 62 });
+    EXPECT_TRUE(QTest::qWaitFor([&form] { return QApplication::focusWidget() == form.Edit; }, 2000))
+        << "the keyboard is with the text box after the base line";
+    if (QWidget* typing = QApplication::focusWidget())
+        QTest::keyClicks(typing, QStringLiteral("Lumora"));
+    QApplication::processEvents();
+    ASSERT_EQ(form.Edit->text(), QStringLiteral("Lumora"));
+    const QPoint p1 = form.Layout.P1;
+    EXPECT_EQ(wrongPixels(image, blank, expectedInk(QStringLiteral("Lumora"), p1, 24, image.Width, image.Height), ink), 0u);
+
+    // Another font: the text on the canvas takes it at once, nothing of the
+    // previous letters stays.
+    typeFont(form, QStringLiteral("DejaVu Serif"));
+    const auto serif = expectedInk(QStringLiteral("Lumora"), p1, 24, image.Width, image.Height, QStringLiteral("DejaVu Serif"));
+    EXPECT_NE(serif, expectedInk(QStringLiteral("Lumora"), p1, 24, image.Width, image.Height));
+    EXPECT_EQ(wrongPixels(image, blank, serif, ink), 0u) << "the live text is in the new font";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A shape the size type does not allow is refused with a message that says
+// what to choose instead, and the shape box goes back.
+TEST_P(TextEndToEndTest, TunnelAndCurveRefusedWithTheSizeTypeNormalSayWhatToChoose)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    newDesign(*frame, GetParam());
+    toggleText();
+    ASSERT_NE(TextForm, nullptr);
+    TTextForm& form = *TextForm;
+    ASSERT_EQ(form.rzcbSizeType->currentIndex(), 0);
+    chooseByKeys(form.ComboBoxShape, { Qt::Key_Down, Qt::Key_Down, Qt::Key_Down });  // Tunnel
+    chooseByKeys(form.ComboBoxShape, { Qt::Key_End });  // Curve
+    ASSERT_EQ(Messages.size(), 2);
+    EXPECT_TRUE(Messages[0].contains("Tunnel") && Messages[0].contains("Fix Size")) << Messages[0].toStdString();
+    EXPECT_TRUE(Messages[1].contains("Curve") && Messages[1].contains("Fix Size")) << Messages[1].toStdString();
+    EXPECT_NE(form.ComboBoxShape->currentIndex(), 4);
+    for (const QString& caption : MessageCaptions)
+        EXPECT_FALSE(caption.isEmpty()) << "a message box titled by the program's name alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, TextEndToEndTest, ::testing::Values(8, 24));

@@ -3,6 +3,7 @@
 #include "foundation/StringTable.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -53,6 +54,28 @@ TEST_F(MessageCodes, EveryTableCodeHasAShippedText)
     EXPECT_EQ(MessageItemOf(0xC0000017), 101);
     EXPECT_EQ(GetMessageText(0x40000013), "Undefined Error");
     EXPECT_EQ(GetMessageText(0x12345678), "Undefined Error");
+}
+
+// Each code the program shows says in its own words what is wrong; a text
+// that only repeats the code number is a placeholder.
+TEST_F(MessageCodes, ShownCodesHaveTheirOwnTexts)
+{
+    // Codes of the table that no command of the program shows.
+    const TMessageCode notShown[] = { 0x40000020, 0x40000180, 0x40000181, 0x40000300, 0x40000500, 0x40000600,
+        0x40000602, 0x80000003, 0x80000005, 0x80000008, 0x80000010, 0x80000012, 0x80000013, 0x80000016, 0x80000019,
+        0x80000020, 0xC0000011, 0xC0000014, 0xC0000016 };
+    int codes = 0;
+    for (TMessageCode kind : { MessageKindError, MessageKindWarning, MessageKindInformation })
+        for (TMessageCode low = 0; low < 0x1000; ++low) {
+            const TMessageCode code = kind | low;
+            if (MessageItemOf(code) < 0 || std::find(std::begin(notShown), std::end(notShown), code) != std::end(notShown))
+                continue;
+            ++codes;
+            const QString text = GetMessageText(code);
+            EXPECT_FALSE(text.contains(QString::number(code, 16), Qt::CaseInsensitive)) << std::hex << code << ": " << text.toStdString();
+            EXPECT_FALSE(text.startsWith("Please check your input")) << std::hex << code;
+        }
+    EXPECT_GT(codes, 30);
 }
 
 TEST_F(MessageCodes, DialogKindButtonsAndTextByCode)

@@ -121,8 +121,9 @@ TEST_F(HotKeyEditor, KeysPressedOnAFreeCommandRow)
         { "F5 is no key to give", Qt::Key_F5, Qt::NoModifier, 0, "" },
     };
     for (const auto& c : cases) {
-        openForm();
+        // The command is free in the set in force when the editor opens.
         action("Main", "EnlargeCanvas")->SetShortCut(0);
+        openForm();
         const int row = focusRow("EnlargeCanvas");
         press(c.key, c.modifiers);
         EXPECT_EQ(action("Main", "EnlargeCanvas")->ShortCut(), c.value) << c.name;

@@ -1,0 +1,172 @@
+#include "LayoutChecks.h"
+
+#include "ReachabilityWalk.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSlider>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <vector>
+
+namespace lumora::test {
+namespace {
+
+QString plain(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    return text;
+}
+
+// The widest line of a caption in a widget's font.
+int textWidth(const QWidget* w, const QString& text)
+{
+    int widest = 0;
+    for (const QString& line : plain(text).split(u'\n'))
+        widest = std::max(widest, w->fontMetrics().horizontalAdvance(line));
+    return widest;
+}
+
+bool isControl(const QWidget* w)
+{
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w)
+        || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w)
+        || qobject_cast<const QLineEdit*>(w) || qobject_cast<const QGroupBox*>(w) || qobject_cast<const QSlider*>(w)
+        || qobject_cast<const QAbstractItemView*>(w);
+}
+
+// Parts of Qt's own composite widgets, laid out by Qt.
+bool insideQtComposite(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QComboBox*>(p)
+            || qobject_cast<const QAbstractItemView*>(p) || p->inherits("QTabBar") || p->inherits("QMdiSubWindow")
+            || p->inherits("QDialogButtonBox") || p->inherits("QCalendarWidget") || p->inherits("QFileDialog"))
+            return true;
+    return false;
+}
+
+void captionFaults(QWidget* w, const QString& path, const QString& key, QStringList& faults)
+{
+    auto cut = [&](const QString& what, int need, int have) {
+        if (need > have)
+            faults << QStringLiteral("%1: cut: %2 (%3 needs %4 of %5)").arg(key, path, what).arg(need).arg(have);
+    };
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        if (!label->wordWrap() && label->pixmap().isNull() && label->textFormat() != Qt::RichText
+            && !Qt::mightBeRichText(label->text()) && !label->text().isEmpty())
+            cut(plain(label->text()), textWidth(label, label->text()), label->contentsRect().width());
+    } else if (auto* box = qobject_cast<QCheckBox*>(w); box && !box->text().isEmpty()) {
+        cut(plain(box->text()), box->sizeHint().width(), box->width() + 1);
+    } else if (auto* radio = qobject_cast<QRadioButton*>(w); radio && !radio->text().isEmpty()) {
+        cut(plain(radio->text()), radio->sizeHint().width(), radio->width() + 1);
+    } else if (auto* push = qobject_cast<QPushButton*>(w); push && !push->text().isEmpty()) {
+        cut(plain(push->text()), textWidth(push, push->text()) + (push->icon().isNull() ? 0 : push->iconSize().width()) + 4,
+            push->width());
+    } else if (auto* tool = qobject_cast<QToolButton*>(w); tool && !tool->text().isEmpty()
+               && (tool->toolButtonStyle() == Qt::ToolButtonTextOnly || tool->icon().isNull())) {
+        cut(plain(tool->text()), textWidth(tool, tool->text()) + 2, tool->width());
+    } else if (auto* group = qobject_cast<QGroupBox*>(w); group && !group->title().isEmpty()) {
+        cut(plain(group->title()), textWidth(group, group->title()) + 12, group->width());
+    }
+    if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+        QHeaderView* header = nullptr;
+        if (auto* table = qobject_cast<QTableView*>(view))
+            header = table->horizontalHeader();
+        else if (auto* tree = qobject_cast<QTreeView*>(view))
+            header = tree->header();
+        if (header && header->isVisible() && header->model())
+            for (int section = 0; section < header->count(); ++section) {
+                if (header->isSectionHidden(section) || header->sectionSize(section) <= 0)
+                    continue;
+                const QString text = header->model()->headerData(section, Qt::Horizontal).toString();
+                if (!text.isEmpty())
+                    cut(QStringLiteral("column ") + text, header->fontMetrics().horizontalAdvance(text) + 6,
+                        header->sectionSize(section));
+            }
+    }
+}
+
+void placeFaults(QWidget* window, const QString& key, const QWidget* frame, QStringList& faults)
+{
+    if (window->windowType() != Qt::Tool)
+        return;
+    const QScreen* screen = window->screen();
+    const QRect place = window->frameGeometry();
+    if (screen && !screen->availableGeometry().contains(place))
+        faults << QStringLiteral("%1: off screen: (%2, %3, %4 x %5)")
+                      .arg(key)
+                      .arg(place.x())
+                      .arg(place.y())
+                      .arg(place.width())
+                      .arg(place.height());
+    const auto* main = qobject_cast<const QMainWindow*>(frame);
+    if (main && main->menuBar() && main->menuBar()->isVisible()) {
+        const QRect bar(main->menuBar()->mapToGlobal(QPoint(0, 0)), main->menuBar()->size());
+        if (bar.intersects(place))
+            faults << QStringLiteral("%1: over the menu bar").arg(key);
+    }
+}
+
+} // namespace
+
+QStringList LayoutFaults(QWidget* window, const QString& windowKey, const QWidget* frame)
+{
+    QStringList faults;
+    if (!window || !window->isVisible())
+        return faults;
+    if (window->isWindow() && window->windowTitle().trimmed().isEmpty())
+        faults << QStringLiteral("%1: no title").arg(windowKey);
+    placeFaults(window, windowKey, frame, faults);
+    const QList<QWidget*> all = window->findChildren<QWidget*>();
+    for (QWidget* w : all) {
+        // A tool window hosted by this one is checked as a window of its own.
+        if (w->window() != window || !w->isVisibleTo(window) || insideQtComposite(w, window) || w->width() <= 0)
+            continue;
+        const QString path = ReachabilityWalker::WidgetPath(w, window);
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            auto* tool = qobject_cast<QToolButton*>(w);
+            const bool shows = !button->text().isEmpty() || !button->icon().isNull()
+                || (tool && tool->arrowType() != Qt::NoArrow);
+            if (!shows && !qobject_cast<QCheckBox*>(w) && !qobject_cast<QRadioButton*>(w))
+                faults << QStringLiteral("%1: blank button: %2").arg(windowKey, path);
+        }
+        captionFaults(w, path, windowKey, faults);
+    }
+    // Siblings: visible controls of one parent that share pixels.
+    QList<QWidget*> parents { window };
+    for (QWidget* w : all)
+        if (w->window() == window && w->isVisibleTo(window) && !insideQtComposite(w, window) && !isControl(w))
+            parents << w;
+    for (QWidget* parent : parents) {
+        std::vector<QWidget*> controls;
+        for (QObject* child : parent->children())
+            if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow() && w->isVisibleTo(window) && isControl(w))
+                controls.push_back(w);
+        for (size_t i = 0; i < controls.size(); ++i)
+            for (size_t j = i + 1; j < controls.size(); ++j)
+                if (controls[i]->geometry().intersects(controls[j]->geometry()))
+                    faults << QStringLiteral("%1: overlap: %2 and %3")
+                                  .arg(windowKey, ReachabilityWalker::WidgetPath(controls[i], window),
+                                      ReachabilityWalker::WidgetPath(controls[j], window));
+    }
+    return faults;
+}
+
+} // namespace lumora::test
