@@ -8,7 +8,8 @@
 
 struct TVecPaintSettings {
     // A document point (x, y) lands on ((x - ScrollX) * ZoomIn / ZoomOut -
-    // OriginX, likewise y), truncated toward zero.
+    // OriginX, likewise y), rounded down (so that every tile of a render
+    // places a point alike).
     int32_t ZoomIn = 1;
     int32_t ZoomOut = 1;
     int32_t ScrollX = 0;

@@ -14,9 +14,30 @@
 namespace {
 
 // Integer box mapping: (v - scroll) * in div out - origin, in 64 bits.
+// Division and point mapping round down (not toward zero) so that a tile
+// whose origin lies right of a point draws it where the whole render does.
+int64_t floorDiv(int64_t a, int64_t b)
+{
+    const int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
 int32_t boxMap(int64_t v, int64_t scroll, int64_t in, int64_t out, int64_t origin)
 {
-    return int32_t((v - scroll) * in / std::max<int64_t>(1, out) - origin);
+    return int32_t(floorDiv((v - scroll) * in, std::max<int64_t>(1, out)) - origin);
+}
+
+// Strokes as filled outlines: fills sample pixel centres alike wherever
+// the target's edges lie, so tiles join without seams (thin aliased pens
+// would otherwise take a line-drawing road with its own end rules).
+void strokePath(QPainter& painter, const QPainterPath& path, const QPen& pen)
+{
+    if (pen.widthF() <= 0) {
+        painter.strokePath(path, pen);
+        return;
+    }
+    QPainterPathStroker stroker(pen);
+    painter.fillPath(stroker.createStroke(path), pen.brush());
 }
 
 } // namespace
@@ -73,15 +94,15 @@ QPointF TVecPainter::MapPoint(const TVecData& object, const QPointF& point) cons
 {
     const TVecPaintSettings& s = settings_;
     const double scale = double(s.ZoomIn) / double(std::max(1, s.ZoomOut));
-    return QPointF(std::trunc((point.x() - shiftX(object)) * scale - s.OriginX),
-        std::trunc((point.y() - shiftY(object)) * scale - s.OriginY));
+    return QPointF(std::floor((point.x() - shiftX(object)) * scale - s.OriginX),
+        std::floor((point.y() - shiftY(object)) * scale - s.OriginY));
 }
 
 double TVecPainter::mirrorAxisOnTarget() const
 {
     const TVecPaintSettings& s = settings_;
     const int64_t scroll = s.MirrorMode == 1 ? s.ScrollX : s.ScrollY;
-    return double((int64_t(s.MirrorAxis) - scroll) * s.ZoomIn / std::max(1, s.ZoomOut));
+    return double(floorDiv((int64_t(s.MirrorAxis) - scroll) * s.ZoomIn, std::max(1, s.ZoomOut)));
 }
 
 QPointF TVecPainter::mirrored(const QPointF& mapped, const QPointF& document) const
@@ -90,8 +111,8 @@ QPointF TVecPainter::mirrored(const QPointF& mapped, const QPointF& document) co
     const double scale = double(s.ZoomIn) / double(std::max(1, s.ZoomOut));
     const double a = mirrorAxisOnTarget();
     if (s.MirrorMode == 1)
-        return QPointF(std::trunc(2 * a - (document.x() - s.ScrollX) * scale - s.OriginX), mapped.y());
-    return QPointF(mapped.x(), std::trunc(2 * a - (document.y() - s.ScrollY) * scale - s.OriginY));
+        return QPointF(std::floor(2 * a - (document.x() - s.ScrollX) * scale - s.OriginX), mapped.y());
+    return QPointF(mapped.x(), std::floor(2 * a - (document.y() - s.ScrollY) * scale - s.OriginY));
 }
 
 QColor TVecPainter::TargetColor(uint32_t colorRef) const
@@ -283,15 +304,18 @@ void TVecPainter::drawArrows(const TVecData& object, const Shape& shape, const Q
         if (cap.Fill) {
             QPen edge(pen.color(), pen.widthF());
             edge.setJoinStyle(Qt::MiterJoin);
-            painter_.setPen(edge);
-            painter_.setBrush(pen.color());
-            painter_.drawPolygon(head);
+            QPainterPath outline;
+            outline.addPolygon(head);
+            outline.closeSubpath();
+            painter_.fillPath(outline, pen.color());
+            strokePath(painter_, outline, edge);
         } else {
             QPen edge(pen);
             edge.setStyle(Qt::SolidLine);
-            painter_.setPen(edge);
-            painter_.setBrush(Qt::NoBrush);
-            painter_.drawPolyline(QPolygonF({ head[1], head[0], head[2] }));
+            QPainterPath sides(head[1]);
+            sides.lineTo(head[0]);
+            sides.lineTo(head[2]);
+            strokePath(painter_, sides, edge);
         }
     }
 }
@@ -318,18 +342,11 @@ void TVecPainter::Draw(const TVecData& object)
     // Gradients draw in the fill colour until the gradient painter takes them.
     const QBrush brush(TargetColor(object.FillColor));
     auto strokeAndFill = [&](const QPainterPath& stroke, const QPainterPath& fill) {
-        painter_.setBrush(Qt::NoBrush);
-        painter_.setPen(pen);
         if (object.Kind == VecBezier)
-            painter_.drawPath(stroke);
-        if (!fill.isEmpty()) {
-            painter_.setPen(Qt::NoPen);
-            painter_.setBrush(brush);
-            painter_.drawPath(fill);
-            painter_.setBrush(Qt::NoBrush);
-            painter_.setPen(pen);
-        }
-        painter_.drawPath(stroke);
+            strokePath(painter_, stroke, pen);
+        if (!fill.isEmpty())
+            painter_.fillPath(fill, brush);
+        strokePath(painter_, stroke, pen);
     };
     strokeAndFill(shape.Stroke, shape.Fill);
     if (object.Kind == VecBezier && !shape.MirrorStroke.isEmpty())
@@ -352,15 +369,9 @@ void TVecPainter::DrawCoverage(const TVecData& object, const QColor& color)
     Shape shape;
     if (object.Kind != VecPathText && shapeOf(object, shape)) {
         const QPen pen = makePen(object, color);
-        painter_.setPen(pen);
-        painter_.setBrush(Qt::NoBrush);
-        painter_.drawPath(shape.Stroke);
-        if (!shape.Fill.isEmpty() || (object.Kind == VecBezier && object.HasGradient)) {
-            QPainterPath fill = shape.Fill.isEmpty() ? shape.Stroke : shape.Fill;
-            painter_.setPen(Qt::NoPen);
-            painter_.setBrush(color);
-            painter_.drawPath(fill);
-        }
+        strokePath(painter_, shape.Stroke, pen);
+        if (!shape.Fill.isEmpty() || (object.Kind == VecBezier && object.HasGradient))
+            painter_.fillPath(shape.Fill.isEmpty() ? shape.Stroke : shape.Fill, color);
         drawArrows(object, shape, pen);
     }
     painter_.restore();

@@ -37,7 +37,7 @@ public:
 
     // The object's Bounds on the target (with the move shift).
     QRect ViewBox(const TVecData& object) const;
-    // A document point on the target, truncated toward zero.
+    // A document point on the target, rounded down to a whole pixel.
     QPointF MapPoint(const TVecData& object, const QPointF& point) const;
     // The colour a COLORREF draws with on this target.
     QColor TargetColor(uint32_t colorRef) const;

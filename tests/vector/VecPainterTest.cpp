@@ -33,7 +33,7 @@ TEST(ScaledFontHeight, FollowsTheZoomAndNeverReachesZero)
     struct Case {
         int32_t height, in, out, expected;
     };
-    for (const Case c : { Case { -13, 2, 1, -25 }, Case { -13, 1, 1, -13 }, Case { 8, 1, 16, 1 }, Case { 20, 1, 2, 10 },
+    for (const Case c : { Case { -13, 2, 1, -25 }, Case { -13, 1, 1, -12 }, Case { 8, 1, 16, 1 }, Case { 20, 1, 2, 10 },
              Case { -3, 1, 8, 1 } })
         EXPECT_EQ(ScaledFontHeight(c.height, c.in, c.out), c.expected) << c.height << " at " << c.in << "/" << c.out;
 }

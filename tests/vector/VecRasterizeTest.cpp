@@ -70,7 +70,10 @@ TEST_P(RasterizeByDepth, TileByTileEqualsOneWholeRender)
     int differing = 0;
     for (int y = 0; y < Height; ++y)
         for (int x = 0; x < Width; ++x)
-            differing += pixel(whole, x, y) != pixel(tiled, x, y) ? 1 : 0;
+            if (pixel(whole, x, y) != pixel(tiled, x, y)) {
+                ++differing;
+                ADD_FAILURE() << "at " << x << "," << y << ": " << pixel(whole, x, y) << " vs " << pixel(tiled, x, y);
+            }
     EXPECT_EQ(differing, 0);
     EXPECT_GT(values(whole).size(), 3u);
     if (GetParam() == 8)
@@ -80,13 +83,20 @@ TEST_P(RasterizeByDepth, TileByTileEqualsOneWholeRender)
 
 INSTANTIATE_TEST_SUITE_P(Depths, RasterizeByDepth, ::testing::Values(24, 8));
 
+// The engine's side of the undo: objects come back on the current layer.
+class LayerHost : public TVectorUndoHost {
+public:
+    int32_t CurrentLayerKey() override { return 7; }
+};
+
 TEST(RasterizeRemoval, OnlyTheLayersObjectsLeaveAsOneUndoStep)
 {
     TVecList list;
     list.push_back(polygonPath({ { 1, 1 }, { 9, 9 } }, false, 7));
     list.push_back(polygonPath({ { 1, 9 }, { 9, 1 } }, false, 8));
     list.push_back(polygonPath({ { 2, 2 }, { 8, 2 } }, false, 7));
-    VQVectorUndo undo;
+    LayerHost host;
+    VQVectorUndo undo(&host);
     kit::KitBitmap b = target(10, 10, 24);
     TVecRasterJob job;
     job.LayerKey = 7;
