@@ -1,7 +1,7 @@
 // The vector tool as a user reaches it: opened from the tool palette, shapes
-// drawn on the canvas by mouse, undone and redone by keys, saved and
-// reopened, then rasterised into the layer by File > Rasterize; Ctrl+Z takes
-// the pixels back and the tool's Undo the objects.
+// drawn on the canvas by mouse, undone and redone from the Edit menu, saved and
+// reopened, then rasterised into the layer by File > Rasterize; Edit > Undo
+// takes the pixels back and the tool's Undo the objects.
 #include "DesignFrame.h"
 #include "FrameInput.h"
 
@@ -120,14 +120,18 @@ TEST_F(VectorToolEndToEnd, DrawUndoSaveReopenAndRasterize)
     click({ 210, 40 }, Qt::RightButton);
     EXPECT_EQ(objects().size(), 4u);
 
-    // Undo and redo by keys act on the objects.
+    // Edit > Undo and Redo act on the objects while the tool is open.
     const std::vector<TileRect> drawn = boxes();
-    activateFrame(*MainForm);
-    QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier);
-    QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier);
+    const uint32_t ink = objects()[0]->LineColor;
+    QMenu* edit = frameMenu(*MainForm, "EditItem");
+    QAction* undoItem = frameItem(*MainForm, "EUndoItem");
+    QAction* redoItem = frameItem(*MainForm, "ERedoItem");
+    ASSERT_TRUE(edit && undoItem && redoItem);
+    ASSERT_TRUE(clickMenuItem(*MainForm, edit, undoItem));
+    ASSERT_TRUE(clickMenuItem(*MainForm, edit, undoItem));
     EXPECT_EQ(objects().size(), 2u);
-    QTest::keyClick(canvas(), Qt::Key_Y, Qt::ControlModifier);
-    QTest::keyClick(canvas(), Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_TRUE(clickMenuItem(*MainForm, edit, redoItem));
+    ASSERT_TRUE(clickMenuItem(*MainForm, edit, redoItem));
     EXPECT_EQ(boxes(), drawn);
     ASSERT_EQ(MainMenuForm->ActiveToolId, tiVector);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
@@ -151,8 +155,7 @@ TEST_F(VectorToolEndToEnd, DrawUndoSaveReopenAndRasterize)
     EXPECT_EQ(boxes(), drawn);
     const QImage shown = canvas()->grab().toImage();
     const QPoint edge = at({ 50, 20 });
-    EXPECT_EQ(shown.pixelColor(edge).red(), 255);
-    EXPECT_LT(shown.pixelColor(edge).green(), 60);
+    EXPECT_EQ(shown.pixelColor(edge), QColor(ink & 0xFF, (ink >> 8) & 0xFF, (ink >> 16) & 0xFF));
 
     // File > Rasterize, Yes: the pixels are written and the objects gone.
     TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
@@ -170,11 +173,13 @@ TEST_F(VectorToolEndToEnd, DrawUndoSaveReopenAndRasterize)
     const std::vector<uint8_t> rasterized = imagePixels(image);
     ASSERT_NE(rasterized, before);
     const size_t edgeByte = (size_t(20) * size_t(image.Width) + 50) * 3;
-    EXPECT_EQ(rasterized[edgeByte + 2], 255);  // red of the rectangle's top side
+    // The rectangle's top side in the pen colour (rows hold blue, green, red).
+    EXPECT_EQ(rasterized[edgeByte], (ink >> 16) & 0xFF);
+    EXPECT_EQ(rasterized[edgeByte + 1], (ink >> 8) & 0xFF);
+    EXPECT_EQ(rasterized[edgeByte + 2], ink & 0xFF);
 
-    // Ctrl+Z restores the pixels; the tool's Undo brings the objects back.
-    activateFrame(*MainForm);
-    QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier);
+    // Edit > Undo restores the pixels; the tool's Undo brings the objects back.
+    ASSERT_TRUE(clickMenuItem(*MainForm, edit, undoItem));
     EXPECT_TRUE(imagePixels(image) == before);
     press(MainMenuForm->Button(TToolTag::sbVector));
     ASSERT_NE(VectorForm, nullptr);
