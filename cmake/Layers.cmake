@@ -36,6 +36,7 @@ set(LUMORA_LAYERS
   weave            11
   vectorio         11
   vectorizer       11
+  vectortool       11
   mapping3d        11
   print            11
   app              12

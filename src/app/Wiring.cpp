@@ -14,6 +14,7 @@
 #include "app/PreferencesWiring.h"
 #include "app/ReflectionToolWiring.h"
 #include "app/TextToolWiring.h"
+#include "app/VectorToolWiring.h"
 
 #include "app/ToolWiring.h"
 #include "colour/controls/DIB256Palette.h"
@@ -147,6 +148,7 @@ void WireProgram()
     WireFillTool();
     WireSpreadFillAndKasuri();
     WireTextTool();
+    WireVectorTool();
     WirePrinting();
     WireAutoRepeatTool();
     WireManualRepeatTool();

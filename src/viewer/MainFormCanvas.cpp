@@ -204,6 +204,9 @@ void TMainForm::FRasterizeItemClick()
     TUnionBitmap* mask = view.CurrentMask;
     const int32_t tiles = image.TileColumns * image.TileRows;
     const TileRect whole { 0, 0, image.Width, image.Height };
+    // The objects leave the list with the last tile, and only when every
+    // tile received them: a tile that could not be drawn keeps them.
+    bool everyTileDrawn = true;
     for (int32_t tile = 0; tile < tiles; ++tile) {
         const TileRect place = image.ClipToTile(tile, false, whole);
         if (mask) {
@@ -214,9 +217,12 @@ void TMainForm::FRasterizeItemClick()
             }
         }
         if (HDC dc = image.GetTileDC(tile)) {
-            Hooks::VectorEngine().RasterizeToTile(window, dc, place.left, place.top, tile == tiles - 1);
+            Hooks::VectorEngine().RasterizeToTile(window, dc, place.left, place.top,
+                everyTileDrawn && tile == tiles - 1);
             image.MarkTileChanged(tile);
             image.ReleaseTileDC(dc, tile);
+        } else {
+            everyTileDrawn = false;
         }
     }
     if (image.BitsPerPixel == 8 && mask)

@@ -52,7 +52,10 @@ bool shown(const QWidget* window)
 
 void TMainForm::EUndoItemClick()
 {
-    // The active tool ends first: an open stroke or selection belongs to it.
+    // In vector mode the vector undo takes the step. Otherwise the active
+    // tool ends first: an open stroke or selection belongs to it.
+    if (MainImageForm && Hooks::VectorEngine().VectorUndoStep(MainImageForm, false))
+        return;
     if (!MainImageForm || !Hooks::ToolPalette().CloseActiveTool(true))
         return;
     if (MainImageForm)
@@ -61,6 +64,8 @@ void TMainForm::EUndoItemClick()
 
 void TMainForm::ERedoItemClick()
 {
+    if (MainImageForm && Hooks::VectorEngine().VectorUndoStep(MainImageForm, true))
+        return;
     if (!MainImageForm || !Hooks::ToolPalette().CloseActiveTool(true))
         return;
     if (MainImageForm)
@@ -270,8 +275,9 @@ void TMainForm::UpdateFileItems()
 
 void TMainForm::UpdateEditItems()
 {
-    EUndoItem->setEnabled(canUndo(MainImageForm));
-    ERedoItem->setEnabled(canRedo(MainImageForm));
+    const int vectorSteps = MainImageForm ? Hooks::VectorEngine().VectorUndoState(MainImageForm) : -1;
+    EUndoItem->setEnabled(vectorSteps >= 0 ? (vectorSteps & 1) != 0 : canUndo(MainImageForm));
+    ERedoItem->setEnabled(vectorSteps >= 0 ? (vectorSteps & 2) != 0 : canRedo(MainImageForm));
     const bool document = MainImageForm != nullptr;
     ECutItem->setEnabled(document);
     ECopyItem->setEnabled(document);

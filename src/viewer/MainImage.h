@@ -22,6 +22,8 @@
 #include "imaging/DocumentHost.h"
 #include "imaging/LumoraBitmap.h"
 #include "imaging/TileRect.h"
+#include "vector/VecData.h"
+#include "vector/VecDocumentState.h"
 
 #include <QPoint>
 #include <QRect>
@@ -50,10 +52,8 @@ class TReflection;
 class TSarvikBitmap;
 class TUndo;
 class TUnionBitmap;
-class TVecData;
 class QMimeData;
 class QImage;
-class TVUndoData;
 class VQLayerImage;
 class VQRuler2D;
 class VQVectorUndo;
@@ -417,6 +417,8 @@ public:
     TCanvasMouseEvent OnCanvasMouseDown;
     TCanvasMouseEvent OnCanvasMouseMove;
     TCanvasMouseEvent OnCanvasMouseUp;
+    // A double click (its second press); without it the press is dropped.
+    TCanvasMouseEvent OnCanvasDoubleClick;
     // The id of a tool that recolours under pen strokes, 0 none: while that
     // tool is the active one the canvas strokes with the current pen into
     // the span writer the tool installed (OnPenSpan), one history step a
@@ -471,12 +473,12 @@ public:
     bool ArcRadials = false;
     bool ArcFan = true;
     std::vector<LineListData> TrackerPoints;
-    // The vector objects and their undo lists; the vector engine owns what
-    // they point at and frees it with the window (TVectorHook).
-    std::vector<TVecData*> VectorObjects;
-    std::vector<TVUndoData*> VectorUndoList;
-    std::vector<TVUndoData*> VectorRedoList;
+    // The vector objects (held with the design record, which reads and
+    // writes them), their undo (made and freed by the vector engine,
+    // TVectorHook) and the window's vector state.
+    TVecList& VectorObjects();
     VQVectorUndo* VectorUndo = nullptr;
+    TVecDocumentState VectorState;
     TStringTable StringTable;  // section "MainImage"
     bool MaskArea = false;
     QPoint CursorPos;

@@ -198,6 +198,11 @@ bool TMainImageForm::ResizePattern(CanvasSizeInfo& size, int bitsPerPixel, bool 
 
 // ---- opening a file -------------------------------------------------------------------------
 
+TVecList& TMainImageForm::VectorObjects()
+{
+    return record_->VectorStore.Objects;
+}
+
 TDesignDocument& TMainImageForm::DesignRecord()
 {
     TDesignDocument& record = *record_;

@@ -36,7 +36,7 @@ TDIB256Palette* paletteControl()
 
 bool TVectorHook::HasVectorObjects(TMainImageForm* form)
 {
-    return form && !form->VectorObjects.empty();
+    return form && !form->VectorObjects().empty();
 }
 
 void TPaletteWindowHook::SetPalette(TPalette* palette)

@@ -210,6 +210,13 @@ public:
     // Draws the objects of the image rectangle source onto dc, whose (0, 0)
     // is source's left-top corner.
     virtual void DrawObjectsToRect(TMainImageForm* form, HDC dc, const TileRect& source) {}
+    // Edit > Undo / Redo while the tool window is open: one step of the
+    // window's vector undo; false when the window is not in vector mode
+    // (the image history takes the command then).
+    virtual bool VectorUndoStep(TMainImageForm* form, bool redo) { return false; }
+    // In vector mode: bit 0 a vector step can be undone, bit 1 redone;
+    // -1 outside vector mode.
+    virtual int VectorUndoState(TMainImageForm* form) { return -1; }
 };
 
 // The repeat tools: the repeat drawers and the repeat preview window.

@@ -632,6 +632,13 @@ bool TMainImageForm::canvasMouse(QEvent* event)
     // A pen on a tablet strokes as the mouse does; its pressure reaches the
     // stroke through the pen's size (the pen window reads the tablet).
     enum { Press, Move, Release } kind;
+    if (event->type() == QEvent::MouseButtonDblClick && OnCanvasDoubleClick) {
+        auto* click = static_cast<QMouseEvent*>(event);
+        const QPoint point = CanvasToBitmap(click->position().toPoint());
+        OnCanvasDoubleClick(click->button(), click->modifiers(), point.x(), point.y());
+        event->accept();
+        return true;
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::TabletPress:

@@ -1,0 +1,42 @@
+#include "app/VectorToolWiring.h"
+
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+#include "vectortool/VecDraw.h"
+#include "vectortool/VectorForm.h"
+
+namespace {
+
+// The vector tool window as the tool palette drives it.
+class TVectorTool : public TToolForm {
+public:
+    explicit TVectorTool(QWidget* owner) : form_(new TVectorForm(owner))
+    {
+        form_->OnCloseRequest = [] {
+            if (MainMenuForm)
+                MainMenuForm->PostCloseActiveTool();
+        };
+    }
+    ~TVectorTool() override { delete form_; }
+
+    QWidget* Form() override { return form_; }
+    void InitForm(int flag) override { form_->EnterVectorMode(flag == 1); }
+    bool CloseTool(bool) override
+    {
+        form_->LeaveVectorMode();
+        return true;
+    }
+    void MainImageKeyDown(int key, Qt::KeyboardModifiers shift) override { form_->MainImageKeyDown(key, shift); }
+    void ExecuteCommand(const QString& caption) override { form_->ExecuteCommand(caption); }
+
+private:
+    TVectorForm* form_;
+};
+
+} // namespace
+
+void WireVectorTool()
+{
+    InstallVecDraw();
+    RegisterToolForm(tiVector, [](QWidget* owner) -> TToolForm* { return new TVectorTool(owner); });
+}

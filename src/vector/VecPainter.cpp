@@ -1,0 +1,378 @@
+#include "vector/VecPainter.h"
+
+#include "platform/gdi/GlyphOutline.h"
+#include "platform/gdi/PaletteMatcher.h"
+#include "vector/ArrowHead.h"
+#include "vector/LogFont.h"
+
+#include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Integer box mapping: (v - scroll) * in div out - origin, in 64 bits.
+// Division and point mapping round down (not toward zero) so that a tile
+// whose origin lies right of a point draws it where the whole render does.
+int64_t floorDiv(int64_t a, int64_t b)
+{
+    const int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+int32_t boxMap(int64_t v, int64_t scroll, int64_t in, int64_t out, int64_t origin)
+{
+    return int32_t(floorDiv((v - scroll) * in, std::max<int64_t>(1, out)) - origin);
+}
+
+// Strokes as filled outlines: fills sample pixel centres alike wherever
+// the target's edges lie, so tiles join without seams (thin aliased pens
+// would otherwise take a line-drawing road with its own end rules).
+void strokePath(QPainter& painter, const QPainterPath& path, const QPen& pen)
+{
+    if (pen.widthF() <= 0) {
+        painter.strokePath(path, pen);
+        return;
+    }
+    QPainterPathStroker stroker(pen);
+    painter.fillPath(stroker.createStroke(path), pen.brush());
+}
+
+} // namespace
+
+int32_t ScaledFontHeight(int32_t lfHeight, int32_t zoomIn, int32_t zoomOut)
+{
+    const int64_t scaled = int64_t(lfHeight) * zoomIn / std::max(1, zoomOut);
+    const int32_t height = int32_t(std::trunc(double(scaled) + 0.5));
+    return height == 0 ? 1 : height;
+}
+
+std::vector<int> SpeedDashPattern(const TVecData& object)
+{
+    const int count = std::clamp(int(object.DashCount), 0, int(object.DashLengths.size()));
+    const double width = object.LineWidth;
+    const bool round = object.RoundCaps != 0;
+    std::vector<int> runs;
+    for (int i = 0; i < count; ++i) {
+        const double length = object.DashLengths[size_t(i)] * width;
+        if (i % 2 == 0)
+            runs.push_back(round ? (length <= width ? 1 : int(length - width)) : int(length));
+        else
+            runs.push_back(int(round ? length + width : length));
+    }
+    return runs;
+}
+
+TVecPainter::TVecPainter(QPainter& painter, const TVecPaintSettings& settings)
+    : painter_(painter), settings_(settings)
+{
+}
+
+int32_t TVecPainter::shiftX(const TVecData& object) const
+{
+    return settings_.MovingSelection && object.Selected ? settings_.ScrollX - settings_.MoveDX : settings_.ScrollX;
+}
+
+int32_t TVecPainter::shiftY(const TVecData& object) const
+{
+    return settings_.MovingSelection && object.Selected ? settings_.ScrollY - settings_.MoveDY : settings_.ScrollY;
+}
+
+QRect TVecPainter::ViewBox(const TVecData& object) const
+{
+    const TVecPaintSettings& s = settings_;
+    const int32_t left = boxMap(object.Bounds.left, shiftX(object), s.ZoomIn, s.ZoomOut, s.OriginX);
+    const int32_t top = boxMap(object.Bounds.top, shiftY(object), s.ZoomIn, s.ZoomOut, s.OriginY);
+    const int32_t right = boxMap(object.Bounds.right, shiftX(object), s.ZoomIn, s.ZoomOut, s.OriginX);
+    const int32_t bottom = boxMap(object.Bounds.bottom, shiftY(object), s.ZoomIn, s.ZoomOut, s.OriginY);
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+QPointF TVecPainter::MapPoint(const TVecData& object, const QPointF& point) const
+{
+    const TVecPaintSettings& s = settings_;
+    const double scale = double(s.ZoomIn) / double(std::max(1, s.ZoomOut));
+    return QPointF(std::floor((point.x() - shiftX(object)) * scale - s.OriginX),
+        std::floor((point.y() - shiftY(object)) * scale - s.OriginY));
+}
+
+double TVecPainter::mirrorAxisOnTarget() const
+{
+    const TVecPaintSettings& s = settings_;
+    const int64_t scroll = s.MirrorMode == 1 ? s.ScrollX : s.ScrollY;
+    return double(floorDiv((int64_t(s.MirrorAxis) - scroll) * s.ZoomIn, std::max(1, s.ZoomOut)));
+}
+
+QPointF TVecPainter::mirrored(const QPointF& mapped, const QPointF& document) const
+{
+    const TVecPaintSettings& s = settings_;
+    const double scale = double(s.ZoomIn) / double(std::max(1, s.ZoomOut));
+    const double a = mirrorAxisOnTarget();
+    if (s.MirrorMode == 1)
+        return QPointF(std::floor(2 * a - (document.x() - s.ScrollX) * scale - s.OriginX), mapped.y());
+    return QPointF(mapped.x(), std::floor(2 * a - (document.y() - s.ScrollY) * scale - s.OriginY));
+}
+
+QColor TVecPainter::TargetColor(uint32_t colorRef) const
+{
+    const uint8_t red = colorRef & 0xFF, green = (colorRef >> 8) & 0xFF, blue = (colorRef >> 16) & 0xFF;
+    if (!settings_.Palette)
+        return QColor(red, green, blue);
+    const int index = gdi::PaletteMatcher::nearestIn(settings_.Palette, settings_.PaletteCount, blue, green, red);
+    return QColor(index, index, index);
+}
+
+bool TVecPainter::smoothed(const TVecData& object) const
+{
+    return settings_.PaletteCount == 0 && !settings_.SpeedRoad && !settings_.NoSmoothing && object.AntiAlias != 0;
+}
+
+double TVecPainter::penWidth(const TVecData& object) const
+{
+    const double w = double(settings_.ZoomIn) * object.LineWidth / double(std::max(1, settings_.ZoomOut));
+    if (!settings_.SpeedRoad)
+        return w;
+    return w < 0.5 ? 1.0 : std::trunc(w + 0.5);
+}
+
+QPen TVecPainter::makePen(const TVecData& object, const QColor& color) const
+{
+    QPen pen(color);
+    const double width = penWidth(object);
+    pen.setWidthF(width);
+    const bool round = object.RoundCaps != 0;
+    pen.setCapStyle(round ? Qt::RoundCap : Qt::FlatCap);
+    pen.setJoinStyle(round ? Qt::RoundJoin : Qt::MiterJoin);
+    pen.setMiterLimit(10.0);
+    switch (object.DashStyle) {
+    case 1:
+        pen.setStyle(Qt::DashLine);
+        break;
+    case 2:
+        pen.setStyle(Qt::DotLine);
+        break;
+    case 3:
+        pen.setStyle(Qt::DashDotLine);
+        break;
+    case 4:
+        pen.setStyle(Qt::DashDotDotLine);
+        break;
+    case 5:
+        // Custom dashes keep their lengths on the plain-line road; smoothed
+        // they draw solid until the dash painter takes them.
+        if (settings_.SpeedRoad) {
+            const std::vector<int> runs = SpeedDashPattern(object);
+            if (runs.size() >= 2) {
+                QList<qreal> pattern;
+                const double unit = std::max(1.0, width);
+                for (int run : runs)
+                    pattern.push_back(std::max(1, run) / unit);
+                pen.setDashPattern(pattern);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return pen;
+}
+
+// Strokes of a path object: the cubic Beziers through the 3n+1 points, once
+// more over the first segment when the path is closed and solid (the start
+// then gets a join instead of two caps), unless a start arrow ends it.
+void TVecPainter::bezierShape(const TVecData& object, Shape& shape) const
+{
+    const int n = object.Count;
+    const auto& p = shape.Points;
+    const bool extended = object.Closed && object.DashStyle == 0 && object.GetArrowFlag(0) == 0;
+    auto build = [&](auto at, QPainterPath& stroke, QPainterPath& fill) {
+        QPainterPath path(at(0));
+        for (int i = 0; i < n; ++i)
+            path.cubicTo(at(3 * i + 1), at(3 * i + 2), at(3 * i + 3));
+        if (object.Filled) {
+            fill = path;
+            fill.setFillRule(object.WindingFill ? Qt::WindingFill : Qt::OddEvenFill);
+        }
+        if (extended)
+            path.cubicTo(at(1), at(2), at(3));
+        stroke = path;
+    };
+    build([&](int i) { return p[size_t(i)]; }, shape.Stroke, shape.Fill);
+    if (settings_.MirrorMode == 1 || settings_.MirrorMode == 2)
+        build([&](int i) { return mirrored(p[size_t(i)], object.Points[size_t(i)]); }, shape.MirrorStroke,
+            shape.MirrorFill);
+}
+
+bool TVecPainter::shapeOf(const TVecData& object, Shape& shape) const
+{
+    switch (object.Kind) {
+    case VecPolyLine:
+    case VecBezier: {
+        const int n = object.Count;
+        if (n < 1 || object.Points.size() < size_t(3 * n + 1))
+            return false;
+        shape.Points.reserve(size_t(3 * n + 1));
+        for (int i = 0; i < 3 * n + 1; ++i)
+            shape.Points.push_back(MapPoint(object, object.Points[size_t(i)]));
+        if (object.Kind == VecBezier) {
+            bezierShape(object, shape);
+            return true;
+        }
+        QPainterPath path(shape.Points[0]);
+        for (int i = 1; i <= n; ++i)
+            path.lineTo(shape.Points[size_t(i)]);
+        if (object.Closed)
+            path.closeSubpath();
+        shape.Stroke = path;
+        return true;
+    }
+    case VecRectangle:
+    case VecEllipse: {
+        const QRect box = ViewBox(object);
+        const QRectF r(box.left(), box.top(), box.width(), box.height());
+        QPainterPath path;
+        if (object.Kind == VecEllipse)
+            path.addEllipse(r);
+        else if (object.RoundCaps) {
+            const double corner = std::trunc(object.LineWidth * 0.5);
+            path.addRoundedRect(r, corner / 2, corner / 2);
+        } else
+            path.addRect(r);
+        shape.Stroke = path;
+        if (object.Filled || object.HasGradient)
+            shape.Fill = path;
+        return true;
+    }
+    case VecPathText: {
+        // Rich texts show as their box until the rich-text painter draws them.
+        if (object.Points.size() < 5)
+            return false;
+        QPainterPath path(MapPoint(object, object.Points[0]));
+        for (int i = 1; i < 4; ++i)
+            path.lineTo(MapPoint(object, object.Points[size_t(i)]));
+        path.closeSubpath();
+        shape.Stroke = path;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+QPainterPath TVecPainter::TextPath(const TVecData& object) const
+{
+    gdi::GlyphFontRequest font;
+    font.Face = FaceName(object.Font);
+    font.Height = ScaledFontHeight(object.Font.lfHeight, settings_.ZoomIn, settings_.ZoomOut);
+    font.Bold = object.Font.lfWeight >= 600;
+    font.Italic = object.Font.lfItalic != 0;
+    QPainterPath path = gdi::TextOutline(font, object.Text);
+    const QRect box = ViewBox(object);
+    QTransform place;
+    place.translate(box.left(), box.top());
+    if (object.Font.lfEscapement != 0)
+        place.rotate(-object.Font.lfEscapement / 10.0);
+    return place.map(path);
+}
+
+void TVecPainter::drawArrows(const TVecData& object, const Shape& shape, const QPen& pen)
+{
+    if (object.GetArrowFlag(0) != 1 || !object.ArrowCap || shape.Points.size() < 2)
+        return;
+    const auto& p = shape.Points;
+    // The tangent at an end: the nearest point that differs from it.
+    auto toward = [&](size_t end, int step) {
+        for (size_t i = end + step; i < p.size(); i += step) {
+            if (p[i] != p[end])
+                return p[i];
+            if (i == 0)
+                break;
+        }
+        return p[end];
+    };
+    const TArrowCap& cap = *object.ArrowCap;
+    std::vector<QPolygonF> heads { ArrowHeadPolygon(p.front(), toward(0, 1), pen.widthF(), cap) };
+    if (cap.Both) {
+        const size_t last = object.Kind == VecBezier ? size_t(3 * object.Count) : size_t(object.Count);
+        heads.push_back(ArrowHeadPolygon(p[last], toward(last, -1), pen.widthF(), cap));
+    }
+    for (const QPolygonF& head : heads) {
+        if (head.isEmpty())
+            continue;
+        if (cap.Fill) {
+            QPen edge(pen.color(), pen.widthF());
+            edge.setJoinStyle(Qt::MiterJoin);
+            QPainterPath outline;
+            outline.addPolygon(head);
+            outline.closeSubpath();
+            painter_.fillPath(outline, pen.color());
+            strokePath(painter_, outline, edge);
+        } else {
+            QPen edge(pen);
+            edge.setStyle(Qt::SolidLine);
+            QPainterPath sides(head[1]);
+            sides.lineTo(head[0]);
+            sides.lineTo(head[2]);
+            strokePath(painter_, sides, edge);
+        }
+    }
+}
+
+void TVecPainter::Draw(const TVecData& object)
+{
+    if (object.PathOwner || !object.Children.empty())
+        return;
+    painter_.save();
+    painter_.setRenderHint(QPainter::Antialiasing, smoothed(object));
+    if (object.Kind == VecPlainText) {
+        painter_.setPen(Qt::NoPen);
+        painter_.setBrush(TargetColor(object.LineColor));
+        painter_.drawPath(TextPath(object));
+        painter_.restore();
+        return;
+    }
+    Shape shape;
+    if (!shapeOf(object, shape)) {
+        painter_.restore();
+        return;
+    }
+    const QPen pen = makePen(object, TargetColor(object.LineColor));
+    // Gradients draw in the fill colour until the gradient painter takes them.
+    const QBrush brush(TargetColor(object.FillColor));
+    auto strokeAndFill = [&](const QPainterPath& stroke, const QPainterPath& fill) {
+        if (object.Kind == VecBezier)
+            strokePath(painter_, stroke, pen);
+        if (!fill.isEmpty())
+            painter_.fillPath(fill, brush);
+        strokePath(painter_, stroke, pen);
+    };
+    strokeAndFill(shape.Stroke, shape.Fill);
+    if (object.Kind == VecBezier && !shape.MirrorStroke.isEmpty())
+        strokeAndFill(shape.MirrorStroke, shape.MirrorFill);
+    drawArrows(object, shape, pen);
+    painter_.restore();
+}
+
+void TVecPainter::DrawCoverage(const TVecData& object, const QColor& color)
+{
+    painter_.save();
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    if (object.Kind == VecPlainText) {
+        painter_.setPen(Qt::NoPen);
+        painter_.setBrush(color);
+        painter_.drawPath(TextPath(object));
+        painter_.restore();
+        return;
+    }
+    Shape shape;
+    if (object.Kind != VecPathText && shapeOf(object, shape)) {
+        const QPen pen = makePen(object, color);
+        strokePath(painter_, shape.Stroke, pen);
+        if (!shape.Fill.isEmpty() || (object.Kind == VecBezier && object.HasGradient))
+            painter_.fillPath(shape.Fill.isEmpty() ? shape.Stroke : shape.Fill, color);
+        drawArrows(object, shape, pen);
+    }
+    painter_.restore();
+}

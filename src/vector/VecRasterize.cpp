@@ -1,0 +1,82 @@
+#include "vector/VecRasterize.h"
+
+#include "platform/gdi/DeviceContext.h"
+#include "vector/VecPainter.h"
+#include "vector/VectorUndo.h"
+#include "vector/WordList.h"
+
+#include <algorithm>
+
+#include <QPainter>
+
+namespace {
+
+TVecPaintSettings tileSettings(gdi::DeviceContext& dc, const TVecRasterJob& job)
+{
+    TVecPaintSettings settings;
+    settings.ScrollX = job.OriginX;
+    settings.ScrollY = job.OriginY;
+    settings.NoSmoothing = job.NoSmoothing;
+    if (dc.bitsPerPixel() <= 8) {
+        settings.Palette = job.Palette ? job.Palette : dc.bitmap() ? dc.bitmap()->palette : nullptr;
+        settings.PaletteCount = 1 << std::min(8, dc.bitsPerPixel());
+    }
+    return settings;
+}
+
+} // namespace
+
+bool RasterizeObjects(gdi::DeviceContext& dc, TVecList& list, const TVecRasterJob& job)
+{
+    QPainter& painter = dc.painter();
+    if (!painter.isActive())
+        return false;
+    TVecPainter objectPainter(painter, tileSettings(dc, job));
+    for (const auto& object : list)
+        if (object->IsOnLayer(job.LayerKey))
+            objectPainter.Draw(*object);
+    dc.endPaint();
+    if (job.Remove)
+        RemoveLayerObjects(list, job.LayerKey, job.Undo);
+    return true;
+}
+
+bool RasterizeObjectMask(gdi::DeviceContext& dc, const TVecList& list, const TVecRasterJob& job)
+{
+    QPainter& painter = dc.painter();
+    if (!painter.isActive())
+        return false;
+    TVecPaintSettings settings = tileSettings(dc, job);
+    TVecPainter objectPainter(painter, settings);
+    const QColor black = objectPainter.TargetColor(0x000000);
+    for (const auto& object : list)
+        if (object->IsOnLayer(job.LayerKey))
+            objectPainter.DrawCoverage(*object, black);
+    dc.endPaint();
+    return true;
+}
+
+void RemoveLayerObjects(TVecList& list, int32_t layerKey, VQVectorUndo* undo)
+{
+    bool newBundle = true;
+    for (int32_t i = 0; i < int32_t(list.size()); ++i) {
+        TVecData& object = *list[size_t(i)];
+        if (!object.IsOnLayer(layerKey) || object.PathOwner)
+            continue;
+        TVecData* path = object.Words ? object.Words->Path : nullptr;
+        if (undo)
+            undo->Record(object.Words ? UndoTextDelete : UndoDelete, i, &list, 0, newBundle);
+        newBundle = false;
+        if (path) {
+            const auto at = std::find_if(list.begin(), list.end(), [path](const auto& o) { return o.get() == path; });
+            if (at != list.end()) {
+                const int32_t pathIndex = int32_t(at - list.begin());
+                list.erase(at);
+                if (pathIndex <= i)
+                    --i;
+            }
+        }
+        list.erase(list.begin() + i);
+        --i;
+    }
+}

@@ -1,0 +1,45 @@
+#include "vector/VecScreenPaint.h"
+
+#include "vector/VecPainter.h"
+#include "vector/WordList.h"
+
+#include <QPainter>
+
+QRect VisibilityBox(const TVecPainter& painter, const TVecData& object)
+{
+    QRect box = painter.ViewBox(object);
+    if (object.Kind != VecPathText)
+        return box;
+    if (object.Words && object.Words->Path) {
+        const TVecData& path = *object.Words->Path;
+        const int widen = object.Words->LineCount() == 0 ? 0 : 3 * object.Words->GetLine(0)->LineHeight;
+        return painter.ViewBox(path).adjusted(-widen, -widen, widen, widen);
+    }
+    for (const QPointF& p : object.Points) {
+        const QPointF mapped = painter.MapPoint(object, p);
+        box = box.united(QRect(QPoint(int(mapped.x()), int(mapped.y())), QSize(1, 1)));
+    }
+    return box;
+}
+
+bool OutsideView(const QRect& box, int32_t width, int32_t height)
+{
+    // QRect's right and bottom are one less than the mapped edges.
+    const int right = box.right() + 1, bottom = box.bottom() + 1;
+    return (box.left() < 0 && right < 0) || (box.top() < 0 && bottom < 0) || (box.left() > width && right > width)
+        || (box.top() > height && bottom > height);
+}
+
+void DrawObjectsOnScreen(QPainter& painter, TVecList& list, const TVecScreenView& view)
+{
+    TVecPainter objectPainter(painter, view.Settings);
+    for (const auto& object : list) {
+        if (!object->IsOnLayer(view.LayerKey))
+            continue;
+        if (!view.Settings.MovingSelection && OutsideView(VisibilityBox(objectPainter, *object), view.Width, view.Height))
+            continue;
+        objectPainter.Draw(*object);
+        if (!view.ShowSelection)
+            object->Selected = 0;
+    }
+}

@@ -1,0 +1,198 @@
+#include "vectortool/VecDraw.h"
+
+#include "imaging/UnionBitmap.h"
+#include "platform/gdi/DeviceContext.h"
+#include "vector/VecArea.h"
+#include "vector/VecRasterize.h"
+#include "vector/VecScreenPaint.h"
+#include "vector/VectorUndo.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
+
+#include <QPainter>
+
+TVecDraw* VecDraw = nullptr;
+
+void InstallVecDraw()
+{
+    static TVecDraw engine;
+    VecDraw = &engine;
+    VectorHook = &engine;
+}
+
+TVecDraw::~TVecDraw()
+{
+    if (VectorHook == this)
+        VectorHook = nullptr;
+    if (VecDraw == this)
+        VecDraw = nullptr;
+}
+
+int32_t TVecDraw::LayerKeyOf(const TMainImageForm& form)
+{
+    const TUnionBitmap* image = form.iMainImage ? form.iMainImage->CurrentBitmap : nullptr;
+    return image ? image->LayerKey : 0;
+}
+
+TVecPaintSettings TVecDraw::ViewSettings(const TMainImageForm& form, int px, int py)
+{
+    TVecPaintSettings s;
+    const VQLayerImage& view = *form.iMainImage;
+    s.ZoomIn = std::max(1, view.ZoomIn);
+    s.ZoomOut = std::max(1, view.ZoomOut);
+    s.ScrollX = view.PositionX;
+    s.ScrollY = view.PositionY;
+    s.OriginX = px;
+    s.OriginY = py;
+    const TVecDocumentState& state = form.VectorState;
+    s.NoSmoothing = state.NoSmoothingA != 0;
+    if (state.MirrorOn && (state.MirrorMode == 1 || state.MirrorMode == 2)) {
+        s.MirrorMode = state.MirrorMode;
+        s.MirrorAxis = state.MirrorMode == 1 ? state.MirrorAxisX : state.MirrorAxisY;
+    }
+    s.MovingSelection = state.MovingSelection != 0;
+    return s;
+}
+
+VQVectorUndo& TVecDraw::UndoOf(TMainImageForm& form)
+{
+    if (!form.VectorUndo)
+        form.VectorUndo = new VQVectorUndo(this);
+    return *form.VectorUndo;
+}
+
+void TVecDraw::AttachImageForm(TMainImageForm* form)
+{
+    if (!form)
+        return;
+    form_ = form;
+    if (tool_ && tool_->Follow)
+        tool_->Follow(form);
+}
+
+void TVecDraw::ResetImageState(TMainImageForm* form)
+{
+    if (form)
+        form->VectorState.Reset();
+}
+
+void TVecDraw::FreeDocumentVectors(TMainImageForm* form)
+{
+    if (!form)
+        return;
+    delete form->VectorUndo;
+    form->VectorUndo = nullptr;
+    if (form_ == form)
+        form_ = nullptr;
+}
+
+bool TVecDraw::HasDrawableObjects(TMainImageForm* form)
+{
+    return form && HasAntialiasedObjects(form->VectorObjects(), LayerKeyOf(*form), false);
+}
+
+void TVecDraw::drawObjects(HDC dc, int px, int py, TMainImageForm* form, bool speed)
+{
+    if (!dc || !form || !form->iMainImage)
+        return;
+    QPainter& painter = dc->painter();
+    if (!painter.isActive())
+        return;
+    painter.save();
+    TVecScreenView view;
+    view.Settings = ViewSettings(*form, px, py);
+    view.Settings.SpeedRoad = speed;
+    view.LayerKey = LayerKeyOf(*form);
+    view.Width = form->iMainImage->GetCanvasWidth();
+    view.Height = form->iMainImage->GetCanvasHeight();
+    view.ShowSelection = form->VectorState.ShowSelection != 0;
+    DrawObjectsOnScreen(painter, form->VectorObjects(), view);
+    if (tool_ && tool_->PaintPreview && form == form_)
+        tool_->PaintPreview(painter, view.Settings);
+    painter.restore();
+}
+
+void TVecDraw::DrawObjectsGdi(HDC dc, int px, int py, int, int, TMainImageForm* form)
+{
+    drawObjects(dc, px, py, form, true);
+}
+
+void TVecDraw::DrawObjectsGdiPlus(HDC dc, int px, int py, int, int, TMainImageForm* form)
+{
+    drawObjects(dc, px, py, form, form && form->VectorState.FastRedraw != 0);
+}
+
+void TVecDraw::RasterizeToTile(TMainImageForm* form, HDC dc, int left, int top, bool last)
+{
+    if (!form || !dc) {
+        tileFailed_ = !last;
+        return;
+    }
+    TVecRasterJob job;
+    job.LayerKey = LayerKeyOf(*form);
+    job.OriginX = left;
+    job.OriginY = top;
+    job.NoSmoothing = form->VectorNoAntiAlias != 0 || form->VectorState.NoSmoothingB != 0;
+    job.Remove = last && !tileFailed_;
+    job.Undo = &UndoOf(*form);
+    job.Palette = form->RGBQuads.data();
+    if (!RasterizeObjects(*dc, form->VectorObjects(), job))
+        tileFailed_ = true;
+    if (last)
+        tileFailed_ = false;
+}
+
+void TVecDraw::RasterizeMaskToTile(TMainImageForm* form, HDC dc, int left, int top)
+{
+    if (!form || !dc)
+        return;
+    TVecRasterJob job;
+    job.LayerKey = LayerKeyOf(*form);
+    job.OriginX = left;
+    job.OriginY = top;
+    RasterizeObjectMask(*dc, form->VectorObjects(), job);
+}
+
+void TVecDraw::DrawObjectsToRect(TMainImageForm* form, HDC dc, const TileRect& source)
+{
+    if (!form || !dc)
+        return;
+    TVecRasterJob job;
+    job.LayerKey = LayerKeyOf(*form);
+    job.OriginX = source.left;
+    job.OriginY = source.top;
+    job.NoSmoothing = form->VectorNoAntiAlias != 0;
+    job.Palette = form->RGBQuads.data();
+    RasterizeObjects(*dc, form->VectorObjects(), job);
+}
+
+bool TVecDraw::UndoVector(TMainImageForm& form, bool redo)
+{
+    VQVectorUndo& undo = UndoOf(form);
+    if (redo ? !undo.CanRedo() : !undo.CanUndo())
+        return false;
+    if (redo)
+        undo.Redo();
+    else
+        undo.Undo();
+    form.SetModified(true);
+    if (form.iMainImage)
+        form.iMainImage->Invalidate();
+    return true;
+}
+
+bool TVecDraw::VectorUndoStep(TMainImageForm* form, bool redo)
+{
+    if (!tool_ || !form)
+        return false;
+    UndoVector(*form, redo);
+    return true;
+}
+
+int TVecDraw::VectorUndoState(TMainImageForm* form)
+{
+    if (!tool_ || !form)
+        return -1;
+    VQVectorUndo& undo = UndoOf(*form);
+    return (undo.CanUndo() ? 1 : 0) | (undo.CanRedo() ? 2 : 0);
+}

@@ -1,0 +1,69 @@
+// The vector engine: one for the whole run, bound to one document window at
+// a time. It draws the window's objects over its view, renders them into
+// image tiles and pictures, keeps each window's vector undo and links the
+// vector tool window to the window it edits.
+#pragma once
+
+#include "vector/VecPaintSettings.h"
+#include "vector/VectorUndoHost.h"
+#include "viewer/MainImageHooks.h"
+
+#include <functional>
+
+class QPainter;
+class VQVectorUndo;
+
+class TVecDraw : public TVectorHook, public TVectorUndoHost {
+public:
+    TVecDraw() = default;
+    ~TVecDraw() override;
+
+    // The tool window, while open: it follows the bound window, paints its
+    // stroke over the view and takes Undo/Redo in vector mode.
+    struct ToolLink {
+        std::function<void(TMainImageForm*)> Follow;
+        std::function<void(QPainter&, const TVecPaintSettings&)> PaintPreview;
+    };
+    void SetToolLink(const ToolLink* link) { tool_ = link; }
+
+    TMainImageForm* BoundForm() const { return form_; }
+    // The window's vector undo, made on first use.
+    VQVectorUndo& UndoOf(TMainImageForm& form);
+    // The key of the window's current layer (0 without an image).
+    static int32_t LayerKeyOf(const TMainImageForm& form);
+    // The view mapping of the window, for a dc whose (0, 0) is view pixel
+    // (px, py).
+    static TVecPaintSettings ViewSettings(const TMainImageForm& form, int px, int py);
+    // One step back or forward; false when there is none.
+    bool UndoVector(TMainImageForm& form, bool redo);
+
+    // TVectorHook
+    bool ToolWindowExists() override { return tool_ != nullptr; }
+    void AttachImageForm(TMainImageForm* form) override;
+    void ResetImageState(TMainImageForm* form) override;
+    void FreeDocumentVectors(TMainImageForm* form) override;
+    bool HasDrawableObjects(TMainImageForm* form) override;
+    void DrawObjectsGdi(HDC dc, int px, int py, int vw, int vh, TMainImageForm* form) override;
+    void DrawObjectsGdiPlus(HDC dc, int px, int py, int vw, int vh, TMainImageForm* form) override;
+    void RasterizeToTile(TMainImageForm* form, HDC dc, int left, int top, bool last) override;
+    void RasterizeMaskToTile(TMainImageForm* form, HDC dc, int left, int top) override;
+    void DrawObjectsToRect(TMainImageForm* form, HDC dc, const TileRect& source) override;
+    bool VectorUndoStep(TMainImageForm* form, bool redo) override;
+    int VectorUndoState(TMainImageForm* form) override;
+
+    // TVectorUndoHost
+    int32_t CurrentLayerKey() override { return form_ ? LayerKeyOf(*form_) : 0; }
+
+private:
+    void drawObjects(HDC dc, int px, int py, TMainImageForm* form, bool speed);
+
+    TMainImageForm* form_ = nullptr;
+    const ToolLink* tool_ = nullptr;
+    // A tile of the current rasterise run could not be drawn: the objects
+    // stay in the list at its last tile.
+    bool tileFailed_ = false;
+};
+
+// The engine of the program; none until InstallVecDraw.
+extern TVecDraw* VecDraw;
+void InstallVecDraw();

@@ -1,0 +1,569 @@
+#include "vectortool/VectorForm.h"
+
+#include "colour/Palette.h"
+#include "foundation/Configuration.h"
+#include "imaging/UnionBitmap.h"
+#include "vector/VecPainter.h"
+#include "vector/VectorUndo.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TVectorForm* VectorForm = nullptr;
+
+namespace {
+
+// Windows virtual-key codes the canvas hands on.
+constexpr int VkReturn = 0x0D;
+constexpr int VkEscape = 0x1B;
+
+// Tool tags with the string entry of their hint; the drawing tools and
+// Undo/Redo are built, the rest belong to later tools and stay disabled.
+struct ToolButtonInfo {
+    int tag;
+    int hint;
+    bool built;
+};
+constexpr ToolButtonInfo ToolButtonTable[] = {
+    { vtLine, 71, true }, { vtCurve, 72, true }, { vtRectangle, 74, true }, { vtEllipse, 76, true },
+    { 7, 77, false }, { vtFreeDraw, 144, true }, { 31, 79, false }, { 32, 80, false }, { 33, 81, false },
+    { 34, 82, false }, { 35, 83, false }, { 36, 84, false }, { 37, 85, false }, { 39, 130, false },
+    { 40, 131, false }, { 51, 86, false }, { 52, 87, false }, { 53, 88, false }, { 54, 89, false },
+    { 55, 90, false }, { 56, 91, false }, { 71, 92, true }, { 91, 78, false },
+};
+
+// The picture of a tool button, drawn for its tag.
+QIcon toolGlyph(int tag)
+{
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1.5));
+    QPainterPath path;
+    switch (tag) {
+    case vtLine:
+        p.drawLine(3, 17, 17, 3);
+        break;
+    case vtCurve:
+        path.moveTo(3, 16);
+        path.cubicTo(5, 0, 15, 20, 17, 4);
+        p.drawPath(path);
+        break;
+    case vtRectangle:
+        p.drawRect(3, 5, 14, 10);
+        break;
+    case vtEllipse:
+        p.drawEllipse(2, 5, 16, 10);
+        break;
+    case vtFreeDraw:
+        path.moveTo(3, 12);
+        path.quadTo(6, 2, 9, 10);
+        path.quadTo(12, 18, 17, 6);
+        p.drawPath(path);
+        break;
+    case 71:
+        path.moveTo(15, 15);
+        path.quadTo(16, 6, 6, 7);
+        p.drawPath(path);
+        p.drawLine(6, 7, 9, 4);
+        p.drawLine(6, 7, 9, 10);
+        break;
+    default: {
+        // Later tools: a small numbered tile.
+        p.drawRect(2, 2, 16, 16);
+        QFont font = p.font();
+        font.setPixelSize(8);
+        p.setFont(font);
+        p.drawText(QRect(2, 2, 16, 16), Qt::AlignCenter, QString::number(tag));
+        break;
+    }
+    }
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+QCursor TVectorForm::JoinCursor()
+{
+    // An arrow with a small ring beside its tip: the click closes the path.
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    const QPolygon arrow({ { 0, 0 }, { 0, 16 }, { 4, 12 }, { 7, 19 }, { 9, 18 }, { 6, 11 }, { 11, 11 } });
+    p.setPen(QPen(Qt::white, 1));
+    p.setBrush(Qt::black);
+    p.drawPolygon(arrow);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::black, 2));
+    p.drawEllipse(QPoint(17, 21), 4, 4);
+    p.setPen(QPen(Qt::white, 1));
+    p.drawEllipse(QPoint(17, 21), 6, 6);
+    return QCursor(pixmap, 0, 0);
+}
+
+TVectorForm::TVectorForm(QWidget* owner) : QWidget(owner)
+{
+    setObjectName(QStringLiteral("VectorForm"));
+    setWindowFlags(Qt::Tool);
+    Strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Vector"));
+    buildControls();
+    link_.Follow = [this](TMainImageForm* form) { BindVectorState(form); };
+    link_.PaintPreview = [this](QPainter& painter, const TVecPaintSettings& s) { paintPreview(painter, s); };
+    VectorForm = this;
+}
+
+TVectorForm::~TVectorForm()
+{
+    if (inVectorMode_)
+        LeaveVectorMode();
+    if (VectorForm == this)
+        VectorForm = nullptr;
+}
+
+QToolButton* TVectorForm::addToolButton(int tag, int hint, bool enabled)
+{
+    auto* button = new QToolButton(VectorMenuPanel);
+    button->setIcon(toolGlyph(tag));
+    button->setIconSize(QSize(20, 20));
+    button->setToolTip(Strings.GetString(hint));
+    button->setCheckable(true);
+    button->setAutoRaise(true);
+    button->setEnabled(enabled);
+    ToolButtons[tag] = button;
+    return button;
+}
+
+void TVectorForm::buildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    VectorMenuPanel = new QWidget(this);
+    VectorMenuPanel->setObjectName(QStringLiteral("VectorMenuPanel"));
+    auto* grid = new QGridLayout(VectorMenuPanel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(1);
+    int at = 0;
+    for (const ToolButtonInfo& info : ToolButtonTable) {
+        QToolButton* button = addToolButton(info.tag, info.hint, info.built);
+        grid->addWidget(button, at / 8, at % 8);
+        ++at;
+    }
+    sbLine = ToolButtons[vtLine];
+    sbCurve = ToolButtons[vtCurve];
+    sbRect = ToolButtons[vtRectangle];
+    sbEllipse = ToolButtons[vtEllipse];
+    sbFreeDraw = ToolButtons[vtFreeDraw];
+    sbUndoRedo = ToolButtons[71];
+    const std::pair<QToolButton*, const char*> names[] = { { sbLine, "sbLine" }, { sbCurve, "sbCurve" },
+        { sbRect, "sbRect" }, { sbEllipse, "sbEllipse" }, { sbFreeDraw, "sbFreeDraw" },
+        { sbUndoRedo, "sbUndoRedo" }, { ToolButtons[7], "sbNewTextEdit" }, { ToolButtons[31], "sbObjectEdit" } };
+    for (const auto& [button, name] : names)
+        button->setObjectName(QLatin1String(name));
+    for (QToolButton* draw : { sbLine, sbCurve, sbRect, sbEllipse, sbFreeDraw })
+        connect(draw, &QToolButton::clicked, this, [this, draw] { DrawClick(draw); });
+    connect(sbUndoRedo, &QToolButton::clicked, this, &TVectorForm::sbUndoRedoClick);
+    layout->addWidget(VectorMenuPanel);
+
+    DrawPanel = new QWidget(this);
+    DrawPanel->setObjectName(QStringLiteral("DrawPanel"));
+    layout->addWidget(DrawPanel);
+
+    UndoRedoPanel = new QWidget(this);
+    UndoRedoPanel->setObjectName(QStringLiteral("UndoRedoPanel"));
+    auto* undoRow = new QHBoxLayout(UndoRedoPanel);
+    undoRow->setContentsMargins(0, 0, 0, 0);
+    btUndo = new QPushButton(Strings.GetString(122), UndoRedoPanel);
+    btUndo->setObjectName(QStringLiteral("btUndo"));
+    btRedo = new QPushButton(Strings.GetString(123), UndoRedoPanel);
+    btRedo->setObjectName(QStringLiteral("btRedo"));
+    undoRow->addWidget(btUndo);
+    undoRow->addWidget(btRedo);
+    connect(btUndo, &QPushButton::clicked, this, &TVectorForm::btUndoClick);
+    connect(btRedo, &QPushButton::clicked, this, &TVectorForm::btRedoClick);
+    layout->addWidget(UndoRedoPanel);
+    layout->addStretch(1);
+    ShowToolPanel();
+}
+
+void TVectorForm::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    if (OnCloseRequest)
+        OnCloseRequest();
+}
+
+// ---- vector mode ---------------------------------------------------------------
+
+void TVectorForm::EnterVectorMode(bool)
+{
+    inVectorMode_ = true;
+    if (VecDraw) {
+        VecDraw->SetToolLink(&link_);
+        BindVectorState(VecDraw->BoundForm());
+    }
+    ToolMode = 1;
+    VectorToolType = vtLine;
+    ShapeConstrained = 0;
+    for (auto& [tag, button] : ToolButtons)
+        button->setChecked(tag == vtLine);
+    ShowToolPanel();
+}
+
+void TVectorForm::LeaveVectorMode()
+{
+    if (!inVectorMode_)
+        return;
+    inVectorMode_ = false;
+    dropStroke();
+    UnbindVectorState(form_);
+    removeCanvas();
+    form_ = nullptr;
+    if (VecDraw)
+        VecDraw->SetToolLink(nullptr);
+}
+
+void TVectorForm::BindVectorState(TMainImageForm* form)
+{
+    if (!form || form == form_)
+        return;
+    dropStroke();
+    form_ = form;
+    installCanvas(form);
+    UpdateUndoButtons();
+}
+
+void TVectorForm::UnbindVectorState(TMainImageForm* form)
+{
+    if (!form)
+        return;
+    form->VectorState.DrawState = 0;
+}
+
+void TVectorForm::installCanvas(TMainImageForm* form)
+{
+    removeCanvas();
+    canvas_ = form;
+    using namespace std::placeholders;
+    form->OnCanvasMouseDown = std::bind(&TVectorForm::OnCanvasMouseDown, this, _1, _2, _3, _4);
+    form->OnCanvasMouseMove = std::bind(&TVectorForm::OnCanvasMouseMove, this, _1, _2, _3, _4);
+    form->OnCanvasMouseUp = std::bind(&TVectorForm::OnCanvasMouseUp, this, _1, _2, _3, _4);
+    form->OnCanvasDoubleClick = std::bind(&TVectorForm::OnCanvasDoubleClick, this, _1, _2, _3, _4);
+}
+
+void TVectorForm::removeCanvas()
+{
+    if (!canvas_)
+        return;
+    canvas_->OnCanvasMouseDown = nullptr;
+    canvas_->OnCanvasMouseMove = nullptr;
+    canvas_->OnCanvasMouseUp = nullptr;
+    canvas_->OnCanvasDoubleClick = nullptr;
+    if (canvas_->iMainImage)
+        canvas_->iMainImage->unsetCursor();
+    canvas_ = nullptr;
+}
+
+// ---- tool buttons --------------------------------------------------------------
+
+void TVectorForm::ShowToolPanel()
+{
+    DrawPanel->setVisible(ToolMode == 1);
+    UndoRedoPanel->setVisible(VectorToolType == 71);
+    UpdateUndoButtons();
+    adjustSize();
+}
+
+void TVectorForm::DrawClick(QToolButton* sender)
+{
+    const auto found = std::find_if(ToolButtons.begin(), ToolButtons.end(),
+        [sender](const auto& entry) { return entry.second == sender; });
+    if (found == ToolButtons.end())
+        return;
+    const int tag = found->first;
+    const bool lineOrCurve = (tag == vtLine || tag == vtCurve) && (VectorToolType == vtLine || VectorToolType == vtCurve);
+    // Between line and curve an open path goes on with the other tool;
+    // any other change (or the same tool again) ends it.
+    if (!lineOrCurve || tag == VectorToolType)
+        finishPath(false);
+    for (auto& [t, button] : ToolButtons)
+        button->setChecked(t == tag);
+    ToolMode = 1;
+    VectorToolType = uint8_t(tag);
+    ShowToolPanel();
+    repaintView();
+}
+
+void TVectorForm::sbUndoRedoClick()
+{
+    finishPath(false);
+    for (auto& [t, button] : ToolButtons)
+        button->setChecked(t == 71);
+    ToolMode = 3;
+    VectorToolType = 71;
+    ShowToolPanel();
+    repaintView();
+}
+
+void TVectorForm::UpdateUndoButtons()
+{
+    VQVectorUndo* undo = form_ && VecDraw ? &VecDraw->UndoOf(*form_) : nullptr;
+    btUndo->setEnabled(undo && undo->CanUndo());
+    btRedo->setEnabled(undo && undo->CanRedo());
+}
+
+void TVectorForm::btUndoClick()
+{
+    if (form_ && VecDraw)
+        VecDraw->UndoVector(*form_, false);
+    UpdateUndoButtons();
+}
+
+void TVectorForm::btRedoClick()
+{
+    if (form_ && VecDraw)
+        VecDraw->UndoVector(*form_, true);
+    UpdateUndoButtons();
+}
+
+bool TVectorForm::ExecuteCommand(const QString& caption)
+{
+    if (caption == QLatin1String("Undo") || caption == QLatin1String("Redo")) {
+        dropStroke();
+        if (form_ && VecDraw)
+            VecDraw->UndoVector(*form_, caption == QLatin1String("Redo"));
+        UpdateUndoButtons();
+        return true;
+    }
+    const std::pair<const char*, QToolButton*> tools[] = { { "Line", sbLine }, { "Curve", sbCurve },
+        { "Rectangle", sbRect }, { "Square", sbRect }, { "Ellipse", sbEllipse }, { "Circle", sbEllipse } };
+    for (const auto& [name, button] : tools)
+        if (caption == QLatin1String(name)) {
+            DrawClick(button);
+            return true;
+        }
+    return false;
+}
+
+void TVectorForm::MainImageKeyDown(int key, Qt::KeyboardModifiers)
+{
+    if (key == VkEscape)
+        dropStroke();
+    else if (key == VkReturn)
+        finishPath(false);
+}
+
+// ---- canvas input --------------------------------------------------------------
+
+int32_t& TVectorForm::drawState()
+{
+    return form_->VectorState.DrawState;
+}
+
+uint32_t TVectorForm::penColor() const
+{
+    const int index = Hooks::PaletteWindow().ChoiceIndex() & 0xFF;
+    return form_ && form_->Palette ? form_->Palette->GetColorRef(index) : 0;
+}
+
+void TVectorForm::repaintView()
+{
+    if (form_ && form_->iMainImage)
+        form_->iMainImage->Invalidate();
+}
+
+void TVectorForm::dropStroke()
+{
+    stroke_.Clear();
+    dragging_ = false;
+    if (form_)
+        drawState() = 0;
+    repaintView();
+}
+
+void TVectorForm::finishObject(std::unique_ptr<TVecData> object)
+{
+    stroke_.Clear();
+    dragging_ = false;
+    drawState() = 0;
+    if (object && VecDraw) {
+        object->LineColor = penColor();
+        object->FillColor = object->LineColor;
+        object->LineWidth = DrawPenWidth;
+        TVecList& list = form_->VectorObjects();
+        list.push_back(std::move(object));
+        VecDraw->UndoOf(*form_).Record(UndoCreate, int32_t(list.size() - 1), &list, 0, true);
+        form_->SetModified(true);
+    }
+    UpdateUndoButtons();
+    repaintView();
+}
+
+void TVectorForm::finishPath(bool closed)
+{
+    if (!form_ || stroke_.AnchorCount() == 0) {
+        if (form_)
+            dropStroke();
+        return;
+    }
+    const int needed = closed ? 3 : 2;
+    if (stroke_.AnchorCount() < needed) {
+        dropStroke();
+        return;
+    }
+    finishObject(stroke_.MakePath(TVecDraw::LayerKeyOf(*form_), closed));
+}
+
+void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
+{
+    if (!form_ || ToolMode != 1)
+        return;
+    const QPointF at(x, y);
+    mouse_ = at;
+    if (button == Qt::RightButton) {
+        finishPath(false);
+        return;
+    }
+    if (button != Qt::LeftButton)
+        return;
+    switch (VectorToolType) {
+    case vtLine:
+    case vtCurve:
+        if (drawState() == 0) {
+            stroke_.Clear();
+            stroke_.AddAnchor(at);
+            form_->VectorState.FirstPointX = x;
+            form_->VectorState.FirstPointY = y;
+            drawState() = 1;
+        } else if (stroke_.AnchorCount() >= 2 && stroke_.NearFirstAnchor(at)) {
+            finishPath(true);
+            return;
+        } else {
+            stroke_.AddAnchor(at);
+        }
+        form_->VectorState.StrokeStartX = x;
+        form_->VectorState.StrokeStartY = y;
+        dragging_ = VectorToolType == vtCurve;
+        break;
+    case vtRectangle:
+    case vtEllipse:
+        stroke_.StartBox(at);
+        ShapeConstrained = (shift & Qt::ShiftModifier) ? 1 : 0;
+        dragging_ = true;
+        drawState() = 1;
+        break;
+    case vtFreeDraw:
+        stroke_.Clear();
+        stroke_.AddFreePoint(at);
+        dragging_ = true;
+        drawState() = 1;
+        break;
+    default:
+        break;
+    }
+    repaintView();
+}
+
+void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift, int x, int y)
+{
+    if (!form_ || ToolMode != 1)
+        return;
+    const QPointF at(x, y);
+    mouse_ = at;
+    form_->VectorState.MousePointX = x;
+    form_->VectorState.MousePointY = y;
+    const bool closing = drawState() != 0 && (VectorToolType == vtLine || VectorToolType == vtCurve)
+        && !dragging_ && stroke_.AnchorCount() >= 2 && stroke_.NearFirstAnchor(at);
+    form_->VectorState.OnStartPoint = closing ? 1 : 0;
+    if (form_->iMainImage) {
+        if (closing)
+            form_->iMainImage->setCursor(JoinCursor());
+        else
+            form_->iMainImage->setCursor(Qt::CrossCursor);
+    }
+    if (dragging_) {
+        if (VectorToolType == vtCurve)
+            stroke_.PullHandles(at);
+        else if (VectorToolType == vtRectangle || VectorToolType == vtEllipse) {
+            ShapeConstrained = (shift & Qt::ShiftModifier) ? 1 : 0;
+            stroke_.DragBox(at, ShapeConstrained);
+        } else if (VectorToolType == vtFreeDraw)
+            stroke_.AddFreePoint(at);
+    }
+    if (drawState() != 0)
+        repaintView();
+}
+
+void TVectorForm::OnCanvasMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
+{
+    if (!form_ || ToolMode != 1 || button != Qt::LeftButton || !dragging_)
+        return;
+    const QPointF at(x, y);
+    dragging_ = false;
+    const int32_t key = TVecDraw::LayerKeyOf(*form_);
+    switch (VectorToolType) {
+    case vtCurve:
+        if (at != QPointF(form_->VectorState.StrokeStartX, form_->VectorState.StrokeStartY))
+            stroke_.PullHandles(at);
+        break;
+    case vtRectangle:
+    case vtEllipse:
+        ShapeConstrained = (shift & Qt::ShiftModifier) ? 1 : 0;
+        stroke_.DragBox(at, ShapeConstrained);
+        finishObject(stroke_.MakeBox(key, VectorToolType == vtEllipse));
+        return;
+    case vtFreeDraw:
+        stroke_.AddFreePoint(at);
+        finishObject(stroke_.MakeFree(key));
+        return;
+    default:
+        break;
+    }
+    repaintView();
+}
+
+void TVectorForm::OnCanvasDoubleClick(Qt::MouseButton button, Qt::KeyboardModifiers, int, int)
+{
+    if (form_ && ToolMode == 1 && button == Qt::LeftButton
+        && (VectorToolType == vtLine || VectorToolType == vtCurve))
+        finishPath(false);
+}
+
+// ---- the stroke as it is drawn -------------------------------------------------
+
+std::unique_ptr<TVecData> TVectorForm::strokeObject(int32_t layerKey) const
+{
+    switch (VectorToolType) {
+    case vtLine:
+    case vtCurve:
+        return stroke_.MakePath(layerKey, false, dragging_ ? nullptr : &mouse_);
+    case vtRectangle:
+    case vtEllipse:
+        return stroke_.MakeBox(layerKey, VectorToolType == vtEllipse);
+    case vtFreeDraw:
+        return stroke_.MakeFree(layerKey);
+    default:
+        return nullptr;
+    }
+}
+
+void TVectorForm::paintPreview(QPainter& painter, const TVecPaintSettings& settings)
+{
+    if (!form_ || drawState() == 0 || stroke_.Empty())
+        return;
+    std::unique_ptr<TVecData> object = strokeObject(0);
+    if (!object)
+        return;
+    object->LineColor = penColor();
+    object->LineWidth = DrawPenWidth;
+    TVecPainter(painter, settings).Draw(*object);
+}

@@ -1,0 +1,156 @@
+// Rasterising a layer's objects tile by tile: every tile holds what one
+// whole render holds, and the objects leave the list (as one undo step)
+// only when asked on the last tile.
+#include "VecPaintTestSupport.h"
+#include "VecTestSupport.h"
+
+#include "vector/VecRasterize.h"
+#include "vector/VectorUndo.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vecpaint;
+
+TVecList sampleObjects()
+{
+    TVecList list;
+    auto filled = polygonPath({ { 3, 4 }, { 40, 9 }, { 28, 44 }, { 6, 30 } }, true);
+    filled->Filled = 1;
+    filled->LineWidth = 3.5;
+    list.push_back(std::move(filled));
+    auto dashed = polygonPath({ { 2, 46 }, { 61, 17 } }, false);
+    dashed->DashStyle = 1;
+    dashed->RoundCaps = 1;
+    dashed->LineColor = 0x00FF00;
+    list.push_back(std::move(dashed));
+    auto arrow = polygonPath({ { 50, 40 }, { 20, 20 } }, false);
+    arrow->SetArrowFlag(0, 1);
+    arrow->ArrowCap->Both = 1;
+    list.push_back(std::move(arrow));
+    auto rect = std::make_unique<TVecData>(0);
+    rect->Kind = VecRectangle;
+    rect->Bounds = { 33, 2, 60, 15 };
+    rect->LineWidth = 1;
+    rect->LineColor = 0xFF0000;
+    rect->Filled = 1;
+    rect->FillColor = 0x00FF00;
+    list.push_back(std::move(rect));
+    return list;
+}
+
+class RasterizeByDepth : public ::testing::TestWithParam<int> {};
+
+TEST_P(RasterizeByDepth, TileByTileEqualsOneWholeRender)
+{
+    constexpr int Width = 64, Height = 48, Tile = 16;
+    TVecList list = sampleObjects();
+    kit::KitBitmap whole = target(Width, Height, GetParam());
+    {
+        gdi::DeviceContext dc(whole);
+        ASSERT_TRUE(RasterizeObjects(dc, list, TVecRasterJob {}));
+    }
+    kit::KitBitmap tiled = target(Width, Height, GetParam());
+    const int bytes = GetParam() / 8;
+    for (int top = 0; top < Height; top += Tile)
+        for (int left = 0; left < Width; left += Tile) {
+            kit::KitBitmap tile = target(Tile, Tile, GetParam());
+            TVecRasterJob job;
+            job.OriginX = left;
+            job.OriginY = top;
+            {
+                gdi::DeviceContext dc(tile);
+                ASSERT_TRUE(RasterizeObjects(dc, list, job));
+            }
+            for (int y = 0; y < Tile; ++y)
+                std::copy_n(tile.row(y), Tile * bytes, tiled.row(top + y) + left * bytes);
+        }
+    EXPECT_EQ(list.size(), 4u);
+    int differing = 0;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            if (pixel(whole, x, y) != pixel(tiled, x, y)) {
+                ++differing;
+                ADD_FAILURE() << "at " << x << "," << y << ": " << pixel(whole, x, y) << " vs " << pixel(tiled, x, y);
+            }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(values(whole).size(), 3u);
+    if (GetParam() == 8)
+        for (uint32_t v : values(whole))
+            EXPECT_LT(v, 5u) << "index " << v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, RasterizeByDepth, ::testing::Values(24, 8));
+
+// The engine's side of the undo: objects come back on the current layer.
+class LayerHost : public TVectorUndoHost {
+public:
+    int32_t CurrentLayerKey() override { return 7; }
+};
+
+TEST(RasterizeRemoval, OnlyTheLayersObjectsLeaveAsOneUndoStep)
+{
+    TVecList list;
+    list.push_back(polygonPath({ { 1, 1 }, { 9, 9 } }, false, 7));
+    list.push_back(polygonPath({ { 1, 9 }, { 9, 1 } }, false, 8));
+    list.push_back(polygonPath({ { 2, 2 }, { 8, 2 } }, false, 7));
+    LayerHost host;
+    VQVectorUndo undo(&host);
+    kit::KitBitmap b = target(10, 10, 24);
+    TVecRasterJob job;
+    job.LayerKey = 7;
+    job.Undo = &undo;
+    {
+        gdi::DeviceContext dc(b);
+        ASSERT_TRUE(RasterizeObjects(dc, list, job));
+    }
+    EXPECT_EQ(list.size(), 3u);  // drawn but not asked to remove
+    job.Remove = true;
+    {
+        gdi::DeviceContext dc(b);
+        ASSERT_TRUE(RasterizeObjects(dc, list, job));
+    }
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->LayerKey, 8);
+    EXPECT_EQ(undo.BundleCount(), 1);
+    undo.Undo();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0]->LayerKey, 7);
+    EXPECT_EQ(list[2]->Points[3], QPointF(8, 2));
+}
+
+TEST(RasterizeRemoval, APathTextTakesItsPathAndTheWalkSkipsNothing)
+{
+    TVecList list;
+    list.push_back(polygonPath({ { 1, 1 }, { 60, 1 } }, false));
+    TVecData* path = list[0].get();
+    list.push_back(vectest::text({ u"ab" }, path));
+    list.push_back(polygonPath({ { 1, 9 }, { 9, 1 } }, false));
+    VQVectorUndo undo;
+    RemoveLayerObjects(list, 0, &undo);
+    EXPECT_TRUE(list.empty());
+    ASSERT_EQ(undo.BundleCount(), 1);
+    const VQVectorUndoBundle* bundle = undo.Bundle(0);
+    ASSERT_EQ(bundle->UndoSteps.size(), 2u);
+    EXPECT_EQ(bundle->UndoSteps[0]->Data->Action, UndoTextDelete);
+    EXPECT_EQ(bundle->UndoSteps[1]->Data->Action, UndoDelete);
+    undo.Undo();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0]->Kind, VecBezier);
+    EXPECT_NE(list[1]->Words, nullptr);
+}
+
+TEST(RasterizeRemoval, ATargetWithoutPixelsRemovesNothing)
+{
+    TVecList list;
+    list.push_back(polygonPath({ { 1, 1 }, { 9, 9 } }, false));
+    QImage none;
+    gdi::DeviceContext dc(none);
+    TVecRasterJob job;
+    job.Remove = true;
+    EXPECT_FALSE(RasterizeObjects(dc, list, job));
+    EXPECT_EQ(list.size(), 1u);
+}
+
+} // namespace
