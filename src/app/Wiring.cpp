@@ -1,3 +1,4 @@
+#include "app/ComboToolWiring.h"
 #include "app/Wiring.h"
 
 #include "app/AutoRepeatWiring.h"
@@ -138,6 +139,7 @@ void WireProgram()
     };
     WireToolPalette();
     WirePaletteTools();
+    WireComboTool();
     WireColourTools();
     WireSelectionTool();
     WireReflectionTool();

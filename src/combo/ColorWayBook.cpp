@@ -69,13 +69,14 @@ bool readPicture(QIODevice& file, QImage& picture, int height)
     return true;
 }
 
-QColor colourOf(const TPalette& palette, int index)
+
+} // namespace
+
+QColor PaletteColour(const TPalette& palette, int index)
 {
     const uint32_t ref = palette.GetColorRef(index);
     return QColor(int(ref & 0xFF), int(ref >> 8 & 0xFF), int(ref >> 16 & 0xFF));
 }
-
-} // namespace
 
 void RebuildColors(TChoiceColor& colors, const TChoiceColor& list, const TPalette& palette)
 {
@@ -137,14 +138,14 @@ void TColorWayBook::drawPictures(TImageData& way, const QImage& image) const
     if (coloured.format() == QImage::Format_Indexed8) {
         QList<QRgb> table(256);
         for (int e = 0; e < 256; ++e)
-            table[e] = colourOf(way.palette, e).rgb();
+            table[e] = PaletteColour(way.palette, e).rgb();
         coloured.setColorTable(table);
     }
     QPainter tile(&way.imagePicture);
     tile.drawImage(QRect(0, 0, ThumbWidth, ThumbHeight), coloured);
     QPainter chips(&way.chipPicture);
     for (int k = 0; k < way.colors.Count; ++k) {
-        const QColor c = colourOf(way.palette, way.colors.Codes[size_t(k)]);
+        const QColor c = PaletteColour(way.palette, way.colors.Codes[size_t(k)]);
         tile.fillRect(QRect(waytile::SmallChip(k, ThumbHeight), QSize(10, 10)), c);
         chips.fillRect(QRect(waytile::LargeChip(k), QSize(25, 25)), c);
     }

@@ -23,6 +23,9 @@ public:
     QImage chipPicture;  // large chips, RGB888, 156 wide
 };
 
+// Entry index of palette as a colour to paint.
+QColor PaletteColour(const TPalette& palette, int index);
+
 // The used colours of list, taken afresh from palette.
 void RebuildColors(TChoiceColor& colors, const TChoiceColor& list, const TPalette& palette);
 
