@@ -1,3 +1,4 @@
+#include "app/ComboToolWiring.h"
 #include "app/Wiring.h"
 
 #include "app/AutoRepeatWiring.h"
@@ -141,6 +142,7 @@ void WireProgram()
     };
     WireToolPalette();
     WirePaletteTools();
+    WireComboTool();
     WireColourTools();
     WireSelectionTool();
     WireReflectionTool();

@@ -1,0 +1,35 @@
+#include "app/ComboToolWiring.h"
+
+#include "combo/ComboMenu.h"
+#include "tools/ToolForm.h"
+#include "viewer/MainForm.h"
+
+namespace {
+
+// The combo tool window as the tool palette drives it.
+class TComboTool : public TToolForm {
+public:
+    explicit TComboTool(QWidget* owner) : form_(new TComboMenu(owner))
+    {
+        form_->ExecModal = [](QDialog& dialog) { return MainForm ? MainForm->ExecModal(dialog) : 0; };
+    }
+    ~TComboTool() override { delete form_; }
+
+    QWidget* Form() override { return form_; }
+    bool CloseTool(bool forced) override { return form_->CloseTool(forced); }
+    void ChoiceColorChanged(int index) override { form_->ChoiceColorChanged(index); }
+    void PaletteChanged(int) override { form_->ColorWayPaletteChanged(); }
+    // The design window's refresh keeps off the palette window while the
+    // tool shows its own palette there.
+    int OperationState() const override { return form_->RefreshAllowed ? 0 : 1; }
+
+private:
+    TComboMenu* form_;
+};
+
+} // namespace
+
+void WireComboTool()
+{
+    RegisterToolForm(tiCombo, [](QWidget* owner) -> TToolForm* { return new TComboTool(owner); });
+}
