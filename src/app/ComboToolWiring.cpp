@@ -1,6 +1,7 @@
 #include "app/ComboToolWiring.h"
 
 #include "combo/ComboMenu.h"
+#include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "viewer/MainForm.h"
 
@@ -12,6 +13,10 @@ public:
     explicit TComboTool(QWidget* owner) : form_(new TComboMenu(owner))
     {
         form_->ExecModal = [](QDialog& dialog) { return MainForm ? MainForm->ExecModal(dialog) : 0; };
+        form_->OnCloseRequest = [] {
+            if (MainMenuForm)
+                MainMenuForm->PostCloseActiveTool();
+        };
     }
     ~TComboTool() override { delete form_; }
 

@@ -10,12 +10,14 @@
 #include "platform/RandomSource.h"
 #include "viewer/MainImage.h"
 
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -34,11 +36,12 @@ QToolButton* toolButton(QWidget* parent, const QString& name, const QString& tex
 
 } // namespace
 
-TComboMenu::TComboMenu(QWidget* owner) : QWidget(owner)
+TComboMenu::TComboMenu(QWidget* owner) : QWidget(owner, Qt::Tool)
 {
     setObjectName(QStringLiteral("ComboMenu"));
     setFixedWidth(204);
     rzbitbtnOld = new QPushButton(tr("Color Way"), this);
+    rzbitbtnOld->setObjectName(QStringLiteral("rzbitbtnOld"));
     rzbitbtnOld->setGeometry(2, 4, 98, 26);
     rzbitbtnOld->setEnabled(false);
     rzbitbtnOld->setToolTip(tr("Not in this version"));
@@ -56,43 +59,54 @@ TComboMenu::TComboMenu(QWidget* owner) : QWidget(owner)
     sbPrint->setEnabled(false);
     sbPrint->setToolTip(tr("Not in this version"));
     StyleNumEdit = new QSpinBox(this);
+    StyleNumEdit->setObjectName(QStringLiteral("StyleNumEdit"));
     StyleNumEdit->setRange(4, 20);
     StyleNumEdit->setValue(4);
     StyleNumEdit->setGeometry(157, 43, 44, 22);
     StyleNumEdit->setEnabled(false);
 
     ChangePanel = new QWidget(this);
+    ChangePanel->setObjectName(QStringLiteral("ChangePanel"));
     ChangePanel->setGeometry(0, 68, 204, 99);
     SelectorPanel = new QWidget(ChangePanel);
+    SelectorPanel->setObjectName(QStringLiteral("SelectorPanel"));
     SelectorPanel->setGeometry(0, 0, 204, 68);
     Selector = new TColorSelector(SelectorPanel);
+    Selector->setObjectName(QStringLiteral("Selector"));
     Selector->setGeometry(9, 4, 140, 60);
     Selector->SetXSquares(6);
     Selector->SetYSquares(3);
     sbComboNew = toolButton(SelectorPanel, QStringLiteral("sbComboNew"), tr("New"), QRect(151, 4, 20, 20));
     sbComboAll = toolButton(SelectorPanel, QStringLiteral("sbComboAll"), tr("All"), QRect(171, 4, 20, 20));
     PlayPanel = new QWidget(ChangePanel);
+    PlayPanel->setObjectName(QStringLiteral("PlayPanel"));
     PlayPanel->setGeometry(0, 0, 204, 68);
     PlayPanel->hide();
     PlayBar = new TPlayBar(PlayPanel);
+    PlayBar->setObjectName(QStringLiteral("PlayBar"));
     PlayBar->setGeometry(4, 4, 196, 30);
     PlayBar->SetOnPlay([this] { PlayBarPlay(); });
     Progress = new QSlider(Qt::Horizontal, PlayPanel);
+    Progress->setObjectName(QStringLiteral("Progress"));
     Progress->setGeometry(4, 36, 140, 20);
     Progress->setMaximum(0);
     lPageTotal = new QLabel(PlayPanel);
+    lPageTotal->setObjectName(QStringLiteral("lPageTotal"));
     lPageTotal->setGeometry(148, 36, 56, 20);
     rzbitbtnRun = new QPushButton(tr("Run"), ChangePanel);
+    rzbitbtnRun->setObjectName(QStringLiteral("rzbitbtnRun"));
     rzbitbtnRun->setGeometry(3, 72, 72, 24);
     rzbitbtnExit = new QPushButton(tr("Exit"), ChangePanel);
+    rzbitbtnExit->setObjectName(QStringLiteral("rzbitbtnExit"));
     rzbitbtnExit->setGeometry(78, 72, 72, 24);
     rzbitbtnExit->setEnabled(false);
     rzbitbtnAuto = new QPushButton(tr("Auto"), ChangePanel);
+    rzbitbtnAuto->setObjectName(QStringLiteral("rzbitbtnAuto"));
     rzbitbtnAuto->setGeometry(153, 72, 46, 24);
     rzbitbtnAuto->setEnabled(false);
 
     connect(rzbitbtnNew, &QPushButton::clicked, this, [this] { rzbitbtnNewClick(); });
-    connect(sbChange, &QToolButton::clicked, this, [this] { sbComboNewClick(); });
+    connect(sbChange, &QToolButton::clicked, this, [this] { sbChangeClick(); });
     connect(sbComboNew, &QToolButton::clicked, this, [this] { sbComboNewClick(); });
     connect(sbComboAll, &QToolButton::clicked, this, [this] { sbComboAllClick(); });
     connect(sbFile, &QToolButton::clicked, this, [this] { sbFileClick(); });
@@ -104,6 +118,13 @@ TComboMenu::TComboMenu(QWidget* owner) : QWidget(owner)
 }
 
 TComboMenu::~TComboMenu() { delete ColorWay; }
+
+void TComboMenu::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    if (OnCloseRequest)
+        QTimer::singleShot(0, this, [request = OnCloseRequest] { request(); });
+}
 
 void TComboMenu::Collapse()
 {
@@ -180,6 +201,15 @@ void TComboMenu::ColorWayPaletteChanged()
     Selector->update();
     if (ColorWay->Initialised)
         ColorWay->ApplyWorkPalette();
+}
+
+void TComboMenu::sbChangeClick()
+{
+    // The change sub-mode stays chosen while the hue shift is not there to
+    // switch to.
+    sbChange->setChecked(true);
+    ChangePanel->show();
+    sbComboNewClick();
 }
 
 void TComboMenu::sbComboNewClick()

@@ -31,6 +31,7 @@ public:
     void rzbitbtnRunClick();
     void rzbitbtnExitClick();
     void rzbitbtnAutoClick();
+    void sbChangeClick();
     void sbComboNewClick();
     void sbComboAllClick();
     void sbFileClick();
@@ -63,6 +64,11 @@ public:
     bool Playing = false;
     // How the window shows a modal dialog (the frame's, in the program).
     std::function<int(class QDialog&)> ExecModal;
+    // The window's close box: the tool palette closes the tool.
+    std::function<void()> OnCloseRequest;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void showCounter();

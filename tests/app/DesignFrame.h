@@ -93,8 +93,8 @@ protected:
         QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, at(to));
     }
 
-    // File > Save with the path typed into the Save dialog.
-    void saveAs(const QString& path)
+    // File > Save (or the item given) with the path typed into the Save dialog.
+    void saveAs(const QString& path, QAction* item = nullptr)
     {
         MainForm->ExecModal = [path](QDialog& dialog) {
             auto* files = qobject_cast<QFileDialog*>(&dialog);
@@ -106,7 +106,7 @@ protected:
             });
             return dialog.exec();
         };
-        MainForm->FSaveItem->trigger();
+        (item ? item : MainForm->FSaveItem)->trigger();
         answerDialogs(*MainForm);
     }
 

@@ -307,6 +307,29 @@ class ReachabilityWalkTest : public lumora::test::DesignFrameTest, public ::test
 protected:
     static constexpr const char* Design8 = "walk8.vaz";
     static constexpr const char* Design24 = "walk24.tfc";
+    // The colour combo tool takes a 256-colour design of one layer: its
+    // windows are walked on this third design, open only for them.
+    static constexpr const char* Design8One = "walk8one.vaz";
+
+    static bool comboWindow(const QString& key)
+    {
+        return key == QLatin1String("ComboMenu") || key == QLatin1String("NewColorWayForm")
+            || key == QLatin1String("ComboForms");
+    }
+
+    // The one-layer design opened (when missing) and made active.
+    void activateOneLayerDesign()
+    {
+        if (!MainForm || (MainMenuForm && MainMenuForm->ActiveToolId != tiNone))
+            return;
+        if (!document(QLatin1String(Design8One))) {
+            ++reopened;
+            MainForm->WMCopyData(0, designs + "/" + QLatin1String(Design8One));
+        }
+        if (TMainImageForm* one = document(QLatin1String(Design8One)); one && MainImageForm != one)
+            MainForm->ClientArea->setActiveSubWindow(subWindowOf(one));
+        QCoreApplication::processEvents();
+    }
 
     void SetUp() override
     {
@@ -336,6 +359,8 @@ protected:
         ASSERT_NE(MainImageForm, nullptr);
         pickColour(9);
         stroke({ 20, 20 }, { 200, 150 });
+        saveAs(designs + "/" + Design8One);
+        ASSERT_EQ(MainImageForm->FileName, Design8One);
         QTimer::singleShot(0, [] {
             if (auto* dialog = qobject_cast<TDialogForm*>(QApplication::activeModalWidget()))
                 dialog->accept();
@@ -344,7 +369,7 @@ protected:
         ASSERT_EQ(MainImageForm->iMainImage->LayerCount(), 2);
         pickColour(12);
         stroke({ 30, 150 }, { 210, 30 });
-        saveAs(designs + "/" + Design8);
+        saveAs(designs + "/" + Design8, MainForm->FSaveAsItem);
         ASSERT_EQ(MainImageForm->FileName, Design8);
 
         newSmallDesign(24);
@@ -380,9 +405,12 @@ protected:
         // Designs the walk made, and second windows of the walk's own (a
         // design opened again), go without a question; the walk's own come back.
         std::set<QString> kept;
+        const bool combo = comboWindow(keepWindow);
         for (QMdiSubWindow* sub : MainForm->ClientArea->subWindowList(QMdiArea::CreationOrder)) {
             auto* d = qobject_cast<TMainImageForm*>(sub->widget());
-            const bool own = d && (d->FileName == QLatin1String(Design8) || d->FileName == QLatin1String(Design24));
+            const bool own = d
+                && (d->FileName == QLatin1String(Design8) || d->FileName == QLatin1String(Design24)
+                    || (combo && d->FileName == QLatin1String(Design8One)));
             if (d && (!own || !kept.insert(d->FileName).second)) {
                 d->SetModified(false);
                 MainForm->ClientArea->setActiveSubWindow(sub);
@@ -410,7 +438,9 @@ protected:
                 sub->showNormal();
         if (!MainForm->VCanvasTabItem->isChecked())
             MainForm->VCanvasTabItem->trigger();
-        if (TMainImageForm* active = document(passDesign); active && MainImageForm != active && !toolKept)
+        if (combo && !toolKept)
+            activateOneLayerDesign();
+        else if (TMainImageForm* active = document(passDesign); active && MainImageForm != active && !toolKept)
             MainForm->ClientArea->setActiveSubWindow(subWindowOf(active));
         QCoreApplication::processEvents();
         if (!toolKept && MainImageForm && MainImageForm->Undo && MainImageForm->Undo->UndoCount() == 0)
@@ -554,6 +584,10 @@ TEST_P(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
 
          } },
         { "PaletteForm:pnCMYHLS/rzbtTo", [this] { pickColour(200); } },
+        { "MainMenuForm:sbCombo", [this] { activateOneLayerDesign(); } },
+        // A pool colour for the combo tool's buttons that empty the pool.
+        { "ComboMenu:sbChange", [] { pickColour(9); } },
+        { "SelectorPanel/sbComboNew", [] { pickColour(9); } },
         { "rztbRead", [] {
              if (LibraryForm)
                  LibraryForm->rztbMerge->click();
