@@ -20,7 +20,7 @@ set(LUMORA_LAYERS
   colour           4
   imaging          5
   vector           6
-  colour/controls  7
+  colour_controls  7
   views            8
   files            9
   filemanager      9

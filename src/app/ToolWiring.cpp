@@ -1,6 +1,6 @@
 #include "app/ToolWiring.h"
 
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/DIB256Palette.h"
 #include "palette/PaletteForm.h"
 #include "pens/Clear.h"
 #include "selection/WindowForm.h"

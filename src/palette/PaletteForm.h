@@ -17,7 +17,7 @@
 #pragma once
 
 #include "colour/ColorData.h"
-#include "colour/controls/PaletteWindow.h"
+#include "colour_controls/PaletteWindow.h"
 #include "foundation/StringTable.h"
 
 #include <QString>

@@ -6,7 +6,7 @@
 #include "pens/DrawFormPen.h"
 #include "pens/DrawFormText.h"
 
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/DIB256Palette.h"
 #include "foundation/Configuration.h"
 #include "foundation/Tnumedit.h"
 #include "imaging/UnionBitmap.h"

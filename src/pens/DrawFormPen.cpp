@@ -1,6 +1,6 @@
 #include "pens/DrawFormPen.h"
 
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/DIB256Palette.h"
 #include "palette/PaletteForm.h"
 #include "pens/Draw_F.h"
 #include "pens/PenManager.h"

@@ -4,7 +4,7 @@
 #include "pens/Draw_F.h"
 
 #include "colour/Palette.h"
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/DIB256Palette.h"
 #include "foundation/Configuration.h"
 #include "foundation/ProgramFont.h"
 #include "foundation/Tnumedit.h"

@@ -6,7 +6,7 @@
 #include "pens/Fill_F.h"
 
 #include "colour/Palette.h"
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/MessageCode.h"
 #include "imaging/UnionBitmap.h"

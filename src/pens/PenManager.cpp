@@ -4,7 +4,7 @@
 // in PenManagerBrush.cpp.
 #include "pens/PenManager.h"
 
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 #include "colour/Palette.h"
 #include "foundation/Configuration.h"
 #include "foundation/EditorHelpers.h"

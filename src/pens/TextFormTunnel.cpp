@@ -3,7 +3,7 @@
 // Rearrange and the tunnel count.
 #include "pens/Text_F.h"
 
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/DIB256Palette.h"
 #include "foundation/ErrorLog.h"
 #include "imaging/UnionBitmap.h"
 #include "palette/PaletteForm.h"

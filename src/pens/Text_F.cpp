@@ -2,7 +2,7 @@
 // window; the canvas input is in TextFormInput.cpp.
 #include "pens/Text_F.h"
 
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/DIB256Palette.h"
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/ProgramFont.h"

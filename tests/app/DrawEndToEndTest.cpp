@@ -4,7 +4,7 @@
 // those of the same canvas pen strokes and fill made directly.
 #include "FreshAccount.h"
 
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/DIB256Palette.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "palette/PaletteForm.h"

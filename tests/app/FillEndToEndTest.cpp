@@ -4,8 +4,8 @@
 #include "FrameInput.h"
 #include "FreshAccount.h"
 
-#include "colour/controls/ColorSelector.h"
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/ColorSelector.h"
+#include "colour_controls/DIB256Palette.h"
 #include "colour/Palette.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"

@@ -1,7 +1,7 @@
 #include "ReachabilityWalk.h"
 
 #include "colour/Palette.h"
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/DIB256Palette.h"
 #include "foundation/StatusBar.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"

@@ -7,7 +7,7 @@
 #include "DesignFrame.h"
 #include "ReachabilityWalk.h"
 
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 #include "foundation/Dialog_F.h"
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"

@@ -2,7 +2,7 @@
 // colour selection, "Fill.ini" and clicks on the canvas.
 #include "pens/Fill_F.h"
 
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 #include "palette/PaletteTestDocument.h"
 #include "imaging/UnionBitmap.h"
 #include "platform/IniFile.h"

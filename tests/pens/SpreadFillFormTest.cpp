@@ -2,7 +2,7 @@
 // grade editing, "SpreadFill.ini" and drags on the canvas.
 #include "pens/SpreadFill.h"
 
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 #include "imaging/Undo.h"
 #include "palette/PaletteTestDocument.h"
 #include "pens/ColourSpread.h"
