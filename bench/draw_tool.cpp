@@ -11,10 +11,10 @@
 #include "BenchRatio.h"
 
 #include "imaging/UnionBitmap.h"
-#include "pens/DrawPenRaster.h"
+#include "draw/DrawPenRaster.h"
 #include "pens/DrawPolygonCoverage.h"
 #include "pens/DrawPolygonFill.h"
-#include "pens/DrawStroke.h"
+#include "draw/DrawStroke.h"
 #include "platform/kit/KitBitmap.h"
 
 #include <QCoreApplication>

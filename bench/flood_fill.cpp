@@ -13,7 +13,7 @@
 #include "imaging/SarvikBitmap.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/VQBitmap.h"
-#include "pens/FillRegion.h"
+#include "fill/FillRegion.h"
 #include "platform/kit/KitBitmap.h"
 #include "views/VQLayerImage.h"
 

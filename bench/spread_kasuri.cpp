@@ -9,8 +9,8 @@
 #include "colour/Palette.h"
 #include "imaging/UnionBitmap.h"
 #include "pens/DrawCanvas.h"
-#include "pens/Kasuri.h"
-#include "pens/SpreadFillPaint.h"
+#include "spread/Kasuri.h"
+#include "spread/SpreadFillPaint.h"
 #include "platform/kit/KitBitmap.h"
 #include "views/VQLayerImage.h"
 

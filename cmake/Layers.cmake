@@ -27,6 +27,10 @@ set(LUMORA_LAYERS
   viewer           10
   tools            11
   pens             11
+  draw             11
+  fill             11
+  text             11
+  spread           11
   palette          11
   selection        11
   effects          11

@@ -2,7 +2,7 @@
 
 #include "colour_controls/DIB256Palette.h"
 #include "palette/PaletteForm.h"
-#include "pens/Clear.h"
+#include "fill/Clear.h"
 #include "selection/WindowForm.h"
 #include "selection/WorkAreaMenu.h"
 #include "tools/HotKeyForm.h"

@@ -14,7 +14,7 @@
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "palette/PaletteForm.h"
-#include "pens/Clear.h"
+#include "fill/Clear.h"
 #include "pens/PenManager.h"
 #include "selection/WindowForm.h"
 #include "tools/MainMenu.h"

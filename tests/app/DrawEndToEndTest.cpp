@@ -9,7 +9,7 @@
 #include "imaging/UnionBitmap.h"
 #include "palette/PaletteForm.h"
 #include "pens/DrawPolygonFill.h"
-#include "pens/Draw_F.h"
+#include "draw/Draw_F.h"
 #include "pens/PenManager.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"

@@ -11,7 +11,7 @@
 #include "imaging/UnionBitmap.h"
 #include "palette/PaletteForm.h"
 #include "pens/ColourSpread.h"
-#include "pens/Draw_F.h"
+#include "draw/Draw_F.h"
 #include "pens/PenManager.h"
 #include "pens/PenObject.h"
 #include "pens/Shape.h"

@@ -10,7 +10,7 @@
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "palette/PaletteForm.h"
-#include "pens/Fill_F.h"
+#include "fill/Fill_F.h"
 #include "platform/IniFile.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"

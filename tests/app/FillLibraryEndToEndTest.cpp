@@ -11,7 +11,7 @@
 #include "files/LibraryData.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
-#include "pens/Fill_F.h"
+#include "fill/Fill_F.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "viewer/CaptureData.h"

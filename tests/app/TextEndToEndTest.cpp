@@ -10,7 +10,7 @@
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "palette/PaletteForm.h"
-#include "pens/Text_F.h"
+#include "text/Text_F.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "viewer/MainImage.h"
