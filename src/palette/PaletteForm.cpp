@@ -151,6 +151,7 @@ TPaletteForm::TPaletteForm(QWidget* owner) : TPaletteWindowBase(owner)
     FormCreate();
     PaletteForm = this;
     PaletteWindowHook = &paletteFormHook;
+    PaletteWindowChoice = this;
 }
 
 TPaletteForm::~TPaletteForm()
@@ -161,6 +162,8 @@ TPaletteForm::~TPaletteForm()
         if (PaletteWindowHook == &paletteFormHook)
             PaletteWindowHook = nullptr;
     }
+    if (PaletteWindowChoice == this)
+        PaletteWindowChoice = nullptr;
 }
 
 void TPaletteForm::FormCreate()

@@ -153,6 +153,7 @@ TPenManagerForm::TPenManagerForm(QWidget* owner, TTablet* tablet)
     Expanded = 0;
     PenManagerForm = this;
     PenColours = this;
+    PenWindowControls = this;
 }
 
 TPenManagerForm::~TPenManagerForm()
@@ -163,6 +164,8 @@ TPenManagerForm::~TPenManagerForm()
         PenManagerForm = nullptr;
     if (PenColours == this)
         PenColours = nullptr;
+    if (PenWindowControls == this)
+        PenWindowControls = nullptr;
 }
 
 void TPenManagerForm::buildControls()
