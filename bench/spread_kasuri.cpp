@@ -9,9 +9,9 @@
 #include "colour/Palette.h"
 #include "imaging/UnionBitmap.h"
 #include "pens/DrawCanvas.h"
+#include "platform/kit/KitBitmap.h"
 #include "spread/Kasuri.h"
 #include "spread/SpreadFillPaint.h"
-#include "platform/kit/KitBitmap.h"
 #include "views/VQLayerImage.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "app/SpreadFillWiring.h"
 
-#include "spread/Kasuri_F.h"
 #include "pens/PenHosts.h"
+#include "spread/Kasuri_F.h"
 #include "spread/SpreadFill.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"

@@ -1,8 +1,8 @@
 #include "app/ToolWiring.h"
 
 #include "colour_controls/DIB256Palette.h"
-#include "palette/PaletteForm.h"
 #include "fill/Clear.h"
+#include "palette/PaletteForm.h"
 #include "selection/WindowForm.h"
 #include "selection/WorkAreaMenu.h"
 #include "tools/HotKeyForm.h"

@@ -17,6 +17,7 @@
 
 #include "draw/DrawFormPen.h"
 
+#include "draw/DrawStroke.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/MessageCode.h"
 #include "foundation/Tnumedit.h"
@@ -24,7 +25,6 @@
 #include "imaging/UnionBitmap.h"
 #include "pens/DrawPolygonFill.h"
 #include "pens/DrawSpanWriter.h"
-#include "draw/DrawStroke.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 

@@ -1,8 +1,8 @@
 #include "draw/DrawFormPen.h"
 
 #include "colour_controls/DIB256Palette.h"
-#include "palette/PaletteForm.h"
 #include "draw/Draw_F.h"
+#include "palette/PaletteForm.h"
 #include "pens/PenManager.h"
 #include "pens/PenObject.h"
 #include "pens/Shape.h"

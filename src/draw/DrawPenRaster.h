@@ -17,9 +17,9 @@
 // run aside where it does not.
 #pragma once
 
+#include "draw/DrawPenHost.h"
 #include "foundation/MessageCode.h"
 #include "pens/DrawCanvas.h"
-#include "draw/DrawPenHost.h"
 #include "pens/DrawPolygonCoverage.h"
 
 #include <cstdint>

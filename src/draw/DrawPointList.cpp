@@ -1,9 +1,9 @@
 #include "draw/DrawPointList.h"
 
+#include "draw/DrawStroke.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "pens/DrawPolygonFill.h"
-#include "draw/DrawStroke.h"
 
 DrawPointList::DrawPointList(DrawToolState& state, DrawPenHost& pen) : state_(state), pen_(pen) { }
 

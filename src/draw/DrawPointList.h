@@ -12,9 +12,9 @@
 // that step was undone, taking a point back does nothing.
 #pragma once
 
+#include "draw/DrawPenHost.h"
 #include "foundation/MessageCode.h"
 #include "pens/DrawCanvas.h"
-#include "draw/DrawPenHost.h"
 #include "pens/DrawToolState.h"
 
 #include <cstddef>

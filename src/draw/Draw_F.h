@@ -15,10 +15,10 @@
 // while that step is still the newest.
 #pragma once
 
-#include "foundation/StringTable.h"
-#include "pens/DrawCanvas.h"
 #include "draw/DrawPenHost.h"
 #include "draw/DrawPointList.h"
+#include "foundation/StringTable.h"
+#include "pens/DrawCanvas.h"
 #include "pens/DrawSettings.h"
 #include "pens/DrawToolState.h"
 #include "pens/PenHosts.h"

@@ -7,13 +7,13 @@
 
 #include "colour/Palette.h"
 #include "colour_controls/ColorSelector.h"
+#include "fill/FillRegion.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/MessageCode.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/VQBitmap.h"
 #include "imaging/WorkArea.h"
 #include "pens/ColourSpread.h"
-#include "fill/FillRegion.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 

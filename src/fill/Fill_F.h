@@ -25,9 +25,9 @@
 #pragma once
 
 #include "files/LibraryData.h"
+#include "fill/FillPattern.h"
 #include "foundation/StringTable.h"
 #include "imaging/TileRect.h"
-#include "fill/FillPattern.h"
 
 #include <QWidget>
 #include <cstdint>

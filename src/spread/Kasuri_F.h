@@ -10,8 +10,8 @@
 #pragma once
 
 #include "foundation/StringTable.h"
-#include "spread/Kasuri.h"
 #include "pens/PenHosts.h"
+#include "spread/Kasuri.h"
 
 #include <QImage>
 #include <array>

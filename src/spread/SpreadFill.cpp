@@ -15,9 +15,9 @@
 #include "palette/PaletteForm.h"
 #include "pens/ColourSpread.h"
 #include "pens/DrawCanvas.h"
-#include "spread/SpreadFillPaint.h"
 #include "platform/IniFile.h"
 #include "platform/RandomSource.h"
+#include "spread/SpreadFillPaint.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 

@@ -9,12 +9,12 @@
 
 #include "colour/Palette.h"
 #include "colour_controls/DIB256Palette.h"
+#include "fill/Clear.h"
 #include "foundation/Dialog_F.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "palette/PaletteForm.h"
-#include "fill/Clear.h"
 #include "pens/PenManager.h"
 #include "selection/WindowForm.h"
 #include "tools/MainMenu.h"

@@ -5,11 +5,11 @@
 #include "FreshAccount.h"
 
 #include "colour_controls/DIB256Palette.h"
+#include "draw/Draw_F.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "palette/PaletteForm.h"
 #include "pens/DrawPolygonFill.h"
-#include "draw/Draw_F.h"
 #include "pens/PenManager.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"

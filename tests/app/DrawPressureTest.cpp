@@ -6,12 +6,12 @@
 
 #include "colour/Palette.h"
 #include "colour_controls/DIB256Palette.h"
+#include "draw/Draw_F.h"
 #include "foundation/MessageCode.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "palette/PaletteForm.h"
 #include "pens/ColourSpread.h"
-#include "draw/Draw_F.h"
 #include "pens/PenManager.h"
 #include "pens/PenObject.h"
 #include "pens/Shape.h"

@@ -2,10 +2,10 @@
 // benchmarks.
 #include "draw/DrawPenRaster.h"
 
+#include "draw/DrawStroke.h"
 #include "pens/DrawPolygonCoverage.h"
 #include "pens/DrawPolygonFill.h"
 #include "pens/DrawSpanWriter.h"
-#include "draw/DrawStroke.h"
 #include "pens/DrawTestCanvas.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "draw/DrawPointList.h"
 
 #include "draw/DrawPenRaster.h"
-#include "pens/DrawPolygonCoverage.h"
 #include "draw/DrawRecordingPen.h"
 #include "draw/DrawStroke.h"
+#include "pens/DrawPolygonCoverage.h"
 #include "pens/DrawTestCanvas.h"
 
 #include <gtest/gtest.h>

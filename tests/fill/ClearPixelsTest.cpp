@@ -2,8 +2,8 @@
 // design, a work area of two rows in an L shape, plain and mirrored.
 #include "pens/DrawTestCanvas.h"
 
-#include "imaging/SarvikBitmap.h"
 #include "fill/ClearPixels.h"
+#include "imaging/SarvikBitmap.h"
 
 #include <gtest/gtest.h>
 

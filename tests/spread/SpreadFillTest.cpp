@@ -1,9 +1,9 @@
 // The spread fill's grade rules and the pixels a fill writes.
 #include "pens/DrawTestCanvas.h"
 
+#include "platform/RandomSource.h"
 #include "spread/SpreadFillPaint.h"
 #include "spread/SpreadGrade.h"
-#include "platform/RandomSource.h"
 
 #include <gtest/gtest.h>
 

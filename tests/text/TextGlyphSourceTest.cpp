@@ -1,7 +1,7 @@
 // The text tool's glyph service over FreeType with DejaVu Sans (Debian
 // package fonts-dejavu-core, which scripts/deps.sh installs).
-#include "text/GlyphSource.h"
 #include "support/TestSupport.h"
+#include "text/GlyphSource.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
