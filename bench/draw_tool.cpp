@@ -10,11 +10,11 @@
 // geometry. No history step is open: the writes capture nothing.
 #include "BenchRatio.h"
 
+#include "draw/DrawPenRaster.h"
+#include "draw/DrawStroke.h"
 #include "imaging/UnionBitmap.h"
-#include "pens/DrawPenRaster.h"
 #include "pens/DrawPolygonCoverage.h"
 #include "pens/DrawPolygonFill.h"
-#include "pens/DrawStroke.h"
 #include "platform/kit/KitBitmap.h"
 
 #include <QCoreApplication>

@@ -10,10 +10,10 @@
 #include "BenchRatio.h"
 
 #include "colour/Palette.h"
+#include "fill/FillRegion.h"
 #include "imaging/SarvikBitmap.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/VQBitmap.h"
-#include "pens/FillRegion.h"
 #include "platform/kit/KitBitmap.h"
 #include "views/VQLayerImage.h"
 

@@ -6,7 +6,7 @@
 // which) and with the portable loop forced.
 #include "BenchRatio.h"
 #include "colour/Palette.h"
-#include "colour/controls/PaletteReorder.h"
+#include "colour_controls/PaletteReorder.h"
 #include "imaging/UnionBitmap.h"
 
 #include <benchmark/benchmark.h>

@@ -9,9 +9,9 @@
 #include "colour/Palette.h"
 #include "imaging/UnionBitmap.h"
 #include "pens/DrawCanvas.h"
-#include "pens/Kasuri.h"
-#include "pens/SpreadFillPaint.h"
 #include "platform/kit/KitBitmap.h"
+#include "spread/Kasuri.h"
+#include "spread/SpreadFillPaint.h"
 #include "views/VQLayerImage.h"
 
 #include <QApplication>

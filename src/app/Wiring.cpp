@@ -18,7 +18,7 @@
 #include "app/VectorToolWiring.h"
 
 #include "app/ToolWiring.h"
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/DIB256Palette.h"
 #include "foundation/Tablet.h"
 #include "palette/PaletteForm.h"
 #include "repeat/RepeatTools.h"

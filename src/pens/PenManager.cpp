@@ -4,7 +4,7 @@
 // in PenManagerBrush.cpp.
 #include "pens/PenManager.h"
 
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 #include "colour/Palette.h"
 #include "foundation/Configuration.h"
 #include "foundation/EditorHelpers.h"
@@ -153,6 +153,7 @@ TPenManagerForm::TPenManagerForm(QWidget* owner, TTablet* tablet)
     Expanded = 0;
     PenManagerForm = this;
     PenColours = this;
+    PenWindowControls = this;
 }
 
 TPenManagerForm::~TPenManagerForm()
@@ -163,6 +164,8 @@ TPenManagerForm::~TPenManagerForm()
         PenManagerForm = nullptr;
     if (PenColours == this)
         PenColours = nullptr;
+    if (PenWindowControls == this)
+        PenWindowControls = nullptr;
 }
 
 void TPenManagerForm::buildControls()

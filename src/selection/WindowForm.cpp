@@ -2,7 +2,7 @@
 // and the Work Area commands.
 #include "selection/WindowForm.h"
 
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 #include "foundation/Configuration.h"
 #include "foundation/EditorHelpers.h"
 #include "foundation/ProgramFont.h"

@@ -4,7 +4,7 @@
 #include "viewer/CaptureData.h"
 
 #include "colour/ColorBooks.h"
-#include "colour/controls/UserColor_F.h"
+#include "colour_controls/UserColor_F.h"
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/ExceptionReport.h"

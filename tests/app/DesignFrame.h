@@ -6,7 +6,7 @@
 
 #include "FreshAccount.h"
 
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/DIB256Palette.h"
 #include "foundation/Tnumedit.h"
 #include "palette/PaletteForm.h"
 #include "viewer/MainImage.h"
