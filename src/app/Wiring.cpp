@@ -9,6 +9,7 @@
 #include "app/PaletteToolWiring.h"
 #include "app/PatternRepeatWiring.h"
 #include "app/PrintWiring.h"
+#include "app/MoveCopyWiring.h"
 #include "app/SelectionWiring.h"
 #include "app/SpreadFillWiring.h"
 #include "app/PreferencesWiring.h"
@@ -140,6 +141,7 @@ void WireProgram()
     WirePaletteTools();
     WireColourTools();
     WireSelectionTool();
+    WireMoveCopyTool();
     WireReflectionTool();
     InstallRepeatTools();
     WireFillTool();
