@@ -6,12 +6,30 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <sched.h>
 #include <string>
+#include <vector>
 
 namespace bench {
+
+// True in the smoke run (LUMORA_BENCH_SMOKE set and not "0"), as ctest runs
+// every benchmark: once, on small designs, so that one that crashes shows.
+// Its figures mean nothing.
+inline bool smokeRun()
+{
+    const char* value = std::getenv("LUMORA_BENCH_SMOKE");
+    return value && *value && std::string(value) != "0";
+}
+
+// A design's side, or the same over `divisor` in the smoke run.
+inline int32_t smokeSized(int32_t side, int32_t divisor = 10)
+{
+    return smokeRun() ? std::max<int32_t>(1, side / divisor) : side;
+}
 
 // CPU time of the whole process (every thread), in seconds.
 inline double processCpuSeconds()
@@ -24,22 +42,33 @@ inline double processCpuSeconds()
 struct Timing {
     double wall = 0;  // seconds
     double cpu = 0;   // seconds, summed over all threads
+    double spread = 0;  // of the wall times of repeated runs, relative to their median
 };
 
-// The best wall time of `repeats` runs of work, with the CPU time of that run.
+// The median wall time of `repeats` runs of work, with the median CPU time,
+// and the spread of the wall times (largest less smallest, relative to the
+// median).
 inline Timing timingOf(const std::function<void()>& work, int repeats)
 {
-    Timing best {1e30, 1e30};
+    std::vector<double> walls, cpus;
     for (int i = 0; i < repeats; ++i) {
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = processCpuSeconds();
         work();
-        const double cpu = processCpuSeconds() - cpuStart;
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (wall < best.wall)
-            best = Timing {wall, cpu};
+        cpus.push_back(processCpuSeconds() - cpuStart);
+        walls.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    return best;
+    if (walls.empty())
+        return Timing {};
+    std::sort(walls.begin(), walls.end());
+    std::sort(cpus.begin(), cpus.end());
+    const auto median = [](const std::vector<double>& v) {
+        const size_t n = v.size();
+        return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    };
+    Timing t { median(walls), median(cpus) };
+    t.spread = t.wall > 0 ? (walls.back() - walls.front()) / t.wall : 0;
+    return t;
 }
 
 // Pins the process's threads created from now on (and this one) to one of

@@ -114,4 +114,24 @@ int runWithSummary(int argc, char** argv, Summary summary, Release release)
     return 0;
 }
 
+// Every pixel of every layer image and mask read once through line access,
+// as a first look at the whole design does: every tile comes in.
+inline uint64_t readEveryPixel(VQLayerImage& view)
+{
+    uint64_t sum = 0;
+    for (auto& layer : view.Layers)
+        for (TUnionBitmap* bitmap : { layer->Image.get(), layer->Mask.get() }) {
+            if (!bitmap)
+                continue;
+            bitmap->BeginLineAccess();
+            for (int32_t y = 0; y < bitmap->Height; ++y) {
+                const uint8_t* row = bitmap->ReadLine(y);
+                for (int32_t x = 0; x < bitmap->Width; x += 64)
+                    sum += row[x];
+            }
+            bitmap->EndLineAccess();
+        }
+    return sum;
+}
+
 } // namespace bench

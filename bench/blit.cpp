@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kSide = 10000;
+const int kSide = bench::smokeSized(10000);
 
 kit::KitBitmap makeBitmap(int bpp, uint8_t fill)
 {

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int32_t Side = 10000;
+const int32_t Side = bench::smokeSized(10000);
 constexpr uint8_t From = 17;  // one of the design's inks
 constexpr uint8_t To = 99;
 

@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int32_t Side = 10000;
+const int32_t Side = bench::smokeSized(10000);
 constexpr int32_t TableSide = 4000;
 
 struct SepDesign {

@@ -2,9 +2,12 @@
 //  - Preview24: the full-colour preview of a 4000 x 4000 design (before-state
 //    row, current row, write-back) against the same rows copied through the
 //    same line access (RowCopy24). The step is opened and its tiles captured
-//    once, as after the first preview.
+//    once, as after the first preview. The flat floor (FlatCopy24): one
+//    memcpy of the design's bytes from one plain buffer into another.
 //  - Average24: the average colour of the same design against one memcpy
-//    read pass of its rows through the line access (ReadPass24).
+//    read pass of its rows through the line access (ReadPass24), and the
+//    flat floor (FlatRead24): a summing read pass over a plain buffer of the
+//    design's bytes.
 //  - Shift256: ten working entries shifted and the palette applied to the
 //    layered view, on a painted 1 MP and 64 MP design: the time should not
 //    grow with the design.
@@ -27,7 +30,7 @@
 
 namespace {
 
-constexpr int32_t Side24 = 4000;
+const int32_t Side24 = bench::smokeSized(4000);
 
 struct FullColourDesign {
     FullColourDesign()
@@ -127,6 +130,35 @@ void BM_ShiftReadPass24(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * Side24 * Side24 * 3);
 }
 
+void BM_ShiftFlatCopy24(benchmark::State& state)
+{
+    const size_t bytes = size_t(Side24) * Side24 * 3;
+    const std::vector<uint8_t> before(bytes, 0x40);
+    std::vector<uint8_t> live(bytes, 0x50);
+    for (auto _ : state) {
+        std::memcpy(live.data(), before.data(), bytes);
+        benchmark::DoNotOptimize(live.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
+// The plain read pass: the bytes summed, eight at a time.
+void BM_ShiftFlatRead24(benchmark::State& state)
+{
+    const std::vector<uint8_t> bytes = bench::designLikeBytes(size_t(Side24) * Side24 * 3);
+    for (auto _ : state) {
+        uint64_t sum = 0;
+        for (size_t i = 0; i + 8 <= bytes.size(); i += 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes.data() + i, 8);
+            sum += (word & 0x00FF00FF00FF00FFull) + ((word >> 8) & 0x00FF00FF00FF00FFull);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
 // An 8-bit design of side x side with ten working entries above entry 30.
 struct PaletteDesign {
     explicit PaletteDesign(int32_t side)
@@ -173,6 +205,8 @@ void BM_Shift256(benchmark::State& state)
     }
 }
 
+BENCHMARK(BM_ShiftFlatCopy24)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_ShiftFlatRead24)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_ShiftRowCopy24)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_ShiftPreview24)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_ShiftReadPass24)->Unit(benchmark::kMillisecond)->Iterations(8);
@@ -190,6 +224,9 @@ int main(int argc, char** argv)
         {
             { "BM_ShiftPreview24", "BM_ShiftRowCopy24" },
             { "BM_ShiftAverage24", "BM_ShiftReadPass24" },
+            { "BM_ShiftPreview24", "BM_ShiftFlatCopy24" },
+            { "BM_ShiftAverage24", "BM_ShiftFlatRead24" },
+            { "BM_ShiftRowCopy24", "BM_ShiftFlatCopy24" },
             { "BM_Shift256/8000", "BM_Shift256/1000" },
         });
 }

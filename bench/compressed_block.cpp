@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr size_t BodySize = size_t(64) << 20;
+const size_t BodySize = size_t(bench::smokeSized(64, 16)) << 20;
 
 const std::vector<uint8_t>& Body()
 {

@@ -1,8 +1,11 @@
 // Copy then paste of a 4000 x 4000 work area of a 20000 x 20000 palette
 // design: the private block built from the design (colours, rows through
-// line access, the work-area mask) and read back into a floating piece,
-// against memcpy of the same rows through the design's line access. The copy
-// and paste together should stay within 3x of the plain row copy.
+// line access, the work-area mask) and read back into a floating piece, with
+// a rectangular, an elliptic and a free polygonal work area of the same
+// bounds, against memcpy of the same rows through the design's line access
+// and against the flat floor: one memcpy of the area's bytes from one plain
+// buffer into another. The copy and paste together should stay within 3x of
+// the flat floor with every shape.
 //
 // Both run a warm-up first: the first round of a process page-faults the
 // block and the piece's tiles fresh (a one-time cost of tens of thousands
@@ -14,23 +17,51 @@
 #include "imaging/WorkArea.h"
 
 #include <QApplication>
+#include <QPolygon>
+#include <QRegion>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int32_t kDesign = 20000;
-constexpr int32_t kArea = 4000;
-constexpr int32_t kLeft = 7000, kTop = 9000;
+const int32_t kDesign = bench::smokeSized(20000);
+const int32_t kArea = bench::smokeSized(4000);
+const int32_t kLeft = bench::smokeSized(7000), kTop = bench::smokeSized(9000);
+
+enum Shape { Rectangle = 0, Ellipse = 1, Polygon = 2, ShapeCount };
 
 struct CopyPasteDesign {
     std::unique_ptr<TUnionBitmap> image;
     TUnionBitmap* owner = nullptr;
-    std::unique_ptr<VQWorkArea> workArea;
+    std::unique_ptr<VQWorkArea> workAreas[ShapeCount];
     TPalette palette;
 };
+
+// The work area of each shape, all of the same bounds: the free polygon is a
+// star of 60 points whose spikes reach the bounds' edges.
+QRegion shapeRegion(Shape shape)
+{
+    const QRect bounds(kLeft, kTop, kArea, kArea);
+    if (shape == Ellipse)
+        return QRegion(bounds, QRegion::Ellipse);
+    if (shape == Polygon) {
+        QPolygon star;
+        const QPointF centre = QRectF(bounds).center();
+        for (int i = 0; i < 60; ++i) {
+            const double a = 2 * M_PI * i / 60;
+            const double r = i % 2 == 0 ? kArea / 2.0 : kArea / 3.0;
+            star << QPoint(int(std::lround(std::clamp(centre.x() + r * std::cos(a), double(kLeft), double(kLeft + kArea)))),
+                int(std::lround(std::clamp(centre.y() + r * std::sin(a), double(kTop), double(kTop + kArea)))));
+        }
+        star << QPoint(kLeft, kTop) << QPoint(kLeft + kArea, kTop + kArea);  // the bounds' corners
+        return QRegion(star, Qt::OddEvenFill);
+    }
+    return QRegion(bounds);
+}
 
 std::unique_ptr<CopyPasteDesign> design;
 
@@ -57,16 +88,18 @@ CopyPasteDesign& theDesign()
     }
     image.EndLineAccess();
     design->owner = design->image.get();
-    design->workArea = std::make_unique<VQWorkArea>(&design->owner);
-    const QRegion area(kLeft, kTop, kArea, kArea);
-    design->workArea->SetRegion(&area);
+    for (int shape = 0; shape < ShapeCount; ++shape) {
+        design->workAreas[shape] = std::make_unique<VQWorkArea>(&design->owner);
+        const QRegion area = shapeRegion(Shape(shape));
+        design->workAreas[shape]->SetRegion(&area);
+    }
     return *design;
 }
 
 void BM_CopyThenPaste(benchmark::State& state)
 {
     CopyPasteDesign& d = theDesign();
-    const TClipboardSource source { d.image.get(), &d.palette, d.workArea.get() };
+    const TClipboardSource source { d.image.get(), &d.palette, d.workAreas[state.range(0)].get() };
     TPalette target;
     target.Assign(d.palette);
     int32_t stamp = 0;
@@ -108,20 +141,38 @@ void BM_RowMemcpy(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * kArea * kArea);
 }
 
+void BM_FlatMemcpy(benchmark::State& state)
+{
+    const std::vector<uint8_t> in(size_t(kArea) * kArea, 5);
+    std::vector<uint8_t> out(in.size());
+    for (auto _ : state) {
+        std::memcpy(out.data(), in.data(), in.size());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kArea * kArea);
+}
+
 } // namespace
 
-BENCHMARK(BM_CopyThenPaste)
-    ->Unit(benchmark::kMillisecond)
-    ->MinWarmUpTime(0.3)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_RowMemcpy)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CopyThenPaste)->Arg(Rectangle)->Arg(Ellipse)->Arg(Polygon)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3);
+BENCHMARK(BM_RowMemcpy)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3);
+BENCHMARK(BM_FlatMemcpy)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3);
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int result = bench::runWithRatios(argc, argv, { { "BM_CopyThenPaste", "BM_RowMemcpy" } });
+    const int result = bench::runWithRatios(argc, argv,
+        {
+            { "BM_CopyThenPaste/0", "BM_FlatMemcpy" },
+            { "BM_CopyThenPaste/1", "BM_FlatMemcpy" },
+            { "BM_CopyThenPaste/2", "BM_FlatMemcpy" },
+            { "BM_CopyThenPaste/0", "BM_RowMemcpy" },
+            { "BM_CopyThenPaste/1", "BM_RowMemcpy" },
+            { "BM_CopyThenPaste/2", "BM_RowMemcpy" },
+            { "BM_RowMemcpy", "BM_FlatMemcpy" },
+        });
     design.reset();
     return result;
 }

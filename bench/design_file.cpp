@@ -1,11 +1,13 @@
 // Design files at full size, each beside references of the same run that
 // the program does not contain:
-// - a 20000 x 20000 8-bit design of three layers saved as .vaz and opened
-//   again, beside zlib (the level saves use, one thread) compressing every
-//   tile of every level the file stores (the flat composite and the layers'
-//   images and masks, each tile its own stream) and uncompressing the
-//   level-0 tiles an open inflates, into fresh memory; level 0 alone is
-//   shown beside for the save;
+// - a 20000 x 20000 8-bit design of three layers saved as .vaz, opened
+//   again and every pixel of every layer read once (so every tile is
+//   inflated in the timed part), beside the compressor the program uses
+//   (libdeflate at the level saves use, one thread) compressing every tile
+//   of every level the file stores (the flat composite and the layers'
+//   images and masks, each tile its own stream) and decompressing the
+//   level-0 tiles of all of them into fresh memory; level 0 alone is shown
+//   beside for the save, and zlib doing the same beside libdeflate;
 // - an 8000 x 8000 full-colour PNG opened as a design, beside libpng
 //   decoding the same file alone (to B,G,R rows, as the kit holds them) and
 //   GraphicsMagick reading it.
@@ -14,6 +16,7 @@
 // wall time, then once more pinned to one core. Peak resident memory is
 // reported as "peak_MB".
 #include "BenchData.h"
+#include "BenchLayers.h"
 #include "BenchRatio.h"
 #include "colour/Palette.h"
 #include "files/DesignDocument.h"
@@ -37,6 +40,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <libdeflate.h>
 #include <map>
 #include <memory>
 #include <png.h>
@@ -45,8 +49,8 @@
 
 namespace {
 
-constexpr int32_t DesignSide = 20000;
-constexpr int32_t PngSide = 8000;
+const int32_t DesignSide = bench::smokeSized(20000);
+const int32_t PngSide = bench::smokeSized(8000);
 
 double peakMegabytes()
 {
@@ -107,7 +111,8 @@ Document& design()
             d->view->AddLayer(QStringLiteral("Layer %1").arg(layer), DesignSide, DesignSide, 8, 0x01000001, colours);
             fillTiles(*d->document.Image(), band, layer);
             // Each upper layer shows the layers below over a band of its mask.
-            d->view->CurrentMask->FillRect(0x010000FF, 0, layer * 4000, DesignSide, layer * 4000 + 3000);
+            d->view->CurrentMask->FillRect(0x010000FF, 0, layer * DesignSide / 5, DesignSide,
+                layer * DesignSide / 5 + DesignSide * 3 / 20);
         }
         SetCanvasSize(d->document.CanvasSize, pkCustom, DesignSide, DesignSide);
         return d;
@@ -150,9 +155,14 @@ std::vector<TUnionBitmap*>& storedBodies()
     return bodies;
 }
 
-// zlib compress2 of the non-blank tiles of the given levels of every body.
-void zlibCompressBodies(int32_t levels, std::vector<StoredTiles>* keep)
+enum class Compressor { Deflate, Zlib };
+
+// Compression of the non-blank tiles of the given levels of every body, by
+// libdeflate at the program's level or by zlib compress2 at its default
+// (the same level); zlib's level-0 streams are kept when asked.
+void compressBodies(int32_t levels, std::vector<StoredTiles>* keep, Compressor compressor)
 {
+    static libdeflate_compressor* deflater = libdeflate_alloc_compressor(6);
     std::vector<uint8_t> out;
     size_t index = 0;
     for (TUnionBitmap* body : storedBodies()) {
@@ -164,7 +174,10 @@ void zlibCompressBodies(int32_t levels, std::vector<StoredTiles>* keep)
                 const kit::PixelBuffer& pixels = body->Tiles[level][size_t(tile)]->KitHandle.pixels;
                 out.resize(compressBound(uLong(pixels.size())));
                 uLongf length = uLongf(out.size());
-                compress2(out.data(), &length, pixels.data(), uLong(pixels.size()), Z_DEFAULT_COMPRESSION);
+                if (compressor == Compressor::Deflate)
+                    length = uLongf(libdeflate_zlib_compress(deflater, pixels.data(), pixels.size(), out.data(), out.size()));
+                else
+                    compress2(out.data(), &length, pixels.data(), uLong(pixels.size()), Z_DEFAULT_COMPRESSION);
                 if (kept && level == 0) {
                     kept->streams[0].emplace_back(out.begin(), out.begin() + std::ptrdiff_t(length));
                     kept->sizes[0].push_back(uint32_t(pixels.size()));
@@ -178,7 +191,7 @@ const std::vector<StoredTiles>& levelZeroStreams()
 {
     static const std::vector<StoredTiles> streams = [] {
         std::vector<StoredTiles> kept(storedBodies().size());
-        zlibCompressBodies(1, &kept);
+        compressBodies(1, &kept, Compressor::Zlib);
         return kept;
     }();
     return streams;
@@ -193,6 +206,7 @@ void BM_SaveAndReopenDesign(benchmark::State& state)
         auto reopened = std::make_unique<Document>();
         if (LoadByType(reopened->document, scratchFolder(), "large.vaz", ftVaz, 8, false) != 0)
             state.SkipWithError("open failed");
+        benchmark::DoNotOptimize(bench::readEveryPixel(*reopened->view));
         state.PauseTiming();
         reopened.reset();
         state.ResumeTiming();
@@ -201,10 +215,12 @@ void BM_SaveAndReopenDesign(benchmark::State& state)
     state.counters["peak_MB"] = peakMegabytes();
 }
 
-// zlib compressing every stored tile of every level, then uncompressing the
-// level-0 tiles into fresh memory (an open allocates its tiles too).
-void BM_ZlibCompressAndUncompressBodies(benchmark::State& state)
+// Compressing every stored tile of every level, then decompressing the
+// level-0 tiles into fresh memory (an open allocates its tiles too), by
+// libdeflate (the program's compressor) or by zlib.
+void compressAndDecompressBodies(benchmark::State& state, Compressor compressor)
 {
+    static libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
     const std::vector<StoredTiles>& streams = levelZeroStreams();
     size_t bytes = 0;
     for (const StoredTiles& body : streams)
@@ -212,14 +228,19 @@ void BM_ZlibCompressAndUncompressBodies(benchmark::State& state)
             bytes += size;
     const int32_t levels = int32_t(state.range(0));
     for (auto _ : state) {
-        zlibCompressBodies(levels, nullptr);
+        compressBodies(levels, nullptr, compressor);
         std::unique_ptr<uint8_t[]> out(new uint8_t[bytes]);
         uint8_t* at = out.get();
         for (const StoredTiles& body : streams)
             for (size_t i = 0; i < body.streams[0].size(); ++i) {
+                const std::vector<uint8_t>& stream = body.streams[0][i];
                 uLongf length = body.sizes[0][i];
-                if (uncompress(at, &length, body.streams[0][i].data(), uLong(body.streams[0][i].size())) != Z_OK)
-                    state.SkipWithError("uncompress failed");
+                const bool ok = compressor == Compressor::Deflate
+                    ? libdeflate_zlib_decompress(inflater, stream.data(), stream.size(), at, length, nullptr)
+                        == LIBDEFLATE_SUCCESS
+                    : uncompress(at, &length, stream.data(), uLong(stream.size())) == Z_OK;
+                if (!ok)
+                    state.SkipWithError("decompression failed");
                 at += length;
             }
         benchmark::DoNotOptimize(out.get());
@@ -229,6 +250,16 @@ void BM_ZlibCompressAndUncompressBodies(benchmark::State& state)
     }
     state.counters["level0_MB"] = double(bytes) / 1e6;
     state.counters["peak_MB"] = peakMegabytes();
+}
+
+void BM_DeflateCompressAndDecompressBodies(benchmark::State& state)
+{
+    compressAndDecompressBodies(state, Compressor::Deflate);
+}
+
+void BM_ZlibCompressAndUncompressBodies(benchmark::State& state)
+{
+    compressAndDecompressBodies(state, Compressor::Zlib);
 }
 
 // An 8000 x 8000 full-colour PNG of smooth colour bands with some noise.
@@ -297,6 +328,13 @@ void BM_GraphicsMagickReadPng(benchmark::State& state)
 }
 
 BENCHMARK(BM_SaveAndReopenDesign)->Unit(benchmark::kMillisecond)->Iterations(2)->MeasureProcessCPUTime();
+BENCHMARK(BM_DeflateCompressAndDecompressBodies)
+    ->ArgName("levels")
+    ->Arg(4)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_ZlibCompressAndUncompressBodies)
     ->ArgName("levels")
     ->Arg(4)
@@ -318,6 +356,8 @@ int main(int argc, char** argv)
     ColorFolder = scratchFolder();
     return bench::runWithRatios(argc, argv,
         {
+            {"BM_SaveAndReopenDesign", "BM_DeflateCompressAndDecompressBodies/levels:4"},
+            {"BM_SaveAndReopenDesign", "BM_DeflateCompressAndDecompressBodies/levels:1"},
             {"BM_SaveAndReopenDesign", "BM_ZlibCompressAndUncompressBodies/levels:4"},
             {"BM_SaveAndReopenDesign", "BM_ZlibCompressAndUncompressBodies/levels:1"},
             {"BM_OpenPngAsDesign", "BM_LibpngDecodePng"},

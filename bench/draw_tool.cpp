@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int32_t Side = 10000;
+const int32_t Side = bench::smokeSized(10000);
 constexpr uint32_t Ink = 0x01000000u | 77u;
 
 struct RowSpans {

@@ -36,7 +36,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int32_t Side = 8000;
+const int32_t Side = bench::smokeSized(8000);
 
 QString exportFolder()
 {
@@ -148,10 +148,10 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     ColorFolder = exportFolder();
-    benchmark::Initialize(&argc, argv);
+    bench::initialize(&argc, argv);
     bench::RatioReporter reporter(bench::RatioReporter::Clock::Real);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nRatios (wall time):\n");
+    std::printf("\nRatios (medians, wall time):\n");
     for (const auto& [measured, reference] :
         { std::pair { "BM_ExportPng", "BM_GmConvertPng" }, std::pair { "BM_ExportTiff", "BM_GmConvertTiff" } }) {
         const double m = reporter.time(measured), r = reporter.time(reference);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int Side = 8000;
+const int Side = bench::smokeSized(8000);
 
 const kit::KitBitmap& source24()
 {

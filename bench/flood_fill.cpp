@@ -25,9 +25,9 @@
 
 namespace {
 
-constexpr int32_t Side = 20000;
-constexpr int32_t RegionLeft = 5000;
-constexpr int32_t RegionSide = 10000;
+const int32_t Side = bench::smokeSized(20000);
+const int32_t RegionLeft = bench::smokeSized(5000);
+const int32_t RegionSide = bench::smokeSized(10000);
 constexpr uint8_t Ground = 3;
 constexpr uint8_t From = 17;
 constexpr uint8_t To = 99;

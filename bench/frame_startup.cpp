@@ -1,7 +1,9 @@
 // Start-up to the frame shown, beside a minimal Qt Widgets program that
-// shows one main window: each start is a fresh process on the offscreen
-// platform with an empty home and temporary folder (a new account), timed
-// from the start of the process to its window exposed.
+// shows one main window: each start is a fresh process with an empty home
+// and temporary folder (a new account), timed from the start of the process
+// to its window exposed. The benchmarks run on the offscreen platform; the
+// side-by-side rounds run on a real X server too (xcb) when DISPLAY names
+// one, as under `xvfb-run -a bench_frame_startup`.
 //
 //   BM_MinimalQtWindowShown   the minimal program, linked with Qt alone
 //   BM_MinimalQtWindowWithTextShown
@@ -20,11 +22,14 @@
 //
 // Then the same starts side by side (see sideBySide) with medians and the
 // frame's ratio to both references. The target is the frame shown within
-// 1.6x of the minimal window with a menu bar and a status line with text:
+// 1.4x of the minimal window with a menu bar and a status line with text
+// under a real X server:
 // that window pays the font configuration every real frame pays, so it is
 // the fair reference; the bare window is printed beside it.
 //
 //   bench_frame_startup [benchmark options]
+#include "BenchFloors.h"
+
 #include "app/Program.h"
 #include "app/Wiring.h"
 #include "foundation/Splash.h"
@@ -50,7 +55,7 @@ namespace {
 
 // The frame's start-up target, as a multiple of the minimal window with a
 // menu bar and a status line with text.
-constexpr double TargetRatio = 1.6;
+constexpr double TargetRatio = 1.4;
 
 const char* const MinimalChild = "--child-minimal";
 const char* const FrameChild = "--child-frame";
@@ -109,11 +114,11 @@ int bareFrameChild(int argc, char** argv)
 
 // One start of a program (this one in a child mode, or another); the
 // seconds to "shown".
-double timedStart(const QString& program, const QStringList& arguments)
+double timedStart(const QString& program, const QStringList& arguments, const QString& platform = QStringLiteral("offscreen"))
 {
     QTemporaryDir account;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     environment.insert(QStringLiteral("HOME"), account.path());
     environment.insert(QStringLiteral("TMPDIR"), account.path());
     for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR" })
@@ -165,7 +170,7 @@ void BM_FrameWithoutToolWindowsShown(benchmark::State& state)
 // The starts taken in turn, one of each per round, so that a busy moment of
 // the machine falls on all alike; medians and the frame's ratio to each
 // reference.
-void sideBySide(int rounds)
+void sideBySide(int rounds, const QString& platform)
 {
     struct Entry {
         const char* name;
@@ -184,7 +189,7 @@ void sideBySide(int rounds)
     };
     for (int round = 0; round < rounds; ++round)
         for (Entry& e : entries) {
-            const double seconds = timedStart(e.program, e.arguments);
+            const double seconds = timedStart(e.program, e.arguments, platform);
             if (seconds >= 0)
                 e.seconds.push_back(seconds);
         }
@@ -194,7 +199,7 @@ void sideBySide(int rounds)
         std::sort(v.begin(), v.end());
         return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
     };
-    std::printf("\nSide by side, %d rounds (median ms):\n", rounds);
+    std::printf("\nSide by side on %s, %d rounds (median ms):\n", qPrintable(platform), rounds);
     for (const Entry& e : entries)
         std::printf("  %-40s %7.1f  (%zu starts)\n", e.name, median(e.seconds) * 1e3, e.seconds.size());
     const double bare = median(entries[0].seconds);
@@ -231,8 +236,14 @@ int main(int argc, char** argv)
         return bareFrameChild(argc, argv);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    // The smoke run starts each program once, side by side.
+    const bool smoke = bench::smokeRun();
+    if (!smoke)
+        benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    sideBySide(30);
+    const int rounds = smoke ? 1 : 30;
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") && !smoke)
+        sideBySide(rounds, QStringLiteral("xcb"));
+    sideBySide(rounds, QStringLiteral("offscreen"));
     return 0;
 }

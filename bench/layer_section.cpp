@@ -1,19 +1,20 @@
 // The layer section of 3-layer 8-bit designs (three images, two masks) of
 // 10000 x 10000 and 20000 x 20000 pixels, written to a file and read back,
-// beside zlib on the same bytes, one thread, the tiles' own streams:
-// - write: zlib compress2 (the default level) of every tile of every level
-//   the section stores, and of level 0 alone beside it;
-// - read: zlib uncompress of exactly the stored blocks the read inflated
-//   (level 0, and the preview tiles the layer thumbnails asked for) into
-//   fresh memory, as a plain loader would; into memory already in place
-//   beside it.
-// The read is repeated (each into a new view) to show that it does not slow
-// down, with the peak resident memory of the read alone against the
-// design's pixels (level 0 of every image and mask). Each figure is the
-// best of its runs, in wall and in CPU time summed over all threads; the
-// worker threads make the wall time of the section shorter than its CPU
-// time, so the CPU ratios are the fair ones on a shared machine. The same
-// is then timed pinned to one core. Summaries go to stdout.
+// beside the compressor the program uses (libdeflate, zlib streams, at the
+// program's level 6) on the same bytes, one thread, the tiles' own streams,
+// with zlib beside it:
+// - write: compression of every tile of every level the section stores, and
+//   of level 0 alone beside it;
+// - read: the section opened and every pixel of every layer read once (so
+//   every tile is inflated in the timed part), against decompression of
+//   exactly the stored blocks that read inflated into fresh memory, as a
+//   plain loader would; into memory already in place beside it.
+// The read is repeated (each into a new view); its median is the figure,
+// with the peak resident memory of the read alone against the design's
+// pixels (level 0 of every image and mask). Each figure is in wall and in
+// CPU time summed over all threads; the worker threads make the wall time of
+// the section shorter than its CPU time, so the CPU ratios are the fair ones
+// on a shared machine. The same is then timed pinned to one core.
 #include "BenchFloors.h"
 #include "BenchLayers.h"
 
@@ -22,15 +23,18 @@
 
 #include <QApplication>
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
+#include <libdeflate.h>
 #include <zlib.h>
 
 namespace {
 
 constexpr int32_t Version = 303;
+constexpr int DeflateLevel = 6;  // the program's
 
 // Every tile of every layer holds design-like pixels (shifted, so tiles
 // differ); masks cover in broad shapes.
@@ -71,17 +75,24 @@ std::vector<TUnionBitmap*> bodiesOf(VQLayerImage& view)
     return bodies;
 }
 
-// zlib compress2 of the tiles of every stored level, each its own stream, as
-// the section stores them; the streams are kept. Returns the time of level 0
-// and of all levels (one pass: zlib on 20000 x 20000 designs takes minutes).
+// Compression of the tiles of every stored level, each its own stream, as
+// the section stores them, by libdeflate and by zlib compress2; zlib's
+// streams are kept. The times of level 0 and of all levels (one pass: zlib
+// on 20000 x 20000 designs takes minutes).
 struct CompressTimes {
     bench::Timing levelZero;
     bench::Timing all;
 };
 
-CompressTimes zlibCompressTiles(VQLayerImage& view, std::vector<StoredStreams>& keep)
+void add(bench::Timing& sum, const bench::Timing& t)
 {
-    CompressTimes times;
+    sum.wall += t.wall;
+    sum.cpu += t.cpu;
+}
+
+void compressTiles(VQLayerImage& view, std::vector<StoredStreams>& keep, CompressTimes& deflate, CompressTimes& zlib)
+{
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(DeflateLevel);
     std::vector<uint8_t> out;
     size_t index = 0;
     for (TUnionBitmap* bitmap : bodiesOf(view)) {
@@ -90,28 +101,35 @@ CompressTimes zlibCompressTiles(VQLayerImage& view, std::vector<StoredStreams>& 
         for (int32_t level = 0; level < bitmap->LevelCount; ++level) {
             kept.streams[level].resize(size_t(tiles));
             kept.sizes[level].resize(size_t(tiles));
-            const auto compressLevel = [&] {
+            const auto compressLevel = [&](bool useZlib) {
                 for (int32_t tile = 0; tile < tiles; ++tile) {
                     if (bitmap->TileStates[0][size_t(tile)].Blank)
                         continue;
                     const kit::PixelBuffer& pixels = bitmap->Tiles[level][size_t(tile)]->KitHandle.pixels;
                     out.resize(compressBound(uLong(pixels.size())));
+                    if (!useZlib) {
+                        volatile size_t length = libdeflate_zlib_compress(compressor, pixels.data(), pixels.size(),
+                            out.data(), out.size());
+                        (void)length;
+                        continue;
+                    }
                     uLongf length = uLongf(out.size());
                     compress2(out.data(), &length, pixels.data(), uLong(pixels.size()), Z_DEFAULT_COMPRESSION);
                     kept.streams[level][size_t(tile)].assign(out.begin(), out.begin() + std::ptrdiff_t(length));
                     kept.sizes[level][size_t(tile)] = uint32_t(pixels.size());
                 }
             };
-            const bench::Timing t = bench::timingOf(compressLevel, 1);
+            const bench::Timing d = bench::timingOf([&] { compressLevel(false); }, 1);
+            const bench::Timing z = bench::timingOf([&] { compressLevel(true); }, 1);
             if (level == 0) {
-                times.levelZero.wall += t.wall;
-                times.levelZero.cpu += t.cpu;
+                add(deflate.levelZero, d);
+                add(zlib.levelZero, z);
             }
-            times.all.wall += t.wall;
-            times.all.cpu += t.cpu;
+            add(deflate.all, d);
+            add(zlib.all, z);
         }
     }
-    return times;
+    libdeflate_free_compressor(compressor);
 }
 
 // Which stored tiles a read inflated, by bitmap and level.
@@ -130,8 +148,9 @@ ReadTiles tilesRead(VQLayerImage& view)
     return read;
 }
 
-// zlib uncompress of the streams the read inflated, into one buffer of their
-// bytes: fresh (allocated for the run, faulted in as it is written) or warm.
+// Decompression of the streams the read inflated, into one buffer of their
+// bytes, by libdeflate or by zlib: fresh (allocated for the run, faulted in
+// as it is written) or warm.
 struct InflateReference {
     const std::vector<StoredStreams>* streams = nullptr;
     ReadTiles tiles;
@@ -152,22 +171,29 @@ struct InflateReference {
         warm.assign(bytes, 1);
     }
 
-    void run(uint8_t* out) const
+    void run(uint8_t* out, bool useZlib) const
     {
+        libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
         for (size_t b = 0; b < tiles.size(); ++b)
             for (int32_t level = 0; level < TUnionBitmap::MaxLevels; ++level)
                 for (int32_t tile : tiles[b][size_t(level)]) {
                     const std::vector<uint8_t>& stream = (*streams)[b].streams[level][size_t(tile)];
-                    uLongf length = (*streams)[b].sizes[level][size_t(tile)];
-                    uncompress(out, &length, stream.data(), uLong(stream.size()));
-                    out += length;
+                    const size_t size = (*streams)[b].sizes[level][size_t(tile)];
+                    if (useZlib) {
+                        uLongf length = uLongf(size);
+                        uncompress(out, &length, stream.data(), uLong(stream.size()));
+                    } else {
+                        libdeflate_zlib_decompress(decompressor, stream.data(), stream.size(), out, size, nullptr);
+                    }
+                    out += size;
                 }
+        libdeflate_free_decompressor(decompressor);
     }
 
-    void runFresh() const
+    void runFresh(bool useZlib) const
     {
         std::unique_ptr<uint8_t[]> fresh(new uint8_t[bytes]);
-        run(fresh.get());
+        run(fresh.get(), useZlib);
     }
 };
 
@@ -199,10 +225,22 @@ bool readSection(int32_t side, const QString& path, const std::array<RGBQUAD, 25
     return ok;
 }
 
+// The section opened and every pixel read once: the timed read.
+bool openAndReadAll(int32_t side, const QString& path, const std::array<RGBQUAD, 256>& colours,
+    std::unique_ptr<VQLayerImage>* kept)
+{
+    if (!readSection(side, path, colours, kept))
+        return false;
+    volatile uint64_t sum = bench::readEveryPixel(**kept);
+    (void)sum;
+    return true;
+}
+
 struct SizeFigures {
     int32_t side = 0;
     bench::Timing read;
-    bench::Timing inflateFresh;
+    bench::Timing inflateFresh;  // libdeflate
+    bench::Timing zlibFresh;
     bench::Timing readOneCore;
     bench::Timing inflateOneCore;
 };
@@ -242,25 +280,27 @@ SizeFigures measure(int32_t side)
         std::printf("\n3-layer %dx%d 8-bit design, %.0f MB of pixels (level 0 of 3 images and 2 masks)\n", side,
             side, designMB);
         bool written = false;
-        const bench::Timing write = bench::timingOf([&] { written = writeSection(*view, path); }, 2);
-        const CompressTimes zlib = zlibCompressTiles(*view, streams);
-        const bench::Timing& allLevels = zlib.all;
-        const bench::Timing& levelZero = zlib.levelZero;
+        const bench::Timing write = bench::timingOf([&] { written = writeSection(*view, path); }, 3);
+        CompressTimes deflate, zlib;
+        compressTiles(*view, streams, deflate, zlib);
         std::printf("section %.1f MB%s\n", double(QFile(path).size()) / 1e6, written ? "" : " (write FAILED)");
-        std::printf(" write (the section stores 4 levels):\n");
-        printLine("section write", write, allLevels);
-        printLine("zlib compress, every stored level", allLevels, allLevels);
-        printLine("zlib compress, level 0 alone", levelZero, levelZero);
-        std::printf("  section write / zlib level 0 alone: %6.2fx wall %6.2fx cpu\n",
-            bench::ratio(write.wall, levelZero.wall), bench::ratio(write.cpu, levelZero.cpu));
+        std::printf(" write (the section stores 4 levels; median of 3 writes):\n");
+        printLine("section write", write, deflate.all);
+        printLine("libdeflate compress, every stored level", deflate.all, deflate.all);
+        printLine("libdeflate compress, level 0 alone", deflate.levelZero, deflate.levelZero);
+        printLine("zlib compress, every stored level", zlib.all, deflate.all);
+        printLine("zlib compress, level 0 alone", zlib.levelZero, deflate.levelZero);
+        std::printf("  section write / libdeflate level 0 alone: %6.2fx wall %6.2fx cpu\n",
+            bench::ratio(write.wall, deflate.levelZero.wall), bench::ratio(write.cpu, deflate.levelZero.cpu));
     }
 
-    // Which blocks a read inflates: level 0 and what the thumbnails asked for.
+    // Which blocks the read inflates: every level-0 tile (every pixel is
+    // read) and what the thumbnails asked for.
     InflateReference inflate;
     inflate.streams = &streams;
     {
         std::unique_ptr<VQLayerImage> read;
-        if (!readSection(side, path, colours, &read)) {
+        if (!openAndReadAll(side, path, colours, &read)) {
             std::printf("read FAILED\n");
             return figures;
         }
@@ -269,41 +309,46 @@ SizeFigures measure(int32_t side)
     inflate.prepare();
     std::printf(" read (inflates %.0f MB: level 0 %.0f MB, previews %.1f MB):\n", inflate.bytes / 1e6,
         inflate.levelZeroBytes / 1e6, double(inflate.bytes - inflate.levelZeroBytes) / 1e6);
-    figures.inflateFresh = bench::timingOf([&] { inflate.runFresh(); }, 2);
-    const bench::Timing inflateWarm = bench::timingOf([&] { inflate.run(inflate.warm.data()); }, 2);
-    for (int i = 0; i < 4; ++i) {
+    figures.inflateFresh = bench::timingOf([&] { inflate.runFresh(false); }, 3);
+    figures.zlibFresh = bench::timingOf([&] { inflate.runFresh(true); }, 3);
+    const bench::Timing inflateWarm = bench::timingOf([&] { inflate.run(inflate.warm.data(), false); }, 3);
+    std::vector<bench::Timing> reads;
+    for (int i = 0; i < 5; ++i) {
         bool ok = false;
         bench::resetPeak();
         const double before = bench::residentMB();
         std::unique_ptr<VQLayerImage> view;
-        const bench::Timing t = bench::timingOf([&] { ok = readSection(side, path, colours, &view); }, 1);
+        const bench::Timing t = bench::timingOf([&] { ok = openAndReadAll(side, path, colours, &view); }, 1);
         const double peak = bench::peakSinceResetMB() - before;
         view.reset();
-        char what[64];
-        std::snprintf(what, sizeof(what), "section read %d%s, peak +%.0f MB (%.2fx)", i + 1, ok ? "" : " FAILED",
+        char what[80];
+        std::snprintf(what, sizeof(what), "open + read all %d%s, peak +%.0f MB (%.2fx)", i + 1, ok ? "" : " FAILED",
             peak, peak / designMB);
         printLine(what, t, figures.inflateFresh);
-        if (i == 0 || t.wall < figures.read.wall)
-            figures.read = t;
+        reads.push_back(t);
     }
-    printLine("zlib uncompress, fresh memory", figures.inflateFresh, figures.inflateFresh);
-    printLine("zlib uncompress, memory in place", inflateWarm, inflateWarm);
-    std::printf("  best read / zlib in place: %6.2fx wall %6.2fx cpu\n", bench::ratio(figures.read.wall, inflateWarm.wall),
-        bench::ratio(figures.read.cpu, inflateWarm.cpu));
+    std::sort(reads.begin(), reads.end(), [](const bench::Timing& a, const bench::Timing& b) { return a.wall < b.wall; });
+    figures.read = reads[reads.size() / 2];
+    printLine("open + read all, median", figures.read, figures.inflateFresh);
+    printLine("libdeflate decompress, fresh memory", figures.inflateFresh, figures.inflateFresh);
+    printLine("libdeflate decompress, memory in place", inflateWarm, inflateWarm);
+    printLine("zlib uncompress, fresh memory", figures.zlibFresh, figures.inflateFresh);
+    std::printf("  median read / libdeflate in place: %6.2fx wall %6.2fx cpu\n",
+        bench::ratio(figures.read.wall, inflateWarm.wall), bench::ratio(figures.read.cpu, inflateWarm.cpu));
     {
         const bench::OneCore pinned;
         std::unique_ptr<VQLayerImage> view;
         figures.readOneCore = bench::timingOf(
             [&] {
                 view.reset();
-                readSection(side, path, colours, &view);
+                openAndReadAll(side, path, colours, &view);
             },
-            1);
+            3);
         view.reset();
-        figures.inflateOneCore = bench::timingOf([&] { inflate.runFresh(); }, 2);
+        figures.inflateOneCore = bench::timingOf([&] { inflate.runFresh(false); }, 3);
         std::printf(" on one core (cpu %d):\n", pinned.cpu());
-        printLine("section read", figures.readOneCore, figures.inflateOneCore);
-        printLine("zlib uncompress, fresh memory", figures.inflateOneCore, figures.inflateOneCore);
+        printLine("open + read all", figures.readOneCore, figures.inflateOneCore);
+        printLine("libdeflate decompress, fresh memory", figures.inflateOneCore, figures.inflateOneCore);
     }
     QFile::remove(path);
     return figures;
@@ -315,17 +360,18 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::printf("Layer section write and read against zlib on the same bytes (%d processors allowed)\n",
+    std::printf("Layer section write and read against libdeflate (zlib beside) on the same bytes (%d processors "
+                "allowed)\n",
         bench::cpusAllowed());
     std::vector<SizeFigures> sizes;
-    for (int32_t side : {10000, 20000})
+    for (int32_t side : {bench::smokeSized(10000), bench::smokeSized(20000)})
         sizes.push_back(measure(side));
     const SizeFigures& small = sizes[0];
     const SizeFigures& large = sizes[1];
     std::printf("\nGrowth from 10000x10000 to 20000x20000 (4x the pixels):\n");
-    std::printf("  section read   %6.2fx wall %6.2fx cpu; one core %6.2fx\n", bench::ratio(large.read.wall, small.read.wall),
+    std::printf("  open + read all %5.2fx wall %6.2fx cpu; one core %6.2fx\n", bench::ratio(large.read.wall, small.read.wall),
         bench::ratio(large.read.cpu, small.read.cpu), bench::ratio(large.readOneCore.wall, small.readOneCore.wall));
-    std::printf("  zlib uncompress %5.2fx wall %6.2fx cpu; one core %6.2fx\n",
+    std::printf("  libdeflate      %5.2fx wall %6.2fx cpu; one core %6.2fx\n",
         bench::ratio(large.inflateFresh.wall, small.inflateFresh.wall),
         bench::ratio(large.inflateFresh.cpu, small.inflateFresh.cpu),
         bench::ratio(large.inflateOneCore.wall, small.inflateOneCore.wall));

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int32_t Side = 20000;
+const int32_t Side = bench::smokeSized(20000);
 constexpr int Segments = 1000;
 constexpr int PenSize = 50;
 

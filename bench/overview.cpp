@@ -22,11 +22,11 @@
 
 namespace {
 
-constexpr int32_t Side = 20000;
+const int32_t Side = bench::smokeSized(20000);
 // The overview fits the overview window's picture, 92 x 129 usable pixels:
 // 20000 / 216 = 92.
 constexpr int FitOut = 216;
-constexpr int32_t Filled = 6000;  // the part of each layer holding pixels
+const int32_t Filled = bench::smokeSized(6000);  // the part of each layer holding pixels
 
 struct Design {
     std::array<RGBQUAD, 256> colours = bench::rampPalette(7);

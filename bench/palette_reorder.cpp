@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int32_t Side = 20000;
+const int32_t Side = bench::smokeSized(20000);
 constexpr int Colours = 40;
 
 enum Pattern { Areas, Noise };

@@ -2,8 +2,10 @@
 // current layer has a mask: one stroke of 10000 dabs of size 12 and of
 // size 50 with the regular brush, the regular crayon and the irregular
 // brush, beside memset of the same dab spans through the design's line
-// access (the floor: each stamp row read, set and written back, the layer
-// mask row as well). Ratios by CPU time (wall time beside) at the end.
+// access (each stamp row read, set and written back, the layer mask row as
+// well), and beside the flat floor: memset of the same spans into two plain
+// buffers of the design's row stride (image and mask). Ratios by CPU time
+// (wall time beside) at the end.
 #include "BenchRatio.h"
 #include "imaging/SarvikRandom.h"
 #include "imaging/UnionBitmap.h"
@@ -15,13 +17,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
-constexpr int32_t Side = 12000;
-constexpr int32_t Dabs = 10000;
-constexpr int32_t StartX = 1000;
-constexpr int32_t LineY = 5750;  // the band crosses a tile row boundary (12 x 480 = 5760)
+const int32_t Side = bench::smokeSized(12000);
+const int32_t Dabs = bench::smokeSized(10000);
+const int32_t StartX = bench::smokeSized(1000);
+const int32_t LineY = bench::smokeSized(5750);  // the band crosses a tile row boundary (12 x 480 = 5760)
 
 std::unique_ptr<TUnionBitmap> image;
 std::unique_ptr<TUnionBitmap> layerMask;
@@ -119,8 +122,38 @@ void BM_MemsetSpans(benchmark::State& state)
     state.counters["dabs/s"] = benchmark::Counter(double(Dabs) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// memset of the same spans into plain buffers of the design's stride: the
+// image's rows and the mask's, the rows the stroke crosses only.
+void BM_MemsetSpansFlat(benchmark::State& state)
+{
+    const int32_t size = int32_t(state.range(0));
+    const int32_t top = LineY - TBrushStamps::Centre + TBrushStamps::ScanFirst(size);
+    const int32_t rows = TBrushStamps::ScanLast(size) - TBrushStamps::ScanFirst(size) + 1;
+    std::vector<uint8_t> flat(size_t(rows) * Side, 1), flatMask(size_t(rows) * Side, 255);
+    uint8_t index = 2;
+    for (auto _ : state) {
+        for (int32_t x = StartX; x < StartX + Dabs; ++x)
+            for (int u = TBrushStamps::ScanFirst(size); u <= TBrushStamps::ScanLast(size); ++u) {
+                const TBrushStamps::Run run = stamps.RowRun(TBrushStamps::Round, size, u);
+                if (run.First > run.Last)
+                    continue;
+                const size_t at = size_t(LineY - TBrushStamps::Centre + u - top) * Side
+                    + size_t(x - TBrushStamps::Centre + run.First);
+                const size_t length = size_t(run.Last - run.First + 1);
+                std::memset(flat.data() + at, index, length);
+                std::memset(flatMask.data() + at, 0, length);
+            }
+        benchmark::DoNotOptimize(flat.data());
+        benchmark::DoNotOptimize(flatMask.data());
+        benchmark::ClobberMemory();
+        ++index;
+    }
+    state.counters["dabs/s"] = benchmark::Counter(double(Dabs) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 } // namespace
 
+BENCHMARK(BM_MemsetSpansFlat)->Arg(12)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemsetSpans)->Arg(12)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegularPen)->Arg(12)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegularCrayon)->Arg(12)->Arg(50)->Unit(benchmark::kMillisecond);
@@ -137,6 +170,14 @@ int main(int argc, char** argv)
             { "BM_RegularCrayon/50", "BM_MemsetSpans/50" },
             { "BM_IrregularPen/12", "BM_MemsetSpans/12" },
             { "BM_IrregularPen/50", "BM_MemsetSpans/50" },
+            { "BM_RegularPen/12", "BM_MemsetSpansFlat/12" },
+            { "BM_RegularPen/50", "BM_MemsetSpansFlat/50" },
+            { "BM_RegularCrayon/12", "BM_MemsetSpansFlat/12" },
+            { "BM_RegularCrayon/50", "BM_MemsetSpansFlat/50" },
+            { "BM_IrregularPen/12", "BM_MemsetSpansFlat/12" },
+            { "BM_IrregularPen/50", "BM_MemsetSpansFlat/50" },
+            { "BM_MemsetSpans/12", "BM_MemsetSpansFlat/12" },
+            { "BM_MemsetSpans/50", "BM_MemsetSpansFlat/50" },
         });
     layerMask.reset();
     image.reset();

@@ -24,11 +24,11 @@
 
 namespace {
 
-constexpr int32_t Side = 20000;
-constexpr int32_t Dabs = 10000;
+const int32_t Side = bench::smokeSized(20000);
+const int32_t Dabs = bench::smokeSized(10000);
 constexpr int32_t DabSize = 20;
-constexpr int32_t StartX = 5000;
-constexpr int32_t LineY = 9990;  // the band crosses a tile row boundary (480 x 20 = 9600, 21 x 480 = 10080)
+const int32_t StartX = bench::smokeSized(5000);
+const int32_t LineY = bench::smokeSized(9990);  // the band crosses a tile row boundary (480 x 20 = 9600, 21 x 480 = 10080)
 
 class BenchCanvas : public TPenCanvas {
 public:

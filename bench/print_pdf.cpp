@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int32_t Side = 10000;
+const int32_t Side = bench::smokeSized(10000);
 constexpr double Resolution = 300;
 
 std::unique_ptr<TUnionBitmap> design;

@@ -167,9 +167,9 @@ void BM_QPainterHalvesRows8(benchmark::State& state) { painterHalves(state, 8, f
 } // namespace
 
 // CPU time of the whole process (QPainter converts large images on threads
-// of its own), the mean of five runs.
+// of its own); the ratios are of the medians of the repetitions.
 #define REFLECTION_BENCH(f) \
-    BENCHMARK(f)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true)
+    BENCHMARK(f)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()
 REFLECTION_BENCH(BM_MirroredView8);
 REFLECTION_BENCH(BM_MirroredView24);
 REFLECTION_BENCH(BM_QPainterHalves8);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int32_t Side = 20000;
+const int32_t Side = bench::smokeSized(20000);
 constexpr int32_t UnitSide = 500;
 constexpr int32_t StrokeLength = 200;
 

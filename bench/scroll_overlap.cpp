@@ -38,13 +38,13 @@ namespace {
 
 // ---- scrolling ------------------------------------------------------------------------
 
-constexpr int32_t Side = 20000;
+const int32_t Side = bench::smokeSized(20000);
 constexpr int ViewWidth = 1920;
 constexpr int ViewHeight = 1080;
 constexpr int Step = 100;
 // The views below scroll about (4000, 4000); pixels are there.
-constexpr int32_t Origin = 4000;
-constexpr int32_t FilledSide = 8000;
+const int32_t Origin = bench::smokeSized(4000);
+const int32_t FilledSide = bench::smokeSized(8000);
 
 bench::FilledDesign& scrollDesign()
 {

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int32_t Side = 20000;
+const int32_t Side = bench::smokeSized(20000);
 
 // A star of 1000 points about the centre, its spikes of random length.
 std::vector<TPolygonPoint> polygon()
@@ -33,7 +33,7 @@ std::vector<TPolygonPoint> polygon()
     constexpr int n = 1000;
     for (int i = 0; i < n; ++i) {
         const double a = 2 * M_PI * i / n;
-        const double r = i % 2 == 0 ? 9900.0 : 2000.0 + double(random() % 7000);
+        const double r = (i % 2 == 0 ? 9900.0 : 2000.0 + double(random() % 7000)) * Side / 20000;
         const int32_t x = int32_t(std::lround(Side / 2 + r * std::cos(a)));
         const int32_t y = int32_t(std::lround(Side / 2 + r * std::sin(a)));
         points.push_back(TPolygonPoint { 0, x, y, x, y });
@@ -48,7 +48,7 @@ void BM_ClosePolygonToWorkArea(benchmark::State& state)
     TUnionBitmap* current = &image;
     VQWorkArea area(&current);
     area.MaskDepth = 8;
-    kit::KitBitmap& carrier = *image.RegionBitmap->GetHandle();
+    kit::KitBitmap& carrier = *image.UseRegionBitmap()->GetHandle();
     const std::vector<TPolygonPoint> points = polygon();
     for (auto _ : state) {
         const QRegion piece = PolygonRegion(FlattenPolygon(points));

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int32_t Side = 20000;
+const int32_t Side = bench::smokeSized(20000);
 enum Design { Bands = 0, Noise = 1 };
 
 // The design, made once per benchmark outside the timed loop.
@@ -81,7 +81,7 @@ void similarSingleClick(benchmark::State& state, Design design)
     TUnionBitmap* current = image.get();
     VQWorkArea area(&current);
     area.MaskDepth = 8;
-    kit::KitBitmap& carrier = *image->RegionBitmap->GetHandle();
+    kit::KitBitmap& carrier = *image->UseRegionBitmap()->GetHandle();
     resetPeak();
     for (auto _ : state) {
         const uint8_t seed = uint8_t(image->GetPixel(Side / 3, Side / 2));

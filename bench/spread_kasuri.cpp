@@ -1,5 +1,6 @@
 // A linear spread fill over a 10000 x 10000 full-colour layer against
-// memset of the same spans through the design's line access; one kasuri
+// memset of the same spans through the design's line access and against the
+// flat floor, one memset of the layer's bytes in a plain buffer; one kasuri
 // stroke of 200 control points across a 10000 x 10000 design against
 // QPainter filling the same outline into a scratch image of the stroke's
 // bounds. No history step is open, so no side captures tiles.
@@ -21,10 +22,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
-constexpr int32_t Side = 10000;
+const int32_t Side = bench::smokeSized(10000);
 
 struct SpreadDesign {
     explicit SpreadDesign(int bpp)
@@ -98,6 +100,19 @@ void BM_MemsetSpans24(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * Side * Side * 3);
 }
 
+void BM_FlatMemset24(benchmark::State& state)
+{
+    std::vector<uint8_t> flat(size_t(Side) * Side * 3, 0x40);
+    bool forth = true;
+    for (auto _ : state) {
+        std::memset(flat.data(), forth ? 0x20 : 0x30, flat.size());
+        benchmark::DoNotOptimize(flat.data());
+        benchmark::ClobberMemory();
+        forth = !forth;
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * Side * Side * 3);
+}
+
 // 200 points on a wave across the design, pen 400.
 TKasuri strokeEngine()
 {
@@ -107,7 +122,7 @@ TKasuri strokeEngine()
     engine.SetTwigCount(6);
     engine.SetProfile({QPointF(0, 20), QPointF(90, 8), QPointF(162, 0), QPointF(180, 20)}, 4, 400);
     for (int i = 0; i < 200; ++i)
-        engine.Controls.emplace_back(200 + i * 48, 5000 + int(3000 * std::sin(i * 0.05)));
+        engine.Controls.emplace_back((200 + i * 48) * Side / 10000, (5000 + int(3000 * std::sin(i * 0.05))) * Side / 10000);
     engine.SetColor(0x00102030u, 9);
     engine.BuildShape();
     return engine;
@@ -145,6 +160,7 @@ void BM_QPainterOutline(benchmark::State& state)
     }
 }
 
+BENCHMARK(BM_FlatMemset24)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_MemsetSpans24)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_LinearSpreadFill24)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_QPainterOutline)->Unit(benchmark::kMillisecond)->Iterations(4);
@@ -157,5 +173,6 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    return bench::runWithRatios(argc, argv, {{"BM_LinearSpreadFill24", "BM_MemsetSpans24"}, {"BM_KasuriStroke", "BM_QPainterOutline"}});
+    return bench::runWithRatios(argc, argv, {{"BM_LinearSpreadFill24", "BM_MemsetSpans24"},
+        {"BM_LinearSpreadFill24", "BM_FlatMemset24"}, {"BM_MemsetSpans24", "BM_FlatMemset24"}, {"BM_KasuriStroke", "BM_QPainterOutline"}});
 }

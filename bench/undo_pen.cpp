@@ -1,9 +1,11 @@
 // Undo by pen on the document window: a stroke of 1000 segments of a size-50
 // round pen across a 20000 x 20000 design, 8-bit and 24-bit, painting back the
 // pixels of an older history step through the undo window's span writers,
-// beside the floor the program does not contain: memcpy of the same spans
-// from the before-step rows into the live rows through the design's own line
-// access (the undo-line read, the line read and write of every span).
+// beside floors the program does not contain: memcpy of the same spans from
+// the before-step rows into the live rows through the design's own line
+// access (the undo-line read, the line read and write of every span), and
+// the flat floor: memcpy of the same spans between two plain buffers that
+// hold each row's touched stretch (what the job at least moves).
 //
 // BM_RestoreSpans runs the span writers alone over the recorded spans;
 // BM_PenStroke the whole canvas stroke (its history step, the pen outline of
@@ -22,6 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -30,7 +33,7 @@
 
 namespace {
 
-constexpr int32_t Side = 20000;
+const int32_t Side = bench::smokeSized(20000);
 constexpr int Segments = 1000;
 constexpr int PenSize = 50;
 
@@ -162,6 +165,31 @@ void BM_MemcpySpansThroughLines(benchmark::State& state)
     }
 }
 
+// The flat floor: the same spans copied between two plain buffers. Each row
+// keeps the stretch of it the spans cover, packed one after another.
+void BM_MemcpySpansFlat(benchmark::State& state)
+{
+    Design& d = designs[state.range(0)];
+    const size_t bytes = size_t(d.form->iMainImage->CurrentBitmap->BitsPerPixel / 8);
+    std::vector<int32_t> first(Side, Side), last(Side, -1);
+    for (const Span& s : d.spans) {
+        first[size_t(s.y)] = std::min(first[size_t(s.y)], s.x);
+        last[size_t(s.y)] = std::max(last[size_t(s.y)], s.x + s.length);
+    }
+    std::vector<size_t> offset(Side + 1, 0);
+    for (int32_t y = 0; y < Side; ++y)
+        offset[size_t(y) + 1] = offset[size_t(y)] + size_t(std::max(0, last[size_t(y)] - first[size_t(y)])) * bytes;
+    std::vector<uint8_t> before(offset.back(), 7), live(offset.back(), 9);
+    for (auto _ : state) {
+        for (const Span& s : d.spans)
+            std::memcpy(live.data() + offset[size_t(s.y)] + size_t(s.x - first[size_t(s.y)]) * bytes,
+                before.data() + offset[size_t(s.y)] + size_t(s.x - first[size_t(s.y)]) * bytes,
+                size_t(s.length) * bytes);
+        benchmark::DoNotOptimize(live.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 // The whole stroke as the canvas draws it with the undo window's writers:
 // one history step, every segment's outline, the spans. Between strokes the
 // stroke's tile-undo step is undone and its entry dropped, untimed, so every
@@ -209,6 +237,7 @@ void BM_PenStrokeKept(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(BM_MemcpySpansFlat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpySpansThroughLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestoreSpans)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PenStroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -237,6 +266,12 @@ int main(int argc, char** argv)
             { "BM_PenStroke/1", "BM_MemcpySpansThroughLines/1" },
             { "BM_PenStrokeKept/0", "BM_MemcpySpansThroughLines/0" },
             { "BM_PenStrokeKept/1", "BM_MemcpySpansThroughLines/1" },
+            { "BM_RestoreSpans/0", "BM_MemcpySpansFlat/0" },
+            { "BM_RestoreSpans/1", "BM_MemcpySpansFlat/1" },
+            { "BM_PenStroke/0", "BM_MemcpySpansFlat/0" },
+            { "BM_PenStroke/1", "BM_MemcpySpansFlat/1" },
+            { "BM_MemcpySpansThroughLines/0", "BM_MemcpySpansFlat/0" },
+            { "BM_MemcpySpansThroughLines/1", "BM_MemcpySpansFlat/1" },
         });
     for (Design& d : designs) {
         d.restorer.End();

@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr int32_t Side = 10000;
+const int32_t Side = bench::smokeSized(10000);
 
 // The same small change on both sides, so the copies dominate.
 inline void touch(uint8_t* line, int32_t bytes, int32_t y)

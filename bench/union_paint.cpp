@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int32_t Side = 20000;
+const int32_t Side = bench::smokeSized(20000);
 constexpr int ViewWidth = 1920;
 constexpr int ViewHeight = 1080;
 

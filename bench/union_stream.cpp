@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int32_t Side = 20000;
+const int32_t Side = bench::smokeSized(20000);
 
 // One band of 480 rows of design-like bytes. Bands are reused shifted, so
 // tiles differ.

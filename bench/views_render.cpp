@@ -13,6 +13,8 @@
 //   them (a second line).
 // The design holds pixels where the views look (the rest stays blank, as
 // unpainted parts of designs do). A summary with the ratios goes to stderr.
+#include "BenchFloors.h"
+
 #include "BenchLayers.h"
 #include "views/LayerPaint.h"
 
@@ -24,7 +26,7 @@
 
 namespace {
 
-constexpr int32_t Side = 20000;
+const int32_t Side = bench::smokeSized(20000);
 constexpr int ViewWidth = 1920;
 constexpr int ViewHeight = 1080;
 // The part the views below look at: the view at 1:4 from the origin.

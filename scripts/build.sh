@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Configures and builds one build folder: build.sh <folder> [cmake options...]
+# Configures and builds one build folder:
+#   build.sh <folder> [--target <name>] [cmake options...]
+# Without --target it builds everything the folder is configured for.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir="$1"; shift
+target=()
+if [ "${1:-}" = "--target" ]; then
+  target=(--target "$2"); shift 2
+fi
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR="$(pwd)"
 # Clones at other paths share the cache (debug info keeps the first path).
@@ -11,4 +17,4 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S . -B "$dir" -G Ninja "$@"
 fi
-cmake --build "$dir" --parallel "$(nproc)"
+cmake --build "$dir" --parallel "$(nproc)" "${target[@]}"

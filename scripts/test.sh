@@ -2,8 +2,9 @@
 # Installs what is missing, builds Lumora and runs every test.
 # With --sanitize it builds and runs the same tests under AddressSanitizer
 # and UndefinedBehaviorSanitizer instead (folder build-asan), as CI does.
-# Test builds are unity builds without the benchmarks, to keep a cold
-# build on a small machine short; scripts/run.sh builds the benchmarks.
+# Test builds are unity builds. The sanitizer build leaves the benchmarks
+# out; the normal build makes them and ctest runs each once as a smoke run
+# (label bench_smoke), so a benchmark that crashes fails the tests.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
@@ -31,5 +32,5 @@ fi
 # links stay a quarter of the full debug information's size. The libraries
 # are built as the program is; the test code itself at -O1.
 "$here/scripts/build.sh" "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DLUMORA_TEST_CXX_FLAGS=-O1 -DLUMORA_BENCH=OFF "${unity[@]}"
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DLUMORA_TEST_CXX_FLAGS=-O1 -DLUMORA_BENCH=ON "${unity[@]}"
 ctest --test-dir "$here/build-test" --output-on-failure -j "$jobs"

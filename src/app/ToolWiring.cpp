@@ -3,6 +3,8 @@
 #include "colour/controls/DIB256Palette.h"
 #include "palette/PaletteForm.h"
 #include "pens/Clear.h"
+#include "selection/WindowForm.h"
+#include "selection/WorkAreaMenu.h"
 #include "tools/HotKeyForm.h"
 #include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
@@ -37,6 +39,10 @@ QWidget* makeToolPalette(TMainForm& frame)
             MainForm->ExecuteShortcut(category, caption);
     };
     palette->ClearWindowIn = [](TMainImageForm* canvas) { ClearCanvasWindowIn(canvas); };
+    palette->OutlineHoldsMove = [] {
+        const TWorkAreaMenu* selection = WindowForm ? WindowForm->WorkAreaMenu() : nullptr;
+        return selection && selection->SelectionMode == smOutline && selection->MoveAllowed == 0;
+    };
     // From now on the shortcut set's commands go through the palette, which
     // hands the frame's own on.
     if (LumActionManager)

@@ -48,7 +48,7 @@ const char* const MainFileManagerFilter
       "Encapsulated PostScript File (*.eps)|*.eps|Drawing Interchange File Format (*.dxf)|*.dxf|"
       "Scalable Vector Graphics (*.svg)|*.svg|Lumora Pile File (*.pil)|*.pil|"
       "Lumora Dezudez 256 Color File -V10.0 (*.vaz)|*.vaz|Lumora Dezudez Full Color File -V10.0 (*.tfc)|*.tfc|"
-      "ALL Files (*.*)|*.*";
+      "ALL Files (*.*)|*.*|Lumora Dezudez Designs (*.vaz;*.tfc)|*.vaz;*.tfc";
 
 namespace {
 
@@ -111,7 +111,7 @@ TFileManagerForm::TFileManagerForm(QWidget* parent) : QDialog(parent)
         // Selecting the remembered entry is no change by the user: the view
         // it may need ("*.*" is never shown as thumbnails) is not set yet.
         const QSignalBlocker block(FilterComboBox);
-        FilterComboBox->setCurrentIndex(std::clamp(RememberedFilter, 0, FilterComboBox->count() - 1));
+        FilterComboBox->setCurrentIndex(StartFilter());
     }
     EnterMode(imRead);
     ApplyViewType(ViewType, false);
@@ -181,10 +181,7 @@ void TFileManagerForm::BuildToolBars(QVBoxLayout* top)
     FilterComboBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     bar2->addWidget(FilterComboBox, 1);
     top->addLayout(bar2);
-    connect(PathComboBox, &QComboBox::textActivated, this, [this](const QString& path) {
-        if (QFileInfo(path).isDir())
-            SelectTreePath(path);
-    });
+    connect(PathComboBox, &QComboBox::textActivated, this, [this](const QString& path) { OpenTypedPath(path); });
 
     auto* bar3 = new QHBoxLayout;
     bar3->addWidget(fmNamed(new QLabel(this), "DirectoryLabel"));
@@ -404,7 +401,7 @@ void TFileManagerForm::ReadSettings()
     const int left = ini.ReadInteger(Section, QStringLiteral("FormLeft"), (area.width() - this->width()) / 2);
     const int top = ini.ReadInteger(Section, QStringLiteral("FormTop"), (area.height() - this->height()) / 2);
     move(left, top);
-    RememberedFilter = ini.ReadInteger(Section, QStringLiteral("Filter"), 0);
+    RememberedFilter = ini.ReadInteger(Section, QStringLiteral("Filter"), -1);
     ViewType = ini.ReadInteger(Section, QStringLiteral("ViewType"), 0);
 }
 
@@ -438,6 +435,19 @@ void TFileManagerForm::SelectTreePath(const QString& path)
     DirectoryListBox->scrollTo(index);
 }
 
+bool TFileManagerForm::DesignKindsListed() const
+{
+    return int(filters_.size()) > DesignKindsFilter
+        && filters_[size_t(DesignKindsFilter)].Mask == QLatin1String("*.vaz;*.tfc");
+}
+
+int TFileManagerForm::StartFilter() const
+{
+    if (RememberedFilter < 0)
+        return DesignKindsListed() ? DesignKindsFilter : 0;
+    return std::clamp(RememberedFilter, 0, FilterComboBox->count() - 1);
+}
+
 void TFileManagerForm::SetFilterList(const QString& filter)
 {
     filters_ = filemanager::ParseFilterList(filter);
@@ -458,7 +468,7 @@ void TFileManagerForm::FilterComboBoxChange(int index)
     CurrentMask = filters_[size_t(index)].Mask;
     SetButtonStates();
     Input->clear();
-    if (CurrentFileType == 27 && LargeView) {
+    if (filemanager::MaskListsEveryFile(CurrentMask) && LargeView) {
         ShowText(-1, Text(37));
         const QSignalBlocker block(FilterComboBox);
         FilterComboBox->setCurrentIndex(LastFilterIndex);
@@ -514,18 +524,18 @@ void TFileManagerForm::FormShow()
     case fkMain256:
         for (int icon : Kind9Icons)
             icons_.push_back(fmDrawnIcon(icon));
-        FilterComboBox->setCurrentIndex(0);
+        FilterComboBox->setCurrentIndex(DesignKindsListed() ? DesignKindsFilter : 0);
         break;
     default:
         for (int icon : FullColourIcons)
             icons_.push_back(fmDrawnIcon(icon));
-        FilterComboBox->setCurrentIndex(std::clamp(RememberedFilter, 0, FilterComboBox->count() - 1));
+        FilterComboBox->setCurrentIndex(StartFilter());
         break;
     }
     const int index = FilterComboBox->currentIndex();
     CurrentMask = index >= 0 && index < int(filters_.size()) ? filters_[size_t(index)].Mask : QString();
     CurrentFileType = filemanager::MaskTypeCode(CurrentMask);
-    if (CurrentFileType == 27 && LargeView)
+    if (filemanager::MaskListsEveryFile(CurrentMask) && LargeView)
         ApplyViewType(1, false);  // a remembered "*.*" entry cannot be shown as thumbnails
     LastFilterIndex = index;
 }
@@ -594,7 +604,7 @@ void TFileManagerForm::ApplyViewType(int tag, bool rebuild)
 
 void TFileManagerForm::ViewDropDownClick(int tag)
 {
-    if (tag == 0 && CurrentFileType == 27) {
+    if (tag == 0 && filemanager::MaskListsEveryFile(CurrentMask)) {
         ShowText(76);
         QAction* views[] = { miLargeView, miSmallView, miListView, miReportView };
         views[ViewType]->setChecked(true);

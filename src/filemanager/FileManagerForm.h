@@ -60,6 +60,9 @@ enum TFileManagerKind : int32_t {
 
 // The main window's filter list.
 extern const char* const MainFileManagerFilter;
+// The entry of MainFileManagerFilter that lists both design kinds, which the
+// window shows until the user chooses another.
+constexpr int DesignKindsFilter = 23;
 
 class TFileManagerForm : public QDialog {
     Q_OBJECT
@@ -176,6 +179,10 @@ public:
     // The current folder of the tree; selecting one there.
     QString TreePath() const;
     void SelectTreePath(const QString& path);
+    // The main list's entry of both design kinds is there.
+    bool DesignKindsListed() const;
+    // The entry the window opens on: the one last chosen, else the design kinds.
+    int StartFilter() const;
     // Rows in list order.
     int ItemCount() const;
     QString ItemCaption(int row) const;
@@ -239,6 +246,11 @@ private:
     int FilterIconIndex(int filterIndex) const;
     void RunFindNext(bool reset);
     void ReadItem(int row);
+    // Reads a file of the folder shown; the window closes only when it was read.
+    void ReadNamed(const QString& name);
+    // A typed folder is shown, a typed file (name or path) read; false when
+    // the text names neither.
+    bool OpenTypedPath(const QString& typed);
     void MergeItem(int row);
     void SaveItemConfirmed(const QString& name, bool afterDoubleClick);
     void SaveStep(const QString& name);

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -51,7 +52,17 @@ void TFileManagerForm::StartMode()
         EnterMode(imRead);
 }
 
-void TFileManagerForm::rztbReadClick() { EnterMode(imRead); }
+// Open also opens what was typed: a name or path in the Input box, else a
+// path in the Path box other than the folder shown.
+void TFileManagerForm::rztbReadClick()
+{
+    EnterMode(imRead);
+    if (!SearchSpeedBtn->isChecked() && OpenTypedPath(Input->text()))
+        return;
+    const QString path = PathComboBox->currentText().trimmed();
+    if (!path.isEmpty() && QFileInfo(path) != QFileInfo(CurrentFolder))
+        OpenTypedPath(path);
+}
 void TFileManagerForm::rztbMergeClick() { EnterMode(imMerge); }
 void TFileManagerForm::rztbSaveClick() { EnterMode(imSave); }
 
@@ -155,9 +166,11 @@ void TFileManagerForm::ListViewDblClick()
     }
 }
 
-void TFileManagerForm::ReadItem(int row)
+void TFileManagerForm::ReadItem(int row) { ReadNamed(ItemCaption(row)); }
+
+void TFileManagerForm::ReadNamed(const QString& name)
 {
-    SelectedName = ItemCaption(row);
+    SelectedName = name;
     const QString extension = FileExtension(SelectedName).toLower();
     if (CurrentFileType == ftByExtension)
         CurrentFileType = GetFileTypeFromExt(extension);
@@ -191,15 +204,39 @@ void TFileManagerForm::ReadItem(int row)
                 OnReloadDefaultPalette(code, true);
         }
     }
+    if (OnAfterRead)
+        OnAfterRead(true);
+    // A file that could not be read leaves the window open at its folder.
     if (result != NoError) {
         if (CurrentFileType == ftT3d)
             ShowText(-1, Text(29));
         else
             ShowCode(result);
+        return;
     }
-    if (OnAfterRead)
-        OnAfterRead(true);
     accept();
+}
+
+bool TFileManagerForm::OpenTypedPath(const QString& typed)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return false;
+    const QFileInfo target(QDir::isAbsolutePath(text) ? text : QDir(CurrentFolder).filePath(text));
+    if (target.isDir()) {
+        SelectTreePath(target.absoluteFilePath());
+        return true;
+    }
+    if (!target.isFile())
+        return false;
+    const QString folder = target.absolutePath();
+    if (QDir(folder) != QDir(CurrentFolder))
+        SelectTreePath(folder);
+    if (QDir(TreePath()) != QDir(folder))
+        return false;
+    CurrentFolder = TreePath();
+    ReadNamed(target.fileName());
+    return true;
 }
 
 void TFileManagerForm::MergeItem(int row)

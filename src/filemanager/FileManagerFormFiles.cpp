@@ -3,6 +3,7 @@
 #include "filemanager/FileManagerForm.h"
 
 #include "filemanager/FileOperations.h"
+#include "files/FileType.h"
 #include "foundation/CombinePath.h"
 #include "foundation/WaitCursor.h"
 
@@ -127,8 +128,11 @@ void TFileManagerForm::RenameSelected(const QString& newText)
     if (!OnCheckName)
         return;
     TMessageCode result = filemanager::NameMissing;
+    // A list of every kind names each file by its own type.
+    const uint8_t type = CurrentFileType == ftByExtension ? GetFileTypeFromExt(FileExtension(SelectedName).toLower())
+                                                          : CurrentFileType;
     if (!SelectedRows().isEmpty() && !SelectedName.isEmpty() && !newText.isEmpty())
-        result = filemanager::RenameFile(CurrentFolder, SelectedName, OnCheckName(newText, CurrentFileType));
+        result = filemanager::RenameFile(CurrentFolder, SelectedName, OnCheckName(newText, type));
     if (result != NoError)
         ShowCode(result);
     InitData(false, QString());

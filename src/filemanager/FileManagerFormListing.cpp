@@ -126,8 +126,10 @@ void TFileManagerForm::InitLargeData()
         // One look at the file serves its thumbnail and its columns.
         filemanager::FileFacts file;
         filemanager::StatFile(folder + Names[i], file);
-        const filemanager::ThumbnailResult thumbnail
-            = filemanager::MakeThumbnail(file, CurrentFileType, filemanager::ThumbnailLimit);
+        const uint8_t type = CurrentFileType == ftByExtension
+            ? GetFileTypeFromExt(FileExtension(Names[i]).toLower())
+            : CurrentFileType;
+        const filemanager::ThumbnailResult thumbnail = filemanager::MakeThumbnail(file, type, filemanager::ThumbnailLimit);
         if (!thumbnail.Listed)
             continue;
         AddListItem(Names[i], file, 0, &thumbnail.Image);

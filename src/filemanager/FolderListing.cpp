@@ -28,14 +28,14 @@ std::vector<FilterEntry> ParseFilterList(const QString& filter)
 uint8_t MaskTypeCode(const QString& mask)
 {
     const QString extension = FileExtension(mask);
-    if (extension == QLatin1String(".*"))
+    if (extension == QLatin1String(".*") || mask.contains(QLatin1Char(';')))
         return ftByExtension;
     return GetFileTypeFromExt(extension);
 }
 
-namespace {
+bool MaskListsEveryFile(const QString& mask) { return mask == QLatin1String("*.*") || mask == QLatin1String("*"); }
 
-bool matchesEverything(const QString& mask) { return mask == QLatin1String("*.*") || mask == QLatin1String("*"); }
+namespace {
 
 // No dot files, no folders, no broken links, no devices or sockets; read
 // straight from the directory, as a listing of thousands of designs starts
@@ -61,19 +61,24 @@ QStringList ScanFolder(const QString& folder, const QString& mask, const QString
         return {};
     const QStringList all = listedFileNames(folder);
     QStringList names;
-    if (matchesEverything(mask)) {
+    if (MaskListsEveryFile(mask)) {
         names = all;
     } else {
-        const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(mask));
-        for (const QString& name : all)
-            if (pattern.match(name).hasMatch())
-                names << name;
-        if (names.isEmpty()) {
-            const QString extension = FileExtension(mask);
+        for (const QString& one : mask.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(one));
+            QStringList matched;
             for (const QString& name : all)
-                if (!extension.isEmpty() && FileExtension(name).compare(extension, Qt::CaseInsensitive) == 0)
-                    names << name;
+                if (pattern.match(name).hasMatch())
+                    matched << name;
+            if (matched.isEmpty()) {
+                const QString extension = FileExtension(one);
+                for (const QString& name : all)
+                    if (!extension.isEmpty() && FileExtension(name).compare(extension, Qt::CaseInsensitive) == 0)
+                        matched << name;
+            }
+            names << matched;
         }
+        names.removeDuplicates();
     }
     names = keepContaining(names, search);
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.compare(b) < 0; });
@@ -82,7 +87,18 @@ QStringList ScanFolder(const QString& folder, const QString& mask, const QString
 
 QString SizeText(int64_t bytes)
 {
-    return QString::number(double(bytes) * 0.001, 'f', QLocale::FloatingPointShortest) + QLatin1String("KB");
+    // Kilobytes of 1000 bytes in decimal digits: a double's thousandth
+    // would show its binary noise (4608 bytes as 4.6080000000000005).
+    const bool negative = bytes < 0;
+    const uint64_t magnitude = negative ? 0 - uint64_t(bytes) : uint64_t(bytes);
+    QString text = QString::number(magnitude / 1000);
+    if (const uint64_t rest = magnitude % 1000) {
+        QString fraction = QStringLiteral("%1").arg(rest, 3, 10, QLatin1Char('0'));
+        while (fraction.endsWith(QLatin1Char('0')))
+            fraction.chop(1);
+        text += QLatin1Char('.') + fraction;
+    }
+    return (negative ? QStringLiteral("-") : QString()) + text + QLatin1String("KB");
 }
 
 QString TypeText(const QString& name) { return FileExtension(name).toUpper(); }

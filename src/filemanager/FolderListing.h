@@ -24,9 +24,12 @@ struct FilterEntry {
 // dropped.
 std::vector<FilterEntry> ParseFilterList(const QString& filter);
 
-// The type code of a mask's extension: 27 for "*.*", the code of the
-// extension otherwise, 0 for anything else.
+// The type code of a mask's extension: 27 (each file by its extension) for
+// "*.*" and for a list of masks ("*.vaz;*.tfc"), the code of the extension
+// otherwise, 0 for anything else.
 uint8_t MaskTypeCode(const QString& mask);
+// Whether a mask lists every file, whatever its kind.
+bool MaskListsEveryFile(const QString& mask);
 
 // The names of the folder's files matching mask, ordinal order. When the
 // mask's pattern finds nothing, every file whose extension equals the mask's

@@ -12,7 +12,7 @@
 
 #include "platform/BinaryStream.h"
 #include "platform/PositionalIO.h"
-#include "platform/UserFolders.h"
+#include "platform/ProcessTempFolder.h"
 #include "platform/kit/KitBitmapOps.h"
 
 #include <QFile>
@@ -279,7 +279,7 @@ void unionpool::PoolTileBuffers(TUnionBitmap& image)
 
 QString TUnionBitmap::makePageFileName() const
 {
-    const QString folder = platform::tempFolder();
+    const QString folder = platform::processTempFolder();
     if (folder.isEmpty())
         return QString();
     for (int attempt = 0; attempt < MaxNameAttempts; ++attempt) {

@@ -1,6 +1,6 @@
 #include "imaging/VQLayer.h"
 
-#include "platform/UserFolders.h"
+#include "platform/ProcessTempFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,7 +60,7 @@ void VQLayer::PageOut()
 
 QString MakeLayerTempName()
 {
-    const QString folder = platform::tempFolder();
+    const QString folder = platform::processTempFolder();
     for (;;) {
         const uint32_t n = QRandomGenerator::global()->generate() & 0xFFFFF;
         const QString name = QDir(folder).filePath(QStringLiteral("VQL%1.TMP").arg(n, 5, 16, QChar('0')).toUpper());

@@ -562,11 +562,19 @@ void TPenManagerForm::updatePenOptions()
     for (QWidget* control : std::initializer_list<QWidget*> { rzckColorSelect, sbNew, sbAll, sbBlock, sbDelete, sbBefore })
         control->setEnabled(depth == 8);
     numedEGrade->setEnabled(depth == 8);
-    sbWater->setEnabled(depth == 24);
+    sbWater->setEnabled(kindButtonsEnabled_ && depth == 24);
     if (depth == 8 && PenKind == pkWater) {
         PenKind = pkNormal;
         InitType(nullptr);
     }
+}
+
+void TPenManagerForm::SetKindButtonsEnabled(bool enabled)
+{
+    kindButtonsEnabled_ = enabled;
+    for (QToolButton* button : { sbAirBrush, sbCrayon, sbScratch, sbMask })
+        button->setEnabled(enabled);
+    sbWater->setEnabled(enabled && canvasDepth() != 8);
 }
 
 void TPenManagerForm::PenSelectClick(QObject* sender)

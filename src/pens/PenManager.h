@@ -295,6 +295,11 @@ public:
     void DrawColorBar();
     void DrawColorBarMarker(QImage& bar);
     void WorkAreaChange();
+    // The AirBrush, Crayon, Water, Scratch and Mask buttons as one group
+    // (off while a bitmap reflection runs); the water pen stays a
+    // full-colour pen.
+    void SetKindButtonsEnabled(bool enabled);
+    bool KindButtonsEnabled() const { return kindButtonsEnabled_; }
     void rbSingleClick();
     void Image2MouseDown(Qt::MouseButton button, int x);
     void tbColorBarChange();
@@ -350,6 +355,7 @@ private:
 
     std::array<uint8_t, 256> chosenColours_ {};
     bool chosenValid_ = false;
+    bool kindButtonsEnabled_ = true;
     bool inSizeChange_ = false;
     bool inBarChange_ = false;
     double airCarry_ = 0;  // stroke length since the last dab

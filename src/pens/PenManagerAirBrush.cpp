@@ -13,6 +13,7 @@
 #include "views/VQLayerImage.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QImage>
@@ -154,6 +155,9 @@ void TPenManagerForm::enterAirBrush()
         rbSingle->setChecked(true);
         rbSingleClick();
     }
+    // A single-colour spray takes the pen's current colour.
+    if (WorkAreaMode == 0)
+        AirSingleColor = uint8_t(std::clamp(paletteWindowIndex(), 0, 255));
     if (WorkAreaMode == 2) {
         Image3->hide();
         if (area && !buildAirPattern())

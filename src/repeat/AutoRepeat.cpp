@@ -5,6 +5,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/ProgramFont.h"
+#include "foundation/StatusProgress.h"
 #include "imaging/WorkArea.h"
 #include "repeat/RepeatMargins.h"
 #include "repeat/RepeatTools.h"
@@ -25,6 +26,8 @@
 #include <QMenu>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <iterator>
 
 TAutoRepeatForm* AutoRepeatForm = nullptr;
 
@@ -398,9 +401,21 @@ void TAutoRepeatForm::fillMargins(TMainImageForm& c)
     const TRepeatGeometry g = RepeatGeometryOf(c);
     VQLayerImage& view = *c.iMainImage;
     TMessageCode code = 0;
-    for (TUnionBitmap* bitmap : { view.ActiveImage(), view.ViewMask(), view.ActiveLayerMask() })
-        if (bitmap && code == 0)
-            code = FillRepeatMargins(*bitmap, g);
+    // A large window takes seconds: the status bar shows the rows done.
+    TUnionBitmap* const bitmaps[] = { view.ActiveImage(), view.ViewMask(), view.ActiveLayerMask() };
+    TStatusProgress* bar = StatusProgress;
+    TProgressParts progress(bar, double(std::count_if(std::begin(bitmaps), std::end(bitmaps), [](auto* b) { return b; })));
+    const auto rowsDone = [bar](int32_t done, int32_t rows) {
+        if (bar) {
+            bar->SetMax(rows);
+            bar->SetPosition(done);
+        }
+    };
+    for (TUnionBitmap* bitmap : bitmaps)
+        if (bitmap && code == 0) {
+            progress.Next(1);
+            code = FillRepeatMargins(*bitmap, g, rowsDone);
+        }
     if (code == 0)
         return;
     WriteErrorLog(code, QStringLiteral(__FILE__), QStringLiteral("TAutoRepeatForm::ApplyDrops"), __LINE__);

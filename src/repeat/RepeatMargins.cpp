@@ -22,7 +22,8 @@ void copyMarginPixel(const uint8_t* from, int32_t fx, uint8_t* to, int32_t tx, i
 
 } // namespace
 
-TMessageCode FillRepeatMargins(TUnionBitmap& bitmap, const TRepeatGeometry& g)
+TMessageCode FillRepeatMargins(
+    TUnionBitmap& bitmap, const TRepeatGeometry& g, const std::function<void(int32_t done, int32_t rows)>& rowsDone)
 {
     if (g.Width() < 1 || g.Height() < 1)
         return 0;
@@ -54,6 +55,8 @@ TMessageCode FillRepeatMargins(TUnionBitmap& bitmap, const TRepeatGeometry& g)
                 copyMarginPixel(source, unit.x(), row, x, bpp);
         }
         bitmap.WriteLineFrom(y, 0);
+        if (rowsDone && (y - top) % 64 == 63)
+            rowsDone(y + 1 - top, bottom - top);
     }
     bitmap.EndLineAccess();
     return 0;

@@ -207,6 +207,7 @@ void TReflectionForm::ShowGetImageImages(bool usable)
 void TReflectionForm::InitForm()
 {
     if (MainImageForm && MainImageForm->Reflection) {
+        ShowRunningMode(*MainImageForm->Reflection);
         rzRun->setEnabled(false);
         rzgbMode->setEnabled(false);
         ShowModeImages(false);
@@ -218,6 +219,18 @@ void TReflectionForm::InitForm()
         rzRun->setEnabled(true);
     }
     AppliedToFloating = 0;
+}
+
+void TReflectionForm::ShowRunningMode(const TReflection& run)
+{
+    // A run that took the image keeps the whole rectangle as its working half.
+    const bool getImage = run.WorkingHalf() == run.SourceRect();
+    QRadioButton* const draw[] = { rzrbHorT, rzrbVerL, rzrbVerR, rzrbHorB };
+    QRadioButton* const get[] = { rzrbGetHT, rzrbGetVL, rzrbGetVR, rzrbGetHB };
+    if (run.Side < 0 || run.Side > 3)
+        return;
+    (getImage ? rzrbGetImage : rzrbMode)->setChecked(true);
+    (getImage ? get : draw)[run.Side]->setChecked(true);
 }
 
 void TReflectionForm::ModeClick()

@@ -15,6 +15,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class TReflection;
 
 class TReflectionForm : public QWidget {
     Q_OBJECT
@@ -28,6 +29,8 @@ public:
     // After creation: with mirror drawing on, only Apply and Cancel.
     void InitForm();
 
+    // The mode and direction of the run on the design, checked.
+    void ShowRunningMode(const TReflection& run);
     void rzRunClick();
     void rzApplyClick();
     void rzCancelClick();

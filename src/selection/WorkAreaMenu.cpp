@@ -411,6 +411,9 @@ void TWorkAreaMenu::UpdateSelectionButtons()
     w->rbStack->setEnabled(history);
     w->rbAddition->setEnabled(PieceCount > 0);
     w->rbSubtraction->setEnabled(PieceCount > 0);
+    // The palette's tools that work on the area follow it while this window is open.
+    if (MainMenuForm)
+        MainMenuForm->UpdateToolButtons();
 }
 
 // ---- nudging -----------------------------------------------------------------------------

@@ -221,6 +221,9 @@ public:
     std::function<void(const QString& category, const QString& caption)> FrameShortcut;
     // Clears inside the canvas's work area (the clear tool's command), for Delete.
     std::function<void(TMainImageForm* canvas)> ClearWindowIn;
+    // Whether the open selection tool draws by outline with an area that may
+    // not move yet: Move/Copy and Pattern Repeat wait meanwhile.
+    std::function<bool()> OutlineHoldsMove;
     // The overview's own keys (it arms its zoom on "Z"), offered every key first.
     std::function<void(int key, Qt::KeyboardModifiers shift)> OverviewZoomKey;
 

@@ -20,14 +20,6 @@ constexpr const char* EnlargeCanvasItem = "FEnlargeCanvasItem";
 constexpr const char* WorkAreaItem = "WorkArea1";
 constexpr const char* MotiveItem = "Motive1";
 
-std::vector<QToolButton*> penKindButtons()
-{
-    if (!PenManagerForm)
-        return {};
-    return { PenManagerForm->sbAirBrush, PenManagerForm->sbCrayon, PenManagerForm->sbWater,
-        PenManagerForm->sbScratch, PenManagerForm->sbMask };
-}
-
 } // namespace
 
 TToolButtonStates TMainMenuForm::readStates() const
@@ -42,10 +34,7 @@ TToolButtonStates TMainMenuForm::readStates() const
     s.FEnlargeCanvasItem = mainItemEnabled(EnlargeCanvasItem);
     s.WorkArea1 = mainItemEnabled(WorkAreaItem);
     s.Motive1 = mainItemEnabled(MotiveItem);
-    const std::vector<QToolButton*> pens = penKindButtons();
-    // The button's own state: the pen window is disabled as a whole while no
-    // design is open, which its buttons must not take over.
-    s.PenKindButtons = pens.empty() || !pens.front() || !pens.front()->testAttribute(Qt::WA_ForceDisabled);
+    s.PenKindButtons = !PenManagerForm || PenManagerForm->KindButtonsEnabled();
     return s;
 }
 
@@ -60,9 +49,8 @@ void TMainMenuForm::writeStates(const TToolButtonStates& s)
     setMainItemEnabled(EnlargeCanvasItem, s.FEnlargeCanvasItem);
     setMainItemEnabled(WorkAreaItem, s.WorkArea1);
     setMainItemEnabled(MotiveItem, s.Motive1);
-    for (QToolButton* button : penKindButtons())
-        if (button)
-            button->setEnabled(s.PenKindButtons);
+    if (PenManagerForm)
+        PenManagerForm->SetKindButtonsEnabled(s.PenKindButtons);
     disableMissingCommands();
     UpdateShortcutStates();
 }

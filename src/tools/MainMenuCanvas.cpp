@@ -87,6 +87,7 @@ TCanvasToolState TMainMenuForm::canvasState() const
     state.VectorMode = canvas->VectorMode;
     state.VectorFormExists = ToolFormOf(tiVector) != nullptr;
     state.ReflectionRunning = view->Reflection && canvas->Reflection;
+    state.OutlineHoldsMove = ActiveToolId == tiWindow && OutlineHoldsMove && OutlineHoldsMove();
     return state;
 }
 

@@ -136,6 +136,10 @@ void UpdateToolButtons(const TCanvasToolState& c, TToolButtonStates& s)
         eightBit(c, s);
     else if (c.BitsPerPixel == 24)
         fullColour(c, s);
+    else
+        return;
+    if (c.OutlineHoldsMove)
+        both(s, { T::sbMoveCopy, T::sbPatternRepeat }, false);
 }
 
 void UpdateToolButtonsForLayer(const TCanvasToolState& c, TToolButtonStates& s)

@@ -39,6 +39,8 @@ struct TCanvasToolState {
     bool RepeatActive = false;
     bool OnRepeatLayer = false;  // the current layer is the one the repeat was made on
     bool WorkAreaRegion = false;  // the work area has a region
+    // The selection tool draws by outline and its area may not move yet.
+    bool OutlineHoldsMove = false;
 };
 
 struct TToolButtonStates {

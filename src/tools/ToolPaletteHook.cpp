@@ -60,6 +60,12 @@ void TMainMenuHook::DisableToolButtons()
         MainMenuForm->DisableToolButtons();
 }
 
+void TMainMenuHook::EnableImageToolButtons(bool enabled)
+{
+    if (MainMenuForm)
+        MainMenuForm->EnableImageToolButtons(enabled);
+}
+
 void TMainMenuHook::Open3DMappingTool()
 {
     if (MainMenuForm)

@@ -13,6 +13,7 @@ public:
     void UpdateToolButtonsForLayer() override;
     void UpdateToolButtons() override;
     void DisableToolButtons() override;
+    void EnableImageToolButtons(bool enabled) override;
     void Open3DMappingTool() override;
     void MaskChanged(QObject* sender) override;
     void PaintActiveTool(TMainImageForm* form) override;

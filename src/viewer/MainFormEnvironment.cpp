@@ -18,8 +18,14 @@ void TMainForm::FEnvironmentItemClick()
     Hooks::ToolPalette().CloseActiveTool(true);
     FrameTools.EnvironmentForm(this);
     ReadEnvironmentSettings();
-    if (MainImageForm)
+    // The undo depth reaches every open design, not only those opened later.
+    for (int i = 0; i < MDIChildCount(); ++i)
+        if (auto* window = qobject_cast<TMainImageForm*>(MDIChildren(i)))
+            window->ReadUndoDepth();
+    if (MainImageForm) {
+        MainImageForm->ReadMaxUndo();
         MainImageForm->update();
+    }
 }
 
 void TMainForm::ReadEnvironmentSettings()

@@ -6,6 +6,7 @@
 #include "foundation/EditorHelpers.h"
 #include "foundation/StatusBar.h"
 #include "foundation/Tablet.h"
+#include "platform/ProcessTempFolder.h"
 #include "viewer/FrameTools.h"
 #include "viewer/MainImage.h"
 
@@ -87,7 +88,10 @@ bool TMainForm::IsOldBackup(const QDate& written, const QDate& today)
 
 void TMainForm::DeleteTemporaryFiles()
 {
-    // Only ever inside our own private temporary folder.
+    // Only ever inside our own private temporary folder: the folders of
+    // instances that died, never those of a running one, and the files
+    // versions before the per-process folders left loose in it.
+    platform::RemoveDeadProcessFolders();
     deleteFiles(TempFolder, QStringLiteral("*.tub"), {});
     deleteFiles(TempFolder, QStringLiteral("*.undo"), {});
 }

@@ -192,7 +192,7 @@ TMainImageForm::TMainImageForm(QWidget* owner) : QWidget(owner)
     }
     writeStatusInt(QStringLiteral("MainImage"), QStringLiteral("Unit"), configuredUnit());
     SetUnit(uint8_t(readStatusInt(QStringLiteral("MainImage"), QStringLiteral("Unit"), 0)));
-    Undo->SetDepth(readStatusInt(QStringLiteral("Window"), QStringLiteral("MaxUndo"), DefaultUndoDepth));
+    ReadUndoDepth();
     SetModified(false);
     Hooks::PaletteWindow().NewDesignWindow();
     CanvasSize.DPI = 160;
@@ -672,7 +672,7 @@ void TMainImageForm::closeEvent(QCloseEvent* event)
 void TMainImageForm::FormClose()
 {
     writeStatusInt(QStringLiteral("MainImage"), QStringLiteral("Unit"), configuredUnit());
-    if (Undo)
+    if (Undo && Undo->GetDepth() != undoDepthRead_)
         writeStatusInt(QStringLiteral("Window"), QStringLiteral("MaxUndo"), Undo->GetDepth());
 }
 
@@ -725,6 +725,14 @@ void TMainImageForm::UpdateCaption()
     sbProtect->setEnabled(eightBit);
     if (MainForm)
         MainForm->UpdateCanvasTab(this, FileName, Modified);
+}
+
+void TMainImageForm::ReadUndoDepth()
+{
+    if (!Undo)
+        return;
+    Undo->SetDepth(readStatusInt(QStringLiteral("Window"), QStringLiteral("MaxUndo"), DefaultUndoDepth));
+    undoDepthRead_ = Undo->GetDepth();
 }
 
 void TMainImageForm::ReadMaxUndo()

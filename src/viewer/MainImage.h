@@ -162,8 +162,11 @@ public:
     void SetImagePalette(RGBQUAD* buffer, bool shift);
     // Throws Exception with code 0x40000010 when line access cannot begin.
     void findUsedColor(bool shift);
-    // A size record without a resolution (0) takes 160.
+    // A size record without a resolution (0) takes 160. False, with nothing
+    // shown, when the image cannot be held: the caller reports it once.
     bool ResizePattern(CanvasSizeInfo& size, int bitsPerPixel, bool keep);
+    // The new canvas's background, band by band with the status bar's progress.
+    void fillWithProgress(TUnionBitmap& image, uint32_t colour);
     // Does nothing for a resolution outside 1..65535 or an impossible size.
     void ResizeCanvas(int dpi, int32_t width, int32_t height);
     void EnlargeCanvas(int32_t width, int32_t height);
@@ -280,6 +283,9 @@ public:
     // A key pressed on the canvas (a Qt key code) goes to the tool palette.
     void CanvasKeyDown(int key, Qt::KeyboardModifiers shift);
     void ReadMaxUndo();
+    // The image history's depth from the user's settings; a later close
+    // writes it back only when the undo window changed it meanwhile.
+    void ReadUndoDepth();
     void RefreshTextEditBox();
     bool IsTextEditActive() const;
     // ---- trackers and overlays (MainImageTrackers.cpp) ----------------------------------
@@ -590,6 +596,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    int undoDepthRead_ = 0;  // the history depth as last read from the settings
     void buildControls();
     // The 1-bit view mask's span set or cleared (the mask pen's writers).
     void writeViewMaskBits(int32_t x, int32_t y, int32_t length, bool set);

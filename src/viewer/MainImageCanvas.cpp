@@ -16,6 +16,7 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/Exception.h"
 #include "foundation/StatusKeys.h"
+#include "foundation/StatusProgress.h"
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
 #include "platform/kit/KitBitmap.h"
@@ -98,6 +99,10 @@ TMessageCode TMainImageForm::InitForm(CanvasSizeInfo& size, int bitsPerPixel)
     }
     if (!Palette->LoadFromFile(ColorFolder + QStringLiteral("/Dezudez.fcr")))
         SetBuiltInDesignPalette(*Palette);
+    // A large canvas takes seconds: the status bar shows the image made,
+    // filled and pictured in the overview.
+    TProgressParts progress(StatusProgress, 10);
+    progress.Next(2);
     if (!ResizePattern(size, bitsPerPixel, false)) {
         logNoMemory("TMainImageForm::InitForm", __LINE__);
         return ErrNoMemory;
@@ -122,9 +127,12 @@ TMessageCode TMainImageForm::InitForm(CanvasSizeInfo& size, int bitsPerPixel)
     const uint32_t background = BackgroundColorFor(bitsPerPixel);
     iMainImage->BackgroundColor = background;
     image.SetBackgroundColor(background);
+    progress.Next(1);
     rebuildOverview(RGBQuads.data());
-    image.FillRect(background, 0, 0, image.Width, image.Height);
+    progress.Next(6);
+    fillWithProgress(image, background);
     image.MarkAllChanged();
+    progress.Next(1);
 
     FitToMainWindow();
     UpdateCaption();
@@ -139,6 +147,22 @@ TMessageCode TMainImageForm::InitForm(CanvasSizeInfo& size, int bitsPerPixel)
     Hooks::PaletteWindow().UpdateForBitDepth(bitsPerPixel);
     UpdateToolButtonStates();
     return NoError;
+}
+
+void TMainImageForm::fillWithProgress(TUnionBitmap& image, uint32_t colour)
+{
+    TStatusProgress* bar = StatusProgress;
+    constexpr int32_t Bands = 32;
+    const int32_t band = std::max<int32_t>(1, (image.Height + Bands - 1) / Bands);
+    if (bar)
+        bar->SetMax(image.Height);
+    for (int32_t top = 0; top < image.Height; top += band) {
+        image.FillRect(colour, 0, top, image.Width, std::min(image.Height, top + band));
+        if (bar)
+            bar->SetPosition(std::min(image.Height, top + band));
+    }
+    if (bar)
+        bar->Finish();
 }
 
 bool TMainImageForm::ResizePattern(CanvasSizeInfo& size, int bitsPerPixel, bool keep)
@@ -157,7 +181,6 @@ bool TMainImageForm::ResizePattern(CanvasSizeInfo& size, int bitsPerPixel, bool 
         if (!sizeAllowed(size.Width, size.Height, bitsPerPixel)
             || !iMainImage->CurrentBitmap->Create(size.Width, size.Height, nullptr, uint16_t(bitsPerPixel))) {
             logNoMemory("TMainImageForm::ResizePattern", __LINE__);
-            ShowMessageCode(ErrNoMemory, mbOK);
             return false;
         }
         iMainImage->Bitmap = iMainImage->CurrentBitmap;
@@ -167,7 +190,6 @@ bool TMainImageForm::ResizePattern(CanvasSizeInfo& size, int bitsPerPixel, bool 
     WorkArea->MaskDepth = bitsPerPixel == 8 ? 8 : 1;
     if (!AllocPenEdge(size.Height)) {
         logNoMemory("TMainImageForm::ResizePattern", __LINE__);
-        ShowMessageCode(ErrNoMemory, mbOK);
         return false;
     }
     UpdateStatusSize();

@@ -38,6 +38,9 @@ public:
     virtual void UpdateToolButtonsForLayer() {}
     virtual void UpdateToolButtons() {}
     virtual void DisableToolButtons() {}
+    // The raster tools, the pen kinds and the work-area and motif menus as
+    // one group: off while a bitmap reflection runs, on again after it.
+    virtual void EnableImageToolButtons(bool enabled) {}
     virtual void Open3DMappingTool() {}
     virtual void MaskChanged(QObject* sender) {}
     virtual void PaintActiveTool(TMainImageForm* form) {}

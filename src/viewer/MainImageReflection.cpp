@@ -164,6 +164,9 @@ void TMainImageForm::ExitReflection()
         Hooks::LayerWindow().Enable();
         layerWindowDisabled_ = false;
     }
+    // The run switched the group off; the rules of the design then narrow
+    // what its depth and work area allow.
+    Hooks::ToolPalette().EnableImageToolButtons(true);
     Hooks::ToolPalette().UpdateToolButtons();
     if (!iMainImage)
         return;

@@ -6,6 +6,7 @@
 #include "foundation/ProgramFont.h"
 #include "foundation/StatusKeys.h"
 #include "foundation/Tnumedit.h"
+#include "platform/IniFile.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -195,7 +196,11 @@ void TNewCanvasForm::SetTexts()
 void TNewCanvasForm::FormCreate()
 {
     const QString status = UserDezudezFile(QStringLiteral("status.ini"));
-    Unit = unitCm;
+    {
+        const int kept = platform::TIniFile(status).ReadInteger(QStringLiteral("NewCanvas"), QStringLiteral("Unit"), unitCm);
+        Unit = kept == unitDot || kept == unitInch ? uint8_t(kept) : uint8_t(unitCm);
+    }
+    ShowUnit();
     CanvasSize.Landscape = 0;
     CanvasSize.DPI = uint16_t(ReadStatusDPI(status));
     const uint8_t kind = ReadStatusPaperKind(status);
@@ -232,6 +237,7 @@ void TNewCanvasForm::ShowSizes()
     const int32_t h = portrait ? CanvasSize.Height : CanvasSize.Width;
     FillList(SizeTexts(Unit, DPI()));
     const double dpi = CanvasSize.DPI;
+    showing_ = true;
     switch (Unit) {
     case unitInch:
         edWidth->SetValue(w / dpi);
@@ -249,6 +255,7 @@ void TNewCanvasForm::ShowSizes()
         Label3->setText(QStringLiteral("Dot"));
         break;
     }
+    showing_ = false;
     Label5->setText(Label3->text());
 }
 
@@ -274,7 +281,7 @@ void TNewCanvasForm::cbSizeTypeChange()
 
 void TNewCanvasForm::StoreSize(double value, bool width)
 {
-    if (!(value > 0))
+    if (showing_ || !(value > 0))
         return;
     int32_t dots = 0;
     const long double dpi = CanvasSize.DPI;
@@ -360,9 +367,20 @@ void TNewCanvasForm::rgUnitClick()
 {
     const int item = rgUnitItems->checkedId();
     Unit = item == 0 ? unitCm : item == 1 ? unitInch : unitDot;
+    platform::TIniFile status(UserDezudezFile(QStringLiteral("status.ini")));
+    status.WriteInteger(QStringLiteral("NewCanvas"), QStringLiteral("Unit"), Unit);
+    status.UpdateFile();
+    ShowUnit();
+    ShowSizes();
+}
+
+void TNewCanvasForm::ShowUnit()
+{
+    const int item = Unit == unitCm ? 0 : Unit == unitInch ? 1 : 2;
+    if (QAbstractButton* button = rgUnitItems->button(item))
+        button->setChecked(true);
     edWidth->SetIntegerOnly(Unit == unitDot);
     edHeight->SetIntegerOnly(Unit == unitDot);
-    ShowSizes();
 }
 
 void TNewCanvasForm::BtnDefaultClick()

@@ -2,10 +2,11 @@
 // orientation, the resolution and the unit sizes are shown in. Its one result
 // is the canvas size record, read by the caller after OK.
 //
-// Writing a size edit runs its change handler, which stores the shown
-// (rounded) value back into the record; a size of the user's own shown in
-// inches or centimetres can therefore lose a dot. A paper keeps its kind, and
-// the document takes a paper's size from the kind.
+// Only a size the user types goes into the record: the edits show the
+// record's dots rounded to three decimals, and showing them changes nothing,
+// so a paper's size taken over as a size of the user's own keeps its dots.
+// The unit the user last chose in it is the one it opens with again
+// (status.ini, section "NewCanvas", key "Unit").
 #pragma once
 
 #include "foundation/CanvasSize.h"
@@ -87,4 +88,7 @@ private:
     void StoreSize(double value, bool width);
     void SizeEditEntered(TNumEdit* edit);
     void FillList(const QStringList& texts);
+    void ShowUnit();
+
+    bool showing_ = false;  // the edits are written by ShowSizes
 };

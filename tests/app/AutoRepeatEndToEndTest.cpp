@@ -5,6 +5,7 @@
 // popup putting the edited unit back where the selection was.
 #include "FrameInput.h"
 #include "FreshAccount.h"
+#include "ProgressWatch.h"
 
 #include "imaging/WorkArea.h"
 #include "repeat/AutoRepView.h"
@@ -206,6 +207,34 @@ TEST_F(AutoRepeatEndToEndTest, ASelectionRepeatsTakesAStrokeInAMarginAndGoesBack
             ASSERT_EQ(after[size_t(y) * size_t(width) + size_t(x)], expected) << x << "," << y;
         }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Setting up a half drop on a large repeat takes a while: the status bar's
+// progress runs meanwhile and is gone afterwards.
+TEST_F(AutoRepeatEndToEndTest, AHalfDropShowsProgressWhileTheMarginsFill)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    ASSERT_NE(MainImageForm, nullptr);
+    window = MainImageForm;
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiWindow);
+    drag(QPoint(0, 0), QPoint(599, 399));
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    ASSERT_TRUE(window->WorkArea->Mask);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbAutoRepeat), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(window->IsRepeat);
+
+    lumora::test::ProgressWatch watch(frame->StatusBar);
+    activateFrame(*frame);
+    QTest::keyClick(window->iMainImage, Qt::Key_2);
+    ASSERT_EQ(window->RepeatMode, rmHalfDropHorizontal);
+    EXPECT_GT(watch.PaintsWithBlocks, 3);
+    EXPECT_FALSE(watch.BlocksShown());
+    EXPECT_TRUE(repeats());
 }
 
 } // namespace

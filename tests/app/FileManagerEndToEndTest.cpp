@@ -6,6 +6,8 @@
 
 #include "files/DesignSave.h"
 #include "files/FileType.h"
+#include "foundation/Configuration.h"
+#include "platform/IniFile.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -14,10 +16,13 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStandardItemModel>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -126,6 +131,114 @@ TEST_F(FileManagerEndToEndTest, FilesAreCopiedRenamedTrashedAndReadByInput)
     ASSERT_EQ(frame->MDIChildCount(), 3) << Messages.join('\n').toStdString();
     EXPECT_EQ(MainImageForm->FileName, "flower.vaz");
     SetMessageDialogHandler(answering);
+}
+
+// A designer's folder of both design kinds and a damaged file, listed in the
+// report view as a user left it.
+class FileManagerTypingEndToEndTest : public FileManagerEndToEndTest {
+protected:
+    void SetUp() override
+    {
+        FileManagerEndToEndTest::SetUp();
+        frame = StartFrame(QString());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        designs = home + "/designs";
+        ASSERT_TRUE(QDir().mkpath(designs));
+        newDesign(*frame, 8);
+        ASSERT_EQ(SaveToFile(MainImageForm->DesignRecord(), designs, "flower.vaz", 2, ftVaz), NoError);
+        MainImageForm->TakeDesignRecord();
+        newDesign(*frame, 24);
+        ASSERT_EQ(SaveToFile(MainImageForm->DesignRecord(), designs, "rose.tfc", 2, ftTfc), NoError);
+        MainImageForm->TakeDesignRecord();
+        QFile damaged(designs + "/note.vaz");
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        ASSERT_EQ(damaged.write(QByteArray(4608, 'x')), 4608);
+        damaged.close();
+        platform::TIniFile ini(UserDezudezFile(QStringLiteral("Main.ini")));
+        ini.WriteInteger(QStringLiteral("FileManager"), QStringLiteral("ViewType"), 3);
+        ASSERT_TRUE(ini.UpdateFile());
+        openBefore = frame->MDIChildCount();
+    }
+    static void typeInto(QLineEdit* edit, const QString& text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    TMainForm* frame = nullptr;
+    QString designs;
+    int openBefore = 0;
+};
+
+TEST_F(FileManagerTypingEndToEndTest, BothDesignKindsAreListedWithTheirSizesInKilobytes)
+{
+    QStringList names;
+    QString size;
+    fileManager(*frame, [&](TFileManagerForm& form) {
+        typeFolder(form, designs);
+        for (int row = 0; row < form.ItemCount(); ++row)
+            names << form.ItemCaption(row);
+        const int row = fmtest::rowOf(form, "note.vaz");
+        ASSERT_GE(row, 0);
+        size = form.Items->item(row, 1)->text();
+        QTest::keyClick(&form, Qt::Key_Escape);
+    });
+    names.sort();
+    EXPECT_EQ(names, QStringList({ "flower.vaz", "note.vaz", "rose.tfc" }));
+    EXPECT_EQ(size, QStringLiteral("4.608KB"));
+}
+
+TEST_F(FileManagerTypingEndToEndTest, TypedPathsNavigateAndOpen)
+{
+    // A file's full path in the Path box and Enter opens it.
+    fileManager(*frame, [&](TFileManagerForm& form) { typeFolder(form, designs + "/rose.tfc"); });
+    ASSERT_EQ(frame->MDIChildCount(), openBefore + 1) << Messages.join('\n').toStdString();
+    EXPECT_EQ(MainImageForm->FileName, "rose.tfc");
+
+    // A folder's path and Open shows the folder; a name typed and Open opens it.
+    QString shown;
+    fileManager(*frame, [&](TFileManagerForm& form) {
+        typeInto(form.PathComboBox->lineEdit(), designs);
+        QTest::mouseClick(form.rztbRead, Qt::LeftButton);
+        QApplication::processEvents();
+        shown = form.TreePath();
+        typeInto(form.Input, "flower.vaz");
+        QTest::mouseClick(form.rztbRead, Qt::LeftButton);
+        QApplication::processEvents();
+    });
+    EXPECT_EQ(QDir(shown), QDir(designs));
+    ASSERT_EQ(frame->MDIChildCount(), openBefore + 2) << Messages.join('\n').toStdString();
+    EXPECT_EQ(MainImageForm->FileName, "flower.vaz");
+
+    // A file's full path in the Path box and Open opens it too.
+    fileManager(*frame, [&](TFileManagerForm& form) {
+        typeInto(form.PathComboBox->lineEdit(), designs + "/rose.tfc");
+        QTest::mouseClick(form.rztbRead, Qt::LeftButton);
+        QApplication::processEvents();
+    });
+    EXPECT_EQ(frame->MDIChildCount(), openBefore + 3) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(FileManagerTypingEndToEndTest, AFailedOpenLeavesTheWindowOpenAtItsFolder)
+{
+    bool stayed = false;
+    QString folder;
+    fileManager(*frame, [&](TFileManagerForm& form) {
+        typeFolder(form, designs);
+        fmtest::doubleClick(form, "note.vaz");
+        stayed = form.isVisible() && form.result() != QDialog::Accepted;
+        folder = form.TreePath();
+        // Then the good file of the same folder.
+        fmtest::doubleClick(form, "flower.vaz");
+    });
+    EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(QDir(folder), QDir(designs));
+    ASSERT_EQ(frame->MDIChildCount(), openBefore + 1);
+    EXPECT_EQ(MainImageForm->FileName, "flower.vaz");
 }
 
 } // namespace

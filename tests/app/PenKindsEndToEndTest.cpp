@@ -134,6 +134,42 @@ TEST_F(PenKindsEndToEndTest, TheAirbrushSpraysNearTheStrokeAndASeededStrokeRepea
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// A colour picked with the normal pen, then the airbrush chosen: the spray
+// has the pen's colour at once, in both depths.
+class AirbrushColourEndToEndTest : public PenKindsEndToEndTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AirbrushColourEndToEndTest, TheAirbrushChosenAfterAColourSpraysThatColour)
+{
+    const int bits = GetParam();
+    start(bits);
+    if (HasFatalFailure())
+        return;
+    pick(9);
+    press(pen->sbAirBrush);
+    ASSERT_EQ(pen->PenKind, TPenManagerForm::pkAirBrush);
+    const std::vector<uint8_t> blank = image();
+    stroke({ QPoint(60, 60), QPoint(90, 60), QPoint(120, 60) });
+    const std::vector<uint8_t> sprayed = image();
+    const uint32_t colour = canvas->Palette->GetColorRef(9);
+    const std::vector<uint8_t> expected = bits == 8
+        ? std::vector<uint8_t> { 9 }
+        : std::vector<uint8_t> { uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour) };
+    const size_t size = expected.size();
+    int painted = 0, wrong = 0;
+    for (size_t i = 0; i + size <= sprayed.size(); i += size) {
+        if (std::equal(expected.begin(), expected.end(), sprayed.begin() + long(i))) {
+            ++painted;
+            continue;
+        }
+        wrong += !std::equal(sprayed.begin() + long(i), sprayed.begin() + long(i + size), blank.begin() + long(i));
+    }
+    EXPECT_GT(painted, 20) << bits;
+    EXPECT_EQ(wrong, 0) << bits;
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, AirbrushColourEndToEndTest, ::testing::Values(8, 24));
+
 TEST_F(PenKindsEndToEndTest, TheWaterPenMixesThePenColourIntoThePixels)
 {
     start(24);

@@ -202,7 +202,7 @@ protected:
         frame.ExecModal = [file](QDialog& dialog) {
             return fmtest::runShown(dialog, [file](TFileManagerForm& form) {
                 form.miListView->trigger();
-                fmtest::choose(form, file.absolutePath(), form.FilterComboBox->count() - 1);
+                fmtest::choose(form, file.absolutePath(), form.FilterComboBox->findText("ALL Files (*.*)"));
                 fmtest::doubleClick(form, file.fileName());
             });
         };

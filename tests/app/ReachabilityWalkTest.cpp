@@ -71,7 +71,21 @@ const std::map<QString, QString>& knownGaps()
         { "ClearForm:rzbtByPen", "the walk: its effect shows on the next pen stroke" },
         { "FillForm:FillPopupMenu > S to S", "the walk: the mode is already chosen on full colour" },
         { "FillForm:sbAutoRep", "the walk: its effect shows on the next fill click" },
-        { "popup:PenManagerForm:PopupMenu1", "the walk: the colour bar's popup opens on a colour boundary" },
+        // Reached since a bitmap reflection gives the pen kinds and the View
+        // libraries back; each waits for a look at what it should show here.
+        { "PenManagerForm:PopupMenu1 > Delete", "the walk: the colour bar's items act on a Multi colour entry, none listed" },
+        { "PenManagerForm:PopupMenu1 > Delet All", "the walk: the colour bar's items act on a Multi colour entry, none listed" },
+        { "PenManagerForm:PopupMenu1 > Reset", "the walk: the colour bar's items act on a Multi colour entry, none listed" },
+        { "PenAndNaviTabForm:PopupMenu1 > Delete", "the walk: the colour bar's items act on a Multi colour entry, none listed" },
+        { "PenAndNaviTabForm:PopupMenu1 > Delet All", "the walk: the colour bar's items act on a Multi colour entry, none listed" },
+        { "PenAndNaviTabForm:PopupMenu1 > Reset", "the walk: the colour bar's items act on a Multi colour entry, none listed" },
+        { "KasuriSubForm:rzbtOK", "to be examined: the Kasuri settings show no change the walk can see" },
+        { "KasuriSubForm:rzbtCancel", "to be examined: the Kasuri settings show no change the walk can see" },
+        { "KasuriSubForm:gbCrayon/rzbtApplyPen", "to be examined: the Kasuri settings show no change the walk can see" },
+        { "PenAndNaviTabForm:RzPageControl/qt_tabwidget_stackedwidget/TabSheet1/PenManagerForm/KasuriForm/rzbtOK", "to be examined: the Kasuri settings show no change the walk can see" },
+        { "PenAndNaviTabForm:RzPageControl/qt_tabwidget_stackedwidget/TabSheet1/PenManagerForm/KasuriForm/rzbtCancel", "to be examined: the Kasuri settings show no change the walk can see" },
+        { "MotiveLibForm:MotiveListView (right click)", "to be examined: the empty library's list shows no popup" },
+        { "WindowLibForm:WindowListView (right click)", "to be examined: the empty library's list shows no popup" },
         { "WindowForm:pnOutline/pnSurfaceMulti/sbSurfaceMultiBefore", "the walk: the saved list equals the one shown" },
         { "WindowForm:pnOutline/pnSurfaceMulti/sbSurfaceMultiAll", "the walk: the cleared masked layer holds no colour" },
         { "StippleForm:sbBefore", "the walk: the saved list equals the one shown" },
@@ -95,6 +109,10 @@ const std::map<QString, QString>& knownUnreached()
     static const std::map<QString, QString> gaps = {
         { "DTPColorLibraryForm", "palette library panel: the book window opens for the book kind only" },
         { "QComboBoxPrivateContainer", "a combo box's list: to be examined" },
+        // The libraries' windows open since a bitmap reflection gives View >
+        // Work Area and View > Motif back; their popups wait for a look.
+        { "MotiveLibForm:PopupMenu", "the motif library's popup: to be examined" },
+        { "WindowLibForm:WindowlinIndex", "the work-area library's popup: to be examined" },
     };
     return gaps;
 }

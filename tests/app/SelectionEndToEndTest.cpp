@@ -3,6 +3,7 @@
 // and clicks on the canvas, keys, the canvas's right-click popup and the
 // tool palette's Window items. The work area is checked against the pixels
 // it should hold, and the marching outline in the view's own pixels.
+#include "FrameInput.h"
 #include "FreshAccount.h"
 
 #include "imaging/UnionBitmap.h"
@@ -233,6 +234,31 @@ TEST_F(SelectionEndToEndTest, ADesignerSelectsWithTheMouseKeysAndPopups)
     choose(windowMenu, QStringLiteral("subfull"));
     EXPECT_TRUE(sameArea(selected(), whole));
     EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+}
+
+// With the selection window still open, a drawn area brings the tools that
+// work on it: Move/Copy, Pattern Repeat and Auto Repeat, and Shift+R starts
+// the repeat on the area.
+TEST_F(SelectionEndToEndTest, TheAreaToolsActWhileTheSelectionWindowIsOpen)
+{
+    start();
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiWindow);
+    ASSERT_FALSE(MainMenuForm->Button(TToolTag::sbMoveCopy)->isEnabled());
+    drag(QPoint(40, 30), QPoint(69, 49));
+    ASSERT_EQ(selected(), QRegion(40, 30, 30, 20));
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiWindow);
+    for (TToolTag tag : { TToolTag::sbMoveCopy, TToolTag::sbAutoRepeat, TToolTag::sbPatternRepeat })
+        EXPECT_TRUE(MainMenuForm->Button(tag)->isEnabled()) << MainMenuForm->Button(tag)->objectName().toStdString();
+    EXPECT_TRUE(MainMenuForm->Item(TToolItem::MoveCopy1)->isEnabled());
+    EXPECT_TRUE(MainMenuForm->Item(TToolItem::repeat1)->isEnabled());
+
+    lumora::test::activateFrame(*frame);
+    QTest::keyClick(view, Qt::Key_R, Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiAutoRepeat);
+    EXPECT_TRUE(canvas->IsRepeat);
+    EXPECT_EQ(canvas->RepeatRect, (TileRect { 40, 30, 70, 50 }));
 }
 
 } // namespace

@@ -178,6 +178,36 @@ TEST_F(UndoAndPreferencesTest, EnvironmentWritesOnOkAndTheFrameReadsItAgain)
     EXPECT_EQ(canvas->UnitType, 1) << "the design shows inches";
 }
 
+// The undo depth set in File > Environment reaches the designs already
+// open; closing them afterwards keeps what the user set.
+TEST_F(UndoAndPreferencesTest, EnvironmentUndoDepthReachesOpenDesignsAndSurvivesTheirClose)
+{
+    start(8);
+    TMainImageForm* first = canvas;
+    newDesign(*frame, 24);
+    TMainImageForm* second = MainImageForm;
+    ASSERT_NE(first, second);
+    ASSERT_EQ(first->Undo->GetDepth(), 100);
+    TEnvironmentForm::ShowSaved = [](QWidget*, const QString&) {};
+    whenShown<TEnvironmentForm>([](TEnvironmentForm& form) {
+        QTest::keyClick(form.spEditUndo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(form.spEditUndo, QStringLiteral("7"));
+        QTest::mouseClick(form.btnOK, Qt::LeftButton);
+    });
+    ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "FileItem"), frameItem(*frame, "FEnvironmentItem")));
+    TEnvironmentForm::ShowSaved = nullptr;
+    ASSERT_EQ(statusKey("Window", "MaxUndo"), QStringLiteral("7"));
+    EXPECT_EQ(first->Undo->GetDepth(), 7);
+    EXPECT_EQ(second->Undo->GetDepth(), 7);
+
+    for (int open = 2; open > 0; --open) {
+        ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "FileItem"), frameItem(*frame, "FCloseItem")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(frame->MDIChildCount(), open - 1);
+        EXPECT_EQ(statusKey("Window", "MaxUndo"), QStringLiteral("7")) << open;
+    }
+}
+
 TEST_F(UndoAndPreferencesTest, EnvironmentClosedWithCancelStillReadsTheFileAgain)
 {
     start(8);

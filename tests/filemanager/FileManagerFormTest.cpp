@@ -114,8 +114,8 @@ TEST_F(FileManagerWindow, AllFilesAndLargeViewAreRefusedBothWays)
     auto form = open();
     ASSERT_TRUE(form->LargeView);
     form->FilterComboBox->setCurrentIndex(22);  // "ALL Files (*.*)"
-    EXPECT_EQ(form->FilterComboBox->currentIndex(), 0);
-    EXPECT_EQ(form->CurrentMask, "*.vaz");
+    EXPECT_EQ(form->FilterComboBox->currentIndex(), DesignKindsFilter) << "back to the entry it opened on";
+    EXPECT_EQ(form->CurrentMask, "*.vaz;*.tfc");
     ASSERT_EQ(Messages.size(), 1);
 
     form->miSmallView->trigger();

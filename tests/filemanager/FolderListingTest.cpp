@@ -43,6 +43,9 @@ TEST_F(ListingFolder, MasksFallbackHiddenAndSearch)
         { "*.*", "VA", { "A.vaz", "b.vaz", "c.VAZ", "e.vazx" } },
         { "*.vaz", "b", { "b.vaz" } },
         { "*.jpg", "", {} },
+        // a list of masks: each by itself, together sorted
+        { "*.vaz;*.tfc", "", { "A.vaz", "b.vaz", "d.tfc" } },
+        { "*.tfc;*.png", "", { "F.PNG", "d.tfc" } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(filemanager::ScanFolder(scratch.path(), c.mask, c.search), c.names) << c.mask << " " << c.search;
@@ -63,7 +66,8 @@ TEST_F(ListingFolder, LinksCountAsWhatTheyPointAt)
 TEST(ListingColumns, SizeTypeAndDateTexts)
 {
     const std::pair<int64_t, const char*> sizes[] = { { 12345, "12.345KB" }, { 0, "0KB" }, { 1000, "1KB" },
-        { 1, "0.001KB" }, { 5000000000LL, "5000000KB" } };
+        { 1, "0.001KB" }, { 5000000000LL, "5000000KB" }, { 4608, "4.608KB" }, { 4100, "4.1KB" },
+        { 1234567891, "1234567.891KB" } };
     for (const auto& [bytes, text] : sizes)
         EXPECT_EQ(filemanager::SizeText(bytes), QString(text)) << bytes;
     EXPECT_EQ(filemanager::TypeText("flower.vaz"), QString(".VAZ"));

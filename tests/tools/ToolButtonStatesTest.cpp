@@ -147,6 +147,24 @@ TEST(ToolButtonStates, UpdateToolButtonsTable)
     for (const Row& row : table)
         expectRule(row.name, row.e, [&](TToolButtonStates& s) { UpdateToolButtons(row.canvas, s); });
 
+    // An outline still being drawn holds Move/Copy and Pattern Repeat back.
+    const std::set<T> held = { T::sbMoveCopy, T::sbPatternRepeat };
+    const std::set<I> heldItems = { I::MoveCopy1, I::PatternRepeat1 };
+    for (int bits : { 8, 24 }) {
+        TCanvasToolState outline = canvas(bits, 1, true, false, false);
+        outline.OutlineHoldsMove = true;
+        const std::set<T> on = bits == 8 ? join(join(eightOn, comboTools), regionTools) : join(fullOn, regionTools);
+        const std::set<T> off = bits == 8 ? minus(eightOff, regionTools) : minus(fullOff, regionTools);
+        const std::set<I> itemsOn = bits == 8 ? join(join(eightItemsOn, comboItems), regionItems)
+                                              : join(join(fullItemsOn, regionItems), std::set<I> { I::ColorChange1 });
+        const std::set<I> itemsOff = bits == 8
+            ? minus(eightItemsOff, regionItems)
+            : minus(minus(fullItemsOff, regionItems), std::set<I> { I::ColorChange1 });
+        expectRule("outline held " + std::to_string(bits),
+            { minus(on, held), join(off, held), minus(itemsOn, heldItems), join(itemsOff, heldItems) },
+            [&](TToolButtonStates& s) { UpdateToolButtons(outline, s); });
+    }
+
     TCanvasToolState vector = canvas(8, 1, true, false, false);
     vector.VectorMode = vector.VectorFormExists = true;
     expectRule("vector mode", {}, [&](TToolButtonStates& s) { UpdateToolButtons(vector, s); });

@@ -72,11 +72,10 @@ TEST_F(NewCanvasTest, OpensOnA4PortraitAt160DpiInCentimetres)
     EXPECT_EQ(dialog.Label3->text(), "Cm");
     EXPECT_FALSE(dialog.edWidth->isEnabled());
     EXPECT_FALSE(dialog.Label2->isEnabled());
-    // The shown centimetres come back a dot short on the width; the paper
-    // keeps its kind, from which the canvas takes its size.
+    // Showing the centimetres stores nothing: the paper's dots stay.
     EXPECT_EQ(dialog.CanvasSize.PaperKind, pkA4);
     EXPECT_EQ(dialog.CanvasSize.DPI, 160);
-    EXPECT_EQ(record(dialog), QSize(1246, 1760));
+    EXPECT_EQ(record(dialog), QSize(1247, 1760));
 }
 
 TEST_F(NewCanvasTest, DotTextsOfThePapersAtAResolution)
@@ -119,7 +118,7 @@ TEST_F(NewCanvasTest, LandscapePaperInDotsAfterAResolutionChange)
     EXPECT_EQ(dialog.cbSizeType->itemText(0), "A4 Size (1247 Dot * 1760 Dot)");
 }
 
-TEST_F(NewCanvasTest, UserDefinedSizeLosesADotThroughCentimetres)
+TEST_F(NewCanvasTest, UserDefinedSizeKeepsItsDotsThroughOtherUnits)
 {
     TNewCanvasForm dialog;
     chooseUnit(dialog, 2);
@@ -133,14 +132,45 @@ TEST_F(NewCanvasTest, UserDefinedSizeLosesADotThroughCentimetres)
     chooseUnit(dialog, 0);
     EXPECT_EQ(dialog.edWidth->text(), "15.875");
     EXPECT_EQ(dialog.edHeight->text(), "12.7");
-    EXPECT_EQ(record(dialog), QSize(999, 799));
+    EXPECT_EQ(record(dialog), QSize(1000, 800));
+    chooseUnit(dialog, 1);
     chooseUnit(dialog, 2);
-    EXPECT_EQ(dialog.edWidth->text(), "999");
-    EXPECT_EQ(dialog.edHeight->text(), "799");
+    EXPECT_EQ(dialog.edWidth->text(), "1000");
+    EXPECT_EQ(dialog.edHeight->text(), "800");
     // In inches a size typed is the value times the resolution, cut.
     chooseUnit(dialog, 1);
     type(dialog.edWidth, "2.5");
     EXPECT_EQ(dialog.CanvasSize.Width, 400);
+}
+
+// A4 taken over as a size of the user's own keeps its figures in every unit.
+TEST_F(NewCanvasTest, APaperTakenOverAsUserDefinedKeepsItsFigures)
+{
+    TNewCanvasForm dialog;
+    ASSERT_EQ(dialog.edWidth->text(), "19.796");
+    chooseEntry(dialog, TNewCanvasForm::UserDefinedEntry);
+    EXPECT_EQ(dialog.edWidth->text(), "19.796");
+    EXPECT_EQ(dialog.edHeight->text(), "27.94");
+    EXPECT_EQ(record(dialog), QSize(1247, 1760));
+    chooseUnit(dialog, 2);
+    EXPECT_EQ(dialog.edWidth->text(), "1247");
+    EXPECT_EQ(dialog.edHeight->text(), "1760");
+    chooseUnit(dialog, 0);
+    EXPECT_EQ(dialog.edWidth->text(), "19.796");
+    EXPECT_EQ(record(dialog), QSize(1247, 1760));
+}
+
+// The unit chosen is the one the next dialog opens with.
+TEST_F(NewCanvasTest, TheNextDialogOpensInTheUnitChosen)
+{
+    {
+        TNewCanvasForm dialog;
+        chooseUnit(dialog, 1);
+    }
+    TNewCanvasForm again;
+    EXPECT_EQ(again.Unit, TNewCanvasForm::unitInch);
+    EXPECT_TRUE(again.rgUnitItems->button(1)->isChecked());
+    EXPECT_EQ(again.Label3->text(), "Inch");
 }
 
 TEST_F(NewCanvasTest, DefaultClosesWithA4PortraitAt160WhateverWasChosen)

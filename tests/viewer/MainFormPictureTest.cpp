@@ -208,8 +208,9 @@ TEST_F(FramePictureTest, FileManagerOffersEveryKindAndRefusesWhatItCannotRead)
     writeGif(path("anim.gif"));
     TMainForm frame;
     openThroughDialog(frame, "fake.png");
-    EXPECT_EQ(offered.size(), 23);
-    EXPECT_EQ(offered.last(), "ALL Files (*.*)");
+    ASSERT_EQ(offered.size(), 24);
+    EXPECT_EQ(offered[22], "ALL Files (*.*)");
+    EXPECT_EQ(offered.last(), "Lumora Dezudez Designs (*.vaz;*.tfc)");
     EXPECT_EQ(frame.MDIChildCount(), 0);
     EXPECT_EQ(Messages.size(), 1) << Messages.join('\n');
 

@@ -303,6 +303,17 @@ TEST_F(FrameStartupTest, LeftoverPagesAndOldBackupsAreDeleted)
     touch(TempFolder + "/TU00001.tub");
     touch(TempFolder + "/TU00001.undo");
     touch(TempFolder + "/keep.txt");
+    // The folder of an instance that died (nobody holds its lock file) and
+    // one of an instance still running (its lock file is held).
+    ASSERT_TRUE(QDir().mkpath(TempFolder + "/run-dead"));
+    touch(TempFolder + "/run-dead/TU00002.tub");
+    touch(TempFolder + "/run-dead.lock");
+    ASSERT_TRUE(QDir().mkpath(TempFolder + "/run-alive"));
+    touch(TempFolder + "/run-alive/TU00003.tub");
+    touch(TempFolder + "/run-alive.lock");
+    const int aliveLock = ::open(QFile::encodeName(TempFolder + "/run-alive.lock").constData(), O_RDWR);
+    ASSERT_GE(aliveLock, 0);
+    ASSERT_EQ(flock(aliveLock, LOCK_EX), 0);
     const QString backups = UserFolder + "/Backup";
     ASSERT_TRUE(QDir().mkpath(backups));
     const QDate today = QDate::currentDate();
@@ -326,7 +337,10 @@ TEST_F(FrameStartupTest, LeftoverPagesAndOldBackupsAreDeleted)
         TMainForm frame;
     }
     ::close(fd);
-    EXPECT_EQ(QDir(TempFolder).entryList(QDir::Files), QStringList({ "keep.txt" }));
+    ::close(aliveLock);
+    EXPECT_EQ(QDir(TempFolder).entryList(QDir::Files), QStringList({ "keep.txt", "run-alive.lock" }));
+    EXPECT_FALSE(QFileInfo::exists(TempFolder + "/run-dead"));
+    EXPECT_TRUE(QFileInfo::exists(TempFolder + "/run-alive/TU00003.tub"));
     QStringList left = QDir(backups).entryList(QDir::Files);
     left.sort();
     EXPECT_EQ(left, QStringList({ "fresh.vaz.bak", "held.vaz.bak", "other.txt" }));

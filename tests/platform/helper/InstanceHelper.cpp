@@ -3,9 +3,15 @@
 //                             sent accepted|refused" or "second nothing"
 //   raw <folder> <hex>        sends raw bytes, prints the reply byte (or -1)
 //   hold <folder>             takes the lock, prints "held" and waits to be killed
+// and for the per-process temporary folders (under $TMPDIR; <folder> unused):
+//   temp-hold <folder>        makes its folder with a file in it, prints the
+//                             folder and waits to be killed
+//   temp-exit <folder>        makes its folder, prints it and exits normally
+#include "platform/ProcessTempFolder.h"
 #include "platform/SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QThread>
 #include <cstdio>
 
@@ -16,6 +22,18 @@ int main(int argc, char** argv)
     if (args.size() < 3)
         return 2;
     const QString mode = args[1];
+    if (mode.startsWith(QLatin1String("temp-"))) {
+        const QString folder = platform::processTempFolder();
+        QFile page(folder + QStringLiteral("/TU00001.tub"));
+        if (folder.isEmpty() || !page.open(QIODevice::WriteOnly) || page.write("page") != 4)
+            return 4;
+        page.close();
+        std::printf("%s\n", qPrintable(folder));
+        std::fflush(stdout);
+        while (mode == QLatin1String("temp-hold"))
+            QThread::sleep(1);
+        return 0;
+    }
     platform::SingleInstance instance(args[2]);
     if (mode == QLatin1String("raw")) {
         const int reply = platform::SingleInstance::SendRaw(instance.SocketPath(), QByteArray::fromHex(args.value(3).toLatin1()));
