@@ -107,6 +107,22 @@ protected:
         QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
         QApplication::processEvents();
     }
+    // The move/copy tool opened from the palette; its window, or null.
+    TMoveCopyForm* openTool()
+    {
+        QToolButton* button = MainMenuForm->Button(TToolTag::sbMoveCopy);
+        EXPECT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(MainMenuForm->ActiveToolId, tiMoveCopy);
+        EXPECT_TRUE(MoveCopyForm && MoveCopyForm->isVisible());
+        return MoveCopyForm;
+    }
+    std::vector<uint8_t> originalPixel(const std::vector<uint8_t>& original, int x, int y) const
+    {
+        const size_t at = (size_t(y) * size_t(view->CurrentBitmap->Width) + size_t(x)) * size_t(bytes);
+        return std::vector<uint8_t>(original.begin() + std::ptrdiff_t(at), original.begin() + std::ptrdiff_t(at) + bytes);
+    }
     QRect bounds() const { return canvas->WorkArea->Mask ? canvas->WorkArea->Bounds : QRect(); }
 
     TMainForm* frame = nullptr;
@@ -115,72 +131,77 @@ protected:
     int bytes = 1;
 };
 
-TEST_P(MoveCopyEndToEndTest, DISABLED_MirrorRotateAndBendPlacedByClicksAndUndone)
+TEST_P(MoveCopyEndToEndTest, MirrorRotateAndBendPlacedByClicksAndUndone)
 {
     start();
     const std::vector<uint8_t> original = all();
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
     drag(QPoint(20, 30), QPoint(29, 35));
     ASSERT_EQ(bounds(), QRect(20, 30, 10, 6));
-    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiWindow);
 
-    QToolButton* sbMoveCopy = MainMenuForm->Button(TToolTag::sbMoveCopy);
-    ASSERT_TRUE(sbMoveCopy->isEnabled());
-    QTest::mouseClick(sbMoveCopy, Qt::LeftButton);
-    ASSERT_EQ(MainMenuForm->ActiveToolId, tiMoveCopy);
-    ASSERT_NE(MoveCopyForm, nullptr);
-    TMoveCopyForm& form = *MoveCopyForm;
-    EXPECT_TRUE(form.isVisible());
+    // Straight from the open selection window to the move/copy tool.
+    TMoveCopyForm* form = openTool();
+    ASSERT_NE(form, nullptr);
 
     // 3: the top-bottom mirror, copied with its centre at the click.
     QTest::keyClick(view, Qt::Key_3);
-    EXPECT_TRUE(form.rzmtbtTBMirror->isChecked());
-    EXPECT_EQ(form.State.Type(), mctTBMirror);
+    EXPECT_TRUE(form->rzmtbtTBMirror->isChecked());
+    EXPECT_EQ(form->State.Type(), mctTBMirror);
     clickAt(60, 50);  // top-left (55, 47)
     for (int r = 0; r < 6; ++r)
         EXPECT_EQ(pixel(57, 47 + r), pixel(22, 35 - r)) << "row " << r;
-    EXPECT_EQ(pixel(22, 32), original.size() ? pixel(22, 32) : pixel(0, 0));
+    EXPECT_EQ(pixel(22, 32), originalPixel(original, 22, 32)) << "a copy keeps its source";
     EXPECT_EQ(bounds(), QRect(20, 30, 10, 6)) << "a copy leaves the work area";
+    // Ctrl+Z ends the tool, then takes the step back.
     undoByKey();
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
     EXPECT_TRUE(all() == original);
 
     // Move, Rotate, 90 typed, Enter, a click.
-    QTest::mouseClick(form.rzrbMove, Qt::LeftButton);
-    EXPECT_EQ(form.State.Move(), 1);
-    QTest::mouseClick(form.rzmtbtRotate, Qt::LeftButton);
-    EXPECT_EQ(form.State.Type(), mctRotate);
-    QLineEdit* angle = form.rzcbRotate->lineEdit();
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rzrbMove, Qt::LeftButton);
+    EXPECT_TRUE(form->rzrbMove->isChecked());
+    EXPECT_EQ(form->State.Move(), 1);
+    QTest::mouseClick(form->rzmtbtRotate, Qt::LeftButton);
+    EXPECT_EQ(form->State.Type(), mctRotate);
+    QLineEdit* angle = form->rzcbRotate->lineEdit();
     angle->selectAll();
     QTest::keyClicks(angle, QStringLiteral("90"));
     QTest::keyClick(angle, Qt::Key_Return);
-    EXPECT_EQ(form.State.Phase(), MoveCopyState::PhaseFixed);
-    EXPECT_FALSE(form.btnRotateRun->isEnabled());
-    EXPECT_EQ(form.FloatImage.Width, 7);
-    EXPECT_EQ(form.FloatImage.Height, 11);
-    clickAt(80, 60);  // top-left (77, 55)
+    EXPECT_EQ(form->State.Phase(), MoveCopyState::PhaseFixed);
+    EXPECT_FALSE(form->btnRotateRun->isEnabled());
+    EXPECT_EQ(form->FloatImage.Width, 7);
+    EXPECT_EQ(form->FloatImage.Height, 11);
+    clickAt(80, 60);
     const std::vector<uint8_t> background = pixel(0, 0);
     for (int y = 30; y < 36; ++y)
         for (int x = 20; x < 30; ++x)
             ASSERT_EQ(pixel(x, y), background) << "the source is erased at " << x << "," << y;
     EXPECT_EQ(bounds().size(), QSize(6, 10)) << "the work area follows the turned piece";
-    // The selection's top row now runs up the piece's left column.
-    EXPECT_EQ(pixel(bounds().left(), bounds().bottom()), original.size() ? std::vector<uint8_t>(
-                  original.begin() + (30 * view->CurrentBitmap->Width + 20) * bytes,
-                  original.begin() + (30 * view->CurrentBitmap->Width + 21) * bytes) : background);
+    // The selection's top row runs up the piece's left column: its top-left
+    // pixel ends at the bottom-left, its top-right at the top-left.
+    const QRect turned = bounds();
+    EXPECT_EQ(pixel(turned.left(), turned.bottom()), originalPixel(original, 20, 30));
+    EXPECT_EQ(pixel(turned.left(), turned.top()), originalPixel(original, 29, 30));
+    EXPECT_EQ(pixel(turned.right(), turned.top()), originalPixel(original, 29, 35));
     undoByKey();
     EXPECT_TRUE(all() == original);
     EXPECT_EQ(bounds(), QRect(20, 30, 10, 6));
 
     // Copy, Bend: the pointer below the centre bends, a click runs it, the
     // next click places it.
-    QTest::mouseClick(form.rzrbCopy, Qt::LeftButton);
-    QTest::mouseClick(form.rzmtbtBend, Qt::LeftButton);
-    EXPECT_EQ(form.State.Type(), mctBend);
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->rzrbCopy->isChecked());
+    QTest::mouseClick(form->rzmtbtBend, Qt::LeftButton);
+    EXPECT_EQ(form->State.Type(), mctBend);
     moveTo(25, 45);
     clickAt(25, 45);
-    EXPECT_EQ(form.State.Stage(), 3);
-    EXPECT_EQ(form.State.Phase(), MoveCopyState::PhaseFixed);
-    EXPECT_NE(QSize(form.FloatImage.Width, form.FloatImage.Height), QSize(10, 6));
+    EXPECT_EQ(form->State.Stage(), 3);
+    EXPECT_EQ(form->State.Phase(), MoveCopyState::PhaseFixed);
+    EXPECT_NE(QSize(form->FloatImage.Width, form->FloatImage.Height), QSize(10, 6));
     clickAt(100, 100);
     EXPECT_FALSE(all() == original);
     for (int y = 30; y < 36; ++y)
@@ -191,19 +212,21 @@ TEST_P(MoveCopyEndToEndTest, DISABLED_MirrorRotateAndBendPlacedByClicksAndUndone
 
     // A placement that fails after its step leaves design, work area and
     // history as they were.
-    QTest::mouseClick(form.rzrbMove, Qt::LeftButton);
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rzrbMove, Qt::LeftButton);
     QTest::keyClick(view, Qt::Key_1);
-    const int steps = canvas->Undo->Count();
-    form.CommitFault = [] { return true; };
+    const int steps = canvas->Undo->UndoCount();
+    form->CommitFault = [] { return true; };
     Messages.clear();
     clickAt(60, 60);
     EXPECT_TRUE(all() == original);
     EXPECT_EQ(bounds(), QRect(20, 30, 10, 6));
-    EXPECT_EQ(canvas->Undo->Count(), steps);
+    EXPECT_EQ(canvas->Undo->UndoCount(), steps) << "no step is left to undo";
     EXPECT_FALSE(Messages.isEmpty()) << "the failure is reported";
-    form.CommitFault = nullptr;
+    form->CommitFault = nullptr;
 
-    QTest::mouseClick(sbMoveCopy, Qt::LeftButton);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbMoveCopy), Qt::LeftButton);
     EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
 }
 
