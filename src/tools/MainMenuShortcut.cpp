@@ -216,11 +216,13 @@ bool TMainMenuForm::ExecuteWorkAreaShortcut(const QString& caption)
                 if (MainImageForm && MainImageForm->iMainImage)
                     MainImageForm->iMainImage->Invalidate();
             }
+        UpdateToolButtons();
         return true;
     }
     if (caption == QLatin1String("Release")) {
         ToolOpenedFlags.fill(0);
         WorkAreaOff();
+        UpdateToolButtons();
         return true;
     }
     if (caption == QLatin1String("Invert")) {
