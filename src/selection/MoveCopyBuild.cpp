@@ -204,68 +204,74 @@ bool TMoveCopyForm::SetMoveCopyImage(bool rebuild)
 
 bool TMoveCopyForm::MakeRotateImage()
 {
-    if (!canvas_ || !canvas_->WorkArea->Mask)
-        return false;
-    MoveCopyWait wait;
-    if (!readSource() || !::MakeRotateImage(Source, Angle, Geometry, buildStyle(), FloatImage)) {
-        fail("TMoveCopyForm::MakeRotateImage", __LINE__);
-        return false;
-    }
-    SetFloatingRect(FloatLeft, FloatTop, FloatLeft + FloatImage.Width, FloatTop + FloatImage.Height,
-        FloatImage.Width, FloatImage.Height);
-    if (!showPiece()) {
-        fail("TMoveCopyForm::MakeRotateImage", __LINE__);
-        return false;
-    }
-    State.SetStage(3);
-    return true;
+    return buildTurned(false, "TMoveCopyForm::MakeRotateImage");
 }
 
 bool TMoveCopyForm::MakeRotatingMirrorImage()
 {
-    if (!canvas_)
+    return buildTurned(true, "TMoveCopyForm::MakeRotatingMirrorImage");
+}
+
+// The rotated (or rotating-mirror) piece for the current angle and
+// geometry, floating where the selection floated.
+bool TMoveCopyForm::buildTurned(bool mirror, const char* method)
+{
+    if (!canvas_ || !canvas_->WorkArea->Mask)
         return false;
     MoveCopyWait wait;
-    if (!readSource() || !::MakeRotatingMirrorImage(Source, Angle, Geometry, buildStyle(), FloatImage)) {
-        fail("TMoveCopyForm::MakeRotatingMirrorImage", __LINE__);
+    const int style = buildStyle();
+    const bool built = readSource()
+        && (mirror ? ::MakeRotatingMirrorImage(Source, Angle, Geometry, style, FloatImage)
+                   : ::MakeRotateImage(Source, Angle, Geometry, style, FloatImage));
+    if (!built) {
+        fail(method, __LINE__);
         return false;
     }
-    SetFloatingRect(FloatLeft, FloatTop, FloatLeft + FloatImage.Width, FloatTop + FloatImage.Height,
-        FloatImage.Width, FloatImage.Height);
+    return showTransformed(FloatLeft, FloatTop, method);
+}
+
+// A transformed piece with its top-left at (left, top) into the view.
+bool TMoveCopyForm::showTransformed(int32_t left, int32_t top, const char* method)
+{
+    SetFloatingRect(left, top, left + FloatImage.Width, top + FloatImage.Height, FloatImage.Width,
+        FloatImage.Height);
     if (!showPiece()) {
-        fail("TMoveCopyForm::MakeRotatingMirrorImage", __LINE__);
+        fail(method, __LINE__);
         return false;
     }
     State.SetStage(3);
     return true;
 }
 
-// The angle box's text as the angle, or the last angle when it is no number.
-void TMoveCopyForm::RunData()
+// The angle box's text in degrees; where it is no number, the last angle,
+// written back into the box.
+double TMoveCopyForm::angleBoxDegrees()
 {
     bool ok = false;
-    double degrees = rzcbRotate->currentText().trimmed().toDouble(&ok);
-    if (!ok) {
-        degrees = LastAngle;
-        rzcbRotate->setEditText(QString::number(degrees, 'f', 1));
-    }
+    const double degrees = rzcbRotate->currentText().trimmed().toDouble(&ok);
+    if (ok)
+        return degrees;
+    rzcbRotate->setEditText(QString::number(double(LastAngle), 'f', 1));
+    return LastAngle;
+}
+
+// The angle and the turned corners; the rotating mirror turns by twice it.
+void TMoveCopyForm::setAngle(double degrees, bool mirror)
+{
     Angle = DegreesToRadians(degrees);
-    Geometry = RotateCorners(Source, -Angle);
+    Geometry = RotateCorners(Source, mirror ? -2 * Angle : -Angle);
     LastAngle = float(degrees);
+}
+
+void TMoveCopyForm::RunData()
+{
+    setAngle(angleBoxDegrees(), false);
     MakeRotateImage();
 }
 
 void TMoveCopyForm::RunDataRotatingMirror()
 {
-    bool ok = false;
-    double degrees = rzcbRotate->currentText().trimmed().toDouble(&ok);
-    if (!ok) {
-        degrees = LastAngle;
-        rzcbRotate->setEditText(QString::number(degrees, 'f', 1));
-    }
-    Angle = DegreesToRadians(degrees);
-    Geometry = RotateCorners(Source, -2 * Angle);
-    LastAngle = float(degrees);
+    setAngle(angleBoxDegrees(), true);
     MakeRotatingMirrorImage();
 }
 
@@ -320,10 +326,8 @@ void TMoveCopyForm::RotateMouseUp(int32_t x, int32_t y)
 
 void TMoveCopyForm::fixAngle(float degrees)
 {
-    Angle = DegreesToRadians(degrees);
-    LastAngle = degrees;
     const bool mirror = State.Type() == mctRotatingMirror;
-    Geometry = RotateCorners(Source, mirror ? -2 * Angle : -Angle);
+    setAngle(degrees, mirror);
     if (mirror)
         MakeRotatingMirrorImage();
     else
@@ -371,11 +375,5 @@ void TMoveCopyForm::RunBend()
         return;
     }
     Angle = Bend.Angle;
-    SetFloatingRect(SelLeft, SelTop, SelLeft + FloatImage.Width, SelTop + FloatImage.Height, FloatImage.Width,
-        FloatImage.Height);
-    if (!showPiece()) {
-        fail("TMoveCopyForm::RunBend", __LINE__);
-        return;
-    }
-    State.SetStage(3);
+    showTransformed(SelLeft, SelTop, "TMoveCopyForm::RunBend");
 }

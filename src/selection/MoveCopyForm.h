@@ -18,6 +18,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <utility>
 
 class QAction;
 class QCheckBox;
@@ -158,10 +159,15 @@ private:
     void chooseByTag(bool move, int tag);
     void chooseType(QToolButton* button);
     void fixAngle(float degrees);
+    double angleBoxDegrees();
+    void setAngle(double degrees, bool mirror);
+    bool buildTurned(bool mirror, const char* method);
+    bool showTransformed(int32_t left, int32_t top, const char* method);
     void drawRotateGuide();
     void hideFloating();
     void fail(const char* method, int line, TMessageCode code = ErrNoMemory);
     void placeByKey(int key);
+    std::pair<int32_t, int32_t> floatCornerAt(int32_t x, int32_t y) const;
 
     TMainImageForm* canvas_ = nullptr;
     QMetaObject::Connection canvasGone_;

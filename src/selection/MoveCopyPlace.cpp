@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -66,16 +67,10 @@ TileRect clipToImage(const TileRect& r, const TUnionBitmap& image)
 
 // ---- the pointer ---------------------------------------------------------------------------
 
-void TMoveCopyForm::MouseMoveAt(int32_t x, int32_t y)
+// The floating image's top-left for the pointer at (x, y): the anchor at the
+// pointer (the rotation kinds always by the centre), kept on the image.
+std::pair<int32_t, int32_t> TMoveCopyForm::floatCornerAt(int32_t x, int32_t y) const
 {
-    if (!canvas_ || !canvas_->WorkArea->Mask)
-        return;
-    const TUnionBitmap* image = canvas_->iMainImage->CurrentBitmap;
-    const uint8_t type = State.Type();
-    if (type == mctBend && State.Phase() == MoveCopyState::PhaseFollow) {
-        BendMouseMove(x, y);
-        return;
-    }
     int32_t left = x - FloatWidth / 2, top = y - FloatHeight / 2;
     if (!State.IsRotationKind()) {
         switch (Anchor) {
@@ -86,8 +81,22 @@ void TMoveCopyForm::MouseMoveAt(int32_t x, int32_t y)
         default: break;
         }
     }
+    const TUnionBitmap* image = canvas_->iMainImage->CurrentBitmap;
     left = std::max(0, std::min(left, image->Width - FloatWidth));
     top = std::max(0, std::min(top, image->Height - FloatHeight));
+    return { left, top };
+}
+
+void TMoveCopyForm::MouseMoveAt(int32_t x, int32_t y)
+{
+    if (!canvas_ || !canvas_->WorkArea->Mask)
+        return;
+    const uint8_t type = State.Type();
+    if (type == mctBend && State.Phase() == MoveCopyState::PhaseFollow) {
+        BendMouseMove(x, y);
+        return;
+    }
+    const auto [left, top] = floatCornerAt(x, y);
     if (type == mctRotate || type == mctRotatingMirror)
         RotateMouseMove(left, top);
     else
@@ -106,19 +115,7 @@ void TMoveCopyForm::MouseUpAt(int32_t x, int32_t y)
         MouseMoveAt(x, y);
         return;
     }
-    const TUnionBitmap* image = canvas_->iMainImage->CurrentBitmap;
-    int32_t left = x - FloatWidth / 2, top = y - FloatHeight / 2;
-    if (!State.IsRotationKind()) {
-        switch (Anchor) {
-        case 1: left = x; top = y; break;
-        case 2: left = x - FloatWidth; top = y; break;
-        case 3: left = x; top = y - FloatHeight; break;
-        case 4: left = x - FloatWidth; top = y - FloatHeight; break;
-        default: break;
-        }
-    }
-    left = std::max(0, std::min(left, image->Width - FloatWidth));
-    top = std::max(0, std::min(top, image->Height - FloatHeight));
+    const auto [left, top] = floatCornerAt(x, y);
     if (type == mctRotate || type == mctRotatingMirror)
         RotateMouseUp(left, top);
     else

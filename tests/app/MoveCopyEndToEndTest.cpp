@@ -3,6 +3,7 @@
 // typed into the angle box, a bend dragged, each laid down by a click on the
 // canvas and taken back by Ctrl+Z.
 #include "FreshAccount.h"
+#include "FrameInput.h"
 
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
@@ -64,9 +65,7 @@ protected:
     QPoint at(int x, int y) const { return QPoint(view->BitmapToCanvasX(x), view->BitmapToCanvasY(y)); }
     void drag(QPoint from, QPoint to)
     {
-        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at(from.x(), from.y()));
-        QTest::mouseMove(view, at(to.x(), to.y()));
-        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at(to.x(), to.y()));
+        lumora::test::penStroke(*canvas, { from, to });
         QApplication::processEvents();
     }
     void moveTo(int x, int y)
@@ -89,18 +88,7 @@ protected:
         image.EndLineAccess();
         return p;
     }
-    std::vector<uint8_t> all() const
-    {
-        TUnionBitmap& image = *view->CurrentBitmap;
-        std::vector<uint8_t> out;
-        EXPECT_TRUE(image.BeginLineAccess());
-        for (int32_t y = 0; y < image.Height; ++y) {
-            const uint8_t* row = image.ReadLine(y);
-            out.insert(out.end(), row, row + size_t(image.Width) * size_t(bytes));
-        }
-        image.EndLineAccess();
-        return out;
-    }
+    std::vector<uint8_t> all() const { return lumora::test::imagePixels(*view->CurrentBitmap); }
     void undoByKey()
     {
         activateFrame(*frame);
