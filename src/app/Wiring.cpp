@@ -10,6 +10,7 @@
 #include "app/PaletteToolWiring.h"
 #include "app/PatternRepeatWiring.h"
 #include "app/PrintWiring.h"
+#include "app/MoveCopyWiring.h"
 #include "app/SelectionWiring.h"
 #include "app/SpreadFillWiring.h"
 #include "app/PreferencesWiring.h"
@@ -145,6 +146,7 @@ void WireProgram()
     WireComboTool();
     WireColourTools();
     WireSelectionTool();
+    WireMoveCopyTool();
     WireReflectionTool();
     InstallRepeatTools();
     WireFillTool();

@@ -216,12 +216,14 @@ bool TMainMenuForm::ExecuteWorkAreaShortcut(const QString& caption)
                 if (MainImageForm && MainImageForm->iMainImage)
                     MainImageForm->iMainImage->Invalidate();
             }
+        UpdateToolButtons();
         return true;
     }
     if (caption == QLatin1String("Release")) {
         ToolOpenedFlags.fill(0);
         if (WorkAreaCommands.Off)
             WorkAreaCommands.Off();
+        UpdateToolButtons();
         return true;
     }
     if (caption == QLatin1String("Invert")) {

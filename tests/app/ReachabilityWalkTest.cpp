@@ -18,6 +18,7 @@
 #include "effects/Stipple_F.h"
 #include "spread/SpreadFill.h"
 #include "repeat/ImageAssemble.h"
+#include "selection/MoveCopyForm.h"
 #include "selection/WindowForm.h"
 #include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
@@ -443,6 +444,12 @@ protected:
         else if (TMainImageForm* active = document(passDesign); active && MainImageForm != active && !toolKept)
             MainForm->ClientArea->setActiveSubWindow(subWindowOf(active));
         QCoreApplication::processEvents();
+        // The move/copy window lifts a work area the walk makes for it; the
+        // controls of other windows start without it, as they always have.
+        if (keepWindow == QLatin1String("MoveCopyForm"))
+            areaForMoveCopy = selectWholeByKey() || areaForMoveCopy;
+        else if (areaForMoveCopy)
+            areaForMoveCopy = !releaseByKey();
         if (!toolKept && MainImageForm && MainImageForm->Undo && MainImageForm->Undo->UndoCount() == 0)
             strokeOnCanvas();
     }
@@ -486,6 +493,33 @@ protected:
                 return mrNo;
             return mrOk;
         });
+    }
+
+    // A key on the active design as the frame takes it.
+    static void keyOnDesign(Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        if (QApplication::activeWindow() != MainForm) {
+            MainForm->activateWindow();
+            (void)QTest::qWaitForWindowActive(MainForm, 500);
+        }
+        QTest::keyClick(MainImageForm->iMainImage, key, modifiers);
+        QCoreApplication::processEvents();
+    }
+    static bool hasWorkArea() { return MainImageForm && MainImageForm->WorkArea && MainImageForm->WorkArea->Mask; }
+    // Ctrl+A where nothing is selected; true when it made the work area.
+    static bool selectWholeByKey()
+    {
+        if (!MainForm || !MainImageForm || !MainImageForm->WorkArea || hasWorkArea())
+            return false;
+        keyOnDesign(Qt::Key_A, Qt::ControlModifier);
+        return hasWorkArea();
+    }
+    // Ctrl+D; true when no work area is left.
+    static bool releaseByKey()
+    {
+        if (MainForm && hasWorkArea())
+            keyOnDesign(Qt::Key_D, Qt::ControlModifier);
+        return !hasWorkArea();
     }
 
     // Every key combination of the shortcut set in force. A key's command is
@@ -536,6 +570,7 @@ protected:
     int strokes = 0;
     int restarts = 0;
     int reopened = 0;
+    bool areaForMoveCopy = false;  // the walk selected the whole design for the move/copy tool
 
 private:
     TSaveDialogHandler previousSave_;
@@ -626,6 +661,18 @@ TEST_P(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
                      d->GuideX[0] = 10;
                      d->GuideXCount = 1;
                  }
+         } },
+        // The move/copy tool lifts the selection.
+        { "sbMoveCopy", [this] { areaForMoveCopy = selectWholeByKey() || areaForMoveCopy; } },
+        // A fixed angle closes the angle entry until a rotation type is picked again.
+        { "MoveCopyForm:rzpnRotateBand/RotatePanel/", [] {
+             if (MoveCopyForm && !MoveCopyForm->btnRotateRun->isEnabled())
+                 QTest::mouseClick(MoveCopyForm->rzmtbtRotate, Qt::LeftButton);
+         } },
+        // Copy > Normal is the type and function the window opens with.
+        { "MoveCopyPopupMenu/Copy1 > Normal", [] {
+             if (MoveCopyForm)
+                 QTest::mouseClick(MoveCopyForm->rzmtbtTBMirror, Qt::LeftButton);
          } },
         // The manual repeat takes the selection as its unit.
         { "sbManualRepeat", [] {

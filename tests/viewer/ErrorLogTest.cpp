@@ -7,6 +7,7 @@
 #include "colour/Palette.h"
 #include "foundation/Configuration.h"
 #include "foundation/SystemSnapshot.h"
+#include "platform/ProcessTempFolder.h"
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
 #include "viewer/MainForm.h"
@@ -341,6 +342,9 @@ TEST_F(ErrorLogTest, DocumentNameCannotLeadOutOfTheLogFolder)
         { QStringLiteral("..\\back.vaz"), QStringLiteral("..\\back.vaz.log") },  // a plain character here
     };
     const QString folder = UserFolder + QStringLiteral("/Exception");
+    // The process's own temporary folder (under the scratch TMPDIR) is not
+    // the log's doing; it is made before the count.
+    ASSERT_FALSE(platform::processTempFolder().isEmpty());
     const QStringList before = filesBelow(scratch.path());
     for (const Case& c : cases) {
         TMainImageForm form;
