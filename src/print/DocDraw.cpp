@@ -6,8 +6,13 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QStaticText>
 #include <QStringList>
 #include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+#include <tuple>
 
 QFont TDocFont::ToQFont() const
 {
@@ -135,12 +140,61 @@ void DrawInvertLine(QPainter& dc, QPoint a, QPoint b)
     dc.restore();
 }
 
-int LineHeight(const TDocFont& font) { return QFontMetrics(font.ToQFont()).height(); }
+namespace {
 
-int TextWidth(const TDocFont& font, const QString& text)
+// Fonts and their metrics by face, size and style: a sheet draws with a few
+// fonts many times, and making a font and its metrics costs more than the
+// text it draws.
+struct FontEntry {
+    QFont font;
+    QFontMetrics metrics;
+};
+
+const FontEntry& fontEntry(const TDocFont& font)
 {
-    return QFontMetrics(font.ToQFont()).horizontalAdvance(text);
+    static std::map<std::tuple<QByteArray, int32_t, uint8_t>, FontEntry> cache;
+    const auto key = std::make_tuple(font.Name, font.Size, font.Style);
+    auto at = cache.find(key);
+    if (at == cache.end()) {
+        if (cache.size() >= 64)
+            cache.clear();
+        const QFont q = font.ToQFont();
+        at = cache.emplace(key, FontEntry { q, QFontMetrics(q) }).first;
+    }
+    return at->second;
 }
+
+// Laid-out texts: a sheet draws the same texts on every paint.
+const QStaticText& staticText(const QString& text, const QFont& font)
+{
+    static std::map<std::pair<QString, QString>, QStaticText> cache;
+    const auto key = std::make_pair(text, font.key());
+    auto at = cache.find(key);
+    if (at == cache.end()) {
+        if (cache.size() >= 1024)
+            cache.clear();
+        QStaticText made(text);
+        made.setTextFormat(Qt::PlainText);
+        made.setPerformanceHint(QStaticText::AggressiveCaching);
+        made.prepare(QTransform(), font);
+        at = cache.emplace(key, std::move(made)).first;
+    }
+    return at->second;
+}
+
+} // namespace
+
+QString SheetText(const QByteArray& text)
+{
+    for (const char c : text)
+        if (uchar(c) >= 0x80)
+            return platform::decodeAnsi(text);
+    return QString::fromLatin1(text);
+}
+
+int LineHeight(const TDocFont& font) { return fontEntry(font).metrics.height(); }
+
+int TextWidth(const TDocFont& font, const QString& text) { return fontEntry(font).metrics.horizontalAdvance(text); }
 
 QStringList DocLines(const QString& text)
 {
@@ -159,10 +213,11 @@ void DrawText(QPainter& dc, const TDocFont& font, const QByteArray& text, uint8_
 {
     if (text.isEmpty())
         return;
-    const QFont qfont = font.ToQFont();
-    const QFontMetrics metrics(qfont);
+    const FontEntry& entry = fontEntry(font);
+    const QFont& qfont = entry.font;
+    const QFontMetrics& metrics = entry.metrics;
     const int h = metrics.height();
-    const QString whole = platform::decodeAnsi(text);
+    const QString whole = SheetText(text);
     const int32_t cx = (r.Left + r.Right) / 2;
     int32_t x = r.Left + 2;
     int32_t y = r.Top + 2;
@@ -188,16 +243,32 @@ void DrawText(QPainter& dc, const TDocFont& font, const QByteArray& text, uint8_
         lines = DocLines(whole);
     else
         lines << whole;
-    dc.save();
-    dc.setFont(qfont);
-    dc.setPen(DocColor(font.Color));
-    dc.setClipRect(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top), Qt::IntersectClip);
+    // Clipping costs more than the text: only a text that leaves its
+    // rectangle is clipped to it.
+    std::vector<std::pair<QPoint, int>> places;  // left baseline point, line
+    bool fits = y >= r.Top && y + int(lines.size()) * h <= r.Bottom + 1;
     for (qsizetype k = 0; k < lines.size(); ++k) {
         const int w = metrics.horizontalAdvance(lines[k]);
         const int left = align == 0 ? x : align == 1 ? x - w / 2 : x - w;
-        dc.drawText(left, y + int(k) * h + metrics.ascent(), lines[k]);
+        fits = fits && left >= r.Left && left + w <= r.Right + 1;
+        places.push_back({ QPoint(left, y + int(k) * h + metrics.ascent()), int(k) });
     }
-    dc.restore();
+    const QFont oldFont = dc.font();
+    const QPen oldPen = dc.pen();
+    if (!fits) {
+        dc.save();
+        dc.setClipRect(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top), Qt::IntersectClip);
+    }
+    dc.setFont(qfont);
+    dc.setPen(DocColor(font.Color));
+    for (const auto& [at, k] : places)
+        dc.drawStaticText(at - QPoint(0, metrics.ascent()), staticText(lines[k], qfont));
+    if (!fits) {
+        dc.restore();
+    } else {
+        dc.setFont(oldFont);
+        dc.setPen(oldPen);
+    }
 }
 
 QImage PictureImage(const TSarvikBitmap* picture)

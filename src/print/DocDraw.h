@@ -36,6 +36,8 @@ void DrawInvertLine(QPainter& dc, QPoint a, QPoint b);
 // Placement codes 0 to 9 (top left ... bottom right, 9 vertical).
 void DrawText(QPainter& dc, const TDocFont& font, const QByteArray& text, uint8_t placement, const TDocRect& r,
     bool multiLine = false);
+// An 8-bit sheet text for drawing (plain ASCII without a converter).
+QString SheetText(const QByteArray& text);
 int LineHeight(const TDocFont& font);
 int TextWidth(const TDocFont& font, const QString& text);
 // Text lines cut at each line feed, each without the character before its

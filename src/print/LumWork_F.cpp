@@ -4,6 +4,7 @@
 #include "platform/AnsiCodec.h"
 #include "print/DocDraw.h"
 #include "print/VQDocArrow.h"
+#include "print/VQDocChart.h"
 #include "print/VQDocImage.h"
 #include "print/VQDocInput.h"
 #include "print/VQDocMemo.h"
@@ -172,6 +173,8 @@ void TLumWork::buildControls()
     QAction* clear = SignPopup->addAction(QStringLiteral("Data Clear"));
     clear->setObjectName(QStringLiteral("DataClear1"));
     connect(clear, &QAction::triggered, this, &TLumWork::DataClear1Click);
+    // Offered only where there is something to clear.
+    connect(SignPopup, &QMenu::aboutToShow, this, [this, clear] { clear->setEnabled(HasDataAt(ClickPoint)); });
     Report->PopupMenu = SignPopup;
     Report->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) { ReportMouseDown(b, s, x, y); };
     Report->OnMouseMove = [this](Qt::KeyboardModifiers s, Qt::MouseButtons b, int x, int y) { ReportMouseMove(s, b, x, y); };
@@ -201,6 +204,8 @@ void TLumWork::buildToolBar()
     ArrowPopup->setObjectName(QStringLiteral("ArrowPopup"));
     QAction* single = ArrowPopup->addAction(QStringLiteral("Single"));
     single->setObjectName(QStringLiteral("Single"));
+    // Checked while single arrows are being placed.
+    single->setCheckable(true);
     connect(single, &QAction::triggered, this, [this] { ArrowMenuClick(0); });
     QMenu* both = ArrowPopup->addMenu(QStringLiteral("Both"));
     both->setObjectName(QStringLiteral("Both"));
@@ -222,22 +227,21 @@ void TLumWork::buildToolBar()
     tbArrow->setMenu(ArrowPopup);
     tbArrow->setPopupMode(QToolButton::MenuButtonPopup);
     connect(tbArrow, &QToolButton::clicked, this, &TLumWork::tbArrowMouseDown);
+    connect(tbArrow, &QToolButton::toggled, single, [this, single](bool on) { single->setChecked(on && ArrowKind == 0); });
+    // A sheet holds at most three arrows.
+    connect(ArrowPopup, &QMenu::aboutToShow, single, [this, single] { single->setEnabled(CountArrows() < 3); });
     ToolBar1->addWidget(tbArrow);
 
-    LinePopup = new QMenu(this);
-    LinePopup->setObjectName(QStringLiteral("LinePopup"));
-    for (const char* style : { "Normal", "Dash", "Thick" })
-        LinePopup->addAction(QLatin1String(style))->setEnabled(false);
+    // Add Line has no behaviour in this version: its style menu is left out.
     tbLine = new QToolButton(ToolBar1);
     tbLine->setObjectName(QStringLiteral("tbLine"));
     tbLine->setText(QStringLiteral("Add Line"));
     tbLine->setToolTip(QStringLiteral("Add Line"));
-    tbLine->setMenu(LinePopup);
     tbLine->setEnabled(false);
     ToolBar1->addWidget(tbLine);
     tbImage = toolAction(ToolBar1, "tbImage", QStringLiteral("Add Image"), false);
     tbText = toolAction(ToolBar1, "tbText", QStringLiteral("Add Text"), false);
-    tbFont = toolAction(ToolBar1, "tbFont", QStringLiteral("Set Font"), true);
+    tbFont = toolAction(ToolBar1, "tbFont", QStringLiteral("Set Font"), false);
     ToolBar1->addSeparator();
     Shape = new QFrame(ToolBar1);
     Shape->setObjectName(QStringLiteral("Shape"));
@@ -339,7 +343,38 @@ void TLumWork::EndEditing()
     sbOK->setEnabled(false);
     sbCancel->setEnabled(false);
     tbArrow->setChecked(false);
+    tbFont->setEnabled(false);
     Report->Refresh();
+}
+
+bool TLumWork::TakesFont(const VQDocElement* element)
+{
+    if (!element)
+        return false;
+    const uint8_t k = element->Kind;
+    return k == dkNumber || k == dkFormula || k == dkDate || k == dkEdit || k == dkMemo || k == dkArrow
+        || k == dkSheafLabel;
+}
+
+bool TLumWork::HasDataAt(TDocPoint p) const
+{
+    VQDocElement* element = sheet_ ? sheet_->ElementAt(p.x, p.y) : nullptr;
+    if (element && element->Kind == dkInput)
+        element = static_cast<VQDocInput*>(element)->Value.get();
+    else if (element && element->Kind == dkChart) {
+        auto* chart = static_cast<VQDocChart*>(element);
+        chart->PtIn(p.x, p.y);
+        element = chart->CurrentCell();
+    }
+    switch (element ? element->Kind : 0) {
+    case dkSignature: return static_cast<VQDocSignature*>(element)->Picture != nullptr;
+    case dkImage: return static_cast<VQDocImage*>(element)->Picture != nullptr;
+    case dkArrow:
+    case dkSheafImage:
+    case dkSheafLabel:
+    case dkSheafLine: return true;
+    default: return false;
+    }
 }
 
 VQDocElement* TLumWork::target() const { return Report->GetSelectElement(true); }
@@ -399,6 +434,7 @@ void TLumWork::pressInModeZero(Qt::MouseButton button, TDocPoint p)
     VQDocElement* outer = Report->GetSelectElement(false);
     if (!element)
         return;
+    tbFont->setEnabled(TakesFont(element));
     switch (element->Kind) {
     case dkSignature:
         if (button != Qt::LeftButton)
@@ -500,6 +536,8 @@ void TLumWork::ArrowMenuClick(int tag)
 {
     if (CountArrows() >= 3) {
         tbArrow->setChecked(false);
+        if (QAction* single = ArrowPopup->findChild<QAction*>(QStringLiteral("Single")))
+            single->setChecked(false);
         return;
     }
     EndEditing();
@@ -533,11 +571,9 @@ void TLumWork::tbArrowMouseDown()
 void TLumWork::tbFontClick()
 {
     auto* element = dynamic_cast<VQDocText*>(target());
-    if (!element)
+    if (!element || !TakesFont(element))
         return;
     const uint8_t k = element->Kind;
-    if (k != dkNumber && k != dkFormula && k != dkDate && k != dkEdit && k != dkMemo && k != dkArrow && k != dkSheafLabel)
-        return;
     QFontDialog dialog(this);
     dialog.setObjectName(QStringLiteral("FontDialog1"));
     dialog.setOption(QFontDialog::DontUseNativeDialog);

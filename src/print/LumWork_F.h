@@ -74,6 +74,10 @@ public:
         uint8_t type);
     void UpdateScrollBars();
     int CountArrows() const;
+    // Whether Set Font acts on the element; whether Data Clear has
+    // something to clear at a sheet point.
+    static bool TakesFont(const VQDocElement* element);
+    bool HasDataAt(TDocPoint p) const;
     bool ShowSheet();
     // The caret's top-left in sheet units and its line height; false when
     // no field is edited.
@@ -109,7 +113,6 @@ public:
     QAction* tbFont = nullptr;
     QFrame* Shape = nullptr;
     QMenu* ArrowPopup = nullptr;
-    QMenu* LinePopup = nullptr;
     QMenu* SignPopup = nullptr;
     QTimer* Timer1 = nullptr;
     QFileDialog* OpenDialog1 = nullptr;

@@ -1,6 +1,5 @@
 #include "print/VQDocArrow.h"
 
-#include "platform/AnsiCodec.h"
 #include "print/DocDraw.h"
 #include "print/DocFile.h"
 
@@ -152,7 +151,7 @@ void VQDocArrow::drawLabel(QPainter& dc, int language, TDocPoint p1, TDocPoint p
     const QFont qfont = font.ToQFont();
     const QFontMetrics metrics(qfont);
     const int h = metrics.height();
-    const QStringList lines = DocLines(platform::decodeAnsi(text));
+    const QStringList lines = DocLines(SheetText(text));
     const int n = int(lines.size());
     int align = 1;  // 0 left, 1 centre, 2 right
     int x = p2.x, y = p2.y, o = n, v = 1;

@@ -1,6 +1,5 @@
 #include "print/VQDocMemo.h"
 
-#include "platform/AnsiCodec.h"
 #include "print/DocDraw.h"
 #include "print/DocFile.h"
 
@@ -52,7 +51,7 @@ void VQDocMemo::PaintContent(VQDocObject*, QPainter& dc, int, bool, bool, const 
     const QFontMetrics metrics(qfont);
     const int h = metrics.height();
     const TDocRect r = ViewRect(view);
-    const QStringList lines = DocLines(platform::decodeAnsi(MemoText));
+    const QStringList lines = DocLines(SheetText(MemoText));
     dc.save();
     dc.setFont(qfont);
     dc.setPen(DocColor(font.Color));

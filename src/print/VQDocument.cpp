@@ -4,17 +4,22 @@
 #include "print/VQDocInput.h"
 #include "print/VQDocSheet.h"
 
-#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPolygon>
 
 VQDocument::VQDocument(QWidget* parent) : QWidget(parent)
 {
     resize(105, 105);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
-    setContextMenuPolicy(Qt::DefaultContextMenu);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (PopupMenu)
+            PopupMenu->popup(mapToGlobal(at));
+    });
 }
 
 void VQDocument::Refresh()
@@ -156,7 +161,12 @@ void VQDocument::renderCache()
     if (cache_.isNull())
         return;
     ++FullRenders;
-    cache_.fill(Qt::white);
+    // In the run view the page image covers what it can; only the rest is
+    // filled white.
+    const bool covered = !design_ && sheet_ && !sheet_->PageImage.isNull() && view_.PosX >= 0 && view_.PosY >= 0
+        && view_.PosX + visW <= sheet_->PageImage.width() && view_.PosY + visH <= sheet_->PageImage.height();
+    if (!covered)
+        cache_.fill(Qt::white);
     QPainter dc(&cache_);
     if (design_) {
         if (gridSpace_ > 0 && int64_t(gridSpace_) * view_.ZoomNum / view_.ZoomDen > 4)
@@ -177,18 +187,69 @@ void VQDocument::renderCache()
     cacheValid_ = true;
 }
 
-void VQDocument::paintEvent(QPaintEvent*)
+namespace {
+
+// Annotations and tables draw outside their rectangles (labels, the table's
+// name above it): they are always drawn.
+bool drawsOutside(const VQDocElement& e)
+{
+    return e.Kind == dkArrow || e.Kind == dkSheafLabel || e.Kind == dkSheafLine || e.Kind == dkChart;
+}
+
+} // namespace
+
+// At 1:1 the sheet is drawn straight onto the control, only inside the
+// rectangle asked for: a caret blink redraws a few pixels, not the sheet.
+void VQDocument::paintDirect(QPainter& dc, const QRect& area)
+{
+    if (area.contains(rect()))
+        ++FullRenders;
+    dc.setClipRect(area);
+    const QRect sheetArea = area.translated(view_.PosX, view_.PosY);
+    const QImage* page = !design_ && sheet_ && !sheet_->PageImage.isNull() ? &sheet_->PageImage : nullptr;
+    if (!page || !page->rect().contains(sheetArea))
+        dc.fillRect(area, Qt::white);
+    if (page) {
+        const QRect from = sheetArea.intersected(page->rect());
+        dc.drawImage(from.topLeft() - QPoint(view_.PosX, view_.PosY), *page, from);
+    }
+    if (design_ && gridSpace_ > 0 && int64_t(gridSpace_) * view_.ZoomNum / view_.ZoomDen > 4) {
+        QPolygon dots;
+        for (int y = area.top() - area.top() % gridSpace_; y <= area.bottom(); y += gridSpace_)
+            for (int x = area.left() - area.left() % gridSpace_; x <= area.right(); x += gridSpace_)
+                dots << QPoint(x, y);
+        dc.setPen(Qt::black);
+        dc.drawPoints(dots);
+    }
+    if (!sheet_)
+        return;
+    const QRect reach = area.adjusted(-8, -8, 8, 8);
+    for (const auto& element : sheet_->Elements) {
+        const TDocRect r = element->ViewRect(view_);
+        if (!drawsOutside(*element) && !element->Tracking()
+            && !reach.intersects(QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)).normalized()))
+            continue;
+        const bool selected = element.get() == selected_;
+        if (design_)
+            element->PaintDesign(dc, view_, selected);
+        else
+            element->PaintContent(sheet_, dc, 0, selected, false, view_);
+    }
+}
+
+void VQDocument::paintEvent(QPaintEvent* event)
 {
     if (width() <= 0 || height() <= 0)
         return;
-    if (!cacheValid_ || cache_.isNull())
-        renderCache();
-    if (cache_.isNull())
-        return;
     QPainter dc(this);
     if (view_.ZoomNum == view_.ZoomDen) {
-        dc.drawImage(QPoint(0, 0), cache_);
+        paintDirect(dc, event->rect());
+        dc.setClipping(false);
     } else {
+        if (!cacheValid_ || cache_.isNull())
+            renderCache();
+        if (cache_.isNull())
+            return;
         dc.drawImage(rect(), cache_);
         dc.scale(double(view_.ZoomNum) / view_.ZoomDen, double(view_.ZoomNum) / view_.ZoomDen);
     }
@@ -275,8 +336,3 @@ void VQDocument::mouseDoubleClickEvent(QMouseEvent*)
         OnDblClick();
 }
 
-void VQDocument::contextMenuEvent(QContextMenuEvent* event)
-{
-    if (PopupMenu)
-        PopupMenu->popup(event->globalPos());
-}

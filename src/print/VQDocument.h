@@ -1,8 +1,9 @@
-// The view of one worksheet at a zoom and a scroll position. Everything is
-// drawn into one off-screen picture in sheet units, stretched once to the
-// control. The sheet's drawing is cached between full refreshes, so an
-// overlay (the editor's caret, rubber bands) repaints only its own rectangle:
-// OnEditPaint draws it on every paint, in the off-screen picture's units.
+// The view of one worksheet at a zoom and a scroll position. At 1:1 the
+// sheet is drawn straight onto the control, only within the rectangle asked
+// for, so an overlay (the editor's caret, rubber bands) repaints only its own
+// rectangle; at other zooms it is drawn into one off-screen picture in sheet
+// units, cached between refreshes and stretched once. OnEditPaint draws the
+// overlay on every paint, in sheet units minus the view position.
 // Mouse events reach the owner in sheet units, snapped to the grid.
 #pragma once
 
@@ -13,6 +14,7 @@
 #include <functional>
 
 class QMenu;
+class QPainter;
 class VQDocElement;
 class VQDocSheet;
 
@@ -66,12 +68,12 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     TDocPoint toSheet(QPoint p) const;
     TDocPoint snap(TDocPoint p) const;
     void renderCache();
+    void paintDirect(QPainter& dc, const QRect& area);
     VQDocElement* tracking() const;
     void setCursorFor(uint8_t code);
 
