@@ -89,7 +89,7 @@ void TLumWork::replaceSheet()
     Mode = 0;
 }
 
-bool TLumWork::loadSheet(const QString& path, bool asTemplate)
+bool TLumWork::loadSheet(const QString& path)
 {
     if (!QFileInfo(path).isFile()) {
         showMessage(QStringLiteral("Cannot find the file"));
@@ -109,7 +109,6 @@ bool TLumWork::loadSheet(const QString& path, bool asTemplate)
         sheet_.reset();
         return false;
     }
-    (void)asTemplate;
     return true;
 }
 
@@ -117,33 +116,41 @@ void TLumWork::OpenStartTemplate()
 {
     replaceSheet();
     const QString path = ReadDirectory(QStringLiteral("LumWorkStart"));
-    if (!loadSheet(path, true))
+    if (!loadSheet(path))
         return;
     setStatusPath(path);
     UpdateScrollBars();
     Timer1->start();
 }
 
-void TLumWork::tbNewClick()
+QString TLumWork::chooseReplacement(const QString& folder)
 {
     Timer1->stop();
     OpenDialog1->setNameFilter(SheetFilter);
-    const QString path = runFileDialog(*OpenDialog1, ReadDirectory(QStringLiteral("Bin")), QString());
+    const QString path = runFileDialog(*OpenDialog1, folder, QString());
     if (path.isEmpty()) {
         Timer1->start();
-        return;
+        return {};
     }
     if (Modified && sheet_ && askToSave(mbYes | mbNo) == mrYes) {
         if (!SaveWithPrompt(OpenFileName)) {
             Timer1->start();
-            return;
+            return {};
         }
         Modified = false;
     }
+    return path;
+}
+
+void TLumWork::tbNewClick()
+{
+    const QString path = chooseReplacement(ReadDirectory(QStringLiteral("Bin")));
+    if (path.isEmpty())
+        return;
     replaceSheet();
     if (QFileInfo(path).isFile())
         WriteDirectory(QStringLiteral("LumWorkStart"), path);
-    if (!loadSheet(path, true))
+    if (!loadSheet(path))
         return;
     setStatusPath(path);
     UpdateScrollBars();
@@ -155,24 +162,13 @@ void TLumWork::tbNewClick()
 
 void TLumWork::tbOpenClick()
 {
-    Timer1->stop();
-    OpenDialog1->setNameFilter(SheetFilter);
-    const QString path = runFileDialog(*OpenDialog1, ReadDirectory(QStringLiteral("LumWork")), QString());
-    if (path.isEmpty()) {
-        Timer1->start();
+    const QString path = chooseReplacement(ReadDirectory(QStringLiteral("LumWork")));
+    if (path.isEmpty())
         return;
-    }
-    if (Modified && sheet_ && askToSave(mbYes | mbNo) == mrYes) {
-        if (!SaveWithPrompt(OpenFileName)) {
-            Timer1->start();
-            return;
-        }
-        Modified = false;
-    }
     if (sheet_)
         sheet_->FreePage();
     replaceSheet();
-    if (!loadSheet(path, false))
+    if (!loadSheet(path))
         return;
     WriteDirectory(QStringLiteral("LumWork"), QFileInfo(path).absolutePath());
     Modified = false;
@@ -184,20 +180,27 @@ void TLumWork::tbOpenClick()
     Timer1->start();
 }
 
-bool TLumWork::tbSaveClick()
+QString TLumWork::writeSheet(const QString& proposed)
 {
     if (!sheet_)
-        return false;
+        return {};
     SaveDialog->setNameFilter(SheetFilter);
-    const QString proposed = OpenFileName.isEmpty() ? QString() : QFileInfo(OpenFileName).fileName();
     const QString path = runFileDialog(*SaveDialog, ReadDirectory(QStringLiteral("LumWork")), proposed);
     if (path.isEmpty())
-        return false;
+        return {};
     if (!sheet_->SaveToFile(path)) {
         showMessage(QStringLiteral("Failed to save files"));
-        return false;
+        return {};
     }
     WriteDirectory(QStringLiteral("LumWork"), QFileInfo(path).absolutePath());
+    return path;
+}
+
+bool TLumWork::tbSaveClick()
+{
+    const QString path = writeSheet(OpenFileName.isEmpty() ? QString() : QFileInfo(OpenFileName).fileName());
+    if (path.isEmpty())
+        return false;
     Modified = false;
     FileName = path;
     OpenFileName = path;
@@ -207,19 +210,7 @@ bool TLumWork::tbSaveClick()
 
 bool TLumWork::SaveWithPrompt(const QString& name)
 {
-    if (!sheet_)
-        return false;
-    SaveDialog->setNameFilter(SheetFilter);
-    const QString proposed = name.isEmpty() ? QStringLiteral("Noname.fst") : QFileInfo(name).fileName();
-    const QString path = runFileDialog(*SaveDialog, ReadDirectory(QStringLiteral("LumWork")), proposed);
-    if (path.isEmpty())
-        return false;
-    if (!sheet_->SaveToFile(path)) {
-        showMessage(QStringLiteral("Failed to save files"));
-        return false;
-    }
-    WriteDirectory(QStringLiteral("LumWork"), QFileInfo(path).absolutePath());
-    return true;
+    return !writeSheet(name.isEmpty() ? QStringLiteral("Noname.fst") : QFileInfo(name).fileName()).isEmpty();
 }
 
 bool TLumWork::FormCloseQuery()

@@ -147,7 +147,12 @@ private:
     void buildToolBar();
     void OpenStartTemplate();
     void replaceSheet();
-    bool loadSheet(const QString& path, bool asTemplate);
+    bool loadSheet(const QString& path);
+    // The sheet New or Open is to load, after the question about a modified
+    // sheet; empty when the user stopped (or a save he asked for failed).
+    QString chooseReplacement(const QString& folder);
+    // Writes the sheet where the Save dialog says; the path, or empty.
+    QString writeSheet(const QString& proposed);
     QString runFileDialog(QFileDialog& dialog, const QString& folder, const QString& name);
     int askToSave(TMsgDlgButtons buttons);
     void showMessage(const QString& text);

@@ -49,14 +49,7 @@ protected:
     {
         MainForm->ExecModal = [this, path](QDialog& dialog) {
             ++dialogsRun;
-            auto* files = qobject_cast<QFileDialog*>(&dialog);
-            if (!files)
-                return int(QDialog::Rejected);
-            QTimer::singleShot(0, files, [files, path] {
-                files->findChild<QLineEdit*>("fileNameEdit")->setText(path);
-                static_cast<QDialog*>(files)->accept();
-            });
-            return dialog.exec();
+            return typeIntoFileDialog(dialog, path);
         };
     }
 
