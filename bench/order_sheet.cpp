@@ -1,7 +1,8 @@
 // Order sheets: painting a 1216 x 1728 sheet of 100 filled-in elements at
-// 1:1 in the run view, beside QPainter drawing a prerendered image of the
-// same size; and saving a sheet with four 2000 x 1500 full-colour pictures,
-// beside zlib's compress2 of the same bytes at the level saves use.
+// 1:1 in the run view (/0; /1 the page image alone), beside QPainter drawing
+// a prerendered image of the same size; a caret blink; and saving a sheet
+// with four 2000 x 1500 full-colour pictures, beside zlib's compress2 of the
+// same bytes at the level saves use.
 #include "BenchRatio.h"
 
 #include "imaging/SarvikBitmap.h"
