@@ -1,8 +1,12 @@
 // The worksheet model: which element a point picks, handle hits and drags,
 // the page image and printing in page tiles.
+#include "print/DocPrinter.h"
+#include "print/PrinterHost.h"
 #include "print/VQDocBox.h"
 #include "print/VQDocNumber.h"
 #include "print/VQDocSheet.h"
+
+#include "support/TestSupport.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -172,6 +176,27 @@ TEST(DocSheet, PrintingWithoutAPageImageFails)
     RecordingPrinter printer;
     EXPECT_FALSE(sheet.Print(printer, 1, true, 0));
     EXPECT_TRUE(printer.Tiles.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(DocSheet, PrintsOnTheProgramsPrinterIntoItsPdfFile)
+{
+    lumora::test::ScratchDir scratch;
+    const QString pdf = scratch.file("sheet.pdf");
+    SetPrinterFile(pdf);
+    VQDocSheet sheet;
+    sheet.Name = "Order";
+    sheet.Rect = { 0, 0, 1216, 4000 };  // 25 inches: more than one page
+    addBox(sheet, { 10, 10, 300, 200 });
+    ASSERT_TRUE(sheet.RenderPage());
+    TDocPrinter printer;
+    ASSERT_TRUE(sheet.Print(printer, 1, true, 0));
+    const QByteArray bytes = lumora::test::readFile(pdf);
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_GE(bytes.count("/Type /Page") - bytes.count("/Type /Pages"), 2);
 }
 
 } // namespace
