@@ -162,9 +162,9 @@ bool TLumWork::MemoKeyDown(int key)
         Report->Refresh();
         return true;
     }
-    // The caret follows after the key has changed the text.
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    QTimer::singleShot(0, this, [this, enter] { followCaret(enter); });
+    // The caret follows once the key has changed the text (after Enter it
+    // stands on the new line).
+    QTimer::singleShot(0, this, [this] { followCaret(); });
     return false;
 }
 
@@ -263,7 +263,7 @@ void TLumWork::drawOverlay(QPainter& dc)
             QPoint(CurrentPoint.x - v.PosX, CurrentPoint.y - v.PosY));
 }
 
-void TLumWork::followCaret(bool afterEnter)
+void TLumWork::followCaret()
 {
     VQDocElement* element = target();
     TDocPoint top;

@@ -162,7 +162,7 @@ private:
     void pressInModeZero(Qt::MouseButton button, TDocPoint p);
     void placeArrowPoint(TDocPoint p);
     void drawOverlay(QPainter& dc);
-    void followCaret(bool afterEnter);
+    void followCaret();
     void ScrollIntoView(int viewWidth, int viewHeight, int pageHeight, int pageWidth, int x, int y);
     TDocRect caretRect_;
 

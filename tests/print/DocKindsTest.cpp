@@ -179,8 +179,9 @@ TEST(DocKinds, EvaluateReadsArithmeticAndReferencesAndRefusesTheRest)
              { "1)", false, 0 }, { deep.constData(), false, 0 }, { longText.constData(), false, 0 } }) {
         const TEvaluation r = Evaluate(&sheet, c.expression);
         EXPECT_EQ(r.Ok, c.ok) << c.expression;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_DOUBLE_EQ(r.Value, c.value) << c.expression;
+        }
     }
 }
 
