@@ -374,6 +374,12 @@ bool TMainForm::AskToSaveDocuments()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    // A modified order sheet is asked about first; a save that did not
+    // happen keeps the frame open.
+    if (FrameTools.LumWorkCloseQuery && !FrameTools.LumWorkCloseQuery(*this)) {
+        event->ignore();
+        return;
+    }
     // Every design is asked about first, so a Cancel closes none; one that
     // still stays open keeps the frame open with it.
     if (AskToSaveDocuments())

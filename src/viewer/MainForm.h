@@ -182,6 +182,7 @@ public:
     void VPenandFullviewItemClick();
     // Hides the canvas tab bar, or shows it rebuilt from the open designs.
     void VCanvasTabItemClick();
+    void VLumWorkClick();
     // A change of the screens: the colour combo windows are arranged anew.
     void WMDisplayChange();
     // The mouse wheel over a document window: the active tool of the
@@ -291,7 +292,7 @@ public:
     QAction* VStatusBarItem = nullptr;
     QAction* VCanvasTabItem = nullptr;
     QAction* VPenandFullviewItem = nullptr;
-    QAction* VLumWork = nullptr;  // the order-sheet editor is not in this version
+    QAction* VLumWork = nullptr;
     // View > Library opens the item library. View > Motive > Load shows the
     // motif library while it is checked; meanwhile the mouse wheel leaves
     // the canvas where it is.

@@ -311,7 +311,8 @@ void TMainForm::BuildMenus()
     VCanvasTabItem->setChecked(true);
     connect(VCanvasTabItem, &QAction::triggered, this, &TMainForm::VCanvasTabItemClick);
     VLumWork = item(ViewItem, "VLumWork", "LumWork");
-    VLumWork->setEnabled(false);
+    VLumWork->setEnabled(bool(FrameTools.LumWork));
+    connect(VLumWork, &QAction::triggered, this, &TMainForm::VLumWorkClick);
     connect(VCanvasTabItem, &QAction::toggled, this, [this](bool on) { rztabctrlCanvas->setVisible(on); });
     VN3DItem = item(ViewItem, "VN3DItem", "N3D Manager");
     VN3DItem->setCheckable(true);
