@@ -1,6 +1,6 @@
 #include "print/DocPrinter.h"
 
-#include "colour/controls/PrintBitmap.h"
+#include "colour_controls/PrintBitmap.h"
 #include "print/PrinterHost.h"
 
 #include <QPageLayout>
