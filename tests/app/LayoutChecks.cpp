@@ -7,6 +7,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -107,6 +108,10 @@ void placeFaults(QWidget* window, const QString& key, const QWidget* frame, QStr
 {
     if (window->windowType() != Qt::Tool)
         return;
+    // Above its frame through the window manager; a stay-on-top window would
+    // also cover the program's modal dialogs and message boxes.
+    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) && !qobject_cast<const QDialog*>(window))
+        faults << QStringLiteral("%1: stays above dialogs").arg(key);
     const QScreen* screen = window->screen();
     const QRect place = window->frameGeometry();
     if (screen && !screen->availableGeometry().contains(place))
