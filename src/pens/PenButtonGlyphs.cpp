@@ -1,13 +1,11 @@
 #include "pens/PenButtonGlyphs.h"
 
+#include "foundation/DrawnGlyph.h"
+
 #include <QPainter>
-#include <QPixmap>
 #include <QPolygonF>
 
 namespace {
-
-constexpr int GlyphSide = 16;
-constexpr qreal GlyphScale = 2.0;  // sharp on fine screens
 
 const QColor Ink(40, 40, 40);
 const QColor Blue(40, 80, 200);
@@ -15,10 +13,7 @@ const QColor Red(200, 40, 40);
 
 QPen inkPen(qreal width = 1.0, const QColor& colour = Ink)
 {
-    QPen pen(colour, width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
+    return GlyphPen(width, colour);
 }
 
 // A pen's nib seen from the side, point at the lower left.
@@ -88,13 +83,5 @@ void draw(QPainter& p, TPenGlyph glyph)
 
 QIcon PenButtonGlyph(TPenGlyph glyph)
 {
-    QPixmap pixmap(QSize(GlyphSide, GlyphSide) * GlyphScale);
-    pixmap.setDevicePixelRatio(GlyphScale);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        draw(p, glyph);
-    }
-    return QIcon(pixmap);
+    return DrawnGlyph([glyph](QPainter& p) { draw(p, glyph); });
 }
