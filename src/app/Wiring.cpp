@@ -50,10 +50,18 @@ public:
             if (MainForm)
                 MainForm->ExecuteShortcut(action.Category, action.Caption);
         };
+        frame.ShortcutKeyOf = [this](const QString& category, const QString& caption) {
+            const TLumAction* action = manager_.FindAction(category, caption, false);
+            return action ? action->shortcut() : QKeySequence();
+        };
+        manager_.OnShortcutsChanged = [&frame] { frame.ShowMenuShortcuts(); };
         manager_.LoadStartupSet();
     }
     ~TShortcutSet() override
     {
+        manager_.OnShortcutsChanged = nullptr;
+        if (MainForm)
+            MainForm->ShortcutKeyOf = nullptr;
         if (LumActionManager == &manager_)
             LumActionManager = nullptr;
     }
@@ -95,7 +103,7 @@ QWidget* makePenWindow(TMainForm& frame)
 QWidget* makePaletteWindow(TMainForm& frame)
 {
     auto* palette = new TPaletteForm(&frame);
-    palette->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    palette->setWindowFlags(Qt::Tool);
     // Collapsed until one of its panels opens.
     palette->resize(TPaletteForm::FormWidth, TPaletteForm::CollapsedBottom - TPaletteForm::ExitButtonHeight);
     PaletteForm = palette;

@@ -93,7 +93,7 @@ TDIB256Palette* paletteGrid()
 
 } // namespace
 
-TColorLibraryForm::TColorLibraryForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint)
+TColorLibraryForm::TColorLibraryForm(QWidget* owner) : QWidget(owner, Qt::Tool)
 {
     setObjectName(QStringLiteral("ColorLibraryForm"));
     texts_.LoadStrings(BinFolder, LanguageName, QStringLiteral("ColorLibrary"));

@@ -189,7 +189,7 @@ void ClearCanvasWindowIn(TMainImageForm* canvas)
 TClearForm::TClearForm(QWidget* owner) : QWidget(owner)
 {
     setObjectName(QStringLiteral("ClearForm"));
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    setWindowFlags(Qt::Tool);
     setWindowTitle(QStringLiteral("Clear"));
     Strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Clear"));
     buildControls();

@@ -131,7 +131,7 @@ TPaletteFormHook paletteFormHook;
 TPaletteForm::TPaletteForm(QWidget* owner) : TPaletteWindowBase(owner)
 {
     setObjectName(QStringLiteral("PaletteForm"));
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    setWindowFlags(Qt::Tool);
     setWindowTitle(QStringLiteral("Palette"));
     Strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Palette"));
     buildToolbar();

@@ -60,7 +60,7 @@ QString common(int item)
 TWindowForm::TWindowForm(QWidget* owner) : QWidget(owner)
 {
     setObjectName(QStringLiteral("WindowForm"));
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    setWindowFlags(Qt::Tool);
     setWindowTitle(QStringLiteral("Window"));
     Strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Window"));
     buildMenus();

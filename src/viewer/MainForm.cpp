@@ -1,4 +1,5 @@
 #include "viewer/MainForm.h"
+#include "viewer/ToolWindowPlaces.h"
 
 #include "viewer/MainFormDetail.h"
 #include "viewer/CaptureData.h"
@@ -149,6 +150,7 @@ void TMainForm::FormCreate()
             FailStartup(ErrNoMemory, __LINE__);
         }
 
+        ToolPlaces = new TToolWindowPlaces(*this, UserDezudezFile(QStringLiteral("Windows.ini")));
         CreateToolWindows();
 
         StatusProgress = new TStatusProgress(StatusBar, ProgressPanel);
@@ -295,6 +297,8 @@ void TMainForm::FormDestroy()
     destroyed_ = true;
     if (startupFailed_)
         return;  // the failure path released everything already
+    if (ToolPlaces)
+        ToolPlaces->Save();
     CaptureList.clear();
     delete FileHistory;
     FileHistory = nullptr;

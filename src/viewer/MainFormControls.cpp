@@ -470,6 +470,40 @@ void TMainForm::SetMenuCaptions()
     }
 }
 
+namespace {
+
+// The menu items that run a command of the shortcut set.
+struct TMenuShortcut {
+    const char* category;
+    const char* caption;
+    const char* item;
+};
+
+constexpr TMenuShortcut MenuShortcuts[] = {
+    { "Main", "New256", "FNewCanvas256Item" }, { "Main", "NewFull", "FNewCanvasFullItem" },
+    { "Main", "Save", "FSaveItem" }, { "Main", "Open", "FManagerItem" }, { "Main", "Print", "FPrintingItem" },
+    { "Main", "EnlargeCanvas", "FEnlargeCanvasItem" }, { "Main", "Cut", "ECutItem" }, { "Main", "Copy", "ECopyItem" },
+    { "Main", "Paste", "EPasteItem" }, { "Normal", "Undo", "EUndoItem" }, { "Normal", "Redo", "ERedoItem" },
+    { "System", "CtrlF4Close", "FCloseItem" }, { "System", "AltF4Exit", "FExitItem" },
+};
+
+} // namespace
+
+// The menu shows the key; only the shortcut set's own action takes it from
+// the frame, the item's copy acts only inside its open menu.
+void TMainForm::ShowMenuShortcuts()
+{
+    for (const TMenuShortcut& entry : MenuShortcuts) {
+        const QKeySequence key = ShortcutKeyOf
+            ? ShortcutKeyOf(QLatin1String(entry.category), QLatin1String(entry.caption))
+            : QKeySequence();
+        for (QAction* action : findChildren<QAction*>(QLatin1String(entry.item))) {
+            action->setShortcutContext(Qt::WidgetShortcut);
+            action->setShortcut(key);
+        }
+    }
+}
+
 // ---- resize ------------------------------------------------------------------
 
 void TMainForm::resizeEvent(QResizeEvent* event)

@@ -108,17 +108,10 @@ const std::map<QString, QString>& knownGaps()
 // Layout faults still open, by the start of their line, with the reason.
 const std::map<QString, QString>& knownLayoutFaults()
 {
-    const QString toolWindows = QStringLiteral("tool windows stand at fixed places, not yet beside the document area");
-    const QString noPicture = QStringLiteral("no picture is drawn for this button yet");
     const QString penLayout = QStringLiteral("the pen window keeps its fixed pixel layout; not laid out again yet");
     const QString narrow = QStringLiteral("a fixed pixel layout narrower than the English caption; not widened yet");
     static const std::map<QString, QString> faults = [&] {
         std::map<QString, QString> list {
-            { "APTableForm: over the menu bar", toolWindows },
-            { "ColorLibraryForm: over the menu bar", toolWindows },
-            { "LayerForm: over the menu bar", toolWindows },
-            { "LibraryForm: over the menu bar", toolWindows },
-            { "PenAndNaviTabForm: over the menu bar", toolWindows },
             { "LayerForm: overlap: Panel/sbCopy and Panel/imgCopy",
                 QStringLiteral("the drop picture of a dragged layer shares the Copy button's place") },
             { "LayerForm: overlap: Panel/sbDelete and Panel/imgDelete",
@@ -133,10 +126,6 @@ const std::map<QString, QString>& knownLayoutFaults()
             { QStringLiteral("PenAndNaviTabForm: "),
                 QStringLiteral("RzPageControl/qt_tabwidget_stackedwidget/TabSheet1/PenManagerForm/") } };
         for (const auto& [window, in] : hosts) {
-            for (const char* button : { "MainPanel/sbNormal", "MainPanel/sbAirBrush", "MainPanel/sbCrayon",
-                     "MainPanel/sbWater", "MainPanel/sbScratch", "MainPanel/sbMask", "EtcPanel/ColorPanel/sbBlock",
-                     "EtcPanel/ColorPanel/sbDelete" })
-                list.emplace(window + QStringLiteral("blank button: ") + in + QLatin1String(button), noPicture);
             list.emplace(window + QStringLiteral("cut: ") + in + QStringLiteral("EtcPanel/ColorPanel/sbBefore"), narrow);
             for (const char* control : { "lbDiameter", "rzcbPressure", "rzsePenSize" })
                 list.emplace(window + QStringLiteral("overlap: ") + in + QStringLiteral("MainPanel/") + QLatin1String(control),
@@ -206,6 +195,7 @@ struct WalkTotals {
     std::set<QString> judged;
     std::set<QString> gapsWalked;  // known gaps, by name
     std::set<QString> gapsSilent;
+    std::set<QString> layoutFaultsSeen;  // known layout faults, by their entry
 
     std::set<QString> WalkTotals::*sets(const QString& kind) const
     {
@@ -221,6 +211,7 @@ struct WalkTotals {
             { "judged", &WalkTotals::judged },
             { "gap-walked", &WalkTotals::gapsWalked },
             { "gap-silent", &WalkTotals::gapsSilent },
+            { "layout-seen", &WalkTotals::layoutFaultsSeen },
         };
         return list;
     }
@@ -827,6 +818,8 @@ TEST_P(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
         const auto known = std::find_if(knownLayoutFaults().begin(), knownLayoutFaults().end(),
             [&fault](const auto& entry) { return fault.startsWith(entry.first); });
         EXPECT_TRUE(known != knownLayoutFaults().end()) << "[" << part.name << "] " << fault.toStdString();
+        if (known != knownLayoutFaults().end())
+            mine.layoutFaultsSeen.insert(known->first);
     }
     std::cout << "[walk] " << part.name << ": " << walker.Records().size() << " controls in " << clock.elapsed()
               << " ms (" << restarts << " frame restarts, " << reopened << " designs reopened):";
@@ -849,6 +842,9 @@ TEST_P(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
         else if (!totals->gapsSilent.count(control))
             ADD_FAILURE() << control.toStdString() << " works now: take it off the known-gap list";
     }
+    for (const auto& [fault, reason] : knownLayoutFaults())
+        if (!totals->layoutFaultsSeen.count(fault))
+            ADD_FAILURE() << fault.toStdString() << " is not seen any more: take it off the known layout faults";
     std::map<QString, QString> unreachedGaps = knownUnreached();
     for (const QStringList& list : { totals->reach.UnreachedMenus(), totals->reach.UnreachedWindows() })
         for (const QString& key : list) {

@@ -172,7 +172,7 @@ TEST_F(UserColorDataTest, OkAndDeleteCheckTheName)
         { "Undefined", 0, MessageStrings.GetString(0), true },
         { "", 0, MessageStrings.GetString(0), true },
         { "TAKEN", 0, MessageStrings.GetString(4), true },
-        { "Fine", TUserColorDataForm::BookStandard, QStringLiteral("Find the colour in the chosen book first."), false },
+        { "Fine", TUserColorDataForm::BookStandard, QStringLiteral("Find the color in the chosen book first."), false },
     };
     for (const Case& c : cases) {
         for (int tag : { TUserColorDataForm::ResultOk, TUserColorDataForm::ResultDelete }) {
