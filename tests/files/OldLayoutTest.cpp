@@ -5,6 +5,7 @@
 #include "files/FileType.h"
 #include "files/SarvikFile.h"
 #include "imaging/SarvikBitmap.h"
+#include "imaging/UnionBitmap.h"
 #include "platform/BinaryStream.h"
 
 #include "DesignTestSupport.h"
@@ -302,7 +303,7 @@ TEST_F(OldLayout, NoOldLayoutFileLoadsAsATable)
         TSarvikBitmap image;
         ASSERT_EQ(LoadFromSarvikFile(file, palette, header, &image, ftApt, false), 0u);
         ASSERT_EQ(image.BitsPerPixel, 8);
-        TSarvikBitmap pattern;
+        TUnionBitmap pattern;
         EXPECT_EQ(LoadAptPattern(path, pattern), ErrReadFile);
     }
 }
