@@ -41,7 +41,7 @@ int MoveCopyTypeOfTag(int tag)
     return tag >= 1 && tag <= 7 ? types[tag] : -1;
 }
 
-TMoveCopyForm::TMoveCopyForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint)
+TMoveCopyForm::TMoveCopyForm(QWidget* owner) : QWidget(owner, Qt::Tool)
 {
     setObjectName(QStringLiteral("MoveCopyForm"));
     setAttribute(Qt::WA_DeleteOnClose, false);
