@@ -31,6 +31,12 @@ inline int32_t smokeSized(int32_t side, int32_t divisor = 10)
     return smokeRun() ? std::max<int32_t>(1, side / divisor) : side;
 }
 
+// A fixed count of iterations, or one in the smoke run.
+inline int smokeIterations(int iterations)
+{
+    return smokeRun() ? 1 : iterations;
+}
+
 // CPU time of the whole process (every thread), in seconds.
 inline double processCpuSeconds()
 {

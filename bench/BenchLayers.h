@@ -6,6 +6,7 @@
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -40,10 +41,14 @@ inline std::unique_ptr<VQLayerImage> threeLayerDesign(int32_t side, const RGBQUA
     return view;
 }
 
-// Design-like pixels on the top-left width x height of a layer, through the
-// line access; masks cover in broad bands with runs of transparency between.
+// Design-like pixels on the top-left width x height of a layer (no more
+// than the layer holds: a smoke run's design may be smaller than the area),
+// through the line access; masks cover in broad bands with runs of
+// transparency between.
 inline void fillLayerRows(TUnionBitmap& image, TUnionBitmap* mask, int layer, int32_t width, int32_t height)
 {
+    width = std::min(width, image.Width);
+    height = std::min(height, image.Height);
     const std::vector<uint8_t> band = designLikeBytes(size_t(width) * 64 + 4096);
     image.BeginLineAccess();
     if (mask)

@@ -126,9 +126,9 @@ void BM_ByteTableLookup(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * Side * Side);
 }
 
-BENCHMARK(BM_ByteTableLookup)->Unit(benchmark::kMillisecond)->Iterations(6);
-BENCHMARK(BM_ColorChangePass)->Unit(benchmark::kMillisecond)->Iterations(6);
-BENCHMARK(BM_ColorChangeSwapWithStep)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ByteTableLookup)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(6));
+BENCHMARK(BM_ColorChangePass)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(6));
+BENCHMARK(BM_ColorChangeSwapWithStep)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
 
 } // namespace
 

@@ -192,11 +192,11 @@ void BM_Compress2(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * TableSide * TableSide);
 }
 
-BENCHMARK(BM_LinePass)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_Separate)->Arg(0)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SeparatePass)->Arg(0)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Compress2)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_AptWrite)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_LinePass)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(4));
+BENCHMARK(BM_Separate)->Arg(0)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
+BENCHMARK(BM_SeparatePass)->Arg(0)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
+BENCHMARK(BM_Compress2)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(4));
+BENCHMARK(BM_AptWrite)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(4));
 
 } // namespace
 

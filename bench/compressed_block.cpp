@@ -169,15 +169,15 @@ void BM_ZlibUncompressTiles(benchmark::State& state)
 // with --benchmark_repetitions=5 and compare the "min" rows.
 static double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
-BENCHMARK(BM_WriteCompressedBlock)->Unit(benchmark::kMillisecond)->Iterations(2)->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_ZlibCompress2)->Unit(benchmark::kMillisecond)->Iterations(2)->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_ReadCompressedBlock)->Unit(benchmark::kMillisecond)->Iterations(6)->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond)->Iterations(6)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_WriteCompressedBlock)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(2))->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_ZlibCompress2)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(2))->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_ReadCompressedBlock)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(6))->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(6))->ComputeStatistics("min", Fastest);
 
-BENCHMARK(BM_WriteTileBlocks)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_ZlibCompress2Tiles)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_ReadTileBlocks)->Unit(benchmark::kMillisecond)->Iterations(6);
-BENCHMARK(BM_ZlibUncompressTiles)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_WriteTileBlocks)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(2));
+BENCHMARK(BM_ZlibCompress2Tiles)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(2));
+BENCHMARK(BM_ReadTileBlocks)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(6));
+BENCHMARK(BM_ZlibUncompressTiles)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(6));
 
 int main(int argc, char** argv)
 {

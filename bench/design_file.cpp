@@ -327,7 +327,7 @@ void BM_GraphicsMagickReadPng(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_SaveAndReopenDesign)->Unit(benchmark::kMillisecond)->Iterations(2)->MeasureProcessCPUTime();
+BENCHMARK(BM_SaveAndReopenDesign)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(2))->MeasureProcessCPUTime();
 BENCHMARK(BM_DeflateCompressAndDecompressBodies)
     ->ArgName("levels")
     ->Arg(4)
@@ -342,9 +342,9 @@ BENCHMARK(BM_ZlibCompressAndUncompressBodies)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->MeasureProcessCPUTime();
-BENCHMARK(BM_OpenPngAsDesign)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
-BENCHMARK(BM_LibpngDecodePng)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
-BENCHMARK(BM_GraphicsMagickReadPng)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_OpenPngAsDesign)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3))->MeasureProcessCPUTime();
+BENCHMARK(BM_LibpngDecodePng)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3))->MeasureProcessCPUTime();
+BENCHMARK(BM_GraphicsMagickReadPng)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3))->MeasureProcessCPUTime();
 
 } // namespace
 

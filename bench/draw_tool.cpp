@@ -10,11 +10,11 @@
 // geometry. No history step is open: the writes capture nothing.
 #include "BenchRatio.h"
 
+#include "draw/DrawPenRaster.h"
+#include "draw/DrawStroke.h"
 #include "imaging/UnionBitmap.h"
-#include "pens/DrawPenRaster.h"
 #include "pens/DrawPolygonCoverage.h"
 #include "pens/DrawPolygonFill.h"
-#include "pens/DrawStroke.h"
 #include "platform/kit/KitBitmap.h"
 
 #include <QCoreApplication>
@@ -267,14 +267,14 @@ void BM_TaperCurveSpansMemsetLines(benchmark::State& state)
         memsetRowsThroughLines(*image, rows);
 }
 
-BENCHMARK(BM_StarFill)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_StarScanOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_StarSpansMemset)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_StarSpansMemsetLines)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_TaperCurveStroke)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_TaperCurveSpansMemset)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_TaperCurvePieceSpansMemset)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_TaperCurveSpansMemsetLines)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StarFill)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(5));
+BENCHMARK(BM_StarScanOnly)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(5));
+BENCHMARK(BM_StarSpansMemset)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(5));
+BENCHMARK(BM_StarSpansMemsetLines)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(5));
+BENCHMARK(BM_TaperCurveStroke)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(20));
+BENCHMARK(BM_TaperCurveSpansMemset)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(20));
+BENCHMARK(BM_TaperCurvePieceSpansMemset)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(20));
+BENCHMARK(BM_TaperCurveSpansMemsetLines)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(20));
 
 } // namespace
 

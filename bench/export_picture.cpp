@@ -136,10 +136,10 @@ void BM_ExportTiff(benchmark::State& state) { exportAs(state, ftTif, "design.tif
 void BM_GmConvertPng(benchmark::State& state) { gmConvert(state, { "-quality", "65" }, "gm.png"); }
 void BM_GmConvertTiff(benchmark::State& state) { gmConvert(state, { "-compress", "None" }, "gm.tif"); }
 
-BENCHMARK(BM_ExportPng)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_GmConvertPng)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
-BENCHMARK(BM_ExportTiff)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_GmConvertTiff)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_ExportPng)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3))->UseRealTime();
+BENCHMARK(BM_GmConvertPng)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3))->UseManualTime();
+BENCHMARK(BM_ExportTiff)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3))->UseRealTime();
+BENCHMARK(BM_GmConvertTiff)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3))->UseManualTime();
 
 } // namespace
 

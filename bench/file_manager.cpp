@@ -1,5 +1,5 @@
-// The file manager's large view over a folder of 2000 designs, side by side
-// in one run:
+// The file manager's large view over a folder of 2000 designs (200 in the
+// smoke run), side by side in one run:
 // - reading the 32-byte heads of the 2000 files alone (the reference of the
 //   first listing);
 // - the first listing: the scan, every thumbnail read from its file, the
@@ -8,6 +8,8 @@
 // - listing the names, sizes and times alone (the reference of the second).
 // The list control itself is left out: what is timed is what the window
 // asks of the folder and the files.
+#include "BenchFloors.h"
+
 #include "filemanager/FileManagerThumbnails.h"
 #include "filemanager/FolderListing.h"
 #include "colour/Palette.h"
@@ -29,7 +31,7 @@
 
 namespace {
 
-constexpr int FileCount = 2000;
+const int FileCount = bench::smokeSized(2000);
 
 QTemporaryDir& scratch()
 {

@@ -98,7 +98,7 @@ void BM_MagickEmboss1(benchmark::State& s) { runMagick(s, [](Magick::Image& i) {
 void BM_KitMedian3On8Bit(benchmark::State& s) { runKit(s, source8(), [](kit::KitBitmap& b) { return kit::MedianFilter(b, 3); }); }
 void BM_KitAverage3On8Bit(benchmark::State& s) { runKit(s, source8(), [](kit::KitBitmap& b) { return kit::AverageFilter(b, 3); }); }
 
-#define FILTER_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Iterations(2)->MeasureProcessCPUTime()->UseRealTime()
+#define FILTER_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(2))->MeasureProcessCPUTime()->UseRealTime()
 FILTER_BENCH(BM_KitMedian3);
 FILTER_BENCH(BM_MagickMedian3);
 FILTER_BENCH(BM_KitMedian5);

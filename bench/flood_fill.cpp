@@ -10,10 +10,10 @@
 #include "BenchRatio.h"
 
 #include "colour/Palette.h"
+#include "fill/FillRegion.h"
 #include "imaging/SarvikBitmap.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/VQBitmap.h"
-#include "pens/FillRegion.h"
 #include "platform/kit/KitBitmap.h"
 #include "views/VQLayerImage.h"
 
@@ -182,11 +182,11 @@ void BM_FlatMemset(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * RegionSide * RegionSide);
 }
 
-BENCHMARK(BM_FlatMemset)->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(BM_MemsetSpans)->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(BM_FillClick)->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(BM_FillClickMasked)->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(BM_FillClickSelected)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_FlatMemset)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8));
+BENCHMARK(BM_MemsetSpans)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8));
+BENCHMARK(BM_FillClick)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8));
+BENCHMARK(BM_FillClickMasked)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8));
+BENCHMARK(BM_FillClickSelected)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8));
 
 } // namespace
 

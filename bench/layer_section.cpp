@@ -35,6 +35,10 @@ namespace {
 
 constexpr int32_t Version = 303;
 constexpr int DeflateLevel = 6;  // the program's
+// Timed runs of a write (and of the read on one core), and of the reads
+// listed one by one; once each in the smoke run.
+const int Repeats = bench::smokeRun() ? 1 : 3;
+const int Reads = bench::smokeRun() ? 1 : 5;
 
 // Every tile of every layer holds design-like pixels (shifted, so tiles
 // differ); masks cover in broad shapes.
@@ -280,11 +284,11 @@ SizeFigures measure(int32_t side)
         std::printf("\n3-layer %dx%d 8-bit design, %.0f MB of pixels (level 0 of 3 images and 2 masks)\n", side,
             side, designMB);
         bool written = false;
-        const bench::Timing write = bench::timingOf([&] { written = writeSection(*view, path); }, 3);
+        const bench::Timing write = bench::timingOf([&] { written = writeSection(*view, path); }, Repeats);
         CompressTimes deflate, zlib;
         compressTiles(*view, streams, deflate, zlib);
         std::printf("section %.1f MB%s\n", double(QFile(path).size()) / 1e6, written ? "" : " (write FAILED)");
-        std::printf(" write (the section stores 4 levels; median of 3 writes):\n");
+        std::printf(" write (the section stores 4 levels; median of %d writes):\n", Repeats);
         printLine("section write", write, deflate.all);
         printLine("libdeflate compress, every stored level", deflate.all, deflate.all);
         printLine("libdeflate compress, level 0 alone", deflate.levelZero, deflate.levelZero);
@@ -313,7 +317,7 @@ SizeFigures measure(int32_t side)
     figures.zlibFresh = bench::timingOf([&] { inflate.runFresh(true); }, 3);
     const bench::Timing inflateWarm = bench::timingOf([&] { inflate.run(inflate.warm.data(), false); }, 3);
     std::vector<bench::Timing> reads;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < Reads; ++i) {
         bool ok = false;
         bench::resetPeak();
         const double before = bench::residentMB();
@@ -343,7 +347,7 @@ SizeFigures measure(int32_t side)
                 view.reset();
                 openAndReadAll(side, path, colours, &view);
             },
-            3);
+            Repeats);
         view.reset();
         figures.inflateOneCore = bench::timingOf([&] { inflate.runFresh(false); }, 3);
         std::printf(" on one core (cpu %d):\n", pinned.cpu());

@@ -19,9 +19,10 @@
 
 namespace {
 
-constexpr int32_t Width = 8000, Height = 6000;
-constexpr int32_t UnitLeft = 3000, UnitTop = 2000, UnitW = 600, UnitH = 450;
-constexpr int32_t MatchSide = 4000;
+const int32_t Width = bench::smokeSized(8000), Height = bench::smokeSized(6000);
+const int32_t UnitLeft = bench::smokeSized(3000), UnitTop = bench::smokeSized(2000);
+const int32_t UnitW = bench::smokeSized(600), UnitH = bench::smokeSized(450);
+const int32_t MatchSide = bench::smokeSized(4000);
 
 std::unique_ptr<TUnionBitmap> design, matchImage, matchMask;
 std::vector<uint8_t> inside;

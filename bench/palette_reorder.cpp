@@ -6,7 +6,7 @@
 // which) and with the portable loop forced.
 #include "BenchRatio.h"
 #include "colour/Palette.h"
-#include "colour/controls/PaletteReorder.h"
+#include "colour_controls/PaletteReorder.h"
 #include "imaging/UnionBitmap.h"
 
 #include <benchmark/benchmark.h>
@@ -86,15 +86,15 @@ void BM_ArrangeBitmapPaletteByUsage(benchmark::State& state, Pattern pattern, Re
 
 } // namespace
 
-BENCHMARK(BM_MemcpyReference)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(BM_ArrangeBitmapPaletteByUsage, Areas, Areas, Fastest)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_ArrangeBitmapPaletteByUsage, Noise, Noise, Fastest)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MemcpyReference)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(5));
+BENCHMARK_CAPTURE(BM_ArrangeBitmapPaletteByUsage, Areas, Areas, Fastest)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
+BENCHMARK_CAPTURE(BM_ArrangeBitmapPaletteByUsage, Noise, Noise, Fastest)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
 BENCHMARK_CAPTURE(BM_ArrangeBitmapPaletteByUsage, AreasPortable, Areas, Portable)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(bench::smokeIterations(3));
 BENCHMARK_CAPTURE(BM_ArrangeBitmapPaletteByUsage, NoisePortable, Noise, Portable)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(bench::smokeIterations(3));
 int main(int argc, char** argv)
 {
     return bench::runWithRatios(argc, argv,

@@ -107,8 +107,8 @@ void BM_QPainterPdf(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_QPainterPdf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_PrintCanvasPdf)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_QPainterPdf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(2));
+BENCHMARK(BM_PrintCanvasPdf)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(2));
 
 int main(int argc, char** argv)
 {

@@ -122,10 +122,10 @@ void BM_FlatMemset(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * AreaSide * AreaSide);
 }
 
-BENCHMARK(BM_FlatMemset)->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(BM_MemsetSpans)->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(BM_ScratchRun)->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(BM_ScratchPassOnly)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_FlatMemset)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8));
+BENCHMARK(BM_MemsetSpans)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8));
+BENCHMARK(BM_ScratchRun)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8));
+BENCHMARK(BM_ScratchPassOnly)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8));
 
 } // namespace
 

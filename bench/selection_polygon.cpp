@@ -62,7 +62,7 @@ void BM_ClosePolygonToWorkArea(benchmark::State& state)
     kit::GetRegionHandle(carrier, region);
     state.counters["rects"] = double(region.rectCount());
 }
-BENCHMARK(BM_ClosePolygonToWorkArea)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClosePolygonToWorkArea)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
 
 void BM_QPainterEvenOddFill(benchmark::State& state)
 {
@@ -81,7 +81,7 @@ void BM_QPainterEvenOddFill(benchmark::State& state)
         benchmark::DoNotOptimize(mask.constBits());
     }
 }
-BENCHMARK(BM_QPainterEvenOddFill)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QPainterEvenOddFill)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
 
 } // namespace
 

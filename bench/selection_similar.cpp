@@ -103,8 +103,8 @@ void similarSingleClick(benchmark::State& state, Design design)
 }
 void BM_SimilarSingleClickBands(benchmark::State& state) { similarSingleClick(state, Bands); }
 void BM_SimilarSingleClickNoise(benchmark::State& state) { similarSingleClick(state, Noise); }
-BENCHMARK(BM_SimilarSingleClickBands)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SimilarSingleClickNoise)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SimilarSingleClickBands)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
+BENCHMARK(BM_SimilarSingleClickNoise)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
 
 void countIndexByLines(benchmark::State& state, Design design)
 {
@@ -125,8 +125,8 @@ void countIndexByLines(benchmark::State& state, Design design)
 }
 void BM_CountIndexByLinesBands(benchmark::State& state) { countIndexByLines(state, Bands); }
 void BM_CountIndexByLinesNoise(benchmark::State& state) { countIndexByLines(state, Noise); }
-BENCHMARK(BM_CountIndexByLinesBands)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CountIndexByLinesNoise)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CountIndexByLinesBands)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
+BENCHMARK(BM_CountIndexByLinesNoise)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
 
 } // namespace
 

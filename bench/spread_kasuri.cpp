@@ -9,9 +9,9 @@
 #include "colour/Palette.h"
 #include "imaging/UnionBitmap.h"
 #include "pens/DrawCanvas.h"
-#include "pens/Kasuri.h"
-#include "pens/SpreadFillPaint.h"
 #include "platform/kit/KitBitmap.h"
+#include "spread/Kasuri.h"
+#include "spread/SpreadFillPaint.h"
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
@@ -160,11 +160,11 @@ void BM_QPainterOutline(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_FlatMemset24)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_MemsetSpans24)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_LinearSpreadFill24)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_QPainterOutline)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_KasuriStroke)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_FlatMemset24)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(4));
+BENCHMARK(BM_MemsetSpans24)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(4));
+BENCHMARK(BM_LinearSpreadFill24)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(4));
+BENCHMARK(BM_QPainterOutline)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(4));
+BENCHMARK(BM_KasuriStroke)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(4));
 
 } // namespace
 

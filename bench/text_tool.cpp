@@ -10,8 +10,8 @@
 #include "BenchRatio.h"
 
 #include "imaging/UnionBitmap.h"
-#include "pens/GlyphSource.h"
-#include "pens/TextLayout.h"
+#include "text/GlyphSource.h"
+#include "text/TextLayout.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

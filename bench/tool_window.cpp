@@ -2,6 +2,9 @@
 // run, on a 256-colour canvas: the time of one open-and-close and the
 // process's resident memory before and after (RssGrowKb should stay near 0).
 // Once with the Draw tool's real window, once with a placeholder window.
+// The smoke run opens and closes a few dozen times, once.
+#include "BenchFloors.h"
+
 #include "colour/Palette.h"
 #include "foundation/Configuration.h"
 #include "imaging/WorkArea.h"
@@ -57,12 +60,13 @@ void openAndClose(benchmark::State& state, bool realWindow)
             QCoreApplication::processEvents();
         }
     };
-    cycle(200);
+    const int cyclesPerRun = bench::smokeRun() ? 50 : 1000;
+    cycle(cyclesPerRun / 5);
     const long before = residentKilobytes();
     for (auto _ : state)
-        cycle(1000);
+        cycle(cyclesPerRun);
     const long after = residentKilobytes();
-    state.counters["Cycles"] = benchmark::Counter(double(state.iterations()) * 1000, benchmark::Counter::kIsRate);
+    state.counters["Cycles"] = benchmark::Counter(double(state.iterations()) * cyclesPerRun, benchmark::Counter::kIsRate);
     state.counters["RssBeforeKb"] = double(before);
     state.counters["RssGrowKb"] = double(after - before);
     delete palette;
@@ -79,8 +83,10 @@ void BM_OpenAndClosePlaceholderWindow(benchmark::State& state)
     openAndClose(state, false);
 }
 
-BENCHMARK(BM_OpenAndCloseDrawWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OpenAndClosePlaceholderWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+const int Runs = bench::smokeRun() ? 1 : 5;
+
+BENCHMARK(BM_OpenAndCloseDrawWindow)->Unit(benchmark::kMillisecond)->Iterations(Runs);
+BENCHMARK(BM_OpenAndClosePlaceholderWindow)->Unit(benchmark::kMillisecond)->Iterations(Runs);
 
 } // namespace
 

@@ -400,7 +400,7 @@ double residentMegabytes()
 // resident afterwards ("after_MB") beside what was before it ("before_MB").
 void BM_DestroyLargeImage(benchmark::State& state)
 {
-    constexpr int32_t Large = 40000;
+    const int32_t Large = bench::smokeSized(40000);
     double before = 0, loaded = 0, after = 0;
     for (auto _ : state) {
         before = residentMegabytes();

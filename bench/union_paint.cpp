@@ -88,9 +88,12 @@ void buildAndCheck()
     if (design->PaintRect(&dc, ViewHeight, ViewHeight, 0, 0, Side, Side, true, nullptr, false) != 1)
         fail("paint at fit zoom");
     const double painted = secondsSince(t);
-    // Fit zoom 1080 / 20000 reads level 3: view pixel X shows level pixel
-    // floor(X x 2500 / 1080), image pixel 8 times that.
-    const int32_t probe = 8 * (700 * 2500 / 1080);
+    // Fit zoom reads the level ChooseLevel picks (level 3 for 1080 / 20000):
+    // view pixel X shows level pixel floor(X x level side / 1080), the image
+    // pixel at that over the level's scale.
+    const double scale = TUnionBitmap::LevelScale(design->ChooseLevel(double(ViewHeight) / Side, double(ViewHeight) / Side));
+    const int32_t levelSide = int32_t(Side * scale);
+    const int32_t probe = int32_t((int64_t(700) * levelSide / ViewHeight) / scale);
     if (view.pixel(700, 700) != rgbOf(patternBgr(probe, probe)))
         fail("painted pixel");
 
@@ -98,15 +101,17 @@ void buildAndCheck()
     if (!design->UndoManager->Undo())
         fail("undo");
     const double undone = secondsSince(t);
+    // A pixel away from the tile edges, at the same place in a smoke run's design.
+    const int32_t px = int32_t(int64_t(Side) * 12345 / 20000), py = int32_t(int64_t(Side) * 6789 / 20000);
     if (design->PaintRect(&dc, ViewHeight, ViewHeight, 0, 0, Side, Side, true, nullptr, false) < 0
-        || view.pixel(700, 700) != qRgb(255, 255, 255) || design->GetPixel(12345, 6789) != 0xFFFFFF)
+        || view.pixel(700, 700) != qRgb(255, 255, 255) || design->GetPixel(px, py) != 0xFFFFFF)
         fail("undone image is blank");
     t = clock::now();
     if (!design->UndoManager->Redo())
         fail("redo");
     const double redone = secondsSince(t);
-    if (design->GetPixel(12345, 6789) != (patternBgr(12345, 6789) >> 16 | (patternBgr(12345, 6789) & 0xFF00)
-                                             | (patternBgr(12345, 6789) & 0xFF) << 16))
+    const uint32_t bgr = patternBgr(px, py);
+    if (design->GetPixel(px, py) != (bgr >> 16 | (bgr & 0xFF00) | (bgr & 0xFF) << 16))
         fail("redone pixel");
     // The overview's repaint after the redo cascades the levels and clears the
     // coarsest level's flags, as the views do after every edit.
@@ -114,9 +119,9 @@ void buildAndCheck()
         design->PaintFullViewRow(&dc, ViewHeight, ViewHeight, row, nullptr);
     design->ClearCoarseChanged(0, 0, Side, Side);
     std::fprintf(stderr,
-        "check 20000x20000x24: create %.2f s, fill by lines %.2f s, paint at fit zoom %.2f s, undo %.2f s, "
+        "check %dx%dx24: create %.2f s, fill by lines %.2f s, paint at fit zoom %.2f s, undo %.2f s, "
         "redo %.2f s, peak %.0f MB\n",
-        create, filled, painted, undone, redone, bench::peakMegabytes());
+        int(Side), int(Side), create, filled, painted, undone, redone, bench::peakMegabytes());
 }
 
 struct Zoom {

@@ -208,13 +208,13 @@ BENCHMARK(BM_SaveTiledBody)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
+    ->Iterations(bench::smokeIterations(3))
     ->MeasureProcessCPUTime();
-BENCHMARK(BM_ZlibCompressTiles)->ArgName("levels")->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)
+BENCHMARK(BM_ZlibCompressTiles)->ArgName("levels")->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(2))
     ->MeasureProcessCPUTime();
-BENCHMARK(BM_LoadTiledBody)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
-BENCHMARK(BM_ZlibUncompressLevelZero)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
-BENCHMARK(BM_ZlibUncompressLevelZeroFresh)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_LoadTiledBody)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3))->MeasureProcessCPUTime();
+BENCHMARK(BM_ZlibUncompressLevelZero)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3))->MeasureProcessCPUTime();
+BENCHMARK(BM_ZlibUncompressLevelZeroFresh)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3))->MeasureProcessCPUTime();
 
 } // namespace
 

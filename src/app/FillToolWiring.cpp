@@ -1,6 +1,6 @@
 #include "app/FillToolWiring.h"
 
-#include "pens/Fill_F.h"
+#include "fill/Fill_F.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 

@@ -1,10 +1,10 @@
 #include "app/PaletteToolWiring.h"
 
+#include "draw/DrawFormPaletteLinks.h"
+#include "draw/Draw_F.h"
 #include "foundation/MessageCode.h"
 #include "palette/ColorChange_F.h"
 #include "palette/PaletteForm.h"
-#include "pens/DrawFormPaletteLinks.h"
-#include "pens/Draw_F.h"
 #include "pens/PenManager.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"

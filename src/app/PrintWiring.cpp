@@ -1,5 +1,6 @@
 #include "app/PrintWiring.h"
 
+#include "print/LumWorkCommand.h"
 #include "print/PrintCommand.h"
 #include "print/ScanCommand.h"
 #include "viewer/FrameTools.h"
@@ -24,4 +25,6 @@ void WirePrinting()
     FrameTools.PrinterSetup = [](TMainForm& frame) { PrinterSetupCommand(contextOf(frame)); };
     FrameTools.Scanning = [](TMainForm& frame) { ScanningCommand(MainImageForm, contextOf(frame)); };
     FrameTools.ScannerSetup = [](TMainForm& frame) { ScannerSetupCommand(contextOf(frame)); };
+    FrameTools.LumWork = [](TMainForm& frame) { LumWorkCommand(frame); };
+    FrameTools.LumWorkCloseQuery = [](TMainForm& frame) { return LumWorkFrameCloseQuery(frame); };
 }

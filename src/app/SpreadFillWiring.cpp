@@ -1,8 +1,8 @@
 #include "app/SpreadFillWiring.h"
 
-#include "pens/Kasuri_F.h"
 #include "pens/PenHosts.h"
-#include "pens/SpreadFill.h"
+#include "spread/Kasuri_F.h"
+#include "spread/SpreadFill.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 

@@ -1,6 +1,6 @@
 #include "app/TextToolWiring.h"
 
-#include "pens/Text_F.h"
+#include "text/Text_F.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 

@@ -1,8 +1,8 @@
 #include "app/ToolWiring.h"
 
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/DIB256Palette.h"
+#include "fill/Clear.h"
 #include "palette/PaletteForm.h"
-#include "pens/Clear.h"
 #include "selection/WindowForm.h"
 #include "selection/WorkAreaMenu.h"
 #include "tools/HotKeyForm.h"

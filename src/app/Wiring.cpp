@@ -10,6 +10,7 @@
 #include "app/PaletteToolWiring.h"
 #include "app/PatternRepeatWiring.h"
 #include "app/PrintWiring.h"
+#include "app/MoveCopyWiring.h"
 #include "app/SelectionWiring.h"
 #include "app/SpreadFillWiring.h"
 #include "app/PreferencesWiring.h"
@@ -18,7 +19,7 @@
 #include "app/VectorToolWiring.h"
 
 #include "app/ToolWiring.h"
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/DIB256Palette.h"
 #include "foundation/Tablet.h"
 #include "palette/PaletteForm.h"
 #include "repeat/RepeatTools.h"
@@ -49,10 +50,18 @@ public:
             if (MainForm)
                 MainForm->ExecuteShortcut(action.Category, action.Caption);
         };
+        frame.ShortcutKeyOf = [this](const QString& category, const QString& caption) {
+            const TLumAction* action = manager_.FindAction(category, caption, false);
+            return action ? action->shortcut() : QKeySequence();
+        };
+        manager_.OnShortcutsChanged = [&frame] { frame.ShowMenuShortcuts(); };
         manager_.LoadStartupSet();
     }
     ~TShortcutSet() override
     {
+        manager_.OnShortcutsChanged = nullptr;
+        if (MainForm)
+            MainForm->ShortcutKeyOf = nullptr;
         if (LumActionManager == &manager_)
             LumActionManager = nullptr;
     }
@@ -94,7 +103,7 @@ QWidget* makePenWindow(TMainForm& frame)
 QWidget* makePaletteWindow(TMainForm& frame)
 {
     auto* palette = new TPaletteForm(&frame);
-    palette->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    palette->setWindowFlags(Qt::Tool);
     // Collapsed until one of its panels opens.
     palette->resize(TPaletteForm::FormWidth, TPaletteForm::CollapsedBottom - TPaletteForm::ExitButtonHeight);
     PaletteForm = palette;
@@ -145,6 +154,7 @@ void WireProgram()
     WireComboTool();
     WireColourTools();
     WireSelectionTool();
+    WireMoveCopyTool();
     WireReflectionTool();
     InstallRepeatTools();
     WireFillTool();

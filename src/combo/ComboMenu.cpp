@@ -1,6 +1,6 @@
 #include "combo/ComboMenu.h"
 
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 #include "combo/ColorWayFile.h"
 #include "combo/NewColorWayForm.h"
 #include "filemanager/FileManagerForm.h"

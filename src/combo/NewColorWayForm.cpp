@@ -1,7 +1,7 @@
 #include "combo/NewColorWayForm.h"
 
-#include "colour/controls/ColorSelector.h"
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/ColorSelector.h"
+#include "colour_controls/DIB256Palette.h"
 #include "combo/ColorWayFile.h"
 #include "combo/WayTileLayout.h"
 #include "imaging/UnionBitmap.h"

@@ -1,7 +1,7 @@
 #include "effects/Shadow_F.h"
 
 #include "colour/Palette.h"
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/DIB256Palette.h"
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/MessageCode.h"

@@ -2,8 +2,8 @@
 
 #include "colour/ChoiceColor.h"
 #include "colour/Palette.h"
-#include "colour/controls/ColorSelector.h"
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/ColorSelector.h"
+#include "colour_controls/DIB256Palette.h"
 #include "effects/EffectCanvas.h"
 #include "effects/EffectControls.h"
 #include "foundation/Configuration.h"

@@ -1,6 +1,6 @@
 #include "files/LibraryData.h"
 
-#include "colour/controls/PaletteReorder.h"
+#include "colour_controls/PaletteReorder.h"
 #include "files/AtomicFile.h"
 #include "files/SarvikFile.h"
 #include "files/SarvikFileDetail.h"

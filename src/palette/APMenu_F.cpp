@@ -1,7 +1,7 @@
 #include "palette/APMenu_F.h"
 
 #include "colour/Palette.h"
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/DIB256Palette.h"
 #include "files/AptFile.h"
 #include "files/FileType.h"
 #include "files/LibraryData.h"

@@ -10,9 +10,9 @@
 #include "palette/ColorChange_F.h"
 
 #include "colour/ColorConversions.h"
-#include "colour/controls/ColorSelector.h"
-#include "colour/controls/DIB256Palette.h"
-#include "colour/controls/VQHLS.h"
+#include "colour_controls/ColorSelector.h"
+#include "colour_controls/DIB256Palette.h"
+#include "colour_controls/VQHLS.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/MessageCode.h"
 #include "foundation/Pgauge.h"

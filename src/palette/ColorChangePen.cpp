@@ -4,7 +4,7 @@
 // becomes the layer's own: its layer-mask entry is cleared.
 #include "palette/ColorChange_F.h"
 
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 #include "imaging/UnionBitmap.h"
 #include "palette/PaletteCanvas.h"
 #include "palette/PaletteLinks.h"

@@ -3,8 +3,8 @@
 // ColorChangeWindow.cpp.
 #include "palette/ColorChange_F.h"
 
-#include "colour/controls/ColorSelector.h"
-#include "colour/controls/VQHLS.h"
+#include "colour_controls/ColorSelector.h"
+#include "colour_controls/VQHLS.h"
 #include "foundation/Configuration.h"
 #include "foundation/Pgauge.h"
 #include "foundation/ProgramFont.h"

@@ -1,6 +1,6 @@
 #include "palette/PaletteArrange.h"
 
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/DIB256Palette.h"
 #include "foundation/MessageCode.h"
 #include "imaging/DocumentHost.h"
 #include "palette/PaletteForm.h"

@@ -3,7 +3,7 @@
 // run choose the first sorted entry in the palette window's grid.
 #pragma once
 
-#include "colour/controls/PaletteReorder.h"
+#include "colour_controls/PaletteReorder.h"
 
 // See ArrangePaletteByUsage, ArrangeImagePaletteByUsage and
 // ArrangeLayersPaletteByUsage. True when the run succeeded.

@@ -2,7 +2,7 @@
 
 #include "colour/Palette.h"
 #include "colour/ChoiceColor.h"
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "viewer/MainImage.h"

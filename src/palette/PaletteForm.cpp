@@ -1,11 +1,11 @@
 #include "palette/PaletteForm.h"
 
 #include "colour/Palette.h"
-#include "colour/controls/ColorLibrary_F.h"
-#include "colour/controls/ColorSelector.h"
-#include "colour/controls/DIB256Palette.h"
-#include "colour/controls/UserColor_F.h"
-#include "colour/controls/VQHLS.h"
+#include "colour_controls/ColorLibrary_F.h"
+#include "colour_controls/ColorSelector.h"
+#include "colour_controls/DIB256Palette.h"
+#include "colour_controls/UserColor_F.h"
+#include "colour_controls/VQHLS.h"
 #include "foundation/Configuration.h"
 #include "foundation/Pgauge.h"
 #include "foundation/ProgramFont.h"
@@ -131,7 +131,7 @@ TPaletteFormHook paletteFormHook;
 TPaletteForm::TPaletteForm(QWidget* owner) : TPaletteWindowBase(owner)
 {
     setObjectName(QStringLiteral("PaletteForm"));
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    setWindowFlags(Qt::Tool);
     setWindowTitle(QStringLiteral("Palette"));
     Strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Palette"));
     buildToolbar();
@@ -151,6 +151,7 @@ TPaletteForm::TPaletteForm(QWidget* owner) : TPaletteWindowBase(owner)
     FormCreate();
     PaletteForm = this;
     PaletteWindowHook = &paletteFormHook;
+    PaletteWindowChoice = this;
 }
 
 TPaletteForm::~TPaletteForm()
@@ -161,6 +162,8 @@ TPaletteForm::~TPaletteForm()
         if (PaletteWindowHook == &paletteFormHook)
             PaletteWindowHook = nullptr;
     }
+    if (PaletteWindowChoice == this)
+        PaletteWindowChoice = nullptr;
 }
 
 void TPaletteForm::FormCreate()

@@ -17,8 +17,9 @@
 #pragma once
 
 #include "colour/ColorData.h"
-#include "colour/controls/PaletteWindow.h"
+#include "colour_controls/PaletteWindow.h"
 #include "foundation/StringTable.h"
+#include "tools/ToolFamilyHooks.h"
 
 #include <QString>
 #include <cstdint>
@@ -44,7 +45,7 @@ class TSarvikBitmap;
 class VQGauge;
 class VQHLS;
 
-class TPaletteForm : public TPaletteWindowBase {
+class TPaletteForm : public TPaletteWindowBase, public IPaletteWindowChoice {
     Q_OBJECT
 public:
     enum TPanelState : int {
@@ -77,7 +78,7 @@ public:
     // a palette step in the canvas history and a record of the window's own.
     void PushColorUndo(int index = 0) override;
     void ApplyPaletteChange();
-    void ChoiceColorChanged(int index);
+    void ChoiceColorChanged(int index) override;
     void ClearColorUndo();
 
     // ---- panels ----

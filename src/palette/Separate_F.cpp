@@ -1,8 +1,8 @@
 #include "palette/Separate_F.h"
 
-#include "colour/controls/ColorSelector.h"
-#include "colour/controls/CommonPrint_F.h"
-#include "colour/controls/PrintBitmap.h"
+#include "colour_controls/ColorSelector.h"
+#include "colour_controls/CommonPrint_F.h"
+#include "colour_controls/PrintBitmap.h"
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/ProgramFont.h"

@@ -22,7 +22,7 @@ constexpr int OverviewTab = 1;
 } // namespace
 
 TPenAndNaviTabForm::TPenAndNaviTabForm(QWidget* owner)
-    : QWidget(owner, owner ? Qt::Tool | Qt::WindowStaysOnTopHint : Qt::Window)
+    : QWidget(owner, owner ? Qt::Tool : Qt::Window)
 {
     setObjectName(QStringLiteral("PenAndNaviTabForm"));
     auto* layout = new QVBoxLayout(this);

@@ -1,7 +1,7 @@
 #include "pens/PenDocumentLink.h"
 
 #include "colour/ChoiceColor.h"
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "pens/PenHosts.h"

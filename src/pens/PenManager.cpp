@@ -3,8 +3,9 @@
 // Colours and the colour spread are in PenManagerColour.cpp, the brush line
 // in PenManagerBrush.cpp.
 #include "pens/PenManager.h"
+#include "pens/PenButtonGlyphs.h"
 
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 #include "colour/Palette.h"
 #include "foundation/Configuration.h"
 #include "foundation/EditorHelpers.h"
@@ -106,7 +107,7 @@ bool numberOf(const QString& text, int* value)
 // ---- construction ------------------------------------------------------------
 
 TPenManagerForm::TPenManagerForm(QWidget* owner, TTablet* tablet)
-    : QWidget(owner, owner ? Qt::Tool | Qt::WindowStaysOnTopHint : Qt::Window)
+    : QWidget(owner, owner ? Qt::Tool : Qt::Window)
 {
     setObjectName(QStringLiteral("PenManagerForm"));
     Strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("PenManager"));
@@ -153,6 +154,7 @@ TPenManagerForm::TPenManagerForm(QWidget* owner, TTablet* tablet)
     Expanded = 0;
     PenManagerForm = this;
     PenColours = this;
+    PenWindowControls = this;
 }
 
 TPenManagerForm::~TPenManagerForm()
@@ -163,6 +165,8 @@ TPenManagerForm::~TPenManagerForm()
         PenManagerForm = nullptr;
     if (PenColours == this)
         PenColours = nullptr;
+    if (PenWindowControls == this)
+        PenWindowControls = nullptr;
 }
 
 void TPenManagerForm::buildControls()
@@ -178,6 +182,7 @@ void TPenManagerForm::buildControls()
         b->setAutoRaise(true);
         b->setProperty("Tag", 0);
         b->installEventFilter(this);
+        b->setIcon(PenButtonGlyph(TPenGlyph(i)));
         PenButtons->addButton(b, i);
         *targets[i] = b;
     }
@@ -241,6 +246,8 @@ void TPenManagerForm::buildControls()
     sbBefore = toolButton(ColorPanel, "sbBefore", 146, 26, 56, 24);
     sbBlock->setCheckable(true);
     sbDelete->setCheckable(true);
+    sbBlock->setIcon(PenButtonGlyph(TPenGlyph::Block));
+    sbDelete->setIcon(PenButtonGlyph(TPenGlyph::Delete));
 
     ScrapePanel = panel(EtcPanel, "ScrapePanel", 0, 80, PanelWidth, 25);
     lBristles = label(ScrapePanel, "lBristles", 2, 4, 50);
@@ -396,6 +403,7 @@ void TPenManagerForm::openKasuri()
                 KasuriForm = nullptr;
                 window->OnClose = nullptr;
                 window->deleteLater();
+                EtcPanel->show();
             };
         }
     }
@@ -405,6 +413,8 @@ void TPenManagerForm::openKasuri()
     rzcbPressure->setChecked(false);
     rzcbPressure->setEnabled(false);
     if (KasuriForm) {
+        // The kasuri panel takes the place of the colour-spread panel.
+        EtcPanel->hide();
         KasuriForm->move(0, EtcPanel->y());
         KasuriForm->show();
         KasuriForm->raise();

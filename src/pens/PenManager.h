@@ -13,6 +13,7 @@
 #include "pens/AirBrush.h"
 #include "pens/BrushLine.h"
 #include "pens/WaterMix.h"
+#include "tools/ToolFamilyHooks.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -44,7 +45,7 @@ class TSarvikRandom;
 class TShape;
 class TTablet;
 
-class TPenManagerForm : public QWidget, public IPenColours {
+class TPenManagerForm : public QWidget, public IPenColours, public IPenWindowControls {
     Q_OBJECT
 public:
     enum TPenKind : int8_t {
@@ -59,12 +60,12 @@ public:
     void InitType(QObject* sender);
     void CollapsePanels(QObject* sender, bool collapse);
     void ResetPen();
-    void ChoiceColorChanged(int index);
+    void ChoiceColorChanged(int index) override;
     void SetPalette(TPalette* palette);
     void FormChange(TPalette* palette);
-    void SetPenColor(int index);
-    int GetPenSize() const;
-    void SetPenSize(int size);
+    void SetPenColor(int index) override;
+    int GetPenSize() const override;
+    void SetPenSize(int size) override;
     void ApplyFont();
     void ColorSelectOff();
     void RestoreFirstSecondColors(uint8_t first, uint8_t second, uint16_t count);
@@ -150,6 +151,12 @@ public:
     {
         RestoreFirstSecondColors(first, second, useColor);
     }
+
+    // IPenWindowControls: what the tool palette drives of the pen window
+    // (with ChoiceColorChanged, SetPenColor, the pen size and the kind
+    // buttons' group).
+    QCheckBox* PressureSwitch() const override;
+    void ResetToNormalPen() override;
 
     // ---- controls, named as the pen window names them ----
     QFrame* MainPanel = nullptr;
@@ -298,8 +305,8 @@ public:
     // The AirBrush, Crayon, Water, Scratch and Mask buttons as one group
     // (off while a bitmap reflection runs); the water pen stays a
     // full-colour pen.
-    void SetKindButtonsEnabled(bool enabled);
-    bool KindButtonsEnabled() const { return kindButtonsEnabled_; }
+    void SetKindButtonsEnabled(bool enabled) override;
+    bool KindButtonsEnabled() const override { return kindButtonsEnabled_; }
     void rbSingleClick();
     void Image2MouseDown(Qt::MouseButton button, int x);
     void tbColorBarChange();

@@ -3,8 +3,8 @@
 // first and second colour, the grade and the run appended to the palette).
 #include "pens/PenManager.h"
 
-#include "colour/controls/ColorSelector.h"
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/ColorSelector.h"
+#include "colour_controls/DIB256Palette.h"
 #include "colour/Palette.h"
 #include "palette/PaletteForm.h"
 #include "foundation/Configuration.h"

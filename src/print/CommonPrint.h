@@ -3,7 +3,7 @@
 // band of rows at a time.
 #pragma once
 
-#include "colour/controls/PrintBitmap.h"
+#include "colour_controls/PrintBitmap.h"
 
 #include <QString>
 #include <cstdint>

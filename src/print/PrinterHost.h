@@ -3,7 +3,7 @@
 // dialog names. Every print job draws on it with QPainter.
 #pragma once
 
-#include "colour/controls/PrintBitmap.h"
+#include "colour_controls/PrintBitmap.h"
 
 #include <QString>
 

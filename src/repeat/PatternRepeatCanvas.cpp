@@ -12,7 +12,7 @@
 #include "repeat/PatternRepeat.h"
 
 #include "colour/Palette.h"
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/MessageCode.h"
 #include "foundation/StatusProgress.h"

@@ -2,7 +2,7 @@
 // and the Work Area commands.
 #include "selection/WindowForm.h"
 
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 #include "foundation/Configuration.h"
 #include "foundation/EditorHelpers.h"
 #include "foundation/ProgramFont.h"
@@ -60,7 +60,7 @@ QString common(int item)
 TWindowForm::TWindowForm(QWidget* owner) : QWidget(owner)
 {
     setObjectName(QStringLiteral("WindowForm"));
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    setWindowFlags(Qt::Tool);
     setWindowTitle(QStringLiteral("Window"));
     Strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Window"));
     buildMenus();

@@ -2,7 +2,7 @@
 // lays them out, with pictures drawn in code.
 #include "selection/WindowForm.h"
 
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -4,6 +4,7 @@
 #include "platform/kit/KitRegion.h"
 #include "selection/MirrorView.h"
 #include "selection/WindowForm.h"
+#include "tools/ToolFamilyHooks.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
@@ -96,4 +97,11 @@ void WorkAreaInvert()
     view.repaint();
     view.OutlineBitmapRgn(form->WorkArea->Complex);
     refreshAfterChange(*form);
+}
+
+void InstallWorkAreaCommands()
+{
+    WorkAreaCommands.Full = &WorkAreaFull;
+    WorkAreaCommands.Off = &WorkAreaOff;
+    WorkAreaCommands.Invert = &WorkAreaInvert;
 }

@@ -14,3 +14,5 @@ void WorkAreaOff();
 void WorkAreaFull();
 // Inverts an existing work area within the image; nothing without one.
 void WorkAreaInvert();
+// Gives the tool palette these commands (WorkAreaCommands of the tools).
+void InstallWorkAreaCommands();

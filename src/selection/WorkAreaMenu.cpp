@@ -2,7 +2,7 @@
 // closing of the selection tool.
 #include "selection/WorkAreaMenu.h"
 
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 #include "foundation/Configuration.h"
 #include "imaging/WorkArea.h"
 #include "platform/IniFile.h"

@@ -12,7 +12,7 @@
 // With "Set" checked each piece replaces the work area.
 #include "selection/WorkAreaMenu.h"
 
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 #include "selection/MirrorView.h"
 #include "selection/WindowForm.h"
 #include "selection/WorkAreaCommands.h"

@@ -3,7 +3,7 @@
 // the result goes to the document's work area together.
 #include "selection/WorkAreaMenu.h"
 
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 #include "foundation/ErrorLog.h"
 #include "imaging/SarvikBitmap.h"
 #include "imaging/WorkArea.h"

@@ -4,7 +4,7 @@
 #include "selection/WorkAreaMenu.h"
 
 #include "colour/ChoiceColor.h"
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 #include "foundation/Configuration.h"
 #include "selection/WindowForm.h"
 #include "selection/WorkAreaCommands.h"

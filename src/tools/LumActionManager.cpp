@@ -226,6 +226,8 @@ void TLumActionManager::RebindShortcuts()
         action->setShortcut(first ? KeySequenceOf(value) : QKeySequence());
     }
     rebinding_ = false;
+    if (OnShortcutsChanged)
+        OnShortcutsChanged();
 }
 
 // ---- files -------------------------------------------------------------------

@@ -105,8 +105,10 @@ public:
     QString ShortcutHint(const QString& category, const QString& caption) const;
 
     void ActionExecute(TLumAction* action);
-    // Gives the shortcut of each combination to its first action only.
+    // Gives the shortcut of each combination to its first action only, then
+    // tells OnShortcutsChanged.
     void RebindShortcuts();
+    std::function<void()> OnShortcutsChanged;
 
     const std::vector<TLumAction*>& Actions() const { return ActionList; }
 

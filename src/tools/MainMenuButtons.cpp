@@ -4,7 +4,7 @@
 // and writes them back.
 #include "tools/MainMenu.h"
 
-#include "pens/PenManager.h"
+#include "tools/ToolFamilyHooks.h"
 #include "viewer/MainImage.h"
 
 #include <QMenu>
@@ -34,7 +34,7 @@ TToolButtonStates TMainMenuForm::readStates() const
     s.FEnlargeCanvasItem = mainItemEnabled(EnlargeCanvasItem);
     s.WorkArea1 = mainItemEnabled(WorkAreaItem);
     s.Motive1 = mainItemEnabled(MotiveItem);
-    s.PenKindButtons = !PenManagerForm || PenManagerForm->KindButtonsEnabled();
+    s.PenKindButtons = !PenWindowControls || PenWindowControls->KindButtonsEnabled();
     return s;
 }
 
@@ -49,8 +49,8 @@ void TMainMenuForm::writeStates(const TToolButtonStates& s)
     setMainItemEnabled(EnlargeCanvasItem, s.FEnlargeCanvasItem);
     setMainItemEnabled(WorkAreaItem, s.WorkArea1);
     setMainItemEnabled(MotiveItem, s.Motive1);
-    if (PenManagerForm)
-        PenManagerForm->SetKindButtonsEnabled(s.PenKindButtons);
+    if (PenWindowControls)
+        PenWindowControls->SetKindButtonsEnabled(s.PenKindButtons);
     disableMissingCommands();
     UpdateShortcutStates();
 }

@@ -1,9 +1,8 @@
 #include "tools/MainMenu.h"
 
 #include "foundation/EditorHelpers.h"
-#include "palette/PaletteForm.h"
-#include "pens/PenManager.h"
 #include "tools/LumActionManager.h"
+#include "tools/ToolFamilyHooks.h"
 #include "viewer/MainImage.h"
 
 #include <QCheckBox>
@@ -104,8 +103,9 @@ bool TMainMenuForm::closeTool(int id, bool forced)
         break;
     }
     freeTool(id);
-    if (id == tiDraw && PenManagerForm && PenManagerForm->rzcbPressure)
-        PenManagerForm->rzcbPressure->setEnabled(true);
+    QCheckBox* pressure = PenWindowControls ? PenWindowControls->PressureSwitch() : nullptr;
+    if (id == tiDraw && pressure)
+        pressure->setEnabled(true);
     return true;
 }
 
@@ -232,14 +232,14 @@ void TMainMenuForm::ChoiceColorChanged(int index)
     TToolForm* tool = ToolFormOf(ActiveToolId);
     switch (ActiveToolId) {
     case tiNone:
-        if (PenManagerForm)
-            PenManagerForm->ChoiceColorChanged(index);
+        if (PenWindowControls)
+            PenWindowControls->ChoiceColorChanged(index);
         break;
     case tiDraw:
         if (tool)
             tool->ChoiceColorChanged(index);
-        if (PenManagerForm)
-            PenManagerForm->ChoiceColorChanged(index);
+        if (PenWindowControls)
+            PenWindowControls->ChoiceColorChanged(index);
         break;
     case tiColorChange:
     case tiFill:
@@ -257,10 +257,10 @@ void TMainMenuForm::ChoiceColorChanged(int index)
     default:
         break;
     }
-    if (PenManagerForm)
-        PenManagerForm->SetPenColor(index);
-    if (PaletteForm)
-        PaletteForm->ChoiceColorChanged(index);
+    if (PenWindowControls)
+        PenWindowControls->SetPenColor(index);
+    if (PaletteWindowChoice)
+        PaletteWindowChoice->ChoiceColorChanged(index);
 }
 
 void TMainMenuForm::PaletteColorChanged(int index)

@@ -3,8 +3,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/MessageCode.h"
 #include "foundation/ScreencamMovie.h"
-#include "pens/PenManager.h"
-#include "selection/WorkAreaCommands.h"
+#include "tools/ToolFamilyHooks.h"
 #include "tools/ToolPlaceholder.h"
 
 #include <QCheckBox>
@@ -218,15 +217,13 @@ void TMainMenuForm::finishOpen(int id, TToolForm* tool)
         bindCanvasPopup(popup);
         setToolPopupCaptions(id, popup);
     }
-    if (id == tiDraw && PenManagerForm && PenManagerForm->rzcbPressure) {
-        PenManagerForm->rzcbPressure->setChecked(false);
-        PenManagerForm->rzcbPressure->setEnabled(false);
+    QCheckBox* pressure = PenWindowControls ? PenWindowControls->PressureSwitch() : nullptr;
+    if (id == tiDraw && pressure) {
+        pressure->setChecked(false);
+        pressure->setEnabled(false);
     }
-    if (id == ti3DMapping && PenManagerForm) {
-        PenManagerForm->PenKind = TPenManagerForm::pkNormal;
-        PenManagerForm->Expanded = 0;
-        PenManagerForm->InitType(nullptr);
-    }
+    if (id == ti3DMapping && PenWindowControls)
+        PenWindowControls->ResetToNormalPen();
 }
 
 void TMainMenuForm::setToolPopupCaptions(int id, QMenu* menu)
@@ -371,10 +368,12 @@ void TMainMenuForm::subModeClick(int id, const QString& path, int tag)
         // Without the selection tool's window the work area changes all the same.
         if (TToolForm* tool = ToolFormOf(tiWindow))
             tool->SubMode(path, tag);
-        else if (path == QLatin1String("subfull"))
-            WorkAreaFull();
-        else
-            WorkAreaOff();
+        else if (path == QLatin1String("subfull")) {
+            if (WorkAreaCommands.Full)
+                WorkAreaCommands.Full();
+        } else if (WorkAreaCommands.Off) {
+            WorkAreaCommands.Off();
+        }
         ToolOpenedFlags[tfWindow] = 0;
         UpdateToolButtons();
         return;

@@ -9,7 +9,7 @@
 #include "foundation/MessageCode.h"
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
-#include "selection/WorkAreaCommands.h"
+#include "tools/ToolFamilyHooks.h"
 #include "viewer/CaptureData.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
@@ -274,7 +274,8 @@ void TMainMenuForm::PopupMenu1Popup()
 
 void TMainMenuForm::InvertWorkArea()
 {
-    WorkAreaInvert();
+    if (WorkAreaCommands.Invert)
+        WorkAreaCommands.Invert();
     if (TMainImageForm* canvas = popupCanvas())
         canvas->iMainImage->Invalidate();
     UpdateToolButtons();

@@ -5,10 +5,9 @@
 #include "tools/MainMenu.h"
 
 #include "imaging/Undo.h"
-#include "pens/PenManager.h"
-#include "selection/WorkAreaCommands.h"
 #include "tools/LumActionManager.h"
 #include "tools/ShortcutAvailability.h"
+#include "tools/ToolFamilyHooks.h"
 #include "tools/ToolPlaceholder.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
@@ -69,11 +68,11 @@ QString zoomCommand(const QString& category, const QString& caption)
 
 void stepPenSize(int step)
 {
-    if (!PenManagerForm)
+    if (!PenWindowControls)
         return;
-    const int size = PenManagerForm->GetPenSize();
+    const int size = PenWindowControls->GetPenSize();
     if ((step < 0 && size > 0) || (step > 0 && size < std::numeric_limits<int>::max()))
-        PenManagerForm->SetPenSize(size + step);
+        PenWindowControls->SetPenSize(size + step);
 }
 
 } // namespace
@@ -208,7 +207,8 @@ bool TMainMenuForm::ExecuteWorkAreaShortcut(const QString& caption)
             CloseActiveTool(true);
             return true;
         }
-        WorkAreaFull();
+        if (WorkAreaCommands.Full)
+            WorkAreaCommands.Full();
         // An open repeat tool starts again on the whole design.
         if (ActiveToolId == tiAutoRepeat || ActiveToolId == tiManualRepeat)
             if (TToolForm* tool = ToolFormOf(ActiveToolId); tool && tool->Form() && tool->Form()->isVisible()) {
@@ -216,15 +216,19 @@ bool TMainMenuForm::ExecuteWorkAreaShortcut(const QString& caption)
                 if (MainImageForm && MainImageForm->iMainImage)
                     MainImageForm->iMainImage->Invalidate();
             }
+        UpdateToolButtons();
         return true;
     }
     if (caption == QLatin1String("Release")) {
         ToolOpenedFlags.fill(0);
-        WorkAreaOff();
+        if (WorkAreaCommands.Off)
+            WorkAreaCommands.Off();
+        UpdateToolButtons();
         return true;
     }
     if (caption == QLatin1String("Invert")) {
-        WorkAreaInvert();
+        if (WorkAreaCommands.Invert)
+            WorkAreaCommands.Invert();
         UpdateToolButtons();
         return true;
     }
@@ -266,8 +270,8 @@ TShortcutContext TMainMenuForm::shortcutContext() const
         c.CanZoomIn = !(view->GetZoomIn() >= 16 && view->GetZoomOut() == 1);
         c.CanZoomOut = !(view->GetZoomIn() == 1 && view->GetZoomOut() >= 16);
     }
-    c.PenWindow = PenManagerForm != nullptr;
-    c.PenSize = PenManagerForm ? PenManagerForm->GetPenSize() : 0;
+    c.PenWindow = PenWindowControls != nullptr;
+    c.PenSize = PenWindowControls ? PenWindowControls->GetPenSize() : 0;
     c.ActiveToolTakesCommands = commandForm(ActiveToolId) != nullptr;
     c.ToolButtonEnabled = [this](const QString& name) {
         const int id = toolOf(std::begin(NamedTools), std::end(NamedTools), name);

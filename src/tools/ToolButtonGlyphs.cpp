@@ -1,15 +1,12 @@
 #include "tools/ToolButtonGlyphs.h"
 
+#include "foundation/DrawnGlyph.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 #include <QPolygonF>
 
 namespace {
-
-// Drawn at twice the size, so that the pictures stay sharp on fine screens.
-constexpr int PaletteGlyphSide = 16;
-constexpr qreal PaletteGlyphScale = 2.0;
 
 const QColor Ink(40, 40, 40);
 const QColor Red(200, 40, 40);
@@ -19,10 +16,7 @@ const QColor Yellow(230, 190, 30);
 
 QPen inkPen(qreal width = 1.0, const QColor& colour = Ink)
 {
-    QPen pen(colour, width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
+    return GlyphPen(width, colour);
 }
 
 void squares(QPainter& p, const QRectF& area, int columns, int rows, const QColor& a, const QColor& b)
@@ -325,13 +319,5 @@ void drawPalette(QPainter& p, TToolTag tag)
 
 QIcon ToolButtonGlyph(TToolTag tag)
 {
-    QPixmap pixmap(QSize(PaletteGlyphSide, PaletteGlyphSide) * PaletteGlyphScale);
-    pixmap.setDevicePixelRatio(PaletteGlyphScale);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        drawPalette(p, tag);
-    }
-    return QIcon(pixmap);
+    return DrawnGlyph([tag](QPainter& p) { drawPalette(p, tag); });
 }

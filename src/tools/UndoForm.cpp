@@ -57,7 +57,7 @@ public:
 TUndoForm::TUndoForm(QWidget* owner) : QWidget(owner)
 {
     setObjectName(QStringLiteral("UndoForm"));
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Tool | Qt::WindowCloseButtonHint);
     Strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Undo"));
     buildControls();
     ApplyProgramFont(this);

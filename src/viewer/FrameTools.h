@@ -56,6 +56,11 @@ struct TFrameTools {
     std::function<void(TMainForm& frame)> PrinterSetup;
     std::function<void(TMainForm& frame)> Scanning;
     std::function<void(TMainForm& frame)> ScannerSetup;
+    // View > LumWork: makes the order-sheet editor or brings it back (the
+    // item is disabled in a build without it). The close question asks the
+    // editor to save a modified sheet; false keeps the frame open.
+    std::function<void(TMainForm& frame)> LumWork;
+    std::function<bool(TMainForm& frame)> LumWorkCloseQuery;
     // Shows the environment preferences modally over the frame.
     std::function<void(QWidget* parent)> EnvironmentForm;
     // Edit > HotKey: the shortcut editor, run modally; none hides the item.

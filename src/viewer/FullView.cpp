@@ -79,7 +79,7 @@ private:
 
 } // namespace
 
-TFullViewForm::TFullViewForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint)
+TFullViewForm::TFullViewForm(QWidget* owner) : QWidget(owner, Qt::Tool)
 {
     setObjectName(QStringLiteral("FullViewForm"));
     buildControls();

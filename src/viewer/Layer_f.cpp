@@ -142,7 +142,7 @@ int TLayerForm::FitHeightFor(int rows)
 
 // ---- construction ---------------------------------------------------------------------------
 
-TLayerForm::TLayerForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint)
+TLayerForm::TLayerForm(QWidget* owner) : QWidget(owner, Qt::Tool)
 {
     setObjectName(QStringLiteral("LayerForm"));
     buildControls();

@@ -44,7 +44,7 @@ template <class T> T* libraryNamed(T* object, const char* name)
 
 } // namespace
 
-TLibraryForm::TLibraryForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint)
+TLibraryForm::TLibraryForm(QWidget* owner) : QWidget(owner, Qt::Tool)
 {
     setObjectName(QStringLiteral("LibraryForm"));
     StringTable.LoadStrings(BinFolder, LanguageName, QStringLiteral("Library"));

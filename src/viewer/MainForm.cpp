@@ -1,10 +1,11 @@
 #include "viewer/MainForm.h"
+#include "viewer/ToolWindowPlaces.h"
 
 #include "viewer/MainFormDetail.h"
 #include "viewer/CaptureData.h"
 
 #include "colour/ColorBooks.h"
-#include "colour/controls/UserColor_F.h"
+#include "colour_controls/UserColor_F.h"
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/ExceptionReport.h"
@@ -149,6 +150,7 @@ void TMainForm::FormCreate()
             FailStartup(ErrNoMemory, __LINE__);
         }
 
+        ToolPlaces = new TToolWindowPlaces(*this, UserDezudezFile(QStringLiteral("Windows.ini")));
         CreateToolWindows();
 
         StatusProgress = new TStatusProgress(StatusBar, ProgressPanel);
@@ -295,6 +297,8 @@ void TMainForm::FormDestroy()
     destroyed_ = true;
     if (startupFailed_)
         return;  // the failure path released everything already
+    if (ToolPlaces)
+        ToolPlaces->Save();
     CaptureList.clear();
     delete FileHistory;
     FileHistory = nullptr;
@@ -374,6 +378,12 @@ bool TMainForm::AskToSaveDocuments()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    // A modified order sheet is asked about first; a save that did not
+    // happen keeps the frame open.
+    if (FrameTools.LumWorkCloseQuery && !FrameTools.LumWorkCloseQuery(*this)) {
+        event->ignore();
+        return;
+    }
     // Every design is asked about first, so a Cancel closes none; one that
     // still stays open keeps the frame open with it.
     if (AskToSaveDocuments())

@@ -15,6 +15,7 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QKeySequence>
 #include <QMdiArea>
 #include <QPointer>
 #include <QRect>
@@ -25,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+class TToolWindowPlaces;
 class IFrameShortcuts;
 class QAction;
 class QDate;
@@ -126,6 +128,10 @@ public:
     void ArrangeIcons();
     // The frame commands of the shortcut set; false for a command it does not run.
     bool ExecuteShortcut(const QString& category, const QString& caption);
+    // The key the shortcut set gives a command (category, caption), empty
+    // for none; the menus show it beside the items that run the command.
+    std::function<QKeySequence(const QString& category, const QString& caption)> ShortcutKeyOf;
+    void ShowMenuShortcuts();
 
     // ---- edit and view commands ----
     // One history step back / forward on the active design, after closing
@@ -182,6 +188,7 @@ public:
     void VPenandFullviewItemClick();
     // Hides the canvas tab bar, or shows it rebuilt from the open designs.
     void VCanvasTabItemClick();
+    void VLumWorkClick();
     // A change of the screens: the colour combo windows are arranged anew.
     void WMDisplayChange();
     // The mouse wheel over a document window: the active tool of the
@@ -291,7 +298,7 @@ public:
     QAction* VStatusBarItem = nullptr;
     QAction* VCanvasTabItem = nullptr;
     QAction* VPenandFullviewItem = nullptr;
-    QAction* VLumWork = nullptr;  // the order-sheet editor is not in this version
+    QAction* VLumWork = nullptr;
     // View > Library opens the item library. View > Motive > Load shows the
     // motif library while it is checked; meanwhile the mouse wheel leaves
     // the canvas where it is.
@@ -344,6 +351,8 @@ public:
         QPointer<QWidget> Palette;
         QPointer<QWidget> Layer;
     } ToolWindows;
+    // Keeps the tool windows on screen and their places per user.
+    TToolWindowPlaces* ToolPlaces = nullptr;
     std::unique_ptr<IFrameShortcuts> ActionManager;
 
     // Runs a modal dialog of the frame and returns its result; tests answer

@@ -226,6 +226,12 @@ void TMainForm::VPenandFullviewItemClick()
     UpdateViewItems();
 }
 
+void TMainForm::VLumWorkClick()
+{
+    if (FrameTools.LumWork)
+        FrameTools.LumWork(*this);
+}
+
 void TMainForm::VCanvasTabItemClick()
 {
     if (!VCanvasTabItem->isChecked()) {

@@ -311,7 +311,8 @@ void TMainForm::BuildMenus()
     VCanvasTabItem->setChecked(true);
     connect(VCanvasTabItem, &QAction::triggered, this, &TMainForm::VCanvasTabItemClick);
     VLumWork = item(ViewItem, "VLumWork", "LumWork");
-    VLumWork->setEnabled(false);
+    VLumWork->setEnabled(bool(FrameTools.LumWork));
+    connect(VLumWork, &QAction::triggered, this, &TMainForm::VLumWorkClick);
     connect(VCanvasTabItem, &QAction::toggled, this, [this](bool on) { rztabctrlCanvas->setVisible(on); });
     VN3DItem = item(ViewItem, "VN3DItem", "N3D Manager");
     VN3DItem->setCheckable(true);
@@ -466,6 +467,40 @@ void TMainForm::SetMenuCaptions()
             continue;
         for (QAction* action : findChildren<QAction*>(QLatin1String(caption.name)))
             action->setText(text);
+    }
+}
+
+namespace {
+
+// The menu items that run a command of the shortcut set.
+struct TMenuShortcut {
+    const char* category;
+    const char* caption;
+    const char* item;
+};
+
+constexpr TMenuShortcut MenuShortcuts[] = {
+    { "Main", "New256", "FNewCanvas256Item" }, { "Main", "NewFull", "FNewCanvasFullItem" },
+    { "Main", "Save", "FSaveItem" }, { "Main", "Open", "FManagerItem" }, { "Main", "Print", "FPrintingItem" },
+    { "Main", "EnlargeCanvas", "FEnlargeCanvasItem" }, { "Main", "Cut", "ECutItem" }, { "Main", "Copy", "ECopyItem" },
+    { "Main", "Paste", "EPasteItem" }, { "Normal", "Undo", "EUndoItem" }, { "Normal", "Redo", "ERedoItem" },
+    { "System", "CtrlF4Close", "FCloseItem" }, { "System", "AltF4Exit", "FExitItem" },
+};
+
+} // namespace
+
+// The menu shows the key; only the shortcut set's own action takes it from
+// the frame, the item's copy acts only inside its open menu.
+void TMainForm::ShowMenuShortcuts()
+{
+    for (const TMenuShortcut& entry : MenuShortcuts) {
+        const QKeySequence key = ShortcutKeyOf
+            ? ShortcutKeyOf(QLatin1String(entry.category), QLatin1String(entry.caption))
+            : QKeySequence();
+        for (QAction* action : findChildren<QAction*>(QLatin1String(entry.item))) {
+            action->setShortcutContext(Qt::WidgetShortcut);
+            action->setShortcut(key);
+        }
     }
 }
 

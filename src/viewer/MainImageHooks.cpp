@@ -1,7 +1,7 @@
 #include "viewer/MainImageHooks.h"
 
-#include "colour/controls/DIB256Palette.h"
-#include "colour/controls/PaletteWindow.h"
+#include "colour_controls/DIB256Palette.h"
+#include "colour_controls/PaletteWindow.h"
 #include "viewer/MainImage.h"
 
 #include <algorithm>

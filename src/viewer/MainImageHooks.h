@@ -76,7 +76,7 @@ public:
 
 // The palette window (TPaletteForm). What its palette control does is done
 // on the control of the palette window below the viewer (PaletteWindow of
-// colour/controls) when no hook is set.
+// colour_controls) when no hook is set.
 class TPaletteWindowHook {
 public:
     virtual ~TPaletteWindowHook() = default;

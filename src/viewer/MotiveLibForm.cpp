@@ -68,7 +68,7 @@ QToolButton* motiveButton(QWidget* parent, const char* name, const QString& capt
 
 } // namespace
 
-TMotiveLibForm::TMotiveLibForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint)
+TMotiveLibForm::TMotiveLibForm(QWidget* owner) : QWidget(owner, Qt::Tool)
 {
     setObjectName(QStringLiteral("MotiveLibForm"));
     StringTable.LoadStrings(BinFolder, LanguageName, QStringLiteral("MotiveLib"));

@@ -1,25 +1,19 @@
 #include "viewer/ViewButtonGlyphs.h"
 
+#include "foundation/DrawnGlyph.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 #include <QPolygonF>
 
 namespace {
-
-// Drawn at twice the size, so that the pictures stay sharp on fine screens.
-constexpr int ViewGlyphSide = 16;
-constexpr qreal ViewGlyphScale = 2.0;
 
 const QColor ViewInk(40, 40, 40);
 const QColor ViewBlue(40, 80, 200);
 
 QPen viewPen(qreal width = 1.0, const QColor& colour = ViewInk)
 {
-    QPen pen(colour, width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
+    return GlyphPen(width, colour);
 }
 
 void viewGrid(QPainter& p)
@@ -171,13 +165,5 @@ void drawView(QPainter& p, TViewButtonGlyph glyph)
 
 QIcon ViewButtonGlyph(TViewButtonGlyph glyph)
 {
-    QPixmap pixmap(QSize(ViewGlyphSide, ViewGlyphSide) * ViewGlyphScale);
-    pixmap.setDevicePixelRatio(ViewGlyphScale);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        drawView(p, glyph);
-    }
-    return QIcon(pixmap);
+    return DrawnGlyph([glyph](QPainter& p) { drawView(p, glyph); });
 }

@@ -72,7 +72,7 @@ QIcon shapePicture(const TWorkAreaEntry& entry)
 
 } // namespace
 
-TWindowLibForm::TWindowLibForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint)
+TWindowLibForm::TWindowLibForm(QWidget* owner) : QWidget(owner, Qt::Tool)
 {
     setObjectName(QStringLiteral("WindowLibForm"));
     StringTable.LoadStrings(BinFolder, LanguageName, QStringLiteral("WindowLib"));

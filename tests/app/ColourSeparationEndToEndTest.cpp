@@ -10,8 +10,8 @@
 
 #include "colour/ColorConversions.h"
 #include "colour/Palette.h"
-#include "colour/controls/ColorSelector.h"
-#include "colour/controls/CommonPrint_F.h"
+#include "colour_controls/ColorSelector.h"
+#include "colour_controls/CommonPrint_F.h"
 #include "foundation/Configuration.h"
 #include "imaging/Undo.h"
 #include "palette/APMenu_F.h"

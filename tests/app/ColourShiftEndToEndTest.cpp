@@ -7,7 +7,7 @@
 #include "FrameInput.h"
 
 #include "colour/Palette.h"
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 #include "palette/ColorChange_F.h"
 #include "palette/PaletteForm.h"
 #include "tools/MainMenu.h"

@@ -8,7 +8,7 @@
 #include "filemanager/FileManagerDriver.h"
 
 #include "colour/Palette.h"
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 #include "combo/ComboMenu.h"
 #include "combo/NewColorWayForm.h"
 #include "tools/MainMenu.h"

@@ -6,7 +6,7 @@
 
 #include "FreshAccount.h"
 
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/DIB256Palette.h"
 #include "foundation/Tnumedit.h"
 #include "palette/PaletteForm.h"
 #include "viewer/MainImage.h"
@@ -93,19 +93,24 @@ protected:
         QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, at(to));
     }
 
+    // A file dialog run with the path typed into its name box and accepted;
+    // any other dialog is cancelled.
+    static int typeIntoFileDialog(QDialog& dialog, const QString& path)
+    {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        if (!files)
+            return int(QDialog::Rejected);
+        QTimer::singleShot(0, files, [files, path] {
+            files->findChild<QLineEdit*>("fileNameEdit")->setText(path);
+            static_cast<QDialog*>(files)->accept();
+        });
+        return dialog.exec();
+    }
+
     // File > Save (or the item given) with the path typed into the Save dialog.
     void saveAs(const QString& path, QAction* item = nullptr)
     {
-        MainForm->ExecModal = [path](QDialog& dialog) {
-            auto* files = qobject_cast<QFileDialog*>(&dialog);
-            if (!files)
-                return int(QDialog::Rejected);
-            QTimer::singleShot(0, files, [files, path] {
-                files->findChild<QLineEdit*>("fileNameEdit")->setText(path);
-                static_cast<QDialog*>(files)->accept();
-            });
-            return dialog.exec();
-        };
+        MainForm->ExecModal = [path](QDialog& dialog) { return typeIntoFileDialog(dialog, path); };
         (item ? item : MainForm->FSaveItem)->trigger();
         answerDialogs(*MainForm);
     }

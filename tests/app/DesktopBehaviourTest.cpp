@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
@@ -92,6 +94,62 @@ TEST_F(DesktopBehaviourTest, ToolWindowsAreToolWindowsOfTheFrame)
         ASSERT_NE(window->windowHandle(), nullptr) << name;
         EXPECT_EQ(window->windowHandle()->transientParent(), frame->windowHandle()) << name;
     }
+}
+
+// Where a tool window may stand: inside the screen's available area, off
+// the frame's menu bar.
+::testing::AssertionResult standsClear(const TMainForm& frame, const QWidget& window)
+{
+    const QRect place = window.frameGeometry();
+    const QRect bar(frame.menuBar()->mapToGlobal(QPoint(0, 0)), frame.menuBar()->size());
+    if (!window.screen()->availableGeometry().contains(place) || bar.intersects(place))
+        return ::testing::AssertionFailure() << window.objectName().toStdString() << " at (" << place.x() << ", "
+                                             << place.y() << ", " << place.width() << " x " << place.height() << ")";
+    return ::testing::AssertionSuccess();
+}
+
+// The tool windows a user opens stand clear of the menu bar and the screen's
+// edges, do not stay above the program's dialogs, and come back where the
+// user left them after a restart; a place kept from a larger screen comes
+// back inside this one.
+TEST_F(DesktopBehaviourTest, ToolWindowsStandClearAndKeepTheirPlaces)
+{
+    newDesign(*frame, 8);
+    ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "ViewItem"), frameItem(*frame, "VLayerItem")));
+    QWidget* layer = frame->ToolWindows.Layer;
+    ASSERT_TRUE(layer && layer->isVisible());
+    for (QWidget* window : { frame->ToolWindows.MainMenu.data(), frame->ToolWindows.FullView.data(),
+             frame->ToolWindows.PenManager.data(), frame->ToolWindows.Palette.data(), layer }) {
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(standsClear(*frame, *window));
+        EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << window->objectName().toStdString();
+    }
+
+    // The user drags the layer window to the screen's lower left.
+    const QRect area = layer->screen()->availableGeometry();
+    const QPoint left(area.left() + 30, area.bottom() - layer->frameGeometry().height() - 20);
+    layer->move(left);
+    QCoreApplication::processEvents();
+    closeFrame(frame);
+    delete MainForm;  // none when the close let the frame go
+    FrameTools = TFrameTools {};
+
+    frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    newDesign(*frame, 8);
+    ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "ViewItem"), frameItem(*frame, "VLayerItem")));
+    layer = frame->ToolWindows.Layer;
+    ASSERT_TRUE(layer && layer->isVisible());
+    EXPECT_EQ(layer->frameGeometry().topLeft(), left);
+
+    // Hidden and shown again from a place past the screen's corner.
+    ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "ViewItem"), frameItem(*frame, "VLayerItem")));
+    ASSERT_FALSE(layer->isVisible());
+    layer->move(area.bottomRight() + QPoint(200, 200));
+    ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "ViewItem"), frameItem(*frame, "VLayerItem")));
+    ASSERT_TRUE(layer->isVisible());
+    EXPECT_TRUE(standsClear(*frame, *layer));
 }
 
 TEST_F(DesktopBehaviourTest, ToolWindowsComeOnScreenAfterTheFrame)

@@ -4,12 +4,12 @@
 // those of the same canvas pen strokes and fill made directly.
 #include "FreshAccount.h"
 
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/DIB256Palette.h"
+#include "draw/Draw_F.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "palette/PaletteForm.h"
 #include "pens/DrawPolygonFill.h"
-#include "pens/Draw_F.h"
 #include "pens/PenManager.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"

@@ -9,9 +9,9 @@
 
 #include "colour/Palette.h"
 #include "files/LibraryData.h"
+#include "fill/Fill_F.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
-#include "pens/Fill_F.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "viewer/CaptureData.h"

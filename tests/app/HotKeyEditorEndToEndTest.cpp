@@ -109,6 +109,32 @@ TEST_F(HotKeyEditorEndToEnd, AKeyGivenWithoutSaveStaysInForceWhenTheEditorOpensA
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// The menus show the key the set in force gives each item's command, and
+// follow a key given in the editor.
+TEST_F(HotKeyEditorEndToEnd, MenusShowTheKeysOfTheSetInForce)
+{
+    startFrame();
+    newSmallDesign(8);
+    ASSERT_NE(MainImageForm, nullptr);
+    const struct {
+        const char* item;
+        const char* category;
+        const char* caption;
+    } items[] = { { "FSaveItem", "Main", "Save" }, { "ECopyItem", "Main", "Copy" }, { "EPasteItem", "Main", "Paste" },
+        { "EUndoItem", "Normal", "Undo" }, { "ERedoItem", "Normal", "Redo" } };
+    for (const auto& entry : items) {
+        const QKeySequence key = LumActionManager->FindAction(entry.category, entry.caption, false)->shortcut();
+        EXPECT_FALSE(key.isEmpty()) << entry.caption;
+        EXPECT_EQ(frameItem(*MainForm, entry.item)->shortcut(), key) << entry.item;
+    }
+
+    runEditor([&](THotKeyForm& form) {
+        clickEditorTab(form.rztabctrlTopMenu, 1);
+        giveEditorKey(form, 3, Qt::Key_Q, Qt::ShiftModifier | Qt::ControlModifier);
+    });
+    EXPECT_EQ(frameItem(*MainForm, "EUndoItem")->shortcut(), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Q));
+}
+
 TEST_F(HotKeyEditorEndToEnd, TheProgramsSetCannotBeSavedOverFromTheEditor)
 {
     startFrame();

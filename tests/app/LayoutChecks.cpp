@@ -7,6 +7,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -103,10 +104,29 @@ void captionFaults(QWidget* w, const QString& path, const QString& key, QStringL
     }
 }
 
+// The program's texts spell "color" as its language file does.
+void spellingFaults(const QWidget* w, const QString& path, const QString& key, QStringList& faults)
+{
+    QString caption;
+    if (auto* button = qobject_cast<const QAbstractButton*>(w))
+        caption = button->text();
+    else if (auto* label = qobject_cast<const QLabel*>(w))
+        caption = label->text();
+    else if (auto* group = qobject_cast<const QGroupBox*>(w))
+        caption = group->title();
+    for (const QString& text : { caption, w->toolTip() })
+        if (text.contains(QLatin1String("colour"), Qt::CaseInsensitive))
+            faults << QStringLiteral("%1: spelling: %2 (%3)").arg(key, path, text);
+}
+
 void placeFaults(QWidget* window, const QString& key, const QWidget* frame, QStringList& faults)
 {
     if (window->windowType() != Qt::Tool)
         return;
+    // Above its frame through the window manager; a stay-on-top window would
+    // also cover the program's modal dialogs and message boxes.
+    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) && !qobject_cast<const QDialog*>(window))
+        faults << QStringLiteral("%1: stays above dialogs").arg(key);
     const QScreen* screen = window->screen();
     const QRect place = window->frameGeometry();
     if (screen && !screen->availableGeometry().contains(place))
@@ -148,6 +168,7 @@ QStringList LayoutFaults(QWidget* window, const QString& windowKey, const QWidge
                 faults << QStringLiteral("%1: blank button: %2").arg(windowKey, path);
         }
         captionFaults(w, path, windowKey, faults);
+        spellingFaults(w, path, windowKey, faults);
     }
     // Siblings: visible controls of one parent that share pixels.
     QList<QWidget*> parents { window };

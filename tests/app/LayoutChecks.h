@@ -3,7 +3,8 @@
 // button, check box, radio button, group box or column header is cut short
 // by its width; no two visible sibling controls overlap; a top-level window
 // has a title of its own; a tool window lies inside the screen's available
-// area and off the frame's menu bar.
+// area and off the frame's menu bar, and does not stay on top of everything;
+// captions and tool tips spell "color" as the language file does.
 #pragma once
 
 #include <QString>

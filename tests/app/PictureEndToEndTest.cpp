@@ -8,7 +8,7 @@
 #include "filemanager/FileManagerDriver.h"
 
 #include "colour/Palette.h"
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/DIB256Palette.h"
 #include "files/Backup.h"
 #include "files/FileType.h"
 #include "imaging/UnionBitmap.h"

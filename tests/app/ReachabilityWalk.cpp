@@ -3,7 +3,7 @@
 #include "LayoutChecks.h"
 
 #include "colour/Palette.h"
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/DIB256Palette.h"
 #include "foundation/StatusBar.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"

@@ -7,17 +7,18 @@
 #include "DesignFrame.h"
 #include "ReachabilityWalk.h"
 
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 #include "foundation/Dialog_F.h"
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
 #include "palette/ColorChange_F.h"
-#include "pens/Draw_F.h"
+#include "draw/Draw_F.h"
 #include "pens/PenManager.h"
-#include "pens/Text_F.h"
+#include "text/Text_F.h"
 #include "effects/Stipple_F.h"
-#include "pens/SpreadFill.h"
+#include "spread/SpreadFill.h"
 #include "repeat/ImageAssemble.h"
+#include "selection/MoveCopyForm.h"
 #include "selection/WindowForm.h"
 #include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
@@ -107,17 +108,10 @@ const std::map<QString, QString>& knownGaps()
 // Layout faults still open, by the start of their line, with the reason.
 const std::map<QString, QString>& knownLayoutFaults()
 {
-    const QString toolWindows = QStringLiteral("tool windows stand at fixed places, not yet beside the document area");
-    const QString noPicture = QStringLiteral("no picture is drawn for this button yet");
     const QString penLayout = QStringLiteral("the pen window keeps its fixed pixel layout; not laid out again yet");
     const QString narrow = QStringLiteral("a fixed pixel layout narrower than the English caption; not widened yet");
     static const std::map<QString, QString> faults = [&] {
         std::map<QString, QString> list {
-            { "APTableForm: over the menu bar", toolWindows },
-            { "ColorLibraryForm: over the menu bar", toolWindows },
-            { "LayerForm: over the menu bar", toolWindows },
-            { "LibraryForm: over the menu bar", toolWindows },
-            { "PenAndNaviTabForm: over the menu bar", toolWindows },
             { "LayerForm: overlap: Panel/sbCopy and Panel/imgCopy",
                 QStringLiteral("the drop picture of a dragged layer shares the Copy button's place") },
             { "LayerForm: overlap: Panel/sbDelete and Panel/imgDelete",
@@ -132,10 +126,6 @@ const std::map<QString, QString>& knownLayoutFaults()
             { QStringLiteral("PenAndNaviTabForm: "),
                 QStringLiteral("RzPageControl/qt_tabwidget_stackedwidget/TabSheet1/PenManagerForm/") } };
         for (const auto& [window, in] : hosts) {
-            for (const char* button : { "MainPanel/sbNormal", "MainPanel/sbAirBrush", "MainPanel/sbCrayon",
-                     "MainPanel/sbWater", "MainPanel/sbScratch", "MainPanel/sbMask", "EtcPanel/ColorPanel/sbBlock",
-                     "EtcPanel/ColorPanel/sbDelete" })
-                list.emplace(window + QStringLiteral("blank button: ") + in + QLatin1String(button), noPicture);
             list.emplace(window + QStringLiteral("cut: ") + in + QStringLiteral("EtcPanel/ColorPanel/sbBefore"), narrow);
             for (const char* control : { "lbDiameter", "rzcbPressure", "rzsePenSize" })
                 list.emplace(window + QStringLiteral("overlap: ") + in + QStringLiteral("MainPanel/") + QLatin1String(control),
@@ -205,6 +195,7 @@ struct WalkTotals {
     std::set<QString> judged;
     std::set<QString> gapsWalked;  // known gaps, by name
     std::set<QString> gapsSilent;
+    std::set<QString> layoutFaultsSeen;  // known layout faults, by their entry
 
     std::set<QString> WalkTotals::*sets(const QString& kind) const
     {
@@ -220,6 +211,7 @@ struct WalkTotals {
             { "judged", &WalkTotals::judged },
             { "gap-walked", &WalkTotals::gapsWalked },
             { "gap-silent", &WalkTotals::gapsSilent },
+            { "layout-seen", &WalkTotals::layoutFaultsSeen },
         };
         return list;
     }
@@ -443,6 +435,12 @@ protected:
         else if (TMainImageForm* active = document(passDesign); active && MainImageForm != active && !toolKept)
             MainForm->ClientArea->setActiveSubWindow(subWindowOf(active));
         QCoreApplication::processEvents();
+        // The move/copy window lifts a work area the walk makes for it; the
+        // controls of other windows start without it, as they always have.
+        if (keepWindow == QLatin1String("MoveCopyForm"))
+            areaForMoveCopy = selectWholeByKey() || areaForMoveCopy;
+        else if (areaForMoveCopy)
+            areaForMoveCopy = !releaseByKey();
         if (!toolKept && MainImageForm && MainImageForm->Undo && MainImageForm->Undo->UndoCount() == 0)
             strokeOnCanvas();
     }
@@ -486,6 +484,33 @@ protected:
                 return mrNo;
             return mrOk;
         });
+    }
+
+    // A key on the active design as the frame takes it.
+    static void keyOnDesign(Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        if (QApplication::activeWindow() != MainForm) {
+            MainForm->activateWindow();
+            (void)QTest::qWaitForWindowActive(MainForm, 500);
+        }
+        QTest::keyClick(MainImageForm->iMainImage, key, modifiers);
+        QCoreApplication::processEvents();
+    }
+    static bool hasWorkArea() { return MainImageForm && MainImageForm->WorkArea && MainImageForm->WorkArea->Mask; }
+    // Ctrl+A where nothing is selected; true when it made the work area.
+    static bool selectWholeByKey()
+    {
+        if (!MainForm || !MainImageForm || !MainImageForm->WorkArea || hasWorkArea())
+            return false;
+        keyOnDesign(Qt::Key_A, Qt::ControlModifier);
+        return hasWorkArea();
+    }
+    // Ctrl+D; true when no work area is left.
+    static bool releaseByKey()
+    {
+        if (MainForm && hasWorkArea())
+            keyOnDesign(Qt::Key_D, Qt::ControlModifier);
+        return !hasWorkArea();
     }
 
     // Every key combination of the shortcut set in force. A key's command is
@@ -536,6 +561,7 @@ protected:
     int strokes = 0;
     int restarts = 0;
     int reopened = 0;
+    bool areaForMoveCopy = false;  // the walk selected the whole design for the move/copy tool
 
 private:
     TSaveDialogHandler previousSave_;
@@ -626,6 +652,18 @@ TEST_P(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
                      d->GuideX[0] = 10;
                      d->GuideXCount = 1;
                  }
+         } },
+        // The move/copy tool lifts the selection.
+        { "sbMoveCopy", [this] { areaForMoveCopy = selectWholeByKey() || areaForMoveCopy; } },
+        // A fixed angle closes the angle entry until a rotation type is picked again.
+        { "MoveCopyForm:rzpnRotateBand/RotatePanel/", [] {
+             if (MoveCopyForm && !MoveCopyForm->btnRotateRun->isEnabled())
+                 QTest::mouseClick(MoveCopyForm->rzmtbtRotate, Qt::LeftButton);
+         } },
+        // Copy > Normal is the type and function the window opens with.
+        { "MoveCopyPopupMenu/Copy1 > Normal", [] {
+             if (MoveCopyForm)
+                 QTest::mouseClick(MoveCopyForm->rzmtbtTBMirror, Qt::LeftButton);
          } },
         // The manual repeat takes the selection as its unit.
         { "sbManualRepeat", [] {
@@ -780,6 +818,8 @@ TEST_P(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
         const auto known = std::find_if(knownLayoutFaults().begin(), knownLayoutFaults().end(),
             [&fault](const auto& entry) { return fault.startsWith(entry.first); });
         EXPECT_TRUE(known != knownLayoutFaults().end()) << "[" << part.name << "] " << fault.toStdString();
+        if (known != knownLayoutFaults().end())
+            mine.layoutFaultsSeen.insert(known->first);
     }
     std::cout << "[walk] " << part.name << ": " << walker.Records().size() << " controls in " << clock.elapsed()
               << " ms (" << restarts << " frame restarts, " << reopened << " designs reopened):";
@@ -802,6 +842,9 @@ TEST_P(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
         else if (!totals->gapsSilent.count(control))
             ADD_FAILURE() << control.toStdString() << " works now: take it off the known-gap list";
     }
+    for (const auto& [fault, reason] : knownLayoutFaults())
+        if (!totals->layoutFaultsSeen.count(fault))
+            ADD_FAILURE() << fault.toStdString() << " is not seen any more: take it off the known layout faults";
     std::map<QString, QString> unreachedGaps = knownUnreached();
     for (const QStringList& list : { totals->reach.UnreachedMenus(), totals->reach.UnreachedWindows() })
         for (const QString& key : list) {

@@ -5,7 +5,7 @@
 // Window > Arrange Icons, the pen's colour selection.
 #include "DesignFrame.h"
 
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 #include "pens/PenManager.h"
 #include "tools/MainMenu.h"
 

@@ -5,7 +5,7 @@
 // design, its layer mask included, exactly as before Run).
 #include "FreshAccount.h"
 
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/DIB256Palette.h"
 #include "foundation/Dialog_F.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"

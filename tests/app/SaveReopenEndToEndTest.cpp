@@ -7,7 +7,7 @@
 #include "FreshAccount.h"
 
 #include "colour/Palette.h"
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/DIB256Palette.h"
 #include "foundation/Configuration.h"
 #include "foundation/Dialog_F.h"
 #include "foundation/StatusBar.h"

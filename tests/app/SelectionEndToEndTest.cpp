@@ -327,4 +327,27 @@ TEST_F(SelectionEndToEndTest, TheAreaToolsActWhileTheSelectionWindowIsOpen)
     EXPECT_EQ(canvas->RepeatRect, (TileRect { 40, 30, 70, 50 }));
 }
 
+// With no tool open, the whole-design and release keys bring and take away
+// the tools that work on a work area.
+TEST_F(SelectionEndToEndTest, TheAreaToolsFollowTheWholeAndReleaseKeys)
+{
+    start();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    const TToolTag areaTools[] = { TToolTag::sbMoveCopy, TToolTag::sbAutoRepeat, TToolTag::sbPatternRepeat };
+    for (TToolTag tag : areaTools)
+        ASSERT_FALSE(MainMenuForm->Button(tag)->isEnabled()) << MainMenuForm->Button(tag)->objectName().toStdString();
+    lumora::test::activateFrame(*frame);
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_TRUE(canvas->WorkArea->Mask);
+    for (TToolTag tag : areaTools)
+        EXPECT_TRUE(MainMenuForm->Button(tag)->isEnabled()) << MainMenuForm->Button(tag)->objectName().toStdString();
+    QTest::keyClick(view, Qt::Key_D, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_FALSE(canvas->WorkArea->Mask);
+    for (TToolTag tag : areaTools)
+        EXPECT_FALSE(MainMenuForm->Button(tag)->isEnabled()) << MainMenuForm->Button(tag)->objectName().toStdString();
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+}
+
 } // namespace

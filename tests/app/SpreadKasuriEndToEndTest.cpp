@@ -8,13 +8,13 @@
 #include "FreshAccount.h"
 
 #include "colour/Palette.h"
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/DIB256Palette.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "palette/PaletteForm.h"
-#include "pens/Kasuri_F.h"
 #include "pens/PenManager.h"
-#include "pens/SpreadFill.h"
+#include "spread/Kasuri_F.h"
+#include "spread/SpreadFill.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "viewer/MainImage.h"
@@ -172,6 +172,16 @@ TEST_F(SpreadKasuriEndToEndTest, KasuriPointsClickedOnTheCanvasAndApplied)
     ASSERT_EQ(pen.PenKind, TPenManagerForm::pkKasuri);
     ASSERT_NE(KasuriPenForm, nullptr);
     TKasuriForm& kasuri = *KasuriPenForm;
+    // The kasuri panel shows alone: no control of the pen window's other
+    // panels shows through it.
+    const QRect kasuriPlace(kasuri.mapToGlobal(QPoint(0, 0)), kasuri.size());
+    for (QWidget* control : pen.findChildren<QWidget*>()) {
+        if (!control->isVisible() || kasuri.isAncestorOf(control) || control == &kasuri || control->isWindow()
+            || !control->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty())
+            continue;
+        const QRect place(control->mapToGlobal(QPoint(0, 0)), control->size());
+        EXPECT_FALSE(place.intersects(kasuriPlace)) << control->objectName().toStdString() << " under the kasuri panel";
+    }
     for (TToolTag tag : {TToolTag::sbDraw, TToolTag::sbPatternRepeat, TToolTag::sbText})
         EXPECT_FALSE(MainMenuForm->Button(tag)->isEnabled()) << "tool buttons are disabled while the kasuri pen is open";
 

@@ -147,11 +147,11 @@ TEST_F(ViewMenuEndToEndTest, StatusBarAndCanvasTabItemsHideAndShowTheirBars)
     EXPECT_EQ(tabs->currentIndex(), 1);
     EXPECT_EQ(tabs->tabToolTip(1), MainImageForm->FileName);
 
-    // The order-sheet editor waits; the items without behaviour are not there.
+    // The order-sheet editor is there; the items without behaviour are not.
     QAction* lumWork = frameItem(*frame, "VLumWork");
     ASSERT_TRUE(openMenu(*frame, view));
     EXPECT_TRUE(lumWork->isVisible());
-    EXPECT_FALSE(lumWork->isEnabled());
+    EXPECT_TRUE(lumWork->isEnabled());
     for (QAction* item : view->actions())
         for (const char* hidden : { "Tools Rearrange", "Program Update" })
             EXPECT_FALSE(item->isVisible() && item->text().contains(QLatin1String(hidden))) << hidden;

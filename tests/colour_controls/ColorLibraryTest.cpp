@@ -6,8 +6,8 @@
 #include "colour/ColorBooks.h"
 #include "colour/ColorConversions.h"
 #include "colour/PrinterColor.h"
-#include "colour/controls/ColorLibrary_F.h"
-#include "colour/controls/VQShape.h"
+#include "colour_controls/ColorLibrary_F.h"
+#include "colour_controls/VQShape.h"
 #include "foundation/Tnumedit.h"
 #include "imaging/UnionBitmap.h"
 

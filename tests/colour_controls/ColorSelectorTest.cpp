@@ -1,4 +1,4 @@
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 #include "colour/Palette.h"
 
 #include "support/TestSupport.h"

@@ -4,10 +4,10 @@
 // palette the palette window's grid shows.
 #pragma once
 
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/DIB256Palette.h"
 #include "colour/Palette.h"
-#include "colour/controls/PaletteWindow.h"
-#include "colour/controls/CommonDialogs.h"
+#include "colour_controls/PaletteWindow.h"
+#include "colour_controls/CommonDialogs.h"
 #include "foundation/Configuration.h"
 #include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"

@@ -2,7 +2,7 @@
 // the grid's notifications in the order they fired.
 #pragma once
 
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/DIB256Palette.h"
 #include "colour/Palette.h"
 
 #include <QObject>

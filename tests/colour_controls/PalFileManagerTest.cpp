@@ -2,9 +2,9 @@
 // save as, rename and delete on real ".fcr" files of a scratch folder.
 #include "ColourControlsFixture.h"
 
-#include "colour/controls/PalFileManager.h"
-#include "colour/controls/StatusPanels.h"
-#include "colour/controls/FolderTree.h"
+#include "colour_controls/PalFileManager.h"
+#include "colour_controls/StatusPanels.h"
+#include "colour_controls/FolderTree.h"
 
 #include <QApplication>
 #include <QDirIterator>

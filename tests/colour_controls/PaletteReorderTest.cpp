@@ -1,5 +1,5 @@
 // Palette reordering by colour use on single images.
-#include "colour/controls/PaletteReorder.h"
+#include "colour_controls/PaletteReorder.h"
 
 #include "PaletteReorderTestSupport.h"
 #include "support/TestSupport.h"

@@ -2,7 +2,7 @@
 // in a bar, and what the bars and their percentage texts look like.
 #include "colour/ColorConversions.h"
 #include "colour_controls/PickerTestSupport.h"
-#include "colour/controls/VQCMY.h"
+#include "colour_controls/VQCMY.h"
 
 #include <gtest/gtest.h>
 #include <string>

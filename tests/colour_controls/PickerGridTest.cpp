@@ -2,7 +2,7 @@
 // cell count rules and what the cells look like.
 #include "colour/ColorConversions.h"
 #include "colour_controls/PickerTestSupport.h"
-#include "colour/controls/VQColorGrid.h"
+#include "colour_controls/VQColorGrid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The HLS picker: layout geometry, setters and their events, mouse mapping in
 // both layout families, and spot checks of the drawn disc, triangle and ring.
 #include "colour/ColorConversions.h"
-#include "colour/controls/VQHLS.h"
+#include "colour_controls/VQHLS.h"
 #include "colour_controls/PickerTestSupport.h"
 
 #include <cmath>

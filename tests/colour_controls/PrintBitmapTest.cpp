@@ -2,7 +2,7 @@
 // ghostscript: a picture larger than the page goes out on pages row by row
 // from the top and left to right, none of it clipped, at 8 and 24 bits, each
 // piece where its placement puts it.
-#include "colour/controls/PrintBitmap.h"
+#include "colour_controls/PrintBitmap.h"
 #include "imaging/SarvikBitmap.h"
 #include "support/PdfPages.h"
 #include "support/TestSupport.h"

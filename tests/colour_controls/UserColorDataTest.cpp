@@ -7,12 +7,12 @@
 #include "colour/ColorBooks.h"
 #include "colour/ColorConversions.h"
 #include "colour/PrinterColor.h"
-#include "colour/controls/VQCMY.h"
-#include "colour/controls/VQHLS.h"
-#include "colour/controls/ColorPicker_F.h"
-#include "colour/controls/DTPColorLibrary_F.h"
-#include "colour/controls/UserColorData_F.h"
-#include "colour/controls/UserColor_F.h"
+#include "colour_controls/VQCMY.h"
+#include "colour_controls/VQHLS.h"
+#include "colour_controls/ColorPicker_F.h"
+#include "colour_controls/DTPColorLibrary_F.h"
+#include "colour_controls/UserColorData_F.h"
+#include "colour_controls/UserColor_F.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -172,7 +172,7 @@ TEST_F(UserColorDataTest, OkAndDeleteCheckTheName)
         { "Undefined", 0, MessageStrings.GetString(0), true },
         { "", 0, MessageStrings.GetString(0), true },
         { "TAKEN", 0, MessageStrings.GetString(4), true },
-        { "Fine", TUserColorDataForm::BookStandard, QStringLiteral("Find the colour in the chosen book first."), false },
+        { "Fine", TUserColorDataForm::BookStandard, QStringLiteral("Find the color in the chosen book first."), false },
     };
     for (const Case& c : cases) {
         for (int tag : { TUserColorDataForm::ResultOk, TUserColorDataForm::ResultDelete }) {

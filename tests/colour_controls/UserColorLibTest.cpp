@@ -4,10 +4,10 @@
 #include "ColourControlsFixture.h"
 
 #include "colour/ChoiceColor.h"
-#include "colour/controls/FolderTree.h"
-#include "colour/controls/PrintBitmap.h"
-#include "colour/controls/UserColorData_F.h"
-#include "colour/controls/UserColor_F.h"
+#include "colour_controls/FolderTree.h"
+#include "colour_controls/PrintBitmap.h"
+#include "colour_controls/UserColorData_F.h"
+#include "colour_controls/UserColor_F.h"
 #include "imaging/SarvikBitmap.h"
 
 #include <QApplication>

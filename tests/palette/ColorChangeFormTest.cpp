@@ -4,7 +4,7 @@
 // the settings file.
 #include "palette/ColorChange_F.h"
 
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 #include "palette/KShape.h"
 #include "palette/PaletteTestDocument.h"
 #include "platform/IniFile.h"

@@ -7,7 +7,7 @@
 #include "palette/ColorChange_F.h"
 
 #include "colour/ColorConversions.h"
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 #include "palette/ColorChangeShift.h"
 #include "palette/KShape.h"
 #include "imaging/SarvikBitmap.h"

@@ -4,8 +4,8 @@
 // table window's question before a Save As onto a name of another case.
 #include "PaletteTestDocument.h"
 
-#include "colour/controls/ColorSelector.h"
-#include "colour/controls/CommonPrint_F.h"
+#include "colour_controls/ColorSelector.h"
+#include "colour_controls/CommonPrint_F.h"
 #include "files/AptFile.h"
 #include "palette/APMenu_F.h"
 #include "palette/APTable_F.h"

@@ -3,7 +3,7 @@
 // failure and the grid's choice.
 #include "palette/PaletteArrange.h"
 
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/DIB256Palette.h"
 #include "colour_controls/PaletteReorderTestSupport.h"
 #include "imaging/Undo.h"
 #include "palette/PaletteForm.h"

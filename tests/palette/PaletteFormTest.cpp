@@ -4,8 +4,8 @@
 #include "palette/PaletteForm.h"
 
 #include "colour/PrinterColor.h"
-#include "colour/controls/ColorSelector.h"
-#include "colour/controls/UserColor_F.h"
+#include "colour_controls/ColorSelector.h"
+#include "colour_controls/UserColor_F.h"
 #include "foundation/Pgauge.h"
 #include "palette/ColorChart_F.h"
 #include "palette/KShape.h"

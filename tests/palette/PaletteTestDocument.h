@@ -5,7 +5,7 @@
 #pragma once
 
 #include "colour/Palette.h"
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/DIB256Palette.h"
 #include "foundation/CanvasSize.h"
 #include "foundation/Configuration.h"
 #include "foundation/MessageCode.h"

@@ -4,7 +4,7 @@
 // document and the help movie.
 #include "PenTestSupport.h"
 
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/Tablet.h"
 #include "imaging/SarvikRandom.h"

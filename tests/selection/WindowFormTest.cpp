@@ -3,7 +3,7 @@
 // replace choice other windows read.
 #include "SelectionDocument.h"
 
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 
 #include <QCheckBox>
 #include <QFrame>

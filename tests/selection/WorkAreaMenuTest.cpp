@@ -4,7 +4,7 @@
 // failures.
 #include "SelectionDocument.h"
 
-#include "colour/controls/ColorSelector.h"
+#include "colour_controls/ColorSelector.h"
 #include "platform/IniFile.h"
 #include "selection/WorkAreaCommands.h"
 #include "viewer/MainImageHooks.h"

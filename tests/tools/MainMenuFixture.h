@@ -9,6 +9,7 @@
 #include "foundation/StringTable.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
+#include "selection/WorkAreaCommands.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "tools/ToolPaletteHook.h"
@@ -143,6 +144,7 @@ protected:
         previousHandler_ = QuietOffscreenWindows();
         CommonStrings.LoadStrings(BinFolder, LanguageName, "Common");
         InstallToolPaletteHook();
+        InstallWorkAreaCommands();
         main = std::make_unique<QMainWindow>();
         main->resize(1200, 900);
         main->show();

@@ -4,7 +4,7 @@
 // events to the active tool.
 #include "MainMenuFixture.h"
 
-#include "colour/controls/DIB256Palette.h"
+#include "colour_controls/DIB256Palette.h"
 #include "palette/PaletteForm.h"
 #include "platform/RegistryIniFile.h"
 #include "foundation/Configuration.h"

@@ -9,6 +9,7 @@
 #include "foundation/SystemSnapshot.h"
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
+#include "platform/ProcessTempFolder.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
@@ -341,7 +342,17 @@ TEST_F(ErrorLogTest, DocumentNameCannotLeadOutOfTheLogFolder)
         { QStringLiteral("..\\back.vaz"), QStringLiteral("..\\back.vaz.log") },  // a plain character here
     };
     const QString folder = UserFolder + QStringLiteral("/Exception");
-    const QStringList before = filesBelow(scratch.path());
+    // The process's working folder for the documents' page and undo files
+    // (made at first use, below TMPDIR in the scratch folder) and its lock
+    // hold no logs.
+    const QString working = platform::processTempFolder();
+    ASSERT_FALSE(working.isEmpty());
+    const auto outsideWorkingFolder = [&] {
+        QStringList files = filesBelow(scratch.path());
+        files.removeIf([&](const QString& f) { return f == working + ".lock" || f.startsWith(working + '/'); });
+        return files;
+    };
+    const QStringList before = outsideWorkingFolder();
     for (const Case& c : cases) {
         TMainImageForm form;
         form.FileName = c.fileName;
@@ -351,10 +362,10 @@ TEST_F(ErrorLogTest, DocumentNameCannotLeadOutOfTheLogFolder)
         EXPECT_TRUE(QFile::exists(folder + '/' + c.logName)) << c.fileName.toStdString();
     }
     // Nothing was written anywhere else.
-    QStringList added = filesBelow(scratch.path());
+    QStringList added = outsideWorkingFolder();
     for (const QString& file : before)
         added.removeOne(file);
-    EXPECT_EQ(added, filesBelow(folder));
+    EXPECT_EQ(added.join('\n').toStdString(), filesBelow(folder).join('\n').toStdString());
 }
 
 TEST_F(ErrorLogTest, ErrnoTextIsTheCallersNotTheSnapshots)

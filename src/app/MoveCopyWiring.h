@@ -1,0 +1,4 @@
+#pragma once
+
+// The move/copy tool (tool 2) opens its own window.
+void WireMoveCopyTool();

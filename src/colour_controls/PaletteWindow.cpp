@@ -1,0 +1,41 @@
+#include "colour_controls/PaletteWindow.h"
+
+#include "colour/Palette.h"
+#include "colour_controls/DIB256Palette.h"
+
+#include <QLineEdit>
+#include <QToolButton>
+
+TPaletteWindowBase* PaletteWindow = nullptr;
+
+TPaletteWindowBase::TPaletteWindowBase(QWidget* parent)
+    : QWidget(parent)
+{
+    DIB256Palette = new TDIB256Palette(this);
+    DIB256Palette->setObjectName(QStringLiteral("DIB256Palette"));
+    rzedLocatePrint = new QLineEdit(this);
+    rzedLocatePrint->setObjectName(QStringLiteral("rzedLocatePrint"));
+    rzedLibrarySearch = new QLineEdit(this);
+    rzedLibrarySearch->setObjectName(QStringLiteral("rzedLibrarySearch"));
+    sbColorUndo = new QToolButton(this);
+    sbColorUndo->setObjectName(QStringLiteral("sbColorUndo"));
+    sbColorUndo->setEnabled(false);
+    PaletteWindow = this;
+}
+
+TPaletteWindowBase::~TPaletteWindowBase()
+{
+    if (PaletteWindow == this)
+        PaletteWindow = nullptr;
+}
+
+void TPaletteWindowBase::PushColorUndo(int index)
+{
+    TPalette* palette = DIB256Palette->GetPalette();
+    if (!palette)
+        return;
+    if (index <= 0)
+        index = DIB256Palette->GetChoiceIndex();
+    ColorUndoList.emplace_back(index, palette->GetColorData(index));
+    sbColorUndo->setEnabled(true);
+}

@@ -1,0 +1,191 @@
+// The library window's walks over folders of libraries: a colour by name, the
+// nearest colour, and the relinking of a palette's user colours. No walk
+// changes the process's current folder or follows a symbolic link, and none
+// goes deeper than MaxDepth folders.
+#include "colour_controls/UserColor_F.h"
+
+#include "colour/Palette.h"
+#include "colour_controls/PaletteWindow.h"
+#include "colour_controls/FolderTree.h"
+#include "foundation/Configuration.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <cstdlib>
+
+namespace {
+
+constexpr int MaxDepth = 32;
+
+// Entries of a folder in a fixed order: hidden and system entries skipped,
+// symbolic links never taken for folders.
+QFileInfoList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+bool isLibrary(const QFileInfo& info)
+{
+    return info.isFile() && info.fileName().endsWith(QLatin1String(".ucl"));
+}
+
+bool isWalkedFolder(const QFileInfo& info)
+{
+    return info.isDir() && !info.isSymLink();
+}
+
+} // namespace
+
+// ---- a colour by name ----
+
+bool TUserColorLibForm::SelectByName(const QString& lowerName)
+{
+    for (int n = 1; n <= EntryCount(); ++n) {
+        if (Entry(n)->GetColorName().toLower() == lowerName) {
+            CurrentEntry = n;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TUserColorLibForm::FindInFolder(const QString& folder, const QString& lowerName, bool subFolders, int depth)
+{
+    for (const QFileInfo& info : folderEntries(folder)) {
+        if (isWalkedFolder(info) && subFolders) {
+            if (depth < MaxDepth && FindInFolder(info.absoluteFilePath(), lowerName, subFolders, depth + 1))
+                return true;
+            continue;
+        }
+        if (!isLibrary(info))
+            continue;
+        const QString path = PathNameReturn(folder, info.fileName());
+        ShowLibrary(path);
+        if (SelectByName(lowerName)) {
+            SetLocatePrint(path);
+            ShowEntry(CurrentEntry);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TUserColorLibForm::FindColor(const QString& colorName, const QString& folder, bool subFolders)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    return FindInFolder(folder, colorName.toLower(), subFolders, 0);
+}
+
+// ---- the nearest colour ----
+
+void TUserColorLibForm::CheckNearest(uint32_t rgb, const QString& library)
+{
+    const int red = int((rgb >> 16) & 0xFF);
+    const int green = int((rgb >> 8) & 0xFF);
+    const int blue = int(rgb & 0xFF);
+    bool found = false;
+    for (int i = 0; i < EntryCount(); ++i) {
+        const TColorData& e = *Entries[size_t(i)];
+        const int sum = std::abs(e.GetBlue() - blue) + std::abs(e.GetGreen() - green) + std::abs(e.GetRed() - red);
+        const double mean = sum * (1.0 / 3.0);
+        if (mean < NearestMean) {
+            NearestMean = mean;
+            NearestIndex = i;
+            found = true;
+        }
+    }
+    if (found)
+        NearestLibrary = library;
+    CurrentEntry = NearestIndex + 1;
+}
+
+void TUserColorLibForm::ScanFolderForNearest(const QString& folder, uint32_t rgb, bool subFolders, int depth)
+{
+    for (const QFileInfo& info : folderEntries(folder)) {
+        if (isWalkedFolder(info)) {
+            if (subFolders && depth < MaxDepth)
+                ScanFolderForNearest(info.absoluteFilePath(), rgb, subFolders, depth + 1);
+            continue;
+        }
+        if (!isLibrary(info))
+            continue;
+        const QString path = PathNameReturn(folder, info.fileName());
+        ShowLibrary(path);
+        SetLocatePrint(path);
+        CheckNearest(rgb, path);
+    }
+}
+
+bool TUserColorLibForm::LocateColor(uint32_t rgb, const QString& folder, bool subFolders, TColorData& record)
+{
+    NearestMean = 256.0;
+    NearestLibrary = folder;
+    NearestIndex = -1;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    ScanFolderForNearest(folder, rgb, subFolders, 0);
+    if (NearestIndex < 0)
+        return false;
+    const int index = NearestIndex;
+    ShowLibrary(NearestLibrary);
+    SetLocatePrint(NearestLibrary);
+    if (index >= EntryCount())
+        return false;
+    ShowEntry(index + 1);
+    GetCurrentColor(record);
+    return true;
+}
+
+// ---- relinking a palette ----
+
+// The library a user colour names: the library file the entry was saved to
+// when it is still there, else one of the same file name in the colour
+// folders. "" when the library is gone.
+QString TUserColorLibForm::ResolveLibrary(const QString& storedName) const
+{
+    QString stored = storedName;
+    stored.replace(u'\\', u'/');
+    const QFileInfo saved(stored);
+    if (saved.isAbsolute() && saved.isFile() && saved.suffix().compare(QLatin1String("ucl"), Qt::CaseInsensitive) == 0)
+        return saved.absoluteFilePath();
+    const QString fileName = stored.section(u'/', -1);
+    if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
+        return QString();
+    QStringList roots;
+    for (const QString& folder : { ColorFolder, UserColorLibraryFile::UserColorFolder() }) {
+        const QString root = QFileInfo(folder).canonicalFilePath();
+        if (!root.isEmpty() && !roots.contains(root))
+            roots << root;
+    }
+    for (const QString& root : roots) {
+        if (QFileInfo(root + u'/' + fileName).isFile())
+            return root + u'/' + fileName;
+        QDirIterator walk(root, { fileName }, QDir::Files | QDir::CaseSensitive, QDirIterator::Subdirectories);
+        if (walk.hasNext())
+            return walk.next();
+    }
+    return QString();
+}
+
+void TUserColorLibForm::RelinkUserColors(TPalette& palette)
+{
+    constexpr int RelinkedEntries = 252;
+    for (int i = 0; i < RelinkedEntries; ++i) {
+        TColorData& entry = palette.GetColorData(i);
+        if (!(entry.GetFlags() & ColorFlagUser))
+            continue;
+        // A colour stays a user colour while its library holds its name;
+        // the window is left showing that library.
+        const QString library = ResolveLibrary(entry.GetFileName());
+        if (!library.isEmpty()) {
+            ShowLibrary(library);
+            if (SelectByName(entry.GetColorName().toLower())) {
+                ShowEntry(CurrentEntry);
+                continue;
+            }
+        }
+        entry.SetRGB(entry.GetRed(), entry.GetGreen(), entry.GetBlue());
+    }
+}

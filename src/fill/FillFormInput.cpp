@@ -1,0 +1,243 @@
+// The Fill tool's canvas input: a left click fills the region of the
+// clicked pixel in the chosen mode, one history step a fill. In the pattern
+// modes the pattern follows the pointer see-through; turning it, a press
+// sets the centre, a drag turns the pattern about it and the release fixes
+// the angle and fills at the centre.
+#include "fill/Fill_F.h"
+
+#include "colour/Palette.h"
+#include "colour_controls/ColorSelector.h"
+#include "fill/FillRegion.h"
+#include "foundation/ErrorLog.h"
+#include "foundation/MessageCode.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/VQBitmap.h"
+#include "imaging/WorkArea.h"
+#include "pens/ColourSpread.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPoint>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+
+void TFillForm::installCanvasInput()
+{
+    removeCanvasInput();
+    TMainImageForm* c = canvas();
+    if (!c)
+        return;
+    inputCanvas_ = c;
+    c->OnCanvasMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+        CanvasMouseDown(button, x, y);
+    };
+    c->OnCanvasMouseMove = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+        CanvasMouseMove(QApplication::mouseButtons(), x, y);
+    };
+    c->OnCanvasMouseUp = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+        CanvasMouseUp(button, x, y);
+    };
+    connect(c, &QObject::destroyed, this, [this] { inputCanvas_ = nullptr; });
+}
+
+void TFillForm::removeCanvasInput()
+{
+    if (inputCanvas_) {
+        inputCanvas_->OnCanvasMouseDown = nullptr;
+        inputCanvas_->OnCanvasMouseMove = nullptr;
+        inputCanvas_->OnCanvasMouseUp = nullptr;
+        disconnect(inputCanvas_, nullptr, this, nullptr);
+    }
+    inputCanvas_ = nullptr;
+}
+
+void TFillForm::CanvasMouseDown(Qt::MouseButton button, int32_t x, int32_t y)
+{
+    if (button != Qt::LeftButton)
+        return;
+    lastPointer_ = QPoint(x, y);
+    if (FillMode == fmRotated) {
+        rotating_ = true;
+        rotationCentre_ = QPoint(x, y);
+        return;
+    }
+    if (FillMode == fmSingle || FillMode == fmPattern || FillMode == fmMulti)
+        fillAt(x, y);
+}
+
+void TFillForm::CanvasMouseMove(Qt::MouseButtons, int32_t x, int32_t y)
+{
+    lastPointer_ = QPoint(x, y);
+    if (FillMode == fmRotated && rotating_) {
+        if (!sbBeforeDeg->isChecked()) {
+            RotationAngle = AngleFromPoint(rotationCentre_.x(), rotationCentre_.y(), x, y);
+            MouseStopState = 1;
+            MouseStop->start();
+            DrawRubberBand();
+        }
+        return;
+    }
+    if (patternMode() && !Pattern.Empty()) {
+        const QPoint at = AnchoredTopLeft(x, y);
+        CommonMouseMove(at.x(), at.y());
+    }
+}
+
+void TFillForm::CanvasMouseUp(Qt::MouseButton button, int32_t, int32_t)
+{
+    if (button != Qt::LeftButton || FillMode != fmRotated || !rotating_)
+        return;
+    rotating_ = false;
+    MouseStop->stop();
+    if (TMainImageForm* c = canvas())
+        c->ClearTrackers(true);
+    if (MouseStopState == 1) {
+        MouseStopState = 0;
+        const int degrees = int(std::lround(RotationAngle * 180.0 / 3.14159265358979323846)) % 360;
+        {
+            const QSignalBlocker block(spDeg);
+            spDeg->setValue(degrees);
+        }
+        if (!MakeFillImage(degrees))
+            return;
+    }
+    fillAt(rotationCentre_.x(), rotationCentre_.y());
+}
+
+// The turned pattern's box about the centre and the arm to the pointer, as
+// inverted lines over the view.
+void TFillForm::DrawRubberBand()
+{
+    TMainImageForm* c = canvas();
+    if (!c || !c->iMainImage)
+        return;
+    const double cs = std::cos(RotationAngle), sn = std::sin(RotationAngle);
+    const double hw = PatternWidth / 2.0, hh = PatternHeight / 2.0;
+    QPoint corner[4];
+    const double xs[4] = {-hw, hw, hw, -hw}, ys[4] = {-hh, -hh, hh, hh};
+    for (int i = 0; i < 4; ++i)
+        // Counter-clockwise on the screen, whose y runs down.
+        corner[i] = QPoint(rotationCentre_.x() + int(std::lround(xs[i] * cs + ys[i] * sn)),
+            rotationCentre_.y() + int(std::lround(-xs[i] * sn + ys[i] * cs)));
+    for (int i = 0; i < 4; ++i)
+        c->SetLineTracker(corner[i].x(), corner[i].y(), corner[(i + 1) % 4].x(), corner[(i + 1) % 4].y(), 5);
+    c->SetLineTracker(rotationCentre_.x(), rotationCentre_.y(), lastPointer_.x(), lastPointer_.y(), 5);
+    c->iMainImage->Invalidate();
+}
+
+// "M to M": the chosen colours' shifted copies, made at the first click
+// that needs them.
+bool TFillForm::prepareMultiMap(std::array<uint8_t, 256>& map)
+{
+    TMainImageForm* c = canvas();
+    std::vector<int> chosen;
+    for (int i = 0; i < Selector->GetCount(); ++i)
+        chosen.push_back(Selector->GetCode(i) & 0xFF);
+    if (!MultiRoom || !MakeMultiColourMap(*c->Palette, chosen, int(FillColor & 0xFF), map)) {
+        ShowMessageCode(InfoNoPaletteRoom, mbOK);
+        return false;
+    }
+    return true;
+}
+
+void TFillForm::fillAt(int32_t x, int32_t y)
+{
+    TMainImageForm* c = canvas();
+    if (!c || !c->iMainImage || !c->iMainImage->CurrentBitmap)
+        return;
+    VQLayerImage& view = *c->iMainImage;
+    TUnionBitmap& image = *view.CurrentBitmap;
+    const bool pattern = FillMode == fmPattern || FillMode == fmRotated;
+    if (pattern && Pattern.Empty())
+        return;
+    // "Before Color": a click inside the last fill's region fills that
+    // region again with what is chosen now.
+    const bool again = BeforeColor && lastRegion_ && lastRegion_->Bits && x >= lastRect_.left && x < lastRect_.right
+        && y >= lastRect_.top && y < lastRect_.bottom
+        && (lastRegion_->Bits[size_t(y) * size_t(lastRegion_->BytesPerLine) + size_t(x >> 3)] & (0x80u >> (x & 7)));
+    std::unique_ptr<VQBitmap> marking;
+    TileRect region;
+    if (again) {
+        marking = std::move(lastRegion_);
+        region = lastRect_;
+    } else {
+        marking = spareRegion_ ? std::move(spareRegion_) : std::make_unique<VQBitmap>();
+        // In the pattern modes the work area is the pattern, not a limit.
+        FillSelection selection;
+        if (c->WorkArea && c->WorkArea->Mask && !pattern) {
+            selection.Mask = c->WorkArea->Mask.get();
+            selection.Bounds = c->WorkArea->Bounds;
+        }
+        FillSource source;
+        source.AllArea = MultiPage ? (pattern && rzckMAllArea->isChecked()) : rzckAllArea->isChecked();
+        if (MultiPage) {
+            source.Chosen = true;
+            for (int i = 0; i < Selector->GetCount(); ++i)
+                source.ChosenIndex[size_t(Selector->GetCode(i) & 0xFF)] = true;
+        }
+        if (!MarkFillRegion(image, view.CurrentMask, selection, x, y, source, *marking, region, &spareRect_))
+            return;
+    }
+    const bool multi = FillMode == fmMulti && MultiPage && image.BitsPerPixel == 8;
+    std::array<uint8_t, 256> map {};
+    if (multi && c->Palette && !MultiRoom) {
+        ShowMessageCode(InfoNoPaletteRoom, mbOK);
+        keepRegion(std::move(marking), region);
+        return;
+    }
+    if (!c->SaveUndo(hkImage, TileRect {})) {
+        WriteErrorLog(ErrNoMemory, QStringLiteral("Fill_F"), QStringLiteral("TFillForm::CanvasMouseDown"), __LINE__);
+        ShowMessageCode(ErrNoMemory, mbOK);
+        return;
+    }
+    if (multi && !prepareMultiMap(map)) {
+        keepRegion(std::move(marking), region);
+        return;
+    }
+    DrawCanvas target;
+    target.Image = &image;
+    target.LayerMask = view.CurrentMask;
+    target.ViewMask = view.Mask.get();
+    target.Palette = c->Palette.get();
+    target.History = c->Undo.get();
+    target.MaskArea = c->MaskArea ? 1 : 0;
+    target.Protect = c->Protect ? 1 : 0;
+    const FillAirbrush air {Nozzle, Density};
+    const FillAirbrush* airbrush = AirBrush ? &air : nullptr;
+    TMessageCode code;
+    if (pattern) {
+        const QPoint corner = AnchoredTopLeft(x, y);
+        const FillPlacement placement {corner.x(), corner.y(), RepeatType, spRange->value()};
+        code = WriteFillPattern(target, *marking, region, Pattern, placement, airbrush);
+    } else if (multi) {
+        code = WriteFillMapped(target, *marking, region, map, airbrush);
+    } else {
+        DrawPen pen;
+        pen.Color = image.BitsPerPixel == 8 ? (0x01000000u | (FillColor & 0xFF)) : FillColor;
+        code = WriteFillRegion(target, pen, *marking, region, airbrush);
+    }
+    if (code) {
+        WriteErrorLog(code, QStringLiteral("Fill_F"), QStringLiteral("TFillForm::CanvasMouseDown"), __LINE__);
+        ShowMessageCode(code, mbOK);
+    }
+    keepRegion(std::move(marking), region);
+    if (multi)
+        RefreshImageAndPalette();
+    else
+        RefreshImageViews();
+}
+
+void TFillForm::keepRegion(std::unique_ptr<VQBitmap> marking, const TileRect& region)
+{
+    if (lastRegion_ && lastRegion_ != marking) {
+        spareRegion_ = std::move(lastRegion_);
+        spareRect_ = lastRect_;
+    }
+    lastRegion_ = std::move(marking);
+    lastRect_ = region;
+}

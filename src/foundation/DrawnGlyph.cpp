@@ -1,0 +1,32 @@
+#include "foundation/DrawnGlyph.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+constexpr int GlyphSide = 16;
+constexpr qreal GlyphScale = 2.0;
+
+} // namespace
+
+QIcon DrawnGlyph(const std::function<void(QPainter&)>& draw)
+{
+    QPixmap pixmap(QSize(GlyphSide, GlyphSide) * GlyphScale);
+    pixmap.setDevicePixelRatio(GlyphScale);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        draw(p);
+    }
+    return QIcon(pixmap);
+}
+
+QPen GlyphPen(qreal width, const QColor& colour)
+{
+    QPen pen(colour, width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}

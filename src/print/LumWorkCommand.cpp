@@ -1,0 +1,47 @@
+#include "print/LumWorkCommand.h"
+
+#include "foundation/MessageCode.h"
+#include "foundation/StringTable.h"
+#include "print/LumWork_F.h"
+#include "viewer/MainForm.h"
+
+#include <QFileInfo>
+#include "foundation/StatusBar.h"
+
+void LumWorkCommand(TMainForm& frame)
+{
+    if (LumWork) {
+        if (LumWork->isMinimized()) {
+            LumWork->showMaximized();
+            const int statusHeight = frame.StatusBar ? frame.StatusBar->height() : 0;
+            LumWork->resize(LumWork->width(), LumWork->height() - statusHeight - 5);
+        }
+        LumWork->show();
+        LumWork->raise();
+        LumWork->activateWindow();
+        return;
+    }
+    LumWork = new TLumWork(&frame);
+    LumWork->setAttribute(Qt::WA_DeleteOnClose);
+    LumWork->ExecModal = [&frame](QDialog& dialog) { return frame.ExecModal(dialog); };
+    LumWork->move(0, LumWork->y());
+    LumWork->show();
+}
+
+bool LumWorkFrameCloseQuery(TMainForm&)
+{
+    if (!LumWork)
+        return true;
+    if (LumWork->Modified && LumWork->Sheet()) {
+        TMessageRequest request;
+        request.Kind = mtWarning;
+        request.Buttons = mbYes | mbNo;
+        const QString name
+            = LumWork->OpenFileName.isEmpty() ? QStringLiteral("Noname.fst") : QFileInfo(LumWork->OpenFileName).fileName();
+        request.Text = MessageStrings.GetString(11) + u' ' + name;
+        if (RunMessageDialog(request) == mrYes && !LumWork->tbSaveClick())
+            return false;
+        LumWork->Modified = false;
+    }
+    return LumWork->FormCloseQuery();
+}

@@ -1,0 +1,485 @@
+#include "selection/MoveCopyForm.h"
+
+#include "foundation/Configuration.h"
+#include "foundation/ErrorLog.h"
+#include "foundation/ProgramFont.h"
+#include "tools/LumActionManager.h"
+#include "tools/MainMenu.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+TMoveCopyForm* MoveCopyForm = nullptr;
+
+namespace {
+
+// Action names by type code, without the Copy / Move prefix.
+const char* const ActionNames[7] = { "Normal", "TBMirror", "LRMirror", "Rotate180", "Rotate", "Bend",
+    "RotateMirror" };
+
+} // namespace
+
+int MoveCopyTypeOfTag(int tag)
+{
+    static constexpr int types[8] = { -1, mctNormal, mctTBMirror, mctLRMirror, mctRotatingMirror, mctTBLRMirror,
+        mctRotate, mctBend };
+    return tag >= 1 && tag <= 7 ? types[tag] : -1;
+}
+
+TMoveCopyForm::TMoveCopyForm(QWidget* owner) : QWidget(owner, Qt::Tool)
+{
+    setObjectName(QStringLiteral("MoveCopyForm"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    Strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("MoveCopy"));
+    ApplyProgramFont(this);
+    buildControls();
+    buildMenus();
+    setTexts();
+    setFixedSize(ClientWidth, CompactHeight);
+    DrawAnchorPicker();
+    MoveCopyForm = this;
+}
+
+TMoveCopyForm::~TMoveCopyForm()
+{
+    bindCanvas(nullptr);
+    if (MoveCopyForm == this)
+        MoveCopyForm = nullptr;
+}
+
+void TMoveCopyForm::setTexts()
+{
+    setWindowTitle(QStringLiteral("Move / Copy"));
+    rzrbCopy->setText(CommonStrings.GetString(63));
+    rzrbMove->setText(CommonStrings.GetString(64));
+    Label1->setText(CommonStrings.GetString(38));
+    btnRotateRun->setText(CommonStrings.GetString(26));
+    rzmtbtNormal->setToolTip(CommonStrings.GetString(43));
+    rzmtbtTBLRMirror->setToolTip(CommonStrings.GetString(65));
+    rzmtbtTBMirror->setToolTip(CommonStrings.GetString(66));
+    rzmtbtLRMirror->setToolTip(CommonStrings.GetString(67));
+    rzmtbtRotate->setToolTip(Strings.GetString(0));
+    rzmtbtBend->setToolTip(Strings.GetString(1));
+    sbBeforeDeg->setToolTip(Strings.GetString(2));
+    rzmtbtRotatingMirror->setToolTip(Strings.GetString(3));
+    rzcbRotatePreview->setToolTip(Strings.GetString(4));
+    imgPreview->setToolTip(Strings.GetString(4));
+    rzcbRotatePreview->setText(Strings.GetString(4));
+    rzcbExp->setText(Strings.GetString(5));
+    rzmtbtBendFan->setToolTip(QStringLiteral("Fan Shaped"));
+    rzmtbtBendTube->setToolTip(QStringLiteral("Tube Shaped"));
+    Copy1->setTitle(CommonStrings.GetString(63));
+    Move1->setTitle(CommonStrings.GetString(64));
+    const QString captions[7] = { QStringLiteral("Nomal"), QStringLiteral("T/B Mirror"), QStringLiteral("L/R Mirror"),
+        QStringLiteral("Rotating Mirror"), QStringLiteral("Rotate 180"), QStringLiteral("Rotate"),
+        QStringLiteral("Bend") };
+    for (size_t i = 0; i < 7; ++i) {
+        CopyItems[i]->setText(captions[i]);
+        MoveItems[i]->setText(captions[i]);
+    }
+    UpdateTypeHints(true);
+}
+
+// The type buttons' hints name the shortcut of the copy or move action.
+void TMoveCopyForm::UpdateTypeHints(bool copy)
+{
+    if (!LumActionManager)
+        return;
+    const QString prefix = copy ? QStringLiteral("Copy") : QStringLiteral("Move");
+    for (int type = 0; type < 7; ++type) {
+        const QString hint
+            = LumActionManager->ShortcutHint(QStringLiteral("MoveCopy"), prefix + QLatin1String(ActionNames[type]));
+        if (!hint.isEmpty())
+            TypeButton(type)->setToolTip(hint);
+    }
+}
+
+QToolButton* TMoveCopyForm::TypeButton(int type) const
+{
+    switch (type) {
+    case mctNormal: return rzmtbtNormal;
+    case mctTBMirror: return rzmtbtTBMirror;
+    case mctLRMirror: return rzmtbtLRMirror;
+    case mctTBLRMirror: return rzmtbtTBLRMirror;
+    case mctRotate: return rzmtbtRotate;
+    case mctBend: return rzmtbtBend;
+    case mctRotatingMirror: return rzmtbtRotatingMirror;
+    default: return nullptr;
+    }
+}
+
+// ---- the tool protocol --------------------------------------------------------------------
+
+void TMoveCopyForm::InitForm(int)
+{
+    TMainImageForm* canvas = MainImageForm;
+    if (!canvas || !canvas->iMainImage || !canvas->iMainImage->CurrentBitmap || !canvas->WorkArea
+        || !canvas->WorkArea->Mask) {
+        startFailed_ = true;
+        return;
+    }
+    bindCanvas(canvas);
+    State = MoveCopyState();
+    canvas->iMainImage->InitBackGround(2);
+    canvas->iMainImage->SetSubEnabled(true);
+    ResetSelection();
+    if (!SetMoveCopyImage(false)) {
+        startFailed_ = true;
+        return;
+    }
+    GuideShown = 0;
+}
+
+bool TMoveCopyForm::CloseTool(bool)
+{
+    if (canvas_) {
+        canvas_->ClearTrackers(true);
+        VQLayerImage* view = canvas_->iMainImage;
+        view->SetSubVisible(false);
+        view->SetSubEnabled(false);
+        view->ExitBackGround(2);
+        RefreshImageViews();
+    }
+    bindCanvas(nullptr);
+    return true;
+}
+
+void TMoveCopyForm::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    if (MainMenuForm && ToolFormOf(tiMoveCopy) == this)
+        MainMenuForm->PostCloseActiveTool();
+}
+
+void TMoveCopyForm::bindCanvas(TMainImageForm* canvas)
+{
+    if (canvas_) {
+        canvas_->OnCanvasMouseDown = nullptr;
+        canvas_->OnCanvasMouseMove = nullptr;
+        canvas_->OnCanvasMouseUp = nullptr;
+        QObject::disconnect(canvasGone_);
+    }
+    canvas_ = canvas;
+    if (!canvas)
+        return;
+    canvas->OnCanvasMouseMove = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+        if (canvas_ == MainImageForm)
+            MouseMoveAt(x, y);
+    };
+    canvas->OnCanvasMouseUp = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+        if (button == Qt::LeftButton && canvas_ == MainImageForm)
+            MouseUpAt(x, y);
+    };
+    canvas->OnCanvasMouseDown = [](Qt::MouseButton, Qt::KeyboardModifiers, int, int) {};
+    canvasGone_ = QObject::connect(canvas, &QObject::destroyed, this, [this] { canvas_ = nullptr; });
+}
+
+void TMoveCopyForm::MaskChanged()
+{
+    if (canvas_ && canvas_->iMainImage->SubVisible)
+        SymmetryMouseMove(FloatLeft, FloatTop);
+}
+
+void TMoveCopyForm::fail(const char* method, int line, TMessageCode code)
+{
+    WriteErrorLog(code, QStringLiteral("MoveCopy_F"), QLatin1String(method), line);
+    ShowMessageCode(code, mbOK);
+}
+
+// ---- type and function ----------------------------------------------------------------------
+
+void TMoveCopyForm::chooseType(QToolButton* button)
+{
+    TypeClick(button);
+    button->setChecked(true);
+}
+
+void TMoveCopyForm::TypeClick(QToolButton* sender)
+{
+    if (canvas_)
+        canvas_->ClearTrackers(true);
+    GuideShown = 0;
+    rzpnRotateBand->hide();
+    mpPanel->move(mpPanel->x(), 63);
+    int type = mctNormal;
+    if (sender == rzmtbtTBMirror)
+        type = mctTBMirror;
+    else if (sender == rzmtbtLRMirror)
+        type = mctLRMirror;
+    else if (sender == rzmtbtTBLRMirror)
+        type = mctTBLRMirror;
+    else if (sender == rzmtbtRotate)
+        type = mctRotate;
+    else if (sender == rzmtbtRotatingMirror)
+        type = mctRotatingMirror;
+    else if (sender == rzmtbtBend)
+        type = mctBend;
+    State.SetType(uint8_t(type));
+    if (MoveCopyState::IsRotationKind(uint8_t(type))) {
+        Bend = TBendInput();
+        Angle = type == mctBend ? 0 : Angle;
+        if (State.Phase() != MoveCopyState::PhaseFixed)
+            State.SetPhase(0);
+        State.SetPhaseBits(MoveCopyState::PhaseFollow);
+        if (canvas_)
+            canvas_->iMainImage->SetSubVisible(false);
+        mpPanel->hide();
+        rzpnRotateBand->show();
+        (type == mctBend ? BendPanel : RotatePanel)->raise();
+        BendPanel->setVisible(type == mctBend);
+        RotatePanel->setVisible(type != mctBend);
+        const bool angleOpen = !rzcbExp->isChecked();
+        sbBeforeDeg->setEnabled(angleOpen);
+        rzcbRotate->setEnabled(angleOpen);
+        btnRotateRun->setEnabled(angleOpen);
+        setFixedSize(ClientWidth, BandHeight);
+    } else {
+        State.SetPhase(0);
+        mpPanel->show();
+        setFixedSize(ClientWidth, CompactHeight);
+    }
+    // The plain selection already floating stays unless a mirror is asked for.
+    const bool keep = State.Stage() == 1 && State.PlainCopy() && !MoveCopyState::IsMirrorKind(uint8_t(type));
+    if (!keep) {
+        if (MoveCopyState::IsRotationKind(uint8_t(type))) {
+            State.SetType(mctNormal);
+            ResetSelection();
+            SetMoveCopyImage(false);
+            State.SetType(uint8_t(type));
+            State.SetPhaseBits(MoveCopyState::PhaseFollow);
+        } else {
+            ResetSelection();
+            SetMoveCopyImage(false);
+        }
+    }
+    if (MoveCopyState::IsRotationKind(uint8_t(type)) && canvas_)
+        canvas_->iMainImage->SetSubVisible(false);
+    lastTypeButton_ = sender;
+    KeyPlaced = 0;
+}
+
+void TMoveCopyForm::FunctionClick(QRadioButton* sender)
+{
+    const bool copy = sender == rzrbCopy;
+    State.SetMove(copy ? 0 : 1);
+    UpdateTypeHints(copy);
+}
+
+void TMoveCopyForm::BendTypeClick(QToolButton* sender)
+{
+    sender->setChecked(true);
+    chooseType(rzmtbtBend);
+}
+
+void TMoveCopyForm::chooseByTag(bool move, int tag)
+{
+    const int type = MoveCopyTypeOfTag(tag);
+    if (type < 0)
+        return;
+    QRadioButton* function = move ? rzrbMove : rzrbCopy;
+    function->setChecked(true);
+    FunctionClick(function);
+    chooseType(TypeButton(type));
+}
+
+void TMoveCopyForm::SubMode(const QString& item, int tag)
+{
+    chooseByTag(item.startsWith(QLatin1String("Move")), tag);
+}
+
+void TMoveCopyForm::ExecuteCommand(const QString& caption)
+{
+    const bool move = caption.startsWith(QLatin1String("Move"));
+    if (!move && !caption.startsWith(QLatin1String("Copy")))
+        return;
+    const QString name = caption.mid(4);
+    for (int type = 0; type < 7; ++type)
+        if (name == QLatin1String(ActionNames[type])) {
+            QRadioButton* function = move ? rzrbMove : rzrbCopy;
+            function->setChecked(true);
+            FunctionClick(function);
+            chooseType(TypeButton(type));
+            return;
+        }
+}
+
+// ---- the angle box ----------------------------------------------------------------------------
+
+void TMoveCopyForm::btnRotateRunClick()
+{
+    bool ok = false;
+    const double degrees = rzcbRotate->currentText().trimmed().toDouble(&ok);
+    if (!ok || degrees < 0 || degrees >= 360 || !MoveCopyState::IsRotationKind(State.Type())
+        || State.Type() == mctBend)
+        return;
+    State.SetPhaseBits(MoveCopyState::PhaseFollow);
+    if (State.Type() == mctRotate)
+        RunData();
+    else
+        RunDataRotatingMirror();
+    sbBeforeDeg->setEnabled(false);
+    rzcbRotate->setEnabled(false);
+    btnRotateRun->setEnabled(false);
+    GuideShown = 0;
+    if (canvas_)
+        canvas_->ClearTrackers(true);
+    State.SetPhase(MoveCopyState::PhaseFixed);
+}
+
+void TMoveCopyForm::sbBeforeDegClick()
+{
+    rzcbRotate->setEditText(QString::number(double(LastAngle), 'f', 1));
+    btnRotateRunClick();
+}
+
+void TMoveCopyForm::rzcbRotateDblClick()
+{
+    rzcbRotate->setFocus();
+    rzcbRotate->lineEdit()->selectAll();
+}
+
+void TMoveCopyForm::rzcbRotateKeyDown(int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    bool ok = false;
+    const double degrees = rzcbRotate->currentText().trimmed().toDouble(&ok);
+    if (!ok)
+        rzcbRotate->setEditText(QString::number(double(LastAngle), 'f', 1));
+    else if (degrees >= 0 && degrees < 360)
+        btnRotateRunClick();
+    // Following keys reach the canvas.
+    if (canvas_)
+        canvas_->iMainImage->setFocus();
+}
+
+bool TMoveCopyForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (rzcbRotate && watched == rzcbRotate->lineEdit()) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                rzcbRotateKeyDown(key);
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            rzcbRotateDblClick();
+            return true;
+        }
+    }
+    if (watched == mpImage && event->type() == QEvent::MouseButtonPress) {
+        const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+        mpImageMouseDown(p.x(), p.y());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- the anchor picker ------------------------------------------------------------------------
+
+void TMoveCopyForm::mpImageMouseDown(int x, int y)
+{
+    if (State.IsRotationKind())
+        return;
+    const int w = mpImage->width(), h = mpImage->height();
+    if (x > w / 4 && x <= 3 * w / 4 && y > h / 4 && y <= 3 * h / 4)
+        Anchor = 5;
+    else
+        Anchor = uint8_t((x <= w / 2 ? 1 : 2) + (y <= h / 2 ? 0 : 2));
+    DrawAnchorPicker();
+}
+
+void TMoveCopyForm::DrawAnchorPicker()
+{
+    const int w = mpImage->width(), h = mpImage->height();
+    QPixmap picture(w, h);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setPen(Qt::black);
+    QPoint at;
+    switch (Anchor) {
+    case 1: at = QPoint(3, 3); break;
+    case 2: at = QPoint(w - 11, 3); break;
+    case 3: at = QPoint(3, h - 11); break;
+    case 4: at = QPoint(w - 11, h - 11); break;
+    default: at = QPoint(w / 2 - 4, h / 2 - 4); break;
+    }
+    painter.drawRect(at.x(), at.y(), 7, 7);
+    painter.end();
+    mpImage->setPixmap(picture);
+}
+
+// ---- keys ---------------------------------------------------------------------------------------
+
+void TMoveCopyForm::MainImageKeyDown(int key, Qt::KeyboardModifiers shift)
+{
+    const bool keypad = shift & Qt::KeypadModifier;
+    if (key == Qt::Key_Z) {
+        AxisLock = 1;
+    } else if (!keypad && key >= Qt::Key_1 && key <= Qt::Key_7) {
+        static constexpr int types[7] = { mctNormal, mctLRMirror, mctTBMirror, mctTBLRMirror, mctRotate,
+            mctRotatingMirror, mctBend };
+        QToolButton* button = TypeButton(types[key - Qt::Key_1]);
+        if (!button->isChecked())
+            chooseType(button);
+    } else if (key == Qt::Key_F1 && !rzrbCopy->isChecked()) {
+        rzrbCopy->setChecked(true);
+        FunctionClick(rzrbCopy);
+    } else if (key == Qt::Key_F2 && !rzrbMove->isChecked()) {
+        rzrbMove->setChecked(true);
+        FunctionClick(rzrbMove);
+    }
+    placeByKey(keypad || key == Qt::Key_Return || key == Qt::Key_Enter ? key : 0);
+}
+
+// The keyboard placement: the floating image at the anchor point of the
+// work area plus the keypad's offsets; Enter lays it down there.
+void TMoveCopyForm::placeByKey(int key)
+{
+    if (!canvas_ || !canvas_->WorkArea || !canvas_->WorkArea->Mask)
+        return;
+    const QRect b = canvas_->WorkArea->Bounds;
+    const int32_t l = b.left(), t = b.top(), r = b.left() + b.width(), btm = b.top() + b.height();
+    int32_t ax = 0, ay = 0;
+    switch (Anchor) {
+    case 1: ax = l; ay = t; break;
+    case 2: ax = r; ay = t; break;
+    case 3: ax = l; ay = btm; break;
+    case 4: ax = r; ay = btm; break;
+    default: ax = l + (r - l) / 2 + (r - l) % 2; ay = t + (btm - t) / 2 + (btm - t) % 2; break;
+    }
+    const TUnionBitmap* image = canvas_->iMainImage->CurrentBitmap;
+    ax = std::max(0, std::min(ax, image->Width - FloatWidth));
+    ay = std::max(0, std::min(ay, image->Height - FloatHeight));
+    switch (key) {
+    case Qt::Key_4: --KeyOffsetX; break;
+    case Qt::Key_6: ++KeyOffsetX; break;
+    case Qt::Key_8: --KeyOffsetY; break;
+    case Qt::Key_2: ++KeyOffsetY; break;
+    default: break;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const int32_t px = ax + KeyOffsetX, py = ay + KeyOffsetY;
+        KeyOffsetX = KeyOffsetY = 0;
+        MouseUpAt(px, py);
+        KeyPlaced = 1;
+        return;
+    }
+    if (!State.IsRotationKind())
+        MouseMoveAt(ax + KeyOffsetX, ay + KeyOffsetY);
+}

@@ -1,0 +1,183 @@
+// The move/copy tool's window (tool 2): lifts the work area as a floating
+// image, mirrors, rotates or bends it, lets it follow the pointer and lays
+// it down as a copy or a move, with one history step per placement.
+//
+// The units: MoveCopyForm.cpp (construction, texts, the tool protocol, type
+// and function choice, keys, menus), MoveCopyFormLayout.cpp (the controls),
+// MoveCopyBuild.cpp (the floating image from the selection, rotation and
+// bend input), MoveCopyPlace.cpp (moving, masking and committing it).
+#pragma once
+
+#include "foundation/MessageCode.h"
+#include "foundation/StringTable.h"
+#include "selection/MoveCopyImage.h"
+#include "selection/MoveCopyState.h"
+#include "tools/ToolForm.h"
+
+#include <QMetaObject>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <utility>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class TMainImageForm;
+
+class TMoveCopyForm : public QWidget, public TToolForm {
+    Q_OBJECT
+public:
+    explicit TMoveCopyForm(QWidget* owner = nullptr);
+    ~TMoveCopyForm() override;
+
+    // ---- the tool protocol ----
+    QWidget* Form() override { return this; }
+    void InitForm(int) override;
+    bool CloseTool(bool) override;
+    bool StartFailed() override { return startFailed_; }
+    void MainImageKeyDown(int key, Qt::KeyboardModifiers shift) override;
+    void ExecuteCommand(const QString& caption) override;
+    // "Copy/<item>" or "Move/<item>" with the item's Tag (1..7).
+    void SubMode(const QString& item, int tag) override;
+    void MaskChanged() override;
+    QMenu* CanvasPopupMenu() override { return MoveCopyPopupMenu; }
+
+    // ---- the window ----
+    void TypeClick(QToolButton* sender);
+    void FunctionClick(QRadioButton* sender);
+    void BendTypeClick(QToolButton* sender);
+    void btnRotateRunClick();
+    void sbBeforeDegClick();
+    void rzcbRotateDblClick();
+    // Enter in the angle box.
+    void rzcbRotateKeyDown(int key);
+    void mpImageMouseDown(int x, int y);
+    bool SetFloatingRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width, int32_t height);
+    // The type button of a type code.
+    QToolButton* TypeButton(int type) const;
+
+    // ---- building (MoveCopyBuild.cpp) ----
+    void ResetSelection();
+    bool SetMoveCopyImage(bool rebuild);
+    void RunData();
+    void RunDataRotatingMirror();
+    void RotateMouseMove(int32_t x, int32_t y);
+    void RotateMouseUp(int32_t x, int32_t y);
+    void BendMouseMove(int32_t x, int32_t y);
+    void RunBend();
+    bool MakeRotateImage();
+    bool MakeRotatingMirrorImage();
+
+    // ---- placing (MoveCopyPlace.cpp) ----
+    void MouseMoveAt(int32_t x, int32_t y);
+    void MouseUpAt(int32_t x, int32_t y);
+    void SetFloatPosition(int32_t x, int32_t y);
+    bool SymmetryMouseMove(int32_t x, int32_t y);
+    bool UpdateFloatingMask(bool force);
+    bool SymmetryMouseDown(int32_t x, int32_t y);
+    bool EraseWorkAreaIn();
+    TMessageCode CopyToImage(int32_t x, int32_t y);
+
+    // ---- state ----
+    MoveCopyState State;
+    int32_t SelLeft = 0, SelTop = 0, SelRight = 0, SelBottom = 0, SelWidth = 0, SelHeight = 0;
+    int32_t FloatLeft = 0, FloatTop = 0, FloatRight = 0, FloatBottom = 0, FloatWidth = 0, FloatHeight = 0;
+    TMoveCopySource Source;  // the selection as the builds read it
+    TFloatPiece FloatImage;  // the build's image and mask
+    uint8_t Anchor = 5;  // 1 top-left, 2 top-right, 3 bottom-left, 4 bottom-right, 5 centre
+    uint8_t AxisLock = 0;
+    int32_t KeyOffsetX = 0, KeyOffsetY = 0;
+    uint8_t KeyPlaced = 0;
+    long double Angle = 0;  // radians
+    float LastAngle = 0;  // degrees
+    TRotateGeometry Geometry;
+    TBendInput Bend;
+    uint8_t GuideShown = 0;
+    int32_t RepaintLeft = 0, RepaintTop = 0, RepaintRight = 0, RepaintBottom = 0;
+
+    // Tests make a placement fail after its history step was recorded.
+    std::function<bool()> CommitFault;
+
+    // ---- controls ----
+    QToolButton* rzmtbtNormal = nullptr;
+    QToolButton* rzmtbtTBMirror = nullptr;
+    QToolButton* rzmtbtLRMirror = nullptr;
+    QToolButton* rzmtbtTBLRMirror = nullptr;
+    QToolButton* rzmtbtRotate = nullptr;
+    QToolButton* rzmtbtRotatingMirror = nullptr;
+    QToolButton* rzmtbtBend = nullptr;
+    QRadioButton* rzrbCopy = nullptr;
+    QRadioButton* rzrbMove = nullptr;
+    QCheckBox* rzcbExp = nullptr;
+    QFrame* mpPanel = nullptr;
+    QLabel* mpImage = nullptr;
+    QFrame* rzpnRotateBand = nullptr;
+    QLabel* imgPreview = nullptr;
+    QFrame* RotatePanel = nullptr;
+    QLabel* Label1 = nullptr;
+    QToolButton* sbBeforeDeg = nullptr;
+    QComboBox* rzcbRotate = nullptr;
+    QPushButton* btnRotateRun = nullptr;
+    QFrame* BendPanel = nullptr;
+    QToolButton* rzmtbtBendTube = nullptr;
+    QToolButton* rzmtbtBendFan = nullptr;
+    QCheckBox* rzcbRotatePreview = nullptr;
+
+    QMenu* MoveCopyPopupMenu = nullptr;
+    QMenu* Copy1 = nullptr;
+    QMenu* Move1 = nullptr;
+    // The seven items of each submenu in menu order (Tags 1..7).
+    std::array<QAction*, 7> CopyItems {};
+    std::array<QAction*, 7> MoveItems {};
+
+    TStringTable Strings;  // section "MoveCopy"
+
+    static constexpr int CompactHeight = 94;
+    static constexpr int BandHeight = 136;
+    static constexpr int ClientWidth = 212;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void setTexts();
+    void UpdateTypeHints(bool copy);
+    void DrawAnchorPicker();
+    void bindCanvas(TMainImageForm* canvas);
+    bool readSource();
+    bool showPiece();
+    void chooseByTag(bool move, int tag);
+    void chooseType(QToolButton* button);
+    void fixAngle(float degrees);
+    double angleBoxDegrees();
+    void setAngle(double degrees, bool mirror);
+    bool buildTurned(bool mirror, const char* method);
+    bool showTransformed(int32_t left, int32_t top, const char* method);
+    void drawRotateGuide();
+    void hideFloating();
+    void fail(const char* method, int line, TMessageCode code = ErrNoMemory);
+    void placeByKey(int key);
+    std::pair<int32_t, int32_t> floatCornerAt(int32_t x, int32_t y) const;
+
+    TMainImageForm* canvas_ = nullptr;
+    QMetaObject::Connection canvasGone_;
+    QToolButton* lastTypeButton_ = nullptr;
+    bool startFailed_ = false;
+};
+
+// The move/copy window while it exists.
+extern TMoveCopyForm* MoveCopyForm;
+
+// The type of a menu Tag (1 Normal, 2 T/B, 3 L/R, 4 Rotating mirror,
+// 5 Rotate 180, 6 Rotate, 7 Bend); -1 for another Tag.
+int MoveCopyTypeOfTag(int tag);

@@ -1,0 +1,406 @@
+#include "selection/MoveCopyImage.h"
+
+#include "imaging/Rotation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr long double Pi = 3.141592653589793238462643383279502884L;
+
+bool sizeFits(int32_t width, int32_t height)
+{
+    return width > 0 && height > 0 && width <= MaxFloatSide && height <= MaxFloatSide
+        && int64_t(width) * int64_t(height) <= MaxFloatPixels;
+}
+
+uint32_t pieceColourRef(const uint8_t* bgr)
+{
+    return uint32_t(bgr[2]) | uint32_t(bgr[1]) << 8 | uint32_t(bgr[0]) << 16;
+}
+
+void setEmpty(TFloatPiece& piece, int32_t row, int32_t column)
+{
+    piece.Mask[size_t(row) * size_t(piece.Width) + size_t(column)] = 255;
+    std::memset(piece.Pixel(row, column), 0, size_t(piece.Bytes()));
+}
+
+// One destination pixel from the source pixel (row, column), by the paste
+// style: Off carries the whole work area opaque; the other styles leave
+// background pixels transparent. colour: what to write, the source pixel
+// itself when none (the bilinear sample otherwise).
+void transfer(const TMoveCopySource& source, int32_t row, int32_t column, TFloatPiece& piece, int32_t toRow,
+    int32_t toColumn, int pasteStyle, const uint8_t* colour = nullptr)
+{
+    if (!source.IsInside(row, column)) {
+        if (pasteStyle == psOff)
+            setEmpty(piece, toRow, toColumn);
+        return;
+    }
+    std::memcpy(piece.Pixel(toRow, toColumn), colour ? colour : source.Pixel(row, column), size_t(piece.Bytes()));
+    const bool opaque = pasteStyle == psOff || source.IsForeground(row, column);
+    piece.Mask[size_t(toRow) * size_t(piece.Width) + size_t(toColumn)] = opaque ? 0 : 255;
+}
+
+// The bilinear sample of a full-colour source at (row + fy, column + fx);
+// the neighbours right and below come from the extra column and row.
+void sample(const TMoveCopySource& source, int32_t row, int32_t column, double fx, double fy, uint8_t* out)
+{
+    const uint8_t* p00 = source.Pixel(row, column);
+    const uint8_t* p10 = source.Pixel(row, column + 1);
+    const uint8_t* p01 = source.Pixel(row + 1, column);
+    const uint8_t* p11 = source.Pixel(row + 1, column + 1);
+    for (int b = 0; b < 3; ++b) {
+        const int upper = int(fx * (int(p10[b]) - int(p00[b])) + p00[b]);
+        const int lower = int(fx * (int(p11[b]) - int(p01[b])) + p01[b]);
+        out[b] = uint8_t(std::clamp(int(std::floor(fy * (lower - upper) + upper)), 0, 255));
+    }
+}
+
+bool styleKnown(int pasteStyle)
+{
+    return pasteStyle >= psOff && pasteStyle <= psOverlap;
+}
+
+int32_t centreX(const TMoveCopySource& s)
+{
+    return s.Left + s.Width / 2;
+}
+int32_t centreY(const TMoveCopySource& s)
+{
+    return s.Top + s.Height / 2;
+}
+
+// The rotate builds share all but the angle and the mirrored source row.
+bool buildRotated(const TMoveCopySource& source, long double phi, const TRotateGeometry& box, int pasteStyle,
+    bool mirrored, TFloatPiece& piece)
+{
+    if (!styleKnown(pasteStyle) || !piece.Create(box.OutputWidth(), box.OutputHeight(), source.Bpp))
+        return false;
+    VQRotation rotation;
+    rotation.Translate(-centreX(source), -centreY(source));
+    rotation.Rotate(phi);
+    const long double hw = source.Width / 2, hh = source.Height / 2;
+    for (int32_t y = 0; y < piece.Height; ++y)
+        for (int32_t x = 0; x < piece.Width; ++x) {
+            long double tx = 0, ty = 0;
+            rotation.TransformPoint(tx, ty, x + box.BoxLeft, y + box.BoxTop);
+            const int32_t column = int32_t(std::floor(hw + tx));
+            const int32_t row = int32_t(std::floor(hh + ty));
+            if (row < 0 || row >= source.Height || column < 0 || column >= source.Width)
+                setEmpty(piece, y, x);
+            else
+                transfer(source, mirrored ? source.Height - 1 - row : row, column, piece, y, x, pasteStyle);
+        }
+    return true;
+}
+
+bool plainCopy(const TMoveCopySource& source, int pasteStyle, TFloatPiece& piece)
+{
+    return BuildMirrorImage(source, 0, pasteStyle, piece);
+}
+
+} // namespace
+
+bool TMoveCopySource::Create(int32_t left, int32_t top, int32_t width, int32_t height, int bpp)
+{
+    if (!sizeFits(width + 1, height + 1) || (bpp != 8 && bpp != 24))
+        return false;
+    Left = left;
+    Top = top;
+    Width = width;
+    Height = height;
+    Bpp = bpp;
+    Pixels.assign(size_t(width + 1) * size_t(height + 1) * size_t(Bytes()), 0);
+    Inside.assign(size_t(width) * size_t(height), 0);
+    return true;
+}
+
+bool TMoveCopySource::IsForeground(int32_t row, int32_t column) const
+{
+    const uint8_t* p = Pixel(row, column);
+    return Bpp == 8 ? *p > 1 : pieceColourRef(p) != Background;
+}
+
+bool TFloatPiece::Create(int32_t width, int32_t height, int bpp)
+{
+    Pixels.clear();
+    Mask.clear();
+    Width = Height = 0;
+    if (!sizeFits(width, height) || (bpp != 8 && bpp != 24))
+        return false;
+    Width = width;
+    Height = height;
+    Bpp = bpp;
+    Pixels.assign(size_t(width) * size_t(height) * size_t(Bytes()), 0);
+    Mask.assign(size_t(width) * size_t(height), 255);
+    return true;
+}
+
+bool BuildMirrorImage(const TMoveCopySource& source, int type, int pasteStyle, TFloatPiece& piece)
+{
+    if (!styleKnown(pasteStyle) || type < 0 || type > 3 || !piece.Create(source.Width, source.Height, source.Bpp))
+        return false;
+    const bool flipRows = type & 1, flipColumns = type & 2;
+    for (int32_t i = 0; i < source.Height; ++i) {
+        const int32_t row = flipRows ? source.Height - 1 - i : i;
+        for (int32_t j = 0; j < source.Width; ++j)
+            transfer(source, row, flipColumns ? source.Width - 1 - j : j, piece, i, j, pasteStyle);
+    }
+    return true;
+}
+
+long double DegreesToRadians(long double degrees)
+{
+    return degrees * Pi / 180.0L;
+}
+
+TRotateGeometry RotateCorners(const TMoveCopySource& source, long double phi)
+{
+    TRotateGeometry g;
+    const long double cx = centreX(source), cy = centreY(source);
+    VQRotation rotation;
+    rotation.Translate(-cx, -cy);
+    rotation.Rotate(phi);
+    const int32_t l = source.Left, t = source.Top, r = source.Left + source.Width, b = source.Top + source.Height;
+    const int32_t xs[4] = { l, l, r, r }, ys[4] = { t, b, t, b };
+    for (int k = 0; k < 4; ++k) {
+        rotation.TransformPoint(g.CornerX[k], g.CornerY[k], xs[k], ys[k]);
+        g.CornerX[k] += cx;
+        g.CornerY[k] += cy;
+    }
+    g.BoxLeft = g.BoxRight = int32_t(g.CornerX[0]);
+    g.BoxTop = g.BoxBottom = int32_t(g.CornerY[0]);
+    for (int k = 0; k < 4; ++k) {
+        if (g.CornerX[k] <= g.BoxLeft)
+            g.BoxLeft = int32_t(g.CornerX[k]);
+        else if (g.CornerX[k] >= g.BoxRight)
+            g.BoxRight = int32_t(g.CornerX[k]);
+        if (g.CornerY[k] <= g.BoxTop)
+            g.BoxTop = int32_t(g.CornerY[k]);
+        else if (g.CornerY[k] >= g.BoxBottom)
+            g.BoxBottom = int32_t(g.CornerY[k]);
+    }
+    return g;
+}
+
+bool MakeRotateImage(const TMoveCopySource& source, long double angle, const TRotateGeometry& box, int pasteStyle,
+    TFloatPiece& piece)
+{
+    return buildRotated(source, angle, box, pasteStyle, false, piece);
+}
+
+bool MakeRotatingMirrorImage(const TMoveCopySource& source, long double angle, const TRotateGeometry& box,
+    int pasteStyle, TFloatPiece& piece)
+{
+    return buildRotated(source, 2 * angle, box, pasteStyle, true, piece);
+}
+
+long double PointerAngle(const TMoveCopySource& source, int32_t x, int32_t y, int32_t floatWidth,
+    int32_t floatHeight)
+{
+    const int32_t dx = centreX(source) - x - floatWidth / 2;
+    const int32_t dy = centreY(source) - y - floatHeight / 2;
+    if (dy == 0)
+        return dx < 0 ? 3 * Pi / 2 : Pi / 2;
+    const long double a = std::atan(static_cast<long double>(dx) / dy);
+    if (dy < 0)
+        return a + Pi;
+    if (dx < 0)
+        return a + 2 * Pi;
+    return a;
+}
+
+TBendInput BendFromPointer(const TMoveCopySource& source, int32_t pointerX, int32_t pointerY, bool fan)
+{
+    TBendInput bend;
+    const int32_t cx = int32_t(source.Left + source.Width * 0.5);
+    const int32_t cy = int32_t(source.Top + source.Height * 0.5);
+    bend.DX = cx - pointerX;
+    bend.DY = cy - pointerY;
+    const bool vertical = std::abs(bend.DY) > std::abs(bend.DX);
+    const long double m = std::max(source.Width, source.Height);
+    const long double d = vertical ? bend.DY : bend.DX;
+    long double theta = std::fabs(d * Pi / (m * 0.5L));
+    theta = std::min(theta, Pi);
+    const long double length = vertical ? source.Width : source.Height;
+    long double radius = theta > 0 ? length * Pi / (2 * theta) : 0;
+    if (fan) {
+        theta *= 2;
+        radius *= 1 / Pi;
+    }
+    bend.Angle = theta;
+    bend.Radius = radius;
+    return bend;
+}
+
+bool BendFan(const TMoveCopySource& source, TBendInput& bend, int pasteStyle, TFloatPiece& piece)
+{
+    if (!styleKnown(pasteStyle))
+        return false;
+    if (bend.Angle <= 0 || std::abs(bend.DX) == std::abs(bend.DY))
+        return plainCopy(source, pasteStyle, piece);
+    const bool vertical = std::abs(bend.DY) > std::abs(bend.DX);
+    const bool towardStart = vertical ? bend.DY > 0 : bend.DX > 0;  // pointer above / left
+    const int32_t length = vertical ? source.Width : source.Height;
+    const int32_t thickness = vertical ? source.Height : source.Width;
+    double theta = double(bend.Angle);
+    const double r = double(bend.Radius);
+    double ri = r - thickness * 0.5, ro = r + thickness * 0.5;
+    if (r < thickness * 0.5) {
+        // A band thicker than twice its radius: a pie of radius T whose
+        // middle line keeps the length.
+        ri = 0;
+        ro = thickness;
+        theta = 2.0 * length / thickness;
+        bend.Angle = theta;
+    }
+    const double s = std::sin(theta * 0.5), c = std::cos(theta * 0.5), s2 = std::sin((theta - M_PI) * 0.5);
+    const bool wide = theta > M_PI;
+    const int32_t left = source.Left, top = source.Top, right = source.Left + source.Width,
+                  bottom = source.Top + source.Height;
+    const int32_t bendCentreX = int32_t(left + source.Width * 0.5), bendCentreY = int32_t(top + source.Height * 0.5);
+    int32_t cx, cy, bl, bt, br, bb;
+    if (vertical) {
+        cx = bendCentreX;
+        cy = towardStart ? int32_t(bottom - ro) : int32_t(top + ro);
+        bl = int32_t(wide ? cx - ro : cx - s * ro);
+        br = int32_t(wide ? cx + ro + 1 : cx + s * ro + 1);
+        if (!towardStart) {
+            bt = int32_t(cy - ro);
+            bb = int32_t(wide ? cy + s2 * ro : cy - c * ri);
+        } else {
+            bt = int32_t(wide ? cy - s2 * ro : cy + c * ri);
+            bb = int32_t(cy + ro);
+        }
+    } else {
+        cy = bendCentreY;
+        cx = towardStart ? int32_t(right - ro) : int32_t(left + ro);
+        bt = int32_t(wide ? cy - ro : cy - s * ro);
+        bb = int32_t(wide ? cy + ro + 1 : cy + s * ro + 1);
+        if (!towardStart) {
+            bl = int32_t(cx - ro);
+            br = int32_t(wide ? cx + s2 * ro + 1 : cx - c * ri);
+        } else {
+            bl = int32_t(wide ? cx - s2 * ro : cx + c * ri);
+            br = int32_t(cx + ro);
+        }
+    }
+    if (!piece.Create(br - bl, bb - bt, source.Bpp))
+        return false;
+    const double halfTheta = theta * 0.5;
+    const int32_t halfLength = length / 2;
+    const bool eight = source.Bpp == 8;
+    uint8_t colour[3] {};
+    for (int32_t y = bt; y < bb; ++y)
+        for (int32_t x = bl; x < br; ++x) {
+            const int64_t ddx = int64_t(cx) - x, ddy = int64_t(cy) - y;
+            const double d = std::sqrt(double(ddx * ddx + ddy * ddy));
+            double phi = 0, rho;
+            if (d == 0) {
+                rho = vertical ? std::abs(top - cy) : std::abs(left - cx);
+            } else {
+                const double along = vertical ? (towardStart ? y - cy : cy - y) : (towardStart ? x - cx : cx - x);
+                phi = std::acos(std::clamp(along / d, -1.0, 1.0));
+                rho = towardStart ? d - ri : ro - d;
+            }
+            const double radialFloor = std::floor(eight ? rho + 0.5 : rho);
+            const bool firstHalf = vertical ? (x - bl) < (br - bl) / 2 : (y - bt) < (bb - bt) / 2;
+            const double k = firstHalf ? 1 - phi / halfTheta : 1 + phi / halfTheta;
+            const double a = k * halfLength;
+            const double alongFloor = std::floor(eight ? a + 0.5 : a);
+            if (radialFloor < 0 || radialFloor > thickness - 1 || alongFloor < 0 || alongFloor > length - 1) {
+                setEmpty(piece, y - bt, x - bl);
+                continue;
+            }
+            const int32_t radial = int32_t(radialFloor), alongIndex = int32_t(alongFloor);
+            const int32_t row = vertical ? radial : alongIndex, column = vertical ? alongIndex : radial;
+            if (eight) {
+                transfer(source, row, column, piece, y - bt, x - bl, pasteStyle);
+                continue;
+            }
+            const double fRadial = rho - radialFloor, fAlong = a - alongFloor;
+            sample(source, row, column, vertical ? fAlong : fRadial, vertical ? fRadial : fAlong, colour);
+            transfer(source, row, column, piece, y - bt, x - bl, pasteStyle, colour);
+        }
+    return true;
+}
+
+bool BendTube(const TMoveCopySource& source, TBendInput& bend, int pasteStyle, TFloatPiece& piece)
+{
+    if (!styleKnown(pasteStyle))
+        return false;
+    if (bend.Angle <= 0)
+        bend.Angle = Pi / 20;
+    if (bend.Angle >= Pi)
+        bend.Angle = 19 * Pi / 20;
+    const double theta = double(bend.Angle);
+    const bool vertical = std::abs(bend.DY) > std::abs(bend.DX);
+    const bool towardStart = vertical ? bend.DY > 0 : bend.DX > 0;
+    const int32_t w = source.Width, h = source.Height;
+    const int32_t left = source.Left, top = source.Top, right = left + w, bottom = top + h;
+    const double sagitta = (vertical ? w : h) / (4 * std::tan((M_PI - theta) * 0.5));
+    // The edge on the pointer's side and the axis across it.
+    const int32_t axis = vertical ? int32_t(left + w * 0.5) : int32_t(top + h * 0.5);
+    const int32_t edge = vertical ? (towardStart ? top : bottom) : (towardStart ? left : right);
+    const int32_t corner = vertical ? (towardStart ? left : right) : (towardStart ? top : bottom);
+    const int32_t apex = towardStart ? int32_t(edge - sagitta) : int32_t(sagitta + edge);
+    const bool bent = towardStart ? apex < edge : edge < apex;
+    double cc = 0, rad = 0;
+    int32_t newWidth = w, newHeight = h;
+    if (bent) {
+        const int64_t half = int64_t(axis) - corner;
+        cc = double(edge - (half * half) / (int64_t(apex) - edge));
+        rad = std::sqrt((cc - edge) * (cc - edge) + double(half * half));
+        const int32_t start = vertical ? top : left, end = vertical ? bottom : right;
+        const int32_t size = towardStart ? int32_t(end - (cc - rad)) : int32_t(cc + rad - start);
+        (vertical ? newHeight : newWidth) = size;
+    }
+    if (!piece.Create(newWidth, newHeight, source.Bpp))
+        return false;
+    const bool eight = source.Bpp == 8;
+    uint8_t colour[3] {};
+    if (!bent) {
+        for (int32_t g = 0; g < h; ++g)
+            for (int32_t i = 0; i < w; ++i)
+                transfer(source, g, i, piece, g, i, pasteStyle);
+        return true;
+    }
+    // Along the arc: column i (vertical) or row g (horizontal); across it the
+    // destination row g or column j.
+    const int32_t acrossCount = vertical ? newHeight : newWidth, alongCount = vertical ? w : h;
+    const int32_t start = vertical ? top : left, extent = vertical ? h : w;
+    for (int32_t along = 0; along < alongCount; ++along) {
+        const double offset = double((vertical ? left : top) + along - axis);
+        const double q = std::sqrt(std::fabs(rad * rad - offset * offset));
+        const double arc = towardStart ? cc - q : cc + q;
+        for (int32_t across = 0; across < acrossCount; ++across) {
+            const int32_t toRow = vertical ? across : along, toColumn = vertical ? along : across;
+            int32_t index;
+            double fraction = 0;
+            if (eight) {
+                const double rounded = std::floor(arc + 0.5);
+                index = towardStart ? int32_t((cc - rad) + across - rounded)
+                                    : extent - int32_t(rounded - (start + across));
+            } else {
+                const double z = towardStart ? (cc - rad) + across - arc : extent - ((arc - start) - across);
+                index = int32_t(std::floor(z));
+                fraction = z - std::floor(z);
+            }
+            if (index < 0 || index >= extent) {
+                setEmpty(piece, toRow, toColumn);
+                continue;
+            }
+            const int32_t row = vertical ? index : along, column = vertical ? along : index;
+            if (eight) {
+                transfer(source, row, column, piece, toRow, toColumn, pasteStyle);
+                continue;
+            }
+            sample(source, row, column, vertical ? 0 : fraction, vertical ? fraction : 0, colour);
+            transfer(source, row, column, piece, toRow, toColumn, pasteStyle, colour);
+        }
+    }
+    return true;
+}

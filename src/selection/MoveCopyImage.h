@@ -1,0 +1,128 @@
+// The move/copy tool's floating image and how it is built from the
+// selection: the plain copy and the three mirrors, rotation by an angle,
+// the rotating mirror, and the fan and tube bends. Everything here works on
+// plain buffers; the tool window reads the selection into a source and puts
+// the piece into the view's floating bitmaps.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The selection as the builds read it: the pixels of the selection
+// rectangle with one more column and row to the right and below (taken from
+// the image, or the last pixel repeated at the image's edge) for the
+// bilinear sample, and per pixel whether it is inside the work area (and,
+// on a layer, painted there).
+struct TMoveCopySource {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int Bpp = 8;  // 8 or 24 (B, G, R)
+    uint32_t Background = 0;  // 24 bits: blue << 16 | green << 8 | red
+    std::vector<uint8_t> Pixels;  // (Height + 1) rows of (Width + 1) pixels
+    std::vector<uint8_t> Inside;  // Height rows of Width flags
+
+    int Bytes() const { return Bpp == 8 ? 1 : 3; }
+    // Allocates the buffers; false for an empty or impossible size.
+    bool Create(int32_t left, int32_t top, int32_t width, int32_t height, int bpp);
+    const uint8_t* Pixel(int32_t row, int32_t column) const
+    {
+        return Pixels.data() + (size_t(row) * size_t(Width + 1) + size_t(column)) * size_t(Bytes());
+    }
+    uint8_t* PixelAt(int32_t row, int32_t column)
+    {
+        return Pixels.data() + (size_t(row) * size_t(Width + 1) + size_t(column)) * size_t(Bytes());
+    }
+    bool IsInside(int32_t row, int32_t column) const { return Inside[size_t(row) * size_t(Width) + size_t(column)]; }
+    // 8 bits: an index above 1; 24 bits: not the background colour.
+    bool IsForeground(int32_t row, int32_t column) const;
+};
+
+// A floating image: pixels at the source's depth and one mask byte per
+// pixel, 0 opaque and 255 transparent.
+struct TFloatPiece {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int Bpp = 8;
+    std::vector<uint8_t> Pixels;
+    std::vector<uint8_t> Mask;
+
+    int Bytes() const { return Bpp == 8 ? 1 : 3; }
+    // Index 0 / black everywhere, all transparent; false (piece left empty)
+    // when the size cannot be had.
+    bool Create(int32_t width, int32_t height, int bpp);
+    uint8_t* Pixel(int32_t row, int32_t column)
+    {
+        return Pixels.data() + (size_t(row) * size_t(Width) + size_t(column)) * size_t(Bytes());
+    }
+    const uint8_t* Pixel(int32_t row, int32_t column) const
+    {
+        return Pixels.data() + (size_t(row) * size_t(Width) + size_t(column)) * size_t(Bytes());
+    }
+    bool Opaque(int32_t row, int32_t column) const { return Mask[size_t(row) * size_t(Width) + size_t(column)] == 0; }
+};
+
+// The largest floating image the tool makes, in pixels per side and in all.
+constexpr int32_t MaxFloatSide = 32767;
+constexpr int64_t MaxFloatPixels = int64_t(1) << 28;
+
+// The overview's paste styles.
+enum TPasteStyle : int { psOff = 0, psNormal = 1, psGauze = 2, psOverlap = 3 };
+
+// Types 0..3: the selection as it is, top-bottom, left-right or both ways
+// exchanged. False for a paste style outside 0..3 or no memory.
+bool BuildMirrorImage(const TMoveCopySource& source, int type, int pasteStyle, TFloatPiece& piece);
+
+// The geometry of a rotation of the selection rectangle: its four corners
+// (left-top, left-bottom, right-top, right-bottom; right and bottom
+// exclusive) turned by phi about the selection's centre, and their box.
+struct TRotateGeometry {
+    long double CornerX[4] {};
+    long double CornerY[4] {};
+    int32_t BoxLeft = 0;
+    int32_t BoxTop = 0;
+    int32_t BoxRight = 0;  // inclusive
+    int32_t BoxBottom = 0;
+    int32_t OutputWidth() const { return BoxRight - BoxLeft + 1; }
+    int32_t OutputHeight() const { return BoxBottom - BoxTop + 1; }
+};
+TRotateGeometry RotateCorners(const TMoveCopySource& source, long double phi);
+
+// Degrees to radians in extended precision.
+long double DegreesToRadians(long double degrees);
+
+// The rotated image for an angle in radians (the image turns counter-
+// clockwise on the screen): a box-sized piece, nearest pixel.
+bool MakeRotateImage(const TMoveCopySource& source, long double angle, const TRotateGeometry& box, int pasteStyle,
+    TFloatPiece& piece);
+// The selection reflected in the mirror line of direction `angle`.
+bool MakeRotatingMirrorImage(const TMoveCopySource& source, long double angle, const TRotateGeometry& box,
+    int pasteStyle, TFloatPiece& piece);
+
+// The direction, in [0, 2 pi), from the centre of a floating image of
+// (floatWidth, floatHeight) with its top-left at (x, y) to the selection's
+// centre, measured from straight down toward the right: a pointer above the
+// selection gives 0, left of it pi / 2.
+long double PointerAngle(const TMoveCopySource& source, int32_t x, int32_t y, int32_t floatWidth,
+    int32_t floatHeight);
+
+// The bend's input: the pointer's offset from the selection's centre
+// (centre - pointer) and the angle theta; the fan also uses the radius.
+struct TBendInput {
+    int32_t DX = 0;
+    int32_t DY = 0;
+    long double Angle = 0;
+    long double Radius = 0;
+};
+// From the pointer during the bend drag: theta, the radius and the offsets.
+// fan: theta doubled and the radius the length over theta.
+TBendInput BendFromPointer(const TMoveCopySource& source, int32_t pointerX, int32_t pointerY, bool fan);
+
+// The fan: the rectangle mapped onto an annular sector. Writes back the
+// angle when the pie case replaces it.
+bool BendFan(const TMoveCopySource& source, TBendInput& bend, int pasteStyle, TFloatPiece& piece);
+// The tube: the edge on the pointer's side follows an arc, columns (rows)
+// shifted whole. Angles at or above pi are bent as 171 degrees, at or
+// below 0 as 9, written back.
+bool BendTube(const TMoveCopySource& source, TBendInput& bend, int pasteStyle, TFloatPiece& piece);

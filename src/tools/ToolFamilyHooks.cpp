@@ -1,0 +1,5 @@
+#include "tools/ToolFamilyHooks.h"
+
+IPenWindowControls* PenWindowControls = nullptr;
+IPaletteWindowChoice* PaletteWindowChoice = nullptr;
+TWorkAreaCommands WorkAreaCommands;

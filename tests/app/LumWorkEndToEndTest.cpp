@@ -1,0 +1,230 @@
+// The order-sheet editor as a user reaches it in the running program: the
+// View menu's LumWork item, typing into fields, the next-field key, signing,
+// an arrow, a picture in an image field, saving, closing and opening again;
+// and the frame's close question about a modified sheet.
+#include "DesignFrame.h"
+#include "FrameInput.h"
+
+#include "imaging/SarvikBitmap.h"
+#include "print/LumWork_F.h"
+#include "print/VQDocArrow.h"
+#include "print/VQDocEdit.h"
+#include "print/VQDocImage.h"
+#include "print/VQDocInput.h"
+#include "print/VQDocSheet.h"
+#include "print/VQDocSignature.h"
+#include "print/VQDocument.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+using namespace lumora::test;
+
+class LumWorkEndToEndTest : public DesignFrameTest {
+protected:
+    void TearDown() override
+    {
+        // The frame closes without a question about the sheet.
+        if (LumWork)
+            LumWork->Modified = false;
+        DesignFrameTest::TearDown();
+    }
+
+    void openEditor()
+    {
+        ASSERT_TRUE(clickMenuItem(*MainForm, frameMenu(*MainForm, "ViewItem"), frameItem(*MainForm, "VLumWork")));
+        ASSERT_NE(LumWork, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(LumWork));
+        QCoreApplication::processEvents();
+    }
+
+    // File dialogs of the frame take this path; others are cancelled.
+    void answerFilesWith(const QString& path)
+    {
+        MainForm->ExecModal = [this, path](QDialog& dialog) {
+            ++dialogsRun;
+            return typeIntoFileDialog(dialog, path);
+        };
+    }
+
+    static VQDocument& view() { return *LumWork->Report; }
+    // A point of the sheet on the view, as it scrolled.
+    static QPoint onView(TDocPoint p)
+    {
+        const TDocPoint s = view().ChangePoint(p);
+        return { s.x, s.y };
+    }
+    static void toolButton(QAction* action)
+    {
+        QWidget* button = LumWork->ToolBar1->widgetForAction(action);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    static void scrollTo(int key)
+    {
+        LumWork->ScrollBarV->setFocus();
+        QTest::keyClick(LumWork->ScrollBarV, Qt::Key(key));
+        QCoreApplication::processEvents();
+    }
+    static VQDocElement* elementOfKind(uint8_t kind, int skip = 0)
+    {
+        for (const auto& e : LumWork->Sheet()->Elements)
+            if (e->Kind == kind && skip-- == 0)
+                return e.get();
+        return nullptr;
+    }
+    static TDocPoint inside(const VQDocElement& e, int dx = 0)
+    {
+        const TDocRect r = e.Rect;
+        return { (dx ? r.Right - dx : (r.Left + r.Right) / 2), (r.Top + r.Bottom) / 2 };
+    }
+};
+
+TEST_F(LumWorkEndToEndTest, FillSignAnnotateSaveAndOpenTheOrderSheetAgain)
+{
+    startFrame();
+    openEditor();
+    ASSERT_NE(LumWork->Sheet(), nullptr) << Messages.join('\n').toStdString();
+    auto* customer = static_cast<VQDocInput*>(elementOfKind(dkInput, 0));
+    ASSERT_NE(customer, nullptr);
+
+    // Two fields typed, the second reached by F1.
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, onView(inside(*customer, 20)));
+    ASSERT_TRUE(LumWork->Memo->isVisible());
+    QTest::keyClicks(LumWork->Memo, "Lumora Mills");
+    QTest::keyClick(LumWork->Memo, Qt::Key_F1);
+    QTest::keyClicks(LumWork->Memo, "Paisley 7");
+    QTest::mouseClick(LumWork->sbOK, Qt::LeftButton);
+    auto* design = static_cast<VQDocInput*>(elementOfKind(dkInput, 1));
+    EXPECT_EQ(static_cast<VQDocEdit&>(*customer->Value).GetText(), QByteArray("Lumora Mills"));
+    EXPECT_EQ(static_cast<VQDocEdit&>(*design->Value).GetText(), QByteArray("Paisley 7"));
+
+    // An arrow with a caption, by the Add Arrow button and two clicks.
+    QTest::mouseClick(LumWork->tbArrow, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_EQ(LumWork->Mode, 2);
+    QTest::keyClicks(LumWork->Memo, "Check colour");
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, onView({ 700, 200 }));
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, onView({ 900, 300 }));
+    ASSERT_EQ(LumWork->CountArrows(), 1);
+    QTest::mouseClick(LumWork->tbArrow, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(LumWork->Mode, 0);
+
+    // A picture into the image field by a double click.
+    auto* image = static_cast<VQDocImage*>(elementOfKind(dkImage));
+    ASSERT_NE(image, nullptr);
+    const QString picturePath = scratch.file("swatch.bmp");
+    QImage swatch(200, 100, QImage::Format_RGB32);
+    swatch.fill(qRgb(20, 160, 40));
+    ASSERT_TRUE(swatch.save(picturePath));
+    answerFilesWith(picturePath);
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, onView(inside(*image)));
+    QTest::mouseDClick(&view(), Qt::LeftButton, Qt::NoModifier, onView(inside(*image)));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(image->Picture && HasPixels(*image->Picture)) << Messages.join('\n').toStdString();
+
+    // Signing at the bottom of the page: the view scrolls there first.
+    scrollTo(Qt::Key_End);
+    auto* signature = static_cast<VQDocSignature*>(elementOfKind(dkSignature));
+    ASSERT_NE(signature, nullptr);
+    const TDocRect s = signature->Rect;
+    ASSERT_GT(onView({ s.Left, s.Bottom }).y(), 0);
+    ASSERT_LT(onView({ s.Left, s.Bottom }).y(), view().height());
+    QTest::mousePress(&view(), Qt::LeftButton, Qt::NoModifier, onView({ s.Left + 20, s.Top + 20 }));
+    for (int i = 1; i <= 10; ++i) {
+        const QPoint at = onView({ s.Left + 20 + 30 * i, s.Top + 20 + (i % 2) * 30 });
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), view().mapToGlobal(QPointF(at)), Qt::NoButton, Qt::LeftButton,
+            Qt::NoModifier);
+        QApplication::sendEvent(&view(), &move);
+    }
+    QTest::mouseRelease(&view(), Qt::LeftButton, Qt::NoModifier, onView({ s.Left + 320, s.Top + 20 }));
+    QTest::mouseMove(&view(), onView({ s.Left + 330, s.Top + 30 }));
+    ASSERT_TRUE(signature->Picture);
+    int inked = 0;
+    for (int y = 0; y < signature->Picture->Height; ++y)
+        for (int x = 0; x < signature->Picture->Width; ++x)
+            inked += (signature->Picture->GetPixel(x, y) & 0xFFFFFF) == 0;
+    EXPECT_GT(inked, 200);
+    scrollTo(Qt::Key_Home);
+
+    // Saved, closed and opened again.
+    const QString sheetPath = scratch.file("order.fst");
+    answerFilesWith(sheetPath);
+    toolButton(LumWork->tbSave);
+    ASSERT_TRUE(QFile::exists(sheetPath)) << Messages.join('\n').toStdString();
+    EXPECT_FALSE(LumWork->Modified);
+    LumWork->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(LumWork, nullptr);
+
+    openEditor();
+    answerFilesWith(sheetPath);
+    toolButton(LumWork->tbOpen);
+    ASSERT_NE(LumWork->Sheet(), nullptr);
+    EXPECT_EQ(static_cast<VQDocEdit&>(*static_cast<VQDocInput*>(elementOfKind(dkInput, 0))->Value).GetText(),
+        QByteArray("Lumora Mills"));
+    EXPECT_EQ(static_cast<VQDocEdit&>(*static_cast<VQDocInput*>(elementOfKind(dkInput, 1))->Value).GetText(),
+        QByteArray("Paisley 7"));
+    auto* arrow = static_cast<VQDocArrow*>(elementOfKind(dkArrow));
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(arrow->GetText(), QByteArray("Check colour"));
+    EXPECT_EQ(arrow->First, (TDocPoint { 696, 200 }));
+    auto* reread = static_cast<VQDocSignature*>(elementOfKind(dkSignature));
+    ASSERT_TRUE(reread->Picture);
+    auto* picture = static_cast<VQDocImage*>(elementOfKind(dkImage));
+    ASSERT_TRUE(picture->Picture);
+    EXPECT_EQ(picture->Picture->Width, 200);
+
+    // The view shows the filled-in page, with the picture in its field once
+    // the field is scrolled into sight.
+    const TDocPoint middle = inside(*picture);
+    for (int i = 0; i < 10 && onView(middle).y() > view().height() - 60; ++i)
+        scrollTo(Qt::Key_PageDown);
+    ASSERT_LT(onView(middle).y(), view().height()) << view().height();
+    const QImage shown = view().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int green = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            green += (shown.pixel(x, y) & 0xFFFFFF) == 0x14A028;
+    EXPECT_GT(green, 1000);
+    EXPECT_FALSE(LumWork->Sheet()->PageImage.isNull());
+}
+
+TEST_F(LumWorkEndToEndTest, TheFrameAsksAboutAModifiedSheetAndStaysWhenItWasNotSaved)
+{
+    startFrame();
+    openEditor();
+    ASSERT_NE(LumWork->Sheet(), nullptr);
+    QTest::mouseClick(&view(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_TRUE(LumWork->Modified);
+
+    // Yes, then the save dialog cancelled: nothing closes.
+    QStringList asked;
+    SetMessageDialogHandler([&asked](const TMessageRequest& request) {
+        asked << request.Text;
+        return mrYes;
+    });
+    answerDialogs(*MainForm);
+    MainForm->close();
+    QCoreApplication::processEvents();
+    ASSERT_NE(MainForm, nullptr);
+    EXPECT_TRUE(MainForm->isVisible());
+    ASSERT_NE(LumWork, nullptr);
+    EXPECT_TRUE(LumWork->Modified);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].endsWith(QLatin1String(" Noname.fst"))) << asked[0].toStdString();
+
+    // No: the frame closes and the sheet goes with it.
+    SetMessageDialogHandler([](const TMessageRequest&) { return mrNo; });
+    closeFrame(MainForm);
+    EXPECT_TRUE(!MainForm || !MainForm->isVisible());
+    EXPECT_TRUE(!LumWork || !LumWork->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,224 @@
+// The move/copy tool as a user reaches it: a rectangle selected with the
+// mouse, the tool opened from the palette, a mirror chosen by key, a rotation
+// typed into the angle box, a bend dragged, each laid down by a click on the
+// canvas and taken back by Ctrl+Z.
+#include "FreshAccount.h"
+#include "FrameInput.h"
+
+#include "imaging/Undo.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "selection/MoveCopyForm.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class MoveCopyEndToEndTest : public lumora::test::FreshAccountTest, public ::testing::WithParamInterface<int> {
+protected:
+    void start()
+    {
+        frame = StartFrame(QString());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        newDesign(*frame, GetParam());
+        ASSERT_NE(MainImageForm, nullptr);
+        canvas = MainImageForm;
+        view = canvas->iMainImage;
+        canvas->SetZoom(1, 1);
+        // Background everywhere; a 10 x 6 block at (20, 30) whose rows differ.
+        TUnionBitmap& image = *view->CurrentBitmap;
+        bytes = image.BitsPerPixel == 8 ? 1 : 3;
+        const uint32_t bg = canvas->BackgroundColorFor(24);
+        ASSERT_TRUE(image.BeginLineAccess());
+        for (int32_t y = 0; y < image.Height; ++y) {
+            uint8_t* row = image.ReadLine(y);
+            for (int32_t x = 0; x < image.Width; ++x) {
+                const bool block = x >= 20 && x < 30 && y >= 30 && y < 36;
+                uint8_t* p = row + size_t(x) * size_t(bytes);
+                if (bytes == 1) {
+                    *p = block ? uint8_t(20 + y - 30) : 1;
+                } else {
+                    p[0] = block ? uint8_t(40 * (y - 29)) : uint8_t(bg >> 16);
+                    p[1] = block ? uint8_t(10 * (x - 19)) : uint8_t(bg >> 8);
+                    p[2] = block ? 3 : uint8_t(bg);
+                }
+            }
+            image.WriteLine(y);
+        }
+        image.EndLineAccess();
+        view->Invalidate();
+        QApplication::processEvents();
+    }
+    QPoint at(int x, int y) const { return QPoint(view->BitmapToCanvasX(x), view->BitmapToCanvasY(y)); }
+    void drag(QPoint from, QPoint to)
+    {
+        lumora::test::penStroke(*canvas, { from, to });
+        QApplication::processEvents();
+    }
+    void moveTo(int x, int y)
+    {
+        QTest::mouseMove(view, at(x, y));
+        QApplication::processEvents();
+    }
+    void clickAt(int x, int y)
+    {
+        moveTo(x, y);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(x, y));
+        QApplication::processEvents();
+    }
+    std::vector<uint8_t> pixel(int x, int y) const
+    {
+        TUnionBitmap& image = *view->CurrentBitmap;
+        EXPECT_TRUE(image.BeginLineAccess());
+        const uint8_t* row = image.ReadLine(y);
+        std::vector<uint8_t> p(row + size_t(x) * size_t(bytes), row + size_t(x + 1) * size_t(bytes));
+        image.EndLineAccess();
+        return p;
+    }
+    std::vector<uint8_t> all() const { return lumora::test::imagePixels(*view->CurrentBitmap); }
+    void undoByKey()
+    {
+        activateFrame(*frame);
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QApplication::processEvents();
+    }
+    // The move/copy tool opened from the palette; its window, or null.
+    TMoveCopyForm* openTool()
+    {
+        QToolButton* button = MainMenuForm->Button(TToolTag::sbMoveCopy);
+        EXPECT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(MainMenuForm->ActiveToolId, tiMoveCopy);
+        EXPECT_TRUE(MoveCopyForm && MoveCopyForm->isVisible());
+        return MoveCopyForm;
+    }
+    std::vector<uint8_t> originalPixel(const std::vector<uint8_t>& original, int x, int y) const
+    {
+        const size_t at = (size_t(y) * size_t(view->CurrentBitmap->Width) + size_t(x)) * size_t(bytes);
+        return std::vector<uint8_t>(original.begin() + std::ptrdiff_t(at), original.begin() + std::ptrdiff_t(at) + bytes);
+    }
+    QRect bounds() const { return canvas->WorkArea->Mask ? canvas->WorkArea->Bounds : QRect(); }
+
+    TMainForm* frame = nullptr;
+    TMainImageForm* canvas = nullptr;
+    VQLayerImage* view = nullptr;
+    int bytes = 1;
+};
+
+TEST_P(MoveCopyEndToEndTest, MirrorRotateAndBendPlacedByClicksAndUndone)
+{
+    start();
+    const std::vector<uint8_t> original = all();
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    drag(QPoint(20, 30), QPoint(29, 35));
+    ASSERT_EQ(bounds(), QRect(20, 30, 10, 6));
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiWindow);
+
+    // Straight from the open selection window to the move/copy tool.
+    TMoveCopyForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+
+    // 3: the top-bottom mirror, copied with its centre at the click.
+    QTest::keyClick(view, Qt::Key_3);
+    EXPECT_TRUE(form->rzmtbtTBMirror->isChecked());
+    EXPECT_EQ(form->State.Type(), mctTBMirror);
+    clickAt(60, 50);  // top-left (55, 47)
+    for (int r = 0; r < 6; ++r)
+        EXPECT_EQ(pixel(57, 47 + r), pixel(22, 35 - r)) << "row " << r;
+    EXPECT_EQ(pixel(22, 32), originalPixel(original, 22, 32)) << "a copy keeps its source";
+    EXPECT_EQ(bounds(), QRect(20, 30, 10, 6)) << "a copy leaves the work area";
+    // Ctrl+Z ends the tool, then takes the step back.
+    undoByKey();
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    EXPECT_TRUE(all() == original);
+
+    // Move, Rotate, 90 typed, Enter, a click.
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rzrbMove, Qt::LeftButton);
+    EXPECT_TRUE(form->rzrbMove->isChecked());
+    EXPECT_EQ(form->State.Move(), 1);
+    QTest::mouseClick(form->rzmtbtRotate, Qt::LeftButton);
+    EXPECT_EQ(form->State.Type(), mctRotate);
+    QLineEdit* angle = form->rzcbRotate->lineEdit();
+    angle->selectAll();
+    QTest::keyClicks(angle, QStringLiteral("90"));
+    QTest::keyClick(angle, Qt::Key_Return);
+    EXPECT_EQ(form->State.Phase(), MoveCopyState::PhaseFixed);
+    EXPECT_FALSE(form->btnRotateRun->isEnabled());
+    EXPECT_EQ(form->FloatImage.Width, 7);
+    EXPECT_EQ(form->FloatImage.Height, 11);
+    clickAt(80, 60);
+    const std::vector<uint8_t> background = pixel(0, 0);
+    for (int y = 30; y < 36; ++y)
+        for (int x = 20; x < 30; ++x)
+            ASSERT_EQ(pixel(x, y), background) << "the source is erased at " << x << "," << y;
+    EXPECT_EQ(bounds().size(), QSize(6, 10)) << "the work area follows the turned piece";
+    // The selection's top row runs up the piece's left column: its top-left
+    // pixel ends at the bottom-left, its top-right at the top-left.
+    const QRect turned = bounds();
+    EXPECT_EQ(pixel(turned.left(), turned.bottom()), originalPixel(original, 20, 30));
+    EXPECT_EQ(pixel(turned.left(), turned.top()), originalPixel(original, 29, 30));
+    EXPECT_EQ(pixel(turned.right(), turned.top()), originalPixel(original, 29, 35));
+    undoByKey();
+    EXPECT_TRUE(all() == original);
+    EXPECT_EQ(bounds(), QRect(20, 30, 10, 6));
+
+    // Copy, Bend: the pointer below the centre bends, a click runs it, the
+    // next click places it.
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->rzrbCopy->isChecked());
+    QTest::mouseClick(form->rzmtbtBend, Qt::LeftButton);
+    EXPECT_EQ(form->State.Type(), mctBend);
+    moveTo(25, 45);
+    clickAt(25, 45);
+    EXPECT_EQ(form->State.Stage(), 3);
+    EXPECT_EQ(form->State.Phase(), MoveCopyState::PhaseFixed);
+    EXPECT_NE(QSize(form->FloatImage.Width, form->FloatImage.Height), QSize(10, 6));
+    clickAt(100, 100);
+    EXPECT_FALSE(all() == original);
+    for (int y = 30; y < 36; ++y)
+        EXPECT_NE(pixel(25, y), background) << "a copy keeps its source";
+    undoByKey();
+    EXPECT_TRUE(all() == original);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    // A placement that fails after its step leaves design, work area and
+    // history as they were.
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rzrbMove, Qt::LeftButton);
+    QTest::keyClick(view, Qt::Key_1);
+    const int steps = canvas->Undo->UndoCount();
+    form->CommitFault = [] { return true; };
+    Messages.clear();
+    clickAt(60, 60);
+    EXPECT_TRUE(all() == original);
+    EXPECT_EQ(bounds(), QRect(20, 30, 10, 6));
+    EXPECT_EQ(canvas->Undo->UndoCount(), steps) << "no step is left to undo";
+    EXPECT_FALSE(Messages.isEmpty()) << "the failure is reported";
+    form->CommitFault = nullptr;
+
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbMoveCopy), Qt::LeftButton);
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, MoveCopyEndToEndTest, ::testing::Values(8, 24),
+    [](const auto& info) { return std::string(info.param == 8 ? "Palette" : "FullColour"); });
+
+} // namespace
