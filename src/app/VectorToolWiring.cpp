@@ -27,6 +27,7 @@ public:
         return true;
     }
     void MainImageKeyDown(int key, Qt::KeyboardModifiers shift) override { form_->MainImageKeyDown(key, shift); }
+    bool CancelOperation() override { return form_->CancelStroke(); }
     void ExecuteCommand(const QString& caption) override { form_->ExecuteCommand(caption); }
 
 private:

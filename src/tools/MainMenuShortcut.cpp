@@ -108,6 +108,11 @@ void TMainMenuForm::ExecuteShortcutAction(const TLumAction& action)
         return;
     }
     if (category == QLatin1String("Normal") && caption == QLatin1String("Exit")) {
+        // The key is taken here before the canvas sees it: a vector stroke
+        // under way is dropped first, and the tool closes on the next press.
+        if (ActiveToolId == tiVector)
+            if (TToolForm* tool = ToolFormOf(ActiveToolId); tool && tool->CancelOperation())
+                return;
         CloseActiveTool(true);
         return;
     }

@@ -90,8 +90,9 @@ public:
     virtual void MainImageKeyDown(int key, Qt::KeyboardModifiers shift) {}
     // The canvas view changed: redraw or drop an overlay.
     virtual void MainImagePaint() {}
-    // The same for the tools that cancel a pending operation instead; true
-    // when something was pending.
+    // The same for the tools that cancel a pending operation instead (and
+    // the vector tool's stroke, on the Exit key); true when something was
+    // pending.
     virtual bool CancelOperation() { return false; }
     virtual void ChoiceColorChanged(int index) {}
     virtual void PaletteChanged(int index) {}

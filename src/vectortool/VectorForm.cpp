@@ -362,6 +362,14 @@ void TVectorForm::MainImageKeyDown(int key, Qt::KeyboardModifiers)
         finishPath(false);
 }
 
+bool TVectorForm::CancelStroke()
+{
+    if (!form_ || drawState() == 0)
+        return false;
+    dropStroke();
+    return true;
+}
+
 // ---- canvas input --------------------------------------------------------------
 
 int32_t& TVectorForm::drawState()

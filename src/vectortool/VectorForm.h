@@ -29,6 +29,8 @@ public:
     void EnterVectorMode(bool selectObjectEdit);
     void LeaveVectorMode();
     void MainImageKeyDown(int key, Qt::KeyboardModifiers shift);
+    // Drops the stroke under way; false when none was.
+    bool CancelStroke();
     // A shortcut command of the vector tool by its caption; false when it
     // is not one this window runs.
     bool ExecuteCommand(const QString& caption);

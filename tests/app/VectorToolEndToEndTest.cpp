@@ -64,10 +64,7 @@ protected:
     }
 };
 
-// Off until Esc on the canvas drops the stroke again: with the other tool
-// work merged, the key reaches a frame action that closes the vector tool, so
-// the undo steps after it act on the raster history.
-TEST_F(VectorToolEndToEnd, DISABLED_DrawUndoSaveReopenAndRasterize)
+TEST_F(VectorToolEndToEnd, DrawUndoSaveReopenAndRasterize)
 {
     startFrame();
     newSmallDesign(24);
@@ -192,6 +189,48 @@ TEST_F(VectorToolEndToEnd, DISABLED_DrawUndoSaveReopenAndRasterize)
     EXPECT_EQ(boxes(), drawn);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     QDir(folder).removeRecursively();
+}
+
+// Esc is the shortcut set's Exit key, taken by the frame before the canvas
+// sees it: while a stroke is under way it drops the stroke and the tool stays
+// open; with nothing under way it closes the tool as it closes the others.
+TEST_F(VectorToolEndToEnd, EscDropsTheStrokeUnderWayThenClosesTheTool)
+{
+    startFrame();
+    newSmallDesign(24);
+    ASSERT_NE(MainImageForm, nullptr);
+    pickColour(2);
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiVector);
+    TVectorForm& form = *VectorForm;
+
+    // A line of two points: after Esc a click starts a new line, so Enter
+    // ends a line of one point, which makes nothing.
+    press(form.sbLine);
+    click({ 20, 20 });
+    click({ 60, 40 });
+    QTest::keyClick(canvas(), Qt::Key_Escape);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiVector);
+    EXPECT_EQ(MainImageForm->VectorState.DrawState, 0);
+    click({ 100, 100 });
+    QTest::keyClick(canvas(), Qt::Key_Return);
+    EXPECT_TRUE(objects().empty());
+
+    // A rectangle being dragged: the release after Esc makes nothing.
+    press(form.sbRect);
+    QTest::mousePress(canvas(), Qt::LeftButton, Qt::NoModifier, at({ 20, 20 }));
+    QMouseEvent move(QEvent::MouseMove, at({ 80, 60 }), canvas()->mapToGlobal(at({ 80, 60 })), Qt::NoButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas(), &move);
+    QTest::keyClick(canvas(), Qt::Key_Escape);
+    QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::NoModifier, at({ 80, 60 }));
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiVector);
+    EXPECT_TRUE(objects().empty());
+
+    // Nothing under way: Esc closes the tool.
+    QTest::keyClick(canvas(), Qt::Key_Escape);
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 } // namespace
