@@ -270,6 +270,8 @@ TShortcutContext TMainMenuForm::shortcutContext() const
     c.WorkArea = canvas.WorkAreaRegion;
     c.CanUndo = canvas.HasCanvas && historyCanUndo(MainImageForm);
     c.CanRedo = canvas.HasCanvas && historyCanRedo(MainImageForm);
+    if (canvas.HasCanvas)
+        c.VectorUndoSteps = Hooks::VectorEngine().VectorUndoState(MainImageForm);
     if (canvas.HasCanvas) {
         VQLayerImage* view = MainImageForm->iMainImage;
         c.CanZoomIn = !(view->GetZoomIn() >= 16 && view->GetZoomOut() == 1);

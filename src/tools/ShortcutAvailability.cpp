@@ -40,6 +40,7 @@ bool undoCanAct(const TShortcutContext& c, bool undo)
     case tiCombo:
         return false;
     case tiVector:
+        return c.ActiveToolTakesCommands && c.VectorUndoSteps >= 0 && (c.VectorUndoSteps & (undo ? 1 : 2)) != 0;
     case tiNewGrouping:
         return c.ActiveToolTakesCommands;
     case ti3DMapping:

@@ -16,6 +16,9 @@ struct TShortcutContext {
     bool WorkArea = false;  // the active canvas's work area has a region
     bool CanUndo = false;  // the canvas history has a step back / forward
     bool CanRedo = false;
+    // While the vector tool is open: bit 0 its undo has a step back, bit 1
+    // one forward; -1 otherwise.
+    int VectorUndoSteps = -1;
     // The canvas zoom is not yet at the largest / smallest step.
     bool CanZoomIn = true;
     bool CanZoomOut = true;

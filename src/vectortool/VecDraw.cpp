@@ -185,7 +185,10 @@ bool TVecDraw::VectorUndoStep(TMainImageForm* form, bool redo)
 {
     if (!tool_ || !form)
         return false;
-    UndoVector(*form, redo);
+    if (tool_->UndoStep && form == form_)
+        tool_->UndoStep(redo);
+    else
+        UndoVector(*form, redo);
     return true;
 }
 

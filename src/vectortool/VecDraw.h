@@ -23,6 +23,9 @@ public:
     struct ToolLink {
         std::function<void(TMainImageForm*)> Follow;
         std::function<void(QPainter&, const TVecPaintSettings&)> PaintPreview;
+        // Edit > Undo / Redo in vector mode: the window takes the step
+        // (and ends its stroke, sets its buttons).
+        std::function<void(bool redo)> UndoStep;
     };
     void SetToolLink(const ToolLink* link) { tool_ = link; }
 

@@ -119,6 +119,7 @@ TVectorForm::TVectorForm(QWidget* owner) : QWidget(owner)
     buildControls();
     link_.Follow = [this](TMainImageForm* form) { BindVectorState(form); };
     link_.PaintPreview = [this](QPainter& painter, const TVecPaintSettings& s) { paintPreview(painter, s); };
+    link_.UndoStep = [this](bool redo) { UndoStep(redo); };
     VectorForm = this;
 }
 
@@ -323,25 +324,26 @@ void TVectorForm::UpdateUndoButtons()
 
 void TVectorForm::btUndoClick()
 {
-    if (form_ && VecDraw)
-        VecDraw->UndoVector(*form_, false);
-    UpdateUndoButtons();
+    UndoStep(false);
 }
 
 void TVectorForm::btRedoClick()
 {
+    UndoStep(true);
+}
+
+void TVectorForm::UndoStep(bool redo)
+{
+    dropStroke();
     if (form_ && VecDraw)
-        VecDraw->UndoVector(*form_, true);
+        VecDraw->UndoVector(*form_, redo);
     UpdateUndoButtons();
 }
 
 bool TVectorForm::ExecuteCommand(const QString& caption)
 {
     if (caption == QLatin1String("Undo") || caption == QLatin1String("Redo")) {
-        dropStroke();
-        if (form_ && VecDraw)
-            VecDraw->UndoVector(*form_, caption == QLatin1String("Redo"));
-        UpdateUndoButtons();
+        UndoStep(caption == QLatin1String("Redo"));
         return true;
     }
     const std::pair<const char*, QToolButton*> tools[] = { { "Line", sbLine }, { "Curve", sbCurve },

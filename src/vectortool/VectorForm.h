@@ -48,6 +48,8 @@ public:
     void sbUndoRedoClick();
     void btUndoClick();
     void btRedoClick();
+    // One step of the bound window's vector undo; the stroke under way ends.
+    void UndoStep(bool redo);
 
     // The cursor shown while the pointer would close the path.
     static QCursor JoinCursor();

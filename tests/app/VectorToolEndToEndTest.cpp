@@ -233,4 +233,77 @@ TEST_F(VectorToolEndToEnd, EscDropsTheStrokeUnderWayThenClosesTheTool)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// While the vector tool is open, Ctrl+Z / Ctrl+Y, Edit > Undo / Redo and the
+// tool's Undo / Redo buttons all step the objects, never the pixels, and each
+// is off once its end of the vector undo is reached.
+TEST_F(VectorToolEndToEnd, UndoAndRedoStepTheObjectsByKeysMenuAndButtons)
+{
+    startFrame();
+    newSmallDesign(24);
+    ASSERT_NE(MainImageForm, nullptr);
+    pickColour(2);
+    stroke({ 10, 140 }, { 200, 140 });
+    TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> painted = imagePixels(image);
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiVector);
+    TVectorForm& form = *VectorForm;
+    for (const auto& [tag, button] : form.ToolButtons)
+        if (button != form.sbLine && button != form.sbCurve && button != form.sbRect && button != form.sbEllipse
+            && button != form.sbFreeDraw && button != form.sbUndoRedo)
+            EXPECT_FALSE(button->isEnabled()) << "tool button " << tag;
+
+    press(form.sbRect);
+    drag({ 20, 20 }, { 60, 50 });
+    drag({ 100, 20 }, { 150, 70 });
+    ASSERT_EQ(objects().size(), 2u);
+    const std::vector<TileRect> drawn = boxes();
+
+    // Keys on the canvas; a line under way ends with the step.
+    activateFrame(*MainForm);
+    press(form.sbLine);
+    click({ 20, 100 });
+    QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(MainImageForm->VectorState.DrawState, 0);
+    ASSERT_EQ(objects().size(), 1u);
+    QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(objects().empty());
+    // Nothing left to undo: the key leaves the pixels and the tool alone.
+    QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(imagePixels(image) == painted);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiVector);
+    QTest::keyClick(canvas(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(objects().size(), 1u);
+
+    // The menu follows the vector undo, not the image history.
+    QMenu* edit = frameMenu(*MainForm, "EditItem");
+    QAction* undoItem = frameItem(*MainForm, "EUndoItem");
+    QAction* redoItem = frameItem(*MainForm, "ERedoItem");
+    ASSERT_TRUE(edit && undoItem && redoItem);
+    EXPECT_TRUE(enabledInMenu(*MainForm, edit, redoItem));
+    ASSERT_TRUE(clickMenuItem(*MainForm, edit, redoItem));
+    EXPECT_EQ(boxes(), drawn);
+    EXPECT_FALSE(enabledInMenu(*MainForm, edit, redoItem));
+
+    // The tool's buttons, kept in step with the menu's steps.
+    press(form.sbUndoRedo);
+    ASSERT_TRUE(form.btUndo->isVisible());
+    EXPECT_TRUE(form.btUndo->isEnabled());
+    EXPECT_FALSE(form.btRedo->isEnabled());
+    QTest::mouseClick(form.btUndo, Qt::LeftButton);
+    EXPECT_EQ(objects().size(), 1u);
+    EXPECT_TRUE(form.btRedo->isEnabled());
+    ASSERT_TRUE(clickMenuItem(*MainForm, edit, undoItem));
+    EXPECT_TRUE(objects().empty());
+    EXPECT_FALSE(form.btUndo->isEnabled());
+    EXPECT_FALSE(enabledInMenu(*MainForm, edit, undoItem));
+    QTest::mouseClick(form.btRedo, Qt::LeftButton);
+    QTest::mouseClick(form.btRedo, Qt::LeftButton);
+    EXPECT_EQ(boxes(), drawn);
+    EXPECT_FALSE(form.btRedo->isEnabled());
+    EXPECT_TRUE(imagePixels(image) == painted);
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiVector);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -89,6 +90,16 @@ TEST(ShortcutAvailability, StateDecidesUndoExitWorkAreaAndPenSize)
     EXPECT_TRUE(ShortcutCanAct(c, "Normal", "Undo"));
     EXPECT_TRUE(ShortcutCanAct(c, "Normal", "Exit"));
     EXPECT_FALSE(ShortcutCanAct(c, "Etc", "ControlT"));
+    // The vector tool steps through its own undo, as far as it goes.
+    c.ActiveToolId = tiVector;
+    c.ActiveToolTakesCommands = true;
+    for (const auto& [steps, undo, redo] : { std::tuple { -1, false, false }, std::tuple { 0, false, false },
+             std::tuple { 1, true, false }, std::tuple { 2, false, true }, std::tuple { 3, true, true } }) {
+        c.VectorUndoSteps = steps;
+        EXPECT_EQ(ShortcutCanAct(c, "Normal", "Undo"), undo) << steps;
+        EXPECT_EQ(ShortcutCanAct(c, "Normal", "Redo"), redo) << steps;
+    }
+    c.ActiveToolTakesCommands = false;
     // The colour combo keeps no history of its own: its undo key does nothing.
     c.ActiveToolId = tiCombo;
     EXPECT_FALSE(ShortcutCanAct(c, "Normal", "Undo"));
