@@ -167,7 +167,12 @@ void TVectorForm::buildControls()
     sbUndoRedo = ToolButtons[71];
     const std::pair<QToolButton*, const char*> names[] = { { sbLine, "sbLine" }, { sbCurve, "sbCurve" },
         { sbRect, "sbRect" }, { sbEllipse, "sbEllipse" }, { sbFreeDraw, "sbFreeDraw" },
-        { sbUndoRedo, "sbUndoRedo" }, { ToolButtons[7], "sbNewTextEdit" }, { ToolButtons[31], "sbObjectEdit" } };
+        { sbUndoRedo, "sbUndoRedo" }, { ToolButtons[7], "sbNewTextEdit" }, { ToolButtons[31], "sbObjectEdit" },
+        { ToolButtons[32], "sbMoveCopy" }, { ToolButtons[33], "sbColor" }, { ToolButtons[34], "sbProportion" },
+        { ToolButtons[35], "sbFill" }, { ToolButtons[36], "sbRotation" }, { ToolButtons[37], "sbArrange" },
+        { ToolButtons[39], "sbSpray" }, { ToolButtons[40], "sbCutting" }, { ToolButtons[51], "sbDirectSelect" },
+        { ToolButtons[52], "sbConvertDirection" }, { ToolButtons[53], "sbPointAdd" }, { ToolButtons[54], "sbPointDelete" },
+        { ToolButtons[55], "sbKnife" }, { ToolButtons[56], "sbVectorPointIrregular" }, { ToolButtons[91], "sbPathColor" } };
     for (const auto& [button, name] : names)
         button->setObjectName(QLatin1String(name));
     for (QToolButton* draw : { sbLine, sbCurve, sbRect, sbEllipse, sbFreeDraw })

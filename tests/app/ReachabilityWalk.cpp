@@ -12,6 +12,7 @@
 #include "palette/PaletteForm.h"
 #include "pens/PenManager.h"
 #include "tools/MainMenu.h"
+#include "vector/VecData.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
@@ -291,6 +292,14 @@ void addDocument(TMainImageForm& d, WorldState& world)
             .arg(rectText(d.WorkArea->Bounds))
             .arg(d.WorkArea->HistoryIndex)
             .arg(d.WorkArea->History.size());
+    QStringList objects;
+    for (const auto& object : d.VectorObjects())
+        objects << QStringLiteral("%1,%2-%3,%4")
+                       .arg(object->Bounds.left)
+                       .arg(object->Bounds.top)
+                       .arg(object->Bounds.right)
+                       .arg(object->Bounds.bottom);
+    world[key + QStringLiteral("vectors")] = objects.join(u' ');
     if (d.Palette) {
         uint32_t quads[256] {};
         d.Palette->GetRGBQuads(quads, 256);

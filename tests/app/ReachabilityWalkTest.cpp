@@ -23,6 +23,7 @@
 #include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
+#include "vectortool/VectorForm.h"
 #include "viewer/Layer_f.h"
 #include "viewer/LibraryForm.h"
 
@@ -403,7 +404,10 @@ protected:
             const bool own = d
                 && (d->FileName == QLatin1String(Design8) || d->FileName == QLatin1String(Design24)
                     || (combo && d->FileName == QLatin1String(Design8One)));
-            if (d && (!own || !kept.insert(d->FileName).second)) {
+            // Objects the vector tool's controls drew leave with their design,
+            // which comes back from its file.
+            const bool drawnOn = d && !toolKept && !d->VectorObjects().empty();
+            if (d && (!own || drawnOn || !kept.insert(d->FileName).second)) {
                 d->SetModified(false);
                 MainForm->ClientArea->setActiveSubWindow(sub);
                 MainForm->FCloseItemClick();
@@ -443,6 +447,23 @@ protected:
             areaForMoveCopy = !releaseByKey();
         if (!toolKept && MainImageForm && MainImageForm->Undo && MainImageForm->Undo->UndoCount() == 0)
             strokeOnCanvas();
+    }
+
+    // A rectangle dragged out with the vector tool, back on its Undo/Redo
+    // panel after.
+    static void vectorObjectToUndo()
+    {
+        if (!VectorForm || !MainImageForm || VectorForm->btUndo->isEnabled())
+            return;
+        QTest::mouseClick(VectorForm->sbRect, Qt::LeftButton);
+        VQLayerImage* view = MainImageForm->iMainImage;
+        const QPoint from(view->BitmapToCanvasX(30), view->BitmapToCanvasY(30));
+        const QPoint to(view->BitmapToCanvasX(90), view->BitmapToCanvasY(70));
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &move);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+        QTest::mouseClick(VectorForm->sbUndoRedo, Qt::LeftButton);
     }
 
     // A pen stroke by mouse across the active design.
@@ -608,6 +629,14 @@ TEST_P(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
                      return;
                  }
 
+         } },
+        // The vector tool's Undo takes back an object drawn with it, its
+        // Redo one taken back.
+        { "VectorForm:UndoRedoPanel/btUndo", [] { vectorObjectToUndo(); } },
+        { "VectorForm:UndoRedoPanel/btRedo", [] {
+             vectorObjectToUndo();
+             if (VectorForm && VectorForm->btUndo->isEnabled())
+                 QTest::mouseClick(VectorForm->btUndo, Qt::LeftButton);
          } },
         { "PaletteForm:pnCMYHLS/rzbtTo", [this] { pickColour(200); } },
         { "MainMenuForm:sbCombo", [this] { activateOneLayerDesign(); } },
