@@ -68,7 +68,7 @@ public:
     int CountObjectsInArea(const TileRect* area) override;
     TMessageCode ReadObjects(QIODevice& file) override;
     bool WriteObjects(QIODevice& file, int flags, uint16_t fileVersion, const TileRect* area) override;
-    void DrawObjectsToBitmap(TSarvikBitmap&, uint16_t, const TileRect&) override {}
+    void DrawObjectsToBitmap(TSarvikBitmap& thumbnail, uint16_t fileVersion, const TileRect& source) override;
     void Clear() { Objects.clear(); }
 
     TVecList Objects;

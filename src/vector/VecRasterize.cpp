@@ -16,6 +16,8 @@ TVecPaintSettings tileSettings(gdi::DeviceContext& dc, const TVecRasterJob& job)
     TVecPaintSettings settings;
     settings.ScrollX = job.OriginX;
     settings.ScrollY = job.OriginY;
+    settings.ZoomIn = job.ZoomIn;
+    settings.ZoomOut = job.ZoomOut;
     settings.NoSmoothing = job.NoSmoothing;
     if (dc.bitsPerPixel() <= 8) {
         settings.Palette = job.Palette ? job.Palette : dc.bitmap() ? dc.bitmap()->palette : nullptr;

@@ -16,6 +16,10 @@ struct TVecRasterJob {
     int32_t LayerKey = 0;
     int32_t OriginX = 0;
     int32_t OriginY = 0;
+    // A smaller picture (a thumbnail): document lengths times ZoomIn /
+    // ZoomOut, counted from the origin.
+    int32_t ZoomIn = 1;
+    int32_t ZoomOut = 1;
     // The document's no-smoothing switch; 8-bit targets are never smoothed.
     bool NoSmoothing = false;
     // Takes the drawn objects of the layer out of the list (one undo step

@@ -5,6 +5,9 @@
 #include "DesignFrame.h"
 #include "FrameInput.h"
 
+#include "files/FileType.h"
+#include "files/SarvikTag.h"
+#include "files/SearchFile.h"
 #include "imaging/UnionBitmap.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
@@ -15,6 +18,9 @@
 #include "views/VQLayerImage.h"
 
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -304,6 +310,87 @@ TEST_F(VectorToolEndToEnd, UndoAndRedoStepTheObjectsByKeysMenuAndButtons)
     EXPECT_TRUE(imagePixels(image) == painted);
     EXPECT_EQ(MainMenuForm->ActiveToolId, tiVector);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A design's objects show in what is made of it: the thumbnail of its saved
+// design file and a picture saved as PNG, whose rasterize question is
+// answered Yes. The window keeps its objects and pixels.
+TEST_F(VectorToolEndToEnd, TheThumbnailAndAPictureSaveDrawTheObjects)
+{
+    startFrame();
+    newSmallDesign(24);
+    ASSERT_NE(MainImageForm, nullptr);
+    pickColour(2);
+    const QString folder = QDir::tempPath() + "/lumora-vector-pictures";
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const auto thumbnailOf = [](const QString& path) {
+        TFileInfor entry;
+        EXPECT_EQ(LoadFromSarvikTag(path, QFileInfo(path).size(), entry, ftTfc), 0);
+        return entry.Thumbnail ? entry.Thumbnail->convertToFormat(QImage::Format_RGB32) : QImage();
+    };
+    saveAs(folder + "/blank.tfc");
+    const QImage blank = thumbnailOf(folder + "/blank.tfc");
+    ASSERT_FALSE(blank.isNull());
+
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    ASSERT_NE(VectorForm, nullptr);
+    press(VectorForm->sbRect);
+    drag({ 30, 30 }, { 210, 150 });
+    ASSERT_EQ(objects().size(), 1u);
+    const uint32_t ink = objects()[0]->LineColor;
+    const QColor inkColour(ink & 0xFF, (ink >> 8) & 0xFF, (ink >> 16) & 0xFF);
+    TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> pixels = imagePixels(image);
+
+    // The 240 x 180 design fills 80 x 60 of the thumbnail: the rectangle's
+    // top side runs along row 10, its inside and the strip below stay white.
+    saveAs(folder + "/drawn.tfc", MainForm->FSaveAsItem);
+    ASSERT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    const QImage thumbnail = thumbnailOf(folder + "/drawn.tfc");
+    ASSERT_EQ(thumbnail.size(), blank.size());
+    int strongest = 0;
+    for (int y = 9; y <= 11; ++y)
+        for (int x = 20; x <= 60; ++x) {
+            const QColor c = thumbnail.pixelColor(x, y);
+            EXPECT_EQ(blank.pixelColor(x, y), QColor(Qt::white));
+            strongest = std::max(strongest, 3 * 255 - c.red() - c.green() - c.blue());
+        }
+    EXPECT_GT(strongest, 3 * 255 - inkColour.red() - inkColour.green() - inkColour.blue() - 200) << strongest;
+    EXPECT_EQ(thumbnail.pixelColor(40, 30), blank.pixelColor(40, 30));
+    for (int y = 60; y < thumbnail.height(); y += 7)
+        EXPECT_EQ(thumbnail.pixelColor(40, y), blank.pixelColor(40, y)) << y;
+
+    // Save As PNG: Yes to the question draws the objects into the picture.
+    int asked = 0;
+    MainForm->ExecModal = [&asked, folder](QDialog& dialog) {
+        if (auto* ask = qobject_cast<TRasterizeDialog*>(&dialog)) {
+            ++asked;
+            QTimer::singleShot(0, ask, [ask] { QTest::mouseClick(ask->btYes, Qt::LeftButton); });
+            return dialog.exec();
+        }
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        if (!files)
+            return int(QDialog::Rejected);
+        QTimer::singleShot(0, files, [files, folder] {
+            files->selectNameFilter(QStringLiteral("PNG (*.png)"));
+            files->findChild<QLineEdit*>("fileNameEdit")->setText(folder + "/drawn.png");
+            static_cast<QDialog*>(files)->accept();
+        });
+        return dialog.exec();
+    };
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveAsItem));
+    answerDialogs(*MainForm);
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    const QImage picture(folder + "/drawn.png");
+    ASSERT_EQ(picture.size(), QSize(DesignWidth, DesignHeight));
+    for (const QPoint& edge : { QPoint(100, 30), QPoint(30, 100), QPoint(210, 90), QPoint(120, 150) })
+        EXPECT_EQ(picture.pixelColor(edge), inkColour) << edge.x() << "," << edge.y();
+    EXPECT_EQ(picture.pixelColor(120, 90), QColor(Qt::white));
+    EXPECT_EQ(objects().size(), 1u);
+    EXPECT_TRUE(imagePixels(image) == pixels);
+    QDir(folder).removeRecursively();
 }
 
 } // namespace

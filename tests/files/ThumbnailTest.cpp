@@ -1,12 +1,15 @@
 // The 80 x 100 thumbnails: the fit and sampling of made thumbnails, the
-// drop of design colours in mode 1, and reading them back from containers
+// vector objects drawn over them, the drop of design colours in mode 1, and
+// reading them back from containers
 // and older files in the right row order and colours.
+#include "files/DesignDocument.h"
 #include "files/DesignFileHeader.h"
 #include "files/FileType.h"
 #include "files/SarvikTag.h"
 #include "files/SearchFile.h"
 #include "imaging/SarvikBitmap.h"
 #include "platform/BinaryStream.h"
+#include "vector/VecData.h"
 
 #include "DesignTestSupport.h"
 
@@ -86,6 +89,43 @@ TEST_F(Thumbnails, WideRegionsLeaveTheRowsBelowWhite)
             EXPECT_EQ(at(tag, x, y, 0), inside ? 0x12 : 0xFF) << x << "," << y;  // blue first
             EXPECT_EQ(at(tag, x, y, 2), inside ? 0x56 : 0xFF) << x << "," << y;
         }
+}
+
+// A straight path of one segment from a to b on layer 0, in red.
+std::unique_ptr<TVecData> redLine(QPointF a, QPointF b)
+{
+    auto line = std::make_unique<TVecData>(0);
+    line->Kind = VecBezier;
+    line->Count = 1;
+    line->ResizePoints(line->PointCountForKind());
+    line->Points = { a, a + (b - a) / 3, a + (b - a) * 2 / 3, b };
+    line->LineWidth = 5.0;
+    line->LineColor = 0x0000FF;
+    line->UpdateBounds();
+    return line;
+}
+
+TEST_F(Thumbnails, VectorObjectsAreDrawnAtTheFitAndOnlyInsideIt)
+{
+    TUnionBitmap image;
+    ASSERT_TRUE(image.Create(400, 200, nullptr, 24));
+    image.FillRect(0xFFFFFF, 0, 0, 400, 200);
+    // A region twice as wide as high fills 80 x 40 at 0.4.
+    const TileRect region { 100, 0, 300, 100 };
+    TSarvikBitmap tag;
+    ASSERT_EQ(MakeSarvikTag(tag, image, 0, region.left, region.top, region.right, region.bottom), 0u);
+    TVectorObjectStore store;
+    store.Objects.push_back(redLine({ 100, 50 }, { 400, 50 }));  // rows 19 and 20
+    store.Objects.push_back(redLine({ 100, 150 }, { 300, 150 }));  // below the region: would be rows 59, 60
+    store.DrawObjectsToBitmap(tag, 303, region);
+    for (int32_t x : { 1, 40, 78 })
+        for (int32_t y : { 19, 20 }) {
+            EXPECT_LT(at(tag, x, y, 0), 0x40) << x << "," << y;  // blue first
+            EXPECT_EQ(at(tag, x, y, 2), 0xFF) << x << "," << y;
+        }
+    for (int32_t y = 22; y < 100; ++y)
+        for (int32_t x : { 1, 40, 78 })
+            ASSERT_EQ(at(tag, x, y, 0), 0xFF) << x << "," << y;
 }
 
 TEST_F(Thumbnails, ModeOneDropsDesignColoursByWholeSteps)
