@@ -91,8 +91,8 @@ TEST_F(Thumbnails, WideRegionsLeaveTheRowsBelowWhite)
         }
 }
 
-// A straight path of one segment from a to b on layer 0, in red.
-std::unique_ptr<TVecData> redLine(QPointF a, QPointF b)
+// A straight path of one segment from a to b on layer 0.
+std::unique_ptr<TVecData> straightLine(QPointF a, QPointF b, uint32_t colour)
 {
     auto line = std::make_unique<TVecData>(0);
     line->Kind = VecBezier;
@@ -100,32 +100,44 @@ std::unique_ptr<TVecData> redLine(QPointF a, QPointF b)
     line->ResizePoints(line->PointCountForKind());
     line->Points = { a, a + (b - a) / 3, a + (b - a) * 2 / 3, b };
     line->LineWidth = 5.0;
-    line->LineColor = 0x0000FF;
+    line->LineColor = colour;
     line->UpdateBounds();
     return line;
 }
 
 TEST_F(Thumbnails, VectorObjectsAreDrawnAtTheFitAndOnlyInsideIt)
 {
-    TUnionBitmap image;
-    ASSERT_TRUE(image.Create(400, 200, nullptr, 24));
-    image.FillRect(0xFFFFFF, 0, 0, 400, 200);
-    // A region twice as wide as high fills 80 x 40 at 0.4.
-    const TileRect region { 100, 0, 300, 100 };
-    TSarvikBitmap tag;
-    ASSERT_EQ(MakeSarvikTag(tag, image, 0, region.left, region.top, region.right, region.bottom), 0u);
-    TVectorObjectStore store;
-    store.Objects.push_back(redLine({ 100, 50 }, { 400, 50 }));  // rows 19 and 20
-    store.Objects.push_back(redLine({ 100, 150 }, { 300, 150 }));  // below the region: would be rows 59, 60
-    store.DrawObjectsToBitmap(tag, 303, region);
-    for (int32_t x : { 1, 40, 78 })
-        for (int32_t y : { 19, 20 }) {
-            EXPECT_LT(at(tag, x, y, 0), 0x40) << x << "," << y;  // blue first
-            EXPECT_EQ(at(tag, x, y, 2), 0xFF) << x << "," << y;
-        }
-    for (int32_t y = 22; y < 100; ++y)
+    // Palette entry 100 is (100, 155, 44): an 8-bit thumbnail holds its
+    // index, a full-colour one the colour (blue first).
+    const uint32_t colour = 100 | 155 << 8 | 44 << 16;
+    for (const uint16_t depth : { 24, 8 }) {
+        SCOPED_TRACE(depth);
+        const bool eight = depth == 8;
+        TUnionBitmap image;
+        ASSERT_TRUE(image.Create(400, 200, eight ? colours.data() : nullptr, depth));
+        image.FillRect(eight ? 0x010000FF : 0xFFFFFF, 0, 0, 400, 200);
+        // A region twice as wide as high fills 80 x 40 at 0.4.
+        const TileRect region { 100, 0, 300, 100 };
+        TSarvikBitmap tag;
+        ASSERT_EQ(MakeSarvikTag(tag, image, 0, region.left, region.top, region.right, region.bottom), 0u);
+        ASSERT_EQ(tag.BitsPerPixel, depth);
+        TVectorObjectStore store;
+        store.Objects.push_back(straightLine({ 100, 50 }, { 400, 50 }, colour));  // rows 19 and 20
+        store.Objects.push_back(straightLine({ 100, 150 }, { 300, 150 }, colour));  // below the region
+        store.DrawObjectsToBitmap(tag, 303, region);
         for (int32_t x : { 1, 40, 78 })
-            ASSERT_EQ(at(tag, x, y, 0), 0xFF) << x << "," << y;
+            for (int32_t y : { 19, 20 }) {
+                if (eight) {
+                    EXPECT_EQ(at(tag, x, y), 100) << x << "," << y;
+                } else {
+                    EXPECT_EQ(at(tag, x, y, 0), 44) << x << "," << y;
+                    EXPECT_EQ(at(tag, x, y, 2), 100) << x << "," << y;
+                }
+            }
+        for (int32_t y = 22; y < 100; ++y)
+            for (int32_t x : { 1, 40, 78 })
+                ASSERT_EQ(at(tag, x, y), eight ? 255 : 0xFF) << x << "," << y;
+    }
 }
 
 TEST_F(Thumbnails, ModeOneDropsDesignColoursByWholeSteps)
