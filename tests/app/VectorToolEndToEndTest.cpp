@@ -60,6 +60,21 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         QCoreApplication::processEvents();
     }
+    // The frame with a new full-colour design, pen colour 2.
+    void startDesign()
+    {
+        startFrame();
+        newSmallDesign(24);
+        ASSERT_NE(MainImageForm, nullptr);
+        pickColour(2);
+    }
+    // The vector tool opened from the tool palette.
+    static void openTool()
+    {
+        press(MainMenuForm->Button(TToolTag::sbVector));
+        ASSERT_EQ(MainMenuForm->ActiveToolId, tiVector);
+        ASSERT_NE(VectorForm, nullptr);
+    }
     static TVecList& objects() { return MainImageForm->VectorObjects(); }
     static std::vector<TileRect> boxes()
     {
@@ -72,13 +87,8 @@ protected:
 
 TEST_F(VectorToolEndToEnd, DrawUndoSaveReopenAndRasterize)
 {
-    startFrame();
-    newSmallDesign(24);
-    ASSERT_NE(MainImageForm, nullptr);
-    pickColour(2);
-    press(MainMenuForm->Button(TToolTag::sbVector));
-    ASSERT_EQ(MainMenuForm->ActiveToolId, tiVector);
-    ASSERT_NE(VectorForm, nullptr);
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    ASSERT_NO_FATAL_FAILURE(openTool());
     TVectorForm& form = *VectorForm;
     EXPECT_TRUE(form.sbLine->isChecked());
     // Tools of later versions are shown but cannot be pressed.
@@ -187,8 +197,7 @@ TEST_F(VectorToolEndToEnd, DrawUndoSaveReopenAndRasterize)
     // Edit > Undo restores the pixels; the tool's Undo brings the objects back.
     ASSERT_TRUE(clickMenuItem(*MainForm, edit, undoItem));
     EXPECT_TRUE(imagePixels(image) == before);
-    press(MainMenuForm->Button(TToolTag::sbVector));
-    ASSERT_NE(VectorForm, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openTool());
     press(VectorForm->sbUndoRedo);
     ASSERT_TRUE(VectorForm->btUndo->isEnabled());
     QTest::mouseClick(VectorForm->btUndo, Qt::LeftButton);
@@ -202,12 +211,8 @@ TEST_F(VectorToolEndToEnd, DrawUndoSaveReopenAndRasterize)
 // open; with nothing under way it closes the tool as it closes the others.
 TEST_F(VectorToolEndToEnd, EscDropsTheStrokeUnderWayThenClosesTheTool)
 {
-    startFrame();
-    newSmallDesign(24);
-    ASSERT_NE(MainImageForm, nullptr);
-    pickColour(2);
-    press(MainMenuForm->Button(TToolTag::sbVector));
-    ASSERT_EQ(MainMenuForm->ActiveToolId, tiVector);
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    ASSERT_NO_FATAL_FAILURE(openTool());
     TVectorForm& form = *VectorForm;
 
     // A line of two points: after Esc a click starts a new line, so Enter
@@ -244,15 +249,11 @@ TEST_F(VectorToolEndToEnd, EscDropsTheStrokeUnderWayThenClosesTheTool)
 // is off once its end of the vector undo is reached.
 TEST_F(VectorToolEndToEnd, UndoAndRedoStepTheObjectsByKeysMenuAndButtons)
 {
-    startFrame();
-    newSmallDesign(24);
-    ASSERT_NE(MainImageForm, nullptr);
-    pickColour(2);
+    ASSERT_NO_FATAL_FAILURE(startDesign());
     stroke({ 10, 140 }, { 200, 140 });
     TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
     const std::vector<uint8_t> painted = imagePixels(image);
-    press(MainMenuForm->Button(TToolTag::sbVector));
-    ASSERT_EQ(MainMenuForm->ActiveToolId, tiVector);
+    ASSERT_NO_FATAL_FAILURE(openTool());
     TVectorForm& form = *VectorForm;
     for (const auto& [tag, button] : form.ToolButtons)
         if (button != form.sbLine && button != form.sbCurve && button != form.sbRect && button != form.sbEllipse
@@ -317,10 +318,7 @@ TEST_F(VectorToolEndToEnd, UndoAndRedoStepTheObjectsByKeysMenuAndButtons)
 // answered Yes. The window keeps its objects and pixels.
 TEST_F(VectorToolEndToEnd, TheThumbnailAndAPictureSaveDrawTheObjects)
 {
-    startFrame();
-    newSmallDesign(24);
-    ASSERT_NE(MainImageForm, nullptr);
-    pickColour(2);
+    ASSERT_NO_FATAL_FAILURE(startDesign());
     const QString folder = QDir::tempPath() + "/lumora-vector-pictures";
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
@@ -333,8 +331,7 @@ TEST_F(VectorToolEndToEnd, TheThumbnailAndAPictureSaveDrawTheObjects)
     const QImage blank = thumbnailOf(folder + "/blank.tfc");
     ASSERT_FALSE(blank.isNull());
 
-    press(MainMenuForm->Button(TToolTag::sbVector));
-    ASSERT_NE(VectorForm, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openTool());
     press(VectorForm->sbRect);
     drag({ 30, 30 }, { 210, 150 });
     ASSERT_EQ(objects().size(), 1u);
