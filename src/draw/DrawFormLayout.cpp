@@ -136,11 +136,11 @@ void TDrawForm::buildControls()
     Label1->setStyleSheet(QStringLiteral("color: blue"));
     lLength = named(new QLabel(QStringLiteral("Length"), rzpnlLength), "lLength");
     lLength->setGeometry(40, 8, 40, 16);
-    eLength1 = numEdit(rzpnlLength, "eLength1", QRect(80, 5, 50, 22));
+    eLength1 = numEdit(rzpnlLength, "eLength1", QRect(80, 5, 46, 22));
     lAngle = named(new QLabel(QStringLiteral("Angle"), rzpnlLength), "lAngle");
-    lAngle->setGeometry(132, 8, 30, 16);
-    eAngle = numEdit(rzpnlLength, "eAngle", QRect(162, 5, 40, 22));
-    eLength2 = numEdit(rzpnlLength, "eLength2", QRect(162, 5, 40, 22));
+    lAngle->setGeometry(128, 8, 36, 16);  // "Angle", or "Height" for a box
+    eAngle = numEdit(rzpnlLength, "eAngle", QRect(164, 5, 38, 22));
+    eLength2 = numEdit(rzpnlLength, "eLength2", QRect(164, 5, 38, 22));
 
     rzpnlDot = panel(this, "rzpnlDot", 31);
     rzcbDot = named(new QCheckBox(QStringLiteral("Dot"), rzpnlDot), "rzcbDot");

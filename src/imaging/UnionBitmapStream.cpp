@@ -33,16 +33,32 @@ namespace {
 constexpr uint32_t StoredTileSize = 480;
 constexpr uint32_t StoredLevelCount = 4;
 
+// The bar counts pixels: a tile of a level holds a quarter of the pixels of
+// one a level below, so the full-size level fills three quarters of it.
+double levelShare(int32_t level)
+{
+    return 1.0 / double(int64_t(1) << (2 * level));
+}
+
+double levelsStart(int32_t levels, int32_t tiles)
+{
+    double start = 0;
+    for (int32_t level = 0; level < levels; ++level)
+        start += tiles * levelShare(level);
+    return start;
+}
+
 void startProgress(TStatusProgress* progress, int32_t levels, int32_t tiles)
 {
     if (progress)
-        progress->SetMax(double(levels) * tiles - 1);
+        progress->SetMax(levelsStart(levels, tiles));
 }
 
+// Tiles 0 .. tile of level done.
 void stepProgress(TStatusProgress* progress, int32_t level, int32_t tiles, int32_t tile)
 {
     if (progress)
-        progress->SetPosition(double(level) * tiles + tile);
+        progress->SetPosition(levelsStart(level, tiles) + (tile + 1) * levelShare(level));
 }
 
 void finishProgress(TStatusProgress* progress)
@@ -155,7 +171,8 @@ public:
     const std::vector<uint8_t>& block(size_t i) const { return blocks_[i]; }
 
 private:
-    static constexpr unsigned BatchPerWorker = 16;
+    // Few enough that the status bar moves every few tenths of a second.
+    static constexpr unsigned BatchPerWorker = 4;
     unsigned workers_;
     std::vector<std::vector<uint8_t>> blocks_;
 };

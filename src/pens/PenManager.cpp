@@ -196,6 +196,7 @@ void TPenManagerForm::buildControls()
     sbScratch->setPopupMode(QToolButton::MenuButtonPopup);
 
     lbDiameter = label(MainPanel, "lbDiameter", 2, 28, 140);
+    lbDiameter->resize(lbDiameter->width(), 15);
     rzsePenSize = spinEdit(MainPanel, "rzsePenSize", 2, 43, 46, 0, 999, 12);
     lbPx = label(MainPanel, "lbPx", 50, 45, 18, QStringLiteral("px"));
     rzcbPressure = named<QCheckBox>(MainPanel, "rzcbPressure");
@@ -203,7 +204,7 @@ void TPenManagerForm::buildControls()
     imgPressure = label(MainPanel, "imgPressure", 94, 45, 24);
     tbDiameter = named<QSlider>(MainPanel, "tbDiameter");
     tbDiameter->setOrientation(Qt::Horizontal);
-    tbDiameter->setGeometry(2, 62, 144, 16);
+    tbDiameter->setGeometry(2, 63, 144, 15);
     tbDiameter->setRange(1, 50);
     tbDiameter->setValue(12);
     PenWidthPanel = panel(MainPanel, "PenWidthPanel", 150, 28, 50, 50);
@@ -233,17 +234,17 @@ void TPenManagerForm::buildControls()
 
     ColorPanel = panel(EtcPanel, "ColorPanel", 0, 28, PanelWidth, 52);
     rzckColorSelect = named<QCheckBox>(ColorPanel, "rzckColorSelect");
-    rzckColorSelect->setGeometry(2, 2, 60, 18);
-    pnSelector = panel(ColorPanel, "pnSelector", 64, 2, 80, 48);
+    rzckColorSelect->setGeometry(2, 2, 54, 18);
+    pnSelector = panel(ColorPanel, "pnSelector", 58, 2, 72, 48);
     Selector = named<TColorSelector>(pnSelector, "Selector");
-    Selector->setGeometry(0, 0, 80, 48);
+    Selector->setGeometry(0, 0, 72, 48);
     Selector->SetXSquares(4);
     Selector->SetYSquares(2);
-    sbNew = toolButton(ColorPanel, "sbNew", 2, 24, 30, 24);
-    sbAll = toolButton(ColorPanel, "sbAll", 32, 24, 30, 24);
-    sbBlock = toolButton(ColorPanel, "sbBlock", 146, 2, 28, 24);
-    sbDelete = toolButton(ColorPanel, "sbDelete", 174, 2, 28, 24);
-    sbBefore = toolButton(ColorPanel, "sbBefore", 146, 26, 56, 24);
+    sbNew = toolButton(ColorPanel, "sbNew", 2, 24, 26, 24);
+    sbAll = toolButton(ColorPanel, "sbAll", 28, 24, 26, 24);
+    sbBlock = toolButton(ColorPanel, "sbBlock", 132, 2, 35, 24);
+    sbDelete = toolButton(ColorPanel, "sbDelete", 167, 2, 35, 24);
+    sbBefore = toolButton(ColorPanel, "sbBefore", 132, 26, 70, 24);
     sbBlock->setCheckable(true);
     sbDelete->setCheckable(true);
     sbBlock->setIcon(PenButtonGlyph(TPenGlyph::Block));

@@ -80,9 +80,10 @@ struct ReflChoice {
 ReflChoice reflChoice(QGroupBox* group, const char* radio, const char* usable, const char* disabled,
     TMirrorDirection direction, QPoint at)
 {
+    constexpr int RadioWidth = 84;  // "Horizontal" and its circle
     auto* button = reflNamed(new QRadioButton(group), radio);
-    button->setGeometry(at.x(), at.y(), 74, 20);
-    const QPoint picture(at.x() + 76, at.y());
+    button->setGeometry(at.x(), at.y(), RadioWidth, 20);
+    const QPoint picture(at.x() + RadioWidth, at.y());
     return { button, reflPicture(group, usable, direction, true, picture),
         reflPicture(group, disabled, direction, false, picture) };
 }
@@ -116,10 +117,10 @@ void TReflectionForm::buildControls()
     rzrbMode->setChecked(true);
     rzgbMode = reflNamed(new QGroupBox(this), "rzgbMode");
     rzgbMode->setGeometry(8, 28, ClientWidth - 16, 70);
-    const ReflChoice verL = reflChoice(rzgbMode, "rzrbVerL", "ModeImageL", "ModeImageLD", D::Left, { 8, 16 });
-    const ReflChoice verR = reflChoice(rzgbMode, "rzrbVerR", "ModeImageR", "ModeImageRD", D::Right, { 112, 16 });
-    const ReflChoice horT = reflChoice(rzgbMode, "rzrbHorT", "ModeImageT", "ModeImageTD", D::Top, { 8, 42 });
-    const ReflChoice horB = reflChoice(rzgbMode, "rzrbHorB", "ModeImageB", "ModeImageBD", D::Bottom, { 112, 42 });
+    const ReflChoice verL = reflChoice(rzgbMode, "rzrbVerL", "ModeImageL", "ModeImageLD", D::Left, { 6, 16 });
+    const ReflChoice verR = reflChoice(rzgbMode, "rzrbVerR", "ModeImageR", "ModeImageRD", D::Right, { 122, 16 });
+    const ReflChoice horT = reflChoice(rzgbMode, "rzrbHorT", "ModeImageT", "ModeImageTD", D::Top, { 6, 42 });
+    const ReflChoice horB = reflChoice(rzgbMode, "rzrbHorB", "ModeImageB", "ModeImageBD", D::Bottom, { 122, 42 });
     rzrbVerL = verL.radio, ModeImageL = verL.usable, ModeImageLD = verL.disabled;
     rzrbVerR = verR.radio, ModeImageR = verR.usable, ModeImageRD = verR.disabled;
     rzrbHorT = horT.radio, ModeImageT = horT.usable, ModeImageTD = horT.disabled;
@@ -130,10 +131,10 @@ void TReflectionForm::buildControls()
     rzrbGetImage->setGeometry(8, 104, ClientWidth - 16, 20);
     rzgbGetImage = reflNamed(new QGroupBox(this), "rzgbGetImage");
     rzgbGetImage->setGeometry(8, 126, ClientWidth - 16, 70);
-    const ReflChoice getL = reflChoice(rzgbGetImage, "rzrbGetVL", "GetImageL", "GetImageLD", D::Left, { 8, 16 });
-    const ReflChoice getR = reflChoice(rzgbGetImage, "rzrbGetVR", "GetImageR", "GetImageRD", D::Right, { 112, 16 });
-    const ReflChoice getT = reflChoice(rzgbGetImage, "rzrbGetHT", "GetImageT", "GetImageTD", D::Top, { 8, 42 });
-    const ReflChoice getB = reflChoice(rzgbGetImage, "rzrbGetHB", "GetImageB", "GetImageBD", D::Bottom, { 112, 42 });
+    const ReflChoice getL = reflChoice(rzgbGetImage, "rzrbGetVL", "GetImageL", "GetImageLD", D::Left, { 6, 16 });
+    const ReflChoice getR = reflChoice(rzgbGetImage, "rzrbGetVR", "GetImageR", "GetImageRD", D::Right, { 122, 16 });
+    const ReflChoice getT = reflChoice(rzgbGetImage, "rzrbGetHT", "GetImageT", "GetImageTD", D::Top, { 6, 42 });
+    const ReflChoice getB = reflChoice(rzgbGetImage, "rzrbGetHB", "GetImageB", "GetImageBD", D::Bottom, { 122, 42 });
     rzrbGetVL = getL.radio, GetImageL = getL.usable, GetImageLD = getL.disabled;
     rzrbGetVR = getR.radio, GetImageR = getR.usable, GetImageRD = getR.disabled;
     rzrbGetHT = getT.radio, GetImageT = getT.usable, GetImageTD = getT.disabled;

@@ -20,7 +20,7 @@ class TReflection;
 class TReflectionForm : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int ClientWidth = 232;
+    static constexpr int ClientWidth = 256;
     static constexpr int ClientHeight = 236;
 
     explicit TReflectionForm(QWidget* owner = nullptr);

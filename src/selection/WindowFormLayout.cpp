@@ -194,15 +194,15 @@ void TWindowForm::buildControls()
     lbShape = named(new QLabel(QStringLiteral("Size:"), Panel), "lbShape");
     lbShape->setGeometry(6, 36, ClientWidth - 10, 16);
     rbSet = named(new QRadioButton(QStringLiteral("Set"), Panel), "rbSet");
-    rbSet->setGeometry(4, 58, 54, 24);
+    rbSet->setGeometry(2, 58, 44, 24);
     rbSet->setToolTip(QStringLiteral("(Shift)"));
     rbSet->setChecked(true);
     rbAddition = named(new QRadioButton(QStringLiteral("Addition"), Panel), "rbAddition");
-    rbAddition->setGeometry(58, 58, 70, 24);
+    rbAddition->setGeometry(46, 58, 72, 24);
     rbAddition->setToolTip(QStringLiteral("(Ctrl + Shift)"));
     rbAddition->setEnabled(false);
     rbSubtraction = named(new QRadioButton(QStringLiteral("Subtraction"), Panel), "rbSubtraction");
-    rbSubtraction->setGeometry(128, 58, 78, 24);
+    rbSubtraction->setGeometry(118, 58, 88, 24);
     rbSubtraction->setToolTip(QStringLiteral("(Ctrl + Alt)"));
     rbSubtraction->setEnabled(false);
 

@@ -15,10 +15,24 @@
 namespace {
 
 const QString Section = QStringLiteral("ToolWindows");
+constexpr int Gap = 8;
 
 QRect outerPlace(const QWidget& window)
 {
     return window.frameGeometry();
+}
+
+bool frameKnown(const QWidget& window)
+{
+    return window.frameGeometry() != window.geometry();
+}
+
+QMargins frameOf(const QWidget& window)
+{
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+        outer.bottom() - inner.bottom());
 }
 
 } // namespace
@@ -72,6 +86,26 @@ QRect TToolWindowPlaces::Fit(QRect place, const QRect& screenArea, int menuBotto
     return place;
 }
 
+QRect TToolWindowPlaces::FreePlace(const QRect& want, const QList<QRect>& taken, const QRect& area, int gap)
+{
+    const int toMiddle = want.center().x() > area.center().x() ? -1 : 1;
+    QRect place = want;
+    // Each step goes down a column or one column further toward the middle.
+    for (int step = 0; step < 4 * (taken.size() + 1); ++step) {
+        const auto met = std::find_if(taken.begin(), taken.end(), [&](const QRect& t) { return t.intersects(place); });
+        if (met == taken.end())
+            return place;
+        place.moveTop(met->bottom() + 1 + gap);
+        if (place.bottom() <= area.bottom())
+            continue;
+        place.moveTop(want.top());
+        place.moveLeft(toMiddle < 0 ? met->left() - gap - place.width() : met->right() + 1 + gap);
+        if (place.left() < area.left() || place.right() > area.right())
+            break;
+    }
+    return want;
+}
+
 bool TToolWindowPlaces::watches(const QWidget* window) const
 {
     if (!window || !window->isWindow() || window->windowType() != Qt::Tool || qobject_cast<const QDialog*>(window)
@@ -91,10 +125,15 @@ bool TToolWindowPlaces::eventFilter(QObject* watched, QEvent* event)
     auto* window = qobject_cast<QWidget*>(watched);
     if (!watches(window))
         return false;
-    if (type == QEvent::Show)
+    if (type == QEvent::Show) {
         comeOnScreen(*window);
-    else if (window->isVisible() || type == QEvent::Hide)
+    } else if (window->isVisible() || type == QEvent::Hide) {
+        if (window->isVisible() && frameKnown(*window))
+            frameArrived(*window);
+        if (type == QEvent::Hide || (frameKnown(*window) && window->geometry().topLeft() != asked_.value(window->objectName())))
+            asked_.remove(window->objectName());
         remember(*window);
+    }
     return false;
 }
 
@@ -103,15 +142,123 @@ void TToolWindowPlaces::comeOnScreen(QWidget& window)
     const QString name = window.objectName();
     if (!restored_.contains(name)) {
         restored_.insert(name);
+        order_.insert(name, ++shown_);
         const auto saved = places_.constFind(name);
         if (saved != places_.constEnd()) {
             if (window.layout())
-                window.resize(window.size() + saved->size() - outerPlace(window).size());
+                window.resize(
+                    (window.size() + saved->size() - outerPlace(window).size()).expandedTo(window.minimumSizeHint()));
             window.move(saved->topLeft());
+        } else {
+            openNaturalSize(window);
+            placedHere_.insert(name);
+            // Mapped for the first time, the window's frame goes where the
+            // window was moved to, whatever Qt tells of its frame before.
+            asked_.insert(name, window.geometry().topLeft());
+            placeApart(window);
+            if (!frameKnown(window))
+                unframed_.insert(name);
         }
     }
     fit(window);
     remember(window);
+}
+
+// A laid-out window opens no smaller than its layout asks.
+void TToolWindowPlaces::openNaturalSize(QWidget& window) const
+{
+    if (!window.layout())
+        return;
+    const QSize natural = window.size().expandedTo(window.sizeHint()).expandedTo(window.minimumSizeHint());
+    if (natural != window.size())
+        window.resize(natural);
+}
+
+// A window first placed before its frame was known is placed again with
+// it, and so are the windows that came on screen after it and have their
+// frames (moved without one, a mapped window would lose its frame's place).
+void TToolWindowPlaces::frameArrived(QWidget& window)
+{
+    learnFrame(window);
+    if (!unframed_.remove(window.objectName()))
+        return;
+    const int from = order_.value(window.objectName());
+    QList<QWidget*> later;
+    for (QWidget* other : QApplication::topLevelWidgets())
+        if (other->isVisible() && watches(other) && placedLater(*other, from)
+            && !unframed_.contains(other->objectName()))
+            later << other;
+    std::sort(later.begin(), later.end(),
+        [this](const QWidget* a, const QWidget* b) { return order_.value(a->objectName()) < order_.value(b->objectName()); });
+    for (QWidget* w : later) {
+        placeApart(*w);
+        fit(*w);
+    }
+}
+
+// Whether `window` came on screen at or after the `from`th window and was
+// placed by this run, not from a place kept by an earlier one.
+bool TToolWindowPlaces::placedLater(const QWidget& window, int from) const
+{
+    const QString name = window.objectName();
+    return order_.value(name) >= from && placedHere_.contains(name);
+}
+
+// Moves a window clear of the tool windows that came on screen before it.
+void TToolWindowPlaces::placeApart(QWidget& window)
+{
+    learnFrame(frame_);
+    const int mine = order_.value(window.objectName());
+    QList<QRect> taken;
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (other != &window && other->isVisible() && watches(other) && order_.value(other->objectName()) < mine) {
+            learnFrame(*other);
+            taken << outerEstimate(*other);
+        }
+    const QRect outer = outerEstimate(window);
+    const QRect place = FreePlace(outer, taken, screenArea(), Gap);
+    if (place.topLeft() == outer.topLeft())
+        return;
+    window.move(place.topLeft());
+    if (asked_.contains(window.objectName()))
+        asked_.insert(window.objectName(), place.topLeft());
+}
+
+void TToolWindowPlaces::learnFrame(const QWidget& window)
+{
+    if (!frameKnown(window))
+        return;
+    const QMargins m = frameOf(window);
+    frameGuess_ = QMargins(std::max(frameGuess_.left(), m.left()), std::max(frameGuess_.top(), m.top()),
+        std::max(frameGuess_.right(), m.right()), std::max(frameGuess_.bottom(), m.bottom()));
+}
+
+// The outer rectangle of a window. Until the window manager tells where it
+// put a window it was asked to place, the frame stands where it was asked
+// for; a frame not known yet is taken to be as large as the largest seen.
+QRect TToolWindowPlaces::outerEstimate(const QWidget& window) const
+{
+    const QMargins frame = frameKnown(window) ? frameOf(window) : frameGuess_;
+    const auto asked = asked_.constFind(window.objectName());
+    if (asked != asked_.constEnd() && window.geometry().topLeft() == *asked)
+        return QRect(*asked, window.size().grownBy(frame));
+    if (frameKnown(window))
+        return outerPlace(window);
+    return QRect(window.geometry().topLeft(), window.size().grownBy(frameGuess_));
+}
+
+// The screen's available area below the frame's menu bar.
+QRect TToolWindowPlaces::screenArea() const
+{
+    const QScreen* screen = frame_.screen() ? frame_.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return QRect();
+    QRect area = screen->availableGeometry();
+    if (frame_.isVisible() && frame_.menuBar() && frame_.menuBar()->isVisible()) {
+        const QMenuBar& bar = *frame_.menuBar();
+        area.setTop(std::max(area.top(), bar.mapToGlobal(QPoint(0, bar.height())).y()));
+    }
+    return area;
 }
 
 void TToolWindowPlaces::fit(QWidget& window) const

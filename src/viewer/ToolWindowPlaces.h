@@ -3,9 +3,17 @@
 // the first time in a run it goes back to where the user last left it. The
 // places are kept per user in Windows.ini: the position of every tool window
 // and the size of those laid out by Qt layouts (the others size themselves).
+// A window without a kept place opens at its natural size, clear of the
+// other tool windows. A window manager adds its frame only after a window is
+// mapped, so until then a window's frame is taken to be as large as the
+// largest frame seen; a window first placed on such a guess is placed again
+// once, when its real frame is known.
 #pragma once
 
 #include <QHash>
+#include <QList>
+#include <QMargins>
+#include <QPoint>
 #include <QObject>
 #include <QRect>
 #include <QSet>
@@ -28,6 +36,12 @@ public:
     // where it cannot fit.
     static QRect Fit(QRect place, const QRect& screenArea, int menuBottom, int menuLeft, int menuRight);
 
+    // The first place for `want` inside `area` that meets none of `taken`,
+    // keeping `gap` pixels from them: down its column from where it stands,
+    // then in the next columns toward the middle of `area`, each from the
+    // top of `want`. `want` itself when no such place is free.
+    static QRect FreePlace(const QRect& want, const QList<QRect>& taken, const QRect& area, int gap);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -36,9 +50,25 @@ private:
     void comeOnScreen(QWidget& window);
     void fit(QWidget& window) const;
     void remember(const QWidget& window);
+    void openNaturalSize(QWidget& window) const;
+    void frameArrived(QWidget& window);
+    bool placedLater(const QWidget& window, int from) const;
+    void placeApart(QWidget& window);
+    void learnFrame(const QWidget& window);
+    QRect outerEstimate(const QWidget& window) const;
+    QRect screenArea() const;
 
     QMainWindow& frame_;
     QString fileName_;
     QHash<QString, QRect> places_;  // by window name: outer rectangle
     QSet<QString> restored_;
+    // This run's first placing of windows without a kept place: the order
+    // they came on screen, where their frames were asked to stand, and which
+    // were placed before their frames were known.
+    QHash<QString, int> order_;
+    int shown_ = 0;
+    QSet<QString> placedHere_;
+    QHash<QString, QPoint> asked_;
+    QSet<QString> unframed_;
+    QMargins frameGuess_;
 };

@@ -152,6 +152,42 @@ TEST_F(DesktopBehaviourTest, ToolWindowsStandClearAndKeepTheirPlaces)
     EXPECT_TRUE(standsClear(*frame, *layer));
 }
 
+// Tool windows opened together do not cover each other: the layer window
+// once opened over the tool palette, and a window manager's frames put the
+// palette window over the pen window's lower half. Each opens at least as
+// large as its layout asks, and the pen window's controls are all in sight.
+TEST_F(DesktopBehaviourTest, ToolWindowsOpenApartAtTheirNaturalSize)
+{
+    newDesign(*frame, 8);
+    ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "ViewItem"), frameItem(*frame, "VLayerItem")));
+    ASSERT_NE(MainMenuForm, nullptr);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbDraw), Qt::LeftButton);
+    ASSERT_NE(ToolFormOf(tiDraw), nullptr);
+    QCoreApplication::processEvents();
+    const QList<QWidget*> windows { frame->ToolWindows.MainMenu.data(), frame->ToolWindows.FullView.data(),
+        frame->ToolWindows.PenManager.data(), frame->ToolWindows.Palette.data(), frame->ToolWindows.Layer.data(),
+        ToolFormOf(tiDraw)->Form() };
+    for (QWidget* window : windows) {
+        ASSERT_TRUE(window && window->isVisible());
+        const std::string name = window->objectName().toStdString();
+        if (window->layout()) {
+            EXPECT_GE(window->width(), window->sizeHint().width()) << name;
+            EXPECT_GE(window->height(), window->sizeHint().height()) << name;
+        }
+        for (QWidget* other : windows)
+            if (other != window && other->isVisible())
+                EXPECT_FALSE(window->frameGeometry().intersects(other->frameGeometry()))
+                    << name << " and " << other->objectName().toStdString();
+    }
+    QWidget* pen = frame->ToolWindows.PenManager;
+    for (const char* name : { "sbNormal", "rzsePenSize", "tbDiameter", "sbBtnUp" }) {
+        auto* control = pen->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr) << name;
+        const QRect place(control->mapToGlobal(QPoint(0, 0)), control->size());
+        EXPECT_TRUE(pen->geometry().contains(place)) << name;
+    }
+}
+
 TEST_F(DesktopBehaviourTest, ToolWindowsComeOnScreenAfterTheFrame)
 {
     // A window manager makes a tool window transient for the frame only

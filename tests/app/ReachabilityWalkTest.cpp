@@ -109,31 +109,12 @@ const std::map<QString, QString>& knownGaps()
 // Layout faults still open, by the start of their line, with the reason.
 const std::map<QString, QString>& knownLayoutFaults()
 {
-    const QString penLayout = QStringLiteral("the pen window keeps its fixed pixel layout; not laid out again yet");
-    const QString narrow = QStringLiteral("a fixed pixel layout narrower than the English caption; not widened yet");
-    static const std::map<QString, QString> faults = [&] {
-        std::map<QString, QString> list {
-            { "LayerForm: overlap: Panel/sbCopy and Panel/imgCopy",
-                QStringLiteral("the drop picture of a dragged layer shares the Copy button's place") },
-            { "LayerForm: overlap: Panel/sbDelete and Panel/imgDelete",
-                QStringLiteral("the drop picture of a dragged layer shares the Delete button's place") },
-            { "DrawForm: cut: rzpnlLength/lAngle", narrow },
-            { "ReflectionForm: cut: rzgbGetImage/rzrbGetH", narrow },
-            { "ReflectionForm: cut: rzgbMode/rzrbHor", narrow },
-            { "WindowForm: cut: Panel/rbSubtraction", narrow },
-        };
-        // The pen window shows alone or in the pen and overview host.
-        const std::pair<QString, QString> hosts[] = { { QStringLiteral("PenManagerForm: "), QString() },
-            { QStringLiteral("PenAndNaviTabForm: "),
-                QStringLiteral("RzPageControl/qt_tabwidget_stackedwidget/TabSheet1/PenManagerForm/") } };
-        for (const auto& [window, in] : hosts) {
-            list.emplace(window + QStringLiteral("cut: ") + in + QStringLiteral("EtcPanel/ColorPanel/sbBefore"), narrow);
-            for (const char* control : { "lbDiameter", "rzcbPressure", "rzsePenSize" })
-                list.emplace(window + QStringLiteral("overlap: ") + in + QStringLiteral("MainPanel/") + QLatin1String(control),
-                    penLayout);
-        }
-        return list;
-    }();
+    static const std::map<QString, QString> faults {
+        { "LayerForm: overlap: Panel/sbCopy and Panel/imgCopy",
+            QStringLiteral("the drop picture of a dragged layer shares the Copy button's place") },
+        { "LayerForm: overlap: Panel/sbDelete and Panel/imgDelete",
+            QStringLiteral("the drop picture of a dragged layer shares the Delete button's place") },
+    };
     return faults;
 }
 

@@ -4,6 +4,7 @@
 // Save dialog, the document window closed, and the file reopened from the
 // Reopen menu. Pixels, masks, palette and layers (count, names, order,
 // visibility, current layer) equal what the canvas held before closing.
+#include "FrameInput.h"
 #include "FreshAccount.h"
 
 #include "colour/Palette.h"
@@ -11,14 +12,19 @@
 #include "foundation/Configuration.h"
 #include "foundation/Dialog_F.h"
 #include "foundation/StatusBar.h"
+#include "foundation/Tnumedit.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/VQLayer.h"
 #include "palette/PaletteForm.h"
 #include "viewer/Layer_f.h"
 #include "viewer/MainImage.h"
+#include "viewer/NewCanvas.h"
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -96,12 +102,23 @@ public:
     ~ProgressWatch() override { bar_.removeEventFilter(this); }
     int mostBlocks = 0;
     int blocksNow() { return navyColumns(); }
+    // When blocks showed first and last, on the clock of the watch.
+    QElapsedTimer clock;
+    qint64 firstBlocks = -1;
+    qint64 lastBlocks = -1;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
-            mostBlocks = std::max(mostBlocks, navyColumns());
+        if (event->type() != QEvent::Paint)
+            return false;
+        const int blocks = navyColumns();
+        mostBlocks = std::max(mostBlocks, blocks);
+        if (blocks > 0 && clock.isValid()) {
+            lastBlocks = clock.elapsed();
+            if (firstBlocks < 0)
+                firstBlocks = lastBlocks;
+        }
         return false;
     }
 
@@ -392,6 +409,62 @@ TEST_F(SaveReopenEndToEndTest, SaveAndReopenShowTheStatusBarProgressAndClearIt)
         EXPECT_GT(watch.mostBlocks, 0);
         EXPECT_EQ(watch.blocksNow(), 0);
     }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Saving a large full-colour design takes seconds: the status bar's
+// progress moves from early in the save on (the full-size tiles, most of
+// the work, once filled a quarter of the bar in one step at their end), is
+// gone afterwards, and the file reopens as the design was.
+TEST_F(SaveReopenEndToEndTest, ALargeFullColourSaveAsShowsProgressAndKeepsTheDesign)
+{
+    frame->ExecModal = [](QDialog& dialog) {
+        auto* form = qobject_cast<TNewCanvasForm*>(&dialog);
+        if (!form)
+            return int(QDialog::Rejected);
+        QTest::mouseClick(form->rgUnitItems->button(2), Qt::LeftButton, Qt::NoModifier, QPoint(7, 8));
+        form->cbSizeType->setFocus();
+        QTest::keyClick(form->cbSizeType, Qt::Key_End);
+        for (auto [edit, text] : { std::pair { form->edWidth, "4000" }, std::pair { form->edHeight, "3000" } }) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+        }
+        QTest::mouseClick(form->BtnOK, Qt::LeftButton);
+        return dialog.result();
+    };
+    ASSERT_TRUE(clickMenuItem(*frame, frameMenu(*frame, "FileItem"), frameItem(*frame, "FNewCanvasFullItem")));
+    frame->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
+    ASSERT_NE(MainImageForm, nullptr);
+    ASSERT_EQ(MainImageForm->iMainImage->CurrentBitmap->Width, 4000);
+    pickColour(9);
+    stroke(*MainImageForm, { { 10, 10 }, { 300, 200 }, { 3900, 2900 } });
+    const DesignState before = stateOf(*MainImageForm);
+    {
+        ProgressWatch watch(*frame->StatusBar);
+        frame->ExecModal = [&watch, this](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            if (!files)
+                return int(QDialog::Rejected);
+            files->selectFile(designs + "/large.tfc");
+            QTimer::singleShot(0, files, [files] { static_cast<QDialog*>(files)->accept(); });
+            const int answer = dialog.exec();
+            watch.clock.start();  // the save starts as the dialog closes
+            return answer;
+        };
+        frame->FSaveItem->trigger();
+        frame->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
+        const qint64 took = watch.clock.elapsed();
+        ASSERT_TRUE(QFileInfo::exists(designs + "/large.tfc"));
+        EXPECT_GT(watch.mostBlocks, 0);
+        EXPECT_EQ(watch.blocksNow(), 0);
+        EXPECT_GE(watch.firstBlocks, 0);
+        EXPECT_LT(watch.firstBlocks, took / 2) << "first blocks after " << watch.firstBlocks << " of " << took << " ms";
+    }
+    closeDocument();
+    reopenNewest("large.tfc");
+    ASSERT_NE(MainImageForm, nullptr);
+    EXPECT_TRUE(stateOf(*MainImageForm) == before);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

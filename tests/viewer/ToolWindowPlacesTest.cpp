@@ -1,0 +1,50 @@
+// Where a tool window without a kept place opens: clear of the windows
+// already on screen, down its column first, then in the next column toward
+// the middle of the screen.
+#include "viewer/ToolWindowPlaces.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QRect Screen(0, 0, 1280, 1000);
+constexpr int Gap = 8;
+
+struct FreePlaceCase {
+    const char* what;
+    QRect want;
+    QList<QRect> taken;
+    QRect expected;
+};
+
+class FreePlaceTest : public ::testing::TestWithParam<FreePlaceCase> {};
+
+TEST_P(FreePlaceTest, OpensClearOfTheOthers)
+{
+    const FreePlaceCase& c = GetParam();
+    const QRect place = TToolWindowPlaces::FreePlace(c.want, c.taken, Screen, Gap);
+    EXPECT_EQ(place, c.expected) << c.what;
+    if (place != c.want)
+        for (const QRect& t : c.taken)
+            EXPECT_FALSE(place.intersects(t)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FreePlaceTest,
+    ::testing::Values(
+        FreePlaceCase { "nothing in the way", QRect(1060, 60, 212, 110), {}, QRect(1060, 60, 212, 110) },
+        FreePlaceCase { "touching is not in the way", QRect(1060, 246, 212, 110), { QRect(1060, 60, 212, 186) },
+            QRect(1060, 246, 212, 110) },
+        // The overview's real frame is 25 rows taller than the place the
+        // pen window was worked out from.
+        FreePlaceCase { "below the window it meets", QRect(1061, 228, 212, 110), { QRect(1061, 60, 212, 186) },
+            QRect(1061, 254, 212, 110) },
+        FreePlaceCase { "below each window down the column", QRect(1061, 228, 212, 148),
+            { QRect(1061, 60, 212, 186), QRect(1061, 254, 212, 110) }, QRect(1061, 372, 212, 148) },
+        FreePlaceCase { "the next column left at the screen's right", QRect(1060, 60, 212, 500),
+            { QRect(1060, 60, 212, 600) }, QRect(840, 60, 212, 500) },
+        FreePlaceCase { "the next column right at the screen's left", QRect(8, 60, 200, 500),
+            { QRect(8, 60, 206, 600) }, QRect(222, 60, 200, 500) },
+        FreePlaceCase { "where it stands when no place is free", QRect(0, 60, 1280, 500), { QRect(0, 60, 1280, 900) },
+            QRect(0, 60, 1280, 500) }));
+
+} // namespace
