@@ -22,7 +22,6 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
-#include <QFileSystemModel>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QActionGroup>
@@ -791,29 +790,6 @@ void ReachabilityWalker::settle()
     }
 }
 
-// A folder view fills its model from a thread of its own: its rows and scroll
-// bars keep moving for a while after its window shows, and a control clicked
-// meanwhile would be credited with the change. Where a shown window has one,
-// wait until the world holds still.
-void ReachabilityWalker::awaitFolderViews()
-{
-    bool any = false;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && !window->findChildren<QFileSystemModel*>().isEmpty())
-            any = true;
-    if (!any)
-        return;
-    WorldState last = Snapshot();
-    for (int i = 0; i < 40; ++i) {
-        QTest::qWait(50);
-        settle();
-        WorldState now = Snapshot();
-        if (now == last)
-            return;
-        last = std::move(now);
-    }
-}
-
 ReachabilityWalker::StepResult ReachabilityWalker::perform(const WalkStep& step)
 {
     using K = WalkStep::Kind;
@@ -1210,8 +1186,6 @@ ReachabilityWalker::Walked ReachabilityWalker::walkControl(int surface, const Wa
     bool wasChosen = controlIsCheckedChoice(step);
     bool option = controlIsOption(step);
     std::set<QString> self = selfKeys(step);
-    if (judged)
-        awaitFolderViews();
     const WorldState before = judged ? Snapshot() : WorldState();
     const std::set<QString> windowsBefore = visibleWindows();
     const size_t popupsBefore = popupLog_.size();

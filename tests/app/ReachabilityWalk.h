@@ -197,7 +197,6 @@ private:
     void runFrom(size_t index);
     StepResult perform(const WalkStep& step);
     void settle();
-    void awaitFolderViews();
     void discover(int surface, const WalkStep& step, const std::set<QString>& windowsBefore, size_t popupsBefore);
     int surfaceIndex(const QString& name) const;
     bool controlIsCheckedChoice(const WalkStep& step) const;
