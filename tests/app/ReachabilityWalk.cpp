@@ -36,6 +36,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -146,6 +147,16 @@ bool ownPainted(const QWidget* w)
     return true;
 }
 
+// A scroll bar of a folder view: its range follows the folders on the disk,
+// which other programs (and tests running beside this one) change at any
+// time, so it tells nothing about the control just clicked.
+bool scrollsTheDisk(const QAbstractSlider* s)
+{
+    const QWidget* container = s->parentWidget();
+    const auto* view = qobject_cast<const QAbstractItemView*>(container ? container->parentWidget() : nullptr);
+    return view && qobject_cast<const QFileSystemModel*>(view->model());
+}
+
 // The control's state as the walk compares it; empty for a widget that
 // shows no state of its own.
 QString widgetValue(const QWidget* w)
@@ -173,8 +184,11 @@ QString widgetValue(const QWidget* w)
         return withText(s->text());
     if (const auto* c = qobject_cast<const QComboBox*>(w))
         return value + QStringLiteral("%1 %2").arg(c->currentIndex()).arg(c->currentText());
-    if (const auto* s = qobject_cast<const QAbstractSlider*>(w))
+    if (const auto* s = qobject_cast<const QAbstractSlider*>(w)) {
+        if (scrollsTheDisk(s))
+            return value + QStringLiteral("scrolls the disk");
         return value + QStringLiteral("%1 [%2..%3]").arg(s->value()).arg(s->minimum()).arg(s->maximum());
+    }
     if (const auto* t = qobject_cast<const QTabBar*>(w))
         return value + QStringLiteral("%1/%2").arg(t->currentIndex()).arg(t->count());
     if (const auto* g = qobject_cast<const QGroupBox*>(w))
