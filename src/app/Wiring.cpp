@@ -10,6 +10,7 @@
 #include "app/PaletteToolWiring.h"
 #include "app/PatternRepeatWiring.h"
 #include "app/PrintWiring.h"
+#include "app/FreeTransformWiring.h"
 #include "app/MoveCopyWiring.h"
 #include "app/SelectionWiring.h"
 #include "app/SpreadFillWiring.h"
@@ -155,6 +156,7 @@ void WireProgram()
     WireColourTools();
     WireSelectionTool();
     WireMoveCopyTool();
+    WireFreeTransform();
     WireReflectionTool();
     InstallRepeatTools();
     WireFillTool();

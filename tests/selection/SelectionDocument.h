@@ -17,6 +17,7 @@
 #include "support/TestSupport.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
+#include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
@@ -44,6 +45,18 @@ inline ::testing::AssertionResult SameArea(const QRegion& actual, const QRegion&
     return ::testing::AssertionFailure() << "got " << text(actual) << ", expected " << text(expected)
                                          << ", differing " << text(difference);
 }
+
+// The overview's drawing mode, as the overview window would report it.
+class DrawingMode : public TOverviewHook {
+public:
+    explicit DrawingMode(int mode) : mode_(mode), previous_(OverviewHook) { OverviewHook = this; }
+    ~DrawingMode() override { OverviewHook = previous_; }
+    int FloatingShowMode() override { return mode_; }
+
+private:
+    int mode_;
+    TOverviewHook* previous_;
+};
 
 class Messages {
 public:
