@@ -158,7 +158,8 @@ bool ShowFloatPiece(TMainImageForm& canvas, const TFloatPiece& piece, int32_t le
     return ok;
 }
 
-bool MaskFloatingView(TMainImageForm& canvas, const TFloatPiece& piece, int32_t left, int32_t top, bool force)
+bool MaskFloatingView(TMainImageForm& canvas, const TFloatPiece& piece, int32_t left, int32_t top, bool force,
+    int pasteStyle)
 {
     VQLayerImage* view = canvas.iMainImage;
     TUnionBitmap* image = view->CurrentBitmap;
@@ -166,7 +167,7 @@ bool MaskFloatingView(TMainImageForm& canvas, const TFloatPiece& piece, int32_t 
     if (!image || !subMask || subMask->Width != piece.Width || subMask->Height != piece.Height)
         return false;
     const bool eight = image->BitsPerPixel == 8;
-    const int style = FloatingPasteStyle();
+    const int style = pasteStyle < 0 ? FloatingPasteStyle() : pasteStyle;
     const bool hides = force || (canvas.MaskArea && view->Mask) || style == psGauze || (eight && canvas.Protect);
     if (!subMask->BeginLineAccess())
         return false;
@@ -262,7 +263,8 @@ bool EraseSelection(TMainImageForm& canvas, const QRect& sel)
     return ok;
 }
 
-TMessageCode WriteFloatingView(TMainImageForm& canvas, int32_t x, int32_t y, const char* source, const char* method)
+TMessageCode WriteFloatingView(TMainImageForm& canvas, int32_t x, int32_t y, const char* source, const char* method,
+    int pasteStyle)
 {
     if (!canvas.WorkArea->Mask)
         return 0;
@@ -275,7 +277,7 @@ TMessageCode WriteFloatingView(TMainImageForm& canvas, int32_t x, int32_t y, con
     std::unique_ptr<LineItr> writer = makeWriter(canvas);
     if (eight)
         writer->SetProtect(canvas.Protect);
-    const bool overlap = FloatingPasteStyle() == psOverlap;
+    const bool overlap = (pasteStyle < 0 ? FloatingPasteStyle() : pasteStyle) == psOverlap;
     const bool subOpen = sub.BeginLineAccess();
     const bool maskOpen = subOpen && subMask.BeginLineAccess();
     if (!maskOpen || !writer->Begin()) {

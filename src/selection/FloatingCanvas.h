@@ -28,7 +28,9 @@ bool ShowFloatPiece(TMainImageForm& canvas, const TFloatPiece& piece, int32_t le
 // where the canvas would take it; in Gauze over drawn pixels only every
 // second one, a checkerboard from the piece's corner. Without force nothing
 // is hidden unless protection, mask area or Gauze asks for it.
-bool MaskFloatingView(TMainImageForm& canvas, const TFloatPiece& piece, int32_t left, int32_t top, bool force);
+// pasteStyle -1: the overview's style in force.
+bool MaskFloatingView(TMainImageForm& canvas, const TFloatPiece& piece, int32_t left, int32_t top, bool force,
+    int pasteStyle = -1);
 
 // Every pixel of the work area within `selection` becomes background, and
 // on a layer empty.
@@ -37,4 +39,5 @@ bool EraseSelection(TMainImageForm& canvas, const QRect& selection);
 // The view's floating pixels into the image at (x, y): plainly, or blended
 // through the overlap table in the Overlap style (0xC0000001 when a blend
 // needs index 255). `source` names the caller in the error log.
-TMessageCode WriteFloatingView(TMainImageForm& canvas, int32_t x, int32_t y, const char* source, const char* method);
+TMessageCode WriteFloatingView(TMainImageForm& canvas, int32_t x, int32_t y, const char* source, const char* method,
+    int pasteStyle = -1);

@@ -56,7 +56,7 @@ const Case PlainCases[] = {
     { "Fill", "FromSingle", false, true, true },
     { "ColorGrouping", "AutoBy256", false, true, false },
     { "ColorGrouping", "FullColor", false, false, true },
-    { "Etc", "ControlT", false, true, true },
+    { "Etc", "ControlT", false, false, false },  // nothing selected
     { "Etc", "DefaultSize1", false, true, true },
     { "Dezudez", "LeftBracketPenSizeDecrement", false, true, true },
     { "Dezudez", "CtrlPlusZoomIn", false, true, true },
@@ -89,6 +89,12 @@ TEST(ShortcutAvailability, StateDecidesUndoExitWorkAreaAndPenSize)
     EXPECT_TRUE(ShortcutCanAct(c, "Normal", "Undo"));
     EXPECT_TRUE(ShortcutCanAct(c, "Normal", "Exit"));
     EXPECT_FALSE(ShortcutCanAct(c, "Etc", "ControlT"));
+    c.WorkArea = true;
+    EXPECT_FALSE(ShortcutCanAct(c, "Etc", "ControlT")) << "only while no tool is open";
+    c.ActiveToolId = tiNone;
+    EXPECT_TRUE(ShortcutCanAct(c, "Etc", "ControlT"));
+    c.ActiveToolId = tiDraw;
+    c.WorkArea = false;
     // The colour combo keeps no history of its own: its undo key does nothing.
     c.ActiveToolId = tiCombo;
     EXPECT_FALSE(ShortcutCanAct(c, "Normal", "Undo"));
