@@ -16,6 +16,7 @@
 #include "app/SpreadFillWiring.h"
 #include "app/PreferencesWiring.h"
 #include "app/ReflectionToolWiring.h"
+#include "app/ReproWiring.h"
 #include "app/TextToolWiring.h"
 #include "app/VectorToolWiring.h"
 
@@ -157,6 +158,7 @@ void WireProgram()
     WireSelectionTool();
     WireMoveCopyTool();
     WireFreeTransform();
+    WireReproTool();
     WireReflectionTool();
     InstallRepeatTools();
     WireFillTool();
