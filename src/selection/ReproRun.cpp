@@ -210,6 +210,10 @@ bool TReproForm::rect_repro()
     newRect.bottom = newRect.top + newHeight;
     if (CheckImageBounds() || newWidth == 0 || newHeight == 0)
         return false;
+    // The starting size again changes nothing: no step is recorded, so the
+    // Ctrl of Ctrl+Z does not bury the step the Z is meant to take back.
+    if (newWidth == orgWidth && newHeight == orgHeight)
+        return false;
     ReproWait wait;
     VQLayerImage* view = canvas_->iMainImage;
     TUnionBitmap& image = *view->CurrentBitmap;

@@ -114,6 +114,10 @@ TEST_P(ReproFormTest, ASizeLeavingTheImageOnlyInformsAndAZeroWidthDoesNothing)
     f.rzcbEnable->setChecked(false);
     f.rzcbEnableClick();
     ASSERT_EQ(f.mode, 0);
+    // Ctrl at the starting size (the Ctrl of Ctrl+Z) records nothing.
+    const int32_t before = doc->Form->Undo->Count();
+    f.MainImageKeyDown(ReproTestControl, {});
+    EXPECT_EQ(doc->Form->Undo->Count(), before);
     for (int i = 0; i < 10; ++i)
         f.MainImageKeyDown(ReproTestLeft, {});
     EXPECT_EQ(f.newWidth, 0);
