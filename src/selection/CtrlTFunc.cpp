@@ -3,6 +3,7 @@
 #include "colour/Palette.h"
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
+#include "foundation/WaitCursor.h"
 #include "imaging/WorkArea.h"
 #include "platform/gdi/DeviceContext.h"
 #include "selection/FloatingCanvas.h"
@@ -11,7 +12,6 @@
 #include "views/VQLayerImage.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QPen>
@@ -73,10 +73,11 @@ void TCtrlTFunc::InitForm(int)
     WorkTop = bounds.top();
     WorkWidth = bounds.width();
     WorkHeight = bounds.height();
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool read = ReadSelectionSource(*canvas, bounds, Source);
-    const bool previewed = read && buildPreview();
-    QGuiApplication::restoreOverrideCursor();
+    bool previewed = false;
+    {
+        TWaitCursor wait;
+        previewed = ReadSelectionSource(*canvas, bounds, Source) && buildPreview();
+    }
     if (!previewed) {
         fail("TCtrlTFunc::initWindowBitmap", __LINE__);
         startFailed_ = true;
@@ -140,30 +141,28 @@ bool TCtrlTFunc::CloseTool(bool)
 
 void TCtrlTFunc::bindCanvas(TMainImageForm* canvas)
 {
-    if (canvas_) {
-        canvas_->OnCanvasMouseDown = nullptr;
-        canvas_->OnCanvasMouseMove = nullptr;
-        canvas_->OnCanvasMouseUp = nullptr;
-        QObject::disconnect(canvasGone_);
-    }
     canvas_ = canvas;
-    if (!canvas)
+    if (!canvas) {
+        mouse_.Release();
         return;
-    canvas->OnCanvasMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-        if (button == Qt::LeftButton && canvas_ == MainImageForm)
-            mouseDown(x, y);
-    };
-    canvas->OnCanvasMouseMove = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
-        if (canvas_ == MainImageForm)
-            mouseMove(x, y);
-    };
-    canvas->OnCanvasMouseUp = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-        if (button == Qt::LeftButton) {
-            mouseMove(x, y);
-            mouseUp();
-        }
-    };
-    canvasGone_ = QObject::connect(canvas, &QObject::destroyed, [this] { canvas_ = nullptr; });
+    }
+    mouse_.Bind(
+        canvas,
+        [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+            if (button == Qt::LeftButton && canvas_ == MainImageForm)
+                mouseDown(x, y);
+        },
+        [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+            if (canvas_ == MainImageForm)
+                mouseMove(x, y);
+        },
+        [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+            if (button == Qt::LeftButton) {
+                mouseMove(x, y);
+                mouseUp();
+            }
+        },
+        [this] { canvas_ = nullptr; });
 }
 
 void TCtrlTFunc::fail(const char* method, int line, TMessageCode code)

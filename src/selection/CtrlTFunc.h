@@ -10,12 +10,12 @@
 
 #include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"
+#include "selection/CanvasMouse.h"
 #include "selection/FreeTransformFrame.h"
 #include "selection/MoveCopyImage.h"
 #include "tools/ToolForm.h"
 
 #include <QImage>
-#include <QMetaObject>
 #include <QRect>
 #include <functional>
 
@@ -73,7 +73,7 @@ private:
 
     QWidget* palette_ = nullptr;
     TMainImageForm* canvas_ = nullptr;
-    QMetaObject::Connection canvasGone_;
+    TCanvasMouse mouse_;
     bool startFailed_ = false;
     bool shown_ = false;
     int dragHandle_ = fhNone;

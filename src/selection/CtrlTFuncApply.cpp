@@ -4,6 +4,7 @@
 #include "selection/CtrlTFunc.h"
 
 #include "foundation/ErrorLog.h"
+#include "foundation/WaitCursor.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
@@ -13,7 +14,6 @@
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
-#include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -21,12 +21,6 @@
 namespace {
 
 constexpr int FrameTooLargeText = 11;
-
-class ApplyWait {
-public:
-    ApplyWait() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~ApplyWait() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 TileRect clipped(const TileRect& r, const TUnionBitmap& image)
 {
@@ -53,7 +47,7 @@ bool TCtrlTFunc::Apply()
         RunMessageDialog(request);
         return false;
     }
-    ApplyWait wait;
+    TWaitCursor wait;
     TFloatPiece piece;
     if (!BuildTransformed(piece)) {
         fail("TCtrlTFunc::MakeRotateImage", __LINE__);

@@ -130,7 +130,7 @@ void TReproForm::buildControls()
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             SizeFieldEnter(false);
     });
-    rzbtnRectRun = runButton(rzplRect, "rzbtnRectRun", common(26), QRect(130, 86, 74, 22));
+    rzbtnRectRun = runButton(rzplRect, "rzbtnRectRun", common(26), QRect(130, 26, 74, 22));
     connect(rzbtnRectRun, &QPushButton::clicked, this, [this] { rzbtnRectRunClick(); });
 
     rzplPull = panel(this, "rzplPull");
@@ -156,8 +156,8 @@ void TReproForm::buildControls()
         const int tag = item.tag;
         connect(a, &QAction::triggered, this, [this, x, tag] { x ? PopupXClick(tag) : PopupYClick(tag); });
     }
-    rzmtXaxis = toolButton(rzplPersp, "rzmtXaxis", QStringLiteral("X"), QRect(4, 4, 40, 24));
-    rzmtYaxis = toolButton(rzplPersp, "rzmtYaxis", QStringLiteral("Y"), QRect(48, 4, 40, 24));
+    rzmtXaxis = toolButton(rzplPersp, "rzmtXaxis", QString(), QRect(4, 4, 52, 24));
+    rzmtYaxis = toolButton(rzplPersp, "rzmtYaxis", QString(), QRect(60, 4, 52, 24));
     rzmtXaxis->setMenu(PopupXaxis);
     rzmtYaxis->setMenu(PopupYaxis);
     for (QToolButton* b : { rzmtXaxis, rzmtYaxis }) {
@@ -267,25 +267,23 @@ bool TReproForm::CloseTool(bool)
 
 void TReproForm::bindCanvas(TMainImageForm* canvas)
 {
-    if (canvas_) {
-        canvas_->OnCanvasMouseDown = nullptr;
-        canvas_->OnCanvasMouseMove = nullptr;
-        canvas_->OnCanvasMouseUp = nullptr;
-        QObject::disconnect(canvasGone_);
-    }
     canvas_ = canvas;
-    if (!canvas)
+    if (!canvas) {
+        mouse_.Release();
         return;
-    canvas->OnCanvasMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-        if (button == Qt::LeftButton && mode == 1)
-            pullPress(x, y);
-    };
-    canvas->OnCanvasMouseMove = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { pullDrag(x, y); };
-    canvas->OnCanvasMouseUp = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
-        pullDrag(x, y);
-        pullCorner_ = -1;
-    };
-    canvasGone_ = QObject::connect(canvas, &QObject::destroyed, this, [this] { canvas_ = nullptr; });
+    }
+    mouse_.Bind(
+        canvas,
+        [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+            if (button == Qt::LeftButton && mode == 1)
+                pullPress(x, y);
+        },
+        [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { pullDrag(x, y); },
+        [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+            pullDrag(x, y);
+            pullCorner_ = -1;
+        },
+        [this] { canvas_ = nullptr; });
 }
 
 // ---- functions --------------------------------------------------------------------------------------
@@ -472,6 +470,15 @@ void TReproForm::ReadNewSize()
 
 // ---- PERSP fields -----------------------------------------------------------------------------------
 
+// The axis buttons show the direction each axis recedes to.
+void TReproForm::showDirections()
+{
+    rzmtXaxis->setText(directionX == 0 ? QStringLiteral("X \u2191") : QStringLiteral("X \u2193"));
+    rzmtYaxis->setText(directionY == 0 ? QStringLiteral("Y \u2190") : QStringLiteral("Y \u2192"));
+    rzmtXaxis->setChecked(mode == 2);
+    rzmtYaxis->setChecked(mode == 3);
+}
+
 void TReproForm::SetAxisX()
 {
     mode = 2;
@@ -480,8 +487,7 @@ void TReproForm::SetAxisX()
     ratio = ReproDefaultRatio(angle, orgWidth, orgHeight);
     edRatio->SetValue(ratio);
     directionX = 0;
-    rzmtXaxis->setChecked(true);
-    rzmtYaxis->setChecked(false);
+    showDirections();
     PullEdit(edAngle);
     edAngle->selectAll();
 }
@@ -491,24 +497,21 @@ void TReproForm::SetAxisY()
     SetAxisX();
     mode = 3;
     directionY = 0;
-    rzmtXaxis->setChecked(false);
-    rzmtYaxis->setChecked(true);
+    showDirections();
 }
 
 void TReproForm::PopupXClick(int tag)
 {
     mode = 2;
     directionX = uint8_t(tag == 1);
-    rzmtXaxis->setChecked(true);
-    rzmtYaxis->setChecked(false);
+    showDirections();
 }
 
 void TReproForm::PopupYClick(int tag)
 {
     mode = 3;
     directionY = uint8_t(tag == 1);
-    rzmtXaxis->setChecked(false);
-    rzmtYaxis->setChecked(true);
+    showDirections();
 }
 
 // An angle outside 10..80 or a distance outside its range shows the kept

@@ -10,11 +10,11 @@
 
 #include "foundation/StringTable.h"
 #include "imaging/TileRect.h"
+#include "selection/CanvasMouse.h"
 #include "selection/MoveCopyImage.h"
 #include "selection/Reproportion.h"
 #include "tools/ToolForm.h"
 
-#include <QMetaObject>
 #include <QPoint>
 #include <QWidget>
 
@@ -124,6 +124,7 @@ protected:
 private:
     void buildControls();
     void showPanel(QFrame* panel, int clientHeight);
+    void showDirections();
     void bindCanvas(TMainImageForm* canvas);
     bool hasArea() const { return orgWidth > 0 && orgHeight > 0; }
     int unit() const;
@@ -135,7 +136,7 @@ private:
     void closeSoon();
 
     TMainImageForm* canvas_ = nullptr;
-    QMetaObject::Connection canvasGone_;
+    TCanvasMouse mouse_;
     int pullCorner_ = -1;
     bool settling_ = false;
 };

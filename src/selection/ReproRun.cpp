@@ -7,6 +7,7 @@
 
 #include "colour/Palette.h"
 #include "foundation/ErrorLog.h"
+#include "foundation/WaitCursor.h"
 #include "foundation/MessageCode.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
@@ -16,7 +17,6 @@
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
-#include <QGuiApplication>
 #include <QPushButton>
 #include <QToolButton>
 #include <algorithm>
@@ -25,12 +25,6 @@
 namespace {
 
 constexpr int OutOfImageText = 20;
-
-class ReproWait {
-public:
-    ReproWait() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~ReproWait() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 TileRect unite(const TileRect& a, const TileRect& b)
 {
@@ -214,7 +208,7 @@ bool TReproForm::rect_repro()
     // Ctrl of Ctrl+Z does not bury the step the Z is meant to take back.
     if (newWidth == orgWidth && newHeight == orgHeight)
         return false;
-    ReproWait wait;
+    TWaitCursor wait;
     VQLayerImage* view = canvas_->iMainImage;
     TUnionBitmap& image = *view->CurrentBitmap;
     TMoveCopySource scaled;
@@ -353,7 +347,7 @@ void TReproForm::rzbtnPullRunClick()
     if (!canvas_ || !hasArea())
         return;
     {
-        ReproWait wait;
+        TWaitCursor wait;
         pull_image_repro();
     }
     canvas_->SetLineTracker(pullPoints[0].x(), pullPoints[0].y(), pullPoints[1].x(), pullPoints[1].y(), 0);
@@ -365,7 +359,7 @@ void TReproForm::btnXRunClick()
     if (!canvas_ || !hasArea() || (mode != 2 && mode != 3))
         return;
     {
-        ReproWait wait;
+        TWaitCursor wait;
         perspective_reproportion();
     }
     closeSoon();
