@@ -185,3 +185,53 @@ TEST(FreeTransformCanvas8Test, ProtectedColoursStayAndGauzeWritesOddCellsOverDra
 INSTANTIATE_TEST_SUITE_P(Depths, FreeTransformCanvasTest, ::testing::Values(8, 24));
 
 } // namespace
+
+namespace {
+
+TEST(FreeTransformCanvas8Test, AnOverlapNeedingIndex255IsTakenBackWhole)
+{
+    selectiontest::Messages messages;
+    selectiontest::Document doc(8, 80, 60);
+    doc.Form->Undo->SetDepth(10);
+    doc.Paint([](int32_t x, int32_t y) -> uint32_t {
+        if (x >= 20 && x < 30 && y >= 30 && y < 36)
+            return 7;
+        return x >= 50 && x < 60 && y >= 40 && y < 46 ? 6 : 1;
+    });
+    doc.Form->Palette->GetColorData(7).SetRGB(200, 0, 0);
+    doc.Form->Palette->GetColorData(6).SetRGB(0, 0, 200);
+    // No palette entry is left for the blend.
+    doc.Form->Palette->SetUseColor(254);
+    doc.Area().SetRect(QRect(20, 30, 10, 6));
+    std::vector<uint8_t> before;
+    {
+        TUnionBitmap& b = doc.Image();
+        ASSERT_TRUE(b.BeginLineAccess());
+        for (int32_t y = 0; y < 60; ++y)
+            before.insert(before.end(), b.ReadLine(y), b.ReadLine(y) + 80);
+        b.EndLineAccess();
+    }
+    selectiontest::DrawingMode overlap(3);
+    TCtrlTFunc t(nullptr);
+    t.InitForm(0);
+    t.SetMode(10);
+    const TFreeTransformFrame start = t.Frame;
+    t.Frame.Drag(start, fhInside, fdFree, 25, 33, 30, 10);
+    const int32_t steps = doc.Form->Undo->Count();
+    t.MainImageKeyDown(13, {});
+    ASSERT_EQ(messages.Shown.size(), 1u);
+    EXPECT_TRUE(messages.Shown[0].Text.contains(GetMessageText(0xC0000001u))) << messages.Shown[0].Text.toStdString();
+    EXPECT_EQ(doc.Form->Undo->Count(), steps);
+    std::vector<uint8_t> after;
+    TUnionBitmap& b = doc.Image();
+    ASSERT_TRUE(b.BeginLineAccess());
+    for (int32_t y = 0; y < 60; ++y)
+        after.insert(after.end(), b.ReadLine(y), b.ReadLine(y) + 80);
+    b.EndLineAccess();
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(doc.Area().Bounds, QRect(20, 30, 10, 6));
+    EXPECT_EQ(t.OperationState(), 1) << "the tool stays open";
+    t.CloseTool(true);
+}
+
+} // namespace
