@@ -222,3 +222,38 @@ TEST(ReproForm8Test, ProtectedColoursStayUnderTheScaledSelection)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReproForm8Test, OnALayerTheVacatedPixelsTurnTransparentAndTheScaledShapeOpaque)
+{
+    selectiontest::Document doc(8, 100, 80, true);
+    TUnionBitmap* mask = doc.View->CurrentMask;
+    ASSERT_NE(mask, nullptr);
+    doc.Paint([](int32_t x, int32_t y) -> uint32_t { return x >= 20 && x < 30 && y >= 30 && y < 36 ? 7 : 1; });
+    // Painted (opaque) only where the block is.
+    ASSERT_TRUE(mask->BeginLineAccess());
+    for (int32_t y = 0; y < 80; ++y) {
+        uint8_t* row = mask->ReadLine(y);
+        for (int32_t x = 0; x < 100; ++x)
+            row[x] = x >= 20 && x < 30 && y >= 30 && y < 36 ? 0 : 255;
+        mask->WriteLine(y);
+    }
+    mask->EndLineAccess();
+    doc.Area().SetRect(QRect(20, 30, 10, 6));
+    TReproForm f;
+    f.InitForm(0);
+    f.rzcbEnable->setChecked(true);
+    f.rzcbEnableClick();
+    f.nedXSize->SetValue(50);
+    f.nedYSize->SetValue(50);
+    f.rzbtnRectRunClick();
+    ASSERT_TRUE(mask->BeginLineAccess());
+    for (int32_t y = 30; y < 36; ++y)
+        for (int32_t x = 20; x < 30; ++x)
+            EXPECT_EQ(mask->ReadLine(y)[x], x < 25 && y < 33 ? 0 : 255) << x << "," << y;
+    mask->EndLineAccess();
+    f.CloseTool(true);
+}
+
+} // namespace
