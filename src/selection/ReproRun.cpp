@@ -256,6 +256,7 @@ struct TPlaneRun {
     TUnionBitmap& image;
     TileRect region;
     TReproPlane plane;
+    TReproPlane layer;
     uint8_t background[3] {};
 
     TPlaneRun(TMainImageForm& c, const TileRect& r)
@@ -276,13 +277,47 @@ struct TPlaneRun {
         return (image.BitsPerPixel == 8 || image.BitsPerPixel == 24)
             && plane.Create(region.right - region.left, region.bottom - region.top, bytes)
             && image.GetRect(plane.Data.data(), plane.Width * bytes, region.left, region.top, region.right,
-                region.bottom);
+                region.bottom)
+            && layerRows(true);
     }
     bool write()
     {
         return image.PutRect(plane.Data.data(), plane.Width * plane.Bytes, region.left, region.top, region.right,
-            region.bottom);
+            region.bottom)
+            && layerRows(false);
     }
+    // The current layer's mask over the region as bytes (0 painted, 255
+    // transparent), read or written back; true without a layer.
+    bool layerRows(bool read)
+    {
+        TUnionBitmap* mask = canvas.iMainImage->CurrentMask;
+        if (!mask)
+            return true;
+        if ((read && !layer.Create(plane.Width, plane.Height, 1)) || !mask->BeginLineAccess())
+            return false;
+        bool ok = true;
+        const bool eight = mask->BitsPerPixel == 8;
+        for (int32_t i = 0; ok && i < layer.Height; ++i) {
+            const int32_t y = region.top + i;
+            uint8_t* row = mask->ReadLineSpan(y, region.left, layer.Width);
+            ok = row != nullptr;
+            for (int32_t j = 0; ok && j < layer.Width; ++j) {
+                const int32_t x = region.left + j;
+                uint8_t& b = *layer.At(j, i);
+                if (read)
+                    b = (eight ? row[x] != 0 : (row[x >> 3] >> (7 - (x & 7))) & 1) ? 255 : 0;
+                else if (eight)
+                    row[x] = b;
+                else
+                    row[x >> 3] = b ? uint8_t(row[x >> 3] | (0x80 >> (x & 7))) : uint8_t(row[x >> 3] & ~(0x80 >> (x & 7)));
+            }
+            if (ok && !read)
+                mask->WriteLineSpan(y, region.left, layer.Width);
+        }
+        mask->EndLineAccess();
+        return ok;
+    }
+    TReproPlane* layerPlane() { return canvas.iMainImage->CurrentMask ? &layer : nullptr; }
     TileRect local(const TileRect& r) const
     {
         return TileRect { r.left - region.left, r.top - region.top, r.right - region.left, r.bottom - region.top };
@@ -311,7 +346,7 @@ bool TReproForm::pull_image_repro()
     QPoint local[4];
     for (int i = 0; i < 4; ++i)
         local[i] = pullPoints[i] - QPoint(run.region.left, run.region.top);
-    ReproPull(run.plane, run.local(orgRect), local, run.background, run.writable());
+    ReproPull(run.plane, run.local(orgRect), local, run.background, run.writable(), run.layerPlane());
     if (!run.write()) {
         canvas_->Undo->CancelNewest();
         fail("TReproForm::pull_image_repro", __LINE__);
@@ -332,7 +367,7 @@ bool TReproForm::perspective_reproportion()
         fail("TReproForm::perspective_reproportion", __LINE__);
         return false;
     }
-    ReproPerspective(run.plane, run.local(orgRect), persp, run.background, run.writable());
+    ReproPerspective(run.plane, run.local(orgRect), persp, run.background, run.writable(), run.layerPlane());
     if (!run.write()) {
         canvas_->Undo->CancelNewest();
         fail("TReproForm::perspective_reproportion", __LINE__);

@@ -71,12 +71,17 @@ void fill(TReproPlane& image, const TileRect& rect, const uint8_t* background)
             std::memcpy(image.At(x, y), background, size_t(image.Bytes));
 }
 
-void put(TReproPlane& image, int32_t x, int32_t y, const uint8_t* value, const TReproWritable& writable)
+// True when written.
+bool put(TReproPlane& image, int32_t x, int32_t y, const uint8_t* value, const TReproWritable& writable)
 {
     uint8_t* target = image.At(x, y);
-    if (!writable || writable(target, x, y))
-        std::memcpy(target, value, size_t(image.Bytes));
+    if (writable && !writable(target, x, y))
+        return false;
+    std::memcpy(target, value, size_t(image.Bytes));
+    return true;
 }
+
+const uint8_t Transparent = 255;
 
 // One output line of the perspective: its offset into the copy (O), and
 // the scale terms u and w and the half span J.
@@ -197,13 +202,16 @@ TileRect ReproMoveCorner(int32_t x, int32_t y, const TileRect& o, int32_t imageW
 }
 
 void ReproPull(TReproPlane& image, const TileRect& rect, const QPoint (&p)[4], const uint8_t* background,
-    const TReproWritable& writable)
+    const TReproWritable& writable, TReproPlane* layer)
 {
     const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
     const TReproPlane copy = copyOf(image, rect, 0);
     if (copy.Width == 0)
         return;
+    const TReproPlane layerCopy = layer ? copyOf(*layer, rect, 0) : TReproPlane();
     fill(image, rect, background);
+    if (layer)
+        fill(*layer, rect, &Transparent);
     const TEdgeLine top(p[1], p[0]), bottom(p[3], p[2]), left(p[0], p[3]), right(p[2], p[1]);
     int32_t minX = p[0].x(), maxX = p[0].x(), minY = p[0].y(), maxY = p[0].y();
     for (const QPoint& q : p) {
@@ -223,7 +231,9 @@ void ReproPull(TReproPlane& image, const TileRect& rect, const QPoint (&p)[4], c
             if (dT == 0 && dB == 0)
                 dB = 1;
             const int32_t sy = int32_t((h - 1) * dT / (dT + dB)), sx = int32_t((w - 1) * dL / (dL + dR));
-            put(image, j, i, copy.At(std::clamp(sx, 0, w - 1), std::clamp(sy, 0, h - 1)), writable);
+            const int32_t cx = std::clamp(sx, 0, w - 1), cy = std::clamp(sy, 0, h - 1);
+            if (put(image, j, i, copy.At(cx, cy), writable) && layer)
+                *layer->At(j, i) = *layerCopy.At(cx, cy) == Transparent ? Transparent : 0;
         }
 }
 
@@ -252,13 +262,19 @@ TileRect ReproPerspectiveExtent(const TReproPlane& image, const TileRect& rect, 
 }
 
 void ReproPerspective(TReproPlane& image, const TileRect& rect, const TPerspective& persp, const uint8_t* background,
-    const TReproWritable& writable)
+    const TReproWritable& writable, TReproPlane* layer)
 {
     const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
     const TReproPlane copy = copyOf(image, rect, 1);
     if (copy.Width == 0)
         return;
     fill(image, rect, background);
+    if (layer)
+        fill(*layer, rect, &Transparent);
+    auto write = [&](int32_t x, int32_t y, const uint8_t* value) {
+        if (put(image, x, y, value, writable) && layer)
+            *layer->At(x, y) = 0;
+    };
     auto source = [&](int32_t column, int32_t row) {
         return copy.At(std::clamp(column, 0, w), std::clamp(row, 0, h));
     };
@@ -273,9 +289,9 @@ void ReproPerspective(TReproPlane& image, const TileRect& rect, const TPerspecti
             for (int32_t i = 0; i < line.J; ++i) {
                 const int32_t k = int32_t(i * line.U / line.W);
                 if (bx + i < image.Width && bx + i >= 0)
-                    put(image, bx + i, y, source(bx - rect.left + k, sy), writable);
+                    write(bx + i, y, source(bx - rect.left + k, sy));
                 if (bx - i >= 0 && bx - i < image.Width)
-                    put(image, bx - i, y, source(bx - rect.left - k, sy), writable);
+                    write(bx - i, y, source(bx - rect.left - k, sy));
             }
         });
         return;
@@ -290,9 +306,9 @@ void ReproPerspective(TReproPlane& image, const TileRect& rect, const TPerspecti
         for (int32_t i = 0; i < line.J; ++i) {
             const double k = i * line.U / line.W;
             if (by + i < image.Height && by + i >= 0)
-                put(image, x, by + i, source(sx, int32_t(by + k - rect.top)), writable);
+                write(x, by + i, source(sx, int32_t(by + k - rect.top)));
             if (by - i >= 0 && by - i < image.Height)
-                put(image, x, by - i, source(sx, int32_t(by - k - rect.top)), writable);
+                write(x, by - i, source(sx, int32_t(by - k - rect.top)));
         }
     });
 }

@@ -53,8 +53,11 @@ using TReproWritable = std::function<bool(const uint8_t* pixel, int32_t x, int32
 // The rectangle (l, t, r, b) of `image` copied aside, filled with
 // `background` and mapped onto the quadrilateral p[0..3] (top-left, top-
 // right, bottom-right, bottom-left) by the relative distances to its edges.
+// On a layer, `layer` holds its mask over the same pixels, one byte each (0
+// painted, 255 transparent): the rectangle turns transparent and each pixel
+// written takes the mask of its source.
 void ReproPull(TReproPlane& image, const TileRect& rect, const QPoint (&p)[4], const uint8_t* background,
-    const TReproWritable& writable);
+    const TReproWritable& writable, TReproPlane* layer = nullptr);
 
 // The perspective of the rectangle: axis 0 X (direction 0 up, 1 down), 1 Y
 // (0 left, 1 right). Returns the rectangle of image pixels the output can
@@ -66,5 +69,6 @@ struct TPerspective {
     int32_t Ratio = 0;
 };
 TileRect ReproPerspectiveExtent(const TReproPlane& image, const TileRect& rect, const TPerspective& persp);
+// On a layer the rectangle turns transparent and each pixel written painted.
 void ReproPerspective(TReproPlane& image, const TileRect& rect, const TPerspective& persp, const uint8_t* background,
-    const TReproWritable& writable);
+    const TReproWritable& writable, TReproPlane* layer = nullptr);

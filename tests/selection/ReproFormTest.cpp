@@ -257,3 +257,53 @@ TEST(ReproForm8Test, OnALayerTheVacatedPixelsTurnTransparentAndTheScaledShapeOpa
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReproForm8Test, PullAndPerspectiveOnALayerKeepItsMaskTrue)
+{
+    for (const bool pull : { true, false }) {
+        selectiontest::Document doc(8, 100, 80, true);
+        doc.Form->Undo->SetDepth(10);
+        TUnionBitmap* mask = doc.View->CurrentMask;
+        ASSERT_NE(mask, nullptr);
+        doc.Paint([](int32_t x, int32_t y) -> uint32_t { return x >= 20 && x < 60 && y >= 20 && y < 60 ? 7 : 1; });
+        // Painted where the block is, but for its left half's top rows.
+        auto painted = [](int32_t x, int32_t y) { return x >= 20 && x < 60 && y >= 20 && y < 60 && !(x < 40 && y < 30); };
+        ASSERT_TRUE(mask->BeginLineAccess());
+        for (int32_t y = 0; y < 80; ++y) {
+            uint8_t* row = mask->ReadLine(y);
+            for (int32_t x = 0; x < 100; ++x)
+                row[x] = painted(x, y) ? 0 : 255;
+            mask->WriteLine(y);
+        }
+        mask->EndLineAccess();
+        doc.Area().SetRect(QRect(20, 20, 40, 40));
+        auto maskAt = [&](int32_t x, int32_t y) {
+            EXPECT_TRUE(mask->BeginLineAccess());
+            const uint8_t v = mask->ReadLine(y)[x];
+            mask->EndLineAccess();
+            return v;
+        };
+        TReproForm f;
+        f.InitForm(0);
+        if (pull) {
+            f.FunctionClick(f.rzbtPull);
+            ASSERT_TRUE(f.pull_image_repro());
+            // The rectangle onto itself: a transparent source stays transparent.
+            EXPECT_EQ(maskAt(21, 21), 255);
+            EXPECT_EQ(maskAt(50, 50), 0);
+        } else {
+            f.ExecuteCommand(QStringLiteral("PerspectiveByAxisX"));
+            ASSERT_TRUE(f.perspective_reproportion());
+            EXPECT_EQ(maskAt(40, 59), 0) << "the base row is painted";
+            EXPECT_EQ(maskAt(40, 20), 255) << "a row the output does not reach turns transparent";
+        }
+        f.CloseTool(true);
+        ASSERT_TRUE(doc.Form->Undo->Undo(false));
+        for (const auto& [x, y] : { std::pair { 21, 21 }, { 50, 50 }, { 40, 20 }, { 40, 59 } })
+            EXPECT_EQ(maskAt(x, y), painted(x, y) ? 0 : 255) << "undone at " << x << "," << y << (pull ? " pull" : " persp");
+    }
+}
+
+} // namespace
