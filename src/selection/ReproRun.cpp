@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -133,8 +134,8 @@ void TReproForm::MoveRectCorner(int32_t x, int32_t y)
     paintedRect = newRect;
 }
 
-// The typed size shown before the run: the scaled cut over the design at
-// the new rectangle.
+// The typed size shown before the run: over the larger of the two sizes the
+// background, in the new size's corner the scaled cut over the design.
 void TReproForm::PreviewRun()
 {
     if (!canvas_ || !hasArea())
@@ -145,12 +146,31 @@ void TReproForm::PreviewRun()
     if (CheckImageBounds() || newWidth == 0 || newHeight == 0)
         return;
     VQLayerImage* view = canvas_->iMainImage;
+    TUnionBitmap& image = *view->CurrentBitmap;
     view->SetSubEnabled(true);
     view->SetSubVisible(false);
     TMoveCopySource scaled;
     TFloatPiece piece;
-    if (!scaleCut(Cut, newWidth, newHeight, scaled) || !BuildMirrorImage(scaled, 0, psOff, piece)
-        || !ShowFloatPiece(*canvas_, piece, newRect.left, newRect.top)) {
+    const int bytes = Cut.Bytes();
+    std::vector<uint8_t> under(size_t(newWidth) * size_t(newHeight) * size_t(bytes));
+    if (!scaleCut(Cut, newWidth, newHeight, scaled)
+        || !piece.Create(std::max(orgWidth, newWidth), std::max(orgHeight, newHeight), Cut.Bpp)
+        || !image.GetRect(under.data(), newWidth * bytes, newRect.left, newRect.top, newRect.right, newRect.bottom)) {
+        fail("TReproForm::PreviewRun", __LINE__);
+        return;
+    }
+    const uint32_t bg = Cut.Bpp == 8 ? 1u : canvas_->BackgroundColorFor(24);
+    const uint8_t background[3] = { Cut.Bpp == 8 ? uint8_t(bg) : uint8_t(bg >> 16), uint8_t(bg >> 8), uint8_t(bg) };
+    std::fill(piece.Mask.begin(), piece.Mask.end(), 0);
+    for (int32_t i = 0; i < piece.Height; ++i)
+        for (int32_t j = 0; j < piece.Width; ++j) {
+            const uint8_t* value = background;
+            if (i < newHeight && j < newWidth)
+                value = scaled.IsInside(i, j) ? scaled.Pixel(i, j)
+                                              : under.data() + (size_t(i) * size_t(newWidth) + size_t(j)) * size_t(bytes);
+            std::memcpy(piece.Pixel(i, j), value, size_t(bytes));
+        }
+    if (!ShowFloatPiece(*canvas_, piece, newRect.left, newRect.top)) {
         fail("TReproForm::PreviewRun", __LINE__);
         return;
     }

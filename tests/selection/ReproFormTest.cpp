@@ -307,3 +307,51 @@ TEST(ReproForm8Test, PullAndPerspectiveOnALayerKeepItsMaskTrue)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReproForm8Test, TheTypedPreviewComposesTheScaledCutOverTheDesign)
+{
+    selectiontest::Document doc(8, 100, 80);
+    // The selection: a 10 x 6 block at (20, 30) whose columns are indices
+    // 10..19, less the top two rows of its right half.
+    doc.Paint([](int32_t x, int32_t y) -> uint32_t { return x >= 20 && x < 30 && y >= 30 && y < 36 ? 10 + x - 20 : 4; });
+    const QRegion area = QRegion(QRect(20, 30, 10, 6)).subtracted(QRegion(QRect(25, 30, 5, 2)));
+    ASSERT_TRUE(doc.Area().SetRegion(&area));
+    TReproForm f;
+    f.InitForm(0);
+    f.rzcbEnable->setChecked(true);
+    f.rzcbEnableClick();
+    f.nedXSize->SetValue(50);
+    f.nedYSize->SetValue(50);
+    f.PreviewRun();
+    VQLayerImage* view = doc.View;
+    ASSERT_TRUE(view->SubVisible);
+    ASSERT_NE(view->SubBitmap, nullptr);
+    EXPECT_EQ(view->SubBitmap->Width, 10);
+    EXPECT_EQ(view->SubBitmap->Height, 6);
+    EXPECT_EQ(view->SubRect.topLeft(), QPoint(20, 30));
+    TUnionBitmap& sub = *view->SubBitmap;
+    TUnionBitmap& subMask = *view->SubMask;
+    ASSERT_TRUE(sub.BeginLineAccess());
+    ASSERT_TRUE(subMask.BeginLineAccess());
+    for (int32_t i = 0; i < 6; ++i) {
+        const uint8_t* row = sub.ReadLine(i);
+        const uint8_t* mask = subMask.ReadLine(i);
+        for (int32_t j = 0; j < 10; ++j) {
+            EXPECT_EQ(mask[j], 0) << "every pixel of the preview shows";
+            uint8_t expected = 1;  // the part a shrinking vacates: background
+            if (i < 3 && j < 5) {
+                // The cut's nearest pixel, or the design under the gap.
+                const int32_t r = 2 * i, c = 2 * j;
+                expected = r < 2 && c >= 5 ? uint8_t(10 + j) : uint8_t(10 + c);
+            }
+            EXPECT_EQ(row[j], expected) << j << "," << i;
+        }
+    }
+    subMask.EndLineAccess();
+    sub.EndLineAccess();
+    f.CloseTool(true);
+}
+
+} // namespace
