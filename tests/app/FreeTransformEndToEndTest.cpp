@@ -2,8 +2,7 @@
 // mouse, Ctrl+T, the frame dragged on the canvas and turned from the canvas
 // popup, Enter writing the copy and Ctrl+Z taking it back; "Transform
 // Region" of the palette popup opens the same tool and Enter moves.
-#include "FreshAccount.h"
-#include "FrameInput.h"
+#include "CanvasEndToEnd.h"
 
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
@@ -25,65 +24,20 @@
 
 namespace {
 
-class FreeTransformEndToEndTest : public lumora::test::FreshAccountTest, public ::testing::WithParamInterface<int> {
+class FreeTransformEndToEndTest : public lumora::test::CanvasEndToEnd {
 protected:
+    // A 40 x 24 block at (20, 30) whose pixels all differ.
     void start()
     {
-        frame = StartFrame(QString());
-        ASSERT_NE(frame, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-        newDesign(*frame, GetParam());
-        ASSERT_NE(MainImageForm, nullptr);
-        canvas = MainImageForm;
-        view = canvas->iMainImage;
-        canvas->SetZoom(1, 1);
-        view->SetPosition(0, 0);
-        // A 40 x 24 block at (20, 30) whose pixels all differ.
-        TUnionBitmap& image = *view->CurrentBitmap;
-        bytes = image.BitsPerPixel == 8 ? 1 : 3;
-        const uint32_t bg = canvas->BackgroundColorFor(24);
-        ASSERT_TRUE(image.BeginLineAccess());
-        for (int32_t y = 0; y < image.Height; ++y) {
-            uint8_t* row = image.ReadLine(y);
-            for (int32_t x = 0; x < image.Width; ++x) {
-                const bool block = x >= 20 && x < 60 && y >= 30 && y < 54;
-                uint8_t* p = row + size_t(x) * size_t(bytes);
-                if (bytes == 1) {
-                    *p = block ? uint8_t(2 + ((y - 30) * 40 + (x - 20)) % 250) : 1;
-                } else {
-                    p[0] = block ? uint8_t(y) : uint8_t(bg >> 16);
-                    p[1] = block ? uint8_t(x) : uint8_t(bg >> 8);
-                    p[2] = block ? 77 : uint8_t(bg);
-                }
+        startCanvas(QRect(20, 30, 40, 24), [this](int32_t x, int32_t y, uint8_t* p) {
+            if (bytes == 1) {
+                *p = uint8_t(2 + ((y - 30) * 40 + (x - 20)) % 250);
+            } else {
+                p[0] = uint8_t(y);
+                p[1] = uint8_t(x);
+                p[2] = 77;
             }
-            image.WriteLine(y);
-        }
-        image.EndLineAccess();
-        view->Invalidate();
-        QApplication::processEvents();
-    }
-    QPoint at(int x, int y) const { return QPoint(view->BitmapToCanvasX(x), view->BitmapToCanvasY(y)); }
-    void drag(QPoint from, QPoint to)
-    {
-        lumora::test::penStroke(*canvas, { from, (from + to) / 2, to });
-        QApplication::processEvents();
-    }
-    std::vector<uint8_t> pixel(int x, int y) const
-    {
-        TUnionBitmap& image = *view->CurrentBitmap;
-        EXPECT_TRUE(image.BeginLineAccess());
-        const uint8_t* row = image.ReadLine(y);
-        std::vector<uint8_t> p(row + size_t(x) * size_t(bytes), row + size_t(x + 1) * size_t(bytes));
-        image.EndLineAccess();
-        return p;
-    }
-    std::vector<uint8_t> all() const { return lumora::test::imagePixels(*view->CurrentBitmap); }
-    QRect bounds() const { return canvas->WorkArea->Mask ? canvas->WorkArea->Bounds : QRect(); }
-    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
-    {
-        lumora::test::activateFrame(*frame);
-        QTest::keyClick(view, k, m);
-        QApplication::processEvents();
+        });
     }
     // The canvas popup by a right click, its item of `name` by the keyboard.
     void choose(const QPoint& p, const QString& name)
@@ -103,11 +57,6 @@ protected:
         QApplication::processEvents();
     }
     TCtrlTFunc* transform() const { return dynamic_cast<TCtrlTFunc*>(ToolFormOf(tiFreeTransform)); }
-
-    TMainForm* frame = nullptr;
-    TMainImageForm* canvas = nullptr;
-    VQLayerImage* view = nullptr;
-    int bytes = 1;
 };
 
 TEST_P(FreeTransformEndToEndTest, DraggedTurnedWrittenByEnterAndUndone)

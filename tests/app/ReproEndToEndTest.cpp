@@ -2,8 +2,7 @@
 // mouse, tool 10 opened from the palette, 50 typed and run, the arrow keys
 // and Ctrl on the canvas, a PULL corner dragged on the canvas and run, then
 // PERSP run; runs taken back by Ctrl+Z.
-#include "FreshAccount.h"
-#include "FrameInput.h"
+#include "CanvasEndToEnd.h"
 
 #include "foundation/Tnumedit.h"
 #include "imaging/UnionBitmap.h"
@@ -21,60 +20,22 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
 
-class ReproEndToEndTest : public lumora::test::FreshAccountTest, public ::testing::WithParamInterface<int> {
+constexpr uint8_t NineIndex = 9;
+
+class ReproEndToEndTest : public lumora::test::CanvasEndToEnd {
 protected:
+    // A 40 x 20 block at (20, 30) of one colour.
     void start()
     {
-        frame = StartFrame(QString());
-        ASSERT_NE(frame, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-        newDesign(*frame, GetParam());
-        ASSERT_NE(MainImageForm, nullptr);
-        canvas = MainImageForm;
-        view = canvas->iMainImage;
-        canvas->SetZoom(1, 1);
-        view->SetPosition(0, 0);
-        // A 40 x 20 block at (20, 30) of one colour.
-        TUnionBitmap& image = *view->CurrentBitmap;
-        bytes = image.BitsPerPixel == 8 ? 1 : 3;
-        const uint32_t bg = canvas->BackgroundColorFor(24);
-        ASSERT_TRUE(image.BeginLineAccess());
-        for (int32_t y = 0; y < image.Height; ++y) {
-            uint8_t* row = image.ReadLine(y);
-            for (int32_t x = 0; x < image.Width; ++x) {
-                const bool block = x >= 20 && x < 60 && y >= 30 && y < 50;
-                uint8_t* p = row + size_t(x) * size_t(bytes);
-                if (bytes == 1) {
-                    *p = block ? 9 : 1;
-                } else {
-                    p[0] = block ? 200 : uint8_t(bg >> 16);
-                    p[1] = block ? 40 : uint8_t(bg >> 8);
-                    p[2] = block ? 10 : uint8_t(bg);
-                }
-            }
-            image.WriteLine(y);
-        }
-        image.EndLineAccess();
-        view->Invalidate();
-        QApplication::processEvents();
-    }
-    QPoint at(int x, int y) const { return QPoint(view->BitmapToCanvasX(x), view->BitmapToCanvasY(y)); }
-    void drag(QPoint from, QPoint to)
-    {
-        lumora::test::penStroke(*canvas, { from, (from + to) / 2, to });
-        QApplication::processEvents();
-    }
-    std::vector<uint8_t> all() const { return lumora::test::imagePixels(*view->CurrentBitmap); }
-    QRect bounds() const { return canvas->WorkArea->Mask ? canvas->WorkArea->Bounds : QRect(); }
-    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
-    {
-        lumora::test::activateFrame(*frame);
-        QTest::keyClick(view, k, m);
-        QApplication::processEvents();
+        startCanvas(QRect(20, 30, 40, 20), [this](int32_t, int32_t, uint8_t* p) {
+            const uint8_t colour[3] = { 200, 40, 10 };
+            std::memcpy(p, bytes == 1 ? &NineIndex : colour, size_t(bytes));
+        });
     }
     TReproForm* openTool()
     {
@@ -87,11 +48,6 @@ protected:
         EXPECT_TRUE(form && form->isVisible());
         return form;
     }
-
-    TMainForm* frame = nullptr;
-    TMainImageForm* canvas = nullptr;
-    VQLayerImage* view = nullptr;
-    int bytes = 1;
 };
 
 TEST_P(ReproEndToEndTest, RectByTypingAndArrowsPullByACornerAndPerspective)

@@ -51,25 +51,8 @@ protected:
         const TFreeTransformFrame start = tool->Frame;
         tool->Frame.Drag(start, fhInside, fdFree, 25, 33, dx, dy);
     }
-    uint32_t at(int32_t x, int32_t y)
-    {
-        TUnionBitmap& b = doc->Image();
-        EXPECT_TRUE(b.BeginLineAccess());
-        const uint8_t* row = b.ReadLine(y);
-        const uint32_t v = b.BitsPerPixel == 8
-            ? row[x]
-            : uint32_t(row[3 * x] << 16 | row[3 * x + 1] << 8 | row[3 * x + 2]);
-        b.EndLineAccess();
-        return v;
-    }
-    std::vector<uint32_t> pixels()
-    {
-        std::vector<uint32_t> all;
-        for (int32_t y = 0; y < 60; ++y)
-            for (int32_t x = 0; x < 80; ++x)
-                all.push_back(at(x, y));
-        return all;
-    }
+    uint32_t at(int32_t x, int32_t y) { return doc->ValueAt(x, y); }
+    std::vector<uint32_t> pixels() { return doc->Values(); }
     uint32_t was(int32_t x, int32_t y) const { return original[size_t(y) * 80 + size_t(x)]; }
 
     std::unique_ptr<selectiontest::Document> doc;

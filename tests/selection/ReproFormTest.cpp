@@ -45,23 +45,8 @@ protected:
         form->InitForm(0);
         return *form;
     }
-    uint32_t at(int32_t x, int32_t y)
-    {
-        TUnionBitmap& b = doc->Image();
-        EXPECT_TRUE(b.BeginLineAccess());
-        const uint8_t* row = b.ReadLine(y);
-        const uint32_t v = eight ? row[x] : uint32_t(row[3 * x] << 16 | row[3 * x + 1] << 8 | row[3 * x + 2]);
-        b.EndLineAccess();
-        return v;
-    }
-    std::vector<uint32_t> pixels()
-    {
-        std::vector<uint32_t> all;
-        for (int32_t y = 0; y < 80; ++y)
-            for (int32_t x = 0; x < 100; ++x)
-                all.push_back(at(x, y));
-        return all;
-    }
+    uint32_t at(int32_t x, int32_t y) { return doc->ValueAt(x, y); }
+    std::vector<uint32_t> pixels() { return doc->Values(); }
     void typePercent(TReproForm& f, const char* x)
     {
         f.rzcbEnable->setChecked(true);

@@ -184,6 +184,27 @@ public:
         b.EndLineAccess();
     }
 
+    // A pixel of the current image: its index, or its colour 0x00RRGGBB
+    // written as blue << 16 | green << 8 | red bytes in row order.
+    uint32_t ValueAt(int32_t x, int32_t y)
+    {
+        TUnionBitmap& b = Image();
+        EXPECT_TRUE(b.BeginLineAccess());
+        const uint8_t* row = b.ReadLine(y);
+        const uint32_t v = b.BitsPerPixel == 8 ? row[x] : uint32_t(row[3 * x] << 16 | row[3 * x + 1] << 8 | row[3 * x + 2]);
+        b.EndLineAccess();
+        return v;
+    }
+    // Every pixel, row by row.
+    std::vector<uint32_t> Values()
+    {
+        std::vector<uint32_t> all;
+        for (int32_t y = 0; y < Image().Height; ++y)
+            for (int32_t x = 0; x < Image().Width; ++x)
+                all.push_back(ValueAt(x, y));
+        return all;
+    }
+
     // The mouse on the canvas at image pixels.
     QPoint At(const QPoint& p) const
     {
