@@ -10,11 +10,13 @@
 #include "app/PaletteToolWiring.h"
 #include "app/PatternRepeatWiring.h"
 #include "app/PrintWiring.h"
+#include "app/FreeTransformWiring.h"
 #include "app/MoveCopyWiring.h"
 #include "app/SelectionWiring.h"
 #include "app/SpreadFillWiring.h"
 #include "app/PreferencesWiring.h"
 #include "app/ReflectionToolWiring.h"
+#include "app/ReproWiring.h"
 #include "app/TextToolWiring.h"
 #include "app/VectorToolWiring.h"
 
@@ -155,6 +157,8 @@ void WireProgram()
     WireColourTools();
     WireSelectionTool();
     WireMoveCopyTool();
+    WireFreeTransform();
+    WireReproTool();
     WireReflectionTool();
     InstallRepeatTools();
     WireFillTool();

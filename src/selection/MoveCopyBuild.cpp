@@ -6,6 +6,7 @@
 #include "colour/Palette.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
+#include "selection/FloatingCanvas.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
@@ -20,14 +21,9 @@
 
 namespace {
 
-bool sourceBitSet(const uint8_t* row, int32_t x)
-{
-    return (row[x >> 3] >> (7 - (x & 7))) & 1;
-}
-
 int buildStyle()
 {
-    return Hooks::Overview().FloatingShowMode();
+    return FloatingPasteStyle();
 }
 
 class MoveCopyWait {
@@ -58,56 +54,9 @@ void TMoveCopyForm::ResetSelection()
     canvas_->iMainImage->SubRect = QRect(SelLeft, SelTop, SelWidth, SelHeight);
 }
 
-// The selection rectangle's pixels, with the column and row after it, and
-// which of them lie inside the work area (and are painted on a layer).
 bool TMoveCopyForm::readSource()
 {
-    VQLayerImage* view = canvas_->iMainImage;
-    TUnionBitmap* image = view->CurrentBitmap;
-    TUnionBitmap* layerMask = view->CurrentMask;
-    VQWorkArea& area = *canvas_->WorkArea;
-    if (!image || !area.Mask || (image->BitsPerPixel != 8 && image->BitsPerPixel != 24))
-        return false;
-    if (!Source.Create(SelLeft, SelTop, SelWidth, SelHeight, image->BitsPerPixel))
-        return false;
-    Source.Background = canvas_->BackgroundColorFor(24);
-    TSarvikBitmap& selection = *area.Mask;
-    const int bytes = Source.Bytes();
-    const bool imageOpen = image->BeginLineAccess();
-    const bool maskOpen = imageOpen && (!layerMask || layerMask->BeginLineAccess());
-    const bool selectionOpen = maskOpen && selection.BeginLineAccess();
-    bool ok = selectionOpen;
-    for (int32_t r = 0; ok && r <= SelHeight; ++r) {
-        const int32_t y = std::clamp(SelTop + r, 0, image->Height - 1);
-        const uint8_t* line = image->ReadLine(y);
-        ok = line != nullptr;
-        if (!ok)
-            break;
-        for (int32_t c = 0; c <= SelWidth; ++c) {
-            const int32_t x = std::clamp(SelLeft + c, 0, image->Width - 1);
-            std::memcpy(Source.PixelAt(r, c), line + size_t(x) * size_t(bytes), size_t(bytes));
-        }
-        if (r == SelHeight)
-            break;
-        const uint8_t* selected = selection.GetRow(r);
-        const uint8_t* painted = layerMask ? layerMask->ReadLineSpan(SelTop + r, SelLeft, SelWidth) : nullptr;
-        ok = selected && (!layerMask || painted);
-        for (int32_t c = 0; ok && c < SelWidth; ++c) {
-            bool inside = selection.BitsPerPixel == 8 ? selected[c] != 0 : sourceBitSet(selected, c);
-            if (inside && painted) {
-                const int32_t x = SelLeft + c;
-                inside = layerMask->BitsPerPixel == 8 ? painted[x] == 0 : !sourceBitSet(painted, x);
-            }
-            Source.Inside[size_t(r) * size_t(SelWidth) + size_t(c)] = inside;
-        }
-    }
-    if (selectionOpen)
-        selection.EndLineAccess();
-    if (maskOpen && layerMask)
-        layerMask->EndLineAccess();
-    if (imageOpen)
-        image->EndLineAccess();
-    return ok;
+    return ReadSelectionSource(*canvas_, QRect(SelLeft, SelTop, SelWidth, SelHeight), Source);
 }
 
 bool TMoveCopyForm::SetFloatingRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width,
@@ -122,56 +71,9 @@ bool TMoveCopyForm::SetFloatingRect(int32_t left, int32_t top, int32_t right, in
     return true;
 }
 
-// The built piece into the view's floating image and mask: 8-bit pairs
-// with the design's palette, full colour with a 1-bit mask (set bit
-// transparent).
 bool TMoveCopyForm::showPiece()
 {
-    VQLayerImage* view = canvas_->iMainImage;
-    if (!view->SubBitmap || !view->SubMask)
-        view->SetSubEnabled(true);
-    TUnionBitmap& sub = *view->SubBitmap;
-    TUnionBitmap& subMask = *view->SubMask;
-    const bool eight = FloatImage.Bpp == 8;
-    RGBQUAD quads[256] {};
-    for (int i = 0; i < 256 && canvas_->Palette; ++i) {
-        const TColorData& c = canvas_->Palette->GetColorData(i);
-        quads[i] = RGBQUAD { c.GetBlue(), c.GetGreen(), c.GetRed(), 0 };
-    }
-    const RGBQUAD blackWhite[2] = { RGBQUAD { 0, 0, 0, 0 }, RGBQUAD { 255, 255, 255, 0 } };
-    if (!sub.Create(FloatImage.Width, FloatImage.Height, eight ? quads : nullptr, eight ? 8 : 24)
-        || !subMask.Create(FloatImage.Width, FloatImage.Height, eight ? quads : blackWhite, eight ? 8 : 1))
-        return false;
-    const bool subOpen = sub.BeginLineAccess();
-    const bool maskOpen = subOpen && subMask.BeginLineAccess();
-    bool ok = maskOpen;
-    const size_t rowBytes = size_t(FloatImage.Width) * size_t(FloatImage.Bytes());
-    for (int32_t y = 0; ok && y < FloatImage.Height; ++y) {
-        uint8_t* row = sub.ReadLine(y);
-        uint8_t* mask = subMask.ReadLine(y);
-        ok = row && mask;
-        if (!ok)
-            break;
-        std::memcpy(row, FloatImage.Pixel(y, 0), rowBytes);
-        const uint8_t* m = FloatImage.Mask.data() + size_t(y) * size_t(FloatImage.Width);
-        if (eight) {
-            std::memcpy(mask, m, size_t(FloatImage.Width));
-        } else {
-            std::memset(mask, 0, size_t((FloatImage.Width + 7) / 8));
-            for (int32_t x = 0; x < FloatImage.Width; ++x)
-                if (m[x])
-                    mask[x >> 3] |= uint8_t(0x80 >> (x & 7));
-        }
-        sub.WriteLine(y);
-        subMask.WriteLine(y);
-    }
-    if (maskOpen)
-        subMask.EndLineAccess();
-    if (subOpen)
-        sub.EndLineAccess();
-    view->SubRect = QRect(FloatLeft, FloatTop, FloatImage.Width, FloatImage.Height);
-    view->setSubPaintType(0);
-    return ok;
+    return ShowFloatPiece(*canvas_, FloatImage, FloatLeft, FloatTop);
 }
 
 bool TMoveCopyForm::SetMoveCopyImage(bool rebuild)

@@ -168,25 +168,22 @@ void TMoveCopyForm::closeEvent(QCloseEvent* event)
 
 void TMoveCopyForm::bindCanvas(TMainImageForm* canvas)
 {
-    if (canvas_) {
-        canvas_->OnCanvasMouseDown = nullptr;
-        canvas_->OnCanvasMouseMove = nullptr;
-        canvas_->OnCanvasMouseUp = nullptr;
-        QObject::disconnect(canvasGone_);
-    }
     canvas_ = canvas;
-    if (!canvas)
+    if (!canvas) {
+        mouse_.Release();
         return;
-    canvas->OnCanvasMouseMove = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
-        if (canvas_ == MainImageForm)
-            MouseMoveAt(x, y);
-    };
-    canvas->OnCanvasMouseUp = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-        if (button == Qt::LeftButton && canvas_ == MainImageForm)
-            MouseUpAt(x, y);
-    };
-    canvas->OnCanvasMouseDown = [](Qt::MouseButton, Qt::KeyboardModifiers, int, int) {};
-    canvasGone_ = QObject::connect(canvas, &QObject::destroyed, this, [this] { canvas_ = nullptr; });
+    }
+    mouse_.Bind(
+        canvas, [](Qt::MouseButton, Qt::KeyboardModifiers, int, int) {},
+        [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+            if (canvas_ == MainImageForm)
+                MouseMoveAt(x, y);
+        },
+        [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+            if (button == Qt::LeftButton && canvas_ == MainImageForm)
+                MouseUpAt(x, y);
+        },
+        [this] { canvas_ = nullptr; });
 }
 
 void TMoveCopyForm::MaskChanged()

@@ -10,11 +10,11 @@
 
 #include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"
+#include "selection/CanvasMouse.h"
 #include "selection/MoveCopyImage.h"
 #include "selection/MoveCopyState.h"
 #include "tools/ToolForm.h"
 
-#include <QMetaObject>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -170,7 +170,7 @@ private:
     std::pair<int32_t, int32_t> floatCornerAt(int32_t x, int32_t y) const;
 
     TMainImageForm* canvas_ = nullptr;
-    QMetaObject::Connection canvasGone_;
+    TCanvasMouse mouse_;
     QToolButton* lastTypeButton_ = nullptr;
     bool startFailed_ = false;
 };

@@ -281,10 +281,13 @@ void TMainMenuForm::InvertWorkArea()
     UpdateToolButtons();
 }
 
+// "Transform Region" opens the free transform as Ctrl+T does, the active
+// tool closed first.
 void TMainMenuForm::EnterTransformRegionState()
 {
-    CloseActiveTool(false);
-    ActiveToolId = tiTransformRegion;
+    if (ActiveToolId != tiNone && !CloseActiveTool(false))
+        return;
+    StartFreeTransform();
 }
 
 void TMainMenuForm::zoomClick(int zoomIn, int zoomOut)

@@ -113,7 +113,7 @@ bool groupingCanAct(const TShortcutContext& c, const QString& caption)
 bool etcCanAct(const TShortcutContext& c, const QString& caption)
 {
     if (captionIs(caption, "ControlT"))
-        return c.ActiveToolId == tiNone;
+        return c.ActiveToolId == tiNone && c.WorkArea;
     return captionIs(caption, "DefaultSize1") || captionIs(caption, "DefaultSize2");
 }
 

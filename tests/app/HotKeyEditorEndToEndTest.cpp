@@ -171,7 +171,7 @@ TEST_F(HotKeyEditorEndToEnd, ThePalettePopupZoomsAboutItsPointAndInvertsTheWorkA
     EXPECT_EQ(design.iMainImage->GetZoomOut(), 2);
 
     // Ctrl+A selects the whole design; the popup then offers to invert it
-    // and to transform it, which this version does not have.
+    // and to transform it, which opens the free transform.
     activateFrame(*MainForm);
     QTest::keyClick(design.iMainImage, Qt::Key_A, Qt::ControlModifier);
     ASSERT_TRUE(design.WorkArea->Mask);
@@ -181,13 +181,8 @@ TEST_F(HotKeyEditorEndToEnd, ThePalettePopupZoomsAboutItsPointAndInvertsTheWorkA
     ASSERT_TRUE(clickItem(popup, transform));
     closeMenus();
     QCoreApplication::processEvents();
-    ASSERT_EQ(Messages.size(), 1);
-    EXPECT_TRUE(Messages[0].contains("not part of this version"));
-    EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
-
-    // Ctrl+T says the same.
-    QTest::keyClick(design.iMainImage, Qt::Key_T, Qt::ControlModifier);
-    EXPECT_EQ(Messages.size(), 2);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiFreeTransform);
 }
 
 } // namespace

@@ -2,8 +2,7 @@
 // mouse, the tool opened from the palette, a mirror chosen by key, a rotation
 // typed into the angle box, a bend dragged, each laid down by a click on the
 // canvas and taken back by Ctrl+Z.
-#include "FreshAccount.h"
-#include "FrameInput.h"
+#include "CanvasEndToEnd.h"
 
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
@@ -26,47 +25,20 @@
 
 namespace {
 
-class MoveCopyEndToEndTest : public lumora::test::FreshAccountTest, public ::testing::WithParamInterface<int> {
+class MoveCopyEndToEndTest : public lumora::test::CanvasEndToEnd {
 protected:
+    // Background everywhere; a 10 x 6 block at (20, 30) whose rows differ.
     void start()
     {
-        frame = StartFrame(QString());
-        ASSERT_NE(frame, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-        newDesign(*frame, GetParam());
-        ASSERT_NE(MainImageForm, nullptr);
-        canvas = MainImageForm;
-        view = canvas->iMainImage;
-        canvas->SetZoom(1, 1);
-        // Background everywhere; a 10 x 6 block at (20, 30) whose rows differ.
-        TUnionBitmap& image = *view->CurrentBitmap;
-        bytes = image.BitsPerPixel == 8 ? 1 : 3;
-        const uint32_t bg = canvas->BackgroundColorFor(24);
-        ASSERT_TRUE(image.BeginLineAccess());
-        for (int32_t y = 0; y < image.Height; ++y) {
-            uint8_t* row = image.ReadLine(y);
-            for (int32_t x = 0; x < image.Width; ++x) {
-                const bool block = x >= 20 && x < 30 && y >= 30 && y < 36;
-                uint8_t* p = row + size_t(x) * size_t(bytes);
-                if (bytes == 1) {
-                    *p = block ? uint8_t(20 + y - 30) : 1;
-                } else {
-                    p[0] = block ? uint8_t(40 * (y - 29)) : uint8_t(bg >> 16);
-                    p[1] = block ? uint8_t(10 * (x - 19)) : uint8_t(bg >> 8);
-                    p[2] = block ? 3 : uint8_t(bg);
-                }
+        startCanvas(QRect(20, 30, 10, 6), [this](int32_t x, int32_t y, uint8_t* p) {
+            if (bytes == 1) {
+                *p = uint8_t(20 + y - 30);
+            } else {
+                p[0] = uint8_t(40 * (y - 29));
+                p[1] = uint8_t(10 * (x - 19));
+                p[2] = 3;
             }
-            image.WriteLine(y);
-        }
-        image.EndLineAccess();
-        view->Invalidate();
-        QApplication::processEvents();
-    }
-    QPoint at(int x, int y) const { return QPoint(view->BitmapToCanvasX(x), view->BitmapToCanvasY(y)); }
-    void drag(QPoint from, QPoint to)
-    {
-        lumora::test::penStroke(*canvas, { from, to });
-        QApplication::processEvents();
+        });
     }
     void moveTo(int x, int y)
     {
@@ -79,16 +51,6 @@ protected:
         QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(x, y));
         QApplication::processEvents();
     }
-    std::vector<uint8_t> pixel(int x, int y) const
-    {
-        TUnionBitmap& image = *view->CurrentBitmap;
-        EXPECT_TRUE(image.BeginLineAccess());
-        const uint8_t* row = image.ReadLine(y);
-        std::vector<uint8_t> p(row + size_t(x) * size_t(bytes), row + size_t(x + 1) * size_t(bytes));
-        image.EndLineAccess();
-        return p;
-    }
-    std::vector<uint8_t> all() const { return lumora::test::imagePixels(*view->CurrentBitmap); }
     void undoByKey()
     {
         activateFrame(*frame);
@@ -111,12 +73,6 @@ protected:
         const size_t at = (size_t(y) * size_t(view->CurrentBitmap->Width) + size_t(x)) * size_t(bytes);
         return std::vector<uint8_t>(original.begin() + std::ptrdiff_t(at), original.begin() + std::ptrdiff_t(at) + bytes);
     }
-    QRect bounds() const { return canvas->WorkArea->Mask ? canvas->WorkArea->Bounds : QRect(); }
-
-    TMainForm* frame = nullptr;
-    TMainImageForm* canvas = nullptr;
-    VQLayerImage* view = nullptr;
-    int bytes = 1;
 };
 
 TEST_P(MoveCopyEndToEndTest, MirrorRotateAndBendPlacedByClicksAndUndone)

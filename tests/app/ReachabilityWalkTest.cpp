@@ -19,6 +19,8 @@
 #include "spread/SpreadFill.h"
 #include "repeat/ImageAssemble.h"
 #include "selection/MoveCopyForm.h"
+#include "foundation/Tnumedit.h"
+#include "selection/ReproForm.h"
 #include "selection/WindowForm.h"
 #include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
@@ -422,7 +424,7 @@ protected:
         QCoreApplication::processEvents();
         // The move/copy window lifts a work area the walk makes for it; the
         // controls of other windows start without it, as they always have.
-        if (keepWindow == QLatin1String("MoveCopyForm"))
+        if (keepWindow == QLatin1String("MoveCopyForm") || keepWindow == QLatin1String("ReproForm"))
             areaForMoveCopy = selectWholeByKey() || areaForMoveCopy;
         else if (areaForMoveCopy)
             areaForMoveCopy = !releaseByKey();
@@ -506,6 +508,12 @@ protected:
             return false;
         keyOnDesign(Qt::Key_A, Qt::ControlModifier);
         return hasWorkArea();
+    }
+    // The reproportion window while it is open.
+    static void reproForm(const std::function<void(TReproForm&)>& step)
+    {
+        if (auto* form = dynamic_cast<TReproForm*>(ToolFormOf(tiRepro)))
+            step(*form);
     }
     // Ctrl+D; true when no work area is left.
     static bool releaseByKey()
@@ -665,6 +673,26 @@ TEST_P(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
          } },
         // The move/copy tool lifts the selection.
         { "sbMoveCopy", [this] { areaForMoveCopy = selectWholeByKey() || areaForMoveCopy; } },
+        // The reproportion tool works on the selection; RECT, the X axis
+        // and the starting size are what it opens with.
+        { "sbRepro", [this] { areaForMoveCopy = selectWholeByKey() || areaForMoveCopy; } },
+        { "ReproForm:rzbtRect", [] { reproForm([](TReproForm& f) { f.FunctionClick(f.rzbtPull); }); } },
+        { "ReproPopupMenu > Rectangle", [] { reproForm([](TReproForm& f) { f.FunctionClick(f.rzbtPull); }); } },
+        { "ReproForm:rzplRect/rzmtInit", [] { keyOnDesign(Qt::Key_Left, Qt::NoModifier); } },
+        { "ReproForm:rzplPersp/rzmtXaxis", [] { reproForm([](TReproForm& f) { f.PopupYClick(1); }); } },
+        { "PopupXaxis > Up", [] { reproForm([](TReproForm& f) { f.PopupXClick(1); }); } },
+        { "PopupXaxis > Down", [] { reproForm([](TReproForm& f) { f.PopupXClick(0); }); } },
+        { "PopupYaxis > Left", [] { reproForm([](TReproForm& f) { f.PopupYClick(1); }); } },
+        { "PopupYaxis > Right", [] { reproForm([](TReproForm& f) { f.PopupYClick(0); }); } },
+        // The link sets the typed sizes back to the starting size.
+        { "ReproForm:rzplRect/rzmtLink", [] {
+             reproForm([](TReproForm& f) {
+                 f.rzmtLink->setChecked(false);
+                 f.rzcbEnable->setChecked(true);
+                 f.rzcbEnableClick();
+                 f.nedXSize->SetValue(50);
+             });
+         } },
         // A fixed angle closes the angle entry until a rotation type is picked again.
         { "MoveCopyForm:rzpnRotateBand/RotatePanel/", [] {
              if (MoveCopyForm && !MoveCopyForm->btnRotateRun->isEnabled())

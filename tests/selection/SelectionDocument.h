@@ -17,6 +17,7 @@
 #include "support/TestSupport.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
+#include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
@@ -44,6 +45,18 @@ inline ::testing::AssertionResult SameArea(const QRegion& actual, const QRegion&
     return ::testing::AssertionFailure() << "got " << text(actual) << ", expected " << text(expected)
                                          << ", differing " << text(difference);
 }
+
+// The overview's drawing mode, as the overview window would report it.
+class DrawingMode : public TOverviewHook {
+public:
+    explicit DrawingMode(int mode) : mode_(mode), previous_(OverviewHook) { OverviewHook = this; }
+    ~DrawingMode() override { OverviewHook = previous_; }
+    int FloatingShowMode() override { return mode_; }
+
+private:
+    int mode_;
+    TOverviewHook* previous_;
+};
 
 class Messages {
 public:
@@ -169,6 +182,27 @@ public:
             b.WriteLine(y);
         }
         b.EndLineAccess();
+    }
+
+    // A pixel of the current image: its index, or its colour 0x00RRGGBB
+    // written as blue << 16 | green << 8 | red bytes in row order.
+    uint32_t ValueAt(int32_t x, int32_t y)
+    {
+        TUnionBitmap& b = Image();
+        EXPECT_TRUE(b.BeginLineAccess());
+        const uint8_t* row = b.ReadLine(y);
+        const uint32_t v = b.BitsPerPixel == 8 ? row[x] : uint32_t(row[3 * x] << 16 | row[3 * x + 1] << 8 | row[3 * x + 2]);
+        b.EndLineAccess();
+        return v;
+    }
+    // Every pixel, row by row.
+    std::vector<uint32_t> Values()
+    {
+        std::vector<uint32_t> all;
+        for (int32_t y = 0; y < Image().Height; ++y)
+            for (int32_t x = 0; x < Image().Width; ++x)
+                all.push_back(ValueAt(x, y));
+        return all;
     }
 
     // The mouse on the canvas at image pixels.

@@ -57,7 +57,7 @@ const Case PlainCases[] = {
     { "Fill", "FromSingle", false, true, true },
     { "ColorGrouping", "AutoBy256", false, true, false },
     { "ColorGrouping", "FullColor", false, false, true },
-    { "Etc", "ControlT", false, true, true },
+    { "Etc", "ControlT", false, false, false },  // nothing selected
     { "Etc", "DefaultSize1", false, true, true },
     { "Dezudez", "LeftBracketPenSizeDecrement", false, true, true },
     { "Dezudez", "CtrlPlusZoomIn", false, true, true },
@@ -90,6 +90,12 @@ TEST(ShortcutAvailability, StateDecidesUndoExitWorkAreaAndPenSize)
     EXPECT_TRUE(ShortcutCanAct(c, "Normal", "Undo"));
     EXPECT_TRUE(ShortcutCanAct(c, "Normal", "Exit"));
     EXPECT_FALSE(ShortcutCanAct(c, "Etc", "ControlT"));
+    c.WorkArea = true;
+    EXPECT_FALSE(ShortcutCanAct(c, "Etc", "ControlT")) << "only while no tool is open";
+    c.ActiveToolId = tiNone;
+    EXPECT_TRUE(ShortcutCanAct(c, "Etc", "ControlT"));
+    c.ActiveToolId = tiDraw;
+    c.WorkArea = false;
     // The vector tool steps through its own undo, as far as it goes.
     c.ActiveToolId = tiVector;
     c.ActiveToolTakesCommands = true;

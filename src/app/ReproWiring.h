@@ -1,0 +1,4 @@
+#pragma once
+
+// The reproportion tool (tool 10).
+void WireReproTool();

@@ -1,0 +1,273 @@
+#include "selection/CtrlTFunc.h"
+
+#include "colour/Palette.h"
+#include "foundation/Configuration.h"
+#include "foundation/ErrorLog.h"
+#include "foundation/WaitCursor.h"
+#include "imaging/WorkArea.h"
+#include "platform/gdi/DeviceContext.h"
+#include "selection/FloatingCanvas.h"
+#include "tools/MainMenu.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPainter>
+#include <QPen>
+#include <QTransform>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int KeyEnter = 13;
+
+// The palette's popup item of a Tag.
+QAction* popupItem(int tag)
+{
+    if (!MainMenuForm || !MainMenuForm->CtrlTPopupMenu)
+        return nullptr;
+    return MainMenuForm->CtrlTPopupMenu->findChild<QAction*>(QStringLiteral("Free%1").arg(tag));
+}
+
+double viewZoom(VQLayerImage* view)
+{
+    return double(view->GetZoomIn()) / double(view->GetZoomOut());
+}
+
+} // namespace
+
+TCtrlTFunc::TCtrlTFunc(QWidget* palette) : palette_(palette)
+{
+    Strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("CtrlTFunc"));
+    readMenuChoices();
+}
+
+TCtrlTFunc::~TCtrlTFunc()
+{
+    bindCanvas(nullptr);
+}
+
+// The check marks live on the palette's popup, so a new free transform
+// starts with the last Copy or Move and drag choice.
+void TCtrlTFunc::readMenuChoices()
+{
+    const QAction* move = popupItem(10);
+    MoveMode = move && move->isChecked() ? 1 : 0;
+    DragKind = fdFree;
+    for (int tag : { fdScale, fdRotate })
+        if (const QAction* item = popupItem(tag); item && item->isChecked())
+            DragKind = tag;
+}
+
+void TCtrlTFunc::InitForm(int)
+{
+    TMainImageForm* canvas = MainImageForm;
+    if (!canvas || !canvas->WorkArea || !canvas->WorkArea->Mask)
+        return;  // the tool stays open with nothing to show
+    bindCanvas(canvas);
+    canvas->iMainImage->OnPaintLocate = nullptr;
+    const QRect bounds = canvas->WorkArea->Bounds;
+    WorkLeft = bounds.left();
+    WorkTop = bounds.top();
+    WorkWidth = bounds.width();
+    WorkHeight = bounds.height();
+    bool previewed = false;
+    {
+        TWaitCursor wait;
+        previewed = ReadSelectionSource(*canvas, bounds, Source) && buildPreview();
+    }
+    if (!previewed) {
+        fail("TCtrlTFunc::initWindowBitmap", __LINE__);
+        startFailed_ = true;
+        return;
+    }
+    Frame.Start(float(WorkLeft), float(WorkTop), float(WorkLeft + WorkWidth), float(WorkTop + WorkHeight));
+    shown_ = true;
+    canvas->iMainImage->Invalidate();
+}
+
+// The selection at the zoom of the tool's start as a picture with alpha:
+// transparent where the work area does not reach.
+bool TCtrlTFunc::buildPreview()
+{
+    const double zoom = viewZoom(canvas_->iMainImage);
+    const int width = std::max(1, int(WorkWidth * zoom)), height = std::max(1, int(WorkHeight * zoom));
+    if (int64_t(width) * height > MaxFloatPixels)
+        return false;
+    Preview = QImage(width, height, QImage::Format_ARGB32);
+    if (Preview.isNull())
+        return false;
+    QRgb colours[256];
+    for (int i = 0; i < 256; ++i) {
+        const TColorData* c = canvas_->Palette ? &canvas_->Palette->GetColorData(i) : nullptr;
+        colours[i] = c ? qRgb(c->GetRed(), c->GetGreen(), c->GetBlue()) : qRgb(i, i, i);
+    }
+    std::vector<int32_t> columns(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x)
+        columns[size_t(x)] = std::min(WorkWidth - 1, int32_t(int64_t(x) * WorkWidth / width));
+    for (int y = 0; y < height; ++y) {
+        const int32_t row = std::min(WorkHeight - 1, int32_t(int64_t(y) * WorkHeight / height));
+        auto* out = reinterpret_cast<QRgb*>(Preview.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int32_t column = columns[size_t(x)];
+            if (!Source.IsInside(row, column)) {
+                out[x] = 0;
+                continue;
+            }
+            const uint8_t* p = Source.Pixel(row, column);
+            out[x] = Source.Bpp == 8 ? colours[*p] : qRgb(p[2], p[1], p[0]);
+        }
+    }
+    return true;
+}
+
+bool TCtrlTFunc::CloseTool(bool)
+{
+    if (canvas_) {
+        VQLayerImage* view = canvas_->iMainImage;
+        view->SetSubVisible(false);
+        view->SetSubEnabled(false);
+        view->OnPaintLocate = nullptr;
+        view->ExitBackGround(2);
+        view->Invalidate();
+    }
+    shown_ = false;
+    Preview = QImage();
+    bindCanvas(nullptr);
+    return true;
+}
+
+void TCtrlTFunc::bindCanvas(TMainImageForm* canvas)
+{
+    canvas_ = canvas;
+    if (!canvas) {
+        mouse_.Release();
+        return;
+    }
+    mouse_.Bind(
+        canvas,
+        [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+            if (button == Qt::LeftButton && canvas_ == MainImageForm)
+                mouseDown(x, y);
+        },
+        [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+            if (canvas_ == MainImageForm)
+                mouseMove(x, y);
+        },
+        [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+            if (button == Qt::LeftButton) {
+                mouseMove(x, y);
+                mouseUp();
+            }
+        },
+        [this] { canvas_ = nullptr; });
+}
+
+void TCtrlTFunc::fail(const char* method, int line, TMessageCode code)
+{
+    WriteErrorLog(code, QStringLiteral("CtrlT_func"), QLatin1String(method), line);
+    ShowMessageCode(code, mbOK);
+}
+
+// ---- popup and keys ---------------------------------------------------------------------------
+
+void TCtrlTFunc::SubMode(const QString&, int tag)
+{
+    SetMode(tag);
+}
+
+void TCtrlTFunc::SetMode(int tag)
+{
+    if (tag >= fdFree && tag <= fdRotate)
+        DragKind = tag;
+    else if (tag == 9 || tag == 10)
+        MoveMode = tag == 10 ? 1 : 0;
+    if (!shown_ || tag < 3 || tag > 8)
+        return;
+    Frame.SetMode(tag);
+    canvas_->iMainImage->Invalidate();
+}
+
+void TCtrlTFunc::MainImageKeyDown(int key, Qt::KeyboardModifiers)
+{
+    if (key != KeyEnter || !shown_ || !canvas_ || !canvas_->WorkArea->Mask)
+        return;
+    if (Frame.IsFrameValid())
+        Apply();
+}
+
+// ---- canvas drags -----------------------------------------------------------------------------
+
+void TCtrlTFunc::mouseDown(int x, int y)
+{
+    if (!shown_)
+        return;
+    const double zoom = viewZoom(canvas_->iMainImage);
+    const double reach = (HandleSize(zoom) / 2 + 2) / zoom;
+    dragHandle_ = Frame.HandleAt(x + 0.5, y + 0.5, reach);
+    pressX_ = x;
+    pressY_ = y;
+    pressFrame_ = Frame;
+}
+
+void TCtrlTFunc::mouseMove(int x, int y)
+{
+    if (dragHandle_ == fhNone || !shown_)
+        return;
+    Frame.Drag(pressFrame_, dragHandle_, DragKind, pressX_ + 0.5, pressY_ + 0.5, x - pressX_, y - pressY_);
+    canvas_->iMainImage->Invalidate();
+}
+
+void TCtrlTFunc::mouseUp()
+{
+    dragHandle_ = fhNone;
+}
+
+// ---- painting ---------------------------------------------------------------------------------
+
+void TCtrlTFunc::PaintFrame(gdi::DeviceContext* dc, int px, int py, int, int)
+{
+    if (!dc || !canvas_ || Preview.isNull())
+        return;
+    VQLayerImage* view = canvas_->iMainImage;
+    const double zoom = viewZoom(view);
+    const double ox = view->PositionX, oy = view->PositionY;
+    auto screen = [&](int i) {
+        return QPointF((Frame.P[size_t(i)].x - ox) * zoom - px, (Frame.P[size_t(i)].y - oy) * zoom - py);
+    };
+    QPainter& painter = dc->painter();
+    painter.save();
+    // The picture's upper-left on corner 0, upper-right on corner 3,
+    // lower-left on corner 1.
+    const QPointF c0 = screen(0), c1 = screen(1), c3 = screen(3);
+    const double w = Preview.width(), h = Preview.height();
+    painter.setTransform(QTransform((c3.x() - c0.x()) / w, (c3.y() - c0.y()) / w, (c1.x() - c0.x()) / h,
+        (c1.y() - c0.y()) / h, c0.x(), c0.y()));
+    painter.drawImage(QPointF(0, 0), Preview);
+    painter.resetTransform();
+    drawHandles(painter, ox, oy, zoom, px, py);
+    painter.restore();
+}
+
+void TCtrlTFunc::drawHandles(QPainter& painter, double ox, double oy, double zoom, int px, int py)
+{
+    QPointF s[9];
+    for (int i = 0; i < 9; ++i)
+        s[i] = QPointF(int((Frame.P[size_t(i)].x - ox) * zoom) - px, int((Frame.P[size_t(i)].y - oy) * zoom) - py);
+    const double d = HandleSize(zoom);
+    const QColor cyan(0, 255, 255);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QPen outline(cyan, 1, Qt::DashDotDotLine);
+    painter.setPen(outline);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolygon(QPolygonF({ s[0], s[1], s[2], s[3] }));
+    painter.setPen(QPen(cyan, 1));
+    painter.setBrush(Qt::white);
+    for (const QPointF& p : s)
+        painter.drawRect(QRectF(int(p.x() - d / 2), int(p.y() - d / 2), int(d), int(d)));
+    const QPointF& pivot = s[8];
+    painter.drawLine(QPointF(pivot.x(), pivot.y() - d), QPointF(pivot.x(), pivot.y() + d));
+    painter.drawLine(QPointF(pivot.x() - d, pivot.y()), QPointF(pivot.x() + d, pivot.y()));
+}

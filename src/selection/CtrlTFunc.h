@@ -1,0 +1,82 @@
+// The free transform (tool 32): the selected pixels float in a frame over
+// the canvas; the popup's turns and flips and drags of the frame's handles
+// change the frame, and Enter writes the transformed copy into the image as
+// a copy or a move, one history step. It has no window of its own.
+//
+// The units: CtrlTFunc.cpp (life cycle, popup, keys, canvas drags, the
+// frame's painting), CtrlTFuncApply.cpp (the transformed copy and its
+// writing), FreeTransformFrame (the frame), FreeTransformImage (the pixels).
+#pragma once
+
+#include "foundation/MessageCode.h"
+#include "foundation/StringTable.h"
+#include "selection/CanvasMouse.h"
+#include "selection/FreeTransformFrame.h"
+#include "selection/MoveCopyImage.h"
+#include "tools/ToolForm.h"
+
+#include <QImage>
+#include <QRect>
+#include <functional>
+
+class TMainImageForm;
+
+class TCtrlTFunc : public TToolForm {
+public:
+    explicit TCtrlTFunc(QWidget* palette);
+    ~TCtrlTFunc() override;
+
+    // ---- the tool protocol ----
+    QWidget* Form() override { return nullptr; }
+    void InitForm(int) override;
+    bool CloseTool(bool) override;
+    bool StartFailed() override { return startFailed_; }
+    void MainImageKeyDown(int key, Qt::KeyboardModifiers shift) override;
+    // An item of the palette's CtrlTPopupMenu by its Tag.
+    void SubMode(const QString& item, int tag) override;
+    void SetMode(int tag);
+    int OperationState() const override { return shown_ ? 1 : 0; }
+    void PaintFrame(gdi::DeviceContext* dc, int px, int py, int vw, int vh) override;
+
+    // ---- the apply (CtrlTFuncApply.cpp) ----
+    // Enter on a valid frame: the transformed copy written back; true when
+    // written (the tool then closes).
+    bool Apply();
+    // The transformed piece of the selection for the frame; its top-left
+    // lands at the frame's bounding box.
+    bool BuildTransformed(TFloatPiece& piece);
+    bool SymmetryMouseDown(int32_t x, int32_t y, const TFloatPiece& piece);
+
+    // The handle squares' side in screen pixels at a zoom.
+    static double HandleSize(double zoom) { return zoom < 0.4 ? 2.0 : 6.0; }
+
+    TFreeTransformFrame Frame;
+    int32_t WorkLeft = 0, WorkTop = 0, WorkWidth = 0, WorkHeight = 0;
+    uint8_t MoveMode = 0;  // 0 Copy, 1 Move
+    int DragKind = fdFree;
+    TMoveCopySource Source;  // the selection as the tool started
+    QImage Preview;  // the selection at the start zoom, transparent outside
+    TStringTable Strings;  // section "CtrlTFunc"
+
+    // Tests make a write fail after its history step was recorded.
+    std::function<bool()> CommitFault;
+
+private:
+    void bindCanvas(TMainImageForm* canvas);
+    void readMenuChoices();
+    bool buildPreview();
+    void drawHandles(QPainter& painter, double ox, double oy, double zoom, int px, int py);
+    void mouseDown(int x, int y);
+    void mouseMove(int x, int y);
+    void mouseUp();
+    void fail(const char* method, int line, TMessageCode code = ErrNoMemory);
+
+    QWidget* palette_ = nullptr;
+    TMainImageForm* canvas_ = nullptr;
+    TCanvasMouse mouse_;
+    bool startFailed_ = false;
+    bool shown_ = false;
+    int dragHandle_ = fhNone;
+    int pressX_ = 0, pressY_ = 0;
+    TFreeTransformFrame pressFrame_;
+};

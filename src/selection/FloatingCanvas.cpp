@@ -1,0 +1,349 @@
+#include "selection/FloatingCanvas.h"
+
+#include "colour/Palette.h"
+#include "foundation/ErrorLog.h"
+#include "imaging/LineItr.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "viewer/MainImage.h"
+#include "viewer/MainImageHooks.h"
+#include "views/VQLayerImage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The writer that matches the canvas: through the layer's mask while a layer
+// is current, through the canvas mask while Mask Area is on.
+std::unique_ptr<LineItr> makeWriter(TMainImageForm& canvas)
+{
+    VQLayerImage* view = canvas.iMainImage;
+    const bool maskArea = canvas.MaskArea && view->Mask;
+    if (view->CurrentMask)
+        return maskArea ? std::unique_ptr<LineItr>(new LineItr_Layer_Mask(view))
+                        : std::unique_ptr<LineItr>(new LineItr_Layer(view));
+    return maskArea ? std::unique_ptr<LineItr>(new LineItr_Mask(view)) : std::make_unique<LineItr>(view);
+}
+
+uint32_t placeColourRef(const uint8_t* bgr)
+{
+    return uint32_t(bgr[2]) | uint32_t(bgr[1]) << 8 | uint32_t(bgr[0]) << 16;
+}
+
+bool bitSet(const uint8_t* row, int32_t x)
+{
+    return (row[x >> 3] >> (7 - (x & 7))) & 1;
+}
+
+bool subOpaque(const TUnionBitmap& mask, const uint8_t* row, int32_t x)
+{
+    return mask.BitsPerPixel == 8 ? row[x] == 0 : !bitSet(row, x);
+}
+
+void setSubMask(const TUnionBitmap& mask, uint8_t* row, int32_t x, bool opaque)
+{
+    if (mask.BitsPerPixel == 8)
+        row[x] = opaque ? 0 : 255;
+    else if (opaque)
+        row[x >> 3] = uint8_t(row[x >> 3] & ~(0x80 >> (x & 7)));
+    else
+        row[x >> 3] = uint8_t(row[x >> 3] | (0x80 >> (x & 7)));
+}
+
+} // namespace
+
+int FloatingPasteStyle()
+{
+    return Hooks::Overview().FloatingShowMode();
+}
+
+bool ReadSelectionSource(TMainImageForm& canvas, const QRect& sel, TMoveCopySource& source)
+{
+    VQLayerImage* view = canvas.iMainImage;
+    TUnionBitmap* image = view->CurrentBitmap;
+    TUnionBitmap* layerMask = view->CurrentMask;
+    VQWorkArea& area = *canvas.WorkArea;
+    if (!image || !area.Mask || (image->BitsPerPixel != 8 && image->BitsPerPixel != 24))
+        return false;
+    if (!source.Create(sel.left(), sel.top(), sel.width(), sel.height(), image->BitsPerPixel))
+        return false;
+    source.Background = canvas.BackgroundColorFor(24);
+    TSarvikBitmap& selection = *area.Mask;
+    const int bytes = source.Bytes();
+    const bool imageOpen = image->BeginLineAccess();
+    const bool maskOpen = imageOpen && (!layerMask || layerMask->BeginLineAccess());
+    const bool selectionOpen = maskOpen && selection.BeginLineAccess();
+    bool ok = selectionOpen;
+    for (int32_t r = 0; ok && r <= sel.height(); ++r) {
+        const int32_t y = std::clamp(sel.top() + r, 0, image->Height - 1);
+        const uint8_t* line = image->ReadLine(y);
+        ok = line != nullptr;
+        if (!ok)
+            break;
+        for (int32_t c = 0; c <= sel.width(); ++c) {
+            const int32_t x = std::clamp(sel.left() + c, 0, image->Width - 1);
+            std::memcpy(source.PixelAt(r, c), line + size_t(x) * size_t(bytes), size_t(bytes));
+        }
+        if (r == sel.height())
+            break;
+        const uint8_t* selected = selection.GetRow(r);
+        const uint8_t* painted = layerMask ? layerMask->ReadLineSpan(sel.top() + r, sel.left(), sel.width()) : nullptr;
+        ok = selected && (!layerMask || painted);
+        for (int32_t c = 0; ok && c < sel.width(); ++c) {
+            bool inside = selection.BitsPerPixel == 8 ? selected[c] != 0 : bitSet(selected, c);
+            if (inside && painted) {
+                const int32_t x = sel.left() + c;
+                inside = layerMask->BitsPerPixel == 8 ? painted[x] == 0 : !bitSet(painted, x);
+            }
+            source.Inside[size_t(r) * size_t(sel.width()) + size_t(c)] = inside;
+        }
+    }
+    if (selectionOpen)
+        selection.EndLineAccess();
+    if (maskOpen && layerMask)
+        layerMask->EndLineAccess();
+    if (imageOpen)
+        image->EndLineAccess();
+    return ok;
+}
+
+bool ShowFloatPiece(TMainImageForm& canvas, const TFloatPiece& piece, int32_t left, int32_t top)
+{
+    VQLayerImage* view = canvas.iMainImage;
+    if (!view->SubBitmap || !view->SubMask)
+        view->SetSubEnabled(true);
+    TUnionBitmap& sub = *view->SubBitmap;
+    TUnionBitmap& subMask = *view->SubMask;
+    const bool eight = piece.Bpp == 8;
+    RGBQUAD quads[256] {};
+    for (int i = 0; i < 256 && canvas.Palette; ++i) {
+        const TColorData& c = canvas.Palette->GetColorData(i);
+        quads[i] = RGBQUAD { c.GetBlue(), c.GetGreen(), c.GetRed(), 0 };
+    }
+    const RGBQUAD blackWhite[2] = { RGBQUAD { 0, 0, 0, 0 }, RGBQUAD { 255, 255, 255, 0 } };
+    if (!sub.Create(piece.Width, piece.Height, eight ? quads : nullptr, eight ? 8 : 24)
+        || !subMask.Create(piece.Width, piece.Height, eight ? quads : blackWhite, eight ? 8 : 1))
+        return false;
+    const bool subOpen = sub.BeginLineAccess();
+    const bool maskOpen = subOpen && subMask.BeginLineAccess();
+    bool ok = maskOpen;
+    const size_t rowBytes = size_t(piece.Width) * size_t(piece.Bytes());
+    for (int32_t y = 0; ok && y < piece.Height; ++y) {
+        uint8_t* row = sub.ReadLine(y);
+        uint8_t* mask = subMask.ReadLine(y);
+        ok = row && mask;
+        if (!ok)
+            break;
+        std::memcpy(row, piece.Pixel(y, 0), rowBytes);
+        const uint8_t* m = piece.Mask.data() + size_t(y) * size_t(piece.Width);
+        if (eight) {
+            std::memcpy(mask, m, size_t(piece.Width));
+        } else {
+            std::memset(mask, 0, size_t((piece.Width + 7) / 8));
+            for (int32_t x = 0; x < piece.Width; ++x)
+                if (m[x])
+                    mask[x >> 3] |= uint8_t(0x80 >> (x & 7));
+        }
+        sub.WriteLine(y);
+        subMask.WriteLine(y);
+    }
+    if (maskOpen)
+        subMask.EndLineAccess();
+    if (subOpen)
+        sub.EndLineAccess();
+    view->SubRect = QRect(left, top, piece.Width, piece.Height);
+    view->setSubPaintType(0);
+    return ok;
+}
+
+bool MaskFloatingView(TMainImageForm& canvas, const TFloatPiece& piece, int32_t left, int32_t top, bool force,
+    int pasteStyle)
+{
+    VQLayerImage* view = canvas.iMainImage;
+    TUnionBitmap* image = view->CurrentBitmap;
+    TUnionBitmap* subMask = view->SubMask.get();
+    if (!image || !subMask || subMask->Width != piece.Width || subMask->Height != piece.Height)
+        return false;
+    const bool eight = image->BitsPerPixel == 8;
+    const int style = pasteStyle < 0 ? FloatingPasteStyle() : pasteStyle;
+    const bool hides = force || (canvas.MaskArea && view->Mask) || style == psGauze || (eight && canvas.Protect);
+    if (!subMask->BeginLineAccess())
+        return false;
+    std::unique_ptr<LineItr> writer;
+    if (hides) {
+        writer = makeWriter(canvas);
+        if (eight)
+            writer->SetProtect(canvas.Protect);
+        if (!writer->Begin()) {
+            subMask->EndLineAccess();
+            return false;
+        }
+    }
+    const uint32_t background = canvas.BackgroundColorFor(24);
+    bool ok = true;
+    for (int32_t i = 0; ok && i < piece.Height; ++i) {
+        uint8_t* maskRow = subMask->ReadLine(i);
+        ok = maskRow != nullptr;
+        if (!ok)
+            break;
+        const int32_t y = top + i;
+        const bool rowInside = y >= 0 && y < image->Height;
+        const int32_t from = std::max(left, 0), to = std::min(left + piece.Width, image->Width);
+        if (hides && rowInside && from < to)
+            writer->SetRow(y, from, to - from);
+        for (int32_t j = 0; j < piece.Width; ++j) {
+            bool visible = piece.Opaque(i, j);
+            const int32_t x = left + j;
+            if (visible && hides && rowInside && x >= from && x < to) {
+                visible = !writer->IsBlocked(x);
+                if (visible && style == psGauze) {
+                    const uint8_t* below = writer->CurrentRow + size_t(x) * (eight ? 1 : 3);
+                    const bool backgroundBelow = eight ? *below <= 1 : placeColourRef(below) == background;
+                    visible = backgroundBelow || ((i + j) & 1);
+                }
+            }
+            setSubMask(*subMask, maskRow, j, visible);
+        }
+        subMask->WriteLine(i);
+    }
+    if (writer)
+        writer->End();
+    subMask->EndLineAccess();
+    return ok;
+}
+
+bool EraseSelection(TMainImageForm& canvas, const QRect& sel)
+{
+    VQLayerImage* view = canvas.iMainImage;
+    TUnionBitmap& image = *view->CurrentBitmap;
+    TUnionBitmap* layerMask = view->CurrentMask;
+    TSarvikBitmap& selection = *canvas.WorkArea->Mask;
+    const int bytes = image.BitsPerPixel == 8 ? 1 : 3;
+    const uint32_t background = bytes == 1 ? 1u : canvas.BackgroundColorFor(24);
+    const uint8_t pixel[3] = { bytes == 1 ? uint8_t(background) : uint8_t(background >> 16),
+        uint8_t(background >> 8), uint8_t(background) };
+    const int32_t from = std::max(sel.left(), 0), to = std::min((sel.left() + sel.width()), image.Width);
+    const bool imageOpen = image.BeginLineAccess();
+    const bool maskOpen = imageOpen && (!layerMask || layerMask->BeginLineAccess());
+    const bool selectionOpen = maskOpen && selection.BeginLineAccess();
+    bool ok = selectionOpen;
+    for (int32_t r = 0; ok && r < sel.height() && from < to; ++r) {
+        const int32_t y = sel.top() + r;
+        if (y < 0 || y >= image.Height)
+            continue;
+        uint8_t* line = image.ReadLineSpan(y, from, to - from);
+        uint8_t* painted = layerMask ? layerMask->ReadLineSpan(y, from, to - from) : nullptr;
+        const uint8_t* selected = selection.GetRow(r);
+        ok = line && selected && (!layerMask || painted);
+        if (!ok)
+            break;
+        for (int32_t x = from; x < to; ++x) {
+            const int32_t c = x - sel.left();
+            const bool inside
+                = selection.BitsPerPixel == 8 ? selected[c] != 0 : ((selected[c >> 3] >> (7 - (c & 7))) & 1);
+            if (!inside)
+                continue;
+            std::memcpy(line + size_t(x) * size_t(bytes), pixel, size_t(bytes));
+            if (layerMask)
+                setSubMask(*layerMask, painted, x, false);
+        }
+        image.WriteLineSpan(y, from, to - from);
+        if (layerMask)
+            layerMask->WriteLineSpan(y, from, to - from);
+    }
+    if (selectionOpen)
+        selection.EndLineAccess();
+    if (maskOpen && layerMask)
+        layerMask->EndLineAccess();
+    if (imageOpen)
+        image.EndLineAccess();
+    view->InitBackGround(2);
+    return ok;
+}
+
+TMessageCode WriteFloatingView(TMainImageForm& canvas, int32_t x, int32_t y, const char* source, const char* method,
+    int pasteStyle)
+{
+    if (!canvas.WorkArea->Mask)
+        return 0;
+    VQLayerImage* view = canvas.iMainImage;
+    TUnionBitmap& image = *view->CurrentBitmap;
+    TUnionBitmap& sub = *view->SubBitmap;
+    TUnionBitmap& subMask = *view->SubMask;
+    const bool eight = image.BitsPerPixel == 8;
+    const int bytes = eight ? 1 : 3;
+    std::unique_ptr<LineItr> writer = makeWriter(canvas);
+    if (eight)
+        writer->SetProtect(canvas.Protect);
+    const bool overlap = (pasteStyle < 0 ? FloatingPasteStyle() : pasteStyle) == psOverlap;
+    const bool subOpen = sub.BeginLineAccess();
+    const bool maskOpen = subOpen && subMask.BeginLineAccess();
+    if (!maskOpen || !writer->Begin()) {
+        if (maskOpen)
+            subMask.EndLineAccess();
+        if (subOpen)
+            sub.EndLineAccess();
+        WriteErrorLog(ErrNoMemory, QLatin1String(source), QLatin1String(method), __LINE__);
+        return ErrNoMemory;
+    }
+    if (overlap && !canvas.CreateOverlapTable()) {
+        writer->End();
+        subMask.EndLineAccess();
+        sub.EndLineAccess();
+        return ErrNoMemory;
+    }
+    const uint32_t background = canvas.BackgroundColorFor(24);
+    TMessageCode code = 0;
+    const int32_t from = std::max(x, 0), to = std::min(x + sub.Width, image.Width);
+    for (int32_t u = 0; code == 0 && u < sub.Height && from < to; ++u) {
+        const int32_t row = y + u;
+        if (row < 0 || row >= image.Height)
+            continue;
+        const uint8_t* piece = sub.ReadLine(u);
+        const uint8_t* mask = subMask.ReadLine(u);
+        if (!piece || !mask) {
+            code = ErrNoMemory;
+            break;
+        }
+        writer->SetRow(row, from, to - from);
+        int32_t first = -1, last = -1;
+        for (int32_t column = from; column < to; ++column) {
+            const int32_t i = column - x;
+            if (!subOpaque(subMask, mask, i) || writer->IsBlocked(column))
+                continue;
+            const uint8_t* above = piece + size_t(i) * size_t(bytes);
+            uint8_t blended[3];
+            if (overlap) {
+                const uint8_t* below = writer->CurrentRow + size_t(column) * size_t(bytes);
+                if (eight && *below >= 2) {
+                    const uint32_t c = canvas.GetOverlapColor(*below, *above);
+                    if (c == 255) {
+                        code = 0xC0000001u;
+                        break;
+                    }
+                    blended[0] = uint8_t(c);
+                    above = blended;
+                } else if (!eight && placeColourRef(below) != background) {
+                    const uint32_t c = canvas.GetOverlapColor(placeColourRef(below), placeColourRef(above));
+                    blended[0] = uint8_t(c >> 16);
+                    blended[1] = uint8_t(c >> 8);
+                    blended[2] = uint8_t(c);
+                    above = blended;
+                }
+            }
+            writer->Copy(column, above);
+            first = first < 0 ? column : first;
+            last = column;
+        }
+        if (first >= 0)
+            writer->WriteRow(row, first, last - first + 1);
+    }
+    if (overlap)
+        canvas.FreeOverlapTable();
+    writer->End();
+    subMask.EndLineAccess();
+    sub.EndLineAccess();
+    return code;
+}

@@ -1,0 +1,43 @@
+// A floating piece on the canvas, shared by the move/copy tool and the free
+// transform: the selection read into a source, the built piece put into the
+// view's floating bitmaps, those masked for what the canvas would take, the
+// source erased for a move and the floating pixels written into the image.
+#pragma once
+
+#include "foundation/MessageCode.h"
+#include "selection/MoveCopyImage.h"
+
+#include <QRect>
+#include <cstdint>
+
+class TMainImageForm;
+
+// The overview's paste style in force.
+int FloatingPasteStyle();
+
+// The pixels of `selection` (with the column and row after it) and which of
+// them lie inside the work area and, on a layer, are painted there.
+bool ReadSelectionSource(TMainImageForm& canvas, const QRect& selection, TMoveCopySource& source);
+
+// The piece into the view's floating image and mask with its top-left at
+// (left, top): 8-bit pairs with the design's palette, full colour with a
+// 1-bit mask (set bit transparent).
+bool ShowFloatPiece(TMainImageForm& canvas, const TFloatPiece& piece, int32_t left, int32_t top);
+
+// The view's floating mask for the piece at (left, top): a built pixel shows
+// where the canvas would take it; in Gauze over drawn pixels only every
+// second one, a checkerboard from the piece's corner. Without force nothing
+// is hidden unless protection, mask area or Gauze asks for it.
+// pasteStyle -1: the overview's style in force.
+bool MaskFloatingView(TMainImageForm& canvas, const TFloatPiece& piece, int32_t left, int32_t top, bool force,
+    int pasteStyle = -1);
+
+// Every pixel of the work area within `selection` becomes background, and
+// on a layer empty.
+bool EraseSelection(TMainImageForm& canvas, const QRect& selection);
+
+// The view's floating pixels into the image at (x, y): plainly, or blended
+// through the overlap table in the Overlap style (0xC0000001 when a blend
+// needs index 255). `source` names the caller in the error log.
+TMessageCode WriteFloatingView(TMainImageForm& canvas, int32_t x, int32_t y, const char* source, const char* method,
+    int pasteStyle = -1);

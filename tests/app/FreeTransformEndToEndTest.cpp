@@ -1,0 +1,123 @@
+// The free transform as a user reaches it: a rectangle selected with the
+// mouse, Ctrl+T, the frame dragged on the canvas and turned from the canvas
+// popup, Enter writing the copy and Ctrl+Z taking it back; "Transform
+// Region" of the palette popup opens the same tool and Enter moves.
+#include "CanvasEndToEnd.h"
+
+#include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "selection/CtrlTFunc.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class FreeTransformEndToEndTest : public lumora::test::CanvasEndToEnd {
+protected:
+    // A 40 x 24 block at (20, 30) whose pixels all differ.
+    void start()
+    {
+        startCanvas(QRect(20, 30, 40, 24), [this](int32_t x, int32_t y, uint8_t* p) {
+            if (bytes == 1) {
+                *p = uint8_t(2 + ((y - 30) * 40 + (x - 20)) % 250);
+            } else {
+                p[0] = uint8_t(y);
+                p[1] = uint8_t(x);
+                p[2] = 77;
+            }
+        });
+    }
+    // The canvas popup by a right click, its item of `name` by the keyboard.
+    void choose(const QPoint& p, const QString& name)
+    {
+        const QPoint local = at(p.x(), p.y());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, local, view->mapToGlobal(local));
+        QApplication::sendEvent(view, &event);
+        QApplication::processEvents();
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << name.toStdString();
+        QAction* item = menu->findChild<QAction*>(name);
+        ASSERT_NE(item, nullptr) << name.toStdString();
+        for (int i = 0; i < 20 && menu->activeAction() != item; ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        ASSERT_EQ(menu->activeAction(), item) << name.toStdString();
+        QTest::keyClick(menu, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    TCtrlTFunc* transform() const { return dynamic_cast<TCtrlTFunc*>(ToolFormOf(tiFreeTransform)); }
+};
+
+TEST_P(FreeTransformEndToEndTest, DraggedTurnedWrittenByEnterAndUndone)
+{
+    start();
+    const std::vector<uint8_t> original = all();
+    const std::vector<uint8_t> topLeft = pixel(20, 30), topRight = pixel(59, 30);
+    QToolButton* selection = MainMenuForm->Button(TToolTag::sbWindow);
+    QTest::mouseClick(selection, Qt::LeftButton);
+    drag(QPoint(20, 30), QPoint(59, 53));
+    ASSERT_EQ(bounds(), QRect(20, 30, 40, 24));
+    QTest::mouseClick(selection, Qt::LeftButton);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+
+    key(Qt::Key_T, Qt::ControlModifier);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiFreeTransform);
+    ASSERT_NE(transform(), nullptr);
+    // A drag inside the frame moves it; the handles did not move the pivot.
+    drag(QPoint(30, 36), QPoint(60, 46));
+    EXPECT_FLOAT_EQ(transform()->Frame.P[0].x, 50);
+    EXPECT_FLOAT_EQ(transform()->Frame.P[0].y, 40);
+    EXPECT_FLOAT_EQ(transform()->Frame.P[8].x, 70);
+    // The canvas popup turns it a quarter clockwise about the pivot.
+    choose(QPoint(70, 52), QStringLiteral("Free4"));
+    EXPECT_NEAR(transform()->Frame.P[1].x, 58, 1e-3);
+    EXPECT_NEAR(transform()->Frame.P[1].y, 32, 1e-3);
+    key(Qt::Key_Return);
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone) << "the tool closes after writing";
+    EXPECT_EQ(bounds(), QRect(20, 30, 40, 24)) << "a copy leaves the work area";
+    EXPECT_EQ(pixel(20, 30), topLeft) << "a copy keeps its source";
+    // The selection's top row now runs down the right side: its left end at
+    // the top, its right end at the bottom.
+    auto found = [&](const std::vector<uint8_t>& value, int x0, int x1, int y0, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (pixel(x, y) == value)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(found(topLeft, 78, 82, 32, 33));
+    EXPECT_TRUE(found(topRight, 78, 82, 70, 72));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(all() == original);
+
+    // "Transform Region" of the palette popup, Move chosen, Enter.
+    choose(QPoint(5, 5), QStringLiteral("TransformRegion1"));
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiFreeTransform);
+    choose(QPoint(40, 42), QStringLiteral("Free10"));
+    EXPECT_EQ(transform()->MoveMode, 1);
+    drag(QPoint(30, 36), QPoint(70, 56));
+    key(Qt::Key_Return);
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    EXPECT_EQ(bounds(), QRect(60, 50, 40, 24)) << "a move takes the work area along";
+    EXPECT_EQ(pixel(60, 50), topLeft);
+    EXPECT_NE(pixel(20, 30), topLeft) << "a move erases its source";
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(all() == original);
+    EXPECT_EQ(bounds(), QRect(20, 30, 40, 24));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, FreeTransformEndToEndTest, ::testing::Values(8, 24));
+
+} // namespace
