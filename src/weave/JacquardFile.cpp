@@ -4,6 +4,7 @@
 #include "files/AtomicFile.h"
 #include "files/FileType.h"
 #include "files/SarvikFile.h"
+#include "imaging/TileRect.h"
 #include "imaging/SarvikBitmap.h"
 #include "imaging/UnionBitmap.h"
 #include "weave/VazBitData.h"
@@ -147,8 +148,15 @@ TMessageCode SaveJqdFile(const QString& path, const TPalette& palette, const Des
     TAtomicFile file(path);
     if (!file.Open())
         return ErrCreateFile;
+    DesignFileHeader head = header;
+    if (region) {
+        SetCanvasSize(head.CanvasSize, pkCustom, region->width(), region->height());
+    } else {
+        head.CanvasSize.Width = image.Width;
+        head.CanvasSize.Height = image.Height;
+    }
     platform::BinaryWriter out(file.Device());
-    if (!SaveToSarvikFile(file.Device(), palette, header, region, &image, preview))
+    if (!SaveToSarvikFile(file.Device(), palette, head, region, &image, preview))
         return ErrWriteFile;
     WriteJqdBody(out, entries);
     if (!out.ok() || !file.Commit())

@@ -160,10 +160,6 @@ TMessageCode TJacquardForm::JQDOnSave(const QString& folder, const QString& name
     if (selection) {
         const QRect bounds = window->WorkArea->Bounds;
         region = TileRect { bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1 };
-        SetCanvasSize(header.CanvasSize, pkCustom, region.width(), region.height());
-    } else {
-        header.CanvasSize.Width = image->Width;
-        header.CanvasSize.Height = image->Height;
     }
     TSarvikBitmap preview;
     if (MakeSarvikTag(preview, *image, region.left, region.top, region.right, region.bottom) != NoError) {
