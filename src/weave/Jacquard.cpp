@@ -4,6 +4,7 @@
 #include "colour_controls/PaletteReorder.h"
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
+#include "imaging/UnionBitmap.h"
 #include "platform/IniFile.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
@@ -296,6 +297,7 @@ void TJacquardForm::showPosition(int position)
     ImgScrollBar->setMaximum(int(WeaveList.size()) - 1);
     ImgScrollBar->setValue(position);
     ShowEntry(position);
+    updateListButtons();
 }
 
 void TJacquardForm::ShowEntry(int position)
@@ -354,6 +356,7 @@ void TJacquardForm::ClearWeaveList()
     ImgScrollBar->setMaximum(0);
     ImgScrollBar->setEnabled(false);
     ClearPreview();
+    updateListButtons();
     NameText->setFocus();
 }
 
@@ -398,6 +401,12 @@ void TJacquardForm::LockOptionBox(bool locked)
     rzcbOption->setEnabled(!locked);
 }
 
+void TJacquardForm::updateListButtons()
+{
+    sbDelete->setEnabled(!WeaveList.empty());
+    sbAllDelete->setEnabled(!WeaveList.empty());
+}
+
 // ---- "Jacquard.ini" ----------------------------------------------------------------
 
 void TJacquardForm::ReadJacIni()
@@ -428,6 +437,7 @@ void TJacquardForm::ReadJacIni()
         }
         WeaveList.push_back(entry);
     }
+    updateListButtons();
     if (WeaveList.empty()) {
         ImgScrollBar->setEnabled(false);
         return;

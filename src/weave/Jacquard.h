@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QComboBox;
@@ -126,7 +127,7 @@ public:
     int BeepCount = 0;  // picks refused with a beep
     // The picture of the jacquard file read last, floated over the design
     // once the file manager has closed.
-    QImage PendingPicture;
+    std::unique_ptr<TUnionBitmap> PendingPicture;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -135,6 +136,8 @@ protected:
 private:
     void buildControls();
     void showPosition(int position);
+    // Delete and All only while there is an entry to remove.
+    void updateListButtons();
     void drawIndicator(int x);
     void recolourEffectEntries();
     void floatPendingPicture();

@@ -29,24 +29,6 @@ namespace {
 
 const QString FileSource = QStringLiteral("Dezudez/Jacquard");
 
-// The 8-bit picture with the palette's colours.
-QImage pictureOf(TUnionBitmap& bitmap, const TPalette& palette)
-{
-    QImage picture(bitmap.Width, bitmap.Height, QImage::Format_Indexed8);
-    if (picture.isNull() || !bitmap.BeginLineAccess())
-        return {};
-    for (int y = 0; y < bitmap.Height; ++y)
-        std::memcpy(picture.scanLine(y), bitmap.ReadLine(y), size_t(bitmap.Width));
-    bitmap.EndLineAccess();
-    QList<QRgb> colours;
-    for (int i = 0; i < TPalette::EntryCount; ++i) {
-        const uint32_t ref = palette.GetColorRef(i);
-        colours.push_back(qRgb(int(ref & 0xFF), int(ref >> 8 & 0xFF), int(ref >> 16 & 0xFF)));
-    }
-    picture.setColorTable(colours);
-    return picture;
-}
-
 } // namespace
 
 QString TJacquardForm::JQDOnCheckName(const QString& name)
@@ -108,7 +90,7 @@ TMessageCode TJacquardForm::JQDOnRead(const TFMReadParameter& parameter)
     image->FillRect(window->BackgroundColorFor(8), 0, 0, image->Width, image->Height);
     if (TUnionBitmap* mask = window->iMainImage->CurrentMask)
         mask->FillRect(255, 0, 0, mask->Width, mask->Height);
-    PendingPicture = pictureOf(picture, *window->Palette);
+    PendingPicture = std::move(content.Image);
 
     ClearWeaveList();
     for (tagTexureData entry : content.Entries) {
@@ -129,17 +111,16 @@ TMessageCode TJacquardForm::JQDOnRead(const TFMReadParameter& parameter)
 
 void TJacquardForm::floatPendingPicture()
 {
-    if (PendingPicture.isNull())
+    if (!PendingPicture)
         return;
-    const QImage picture = PendingPicture;
-    PendingPicture = QImage();
+    auto picture = std::make_shared<std::unique_ptr<TUnionBitmap>>(std::move(PendingPicture));
     // Floating the picture closes this tool, so it runs once this click is
     // over.
     QPointer<TMainImageForm> window = MainImageForm;
     QTimer::singleShot(0, window, [window, picture] {
         if (!window)
             return;
-        if (const TMessageCode code = window->PastePicture(picture))
+        if (const TMessageCode code = window->PastePiece(std::move(*picture)))
             ShowMessageCode(code, mbOK);
     });
 }
