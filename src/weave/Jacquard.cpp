@@ -3,6 +3,7 @@
 #include "colour/Palette.h"
 #include "colour_controls/PaletteReorder.h"
 #include "foundation/Configuration.h"
+#include "foundation/DrawnGlyph.h"
 #include "foundation/ErrorLog.h"
 #include "imaging/UnionBitmap.h"
 #include "platform/IniFile.h"
@@ -46,6 +47,56 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, 
     return b;
 }
 
+// The button pictures: the weave table (a grid), the file (a folder), the
+// printer and the mirror (two facing arrows).
+QIcon tableGlyph()
+{
+    return DrawnGlyph([](QPainter& p) {
+        p.setPen(GlyphPen(1.2, Qt::black));
+        p.drawRect(QRectF(2.5, 2.5, 11, 11));
+        for (double at : { 6.17, 9.83 }) {
+            p.drawLine(QPointF(at, 2.5), QPointF(at, 13.5));
+            p.drawLine(QPointF(2.5, at), QPointF(13.5, at));
+        }
+        p.fillRect(QRectF(2.5, 2.5, 3.67, 3.67), Qt::black);
+        p.fillRect(QRectF(6.17, 6.17, 3.67, 3.67), Qt::black);
+        p.fillRect(QRectF(9.83, 9.83, 3.67, 3.67), Qt::black);
+    });
+}
+
+QIcon folderGlyph()
+{
+    return DrawnGlyph([](QPainter& p) {
+        p.setPen(GlyphPen(1.2, QColor(120, 90, 20)));
+        p.setBrush(QColor(240, 200, 90));
+        p.drawPolygon(QPolygonF({ QPointF(1.5, 4), QPointF(6, 4), QPointF(7.5, 5.5), QPointF(14.5, 5.5),
+            QPointF(14.5, 13), QPointF(1.5, 13) }));
+    });
+}
+
+QIcon printerGlyph()
+{
+    return DrawnGlyph([](QPainter& p) {
+        p.setPen(GlyphPen(1.2, Qt::black));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 1.5, 7, 5));
+        p.setBrush(QColor(160, 160, 160));
+        p.drawRect(QRectF(1.5, 6.5, 13, 6));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 10.5, 7, 4));
+    });
+}
+
+QIcon mirrorGlyph(bool turned)
+{
+    return DrawnGlyph([turned](QPainter& p) {
+        p.setPen(GlyphPen(1.4, turned ? QColor(0, 0, 200) : Qt::black));
+        p.drawLine(QPointF(8, 1.5), QPointF(8, 14.5));
+        p.drawPolyline(QPolygonF({ QPointF(5, 5), QPointF(2, 8), QPointF(5, 11) }));
+        p.drawPolyline(QPolygonF({ QPointF(11, 5), QPointF(14, 8), QPointF(11, 11) }));
+    });
+}
+
 QString foundationName(int size)
 {
     return QString::asprintf("%d x %d", size, size);
@@ -80,6 +131,7 @@ void TJacquardForm::buildControls()
     rzcbOption->setGeometry(2, 2, 114, 22);
     rzcbOption->addItems({ text(jtOptionPlain), text(jtOptionEffect), text(jtOptionLight) });
     rzcbOption->setToolTip(QStringLiteral("Font Style"));
+
     sbTexture = toolButton(this, "sbTexture", text(jtTextureHint), QRect(120, 2, 26, 22));
     sbFile = toolButton(this, "sbFile", CommonStrings.GetString(CommonFile), QRect(148, 2, 26, 22));
     sbPrint = toolButton(this, "sbPrint", CommonStrings.GetString(CommonPrint), QRect(176, 2, 26, 22));
@@ -105,6 +157,11 @@ void TJacquardForm::buildControls()
     sbDelete->setToolTip(sbDelete->text());
     sbDelete->setGeometry(146, 71, 56, 22);
     sbRotate = toolButton(this, "sbRotate", text(jtRotateHint), QRect(146, 95, 56, 22));
+    sbTexture->setIcon(tableGlyph());
+    sbFile->setIcon(folderGlyph());
+    sbPrint->setIcon(printerGlyph());
+    sbRotate->setIcon(mirrorGlyph(false));
+    sbRotate->setCheckable(true);
     shEffect = new QFrame(this);
     shEffect->setObjectName(QStringLiteral("shEffect"));
     shEffect->setGeometry(156, 140, 36, 25);
@@ -381,7 +438,8 @@ void TJacquardForm::sbRotateClick()
         ShowEntry(p);
     }
     rotateFace_ = !rotateFace_;
-    sbRotate->setText(text(jtRotateHint) + (rotateFace_ ? QStringLiteral(" ↻") : QString()));
+    sbRotate->setChecked(rotateFace_);
+    sbRotate->setIcon(mirrorGlyph(rotateFace_));
 }
 
 void TJacquardForm::ImgScrollBarScroll(int position)
