@@ -5,7 +5,6 @@
 #include "print/PrinterHost.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -129,14 +128,8 @@ void TJacPrtForm::SetupButtonClick()
         QPrintDialog dialog(&Printer(), this);
         ExecModal(dialog);
     } else {
-        QFileDialog dialog(this);
-        dialog.setObjectName(QStringLiteral("PdfFileDialog"));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
-        dialog.setDefaultSuffix(QStringLiteral("pdf"));
-        if (ExecModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            SetPrinterFile(dialog.selectedFiles().first());
+        if (const QString path = ChoosePdfFile(this, ExecModal); !path.isEmpty())
+            SetPrinterFile(path);
     }
     showPrinter();
 }

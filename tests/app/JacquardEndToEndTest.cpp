@@ -6,7 +6,7 @@
 // it prints, recorded.
 #include "DesignFrame.h"
 #include "FrameInput.h"
-#include "filemanager/FileManagerDriver.h"
+#include "ToolFileManager.h"
 #include "support/PdfPages.h"
 
 #include "colour/ChoiceColor.h"
@@ -99,19 +99,9 @@ protected:
     }
     void fileManager(const std::function<void(TFileManagerForm&)>& act, QToolButton* button)
     {
-        MainForm->ExecModal = [act](QDialog& dialog) { return fmtest::runShown(dialog, act); };
-        QTest::mouseClick(button, Qt::LeftButton);
-        answerDialogs(*MainForm);
-        QApplication::processEvents();
+        runToolFileManager(act, button, [this] { answerDialogs(*MainForm); });
     }
-    void typeFolder(TFileManagerForm& form)
-    {
-        QLineEdit* path = form.PathComboBox->lineEdit();
-        path->selectAll();
-        QTest::keyClicks(path, dir.path());
-        QTest::keyClick(path, Qt::Key_Return);
-        QApplication::processEvents();
-    }
+    void typeFolder(TFileManagerForm& form) { typeFileManagerFolder(form, dir.path()); }
     // The print dialog answered by keys: the method box stepped down for the
     // jacquard sheet, the repeat edits and zoom typed for a repeat print.
     void print(TJacquardForm& form, bool sheet, int across = 1, int down = 1, int zoom = 100)
