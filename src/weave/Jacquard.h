@@ -11,6 +11,7 @@
 
 #include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"
+#include "weave/JacquardSheet.h"
 #include "weave/TexureData.h"
 
 #include <QImage>
@@ -93,7 +94,8 @@ public:
     // The colour and weave table at 160 pixels per inch, pageWidth x
     // pageHeight before it is cut to its content.
     bool DrawUsedColor(QImage& table, int pageWidth, int pageHeight);
-    int DrawWeaveList(QImage& table, int top);
+    // The used entries as the sheet draws them, in list order.
+    std::vector<TSheetWeave> SheetWeaves() const;
     // Sends a page to the printer (PrintCanvas on the program's printer);
     // tests put a recorder here.
     std::function<bool(TUnionBitmap& page, const QString& title, int copies, int method, double dpi)> PrintPage;
