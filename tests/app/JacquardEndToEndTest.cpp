@@ -320,4 +320,54 @@ TEST_F(JacquardEndToEndTest, TheListComesBackFromJacquardIniUnused)
     EXPECT_FALSE(again.rzcbOption->isEnabled());
 }
 
+TEST_F(JacquardEndToEndTest, ReadingALargerFileEnlargesTheDesignAndABadOneChangesNothing)
+{
+    newDesign();
+    TJacquardForm* form = &openTool();
+    pickCell(*form->TextureForm, 0);
+    fileManager([this](TFileManagerForm& fm) {
+        typeFolder(fm);
+        QTest::mouseClick(fm.rztbSaveAs, Qt::LeftButton);
+        fm.Input->clear();
+        QTest::keyClicks(fm.Input, QStringLiteral("large.jqd"));
+        QTest::keyClick(fm.Input, Qt::Key_Return);
+        QApplication::processEvents();
+    }, form->sbFile);
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("large.jqd"))));
+    // A copy cut short in its weave entries.
+    QFile large(dir.filePath(QStringLiteral("large.jqd")));
+    ASSERT_TRUE(large.open(QIODevice::ReadOnly));
+    const QByteArray whole = large.readAll();
+    QFile bad(dir.filePath(QStringLiteral("bad.jqd")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(whole.left(whole.size() - 20));
+    bad.close();
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbJacquard), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return jacquard() == nullptr; }, 2000));
+
+    newDesign(100, 80);
+    form = &openTool();
+    pickCell(*form->TextureForm, 2);
+    const std::vector<uint8_t> before = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
+    const int steps = MainImageForm->Undo->Count();
+    const size_t listed = form->WeaveList.size();
+    fileManager([this](TFileManagerForm& fm) {
+        typeFolder(fm);
+        fmtest::doubleClick(fm, QStringLiteral("bad.jqd"));
+    }, form->sbFile);
+    EXPECT_FALSE(Messages.isEmpty()) << "the bad file is reported";
+    ASSERT_EQ(jacquard(), form);
+    EXPECT_EQ(form->WeaveList.size(), listed) << "the list stays";
+    EXPECT_EQ(imagePixels(*MainImageForm->iMainImage->CurrentBitmap), before);
+    EXPECT_EQ(MainImageForm->Undo->Count(), steps);
+
+    fileManager([this](TFileManagerForm& fm) {
+        typeFolder(fm);
+        fmtest::doubleClick(fm, QStringLiteral("large.jqd"));
+    }, form->sbFile);
+    EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap->Width, DesignWidth);
+    EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap->Height, DesignHeight);
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainImageForm->PendingPasteShown(); }, 2000));
+}
+
 } // namespace
