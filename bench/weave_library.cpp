@@ -17,37 +17,40 @@ constexpr int WeavesPerItem = 12;
 
 // A library under a temporary folder: items spread over the seven folders,
 // each with twelve 16 x 16 weaves, half of them with shaft matrices.
+void makeLibrary(const QTemporaryDir& made)
+{
+    const char* folders[] = { "Found/Plain", "Found/Twill", "Found/Satin", "Deriv/Plain", "Deriv/Twill",
+        "Deriv/Satin", "Special" };
+    for (int i = 0; i < Items; ++i) {
+        const QString folder = made.filePath(QString::fromLatin1(folders[i % 7]));
+        QDir().mkpath(folder);
+        TTextureItem item;
+        item.FileName = folder + QStringLiteral("/item%1.ttd").arg(i);
+        item.Name = QString::number(4 + i % 13);
+        for (int w = 0; w < WeavesPerItem; ++w) {
+            auto weave = std::make_unique<TVazBitData>();
+            weave->Name = QString::number(w + 1);
+            weave->Width = weave->Height = 16;
+            weave->Cells.assign(256, 0);
+            for (int c = 0; c < 256; c += 3 + w % 5)
+                weave->Cells[size_t(c)] = 1;
+            if (w % 2) {
+                weave->ShaftFlag = 1;
+                weave->ShaftCount = 8;
+                weave->ShaftRows.assign(8 * 16, 1);
+                weave->ShaftColumns.assign(16 * 8, 0);
+            }
+            item.Weaves.push_back(std::move(weave));
+        }
+        item.SaveToFile();
+    }
+}
+
 const QTemporaryDir& library()
 {
-    static const QTemporaryDir dir = [] {
-        QTemporaryDir made;
-        const char* folders[] = { "Found/Plain", "Found/Twill", "Found/Satin", "Deriv/Plain", "Deriv/Twill",
-            "Deriv/Satin", "Special" };
-        for (int i = 0; i < Items; ++i) {
-            const QString folder = made.filePath(QString::fromLatin1(folders[i % 7]));
-            QDir().mkpath(folder);
-            TTextureItem item;
-            item.FileName = folder + QStringLiteral("/item%1.ttd").arg(i);
-            item.Name = QString::number(4 + i % 13);
-            for (int w = 0; w < WeavesPerItem; ++w) {
-                auto weave = std::make_unique<TVazBitData>();
-                weave->Name = QString::number(w + 1);
-                weave->Width = weave->Height = 16;
-                weave->Cells.assign(256, 0);
-                for (int c = 0; c < 256; c += 3 + w % 5)
-                    weave->Cells[size_t(c)] = 1;
-                if (w % 2) {
-                    weave->ShaftFlag = 1;
-                    weave->ShaftCount = 8;
-                    weave->ShaftRows.assign(8 * 16, 1);
-                    weave->ShaftColumns.assign(16 * 8, 0);
-                }
-                item.Weaves.push_back(std::move(weave));
-            }
-            item.SaveToFile();
-        }
-        return made;
-    }();
+    static const QTemporaryDir dir;
+    static const bool made = (makeLibrary(dir), true);
+    (void)made;
     return dir;
 }
 

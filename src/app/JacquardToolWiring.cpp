@@ -10,9 +10,11 @@ namespace {
 // The jacquard window as the tool palette drives it.
 class TJacquardTool : public TToolForm {
 public:
-    explicit TJacquardTool(QWidget* owner) : form_(new TJacquardForm(owner))
+    explicit TJacquardTool(QWidget* owner)
+        : form_(new TJacquardForm(owner))
     {
-        form_->ExecModal = [](QDialog& dialog) { return MainForm ? MainForm->ExecModal(dialog) : dialog.exec(); };
+        form_->ExecModal
+            = [](QDialog& dialog) { return MainForm ? MainForm->ExecModal(dialog) : dialog.exec(); };
         form_->OnCloseRequest = [] {
             if (MainMenuForm)
                 MainMenuForm->PostCloseActiveTool();

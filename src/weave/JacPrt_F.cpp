@@ -47,7 +47,8 @@ QSpinBox* spin(QWidget* parent, const char* name, int high, int value)
 
 } // namespace
 
-TJacPrtForm::TJacPrtForm(QWidget* owner) : QDialog(owner)
+TJacPrtForm::TJacPrtForm(QWidget* owner)
+    : QDialog(owner)
 {
     setObjectName(QStringLiteral("JacPrtForm"));
     strings_.LoadStrings(BinFolder, LanguageName, QStringLiteral("JacPrt"));
@@ -94,7 +95,8 @@ TJacPrtForm::TJacPrtForm(QWidget* owner) : QDialog(owner)
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     const platform::TIniFile status(statusIni());
-    cbMethod->setCurrentIndex(status.ReadBool(QStringLiteral("Printer"), QStringLiteral("Method"), false) ? 1 : 0);
+    cbMethod->setCurrentIndex(
+        status.ReadBool(QStringLiteral("Printer"), QStringLiteral("Method"), false) ? 1 : 0);
     showPrinter();
     MethodComboBoxChange();
 }
@@ -113,7 +115,8 @@ bool TJacPrtForm::SheetChosen() const
 void TJacPrtForm::MethodComboBoxChange()
 {
     const bool repeat = !SheetChosen();
-    for (QWidget* w : std::initializer_list<QWidget*> { Label2, EditZoom, Label5, RepeatXEdit, Label4, RepeatYEdit })
+    for (QWidget* w :
+        std::initializer_list<QWidget*> { Label2, EditZoom, Label5, RepeatXEdit, Label4, RepeatYEdit })
         w->setEnabled(repeat);
 }
 

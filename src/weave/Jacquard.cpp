@@ -26,8 +26,16 @@
 
 namespace {
 
-enum JacquardText { jtCaption = 0, jtOptionPlain = 1, jtTextureHint = 2, jtOptionEffect = 3, jtOptionLight = 4,
-    jtRotateHint = 5, jtAll = 6, jtPaletteFull = 7 };
+enum JacquardText {
+    jtCaption = 0,
+    jtOptionPlain = 1,
+    jtTextureHint = 2,
+    jtOptionEffect = 3,
+    jtOptionLight = 4,
+    jtRotateHint = 5,
+    jtAll = 6,
+    jtPaletteFull = 7
+};
 constexpr int CommonDelete = 22, CommonPrint = 27, CommonFile = 36;
 constexpr int RampWidth = 120, RampHeight = 20;
 const QString Source = QStringLiteral("Dezudez/Jacquard");
@@ -104,7 +112,8 @@ QString foundationName(int size)
 
 } // namespace
 
-TJacquardForm::TJacquardForm(QWidget* owner) : QWidget(owner, Qt::Tool)
+TJacquardForm::TJacquardForm(QWidget* owner)
+    : QWidget(owner, Qt::Tool)
 {
     setObjectName(QStringLiteral("JacquardForm"));
     strings_.LoadStrings(BinFolder, LanguageName, QStringLiteral("Jacquard"));
@@ -180,7 +189,8 @@ void TJacquardForm::buildControls()
     connect(sbAllDelete, &QPushButton::clicked, this, [this] { sbAllDeleteClick(); });
     connect(sbDelete, &QPushButton::clicked, this, [this] { sbDeleteClick(); });
     connect(sbRotate, &QToolButton::clicked, this, [this] { sbRotateClick(); });
-    connect(ImgScrollBar, &QScrollBar::valueChanged, this, [this](int position) { ImgScrollBarScroll(position); });
+    connect(ImgScrollBar, &QScrollBar::valueChanged, this,
+        [this](int position) { ImgScrollBarScroll(position); });
 }
 
 // ---- start and close ----------------------------------------------------------
@@ -276,7 +286,8 @@ const TTexture* TJacquardForm::Library() const
 
 bool TJacquardForm::SaveEnabled() const
 {
-    return std::any_of(WeaveList.begin(), WeaveList.end(), [](const tagTexureData& e) { return e.Used != 0; });
+    return std::any_of(
+        WeaveList.begin(), WeaveList.end(), [](const tagTexureData& e) { return e.Used != 0; });
 }
 
 const TVazBitData* TJacquardForm::FindWeave(
@@ -288,7 +299,8 @@ const TVazBitData* TJacquardForm::FindWeave(
     const TTextureItemList& list = library->Items(entry.Group, entry.Kind);
     for (size_t i = 0; i < list.size(); ++i) {
         const TTextureItem& item = *list[i];
-        const QString name = entry.Group == TTexture::grFoundation ? foundationName(item.GetSize()) : item.Name;
+        const QString name
+            = entry.Group == TTexture::grFoundation ? foundationName(item.GetSize()) : item.Name;
         if (name != entry.ItemName)
             continue;
         if (item.Weaves.empty())
@@ -319,7 +331,8 @@ void TJacquardForm::AddPickedWeave(TTextureForm& table)
     tagTexureData entry;
     entry.Group = table.CurrentGroup;
     entry.Kind = table.CurrentKind;
-    entry.ItemName = table.CurrentGroup == TTexture::grFoundation ? foundationName(item->GetSize()) : item->Name;
+    entry.ItemName
+        = table.CurrentGroup == TTexture::grFoundation ? foundationName(item->GetSize()) : item->Name;
     entry.WeaveIndex = uint8_t(index);
     entry.ItemIndex = uint8_t(table.CurrentItem);
     entry.WeaveName = item->Weaves[size_t(index)]->Name;
@@ -367,8 +380,8 @@ void TJacquardForm::ShowEntry(int position)
     const TVazBitData* weave = FindWeave(entry, nullptr, &weaveIndex, &item);
     static const char* const prefixes[] = { "F", "D", "S" };
     if (entry.Group == TTexture::grFoundation)
-        NameText->setText(QString::asprintf("F: <<%d>>   %d  x  %d", weaveIndex + 1, item ? item->GetSize() : 0,
-            item ? item->GetSize() : 0));
+        NameText->setText(QString::asprintf(
+            "F: <<%d>>   %d  x  %d", weaveIndex + 1, item ? item->GetSize() : 0, item ? item->GetSize() : 0));
     else
         NameText->setText(QStringLiteral("%1: <<%2>>   %3")
                               .arg(QLatin1String(prefixes[std::min<int>(entry.Group, 2)]))
@@ -470,7 +483,8 @@ void TJacquardForm::updateListButtons()
 void TJacquardForm::ReadJacIni()
 {
     const platform::TIniFile ini(jacquardIni());
-    const int n = std::clamp(ini.ReadInteger(QStringLiteral("Count"), QStringLiteral("cnt"), 0), 0, MaxEntries);
+    const int n
+        = std::clamp(ini.ReadInteger(QStringLiteral("Count"), QStringLiteral("cnt"), 0), 0, MaxEntries);
     LockOptionBox(n < 1);
     WeaveList.clear();
     for (int i = 0; i < n; ++i) {
@@ -597,7 +611,8 @@ void TJacquardForm::recolourEffectEntries()
     for (int i = 2; i <= UsedColorCount; ++i) {
         double hue = 0, lightness = 0, saturation = 0;
         palette->GetHLS(i, hue, lightness, saturation);
-        palette->SetHLS(UsedColorCount + i - 1, hue, std::clamp(lightness + LightOffset, 0.0, 1.0), saturation);
+        palette->SetHLS(
+            UsedColorCount + i - 1, hue, std::clamp(lightness + LightOffset, 0.0, 1.0), saturation);
     }
 }
 

@@ -68,8 +68,8 @@ public:
     void sbTextureClick();
     // The weave an entry names, with the positions of its item and weave;
     // none when the library holds no such item.
-    const TVazBitData* FindWeave(const tagTexureData& entry, int* itemIndex = nullptr, int* weaveIndex = nullptr,
-        const TTextureItem** item = nullptr) const;
+    const TVazBitData* FindWeave(const tagTexureData& entry, int* itemIndex = nullptr,
+        int* weaveIndex = nullptr, const TTextureItem** item = nullptr) const;
     // Save is offered while the list holds a used entry.
     bool SaveEnabled() const;
     const TTexture* Library() const;
@@ -98,7 +98,8 @@ public:
     std::vector<TSheetWeave> SheetWeaves() const;
     // Sends a page to the printer (PrintCanvas on the program's printer);
     // tests put a recorder here.
-    std::function<bool(TUnionBitmap& page, const QString& title, int copies, int method, double dpi)> PrintPage;
+    std::function<bool(TUnionBitmap& page, const QString& title, int copies, int method, double dpi)>
+        PrintPage;
 
     // ---- controls ----
     QComboBox* rzcbOption = nullptr;
@@ -115,9 +116,9 @@ public:
     QFrame* shEffect = nullptr;
 
     // ---- state ----
-    TTextureForm* TextureForm = nullptr;  // owned
+    TTextureForm* TextureForm = nullptr; // owned
     std::vector<tagTexureData> WeaveList;
-    QImage PreviewBitmap;  // 8 bits, entry 0 white, entry 1 black
+    QImage PreviewBitmap; // 8 bits, entry 0 white, entry 1 black
     int EffectIndex = 0;
     int UsedColorCount = 0;
     uint8_t EffectMode = 0;
@@ -126,7 +127,7 @@ public:
     double LightMin = 0.5, LightMax = 0.5, LightRange = 0, LightHalfRange = 0, LightOffset = 0;
     int IndicatorHalfWidth = 0;
     bool EffectSwitch = false;
-    int BeepCount = 0;  // picks refused with a beep
+    int BeepCount = 0; // picks refused with a beep
     // The picture of the jacquard file read last, floated over the design
     // once the file manager has closed.
     std::unique_ptr<TUnionBitmap> PendingPicture;

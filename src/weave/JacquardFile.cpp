@@ -4,11 +4,11 @@
 #include "files/AtomicFile.h"
 #include "files/FileType.h"
 #include "files/SarvikFile.h"
-#include "imaging/TileRect.h"
 #include "imaging/SarvikBitmap.h"
+#include "imaging/TileRect.h"
 #include "imaging/UnionBitmap.h"
-#include "weave/VazBitData.h"
 #include "platform/BinaryStream.h"
+#include "weave/VazBitData.h"
 
 #include <QFile>
 
@@ -64,7 +64,10 @@ bool readEntry(platform::BinaryReader& in, TJqdBody body, tagTexureData& entry)
 
 } // namespace
 
-TJqdContent::TJqdContent() : Image(std::make_unique<TUnionBitmap>()) {}
+TJqdContent::TJqdContent()
+    : Image(std::make_unique<TUnionBitmap>())
+{
+}
 TJqdContent::~TJqdContent() = default;
 
 TJqdBody JqdBodyFor(const DesignFileHeader& header)
@@ -143,7 +146,8 @@ TMessageCode LoadJqdFile(const QString& path, TPalette& palette, TJqdContent& co
 }
 
 TMessageCode SaveJqdFile(const QString& path, const TPalette& palette, const DesignFileHeader& header,
-    const TileRect* region, TUnionBitmap& image, TSarvikBitmap& preview, const std::vector<tagTexureData>& entries)
+    const TileRect* region, TUnionBitmap& image, TSarvikBitmap& preview,
+    const std::vector<tagTexureData>& entries)
 {
     TAtomicFile file(path);
     if (!file.Open())

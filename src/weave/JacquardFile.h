@@ -48,6 +48,8 @@ struct TJqdContent {
 // (0x40000101, 0x40000104, 0xC0000017 for a newer version).
 TMessageCode LoadJqdFile(const QString& path, TPalette& palette, TJqdContent& content);
 // Writes atomically: the container (the region of image when given, the
-// head then of custom paper and the region's size) and the body. 0, 0x40000100 or 0x40000105, the old file kept on failure.
+// head then of custom paper and the region's size) and the body. 0, 0x40000100 or 0x40000105, the old file
+// kept on failure.
 TMessageCode SaveJqdFile(const QString& path, const TPalette& palette, const DesignFileHeader& header,
-    const TileRect* region, TUnionBitmap& image, TSarvikBitmap& preview, const std::vector<tagTexureData>& entries);
+    const TileRect* region, TUnionBitmap& image, TSarvikBitmap& preview,
+    const std::vector<tagTexureData>& entries);

@@ -79,7 +79,8 @@ TMessageCode TJacquardForm::JQDOnRead(const TFMReadParameter& parameter)
         MainForm->UpdateMenuItems();
     TUnionBitmap& picture = *content.Image;
     const uint16_t dpi = content.Header.CanvasSize.DPI;
-    if (picture.Width > image->Width || picture.Height > image->Height || (dpi && dpi != window->CanvasSize.DPI)) {
+    if (picture.Width > image->Width || picture.Height > image->Height
+        || (dpi && dpi != window->CanvasSize.DPI)) {
         if (dpi)
             window->CanvasSize.DPI = dpi;
         window->EnlargeCanvas(picture.Width, picture.Height);

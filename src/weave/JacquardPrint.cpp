@@ -86,7 +86,8 @@ void TJacquardForm::sbPrintClick()
 
 bool TJacquardForm::BuildRepeatSheet(TUnionBitmap& page, int across, int down)
 {
-    TUnionBitmap* image = MainImageForm && MainImageForm->iMainImage ? MainImageForm->iMainImage->CurrentBitmap : nullptr;
+    TUnionBitmap* image
+        = MainImageForm && MainImageForm->iMainImage ? MainImageForm->iMainImage->CurrentBitmap : nullptr;
     if (!image)
         return fail("TJacquardForm::sbPrintClick");
     const TileRect region = printRegion(*MainImageForm, *image);
@@ -101,7 +102,8 @@ bool TJacquardForm::BuildRepeatSheet(TUnionBitmap& page, int across, int down)
 
 bool TJacquardForm::ComboYesMethod(TUnionBitmap& page)
 {
-    TUnionBitmap* image = MainImageForm && MainImageForm->iMainImage ? MainImageForm->iMainImage->CurrentBitmap : nullptr;
+    TUnionBitmap* image
+        = MainImageForm && MainImageForm->iMainImage ? MainImageForm->iMainImage->CurrentBitmap : nullptr;
     if (!image || image->BitsPerPixel != 8 || !MainImageForm->Palette)
         return fail("TJacquardForm::ComboYesMethod");
     const TPrinterMetrics printer = PrinterMetrics(Printer());
@@ -113,7 +115,8 @@ bool TJacquardForm::ComboYesMethod(TUnionBitmap& page)
         return false;
     uint32_t quads[256] {};
     MainImageForm->Palette->GetRGBQuads(quads, 256);
-    const VQWorkArea* area = MainImageForm->WorkArea && MainImageForm->WorkArea->Mask ? MainImageForm->WorkArea.get() : nullptr;
+    const VQWorkArea* area
+        = MainImageForm->WorkArea && MainImageForm->WorkArea->Mask ? MainImageForm->WorkArea.get() : nullptr;
     if (!BuildJacquardSheet(page, *image, quads, printRegion(*MainImageForm, *image), area, table,
             MainImageForm->CanvasSize.DPI))
         return fail("TJacquardForm::ComboYesMethod");
@@ -124,13 +127,14 @@ bool TJacquardForm::DrawUsedColor(QImage& table, int pageWidth, int pageHeight)
 {
     TChoiceColor colours;
     const bool selection = MainImageForm->WorkArea && MainImageForm->WorkArea->Mask;
-    if (!(selection ? MainImageForm->CollectMaskedColors(colours) : MainImageForm->CollectUsedColors(colours)))
+    if (!(selection ? MainImageForm->CollectMaskedColors(colours)
+                    : MainImageForm->CollectUsedColors(colours)))
         return fail("TJacquardForm::DrawUsedColor");
     std::vector<TSheetChip> chips;
     for (int i = 0; i < colours.GetCount(); ++i)
         if (const TColorData* colour = colours.GetItem(i))
-            chips.push_back({ QColor(colour->GetRed(), colour->GetGreen(), colour->GetBlue()), ChipLabel(*colour, 0),
-                colour->GetKind() == ColorKindDtp });
+            chips.push_back({ QColor(colour->GetRed(), colour->GetGreen(), colour->GetBlue()),
+                ChipLabel(*colour, 0), colour->GetKind() == ColorKindDtp });
     table = DrawJacquardTable(pageWidth, pageHeight, chips, selection, SheetWeaves());
     if (table.isNull())
         return fail("TJacquardForm::DrawUsedColor");

@@ -186,8 +186,8 @@ int DrawSheetWeaves(QImage& table, int top, const std::vector<TSheetWeave>& weav
     return (count / 7 + 1) * (a + 30);
 }
 
-bool BuildJacquardSheet(TUnionBitmap& page, TUnionBitmap& image, const uint32_t* quads, const TileRect& region,
-    const VQWorkArea* area, const QImage& table, int dpi)
+bool BuildJacquardSheet(TUnionBitmap& page, TUnionBitmap& image, const uint32_t* quads,
+    const TileRect& region, const VQWorkArea* area, const QImage& table, int dpi)
 {
     const int w = region.width(), h = region.height();
     const int tableW = int(int64_t(dpi) * table.width() / JacquardTableDpi);

@@ -22,14 +22,14 @@ constexpr int JacquardTableDpi = 160;
 struct TSheetChip {
     QColor Colour;
     QString Label;
-    bool WithExtraLine = false;  // a colour whose label takes a second line
+    bool WithExtraLine = false; // a colour whose label takes a second line
 };
 
 struct TSheetWeave {
-    const TVazBitData* Weave = nullptr;  // none: an empty box
+    const TVazBitData* Weave = nullptr; // none: an empty box
     int CellSize = 1;
-    QString ItemText;  // "< %d x %d >" or "< %s >"
-    int WeaveNumber = 1;  // the weave's position + 1
+    QString ItemText; // "< %d x %d >" or "< %s >"
+    int WeaveNumber = 1; // the weave's position + 1
 };
 
 // The table of width x height (cut afterwards to its content): chip rows
@@ -42,5 +42,5 @@ int DrawSheetWeaves(QImage& table, int top, const std::vector<TSheetWeave>& weav
 // The 24-bit page: max(region width, W) x (region height + H) with W x H the
 // table at dpi; the region of the 8-bit image through quads (white outside
 // the selection when area is given), the table stretched below it.
-bool BuildJacquardSheet(TUnionBitmap& page, TUnionBitmap& image, const uint32_t* quads, const TileRect& region,
-    const VQWorkArea* area, const QImage& table, int dpi);
+bool BuildJacquardSheet(TUnionBitmap& page, TUnionBitmap& image, const uint32_t* quads,
+    const TileRect& region, const VQWorkArea* area, const QImage& table, int dpi);

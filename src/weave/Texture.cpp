@@ -24,7 +24,9 @@ QStringList entriesNamed(const QString& folder, const QString& name, QDir::Filte
 {
     QStringList found;
     const QDir dir(folder);
-    for (const QString& entry : dir.entryList(filters | QDir::NoDotAndDotDot, QDir::Name))
+    // Name filters match without regard to case; the names asked for hold no
+    // wildcard.
+    for (const QString& entry : dir.entryList({ name }, filters | QDir::NoDotAndDotDot, QDir::Name))
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             found.push_back(dir.filePath(entry));
     const QString exact = dir.filePath(name);
@@ -76,8 +78,8 @@ TMessageCode readOldData(const QString& path, int count, TTextureItem& item)
         return ErrReadFile;
     for (int i = 0; i < count; ++i) {
         auto weave = std::make_unique<TVazBitData>();
-        const TMessageCode code = named ? weave->LoadFromOldFile(in)
-                                        : weave->LoadFromOldFile(in, QString::asprintf("%i", i + 1));
+        const TMessageCode code
+            = named ? weave->LoadFromOldFile(in) : weave->LoadFromOldFile(in, QString::asprintf("%i", i + 1));
         if (code != NoError)
             return code;
         item.Weaves.push_back(std::move(weave));
@@ -129,9 +131,8 @@ bool TTexture::Load(const QString& root)
         for (int kind = 0; kind < (group == grSpeciality ? 1 : 3); ++kind) {
             for (const QString& folder : kindFolders(root, group, kind)) {
                 const QDir dir(folder);
-                for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-                    if (!name.endsWith(QLatin1String(".ttd"), Qt::CaseInsensitive))
-                        continue;
+                for (const QString& name :
+                    dir.entryList({ QStringLiteral("*.ttd") }, QDir::Files | QDir::Hidden, QDir::Name)) {
                     auto item = std::make_unique<TTextureItem>();
                     if (const TMessageCode code = item->LoadFromFile(dir.filePath(name)))
                         report(code);
@@ -150,8 +151,8 @@ bool TTexture::CheckOldTextureFile(const QString& root)
         for (int kind = 0; kind < (group == grSpeciality ? 1 : 3); ++kind) {
             if (const TMessageCode code = convertIndex(root, group, kind)) {
                 if (code == ErrOpenFile || code == ErrNoMemory)
-                    WriteErrorLog(code, QStringLiteral("Texture"), QStringLiteral("TTexture::CheckOldTextureFile"),
-                        __LINE__);
+                    WriteErrorLog(code, QStringLiteral("Texture"),
+                        QStringLiteral("TTexture::CheckOldTextureFile"), __LINE__);
                 Clear();
                 report(code);
                 return false;

@@ -27,7 +27,10 @@ public:
     // speciality group has kind 0 only).
     TTextureItemList& Items(int group, int kind);
     const TTextureItemList& Items(int group, int kind) const;
-    static bool ValidList(int group, int kind) { return group >= 0 && group <= 2 && kind >= 0 && kind <= (group == 2 ? 0 : 2); }
+    static bool ValidList(int group, int kind)
+    {
+        return group >= 0 && group <= 2 && kind >= 0 && kind <= (group == 2 ? 0 : 2);
+    }
 
     // Converts any old library under root, then reads every list (missing
     // folders give empty lists; a bad item file is reported and skipped).

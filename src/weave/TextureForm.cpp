@@ -24,15 +24,27 @@
 
 namespace {
 
-enum TextureText { txCaption = 0, txFound = 1, txDerive = 2, txSpecial = 3, txPlain = 4, txTwill = 5, txSatin = 6,
-    txSpeciality = 7 };
+enum TextureText {
+    txCaption = 0,
+    txFound = 1,
+    txDerive = 2,
+    txSpecial = 3,
+    txPlain = 4,
+    txTwill = 5,
+    txSatin = 6,
+    txSpeciality = 7
+};
 constexpr int MinZoom = 1, MaxZoom = 9;
 const QString PlacementSection = QStringLiteral("TextureTable");
 
 // The grid's cells are painted by the form.
 class CellPainter : public QStyledItemDelegate {
 public:
-    CellPainter(TTextureForm& form) : QStyledItemDelegate(&form), form_(form) {}
+    CellPainter(TTextureForm& form)
+        : QStyledItemDelegate(&form)
+        , form_(form)
+    {
+    }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         painter->save();
@@ -64,7 +76,8 @@ QImage whiteBlackBitmap(int width, int height)
 
 } // namespace
 
-TTextureForm::TTextureForm(QWidget* owner) : QWidget(owner, Qt::Tool)
+TTextureForm::TTextureForm(QWidget* owner)
+    : QWidget(owner, Qt::Tool)
 {
     setObjectName(QStringLiteral("TextureForm"));
     strings_.LoadStrings(BinFolder, LanguageName, QStringLiteral("Texture"));
@@ -335,7 +348,8 @@ void TTextureForm::TextureGridDrawCell(QPainter& painter, const QRect& rect, int
     if (weave.IsEmpty())
         return;
     const int z = Zoom();
-    PaintWeave(CellBitmap.bits(), int(CellBitmap.bytesPerLine()), CellBitmap.width(), CellBitmap.height(), weave, z, 0);
+    PaintWeave(CellBitmap.bits(), int(CellBitmap.bytesPerLine()), CellBitmap.width(), CellBitmap.height(),
+        weave, z, 0);
     painter.drawImage(rect.topLeft(), CellBitmap);
     const int left = rect.left(), bottom = rect.top() + CellBitmap.height() - 1;
     const int right = left + CellBitmap.width(), top = rect.top();
@@ -357,7 +371,8 @@ void TTextureForm::TextureGridDrawCell(QPainter& painter, const QRect& rect, int
     }
     painter.setPen(Qt::black);
     const QRect band(rect.left(), rect.bottom() - 18, rect.width(), 16);
-    const QString caption = QString::asprintf("<< %s >> %d x %d", qPrintable(weave.Name), weave.Width, weave.Height);
+    const QString caption
+        = QString::asprintf("<< %s >> %d x %d", qPrintable(weave.Name), weave.Width, weave.Height);
     const bool wide = painter.fontMetrics().horizontalAdvance(caption) > band.width();
     painter.drawText(band, (wide ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter, caption);
 }

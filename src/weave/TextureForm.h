@@ -71,7 +71,7 @@ public:
 
     // ---- state ----
     std::unique_ptr<TTexture> TextureLibrary;
-    QImage CellBitmap;  // 8 bits, entry 0 white, entry 1 black
+    QImage CellBitmap; // 8 bits, entry 0 white, entry 1 black
     uint8_t CurrentGroup = 0;
     uint8_t CurrentKind = 0;
     int16_t CurrentItem = 0;

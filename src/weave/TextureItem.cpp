@@ -10,6 +10,8 @@ namespace {
 
 // A weave record is at least its name length, shaft flag, size and one cell.
 constexpr qint64 MinWeaveRecord = 4 + 2 + 4 + 1;
+// No item file of a weave library comes near this.
+constexpr qint64 MaxItemFileSize = 64 * 1024 * 1024;
 
 TMessageCode logged(TMessageCode code, const char* function)
 {
@@ -33,7 +35,11 @@ TMessageCode TTextureItem::LoadFromFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return logged(ErrOpenFile, "TTextureItem::LoadFromFile");
-    platform::BinaryReader in(file);
+    if (file.size() > MaxItemFileSize)
+        return logged(ErrReadFile, "TTextureItem::LoadFromFile");
+    // Item files are small: read whole, then parsed field by field in memory.
+    const QByteArray data = file.readAll();
+    platform::BinaryReader in(data.constData(), data.size());
     const uint32_t length = in.u32();
     if (!in.ok() || qint64(length) * 2 > in.remaining())
         return logged(ErrReadFile, "TTextureItem::LoadFromFile");

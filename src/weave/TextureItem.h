@@ -11,7 +11,7 @@
 
 class TTextureItem {
 public:
-    QString FileName;  // full path of the item file
+    QString FileName; // full path of the item file
     QString Name;
     std::vector<std::unique_ptr<TVazBitData>> Weaves;
 

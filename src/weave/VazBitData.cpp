@@ -14,6 +14,10 @@ bool readBytes(platform::BinaryReader& in, std::vector<uint8_t>& into, qint64 co
         in.fail();
         return false;
     }
+    if (const char* here = in.here()) {  // a reader over memory: no zero fill first
+        into.assign(reinterpret_cast<const uint8_t*>(here), reinterpret_cast<const uint8_t*>(here) + count);
+        return in.skip(count);
+    }
     into.assign(size_t(count), 0);
     return count == 0 || in.read(into.data(), count);
 }

@@ -27,10 +27,10 @@ public:
     int16_t ShaftFlag = 0;
     int16_t Width = 0;
     int16_t Height = 0;
-    std::vector<uint8_t> Cells;  // row after row, the first row first
+    std::vector<uint8_t> Cells; // row after row, the first row first
     int16_t ShaftCount = 0;
-    std::vector<uint8_t> ShaftRows;  // ShaftCount x Height
-    std::vector<uint8_t> ShaftColumns;  // Width x ShaftCount
+    std::vector<uint8_t> ShaftRows; // ShaftCount x Height
+    std::vector<uint8_t> ShaftColumns; // Width x ShaftCount
 
     void Clear();
     bool IsEmpty() const { return Width <= 0 || Height <= 0 || Cells.empty(); }

@@ -4,7 +4,8 @@
 
 #include <vector>
 
-void PaintWeave(uint8_t* bits, int stride, int width, int height, const TVazBitData& weave, int cell, int mirror)
+void PaintWeave(
+    uint8_t* bits, int stride, int width, int height, const TVazBitData& weave, int cell, int mirror)
 {
     if (weave.IsEmpty() || cell < 1 || width <= 0 || height <= 0)
         return;
@@ -14,7 +15,7 @@ void PaintWeave(uint8_t* bits, int stride, int width, int height, const TVazBitD
     for (int x = 0; x < width; ++x)
         columns[size_t(x)] = ((flipX ? width - 1 - x : x) / cell) % weave.Width;
     for (int y = 0; y < height; ++y) {
-        const int k = flipY ? y : height - 1 - y;  // counted up from the bottom row
+        const int k = flipY ? y : height - 1 - y; // counted up from the bottom row
         const uint8_t* cells = weave.Cells.data() + size_t((k / cell) % weave.Height) * size_t(weave.Width);
         uint8_t* row = bits + size_t(y) * size_t(stride);
         for (int x = 0; x < width; ++x)

@@ -11,4 +11,5 @@ class TVazBitData;
 // Writes 1 for a marked cell and 0 for the others into an 8-bit picture
 // (rows top-down, stride bytes apart). Nothing for an empty weave or a cell
 // size below 1.
-void PaintWeave(uint8_t* bits, int stride, int width, int height, const TVazBitData& weave, int cell, int mirror);
+void PaintWeave(
+    uint8_t* bits, int stride, int width, int height, const TVazBitData& weave, int cell, int mirror);

@@ -92,7 +92,8 @@ protected:
     // The weave at index of the current item, by a double click on its cell.
     static void pickCell(TTextureForm& table, int index)
     {
-        const int row = index / table.TextureGrid->columnCount(), column = index % table.TextureGrid->columnCount();
+        const int row = index / table.TextureGrid->columnCount(),
+                  column = index % table.TextureGrid->columnCount();
         const QRect cell = table.TextureGrid->visualRect(table.TextureGrid->model()->index(row, column));
         QTest::mouseClick(table.TextureGrid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
         QTest::mouseDClick(table.TextureGrid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
@@ -114,7 +115,8 @@ protected:
             if (sheet) {
                 QTest::keyClick(print->MethodComboBox, Qt::Key_Down);
             } else {
-                for (auto [edit, value] : { std::pair { print->RepeatXEdit, across }, std::pair { print->RepeatYEdit, down } }) {
+                for (auto [edit, value] :
+                    { std::pair { print->RepeatXEdit, across }, std::pair { print->RepeatYEdit, down } }) {
                     edit->selectAll();
                     QTest::keyClicks(edit, QString::number(value));
                 }
@@ -177,7 +179,8 @@ TEST_F(JacquardEndToEndTest, WeavesArePickedMirroredSavedPrintedReadAndStamped)
     for (int mirror = 0; mirror < 4; ++mirror) {
         EXPECT_EQ(form.WeaveList[1].Mirror, mirror);
         for (int state = 0; state < 4; ++state)
-            EXPECT_EQ(previewPixel(form, corners[state].x(), corners[state].y()) == qRgb(0, 0, 0), state == mirror)
+            EXPECT_EQ(
+                previewPixel(form, corners[state].x(), corners[state].y()) == qRgb(0, 0, 0), state == mirror)
                 << "mirror " << mirror << " corner " << state;
         QTest::mouseClick(form.sbRotate, Qt::LeftButton);
     }
@@ -185,15 +188,17 @@ TEST_F(JacquardEndToEndTest, WeavesArePickedMirroredSavedPrintedReadAndStamped)
     QTest::mouseClick(form.sbRotate, Qt::LeftButton);
 
     const std::vector<uint8_t> design = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
-    fileManager([this](TFileManagerForm& fm) {
-        typeFolder(fm);
-        EXPECT_TRUE(fm.rztbSaveAs->isEnabled()) << "the list holds used entries";
-        QTest::mouseClick(fm.rztbSaveAs, Qt::LeftButton);
-        fm.Input->clear();
-        QTest::keyClicks(fm.Input, QStringLiteral("cloth"));
-        QTest::keyClick(fm.Input, Qt::Key_Return);
-        QApplication::processEvents();
-    }, form.sbFile);
+    fileManager(
+        [this](TFileManagerForm& fm) {
+            typeFolder(fm);
+            EXPECT_TRUE(fm.rztbSaveAs->isEnabled()) << "the list holds used entries";
+            QTest::mouseClick(fm.rztbSaveAs, Qt::LeftButton);
+            fm.Input->clear();
+            QTest::keyClicks(fm.Input, QStringLiteral("cloth"));
+            QTest::keyClick(fm.Input, Qt::Key_Return);
+            QApplication::processEvents();
+        },
+        form.sbFile);
     ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("cloth.jqd"))));
 
     const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
@@ -205,22 +210,26 @@ TEST_F(JacquardEndToEndTest, WeavesArePickedMirroredSavedPrintedReadAndStamped)
         QFile file(pdf);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray content = file.readAll();
-        EXPECT_GE(content.count("/Type /Page\n") + content.count("/Type /Page\r") + content.count("/Type /Page "), 1)
+        EXPECT_GE(
+            content.count("/Type /Page\n") + content.count("/Type /Page\r") + content.count("/Type /Page "),
+            1)
             << "the sheet printed on at least one page";
     }
 
     QTest::mouseClick(form.sbAllDelete, Qt::LeftButton);
     EXPECT_TRUE(form.WeaveList.empty());
-    fileManager([this](TFileManagerForm& fm) {
-        typeFolder(fm);
-        fmtest::doubleClick(fm, QStringLiteral("cloth.jqd"));
-        TJacquardForm* reading = jacquard();
-        ASSERT_NE(reading, nullptr);
-        ASSERT_EQ(reading->WeaveList.size(), 2u) << "the file's entries replace the list";
-        EXPECT_EQ(reading->WeaveList[1].Mirror, 1);
-        EXPECT_EQ(reading->WeaveList[0].CellSize, 4);
-        EXPECT_EQ(reading->WeaveList[0].Used, 1);
-    }, form.sbFile);
+    fileManager(
+        [this](TFileManagerForm& fm) {
+            typeFolder(fm);
+            fmtest::doubleClick(fm, QStringLiteral("cloth.jqd"));
+            TJacquardForm* reading = jacquard();
+            ASSERT_NE(reading, nullptr);
+            ASSERT_EQ(reading->WeaveList.size(), 2u) << "the file's entries replace the list";
+            EXPECT_EQ(reading->WeaveList[1].Mirror, 1);
+            EXPECT_EQ(reading->WeaveList[0].CellSize, 4);
+            EXPECT_EQ(reading->WeaveList[0].Used, 1);
+        },
+        form.sbFile);
     QApplication::processEvents();
     ASSERT_TRUE(QTest::qWaitFor([] { return MainImageForm->PendingPasteShown(); }, 2000))
         << "the file's picture floats over the cleared design";
@@ -279,7 +288,8 @@ TEST_F(JacquardEndToEndTest, RepeatAndSheetPagesAtTheDesignsResolution)
             << "the first chip 120 pixels below the design";
         const int perRow = (tableWidth - 34) / 100;
         const int weaves = 80 + (colours.GetCount() / perRow + 1) * 70 + 60 + 90;
-        EXPECT_EQ(printed.page.pixel(37 + 9, weaves + 5), qRgb(255, 0, 0)) << "a repeat line of the 3-wide weave";
+        EXPECT_EQ(printed.page.pixel(37 + 9, weaves + 5), qRgb(255, 0, 0))
+            << "a repeat line of the 3-wide weave";
     }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
@@ -290,7 +300,8 @@ TEST_F(JacquardEndToEndTest, TheListComesBackFromJacquardIniUnused)
     {
         platform::TIniFile ini(UserDezudezFile(QStringLiteral("Jacquard.ini")));
         ini.WriteInteger(QStringLiteral("Count"), QStringLiteral("cnt"), 2);
-        for (auto [section, group, name, zoom] : { std::tuple { "0", 0, "4 x 4", 0 }, std::tuple { "1", 7, "x", 3 } }) {
+        for (auto [section, group, name, zoom] :
+            { std::tuple { "0", 0, "4 x 4", 0 }, std::tuple { "1", 7, "x", 3 } }) {
             ini.WriteInteger(QString::fromLatin1(section), QStringLiteral("Itm"), group);
             ini.WriteString(QString::fromLatin1(section), QStringLiteral("Name"), QString::fromLatin1(name));
             ini.WriteString(QString::fromLatin1(section), QStringLiteral("disName"), QStringLiteral("3"));
@@ -325,14 +336,16 @@ TEST_F(JacquardEndToEndTest, ReadingALargerFileEnlargesTheDesignAndABadOneChange
     newDesign();
     TJacquardForm* form = &openTool();
     pickCell(*form->TextureForm, 0);
-    fileManager([this](TFileManagerForm& fm) {
-        typeFolder(fm);
-        QTest::mouseClick(fm.rztbSaveAs, Qt::LeftButton);
-        fm.Input->clear();
-        QTest::keyClicks(fm.Input, QStringLiteral("large.jqd"));
-        QTest::keyClick(fm.Input, Qt::Key_Return);
-        QApplication::processEvents();
-    }, form->sbFile);
+    fileManager(
+        [this](TFileManagerForm& fm) {
+            typeFolder(fm);
+            QTest::mouseClick(fm.rztbSaveAs, Qt::LeftButton);
+            fm.Input->clear();
+            QTest::keyClicks(fm.Input, QStringLiteral("large.jqd"));
+            QTest::keyClick(fm.Input, Qt::Key_Return);
+            QApplication::processEvents();
+        },
+        form->sbFile);
     ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("large.jqd"))));
     // A copy cut short in its weave entries.
     QFile large(dir.filePath(QStringLiteral("large.jqd")));
@@ -351,20 +364,24 @@ TEST_F(JacquardEndToEndTest, ReadingALargerFileEnlargesTheDesignAndABadOneChange
     const std::vector<uint8_t> before = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
     const int steps = MainImageForm->Undo->Count();
     const size_t listed = form->WeaveList.size();
-    fileManager([this](TFileManagerForm& fm) {
-        typeFolder(fm);
-        fmtest::doubleClick(fm, QStringLiteral("bad.jqd"));
-    }, form->sbFile);
+    fileManager(
+        [this](TFileManagerForm& fm) {
+            typeFolder(fm);
+            fmtest::doubleClick(fm, QStringLiteral("bad.jqd"));
+        },
+        form->sbFile);
     EXPECT_FALSE(Messages.isEmpty()) << "the bad file is reported";
     ASSERT_EQ(jacquard(), form);
     EXPECT_EQ(form->WeaveList.size(), listed) << "the list stays";
     EXPECT_EQ(imagePixels(*MainImageForm->iMainImage->CurrentBitmap), before);
     EXPECT_EQ(MainImageForm->Undo->Count(), steps);
 
-    fileManager([this](TFileManagerForm& fm) {
-        typeFolder(fm);
-        fmtest::doubleClick(fm, QStringLiteral("large.jqd"));
-    }, form->sbFile);
+    fileManager(
+        [this](TFileManagerForm& fm) {
+            typeFolder(fm);
+            fmtest::doubleClick(fm, QStringLiteral("large.jqd"));
+        },
+        form->sbFile);
     EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap->Width, DesignWidth);
     EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap->Height, DesignHeight);
     ASSERT_TRUE(QTest::qWaitFor([] { return MainImageForm->PendingPasteShown(); }, 2000));

@@ -15,8 +15,8 @@ namespace lumora::test {
 
 // Clicks button and runs act on the file manager it shows; the frame's
 // dialogs are run by `after` again once it is done.
-inline void runToolFileManager(
-    const std::function<void(TFileManagerForm&)>& act, QToolButton* button, const std::function<void()>& after)
+inline void runToolFileManager(const std::function<void(TFileManagerForm&)>& act, QToolButton* button,
+    const std::function<void()>& after)
 {
     MainForm->ExecModal = [act](QDialog& dialog) { return fmtest::runShown(dialog, act); };
     QTest::mouseClick(button, Qt::LeftButton);

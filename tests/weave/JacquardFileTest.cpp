@@ -21,7 +21,6 @@ namespace {
 
 using namespace weavetest;
 
-
 QByteArray ansi22(const char* text)
 {
     return QByteArray(text).leftJustified(22, '\0', true);
@@ -49,10 +48,11 @@ TEST(JacquardBodyTest, TheThreeBodiesReadAsUsedEntries)
 {
     const QByteArray old = QByteArray(1, char(9)) + QByteArray(1, char(1)) + QByteArray("\x00\x01\x02\x04", 4)
         + ansi22("4 x 4") + le16(2) + le16(1) + QByteArray("\x01\x00", 2) + QByteArray(1, char(3));
-    const QByteArray ansi = QByteArray(1, char(1)) + QByteArray("\x01\x02", 2) + ansi22("herring") + ansi22("7")
-        + QByteArray("\x01\x05", 2);
+    const QByteArray ansi = QByteArray(1, char(1)) + QByteArray("\x01\x02", 2) + ansi22("herring")
+        + ansi22("7") + QByteArray("\x01\x05", 2);
     const QByteArray unicode = QByteArray(1, char(1)) + QByteArray("\x02\x00", 2)
-        + utf16x22(QStringLiteral("Ripstop \u00e9")) + utf16x22(QStringLiteral("twelve")) + QByteArray("\x02\x09", 2);
+        + utf16x22(QStringLiteral("Ripstop \u00e9")) + utf16x22(QStringLiteral("twelve"))
+        + QByteArray("\x02\x09", 2);
     struct Case {
         TJqdBody body;
         QByteArray data;
@@ -63,7 +63,8 @@ TEST(JacquardBodyTest, TheThreeBodiesReadAsUsedEntries)
     const Case cases[] = {
         { TJqdBody::Old, old, 0, 1, QStringLiteral("4 x 4"), QStringLiteral("5"), 3, 3 },
         { TJqdBody::Ansi, ansi, 1, 2, QStringLiteral("herring"), QStringLiteral("7"), 1, 5 },
-        { TJqdBody::Unicode, unicode, 2, 0, QStringLiteral("Ripstop \u00e9"), QStringLiteral("twelve"), 2, 9 },
+        { TJqdBody::Unicode, unicode, 2, 0, QStringLiteral("Ripstop \u00e9"), QStringLiteral("twelve"), 2,
+            9 },
     };
     for (const Case& c : cases) {
         TMessageCode code = 1;
@@ -110,7 +111,7 @@ TEST(JacquardBodyTest, HostileBodiesAreRefusedAndLeaveTheListAsItWas)
 TEST(JacquardBodyTest, OnlyUsedEntriesAreWrittenWithNamesCutTo22Units)
 {
     std::vector<tagTexureData> entries(3);
-    entries[0].ItemName = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123");  // 30 characters
+    entries[0].ItemName = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123"); // 30 characters
     entries[0].WeaveName = QStringLiteral("w");
     entries[0].Used = 1;
     entries[0].Mirror = 2;
@@ -144,9 +145,9 @@ TEST(JacquardBodyTest, NamesAndBodyKinds)
     for (auto [name, saved] : { std::pair { "a.jqd", "a.jqd" }, std::pair { "a", "a.jqd" },
              std::pair { "a.JQD", "a.JQD.jqd" }, std::pair { ".jqd", ".jqd.jqd" } })
         EXPECT_EQ(JqdFileName(QString::fromLatin1(name)), QString::fromLatin1(saved)) << name;
-    for (auto [magic, version, body] : { std::tuple { true, 150, TJqdBody::Old }, std::tuple { false, 303, TJqdBody::Old },
-             std::tuple { true, 200, TJqdBody::Ansi }, std::tuple { true, 301, TJqdBody::Ansi },
-             std::tuple { true, 302, TJqdBody::Unicode } }) {
+    for (auto [magic, version, body] : { std::tuple { true, 150, TJqdBody::Old },
+             std::tuple { false, 303, TJqdBody::Old }, std::tuple { true, 200, TJqdBody::Ansi },
+             std::tuple { true, 301, TJqdBody::Ansi }, std::tuple { true, 302, TJqdBody::Unicode } }) {
         DesignFileHeader header;
         header.SetVersion(uint16_t(version));
         if (!magic)

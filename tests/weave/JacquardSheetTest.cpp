@@ -20,7 +20,7 @@ TVazBitData weave3x2()
 }
 
 constexpr int TableWidth = 1200;
-constexpr int A = (TableWidth - 60) / 7;  // the weave pitch
+constexpr int A = (TableWidth - 60) / 7; // the weave pitch
 
 TEST(JacquardSheetTest, ChipsAndWeavesLieWhereTheSelectionSaysAndTakeTheirRows)
 {
@@ -66,8 +66,8 @@ TEST(JacquardSheetTest, ThePageHoldsTheRegionAboveTheTableAtTheDesignsResolution
     }
     image.EndLineAccess();
     uint32_t quads[256] {};
-    quads[2] = 0x00FF0000;  // red (B,G,R,0 little-endian: red in the third byte)
-    quads[3] = 0x000000FF;  // blue
+    quads[2] = 0x00FF0000; // red (B,G,R,0 little-endian: red in the third byte)
+    quads[3] = 0x000000FF; // blue
     QImage table(320, 100, QImage::Format_RGB32);
     table.fill(qRgb(0, 200, 0));
     for (auto [dpi, width, height] : { std::tuple { 160, 320, 180 }, std::tuple { 80, 160, 130 } }) {

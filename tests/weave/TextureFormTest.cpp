@@ -31,8 +31,8 @@ void writeItem(const QString& path, const QString& name, int weaves, int width =
     QDir().mkpath(QFileInfo(path).path());
     QByteArray data = utf16Name(name) + le32(weaves);
     QByteArray cells(width * height, '\0');
-    cells[0] = 1;  // row 0, column 0
-    cells[width + 1] = 1;  // row 1, column 1
+    cells[0] = 1; // row 0, column 0
+    cells[width + 1] = 1; // row 1, column 1
     for (int i = 0; i < weaves; ++i)
         data += weaveRecord(QString::number(i + 1), width, height, cells);
     QFile file(path);

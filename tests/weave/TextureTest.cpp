@@ -17,17 +17,12 @@ namespace {
 
 using namespace weavetest;
 
-
-
-
-
 // "4" with a plain weave (no shaft part) and one with both shaft matrices.
 QByteArray goldenItem()
 {
-    return utf16Name(QStringLiteral("4")) + le32(2)
-        + utf16Name(QStringLiteral("a")) + le16(0) + le16(2) + le16(2) + bytes({ 1, 0, 0, 1 })
-        + utf16Name(QStringLiteral("b")) + le16(1) + le16(2) + le16(1) + bytes({ 1, 0 }) + le16(3)
-        + bytes({ 7, 8, 9 }) + bytes({ 1, 2, 3, 4, 5, 6 });
+    return utf16Name(QStringLiteral("4")) + le32(2) + utf16Name(QStringLiteral("a")) + le16(0) + le16(2)
+        + le16(2) + bytes({ 1, 0, 0, 1 }) + utf16Name(QStringLiteral("b")) + le16(1) + le16(2) + le16(1)
+        + bytes({ 1, 0 }) + le16(3) + bytes({ 7, 8, 9 }) + bytes({ 1, 2, 3, 4, 5, 6 });
 }
 
 void write(const QString& path, const QByteArray& data)
@@ -85,7 +80,8 @@ TEST(TextureItemTest, HostileItemFilesAreRefusedAndKeepNothing)
         { "negative height", head + le16(0) + le16(2) + le16(-1) + bytes({ 1, 1 }) },
         { "cells cut short", head + le16(0) + le16(3) + le16(3) + bytes({ 1, 1 }) },
         { "negative shaft count", head + le16(1) + le16(1) + le16(1) + bytes({ 1 }) + le16(-2) },
-        { "shaft matrices cut short", head + le16(1) + le16(1) + le16(1) + bytes({ 1 }) + le16(4) + bytes({ 1 }) },
+        { "shaft matrices cut short",
+            head + le16(1) + le16(1) + le16(1) + bytes({ 1 }) + le16(4) + bytes({ 1 }) },
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
@@ -150,7 +146,8 @@ TEST_F(TextureLibraryTest, FoldersLoadWhateverTheirCaseAndBadItemsAreSkipped)
     EXPECT_EQ(library.Items(0, 0).size(), 1u);
     EXPECT_EQ(library.Items(1, 1).size(), 1u);
     EXPECT_EQ(library.Items(2, 0).size(), 1u);
-    for (auto [group, kind] : { std::pair { 0, 1 }, std::pair { 0, 2 }, std::pair { 1, 0 }, std::pair { 1, 2 } })
+    for (auto [group, kind] :
+        { std::pair { 0, 1 }, std::pair { 0, 2 }, std::pair { 1, 0 }, std::pair { 1, 2 } })
         EXPECT_TRUE(library.Items(group, kind).empty()) << group << "/" << kind;
     EXPECT_EQ(reported, std::vector<TMessageCode> { ErrReadFile });
 
