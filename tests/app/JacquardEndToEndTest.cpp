@@ -325,6 +325,11 @@ TEST_F(JacquardEndToEndTest, TheListComesBackFromJacquardIniUnused)
     EXPECT_EQ(again.WeaveList[0].Used, 0);
     EXPECT_FALSE(again.SaveEnabled());
     EXPECT_EQ(again.ImgScrollBar->maximum(), 0);
+    int pages = 0;
+    again.PrintPage = [&pages](TUnionBitmap&, const QString&, int, int, double) { return ++pages > 0; };
+    print(again, false, 100, 1);
+    EXPECT_EQ(pages, 0) << "a repeat wider than 20000 pixels is not printed";
+    EXPECT_EQ(Messages.size(), 1) << "and says so";
     QTest::mouseClick(again.sbDelete, Qt::LeftButton);
     EXPECT_TRUE(again.WeaveList.empty());
     EXPECT_FALSE(again.ImgScrollBar->isEnabled());
