@@ -72,6 +72,7 @@ set(LUMORA_LAYER_EDGES
   repeat      pens
   repeat      selection
   print       repeat
+  weave       print
   combo       palette
   vectortool  vectorizer
 )

@@ -1,4 +1,5 @@
 #include "app/ComboToolWiring.h"
+#include "app/JacquardToolWiring.h"
 #include "app/Wiring.h"
 
 #include "app/AutoRepeatWiring.h"
@@ -154,6 +155,7 @@ void WireProgram()
     WireToolPalette();
     WirePaletteTools();
     WireComboTool();
+    WireJacquardTool();
     WireColourTools();
     WireSelectionTool();
     WireMoveCopyTool();

@@ -3,6 +3,7 @@
 #include "foundation/Configuration.h"
 #include "platform/IniFile.h"
 
+#include <QFileDialog>
 #include <QPrinter>
 
 namespace {
@@ -45,4 +46,17 @@ void RestorePrinterFile()
         return;
     const platform::TIniFile ini(settingsFile());
     printer.setOutputFileName(ini.ReadString(PrinterSection, PdfFileKey, QString()));
+}
+
+QString ChoosePdfFile(QWidget* parent, const std::function<int(QDialog&)>& execModal)
+{
+    QFileDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("PdfFileDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (execModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        return dialog.selectedFiles().first();
+    return QString();
 }

@@ -6,8 +6,11 @@
 #include "colour_controls/PrintBitmap.h"
 
 #include <QString>
+#include <functional>
 
+class QDialog;
 class QPrinter;
+class QWidget;
 
 // True while the printer writes a PDF file rather than to a system printer.
 bool PrinterIsFile();
@@ -19,3 +22,7 @@ void SetPrinterFile(const QString& path);
 // A PDF printer that names no file yet takes the one kept in the user's
 // settings.
 void RestorePrinterFile();
+
+// The PDF file a print dialog's Setup button names while the printer is a
+// file: a save dialog run through execModal; empty when it is cancelled.
+QString ChoosePdfFile(QWidget* parent, const std::function<int(QDialog&)>& execModal);

@@ -10,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -417,14 +416,8 @@ void TTPrintForm::ButtonSetupClick()
         setPrinterLabel();
         return;
     }
-    QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("PdfFileDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    if (ExecModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        PdfFileEdit->setText(dialog.selectedFiles().first());
+    if (const QString path = ChoosePdfFile(this, ExecModal); !path.isEmpty())
+        PdfFileEdit->setText(path);
 }
 
 void TTPrintForm::keyPressEvent(QKeyEvent* event)

@@ -371,6 +371,10 @@ public:
     // The pending paste of a picture instead of the clipboard (a library
     // piece): 0, or the code the caller shows; nothing changes on failure.
     TMessageCode PastePicture(const QImage& picture);
+    // The pending paste of an 8-bit piece whose indices are the design's own
+    // (a jacquard file's picture read with its palette): every pixel placed as
+    // it is, no colour added. 0, or the code the caller shows.
+    TMessageCode PastePiece(std::unique_ptr<TUnionBitmap> piece);
     // The block (and, with a work area, the picture) onto the clipboard: 0,
     // or the code of the failure.
     TMessageCode SaveToClipboard();

@@ -284,6 +284,30 @@ TMessageCode TMainImageForm::PastePicture(const QImage& picture)
     return code;
 }
 
+TMessageCode TMainImageForm::PastePiece(std::unique_ptr<TUnionBitmap> piece)
+{
+    if (!Hooks::ToolPalette().CloseActiveTool(true))
+        return 0;
+    TUnionBitmap* image = iMainImage ? iMainImage->CurrentBitmap : nullptr;
+    if (!image || !Palette || !Undo || !piece || piece->BitsPerPixel != 8 || image->BitsPerPixel != 8)
+        return ErrNothingToPaste;
+    if (!SaveUndo(hkAll, TileRect { 0, 0, image->Width, image->Height }))
+        return ErrNoMemory;
+    pasteStep_ = Undo->Entries.empty() ? nullptr : Undo->Entries.back().get();
+    iMainImage->SetSubEnabled(true);
+    iMainImage->SetSubVisible(false);
+    SavedUseColor = Palette->GetUseColor();
+    PasteImage = std::move(piece);
+    PasteMask.reset();
+    if (!showPastedPiece(*image)) {
+        ExitBackGround();
+        return ErrNoMemory;
+    }
+    if (MainForm)
+        MainForm->UpdateMenuItems();
+    return 0;
+}
+
 TMessageCode TMainImageForm::readPastedPiece(TUnionBitmap& image, const QMimeData* data)
 {
     if (!SaveUndo(hkAll, TileRect { 0, 0, image.Width, image.Height }))

@@ -5,7 +5,7 @@
 // file manager. The design's pixels and palette never change.
 #include "DesignFrame.h"
 #include "FrameInput.h"
-#include "filemanager/FileManagerDriver.h"
+#include "ToolFileManager.h"
 
 #include "colour/Palette.h"
 #include "colour_controls/ColorSelector.h"
@@ -47,19 +47,9 @@ protected:
     }
     void fileManager(const std::function<void(TFileManagerForm&)>& act, QToolButton* button)
     {
-        MainForm->ExecModal = [act](QDialog& dialog) { return fmtest::runShown(dialog, act); };
-        QTest::mouseClick(button, Qt::LeftButton);
-        answerDialogs(*MainForm);
-        QApplication::processEvents();
+        runToolFileManager(act, button, [this] { answerDialogs(*MainForm); });
     }
-    void typeFolder(TFileManagerForm& form)
-    {
-        QLineEdit* path = form.PathComboBox->lineEdit();
-        path->selectAll();
-        QTest::keyClicks(path, dir.path());
-        QTest::keyClick(path, Qt::Key_Return);
-        QApplication::processEvents();
-    }
+    void typeFolder(TFileManagerForm& form) { typeFileManagerFolder(form, dir.path()); }
     QTemporaryDir dir;
 };
 

@@ -283,14 +283,15 @@ class ReachabilityWalkTest : public lumora::test::DesignFrameTest, public ::test
 protected:
     static constexpr const char* Design8 = "walk8.vaz";
     static constexpr const char* Design24 = "walk24.tfc";
-    // The colour combo tool takes a 256-colour design of one layer: its
-    // windows are walked on this third design, open only for them.
+    // The colour combo and jacquard tools take a 256-colour design of one
+    // layer: their windows are walked on this third design, open only for them.
     static constexpr const char* Design8One = "walk8one.vaz";
 
     static bool comboWindow(const QString& key)
     {
         return key == QLatin1String("ComboMenu") || key == QLatin1String("NewColorWayForm")
-            || key == QLatin1String("ComboForms");
+            || key == QLatin1String("ComboForms") || key == QLatin1String("JacquardForm")
+            || key == QLatin1String("TextureForm");
     }
 
     // The one-layer design opened (when missing) and made active.
@@ -629,6 +630,7 @@ TEST_P(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
          } },
         { "PaletteForm:pnCMYHLS/rzbtTo", [this] { pickColour(200); } },
         { "MainMenuForm:sbCombo", [this] { activateOneLayerDesign(); } },
+        { "MainMenuForm:sbJacquard", [this] { activateOneLayerDesign(); } },
         // A pool colour for the combo tool's buttons that empty the pool.
         { "ComboMenu:sbChange", [] { pickColour(9); } },
         { "SelectorPanel/sbComboNew", [] { pickColour(9); } },

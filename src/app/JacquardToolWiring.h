@@ -1,0 +1,4 @@
+// The jacquard tool joined to the tool palette (tool 22).
+#pragma once
+
+void WireJacquardTool();

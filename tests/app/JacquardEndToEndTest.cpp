@@ -1,0 +1,395 @@
+// The jacquard tool as a user reaches it in the running program: tool 22's
+// button, weaves double-clicked in the weave table, an entry mirrored, the
+// list saved to a jacquard file through the file manager, the jacquard sheet
+// printed to a PDF file, the file read back and its picture stamped with
+// Enter; and the palette the tool prepares, its "Jacquard.ini" and the pages
+// it prints, recorded.
+#include "DesignFrame.h"
+#include "FrameInput.h"
+#include "ToolFileManager.h"
+#include "support/PdfPages.h"
+
+#include "colour/ChoiceColor.h"
+#include "colour/Palette.h"
+#include "foundation/Configuration.h"
+#include "imaging/Undo.h"
+#include "imaging/UnionBitmap.h"
+#include "platform/IniFile.h"
+#include "print/PrinterHost.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+#include "weave/JacPrt_F.h"
+#include "weave/Jacquard.h"
+#include "weave/TextureForm.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "../weave/WeaveBytes.h"
+
+namespace {
+
+using namespace lumora::test;
+using namespace weavetest;
+
+// Three 3 x 2 weaves marking (row 0, column 0) and (row 1, column 1).
+QByteArray itemFile(const QString& name, int weaves)
+{
+    QByteArray data = utf16Name(name) + le32(weaves);
+    for (int i = 0; i < weaves; ++i)
+        data += weaveRecord(QString::number(i + 1), 3, 2, bytes({ 1, 0, 0, 0, 1, 0 }));
+    return data;
+}
+
+class JacquardEndToEndTest : public DesignFrameTest {
+protected:
+    void SetUp() override
+    {
+        DesignFrameTest::SetUp();
+        startFrame();
+        TextureFolder = dir.filePath(QStringLiteral("Texture"));
+        for (auto [path, name, weaves] : { std::tuple { "/Found/Plain/four.ttd", "4", 3 },
+                 std::tuple { "/Special/spot.ttd", "spot", 1 } }) {
+            const QString file = TextureFolder + QString::fromLatin1(path);
+            QDir().mkpath(QFileInfo(file).path());
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(itemFile(QString::fromLatin1(name), weaves));
+        }
+    }
+    void newDesign(int width = DesignWidth, int height = DesignHeight)
+    {
+        newDesignOfSize(8, width, height);
+        ASSERT_NE(MainImageForm, nullptr);
+        pickColour(9);
+        stroke({ 10, 10 }, { width - 10, 10 });
+        pickColour(10);
+        stroke({ 10, 40 }, { width - 10, 40 });
+        stroke({ 10, 50 }, { width - 10, 50 });
+    }
+    static TJacquardForm* jacquard()
+    {
+        TToolForm* tool = ToolFormOf(tiJacquard);
+        return tool ? qobject_cast<TJacquardForm*>(tool->Form()) : nullptr;
+    }
+    TJacquardForm& openTool()
+    {
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbJacquard), Qt::LeftButton);
+        TJacquardForm* form = jacquard();
+        EXPECT_NE(form, nullptr);
+        return *form;
+    }
+    // The weave at index of the current item, by a double click on its cell.
+    static void pickCell(TTextureForm& table, int index)
+    {
+        const int row = index / table.TextureGrid->columnCount(),
+                  column = index % table.TextureGrid->columnCount();
+        const QRect cell = table.TextureGrid->visualRect(table.TextureGrid->model()->index(row, column));
+        QTest::mouseClick(table.TextureGrid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::mouseDClick(table.TextureGrid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    }
+    void fileManager(const std::function<void(TFileManagerForm&)>& act, QToolButton* button)
+    {
+        runToolFileManager(act, button, [this] { answerDialogs(*MainForm); });
+    }
+    void typeFolder(TFileManagerForm& form) { typeFileManagerFolder(form, dir.path()); }
+    // The print dialog answered by keys: the method box stepped down for the
+    // jacquard sheet, the repeat edits and zoom typed for a repeat print.
+    void print(TJacquardForm& form, bool sheet, int across = 1, int down = 1, int zoom = 100)
+    {
+        MainForm->ExecModal = [=](QDialog& dialog) {
+            auto* print = qobject_cast<TJacPrtForm*>(&dialog);
+            if (!print)
+                return int(QDialog::Rejected);
+            print->show();
+            if (sheet) {
+                QTest::keyClick(print->MethodComboBox, Qt::Key_Down);
+            } else {
+                for (auto [edit, value] :
+                    { std::pair { print->RepeatXEdit, across }, std::pair { print->RepeatYEdit, down } }) {
+                    edit->selectAll();
+                    QTest::keyClicks(edit, QString::number(value));
+                }
+                print->EditZoom->selectAll();
+                QTest::keyClicks(print->EditZoom, QString::number(zoom));
+            }
+            QTest::mouseClick(print->OKButton, Qt::LeftButton);
+            return print->result();
+        };
+        QTest::mouseClick(form.sbPrint, Qt::LeftButton);
+        answerDialogs(*MainForm);
+    }
+    static QRgb previewPixel(const TJacquardForm& form, int x, int y)
+    {
+        return form.Image->pixmap().toImage().pixel(x, y);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(JacquardEndToEndTest, WeavesArePickedMirroredSavedPrintedReadAndStamped)
+{
+    newDesign();
+    TJacquardForm& form = openTool();
+    ASSERT_NE(form.TextureForm, nullptr);
+    EXPECT_TRUE(form.TextureForm->isVisible());
+    TPalette& palette = *MainImageForm->Palette;
+    const int used = palette.GetUseColor();
+    EXPECT_EQ(form.UsedColorCount, used);
+    EXPECT_EQ(form.EffectIndex, used + 1);
+    EXPECT_EQ(palette.GetColorRef(used + 1), 0u) << "the effect entry is black";
+    EXPECT_FALSE(form.rzcbOption->isEnabled()) << "locked while the list is empty";
+
+    TTextureForm& table = *form.TextureForm;
+    pickCell(table, 1);
+    ASSERT_EQ(form.WeaveList.size(), 1u);
+    EXPECT_EQ(form.WeaveList[0].ItemName, QStringLiteral("4 x 4"));
+    EXPECT_EQ(form.WeaveList[0].WeaveName, QStringLiteral("2"));
+    EXPECT_EQ(form.WeaveList[0].CellSize, 3);
+    EXPECT_EQ(form.WeaveList[0].Used, 1);
+    EXPECT_EQ(form.NameText->text(), QStringLiteral("F: <<2>>   4  x  4"));
+    EXPECT_EQ(table.PickColorIndex, used + 1) << "the first pick chooses the effect colour";
+    EXPECT_TRUE(form.rzcbOption->isEnabled());
+
+    pickCell(table, 1);
+    EXPECT_EQ(form.BeepCount, 1) << "the same weave at the same zoom";
+    QTest::mouseClick(table.sbZoomIn, Qt::LeftButton);
+    pickCell(table, 1);
+    ASSERT_EQ(form.WeaveList.size(), 1u);
+    EXPECT_EQ(form.WeaveList[0].CellSize, 4) << "another zoom changes the listed entry";
+
+    QTest::mouseClick(table.sbSpecial, Qt::LeftButton);
+    pickCell(table, 0);
+    ASSERT_EQ(form.WeaveList.size(), 2u);
+    EXPECT_EQ(form.ImgScrollBar->value(), 1);
+    EXPECT_EQ(form.NameText->text(), QStringLiteral("S: <<1>>   spot"));
+
+    // The marked cell (0, 0) lies in the corner each mirror state names.
+    const int w = form.Image->width(), h = form.Image->height();
+    const QPoint corners[] = { { 2, h - 3 }, { w - 3, h - 3 }, { w - 3, 2 }, { 2, 2 } };
+    for (int mirror = 0; mirror < 4; ++mirror) {
+        EXPECT_EQ(form.WeaveList[1].Mirror, mirror);
+        for (int state = 0; state < 4; ++state)
+            EXPECT_EQ(
+                previewPixel(form, corners[state].x(), corners[state].y()) == qRgb(0, 0, 0), state == mirror)
+                << "mirror " << mirror << " corner " << state;
+        QTest::mouseClick(form.sbRotate, Qt::LeftButton);
+    }
+    EXPECT_EQ(form.WeaveList[1].Mirror, 0);
+    QTest::mouseClick(form.sbRotate, Qt::LeftButton);
+
+    const std::vector<uint8_t> design = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
+    fileManager(
+        [this](TFileManagerForm& fm) {
+            typeFolder(fm);
+            EXPECT_TRUE(fm.rztbSaveAs->isEnabled()) << "the list holds used entries";
+            QTest::mouseClick(fm.rztbSaveAs, Qt::LeftButton);
+            fm.Input->clear();
+            QTest::keyClicks(fm.Input, QStringLiteral("cloth"));
+            QTest::keyClick(fm.Input, Qt::Key_Return);
+            QApplication::processEvents();
+        },
+        form.sbFile);
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("cloth.jqd"))));
+
+    const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+    ASSERT_TRUE(PrinterIsFile()) << "the test machine prints into a PDF file";
+    {
+        SetPrinterFile(pdf);
+        print(form, true);
+        ASSERT_TRUE(QFileInfo::exists(pdf));
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        EXPECT_GE(
+            content.count("/Type /Page\n") + content.count("/Type /Page\r") + content.count("/Type /Page "),
+            1)
+            << "the sheet printed on at least one page";
+    }
+
+    QTest::mouseClick(form.sbAllDelete, Qt::LeftButton);
+    EXPECT_TRUE(form.WeaveList.empty());
+    fileManager(
+        [this](TFileManagerForm& fm) {
+            typeFolder(fm);
+            fmtest::doubleClick(fm, QStringLiteral("cloth.jqd"));
+            TJacquardForm* reading = jacquard();
+            ASSERT_NE(reading, nullptr);
+            ASSERT_EQ(reading->WeaveList.size(), 2u) << "the file's entries replace the list";
+            EXPECT_EQ(reading->WeaveList[1].Mirror, 1);
+            EXPECT_EQ(reading->WeaveList[0].CellSize, 4);
+            EXPECT_EQ(reading->WeaveList[0].Used, 1);
+        },
+        form.sbFile);
+    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainImageForm->PendingPasteShown(); }, 2000))
+        << "the file's picture floats over the cleared design";
+    EXPECT_EQ(jacquard(), nullptr) << "placing the picture takes over from the tool";
+    const std::vector<uint8_t> cleared = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
+    EXPECT_TRUE(std::all_of(cleared.begin(), cleared.end(), [](uint8_t p) { return p == 1; }));
+
+    const int steps = MainImageForm->Undo->Count();
+    QTest::keyClick(MainImageForm, Qt::Key_Return);
+    EXPECT_EQ(imagePixels(*MainImageForm->iMainImage->CurrentBitmap), design) << "stamped where it was saved";
+    EXPECT_EQ(MainImageForm->Undo->Count(), steps) << "the stamp is the paste's one step";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(JacquardEndToEndTest, RepeatAndSheetPagesAtTheDesignsResolution)
+{
+    newDesign(100, 80);
+    TJacquardForm& form = openTool();
+    pickCell(*form.TextureForm, 0);
+    struct Printed {
+        int width = 0, height = 0;
+        double dpi = 0;
+        QImage page;
+    } printed;
+    form.PrintPage = [&](TUnionBitmap& page, const QString&, int, int, double dpi) {
+        printed.width = page.Width;
+        printed.height = page.Height;
+        printed.dpi = dpi;
+        printed.page = QImage(page.Width, page.Height, QImage::Format_RGB32);
+        page.BeginLineAccess();
+        for (int y = 0; y < page.Height; ++y)
+            for (int x = 0; x < page.Width; ++x) {
+                const uint8_t* p = page.ReadLine(y) + 3 * x;
+                printed.page.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+            }
+        page.EndLineAccess();
+        return true;
+    };
+    const int dpi = MainImageForm->CanvasSize.DPI;
+    print(form, false, 3, 2, 200);
+    EXPECT_EQ(printed.width, 300);
+    EXPECT_EQ(printed.height, 160);
+    EXPECT_EQ(printed.dpi, double(dpi * 100 / 200)) << "twice the stored size";
+
+    print(form, true);
+    const TPrinterMetrics metrics = PrinterMetrics(Printer());
+    const int tableWidth = metrics.HorzRes * 160 / metrics.DpiX;
+    EXPECT_EQ(printed.width, std::max(100, dpi * tableWidth / 160));
+    EXPECT_GT(printed.height, 80);
+    EXPECT_EQ(printed.dpi, double(dpi));
+    if (dpi == 160) {
+        TChoiceColor colours;
+        ASSERT_TRUE(MainImageForm->CollectUsedColors(colours));
+        const TColorData& first = *colours.GetItem(0);
+        EXPECT_EQ(printed.page.pixel(60, 80 + 125), qRgb(first.GetRed(), first.GetGreen(), first.GetBlue()))
+            << "the first chip 120 pixels below the design";
+        const int perRow = (tableWidth - 34) / 100;
+        const int weaves = 80 + (colours.GetCount() / perRow + 1) * 70 + 60 + 90;
+        EXPECT_EQ(printed.page.pixel(37 + 9, weaves + 5), qRgb(255, 0, 0))
+            << "a repeat line of the 3-wide weave";
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(JacquardEndToEndTest, TheListComesBackFromJacquardIniUnused)
+{
+    newDesign();
+    {
+        platform::TIniFile ini(UserDezudezFile(QStringLiteral("Jacquard.ini")));
+        ini.WriteInteger(QStringLiteral("Count"), QStringLiteral("cnt"), 2);
+        for (auto [section, group, name, zoom] :
+            { std::tuple { "0", 0, "4 x 4", 0 }, std::tuple { "1", 7, "x", 3 } }) {
+            ini.WriteInteger(QString::fromLatin1(section), QStringLiteral("Itm"), group);
+            ini.WriteString(QString::fromLatin1(section), QStringLiteral("Name"), QString::fromLatin1(name));
+            ini.WriteString(QString::fromLatin1(section), QStringLiteral("disName"), QStringLiteral("3"));
+            ini.WriteInteger(QString::fromLatin1(section), QStringLiteral("zoom"), zoom);
+            ini.WriteInteger(QString::fromLatin1(section), QStringLiteral("num"), 77);
+            ini.WriteInteger(QString::fromLatin1(section), QStringLiteral("Use"), 1);
+        }
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    TJacquardForm& form = openTool();
+    ASSERT_EQ(form.WeaveList.size(), 1u) << "a group above 2 is passed over";
+    EXPECT_EQ(form.WeaveList[0].CellSize, 1) << "zoom 0 reads as 1";
+    EXPECT_EQ(form.WeaveList[0].WeaveIndex, 2) << "found by name, not taken from the file";
+    EXPECT_EQ(form.WeaveList[0].Used, 1);
+    EXPECT_TRUE(form.SaveEnabled());
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbJacquard), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return jacquard() == nullptr; }, 2000));
+
+    TJacquardForm& again = openTool();
+    ASSERT_EQ(again.WeaveList.size(), 1u);
+    EXPECT_EQ(again.WeaveList[0].Used, 0);
+    EXPECT_FALSE(again.SaveEnabled());
+    EXPECT_EQ(again.ImgScrollBar->maximum(), 0);
+    int pages = 0;
+    again.PrintPage = [&pages](TUnionBitmap&, const QString&, int, int, double) { return ++pages > 0; };
+    print(again, false, 100, 1);
+    EXPECT_EQ(pages, 0) << "a repeat wider than 20000 pixels is not printed";
+    EXPECT_EQ(Messages.size(), 1) << "and says so";
+    QTest::mouseClick(again.sbDelete, Qt::LeftButton);
+    EXPECT_TRUE(again.WeaveList.empty());
+    EXPECT_FALSE(again.ImgScrollBar->isEnabled());
+    EXPECT_FALSE(again.rzcbOption->isEnabled());
+}
+
+TEST_F(JacquardEndToEndTest, ReadingALargerFileEnlargesTheDesignAndABadOneChangesNothing)
+{
+    newDesign();
+    TJacquardForm* form = &openTool();
+    pickCell(*form->TextureForm, 0);
+    fileManager(
+        [this](TFileManagerForm& fm) {
+            typeFolder(fm);
+            QTest::mouseClick(fm.rztbSaveAs, Qt::LeftButton);
+            fm.Input->clear();
+            QTest::keyClicks(fm.Input, QStringLiteral("large.jqd"));
+            QTest::keyClick(fm.Input, Qt::Key_Return);
+            QApplication::processEvents();
+        },
+        form->sbFile);
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("large.jqd"))));
+    // A copy cut short in its weave entries.
+    QFile large(dir.filePath(QStringLiteral("large.jqd")));
+    ASSERT_TRUE(large.open(QIODevice::ReadOnly));
+    const QByteArray whole = large.readAll();
+    QFile bad(dir.filePath(QStringLiteral("bad.jqd")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(whole.left(whole.size() - 20));
+    bad.close();
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbJacquard), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return jacquard() == nullptr; }, 2000));
+
+    newDesign(100, 80);
+    form = &openTool();
+    pickCell(*form->TextureForm, 2);
+    const std::vector<uint8_t> before = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
+    const int steps = MainImageForm->Undo->Count();
+    const size_t listed = form->WeaveList.size();
+    fileManager(
+        [this](TFileManagerForm& fm) {
+            typeFolder(fm);
+            fmtest::doubleClick(fm, QStringLiteral("bad.jqd"));
+        },
+        form->sbFile);
+    EXPECT_FALSE(Messages.isEmpty()) << "the bad file is reported";
+    ASSERT_EQ(jacquard(), form);
+    EXPECT_EQ(form->WeaveList.size(), listed) << "the list stays";
+    EXPECT_EQ(imagePixels(*MainImageForm->iMainImage->CurrentBitmap), before);
+    EXPECT_EQ(MainImageForm->Undo->Count(), steps);
+
+    fileManager(
+        [this](TFileManagerForm& fm) {
+            typeFolder(fm);
+            fmtest::doubleClick(fm, QStringLiteral("large.jqd"));
+        },
+        form->sbFile);
+    EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap->Width, DesignWidth);
+    EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap->Height, DesignHeight);
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainImageForm->PendingPasteShown(); }, 2000));
+}
+
+} // namespace

@@ -1,0 +1,36 @@
+// A tool's file button as a user works its file manager: the button
+// clicked, the dialog shown and acted on, and the folder typed into its path
+// box.
+#pragma once
+
+#include "filemanager/FileManagerDriver.h"
+
+#include "viewer/MainForm.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace lumora::test {
+
+// Clicks button and runs act on the file manager it shows; the frame's
+// dialogs are run by `after` again once it is done.
+inline void runToolFileManager(const std::function<void(TFileManagerForm&)>& act, QToolButton* button,
+    const std::function<void()>& after)
+{
+    MainForm->ExecModal = [act](QDialog& dialog) { return fmtest::runShown(dialog, act); };
+    QTest::mouseClick(button, Qt::LeftButton);
+    after();
+    QApplication::processEvents();
+}
+
+inline void typeFileManagerFolder(TFileManagerForm& form, const QString& folder)
+{
+    QLineEdit* path = form.PathComboBox->lineEdit();
+    path->selectAll();
+    QTest::keyClicks(path, folder);
+    QTest::keyClick(path, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+} // namespace lumora::test
