@@ -51,6 +51,8 @@ TVecPaintSettings TVecDraw::ViewSettings(const TMainImageForm& form, int px, int
         s.MirrorAxis = state.MirrorMode == 1 ? state.MirrorAxisX : state.MirrorAxisY;
     }
     s.MovingSelection = state.MovingSelection != 0;
+    s.MoveDX = state.MoveDX;
+    s.MoveDY = state.MoveDY;
     return s;
 }
 

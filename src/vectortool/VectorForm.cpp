@@ -35,7 +35,7 @@ struct ToolButtonInfo {
 };
 constexpr ToolButtonInfo ToolButtonTable[] = {
     { vtLine, 71, true }, { vtCurve, 72, true }, { vtRectangle, 74, true }, { vtEllipse, 76, true },
-    { 7, 77, false }, { vtFreeDraw, 144, true }, { 31, 79, false }, { 32, 80, false }, { 33, 81, false },
+    { 7, 77, false }, { vtFreeDraw, 144, true }, { 31, 79, true }, { 32, 80, false }, { 33, 81, true },
     { 34, 82, false }, { 35, 83, false }, { 36, 84, false }, { 37, 85, false }, { 39, 130, false },
     { 40, 131, false }, { 51, 86, false }, { 52, 87, false }, { 53, 88, false }, { 54, 89, false },
     { 55, 90, false }, { 56, 91, false }, { 71, 92, true }, { 91, 78, false },
@@ -191,6 +191,7 @@ void TVectorForm::buildControls()
     connect(btUndo, &QPushButton::clicked, this, &TVectorForm::btUndoClick);
     connect(btRedo, &QPushButton::clicked, this, &TVectorForm::btRedoClick);
     layout->addWidget(UndoRedoPanel);
+    buildObjectControls(layout);
     layout->addStretch(1);
     ShowToolPanel();
 }
@@ -278,6 +279,10 @@ void TVectorForm::removeCanvas()
 void TVectorForm::ShowToolPanel()
 {
     DrawPanel->setVisible(ToolMode == 1);
+    EditPanel->setVisible(ToolMode == 2);
+    if (form_)
+        form_->VectorState.ShowSelection = ToolMode == 2 ? 1 : 0;
+    ColorChangePanel->setVisible(ToolMode == 2 && VectorToolType == 33);
     UndoRedoPanel->setVisible(VectorToolType == 71);
     UpdateUndoButtons();
     adjustSize();
@@ -354,8 +359,10 @@ bool TVectorForm::ExecuteCommand(const QString& caption)
     return false;
 }
 
-void TVectorForm::MainImageKeyDown(int key, Qt::KeyboardModifiers)
+void TVectorForm::MainImageKeyDown(int key, Qt::KeyboardModifiers shift)
 {
+    if (objectKeyDown(key, shift))
+        return;
     if (key == VkEscape)
         dropStroke();
     else if (key == VkReturn)
@@ -425,6 +432,13 @@ void TVectorForm::finishPath(bool closed)
 
 void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
+    if (form_ && ToolMode == 2) {
+        if (button == Qt::LeftButton)
+            objectMode_.MouseDown(*form_, shift, x, y);
+        else if (button == Qt::RightButton)
+            ShowObjectPopup(x, y);
+        return;
+    }
     if (!form_ || ToolMode != 1)
         return;
     const QPointF at(x, y);
@@ -475,6 +489,10 @@ void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
 
 void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift, int x, int y)
 {
+    if (form_ && ToolMode == 2) {
+        objectMode_.MouseMove(*form_, x, y);
+        return;
+    }
     if (!form_ || ToolMode != 1)
         return;
     const QPointF at(x, y);
@@ -505,6 +523,11 @@ void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift
 
 void TVectorForm::OnCanvasMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
+    if (form_ && ToolMode == 2) {
+        if (button == Qt::LeftButton)
+            objectMode_.MouseUp(*form_, shift, x, y);
+        return;
+    }
     if (!form_ || ToolMode != 1 || button != Qt::LeftButton || !dragging_)
         return;
     const QPointF at(x, y);
@@ -558,6 +581,10 @@ std::unique_ptr<TVecData> TVectorForm::strokeObject(int32_t layerKey) const
 
 void TVectorForm::paintPreview(QPainter& painter, const TVecPaintSettings& settings)
 {
+    if (form_ && ToolMode == 2) {
+        objectMode_.Paint(painter, settings, *form_);
+        return;
+    }
     if (!form_ || drawState() == 0 || stroke_.Empty())
         return;
     std::unique_ptr<TVecData> object = strokeObject(0);

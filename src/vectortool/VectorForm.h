@@ -7,7 +7,9 @@
 #pragma once
 
 #include "foundation/StringTable.h"
+#include "vector/VecToolValues.h"
 #include "vectortool/VecDraw.h"
+#include "vectortool/VectorObjectMode.h"
 #include "vectortool/VectorStroke.h"
 
 #include <QCursor>
@@ -18,8 +20,9 @@
 class QPushButton;
 class QToolButton;
 class TMainImageForm;
+class TVectorPopupMenu;
 
-class TVectorForm : public QWidget {
+class TVectorForm : public QWidget, public TVecToolValues {
     Q_OBJECT
 public:
     explicit TVectorForm(QWidget* owner = nullptr);
@@ -47,6 +50,27 @@ public:
     void btUndoClick();
     void btRedoClick();
 
+    // ---- object mode ----
+    void ObjectEditClick();
+    void sbColorClick();
+    void btColorChangeClick();
+    void UpdatePanels();
+    void DeleteSelection();
+    void ShowObjectPopup(int x, int y);
+    void PopupToFrontClick();
+    void PopupForwardClick();
+    void PopupBackwardClick();
+    void PopupToBackClick();
+    void PopupGroupClick();
+    void PopupLockClick();
+    void mGroupClick(int tag);
+    void sGroupClick(int tag);
+
+    // TVecToolValues
+    uint32_t PenColor() override { return penColor(); }
+    int PaletteSlot() override;
+    double PenWidth() override { return DrawPenWidth; }
+
     // The cursor shown while the pointer would close the path.
     static QCursor JoinCursor();
 
@@ -72,6 +96,12 @@ public:
     QToolButton* sbUndoRedo = nullptr;
     QPushButton* btUndo = nullptr;
     QPushButton* btRedo = nullptr;
+    QToolButton* sbObjectEdit = nullptr;
+    QToolButton* sbColor = nullptr;
+    QWidget* EditPanel = nullptr;
+    QWidget* ColorChangePanel = nullptr;
+    QPushButton* btColorChange = nullptr;
+    TVectorPopupMenu* VectorPopupMenu = nullptr;
     // Every tool button by its tag, those of later tools disabled.
     std::map<int, QToolButton*> ToolButtons;
 
@@ -80,6 +110,10 @@ protected:
 
 private:
     void buildControls();
+    void buildObjectControls(QLayout* layout);
+    void pressTool(int tag, int mode);
+    bool objectKeyDown(int key, Qt::KeyboardModifiers shift);
+    void objectsChanged();
     QToolButton* addToolButton(int tag, int hint, bool enabled);
     void ShowToolPanel();
     void UpdateUndoButtons();
@@ -101,6 +135,7 @@ private:
     QPointF mouse_;
     TVecDraw::ToolLink link_;
     bool inVectorMode_ = false;
+    TVectorObjectMode objectMode_ { *this };
 };
 
 extern TVectorForm* VectorForm;

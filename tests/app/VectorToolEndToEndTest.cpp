@@ -79,7 +79,7 @@ TEST_F(VectorToolEndToEnd, DISABLED_DrawUndoSaveReopenAndRasterize)
     TVectorForm& form = *VectorForm;
     EXPECT_TRUE(form.sbLine->isChecked());
     // Tools of later versions are shown but cannot be pressed.
-    EXPECT_FALSE(form.ToolButtons.at(31)->isEnabled());
+    EXPECT_FALSE(form.ToolButtons.at(32)->isEnabled());
 
     // A rectangle dragged out.
     press(form.sbRect);
