@@ -145,6 +145,13 @@ const std::map<QString, QString>& knownUnreached()
         // Work Area and View > Motif back; their popups wait for a look.
         { "MotiveLibForm:PopupMenu", "the motif library's popup: to be examined" },
         { "WindowLibForm:WindowlinIndex", "the work-area library's popup: to be examined" },
+        // A right-click on the canvas in Object Edit opens it (the vector
+        // objects test drives it); the walk does not press Object Edit first.
+        { "VectorForm:VectorPopupMenu", "the vector tool's canvas popup: opened in Object Edit only" },
+        { "VectorForm:VectorPopupMenu/Arrange", "the vector tool's canvas popup: opened in Object Edit only" },
+        { "VectorForm:VectorPopupMenu/Average", "the vector tool's canvas popup: opened in Object Edit only" },
+        { "VectorForm:VectorPopupMenu/Make Group", "the vector tool's canvas popup: opened in Object Edit only" },
+        { "VectorForm:VectorPopupMenu/Select Group", "the vector tool's canvas popup: opened in Object Edit only" },
     };
     return gaps;
 }
