@@ -240,25 +240,24 @@ void TVecObjectEditor::GroupSelected()
     if (!state_.HasSelection || CountSelected() == 1)
         return;
     groupCounter_ += GroupStep;
-    bundleOpen_ = false;
-    for (size_t i = 0; i < list_.size(); ++i) {
-        TVecData& object = *list_[i];
-        if (!onLayer(object) || !object.Selected)
-            continue;
-        record(UndoModify, int32_t(i));
-        object.GroupCode = groupCounter_ + SetsOf(object.GroupCode);
-    }
+    setSelectedGroup(groupCounter_);
 }
 
 void TVecObjectEditor::UngroupSelected()
 {
+    setSelectedGroup(0);
+}
+
+void TVecObjectEditor::setSelectedGroup(int32_t group)
+{
+    // The quick selection sets an object belongs to stay.
     bundleOpen_ = false;
     for (size_t i = 0; i < list_.size(); ++i) {
         TVecData& object = *list_[i];
         if (!onLayer(object) || !object.Selected)
             continue;
         record(UndoModify, int32_t(i));
-        object.GroupCode = SetsOf(object.GroupCode);
+        object.GroupCode = group + SetsOf(object.GroupCode);
     }
 }
 
@@ -617,4 +616,44 @@ TileRect AddMirrorRect(const TileRect& rect, int mode, int axisX, int axisY)
     else if (mode == 2)
         unite(result, { rect.left, 2 * axisY - rect.bottom, rect.right, 2 * axisY - rect.top });
     return result;
+}
+
+void LoadDashLengths(const TVecData& object, std::array<double, 6>& lengths)
+{
+    const double w = object.LineWidth;
+    switch (object.DashStyle) {
+    case 1:
+        lengths[0] = 3 * w;
+        lengths[1] = w;
+        break;
+    case 2:
+        lengths[0] = lengths[1] = w;
+        break;
+    case 3:
+    case 4: {
+        lengths[0] = 3 * w;
+        const size_t count = object.DashStyle == 3 ? 4 : 6;
+        for (size_t i = 1; i < count; ++i)
+            lengths[i] = w;
+        break;
+    }
+    case 5:
+        for (size_t i = 0; i < lengths.size(); ++i)
+            lengths[i] = w * object.DashLengths[i];
+        break;
+    default:
+        break;
+    }
+}
+
+void RefreshSelectionState(const TVecList& list, int32_t layerKey, TVecDocumentState& state)
+{
+    bool selected = false, locked = false;
+    for (const auto& object : list)
+        if (object->IsOnLayer(layerKey)) {
+            selected = selected || object->Selected;
+            locked = locked || object->Locked;
+        }
+    state.HasSelection = selected ? 1 : 0;
+    state.HasLockedObjects = locked ? 1 : 0;
 }

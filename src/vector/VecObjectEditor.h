@@ -84,6 +84,7 @@ private:
     void record(int32_t kind, int32_t index, int32_t target = 0);
     void touch(const TVecData& object, int grow = 5);
     void selectGroupOf(int index, uint8_t value);
+    void setSelectedGroup(int32_t group);
     void moveOne(TVecData& object, int dx, int dy);
     void orderStep(int p, bool toFront, bool oneStep);
     int moveTo(int from, int to);
@@ -106,6 +107,14 @@ bool CopyObjects(TVecList& dst, const TVecList& src, bool includeText, bool incl
 bool MoveObjects(TVecList& dst, TVecList& src, int end = -1, int start = -1, int insertAt = -1);
 // False, changing nothing, for a range not inside the list.
 bool DeleteObjects(TVecList& list, int start, bool selectedOnly, int end);
+// HasSelection and HasLockedObjects as the objects of the layer now stand
+// (after an undo step put back selections and locks).
+void RefreshSelectionState(const TVecList& list, int32_t layerKey, TVecDocumentState& state);
+// The dash and gap lengths in image pixels of the object's pen style and
+// width: the ratios of the standard dash styles, or the custom pattern;
+// solid and unknown styles leave lengths unchanged, as do entries beyond
+// the style's.
+void LoadDashLengths(const TVecData& object, std::array<double, 6>& lengths);
 // The rectangle widened by its mirror image about the axis (1 vertical at
 // axisX, 2 horizontal at axisY); unchanged for other modes.
 TileRect AddMirrorRect(const TileRect& rect, int mode, int axisX, int axisY);

@@ -3,6 +3,7 @@
 #include "imaging/UnionBitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "vector/VecArea.h"
+#include "vector/VecObjectEditor.h"
 #include "vector/VecRasterize.h"
 #include "vector/VecScreenPaint.h"
 #include "vector/VectorUndo.h"
@@ -177,6 +178,7 @@ bool TVecDraw::UndoVector(TMainImageForm& form, bool redo)
         undo.Redo();
     else
         undo.Undo();
+    RefreshSelectionState(form.VectorObjects(), LayerKeyOf(form), form.VectorState);
     form.SetModified(true);
     if (form.iMainImage)
         form.iMainImage->Invalidate();
@@ -188,6 +190,8 @@ bool TVecDraw::VectorUndoStep(TMainImageForm* form, bool redo)
     if (!tool_ || !form)
         return false;
     UndoVector(*form, redo);
+    if (tool_->AfterUndo)
+        tool_->AfterUndo();
     return true;
 }
 

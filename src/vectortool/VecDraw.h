@@ -23,6 +23,8 @@ public:
     struct ToolLink {
         std::function<void(TMainImageForm*)> Follow;
         std::function<void(QPainter&, const TVecPaintSettings&)> PaintPreview;
+        // After an undo step taken from the main menu or its keys.
+        std::function<void()> AfterUndo;
     };
     void SetToolLink(const ToolLink* link) { tool_ = link; }
 

@@ -36,7 +36,7 @@ struct ToolButtonInfo {
 constexpr ToolButtonInfo ToolButtonTable[] = {
     { vtLine, 71, true }, { vtCurve, 72, true }, { vtRectangle, 74, true }, { vtEllipse, 76, true },
     { 7, 77, false }, { vtFreeDraw, 144, true }, { 31, 79, true }, { 32, 80, false }, { 33, 81, true },
-    { 34, 82, false }, { 35, 83, false }, { 36, 84, false }, { 37, 85, false }, { 39, 130, false },
+    { 34, 82, false }, { 35, 83, false }, { 36, 84, false }, { 37, 85, true }, { 39, 130, false },
     { 40, 131, false }, { 51, 86, false }, { 52, 87, false }, { 53, 88, false }, { 54, 89, false },
     { 55, 90, false }, { 56, 91, false }, { 71, 92, true }, { 91, 78, false },
 };
@@ -119,6 +119,7 @@ TVectorForm::TVectorForm(QWidget* owner) : QWidget(owner)
     buildControls();
     link_.Follow = [this](TMainImageForm* form) { BindVectorState(form); };
     link_.PaintPreview = [this](QPainter& painter, const TVecPaintSettings& s) { paintPreview(painter, s); };
+    link_.AfterUndo = [this] { UpdatePanels(); };
     VectorForm = this;
 }
 
@@ -139,6 +140,8 @@ QToolButton* TVectorForm::addToolButton(int tag, int hint, bool enabled)
     button->setCheckable(true);
     button->setAutoRaise(true);
     button->setEnabled(enabled);
+    if (!enabled)
+        later_.insert(button);
     ToolButtons[tag] = button;
     return button;
 }
@@ -215,6 +218,7 @@ void TVectorForm::EnterVectorMode(bool)
     ToolMode = 1;
     VectorToolType = vtLine;
     ShapeConstrained = 0;
+    objectMode_.DirectSelect = false;
     for (auto& [tag, button] : ToolButtons)
         button->setChecked(tag == vtLine);
     ShowToolPanel();
@@ -225,6 +229,7 @@ void TVectorForm::LeaveVectorMode()
     if (!inVectorMode_)
         return;
     inVectorMode_ = false;
+    objectMode_.DirectSelect = false;
     dropStroke();
     UnbindVectorState(form_);
     removeCanvas();
@@ -283,6 +288,7 @@ void TVectorForm::ShowToolPanel()
     if (form_)
         form_->VectorState.ShowSelection = ToolMode == 2 ? 1 : 0;
     ColorChangePanel->setVisible(ToolMode == 2 && VectorToolType == 33);
+    ArrangePanel->setVisible(ToolMode == 2 && VectorToolType == 37);
     UndoRedoPanel->setVisible(VectorToolType == 71);
     UpdateUndoButtons();
     adjustSize();
@@ -330,14 +336,14 @@ void TVectorForm::btUndoClick()
 {
     if (form_ && VecDraw)
         VecDraw->UndoVector(*form_, false);
-    UpdateUndoButtons();
+    UpdatePanels();
 }
 
 void TVectorForm::btRedoClick()
 {
     if (form_ && VecDraw)
         VecDraw->UndoVector(*form_, true);
-    UpdateUndoButtons();
+    UpdatePanels();
 }
 
 bool TVectorForm::ExecuteCommand(const QString& caption)
@@ -346,14 +352,21 @@ bool TVectorForm::ExecuteCommand(const QString& caption)
         dropStroke();
         if (form_ && VecDraw)
             VecDraw->UndoVector(*form_, caption == QLatin1String("Redo"));
-        UpdateUndoButtons();
+        UpdatePanels();
         return true;
     }
     const std::pair<const char*, QToolButton*> tools[] = { { "Line", sbLine }, { "Curve", sbCurve },
-        { "Rectangle", sbRect }, { "Square", sbRect }, { "Ellipse", sbEllipse }, { "Circle", sbEllipse } };
+        { "Rectangle", sbRect }, { "Ellipse", sbEllipse } };
     for (const auto& [name, button] : tools)
         if (caption == QLatin1String(name)) {
             DrawClick(button);
+            return true;
+        }
+    const std::pair<const char*, int> constrained[] = { { "Square", vtSquare }, { "Circle", vtCircle } };
+    for (const auto& [name, type] : constrained)
+        if (caption == QLatin1String(name)) {
+            if (VectorToolType != type)
+                setShapeTool(type);
             return true;
         }
     return false;
@@ -361,7 +374,7 @@ bool TVectorForm::ExecuteCommand(const QString& caption)
 
 void TVectorForm::MainImageKeyDown(int key, Qt::KeyboardModifiers shift)
 {
-    if (objectKeyDown(key, shift))
+    if (keyTable(key, shift))
         return;
     if (key == VkEscape)
         dropStroke();
@@ -374,6 +387,11 @@ void TVectorForm::MainImageKeyDown(int key, Qt::KeyboardModifiers shift)
 int32_t& TVectorForm::drawState()
 {
     return form_->VectorState.DrawState;
+}
+
+uint8_t TVectorForm::boxConstrained(Qt::KeyboardModifiers shift) const
+{
+    return (shift & Qt::ShiftModifier) || VectorToolType == vtSquare || VectorToolType == vtCircle ? 1 : 0;
 }
 
 uint32_t TVectorForm::penColor() const
@@ -468,10 +486,12 @@ void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
         form_->VectorState.StrokeStartY = y;
         dragging_ = VectorToolType == vtCurve;
         break;
+    case vtSquare:
     case vtRectangle:
+    case vtCircle:
     case vtEllipse:
         stroke_.StartBox(at);
-        ShapeConstrained = (shift & Qt::ShiftModifier) ? 1 : 0;
+        ShapeConstrained = boxConstrained(shift);
         dragging_ = true;
         drawState() = 1;
         break;
@@ -511,8 +531,8 @@ void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift
     if (dragging_) {
         if (VectorToolType == vtCurve)
             stroke_.PullHandles(at);
-        else if (VectorToolType == vtRectangle || VectorToolType == vtEllipse) {
-            ShapeConstrained = (shift & Qt::ShiftModifier) ? 1 : 0;
+        else if (VectorToolType >= vtSquare && VectorToolType <= vtEllipse) {
+            ShapeConstrained = boxConstrained(shift);
             stroke_.DragBox(at, ShapeConstrained);
         } else if (VectorToolType == vtFreeDraw)
             stroke_.AddFreePoint(at);
@@ -538,11 +558,13 @@ void TVectorForm::OnCanvasMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers 
         if (at != QPointF(form_->VectorState.StrokeStartX, form_->VectorState.StrokeStartY))
             stroke_.PullHandles(at);
         break;
+    case vtSquare:
     case vtRectangle:
+    case vtCircle:
     case vtEllipse:
-        ShapeConstrained = (shift & Qt::ShiftModifier) ? 1 : 0;
+        ShapeConstrained = boxConstrained(shift);
         stroke_.DragBox(at, ShapeConstrained);
-        finishObject(stroke_.MakeBox(key, VectorToolType == vtEllipse));
+        finishObject(stroke_.MakeBox(key, VectorToolType >= vtCircle));
         return;
     case vtFreeDraw:
         stroke_.AddFreePoint(at);
@@ -569,9 +591,11 @@ std::unique_ptr<TVecData> TVectorForm::strokeObject(int32_t layerKey) const
     case vtLine:
     case vtCurve:
         return stroke_.MakePath(layerKey, false, dragging_ ? nullptr : &mouse_);
+    case vtSquare:
     case vtRectangle:
+    case vtCircle:
     case vtEllipse:
-        return stroke_.MakeBox(layerKey, VectorToolType == vtEllipse);
+        return stroke_.MakeBox(layerKey, VectorToolType >= vtCircle);
     case vtFreeDraw:
         return stroke_.MakeFree(layerKey);
     default:

@@ -3,6 +3,7 @@
 #include "vectortool/VectorForm.h"
 
 #include "colour/Palette.h"
+#include "foundation/MessageCode.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
@@ -17,14 +18,19 @@ namespace {
 
 // Windows virtual-key codes of the object keys.
 constexpr int VkDelete = 46;
+constexpr int VkDigit0 = 48;
 constexpr int VkDigit1 = 49;
-constexpr int VkDigit3 = 51;
+constexpr int VkDigit9 = 57;
 constexpr int VkShift = 16;
 
 constexpr int ObjectEditTag = 31;
 constexpr int ChangingColorTag = 33;
 constexpr int ProportionTag = 34;
 constexpr int RotationTag = 36;
+constexpr int DirectSelectTag = 51;
+
+// The window's text for a quick selection set stored with nothing selected.
+constexpr int NothingSelectedText = 70;
 
 } // namespace
 
@@ -49,6 +55,8 @@ void TVectorForm::buildObjectControls(QLayout* layout)
     colourRow->addWidget(btColorChange);
     editRow->addWidget(ColorChangePanel);
     connect(btColorChange, &QPushButton::clicked, this, &TVectorForm::btColorChangeClick);
+    buildPenControls(editRow);
+    buildArrangePanel(editRow);
     layout->addWidget(EditPanel);
 
     VectorPopupMenu = new TVectorPopupMenu(this);
@@ -101,35 +109,6 @@ void TVectorForm::objectsChanged()
     repaintView();
 }
 
-void TVectorForm::UpdatePanels()
-{
-    if (!form_) {
-        sbColor->setEnabled(false);
-        return;
-    }
-    TVecObjectEditor edit = objectMode_.EditorOf(*form_);
-    const int count = edit.CountSelected();
-    TVecDocumentState& state = form_->VectorState;
-    state.SeveralSelected = count > 1 ? 1 : 0;
-    if (ToolMode == 2) {
-        state.StartNewObject = 1;
-        state.DrawState = 0;
-    }
-    const bool selection = state.HasSelection != 0;
-    sbColor->setEnabled(selection);
-    btColorChange->setEnabled(selection);
-    TVectorPopupMenu& menu = *VectorPopupMenu;
-    menu.PopupArrange->setEnabled(selection);
-    const bool grouped = edit.IsSelectionGrouped();
-    menu.PopupGroup->setEnabled(selection);
-    menu.PopupGroup->setText(grouped ? tr("Ungroup") : tr("Group"));
-    menu.PopupGroup->setData(grouped ? 1 : 0);
-    menu.PopupLock->setEnabled(selection || state.HasLockedObjects);
-    menu.PopupLock->setText(selection || !state.HasLockedObjects ? tr("Lock") : tr("Unlock"));
-    menu.PopupLock->setData(selection || !state.HasLockedObjects ? 0 : 1);
-    UpdateUndoButtons();
-}
-
 void TVectorForm::DeleteSelection()
 {
     if (!form_)
@@ -149,38 +128,71 @@ void TVectorForm::btColorChangeClick()
     objectsChanged();
 }
 
-bool TVectorForm::objectKeyDown(int key, Qt::KeyboardModifiers shift)
+bool TVectorForm::keyTable(int key, Qt::KeyboardModifiers shift)
 {
+    // Shift turns the Rectangle and Ellipse tools into Square and Circle.
+    if (key == VkShift || (shift & Qt::ShiftModifier)) {
+        if (VectorToolType == vtRectangle)
+            setShapeTool(vtSquare);
+        else if (VectorToolType == vtEllipse)
+            setShapeTool(vtCircle);
+    }
     if (!form_)
         return false;
-    // Shift turns the Rectangle and Ellipse tools into Square and Circle.
-    if ((key == VkShift || (shift & Qt::ShiftModifier)) && ToolMode == 1
-        && (VectorToolType == vtRectangle || VectorToolType == vtEllipse))
-        ShapeConstrained = 1;
-    if (ToolMode != 2)
-        return false;
-    if (objectMode_.ArrowKey(*form_, key, shift))
+    if (ToolMode == 2 && objectMode_.ArrowKey(*form_, key, shift))
         return true;
-    if (key == VkDigit1) {
-        if (VectorToolType != ObjectEditTag)
-            ObjectEditClick();
-        return true;
-    }
-    if (key == VkDigit3) {
-        if (sbColor->isEnabled())
-            sbColorClick();
-        return true;
-    }
+    if (key >= VkDigit0 && key <= VkDigit9)
+        return digitKey(key);
     if (key == 'Q') {
-        objectMode_.DirectSelect = true;
+        if (!objectMode_.DirectSelect) {
+            objectMode_.DirectSelect = true;
+            if (QToolButton* direct = ToolButtons[DirectSelectTag]; direct->isEnabled())
+                direct->click();
+        }
         return true;
     }
-    if (key == VkDelete) {
+    if (key == VkDelete && ToolMode != 1) {
         if (VectorToolType != ProportionTag && VectorToolType != RotationTag)
             DeleteSelection();
         return true;
     }
     return false;
+}
+
+bool TVectorForm::digitKey(int key)
+{
+    // The tool of keys "1" to "7" in the drawing, object and point modes.
+    static constexpr int tools[3][7] = {
+        { vtLine, vtCurve, vtFreeDraw, vtRectangle, vtEllipse, 7, 91 },
+        { ObjectEditTag, 32, ChangingColorTag, ProportionTag, 35, RotationTag, 37 },
+        { DirectSelectTag, 52, 53, 54, 55, 56, 71 },
+    };
+    const int row = key - VkDigit1;
+    if (row < 0 || row >= 7 || ToolMode < 1 || ToolMode > 3)
+        return true;
+    const int tag = tools[ToolMode - 1][row];
+    QToolButton* button = ToolButtons[tag];
+    if (button->isEnabled() && (VectorToolType != tag || tag == ChangingColorTag))
+        button->click();
+    return true;
+}
+
+void TVectorForm::setShapeTool(int type)
+{
+    // Square and Rectangle share the rectangle button, Circle and Ellipse
+    // the ellipse button; the button's hint names the shape.
+    static constexpr std::pair<int, int> hints[] = { { vtSquare, 73 }, { vtRectangle, 74 }, { vtCircle, 75 },
+        { vtEllipse, 76 } };
+    QToolButton* button = type <= vtRectangle ? sbRect : sbEllipse;
+    for (const auto& [shape, hint] : hints)
+        if (shape == type)
+            button->setToolTip(Strings.GetString(hint));
+    for (auto& [t, b] : ToolButtons)
+        b->setChecked(b == button);
+    ToolMode = 1;
+    VectorToolType = uint8_t(type);
+    ShapeConstrained = type == vtSquare || type == vtCircle ? 1 : 0;
+    ShowToolPanel();
 }
 
 void TVectorForm::ShowObjectPopup(int x, int y)
@@ -208,26 +220,22 @@ template <typename Run> void runOn(TMainImageForm* form, TVectorObjectMode& mode
 
 void TVectorForm::PopupToFrontClick()
 {
-    runOn(form_, objectMode_, [](TVecObjectEditor& e) { e.ChangeOrder(true, false); });
-    objectsChanged();
+    orderSelection(true, false);
 }
 
 void TVectorForm::PopupForwardClick()
 {
-    runOn(form_, objectMode_, [](TVecObjectEditor& e) { e.ChangeOrder(true, true); });
-    objectsChanged();
+    orderSelection(true, true);
 }
 
 void TVectorForm::PopupBackwardClick()
 {
-    runOn(form_, objectMode_, [](TVecObjectEditor& e) { e.ChangeOrder(false, true); });
-    objectsChanged();
+    orderSelection(false, true);
 }
 
 void TVectorForm::PopupToBackClick()
 {
-    runOn(form_, objectMode_, [](TVecObjectEditor& e) { e.ChangeOrder(false, false); });
-    objectsChanged();
+    orderSelection(false, false);
 }
 
 void TVectorForm::PopupGroupClick()
@@ -246,10 +254,20 @@ void TVectorForm::PopupLockClick()
 
 void TVectorForm::mGroupClick(int tag)
 {
-    runOn(form_, objectMode_, [tag](TVecObjectEditor& e) {
-        if (e.CountSelected() > 0)
-            e.StoreSelectionSet(tag - 1);
-    });
+    if (!form_)
+        return;
+    TVecObjectEditor edit = objectMode_.EditorOf(*form_);
+    edit.DiscardFloatingObjects();
+    if (edit.CountSelected() == 0) {
+        TMessageRequest request;
+        request.Kind = mtInformation;
+        request.PlainBox = true;
+        request.Caption = windowTitle();
+        request.Text = Strings.GetString(NothingSelectedText);
+        RunMessageDialog(request);
+        return;
+    }
+    edit.StoreSelectionSet(tag - 1);
     objectsChanged();
 }
 

@@ -2,100 +2,21 @@
 // vector tool, then in Object Edit picked by click and Shift-click, framed,
 // dragged, grouped and locked from the right-click popup, brought to the
 // front, recoloured, deleted with Delete, and each step taken back by Ctrl+Z.
-#include "DesignFrame.h"
 #include "FrameInput.h"
+#include "VectorCanvasInput.h"
 
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
-#include "vector/VecData.h"
-#include "vectortool/VectorForm.h"
-#include "vectortool/VectorPopupMenu.h"
-#include "viewer/MainImage.h"
-#include "views/VQLayerImage.h"
 
 #include <QPushButton>
 #include <QToolButton>
-#include <QtTest/QTest>
-#include <gtest/gtest.h>
 
 namespace {
 
 using namespace lumora::test;
 
-class VectorObjectsEndToEnd : public DesignFrameTest {
+class VectorObjectsEndToEnd : public VectorCanvasTest {
 protected:
-    static QWidget* canvas() { return MainImageForm->iMainImage; }
-    static QPoint at(const QPoint& p)
-    {
-        VQLayerImage& view = *MainImageForm->iMainImage;
-        return QPoint(view.BitmapToCanvasX(p.x()), view.BitmapToCanvasY(p.y()));
-    }
-    static void click(const QPoint& p, Qt::KeyboardModifiers shift = Qt::NoModifier,
-        Qt::MouseButton button = Qt::LeftButton)
-    {
-        QTest::mouseMove(canvas(), at(p));
-        QTest::mouseClick(canvas(), button, shift, at(p));
-        QCoreApplication::processEvents();
-    }
-    static void drag(const QPoint& from, const QPoint& to)
-    {
-        QTest::mousePress(canvas(), Qt::LeftButton, Qt::NoModifier, at(from));
-        for (const QPoint& p : { (from + to) / 2, to }) {
-            QMouseEvent move(QEvent::MouseMove, at(p), canvas()->mapToGlobal(at(p)), Qt::NoButton, Qt::LeftButton,
-                Qt::NoModifier);
-            QCoreApplication::sendEvent(canvas(), &move);
-        }
-        QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::NoModifier, at(to));
-        QCoreApplication::processEvents();
-    }
-    static void press(QAbstractButton* button)
-    {
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->isEnabled());
-        QTest::mouseClick(button, Qt::LeftButton);
-        QCoreApplication::processEvents();
-    }
-    // Right-click on the canvas, then a click on the item (inside its
-    // submenu when given).
-    static void clickItem(QMenu& menu, QAction* item)
-    {
-        const QPoint p = menu.actionGeometry(item).center();
-        QTest::mouseMove(&menu, p);
-        QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, p);
-        QCoreApplication::processEvents();
-    }
-    // Right-click on the canvas, then a click on the item (inside its
-    // submenu when given).
-    static void popupItem(const QPoint& p, QAction* item, QMenu* submenu = nullptr)
-    {
-        click(p, Qt::NoModifier, Qt::RightButton);
-        TVectorPopupMenu& menu = *VectorForm->VectorPopupMenu;
-        ASSERT_TRUE(menu.isVisible());
-        ASSERT_TRUE(item->isEnabled());
-        if (submenu) {
-            clickItem(menu, submenu->menuAction());
-            for (int wait = 0; wait < 50 && !submenu->isVisible(); ++wait)
-                QTest::qWait(10);
-            ASSERT_TRUE(submenu->isVisible());
-            clickItem(*submenu, item);
-        } else
-            clickItem(menu, item);
-        EXPECT_FALSE(menu.isVisible());
-    }
-    static void key(Qt::Key k, Qt::KeyboardModifiers shift = Qt::NoModifier)
-    {
-        QTest::keyClick(canvas(), k, shift);
-        QCoreApplication::processEvents();
-    }
-    static TVecList& objects() { return MainImageForm->VectorObjects(); }
-    static std::vector<int> selected()
-    {
-        std::vector<int> all;
-        for (size_t i = 0; i < objects().size(); ++i)
-            if (objects()[i]->Selected)
-                all.push_back(int(i));
-        return all;
-    }
     static std::vector<int> lefts()
     {
         std::vector<int> all;

@@ -2,8 +2,8 @@
 // drawn on the canvas by mouse, undone and redone from the Edit menu, saved and
 // reopened, then rasterised into the layer by File > Rasterize; Edit > Undo
 // takes the pixels back and the tool's Undo the objects.
-#include "DesignFrame.h"
 #include "FrameInput.h"
+#include "VectorCanvasInput.h"
 
 #include "imaging/UnionBitmap.h"
 #include "tools/MainMenu.h"
@@ -24,37 +24,8 @@ namespace {
 
 using namespace lumora::test;
 
-class VectorToolEndToEnd : public DesignFrameTest {
+class VectorToolEndToEnd : public VectorCanvasTest {
 protected:
-    static QPoint at(const QPoint& p)
-    {
-        VQLayerImage& view = *MainImageForm->iMainImage;
-        return QPoint(view.BitmapToCanvasX(p.x()), view.BitmapToCanvasY(p.y()));
-    }
-    static QWidget* canvas() { return MainImageForm->iMainImage; }
-    static void click(const QPoint& p, Qt::MouseButton button = Qt::LeftButton)
-    {
-        QTest::mouseMove(canvas(), at(p));
-        QTest::mouseClick(canvas(), button, Qt::NoModifier, at(p));
-    }
-    static void drag(const QPoint& from, const QPoint& to, Qt::KeyboardModifiers shift = Qt::NoModifier)
-    {
-        QTest::mousePress(canvas(), Qt::LeftButton, shift, at(from));
-        QMouseEvent move(QEvent::MouseMove, at((from + to) / 2), canvas()->mapToGlobal(at((from + to) / 2)),
-            Qt::NoButton, Qt::LeftButton, shift);
-        QCoreApplication::sendEvent(canvas(), &move);
-        QMouseEvent last(QEvent::MouseMove, at(to), canvas()->mapToGlobal(at(to)), Qt::NoButton, Qt::LeftButton, shift);
-        QCoreApplication::sendEvent(canvas(), &last);
-        QTest::mouseRelease(canvas(), Qt::LeftButton, shift, at(to));
-    }
-    static void press(QToolButton* button)
-    {
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->isEnabled());
-        QTest::mouseClick(button, Qt::LeftButton);
-        QCoreApplication::processEvents();
-    }
-    static TVecList& objects() { return MainImageForm->VectorObjects(); }
     static std::vector<TileRect> boxes()
     {
         std::vector<TileRect> all;
@@ -120,7 +91,7 @@ TEST_F(VectorToolEndToEnd, DISABLED_DrawUndoSaveReopenAndRasterize)
     press(form.sbLine);
     click({ 200, 10 });
     QTest::keyClick(canvas(), Qt::Key_Escape);
-    click({ 210, 40 }, Qt::RightButton);
+    click({ 210, 40 }, Qt::NoModifier, Qt::RightButton);
     EXPECT_EQ(objects().size(), 4u);
 
     // Edit > Undo and Redo act on the objects while the tool is open.

@@ -133,6 +133,44 @@ TEST_F(VecObjectEditor, LockAndUnlock)
     EXPECT_FALSE(state.HasLockedObjects);
     undo.Undo();
     EXPECT_TRUE(list[0]->Locked && list[2]->Locked);
+    RefreshSelectionState(list, 0, state);
+    EXPECT_TRUE(state.HasLockedObjects);
+    EXPECT_FALSE(state.HasSelection);
+    undo.Undo();
+    RefreshSelectionState(list, 0, state);
+    EXPECT_FALSE(state.HasLockedObjects);
+    // Only the current layer counts.
+    select({});
+    list[3]->Locked = list[3]->Selected = 1;
+    RefreshSelectionState(list, 0, state);
+    EXPECT_FALSE(state.HasLockedObjects || state.HasSelection);
+}
+
+TEST(VecDashLengths, ByStyleAndWidth)
+{
+    const double keep = -1;
+    const struct {
+        uint8_t style;
+        std::array<double, 6> expected;
+    } cases[] = {
+        { 0, { keep, keep, keep, keep, keep, keep } },
+        { 1, { 6, 2, keep, keep, keep, keep } },
+        { 2, { 2, 2, keep, keep, keep, keep } },
+        { 3, { 6, 2, 2, 2, keep, keep } },
+        { 4, { 6, 2, 2, 2, 2, 2 } },
+        { 5, { 2, 4, 6, 8, 10, 12 } },
+        { 9, { keep, keep, keep, keep, keep, keep } },
+    };
+    for (const auto& c : cases) {
+        TVecData object(0);
+        object.LineWidth = 2;
+        object.DashStyle = c.style;
+        object.DashLengths = { 1, 2, 3, 4, 5, 6 };
+        std::array<double, 6> lengths;
+        lengths.fill(keep);
+        LoadDashLengths(object, lengths);
+        EXPECT_EQ(lengths, c.expected) << "style " << int(c.style);
+    }
 }
 
 TEST_F(VecObjectEditor, ChangeOrderTable)
