@@ -215,6 +215,14 @@ void TVecObjectEditor::RecallSelectionSet(int set)
         }
 }
 
+bool TVecObjectEditor::HasSelectionSet(int set) const
+{
+    if (set < 0 || set > 8)
+        return false;
+    return std::any_of(list_.begin(), list_.end(),
+        [&](const auto& object) { return onLayer(*object) && ((SetsOf(object->GroupCode) >> set) & 1); });
+}
+
 void TVecObjectEditor::LockSelected(bool unlock)
 {
     bundleOpen_ = false;

@@ -49,6 +49,8 @@ public:
     bool IsSelected(int index) const;
     void StoreSelectionSet(int set);
     void RecallSelectionSet(int set);
+    // An object of the layer belongs to the quick selection set.
+    bool HasSelectionSet(int set) const;
     void LockSelected(bool unlock);
 
     // ---- groups ----

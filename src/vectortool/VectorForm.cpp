@@ -310,6 +310,8 @@ void TVectorForm::DrawClick(QToolButton* sender)
         button->setChecked(t == tag);
     ToolMode = 1;
     VectorToolType = uint8_t(tag);
+    if (tag == vtRectangle || tag == vtEllipse)
+        sender->setToolTip(Strings.GetString(tag == vtRectangle ? 74 : 76));  // back from Square or Circle
     ShowToolPanel();
     repaintView();
 }

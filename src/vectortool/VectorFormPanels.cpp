@@ -142,6 +142,8 @@ void TVectorForm::UpdatePanels()
         menu.PopupArrange->setEnabled(false);
         menu.PopupGroup->setEnabled(false);
         menu.PopupLock->setEnabled(false);
+        for (QAction* recall : menu.sGroup)
+            recall->setEnabled(false);
         UpdateUndoButtons();
         return;
     }
@@ -173,6 +175,9 @@ void TVectorForm::UpdatePanels()
     menu.PopupLock->setEnabled(selection || unlock);
     menu.PopupLock->setText(unlock ? tr("Unlock") : tr("Lock"));
     menu.PopupLock->setData(unlock ? 1 : 0);
+    // A quick selection set is recalled once it was stored.
+    for (size_t set = 0; set < menu.sGroup.size(); ++set)
+        menu.sGroup[set]->setEnabled(edit.HasSelectionSet(int(set)));
 
     if (ToolMode == 2)
         updateObjectPanel(count, rich, onPath);

@@ -25,6 +25,7 @@
 #include "tools/ToolForm.h"
 #include "viewer/Layer_f.h"
 #include "viewer/LibraryForm.h"
+#include "vectortool/VectorForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -145,13 +146,6 @@ const std::map<QString, QString>& knownUnreached()
         // Work Area and View > Motif back; their popups wait for a look.
         { "MotiveLibForm:PopupMenu", "the motif library's popup: to be examined" },
         { "WindowLibForm:WindowlinIndex", "the work-area library's popup: to be examined" },
-        // A right-click on the canvas in Object Edit opens it (the vector
-        // objects test drives it); the walk does not press Object Edit first.
-        { "VectorForm:VectorPopupMenu", "the vector tool's canvas popup: opened in Object Edit only" },
-        { "VectorForm:VectorPopupMenu/Arrange", "the vector tool's canvas popup: opened in Object Edit only" },
-        { "VectorForm:VectorPopupMenu/Average", "the vector tool's canvas popup: opened in Object Edit only" },
-        { "VectorForm:VectorPopupMenu/Make Group", "the vector tool's canvas popup: opened in Object Edit only" },
-        { "VectorForm:VectorPopupMenu/Select Group", "the vector tool's canvas popup: opened in Object Edit only" },
     };
     return gaps;
 }
@@ -601,7 +595,19 @@ TEST_P(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
         step.target = ReachabilityWalker::WidgetPath(MainImageForm->Panel, MainForm);
         step.label = windowKey + QStringLiteral(":canvas (right click)");
         steps.push_back(step);
+        // The vector tool opens its popup on the right mouse press itself.
+        if (MainMenuForm->ActiveToolId == tiVector) {
+            step.kind = WalkStep::Kind::RightPress;
+            step.target = ReachabilityWalker::WidgetPath(MainImageForm->iMainImage, MainForm);
+            step.label = windowKey + QStringLiteral(":canvas (right press)");
+            steps.push_back(step);
+        }
         return steps;
+    };
+    // The vector tool's popup belongs to Object Edit.
+    const auto objectEdit = [] {
+        if (VectorForm && VectorForm->ToolMode != 2 && VectorForm->sbObjectEdit->isEnabled())
+            QTest::mouseClick(VectorForm->sbObjectEdit, Qt::LeftButton);
     };
     // What some controls need to show their work, by a part of their name:
     // a tool to close, a step to redo.
@@ -616,6 +622,8 @@ TEST_P(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
                  }
 
          } },
+        { "VectorForm:canvas (right press)", objectEdit },
+        { "VectorForm:VectorPopupMenu", objectEdit },
         { "PaletteForm:pnCMYHLS/rzbtTo", [this] { pickColour(200); } },
         { "MainMenuForm:sbCombo", [this] { activateOneLayerDesign(); } },
         // A pool colour for the combo tool's buttons that empty the pool.

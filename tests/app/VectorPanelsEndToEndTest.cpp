@@ -196,6 +196,9 @@ TEST_F(VectorPanelsEndToEnd, ToolKeysInTheThreeModes)
     ASSERT_EQ(objects().size(), 4u);
     const TileRect square = objects()[3]->Bounds;
     EXPECT_EQ(square.right - square.left, square.bottom - square.top);
+    key(Qt::Key_4);
+    EXPECT_EQ(tool(), 4);
+    EXPECT_EQ(form.sbRect->toolTip(), form.Strings.GetString(74));
 
     // Object mode: with nothing selected the tools that need a selection
     // stay as they are.
@@ -295,6 +298,7 @@ TEST_F(VectorPanelsEndToEnd, ArrangePanelAndQuickSelectionSets)
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_EQ(Messages[0], form.Strings.GetString(70));
     EXPECT_FALSE(Messages[0].isEmpty());
+    EXPECT_FALSE(menu.sGroup[2]->isEnabled()) << "no set stored yet";
     // Stored with B and C selected, recalled after the selection is gone.
     click({ 100, 20 });
     click({ 40, 80 }, Qt::ShiftModifier);
