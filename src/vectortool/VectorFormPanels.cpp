@@ -22,6 +22,11 @@ namespace {
 
 constexpr int ArrangeTag = 37;
 
+// The tools that work on a selection: Move/Copy, Changing Color, Proportion,
+// Filling Object, Rotation, Arrange, Cutting, Convert Direction, Point Add,
+// Point Delete and Knife.
+constexpr int SelectionTools[] = { 32, 33, 34, 35, 36, ArrangeTag, 40, 52, 53, 54, 55 };
+
 // Items of the pen style box.
 constexpr int StyleDash = 1;
 constexpr int StyleDashDot = 3;
@@ -156,9 +161,8 @@ void TVectorForm::UpdatePanels()
 
     // The commands that need a selection.
     const bool selection = state.HasSelection != 0;
-    for (auto& [tag, button] : ToolButtons)
-        if (tag >= 32 && tag != 71)
-            setAvailable(button, selection);
+    for (int tag : SelectionTools)
+        setAvailable(ToolButtons[tag], selection);
     for (QWidget* control : std::initializer_list<QWidget*> { btColorChange, btFront, btBack, btFoward, btBackword,
              EditPenComboBox, EditPenStyleBox, pnArrowEdit })
         setAvailable(control, selection);
