@@ -324,6 +324,7 @@ void TVectorForm::sbUndoRedoClick()
     ToolMode = 3;
     VectorToolType = 71;
     ShowToolPanel();
+    UpdatePanels();
     repaintView();
 }
 

@@ -151,6 +151,12 @@ bool TVectorForm::keyTable(int key, Qt::KeyboardModifiers shift)
         }
         return true;
     }
+    // X ends the open line or curve.
+    if (key == 'X' && ToolMode == 1 && !(shift & Qt::ShiftModifier)) {
+        if (VectorToolType == vtLine || VectorToolType == vtCurve)
+            finishPath(false);
+        return true;
+    }
     if (key == VkDelete && ToolMode != 1) {
         if (VectorToolType != ProportionTag && VectorToolType != RotationTag)
             DeleteSelection();

@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int ArrangeTag = 37;
+constexpr int UndoRedoTag = 71;
 
 // The tools that work on a selection: Move/Copy, Changing Color, Proportion,
 // Filling Object, Rotation, Arrange, Cutting, Convert Direction, Point Add,
@@ -185,6 +186,8 @@ void TVectorForm::UpdatePanels()
 
     if (ToolMode == 2)
         updateObjectPanel(count, rich, onPath);
+    else if (ToolMode == 3 && VectorToolType == UndoRedoTag)
+        edit.DiscardFloatingObjects();
     UpdateUndoButtons();
 }
 

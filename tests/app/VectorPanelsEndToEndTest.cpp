@@ -199,6 +199,14 @@ TEST_F(VectorPanelsEndToEnd, ToolKeysInTheThreeModes)
     key(Qt::Key_4);
     EXPECT_EQ(tool(), 4);
     EXPECT_EQ(form.sbRect->toolTip(), form.Strings.GetString(74));
+    // X ends an open line.
+    key(Qt::Key_1);
+    click({ 150, 60 });
+    click({ 190, 70 });
+    key(Qt::Key_X);
+    ASSERT_EQ(objects().size(), 5u);
+    EXPECT_EQ(objects()[4]->Count, 1);
+    EXPECT_EQ(MainImageForm->VectorState.DrawState, 0);
 
     // Object mode: with nothing selected the tools that need a selection
     // stay as they are.
@@ -250,11 +258,11 @@ TEST_F(VectorPanelsEndToEnd, ToolKeysInTheThreeModes)
     for (int refusing : { 34, 36 }) {
         form.VectorToolType = uint8_t(refusing);
         key(Qt::Key_Delete);
-        EXPECT_EQ(objects().size(), 4u) << "tool " << refusing;
+        EXPECT_EQ(objects().size(), 5u) << "tool " << refusing;
     }
     key(Qt::Key_1);
     key(Qt::Key_Delete);
-    EXPECT_EQ(objects().size(), 3u);
+    EXPECT_EQ(objects().size(), 4u);
 
     // Point mode (Undo/Redo): its own tool is current, the others later.
     press(form.sbUndoRedo);
