@@ -84,6 +84,14 @@ protected:
         EXPECT_FALSE(menu.isVisible());
     }
     static TVecList& objects() { return MainImageForm->VectorObjects(); }
+    // A value of each object, bottom first.
+    template <typename Of> static auto eachObject(Of of)
+    {
+        std::vector<decltype(of(*objects().front()))> all;
+        for (const auto& o : objects())
+            all.push_back(of(*o));
+        return all;
+    }
     static std::vector<int> selected()
     {
         std::vector<int> all;

@@ -19,10 +19,7 @@ class VectorObjectsEndToEnd : public VectorCanvasTest {
 protected:
     static std::vector<int> lefts()
     {
-        std::vector<int> all;
-        for (const auto& o : objects())
-            all.push_back(o->Bounds.left);
-        return all;
+        return eachObject([](const TVecData& o) { return o.Bounds.left; });
     }
 };
 

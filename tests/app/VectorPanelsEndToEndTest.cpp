@@ -44,10 +44,7 @@ protected:
     // The objects bottom first, each as left * 1000 + top.
     static std::vector<int> places()
     {
-        std::vector<int> all;
-        for (const auto& o : objects())
-            all.push_back(o->Bounds.left * 1000 + o->Bounds.top);
-        return all;
+        return eachObject([](const TVecData& o) { return o.Bounds.left * 1000 + o.Bounds.top; });
     }
     static int shownDashEdits(const TVectorForm& form)
     {

@@ -28,10 +28,7 @@ class VectorToolEndToEnd : public VectorCanvasTest {
 protected:
     static std::vector<TileRect> boxes()
     {
-        std::vector<TileRect> all;
-        for (const auto& o : objects())
-            all.push_back(o->Bounds);
-        return all;
+        return eachObject([](const TVecData& o) { return o.Bounds; });
     }
 };
 
