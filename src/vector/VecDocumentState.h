@@ -43,6 +43,20 @@ struct TVecDocumentState {
     int32_t MousePointX = 0;
     int32_t MousePointY = 0;
 
+    // The selection of the current layer as the editing commands leave it.
+    uint8_t HasSelection = 0;
+    uint8_t SeveralSelected = 0;
+    int32_t CurrentObjectIndex = -1;
+    // A selection being dragged: drawn moved by (MoveDX, MoveDY).
+    int32_t MoveDX = 0;
+    int32_t MoveDY = 0;
+    // Objects that float (pasted, inserted) until they are placed.
+    uint8_t FloatingActive = 0;
+    int32_t FloatOffsetX = 0;
+    int32_t FloatOffsetY = 0;
+    // The next stroke starts a new object.
+    uint8_t StartNewObject = 1;
+
     // Every field back to the state of a new design but VecFlagC and
     // VecFlagJ, which keep their values.
     void Reset()

@@ -3,6 +3,7 @@
 #include "imaging/UnionBitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "vector/VecArea.h"
+#include "vector/VecObjectEditor.h"
 #include "vector/VecRasterize.h"
 #include "vector/VecScreenPaint.h"
 #include "vector/VectorUndo.h"
@@ -51,6 +52,8 @@ TVecPaintSettings TVecDraw::ViewSettings(const TMainImageForm& form, int px, int
         s.MirrorAxis = state.MirrorMode == 1 ? state.MirrorAxisX : state.MirrorAxisY;
     }
     s.MovingSelection = state.MovingSelection != 0;
+    s.MoveDX = state.MoveDX;
+    s.MoveDY = state.MoveDY;
     return s;
 }
 
@@ -175,6 +178,7 @@ bool TVecDraw::UndoVector(TMainImageForm& form, bool redo)
         undo.Redo();
     else
         undo.Undo();
+    RefreshSelectionState(form.VectorObjects(), LayerKeyOf(form), form.VectorState);
     form.SetModified(true);
     if (form.iMainImage)
         form.iMainImage->Invalidate();
@@ -185,10 +189,13 @@ bool TVecDraw::VectorUndoStep(TMainImageForm* form, bool redo)
 {
     if (!tool_ || !form)
         return false;
-    if (tool_->UndoStep && form == form_)
+    if (tool_->UndoStep && form == form_) {
         tool_->UndoStep(redo);
-    else
+    } else {
         UndoVector(*form, redo);
+        if (tool_->AfterUndo)
+            tool_->AfterUndo();
+    }
     return true;
 }
 

@@ -26,6 +26,8 @@ public:
         // Edit > Undo / Redo in vector mode: the window takes the step
         // (and ends its stroke, sets its buttons).
         std::function<void(bool redo)> UndoStep;
+        // After an undo step taken from the main menu or its keys.
+        std::function<void()> AfterUndo;
     };
     void SetToolLink(const ToolLink* link) { tool_ = link; }
 

@@ -35,8 +35,8 @@ struct ToolButtonInfo {
 };
 constexpr ToolButtonInfo ToolButtonTable[] = {
     { vtLine, 71, true }, { vtCurve, 72, true }, { vtRectangle, 74, true }, { vtEllipse, 76, true },
-    { 7, 77, false }, { vtFreeDraw, 144, true }, { 31, 79, false }, { 32, 80, false }, { 33, 81, false },
-    { 34, 82, false }, { 35, 83, false }, { 36, 84, false }, { 37, 85, false }, { 39, 130, false },
+    { 7, 77, false }, { vtFreeDraw, 144, true }, { 31, 79, true }, { 32, 80, false }, { 33, 81, true },
+    { 34, 82, false }, { 35, 83, false }, { 36, 84, false }, { 37, 85, true }, { 39, 130, false },
     { 40, 131, false }, { 51, 86, false }, { 52, 87, false }, { 53, 88, false }, { 54, 89, false },
     { 55, 90, false }, { 56, 91, false }, { 71, 92, true }, { 91, 78, false },
 };
@@ -120,6 +120,7 @@ TVectorForm::TVectorForm(QWidget* owner) : QWidget(owner)
     link_.Follow = [this](TMainImageForm* form) { BindVectorState(form); };
     link_.PaintPreview = [this](QPainter& painter, const TVecPaintSettings& s) { paintPreview(painter, s); };
     link_.UndoStep = [this](bool redo) { UndoStep(redo); };
+    link_.AfterUndo = [this] { UpdatePanels(); };
     VectorForm = this;
 }
 
@@ -140,6 +141,8 @@ QToolButton* TVectorForm::addToolButton(int tag, int hint, bool enabled)
     button->setCheckable(true);
     button->setAutoRaise(true);
     button->setEnabled(enabled);
+    if (!enabled)
+        later_.insert(button);
     ToolButtons[tag] = button;
     return button;
 }
@@ -197,6 +200,7 @@ void TVectorForm::buildControls()
     connect(btUndo, &QPushButton::clicked, this, &TVectorForm::btUndoClick);
     connect(btRedo, &QPushButton::clicked, this, &TVectorForm::btRedoClick);
     layout->addWidget(UndoRedoPanel);
+    buildObjectControls(layout);
     layout->addStretch(1);
     ShowToolPanel();
 }
@@ -220,6 +224,7 @@ void TVectorForm::EnterVectorMode(bool)
     ToolMode = 1;
     VectorToolType = vtLine;
     ShapeConstrained = 0;
+    objectMode_.DirectSelect = false;
     for (auto& [tag, button] : ToolButtons)
         button->setChecked(tag == vtLine);
     ShowToolPanel();
@@ -230,6 +235,7 @@ void TVectorForm::LeaveVectorMode()
     if (!inVectorMode_)
         return;
     inVectorMode_ = false;
+    objectMode_.DirectSelect = false;
     dropStroke();
     UnbindVectorState(form_);
     removeCanvas();
@@ -284,6 +290,11 @@ void TVectorForm::removeCanvas()
 void TVectorForm::ShowToolPanel()
 {
     DrawPanel->setVisible(ToolMode == 1);
+    EditPanel->setVisible(ToolMode == 2);
+    if (form_)
+        form_->VectorState.ShowSelection = ToolMode == 2 ? 1 : 0;
+    ColorChangePanel->setVisible(ToolMode == 2 && VectorToolType == 33);
+    ArrangePanel->setVisible(ToolMode == 2 && VectorToolType == 37);
     UndoRedoPanel->setVisible(VectorToolType == 71);
     UpdateUndoButtons();
     adjustSize();
@@ -305,6 +316,8 @@ void TVectorForm::DrawClick(QToolButton* sender)
         button->setChecked(t == tag);
     ToolMode = 1;
     VectorToolType = uint8_t(tag);
+    if (tag == vtRectangle || tag == vtEllipse)
+        sender->setToolTip(Strings.GetString(tag == vtRectangle ? 74 : 76));  // back from Square or Circle
     ShowToolPanel();
     repaintView();
 }
@@ -317,6 +330,7 @@ void TVectorForm::sbUndoRedoClick()
     ToolMode = 3;
     VectorToolType = 71;
     ShowToolPanel();
+    UpdatePanels();
     repaintView();
 }
 
@@ -342,7 +356,7 @@ void TVectorForm::UndoStep(bool redo)
     dropStroke();
     if (form_ && VecDraw)
         VecDraw->UndoVector(*form_, redo);
-    UpdateUndoButtons();
+    UpdatePanels();
 }
 
 bool TVectorForm::ExecuteCommand(const QString& caption)
@@ -352,17 +366,26 @@ bool TVectorForm::ExecuteCommand(const QString& caption)
         return true;
     }
     const std::pair<const char*, QToolButton*> tools[] = { { "Line", sbLine }, { "Curve", sbCurve },
-        { "Rectangle", sbRect }, { "Square", sbRect }, { "Ellipse", sbEllipse }, { "Circle", sbEllipse } };
+        { "Rectangle", sbRect }, { "Ellipse", sbEllipse } };
     for (const auto& [name, button] : tools)
         if (caption == QLatin1String(name)) {
             DrawClick(button);
             return true;
         }
+    const std::pair<const char*, int> constrained[] = { { "Square", vtSquare }, { "Circle", vtCircle } };
+    for (const auto& [name, type] : constrained)
+        if (caption == QLatin1String(name)) {
+            if (VectorToolType != type)
+                setShapeTool(type);
+            return true;
+        }
     return false;
 }
 
-void TVectorForm::MainImageKeyDown(int key, Qt::KeyboardModifiers)
+void TVectorForm::MainImageKeyDown(int key, Qt::KeyboardModifiers shift)
 {
+    if (keyTable(key, shift))
+        return;
     if (key == VkEscape)
         dropStroke();
     else if (key == VkReturn)
@@ -382,6 +405,11 @@ bool TVectorForm::CancelStroke()
 int32_t& TVectorForm::drawState()
 {
     return form_->VectorState.DrawState;
+}
+
+uint8_t TVectorForm::boxConstrained(Qt::KeyboardModifiers shift) const
+{
+    return (shift & Qt::ShiftModifier) || VectorToolType == vtSquare || VectorToolType == vtCircle ? 1 : 0;
 }
 
 uint32_t TVectorForm::penColor() const
@@ -440,6 +468,13 @@ void TVectorForm::finishPath(bool closed)
 
 void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
+    if (form_ && ToolMode == 2) {
+        if (button == Qt::LeftButton)
+            objectMode_.MouseDown(*form_, shift, x, y);
+        else if (button == Qt::RightButton)
+            ShowObjectPopup(x, y);
+        return;
+    }
     if (!form_ || ToolMode != 1)
         return;
     const QPointF at(x, y);
@@ -469,10 +504,12 @@ void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
         form_->VectorState.StrokeStartY = y;
         dragging_ = VectorToolType == vtCurve;
         break;
+    case vtSquare:
     case vtRectangle:
+    case vtCircle:
     case vtEllipse:
         stroke_.StartBox(at);
-        ShapeConstrained = (shift & Qt::ShiftModifier) ? 1 : 0;
+        ShapeConstrained = boxConstrained(shift);
         dragging_ = true;
         drawState() = 1;
         break;
@@ -490,6 +527,10 @@ void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
 
 void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift, int x, int y)
 {
+    if (form_ && ToolMode == 2) {
+        objectMode_.MouseMove(*form_, x, y);
+        return;
+    }
     if (!form_ || ToolMode != 1)
         return;
     const QPointF at(x, y);
@@ -508,8 +549,8 @@ void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift
     if (dragging_) {
         if (VectorToolType == vtCurve)
             stroke_.PullHandles(at);
-        else if (VectorToolType == vtRectangle || VectorToolType == vtEllipse) {
-            ShapeConstrained = (shift & Qt::ShiftModifier) ? 1 : 0;
+        else if (VectorToolType >= vtSquare && VectorToolType <= vtEllipse) {
+            ShapeConstrained = boxConstrained(shift);
             stroke_.DragBox(at, ShapeConstrained);
         } else if (VectorToolType == vtFreeDraw)
             stroke_.AddFreePoint(at);
@@ -520,6 +561,11 @@ void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift
 
 void TVectorForm::OnCanvasMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
+    if (form_ && ToolMode == 2) {
+        if (button == Qt::LeftButton)
+            objectMode_.MouseUp(*form_, shift, x, y);
+        return;
+    }
     if (!form_ || ToolMode != 1 || button != Qt::LeftButton || !dragging_)
         return;
     const QPointF at(x, y);
@@ -530,11 +576,13 @@ void TVectorForm::OnCanvasMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers 
         if (at != QPointF(form_->VectorState.StrokeStartX, form_->VectorState.StrokeStartY))
             stroke_.PullHandles(at);
         break;
+    case vtSquare:
     case vtRectangle:
+    case vtCircle:
     case vtEllipse:
-        ShapeConstrained = (shift & Qt::ShiftModifier) ? 1 : 0;
+        ShapeConstrained = boxConstrained(shift);
         stroke_.DragBox(at, ShapeConstrained);
-        finishObject(stroke_.MakeBox(key, VectorToolType == vtEllipse));
+        finishObject(stroke_.MakeBox(key, VectorToolType >= vtCircle));
         return;
     case vtFreeDraw:
         stroke_.AddFreePoint(at);
@@ -561,9 +609,11 @@ std::unique_ptr<TVecData> TVectorForm::strokeObject(int32_t layerKey) const
     case vtLine:
     case vtCurve:
         return stroke_.MakePath(layerKey, false, dragging_ ? nullptr : &mouse_);
+    case vtSquare:
     case vtRectangle:
+    case vtCircle:
     case vtEllipse:
-        return stroke_.MakeBox(layerKey, VectorToolType == vtEllipse);
+        return stroke_.MakeBox(layerKey, VectorToolType >= vtCircle);
     case vtFreeDraw:
         return stroke_.MakeFree(layerKey);
     default:
@@ -573,6 +623,10 @@ std::unique_ptr<TVecData> TVectorForm::strokeObject(int32_t layerKey) const
 
 void TVectorForm::paintPreview(QPainter& painter, const TVecPaintSettings& settings)
 {
+    if (form_ && ToolMode == 2) {
+        objectMode_.Paint(painter, settings, *form_);
+        return;
+    }
     if (!form_ || drawState() == 0 || stroke_.Empty())
         return;
     std::unique_ptr<TVecData> object = strokeObject(0);

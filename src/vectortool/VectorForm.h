@@ -7,19 +7,29 @@
 #pragma once
 
 #include "foundation/StringTable.h"
+#include "vector/VecToolValues.h"
 #include "vectortool/VecDraw.h"
+#include "vectortool/VectorObjectMode.h"
 #include "vectortool/VectorStroke.h"
 
 #include <QCursor>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <map>
+#include <set>
 
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QToolButton;
 class TMainImageForm;
+class TVectorPopupMenu;
 
-class TVectorForm : public QWidget {
+class TVectorForm : public QWidget, public TVecToolValues {
     Q_OBJECT
 public:
     explicit TVectorForm(QWidget* owner = nullptr);
@@ -51,6 +61,32 @@ public:
     // One step of the bound window's vector undo; the stroke under way ends.
     void UndoStep(bool redo);
 
+    // ---- object mode ----
+    void ObjectEditClick();
+    void sbColorClick();
+    void btColorChangeClick();
+    void UpdatePanels();
+    void DeleteSelection();
+    void ShowObjectPopup(int x, int y);
+    void sbArrangeClick();
+    void btFrontClick();
+    void btBackClick();
+    void btFowardClick();
+    void btBackwordClick();
+    void PopupToFrontClick();
+    void PopupForwardClick();
+    void PopupBackwardClick();
+    void PopupToBackClick();
+    void PopupGroupClick();
+    void PopupLockClick();
+    void mGroupClick(int tag);
+    void sGroupClick(int tag);
+
+    // TVecToolValues
+    uint32_t PenColor() override { return penColor(); }
+    int PaletteSlot() override;
+    double PenWidth() override { return DrawPenWidth; }
+
     // The cursor shown while the pointer would close the path.
     static QCursor JoinCursor();
 
@@ -59,6 +95,17 @@ public:
     int32_t ToolMode = 1;
     uint8_t VectorToolType = vtLine;
     uint8_t ShapeConstrained = 0;
+    // What the edit panel shows of the selection: the width (the angle of a
+    // plain text), the pen style, the arrow flags, the text of a plain text
+    // and the dash lengths in image pixels.
+    double DashBaseWidth = 1.0;
+    int32_t DrawDashStyle = 0;
+    int32_t ArrowOn = 0;
+    int32_t ArrowBothEnds = 0;
+    QString SelectedText;
+    std::array<double, 6> EditDashLengths {};
+    // Clear while the panel is filled from the selection.
+    uint8_t EditPanelLive = 1;
     int32_t LineType = 1;
     double DrawPenWidth = 2.0;
     // Asks the tool palette to close the tool (the window's close box).
@@ -76,6 +123,30 @@ public:
     QToolButton* sbUndoRedo = nullptr;
     QPushButton* btUndo = nullptr;
     QPushButton* btRedo = nullptr;
+    QToolButton* sbObjectEdit = nullptr;
+    QToolButton* sbColor = nullptr;
+    QWidget* EditPanel = nullptr;
+    QWidget* ColorChangePanel = nullptr;
+    QPushButton* btColorChange = nullptr;
+    QToolButton* sbArrange = nullptr;
+    QWidget* ArrangePanel = nullptr;
+    QPushButton* btFront = nullptr;
+    QPushButton* btBack = nullptr;
+    QPushButton* btFoward = nullptr;
+    QPushButton* btBackword = nullptr;
+    // The pen of the selection as the edit panel shows it.
+    QComboBox* EditPenComboBox = nullptr;
+    QComboBox* EditPenStyleBox = nullptr;
+    std::array<QLineEdit*, 6> eSet {};
+    // stSet1d, stSet1g, stSet2d ... : the dash and gap label of each edit.
+    std::array<QLabel*, 6> stSet {};
+    QWidget* pnArrowEdit = nullptr;
+    QCheckBox* cbArrowFillEdit = nullptr;
+    QCheckBox* cbArrowBothEdit = nullptr;
+    QSpinBox* rzspCapWidthScaleEdit = nullptr;
+    QSpinBox* rzspCapWidthEdit = nullptr;
+    QSpinBox* rzspCapHeightEdit = nullptr;
+    TVectorPopupMenu* VectorPopupMenu = nullptr;
     // Every tool button by its tag, those of later tools disabled.
     std::map<int, QToolButton*> ToolButtons;
 
@@ -84,6 +155,20 @@ protected:
 
 private:
     void buildControls();
+    void buildObjectControls(QLayout* layout);
+    void buildArrangePanel(QLayout* layout);
+    void buildPenControls(QLayout* layout);
+    void pressTool(int tag, int mode);
+    bool keyTable(int key, Qt::KeyboardModifiers shift);
+    bool digitKey(int key);
+    void setShapeTool(int type);
+    void setAvailable(QWidget* control, bool on);
+    void updateObjectPanel(int count, bool rich, bool onPath);
+    void showOneObject(const TVecData& object, bool rich);
+    void showDashEditor(int item);
+    void showArrowCap(const TVecData& object);
+    void orderSelection(bool toFront, bool oneStep);
+    void objectsChanged();
     QToolButton* addToolButton(int tag, int hint, bool enabled);
     void ShowToolPanel();
     void UpdateUndoButtons();
@@ -97,6 +182,7 @@ private:
     void paintPreview(QPainter& painter, const TVecPaintSettings& settings);
     std::unique_ptr<TVecData> strokeObject(int32_t layerKey) const;
     uint32_t penColor() const;
+    uint8_t boxConstrained(Qt::KeyboardModifiers shift) const;
 
     TMainImageForm* form_ = nullptr;
     TMainImageForm* canvas_ = nullptr;
@@ -105,6 +191,10 @@ private:
     QPointF mouse_;
     TVecDraw::ToolLink link_;
     bool inVectorMode_ = false;
+    TVectorObjectMode objectMode_ { *this };
+    // Controls whose actions come with later work: kept disabled whatever
+    // the selection.
+    std::set<QWidget*> later_;
 };
 
 extern TVectorForm* VectorForm;

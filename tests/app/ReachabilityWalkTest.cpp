@@ -28,6 +28,7 @@
 #include "vectortool/VectorForm.h"
 #include "viewer/Layer_f.h"
 #include "viewer/LibraryForm.h"
+#include "vectortool/VectorForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -605,7 +606,19 @@ TEST_P(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
         step.target = ReachabilityWalker::WidgetPath(MainImageForm->Panel, MainForm);
         step.label = windowKey + QStringLiteral(":canvas (right click)");
         steps.push_back(step);
+        // The vector tool opens its popup on the right mouse press itself.
+        if (MainMenuForm->ActiveToolId == tiVector) {
+            step.kind = WalkStep::Kind::RightPress;
+            step.target = ReachabilityWalker::WidgetPath(MainImageForm->iMainImage, MainForm);
+            step.label = windowKey + QStringLiteral(":canvas (right press)");
+            steps.push_back(step);
+        }
         return steps;
+    };
+    // The vector tool's popup belongs to Object Edit.
+    const auto objectEdit = [] {
+        if (VectorForm && VectorForm->ToolMode != 2 && VectorForm->sbObjectEdit->isEnabled())
+            QTest::mouseClick(VectorForm->sbObjectEdit, Qt::LeftButton);
     };
     // What some controls need to show their work, by a part of their name:
     // a tool to close, a step to redo.
@@ -628,6 +641,8 @@ TEST_P(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
              if (VectorForm && VectorForm->btUndo->isEnabled())
                  QTest::mouseClick(VectorForm->btUndo, Qt::LeftButton);
          } },
+        { "VectorForm:canvas (right press)", objectEdit },
+        { "VectorForm:VectorPopupMenu", objectEdit },
         { "PaletteForm:pnCMYHLS/rzbtTo", [this] { pickColour(200); } },
         { "MainMenuForm:sbCombo", [this] { activateOneLayerDesign(); } },
         { "MainMenuForm:sbJacquard", [this] { activateOneLayerDesign(); } },

@@ -2,8 +2,8 @@
 // drawn on the canvas by mouse, undone and redone from the Edit menu, saved and
 // reopened, then rasterised into the layer by File > Rasterize; Edit > Undo
 // takes the pixels back and the tool's Undo the objects.
-#include "DesignFrame.h"
 #include "FrameInput.h"
+#include "VectorCanvasInput.h"
 
 #include "files/FileType.h"
 #include "files/SarvikTag.h"
@@ -30,36 +30,8 @@ namespace {
 
 using namespace lumora::test;
 
-class VectorToolEndToEnd : public DesignFrameTest {
+class VectorToolEndToEnd : public VectorCanvasTest {
 protected:
-    static QPoint at(const QPoint& p)
-    {
-        VQLayerImage& view = *MainImageForm->iMainImage;
-        return QPoint(view.BitmapToCanvasX(p.x()), view.BitmapToCanvasY(p.y()));
-    }
-    static QWidget* canvas() { return MainImageForm->iMainImage; }
-    static void click(const QPoint& p, Qt::MouseButton button = Qt::LeftButton)
-    {
-        QTest::mouseMove(canvas(), at(p));
-        QTest::mouseClick(canvas(), button, Qt::NoModifier, at(p));
-    }
-    static void drag(const QPoint& from, const QPoint& to, Qt::KeyboardModifiers shift = Qt::NoModifier)
-    {
-        QTest::mousePress(canvas(), Qt::LeftButton, shift, at(from));
-        QMouseEvent move(QEvent::MouseMove, at((from + to) / 2), canvas()->mapToGlobal(at((from + to) / 2)),
-            Qt::NoButton, Qt::LeftButton, shift);
-        QCoreApplication::sendEvent(canvas(), &move);
-        QMouseEvent last(QEvent::MouseMove, at(to), canvas()->mapToGlobal(at(to)), Qt::NoButton, Qt::LeftButton, shift);
-        QCoreApplication::sendEvent(canvas(), &last);
-        QTest::mouseRelease(canvas(), Qt::LeftButton, shift, at(to));
-    }
-    static void press(QToolButton* button)
-    {
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->isEnabled());
-        QTest::mouseClick(button, Qt::LeftButton);
-        QCoreApplication::processEvents();
-    }
     // The frame with a new full-colour design, pen colour 2.
     void startDesign()
     {
@@ -75,13 +47,9 @@ protected:
         ASSERT_EQ(MainMenuForm->ActiveToolId, tiVector);
         ASSERT_NE(VectorForm, nullptr);
     }
-    static TVecList& objects() { return MainImageForm->VectorObjects(); }
     static std::vector<TileRect> boxes()
     {
-        std::vector<TileRect> all;
-        for (const auto& o : objects())
-            all.push_back(o->Bounds);
-        return all;
+        return eachObject([](const TVecData& o) { return o.Bounds; });
     }
 };
 
@@ -92,7 +60,7 @@ TEST_F(VectorToolEndToEnd, DrawUndoSaveReopenAndRasterize)
     TVectorForm& form = *VectorForm;
     EXPECT_TRUE(form.sbLine->isChecked());
     // Tools of later versions are shown but cannot be pressed.
-    EXPECT_FALSE(form.ToolButtons.at(31)->isEnabled());
+    EXPECT_FALSE(form.ToolButtons.at(32)->isEnabled());
 
     // A rectangle dragged out.
     press(form.sbRect);
@@ -133,7 +101,7 @@ TEST_F(VectorToolEndToEnd, DrawUndoSaveReopenAndRasterize)
     press(form.sbLine);
     click({ 200, 10 });
     QTest::keyClick(canvas(), Qt::Key_Escape);
-    click({ 210, 40 }, Qt::RightButton);
+    click({ 210, 40 }, Qt::NoModifier, Qt::RightButton);
     EXPECT_EQ(objects().size(), 4u);
 
     // Edit > Undo and Redo act on the objects while the tool is open.

@@ -1,0 +1,22 @@
+// Small path operations the editing commands share: closing an open path,
+// joining two open paths end to end, and the end-point tests of the join
+// and point tools. Paths are kind 0 and 1 objects of 3 * Count + 1 points.
+#pragma once
+
+#include "vector/VecData.h"
+
+// Sets Closed; adds a straight closing segment unless the first and the
+// last point are the same whole pixel.
+void ClosePath(TVecData& path);
+
+// Appends b to a where they meet at (x, y): an end within 2 px of the
+// point joins there (and is put on it), otherwise the far end does. Ends
+// less than 1 px apart merge, else a straight bridge joins them. A result
+// whose ends meet within 1 px is closed. False (nothing changed) for a
+// closed or empty path; b stays as it was.
+bool JoinPaths(TVecData& a, const TVecData& b, double x, double y);
+
+// The point is closer than 0.5 to an end of the open path.
+bool IsOpenPathEnd(const TVecData& path, double x, double y);
+// The point is closer than 2 to the first or the last point.
+bool TouchesPathEnd(const QPointF& point, const TVecData& path);

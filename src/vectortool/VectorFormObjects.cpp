@@ -1,0 +1,284 @@
+// The vector tool window in object mode: the object tools, the panel state
+// that follows the selection, the object keys and the canvas popup.
+#include "vectortool/VectorForm.h"
+
+#include "colour/Palette.h"
+#include "foundation/MessageCode.h"
+#include "viewer/MainImage.h"
+#include "viewer/MainImageHooks.h"
+#include "views/VQLayerImage.h"
+#include "vectortool/VectorPopupMenu.h"
+
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+// Windows virtual-key codes of the object keys.
+constexpr int VkDelete = 46;
+constexpr int VkDigit0 = 48;
+constexpr int VkDigit1 = 49;
+constexpr int VkDigit9 = 57;
+constexpr int VkShift = 16;
+
+constexpr int ObjectEditTag = 31;
+constexpr int ChangingColorTag = 33;
+constexpr int ProportionTag = 34;
+constexpr int RotationTag = 36;
+constexpr int DirectSelectTag = 51;
+
+// The window's text for a quick selection set stored with nothing selected.
+constexpr int NothingSelectedText = 70;
+
+} // namespace
+
+void TVectorForm::buildObjectControls(QLayout* layout)
+{
+    sbObjectEdit = ToolButtons[ObjectEditTag];
+    sbColor = ToolButtons[ChangingColorTag];
+    sbColor->setObjectName(QStringLiteral("sbColor"));
+    connect(sbObjectEdit, &QToolButton::clicked, this, &TVectorForm::ObjectEditClick);
+    connect(sbColor, &QToolButton::clicked, this, &TVectorForm::sbColorClick);
+
+    EditPanel = new QWidget(this);
+    EditPanel->setObjectName(QStringLiteral("EditPanel"));
+    auto* editRow = new QVBoxLayout(EditPanel);
+    editRow->setContentsMargins(0, 0, 0, 0);
+    ColorChangePanel = new QWidget(EditPanel);
+    ColorChangePanel->setObjectName(QStringLiteral("ColorChangePanel"));
+    auto* colourRow = new QHBoxLayout(ColorChangePanel);
+    colourRow->setContentsMargins(0, 0, 0, 0);
+    btColorChange = new QPushButton(tr("Change Color"), ColorChangePanel);
+    btColorChange->setObjectName(QStringLiteral("btColorChange"));
+    colourRow->addWidget(btColorChange);
+    editRow->addWidget(ColorChangePanel);
+    connect(btColorChange, &QPushButton::clicked, this, &TVectorForm::btColorChangeClick);
+    buildPenControls(editRow);
+    buildArrangePanel(editRow);
+    layout->addWidget(EditPanel);
+
+    VectorPopupMenu = new TVectorPopupMenu(this);
+    connect(VectorPopupMenu->PopupToFront, &QAction::triggered, this, &TVectorForm::PopupToFrontClick);
+    connect(VectorPopupMenu->PopupForward, &QAction::triggered, this, &TVectorForm::PopupForwardClick);
+    connect(VectorPopupMenu->PopupBackward, &QAction::triggered, this, &TVectorForm::PopupBackwardClick);
+    connect(VectorPopupMenu->PopupToBack, &QAction::triggered, this, &TVectorForm::PopupToBackClick);
+    connect(VectorPopupMenu->PopupGroup, &QAction::triggered, this, &TVectorForm::PopupGroupClick);
+    connect(VectorPopupMenu->PopupLock, &QAction::triggered, this, &TVectorForm::PopupLockClick);
+    for (int i = 0; i < 9; ++i) {
+        connect(VectorPopupMenu->mGroup[size_t(i)], &QAction::triggered, this, [this, i] { mGroupClick(i + 1); });
+        connect(VectorPopupMenu->sGroup[size_t(i)], &QAction::triggered, this, [this, i] { sGroupClick(i + 1); });
+    }
+    objectMode_.Changed = [this] { objectsChanged(); };
+}
+
+int TVectorForm::PaletteSlot()
+{
+    return Hooks::PaletteWindow().ChoiceIndex() & 0xFF;
+}
+
+void TVectorForm::pressTool(int tag, int mode)
+{
+    finishPath(false);
+    objectMode_.Cancel(form_);
+    for (auto& [t, button] : ToolButtons)
+        button->setChecked(t == tag);
+    ToolMode = mode;
+    VectorToolType = uint8_t(tag);
+    ShowToolPanel();
+    UpdatePanels();
+    repaintView();
+}
+
+void TVectorForm::ObjectEditClick()
+{
+    pressTool(ObjectEditTag, 2);
+}
+
+void TVectorForm::sbColorClick()
+{
+    pressTool(ChangingColorTag, 2);
+}
+
+void TVectorForm::objectsChanged()
+{
+    if (form_)
+        form_->SetModified(true);
+    UpdatePanels();
+    repaintView();
+}
+
+void TVectorForm::DeleteSelection()
+{
+    if (!form_)
+        return;
+    TVecObjectEditor edit = objectMode_.EditorOf(*form_);
+    edit.DiscardFloatingObjects();
+    edit.CountSelected();
+    edit.DeleteSelected(true);
+    objectsChanged();
+}
+
+void TVectorForm::btColorChangeClick()
+{
+    if (!form_)
+        return;
+    objectMode_.EditorOf(*form_).ApplyColorToSelection(false);
+    objectsChanged();
+}
+
+bool TVectorForm::keyTable(int key, Qt::KeyboardModifiers shift)
+{
+    // Shift turns the Rectangle and Ellipse tools into Square and Circle.
+    if (key == VkShift || (shift & Qt::ShiftModifier)) {
+        if (VectorToolType == vtRectangle)
+            setShapeTool(vtSquare);
+        else if (VectorToolType == vtEllipse)
+            setShapeTool(vtCircle);
+    }
+    if (!form_)
+        return false;
+    if (ToolMode == 2 && objectMode_.ArrowKey(*form_, key, shift))
+        return true;
+    if (key >= VkDigit0 && key <= VkDigit9)
+        return digitKey(key);
+    if (key == 'Q') {
+        if (!objectMode_.DirectSelect) {
+            objectMode_.DirectSelect = true;
+            if (QToolButton* direct = ToolButtons[DirectSelectTag]; direct->isEnabled())
+                direct->click();
+        }
+        return true;
+    }
+    // X ends the open line or curve.
+    if (key == 'X' && ToolMode == 1 && !(shift & Qt::ShiftModifier)) {
+        if (VectorToolType == vtLine || VectorToolType == vtCurve)
+            finishPath(false);
+        return true;
+    }
+    if (key == VkDelete && ToolMode != 1) {
+        if (VectorToolType != ProportionTag && VectorToolType != RotationTag)
+            DeleteSelection();
+        return true;
+    }
+    return false;
+}
+
+bool TVectorForm::digitKey(int key)
+{
+    // The tool of keys "1" to "7" in the drawing, object and point modes.
+    static constexpr int tools[3][7] = {
+        { vtLine, vtCurve, vtFreeDraw, vtRectangle, vtEllipse, 7, 91 },
+        { ObjectEditTag, 32, ChangingColorTag, ProportionTag, 35, RotationTag, 37 },
+        { DirectSelectTag, 52, 53, 54, 55, 56, 71 },
+    };
+    const int row = key - VkDigit1;
+    if (row < 0 || row >= 7 || ToolMode < 1 || ToolMode > 3)
+        return true;
+    const int tag = tools[ToolMode - 1][row];
+    QToolButton* button = ToolButtons[tag];
+    if (button->isEnabled() && (VectorToolType != tag || tag == ChangingColorTag))
+        button->click();
+    return true;
+}
+
+void TVectorForm::setShapeTool(int type)
+{
+    // Square and Rectangle share the rectangle button, Circle and Ellipse
+    // the ellipse button; the button's hint names the shape.
+    static constexpr std::pair<int, int> hints[] = { { vtSquare, 73 }, { vtRectangle, 74 }, { vtCircle, 75 },
+        { vtEllipse, 76 } };
+    QToolButton* button = type <= vtRectangle ? sbRect : sbEllipse;
+    for (const auto& [shape, hint] : hints)
+        if (shape == type)
+            button->setToolTip(Strings.GetString(hint));
+    for (auto& [t, b] : ToolButtons)
+        b->setChecked(b == button);
+    ToolMode = 1;
+    VectorToolType = uint8_t(type);
+    ShapeConstrained = type == vtSquare || type == vtCircle ? 1 : 0;
+    ShowToolPanel();
+}
+
+void TVectorForm::ShowObjectPopup(int x, int y)
+{
+    if (!form_ || !form_->iMainImage)
+        return;
+    UpdatePanels();
+    VQLayerImage& view = *form_->iMainImage;
+    VectorPopupMenu->popup(view.mapToGlobal(QPoint(view.BitmapToCanvasX(x), view.BitmapToCanvasY(y))));
+}
+
+namespace {
+
+template <typename Run> void runOn(TMainImageForm* form, TVectorObjectMode& mode, Run run)
+{
+    if (!form)
+        return;
+    TVecObjectEditor edit = mode.EditorOf(*form);
+    edit.DiscardFloatingObjects();
+    edit.CountSelected();
+    run(edit);
+}
+
+} // namespace
+
+void TVectorForm::PopupToFrontClick()
+{
+    orderSelection(true, false);
+}
+
+void TVectorForm::PopupForwardClick()
+{
+    orderSelection(true, true);
+}
+
+void TVectorForm::PopupBackwardClick()
+{
+    orderSelection(false, true);
+}
+
+void TVectorForm::PopupToBackClick()
+{
+    orderSelection(false, false);
+}
+
+void TVectorForm::PopupGroupClick()
+{
+    const bool ungroup = VectorPopupMenu->PopupGroup->data().toInt() == 1;
+    runOn(form_, objectMode_, [ungroup](TVecObjectEditor& e) { ungroup ? e.UngroupSelected() : e.GroupSelected(); });
+    objectsChanged();
+}
+
+void TVectorForm::PopupLockClick()
+{
+    const bool unlock = VectorPopupMenu->PopupLock->data().toInt() == 1;
+    runOn(form_, objectMode_, [unlock](TVecObjectEditor& e) { e.LockSelected(unlock); });
+    objectsChanged();
+}
+
+void TVectorForm::mGroupClick(int tag)
+{
+    if (!form_)
+        return;
+    TVecObjectEditor edit = objectMode_.EditorOf(*form_);
+    edit.DiscardFloatingObjects();
+    if (edit.CountSelected() == 0) {
+        TMessageRequest request;
+        request.Kind = mtInformation;
+        request.PlainBox = true;
+        request.Caption = windowTitle();
+        request.Text = Strings.GetString(NothingSelectedText);
+        RunMessageDialog(request);
+        return;
+    }
+    edit.StoreSelectionSet(tag - 1);
+    objectsChanged();
+}
+
+void TVectorForm::sGroupClick(int tag)
+{
+    runOn(form_, objectMode_, [tag](TVecObjectEditor& e) { e.RecallSelectionSet(tag - 1); });
+    objectsChanged();
+}

@@ -1,0 +1,331 @@
+// The vector tool window's panels as the selection leaves them: which
+// commands are available, what the edit panel shows of the selected pen, and
+// the Arrange panel's order buttons.
+#include "vectortool/VectorForm.h"
+
+#include "viewer/MainImage.h"
+#include "vectortool/VectorPopupMenu.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+constexpr int ArrangeTag = 37;
+constexpr int UndoRedoTag = 71;
+
+// The tools that work on a selection: Move/Copy, Changing Color, Proportion,
+// Filling Object, Rotation, Arrange, Cutting, Convert Direction, Point Add,
+// Point Delete and Knife.
+constexpr int SelectionTools[] = { 32, 33, 34, 35, 36, ArrangeTag, 40, 52, 53, 54, 55 };
+
+// Items of the pen style box.
+constexpr int StyleDash = 1;
+constexpr int StyleDashDot = 3;
+constexpr int StyleDashDotDot = 4;
+constexpr int StyleArrow = 5;
+constexpr int CustomDash = 5;
+
+// Items of the width box: the typed width, then the separator that stands
+// for several widths.
+constexpr int WidthOther = 0;
+constexpr int WidthSeveral = 1;
+
+// Style-flag bits of the selection (TVecObjectEditor::GetSelectionStyleFlags).
+constexpr int FlagRichText = 1 + VecPathText;
+constexpr int FlagOnPath = 7;
+
+QSpinBox* capSpin(QWidget* parent, const char* name, int maximum)
+{
+    auto* spin = new QSpinBox(parent);
+    spin->setObjectName(QLatin1String(name));
+    spin->setRange(1, maximum);
+    return spin;
+}
+
+} // namespace
+
+void TVectorForm::buildArrangePanel(QLayout* layout)
+{
+    sbArrange = ToolButtons[ArrangeTag];
+    sbArrange->setObjectName(QStringLiteral("sbArrange"));
+    connect(sbArrange, &QToolButton::clicked, this, &TVectorForm::sbArrangeClick);
+    ArrangePanel = new QWidget(EditPanel);
+    ArrangePanel->setObjectName(QStringLiteral("ArrangePanel"));
+    auto* row = new QHBoxLayout(ArrangePanel);
+    row->setContentsMargins(0, 0, 0, 0);
+    const std::pair<QPushButton**, const char*> buttons[] = { { &btFront, "btFront" }, { &btFoward, "btFoward" },
+        { &btBackword, "btBackword" }, { &btBack, "btBack" } };
+    const char* captions[] = { "Bring To Front", "Bring Foward", "Send Backword", "Send To Back" };
+    int at = 0;
+    for (const auto& [button, name] : buttons) {
+        *button = new QPushButton(tr(captions[at++]), ArrangePanel);
+        (*button)->setObjectName(QLatin1String(name));
+        row->addWidget(*button);
+    }
+    connect(btFront, &QPushButton::clicked, this, &TVectorForm::btFrontClick);
+    connect(btFoward, &QPushButton::clicked, this, &TVectorForm::btFowardClick);
+    connect(btBackword, &QPushButton::clicked, this, &TVectorForm::btBackwordClick);
+    connect(btBack, &QPushButton::clicked, this, &TVectorForm::btBackClick);
+    layout->addWidget(ArrangePanel);
+}
+
+void TVectorForm::buildPenControls(QLayout* layout)
+{
+    auto* pen = new QWidget(EditPanel);
+    pen->setObjectName(QStringLiteral("pnEditPen"));
+    auto* grid = new QGridLayout(pen);
+    grid->setContentsMargins(0, 0, 0, 0);
+    EditPenComboBox = new QComboBox(pen);
+    EditPenComboBox->setObjectName(QStringLiteral("EditPenComboBox"));
+    EditPenComboBox->addItems({ tr("Other"), QStringLiteral("--------"), QStringLiteral("0.25"),
+        QStringLiteral("0.5"), QStringLiteral("0.75") });
+    for (int width : { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 30, 40, 50 })
+        EditPenComboBox->addItem(QString::number(width));
+    EditPenComboBox->setCurrentIndex(5);
+    EditPenStyleBox = new QComboBox(pen);
+    EditPenStyleBox->setObjectName(QStringLiteral("EditPenStyleBox"));
+    EditPenStyleBox->addItems({ QStringLiteral("SOLID"), QStringLiteral("DASH"), QStringLiteral("DOT"),
+        QStringLiteral("DASHDOT"), QStringLiteral("DASHDOTDOT"), QStringLiteral("ARROW"), QStringLiteral("ZIGZAG") });
+    grid->addWidget(EditPenComboBox, 0, 0, 1, 2);
+    grid->addWidget(EditPenStyleBox, 0, 2, 1, 2);
+    for (int i = 0; i < 6; ++i) {
+        const int pair = i / 2 + 1;
+        stSet[size_t(i)] = new QLabel(i % 2 ? tr("gap") : tr("dash"), pen);
+        stSet[size_t(i)]->setObjectName(QStringLiteral("stSet%1%2").arg(pair).arg(i % 2 ? 'g' : 'd'));
+        eSet[size_t(i)] = new QLineEdit(pen);
+        eSet[size_t(i)]->setObjectName(QStringLiteral("eSet_%1").arg(i));
+        grid->addWidget(stSet[size_t(i)], 1 + i / 2, (i % 2) * 2);
+        grid->addWidget(eSet[size_t(i)], 1 + i / 2, (i % 2) * 2 + 1);
+    }
+    eSet[0]->setText(QStringLiteral("0 pt"));
+    pnArrowEdit = new QWidget(pen);
+    pnArrowEdit->setObjectName(QStringLiteral("pnArrowEdit"));
+    auto* arrow = new QHBoxLayout(pnArrowEdit);
+    arrow->setContentsMargins(0, 0, 0, 0);
+    cbArrowFillEdit = new QCheckBox(tr("Fill"), pnArrowEdit);
+    cbArrowFillEdit->setObjectName(QStringLiteral("cbArrowFillEdit"));
+    cbArrowBothEdit = new QCheckBox(tr("Both"), pnArrowEdit);
+    cbArrowBothEdit->setObjectName(QStringLiteral("cbArrowBothEdit"));
+    rzspCapWidthScaleEdit = capSpin(pnArrowEdit, "rzspCapWidthScaleEdit", 30);
+    rzspCapWidthEdit = capSpin(pnArrowEdit, "rzspCapWidthEdit", 50);
+    rzspCapHeightEdit = capSpin(pnArrowEdit, "rzspCapHeightEdit", 50);
+    for (QWidget* w : std::initializer_list<QWidget*> { cbArrowFillEdit, cbArrowBothEdit, rzspCapWidthScaleEdit,
+             rzspCapWidthEdit, rzspCapHeightEdit })
+        arrow->addWidget(w);
+    grid->addWidget(pnArrowEdit, 4, 0, 1, 4);
+    pnArrowEdit->hide();
+    layout->addWidget(pen);
+    // The pen changes of the edit panel come with later work: the controls
+    // show the selection's pen but take no input yet.
+    later_.insert({ EditPenComboBox, EditPenStyleBox, pnArrowEdit });
+    for (QLineEdit* edit : eSet)
+        later_.insert(edit);
+    for (QWidget* control : later_)
+        control->setEnabled(false);
+}
+
+void TVectorForm::setAvailable(QWidget* control, bool on)
+{
+    control->setEnabled(on && !later_.count(control));
+}
+
+void TVectorForm::UpdatePanels()
+{
+    TVectorPopupMenu& menu = *VectorPopupMenu;
+    if (!form_) {
+        for (QWidget* control : { static_cast<QWidget*>(sbColor), static_cast<QWidget*>(sbArrange) })
+            control->setEnabled(false);
+        menu.PopupArrange->setEnabled(false);
+        menu.PopupGroup->setEnabled(false);
+        menu.PopupLock->setEnabled(false);
+        for (QAction* recall : menu.sGroup)
+            recall->setEnabled(false);
+        UpdateUndoButtons();
+        return;
+    }
+    TVecObjectEditor edit = objectMode_.EditorOf(*form_);
+    const int count = edit.CountSelected();
+    TVecDocumentState& state = form_->VectorState;
+    const TStyleFlags flags = TVecObjectEditor::GetSelectionStyleFlags(form_->VectorObjects(), true);
+    const bool rich = HasStyle(flags, FlagRichText);
+    const bool onPath = HasStyle(flags, FlagOnPath);
+
+    // The commands that need a selection.
+    const bool selection = state.HasSelection != 0;
+    for (int tag : SelectionTools)
+        setAvailable(ToolButtons[tag], selection);
+    for (QWidget* control : std::initializer_list<QWidget*> { btColorChange, btFront, btBack, btFoward, btBackword,
+             EditPenComboBox, EditPenStyleBox, pnArrowEdit })
+        setAvailable(control, selection);
+    for (size_t i = 0; i < eSet.size(); ++i) {
+        setAvailable(eSet[i], selection);
+        stSet[i]->setEnabled(selection);
+    }
+    menu.PopupArrange->setEnabled(selection);
+    menu.PopupGroup->setEnabled(selection);
+    const bool grouped = selection && edit.IsSelectionGrouped();
+    menu.PopupGroup->setText(grouped ? tr("Ungroup") : tr("Group"));
+    menu.PopupGroup->setData(grouped ? 1 : 0);
+    const bool unlock = !selection && state.HasLockedObjects;
+    menu.PopupLock->setEnabled(selection || unlock);
+    menu.PopupLock->setText(unlock ? tr("Unlock") : tr("Lock"));
+    menu.PopupLock->setData(unlock ? 1 : 0);
+    // A quick selection set is recalled once it was stored.
+    for (size_t set = 0; set < menu.sGroup.size(); ++set)
+        menu.sGroup[set]->setEnabled(edit.HasSelectionSet(int(set)));
+
+    if (ToolMode == 2)
+        updateObjectPanel(count, rich, onPath);
+    else if (ToolMode == 3 && VectorToolType == UndoRedoTag)
+        edit.DiscardFloatingObjects();
+    UpdateUndoButtons();
+}
+
+void TVectorForm::updateObjectPanel(int count, bool rich, bool onPath)
+{
+    TVecDocumentState& state = form_->VectorState;
+    state.StartNewObject = 1;
+    state.DrawState = 0;
+    if (count == 1 && state.CurrentObjectIndex >= 0
+        && size_t(state.CurrentObjectIndex) < form_->VectorObjects().size()) {
+        state.SeveralSelected = 0;
+        showOneObject(*form_->VectorObjects()[size_t(state.CurrentObjectIndex)], rich);
+        return;
+    }
+    if (count <= 1) {
+        state.SeveralSelected = 0;
+        return;
+    }
+    if (rich || onPath) {
+        for (QWidget* pen : std::initializer_list<QWidget*> { EditPenStyleBox, EditPenComboBox })
+            pen->setEnabled(false);
+        return;
+    }
+    state.SeveralSelected = 1;
+    showDashEditor(0);
+    EditPenComboBox->setCurrentIndex(WidthSeveral);
+}
+
+void TVectorForm::showOneObject(const TVecData& object, bool rich)
+{
+    int customCount = 0;
+    if (object.Kind == VecPlainText) {
+        // The width box shows a plain text's angle in degrees.
+        DashBaseWidth = object.Font.lfEscapement / 10;
+        SelectedText = object.Text;
+    } else {
+        DashBaseWidth = object.LineWidth;
+        DrawDashStyle = object.DashStyle;
+        LoadDashLengths(object, EditDashLengths);
+        if (DrawDashStyle == CustomDash)
+            customCount = int(std::trunc(object.DashCount));
+        ArrowOn = object.GetArrowFlag(0);
+        ArrowBothEnds = object.GetArrowFlag(1);
+    }
+    EditPenComboBox->setItemText(WidthOther, QString::number(DashBaseWidth));
+    EditPenComboBox->setCurrentIndex(WidthOther);
+    if (object.Kind == VecPathText || object.PathOwner || rich) {
+        for (QWidget* pen : std::initializer_list<QWidget*> { EditPenStyleBox, EditPenComboBox })
+            pen->setEnabled(false);
+        return;
+    }
+    int item = EditPenStyleBox->currentIndex();
+    pnArrowEdit->setVisible(false);
+    if (DrawDashStyle == CustomDash) {
+        if (customCount == 2)
+            item = StyleDash;
+        else if (customCount == 4)
+            item = StyleDashDot;
+        else if (customCount == 6)
+            item = StyleDashDotDot;
+    } else if (ArrowOn < 1) {
+        item = DrawDashStyle;
+    } else {
+        item = StyleArrow;
+        showArrowCap(object);
+    }
+    EditPenStyleBox->setCurrentIndex(item);
+    showDashEditor(item);
+}
+
+void TVectorForm::showArrowCap(const TVecData& object)
+{
+    pnArrowEdit->setVisible(true);
+    if (!object.ArrowCap)
+        return;
+    EditPanelLive = 0;
+    const TArrowCap& cap = *object.ArrowCap;
+    cbArrowFillEdit->setChecked(cap.Fill != 0);
+    cbArrowBothEdit->setChecked(cap.Both != 0);
+    rzspCapWidthScaleEdit->setValue(int(cap.WidthScale));
+    rzspCapWidthEdit->setValue(int(cap.Width));
+    rzspCapHeightEdit->setValue(int(cap.Height));
+    EditPanelLive = 1;
+}
+
+void TVectorForm::showDashEditor(int item)
+{
+    // Dash and dot show one dash-gap pair, dash-dot two, dash-dot-dot three.
+    int shown = 0;
+    if (item == StyleDash || item == StyleDash + 1)
+        shown = 2;
+    else if (item == StyleDashDot)
+        shown = 4;
+    else if (item == StyleDashDotDot)
+        shown = 6;
+    for (int i = 0; i < 6; ++i) {
+        const bool on = i < shown;
+        eSet[size_t(i)]->setVisible(on);
+        stSet[size_t(i)]->setVisible(on);
+        if (on)
+            eSet[size_t(i)]->setText(QString::number(EditDashLengths[size_t(i)]) + QStringLiteral(" pt"));
+    }
+}
+
+// ---- Arrange panel -------------------------------------------------------------
+
+void TVectorForm::sbArrangeClick()
+{
+    pressTool(ArrangeTag, 2);
+}
+
+void TVectorForm::orderSelection(bool toFront, bool oneStep)
+{
+    if (!form_)
+        return;
+    TVecObjectEditor edit = objectMode_.EditorOf(*form_);
+    edit.DiscardFloatingObjects();
+    if (edit.CountSelected() > 0)
+        edit.ChangeOrder(toFront, oneStep);
+    objectsChanged();
+}
+
+void TVectorForm::btFrontClick()
+{
+    orderSelection(true, false);
+}
+
+void TVectorForm::btBackClick()
+{
+    orderSelection(false, false);
+}
+
+void TVectorForm::btFowardClick()
+{
+    orderSelection(true, true);
+}
+
+void TVectorForm::btBackwordClick()
+{
+    orderSelection(false, true);
+}

@@ -1,0 +1,33 @@
+// The canvas popup of the vector tool: order, group, lock, the quick
+// selection sets, and the clipboard, join and average commands (those stay
+// disabled until they are built).
+#pragma once
+
+#include <QMenu>
+#include <array>
+
+class QAction;
+
+class TVectorPopupMenu : public QMenu {
+    Q_OBJECT
+public:
+    explicit TVectorPopupMenu(QWidget* parent = nullptr);
+
+    QAction* PopupToFront = nullptr;
+    QAction* PopupForward = nullptr;
+    QAction* PopupBackward = nullptr;
+    QAction* PopupToBack = nullptr;
+    QAction* PopupGroup = nullptr;
+    QAction* PopupLock = nullptr;
+    QAction* PopupCopy = nullptr;
+    QAction* PopupCut = nullptr;
+    QAction* PopupPaste = nullptr;
+    QAction* ReverseCopy = nullptr;
+    QAction* PopupJoin = nullptr;
+    QMenu* PopupArrange = nullptr;
+    QMenu* PopupAverage = nullptr;
+    QMenu* MakeGroup = nullptr;
+    QMenu* SelectGroup = nullptr;
+    std::array<QAction*, 9> mGroup {};
+    std::array<QAction*, 9> sGroup {};
+};

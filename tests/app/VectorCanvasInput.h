@@ -1,0 +1,105 @@
+// Mouse and key input on the active design's canvas while the vector tool is
+// open, in document pixels: clicks, drags, keys, tool-window buttons and the
+// canvas popup of the tool.
+#pragma once
+
+#include "DesignFrame.h"
+
+#include "vector/VecData.h"
+#include "vectortool/VectorForm.h"
+#include "vectortool/VectorPopupMenu.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace lumora::test {
+
+class VectorCanvasTest : public DesignFrameTest {
+protected:
+    static QWidget* canvas() { return MainImageForm->iMainImage; }
+    static QPoint at(const QPoint& p)
+    {
+        VQLayerImage& view = *MainImageForm->iMainImage;
+        return QPoint(view.BitmapToCanvasX(p.x()), view.BitmapToCanvasY(p.y()));
+    }
+    static void click(const QPoint& p, Qt::KeyboardModifiers shift = Qt::NoModifier,
+        Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseMove(canvas(), at(p));
+        QTest::mouseClick(canvas(), button, shift, at(p));
+        QCoreApplication::processEvents();
+    }
+    static void drag(const QPoint& from, const QPoint& to, Qt::KeyboardModifiers shift = Qt::NoModifier)
+    {
+        QTest::mousePress(canvas(), Qt::LeftButton, shift, at(from));
+        for (const QPoint& p : { (from + to) / 2, to }) {
+            QMouseEvent move(QEvent::MouseMove, at(p), canvas()->mapToGlobal(at(p)), Qt::NoButton, Qt::LeftButton,
+                shift);
+            QCoreApplication::sendEvent(canvas(), &move);
+        }
+        QTest::mouseRelease(canvas(), Qt::LeftButton, shift, at(to));
+        QCoreApplication::processEvents();
+    }
+    static void press(QAbstractButton* button)
+    {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    static void key(Qt::Key k, Qt::KeyboardModifiers shift = Qt::NoModifier)
+    {
+        QTest::keyClick(canvas(), k, shift);
+        QCoreApplication::processEvents();
+    }
+    static void clickItem(QMenu& menu, QAction* item)
+    {
+        const QPoint p = menu.actionGeometry(item).center();
+        QTest::mouseMove(&menu, p);
+        QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, p);
+        QCoreApplication::processEvents();
+    }
+    // Right-click on the canvas, then a click on the item (inside its
+    // submenu when given).
+    static void popupItem(const QPoint& p, QAction* item, QMenu* submenu = nullptr)
+    {
+        click(p, Qt::NoModifier, Qt::RightButton);
+        TVectorPopupMenu& menu = *VectorForm->VectorPopupMenu;
+        ASSERT_TRUE(menu.isVisible());
+        ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
+        if (submenu) {
+            clickItem(menu, submenu->menuAction());
+            for (int wait = 0; wait < 50 && !submenu->isVisible(); ++wait)
+                QTest::qWait(10);
+            ASSERT_TRUE(submenu->isVisible());
+            clickItem(*submenu, item);
+        } else
+            clickItem(menu, item);
+        EXPECT_FALSE(menu.isVisible());
+    }
+    static TVecList& objects() { return MainImageForm->VectorObjects(); }
+    // A value of each object, bottom first.
+    template <typename Of> static auto eachObject(Of of)
+    {
+        std::vector<decltype(of(*objects().front()))> all;
+        for (const auto& o : objects())
+            all.push_back(of(*o));
+        return all;
+    }
+    static std::vector<int> selected()
+    {
+        std::vector<int> all;
+        for (size_t i = 0; i < objects().size(); ++i)
+            if (objects()[i]->Selected)
+                all.push_back(int(i));
+        return all;
+    }
+};
+
+} // namespace lumora::test

@@ -1,0 +1,318 @@
+// The vector tool window following the selection as a user meets it: what
+// the edit panel and the canvas popup offer with nothing, one and several
+// objects selected; the tool keys in the drawing, object and point modes;
+// the Arrange panel; quick selection sets; and the Lock/Unlock item after
+// Ctrl+Z took a lock back.
+#include "FrameInput.h"
+#include "VectorCanvasInput.h"
+
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace {
+
+using namespace lumora::test;
+
+constexpr QPoint Empty { 200, 150 };
+
+class VectorPanelsEndToEnd : public VectorCanvasTest {
+protected:
+    // Three squares drawn with the Rectangle tool: A (20, 20), B (80, 20)
+    // and C (20, 80), 40 pixels wide, pen width 2; the tool left open.
+    TVectorForm& drawThree()
+    {
+        startFrame();
+        newSmallDesign(24);
+        EXPECT_NE(MainImageForm, nullptr);
+        pickColour(2);
+        press(MainMenuForm->Button(TToolTag::sbVector));
+        EXPECT_NE(VectorForm, nullptr);
+        press(VectorForm->sbRect);
+        drag({ 20, 20 }, { 60, 60 });
+        drag({ 80, 20 }, { 120, 60 });
+        drag({ 20, 80 }, { 60, 120 });
+        EXPECT_EQ(objects().size(), 3u);
+        return *VectorForm;
+    }
+    // The objects bottom first, each as left * 1000 + top.
+    static std::vector<int> places()
+    {
+        return eachObject([](const TVecData& o) { return o.Bounds.left * 1000 + o.Bounds.top; });
+    }
+    static int shownDashEdits(const TVectorForm& form)
+    {
+        int shown = 0;
+        for (size_t i = 0; i < form.eSet.size(); ++i) {
+            EXPECT_EQ(form.eSet[i]->isVisible(), form.stSet[i]->isVisible());
+            shown += form.eSet[i]->isVisible() ? 1 : 0;
+        }
+        return shown;
+    }
+};
+
+TEST_F(VectorPanelsEndToEnd, EditPanelAndPopupFollowTheSelection)
+{
+    TVectorForm& form = drawThree();
+    // Fixtures of kinds the tool does not draw yet: C gets a custom dash of
+    // four lengths, B arrow heads, and a plain text at 45 degrees joins.
+    TVecData& dashed = *objects()[2];
+    dashed.DashStyle = 5;
+    dashed.DashCount = 4;
+    dashed.DashLengths = { 3, 1, 2, 1.5, 0, 0 };
+    TVecData& arrowed = *objects()[1];
+    arrowed.SetArrowFlag(0, 1);
+    ASSERT_NE(arrowed.ArrowCap, nullptr);
+    arrowed.ArrowCap->Fill = 0;
+    arrowed.ArrowCap->Both = 1;
+    arrowed.ArrowCap->WidthScale = 5;
+    arrowed.ArrowCap->Width = 3;
+    arrowed.ArrowCap->Height = 4;
+    auto text = std::make_unique<TVecData>(objects()[0]->LayerKey);
+    text->Kind = VecPlainText;
+    text->Text = QStringLiteral("Warp");
+    text->Font.lfEscapement = 450;
+    text->Bounds = { 150, 20, 200, 40 };
+    objects().push_back(std::move(text));
+
+    press(form.sbObjectEdit);
+    TVectorPopupMenu& menu = *form.VectorPopupMenu;
+    const struct {
+        const char* name;
+        std::vector<std::pair<QPoint, Qt::KeyboardModifiers>> clicks;
+        int widthItem;  // -1: not looked at
+        QString width;
+        QString style;
+        int dashEdits;
+        bool several;
+    } rows[] = {
+        { "nothing", { { Empty, Qt::NoModifier } }, -1, {}, {}, -1, false },
+        { "plain text: its angle", { { { 170, 30 }, Qt::NoModifier } }, 0, "45", {}, -1, false },
+        { "custom dash of four", { { { 40, 80 }, Qt::NoModifier } }, 0, "2", "DASHDOT", 4, false },
+        { "arrow heads", { { { 100, 20 }, Qt::NoModifier } }, 0, "2", "ARROW", 0, false },
+        { "solid", { { { 40, 20 }, Qt::NoModifier } }, 0, "2", "SOLID", 0, false },
+        { "several", { { { 40, 20 }, Qt::NoModifier }, { { 40, 80 }, Qt::ShiftModifier } }, 1, "--------", {}, 0,
+            true },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const auto& [p, shift] : row.clicks)
+            click(p, shift);
+        const bool any = row.widthItem >= 0;
+        EXPECT_EQ(MainImageForm->VectorState.HasSelection != 0, any);
+        EXPECT_EQ(MainImageForm->VectorState.SeveralSelected != 0, row.several);
+        for (QAbstractButton* needsSelection : std::initializer_list<QAbstractButton*> { form.sbColor,
+                 form.sbArrange, form.btFront, form.btBack, form.btFoward, form.btBackword, form.btColorChange })
+            EXPECT_EQ(needsSelection->isEnabled(), any) << needsSelection->objectName().toStdString();
+        EXPECT_EQ(menu.PopupGroup->isEnabled(), any);
+        EXPECT_EQ(menu.PopupArrange->isEnabled(), any);
+        EXPECT_EQ(menu.PopupLock->isEnabled(), any);
+        EXPECT_EQ(menu.PopupLock->text(), QStringLiteral("Lock"));
+        // The pen changes come later: shown, not yet taken.
+        EXPECT_FALSE(form.EditPenComboBox->isEnabled());
+        EXPECT_FALSE(form.EditPenStyleBox->isEnabled());
+        if (!any)
+            continue;
+        EXPECT_EQ(form.EditPenComboBox->currentIndex(), row.widthItem);
+        EXPECT_EQ(form.EditPenComboBox->currentText(), row.width);
+        if (!row.style.isEmpty())
+            EXPECT_EQ(form.EditPenStyleBox->currentText(), row.style);
+        if (row.dashEdits >= 0)
+            EXPECT_EQ(shownDashEdits(form), row.dashEdits);
+    }
+    EXPECT_EQ(form.SelectedText, QStringLiteral("Warp"));
+
+    // The four dash and gap lengths of C, in pixels of its pen width 2.
+    click({ 40, 80 });
+    const QString lengths[] = { "6 pt", "2 pt", "4 pt", "3 pt" };
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(form.eSet[i]->text(), lengths[i]);
+    // B's arrow heads in the arrow panel.
+    click({ 100, 20 });
+    EXPECT_TRUE(form.pnArrowEdit->isVisible());
+    EXPECT_FALSE(form.cbArrowFillEdit->isChecked());
+    EXPECT_TRUE(form.cbArrowBothEdit->isChecked());
+    EXPECT_EQ(form.rzspCapWidthScaleEdit->value(), 5);
+    EXPECT_EQ(form.rzspCapWidthEdit->value(), 3);
+    EXPECT_EQ(form.rzspCapHeightEdit->value(), 4);
+    click({ 40, 20 });
+    EXPECT_FALSE(form.pnArrowEdit->isVisible());
+
+    // Locked objects with nothing selected offer Unlock; Ctrl+Z takes the
+    // lock back and with it the Unlock item.
+    popupItem({ 40, 20 }, menu.PopupLock);
+    ASSERT_TRUE(objects()[0]->Locked);
+    EXPECT_TRUE(menu.PopupLock->isEnabled());
+    EXPECT_EQ(menu.PopupLock->text(), QStringLiteral("Unlock"));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(objects()[0]->Locked);
+    EXPECT_FALSE(MainImageForm->VectorState.HasLockedObjects);
+    EXPECT_FALSE(menu.PopupLock->isEnabled());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(VectorPanelsEndToEnd, ToolKeysInTheThreeModes)
+{
+    TVectorForm& form = drawThree();
+    auto tool = [&] { return int(form.VectorToolType); };
+
+    // Drawing mode: the digits pick the drawing tools; those of later work
+    // do nothing.
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers shift;
+        int tool;
+    } drawing[] = {
+        { Qt::Key_1, Qt::NoModifier, 1 },
+        { Qt::Key_2, Qt::NoModifier, 2 },
+        { Qt::Key_3, Qt::NoModifier, 8 },
+        { Qt::Key_6, Qt::NoModifier, 8 },  // Text Edit: later
+        { Qt::Key_7, Qt::NoModifier, 8 },  // Changing Path Color: later
+        { Qt::Key_0, Qt::NoModifier, 8 },
+        { Qt::Key_5, Qt::NoModifier, 6 },
+        { Qt::Key_Shift, Qt::ShiftModifier, 5 },  // Ellipse becomes Circle
+        { Qt::Key_4, Qt::NoModifier, 4 },
+        { Qt::Key_Shift, Qt::ShiftModifier, 3 },  // Rectangle becomes Square
+        { Qt::Key_Shift, Qt::ShiftModifier, 3 },  // once
+    };
+    for (const auto& row : drawing) {
+        key(row.key, row.shift);
+        EXPECT_EQ(tool(), row.tool) << "key " << row.key;
+        EXPECT_EQ(form.ToolMode, 1);
+    }
+    EXPECT_TRUE(form.sbRect->isChecked());
+    EXPECT_EQ(form.sbRect->toolTip(), form.Strings.GetString(73));
+    // The Square tool draws squares without Shift.
+    drag({ 150, 20 }, { 190, 40 });
+    ASSERT_EQ(objects().size(), 4u);
+    const TileRect square = objects()[3]->Bounds;
+    EXPECT_EQ(square.right - square.left, square.bottom - square.top);
+    key(Qt::Key_4);
+    EXPECT_EQ(tool(), 4);
+    EXPECT_EQ(form.sbRect->toolTip(), form.Strings.GetString(74));
+    // X ends an open line.
+    key(Qt::Key_1);
+    click({ 150, 60 });
+    click({ 190, 70 });
+    key(Qt::Key_X);
+    ASSERT_EQ(objects().size(), 5u);
+    EXPECT_EQ(objects()[4]->Count, 1);
+    EXPECT_EQ(MainImageForm->VectorState.DrawState, 0);
+
+    // Object mode: with nothing selected the tools that need a selection
+    // stay as they are.
+    press(form.sbObjectEdit);
+    click(Empty);
+    const struct {
+        Qt::Key key;
+        QPoint select;  // (-1, -1): keep the selection
+        int tool;
+    } object[] = {
+        { Qt::Key_2, { -1, -1 }, 31 },  // Move/Copy: disabled
+        { Qt::Key_3, { -1, -1 }, 31 },
+        { Qt::Key_7, { -1, -1 }, 31 },
+        { Qt::Key_3, { 40, 20 }, 33 },
+        { Qt::Key_1, { -1, -1 }, 31 },
+        { Qt::Key_7, { -1, -1 }, 37 },
+        { Qt::Key_4, { -1, -1 }, 37 },  // Proportion: later
+        { Qt::Key_8, { -1, -1 }, 37 },
+        { Qt::Key_1, { -1, -1 }, 31 },
+    };
+    for (const auto& row : object) {
+        if (row.select.x() >= 0)
+            click(row.select);
+        key(row.key);
+        EXPECT_EQ(tool(), row.tool) << "key " << row.key;
+        EXPECT_EQ(form.ToolMode, 2);
+    }
+    EXPECT_EQ(selected(), (std::vector<int> { 0 }));
+    press(form.sbColor);
+    EXPECT_TRUE(form.ColorChangePanel->isVisible());
+    key(Qt::Key_7);
+    EXPECT_TRUE(form.ArrangePanel->isVisible());
+    EXPECT_FALSE(form.ColorChangePanel->isVisible());
+
+    // Q: a click picks one member of a group.
+    key(Qt::Key_1);
+    click({ 100, 20 }, Qt::ShiftModifier);
+    popupItem({ 100, 20 }, form.VectorPopupMenu->PopupGroup);
+    click(Empty);
+    click({ 40, 20 });
+    EXPECT_EQ(selected(), (std::vector<int> { 0, 1 }));
+    key(Qt::Key_Q);
+    click(Empty);
+    click({ 40, 20 });
+    EXPECT_EQ(selected(), (std::vector<int> { 0 }));
+
+    // Delete is refused while Proportion or Rotation is the tool (their
+    // buttons come later; the tool is set as they will set it).
+    for (int refusing : { 34, 36 }) {
+        form.VectorToolType = uint8_t(refusing);
+        key(Qt::Key_Delete);
+        EXPECT_EQ(objects().size(), 5u) << "tool " << refusing;
+    }
+    key(Qt::Key_1);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(objects().size(), 4u);
+
+    // Point mode (Undo/Redo): its own tool is current, the others later.
+    press(form.sbUndoRedo);
+    for (Qt::Key k : { Qt::Key_7, Qt::Key_1, Qt::Key_2 }) {
+        key(k);
+        EXPECT_EQ(tool(), 71);
+        EXPECT_EQ(form.ToolMode, 3);
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(VectorPanelsEndToEnd, ArrangePanelAndQuickSelectionSets)
+{
+    TVectorForm& form = drawThree();
+    press(form.sbObjectEdit);
+    click({ 40, 20 });
+    press(form.sbArrange);
+    ASSERT_TRUE(form.ArrangePanel->isVisible());
+    const int a = 20020, b = 80020, c = 20080;
+    const struct {
+        QPushButton* button;
+        std::vector<int> order;
+    } steps[] = {
+        { form.btFront, { b, c, a } },
+        { form.btBackword, { b, a, c } },
+        { form.btBack, { a, b, c } },
+        { form.btFoward, { b, a, c } },
+    };
+    for (const auto& step : steps) {
+        press(step.button);
+        EXPECT_EQ(places(), step.order) << step.button->objectName().toStdString();
+    }
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(places(), (std::vector<int> { a, b, c }));
+
+    // A quick selection set: nothing selected gives the window's message.
+    TVectorPopupMenu& menu = *form.VectorPopupMenu;
+    key(Qt::Key_1);
+    click(Empty);
+    popupItem(Empty, menu.mGroup[2], menu.MakeGroup);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages[0], form.Strings.GetString(70));
+    EXPECT_FALSE(Messages[0].isEmpty());
+    EXPECT_FALSE(menu.sGroup[2]->isEnabled()) << "no set stored yet";
+    // Stored with B and C selected, recalled after the selection is gone.
+    click({ 100, 20 });
+    click({ 40, 80 }, Qt::ShiftModifier);
+    popupItem({ 40, 80 }, menu.mGroup[2], menu.MakeGroup);
+    click(Empty);
+    ASSERT_TRUE(selected().empty());
+    popupItem(Empty, menu.sGroup[2], menu.SelectGroup);
+    EXPECT_EQ(selected(), (std::vector<int> { 1, 2 }));
+    EXPECT_EQ(Messages.size(), 1);
+}
+
+} // namespace
