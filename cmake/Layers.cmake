@@ -73,6 +73,7 @@ set(LUMORA_LAYER_EDGES
   repeat      selection
   print       repeat
   combo       palette
+  grouping    palette
   vectortool  vectorizer
 )
 

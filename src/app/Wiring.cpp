@@ -1,3 +1,4 @@
+#include "app/GroupingWiring.h"
 #include "app/ComboToolWiring.h"
 #include "app/Wiring.h"
 
@@ -168,5 +169,6 @@ void WireProgram()
     WirePatternRepeatTool();
     WirePreferences();
     WireEffectTools();
+    WireGroupingTools();
     WireImageFilters();
 }

@@ -90,18 +90,13 @@ bool FillGroupingChannels(TAutoGrouping& grouping, TUnionBitmap& image, const RG
     return true;
 }
 
-bool ChooseNearestColors(TUnionBitmap& image, const VQWorkArea* area, const RGBQUAD* palette, int useColor,
+bool ChooseNearestColors(TUnionBitmap& image, const VQWorkArea* area, const RGBQUAD* palette,
     const std::vector<TChosenColor>& chosen)
 {
     std::array<uint8_t, 256> table;
     for (int i = 0; i < 256; ++i)
         table[size_t(i)] = uint8_t(i);
-    const int last = std::clamp(useColor, 0, 255);
-    for (int i = 1; i <= last; ++i) {
-        if (chosen.empty()) {
-            table[size_t(i)] = 1;
-            continue;
-        }
+    for (int i = 1; i < 256 && !chosen.empty(); ++i) {
         int best = -1, bestCode = 1;
         for (const TChosenColor& c : chosen) {
             const RGBQUAD& p = palette[i];

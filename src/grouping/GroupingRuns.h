@@ -33,8 +33,9 @@ bool FillGroupingChannels(TAutoGrouping& grouping, TUnionBitmap& image, const RG
 
 // Every pixel of the area takes the code of the nearest chosen colour (sum
 // of absolute byte differences, the earlier on a tie), or index 1 with none
-// chosen. The table covers indices 1 to useColor; other indices keep theirs.
-bool ChooseNearestColors(TUnionBitmap& image, const VQWorkArea* area, const RGBQUAD* palette, int useColor,
+// chosen. Colours above the palette's use colour that the design shows are
+// mapped too; index 0 (background) keeps its value while colours are chosen.
+bool ChooseNearestColors(TUnionBitmap& image, const VQWorkArea* area, const RGBQUAD* palette,
     const std::vector<TChosenColor>& chosen);
 
 // The neighbourhoods of the filter: cells 0..8 of the 3 x 3 block (cell 4

@@ -53,17 +53,17 @@ TEST_F(GroupingRunsTest, NearestChosenColourByByteDistanceEarlierWinsTies)
     setColour(2, 10, 10, 10);
     setColour(3, 200, 200, 200);
     setColour(4, 105, 105, 105);  // 285 from both 10 and 200
-    setColour(5, 0, 0, 255);
-    palette.SetUseColor(5);
+    setColour(5, 0, 0, 255);  // above the use colour: mapped all the same
+    palette.SetUseColor(4);
     put({ 2, 3, 4, 5, 0 });
     const auto q = quads();
     const std::vector<TChosenColor> chosen { { 7, 10, 10, 10 }, { 8, 200, 200, 200 }, { 9, 0, 0, 200 } };
-    ASSERT_TRUE(ChooseNearestColors(image(), nullptr, q.data(), 5, chosen));
-    EXPECT_EQ(get(), (Grid { 7, 8, 7, 9, 0 })) << "index 0 lies outside the table and keeps its value";
+    ASSERT_TRUE(ChooseNearestColors(image(), nullptr, q.data(), chosen));
+    EXPECT_EQ(get(), (Grid { 7, 8, 7, 9, 0 })) << "index 0 keeps its value";
 
     put({ 2, 3, 4, 5, 0 });
     select(QRegion(1, 0, 2, 1));
-    ASSERT_TRUE(ChooseNearestColors(image(), workArea.get(), q.data(), 5, {}));
+    ASSERT_TRUE(ChooseNearestColors(image(), workArea.get(), q.data(), {}));
     EXPECT_EQ(get(), (Grid { 2, 1, 1, 5, 0 })) << "an empty list makes the area the background";
 }
 

@@ -1,0 +1,9 @@
+#include "app/GroupingWiring.h"
+
+#include "grouping/Grouping_F.h"
+#include "tools/ToolForm.h"
+
+void WireGroupingTools()
+{
+    RegisterToolForm(tiGrouping, [](QWidget* owner) -> TToolForm* { return new TGroupingForm(owner); });
+}
