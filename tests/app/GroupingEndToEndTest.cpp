@@ -56,6 +56,22 @@ protected:
         EXPECT_NE(GroupingForm, nullptr);
         return *GroupingForm;
     }
+    // A new 256-colour design with ten strokes of ten colours, a rectangle
+    // selected across them with the selection tool.
+    void paintTenStrokesAndSelect()
+    {
+        newSmallDesign(8);
+        ASSERT_NE(MainImageForm, nullptr);
+        for (int k = 0; k < 10; ++k) {
+            pickColour(3 + 7 * k);
+            stroke({ 5, 8 + 8 * k }, { 200, 8 + 8 * k });
+        }
+        click(MainMenuForm->Button(TToolTag::sbWindow));
+        stroke({ 20, 10 }, { 119, 89 });
+        click(MainMenuForm->Button(TToolTag::sbWindow));
+        ASSERT_TRUE(MainImageForm->WorkArea->Mask);
+        ASSERT_EQ(MainImageForm->WorkArea->Bounds, QRect(20, 10, 100, 80));
+    }
     static bool inside(int x, int y) { return x >= 20 && x < 120 && y >= 10 && y < 90; }
 };
 
@@ -63,18 +79,7 @@ protected:
 
 TEST_F(GroupingEndToEndTest, TypeGroupsTheSelectionIntoFewerColoursAsOneStepThatUndoes)
 {
-    newSmallDesign(8);
-    ASSERT_NE(MainImageForm, nullptr);
-    for (int k = 0; k < 10; ++k) {
-        pickColour(3 + 7 * k);
-        stroke({ 5, 8 + 8 * k }, { 200, 8 + 8 * k });
-    }
-    click(MainMenuForm->Button(TToolTag::sbWindow));
-    stroke({ 20, 10 }, { 119, 89 });
-    click(MainMenuForm->Button(TToolTag::sbWindow));
-    ASSERT_TRUE(MainImageForm->WorkArea->Mask);
-    ASSERT_EQ(MainImageForm->WorkArea->Bounds, QRect(20, 10, 100, 80));
-
+    paintTenStrokesAndSelect();
     // Type: ten strokes cross the area besides the background.
     TGroupingForm& tool = openTool();
     ASSERT_TRUE(tool.rzbtType->isChecked());
@@ -131,18 +136,7 @@ TEST_F(GroupingEndToEndTest, TypeGroupsTheSelectionIntoFewerColoursAsOneStepThat
 // (GroupingRunsTest); to be found before the tool is called done.
 TEST_F(GroupingEndToEndTest, DISABLED_UserChooseFilterAndRearrangeOnASelection)
 {
-    newSmallDesign(8);
-    ASSERT_NE(MainImageForm, nullptr);
-    for (int k = 0; k < 10; ++k) {
-        pickColour(3 + 7 * k);
-        stroke({ 5, 8 + 8 * k }, { 200, 8 + 8 * k });
-    }
-    click(MainMenuForm->Button(TToolTag::sbWindow));
-    stroke({ 20, 10 }, { 119, 89 });
-    click(MainMenuForm->Button(TToolTag::sbWindow));
-    ASSERT_TRUE(MainImageForm->WorkArea->Mask);
-    ASSERT_EQ(MainImageForm->WorkArea->Bounds, QRect(20, 10, 100, 80));
-
+    paintTenStrokesAndSelect();
     // User Choose: two palette picks; the area takes the nearer of them.
     TGroupingForm& user = openTool();
     const int w = DesignWidth;
