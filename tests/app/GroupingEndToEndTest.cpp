@@ -131,10 +131,7 @@ TEST_F(GroupingEndToEndTest, TypeGroupsTheSelectionIntoFewerColoursAsOneStepThat
 
 }
 
-// Left disabled: the area keeps its indices after the User Choose run in
-// the running program, while the same run passes on a bare layer image
-// (GroupingRunsTest); to be found before the tool is called done.
-TEST_F(GroupingEndToEndTest, DISABLED_UserChooseFilterAndRearrangeOnASelection)
+TEST_F(GroupingEndToEndTest, UserChooseFilterAndRearrangeOnASelection)
 {
     paintTenStrokesAndSelect();
     // User Choose: two palette picks; the area takes the nearer of them.
@@ -153,7 +150,7 @@ TEST_F(GroupingEndToEndTest, DISABLED_UserChooseFilterAndRearrangeOnASelection)
     for (int y = 10; y < 90; ++y)
         for (int x = 20; x < 120; ++x) {
             const uint32_t c = MainImageForm->Palette->GetColorRef(chosen[size_t(y * w + x)]);
-            ASSERT_TRUE(c == first || c == second) << x << "," << y << " index " << int(chosen[size_t(y * w + x)]) << std::hex << " colour " << c << " picks " << first << " " << second  << " use " << MainImageForm->Palette->GetUseColor() << " msgs " << Messages.join(QLatin1Char(10)).toStdString();
+            ASSERT_TRUE(c == first || c == second) << x << "," << y << " index " << int(chosen[size_t(y * w + x)]);
         }
     const QString ini = UserDezudezFile(QStringLiteral("Grouping.Ini"));
     ASSERT_TRUE(QFileInfo::exists(ini)) << "closing saves both lists";
