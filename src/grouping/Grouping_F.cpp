@@ -116,7 +116,7 @@ TGroupingForm::TGroupingForm(QWidget* owner) : QWidget(owner)
     ApplyProgramFont(this);
     setTexts();
     SetButtonHints();
-    setFixedWidth(ClientWidth);
+    layoutModeButtons();
     setClientHeight(HeightType);
     GroupingForm = this;
 }
@@ -200,6 +200,34 @@ void TGroupingForm::buildControls()
         a->setObjectName(QLatin1String(items[tag - 1]));
         connect(a, &QAction::triggered, this, [this, tag] { menuTag(tag); });
     }
+    // A mode its button does not offer (Type on a layered design, all but
+    // Rearrange on a repeat) is not offered by the menu either.
+    connect(GroupingPopupMenu, &QMenu::aboutToShow, this, &TGroupingForm::syncPopupMenu);
+}
+
+void TGroupingForm::syncPopupMenu()
+{
+    const QList<QAction*> actions = GroupingPopupMenu->actions();
+    for (int tag = 1; tag <= 4 && tag <= actions.size(); ++tag)
+        actions[tag - 1]->setEnabled(modeButton(tag)->isEnabled());
+}
+
+QToolButton* TGroupingForm::modeButton(int tag) const
+{
+    return tag == 1 ? rzbtType : tag == 2 ? rzbtUser : tag == 3 ? rzbtFilter : rzbtRearrange;
+}
+
+// The mode buttons as wide as their captions, the window as wide as they need.
+void TGroupingForm::layoutModeButtons()
+{
+    int x = 4;
+    for (int tag = 1; tag <= 4; ++tag) {
+        QToolButton* b = modeButton(tag);
+        const int width = std::max(47, b->fontMetrics().horizontalAdvance(b->text()) + 12);
+        b->setGeometry(x, 4, width, 24);
+        x += width + 2;
+    }
+    setFixedWidth(std::max(ClientWidth, x + 2));
 }
 
 // A selector with its five list buttons and its Run button.
@@ -312,7 +340,9 @@ void TGroupingForm::postClose()
 
 void TGroupingForm::menuTag(int tag)
 {
-    if (tag >= 1 && tag <= 3)
+    if (tag < 1 || tag > 4 || !modeButton(tag)->isEnabled())
+        return;
+    if (tag <= 3)
         SetMode(tag - 1);
     else if (tag == 4)
         RunRearrange();
@@ -327,6 +357,12 @@ void TGroupingForm::fail(const char* method, int line)
 // ---- tool protocol ---------------------------------------------------------------------
 
 void TGroupingForm::InitForm(int)
+{
+    initModes();
+    syncPopupMenu();
+}
+
+void TGroupingForm::initModes()
 {
     TMainImageForm* canvas = eightBitCanvas();
     if (!canvas) {

@@ -120,6 +120,10 @@ private:
     void postView();
     void postClose();
     void menuTag(int tag);
+    QToolButton* modeButton(int tag) const;
+    void layoutModeButtons();
+    void syncPopupMenu();
+    void initModes();
     void drawFilterPreview();
     void runFilter(bool workArea);
     void fail(const char* method, int line);

@@ -187,3 +187,60 @@ TEST_F(GroupingEndToEndTest, UserChooseFilterAndRearrangeOnASelection)
     click(MainMenuForm->Button(TToolTag::sbGrouping));
     EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
 }
+
+// The saved lists as the "bef" buttons read them back: the two picks of a
+// closed session come back in order; a hostile settings file (absurd or
+// negative counts, words for numbers, codes off the palette) gives an empty
+// list and no message.
+TEST_F(GroupingEndToEndTest, SavedColourListsComeBackAndHostileFilesGiveEmptyLists)
+{
+    paintTenStrokesAndSelect();
+    TGroupingForm& tool = openTool();
+    click(tool.rzbtUser);
+    pickColour(10);
+    pickColour(24);
+    click(MainMenuForm->Button(TToolTag::sbGrouping));
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+
+    TGroupingForm& again = openTool();
+    click(again.rzbtUser);
+    ASSERT_EQ(again.ColorSelectorUser->GetCount(), 0) << "the lists are not read when the tool opens";
+    click(again.rzmtUserBefore);
+    ASSERT_EQ(again.ColorSelectorUser->GetCount(), 2);
+    EXPECT_EQ(again.ColorSelectorUser->GetCode(0), 10);
+    EXPECT_EQ(again.ColorSelectorUser->GetCode(1), 24);
+    click(again.rzmtUserNew);
+    EXPECT_EQ(again.ColorSelectorUser->GetCount(), 0);
+    click(again.rzmtUserAll);
+    EXPECT_GE(again.ColorSelectorUser->GetCount(), 10) << "the colours under the selection";
+    click(again.rzmtUserNew);
+    click(MainMenuForm->Button(TToolTag::sbGrouping));
+
+    const QString ini = TGroupingForm::SettingsFile();
+    const char* hostile[] = {
+        "Count=1000000000\nCode(0)=3\nRGB(0)=0\n",
+        "Count=-5\n",
+        "Count=twelve\nCode(0)=3\n",
+        "Count=2\nCode(0)=3\nCode(1)=999\n",
+        "Count=1\nCode(0)=-1\n",
+        "Count=2\nCode(0)=3\nCode(1)=x7\n",
+        "Count=3\nCode(0)=3\n",  // cut short
+    };
+    for (const char* body : hostile) {
+        {
+            QFile file(ini);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray("[ColorSelector(UserChoose)]\n") + body + "[ColorSelector(Filter)]\n" + body);
+        }
+        TGroupingForm& form = openTool();
+        click(form.rzbtUser);
+        click(form.rzmtUserBefore);
+        EXPECT_EQ(form.ColorSelectorUser->GetCount(), 0) << body;
+        click(form.rzbtFilter);
+        click(form.rzmtFilterBefore);
+        EXPECT_EQ(form.ColorSelectorFilter->GetCount(), 0) << body;
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        click(MainMenuForm->Button(TToolTag::sbGrouping));
+        ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    }
+}
