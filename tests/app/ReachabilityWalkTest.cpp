@@ -501,6 +501,10 @@ protected:
     {
         SetMessageDialogHandler([this](const TMessageRequest& request) {
             Messages << request.Text;
+            // The grouping workspace's close question is answered OK, so
+            // that the walk can close it like any other tool.
+            if (MainMenuForm && MainMenuForm->ActiveToolId == tiNewGrouping && request.Buttons == mbOKCancel)
+                return mrOk;
             if (request.Buttons & mbCancel)
                 return mrCancel;
             if (request.Buttons & mbNo)
