@@ -67,8 +67,10 @@ void TNewGroupingForm::PaintPickRect(VQImage*, gdi::DeviceContext* dc)
     painter.setPen(QPen(Qt::black, 0));
     painter.setBrush(Qt::NoBrush);
     const QRect r = rubberViewRect;
+    // A QPainter outline covers one pixel more than its rectangle's size:
+    // the right and bottom edges end one pixel before the second corner.
     if (r.right() - 1 > r.left() && r.bottom() - 1 > r.top())
-        painter.drawRect(QRect(QPoint(r.left() + 1, r.top() + 1), QPoint(r.right() - 1, r.bottom() - 1)));
+        painter.drawRect(QRect(QPoint(r.left() + 1, r.top() + 1), QPoint(r.right() - 2, r.bottom() - 2)));
     painter.restore();
 }
 

@@ -339,3 +339,63 @@ TEST_F(GroupingWorkspaceEndToEndTest, AWorkspaceWhoseBitmapsCannotBeMadeClosesAt
     EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
     EXPECT_EQ(NewGroupingForm, nullptr);
 }
+
+namespace {
+
+// The view's pixels that differ between two grabs, as their bounding rectangle.
+QRect changedArea(const QImage& before, const QImage& after)
+{
+    QRect changed;
+    for (int y = 0; y < std::min(before.height(), after.height()); ++y)
+        for (int x = 0; x < std::min(before.width(), after.width()); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    return changed;
+}
+
+QImage grabView(VQLayerImage& view)
+{
+    view.Invalidate();
+    return view.grab().toImage();
+}
+
+} // namespace
+
+// The drag overlays are drawn over the image at each paint: the shape frame
+// of a Square drag pulled in to a square, the inverted pick rectangle one
+// pixel inside its first corner, and nothing once they are off.
+TEST_F(GroupingWorkspaceEndToEndTest, OverlaysAreDrawnOverTheImageWhereTheirCornersSay)
+{
+    paintDesign(DesignWidth, DesignHeight);
+    TNewGroupingForm& w = openWorkspace();
+    ASSERT_NE(w.imageBitmap, nullptr);
+    TUnionBitmap& image = *w.imageBitmap;
+    ASSERT_TRUE(image.BeginLineAccess());
+    for (int y = 0; y < image.Height; ++y) {
+        uint8_t* row = image.ReadLine(y);
+        std::fill(row, row + 3 * image.Width, uint8_t(0x80));
+        image.WriteLine(y);
+    }
+    image.EndLineAccess();
+    VQLayerImage& view = *w.Image;
+    ASSERT_EQ(QPoint(view.PositionX, view.PositionY), QPoint(0, 0));
+    const QImage plain = grabView(view);
+    ASSERT_EQ(plain.pixel(5, 5), qRgb(0x80, 0x80, 0x80)) << "the view shows the working image";
+
+    w.shapeKind = TNewGroupingForm::skSquare;
+    w.dragRect = QRect(QPoint(10, 10), QPoint(30, 20));
+    w.selectionDrawState = 11;
+    view.OnPaintZoom = [&w](VQImage* sender, HDC dc) { w.PaintShapeFrame(sender, dc); };
+    EXPECT_EQ(changedArea(plain, grabView(view)), QRect(QPoint(10, 10), QPoint(20, 20)));
+    EXPECT_EQ(w.dragRect.bottomRight(), QPoint(20, 20)) << "the drag corner stays pulled in";
+    w.selectionDrawState = 0;
+    EXPECT_TRUE(changedArea(plain, grabView(view)).isEmpty());
+    view.OnPaintZoom = nullptr;
+
+    w.ShowPickRect(30, 20, 10, 10, true);
+    const QImage picked = grabView(view);
+    EXPECT_EQ(changedArea(plain, picked), QRect(QPoint(11, 11), QPoint(29, 19)));
+    EXPECT_EQ(picked.pixel(11, 11), qRgb(0x7F, 0x7F, 0x7F)) << "inverted";
+    w.ShowPickRect(0, 0, 0, 0, false);
+    EXPECT_TRUE(changedArea(plain, grabView(view)).isEmpty());
+}
