@@ -94,6 +94,20 @@ void TNewGroupingForm::ExecuteCommand(const QString& name)
     // undo buttons; both stay disabled until then.
 }
 
+bool TNewGroupingForm::TakesCommand(const QString& name)
+{
+    const int position = ZoomLadderPosition(Image->ZoomIn, Image->ZoomOut);
+    if (name == QLatin1String("ZoomIn"))
+        return position >= 0 && position + 1 < ZoomLadderSize;
+    if (name == QLatin1String("ZoomOut"))
+        return position > 0;
+    if (name == QLatin1String("Undo"))
+        return UndoBtn->isEnabled();
+    if (name == QLatin1String("Redo"))
+        return RedoBtn->isEnabled();
+    return true;
+}
+
 // ---- scrolling and panning -------------------------------------------------------------------
 
 void TNewGroupingForm::MainImageMouseWheel(Qt::KeyboardModifiers, int delta)

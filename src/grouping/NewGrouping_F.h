@@ -87,6 +87,7 @@ public:
     bool CloseTool(bool ask) override;
     void MainImageMouseWheel(Qt::KeyboardModifiers shift, int delta) override;
     void ExecuteCommand(const QString& name) override;
+    bool TakesCommand(const QString& name) override;
 
     // ---- life cycle ----
     bool initBitmaps();

@@ -503,7 +503,7 @@ protected:
             Messages << request.Text;
             // The grouping workspace's close question is answered OK, so
             // that the walk can close it like any other tool.
-            if (MainMenuForm && MainMenuForm->ActiveToolId == tiNewGrouping && request.Buttons == mbOKCancel)
+            if (ToolFormOf(tiNewGrouping) && request.Buttons == mbOKCancel)
                 return mrOk;
             if (request.Buttons & mbCancel)
                 return mrCancel;
