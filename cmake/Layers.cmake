@@ -74,6 +74,7 @@ set(LUMORA_LAYER_EDGES
   print       repeat
   weave       print
   combo       palette
+  grouping    palette
   vectortool  vectorizer
 )
 

@@ -1,3 +1,4 @@
+#include "app/GroupingWiring.h"
 #include "app/ComboToolWiring.h"
 #include "app/JacquardToolWiring.h"
 #include "app/Wiring.h"
@@ -174,5 +175,6 @@ void WireProgram()
     WirePatternRepeatTool();
     WirePreferences();
     WireEffectTools();
+    WireGroupingTools();
     WireImageFilters();
 }

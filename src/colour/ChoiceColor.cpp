@@ -141,7 +141,8 @@ bool TChoiceColor::LoadFromIni(const QString& iniPath, const QString& section)
     if (count < 0 || count > MaxCount)
         return false;
     for (int i = 0; i < count; ++i) {
-        const int code = ini.ReadInteger(section, indexed("Code", i), 0);
+        // A missing or unreadable code spoils the list: no entry is made up.
+        const int code = ini.ReadInteger(section, indexed("Code", i), -1);
         if (code < 0 || code >= MaxCount) {
             Clear();
             return false;

@@ -242,6 +242,7 @@ void TMainMenuForm::ChoiceColorChanged(int index)
             PenWindowControls->ChoiceColorChanged(index);
         break;
     case tiColorChange:
+    case tiGrouping:  // the selector of its mode
     case tiFill:
     case tiSpreadFill:
     case tiStipple:

@@ -280,6 +280,9 @@ TShortcutContext TMainMenuForm::shortcutContext() const
     c.PenWindow = PenWindowControls != nullptr;
     c.PenSize = PenWindowControls ? PenWindowControls->GetPenSize() : 0;
     c.ActiveToolTakesCommands = commandForm(ActiveToolId) != nullptr;
+    c.ActiveToolTakes = [tool = commandForm(ActiveToolId)](const QString& caption) {
+        return tool && tool->TakesCommand(caption);
+    };
     c.ToolButtonEnabled = [this](const QString& name) {
         const int id = toolOf(std::begin(NamedTools), std::end(NamedTools), name);
         const QToolButton* button = id != tiNone ? ToolButton(id) : nullptr;

@@ -34,6 +34,12 @@ bool mainCanAct(const TShortcutContext& c, const QString& caption)
     return false;
 }
 
+// The tool that owns the command has a working form that would act on it.
+bool toolTakes(const TShortcutContext& c, const char* caption)
+{
+    return c.ActiveToolTakesCommands && (!c.ActiveToolTakes || c.ActiveToolTakes(QString::fromLatin1(caption)));
+}
+
 bool undoCanAct(const TShortcutContext& c, bool undo)
 {
     switch (c.ActiveToolId) {
@@ -42,10 +48,10 @@ bool undoCanAct(const TShortcutContext& c, bool undo)
     case tiVector:
         return c.ActiveToolTakesCommands && c.VectorUndoSteps >= 0 && (c.VectorUndoSteps & (undo ? 1 : 2)) != 0;
     case tiNewGrouping:
-        return c.ActiveToolTakesCommands;
+        return toolTakes(c, undo ? "Undo" : "Redo");
     case ti3DMapping:
         if (undo)
-            return c.ActiveToolTakesCommands;
+            return toolTakes(c, "Undo");
         break;
     default:
         break;
@@ -59,7 +65,7 @@ bool undoCanAct(const TShortcutContext& c, bool undo)
 bool zoomCanAct(const TShortcutContext& c, bool in)
 {
     if (ownsZoom(c.ActiveToolId) && c.ActiveToolTakesCommands)
-        return true;
+        return toolTakes(c, in ? "ZoomIn" : "ZoomOut");
     return c.HasCanvas && (in ? c.CanZoomIn : c.CanZoomOut);
 }
 

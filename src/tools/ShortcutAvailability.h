@@ -27,6 +27,8 @@ struct TShortcutContext {
     // The tool whose own history, view or command entry takes the key has a
     // working form (not the placeholder of a tool this build does not have).
     bool ActiveToolTakesCommands = false;
+    // Whether that tool would act on a command now, by its caption.
+    std::function<bool(const QString& caption)> ActiveToolTakes;
     // Whether the palette button of a tool, by its "MainMenu" caption, is enabled.
     std::function<bool(const QString& toolName)> ToolButtonEnabled;
 };

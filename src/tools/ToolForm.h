@@ -101,6 +101,9 @@ public:
     virtual void MainImageMouseWheel(Qt::KeyboardModifiers shift, int delta) {}
     // A shortcut command for this tool, by its caption.
     virtual void ExecuteCommand(const QString& caption) {}
+    // Whether ExecuteCommand would act on the command now ("Undo", "Redo",
+    // "ZoomIn", "ZoomOut"); its key is switched off while it would not.
+    virtual bool TakesCommand(const QString& caption) { return true; }
     virtual void MaskChanged() {}
     virtual void Command(TToolCommand command) {}
     // A sub-mode item of the palette's popup menu chose this: the item's path

@@ -16,6 +16,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -75,11 +76,29 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // An entry of the palette window's grid, by mouse.
+    // An entry of the palette window's grid, by mouse; the grid's scroll bar
+    // is stepped by its arrow keys first when the entry's row is out of view
+    // (the grid shows fewer rows while a tool shares the palette window).
     static void pickColour(int index)
     {
         TDIB256Palette& grid = *PaletteForm->DIB256Palette;
-        QTest::mouseClick(&grid, Qt::LeftButton, Qt::NoModifier, grid.ColorRect(index - grid.GetTopIndex()).center());
+        auto* bar = grid.findChild<QScrollBar*>();
+        const int shown = grid.GetXSquares() * grid.GetYSquares();
+        for (int guard = 0; bar && guard < 256; ++guard) {
+            const int top = grid.GetTopIndex();
+            if (index < top)
+                QTest::keyClick(bar, Qt::Key_Up);
+            else if (index >= top + shown)
+                QTest::keyClick(bar, Qt::Key_Down);
+            else
+                break;
+            if (grid.GetTopIndex() == top)
+                break;
+        }
+        const int k = index - grid.GetTopIndex();
+        ASSERT_TRUE(k >= 0 && k < shown && grid.rect().contains(grid.ColorRect(k).center()))
+            << "palette entry " << index << " not shown in the grid";
+        QTest::mouseClick(&grid, Qt::LeftButton, Qt::NoModifier, grid.ColorRect(k).center());
     }
 
     // A pen stroke by mouse on the active design, bitmap pixels.

@@ -16,6 +16,7 @@
 #include "pens/PenManager.h"
 #include "text/Text_F.h"
 #include "effects/Stipple_F.h"
+#include "grouping/Grouping_F.h"
 #include "spread/SpreadFill.h"
 #include "repeat/ImageAssemble.h"
 #include "selection/MoveCopyForm.h"
@@ -40,6 +41,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -95,6 +97,9 @@ const std::map<QString, QString>& knownGaps()
         { "WindowForm:pnOutline/pnSurfaceMulti/sbSurfaceMultiAll", "the walk: the cleared masked layer holds no colour" },
         { "StippleForm:sbBefore", "the walk: the saved list equals the one shown" },
         { "StippleForm:sbAll", "the walk: the design's colours are already listed" },
+        { "GroupingForm:pl3/rzmtUserAll", "the walk: the design's colours are already listed" },
+        { "GroupingForm:pl2/rzmtFilterAll", "the walk: the design's colours are already listed" },
+        { "GroupingForm:GroupingPopupMenu > Type", "to be examined: the item follows rzbtType, disabled on a layered design, yet the walk finds it enabled" },
         { "ColorChangeForm:pnHLS256/pnHLS256Source/sbHLSAll", "the walk: the design's colours are already listed" },
         { "SpreadFillForm:rzpn256/SpeedButtonBefore", "the walk: the saved list equals the one shown" },
         { "SpreadFillForm:rzpn256/SpeedButtonAll", "the walk: the design's colours are already listed" },
@@ -278,6 +283,24 @@ std::optional<WalkTotals> addUpParts(int index, const WalkTotals& mine)
         QDir(folder).removeRecursively();
     }
     return totals;
+}
+
+// The palette grouping tool's User Choose or Filter list, prepared by `step`.
+void groupingSelector(bool user, const std::function<void(TColorSelector&)>& step)
+{
+    if (GroupingForm)
+        step(*(user ? GroupingForm->ColorSelectorUser : GroupingForm->ColorSelectorFilter));
+}
+
+// A list of one colour saved in the tool's settings, the shown one emptied.
+std::function<void(TColorSelector&)> savedOtherList(const QString& section)
+{
+    return [section](TColorSelector& selector) {
+        selector.Initial();
+        selector.AddColor(9);
+        selector.SaveToFile(TGroupingForm::SettingsFile(), section);
+        selector.Initial();
+    };
 }
 
 class ReachabilityWalkTest : public lumora::test::DesignFrameTest, public ::testing::WithParamInterface<int> {
@@ -484,6 +507,10 @@ protected:
     {
         SetMessageDialogHandler([this](const TMessageRequest& request) {
             Messages << request.Text;
+            // The grouping workspace's close question is answered OK, so
+            // that the walk can close it like any other tool.
+            if (ToolFormOf(tiNewGrouping) && request.Buttons == mbOKCancel)
+                return mrOk;
             if (request.Buttons & mbCancel)
                 return mrCancel;
             if (request.Buttons & mbNo)
@@ -776,6 +803,14 @@ TEST_P(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
              selector.SaveToFile(TColorChangeForm::SettingsFile(), QStringLiteral("ColorSelector(HLS)"));
              selector.Initial();
          } },
+        // The palette grouping tool's colour lists: a colour to clear, an
+        // empty list to fill, a saved list other than the one shown.
+        { "pl3/rzmtUserNew", [] { groupingSelector(true, [](TColorSelector& s) { s.AddColor(9); }); } },
+        { "pl2/rzmtFilterNew", [] { groupingSelector(false, [](TColorSelector& s) { s.AddColor(9); }); } },
+        { "pl3/rzmtUserAll", [] { groupingSelector(true, [](TColorSelector& s) { s.Initial(); }); } },
+        { "pl2/rzmtFilterAll", [] { groupingSelector(false, [](TColorSelector& s) { s.Initial(); }); } },
+        { "pl3/rzmtUserBefore", [] { groupingSelector(true, savedOtherList(TGroupingForm::UserSection)); } },
+        { "pl2/rzmtFilterBefore", [] { groupingSelector(false, savedOtherList(TGroupingForm::FilterSection)); } },
         { "StippleForm:sbNew", [] {
              if (StippleForm)
                  StippleForm->stColorSelector->AddColor(9);

@@ -36,6 +36,10 @@ protected:
         DesignFrameTest::SetUp();
         SetMessageDialogHandler([this](const TMessageRequest& request) {
             Messages << request.Text;
+            // The grouping workspace's close question: OK, so that the
+            // next key starts without it.
+            if (ToolFormOf(tiNewGrouping) && request.Buttons == mbOKCancel)
+                return mrOk;
             if (request.Buttons & mbCancel)
                 return mrCancel;
             return (request.Buttons & mbNo) ? mrNo : mrOk;

@@ -238,6 +238,10 @@ TEST(ChoiceColor, IniOldFlagValuesAndBadCounts)
         ini.WriteInteger(QStringLiteral("Many"), QStringLiteral("Count"), 257);
         ini.WriteInteger(QStringLiteral("BadCode"), QStringLiteral("Count"), 1);
         ini.WriteInteger(QStringLiteral("BadCode"), QStringLiteral("Code(0)"), 256);
+        ini.WriteInteger(QStringLiteral("CutShort"), QStringLiteral("Count"), 2);
+        ini.WriteInteger(QStringLiteral("CutShort"), QStringLiteral("Code(0)"), 7);
+        ini.WriteInteger(QStringLiteral("WordCode"), QStringLiteral("Count"), 1);
+        ini.WriteString(QStringLiteral("WordCode"), QStringLiteral("Code(0)"), QStringLiteral("seven"));
         ASSERT_TRUE(ini.UpdateFile());
     }
     TChoiceColor c;
@@ -252,6 +256,10 @@ TEST(ChoiceColor, IniOldFlagValuesAndBadCounts)
     EXPECT_EQ(c.Count, 0);
     EXPECT_FALSE(c.LoadFromIni(path, QStringLiteral("BadCode")));
     EXPECT_EQ(c.Count, 0);
+    for (const char* section : { "CutShort", "WordCode" }) {
+        EXPECT_FALSE(c.LoadFromIni(path, QLatin1String(section))) << section << ": no entry of code 0 made up";
+        EXPECT_EQ(c.Count, 0) << section;
+    }
     EXPECT_TRUE(c.LoadFromIni(path, QStringLiteral("Missing")));
     EXPECT_EQ(c.Count, 0);
 }

@@ -465,7 +465,7 @@ TEST_F(ToolPalette, ColourChoiceGoesToTheToolOrToThePenWindowAndThePenColourFoll
         pen.PenShape->SetPenColor(0);
         palette->ChoiceColorChanged(7);
     };
-    const std::set<int> tools = { tiColorChange, tiDraw, tiFill, tiSpreadFill, tiStipple, tiStripe, tiSeparate,
+    const std::set<int> tools = { tiColorChange, tiGrouping, tiDraw, tiFill, tiSpreadFill, tiStipple, tiStripe, tiSeparate,
         tiCombo, tiJacquard, tiShadow, tiVector };
     for (int id : allTools()) {
         SCOPED_TRACE(id);

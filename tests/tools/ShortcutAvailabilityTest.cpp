@@ -114,6 +114,20 @@ TEST(ShortcutAvailability, StateDecidesUndoExitWorkAreaAndPenSize)
     EXPECT_FALSE(ShortcutCanAct(c, "MoveCopy", "CopyNormal"));
     c.ActiveToolTakesCommands = true;
     EXPECT_TRUE(ShortcutCanAct(c, "MoveCopy", "CopyNormal"));
+    // A tool with its own history and view: its keys follow what it would
+    // do now, not the canvas's history or zoom.
+    c.ActiveToolId = tiNewGrouping;
+    c.CanUndo = true;
+    std::set<QString> takes = { "Redo", "ZoomOut" };
+    c.ActiveToolTakes = [&takes](const QString& caption) { return takes.count(caption) > 0; };
+    EXPECT_FALSE(ShortcutCanAct(c, "Normal", "Undo"));
+    EXPECT_TRUE(ShortcutCanAct(c, "Normal", "Redo"));
+    EXPECT_FALSE(ShortcutCanAct(c, "Normal", "ZoomIn"));
+    EXPECT_TRUE(ShortcutCanAct(c, "Dezudez", "CtrlMinusZoomOut"));
+    takes = { "Undo", "ZoomIn" };
+    EXPECT_TRUE(ShortcutCanAct(c, "Normal", "Undo"));
+    EXPECT_TRUE(ShortcutCanAct(c, "Dezudez", "CtrlPlusZoomIn"));
+    c.CanUndo = false;
 
     c = context(Full24);
     c.WorkArea = true;

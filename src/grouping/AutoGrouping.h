@@ -1,0 +1,78 @@
+// Automatic grouping: the colours of a rectangle of a 256-colour image
+// reduced to at most N groups by median cut on a 64 x 64 x 64 count table
+// (6 bits a channel), each group given its mean colour, the groups ordered
+// darkest first, and the pixels rewritten as group number + 2.
+//
+// The caller fills the three channels (one 6-bit value a pixel of the
+// rectangle, pixel i = y * width + x), sets N and runs. Colours leave in
+// 6-bit units: GroupColors entry g + 1 holds group g.
+//
+// Invariant: the boxes partition the occupied cells of ColorCounts, so after
+// Postprocessing maps cells to groups every pixel's cell names its group.
+#pragma once
+
+#include "imaging/LumoraBitmap.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class TUnionBitmap;
+class VQWorkArea;
+
+// Bounds on the count-table axes 0 red, 1 blue, 2 green, both inclusive.
+struct ColorBox {
+    int32_t Min[3] {};
+    int32_t Max[3] {};
+    int32_t Count = 0;
+};
+
+class TAutoGrouping {
+public:
+    static constexpr int Cells = 64;
+    static constexpr int MaxGroups = 256;
+
+    // The pixels of `bitmap` inside `workArea`'s mask (every pixel without a
+    // mask) are rewritten. Neither is owned.
+    explicit TAutoGrouping(TUnionBitmap* bitmap, const VQWorkArea* workArea = nullptr);
+
+    void SetRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void PutRed(int32_t i, uint8_t value) { red_[size_t(i)] = value; }
+    void PutGreen(int32_t i, uint8_t value) { green_[size_t(i)] = value; }
+    void PutBlue(int32_t i, uint8_t value) { blue_[size_t(i)] = value; }
+    uint8_t GetRed(int32_t i) const { return red_[size_t(i)]; }
+    uint8_t GetGreen(int32_t i) const { return green_[size_t(i)]; }
+    uint8_t GetBlue(int32_t i) const { return blue_[size_t(i)]; }
+
+    // Counts, splits, colours and writes the groups. False when the pixels
+    // could not be written (line access on the bitmap did not begin); the
+    // image is as it was then, the groups are formed all the same.
+    bool Run();
+
+    void CountColors();
+    void SplitBoxes();
+    void MakeGroupColors();
+    bool Postprocessing();
+
+    int32_t TargetN = 1;  // 1 to 250, set before Run
+    int32_t BoxCount = 0;  // groups formed
+    std::array<RGBQUAD, MaxGroups> GroupColors {};
+    std::array<ColorBox, MaxGroups> Boxes {};
+    std::array<ColorBox, MaxGroups> SortedBoxes {};
+    std::array<std::array<uint8_t, 3>, MaxGroups> BoxMeans {};  // red, green, blue
+
+    int32_t& Cell(int r, int b, int g) { return colorCounts_[size_t((r * Cells + b) * Cells + g)]; }
+
+private:
+    int64_t planeCount(const ColorBox& box, int axis, int value) const;
+    void shrinkBox(ColorBox& box) const;
+    int chooseBox() const;
+    void splitBox(int index);
+    void mapCellsToGroups();
+
+    TUnionBitmap* bitmap_;
+    const VQWorkArea* workArea_;
+    int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    std::vector<uint8_t> red_, green_, blue_;
+    std::vector<int32_t> colorCounts_;
+};

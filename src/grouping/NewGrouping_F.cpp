@@ -1,0 +1,232 @@
+#include "grouping/NewGrouping_F.h"
+
+#include "foundation/CanvasSize.h"
+#include "foundation/Configuration.h"
+#include "foundation/ErrorLog.h"
+#include "foundation/MessageCode.h"
+#include "foundation/ProgramFont.h"
+#include "foundation/StatusBar.h"
+#include "foundation/StatusProgress.h"
+#include "foundation/WaitCursor.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "palette/PaletteForm.h"
+#include "tools/MainMenu.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QLocale>
+#include <QTimer>
+
+TNewGroupingForm* NewGroupingForm = nullptr;
+std::function<bool()> NewGroupingBitmapsFail;
+
+namespace {
+
+constexpr int TxtCloseQuestion = 66;
+const QString WorkspaceSource = QStringLiteral("NewGrouping_F");
+
+// The layer the workspace copies from: the active canvas's current one.
+TUnionBitmap* canvasLayer()
+{
+    TMainImageForm* canvas = MainImageForm;
+    return canvas && canvas->iMainImage ? canvas->iMainImage->CurrentBitmap : nullptr;
+}
+
+} // namespace
+
+TNewGroupingForm::TNewGroupingForm(QWidget* owner) : QWidget(owner)
+{
+    setObjectName(QStringLiteral("NewGroupingForm"));
+    setWindowTitle(QStringLiteral("Grouping"));
+    stringTable.LoadStrings(BinFolder, LanguageName, QStringLiteral("NewGrouping"));
+    buildView();
+    buildRightColumn();
+    buildFilterPanel();
+    buildColorChangePanel();
+    buildWorkAreaPanel();
+    buildGroupingPanels();
+    buildBottomPanels();
+    ApplyProgramFont(this);
+    setTexts();
+    Image->OnPaintDirectly = [this](HDC dc, int, int, int, int) { PaintOverlay(dc); };
+    move(0, 0);
+    workArea = std::make_unique<VQWorkArea>(&Image->CurrentBitmap);
+
+    Rgn = new QTimer(this);
+    Rgn->setObjectName(QStringLiteral("Rgn"));
+    Rgn->setInterval(500);
+    connect(Rgn, &QTimer::timeout, this, [this] {
+        if (Image && workArea && workArea->Mask)
+            Image->OutlineBitmapRgn(workArea->Complex != 0);
+    });
+    Rgn->start();
+    Timer1000 = new QTimer(this);
+    Timer1000->setObjectName(QStringLiteral("Timer1000"));
+    Timer1000->setInterval(1000);
+    connect(Timer1000, &QTimer::timeout, this, &TNewGroupingForm::showClock);
+    Timer1000->start();
+    NewGroupingForm = this;
+}
+
+TNewGroupingForm::~TNewGroupingForm()
+{
+    progress.reset();
+    workArea.reset();
+    ClearPolygon();
+    if (Image)
+        Image->setCurrentBitmap(nullptr);
+    FreeBitmaps();
+    if (NewGroupingForm == this)
+        NewGroupingForm = nullptr;
+}
+
+// ---- opening ------------------------------------------------------------------------------
+
+void TNewGroupingForm::InitForm(int)
+{
+    {
+        TWaitCursor wait;
+        if (!initBitmaps()) {
+            // Nothing here works without a working image: leave at once.
+            canClose = true;
+            if (MainMenuForm)
+                MainMenuForm->PostCloseActiveTool();
+            return;
+        }
+        ++openCount;
+        ready = true;
+        panning = false;
+        move(0, 0);
+        if (QWidget* frame = parentWidget()) {
+            const int palette = PaletteForm && PaletteForm->isVisible() ? PaletteForm->width() : 0;
+            resize(std::max(1, frame->width() - palette - 3), std::max(1, frame->height() - 45));
+        } else {
+            resize(screen()->size().width(), screen()->size().height() - 50);
+            setWindowState(Qt::WindowMaximized);
+        }
+        ResetFunctionMode();
+    }
+    UpdateScrollRanges();
+    showClock();
+}
+
+bool TNewGroupingForm::initBitmaps()
+{
+    TUnionBitmap* layer = canvasLayer();
+    QRect source = layer ? QRect(0, 0, layer->Width, layer->Height) : QRect();
+    TMainImageForm* canvas = MainImageForm;
+    if (canvas && canvas->WorkArea && canvas->WorkArea->Mask)
+        source = canvas->WorkArea->Bounds;
+    const bool fails = NewGroupingBitmapsFail && NewGroupingBitmapsFail();
+    bool made = layer && !source.isEmpty() && !fails;
+    if (made) {
+        originalBitmap = std::make_unique<TUnionBitmap>();
+        halftoneSourceBitmap = std::make_unique<TUnionBitmap>();
+        previewBackupBitmap = std::make_unique<TUnionBitmap>();
+        made = originalBitmap->Create(source.width(), source.height(), nullptr, 24)
+            && originalBitmap->Combine(*layer, source.x(), source.y(), gdi::SRCCOPY)
+            && halftoneSourceBitmap->Create(source.width(), source.height(), nullptr, 24)
+            && previewBackupBitmap->Create(source.width(), source.height(), nullptr, 24);
+    }
+    if (made) {
+        progress = std::make_unique<TStatusProgress>(gbStatusBar, 4);
+        if (!imageBitmap) {
+            imageBitmap = std::make_unique<TUnionBitmap>();
+            made = imageBitmap->Create(source.width(), source.height(), nullptr, 24)
+                && imageBitmap->CopyTilesFrom(*originalBitmap, gdi::SRCCOPY);
+        }
+    }
+    if (made)
+        Image->setCurrentBitmap(imageBitmap.get());
+    else
+        failBitmaps();
+
+    UpdateScrollRanges();
+    Image->Invalidate();
+    const CanvasSizeInfo size = canvas ? canvas->CanvasSize : CanvasSizeInfo {};
+    gbStatusBar->Panels[0].Text = QStringLiteral(" Size : ")
+        + CanvasSizeText(size, canvas ? canvas->UnitType : 0, source.width(), source.height());
+    gbStatusBar->Panels[1].Text = QStringLiteral("DPI : %1").arg(size.DPI);
+    gbStatusBar->Panels[2].Text = QStringLiteral("Zoom : 1");
+    gbStatusBar->update();
+    return made;
+}
+
+void TNewGroupingForm::failBitmaps()
+{
+    WriteErrorLog(ErrNoMemory, WorkspaceSource, QStringLiteral("TNewGroupingForm::initBitmaps"), __LINE__);
+    Image->setCurrentBitmap(nullptr);
+    for (auto* bitmap : { originalBitmap.get(), halftoneSourceBitmap.get(), previewBackupBitmap.get() })
+        if (bitmap)
+            bitmap->FreeImage();
+    imageBitmap.reset();
+    progress.reset();
+    ShowMessageCode(ErrNoMemory, mbOK);
+}
+
+void TNewGroupingForm::FreeBitmaps()
+{
+    halftoneSourceBitmap.reset();
+    previewBackupBitmap.reset();
+    originalBitmap.reset();
+    imageBitmap.reset();
+}
+
+// ---- closing ------------------------------------------------------------------------------
+
+bool TNewGroupingForm::FormCloseQuery()
+{
+    TMessageRequest request;
+    request.Kind = mtInformation;
+    request.Caption = QStringLiteral("Information");
+    request.Text = stringTable.GetString(TxtCloseQuestion);
+    request.Buttons = mbOKCancel;
+    canClose = RunMessageDialog(request) == mrOk;
+    return canClose;
+}
+
+bool TNewGroupingForm::CloseTool(bool ask)
+{
+    if (ask && !canClose)
+        FormCloseQuery();
+    if (!canClose)
+        return false;
+    emptyLists();
+    Image->setCurrentBitmap(nullptr);
+    FreeBitmaps();
+    selectionDrawState = 0;
+    return true;
+}
+
+void TNewGroupingForm::emptyLists()
+{
+    for (auto* shapes : { &filterColorShapes, &penSourceShapes, &irregularSourceShapes, &groupingColorShapes,
+             &halftoneColorShapes, &imageColorShapes, &imageColorFrames, &groupingColorLabels }) {
+        for (QWidget* shape : *shapes)
+            delete shape;
+        shapes->clear();
+    }
+    for (auto* colours : { &filterColors, &penSourceColors, &irregularSourceColors, &groupingColors, &halftoneColors,
+             &lastFilterColors, &lastPenColors, &lastIrregularColors, &lastGroupingColors, &imageColors })
+        colours->clear();
+}
+
+// The close box asks the tool palette to close the tool, which asks the
+// close question; the window itself stays until the palette frees it.
+void TNewGroupingForm::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    if (MainMenuForm)
+        MainMenuForm->PostCloseActiveTool();
+}
+
+void TNewGroupingForm::showClock()
+{
+    if (!gbStatusBar || gbStatusBar->Panels.size() < 6)
+        return;
+    gbStatusBar->Panels[5].Text = QLocale().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd AP hh-mm-ss"));
+    gbStatusBar->update();
+}

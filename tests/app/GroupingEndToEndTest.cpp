@@ -1,0 +1,246 @@
+// The palette grouping tool as a user reaches it: the whole program on a
+// fresh account, a 256-colour design painted in ten colours, a rectangle
+// selected with the selection tool, then tool 5 from the tool palette:
+// Type into fewer colours (one history step, Ctrl+Z gives the design and its
+// palette back), User Choose with two palette picks (the tool closes), the
+// Filter on a speck, and Rearrange.
+#include "DesignFrame.h"
+#include "FrameInput.h"
+
+#include "colour/Palette.h"
+#include "colour_controls/ColorSelector.h"
+#include "foundation/Configuration.h"
+#include "grouping/Grouping_F.h"
+#include "imaging/Undo.h"
+#include "imaging/WorkArea.h"
+#include "tools/MainMenu.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace {
+
+using namespace lumora::test;
+
+class GroupingEndToEndTest : public DesignFrameTest {
+protected:
+    void SetUp() override
+    {
+        DesignFrameTest::SetUp();
+        startFrame();
+        ASSERT_NE(MainMenuForm, nullptr);
+    }
+    static std::vector<uint8_t> pixels() { return imagePixels(*MainImageForm->iMainImage->CurrentBitmap); }
+    static std::vector<uint32_t> colours()
+    {
+        std::vector<uint32_t> c;
+        for (int i = 0; i < 256; ++i)
+            c.push_back(MainImageForm->Palette->GetColorRef(i));
+        return c;
+    }
+    static void click(QAbstractButton* button)
+    {
+        ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
+        ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    static TGroupingForm& openTool()
+    {
+        click(MainMenuForm->Button(TToolTag::sbGrouping));
+        EXPECT_EQ(MainMenuForm->ActiveToolId, tiGrouping);
+        EXPECT_NE(GroupingForm, nullptr);
+        return *GroupingForm;
+    }
+    // A new 256-colour design with ten strokes of ten colours, a rectangle
+    // selected across them with the selection tool.
+    void paintTenStrokesAndSelect()
+    {
+        newSmallDesign(8);
+        ASSERT_NE(MainImageForm, nullptr);
+        for (int k = 0; k < 10; ++k) {
+            pickColour(3 + 7 * k);
+            stroke({ 5, 8 + 8 * k }, { 200, 8 + 8 * k });
+        }
+        click(MainMenuForm->Button(TToolTag::sbWindow));
+        stroke({ 20, 10 }, { 119, 89 });
+        click(MainMenuForm->Button(TToolTag::sbWindow));
+        ASSERT_TRUE(MainImageForm->WorkArea->Mask);
+        ASSERT_EQ(MainImageForm->WorkArea->Bounds, QRect(20, 10, 100, 80));
+    }
+    static bool inside(int x, int y) { return x >= 20 && x < 120 && y >= 10 && y < 90; }
+};
+
+} // namespace
+
+TEST_F(GroupingEndToEndTest, TypeGroupsTheSelectionIntoFewerColoursAsOneStepThatUndoes)
+{
+    paintTenStrokesAndSelect();
+    // Type: ten strokes cross the area besides the background.
+    TGroupingForm& tool = openTool();
+    ASSERT_TRUE(tool.rzbtType->isChecked());
+    ASSERT_TRUE(tool.pl1->isVisible());
+    const int used = tool.UsedColorCount;
+    EXPECT_GE(used, 10);
+    EXPECT_EQ(tool.atLabel2->text(), QStringLiteral("( 1 -> %1 )").arg(used));
+    EXPECT_EQ(tool.TypeEdit->value(), used);
+    while (tool.TypeEdit->value() > 8)
+        QTest::keyClick(tool.TypeEdit, Qt::Key_Down);
+    QTest::keyClick(tool.TypeEdit, Qt::Key_Up);
+    EXPECT_EQ(tool.TypeEdit->value(), 9) << "no more than the colours in use";
+    QTest::keyClick(tool.TypeEdit, Qt::Key_Down);
+    ASSERT_EQ(tool.TypeEdit->value(), 8);
+
+    const std::vector<uint8_t> before = pixels();
+    const std::vector<uint32_t> paletteBefore = colours();
+    const int steps = MainImageForm->Undo->Count();
+    click(tool.ButtonTypeRun);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(MainImageForm->Undo->Count(), steps + 1);
+    const std::vector<uint8_t> after = pixels();
+    const int w = DesignWidth;
+    std::set<int> groups;
+    for (int y = 0; y < DesignHeight; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t v = after[size_t(y * w + x)];
+            if (inside(x, y)) {
+                EXPECT_GE(v, 2);
+                EXPECT_LE(v, 9);
+                groups.insert(v);
+            } else {
+                ASSERT_EQ(v, before[size_t(y * w + x)]) << x << "," << y << " outside the selection";
+            }
+        }
+    EXPECT_EQ(groups.size(), 8u);
+    EXPECT_EQ(MainImageForm->Palette->GetUseColor(), 9);
+    for (int i = 2; i <= 9; ++i) {
+        const uint32_t c = MainImageForm->Palette->GetColorRef(i);
+        EXPECT_EQ(c & 0x030303u, 0u) << "6-bit group colours scaled by 4: entry " << i;
+    }
+
+    // One step: Ctrl+Z gives back pixels and palette.
+    activateFrame(*MainForm);
+    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pixels(), before);
+    EXPECT_EQ(colours(), paletteBefore);
+
+}
+
+TEST_F(GroupingEndToEndTest, UserChooseFilterAndRearrangeOnASelection)
+{
+    paintTenStrokesAndSelect();
+    // User Choose: two palette picks; the area takes the nearer of them.
+    TGroupingForm& user = openTool();
+    const int w = DesignWidth;
+    click(user.rzbtUser);
+    ASSERT_TRUE(user.pl3->isVisible());
+    pickColour(3);
+    pickColour(66);
+    ASSERT_EQ(user.ColorSelectorUser->GetCount(), 2);
+    const uint32_t first = MainImageForm->Palette->GetColorRef(3), second = MainImageForm->Palette->GetColorRef(66);
+    click(user.ButtonUserRun);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone) << "a User Choose run ends the tool";
+    const std::vector<uint8_t> chosen = pixels();
+    for (int y = 10; y < 90; ++y)
+        for (int x = 20; x < 120; ++x) {
+            const uint32_t c = MainImageForm->Palette->GetColorRef(chosen[size_t(y * w + x)]);
+            ASSERT_TRUE(c == first || c == second) << x << "," << y << " index " << int(chosen[size_t(y * w + x)]);
+        }
+    const QString ini = UserDezudezFile(QStringLiteral("Grouping.Ini"));
+    ASSERT_TRUE(QFileInfo::exists(ini)) << "closing saves both lists";
+    {
+        TColorSelector saved;
+        ASSERT_TRUE(saved.LoadFromFile(ini, TGroupingForm::UserSection));
+        EXPECT_EQ(saved.GetCount(), 2);
+    }
+
+    // Filter on a one-pixel speck inside the area; Rearrange.
+    TGroupingForm& again = openTool();
+    click(again.rzbtFilter);
+    ASSERT_TRUE(again.pl2->isVisible());
+    EXPECT_TRUE(again.FilterSizeItems[0]->isChecked());
+    click(again.FilterSizeItems[2]);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again.FilterSizeIndex, 2);
+    EXPECT_EQ(again.UpDown->maximum(), 0);
+    {
+        TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+        ASSERT_TRUE(image.BeginLineAccess());
+        image.ReadLine(50)[60] = 200;
+        image.WriteLine(50);
+        image.EndLineAccess();
+    }
+    const uint8_t around = pixels()[size_t(50 * w + 61)];
+    click(again.ButtonFilterRun);
+    EXPECT_EQ(pixels()[size_t(50 * w + 60)], around) << "the speck takes its neighbours' colour";
+
+    const int beforeRearrange = MainImageForm->Undo->Count();
+    click(again.rzbtRearrange);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(MainImageForm->Undo->Count(), beforeRearrange + 1);
+    click(MainMenuForm->Button(TToolTag::sbGrouping));
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+}
+
+// The saved lists as the "bef" buttons read them back: the two picks of a
+// closed session come back in order; a hostile settings file (absurd or
+// negative counts, words for numbers, codes off the palette) gives an empty
+// list and no message.
+TEST_F(GroupingEndToEndTest, SavedColourListsComeBackAndHostileFilesGiveEmptyLists)
+{
+    paintTenStrokesAndSelect();
+    TGroupingForm& tool = openTool();
+    click(tool.rzbtUser);
+    pickColour(10);
+    pickColour(24);
+    click(MainMenuForm->Button(TToolTag::sbGrouping));
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+
+    TGroupingForm& again = openTool();
+    click(again.rzbtUser);
+    ASSERT_EQ(again.ColorSelectorUser->GetCount(), 0) << "the lists are not read when the tool opens";
+    click(again.rzmtUserBefore);
+    ASSERT_EQ(again.ColorSelectorUser->GetCount(), 2);
+    EXPECT_EQ(again.ColorSelectorUser->GetCode(0), 10);
+    EXPECT_EQ(again.ColorSelectorUser->GetCode(1), 24);
+    click(again.rzmtUserNew);
+    EXPECT_EQ(again.ColorSelectorUser->GetCount(), 0);
+    click(again.rzmtUserAll);
+    EXPECT_GE(again.ColorSelectorUser->GetCount(), 10) << "the colours under the selection";
+    click(again.rzmtUserNew);
+    click(MainMenuForm->Button(TToolTag::sbGrouping));
+
+    const QString ini = TGroupingForm::SettingsFile();
+    const char* hostile[] = {
+        "Count=1000000000\nCode(0)=3\nRGB(0)=0\n",
+        "Count=-5\n",
+        "Count=twelve\nCode(0)=3\n",
+        "Count=2\nCode(0)=3\nCode(1)=999\n",
+        "Count=1\nCode(0)=-1\n",
+        "Count=2\nCode(0)=3\nCode(1)=x7\n",
+        "Count=3\nCode(0)=3\n",  // cut short
+    };
+    for (const char* body : hostile) {
+        {
+            QFile file(ini);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray("[ColorSelector(UserChoose)]\n") + body + "[ColorSelector(Filter)]\n" + body);
+        }
+        TGroupingForm& form = openTool();
+        click(form.rzbtUser);
+        click(form.rzmtUserBefore);
+        EXPECT_EQ(form.ColorSelectorUser->GetCount(), 0) << body;
+        click(form.rzbtFilter);
+        click(form.rzmtFilterBefore);
+        EXPECT_EQ(form.ColorSelectorFilter->GetCount(), 0) << body;
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        click(MainMenuForm->Button(TToolTag::sbGrouping));
+        ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    }
+}

@@ -1,0 +1,162 @@
+// Median cut on made histograms (the channels filled directly) and the
+// write-back of group numbers into a real layer image with a selection.
+#include "GroupingTestDocument.h"
+
+#include "grouping/AutoGrouping.h"
+
+#include <array>
+
+namespace {
+
+using lumora::test::Grid;
+
+// One colour in 6-bit units and how many pixels carry it.
+struct Cell6 {
+    uint8_t red, green, blue;
+    int count;
+};
+
+// A one-row rectangle holding the cells' pixels, grouped into n.
+std::unique_ptr<TAutoGrouping> groupCells(std::initializer_list<Cell6> cells, int n)
+{
+    auto grouping = std::make_unique<TAutoGrouping>(nullptr);
+    int pixels = 0;
+    for (const Cell6& c : cells)
+        pixels += c.count;
+    grouping->SetRect(0, 0, pixels, 1);
+    int i = 0;
+    for (const Cell6& c : cells)
+        for (int k = 0; k < c.count; ++k, ++i) {
+            grouping->PutRed(i, c.red);
+            grouping->PutGreen(i, c.green);
+            grouping->PutBlue(i, c.blue);
+        }
+    grouping->TargetN = n;
+    grouping->CountColors();
+    grouping->SplitBoxes();
+    grouping->MakeGroupColors();
+    return grouping;
+}
+
+std::array<int, 3> colourOf(const TAutoGrouping& g, int group)
+{
+    const RGBQUAD& q = g.GroupColors[size_t(group + 1)];
+    return { q.red, q.green, q.blue };
+}
+
+TEST(AutoGroupingTest, OneGroupTakesTheTruncatedMeanOfTheRectangle)
+{
+    auto g = groupCells({ { 0, 10, 63, 1 }, { 10, 20, 0, 1 }, { 21, 40, 5, 2 } }, 1);
+    EXPECT_EQ(g->BoxCount, 1);
+    // red (0 + 10 + 42) / 4, green (10 + 20 + 80) / 4, blue (63 + 0 + 10) / 4
+    EXPECT_EQ(colourOf(*g, 0), (std::array<int, 3> { 13, 27, 18 }));
+    EXPECT_EQ(g->GroupColors[0], RGBQUAD {}) << "entry 0 is never written";
+}
+
+TEST(AutoGroupingTest, FewerOccupiedCellsThanAskedFormOneGroupEach)
+{
+    auto g = groupCells({ { 5, 5, 5, 3 }, { 40, 2, 9, 1 }, { 12, 60, 33, 2 } }, 8);
+    ASSERT_EQ(g->BoxCount, 3);
+    std::vector<std::array<int, 3>> colours;
+    for (int i = 0; i < 3; ++i)
+        colours.push_back(colourOf(*g, i));
+    EXPECT_EQ(colours, (std::vector<std::array<int, 3>> { { 5, 5, 5 }, { 40, 2, 9 }, { 12, 60, 33 } }))
+        << "darkest first: keys 500, 1918, 4263";
+}
+
+TEST(AutoGroupingTest, GroupsComeOutDarkestFirstWithTiesInBoxOrder)
+{
+    auto key = [](const std::array<int, 3>& c) { return 30 * c[0] + 59 * c[1] + 11 * c[2]; };
+    auto g = groupCells({ { 0, 10, 0, 4 }, { 63, 63, 63, 3 }, { 0, 0, 0, 2 }, { 0, 0, 53, 1 }, { 19, 0, 2, 1 } }, 5);
+    ASSERT_EQ(g->BoxCount, 5);
+    EXPECT_EQ(colourOf(*g, 0), (std::array<int, 3> { 0, 0, 0 }));
+    EXPECT_EQ(colourOf(*g, 4), (std::array<int, 3> { 63, 63, 63 }));
+    for (int i = 1; i < 5; ++i)
+        EXPECT_LT(key(colourOf(*g, i - 1)), key(colourOf(*g, i))) << i;
+
+    // Keys 649 both: (0, 11, 0) lies on the lower blue plane, so in box 0.
+    auto tie = groupCells({ { 0, 0, 59, 5 }, { 0, 11, 0, 1 } }, 2);
+    ASSERT_EQ(tie->BoxCount, 2);
+    EXPECT_EQ(colourOf(*tie, 0), (std::array<int, 3> { 0, 11, 0 }));
+    EXPECT_EQ(colourOf(*tie, 1), (std::array<int, 3> { 0, 0, 59 }));
+}
+
+TEST(AutoGroupingTest, AHalfReachedOnlyAtTheHighestPlaneSplitsJustBelowIt)
+{
+    // 1 pixel at red 0, 10 at red 5: the running sum first exceeds 5 at the
+    // box's highest red plane; both boxes keep pixels.
+    auto g = groupCells({ { 0, 0, 0, 1 }, { 5, 0, 0, 10 } }, 2);
+    ASSERT_EQ(g->BoxCount, 2);
+    EXPECT_EQ(g->Boxes[0].Count, 1);
+    EXPECT_EQ(g->Boxes[1].Count, 10);
+    EXPECT_EQ(g->Boxes[0].Max[0], 0);
+    EXPECT_EQ(g->Boxes[1].Min[0], 5);
+}
+
+TEST(AutoGroupingTest, TheLongestAxisIsSplitRedBeforeBlueBeforeGreenOnTies)
+{
+    // A twice, B and C once. Split on red: {A} {B, C}; on blue: {A, C} {B};
+    // on green: {A, B} {C}. The group of A alone tells which.
+    struct Case {
+        const char* name;
+        Cell6 b, c;
+        std::array<int, 3> darker;  // the mean of the group that holds A
+    };
+    const Cell6 a { 0, 0, 0, 2 };
+    const Case cases[] = {
+        { "equal extents: red", { 10, 0, 10, 1 }, { 10, 10, 0, 1 }, { 0, 0, 0 } },
+        { "blue longest", { 10, 0, 11, 1 }, { 10, 10, 0, 1 }, { 3, 3, 0 } },
+        { "green longest", { 10, 0, 10, 1 }, { 10, 11, 0, 1 }, { 3, 0, 3 } },
+        { "blue and green tie above red", { 9, 0, 10, 1 }, { 9, 10, 0, 1 }, { 3, 3, 0 } },
+    };
+    for (const Case& c : cases) {
+        auto g = groupCells({ a, c.b, c.c }, 2);
+        ASSERT_EQ(g->BoxCount, 2) << c.name;
+        EXPECT_EQ(colourOf(*g, 0), c.darker) << c.name;
+    }
+}
+
+class AutoGroupingWriteTest : public lumora::test::GroupingDocument {};
+
+TEST_F(AutoGroupingWriteTest, PixelsOfTheRectangleInsideTheSelectionBecomeGroupNumbersPlusTwo)
+{
+    make(6, 3);
+    put(Grid(18, 7));
+    // Selection: columns 1..4 of row 1, and column 2 of row 2.
+    select(QRegion(1, 1, 4, 1) + QRegion(2, 2, 1, 1));
+    TAutoGrouping g(&image(), workArea.get());
+    g.SetRect(1, 1, 5, 3);  // the selection's bounding rectangle
+    const uint8_t dark[3] = { 1, 1, 1 }, light[3] = { 50, 50, 50 };
+    for (int i = 0; i < 8; ++i) {
+        const uint8_t* c = (i % 2) ? light : dark;
+        g.PutRed(i, c[0]);
+        g.PutGreen(i, c[1]);
+        g.PutBlue(i, c[2]);
+    }
+    g.TargetN = 4;
+    ASSERT_TRUE(g.Run());
+    EXPECT_EQ(g.BoxCount, 2);
+    EXPECT_EQ(get(), (Grid {
+                         7, 7, 7, 7, 7, 7,  //
+                         7, 2, 3, 2, 3, 7,  //
+                         7, 7, 3, 7, 7, 7,  // pixel 5 of the rectangle: light
+                     }));
+}
+
+TEST_F(AutoGroupingWriteTest, WithoutASelectionEveryPixelOfTheRectangleIsWrittenAndClippedToTheImage)
+{
+    make(4, 2);
+    put(Grid(8, 9));
+    TAutoGrouping g(&image());
+    g.SetRect(2, 1, 6, 3);  // reaches past the image's right and bottom edges
+    for (int i = 0; i < 8; ++i) {
+        g.PutRed(i, uint8_t(i * 8));
+        g.PutGreen(i, 0);
+        g.PutBlue(i, 0);
+    }
+    g.TargetN = 1;
+    ASSERT_TRUE(g.Run());
+    EXPECT_EQ(get(), (Grid { 9, 9, 9, 9, 9, 9, 2, 2 }));
+}
+
+} // namespace
