@@ -1,4 +1,5 @@
 #include "app/ComboToolWiring.h"
+#include "app/StripeToolWiring.h"
 #include "app/Wiring.h"
 
 #include "app/AutoRepeatWiring.h"
@@ -152,6 +153,7 @@ void WireProgram()
     WireToolPalette();
     WirePaletteTools();
     WireComboTool();
+    WireStripeTool();
     WireColourTools();
     WireSelectionTool();
     WireMoveCopyTool();

@@ -371,6 +371,10 @@ public:
     // The pending paste of a picture instead of the clipboard (a library
     // piece): 0, or the code the caller shows; nothing changes on failure.
     TMessageCode PastePicture(const QImage& picture);
+    // A piece a tool made (8 bits on a palette design, else 24) with its
+    // 8-bit mask (non-zero see-through) as the pending paste, in a history
+    // step of its own: 0, or 0x40000010 (nothing changes).
+    TMessageCode FloatPiece(std::unique_ptr<TUnionBitmap> piece, std::unique_ptr<TUnionBitmap> mask);
     // The block (and, with a work area, the picture) onto the clipboard: 0,
     // or the code of the failure.
     TMessageCode SaveToClipboard();

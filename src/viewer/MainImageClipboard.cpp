@@ -284,6 +284,27 @@ TMessageCode TMainImageForm::PastePicture(const QImage& picture)
     return code;
 }
 
+TMessageCode TMainImageForm::FloatPiece(std::unique_ptr<TUnionBitmap> piece, std::unique_ptr<TUnionBitmap> mask)
+{
+    TUnionBitmap* image = iMainImage ? iMainImage->CurrentBitmap : nullptr;
+    if (!image || !Palette || !Undo || !piece || !mask || (image->BitsPerPixel == 8) != (piece->BitsPerPixel == 8))
+        return ErrNoMemory;
+    if (!SaveUndo(hkAll, TileRect { 0, 0, image->Width, image->Height }))
+        return ErrNoMemory;
+    pasteStep_ = Undo->Entries.empty() ? nullptr : Undo->Entries.back().get();
+    iMainImage->SetSubEnabled(true);
+    iMainImage->SetSubVisible(false);
+    SavedUseColor = Palette->GetUseColor();
+    PasteImage = std::move(piece);
+    PasteMask = std::move(mask);
+    if (!showPastedPiece(*image)) {
+        ExitBackGround();
+        DiscardPendingPaste();
+        return ErrNoMemory;
+    }
+    return 0;
+}
+
 TMessageCode TMainImageForm::readPastedPiece(TUnionBitmap& image, const QMimeData* data)
 {
     if (!SaveUndo(hkAll, TileRect { 0, 0, image.Width, image.Height }))
