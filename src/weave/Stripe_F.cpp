@@ -28,6 +28,7 @@
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -50,6 +51,15 @@ QColor stripeColour(const TStripeDesign& design, const TStripeItem& s)
         return QColor(c.GetRed(), c.GetGreen(), c.GetBlue());
     }
     return QColor(s.Red, s.Green, s.Blue);
+}
+
+// Keys a cell editor lets through: digits, the point, editing and moving keys.
+bool passesCellKey(int key)
+{
+    return (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Period || key == Qt::Key_Backspace
+        || key == Qt::Key_Delete || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up
+        || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_Return
+        || key == Qt::Key_Enter;
 }
 
 // Draws every cell from the stripe records; the cell texts serve only the
@@ -104,20 +114,24 @@ public:
         form_.CommitCell(list_, index.row(), index.column(), static_cast<QLineEdit*>(editor)->text());
     }
 
+protected:
+    // Keys other than digits, the point and the editing and moving keys end
+    // the editing without taking the text.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QWidget*>(watched);
+        if (editor && event->type() == QEvent::KeyPress && !passesCellKey(static_cast<QKeyEvent*>(event)->key())) {
+            emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+
 private:
     TStripeForm& form_;
     int list_;
     const TStringTable& strings_;
 };
-
-// Keys a cell editor lets through: digits, the point, editing and moving keys.
-bool passesCellKey(int key)
-{
-    return (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Period || key == Qt::Key_Backspace
-        || key == Qt::Key_Delete || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up
-        || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_Return
-        || key == Qt::Key_Enter;
-}
 
 QToolButton* toolButton(QWidget* parent, const char* name, const QString& hint, const QRect& at)
 {
@@ -379,14 +393,6 @@ bool TStripeForm::eventFilter(QObject* watched, QEvent* event)
         if (watched == grid->viewport() && event->type() == QEvent::MouseButtonDblClick)
             return true;
     }
-    if (auto* editor = qobject_cast<QLineEdit*>(watched); editor && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (!passesCellKey(key)) {
-            if (auto* grid = qobject_cast<QTableWidget*>(editor->parentWidget()->parentWidget()))
-                grid->closePersistentEditor(grid->currentItem());
-            return true;
-        }
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -426,21 +432,8 @@ void TStripeForm::StringGridMouseDown(int list, Qt::MouseButton button, int row,
             return;
         Design.StepMethod(list, row);
     } else if (column == TStripeDesign::ColLength || column == TStripeDesign::ColRepeat) {
-        if (Design.InRange(list, row) && Design.Lists[size_t(list)][size_t(row - 1)].Set) {
-            QTableWidgetItem* item = grid->item(row, column);
-            if (!item)
-                grid->setItem(row, column, item = new QTableWidgetItem());
-            grid->openPersistentEditor(item);
-            if (auto* editor = qobject_cast<QLineEdit*>(grid->cellWidget(row, column))) {
-                editor->installEventFilter(this);
-                connect(editor, &QLineEdit::returnPressed, this, [this, grid, row, column, list, editor] {
-                    CommitCell(list, row, column, editor->text());
-                    grid->closePersistentEditor(grid->item(row, column));
-                    grid->setCurrentCell(std::min(row + 1, StripeGridRows - 1), column);
-                });
-                editor->setFocus();
-            }
-        }
+        if (Design.InRange(list, row) && Design.Lists[size_t(list)][size_t(row - 1)].Set)
+            grid->edit(grid->model()->index(row, column));
         return;
     } else {
         return;
@@ -453,7 +446,10 @@ void TStripeForm::CommitCell(int list, int row, int column, const QString& text)
 {
     if (Design.SetCellValue(list, row, column, text))
         refreshCycle();
-    gridOf(list)->viewport()->update();
+    QTableWidget* grid = gridOf(list);
+    grid->viewport()->update();
+    // The next row is current once the editor has gone.
+    QTimer::singleShot(0, grid, [grid, row, column] { grid->setCurrentCell(std::min(row + 1, StripeGridRows - 1), column); });
 }
 
 // ---- buttons ----------------------------------------------------------------------------
