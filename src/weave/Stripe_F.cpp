@@ -133,11 +133,11 @@ private:
     const TStringTable& strings_;
 };
 
-QToolButton* toolButton(QWidget* parent, const char* name, const QString& hint, const QRect& at)
+QToolButton* toolButton(QWidget* parent, const char* name, const QString& hint, const QString& caption, const QRect& at)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setText(hint);
+    b->setText(caption);
     b->setToolTip(hint);
     b->setGeometry(at);
     return b;
@@ -176,12 +176,12 @@ void TStripeForm::buildControls()
     rzgrbxAmendment = new QGroupBox(strings_.GetString(1), this);
     rzgrbxAmendment->setObjectName(QStringLiteral("rzgrbxAmendment"));
     rzgrbxAmendment->setGeometry(310, 4, 326, 54);
-    spbtnAdd = toolButton(rzgrbxAmendment, "spbtnAdd", strings_.GetString(3), QRect(6, 20, 48, 26));
-    spbtnDelete = toolButton(rzgrbxAmendment, "spbtnDelete", strings_.GetString(4), QRect(56, 20, 48, 26));
-    spbtnMakeSame = toolButton(rzgrbxAmendment, "spbtnMakeSame", strings_.GetString(20), QRect(106, 20, 60, 26));
-    spbtnDeleteWarp = toolButton(rzgrbxAmendment, "spbtnDeleteWarp", strings_.GetString(21), QRect(168, 20, 50, 26));
-    spbtnDeleteWeft = toolButton(rzgrbxAmendment, "spbtnDeleteWeft", strings_.GetString(22), QRect(220, 20, 50, 26));
-    spbtnDeleteAll = toolButton(rzgrbxAmendment, "spbtnDeleteAll", strings_.GetString(2), QRect(272, 20, 50, 26));
+    spbtnAdd = toolButton(rzgrbxAmendment, "spbtnAdd", strings_.GetString(3), strings_.GetString(40), QRect(6, 20, 48, 26));
+    spbtnDelete = toolButton(rzgrbxAmendment, "spbtnDelete", strings_.GetString(4), strings_.GetString(41), QRect(56, 20, 48, 26));
+    spbtnMakeSame = toolButton(rzgrbxAmendment, "spbtnMakeSame", strings_.GetString(20), strings_.GetString(42), QRect(106, 20, 60, 26));
+    spbtnDeleteWarp = toolButton(rzgrbxAmendment, "spbtnDeleteWarp", strings_.GetString(21), strings_.GetString(43), QRect(168, 20, 50, 26));
+    spbtnDeleteWeft = toolButton(rzgrbxAmendment, "spbtnDeleteWeft", strings_.GetString(22), strings_.GetString(44), QRect(220, 20, 50, 26));
+    spbtnDeleteAll = toolButton(rzgrbxAmendment, "spbtnDeleteAll", strings_.GetString(2), strings_.GetString(45), QRect(272, 20, 50, 26));
     spbtnAdd->setCheckable(true);
     spbtnDelete->setCheckable(true);
 
@@ -247,8 +247,8 @@ void TStripeForm::buildControls()
     sttxtWarpLength = label(this, "sttxtWarpLength", QStringLiteral("0 Cm"), QRect(96, 230, 90, 20));
     label(this, "rzlblWeftLength", strings_.GetString(17), QRect(190, 230, 90, 20));
     sttxtWeftLength = label(this, "sttxtWeftLength", QStringLiteral("0 Cm"), QRect(282, 230, 90, 20));
-    spbtnFile = toolButton(this, "spbtnFile", common_.GetString(36), QRect(540, 186, 44, 28));
-    spbtnExit = toolButton(this, "spbtnExit", common_.GetString(24), QRect(588, 186, 44, 28));
+    spbtnFile = toolButton(this, "spbtnFile", common_.GetString(36), common_.GetString(36), QRect(540, 186, 44, 28));
+    spbtnExit = toolButton(this, "spbtnExit", common_.GetString(24), common_.GetString(24), QRect(588, 186, 44, 28));
 
     connect(spbtnAdd, &QToolButton::clicked, this, [this] { spbtnAddClick(); });
     connect(spbtnDelete, &QToolButton::clicked, this, [this] { spbtnDeleteClick(); });
@@ -591,7 +591,7 @@ void TStripeForm::MakeStripeImage(bool remakeParts)
     }
     paletteChanged();
     const TStripeRaster& p = Design.PatternBitmap;
-    rzbbtnSpreadView->setEnabled(p.Width < PreviewWidth || p.Height < PreviewHeight);
+    rzbbtnSpreadView->setEnabled(!p.Empty() && (p.Width < PreviewWidth || p.Height < PreviewHeight));
     rzcbobxSize->setEnabled(!(p.Width < PreviewWidth && p.Height < PreviewHeight));
     if (rzcbobxSize->isEnabled())
         ViewStripeImage(rzcbobxSize->currentIndex());
@@ -619,6 +619,11 @@ void TStripeForm::UpdateStripeControls()
     nedOverlap->setVisible(warp && weft && Design.CrossMethod == cmMixture);
     spbtnAdd->setEnabled(warp || weft);
     spbtnDelete->setEnabled(warp || weft);
+    // Buttons with nothing to act on wait for stripes.
+    spbtnMakeSame->setEnabled(warp || weft);
+    spbtnDeleteAll->setEnabled(warp || weft);
+    spbtnDeleteWarp->setEnabled(warp);
+    spbtnDeleteWeft->setEnabled(weft);
     for (QWidget* w : std::initializer_list<QWidget*> { nedThick, rzlblThickness, rzlblThickUnit })
         w->setEnabled(!(warp && weft));
 }
