@@ -61,21 +61,6 @@ protected:
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents();
     }
-    void fileManager(const std::function<void(TFileManagerForm&)>& act, QToolButton* button)
-    {
-        MainForm->ExecModal = [act](QDialog& dialog) { return fmtest::runShown(dialog, act); };
-        QTest::mouseClick(button, Qt::LeftButton);
-        answerDialogs(*MainForm);
-        QApplication::processEvents();
-    }
-    void typeFolder(TFileManagerForm& form)
-    {
-        QLineEdit* path = form.PathComboBox->lineEdit();
-        path->selectAll();
-        QTest::keyClicks(path, dir.path());
-        QTest::keyClick(path, Qt::Key_Return);
-        QApplication::processEvents();
-    }
     static bool toolClosed() { return QTest::qWaitFor([] { return stripeForm() == nullptr; }, 2000); }
 
     VQLayerImage* view = nullptr;
@@ -157,23 +142,23 @@ TEST_F(StripeEndToEndTest, StripesRunFloatAndFilesByInput)
     // The stripes saved to a file, all deleted, and read back.
     form = openTool();
     ASSERT_NE(form, nullptr);
-    fileManager([this](TFileManagerForm& fm) {
-        typeFolder(fm);
+    fileManagerFrom(form->spbtnFile, [this](TFileManagerForm& fm) {
+        fmtest::typeFolder(fm, dir.path());
         QTest::mouseClick(fm.rztbSaveAs, Qt::LeftButton);
         fm.Input->clear();
         QTest::keyClicks(fm.Input, QStringLiteral("plaid"));
         QTest::keyClick(fm.Input, Qt::Key_Return);
         QApplication::processEvents();
-    }, form->spbtnFile);
+    });
     ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("plaid.stp"))));
     QTest::mouseClick(form->spbtnDeleteAll, Qt::LeftButton);
     EXPECT_TRUE(form->Design.Lists[StripeWarp].empty());
     EXPECT_FALSE(form->spbtnAdd->isEnabled()) << "nothing to insert into";
     const int use = MainImageForm->Palette->GetUseColor();
-    fileManager([this](TFileManagerForm& fm) {
-        typeFolder(fm);
+    fileManagerFrom(form->spbtnFile, [this](TFileManagerForm& fm) {
+        fmtest::typeFolder(fm, dir.path());
         fmtest::doubleClick(fm, QStringLiteral("plaid.stp"));
-    }, form->spbtnFile);
+    });
     ASSERT_EQ(form->Design.Lists[StripeWarp].size(), 2u);
     ASSERT_EQ(form->Design.Lists[StripeWeft].size(), 1u);
     EXPECT_EQ(MainImageForm->Palette->GetUseColor(), use + 3) << "the file's three colours are appended";
