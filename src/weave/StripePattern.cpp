@@ -167,16 +167,30 @@ TMessageCode MakeStripePart(const TStripeList& list, int64_t height, int bytesPe
     std::vector<uint8_t> row;
     if (height <= 0 || height > TStripeRaster::MaxSide || !LayStripeRow(list, bytesPerPixel, row))
         return ErrNoMemory;
-    TStripeRaster laid;
-    if (!laid.Create(int32_t(row.size() / size_t(bytesPerPixel)), int32_t(height), bytesPerPixel))
-        return ErrNoMemory;
-    for (int32_t y = 0; y < laid.Height; ++y)
-        std::memcpy(laid.Row(y), row.data(), row.size());
+    const int32_t length = int32_t(row.size() / size_t(bytesPerPixel));
+    TStripeRaster& laid = part;
     if (!weft) {
-        part = std::move(laid);
+        if (!laid.Create(length, int32_t(height), bytesPerPixel))
+            return ErrNoMemory;
+        for (int32_t y = 0; y < laid.Height; ++y)
+            std::memcpy(laid.Row(y), row.data(), row.size());
         return 0;
     }
-    return TurnStripeRaster(laid, 90, 0, part) ? 0 : ErrNoMemory;
+    // The laid rows turned a quarter counter-clockwise: row v of the part is
+    // the colour laid at length - 1 - v, across the whole width.
+    if (!laid.Create(int32_t(height), length, bytesPerPixel))
+        return ErrNoMemory;
+    for (int32_t v = 0; v < laid.Height; ++v) {
+        const uint8_t* colour = row.data() + size_t(length - 1 - v) * size_t(bytesPerPixel);
+        uint8_t* out = laid.Row(v);
+        if (bytesPerPixel == 1) {
+            std::memset(out, colour[0], size_t(laid.Width));
+            continue;
+        }
+        for (int32_t x = 0; x < laid.Width; ++x, out += 3)
+            std::memcpy(out, colour, 3);
+    }
+    return 0;
 }
 
 TStripeMixer::TStripeMixer(TPalette* palette, int overlap)

@@ -2,12 +2,15 @@
 
 bool TStripeRaster::Create(int32_t width, int32_t height, int bytesPerPixel)
 {
-    Clear();
-    if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide || (bytesPerPixel != 1 && bytesPerPixel != 3))
+    if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide || (bytesPerPixel != 1 && bytesPerPixel != 3)) {
+        Clear();
         return false;
+    }
     Width = width;
     Height = height;
     BytesPerPixel = bytesPerPixel;
+    // A rebuild of the same size keeps its memory (fresh pages cost more
+    // than the pixels written into them).
     Pixels.assign(size_t(width) * size_t(height) * size_t(bytesPerPixel), 0);
     return true;
 }

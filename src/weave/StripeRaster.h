@@ -15,7 +15,7 @@ struct TStripeRaster {
     // Largest side a stripe bitmap may have.
     static constexpr int32_t MaxSide = 32768;
 
-    // False (raster left empty) for a side outside 1..MaxSide.
+    // Every pixel 0. False (raster left empty) for a side outside 1..MaxSide.
     bool Create(int32_t width, int32_t height, int bytesPerPixel);
     void Clear() { *this = TStripeRaster(); }
     bool Empty() const { return Width <= 0 || Height <= 0; }

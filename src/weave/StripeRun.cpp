@@ -106,6 +106,11 @@ TMessageCode RunStripesWhole(TUnionBitmap& image, TUnionBitmap* mask, const TStr
             code = ErrNoMemory;
             break;
         }
+        if (straight && !protect && !maskRow) {
+            tileRow(pattern, y, image.Width, target);
+            image.WriteLine(y);
+            continue;
+        }
         if (straight)
             tileRow(pattern, y, image.Width, row.data());
         else
