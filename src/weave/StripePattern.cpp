@@ -254,6 +254,16 @@ bool CrossStripes(TStripeRaster& pattern, const TStripeRaster& weft, int method,
     for (int32_t r = 0; r < height; ++r) {
         uint8_t* w = pattern.Row(r);
         const uint8_t* f = weft.Row(r);
+        if (eight && method == cmGauze) {
+            // Branch-free: the weft shows where it has a colour and the warp
+            // has none, or on the odd cells of the checkerboard.
+            const uint8_t odd = uint8_t(r & 1);
+            for (int32_t c = 0; c < width; ++c) {
+                const bool take = f[c] > 1 && (w[c] <= 1 || ((uint8_t(c) ^ odd) & 1));
+                w[c] = take ? f[c] : w[c];
+            }
+            continue;
+        }
         if (eight) {
             for (int32_t c = 0; c < width; ++c) {
                 if (f[c] <= 1)
