@@ -1,5 +1,6 @@
 #include "app/ComboToolWiring.h"
 #include "app/StripeToolWiring.h"
+#include "app/StyleToolWiring.h"
 #include "app/Wiring.h"
 
 #include "app/AutoRepeatWiring.h"
@@ -154,6 +155,7 @@ void WireProgram()
     WirePaletteTools();
     WireComboTool();
     WireStripeTool();
+    WireStyleTool();
     WireColourTools();
     WireSelectionTool();
     WireMoveCopyTool();
