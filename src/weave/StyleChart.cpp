@@ -19,20 +19,16 @@
 
 namespace {
 
-// The thumbnail in the chart's colours: colour 1 (ground) white, colour 2
-// (lines) black, every other index shown as the colour one below it.
+// The thumbnail in the chart's colours: the tag's white ground (index 0)
+// and colour 1 white, the lines (colour 2 and up) black.
 void recolourThumbnail(QImage& thumbnail)
 {
     if (thumbnail.format() != QImage::Format_Indexed8)
         return;
-    QList<QRgb> table = thumbnail.colorTable();
-    table.resize(256, qRgb(0, 0, 0));
+    QList<QRgb> table(256, qRgb(0, 0, 0));
     table[0] = qRgb(255, 255, 255);
-    table[1] = qRgb(0, 0, 0);
-    QList<QRgb> shifted(256);
-    for (int v = 0; v < 256; ++v)
-        shifted[v] = table[(v + 255) % 256];
-    thumbnail.setColorTable(shifted);
+    table[1] = qRgb(255, 255, 255);
+    thumbnail.setColorTable(table);
 }
 
 bool maskCovers(const uint8_t* row, int32_t x, bool eightBit)
@@ -196,7 +192,7 @@ int ReserveStyleColor(TPalette& palette)
     const TColorData& current = palette.GetColorData(use);
     const bool black = current.GetRed() == 0 && current.GetGreen() == 0 && current.GetBlue() == 0;
     const int index = black ? use : use + 1;
-    if (index > 255)
+    if (index >= 252)
         return index;
     palette.GetColorData(index).SetRGB(0, 0, 0);
     if (palette.GetUseColor() <= index)
