@@ -334,12 +334,12 @@ void TStyleForm::rescan(const QString& barToSelect)
 
 void TStyleForm::changeStyleData()
 {
-    if (const TStyleBar* bar = Chart.Bar(StyleBarIndex)) {
+    if (Chart.Bar(StyleBarIndex)) {
         ComboBox->setCurrentIndex(StyleBarIndex);
         if (const TMessageCode code = Chart.MakeThumbnails(StyleBarIndex))
             ShowMessageCode(code, mbOK);
-        (void)bar;
     }
+    updateButtons();
     StringGrid->viewport()->update();
 }
 
@@ -365,8 +365,7 @@ void TStyleForm::ChooseLevel(int level)
 {
     (level == LevelBar ? rbStyleBar : level == LevelColumn ? rbHorz : rbStyle)->setChecked(true);
     releaseModeButtons(nullptr);
-    rztbDelete->setEnabled(true);
-    applySelectionRule();
+    updateButtons();
 }
 
 void TStyleForm::releaseModeButtons(QToolButton* except)
@@ -383,10 +382,24 @@ bool TStyleForm::hasSelection() const
         && design->iMainImage->CurrentBitmap;
 }
 
-void TStyleForm::applySelectionRule()
+void TStyleForm::updateButtons()
 {
-    if (Level() != LevelStyle) {
-        rztbInsert->setEnabled(true);
+    // Insert and Overwrite of a style need a selection on a palette design;
+    // Delete, Previous and Next wait for something to act on.
+    const TStyleBar* bar = Chart.Bar(StyleBarIndex);
+    bool anyStyle = false;
+    for (size_t c = 0; bar && c < bar->Columns.size(); ++c)
+        anyStyle = anyStyle || !bar->Columns[c].Styles.empty();
+    const int level = Level();
+    rztbDelete->setEnabled(level == LevelBar ? bar != nullptr
+            : level == LevelColumn               ? bar && !bar->Columns.empty()
+                                                 : anyStyle);
+    if (!rztbDelete->isEnabled())
+        rztbDelete->setChecked(false);
+    sbPrevious->setEnabled(StyleBarIndex > 0);
+    sbNext->setEnabled(StyleBarIndex >= 0 && StyleBarIndex + 1 < int(Chart.Bars().size()));
+    if (level != LevelStyle) {
+        rztbInsert->setEnabled(level == LevelBar || bar);
         rztbOverwrite->setEnabled(false);
         return;
     }

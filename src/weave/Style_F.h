@@ -102,7 +102,7 @@ private:
     void rescan(const QString& barToSelect = QString());
     void changeStyleData();
     void releaseModeButtons(QToolButton* except);
-    void applySelectionRule();
+    void updateButtons();
     bool hasSelection() const;
     bool checkSelectionColors();
     void insertStyle(int column);

@@ -128,6 +128,15 @@ TEST_F(StyleChartEndToEndTest, InsertSearchLoadStampAndDeleteByInput)
     QTest::mouseClick(form->rztbInsert, Qt::LeftButton);
     ASSERT_TRUE(QFileInfo(StyleFolder + "/Flowers").isDir());
     EXPECT_EQ(form->ComboBox->currentText(), QStringLiteral("Flowers"));
+    EXPECT_FALSE(form->sbNext->isEnabled());
+    answerName(QStringLiteral("Leaves"));
+    QTest::mouseClick(form->rztbInsert, Qt::LeftButton);
+    EXPECT_EQ(form->ComboBox->currentText(), QStringLiteral("Leaves")) << "the new bar is shown";
+    ASSERT_TRUE(form->sbPrevious->isEnabled());
+    QTest::mouseClick(form->sbPrevious, Qt::LeftButton);
+    EXPECT_EQ(form->ComboBox->currentText(), QStringLiteral("Flowers"));
+    EXPECT_FALSE(form->sbPrevious->isEnabled());
+    EXPECT_TRUE(form->sbNext->isEnabled());
     QTest::mouseClick(form->rbHorz, Qt::LeftButton);
     answerName(QStringLiteral("Roses"));
     QTest::mouseClick(form->rztbInsert, Qt::LeftButton);
@@ -136,6 +145,7 @@ TEST_F(StyleChartEndToEndTest, InsertSearchLoadStampAndDeleteByInput)
     // The selection inserted as a style into the column.
     QTest::mouseClick(form->rbStyle, Qt::LeftButton);
     ASSERT_TRUE(form->rztbInsert->isEnabled()) << "a selection exists";
+    EXPECT_FALSE(form->rztbDelete->isEnabled()) << "no style to delete yet";
     QTest::mouseClick(form->rztbInsert, Qt::LeftButton);
     EXPECT_TRUE(form->rztbInsert->isChecked()) << "the next click on the chart inserts";
     answerName(QStringLiteral("rose"));
