@@ -149,6 +149,7 @@ const std::map<QString, QString>& knownUnreached()
         // Work Area and View > Motif back; their popups wait for a look.
         { "MotiveLibForm:PopupMenu", "the motif library's popup: to be examined" },
         { "WindowLibForm:WindowlinIndex", "the work-area library's popup: to be examined" },
+        { "StyleForm:Popup", "the walk: the style chart's popup opens on a style, its chart has none (the chart's end-to-end test loads by it)" },
     };
     return gaps;
 }

@@ -201,6 +201,35 @@ TEST_F(StyleChartEndToEndTest, InsertSearchLoadStampAndDeleteByInput)
         }
     EXPECT_GT(lines, 20) << "the stroke lay in the style";
 
+    // Loaded mirrored through the chart's popup, then dropped with Esc.
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    const QRect cell = form->StringGrid->visualRect(form->StringGrid->model()->index(1, 1));
+    QTest::mouseClick(form->StringGrid->viewport(), Qt::RightButton, Qt::NoModifier, cell.center());
+    ASSERT_TRUE(QTest::qWaitFor([form] { return form->Popup->isVisible(); }, 2000));
+    QAction* mirrored = form->Popup->findChild<QAction*>(QStringLiteral("MirrorRight"));
+    ASSERT_NE(mirrored, nullptr);
+    QTest::mouseClick(form->Popup, Qt::LeftButton, Qt::NoModifier, form->Popup->actionGeometry(mirrored).center());
+    ASSERT_TRUE(toolClosed());
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainImageForm->PendingPasteShown(); }, 2000));
+    std::vector<uint8_t> mirroredMask;
+    {
+        TUnionBitmap& floating = *view->SubMask;
+        ASSERT_EQ(floating.Width, selected.width());
+        ASSERT_TRUE(floating.BeginLineAccess());
+        const uint8_t* row = floating.ReadLine(20 - selected.top());
+        mirroredMask.assign(row, row + floating.Width);
+        floating.EndLineAccess();
+    }
+    std::vector<uint8_t> expectedRow(size_t(selected.width()));
+    for (int x = 0; x < selected.width(); ++x)
+        expectedRow[size_t(x)] = drawn[size_t(20) * size_t(w) + size_t(selected.right() - x)] >= 2 ? 0 : 255;
+    EXPECT_EQ(mirroredMask, expectedRow) << "the style's row through the line, mirrored";
+    QTest::keyClick(view, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(MainImageForm->PendingPasteShown());
+    EXPECT_EQ(imagePixels(image), stamped) << "a dropped style leaves the design as it was";
+
     // Deleted from the chart (after the confirmation) into the trash.
     form = openTool();
     ASSERT_NE(form, nullptr);
