@@ -188,16 +188,16 @@ QString StyleFileName(const QString& typed, bool vector)
 
 int ReserveStyleColor(TPalette& palette)
 {
+    // The last colour in use serves when it is black already (it is, after
+    // an earlier reservation), so opening the chart again takes no entry.
     const int use = palette.GetUseColor();
-    const TColorData& current = palette.GetColorData(use);
-    const bool black = current.GetRed() == 0 && current.GetGreen() == 0 && current.GetBlue() == 0;
-    const int index = black ? use : use + 1;
-    if (index >= 252)
-        return index;
-    palette.GetColorData(index).SetRGB(0, 0, 0);
-    if (palette.GetUseColor() <= index)
-        palette.SetUseColor(uint16_t(index + 1));
-    return index;
+    if (use > 0 && palette.GetColorRef(use - 1) == 0)
+        return use - 1;
+    if (use >= 252)
+        return use;
+    palette.GetColorData(use).SetRGB(0, 0, 0);
+    palette.SetUseColor(uint16_t(use + 1));
+    return use;
 }
 
 bool SelectionHasStyleColors(TUnionBitmap& image, TSarvikBitmap& selection, bool eightBitSelection, int32_t left,

@@ -82,10 +82,10 @@ bool IsStyleName(const QString& name);
 // ".vst" (vector) or ".vaz" appended, also after a typed ".vaz".
 QString StyleFileName(const QString& typed, bool vector);
 
-// Reserves the palette entry for the lines of loaded styles: the use colour
-// when it is black, else the next one; it is made black and counted in.
-// Returns the index; at 252 or more the design cannot take styles and the
-// palette is left as it was.
+// Reserves the palette entry for the lines of loaded styles: the last
+// colour in use when it is black, else the first free one, made black and
+// counted in. Returns the index; at 252 or more the design cannot take
+// styles and the palette is left as it was.
 int ReserveStyleColor(TPalette& palette);
 
 // Whether every selected pixel (selection mask bounds-sized, non-zero

@@ -1,7 +1,8 @@
 // The style pattern chart as a user reaches it: the tool palette's style
 // button, a style bar and a column made by name, the selection of the design
-// inserted as a style, found by name and F3, loaded onto the design where it
-// floats and is stamped with Enter, and deleted from the chart again.
+// inserted as a style, found by name and F3, loaded onto the design (plain
+// or mirrored) where it floats and is stamped with Enter or a click beside
+// it or dropped with Esc, and deleted from the chart again.
 #include "DesignFrame.h"
 #include "FrameInput.h"
 
@@ -230,6 +231,31 @@ TEST_F(StyleChartEndToEndTest, InsertSearchLoadStampAndDeleteByInput)
     EXPECT_FALSE(MainImageForm->PendingPasteShown());
     EXPECT_EQ(imagePixels(image), stamped) << "a dropped style leaves the design as it was";
 
+    // Loaded again and placed by a click beside it, where it floats.
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    clickCell(*form, 1, 1, true);
+    ASSERT_TRUE(toolClosed());
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainImageForm->PendingPasteShown(); }, 2000));
+    const QPoint floating = view->SubRect.topLeft();
+    const QPoint beside = view->SubRect.bottomRight() + QPoint(20, 20);
+    ASSERT_TRUE(QRect(0, 0, w, image.Height).contains(beside));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(beside.x(), beside.y()));
+    QApplication::processEvents();
+    EXPECT_FALSE(MainImageForm->PendingPasteShown());
+    EXPECT_NE(MainMenuForm->ActiveToolId, tiFloatingPaste);
+    const std::vector<uint8_t> clicked = imagePixels(image);
+    for (int y = 0; y < selected.height(); ++y)
+        for (int x = 0; x < selected.width(); ++x) {
+            const int dx = floating.x() + x, dy = floating.y() + y;
+            if (dx < 0 || dy < 0 || dx >= w || dy >= image.Height)
+                continue;
+            if (drawn[size_t(selected.top() + y) * size_t(w) + size_t(selected.left() + x)] >= 2)
+                ASSERT_EQ(clicked[size_t(dy) * size_t(w) + size_t(dx)], styleColour) << x << "," << y;
+        }
+    EXPECT_EQ(clicked[size_t(beside.y()) * size_t(w) + size_t(beside.x())],
+        stamped[size_t(beside.y()) * size_t(w) + size_t(beside.x())]) << "the click itself paints nothing";
+
     // Deleted from the chart (after the confirmation) into the trash.
     form = openTool();
     ASSERT_NE(form, nullptr);
@@ -242,6 +268,58 @@ TEST_F(StyleChartEndToEndTest, InsertSearchLoadStampAndDeleteByInput)
     EXPECT_EQ(form->Chart.StyleAt(form->StyleBarIndex, 0, 0), nullptr);
     QTest::mouseClick(form->rztbExit, Qt::LeftButton);
     EXPECT_TRUE(toolClosed());
+}
+
+TEST_F(StyleChartEndToEndTest, RefusedSelectionsAndAFullPaletteChangeNothing)
+{
+    ASSERT_TRUE(QDir().mkpath(StyleFolder + "/Bar/Column"));
+    // A selection holding a colour other than ground and lines is refused.
+    pickColour(5);
+    stroke({ 12, 20 }, { 40, 20 });
+    selectRect({ 10, 10 }, { 49, 39 });
+    TStyleForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->rztbInsert->isEnabled());
+    QTest::mouseClick(form->rztbInsert, Qt::LeftButton);
+    answerName(QStringLiteral("refused"));
+    clickCell(*form, 1, 1);
+    answerDialogs(*MainForm);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages.first(), QStringLiteral("A style may hold the ground colour (1) and the line colour (2) only."));
+    EXPECT_TRUE(QDir(StyleFolder + "/Bar/Column").isEmpty());
+    EXPECT_FALSE(form->rztbInsert->isChecked());
+    QTest::mouseClick(form->rztbExit, Qt::LeftButton);
+    ASSERT_TRUE(toolClosed());
+    Messages.clear();
+
+    // A palette with no room for the style colour: the chart closes again.
+    TPalette& palette = *MainImageForm->Palette;
+    palette.SetUseColor(252);
+    palette.SetRGB(251, 10, 10, 10);
+    const uint32_t before = palette.GetColorRef(252);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbStyle), Qt::LeftButton);
+    EXPECT_TRUE(toolClosed());
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages.first(), GetMessageText(InfoStyleColourFull));
+    EXPECT_EQ(palette.GetUseColor(), 252);
+    EXPECT_EQ(palette.GetColorRef(252), before);
+}
+
+TEST_F(StyleChartEndToEndTest, FullColourDesignsTakeNoBitmapStyles)
+{
+    newSmallDesign(24);
+    view = MainImageForm->iMainImage;
+    ASSERT_EQ(view->CurrentBitmap->BitsPerPixel, 24);
+    selectRect({ 10, 10 }, { 49, 39 });
+    TStyleForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->rbStyle->isChecked());
+    EXPECT_FALSE(form->rztbInsert->isEnabled());
+    EXPECT_FALSE(form->rztbOverwrite->isEnabled());
+    QTest::mouseClick(form->rbHorz, Qt::LeftButton);
+    EXPECT_FALSE(form->rztbInsert->isEnabled()) << "no bar to hold a column";
+    QTest::mouseClick(form->rbStyleBar, Qt::LeftButton);
+    EXPECT_TRUE(form->rztbInsert->isEnabled()) << "bars are made on any design";
 }
 
 } // namespace

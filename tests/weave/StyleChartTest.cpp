@@ -150,25 +150,27 @@ TEST_F(StyleChartTest, StyleColourIsReservedBlackAfterTheUsedColours)
 {
     const struct {
         int use;
-        bool useIsBlack;
+        bool lastIsBlack;
         int reserved;
         int useAfter;
-    } rows[] = { { 10, true, 10, 11 }, { 10, false, 11, 12 }, { 250, false, 251, 252 }, { 251, false, 252, 251 },
-        { 255, false, 256, 255 } };
+    } rows[] = { { 10, false, 10, 11 }, { 10, true, 9, 10 }, { 2, false, 2, 3 }, { 251, false, 251, 252 },
+        { 252, true, 251, 252 }, { 252, false, 252, 252 }, { 256, false, 256, 256 } };
     for (const auto& row : rows) {
         TPalette p;
         for (int i = 0; i < 256; ++i)
             p.SetRGB(i, 9, 9, 9);
         p.SetUseColor(uint16_t(row.use));
-        if (row.useIsBlack)
-            p.SetRGB(row.use, 0, 0, 0);
+        if (row.lastIsBlack)
+            p.SetRGB(row.use - 1, 0, 0, 0);
         const int index = ReserveStyleColor(p);
         EXPECT_EQ(index, row.reserved) << row.use;
         EXPECT_EQ(p.GetUseColor(), row.useAfter) << row.use;
-        if (index < 252)
+        if (index < 252 || row.lastIsBlack)
             EXPECT_EQ(p.GetColorRef(index), 0u) << row.use;
         else if (index < 256)
             EXPECT_NE(p.GetColorRef(index), 0u) << "a refused reservation leaves the palette alone";
+        if (index < 252)
+            EXPECT_EQ(ReserveStyleColor(p), index) << "reserving again takes no further entry";
     }
 }
 
