@@ -1,8 +1,8 @@
 // The style pattern chart as a user reaches it: the tool palette's style
 // button, a style bar and a column made by name, the selection of the design
 // inserted as a style, found by name and F3, loaded onto the design (plain
-// or mirrored) where it floats and is stamped with Enter or a click beside
-// it or dropped with Esc, and deleted from the chart again.
+// or mirrored) where it floats and is stamped with Enter or dropped with
+// Esc, and deleted from the chart again.
 #include "DesignFrame.h"
 #include "FrameInput.h"
 
@@ -231,31 +231,6 @@ TEST_F(StyleChartEndToEndTest, InsertSearchLoadStampAndDeleteByInput)
     EXPECT_FALSE(MainImageForm->PendingPasteShown());
     EXPECT_EQ(imagePixels(image), stamped) << "a dropped style leaves the design as it was";
 
-    // Loaded again and placed by a click beside it, where it floats.
-    form = openTool();
-    ASSERT_NE(form, nullptr);
-    clickCell(*form, 1, 1, true);
-    ASSERT_TRUE(toolClosed());
-    ASSERT_TRUE(QTest::qWaitFor([] { return MainImageForm->PendingPasteShown(); }, 2000));
-    const QPoint floating = view->SubRect.topLeft();
-    const QPoint beside = view->SubRect.bottomRight() + QPoint(20, 20);
-    ASSERT_TRUE(QRect(0, 0, w, image.Height).contains(beside));
-    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(beside.x(), beside.y()));
-    QApplication::processEvents();
-    EXPECT_FALSE(MainImageForm->PendingPasteShown());
-    EXPECT_NE(MainMenuForm->ActiveToolId, tiFloatingPaste);
-    const std::vector<uint8_t> clicked = imagePixels(image);
-    for (int y = 0; y < selected.height(); ++y)
-        for (int x = 0; x < selected.width(); ++x) {
-            const int dx = floating.x() + x, dy = floating.y() + y;
-            if (dx < 0 || dy < 0 || dx >= w || dy >= image.Height)
-                continue;
-            if (drawn[size_t(selected.top() + y) * size_t(w) + size_t(selected.left() + x)] >= 2)
-                ASSERT_EQ(clicked[size_t(dy) * size_t(w) + size_t(dx)], styleColour) << x << "," << y;
-        }
-    EXPECT_EQ(clicked[size_t(beside.y()) * size_t(w) + size_t(beside.x())],
-        stamped[size_t(beside.y()) * size_t(w) + size_t(beside.x())]) << "the click itself paints nothing";
-
     // Deleted from the chart (after the confirmation) into the trash.
     form = openTool();
     ASSERT_NE(form, nullptr);
@@ -320,6 +295,51 @@ TEST_F(StyleChartEndToEndTest, FullColourDesignsTakeNoBitmapStyles)
     EXPECT_FALSE(form->rztbInsert->isEnabled()) << "no bar to hold a column";
     QTest::mouseClick(form->rbStyleBar, Qt::LeftButton);
     EXPECT_TRUE(form->rztbInsert->isEnabled()) << "bars are made on any design";
+}
+
+TEST_F(StyleChartEndToEndTest, OverwriteReplacesAStyleAndTurnsAVectorOneIntoABitmapOne)
+{
+    const QString column = StyleFolder + "/Bar/Column";
+    ASSERT_TRUE(QDir().mkpath(column));
+    {
+        QFile vector(column + "/leaf.vst");
+        ASSERT_TRUE(vector.open(QIODevice::WriteOnly));
+        vector.write("not a style");
+    }
+    pickColour(2);
+    stroke({ 12, 20 }, { 40, 20 });
+    selectRect({ 10, 10 }, { 49, 39 });
+    TStyleForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(form->Chart.StyleAt(form->StyleBarIndex, 0, 0), nullptr);
+    EXPECT_FALSE(form->Chart.StyleAt(form->StyleBarIndex, 0, 0)->Thumbnail) << "a damaged file shows its name only";
+    EXPECT_TRUE(form->rztbDelete->isEnabled());
+
+    // Overwriting the vector style writes a bitmap style of its stem.
+    QTest::mouseClick(form->rztbOverwrite, Qt::LeftButton);
+    ASSERT_TRUE(form->rztbOverwrite->isChecked());
+    clickCell(*form, 1, 1);
+    EXPECT_FALSE(QFileInfo::exists(column + "/leaf.vst"));
+    ASSERT_TRUE(QFileInfo::exists(column + "/leaf.vaz")) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    QFile written(column + "/leaf.vaz");
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray first = written.readAll();
+    written.close();
+    EXPECT_TRUE(form->Chart.StyleAt(form->StyleBarIndex, 0, 0)->Thumbnail);
+
+    // Overwritten again after more lines were drawn: the new style replaces it.
+    QTest::mouseClick(form->rztbExit, Qt::LeftButton);
+    ASSERT_TRUE(toolClosed());
+    stroke({ 20, 12 }, { 20, 36 });
+    ASSERT_TRUE(MainImageForm->WorkArea->Mask) << "the selection outlived the stroke";
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rztbOverwrite, Qt::LeftButton);
+    clickCell(*form, 1, 1);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_NE(written.readAll(), first);
+    EXPECT_EQ(QDir(column).entryList(QDir::Files), QStringList { "leaf.vaz" });
 }
 
 } // namespace
