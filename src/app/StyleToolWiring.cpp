@@ -1,13 +1,11 @@
 #include "app/StyleToolWiring.h"
+#include "app/ToolPieceFloat.h"
 
-#include "imaging/UnionBitmap.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "viewer/MainForm.h"
-#include "viewer/MainImage.h"
 #include "weave/Style_F.h"
 
-#include <QTimer>
 #include <memory>
 
 namespace {
@@ -21,18 +19,7 @@ public:
             if (MainMenuForm)
                 MainMenuForm->PostCloseActiveTool();
         };
-        // A loaded style floats once the tool has closed, as a pasted piece
-        // does: drag it, Enter places it, Esc drops it.
-        form_->OnLoadStyle = [](std::unique_ptr<TUnionBitmap> piece, std::unique_ptr<TUnionBitmap> mask) {
-            auto held = std::make_shared<std::pair<std::unique_ptr<TUnionBitmap>, std::unique_ptr<TUnionBitmap>>>(
-                std::move(piece), std::move(mask));
-            QTimer::singleShot(0, [held] {
-                if (!MainMenuForm || !MainMenuForm->CloseActiveTool(true) || !MainImageForm)
-                    return;
-                if (TMessageCode code = MainImageForm->FloatPiece(std::move(held->first), std::move(held->second)))
-                    ShowMessageCode(code, mbOK);
-            });
-        };
+        form_->OnLoadStyle = FloatPieceAfterToolCloses;
     }
     ~TStyleTool() override { delete form_; }
 
