@@ -1,6 +1,8 @@
 #include "app/GroupingWiring.h"
 #include "app/ComboToolWiring.h"
 #include "app/JacquardToolWiring.h"
+#include "app/StripeToolWiring.h"
+#include "app/StyleToolWiring.h"
 #include "app/Wiring.h"
 
 #include "app/AutoRepeatWiring.h"
@@ -157,6 +159,8 @@ void WireProgram()
     WirePaletteTools();
     WireComboTool();
     WireJacquardTool();
+    WireStripeTool();
+    WireStyleTool();
     WireColourTools();
     WireSelectionTool();
     WireMoveCopyTool();

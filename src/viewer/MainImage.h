@@ -375,6 +375,10 @@ public:
     // (a jacquard file's picture read with its palette): every pixel placed as
     // it is, no colour added. 0, or the code the caller shows.
     TMessageCode PastePiece(std::unique_ptr<TUnionBitmap> piece);
+    // A piece a tool made (8 bits on a palette design, else 24) with its
+    // 8-bit mask (non-zero see-through) as the pending paste, in a history
+    // step of its own: 0, or 0x40000010 (nothing changes).
+    TMessageCode FloatPiece(std::unique_ptr<TUnionBitmap> piece, std::unique_ptr<TUnionBitmap> mask);
     // The block (and, with a work area, the picture) onto the clipboard: 0,
     // or the code of the failure.
     TMessageCode SaveToClipboard();
@@ -665,6 +669,7 @@ private:
     bool cutWholeLayer(TUnionBitmap& image, TUnionBitmap* layerMask, uint32_t background);
     TMessageCode readPastedPiece(TUnionBitmap& image, const QMimeData* data);
     bool showPastedPiece(const TUnionBitmap& image);
+    TMessageCode startPiecePaste(TUnionBitmap& image, std::unique_ptr<TUnionBitmap> piece, std::unique_ptr<TUnionBitmap> mask);
     bool fillSubFromPiece(TUnionBitmap& sub, TUnionBitmap& subMask);
     std::array<RGBQUAD, 256> designQuads() const;
 

@@ -291,16 +291,31 @@ TMessageCode TMainImageForm::PastePiece(std::unique_ptr<TUnionBitmap> piece)
     TUnionBitmap* image = iMainImage ? iMainImage->CurrentBitmap : nullptr;
     if (!image || !Palette || !Undo || !piece || piece->BitsPerPixel != 8 || image->BitsPerPixel != 8)
         return ErrNothingToPaste;
-    if (!SaveUndo(hkAll, TileRect { 0, 0, image->Width, image->Height }))
+    return startPiecePaste(*image, std::move(piece), nullptr);
+}
+
+TMessageCode TMainImageForm::FloatPiece(std::unique_ptr<TUnionBitmap> piece, std::unique_ptr<TUnionBitmap> mask)
+{
+    TUnionBitmap* image = iMainImage ? iMainImage->CurrentBitmap : nullptr;
+    if (!image || !Palette || !Undo || !piece || !mask || (image->BitsPerPixel == 8) != (piece->BitsPerPixel == 8))
+        return ErrNoMemory;
+    return startPiecePaste(*image, std::move(piece), std::move(mask));
+}
+
+TMessageCode TMainImageForm::startPiecePaste(
+    TUnionBitmap& image, std::unique_ptr<TUnionBitmap> piece, std::unique_ptr<TUnionBitmap> mask)
+{
+    if (!SaveUndo(hkAll, TileRect { 0, 0, image.Width, image.Height }))
         return ErrNoMemory;
     pasteStep_ = Undo->Entries.empty() ? nullptr : Undo->Entries.back().get();
     iMainImage->SetSubEnabled(true);
     iMainImage->SetSubVisible(false);
     SavedUseColor = Palette->GetUseColor();
     PasteImage = std::move(piece);
-    PasteMask.reset();
-    if (!showPastedPiece(*image)) {
+    PasteMask = std::move(mask);
+    if (!showPastedPiece(image)) {
         ExitBackGround();
+        DiscardPendingPaste();
         return ErrNoMemory;
     }
     if (MainForm)

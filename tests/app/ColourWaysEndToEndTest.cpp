@@ -5,7 +5,7 @@
 // file manager. The design's pixels and palette never change.
 #include "DesignFrame.h"
 #include "FrameInput.h"
-#include "ToolFileManager.h"
+#include "filemanager/FileManagerDriver.h"
 
 #include "colour/Palette.h"
 #include "colour_controls/ColorSelector.h"
@@ -45,11 +45,6 @@ protected:
         TToolForm* tool = ToolFormOf(tiCombo);
         return tool ? qobject_cast<TComboMenu*>(tool->Form()) : nullptr;
     }
-    void fileManager(const std::function<void(TFileManagerForm&)>& act, QToolButton* button)
-    {
-        runToolFileManager(act, button, [this] { answerDialogs(*MainForm); });
-    }
-    void typeFolder(TFileManagerForm& form) { typeFileManagerFolder(form, dir.path()); }
     QTemporaryDir dir;
 };
 
@@ -102,24 +97,24 @@ TEST_F(ColourWaysEndToEndTest, PoolRunAutoWaysAndFilesThroughTheToolWindow)
     EXPECT_EQ(editor.Book.WorkPalette.GetColorRef(9), first9);
 
     QTest::mouseClick(menu->rzbitbtnExit, Qt::LeftButton);
-    fileManager([this](TFileManagerForm& form) {
-        typeFolder(form);
+    fileManagerFrom(menu->sbFile, [this](TFileManagerForm& form) {
+        fmtest::typeFolder(form, dir.path());
         QTest::mouseClick(form.rztbSaveAs, Qt::LeftButton);
         form.Input->clear();
         QTest::keyClicks(form.Input, QStringLiteral("spring"));
         QTest::keyClick(form.Input, Qt::Key_Return);
         QApplication::processEvents();
-    }, menu->sbFile);
+    });
     const QString saved = dir.filePath(QStringLiteral("spring.mcw"));
     ASSERT_TRUE(QFileInfo::exists(saved)) << "the name check added the extension";
     const QImage firstTile = editor.Book.Ways[0]->imagePicture;
 
     QTest::mouseDClick(editor.View, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(editor.Book.Ways.size(), 5u) << "a double click on the view keeps a way";
-    fileManager([this](TFileManagerForm& form) {
-        typeFolder(form);
+    fileManagerFrom(menu->sbFile, [this](TFileManagerForm& form) {
+        fmtest::typeFolder(form, dir.path());
         fmtest::doubleClick(form, QStringLiteral("spring.mcw"));
-    }, menu->sbFile);
+    });
     ASSERT_EQ(editor.Book.Ways.size(), 4u) << "the file's ways replace the editor's";
     EXPECT_EQ(editor.Book.Ways[0]->imagePicture, firstTile);
 

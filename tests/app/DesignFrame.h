@@ -18,6 +18,9 @@
 #include <QFileDialog>
 #include <QScrollBar>
 #include <QLineEdit>
+#include "filemanager/FileManagerDriver.h"
+
+#include <QAbstractButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -150,6 +153,16 @@ protected:
             if (sub->widget() == design)
                 return sub;
         return nullptr;
+    }
+
+    // A button that opens the file manager as the frame's dialog, pressed;
+    // act drives the file manager.
+    void fileManagerFrom(QAbstractButton* button, const std::function<void(TFileManagerForm&)>& act)
+    {
+        MainForm->ExecModal = [act](QDialog& dialog) { return fmtest::runShown(dialog, act); };
+        QTest::mouseClick(button, Qt::LeftButton);
+        answerDialogs(*MainForm);
+        QApplication::processEvents();
     }
 
     int dialogsRun = 0;

@@ -30,6 +30,7 @@
 #include "viewer/Layer_f.h"
 #include "viewer/LibraryForm.h"
 #include "vectortool/VectorForm.h"
+#include "weave/Stripe_F.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,6 +40,7 @@
 #include <QSaveFile>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QToolButton>
 
 #include <functional>
@@ -78,6 +80,8 @@ const std::map<QString, QString>& knownGaps()
         { "ClearForm:rzbtByPen", "the walk: its effect shows on the next pen stroke" },
         { "FillForm:FillPopupMenu > S to S", "the walk: the mode is already chosen on full colour" },
         { "FillForm:sbAutoRep", "the walk: its effect shows on the next fill click" },
+        { "StripeForm:rzgrbxAmendment/spbtnAdd", "the walk: the armed insert shows on the next grid click" },
+        { "StripeForm:rzbbtnSpreadView", "the walk: the stripe preview's picture is not part of its world" },
         // Reached since a bitmap reflection gives the pen kinds and the View
         // libraries back; each waits for a look at what it should show here.
         { "PenManagerForm:PopupMenu1 > Delete", "the walk: the colour bar's items act on a Multi colour entry, none listed" },
@@ -135,6 +139,7 @@ const std::map<QString, QString>& knownUnreached()
         // Work Area and View > Motif back; their popups wait for a look.
         { "MotiveLibForm:PopupMenu", "the motif library's popup: to be examined" },
         { "WindowLibForm:WindowlinIndex", "the work-area library's popup: to be examined" },
+        { "StyleForm:Popup", "the walk: the style chart's popup opens on a style, its chart has none (the chart's end-to-end test loads by it)" },
     };
     return gaps;
 }
@@ -673,6 +678,25 @@ TEST_P(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
         { "PaletteForm:pnCMYHLS/rzbtTo", [this] { pickColour(200); } },
         { "MainMenuForm:sbCombo", [this] { activateOneLayerDesign(); } },
         { "MainMenuForm:sbJacquard", [this] { activateOneLayerDesign(); } },
+        // The stripe tool's buttons act on stripes: one warp stripe, laid
+        // by a click in the colour column.
+        { "StripeForm:", [] {
+             TToolForm* tool = ToolFormOf(tiStripe);
+             auto* form = tool ? qobject_cast<TStripeForm*>(tool->Form()) : nullptr;
+             if (!form || !form->Design.Lists[StripeWarp].empty())
+                 return;
+             QTableWidget* grid = form->rzgrdWarp;
+             const QRect cell = grid->visualRect(grid->model()->index(1, 1));
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+         } },
+        // Run floats one repeat: a whole run's history step, taken back by
+        // the undo window's pen later in the walk, reads back unchanged
+        // (the image history's fault noted at the stripe end-to-end test).
+        { "StripeForm:rzbbtnRun", [] {
+             TToolForm* tool = ToolFormOf(tiStripe);
+             if (auto* form = tool ? qobject_cast<TStripeForm*>(tool->Form()) : nullptr)
+                 QTest::mouseClick(form->rzbbtnOneRepeat, Qt::LeftButton);
+         } },
         // A pool colour for the combo tool's buttons that empty the pool.
         { "ComboMenu:sbChange", [] { pickColour(9); } },
         { "SelectorPanel/sbComboNew", [] { pickColour(9); } },

@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListView>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -68,6 +69,16 @@ inline void key(TFileManagerForm& form, int keyCode, Qt::KeyboardModifiers modif
 {
     listOf(form)->setFocus();
     QTest::keyClick(listOf(form), Qt::Key(keyCode), modifiers);
+    QApplication::processEvents();
+}
+
+// Types folder into the path box and goes there.
+inline void typeFolder(TFileManagerForm& form, const QString& folder)
+{
+    QLineEdit* path = form.PathComboBox->lineEdit();
+    path->selectAll();
+    QTest::keyClicks(path, folder);
+    QTest::keyClick(path, Qt::Key_Return);
     QApplication::processEvents();
 }
 

@@ -1,0 +1,48 @@
+#include "app/StyleToolWiring.h"
+#include "app/ToolPieceFloat.h"
+
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+#include "viewer/MainForm.h"
+#include "weave/Style_F.h"
+
+#include <memory>
+
+namespace {
+
+class TStyleTool : public TToolForm {
+public:
+    explicit TStyleTool(QWidget* owner) : form_(new TStyleForm(owner))
+    {
+        form_->ExecModal = [](QDialog& dialog) { return MainForm ? MainForm->ExecModal(dialog) : 0; };
+        form_->OnCloseRequest = [] {
+            if (MainMenuForm)
+                MainMenuForm->PostCloseActiveTool();
+        };
+        form_->OnLoadStyle = FloatPieceAfterToolCloses;
+    }
+    ~TStyleTool() override { delete form_; }
+
+    QWidget* Form() override { return form_; }
+    void InitForm(int) override
+    {
+        form_->InitForm();
+        if (form_->OpenRefused && MainMenuForm)
+            MainMenuForm->PostCloseActiveTool();
+    }
+    bool CloseTool(bool) override
+    {
+        form_->CloseTool();
+        return true;
+    }
+
+private:
+    TStyleForm* form_;
+};
+
+} // namespace
+
+void WireStyleTool()
+{
+    RegisterToolForm(tiStyle, [](QWidget* owner) -> TToolForm* { return new TStyleTool(owner); });
+}

@@ -1,0 +1,137 @@
+// The stripe designer (tool 15): warp and weft stripe grids, the crossed
+// pattern's preview, and the Run that lays the pattern over the whole design
+// at an angle or hands one turned repeat to the design as a floating piece.
+// The state and the pixel work live in TStripeDesign; this window turns
+// input into its edits and shows the result.
+#pragma once
+
+#include "foundation/StringTable.h"
+#include "weave/StripeDesign.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QTableWidget;
+class QToolButton;
+class TUnionBitmap;
+
+class TStripeForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TStripeForm(QWidget* owner);
+    ~TStripeForm() override;
+
+    // ---- tool protocol ----
+    void InitForm();
+    void CloseTool();
+    void RefreshCurrentColor();
+    void UnitChanged(int unit);
+    void ExecuteCommand(const QString& name);
+
+    // ---- handlers ----
+    void StringGridMouseDown(int list, Qt::MouseButton button, int row, int column);
+    void CommitCell(int list, int row, int column, const QString& text);
+    void spbtnAddClick();
+    void spbtnDeleteClick();
+    void spbtnMakeSameClick();
+    void DeleteStripeClick(int tag);
+    void rzcbobxMethodChange();
+    void rztbrOverlapChange();
+    void nedThickChange();
+    void rzcbobxAngleChange();
+    void rzcbobxSizeChange();
+    void rzbbtnSpreadViewClick();
+    void rzbbtnRunClick();
+    void spbtnFileClick();
+    void spbtnExitClick();
+
+    // ---- the refresh cycle and views ----
+    void MakeStripeImage(bool remakeParts);
+    void ShowStripeLength();
+    void UpdateStripeControls();
+    void ViewStripeImage(int mode);
+    void SpreadView();
+    bool CanRunInImage();
+    int ZoomIn() const { return zoomIn_; }
+    int ZoomOut() const { return zoomOut_; }
+
+    TStripeDesign Design;
+    bool Applied = false;
+    int PreviewRatio = 100;
+
+    // How the window shows a modal dialog (the frame's, in the program).
+    std::function<int(class QDialog&)> ExecModal;
+    // The close box and Exit: the tool palette closes the tool.
+    std::function<void()> OnCloseRequest;
+    // A One Repeat run: the turned piece and its mask (255 see-through) go
+    // to the design as a floating piece once the tool has closed.
+    std::function<void(std::unique_ptr<TUnionBitmap> piece, std::unique_ptr<TUnionBitmap> mask)> OnOneRepeat;
+
+    // ---- controls (their names are the object names) ----
+    QLabel* teximgStripe = nullptr;
+    QTableWidget* rzgrdWarp = nullptr;
+    QTableWidget* rzgrdWeft = nullptr;
+    QGroupBox* rzgrbxAmendment = nullptr;
+    QToolButton* spbtnAdd = nullptr;
+    QToolButton* spbtnDelete = nullptr;
+    QToolButton* spbtnMakeSame = nullptr;
+    QToolButton* spbtnDeleteWarp = nullptr;
+    QToolButton* spbtnDeleteWeft = nullptr;
+    QToolButton* spbtnDeleteAll = nullptr;
+    QComboBox* rzcbobxMethod = nullptr;
+    QSlider* rztbrOverlap = nullptr;
+    QSpinBox* nedOverlap = nullptr;
+    QComboBox* rzcbobxSize = nullptr;
+    QPushButton* rzbbtnSpreadView = nullptr;
+    QLabel* sttxtRatio = nullptr;
+    QDoubleSpinBox* nedThick = nullptr;
+    QLabel* rzlblThickness = nullptr;
+    QLabel* rzlblThickUnit = nullptr;
+    QComboBox* rzcbobxAngle = nullptr;
+    QPushButton* rzbbtnOneRepeat = nullptr;
+    QPushButton* rzbbtnWhole = nullptr;
+    QPushButton* rzbbtnRun = nullptr;
+    QLabel* sttxtWarpLength = nullptr;
+    QLabel* sttxtWeftLength = nullptr;
+    QToolButton* spbtnFile = nullptr;
+    QToolButton* spbtnExit = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildGrids();
+    QTableWidget* gridOf(int list) const { return list == StripeWarp ? rzgrdWarp : rzgrdWeft; }
+    void refreshCycle();
+    void repaintGrids();
+    void showIncompleteDialog();
+    void showStripeMessage(int item);
+    void showPlainMessage(const QString& text);
+    void paletteChanged();
+    void setPreview(const QImage& image);
+    QImage patternImage() const;
+    void setZoom(int in, int out);
+    int angle() const;
+    bool runWhole();
+    bool runOneRepeat();
+    TMessageCode readFile(const QString& path);
+    TMessageCode saveFile(const QString& folder, const QString& name, uint8_t storage);
+
+    TStringTable strings_;
+    TStringTable common_;
+    TStringTable messages_;
+    int zoomIn_ = 1;
+    int zoomOut_ = 1;
+    bool initialised_ = false;
+};

@@ -1,0 +1,178 @@
+// The stripe designer's Run (whole design or one floating repeat) and its
+// stripe files through the file manager.
+#include "weave/Stripe_F.h"
+
+#include "colour/Palette.h"
+#include "filemanager/FileManagerForm.h"
+#include "files/DesignSave.h"
+#include "foundation/MessageCode.h"
+#include "imaging/UnionBitmap.h"
+#include "viewer/MainForm.h"
+#include "viewer/MainImage.h"
+#include "views/VQImage.h"
+#include "views/VQLayerImage.h"
+#include "weave/StripeRun.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QTableWidget>
+#include <cstring>
+
+namespace {
+
+// A stripe raster as a design bitmap (8 bits with the design's colours).
+std::unique_ptr<TUnionBitmap> toUnion(const TStripeRaster& raster, const TPalette* palette, bool eightBit)
+{
+    auto bitmap = std::make_unique<TUnionBitmap>();
+    std::array<RGBQUAD, 256> quads {};
+    for (int i = 0; i < 256 && palette; ++i) {
+        const TColorData& c = palette->GetColorData(i);
+        quads[size_t(i)] = RGBQUAD { c.GetBlue(), c.GetGreen(), c.GetRed(), 0 };
+    }
+    if (!bitmap->Create(raster.Width, raster.Height, eightBit ? quads.data() : nullptr, eightBit ? 8 : 24)
+        || !bitmap->BeginLineAccess())
+        return nullptr;
+    for (int32_t y = 0; y < raster.Height; ++y) {
+        std::memcpy(bitmap->ReadLine(y), raster.Row(y), size_t(raster.Stride()));
+        bitmap->WriteLine(y);
+    }
+    bitmap->EndLineAccess();
+    return bitmap;
+}
+
+} // namespace
+
+bool TStripeForm::CanRunInImage()
+{
+    bool ok = false;
+    const float a = rzcbobxAngle->currentText().toFloat(&ok);
+    if (!ok)
+        rzcbobxAngle->setEditText(QStringLiteral("0"));
+    TUnionBitmap* image = MainImageForm && MainImageForm->iMainImage ? MainImageForm->iMainImage->CurrentBitmap : nullptr;
+    return image
+        && PatternFitsImage(Design.PatternBitmap.Width, Design.PatternBitmap.Height, ok ? a : 0.0f, image->Width,
+            image->Height);
+}
+
+void TStripeForm::rzbbtnRunClick()
+{
+    if (!Design.AllComplete()) {
+        showIncompleteDialog();
+        return;
+    }
+    if (!CanRunInImage()) {
+        showPlainMessage(strings_.GetString(14));
+        return;
+    }
+    hide();
+    Applied = true;
+    if (rzbbtnOneRepeat->isChecked())
+        runOneRepeat();
+    else
+        runWhole();
+    if (MainForm)
+        MainForm->UpdateMenuItems();
+}
+
+bool TStripeForm::runWhole()
+{
+    TMainImageForm& design = *MainImageForm;
+    TUnionBitmap& image = *design.iMainImage->CurrentBitmap;
+    if (!design.SaveUndo(hkAll, TileRect { 0, 0, image.Width, image.Height })) {
+        ShowMessageCode(ErrNoMemory, mbOK);
+        spbtnExitClick();
+        return false;
+    }
+    design.iMainImage->SetSubEnabled(false);
+    std::array<bool, 256> protect {};
+    const bool protecting = design.Protect && Design.BitCount == 8;
+    for (int i = 0; protecting && i < 256; ++i)
+        protect[size_t(i)] = Design.Palette->GetColorData(i).GetProtect();
+    const TMessageCode code = RunStripesWhole(image, design.iMainImage->CurrentMask, Design.PatternBitmap, angle(),
+        protecting ? &protect : nullptr);
+    if (code)
+        ShowMessageCode(code, mbOK);
+    if (design.IsRepeat && design.CurrentLayerNo == design.RepeatLayerNo)
+        design.DrawRepeat(false, true, true);
+    if (Design.BitCount == 8)
+        Design.Palette->SetUseColor(uint16_t(std::max<int>(Design.StripeUseColor, Design.Palette->GetUseColor())));
+    Design.SavedUseColor = Design.Palette->GetUseColor();
+    design.SetModified(true);
+    RefreshImageAndPalette();
+    spbtnExitClick();
+    return code == 0;
+}
+
+bool TStripeForm::runOneRepeat()
+{
+    TStripeRaster turned, mask;
+    if (!MakeOneRepeat(Design.PatternBitmap, angle(), turned, mask)) {
+        if (!Design.PatternBitmap.Empty())
+            ShowMessageCode(ErrNoMemory, mbOK);
+        spbtnExitClick();
+        return false;
+    }
+    const bool eight = Design.BitCount == 8;
+    // The mixed colours the piece shows are committed with it.
+    if (eight)
+        Design.Palette->SetUseColor(uint16_t(std::max<int>(Design.StripeUseColor, Design.Palette->GetUseColor())));
+    Design.SavedUseColor = Design.Palette->GetUseColor();
+    std::unique_ptr<TUnionBitmap> piece = toUnion(turned, Design.Palette, eight);
+    std::unique_ptr<TUnionBitmap> pieceMask = toUnion(mask, nullptr, true);
+    if (!piece || !pieceMask) {
+        ShowMessageCode(ErrNoMemory, mbOK);
+        spbtnExitClick();
+        return false;
+    }
+    if (OnOneRepeat)
+        OnOneRepeat(std::move(piece), std::move(pieceMask));
+    return true;
+}
+
+// ---- files ----------------------------------------------------------------------------------
+
+void TStripeForm::spbtnFileClick()
+{
+    TFileManagerForm form(this);
+    form.FileKind = fkStripe;
+    form.SetFilterList(QStringLiteral("Lumora Stripe File (*.stp)|*.stp"));
+    form.OnCheckName = [](const QString& name, uint8_t) { return StripeFileName(name); };
+    form.OnSave = [this](const QString& folder, const QString& name, uint8_t, uint8_t compression) {
+        return saveFile(folder, name, compression);
+    };
+    form.OnRead = [this](bool, const TFMReadParameter& parameter) {
+        return readFile(QDir(parameter.Directory).filePath(parameter.FileName));
+    };
+    if (ExecModal)
+        ExecModal(form);
+    else
+        form.exec();
+}
+
+TMessageCode TStripeForm::saveFile(const QString& folder, const QString& name, uint8_t storage)
+{
+    if (!Design.AllComplete()) {
+        showIncompleteDialog();
+        return SaveCancelled;
+    }
+    const CanvasSizeInfo size = MainImageForm ? MainImageForm->CanvasSize : CanvasSizeInfo();
+    return SaveStripeFile(QDir(folder).filePath(name), Design.Lists, Design.BitCount, Design.Dpi, *Design.Palette,
+        size, storage, Design.PatternBitmap);
+}
+
+TMessageCode TStripeForm::readFile(const QString& path)
+{
+    const TMessageCode code = ReadStripeFile(path, Design.BitCount, Design.Dpi, *Design.Palette, Design.Lists);
+    if (code == StripeFileWrongDepth) {
+        showStripeMessage(26);
+        return 0;
+    }
+    if (code)
+        return code;
+    Design.Complete = { true, true };
+    show();
+    repaintGrids();
+    refreshCycle();
+    return 0;
+}

@@ -1,0 +1,128 @@
+// The style catalogue behind the style pattern chart: a folder tree of style
+// bars (folders under the root), their columns (folders in a bar) and the
+// style files of each column, with the rules for naming, writing, loading
+// and searching styles. No window here; TStyleForm shows it.
+//
+// Names typed by the user become single path components only: separators,
+// "..", control characters and empty stems are refused, and every path is
+// checked to stay under the root.
+#pragma once
+
+#include "files/SearchFile.h"
+#include "foundation/MessageCode.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class TPalette;
+class TSarvikBitmap;
+class TUnionBitmap;
+struct CanvasSizeInfo;
+
+// A design's style is larger than the design it is loaded onto.
+constexpr TMessageCode InfoStyleTooLarge = 0xC0000010u;
+// The style colour cannot be reserved (the palette is full).
+constexpr TMessageCode InfoStyleColourFull = 0xC0000001u;
+
+struct TStyleColumn {
+    QString Name;
+    std::vector<TFileInfor*> Styles;  // owned by the scan, in name order
+};
+
+struct TStyleBar {
+    QString Name;
+    std::vector<TStyleColumn> Columns;
+};
+
+class TStyleChart {
+public:
+    // Scans root: bars, their columns and the ".vaz"/".vst" files of the
+    // columns; deeper folders are not shown. Earlier entries are invalid
+    // afterwards.
+    void Scan(const QString& root);
+    const QString& Root() const { return root_; }
+    const std::vector<TStyleBar>& Bars() const { return bars_; }
+    // Index of the bar named exactly name, else -1.
+    int FindBar(const QString& name) const;
+    const TStyleBar* Bar(int index) const;
+    // The style of column c, row r (both from 0) of a bar; none outside.
+    TFileInfor* StyleAt(int bar, int column, int row) const;
+
+    // Paths under the root; empty when a part is not a plain name or the
+    // result would leave the root.
+    QString BarPath(const QString& bar) const;
+    QString ColumnPath(const QString& bar, const QString& column) const;
+    QString StylePath(const TFileInfor& style) const;
+
+    // Reads the thumbnails of one bar's styles, turned to the chart's
+    // colours. 0, or ErrOpenFile when a style file cannot be opened: it and
+    // the styles after it keep none.
+    TMessageCode MakeThumbnails(int bar);
+    void FreeThumbnails(int bar);
+
+private:
+    QString underRoot(const QStringList& parts) const;
+
+    QString root_;
+    TSearchFile search_;
+    std::vector<TStyleBar> bars_;
+};
+
+// The extension of a style file name with its dot, as written (the chart
+// compares extensions exactly); empty without one.
+QString StyleExtension(const QString& name);
+// ".vst" and ".tvst" files hold vector styles.
+bool IsVectorStyle(const QString& name);
+
+// A typed name is a single plain file or folder name with a stem.
+bool IsStyleName(const QString& name);
+// The file name of a typed style name: kept when it ends in ".ttex", else
+// ".vst" (vector) or ".vaz" appended, also after a typed ".vaz".
+QString StyleFileName(const QString& typed, bool vector);
+
+// Reserves the palette entry for the lines of loaded styles: the last
+// colour in use when it is black, else the first free one, made black and
+// counted in. Returns the index; at 252 or more the design cannot take
+// styles and the palette is left as it was.
+int ReserveStyleColor(TPalette& palette);
+
+// Whether every selected pixel (selection mask bounds-sized, non-zero
+// inside; layer mask, when given, 0 where painting is allowed) of an 8-bit
+// image is colour 1 or 2.
+bool SelectionHasStyleColors(TUnionBitmap& image, TSarvikBitmap& selection, bool eightBitSelection, int32_t left,
+    int32_t top, TUnionBitmap* layerMask);
+
+// Writes the part of an 8-bit image inside [left, right) x [top, bottom) as
+// a bitmap style: container header (custom paper of the part's size), the
+// palette with colour 1 white, an 80 x 100 thumbnail, the pixels and one 0
+// byte. The file is replaced whole or not at all. 0, ErrCreateFile,
+// ErrNoMemory or ErrWriteFile.
+TMessageCode SaveStyleFile(const QString& path, const TPalette& palette, const CanvasSizeInfo& size,
+    TUnionBitmap& image, int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+// Reads a bitmap style as a mask: 0 where the style has a line (colour 2 and
+// up), 255 elsewhere; mirrored left to right when asked. 0, ErrOpenFile,
+// ErrReadFile, InfoNewerFileVersion or InfoStyleTooLarge (wider or higher
+// than maxWidth x maxHeight).
+TMessageCode LoadStyleMask(const QString& path, int32_t maxWidth, int32_t maxHeight, bool mirror, TUnionBitmap& mask);
+
+// The name search of a bar: a plain search matches the names equal (any
+// case) to the text with ".vaz" added unless it ends so; the substring
+// search matches names that contain the text.
+struct TStyleSearch {
+    QString Text;
+    bool All = false;
+    int Column = 0;
+    int Row = 0;
+    int Count = 0;
+    int Number = 0;
+
+    bool Matches(const QString& name) const;
+    // Starts a search: counts the matches and finds the first; false when
+    // there is none. column, row: the cell of the match (from 0).
+    bool Start(const TStyleBar& bar, const QString& text, bool all, int& column, int& row);
+    // The next match after the last one; false when there is no further one.
+    bool Next(const TStyleBar& bar, int& column, int& row);
+};

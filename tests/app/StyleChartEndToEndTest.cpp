@@ -1,0 +1,345 @@
+// The style pattern chart as a user reaches it: the tool palette's style
+// button, a style bar and a column made by name, the selection of the design
+// inserted as a style, found by name and F3, loaded onto the design (plain
+// or mirrored) where it floats and is stamped with Enter or dropped with
+// Esc, and deleted from the chart again.
+#include "DesignFrame.h"
+#include "FrameInput.h"
+
+#include "colour/Palette.h"
+#include "foundation/Configuration.h"
+#include "foundation/Dialog_F.h"
+#include "imaging/WorkArea.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+#include "weave/Style_F.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace {
+
+using namespace lumora::test;
+
+class StyleChartEndToEndTest : public DesignFrameTest {
+protected:
+    void SetUp() override
+    {
+        DesignFrameTest::SetUp();
+        startFrame();
+        newSmallDesign(8);
+        ASSERT_NE(MainImageForm, nullptr);
+        view = MainImageForm->iMainImage;
+        savedRoot = StyleFolder;
+        StyleFolder = scratch.file("styles");
+        ASSERT_TRUE(QDir().mkpath(StyleFolder));
+    }
+    void TearDown() override
+    {
+        StyleFolder = savedRoot;
+        DesignFrameTest::TearDown();
+    }
+    static TStyleForm* styleForm()
+    {
+        TToolForm* tool = ToolFormOf(tiStyle);
+        return tool ? qobject_cast<TStyleForm*>(tool->Form()) : nullptr;
+    }
+    TStyleForm* openTool()
+    {
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbStyle), Qt::LeftButton);
+        QApplication::processEvents();
+        return styleForm();
+    }
+    QPoint at(int x, int y) const { return QPoint(view->BitmapToCanvasX(x), view->BitmapToCanvasY(y)); }
+    void selectRect(const QPoint& from, const QPoint& to)
+    {
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+        ASSERT_EQ(MainMenuForm->ActiveToolId, tiWindow);
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at(from.x(), from.y()));
+        QTest::mouseMove(view, at((from.x() + to.x()) / 2, (from.y() + to.y()) / 2));
+        QTest::mouseMove(view, at(to.x(), to.y()));
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at(to.x(), to.y()));
+        QApplication::processEvents();
+        ASSERT_TRUE(MainImageForm->WorkArea->Mask);
+    }
+    // The name dialog answered with text typed into it and OK.
+    void answerName(const QString& name)
+    {
+        MainForm->ExecModal = [name](QDialog& dialog) {
+            auto* input = qobject_cast<TDialogForm*>(&dialog);
+            if (!input)
+                return int(QDialog::Rejected);
+            input->show();
+            QTest::keyClicks(input->InputEdit, name);
+            QTest::mouseClick(input->Button1, Qt::LeftButton);
+            return input->result();
+        };
+    }
+    void clickCell(TStyleForm& form, int row, int column, bool twice = false)
+    {
+        const QRect cell = form.StringGrid->visualRect(form.StringGrid->model()->index(row, column));
+        if (twice)
+            QTest::mouseDClick(form.StringGrid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        else
+            QTest::mouseClick(form.StringGrid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QApplication::processEvents();
+    }
+    static bool toolClosed() { return QTest::qWaitFor([] { return styleForm() == nullptr; }, 2000); }
+
+    VQLayerImage* view = nullptr;
+    QString savedRoot;
+};
+
+TEST_F(StyleChartEndToEndTest, InsertSearchLoadStampAndDeleteByInput)
+{
+    TUnionBitmap& image = *view->CurrentBitmap;
+    // The ground is colour 1 where nothing was drawn; a line of colour 2.
+    const std::vector<uint8_t> ground = imagePixels(image);
+    ASSERT_EQ(ground[0], 1) << "a new design's ground";
+    pickColour(2);
+    stroke({ 12, 20 }, { 40, 20 });
+    selectRect({ 10, 10 }, { 49, 39 });
+    const QRect selected = MainImageForm->WorkArea->Bounds;
+    const std::vector<uint8_t> drawn = imagePixels(image);
+
+    TStyleForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->isVisible());
+    const int styleColour = form->StyleColorIndex;
+    EXPECT_EQ(MainImageForm->Palette->GetColorRef(styleColour), 0u) << "the style colour is reserved black";
+    EXPECT_TRUE(form->rbStyle->isChecked());
+    EXPECT_FALSE(form->rzbitbtnVector->isEnabled()) << "vector styles are not in this version";
+
+    // A bar and a column made by name; a name leading out of the root is refused.
+    QTest::mouseClick(form->rbStyleBar, Qt::LeftButton);
+    answerName(QStringLiteral("../escape"));
+    QTest::mouseClick(form->rztbInsert, Qt::LeftButton);
+    EXPECT_FALSE(QFileInfo::exists(scratch.file("escape")));
+    EXPECT_EQ(Messages.size(), 1);
+    Messages.clear();
+    answerName(QStringLiteral("Flowers"));
+    QTest::mouseClick(form->rztbInsert, Qt::LeftButton);
+    ASSERT_TRUE(QFileInfo(StyleFolder + "/Flowers").isDir());
+    EXPECT_EQ(form->ComboBox->currentText(), QStringLiteral("Flowers"));
+    EXPECT_FALSE(form->sbNext->isEnabled());
+    answerName(QStringLiteral("Leaves"));
+    QTest::mouseClick(form->rztbInsert, Qt::LeftButton);
+    EXPECT_EQ(form->ComboBox->currentText(), QStringLiteral("Leaves")) << "the new bar is shown";
+    ASSERT_TRUE(form->sbPrevious->isEnabled());
+    QTest::mouseClick(form->sbPrevious, Qt::LeftButton);
+    EXPECT_EQ(form->ComboBox->currentText(), QStringLiteral("Flowers"));
+    EXPECT_FALSE(form->sbPrevious->isEnabled());
+    EXPECT_TRUE(form->sbNext->isEnabled());
+    QTest::mouseClick(form->rbHorz, Qt::LeftButton);
+    answerName(QStringLiteral("Roses"));
+    QTest::mouseClick(form->rztbInsert, Qt::LeftButton);
+    ASSERT_TRUE(QFileInfo(StyleFolder + "/Flowers/Roses").isDir());
+
+    // The selection inserted as a style into the column.
+    QTest::mouseClick(form->rbStyle, Qt::LeftButton);
+    ASSERT_TRUE(form->rztbInsert->isEnabled()) << "a selection exists";
+    EXPECT_FALSE(form->rztbDelete->isEnabled()) << "no style to delete yet";
+    QTest::mouseClick(form->rztbInsert, Qt::LeftButton);
+    EXPECT_TRUE(form->rztbInsert->isChecked()) << "the next click on the chart inserts";
+    answerName(QStringLiteral("rose"));
+    clickCell(*form, 1, 1);
+    const QString file = StyleFolder + "/Flowers/Roses/rose.vaz";
+    ASSERT_TRUE(QFileInfo::exists(file)) << Messages.join('\n').toStdString();
+    ASSERT_NE(form->Chart.StyleAt(form->StyleBarIndex, 0, 0), nullptr);
+    EXPECT_TRUE(form->Chart.StyleAt(form->StyleBarIndex, 0, 0)->Thumbnail) << "the new style shows its thumbnail";
+    answerDialogs(*MainForm);
+
+    // Found by name, then F3 finds no further one.
+    form->StringGrid->setCurrentCell(0, 0);
+    QTest::mouseClick(form->edSearch, Qt::LeftButton);
+    QTest::keyClicks(form->edSearch, QStringLiteral("ROSE"));
+    QTest::keyClick(form->edSearch, Qt::Key_Return);
+    EXPECT_EQ(form->StringGrid->currentRow(), 1);
+    EXPECT_EQ(form->StringGrid->currentColumn(), 1);
+    EXPECT_EQ(form->StatusBar1->currentMessage(), QStringLiteral("1/1"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    QTest::keyClick(form->StringGrid, Qt::Key_F3);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages.first(), QStringLiteral("There is no further file name with the text you searched for."));
+    Messages.clear();
+
+    // Loaded by double click: the style floats; moved by mouse, stamped with Enter.
+    clickCell(*form, 1, 1, true);
+    ASSERT_TRUE(toolClosed());
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainMenuForm->ActiveToolId == tiFloatingPaste; }, 2000));
+    ASSERT_TRUE(MainImageForm->PendingPasteShown());
+    ASSERT_EQ(view->SubRect.size(), selected.size());
+    const QPoint grip = view->SubRect.topLeft() + QPoint(1, 1);
+    const QPoint target(100, 100);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at(grip.x(), grip.y()));
+    QTest::mouseMove(view, at(target.x(), target.y()));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at(target.x(), target.y()));
+    QApplication::processEvents();
+    const QPoint placed = view->SubRect.topLeft();
+    QTest::keyClick(view, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(MainImageForm->PendingPasteShown());
+    const std::vector<uint8_t> stamped = imagePixels(image);
+    const int w = image.Width;
+    int lines = 0;
+    for (int y = 0; y < selected.height(); ++y)
+        for (int x = 0; x < selected.width(); ++x) {
+            const int dx = placed.x() + x, dy = placed.y() + y;
+            if (dx < 0 || dy < 0 || dx >= w || dy >= image.Height)
+                continue;
+            const uint8_t source = drawn[size_t(selected.top() + y) * size_t(w) + size_t(selected.left() + x)];
+            const uint8_t expected = source >= 2 ? uint8_t(styleColour) : drawn[size_t(dy) * size_t(w) + size_t(dx)];
+            lines += source >= 2;
+            ASSERT_EQ(stamped[size_t(dy) * size_t(w) + size_t(dx)], expected) << x << "," << y;
+        }
+    EXPECT_GT(lines, 20) << "the stroke lay in the style";
+
+    // Loaded mirrored through the chart's popup, then dropped with Esc.
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    const QRect cell = form->StringGrid->visualRect(form->StringGrid->model()->index(1, 1));
+    QTest::mouseClick(form->StringGrid->viewport(), Qt::RightButton, Qt::NoModifier, cell.center());
+    ASSERT_TRUE(QTest::qWaitFor([form] { return form->Popup->isVisible(); }, 2000));
+    QAction* mirrored = form->Popup->findChild<QAction*>(QStringLiteral("MirrorRight"));
+    ASSERT_NE(mirrored, nullptr);
+    QTest::mouseClick(form->Popup, Qt::LeftButton, Qt::NoModifier, form->Popup->actionGeometry(mirrored).center());
+    ASSERT_TRUE(toolClosed());
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainImageForm->PendingPasteShown(); }, 2000));
+    std::vector<uint8_t> mirroredMask;
+    {
+        TUnionBitmap& floating = *view->SubMask;
+        ASSERT_EQ(floating.Width, selected.width());
+        ASSERT_TRUE(floating.BeginLineAccess());
+        const uint8_t* row = floating.ReadLine(20 - selected.top());
+        mirroredMask.assign(row, row + floating.Width);
+        floating.EndLineAccess();
+    }
+    std::vector<uint8_t> expectedRow(size_t(selected.width()));
+    for (int x = 0; x < selected.width(); ++x)
+        expectedRow[size_t(x)] = drawn[size_t(20) * size_t(w) + size_t(selected.right() - x)] >= 2 ? 0 : 255;
+    EXPECT_EQ(mirroredMask, expectedRow) << "the style's row through the line, mirrored";
+    QTest::keyClick(view, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(MainImageForm->PendingPasteShown());
+    EXPECT_EQ(imagePixels(image), stamped) << "a dropped style leaves the design as it was";
+
+    // Deleted from the chart (after the confirmation) into the trash.
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(form->Chart.StyleAt(form->StyleBarIndex, 0, 0), nullptr) << "the bar is remembered";
+    QTest::mouseClick(form->rztbDelete, Qt::LeftButton);
+    EXPECT_TRUE(form->rztbDelete->isChecked());
+    clickCell(*form, 1, 1);
+    EXPECT_EQ(Messages.size(), 1) << "the delete asks first";
+    EXPECT_FALSE(QFileInfo::exists(file)) << Messages.join('\n').toStdString();
+    EXPECT_EQ(form->Chart.StyleAt(form->StyleBarIndex, 0, 0), nullptr);
+    QTest::mouseClick(form->rztbExit, Qt::LeftButton);
+    EXPECT_TRUE(toolClosed());
+}
+
+TEST_F(StyleChartEndToEndTest, RefusedSelectionsAndAFullPaletteChangeNothing)
+{
+    ASSERT_TRUE(QDir().mkpath(StyleFolder + "/Bar/Column"));
+    // A selection holding a colour other than ground and lines is refused.
+    pickColour(5);
+    stroke({ 12, 20 }, { 40, 20 });
+    selectRect({ 10, 10 }, { 49, 39 });
+    TStyleForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->rztbInsert->isEnabled());
+    QTest::mouseClick(form->rztbInsert, Qt::LeftButton);
+    answerName(QStringLiteral("refused"));
+    clickCell(*form, 1, 1);
+    answerDialogs(*MainForm);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages.first(), QStringLiteral("A style may hold the ground colour (1) and the line colour (2) only."));
+    EXPECT_TRUE(QDir(StyleFolder + "/Bar/Column").isEmpty());
+    EXPECT_FALSE(form->rztbInsert->isChecked());
+    QTest::mouseClick(form->rztbExit, Qt::LeftButton);
+    ASSERT_TRUE(toolClosed());
+    Messages.clear();
+
+    // A palette with no room for the style colour: the chart closes again.
+    TPalette& palette = *MainImageForm->Palette;
+    palette.SetUseColor(252);
+    palette.SetRGB(251, 10, 10, 10);
+    const uint32_t before = palette.GetColorRef(252);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbStyle), Qt::LeftButton);
+    EXPECT_TRUE(toolClosed());
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages.first(), GetMessageText(InfoStyleColourFull));
+    EXPECT_EQ(palette.GetUseColor(), 252);
+    EXPECT_EQ(palette.GetColorRef(252), before);
+}
+
+TEST_F(StyleChartEndToEndTest, FullColourDesignsTakeNoBitmapStyles)
+{
+    newSmallDesign(24);
+    view = MainImageForm->iMainImage;
+    ASSERT_EQ(view->CurrentBitmap->BitsPerPixel, 24);
+    selectRect({ 10, 10 }, { 49, 39 });
+    TStyleForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->rbStyle->isChecked());
+    EXPECT_FALSE(form->rztbInsert->isEnabled());
+    EXPECT_FALSE(form->rztbOverwrite->isEnabled());
+    QTest::mouseClick(form->rbHorz, Qt::LeftButton);
+    EXPECT_FALSE(form->rztbInsert->isEnabled()) << "no bar to hold a column";
+    QTest::mouseClick(form->rbStyleBar, Qt::LeftButton);
+    EXPECT_TRUE(form->rztbInsert->isEnabled()) << "bars are made on any design";
+}
+
+TEST_F(StyleChartEndToEndTest, OverwriteReplacesAStyleAndTurnsAVectorOneIntoABitmapOne)
+{
+    const QString column = StyleFolder + "/Bar/Column";
+    ASSERT_TRUE(QDir().mkpath(column));
+    {
+        QFile vector(column + "/leaf.vst");
+        ASSERT_TRUE(vector.open(QIODevice::WriteOnly));
+        vector.write("not a style");
+    }
+    pickColour(2);
+    stroke({ 12, 20 }, { 40, 20 });
+    selectRect({ 10, 10 }, { 49, 39 });
+    TStyleForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(form->Chart.StyleAt(form->StyleBarIndex, 0, 0), nullptr);
+    EXPECT_FALSE(form->Chart.StyleAt(form->StyleBarIndex, 0, 0)->Thumbnail) << "a damaged file shows its name only";
+    EXPECT_TRUE(form->rztbDelete->isEnabled());
+
+    // Overwriting the vector style writes a bitmap style of its stem.
+    QTest::mouseClick(form->rztbOverwrite, Qt::LeftButton);
+    ASSERT_TRUE(form->rztbOverwrite->isChecked());
+    clickCell(*form, 1, 1);
+    EXPECT_FALSE(QFileInfo::exists(column + "/leaf.vst"));
+    ASSERT_TRUE(QFileInfo::exists(column + "/leaf.vaz")) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    QFile written(column + "/leaf.vaz");
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray first = written.readAll();
+    written.close();
+    EXPECT_TRUE(form->Chart.StyleAt(form->StyleBarIndex, 0, 0)->Thumbnail);
+
+    // Overwritten again after more lines were drawn: the new style replaces it.
+    QTest::mouseClick(form->rztbExit, Qt::LeftButton);
+    ASSERT_TRUE(toolClosed());
+    stroke({ 20, 12 }, { 20, 36 });
+    ASSERT_TRUE(MainImageForm->WorkArea->Mask) << "the selection outlived the stroke";
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rztbOverwrite, Qt::LeftButton);
+    clickCell(*form, 1, 1);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_NE(written.readAll(), first);
+    EXPECT_EQ(QDir(column).entryList(QDir::Files), QStringList { "leaf.vaz" });
+}
+
+} // namespace
