@@ -8,10 +8,13 @@
 #include "imaging/WorkArea.h"
 #include "print/PrinterHost.h"
 #include "print/SaneScanner.h"
+#include "print/PreviewImage.h"
 #include "print/TPrint_F.h"
 #include "tools/MainMenu.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
@@ -135,6 +138,101 @@ TEST_F(PrintEndToEndTest, FilePrintingWritesTheDesignIntoTheChosenPdf)
         EXPECT_GT(inked(pages.front()), 50) << c.name << ": the page shows the design";
     }
     EXPECT_EQ(printDialogs, 4);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(PrintEndToEndTest, ThePreviewPagesWithTheKeysAndTheDraggedPicturePrintsWhereItWasDropped)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty() || !PrinterIsFile())
+        GTEST_SKIP() << "this machine has a printer: File > Printing would go to it, not to a file";
+    if (QStandardPaths::findExecutable(QStringLiteral("gs")).isEmpty())
+        GTEST_SKIP() << "ghostscript (gs) is not installed: the printed page cannot be read back";
+    QMenu* file = frameMenu(*MainForm, "FileItem");
+    QAction* printing = frameItem(*MainForm, "FPrintingItem");
+    auto typeInto = [](QSpinBox* box, const QString& text) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
+    };
+    auto tickView = [](TTPrintForm* form) {
+        QTest::mouseClick(form->View, Qt::LeftButton, Qt::NoModifier, QPoint(5, form->View->height() / 2));
+    };
+    auto typePdf = [](TTPrintForm* form, const QString& pdf) {
+        QTest::mouseClick(form->PdfFileEdit, Qt::LeftButton);
+        QTest::keyClick(form->PdfFileEdit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(form->PdfFileEdit, pdf);
+    };
+
+    // Forty designs across need several pages: Page Up twice shows the third
+    // sheet, and only that one prints.
+    const QString third = scratch.file(QStringLiteral("third.pdf"));
+    QString pageShown;
+    MainForm->ExecModal = [&](QDialog& dialog) {
+        auto* form = qobject_cast<TTPrintForm*>(&dialog);
+        if (!form)
+            return int(QDialog::Rejected);
+        QTimer::singleShot(0, form, [&, form] {
+            typePdf(form, third);
+            typeInto(form->SpinEditRepeatX, QStringLiteral("40"));
+            tickView(form);
+            QTest::mouseClick(form->Panel, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+            QTest::keyClick(form->Panel, Qt::Key_PageUp);
+            QTest::keyClick(form->Panel, Qt::Key_PageUp);
+            pageShown = form->RPageNUM->text();
+            QTest::mouseClick(form->cbCurrentPage, Qt::LeftButton, Qt::NoModifier,
+                QPoint(5, form->cbCurrentPage->height() / 2));
+            QTest::mouseClick(form->OKBtn, Qt::LeftButton);
+        });
+        return dialog.exec();
+    };
+    ASSERT_TRUE(clickMenuItem(*MainForm, file, printing));
+    EXPECT_TRUE(pageShown.startsWith(QStringLiteral("3/"))) << pageShown.toStdString();
+    ASSERT_TRUE(QFile::exists(third)) << Messages.join('\n').toStdString();
+    const QString thirdPages = scratch.file(QStringLiteral("third.pages"));
+    QDir().mkpath(thirdPages);
+    EXPECT_EQ(renderPdf(third, thirdPages).size(), 1u);
+
+    // One design: dragged to the paper's middle, it prints there.
+    const QString dragged = scratch.file(QStringLiteral("dragged.pdf"));
+    QPointF droppedAt;
+    MainForm->ExecModal = [&](QDialog& dialog) {
+        auto* form = qobject_cast<TTPrintForm*>(&dialog);
+        if (!form)
+            return int(QDialog::Rejected);
+        QTimer::singleShot(0, form, [&, form] {
+            typePdf(form, dragged);
+            typeInto(form->SpinEditRepeatX, QStringLiteral("1"));
+            tickView(form);
+            const QPoint middle(form->Panel->width() / 2, form->Panel->height() / 2);
+            QTest::mousePress(form->ViewImage, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+            QTest::mouseRelease(form->Panel, Qt::LeftButton, Qt::NoModifier, middle);
+            droppedAt = QPointF(double(form->ViewImage->x()) / form->Panel->width(),
+                double(form->ViewImage->y()) / form->Panel->height());
+            QTest::mouseClick(form->OKBtn, Qt::LeftButton);
+        });
+        return dialog.exec();
+    };
+    ASSERT_TRUE(clickMenuItem(*MainForm, file, printing));
+    ASSERT_TRUE(QFile::exists(dragged)) << Messages.join('\n').toStdString();
+    EXPECT_GT(droppedAt.x(), 0.2);
+    const QString folder = scratch.file(QStringLiteral("dragged.pages"));
+    QDir().mkpath(folder);
+    const std::vector<QImage> pages = renderPdf(dragged, folder);
+    ASSERT_EQ(pages.size(), 1u);
+    // The design's first inked column and row, as fractions of the printable area.
+    const QPageLayout layout = Printer().pageLayout();
+    const QRectF printable = layout.paintRect(QPageLayout::Inch);
+    const QImage& page = pages.front();
+    int left = page.width(), top = page.height();
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 200) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+            }
+    // The stroke starts 10 design pixels in: within a few hundredths.
+    EXPECT_NEAR((left / 100.0 - printable.left()) / printable.width(), droppedAt.x(), 0.03);
+    EXPECT_NEAR((top / 100.0 - printable.top()) / printable.height(), droppedAt.y(), 0.03);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
