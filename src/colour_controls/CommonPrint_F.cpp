@@ -110,14 +110,19 @@ void TCommonPrintForm::setPrinterLabel()
     lbPrinter->setText(CommonStrings.GetString(CommonPrinter) + QStringLiteral(" : ") + name);
 }
 
+void RunPrinterSetup(QWidget* owner, const std::function<int(QDialog&)>& exec, QLineEdit* pdfFileEdit)
+{
+    QPrintDialog dialog(&Printer(), owner);
+    dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));
+    exec(dialog);
+    if (printsToFile() && !Printer().outputFileName().isEmpty())
+        pdfFileEdit->setText(Printer().outputFileName());
+    pdfFileEdit->setVisible(printsToFile());
+}
+
 void TCommonPrintForm::btnSetupClick()
 {
-    QPrintDialog dialog(&Printer(), this);
-    dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));
-    ExecModal(dialog);
-    if (printsToFile() && !Printer().outputFileName().isEmpty())
-        PdfFileEdit->setText(Printer().outputFileName());
-    PdfFileEdit->setVisible(printsToFile());
+    RunPrinterSetup(this, ExecModal, PdfFileEdit);
     setPrinterLabel();
     updateOK();
 }

@@ -18,6 +18,11 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
+// Runs the printer set-up on the program's printer through exec. While the
+// printer writes PDF files, the file it names goes into pdfFileEdit, which
+// shows only then.
+void RunPrinterSetup(QWidget* owner, const std::function<int(QDialog&)>& exec, QLineEdit* pdfFileEdit);
+
 class TCommonPrintForm : public QDialog {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "print/LumWorkPrint_F.h"
 
+#include "colour_controls/CommonPrint_F.h"
 #include "print/PrinterHost.h"
 
 #include <QCheckBox>
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -174,13 +174,8 @@ void TLumWorkPrintForm::rbManyClick()
 
 void TLumWorkPrintForm::btSetupClick()
 {
-    QPrintDialog dialog(&Printer(), this);
-    dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));
-    ExecModal(dialog);
+    RunPrinterSetup(this, ExecModal, PdfFileEdit);
     // The label names the printer now chosen, whether the set-up was confirmed or not.
-    if (PrinterIsFile() && !Printer().outputFileName().isEmpty())
-        PdfFileEdit->setText(Printer().outputFileName());
-    PdfFileEdit->setVisible(PrinterIsFile());
     lbPrinter->setText(QStringLiteral(" ::: ") + PrinterDisplayName());
     updateOk();
 }

@@ -312,16 +312,10 @@ TEST(PrintPreview, TheDraggedPictureLandsOnThePrintedPageWhereThePreviewShowedIt
     const std::vector<QImage> pages = lumora::test::renderPdfPages(pdf, doc.scratch.path(), 40);
     ASSERT_EQ(pages.size(), 1u);
     const QImage& page = pages.front();
-    int left = page.width(), top = page.height();
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x)
-            if (qGray(page.pixel(x, y)) < 60) {
-                left = std::min(left, x);
-                top = std::min(top, y);
-            }
+    const QPoint inked = lumora::test::inkedTopLeft(page, 60);
     // The printable area starts a quarter inch in and is 8 x 10.5 inches.
-    EXPECT_NEAR((left / 40.0 - 0.25) / 8.0, shownAt.x(), 0.01);
-    EXPECT_NEAR((top / 40.0 - 0.25) / 10.5, shownAt.y(), 0.01);
+    EXPECT_NEAR((inked.x() / 40.0 - 0.25) / 8.0, shownAt.x(), 0.01);
+    EXPECT_NEAR((inked.y() / 40.0 - 0.25) / 10.5, shownAt.y(), 0.01);
 }
 
 } // namespace
