@@ -67,7 +67,7 @@ void TTPrintForm::ViewClick()
 
 void TTPrintForm::refreshPreview()
 {
-    if (refreshing_ || !View || !View->isChecked() || !PreviewPanel->isVisible() || HeaderKind > 1)
+    if (refreshing_ || !View || !View->isChecked() || PreviewPanel->isHidden() || HeaderKind > 1)
         return;
     refreshing_ = true;
     const int pages = pageCount();

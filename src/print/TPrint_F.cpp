@@ -409,11 +409,15 @@ bool TTPrintForm::UpdatePageCount()
     }
     RPageNUM->setText(QStringLiteral("%1/%2").arg(UpDown1->value()).arg(pages));
     if ((cbFitSize->isChecked() && cbFitSize->isEnabled()) || pages > 1) {
+        // A dragged place belongs to one unfitted page only.
         setPlacementEnabled(false);
+        PositionDragged = false;
     } else {
         setPlacementEnabled(true);
-        const QSignalBlocker block(LT);
-        LT->setChecked(true);
+        if (!PositionDragged) {
+            const QSignalBlocker block(LT);
+            LT->setChecked(true);
+        }
     }
     refreshPreview();
     return ok;

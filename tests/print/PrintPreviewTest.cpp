@@ -171,6 +171,14 @@ TEST(PrintPreview, DragsClampToThePaperAndChooseTheFreePlacement)
         EXPECT_EQ(form.Placement(), 10);
         EXPECT_FALSE(form.LT->isChecked());
     }
+    // A typed zoom keeps the dragged place; a print of several pages drops it.
+    form.EditZoom->setValue(90);
+    EXPECT_EQ(form.Placement(), 10);
+    form.SpinEditRepeatX->setValue(20);
+    EXPECT_EQ(form.Placement(), 0);
+    form.SpinEditRepeatX->setValue(1);
+    form.EditZoom->setValue(100);
+    EXPECT_EQ(form.Placement(), 1);
     // A button puts it back in its place and ends the free placement.
     QTest::mouseClick(form.MM, Qt::LeftButton, Qt::NoModifier, QPoint(form.MM->height() / 2, form.MM->height() / 2));
     EXPECT_EQ(form.Placement(), 5);
