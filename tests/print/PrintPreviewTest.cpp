@@ -211,7 +211,13 @@ TEST(PrintPreview, TheChipPreviewSqueezesItsLegendIntoTheFittedPaper)
     form.cbFitSize->click();
     dialog.tickView();
     ASSERT_EQ(form.Panel->size(), QSize(214, 305));
-    EXPECT_EQ(form.ViewImage->height(), 305 - 1);
+    int32_t legend[2] = { 0, 0 };
+    ASSERT_EQ(MakePrintColorChips(*doc.Form, nullptr, true, legend, 100, m), 0);
+    const int32_t pageW = int32_t(int64_t(m.HorzRes) * 160 / m.DpiX);
+    ASSERT_GE(legend[1] * 304 / pageH, 20) << "a legend that would not fit below the design";
+    // Squeezed, not shrunk: the width stays that of design or legend at paper scale.
+    const int width = std::max(int(200 * 213.0 / pageW), int(legend[0] * 213.0 / pageW));
+    EXPECT_EQ(form.ViewImage->size(), QSize(width, 305 - 1));
     EXPECT_EQ(form.FittedSize, form.ViewImage->size());
     // The chip preview is not dragged.
     const QPoint at = form.ViewImage->pos();
@@ -324,6 +330,35 @@ TEST(PrintPreview, TheDraggedPictureLandsOnThePrintedPageWhereThePreviewShowedIt
     // The printable area starts a quarter inch in and is 8 x 10.5 inches.
     EXPECT_NEAR((inked.x() / 40.0 - 0.25) / 8.0, shownAt.x(), 0.01);
     EXPECT_NEAR((inked.y() / 40.0 - 0.25) / 10.5, shownAt.y(), 0.01);
+}
+
+TEST(PrintPreview, NoZoomPrintsAtOneHundredPercentAsThePageCountTakesIt)
+{
+    if (!lumora::test::haveGhostscript() || !PrinterIsFile())
+        GTEST_SKIP() << "needs ghostscript and the PDF printer";
+    letterWithQuarterInchMargins();
+    Document doc(24, 160, 160);  // one inch at 160 DPI
+    doc.Paint([](int32_t, int32_t, uint8_t* p) { p[0] = 0; p[1] = 0; p[2] = 0; });
+    Messages messages;
+    const QString pdf = doc.scratch.file(QStringLiteral("zoom0.pdf"));
+    TPrintCommandContext context;
+    context.Prepare = [&pdf](TTPrintForm& form) {
+        form.PdfFileEdit->setText(pdf);
+        form.EditZoom->setMinimum(0);
+        form.EditZoom->setValue(0);
+    };
+    context.ExecModal = [](QDialog& dialog) {
+        dialog.accept();
+        return int(QDialog::Accepted);
+    };
+    PrintingCommand(doc.Form.get(), context);
+    EXPECT_TRUE(messages.Shown.empty());
+    const std::vector<QImage> pages = lumora::test::renderPdfPages(pdf, doc.scratch.file(QStringLiteral("z")), 40);
+    ASSERT_EQ(pages.size(), 1u);
+    int inked = 0;
+    for (int x = 0; x < pages[0].width(); ++x)
+        inked += qGray(pages[0].pixel(x, 30)) < 60;
+    EXPECT_NEAR(inked, 40, 2) << "one inch wide at 40 DPI";
 }
 
 } // namespace
