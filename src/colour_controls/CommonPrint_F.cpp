@@ -1,55 +1,129 @@
 #include "colour_controls/CommonPrint_F.h"
 
 #include "colour_controls/PrintBitmap.h"
+#include "foundation/Configuration.h"
+#include "foundation/ProgramFont.h"
+#include "platform/IniFile.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 
 namespace {
+
+// Items of the "Common" texts.
+constexpr int CommonOK = 7;
+constexpr int CommonCancel = 8;
+constexpr int CommonPrintOptions = 96;
+constexpr int CommonPrinter = 97;
+constexpr int CommonMethod = 98;
+constexpr int CommonCopies = 99;
+constexpr int CommonSetup = 100;
+
+const QString PrinterSection = QStringLiteral("Printer");
+const QString MethodKey = QStringLiteral("Method");
 
 bool printsToFile()
 {
     return Printer().outputFormat() == QPrinter::PdfFormat;
 }
 
+QString statusIni() { return UserDezudezFile(QStringLiteral("status.ini")); }
+
 } // namespace
 
 TCommonPrintForm::TCommonPrintForm(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("CommonPrintForm"));
-    setWindowTitle(QStringLiteral("Combo Print Form"));
+    ApplyProgramFont(this);
+    ExecModal = [](QDialog& dialog) { return dialog.exec(); };
+    setWindowTitle(CommonStrings.GetString(CommonPrintOptions));
     auto* grid = new QGridLayout(this);
+    lbPrinter = new QLabel(this);
+    lbPrinter->setObjectName(QStringLiteral("lbPrinter"));
+    grid->addWidget(lbPrinter, 0, 0);
+    btnSetup = new QPushButton(CommonStrings.GetString(CommonSetup), this);
+    btnSetup->setObjectName(QStringLiteral("btnSetup"));
+    grid->addWidget(btnSetup, 0, 1);
     PageEdit = new QSpinBox(this);
     PageEdit->setObjectName(QStringLiteral("PageEdit"));
-    PageEdit->setRange(1, 999);
+    PageEdit->setRange(1, 100);
     PageEdit->setValue(1);
-    grid->addWidget(new QLabel(QStringLiteral("Copies"), this), 0, 0);
-    grid->addWidget(PageEdit, 0, 1);
+    grid->addWidget(new QLabel(CommonStrings.GetString(CommonCopies), this), 1, 0);
+    grid->addWidget(PageEdit, 1, 1);
     cbMethod = new QComboBox(this);
     cbMethod->setObjectName(QStringLiteral("cbMethod"));
-    cbMethod->addItems({ QStringLiteral("Method - 1"), QStringLiteral("Method - 2") });
-    grid->addWidget(cbMethod, 1, 0, 1, 2);
+    for (int i = 1; i <= 2; ++i)
+        cbMethod->addItem(CommonStrings.GetString(CommonMethod) + QStringLiteral(" - ") + QString::number(i));
+    grid->addWidget(cbMethod, 2, 0, 1, 2);
     PdfFileEdit = new QLineEdit(this);
     PdfFileEdit->setObjectName(QStringLiteral("PdfFileEdit"));
     PdfFileEdit->setPlaceholderText(QStringLiteral("PDF file"));
     PdfFileEdit->setText(printsToFile() ? Printer().outputFileName() : QString());
     PdfFileEdit->setVisible(printsToFile());
-    grid->addWidget(PdfFileEdit, 2, 0, 1, 2);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    grid->addWidget(PdfFileEdit, 3, 0, 1, 2);
+    OKBtn = new QPushButton(CommonStrings.GetString(CommonOK), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn = new QPushButton(CommonStrings.GetString(CommonCancel), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    grid->addWidget(OKBtn, 3, 0);
-    grid->addWidget(CancelBtn, 3, 1);
+    grid->addWidget(OKBtn, 4, 0);
+    grid->addWidget(CancelBtn, 4, 1);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(PdfFileEdit, &QLineEdit::textChanged, this, [this] { updateOK(); });
+    connect(btnSetup, &QPushButton::clicked, this, [this] { btnSetupClick(); });
+    connect(PdfFileEdit, &QLineEdit::textChanged, this, [this] {
+        setPrinterLabel();
+        updateOK();
+    });
+    PageEdit->installEventFilter(this);
+    setPrinterLabel();
+    updateOK();
+    FormCreate();
+}
+
+void TCommonPrintForm::FormCreate()
+{
+    const platform::TIniFile status(statusIni());
+    cbMethod->setCurrentIndex(status.ReadInteger(PrinterSection, MethodKey, 0) != 0 ? 1 : 0);
+}
+
+void TCommonPrintForm::FormClose()
+{
+    platform::TIniFile status(statusIni());
+    status.WriteInteger(PrinterSection, MethodKey, cbMethod->currentIndex() == 1 ? 1 : 0);
+    status.UpdateFile();
+}
+
+void TCommonPrintForm::setPrinterLabel()
+{
+    QString name = Printer().printerName();
+    if (printsToFile())
+        name = PdfFileEdit ? PdfFileEdit->text().trimmed() : Printer().outputFileName();
+    lbPrinter->setText(CommonStrings.GetString(CommonPrinter) + QStringLiteral(" : ") + name);
+}
+
+void RunPrinterSetup(QWidget* owner, const std::function<int(QDialog&)>& exec, QLineEdit* pdfFileEdit)
+{
+    QPrintDialog dialog(&Printer(), owner);
+    dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));
+    exec(dialog);
+    if (printsToFile() && !Printer().outputFileName().isEmpty())
+        pdfFileEdit->setText(Printer().outputFileName());
+    pdfFileEdit->setVisible(printsToFile());
+}
+
+void TCommonPrintForm::btnSetupClick()
+{
+    RunPrinterSetup(this, ExecModal, PdfFileEdit);
+    setPrinterLabel();
     updateOK();
 }
 
@@ -68,9 +142,18 @@ void TCommonPrintForm::updateOK()
     OKBtn->setEnabled(!printsToFile() || !PdfFileEdit->text().trimmed().isEmpty());
 }
 
+bool TCommonPrintForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click in the copies box selects its number, ready to be typed over.
+    if (watched == PageEdit && event->type() == QEvent::MouseButtonRelease)
+        QTimer::singleShot(0, PageEdit, [this] { PageEdit->selectAll(); });
+    return QDialog::eventFilter(watched, event);
+}
+
 void TCommonPrintForm::done(int result)
 {
     if (result == QDialog::Accepted && printsToFile())
         Printer().setOutputFileName(PdfFileEdit->text().trimmed());
+    FormClose();
     QDialog::done(result);
 }

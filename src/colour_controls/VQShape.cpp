@@ -12,34 +12,63 @@ QColor colorOf(uint32_t colorRef)
     return QColor(int(colorRef & 0xFF), int((colorRef >> 8) & 0xFF), int((colorRef >> 16) & 0xFF));
 }
 
-// The outline of a rectangle whose edges are cut in small teeth.
-QPolygon pinkedOutline(const QRect& r, int tooth)
-{
-    QPolygon points;
-    const auto edge = [&](QPoint from, QPoint to, QPoint outward) {
-        const int length = std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y()));
-        const int teeth = std::max(1, length / (2 * tooth));
-        for (int i = 0; i < teeth * 2; ++i) {
-            const QPoint along = from + (to - from) * i / (teeth * 2);
-            points << (i % 2 ? along + outward : along);
-        }
-    };
-    const int t = std::max(1, tooth / 2);
-    edge(r.topLeft(), r.topRight(), QPoint(0, -t));
-    edge(r.topRight(), r.bottomRight(), QPoint(t, 0));
-    edge(r.bottomRight(), r.bottomLeft(), QPoint(0, t));
-    edge(r.bottomLeft(), r.topLeft(), QPoint(-t, 0));
-    return points;
-}
-
 } // namespace
 
-VQShape::VQShape(QWidget* owner) : QWidget(owner) {}
+VQShape::VQShape(QWidget* owner) : QWidget(owner)
+{
+    resize(65, 65);
+}
 
 void VQShape::SetShape(int kind)
 {
+    if (kind_ == kind)
+        return;
     kind_ = kind;
     update();
+}
+
+void VQShape::SetSciSize(int size)
+{
+    if (size <= 3 || size >= 15)
+        return;
+    sciSize_ = size;
+    update();
+}
+
+QRect VQShape::ShapeBox() const
+{
+    const int w = pen_.Width;
+    const int shrink = w == 0 ? 1 : 0;
+    QRect box(w / 2, w / 2, width() - w + 1 - shrink, height() - w + 1 - shrink);
+    if (kind_ == Square || kind_ == RoundSquare || kind_ == Circle) {
+        const int side = std::min(box.width(), box.height());
+        box = QRect(box.left() + (box.width() - side) / 2, box.top() + (box.height() - side) / 2, side, side);
+    }
+    return box;
+}
+
+QPolygon VQShape::ScissorsEffect(int left, int top, int right, int bottom, int size)
+{
+    const int s = std::max(size, 3);
+    int l = left, t = top, r = right - 1, b = bottom - 1;
+    if (l > r)
+        std::swap(l, r);
+    if (t > b)
+        std::swap(t, b);
+    const int nx = std::abs(r - l - s) / s, ny = std::abs(b - t - s) / s;
+    QPolygon points;
+    points.reserve(2 * (nx + ny));
+    int k = 0;
+    auto inner = [&k] { return k % 2 == 0; };
+    for (int j = 0; j < ny; ++j, ++k)
+        points << QPoint(inner() ? l + s : l, t + s * (j + 1));
+    for (int j = 0; j < nx; ++j, ++k)
+        points << QPoint(l + s * (j + 1), inner() ? b - s : b);
+    for (int j = 0; j < ny; ++j, ++k)
+        points << QPoint(inner() ? r - s : r, b - s * (j + 1));
+    for (int j = 0; j < nx; ++j, ++k)
+        points << QPoint(r - s * (j + 1), inner() ? t + s : t);
+    return points;
 }
 
 void VQShape::SetPenColor(uint32_t colorRef)
@@ -65,28 +94,27 @@ void VQShape::paintEvent(QPaintEvent*)
     QPainter painter(this);
     QPen pen(colorOf(pen_.Color));
     pen.setWidth(pen_.Width);
+    pen.setJoinStyle(Qt::MiterJoin);
     painter.setPen(pen_.Width > 0 ? pen : QPen(Qt::NoPen));
     painter.setBrush(colorOf(brush_.Color));
-    const int inset = pen_.Width / 2 + 2;
-    QRect r = rect().adjusted(inset, inset, -inset - 1, -inset - 1);
-    if (kind_ == Square || kind_ == RoundSquare || kind_ == Circle) {
-        const int side = std::min(r.width(), r.height());
-        r = QRect(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
-    }
+    const QRect box = ShapeBox();
+    // Painted as the box's pixels: right and bottom exclusive.
+    const QRect drawn = box.adjusted(0, 0, -1, -1);
+    const int corner = std::min(box.width(), box.height()) / 4;
     switch (kind_) {
     case RoundRect:
     case RoundSquare:
-        painter.drawRoundedRect(r, 6, 6);
+        painter.drawRoundedRect(drawn, corner / 2.0, corner / 2.0);
         break;
     case Ellipse:
     case Circle:
-        painter.drawEllipse(r);
+        painter.drawEllipse(drawn);
         break;
     case Scissors:
-        painter.drawPolygon(pinkedOutline(r, 6));
+        painter.drawPolygon(ScissorsEffect(box.left(), box.top(), box.left() + box.width(), box.top() + box.height(), sciSize_));
         break;
     default:
-        painter.drawRect(r);
+        painter.drawRect(drawn);
         break;
     }
 }

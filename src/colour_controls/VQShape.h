@@ -1,8 +1,12 @@
 // The shape control of the colour chips: a filled shape with a pen outline.
 // Kind 6 is the chip with the scissors-cut (pinked) edge of a cut fabric
-// sample. Colours are COLORREF values (red in the low byte).
+// sample: teeth of SciSize pixels that alternate between the edge and a line
+// SciSize inside it, continuing round the corners. Colours are COLORREF
+// values (red in the low byte).
 #pragma once
 
+#include <QPolygon>
+#include <QRect>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -33,6 +37,15 @@ public:
     const TShapePen& Pen() const { return pen_; }
     const TShapeBrush& Brush() const { return brush_; }
     void SetPenWidth(int width);
+    // Taken only from 4 to 14; it starts at 3.
+    void SetSciSize(int size);
+    int SciSize() const { return sciSize_; }
+
+    // The box the shape fills, as the pen's width leaves it (right and
+    // bottom exclusive), squared and centred for the square kinds.
+    QRect ShapeBox() const;
+    // The pinked outline inside (left, top, right, bottom).
+    static QPolygon ScissorsEffect(int left, int top, int right, int bottom, int size);
 
     TNotifyEvent OnClick;
     TMouseEvent OnMouseDown;
@@ -46,6 +59,7 @@ protected:
 
 private:
     int kind_ = Rectangle;
+    int sciSize_ = 3;
     TShapePen pen_;
     TShapeBrush brush_;
     bool pressed_ = false;

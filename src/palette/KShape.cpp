@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <tuple>
 
 namespace {
 
@@ -11,20 +12,18 @@ QColor colorOf(uint32_t colorRef)
     return QColor(int(colorRef & 0xFF), int(colorRef >> 8 & 0xFF), int(colorRef >> 16 & 0xFF));
 }
 
-// Black or white, whichever reads better on the brush.
-QColor textColorOn(uint32_t colorRef)
-{
-    const int r = int(colorRef & 0xFF), g = int(colorRef >> 8 & 0xFF), b = int(colorRef >> 16 & 0xFF);
-    return r * 299 + g * 587 + b * 114 > 128000 ? Qt::black : Qt::white;
-}
-
-constexpr int Margin = 2;
-
 } // namespace
 
 TKShape::TKShape(QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);
+    resize(50, 20);
+}
+
+QColor TKShape::ContrastColor(uint32_t colorRef)
+{
+    const int sum = int(colorRef & 0xFF) + int(colorRef >> 8 & 0xFF) + int(colorRef >> 16 & 0xFF);
+    return sum >= 384 ? Qt::black : Qt::white;
 }
 
 void TKShape::SetBrushColor(uint32_t colorRef)
@@ -43,10 +42,16 @@ void TKShape::SetPenColor(uint32_t colorRef)
     update();
 }
 
+void TKShape::SetPenWidth(int width)
+{
+    penWidth_ = std::max(0, width);
+    update();
+}
+
 bool TKShape::fits(const QString& text) const
 {
     const QFontMetrics metrics(font());
-    return metrics.horizontalAdvance(text) <= width() - 2 * Margin && metrics.height() <= height() - 2 * Margin;
+    return metrics.horizontalAdvance(text) < width() && metrics.height() < height();
 }
 
 bool TKShape::SetText(const QString& text)
@@ -67,16 +72,48 @@ bool TKShape::SetText1(const QString& text)
     return true;
 }
 
+bool TKShape::setPosition(int& field, int value, int extent)
+{
+    if (value <= 0 || value >= extent - 1)
+        return false;
+    field = value;
+    update();
+    return true;
+}
+
+void TKShape::SetTextX(int x) { setPosition(textX_, x, width()); }
+void TKShape::SetTextY(int y) { setPosition(textY_, y, height()); }
+void TKShape::SetTextX1(int x) { setPosition(textX1_, x, width()); }
+void TKShape::SetTextY1(int y) { setPosition(textY1_, y, height()); }
+
+int TKShape::TextLeft(int x, int textWidth) const
+{
+    const int flush = width() - 1 - textWidth;
+    return flush < x ? flush : x;
+}
+
 void TKShape::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setPen(colorOf(pen_));
+    QPen pen(colorOf(pen_));
+    pen.setWidth(penWidth_);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(penWidth_ > 0 ? pen : QPen(Qt::NoPen));
     painter.setBrush(colorOf(brush_));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    painter.setPen(textColorOn(brush_));
-    const QRect inner = rect().adjusted(Margin, Margin, -Margin, -Margin);
-    painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop, text_);
-    painter.drawText(inner, Qt::AlignRight | Qt::AlignBottom, text1_);
+    // The frame's box, as the pen's width leaves it.
+    const int shrink = penWidth_ == 0 ? 1 : 0;
+    const QRect box(penWidth_ / 2, penWidth_ / 2, width() - penWidth_ + 1 - shrink, height() - penWidth_ + 1 - shrink);
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    painter.setPen(ContrastColor(brush_));
+    painter.setBackgroundMode(Qt::OpaqueMode);
+    painter.setBackground(colorOf(brush_));
+    const QFontMetrics metrics(font());
+    for (const auto& [text, x, y] : { std::tuple { &text_, textX_, textY_ }, std::tuple { &text1_, textX1_, textY1_ } }) {
+        if (text->isEmpty())
+            continue;
+        const int w = metrics.horizontalAdvance(*text);
+        painter.drawText(QRect(TextLeft(x, w), y, w, metrics.height()), Qt::AlignLeft | Qt::AlignTop, *text);
+    }
 }
 
 void TKShape::mousePressEvent(QMouseEvent* event)

@@ -1,7 +1,9 @@
-// The colour swatch of the palette window: a filled rectangle with up to two
-// short texts, the first at the top left and the second at the bottom right.
-// A text is taken only when it fits inside the swatch, so a swatch never
-// shows a clipped number. Colours are COLORREFs (red in the low byte).
+// The colour swatch of the palette and undo windows: a framed rectangle with
+// two short texts, each at its own position. A text is taken only when it is
+// narrower and lower than the swatch; a position only inside the frame. A
+// text that would cross the right edge is drawn ending one pixel before it,
+// and texts are black or white, whichever reads on the fill. Colours are
+// COLORREFs (red in the low byte).
 #pragma once
 
 #include <QString>
@@ -17,6 +19,7 @@ public:
     uint32_t BrushColor() const { return brush_; }
     void SetPenColor(uint32_t colorRef);
     uint32_t PenColor() const { return pen_; }
+    void SetPenWidth(int width);
 
     // Each sets its text and repaints when the text fits; false otherwise
     // (the old text stays).
@@ -24,6 +27,20 @@ public:
     bool SetText1(const QString& text);
     const QString& Text() const { return text_; }
     const QString& Text1() const { return text1_; }
+    // Taken only when 0 < x < width - 1 (0 < y < height - 1).
+    void SetTextX(int x);
+    void SetTextY(int y);
+    void SetTextX1(int x);
+    void SetTextY1(int y);
+    int TextX() const { return textX_; }
+    int TextY() const { return textY_; }
+    int TextX1() const { return textX1_; }
+    int TextY1() const { return textY1_; }
+
+    // Black on a fill whose red, green and blue bytes sum to 384 or more.
+    static QColor ContrastColor(uint32_t colorRef);
+    // Where a text of textWidth pixels starts when asked for at x.
+    int TextLeft(int x, int textWidth) const;
 
 signals:
     void Clicked(TKShape* sender);
@@ -38,9 +55,15 @@ protected:
 
 private:
     bool fits(const QString& text) const;
+    bool setPosition(int& field, int value, int extent);
 
     uint32_t brush_ = 0xFFFFFF;
     uint32_t pen_ = 0;
+    int penWidth_ = 1;
     QString text_;
     QString text1_;
+    int textX_ = 1;
+    int textY_ = 1;
+    int textX1_ = 0;
+    int textY1_ = 0;
 };

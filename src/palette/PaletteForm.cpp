@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -216,6 +217,9 @@ void TPaletteForm::buildSwatches()
     FGColor = new TKShape(this);
     FGColor->setObjectName(QStringLiteral("FGColor"));
     FGColor->setGeometry(SwatchLeft, GridTop, SwatchWidth, 32);
+    // The count of colours in use at the bottom right, the choice at the top left.
+    FGColor->SetTextX1(SwatchWidth - 2);
+    FGColor->SetTextY1(32 - QFontMetrics(FGColor->font()).height() - 1);
     BGColor = new TKShape(this);
     BGColor->setObjectName(QStringLiteral("BGColor"));
     BGColor->setGeometry(SwatchLeft, GridTop + 34, SwatchWidth, 26);

@@ -14,6 +14,7 @@
 #include "foundation/StringTable.h"
 #include "imaging/SarvikBitmap.h"
 #include "platform/RegistryIniFile.h"
+#include "print/LumWorkPrint_F.h"
 #include "print/VQDocImage.h"
 #include "print/VQDocSheafImage.h"
 #include "print/VQDocSheet.h"
@@ -90,6 +91,13 @@ void TLumWork::replaceSheet()
 }
 
 bool TLumWork::loadSheet(const QString& path)
+{
+    const bool loaded = readSheet(path);
+    rbPrint->setEnabled(sheet_ != nullptr);
+    return loaded;
+}
+
+bool TLumWork::readSheet(const QString& path)
 {
     if (!QFileInfo(path).isFile()) {
         showMessage(QStringLiteral("Cannot find the file"));
@@ -306,4 +314,26 @@ TMessageCode TLumWork::InitFormFile(const QString& folder, const QString& name, 
     if (code == ErrNoMemory || code == ErrDeviceContext)
         WriteErrorLog(code, QStringLiteral("Dezudez/LumWork_F"), QStringLiteral("TLumWork::InitFormFile"), __LINE__);
     return code;
+}
+
+void TLumWork::rbPrintClick()
+{
+    if (!sheet_)
+        return;
+    TLumWorkPrintForm form(this);
+    form.ExecModal = ExecModal;
+    form.Prepare();
+    if (ExecModal(form) != QDialog::Accepted)
+        return;
+    const bool rendered = sheet_->PageImage.isNull();
+    if (rendered && !sheet_->RenderPage()) {
+        showMessage(QStringLiteral("Cannot print the sheet"));
+        return;
+    }
+    if (!PrintSheet(*sheet_, form.Copies(), form.Centred(), form.Language())) {
+        showMessage(QStringLiteral("Cannot print the sheet"));
+        return;
+    }
+    if (rendered)
+        sheet_->FreePage();
 }

@@ -3,6 +3,7 @@
 #include "imaging/SarvikBitmap.h"
 #include "platform/AnsiCodec.h"
 #include "print/DocDraw.h"
+#include "print/DocPrinter.h"
 #include "print/VQDocArrow.h"
 #include "print/VQDocChart.h"
 #include "print/VQDocImage.h"
@@ -62,6 +63,10 @@ TLumWork::TLumWork(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window), mainW
     setObjectName(QStringLiteral("LumWork"));
     setWindowTitle(QStringLiteral("LumWork"));
     ExecModal = [](QDialog& dialog) { return dialog.exec(); };
+    PrintSheet = [](VQDocSheet& sheet, int copies, bool centred, int language) {
+        TDocPrinter printer;
+        return sheet.Print(printer, copies, centred, language);
+    };
     buildControls();
     // FormCreate: the window over the main window, 70 less high.
     if (mainWindow_) {
@@ -192,7 +197,6 @@ void TLumWork::buildToolBar()
     tbOpen = toolAction(ToolBar1, "tbOpen", QStringLiteral("Open"), true);
     tbSave = toolAction(ToolBar1, "tbSave", QStringLiteral("Save"), true);
     rbPrint = toolAction(ToolBar1, "rbPrint", QStringLiteral("Print"), false);
-    rbPrint->setToolTip(QStringLiteral("Print: not in this version"));
     tbPreview = toolAction(ToolBar1, "tbPreview", QStringLiteral("Preview"), false);
     ToolBar1->addSeparator();
     tbCut = toolAction(ToolBar1, "tbCut", QStringLiteral("Cut (Ctrl+X)"), false);
@@ -251,6 +255,7 @@ void TLumWork::buildToolBar()
     Shape->setStyleSheet(QStringLiteral("background: black; border-radius: 12px;"));
     ToolBar1->addWidget(Shape);
     connect(tbNew, &QAction::triggered, this, &TLumWork::tbNewClick);
+    connect(rbPrint, &QAction::triggered, this, [this] { rbPrintClick(); });
     connect(tbOpen, &QAction::triggered, this, &TLumWork::tbOpenClick);
     connect(tbSave, &QAction::triggered, this, [this] { tbSaveClick(); });
     connect(tbFont, &QAction::triggered, this, &TLumWork::tbFontClick);

@@ -42,6 +42,8 @@ public:
 
     // Shows dialogs modally; the program routes them through the frame's.
     std::function<int(QDialog&)> ExecModal;
+    // Prints the sheet on the program's printer; tests record it here.
+    std::function<bool(VQDocSheet& sheet, int copies, bool centred, int language)> PrintSheet;
 
     // Handlers, by the names the form gives them.
     void FormResize();
@@ -62,6 +64,8 @@ public:
     void sbCancelClick();
     void Timer1Timer();
     void tbNewClick();
+    // Asks for copies, centring and language, then prints the whole sheet.
+    void rbPrintClick();
     void tbOpenClick();
     // True when the sheet was written.
     bool tbSaveClick();
@@ -148,6 +152,7 @@ private:
     void OpenStartTemplate();
     void replaceSheet();
     bool loadSheet(const QString& path);
+    bool readSheet(const QString& path);
     // The sheet New or Open is to load, after the question about a modified
     // sheet; empty when the user stopped (or a save he asked for failed).
     QString chooseReplacement(const QString& folder);

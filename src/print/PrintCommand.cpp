@@ -6,6 +6,7 @@
 #include "foundation/MessageCode.h"
 #include "imaging/UnionBitmap.h"
 #include "print/CommonPrint.h"
+#include "print/PreviewImage.h"
 #include "print/PrintImages.h"
 #include "print/PrinterHost.h"
 #include "print/TPrint_F.h"
@@ -29,7 +30,6 @@ const QString PrintSource = QStringLiteral("Viewer\\Main");
 const QString PrintMethod = QStringLiteral("TMainForm::FPrintingItemClick");
 constexpr int MessagePrinterWarning = 103;
 constexpr int CommonAlreadyPrinting = 92;
-constexpr TMessageCode WarnCheckInput = 0x80000002u;
 
 void loggedPrintFailure(int line)
 {
@@ -129,7 +129,7 @@ void PrintingCommand(TMainImageForm* window, const TPrintCommandContext& context
     job.RepeatColumns = columns;
     job.RepeatRows = rows;
     job.RepeatKind = form.ComboBoxRepeat->currentIndex();
-    const int32_t zoom = form.EditZoom->value();
+    const int32_t zoom = form.EditZoom->value() > 0 ? form.EditZoom->value() : 100;
     const GridSettings grid = overviewGrid();
     const int64_t intDpi = window->CanvasSize.DPI;
     const int64_t pw = metrics.DpiX > 0 ? int64_t(metrics.HorzRes) * intDpi / metrics.DpiX : 0;
@@ -164,11 +164,7 @@ void PrintingCommand(TMainImageForm* window, const TPrintCommandContext& context
         break;
     }
     if (zoomStep) {
-        // A zoom below 1 % would make the print as large as nothing can hold.
-        if (zoom < 1) {
-            ShowMessageCode(WarnCheckInput, mbOK);
-            return;
-        }
+        // No zoom reads as 100 %, as the page count takes it.
         dpi = dpi * 100 / zoom;
         if (fit)
             dpi = FitResolution(dpi, zoom, bitmap->Width, bitmap->Height, pw, ph);

@@ -4,7 +4,9 @@
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "platform/IniFile.h"
+#include "print/PreviewImage.h"
 #include "print/PrintImages.h"
+#include "print/PrintPreview.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -113,7 +115,10 @@ TTPrintForm::TTPrintForm(QWidget* owner, TMainImageForm* window) : QDialog(owner
             NumEdColorZoom->setValue(tbColorZoom->value());
     });
     for (int i = 0; i < 9; ++i)
-        connect(radios(i), &QRadioButton::clicked, this, [this] { PositionDragged = false; });
+        connect(radios(i), &QRadioButton::clicked, this, [this] { PRPositionClick(); });
+    connect(View, &QCheckBox::clicked, this, [this] { ViewClick(); });
+    connect(Allparts, &QToolButton::clicked, this, [this] { AllpartsClick(); });
+    connect(UpDown1, &QSpinBox::valueChanged, this, [this] { UpDown1Change(); });
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -173,9 +178,6 @@ void TTPrintForm::buildControls()
     cbFitSize = named(new QCheckBox(t(tpFit), this), "cbFitSize");
     GridCheck = named(new QCheckBox(t(tpGrid), this), "GridCheck");
     View = named(new QCheckBox(t(tpPreview), this), "View");
-    // The preview is not built: its box says so and takes no click.
-    View->setEnabled(false);
-    View->setToolTip(t(tpNoPreview));
     settings->addWidget(cbFitSize);
     settings->addWidget(GridCheck);
     settings->addWidget(View);
@@ -220,8 +222,8 @@ void TTPrintForm::buildControls()
     RPageNUM = named(new QLabel(QStringLiteral("1/1"), this), "RPageNUM");
     Allparts = named(new QToolButton(this), "Allparts");
     Allparts->setText(t(tpAllParts));
-    // All pages or one in the preview: not in this version, as the preview.
-    Allparts->setToolTip(QStringLiteral("ALL / PART - ") + t(tpNoPreview));
+    Allparts->setToolTip(QStringLiteral("ALL / PART"));
+    Allparts->setCheckable(true);
     Allparts->setEnabled(false);
     pages->addWidget(UpDown1);
     pages->addWidget(RPageNUM);
@@ -238,12 +240,18 @@ void TTPrintForm::buildControls()
     buttons->addWidget(CancelBtn);
     settings->addLayout(buttons);
 
-    // The preview's panel; hidden while the preview is not in this version.
-    Panel = named(new QWidget(this), "Panel");
-    Panel->setFixedSize(307, 302);
-    ViewImage = named(new QLabel(Panel), "ViewImage");
-    Panel->setVisible(false);
-    main->addWidget(Panel);
+    // The preview: the paper panel centred in its own, shown while "View" is checked.
+    PreviewPanel = named(new QWidget(this), "PreviewPanel");
+    PreviewPanel->setFixedSize(307, 307);
+    Panel = named(new QWidget(PreviewPanel), "Panel");
+    Panel->setAutoFillBackground(true);
+    Panel->setFixedSize(PaperSize);
+    Panel->setFocusPolicy(Qt::ClickFocus);
+    ViewImage = named(new TPreviewImage(Panel), "ViewImage");
+    Panel->installEventFilter(this);
+    ViewImage->installEventFilter(this);
+    PreviewPanel->setVisible(false);
+    main->addWidget(PreviewPanel);
 }
 
 QRadioButton* TTPrintForm::radios(int i) const
@@ -304,6 +312,12 @@ void TTPrintForm::ComboBoxHeaderChange()
     MosaicPanel->setEnabled(mosaic);
     cbFitSize->setEnabled(HeaderKind <= 1);
     GridCheck->setEnabled(HeaderKind <= 1);
+    // Only the image and the image with its legend have a preview.
+    View->setEnabled(HeaderKind <= 1);
+    if (HeaderKind > 1 && View->isChecked()) {
+        View->setChecked(false);
+        ViewClick();
+    }
     CheckRGB->setEnabled(HeaderKind == 1 || HeaderKind == 2);
     OkLabel->setVisible(!mosaic);
     if (HeaderKind == 0) {
@@ -387,16 +401,24 @@ bool TTPrintForm::UpdatePageCount()
     }
     const int pages = std::max(1, PagesAcross * PagesDown);
     UpDown1->setMaximum(pages);
-    if (pages == 1)
+    if (pages == 1) {
         AllPages = false;
+        const QSignalBlocker block(Allparts);
+        Allparts->setChecked(false);
+    }
     RPageNUM->setText(QStringLiteral("%1/%2").arg(UpDown1->value()).arg(pages));
     if ((cbFitSize->isChecked() && cbFitSize->isEnabled()) || pages > 1) {
+        // A dragged place belongs to one unfitted page only.
         setPlacementEnabled(false);
+        PositionDragged = false;
     } else {
         setPlacementEnabled(true);
-        const QSignalBlocker block(LT);
-        LT->setChecked(true);
+        if (!PositionDragged) {
+            const QSignalBlocker block(LT);
+            LT->setChecked(true);
+        }
     }
+    refreshPreview();
     return ok;
 }
 
@@ -422,9 +444,9 @@ void TTPrintForm::ButtonSetupClick()
 
 void TTPrintForm::keyPressEvent(QKeyEvent* event)
 {
-    if (UpDown1->maximum() > 1 && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
+    if (UpDown1->maximum() > 1 && UpDown1->isEnabled()
+        && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
         UpDown1->setValue(UpDown1->value() + (event->key() == Qt::Key_PageUp ? 1 : -1));
-        RPageNUM->setText(QStringLiteral("%1/%2").arg(UpDown1->value()).arg(UpDown1->maximum()));
         return;
     }
     QDialog::keyPressEvent(event);

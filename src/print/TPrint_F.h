@@ -8,8 +8,11 @@
 #include "print/PrinterHost.h"
 
 #include <QDialog>
+#include <QImage>
+#include <QRect>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -22,6 +25,8 @@ class QSpinBox;
 class QToolButton;
 class QWidget;
 class TMainImageForm;
+class TPreviewImage;
+class TPreviewUnit;
 
 class TTPrintForm : public QDialog {
     Q_OBJECT
@@ -39,6 +44,14 @@ public:
     // The placement the radio buttons give: 1..9 for the first checked, 10
     // after the preview picture was dragged, else 0.
     int32_t Placement() const;
+
+    // The preview (header kinds 0 and 1 only).
+    void ViewClick();
+    void ShowSinglePagePreview();
+    void ShowPagesPreview();
+    void PRPositionClick();
+    void AllpartsClick();
+    void UpDown1Change();
 
     uint8_t HeaderKind = 0;
     bool PositionDragged = false;
@@ -92,10 +105,14 @@ public:
     QLabel* RPageNUM = nullptr;
     QCheckBox* cbCurrentPage = nullptr;
     QToolButton* Allparts = nullptr;
-    QWidget* Panel = nullptr;
-    QLabel* ViewImage = nullptr;
+    QWidget* PreviewPanel = nullptr;  // holds the paper panel; shown while "View" is checked
+    QWidget* Panel = nullptr;  // the paper, 305 x 214 or 214 x 305
+    TPreviewImage* ViewImage = nullptr;
+    QSize PaperSize { 305, 214 };
+    QSize FittedSize;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void done(int result) override;
 
@@ -106,6 +123,20 @@ private:
     void setPlacementEnabled(bool enabled);
     void FormClose();
     QRadioButton* radios(int i) const;
+    bool fitted() const;
+    int32_t pageCount() const { return PagesAcross * PagesDown; }
+    void refreshPreview();
+    bool previewUnit();
+    bool repeatPreview(int64_t pageW, int64_t pageH);
+    bool chipPreview(int64_t pageW, int64_t pageH);
+    QImage chipSheetImage(QSizeF designScale, QSizeF legendScale, bool& ok);
+    void placeByButton();
+    void movePicture(QPoint centre);
+    void uncheckPlacement();
+    void previewFailed();
 
     TMainImageForm* window_ = nullptr;
+    std::unique_ptr<TPreviewUnit> unit_;
+    bool dragging_ = false;
+    bool refreshing_ = false;
 };

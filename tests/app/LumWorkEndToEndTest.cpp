@@ -6,7 +6,10 @@
 #include "FrameInput.h"
 
 #include "imaging/SarvikBitmap.h"
+#include "print/LumWorkPrint_F.h"
 #include "print/LumWork_F.h"
+#include "print/PrinterHost.h"
+#include "support/PdfPages.h"
 #include "print/VQDocArrow.h"
 #include "print/VQDocEdit.h"
 #include "print/VQDocImage.h"
@@ -18,6 +21,9 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinterInfo>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -225,6 +231,44 @@ TEST_F(LumWorkEndToEndTest, TheFrameAsksAboutAModifiedSheetAndStaysWhenItWasNotS
     closeFrame(MainForm);
     EXPECT_TRUE(!MainForm || !MainForm->isVisible());
     EXPECT_TRUE(!LumWork || !LumWork->isVisible());
+}
+
+TEST_F(LumWorkEndToEndTest, ThePrintButtonPrintsTheSheetIntoTheChosenPdf)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty() || !PrinterIsFile())
+        GTEST_SKIP() << "this machine has a printer: the sheet would go to it, not to a file";
+    if (!haveGhostscript())
+        GTEST_SKIP() << "ghostscript (gs) is not installed: the printed page cannot be read back";
+    startFrame();
+    openEditor();
+    ASSERT_NE(LumWork->Sheet(), nullptr);
+    const QString pdf = scratch.file(QStringLiteral("sheet.pdf"));
+    int asked = 0;
+    MainForm->ExecModal = [&](QDialog& dialog) {
+        auto* form = qobject_cast<TLumWorkPrintForm*>(&dialog);
+        if (!form)
+            return int(QDialog::Rejected);
+        ++asked;
+        QTimer::singleShot(0, form, [form, pdf] {
+            QTest::mouseClick(form->PdfFileEdit, Qt::LeftButton);
+            QTest::keyClick(form->PdfFileEdit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(form->PdfFileEdit, pdf);
+            QTest::mouseClick(form->Languages[1], Qt::LeftButton, Qt::NoModifier, QPoint(6, form->Languages[1]->height() / 2));
+            QTest::mouseClick(form->btOk, Qt::LeftButton);
+        });
+        return dialog.exec();
+    };
+    toolButton(LumWork->rbPrint);
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(QFile::exists(pdf)) << Messages.join('\n').toStdString();
+    const std::vector<QImage> pages = renderPdfPages(pdf, scratch.file(QStringLiteral("sheet.pages")), 30);
+    ASSERT_GE(pages.size(), 1u);
+    int inked = 0;
+    for (int y = 0; y < pages[0].height(); ++y)
+        for (int x = 0; x < pages[0].width(); ++x)
+            inked += qGray(pages[0].pixel(x, y)) < 160;
+    EXPECT_GT(inked, 100) << "the sheet's frames and captions";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 } // namespace

@@ -8,10 +8,14 @@
 #include "imaging/WorkArea.h"
 #include "print/PrinterHost.h"
 #include "print/SaneScanner.h"
+#include "print/PreviewImage.h"
 #include "print/TPrint_F.h"
+#include "support/PdfPages.h"
 #include "tools/MainMenu.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
@@ -55,24 +59,32 @@ protected:
     // field, the header chosen from its list by keys, OK clicked.
     void answerPrintDialog(const QString& pdf, int headerDown, const QString& mosaicCells = QString())
     {
-        MainForm->ExecModal = [this, pdf, headerDown, mosaicCells](QDialog& dialog) {
+        answerPrintDialogBy(pdf, [headerDown, mosaicCells](TTPrintForm* form) {
+            form->ComboBoxHeader->setFocus();
+            for (int i = 0; i < headerDown; ++i)
+                QTest::keyClick(form->ComboBoxHeader, Qt::Key_Down);
+            for (QSpinBox* cells : { form->MosaicXEdit, form->MosaicYEdit })
+                if (!mosaicCells.isEmpty()) {
+                    cells->setFocus();
+                    QTest::keyClick(cells, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(cells, mosaicCells);
+                }
+        });
+    }
+
+    // The print dialog driven by steps after the PDF file is typed in, then OK.
+    void answerPrintDialogBy(const QString& pdf, const std::function<void(TTPrintForm*)>& steps)
+    {
+        MainForm->ExecModal = [this, pdf, steps](QDialog& dialog) {
             auto* form = qobject_cast<TTPrintForm*>(&dialog);
             if (!form)
                 return int(QDialog::Rejected);
             ++printDialogs;
-            QTimer::singleShot(0, form, [form, pdf, headerDown, mosaicCells] {
+            QTimer::singleShot(0, form, [form, pdf, steps] {
                 QTest::mouseClick(form->PdfFileEdit, Qt::LeftButton);
                 QTest::keyClick(form->PdfFileEdit, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(form->PdfFileEdit, pdf);
-                form->ComboBoxHeader->setFocus();
-                for (int i = 0; i < headerDown; ++i)
-                    QTest::keyClick(form->ComboBoxHeader, Qt::Key_Down);
-                for (QSpinBox* cells : { form->MosaicXEdit, form->MosaicYEdit })
-                    if (!mosaicCells.isEmpty()) {
-                        cells->setFocus();
-                        QTest::keyClick(cells, Qt::Key_A, Qt::ControlModifier);
-                        QTest::keyClicks(cells, mosaicCells);
-                    }
+                steps(form);
                 QTest::mouseClick(form->OKBtn, Qt::LeftButton);
             });
             return dialog.exec();
@@ -106,15 +118,23 @@ protected:
         return count;
     }
 
+    // Empty when File > Printing writes a PDF file that ghostscript can read back.
+    static std::string whyPrintsCannotBeRead()
+    {
+        if (!QPrinterInfo::availablePrinters().isEmpty() || !PrinterIsFile())
+            return "this machine has a printer: File > Printing would go to it, not to a file";
+        if (!haveGhostscript())
+            return "ghostscript (gs) is not installed: the printed page cannot be read back";
+        return {};
+    }
+
     int printDialogs = 0;
 };
 
 TEST_F(PrintEndToEndTest, FilePrintingWritesTheDesignIntoTheChosenPdf)
 {
-    if (!QPrinterInfo::availablePrinters().isEmpty() || !PrinterIsFile())
-        GTEST_SKIP() << "this machine has a printer: File > Printing would go to it, not to a file";
-    if (QStandardPaths::findExecutable(QStringLiteral("gs")).isEmpty())
-        GTEST_SKIP() << "ghostscript (gs) is not installed: the printed page cannot be read back";
+    if (const std::string why = whyPrintsCannotBeRead(); !why.empty())
+        GTEST_SKIP() << why;
     QMenu* file = frameMenu(*MainForm, "FileItem");
     QAction* printing = frameItem(*MainForm, "FPrintingItem");
     ASSERT_TRUE(enabledInMenu(*MainForm, file, printing));
@@ -135,6 +155,72 @@ TEST_F(PrintEndToEndTest, FilePrintingWritesTheDesignIntoTheChosenPdf)
         EXPECT_GT(inked(pages.front()), 50) << c.name << ": the page shows the design";
     }
     EXPECT_EQ(printDialogs, 4);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(PrintEndToEndTest, ThePreviewPagesWithTheKeysAndTheDraggedPicturePrintsWhereItWasDropped)
+{
+    if (const std::string why = whyPrintsCannotBeRead(); !why.empty())
+        GTEST_SKIP() << why;
+    QMenu* file = frameMenu(*MainForm, "FileItem");
+    QAction* printing = frameItem(*MainForm, "FPrintingItem");
+    auto typeInto = [](QSpinBox* box, const QString& text) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
+    };
+    auto tickView = [](TTPrintForm* form) {
+        QTest::mouseClick(form->View, Qt::LeftButton, Qt::NoModifier, QPoint(5, form->View->height() / 2));
+    };
+
+    // Forty designs across need several pages: Page Up twice shows the third
+    // sheet, and only that one prints.
+    const QString third = scratch.file(QStringLiteral("third.pdf"));
+    QString pageShown;
+    answerPrintDialogBy(third, [&](TTPrintForm* form) {
+        typeInto(form->SpinEditRepeatX, QStringLiteral("40"));
+        tickView(form);
+        QTest::mouseClick(form->Panel, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        QTest::keyClick(form->Panel, Qt::Key_PageUp);
+        QTest::keyClick(form->Panel, Qt::Key_PageUp);
+        pageShown = form->RPageNUM->text();
+        QTest::mouseClick(form->cbCurrentPage, Qt::LeftButton, Qt::NoModifier,
+            QPoint(5, form->cbCurrentPage->height() / 2));
+    });
+    ASSERT_TRUE(clickMenuItem(*MainForm, file, printing));
+    EXPECT_TRUE(pageShown.startsWith(QStringLiteral("3/"))) << pageShown.toStdString();
+    ASSERT_TRUE(QFile::exists(third)) << Messages.join('\n').toStdString();
+    const QString thirdPages = scratch.file(QStringLiteral("third.pages"));
+    QDir().mkpath(thirdPages);
+    EXPECT_EQ(renderPdf(third, thirdPages).size(), 1u);
+
+    // One design: dragged to the paper's middle, it prints there.
+    const QString dragged = scratch.file(QStringLiteral("dragged.pdf"));
+    QPointF droppedAt;
+    answerPrintDialogBy(dragged, [&](TTPrintForm* form) {
+        typeInto(form->SpinEditRepeatX, QStringLiteral("1"));
+        tickView(form);
+        const QPoint middle(form->Panel->width() / 2, form->Panel->height() / 2);
+        QTest::mousePress(form->ViewImage, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+        QTest::mouseRelease(form->Panel, Qt::LeftButton, Qt::NoModifier, middle);
+        droppedAt = QPointF(double(form->ViewImage->x()) / form->Panel->width(),
+            double(form->ViewImage->y()) / form->Panel->height());
+    });
+    ASSERT_TRUE(clickMenuItem(*MainForm, file, printing));
+    ASSERT_TRUE(QFile::exists(dragged)) << Messages.join('\n').toStdString();
+    EXPECT_GT(droppedAt.x(), 0.2);
+    const QString folder = scratch.file(QStringLiteral("dragged.pages"));
+    QDir().mkpath(folder);
+    const std::vector<QImage> pages = renderPdf(dragged, folder);
+    ASSERT_EQ(pages.size(), 1u);
+    // The design's first inked column and row, as fractions of the printable area.
+    const QPageLayout layout = Printer().pageLayout();
+    const QRectF printable = layout.paintRect(QPageLayout::Inch);
+    const QImage& page = pages.front();
+    const QPoint inked = inkedTopLeft(page, 200);
+    // The stroke starts 10 design pixels in: within a few hundredths.
+    EXPECT_NEAR((inked.x() / 100.0 - printable.left()) / printable.width(), droppedAt.x(), 0.03);
+    EXPECT_NEAR((inked.y() / 100.0 - printable.top()) / printable.height(), droppedAt.y(), 0.03);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

@@ -11,6 +11,7 @@
 #include "imaging/SarvikBitmap.h"
 #include "platform/AnsiCodec.h"
 #include "print/DocDraw.h"
+#include "print/LumWorkPrint_F.h"
 #include "print/LumWork_F.h"
 #include "print/VQDocArrow.h"
 #include "print/VQDocEdit.h"
@@ -27,7 +28,13 @@
 #include <QBuffer>
 #include <QKeyEvent>
 #include <QFileDialog>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolBar>
 #include <QTextBlock>
 #include <QLineEdit>
 #include <QMenu>
@@ -512,6 +519,87 @@ TEST_F(LumWorkTest, TheShippedTemplateHasItsFieldsInFillOrder)
     key(Qt::Key_F1);
     EXPECT_EQ(view().GetSelectElement(true), first);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(' ').toStdString();
+}
+
+TEST_F(LumWorkTest, PrintAsksForCopiesCentringAndLanguageAndSaysWhenTheSheetCannotPrint)
+{
+    open();
+    ASSERT_TRUE(editor->rbPrint->isEnabled());
+    struct Printed {
+        int copies;
+        bool centred;
+        int language;
+    };
+    std::vector<Printed> printed;
+    bool printerWorks = true;
+    editor->PrintSheet = [&](VQDocSheet& sheet, int copies, bool centred, int language) {
+        EXPECT_FALSE(sheet.PageImage.isNull());
+        printed.push_back({ copies, centred, language });
+        return printerWorks;
+    };
+    struct Case {
+        const char* name;
+        bool many;  // "Many Times" with 3 typed
+        bool backToOne;
+        bool uncentre;
+        int language;
+        bool ok;
+        bool works;
+        std::vector<int> copies;  // what reached the printer
+        QStringList messages;
+    } cases[] = {
+        { "one", false, false, false, 0, true, true, { 1 }, {} },
+        { "many", true, false, true, 1, true, true, { 3 }, {} },
+        { "many then one", true, true, false, 4, true, true, { 1 }, {} },
+        { "cancelled", true, false, false, 2, false, true, {}, {} },
+        { "failing printer", false, false, false, 3, true, false, { 1 }, { "Cannot print the sheet" } },
+    };
+    for (const Case& c : cases) {
+        printed.clear();
+        Messages.clear();
+        printerWorks = c.works;
+        bool spinEnabledAfter = true;
+        editor->ExecModal = [&](QDialog& dialog) {
+            auto* form = qobject_cast<TLumWorkPrintForm*>(&dialog);
+            if (!form)
+                return int(QDialog::Rejected);
+            QTimer::singleShot(0, form, [&, form] {
+                EXPECT_FALSE(form->seMany->isEnabled());
+                EXPECT_FALSE(form->gbRange->isVisible()) << "the range selects nothing";
+                form->PdfFileEdit->setText(scratch.file(QStringLiteral("sheet.pdf")));
+                auto click = [](QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(6, b->height() / 2)); };
+                if (c.many) {
+                    click(form->rbMany);
+                    EXPECT_TRUE(form->seMany->isEnabled());
+                    QTest::mouseClick(form->seMany, Qt::LeftButton);
+                    QCoreApplication::processEvents();
+                    QTest::keyClicks(form->seMany, QStringLiteral("3"));
+                }
+                if (c.backToOne)
+                    click(form->rbOne);
+                spinEnabledAfter = form->seMany->isEnabled();
+                if (c.uncentre)
+                    click(form->cbCenter);
+                click(form->Languages[c.language]);
+                QTest::mouseClick(c.ok ? form->btOk : form->btCancel, Qt::LeftButton);
+            });
+            return dialog.exec();
+        };
+        QWidget* button = editor->ToolBar1->widgetForAction(editor->rbPrint);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        std::vector<int> copies;
+        for (const Printed& p : printed) {
+            copies.push_back(p.copies);
+            EXPECT_EQ(p.centred, !c.uncentre) << c.name;
+            EXPECT_EQ(p.language, c.language) << c.name;
+        }
+        EXPECT_EQ(copies, c.copies) << c.name;
+        EXPECT_EQ(Messages, c.messages) << c.name;
+        if (c.backToOne)
+            EXPECT_FALSE(spinEnabledAfter);
+        EXPECT_FALSE(editor->Sheet()->PageImage.isNull()) << "the editor keeps showing its sheet";
+    }
 }
 
 } // namespace

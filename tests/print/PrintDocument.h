@@ -9,11 +9,15 @@
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
+#include "print/PrinterHost.h"
 #include "support/TestSupport.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
 #include <array>
 #include <functional>
 #include <gtest/gtest.h>
@@ -85,6 +89,15 @@ public:
     int Bpp;
     std::unique_ptr<TMainImageForm> Form;
 };
+
+// The printer's printable area: 8 x 10.5 inches (10.5 x 8 turned).
+inline void letterWithQuarterInchMargins(QPageLayout::Orientation orientation = QPageLayout::Portrait)
+{
+    QPrinter& printer = Printer();
+    printer.setPageOrientation(orientation);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageMargins(QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
+}
 
 // The index (8 bits) or B | G << 8 | R << 16 (24 bits) at (x, y).
 inline uint32_t pixelOf(TUnionBitmap& b, int32_t x, int32_t y)

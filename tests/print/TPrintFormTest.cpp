@@ -21,14 +21,6 @@ namespace {
 
 using namespace printtest;
 
-// The printer's printable area: 8 x 10.5 inches.
-void letterWithQuarterInchMargins()
-{
-    QPrinter& printer = Printer();
-    printer.setPageSize(QPageSize(QPageSize::Letter));
-    printer.setPageMargins(QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
-}
-
 TEST(TPrintForm, HeadersFollowTheDesignDepth)
 {
     struct Case {
@@ -63,12 +55,12 @@ TEST(TPrintForm, EachHeaderEnablesItsOwnControls)
     form.show();
     struct Case {
         int index;
-        bool repeatShown, zoomEnabled, fitEnabled, rgbEnabled, chipZoomShown, mosaicShown;
+        bool repeatShown, zoomEnabled, fitEnabled, rgbEnabled, chipZoomShown, mosaicShown, previewEnabled;
     } cases[] = {
-        { 0, true, true, true, false, false, false },
-        { 1, true, false, true, true, true, false },
-        { 2, true, false, false, true, false, false },
-        { 3, false, false, false, false, false, true },
+        { 0, true, true, true, false, false, false, true },
+        { 1, true, false, true, true, true, false, true },
+        { 2, true, false, false, true, false, false, false },
+        { 3, false, false, false, false, false, true, false },
     };
     for (const Case& c : cases) {
         form.ComboBoxHeader->setCurrentIndex(c.index);
@@ -79,12 +71,11 @@ TEST(TPrintForm, EachHeaderEnablesItsOwnControls)
         EXPECT_EQ(form.CheckRGB->isEnabled(), c.rgbEnabled) << c.index;
         EXPECT_EQ(form.PanelColorZoom->isVisible(), c.chipZoomShown) << c.index;
         EXPECT_EQ(form.MosaicPanel->isVisible(), c.mosaicShown) << c.index;
+        EXPECT_EQ(form.View->isEnabled(), c.previewEnabled) << c.index;
     }
     // Mosaic cells reach at most a tenth of the design.
     EXPECT_EQ(form.MaxLabel->text(), QStringLiteral("30  X  20"));
     EXPECT_EQ(form.MosaicXEdit->maximum(), 30);
-    // The preview is not in this version: its box takes no click.
-    EXPECT_FALSE(form.View->isEnabled());
 }
 
 TEST(TPrintForm, HalfDropRepeatsProposeHalfTheDesign)

@@ -4,12 +4,14 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPoint>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -50,6 +52,20 @@ inline std::vector<QImage> renderPdfPages(const QString& pdf, const QString& fol
         pages.push_back(page);
     }
     return pages;
+}
+
+// The top-left corner of the pixels darker than grayBelow; the page's size
+// when there are none.
+inline QPoint inkedTopLeft(const QImage& page, int grayBelow)
+{
+    int left = page.width(), top = page.height();
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < grayBelow) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+            }
+    return { left, top };
 }
 
 inline bool nearColour(QRgb c, int r, int g, int b, int tolerance = 40)

@@ -1,0 +1,220 @@
+#include "print/LumWorkPrint_F.h"
+
+#include "colour_controls/CommonPrint_F.h"
+#include "print/PrinterHost.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+template <class T> T* named(T* w, const char* name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QSpinBox* countEdit(QWidget* parent, const char* name)
+{
+    auto* s = named(new QSpinBox(parent), name);
+    s->setRange(1, 100);
+    s->setValue(1);
+    s->setEnabled(false);
+    return s;
+}
+
+} // namespace
+
+TLumWorkPrintForm::TLumWorkPrintForm(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("LumWorkPrintForm"));
+    setWindowTitle(QStringLiteral("LumWork Print"));
+    ExecModal = [](QDialog& dialog) { return dialog.exec(); };
+    buildControls();
+    connect(rbWhole, &QRadioButton::clicked, this, [this] { rbWholeClick(); });
+    connect(rbPart, &QRadioButton::clicked, this, [this] { rbPartClick(); });
+    connect(rbOne, &QRadioButton::clicked, this, [this] { rbOneClick(); });
+    connect(rbMany, &QRadioButton::clicked, this, [this] { rbManyClick(); });
+    connect(btSetup, &QPushButton::clicked, this, [this] { btSetupClick(); });
+    connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(PdfFileEdit, &QLineEdit::textChanged, this, [this] { updateOk(); });
+    for (QSpinBox* edit : { seFrom, seTo, seMany })
+        edit->installEventFilter(this);
+    updateOk();
+    FormCreate();
+}
+
+void TLumWorkPrintForm::buildControls()
+{
+    auto* main = new QVBoxLayout(this);
+    auto* printer = new QHBoxLayout;
+    lbPrinter = named(new QLabel(QStringLiteral("Printer"), this), "lbPrinter");
+    btSetup = named(new QPushButton(QStringLiteral("Setup"), this), "btSetup");
+    printer->addWidget(lbPrinter, 1);
+    printer->addWidget(btSetup);
+    main->addLayout(printer);
+    PdfFileEdit = named(new QLineEdit(this), "PdfFileEdit");
+    PdfFileEdit->setPlaceholderText(QStringLiteral("PDF file"));
+    PdfFileEdit->setText(PrinterIsFile() ? Printer().outputFileName() : QString());
+    PdfFileEdit->setVisible(PrinterIsFile());
+    main->addWidget(PdfFileEdit);
+
+    gbRange = named(new QGroupBox(QStringLiteral("Range"), this), "gbRange");
+    auto* range = new QGridLayout(gbRange);
+    rbWhole = named(new QRadioButton(QStringLiteral("Whole"), gbRange), "rbWhole");
+    rbWhole->setChecked(true);
+    rbPart = named(new QRadioButton(QStringLiteral("Part"), gbRange), "rbPart");
+    seFrom = countEdit(gbRange, "seFrom");
+    seTo = countEdit(gbRange, "seTo");
+    range->addWidget(rbWhole, 0, 0);
+    range->addWidget(rbPart, 1, 0);
+    range->addWidget(new QLabel(QStringLiteral("From"), gbRange), 1, 1);
+    range->addWidget(seFrom, 1, 2);
+    range->addWidget(new QLabel(QStringLiteral("To"), gbRange), 1, 3);
+    range->addWidget(seTo, 1, 4);
+    // A part range selects nothing yet: the whole sheet always prints.
+    gbRange->setVisible(false);
+    main->addWidget(gbRange);
+
+    gbCount = named(new QGroupBox(QStringLiteral("Count"), this), "gbCount");
+    auto* count = new QHBoxLayout(gbCount);
+    rbOne = named(new QRadioButton(QStringLiteral("One time"), gbCount), "rbOne");
+    rbOne->setChecked(true);
+    rbMany = named(new QRadioButton(QStringLiteral("Many Times"), gbCount), "rbMany");
+    seMany = countEdit(gbCount, "seMany");
+    count->addWidget(rbOne);
+    count->addWidget(rbMany);
+    count->addWidget(seMany);
+    main->addWidget(gbCount);
+
+    gbMethod = named(new QGroupBox(QStringLiteral("Method"), this), "gbMethod");
+    auto* method = new QVBoxLayout(gbMethod);
+    cbCenter = named(new QCheckBox(QStringLiteral("Center on the Page"), gbMethod), "cbCenter");
+    cbCenter->setChecked(true);
+    method->addWidget(cbCenter);
+    main->addWidget(gbMethod);
+
+    rgLanguage = named(new QGroupBox(QStringLiteral("Language"), this), "rgLanguage");
+    auto* languages = new QGridLayout(rgLanguage);
+    const char* names[5] = { "Korean", "English", "Indonesia", "Chinese", "Japanese" };
+    for (int i = 0; i < 5; ++i) {
+        Languages[i] = new QRadioButton(QLatin1String(names[i]), rgLanguage);
+        Languages[i]->setObjectName(QStringLiteral("rgLanguage%1").arg(i));
+        languages->addWidget(Languages[i], i / 3, i % 3);
+    }
+    Languages[0]->setChecked(true);
+    main->addWidget(rgLanguage);
+
+    auto* buttons = new QHBoxLayout;
+    btOk = named(new QPushButton(QStringLiteral("OK"), this), "btOk");
+    btOk->setDefault(true);
+    btCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "btCancel");
+    buttons->addWidget(btOk);
+    buttons->addWidget(btCancel);
+    main->addLayout(buttons);
+}
+
+void TLumWorkPrintForm::FormCreate()
+{
+    adjustSize();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QSize area = screen->geometry().size();
+    const int left = width() > area.width() ? 100 : (area.width() - width()) / 2;
+    const int top = height() > area.height() ? 100 : (area.height() - height()) / 2;
+    move(left, top);
+}
+
+void TLumWorkPrintForm::Prepare()
+{
+    for (QSpinBox* edit : { seFrom, seTo, seMany })
+        edit->setEnabled(false);
+}
+
+void TLumWorkPrintForm::rbWholeClick()
+{
+    rbPart->setChecked(false);
+    seFrom->setEnabled(false);
+    seTo->setEnabled(false);
+}
+
+void TLumWorkPrintForm::rbPartClick()
+{
+    rbWhole->setChecked(false);
+    seFrom->setEnabled(true);
+    seTo->setEnabled(true);
+}
+
+void TLumWorkPrintForm::rbOneClick()
+{
+    seMany->setEnabled(false);
+    rbMany->setChecked(false);
+}
+
+void TLumWorkPrintForm::rbManyClick()
+{
+    seMany->setEnabled(true);
+    rbOne->setChecked(false);
+}
+
+void TLumWorkPrintForm::btSetupClick()
+{
+    RunPrinterSetup(this, ExecModal, PdfFileEdit);
+    // The label names the printer now chosen, whether the set-up was confirmed or not.
+    lbPrinter->setText(QStringLiteral(" ::: ") + PrinterDisplayName());
+    updateOk();
+}
+
+int TLumWorkPrintForm::Copies() const
+{
+    return rbOne->isChecked() ? 1 : seMany->value();
+}
+
+bool TLumWorkPrintForm::Centred() const
+{
+    return cbCenter->isChecked();
+}
+
+int TLumWorkPrintForm::Language() const
+{
+    for (int i = 0; i < 5; ++i)
+        if (Languages[i]->isChecked())
+            return i;
+    return 0;
+}
+
+void TLumWorkPrintForm::updateOk()
+{
+    btOk->setEnabled(!PrinterIsFile() || !PdfFileEdit->text().trimmed().isEmpty());
+}
+
+bool TLumWorkPrintForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click in a count selects its number, ready to be typed over.
+    if (event->type() == QEvent::MouseButtonRelease)
+        if (auto* edit = qobject_cast<QSpinBox*>(watched))
+            QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+    return QDialog::eventFilter(watched, event);
+}
+
+void TLumWorkPrintForm::done(int result)
+{
+    if (result == QDialog::Accepted && PrinterIsFile())
+        SetPrinterFile(PdfFileEdit->text().trimmed());
+    QDialog::done(result);
+}
