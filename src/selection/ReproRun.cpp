@@ -230,14 +230,13 @@ bool TReproForm::rect_repro()
         return false;
     TWaitCursor wait;
     VQLayerImage* view = canvas_->iMainImage;
-    TUnionBitmap& image = *view->CurrentBitmap;
     TMoveCopySource scaled;
     TFloatPiece piece;
     if (!scaleCut(Cut, newWidth, newHeight, scaled) || !BuildMirrorImage(scaled, 0, psOff, piece)) {
         fail("TReproForm::rect_repro", __LINE__);
         return false;
     }
-    if (!canvas_->SaveUndo(hkAll, clip(unite(orgRect, newRect), image))) {
+    if (!canvas_->SaveUndo(hkAll, FloatingDesignRect(*canvas_, unite(orgRect, newRect)))) {
         fail("TReproForm::rect_repro", __LINE__);
         return false;
     }
