@@ -67,6 +67,7 @@ public:
 
 private:
     void bindCanvas(TMainImageForm* canvas);
+    void setMenuCaptions();
     void readMenuChoices();
     bool buildPreview();
     void drawHandles(QPainter& painter, double ox, double oy, double zoom, int px, int py);
