@@ -13,7 +13,7 @@
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "selection/FloatingCanvas.h"
-#include "selection/FreeTransformImage.h"
+#include "selection/Reproportion.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -42,22 +42,6 @@ TileRect clip(const TileRect& r, const TUnionBitmap& image)
 QRect toQRect(const TileRect& r)
 {
     return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
-
-// The selection's cut at a new size: nearest pixel, on full colour the
-// pixels of the whole rectangle smoothly resized so the edges blend with
-// what was around the selection.
-bool scaleCut(const TMoveCopySource& cut, int32_t width, int32_t height, TMoveCopySource& scaled)
-{
-    if (!ScaleSource(cut, width, height, scaled))
-        return false;
-    if (cut.Bpp != 24)
-        return true;
-    TUnionBitmap smooth;
-    if (!smooth.Create(cut.Width, cut.Height, nullptr, 24)
-        || !smooth.PutRows(cut.Pixels.data(), (cut.Width + 1) * 3, false) || !smooth.Resize(width, height, true))
-        return false;
-    return smooth.GetRect(scaled.Pixels.data(), (width + 1) * 3, 0, 0, width, height);
 }
 
 } // namespace
@@ -153,7 +137,7 @@ void TReproForm::PreviewRun()
     TFloatPiece piece;
     const int bytes = Cut.Bytes();
     std::vector<uint8_t> under(size_t(newWidth) * size_t(newHeight) * size_t(bytes));
-    if (!scaleCut(Cut, newWidth, newHeight, scaled)
+    if (!ReproScaleCut(Cut, newWidth, newHeight, scaled)
         || !piece.Create(std::max(orgWidth, newWidth), std::max(orgHeight, newHeight), Cut.Bpp)
         || !image.GetRect(under.data(), newWidth * bytes, newRect.left, newRect.top, newRect.right, newRect.bottom)) {
         fail("TReproForm::PreviewRun", __LINE__);
@@ -230,14 +214,13 @@ bool TReproForm::rect_repro()
         return false;
     TWaitCursor wait;
     VQLayerImage* view = canvas_->iMainImage;
-    TUnionBitmap& image = *view->CurrentBitmap;
     TMoveCopySource scaled;
     TFloatPiece piece;
-    if (!scaleCut(Cut, newWidth, newHeight, scaled) || !BuildMirrorImage(scaled, 0, psOff, piece)) {
+    if (!ReproScaleCut(Cut, newWidth, newHeight, scaled) || !BuildMirrorImage(scaled, 0, psOff, piece)) {
         fail("TReproForm::rect_repro", __LINE__);
         return false;
     }
-    if (!canvas_->SaveUndo(hkAll, clip(unite(orgRect, newRect), image))) {
+    if (!canvas_->SaveUndo(hkAll, FloatingDesignRect(*canvas_, unite(orgRect, newRect)))) {
         fail("TReproForm::rect_repro", __LINE__);
         return false;
     }
