@@ -260,6 +260,7 @@ struct TPlaneRun {
     TileRect region;
     TReproPlane plane;
     TReproPlane layer;
+    TReproPlane held;  // the view mask, read for PULL
     uint8_t background[3] {};
 
     TPlaneRun(TMainImageForm& c, const TileRect& r)
@@ -320,6 +321,30 @@ struct TPlaneRun {
         mask->EndLineAccess();
         return ok;
     }
+    // The view mask over the region while the mask area is on, one byte a
+    // pixel (non-zero: held); nothing to read otherwise.
+    bool readHeld()
+    {
+        TUnionBitmap* mask = canvas.MaskArea ? canvas.iMainImage->Mask.get() : nullptr;
+        if (!mask)
+            return true;
+        if (mask->Width < region.right || mask->Height < region.bottom || !held.Create(plane.Width, plane.Height, 1)
+            || !mask->BeginLineAccess())
+            return false;
+        const bool eight = mask->BitsPerPixel == 8;
+        bool ok = true;
+        for (int32_t i = 0; ok && i < held.Height; ++i) {
+            const uint8_t* row = mask->ReadLineSpan(region.top + i, region.left, held.Width);
+            ok = row != nullptr;
+            uint8_t* out = held.At(0, i);
+            for (int32_t j = 0; ok && j < held.Width; ++j) {
+                const int32_t x = region.left + j;
+                out[j] = (eight ? row[x] != 0 : (row[x >> 3] >> (7 - (x & 7))) & 1) ? 1 : 0;
+            }
+        }
+        mask->EndLineAccess();
+        return ok;
+    }
     TReproPlane* layerPlane() { return canvas.iMainImage->CurrentMask ? &layer : nullptr; }
     TileRect local(const TileRect& r) const
     {
@@ -332,6 +357,15 @@ struct TPlaneRun {
         TPalette* palette = canvas.Palette.get();
         return [palette](const uint8_t* pixel, int32_t, int32_t) { return !palette->GetColorData(*pixel).GetProtect(); };
     }
+    // Protection and, when read, the view mask.
+    TReproWritable writableUnheld() const
+    {
+        if (held.Data.empty())
+            return writable();
+        return [this, open = writable()](const uint8_t* pixel, int32_t x, int32_t y) {
+            return *held.At(x, y) == 0 && (!open || open(pixel, x, y));
+        };
+    }
 };
 
 } // namespace
@@ -342,14 +376,14 @@ bool TReproForm::pull_image_repro()
     for (const QPoint& p : pullPoints)
         box = unite(box, TileRect { p.x(), p.y(), p.x() + 1, p.y() + 1 });
     TPlaneRun run(*canvas_, unite(orgRect, box));
-    if (!run.read() || !canvas_->SaveUndo(hkImage, run.region)) {
+    if (!run.read() || !run.readHeld() || !canvas_->SaveUndo(hkImage, run.region)) {
         fail("TReproForm::pull_image_repro", __LINE__);
         return false;
     }
     QPoint local[4];
     for (int i = 0; i < 4; ++i)
         local[i] = pullPoints[i] - QPoint(run.region.left, run.region.top);
-    ReproPull(run.plane, run.local(orgRect), local, run.background, run.writable(), run.layerPlane());
+    ReproPull(run.plane, run.local(orgRect), local, run.background, run.writableUnheld(), run.layerPlane());
     if (!run.write()) {
         canvas_->Undo->CancelNewest();
         fail("TReproForm::pull_image_repro", __LINE__);
