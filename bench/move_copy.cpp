@@ -10,6 +10,7 @@
 //   beside memcpy of the same bytes.
 // Ratios by CPU time (wall time beside) at the end.
 #include "BenchRatio.h"
+#include "BenchSelection.h"
 
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
@@ -37,27 +38,6 @@ const int32_t CommitSide = bench::smokeSized(8000);
 const int32_t CommitShift = bench::smokeSized(200);
 constexpr double TurnDegrees = 30;
 
-uint8_t noise(uint32_t& state)
-{
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return uint8_t(state);
-}
-
-// A full-colour selection of noise, every pixel inside.
-TMoveCopySource makeSource(int32_t width, int32_t height)
-{
-    TMoveCopySource source;
-    source.Create(0, 0, width, height, 24);
-    uint32_t state = 0x2545F491u;
-    for (uint8_t& p : source.Pixels)
-        p = noise(state);
-    std::fill(source.Inside.begin(), source.Inside.end(), 1);
-    source.Background = 0xFFFFFF;
-    return source;
-}
-
 // The same noise as 32-bit pixels for pixman.
 struct PixmanPicture {
     std::vector<uint32_t> pixels;
@@ -68,7 +48,7 @@ struct PixmanPicture {
         uint32_t state = 0x2545F491u;
         if (noisy)
             for (uint32_t& p : pixels)
-                p = uint32_t(noise(state)) | uint32_t(noise(state)) << 8 | uint32_t(noise(state)) << 16;
+                p = uint32_t(bench::noise(state)) | uint32_t(bench::noise(state)) << 8 | uint32_t(bench::noise(state)) << 16;
         image = pixman_image_create_bits(noisy ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, width, height, pixels.data(),
             width * 4);
     }
@@ -92,24 +72,14 @@ void pixmanTurn(PixmanPicture& from, int32_t fromWidth, int32_t fromHeight, Pixm
     pixman_image_composite32(PIXMAN_OP_SRC, from.image, nullptr, to.image, 0, 0, 0, 0, 0, 0, toWidth, toHeight);
 }
 
-template <typename Work>
-void measure(benchmark::State& state, Work&& work)
-{
-    const double before = bench::residentMB();
-    bench::resetPeak();
-    for (auto _ : state)
-        work();
-    state.counters["peak_MB"] = bench::peakSinceResetMB() - before;
-}
-
 // ---- the 30-degree turn -------------------------------------------------------------------------
 
 void BM_MoveCopyTurn24(benchmark::State& state)
 {
-    const TMoveCopySource source = makeSource(TurnSide, TurnSide);
+    const TMoveCopySource source = bench::noiseSelection(TurnSide, TurnSide, 24);
     const long double angle = DegreesToRadians(TurnDegrees);
     const TRotateGeometry box = RotateCorners(source, angle);
-    measure(state, [&] {
+    bench::measureWithPeak(state, [&] {
         TFloatPiece piece;
         if (!MakeRotateImage(source, angle, box, psNormal, piece))
             state.SkipWithError("turn failed");
@@ -120,10 +90,10 @@ BENCHMARK(BM_MoveCopyTurn24)->Unit(benchmark::kMillisecond)->Iterations(bench::s
 
 void BM_PixmanNearestTurn(benchmark::State& state)
 {
-    const TMoveCopySource source = makeSource(TurnSide, TurnSide);
+    const TMoveCopySource source = bench::noiseSelection(TurnSide, TurnSide, 24);
     const TRotateGeometry box = RotateCorners(source, DegreesToRadians(TurnDegrees));
     PixmanPicture from(TurnSide, TurnSide, true);
-    measure(state, [&] {
+    bench::measureWithPeak(state, [&] {
         PixmanPicture to(box.OutputWidth(), box.OutputHeight(), false);
         pixmanTurn(from, TurnSide, TurnSide, to, box.OutputWidth(), box.OutputHeight(), TurnDegrees,
             PIXMAN_FILTER_NEAREST);
@@ -144,9 +114,9 @@ TBendInput fanAt(const TMoveCopySource& source, int eighths)
 
 void BM_FanBend24(benchmark::State& state)
 {
-    const TMoveCopySource source = makeSource(BendWidth, BendHeight);
+    const TMoveCopySource source = bench::noiseSelection(BendWidth, BendHeight, 24);
     const TBendInput start = fanAt(source, int(state.range(0)));
-    measure(state, [&] {
+    bench::measureWithPeak(state, [&] {
         TBendInput bend = start;
         TFloatPiece piece;
         if (!BendFan(source, bend, psNormal, piece))
@@ -158,7 +128,7 @@ BENCHMARK(BM_FanBend24)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Iteratio
 
 void BM_PixmanBilinear(benchmark::State& state)
 {
-    const TMoveCopySource source = makeSource(BendWidth, BendHeight);
+    const TMoveCopySource source = bench::noiseSelection(BendWidth, BendHeight, 24);
     TBendInput bend = fanAt(source, int(state.range(0)));
     TFloatPiece fan;
     if (!BendFan(source, bend, psNormal, fan)) {
@@ -166,7 +136,7 @@ void BM_PixmanBilinear(benchmark::State& state)
         return;
     }
     PixmanPicture from(BendWidth, BendHeight, true);
-    measure(state, [&] {
+    bench::measureWithPeak(state, [&] {
         PixmanPicture to(fan.Width, fan.Height, false);
         pixmanTurn(from, BendWidth, BendHeight, to, fan.Width, fan.Height, TurnDegrees, PIXMAN_FILTER_BILINEAR);
         benchmark::DoNotOptimize(to.pixels.data());
@@ -198,7 +168,7 @@ void makeDesign()
     for (int32_t y = 0; y < image.Height; ++y) {
         uint8_t* row = image.ReadLine(y);
         for (int32_t x = 0; x < image.Width * 3; ++x)
-            row[x] = noise(state);
+            row[x] = bench::noise(state);
         image.WriteLine(y);
     }
     image.EndLineAccess();
@@ -230,7 +200,7 @@ void BM_MoveCommit24(benchmark::State& state)
         return;
     }
     source = TMoveCopySource();
-    measure(state, [&] {
+    bench::measureWithPeak(state, [&] {
         state.PauseTiming();
         bool ready = ShowFloatPiece(*form, piece, CommitShift, CommitShift)
             && MaskFloatingView(*form, piece, CommitShift, CommitShift, false, psNormal);
@@ -250,7 +220,7 @@ void BM_MemcpyCommit(benchmark::State& state)
 {
     const size_t bytes = size_t(CommitSide) * size_t(CommitSide) * 3;
     std::vector<uint8_t> from(bytes, 7), to(bytes, 0);
-    measure(state, [&] {
+    bench::measureWithPeak(state, [&] {
         std::memcpy(to.data(), from.data(), bytes);
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();

@@ -6,6 +6,7 @@
 // SmoothTransformation on Format_RGB888. Peak resident memory above what was
 // resident before the run ("peak_MB") is reported beside each.
 #include "BenchRatio.h"
+#include "BenchSelection.h"
 
 #include "selection/FreeTransformImage.h"
 #include "selection/MoveCopyImage.h"
@@ -21,27 +22,6 @@ namespace {
 const int32_t Side = bench::smokeSized(4000);
 constexpr double TurnDegrees = 30;
 
-uint8_t noise(uint32_t& state)
-{
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return uint8_t(state);
-}
-
-// The whole square selected, its pixels noise (8 bits: indices 2..255).
-TMoveCopySource makeSource(int bpp)
-{
-    TMoveCopySource source;
-    source.Create(0, 0, Side, Side, bpp);
-    uint32_t state = 0x2545F491u;
-    for (uint8_t& p : source.Pixels)
-        p = bpp == 8 ? uint8_t(2 + noise(state) % 254) : noise(state);
-    std::fill(source.Inside.begin(), source.Inside.end(), 1);
-    source.Background = 0xFFFFFF;
-    return source;
-}
-
 QImage makeImage(QImage::Format format)
 {
     QImage image(Side, Side, format);
@@ -49,25 +29,15 @@ QImage makeImage(QImage::Format format)
     for (int32_t y = 0; y < Side; ++y) {
         uchar* row = image.scanLine(y);
         for (qsizetype i = 0; i < image.bytesPerLine(); ++i)
-            row[i] = noise(state);
+            row[i] = bench::noise(state);
     }
     return image;
 }
 
-template <typename Work>
-void measure(benchmark::State& state, Work&& work)
-{
-    const double before = bench::residentMB();
-    bench::resetPeak();
-    for (auto _ : state)
-        work();
-    state.counters["peak_MB"] = bench::peakSinceResetMB() - before;
-}
-
 void BM_FreeTransformTurn(benchmark::State& state)
 {
-    const TMoveCopySource source = makeSource(int(state.range(0)));
-    measure(state, [&] {
+    const TMoveCopySource source = bench::noiseSelection(Side, Side, int(state.range(0)));
+    bench::measureWithPeak(state, [&] {
         TFloatPiece piece;
         if (!TurnForFrame(source, DegreesToRadians(TurnDegrees), psNormal, piece))
             state.SkipWithError("turn failed");
@@ -79,7 +49,7 @@ BENCHMARK(BM_FreeTransformTurn)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond)-
 void BM_QImageTransformed(benchmark::State& state)
 {
     const QImage image = makeImage(QImage::Format_RGB32);
-    measure(state, [&] {
+    bench::measureWithPeak(state, [&] {
         QImage turned = image.transformed(QTransform().rotate(TurnDegrees), Qt::FastTransformation);
         benchmark::DoNotOptimize(turned.constBits());
     });
@@ -88,9 +58,9 @@ BENCHMARK(BM_QImageTransformed)->Unit(benchmark::kMillisecond)->Iterations(bench
 
 void BM_ReproRect24(benchmark::State& state)
 {
-    const TMoveCopySource source = makeSource(24);
+    const TMoveCopySource source = bench::noiseSelection(Side, Side, 24);
     const int32_t side = int32_t(int64_t(Side) * state.range(0) / 100);
-    measure(state, [&] {
+    bench::measureWithPeak(state, [&] {
         TMoveCopySource scaled;
         if (!ReproScaleCut(source, side, side, scaled))
             state.SkipWithError("resample failed");
@@ -103,7 +73,7 @@ void BM_QImageScaled(benchmark::State& state)
 {
     const QImage image = makeImage(QImage::Format_RGB888);
     const int side = int(int64_t(Side) * state.range(0) / 100);
-    measure(state, [&] {
+    bench::measureWithPeak(state, [&] {
         QImage scaled = image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         benchmark::DoNotOptimize(scaled.constBits());
     });
