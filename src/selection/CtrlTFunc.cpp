@@ -41,7 +41,20 @@ double viewZoom(VQLayerImage* view)
 TCtrlTFunc::TCtrlTFunc(QWidget* palette) : palette_(palette)
 {
     Strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("CtrlTFunc"));
+    setMenuCaptions();
     readMenuChoices();
+}
+
+// The popup's command items in menu order take the language's captions
+// 0 to 10; without a caption an item keeps its English default.
+void TCtrlTFunc::setMenuCaptions()
+{
+    static constexpr int MenuOrder[11] = { 9, 10, 0, 1, 2, 3, 4, 5, 6, 7, 8 };
+    for (int i = 0; i < 11; ++i) {
+        const QString caption = Strings.GetString(i);
+        if (QAction* item = popupItem(MenuOrder[i]); item && !caption.isEmpty())
+            item->setText(caption);
+    }
 }
 
 TCtrlTFunc::~TCtrlTFunc()

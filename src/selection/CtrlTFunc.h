@@ -46,6 +46,10 @@ public:
     // lands at the frame's bounding box.
     bool BuildTransformed(TFloatPiece& piece);
     bool SymmetryMouseDown(int32_t x, int32_t y, const TFloatPiece& piece);
+    // The view's floating piece into the design at (x, y); in the mirror
+    // view the twin writes the working half only.
+    TMessageCode CopyToImage(int32_t x, int32_t y);
+    TMessageCode Reflection_CopyToImage(int32_t x, int32_t y);
 
     // The handle squares' side in screen pixels at a zoom.
     static double HandleSize(double zoom) { return zoom < 0.4 ? 2.0 : 6.0; }
@@ -63,6 +67,7 @@ public:
 
 private:
     void bindCanvas(TMainImageForm* canvas);
+    void setMenuCaptions();
     void readMenuChoices();
     bool buildPreview();
     void drawHandles(QPainter& painter, double ox, double oy, double zoom, int px, int py);

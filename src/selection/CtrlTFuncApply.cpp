@@ -10,6 +10,7 @@
 #include "imaging/WorkArea.h"
 #include "selection/FloatingCanvas.h"
 #include "selection/FreeTransformImage.h"
+#include "selection/MirrorView.h"
 #include "tools/MainMenu.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
@@ -21,12 +22,6 @@
 namespace {
 
 constexpr int FrameTooLargeText = 11;
-
-TileRect clipped(const TileRect& r, const TUnionBitmap& image)
-{
-    return TileRect { std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, image.Width),
-        std::min(r.bottom, image.Height) };
-}
 
 } // namespace
 
@@ -97,14 +92,13 @@ bool TCtrlTFunc::BuildTransformed(TFloatPiece& piece)
 bool TCtrlTFunc::SymmetryMouseDown(int32_t x, int32_t y, const TFloatPiece& piece)
 {
     VQLayerImage* view = canvas_->iMainImage;
-    TUnionBitmap& image = *view->CurrentBitmap;
     VQWorkArea& area = *canvas_->WorkArea;
     const bool move = MoveMode == 1;
     TileRect rect { x, y, x + piece.Width, y + piece.Height };
     if (move)
         rect = TileRect { std::min(rect.left, WorkLeft), std::min(rect.top, WorkTop),
             std::max(rect.right, WorkLeft + WorkWidth), std::max(rect.bottom, WorkTop + WorkHeight) };
-    if (!canvas_->SaveUndo(move ? hkAll : hkImage, clipped(rect, image))) {
+    if (!canvas_->SaveUndo(move ? hkAll : hkImage, FloatingDesignRect(*canvas_, rect))) {
         fail("TCtrlTFunc::SymmetryMouseDown", __LINE__);
         return false;
     }
@@ -129,8 +123,20 @@ bool TCtrlTFunc::SymmetryMouseDown(int32_t x, int32_t y, const TFloatPiece& piec
     MaskFloatingView(*canvas_, piece, x, y, false);
     if (CommitFault && CommitFault())
         return takeBack(ErrNoMemory, __LINE__);
-    if (const TMessageCode code = WriteFloatingView(*canvas_, x, y, "CtrlT_func", "TCtrlTFunc::CopyToImage"))
+    if (const TMessageCode code = CopyToImage(x, y))
         return takeBack(code, __LINE__);
     RefreshImageViews();
     return true;
+}
+
+TMessageCode TCtrlTFunc::CopyToImage(int32_t x, int32_t y)
+{
+    if (MirrorViewOf(canvas_).On())
+        return Reflection_CopyToImage(x, y);
+    return WriteFloatingView(*canvas_, x, y, "CtrlT_func", "TCtrlTFunc::CopyToImage");
+}
+
+TMessageCode TCtrlTFunc::Reflection_CopyToImage(int32_t x, int32_t y)
+{
+    return WriteFloatingView(*canvas_, x, y, "CtrlT_func", "TCtrlTFunc::Reflection_CopyToImage");
 }

@@ -5,6 +5,7 @@
 #include "imaging/LineItr.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
+#include "selection/MirrorView.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
@@ -52,7 +53,39 @@ void setSubMask(const TUnionBitmap& mask, uint8_t* row, int32_t x, bool opaque)
         row[x >> 3] = uint8_t(row[x >> 3] | (0x80 >> (x & 7)));
 }
 
+// Where view coordinates land in the design and which design pixels the
+// floating piece may read or write: the whole image, or in the mirror view
+// the working half, reached by a shift.
+struct DesignWindow {
+    QPoint Shift;
+    QRect Bounds;
+};
+
+DesignWindow designWindowOf(const TMainImageForm& canvas, const TUnionBitmap& image)
+{
+    const TMirrorView mirror = MirrorViewOf(&canvas);
+    if (!mirror.On())
+        return DesignWindow { QPoint(0, 0), QRect(0, 0, image.Width, image.Height) };
+    return DesignWindow { -mirror.Offset(), mirror.Work.intersected(QRect(0, 0, image.Width, image.Height)) };
+}
+
 } // namespace
+
+TileRect FloatingDesignRect(const TMainImageForm& canvas, const TileRect& view)
+{
+    const TUnionBitmap* image = canvas.iMainImage ? canvas.iMainImage->CurrentBitmap : nullptr;
+    if (!image)
+        return TileRect {};
+    const DesignWindow window = designWindowOf(canvas, *image);
+    const QRect& b = window.Bounds;
+    const int32_t left = std::max(view.left + window.Shift.x(), b.left());
+    const int32_t top = std::max(view.top + window.Shift.y(), b.top());
+    const int32_t right = std::min(view.right + window.Shift.x(), b.left() + b.width());
+    const int32_t bottom = std::min(view.bottom + window.Shift.y(), b.top() + b.height());
+    if (left >= right || top >= bottom)
+        return TileRect {};
+    return TileRect { left, top, right, bottom };
+}
 
 int FloatingPasteStyle()
 {
@@ -72,31 +105,42 @@ bool ReadSelectionSource(TMainImageForm& canvas, const QRect& sel, TMoveCopySour
     source.Background = canvas.BackgroundColorFor(24);
     TSarvikBitmap& selection = *area.Mask;
     const int bytes = source.Bytes();
+    const DesignWindow window = designWindowOf(canvas, *image);
+    const QRect& b = window.Bounds;
+    if (b.isEmpty())
+        return false;
+    const int32_t dx = window.Shift.x(), dy = window.Shift.y();
     const bool imageOpen = image->BeginLineAccess();
     const bool maskOpen = imageOpen && (!layerMask || layerMask->BeginLineAccess());
     const bool selectionOpen = maskOpen && selection.BeginLineAccess();
     bool ok = selectionOpen;
+    // Pixels past the image's (or the working half's) edge repeat its last
+    // ones and are never inside.
+    const int32_t from = std::clamp(sel.left() + dx, b.left(), b.right());
+    const int32_t to = std::clamp(sel.left() + dx + sel.width(), b.left(), b.right() + 1);
     for (int32_t r = 0; ok && r <= sel.height(); ++r) {
-        const int32_t y = std::clamp(sel.top() + r, 0, image->Height - 1);
+        const int32_t designY = sel.top() + r + dy;
+        const int32_t y = std::clamp(designY, b.top(), b.bottom());
         const uint8_t* line = image->ReadLine(y);
         ok = line != nullptr;
         if (!ok)
             break;
         for (int32_t c = 0; c <= sel.width(); ++c) {
-            const int32_t x = std::clamp(sel.left() + c, 0, image->Width - 1);
+            const int32_t x = std::clamp(sel.left() + c + dx, b.left(), b.right());
             std::memcpy(source.PixelAt(r, c), line + size_t(x) * size_t(bytes), size_t(bytes));
         }
         if (r == sel.height())
             break;
+        const bool rowInside = designY == y && from < to;
         const uint8_t* selected = selection.GetRow(r);
-        const uint8_t* painted = layerMask ? layerMask->ReadLineSpan(sel.top() + r, sel.left(), sel.width()) : nullptr;
-        ok = selected && (!layerMask || painted);
+        const uint8_t* painted = layerMask && rowInside ? layerMask->ReadLineSpan(y, from, to - from) : nullptr;
+        ok = selected && (!layerMask || !rowInside || painted);
         for (int32_t c = 0; ok && c < sel.width(); ++c) {
-            bool inside = selection.BitsPerPixel == 8 ? selected[c] != 0 : bitSet(selected, c);
-            if (inside && painted) {
-                const int32_t x = sel.left() + c;
+            const int32_t x = sel.left() + c + dx;
+            bool inside = rowInside && x >= from && x < to
+                && (selection.BitsPerPixel == 8 ? selected[c] != 0 : bitSet(selected, c));
+            if (inside && painted)
                 inside = layerMask->BitsPerPixel == 8 ? painted[x] == 0 : !bitSet(painted, x);
-            }
             source.Inside[size_t(r) * size_t(sel.width()) + size_t(c)] = inside;
         }
     }
@@ -182,20 +226,25 @@ bool MaskFloatingView(TMainImageForm& canvas, const TFloatPiece& piece, int32_t 
         }
     }
     const uint32_t background = canvas.BackgroundColorFor(24);
+    // In the mirror view the pixels compared are those the piece would land
+    // on in the working half.
+    const DesignWindow window = designWindowOf(canvas, *image);
+    const QRect& b = window.Bounds;
+    const int32_t dx = left + window.Shift.x();
+    const int32_t from = std::max(dx, b.left()), to = std::min(dx + piece.Width, b.right() + 1);
     bool ok = true;
     for (int32_t i = 0; ok && i < piece.Height; ++i) {
         uint8_t* maskRow = subMask->ReadLine(i);
         ok = maskRow != nullptr;
         if (!ok)
             break;
-        const int32_t y = top + i;
-        const bool rowInside = y >= 0 && y < image->Height;
-        const int32_t from = std::max(left, 0), to = std::min(left + piece.Width, image->Width);
+        const int32_t y = top + i + window.Shift.y();
+        const bool rowInside = y >= b.top() && y <= b.bottom();
         if (hides && rowInside && from < to)
             writer->SetRow(y, from, to - from);
         for (int32_t j = 0; j < piece.Width; ++j) {
             bool visible = piece.Opaque(i, j);
-            const int32_t x = left + j;
+            const int32_t x = dx + j;
             if (visible && hides && rowInside && x >= from && x < to) {
                 visible = !writer->IsBlocked(x);
                 if (visible && style == psGauze) {
@@ -224,14 +273,18 @@ bool EraseSelection(TMainImageForm& canvas, const QRect& sel)
     const uint32_t background = bytes == 1 ? 1u : canvas.BackgroundColorFor(24);
     const uint8_t pixel[3] = { bytes == 1 ? uint8_t(background) : uint8_t(background >> 16),
         uint8_t(background >> 8), uint8_t(background) };
-    const int32_t from = std::max(sel.left(), 0), to = std::min((sel.left() + sel.width()), image.Width);
+    const DesignWindow window = designWindowOf(canvas, image);
+    const QRect& b = window.Bounds;
+    const int32_t dx = window.Shift.x(), dy = window.Shift.y();
+    const int32_t from = std::max(sel.left() + dx, b.left());
+    const int32_t to = std::min(sel.left() + dx + sel.width(), b.right() + 1);
     const bool imageOpen = image.BeginLineAccess();
     const bool maskOpen = imageOpen && (!layerMask || layerMask->BeginLineAccess());
     const bool selectionOpen = maskOpen && selection.BeginLineAccess();
     bool ok = selectionOpen;
     for (int32_t r = 0; ok && r < sel.height() && from < to; ++r) {
-        const int32_t y = sel.top() + r;
-        if (y < 0 || y >= image.Height)
+        const int32_t y = sel.top() + r + dy;
+        if (y < b.top() || y > b.bottom())
             continue;
         uint8_t* line = image.ReadLineSpan(y, from, to - from);
         uint8_t* painted = layerMask ? layerMask->ReadLineSpan(y, from, to - from) : nullptr;
@@ -240,7 +293,7 @@ bool EraseSelection(TMainImageForm& canvas, const QRect& sel)
         if (!ok)
             break;
         for (int32_t x = from; x < to; ++x) {
-            const int32_t c = x - sel.left();
+            const int32_t c = x - dx - sel.left();
             const bool inside
                 = selection.BitsPerPixel == 8 ? selected[c] != 0 : ((selected[c >> 3] >> (7 - (c & 7))) & 1);
             if (!inside)
@@ -296,10 +349,16 @@ TMessageCode WriteFloatingView(TMainImageForm& canvas, int32_t x, int32_t y, con
     }
     const uint32_t background = canvas.BackgroundColorFor(24);
     TMessageCode code = 0;
-    const int32_t from = std::max(x, 0), to = std::min(x + sub.Width, image.Width);
+    // In the mirror view the piece lands in the working half; what lies over
+    // the mirrored half is not written (the mirror shows the working half).
+    const DesignWindow window = designWindowOf(canvas, image);
+    const QRect& b = window.Bounds;
+    x += window.Shift.x();
+    y += window.Shift.y();
+    const int32_t from = std::max(x, b.left()), to = std::min(x + sub.Width, b.right() + 1);
     for (int32_t u = 0; code == 0 && u < sub.Height && from < to; ++u) {
         const int32_t row = y + u;
-        if (row < 0 || row >= image.Height)
+        if (row < b.top() || row > b.bottom())
             continue;
         const uint8_t* piece = sub.ReadLine(u);
         const uint8_t* mask = subMask.ReadLine(u);

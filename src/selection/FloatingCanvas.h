@@ -5,12 +5,22 @@
 #pragma once
 
 #include "foundation/MessageCode.h"
+#include "imaging/TileRect.h"
 #include "selection/MoveCopyImage.h"
 
 #include <QRect>
 #include <cstdint>
 
 class TMainImageForm;
+
+// In the mirror view the canvas's coordinates are the mirror area's: every
+// function here reads and writes the design's working half at the matching
+// place, and leaves alone what lies over the mirrored half.
+
+// The design pixels under a view rectangle (right and bottom excluded) that
+// the functions below may touch: clipped to the image, in the mirror view
+// to the working half. For the history step of a write.
+TileRect FloatingDesignRect(const TMainImageForm& canvas, const TileRect& view);
 
 // The overview's paste style in force.
 int FloatingPasteStyle();

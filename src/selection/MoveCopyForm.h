@@ -83,7 +83,10 @@ public:
     bool UpdateFloatingMask(bool force);
     bool SymmetryMouseDown(int32_t x, int32_t y);
     bool EraseWorkAreaIn();
+    // The piece into the design; in the mirror view the twin writes the
+    // working half only.
     TMessageCode CopyToImage(int32_t x, int32_t y);
+    TMessageCode Reflection_CopyToImage(int32_t x, int32_t y);
 
     // ---- state ----
     MoveCopyState State;

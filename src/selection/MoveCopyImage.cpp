@@ -73,7 +73,40 @@ int32_t centreY(const TMoveCopySource& s)
     return s.Top + s.Height / 2;
 }
 
+// One coordinate of the turn along an output row: the source coordinate
+// (before its floor) of pixel j is start + j * step in 32.32 fixed point.
+// The fixed value can stray from the extended-precision one by a few units
+// per pixel; within that distance of a pixel edge the floor is taken from the
+// extended value instead, so every pixel reads what the per-pixel transform
+// reads. Quarter turns step exactly and never need it.
+struct FixedAxis {
+    static constexpr long double One = 4294967296.0L;
+    int64_t Start = 0;
+    int64_t Step = 0;
+    int64_t Margin = 0;
+
+    FixedAxis(long double start, long double step, int32_t count)
+    {
+        Start = int64_t(std::llroundl(start * One));
+        Step = int64_t(std::llroundl(step * One));
+        const bool exact = (long double)Start == start * One && (long double)Step == step * One;
+        Margin = exact ? 0 : int64_t(count) + 4;
+    }
+    // The floor at pixel j, or false when too near an edge to tell.
+    bool Floor(int32_t j, int32_t& out) const
+    {
+        const int64_t v = Start + Step * j;
+        const int64_t fraction = v & 0xFFFFFFFF;
+        if (fraction < Margin || fraction > 0xFFFFFFFF - Margin)
+            return false;
+        out = int32_t(v >> 32);
+        return true;
+    }
+};
+
 // The rotate builds share all but the angle and the mirrored source row.
+// Row-wise: the source position steps along each output row; pixels that
+// miss the source keep the piece's empty start.
 bool buildRotated(const TMoveCopySource& source, long double phi, const TRotateGeometry& box, int pasteStyle,
     bool mirrored, TFloatPiece& piece)
 {
@@ -82,18 +115,39 @@ bool buildRotated(const TMoveCopySource& source, long double phi, const TRotateG
     VQRotation rotation;
     rotation.Translate(-centreX(source), -centreY(source));
     rotation.Rotate(phi);
+    const long double* m = rotation.m;
     const long double hw = source.Width / 2, hh = source.Height / 2;
-    for (int32_t y = 0; y < piece.Height; ++y)
+    const int bytes = source.Bytes();
+    const bool off = pasteStyle == psOff;
+    for (int32_t y = 0; y < piece.Height; ++y) {
+        const long double Y = y + box.BoxTop;
+        long double x0 = 0, y0 = 0;
+        rotation.TransformPoint(x0, y0, box.BoxLeft, Y);
+        const FixedAxis across(hw + x0, m[0], piece.Width), down(hh + y0, m[1], piece.Width);
+        uint8_t* out = piece.Pixel(y, 0);
+        uint8_t* mask = piece.Mask.data() + size_t(y) * size_t(piece.Width);
         for (int32_t x = 0; x < piece.Width; ++x) {
-            long double tx = 0, ty = 0;
-            rotation.TransformPoint(tx, ty, x + box.BoxLeft, y + box.BoxTop);
-            const int32_t column = int32_t(std::floor(hw + tx));
-            const int32_t row = int32_t(std::floor(hh + ty));
+            int32_t column, row;
+            if (!across.Floor(x, column) || !down.Floor(x, row)) {
+                long double tx = 0, ty = 0;
+                rotation.TransformPoint(tx, ty, x + box.BoxLeft, Y);
+                column = int32_t(std::floor(hw + tx));
+                row = int32_t(std::floor(hh + ty));
+            }
             if (row < 0 || row >= source.Height || column < 0 || column >= source.Width)
-                setEmpty(piece, y, x);
+                continue;
+            if (mirrored)
+                row = source.Height - 1 - row;
+            if (!source.IsInside(row, column))
+                continue;
+            const uint8_t* p = source.Pixel(row, column);
+            if (bytes == 1)
+                out[x] = *p;
             else
-                transfer(source, mirrored ? source.Height - 1 - row : row, column, piece, y, x, pasteStyle);
+                std::memcpy(out + size_t(x) * 3, p, 3);
+            mask[x] = off || source.IsForeground(row, column) ? 0 : 255;
         }
+    }
     return true;
 }
 

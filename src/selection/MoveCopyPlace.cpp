@@ -9,6 +9,7 @@
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "selection/FloatingCanvas.h"
+#include "selection/MirrorView.h"
 #include "tools/MainMenu.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
@@ -18,16 +19,6 @@
 #include <cstring>
 #include <memory>
 #include <utility>
-
-namespace {
-
-TileRect clipToImage(const TileRect& r, const TUnionBitmap& image)
-{
-    return TileRect { std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, image.Width),
-        std::min(r.bottom, image.Height) };
-}
-
-} // namespace
 
 // ---- the pointer ---------------------------------------------------------------------------
 
@@ -139,14 +130,13 @@ bool TMoveCopyForm::SymmetryMouseDown(int32_t x, int32_t y)
     SetFloatPosition(x, y);
     UpdateFloatingMask(false);
     VQLayerImage* view = canvas_->iMainImage;
-    TUnionBitmap& image = *view->CurrentBitmap;
     const bool move = State.Move();
     // One step over where the piece lands and, for a move, where it came from.
     TileRect rect { FloatLeft, FloatTop, FloatLeft + view->SubBitmap->Width, FloatTop + view->SubBitmap->Height };
     if (move)
         rect = TileRect { std::min(rect.left, SelLeft), std::min(rect.top, SelTop), std::max(rect.right, SelRight),
             std::max(rect.bottom, SelBottom) };
-    rect = clipToImage(rect, image);
+    rect = FloatingDesignRect(*canvas_, rect);
     if (!canvas_->SaveUndo(move ? hkAll : hkImage, rect)) {
         fail("TMoveCopyForm::SymmetryMouseDown", __LINE__);
         return false;
@@ -202,5 +192,12 @@ bool TMoveCopyForm::EraseWorkAreaIn()
 
 TMessageCode TMoveCopyForm::CopyToImage(int32_t x, int32_t y)
 {
+    if (MirrorViewOf(canvas_).On())
+        return Reflection_CopyToImage(x, y);
     return WriteFloatingView(*canvas_, x, y, "MoveCopy_F", "TMoveCopyForm::CopyToImage");
+}
+
+TMessageCode TMoveCopyForm::Reflection_CopyToImage(int32_t x, int32_t y)
+{
+    return WriteFloatingView(*canvas_, x, y, "MoveCopy_F", "TMoveCopyForm::Reflection_CopyToImage");
 }

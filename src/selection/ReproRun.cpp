@@ -13,7 +13,7 @@
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "selection/FloatingCanvas.h"
-#include "selection/FreeTransformImage.h"
+#include "selection/Reproportion.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -42,22 +42,6 @@ TileRect clip(const TileRect& r, const TUnionBitmap& image)
 QRect toQRect(const TileRect& r)
 {
     return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
-
-// The selection's cut at a new size: nearest pixel, on full colour the
-// pixels of the whole rectangle smoothly resized so the edges blend with
-// what was around the selection.
-bool scaleCut(const TMoveCopySource& cut, int32_t width, int32_t height, TMoveCopySource& scaled)
-{
-    if (!ScaleSource(cut, width, height, scaled))
-        return false;
-    if (cut.Bpp != 24)
-        return true;
-    TUnionBitmap smooth;
-    if (!smooth.Create(cut.Width, cut.Height, nullptr, 24)
-        || !smooth.PutRows(cut.Pixels.data(), (cut.Width + 1) * 3, false) || !smooth.Resize(width, height, true))
-        return false;
-    return smooth.GetRect(scaled.Pixels.data(), (width + 1) * 3, 0, 0, width, height);
 }
 
 } // namespace
@@ -153,7 +137,7 @@ void TReproForm::PreviewRun()
     TFloatPiece piece;
     const int bytes = Cut.Bytes();
     std::vector<uint8_t> under(size_t(newWidth) * size_t(newHeight) * size_t(bytes));
-    if (!scaleCut(Cut, newWidth, newHeight, scaled)
+    if (!ReproScaleCut(Cut, newWidth, newHeight, scaled)
         || !piece.Create(std::max(orgWidth, newWidth), std::max(orgHeight, newHeight), Cut.Bpp)
         || !image.GetRect(under.data(), newWidth * bytes, newRect.left, newRect.top, newRect.right, newRect.bottom)) {
         fail("TReproForm::PreviewRun", __LINE__);
@@ -230,14 +214,13 @@ bool TReproForm::rect_repro()
         return false;
     TWaitCursor wait;
     VQLayerImage* view = canvas_->iMainImage;
-    TUnionBitmap& image = *view->CurrentBitmap;
     TMoveCopySource scaled;
     TFloatPiece piece;
-    if (!scaleCut(Cut, newWidth, newHeight, scaled) || !BuildMirrorImage(scaled, 0, psOff, piece)) {
+    if (!ReproScaleCut(Cut, newWidth, newHeight, scaled) || !BuildMirrorImage(scaled, 0, psOff, piece)) {
         fail("TReproForm::rect_repro", __LINE__);
         return false;
     }
-    if (!canvas_->SaveUndo(hkAll, clip(unite(orgRect, newRect), image))) {
+    if (!canvas_->SaveUndo(hkAll, FloatingDesignRect(*canvas_, unite(orgRect, newRect)))) {
         fail("TReproForm::rect_repro", __LINE__);
         return false;
     }
@@ -277,6 +260,7 @@ struct TPlaneRun {
     TileRect region;
     TReproPlane plane;
     TReproPlane layer;
+    TReproPlane held;  // the view mask, read for PULL
     uint8_t background[3] {};
 
     TPlaneRun(TMainImageForm& c, const TileRect& r)
@@ -337,6 +321,30 @@ struct TPlaneRun {
         mask->EndLineAccess();
         return ok;
     }
+    // The view mask over the region while the mask area is on, one byte a
+    // pixel (non-zero: held); nothing to read otherwise.
+    bool readHeld()
+    {
+        TUnionBitmap* mask = canvas.MaskArea ? canvas.iMainImage->Mask.get() : nullptr;
+        if (!mask)
+            return true;
+        if (mask->Width < region.right || mask->Height < region.bottom || !held.Create(plane.Width, plane.Height, 1)
+            || !mask->BeginLineAccess())
+            return false;
+        const bool eight = mask->BitsPerPixel == 8;
+        bool ok = true;
+        for (int32_t i = 0; ok && i < held.Height; ++i) {
+            const uint8_t* row = mask->ReadLineSpan(region.top + i, region.left, held.Width);
+            ok = row != nullptr;
+            uint8_t* out = held.At(0, i);
+            for (int32_t j = 0; ok && j < held.Width; ++j) {
+                const int32_t x = region.left + j;
+                out[j] = (eight ? row[x] != 0 : (row[x >> 3] >> (7 - (x & 7))) & 1) ? 1 : 0;
+            }
+        }
+        mask->EndLineAccess();
+        return ok;
+    }
     TReproPlane* layerPlane() { return canvas.iMainImage->CurrentMask ? &layer : nullptr; }
     TileRect local(const TileRect& r) const
     {
@@ -349,6 +357,15 @@ struct TPlaneRun {
         TPalette* palette = canvas.Palette.get();
         return [palette](const uint8_t* pixel, int32_t, int32_t) { return !palette->GetColorData(*pixel).GetProtect(); };
     }
+    // Protection and, when read, the view mask.
+    TReproWritable writableUnheld() const
+    {
+        if (held.Data.empty())
+            return writable();
+        return [this, open = writable()](const uint8_t* pixel, int32_t x, int32_t y) {
+            return *held.At(x, y) == 0 && (!open || open(pixel, x, y));
+        };
+    }
 };
 
 } // namespace
@@ -359,14 +376,14 @@ bool TReproForm::pull_image_repro()
     for (const QPoint& p : pullPoints)
         box = unite(box, TileRect { p.x(), p.y(), p.x() + 1, p.y() + 1 });
     TPlaneRun run(*canvas_, unite(orgRect, box));
-    if (!run.read() || !canvas_->SaveUndo(hkImage, run.region)) {
+    if (!run.read() || !run.readHeld() || !canvas_->SaveUndo(hkImage, run.region)) {
         fail("TReproForm::pull_image_repro", __LINE__);
         return false;
     }
     QPoint local[4];
     for (int i = 0; i < 4; ++i)
         local[i] = pullPoints[i] - QPoint(run.region.left, run.region.top);
-    ReproPull(run.plane, run.local(orgRect), local, run.background, run.writable(), run.layerPlane());
+    ReproPull(run.plane, run.local(orgRect), local, run.background, run.writableUnheld(), run.layerPlane());
     if (!run.write()) {
         canvas_->Undo->CancelNewest();
         fail("TReproForm::pull_image_repro", __LINE__);

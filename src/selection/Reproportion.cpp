@@ -1,5 +1,8 @@
 #include "selection/Reproportion.h"
 
+#include "imaging/UnionBitmap.h"
+#include "selection/FreeTransformImage.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -311,4 +314,17 @@ void ReproPerspective(TReproPlane& image, const TileRect& rect, const TPerspecti
                 write(x, by - i, source(sx, int32_t(by - k - rect.top)));
         }
     });
+}
+
+bool ReproScaleCut(const TMoveCopySource& cut, int32_t width, int32_t height, TMoveCopySource& scaled)
+{
+    if (!ScaleSource(cut, width, height, scaled))
+        return false;
+    if (cut.Bpp != 24)
+        return true;
+    TUnionBitmap smooth;
+    if (!smooth.Create(cut.Width, cut.Height, nullptr, 24)
+        || !smooth.PutRows(cut.Pixels.data(), (cut.Width + 1) * 3, false) || !smooth.Resize(width, height, true))
+        return false;
+    return smooth.GetRect(scaled.Pixels.data(), (width + 1) * 3, 0, 0, width, height);
 }

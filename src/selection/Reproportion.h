@@ -11,6 +11,13 @@
 #include <functional>
 #include <vector>
 
+struct TMoveCopySource;
+
+// The cut scaled to width x height for RECT: indices and inside flags by
+// nearest pixel; full colour through the kit's smooth resample (a tent
+// filter widened on reduction). False for an impossible size.
+bool ReproScaleCut(const TMoveCopySource& cut, int32_t width, int32_t height, TMoveCopySource& scaled);
+
 // Units of the size fields: 0 %, 1 cm, 2 inch, 3 dot.
 // The new size typed as v in a unit, for an axis of `original` pixels; -1
 // when v is not above 0 (the size stays).

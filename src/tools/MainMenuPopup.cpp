@@ -339,6 +339,9 @@ void TMainMenuForm::StartFreeTransform()
         return;
     if (ToolFormOf(tiFreeTransform))
         freeTool(tiFreeTransform);
+    // Before the tool: it takes its choices and captions from the menu.
+    if (!CtrlTPopupMenu)
+        buildCtrlTPopupMenu();
     TToolForm* transform = ToolFormFactories[size_t(tiFreeTransform)](this);
     if (!transform) {
         CloseActiveTool(false);
@@ -351,8 +354,6 @@ void TMainMenuForm::StartFreeTransform()
         CloseActiveTool(false);
         return;
     }
-    if (!CtrlTPopupMenu)
-        buildCtrlTPopupMenu();
     bindCanvasPopup(CtrlTPopupMenu);
     canvas->iMainImage->Invalidate();
 }

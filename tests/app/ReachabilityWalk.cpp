@@ -588,6 +588,8 @@ WorldState ReachabilityWalker::Snapshot() const
             .arg(PaletteForm->DIB256Palette->GetCursorIndex());
     if (PenManagerForm)
         world[QStringLiteral("tool:pen size")] = QString::number(PenManagerForm->GetPenSize());
+    if (CanvasState)
+        CanvasState(world);
 
     QDirIterator files(scratchRoot_, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (files.hasNext()) {
@@ -662,6 +664,20 @@ void ReachabilityWalker::AddWindow(const QString& windowKey)
     surfaces_.push_back(surface);
     if (QWidget* window = FindWindow(windowKey); window && window->isVisible())
         reach_.windowsShown.insert(windowKey);
+}
+
+bool ReachabilityWalker::AddPopup(const QString& menuKey, const QString& windowKey, const WalkStep& opener)
+{
+    WalkSurface surface;
+    surface.name = QStringLiteral("popup:%1").arg(menuKey);
+    surface.popup = true;
+    surface.parent = surfaceIndex(QStringLiteral("window:%1").arg(windowKey));
+    surface.opener = opener;
+    surface.hasOpener = true;
+    if (surface.parent < 0)
+        return false;
+    surfaces_.push_back(surface);
+    return true;
 }
 
 int ReachabilityWalker::surfaceIndex(const QString& name) const

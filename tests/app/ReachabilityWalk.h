@@ -133,6 +133,9 @@ public:
     // Controls of other windows that belong to a window's walk (the canvas
     // popup of a tool window), by window key.
     std::function<std::vector<WalkStep>(const QString& windowKey)> ExtraControls;
+    // What a tool without a window of its own shows on the canvas (its
+    // frame), as world keys; added to every picture.
+    std::function<void(WorldState&)> CanvasState;
     // Messages and dialogs the test's seams saw, counted.
     std::function<int()> MessageCount;
     std::function<int()> DialogCount;
@@ -144,6 +147,11 @@ public:
     QString Pass;
     // Registers a window open from the start.
     void AddWindow(const QString& windowKey);
+    // Registers a popup that opens from a window's control only in a state
+    // the test's preparation makes (the canvas popup of a tool a key
+    // starts): its items are walked like those of a popup found. False
+    // when the window is not one of the walk's.
+    bool AddPopup(const QString& menuKey, const QString& windowKey, const WalkStep& opener);
     // Walks every surface known and found, then the keys.
     void Walk(const std::vector<WalkStep>& keys);
     const std::vector<WalkRecord>& Records() const { return records_; }

@@ -19,6 +19,7 @@
 #include "grouping/Grouping_F.h"
 #include "spread/SpreadFill.h"
 #include "repeat/ImageAssemble.h"
+#include "selection/CtrlTFunc.h"
 #include "selection/MoveCopyForm.h"
 #include "foundation/Tnumedit.h"
 #include "selection/ReproForm.h"
@@ -549,6 +550,35 @@ protected:
         if (auto* form = dynamic_cast<TReproForm*>(ToolFormOf(tiRepro)))
             step(*form);
     }
+    // The free transform started as a user starts it: the whole design
+    // selected, Ctrl+T.
+    void startFreeTransform()
+    {
+        if (!MainMenuForm || MainMenuForm->ActiveToolId != tiNone)
+            return;
+        areaForMoveCopy = selectWholeByKey() || areaForMoveCopy;
+        keyOnDesign(Qt::Key_T, Qt::ControlModifier);
+    }
+    static TCtrlTFunc* freeTransform()
+    {
+        if (!MainMenuForm || MainMenuForm->ActiveToolId != tiFreeTransform)
+            return nullptr;
+        return dynamic_cast<TCtrlTFunc*>(ToolFormOf(tiFreeTransform));
+    }
+    // The free transform's pivot dragged by mouse off the frame's centre.
+    static void dragPivotAside()
+    {
+        TCtrlTFunc* transform = freeTransform();
+        if (!transform || !transform->Frame.IsPivotCentred())
+            return;
+        VQLayerImage* view = MainImageForm->iMainImage;
+        const TFramePoint pivot = transform->Frame.P[fhPivot];
+        const QPoint from(view->BitmapToCanvasX(int(pivot.x)), view->BitmapToCanvasY(int(pivot.y)));
+        const QPoint to(view->BitmapToCanvasX(int(pivot.x) + 20), view->BitmapToCanvasY(int(pivot.y) + 10));
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(view, to);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+    }
     // Ctrl+D; true when no work area is left.
     static bool releaseByKey()
     {
@@ -652,9 +682,24 @@ TEST_P(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
         if (VectorForm && VectorForm->ToolMode != 2 && VectorForm->sbObjectEdit->isEnabled())
             QTest::mouseClick(VectorForm->sbObjectEdit, Qt::LeftButton);
     };
+    // The free transform's frame, drawn over the canvas.
+    walker.CanvasState = [](lumora::test::WorldState& world) {
+        const TCtrlTFunc* transform = freeTransform();
+        if (!transform)
+            return;
+        QStringList points;
+        for (const TFramePoint& p : transform->Frame.P)
+            points << QStringLiteral("%1,%2").arg(p.x, 0, 'f', 2).arg(p.y, 0, 'f', 2);
+        world[QStringLiteral("tool:free transform frame")] = points.join(u' ');
+    };
     // What some controls need to show their work, by a part of their name:
     // a tool to close, a step to redo.
     walker.Prepare = {
+        // The free transform has no window: its menu is the canvas popup
+        // while it runs. Moving the central point back wants it moved away.
+        { "CtrlTPopupMenu", [this] { startFreeTransform(); } },
+        { "CtrlTPopupMenu > Move the central point", [] { dragPivotAside(); } },
+        { "(Etc/ControlT)", [this] { areaForMoveCopy = selectWholeByKey() || areaForMoveCopy; } },
         { "(Normal/Exit)", [] {
              if (!MainMenuForm || MainMenuForm->ActiveToolId != tiNone)
                  return;
@@ -902,6 +947,12 @@ TEST_P(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
     walker.Judges = [&](const QString& control) { return shareOf(sameName(control)) == part.share; };
     for (const char* window : { "MainForm", "MainMenuForm", "FullViewForm", "PenManagerForm", "PaletteForm" })
         walker.AddWindow(QLatin1String(window));
+    WalkStep canvasRightClick;
+    canvasRightClick.kind = WalkStep::Kind::ContextMenu;
+    canvasRightClick.window = QStringLiteral("MainForm");
+    canvasRightClick.target = ReachabilityWalker::WidgetPath(MainImageForm->Panel, MainForm);
+    canvasRightClick.label = QStringLiteral("free transform:canvas (right click)");
+    ASSERT_TRUE(walker.AddPopup(QStringLiteral("MainMenuForm:CtrlTPopupMenu"), QStringLiteral("MainForm"), canvasRightClick));
     walker.Walk(shortcutKeys());
     qInstallMessageHandler(previousMessageHandler);
 

@@ -165,6 +165,39 @@ TEST(FreeTransformCanvas8Test, ProtectedColoursStayAndGauzeWritesOddCellsOverDra
     t.CloseTool(true);
 }
 
+TEST_P(FreeTransformCanvasTest, InTheMirrorViewTheMoveWritesTheWorkingHalfOnly)
+{
+    // The working half is the design's (30, 10) - (69, 49), shown right of
+    // its mirror: a view point is the design point moved by (10, -10).
+    selectiontest::RightHalfMirror mirror(*doc, QRect(30, 10, 40, 40));
+    doc->Paint([this](int32_t x, int32_t y) -> uint32_t {
+        if (x >= 45 && x < 55 && y >= 20 && y < 26)
+            return GetParam() == 8 ? uint32_t(10 + (y - 20) * 10 + (x - 45)) : uint32_t((y << 8) | x | 0x400000);
+        return x < 30 ? (GetParam() == 8 ? 3u : 0x303030u) : background;
+    });
+    original = pixels();
+    doc->Area().SetRect(QRect(55, 10, 10, 6));
+    TCtrlTFunc& t = open();
+    t.SetMode(10);
+    // Onto view (35, 18): its left half lies over the mirror image.
+    tool->Frame.Drag(TFreeTransformFrame(t.Frame), fhInside, fdFree, 60, 13, -20, 8);
+    const int32_t steps = doc->Form->Undo->Count();
+    t.MainImageKeyDown(EnterKey, {});
+    ASSERT_EQ(doc->Form->Undo->Count(), steps + 1);
+    for (int32_t y = 0; y < 60; ++y)
+        for (int32_t x = 0; x < 80; ++x) {
+            uint32_t expected = was(x, y);
+            if (x >= 45 && x < 55 && y >= 20 && y < 26)
+                expected = background;
+            if (x >= 30 && x < 35 && y >= 28 && y < 34)
+                expected = was(x + 20, y - 8);
+            ASSERT_EQ(at(x, y), expected) << x << "," << y;
+        }
+    EXPECT_EQ(doc->Area().Bounds, QRect(35, 18, 10, 6));
+    ASSERT_TRUE(doc->Form->Undo->Undo(false));
+    EXPECT_EQ(pixels(), original);
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, FreeTransformCanvasTest, ::testing::Values(8, 24));
 
 } // namespace

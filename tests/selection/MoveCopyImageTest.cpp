@@ -1,6 +1,7 @@
 // The move/copy tool's builds on plain buffers: mirrors as permutations,
 // rotation sizes and quarter turns, the pointer's angle, the paste styles'
 // transfer, the fan and tube bends, and the state record's phase rules.
+#include "imaging/Rotation.h"
 #include "selection/MoveCopyImage.h"
 #include "selection/MoveCopyState.h"
 
@@ -96,6 +97,59 @@ TEST_P(MoveCopyDepthTest, QuarterTurnsAndTheirSizes)
     for (int32_t i = 0; i < quarter.Height; ++i)
         found += quarter.Opaque(i, 0) && samePixel(quarter, i, 0, s, 0, 4 - (i - 1));
     EXPECT_EQ(found, 5);
+}
+
+// The turn pixel by pixel in extended precision, as the rotation object maps
+// each destination point: what the row-wise build must reproduce exactly.
+TFloatPiece turnedPerPixel(const TMoveCopySource& s, long double phi, const TRotateGeometry& box, bool mirrored)
+{
+    TFloatPiece piece;
+    EXPECT_TRUE(piece.Create(box.OutputWidth(), box.OutputHeight(), s.Bpp));
+    VQRotation rotation;
+    rotation.Translate(-(s.Left + s.Width / 2), -(s.Top + s.Height / 2));
+    rotation.Rotate(phi);
+    const long double hw = s.Width / 2, hh = s.Height / 2;
+    for (int32_t y = 0; y < piece.Height; ++y)
+        for (int32_t x = 0; x < piece.Width; ++x) {
+            long double tx = 0, ty = 0;
+            rotation.TransformPoint(tx, ty, x + box.BoxLeft, y + box.BoxTop);
+            const int32_t column = int32_t(std::floor(hw + tx)), row = int32_t(std::floor(hh + ty));
+            if (row < 0 || row >= s.Height || column < 0 || column >= s.Width)
+                continue;
+            const int32_t from = mirrored ? s.Height - 1 - row : row;
+            if (!s.IsInside(from, column))
+                continue;
+            std::memcpy(piece.Pixel(y, x), s.Pixel(from, column), size_t(s.Bytes()));
+            piece.Mask[size_t(y) * size_t(piece.Width) + size_t(x)] = s.IsForeground(from, column) ? 0 : 255;
+        }
+    return piece;
+}
+
+TEST_P(MoveCopyDepthTest, RowWiseTurnsReadWhatThePerPixelTransformReads)
+{
+    // Odd and even sizes, a hole in the work area and background pixels;
+    // angles on and off pixel edges, tiny and near a full turn.
+    for (const auto [w, h] : { std::pair { 37, 23 }, std::pair { 64, 9 }, std::pair { 1, 40 } }) {
+        TMoveCopySource s = numbered(w, h, GetParam());
+        for (int32_t r = 0; r < h; ++r)
+            for (int32_t c = 0; c < w; ++c) {
+                s.Inside[size_t(r) * size_t(w) + size_t(c)] = (r * 7 + c * 3) % 11 != 0;
+                if ((r + c) % 13 == 0)
+                    std::memset(s.PixelAt(r, c), GetParam() == 8 ? 1 : 0xFF, size_t(s.Bytes()));
+            }
+        for (const long double degrees : { 0.0L, 30.0L, 45.0L, 90.0L, 180.0L, 270.0L, 0.0001L, 12.5L, 359.9L, -60.0L }) {
+            for (const bool mirrored : { false, true }) {
+                const long double phi = DegreesToRadians(degrees) * (mirrored ? 2 : 1);
+                const TRotateGeometry box = RotateCorners(s, -phi);
+                TFloatPiece built;
+                ASSERT_TRUE(mirrored ? MakeRotatingMirrorImage(s, DegreesToRadians(degrees), box, psNormal, built)
+                                     : MakeRotateImage(s, phi, box, psNormal, built));
+                const TFloatPiece expected = turnedPerPixel(s, phi, box, mirrored);
+                EXPECT_EQ(built.Pixels, expected.Pixels) << w << "x" << h << " at " << double(degrees) << " mirror " << mirrored;
+                EXPECT_EQ(built.Mask, expected.Mask) << w << "x" << h << " at " << double(degrees) << " mirror " << mirrored;
+            }
+        }
+    }
 }
 
 TEST_P(MoveCopyDepthTest, PasteStylesCarryOrDropTheBackground)

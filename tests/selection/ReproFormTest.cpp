@@ -140,6 +140,66 @@ TEST_P(ReproFormTest, PullAndPerspectiveAreUndoneToTheLastPixel)
     }
 }
 
+// Mask Area on: the pixels under the view mask are not mapped over; inside
+// the cleared rectangle they keep the background, outside it what they held.
+TEST_P(ReproFormTest, PullLeavesThePixelsUnderTheViewMask)
+{
+    const uint32_t other = eight ? 9u : 0x10C060u;
+    doc->Paint([this, other](int32_t x, int32_t y) {
+        if (x >= 20 && x < 30 && y >= 30 && y < 36)
+            return ink;
+        return x == 35 && y >= 30 && y < 46 ? other : background;
+    });
+    auto pull = [this] {
+        TReproForm& f = open();
+        f.FunctionClick(f.rzbtPull);
+        f.pullPoints[2] = QPoint(40, 40);
+        QTest::mouseClick(f.rzbtnPullRun, Qt::LeftButton);
+        form->CloseTool(true);
+        form.reset();
+        return pixels();
+    };
+    const std::vector<uint32_t> before = pixels();
+    const std::vector<uint32_t> open = pull();
+    ASSERT_TRUE(doc->Form->Undo->Undo(false));
+    ASSERT_EQ(pixels(), before);
+    doc->Form->Undo->DropNewest();
+
+    // Columns 23 and 35 held, 8 bits a pixel on 256 colours, 1 bit on full colour.
+    auto* mask = new TUnionBitmap;
+    ASSERT_TRUE(mask->Create(100, 80, nullptr, eight ? 8 : 1));
+    ASSERT_TRUE(mask->BeginLineAccess());
+    for (int32_t y = 0; y < 80; ++y) {
+        uint8_t* row = mask->ReadLine(y);
+        std::fill(row, row + (eight ? 100 : 13), uint8_t(0));
+        for (const int32_t x : { 23, 35 })
+            if (eight)
+                row[x] = 255;
+            else
+                row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+        mask->WriteLine(y);
+    }
+    mask->EndLineAccess();
+    doc->View->SetMask(mask);
+    doc->Form->MaskArea = true;
+    const std::vector<uint32_t> held = pull();
+    doc->Form->MaskArea = false;
+
+    ASSERT_NE(open[size_t(37 * 100 + 35)], other) << "the quadrilateral reaches column 35";
+    for (int32_t y = 0; y < 80; ++y)
+        for (int32_t x = 0; x < 100; ++x) {
+            const size_t i = size_t(y) * 100 + size_t(x);
+            if (x == 23 && y >= 30 && y < 36)
+                EXPECT_EQ(held[i], background) << x << "," << y;
+            else if (x == 23 || x == 35)
+                EXPECT_EQ(held[i], before[i]) << x << "," << y;
+            else
+                EXPECT_EQ(held[i], open[i]) << x << "," << y;
+        }
+    ASSERT_TRUE(doc->Form->Undo->Undo(false));
+    EXPECT_EQ(pixels(), before);
+}
+
 TEST_P(ReproFormTest, AngleAndDistanceStayInTheirRanges)
 {
     // A selection 230 x 100 starts above the distance's maximum: the

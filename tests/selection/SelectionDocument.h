@@ -233,4 +233,37 @@ public:
     std::unique_ptr<TWindowForm> Window;
 };
 
+// Mirror drawing on a document window with the working half `work` of the
+// design on the right of the mirror area: view x from work's width on is the
+// working half, view x below it its mirror image; view y 0 is work's top.
+class RightHalfMirror : public TReflectionHook {
+public:
+    RightHalfMirror(Document& doc, const QRect& work) : doc_(doc), work_(work), previous_(ReflectionHook)
+    {
+        static char reflectionObject;
+        ReflectionHook = this;
+        doc.Form->Reflection = reinterpret_cast<TReflection*>(&reflectionObject);
+        doc.View->ReflectionKind = 2;
+        doc.View->ReflectionRange = work;
+        doc.View->SetReflection(true);
+    }
+    ~RightHalfMirror() override
+    {
+        doc_.Form->Reflection = nullptr;
+        doc_.View->SetReflection(false);
+        ReflectionHook = previous_;
+    }
+    QPoint MirrorPoint(TReflection*, int x, int y) override
+    {
+        const int halfW = work_.width(), halfH = work_.height();
+        return QPoint(x >= halfW ? x + work_.left() - halfW : x - halfW, y <= halfH ? y + work_.top() : halfH - y);
+    }
+    QRect RangeRect(TReflection*) override { return work_; }
+
+private:
+    Document& doc_;
+    QRect work_;
+    TReflectionHook* previous_;
+};
+
 } // namespace selectiontest

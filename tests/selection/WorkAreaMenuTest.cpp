@@ -438,41 +438,13 @@ TEST_F(WorkAreaMenuTest, ALayerWithoutCarrierGetsOneOnFirstSelection)
     EXPECT_FALSE(doc->Selected().isEmpty());
 }
 
-namespace {
-
-// The mirrored view of a working half on the right: view x from halfW on is
-// the working half, view x below it its mirror image.
-class RightHalfMirror : public TReflectionHook {
-public:
-    explicit RightHalfMirror(const QRect& work) : work_(work) {}
-    QPoint MirrorPoint(TReflection*, int x, int y) override
-    {
-        const int halfW = work_.width(), halfH = work_.height();
-        return QPoint(x >= halfW ? x + work_.left() - halfW : x - halfW, y <= halfH ? y + work_.top() : halfH - y);
-    }
-    QRect RangeRect(TReflection*) override { return work_; }
-
-private:
-    QRect work_;
-};
-
-} // namespace
-
 TEST_F(WorkAreaMenuTest, TheMirroredViewWorksOnTheWorkingHalfInViewCoordinates)
 {
     open();
     // Index 7 left of the working half (30, 5) - (49, 34), 5 in it, a block
     // of 6 in its top right corner.
     doc->Paint([](int32_t x, int32_t y) { return x < 30 ? 7u : x >= 40 && y < 15 ? 6u : 5u; });
-    const QRect work(30, 5, 20, 30);
-    RightHalfMirror mirror(work);
-    TReflectionHook* previous = ReflectionHook;
-    ReflectionHook = &mirror;
-    static char reflectionObject;
-    doc->Form->Reflection = reinterpret_cast<TReflection*>(&reflectionObject);
-    doc->View->ReflectionKind = 2;
-    doc->View->ReflectionRange = work;
-    doc->View->SetReflection(true);
+    selectiontest::RightHalfMirror mirror(*doc, QRect(30, 5, 20, 30));
 
     // Full takes the working half, in view coordinates.
     window().rzmtbtFull->click();
@@ -488,8 +460,4 @@ TEST_F(WorkAreaMenuTest, TheMirroredViewWorksOnTheWorkingHalfInViewCoordinates)
     expectSelection(QRegion(20, 0, 10, 30) + QRegion(30, 10, 10, 20));
     EXPECT_EQ(tool().PieceCount, pieces);
     EXPECT_TRUE(messages.Shown.empty());
-
-    doc->Form->Reflection = nullptr;
-    doc->View->SetReflection(false);
-    ReflectionHook = previous;
 }
