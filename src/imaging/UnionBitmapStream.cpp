@@ -152,10 +152,8 @@ bool runOnWorkers(unsigned workers, size_t count, Job job)
 // the file is byte for byte that of a save on one thread.
 class TileBlockEncoder {
 public:
-    explicit TileBlockEncoder(unsigned workers)
-        : workers_(workers), blocks_(size_t(workers) * BatchPerWorker)
-    {
-    }
+    // Batches for a level of `tiles` tiles.
+    TileBlockEncoder(unsigned workers, int32_t tiles) : workers_(workers), blocks_(batchFor(workers, tiles)) {}
 
     int32_t batchSize() const { return int32_t(blocks_.size()); }
 
@@ -171,7 +169,15 @@ public:
     const std::vector<uint8_t>& block(size_t i) const { return blocks_[i]; }
 
 private:
-    // Few enough that the status bar moves every few tenths of a second.
+    // The status bar moves after each batch: a level takes at least eight
+    // of them where it has the tiles, whatever the number of workers, and a
+    // batch holds at least a tile a worker.
+    static size_t batchFor(unsigned workers, int32_t tiles)
+    {
+        const size_t eighth = (size_t(std::max(tiles, 1)) + 7) / 8;
+        return std::clamp(eighth, size_t(workers), size_t(workers) * BatchPerWorker);
+    }
+
     static constexpr unsigned BatchPerWorker = 4;
     unsigned workers_;
     std::vector<std::vector<uint8_t>> blocks_;
@@ -316,7 +322,7 @@ bool TUnionBitmap::saveLevel(QIODevice& file, uint8_t mode, int32_t level, const
         }
         return true;
     }
-    TileBlockEncoder encoder(workers);
+    TileBlockEncoder encoder(workers, tiles);
     std::vector<int32_t> members;
     for (int32_t first = 0; first < tiles; first += encoder.batchSize()) {
         const int32_t last = std::min(tiles, first + encoder.batchSize());

@@ -72,8 +72,10 @@ void TPaletteForm::SetExitGlyph(int glyph)
     SpeedButtonExit->setArrowType(glyph == 0 ? Qt::UpArrow : Qt::DownArrow);
 }
 
+// Without a panel the window ends above the button that closes one.
 void TPaletteForm::collapse()
 {
+    SpeedButtonExit->hide();
     resize(FormWidth, CollapsedBottom - ExitButtonHeight);
 }
 
@@ -82,6 +84,7 @@ void TPaletteForm::openPanel(QFrame* panel)
     panel->move(0, PanelTop);
     panel->setEnabled(true);
     panel->show();
+    SpeedButtonExit->show();
     resize(FormWidth, panel->height() + CollapsedBottom);
 }
 

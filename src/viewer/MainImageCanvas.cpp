@@ -23,6 +23,7 @@
 #include "platform/kit/KitRegion.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImageHooks.h"
+#include "viewer/ToolWindowPlaces.h"
 #include "views/VQLayerImage.h"
 #include "views/VQRuler2D.h"
 
@@ -455,15 +456,24 @@ void TMainImageForm::FitToMainWindow()
     const TUnionBitmap* image = iMainImage->CurrentBitmap;
     if (!image)
         return;
-    // What the frame leaves for document windows: its MDI area already
-    // excludes the tool palette, the status bar and the canvas tabs.
+    // What the frame leaves for document windows: its MDI area excludes the
+    // status bar and the canvas tabs; the window opens beside the tool
+    // windows standing over it.
     QSize client = size();
+    QPoint corner(0, 0);
     if (MainForm && MainForm->ClientArea && window != this) {
         // The canvas tab bar may just have got its first tab: the workspace
         // is measured once the frame's layout has made room for it.
         if (QWidget* central = MainForm->centralWidget(); central && central->layout())
             central->layout()->activate();
-        client = MainForm->ClientArea->viewport()->size() - QSize(4, 4) - (window->size() - size());
+        QWidget* workspace = MainForm->ClientArea->viewport();
+        QRect free = workspace->rect();
+        if (MainForm->ToolPlaces) {
+            const QRect global(workspace->mapToGlobal(QPoint(0, 0)), workspace->size());
+            free = MainForm->ToolPlaces->DocumentArea(global).translated(-global.topLeft());
+        }
+        corner = free.topLeft();
+        client = free.size() - QSize(4, 4) - (window->size() - size());
     }
     // The view gets the whole image at 1:1, its last row and column too.
     const int ruler = sbRuler->isChecked() ? Ruler->Thick : 0;
@@ -474,7 +484,7 @@ void TMainImageForm::FitToMainWindow()
         resize(fitted);
     } else {
         window->resize(fitted + (window->size() - size()));
-        window->move(0, 0);
+        window->move(corner);
     }
 }
 

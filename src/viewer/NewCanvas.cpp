@@ -103,6 +103,8 @@ void TNewCanvasForm::BuildControls()
     Label1 = named(new QLabel(GroupBox1), "Label1");
     cbSizeType = named(new QComboBox(GroupBox1), "cbSizeType");
     cbSizeType->setMinimumWidth(260);
+    // The list's texts change with the unit and the resolution.
+    cbSizeType->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     Label2 = named(new QLabel(GroupBox1), "Label2");
     edWidth = named(new TNumEdit(GroupBox1), "edWidth");
     Label3 = named(new QLabel(GroupBox1), "Label3");
@@ -159,7 +161,8 @@ void TNewCanvasForm::BuildControls()
     buttons->addWidget(BtnOK);
     buttons->addWidget(BtnCancel);
     layout->addLayout(buttons);
-    setFixedSize(sizeHint());
+    // Sized to the texts, which come after the controls are made.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(cbSizeType, &QComboBox::activated, this, &TNewCanvasForm::cbSizeTypeChange);
     connect(edWidth, &TNumEdit::OnChange, this, &TNewCanvasForm::edWidthChange);

@@ -106,6 +106,32 @@ QRect TToolWindowPlaces::FreePlace(const QRect& want, const QList<QRect>& taken,
     return want;
 }
 
+QRect TToolWindowPlaces::DocumentArea(const QRect& area, const QList<QRect>& tools, int gap)
+{
+    int left = area.left();
+    int right = area.right();
+    for (const QRect& tool : tools) {
+        if (!tool.intersects(area))
+            continue;
+        if (tool.center().x() < area.center().x())
+            left = std::max(left, tool.right() + 1 + gap);
+        else
+            right = std::min(right, tool.left() - 1 - gap);
+    }
+    if (right + 1 - left < area.width() / 3)
+        return area;
+    return QRect(QPoint(left, area.top()), QPoint(right, area.bottom()));
+}
+
+QRect TToolWindowPlaces::DocumentArea(const QRect& area) const
+{
+    QList<QRect> tools;
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && watches(window))
+            tools << outerEstimate(*window);
+    return DocumentArea(area, tools, Gap);
+}
+
 bool TToolWindowPlaces::watches(const QWidget* window) const
 {
     if (!window || !window->isWindow() || window->windowType() != Qt::Tool || qobject_cast<const QDialog*>(window)
@@ -130,7 +156,7 @@ bool TToolWindowPlaces::eventFilter(QObject* watched, QEvent* event)
     } else if (window->isVisible() || type == QEvent::Hide) {
         if (window->isVisible() && frameKnown(*window))
             frameArrived(*window);
-        if (type == QEvent::Hide || (frameKnown(*window) && window->geometry().topLeft() != asked_.value(window->objectName())))
+        if (type == QEvent::Hide || frameKnown(*window))
             asked_.remove(window->objectName());
         remember(*window);
     }
@@ -148,13 +174,10 @@ void TToolWindowPlaces::comeOnScreen(QWidget& window)
             if (window.layout())
                 window.resize(
                     (window.size() + saved->size() - outerPlace(window).size()).expandedTo(window.minimumSizeHint()));
-            window.move(saved->topLeft());
+            moveOuter(window, saved->topLeft());
         } else {
             openNaturalSize(window);
             placedHere_.insert(name);
-            // Mapped for the first time, the window's frame goes where the
-            // window was moved to, whatever Qt tells of its frame before.
-            asked_.insert(name, window.geometry().topLeft());
             placeApart(window);
             if (!frameKnown(window))
                 unframed_.insert(name);
@@ -217,11 +240,24 @@ void TToolWindowPlaces::placeApart(QWidget& window)
         }
     const QRect outer = outerEstimate(window);
     const QRect place = FreePlace(outer, taken, screenArea(), Gap);
-    if (place.topLeft() == outer.topLeft())
+    if (place.topLeft() != outer.topLeft() || !frameKnown(window))
+        moveOuter(window, place.topLeft());
+}
+
+// Moves the window's frame to `outerTopLeft`. Qt puts the inside of a
+// created window whose frame it does not know yet at the point asked for,
+// so such a window is moved inside the frame it is taken to have; the
+// window manager then keeps the inside where it is and draws the frame
+// around it.
+void TToolWindowPlaces::moveOuter(QWidget& window, QPoint outerTopLeft)
+{
+    if (frameKnown(window)) {
+        window.move(outerTopLeft);
         return;
-    window.move(place.topLeft());
-    if (asked_.contains(window.objectName()))
-        asked_.insert(window.objectName(), place.topLeft());
+    }
+    const QPoint inside = outerTopLeft + QPoint(frameGuess_.left(), frameGuess_.top());
+    window.move(inside);
+    asked_.insert(window.objectName(), Asked { outerTopLeft, inside });
 }
 
 void TToolWindowPlaces::learnFrame(const QWidget& window)
@@ -233,18 +269,18 @@ void TToolWindowPlaces::learnFrame(const QWidget& window)
         std::max(frameGuess_.right(), m.right()), std::max(frameGuess_.bottom(), m.bottom()));
 }
 
-// The outer rectangle of a window. Until the window manager tells where it
-// put a window it was asked to place, the frame stands where it was asked
-// for; a frame not known yet is taken to be as large as the largest seen.
+// The outer rectangle of a window. A frame not known yet is taken to be as
+// large as the largest seen, around the inside; until the window manager
+// tells its frame, a window this class moved stands where it was asked to.
 QRect TToolWindowPlaces::outerEstimate(const QWidget& window) const
 {
-    const QMargins frame = frameKnown(window) ? frameOf(window) : frameGuess_;
-    const auto asked = asked_.constFind(window.objectName());
-    if (asked != asked_.constEnd() && window.geometry().topLeft() == *asked)
-        return QRect(*asked, window.size().grownBy(frame));
     if (frameKnown(window))
         return outerPlace(window);
-    return QRect(window.geometry().topLeft(), window.size().grownBy(frameGuess_));
+    const QSize outerSize = window.size().grownBy(frameGuess_);
+    const auto asked = asked_.constFind(window.objectName());
+    if (asked != asked_.constEnd() && window.geometry().topLeft() == asked->inside)
+        return QRect(asked->outer, outerSize);
+    return QRect(window.geometry().topLeft() - QPoint(frameGuess_.left(), frameGuess_.top()), outerSize);
 }
 
 // The screen's available area below the frame's menu bar.
@@ -261,7 +297,7 @@ QRect TToolWindowPlaces::screenArea() const
     return area;
 }
 
-void TToolWindowPlaces::fit(QWidget& window) const
+void TToolWindowPlaces::fit(QWidget& window)
 {
     const QScreen* screen = frame_.screen() ? frame_.screen() : QGuiApplication::primaryScreen();
     if (!screen)
@@ -276,15 +312,15 @@ void TToolWindowPlaces::fit(QWidget& window) const
         menuLeft = at.x();
         menuRight = at.x() + bar.width() - 1;
     }
-    const QRect place = outerPlace(window);
+    const QRect place = outerEstimate(window);
     const QRect fitted = Fit(place, screen->availableGeometry(), menuBottom, menuLeft, menuRight);
     if (fitted.size() != place.size())
         window.resize(window.size() + fitted.size() - place.size());
     if (fitted.topLeft() != place.topLeft())
-        window.move(fitted.topLeft());
+        moveOuter(window, fitted.topLeft());
 }
 
 void TToolWindowPlaces::remember(const QWidget& window)
 {
-    places_.insert(window.objectName(), outerPlace(window));
+    places_.insert(window.objectName(), outerEstimate(window));
 }

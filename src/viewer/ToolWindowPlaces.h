@@ -42,13 +42,24 @@ public:
     // top of `want`. `want` itself when no such place is free.
     static QRect FreePlace(const QRect& want, const QList<QRect>& taken, const QRect& area, int gap);
 
+    // The part of `area` left to document windows: between the tool windows
+    // standing at its left and those standing at its right, `gap` pixels
+    // from them. The whole of `area` when that part would be narrower than
+    // a third of it.
+    static QRect DocumentArea(const QRect& area, const QList<QRect>& tools, int gap);
+
+    // The part of `area` (screen coordinates) beside the tool windows on
+    // screen.
+    QRect DocumentArea(const QRect& area) const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool watches(const QWidget* window) const;
     void comeOnScreen(QWidget& window);
-    void fit(QWidget& window) const;
+    void fit(QWidget& window);
+    void moveOuter(QWidget& window, QPoint outerTopLeft);
     void remember(const QWidget& window);
     void openNaturalSize(QWidget& window) const;
     void frameArrived(QWidget& window);
@@ -63,12 +74,18 @@ private:
     QHash<QString, QRect> places_;  // by window name: outer rectangle
     QSet<QString> restored_;
     // This run's first placing of windows without a kept place: the order
-    // they came on screen, where their frames were asked to stand, and which
-    // were placed before their frames were known.
+    // they came on screen and which were placed before their frames were
+    // known.
     QHash<QString, int> order_;
     int shown_ = 0;
     QSet<QString> placedHere_;
-    QHash<QString, QPoint> asked_;
+    // Where windows were moved before their frames were known: the frame's
+    // corner asked for and where the inside went.
+    struct Asked {
+        QPoint outer;
+        QPoint inside;
+    };
+    QHash<QString, Asked> asked_;
     QSet<QString> unframed_;
     QMargins frameGuess_;
 };

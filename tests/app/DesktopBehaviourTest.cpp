@@ -1,7 +1,7 @@
 // The frame on the desktop: its tool windows are tool windows of the frame
 // (a window manager keeps them above it), Window > Cascade leaves windows a
-// user can work in, a new document window fits the workspace with its
-// scroll bars and unit button in sight, the status bar empties when the
+// user can work in, a new document window fits the workspace beside the
+// tool windows with its scroll bars and unit button in sight, the status bar empties when the
 // last design closes, and unsaved designs are numbered without gaps.
 #include "FrameInput.h"
 #include "FreshAccount.h"
@@ -217,6 +217,26 @@ TEST_F(DesktopBehaviourTest, ANewDocumentWindowFitsTheWorkspace)
         EXPECT_TRUE(inSight(MainImageForm->sbHorz)) << depth;
         EXPECT_TRUE(inSight(MainImageForm->sbUnit)) << depth;
         EXPECT_GT(MainImageForm->iMainImage->height(), 100) << depth;
+    }
+}
+
+// The tool palette stands over the workspace's top left corner: a design
+// opened there had its title and the canvas's corner under it.
+TEST_F(DesktopBehaviourTest, ADocumentWindowOpensBesideTheToolWindows)
+{
+    for (int depth : { 8, 24 }) {
+        newDesign(*frame, depth);
+        ASSERT_NE(MainImageForm, nullptr);
+        QMdiSubWindow* sub = subWindowOf(MainImageForm);
+        ASSERT_NE(sub, nullptr);
+        const QRect place(sub->mapToGlobal(QPoint(0, 0)), sub->size());
+        for (QWidget* window : { frame->ToolWindows.MainMenu.data(), frame->ToolWindows.FullView.data(),
+                 frame->ToolWindows.PenManager.data(), frame->ToolWindows.Palette.data() }) {
+            ASSERT_TRUE(window && window->isVisible());
+            EXPECT_FALSE(place.intersects(window->frameGeometry()))
+                << depth << " " << window->objectName().toStdString();
+        }
+        EXPECT_GT(MainImageForm->iMainImage->width(), 100) << depth;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
@@ -119,6 +120,34 @@ void spellingFaults(const QWidget* w, const QString& path, const QString& key, Q
             faults << QStringLiteral("%1: spelling: %2 (%3)").arg(key, path, text);
 }
 
+// Whether `w` lies in the contents of a scroll area, which may be larger
+// than the area shows.
+bool scrolled(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(p))
+            return true;
+    return false;
+}
+
+// A control reaching past its parent's edge is cut there, whatever its own
+// width holds.
+void edgeFaults(const QWidget* w, const QString& path, const QString& key, QStringList& faults)
+{
+    const QWidget* parent = w->parentWidget();
+    if (!isControl(w) || !parent || parent->rect().contains(w->geometry()))
+        return;
+    const QRect r = w->geometry();
+    faults << QStringLiteral("%1: past its parent's edge: %2 (%3, %4, %5 x %6 in %7 x %8)")
+                  .arg(key, path)
+                  .arg(r.x())
+                  .arg(r.y())
+                  .arg(r.width())
+                  .arg(r.height())
+                  .arg(parent->width())
+                  .arg(parent->height());
+}
+
 void placeFaults(QWidget* window, const QString& key, const QWidget* frame, QStringList& faults)
 {
     if (window->windowType() != Qt::Tool)
@@ -169,6 +198,8 @@ QStringList LayoutFaults(QWidget* window, const QString& windowKey, const QWidge
         }
         captionFaults(w, path, windowKey, faults);
         spellingFaults(w, path, windowKey, faults);
+        if (!scrolled(w, window))
+            edgeFaults(w, path, windowKey, faults);
     }
     // Siblings: visible controls of one parent that share pixels.
     QList<QWidget*> parents { window };

@@ -4,6 +4,7 @@
 // figures, and the design gets them.
 #include "FrameInput.h"
 #include "FreshAccount.h"
+#include "LayoutChecks.h"
 #include "ProgressWatch.h"
 
 #include "foundation/Tnumedit.h"
@@ -120,6 +121,27 @@ TEST_F(NewCanvasDialogEndToEndTest, TheDialogKeepsItsUnitAndAPaperItsFigures)
     EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap->Width, 1247);
     EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap->Height, 1760);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The size list's texts come after the dialog is made and change with the
+// unit: the dialog grows to them, the list's arrow stays inside its edge.
+TEST_F(NewCanvasDialogEndToEndTest, TheDialogFitsItsSizeListInEveryUnit)
+{
+    QStringList faults;
+    fileNew([&](TNewCanvasForm& form) {
+        form.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+        for (int unit : { 0, 1, 2 }) {
+            clickRadio(form.rgUnitItems->button(unit));
+            QCoreApplication::processEvents();
+            faults << LayoutFaults(&form, QStringLiteral("NewCanvasForm"), frame);
+            const QRect list(form.cbSizeType->mapTo(&form, QPoint(0, 0)), form.cbSizeType->size());
+            EXPECT_TRUE(form.rect().contains(list)) << unit;
+        }
+        form.hide();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
 // A large canvas takes a while: the status bar's progress runs meanwhile and

@@ -1,5 +1,6 @@
 // Watches the frame's status-bar progress while a long operation runs: every
-// repaint of the bar is looked at for navy blocks in the progress panel.
+// repaint of the bar is looked at for navy blocks in the progress panel, and
+// the position the bar stood at then is noted.
 #pragma once
 
 #include "foundation/StatusBar.h"
@@ -10,6 +11,8 @@
 #include <QObject>
 
 #include <algorithm>
+#include <set>
+#include <vector>
 
 namespace lumora::test {
 
@@ -19,31 +22,58 @@ public:
     ~ProgressWatch() override { bar_->removeEventFilter(this); }
 
     // Navy blocks in the panel now.
-    bool BlocksShown() const
+    int Blocks() const
     {
         if (!StatusProgress)
-            return false;
+            return 0;
         const QImage& canvas = bar_->Canvas();
+        if (canvas.height() <= BlockRow)
+            return 0;
         const int right = std::min(canvas.width(), StatusProgress->AreaLeft() + StatusProgress->AreaWidth());
-        for (int y = 4; y < std::min(17, canvas.height()); ++y)
-            for (int x = std::max(0, StatusProgress->AreaLeft()); x < right; ++x)
-                if (canvas.pixelColor(x, y) == QColor(0, 0, 128))
-                    return true;
-        return false;
+        int columns = 0;
+        for (int x = std::max(0, StatusProgress->AreaLeft()); x < right; ++x)
+            columns += canvas.pixelColor(x, BlockRow) == QColor(0, 0, 128) ? 1 : 0;
+        return (columns + BlockWidth - 1) / BlockWidth;
     }
+    bool BlocksShown() const { return Blocks() > 0; }
 
     int PaintsWithBlocks = 0;
+    int MostBlocks = 0;
+
+    // How often the bar moved on before it showed more than `blocks` blocks.
+    // A move paints each of its new blocks with the bar at the position it
+    // moves from, so each move leaves one position among the paints.
+    int MovesWithin(int blocks) const
+    {
+        std::set<double> from;
+        for (size_t i = 0; i < paints_.size() && paints_[i].blocks <= blocks; ++i)
+            from.insert(paints_[i].position);
+        return int(from.size());
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == bar_ && event->type() == QEvent::Paint && BlocksShown())
+        if (watched != bar_ || event->type() != QEvent::Paint)
+            return false;
+        const int blocks = Blocks();
+        MostBlocks = std::max(MostBlocks, blocks);
+        if (blocks > 0) {
             ++PaintsWithBlocks;
+            paints_.push_back({ StatusProgress->Position, blocks });
+        }
         return false;
     }
 
 private:
+    static constexpr int BlockRow = 10;
+    static constexpr int BlockWidth = 9;
+    struct Paint {
+        double position;
+        int blocks;
+    };
     TStatusBar* bar_;
+    std::vector<Paint> paints_;
 };
 
 } // namespace lumora::test

@@ -6,6 +6,7 @@
 // visibility, current layer) equal what the canvas held before closing.
 #include "FrameInput.h"
 #include "FreshAccount.h"
+#include "ProgressWatch.h"
 
 #include "colour/Palette.h"
 #include "colour_controls/DIB256Palette.h"
@@ -24,7 +25,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -93,49 +93,6 @@ DesignState stateOf(TMainImageForm& window)
     }
     return state;
 }
-
-// How many progress blocks the status bar showed at most while an action
-// ran, and how many it shows afterwards.
-class ProgressWatch : public QObject {
-public:
-    explicit ProgressWatch(TStatusBar& bar) : bar_(bar) { bar_.installEventFilter(this); }
-    ~ProgressWatch() override { bar_.removeEventFilter(this); }
-    int mostBlocks = 0;
-    int blocksNow() { return navyColumns(); }
-    // When blocks showed first and last, on the clock of the watch.
-    QElapsedTimer clock;
-    qint64 firstBlocks = -1;
-    qint64 lastBlocks = -1;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::Paint)
-            return false;
-        const int blocks = navyColumns();
-        mostBlocks = std::max(mostBlocks, blocks);
-        if (blocks > 0 && clock.isValid()) {
-            lastBlocks = clock.elapsed();
-            if (firstBlocks < 0)
-                firstBlocks = lastBlocks;
-        }
-        return false;
-    }
-
-private:
-    // Blocks are 9 navy columns wide; counted on the bar's middle row.
-    int navyColumns()
-    {
-        const QImage& canvas = bar_.Canvas();
-        if (canvas.isNull() || canvas.height() <= 10)
-            return 0;
-        int columns = 0;
-        for (int x = 0; x < canvas.width(); ++x)
-            columns += canvas.pixelColor(x, 10) == QColor(0, 0, 128) ? 1 : 0;
-        return columns / 9;
-    }
-    TStatusBar& bar_;
-};
 
 class SaveReopenEndToEndTest : public lumora::test::FreshAccountTest {
 protected:
@@ -395,27 +352,28 @@ TEST_F(SaveReopenEndToEndTest, SaveAndReopenShowTheStatusBarProgressAndClearIt)
     stroke(*MainImageForm, { { 10, 10 }, { 200, 150 } });
     ASSERT_NE(frame->StatusBar, nullptr);
     {
-        ProgressWatch watch(*frame->StatusBar);
+        lumora::test::ProgressWatch watch(frame->StatusBar);
         saveAs(designs + "/meadow.vaz");
         ASSERT_TRUE(QFileInfo::exists(designs + "/meadow.vaz"));
-        EXPECT_GT(watch.mostBlocks, 0);
-        EXPECT_EQ(watch.blocksNow(), 0);
+        EXPECT_GT(watch.MostBlocks, 0);
+        EXPECT_EQ(watch.Blocks(), 0);
     }
     closeDocument();
     {
-        ProgressWatch watch(*frame->StatusBar);
+        lumora::test::ProgressWatch watch(frame->StatusBar);
         reopenNewest("meadow.vaz");
         ASSERT_NE(MainImageForm, nullptr);
-        EXPECT_GT(watch.mostBlocks, 0);
-        EXPECT_EQ(watch.blocksNow(), 0);
+        EXPECT_GT(watch.MostBlocks, 0);
+        EXPECT_EQ(watch.Blocks(), 0);
     }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 // Saving a large full-colour design takes seconds: the status bar's
-// progress moves from early in the save on (the full-size tiles, most of
-// the work, once filled a quarter of the bar in one step at their end), is
-// gone afterwards, and the file reopens as the design was.
+// progress moves in steps through its first half, whatever the number of
+// cores (with eight, the full-size tiles, most of the work, once filled a
+// quarter of the bar in one step at their end), is gone afterwards, and the
+// file reopens as the design was.
 TEST_F(SaveReopenEndToEndTest, ALargeFullColourSaveAsShowsProgressAndKeepsTheDesign)
 {
     frame->ExecModal = [](QDialog& dialog) {
@@ -441,25 +399,24 @@ TEST_F(SaveReopenEndToEndTest, ALargeFullColourSaveAsShowsProgressAndKeepsTheDes
     stroke(*MainImageForm, { { 10, 10 }, { 300, 200 }, { 3900, 2900 } });
     const DesignState before = stateOf(*MainImageForm);
     {
-        ProgressWatch watch(*frame->StatusBar);
-        frame->ExecModal = [&watch, this](QDialog& dialog) {
+        lumora::test::ProgressWatch watch(frame->StatusBar);
+        frame->ExecModal = [this](QDialog& dialog) {
             auto* files = qobject_cast<QFileDialog*>(&dialog);
             if (!files)
                 return int(QDialog::Rejected);
             files->selectFile(designs + "/large.tfc");
             QTimer::singleShot(0, files, [files] { static_cast<QDialog*>(files)->accept(); });
-            const int answer = dialog.exec();
-            watch.clock.start();  // the save starts as the dialog closes
-            return answer;
+            return dialog.exec();
         };
         frame->FSaveItem->trigger();
         frame->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
-        const qint64 took = watch.clock.elapsed();
         ASSERT_TRUE(QFileInfo::exists(designs + "/large.tfc"));
-        EXPECT_GT(watch.mostBlocks, 0);
-        EXPECT_EQ(watch.blocksNow(), 0);
-        EXPECT_GE(watch.firstBlocks, 0);
-        EXPECT_LT(watch.firstBlocks, took / 2) << "first blocks after " << watch.firstBlocks << " of " << took << " ms";
+        EXPECT_GT(watch.MostBlocks, 0);
+        EXPECT_EQ(watch.Blocks(), 0);
+        // The full-size tiles, most of the work, fill the bar's first three
+        // quarters, at least eight batches of them.
+        const int moves = watch.MovesWithin(watch.MostBlocks / 2);
+        EXPECT_GE(moves, 5) << moves << " moves within the first half of " << watch.MostBlocks << " blocks";
     }
     closeDocument();
     reopenNewest("large.tfc");

@@ -47,4 +47,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, FreePlaceTest,
         FreePlaceCase { "where it stands when no place is free", QRect(0, 60, 1280, 500), { QRect(0, 60, 1280, 900) },
             QRect(0, 60, 1280, 500) }));
 
+struct DocumentAreaCase {
+    const char* what;
+    QList<QRect> tools;
+    QRect expected;
+};
+
+class DocumentAreaTest : public ::testing::TestWithParam<DocumentAreaCase> {};
+
+// The workspace below the menu bar, above the status bar.
+const QRect Workspace(0, 40, 1280, 900);
+
+TEST_P(DocumentAreaTest, LeavesDocumentsTheSpaceBesideTheToolWindows)
+{
+    const DocumentAreaCase& c = GetParam();
+    EXPECT_EQ(TToolWindowPlaces::DocumentArea(Workspace, c.tools, Gap), c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DocumentAreaTest,
+    ::testing::Values(DocumentAreaCase { "no tool windows", {}, Workspace },
+        DocumentAreaCase { "palette at the left, a column at the right",
+            { QRect(8, 60, 206, 123), QRect(1061, 60, 212, 186), QRect(1061, 254, 212, 110) },
+            QRect(QPoint(222, 40), QPoint(1052, 939)) },
+        DocumentAreaCase { "a window below the palette reaching further right",
+            { QRect(8, 60, 206, 123), QRect(0, 195, 250, 110) }, QRect(QPoint(258, 40), QPoint(1279, 939)) },
+        DocumentAreaCase { "windows outside the workspace do not count", { QRect(1300, 60, 200, 100) }, Workspace },
+        DocumentAreaCase { "too little left between them", { QRect(0, 60, 600, 100), QRect(700, 60, 500, 100) },
+            Workspace }));
+
 } // namespace
