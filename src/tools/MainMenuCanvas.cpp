@@ -11,6 +11,7 @@
 #include "views/VQRuler2D.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -227,11 +228,18 @@ bool TMainMenuForm::mainItemEnabled(const char* name) const
 
 // The main window's hidden focus control takes the keyboard, so that
 // shortcuts reach the main window.
+// The keyboard goes back to the main window. A tool window that held it and
+// was hidden or closed leaves no window of the program active, and the
+// window system need not hand activation back: without an active window no
+// shortcut key (Ctrl+Z among them) reaches the main window's actions.
 void TMainMenuForm::focusMainWindow()
 {
     QWidget* main = parentWidget();
     if (!main)
         return;
+    const QWidget* active = QApplication::activeWindow();
+    if (!active || !active->isVisible())
+        main->window()->activateWindow();
     QWidget* sink = main->findChild<QWidget*>(QStringLiteral("FocusSink"), Qt::FindDirectChildrenOnly);
     (sink ? sink : main)->setFocus(Qt::OtherFocusReason);
 }
