@@ -11,7 +11,6 @@
 #include "views/VQRuler2D.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -228,21 +227,11 @@ bool TMainMenuForm::mainItemEnabled(const char* name) const
 
 // The main window's hidden focus control takes the keyboard, so that
 // shortcuts reach the main window.
-// The keyboard goes back to the main window. A tool window that held it and
-// was hidden or closed leaves no window of the program active, and the
-// window system need not hand activation back (or takes it away after Qt
-// gave it to the main window): without an active window no shortcut key,
-// Ctrl+Z among them, reaches the main window's actions. Another window that
-// holds the keyboard, a dialog say, keeps it.
 void TMainMenuForm::focusMainWindow()
 {
     QWidget* main = parentWidget();
     if (!main)
         return;
-    QWidget* frame = main->window();
-    const QWidget* active = QApplication::activeWindow();
-    if (!active || !active->isVisible() || active == frame)
-        frame->activateWindow();
     QWidget* sink = main->findChild<QWidget*>(QStringLiteral("FocusSink"), Qt::FindDirectChildrenOnly);
     (sink ? sink : main)->setFocus(Qt::OtherFocusReason);
 }

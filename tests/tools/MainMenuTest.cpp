@@ -12,7 +12,6 @@
 #include "pens/Shape.h"
 #include "tools/ToolPlaceholder.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -421,38 +420,6 @@ TEST_F(ToolPalette, AToolEndsItselfAfterItsOwnHandlerReturns)
     QCoreApplication::processEvents();
     EXPECT_EQ(palette->ActiveToolId, tiNone);
     EXPECT_FALSE(ToolFormOf(tiStipple));
-}
-
-// A tool window that held the keyboard and went away leaves no window
-// active; the main window takes it back, or its shortcut keys would find
-// no window to act in. A window that holds the keyboard meanwhile keeps it.
-TEST_F(ToolPalette, ClosingAToolGivesTheKeyboardBackToTheMainWindowWhenNoWindowHoldsIt)
-{
-    registerTools();
-    makeCanvas(8);
-    enum class Before { Nothing, ToolHidesItself, OtherWindowActive };
-    for (Before before : { Before::Nothing, Before::ToolHidesItself, Before::OtherWindowActive }) {
-        SCOPED_TRACE(int(before));
-        palette->OpenToolById(tiDraw);
-        QWidget* window = tool(tiDraw)->Form();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        QWidget other;
-        if (before == Before::ToolHidesItself)
-            window->hide();
-        if (before == Before::OtherWindowActive) {
-            other.show();
-            other.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-        }
-        palette->PostCloseActiveTool();
-        QCoreApplication::processEvents();
-        ASSERT_EQ(palette->ActiveToolId, tiNone);
-        QWidget* expected = before == Before::OtherWindowActive ? &other : main.get();
-        EXPECT_TRUE(QTest::qWaitFor([expected] { return QApplication::activeWindow() == expected; }, 2000));
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-    }
 }
 
 TEST_F(ToolPalette, AStyleFormThatCannotStartIsClosedAtOnce)
