@@ -24,18 +24,18 @@ using namespace lumora::test;
 
 enum class StepBy { FillClick, Solarize };
 
-struct KeyboardCase {
+struct UndoCase {
     int bits;
     StepBy step;
 };
 
-std::string caseName(const ::testing::TestParamInfo<KeyboardCase>& info)
+std::string caseName(const ::testing::TestParamInfo<UndoCase>& info)
 {
     return (info.param.step == StepBy::FillClick ? "FillClickOn" : "SolarizeOn") + std::to_string(info.param.bits)
         + "Bits";
 }
 
-class UndoAfterToolWindowEndToEndTest : public DesignFrameTest, public ::testing::WithParamInterface<KeyboardCase> {
+class UndoAfterToolWindowEndToEndTest : public DesignFrameTest, public ::testing::WithParamInterface<UndoCase> {
 protected:
     void SetUp() override
     {
@@ -126,8 +126,8 @@ TEST_P(UndoAfterToolWindowEndToEndTest, CtrlZAndCtrlYTakeTheStepBackAndForth)
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, UndoAfterToolWindowEndToEndTest,
-    ::testing::Values(KeyboardCase { 8, StepBy::FillClick }, KeyboardCase { 24, StepBy::FillClick },
-        KeyboardCase { 24, StepBy::Solarize }),
+    ::testing::Values(UndoCase { 8, StepBy::FillClick }, UndoCase { 24, StepBy::FillClick },
+        UndoCase { 24, StepBy::Solarize }),
     caseName);
 
 } // namespace
