@@ -171,11 +171,10 @@ TEST_F(StripeEndToEndTest, StripesRunFloatAndFilesByInput)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
-// Ctrl+Z after a whole run gives the design back. Disabled: after any tool
-// of the palette has opened and closed, the undo of a step over the whole
-// image reads back the changed pixels on the next line access (the image
-// history's tile restore; it happens with the fill and combo tools as well).
-TEST_F(StripeEndToEndTest, DISABLED_CtrlZTakesTheWholeRunBack)
+// Ctrl+Z after a whole run gives the design back. The stripe window hides
+// on Run; the click a user gives the frame before the key is made here, as
+// the offscreen platform hands activation back to no window.
+TEST_F(StripeEndToEndTest, CtrlZTakesTheWholeRunBack)
 {
     TUnionBitmap& image = *view->CurrentBitmap;
     const std::vector<uint8_t> before = imagePixels(image);
@@ -187,6 +186,7 @@ TEST_F(StripeEndToEndTest, DISABLED_CtrlZTakesTheWholeRunBack)
     QTest::mouseClick(form->rzbbtnRun, Qt::LeftButton);
     ASSERT_TRUE(toolClosed());
     ASSERT_NE(imagePixels(image), before);
+    activateFrame(*frame);
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_EQ(imagePixels(image), before);
