@@ -186,7 +186,7 @@ TEST_F(StripeEndToEndTest, CtrlZTakesTheWholeRunBack)
     QTest::mouseClick(form->rzbbtnRun, Qt::LeftButton);
     ASSERT_TRUE(toolClosed());
     ASSERT_NE(imagePixels(image), before);
-    activateFrame(*frame);
+    activateFrame(*MainForm);
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_EQ(imagePixels(image), before);
