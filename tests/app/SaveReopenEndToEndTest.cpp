@@ -39,6 +39,8 @@
 
 namespace {
 
+using namespace lumora::test;
+
 struct LayerState {
     QString name;
     bool visible = true;

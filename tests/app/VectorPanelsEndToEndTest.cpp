@@ -9,6 +9,7 @@
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
