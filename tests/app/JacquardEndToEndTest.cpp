@@ -35,6 +35,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <array>
+
 #include "../weave/WeaveBytes.h"
 
 namespace {
@@ -259,11 +261,21 @@ TEST_F(JacquardEndToEndTest, RepeatAndSheetPagesAtTheDesignsResolution)
         printed.height = page.Height;
         printed.dpi = dpi;
         printed.page = QImage(page.Width, page.Height, QImage::Format_RGB32);
+        // The repeat sheet is a palette page, the jacquard sheet full colour.
+        std::array<RGBQUAD, 256> quads {};
+        const bool eight = page.BitsPerPixel == 8;
+        if (eight)
+            page.GetPalette(0, 256, quads.data());
         page.BeginLineAccess();
         for (int y = 0; y < page.Height; ++y)
             for (int x = 0; x < page.Width; ++x) {
-                const uint8_t* p = page.ReadLine(y) + 3 * x;
-                printed.page.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+                const uint8_t* p = page.ReadLine(y) + (eight ? x : 3 * x);
+                if (eight) {
+                    const RGBQUAD& q = quads[*p];
+                    printed.page.setPixel(x, y, qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue));
+                } else {
+                    printed.page.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+                }
             }
         page.EndLineAccess();
         return true;
