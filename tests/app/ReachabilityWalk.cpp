@@ -195,6 +195,10 @@ QString widgetValue(const QWidget* w)
         return value + QStringLiteral("ck=%1 %2").arg(g->isChecked()).arg(g->title());
     if (const auto* v = qobject_cast<const QAbstractItemView*>(w)) {
         const QModelIndex current = v->currentIndex();
+        // A folder view's rows come and go as the disk changes and as its
+        // model fills; the folder it stands on is its state.
+        if (const auto* folders = qobject_cast<const QFileSystemModel*>(v->model()))
+            return value + QStringLiteral("at %1").arg(folders->filePath(current));
         return value + QStringLiteral("rows=%1 at=%2,%3").arg(v->model() ? v->model()->rowCount() : 0)
                            .arg(current.row()).arg(current.column());
     }
