@@ -272,7 +272,7 @@ TEST_F(JacquardEndToEndTest, RepeatAndSheetPagesAtTheDesignsResolution)
                 const uint8_t* p = page.ReadLine(y) + (eight ? x : 3 * x);
                 if (eight) {
                     const RGBQUAD& q = quads[*p];
-                    printed.page.setPixel(x, y, qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue));
+                    printed.page.setPixel(x, y, qRgb(q.red, q.green, q.blue));
                 } else {
                     printed.page.setPixel(x, y, qRgb(p[2], p[1], p[0]));
                 }
