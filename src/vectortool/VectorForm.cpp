@@ -421,7 +421,7 @@ uint32_t TVectorForm::penColor() const
 void TVectorForm::repaintView()
 {
     if (form_ && form_->iMainImage)
-        form_->iMainImage->Invalidate();
+        form_->iMainImage->OverlayChanged();
 }
 
 void TVectorForm::dropStroke()
@@ -599,40 +599,4 @@ void TVectorForm::OnCanvasDoubleClick(Qt::MouseButton button, Qt::KeyboardModifi
     if (form_ && ToolMode == 1 && button == Qt::LeftButton
         && (VectorToolType == vtLine || VectorToolType == vtCurve))
         finishPath(false);
-}
-
-// ---- the stroke as it is drawn -------------------------------------------------
-
-std::unique_ptr<TVecData> TVectorForm::strokeObject(int32_t layerKey) const
-{
-    switch (VectorToolType) {
-    case vtLine:
-    case vtCurve:
-        return stroke_.MakePath(layerKey, false, dragging_ ? nullptr : &mouse_);
-    case vtSquare:
-    case vtRectangle:
-    case vtCircle:
-    case vtEllipse:
-        return stroke_.MakeBox(layerKey, VectorToolType >= vtCircle);
-    case vtFreeDraw:
-        return stroke_.MakeFree(layerKey);
-    default:
-        return nullptr;
-    }
-}
-
-void TVectorForm::paintPreview(QPainter& painter, const TVecPaintSettings& settings)
-{
-    if (form_ && ToolMode == 2) {
-        objectMode_.Paint(painter, settings, *form_);
-        return;
-    }
-    if (!form_ || drawState() == 0 || stroke_.Empty())
-        return;
-    std::unique_ptr<TVecData> object = strokeObject(0);
-    if (!object)
-        return;
-    object->LineColor = penColor();
-    object->LineWidth = DrawPenWidth;
-    TVecPainter(painter, settings).Draw(*object);
 }

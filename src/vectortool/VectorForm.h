@@ -7,6 +7,8 @@
 #pragma once
 
 #include "foundation/StringTable.h"
+#include "vector/VecPenEditor.h"
+#include "vector/VecPreview.h"
 #include "vector/VecToolValues.h"
 #include "vectortool/VecDraw.h"
 #include "vectortool/VectorObjectMode.h"
@@ -82,6 +84,14 @@ public:
     void mGroupClick(int tag);
     void sGroupClick(int tag);
 
+    // ---- edit panel pen ----
+    void EditPenComboBoxCloseUp(int index);
+    void EditPenComboBoxEnter();
+    void EditPenThickStep(bool up);
+    void ApplyEditPenWidth();
+    void eSetKeyDown(int index);
+    void EditPenStyleBoxChange(int item);
+
     // TVecToolValues
     uint32_t PenColor() override { return penColor(); }
     int PaletteSlot() override;
@@ -108,6 +118,8 @@ public:
     uint8_t EditPanelLive = 1;
     int32_t LineType = 1;
     double DrawPenWidth = 2.0;
+    // The arrow heads new arrow lines get.
+    TArrowCap DrawArrowCap;
     // Asks the tool palette to close the tool (the window's close box).
     std::function<void()> OnCloseRequest;
 
@@ -137,6 +149,8 @@ public:
     // The pen of the selection as the edit panel shows it.
     QComboBox* EditPenComboBox = nullptr;
     QComboBox* EditPenStyleBox = nullptr;
+    QToolButton* EditPenThickDown = nullptr;
+    QToolButton* EditPenThickUp = nullptr;
     std::array<QLineEdit*, 6> eSet {};
     // stSet1d, stSet1g, stSet2d ... : the dash and gap label of each edit.
     std::array<QLabel*, 6> stSet {};
@@ -163,6 +177,12 @@ private:
     bool digitKey(int key);
     void setShapeTool(int type);
     void setAvailable(QWidget* control, bool on);
+    QComboBox* widthBox(QWidget* parent, const char* name);
+    QComboBox* styleBox(QWidget* parent, const char* name, bool zigzag);
+    static void onEnter(QWidget* widget, std::function<void()> enter);
+    TVecPenEditor penEditor();
+    void penChanged();
+    void arrowEditChange();
     void updateObjectPanel(int count, bool rich, bool onPath);
     void showOneObject(const TVecData& object, bool rich);
     void showDashEditor(int item);
@@ -180,7 +200,8 @@ private:
     void dropStroke();
     void repaintView();
     void paintPreview(QPainter& painter, const TVecPaintSettings& settings);
-    std::unique_ptr<TVecData> strokeObject(int32_t layerKey) const;
+    std::unique_ptr<TVecData> placedPart() const;
+    TPenPreview penPreview(const QColor& ink) const;
     uint32_t penColor() const;
     uint8_t boxConstrained(Qt::KeyboardModifiers shift) const;
 

@@ -114,9 +114,9 @@ TEST_F(VectorPanelsEndToEnd, EditPanelAndPopupFollowTheSelection)
         EXPECT_EQ(menu.PopupArrange->isEnabled(), any);
         EXPECT_EQ(menu.PopupLock->isEnabled(), any);
         EXPECT_EQ(menu.PopupLock->text(), QStringLiteral("Lock"));
-        // The pen changes come later: shown, not yet taken.
-        EXPECT_FALSE(form.EditPenComboBox->isEnabled());
-        EXPECT_FALSE(form.EditPenStyleBox->isEnabled());
+        for (QWidget* pen : std::initializer_list<QWidget*> { form.EditPenComboBox, form.EditPenStyleBox,
+                 form.EditPenThickDown, form.EditPenThickUp })
+            EXPECT_EQ(pen->isEnabled(), any) << pen->objectName().toStdString();
         if (!any)
             continue;
         EXPECT_EQ(form.EditPenComboBox->currentIndex(), row.widthItem);
@@ -313,6 +313,121 @@ TEST_F(VectorPanelsEndToEnd, ArrangePanelAndQuickSelectionSets)
     popupItem(Empty, menu.sGroup[2], menu.SelectGroup);
     EXPECT_EQ(selected(), (std::vector<int> { 1, 2 }));
     EXPECT_EQ(Messages.size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The edit panel's pen controls change the pen of the selection, each
+// change one Ctrl+Z step: the width typed (clamped), stepped and chosen,
+// the style, typed dash lengths and the arrow heads.
+TEST_F(VectorPanelsEndToEnd, EditPanelChangesThePenOfTheSelection)
+{
+    TVectorForm& form = drawThree();
+    press(form.sbObjectEdit);
+    click({ 40, 20 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    const auto widths = [] { return eachObject([](const TVecData& o) { return o.LineWidth; }); };
+    const auto typeWidth = [&](const QString& text) {
+        QLineEdit* edit = form.EditPenComboBox->lineEdit();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    const struct {
+        const char* typed;
+        double width;
+        const char* shown;
+    } typed[] = {
+        { "5", 5, "5" },
+        { "0.0001", 0.001, "0.001" },
+        { "5000", 1000, "1000" },
+        { "wide", 1, "1" },
+    };
+    for (const auto& row : typed) {
+        SCOPED_TRACE(row.typed);
+        typeWidth(QString::fromLatin1(row.typed));
+        EXPECT_EQ(objects()[0]->LineWidth, row.width);
+        EXPECT_EQ(form.EditPenComboBox->currentText(), QLatin1String(row.shown));
+    }
+    press(form.EditPenThickUp);
+    EXPECT_EQ(objects()[0]->LineWidth, 2);
+    press(form.EditPenThickDown);
+    press(form.EditPenThickDown);
+    EXPECT_EQ(objects()[0]->LineWidth, 0.75);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[0]->LineWidth, 1);
+    // A list pick: the separator takes 0.25.
+    form.EditPenComboBox->setFocus();
+    QTest::keyClick(form.EditPenComboBox, Qt::Key_Home);
+    QTest::keyClick(form.EditPenComboBox, Qt::Key_Down);
+    EXPECT_EQ(objects()[0]->LineWidth, 0.25);
+
+    // Several selected: the steps go from each object's own width.
+    click({ 100, 60 }, Qt::ShiftModifier);
+    ASSERT_EQ(selected(), (std::vector<int> { 0, 1 }));
+    press(form.EditPenThickUp);
+    EXPECT_EQ(widths(), (std::vector<double> { 0.5, 3, 2 }));
+    EXPECT_EQ(form.EditPenComboBox->currentIndex(), 1);
+
+    // DASHDOT: four lengths of the width shown, then typed.
+    click({ 40, 80 });
+    ASSERT_EQ(selected(), (std::vector<int> { 2 }));
+    form.EditPenStyleBox->setFocus();
+    QTest::keyClick(form.EditPenStyleBox, Qt::Key_Down);
+    QTest::keyClick(form.EditPenStyleBox, Qt::Key_Down);
+    QTest::keyClick(form.EditPenStyleBox, Qt::Key_Down);
+    EXPECT_EQ(objects()[2]->DashStyle, 3);
+    EXPECT_EQ(form.eSet[0]->text(), QStringLiteral("6 pt"));
+    EXPECT_TRUE(form.eSet[3]->isVisible());
+    EXPECT_FALSE(form.eSet[4]->isVisible());
+    const struct {
+        int edit;
+        const char* typed;
+        const char* shown;
+    } dashes[] = { { 0, "4 pt", "4 pt" }, { 1, "junk", "2 pt" }, { 2, "20000", "10000 pt" } };
+    for (const auto& row : dashes) {
+        QLineEdit* edit = form.eSet[size_t(row.edit)];
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(row.typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(edit->text(), QLatin1String(row.shown)) << row.typed;
+    }
+    EXPECT_EQ(objects()[2]->DashStyle, 5);
+    EXPECT_EQ(objects()[2]->DashCount, 4);
+    EXPECT_EQ(objects()[2]->DashLengths, (std::array<double, 6> { 2, 1, 5000, 1, 0, 0 }));
+
+    // ARROW: a solid line with the drawing panel's heads; the arrow panel
+    // changes them.
+    QTest::keyClick(form.EditPenStyleBox, Qt::Key_Down);
+    QTest::keyClick(form.EditPenStyleBox, Qt::Key_Down);
+    ASSERT_EQ(form.EditPenStyleBox->currentIndex(), 5);
+    EXPECT_EQ(objects()[2]->DashStyle, 0);
+    ASSERT_NE(objects()[2]->ArrowCap, nullptr);
+    EXPECT_TRUE(form.pnArrowEdit->isVisible());
+    EXPECT_FALSE(form.eSet[0]->isVisible());
+    QTest::mouseClick(form.cbArrowBothEdit, Qt::LeftButton);
+    EXPECT_EQ(objects()[2]->GetArrowFlag(1), 1);
+    form.rzspCapHeightEdit->setFocus();
+    QTest::keyClick(form.rzspCapHeightEdit, Qt::Key_Up);
+    EXPECT_EQ(objects()[2]->ArrowCap->Height, 2);
+    // ZIGZAG is listed, not chosen.
+    QTest::keyClick(form.EditPenStyleBox, Qt::Key_Down);
+    EXPECT_EQ(form.EditPenStyleBox->currentIndex(), 5);
+
+    // Each change was one step.
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[2]->ArrowCap->Height, 1);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[2]->GetArrowFlag(1), 0);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[2]->ArrowCap, nullptr);
+    EXPECT_EQ(objects()[2]->DashStyle, 4);  // DASHDOTDOT, passed on the way
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[2]->DashStyle, 5);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 } // namespace

@@ -359,3 +359,67 @@ TEST_F(VectorToolEndToEnd, TheThumbnailAndAPictureSaveDrawTheObjects)
 }
 
 } // namespace
+
+namespace {
+
+// What the canvas shows while a stroke is under way: the line's rubber
+// segment to the pointer, and while a curve's handle is pulled, the handle
+// line with its end squares in the selection colour.
+TEST_F(VectorToolEndToEnd, ThePenPreviewFollowsThePointer)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    ASSERT_NO_FATAL_FAILURE(openTool());
+    TVectorForm& form = *VectorForm;
+    const auto moveTo = [](const QPoint& p, Qt::MouseButtons held) {
+        QMouseEvent move(QEvent::MouseMove, at(p), canvas()->mapToGlobal(at(p)), Qt::NoButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas(), &move);
+        QCoreApplication::processEvents();
+    };
+    const auto shown = [](const QPoint& p) { return canvas()->grab().toImage().pixelColor(at(p)); };
+    const QColor white(Qt::white);
+
+    click({ 20, 20 });
+    moveTo({ 100, 20 }, Qt::NoButton);
+    EXPECT_NE(shown({ 60, 20 }), white) << "the rubber segment";
+    EXPECT_TRUE(objects().empty());
+    key(Qt::Key_Escape);
+    EXPECT_EQ(shown({ 60, 20 }), white);
+
+    // A curve: the first anchor placed, the second pressed and pulled.
+    press(form.sbCurve);
+    click({ 20, 100 });
+    QTest::mousePress(canvas(), Qt::LeftButton, Qt::NoModifier, at({ 100, 100 }));
+    moveTo({ 120, 80 }, Qt::LeftButton);
+    // The selection colour (blue, antialiased over white) near a point.
+    const auto handleNear = [](const QPoint& p) {
+        const QImage view = canvas()->grab().toImage();
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx) {
+                const QColor c = view.pixelColor(at(p) + QPoint(dx, dy));
+                if (c.blue() == 255 && c.red() == c.green() && c.red() < 160)
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(handleNear({ 120, 80 })) << "the square at the pointer";
+    EXPECT_TRUE(handleNear({ 80, 120 })) << "the square at the mirrored handle";
+    EXPECT_TRUE(handleNear({ 110, 90 })) << "the handle line";
+    const auto inkNear = [](const QPoint& p) {
+        const QImage view = canvas()->grab().toImage();
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (view.pixelColor(at(p) + QPoint(dx, dy)) != QColor(Qt::white))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(inkNear({ 52, 107 })) << "the curve pulled, through its middle";
+    QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::NoModifier, at({ 120, 80 }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(handleNear({ 80, 120 })) << "released: no handles";
+    key(Qt::Key_Return);
+    ASSERT_EQ(objects().size(), 1u);
+    EXPECT_EQ(objects()[0]->Points[2], QPointF(80, 120));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+} // namespace

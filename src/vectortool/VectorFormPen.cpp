@@ -1,0 +1,299 @@
+// The pen of the selected objects as the edit panel changes it: the width
+// (chosen, typed or stepped), the pen style, the typed dash lengths and the
+// arrow heads.
+#include "vectortool/VectorForm.h"
+
+#include "vector/VecObjectEditor.h"
+#include "vector/VecPenEditor.h"
+#include "vectortool/PenBoxItems.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QToolButton>
+
+namespace {
+
+QSpinBox* capSpin(QWidget* parent, const char* name, int maximum)
+{
+    auto* spin = new QSpinBox(parent);
+    spin->setObjectName(QLatin1String(name));
+    spin->setRange(1, maximum);
+    return spin;
+}
+
+QToolButton* stepButton(QWidget* parent, const char* name, Qt::ArrowType arrow)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setArrowType(arrow);
+    button->setAutoRaise(true);
+    return button;
+}
+
+// Calls enter for Return and Enter in the watched widget, which does not
+// see them.
+class EnterFilter : public QObject {
+public:
+    EnterFilter(QObject* owner, std::function<void()> enter) : QObject(owner), enter_(std::move(enter)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                enter_();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> enter_;
+};
+
+} // namespace
+
+QComboBox* TVectorForm::widthBox(QWidget* parent, const char* name)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->addItems({ tr("Other"), QStringLiteral("--------"), QStringLiteral("0.25"), QStringLiteral("0.5"),
+        QStringLiteral("0.75") });
+    for (int width : { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 30, 40, 50 })
+        box->addItem(QString::number(width));
+    return box;
+}
+
+QComboBox* TVectorForm::styleBox(QWidget* parent, const char* name, bool zigzag)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->addItems({ QStringLiteral("SOLID"), QStringLiteral("DASH"), QStringLiteral("DOT"), QStringLiteral("DASHDOT"),
+        QStringLiteral("DASHDOTDOT"), QStringLiteral("ARROW") });
+    if (zigzag) {
+        // Zigzag lines come with later work: listed, not chosen.
+        box->addItem(QStringLiteral("ZIGZAG"));
+        if (auto* model = qobject_cast<QStandardItemModel*>(box->model()))
+            model->item(StyleZigzag)->setEnabled(false);
+    }
+    return box;
+}
+
+void TVectorForm::onEnter(QWidget* widget, std::function<void()> enter)
+{
+    widget->installEventFilter(new EnterFilter(widget, std::move(enter)));
+}
+
+void TVectorForm::buildPenControls(QLayout* layout)
+{
+    auto* pen = new QWidget(EditPanel);
+    pen->setObjectName(QStringLiteral("pnEditPen"));
+    auto* grid = new QGridLayout(pen);
+    grid->setContentsMargins(0, 0, 0, 0);
+    EditPenComboBox = widthBox(pen, "EditPenComboBox");
+    EditPenComboBox->setCurrentIndex(WidthOne);
+    EditPenThickDown = stepButton(pen, "EditPenThickSpinButtonBottom", Qt::DownArrow);
+    EditPenThickUp = stepButton(pen, "EditPenThickSpinButtonTop", Qt::UpArrow);
+    EditPenStyleBox = styleBox(pen, "EditPenStyleBox", true);
+    grid->addWidget(EditPenComboBox, 0, 0);
+    auto* steps = new QVBoxLayout;
+    steps->setSpacing(0);
+    steps->addWidget(EditPenThickUp);
+    steps->addWidget(EditPenThickDown);
+    grid->addLayout(steps, 0, 1);
+    grid->addWidget(EditPenStyleBox, 0, 2, 1, 2);
+    for (int i = 0; i < 6; ++i) {
+        const int pair = i / 2 + 1;
+        stSet[size_t(i)] = new QLabel(i % 2 ? tr("gap") : tr("dash"), pen);
+        stSet[size_t(i)]->setObjectName(QStringLiteral("stSet%1%2").arg(pair).arg(i % 2 ? 'g' : 'd'));
+        eSet[size_t(i)] = new QLineEdit(pen);
+        eSet[size_t(i)]->setObjectName(QStringLiteral("eSet_%1").arg(i));
+        grid->addWidget(stSet[size_t(i)], 1 + i / 2, (i % 2) * 2);
+        grid->addWidget(eSet[size_t(i)], 1 + i / 2, (i % 2) * 2 + 1);
+        connect(eSet[size_t(i)], &QLineEdit::returnPressed, this, [this, i] { eSetKeyDown(i); });
+    }
+    eSet[0]->setText(QStringLiteral("0 pt"));
+    pnArrowEdit = new QWidget(pen);
+    pnArrowEdit->setObjectName(QStringLiteral("pnArrowEdit"));
+    auto* arrow = new QHBoxLayout(pnArrowEdit);
+    arrow->setContentsMargins(0, 0, 0, 0);
+    cbArrowFillEdit = new QCheckBox(tr("Fill"), pnArrowEdit);
+    cbArrowFillEdit->setObjectName(QStringLiteral("cbArrowFillEdit"));
+    cbArrowBothEdit = new QCheckBox(tr("Both"), pnArrowEdit);
+    cbArrowBothEdit->setObjectName(QStringLiteral("cbArrowBothEdit"));
+    rzspCapWidthScaleEdit = capSpin(pnArrowEdit, "rzspCapWidthScaleEdit", 30);
+    rzspCapWidthEdit = capSpin(pnArrowEdit, "rzspCapWidthEdit", 50);
+    rzspCapHeightEdit = capSpin(pnArrowEdit, "rzspCapHeightEdit", 50);
+    for (QWidget* w : std::initializer_list<QWidget*> { cbArrowFillEdit, cbArrowBothEdit, rzspCapWidthScaleEdit,
+             rzspCapWidthEdit, rzspCapHeightEdit })
+        arrow->addWidget(w);
+    grid->addWidget(pnArrowEdit, 4, 0, 1, 4);
+    pnArrowEdit->hide();
+    layout->addWidget(pen);
+
+    connect(EditPenComboBox, &QComboBox::activated, this, &TVectorForm::EditPenComboBoxCloseUp);
+    onEnter(EditPenComboBox->lineEdit(), [this] { EditPenComboBoxEnter(); });
+    connect(EditPenThickDown, &QToolButton::clicked, this, [this] { EditPenThickStep(false); });
+    connect(EditPenThickUp, &QToolButton::clicked, this, [this] { EditPenThickStep(true); });
+    connect(EditPenStyleBox, &QComboBox::activated, this, &TVectorForm::EditPenStyleBoxChange);
+    for (QCheckBox* box : { cbArrowFillEdit, cbArrowBothEdit })
+        connect(box, &QCheckBox::clicked, this, &TVectorForm::arrowEditChange);
+    for (QSpinBox* spin : { rzspCapWidthScaleEdit, rzspCapWidthEdit, rzspCapHeightEdit })
+        connect(spin, &QSpinBox::valueChanged, this, &TVectorForm::arrowEditChange);
+}
+
+TVecPenEditor TVectorForm::penEditor()
+{
+    return TVecPenEditor(form_->VectorObjects(), TVecDraw::LayerKeyOf(*form_), VecDraw ? &VecDraw->UndoOf(*form_) : nullptr);
+}
+
+void TVectorForm::penChanged()
+{
+    objectsChanged();
+    if (form_ && form_->iMainImage)
+        form_->iMainImage->setFocus();
+}
+
+void TVectorForm::EditPenComboBoxCloseUp(int index)
+{
+    if (index == WidthSeveral)
+        EditPenComboBox->setCurrentIndex(WidthQuarter);
+    EditPenComboBox->setEditText(EditPenComboBox->currentText());
+    ApplyEditPenWidth();
+}
+
+void TVectorForm::EditPenComboBoxEnter()
+{
+    bool ok = false;
+    double width = EditPenComboBox->currentText().toDouble(&ok);
+    if (!ok) {
+        EditPenComboBox->setCurrentIndex(WidthOne);
+        width = 1;
+    } else {
+        width = std::clamp(width, WidthLeast, WidthMost);
+        EditPenComboBox->setItemText(WidthOther, QString::number(width));
+        EditPenComboBox->setCurrentIndex(WidthOther);
+    }
+    EditPenComboBox->setEditText(EditPenComboBox->currentText());
+    ApplyEditPenWidth();
+}
+
+void TVectorForm::EditPenThickStep(bool up)
+{
+    if (!form_)
+        return;
+    if (form_->VectorState.SeveralSelected) {
+        TVecPenEditor pen = penEditor();
+        pen.SetPenWidth(true, up ? PenWidthStepUp : PenWidthStepDown);
+        EditPenComboBox->setCurrentIndex(WidthSeveral);
+        penChanged();
+        return;
+    }
+    bool ok = false;
+    const double width = EditPenComboBox->currentText().toDouble(&ok);
+    if (!ok)
+        return;
+    const double stepped = StepWidthBox(width, up);
+    EditPenComboBox->setItemText(WidthOther, QString::number(stepped));
+    EditPenComboBox->setCurrentIndex(WidthOther);
+    ApplyEditPenWidth();
+}
+
+void TVectorForm::ApplyEditPenWidth()
+{
+    bool ok = false;
+    const double width = EditPenComboBox->currentText().toDouble(&ok);
+    if (!ok || !form_)
+        return;
+    TVecPenEditor pen = penEditor();
+    TVecDocumentState& state = form_->VectorState;
+    if (state.SeveralSelected) {
+        pen.SetPenWidth(true, width);
+    } else {
+        const int at = state.CurrentObjectIndex;
+        pen.SetPenWidth(false, width, at);
+        if (at >= 0 && size_t(at) < form_->VectorObjects().size())
+            LoadDashLengths(*form_->VectorObjects()[size_t(at)], EditDashLengths);
+        showDashEditor(EditPenStyleBox->currentIndex());
+    }
+    penChanged();
+}
+
+void TVectorForm::eSetKeyDown(int at)
+{
+    if (!form_)
+        return;
+    int visible = 0;
+    for (size_t i = 0; i < eSet.size(); ++i) {
+        if (!eSet[i]->isVisible())
+            continue;
+        ++visible;
+        double length = 0;
+        if (ReadDashLength(eSet[i]->text(), length))
+            EditDashLengths[i] = length;
+        eSet[i]->setText(DashText(EditDashLengths[i]));
+    }
+    if (visible > 0) {
+        TVecPenEditor pen = penEditor();
+        pen.ApplyCustomDash(visible, EditDashLengths);
+        objectsChanged();
+    }
+    const size_t next = size_t(at) + 1;
+    if (next < eSet.size() && eSet[next]->isVisible())
+        eSet[next]->setFocus();
+    else if (form_->iMainImage)
+        form_->iMainImage->setFocus();
+}
+
+void TVectorForm::EditPenStyleBoxChange(int item)
+{
+    if (!form_ || item == StyleZigzag)
+        return;
+    for (QLineEdit* edit : eSet)
+        edit->clear();
+    pnArrowEdit->setVisible(item == StyleArrow);
+    TArrowCap cap = DrawArrowCap;
+    if (item == StyleArrow) {
+        EditPanelLive = 0;
+        cbArrowFillEdit->setChecked(cap.Fill != 0);
+        cbArrowBothEdit->setChecked(cap.Both != 0);
+        rzspCapWidthScaleEdit->setValue(int(cap.WidthScale));
+        rzspCapWidthEdit->setValue(int(cap.Width));
+        rzspCapHeightEdit->setValue(int(cap.Height));
+        EditPanelLive = 1;
+    }
+    TVecPenEditor pen = penEditor();
+    pen.SetLineStyle(item, cap);
+    const int at = form_->VectorState.CurrentObjectIndex;
+    if (item != StyleSolid && item != StyleArrow && at >= 0 && size_t(at) < form_->VectorObjects().size())
+        LoadDashLengths(*form_->VectorObjects()[size_t(at)], EditDashLengths);
+    showDashEditor(item);
+    objectsChanged();
+}
+
+void TVectorForm::arrowEditChange()
+{
+    if (!EditPanelLive || !form_)
+        return;
+    TArrowCap cap;
+    cap.Fill = cbArrowFillEdit->isChecked() ? 1 : 0;
+    cap.Both = cbArrowBothEdit->isChecked() ? 1 : 0;
+    cap.WidthScale = rzspCapWidthScaleEdit->value();
+    cap.Width = rzspCapWidthEdit->value();
+    cap.Height = rzspCapHeightEdit->value();
+    TVecPenEditor pen = penEditor();
+    pen.SetArrowCapParams(cap);
+    objectsChanged();
+}
