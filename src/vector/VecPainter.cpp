@@ -3,6 +3,7 @@
 #include "platform/gdi/GlyphOutline.h"
 #include "platform/gdi/PaletteMatcher.h"
 #include "vector/ArrowHead.h"
+#include "vector/VecDash.h"
 #include "vector/LogFont.h"
 
 #include <QPainter>
@@ -160,9 +161,12 @@ QPen TVecPainter::makePen(const TVecData& object, const QColor& color) const
         pen.setStyle(Qt::DashDotDotLine);
         break;
     case 5:
-        // Custom dashes keep their lengths on the plain-line road; smoothed
-        // they draw solid until the dash painter takes them.
-        if (settings_.SpeedRoad) {
+        // Custom dashes keep their pixel runs on the plain-line road.
+        if (!settings_.SpeedRoad) {
+            const std::vector<double> dashes = BuildDashArray(object);
+            if (!dashes.empty())
+                pen.setDashPattern(QList<qreal>(dashes.begin(), dashes.end()));
+        } else {
             const std::vector<int> runs = SpeedDashPattern(object);
             if (runs.size() >= 2) {
                 QList<qreal> pattern;
