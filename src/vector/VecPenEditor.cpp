@@ -39,6 +39,17 @@ double StepWidthBox(double width, bool up)
     return width == 0.75 ? 0.5 : 0.25;
 }
 
+void SetCustomDash(TVecData& object, int count, const std::array<double, 6>& lengths)
+{
+    object.DashStyle = 5;
+    if (count != 2 && count != 4 && count != 6)
+        return;
+    const double w = object.LineWidth != 0 ? object.LineWidth : 1;
+    object.DashCount = count;
+    for (size_t i = 0; i < size_t(count); ++i)
+        object.DashLengths[i] = lengths[i] / w;
+}
+
 TVecPenEditor::TVecPenEditor(TVecList& list, int32_t layerKey, VQAbstractUndo* undo)
     : list_(list), layerKey_(layerKey), undo_(undo)
 {
@@ -127,14 +138,5 @@ void TVecPenEditor::SetArrowCapParams(const TArrowCap& cap)
 
 void TVecPenEditor::ApplyCustomDash(int count, const std::array<double, 6>& lengths)
 {
-    eachSelected([&](TVecData& object) {
-        object.DashStyle = 5;
-        if (count != 2 && count != 4 && count != 6)
-            return;
-        // A zero width divides as a width of 1.
-        const double w = object.LineWidth != 0 ? object.LineWidth : 1;
-        object.DashCount = count;
-        for (size_t i = 0; i < size_t(count); ++i)
-            object.DashLengths[i] = lengths[i] / w;
-    });
+    eachSelected([&](TVecData& object) { SetCustomDash(object, count, lengths); });
 }

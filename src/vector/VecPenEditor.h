@@ -28,6 +28,11 @@ double StepPenWidth(double width, bool up);
 // 0.75 to 1, anything else to 0.25.
 double StepWidthBox(double width, bool up);
 
+// A custom dash of count entries of lengths (image pixels) stored in pen
+// widths (a width of 0 counting as 1); counts other than 2, 4 and 6 set
+// only the style.
+void SetCustomDash(TVecData& object, int count, const std::array<double, 6>& lengths);
+
 class TVecPenEditor {
 public:
     TVecPenEditor(TVecList& list, int32_t layerKey, VQAbstractUndo* undo);

@@ -186,6 +186,7 @@ void TVectorForm::buildControls()
     DrawPanel = new QWidget(this);
     DrawPanel->setObjectName(QStringLiteral("DrawPanel"));
     layout->addWidget(DrawPanel);
+    buildDrawPanel();
 
     UndoRedoPanel = new QWidget(this);
     UndoRedoPanel->setObjectName(QStringLiteral("UndoRedoPanel"));
@@ -441,7 +442,7 @@ void TVectorForm::finishObject(std::unique_ptr<TVecData> object)
     if (object && VecDraw) {
         object->LineColor = penColor();
         object->FillColor = object->LineColor;
-        object->LineWidth = DrawPenWidth;
+        applyDrawPen(*object);
         TVecList& list = form_->VectorObjects();
         list.push_back(std::move(object));
         VecDraw->UndoOf(*form_).Record(UndoCreate, int32_t(list.size() - 1), &list, 0, true);

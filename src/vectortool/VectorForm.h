@@ -23,6 +23,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -92,6 +93,14 @@ public:
     void eSetKeyDown(int index);
     void EditPenStyleBoxChange(int item);
 
+    // ---- drawing panel ----
+    void PenComboBoxChange(const QString& text);
+    void PenComboBoxCloseUp(int index);
+    void PenThickStep(bool up);
+    void PenStyleComboBoxChange(int item);
+    void ShowDrawDashDefaults(double width);
+    void eDrawSetKeyDown(int index);
+
     // TVecToolValues
     uint32_t PenColor() override { return penColor(); }
     int PaletteSlot() override;
@@ -107,18 +116,26 @@ public:
     uint8_t ShapeConstrained = 0;
     // What the edit panel shows of the selection: the width (the angle of a
     // plain text), the pen style, the arrow flags, the text of a plain text
-    // and the dash lengths in image pixels.
+    // and the dash lengths in image pixels. Kept apart from the drawing
+    // pen, so that picking an object does not change the next one drawn.
     double DashBaseWidth = 1.0;
-    int32_t DrawDashStyle = 0;
-    int32_t ArrowOn = 0;
-    int32_t ArrowBothEnds = 0;
+    int32_t EditDashStyle = 0;
+    int32_t EditArrowOn = 0;
+    int32_t EditArrowBothEnds = 0;
     QString SelectedText;
     std::array<double, 6> EditDashLengths {};
     // Clear while the panel is filled from the selection.
     uint8_t EditPanelLive = 1;
     int32_t LineType = 1;
+    // The pen of new objects (the drawing panel): width, dash style, the
+    // typed dash lengths (image pixels) with the count in use, and the
+    // arrow heads while ArrowOn.
     double DrawPenWidth = 2.0;
-    // The arrow heads new arrow lines get.
+    int32_t DrawDashStyle = 0;
+    int32_t DrawDashCount = 0;
+    std::array<double, 6> DrawDashLengths {};
+    int32_t ArrowOn = 0;
+    int32_t ArrowBothEnds = 0;
     TArrowCap DrawArrowCap;
     // Asks the tool palette to close the tool (the window's close box).
     std::function<void()> OnCloseRequest;
@@ -126,6 +143,19 @@ public:
     // ---- controls ----
     QWidget* VectorMenuPanel = nullptr;
     QWidget* DrawPanel = nullptr;
+    QComboBox* PenComboBox = nullptr;
+    QToolButton* PenThickDown = nullptr;
+    QToolButton* PenThickUp = nullptr;
+    QComboBox* PenStyleComboBox = nullptr;
+    std::array<QLineEdit*, 6> eSetD {};
+    // stSet1_d, stSet1_g, stSet2_d ...
+    std::array<QLabel*, 6> stSetD {};
+    QWidget* pnArrow = nullptr;
+    QCheckBox* cbArrowFill = nullptr;
+    QCheckBox* cbArrowBoth = nullptr;
+    QSpinBox* rzspCapWidthScale = nullptr;
+    QSpinBox* rzspCapWidth = nullptr;
+    QSpinBox* rzspCapHeight = nullptr;
     QWidget* UndoRedoPanel = nullptr;
     QToolButton* sbLine = nullptr;
     QToolButton* sbCurve = nullptr;
@@ -172,6 +202,13 @@ private:
     void buildObjectControls(QLayout* layout);
     void buildArrangePanel(QLayout* layout);
     void buildPenControls(QLayout* layout);
+    void buildDrawPanel();
+    void dashEdits(QWidget* parent, QGridLayout* grid, int row, std::array<QLineEdit*, 6>& edits,
+        std::array<QLabel*, 6>& labels, const QString& editName, const QString& labelName);
+    QWidget* arrowControls(QWidget* parent, const QString& suffix, QCheckBox*& fill, QCheckBox*& both,
+        QSpinBox*& scale, QSpinBox*& width, QSpinBox*& height);
+    // New objects and the preview take the drawing pen.
+    void applyDrawPen(TVecData& object) const;
     void pressTool(int tag, int mode);
     bool keyTable(int key, Qt::KeyboardModifiers shift);
     bool digitKey(int key);
@@ -180,6 +217,7 @@ private:
     QComboBox* widthBox(QWidget* parent, const char* name);
     QComboBox* styleBox(QWidget* parent, const char* name, bool zigzag);
     static void onEnter(QWidget* widget, std::function<void()> enter);
+    static QToolButton* stepButton(QWidget* parent, const char* name, Qt::ArrowType arrow);
     TVecPenEditor penEditor();
     void penChanged();
     void arrowEditChange();

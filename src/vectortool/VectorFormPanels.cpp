@@ -152,12 +152,12 @@ void TVectorForm::showOneObject(const TVecData& object, bool rich)
         SelectedText = object.Text;
     } else {
         DashBaseWidth = object.LineWidth;
-        DrawDashStyle = object.DashStyle;
+        EditDashStyle = object.DashStyle;
         LoadDashLengths(object, EditDashLengths);
-        if (DrawDashStyle == CustomDash)
+        if (EditDashStyle == CustomDash)
             customCount = int(std::trunc(object.DashCount));
-        ArrowOn = object.GetArrowFlag(0);
-        ArrowBothEnds = object.GetArrowFlag(1);
+        EditArrowOn = object.GetArrowFlag(0);
+        EditArrowBothEnds = object.GetArrowFlag(1);
     }
     EditPenComboBox->setItemText(WidthOther, QString::number(DashBaseWidth));
     EditPenComboBox->setCurrentIndex(WidthOther);
@@ -168,15 +168,15 @@ void TVectorForm::showOneObject(const TVecData& object, bool rich)
     }
     int item = EditPenStyleBox->currentIndex();
     pnArrowEdit->setVisible(false);
-    if (DrawDashStyle == CustomDash) {
+    if (EditDashStyle == CustomDash) {
         if (customCount == 2)
             item = StyleDash;
         else if (customCount == 4)
             item = StyleDashDot;
         else if (customCount == 6)
             item = StyleDashDotDot;
-    } else if (ArrowOn < 1) {
-        item = DrawDashStyle;
+    } else if (EditArrowOn < 1) {
+        item = EditDashStyle;
     } else {
         item = StyleArrow;
         showArrowCap(object);

@@ -23,21 +23,12 @@
 
 namespace {
 
-QSpinBox* capSpin(QWidget* parent, const char* name, int maximum)
+QSpinBox* capSpin(QWidget* parent, const QString& name, int maximum)
 {
     auto* spin = new QSpinBox(parent);
-    spin->setObjectName(QLatin1String(name));
+    spin->setObjectName(name);
     spin->setRange(1, maximum);
     return spin;
-}
-
-QToolButton* stepButton(QWidget* parent, const char* name, Qt::ArrowType arrow)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setArrowType(arrow);
-    button->setAutoRaise(true);
-    return button;
 }
 
 // Calls enter for Return and Enter in the watched widget, which does not
@@ -62,6 +53,15 @@ private:
 };
 
 } // namespace
+
+QToolButton* TVectorForm::stepButton(QWidget* parent, const char* name, Qt::ArrowType arrow)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setArrowType(arrow);
+    button->setAutoRaise(true);
+    return button;
+}
 
 QComboBox* TVectorForm::widthBox(QWidget* parent, const char* name)
 {
@@ -96,6 +96,40 @@ void TVectorForm::onEnter(QWidget* widget, std::function<void()> enter)
     widget->installEventFilter(new EnterFilter(widget, std::move(enter)));
 }
 
+void TVectorForm::dashEdits(QWidget* parent, QGridLayout* grid, int row, std::array<QLineEdit*, 6>& edits,
+    std::array<QLabel*, 6>& labels, const QString& editName, const QString& labelName)
+{
+    for (int i = 0; i < 6; ++i) {
+        const int pair = i / 2 + 1;
+        labels[size_t(i)] = new QLabel(i % 2 ? tr("gap") : tr("dash"), parent);
+        labels[size_t(i)]->setObjectName(labelName.arg(pair).arg(i % 2 ? 'g' : 'd'));
+        edits[size_t(i)] = new QLineEdit(parent);
+        edits[size_t(i)]->setObjectName(editName.arg(i));
+        grid->addWidget(labels[size_t(i)], row + i / 2, (i % 2) * 2);
+        grid->addWidget(edits[size_t(i)], row + i / 2, (i % 2) * 2 + 1);
+    }
+    edits[0]->setText(QStringLiteral("0 pt"));
+}
+
+QWidget* TVectorForm::arrowControls(QWidget* parent, const QString& suffix, QCheckBox*& fill, QCheckBox*& both,
+    QSpinBox*& scale, QSpinBox*& width, QSpinBox*& height)
+{
+    auto* panel = new QWidget(parent);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    fill = new QCheckBox(tr("Fill"), panel);
+    fill->setObjectName(QStringLiteral("cbArrowFill") + suffix);
+    both = new QCheckBox(tr("Both"), panel);
+    both->setObjectName(QStringLiteral("cbArrowBoth") + suffix);
+    scale = capSpin(panel, QStringLiteral("rzspCapWidthScale") + suffix, 30);
+    width = capSpin(panel, QStringLiteral("rzspCapWidth") + suffix, 50);
+    height = capSpin(panel, QStringLiteral("rzspCapHeight") + suffix, 50);
+    for (QWidget* w : std::initializer_list<QWidget*> { fill, both, scale, width, height })
+        row->addWidget(w);
+    panel->hide();
+    return panel;
+}
+
 void TVectorForm::buildPenControls(QLayout* layout)
 {
     auto* pen = new QWidget(EditPanel);
@@ -114,33 +148,13 @@ void TVectorForm::buildPenControls(QLayout* layout)
     steps->addWidget(EditPenThickDown);
     grid->addLayout(steps, 0, 1);
     grid->addWidget(EditPenStyleBox, 0, 2, 1, 2);
-    for (int i = 0; i < 6; ++i) {
-        const int pair = i / 2 + 1;
-        stSet[size_t(i)] = new QLabel(i % 2 ? tr("gap") : tr("dash"), pen);
-        stSet[size_t(i)]->setObjectName(QStringLiteral("stSet%1%2").arg(pair).arg(i % 2 ? 'g' : 'd'));
-        eSet[size_t(i)] = new QLineEdit(pen);
-        eSet[size_t(i)]->setObjectName(QStringLiteral("eSet_%1").arg(i));
-        grid->addWidget(stSet[size_t(i)], 1 + i / 2, (i % 2) * 2);
-        grid->addWidget(eSet[size_t(i)], 1 + i / 2, (i % 2) * 2 + 1);
+    dashEdits(pen, grid, 1, eSet, stSet, QStringLiteral("eSet_%1"), QStringLiteral("stSet%1%2"));
+    for (int i = 0; i < 6; ++i)
         connect(eSet[size_t(i)], &QLineEdit::returnPressed, this, [this, i] { eSetKeyDown(i); });
-    }
-    eSet[0]->setText(QStringLiteral("0 pt"));
-    pnArrowEdit = new QWidget(pen);
+    pnArrowEdit = arrowControls(pen, QStringLiteral("Edit"), cbArrowFillEdit, cbArrowBothEdit, rzspCapWidthScaleEdit,
+        rzspCapWidthEdit, rzspCapHeightEdit);
     pnArrowEdit->setObjectName(QStringLiteral("pnArrowEdit"));
-    auto* arrow = new QHBoxLayout(pnArrowEdit);
-    arrow->setContentsMargins(0, 0, 0, 0);
-    cbArrowFillEdit = new QCheckBox(tr("Fill"), pnArrowEdit);
-    cbArrowFillEdit->setObjectName(QStringLiteral("cbArrowFillEdit"));
-    cbArrowBothEdit = new QCheckBox(tr("Both"), pnArrowEdit);
-    cbArrowBothEdit->setObjectName(QStringLiteral("cbArrowBothEdit"));
-    rzspCapWidthScaleEdit = capSpin(pnArrowEdit, "rzspCapWidthScaleEdit", 30);
-    rzspCapWidthEdit = capSpin(pnArrowEdit, "rzspCapWidthEdit", 50);
-    rzspCapHeightEdit = capSpin(pnArrowEdit, "rzspCapHeightEdit", 50);
-    for (QWidget* w : std::initializer_list<QWidget*> { cbArrowFillEdit, cbArrowBothEdit, rzspCapWidthScaleEdit,
-             rzspCapWidthEdit, rzspCapHeightEdit })
-        arrow->addWidget(w);
     grid->addWidget(pnArrowEdit, 4, 0, 1, 4);
-    pnArrowEdit->hide();
     layout->addWidget(pen);
 
     connect(EditPenComboBox, &QComboBox::activated, this, &TVectorForm::EditPenComboBoxCloseUp);

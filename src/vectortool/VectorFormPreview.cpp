@@ -38,6 +38,9 @@ TPenPreview TVectorForm::penPreview(const QColor& ink) const
 {
     TPenPreview preview;
     preview.LineWidth = DrawPenWidth;
+    preview.DashStyle = DrawDashStyle;
+    preview.DashCount = DrawDashCount;
+    preview.DashLengths = DrawDashLengths;
     preview.Color = ink;
     preview.PreviewOn = 1;
     const std::vector<TVectorStroke::Anchor>& anchors = stroke_.Anchors();
@@ -96,7 +99,7 @@ void TVectorForm::paintPreview(QPainter& painter, const TVecPaintSettings& setti
     const QColor ink = objects.TargetColor(penColor());
     if (std::unique_ptr<TVecData> placed = placedPart()) {
         placed->LineColor = penColor();
-        placed->LineWidth = DrawPenWidth;
+        applyDrawPen(*placed);
         objects.Draw(*placed);
     }
     TPenPreview preview = penPreview(ink);

@@ -423,3 +423,95 @@ TEST_F(VectorToolEndToEnd, ThePenPreviewFollowsThePointer)
 }
 
 } // namespace
+
+namespace {
+
+// The drawing panel sets the pen of the objects drawn next: a typed width
+// (clamped), the width steps, a dash-dot style with typed lengths, and
+// arrow heads at both ends.
+TEST_F(VectorToolEndToEnd, TheDrawingPanelSetsThePenOfNewObjects)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    ASSERT_NO_FATAL_FAILURE(openTool());
+    TVectorForm& form = *VectorForm;
+    EXPECT_EQ(form.PenComboBox->currentText(), QStringLiteral("2"));
+    QLineEdit* widthEdit = form.PenComboBox->lineEdit();
+    const struct {
+        const char* typed;
+        double width;
+        const char* shown;
+    } typed[] = {
+        { "-3", 2, "-3" },  // ignored
+        { "0.00005", 0.001, "0.001" },
+        { "5000", 1000, "1000" },
+        { "5", 5, "5" },
+    };
+    for (const auto& row : typed) {
+        widthEdit->selectAll();
+        QTest::keyClicks(widthEdit, QString::fromLatin1(row.typed));
+        EXPECT_EQ(form.DrawPenWidth, row.width) << row.typed;
+        EXPECT_EQ(widthEdit->text(), QLatin1String(row.shown)) << row.typed;
+    }
+    QTest::keyClick(widthEdit, Qt::Key_Return);
+    EXPECT_EQ(form.DrawPenWidth, 5);
+
+    // DASHDOT shows four lengths of the width; two typed make the dash.
+    form.PenStyleComboBox->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(form.PenStyleComboBox, Qt::Key_Down);
+    EXPECT_EQ(form.DrawDashStyle, 3);
+    const QString shown[] = { "15 pt", "5 pt", "5 pt", "5 pt" };
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(form.eSetD[i]->isVisible(), i < 4) << i;
+        if (i < 4)
+            EXPECT_EQ(form.eSetD[i]->text(), shown[i]);
+    }
+    form.eSetD[0]->selectAll();
+    QTest::keyClicks(form.eSetD[0], QStringLiteral("10 pt"));
+    QTest::keyClick(form.eSetD[0], Qt::Key_Return);
+    EXPECT_TRUE(form.eSetD[1]->hasFocus());
+    form.eSetD[1]->selectAll();
+    QTest::keyClicks(form.eSetD[1], QStringLiteral("thin"));
+    QTest::keyClick(form.eSetD[1], Qt::Key_Return);
+    EXPECT_EQ(form.eSetD[1]->text(), QStringLiteral("0 pt"));
+    EXPECT_EQ(form.DrawDashStyle, 5);
+    click({ 20, 20 });
+    click({ 120, 20 });
+    key(Qt::Key_Return);
+    ASSERT_EQ(objects().size(), 1u);
+    const TVecData& dashed = *objects()[0];
+    EXPECT_EQ(dashed.LineWidth, 5);
+    EXPECT_EQ(dashed.DashStyle, 5);
+    EXPECT_EQ(dashed.DashCount, 4);
+    // The unread gap kept its length.
+    EXPECT_EQ(dashed.DashLengths, (std::array<double, 6> { 2, 1, 1, 1, 0, 0 }));
+
+    // ARROW: a solid line with heads at both ends; the step takes 5 to 4.
+    QTest::keyClick(form.PenStyleComboBox, Qt::Key_Down);
+    QTest::keyClick(form.PenStyleComboBox, Qt::Key_Down);
+    EXPECT_EQ(form.DrawDashStyle, 0);
+    EXPECT_TRUE(form.pnArrow->isVisible());
+    EXPECT_FALSE(form.eSetD[0]->isVisible());
+    QTest::mouseClick(form.cbArrowBoth, Qt::LeftButton);
+    press(form.PenThickDown);
+    EXPECT_EQ(form.PenComboBox->currentText(), QStringLiteral("4"));
+    click({ 20, 60 });
+    click({ 120, 60 });
+    key(Qt::Key_Return);
+    ASSERT_EQ(objects().size(), 2u);
+    const TVecData& arrow = *objects()[1];
+    EXPECT_EQ(arrow.LineWidth, 4);
+    EXPECT_EQ(arrow.DashStyle, 0);
+    ASSERT_NE(arrow.ArrowCap, nullptr);
+    EXPECT_EQ(arrow.ArrowCap->Both, 1);
+    EXPECT_EQ(arrow.GetArrowFlag(1), 1);
+    // The heads (8 pixels long and wide) are drawn at both ends, wider
+    // than the line.
+    const QImage view = canvas()->grab().toImage();
+    EXPECT_EQ(view.pixelColor(at({ 60, 63 })), QColor(Qt::white));
+    for (const QPoint& end : { QPoint(27, 63), QPoint(113, 63) })
+        EXPECT_NE(view.pixelColor(at(end)), QColor(Qt::white)) << end.x();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+} // namespace

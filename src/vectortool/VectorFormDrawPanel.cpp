@@ -1,0 +1,192 @@
+// The drawing pen panel: the width, dash style, typed dash lengths and arrow
+// heads of the objects drawn next.
+#include "vectortool/VectorForm.h"
+
+#include "vectortool/PenBoxItems.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The default dash and gap lengths of a style for a width: dash 3w, the
+// rest w; dot all w.
+std::array<double, 6> defaultDashes(int style, double w)
+{
+    std::array<double, 6> lengths;
+    lengths.fill(w);
+    if (style != StyleDot)
+        lengths[0] = 3 * w;
+    return lengths;
+}
+
+} // namespace
+
+void TVectorForm::buildDrawPanel()
+{
+    auto* grid = new QGridLayout(DrawPanel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    PenComboBox = widthBox(DrawPanel, "PenComboBox");
+    PenComboBox->setCurrentIndex(WidthOne + 1);
+    PenThickDown = stepButton(DrawPanel, "PenThickSpinButtonBottom", Qt::DownArrow);
+    PenThickUp = stepButton(DrawPanel, "PenThickSpinButtonTop", Qt::UpArrow);
+    PenStyleComboBox = styleBox(DrawPanel, "PenStyleComboBox", false);
+    grid->addWidget(PenComboBox, 0, 0);
+    auto* steps = new QVBoxLayout;
+    steps->setSpacing(0);
+    steps->addWidget(PenThickUp);
+    steps->addWidget(PenThickDown);
+    grid->addLayout(steps, 0, 1);
+    grid->addWidget(PenStyleComboBox, 0, 2, 1, 2);
+    dashEdits(DrawPanel, grid, 1, eSetD, stSetD, QStringLiteral("eSetD_%1"), QStringLiteral("stSet%1_%2"));
+    pnArrow = arrowControls(DrawPanel, QString(), cbArrowFill, cbArrowBoth, rzspCapWidthScale, rzspCapWidth,
+        rzspCapHeight);
+    pnArrow->setObjectName(QStringLiteral("pnArrow"));
+    grid->addWidget(pnArrow, 4, 0, 1, 4);
+    cbArrowFill->setChecked(DrawArrowCap.Fill != 0);
+    cbArrowBoth->setChecked(DrawArrowCap.Both != 0);
+    rzspCapWidthScale->setValue(int(DrawArrowCap.WidthScale));
+    rzspCapWidth->setValue(int(DrawArrowCap.Width));
+    rzspCapHeight->setValue(int(DrawArrowCap.Height));
+    ShowDrawDashDefaults(DrawPenWidth);
+
+    connect(PenComboBox, &QComboBox::activated, this, &TVectorForm::PenComboBoxCloseUp);
+    connect(PenComboBox->lineEdit(), &QLineEdit::textEdited, this, &TVectorForm::PenComboBoxChange);
+    connect(PenThickDown, &QToolButton::clicked, this, [this] { PenThickStep(false); });
+    connect(PenThickUp, &QToolButton::clicked, this, [this] { PenThickStep(true); });
+    connect(PenStyleComboBox, &QComboBox::activated, this, &TVectorForm::PenStyleComboBoxChange);
+    for (int i = 0; i < 6; ++i)
+        connect(eSetD[size_t(i)], &QLineEdit::returnPressed, this, [this, i] { eDrawSetKeyDown(i); });
+    connect(cbArrowFill, &QCheckBox::clicked, this, [this](bool on) { DrawArrowCap.Fill = on ? 1 : 0; });
+    connect(cbArrowBoth, &QCheckBox::clicked, this, [this](bool on) { DrawArrowCap.Both = on ? 1 : 0; });
+    connect(rzspCapWidthScale, &QSpinBox::valueChanged, this, [this](int v) { DrawArrowCap.WidthScale = v; });
+    connect(rzspCapWidth, &QSpinBox::valueChanged, this, [this](int v) { DrawArrowCap.Width = v; });
+    connect(rzspCapHeight, &QSpinBox::valueChanged, this, [this](int v) { DrawArrowCap.Height = v; });
+}
+
+void TVectorForm::PenComboBoxChange(const QString& text)
+{
+    bool ok = false;
+    double width = text.toDouble(&ok);
+    if (!ok || width <= 0)
+        return;
+    if (width < 0.0001) {
+        width = WidthLeast;
+        PenComboBox->setEditText(QStringLiteral("0.001"));
+    } else if (width >= WidthMost) {
+        width = WidthMost;
+        PenComboBox->setEditText(QStringLiteral("1000"));
+    }
+    DrawPenWidth = width;
+}
+
+void TVectorForm::PenComboBoxCloseUp(int index)
+{
+    const int from = index == WidthSeveral ? WidthOther : index;
+    bool ok = false;
+    const double width = PenComboBox->itemText(from).toDouble(&ok);
+    DrawPenWidth = ok && width > 0 ? width : 2.0;
+    PenComboBox->setItemText(WidthOther, QString::number(DrawPenWidth));
+    PenComboBox->setCurrentIndex(WidthOther);
+    ShowDrawDashDefaults(DrawPenWidth);
+    if (form_ && form_->iMainImage)
+        form_->iMainImage->setFocus();
+}
+
+void TVectorForm::PenThickStep(bool up)
+{
+    bool ok = false;
+    double width = PenComboBox->currentText().toDouble(&ok);
+    if (!ok)
+        width = DrawPenWidth;
+    DrawPenWidth = StepWidthBox(width, up);
+    PenComboBox->setItemText(WidthOther, QString::number(DrawPenWidth));
+    PenComboBox->setCurrentIndex(WidthOther);
+    PenComboBox->setEditText(QString::number(DrawPenWidth));
+    ShowDrawDashDefaults(DrawPenWidth);
+}
+
+void TVectorForm::PenStyleComboBoxChange(int item)
+{
+    ArrowBothEnds = 0;
+    pnArrow->setVisible(item == StyleArrow);
+    if (item == StyleArrow) {
+        ArrowOn = 1;
+        DrawDashStyle = StyleSolid;
+        for (size_t i = 0; i < eSetD.size(); ++i) {
+            eSetD[i]->clear();
+            eSetD[i]->hide();
+            stSetD[i]->hide();
+        }
+        DrawArrowCap.Fill = cbArrowFill->isChecked() ? 1 : 0;
+        DrawArrowCap.Both = cbArrowBoth->isChecked() ? 1 : 0;
+        DrawArrowCap.WidthScale = rzspCapWidthScale->value();
+        DrawArrowCap.Width = rzspCapWidth->value();
+        DrawArrowCap.Height = rzspCapHeight->value();
+        return;
+    }
+    ArrowOn = 0;
+    DrawDashStyle = item;
+    ShowDrawDashDefaults(DrawPenWidth);
+}
+
+void TVectorForm::ShowDrawDashDefaults(double width)
+{
+    DashBaseWidth = width;
+    const int style = PenStyleComboBox->currentIndex();
+    const int shown = DashEditsOf(style);
+    const std::array<double, 6> lengths = defaultDashes(style, width);
+    for (int i = 0; i < 6; ++i) {
+        const bool on = i < shown;
+        eSetD[size_t(i)]->setText(on ? DashText(lengths[size_t(i)]) : QString());
+        eSetD[size_t(i)]->setVisible(on);
+        stSetD[size_t(i)]->setVisible(on);
+    }
+}
+
+void TVectorForm::eDrawSetKeyDown(int at)
+{
+    int visible = 0;
+    for (size_t i = 0; i < eSetD.size(); ++i) {
+        if (!eSetD[i]->isVisible())
+            continue;
+        ++visible;
+        double length = 0;
+        if (ReadDashLength(eSetD[i]->text(), length)) {
+            DrawDashLengths[i] = length;
+            eSetD[i]->setText(DashText(length));
+        } else {
+            eSetD[i]->setText(QStringLiteral("0 pt"));
+        }
+    }
+    if (visible > 0) {
+        DrawDashStyle = CustomDash;
+        DrawDashCount = visible;
+    }
+    const size_t next = size_t(at) + 1;
+    if (next < eSetD.size() && eSetD[next]->isVisible())
+        eSetD[next]->setFocus();
+    else if (form_ && form_->iMainImage)
+        form_->iMainImage->setFocus();
+}
+
+void TVectorForm::applyDrawPen(TVecData& object) const
+{
+    object.LineWidth = DrawPenWidth;
+    object.DashStyle = uint8_t(DrawDashStyle);
+    if (DrawDashStyle == CustomDash)
+        SetCustomDash(object, DrawDashCount, DrawDashLengths);
+    if (ArrowOn) {
+        object.SetArrowFlag(0, 1);
+        *object.ArrowCap = DrawArrowCap;
+        object.SetArrowFlag(1, DrawArrowCap.Both ? 1 : 0);
+    }
+}
