@@ -5,6 +5,9 @@
 
 #include "vector/VecData.h"
 
+// The straight distance between two points.
+double PointDistance(const QPointF& a, const QPointF& b);
+
 // Sets Closed; adds a straight closing segment unless the first and the
 // last point are the same whole pixel.
 void ClosePath(TVecData& path);
