@@ -36,7 +36,7 @@ struct ToolButtonInfo {
 constexpr ToolButtonInfo ToolButtonTable[] = {
     { vtLine, 71, true }, { vtCurve, 72, true }, { vtRectangle, 74, true }, { vtEllipse, 76, true },
     { 7, 77, false }, { vtFreeDraw, 144, true }, { 31, 79, true }, { 32, 80, false }, { 33, 81, true },
-    { 34, 82, false }, { 35, 83, false }, { 36, 84, false }, { 37, 85, true }, { 39, 130, false },
+    { 34, 82, true }, { 35, 83, false }, { 36, 84, true }, { 37, 85, true }, { 39, 130, false },
     { 40, 131, false }, { 51, 86, false }, { 52, 87, false }, { 53, 88, false }, { 54, 89, false },
     { 55, 90, false }, { 56, 91, false }, { 71, 92, true }, { 91, 78, false },
 };
@@ -296,6 +296,8 @@ void TVectorForm::ShowToolPanel()
         form_->VectorState.ShowSelection = ToolMode == 2 ? 1 : 0;
     ColorChangePanel->setVisible(ToolMode == 2 && VectorToolType == 33);
     ArrangePanel->setVisible(ToolMode == 2 && VectorToolType == 37);
+    ProportionPanel->setVisible(ToolMode == 2 && VectorToolType == ProportionTag);
+    RotationPanel->setVisible(ToolMode == 2 && VectorToolType == RotationTag);
     UndoRedoPanel->setVisible(VectorToolType == 71);
     UpdateUndoButtons();
     adjustSize();
@@ -470,6 +472,8 @@ void TVectorForm::finishPath(bool closed)
 void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
     if (form_ && ToolMode == 2) {
+        if (button == Qt::LeftButton && frameMouseDown(x, y))
+            return;
         if (button == Qt::LeftButton)
             objectMode_.MouseDown(*form_, shift, x, y);
         else if (button == Qt::RightButton)
@@ -529,7 +533,8 @@ void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
 void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift, int x, int y)
 {
     if (form_ && ToolMode == 2) {
-        objectMode_.MouseMove(*form_, x, y);
+        if (!frameMouseMove(x, y))
+            objectMode_.MouseMove(*form_, x, y);
         return;
     }
     if (!form_ || ToolMode != 1)
@@ -563,6 +568,8 @@ void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift
 void TVectorForm::OnCanvasMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
     if (form_ && ToolMode == 2) {
+        if (button == Qt::LeftButton && frameMouseUp(shift, x, y))
+            return;
         if (button == Qt::LeftButton)
             objectMode_.MouseUp(*form_, shift, x, y);
         return;

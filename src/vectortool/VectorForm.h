@@ -10,6 +10,7 @@
 #include "vector/VecPenEditor.h"
 #include "vector/VecPreview.h"
 #include "vector/VecToolValues.h"
+#include "vector/VecTransform.h"
 #include "vectortool/VecDraw.h"
 #include "vectortool/VectorObjectMode.h"
 #include "vectortool/VectorStroke.h"
@@ -31,6 +32,10 @@ class QSpinBox;
 class QToolButton;
 class TMainImageForm;
 class TVectorPopupMenu;
+
+// The object tools that turn the selection's frame.
+constexpr int ProportionTag = 34;
+constexpr int RotationTag = 36;
 
 class TVectorForm : public QWidget, public TVecToolValues {
     Q_OBJECT
@@ -92,6 +97,14 @@ public:
     void ApplyEditPenWidth();
     void eSetKeyDown(int index);
     void EditPenStyleBoxChange(int item);
+
+    // ---- proportion and rotation ----
+    void sbProportionClick();
+    void sbRotationClick();
+    void btProportionRunClick();
+    void btProportionResetClick();
+    void btRotationRunClick();
+    void sbRatioClick();
 
     // ---- drawing panel ----
     void PenComboBoxChange(const QString& text);
@@ -176,6 +189,20 @@ public:
     QPushButton* btBack = nullptr;
     QPushButton* btFoward = nullptr;
     QPushButton* btBackword = nullptr;
+    QToolButton* sbProportion = nullptr;
+    QToolButton* sbRotation = nullptr;
+    QWidget* ProportionPanel = nullptr;
+    QLineEdit* eXSize = nullptr;
+    QLineEdit* eYSize = nullptr;
+    QToolButton* sbRatio = nullptr;
+    QPushButton* btProportionReset = nullptr;
+    QPushButton* btProportionRun = nullptr;
+    QWidget* RotationPanel = nullptr;
+    QLineEdit* eAngle = nullptr;
+    QPushButton* btRotationRun = nullptr;
+    // 1: the proportion values are percentages; 0: lengths in the canvas
+    // unit.
+    uint8_t ProportionByRatio = 1;
     // The pen of the selection as the edit panel shows it.
     QComboBox* EditPenComboBox = nullptr;
     QComboBox* EditPenStyleBox = nullptr;
@@ -219,6 +246,17 @@ private:
     static void onEnter(QWidget* widget, std::function<void()> enter);
     static QToolButton* stepButton(QWidget* parent, const char* name, Qt::ArrowType arrow);
     TVecPenEditor penEditor();
+    void buildTransformPanels(QLayout* layout);
+    TVecTransform transformer();
+    void refreshFrame();
+    bool frameMouseDown(int x, int y);
+    bool frameMouseMove(int x, int y);
+    bool frameMouseUp(Qt::KeyboardModifiers shift, int x, int y);
+    void paintFrame(QPainter& painter, const TVecPaintSettings& settings);
+    // The selected paths' outlines as a drag would leave them.
+    void paintDragOutlines(QPainter& painter, const TVecPaintSettings& settings);
+    QPointF dragScale(bool keep) const;
+    double dragDegrees() const;
     void penChanged();
     void arrowEditChange();
     void updateObjectPanel(int count, bool rich, bool onPath);
@@ -254,6 +292,13 @@ private:
     // Controls whose actions come with later work: kept disabled whatever
     // the selection.
     std::set<QWidget*> later_;
+    // The frame of the selection under Proportion and Rotation, and a drag
+    // of its corner (scale) or about it (turn).
+    TTransformFrame frame_;
+    bool frameShown_ = false;
+    enum class FrameDrag { None, Scale, Turn } frameDrag_ = FrameDrag::None;
+    QPoint dragFrom_, dragTo_;
+    bool dragKeep_ = false;
 };
 
 extern TVectorForm* VectorForm;

@@ -25,8 +25,6 @@ constexpr int VkShift = 16;
 
 constexpr int ObjectEditTag = 31;
 constexpr int ChangingColorTag = 33;
-constexpr int ProportionTag = 34;
-constexpr int RotationTag = 36;
 constexpr int DirectSelectTag = 51;
 
 // The window's text for a quick selection set stored with nothing selected.
@@ -57,6 +55,7 @@ void TVectorForm::buildObjectControls(QLayout* layout)
     connect(btColorChange, &QPushButton::clicked, this, &TVectorForm::btColorChangeClick);
     buildPenControls(editRow);
     buildArrangePanel(editRow);
+    buildTransformPanels(editRow);
     layout->addWidget(EditPanel);
 
     VectorPopupMenu = new TVectorPopupMenu(this);

@@ -115,6 +115,7 @@ void TVectorForm::UpdatePanels()
         updateObjectPanel(count, rich, onPath);
     else if (ToolMode == 3 && VectorToolType == UndoRedoTag)
         edit.DiscardFloatingObjects();
+    refreshFrame();
     UpdateUndoButtons();
 }
 

@@ -91,6 +91,7 @@ void TVectorForm::paintPreview(QPainter& painter, const TVecPaintSettings& setti
 {
     if (form_ && ToolMode == 2) {
         objectMode_.Paint(painter, settings, *form_);
+        paintFrame(painter, settings);
         return;
     }
     if (!form_ || drawState() == 0 || stroke_.Empty())

@@ -220,8 +220,8 @@ TEST_F(VectorPanelsEndToEnd, ToolKeysInTheThreeModes)
         { Qt::Key_3, { 40, 20 }, 33 },
         { Qt::Key_1, { -1, -1 }, 31 },
         { Qt::Key_7, { -1, -1 }, 37 },
-        { Qt::Key_4, { -1, -1 }, 37 },  // Proportion: later
-        { Qt::Key_8, { -1, -1 }, 37 },
+        { Qt::Key_4, { -1, -1 }, 34 },  // Proportion
+        { Qt::Key_8, { -1, -1 }, 34 },
         { Qt::Key_1, { -1, -1 }, 31 },
     };
     for (const auto& row : object) {
@@ -427,6 +427,70 @@ TEST_F(VectorPanelsEndToEnd, EditPanelChangesThePenOfTheSelection)
     EXPECT_EQ(objects()[2]->DashStyle, 4);  // DASHDOTDOT, passed on the way
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(objects()[2]->DashStyle, 5);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Proportion and Rotation as a user reaches them: the frame's corner dragged
+// (with Shift keeping the ratio), typed percentages and an angle run, and a
+// drag about the frame; each one Ctrl+Z step.
+TEST_F(VectorPanelsEndToEnd, ProportionAndRotationByFrameAndByTypedValues)
+{
+    TVectorForm& form = drawThree();
+    const auto box = [] { return objects()[0]->Bounds; };
+    press(form.sbObjectEdit);
+    click({ 40, 20 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+
+    press(form.sbProportion);
+    EXPECT_TRUE(form.ProportionPanel->isVisible());
+    const QImage framed = canvas()->grab().toImage();
+    EXPECT_EQ(framed.pixelColor(at({ 60, 60 }) + QPoint(3, 0)), QColor(0, 0, 255)) << "the corner handle";
+    const struct {
+        QPoint to;
+        Qt::KeyboardModifiers shift;
+        TileRect bounds;
+    } drags[] = {
+        { { 100, 80 }, Qt::NoModifier, { 20, 20, 100, 80 } },  // 200 % x 150 %
+        { { 100, 80 }, Qt::ShiftModifier, { 20, 20, 80, 80 } },  // both 150 %
+    };
+    for (const auto& row : drags) {
+        drag({ 60, 60 }, row.to, row.shift);
+        EXPECT_EQ(box(), row.bounds);
+        EXPECT_EQ(selected(), (std::vector<int> { 0 }));
+        key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(box(), (TileRect { 20, 20, 60, 60 }));
+    }
+    // Typed: 50 % by 200 %, Run.
+    for (const auto& [edit, text] : { std::pair { form.eXSize, "50" }, std::pair { form.eYSize, "200" } }) {
+        edit->selectAll();
+        QTest::keyClicks(edit, QLatin1String(text));
+    }
+    press(form.btProportionRun);
+    EXPECT_EQ(box(), (TileRect { 20, 20, 40, 100 }));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(box(), (TileRect { 20, 20, 60, 60 }));
+
+    // Rotation: 45 degrees typed and run turns the square about its centre.
+    press(form.sbRotation);
+    EXPECT_TRUE(form.RotationPanel->isVisible());
+    form.eAngle->selectAll();
+    QTest::keyClicks(form.eAngle, QStringLiteral("45"));
+    press(form.btRotationRun);
+    const double half = 20 * std::sqrt(2.0);
+    EXPECT_EQ(box(), (TileRect { int(40 - half), int(40 - half), int(40 + half), int(40 + half) }));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(box(), (TileRect { 20, 20, 60, 60 }));
+    // A drag about the frame from straight right of it to straight above:
+    // a quarter turn.
+    drag({ 90, 40 }, { 40, 5 });
+    EXPECT_NEAR(objects()[0]->Points[0].x(), 20, 1e-6);
+    EXPECT_NEAR(objects()[0]->Points[0].y(), 60, 1e-6);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[0]->Points[0], QPointF(20, 20));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
