@@ -54,6 +54,21 @@ void ClosePath(TVecData& path)
     setPointCount(path, path.Count + 1);
 }
 
+bool CloseWithSegment(TVecData& path)
+{
+    if (path.Kind != VecBezier || path.Closed || path.PathOwner || path.Count < 1
+        || path.Points.size() < size_t(3 * path.Count + 1))
+        return false;
+    path.Points.resize(size_t(3 * path.Count + 1));
+    const QPointF first = path.Points.front(), last = path.Points.back();
+    path.Points.push_back(last);
+    path.Points.push_back(first);
+    path.Points.push_back(first);
+    setPointCount(path, path.Count + 1);
+    path.Closed = 1;
+    return true;
+}
+
 bool JoinPaths(TVecData& a, const TVecData& b, double x, double y)
 {
     if (!joinable(a) || !joinable(b))

@@ -140,3 +140,13 @@ void TVecPenEditor::ApplyCustomDash(int count, const std::array<double, 6>& leng
 {
     eachSelected([&](TVecData& object) { SetCustomDash(object, count, lengths); });
 }
+
+void TVecPenEditor::SetLineCapsRound(bool round)
+{
+    eachSelected([round](TVecData& object) { object.RoundCaps = round ? 1 : 0; });
+}
+
+void TVecPenEditor::ApplySmoothingToSelection(bool smooth)
+{
+    eachSelected([smooth](TVecData& object) { object.AntiAlias = smooth ? 1 : 0; });
+}

@@ -1,5 +1,5 @@
 // The pen of the selected objects of the current layer: width (set or
-// stepped), dash style, custom dash, and arrow caps. Every
+// stepped), dash style, custom dash, arrow caps, line ends and smoothing. Every
 // operation records one undo bundle of modify steps; the area to repaint
 // grows in Dirty.
 #pragma once
@@ -50,6 +50,9 @@ public:
     // The selected objects get a custom dash of count entries of lengths
     // (image pixels); counts other than 2, 4 and 6 set only the style.
     void ApplyCustomDash(int count, const std::array<double, 6>& lengths);
+    // Round or flat line ends and joins; anti-aliased or not.
+    void SetLineCapsRound(bool round);
+    void ApplySmoothingToSelection(bool smooth);
 
     TileRect Dirty { INT_MAX, INT_MAX, 0, 0 };
 

@@ -22,6 +22,7 @@
 #include <map>
 #include <set>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
@@ -97,6 +98,10 @@ public:
     void ApplyEditPenWidth();
     void eSetKeyDown(int index);
     void EditPenStyleBoxChange(int item);
+    void cbObjAntialiasing2Click(bool on);
+    void mnitemRoundClick(bool round);
+    // 0 round ends, 1 flat.
+    void ShowPenShape(int shape);
 
     // ---- proportion and rotation ----
     void sbProportionClick();
@@ -113,6 +118,8 @@ public:
     void PenStyleComboBoxChange(int item);
     void ShowDrawDashDefaults(double width);
     void eDrawSetKeyDown(int index);
+    // Closes the newest object back to its first point.
+    void btFirstPointClick();
 
     // TVecToolValues
     uint32_t PenColor() override { return penColor(); }
@@ -157,6 +164,7 @@ public:
     QWidget* VectorMenuPanel = nullptr;
     QWidget* DrawPanel = nullptr;
     QComboBox* PenComboBox = nullptr;
+    QPushButton* btFirstPoint = nullptr;
     QToolButton* PenThickDown = nullptr;
     QToolButton* PenThickUp = nullptr;
     QComboBox* PenStyleComboBox = nullptr;
@@ -208,6 +216,10 @@ public:
     QComboBox* EditPenStyleBox = nullptr;
     QToolButton* EditPenThickDown = nullptr;
     QToolButton* EditPenThickUp = nullptr;
+    QCheckBox* cbObjAntialiasing2 = nullptr;
+    QToolButton* rzbtnPenShape = nullptr;
+    QAction* mnitemRound = nullptr;
+    QAction* mnitemFlat = nullptr;
     std::array<QLineEdit*, 6> eSet {};
     // stSet1d, stSet1g, stSet2d ... : the dash and gap label of each edit.
     std::array<QLabel*, 6> stSet {};

@@ -2,6 +2,9 @@
 // heads of the objects drawn next.
 #include "vectortool/VectorForm.h"
 
+#include "vector/VecPathOps.h"
+#include "vector/VectorUndo.h"
+#include "vector/VectorUndoData.h"
 #include "vectortool/PenBoxItems.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
@@ -11,6 +14,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -51,6 +55,9 @@ void TVectorForm::buildDrawPanel()
         rzspCapHeight);
     pnArrow->setObjectName(QStringLiteral("pnArrow"));
     grid->addWidget(pnArrow, 4, 0, 1, 4);
+    btFirstPoint = new QPushButton(tr("First Point"), DrawPanel);
+    btFirstPoint->setObjectName(QStringLiteral("btFirstPoint"));
+    grid->addWidget(btFirstPoint, 5, 0, 1, 2);
     cbArrowFill->setChecked(DrawArrowCap.Fill != 0);
     cbArrowBoth->setChecked(DrawArrowCap.Both != 0);
     rzspCapWidthScale->setValue(int(DrawArrowCap.WidthScale));
@@ -60,6 +67,7 @@ void TVectorForm::buildDrawPanel()
 
     connect(PenComboBox, &QComboBox::activated, this, &TVectorForm::PenComboBoxCloseUp);
     connect(PenComboBox->lineEdit(), &QLineEdit::textEdited, this, &TVectorForm::PenComboBoxChange);
+    connect(btFirstPoint, &QPushButton::clicked, this, &TVectorForm::btFirstPointClick);
     connect(PenThickDown, &QToolButton::clicked, this, [this] { PenThickStep(false); });
     connect(PenThickUp, &QToolButton::clicked, this, [this] { PenThickStep(true); });
     connect(PenStyleComboBox, &QComboBox::activated, this, &TVectorForm::PenStyleComboBoxChange);
@@ -189,4 +197,24 @@ void TVectorForm::applyDrawPen(TVecData& object) const
         *object.ArrowCap = DrawArrowCap;
         object.SetArrowFlag(1, DrawArrowCap.Both ? 1 : 0);
     }
+}
+
+void TVectorForm::btFirstPointClick()
+{
+    if (!form_)
+        return;
+    // A line or curve under way becomes the newest object first.
+    if (drawState() != 0 && (VectorToolType == vtLine || VectorToolType == vtCurve))
+        finishPath(false);
+    TVecList& list = form_->VectorObjects();
+    if (list.empty())
+        return;
+    TVecData& newest = *list.back();
+    std::unique_ptr<TVecData> trial = CopyOf(newest, newest.LayerKey);
+    if (!CloseWithSegment(*trial) || !VecDraw)
+        return;
+    VecDraw->UndoOf(*form_).Record(UndoModify, int32_t(list.size() - 1), &list, 0, true);
+    CloseWithSegment(newest);
+    newest.Filled = 0;
+    objectsChanged();
 }

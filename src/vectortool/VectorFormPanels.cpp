@@ -92,7 +92,8 @@ void TVectorForm::UpdatePanels()
     for (int tag : SelectionTools)
         setAvailable(ToolButtons[tag], selection);
     for (QWidget* control : std::initializer_list<QWidget*> { btColorChange, btFront, btBack, btFoward, btBackword,
-             EditPenComboBox, EditPenStyleBox, EditPenThickDown, EditPenThickUp, pnArrowEdit })
+             EditPenComboBox, EditPenStyleBox, EditPenThickDown, EditPenThickUp, pnArrowEdit, cbObjAntialiasing2,
+             rzbtnPenShape })
         setAvailable(control, selection);
     for (size_t i = 0; i < eSet.size(); ++i) {
         setAvailable(eSet[i], selection);
@@ -160,6 +161,10 @@ void TVectorForm::showOneObject(const TVecData& object, bool rich)
         EditArrowOn = object.GetArrowFlag(0);
         EditArrowBothEnds = object.GetArrowFlag(1);
     }
+    EditPanelLive = 0;
+    cbObjAntialiasing2->setChecked(object.AntiAlias != 0);
+    EditPanelLive = 1;
+    ShowPenShape(object.RoundCaps ? 0 : 1);
     EditPenComboBox->setItemText(WidthOther, QString::number(DashBaseWidth));
     EditPenComboBox->setCurrentIndex(WidthOther);
     if (object.Kind == VecPathText || object.PathOwner || rich) {

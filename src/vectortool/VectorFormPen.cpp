@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QToolButton>
@@ -155,7 +156,24 @@ void TVectorForm::buildPenControls(QLayout* layout)
         rzspCapWidthEdit, rzspCapHeightEdit);
     pnArrowEdit->setObjectName(QStringLiteral("pnArrowEdit"));
     grid->addWidget(pnArrowEdit, 4, 0, 1, 4);
+    cbObjAntialiasing2 = new QCheckBox(tr("Antialias"), pen);
+    cbObjAntialiasing2->setObjectName(QStringLiteral("cbObjAntialiasing2"));
+    rzbtnPenShape = new QToolButton(pen);
+    rzbtnPenShape->setObjectName(QStringLiteral("rzbtnPenShape"));
+    rzbtnPenShape->setPopupMode(QToolButton::InstantPopup);
+    auto* shapes = new QMenu(rzbtnPenShape);
+    shapes->setObjectName(QStringLiteral("pumnPenShape"));
+    mnitemRound = shapes->addAction(tr("Round"));
+    mnitemFlat = shapes->addAction(tr("Flat"));
+    rzbtnPenShape->setMenu(shapes);
+    ShowPenShape(1);
+    grid->addWidget(cbObjAntialiasing2, 5, 0, 1, 2);
+    grid->addWidget(rzbtnPenShape, 5, 2, 1, 2);
     layout->addWidget(pen);
+
+    connect(cbObjAntialiasing2, &QCheckBox::clicked, this, &TVectorForm::cbObjAntialiasing2Click);
+    connect(mnitemRound, &QAction::triggered, this, [this] { mnitemRoundClick(true); });
+    connect(mnitemFlat, &QAction::triggered, this, [this] { mnitemRoundClick(false); });
 
     connect(EditPenComboBox, &QComboBox::activated, this, &TVectorForm::EditPenComboBoxCloseUp);
     onEnter(EditPenComboBox->lineEdit(), [this] { EditPenComboBoxEnter(); });
@@ -310,4 +328,26 @@ void TVectorForm::arrowEditChange()
     TVecPenEditor pen = penEditor();
     pen.SetArrowCapParams(cap);
     objectsChanged();
+}
+
+void TVectorForm::cbObjAntialiasing2Click(bool on)
+{
+    if (!EditPanelLive || !form_)
+        return;
+    penEditor().ApplySmoothingToSelection(on);
+    objectsChanged();
+}
+
+void TVectorForm::mnitemRoundClick(bool round)
+{
+    if (!form_)
+        return;
+    penEditor().SetLineCapsRound(round);
+    ShowPenShape(round ? 0 : 1);
+    objectsChanged();
+}
+
+void TVectorForm::ShowPenShape(int shape)
+{
+    rzbtnPenShape->setText(shape == 0 ? mnitemRound->text() : mnitemFlat->text());
 }

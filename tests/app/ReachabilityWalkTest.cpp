@@ -641,6 +641,11 @@ TEST_P(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
              if (VectorForm && VectorForm->btUndo->isEnabled())
                  QTest::mouseClick(VectorForm->btUndo, Qt::LeftButton);
          } },
+        // The drawing panel shows with a drawing tool.
+        { "VectorForm:DrawPanel/", [] {
+             if (VectorForm && VectorForm->ToolMode != 1)
+                 QTest::mouseClick(VectorForm->sbLine, Qt::LeftButton);
+         } },
         { "VectorForm:canvas (right press)", objectEdit },
         { "VectorForm:VectorPopupMenu", objectEdit },
         { "PaletteForm:pnCMYHLS/rzbtTo", [this] { pickColour(200); } },

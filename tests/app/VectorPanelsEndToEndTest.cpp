@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -427,6 +428,18 @@ TEST_F(VectorPanelsEndToEnd, EditPanelChangesThePenOfTheSelection)
     EXPECT_EQ(objects()[2]->DashStyle, 4);  // DASHDOTDOT, passed on the way
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(objects()[2]->DashStyle, 5);
+
+    // Anti-aliasing and the line ends.
+    ASSERT_EQ(objects()[2]->AntiAlias, 1);
+    QTest::mouseClick(form.cbObjAntialiasing2, Qt::LeftButton, {}, QPoint(6, form.cbObjAntialiasing2->height() / 2));
+    EXPECT_EQ(objects()[2]->AntiAlias, 0);
+    QTimer::singleShot(0, &form, [&form] { clickItem(*form.rzbtnPenShape->menu(), form.mnitemRound); });
+    QTest::mouseClick(form.rzbtnPenShape, Qt::LeftButton);
+    EXPECT_EQ(objects()[2]->RoundCaps, 1);
+    EXPECT_EQ(form.rzbtnPenShape->text(), form.mnitemRound->text());
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[2]->RoundCaps, 0);
+    EXPECT_EQ(form.rzbtnPenShape->text(), form.mnitemFlat->text());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

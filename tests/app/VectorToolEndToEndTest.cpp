@@ -515,6 +515,15 @@ TEST_F(VectorToolEndToEnd, TheDrawingPanelSetsThePenOfNewObjects)
     EXPECT_EQ(view.pixelColor(at({ 60, 63 })), QColor(Qt::white));
     for (const QPoint& end : { QPoint(27, 63), QPoint(113, 63) })
         EXPECT_NE(view.pixelColor(at(end)), QColor(Qt::white)) << end.x();
+
+    // First Point closes the newest object with one more segment.
+    press(form.btFirstPoint);
+    EXPECT_TRUE(objects()[1]->Closed);
+    EXPECT_EQ(objects()[1]->Count, 2);
+    EXPECT_EQ(objects()[1]->Points.back(), QPointF(20, 60));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(objects()[1]->Closed);
+    EXPECT_EQ(objects()[1]->Count, 1);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
