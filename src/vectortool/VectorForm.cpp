@@ -342,6 +342,7 @@ void TVectorForm::UpdateUndoButtons()
     VQVectorUndo* undo = form_ && VecDraw ? &VecDraw->UndoOf(*form_) : nullptr;
     btUndo->setEnabled(undo && undo->CanUndo());
     btRedo->setEnabled(undo && undo->CanRedo());
+    btFirstPoint->setEnabled(canCloseNewest());
 }
 
 void TVectorForm::btUndoClick()
@@ -425,6 +426,7 @@ void TVectorForm::repaintView()
 {
     if (form_ && form_->iMainImage)
         form_->iMainImage->OverlayChanged();
+    btFirstPoint->setEnabled(canCloseNewest());
 }
 
 void TVectorForm::dropStroke()

@@ -34,6 +34,18 @@ class QToolButton;
 class TMainImageForm;
 class TVectorPopupMenu;
 
+// The five arrow controls of a panel: fill, both ends, width scale, width
+// and height.
+struct TArrowControls {
+    QCheckBox* Fill = nullptr;
+    QCheckBox* Both = nullptr;
+    QSpinBox* Scale = nullptr;
+    QSpinBox* Width = nullptr;
+    QSpinBox* Height = nullptr;
+    void Show(const TArrowCap& cap) const;
+    TArrowCap Cap() const;
+};
+
 // The object tools that turn the selection's frame.
 constexpr int ProportionTag = 34;
 constexpr int RotationTag = 36;
@@ -172,11 +184,12 @@ public:
     // stSet1_d, stSet1_g, stSet2_d ...
     std::array<QLabel*, 6> stSetD {};
     QWidget* pnArrow = nullptr;
-    QCheckBox* cbArrowFill = nullptr;
-    QCheckBox* cbArrowBoth = nullptr;
-    QSpinBox* rzspCapWidthScale = nullptr;
-    QSpinBox* rzspCapWidth = nullptr;
-    QSpinBox* rzspCapHeight = nullptr;
+    TArrowControls drawArrow_;
+    QCheckBox*& cbArrowFill = drawArrow_.Fill;
+    QCheckBox*& cbArrowBoth = drawArrow_.Both;
+    QSpinBox*& rzspCapWidthScale = drawArrow_.Scale;
+    QSpinBox*& rzspCapWidth = drawArrow_.Width;
+    QSpinBox*& rzspCapHeight = drawArrow_.Height;
     QWidget* UndoRedoPanel = nullptr;
     QToolButton* sbLine = nullptr;
     QToolButton* sbCurve = nullptr;
@@ -224,11 +237,14 @@ public:
     // stSet1d, stSet1g, stSet2d ... : the dash and gap label of each edit.
     std::array<QLabel*, 6> stSet {};
     QWidget* pnArrowEdit = nullptr;
-    QCheckBox* cbArrowFillEdit = nullptr;
-    QCheckBox* cbArrowBothEdit = nullptr;
-    QSpinBox* rzspCapWidthScaleEdit = nullptr;
-    QSpinBox* rzspCapWidthEdit = nullptr;
-    QSpinBox* rzspCapHeightEdit = nullptr;
+    TArrowControls editArrow_;
+    // cbArrowFillEdit, cbArrowBothEdit, rzspCapWidthScaleEdit, rzspCapWidthEdit
+    // and rzspCapHeightEdit of the arrow panel.
+    QCheckBox*& cbArrowFillEdit = editArrow_.Fill;
+    QCheckBox*& cbArrowBothEdit = editArrow_.Both;
+    QSpinBox*& rzspCapWidthScaleEdit = editArrow_.Scale;
+    QSpinBox*& rzspCapWidthEdit = editArrow_.Width;
+    QSpinBox*& rzspCapHeightEdit = editArrow_.Height;
     TVectorPopupMenu* VectorPopupMenu = nullptr;
     // Every tool button by its tag, those of later tools disabled.
     std::map<int, QToolButton*> ToolButtons;
@@ -244,10 +260,13 @@ private:
     void buildDrawPanel();
     void dashEdits(QWidget* parent, QGridLayout* grid, int row, std::array<QLineEdit*, 6>& edits,
         std::array<QLabel*, 6>& labels, const QString& editName, const QString& labelName);
-    QWidget* arrowControls(QWidget* parent, const QString& suffix, QCheckBox*& fill, QCheckBox*& both,
-        QSpinBox*& scale, QSpinBox*& width, QSpinBox*& height);
+    QWidget* arrowControls(QWidget* parent, const QString& suffix, TArrowControls& controls);
+    // The width box, its steps and the style box in the grid's first row.
+    void penRow(QWidget* parent, QGridLayout* grid, const QString& prefix, QComboBox*& width, QToolButton*& down,
+        QToolButton*& up, QComboBox*& style, const char* styleName, bool zigzag);
     // New objects and the preview take the drawing pen.
     void applyDrawPen(TVecData& object) const;
+    bool canCloseNewest() const;
     void pressTool(int tag, int mode);
     bool keyTable(int key, Qt::KeyboardModifiers shift);
     bool digitKey(int key);

@@ -38,31 +38,18 @@ void TVectorForm::buildDrawPanel()
 {
     auto* grid = new QGridLayout(DrawPanel);
     grid->setContentsMargins(0, 0, 0, 0);
-    PenComboBox = widthBox(DrawPanel, "PenComboBox");
+    penRow(DrawPanel, grid, QString(), PenComboBox, PenThickDown, PenThickUp, PenStyleComboBox,
+        "PenStyleComboBox", false);
     PenComboBox->setCurrentIndex(WidthOne + 1);
-    PenThickDown = stepButton(DrawPanel, "PenThickSpinButtonBottom", Qt::DownArrow);
-    PenThickUp = stepButton(DrawPanel, "PenThickSpinButtonTop", Qt::UpArrow);
-    PenStyleComboBox = styleBox(DrawPanel, "PenStyleComboBox", false);
-    grid->addWidget(PenComboBox, 0, 0);
-    auto* steps = new QVBoxLayout;
-    steps->setSpacing(0);
-    steps->addWidget(PenThickUp);
-    steps->addWidget(PenThickDown);
-    grid->addLayout(steps, 0, 1);
-    grid->addWidget(PenStyleComboBox, 0, 2, 1, 2);
     dashEdits(DrawPanel, grid, 1, eSetD, stSetD, QStringLiteral("eSetD_%1"), QStringLiteral("stSet%1_%2"));
-    pnArrow = arrowControls(DrawPanel, QString(), cbArrowFill, cbArrowBoth, rzspCapWidthScale, rzspCapWidth,
-        rzspCapHeight);
+    pnArrow = arrowControls(DrawPanel, QString(), drawArrow_);
     pnArrow->setObjectName(QStringLiteral("pnArrow"));
     grid->addWidget(pnArrow, 4, 0, 1, 4);
     btFirstPoint = new QPushButton(tr("First Point"), DrawPanel);
     btFirstPoint->setObjectName(QStringLiteral("btFirstPoint"));
+    btFirstPoint->setEnabled(false);
     grid->addWidget(btFirstPoint, 5, 0, 1, 2);
-    cbArrowFill->setChecked(DrawArrowCap.Fill != 0);
-    cbArrowBoth->setChecked(DrawArrowCap.Both != 0);
-    rzspCapWidthScale->setValue(int(DrawArrowCap.WidthScale));
-    rzspCapWidth->setValue(int(DrawArrowCap.Width));
-    rzspCapHeight->setValue(int(DrawArrowCap.Height));
+    drawArrow_.Show(DrawArrowCap);
     ShowDrawDashDefaults(DrawPenWidth);
 
     connect(PenComboBox, &QComboBox::activated, this, &TVectorForm::PenComboBoxCloseUp);
@@ -134,11 +121,7 @@ void TVectorForm::PenStyleComboBoxChange(int item)
             eSetD[i]->hide();
             stSetD[i]->hide();
         }
-        DrawArrowCap.Fill = cbArrowFill->isChecked() ? 1 : 0;
-        DrawArrowCap.Both = cbArrowBoth->isChecked() ? 1 : 0;
-        DrawArrowCap.WidthScale = rzspCapWidthScale->value();
-        DrawArrowCap.Width = rzspCapWidth->value();
-        DrawArrowCap.Height = rzspCapHeight->value();
+        DrawArrowCap = drawArrow_.Cap();
         return;
     }
     ArrowOn = 0;
@@ -203,18 +186,28 @@ void TVectorForm::btFirstPointClick()
 {
     if (!form_)
         return;
+    if (!canCloseNewest() || !VecDraw)
+        return;
     // A line or curve under way becomes the newest object first.
-    if (drawState() != 0 && (VectorToolType == vtLine || VectorToolType == vtCurve))
+    if (drawState() != 0)
         finishPath(false);
     TVecList& list = form_->VectorObjects();
-    if (list.empty())
-        return;
     TVecData& newest = *list.back();
-    std::unique_ptr<TVecData> trial = CopyOf(newest, newest.LayerKey);
-    if (!CloseWithSegment(*trial) || !VecDraw)
-        return;
     VecDraw->UndoOf(*form_).Record(UndoModify, int32_t(list.size() - 1), &list, 0, true);
     CloseWithSegment(newest);
     newest.Filled = 0;
     objectsChanged();
+}
+
+bool TVectorForm::canCloseNewest() const
+{
+    if (!form_)
+        return false;
+    if (form_->VectorState.DrawState != 0)
+        return (VectorToolType == vtLine || VectorToolType == vtCurve) && stroke_.AnchorCount() >= 2;
+    const TVecList& list = form_->VectorObjects();
+    if (list.empty())
+        return false;
+    std::unique_ptr<TVecData> trial = CopyOf(*list.back(), list.back()->LayerKey);
+    return CloseWithSegment(*trial);
 }

@@ -197,12 +197,7 @@ void TVectorForm::showArrowCap(const TVecData& object)
     if (!object.ArrowCap)
         return;
     EditPanelLive = 0;
-    const TArrowCap& cap = *object.ArrowCap;
-    cbArrowFillEdit->setChecked(cap.Fill != 0);
-    cbArrowBothEdit->setChecked(cap.Both != 0);
-    rzspCapWidthScaleEdit->setValue(int(cap.WidthScale));
-    rzspCapWidthEdit->setValue(int(cap.Width));
-    rzspCapHeightEdit->setValue(int(cap.Height));
+    editArrow_.Show(*object.ArrowCap);
     EditPanelLive = 1;
 }
 

@@ -112,23 +112,59 @@ void TVectorForm::dashEdits(QWidget* parent, QGridLayout* grid, int row, std::ar
     edits[0]->setText(QStringLiteral("0 pt"));
 }
 
-QWidget* TVectorForm::arrowControls(QWidget* parent, const QString& suffix, QCheckBox*& fill, QCheckBox*& both,
-    QSpinBox*& scale, QSpinBox*& width, QSpinBox*& height)
+QWidget* TVectorForm::arrowControls(QWidget* parent, const QString& suffix, TArrowControls& controls)
 {
     auto* panel = new QWidget(parent);
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
-    fill = new QCheckBox(tr("Fill"), panel);
-    fill->setObjectName(QStringLiteral("cbArrowFill") + suffix);
-    both = new QCheckBox(tr("Both"), panel);
-    both->setObjectName(QStringLiteral("cbArrowBoth") + suffix);
-    scale = capSpin(panel, QStringLiteral("rzspCapWidthScale") + suffix, 30);
-    width = capSpin(panel, QStringLiteral("rzspCapWidth") + suffix, 50);
-    height = capSpin(panel, QStringLiteral("rzspCapHeight") + suffix, 50);
-    for (QWidget* w : std::initializer_list<QWidget*> { fill, both, scale, width, height })
+    controls.Fill = new QCheckBox(tr("Fill"), panel);
+    controls.Fill->setObjectName(QStringLiteral("cbArrowFill") + suffix);
+    controls.Both = new QCheckBox(tr("Both"), panel);
+    controls.Both->setObjectName(QStringLiteral("cbArrowBoth") + suffix);
+    controls.Scale = capSpin(panel, QStringLiteral("rzspCapWidthScale") + suffix, 30);
+    controls.Width = capSpin(panel, QStringLiteral("rzspCapWidth") + suffix, 50);
+    controls.Height = capSpin(panel, QStringLiteral("rzspCapHeight") + suffix, 50);
+    for (QWidget* w : std::initializer_list<QWidget*> { controls.Fill, controls.Both, controls.Scale, controls.Width,
+             controls.Height })
         row->addWidget(w);
     panel->hide();
     return panel;
+}
+
+void TArrowControls::Show(const TArrowCap& cap) const
+{
+    Fill->setChecked(cap.Fill != 0);
+    Both->setChecked(cap.Both != 0);
+    Scale->setValue(int(cap.WidthScale));
+    Width->setValue(int(cap.Width));
+    Height->setValue(int(cap.Height));
+}
+
+TArrowCap TArrowControls::Cap() const
+{
+    TArrowCap cap;
+    cap.Fill = Fill->isChecked() ? 1 : 0;
+    cap.Both = Both->isChecked() ? 1 : 0;
+    cap.WidthScale = Scale->value();
+    cap.Width = Width->value();
+    cap.Height = Height->value();
+    return cap;
+}
+
+void TVectorForm::penRow(QWidget* parent, QGridLayout* grid, const QString& prefix, QComboBox*& width,
+    QToolButton*& down, QToolButton*& up, QComboBox*& style, const char* styleName, bool zigzag)
+{
+    width = widthBox(parent, qPrintable(prefix + QStringLiteral("PenComboBox")));
+    down = stepButton(parent, qPrintable(prefix + QStringLiteral("PenThickSpinButtonBottom")), Qt::DownArrow);
+    up = stepButton(parent, qPrintable(prefix + QStringLiteral("PenThickSpinButtonTop")), Qt::UpArrow);
+    style = styleBox(parent, styleName, zigzag);
+    grid->addWidget(width, 0, 0);
+    auto* steps = new QVBoxLayout;
+    steps->setSpacing(0);
+    steps->addWidget(up);
+    steps->addWidget(down);
+    grid->addLayout(steps, 0, 1);
+    grid->addWidget(style, 0, 2, 1, 2);
 }
 
 void TVectorForm::buildPenControls(QLayout* layout)
@@ -137,30 +173,20 @@ void TVectorForm::buildPenControls(QLayout* layout)
     pen->setObjectName(QStringLiteral("pnEditPen"));
     auto* grid = new QGridLayout(pen);
     grid->setContentsMargins(0, 0, 0, 0);
-    EditPenComboBox = widthBox(pen, "EditPenComboBox");
+    penRow(pen, grid, QStringLiteral("Edit"), EditPenComboBox, EditPenThickDown, EditPenThickUp, EditPenStyleBox,
+        "EditPenStyleBox", true);
     EditPenComboBox->setCurrentIndex(WidthOne);
-    EditPenThickDown = stepButton(pen, "EditPenThickSpinButtonBottom", Qt::DownArrow);
-    EditPenThickUp = stepButton(pen, "EditPenThickSpinButtonTop", Qt::UpArrow);
-    EditPenStyleBox = styleBox(pen, "EditPenStyleBox", true);
-    grid->addWidget(EditPenComboBox, 0, 0);
-    auto* steps = new QVBoxLayout;
-    steps->setSpacing(0);
-    steps->addWidget(EditPenThickUp);
-    steps->addWidget(EditPenThickDown);
-    grid->addLayout(steps, 0, 1);
-    grid->addWidget(EditPenStyleBox, 0, 2, 1, 2);
     dashEdits(pen, grid, 1, eSet, stSet, QStringLiteral("eSet_%1"), QStringLiteral("stSet%1%2"));
     for (int i = 0; i < 6; ++i)
         connect(eSet[size_t(i)], &QLineEdit::returnPressed, this, [this, i] { eSetKeyDown(i); });
-    pnArrowEdit = arrowControls(pen, QStringLiteral("Edit"), cbArrowFillEdit, cbArrowBothEdit, rzspCapWidthScaleEdit,
-        rzspCapWidthEdit, rzspCapHeightEdit);
+    pnArrowEdit = arrowControls(pen, QStringLiteral("Edit"), editArrow_);
     pnArrowEdit->setObjectName(QStringLiteral("pnArrowEdit"));
     grid->addWidget(pnArrowEdit, 4, 0, 1, 4);
     cbObjAntialiasing2 = new QCheckBox(tr("Antialias"), pen);
     cbObjAntialiasing2->setObjectName(QStringLiteral("cbObjAntialiasing2"));
     rzbtnPenShape = new QToolButton(pen);
     rzbtnPenShape->setObjectName(QStringLiteral("rzbtnPenShape"));
-    rzbtnPenShape->setPopupMode(QToolButton::InstantPopup);
+    rzbtnPenShape->setPopupMode(QToolButton::MenuButtonPopup);
     auto* shapes = new QMenu(rzbtnPenShape);
     shapes->setObjectName(QStringLiteral("pumnPenShape"));
     mnitemRound = shapes->addAction(tr("Round"));
@@ -172,6 +198,7 @@ void TVectorForm::buildPenControls(QLayout* layout)
     layout->addWidget(pen);
 
     connect(cbObjAntialiasing2, &QCheckBox::clicked, this, &TVectorForm::cbObjAntialiasing2Click);
+    connect(rzbtnPenShape, &QToolButton::clicked, rzbtnPenShape, &QToolButton::showMenu);
     connect(mnitemRound, &QAction::triggered, this, [this] { mnitemRoundClick(true); });
     connect(mnitemFlat, &QAction::triggered, this, [this] { mnitemRoundClick(false); });
 
@@ -299,11 +326,7 @@ void TVectorForm::EditPenStyleBoxChange(int item)
     TArrowCap cap = DrawArrowCap;
     if (item == StyleArrow) {
         EditPanelLive = 0;
-        cbArrowFillEdit->setChecked(cap.Fill != 0);
-        cbArrowBothEdit->setChecked(cap.Both != 0);
-        rzspCapWidthScaleEdit->setValue(int(cap.WidthScale));
-        rzspCapWidthEdit->setValue(int(cap.Width));
-        rzspCapHeightEdit->setValue(int(cap.Height));
+        editArrow_.Show(cap);
         EditPanelLive = 1;
     }
     TVecPenEditor pen = penEditor();
@@ -319,14 +342,8 @@ void TVectorForm::arrowEditChange()
 {
     if (!EditPanelLive || !form_)
         return;
-    TArrowCap cap;
-    cap.Fill = cbArrowFillEdit->isChecked() ? 1 : 0;
-    cap.Both = cbArrowBothEdit->isChecked() ? 1 : 0;
-    cap.WidthScale = rzspCapWidthScaleEdit->value();
-    cap.Width = rzspCapWidthEdit->value();
-    cap.Height = rzspCapHeightEdit->value();
     TVecPenEditor pen = penEditor();
-    pen.SetArrowCapParams(cap);
+    pen.SetArrowCapParams(editArrow_.Cap());
     objectsChanged();
 }
 

@@ -439,6 +439,7 @@ TEST_F(VectorToolEndToEnd, TheDrawingPanelSetsThePenOfNewObjects)
     ASSERT_NO_FATAL_FAILURE(openTool());
     TVectorForm& form = *VectorForm;
     EXPECT_EQ(form.PenComboBox->currentText(), QStringLiteral("2"));
+    EXPECT_FALSE(form.btFirstPoint->isEnabled()) << "nothing to close";
     QLineEdit* widthEdit = form.PenComboBox->lineEdit();
     const struct {
         const char* typed;
@@ -516,8 +517,10 @@ TEST_F(VectorToolEndToEnd, TheDrawingPanelSetsThePenOfNewObjects)
     for (const QPoint& end : { QPoint(27, 63), QPoint(113, 63) })
         EXPECT_NE(view.pixelColor(at(end)), QColor(Qt::white)) << end.x();
 
-    // First Point closes the newest object with one more segment.
+    // First Point closes the newest object with one more segment; a closed
+    // one cannot be closed again.
     press(form.btFirstPoint);
+    EXPECT_FALSE(form.btFirstPoint->isEnabled());
     EXPECT_TRUE(objects()[1]->Closed);
     EXPECT_EQ(objects()[1]->Count, 2);
     EXPECT_EQ(objects()[1]->Points.back(), QPointF(20, 60));
