@@ -126,6 +126,7 @@ const std::map<QString, QString>& knownUnreached()
     static const std::map<QString, QString> gaps = {
         { "DTPColorLibraryForm", "palette library panel: the book window opens for the book kind only" },
         { "QComboBoxPrivateContainer", "a combo box's list: to be examined" },
+        { "VectorForm:pumnPenShape", "the edit panel's line-end menu: its button needs a selected object, which the walk does not draw" },
         // The libraries' windows open since a bitmap reflection gives View >
         // Work Area and View > Motif back; their popups wait for a look.
         { "MotiveLibForm:PopupMenu", "the motif library's popup: to be examined" },
