@@ -36,7 +36,7 @@ struct ToolButtonInfo {
 constexpr ToolButtonInfo ToolButtonTable[] = {
     { vtLine, 71, true }, { vtCurve, 72, true }, { vtRectangle, 74, true }, { vtEllipse, 76, true },
     { 7, 77, false }, { vtFreeDraw, 144, true }, { 31, 79, true }, { 32, 80, false }, { 33, 81, true },
-    { 34, 82, true }, { 35, 83, false }, { 36, 84, true }, { 37, 85, true }, { 39, 130, false },
+    { 34, 82, true }, { 35, 83, true }, { 36, 84, true }, { 37, 85, true }, { 39, 130, false },
     { 40, 131, false }, { 51, 86, false }, { 52, 87, false }, { 53, 88, false }, { 54, 89, false },
     { 55, 90, false }, { 56, 91, false }, { 71, 92, true }, { 91, 78, false },
 };
@@ -298,6 +298,7 @@ void TVectorForm::ShowToolPanel()
     ArrangePanel->setVisible(ToolMode == 2 && VectorToolType == 37);
     ProportionPanel->setVisible(ToolMode == 2 && VectorToolType == ProportionTag);
     RotationPanel->setVisible(ToolMode == 2 && VectorToolType == RotationTag);
+    PatternPanel->setVisible(ToolMode == 2 && VectorToolType == FillTag);
     UndoRedoPanel->setVisible(VectorToolType == 71);
     UpdateUndoButtons();
     adjustSize();

@@ -48,6 +48,7 @@ struct TArrowControls {
 
 // The object tools that turn the selection's frame.
 constexpr int ProportionTag = 34;
+constexpr int FillTag = 35;
 constexpr int RotationTag = 36;
 
 class TVectorForm : public QWidget, public TVecToolValues {
@@ -122,6 +123,11 @@ public:
     void btProportionResetClick();
     void btRotationRunClick();
     void sbRatioClick();
+
+    // ---- filling ----
+    void sbFillClick();
+    void sbColorFillClick();
+    void btColorFillClick();
 
     // ---- drawing panel ----
     void PenComboBoxChange(const QString& text);
@@ -219,6 +225,13 @@ public:
     QPushButton* btProportionReset = nullptr;
     QPushButton* btProportionRun = nullptr;
     QWidget* RotationPanel = nullptr;
+    QToolButton* sbFill = nullptr;
+    QWidget* PatternPanel = nullptr;
+    QToolButton* sbColorFill = nullptr;
+    QToolButton* sbPatternFill = nullptr;
+    QToolButton* sbGradientFill = nullptr;
+    QWidget* pnColorFill = nullptr;
+    QPushButton* btColorFill = nullptr;
     QLineEdit* eAngle = nullptr;
     QPushButton* btRotationRun = nullptr;
     // 1: the proportion values are percentages; 0: lengths in the canvas
@@ -278,6 +291,7 @@ private:
     static QToolButton* stepButton(QWidget* parent, const char* name, Qt::ArrowType arrow);
     TVecPenEditor penEditor();
     void buildTransformPanels(QLayout* layout);
+    void buildFillPanel(QLayout* layout);
     TVecTransform transformer();
     void refreshFrame();
     bool frameMouseDown(int x, int y);

@@ -497,6 +497,17 @@ TEST_F(VectorPanelsEndToEnd, ProportionAndRotationByFrameAndByTypedValues)
     EXPECT_EQ(box(), (TileRect { int(40 - half), int(40 - half), int(40 + half), int(40 + half) }));
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(box(), (TileRect { 20, 20, 60, 60 }));
+    // Filled with the current colour from the Filling tool.
+    press(form.sbFill);
+    EXPECT_TRUE(form.PatternPanel->isVisible());
+    EXPECT_FALSE(form.sbPatternFill->isEnabled());
+    press(form.btColorFill);
+    EXPECT_TRUE(objects()[0]->Filled);
+    EXPECT_EQ(objects()[0]->FillColor, objects()[0]->LineColor);
+    EXPECT_NE(canvas()->grab().toImage().pixelColor(at({ 40, 40 })), QColor(Qt::white));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(objects()[0]->Filled);
+    press(form.sbRotation);
     // A drag about the frame from straight right of it to straight above:
     // a quarter turn.
     drag({ 90, 40 }, { 40, 5 });
