@@ -13,19 +13,6 @@
 
 namespace {
 
-void unite(TileRect& area, const TileRect& more)
-{
-    area.left = std::min({ area.left, more.left, more.right });
-    area.top = std::min({ area.top, more.top, more.bottom });
-    area.right = std::max({ area.right, more.left, more.right });
-    area.bottom = std::max({ area.bottom, more.top, more.bottom });
-}
-
-TileRect grown(const TileRect& r, int by)
-{
-    return { r.left - by, r.top - by, r.right + by, r.bottom + by };
-}
-
 bool hitsObject(const TVecData& object, int x, int y)
 {
     if (object.IsCurve()) {
@@ -61,6 +48,19 @@ int indexOf(const TVecList& list, const TVecData* object)
 
 } // namespace
 
+void UniteArea(TileRect& area, const TileRect& more)
+{
+    area.left = std::min({ area.left, more.left, more.right });
+    area.top = std::min({ area.top, more.top, more.bottom });
+    area.right = std::max({ area.right, more.left, more.right });
+    area.bottom = std::max({ area.bottom, more.top, more.bottom });
+}
+
+TileRect GrownRect(const TileRect& r, int by)
+{
+    return { r.left - by, r.top - by, r.right + by, r.bottom + by };
+}
+
 int StrokeMargin(const TVecData& object)
 {
     if (object.ArrowCap)
@@ -89,7 +89,7 @@ void TVecObjectEditor::record(int32_t kind, int32_t index, int32_t target)
 void TVecObjectEditor::touch(const TVecData& object, int grow)
 {
     const int by = object.Kind == VecPlainText ? std::abs(object.Font.lfHeight) : StrokeMargin(object);
-    unite(Dirty, grown(object.Bounds, by + grow));
+    UniteArea(Dirty, GrownRect(object.Bounds, by + grow));
 }
 
 // ---- selection ----------------------------------------------------------------
@@ -132,10 +132,10 @@ TileRect TVecObjectEditor::GetSelectionBounds() const
     double widest = 0;
     for (const auto& object : list_)
         if (onLayer(*object) && object->Selected) {
-            unite(area, object->Bounds);
+            UniteArea(area, object->Bounds);
             widest = std::max(widest, object->LineWidth);
         }
-    return area.left == INT_MAX ? area : grown(area, int(std::trunc(widest)));
+    return area.left == INT_MAX ? area : GrownRect(area, int(std::trunc(widest)));
 }
 
 int TVecObjectEditor::ObjectAt(int x, int y) const
@@ -533,7 +533,7 @@ TileRect TVecObjectEditor::PlaceFloatingObjects(int x, int y, bool noClamp, bool
             continue;
         const int margin = object->ArrowCap ? StrokeMargin(*object) : int(std::trunc(object->LineWidth + 100));
         const TileRect& b = object->Bounds;
-        unite(result, grown({ b.left + ox, b.top + oy, b.right + ox, b.bottom + oy }, margin));
+        UniteArea(result, GrownRect({ b.left + ox, b.top + oy, b.right + ox, b.bottom + oy }, margin));
     }
     if (previewOnly) {
         state_.FloatOffsetX = ox;
@@ -620,9 +620,9 @@ TileRect AddMirrorRect(const TileRect& rect, int mode, int axisX, int axisY)
 {
     TileRect result = rect;
     if (mode == 1)
-        unite(result, { 2 * axisX - rect.right, rect.top, 2 * axisX - rect.left, rect.bottom });
+        UniteArea(result, { 2 * axisX - rect.right, rect.top, 2 * axisX - rect.left, rect.bottom });
     else if (mode == 2)
-        unite(result, { rect.left, 2 * axisY - rect.bottom, rect.right, 2 * axisY - rect.top });
+        UniteArea(result, { rect.left, 2 * axisY - rect.bottom, rect.right, 2 * axisY - rect.top });
     return result;
 }
 

@@ -100,6 +100,9 @@ private:
     bool bundleOpen_ = false;
 };
 
+// The area grown to hold more (its corners in any order).
+void UniteArea(TileRect& area, const TileRect& more);
+TileRect GrownRect(const TileRect& r, int by);
 // The stroke margin an object's repaint area grows by.
 int StrokeMargin(const TVecData& object);
 

@@ -3,6 +3,8 @@
 #include "platform/gdi/GlyphOutline.h"
 #include "platform/gdi/PaletteMatcher.h"
 #include "vector/ArrowHead.h"
+#include "vector/VecArrowLine.h"
+#include "vector/VecDash.h"
 #include "vector/LogFont.h"
 
 #include <QPainter>
@@ -160,9 +162,12 @@ QPen TVecPainter::makePen(const TVecData& object, const QColor& color) const
         pen.setStyle(Qt::DashDotDotLine);
         break;
     case 5:
-        // Custom dashes keep their lengths on the plain-line road; smoothed
-        // they draw solid until the dash painter takes them.
-        if (settings_.SpeedRoad) {
+        // Custom dashes keep their pixel runs on the plain-line road.
+        if (!settings_.SpeedRoad) {
+            const std::vector<double> dashes = BuildDashArray(object);
+            if (!dashes.empty())
+                pen.setDashPattern(QList<qreal>(dashes.begin(), dashes.end()));
+        } else {
             const std::vector<int> runs = SpeedDashPattern(object);
             if (runs.size() >= 2) {
                 QList<qreal> pattern;
@@ -320,6 +325,48 @@ void TVecPainter::drawArrows(const TVecData& object, const Shape& shape, const Q
     }
 }
 
+void TVecPainter::drawArrowLine(const TVecData& object, const QPen& pen, bool mirror)
+{
+    const TArrowLine line = ArrowLineOf(object);
+    if (!line.Drawn)
+        return;
+    const auto map = [&](const QPointF& p) {
+        const QPointF mapped = MapPoint(object, p);
+        return mirror ? mirrored(mapped, p) : mapped;
+    };
+    if (line.Path.size() >= 4) {
+        QPainterPath path(map(line.Path[0]));
+        for (size_t i = 1; i + 2 < line.Path.size(); i += 3)
+            path.cubicTo(map(line.Path[i]), map(line.Path[i + 1]), map(line.Path[i + 2]));
+        strokePath(painter_, path, pen);
+    }
+    const int length = int(line.HeadLength), width = int(line.HeadWidth);
+    if (length <= 0)
+        return;
+    const double v = double(width / 2) / length;
+    const double zoom = double(settings_.ZoomIn) / std::max(1, settings_.ZoomOut);
+    for (const TArrowHeadShape& head : line.Heads) {
+        const auto [c1, c2] = ArrowHeadCorners(v, head.Base, head.Tip);
+        QPen edge(pen.color(), line.Filled ? 1.0 : std::trunc(zoom * line.OpenStroke));
+        edge.setStyle(Qt::SolidLine);
+        edge.setJoinStyle(Qt::MiterJoin);
+        edge.setCapStyle(object.RoundCaps ? Qt::RoundCap : Qt::FlatCap);
+        if (line.Filled) {
+            QPainterPath outline(map(c1));
+            for (const QPointF& p : { head.Tip, c2, head.Base })
+                outline.lineTo(map(p));
+            outline.closeSubpath();
+            painter_.fillPath(outline, pen.color());
+            strokePath(painter_, outline, edge);
+        } else {
+            QPainterPath sides(map(c1));
+            sides.lineTo(map(head.Tip));
+            sides.lineTo(map(c2));
+            strokePath(painter_, sides, edge);
+        }
+    }
+}
+
 void TVecPainter::Draw(const TVecData& object)
 {
     if (object.PathOwner || !object.Children.empty())
@@ -341,17 +388,24 @@ void TVecPainter::Draw(const TVecData& object)
     const QPen pen = makePen(object, TargetColor(object.LineColor));
     // Gradients draw in the fill colour until the gradient painter takes them.
     const QBrush brush(TargetColor(object.FillColor));
-    auto strokeAndFill = [&](const QPainterPath& stroke, const QPainterPath& fill) {
-        if (object.Kind == VecBezier)
+    // The plain-line road draws arrow lines itself: heads on the path.
+    const bool arrowLine = settings_.SpeedRoad && object.GetArrowFlag(0) == 1 && object.ArrowCap
+        && (object.Kind == VecBezier || object.Kind == VecPolyLine);
+    auto strokeAndFill = [&](const QPainterPath& stroke, const QPainterPath& fill, bool mirror) {
+        if (object.Kind == VecBezier && !arrowLine)
             strokePath(painter_, stroke, pen);
         if (!fill.isEmpty())
             painter_.fillPath(fill, brush);
-        strokePath(painter_, stroke, pen);
+        if (arrowLine)
+            drawArrowLine(object, pen, mirror);
+        else
+            strokePath(painter_, stroke, pen);
     };
-    strokeAndFill(shape.Stroke, shape.Fill);
+    strokeAndFill(shape.Stroke, shape.Fill, false);
     if (object.Kind == VecBezier && !shape.MirrorStroke.isEmpty())
-        strokeAndFill(shape.MirrorStroke, shape.MirrorFill);
-    drawArrows(object, shape, pen);
+        strokeAndFill(shape.MirrorStroke, shape.MirrorFill, true);
+    if (!arrowLine)
+        drawArrows(object, shape, pen);
     painter_.restore();
 }
 

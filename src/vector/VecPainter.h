@@ -58,6 +58,7 @@ private:
     bool shapeOf(const TVecData& object, Shape& shape) const;
     void bezierShape(const TVecData& object, Shape& shape) const;
     void drawArrows(const TVecData& object, const Shape& shape, const QPen& pen);
+    void drawArrowLine(const TVecData& object, const QPen& pen, bool mirror);
     QPointF mirrored(const QPointF& mapped, const QPointF& document) const;
     double mirrorAxisOnTarget() const;
     int32_t shiftX(const TVecData& object) const;

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-namespace {
-
-double distance(const QPointF& a, const QPointF& b)
+double PointDistance(const QPointF& a, const QPointF& b)
 {
     return std::hypot(a.x() - b.x(), a.y() - b.y());
 }
+
+namespace {
 
 bool sameWholePixel(const QPointF& a, const QPointF& b)
 {
@@ -54,13 +54,28 @@ void ClosePath(TVecData& path)
     setPointCount(path, path.Count + 1);
 }
 
+bool CloseWithSegment(TVecData& path)
+{
+    if (path.Kind != VecBezier || path.Closed || path.PathOwner || path.Count < 1
+        || path.Points.size() < size_t(3 * path.Count + 1))
+        return false;
+    path.Points.resize(size_t(3 * path.Count + 1));
+    const QPointF first = path.Points.front(), last = path.Points.back();
+    path.Points.push_back(last);
+    path.Points.push_back(first);
+    path.Points.push_back(first);
+    setPointCount(path, path.Count + 1);
+    path.Closed = 1;
+    return true;
+}
+
 bool JoinPaths(TVecData& a, const TVecData& b, double x, double y)
 {
     if (!joinable(a) || !joinable(b))
         return false;
     const QPointF at(x, y);
-    const bool aAtStart = distance(a.Points.front(), at) < 2;
-    const bool bAtStart = distance(b.Points.front(), at) < 2;
+    const bool aAtStart = PointDistance(a.Points.front(), at) < 2;
+    const bool bAtStart = PointDistance(b.Points.front(), at) < 2;
     std::vector<QPointF> first = a.Points;
     std::vector<QPointF> second = b.Points;
     if (aAtStart)
@@ -95,12 +110,12 @@ bool IsOpenPathEnd(const TVecData& path, double x, double y)
     if (path.Closed || path.Points.empty())
         return false;
     const QPointF at(x, y);
-    return float(distance(path.Points.front(), at)) < 0.5f || float(distance(path.Points.back(), at)) < 0.5f;
+    return float(PointDistance(path.Points.front(), at)) < 0.5f || float(PointDistance(path.Points.back(), at)) < 0.5f;
 }
 
 bool TouchesPathEnd(const QPointF& point, const TVecData& path)
 {
     if (path.Points.empty())
         return false;
-    return distance(path.Points.front(), point) < 2 || distance(path.Points.back(), point) < 2;
+    return PointDistance(path.Points.front(), point) < 2 || PointDistance(path.Points.back(), point) < 2;
 }

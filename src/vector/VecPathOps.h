@@ -5,9 +5,17 @@
 
 #include "vector/VecData.h"
 
+// The straight distance between two points.
+double PointDistance(const QPointF& a, const QPointF& b);
+
 // Sets Closed; adds a straight closing segment unless the first and the
 // last point are the same whole pixel.
 void ClosePath(TVecData& path);
+
+// Closes the newest path back to its first point with one more segment
+// whose handles lie on its ends. False, changing nothing, for a closed or
+// empty path, a text or a path a text follows.
+bool CloseWithSegment(TVecData& path);
 
 // Appends b to a where they meet at (x, y): an end within 2 px of the
 // point joins there (and is put on it), otherwise the far end does. Ends

@@ -181,7 +181,7 @@ bool TVecDraw::UndoVector(TMainImageForm& form, bool redo)
     RefreshSelectionState(form.VectorObjects(), LayerKeyOf(form), form.VectorState);
     form.SetModified(true);
     if (form.iMainImage)
-        form.iMainImage->Invalidate();
+        form.iMainImage->OverlayChanged();
     return true;
 }
 

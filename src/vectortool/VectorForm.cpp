@@ -36,7 +36,7 @@ struct ToolButtonInfo {
 constexpr ToolButtonInfo ToolButtonTable[] = {
     { vtLine, 71, true }, { vtCurve, 72, true }, { vtRectangle, 74, true }, { vtEllipse, 76, true },
     { 7, 77, false }, { vtFreeDraw, 144, true }, { 31, 79, true }, { 32, 80, false }, { 33, 81, true },
-    { 34, 82, false }, { 35, 83, false }, { 36, 84, false }, { 37, 85, true }, { 39, 130, false },
+    { 34, 82, true }, { 35, 83, true }, { 36, 84, true }, { 37, 85, true }, { 39, 130, false },
     { 40, 131, false }, { 51, 86, false }, { 52, 87, false }, { 53, 88, false }, { 54, 89, false },
     { 55, 90, false }, { 56, 91, false }, { 71, 92, true }, { 91, 78, false },
 };
@@ -186,6 +186,7 @@ void TVectorForm::buildControls()
     DrawPanel = new QWidget(this);
     DrawPanel->setObjectName(QStringLiteral("DrawPanel"));
     layout->addWidget(DrawPanel);
+    buildDrawPanel();
 
     UndoRedoPanel = new QWidget(this);
     UndoRedoPanel->setObjectName(QStringLiteral("UndoRedoPanel"));
@@ -295,6 +296,9 @@ void TVectorForm::ShowToolPanel()
         form_->VectorState.ShowSelection = ToolMode == 2 ? 1 : 0;
     ColorChangePanel->setVisible(ToolMode == 2 && VectorToolType == 33);
     ArrangePanel->setVisible(ToolMode == 2 && VectorToolType == 37);
+    ProportionPanel->setVisible(ToolMode == 2 && VectorToolType == ProportionTag);
+    RotationPanel->setVisible(ToolMode == 2 && VectorToolType == RotationTag);
+    PatternPanel->setVisible(ToolMode == 2 && VectorToolType == FillTag);
     UndoRedoPanel->setVisible(VectorToolType == 71);
     UpdateUndoButtons();
     adjustSize();
@@ -339,6 +343,7 @@ void TVectorForm::UpdateUndoButtons()
     VQVectorUndo* undo = form_ && VecDraw ? &VecDraw->UndoOf(*form_) : nullptr;
     btUndo->setEnabled(undo && undo->CanUndo());
     btRedo->setEnabled(undo && undo->CanRedo());
+    btFirstPoint->setEnabled(canCloseNewest());
 }
 
 void TVectorForm::btUndoClick()
@@ -421,7 +426,8 @@ uint32_t TVectorForm::penColor() const
 void TVectorForm::repaintView()
 {
     if (form_ && form_->iMainImage)
-        form_->iMainImage->Invalidate();
+        form_->iMainImage->OverlayChanged();
+    btFirstPoint->setEnabled(canCloseNewest());
 }
 
 void TVectorForm::dropStroke()
@@ -441,7 +447,7 @@ void TVectorForm::finishObject(std::unique_ptr<TVecData> object)
     if (object && VecDraw) {
         object->LineColor = penColor();
         object->FillColor = object->LineColor;
-        object->LineWidth = DrawPenWidth;
+        applyDrawPen(*object);
         TVecList& list = form_->VectorObjects();
         list.push_back(std::move(object));
         VecDraw->UndoOf(*form_).Record(UndoCreate, int32_t(list.size() - 1), &list, 0, true);
@@ -469,6 +475,8 @@ void TVectorForm::finishPath(bool closed)
 void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
     if (form_ && ToolMode == 2) {
+        if (button == Qt::LeftButton && frameMouseDown(x, y))
+            return;
         if (button == Qt::LeftButton)
             objectMode_.MouseDown(*form_, shift, x, y);
         else if (button == Qt::RightButton)
@@ -528,7 +536,8 @@ void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
 void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift, int x, int y)
 {
     if (form_ && ToolMode == 2) {
-        objectMode_.MouseMove(*form_, x, y);
+        if (!frameMouseMove(x, y))
+            objectMode_.MouseMove(*form_, x, y);
         return;
     }
     if (!form_ || ToolMode != 1)
@@ -562,6 +571,8 @@ void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift
 void TVectorForm::OnCanvasMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
     if (form_ && ToolMode == 2) {
+        if (button == Qt::LeftButton && frameMouseUp(shift, x, y))
+            return;
         if (button == Qt::LeftButton)
             objectMode_.MouseUp(*form_, shift, x, y);
         return;
@@ -599,40 +610,4 @@ void TVectorForm::OnCanvasDoubleClick(Qt::MouseButton button, Qt::KeyboardModifi
     if (form_ && ToolMode == 1 && button == Qt::LeftButton
         && (VectorToolType == vtLine || VectorToolType == vtCurve))
         finishPath(false);
-}
-
-// ---- the stroke as it is drawn -------------------------------------------------
-
-std::unique_ptr<TVecData> TVectorForm::strokeObject(int32_t layerKey) const
-{
-    switch (VectorToolType) {
-    case vtLine:
-    case vtCurve:
-        return stroke_.MakePath(layerKey, false, dragging_ ? nullptr : &mouse_);
-    case vtSquare:
-    case vtRectangle:
-    case vtCircle:
-    case vtEllipse:
-        return stroke_.MakeBox(layerKey, VectorToolType >= vtCircle);
-    case vtFreeDraw:
-        return stroke_.MakeFree(layerKey);
-    default:
-        return nullptr;
-    }
-}
-
-void TVectorForm::paintPreview(QPainter& painter, const TVecPaintSettings& settings)
-{
-    if (form_ && ToolMode == 2) {
-        objectMode_.Paint(painter, settings, *form_);
-        return;
-    }
-    if (!form_ || drawState() == 0 || stroke_.Empty())
-        return;
-    std::unique_ptr<TVecData> object = strokeObject(0);
-    if (!object)
-        return;
-    object->LineColor = penColor();
-    object->LineWidth = DrawPenWidth;
-    TVecPainter(painter, settings).Draw(*object);
 }

@@ -7,7 +7,10 @@
 #pragma once
 
 #include "foundation/StringTable.h"
+#include "vector/VecPenEditor.h"
+#include "vector/VecPreview.h"
 #include "vector/VecToolValues.h"
+#include "vector/VecTransform.h"
 #include "vectortool/VecDraw.h"
 #include "vectortool/VectorObjectMode.h"
 #include "vectortool/VectorStroke.h"
@@ -19,8 +22,10 @@
 #include <map>
 #include <set>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,6 +33,23 @@ class QSpinBox;
 class QToolButton;
 class TMainImageForm;
 class TVectorPopupMenu;
+
+// The five arrow controls of a panel: fill, both ends, width scale, width
+// and height.
+struct TArrowControls {
+    QCheckBox* Fill = nullptr;
+    QCheckBox* Both = nullptr;
+    QSpinBox* Scale = nullptr;
+    QSpinBox* Width = nullptr;
+    QSpinBox* Height = nullptr;
+    void Show(const TArrowCap& cap) const;
+    TArrowCap Cap() const;
+};
+
+// The object tools that turn the selection's frame.
+constexpr int ProportionTag = 34;
+constexpr int FillTag = 35;
+constexpr int RotationTag = 36;
 
 class TVectorForm : public QWidget, public TVecToolValues {
     Q_OBJECT
@@ -82,6 +104,41 @@ public:
     void mGroupClick(int tag);
     void sGroupClick(int tag);
 
+    // ---- edit panel pen ----
+    void EditPenComboBoxCloseUp(int index);
+    void EditPenComboBoxEnter();
+    void EditPenThickStep(bool up);
+    void ApplyEditPenWidth();
+    void eSetKeyDown(int index);
+    void EditPenStyleBoxChange(int item);
+    void cbObjAntialiasing2Click(bool on);
+    void mnitemRoundClick(bool round);
+    // 0 round ends, 1 flat.
+    void ShowPenShape(int shape);
+
+    // ---- proportion and rotation ----
+    void sbProportionClick();
+    void sbRotationClick();
+    void btProportionRunClick();
+    void btProportionResetClick();
+    void btRotationRunClick();
+    void sbRatioClick();
+
+    // ---- filling ----
+    void sbFillClick();
+    void sbColorFillClick();
+    void btColorFillClick();
+
+    // ---- drawing panel ----
+    void PenComboBoxChange(const QString& text);
+    void PenComboBoxCloseUp(int index);
+    void PenThickStep(bool up);
+    void PenStyleComboBoxChange(int item);
+    void ShowDrawDashDefaults(double width);
+    void eDrawSetKeyDown(int index);
+    // Closes the newest object back to its first point.
+    void btFirstPointClick();
+
     // TVecToolValues
     uint32_t PenColor() override { return penColor(); }
     int PaletteSlot() override;
@@ -97,23 +154,48 @@ public:
     uint8_t ShapeConstrained = 0;
     // What the edit panel shows of the selection: the width (the angle of a
     // plain text), the pen style, the arrow flags, the text of a plain text
-    // and the dash lengths in image pixels.
+    // and the dash lengths in image pixels. Kept apart from the drawing
+    // pen, so that picking an object does not change the next one drawn.
     double DashBaseWidth = 1.0;
-    int32_t DrawDashStyle = 0;
-    int32_t ArrowOn = 0;
-    int32_t ArrowBothEnds = 0;
+    int32_t EditDashStyle = 0;
+    int32_t EditArrowOn = 0;
+    int32_t EditArrowBothEnds = 0;
     QString SelectedText;
     std::array<double, 6> EditDashLengths {};
     // Clear while the panel is filled from the selection.
     uint8_t EditPanelLive = 1;
     int32_t LineType = 1;
+    // The pen of new objects (the drawing panel): width, dash style, the
+    // typed dash lengths (image pixels) with the count in use, and the
+    // arrow heads while ArrowOn.
     double DrawPenWidth = 2.0;
+    int32_t DrawDashStyle = 0;
+    int32_t DrawDashCount = 0;
+    std::array<double, 6> DrawDashLengths {};
+    int32_t ArrowOn = 0;
+    int32_t ArrowBothEnds = 0;
+    TArrowCap DrawArrowCap;
     // Asks the tool palette to close the tool (the window's close box).
     std::function<void()> OnCloseRequest;
 
     // ---- controls ----
     QWidget* VectorMenuPanel = nullptr;
     QWidget* DrawPanel = nullptr;
+    QComboBox* PenComboBox = nullptr;
+    QPushButton* btFirstPoint = nullptr;
+    QToolButton* PenThickDown = nullptr;
+    QToolButton* PenThickUp = nullptr;
+    QComboBox* PenStyleComboBox = nullptr;
+    std::array<QLineEdit*, 6> eSetD {};
+    // stSet1_d, stSet1_g, stSet2_d ...
+    std::array<QLabel*, 6> stSetD {};
+    QWidget* pnArrow = nullptr;
+    TArrowControls drawArrow_;
+    QCheckBox*& cbArrowFill = drawArrow_.Fill;
+    QCheckBox*& cbArrowBoth = drawArrow_.Both;
+    QSpinBox*& rzspCapWidthScale = drawArrow_.Scale;
+    QSpinBox*& rzspCapWidth = drawArrow_.Width;
+    QSpinBox*& rzspCapHeight = drawArrow_.Height;
     QWidget* UndoRedoPanel = nullptr;
     QToolButton* sbLine = nullptr;
     QToolButton* sbCurve = nullptr;
@@ -134,18 +216,48 @@ public:
     QPushButton* btBack = nullptr;
     QPushButton* btFoward = nullptr;
     QPushButton* btBackword = nullptr;
+    QToolButton* sbProportion = nullptr;
+    QToolButton* sbRotation = nullptr;
+    QWidget* ProportionPanel = nullptr;
+    QLineEdit* eXSize = nullptr;
+    QLineEdit* eYSize = nullptr;
+    QToolButton* sbRatio = nullptr;
+    QPushButton* btProportionReset = nullptr;
+    QPushButton* btProportionRun = nullptr;
+    QWidget* RotationPanel = nullptr;
+    QToolButton* sbFill = nullptr;
+    QWidget* PatternPanel = nullptr;
+    QToolButton* sbColorFill = nullptr;
+    QToolButton* sbPatternFill = nullptr;
+    QToolButton* sbGradientFill = nullptr;
+    QWidget* pnColorFill = nullptr;
+    QPushButton* btColorFill = nullptr;
+    QLineEdit* eAngle = nullptr;
+    QPushButton* btRotationRun = nullptr;
+    // 1: the proportion values are percentages; 0: lengths in the canvas
+    // unit.
+    uint8_t ProportionByRatio = 1;
     // The pen of the selection as the edit panel shows it.
     QComboBox* EditPenComboBox = nullptr;
     QComboBox* EditPenStyleBox = nullptr;
+    QToolButton* EditPenThickDown = nullptr;
+    QToolButton* EditPenThickUp = nullptr;
+    QCheckBox* cbObjAntialiasing2 = nullptr;
+    QToolButton* rzbtnPenShape = nullptr;
+    QAction* mnitemRound = nullptr;
+    QAction* mnitemFlat = nullptr;
     std::array<QLineEdit*, 6> eSet {};
     // stSet1d, stSet1g, stSet2d ... : the dash and gap label of each edit.
     std::array<QLabel*, 6> stSet {};
     QWidget* pnArrowEdit = nullptr;
-    QCheckBox* cbArrowFillEdit = nullptr;
-    QCheckBox* cbArrowBothEdit = nullptr;
-    QSpinBox* rzspCapWidthScaleEdit = nullptr;
-    QSpinBox* rzspCapWidthEdit = nullptr;
-    QSpinBox* rzspCapHeightEdit = nullptr;
+    TArrowControls editArrow_;
+    // cbArrowFillEdit, cbArrowBothEdit, rzspCapWidthScaleEdit, rzspCapWidthEdit
+    // and rzspCapHeightEdit of the arrow panel.
+    QCheckBox*& cbArrowFillEdit = editArrow_.Fill;
+    QCheckBox*& cbArrowBothEdit = editArrow_.Both;
+    QSpinBox*& rzspCapWidthScaleEdit = editArrow_.Scale;
+    QSpinBox*& rzspCapWidthEdit = editArrow_.Width;
+    QSpinBox*& rzspCapHeightEdit = editArrow_.Height;
     TVectorPopupMenu* VectorPopupMenu = nullptr;
     // Every tool button by its tag, those of later tools disabled.
     std::map<int, QToolButton*> ToolButtons;
@@ -158,11 +270,40 @@ private:
     void buildObjectControls(QLayout* layout);
     void buildArrangePanel(QLayout* layout);
     void buildPenControls(QLayout* layout);
+    void buildDrawPanel();
+    void dashEdits(QWidget* parent, QGridLayout* grid, int row, std::array<QLineEdit*, 6>& edits,
+        std::array<QLabel*, 6>& labels, const QString& editName, const QString& labelName);
+    QWidget* arrowControls(QWidget* parent, const QString& suffix, TArrowControls& controls);
+    // The width box, its steps and the style box in the grid's first row.
+    void penRow(QWidget* parent, QGridLayout* grid, const QString& prefix, QComboBox*& width, QToolButton*& down,
+        QToolButton*& up, QComboBox*& style, const char* styleName, bool zigzag);
+    // New objects and the preview take the drawing pen.
+    void applyDrawPen(TVecData& object) const;
+    bool canCloseNewest() const;
     void pressTool(int tag, int mode);
     bool keyTable(int key, Qt::KeyboardModifiers shift);
     bool digitKey(int key);
     void setShapeTool(int type);
     void setAvailable(QWidget* control, bool on);
+    QComboBox* widthBox(QWidget* parent, const char* name);
+    QComboBox* styleBox(QWidget* parent, const char* name, bool zigzag);
+    static void onEnter(QWidget* widget, std::function<void()> enter);
+    static QToolButton* stepButton(QWidget* parent, const char* name, Qt::ArrowType arrow);
+    TVecPenEditor penEditor();
+    void buildTransformPanels(QLayout* layout);
+    void buildFillPanel(QLayout* layout);
+    TVecTransform transformer();
+    void refreshFrame();
+    bool frameMouseDown(int x, int y);
+    bool frameMouseMove(int x, int y);
+    bool frameMouseUp(Qt::KeyboardModifiers shift, int x, int y);
+    void paintFrame(QPainter& painter, const TVecPaintSettings& settings);
+    // The selected paths' outlines as a drag would leave them.
+    void paintDragOutlines(QPainter& painter, const TVecPaintSettings& settings);
+    QPointF dragScale(bool keep) const;
+    double dragDegrees() const;
+    void penChanged();
+    void arrowEditChange();
     void updateObjectPanel(int count, bool rich, bool onPath);
     void showOneObject(const TVecData& object, bool rich);
     void showDashEditor(int item);
@@ -180,7 +321,8 @@ private:
     void dropStroke();
     void repaintView();
     void paintPreview(QPainter& painter, const TVecPaintSettings& settings);
-    std::unique_ptr<TVecData> strokeObject(int32_t layerKey) const;
+    std::unique_ptr<TVecData> placedPart() const;
+    TPenPreview penPreview(const QColor& ink) const;
     uint32_t penColor() const;
     uint8_t boxConstrained(Qt::KeyboardModifiers shift) const;
 
@@ -195,6 +337,13 @@ private:
     // Controls whose actions come with later work: kept disabled whatever
     // the selection.
     std::set<QWidget*> later_;
+    // The frame of the selection under Proportion and Rotation, and a drag
+    // of its corner (scale) or about it (turn).
+    TTransformFrame frame_;
+    bool frameShown_ = false;
+    enum class FrameDrag { None, Scale, Turn } frameDrag_ = FrameDrag::None;
+    QPoint dragFrom_, dragTo_;
+    bool dragKeep_ = false;
 };
 
 extern TVectorForm* VectorForm;

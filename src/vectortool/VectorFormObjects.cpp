@@ -25,8 +25,6 @@ constexpr int VkShift = 16;
 
 constexpr int ObjectEditTag = 31;
 constexpr int ChangingColorTag = 33;
-constexpr int ProportionTag = 34;
-constexpr int RotationTag = 36;
 constexpr int DirectSelectTag = 51;
 
 // The window's text for a quick selection set stored with nothing selected.
@@ -57,6 +55,8 @@ void TVectorForm::buildObjectControls(QLayout* layout)
     connect(btColorChange, &QPushButton::clicked, this, &TVectorForm::btColorChangeClick);
     buildPenControls(editRow);
     buildArrangePanel(editRow);
+    buildTransformPanels(editRow);
+    buildFillPanel(editRow);
     layout->addWidget(EditPanel);
 
     VectorPopupMenu = new TVectorPopupMenu(this);
@@ -170,7 +170,7 @@ bool TVectorForm::digitKey(int key)
     // The tool of keys "1" to "7" in the drawing, object and point modes.
     static constexpr int tools[3][7] = {
         { vtLine, vtCurve, vtFreeDraw, vtRectangle, vtEllipse, 7, 91 },
-        { ObjectEditTag, 32, ChangingColorTag, ProportionTag, 35, RotationTag, 37 },
+        { ObjectEditTag, 32, ChangingColorTag, ProportionTag, FillTag, RotationTag, 37 },
         { DirectSelectTag, 52, 53, 54, 55, 56, 71 },
     };
     const int row = key - VkDigit1;
@@ -280,5 +280,66 @@ void TVectorForm::mGroupClick(int tag)
 void TVectorForm::sGroupClick(int tag)
 {
     runOn(form_, objectMode_, [tag](TVecObjectEditor& e) { e.RecallSelectionSet(tag - 1); });
+    objectsChanged();
+}
+
+// ---- filling --------------------------------------------------------------------
+
+void TVectorForm::buildFillPanel(QLayout* layout)
+{
+    sbFill = ToolButtons[FillTag];
+    connect(sbFill, &QToolButton::clicked, this, &TVectorForm::sbFillClick);
+    PatternPanel = new QWidget(EditPanel);
+    PatternPanel->setObjectName(QStringLiteral("PatternPanel"));
+    auto* rows = new QVBoxLayout(PatternPanel);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto* kinds = new QHBoxLayout;
+    const std::pair<QToolButton**, const char*> buttons[] = { { &sbColorFill, "sbColorFill" },
+        { &sbPatternFill, "sbPatternFill" }, { &sbGradientFill, "sbGradientFill" } };
+    const char* hints[] = { "Color", "Pattern", "Gradient" };
+    int at = 0;
+    for (const auto& [button, name] : buttons) {
+        *button = new QToolButton(PatternPanel);
+        (*button)->setObjectName(QLatin1String(name));
+        (*button)->setText(tr(hints[at++]));
+        (*button)->setCheckable(true);
+        kinds->addWidget(*button);
+    }
+    sbColorFill->setChecked(true);
+    // Pattern and gradient fills come with later work.
+    for (QToolButton* later : { sbPatternFill, sbGradientFill }) {
+        later->setEnabled(false);
+        later_.insert(later);
+    }
+    rows->addLayout(kinds);
+    pnColorFill = new QWidget(PatternPanel);
+    pnColorFill->setObjectName(QStringLiteral("pnColorFill"));
+    auto* colourRow = new QHBoxLayout(pnColorFill);
+    colourRow->setContentsMargins(0, 0, 0, 0);
+    btColorFill = new QPushButton(tr("Fill"), pnColorFill);
+    btColorFill->setObjectName(QStringLiteral("btColorFill"));
+    colourRow->addWidget(btColorFill);
+    rows->addWidget(pnColorFill);
+    layout->addWidget(PatternPanel);
+    connect(sbColorFill, &QToolButton::clicked, this, &TVectorForm::sbColorFillClick);
+    connect(btColorFill, &QPushButton::clicked, this, &TVectorForm::btColorFillClick);
+}
+
+void TVectorForm::sbFillClick()
+{
+    pressTool(FillTag, 2);
+}
+
+void TVectorForm::sbColorFillClick()
+{
+    sbColorFill->setChecked(true);
+    pnColorFill->show();
+}
+
+void TVectorForm::btColorFillClick()
+{
+    if (!form_)
+        return;
+    objectMode_.EditorOf(*form_).ApplyColorToSelection(true);
     objectsChanged();
 }

@@ -3,6 +3,7 @@
 // the Arrange panel's order buttons.
 #include "vectortool/VectorForm.h"
 
+#include "vectortool/PenBoxItems.h"
 #include "viewer/MainImage.h"
 #include "vectortool/VectorPopupMenu.h"
 
@@ -28,29 +29,10 @@ constexpr int UndoRedoTag = 71;
 // Point Delete and Knife.
 constexpr int SelectionTools[] = { 32, 33, 34, 35, 36, ArrangeTag, 40, 52, 53, 54, 55 };
 
-// Items of the pen style box.
-constexpr int StyleDash = 1;
-constexpr int StyleDashDot = 3;
-constexpr int StyleDashDotDot = 4;
-constexpr int StyleArrow = 5;
-constexpr int CustomDash = 5;
-
-// Items of the width box: the typed width, then the separator that stands
-// for several widths.
-constexpr int WidthOther = 0;
-constexpr int WidthSeveral = 1;
 
 // Style-flag bits of the selection (TVecObjectEditor::GetSelectionStyleFlags).
 constexpr int FlagRichText = 1 + VecPathText;
 constexpr int FlagOnPath = 7;
-
-QSpinBox* capSpin(QWidget* parent, const char* name, int maximum)
-{
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(QLatin1String(name));
-    spin->setRange(1, maximum);
-    return spin;
-}
 
 } // namespace
 
@@ -77,61 +59,6 @@ void TVectorForm::buildArrangePanel(QLayout* layout)
     connect(btBackword, &QPushButton::clicked, this, &TVectorForm::btBackwordClick);
     connect(btBack, &QPushButton::clicked, this, &TVectorForm::btBackClick);
     layout->addWidget(ArrangePanel);
-}
-
-void TVectorForm::buildPenControls(QLayout* layout)
-{
-    auto* pen = new QWidget(EditPanel);
-    pen->setObjectName(QStringLiteral("pnEditPen"));
-    auto* grid = new QGridLayout(pen);
-    grid->setContentsMargins(0, 0, 0, 0);
-    EditPenComboBox = new QComboBox(pen);
-    EditPenComboBox->setObjectName(QStringLiteral("EditPenComboBox"));
-    EditPenComboBox->addItems({ tr("Other"), QStringLiteral("--------"), QStringLiteral("0.25"),
-        QStringLiteral("0.5"), QStringLiteral("0.75") });
-    for (int width : { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 30, 40, 50 })
-        EditPenComboBox->addItem(QString::number(width));
-    EditPenComboBox->setCurrentIndex(5);
-    EditPenStyleBox = new QComboBox(pen);
-    EditPenStyleBox->setObjectName(QStringLiteral("EditPenStyleBox"));
-    EditPenStyleBox->addItems({ QStringLiteral("SOLID"), QStringLiteral("DASH"), QStringLiteral("DOT"),
-        QStringLiteral("DASHDOT"), QStringLiteral("DASHDOTDOT"), QStringLiteral("ARROW"), QStringLiteral("ZIGZAG") });
-    grid->addWidget(EditPenComboBox, 0, 0, 1, 2);
-    grid->addWidget(EditPenStyleBox, 0, 2, 1, 2);
-    for (int i = 0; i < 6; ++i) {
-        const int pair = i / 2 + 1;
-        stSet[size_t(i)] = new QLabel(i % 2 ? tr("gap") : tr("dash"), pen);
-        stSet[size_t(i)]->setObjectName(QStringLiteral("stSet%1%2").arg(pair).arg(i % 2 ? 'g' : 'd'));
-        eSet[size_t(i)] = new QLineEdit(pen);
-        eSet[size_t(i)]->setObjectName(QStringLiteral("eSet_%1").arg(i));
-        grid->addWidget(stSet[size_t(i)], 1 + i / 2, (i % 2) * 2);
-        grid->addWidget(eSet[size_t(i)], 1 + i / 2, (i % 2) * 2 + 1);
-    }
-    eSet[0]->setText(QStringLiteral("0 pt"));
-    pnArrowEdit = new QWidget(pen);
-    pnArrowEdit->setObjectName(QStringLiteral("pnArrowEdit"));
-    auto* arrow = new QHBoxLayout(pnArrowEdit);
-    arrow->setContentsMargins(0, 0, 0, 0);
-    cbArrowFillEdit = new QCheckBox(tr("Fill"), pnArrowEdit);
-    cbArrowFillEdit->setObjectName(QStringLiteral("cbArrowFillEdit"));
-    cbArrowBothEdit = new QCheckBox(tr("Both"), pnArrowEdit);
-    cbArrowBothEdit->setObjectName(QStringLiteral("cbArrowBothEdit"));
-    rzspCapWidthScaleEdit = capSpin(pnArrowEdit, "rzspCapWidthScaleEdit", 30);
-    rzspCapWidthEdit = capSpin(pnArrowEdit, "rzspCapWidthEdit", 50);
-    rzspCapHeightEdit = capSpin(pnArrowEdit, "rzspCapHeightEdit", 50);
-    for (QWidget* w : std::initializer_list<QWidget*> { cbArrowFillEdit, cbArrowBothEdit, rzspCapWidthScaleEdit,
-             rzspCapWidthEdit, rzspCapHeightEdit })
-        arrow->addWidget(w);
-    grid->addWidget(pnArrowEdit, 4, 0, 1, 4);
-    pnArrowEdit->hide();
-    layout->addWidget(pen);
-    // The pen changes of the edit panel come with later work: the controls
-    // show the selection's pen but take no input yet.
-    later_.insert({ EditPenComboBox, EditPenStyleBox, pnArrowEdit });
-    for (QLineEdit* edit : eSet)
-        later_.insert(edit);
-    for (QWidget* control : later_)
-        control->setEnabled(false);
 }
 
 void TVectorForm::setAvailable(QWidget* control, bool on)
@@ -165,7 +92,8 @@ void TVectorForm::UpdatePanels()
     for (int tag : SelectionTools)
         setAvailable(ToolButtons[tag], selection);
     for (QWidget* control : std::initializer_list<QWidget*> { btColorChange, btFront, btBack, btFoward, btBackword,
-             EditPenComboBox, EditPenStyleBox, pnArrowEdit })
+             EditPenComboBox, EditPenStyleBox, EditPenThickDown, EditPenThickUp, pnArrowEdit, cbObjAntialiasing2,
+             rzbtnPenShape, btColorFill, sbColorFill })
         setAvailable(control, selection);
     for (size_t i = 0; i < eSet.size(); ++i) {
         setAvailable(eSet[i], selection);
@@ -188,6 +116,7 @@ void TVectorForm::UpdatePanels()
         updateObjectPanel(count, rich, onPath);
     else if (ToolMode == 3 && VectorToolType == UndoRedoTag)
         edit.DiscardFloatingObjects();
+    refreshFrame();
     UpdateUndoButtons();
 }
 
@@ -207,7 +136,7 @@ void TVectorForm::updateObjectPanel(int count, bool rich, bool onPath)
         return;
     }
     if (rich || onPath) {
-        for (QWidget* pen : std::initializer_list<QWidget*> { EditPenStyleBox, EditPenComboBox })
+        for (QWidget* pen : std::initializer_list<QWidget*> { EditPenStyleBox, EditPenComboBox, EditPenThickDown, EditPenThickUp })
             pen->setEnabled(false);
         return;
     }
@@ -225,31 +154,35 @@ void TVectorForm::showOneObject(const TVecData& object, bool rich)
         SelectedText = object.Text;
     } else {
         DashBaseWidth = object.LineWidth;
-        DrawDashStyle = object.DashStyle;
+        EditDashStyle = object.DashStyle;
         LoadDashLengths(object, EditDashLengths);
-        if (DrawDashStyle == CustomDash)
+        if (EditDashStyle == CustomDash)
             customCount = int(std::trunc(object.DashCount));
-        ArrowOn = object.GetArrowFlag(0);
-        ArrowBothEnds = object.GetArrowFlag(1);
+        EditArrowOn = object.GetArrowFlag(0);
+        EditArrowBothEnds = object.GetArrowFlag(1);
     }
+    EditPanelLive = 0;
+    cbObjAntialiasing2->setChecked(object.AntiAlias != 0);
+    EditPanelLive = 1;
+    ShowPenShape(object.RoundCaps ? 0 : 1);
     EditPenComboBox->setItemText(WidthOther, QString::number(DashBaseWidth));
     EditPenComboBox->setCurrentIndex(WidthOther);
     if (object.Kind == VecPathText || object.PathOwner || rich) {
-        for (QWidget* pen : std::initializer_list<QWidget*> { EditPenStyleBox, EditPenComboBox })
+        for (QWidget* pen : std::initializer_list<QWidget*> { EditPenStyleBox, EditPenComboBox, EditPenThickDown, EditPenThickUp })
             pen->setEnabled(false);
         return;
     }
     int item = EditPenStyleBox->currentIndex();
     pnArrowEdit->setVisible(false);
-    if (DrawDashStyle == CustomDash) {
+    if (EditDashStyle == CustomDash) {
         if (customCount == 2)
             item = StyleDash;
         else if (customCount == 4)
             item = StyleDashDot;
         else if (customCount == 6)
             item = StyleDashDotDot;
-    } else if (ArrowOn < 1) {
-        item = DrawDashStyle;
+    } else if (EditArrowOn < 1) {
+        item = EditDashStyle;
     } else {
         item = StyleArrow;
         showArrowCap(object);
@@ -264,31 +197,19 @@ void TVectorForm::showArrowCap(const TVecData& object)
     if (!object.ArrowCap)
         return;
     EditPanelLive = 0;
-    const TArrowCap& cap = *object.ArrowCap;
-    cbArrowFillEdit->setChecked(cap.Fill != 0);
-    cbArrowBothEdit->setChecked(cap.Both != 0);
-    rzspCapWidthScaleEdit->setValue(int(cap.WidthScale));
-    rzspCapWidthEdit->setValue(int(cap.Width));
-    rzspCapHeightEdit->setValue(int(cap.Height));
+    editArrow_.Show(*object.ArrowCap);
     EditPanelLive = 1;
 }
 
 void TVectorForm::showDashEditor(int item)
 {
-    // Dash and dot show one dash-gap pair, dash-dot two, dash-dot-dot three.
-    int shown = 0;
-    if (item == StyleDash || item == StyleDash + 1)
-        shown = 2;
-    else if (item == StyleDashDot)
-        shown = 4;
-    else if (item == StyleDashDotDot)
-        shown = 6;
+    const int shown = DashEditsOf(item);
     for (int i = 0; i < 6; ++i) {
         const bool on = i < shown;
         eSet[size_t(i)]->setVisible(on);
         stSet[size_t(i)]->setVisible(on);
         if (on)
-            eSet[size_t(i)]->setText(QString::number(EditDashLengths[size_t(i)]) + QStringLiteral(" pt"));
+            eSet[size_t(i)]->setText(DashText(EditDashLengths[size_t(i)]));
     }
 }
 

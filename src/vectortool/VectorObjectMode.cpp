@@ -73,7 +73,7 @@ void TVectorObjectMode::MouseMove(TMainImageForm& form, int x, int y)
         form.VectorState.MoveDY = to_.y() - from_.y();
     }
     if (form.iMainImage)
-        form.iMainImage->Invalidate();
+        form.iMainImage->OverlayChanged();
 }
 
 void TVectorObjectMode::finishMove(TMainImageForm& form)

@@ -2,7 +2,9 @@
 
 #include "vectorizer/BezierCurveApproximator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -98,17 +100,20 @@ void TVectorStroke::AddFreePoint(const QPointF& at)
         free_.push_back(at);
 }
 
-std::unique_ptr<TVecData> TVectorStroke::MakePath(int32_t layerKey, bool closed, const QPointF* rubber) const
+std::unique_ptr<TVecData> TVectorStroke::MakePath(int32_t layerKey, bool closed, const QPointF* rubber,
+    size_t anchors) const
 {
-    if (anchors_.empty())
+    anchors = std::min(anchors, anchors_.size());
+    if (anchors == 0)
         return nullptr;
     std::vector<QPointF> points { anchors_.front().At };
-    for (size_t i = 1; i < anchors_.size(); ++i)
+    for (size_t i = 1; i < anchors; ++i)
         anchorSegment(points, anchors_[i - 1], anchors_[i]);
+    const Anchor& last = anchors_[anchors - 1];
     if (rubber)
-        anchorSegment(points, anchors_.back(), Anchor { *rubber, *rubber, *rubber });
+        anchorSegment(points, last, Anchor { *rubber, *rubber, *rubber });
     if (closed)
-        anchorSegment(points, anchors_.back(), anchors_.front());
+        anchorSegment(points, last, anchors_.front());
     return MakeBezierObject(layerKey, points, closed);
 }
 

@@ -7,6 +7,7 @@
 #include "vector/VecData.h"
 
 #include <QPointF>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -42,12 +43,15 @@ public:
     void PullHandles(const QPointF& towards);
     bool NearFirstAnchor(const QPointF& at) const;
     int AnchorCount() const { return int(anchors_.size()); }
+    const std::vector<Anchor>& Anchors() const { return anchors_; }
 
     // Rectangle and ellipse: the box from the press to the pointer; with
     // square set its shorter side follows the longer one.
     void StartBox(const QPointF& at);
     void DragBox(const QPointF& to, bool square);
     bool Boxing() const { return boxing_; }
+    QPointF BoxFrom() const { return boxFrom_; }
+    QPointF BoxTo() const { return boxTo_; }
 
     // Free drawing: the pointer's track.
     void AddFreePoint(const QPointF& at);
@@ -55,8 +59,10 @@ public:
     // The object made so far: a path through the anchors (straight
     // segments get handles at 1/3 and 2/3), closed when asked; a rectangle
     // or ellipse of the box; the fitted free-hand track. None when it holds
-    // too little for an object. rubber adds a segment to the pointer.
-    std::unique_ptr<TVecData> MakePath(int32_t layerKey, bool closed, const QPointF* rubber = nullptr) const;
+    // too little for an object. rubber adds a segment to the pointer;
+    // anchors limits the path to the first ones placed.
+    std::unique_ptr<TVecData> MakePath(int32_t layerKey, bool closed, const QPointF* rubber = nullptr,
+        size_t anchors = SIZE_MAX) const;
     std::unique_ptr<TVecData> MakeBox(int32_t layerKey, bool ellipse) const;
     std::unique_ptr<TVecData> MakeFree(int32_t layerKey) const;
 

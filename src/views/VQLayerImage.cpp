@@ -57,6 +57,12 @@ void VQLayerImage::SetBorderColor(uint32_t color)
     repaintNow();
 }
 
+void VQLayerImage::OverlayChanged()
+{
+    ScreenDirty = true;
+    Invalidate();
+}
+
 void VQLayerImage::GridChanged()
 {
     // The grid is drawn into the cache: old lines must not stay behind.

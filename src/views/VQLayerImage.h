@@ -307,6 +307,11 @@ public:
     // Message code of the last failed LoadFromLayerFile, 0 after a good one.
     TMessageCode LayerFileError = 0;
 
+    // What is drawn over the layers (vector objects, a tool's preview)
+    // changed: it is drawn into the screen cache, so the next paint renders
+    // the layers anew instead of keeping the old drawing.
+    void OverlayChanged();
+
 protected:
     void GridChanged() override;
     // With CoordinationTransfer and a current bitmap of some depth, the

@@ -136,6 +136,7 @@ const std::map<QString, QString>& knownUnreached()
     static const std::map<QString, QString> gaps = {
         { "DTPColorLibraryForm", "palette library panel: the book window opens for the book kind only" },
         { "QComboBoxPrivateContainer", "a combo box's list: to be examined" },
+        { "VectorForm:pumnPenShape", "the edit panel's line-end menu: its button needs a selected object, which the walk does not draw" },
         // The libraries' windows open since a bitmap reflection gives View >
         // Work Area and View > Motif back; their popups wait for a look.
         { "MotiveLibForm:PopupMenu", "the motif library's popup: to be examined" },
@@ -717,6 +718,11 @@ TEST_P(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
              vectorObjectToUndo();
              if (VectorForm && VectorForm->btUndo->isEnabled())
                  QTest::mouseClick(VectorForm->btUndo, Qt::LeftButton);
+         } },
+        // The drawing panel shows with a drawing tool.
+        { "VectorForm:DrawPanel/", [] {
+             if (VectorForm && VectorForm->ToolMode != 1)
+                 QTest::mouseClick(VectorForm->sbLine, Qt::LeftButton);
          } },
         { "VectorForm:canvas (right press)", objectEdit },
         { "VectorForm:VectorPopupMenu", objectEdit },

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -115,9 +116,9 @@ TEST_F(VectorPanelsEndToEnd, EditPanelAndPopupFollowTheSelection)
         EXPECT_EQ(menu.PopupArrange->isEnabled(), any);
         EXPECT_EQ(menu.PopupLock->isEnabled(), any);
         EXPECT_EQ(menu.PopupLock->text(), QStringLiteral("Lock"));
-        // The pen changes come later: shown, not yet taken.
-        EXPECT_FALSE(form.EditPenComboBox->isEnabled());
-        EXPECT_FALSE(form.EditPenStyleBox->isEnabled());
+        for (QWidget* pen : std::initializer_list<QWidget*> { form.EditPenComboBox, form.EditPenStyleBox,
+                 form.EditPenThickDown, form.EditPenThickUp })
+            EXPECT_EQ(pen->isEnabled(), any) << pen->objectName().toStdString();
         if (!any)
             continue;
         EXPECT_EQ(form.EditPenComboBox->currentIndex(), row.widthItem);
@@ -221,8 +222,8 @@ TEST_F(VectorPanelsEndToEnd, ToolKeysInTheThreeModes)
         { Qt::Key_3, { 40, 20 }, 33 },
         { Qt::Key_1, { -1, -1 }, 31 },
         { Qt::Key_7, { -1, -1 }, 37 },
-        { Qt::Key_4, { -1, -1 }, 37 },  // Proportion: later
-        { Qt::Key_8, { -1, -1 }, 37 },
+        { Qt::Key_4, { -1, -1 }, 34 },  // Proportion
+        { Qt::Key_8, { -1, -1 }, 34 },
         { Qt::Key_1, { -1, -1 }, 31 },
     };
     for (const auto& row : object) {
@@ -314,6 +315,208 @@ TEST_F(VectorPanelsEndToEnd, ArrangePanelAndQuickSelectionSets)
     popupItem(Empty, menu.sGroup[2], menu.SelectGroup);
     EXPECT_EQ(selected(), (std::vector<int> { 1, 2 }));
     EXPECT_EQ(Messages.size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The edit panel's pen controls change the pen of the selection, each
+// change one Ctrl+Z step: the width typed (clamped), stepped and chosen,
+// the style, typed dash lengths and the arrow heads.
+TEST_F(VectorPanelsEndToEnd, EditPanelChangesThePenOfTheSelection)
+{
+    TVectorForm& form = drawThree();
+    press(form.sbObjectEdit);
+    click({ 40, 20 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    const auto widths = [] { return eachObject([](const TVecData& o) { return o.LineWidth; }); };
+    const auto typeWidth = [&](const QString& text) {
+        QLineEdit* edit = form.EditPenComboBox->lineEdit();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    const struct {
+        const char* typed;
+        double width;
+        const char* shown;
+    } typed[] = {
+        { "5", 5, "5" },
+        { "0.0001", 0.001, "0.001" },
+        { "5000", 1000, "1000" },
+        { "wide", 1, "1" },
+    };
+    for (const auto& row : typed) {
+        SCOPED_TRACE(row.typed);
+        typeWidth(QString::fromLatin1(row.typed));
+        EXPECT_EQ(objects()[0]->LineWidth, row.width);
+        EXPECT_EQ(form.EditPenComboBox->currentText(), QLatin1String(row.shown));
+    }
+    press(form.EditPenThickUp);
+    EXPECT_EQ(objects()[0]->LineWidth, 2);
+    press(form.EditPenThickDown);
+    press(form.EditPenThickDown);
+    EXPECT_EQ(objects()[0]->LineWidth, 0.75);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[0]->LineWidth, 1);
+    // A list pick: the separator takes 0.25.
+    form.EditPenComboBox->setFocus();
+    QTest::keyClick(form.EditPenComboBox, Qt::Key_Home);
+    QTest::keyClick(form.EditPenComboBox, Qt::Key_Down);
+    EXPECT_EQ(objects()[0]->LineWidth, 0.25);
+
+    // Several selected: the steps go from each object's own width.
+    click({ 100, 60 }, Qt::ShiftModifier);
+    ASSERT_EQ(selected(), (std::vector<int> { 0, 1 }));
+    press(form.EditPenThickUp);
+    EXPECT_EQ(widths(), (std::vector<double> { 0.5, 3, 2 }));
+    EXPECT_EQ(form.EditPenComboBox->currentIndex(), 1);
+
+    // DASHDOT: four lengths of the width shown, then typed.
+    click({ 40, 80 });
+    ASSERT_EQ(selected(), (std::vector<int> { 2 }));
+    form.EditPenStyleBox->setFocus();
+    QTest::keyClick(form.EditPenStyleBox, Qt::Key_Down);
+    QTest::keyClick(form.EditPenStyleBox, Qt::Key_Down);
+    QTest::keyClick(form.EditPenStyleBox, Qt::Key_Down);
+    EXPECT_EQ(objects()[2]->DashStyle, 3);
+    EXPECT_EQ(form.eSet[0]->text(), QStringLiteral("6 pt"));
+    EXPECT_TRUE(form.eSet[3]->isVisible());
+    EXPECT_FALSE(form.eSet[4]->isVisible());
+    const struct {
+        int edit;
+        const char* typed;
+        const char* shown;
+    } dashes[] = { { 0, "4 pt", "4 pt" }, { 1, "junk", "2 pt" }, { 2, "20000", "10000 pt" } };
+    for (const auto& row : dashes) {
+        QLineEdit* edit = form.eSet[size_t(row.edit)];
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(row.typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(edit->text(), QLatin1String(row.shown)) << row.typed;
+    }
+    EXPECT_EQ(objects()[2]->DashStyle, 5);
+    EXPECT_EQ(objects()[2]->DashCount, 4);
+    EXPECT_EQ(objects()[2]->DashLengths, (std::array<double, 6> { 2, 1, 5000, 1, 0, 0 }));
+
+    // ARROW: a solid line with the drawing panel's heads; the arrow panel
+    // changes them.
+    QTest::keyClick(form.EditPenStyleBox, Qt::Key_Down);
+    QTest::keyClick(form.EditPenStyleBox, Qt::Key_Down);
+    ASSERT_EQ(form.EditPenStyleBox->currentIndex(), 5);
+    EXPECT_EQ(objects()[2]->DashStyle, 0);
+    ASSERT_NE(objects()[2]->ArrowCap, nullptr);
+    EXPECT_TRUE(form.pnArrowEdit->isVisible());
+    EXPECT_FALSE(form.eSet[0]->isVisible());
+    QTest::mouseClick(form.cbArrowBothEdit, Qt::LeftButton);
+    EXPECT_EQ(objects()[2]->GetArrowFlag(1), 1);
+    form.rzspCapHeightEdit->setFocus();
+    QTest::keyClick(form.rzspCapHeightEdit, Qt::Key_Up);
+    EXPECT_EQ(objects()[2]->ArrowCap->Height, 2);
+    // ZIGZAG is listed, not chosen.
+    QTest::keyClick(form.EditPenStyleBox, Qt::Key_Down);
+    EXPECT_EQ(form.EditPenStyleBox->currentIndex(), 5);
+
+    // Each change was one step.
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[2]->ArrowCap->Height, 1);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[2]->GetArrowFlag(1), 0);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[2]->ArrowCap, nullptr);
+    EXPECT_EQ(objects()[2]->DashStyle, 4);  // DASHDOTDOT, passed on the way
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[2]->DashStyle, 5);
+
+    // Anti-aliasing and the line ends.
+    ASSERT_EQ(objects()[2]->AntiAlias, 1);
+    QTest::mouseClick(form.cbObjAntialiasing2, Qt::LeftButton, {}, QPoint(6, form.cbObjAntialiasing2->height() / 2));
+    EXPECT_EQ(objects()[2]->AntiAlias, 0);
+    QTimer::singleShot(0, &form, [&form] { clickItem(*form.rzbtnPenShape->menu(), form.mnitemRound); });
+    QTest::mouseClick(form.rzbtnPenShape, Qt::LeftButton);
+    EXPECT_EQ(objects()[2]->RoundCaps, 1);
+    EXPECT_EQ(form.rzbtnPenShape->text(), form.mnitemRound->text());
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[2]->RoundCaps, 0);
+    EXPECT_EQ(form.rzbtnPenShape->text(), form.mnitemFlat->text());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Proportion and Rotation as a user reaches them: the frame's corner dragged
+// (with Shift keeping the ratio), typed percentages and an angle run, and a
+// drag about the frame; each one Ctrl+Z step.
+TEST_F(VectorPanelsEndToEnd, ProportionAndRotationByFrameAndByTypedValues)
+{
+    TVectorForm& form = drawThree();
+    const auto box = [] { return objects()[0]->Bounds; };
+    press(form.sbObjectEdit);
+    click({ 40, 20 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+
+    press(form.sbProportion);
+    EXPECT_TRUE(form.ProportionPanel->isVisible());
+    const QImage framed = canvas()->grab().toImage();
+    EXPECT_EQ(framed.pixelColor(at({ 60, 60 }) + QPoint(3, 0)), QColor(0, 0, 255)) << "the corner handle";
+    const struct {
+        QPoint to;
+        Qt::KeyboardModifiers shift;
+        TileRect bounds;
+    } drags[] = {
+        { { 100, 80 }, Qt::NoModifier, { 20, 20, 100, 80 } },  // 200 % x 150 %
+        { { 100, 80 }, Qt::ShiftModifier, { 20, 20, 80, 80 } },  // both 150 %
+    };
+    for (const auto& row : drags) {
+        drag({ 60, 60 }, row.to, row.shift);
+        EXPECT_EQ(box(), row.bounds);
+        EXPECT_EQ(selected(), (std::vector<int> { 0 }));
+        key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(box(), (TileRect { 20, 20, 60, 60 }));
+    }
+    // Typed: 50 % by 200 %, Run.
+    for (const auto& [edit, text] : { std::pair { form.eXSize, "50" }, std::pair { form.eYSize, "200" } }) {
+        edit->selectAll();
+        QTest::keyClicks(edit, QLatin1String(text));
+    }
+    press(form.btProportionRun);
+    EXPECT_EQ(box(), (TileRect { 20, 20, 40, 100 }));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(box(), (TileRect { 20, 20, 60, 60 }));
+
+    // Rotation: 45 degrees typed and run turns the square about its centre.
+    press(form.sbRotation);
+    EXPECT_TRUE(form.RotationPanel->isVisible());
+    form.eAngle->selectAll();
+    QTest::keyClicks(form.eAngle, QStringLiteral("45"));
+    press(form.btRotationRun);
+    const double half = 20 * std::sqrt(2.0);
+    EXPECT_EQ(box(), (TileRect { int(40 - half), int(40 - half), int(40 + half), int(40 + half) }));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(box(), (TileRect { 20, 20, 60, 60 }));
+    // Filled with the current colour from the Filling tool.
+    press(form.sbFill);
+    EXPECT_TRUE(form.PatternPanel->isVisible());
+    EXPECT_FALSE(form.sbPatternFill->isEnabled());
+    press(form.btColorFill);
+    EXPECT_TRUE(objects()[0]->Filled);
+    EXPECT_EQ(objects()[0]->FillColor, objects()[0]->LineColor);
+    EXPECT_NE(canvas()->grab().toImage().pixelColor(at({ 40, 40 })), QColor(Qt::white));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(objects()[0]->Filled);
+    press(form.sbRotation);
+    // A drag about the frame from straight right of it to straight above:
+    // a quarter turn.
+    drag({ 90, 40 }, { 40, 5 });
+    EXPECT_NEAR(objects()[0]->Points[0].x(), 20, 1e-6);
+    EXPECT_NEAR(objects()[0]->Points[0].y(), 60, 1e-6);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[0]->Points[0], QPointF(20, 20));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 } // namespace

@@ -224,9 +224,9 @@ TEST_F(VectorToolEndToEnd, UndoAndRedoStepTheObjectsByKeysMenuAndButtons)
     const std::vector<uint8_t> painted = imagePixels(image);
     ASSERT_NO_FATAL_FAILURE(openTool());
     TVectorForm& form = *VectorForm;
-    // Object Edit, Changing Color and Arrange work on the objects too; the
-    // tools still to come stay off.
-    const std::set<int> built { 31, 33, 37 };
+    // Object Edit, Changing Color, Proportion, Filling, Rotation and Arrange
+    // work on the objects too; the tools still to come stay off.
+    const std::set<int> built { 31, 33, 34, 35, 36, 37 };
     for (const auto& [tag, button] : form.ToolButtons)
         if (button != form.sbLine && button != form.sbCurve && button != form.sbRect && button != form.sbEllipse
             && button != form.sbFreeDraw && button != form.sbUndoRedo && !built.count(tag))
@@ -360,6 +360,174 @@ TEST_F(VectorToolEndToEnd, TheThumbnailAndAPictureSaveDrawTheObjects)
     EXPECT_EQ(objects().size(), 1u);
     EXPECT_TRUE(imagePixels(image) == pixels);
     QDir(folder).removeRecursively();
+}
+
+} // namespace
+
+namespace {
+
+// What the canvas shows while a stroke is under way: the line's rubber
+// segment to the pointer, and while a curve's handle is pulled, the handle
+// line with its end squares in the selection colour.
+TEST_F(VectorToolEndToEnd, ThePenPreviewFollowsThePointer)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    ASSERT_NO_FATAL_FAILURE(openTool());
+    TVectorForm& form = *VectorForm;
+    const auto moveTo = [](const QPoint& p, Qt::MouseButtons held) {
+        QMouseEvent move(QEvent::MouseMove, at(p), canvas()->mapToGlobal(at(p)), Qt::NoButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas(), &move);
+        QCoreApplication::processEvents();
+    };
+    const auto shown = [](const QPoint& p) { return canvas()->grab().toImage().pixelColor(at(p)); };
+    const QColor white(Qt::white);
+
+    click({ 20, 20 });
+    moveTo({ 100, 20 }, Qt::NoButton);
+    EXPECT_NE(shown({ 60, 20 }), white) << "the rubber segment";
+    EXPECT_TRUE(objects().empty());
+    key(Qt::Key_Escape);
+    EXPECT_EQ(shown({ 60, 20 }), white);
+
+    // A curve: the first anchor placed, the second pressed and pulled.
+    press(form.sbCurve);
+    click({ 20, 100 });
+    QTest::mousePress(canvas(), Qt::LeftButton, Qt::NoModifier, at({ 100, 100 }));
+    moveTo({ 120, 80 }, Qt::LeftButton);
+    // The selection colour (blue, antialiased over white) near a point.
+    const auto handleNear = [](const QPoint& p) {
+        const QImage view = canvas()->grab().toImage();
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx) {
+                const QColor c = view.pixelColor(at(p) + QPoint(dx, dy));
+                if (c.blue() == 255 && c.red() == c.green() && c.red() < 160)
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(handleNear({ 120, 80 })) << "the square at the pointer";
+    EXPECT_TRUE(handleNear({ 80, 120 })) << "the square at the mirrored handle";
+    EXPECT_TRUE(handleNear({ 110, 90 })) << "the handle line";
+    const auto inkNear = [](const QPoint& p) {
+        const QImage view = canvas()->grab().toImage();
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (view.pixelColor(at(p) + QPoint(dx, dy)) != QColor(Qt::white))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(inkNear({ 52, 107 })) << "the curve pulled, through its middle";
+    QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::NoModifier, at({ 120, 80 }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(handleNear({ 80, 120 })) << "released: no handles";
+    key(Qt::Key_Return);
+    ASSERT_EQ(objects().size(), 1u);
+    EXPECT_EQ(objects()[0]->Points[2], QPointF(80, 120));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The drawing panel sets the pen of the objects drawn next: a typed width
+// (clamped), the width steps, a dash-dot style with typed lengths, and
+// arrow heads at both ends.
+TEST_F(VectorToolEndToEnd, TheDrawingPanelSetsThePenOfNewObjects)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    ASSERT_NO_FATAL_FAILURE(openTool());
+    TVectorForm& form = *VectorForm;
+    EXPECT_EQ(form.PenComboBox->currentText(), QStringLiteral("2"));
+    EXPECT_FALSE(form.btFirstPoint->isEnabled()) << "nothing to close";
+    QLineEdit* widthEdit = form.PenComboBox->lineEdit();
+    const struct {
+        const char* typed;
+        double width;
+        const char* shown;
+    } typed[] = {
+        { "-3", 2, "-3" },  // ignored
+        { "0.00005", 0.001, "0.001" },
+        { "5000", 1000, "1000" },
+        { "5", 5, "5" },
+    };
+    for (const auto& row : typed) {
+        widthEdit->selectAll();
+        QTest::keyClicks(widthEdit, QString::fromLatin1(row.typed));
+        EXPECT_EQ(form.DrawPenWidth, row.width) << row.typed;
+        EXPECT_EQ(widthEdit->text(), QLatin1String(row.shown)) << row.typed;
+    }
+    QTest::keyClick(widthEdit, Qt::Key_Return);
+    EXPECT_EQ(form.DrawPenWidth, 5);
+
+    // DASHDOT shows four lengths of the width; two typed make the dash.
+    form.PenStyleComboBox->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(form.PenStyleComboBox, Qt::Key_Down);
+    EXPECT_EQ(form.DrawDashStyle, 3);
+    const QString shown[] = { "15 pt", "5 pt", "5 pt", "5 pt" };
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(form.eSetD[i]->isVisible(), i < 4) << i;
+        if (i < 4)
+            EXPECT_EQ(form.eSetD[i]->text(), shown[i]);
+    }
+    form.eSetD[0]->selectAll();
+    QTest::keyClicks(form.eSetD[0], QStringLiteral("10 pt"));
+    QTest::keyClick(form.eSetD[0], Qt::Key_Return);
+    EXPECT_TRUE(form.eSetD[1]->hasFocus());
+    form.eSetD[1]->selectAll();
+    QTest::keyClicks(form.eSetD[1], QStringLiteral("thin"));
+    QTest::keyClick(form.eSetD[1], Qt::Key_Return);
+    EXPECT_EQ(form.eSetD[1]->text(), QStringLiteral("0 pt"));
+    EXPECT_EQ(form.DrawDashStyle, 5);
+    click({ 20, 20 });
+    click({ 120, 20 });
+    key(Qt::Key_Return);
+    ASSERT_EQ(objects().size(), 1u);
+    const TVecData& dashed = *objects()[0];
+    EXPECT_EQ(dashed.LineWidth, 5);
+    EXPECT_EQ(dashed.DashStyle, 5);
+    EXPECT_EQ(dashed.DashCount, 4);
+    // The unread gap kept its length.
+    EXPECT_EQ(dashed.DashLengths, (std::array<double, 6> { 2, 1, 1, 1, 0, 0 }));
+
+    // ARROW: a solid line with heads at both ends; the step takes 5 to 4.
+    QTest::keyClick(form.PenStyleComboBox, Qt::Key_Down);
+    QTest::keyClick(form.PenStyleComboBox, Qt::Key_Down);
+    EXPECT_EQ(form.DrawDashStyle, 0);
+    EXPECT_TRUE(form.pnArrow->isVisible());
+    EXPECT_FALSE(form.eSetD[0]->isVisible());
+    QTest::mouseClick(form.cbArrowBoth, Qt::LeftButton);
+    press(form.PenThickDown);
+    EXPECT_EQ(form.PenComboBox->currentText(), QStringLiteral("4"));
+    click({ 20, 60 });
+    click({ 120, 60 });
+    key(Qt::Key_Return);
+    ASSERT_EQ(objects().size(), 2u);
+    const TVecData& arrow = *objects()[1];
+    EXPECT_EQ(arrow.LineWidth, 4);
+    EXPECT_EQ(arrow.DashStyle, 0);
+    ASSERT_NE(arrow.ArrowCap, nullptr);
+    EXPECT_EQ(arrow.ArrowCap->Both, 1);
+    EXPECT_EQ(arrow.GetArrowFlag(1), 1);
+    // The heads (8 pixels long and wide) are drawn at both ends, wider
+    // than the line.
+    const QImage view = canvas()->grab().toImage();
+    EXPECT_EQ(view.pixelColor(at({ 60, 63 })), QColor(Qt::white));
+    for (const QPoint& end : { QPoint(27, 63), QPoint(113, 63) })
+        EXPECT_NE(view.pixelColor(at(end)), QColor(Qt::white)) << end.x();
+
+    // First Point closes the newest object with one more segment; a closed
+    // one cannot be closed again.
+    press(form.btFirstPoint);
+    EXPECT_FALSE(form.btFirstPoint->isEnabled());
+    EXPECT_TRUE(objects()[1]->Closed);
+    EXPECT_EQ(objects()[1]->Count, 2);
+    EXPECT_EQ(objects()[1]->Points.back(), QPointF(20, 60));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(objects()[1]->Closed);
+    EXPECT_EQ(objects()[1]->Count, 1);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 } // namespace

@@ -1,0 +1,56 @@
+// Scaling and turning the selected objects of the current layer as a whole:
+// the transform frame about them, scaling by factors anchored at the
+// frame's top-left corner, and turning about the frame's centre. Each
+// operation records one undo bundle of modify steps; the area to repaint
+// grows in Dirty. Rich texts (kind 5) wait for the text layout and are left
+// as they are.
+#pragma once
+
+#include "imaging/TileRect.h"
+#include "vector/VecData.h"
+
+#include <QPointF>
+#include <climits>
+#include <cstdint>
+
+class VQAbstractUndo;
+
+struct TTransformFrame {
+    double Left = 0, Top = 0, Right = 0, Bottom = 0;
+    int Margin = 0;
+    bool Empty() const { return Right <= Left || Bottom <= Top; }
+    QPointF Centre() const;
+};
+
+// A point turned about c by a radians, counter-clockwise on the screen
+// (y counted upward).
+QPointF RotatedPoint(const QPointF& p, const QPointF& c, double a);
+
+// The scale factors that make the selection's extent the given lengths
+// (pixels); a direction of no extent keeps factor 1.
+QPointF ScaleForLengths(const TVecList& list, int32_t layerKey, double xPixels, double yPixels);
+
+class TVecTransform {
+public:
+    TVecTransform(TVecList& list, int32_t layerKey, VQAbstractUndo* undo);
+
+    // The frame of the selection: the bounds of paths and boxes (a plain
+    // text widened by its turned height), the widest pen as the margin. A
+    // side of exactly 0 counts as not yet set.
+    TTransformFrame ComputeSelectionFrame() const;
+    // Scales about the frame's top-left corner; keep scales both ways by
+    // the smaller factor.
+    void ScaleSelectedBy(const TTransformFrame& frame, double sx, double sy, bool keep);
+    // Turns the paths about the frame's centre by degrees (counter-clockwise
+    // on the screen); plain texts keep their place.
+    void RotateSelected(const TTransformFrame& frame, double degrees);
+
+    TileRect Dirty { INT_MAX, INT_MAX, 0, 0 };
+
+private:
+    template <typename Takes, typename Change> void eachSelected(Takes takes, Change change);
+
+    TVecList& list_;
+    int32_t layerKey_;
+    VQAbstractUndo* undo_;
+};

@@ -1,0 +1,108 @@
+// The stroke under way on the view: the part already placed drawn as the
+// object it will become, the part that follows the pointer (the rubber
+// segment, the curve being pulled, the box being dragged) by the pen
+// preview.
+#include "vectortool/VectorForm.h"
+
+#include "vector/VecPainter.h"
+#include "vector/VecPreview.h"
+#include "viewer/MainImage.h"
+
+#include <QPainter>
+
+namespace {
+
+QPoint whole(const QPointF& p)
+{
+    return QPoint(int(std::floor(p.x())), int(std::floor(p.y())));
+}
+
+} // namespace
+
+std::unique_ptr<TVecData> TVectorForm::placedPart() const
+{
+    switch (VectorToolType) {
+    case vtLine:
+        return stroke_.MakePath(0, false);
+    case vtCurve:
+        // While a handle is pulled its segment belongs to the preview.
+        return stroke_.MakePath(0, false, nullptr, dragging_ ? size_t(stroke_.AnchorCount() - 1) : SIZE_MAX);
+    case vtFreeDraw:
+        return stroke_.MakeFree(0);
+    default:
+        return nullptr;
+    }
+}
+
+TPenPreview TVectorForm::penPreview(const QColor& ink) const
+{
+    TPenPreview preview;
+    preview.LineWidth = DrawPenWidth;
+    preview.DashStyle = DrawDashStyle;
+    preview.DashCount = DrawDashCount;
+    preview.DashLengths = DrawDashLengths;
+    preview.Color = ink;
+    preview.PreviewOn = 1;
+    const std::vector<TVectorStroke::Anchor>& anchors = stroke_.Anchors();
+    switch (VectorToolType) {
+    case vtLine:
+    case vtCurve:
+        if (anchors.empty())
+            break;
+        preview.ToolType = VectorToolType;
+        preview.B = whole(anchors.back().At);
+        preview.C = whole(mouse_);
+        if (VectorToolType == vtCurve && dragging_) {
+            // The segment into the last anchor, its handles pulled: from
+            // the anchor before with that anchor's outgoing handle.
+            const TVectorStroke::Anchor& from = anchors.size() > 1 ? anchors[anchors.size() - 2] : anchors.back();
+            preview.PreviewOn = 2;
+            preview.CurveMode = 3;
+            preview.A = whole(anchors.back().At);
+            preview.B = whole(from.At);
+            preview.C = whole(anchors.back().Out);
+            preview.LastControlPoint = whole(from.Out);
+            preview.NewPathPending = anchors.size() == 1;
+        }
+        break;
+    case vtSquare:
+    case vtRectangle:
+        preview.ToolType = vtRectangle;
+        preview.A = preview.B = whole(stroke_.BoxFrom());
+        preview.C = whole(stroke_.BoxTo());
+        break;
+    case vtCircle:
+    case vtEllipse: {
+        // The ellipse about the middle of the box dragged.
+        const QPointF from = stroke_.BoxFrom(), to = stroke_.BoxTo();
+        preview.ToolType = vtEllipse;
+        preview.B = whole((from + to) / 2);
+        preview.C = whole(to);
+        preview.A = preview.B;
+        break;
+    }
+    default:
+        break;
+    }
+    return preview;
+}
+
+void TVectorForm::paintPreview(QPainter& painter, const TVecPaintSettings& settings)
+{
+    if (form_ && ToolMode == 2) {
+        objectMode_.Paint(painter, settings, *form_);
+        paintFrame(painter, settings);
+        return;
+    }
+    if (!form_ || drawState() == 0 || stroke_.Empty())
+        return;
+    TVecPainter objects(painter, settings);
+    const QColor ink = objects.TargetColor(penColor());
+    if (std::unique_ptr<TVecData> placed = placedPart()) {
+        placed->LineColor = penColor();
+        applyDrawPen(*placed);
+        objects.Draw(*placed);
+    }
+    TPenPreview preview = penPreview(ink);
+    DrawPenPreview(painter, settings, preview);
+}

@@ -1,0 +1,93 @@
+// Scaling and turning the selection as a whole: its frame, factors by
+// percent and by lengths, the anchor, keep-ratio, turning about the frame's
+// centre, each undone in one step.
+#include "VecTestSupport.h"
+
+#include "vector/VecTransform.h"
+#include "vector/VectorUndo.h"
+
+#include <gtest/gtest.h>
+
+using namespace vectest;
+
+namespace {
+
+struct VecTransform : testing::Test {
+    TVecList list;
+    VQVectorUndo undo;
+    TVecTransform transform { list, 0, &undo };
+
+    void SetUp() override
+    {
+        list.push_back(line({ 10, 10 }, { 50, 10 }));
+        list.push_back(line({ 10, 30 }, { 50, 70 }));
+        list.push_back(line({ 200, 200 }, { 300, 300 }));
+        list[0]->Selected = list[1]->Selected = 1;
+        list[1]->LineWidth = 6;
+    }
+};
+
+TEST_F(VecTransform, TheFrameHoldsTheSelectionAndALeftOfZeroIsUnset)
+{
+    TTransformFrame frame = transform.ComputeSelectionFrame();
+    EXPECT_EQ(frame.Left, 10);
+    EXPECT_EQ(frame.Top, 10);
+    EXPECT_EQ(frame.Right, 50);
+    EXPECT_EQ(frame.Bottom, 70);
+    EXPECT_EQ(frame.Margin, 6);
+    EXPECT_EQ(frame.Centre(), QPointF(30, 40));
+    // An object at x 0 leaves the left unset: the next one's left stands.
+    list.insert(list.begin(), line({ 0, 20 }, { 20, 20 }));
+    list[0]->Selected = 1;
+    frame = transform.ComputeSelectionFrame();
+    EXPECT_EQ(frame.Left, 10);
+}
+
+TEST_F(VecTransform, ScalingAboutTheFramesCornerWithAndWithoutKeepingTheRatio)
+{
+    const TTransformFrame frame = transform.ComputeSelectionFrame();
+    const struct {
+        bool keep;
+        QPointF end;  // of line 1, from (50, 70)
+    } rows[] = {
+        { false, { 90, 40 } },  // 200 % x 50 %
+        { true, { 30, 40 } },  // both by 50 %
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.keep);
+        transform.ScaleSelectedBy(frame, 2.0, 0.5, row.keep);
+        EXPECT_EQ(list[1]->Points.back(), row.end);
+        EXPECT_EQ(list[1]->Points.front(), QPointF(10, 20));
+        EXPECT_EQ(list[2]->Points.back(), QPointF(300, 300));
+        undo.Undo();
+        EXPECT_EQ(list[1]->Points.back(), QPointF(50, 70));
+    }
+    // No factor: nothing changes.
+    transform.ScaleSelectedBy(frame, 0, 1, false);
+    EXPECT_EQ(list[1]->Points.back(), QPointF(50, 70));
+}
+
+TEST_F(VecTransform, LengthsGiveFactorsOfTheExtentAndNoExtentKeepsOne)
+{
+    EXPECT_EQ(ScaleForLengths(list, 0, 80, 120), QPointF(2, 2));
+    list[1]->Selected = 0;
+    EXPECT_EQ(ScaleForLengths(list, 0, 80, 120), QPointF(2, 1));  // a flat line
+}
+
+TEST_F(VecTransform, TurningAboutTheFramesCentre)
+{
+    const TTransformFrame frame = transform.ComputeSelectionFrame();
+    transform.RotateSelected(frame, 90);
+    // (50, 10) about (30, 40): a quarter turn counter-clockwise on the screen.
+    EXPECT_NEAR(list[0]->Points.back().x(), 0, 1e-9);
+    EXPECT_NEAR(list[0]->Points.back().y(), 20, 1e-9);
+    EXPECT_EQ(list[0]->Bounds.left, 0);
+    EXPECT_EQ(list[2]->Points.back(), QPointF(300, 300));
+    transform.RotateSelected(frame, 0);
+    EXPECT_NEAR(list[0]->Points.back().y(), 20, 1e-9);
+    undo.Undo();
+    undo.Undo();
+    EXPECT_EQ(list[0]->Points.back(), QPointF(50, 10));
+}
+
+} // namespace
