@@ -4,6 +4,7 @@
 
 #include "files/AtomicFile.h"
 #include "platform/BinaryStream.h"
+#include "platform/UserFolders.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -214,6 +215,50 @@ TEST_F(TextureLibraryTest, AShortOldDataFileStopsTheConversionAndMovesNothingOfI
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("Found/plain/plain.4"))));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("Found/plain/plain.4.ttd"))));
     EXPECT_TRUE(library.Items(0, 0).empty());
+}
+
+// The library a fresh install starts with: every list of the weave table has
+// weaves, a foundation item's weaves are as large as its name says, and no
+// weave has an end or a pick that floats over the whole repeat (the cloth
+// would fall apart there).
+TEST(ShippedTextureLibraryTest, EveryListHoldsSoundWeaves)
+{
+    TTexture library;
+    std::vector<TMessageCode> reported;
+    library.OnFailure = [&reported](TMessageCode code) { reported.push_back(code); };
+    const QString root = platform::installFolder() + QStringLiteral("/resources/Texture");
+    ASSERT_TRUE(library.Load(root)) << root.toStdString();
+    EXPECT_TRUE(reported.empty());
+    for (const auto& [group, kind] : { std::pair { 0, 0 }, { 0, 1 }, { 0, 2 }, { 1, 0 }, { 1, 1 }, { 2, 0 } })
+        EXPECT_FALSE(library.Items(group, kind).empty()) << group << "/" << kind;
+    for (int group = 0; group < 3; ++group)
+        for (int kind = 0; kind < 3; ++kind) {
+            if (!TTexture::ValidList(group, kind))
+                continue;
+            for (const auto& item : library.Items(group, kind))
+                for (const auto& weave : item->Weaves) {
+                    const std::string name = (item->Name + u'/' + weave->Name).toStdString();
+                    if (group == TTexture::grFoundation) {
+                        EXPECT_EQ(weave->Width, item->GetSize()) << name;
+                        EXPECT_EQ(weave->Height, item->GetSize()) << name;
+                    }
+                    for (int r = 0; r < weave->Height; ++r) {
+                        int marks = 0;
+                        for (int c = 0; c < weave->Width; ++c)
+                            marks += weave->Marked(r, c);
+                        EXPECT_TRUE(marks > 0 && marks < weave->Width) << name << " pick " << r;
+                    }
+                    for (int c = 0; c < weave->Width; ++c) {
+                        int marks = 0;
+                        for (int r = 0; r < weave->Height; ++r)
+                            marks += weave->Marked(r, c);
+                        EXPECT_TRUE(marks > 0 && marks < weave->Height) << name << " end " << c;
+                    }
+                }
+        }
+    ASSERT_FALSE(library.Items(0, 0).empty());
+    const TVazBitData& plain = *library.Items(0, 0)[0]->Weaves.at(0);
+    EXPECT_EQ(plain.Cells, (std::vector<uint8_t> { 1, 0, 0, 1 }));
 }
 
 } // namespace
