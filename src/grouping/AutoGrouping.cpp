@@ -5,6 +5,7 @@
 #include "imaging/WorkArea.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace {
@@ -48,6 +49,10 @@ public:
         const int32_t i = y - bounds_.top();
         return i >= 0 && i < mask_->height ? mask_->row(i) : nullptr;
     }
+    // An 8-bit mask's row, whose byte j stands for image column Left() + j.
+    bool EightBit() const { return eight_; }
+    int32_t Left() const { return bounds_.left(); }
+    int32_t Width() const { return mask_->width; }
     bool Inside(const uint8_t* row, int32_t x) const
     {
         const int32_t j = x - bounds_.left();
@@ -62,6 +67,20 @@ private:
     bool eight_ = true;
 };
 
+// The first column from x on (at most to) whose mask byte is unset when
+// `selected` is 1, or set when it is 0: stretches are skipped eight bytes at
+// a time while they are wholly unset (or wholly 0xFF).
+int32_t skipMaskBytes(const uint8_t* m, int32_t x, int32_t to, int selected)
+{
+    const uint64_t whole = selected ? ~uint64_t(0) : 0;
+    uint64_t word = 0;
+    while (x + 8 <= to && (std::memcpy(&word, m + x, 8), word == whole))
+        x += 8;
+    while (x < to && (m[x] != 0) == (selected != 0))
+        ++x;
+    return x;
+}
+
 } // namespace
 
 TAutoGrouping::TAutoGrouping(TUnionBitmap* bitmap, const VQWorkArea* workArea)
@@ -75,15 +94,28 @@ void TAutoGrouping::SetRect(int32_t left, int32_t top, int32_t right, int32_t bo
     top_ = top;
     width_ = std::max(right - left, 0);
     height_ = std::max(bottom - top, 0);
-    const size_t pixels = size_t(width_) * size_t(height_);
+    pixels_ = int64_t(width_) * int64_t(height_);
+    if (indexedPalette_)
+        return;
+    const size_t pixels = size_t(pixels_);
     red_.assign(pixels, 0);
     green_.assign(pixels, 0);
     blue_.assign(pixels, 0);
 }
 
+void TAutoGrouping::UseIndexedPixels(const RGBQUAD* palette)
+{
+    indexedPalette_ = palette;
+    red_ = {};
+    green_ = {};
+    blue_ = {};
+}
+
 bool TAutoGrouping::Run()
 {
     CountColors();
+    if (indexedPalette_ && !indexedCounted_)
+        return false;
     SplitBoxes();
     MakeGroupColors();
     return Postprocessing();
@@ -92,6 +124,10 @@ bool TAutoGrouping::Run()
 void TAutoGrouping::CountColors()
 {
     std::fill(colorCounts_.begin(), colorCounts_.end(), 0);
+    if (indexedPalette_) {
+        indexedCounted_ = countIndexedColors();
+        return;
+    }
     const size_t pixels = red_.size();
     for (size_t i = 0; i < pixels; ++i)
         ++colorCounts_[size_t((red_[i] & 63) * N + (blue_[i] & 63)) * N + (green_[i] & 63)];
@@ -183,7 +219,7 @@ void TAutoGrouping::SplitBoxes()
     first = ColorBox {};
     for (int a = 0; a < 3; ++a)
         first.Max[a] = N - 1;
-    first.Count = int32_t(red_.size());
+    first.Count = int32_t(indexedPalette_ ? pixels_ : int64_t(red_.size()));
     BoxCount = 1;
     shrinkBox(first);
     const int target = std::clamp(TargetN, 1, MaxGroups);
@@ -239,9 +275,102 @@ void TAutoGrouping::mapCellsToGroups()
     }
 }
 
+size_t TAutoGrouping::indexCell(int index) const
+{
+    const RGBQUAD& c = indexedPalette_[index];
+    return size_t(((c.red >> 2) * N + (c.blue >> 2)) * N + (c.green >> 2));
+}
+
+bool TAutoGrouping::countIndexedColors()
+{
+    if (!bitmap_ || !bitmap_->BeginLineAccess())
+        return false;
+    const int32_t rows = std::min(height_, bitmap_->Height - top_);
+    const int32_t columns = std::min(width_, bitmap_->Width - left_);
+    // Four histograms side by side, so that runs of one index do not wait on
+    // the same counter.
+    std::vector<uint32_t> counts(4 * 256, 0);
+    std::array<int64_t, 256> total {};
+    for (int32_t y = 0; y < rows; ++y) {
+        const uint8_t* row = bitmap_->ReadLine(top_ + y);
+        if (!row)
+            continue;
+        row += left_;
+        int32_t x = 0;
+        for (; x + 4 <= columns; x += 4) {
+            ++counts[row[x]];
+            ++counts[256 + row[x + 1]];
+            ++counts[512 + row[x + 2]];
+            ++counts[768 + row[x + 3]];
+        }
+        for (; x < columns; ++x)
+            ++counts[row[x]];
+        // Emptied every 1024 rows, long before a 32-bit counter could overflow.
+        if ((y + 1) % 1024 == 0 || y + 1 == rows) {
+            for (int t = 0; t < 4; ++t)
+                for (int i = 0; i < 256; ++i)
+                    total[size_t(i)] += counts[size_t(t * 256 + i)];
+            std::fill(counts.begin(), counts.end(), 0);
+        }
+    }
+    bitmap_->EndLineAccess();
+    pixels_ = 0;
+    for (int i = 0; i < 256; ++i)
+        if (total[size_t(i)] > 0) {
+            colorCounts_[indexCell(i)] += int32_t(total[size_t(i)]);
+            pixels_ += total[size_t(i)];
+        }
+    return true;
+}
+
+bool TAutoGrouping::writeIndexedGroups()
+{
+    std::array<uint8_t, 256> group {};
+    for (int i = 0; i < 256; ++i)
+        group[size_t(i)] = uint8_t(colorCounts_[indexCell(i)] + 2);
+    if (!bitmap_ || !bitmap_->BeginLineAccess())
+        return false;
+    const MaskLookup mask(workArea_);
+    const int32_t rows = std::min(height_, bitmap_->Height - top_);
+    const int32_t columns = std::min(width_, bitmap_->Width - left_);
+    for (int32_t y = 0; y < rows; ++y) {
+        const uint8_t* maskRow = mask.Present() ? mask.Row(top_ + y) : nullptr;
+        if (mask.Present() && !maskRow)
+            continue;
+        uint8_t* row = bitmap_->ReadLine(top_ + y);
+        if (!row)
+            continue;
+        uint8_t* out = row + left_;
+        if (!maskRow) {
+            for (int32_t x = 0; x < columns; ++x)
+                out[x] = group[out[x]];
+        } else if (mask.EightBit()) {
+            // Image columns from..to of the row lie under the mask's bytes.
+            const int32_t from = std::max(0, mask.Left() - left_);
+            const int32_t to = std::min(columns, mask.Left() + mask.Width() - left_);
+            const uint8_t* m = maskRow + (left_ + from - mask.Left()) - from;
+            for (int32_t x = from; x < to;) {
+                x = skipMaskBytes(m, x, to, 0);
+                const int32_t end = skipMaskBytes(m, x, to, 1);
+                for (; x < end; ++x)
+                    out[x] = group[out[x]];
+            }
+        } else {
+            for (int32_t x = 0; x < columns; ++x)
+                if (mask.Inside(maskRow, left_ + x))
+                    out[x] = group[out[x]];
+        }
+        bitmap_->WriteLine(top_ + y);
+    }
+    bitmap_->EndLineAccess();
+    return true;
+}
+
 bool TAutoGrouping::Postprocessing()
 {
     mapCellsToGroups();
+    if (indexedPalette_)
+        return writeIndexedGroups();
     if (!bitmap_ || !bitmap_->BeginLineAccess())
         return false;
     const MaskLookup mask(workArea_);

@@ -36,6 +36,12 @@ public:
     // mask) are rewritten. Neither is owned.
     explicit TAutoGrouping(TUnionBitmap* bitmap, const VQWorkArea* workArea = nullptr);
 
+    // The channels read from the bitmap's own 8-bit pixels through `palette`
+    // (each byte shifted right by 2) in place of the Put calls: the counts
+    // come from a histogram of palette indices and the pixels are rewritten
+    // through a 256-entry table, so no channel is kept per pixel. Call before
+    // SetRect; the palette is not owned and must outlive the run.
+    void UseIndexedPixels(const RGBQUAD* palette);
     void SetRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
     void PutRed(int32_t i, uint8_t value) { red_[size_t(i)] = value; }
     void PutGreen(int32_t i, uint8_t value) { green_[size_t(i)] = value; }
@@ -69,10 +75,16 @@ private:
     int chooseBox() const;
     void splitBox(int index);
     void mapCellsToGroups();
+    size_t indexCell(int index) const;
+    bool countIndexedColors();
+    bool writeIndexedGroups();
 
     TUnionBitmap* bitmap_;
     const VQWorkArea* workArea_;
     int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    int64_t pixels_ = 0;
+    const RGBQUAD* indexedPalette_ = nullptr;
+    bool indexedCounted_ = false;
     std::vector<uint8_t> red_, green_, blue_;
     std::vector<int32_t> colorCounts_;
 };

@@ -617,12 +617,16 @@ void TGroupingForm::RunType()
     QRect rect(0, 0, image.Width, image.Height);
     if (area)
         rect = area->Bounds.intersected(rect);
-    TAutoGrouping grouping(&image, area);
-    grouping.SetRect(rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height());
     const auto quads = paletteQuads(*canvas->Palette);
-    if (stepFails(TGroupingStep::LineAccess)
-        || !FillGroupingChannels(grouping, image, quads.data(), rect.left(), rect.top(), rect.left() + rect.width(),
-            rect.top() + rect.height())) {
+    TAutoGrouping grouping(&image, area);
+    // The channels are the palette entries of the pixels themselves: read
+    // through the palette during the run rather than copied out here.
+    grouping.UseIndexedPixels(quads.data());
+    grouping.SetRect(rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height());
+    const bool readable = !stepFails(TGroupingStep::LineAccess) && image.BeginLineAccess();
+    if (readable)
+        image.EndLineAccess();
+    if (!readable) {
         canvas->Undo->CancelNewest();
         fail("TGroupingForm::RunType", 854);
         return;

@@ -3,8 +3,10 @@
 #include "GroupingTestDocument.h"
 
 #include "grouping/AutoGrouping.h"
+#include "grouping/GroupingRuns.h"
 
 #include <array>
+#include <random>
 
 namespace {
 
@@ -157,6 +159,57 @@ TEST_F(AutoGroupingWriteTest, WithoutASelectionEveryPixelOfTheRectangleIsWritten
     g.TargetN = 1;
     ASSERT_TRUE(g.Run());
     EXPECT_EQ(get(), (Grid { 9, 9, 9, 9, 9, 9, 2, 2 }));
+}
+
+// Reading the 8-bit pixels through the palette must group exactly as filling
+// the channels pixel by pixel does: the same groups, colours and pixels, with
+// and without a selection of either mask depth.
+TEST_F(AutoGroupingWriteTest, PixelsReadThroughThePaletteGroupAsTheFilledChannelsDo)
+{
+    struct Case {
+        const char* name;
+        int maskDepth;  // 0: no selection
+        QRect rect;
+    };
+    const Case cases[] = {
+        { "no selection", 0, QRect(0, 0, 37, 29) },
+        { "8-bit mask", 8, QRect() },
+        { "1-bit mask", 1, QRect() },
+    };
+    std::mt19937 random(7);
+    std::array<RGBQUAD, 256> palette {};
+    for (RGBQUAD& c : palette)
+        c = RGBQUAD { uint8_t(random()), uint8_t(random()), uint8_t(random()), 0 };
+    Grid original(37 * 29);
+    for (size_t i = 0; i < original.size(); ++i)
+        original[i] = uint8_t(random() % 40 + (i % 7 == 0 ? 200 : 0));
+    for (const Case& c : cases) {
+        make(37, 29);
+        if (c.maskDepth) {
+            workArea->MaskDepth = c.maskDepth;
+            select(QRegion(3, 2, 17, 9) + QRegion(10, 8, 20, 15) + QRegion(30, 0, 5, 29));
+        }
+        const QRect rect = c.rect.isNull() ? workArea->Bounds : c.rect;
+        auto run = [&](bool indexed) {
+            put(original);
+            TAutoGrouping g(&image(), c.maskDepth ? workArea.get() : nullptr);
+            if (indexed)
+                g.UseIndexedPixels(palette.data());
+            g.SetRect(rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height());
+            if (!indexed)
+                EXPECT_TRUE(FillGroupingChannels(g, image(), palette.data(), rect.left(), rect.top(),
+                    rect.left() + rect.width(), rect.top() + rect.height()));
+            g.TargetN = 6;
+            EXPECT_TRUE(g.Run()) << c.name;
+            return std::pair { get(), std::vector<RGBQUAD>(g.GroupColors.begin(), g.GroupColors.begin() + g.BoxCount + 1) };
+        };
+        const auto filled = run(false);
+        const auto indexed = run(true);
+        EXPECT_EQ(indexed.first, filled.first) << c.name;
+        EXPECT_EQ(indexed.second, filled.second) << c.name;
+        EXPECT_NE(indexed.first, original) << c.name;
+        TearDown();
+    }
 }
 
 } // namespace
