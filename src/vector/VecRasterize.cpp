@@ -6,6 +6,7 @@
 #include "vector/WordList.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QPainter>
 
@@ -26,6 +27,21 @@ TVecPaintSettings tileSettings(gdi::DeviceContext& dc, const TVecRasterJob& job)
     return settings;
 }
 
+// Whether nothing the object draws can reach the w x h target. Only plain
+// paths without arrows are judged (their control points hold the curve and
+// the pen reaches at most its miter limit, ten widths, beyond them); every
+// other object is drawn on every tile.
+bool clearOfTarget(const TVecPainter& painter, const TVecData& object, const TVecRasterJob& job, int w, int h)
+{
+    if (!object.IsCurve() || object.ArrowFlags[0] || object.ArrowFlags[1] || object.Words || object.PathOwner
+        || !object.Children.empty())
+        return false;
+    const double scale = double(std::max(1, job.ZoomIn)) / double(std::max(1, job.ZoomOut));
+    const int margin = int(std::ceil(10 * std::max(1.0, object.LineWidth) * scale)) + 3;
+    const QRect box = painter.ViewBox(object).adjusted(-margin, -margin, margin, margin);
+    return box.right() < 0 || box.bottom() < 0 || box.left() >= w || box.top() >= h;
+}
+
 } // namespace
 
 bool RasterizeObjects(gdi::DeviceContext& dc, TVecList& list, const TVecRasterJob& job)
@@ -35,7 +51,7 @@ bool RasterizeObjects(gdi::DeviceContext& dc, TVecList& list, const TVecRasterJo
         return false;
     TVecPainter objectPainter(painter, tileSettings(dc, job));
     for (const auto& object : list)
-        if (object->IsOnLayer(job.LayerKey))
+        if (object->IsOnLayer(job.LayerKey) && !clearOfTarget(objectPainter, *object, job, dc.width(), dc.height()))
             objectPainter.Draw(*object);
     dc.endPaint();
     if (job.Remove)
@@ -52,7 +68,7 @@ bool RasterizeObjectMask(gdi::DeviceContext& dc, const TVecList& list, const TVe
     TVecPainter objectPainter(painter, settings);
     const QColor black = objectPainter.TargetColor(0x000000);
     for (const auto& object : list)
-        if (object->IsOnLayer(job.LayerKey))
+        if (object->IsOnLayer(job.LayerKey) && !clearOfTarget(objectPainter, *object, job, dc.width(), dc.height()))
             objectPainter.DrawCoverage(*object, black);
     dc.endPaint();
     return true;

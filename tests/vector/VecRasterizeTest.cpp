@@ -37,6 +37,12 @@ TVecList sampleObjects()
     rect->Filled = 1;
     rect->FillColor = 0x00FF00;
     list.push_back(std::move(rect));
+    // A sharp miter join whose spike reaches far past the path's points,
+    // into tiles its control points do not touch.
+    auto spike = polygonPath({ { 4, 20 }, { 30, 23 }, { 4, 26 } }, false);
+    spike->LineWidth = 4;
+    spike->LineColor = 0x0000FF;
+    list.push_back(std::move(spike));
     return list;
 }
 
@@ -66,7 +72,7 @@ TEST_P(RasterizeByDepth, TileByTileEqualsOneWholeRender)
             for (int y = 0; y < Tile; ++y)
                 std::copy_n(tile.row(y), Tile * bytes, tiled.row(top + y) + left * bytes);
         }
-    EXPECT_EQ(list.size(), 4u);
+    EXPECT_EQ(list.size(), 5u);
     int differing = 0;
     for (int y = 0; y < Height; ++y)
         for (int x = 0; x < Width; ++x)
