@@ -1,6 +1,8 @@
 #include "selection/Reproportion.h"
 
 #include "imaging/UnionBitmap.h"
+#include "platform/kit/KitBitmapOps.h"
+#include "platform/kit/KitTransform.h"
 #include "selection/FreeTransformImage.h"
 
 #include <algorithm>
@@ -322,9 +324,16 @@ bool ReproScaleCut(const TMoveCopySource& cut, int32_t width, int32_t height, TM
         return false;
     if (cut.Bpp != 24)
         return true;
-    TUnionBitmap smooth;
-    if (!smooth.Create(cut.Width, cut.Height, nullptr, 24)
-        || !smooth.PutRows(cut.Pixels.data(), (cut.Width + 1) * 3, false) || !smooth.Resize(width, height, true))
+    // One flat copy resampled in place: the piece is already in memory whole.
+    kit::KitBitmap smooth;
+    if (kit::CreateBitmap(smooth, kit::MemoryConventional, cut.Width, cut.Height, 24) != kit::Success)
         return false;
-    return smooth.GetRect(scaled.Pixels.data(), (width + 1) * 3, 0, 0, width, height);
+    const size_t from = size_t(cut.Width + 1) * 3, to = size_t(width + 1) * 3;
+    for (int32_t y = 0; y < cut.Height; ++y)
+        std::memcpy(smooth.row(y), cut.Pixels.data() + size_t(y) * from, size_t(cut.Width) * 3);
+    if (kit::Resize(smooth, width, height, kit::ResizeResample) != kit::Success)
+        return false;
+    for (int32_t y = 0; y < height; ++y)
+        std::memcpy(scaled.Pixels.data() + size_t(y) * to, smooth.row(y), size_t(width) * 3);
+    return true;
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <vector>
 
 namespace kit {
 
@@ -253,78 +255,108 @@ Taps tentTaps(int32_t from, int32_t to)
     return taps;
 }
 
-// Resamples a plane of `ch` bytes a pixel.
-std::vector<uint8_t> resamplePlane(const std::vector<uint8_t>& src, int32_t w, int32_t h, int ch, int32_t outW,
-    int32_t outH)
+// One source row resampled across: `ch` bytes a pixel, outW pixels out.
+// The weights of an output sum to 65536, so a sum of weighted bytes stays
+// below 2^24 and fits 32 bits.
+template <int ch> void resampleAcross(const uint8_t* s, const Taps& tx, int32_t outW, uint8_t* d)
 {
-    const Taps tx = tentTaps(w, outW), ty = tentTaps(h, outH);
-    std::vector<uint8_t> mid(size_t(outW) * ch * size_t(h));
-    for (int32_t y = 0; y < h; ++y) {
-        const uint8_t* s = src.data() + size_t(y) * w * ch;
-        uint8_t* d = mid.data() + size_t(y) * outW * ch;
-        for (int32_t x = 0; x < outW; ++x)
-            for (int c = 0; c < ch; ++c) {
-                int64_t acc = 0;
-                for (int32_t k = tx.start[size_t(x)]; k < tx.start[size_t(x) + 1]; ++k)
-                    acc += int64_t(tx.weight[size_t(k)]) * s[size_t(tx.index[size_t(k)]) * ch + c];
-                d[size_t(x) * ch + c] = uint8_t(std::clamp<int64_t>((acc + 32768) >> 16, 0, 255));
-            }
-    }
-    const size_t rowBytes = size_t(outW) * ch;
-    std::vector<uint8_t> out(rowBytes * size_t(outH));
-    std::vector<int64_t> acc(rowBytes);
-    for (int32_t y = 0; y < outH; ++y) {
-        std::fill(acc.begin(), acc.end(), 0);
-        for (int32_t k = ty.start[size_t(y)]; k < ty.start[size_t(y) + 1]; ++k) {
-            const int64_t wgt = ty.weight[size_t(k)];
-            const uint8_t* s = mid.data() + size_t(ty.index[size_t(k)]) * rowBytes;
-            for (size_t i = 0; i < rowBytes; ++i)
-                acc[i] += wgt * s[i];
+    for (int32_t x = 0; x < outW; ++x, d += ch) {
+        int32_t acc[ch] {};
+        for (int32_t k = tx.start[size_t(x)]; k < tx.start[size_t(x) + 1]; ++k) {
+            const int32_t w = tx.weight[size_t(k)];
+            const uint8_t* p = s + size_t(tx.index[size_t(k)]) * ch;
+            for (int c = 0; c < ch; ++c)
+                acc[c] += w * p[c];
         }
-        uint8_t* d = out.data() + size_t(y) * rowBytes;
-        for (size_t i = 0; i < rowBytes; ++i)
-            d[i] = uint8_t(std::clamp<int64_t>((acc[i] + 32768) >> 16, 0, 255));
+        for (int c = 0; c < ch; ++c)
+            d[c] = uint8_t(std::clamp((acc[c] + 32768) >> 16, 0, 255));
     }
-    return out;
 }
 
+// The source rows resampled across, kept while output rows still need them.
+// Output rows take source rows in rising order, so the slot of the lowest
+// row is the one to reuse.
+class AcrossRows {
+public:
+    AcrossRows(const KitBitmap& bmp, int ch, const Taps& tx, int32_t outW, size_t keep)
+        : bmp_(bmp), ch_(ch), tx_(tx), outW_(outW), source_(size_t(bmp.width) * size_t(ch)),
+          rows_(keep, std::vector<uint8_t>(size_t(outW) * size_t(ch))), which_(keep, -1)
+    {
+    }
+    const uint8_t* Row(int32_t y)
+    {
+        size_t slot = 0;
+        for (size_t i = 0; i < which_.size(); ++i) {
+            if (which_[i] == y)
+                return rows_[i].data();
+            if (which_[i] < which_[slot])
+                slot = i;
+        }
+        const uint8_t* s = bmp_.row(y);
+        if (ch_ == 3) {
+            detail::rowToBgr(bmp_, s, source_.data());
+            s = source_.data();
+            resampleAcross<3>(s, tx_, outW_, rows_[slot].data());
+        } else {
+            resampleAcross<4>(s, tx_, outW_, rows_[slot].data());
+        }
+        which_[slot] = y;
+        return rows_[slot].data();
+    }
+
+private:
+    const KitBitmap& bmp_;
+    int ch_;
+    const Taps& tx_;
+    int32_t outW_;
+    std::vector<uint8_t> source_;
+    std::vector<std::vector<uint8_t>> rows_;
+    std::vector<int32_t> which_;
+};
+
+// A tent-filtered resize, across then down, one output row at a time: no
+// whole intermediate image is held beside the source and the result.
 int resizeResample(KitBitmap& bmp, int32_t width, int32_t height)
 {
     const int bpp = bmp.bitsPerPixel;
     const int ch = bpp == 32 ? 4 : 3;
-    const int32_t w = bmp.width, h = bmp.height;
-    std::vector<uint8_t> plane(size_t(w) * ch * size_t(h));
-    for (int32_t y = 0; y < h; ++y) {
-        uint8_t* p = plane.data() + size_t(y) * w * ch;
-        if (ch == 4)
-            std::memcpy(p, bmp.row(y), size_t(w) * 4);
-        else
-            detail::rowToBgr(bmp, bmp.row(y), p);
-    }
-    const std::vector<uint8_t> scaled = resamplePlane(plane, w, h, ch, width, height);
-    plane = {};
+    const Taps tx = tentTaps(bmp.width, width), ty = tentTaps(bmp.height, height);
+    size_t mostTaps = 1;
+    for (int32_t y = 0; y < height; ++y)
+        mostTaps = std::max(mostTaps, size_t(ty.start[size_t(y) + 1] - ty.start[size_t(y)]));
     KitBitmap out;
     int rc = detail::makeLike(out, bmp, width, height, bpp);
     if (rc != Success)
         return rc;
     out.colors = bmp.colors;
-    if (bpp <= 8) {
-        const int n = 1 << bpp;
-        detail::PaletteMatcher matcher(bmp.palette, bmp.colors > 0 && bmp.colors < n ? bmp.colors : n);
-        std::vector<uint8_t> idx(static_cast<size_t>(width));
-        for (int32_t y = 0; y < height; ++y) {
-            const uint8_t* s = scaled.data() + size_t(y) * width * 3;
-            for (int32_t x = 0; x < width; ++x, s += 3)
-                idx[size_t(x)] = matcher.match(s[0], s[1], s[2]);
-            detail::packRow(idx.data(), bpp, width, out.row(y));
+    AcrossRows across(bmp, ch, tx, width, mostTaps + 1);
+    const size_t rowBytes = size_t(width) * size_t(ch);
+    std::vector<int32_t> acc(rowBytes);
+    std::vector<uint8_t> row(rowBytes);
+    std::vector<uint8_t> idx(bpp <= 8 ? size_t(width) : 0);
+    const int n = 1 << std::min(bpp, 8);
+    std::optional<detail::PaletteMatcher> matcher;
+    if (bpp <= 8)
+        matcher.emplace(bmp.palette, bmp.colors > 0 && bmp.colors < n ? bmp.colors : n);
+    for (int32_t y = 0; y < height; ++y) {
+        std::fill(acc.begin(), acc.end(), 0);
+        for (int32_t k = ty.start[size_t(y)]; k < ty.start[size_t(y) + 1]; ++k) {
+            const int32_t w = ty.weight[size_t(k)];
+            const uint8_t* s = across.Row(ty.index[size_t(k)]);
+            for (size_t i = 0; i < rowBytes; ++i)
+                acc[i] += w * s[i];
         }
-    } else {
-        for (int32_t y = 0; y < height; ++y) {
-            const uint8_t* s = scaled.data() + size_t(y) * width * ch;
-            if (ch == 4)
-                std::memcpy(out.row(y), s, size_t(width) * 4);
-            else
-                detail::bgrToRow(s, bpp, width, out.row(y));
+        for (size_t i = 0; i < rowBytes; ++i)
+            row[i] = uint8_t(std::clamp((acc[i] + 32768) >> 16, 0, 255));
+        if (bpp <= 8) {
+            const uint8_t* s = row.data();
+            for (int32_t x = 0; x < width; ++x, s += 3)
+                idx[size_t(x)] = matcher->match(s[0], s[1], s[2]);
+            detail::packRow(idx.data(), bpp, width, out.row(y));
+        } else if (ch == 4) {
+            std::memcpy(out.row(y), row.data(), rowBytes);
+        } else {
+            detail::bgrToRow(row.data(), bpp, width, out.row(y));
         }
     }
     adopt(bmp, out);
