@@ -72,6 +72,7 @@ public:
     // Settings given before a run.
     void SetBackground(int32_t value) { Background = value; }
     void SetProtectedColors(const std::vector<int32_t>& values);
+    void SetHooks(TVectorizerHooks hooks) { hooks_ = std::move(hooks); }
 
     // Emitters: the points in Approximator become objects; Approximator is
     // emptied on every exit.
