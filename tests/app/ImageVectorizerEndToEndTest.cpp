@@ -1,0 +1,171 @@
+// The image vectorizer as a user reaches it: File > "Image Vectorizer" opens
+// its window, colours are picked in the palette window, Surface and Enter
+// trace the design inside the progress window, the objects come back in one
+// undo step; a line run goes on through a press of Escape, a surface run
+// stops at it.
+#include "FrameInput.h"
+#include "VectorCanvasInput.h"
+
+#include "colour_controls/ColorSelector.h"
+#include "foundation/ProgressForm.h"
+#include "imaging/UnionBitmap.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+#include "vector/VecData.h"
+#include "vectorizer/ImageVectorizerForm.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace lumora::test;
+
+class ImageVectorizerEndToEnd : public VectorCanvasTest {
+protected:
+    // A 256-colour design: index 1 everywhere, a black square and a black
+    // bar 3 pixels thick.
+    void startDesign()
+    {
+        startFrame();
+        newSmallDesign(8);
+        ASSERT_NE(MainImageForm, nullptr);
+        TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+        image.FillRect(1, 0, 0, image.Width, image.Height);
+        image.FillRect(0, 20, 20, 60, 60);
+        image.FillRect(0, 100, 100, 200, 103);
+        QCoreApplication::processEvents();
+    }
+    static void openVectorizer()
+    {
+        ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->ImageVectorizer));
+        QCoreApplication::processEvents();
+        ASSERT_NE(ImageVectorizerForm, nullptr);
+        ASSERT_EQ(MainMenuForm->ActiveToolId, tiImageVectorizer);
+        ASSERT_TRUE(ImageVectorizerForm->isVisible());
+    }
+    static void clickButton(QAbstractButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(4, button->height() / 2));
+    }
+    // Escape on the progress window as soon as it shows; true once sent.
+    static std::shared_ptr<bool> escapeWhenShown()
+    {
+        auto sent = std::make_shared<bool>(false);
+        auto* timer = new QTimer;
+        timer->setInterval(0);
+        QObject::connect(timer, &QTimer::timeout, [timer, sent] {
+            if (ProgressForm && ProgressForm->isVisible()) {
+                QTest::keyClick(ProgressForm, Qt::Key_Escape);
+                *sent = true;
+                timer->stop();
+                timer->deleteLater();
+            }
+        });
+        timer->start();
+        return sent;
+    }
+    static std::vector<uint8_t> designBytes()
+    {
+        TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+        std::vector<uint8_t> bytes(size_t(image.Width) * size_t(image.Height));
+        image.GetRect(bytes.data(), image.Width, 0, 0, image.Width, image.Height);
+        return bytes;
+    }
+};
+
+TEST_F(ImageVectorizerEndToEnd, SurfaceRunUndoneInOneStepThenLineAndCancelledRuns)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    const std::vector<uint8_t> design = designBytes();
+    ASSERT_NO_FATAL_FAILURE(openVectorizer());
+    TImageVectorizerForm& form = *ImageVectorizerForm;
+    // No settings yet: line mode, the short window, object size 30.
+    EXPECT_TRUE(form.LineRadioBtn->isChecked());
+    EXPECT_EQ(form.height(), TImageVectorizerForm::LineHeight);
+    EXPECT_EQ(form.rzneObjectSize->value(), 30);
+    EXPECT_FALSE(form.PanelProtect->isVisible());
+
+    clickButton(form.SurfaceRadioBtn);
+    EXPECT_EQ(form.height(), TImageVectorizerForm::SurfaceHeight);
+    EXPECT_TRUE(form.PanelProtect->isVisible());
+    EXPECT_FALSE(form.rzneObjectSize->isEnabled());
+    clickButton(form.cbObjectSize);
+    EXPECT_TRUE(form.rzneObjectSize->isEnabled());
+    clickButton(form.cbObjectSize);
+
+    // Black picked in the palette window while "Insert Color" is down: only
+    // black regions become objects.
+    clickButton(form.SpeedButtonDelete);
+    pickColour(0);
+    ASSERT_EQ(form.ColorSelector->GetCount(), 1);
+    EXPECT_EQ(form.ColorSelector->GetCode(0), 0);
+
+    QTest::keyClick(canvas(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ProgressForm, nullptr);
+    ASSERT_EQ(objects().size(), 2u);
+    for (const auto& o : objects()) {
+        EXPECT_EQ(o->Kind, VecBezier);
+        EXPECT_EQ(o->Filled, 1);
+        EXPECT_EQ(o->LineColor, MainImageForm->Palette->GetColorRef(0));
+    }
+    EXPECT_EQ(designBytes(), design);
+    // The run closed the tool.
+    EXPECT_EQ(ImageVectorizerForm, nullptr);
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+
+    // Edit > Undo, with the vector tool open, takes both objects back at once.
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiVector);
+    ASSERT_TRUE(clickMenuItem(*MainForm, frameMenu(*MainForm, "EditItem"), frameItem(*MainForm, "EUndoItem")));
+    EXPECT_TRUE(objects().empty());
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+
+    // Opened again: surface mode from the settings, no colour chosen until
+    // "Before Color" brings back the last ones.
+    ASSERT_NO_FATAL_FAILURE(openVectorizer());
+    TImageVectorizerForm& again = *ImageVectorizerForm;
+    EXPECT_TRUE(again.SurfaceRadioBtn->isChecked());
+    EXPECT_EQ(again.height(), TImageVectorizerForm::SurfaceHeight);
+    EXPECT_EQ(again.ColorSelector->GetCount(), 0);
+    clickButton(again.SpeedButtonProtectBefore);
+    EXPECT_EQ(again.ColorSelector->GetCount(), 1);
+    clickButton(again.SpeedButtonProtectNew);
+    EXPECT_EQ(again.ColorSelector->GetCount(), 0);
+
+    // Line mode: Escape on the progress window does not stop it.
+    clickButton(again.LineRadioBtn);
+    EXPECT_EQ(again.height(), TImageVectorizerForm::LineHeight);
+    const std::shared_ptr<bool> lineEscape = escapeWhenShown();
+    clickButton(again.VectorPlayBtn);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(*lineEscape);
+    const size_t lines = objects().size();
+    EXPECT_GE(lines, 2u);
+    for (const auto& o : objects())
+        EXPECT_EQ(o->Filled, 0);
+    EXPECT_EQ(designBytes(), design);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    // Surface mode over every colour: Escape stops it after the first row,
+    // which holds only the background.
+    ASSERT_NO_FATAL_FAILURE(openVectorizer());
+    clickButton(ImageVectorizerForm->SurfaceRadioBtn);
+    const std::shared_ptr<bool> surfaceEscape = escapeWhenShown();
+    clickButton(ImageVectorizerForm->VectorPlayBtn);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(*surfaceEscape);
+    EXPECT_EQ(objects().size(), lines + 1);
+}
+
+} // namespace
