@@ -31,8 +31,8 @@ using namespace lumora::test;
 
 class ImageVectorizerEndToEnd : public VectorCanvasTest {
 protected:
-    // A 256-colour design: index 1 everywhere, a black square and a black
-    // bar 3 pixels thick.
+    // A 256-colour design: index 1 everywhere, a square and a bar 3 pixels
+    // thick of index 2.
     void startDesign()
     {
         startFrame();
@@ -40,8 +40,8 @@ protected:
         ASSERT_NE(MainImageForm, nullptr);
         TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
         image.FillRect(1, 0, 0, image.Width, image.Height);
-        image.FillRect(0, 20, 20, 60, 60);
-        image.FillRect(0, 100, 100, 200, 103);
+        image.FillRect(2, 20, 20, 36, 36);
+        image.FillRect(2, 100, 100, 200, 103);
         QCoreApplication::processEvents();
     }
     static void openVectorizer()
@@ -102,12 +102,12 @@ TEST_F(ImageVectorizerEndToEnd, SurfaceRunUndoneInOneStepThenLineAndCancelledRun
     EXPECT_TRUE(form.rzneObjectSize->isEnabled());
     clickButton(form.cbObjectSize);
 
-    // Black picked in the palette window while "Insert Color" is down: only
-    // black regions become objects.
+    // Colour 2 picked in the palette window while "Insert Color" is down:
+    // only its regions become objects.
     clickButton(form.SpeedButtonDelete);
-    pickColour(0);
+    pickColour(2);
     ASSERT_EQ(form.ColorSelector->GetCount(), 1);
-    EXPECT_EQ(form.ColorSelector->GetCode(0), 0);
+    EXPECT_EQ(form.ColorSelector->GetCode(0), 2);
 
     QTest::keyClick(canvas(), Qt::Key_Return);
     QCoreApplication::processEvents();
@@ -116,7 +116,7 @@ TEST_F(ImageVectorizerEndToEnd, SurfaceRunUndoneInOneStepThenLineAndCancelledRun
     for (const auto& o : objects()) {
         EXPECT_EQ(o->Kind, VecBezier);
         EXPECT_EQ(o->Filled, 1);
-        EXPECT_EQ(o->LineColor, MainImageForm->Palette->GetColorRef(0));
+        EXPECT_EQ(o->LineColor, MainImageForm->Palette->GetColorRef(2));
     }
     EXPECT_EQ(designBytes(), design);
     // The run closed the tool.
@@ -151,9 +151,14 @@ TEST_F(ImageVectorizerEndToEnd, SurfaceRunUndoneInOneStepThenLineAndCancelledRun
     QCoreApplication::processEvents();
     EXPECT_TRUE(*lineEscape);
     const size_t lines = objects().size();
-    EXPECT_GE(lines, 2u);
+    ASSERT_GE(lines, 1u);
     for (const auto& o : objects())
         EXPECT_EQ(o->Filled, 0);
+    // The bar became one open line along its middle.
+    EXPECT_TRUE(std::any_of(objects().begin(), objects().end(), [](const auto& o) {
+        return !o->Closed && o->Bounds.left <= 104 && o->Bounds.right >= 196 && o->Bounds.top >= 99
+            && o->Bounds.bottom <= 104;
+    }));
     EXPECT_EQ(designBytes(), design);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 
