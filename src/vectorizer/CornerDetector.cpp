@@ -124,6 +124,11 @@ void ImageVectorizer::DetectCorners(const TVectorizerImage& image)
         for (float& r : response)
             r *= scale;
     }
+    SuppressNonMaxima(response, w, h, JunctionList);
+}
+
+void ImageVectorizer::SuppressNonMaxima(const std::vector<float>& response, int w, int h, std::vector<tagDPOINT>& out)
+{
     for (int y = 2; y <= h - 3; ++y) {
         const float* row = response.data() + size_t(y) * size_t(w);
         for (int x = 2; x <= w - 3; ++x) {
@@ -138,7 +143,7 @@ void ImageVectorizer::DetectCorners(const TVectorizerImage& image)
                         break;
                     }
             if (peak)
-                JunctionList.push_back({ double(x), double(y) });
+                out.push_back({ double(x), double(y) });
         }
     }
 }

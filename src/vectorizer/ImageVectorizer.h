@@ -93,6 +93,10 @@ public:
     void ThinRing(TVectorizerImage& ring, int x0, int y0);
     void WalkRing(int x0, int y0, const TVectorizerImage& ring);
 
+    // Appends, in raster order, the pixels of the normalised response plane
+    // (w x h) that are 500 or more and no smaller than any neighbour, two
+    // pixels or more inside the image.
+    static void SuppressNonMaxima(const std::vector<float>& response, int w, int h, std::vector<tagDPOINT>& out);
     // The 12 x 12 window of the corner detector.
     static const std::array<std::array<float, 12>, 12>& CornerWindow();
 

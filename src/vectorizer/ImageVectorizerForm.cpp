@@ -117,6 +117,7 @@ TImageVectorizerForm::TImageVectorizerForm(QWidget* owner) : QWidget(owner)
     if (MainImageForm)
         ColorSelector->SetPalette(MainImageForm->Palette.get());
     presence_.assign(PresenceBytes, 0);
+    setFixedWidth(ClientWidth);
     resize(ClientWidth, SurfaceHeight);
     ImageVectorizerForm = this;
 }
@@ -167,6 +168,10 @@ void TImageVectorizerForm::buildControls()
     connect(SpeedButtonDelete, &QToolButton::clicked, this, &TImageVectorizerForm::SpeedButtonDeleteClick);
     connect(SpeedButtonProtectBefore, &QToolButton::clicked, this,
         &TImageVectorizerForm::SpeedButtonProtectBeforeClick);
+
+    connect(ColorSelector, &TColorSelector::OnChange, this, [this] { selectionChanged(); });
+    connect(ColorSelector, &TColorSelector::OnClick, this, [this] { selectionChanged(); });
+    SpeedButtonProtectNew->setEnabled(false);
 
     cbObjectSize = new QCheckBox(PanelProtect);
     cbObjectSize->setObjectName(QStringLiteral("cbObjectSize"));
@@ -264,16 +269,24 @@ void TImageVectorizerForm::SpeedButtonDeleteClick()
     SpeedButtonDelete->setToolTip(CommonStrings.GetString(SpeedButtonDelete->isChecked() ? CmnInsertDown : CmnInsert));
 }
 
+// Repaints the chosen colours; "New" has something to drop only while
+// colours are chosen.
+void TImageVectorizerForm::selectionChanged()
+{
+    ColorSelector->Invalid();
+    SpeedButtonProtectNew->setEnabled(ColorSelector->GetCount() > 0);
+}
+
 void TImageVectorizerForm::SpeedButtonProtectNewClick()
 {
     ColorSelector->Initial();
-    ColorSelector->Invalid();
+    selectionChanged();
 }
 
 void TImageVectorizerForm::SpeedButtonProtectBeforeClick()
 {
     ColorSelector->LoadFromFile(colourFile(), ColourSection);
-    ColorSelector->Invalid();
+    selectionChanged();
 }
 
 // While "Insert Color" is down, the palette window's choice joins the
@@ -292,7 +305,7 @@ void TImageVectorizerForm::ChoiceColorChanged(int index)
             ColorSelector->AddColor(k);
     }
     ColorSelector->AddColor(index);
-    ColorSelector->Invalid();
+    selectionChanged();
 }
 
 void TImageVectorizerForm::SpeedButtonProtectAllClick()
@@ -328,7 +341,7 @@ void TImageVectorizerForm::SpeedButtonProtectAllClick()
         }
         BuildUsedColorPalette();
     }
-    ColorSelector->Invalid();
+    selectionChanged();
 }
 
 void TImageVectorizerForm::BuildUsedColorPalette()
@@ -352,7 +365,7 @@ void TImageVectorizerForm::BuildUsedColorPalette()
     ColorSelector->SetPalette(&ColorTable);
     for (int i = 0; i < UsedColors; ++i)
         ColorSelector->AddColor(i);
-    ColorSelector->Invalid();
+    selectionChanged();
     if (found >= MaxOfferedColors) {
         TMessageRequest request;
         request.Kind = mtWarning;

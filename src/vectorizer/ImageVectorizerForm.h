@@ -88,6 +88,7 @@ protected:
 
 private:
     void buildControls();
+    void selectionChanged();
     std::unique_ptr<ImageVectorizer> makeVectorizer(TMainImageForm& canvas);
     void runVectorizer(TMainImageForm& canvas, ImageVectorizer& tracer, bool surface);
     bool fullColour() const;

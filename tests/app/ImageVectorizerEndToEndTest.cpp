@@ -173,4 +173,33 @@ TEST_F(ImageVectorizerEndToEnd, SurfaceRunUndoneInOneStepThenLineAndCancelledRun
     EXPECT_EQ(objects().size(), lines + 1);
 }
 
+TEST_F(ImageVectorizerEndToEnd, AllOffersAtMost255ColoursOfAFullColourDesignAndWarnsFrom255)
+{
+    ASSERT_NO_FATAL_FAILURE(startFrame());
+    struct Case {
+        int colours;  // the white background included
+        int offered;
+        bool warned;
+    };
+    for (const Case& c : { Case { 254, 254, false }, Case { 255, 255, true }, Case { 300, 255, true } }) {
+        newSmallDesign(24);
+        ASSERT_NE(MainImageForm, nullptr);
+        TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+        image.FillRect(0xFFFFFF, 0, 0, image.Width, image.Height);
+        for (int i = 0; i < c.colours - 1; ++i)
+            image.FillRect(uint32_t(0x010203 * (i + 1)) & 0xFFFFFF, i % 200, i / 200, i % 200 + 1, i / 200 + 1);
+        ASSERT_NO_FATAL_FAILURE(openVectorizer());
+        clickButton(ImageVectorizerForm->SurfaceRadioBtn);
+        Messages.clear();
+        clickButton(ImageVectorizerForm->SpeedButtonProtectAll);
+        EXPECT_EQ(ImageVectorizerForm->ColorSelector->GetCount(), c.offered) << c.colours;
+        EXPECT_EQ(Messages.size(), c.warned ? 1 : 0) << c.colours;
+        // Closed by its close button: nothing is traced.
+        ImageVectorizerForm->close();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ImageVectorizerForm, nullptr);
+        EXPECT_TRUE(objects().empty());
+    }
+}
+
 } // namespace

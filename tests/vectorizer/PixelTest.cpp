@@ -170,3 +170,33 @@ TEST(Corners, TheBorderIsExcluded)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Corners, SuppressionKeepsLocalMaximaFrom500AwayFromTheBorder)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::tuple<int, int, float>> responses;
+        std::vector<tagDPOINT> kept;
+    };
+    for (const Case& c : {
+             Case { "500 kept", { { 4, 4, 500.0f } }, { { 4, 4 } } },
+             Case { "499 dropped", { { 4, 4, 499.0f } }, {} },
+             Case { "a larger neighbour suppresses", { { 4, 4, 800.0f }, { 5, 5, 900.0f } }, { { 5, 5 } } },
+             Case { "equal neighbours both stay, left first", { { 5, 4, 700.0f }, { 4, 4, 700.0f } },
+                 { { 4, 4 }, { 5, 4 } } },
+             Case { "border rows and columns excluded", { { 1, 4, 900.0f }, { 4, 8, 900.0f }, { 7, 2, 900.0f } },
+                 { { 7, 2 } } },
+         }) {
+        const int w = 10, h = 10;
+        std::vector<float> plane(size_t(w * h), 0.0f);
+        for (const auto& [x, y, r] : c.responses)
+            plane[size_t(y * w + x)] = r;
+        std::vector<tagDPOINT> out;
+        ImageVectorizer::SuppressNonMaxima(plane, w, h, out);
+        EXPECT_EQ(out, c.kept) << c.name;
+    }
+}
+
+} // namespace
