@@ -8,6 +8,7 @@
 
 #include "colour_controls/ColorSelector.h"
 #include "foundation/ProgressForm.h"
+#include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
@@ -86,6 +87,7 @@ TEST_F(ImageVectorizerEndToEnd, SurfaceRunUndoneInOneStepThenLineAndCancelledRun
 {
     ASSERT_NO_FATAL_FAILURE(startDesign());
     const std::vector<uint8_t> design = designBytes();
+    const int historySteps = MainImageForm->Undo->Count();
     ASSERT_NO_FATAL_FAILURE(openVectorizer());
     TImageVectorizerForm& form = *ImageVectorizerForm;
     // No settings yet: line mode, the short window, object size 30.
@@ -154,6 +156,8 @@ TEST_F(ImageVectorizerEndToEnd, SurfaceRunUndoneInOneStepThenLineAndCancelledRun
     ASSERT_GE(lines, 1u);
     for (const auto& o : objects())
         EXPECT_EQ(o->Filled, 0);
+    // The design stays as it was, with no history step of its own.
+    EXPECT_EQ(MainImageForm->Undo->Count(), historySteps);
     // The bar became one open line along its middle.
     EXPECT_TRUE(std::any_of(objects().begin(), objects().end(), [](const auto& o) {
         return !o->Closed && o->Bounds.left <= 104 && o->Bounds.right >= 196 && o->Bounds.top >= 99

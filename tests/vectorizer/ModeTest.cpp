@@ -168,6 +168,29 @@ TEST(SurfaceMode, IsolatedPixelsAndProtectedColoursGiveNothing)
     EXPECT_TRUE(all.objects.empty());
 }
 
+TEST(SurfaceMode, TinyImagesRunClean)
+{
+    Tracing one;
+    ImageVectorizer& v = one.make8(vzt::blank8(1, 1, 4));
+    v.VectorizeSurfaces(1);
+    EXPECT_TRUE(one.objects.empty());
+    EXPECT_EQ(v.DonePixels, 1u);
+
+    // One row of one colour: the contour runs out along the row and back.
+    Tracing row;
+    ImageVectorizer& r = row.make8(vzt::blank8(20000, 1, 4));
+    r.VectorizeSurfaces(1);
+    EXPECT_EQ(r.DonePixels, 20000u);
+    ASSERT_FALSE(row.objects.empty());
+    double right = 0;
+    for (const auto& o : row.objects)
+        for (const QPointF& p : o->Points) {
+            EXPECT_NEAR(p.y(), 0.5, 1.0);
+            right = std::max(right, p.x());
+        }
+    EXPECT_NEAR(right, 19999.5, 1.0);
+}
+
 TEST(SurfaceMode, CancelStopsAtTheEndOfARowAndKeepsTheObjects)
 {
     Tracing run;
