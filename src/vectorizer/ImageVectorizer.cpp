@@ -15,7 +15,6 @@ ImageVectorizer::~ImageVectorizer() = default;
 
 void ImageVectorizer::SetProtectedColors(const std::vector<int32_t>& values)
 {
-    protectedList_ = values;
     protected8_.fill(false);
     protected24_.clear();
     for (const int32_t v : values) {

@@ -113,7 +113,7 @@ public:
     uint8_t ProtectedFlag = 0;
     std::vector<tagDPOINT> JunctionList;
     std::vector<tagDPOINT> SplitList;
-    // Thinning passes of the last line run.
+    // Thinning passes of the last line run (reported by the benchmark).
     int ThinningPasses = 0;
 
     const TVectorizerImage& Image() const { return image_; }
@@ -129,8 +129,7 @@ protected:
     TVectorizerImage image_;
 
 private:
-    enum class LineRun { Done, Aborted };
-    LineRun runLines(TVectorizerImage& image);
+    void runLines(TVectorizerImage& image);
     void despeckle(TVectorizerImage& image, TVectorizerImage& work);
     bool thin(TVectorizerImage& image, TVectorizerImage& work);
     void findBranchPoints(const TVectorizerImage& image, TVectorizerImage& work);
@@ -152,7 +151,6 @@ private:
 
     TVectorizerOutput output_;
     TVectorizerHooks hooks_;
-    std::vector<int32_t> protectedList_;
     std::array<bool, 256> protected8_ {};
     std::unordered_set<int32_t> protected24_;
     // The bounds of what the last FloodEmptyArea wrote into its target.

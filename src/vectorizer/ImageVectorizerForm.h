@@ -80,7 +80,7 @@ public:
     // The colours of the last "All" on a full-colour image, and how many.
     TPalette ColorTable;
     int UsedColors = 1;
-    // Set when the last run traced anything (for the tool's tests).
+    // The objects the last run added.
     size_t LastRunObjects = 0;
 
 protected:

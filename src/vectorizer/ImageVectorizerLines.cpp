@@ -60,7 +60,7 @@ void ImageVectorizer::abortLines(TVectorizerText item)
         hooks_.Warning(Strings.GetString(item));
 }
 
-ImageVectorizer::LineRun ImageVectorizer::runLines(TVectorizerImage& image)
+void ImageVectorizer::runLines(TVectorizerImage& image)
 {
     const int w = image.Width, h = image.Height;
     TVectorizerImage work(w, h, 8);
@@ -76,7 +76,7 @@ ImageVectorizer::LineRun ImageVectorizer::runLines(TVectorizerImage& image)
     title("Vectorizing Stage 2");
     title("Vectorizing Stage 3");
     if (!thin(image, work))
-        return LineRun::Aborted;
+        return;
 
     progress(0.2);
     DetectCorners(image);
@@ -97,7 +97,6 @@ ImageVectorizer::LineRun ImageVectorizer::runLines(TVectorizerImage& image)
     title("Vectorizing Stage 8");
     progress(0.7);
     traceRings(image, work, firstObject);
-    return LineRun::Done;
 }
 
 void ImageVectorizer::despeckle(TVectorizerImage& image, TVectorizerImage& work)
