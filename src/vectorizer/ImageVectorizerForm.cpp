@@ -70,6 +70,18 @@ QToolButton* speedButton(QWidget* parent, const char* name, const QString& hint,
     return b;
 }
 
+// A warning box titled "Warning"; the button pressed.
+int warningBox(const QString& text, TMsgDlgButtons buttons)
+{
+    TMessageRequest request;
+    request.Kind = mtWarning;
+    request.PlainBox = buttons == mbOK;
+    request.Caption = QStringLiteral("Warning");
+    request.Text = text;
+    request.Buttons = buttons;
+    return RunMessageDialog(request);
+}
+
 // The progress window's calls for the tracer; events at most 30 times a second.
 TVectorizerHooks progressHooks(TProgressForm& progress)
 {
@@ -85,22 +97,8 @@ TVectorizerHooks progressHooks(TProgressForm& progress)
         }
     };
     hooks.Cancelled = [&progress] { return progress.Cancelled; };
-    hooks.Warning = [](const QString& text) {
-        TMessageRequest request;
-        request.Kind = mtWarning;
-        request.PlainBox = true;
-        request.Caption = QStringLiteral("Warning");
-        request.Text = text;
-        RunMessageDialog(request);
-    };
-    hooks.AskRetry = [](const QString& text) {
-        TMessageRequest request;
-        request.Kind = mtWarning;
-        request.Caption = QStringLiteral("Warning");
-        request.Text = text;
-        request.Buttons = mbRetry | mbCancel;
-        return RunMessageDialog(request) == mrRetry;
-    };
+    hooks.Warning = [](const QString& text) { warningBox(text, mbOK); };
+    hooks.AskRetry = [](const QString& text) { return warningBox(text, mbRetry | mbCancel) == mrRetry; };
     return hooks;
 }
 
@@ -366,13 +364,8 @@ void TImageVectorizerForm::BuildUsedColorPalette()
     for (int i = 0; i < UsedColors; ++i)
         ColorSelector->AddColor(i);
     selectionChanged();
-    if (found >= MaxOfferedColors) {
-        TMessageRequest request;
-        request.Kind = mtWarning;
-        request.Text = Strings.GetString(TxtTooManyColors);
-        request.Buttons = mbOK;
-        RunMessageDialog(request);
-    }
+    if (found >= MaxOfferedColors)
+        warningBox(Strings.GetString(TxtTooManyColors), mbOK);
 }
 
 std::vector<int32_t> TImageVectorizerForm::GetBgdColor()
