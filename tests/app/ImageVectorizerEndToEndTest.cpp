@@ -57,22 +57,31 @@ protected:
     {
         QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(4, button->height() / 2));
     }
-    // Escape on the progress window as soon as it shows; true once sent.
-    static std::shared_ptr<bool> escapeWhenShown()
+    // What the progress window of a run was given, seen once it shows;
+    // with escape, Escape is pressed on it then.
+    struct ProgressSeen {
+        bool shown = false;
+        bool surface = false;
+        int minimum = -1;
+    };
+    static std::shared_ptr<ProgressSeen> watchProgress(bool escape)
     {
-        auto sent = std::make_shared<bool>(false);
+        auto seen = std::make_shared<ProgressSeen>();
         auto* timer = new QTimer;
         timer->setInterval(0);
-        QObject::connect(timer, &QTimer::timeout, [timer, sent] {
-            if (ProgressForm && ProgressForm->isVisible()) {
+        QObject::connect(timer, &QTimer::timeout, [timer, seen, escape] {
+            if (!ProgressForm || !ProgressForm->isVisible())
+                return;
+            seen->shown = true;
+            seen->surface = ProgressForm->SurfaceMode;
+            seen->minimum = ProgressForm->MinObjectSize;
+            if (escape)
                 QTest::keyClick(ProgressForm, Qt::Key_Escape);
-                *sent = true;
-                timer->stop();
-                timer->deleteLater();
-            }
+            timer->stop();
+            timer->deleteLater();
         });
         timer->start();
-        return sent;
+        return seen;
     }
     static std::vector<uint8_t> designBytes()
     {
@@ -111,9 +120,12 @@ TEST_F(ImageVectorizerEndToEnd, SurfaceRunUndoneInOneStepThenLineAndCancelledRun
     ASSERT_EQ(form.ColorSelector->GetCount(), 1);
     EXPECT_EQ(form.ColorSelector->GetCode(0), 2);
 
+    const std::shared_ptr<ProgressSeen> first = watchProgress(false);
     QTest::keyClick(canvas(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(ProgressForm, nullptr);
+    EXPECT_TRUE(first->shown && first->surface);
+    EXPECT_EQ(first->minimum, 1);
     ASSERT_EQ(objects().size(), 2u);
     for (const auto& o : objects()) {
         EXPECT_EQ(o->Kind, VecBezier);
@@ -148,10 +160,10 @@ TEST_F(ImageVectorizerEndToEnd, SurfaceRunUndoneInOneStepThenLineAndCancelledRun
     // Line mode: Escape on the progress window does not stop it.
     clickButton(again.LineRadioBtn);
     EXPECT_EQ(again.height(), TImageVectorizerForm::LineHeight);
-    const std::shared_ptr<bool> lineEscape = escapeWhenShown();
+    const std::shared_ptr<ProgressSeen> line = watchProgress(true);
     clickButton(again.VectorPlayBtn);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(*lineEscape);
+    EXPECT_TRUE(line->shown && !line->surface);
     const size_t lines = objects().size();
     ASSERT_GE(lines, 1u);
     for (const auto& o : objects())
@@ -166,14 +178,19 @@ TEST_F(ImageVectorizerEndToEnd, SurfaceRunUndoneInOneStepThenLineAndCancelledRun
     EXPECT_EQ(designBytes(), design);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 
-    // Surface mode over every colour: Escape stops it after the first row,
-    // which holds only the background.
+    // Surface mode over every colour, object size 42 typed in: Escape stops
+    // it after the first row, which holds only the background.
     ASSERT_NO_FATAL_FAILURE(openVectorizer());
-    clickButton(ImageVectorizerForm->SurfaceRadioBtn);
-    const std::shared_ptr<bool> surfaceEscape = escapeWhenShown();
-    clickButton(ImageVectorizerForm->VectorPlayBtn);
+    TImageVectorizerForm& last = *ImageVectorizerForm;
+    clickButton(last.SurfaceRadioBtn);
+    clickButton(last.cbObjectSize);
+    last.rzneObjectSize->selectAll();
+    QTest::keyClicks(last.rzneObjectSize, QStringLiteral("42"));
+    const std::shared_ptr<ProgressSeen> cancelled = watchProgress(true);
+    clickButton(last.VectorPlayBtn);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(*surfaceEscape);
+    EXPECT_TRUE(cancelled->shown && cancelled->surface);
+    EXPECT_EQ(cancelled->minimum, 42);
     EXPECT_EQ(objects().size(), lines + 1);
 }
 
