@@ -13,6 +13,7 @@ PACKAGES=(
   libcurl4-openssl-dev openssl libfontconfig-dev libsane-dev
   libfreetype-dev fonts-dejavu-core
   # benchmark floors only: the program does not link them
+  libpotrace-dev
   libcairo2-dev libpixman-1-dev
 )
 

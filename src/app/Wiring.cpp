@@ -1,5 +1,6 @@
 #include "app/GroupingWiring.h"
 #include "app/ComboToolWiring.h"
+#include "app/ImageVectorizerWiring.h"
 #include "app/JacquardToolWiring.h"
 #include "app/StripeToolWiring.h"
 #include "app/StyleToolWiring.h"
@@ -181,4 +182,5 @@ void WireProgram()
     WireEffectTools();
     WireGroupingTools();
     WireImageFilters();
+    WireImageVectorizer();
 }

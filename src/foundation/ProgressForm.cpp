@@ -3,6 +3,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/StringTable.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -131,11 +132,34 @@ bool TProgressForm::event(QEvent* event)
 
 void TProgressForm::StartPass()
 {
+    passRunning_ = true;
     if (SurfaceMode)
         RunSurfacePass();
     else
         RunLinePass();
+    passRunning_ = false;
     close();
+}
+
+// Escape and the close button cancel a running pass; the window stays until
+// the pass returns.
+void TProgressForm::reject()
+{
+    if (passRunning_) {
+        btnCancelClick();
+        return;
+    }
+    QDialog::reject();
+}
+
+void TProgressForm::closeEvent(QCloseEvent* event)
+{
+    if (passRunning_) {
+        btnCancelClick();
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void TProgressForm::RunLinePass()
@@ -159,7 +183,20 @@ void TProgressForm::SetTitle(const QString& text)
 
 void TProgressForm::SetProgress(double fraction)
 {
+    // Called per row or span: the texts change with the percentage, and
+    // pending events are let through at most 30 times a second.
     const int percent = int(std::trunc(fraction * 100));
+    const int64_t now = Clock ? Clock() : steadyMilliseconds();
+    const bool due = lastEvents_ < 0 || now - lastEvents_ >= 33;
+    if (percent == lastPercent_ && !due)
+        return;
+    lastPercent_ = percent;
+    if (!due) {
+        lbRatio->setText(QString::asprintf("%d%%", percent));
+        ProgressBar1->setValue(percent);
+        return;
+    }
+    lastEvents_ = now;
     lbRatio->setText(QString::asprintf("%d%%", percent));
     ProgressBar1->setValue(percent);
     if (fraction > 0) {

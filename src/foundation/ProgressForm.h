@@ -49,13 +49,20 @@ public:
     QLabel* lbela_time = nullptr;
     QPushButton* btnCancel = nullptr;
 
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();
     double nowSeconds() const;
+
+    bool passRunning_ = false;
+    int lastPercent_ = -1;
+    int64_t lastEvents_ = -1;
 };
 
 // "hh : mm : ss" of a number of seconds, each field right-aligned in two places.

@@ -128,6 +128,8 @@ public:
     void OpenVectorTool(int mode);
     void OpenImageAssembleTool();
     void OpenReflectionTool();
+    // Shows the vectorizer's window again, or opens it as the active tool.
+    void OpenImageVectorizerTool();
     // Opens a tool by id through its routine (the grouping tool for 5 and 6).
     void OpenToolById(int id);
     // The tool help movie of a button Tag (a right click with Shift).

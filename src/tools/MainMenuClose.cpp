@@ -252,6 +252,7 @@ void TMainMenuForm::ChoiceColorChanged(int index)
     case tiJacquard:
     case tiShadow:
     case tiVector:  // its gradient colour
+    case tiImageVectorizer:  // its chosen colours
         if (tool)
             tool->ChoiceColorChanged(index);
         break;

@@ -285,6 +285,15 @@ void TMainMenuForm::OpenVectorTool(int mode) { openTool(tiVector, mode); }
 void TMainMenuForm::OpenImageAssembleTool() { openTool(tiImageAssemble); }
 void TMainMenuForm::OpenReflectionTool() { openTool(tiReflection); }
 
+void TMainMenuForm::OpenImageVectorizerTool()
+{
+    if (TToolForm* tool = ToolFormOf(tiImageVectorizer); tool && tool->Form()) {
+        tool->Form()->show();
+        return;
+    }
+    openTool(tiImageVectorizer);
+}
+
 // The 256-colour grouping dialog on an 8-bit canvas; on a full-colour canvas
 // the grouping workspace over the main window, with a hidden grouping dialog
 // beside it and the main window's menus off while it is open.

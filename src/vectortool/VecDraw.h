@@ -54,6 +54,7 @@ public:
     void RasterizeMaskToTile(TMainImageForm* form, HDC dc, int left, int top) override;
     void DrawObjectsToRect(TMainImageForm* form, HDC dc, const TileRect& source) override;
     bool VectorUndoStep(TMainImageForm* form, bool redo) override;
+    VQVectorUndo* DocumentUndo(TMainImageForm* form) override { return form ? &UndoOf(*form) : nullptr; }
     int VectorUndoState(TMainImageForm* form) override;
 
     // TVectorUndoHost

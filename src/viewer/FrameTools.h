@@ -63,6 +63,9 @@ struct TFrameTools {
     std::function<bool(TMainForm& frame)> LumWorkCloseQuery;
     // Shows the environment preferences modally over the frame.
     std::function<void(QWidget* parent)> EnvironmentForm;
+    // File > Image Vectorizer: opens the vectorizer's tool window on the
+    // active design (the item is disabled in a build without it).
+    std::function<void(TMainForm& frame)> ImageVectorizer;
     // Edit > HotKey: the shortcut editor, run modally; none hides the item.
     std::function<void(TMainForm& frame)> HotKeyEditor;
     // The image filter dialog: shows the kind's parameters of record

@@ -274,7 +274,7 @@ public:
     QAction* FEnlargeCanvasItem = nullptr;
     QAction* FFontItem = nullptr;
     QAction* FRasterizeItem = nullptr;
-    QAction* ImageVectorizer = nullptr;  // the vectorizer is not in this version
+    QAction* ImageVectorizer = nullptr;  // disabled in a build without the vectorizer
     QAction* VN3DItem = nullptr;  // the 3D manager is not in this version
     QAction* FPrinterSetupItem = nullptr;
     QAction* FPrintingItem = nullptr;

@@ -277,6 +277,7 @@ void TMainForm::UpdateFileItems()
         FScanningItem->setEnabled(true);
     FPrinterSetupItem->setEnabled(bool(FrameTools.PrinterSetup));
     FPrintingItem->setEnabled(document && bool(FrameTools.Printing));
+    ImageVectorizer->setEnabled(document && bool(FrameTools.ImageVectorizer));
 }
 
 void TMainForm::UpdateEditItems()

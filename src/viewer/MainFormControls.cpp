@@ -233,10 +233,17 @@ void TMainForm::BuildMenus()
     FRasterizeItem = item(FileItem, "FRasterizeItem", "Rasterize Vector Objects");
     ImageVectorizer = item(FileItem, "ImageVectorizer", "Image Vectorizer");
     FFontItem = item(FileItem, "FFontItem", "Font...");
-    for (QAction* unbuilt : { ImageVectorizer }) {
-        unbuilt->setEnabled(false);
-        unbuilt->setToolTip(QStringLiteral("Not in this version"));
-        unbuilt->setStatusTip(unbuilt->toolTip());
+    if (FrameTools.ImageVectorizer) {
+        connect(ImageVectorizer, &QAction::triggered, this, [this] {
+            if (MainImageForm && FrameTools.ImageVectorizer)
+                FrameTools.ImageVectorizer(*this);
+        });
+    } else {
+        for (QAction* unbuilt : { ImageVectorizer }) {
+            unbuilt->setEnabled(false);
+            unbuilt->setToolTip(QStringLiteral("Not in this version"));
+            unbuilt->setStatusTip(unbuilt->toolTip());
+        }
     }
     connect(FResizeCanvasItem, &QAction::triggered, this, &TMainForm::FResizeCanvasItemClick);
     connect(FEnlargeCanvasItem, &QAction::triggered, this, &TMainForm::FEnlargeCanvasItemClick);

@@ -21,6 +21,7 @@ class DeviceContext;
 using HDC = gdi::DeviceContext*;
 class QObject;
 class TMainImageForm;
+class VQVectorUndo;
 class TPalette;
 class TReflection;
 class TSarvikBitmap;
@@ -217,6 +218,9 @@ public:
     // In vector mode: bit 0 a vector step can be undone, bit 1 redone;
     // -1 outside vector mode.
     virtual int VectorUndoState(TMainImageForm* form) { return -1; }
+    // The window's vector undo, made by the engine on first use; none
+    // without an engine.
+    virtual VQVectorUndo* DocumentUndo(TMainImageForm* form) { return nullptr; }
 };
 
 // The repeat tools: the repeat drawers and the repeat preview window.

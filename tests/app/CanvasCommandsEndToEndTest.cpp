@@ -309,15 +309,14 @@ TEST_F(CanvasCommands, FontReachesTheConfigurationAndTheOpenWindows)
     EXPECT_EQ(MainImageForm->font().family(), QFont(chosen).family());
 }
 
-TEST_F(CanvasCommands, TheVectorizerAndThe3DManagerSayTheyAreNotInThisVersion)
+TEST_F(CanvasCommands, The3DManagerSaysItIsNotInThisVersion)
 {
     newSmallDesign(8);
-    for (QAction* item : { MainForm->ImageVectorizer, MainForm->VN3DItem }) {
+    for (QAction* item : { MainForm->VN3DItem }) {
         EXPECT_TRUE(item->isVisible());
         EXPECT_FALSE(item->isEnabled());
         EXPECT_EQ(item->toolTip(), "Not in this version");
     }
-    EXPECT_FALSE(enabledInMenu(*MainForm, MainForm->FileItem, MainForm->ImageVectorizer));
 }
 
 } // namespace

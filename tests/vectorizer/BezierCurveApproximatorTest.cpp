@@ -74,3 +74,36 @@ TEST(BezierCurveApproximator, TheErrorTestIsPerAxis)
 }
 
 } // namespace
+
+namespace {
+
+// A span of 10 points that no cubic follows within tolerance 1 is tried as
+// 10, 5 and then 3 points: the halving never grows a span back.
+TEST(BezierCurveApproximator, AFailingSpanShrinksByHalvesToThreePoints)
+{
+    BezierCurveApproximator fit;
+    const double ys[10] = { 0, 9, 0, 9, 0, 9, 0, 9, 0, 9 };
+    for (int i = 0; i < 10; ++i)
+        fit.AddPoint({ double(i), ys[i] });
+    BezierCurvePoints record;
+    ASSERT_FALSE(fit.FitSegment(0, 10, record));
+    ASSERT_FALSE(fit.FitSegment(0, 5, record));
+    fit.FitRange(0, 10);
+    ASSERT_FALSE(fit.Curves.empty());
+    // The first segment covers points 0..2: a 3-point segment ends at p2.
+    EXPECT_EQ(fit.Curves[0].P0, (tagDPOINT { 0, 0 }));
+    EXPECT_EQ(fit.Curves[0].P3, (tagDPOINT { 2, 0 }));
+    EXPECT_EQ(fit.Curves.back().P3, (tagDPOINT { 9, 9 }));
+}
+
+// The x residuals alone refuse a span whose y fits exactly.
+TEST(BezierCurveApproximator, AnErrorInXAloneRejects)
+{
+    BezierCurveApproximator fit;
+    for (int i = 0; i < 6; ++i)
+        fit.AddPoint({ i == 2 ? 6.0 : 0.0, double(i) });
+    BezierCurvePoints record;
+    EXPECT_FALSE(fit.FitSegment(0, 6, record));
+}
+
+} // namespace

@@ -1,0 +1,32 @@
+// The tracer of full-colour images: blue, green, red bytes per pixel, read
+// as one value with blue in the low byte.
+#pragma once
+
+#include "vectorizer/ImageVectorizer.h"
+
+class ImageVectorizer24 : public ImageVectorizer {
+public:
+    ImageVectorizer24(TVectorizerImage image, TVectorizerOutput output, TVectorizerHooks hooks);
+
+    int32_t GetPixel(const uint8_t* row, int x) const override
+    {
+        const uint8_t* p = row + 3 * x;
+        return int32_t(p[0] | (p[1] << 8) | (p[2] << 16));
+    }
+    void SetPixel(uint8_t* row, int x, int32_t value) const override
+    {
+        uint8_t* p = row + 3 * x;
+        p[0] = uint8_t(value);
+        p[1] = uint8_t(value >> 8);
+        p[2] = uint8_t(value >> 16);
+    }
+    void EmitRegion(int32_t value, int minimumPoints, bool& firstObject) override;
+    uint32_t PixelToColorRef(int32_t value) const override
+    {
+        const uint32_t v = uint32_t(value);
+        return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+    }
+    void FillPinholes(TVectorizerImage& image) override;
+    int FloodRegion(int x, int y, TVectorizerImage& image, TVectorizerImage& mask, int mode) override;
+    void MakeGrey(const TVectorizerImage& source, TVectorizerImage& grey) override;
+};

@@ -1,0 +1,425 @@
+// Line mode: despeckle, thin to a one-pixel skeleton, number the skeleton
+// pixels by their branches, collect branch points and corners as split
+// points, then trace open lines and closed rings. The run works on a copy
+// of the tracer's image; the caller's image is never changed.
+#include "vectorizer/ImageVectorizer.h"
+#include "vectorizer/VectorizerDirections.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+using vectorizer::StepX;
+using vectorizer::StepY;
+
+namespace {
+
+// Neighbours clockwise from above: N0 (x, y-1), N1 (x+1, y-1), .. N7 (x-1, y-1).
+constexpr int RingX[8] = { 0, 1, 1, 1, 0, -1, -1, -1 };
+constexpr int RingY[8] = { -1, -1, 0, 1, 1, 1, 0, -1 };
+constexpr int FirstPassLimit = 20;
+
+double share(int y, int h)
+{
+    return h > 1 ? double(y) / double(h - 1) : 0.0;
+}
+
+// Transitions from background to ink once round the 8 neighbours; ink()
+// says whether a neighbour is ink.
+template <typename Ink>
+int branchNumber(int x, int y, Ink ink)
+{
+    int transitions = 0;
+    bool previous = ink(x + RingX[0], y + RingY[0]);
+    for (int k = 1; k <= 8; ++k) {
+        const bool current = ink(x + RingX[k % 8], y + RingY[k % 8]);
+        if (!previous && current)
+            ++transitions;
+        previous = current;
+    }
+    return transitions;
+}
+
+} // namespace
+
+void ImageVectorizer::VectorizeLines()
+{
+    ModeFlag = 0;
+    TVectorizerImage image = image_;
+    try {
+        runLines(image);
+    } catch (const std::exception&) {
+        abortLines(vzRunFailed);
+    }
+    JunctionList.clear();
+}
+
+void ImageVectorizer::abortLines(TVectorizerText item)
+{
+    if (hooks_.Warning)
+        hooks_.Warning(Strings.GetString(item));
+}
+
+void ImageVectorizer::runLines(TVectorizerImage& image)
+{
+    const int w = image.Width, h = image.Height;
+    TVectorizerImage work(w, h, 8);
+    bool firstObject = true;
+    DespeckleLimit = 5;
+    BranchCount = 0;
+
+    title("Vectorizing Stage 1");
+    progress(0);
+    despeckle(image, work);
+    work.Fill(0);
+
+    title("Vectorizing Stage 2");
+    title("Vectorizing Stage 3");
+    if (!thin(image, work))
+        return;
+
+    progress(0.2);
+    DetectCorners(image);
+    title("Vectorizing Stage 4");
+    progress(0.3);
+    work.Fill(0);
+    title("Vectorizing Stage 5");
+    findBranchPoints(image, work);
+
+    title("Vectorizing Stage 6");
+    traceOpenLines(image, work, firstObject);
+    title("Vectorizing Stage 7");
+    {
+        TVectorizerImage outside(w, h, 8);
+        if (w > 0 && h > 0)
+            FloodEmptyArea(0, 0, outside, work);
+    }
+    title("Vectorizing Stage 8");
+    progress(0.7);
+    traceRings(image, work, firstObject);
+}
+
+void ImageVectorizer::despeckle(TVectorizerImage& image, TVectorizerImage& work)
+{
+    FillPinholes(image);
+    const int w = image.Width, h = image.Height;
+    for (int y = 0; y <= h - 2; ++y) {
+        for (int x = 1; x <= w - 2; ++x) {
+            const uint8_t* row = image.Row(y);
+            if (GetPixel(row, x - 1) == Background || GetPixel(row, x) != Background || work.Row(y)[x] == 100)
+                continue;
+            LastFloodCount = FloodRegion(x, y, image, work, 0);
+            if (LastFloodCount > 0 && LastFloodCount < DespeckleLimit)
+                FloodRegion(x, y, image, work, 1);
+        }
+        progress(0.1 * share(y, h));
+    }
+}
+
+// Parallel thinning in two alternating sub-passes, on a map of ink bytes;
+// the pixels it removes become background in the image at the end.
+bool ImageVectorizer::thin(TVectorizerImage& image, TVectorizerImage& work)
+{
+    const int w = image.Width, h = image.Height;
+    TVectorizerImage ink(w, h, 8);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = image.Row(y);
+        uint8_t* out = ink.Row(y);
+        for (int x = 0; x < w; ++x)
+            out[x] = GetPixel(row, x) != Background ? 1 : 0;
+    }
+    bool f1 = true, f2 = true, retried = false, asked = false;
+    int passes = 0, limit = FirstPassLimit;
+    int roles[4] = { 2, 4, 0, 6 };
+    std::vector<std::pair<int, int>> marked;
+    while (f1 || f2) {
+        ++passes;
+        bool changed = false;
+        marked.clear();
+        for (int y = 1; y <= h - 3; ++y) {
+            const uint8_t* above = ink.Row(y - 1);
+            const uint8_t* row = ink.Row(y);
+            const uint8_t* below = ink.Row(y + 1);
+            uint8_t* mark = work.Row(y);
+            for (int x = 1; x <= w - 3; ++x) {
+                if (!row[x])
+                    continue;
+                if (x == 1 && y == 1) {
+                    abortLines(vzStartPixelSet);
+                    return false;
+                }
+                const uint8_t n[9] = { above[x], above[x + 1], row[x + 1], below[x + 1], below[x], below[x - 1],
+                    row[x - 1], above[x - 1], above[x] };
+                int c = 0, t = 0;
+                for (int k = 0; k < 8; ++k) {
+                    c += n[k];
+                    t += !n[k] && n[k + 1];
+                }
+                if (c < 2 || c > 6 || t != 1)
+                    continue;
+                if (!n[roles[0]] || !n[roles[1]] || (!n[roles[2]] && !n[roles[3]])) {
+                    mark[x] = 1;
+                    marked.emplace_back(x, y);
+                    changed = true;
+                }
+            }
+        }
+        for (const auto& [x, y] : marked)
+            ink.Row(y)[x] = 0;
+        if (roles[0] == 2) {
+            f1 = changed;
+            roles[0] = 0, roles[1] = 6, roles[2] = 2, roles[3] = 4;
+        } else {
+            f2 = changed;
+            roles[0] = 2, roles[1] = 4, roles[2] = 0, roles[3] = 6;
+        }
+        if (passes > limit) {
+            if (!asked) {
+                asked = true;
+                if (!hooks_.AskRetry || !hooks_.AskRetry(Strings.GetString(vzTooManyPasses)))
+                    return false;
+                retried = true;
+            }
+            limit *= 2;
+        }
+        progress(0.1 + (retried ? 0.0002 : 0.001) * (passes - 1));
+    }
+    ThinningPasses = passes;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* mark = work.Row(y);
+        uint8_t* row = image.Row(y);
+        for (int x = 0; x < w; ++x)
+            if (mark[x] == 1)
+                SetPixel(row, x, Background);
+    }
+    return true;
+}
+
+void ImageVectorizer::findBranchPoints(const TVectorizerImage& image, TVectorizerImage& work)
+{
+    const int w = image.Width, h = image.Height;
+    auto ink = [&](int x, int y) { return image.Contains(x, y) && GetPixel(image.Row(y), x) != Background; };
+    for (int y = 0; y <= h - 2; ++y)
+        for (int x = 0; x <= w - 2; ++x)
+            if (ink(x, y))
+                work.Row(y)[x] = uint8_t(branchNumber(x, y, ink));
+    SplitList.clear();
+    for (int y = 0; y <= h - 2; ++y)
+        for (int x = 0; x <= w - 2; ++x)
+            if (work.Row(y)[x] > 2)
+                SplitList.push_back({ double(x), double(y) });
+    BranchCount = int32_t(SplitList.size());
+    for (const tagDPOINT& corner : JunctionList) {
+        const bool near = std::any_of(SplitList.begin(), SplitList.end(), [&](const tagDPOINT& s) {
+            return std::fabs(s.x - corner.x) < 5 && std::fabs(s.y - corner.y) < 5;
+        });
+        if (!near)
+            SplitList.push_back(corner);
+    }
+}
+
+void ImageVectorizer::traceOpenLines(const TVectorizerImage& image, TVectorizerImage& work, bool& firstObject)
+{
+    const int w = image.Width, h = image.Height;
+    for (int y = 0; y <= h - 2; ++y) {
+        for (int x = 0; x <= w - 2; ++x)
+            if (work.Row(y)[x] == 1)
+                WalkLine(x, y, firstObject, PixelToColorRef(GetPixel(image.Row(y), x)), work);
+        progress(0.6 + 0.1 * share(y, h));
+    }
+}
+
+void ImageVectorizer::WalkLine(int x, int y, bool& firstObject, uint32_t colour, TVectorizerImage& work)
+{
+    auto at = [&](int px, int py) -> uint8_t* { return work.Contains(px, py) ? work.Row(py) + px : nullptr; };
+    auto addPoint = [&](int px, int py) { Approximator.AddPoint({ px + 0.5, py + 0.5 }); };
+    auto emitPath = [&] { EmitLine(colour, 1, firstObject, false); };
+    static constexpr int Blocks[4][4] = { { 2, 3, 4, 3 }, { 0, 1, 2, 1 }, { 4, 5, 6, 5 }, { 0, 6, 7, 7 } };
+    int r = 3;
+    for (;;) {
+        bool set[8];
+        int count = 0;
+        for (int d = 0; d < 8; ++d) {
+            const uint8_t* p = at(x + StepX[d], y + StepY[d]);
+            set[d] = p && *p != 0;
+            count += set[d];
+        }
+        if (count >= 7) {
+            *at(x, y) = 0;
+            Approximator.Clear();
+            return;
+        }
+        for (const auto& block : Blocks) {
+            if (set[block[0]] && set[block[1]] && set[block[2]]) {
+                *at(x, y) = 0;
+                addPoint(x, y);
+                ++*at(x + StepX[block[3]], y + StepY[block[3]]);
+                emitPath();
+                return;
+            }
+        }
+        const bool even = r % 2 == 0;
+        int next = -1;
+        for (int i = 0; i < 4 && next < 0; ++i) {
+            const int d = (r + (even ? 2 : 3) + 2 * i) % 8;
+            if (set[d])
+                next = d;
+        }
+        for (int i = 0; i < 4 && next < 0; ++i) {
+            const int d = (r + (even ? 3 : 2) + 2 * i) % 8;
+            if (set[d])
+                next = d;
+        }
+        if (next < 0) {
+            emitPath();
+            return;
+        }
+        *at(x, y) = 0;
+        addPoint(x, y);
+        x += StepX[next];
+        y += StepY[next];
+        r = (next + 4) % 8;
+        uint8_t& value = *at(x, y);
+        if (value == 1 || value > 2) {
+            --value;
+            addPoint(x, y);
+            emitPath();
+            return;
+        }
+    }
+}
+
+void ImageVectorizer::FloodEmptyArea(int x, int y, TVectorizerImage& target, TVectorizerImage& work)
+{
+    const int w = work.Width, h = work.Height;
+    targetLeft_ = w, targetTop_ = h, targetRight_ = -1, targetBottom_ = -1;
+    auto copy = [&](int px, int py) {
+        const uint8_t v = work.Row(py)[px];
+        if (v == 0)
+            return;
+        target.Row(py)[px] = v;
+        targetLeft_ = std::min(targetLeft_, px), targetRight_ = std::max(targetRight_, px);
+        targetTop_ = std::min(targetTop_, py), targetBottom_ = std::max(targetBottom_, py);
+    };
+    // The stop pixel of a span and the pixels above and below it that are not 1.
+    auto copyEnd = [&](int px, int py) {
+        copy(px, py);
+        for (const int ny : { py - 1, py + 1 })
+            if (ny >= 0 && ny < h && work.Row(ny)[px] != 1)
+                copy(px, ny);
+    };
+    std::vector<std::pair<int, int>> stack { { x, y } };
+    while (!stack.empty()) {
+        const auto [sx, sy] = stack.back();
+        stack.pop_back();
+        uint8_t* row = work.Row(sy);
+        if (row[sx] == 1)
+            continue;
+        int left = sx;
+        while (left >= 0 && row[left] == 0)
+            --left;
+        if (left >= 0)
+            copyEnd(left, sy);
+        bool aboveRun = false, belowRun = false;
+        int c = left + 1;
+        for (; c < w && row[c] == 0; ++c) {
+            row[c] = 1;
+            for (const int ny : { sy - 1, sy + 1 }) {
+                if (ny < 0 || ny >= h)
+                    continue;
+                const uint8_t v = work.Row(ny)[c];
+                if (v > 1)
+                    copy(c, ny);
+                bool& run = ny < sy ? aboveRun : belowRun;
+                if (v == 0 && !run) {
+                    stack.emplace_back(c, ny);
+                    run = true;
+                } else if (v != 0) {
+                    run = false;
+                }
+            }
+        }
+        if (c < w)
+            copyEnd(c, sy);
+    }
+}
+
+void ImageVectorizer::ThinRing(TVectorizerImage& ring, int x0, int y0)
+{
+    const int w = ring.Width, h = ring.Height;
+    // Only set pixels change, and all of them lie in the bounds last written.
+    const int top = std::max(1, targetTop_), bottom = std::min(h - 3, targetBottom_);
+    const int left = std::max(1, targetLeft_), right = std::min(w - 3, targetRight_);
+    for (int y = top; y <= bottom; ++y) {
+        uint8_t* above = ring.Row(y - 1);
+        uint8_t* row = ring.Row(y);
+        uint8_t* below = ring.Row(y + 1);
+        for (int x = left; x <= right; ++x) {
+            if (!row[x])
+                continue;
+            const bool up = above[x], upRight = above[x + 1], upLeft = above[x - 1];
+            const bool l = row[x - 1], r = row[x + 1];
+            const bool down = below[x], downLeft = below[x - 1], downRight = below[x + 1];
+            if ((upRight && up && l && downLeft) || (r && up && upLeft && downRight)
+                || (upLeft && l && down && downRight) || (r && upRight && downLeft && down)) {
+                row[x] = 0;
+                if (x == x0 && y == y0)
+                    StartRemoved = 1;
+            }
+        }
+    }
+}
+
+void ImageVectorizer::WalkRing(int x0, int y0, const TVectorizerImage& ring)
+{
+    // The walk marks nothing: it ends at its start, at a dead end, or after
+    // as many steps as the ring has pixels.
+    int64_t pixels = 0;
+    for (int y = std::max(0, targetTop_); y <= std::min(ring.Height - 1, targetBottom_); ++y) {
+        const uint8_t* row = ring.Row(y);
+        for (int x = std::max(0, targetLeft_); x <= std::min(ring.Width - 1, targetRight_); ++x)
+            pixels += row[x] != 0;
+    }
+    int x = x0, y = y0, r = 3;
+    for (int64_t steps = 0; steps <= pixels; ++steps) {
+        Approximator.AddPoint({ x + 0.5, y + 0.5 });
+        int next = -1;
+        for (int i = 2; i <= 7; ++i) {
+            const int d = (r + i) % 8;
+            const int nx = x + StepX[d], ny = y + StepY[d];
+            if (ring.Contains(nx, ny) && ring.Row(ny)[nx]) {
+                next = d;
+                break;
+            }
+        }
+        if (next < 0)
+            return;
+        x += StepX[next];
+        y += StepY[next];
+        r = (next + 4) % 8;
+        if (x == x0 && y == y0)
+            return;
+    }
+}
+
+void ImageVectorizer::traceRings(const TVectorizerImage& image, TVectorizerImage& work, bool& firstObject)
+{
+    const int w = image.Width, h = image.Height;
+    TVectorizerImage ring(w, h, 8);
+    for (int y = 0; y <= h - 2; ++y) {
+        for (int x = 1; x <= w - 2; ++x) {
+            if (work.Row(y)[x - 1] == 0 || work.Row(y)[x] != 0)
+                continue;
+            // Clear what the previous area wrote.
+            for (int ry = std::max(0, targetTop_); ry <= std::min(h - 1, targetBottom_); ++ry)
+                std::fill(ring.Row(ry) + std::max(0, targetLeft_), ring.Row(ry) + std::min(w - 1, targetRight_) + 1,
+                    uint8_t(0));
+            FloodEmptyArea(x, y, ring, work);
+            StartRemoved = 0;
+            ThinRing(ring, x - 1, y);
+            WalkRing(StartRemoved ? x - 2 : x - 1, y, ring);
+            EmitLine(PixelToColorRef(GetPixel(image.Row(y), x - 1)), 1, firstObject, true);
+        }
+        progress(0.7 + 0.3 * share(y, h));
+    }
+}

@@ -1,0 +1,145 @@
+// Surface mode: the outline of every region of one colour, traced once from
+// its top-left pixel; a done mask keeps regions from being traced again.
+#include "vectorizer/ImageVectorizer.h"
+#include "vectorizer/VectorizerDirections.h"
+
+using vectorizer::StepX;
+using vectorizer::StepY;
+
+namespace {
+
+constexpr int MaxJunctions = 15;
+
+} // namespace
+
+void ImageVectorizer::VectorizeSurfaces(int minimumPoints)
+{
+    title("Vectorizing...");
+    progress(0);
+    ModeFlag = 1;
+    DonePixels = 0;
+    ObjectCounter = 0;
+    bool firstObject = true;
+    const int w = image_.Width, h = image_.Height;
+    TVectorizerImage done(w, h, 8);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = image_.Row(y);
+        const uint8_t* doneRow = done.Row(y);
+        int32_t previous = 0;
+        for (int x = 0; x < w; ++x) {
+            const int32_t v = GetPixel(row, x);
+            const bool runStart = x == 0 || previous != v;
+            previous = v;
+            if (!runStart || isProtected(v) || doneRow[x] == 1)
+                continue;
+            if (hooks_.SetTitle)
+                hooks_.SetTitle(QStringLiteral("Vectorizing...") + QString::number(ObjectCounter));
+            processMessages();
+            TraceContour(x, y, v);
+            EmitRegion(v, minimumPoints, firstObject);
+            processMessages();
+            MarkRegionDone(x, y, done, v);
+        }
+        if (hooks_.Cancelled && hooks_.Cancelled())
+            break;
+    }
+}
+
+void ImageVectorizer::TraceContour(int x0, int y0, int32_t key)
+{
+    const int w = image_.Width, h = image_.Height;
+    JunctionList.clear();
+    const bool origin = x0 == 0 && y0 == 0;
+    int x = x0, y = y0, r = 3;
+    // A Moore trace returns to its start; the bound only guards the loop.
+    const int64_t limit = 4 * int64_t(w) * int64_t(h) + 8;
+    for (int64_t steps = 0; steps < limit; ++steps) {
+        int32_t colour[8];
+        for (int d = 0; d < 8; ++d) {
+            const int nx = x + StepX[d], ny = y + StepY[d];
+            colour[d] = nx >= 0 && ny >= 0 && nx < w && ny < h ? GetPixel(image_.Row(ny), nx) : -1;
+        }
+        int d = r;
+        bool found = false;
+        for (int i = 0; i < 7; ++i) {
+            d = (r + 2 + i) % 8;
+            if (colour[d] == key) {
+                found = true;
+                break;
+            }
+        }
+        if (!origin) {
+            int32_t others[8];
+            int distinct = 0;
+            for (const int32_t c : colour) {
+                if (c == key)
+                    continue;
+                bool seen = false;
+                for (int k = 0; k < distinct && !seen; ++k)
+                    seen = others[k] == c;
+                if (!seen)
+                    others[distinct++] = c;
+            }
+            if (distinct >= 2)
+                JunctionList.push_back({ double(x), double(y) });
+        }
+        Approximator.AddPoint({ x + 0.5, y + 0.5 });
+        if (!found)
+            return;
+        r = (d + 4) % 8;
+        x += StepX[d];
+        y += StepY[d];
+        if (x == x0 && y == y0)
+            break;
+    }
+    Approximator.AddPoint({ x0 + 0.5, y0 + 0.5 });
+    if (JunctionList.size() > size_t(MaxJunctions))
+        JunctionList.clear();
+}
+
+void ImageVectorizer::MarkRegionDone(int x0, int y0, TVectorizerImage& done, int32_t key)
+{
+    const int w = image_.Width, h = image_.Height;
+    const double area = double(w) * double(h);
+    std::vector<std::pair<int, int>> stack { { x0, y0 } };
+    while (!stack.empty()) {
+        const auto [sx, sy] = stack.back();
+        stack.pop_back();
+        uint8_t* doneRow = done.Row(sy);
+        if (doneRow[sx] == 1)
+            continue;
+        const uint8_t* row = image_.Row(sy);
+        int left = sx;
+        while (left > 0 && GetPixel(row, left - 1) == key)
+            --left;
+        int right = left;
+        for (; right < w && GetPixel(row, right) == key; ++right) {
+            doneRow[right] = 1;
+            ++DonePixels;
+        }
+        // Seeds in the rows above and below, diagonal neighbours included.
+        const int from = std::max(left - 1, 0), to = std::min(right, w - 1);
+        for (const int ny : { sy - 1, sy + 1 }) {
+            if (ny < 0 || ny >= h)
+                continue;
+            const uint8_t* other = image_.Row(ny);
+            const uint8_t* otherDone = done.Row(ny);
+            bool inRun = false, pushed = false;
+            for (int c = from; c <= to; ++c) {
+                if (GetPixel(other, c) != key) {
+                    inRun = false;
+                    continue;
+                }
+                if (!inRun) {
+                    inRun = true;
+                    pushed = false;
+                }
+                if (!pushed && otherDone[c] != 1) {
+                    stack.emplace_back(c, ny);
+                    pushed = true;
+                }
+            }
+        }
+        progress(area > 0 ? DonePixels / area : 0);
+    }
+}

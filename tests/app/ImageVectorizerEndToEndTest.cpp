@@ -1,0 +1,226 @@
+// The image vectorizer as a user reaches it: File > "Image Vectorizer" opens
+// its window, colours are picked in the palette window, Surface and Enter
+// trace the design inside the progress window, the objects come back in one
+// undo step; a line run goes on through a press of Escape, a surface run
+// stops at it.
+#include "FrameInput.h"
+#include "VectorCanvasInput.h"
+
+#include "colour_controls/ColorSelector.h"
+#include "foundation/ProgressForm.h"
+#include "imaging/Undo.h"
+#include "imaging/UnionBitmap.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+#include "vector/VecData.h"
+#include "vectorizer/ImageVectorizerForm.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace lumora::test;
+
+class ImageVectorizerEndToEnd : public VectorCanvasTest {
+protected:
+    // A 256-colour design: index 1 everywhere, a square and a bar 3 pixels
+    // thick of index 2.
+    void startDesign()
+    {
+        startFrame();
+        newSmallDesign(8);
+        ASSERT_NE(MainImageForm, nullptr);
+        TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+        image.FillRect(1, 0, 0, image.Width, image.Height);
+        image.FillRect(2, 20, 20, 36, 36);
+        image.FillRect(2, 100, 100, 200, 103);
+        QCoreApplication::processEvents();
+    }
+    static void openVectorizer()
+    {
+        ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->ImageVectorizer));
+        QCoreApplication::processEvents();
+        ASSERT_NE(ImageVectorizerForm, nullptr);
+        ASSERT_EQ(MainMenuForm->ActiveToolId, tiImageVectorizer);
+        ASSERT_TRUE(ImageVectorizerForm->isVisible());
+    }
+    static void clickButton(QAbstractButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(4, button->height() / 2));
+    }
+    // What the progress window of a run was given, seen once it shows;
+    // with escape, Escape is pressed on it then.
+    struct ProgressSeen {
+        bool shown = false;
+        bool surface = false;
+        int minimum = -1;
+    };
+    static std::shared_ptr<ProgressSeen> watchProgress(bool escape)
+    {
+        auto seen = std::make_shared<ProgressSeen>();
+        auto* timer = new QTimer;
+        timer->setInterval(0);
+        QObject::connect(timer, &QTimer::timeout, [timer, seen, escape] {
+            if (!ProgressForm || !ProgressForm->isVisible())
+                return;
+            seen->shown = true;
+            seen->surface = ProgressForm->SurfaceMode;
+            seen->minimum = ProgressForm->MinObjectSize;
+            if (escape)
+                QTest::keyClick(ProgressForm, Qt::Key_Escape);
+            timer->stop();
+            timer->deleteLater();
+        });
+        timer->start();
+        return seen;
+    }
+    static std::vector<uint8_t> designBytes()
+    {
+        TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+        std::vector<uint8_t> bytes(size_t(image.Width) * size_t(image.Height));
+        image.GetRect(bytes.data(), image.Width, 0, 0, image.Width, image.Height);
+        return bytes;
+    }
+};
+
+TEST_F(ImageVectorizerEndToEnd, SurfaceRunUndoneInOneStepThenLineAndCancelledRuns)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    const std::vector<uint8_t> design = designBytes();
+    const int historySteps = MainImageForm->Undo->Count();
+    ASSERT_NO_FATAL_FAILURE(openVectorizer());
+    TImageVectorizerForm& form = *ImageVectorizerForm;
+    // No settings yet: line mode, the short window, object size 30.
+    EXPECT_TRUE(form.LineRadioBtn->isChecked());
+    EXPECT_EQ(form.height(), TImageVectorizerForm::LineHeight);
+    EXPECT_EQ(form.rzneObjectSize->value(), 30);
+    EXPECT_FALSE(form.PanelProtect->isVisible());
+
+    clickButton(form.SurfaceRadioBtn);
+    EXPECT_EQ(form.height(), TImageVectorizerForm::SurfaceHeight);
+    EXPECT_TRUE(form.PanelProtect->isVisible());
+    EXPECT_FALSE(form.rzneObjectSize->isEnabled());
+    clickButton(form.cbObjectSize);
+    EXPECT_TRUE(form.rzneObjectSize->isEnabled());
+    clickButton(form.cbObjectSize);
+
+    // Colour 2 picked in the palette window while "Insert Color" is down:
+    // only its regions become objects.
+    clickButton(form.SpeedButtonDelete);
+    pickColour(2);
+    ASSERT_EQ(form.ColorSelector->GetCount(), 1);
+    EXPECT_EQ(form.ColorSelector->GetCode(0), 2);
+
+    const std::shared_ptr<ProgressSeen> first = watchProgress(false);
+    QTest::keyClick(canvas(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ProgressForm, nullptr);
+    EXPECT_TRUE(first->shown && first->surface);
+    EXPECT_EQ(first->minimum, 1);
+    ASSERT_EQ(objects().size(), 2u);
+    for (const auto& o : objects()) {
+        EXPECT_EQ(o->Kind, VecBezier);
+        EXPECT_EQ(o->Filled, 1);
+        EXPECT_EQ(o->LineColor, MainImageForm->Palette->GetColorRef(2));
+    }
+    EXPECT_EQ(designBytes(), design);
+    // The run closed the tool.
+    EXPECT_EQ(ImageVectorizerForm, nullptr);
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+
+    // Edit > Undo, with the vector tool open, takes both objects back at once.
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiVector);
+    ASSERT_TRUE(clickMenuItem(*MainForm, frameMenu(*MainForm, "EditItem"), frameItem(*MainForm, "EUndoItem")));
+    EXPECT_TRUE(objects().empty());
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+
+    // Opened again: surface mode from the settings, no colour chosen until
+    // "Before Color" brings back the last ones.
+    ASSERT_NO_FATAL_FAILURE(openVectorizer());
+    TImageVectorizerForm& again = *ImageVectorizerForm;
+    EXPECT_TRUE(again.SurfaceRadioBtn->isChecked());
+    EXPECT_EQ(again.height(), TImageVectorizerForm::SurfaceHeight);
+    EXPECT_EQ(again.ColorSelector->GetCount(), 0);
+    clickButton(again.SpeedButtonProtectBefore);
+    EXPECT_EQ(again.ColorSelector->GetCount(), 1);
+    clickButton(again.SpeedButtonProtectNew);
+    EXPECT_EQ(again.ColorSelector->GetCount(), 0);
+
+    // Line mode: Escape on the progress window does not stop it.
+    clickButton(again.LineRadioBtn);
+    EXPECT_EQ(again.height(), TImageVectorizerForm::LineHeight);
+    const std::shared_ptr<ProgressSeen> line = watchProgress(true);
+    clickButton(again.VectorPlayBtn);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(line->shown && !line->surface);
+    const size_t lines = objects().size();
+    ASSERT_GE(lines, 1u);
+    for (const auto& o : objects())
+        EXPECT_EQ(o->Filled, 0);
+    // The design stays as it was, with no history step of its own.
+    EXPECT_EQ(MainImageForm->Undo->Count(), historySteps);
+    // The bar became one open line along its middle.
+    EXPECT_TRUE(std::any_of(objects().begin(), objects().end(), [](const auto& o) {
+        return !o->Closed && o->Bounds.left <= 104 && o->Bounds.right >= 196 && o->Bounds.top >= 99
+            && o->Bounds.bottom <= 104;
+    }));
+    EXPECT_EQ(designBytes(), design);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    // Surface mode over every colour, object size 42 typed in: Escape stops
+    // it after the first row, which holds only the background.
+    ASSERT_NO_FATAL_FAILURE(openVectorizer());
+    TImageVectorizerForm& last = *ImageVectorizerForm;
+    clickButton(last.SurfaceRadioBtn);
+    clickButton(last.cbObjectSize);
+    last.rzneObjectSize->selectAll();
+    QTest::keyClicks(last.rzneObjectSize, QStringLiteral("42"));
+    const std::shared_ptr<ProgressSeen> cancelled = watchProgress(true);
+    clickButton(last.VectorPlayBtn);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(cancelled->shown && cancelled->surface);
+    EXPECT_EQ(cancelled->minimum, 42);
+    EXPECT_EQ(objects().size(), lines + 1);
+}
+
+TEST_F(ImageVectorizerEndToEnd, AllOffersAtMost255ColoursOfAFullColourDesignAndWarnsFrom255)
+{
+    ASSERT_NO_FATAL_FAILURE(startFrame());
+    struct Case {
+        int colours;  // the white background included
+        int offered;
+        bool warned;
+    };
+    for (const Case& c : { Case { 254, 254, false }, Case { 255, 255, true }, Case { 300, 255, true } }) {
+        newSmallDesign(24);
+        ASSERT_NE(MainImageForm, nullptr);
+        TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+        image.FillRect(0xFFFFFF, 0, 0, image.Width, image.Height);
+        for (int i = 0; i < c.colours - 1; ++i)
+            image.FillRect(uint32_t(0x010203 * (i + 1)) & 0xFFFFFF, i % 200, i / 200, i % 200 + 1, i / 200 + 1);
+        ASSERT_NO_FATAL_FAILURE(openVectorizer());
+        clickButton(ImageVectorizerForm->SurfaceRadioBtn);
+        Messages.clear();
+        clickButton(ImageVectorizerForm->SpeedButtonProtectAll);
+        EXPECT_EQ(ImageVectorizerForm->ColorSelector->GetCount(), c.offered) << c.colours;
+        EXPECT_EQ(Messages.size(), c.warned ? 1 : 0) << c.colours;
+        // Closed by its close button: nothing is traced.
+        ImageVectorizerForm->close();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ImageVectorizerForm, nullptr);
+        EXPECT_TRUE(objects().empty());
+    }
+}
+
+} // namespace

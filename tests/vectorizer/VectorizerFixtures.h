@@ -1,0 +1,96 @@
+// Small bitmaps for the tracer's tests, drawn as text: one character per
+// pixel, '.' the background (palette index 1, white), '#' index 0 (black),
+// digits 2-9 those indices.
+#pragma once
+
+#include "vectorizer/ImageVectorizer24.h"
+#include "vectorizer/ImageVectorizer8.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vzt {
+
+inline TVectorizerImage image8(const std::vector<std::string>& rows)
+{
+    TVectorizerImage image(int(rows.empty() ? 0 : rows[0].size()), int(rows.size()), 8);
+    for (int y = 0; y < image.Height; ++y)
+        for (int x = 0; x < image.Width; ++x) {
+            const char c = rows[size_t(y)][size_t(x)];
+            image.Row(y)[x] = uint8_t(c == '.' ? 1 : c == '#' ? 0 : c - '0');
+        }
+    return image;
+}
+
+// A blank 8-bit image of the background with filled rectangles of index 0.
+inline TVectorizerImage blank8(int w, int h, uint8_t value = 1)
+{
+    TVectorizerImage image(w, h, 8);
+    image.Fill(value);
+    return image;
+}
+
+inline void fillRect(TVectorizerImage& image, int left, int top, int right, int bottom, uint8_t value = 0)
+{
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            image.Row(y)[x] = value;
+}
+
+// Index 0 black, 1 white, i the grey (i, i, i) COLORREF otherwise.
+inline std::array<uint32_t, 256> greyPalette()
+{
+    std::array<uint32_t, 256> p {};
+    for (uint32_t i = 0; i < 256; ++i)
+        p[i] = i * 0x010101u;
+    p[0] = 0;
+    p[1] = 0xFFFFFF;
+    return p;
+}
+
+// A tracer with its objects, undo records and messages kept for the test.
+struct Tracing {
+    TVecList objects;
+    std::vector<std::pair<int32_t, bool>> records;
+    std::vector<QString> warnings;
+    std::vector<QString> questions;
+    bool retry = false;
+    bool cancelAfterFirstRow = false;
+    int rows = 0;
+    std::unique_ptr<ImageVectorizer> tracer;
+
+    TVectorizerOutput output()
+    {
+        TVectorizerOutput out;
+        out.Objects = &objects;
+        out.LayerKey = 7;
+        out.RecordCreate = [this](int32_t index, bool bundle) { records.emplace_back(index, bundle); };
+        return out;
+    }
+    TVectorizerHooks hooks()
+    {
+        TVectorizerHooks h;
+        h.Warning = [this](const QString& text) { warnings.push_back(text); };
+        h.AskRetry = [this](const QString& text) {
+            questions.push_back(text);
+            return retry;
+        };
+        h.Cancelled = [this] { return cancelAfterFirstRow && ++rows >= 1; };
+        return h;
+    }
+    ImageVectorizer& make8(TVectorizerImage image)
+    {
+        tracer = std::make_unique<ImageVectorizer8>(std::move(image), greyPalette(), output(), hooks());
+        tracer->SetBackground(1);
+        return *tracer;
+    }
+    ImageVectorizer& make24(TVectorizerImage image)
+    {
+        tracer = std::make_unique<ImageVectorizer24>(std::move(image), output(), hooks());
+        tracer->SetBackground(0xFFFFFF);
+        return *tracer;
+    }
+};
+
+} // namespace vzt
