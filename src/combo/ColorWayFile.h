@@ -9,6 +9,16 @@
 #include <QString>
 
 class TColorWayBook;
+class TPalette;
+class TSarvikBitmap;
+class TUnionBitmap;
+
+// The container's pictures: an 8-bit image with palette's colours (other
+// formats as 24 bits) into a bitmap, and an 8-bit union bitmap back into
+// image (already sized).
+bool FillSarvikBitmap(TSarvikBitmap& bitmap, const QImage& image, const TPalette& palette);
+bool FillUnionBitmap(TUnionBitmap& bitmap, const QImage& image, const TPalette& palette);
+bool ReadUnionBitmap(TUnionBitmap& bitmap, QImage& image);
 
 // The name a save uses: ext (".mcw", ".cmb") appended unless the name is
 // longer than the extension and ends in it exactly.
