@@ -55,7 +55,8 @@ QRect TComboSelector::ShapeRect(int i) const
 
 int TComboSelector::ShapeAt(const QPoint& at) const
 {
-    for (int i = 0; i < ShapeCount; ++i)
+    // On a small screen the shapes overlap; the later one lies on top.
+    for (int i = ShapeCount - 1; i >= 0; --i)
         if (ShapeRect(i).contains(at))
             return i;
     return -1;
@@ -378,6 +379,15 @@ void TComboForms::PaletteChanged(int a)
     if (!MainImageForm || !MainImageForm->Palette)
         return;
     const int before = Sheet.CurrentSlot;
+    // The palette window also reports its colours when it shows them again
+    // (after a file was read); an entry that still mirrors its slot colour
+    // was not edited and must not change the current slot.
+    const int n = Sheet.UsedCount();
+    if (n > 0 && a >= TComboSheet::ReservedBase(n) && a < 252) {
+        const int o = a - TComboSheet::ReservedBase(n);
+        if (Sheet.Slots[size_t(o / n)].GetColorRef(Sheet.Used[size_t(o % n)]) == MainImageForm->Palette->GetColorRef(a))
+            return;
+    }
     if (!Sheet.PaletteChanged(a, *MainImageForm->Palette))
         return;
     for (int k = 0; k < TComboSheet::SlotCount; ++k)

@@ -58,7 +58,7 @@ TEST_F(ColourWaysEndToEndTest, PoolRunAutoWaysAndFilesThroughTheToolWindow)
     TComboMenu* menu = comboMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->height(), 34);
-    EXPECT_FALSE(menu->rzbitbtnOld->isEnabled()) << "combinations are not in this version";
+    EXPECT_TRUE(menu->rzbitbtnOld->isEnabled());
     QTest::mouseClick(menu->rzbitbtnNew, Qt::LeftButton);
     ASSERT_NE(menu->ColorWay, nullptr);
     TNewColorWayForm& editor = *menu->ColorWay;

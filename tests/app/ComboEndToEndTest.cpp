@@ -1,0 +1,221 @@
+// The colour combo tool's combinations as a user reaches them in the
+// running program: "Color Way" opens the four slots, pool colours come from
+// the palette window and a slot's selector, a slot is fixed, the track bar
+// steps the free slots, the hue panel is dragged, the combo is saved and
+// read back through the file manager, a damaged file is refused, and
+// closing the tool writes the current slot into the design.
+#include "DesignFrame.h"
+#include "FrameInput.h"
+#include "filemanager/FileManagerDriver.h"
+
+#include "colour/Palette.h"
+#include "colour_controls/ColorSelector.h"
+#include "combo/ComboForms.h"
+#include "combo/ComboMenu.h"
+#include "combo/HuePanel.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+namespace {
+
+using namespace lumora::test;
+
+class ComboEndToEndTest : public DesignFrameTest {
+protected:
+    void SetUp() override
+    {
+        DesignFrameTest::SetUp();
+        startFrame();
+        newSmallDesign(8);
+        ASSERT_NE(MainImageForm, nullptr);
+    }
+    void strokes(int first, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            pickColour(first + i);
+            stroke({ 20, 10 + 12 * i }, { 220, 10 + 12 * i });
+        }
+    }
+    static TComboMenu* comboMenu()
+    {
+        TToolForm* tool = ToolFormOf(tiCombo);
+        return tool ? qobject_cast<TComboMenu*>(tool->Form()) : nullptr;
+    }
+    static std::array<uint32_t, 256> colours(const TPalette& palette)
+    {
+        std::array<uint32_t, 256> all {};
+        for (int i = 0; i < 256; ++i)
+            all[size_t(i)] = palette.GetColorRef(i);
+        return all;
+    }
+    static QRgb rgbOf(uint32_t colorRef) { return qRgb(colorRef & 0xFF, colorRef >> 8 & 0xFF, colorRef >> 16 & 0xFF); }
+    QTemporaryDir dir;
+};
+
+TEST_F(ComboEndToEndTest, SlotsStepFixShiftHueSaveReadAndWriteBack)
+{
+    strokes(9, 3);
+    TUnionBitmap& design = *MainImageForm->iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> pixels = imagePixels(design);
+    const std::array<uint32_t, 256> original = colours(*MainImageForm->Palette);
+
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+    TComboMenu* menu = comboMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->ScreenSize = [] { return QSize(640, 512); };
+    QTest::mouseClick(menu->rzbitbtnOld, Qt::LeftButton);
+    ASSERT_NE(menu->ComboForm, nullptr);
+    TComboForms& form = *menu->ComboForm;
+    EXPECT_EQ(menu->height(), 175);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.Views[1]->geometry(), QRect(250, 1, 243, 184)) << "the layout at half the reference screen";
+    const TComboSheet& sheet = form.Sheet;
+    const int n = sheet.UsedCount();
+    ASSERT_GE(n, 3);
+    const int at9 = int(std::find(sheet.Used.begin(), sheet.Used.end(), 9) - sheet.Used.begin());
+    ASSERT_LT(at9, n);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(MainImageForm->Palette->GetColorRef(TComboSheet::ReservedEntry(n, k, at9)), original[9])
+            << "slot " << k << "'s colour 9 mirrored in the reserved block";
+
+    // Pool: two palette colours, a reserved entry refused, and colour 9
+    // marked on slot 0's selector (which takes it into the pool).
+    pickColour(20);
+    pickColour(21);
+    Messages.clear();
+    pickColour(TComboSheet::ReservedBase(n));
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].endsWith(QStringLiteral(" %1.").arg(250 - 4 * n))) << Messages[0].toStdString();
+    EXPECT_EQ(menu->Selector->GetCount(), 2);
+    TComboSelector& selector0 = *form.SlotSelectors[0];
+    QTest::mouseClick(&selector0, Qt::LeftButton, Qt::NoModifier, selector0.ShapeRect(at9).center());
+    EXPECT_EQ(menu->Selector->GetCount(), 3);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(sheet.Marks[size_t(k)][size_t(at9)]) << "marked in slot " << k;
+    QTest::mouseClick(&selector0, Qt::LeftButton, Qt::NoModifier, selector0.ShapeRect(35).center());
+    EXPECT_EQ(menu->Selector->GetCount(), 3) << "a shape past the used colours does nothing";
+
+    QTest::mouseClick(form.FixButtons[1], Qt::LeftButton);
+    EXPECT_EQ(form.FixButtons[1]->text(), QStringLiteral("FIX"));
+    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
+    ASSERT_TRUE(menu->rzbitbtnExit->isEnabled());
+    EXPECT_EQ(sheet.ComboCount, 3);
+    EXPECT_FALSE(menu->sbHue->isEnabled()) << "no hue shift during a run";
+    menu->Progress->setFocus();
+    QTest::keyClick(menu->Progress, Qt::Key_Right);
+    EXPECT_EQ(menu->lPageTotal->text(), QStringLiteral("3/3"));
+    // Pool order 20, 21, 9: the free slots 0, 2, 3 show combinations 0, 1, 2.
+    EXPECT_EQ(sheet.Slots[0].GetColorRef(9), original[20]);
+    EXPECT_EQ(sheet.Slots[1].GetColorRef(9), original[9]) << "the fixed slot keeps its colours";
+    EXPECT_EQ(sheet.Slots[2].GetColorRef(9), original[21]);
+    EXPECT_EQ(sheet.Slots[3].GetColorRef(9), original[9]);
+    EXPECT_EQ(MainImageForm->Palette->GetColorRef(TComboSheet::ReservedEntry(n, 2, at9)), original[21]);
+    EXPECT_EQ(form.SlotImages[0].pixel(100, 10), rgbOf(original[20])) << "the slot shows the step's colour";
+    EXPECT_EQ(form.SlotImages[0].pixelIndex(100, 10), 9) << "no pixel changes";
+    EXPECT_EQ(imagePixels(design), pixels);
+
+    // The hue panel on slot 2, dragged on the disc.
+    QTest::mouseClick(menu->rzbitbtnExit, Qt::LeftButton);
+    QTest::mouseClick(form.Views[2], Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    EXPECT_EQ(sheet.CurrentSlot, 2);
+    QTest::mouseClick(menu->sbHue, Qt::LeftButton);
+    EXPECT_EQ(menu->Selector->GetCount(), n) << "the hue pool is the slot's used colours";
+    EXPECT_EQ(form.FixButtons[1]->text(), QStringLiteral("2")) << "the hue sub-mode releases the slots";
+    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
+    ASSERT_TRUE(menu->HuePanel->isVisible());
+    THuePicture* disc = menu->HuePanel->ComboImageHS;
+    QTest::mousePress(disc, Qt::LeftButton, Qt::NoModifier, QPoint(32, 2));
+    QTest::mouseRelease(disc, Qt::LeftButton, Qt::NoModifier, QPoint(32, 2));
+    EXPECT_EQ(menu->HuePanel->comboseHue->value(), 90);
+    EXPECT_TRUE(menu->ComboChanged);
+    EXPECT_NE(sheet.Slots[2].GetColorRef(9), original[21]) << "the slot's colours moved";
+    EXPECT_EQ(sheet.Slots[0].GetColorRef(9), original[20]) << "other slots stay";
+    EXPECT_EQ(MainImageForm->Palette->GetColorRef(TComboSheet::ReservedEntry(n, 2, at9)), sheet.Slots[2].GetColorRef(9));
+    const std::array<uint32_t, 256> shifted = colours(sheet.Slots[2]);
+
+    fileManagerFrom(menu->sbFile, [this](TFileManagerForm& fm) {
+        fmtest::typeFolder(fm, dir.path());
+        QTest::mouseClick(fm.rztbSaveAs, Qt::LeftButton);
+        fm.Input->clear();
+        QTest::keyClicks(fm.Input, QStringLiteral("spring"));
+        QTest::keyClick(fm.Input, Qt::Key_Return);
+        QApplication::processEvents();
+    });
+    const QString saved = dir.filePath(QStringLiteral("spring.cmb"));
+    ASSERT_TRUE(QFileInfo::exists(saved)) << "the name check added the extension";
+
+    // Another drag, then the file read back brings the saved slot back.
+    QTest::mousePress(disc, Qt::LeftButton, Qt::NoModifier, QPoint(2, 32));
+    QTest::mouseRelease(disc, Qt::LeftButton, Qt::NoModifier, QPoint(2, 32));
+    ASSERT_NE(colours(sheet.Slots[2]), shifted);
+    fileManagerFrom(menu->sbFile, [this](TFileManagerForm& fm) {
+        fmtest::typeFolder(fm, dir.path());
+        fmtest::doubleClick(fm, QStringLiteral("spring.cmb"));
+    });
+    ASSERT_EQ(menu->ComboForm, &form);
+    EXPECT_EQ(colours(sheet.Slots[2]), shifted);
+    EXPECT_EQ(sheet.CurrentSlot, 2);
+    EXPECT_TRUE(menu->sbChange->isChecked()) << "a read returns to the change sub-mode";
+    EXPECT_EQ(imagePixels(design), pixels) << "the stored image is the design's";
+
+    // A damaged copy is refused with its code and changes nothing.
+    QFile whole(saved);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QFile bad(dir.filePath(QStringLiteral("bad.cmb")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(whole.readAll().chopped(40));
+    bad.close();
+    const std::array<uint32_t, 256> designBefore = colours(*MainImageForm->Palette);
+    Messages.clear();
+    fileManagerFrom(menu->sbFile, [this](TFileManagerForm& fm) {
+        fmtest::typeFolder(fm, dir.path());
+        fmtest::doubleClick(fm, QStringLiteral("bad.cmb"));
+    });
+    EXPECT_TRUE(Messages.join('\n').contains(GetMessageText(0x40000104u))) << Messages.join('\n').toStdString();
+    EXPECT_EQ(colours(sheet.Slots[2]), shifted);
+    EXPECT_EQ(colours(*MainImageForm->Palette), designBefore);
+    EXPECT_EQ(imagePixels(design), pixels);
+
+    // Closing the tool writes slot 2 above the highest index m.
+    const int m = *std::max_element(pixels.begin(), pixels.end());
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000));
+    for (int k = 1; k <= m; ++k)
+        ASSERT_EQ(MainImageForm->Palette->GetColorRef(m + k), shifted[size_t(k)]) << "entry " << m + k;
+    const std::vector<uint8_t> after = imagePixels(design);
+    ASSERT_EQ(after.size(), pixels.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        ASSERT_EQ(after[i], pixels[i] + m) << "pixel " << i;
+}
+
+TEST_F(ComboEndToEndTest, ThirteenColoursAreRefusedAndTheToolCloses)
+{
+    strokes(9, 13);
+    TChoiceColor used;
+    ASSERT_TRUE(MainImageForm->CollectUsedColors(used));
+    ASSERT_GT(used.Count, 12);
+    const std::vector<uint8_t> pixels = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+    TComboMenu* menu = comboMenu();
+    ASSERT_NE(menu, nullptr);
+    Messages.clear();
+    QTest::mouseClick(menu->rzbitbtnOld, Qt::LeftButton);
+    EXPECT_EQ(menu->ComboForm, nullptr);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages[0], GetMessageText(0xC0000003u));
+    ASSERT_TRUE(QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000)) << "the close is queued";
+    EXPECT_EQ(imagePixels(*MainImageForm->iMainImage->CurrentBitmap), pixels);
+}
+
+} // namespace
