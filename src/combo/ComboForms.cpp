@@ -28,15 +28,6 @@ constexpr int FrameWidth = 493, FrameHeight = 375;
 constexpr int SelectorTop = 380;
 constexpr int NoSlot = -1;
 
-QColor slotColour(const TPalette& palette, int index) { return PaletteColour(palette, index); }
-
-QList<QRgb> colourTable(const TPalette& palette)
-{
-    QList<QRgb> table(256);
-    for (int e = 0; e < 256; ++e)
-        table[e] = PaletteColour(palette, e).rgb();
-    return table;
-}
 
 } // namespace
 
@@ -86,7 +77,7 @@ void TComboSelector::paintEvent(QPaintEvent*)
         const bool used = i < sheet.UsedCount();
         const bool marked = used && marks[size_t(i)];
         p.setPen(marked ? Qt::white : Qt::black);
-        p.setBrush(used ? slotColour(sheet.Slots[size_t(slot_)], sheet.Used[size_t(i)]) : QColor(Qt::white));
+        p.setBrush(used ? PaletteColour(sheet.Slots[size_t(slot_)], sheet.Used[size_t(i)]) : QColor(Qt::white));
         p.drawRect(ShapeRect(i).adjusted(0, 0, -1, -1));
         if (marked) {
             p.setPen(Qt::black);
@@ -206,7 +197,7 @@ void TComboSlotView::mouseReleaseEvent(QMouseEvent* event)
 
 // ---- form -----------------------------------------------------------------------
 
-TComboForms::TComboForms(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool | Qt::WindowStaysOnTopHint)
+TComboForms::TComboForms(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool)
 {
     setObjectName(QStringLiteral("ComboForms"));
     setWindowTitle(tr("Color Combo"));
@@ -316,7 +307,7 @@ void TComboForms::SetComboImage()
 
 void TComboForms::RefreshSlot(int k)
 {
-    SlotImages[size_t(k)].setColorTable(colourTable(Sheet.Slots[size_t(k)]));
+    SlotImages[size_t(k)].setColorTable(PaletteColourTable(Sheet.Slots[size_t(k)]));
     Views[size_t(k)]->update();
     SlotSelectors[size_t(k)]->update();
 }

@@ -199,6 +199,88 @@ TEST_F(ComboEndToEndTest, SlotsStepFixShiftHueSaveReadAndWriteBack)
         ASSERT_EQ(after[i], pixels[i] + m) << "pixel " << i;
 }
 
+TEST_F(ComboEndToEndTest, SlotPicksBandsAndPageEdits)
+{
+    strokes(9, 3);
+    const std::array<uint32_t, 256> original = colours(*MainImageForm->Palette);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+    TComboMenu* menu = comboMenu();
+    ASSERT_NE(menu, nullptr);
+    QTest::mouseClick(menu->rzbitbtnOld, Qt::LeftButton);
+    ASSERT_NE(menu->ComboForm, nullptr);
+    TComboForms& form = *menu->ComboForm;
+    TComboSlotView& view = *form.Views[3];
+    const QRect shown = view.ImageRect();
+    auto viewPoint = [&](int x, int y) {
+        return QPoint(x * shown.width() / form.SlotImages[3].width() + 1, y * shown.height() / form.SlotImages[3].height() + 1);
+    };
+    const int n = form.Sheet.UsedCount();
+
+    // A middle click takes the one colour under the mouse and marks it.
+    QTest::mouseClick(&view, Qt::MiddleButton, Qt::NoModifier, viewPoint(100, 22));
+    ASSERT_EQ(menu->Selector->GetCount(), 1);
+    EXPECT_EQ(menu->Selector->GetCode(0), 10);
+    const int at10 = int(std::find(form.Sheet.Used.begin(), form.Sheet.Used.end(), 10) - form.Sheet.Used.begin());
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(form.Sheet.Marks[size_t(k)][size_t(at10)]) << "slot " << k;
+    EXPECT_EQ(form.Sheet.CurrentSlot, 0) << "a pick does not change the slot";
+
+    // A Shift + left drag bands the rows of colours 9 and 10 and the
+    // background between them; its bottom edge, the first row of colour 11,
+    // stays out.
+    int top11 = 0;
+    while (top11 < form.SlotImages[3].height() && form.SlotImages[3].pixelIndex(65, top11) != 11)
+        ++top11;
+    ASSERT_LT(top11, form.SlotImages[3].height());
+    const QPoint from = viewPoint(60, 2), to = viewPoint(70, top11);
+    QTest::mousePress(&view, Qt::LeftButton, Qt::ShiftModifier, from);
+    QTest::mouseMove(&view, to);
+    EXPECT_EQ(form.BandSlot, 3) << "the band is drawn while dragging";
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::ShiftModifier, to);
+    EXPECT_EQ(form.BandSlot, -1);
+    EXPECT_EQ(menu->Selector->GetCount(), 3);
+    EXPECT_EQ(menu->Selector->GetNumber(11), 255) << "colour 11 lies below the band";
+    EXPECT_NE(menu->Selector->GetNumber(9), 255);
+
+    // A left click on a slot makes it current; a page edit shows its
+    // combination, a value out of range shows the first.
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, viewPoint(5, 5));
+    EXPECT_EQ(form.Sheet.CurrentSlot, 3);
+    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
+    ASSERT_TRUE(menu->rzbitbtnExit->isEnabled());
+    const int targets = form.Sheet.RunTargets;
+    ASSERT_EQ(targets, 3) << "three marks, three pool colours";
+    EXPECT_EQ(form.Sheet.ComboCount, 6);
+    QLineEdit* edit = form.PageEdits[3];
+    ASSERT_TRUE(edit->isVisible());
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("2"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    // Combination 1 of 3 pool colours over 3 targets is (0, 2, 1).
+    std::vector<uint32_t> pool;
+    for (int i = 0; i < 3; ++i)
+        pool.push_back(menu->Selector->GetColorMap(i)->GetColorRef());
+    std::vector<int> marked;
+    for (int i = 0; i < n; ++i)
+        if (form.Sheet.Marks[3][size_t(i)])
+            marked.push_back(form.Sheet.Used[size_t(i)]);
+    ASSERT_EQ(marked.size(), 3u);
+    EXPECT_EQ(form.Sheet.Slots[3].GetColorRef(marked[0]), pool[0]);
+    EXPECT_EQ(form.Sheet.Slots[3].GetColorRef(marked[1]), pool[2]);
+    EXPECT_EQ(form.Sheet.Slots[3].GetColorRef(marked[2]), pool[1]);
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("99"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(edit->text(), QStringLiteral("1"));
+    EXPECT_EQ(form.Sheet.Slots[3].GetColorRef(marked[1]), pool[1]);
+    EXPECT_EQ(form.Sheet.Slots[0].GetColorRef(marked[1]), original[marked[1]]) << "other slots stay";
+
+    // Closing without a step keeps the design's colours below the block.
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000));
+    EXPECT_EQ(MainImageForm->Palette->GetColorRef(12), original[12]);
+}
+
 TEST_F(ComboEndToEndTest, ThirteenColoursAreRefusedAndTheToolCloses)
 {
     strokes(9, 13);
