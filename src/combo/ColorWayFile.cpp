@@ -66,8 +66,8 @@ int ComboRecordMode(bool magic, uint16_t version)
     return version <= 301 ? 1 : 2;
 }
 
-TMessageCode SaveColorWayFile(const QString& path, const CanvasSizeInfo& size, uint8_t storage,
-    const TColorWayBook& book, const QImage& workImage, const QImage& preview)
+TMessageCode SaveToolFile(const QString& path, const CanvasSizeInfo& size, uint8_t storage, const TPalette& palette,
+    const QImage& pixels, const QImage& preview, const std::function<bool(QIODevice&)>& body)
 {
     TAtomicFile file(path);
     if (!file.Open())
@@ -75,18 +75,25 @@ TMessageCode SaveColorWayFile(const QString& path, const CanvasSizeInfo& size, u
     DesignFileHeader header;
     header.SetVersion(DesignVersionCurrent);
     header.CanvasSize = size;
-    header.CanvasSize.Width = workImage.width();
-    header.CanvasSize.Height = workImage.height();
+    header.CanvasSize.Width = pixels.width();
+    header.CanvasSize.Height = pixels.height();
     header.BitsPerPixel = 8;
     header.Storage = storage;
     TUnionBitmap image;
     TSarvikBitmap thumbnail;
-    if (!FillUnionBitmap(image, workImage, book.BasePalette) || !FillSarvikBitmap(thumbnail, preview, book.BasePalette))
+    if (!FillUnionBitmap(image, pixels, palette) || !FillSarvikBitmap(thumbnail, preview, palette))
         return ErrNoMemory;
-    if (!SaveToSarvikFile(file.Device(), book.BasePalette, header, nullptr, &image, thumbnail)
-        || !book.WriteBody(file.Device()) || !file.Commit())
+    if (!SaveToSarvikFile(file.Device(), palette, header, nullptr, &image, thumbnail) || !body(file.Device())
+        || !file.Commit())
         return ErrWriteFile;
     return 0;
+}
+
+TMessageCode SaveColorWayFile(const QString& path, const CanvasSizeInfo& size, uint8_t storage,
+    const TColorWayBook& book, const QImage& workImage, const QImage& preview)
+{
+    return SaveToolFile(path, size, storage, book.BasePalette, workImage, preview,
+        [&book](QIODevice& file) { return book.WriteBody(file); });
 }
 
 TMessageCode ReadColorWayFile(const QString& path, TColorWayBook& book, QImage& workImage)

@@ -2,10 +2,8 @@
 
 #include "colour/ChoiceColor.h"
 #include "combo/ColorWayFile.h"
-#include "files/AtomicFile.h"
 #include "files/FileType.h"
 #include "files/SarvikFile.h"
-#include "imaging/SarvikBitmap.h"
 #include "imaging/UnionBitmap.h"
 #include "platform/BinaryStream.h"
 
@@ -107,24 +105,8 @@ TMessageCode ReadComboBody(QIODevice& file, const DesignFileHeader& header, cons
 TMessageCode SaveComboFile(const QString& path, const CanvasSizeInfo& size, uint8_t storage, const TPalette& design,
     const QImage& region, const TComboSheet& sheet, const QImage& preview)
 {
-    TAtomicFile file(path);
-    if (!file.Open())
-        return ErrCreateFile;
-    DesignFileHeader header;
-    header.SetVersion(DesignVersionCurrent);
-    header.CanvasSize = size;
-    header.CanvasSize.Width = region.width();
-    header.CanvasSize.Height = region.height();
-    header.BitsPerPixel = 8;
-    header.Storage = storage;
-    TUnionBitmap image;
-    TSarvikBitmap thumbnail;
-    if (!FillUnionBitmap(image, region, design) || !FillSarvikBitmap(thumbnail, preview, design))
-        return ErrNoMemory;
-    if (!SaveToSarvikFile(file.Device(), design, header, nullptr, &image, thumbnail)
-        || !WriteComboBody(file.Device(), sheet, design) || !file.Commit())
-        return ErrWriteFile;
-    return 0;
+    return SaveToolFile(path, size, storage, design, region, preview,
+        [&sheet, &design](QIODevice& file) { return WriteComboBody(file, sheet, design); });
 }
 
 TMessageCode ReadComboFile(const QString& path, TComboFileContent& into)

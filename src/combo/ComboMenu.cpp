@@ -406,10 +406,7 @@ void TComboMenu::sbHueClick()
         ComboForm->ReleaseFixes();
         ComboForm->PrepareRun();
         ComboForm->ShowPageEdits(false);
-        const int k = ComboForm->Sheet.CurrentSlot;
-        Selector->SetPalette(&ComboForm->Sheet.Slots[size_t(k)]);
-        for (uint8_t p : ComboForm->Sheet.Used)
-            Selector->AddColor(p);
+        poolFromCurrentSlot();
         ComboForm->ClearMarks();
         ComboForm->show();
     } else if (ColorWay) {
@@ -484,6 +481,15 @@ void TComboMenu::comboPrepared(bool ready)
     Progress->setMaximum(Selector->GetCount() <= 8 ? sheet.ComboCount - 1 : sheet.ComboCount / 1000);
 }
 
+void TComboMenu::runOn()
+{
+    rzbitbtnRun->setEnabled(false);
+    rzbitbtnExit->setEnabled(true);
+    sbHue->setEnabled(false);
+    SelectorPanel->hide();
+    PlayPanel->show();
+}
+
 void TComboMenu::runOff()
 {
     rzbitbtnExit->setEnabled(false);
@@ -506,13 +512,17 @@ void TComboMenu::sbComboNewClick()
     }
 }
 
+void TComboMenu::poolFromCurrentSlot()
+{
+    Selector->SetPalette(&ComboForm->Sheet.Slots[size_t(ComboForm->Sheet.CurrentSlot)]);
+    for (uint8_t p : ComboForm->Sheet.Used)
+        Selector->AddColor(p);
+}
+
 void TComboMenu::sbComboAllClick()
 {
     if (ComboForm) {
-        const int k = ComboForm->Sheet.CurrentSlot;
-        Selector->SetPalette(&ComboForm->Sheet.Slots[size_t(k)]);
-        for (uint8_t p : ComboForm->Sheet.Used)
-            Selector->AddColor(p);
+        poolFromCurrentSlot();
         Selector->update();
         ComboForm->MarkPoolShapes();
         ComboForm->PrepareRun();
@@ -552,11 +562,7 @@ void TComboMenu::rzbitbtnRunClick()
             ShowMessageCode(0xC0000001u, mbOK);
             return;
         }
-        rzbitbtnRun->setEnabled(false);
-        rzbitbtnExit->setEnabled(true);
-        sbHue->setEnabled(false);
-        SelectorPanel->hide();
-        PlayPanel->show();
+        runOn();
         ComboForm->ShowPageEdits(true);
         showCounter();
         return;
@@ -568,11 +574,7 @@ void TComboMenu::rzbitbtnRunClick()
         ShowMessageCode(0xC0000001u, mbOK);
         return;
     }
-    rzbitbtnRun->setEnabled(false);
-    rzbitbtnExit->setEnabled(true);
-    sbHue->setEnabled(false);
-    SelectorPanel->hide();
-    PlayPanel->show();
+    runOn();
     Progress->blockSignals(true);
     Progress->setMaximum(ColorWay->Run.StepCount);
     Progress->setValue(0);

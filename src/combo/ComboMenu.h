@@ -99,6 +99,8 @@ private:
     void comboFileManager();
     void expand();
     void comboPrepared(bool ready);
+    void poolFromCurrentSlot();
+    void runOn();
     void runOff();
     void openHuePanel();
     void hueShifted(bool changed);

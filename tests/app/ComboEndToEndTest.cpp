@@ -144,14 +144,7 @@ TEST_F(ComboEndToEndTest, SlotsStepFixShiftHueSaveReadAndWriteBack)
     EXPECT_EQ(MainImageForm->Palette->GetColorRef(TComboSheet::ReservedEntry(n, 2, at9)), sheet.Slots[2].GetColorRef(9));
     const std::array<uint32_t, 256> shifted = colours(sheet.Slots[2]);
 
-    fileManagerFrom(menu->sbFile, [this](TFileManagerForm& fm) {
-        fmtest::typeFolder(fm, dir.path());
-        QTest::mouseClick(fm.rztbSaveAs, Qt::LeftButton);
-        fm.Input->clear();
-        QTest::keyClicks(fm.Input, QStringLiteral("spring"));
-        QTest::keyClick(fm.Input, Qt::Key_Return);
-        QApplication::processEvents();
-    });
+    saveThroughFileManager(menu->sbFile, dir.path(), QStringLiteral("spring"));
     const QString saved = dir.filePath(QStringLiteral("spring.cmb"));
     ASSERT_TRUE(QFileInfo::exists(saved)) << "the name check added the extension";
 
@@ -159,10 +152,7 @@ TEST_F(ComboEndToEndTest, SlotsStepFixShiftHueSaveReadAndWriteBack)
     QTest::mousePress(disc, Qt::LeftButton, Qt::NoModifier, QPoint(2, 32));
     QTest::mouseRelease(disc, Qt::LeftButton, Qt::NoModifier, QPoint(2, 32));
     ASSERT_NE(colours(sheet.Slots[2]), shifted);
-    fileManagerFrom(menu->sbFile, [this](TFileManagerForm& fm) {
-        fmtest::typeFolder(fm, dir.path());
-        fmtest::doubleClick(fm, QStringLiteral("spring.cmb"));
-    });
+    readThroughFileManager(menu->sbFile, dir.path(), QStringLiteral("spring.cmb"));
     ASSERT_EQ(menu->ComboForm, &form);
     EXPECT_EQ(colours(sheet.Slots[2]), shifted);
     EXPECT_EQ(sheet.CurrentSlot, 2);
@@ -178,10 +168,7 @@ TEST_F(ComboEndToEndTest, SlotsStepFixShiftHueSaveReadAndWriteBack)
     bad.close();
     const std::array<uint32_t, 256> designBefore = colours(*MainImageForm->Palette);
     Messages.clear();
-    fileManagerFrom(menu->sbFile, [this](TFileManagerForm& fm) {
-        fmtest::typeFolder(fm, dir.path());
-        fmtest::doubleClick(fm, QStringLiteral("bad.cmb"));
-    });
+    readThroughFileManager(menu->sbFile, dir.path(), QStringLiteral("bad.cmb"));
     EXPECT_TRUE(Messages.join('\n').contains(GetMessageText(0x40000104u))) << Messages.join('\n').toStdString();
     EXPECT_EQ(colours(sheet.Slots[2]), shifted);
     EXPECT_EQ(colours(*MainImageForm->Palette), designBefore);
