@@ -13,6 +13,8 @@
 #include "combo/ComboForms.h"
 #include "combo/ComboMenu.h"
 #include "combo/HuePanel.h"
+#include "combo/HueShift.h"
+#include "combo/NewColorWayForm.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 
@@ -266,6 +268,57 @@ TEST_F(ComboEndToEndTest, SlotPicksBandsAndPageEdits)
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000));
     EXPECT_EQ(MainImageForm->Palette->GetColorRef(12), original[12]);
+}
+
+TEST_F(ComboEndToEndTest, HueShiftAndHueAutoOnColourWays)
+{
+    strokes(9, 3);
+    const std::array<uint32_t, 256> original = colours(*MainImageForm->Palette);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+    TComboMenu* menu = comboMenu();
+    ASSERT_NE(menu, nullptr);
+    QTest::mouseClick(menu->rzbitbtnNew, Qt::LeftButton);
+    ASSERT_NE(menu->ColorWay, nullptr);
+    TNewColorWayForm& editor = *menu->ColorWay;
+    QTest::mouseClick(menu->sbHue, Qt::LeftButton);
+    Messages.clear();
+    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
+    EXPECT_EQ(Messages.size(), 1) << "no pool to shift";
+    EXPECT_FALSE(menu->HuePanel->isVisible());
+
+    // A middle click on the view takes colour 9 into the pool; "Auto" with
+    // style number 4 keeps the current colouring and three ways turned 90,
+    // 120 and 180 degrees from the starting hue.
+    const QRect shown = editor.View->ImageRect();
+    QTest::mouseClick(editor.View, Qt::MiddleButton, Qt::NoModifier,
+        QPoint(100 * shown.width() / editor.WorkImage.width() + 1, 10 * shown.height() / editor.WorkImage.height() + 1));
+    ASSERT_EQ(menu->Selector->GetCount(), 1);
+    ASSERT_EQ(menu->Selector->GetCode(0), 9);
+    double h9, l9, s9;
+    editor.Book.WorkPalette.GetHLS(9, h9, l9, s9);
+    ASSERT_GT(s9, 0.3) << "a colour whose hue shows";
+    QTest::mouseClick(menu->rzbitbtnAuto, Qt::LeftButton);
+    ASSERT_EQ(editor.Book.Ways.size(), 4u);
+    EXPECT_EQ(editor.Book.Ways[0]->palette.GetColorRef(9), original[9]);
+    for (auto [way, offset] : { std::pair { 1, 90 }, std::pair { 2, 120 }, std::pair { 3, 180 } }) {
+        double h, l, sat;
+        editor.Book.Ways[size_t(way)]->palette.GetHLS(9, h, l, sat);
+        EXPECT_NEAR(std::remainder(h - (int(h9) + offset), 360.0), 0, 2) << "way " << way;
+        EXPECT_EQ(editor.Book.Ways[size_t(way)]->palette.GetColorRef(10), original[10]) << "colour 10 is no pool colour";
+    }
+
+    // The triangle dragged to its top: the pool colour turns white.
+    ASSERT_TRUE(menu->HuePanel->isVisible());
+    THuePicture* triangle = menu->HuePanel->ComboImageL;
+    QTest::mousePress(triangle, Qt::LeftButton, Qt::NoModifier, QPoint(5, 0));
+    QTest::mouseRelease(triangle, Qt::LeftButton, Qt::NoModifier, QPoint(5, 0));
+    EXPECT_EQ(menu->HuePanel->comboseLig->value(), 100);
+    EXPECT_EQ(editor.Book.WorkPalette.GetColorRef(9), 0xFFFFFFu);
+    EXPECT_EQ(editor.WorkImage.pixel(100, 10), qRgb(255, 255, 255)) << "the view shows it";
+    EXPECT_EQ(MainImageForm->Palette->GetColorRef(9), original[9]) << "the design's palette stays";
+    QTest::mouseClick(menu->HuePanel->rzbitBefore, Qt::LeftButton);
+    EXPECT_TRUE(menu->ChangePanel->isVisible());
+    EXPECT_FALSE(menu->HuePanel->isVisible());
 }
 
 TEST_F(ComboEndToEndTest, ThirteenColoursAreRefusedAndTheToolCloses)
