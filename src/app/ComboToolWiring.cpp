@@ -23,7 +23,18 @@ public:
     QWidget* Form() override { return form_; }
     bool CloseTool(bool forced) override { return form_->CloseTool(forced); }
     void ChoiceColorChanged(int index) override { form_->ChoiceColorChanged(index); }
-    void PaletteChanged(int) override { form_->ColorWayPaletteChanged(); }
+    void PaletteChanged(int index) override
+    {
+        if (form_->ComboForm)
+            form_->ComboPaletteChanged(index);
+        else
+            form_->ColorWayPaletteChanged();
+    }
+    void Command(TToolCommand command) override
+    {
+        if (command == TToolCommand::FitComboForms)
+            form_->FitComboForms();
+    }
     // The design window's refresh keeps off the palette window while the
     // tool shows its own palette there.
     int OperationState() const override { return form_->RefreshAllowed ? 0 : 1; }

@@ -78,6 +78,16 @@ QColor PaletteColour(const TPalette& palette, int index)
     return QColor(int(ref & 0xFF), int(ref >> 8 & 0xFF), int(ref >> 16 & 0xFF));
 }
 
+QList<QRgb> PaletteColourTable(const TPalette& palette)
+{
+    QList<QRgb> table(256);
+    for (int e = 0; e < 256; ++e) {
+        const uint32_t ref = palette.GetColorRef(e);
+        table[e] = qRgb(int(ref & 0xFF), int(ref >> 8 & 0xFF), int(ref >> 16 & 0xFF));
+    }
+    return table;
+}
+
 void RebuildColors(TChoiceColor& colors, const TChoiceColor& list, const TPalette& palette)
 {
     colors.Clear();

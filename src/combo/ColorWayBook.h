@@ -25,6 +25,8 @@ public:
 
 // Entry index of palette as a colour to paint.
 QColor PaletteColour(const TPalette& palette, int index);
+// The 256 colours of palette as an 8-bit image's colour table.
+QList<QRgb> PaletteColourTable(const TPalette& palette);
 
 // The used colours of list, taken afresh from palette.
 void RebuildColors(TChoiceColor& colors, const TChoiceColor& list, const TPalette& palette);

@@ -12,9 +12,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-bool fillBitmap(TSarvikBitmap& bitmap, const QImage& image, const TPalette& palette)
+bool FillSarvikBitmap(TSarvikBitmap& bitmap, const QImage& image, const TPalette& palette)
 {
     if (image.format() == QImage::Format_Indexed8) {
         std::vector<uint32_t> quads(256);
@@ -29,7 +27,7 @@ bool fillBitmap(TSarvikBitmap& bitmap, const QImage& image, const TPalette& pale
     return bitmap.PutRows(bgr.constBits(), int32_t(bgr.bytesPerLine()), false);
 }
 
-bool fillUnion(TUnionBitmap& bitmap, const QImage& image, const TPalette& palette)
+bool FillUnionBitmap(TUnionBitmap& bitmap, const QImage& image, const TPalette& palette)
 {
     std::vector<uint32_t> quads(256);
     palette.GetRGBQuads(quads.data(), 256);
@@ -44,7 +42,7 @@ bool fillUnion(TUnionBitmap& bitmap, const QImage& image, const TPalette& palett
     return true;
 }
 
-bool readUnion(TUnionBitmap& bitmap, QImage& image)
+bool ReadUnionBitmap(TUnionBitmap& bitmap, QImage& image)
 {
     if (!bitmap.BeginLineAccess())
         return false;
@@ -53,8 +51,6 @@ bool readUnion(TUnionBitmap& bitmap, QImage& image)
     bitmap.EndLineAccess();
     return true;
 }
-
-} // namespace
 
 QString ComboFileName(const QString& name, const QString& ext)
 {
@@ -70,8 +66,8 @@ int ComboRecordMode(bool magic, uint16_t version)
     return version <= 301 ? 1 : 2;
 }
 
-TMessageCode SaveColorWayFile(const QString& path, const CanvasSizeInfo& size, uint8_t storage,
-    const TColorWayBook& book, const QImage& workImage, const QImage& preview)
+TMessageCode SaveToolFile(const QString& path, const CanvasSizeInfo& size, uint8_t storage, const TPalette& palette,
+    const QImage& pixels, const QImage& preview, const std::function<bool(QIODevice&)>& body)
 {
     TAtomicFile file(path);
     if (!file.Open())
@@ -79,18 +75,25 @@ TMessageCode SaveColorWayFile(const QString& path, const CanvasSizeInfo& size, u
     DesignFileHeader header;
     header.SetVersion(DesignVersionCurrent);
     header.CanvasSize = size;
-    header.CanvasSize.Width = workImage.width();
-    header.CanvasSize.Height = workImage.height();
+    header.CanvasSize.Width = pixels.width();
+    header.CanvasSize.Height = pixels.height();
     header.BitsPerPixel = 8;
     header.Storage = storage;
     TUnionBitmap image;
     TSarvikBitmap thumbnail;
-    if (!fillUnion(image, workImage, book.BasePalette) || !fillBitmap(thumbnail, preview, book.BasePalette))
+    if (!FillUnionBitmap(image, pixels, palette) || !FillSarvikBitmap(thumbnail, preview, palette))
         return ErrNoMemory;
-    if (!SaveToSarvikFile(file.Device(), book.BasePalette, header, nullptr, &image, thumbnail)
-        || !book.WriteBody(file.Device()) || !file.Commit())
+    if (!SaveToSarvikFile(file.Device(), palette, header, nullptr, &image, thumbnail) || !body(file.Device())
+        || !file.Commit())
         return ErrWriteFile;
     return 0;
+}
+
+TMessageCode SaveColorWayFile(const QString& path, const CanvasSizeInfo& size, uint8_t storage,
+    const TColorWayBook& book, const QImage& workImage, const QImage& preview)
+{
+    return SaveToolFile(path, size, storage, book.BasePalette, workImage, preview,
+        [&book](QIODevice& file) { return book.WriteBody(file); });
 }
 
 TMessageCode ReadColorWayFile(const QString& path, TColorWayBook& book, QImage& workImage)
@@ -108,7 +111,7 @@ TMessageCode ReadColorWayFile(const QString& path, TColorWayBook& book, QImage& 
     if (image.BitsPerPixel != 8 || image.Width <= 0 || image.Height <= 0)
         return ErrReadFile;
     QImage pixels(image.Width, image.Height, QImage::Format_Indexed8);
-    if (pixels.isNull() || !readUnion(image, pixels))
+    if (pixels.isNull() || !ReadUnionBitmap(image, pixels))
         return ErrReadFile;
     TColorWayBook read;
     if (TMessageCode code = TColorWayBook::ReadBody(file, ComboRecordMode(header.HasMagic(), header.Version), read))

@@ -1,28 +1,64 @@
 #include "combo/ComboMenu.h"
 
 #include "colour_controls/ColorSelector.h"
+#include "colour/Palette.h"
+#include "colour_controls/DIB256Palette.h"
 #include "combo/ColorWayFile.h"
+#include "combo/ComboFile.h"
+#include "combo/ComboForms.h"
+#include "combo/ComboWriteBack.h"
+#include "combo/HuePanel.h"
 #include "combo/NewColorWayForm.h"
 #include "filemanager/FileManagerForm.h"
 #include "foundation/Complay.h"
 #include "foundation/MessageCode.h"
 #include "foundation/Configuration.h"
+#include "foundation/StringTable.h"
+#include "imaging/TileRect.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "palette/PaletteForm.h"
 #include "platform/RandomSource.h"
 #include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+#include <cstring>
 
 namespace {
 
 constexpr int MaxPool = 250;
+constexpr int MaxComboPool = 12;
+constexpr int ExpandedHeight = 175;
+// Items of the "Message" texts: an empty pool for the hue shift, and a
+// reserved entry picked as a pool colour (followed by the first reserved
+// entry's number).
+constexpr int MsgHueEmptyPool = 14;
+constexpr int MsgReservedEntry = 20;
+
+void plainMessage(const QString& text)
+{
+    TMessageRequest request;
+    request.PlainBox = true;
+    request.Text = text;
+    RunMessageDialog(request);
+}
+
+void repaintPaletteGrid()
+{
+    if (PaletteForm && PaletteForm->DIB256Palette)
+        PaletteForm->DIB256Palette->update();
+}
 
 QToolButton* toolButton(QWidget* parent, const QString& name, const QString& text, const QRect& at)
 {
@@ -43,8 +79,7 @@ TComboMenu::TComboMenu(QWidget* owner) : QWidget(owner, Qt::Tool)
     rzbitbtnOld = new QPushButton(tr("Color Way"), this);
     rzbitbtnOld->setObjectName(QStringLiteral("rzbitbtnOld"));
     rzbitbtnOld->setGeometry(2, 4, 98, 26);
-    rzbitbtnOld->setEnabled(false);
-    rzbitbtnOld->setToolTip(tr("Not in this version"));
+    rzbitbtnOld->setCheckable(true);
     rzbitbtnNew = new QPushButton(tr("Multi Color Way"), this);
     rzbitbtnNew->setObjectName(QStringLiteral("rzbitbtnNew"));
     rzbitbtnNew->setGeometry(102, 4, 98, 26);
@@ -52,8 +87,7 @@ TComboMenu::TComboMenu(QWidget* owner) : QWidget(owner, Qt::Tool)
     sbChange = toolButton(this, QStringLiteral("sbChange"), tr("Change"), QRect(6, 43, 20, 20));
     sbChange->setCheckable(true);
     sbHue = toolButton(this, QStringLiteral("sbHue"), tr("Hue"), QRect(32, 43, 20, 20));
-    sbHue->setEnabled(false);
-    sbHue->setToolTip(tr("Not in this version"));
+    sbHue->setCheckable(true);
     sbFile = toolButton(this, QStringLiteral("sbFile"), tr("File"), QRect(57, 43, 20, 20));
     sbPrint = toolButton(this, QStringLiteral("sbPrint"), tr("Print"), QRect(82, 43, 20, 20));
     sbPrint->setEnabled(false);
@@ -104,7 +138,14 @@ TComboMenu::TComboMenu(QWidget* owner) : QWidget(owner, Qt::Tool)
     rzbitbtnAuto->setObjectName(QStringLiteral("rzbitbtnAuto"));
     rzbitbtnAuto->setGeometry(153, 72, 46, 24);
     rzbitbtnAuto->setEnabled(false);
+    HuePanel = new THuePanel(this);
+    HuePanel->move(0, 68 + 3);
+    HuePanel->hide();
+    HuePanel->OnShifted = [this](bool changed) { hueShifted(changed); };
 
+    connect(rzbitbtnOld, &QPushButton::clicked, this, [this] { rzbitbtnOldClick(); });
+    connect(sbHue, &QToolButton::clicked, this, [this] { sbHueClick(); });
+    connect(HuePanel->rzbitBefore, &QPushButton::clicked, this, [this] { rzbitBeforeClick(); });
     connect(rzbitbtnNew, &QPushButton::clicked, this, [this] { rzbitbtnNewClick(); });
     connect(sbChange, &QToolButton::clicked, this, [this] { sbChangeClick(); });
     connect(sbComboNew, &QToolButton::clicked, this, [this] { sbComboNewClick(); });
@@ -117,7 +158,11 @@ TComboMenu::TComboMenu(QWidget* owner) : QWidget(owner, Qt::Tool)
     Collapse();
 }
 
-TComboMenu::~TComboMenu() { delete ColorWay; }
+TComboMenu::~TComboMenu()
+{
+    delete ColorWay;
+    delete ComboForm;
+}
 
 void TComboMenu::closeEvent(QCloseEvent* event)
 {
@@ -130,8 +175,109 @@ void TComboMenu::Collapse()
 {
     setFixedHeight(34);
     for (QWidget* w : { static_cast<QWidget*>(sbChange), static_cast<QWidget*>(sbHue), static_cast<QWidget*>(sbFile),
-             static_cast<QWidget*>(sbPrint), static_cast<QWidget*>(StyleNumEdit), ChangePanel })
+             static_cast<QWidget*>(sbPrint), static_cast<QWidget*>(StyleNumEdit), ChangePanel, static_cast<QWidget*>(HuePanel) })
         w->setVisible(false);
+}
+
+void TComboMenu::expand()
+{
+    setFixedHeight(ExpandedHeight);
+    for (QWidget* w : { static_cast<QWidget*>(sbChange), static_cast<QWidget*>(sbHue), static_cast<QWidget*>(sbFile),
+             static_cast<QWidget*>(sbPrint), static_cast<QWidget*>(StyleNumEdit), ChangePanel })
+        w->setVisible(true);
+    HuePanel->hide();
+    HuePanel->CloseBase();
+}
+
+void TComboMenu::rzbitbtnOldClick()
+{
+    rzbitbtnOld->setChecked(true);
+    rzbitbtnNew->setChecked(false);
+    if (ComboModeOn)
+        return;
+    if (ColorWay)
+        closeColorWay();
+    ColorWayModeOn = false;
+    ComboModeOn = true;
+    RefreshAllowed = false;
+    StyleNumEdit->setEnabled(false);
+    if (MainImageForm) {
+        const bool selection = MainImageForm->WorkArea && MainImageForm->WorkArea->Mask;
+        if (selection) {
+            const QRect b = MainImageForm->WorkArea->Bounds;
+            MainImageForm->SaveUndo(THistoryKind(255), TileRect { b.left(), b.top(), b.right() + 1, b.bottom() + 1 });
+        } else {
+            MainImageForm->SaveUndoAll(THistoryKind(255));
+        }
+    }
+    expand();
+    rzbitbtnAuto->setEnabled(false);
+    ComboForm = new TComboForms(window());
+    ComboForm->Pool = Selector;
+    ComboForm->HueMode = [this] { return sbHue->isChecked(); };
+    ComboForm->RunActive = [this] { return rzbitbtnExit->isEnabled(); };
+    ComboForm->Direction = [this] { return PlayBar->FDirection; };
+    ComboForm->OnPrepared = [this](bool ready) { comboPrepared(ready); };
+    ComboForm->OnClosed = [this] { QTimer::singleShot(0, this, [this] { comboFormClosed(); }); };
+    if (ScreenSize)
+        ComboForm->ScreenSize = ScreenSize;
+    const bool ready = ComboForm->InitCombo();
+    if (!ready) {
+        delete ComboForm;
+        ComboForm = nullptr;
+    }
+    sbChange->setChecked(true);
+    sbHue->setChecked(false);
+    if (MainImageForm)
+        Selector->SetPalette(MainImageForm->Palette.get());
+    Selector->Initial();
+    Selector->update();
+    Progress->setValue(0);
+    if (rzbitbtnExit->isEnabled())
+        rzbitbtnExitClick();
+    if (!ready) {
+        if (OnCloseRequest)
+            QTimer::singleShot(0, this, [request = OnCloseRequest] { request(); });
+        return;
+    }
+    ComboForm->show();
+}
+
+void TComboMenu::comboFormClosed()
+{
+    if (!ComboForm)
+        return;
+    if (rzbitbtnExit->isEnabled())
+        rzbitbtnExitClick();
+    closeComboForm();
+    RefreshAllowed = true;
+    RefreshImageAndPalette();
+    Collapse();
+}
+
+bool TComboMenu::closeComboForm()
+{
+    bool done = true;
+    TUnionBitmap* design = MainImageForm && MainImageForm->iMainImage ? MainImageForm->iMainImage->CurrentBitmap : nullptr;
+    if (ComboChanged && design && MainImageForm->Palette) {
+        const int k = ComboForm->Sheet.CurrentSlot;
+        const TMessageCode code = WriteSlotIntoDesign(*design, ComboForm->ComboRegion.topLeft(),
+            ComboForm->SlotImages[size_t(k)], ComboForm->Sheet.Slots[size_t(k)], *MainImageForm->Palette);
+        if (code == ComboPaletteFull)
+            ShowMessageCode(code, mbOK);
+        else if (code != 0)
+            done = false;
+        else if (PaletteForm && PaletteForm->DIB256Palette)
+            PaletteForm->DIB256Palette->SetChoiceIndex(2);
+    }
+    delete ComboForm;
+    ComboForm = nullptr;
+    ComboModeOn = false;
+    rzbitbtnOld->setChecked(false);
+    HuePanel->CloseBase();
+    if (MainImageForm)
+        Selector->SetPalette(MainImageForm->Palette.get());
+    return done;
 }
 
 void TComboMenu::rzbitbtnNewClick()
@@ -139,15 +285,18 @@ void TComboMenu::rzbitbtnNewClick()
     rzbitbtnNew->setChecked(true);
     if (ColorWayModeOn)
         return;
+    rzbitbtnOld->setChecked(false);
+    if (ComboForm && !CloseTool(false)) {
+        rzbitbtnOld->setChecked(true);
+        rzbitbtnNew->setChecked(false);
+        return;
+    }
     ColorWayModeOn = true;
     RefreshAllowed = false;
     StyleNumEdit->setEnabled(true);
     if (MainImageForm)
         MainImageForm->SaveUndoAll(THistoryKind(255));
-    setFixedHeight(175);
-    for (QWidget* w : { static_cast<QWidget*>(sbChange), static_cast<QWidget*>(sbHue), static_cast<QWidget*>(sbFile),
-             static_cast<QWidget*>(sbPrint), static_cast<QWidget*>(StyleNumEdit), ChangePanel })
-        w->setVisible(true);
+    expand();
     ColorWay = new TNewColorWayForm(window());
     ColorWay->Selector = Selector;
     ColorWay->RunActive = [this] { return rzbitbtnExit->isEnabled(); };
@@ -155,6 +304,7 @@ void TComboMenu::rzbitbtnNewClick()
     ColorWay->show();
     rzbitbtnAuto->setEnabled(true);
     sbChange->setChecked(true);
+    sbHue->setChecked(false);
     Selector->SetPalette(&ColorWay->Book.WorkPalette);
     Selector->Initial();
     Progress->setValue(0);
@@ -174,6 +324,9 @@ bool TComboMenu::CloseTool(bool force)
     if (!force && rzbitbtnExit->isEnabled())
         rzbitbtnExitClick();
     closeColorWay();
+    if (ComboForm && !closeComboForm())
+        return false;
+    HuePanel->CloseBase();
     RefreshAllowed = true;
     RefreshImageAndPalette();
     return true;
@@ -181,7 +334,26 @@ bool TComboMenu::CloseTool(bool force)
 
 void TComboMenu::ChoiceColorChanged(int index)
 {
-    if (!sbChange->isChecked() || !ColorWay || rzbitbtnExit->isEnabled())
+    if (!sbChange->isChecked() || rzbitbtnExit->isEnabled())
+        return;
+    if (ComboForm) {
+        const int n = ComboForm->Sheet.UsedCount();
+        if (index >= TComboSheet::ReservedBase(n)) {
+            plainMessage(MessageStrings.GetString(MsgReservedEntry) + QStringLiteral(" %1.").arg(250 - 4 * n));
+            return;
+        }
+        if (Selector->GetCount() >= MaxComboPool) {
+            ShowMessageCode(0xC0000003u, mbOK);
+            return;
+        }
+        if (MainImageForm)
+            Selector->SetPalette(MainImageForm->Palette.get());
+        if (Selector->GetNumber(index) == 255)
+            Selector->AddColor(index);
+        Selector->update();
+        return;
+    }
+    if (!ColorWay)
         return;
     if (Selector->GetCount() >= MaxPool) {
         ShowMessageCode(0xC0000001u, mbOK);
@@ -203,25 +375,159 @@ void TComboMenu::ColorWayPaletteChanged()
         ColorWay->ApplyWorkPalette();
 }
 
+void TComboMenu::ComboPaletteChanged(int index)
+{
+    if (ComboForm)
+        ComboForm->PaletteChanged(index);
+}
+
+void TComboMenu::FitComboForms()
+{
+    if (ComboForm)
+        ComboForm->FitToScreen();
+}
+
 void TComboMenu::sbChangeClick()
 {
-    // The change sub-mode stays chosen while the hue shift is not there to
-    // switch to.
+    // One of the two sub-modes is always chosen.
     sbChange->setChecked(true);
-    ChangePanel->show();
+    sbHue->setChecked(false);
+    expand();
     sbComboNewClick();
+}
+
+void TComboMenu::sbHueClick()
+{
+    sbHue->setChecked(true);
+    sbChange->setChecked(false);
+    expand();
+    Selector->Initial();
+    if (ComboForm) {
+        ComboForm->ReleaseFixes();
+        ComboForm->PrepareRun();
+        ComboForm->ShowPageEdits(false);
+        poolFromCurrentSlot();
+        ComboForm->ClearMarks();
+        ComboForm->show();
+    } else if (ColorWay) {
+        Selector->SetPalette(&ColorWay->Book.WorkPalette);
+        ColorWay->MarkAllChips(false);
+    }
+    Selector->update();
+    rzbitbtnRun->setEnabled(true);
+}
+
+void TComboMenu::rzbitBeforeClick()
+{
+    expand();
+    Selector->update();
+}
+
+TPalette* TComboMenu::hueTarget() const
+{
+    if (ComboForm)
+        return &ComboForm->Sheet.Slots[size_t(ComboForm->Sheet.CurrentSlot)];
+    return ColorWay ? &ColorWay->Book.WorkPalette : nullptr;
+}
+
+void TComboMenu::openHuePanel()
+{
+    std::vector<int> pool;
+    for (int i = 0; i < Selector->GetCount(); ++i)
+        pool.push_back(Selector->GetCode(i));
+    if (pool.empty() || !hueTarget()) {
+        plainMessage(MessageStrings.GetString(MsgHueEmptyPool));
+        expand();
+        return;
+    }
+    ChangePanel->hide();
+    HuePanel->show();
+    HuePanel->raise();
+    Selector->SetPalette(hueTarget());
+    HuePanel->Open(hueTarget(), pool);
+}
+
+void TComboMenu::hueShifted(bool changed)
+{
+    if (changed)
+        ComboChanged = true;
+    if (ComboForm) {
+        const int k = ComboForm->Sheet.CurrentSlot;
+        ComboForm->RefreshSlot(k);
+        ComboForm->CopySlotToPalette(k);
+    } else if (ColorWay) {
+        ColorWay->ApplyWorkPalette();
+    }
+    Selector->update();
+    repaintPaletteGrid();
+}
+
+void TComboMenu::comboPrepared(bool ready)
+{
+    if (sbHue->isChecked()) {
+        if (HuePanel->isVisible() && Selector->GetCount() > 0)
+            HuePanel->ComputePoolHLS(hueTarget());
+        return;
+    }
+    if (!ready) {
+        runOff();
+        return;
+    }
+    const TComboSheet& sheet = ComboForm->Sheet;
+    const int f = TComboSheet::SlotCount - sheet.FixedCount();
+    const QSignalBlocker block(Progress);
+    Progress->setSingleStep(std::max(f, 1));
+    Progress->setPageStep(std::max(f, 1));
+    Progress->setMaximum(Selector->GetCount() <= 8 ? sheet.ComboCount - 1 : sheet.ComboCount / 1000);
+}
+
+void TComboMenu::runOn()
+{
+    rzbitbtnRun->setEnabled(false);
+    rzbitbtnExit->setEnabled(true);
+    sbHue->setEnabled(false);
+    SelectorPanel->hide();
+    PlayPanel->show();
+}
+
+void TComboMenu::runOff()
+{
+    rzbitbtnExit->setEnabled(false);
+    rzbitbtnRun->setEnabled(true);
+    sbHue->setEnabled(true);
+    PlayBar->SetInit();
+    PlayPanel->hide();
+    SelectorPanel->show();
 }
 
 void TComboMenu::sbComboNewClick()
 {
     Selector->Initial();
     Selector->update();
-    if (ColorWay)
+    if (ComboForm) {
+        ComboForm->ClearMarks();
+        ComboForm->PrepareRun();
+    } else if (ColorWay) {
         ColorWay->MarkAllChips(false);
+    }
+}
+
+void TComboMenu::poolFromCurrentSlot()
+{
+    Selector->SetPalette(&ComboForm->Sheet.Slots[size_t(ComboForm->Sheet.CurrentSlot)]);
+    for (uint8_t p : ComboForm->Sheet.Used)
+        Selector->AddColor(p);
 }
 
 void TComboMenu::sbComboAllClick()
 {
+    if (ComboForm) {
+        poolFromCurrentSlot();
+        Selector->update();
+        ComboForm->MarkPoolShapes();
+        ComboForm->PrepareRun();
+        return;
+    }
     if (!ColorWay)
         return;
     Selector->SetPalette(&ColorWay->Book.WorkPalette);
@@ -233,23 +539,42 @@ void TComboMenu::sbComboAllClick()
 
 void TComboMenu::showCounter()
 {
-    if (ColorWay)
+    if (ComboForm)
+        lPageTotal->setText(QStringLiteral("%1/%2").arg(ComboForm->Sheet.ShownCombo).arg(ComboForm->Sheet.ComboCount));
+    else if (ColorWay)
         lPageTotal->setText(QStringLiteral("%1/%2").arg(ColorWay->Run.ShownStep).arg(ColorWay->Run.StepCount));
 }
 
 void TComboMenu::rzbitbtnRunClick()
 {
-    if (!ColorWay || !sbChange->isChecked())
+    if (sbHue->isChecked()) {
+        openHuePanel();
+        return;
+    }
+    if (!sbChange->isChecked())
+        return;
+    if (ComboForm) {
+        ComboForm->PrepareRun();
+        const TComboSheet& sheet = ComboForm->Sheet;
+        if (sheet.ComboCount <= 0 || Selector->GetCount() < sheet.RunTargets) {
+            // Nothing to permute: no target marked, or fewer pool colours
+            // than targets.
+            ShowMessageCode(0xC0000001u, mbOK);
+            return;
+        }
+        runOn();
+        ComboForm->ShowPageEdits(true);
+        showCounter();
+        return;
+    }
+    if (!ColorWay)
         return;
     if (Selector->GetCount() == 0 || !ColorWay->StartAutoColorWays(Selector->GetCount())) {
         // Nothing to permute: the run does not start.
         ShowMessageCode(0xC0000001u, mbOK);
         return;
     }
-    rzbitbtnRun->setEnabled(false);
-    rzbitbtnExit->setEnabled(true);
-    SelectorPanel->hide();
-    PlayPanel->show();
+    runOn();
     Progress->blockSignals(true);
     Progress->setMaximum(ColorWay->Run.StepCount);
     Progress->setValue(0);
@@ -257,17 +582,28 @@ void TComboMenu::rzbitbtnRunClick()
     showCounter();
 }
 
-void TComboMenu::rzbitbtnExitClick()
+void TComboMenu::rzbitbtnExitClick() { runOff(); }
+
+void TComboMenu::comboStepDone()
 {
-    rzbitbtnExit->setEnabled(false);
-    rzbitbtnRun->setEnabled(true);
-    PlayBar->SetInit();
-    PlayPanel->hide();
-    SelectorPanel->show();
+    showCounter();
+    for (int k = 0; k < TComboSheet::SlotCount; ++k)
+        ComboForm->CopySlotToPalette(k);
+    repaintPaletteGrid();
 }
 
 void TComboMenu::PlayBarPlay()
 {
+    if (ComboForm) {
+        ComboChanged = true;
+        Playing = true;
+        ComboForm->NextCombo();
+        const int position = ComboForm->Sheet.ComboStep * Progress->singleStep();
+        Progress->setValue(Selector->GetCount() <= 8 ? position : position / 1000);
+        comboStepDone();
+        Playing = false;
+        return;
+    }
     if (!ColorWay)
         return;
     Playing = true;
@@ -285,6 +621,17 @@ void TComboMenu::PlayBarPlay()
 
 void TComboMenu::ProgressChange(int position)
 {
+    if (ComboForm && Selector->GetCount() > 0) {
+        if (!Playing)
+            PlayBar->SetInit();
+        ComboChanged = true;
+        const int f = Progress->singleStep();
+        ComboForm->Sheet.ComboStep = Selector->GetCount() <= 8 ? position / f : int32_t(int64_t(position) * 1000 / f);
+        if (!Playing)
+            ComboForm->NextCombo();
+        comboStepDone();
+        return;
+    }
     if (!ColorWay || Selector->GetCount() == 0)
         return;
     if (!Playing) {
@@ -297,7 +644,13 @@ void TComboMenu::ProgressChange(int position)
 
 void TComboMenu::rzbitbtnAutoClick()
 {
-    if (!ColorWay || !sbChange->isChecked())
+    if (!ColorWay)
+        return;
+    if (sbHue->isChecked()) {
+        hueAuto();
+        return;
+    }
+    if (!sbChange->isChecked())
         return;
     if (Selector->GetCount() == 0)
         sbComboAllClick();
@@ -318,8 +671,34 @@ void TComboMenu::rzbitbtnAutoClick()
     }
 }
 
+void TComboMenu::hueAuto()
+{
+    if (Selector->GetCount() == 0)
+        sbComboAllClick();
+    int first = 0;
+    if (ColorWay->Book.Ways.empty()) {
+        ColorWay->PopupSelectClick();
+        first = 1;
+    }
+    openHuePanel();
+    if (!HuePanel->IsOpen())
+        return;
+    // Each way turns the pool a further share of the circle from the
+    // starting hue; the panel takes every result as its next base.
+    const int h0 = HuePanel->comboseHue->value();
+    for (int i = std::min(StyleNumEdit->value(), StyleNumEdit->maximum()); i >= first + 1; --i) {
+        HuePanel->comboseHue->setValue((h0 + 360 / i) % 360);
+        ColorWay->PopupSelectClick();
+        openHuePanel();
+    }
+}
+
 void TComboMenu::sbFileClick()
 {
+    if (ComboForm) {
+        comboFileManager();
+        return;
+    }
     if (!ColorWay)
         return;
     TFileManagerForm form(this);
@@ -346,4 +725,87 @@ void TComboMenu::sbFileClick()
         ExecModal(form);
     else
         form.exec();
+}
+
+void TComboMenu::comboFileManager()
+{
+    TFileManagerForm form(this);
+    form.FileKind = fkCombo;
+    form.SetFilterList(QStringLiteral("Lumora Combo File (*.cmb)|*.cmb"));
+    form.OnCheckName = [](const QString& name, uint8_t) { return ComboFileName(name, QStringLiteral(".cmb")); };
+    form.OnSave = [this](const QString& folder, const QString& name, uint8_t, uint8_t compression) -> TMessageCode {
+        return comboSave(QDir(folder).filePath(name), compression ? 2 : 0);
+    };
+    form.OnRead = [this](bool, const TFMReadParameter& parameter) -> TMessageCode { return comboRead(parameter); };
+    if (rzbitbtnExit->isEnabled())
+        rzbitbtnExitClick();
+    if (ExecModal)
+        ExecModal(form);
+    else
+        form.exec();
+}
+
+TMessageCode TComboMenu::comboSave(const QString& path, uint8_t storage)
+{
+    if (!ComboForm || !MainImageForm || !MainImageForm->Palette)
+        return ErrWriteFile;
+    // The four slots in a 2 x 2 grid of 38 x 48 boxes.
+    QImage preview(80, 100, QImage::Format_RGB888);
+    preview.fill(Qt::white);
+    {
+        QPainter p(&preview);
+        for (int k = 0; k < TComboSheet::SlotCount; ++k)
+            p.drawImage(QRect(42 * (k % 2), 52 * (k / 2), 38, 48), ComboForm->SlotImages[size_t(k)]);
+    }
+    CanvasSizeInfo size = MainImageForm->CanvasSize;
+    if (MainImageForm->WorkArea && MainImageForm->WorkArea->Mask)
+        size.PaperKind = pkCustom;
+    return SaveComboFile(path, size, storage, *MainImageForm->Palette, ComboForm->SlotImages[0], ComboForm->Sheet,
+        preview);
+}
+
+TMessageCode TComboMenu::comboRead(const TFMReadParameter& parameter)
+{
+    TMainImageForm* window = MainImageForm;
+    TUnionBitmap* image = window && window->iMainImage ? window->iMainImage->CurrentBitmap : nullptr;
+    if (!ComboForm || !image || !window->Palette || image->BitsPerPixel != 8)
+        return ErrReadFile;
+    TComboFileContent content;
+    if (const TMessageCode code = ReadComboFile(QDir(parameter.Directory).filePath(parameter.FileName), content))
+        return code;
+    RefreshAllowed = true;
+    const QSize stored = content.Image.size();
+    const uint16_t dpi = content.Header.CanvasSize.DPI;
+    window->SaveUndo(THistoryKind(255), TileRect { 0, 0, image->Width, image->Height });
+    if (stored.width() > image->Width || stored.height() > image->Height || (dpi && dpi != window->CanvasSize.DPI)) {
+        if (dpi)
+            window->CanvasSize.DPI = dpi;
+        window->EnlargeCanvas(std::max(stored.width(), image->Width), std::max(stored.height(), image->Height));
+        image = window->iMainImage->CurrentBitmap;
+    }
+    window->Palette->Assign(content.Palette);
+    window->ApplyPaletteToLayers();
+    image->FillRect(window->BackgroundColorFor(8), 0, 0, image->Width, image->Height);
+    if (image->BeginLineAccess()) {
+        for (int y = 0; y < stored.height(); ++y) {
+            std::memcpy(image->ReadLine(y), content.Image.constScanLine(y), size_t(stored.width()));
+            image->WriteLine(y);
+        }
+        image->EndLineAccess();
+    }
+    if (window->WorkArea)
+        window->WorkArea->SetRect(QRect(QPoint(0, 0), stored));
+    ComboForm->Sheet = content.Sheet;
+    ComboForm->ComboRegion = QRect(QPoint(0, 0), stored);
+    for (QImage& slot : ComboForm->SlotImages)
+        slot = content.Image.copy();
+    ComboForm->SetComboImage();
+    ComboForm->show();
+    ComboChanged = true;
+    sbChangeClick();
+    if (rzbitbtnExit->isEnabled())
+        rzbitbtnExitClick();
+    RefreshAllowed = false;
+    RefreshImageAndPalette();
+    return 0;
 }

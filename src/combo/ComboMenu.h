@@ -1,8 +1,10 @@
 // The colour combo tool window: the two mode buttons, the pool of chosen
-// colours and the play bar of the automatic colour-way run. The colour-way
-// mode opens the colour-way editor; the combination mode, the hue shift and
-// printing are not in this version and their buttons stay disabled.
+// colours, the play bar of the runs and the hue panel. "Color Way" opens the
+// combo form (four slots of one design), "Multi Color Way" the colour-way
+// editor; printing is not in this version and its button stays disabled.
 #pragma once
+
+#include "foundation/MessageCode.h"
 
 #include <QWidget>
 #include <functional>
@@ -13,8 +15,12 @@ class QSlider;
 class QSpinBox;
 class QToolButton;
 class TColorSelector;
+class TComboForms;
+class THuePanel;
 class TNewColorWayForm;
+class TPalette;
 class TPlayBar;
+struct TFMReadParameter;
 
 class TComboMenu : public QWidget {
     Q_OBJECT
@@ -25,13 +31,18 @@ public:
     bool CloseTool(bool force);
     void ChoiceColorChanged(int index);
     void ColorWayPaletteChanged();
+    void ComboPaletteChanged(int index);
     void Collapse();
+    void FitComboForms();
 
+    void rzbitbtnOldClick();
     void rzbitbtnNewClick();
     void rzbitbtnRunClick();
     void rzbitbtnExitClick();
     void rzbitbtnAutoClick();
     void sbChangeClick();
+    void sbHueClick();
+    void rzbitBeforeClick();
     void sbComboNewClick();
     void sbComboAllClick();
     void sbFileClick();
@@ -57,15 +68,24 @@ public:
     QPushButton* rzbitbtnRun = nullptr;
     QPushButton* rzbitbtnExit = nullptr;
     QPushButton* rzbitbtnAuto = nullptr;
+    THuePanel* HuePanel = nullptr;
 
     TNewColorWayForm* ColorWay = nullptr;
+    TComboForms* ComboForm = nullptr;
+    bool ComboModeOn = false;
     bool ColorWayModeOn = false;
+    // A combination was shown, a combo file read or a hue drag moved the
+    // colours; the close writes the current slot into the design only then.
+    bool ComboChanged = false;
     bool RefreshAllowed = false;
     bool Playing = false;
     // How the window shows a modal dialog (the frame's, in the program).
     std::function<int(class QDialog&)> ExecModal;
     // The window's close box: the tool palette closes the tool.
     std::function<void()> OnCloseRequest;
+    // The screen the combo form scales to (the primary screen's size when
+    // empty).
+    std::function<QSize()> ScreenSize;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -73,4 +93,19 @@ protected:
 private:
     void showCounter();
     void closeColorWay();
+    bool closeComboForm();
+    void comboFormClosed();
+    void hueAuto();
+    void comboFileManager();
+    void expand();
+    void comboPrepared(bool ready);
+    void poolFromCurrentSlot();
+    void runOn();
+    void runOff();
+    void openHuePanel();
+    void hueShifted(bool changed);
+    TPalette* hueTarget() const;
+    void comboStepDone();
+    TMessageCode comboSave(const QString& path, uint8_t storage);
+    TMessageCode comboRead(const TFMReadParameter& parameter);
 };

@@ -84,10 +84,7 @@ void TNewColorWayForm::showWorkPalette()
 
 void TNewColorWayForm::ApplyWorkPalette()
 {
-    QList<QRgb> table(256);
-    for (int e = 0; e < 256; ++e)
-        table[e] = PaletteColour(Book.WorkPalette, e).rgb();
-    WorkImage.setColorTable(table);
+    WorkImage.setColorTable(PaletteColourTable(Book.WorkPalette));
     View->update();
     Chips->update();
 }

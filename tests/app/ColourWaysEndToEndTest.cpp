@@ -58,7 +58,7 @@ TEST_F(ColourWaysEndToEndTest, PoolRunAutoWaysAndFilesThroughTheToolWindow)
     TComboMenu* menu = comboMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->height(), 34);
-    EXPECT_FALSE(menu->rzbitbtnOld->isEnabled()) << "combinations are not in this version";
+    EXPECT_TRUE(menu->rzbitbtnOld->isEnabled());
     QTest::mouseClick(menu->rzbitbtnNew, Qt::LeftButton);
     ASSERT_NE(menu->ColorWay, nullptr);
     TNewColorWayForm& editor = *menu->ColorWay;
@@ -97,24 +97,14 @@ TEST_F(ColourWaysEndToEndTest, PoolRunAutoWaysAndFilesThroughTheToolWindow)
     EXPECT_EQ(editor.Book.WorkPalette.GetColorRef(9), first9);
 
     QTest::mouseClick(menu->rzbitbtnExit, Qt::LeftButton);
-    fileManagerFrom(menu->sbFile, [this](TFileManagerForm& form) {
-        fmtest::typeFolder(form, dir.path());
-        QTest::mouseClick(form.rztbSaveAs, Qt::LeftButton);
-        form.Input->clear();
-        QTest::keyClicks(form.Input, QStringLiteral("spring"));
-        QTest::keyClick(form.Input, Qt::Key_Return);
-        QApplication::processEvents();
-    });
+    saveThroughFileManager(menu->sbFile, dir.path(), QStringLiteral("spring"));
     const QString saved = dir.filePath(QStringLiteral("spring.mcw"));
     ASSERT_TRUE(QFileInfo::exists(saved)) << "the name check added the extension";
     const QImage firstTile = editor.Book.Ways[0]->imagePicture;
 
     QTest::mouseDClick(editor.View, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(editor.Book.Ways.size(), 5u) << "a double click on the view keeps a way";
-    fileManagerFrom(menu->sbFile, [this](TFileManagerForm& form) {
-        fmtest::typeFolder(form, dir.path());
-        fmtest::doubleClick(form, QStringLiteral("spring.mcw"));
-    });
+    readThroughFileManager(menu->sbFile, dir.path(), QStringLiteral("spring.mcw"));
     ASSERT_EQ(editor.Book.Ways.size(), 4u) << "the file's ways replace the editor's";
     EXPECT_EQ(editor.Book.Ways[0]->imagePicture, firstTile);
 

@@ -24,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 namespace lumora::test {
@@ -163,6 +164,27 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         answerDialogs(*MainForm);
         QApplication::processEvents();
+    }
+
+    // A tool's file manager (opened by button): name typed after Save As
+    // in folder; reading: the file double-clicked there.
+    void saveThroughFileManager(QAbstractButton* button, const QString& folder, const QString& name)
+    {
+        fileManagerFrom(button, [&](TFileManagerForm& form) {
+            fmtest::typeFolder(form, folder);
+            QTest::mouseClick(form.rztbSaveAs, Qt::LeftButton);
+            form.Input->clear();
+            QTest::keyClicks(form.Input, name);
+            QTest::keyClick(form.Input, Qt::Key_Return);
+            QApplication::processEvents();
+        });
+    }
+    void readThroughFileManager(QAbstractButton* button, const QString& folder, const QString& name)
+    {
+        fileManagerFrom(button, [&](TFileManagerForm& form) {
+            fmtest::typeFolder(form, folder);
+            fmtest::doubleClick(form, name);
+        });
     }
 
     int dialogsRun = 0;

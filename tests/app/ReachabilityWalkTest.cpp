@@ -32,6 +32,9 @@
 #include "viewer/LibraryForm.h"
 #include "vectortool/VectorForm.h"
 #include "weave/Stripe_F.h"
+#include "colour_controls/ColorSelector.h"
+#include "combo/ComboMenu.h"
+#include "combo/HuePanel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -750,7 +753,27 @@ TEST_P(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
          } },
         // A pool colour for the combo tool's buttons that empty the pool.
         { "ComboMenu:sbChange", [] { pickColour(9); } },
-        { "SelectorPanel/sbComboNew", [] { pickColour(9); } },
+        { "SelectorPanel/sbComboNew", [] {
+             pickColour(9);
+             // The palette window reports no pick of the entry it already
+             // shows as chosen.
+             TToolForm* tool = ToolFormOf(tiCombo);
+             if (auto* menu = tool ? qobject_cast<TComboMenu*>(tool->Form()) : nullptr; menu && menu->Selector->GetCount() == 0)
+                 QTest::mouseClick(menu->sbComboAll, Qt::LeftButton);
+         } },
+        // The hue panel opens with the hue sub-mode's Run on a pool.
+        { "ComboMenu:HuePanel/", [] {
+             TToolForm* tool = ToolFormOf(tiCombo);
+             auto* menu = tool ? qobject_cast<TComboMenu*>(tool->Form()) : nullptr;
+             if (!menu || !menu->sbHue->isVisible() || menu->HuePanel->isVisible())
+                 return;
+             if (menu->rzbitbtnExit->isEnabled())
+                 QTest::mouseClick(menu->rzbitbtnExit, Qt::LeftButton);
+             QTest::mouseClick(menu->sbHue, Qt::LeftButton);
+             if (menu->Selector->GetCount() == 0)
+                 QTest::mouseClick(menu->sbComboAll, Qt::LeftButton);
+             QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
+         } },
         { "rztbRead", [] {
              if (LibraryForm)
                  LibraryForm->rztbMerge->click();

@@ -1,0 +1,343 @@
+// The colour combo tool's combinations as a user reaches them in the
+// running program: "Color Way" opens the four slots, pool colours come from
+// the palette window and a slot's selector, a slot is fixed, the track bar
+// steps the free slots, the hue panel is dragged, the combo is saved and
+// read back through the file manager, a damaged file is refused, and
+// closing the tool writes the current slot into the design.
+#include "DesignFrame.h"
+#include "FrameInput.h"
+#include "filemanager/FileManagerDriver.h"
+
+#include "colour/Palette.h"
+#include "colour_controls/ColorSelector.h"
+#include "combo/ComboForms.h"
+#include "combo/ComboMenu.h"
+#include "combo/HuePanel.h"
+#include "combo/HueShift.h"
+#include "combo/NewColorWayForm.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+namespace {
+
+using namespace lumora::test;
+
+class ComboEndToEndTest : public DesignFrameTest {
+protected:
+    void SetUp() override
+    {
+        DesignFrameTest::SetUp();
+        startFrame();
+        newSmallDesign(8);
+        ASSERT_NE(MainImageForm, nullptr);
+    }
+    void strokes(int first, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            pickColour(first + i);
+            stroke({ 20, 10 + 12 * i }, { 220, 10 + 12 * i });
+        }
+    }
+    static TComboMenu* comboMenu()
+    {
+        TToolForm* tool = ToolFormOf(tiCombo);
+        return tool ? qobject_cast<TComboMenu*>(tool->Form()) : nullptr;
+    }
+    static std::array<uint32_t, 256> colours(const TPalette& palette)
+    {
+        std::array<uint32_t, 256> all {};
+        for (int i = 0; i < 256; ++i)
+            all[size_t(i)] = palette.GetColorRef(i);
+        return all;
+    }
+    static QRgb rgbOf(uint32_t colorRef) { return qRgb(colorRef & 0xFF, colorRef >> 8 & 0xFF, colorRef >> 16 & 0xFF); }
+    QTemporaryDir dir;
+};
+
+TEST_F(ComboEndToEndTest, SlotsStepFixShiftHueSaveReadAndWriteBack)
+{
+    strokes(9, 3);
+    TUnionBitmap& design = *MainImageForm->iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> pixels = imagePixels(design);
+    const std::array<uint32_t, 256> original = colours(*MainImageForm->Palette);
+
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+    TComboMenu* menu = comboMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->ScreenSize = [] { return QSize(640, 512); };
+    QTest::mouseClick(menu->rzbitbtnOld, Qt::LeftButton);
+    ASSERT_NE(menu->ComboForm, nullptr);
+    TComboForms& form = *menu->ComboForm;
+    EXPECT_EQ(menu->height(), 175);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.Views[1]->geometry(), QRect(250, 1, 243, 184)) << "the layout at half the reference screen";
+    const TComboSheet& sheet = form.Sheet;
+    const int n = sheet.UsedCount();
+    ASSERT_GE(n, 3);
+    const int at9 = int(std::find(sheet.Used.begin(), sheet.Used.end(), 9) - sheet.Used.begin());
+    ASSERT_LT(at9, n);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(MainImageForm->Palette->GetColorRef(TComboSheet::ReservedEntry(n, k, at9)), original[9])
+            << "slot " << k << "'s colour 9 mirrored in the reserved block";
+
+    // Pool: two palette colours, a reserved entry refused, and colour 9
+    // marked on slot 0's selector (which takes it into the pool).
+    pickColour(20);
+    pickColour(21);
+    Messages.clear();
+    pickColour(TComboSheet::ReservedBase(n));
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].endsWith(QStringLiteral(" %1.").arg(250 - 4 * n))) << Messages[0].toStdString();
+    EXPECT_EQ(menu->Selector->GetCount(), 2);
+    TComboSelector& selector0 = *form.SlotSelectors[0];
+    QTest::mouseClick(&selector0, Qt::LeftButton, Qt::NoModifier, selector0.ShapeRect(at9).center());
+    EXPECT_EQ(menu->Selector->GetCount(), 3);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(sheet.Marks[size_t(k)][size_t(at9)]) << "marked in slot " << k;
+    QTest::mouseClick(&selector0, Qt::LeftButton, Qt::NoModifier, selector0.ShapeRect(35).center());
+    EXPECT_EQ(menu->Selector->GetCount(), 3) << "a shape past the used colours does nothing";
+
+    QTest::mouseClick(form.FixButtons[1], Qt::LeftButton);
+    EXPECT_EQ(form.FixButtons[1]->text(), QStringLiteral("FIX"));
+    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
+    ASSERT_TRUE(menu->rzbitbtnExit->isEnabled());
+    EXPECT_EQ(sheet.ComboCount, 3);
+    EXPECT_FALSE(menu->sbHue->isEnabled()) << "no hue shift during a run";
+    menu->Progress->setFocus();
+    QTest::keyClick(menu->Progress, Qt::Key_Right);
+    EXPECT_EQ(menu->lPageTotal->text(), QStringLiteral("3/3"));
+    // Pool order 20, 21, 9: the free slots 0, 2, 3 show combinations 0, 1, 2.
+    EXPECT_EQ(sheet.Slots[0].GetColorRef(9), original[20]);
+    EXPECT_EQ(sheet.Slots[1].GetColorRef(9), original[9]) << "the fixed slot keeps its colours";
+    EXPECT_EQ(sheet.Slots[2].GetColorRef(9), original[21]);
+    EXPECT_EQ(sheet.Slots[3].GetColorRef(9), original[9]);
+    EXPECT_EQ(MainImageForm->Palette->GetColorRef(TComboSheet::ReservedEntry(n, 2, at9)), original[21]);
+    EXPECT_EQ(form.SlotImages[0].pixel(100, 10), rgbOf(original[20])) << "the slot shows the step's colour";
+    EXPECT_EQ(form.SlotImages[0].pixelIndex(100, 10), 9) << "no pixel changes";
+    EXPECT_EQ(imagePixels(design), pixels);
+
+    // The hue panel on slot 2, dragged on the disc.
+    QTest::mouseClick(menu->rzbitbtnExit, Qt::LeftButton);
+    QTest::mouseClick(form.Views[2], Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    EXPECT_EQ(sheet.CurrentSlot, 2);
+    QTest::mouseClick(menu->sbHue, Qt::LeftButton);
+    EXPECT_EQ(menu->Selector->GetCount(), n) << "the hue pool is the slot's used colours";
+    EXPECT_EQ(form.FixButtons[1]->text(), QStringLiteral("2")) << "the hue sub-mode releases the slots";
+    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
+    ASSERT_TRUE(menu->HuePanel->isVisible());
+    THuePicture* disc = menu->HuePanel->ComboImageHS;
+    QTest::mousePress(disc, Qt::LeftButton, Qt::NoModifier, QPoint(32, 2));
+    QTest::mouseRelease(disc, Qt::LeftButton, Qt::NoModifier, QPoint(32, 2));
+    EXPECT_EQ(menu->HuePanel->comboseHue->value(), 90);
+    EXPECT_TRUE(menu->ComboChanged);
+    EXPECT_NE(sheet.Slots[2].GetColorRef(9), original[21]) << "the slot's colours moved";
+    EXPECT_EQ(sheet.Slots[0].GetColorRef(9), original[20]) << "other slots stay";
+    EXPECT_EQ(MainImageForm->Palette->GetColorRef(TComboSheet::ReservedEntry(n, 2, at9)), sheet.Slots[2].GetColorRef(9));
+    const std::array<uint32_t, 256> shifted = colours(sheet.Slots[2]);
+
+    saveThroughFileManager(menu->sbFile, dir.path(), QStringLiteral("spring"));
+    const QString saved = dir.filePath(QStringLiteral("spring.cmb"));
+    ASSERT_TRUE(QFileInfo::exists(saved)) << "the name check added the extension";
+
+    // Another drag, then the file read back brings the saved slot back.
+    QTest::mousePress(disc, Qt::LeftButton, Qt::NoModifier, QPoint(2, 32));
+    QTest::mouseRelease(disc, Qt::LeftButton, Qt::NoModifier, QPoint(2, 32));
+    ASSERT_NE(colours(sheet.Slots[2]), shifted);
+    readThroughFileManager(menu->sbFile, dir.path(), QStringLiteral("spring.cmb"));
+    ASSERT_EQ(menu->ComboForm, &form);
+    EXPECT_EQ(colours(sheet.Slots[2]), shifted);
+    EXPECT_EQ(sheet.CurrentSlot, 2);
+    EXPECT_TRUE(menu->sbChange->isChecked()) << "a read returns to the change sub-mode";
+    EXPECT_EQ(imagePixels(design), pixels) << "the stored image is the design's";
+
+    // A damaged copy is refused with its code and changes nothing.
+    QFile whole(saved);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QFile bad(dir.filePath(QStringLiteral("bad.cmb")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(whole.readAll().chopped(40));
+    bad.close();
+    const std::array<uint32_t, 256> designBefore = colours(*MainImageForm->Palette);
+    Messages.clear();
+    readThroughFileManager(menu->sbFile, dir.path(), QStringLiteral("bad.cmb"));
+    EXPECT_TRUE(Messages.join('\n').contains(GetMessageText(0x40000104u))) << Messages.join('\n').toStdString();
+    EXPECT_EQ(colours(sheet.Slots[2]), shifted);
+    EXPECT_EQ(colours(*MainImageForm->Palette), designBefore);
+    EXPECT_EQ(imagePixels(design), pixels);
+
+    // Closing the tool writes slot 2 above the highest index m.
+    const int m = *std::max_element(pixels.begin(), pixels.end());
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000));
+    for (int k = 1; k <= m; ++k)
+        ASSERT_EQ(MainImageForm->Palette->GetColorRef(m + k), shifted[size_t(k)]) << "entry " << m + k;
+    const std::vector<uint8_t> after = imagePixels(design);
+    ASSERT_EQ(after.size(), pixels.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        ASSERT_EQ(after[i], pixels[i] + m) << "pixel " << i;
+}
+
+TEST_F(ComboEndToEndTest, SlotPicksBandsAndPageEdits)
+{
+    strokes(9, 3);
+    const std::array<uint32_t, 256> original = colours(*MainImageForm->Palette);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+    TComboMenu* menu = comboMenu();
+    ASSERT_NE(menu, nullptr);
+    QTest::mouseClick(menu->rzbitbtnOld, Qt::LeftButton);
+    ASSERT_NE(menu->ComboForm, nullptr);
+    TComboForms& form = *menu->ComboForm;
+    TComboSlotView& view = *form.Views[3];
+    const QRect shown = view.ImageRect();
+    auto viewPoint = [&](int x, int y) {
+        return QPoint(x * shown.width() / form.SlotImages[3].width() + 1, y * shown.height() / form.SlotImages[3].height() + 1);
+    };
+    const int n = form.Sheet.UsedCount();
+
+    // A middle click takes the one colour under the mouse and marks it.
+    QTest::mouseClick(&view, Qt::MiddleButton, Qt::NoModifier, viewPoint(100, 22));
+    ASSERT_EQ(menu->Selector->GetCount(), 1);
+    EXPECT_EQ(menu->Selector->GetCode(0), 10);
+    const int at10 = int(std::find(form.Sheet.Used.begin(), form.Sheet.Used.end(), 10) - form.Sheet.Used.begin());
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(form.Sheet.Marks[size_t(k)][size_t(at10)]) << "slot " << k;
+    EXPECT_EQ(form.Sheet.CurrentSlot, 0) << "a pick does not change the slot";
+
+    // A Shift + left drag bands the rows of colours 9 and 10 and the
+    // background between them; its bottom edge, the first row of colour 11,
+    // stays out.
+    int top11 = 0;
+    while (top11 < form.SlotImages[3].height() && form.SlotImages[3].pixelIndex(65, top11) != 11)
+        ++top11;
+    ASSERT_LT(top11, form.SlotImages[3].height());
+    const QPoint from = viewPoint(60, 2), to = viewPoint(70, top11);
+    QTest::mousePress(&view, Qt::LeftButton, Qt::ShiftModifier, from);
+    QTest::mouseMove(&view, to);
+    EXPECT_EQ(form.BandSlot, 3) << "the band is drawn while dragging";
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::ShiftModifier, to);
+    EXPECT_EQ(form.BandSlot, -1);
+    EXPECT_EQ(menu->Selector->GetCount(), 3);
+    EXPECT_EQ(menu->Selector->GetNumber(11), 255) << "colour 11 lies below the band";
+    EXPECT_NE(menu->Selector->GetNumber(9), 255);
+
+    // A left click on a slot makes it current; a page edit shows its
+    // combination, a value out of range shows the first.
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, viewPoint(5, 5));
+    EXPECT_EQ(form.Sheet.CurrentSlot, 3);
+    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
+    ASSERT_TRUE(menu->rzbitbtnExit->isEnabled());
+    const int targets = form.Sheet.RunTargets;
+    ASSERT_EQ(targets, 3) << "three marks, three pool colours";
+    EXPECT_EQ(form.Sheet.ComboCount, 6);
+    QLineEdit* edit = form.PageEdits[3];
+    ASSERT_TRUE(edit->isVisible());
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("2"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    // Combination 1 of 3 pool colours over 3 targets is (0, 2, 1).
+    std::vector<uint32_t> pool;
+    for (int i = 0; i < 3; ++i)
+        pool.push_back(menu->Selector->GetColorMap(i)->GetColorRef());
+    std::vector<int> marked;
+    for (int i = 0; i < n; ++i)
+        if (form.Sheet.Marks[3][size_t(i)])
+            marked.push_back(form.Sheet.Used[size_t(i)]);
+    ASSERT_EQ(marked.size(), 3u);
+    EXPECT_EQ(form.Sheet.Slots[3].GetColorRef(marked[0]), pool[0]);
+    EXPECT_EQ(form.Sheet.Slots[3].GetColorRef(marked[1]), pool[2]);
+    EXPECT_EQ(form.Sheet.Slots[3].GetColorRef(marked[2]), pool[1]);
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("99"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(edit->text(), QStringLiteral("1"));
+    EXPECT_EQ(form.Sheet.Slots[3].GetColorRef(marked[1]), pool[1]);
+    EXPECT_EQ(form.Sheet.Slots[0].GetColorRef(marked[1]), original[marked[1]]) << "other slots stay";
+
+    // Closing without a step keeps the design's colours below the block.
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000));
+    EXPECT_EQ(MainImageForm->Palette->GetColorRef(12), original[12]);
+}
+
+TEST_F(ComboEndToEndTest, HueShiftAndHueAutoOnColourWays)
+{
+    strokes(9, 3);
+    const std::array<uint32_t, 256> original = colours(*MainImageForm->Palette);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+    TComboMenu* menu = comboMenu();
+    ASSERT_NE(menu, nullptr);
+    QTest::mouseClick(menu->rzbitbtnNew, Qt::LeftButton);
+    ASSERT_NE(menu->ColorWay, nullptr);
+    TNewColorWayForm& editor = *menu->ColorWay;
+    QTest::mouseClick(menu->sbHue, Qt::LeftButton);
+    Messages.clear();
+    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
+    EXPECT_EQ(Messages.size(), 1) << "no pool to shift";
+    EXPECT_FALSE(menu->HuePanel->isVisible());
+
+    // A middle click on the view takes colour 9 into the pool; "Auto" with
+    // style number 4 keeps the current colouring and three ways turned 90,
+    // 120 and 180 degrees from the starting hue.
+    const QRect shown = editor.View->ImageRect();
+    QTest::mouseClick(editor.View, Qt::MiddleButton, Qt::NoModifier,
+        QPoint(100 * shown.width() / editor.WorkImage.width() + 1, 10 * shown.height() / editor.WorkImage.height() + 1));
+    ASSERT_EQ(menu->Selector->GetCount(), 1);
+    ASSERT_EQ(menu->Selector->GetCode(0), 9);
+    double h9, l9, s9;
+    editor.Book.WorkPalette.GetHLS(9, h9, l9, s9);
+    ASSERT_GT(s9, 0.3) << "a colour whose hue shows";
+    QTest::mouseClick(menu->rzbitbtnAuto, Qt::LeftButton);
+    ASSERT_EQ(editor.Book.Ways.size(), 4u);
+    EXPECT_EQ(editor.Book.Ways[0]->palette.GetColorRef(9), original[9]);
+    for (auto [way, offset] : { std::pair { 1, 90 }, std::pair { 2, 120 }, std::pair { 3, 180 } }) {
+        double h, l, sat;
+        editor.Book.Ways[size_t(way)]->palette.GetHLS(9, h, l, sat);
+        EXPECT_NEAR(std::remainder(h - (int(h9) + offset), 360.0), 0, 2) << "way " << way;
+        EXPECT_EQ(editor.Book.Ways[size_t(way)]->palette.GetColorRef(10), original[10]) << "colour 10 is no pool colour";
+    }
+
+    // The triangle dragged to its top: the pool colour turns white.
+    ASSERT_TRUE(menu->HuePanel->isVisible());
+    THuePicture* triangle = menu->HuePanel->ComboImageL;
+    QTest::mousePress(triangle, Qt::LeftButton, Qt::NoModifier, QPoint(5, 0));
+    QTest::mouseRelease(triangle, Qt::LeftButton, Qt::NoModifier, QPoint(5, 0));
+    EXPECT_EQ(menu->HuePanel->comboseLig->value(), 100);
+    EXPECT_EQ(editor.Book.WorkPalette.GetColorRef(9), 0xFFFFFFu);
+    EXPECT_EQ(editor.WorkImage.pixel(100, 10), qRgb(255, 255, 255)) << "the view shows it";
+    EXPECT_EQ(MainImageForm->Palette->GetColorRef(9), original[9]) << "the design's palette stays";
+    QTest::mouseClick(menu->HuePanel->rzbitBefore, Qt::LeftButton);
+    EXPECT_TRUE(menu->ChangePanel->isVisible());
+    EXPECT_FALSE(menu->HuePanel->isVisible());
+}
+
+TEST_F(ComboEndToEndTest, ThirteenColoursAreRefusedAndTheToolCloses)
+{
+    strokes(9, 13);
+    TChoiceColor used;
+    ASSERT_TRUE(MainImageForm->CollectUsedColors(used));
+    ASSERT_GT(used.Count, 12);
+    const std::vector<uint8_t> pixels = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+    TComboMenu* menu = comboMenu();
+    ASSERT_NE(menu, nullptr);
+    Messages.clear();
+    QTest::mouseClick(menu->rzbitbtnOld, Qt::LeftButton);
+    EXPECT_EQ(menu->ComboForm, nullptr);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages[0], GetMessageText(0xC0000003u));
+    ASSERT_TRUE(QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000)) << "the close is queued";
+    EXPECT_EQ(imagePixels(*MainImageForm->iMainImage->CurrentBitmap), pixels);
+}
+
+} // namespace
