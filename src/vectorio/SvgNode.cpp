@@ -3,6 +3,8 @@
 #include <QXmlStreamReader>
 #include <tinyxml.h>
 
+#include <cstring>
+
 const QString* TSvgNode::Attribute(const QString& name) const
 {
     for (const auto& [n, v] : Attributes)
@@ -33,6 +35,12 @@ qsizetype skipPast(const QByteArray& text, qsizetype i, const char* close)
 {
     const qsizetype at = text.indexOf(close, i);
     return at < 0 ? text.size() : at + qsizetype(qstrlen(close));
+}
+
+bool startsAt(const QByteArray& text, qsizetype i, const char* marker)
+{
+    const qsizetype n = qsizetype(qstrlen(marker));
+    return i + n <= text.size() && std::memcmp(text.constData() + i, marker, size_t(n)) == 0;
 }
 
 std::unique_ptr<TSvgNode> documentNode()
@@ -84,9 +92,9 @@ int XmlNestingDepth(const QByteArray& text)
             ++i;
             continue;
         }
-        if (text.sliced(i).startsWith("<!--")) {
+        if (startsAt(text, i, "<!--")) {
             i = skipPast(text, i, "-->");
-        } else if (text.sliced(i).startsWith("<![CDATA[")) {
+        } else if (startsAt(text, i, "<![CDATA[")) {
             i = skipPast(text, i, "]]>");
         } else if (i + 1 < n && (text[i + 1] == '?' || text[i + 1] == '!')) {
             // A declaration; an internal subset's brackets hold '>' of its own.
@@ -164,8 +172,12 @@ std::unique_ptr<TSvgNode> ParseWithTinyXml(const QByteArray& bytes)
 {
     if (XmlNestingDepth(bytes) > MaxSvgDepth)
         return nullptr;
+    // Line ends as TinyXML's own file loading leaves them: CR LF and CR
+    // become LF.
+    QByteArray text = bytes;
+    text.replace("\r\n", "\n").replace('\r', '\n');
     TiXmlDocument tiny;
-    tiny.Parse(bytes.constData(), nullptr, TIXML_ENCODING_UTF8);
+    tiny.Parse(text.constData(), nullptr, TIXML_ENCODING_UTF8);
     if (tiny.Error())
         return nullptr;
     auto document = documentNode();

@@ -1,18 +1,11 @@
 #include "vectorio/SvgText.h"
 
 #include "vector/LineTextBox.h"
+#include "vector/LogFont.h"
 #include "vector/WordList.h"
 #include "vectorio/SvgNumbers.h"
 
 #include <stdexcept>
-
-void SetFaceName(char16_t (&face)[32], const QString& name)
-{
-    std::fill(std::begin(face), std::end(face), u'\0');
-    const qsizetype n = std::min<qsizetype>(name.size(), 31);
-    for (qsizetype i = 0; i < n; ++i)
-        face[i] = name[i].unicode();
-}
 
 namespace {
 
@@ -99,7 +92,7 @@ bool SVGText::ParseTextRecord(const QString& record, TVecData& object)
         const int32_t items = f.strict();
         for (int32_t i = 0; i < items; ++i) {
             auto item = std::make_unique<GlyphRecord>();
-            SetFaceName(item->GlyphFont.lfFaceName, f.next(true));
+            SetFaceName(item->GlyphFont, f.next(true));
             int32_t count = 0, pathFlag = 0;
             double vertical = 0, horizontal = 0;
             if (!f.truncated(item->CellWidth) || !f.truncated(item->CellHeight) || !f.integer(count)
@@ -142,7 +135,7 @@ int SVGText::readSpanStyle(const TSvgNode& span, TVecData& object)
         } else if (name == u"stroke-width") {
             object.LineWidth = ParseReal(value);
         } else if (name == u"font-family") {
-            SetFaceName(object.Font.lfFaceName, value);
+            SetFaceName(object.Font, value);
         } else if (name == u"font-size") {
             object.Font.lfHeight = Truncate(ParseReal(value));
         } else if (name == u"font-style") {

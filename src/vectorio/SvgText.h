@@ -31,6 +31,3 @@ private:
     void readTextPath(const TSvgNode& textPath, TVecData& object);
     void styleItem(GlyphRecord& item, const TVecData& object) const;
 };
-
-// Copies a face name into a font record's 32 characters, cut to 31.
-void SetFaceName(char16_t (&face)[32], const QString& name);

@@ -3,6 +3,7 @@
 #include "imaging/SarvikBitmap.h"
 #include "platform/kit/KitFile.h"
 #include "vector/LineTextBox.h"
+#include "vector/LogFont.h"
 #include "vector/WordList.h"
 #include "vectorio/Base64.h"
 #include "vectorio/SvgNumbers.h"
@@ -20,7 +21,7 @@ QString integer(int64_t v) { return QString::number(v); }
 
 bool sameStyle(const GlyphRecord& a, const GlyphRecord& b)
 {
-    return FaceNameOf(a.GlyphFont.lfFaceName) == FaceNameOf(b.GlyphFont.lfFaceName)
+    return FaceName(a.GlyphFont) == FaceName(b.GlyphFont)
         && a.GlyphFont.lfHeight == b.GlyphFont.lfHeight && a.GlyphColor == b.GlyphColor
         && a.LineSpacingFactor == b.LineSpacingFactor && a.SpacingFactor == b.SpacingFactor;
 }
@@ -63,14 +64,6 @@ QString XmlEscaped(const QString& text)
         }
     }
     return out;
-}
-
-QString FaceNameOf(const char16_t (&face)[32])
-{
-    int n = 0;
-    while (n < 32 && face[n])
-        ++n;
-    return QString(reinterpret_cast<const QChar*>(face), n);
 }
 
 void TVector2SVG::WriteHeader(QString& out, const QString& version, int width, int height) const
@@ -195,7 +188,7 @@ void TVector2SVG::WriteText(QString& out, int x, int y, const TVecData& object) 
 {
     const LOGFONTW& font = object.Font;
     QString attributes = QStringLiteral(" font-family=\"%1\" font-size=\"%2\" fill=\"#%3\"")
-                             .arg(XmlEscaped(FaceText(FaceNameOf(font.lfFaceName))), real(font.lfHeight),
+                             .arg(XmlEscaped(FaceText(FaceName(font))), real(font.lfHeight),
                                  SvgColor(object.LineColor));
     if (font.lfItalic)
         attributes += QStringLiteral(" font-style=\"italic\"");
@@ -247,7 +240,7 @@ void TVector2SVG::writeRuns(QString& out, const TVecData& object, int line, bool
                 out += onPath ? QStringLiteral("</tspan>\n") + runIndent + QStringLiteral("<tspan")
                               : QStringLiteral("</tspan><tspan");
             out += QStringLiteral(" font-family=\"%1\" font-size=\"%2\" fill=\"#%3\"")
-                       .arg(XmlEscaped(FaceText(FaceNameOf(g.GlyphFont.lfFaceName))), real(g.GlyphFont.lfHeight),
+                       .arg(XmlEscaped(FaceText(FaceName(g.GlyphFont))), real(g.GlyphFont.lfHeight),
                            SvgColor(g.GlyphColor));
             if (g.GlyphFont.lfItalic)
                 out += QStringLiteral(" font-style=\"italic\"");
@@ -318,7 +311,7 @@ void TVector2SVG::WritePathText(QString& out, const TVecData& object, int patter
             continue;
         out += indent + QStringLiteral("<tspan");
         writeRuns(out, object, int(l), true, indent);
-        out += QStringLiteral("\n") + indent + QStringLiteral("</tspan>\n");
+        out += indent + QStringLiteral("</tspan>\n");
     }
     out += QStringLiteral("\t\t\t</textPath>\n\t\t</text>\n\t\t<![CDATA[") + TextRecord(object, true)
         + QStringLiteral("]]>\n\t</g>\n");
@@ -343,7 +336,7 @@ QString TVector2SVG::TextRecord(const TVecData& object, bool onPath) const
         r += integer(int64_t(line.Glyphs.size())) + u'|';
         for (const auto& gp : line.Glyphs) {
             const GlyphRecord& g = *gp;
-            r += FaceNameOf(g.GlyphFont.lfFaceName) + u'|' + integer(g.CellWidth) + u'|' + integer(g.CellHeight) + u'|'
+            r += FaceName(g.GlyphFont) + u'|' + integer(g.CellWidth) + u'|' + integer(g.CellHeight) + u'|'
                 + integer(std::clamp(g.GlyphFlag, 1, 2)) + u'|' + integer(g.Advance) + u'|'
                 + real(g.LineSpacingFactor) + u'|' + real(g.SpacingFactor) + u'|';
             if (onPath) {

@@ -58,4 +58,3 @@ private:
 
 // XML text and attribute escaping of &, <, > and ".
 QString XmlEscaped(const QString& text);
-QString FaceNameOf(const char16_t (&face)[32]);
