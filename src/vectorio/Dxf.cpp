@@ -1,0 +1,833 @@
+#include "vectorio/Dxf.h"
+
+#include "vector/LogFont.h"
+#include "vectorio/SvgNumbers.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QStringDecoder>
+#include <climits>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+namespace {
+
+// A file that runs out inside a group or holds a value that is no number.
+struct TDxfError : std::runtime_error {
+    TDxfError() : std::runtime_error("dxf") {}
+};
+
+constexpr double Kappa = 0.55228474983;
+// Group reads a whole import may spend on block entities, re-read for each
+// insertion.
+constexpr int64_t BlockGroupBudget = int64_t(1) << 26;
+
+constexpr uint32_t AciColours[256] = {
+    0x000000, 0xFF0000, 0xFFFF00, 0x00FF00, 0x00FFFF, 0x0000FF, 0xFF00FF, 0xFFFFFF, 0x989898, 0xC0C0C0, 0xFF0000, 0xFF8080,
+    0xA60000, 0xA65353, 0x800000, 0x804040, 0x4C0000, 0x4C2626, 0x260000, 0x261313, 0xFF4000, 0xFF9F80, 0xA62900, 0xA66853,
+    0x802000, 0x805040, 0x4C1300, 0x4C3026, 0x260A00, 0x261813, 0xFF8000, 0xFFBF80, 0xA65300, 0xA67C53, 0x804000, 0x806040,
+    0x4C2600, 0x4C3926, 0x261300, 0x261D13, 0xFFBF00, 0xFFDF80, 0xA67C00, 0xA69153, 0x806000, 0x807040, 0x4C3900, 0x4C4326,
+    0x261D00, 0x262113, 0xFFFF00, 0xFFFF80, 0xA6A600, 0xA6A653, 0x808000, 0x808040, 0x4C4C00, 0x4C4C26, 0x262600, 0x262613,
+    0xBFFF00, 0xDFFF80, 0x7CA600, 0x91A653, 0x608000, 0x708040, 0x394C00, 0x434C26, 0x1D2600, 0x212613, 0x80FF00, 0xBFFF80,
+    0x53A600, 0x7CA653, 0x408000, 0x608040, 0x264C00, 0x394C26, 0x132600, 0x1D2613, 0x40FF00, 0x9FFF80, 0x29A600, 0x68A653,
+    0x208000, 0x508040, 0x134C00, 0x304C26, 0x0A2600, 0x182613, 0x00FF00, 0x80FF80, 0x00A600, 0x53A653, 0x008000, 0x408040,
+    0x004C00, 0x264C26, 0x002600, 0x132613, 0x00FF40, 0x80FF9F, 0x00A629, 0x53A668, 0x008020, 0x408050, 0x004C13, 0x264C30,
+    0x00260A, 0x132618, 0x00FF80, 0x80FFBF, 0x00A653, 0x53A67C, 0x008040, 0x408060, 0x004C26, 0x264C39, 0x002613, 0x13261D,
+    0x00FFBF, 0x80FFDF, 0x00A67C, 0x53A691, 0x008060, 0x408070, 0x004C39, 0x264C43, 0x00261D, 0x132621, 0x00FFFF, 0x80FFFF,
+    0x00A6A6, 0x53A6A6, 0x008080, 0x408080, 0x004C4C, 0x264C4C, 0x002626, 0x132626, 0x00BFFF, 0x80DFFF, 0x007CA6, 0x5391A6,
+    0x006080, 0x407080, 0x00394C, 0x26434C, 0x001D26, 0x132126, 0x0080FF, 0x80BFFF, 0x0053A6, 0x537CA6, 0x004080, 0x406080,
+    0x00264C, 0x26394C, 0x001326, 0x131D26, 0x0040FF, 0x809FFF, 0x0029A6, 0x5368A6, 0x002080, 0x405080, 0x00134C, 0x26304C,
+    0x000A26, 0x131826, 0x0000FF, 0x8080FF, 0x0000A6, 0x5353A6, 0x000080, 0x404080, 0x00004C, 0x26264C, 0x000026, 0x131326,
+    0x4000FF, 0x9F80FF, 0x2900A6, 0x6853A6, 0x200080, 0x504080, 0x13004C, 0x30264C, 0x0A0026, 0x181326, 0x8000FF, 0xBF80FF,
+    0x5300A6, 0x7C53A6, 0x400080, 0x604080, 0x26004C, 0x39264C, 0x130026, 0x1D1326, 0xBF00FF, 0xDF80FF, 0x7C00A6, 0x9153A6,
+    0x600080, 0x704080, 0x39004C, 0x43264C, 0x1D0026, 0x211326, 0xFF00FF, 0xFF80FF, 0xA600A6, 0xA653A6, 0x800080, 0x804080,
+    0x4C004C, 0x4C264C, 0x260026, 0x261326, 0xFF00BF, 0xFF80DF, 0xA6007C, 0xA65391, 0x800060, 0x804070, 0x4C0039, 0x4C2643,
+    0x26001D, 0x261321, 0xFF0080, 0xFF80BF, 0xA60053, 0xA6537C, 0x800040, 0x804060, 0x4C0026, 0x4C2639, 0x260013, 0x26131D,
+    0xFF0040, 0xFF809F, 0xA60029, 0xA65368, 0x800020, 0x804050, 0x4C0013, 0x4C2630, 0x26000A, 0x261318, 0x545454, 0x767676,
+    0x989898, 0xBBBBBB, 0xDDDDDD, 0xFFFFFF,
+};
+
+QStringList linesOf(const QByteArray& bytes)
+{
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        text = QString::fromUtf8(bytes.sliced(3));
+    else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        text = QStringDecoder(QStringDecoder::Utf16)(bytes);
+    else
+        text = QString::fromLatin1(bytes);
+    QStringList lines = text.split(u'\n');
+    for (QString& line : lines)
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    return lines;
+}
+
+void ellipsePoints(std::vector<QPointF>& p, double left, double top, double right, double bottom)
+{
+    const double cx = (left + right) / 2, cy = (top + bottom) / 2;
+    const double w = (right - left) / 2, h = (bottom - top) / 2;
+    p = { { cx, top }, { cx - Kappa * w, top }, { left, cy - Kappa * h }, { left, cy }, { left, cy + Kappa * h },
+        { cx - Kappa * w, bottom }, { cx, bottom }, { cx + Kappa * w, bottom }, { right, cy + Kappa * h }, { right, cy },
+        { right, cy - Kappa * h }, { cx + Kappa * w, top }, { cx, top } };
+}
+
+void addStraight(std::vector<QPointF>& p, const QPointF& to)
+{
+    const QPointF from = p.back();
+    p.insert(p.end(), { from, to, to });
+}
+
+} // namespace
+
+uint32_t DxfColor(int number)
+{
+    if (number < 0 || number > 255 || number == 7)
+        return 0;
+    const uint32_t rgb = AciColours[number];
+    return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
+}
+
+int DxfDashStyle(int elements)
+{
+    switch (elements) {
+    case 1: return 1;
+    case 2: return 3;
+    case 3: return 2;
+    default: return 0;
+    }
+}
+
+struct CDXF::Insertion {
+    int Color = -1;
+    double BaseX = 0, BaseY = 0, X = 0, Y = 0, ScaleX = 1, ScaleY = 1;
+    int Start = -1;
+};
+
+struct CDXF::Attributes {
+    int Dash = 1;
+    int Color = 0;
+    int LayerColor = 0;
+    double Width = 1.0;
+};
+
+CDXF::CDXF(const QByteArray& bytes, int canvasWidth, int32_t layerKey)
+    : lines_(linesOf(bytes)), canvasWidth_(canvasWidth), layerKey_(layerKey)
+{
+}
+
+int CDXF::readGroup(QString& value)
+{
+    if (position_ < 0 || position_ + 1 >= lines_.size())
+        throw TDxfError();
+    bool ok = false;
+    const int code = lines_[position_].trimmed().toInt(&ok);
+    if (!ok)
+        throw TDxfError();
+    value = lines_[position_ + 1].trimmed();
+    position_ += 2;
+    return code;
+}
+
+bool CDXF::seekGroup(int code, const QString& text)
+{
+    QString value;
+    for (;;) {
+        const int c = readGroup(value);
+        if (c == code && value == text)
+            return true;
+        if (c == -1)
+            return false;
+    }
+}
+
+double CDXF::number(const QString& value) const
+{
+    double v = 0;
+    if (!TryParseReal(value, v))
+        throw TDxfError();
+    return v;
+}
+
+int CDXF::integer(const QString& value) const
+{
+    bool ok = false;
+    const int v = value.toInt(&ok);
+    if (!ok)
+        throw TDxfError();
+    return v;
+}
+
+const CDXF::Layer* CDXF::layer(const QString& name) const
+{
+    const auto found = LayerIndex.constFind(name);
+    if (found != LayerIndex.constEnd())
+        return &Layers[size_t(*found)];
+    return Layers.empty() ? nullptr : &Layers.front();
+}
+
+bool CDXF::readHeader()
+{
+    if (!seekGroup(0, QStringLiteral("SECTION")) || !seekGroup(2, QStringLiteral("HEADER")))
+        return false;
+    QString value;
+    for (;;) {
+        const int code = readGroup(value);
+        if (code == 9 && (value == u"$EXTMIN" || value == u"$EXTMAX")) {
+            const bool min = value == u"$EXTMIN";
+            if (readGroup(value) != 10)
+                return false;
+            (min ? MinX : MaxX) = number(value);
+            if (readGroup(value) != 20)
+                return false;
+            (min ? MinY : MaxY) = number(value);
+        } else if (code == 0 && value == u"ENDSEC") {
+            return true;
+        } else if (code == -1 || (code == 0 && value == u"EOF")) {
+            return false;
+        }
+    }
+}
+
+bool CDXF::readTables()
+{
+    if (!seekGroup(0, QStringLiteral("SECTION")) || !seekGroup(2, QStringLiteral("TABLES")))
+        return false;
+    QString kind, value;
+    bool inTable = false;
+    for (;;) {
+        int code = readGroup(value);
+        if (code == -1 || (code == 0 && value == u"EOF"))
+            return false;
+        if (code == 0 && value == u"ENDSEC")
+            return true;
+        if (code == 0 && value == u"TABLE")
+            inTable = true;
+        else if (code == 0 && value == u"ENDTAB")
+            inTable = false;
+        else if (code == 2 && (value == u"LTYPE" || value == u"LAYER" || value == u"STYLE"))
+            kind = value;
+        if (code != 0 || !inTable || value != kind)
+            continue;
+        // One entry; a 0 group ends it and is read again by the table loop.
+        QString name;
+        int dash = -1, color = 0;
+        bool off = true;
+        Style style;
+        bool hasHeight = false, hasWidth = false, hasOblique = false, hasFlags = false;
+        for (;;) {
+            const int at = position_;
+            code = readGroup(value);
+            if (code == 0 || code == -1) {
+                position_ = at;
+                break;
+            }
+            if (code == 2) {
+                name = value;
+            } else if (kind == u"LTYPE" && code == 73) {
+                dash = DxfDashStyle(integer(value));
+            } else if (kind == u"LAYER" && code == 6) {
+                const auto found = LineTypes.constFind(value);
+                if (found == LineTypes.constEnd())
+                    break;
+                dash = *found;
+            } else if (kind == u"LAYER" && code == 62) {
+                color = integer(value);
+                off = color < 0;
+                color = std::abs(color);
+            } else if (kind == u"STYLE") {
+                if (code == 40)
+                    style.Height = number(value), hasHeight = true;
+                else if (code == 41)
+                    style.WidthFactor = number(value), hasWidth = true;
+                else if (code == 50)
+                    style.Oblique = number(value), hasOblique = true;
+                else if (code == 71)
+                    style.Flags = integer(value), hasFlags = true;
+            }
+            if (kind == u"LTYPE" && !name.isEmpty() && dash != -1) {
+                LineTypes.insert(name, dash);
+                break;
+            }
+            if (kind == u"LAYER" && !name.isEmpty() && color != 0 && dash != -1) {
+                if (!LayerIndex.contains(name)) {
+                    LayerIndex.insert(name, int(Layers.size()));
+                    Layers.push_back({ name, color, dash, off });
+                }
+                break;
+            }
+            if (kind == u"STYLE" && !name.isEmpty() && hasHeight && hasWidth && hasOblique && hasFlags) {
+                Styles.insert(name, style);
+                break;
+            }
+        }
+    }
+}
+
+bool CDXF::readBlocks()
+{
+    if (!seekGroup(0, QStringLiteral("SECTION")) || !seekGroup(2, QStringLiteral("BLOCKS")))
+        return false;
+    QString value, name;
+    bool inBlock = false;
+    Block block;
+    for (;;) {
+        const int code = readGroup(value);
+        if (code == -1 || (code == 0 && value == u"EOF"))
+            return false;
+        if (code == 0 && value == u"ENDSEC")
+            return true;
+        if (code == 0 && value == u"ENDBLK") {
+            inBlock = false;
+        } else if (code == 0 && value == u"BLOCK") {
+            inBlock = true;
+            name.clear();
+            block = {};
+        } else if (inBlock) {
+            if (code == 2) {
+                name = value;
+            } else if (code == 8) {
+                const Layer* l = layer(value);
+                block.Color = l ? l->Color : -1;
+            } else if (code == 10) {
+                block.BaseX = number(value);
+            } else if (code == 20) {
+                block.BaseY = number(value);
+            } else if (code == 70) {
+                block.Flags = integer(value);
+            } else if (code == 3) {
+                block.Start = position_;
+                Blocks.insert(name, block);
+                inBlock = false;
+            }
+        }
+    }
+}
+
+void CDXF::fit()
+{
+    const double dx = MaxX - MinX, dy = MaxY - MinY;
+    const double w = canvasWidth_;
+    if (!(dx > 0) && !(dy > 0)) {
+        Scale = 1;
+        FittedWidth = FittedHeight = 0;
+    } else if (dx < dy) {
+        Scale = w / dy;
+        FittedWidth = dx * Scale;
+        FittedHeight = w;
+    } else {
+        Scale = w / dx;
+        FittedWidth = w;
+        FittedHeight = dy * Scale;
+    }
+}
+
+QPointF CDXF::canvas(double x, double y) const
+{
+    const QPointF p(Scale * (x - MinX), Scale * (MaxY - y));
+    if (!(std::fabs(p.x()) <= SvgLargestNumber) || !(std::fabs(p.y()) <= SvgLargestNumber))
+        throw TDxfError();
+    return p;
+}
+
+QPointF CDXF::placed(double x, double y, const Insertion* insertion) const
+{
+    if (!insertion)
+        return canvas(x, y);
+    return canvas(insertion->X + insertion->ScaleX * (x - insertion->BaseX),
+        insertion->Y + insertion->ScaleY * (y - insertion->BaseY));
+}
+
+bool CDXF::common(int code, const QString& value, Attributes& a, const Insertion* insertion) const
+{
+    switch (code) {
+    case 8: {
+        const auto found = LayerIndex.constFind(value);
+        if (found != LayerIndex.constEnd() && Layers[size_t(*found)].Off && !insertion)
+            return false;
+        if (const Layer* l = layer(value)) {
+            a.Dash = l->Dash;
+            a.LayerColor = l->Color;
+            if (!insertion)
+                a.Color = l->Color;
+        }
+        break;
+    }
+    case 6: {
+        const auto found = LineTypes.constFind(value);
+        if (found != LineTypes.constEnd())
+            a.Dash = *found;
+        break;
+    }
+    case 62: {
+        // 256 names the layer's colour, 0 the block's; others outside the
+        // table leave the colour.
+        const int c = integer(value);
+        if (c == 256)
+            a.Color = a.LayerColor;
+        else if (c == 0)
+            a.Color = insertion && insertion->Color >= 0 ? insertion->Color : 0;
+        else if (c > 0 && c < 256)
+            a.Color = c;
+        break;
+    }
+    case 39:
+        a.Width = number(value) * Scale * 10;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void CDXF::finish(TVecData& object, const Attributes& a, std::vector<QPointF> points, bool closed) const
+{
+    object.Kind = VecBezier;
+    object.LineWidth = a.Width;
+    object.RoundCaps = 1;
+    object.LineColor = DxfColor(a.Color);
+    object.DashStyle = uint8_t(std::clamp(a.Dash, 0, 5));
+    object.Count = int32_t((points.size() - 1) / 3);
+    object.ResizePoints(3 * object.Count + 1);
+    std::copy_n(points.begin(), object.Points.size(), object.Points.begin());
+    if (closed)
+        object.Closed = 1;
+    TileRect b { INT_MAX, INT_MAX, INT_MIN, INT_MIN };
+    for (const QPointF& p : object.Points)
+        b = { std::min(b.left, Truncate(p.x())), std::min(b.top, Truncate(p.y())), std::max(b.right, Truncate(p.x())),
+            std::max(b.bottom, Truncate(p.y())) };
+    object.Bounds = b;
+}
+
+// POINT, LINE, CIRCLE, ELLIPSE and SOLID: a fixed set of groups.
+bool CDXF::readFixed(const QString& name, TVecData& object, const Insertion* insertion)
+{
+    std::vector<int> required;
+    if (name == u"POINT")
+        required = { 10, 20 };
+    else if (name == u"LINE")
+        required = { 10, 20, 11, 21 };
+    else if (name == u"CIRCLE")
+        required = { 10, 20, 40 };
+    else if (name == u"ELLIPSE")
+        required = { 10, 20, 11, 21, 40 };
+    else
+        required = { 10, 11, 12, 13, 20, 21, 22, 23 };
+    const bool solid = name == u"SOLID";
+    Attributes a;
+    if (insertion)
+        a.Color = std::max(insertion->Color, 0);
+    double v[40] = {};
+    size_t left = required.size();
+    QString value;
+    while (left > 0) {
+        const int at = position_;
+        const int code = readGroup(value);
+        if (code == 0 || code == -1) {
+            position_ = at;
+            return false;
+        }
+        if (std::find(required.begin(), required.end(), code) != required.end()) {
+            v[code] = number(value);
+            --left;
+        } else if (solid && code != 8 && code != 62) {
+            continue;
+        } else if (!common(code, value, a, insertion)) {
+            return false;
+        }
+    }
+    std::vector<QPointF> p;
+    const double unit = insertion ? insertion->ScaleX * Scale : Scale;
+    if (name == u"POINT") {
+        const QPointF c = placed(v[10], v[20], insertion);
+        p = { c - QPointF(1, 1), c - QPointF(1, 1), c + QPointF(1, 1), c + QPointF(1, 1) };
+    } else if (name == u"LINE") {
+        const QPointF a0 = placed(v[10], v[20], insertion), b0 = placed(v[11], v[21], insertion);
+        p = { a0, a0, b0, b0 };
+    } else if (name == u"CIRCLE") {
+        const QPointF c = placed(v[10], v[20], insertion);
+        const double r = v[40] * unit;
+        ellipsePoints(p, c.x() - r, c.y() - r, c.x() + r, c.y() + r);
+    } else if (name == u"ELLIPSE") {
+        const QPointF c = placed(v[10], v[20], insertion);
+        const double ax = std::fabs(v[11] * unit), by = std::fabs(v[21] * unit), ratio = v[40];
+        if (ax >= by)
+            ellipsePoints(p, c.x() - ax, c.y() - ax * ratio, c.x() + ax, c.y() + ax * ratio);
+        else
+            ellipsePoints(p, c.x() - by * ratio, c.y() - by, c.x() + by * ratio, c.y() + by);
+    } else {
+        const QPointF c1 = placed(v[10], v[20], insertion), c2 = placed(v[11], v[21], insertion);
+        const QPointF c3 = placed(v[12], v[22], insertion), c4 = placed(v[13], v[23], insertion);
+        p = { c1 };
+        for (const QPointF& to : { c2, c4, c3, c1 })
+            addStraight(p, to);
+        a.Dash = 1;
+    }
+    finish(object, a, std::move(p), name == u"CIRCLE" || name == u"ELLIPSE" || solid);
+    if (solid && object.LineColor != 0) {
+        object.FillColor = object.LineColor;
+        object.Filled = 1;
+    }
+    return true;
+}
+
+bool CDXF::readPolyline(TVecData& object, const Insertion* insertion)
+{
+    Attributes a;
+    if (insertion)
+        a.Color = std::max(insertion->Color, 0);
+    bool closed = false, drop = false, inVertices = false, hasX = false;
+    double x = 0;
+    std::vector<QPointF> p;
+    QString value;
+    for (;;) {
+        const int code = readGroup(value);
+        if (code == -1)
+            return false;
+        if (code == 0) {
+            if (value == u"SEQEND")
+                break;
+            if (value == u"VERTEX") {
+                inVertices = true;
+                continue;
+            }
+            position_ -= 2;
+            return false;
+        }
+        if (!inVertices && code == 66)
+            drop = integer(value) != 1;
+        else if (!inVertices && code == 70)
+            closed = integer(value) == 1;
+        else if (inVertices && code == 10)
+            x = number(value), hasX = true;
+        else if (inVertices && code == 20 && hasX) {
+            const QPointF v = placed(x, number(value), insertion);
+            if (p.empty())
+                p.push_back(v);
+            else
+                addStraight(p, v);
+            hasX = false;
+        } else if (!common(code, value, a, insertion)) {
+            drop = true;
+        }
+    }
+    if (drop || p.size() < 4)
+        return false;
+    if (closed)
+        addStraight(p, p.front());
+    finish(object, a, std::move(p), closed);
+    return true;
+}
+
+bool CDXF::readLwPolyline(TVecData& object, const Insertion* insertion)
+{
+    Attributes a;
+    if (insertion)
+        a.Color = std::max(insertion->Color, 0);
+    int count = -1;
+    bool closed = false, hasX = false;
+    double x = 0;
+    std::vector<QPointF> p;
+    QString value;
+    int vertices = 0;
+    while (count < 0 || vertices < count) {
+        const int at = position_;
+        const int code = readGroup(value);
+        if (code == 0 || code == -1) {
+            position_ = at;
+            return false;
+        }
+        if (code == 90) {
+            count = integer(value);
+            if (count <= 0)
+                return false;
+        } else if (code == 66) {
+            if (integer(value) != 1)
+                return false;
+        } else if (code == 70) {
+            closed = integer(value) == 1;
+        } else if (code == 10) {
+            x = number(value), hasX = true;
+        } else if (code == 20 && hasX) {
+            const QPointF v = placed(x, number(value), insertion);
+            if (p.empty())
+                p.push_back(v);
+            else
+                addStraight(p, v);
+            hasX = false;
+            ++vertices;
+        } else if (!common(code, value, a, insertion)) {
+            return false;
+        }
+    }
+    if (p.size() < 4)
+        return false;
+    finish(object, a, std::move(p), closed);
+    return true;
+}
+
+bool CDXF::readSpline(TVecData& object, const Insertion* insertion)
+{
+    Attributes a;
+    if (insertion)
+        a.Color = std::max(insertion->Color, 0);
+    int kind = 0, count = -1, taken = 0, index = 0;
+    bool hasX = false;
+    double x = 0;
+    std::vector<QPointF> p;
+    QString value;
+    while (count < 0 || index < count) {
+        const int at = position_;
+        const int code = readGroup(value);
+        if (code == 0 || code == -1) {
+            position_ = at;
+            return false;
+        }
+        if (code == 70) {
+            kind = integer(value);
+        } else if (code == 73) {
+            count = integer(value);
+            if (count <= 0)
+                return false;
+        } else if (code == 10) {
+            x = number(value), hasX = true;
+        } else if (code == 20 && hasX) {
+            ++index;
+            hasX = false;
+            // Of a non-planar spline the points numbered 5, 9, 13 ... are left out.
+            if (kind == 8 || index < 5 || (index - 5) % 4 != 0) {
+                p.push_back(placed(x, number(value), insertion));
+                ++taken;
+            }
+        } else if (!common(code, value, a, insertion)) {
+            return false;
+        }
+    }
+    if (taken < 4)
+        return false;
+    p.resize(size_t((taken - 1) / 3 * 3 + 1));
+    finish(object, a, std::move(p), kind == 1);
+    return true;
+}
+
+bool CDXF::readText(TVecData& object)
+{
+    Attributes a;
+    QString text, style, value;
+    QPointF first, second;
+    double rawFirst = 0, rawSecond = 0, height = 0, rotation = 0, oblique = 0, x1 = 0, x2 = 0;
+    bool hasX1 = false, hasX2 = false, off = false;
+    int horizontal = -1, vertical = -1;
+    for (;;) {
+        const int at = position_;
+        const int code = readGroup(value);
+        if (code == 0 || code == -1) {
+            position_ = at;
+            break;
+        }
+        switch (code) {
+        case 1: text = value; break;
+        case 10: x1 = number(value), hasX1 = true; break;
+        case 20: first = canvas(x1, number(value)), rawFirst = x1; break;
+        case 11: x2 = number(value), hasX2 = true; break;
+        case 21: second = canvas(x2, number(value)), rawSecond = x2; break;
+        case 40: height = number(value); break;
+        case 50: rotation = number(value); break;
+        case 51: oblique = number(value); break;
+        case 72: horizontal = integer(value); break;
+        case 73: vertical = integer(value); break;
+        case 7: {
+            style = value;
+            const auto s = Styles.constFind(value);
+            if (s != Styles.constEnd()) {
+                if (s->Height > 0 && height == 0)
+                    height = s->Height;
+                if (s->Oblique != 0 && s->Oblique != -1 && oblique == 0)
+                    oblique = s->Oblique;
+            }
+            break;
+        }
+        default:
+            if (!common(code, value, a, nullptr))
+                off = true;
+            break;
+        }
+    }
+    (void)hasX1;
+    (void)hasX2;
+    if (off)
+        return false;
+    QPointF at = first;
+    int dots = 0;
+    if (horizontal == 1 || horizontal == 2 || horizontal == 3 || horizontal == 5)
+        at = second;
+    if (horizontal == 4) {
+        dots = text.isEmpty() ? 0 : Truncate((rawSecond - rawFirst) * 2 * Scale / text.size() + 0.5);
+        at = second + QPointF(0, dots / 2.0);
+    } else {
+        dots = Truncate(std::min(height * Scale, SvgLargestNumber) + 0.5);
+        if (vertical == 1 || vertical == 3)
+            at = second;
+        else if (vertical == 2)
+            at = second + QPointF(0, dots / 2.0);
+    }
+    object.Kind = VecPlainText;
+    object.Text = text;
+    object.Count = int32_t(text.size());
+    object.LineColor = DxfColor(a.Color);
+    LOGFONTW& font = object.Font;
+    font.lfHeight = dots;
+    font.lfWidth = 0;
+    font.lfEscapement = Truncate(-rotation * 10 - 0.5);
+    font.lfOrientation = Truncate(-oblique * 10 - 0.5);
+    font.lfWeight = Truncate(a.Width);
+    font.lfPitchAndFamily = 1;  // fixed pitch
+    QFont measure;
+    measure.setPixelSize(std::clamp(dots, 1, 4096));
+    const double cx = QFontMetricsF(measure).horizontalAdvance(text);
+    const double angle = font.lfEscapement / 10.0 * std::numbers::pi / 180;
+    const int left = Truncate(at.x()), top = Truncate(at.y() - dots);
+    object.Bounds = { left, top, Truncate(left + cx * std::cos(angle) - dots * std::sin(angle)),
+        Truncate(top - cx * std::sin(angle) - dots * std::cos(angle)) };
+    return true;
+}
+
+bool CDXF::readInsert(TVecData& object)
+{
+    Insertion record;
+    bool named = false, off = false;
+    QString value;
+    for (;;) {
+        const int at = position_;
+        const int code = readGroup(value);
+        if (code == 0 || code == -1) {
+            position_ = at;
+            break;
+        }
+        switch (code) {
+        case 8: {
+            const auto found = LayerIndex.constFind(value);
+            if (found != LayerIndex.constEnd() && Layers[size_t(*found)].Off)
+                off = true;
+            if (const Layer* l = layer(value); l && record.Color < 0)
+                record.Color = l->Color;
+            break;
+        }
+        case 2: {
+            const auto block = Blocks.constFind(value);
+            if (block == Blocks.constEnd()) {
+                off = true;
+                break;
+            }
+            named = true;
+            if (record.Color < 0)
+                record.Color = block->Color;
+            record.BaseX = block->BaseX;
+            record.BaseY = block->BaseY;
+            record.Start = block->Start;
+            break;
+        }
+        case 62: {
+            const int c = integer(value);
+            if (c >= 0 && c < 256)
+                record.Color = c;
+            break;
+        }
+        case 10: record.X = number(value); break;
+        case 20: record.Y = number(value); break;
+        case 41: record.ScaleX = number(value); break;
+        case 42: record.ScaleY = number(value); break;
+        default: break;
+        }
+    }
+    if (off || !named || record.Start < 0)
+        return false;
+    const int resume = position_;
+    position_ = record.Start;
+    for (;;) {
+        if (--budget_ < 0)
+            throw TDxfError();
+        const int code = readGroup(value);
+        if (value == u"ENDBLK" || code == -1)
+            break;
+        if (code != 0)
+            continue;
+        if (value == u"EOF") {
+            position_ = resume;
+            return false;
+        }
+        if (value == u"ENDSEC")
+            break;
+        auto replacement = std::make_unique<TVecData>(layerKey_);
+        if (value != u"ARC" && readEntity(value, *replacement, &record) && !replacement->Points.empty())
+            object.Assign(*replacement);
+    }
+    position_ = resume;
+    return !object.Points.empty();
+}
+
+bool CDXF::readEntity(const QString& name, TVecData& object, const Insertion* insertion)
+{
+    if (name == u"POINT" || name == u"LINE" || name == u"CIRCLE" || name == u"ELLIPSE" || name == u"SOLID")
+        return readFixed(name, object, insertion);
+    if (name == u"POLYLINE")
+        return readPolyline(object, insertion);
+    if (name == u"LWPOLYLINE")
+        return readLwPolyline(object, insertion);
+    if (name == u"SPLINE")
+        return readSpline(object, insertion);
+    if (!insertion && name == u"TEXT")
+        return readText(object);
+    if (!insertion && name == u"INSERT")
+        return readInsert(object);
+    return false;
+}
+
+void CDXF::readEntities()
+{
+    QString value;
+    for (;;) {
+        const int code = readGroup(value);
+        if (code == -1 || (code == 0 && (value == u"EOF" || value == u"ENDSEC")))
+            return;
+        if (code != 0)
+            continue;
+        static const QStringList kinds = { "POINT", "LINE", "CIRCLE", "POLYLINE", "ELLIPSE", "TEXT", "SOLID", "INSERT",
+            "SPLINE", "LWPOLYLINE" };
+        if (!kinds.contains(value))
+            continue;
+        auto object = std::make_unique<TVecData>(layerKey_);
+        if (readEntity(value, *object, nullptr))
+            Objects.push_back(std::move(object));
+    }
+}
+
+TMessageCode CDXF::Import()
+{
+    budget_ = BlockGroupBudget;
+    try {
+        if (!readHeader())
+            return NoError;
+        if (!readTables() || !readBlocks())
+            return NoError;
+        if (!seekGroup(0, QStringLiteral("SECTION")) || !seekGroup(2, QStringLiteral("ENTITIES")))
+            return NoError;
+        fit();
+        readEntities();
+    } catch (const TDxfError&) {
+        Objects.clear();
+        return ErrReadFile;
+    }
+    return NoError;
+}
+
+TMessageCode ImportDXF(const QByteArray& bytes, int canvasWidth, TVecList& objects, int32_t layerKey)
+{
+    CDXF reader(bytes, canvasWidth, layerKey);
+    const TMessageCode code = reader.Import();
+    if (code == NoError)
+        for (auto& object : reader.Objects)
+            objects.push_back(std::move(object));
+    return code;
+}
