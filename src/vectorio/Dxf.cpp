@@ -21,7 +21,7 @@ struct TDxfError : std::runtime_error {
 constexpr double Kappa = 0.55228474983;
 // Group reads a whole import may spend on block entities, re-read for each
 // insertion.
-constexpr int64_t BlockGroupBudget = int64_t(1) << 26;
+constexpr int64_t BlockGroupBudget = int64_t(1) << 23;
 
 constexpr uint32_t AciColours[256] = {
     0x000000, 0xFF0000, 0xFFFF00, 0x00FF00, 0x00FFFF, 0x0000FF, 0xFF00FF, 0xFFFFFF, 0x989898, 0xC0C0C0, 0xFF0000, 0xFF8080,
