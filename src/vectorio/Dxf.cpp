@@ -79,6 +79,15 @@ void addStraight(std::vector<QPointF>& p, const QPointF& to)
     p.insert(p.end(), { from, to, to });
 }
 
+// The first vertex starts the path; each further one adds a straight segment.
+void addVertex(std::vector<QPointF>& p, const QPointF& vertex)
+{
+    if (p.empty())
+        p.push_back(vertex);
+    else
+        addStraight(p, vertex);
+}
+
 } // namespace
 
 uint32_t DxfColor(int number)
@@ -111,6 +120,24 @@ struct CDXF::Attributes {
     int LayerColor = 0;
     double Width = 1.0;
 };
+
+CDXF::Attributes CDXF::startAttributes(const Insertion* insertion)
+{
+    Attributes a;
+    if (insertion)
+        a.Color = std::max(insertion->Color, 0);
+    return a;
+}
+
+bool CDXF::entityGroup(int& code, QString& value)
+{
+    const int at = position_;
+    code = readGroup(value);
+    if (code != 0 && code != -1)
+        return true;
+    position_ = at;
+    return false;
+}
 
 CDXF::CDXF(const QByteArray& bytes, int canvasWidth, int32_t layerKey)
     : lines_(linesOf(bytes)), canvasWidth_(canvasWidth), layerKey_(layerKey)
@@ -415,19 +442,14 @@ bool CDXF::readFixed(const QString& name, TVecData& object, const Insertion* ins
     else
         required = { 10, 11, 12, 13, 20, 21, 22, 23 };
     const bool solid = name == u"SOLID";
-    Attributes a;
-    if (insertion)
-        a.Color = std::max(insertion->Color, 0);
+    Attributes a = startAttributes(insertion);
     double v[40] = {};
     size_t left = required.size();
     QString value;
     while (left > 0) {
-        const int at = position_;
-        const int code = readGroup(value);
-        if (code == 0 || code == -1) {
-            position_ = at;
+        int code = 0;
+        if (!entityGroup(code, value))
             return false;
-        }
         if (std::find(required.begin(), required.end(), code) != required.end()) {
             v[code] = number(value);
             --left;
@@ -474,9 +496,7 @@ bool CDXF::readFixed(const QString& name, TVecData& object, const Insertion* ins
 
 bool CDXF::readPolyline(TVecData& object, const Insertion* insertion)
 {
-    Attributes a;
-    if (insertion)
-        a.Color = std::max(insertion->Color, 0);
+    Attributes a = startAttributes(insertion);
     bool closed = false, drop = false, inVertices = false, hasX = false;
     double x = 0;
     std::vector<QPointF> p;
@@ -502,11 +522,7 @@ bool CDXF::readPolyline(TVecData& object, const Insertion* insertion)
         else if (inVertices && code == 10)
             x = number(value), hasX = true;
         else if (inVertices && code == 20 && hasX) {
-            const QPointF v = placed(x, number(value), insertion);
-            if (p.empty())
-                p.push_back(v);
-            else
-                addStraight(p, v);
+            addVertex(p, placed(x, number(value), insertion));
             hasX = false;
         } else if (!common(code, value, a, insertion)) {
             drop = true;
@@ -522,9 +538,7 @@ bool CDXF::readPolyline(TVecData& object, const Insertion* insertion)
 
 bool CDXF::readLwPolyline(TVecData& object, const Insertion* insertion)
 {
-    Attributes a;
-    if (insertion)
-        a.Color = std::max(insertion->Color, 0);
+    Attributes a = startAttributes(insertion);
     int count = -1;
     bool closed = false, hasX = false;
     double x = 0;
@@ -532,12 +546,9 @@ bool CDXF::readLwPolyline(TVecData& object, const Insertion* insertion)
     QString value;
     int vertices = 0;
     while (count < 0 || vertices < count) {
-        const int at = position_;
-        const int code = readGroup(value);
-        if (code == 0 || code == -1) {
-            position_ = at;
+        int code = 0;
+        if (!entityGroup(code, value))
             return false;
-        }
         if (code == 90) {
             count = integer(value);
             if (count <= 0)
@@ -550,11 +561,7 @@ bool CDXF::readLwPolyline(TVecData& object, const Insertion* insertion)
         } else if (code == 10) {
             x = number(value), hasX = true;
         } else if (code == 20 && hasX) {
-            const QPointF v = placed(x, number(value), insertion);
-            if (p.empty())
-                p.push_back(v);
-            else
-                addStraight(p, v);
+            addVertex(p, placed(x, number(value), insertion));
             hasX = false;
             ++vertices;
         } else if (!common(code, value, a, insertion)) {
@@ -569,21 +576,16 @@ bool CDXF::readLwPolyline(TVecData& object, const Insertion* insertion)
 
 bool CDXF::readSpline(TVecData& object, const Insertion* insertion)
 {
-    Attributes a;
-    if (insertion)
-        a.Color = std::max(insertion->Color, 0);
+    Attributes a = startAttributes(insertion);
     int kind = 0, count = -1, taken = 0, index = 0;
     bool hasX = false;
     double x = 0;
     std::vector<QPointF> p;
     QString value;
     while (count < 0 || index < count) {
-        const int at = position_;
-        const int code = readGroup(value);
-        if (code == 0 || code == -1) {
-            position_ = at;
+        int code = 0;
+        if (!entityGroup(code, value))
             return false;
-        }
         if (code == 70) {
             kind = integer(value);
         } else if (code == 73) {
@@ -620,12 +622,9 @@ bool CDXF::readText(TVecData& object)
     bool hasX1 = false, hasX2 = false, off = false;
     int horizontal = -1, vertical = -1;
     for (;;) {
-        const int at = position_;
-        const int code = readGroup(value);
-        if (code == 0 || code == -1) {
-            position_ = at;
+        int code = 0;
+        if (!entityGroup(code, value))
             break;
-        }
         switch (code) {
         case 1: text = value; break;
         case 10: x1 = number(value), hasX1 = true; break;
@@ -699,12 +698,9 @@ bool CDXF::readInsert(TVecData& object)
     bool named = false, off = false;
     QString value;
     for (;;) {
-        const int at = position_;
-        const int code = readGroup(value);
-        if (code == 0 || code == -1) {
-            position_ = at;
+        int code = 0;
+        if (!entityGroup(code, value))
             break;
-        }
         switch (code) {
         case 8: {
             const auto found = LayerIndex.constFind(value);

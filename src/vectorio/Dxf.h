@@ -63,6 +63,10 @@ private:
     struct Attributes;
 
     int readGroup(QString& value);
+    // The entity's next group; false (the group left for the caller) at a 0
+    // group or the end of the groups.
+    bool entityGroup(int& code, QString& value);
+    static Attributes startAttributes(const Insertion* insertion);
     bool seekGroup(int code, const QString& text);
     bool readHeader();
     bool readTables();

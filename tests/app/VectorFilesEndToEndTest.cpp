@@ -104,11 +104,7 @@ protected:
 TEST_F(VectorFilesEndToEndTest, AnSvgOpensSavesWithCtrlSAndReopensTheSame)
 {
     TVecList scene = svgtest::scene();
-    TSvgExportSource source;
-    source.List = &scene;
-    source.Width = 800;
-    source.Height = 700;
-    writeFile(designs + "/scene.svg", ExportSVG(source));
+    writeFile(designs + "/scene.svg", svgtest::svgOf(scene));
 
     open("scene.svg", SvgFilter);
     ASSERT_EQ(frame->MDIChildCount(), 1) << Messages.join('\n').toStdString();

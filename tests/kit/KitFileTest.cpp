@@ -204,7 +204,10 @@ TEST_F(KitFileTest, paletteBitmapSavedInFullColourWritesItsColours)
     }
 }
 
-TEST_F(KitFileTest, jpegKeepsColoursWithinToleranceAndIsAlwaysFullColourOrGrey)
+namespace {
+
+// A 32 x 16 full-colour gradient, the kind of picture JPEG keeps well.
+KitBitmap smoothGradient()
 {
     KitBitmap smooth = makeBitmap(24, 32, 16);
     for (int32_t y = 0; y < smooth.height; ++y)
@@ -214,6 +217,14 @@ TEST_F(KitFileTest, jpegKeepsColoursWithinToleranceAndIsAlwaysFullColourOrGrey)
             p[1] = uint8_t(60 + y * 6);
             p[2] = 180;
         }
+    return smooth;
+}
+
+} // namespace
+
+TEST_F(KitFileTest, jpegKeepsColoursWithinToleranceAndIsAlwaysFullColourOrGrey)
+{
+    const KitBitmap smooth = smoothGradient();
     for (FileFormat format : { Jpeg, Jpeg411, Jpeg422 }) {
         const QString path = file("photo.jpg");
         ASSERT_EQ(SaveFile(path, smooth, format, 24, 2), Success);
@@ -486,14 +497,7 @@ TEST_F(KitFileTest, epsIsRenderedThroughGhostscriptInSafeMode)
 
 TEST_F(KitFileTest, jpegInMemoryMatchesTheFileAndRefusesOtherBytes)
 {
-    KitBitmap smooth = makeBitmap(24, 32, 16);
-    for (int32_t y = 0; y < smooth.height; ++y)
-        for (int32_t x = 0; x < smooth.width; ++x) {
-            uint8_t* p = smooth.row(y) + x * 3;
-            p[0] = uint8_t(40 + x * 4);
-            p[1] = uint8_t(60 + y * 6);
-            p[2] = 180;
-        }
+    const KitBitmap smooth = smoothGradient();
     QByteArray bytes;
     ASSERT_EQ(EncodeJpeg(smooth, 2, bytes), Success);
     ASSERT_EQ(SaveFile(file("same.jpg"), smooth, Jpeg, 24, 2), Success);

@@ -96,11 +96,7 @@ void expectSameText(const TVecData& a, const TVecData& b)
 TEST(SvgImport, ExportedSceneComesBackInEveryFieldTheDialectCarries)
 {
     TVecList scene = svgtest::scene();
-    TSvgExportSource source;
-    source.List = &scene;
-    source.Width = 800;
-    source.Height = 700;
-    const QByteArray bytes = ExportSVG(source);
+    const QByteArray bytes = svgtest::svgOf(scene);
     for (const bool fallBack : { false, true }) {
         SCOPED_TRACE(fallBack);
         TVecList back;

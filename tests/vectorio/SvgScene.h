@@ -3,6 +3,7 @@
 #pragma once
 
 #include "imaging/SarvikBitmap.h"
+#include "vectorio/SvgExport.h"
 #include "vector/VecTestSupport.h"
 
 #include <memory>
@@ -145,6 +146,16 @@ inline TVecList scene()
     motif->ChildCount = 2;
     list.push_back(std::move(motif));
     return list;
+}
+
+// The list as an 800 x 700 SVG document.
+inline QByteArray svgOf(TVecList& list)
+{
+    TSvgExportSource source;
+    source.List = &list;
+    source.Width = 800;
+    source.Height = 700;
+    return ExportSVG(source);
 }
 
 } // namespace svgtest
