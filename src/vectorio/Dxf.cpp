@@ -6,6 +6,9 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QStringDecoder>
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <climits>
 #include <cmath>
 #include <numbers>
@@ -48,20 +51,30 @@ constexpr uint32_t AciColours[256] = {
     0x989898, 0xBBBBBB, 0xDDDDDD, 0xFFFFFF,
 };
 
-QStringList linesOf(const QByteArray& bytes)
+// A hash key over the bytes of a value, without a copy.
+QByteArray key(QByteArrayView value) { return QByteArray::fromRawData(value.data(), value.size()); }
+
+// The file's bytes as UTF-8 or the 8-bit code page: a UTF-16 file is
+// converted, a UTF-8 byte-order mark dropped.
+QByteArray textBytes(const QByteArray& bytes, bool& utf8)
 {
-    QString text;
+    utf8 = true;
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        text = QString::fromUtf8(bytes.sliced(3));
-    else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
-        text = QStringDecoder(QStringDecoder::Utf16)(bytes);
-    else
-        text = QString::fromLatin1(bytes);
-    QStringList lines = text.split(u'\n');
-    for (QString& line : lines)
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-    return lines;
+        return bytes.sliced(3);
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return QString(QStringDecoder(QStringDecoder::Utf16)(bytes)).toUtf8();
+    utf8 = false;
+    return bytes;
+}
+
+QByteArrayView trimmed(QByteArrayView text)
+{
+    qsizetype a = 0, b = text.size();
+    while (a < b && (text[a] == ' ' || text[a] == '\t'))
+        ++a;
+    while (b > a && (text[b - 1] == ' ' || text[b - 1] == '\t'))
+        --b;
+    return text.sliced(a, b - a);
 }
 
 void ellipsePoints(std::vector<QPointF>& p, double left, double top, double right, double bottom)
@@ -129,7 +142,7 @@ CDXF::Attributes CDXF::startAttributes(const Insertion* insertion)
     return a;
 }
 
-bool CDXF::entityGroup(int& code, QString& value)
+bool CDXF::entityGroup(int& code, QByteArrayView& value)
 {
     const int at = position_;
     code = readGroup(value);
@@ -140,26 +153,48 @@ bool CDXF::entityGroup(int& code, QString& value)
 }
 
 CDXF::CDXF(const QByteArray& bytes, int canvasWidth, int32_t layerKey)
-    : lines_(linesOf(bytes)), canvasWidth_(canvasWidth), layerKey_(layerKey)
+    : canvasWidth_(canvasWidth), layerKey_(layerKey)
 {
+    bytes_ = textBytes(bytes, utf8_);
+    const char* data = bytes_.constData();
+    const size_t n = size_t(bytes_.size());
+    lines_.reserve(size_t(std::count(data, data + n, '\n')) + 1);
+    size_t at = 0;
+    while (at <= n) {
+        const void* found = std::memchr(data + at, '\n', n - at);
+        const size_t end = found ? size_t(static_cast<const char*>(found) - data) : n;
+        size_t length = end - at;
+        if (length > 0 && data[at + length - 1] == '\r')
+            --length;
+        lines_.push_back({ uint32_t(at), uint32_t(length) });
+        at = end + 1;
+    }
 }
 
-int CDXF::readGroup(QString& value)
+QByteArrayView CDXF::line(qsizetype index) const
 {
-    if (position_ < 0 || position_ + 1 >= lines_.size())
+    const auto [at, length] = lines_[size_t(index)];
+    return QByteArrayView(bytes_.constData() + at, length);
+}
+
+QString CDXF::text(QByteArrayView value) const
+{
+    return utf8_ ? QString::fromUtf8(value) : QString::fromLatin1(value);
+}
+
+int CDXF::readGroup(QByteArrayView& value)
+{
+    if (position_ < 0 || size_t(position_) + 1 >= lines_.size())
         throw TDxfError();
-    bool ok = false;
-    const int code = lines_[position_].trimmed().toInt(&ok);
-    if (!ok)
-        throw TDxfError();
-    value = lines_[position_ + 1].trimmed();
+    const int code = integer(trimmed(line(position_)));
+    value = trimmed(line(position_ + 1));
     position_ += 2;
     return code;
 }
 
-bool CDXF::seekGroup(int code, const QString& text)
+bool CDXF::seekGroup(int code, QByteArrayView text)
 {
-    QString value;
+    QByteArrayView value;
     for (;;) {
         const int c = readGroup(value);
         if (c == code && value == text)
@@ -169,26 +204,44 @@ bool CDXF::seekGroup(int code, const QString& text)
     }
 }
 
-double CDXF::number(const QString& value) const
+double CDXF::number(QByteArrayView value) const
 {
+    QByteArrayView t = trimmed(value);
+    if (t.startsWith('+'))
+        t = t.sliced(1);
     double v = 0;
-    if (!TryParseReal(value, v))
+    const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (error != std::errc() || end != t.data() + t.size()) {
+        // Files written where the decimal separator is a comma.
+        if (t.size() > 60 || !t.contains(','))
+            throw TDxfError();
+        char buffer[64];
+        std::copy(t.begin(), t.end(), buffer);
+        std::replace(buffer, buffer + t.size(), ',', '.');
+        const auto [end2, error2] = std::from_chars(buffer, buffer + t.size(), v);
+        if (error2 != std::errc() || end2 != buffer + t.size())
+            throw TDxfError();
+    }
+    if (!(std::fabs(v) <= SvgLargestNumber))
         throw TDxfError();
     return v;
 }
 
-int CDXF::integer(const QString& value) const
+int CDXF::integer(QByteArrayView value) const
 {
-    bool ok = false;
-    const int v = value.toInt(&ok);
-    if (!ok)
+    QByteArrayView t = trimmed(value);
+    if (t.startsWith('+'))
+        t = t.sliced(1);
+    int v = 0;
+    const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (error != std::errc() || end != t.data() + t.size() || t.isEmpty())
         throw TDxfError();
     return v;
 }
 
-const CDXF::Layer* CDXF::layer(const QString& name) const
+const CDXF::Layer* CDXF::layer(QByteArrayView name) const
 {
-    const auto found = LayerIndex.constFind(name);
+    const auto found = LayerIndex.constFind(key(name));
     if (found != LayerIndex.constEnd())
         return &Layers[size_t(*found)];
     return Layers.empty() ? nullptr : &Layers.front();
@@ -196,22 +249,22 @@ const CDXF::Layer* CDXF::layer(const QString& name) const
 
 bool CDXF::readHeader()
 {
-    if (!seekGroup(0, QStringLiteral("SECTION")) || !seekGroup(2, QStringLiteral("HEADER")))
+    if (!seekGroup(0, "SECTION") || !seekGroup(2, "HEADER"))
         return false;
-    QString value;
+    QByteArrayView value;
     for (;;) {
         const int code = readGroup(value);
-        if (code == 9 && (value == u"$EXTMIN" || value == u"$EXTMAX")) {
-            const bool min = value == u"$EXTMIN";
+        if (code == 9 && (value == "$EXTMIN" || value == "$EXTMAX")) {
+            const bool min = value == "$EXTMIN";
             if (readGroup(value) != 10)
                 return false;
             (min ? MinX : MaxX) = number(value);
             if (readGroup(value) != 20)
                 return false;
             (min ? MinY : MaxY) = number(value);
-        } else if (code == 0 && value == u"ENDSEC") {
+        } else if (code == 0 && value == "ENDSEC") {
             return true;
-        } else if (code == -1 || (code == 0 && value == u"EOF")) {
+        } else if (code == -1 || (code == 0 && value == "EOF")) {
             return false;
         }
     }
@@ -219,26 +272,26 @@ bool CDXF::readHeader()
 
 bool CDXF::readTables()
 {
-    if (!seekGroup(0, QStringLiteral("SECTION")) || !seekGroup(2, QStringLiteral("TABLES")))
+    if (!seekGroup(0, "SECTION") || !seekGroup(2, "TABLES"))
         return false;
-    QString kind, value;
+    QByteArrayView kind, value;
     bool inTable = false;
     for (;;) {
         int code = readGroup(value);
-        if (code == -1 || (code == 0 && value == u"EOF"))
+        if (code == -1 || (code == 0 && value == "EOF"))
             return false;
-        if (code == 0 && value == u"ENDSEC")
+        if (code == 0 && value == "ENDSEC")
             return true;
-        if (code == 0 && value == u"TABLE")
+        if (code == 0 && value == "TABLE")
             inTable = true;
-        else if (code == 0 && value == u"ENDTAB")
+        else if (code == 0 && value == "ENDTAB")
             inTable = false;
-        else if (code == 2 && (value == u"LTYPE" || value == u"LAYER" || value == u"STYLE"))
+        else if (code == 2 && (value == "LTYPE" || value == "LAYER" || value == "STYLE"))
             kind = value;
         if (code != 0 || !inTable || value != kind)
             continue;
         // One entry; a 0 group ends it and is read again by the table loop.
-        QString name;
+        QByteArrayView name;
         int dash = -1, color = 0;
         bool off = true;
         Style style;
@@ -252,18 +305,18 @@ bool CDXF::readTables()
             }
             if (code == 2) {
                 name = value;
-            } else if (kind == u"LTYPE" && code == 73) {
+            } else if (kind == "LTYPE" && code == 73) {
                 dash = DxfDashStyle(integer(value));
-            } else if (kind == u"LAYER" && code == 6) {
-                const auto found = LineTypes.constFind(value);
+            } else if (kind == "LAYER" && code == 6) {
+                const auto found = LineTypes.constFind(key(value));
                 if (found == LineTypes.constEnd())
                     break;
                 dash = *found;
-            } else if (kind == u"LAYER" && code == 62) {
+            } else if (kind == "LAYER" && code == 62) {
                 color = integer(value);
                 off = color < 0;
                 color = std::abs(color);
-            } else if (kind == u"STYLE") {
+            } else if (kind == "STYLE") {
                 if (code == 40)
                     style.Height = number(value), hasHeight = true;
                 else if (code == 41)
@@ -273,19 +326,19 @@ bool CDXF::readTables()
                 else if (code == 71)
                     style.Flags = integer(value), hasFlags = true;
             }
-            if (kind == u"LTYPE" && !name.isEmpty() && dash != -1) {
-                LineTypes.insert(name, dash);
+            if (kind == "LTYPE" && !name.isEmpty() && dash != -1) {
+                LineTypes.insert(name.toByteArray(), dash);
                 break;
             }
-            if (kind == u"LAYER" && !name.isEmpty() && color != 0 && dash != -1) {
-                if (!LayerIndex.contains(name)) {
-                    LayerIndex.insert(name, int(Layers.size()));
-                    Layers.push_back({ name, color, dash, off });
+            if (kind == "LAYER" && !name.isEmpty() && color != 0 && dash != -1) {
+                if (!LayerIndex.contains(key(name))) {
+                    LayerIndex.insert(name.toByteArray(), int(Layers.size()));
+                    Layers.push_back({ name.toByteArray(), color, dash, off });
                 }
                 break;
             }
-            if (kind == u"STYLE" && !name.isEmpty() && hasHeight && hasWidth && hasOblique && hasFlags) {
-                Styles.insert(name, style);
+            if (kind == "STYLE" && !name.isEmpty() && hasHeight && hasWidth && hasOblique && hasFlags) {
+                Styles.insert(name.toByteArray(), style);
                 break;
             }
         }
@@ -294,22 +347,22 @@ bool CDXF::readTables()
 
 bool CDXF::readBlocks()
 {
-    if (!seekGroup(0, QStringLiteral("SECTION")) || !seekGroup(2, QStringLiteral("BLOCKS")))
+    if (!seekGroup(0, "SECTION") || !seekGroup(2, "BLOCKS"))
         return false;
-    QString value, name;
+    QByteArrayView value, name;
     bool inBlock = false;
     Block block;
     for (;;) {
         const int code = readGroup(value);
-        if (code == -1 || (code == 0 && value == u"EOF"))
+        if (code == -1 || (code == 0 && value == "EOF"))
             return false;
-        if (code == 0 && value == u"ENDSEC")
+        if (code == 0 && value == "ENDSEC")
             return true;
-        if (code == 0 && value == u"ENDBLK") {
+        if (code == 0 && value == "ENDBLK") {
             inBlock = false;
-        } else if (code == 0 && value == u"BLOCK") {
+        } else if (code == 0 && value == "BLOCK") {
             inBlock = true;
-            name.clear();
+            name = {};
             block = {};
         } else if (inBlock) {
             if (code == 2) {
@@ -325,7 +378,7 @@ bool CDXF::readBlocks()
                 block.Flags = integer(value);
             } else if (code == 3) {
                 block.Start = position_;
-                Blocks.insert(name, block);
+                Blocks.insert(name.toByteArray(), block);
                 inBlock = false;
             }
         }
@@ -366,11 +419,11 @@ QPointF CDXF::placed(double x, double y, const Insertion* insertion) const
         insertion->Y + insertion->ScaleY * (y - insertion->BaseY));
 }
 
-bool CDXF::common(int code, const QString& value, Attributes& a, const Insertion* insertion) const
+bool CDXF::common(int code, QByteArrayView value, Attributes& a, const Insertion* insertion) const
 {
     switch (code) {
     case 8: {
-        const auto found = LayerIndex.constFind(value);
+        const auto found = LayerIndex.constFind(key(value));
         if (found != LayerIndex.constEnd() && Layers[size_t(*found)].Off && !insertion)
             return false;
         if (const Layer* l = layer(value)) {
@@ -382,7 +435,7 @@ bool CDXF::common(int code, const QString& value, Attributes& a, const Insertion
         break;
     }
     case 6: {
-        const auto found = LineTypes.constFind(value);
+        const auto found = LineTypes.constFind(key(value));
         if (found != LineTypes.constEnd())
             a.Dash = *found;
         break;
@@ -428,24 +481,24 @@ void CDXF::finish(TVecData& object, const Attributes& a, std::vector<QPointF> po
 }
 
 // POINT, LINE, CIRCLE, ELLIPSE and SOLID: a fixed set of groups.
-bool CDXF::readFixed(const QString& name, TVecData& object, const Insertion* insertion)
+bool CDXF::readFixed(QByteArrayView name, TVecData& object, const Insertion* insertion)
 {
     std::vector<int> required;
-    if (name == u"POINT")
+    if (name == "POINT")
         required = { 10, 20 };
-    else if (name == u"LINE")
+    else if (name == "LINE")
         required = { 10, 20, 11, 21 };
-    else if (name == u"CIRCLE")
+    else if (name == "CIRCLE")
         required = { 10, 20, 40 };
-    else if (name == u"ELLIPSE")
+    else if (name == "ELLIPSE")
         required = { 10, 20, 11, 21, 40 };
     else
         required = { 10, 11, 12, 13, 20, 21, 22, 23 };
-    const bool solid = name == u"SOLID";
+    const bool solid = name == "SOLID";
     Attributes a = startAttributes(insertion);
     double v[40] = {};
     size_t left = required.size();
-    QString value;
+    QByteArrayView value;
     while (left > 0) {
         int code = 0;
         if (!entityGroup(code, value))
@@ -461,17 +514,17 @@ bool CDXF::readFixed(const QString& name, TVecData& object, const Insertion* ins
     }
     std::vector<QPointF> p;
     const double unit = insertion ? insertion->ScaleX * Scale : Scale;
-    if (name == u"POINT") {
+    if (name == "POINT") {
         const QPointF c = placed(v[10], v[20], insertion);
         p = { c - QPointF(1, 1), c - QPointF(1, 1), c + QPointF(1, 1), c + QPointF(1, 1) };
-    } else if (name == u"LINE") {
+    } else if (name == "LINE") {
         const QPointF a0 = placed(v[10], v[20], insertion), b0 = placed(v[11], v[21], insertion);
         p = { a0, a0, b0, b0 };
-    } else if (name == u"CIRCLE") {
+    } else if (name == "CIRCLE") {
         const QPointF c = placed(v[10], v[20], insertion);
         const double r = v[40] * unit;
         ellipsePoints(p, c.x() - r, c.y() - r, c.x() + r, c.y() + r);
-    } else if (name == u"ELLIPSE") {
+    } else if (name == "ELLIPSE") {
         const QPointF c = placed(v[10], v[20], insertion);
         const double ax = std::fabs(v[11] * unit), by = std::fabs(v[21] * unit), ratio = v[40];
         if (ax >= by)
@@ -486,7 +539,7 @@ bool CDXF::readFixed(const QString& name, TVecData& object, const Insertion* ins
             addStraight(p, to);
         a.Dash = 1;
     }
-    finish(object, a, std::move(p), name == u"CIRCLE" || name == u"ELLIPSE" || solid);
+    finish(object, a, std::move(p), name == "CIRCLE" || name == "ELLIPSE" || solid);
     if (solid && object.LineColor != 0) {
         object.FillColor = object.LineColor;
         object.Filled = 1;
@@ -500,15 +553,15 @@ bool CDXF::readPolyline(TVecData& object, const Insertion* insertion)
     bool closed = false, drop = false, inVertices = false, hasX = false;
     double x = 0;
     std::vector<QPointF> p;
-    QString value;
+    QByteArrayView value;
     for (;;) {
         const int code = readGroup(value);
         if (code == -1)
             return false;
         if (code == 0) {
-            if (value == u"SEQEND")
+            if (value == "SEQEND")
                 break;
-            if (value == u"VERTEX") {
+            if (value == "VERTEX") {
                 inVertices = true;
                 continue;
             }
@@ -543,7 +596,7 @@ bool CDXF::readLwPolyline(TVecData& object, const Insertion* insertion)
     bool closed = false, hasX = false;
     double x = 0;
     std::vector<QPointF> p;
-    QString value;
+    QByteArrayView value;
     int vertices = 0;
     while (count < 0 || vertices < count) {
         int code = 0;
@@ -581,7 +634,7 @@ bool CDXF::readSpline(TVecData& object, const Insertion* insertion)
     bool hasX = false;
     double x = 0;
     std::vector<QPointF> p;
-    QString value;
+    QByteArrayView value;
     while (count < 0 || index < count) {
         int code = 0;
         if (!entityGroup(code, value))
@@ -616,7 +669,8 @@ bool CDXF::readSpline(TVecData& object, const Insertion* insertion)
 bool CDXF::readText(TVecData& object)
 {
     Attributes a;
-    QString text, style, value;
+    QString text;
+    QByteArrayView style, value;
     QPointF first, second;
     double rawFirst = 0, rawSecond = 0, height = 0, rotation = 0, oblique = 0, x1 = 0, x2 = 0;
     bool hasX1 = false, hasX2 = false, off = false;
@@ -626,7 +680,7 @@ bool CDXF::readText(TVecData& object)
         if (!entityGroup(code, value))
             break;
         switch (code) {
-        case 1: text = value; break;
+        case 1: text = this->text(value); break;
         case 10: x1 = number(value), hasX1 = true; break;
         case 20: first = canvas(x1, number(value)), rawFirst = x1; break;
         case 11: x2 = number(value), hasX2 = true; break;
@@ -638,7 +692,7 @@ bool CDXF::readText(TVecData& object)
         case 73: vertical = integer(value); break;
         case 7: {
             style = value;
-            const auto s = Styles.constFind(value);
+            const auto s = Styles.constFind(key(value));
             if (s != Styles.constEnd()) {
                 if (s->Height > 0 && height == 0)
                     height = s->Height;
@@ -696,14 +750,14 @@ bool CDXF::readInsert(TVecData& object)
 {
     Insertion record;
     bool named = false, off = false;
-    QString value;
+    QByteArrayView value;
     for (;;) {
         int code = 0;
         if (!entityGroup(code, value))
             break;
         switch (code) {
         case 8: {
-            const auto found = LayerIndex.constFind(value);
+            const auto found = LayerIndex.constFind(key(value));
             if (found != LayerIndex.constEnd() && Layers[size_t(*found)].Off)
                 off = true;
             if (const Layer* l = layer(value); l && record.Color < 0)
@@ -711,7 +765,7 @@ bool CDXF::readInsert(TVecData& object)
             break;
         }
         case 2: {
-            const auto block = Blocks.constFind(value);
+            const auto block = Blocks.constFind(key(value));
             if (block == Blocks.constEnd()) {
                 off = true;
                 break;
@@ -745,53 +799,53 @@ bool CDXF::readInsert(TVecData& object)
         if (--budget_ < 0)
             throw TDxfError();
         const int code = readGroup(value);
-        if (value == u"ENDBLK" || code == -1)
+        if (value == "ENDBLK" || code == -1)
             break;
         if (code != 0)
             continue;
-        if (value == u"EOF") {
+        if (value == "EOF") {
             position_ = resume;
             return false;
         }
-        if (value == u"ENDSEC")
+        if (value == "ENDSEC")
             break;
         auto replacement = std::make_unique<TVecData>(layerKey_);
-        if (value != u"ARC" && readEntity(value, *replacement, &record) && !replacement->Points.empty())
+        if (value != "ARC" && readEntity(value, *replacement, &record) && !replacement->Points.empty())
             object.Assign(*replacement);
     }
     position_ = resume;
     return !object.Points.empty();
 }
 
-bool CDXF::readEntity(const QString& name, TVecData& object, const Insertion* insertion)
+bool CDXF::readEntity(QByteArrayView name, TVecData& object, const Insertion* insertion)
 {
-    if (name == u"POINT" || name == u"LINE" || name == u"CIRCLE" || name == u"ELLIPSE" || name == u"SOLID")
+    if (name == "POINT" || name == "LINE" || name == "CIRCLE" || name == "ELLIPSE" || name == "SOLID")
         return readFixed(name, object, insertion);
-    if (name == u"POLYLINE")
+    if (name == "POLYLINE")
         return readPolyline(object, insertion);
-    if (name == u"LWPOLYLINE")
+    if (name == "LWPOLYLINE")
         return readLwPolyline(object, insertion);
-    if (name == u"SPLINE")
+    if (name == "SPLINE")
         return readSpline(object, insertion);
-    if (!insertion && name == u"TEXT")
+    if (!insertion && name == "TEXT")
         return readText(object);
-    if (!insertion && name == u"INSERT")
+    if (!insertion && name == "INSERT")
         return readInsert(object);
     return false;
 }
 
 void CDXF::readEntities()
 {
-    QString value;
+    QByteArrayView value;
     for (;;) {
         const int code = readGroup(value);
-        if (code == -1 || (code == 0 && (value == u"EOF" || value == u"ENDSEC")))
+        if (code == -1 || (code == 0 && (value == "EOF" || value == "ENDSEC")))
             return;
         if (code != 0)
             continue;
-        static const QStringList kinds = { "POINT", "LINE", "CIRCLE", "POLYLINE", "ELLIPSE", "TEXT", "SOLID", "INSERT",
-            "SPLINE", "LWPOLYLINE" };
-        if (!kinds.contains(value))
+        static const QByteArrayView kinds[] = { "POINT", "LINE", "CIRCLE", "POLYLINE", "ELLIPSE", "TEXT", "SOLID",
+            "INSERT", "SPLINE", "LWPOLYLINE" };
+        if (std::find(std::begin(kinds), std::end(kinds), value) == std::end(kinds))
             continue;
         auto object = std::make_unique<TVecData>(layerKey_);
         if (readEntity(value, *object, nullptr))
@@ -807,7 +861,7 @@ TMessageCode CDXF::Import()
             return NoError;
         if (!readTables() || !readBlocks())
             return NoError;
-        if (!seekGroup(0, QStringLiteral("SECTION")) || !seekGroup(2, QStringLiteral("ENTITIES")))
+        if (!seekGroup(0, "SECTION") || !seekGroup(2, "ENTITIES"))
             return NoError;
         fit();
         readEntities();

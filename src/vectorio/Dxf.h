@@ -15,7 +15,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
-#include <QStringList>
+#include <QByteArrayView>
 #include <vector>
 
 // The colour of a DXF colour number 0 .. 255 (7, white, is black).
@@ -37,7 +37,7 @@ public:
     double FittedWidth = 0, FittedHeight = 0;
 
     struct Layer {
-        QString Name;
+        QByteArray Name;
         int Color = 0;
         int Dash = -1;
         bool Off = true;
@@ -52,22 +52,22 @@ public:
         int Flags = 0;
         double BaseX = 0, BaseY = 0;
     };
-    QHash<QString, int> LineTypes;
+    QHash<QByteArray, int> LineTypes;
     std::vector<Layer> Layers;
-    QHash<QString, int> LayerIndex;
-    QHash<QString, Style> Styles;
-    QHash<QString, Block> Blocks;
+    QHash<QByteArray, int> LayerIndex;
+    QHash<QByteArray, Style> Styles;
+    QHash<QByteArray, Block> Blocks;
 
 private:
     struct Insertion;
     struct Attributes;
 
-    int readGroup(QString& value);
+    int readGroup(QByteArrayView& value);
     // The entity's next group; false (the group left for the caller) at a 0
     // group or the end of the groups.
-    bool entityGroup(int& code, QString& value);
+    bool entityGroup(int& code, QByteArrayView& value);
     static Attributes startAttributes(const Insertion* insertion);
-    bool seekGroup(int code, const QString& text);
+    bool seekGroup(int code, QByteArrayView text);
     bool readHeader();
     bool readTables();
     bool readBlocks();
@@ -76,22 +76,28 @@ private:
 
     QPointF canvas(double x, double y) const;
     QPointF placed(double x, double y, const Insertion* insertion) const;
-    double number(const QString& value) const;
-    int integer(const QString& value) const;
-    const Layer* layer(const QString& name) const;
+    double number(QByteArrayView value) const;
+    int integer(QByteArrayView value) const;
+    const Layer* layer(QByteArrayView name) const;
     // Handles 8, 6, 62 and 39; false when the layer is off.
-    bool common(int code, const QString& value, Attributes& a, const Insertion* insertion) const;
+    bool common(int code, QByteArrayView value, Attributes& a, const Insertion* insertion) const;
     void finish(TVecData& object, const Attributes& a, std::vector<QPointF> points, bool closed) const;
 
-    bool readEntity(const QString& name, TVecData& object, const Insertion* insertion);
-    bool readFixed(const QString& name, TVecData& object, const Insertion* insertion);
+    bool readEntity(QByteArrayView name, TVecData& object, const Insertion* insertion);
+    bool readFixed(QByteArrayView name, TVecData& object, const Insertion* insertion);
     bool readPolyline(TVecData& object, const Insertion* insertion);
     bool readLwPolyline(TVecData& object, const Insertion* insertion);
     bool readSpline(TVecData& object, const Insertion* insertion);
     bool readText(TVecData& object);
     bool readInsert(TVecData& object);
 
-    QStringList lines_;
+    QByteArrayView line(qsizetype index) const;
+    QString text(QByteArrayView value) const;
+
+    QByteArray bytes_;
+    bool utf8_ = false;
+    // Start and length of each line of bytes_.
+    std::vector<std::pair<uint32_t, uint32_t>> lines_;
     int position_ = 0;
     int canvasWidth_;
     int32_t layerKey_;

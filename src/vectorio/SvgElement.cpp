@@ -178,18 +178,19 @@ void SVGElement::ComputeBounds(TVecData& object)
 void SVGElement::tokenizePath(const QString& text, qsizetype length)
 {
     Tokens.clear();
-    QString number;
+    // The number text is one run of characters: where it starts and how long.
+    qsizetype numberAt = 0, numberLength = 0;
     bool pending = false, negate = false;
     int k = 0, arity = -1;
     QChar last = u' ';
     auto addNumber = [&] {
-        double v = ParseReal(number);
+        double v = ParseReal(QStringView(text).sliced(numberAt, numberLength));
         if (negate)
             v = -v;
         negate = false;
         Tokens.push_back({ u'P', v });
         ++k;
-        number.clear();
+        numberLength = 0;
     };
     for (qsizetype i = 1; i < length; ++i) {
         const QChar c = text[i];
@@ -215,10 +216,11 @@ void SVGElement::tokenizePath(const QString& text, qsizetype length)
             separator = true;
         }
         if (!separator) {
-            number += c;
+            if (numberLength++ == 0)
+                numberAt = i;
             continue;
         }
-        if (!number.isEmpty()) {
+        if (numberLength > 0) {
             addNumber();
             if (c == u'-')
                 negate = true;
@@ -229,7 +231,7 @@ void SVGElement::tokenizePath(const QString& text, qsizetype length)
             Tokens.push_back({ c.unicode(), 0 });
         pending = false;
     }
-    if (!number.isEmpty())
+    if (numberLength > 0)
         addNumber();
 }
 
@@ -408,18 +410,25 @@ bool SVGPath::ReadAttributes(const TSvgNode& node, TVecData& object)
 QStringList SVGPath::SplitSubpaths() const
 {
     QStringList parts;
-    bool open = false;
-    for (const QChar c : PathData) {
-        if (c == u'M' || c == u'm') {
-            parts.append(QString(c));
-            open = true;
-        } else if (c == u'\n' || c == u'\t' || !open) {
-            continue;
-        } else {
-            parts.back() += c;
-            if (c == u'z')
-                open = false;
-        }
+    const QStringView d(PathData);
+    qsizetype i = 0;
+    const qsizetype n = d.size();
+    while (i < n && d[i] != u'M' && d[i] != u'm')
+        ++i;
+    while (i < n) {
+        // One subpath: from its moveto to the next, or through a lowercase z.
+        qsizetype end = i + 1;
+        while (end < n && d[end] != u'M' && d[end] != u'm' && d[end] != u'z')
+            ++end;
+        const bool closedByZ = end < n && d[end] == u'z';
+        QString part = d.sliced(i, (closedByZ ? end + 1 : end) - i).toString();
+        if (part.contains(u'\n') || part.contains(u'\t'))
+            part.remove(u'\n').remove(u'\t');
+        parts.append(part);
+        i = end;
+        if (closedByZ)
+            while (i < n && d[i] != u'M' && d[i] != u'm')
+                ++i;
     }
     return parts;
 }

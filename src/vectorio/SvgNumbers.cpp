@@ -1,5 +1,6 @@
 #include "vectorio/SvgNumbers.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -44,53 +45,55 @@ QString SvgColor(uint32_t color)
 
 namespace {
 
-bool parseWith(QStringView text, QChar separator, double& value)
+// The grammar of a number checked on ASCII bytes, then converted.
+bool parseWith(QStringView text, char separator, double& value)
 {
     const QStringView t = text.trimmed();
-    if (t.isEmpty())
+    if (t.isEmpty() || t.size() > 64)
         return false;
+    char buffer[65];
+    for (qsizetype k = 0; k < t.size(); ++k) {
+        const char16_t c = t[k].unicode();
+        if (c > 0x7E)
+            return false;
+        buffer[k] = c == char16_t(separator) ? '.' : char(c);
+    }
+    const qsizetype n = t.size();
     qsizetype i = 0;
-    if (t[i] == u'+' || t[i] == u'-')
-        ++i;
-    bool digits = false;
-    while (i < t.size() && t[i].isDigit()) {
-        ++i;
-        digits = true;
-    }
-    if (i < t.size() && t[i] == separator) {
-        ++i;
-        while (i < t.size() && t[i].isDigit()) {
+    auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && buffer[i] >= '0' && buffer[i] <= '9')
             ++i;
-            digits = true;
-        }
+        return i > from;
+    };
+    if (buffer[i] == '+' || buffer[i] == '-')
+        ++i;
+    const qsizetype numberStart = buffer[0] == '+' ? 1 : 0;
+    bool any = digits();
+    if (i < n && buffer[i] == '.' && t[i] == QChar(separator)) {
+        ++i;
+        any = digits() || any;
     }
-    if (!digits)
+    if (!any)
         return false;
-    if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
+    if (i < n && (buffer[i] == 'e' || buffer[i] == 'E')) {
         ++i;
-        if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+        if (i < n && (buffer[i] == '+' || buffer[i] == '-'))
             ++i;
-        const qsizetype start = i;
-        while (i < t.size() && t[i].isDigit())
-            ++i;
-        if (i == start)
+        if (!digits())
             return false;
     }
-    if (i != t.size())
+    if (i != n)
         return false;
-    QString plain = t.toString();
-    if (separator != u'.')
-        plain.replace(separator, u'.');
-    bool ok = false;
-    value = plain.toDouble(&ok);
-    return ok && std::isfinite(value) && std::fabs(value) <= SvgLargestNumber;
+    const auto [end, error] = std::from_chars(buffer + numberStart, buffer + n, value);
+    return error == std::errc() && end == buffer + n && std::isfinite(value) && std::fabs(value) <= SvgLargestNumber;
 }
 
 } // namespace
 
 bool TryParseReal(QStringView text, double& value)
 {
-    return parseWith(text, u'.', value) || parseWith(text, u',', value);
+    return parseWith(text, '.', value) || parseWith(text, ',', value);
 }
 
 double ParseReal(QStringView text)

@@ -98,8 +98,8 @@ TMessageCode TVectorFileRoutes::LoadFromDXF(TDesignDocument& document, const QSt
 {
     const char* method = "TMainImageForm::LoadFromDXF";
     bool ok = false;
-    // A drawing as large as this is held several times over while it is read.
-    const QByteArray bytes = readWhole(folder + u'/' + name, qint64(512) << 20, ok);
+    // Lines are indexed by 32-bit offsets.
+    const QByteArray bytes = readWhole(folder + u'/' + name, qint64(1) << 31, ok);
     if (!ok)
         return logged(ErrReadFile, method, __LINE__);
     TVecList objects;
