@@ -54,8 +54,9 @@ void expectSameCurve(const TVecData& a, const TVecData& b, int index)
     EXPECT_EQ(a.HasPattern, b.HasPattern);
     if (!a.HasPattern) {
         EXPECT_EQ(a.Filled, b.Filled);
-        if (a.Filled)
+        if (a.Filled) {
             EXPECT_EQ(a.FillColor, b.FillColor);
+        }
     }
 }
 
@@ -156,8 +157,9 @@ TEST(SvgImport, RootSizeRows)
         TVecList list;
         const TSvgImportResult result = import(withRoot(QByteArray("width=\"") + row.width + "\" height=\"50\""), list);
         EXPECT_EQ(result.Ok, row.ok) << row.width;
-        if (row.ok)
+        if (row.ok) {
             EXPECT_DOUBLE_EQ(result.RootWidth, row.value) << row.width;
+        }
         EXPECT_EQ(list.size(), row.ok ? 1u : 0u) << row.width;
     }
 }
