@@ -22,6 +22,8 @@ struct TDxfError : std::runtime_error {
 };
 
 constexpr double Kappa = 0.55228474983;
+// Text heights, extents and line widths in dots are held to this.
+constexpr double MaxLength = 1e6;
 // Group reads a whole import may spend on block entities, re-read for each
 // insertion.
 constexpr int64_t BlockGroupBudget = int64_t(1) << 23;
@@ -453,7 +455,7 @@ bool CDXF::common(int code, QByteArrayView value, Attributes& a, const Insertion
         break;
     }
     case 39:
-        a.Width = number(value) * Scale * 10;
+        a.Width = std::clamp(number(value) * Scale * 10, 0.0, MaxLength);
         break;
     default:
         break;
@@ -496,7 +498,7 @@ bool CDXF::readFixed(QByteArrayView name, TVecData& object, const Insertion* ins
         required = { 10, 11, 12, 13, 20, 21, 22, 23 };
     const bool solid = name == "SOLID";
     Attributes a = startAttributes(insertion);
-    double v[40] = {};
+    double v[41] = {};  // by group code: 10 .. 23 and 40
     size_t left = required.size();
     QByteArrayView value;
     while (left > 0) {
@@ -716,10 +718,10 @@ bool CDXF::readText(TVecData& object)
     if (horizontal == 1 || horizontal == 2 || horizontal == 3 || horizontal == 5)
         at = second;
     if (horizontal == 4) {
-        dots = text.isEmpty() ? 0 : Truncate((rawSecond - rawFirst) * 2 * Scale / text.size() + 0.5);
+        dots = text.isEmpty() ? 0 : Truncate(std::clamp((rawSecond - rawFirst) * 2 * Scale / text.size() + 0.5, -MaxLength, MaxLength));
         at = second + QPointF(0, dots / 2.0);
     } else {
-        dots = Truncate(std::min(height * Scale, SvgLargestNumber) + 0.5);
+        dots = Truncate(std::clamp(height * Scale + 0.5, -MaxLength, MaxLength));
         if (vertical == 1 || vertical == 3)
             at = second;
         else if (vertical == 2)
@@ -738,7 +740,7 @@ bool CDXF::readText(TVecData& object)
     font.lfPitchAndFamily = 1;  // fixed pitch
     QFont measure;
     measure.setPixelSize(std::clamp(dots, 1, 4096));
-    const double cx = QFontMetricsF(measure).horizontalAdvance(text);
+    const double cx = std::min(QFontMetricsF(measure).horizontalAdvance(text), MaxLength);
     const double angle = font.lfEscapement / 10.0 * std::numbers::pi / 180;
     const int left = Truncate(at.x()), top = Truncate(at.y() - dots);
     object.Bounds = { left, top, Truncate(left + cx * std::cos(angle) - dots * std::sin(angle)),
