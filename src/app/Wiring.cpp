@@ -24,6 +24,7 @@
 #include "app/ReproWiring.h"
 #include "app/TextToolWiring.h"
 #include "app/VectorToolWiring.h"
+#include "vectorio/VectorFileRoutes.h"
 
 #include "app/ToolWiring.h"
 #include "colour_controls/DIB256Palette.h"
@@ -173,6 +174,7 @@ void WireProgram()
     WireSpreadFillAndKasuri();
     WireTextTool();
     WireVectorTool();
+    InstallVectorFileRoutes();
     WirePrinting();
     WireAutoRepeatTool();
     WireManualRepeatTool();

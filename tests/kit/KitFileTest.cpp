@@ -204,7 +204,10 @@ TEST_F(KitFileTest, paletteBitmapSavedInFullColourWritesItsColours)
     }
 }
 
-TEST_F(KitFileTest, jpegKeepsColoursWithinToleranceAndIsAlwaysFullColourOrGrey)
+namespace {
+
+// A 32 x 16 full-colour gradient, the kind of picture JPEG keeps well.
+KitBitmap smoothGradient()
 {
     KitBitmap smooth = makeBitmap(24, 32, 16);
     for (int32_t y = 0; y < smooth.height; ++y)
@@ -214,6 +217,14 @@ TEST_F(KitFileTest, jpegKeepsColoursWithinToleranceAndIsAlwaysFullColourOrGrey)
             p[1] = uint8_t(60 + y * 6);
             p[2] = 180;
         }
+    return smooth;
+}
+
+} // namespace
+
+TEST_F(KitFileTest, jpegKeepsColoursWithinToleranceAndIsAlwaysFullColourOrGrey)
+{
+    const KitBitmap smooth = smoothGradient();
     for (FileFormat format : { Jpeg, Jpeg411, Jpeg422 }) {
         const QString path = file("photo.jpg");
         ASSERT_EQ(SaveFile(path, smooth, format, 24, 2), Success);
@@ -483,3 +494,30 @@ TEST_F(KitFileTest, epsIsRenderedThroughGhostscriptInSafeMode)
 }
 
 } // namespace
+
+TEST_F(KitFileTest, jpegInMemoryMatchesTheFileAndRefusesOtherBytes)
+{
+    const KitBitmap smooth = smoothGradient();
+    QByteArray bytes;
+    ASSERT_EQ(EncodeJpeg(smooth, 2, bytes), Success);
+    ASSERT_EQ(SaveFile(file("same.jpg"), smooth, Jpeg, 24, 2), Success);
+    QFile written(file("same.jpg"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bytes, written.readAll());
+    KitBitmap loaded;
+    ASSERT_EQ(DecodeJpeg(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), loaded), Success);
+    ASSERT_EQ(loaded.bitsPerPixel, 24);
+    ASSERT_EQ(loaded.width, 32);
+    int worst = 0;
+    for (int32_t y = 0; y < smooth.height; ++y)
+        for (int32_t i = 0; i < smooth.width * 3; ++i)
+            worst = std::max(worst, std::abs(int(smooth.row(y)[i]) - int(loaded.row(y)[i])));
+    EXPECT_LE(worst, 12);
+    // A PNG, a cut JPEG and nothing at all are not loaded.
+    ASSERT_EQ(SaveFile(file("other.png"), smooth, Png, 24, 2), Success);
+    QFile png(file("other.png"));
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+    const QByteArray pngBytes = png.readAll();
+    for (const QByteArray& other : { pngBytes, bytes.left(bytes.size() / 3), QByteArray() })
+        EXPECT_NE(DecodeJpeg(reinterpret_cast<const uint8_t*>(other.constData()), size_t(other.size()), loaded), Success);
+}

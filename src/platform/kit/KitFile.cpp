@@ -4,6 +4,7 @@
 #include "platform/kit/KitPixels.h"
 #include "platform/kit/PsdCodec.h"
 
+#include <QBuffer>
 #include <QSaveFile>
 #include <algorithm>
 #include <cstring>
@@ -456,6 +457,44 @@ int SaveFile(const QString& path, const KitBitmap& bmp, FileFormat format, int b
             return rc;
         }
         return file.commit() ? Success : ErrorFile;
+    } catch (const std::bad_alloc&) {
+        return ErrorNoMemory;
+    }
+}
+
+int EncodeJpeg(const KitBitmap& bmp, int quality, QByteArray& bytes)
+{
+    if (!bmp.allocated || bmp.width <= 0 || bmp.height <= 0)
+        return ErrorBadArgument;
+    try {
+        int bpp = 24;
+        KitBitmap widened;
+        const KitBitmap* source = nullptr;
+        int rc = prepare(bmp, Jpeg, bpp, widened, source);
+        if (rc != Success)
+            return rc;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        return encode(*source, Jpeg, bpp, quality, buffer);
+    } catch (const std::bad_alloc&) {
+        return ErrorNoMemory;
+    }
+}
+
+int DecodeJpeg(const uint8_t* data, size_t size, KitBitmap& bmp)
+{
+    try {
+        Sniff sniff;
+        int rc = sniffFile(data, size, sniff);
+        if (rc != Success)
+            return rc;
+        if (!isJpeg(sniff.info.format) || !nativeLoads(data, size, sniff))
+            return ErrorFormat;
+        KitBitmap natural;
+        rc = nativeLoad(data, size, sniff, LoadRect {}, natural);
+        if (rc != Success)
+            return rc;
+        return finishDepth(natural, 24, bmp);
     } catch (const std::bad_alloc&) {
         return ErrorNoMemory;
     }

@@ -13,6 +13,7 @@
 
 #include "platform/kit/KitBitmap.h"
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -70,5 +71,11 @@ int LoadFileTile(const QString& path, KitBitmap& bmp, int32_t col, int32_t row, 
 // colour or grey. quality is a quality factor from 2 (best) to 255
 // (smallest), used by the JPEG formats.
 int SaveFile(const QString& path, const KitBitmap& bmp, FileFormat format, int bitsPerPixel, int quality);
+
+// A JPEG file image (JFIF, full colour) of bmp, made in memory.
+int EncodeJpeg(const KitBitmap& bmp, int quality, QByteArray& bytes);
+// A JPEG file image held in memory, loaded at 24 bits; anything but a JPEG
+// is refused (ErrorFormat).
+int DecodeJpeg(const uint8_t* data, size_t size, KitBitmap& bmp);
 
 } // namespace kit

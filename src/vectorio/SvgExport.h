@@ -1,0 +1,25 @@
+// The vector objects of a document's current layer as one SVG document in
+// the program's dialect, built whole in memory.
+#pragma once
+
+#include "imaging/TileRect.h"
+#include "vector/VecData.h"
+
+#include <QByteArray>
+#include <QString>
+
+struct TSvgExportSource {
+    TVecList* List = nullptr;
+    int32_t LayerKey = 0;
+    // The work-area rectangle; none: the canvas size and absolute coordinates.
+    const TileRect* Area = nullptr;
+    int Width = 0;  // the canvas size, without an area
+    int Height = 0;
+    int Flags = 0x02;
+    QString Version;
+};
+
+// The document as UTF-8 without byte-order mark; empty (and *badText set)
+// when a rich text has a font height outside 0 .. 1000. Writing motifs
+// updates their gap and count from their path's length.
+QByteArray ExportSVG(const TSvgExportSource& source, bool* badText = nullptr);

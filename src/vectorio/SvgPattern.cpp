@@ -1,0 +1,132 @@
+#include "vectorio/SvgPattern.h"
+
+#include "imaging/SarvikBitmap.h"
+#include "platform/kit/KitFile.h"
+#include "vectorio/Base64.h"
+#include "vectorio/SvgNumbers.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+constexpr qsizetype ImageLimit = qsizetype(1) << 20;
+const QString EmbeddedPrefix = QStringLiteral("data:image/jpeg;base64,");
+
+double readSize(const QString& text)
+{
+    double v = 0;
+    if (TryParseReal(text, v))
+        return v;
+    return ParseReal(QStringView(text).chopped(std::min<qsizetype>(2, text.size())));
+}
+
+} // namespace
+
+SVGPattern::SVGPattern() : SVGElement(0) {}
+SVGPattern::~SVGPattern() = default;
+
+void SVGPattern::ParsePatternRecord(const QString& record)
+{
+    QString field;
+    qsizetype at = ReadField(record, field, false, 0);
+    for (int32_t* member : { &PatternAngle, &OffsetX, &OffsetY, &ScaleX, &ScaleY, &TileWidth, &TileHeight }) {
+        at = ReadField(record, field, false, at);
+        if (!TryParseInt(field, *member))
+            return;
+    }
+}
+
+bool SVGPattern::ReadPattern(const TSvgNode& pattern)
+{
+    if (const QString* id = pattern.Attribute(QStringLiteral("id")))
+        Id = *id;
+    if (pattern.Children.size() != 1)
+        return false;
+    for (const auto& [name, value] : pattern.Children.front()->Attributes) {
+        if (name == u"width")
+            Width = readSize(value);
+        else if (name == u"height")
+            Height = readSize(value);
+        else if (name == u"xlink:href")
+            Href = value;
+        else if (name == u"xlink:sourcehref")
+            SourceHref = value;
+    }
+    return true;
+}
+
+bool SVGPattern::LoadImage(const QString& folder)
+{
+    if (!SourceHref.startsWith(EmbeddedPrefix))
+        return loadImageFile(folder);
+    QByteArray text = SourceHref.mid(EmbeddedPrefix.size()).toLatin1();
+    text.replace('\n', QByteArray());
+    if (text.size() / 4 * 3 > ImageLimit)
+        return false;
+    const QByteArray jpeg = Base64Decode(text);
+    auto image = std::make_unique<TSarvikBitmap>();
+    if (kit::DecodeJpeg(reinterpret_cast<const uint8_t*>(jpeg.constData()), size_t(jpeg.size()), image->KitHandle)
+        != kit::Success)
+        return false;
+    Image = std::move(image);
+    return true;
+}
+
+bool SVGPattern::loadImageFile(const QString& folder)
+{
+    if (Href.size() < 4)
+        return false;
+    const QString name = Href.chopped(4) + QStringLiteral("_s.jpg");
+    if (QDir::isAbsolutePath(name) || name.contains(u'\\') || name.contains(u':'))
+        return false;
+    const QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QString path = QDir::cleanPath(root + u'/' + name);
+    if (!path.startsWith(root + u'/'))
+        return false;
+    auto image = std::make_unique<TSarvikBitmap>();
+    if (image->LoadFromFile(path) != kit::Success || !HasPixels(*image))
+        return false;
+    Image = std::move(image);
+    return true;
+}
+
+bool ApplyPattern(TVecData& object, const QString& patternId, const std::vector<std::unique_ptr<SVGPattern>>& patterns)
+{
+    for (const auto& pattern : patterns) {
+        if (pattern->Id != patternId)
+            continue;
+        object.PatternAngle = pattern->PatternAngle;
+        object.PatternOffsetX = pattern->OffsetX;
+        object.PatternOffsetY = pattern->OffsetY;
+        object.PatternScaleX = pattern->ScaleX;
+        object.PatternScaleY = pattern->ScaleY;
+        object.PatternTile = std::make_unique<TSarvikBitmap>();
+        object.PatternTile->KitHandle = pattern->Image->KitHandle;
+        object.HasPattern = 1;
+        BuildPatternFill(object);
+        return true;
+    }
+    return false;
+}
+
+void BuildPatternFill(TVecData& object)
+{
+    object.PatternImage.reset();
+    if (!object.PatternTile || !HasPixels(*object.PatternTile))
+        return;
+    const kit::KitBitmap& tile = object.PatternTile->KitHandle;
+    const int w = std::clamp(object.Bounds.right - object.Bounds.left, 1, 4096);
+    const int h = std::clamp(object.Bounds.bottom - object.Bounds.top, 1, 4096);
+    auto fill = std::make_unique<TSarvikBitmap>();
+    if (tile.bitsPerPixel != 24 || !fill->Create(w, h, nullptr, 24))
+        return;
+    kit::KitBitmap& out = fill->KitHandle;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* from = tile.row(y % tile.height);
+        uint8_t* to = out.row(y);
+        for (int x = 0; x < w; ++x)
+            std::copy_n(from + (x % tile.width) * 3, 3, to + x * 3);
+    }
+    object.PatternImage = std::move(fill);
+}

@@ -1,0 +1,187 @@
+#include "vectorio/VectorFileRoutes.h"
+
+#include "colour/Palette.h"
+#include "files/DesignFileHeader.h"
+#include "files/FileType.h"
+#include "foundation/Configuration.h"
+#include "foundation/ErrorLog.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "vectorio/Dxf.h"
+#include "vectorio/Svg2Vector.h"
+#include "vectorio/SvgExport.h"
+#include "vectorio/VstLoad.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+constexpr uint16_t SvgCanvasDPI = 160;
+
+TMessageCode logged(TMessageCode code, const char* method, int line)
+{
+    WriteErrorLog(code, QStringLiteral("vectorio/VectorFileRoutes"), QString::fromLatin1(method), line);
+    return code;
+}
+
+int32_t layerKeyOf(const TDesignDocument& document)
+{
+    const TUnionBitmap* image = document.Image();
+    return image ? image->LayerKey : 0;
+}
+
+// The whole file, or empty when it cannot be read or is larger than limit.
+QByteArray readWhole(const QString& path, qint64 limit, bool& ok)
+{
+    QFile file(path);
+    ok = file.open(QIODevice::ReadOnly) && file.size() <= limit;
+    return ok ? file.readAll() : QByteArray();
+}
+
+// A blank canvas of the size record's size for the document's image.
+bool makeCanvas(TDesignDocument& document, const CanvasSizeInfo& size, int bitsPerPixel)
+{
+    TUnionBitmap* image = document.Image();
+    const int32_t w = CanvasSizeWidth(size), h = CanvasSizeHeight(size);
+    if (!image || w <= 0 || h <= 0 || !TUnionBitmap::SizeFits(w, h, uint16_t(bitsPerPixel))
+        || !image->Create(w, h, nullptr, uint16_t(bitsPerPixel)))
+        return false;
+    document.CanvasSize = size;
+    return true;
+}
+
+void adopt(TDesignDocument& document, TVecList& objects)
+{
+    for (auto& object : objects)
+        document.VectorStore.Objects.push_back(std::move(object));
+}
+
+} // namespace
+
+TMessageCode TVectorFileRoutes::LoadFromT3D(TDesignDocument& document, const QString& folder, const QString& name,
+    uint8_t type)
+{
+    if (!next_)
+        return logged(ErrOpenFile, "TMainImageForm::LoadFromT3D", __LINE__);
+    return next_->LoadFromT3D(document, folder, name, type);
+}
+
+TMessageCode TVectorFileRoutes::Save3DData(TDesignDocument& document, QIODevice& file, const DesignFileHeader& header)
+{
+    if (!next_)
+        return ErrWriteFile;
+    return next_->Save3DData(document, file, header);
+}
+
+TMessageCode TVectorFileRoutes::LoadFromSVG(TDesignDocument& document, const QString& folder, const QString& name)
+{
+    const char* method = "TMainImageForm::LoadFromSVG";
+    bool ok = false;
+    const QByteArray bytes = readWhole(folder + u'/' + name, MaxSvgFileSize, ok);
+    TVecList objects;
+    const TSvgImportResult result = ok ? ImportSVG(folder, bytes, objects, layerKeyOf(document)) : TSvgImportResult {};
+    if (!result.Ok)
+        return logged(ErrOpenFile, method, __LINE__);
+    CanvasSizeInfo size = document.CanvasSize;
+    size.DPI = SvgCanvasDPI;
+    if (result.RootWidth > 0 && result.RootHeight > 0)
+        SetCanvasSize(size, pkCustom, Truncate(result.RootWidth), Truncate(result.RootHeight));
+    if (!makeCanvas(document, size, 24))
+        return logged(ErrNoMemory, method, __LINE__);
+    adopt(document, objects);
+    return NoError;
+}
+
+TMessageCode TVectorFileRoutes::LoadFromDXF(TDesignDocument& document, const QString& folder, const QString& name)
+{
+    const char* method = "TMainImageForm::LoadFromDXF";
+    bool ok = false;
+    // Lines are indexed by 32-bit offsets.
+    const QByteArray bytes = readWhole(folder + u'/' + name, qint64(1) << 31, ok);
+    if (!ok)
+        return logged(ErrReadFile, method, __LINE__);
+    TVecList objects;
+    if (const TMessageCode code = ImportDXF(bytes, CanvasSizeWidth(document.CanvasSize), objects, layerKeyOf(document)))
+        return logged(code, method, __LINE__);
+    if (!makeCanvas(document, document.CanvasSize, 24))
+        return logged(ErrNoMemory, method, __LINE__);
+    adopt(document, objects);
+    return NoError;
+}
+
+TMessageCode TVectorFileRoutes::LoadFromVST(TDesignDocument& document, const QString& folder, const QString& name)
+{
+    const char* method = "TMainImageForm::LoadFromVST";
+    QFile file(folder + u'/' + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return logged(ErrNoMemory, method, __LINE__);
+    DesignFileHeader header;
+    TPalette own;
+    TPalette& palette = document.Palette ? *document.Palette : own;
+    if (const TMessageCode code = LoadVector(file, palette, header))
+        return logged(code, method, __LINE__);
+    TVecList objects;
+    TVstLoadTarget target;
+    target.List = &objects;
+    target.LayerKey = layerKeyOf(document);
+    TVstLoadResult result;
+    LoadVectorObjects(file, target, result);
+    const int bits = header.BitsPerPixel == 8 ? 8 : 24;
+    if (!makeCanvas(document, header.CanvasSize, bits))
+        return logged(ErrNoMemory, method, __LINE__);
+    adopt(document, objects);
+    return NoError;
+}
+
+TMessageCode TVectorFileRoutes::SaveToOtherType(TDesignDocument& document, const QString& folder, const QString& name,
+    uint8_t storage, uint8_t type)
+{
+    if (type == ftSvg)
+        return SaveToSVG(document, folder + u'/' + name);
+    if (next_)
+        return next_->SaveToOtherType(document, folder, name, storage, type);
+    return logged(ErrWriteFile, "TMainImageForm::SaveToFile", __LINE__);
+}
+
+TMessageCode TVectorFileRoutes::SaveToSVG(TDesignDocument& document, const QString& path)
+{
+    const char* method = "TMainImageForm::SaveToSVG";
+    const TUnionBitmap* image = document.Image();
+    if (!image)
+        return logged(ErrWriteFile, method, __LINE__);
+    TileRect area;
+    bool useArea = false;
+    if (const VQWorkArea* workArea = document.WorkArea; workArea && workArea->Mask && workArea->Mask->KitHandle.allocated) {
+        const QRect bounds = workArea->Bounds.intersected(QRect(0, 0, image->Width, image->Height));
+        if (!bounds.isEmpty()) {
+            area = { bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1 };
+            useArea = true;
+        }
+    }
+    TSvgExportSource source;
+    source.List = &document.VectorStore.Objects;
+    source.LayerKey = image->LayerKey;
+    source.Area = useArea ? &area : nullptr;
+    source.Width = image->Width;
+    source.Height = image->Height;
+    source.Version = ProgramVersion;
+    bool badText = false;
+    const QByteArray bytes = ExportSVG(source, &badText);
+    if (badText || bytes.isEmpty())
+        return logged(ErrWriteFile, method, __LINE__);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return logged(ErrCreateFile, method, __LINE__);
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return logged(ErrWriteFile, method, __LINE__);
+    return NoError;
+}
+
+void InstallVectorFileRoutes()
+{
+    static TVectorFileRoutes routes(DesignFileRoutes);
+    if (DesignFileRoutes != &routes)
+        DesignFileRoutes = &routes;
+}

@@ -1,0 +1,124 @@
+#include "vectorio/VstLoad.h"
+
+#include "colour/Palette.h"
+#include "files/DesignFileHeader.h"
+#include "platform/BinaryStream.h"
+#include "vector/VecBlock.h"
+#include "vector/WordList.h"
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+constexpr int32_t FirstTagVersion = 100;
+
+bool followsPath(const TVecData& object) { return object.Kind == VecPathText && object.Words && object.Words->Path; }
+
+// The box of an object as the selection counts it: widened by twice its line
+// width (texts by their own box).
+TileRect extentOf(const TVecData& object)
+{
+    const TileRect& b = object.Bounds;
+    if (object.Kind == VecPathText)
+        return b;
+    const double w2 = 2 * object.LineWidth;
+    return { int32_t(std::min(b.left, b.right) - w2), int32_t(std::min(b.top, b.bottom) - w2),
+        int32_t(std::max(b.left, b.right) + w2), int32_t(std::max(b.top, b.bottom) + w2) };
+}
+
+TileRect unionOf(const TVecList& list, size_t from, bool selectedOnly)
+{
+    TileRect r { 50000, 50000, 0, 0 };
+    for (size_t i = from; i < list.size(); ++i) {
+        const TVecData& object = *list[i];
+        if (followsPath(object) || (selectedOnly && !object.Selected))
+            continue;
+        const TileRect e = extentOf(object);
+        r = { std::min(r.left, e.left), std::min(r.top, e.top), std::max(r.right, e.right), std::max(r.bottom, e.bottom) };
+    }
+    return r;
+}
+
+void moveBy(TVecData& object, int dx, int dy)
+{
+    object.Bounds = { object.Bounds.left + dx, object.Bounds.top + dy, object.Bounds.right + dx, object.Bounds.bottom + dy };
+    if (object.IsCurve() || object.Kind == VecPathText)
+        for (QPointF& p : object.Points)
+            p += QPointF(dx, dy);
+    if (object.Kind == VecPathText) {
+        object.TextOrigin += QPoint(dx, dy);
+        object.TextCentre = { (object.Bounds.left + object.Bounds.right) / 2, (object.Bounds.top + object.Bounds.bottom) / 2 };
+    }
+}
+
+} // namespace
+
+TMessageCode LoadVector(QIODevice& file, TPalette& palette, DesignFileHeader& header)
+{
+    if (!header.Read(file))
+        return ErrReadFile;
+    platform::BinaryReader in(file);
+    const uint16_t colours = in.u16();
+    if (!in.ok())
+        return ErrReadFile;
+    palette.SetUseColor(colours);
+    if (!palette.ReadFromStream(file, header.Version <= 301 ? 1 : 2))
+        return ErrReadFile;
+    const uint16_t depth = in.u16();
+    if (!in.ok() || !in.skip(depth == 8 ? 8000 : 24000))
+        return ErrReadFile;
+    const int32_t tag = in.i32();
+    if (!in.ok() || tag < FirstTagVersion)
+        return ErrReadFile;
+    return NoError;
+}
+
+bool LoadVectorObjects(QIODevice& file, TVstLoadTarget& target, TVstLoadResult& result)
+{
+    result = {};
+    if (!target.List)
+        return false;
+    const QByteArray rest = file.readAll();
+    platform::BinaryReader in(rest.constData(), rest.size());
+    const uint8_t blockFlag = in.u8();
+    if (!in.ok())
+        return false;
+    TVecList& list = *target.List;
+    const size_t before = list.size();
+    std::vector<uint8_t> wasSelected;
+    for (auto& object : list) {
+        wasSelected.push_back(object->Selected);
+        if (object->IsOnLayer(target.LayerKey))
+            object->Selected = 0;
+    }
+    TVecBlockReadTarget block;
+    block.List = &list;
+    block.LayerKey = target.LayerKey;
+    block.GroupCounter = target.GroupCounter;
+    block.FloatingActive = true;
+    block.Undo = target.Undo;
+    if (ReadObjects(in, block) != NoError) {
+        for (size_t i = 0; i < before; ++i)
+            list[i]->Selected = wasSelected[i];
+        return false;
+    }
+    if (list.size() == before)
+        return true;
+    for (size_t i = before; i < list.size(); ++i) {
+        TVecData& object = *list[i];
+        if (object.IsCurve() && object.Closed && blockFlag == 1)
+            object.Filled = 1;
+        object.Selected = followsPath(object) ? 0 : 1;
+    }
+    const TileRect start = unionOf(list, before, false);
+    for (size_t i = before; i < list.size(); ++i)
+        if (list[i]->Selected)
+            moveBy(*list[i], -start.left, -start.top);
+    result.Loaded = true;
+    result.Bounds = unionOf(list, before, true);
+    for (size_t i = list.size(); i-- > before;)
+        if (list[i]->Kind == VecPathText && !followsPath(*list[i]))
+            result.TextCentre = list[i]->TextCentre;
+    return true;
+}

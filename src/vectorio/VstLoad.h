@@ -1,0 +1,36 @@
+// Vector style files (".vst"): the design-file container head (header,
+// palette, a thumbnail that is skipped, the vector tag) and then a vector
+// block whose objects load as one floating selection starting at (0, 0).
+#pragma once
+
+#include "foundation/MessageCode.h"
+#include "imaging/TileRect.h"
+#include "vector/VecData.h"
+
+#include <QIODevice>
+
+class TPalette;
+class VQVectorUndo;
+struct DesignFileHeader;
+
+// Reads the head: 0 with the file at the block, or ErrReadFile for a short
+// file, a failed skip or a vector tag version below 100.
+TMessageCode LoadVector(QIODevice& file, TPalette& palette, DesignFileHeader& header);
+
+struct TVstLoadTarget {
+    TVecList* List = nullptr;
+    int32_t LayerKey = 0;
+    int32_t* GroupCounter = nullptr;
+    VQVectorUndo* Undo = nullptr;  // one bundle of create steps, when given
+};
+
+struct TVstLoadResult {
+    bool Loaded = false;  // some objects came in, as a floating selection
+    TileRect Bounds;  // of the selection, line widths included: from (0, 0)
+    QPoint TextCentre;
+};
+
+// The block from the file's position. A record version no reader knows, a
+// short or hostile block: false and the list as it was. The objects of the
+// layer that were there are deselected.
+bool LoadVectorObjects(QIODevice& file, TVstLoadTarget& target, TVstLoadResult& result);

@@ -1,0 +1,164 @@
+#include "vectorio/Dxf.h"
+
+#include "VectorFiles.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+using vftest::Dxf;
+
+namespace {
+
+TVecList imported(const QByteArray& text, int width, TMessageCode* code = nullptr)
+{
+    TVecList list;
+    const TMessageCode result = ImportDXF(text, width, list, 3);
+    if (code)
+        *code = result;
+    return list;
+}
+
+Dxf drawing(double maxX = 10, double maxY = 10, const QByteArray& blockEntities = {})
+{
+    Dxf d;
+    d.header(0, 0, maxX, maxY).tables().blocks(blockEntities).entities();
+    return d;
+}
+
+} // namespace
+
+TEST(DxfImport, FitsTheLargerSideToTheCanvasWidth)
+{
+    struct Row {
+        double dx, dy;
+        int width;
+        double scale, fittedWidth, fittedHeight;
+    };
+    for (const Row& row : { Row { 200, 100, 1000, 5, 1000, 500 }, Row { 100, 200, 1000, 5, 500, 1000 },
+             Row { 0, 0, 1000, 1, 0, 0 } }) {
+        Dxf d = drawing(row.dx, row.dy);
+        CDXF reader(d.end().text, row.width, 0);
+        ASSERT_EQ(reader.Import(), NoError);
+        EXPECT_EQ(reader.Scale, row.scale) << row.dx << " x " << row.dy;
+        EXPECT_EQ(reader.FittedWidth, row.fittedWidth);
+        EXPECT_EQ(reader.FittedHeight, row.fittedHeight);
+    }
+}
+
+TEST(DxfImport, EntitiesBecomeCurvesOnTheCanvas)
+{
+    Dxf d = drawing(10, 10);
+    d.line(0, 0, 10, 0);
+    d.g(0, "CIRCLE").g(8, "RED").point(10, 5, 5).g(40, 1.0);
+    d.g(0, "SOLID").g(8, "0").g(62, "7").point(10, 0, 0).point(11, 1, 0).point(12, 0, 1).point(13, 1, 1);
+    d.g(0, "SOLID").g(8, "0").g(62, "3").point(10, 0, 0).point(11, 1, 0).point(12, 0, 1).point(13, 1, 1);
+    d.g(0, "POLYLINE").g(8, "0").g(66, "1").g(70, "1").point(10, 0, 0);
+    for (const auto& [x, y] : { std::pair { 0.0, 0.0 }, { 5.0, 0.0 }, { 5.0, 5.0 } })
+        d.g(0, "VERTEX").g(8, "0").point(10, x, y);
+    d.g(0, "SEQEND").g(8, "0");
+    d.g(0, "LWPOLYLINE").g(8, "0").g(90, "3").g(70, "1").g(10, 0.0).g(20, 0.0).g(10, 5.0).g(20, 0.0).g(10, 5.0).g(20, 5.0);
+    d.g(0, "ARC").g(8, "0").point(10, 5, 5).g(40, 1.0).g(50, 0.0).g(51, 90.0);
+    d.line(1, 1, 2, 2, "OFF");
+    d.g(0, "LINE").g(8, "0").g(62, "256").point(10, 0, 0).point(11, 1, 1);
+    d.g(0, "LINE").g(8, "RED").g(62, "999").point(10, 0, 0).point(11, 1, 1);
+    TMessageCode code = 1;
+    const TVecList list = imported(d.end().text, 100, &code);
+    ASSERT_EQ(code, NoError);
+    ASSERT_EQ(list.size(), 8u);
+    const TVecData& line = *list[0];
+    EXPECT_EQ(line.Kind, VecBezier);
+    EXPECT_EQ(line.LayerKey, 3);
+    EXPECT_EQ(line.Points, (std::vector<QPointF> { { 0, 100 }, { 0, 100 }, { 100, 100 }, { 100, 100 } }));
+    EXPECT_EQ(line.LineColor, 0u);  // colour 7 is black
+    EXPECT_EQ(line.DashStyle, 0);
+    EXPECT_EQ(line.RoundCaps, 1);
+    const TVecData& circle = *list[1];
+    EXPECT_EQ(circle.Count, 4);
+    EXPECT_EQ(circle.Closed, 1);
+    EXPECT_EQ(circle.Points[0], QPointF(50, 40));
+    EXPECT_EQ(circle.Points[3], QPointF(40, 50));
+    EXPECT_EQ(circle.LineColor, 0x0000FFu);  // the layer's red
+    EXPECT_EQ(circle.DashStyle, 3);  // two dash elements
+    EXPECT_EQ(list[2]->Filled, 0);  // a black solid stays open
+    EXPECT_EQ(list[3]->Filled, 1);
+    EXPECT_EQ(list[3]->FillColor, 0x00FF00u);
+    EXPECT_EQ(list[4]->Count, 3);  // closed polyline: a closing segment
+    EXPECT_EQ(list[4]->Closed, 1);
+    EXPECT_EQ(list[5]->Count, 2);  // closed light-weight polyline: none
+    EXPECT_EQ(list[5]->Closed, 1);
+    EXPECT_EQ(list[6]->LineColor, 0u);  // 256: the layer's colour (7)
+    EXPECT_EQ(list[7]->LineColor, 0x0000FFu);  // 999 ignored: the layer's red stays
+}
+
+TEST(DxfImport, TablesSplinesTextsAndBlocks)
+{
+    EXPECT_EQ(DxfDashStyle(0), 0);
+    EXPECT_EQ(DxfDashStyle(1), 1);
+    EXPECT_EQ(DxfDashStyle(2), 3);
+    EXPECT_EQ(DxfDashStyle(3), 2);
+    EXPECT_EQ(DxfDashStyle(7), 0);
+    EXPECT_EQ(DxfColor(1), 0x0000FFu);
+    EXPECT_EQ(DxfColor(30), 0x0080FFu);
+
+    Dxf block;
+    block.line(5, 5, 6, 5).line(0, 0, 1, 1).line(6, 5, 7, 5);
+    Dxf d = drawing(100, 100, block.text);
+    d.g(0, "INSERT").g(8, "0").g(2, "MARK").point(10, 10, 10).g(41, 2.0).g(42, 2.0);
+    d.g(0, "INSERT").g(8, "0").g(2, "NOSUCH").point(10, 10, 10);
+    d.g(0, "SPLINE").g(8, "0").g(70, "8").g(71, "3").g(73, "4");
+    for (const auto& [x, y] : { std::pair { 0.0, 0.0 }, { 1.0, 1.0 }, { 2.0, 1.0 }, { 3.0, 0.0 } })
+        d.point(10, x, y);
+    d.g(0, "SPLINE").g(8, "0").g(70, "8").g(73, "3").point(10, 0, 0).point(10, 1, 1).point(10, 2, 2);
+    d.g(0, "TEXT").g(8, "0").point(10, 10, 50).g(40, 2.0).g(1, "Ab").g(7, "WIDE").point(11, 20, 50).g(73, "2");
+    d.g(0, "TEXT").g(8, "0").point(10, 10, 50).g(1, "Ab").g(7, "WIDE");
+    const TVecList list = imported(d.end().text, 1000);
+    ASSERT_EQ(list.size(), 4u);
+    // The insertion takes the block's last entity, placed and scaled:
+    // (6, 5) -> drawing (12, 10) -> canvas (120, 900).
+    EXPECT_EQ(list[0]->Points.front(), QPointF(120, 900));
+    EXPECT_EQ(list[1]->Count, 1);  // a planar spline of four points
+    EXPECT_EQ(list[1]->Points[1], QPointF(10, 990));
+    const TVecData& text = *list[2];
+    EXPECT_EQ(text.Kind, VecPlainText);
+    EXPECT_EQ(text.Text, QStringLiteral("Ab"));
+    EXPECT_EQ(text.Font.lfHeight, 20);
+    // Vertical justification 2: the second point moved down half the height.
+    EXPECT_EQ(text.Bounds.left, 200);
+    EXPECT_EQ(text.Bounds.top, 500 + 10 - 20);
+    EXPECT_EQ(list[3]->Font.lfHeight, 40);  // the style's height
+}
+
+TEST(DxfImport, TruncatedGarbledAndHugeFilesAddNothing)
+{
+    Dxf good = drawing(10, 10);
+    good.line(0, 0, 10, 10).line(0, 10, 10, 0);
+    const QByteArray whole = good.end().text;
+    std::vector<QByteArray> bad = { whole.left(whole.size() - 40), whole.left(whole.size() / 2), "garbage\nnot dxf\n",
+        QByteArray(1000, '\n') };
+    Dxf huge = drawing(10, 10);
+    bad.push_back(huge.line(0, 0, 1e300, 0).end().text);
+    Dxf tiny;
+    tiny.header(0, 0, 1e-12, 1e-12).tables().blocks().entities().line(0, 0, 1, 1);
+    bad.push_back(tiny.end().text);
+    QByteArray corrupt = whole;
+    corrupt.replace(" 11\r\n10", " 11\r\nten");
+    bad.push_back(corrupt);
+    for (const QByteArray& text : bad) {
+        TMessageCode code = 0;
+        EXPECT_TRUE(imported(text, 100, &code).empty());
+        EXPECT_EQ(code, ErrReadFile) << text.left(60).constData();
+    }
+    // Many insertions of a large block stop at the import's budget.
+    Dxf block;
+    for (int i = 0; i < 20000; ++i)
+        block.line(0, 0, 1, 1);
+    Dxf many = drawing(10, 10, block.text);
+    for (int i = 0; i < 20000; ++i)
+        many.g(0, "INSERT").g(8, "0").g(2, "MARK").point(10, 1, 1);
+    QElapsedTimer timer;
+    timer.start();
+    TMessageCode code = 0;
+    EXPECT_TRUE(imported(many.end().text, 100, &code).empty());
+    EXPECT_EQ(code, ErrReadFile);
+    EXPECT_LT(timer.elapsed(), 20000);
+}
