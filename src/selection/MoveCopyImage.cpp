@@ -458,3 +458,24 @@ bool BendTube(const TMoveCopySource& source, TBendInput& bend, int pasteStyle, T
     }
     return true;
 }
+
+bool ShowBackgroundInPiece(TFloatPiece& piece, uint32_t background, bool show)
+{
+    if (piece.Width <= 0 || piece.Height <= 0)
+        return false;
+    const uint8_t value = show ? 0 : 255;
+    for (int32_t row = 0; row < piece.Height; ++row) {
+        uint8_t* mask = piece.Mask.data() + size_t(row) * size_t(piece.Width);
+        const uint8_t* p = piece.Pixel(row, 0);
+        if (piece.Bpp == 8) {
+            for (int32_t x = 0; x < piece.Width; ++x)
+                if (p[x] == 1)
+                    mask[x] = value;
+        } else {
+            for (int32_t x = 0; x < piece.Width; ++x)
+                if (pieceColourRef(p + 3 * x) == background)
+                    mask[x] = value;
+        }
+    }
+    return true;
+}

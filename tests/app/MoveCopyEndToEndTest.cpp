@@ -138,7 +138,9 @@ TEST_P(MoveCopyEndToEndTest, MirrorRotateAndBendPlacedByClicksAndUndone)
     // next click places it.
     form = openTool();
     ASSERT_NE(form, nullptr);
-    EXPECT_TRUE(form->rzrbCopy->isChecked());
+    EXPECT_TRUE(form->rzrbMove->isChecked()) << "the tool starts as it was closed: move";
+    QTest::mouseClick(form->rzrbCopy, Qt::LeftButton);
+    EXPECT_EQ(form->State.Move(), 0);
     QTest::mouseClick(form->rzmtbtBend, Qt::LeftButton);
     EXPECT_EQ(form->State.Type(), mctBend);
     moveTo(25, 45);
