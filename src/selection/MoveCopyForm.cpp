@@ -31,6 +31,10 @@ TMoveCopyForm* MoveCopyForm = nullptr;
 
 namespace {
 
+// The canvas's keys as the tool palette passes them: virtual-key codes.
+enum : int { VkReturn = 0x0D, VkShift = 16, VkControl = 17, VkZ = 'Z', VkNumpad2 = 0x62, VkNumpad4 = 0x64,
+    VkNumpad6 = 0x66, VkNumpad8 = 0x68, VkF1 = 0x70, VkF2 = 0x71 };
+
 // Action names by type code, without the Copy / Move prefix.
 const char* const ActionNames[7] = { "Normal", "TBMirror", "LRMirror", "Rotate180", "Rotate", "Bend",
     "RotateMirror" };
@@ -533,23 +537,26 @@ void TMoveCopyForm::DrawAnchorMark(uint8_t anchor)
 
 void TMoveCopyForm::MainImageKeyDown(int key, Qt::KeyboardModifiers shift)
 {
-    const bool keypad = shift & Qt::KeypadModifier;
-    if (key == Qt::Key_Z) {
+    if (key == VkZ) {
         AxisLock = 1;
-    } else if (!keypad && key >= Qt::Key_1 && key <= Qt::Key_7) {
+    } else if (key >= '1' && key <= '7') {
         static constexpr int types[7] = { mctNormal, mctLRMirror, mctTBMirror, mctTBLRMirror, mctRotate,
             mctRotatingMirror, mctBend };
-        QToolButton* button = TypeButton(types[key - Qt::Key_1]);
+        QToolButton* button = TypeButton(types[key - '1']);
         if (!button->isChecked())
             chooseType(button);
-    } else if (key == Qt::Key_F1 && !rzrbCopy->isChecked()) {
+    } else if (key == VkF1 && !rzrbCopy->isChecked()) {
         rzrbCopy->setChecked(true);
         FunctionClick(rzrbCopy);
-    } else if (key == Qt::Key_F2 && !rzrbMove->isChecked()) {
+    } else if (key == VkF2 && !rzrbMove->isChecked()) {
         rzrbMove->setChecked(true);
         FunctionClick(rzrbMove);
+    } else if ((key == VkShift && (shift & Qt::ControlModifier)) || (key == VkControl && (shift & Qt::ShiftModifier))) {
+        // Ctrl + Shift toggles Expansion.
+        rzcbExp->setChecked(!rzcbExp->isChecked());
+        rzcbExpClick();
     }
-    placeByKey(keypad || key == Qt::Key_Return || key == Qt::Key_Enter ? key : 0);
+    placeByKey(key);
 }
 
 // The keyboard placement: the floating image at the anchor point of the
@@ -572,13 +579,14 @@ void TMoveCopyForm::placeByKey(int key)
     ax = std::max(0, std::min(ax, image->Width - FloatWidth));
     ay = std::max(0, std::min(ay, image->Height - FloatHeight));
     switch (key) {
-    case Qt::Key_4: --KeyOffsetX; break;
-    case Qt::Key_6: ++KeyOffsetX; break;
-    case Qt::Key_8: --KeyOffsetY; break;
-    case Qt::Key_2: ++KeyOffsetY; break;
-    default: break;
+    case VkNumpad4: --KeyOffsetX; break;
+    case VkNumpad6: ++KeyOffsetX; break;
+    case VkNumpad8: --KeyOffsetY; break;
+    case VkNumpad2: ++KeyOffsetY; break;
+    case VkReturn: break;
+    default: return;
     }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (key == VkReturn) {
         const int32_t px = ax + KeyOffsetX, py = ay + KeyOffsetY;
         KeyOffsetX = KeyOffsetY = 0;
         PlaceAt(px, py);

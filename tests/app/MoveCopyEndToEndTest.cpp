@@ -176,6 +176,64 @@ TEST_P(MoveCopyEndToEndTest, MirrorRotateAndBendPlacedByClicksAndUndone)
     EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
 }
 
+// The anchor picker, keypad nudges and Enter, a move that makes the moved
+// piece the work area and shows Normal again, then copies by clicks.
+TEST_P(MoveCopyEndToEndTest, AnchorKeypadEnterAndRepeatedPlacements)
+{
+    start();
+    const std::vector<uint8_t> original = all();
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    drag(QPoint(20, 30), QPoint(29, 35));
+    TMoveCopyForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->rzrbCopy->isChecked()) << "no settings file: copy";
+    EXPECT_TRUE(form->rzmtbtNormal->isChecked());
+    EXPECT_EQ(form->Anchor, 5);
+
+    // The top-left corner of the picker: the image hangs from the point.
+    QTest::mouseClick(form->mpImage, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    EXPECT_EQ(form->Anchor, 1);
+    moveTo(60, 50);
+    EXPECT_EQ(view->SubRect.topLeft(), QPoint(60, 50));
+    EXPECT_TRUE(view->SubVisible);
+    // Near the design's top-left corner the bottom-right anchor is clamped.
+    QTest::mouseClick(form->mpImage, Qt::LeftButton, Qt::NoModifier, QPoint(52, 23));
+    EXPECT_EQ(form->Anchor, 4);
+    moveTo(4, 3);
+    EXPECT_EQ(view->SubRect.topLeft(), QPoint(0, 0));
+    QTest::mouseClick(form->mpImage, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+
+    // Move, left-right mirror by its key, two steps right and one down on
+    // the keypad, Enter.
+    key(Qt::Key_F2);
+    EXPECT_TRUE(form->rzrbMove->isChecked());
+    key(Qt::Key_2);
+    EXPECT_EQ(form->State.Type(), mctLRMirror);
+    key(Qt::Key_6, Qt::KeypadModifier);
+    key(Qt::Key_6, Qt::KeypadModifier);
+    key(Qt::Key_2, Qt::KeypadModifier);
+    EXPECT_EQ(view->SubRect.topLeft(), QPoint(22, 31));
+    key(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(bounds(), QRect(22, 31, 10, 6)) << "the work area moved with the piece";
+    EXPECT_EQ(QRect(form->SelLeft, form->SelTop, form->SelWidth, form->SelHeight), QRect(22, 31, 10, 6));
+    EXPECT_EQ(form->State.Type(), mctNormal) << "after a move the type is Normal again";
+    EXPECT_TRUE(form->rzmtbtNormal->isChecked());
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 10; ++c)
+            ASSERT_EQ(pixel(22 + c, 31 + r), originalPixel(original, 29 - c, 30 + r)) << c << "," << r;
+    EXPECT_EQ(pixel(20, 30), pixel(0, 0)) << "the uncovered source is background";
+
+    // Copy: each click writes one more copy of the same floating image.
+    key(Qt::Key_F1);
+    clickAt(60, 60);
+    clickAt(80, 10);
+    for (const QPoint& p : { QPoint(60, 60), QPoint(80, 10) })
+        for (int r = 0; r < 6; ++r)
+            EXPECT_EQ(pixel(p.x() + 9, p.y() + r), originalPixel(original, 20, 30 + r)) << p.x() << " row " << r;
+    EXPECT_EQ(bounds(), QRect(22, 31, 10, 6)) << "copies leave the work area";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, MoveCopyEndToEndTest, ::testing::Values(8, 24),
     [](const auto& info) { return std::string(info.param == 8 ? "Palette" : "FullColour"); });
 
