@@ -7,6 +7,8 @@
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
+#include "platform/IniFile.h"
+#include "selection/MoveCopySettings.h"
 #include "selection/MoveCopyForm.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
@@ -14,7 +16,10 @@
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QToolButton>
@@ -40,8 +45,10 @@ protected:
             }
         });
     }
+    // A move onto the point (from beside it: the pointer may rest there).
     void moveTo(int x, int y)
     {
+        QTest::mouseMove(view, at(x + 1, y));
         QTest::mouseMove(view, at(x, y));
         QApplication::processEvents();
     }
@@ -67,6 +74,35 @@ protected:
         EXPECT_EQ(MainMenuForm->ActiveToolId, tiMoveCopy);
         EXPECT_TRUE(MoveCopyForm && MoveCopyForm->isVisible());
         return MoveCopyForm;
+    }
+    // A check box clicked on its box.
+    void tick(QCheckBox* box)
+    {
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+        QApplication::processEvents();
+    }
+    // The canvas popup by a right click, and the item at the end of `path`
+    // by the keyboard.
+    void choose(const QPoint& p, const QStringList& path)
+    {
+        const QPoint local = at(p.x(), p.y());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, local, view->mapToGlobal(local));
+        QApplication::sendEvent(view, &event);
+        QApplication::processEvents();
+        for (const QString& name : path) {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr) << name.toStdString();
+            QAction* item = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->objectName() == name || (a->menu() && a->menu()->objectName() == name))
+                    item = a;
+            ASSERT_NE(item, nullptr) << name.toStdString();
+            for (int i = 0; i < 20 && menu->activeAction() != item; ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            ASSERT_EQ(menu->activeAction(), item) << name.toStdString();
+            QTest::keyClick(menu, item->menu() ? Qt::Key_Right : Qt::Key_Return);
+            QApplication::processEvents();
+        }
     }
     std::vector<uint8_t> originalPixel(const std::vector<uint8_t>& original, int x, int y) const
     {
@@ -231,6 +267,103 @@ TEST_P(MoveCopyEndToEndTest, AnchorKeypadEnterAndRepeatedPlacements)
         for (int r = 0; r < 6; ++r)
             EXPECT_EQ(pixel(p.x() + 9, p.y() + r), originalPixel(original, 20, 30 + r)) << p.x() << " row " << r;
     EXPECT_EQ(bounds(), QRect(22, 31, 10, 6)) << "copies leave the work area";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The canvas popup's Move > Rotate, the preview after a rest, a letter in
+// the angle box, the settings written at close and read at the next open,
+// and the shortcut commands.
+TEST_P(MoveCopyEndToEndTest, PopupRotatePreviewSettingsAndCommands)
+{
+    start();
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    drag(QPoint(20, 30), QPoint(29, 35));
+    TMoveCopyForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+
+    choose(QPoint(70, 70), { QStringLiteral("Move1"), QStringLiteral("Rotate2") });
+    EXPECT_EQ(form->State.Type(), mctRotate);
+    EXPECT_TRUE(form->rzmtbtRotate->isChecked());
+    EXPECT_EQ(form->State.Move(), 1) << "the Move submenu moves";
+    EXPECT_TRUE(form->rzrbCopy->isChecked()) << "and leaves the radio buttons as they were";
+    EXPECT_EQ(form->State.Phase(), MoveCopyState::PhaseFollow);
+    // Chosen again, the type starts over: the angle follows the point anew.
+    moveTo(25, 10);
+    EXPECT_EQ(form->OverlayDrawn, 1);
+    EXPECT_EQ(canvas->GetTrackerCount(), 8) << "the turned frame and its arrow";
+    choose(QPoint(70, 70), { QStringLiteral("Move1"), QStringLiteral("Rotate2") });
+    EXPECT_EQ(form->OverlayDrawn, 0);
+    EXPECT_EQ(canvas->GetTrackerCount(), 0);
+
+    // A pointer resting half a second shows the turned image.
+    moveTo(5, 33);
+    EXPECT_FALSE(view->SubVisible);
+    EXPECT_TRUE(QTest::qWaitFor([form] { return form->PreviewShown != 0; }, 3000));
+    EXPECT_TRUE(view->SubVisible);
+    EXPECT_EQ(QSize(form->FloatImage.Width, form->FloatImage.Height), QSize(7, 11)) << "a quarter turn";
+    moveTo(25, 10);
+    EXPECT_EQ(form->PreviewShown, 0);
+    EXPECT_FALSE(view->SubVisible) << "the next move takes the preview away";
+    // Without the preview box nothing shows.
+    tick(form->rzcbRotatePreview);
+    EXPECT_FALSE(form->rzcbRotatePreview->isChecked());
+    moveTo(5, 33);
+    QTest::qWait(700);
+    EXPECT_EQ(form->PreviewShown, 0);
+    tick(form->rzcbRotatePreview);
+
+    // A letter in the angle box gives the last angle back; 22.5 typed and
+    // run is the last angle, written at close as 22.
+    QLineEdit* angle = form->rzcbRotate->lineEdit();
+    angle->selectAll();
+    QTest::keyClicks(angle, QStringLiteral("a"));
+    EXPECT_EQ(form->rzcbRotate->currentText(), QStringLiteral("0"));
+    angle->selectAll();
+    QTest::keyClicks(angle, QStringLiteral("22.5"));
+    QTest::keyClick(angle, Qt::Key_Return);
+    EXPECT_EQ(form->State.Phase(), MoveCopyState::PhaseFixed);
+    EXPECT_FLOAT_EQ(form->LastAngle, 22.5f);
+    angle->setEnabled(true);
+    angle->selectAll();
+    QTest::keyClicks(angle, QStringLiteral("x"));
+    EXPECT_EQ(form->rzcbRotate->currentText(), QStringLiteral("22.5"));
+
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbMoveCopy), Qt::LeftButton);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    {
+        const platform::TIniFile ini(MoveCopyIniFileName());
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("MoveCopy"), QStringLiteral("Type"), -1), 0) << "Rotate is kept as 0";
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("MoveCopy"), QStringLiteral("State"), -1), 1);
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("Rotate"), QStringLiteral("BeforeDeg"), -1), 22);
+    }
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->rzmtbtNormal->isChecked());
+    EXPECT_TRUE(form->rzrbMove->isChecked());
+    EXPECT_FLOAT_EQ(form->LastAngle, 22.0f);
+
+    // The shortcut commands, compared exactly.
+    struct Row {
+        const char* command;
+        int type;
+        bool move;
+    };
+    const Row rows[] = { { "CopyLRMirror", mctLRMirror, false }, { "MoveRotate180", mctTBLRMirror, true },
+        { "moveNormal", mctTBLRMirror, true }, { "CopyRotateMirror", mctRotatingMirror, false },
+        { "CopyBend", mctBend, false }, { "MoveTBMirror ", mctBend, false }, { "MoveTBMirror", mctTBMirror, true },
+        { "CopyRotate", mctRotate, false } };
+    for (const Row& r : rows) {
+        form->ExecuteCommand(QString::fromLatin1(r.command));
+        EXPECT_EQ(form->State.Type(), r.type) << r.command;
+        EXPECT_TRUE(form->TypeButton(r.type)->isChecked()) << r.command;
+        EXPECT_EQ(form->State.Move(), r.move ? 1 : 0) << r.command;
+        EXPECT_EQ(form->rzrbMove->isChecked(), r.move) << r.command;
+    }
+    // Already chosen: nothing starts over.
+    moveTo(25, 10);
+    ASSERT_EQ(form->OverlayDrawn, 1);
+    form->ExecuteCommand(QStringLiteral("CopyRotate"));
+    EXPECT_EQ(form->OverlayDrawn, 1);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
