@@ -130,6 +130,8 @@ bool TMoveCopyForm::CommitExpansion(int32_t x, int32_t y)
         hideFloating();
         canvas_->UpdatePenManager();
         ResetSelection();
+        // The turn's and bend's geometry come from the stamped source.
+        readSource();
         RefreshImageViews();
         if (State.Type() == mctBend) {
             BendFigure = BendFigureAt(areaRect(), SelLeft + SelWidth / 2, SelTop + SelHeight / 2, true);

@@ -76,6 +76,10 @@ void TMoveCopyForm::PlaceAt(int32_t x, int32_t y)
             setAngleControls(true);
         return;
     }
+    // A turned or bent image built from a stamp is written over the design as
+    // it was before the stamp, never over the stamp itself.
+    if (Stamped && State.Phase() == MoveCopyState::PhaseFixed)
+        RestoreUnderExpansion();
     const uint8_t type = State.Type();
     if (type == mctRotate || type == mctRotatingMirror) {
         const TMcPoint corner = floatCornerAt(x, y, false);
