@@ -439,6 +439,14 @@ TEST_P(MoveCopyEndToEndTest, ExpansionBandStretchAndStamp)
     TMoveCopyForm* form = openTool();
     ASSERT_NE(form, nullptr);
 
+    // Ctrl + Shift on the canvas toggles the box as a click does.
+    key(Qt::Key_Shift, Qt::ControlModifier);
+    EXPECT_TRUE(form->rzcbExp->isChecked());
+    EXPECT_EQ(form->State.Expansion(), 1);
+    key(Qt::Key_Shift, Qt::ControlModifier);
+    EXPECT_FALSE(form->rzcbExp->isChecked());
+    EXPECT_EQ(form->State.Expansion(), 0);
+    EXPECT_EQ(form->State.Phase(), 0);
     tick(form->rzcbExp);
     ASSERT_TRUE(form->rzcbExp->isChecked());
     EXPECT_EQ(form->State.Expansion(), 1);
