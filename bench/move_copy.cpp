@@ -24,6 +24,7 @@
 #include "selection/FloatingCanvas.h"
 #include "selection/MoveCopyFigures.h"
 #include "selection/MoveCopyImage.h"
+#include "selection/MoveCopyState.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -278,9 +279,15 @@ void BM_LiftWorkArea8(benchmark::State& state)
     }
     const int type = int(state.range(0));
     const QRect area(LiftAt, LiftAt, LiftSide, LiftSide);
+    // The tool keeps its source and floating image from build to build: the
+    // first build's allocation is not timed (nor is the reference's).
+    TMoveCopySource source;
+    TFloatPiece piece;
+    if (!ReadSelectionSource(*form, area, source) || !BuildMirrorImage(source, type, psNormal, piece)) {
+        state.SkipWithError("lift failed");
+        return;
+    }
     bench::measureWithPeak(state, [&] {
-        TMoveCopySource source;
-        TFloatPiece piece;
         if (!ReadSelectionSource(*form, area, source) || !BuildMirrorImage(source, type, psNormal, piece))
             state.SkipWithError("lift failed");
         benchmark::DoNotOptimize(piece.Pixels.data());
@@ -297,8 +304,8 @@ void BM_MemcpyLiftRows(benchmark::State& state)
         return;
     }
     TUnionBitmap& image = *form->iMainImage->CurrentBitmap;
+    std::vector<uint8_t> to(size_t(LiftSide) * size_t(LiftSide));
     bench::measureWithPeak(state, [&] {
-        std::vector<uint8_t> to(size_t(LiftSide) * size_t(LiftSide));
         if (!image.BeginLineAccess()) {
             state.SkipWithError("no line access");
             return;

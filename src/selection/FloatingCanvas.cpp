@@ -119,16 +119,29 @@ bool ReadSelectionSource(TMainImageForm& canvas, const QRect& sel, TMoveCopySour
     // ones and are never inside.
     const int32_t from = std::clamp(sel.left() + dx, b.left(), b.right());
     const int32_t to = std::clamp(sel.left() + dx + sel.width(), b.left(), b.right() + 1);
+    // The columns read: the selection's and the one after it, on the image.
+    const int32_t readFrom = std::clamp(sel.left() + dx, b.left(), b.right());
+    const int32_t readTo = std::clamp(sel.left() + dx + sel.width(), b.left(), b.right());
     for (int32_t r = 0; ok && r <= sel.height(); ++r) {
         const int32_t designY = sel.top() + r + dy;
         const int32_t y = std::clamp(designY, b.top(), b.bottom());
-        const uint8_t* line = image->ReadLine(y);
+        const uint8_t* line = image->ReadLineSpan(y, readFrom, readTo - readFrom + 1);
         ok = line != nullptr;
         if (!ok)
             break;
+        // The columns on the image in one copy, those past its edges repeat
+        // the edge pixel.
+        const int32_t first = std::clamp(readFrom - (sel.left() + dx), 0, sel.width() + 1);
+        const int32_t last = std::clamp(readTo - (sel.left() + dx), -1, sel.width());
+        if (first <= last)
+            std::memcpy(source.PixelAt(r, first), line + size_t(readFrom) * size_t(bytes),
+                size_t(last - first + 1) * size_t(bytes));
         for (int32_t c = 0; c <= sel.width(); ++c) {
-            const int32_t x = std::clamp(sel.left() + c + dx, b.left(), b.right());
-            std::memcpy(source.PixelAt(r, c), line + size_t(x) * size_t(bytes), size_t(bytes));
+            if (c >= first && c <= last)
+                c = last;
+            else
+                std::memcpy(source.PixelAt(r, c), line + size_t(c < first ? readFrom : readTo) * size_t(bytes),
+                    size_t(bytes));
         }
         if (r == sel.height())
             break;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -312,8 +313,16 @@ bool StretchFloatPiece(const TFloatPiece& source, int32_t w, int32_t h, TFloatPi
     std::vector<int32_t> columns(static_cast<size_t>(w));
     for (int32_t x = 0; x < w; ++x)
         columns[size_t(x)] = int32_t(int64_t(x) * source.Width / w);
+    int32_t previous = -1;
     for (int32_t y = 0; y < h; ++y) {
         const int32_t sy = int32_t(int64_t(y) * source.Height / h);
+        if (sy == previous) {
+            // A repeated source row: the row above once more.
+            std::memcpy(out.Pixel(y, 0), out.Pixel(y - 1, 0), size_t(w) * bytes);
+            std::memcpy(out.Mask.data() + size_t(y) * size_t(w), out.Mask.data() + size_t(y - 1) * size_t(w), size_t(w));
+            continue;
+        }
+        previous = sy;
         const uint8_t* from = source.Pixel(sy, 0);
         const uint8_t* fromMask = source.Mask.data() + size_t(sy) * size_t(source.Width);
         uint8_t* to = out.Pixel(y, 0);

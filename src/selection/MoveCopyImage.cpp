@@ -197,11 +197,37 @@ bool BuildMirrorImage(const TMoveCopySource& source, int type, int pasteStyle, T
 {
     if (!styleKnown(pasteStyle) || type < 0 || type > 3 || !piece.Create(source.Width, source.Height, source.Bpp))
         return false;
+    // Row by row on the raw buffers; the fresh piece is already blank
+    // (index 0 / black, outside) where the work area does not reach.
     const bool flipRows = type & 1, flipColumns = type & 2;
+    const bool off = pasteStyle == psOff;
+    const int32_t w = source.Width;
     for (int32_t i = 0; i < source.Height; ++i) {
         const int32_t row = flipRows ? source.Height - 1 - i : i;
-        for (int32_t j = 0; j < source.Width; ++j)
-            transfer(source, row, flipColumns ? source.Width - 1 - j : j, piece, i, j, pasteStyle);
+        const uint8_t* from = source.Pixel(row, 0);
+        const uint8_t* inside = source.Inside.data() + size_t(row) * size_t(w);
+        uint8_t* to = piece.Pixel(i, 0);
+        uint8_t* mask = piece.Mask.data() + size_t(i) * size_t(w);
+        if (source.Bpp == 8) {
+            for (int32_t j = 0; j < w; ++j) {
+                const int32_t c = flipColumns ? w - 1 - j : j;
+                if (!inside[c])
+                    continue;
+                to[j] = from[c];
+                mask[j] = off || from[c] > 1 ? 0 : 255;
+            }
+        } else {
+            for (int32_t j = 0; j < w; ++j) {
+                const int32_t c = flipColumns ? w - 1 - j : j;
+                if (!inside[c])
+                    continue;
+                const uint8_t* p = from + size_t(c) * 3;
+                to[3 * j] = p[0];
+                to[3 * j + 1] = p[1];
+                to[3 * j + 2] = p[2];
+                mask[j] = off || pieceColourRef(p) != source.Background ? 0 : 255;
+            }
+        }
     }
     return true;
 }
