@@ -105,6 +105,14 @@ protected:
             QApplication::processEvents();
         }
     }
+    // The block selected by a drag of the selection tool, then the
+    // move/copy tool opened.
+    TMoveCopyForm* selectBlockAndOpen()
+    {
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+        drag(QPoint(20, 30), QPoint(29, 35));
+        return openTool();
+    }
     std::vector<uint8_t> originalPixel(const std::vector<uint8_t>& original, int x, int y) const
     {
         const size_t at = (size_t(y) * size_t(view->CurrentBitmap->Width) + size_t(x)) * size_t(bytes);
@@ -219,9 +227,7 @@ TEST_P(MoveCopyEndToEndTest, AnchorKeypadEnterAndRepeatedPlacements)
 {
     start();
     const std::vector<uint8_t> original = all();
-    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
-    drag(QPoint(20, 30), QPoint(29, 35));
-    TMoveCopyForm* form = openTool();
+    TMoveCopyForm* form = selectBlockAndOpen();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->rzrbCopy->isChecked()) << "no settings file: copy";
     EXPECT_TRUE(form->rzmtbtNormal->isChecked());
@@ -277,9 +283,7 @@ TEST_P(MoveCopyEndToEndTest, AnchorKeypadEnterAndRepeatedPlacements)
 TEST_P(MoveCopyEndToEndTest, PopupRotatePreviewSettingsAndCommands)
 {
     start();
-    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
-    drag(QPoint(20, 30), QPoint(29, 35));
-    TMoveCopyForm* form = openTool();
+    TMoveCopyForm* form = selectBlockAndOpen();
     ASSERT_NE(form, nullptr);
 
     choose(QPoint(70, 70), { QStringLiteral("Move1"), QStringLiteral("Rotate2") });
@@ -374,9 +378,7 @@ TEST_P(MoveCopyEndToEndTest, BendOutlinePreviewAndPlacement)
 {
     start();
     const std::vector<uint8_t> original = all();
-    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
-    drag(QPoint(20, 30), QPoint(29, 35));
-    TMoveCopyForm* form = openTool();
+    TMoveCopyForm* form = selectBlockAndOpen();
     ASSERT_NE(form, nullptr);
     QTest::mouseClick(form->rzmtbtBend, Qt::LeftButton);
     ASSERT_EQ(form->State.Type(), mctBend);
@@ -434,9 +436,7 @@ TEST_P(MoveCopyEndToEndTest, ExpansionBandStretchAndStamp)
 {
     start();
     const std::vector<uint8_t> original = all();
-    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
-    drag(QPoint(20, 30), QPoint(29, 35));
-    TMoveCopyForm* form = openTool();
+    TMoveCopyForm* form = selectBlockAndOpen();
     ASSERT_NE(form, nullptr);
 
     // Ctrl + Shift on the canvas toggles the box as a click does.
@@ -552,9 +552,7 @@ TEST_P(MoveCopyEndToEndTest, FailuresLeaveDesignAreaAndType)
 {
     start();
     const std::vector<uint8_t> original = all();
-    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
-    drag(QPoint(20, 30), QPoint(29, 35));
-    TMoveCopyForm* form = openTool();
+    TMoveCopyForm* form = selectBlockAndOpen();
     ASSERT_NE(form, nullptr);
     key(Qt::Key_F2);
     key(Qt::Key_3);
