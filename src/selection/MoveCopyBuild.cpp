@@ -330,6 +330,7 @@ void TMoveCopyForm::BendMouseDown(int32_t left, int32_t top)
         clearOverlay();
     } else if (State.Phase() == MoveCopyState::PhaseFixed) {
         SymmetryMouseDown(left, top);
+        redrawRepeat();
     }
 }
 

@@ -219,6 +219,7 @@ private:
     TMcRect areaRect() const { return TMcRect { SelLeft, SelTop, SelRight, SelBottom }; }
     void clearOverlay();
     void hidePreview();
+    void redrawRepeat();
     void setAngleControls(bool enabled);
     void rebuildFromWorkArea();
     void failBuild(const char* method, int line);

@@ -96,8 +96,16 @@ void TMoveCopyForm::PlaceAt(int32_t x, int32_t y)
             lastTypeButton_ = rzmtbtNormal;
             State.SetType(mctNormal);
         }
+        redrawRepeat();
     }
     RestoreUnderExpansion();
+}
+
+// A repeat view of the design shows the placed pixels in every repeat.
+void TMoveCopyForm::redrawRepeat()
+{
+    if (canvas_->IsRepeat && canvas_->CurrentLayerNo == canvas_->RepeatLayerNo)
+        canvas_->DrawRepeat(false, true, true);
 }
 
 void TMoveCopyForm::SetFloatPosition(int32_t x, int32_t y)
