@@ -122,6 +122,7 @@ bool ReadSelectionSource(TMainImageForm& canvas, const QRect& sel, TMoveCopySour
     // The columns read: the selection's and the one after it, on the image.
     const int32_t readFrom = std::clamp(sel.left() + dx, b.left(), b.right());
     const int32_t readTo = std::clamp(sel.left() + dx + sel.width(), b.left(), b.right());
+    const bool wholeRect = area.MaskIsWholeRect();
     for (int32_t r = 0; ok && r <= sel.height(); ++r) {
         const int32_t designY = sel.top() + r + dy;
         const int32_t y = std::clamp(designY, b.top(), b.bottom());
@@ -149,6 +150,14 @@ bool ReadSelectionSource(TMainImageForm& canvas, const QRect& sel, TMoveCopySour
         const uint8_t* selected = selection.GetRow(r);
         const uint8_t* painted = layerMask && rowInside ? layerMask->ReadLineSpan(y, from, to - from) : nullptr;
         ok = selected && (!layerMask || !rowInside || painted);
+        // A rectangle's mask is all inside: the row is, where it is on the image.
+        if (ok && wholeRect && !layerMask) {
+            uint8_t* inside = source.Inside.data() + size_t(r) * size_t(sel.width());
+            std::memset(inside, 0, size_t(sel.width()));
+            if (rowInside)
+                std::memset(inside + (from - sel.left() - dx), 1, size_t(to - from));
+            continue;
+        }
         for (int32_t c = 0; ok && c < sel.width(); ++c) {
             const int32_t x = sel.left() + c + dx;
             bool inside = rowInside && x >= from && x < to

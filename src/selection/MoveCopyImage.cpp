@@ -209,13 +209,19 @@ bool BuildMirrorImage(const TMoveCopySource& source, int type, int pasteStyle, T
         uint8_t* to = piece.Pixel(i, 0);
         uint8_t* mask = piece.Mask.data() + size_t(i) * size_t(w);
         if (source.Bpp == 8) {
-            for (int32_t j = 0; j < w; ++j) {
-                const int32_t c = flipColumns ? w - 1 - j : j;
-                if (!inside[c])
-                    continue;
-                to[j] = from[c];
-                mask[j] = off || from[c] > 1 ? 0 : 255;
-            }
+            // Without branches, so that the compiler can take many at once.
+            const uint8_t keepAll = off ? 1 : 0;
+            auto one = [&](int32_t j, int32_t c) {
+                const uint8_t in = inside[c], p = from[c];
+                to[j] = uint8_t(p & uint8_t(-in));
+                mask[j] = uint8_t(~uint8_t(-(in & uint8_t(keepAll | (p > 1)))));
+            };
+            if (flipColumns)
+                for (int32_t j = 0; j < w; ++j)
+                    one(j, w - 1 - j);
+            else
+                for (int32_t j = 0; j < w; ++j)
+                    one(j, j);
         } else {
             for (int32_t j = 0; j < w; ++j) {
                 const int32_t c = flipColumns ? w - 1 - j : j;
