@@ -7,7 +7,13 @@
 //   turn) writing as many pixels as the fan's piece holds;
 // - a moved 8000 x 8000 commit on a full-colour design (the step recorded,
 //   the source erased, the work area moved, the floating pixels written)
-//   beside memcpy of the same bytes.
+//   beside memcpy of the same bytes;
+// - lifting a 4000 x 4000 work area of a 20000 x 20000 8-bit design (the
+//   source read and the Normal or left-right mirror image built) beside
+//   memcpy of the same rows read through the design's line access;
+// - the Expansion stretch of a 2000 x 2000 floating image and mask to
+//   4000 x 3000 beside QImage::scaled (fast) of the same pixels as
+//   Format_Grayscale8.
 // Ratios by CPU time (wall time beside) at the end.
 #include "BenchRatio.h"
 #include "BenchSelection.h"
@@ -16,11 +22,14 @@
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "selection/FloatingCanvas.h"
+#include "selection/MoveCopyFigures.h"
 #include "selection/MoveCopyImage.h"
+#include "selection/MoveCopyState.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
+#include <QImage>
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -228,6 +237,133 @@ void BM_MemcpyCommit(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyCommit)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
 
+// ---- lifting the work area ---------------------------------------------------------------------
+
+const int32_t LiftDesignSide = bench::smokeSized(20000);
+const int32_t LiftSide = bench::smokeSized(4000);
+const int32_t LiftAt = bench::smokeSized(8000);
+
+// The 8-bit design with noise over the lifted rectangle, that rectangle the
+// work area.
+bool makeLiftDesign()
+{
+    form = std::make_unique<TMainImageForm>();
+    CanvasSizeInfo size;
+    size.PaperKind = pkCustom;
+    size.DPI = 160;
+    size.Width = LiftDesignSide;
+    size.Height = LiftDesignSide;
+    if (!form->FormCreate() || form->InitForm(size, 8) != NoError)
+        return false;
+    TUnionBitmap& image = *form->iMainImage->CurrentBitmap;
+    uint32_t state = 0x2545F491u;
+    if (!image.BeginLineAccess())
+        return false;
+    for (int32_t y = LiftAt; y < LiftAt + LiftSide; ++y) {
+        uint8_t* row = image.ReadLineSpan(y, LiftAt, LiftSide);
+        for (int32_t x = LiftAt; x < LiftAt + LiftSide; ++x)
+            row[x] = uint8_t(2 + bench::noise(state) % 254);
+        image.WriteLineSpan(y, LiftAt, LiftSide);
+    }
+    image.EndLineAccess();
+    form->WorkArea->SetRect(QRect(LiftAt, LiftAt, LiftSide, LiftSide));
+    return true;
+}
+
+// As the tool lifts: the source read through the work area, the image built.
+void BM_LiftWorkArea8(benchmark::State& state)
+{
+    if (!makeLiftDesign()) {
+        state.SkipWithError("the design could not be made");
+        return;
+    }
+    const int type = int(state.range(0));
+    const QRect area(LiftAt, LiftAt, LiftSide, LiftSide);
+    // The tool keeps its source and floating image from build to build: the
+    // first build's allocation is not timed (nor is the reference's).
+    TMoveCopySource source;
+    TFloatPiece piece;
+    if (!ReadSelectionSource(*form, area, source) || !BuildMirrorImage(source, type, psNormal, piece)) {
+        state.SkipWithError("lift failed");
+        return;
+    }
+    bench::measureWithPeak(state, [&] {
+        if (!ReadSelectionSource(*form, area, source) || !BuildMirrorImage(source, type, psNormal, piece))
+            state.SkipWithError("lift failed");
+        benchmark::DoNotOptimize(piece.Pixels.data());
+    });
+    form.reset();
+}
+BENCHMARK(BM_LiftWorkArea8)->Arg(mctNormal)->Arg(mctLRMirror)->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::smokeIterations(3));
+
+void BM_MemcpyLiftRows(benchmark::State& state)
+{
+    if (!makeLiftDesign()) {
+        state.SkipWithError("the design could not be made");
+        return;
+    }
+    TUnionBitmap& image = *form->iMainImage->CurrentBitmap;
+    std::vector<uint8_t> to(size_t(LiftSide) * size_t(LiftSide));
+    bench::measureWithPeak(state, [&] {
+        if (!image.BeginLineAccess()) {
+            state.SkipWithError("no line access");
+            return;
+        }
+        for (int32_t r = 0; r < LiftSide; ++r) {
+            const uint8_t* row = image.ReadLineSpan(LiftAt + r, LiftAt, LiftSide);
+            std::memcpy(to.data() + size_t(r) * size_t(LiftSide), row + LiftAt, size_t(LiftSide));
+        }
+        image.EndLineAccess();
+        benchmark::DoNotOptimize(to.data());
+    });
+    form.reset();
+}
+BENCHMARK(BM_MemcpyLiftRows)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
+
+// ---- the Expansion stretch ---------------------------------------------------------------------------
+
+const int32_t StretchFrom = bench::smokeSized(2000);
+const int32_t StretchWidth = bench::smokeSized(4000), StretchHeight = bench::smokeSized(3000);
+
+void BM_ExpansionStretch8(benchmark::State& state)
+{
+    const TMoveCopySource source = bench::noiseSelection(StretchFrom, StretchFrom, 8);
+    TFloatPiece piece;
+    if (!BuildMirrorImage(source, mctNormal, psNormal, piece)) {
+        state.SkipWithError("build failed");
+        return;
+    }
+    bench::measureWithPeak(state, [&] {
+        TFloatPiece stretched;
+        if (!StretchFloatPiece(piece, StretchWidth, StretchHeight, stretched))
+            state.SkipWithError("stretch failed");
+        benchmark::DoNotOptimize(stretched.Pixels.data());
+    });
+}
+BENCHMARK(BM_ExpansionStretch8)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(5));
+
+// Image and mask: two grayscale pictures scaled.
+void BM_QImageScaledGray(benchmark::State& state)
+{
+    QImage image(StretchFrom, StretchFrom, QImage::Format_Grayscale8), mask(StretchFrom, StretchFrom,
+        QImage::Format_Grayscale8);
+    uint32_t seed = 0x2545F491u;
+    for (int32_t y = 0; y < StretchFrom; ++y) {
+        uint8_t* row = image.scanLine(y);
+        for (int32_t x = 0; x < StretchFrom; ++x)
+            row[x] = bench::noise(seed);
+    }
+    mask.fill(0);
+    bench::measureWithPeak(state, [&] {
+        const QImage a = image.scaled(StretchWidth, StretchHeight, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const QImage b = mask.scaled(StretchWidth, StretchHeight, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        benchmark::DoNotOptimize(a.constBits());
+        benchmark::DoNotOptimize(b.constBits());
+    });
+}
+BENCHMARK(BM_QImageScaledGray)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(5));
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -235,5 +371,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     return bench::runWithRatios(argc, argv,
         { { "BM_MoveCopyTurn24", "BM_PixmanNearestTurn" }, { "BM_FanBend24/1", "BM_PixmanBilinear/1" },
-            { "BM_FanBend24/3", "BM_PixmanBilinear/3" }, { "BM_MoveCommit24", "BM_MemcpyCommit" } });
+            { "BM_FanBend24/3", "BM_PixmanBilinear/3" }, { "BM_MoveCommit24", "BM_MemcpyCommit" },
+            { "BM_LiftWorkArea8/0", "BM_MemcpyLiftRows" }, { "BM_LiftWorkArea8/2", "BM_MemcpyLiftRows" },
+            { "BM_ExpansionStretch8", "BM_QImageScaledGray" } });
 }

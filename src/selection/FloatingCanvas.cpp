@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -118,16 +119,30 @@ bool ReadSelectionSource(TMainImageForm& canvas, const QRect& sel, TMoveCopySour
     // ones and are never inside.
     const int32_t from = std::clamp(sel.left() + dx, b.left(), b.right());
     const int32_t to = std::clamp(sel.left() + dx + sel.width(), b.left(), b.right() + 1);
+    // The columns read: the selection's and the one after it, on the image.
+    const int32_t readFrom = std::clamp(sel.left() + dx, b.left(), b.right());
+    const int32_t readTo = std::clamp(sel.left() + dx + sel.width(), b.left(), b.right());
+    const bool wholeRect = area.MaskIsWholeRect();
     for (int32_t r = 0; ok && r <= sel.height(); ++r) {
         const int32_t designY = sel.top() + r + dy;
         const int32_t y = std::clamp(designY, b.top(), b.bottom());
-        const uint8_t* line = image->ReadLine(y);
+        const uint8_t* line = image->ReadLineSpan(y, readFrom, readTo - readFrom + 1);
         ok = line != nullptr;
         if (!ok)
             break;
+        // The columns on the image in one copy, those past its edges repeat
+        // the edge pixel.
+        const int32_t first = std::clamp(readFrom - (sel.left() + dx), 0, sel.width() + 1);
+        const int32_t last = std::clamp(readTo - (sel.left() + dx), -1, sel.width());
+        if (first <= last)
+            std::memcpy(source.PixelAt(r, first), line + size_t(readFrom) * size_t(bytes),
+                size_t(last - first + 1) * size_t(bytes));
         for (int32_t c = 0; c <= sel.width(); ++c) {
-            const int32_t x = std::clamp(sel.left() + c + dx, b.left(), b.right());
-            std::memcpy(source.PixelAt(r, c), line + size_t(x) * size_t(bytes), size_t(bytes));
+            if (c >= first && c <= last)
+                c = last;
+            else
+                std::memcpy(source.PixelAt(r, c), line + size_t(c < first ? readFrom : readTo) * size_t(bytes),
+                    size_t(bytes));
         }
         if (r == sel.height())
             break;
@@ -135,6 +150,14 @@ bool ReadSelectionSource(TMainImageForm& canvas, const QRect& sel, TMoveCopySour
         const uint8_t* selected = selection.GetRow(r);
         const uint8_t* painted = layerMask && rowInside ? layerMask->ReadLineSpan(y, from, to - from) : nullptr;
         ok = selected && (!layerMask || !rowInside || painted);
+        // A rectangle's mask is all inside: the row is, where it is on the image.
+        if (ok && wholeRect && !layerMask) {
+            uint8_t* inside = source.Inside.data() + size_t(r) * size_t(sel.width());
+            std::memset(inside, 0, size_t(sel.width()));
+            if (rowInside)
+                std::memset(inside + (from - sel.left() - dx), 1, size_t(to - from));
+            continue;
+        }
         for (int32_t c = 0; ok && c < sel.width(); ++c) {
             const int32_t x = sel.left() + c + dx;
             bool inside = rowInside && x >= from && x < to
@@ -405,4 +428,130 @@ TMessageCode WriteFloatingView(TMainImageForm& canvas, int32_t x, int32_t y, con
     subMask.EndLineAccess();
     sub.EndLineAccess();
     return code;
+}
+
+// ---- patches of the design ------------------------------------------------------------------
+
+namespace {
+
+QRect designRectOf(const TMainImageForm& canvas, const TUnionBitmap& image, const QRect& view)
+{
+    const DesignWindow window = designWindowOf(canvas, image);
+    return view.translated(window.Shift).intersected(window.Bounds);
+}
+
+// The bytes of a mask row that hold pixels [from, to).
+std::pair<size_t, size_t> maskBytes(int bpp, int32_t from, int32_t to)
+{
+    return { size_t(from) * size_t(bpp) / 8, (size_t(to) * size_t(bpp) + 7) / 8 };
+}
+
+// Runs `row` over each design row of rect with the image line and, on a
+// layer, its mask line open; false when line access fails.
+template <typename Row>
+bool forDesignRows(TMainImageForm& canvas, const QRect& rect, Row row)
+{
+    VQLayerImage* view = canvas.iMainImage;
+    TUnionBitmap& image = *view->CurrentBitmap;
+    TUnionBitmap* layerMask = view->CurrentMask;
+    const bool imageOpen = image.BeginLineAccess();
+    const bool maskOpen = imageOpen && (!layerMask || layerMask->BeginLineAccess());
+    bool ok = maskOpen;
+    for (int32_t r = 0; ok && r < rect.height(); ++r) {
+        const int32_t y = rect.top() + r;
+        uint8_t* line = image.ReadLineSpan(y, rect.left(), rect.width());
+        uint8_t* painted = layerMask ? layerMask->ReadLineSpan(y, rect.left(), rect.width()) : nullptr;
+        ok = line && (!layerMask || painted);
+        if (!ok)
+            break;
+        if (row(r, line, painted)) {
+            image.WriteLineSpan(y, rect.left(), rect.width());
+            if (layerMask)
+                layerMask->WriteLineSpan(y, rect.left(), rect.width());
+        }
+    }
+    if (maskOpen && layerMask)
+        layerMask->EndLineAccess();
+    if (imageOpen)
+        image.EndLineAccess();
+    return ok;
+}
+
+} // namespace
+
+bool SaveDesignPatch(TMainImageForm& canvas, const QRect& view, TDesignPatch& patch)
+{
+    TUnionBitmap& image = *canvas.iMainImage->CurrentBitmap;
+    const TUnionBitmap* layerMask = canvas.iMainImage->CurrentMask;
+    patch = TDesignPatch();
+    patch.Rect = designRectOf(canvas, image, view);
+    patch.Bytes = image.BitsPerPixel == 8 ? 1 : 3;
+    patch.MaskBpp = layerMask ? int(layerMask->BitsPerPixel) : 0;
+    const QRect& r = patch.Rect;
+    if (r.isEmpty())
+        return true;
+    const size_t rowBytes = size_t(r.width()) * size_t(patch.Bytes);
+    const auto [maskFrom, maskTo] = maskBytes(patch.MaskBpp, r.left(), r.left() + r.width());
+    try {
+        patch.Pixels.resize(rowBytes * size_t(r.height()));
+        patch.Painted.resize((maskTo - maskFrom) * size_t(r.height()));
+    } catch (const std::bad_alloc&) {
+        patch = TDesignPatch();
+        return false;
+    }
+    return forDesignRows(canvas, r, [&](int32_t row, uint8_t* line, uint8_t* painted) {
+        std::memcpy(patch.Pixels.data() + size_t(row) * rowBytes, line + size_t(r.left()) * size_t(patch.Bytes),
+            rowBytes);
+        if (painted)
+            std::memcpy(patch.Painted.data() + size_t(row) * (maskTo - maskFrom), painted + maskFrom,
+                maskTo - maskFrom);
+        return false;
+    });
+}
+
+bool RestoreDesignPatch(TMainImageForm& canvas, const TDesignPatch& patch)
+{
+    const QRect& r = patch.Rect;
+    if (r.isEmpty())
+        return true;
+    const size_t rowBytes = size_t(r.width()) * size_t(patch.Bytes);
+    const auto [maskFrom, maskTo] = maskBytes(patch.MaskBpp, r.left(), r.left() + r.width());
+    const bool ok = forDesignRows(canvas, r, [&](int32_t row, uint8_t* line, uint8_t* painted) {
+        std::memcpy(line + size_t(r.left()) * size_t(patch.Bytes), patch.Pixels.data() + size_t(row) * rowBytes,
+            rowBytes);
+        if (painted && !patch.Painted.empty())
+            std::memcpy(painted + maskFrom, patch.Painted.data() + size_t(row) * (maskTo - maskFrom),
+                maskTo - maskFrom);
+        return true;
+    });
+    canvas.iMainImage->InitBackGround(2);
+    return ok;
+}
+
+bool StampFloatPiece(TMainImageForm& canvas, const TFloatPiece& piece, int32_t left, int32_t top)
+{
+    TUnionBitmap& image = *canvas.iMainImage->CurrentBitmap;
+    const TUnionBitmap* layerMask = canvas.iMainImage->CurrentMask;
+    const QRect view(left, top, piece.Width, piece.Height);
+    const QRect r = designRectOf(canvas, image, view);
+    if (r.isEmpty())
+        return true;
+    // Design pixel (x, y) takes the piece's pixel at (x - ox, y - oy).
+    const DesignWindow window = designWindowOf(canvas, image);
+    const int32_t ox = left + window.Shift.x(), oy = top + window.Shift.y();
+    const int bytes = piece.Bytes();
+    const bool ok = forDesignRows(canvas, r, [&](int32_t row, uint8_t* line, uint8_t* painted) {
+        const int32_t pr = r.top() + row - oy;
+        for (int32_t x = r.left(); x < r.left() + r.width(); ++x) {
+            const int32_t pc = x - ox;
+            if (!piece.Opaque(pr, pc))
+                continue;
+            std::memcpy(line + size_t(x) * size_t(bytes), piece.Pixel(pr, pc), size_t(bytes));
+            if (painted)
+                setSubMask(*layerMask, painted, x, true);
+        }
+        return true;
+    });
+    canvas.iMainImage->InitBackGround(2);
+    return ok;
 }

@@ -10,6 +10,7 @@
 
 #include <QRect>
 #include <cstdint>
+#include <vector>
 
 class TMainImageForm;
 
@@ -51,3 +52,18 @@ bool EraseSelection(TMainImageForm& canvas, const QRect& selection);
 // needs index 255). `source` names the caller in the error log.
 TMessageCode WriteFloatingView(TMainImageForm& canvas, int32_t x, int32_t y, const char* source, const char* method,
     int pasteStyle = -1);
+
+// The design pixels under a view rectangle (and on a layer its painted
+// flags), kept to be put back by RestoreDesignPatch.
+struct TDesignPatch {
+    QRect Rect;  // design pixels, clipped
+    int Bytes = 1;
+    int MaskBpp = 0;  // 0: no layer mask
+    std::vector<uint8_t> Pixels;
+    std::vector<uint8_t> Painted;  // whole bytes of each mask row covering Rect
+};
+bool SaveDesignPatch(TMainImageForm& canvas, const QRect& view, TDesignPatch& patch);
+bool RestoreDesignPatch(TMainImageForm& canvas, const TDesignPatch& patch);
+// The piece's opaque pixels into the design with its top-left at view point
+// (left, top); on a layer they become painted.
+bool StampFloatPiece(TMainImageForm& canvas, const TFloatPiece& piece, int32_t left, int32_t top);

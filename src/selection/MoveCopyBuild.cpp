@@ -7,13 +7,16 @@
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "selection/FloatingCanvas.h"
+#include "tools/MainMenu.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -93,13 +96,36 @@ bool TMoveCopyForm::SetMoveCopyImage(bool rebuild)
     }
     MoveCopyWait wait;
     SetFloatingRect(SelLeft, SelTop, SelRight, SelBottom, SelWidth, SelHeight);
-    if (!readSource() || !BuildMirrorImage(Source, type, buildStyle(), FloatImage) || !showPiece()) {
-        fail("TMoveCopyForm::SetMoveCopyImage", __LINE__);
+    if ((BuildFault && BuildFault()) || !readSource() || !BuildMirrorImage(Source, type, buildStyle(), FloatImage)
+        || !showPiece()) {
+        failBuild("TMoveCopyForm::SetMoveCopyImage", __LINE__);
         return false;
     }
     State.SetPlainCopy(type == mctNormal);
     State.SetStage(1);
     return true;
+}
+
+// Floating bitmaps that cannot be had end the tool; the design is untouched.
+void TMoveCopyForm::failBuild(const char* method, int line)
+{
+    FloatImage = TFloatPiece();
+    if (canvas_)
+        canvas_->iMainImage->SetSubVisible(false);
+    fail(method, line);
+    if (MainMenuForm && ToolFormOf(tiMoveCopy) == this)
+        MainMenuForm->PostCloseActiveTool();
+}
+
+// The lifted area's background pixels into (add) or out of the shape.
+bool TMoveCopyForm::AddBgInArea()
+{
+    return ShowBackgroundInPiece(FloatImage, Source.Background, true);
+}
+
+bool TMoveCopyForm::SubtractBgInArea()
+{
+    return ShowBackgroundInPiece(FloatImage, Source.Background, false);
 }
 
 // ---- rotation ------------------------------------------------------------------------------------
@@ -199,12 +225,25 @@ void TMoveCopyForm::drawRotateGuide()
     GuideShown = 1;
 }
 
+// A rested preview gives way to the outline again, and the pointer works on
+// the unturned area.
+void TMoveCopyForm::hidePreview()
+{
+    if (!PreviewShown)
+        return;
+    PreviewShown = 0;
+    hideFloating();
+    SetFloatingRect(SelLeft, SelTop, SelRight, SelBottom, SelWidth, SelHeight);
+}
+
 void TMoveCopyForm::RotateMouseMove(int32_t x, int32_t y)
 {
     if (State.Phase() != MoveCopyState::PhaseFollow) {
         SymmetryMouseMove(x, y);
         return;
     }
+    hidePreview();
+    OverlayDrawn = 1;
     Angle = PointerAngle(Source, x, y, FloatWidth, FloatHeight);
     Geometry = RotateCorners(Source, State.Type() == mctRotatingMirror ? -2 * Angle : -Angle);
     drawRotateGuide();
@@ -228,6 +267,9 @@ void TMoveCopyForm::RotateMouseUp(int32_t x, int32_t y)
 
 void TMoveCopyForm::fixAngle(float degrees)
 {
+    MouseStop->stop();
+    PreviewShown = 0;
+    OverlayDrawn = 0;
     const bool mirror = State.Type() == mctRotatingMirror;
     setAngle(degrees, mirror);
     if (mirror)
@@ -244,13 +286,79 @@ void TMoveCopyForm::fixAngle(float degrees)
 
 // ---- bend -------------------------------------------------------------------------------------
 
-// While the bend follows the pointer, its distance from the selection's
-// centre sets the angle; the selection's outline shows where it bends from.
-void TMoveCopyForm::BendMouseMove(int32_t x, int32_t y)
+// While the bend follows the point, its offset from the area's centre sets
+// the bend, shown as an inverted outline; once bent the image follows.
+void TMoveCopyForm::BendMouseMove(int32_t left, int32_t top, int32_t x, int32_t y)
 {
-    Bend = BendFromPointer(Source, x, y, rzmtbtBendFan->isChecked());
-    Angle = Bend.Angle;
-    canvas_->SetRectTracker(TileRect { SelLeft, SelTop, SelRight, SelBottom }, true);
+    if (State.Phase() == MoveCopyState::PhaseFixed) {
+        SymmetryMouseMove(left, top);
+        return;
+    }
+    if (State.Phase() != MoveCopyState::PhaseFollow)
+        return;
+    hidePreview();
+    BendFigure = BendFigureAt(areaRect(), x, y, rzmtbtBendFan->isChecked());
+    DrawBendTracker();
+    Bend = BendInputOf(BendFigure);
+    Angle = BendFigure.Theta;
+    OverlayDrawn = 1;
+}
+
+void TMoveCopyForm::DrawBendTracker()
+{
+    const TBendOutline o = BendOutlineOf(BendFigure, rzmtbtBendFan->isChecked());
+    canvas_->ClearTrackers(true);
+    if (o.Edges) {
+        const int32_t l = SelLeft, t = SelTop, r = SelRight, b = SelBottom;
+        canvas_->SetLineTracker(l, t, r, t, 4);
+        canvas_->SetLineTracker(l, t, l, b, 4);
+        canvas_->SetLineTracker(r, b, r, t, 4);
+        canvas_->SetLineTracker(r, b, l, b, 4);
+    } else {
+        canvas_->SetArcTracker(o.CentreX, o.CentreY, o.Length1, o.Length2, o.Start, o.End, o.Fan, true, true);
+    }
+}
+
+void TMoveCopyForm::BendMouseDown(int32_t left, int32_t top)
+{
+    if (State.Phase() == MoveCopyState::PhaseFollow) {
+        MouseStop->stop();
+        PreviewShown = 0;
+        Bend = BendInputOf(BendFigure);
+        RunBend();
+        State.ClearPhaseBitsOrFix(MoveCopyState::PhaseFollow);
+        clearOverlay();
+    } else if (State.Phase() == MoveCopyState::PhaseFixed) {
+        SymmetryMouseDown(left, top);
+        redrawRepeat();
+    }
+}
+
+// The pointer rested half a second over a rotate or bend: the turned or
+// bent image shows where it would go.
+void TMoveCopyForm::MouseStopTimer()
+{
+    if (!rzcbRotatePreview->isChecked())
+        return;
+    MouseStop->stop();
+    if (!canvas_ || State.Phase() != MoveCopyState::PhaseFollow || !State.IsRotationKind())
+        return;
+    PreviewShown = 1;
+    if (State.Type() == mctBend) {
+        TMcPoint at = BendPreviewCorner(BendFigure, rzmtbtBendFan->isChecked(), TubePreviewSize);
+        Bend = BendInputOf(BendFigure);
+        RunBend();
+        const TUnionBitmap* image = canvas_->iMainImage->CurrentBitmap;
+        at.X = std::max(0, std::min(at.X, image->Width - FloatWidth));
+        at.Y = std::max(0, std::min(at.Y, image->Height - FloatHeight));
+        clearOverlay();
+        SymmetryMouseMove(at.X, at.Y);
+        return;
+    }
+    if (!(State.Type() == mctRotate ? MakeRotateImage() : MakeRotatingMirrorImage()))
+        return;
+    clearOverlay();
+    SymmetryMouseMove(Geometry.BoxLeft, Geometry.BoxTop);
 }
 
 void TMoveCopyForm::RunBend()
@@ -265,7 +373,9 @@ void TMoveCopyForm::RunBend()
     }
     const int style = buildStyle();
     bool built;
-    if (std::abs(Bend.DX) == std::abs(Bend.DY))
+    if (BuildFault && BuildFault())
+        built = false;
+    else if (std::abs(Bend.DX) == std::abs(Bend.DY))
         built = BuildMirrorImage(Source, mctNormal, style, FloatImage);
     else if (rzmtbtBendFan->isChecked())
         built = BendFan(Source, Bend, style, FloatImage);
@@ -273,7 +383,7 @@ void TMoveCopyForm::RunBend()
         built = BendTube(Source, Bend, style, FloatImage);
     if (!built) {
         // Nothing of the design changed; the floating image stays as it was.
-        fail(rzmtbtBendFan->isChecked() ? "TMoveCopyForm::bending_fan" : "TMoveCopyForm::bending_tube", __LINE__);
+        failBuild(rzmtbtBendFan->isChecked() ? "TMoveCopyForm::bending_fan" : "TMoveCopyForm::bending_tube", __LINE__);
         return;
     }
     Angle = Bend.Angle;

@@ -3,6 +3,8 @@
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/ProgramFont.h"
+#include "selection/FloatingCanvas.h"
+#include "selection/MoveCopySettings.h"
 #include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
 #include "viewer/MainImage.h"
@@ -22,11 +24,16 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 
 TMoveCopyForm* MoveCopyForm = nullptr;
 
 namespace {
+
+// The canvas's keys as the tool palette passes them: virtual-key codes.
+enum : int { VkReturn = 0x0D, VkShift = 16, VkControl = 17, VkZ = 'Z', VkNumpad2 = 0x62, VkNumpad4 = 0x64,
+    VkNumpad6 = 0x66, VkNumpad8 = 0x68, VkF1 = 0x70, VkF2 = 0x71 };
 
 // Action names by type code, without the Copy / Move prefix.
 const char* const ActionNames[7] = { "Normal", "TBMirror", "LRMirror", "Rotate180", "Rotate", "Bend",
@@ -51,7 +58,12 @@ TMoveCopyForm::TMoveCopyForm(QWidget* owner) : QWidget(owner, Qt::Tool)
     buildMenus();
     setTexts();
     setFixedSize(ClientWidth, CompactHeight);
-    DrawAnchorPicker();
+    DrawAnchorMark(Anchor);
+    MouseStop = new QTimer(this);
+    MouseStop->setObjectName(QStringLiteral("MouseStop"));
+    MouseStop->setInterval(500);
+    MouseStop->setSingleShot(false);
+    connect(MouseStop, &QTimer::timeout, this, [this] { MouseStopTimer(); });
     MoveCopyForm = this;
 }
 
@@ -135,18 +147,27 @@ void TMoveCopyForm::InitForm(int)
     }
     bindCanvas(canvas);
     State = MoveCopyState();
+    Stamped = false;
     canvas->iMainImage->InitBackGround(2);
     canvas->iMainImage->SetSubEnabled(true);
     ResetSelection();
+    LoadSettings();
     if (!SetMoveCopyImage(false)) {
         startFailed_ = true;
         return;
     }
     GuideShown = 0;
+    OverlayDrawn = 0;
+    DrawAnchorMark(Anchor);
 }
 
 bool TMoveCopyForm::CloseTool(bool)
 {
+    MouseStop->stop();
+    if (canvas_)
+        RestoreUnderExpansion();
+    SaveSettings();
+    OverlayDrawn = 0;
     if (canvas_) {
         canvas_->ClearTrackers(true);
         VQLayerImage* view = canvas_->iMainImage;
@@ -177,19 +198,78 @@ void TMoveCopyForm::bindCanvas(TMainImageForm* canvas)
         canvas, [](Qt::MouseButton, Qt::KeyboardModifiers, int, int) {},
         [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
             if (canvas_ == MainImageForm)
-                MouseMoveAt(x, y);
+                FollowPoint(x, y);
         },
         [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
             if (button == Qt::LeftButton && canvas_ == MainImageForm)
-                MouseUpAt(x, y);
+                PlaceAt(x, y);
         },
         [this] { canvas_ = nullptr; });
 }
 
+// The overview's display mode decides whether the background pixels of
+// the lifted area float with it: Normal hides them, Off shows them again;
+// Gauze and Overlap leave the mask alone.
 void TMoveCopyForm::MaskChanged()
 {
-    if (canvas_ && canvas_->iMainImage->SubVisible)
-        SymmetryMouseMove(FloatLeft, FloatTop);
+    if (!canvas_ || FloatImage.Width <= 0)
+        return;
+    const int style = FloatingPasteStyle();
+    if (style == psNormal)
+        SubtractBgInArea();
+    else if (style == psOff)
+        AddBgInArea();
+    UpdateFloatingMask(true);
+    canvas_->iMainImage->Invalidate();
+}
+
+bool TMoveCopyForm::CancelOperation()
+{
+    if (!OverlayDrawn)
+        return false;
+    OverlayDrawn = 0;
+    if (canvas_)
+        canvas_->ClearTrackers(false);
+    return true;
+}
+
+void TMoveCopyForm::clearOverlay()
+{
+    OverlayDrawn = 0;
+    GuideShown = 0;
+    if (canvas_)
+        canvas_->ClearTrackers(true);
+}
+
+void TMoveCopyForm::setAngleControls(bool enabled)
+{
+    sbBeforeDeg->setEnabled(enabled);
+    rzcbRotate->setEnabled(enabled);
+    btnRotateRun->setEnabled(enabled);
+}
+
+// ---- settings -------------------------------------------------------------------------------
+
+void TMoveCopyForm::LoadSettings()
+{
+    TMoveCopySettings settings;
+    settings.Load(MoveCopyIniFileName());
+    QRadioButton* function = settings.Move ? rzrbMove : rzrbCopy;
+    function->setChecked(true);
+    FunctionClick(function);
+    State.SetType(settings.Type);
+    TypeButton(settings.Type)->setChecked(true);
+    lastTypeButton_ = TypeButton(settings.Type);
+    LastAngle = settings.BeforeDeg;
+}
+
+void TMoveCopyForm::SaveSettings()
+{
+    TMoveCopySettings settings;
+    settings.Move = State.Move();
+    settings.Type = State.Type();
+    settings.BeforeDeg = LastAngle;
+    settings.Save(MoveCopyIniFileName());
 }
 
 void TMoveCopyForm::fail(const char* method, int line, TMessageCode code)
@@ -211,6 +291,13 @@ void TMoveCopyForm::TypeClick(QToolButton* sender)
     if (canvas_)
         canvas_->ClearTrackers(true);
     GuideShown = 0;
+    OverlayDrawn = 0;
+    PreviewShown = 0;
+    MouseStop->stop();
+    if (canvas_ && Stamped) {
+        State.ClearPhaseBits(MoveCopyState::PhaseFollow);
+        RestoreUnderExpansion();
+    }
     rzpnRotateBand->hide();
     mpPanel->move(mpPanel->x(), 63);
     int type = mctNormal;
@@ -229,6 +316,8 @@ void TMoveCopyForm::TypeClick(QToolButton* sender)
     State.SetType(uint8_t(type));
     if (MoveCopyState::IsRotationKind(uint8_t(type))) {
         Bend = TBendInput();
+        BendFigure = BendFigureAt(areaRect(), SelLeft + SelWidth / 2, SelTop + SelHeight / 2, true);
+        TubePreviewSize = 0;
         Angle = type == mctBend ? 0 : Angle;
         if (State.Phase() != MoveCopyState::PhaseFixed)
             State.SetPhase(0);
@@ -266,6 +355,12 @@ void TMoveCopyForm::TypeClick(QToolButton* sender)
     }
     if (MoveCopyState::IsRotationKind(uint8_t(type)) && canvas_)
         canvas_->iMainImage->SetSubVisible(false);
+    // A checked Expansion box starts a new band over the new image.
+    if (rzcbExp->isChecked()) {
+        State.SetExpansion(1);
+        State.SetPhaseBits(MoveCopyState::PhaseExpansion);
+        setAngleControls(false);
+    }
     lastTypeButton_ = sender;
     KeyPlaced = 0;
 }
@@ -285,13 +380,20 @@ void TMoveCopyForm::BendTypeClick(QToolButton* sender)
 
 void TMoveCopyForm::chooseByTag(bool move, int tag)
 {
+    FunctionClick(move ? rzrbMove : rzrbCopy);
     const int type = MoveCopyTypeOfTag(tag);
-    if (type < 0)
-        return;
-    QRadioButton* function = move ? rzrbMove : rzrbCopy;
-    function->setChecked(true);
-    FunctionClick(function);
-    chooseType(TypeButton(type));
+    if (type >= 0)
+        chooseType(TypeButton(type));
+}
+
+void TMoveCopyForm::Nomal1Click(QAction* item)
+{
+    chooseByTag(false, item ? item->data().toInt() : 0);
+}
+
+void TMoveCopyForm::Nomal2Click(QAction* item)
+{
+    chooseByTag(true, item ? item->data().toInt() : 0);
 }
 
 void TMoveCopyForm::SubMode(const QString& item, int tag)
@@ -301,18 +403,24 @@ void TMoveCopyForm::SubMode(const QString& item, int tag)
 
 void TMoveCopyForm::ExecuteCommand(const QString& caption)
 {
-    const bool move = caption.startsWith(QLatin1String("Move"));
-    if (!move && !caption.startsWith(QLatin1String("Copy")))
+    int type = -1;
+    bool move = false;
+    for (int t = 0; t < 7 && type < 0; ++t) {
+        if (caption == QLatin1String("Copy") + QLatin1String(ActionNames[t]))
+            type = t;
+        else if (caption == QLatin1String("Move") + QLatin1String(ActionNames[t]))
+            type = t, move = true;
+    }
+    if (type < 0)
         return;
-    const QString name = caption.mid(4);
-    for (int type = 0; type < 7; ++type)
-        if (name == QLatin1String(ActionNames[type])) {
-            QRadioButton* function = move ? rzrbMove : rzrbCopy;
-            function->setChecked(true);
-            FunctionClick(function);
-            chooseType(TypeButton(type));
-            return;
-        }
+    QRadioButton* function = move ? rzrbMove : rzrbCopy;
+    if (!function->isChecked()) {
+        function->setChecked(true);
+        FunctionClick(function);
+    }
+    QToolButton* button = TypeButton(type);
+    if (!button->isChecked())
+        chooseType(button);
 }
 
 // ---- the angle box ----------------------------------------------------------------------------
@@ -342,6 +450,14 @@ void TMoveCopyForm::sbBeforeDegClick()
 {
     rzcbRotate->setEditText(QString::number(double(LastAngle), 'f', 1));
     btnRotateRunClick();
+}
+
+void TMoveCopyForm::rzcbRotateChange()
+{
+    bool ok = false;
+    rzcbRotate->currentText().toFloat(&ok);
+    if (!ok)
+        rzcbRotate->setEditText(QString::number(LastAngle));
 }
 
 void TMoveCopyForm::rzcbRotateDblClick()
@@ -393,15 +509,11 @@ void TMoveCopyForm::mpImageMouseDown(int x, int y)
 {
     if (State.IsRotationKind())
         return;
-    const int w = mpImage->width(), h = mpImage->height();
-    if (x > w / 4 && x <= 3 * w / 4 && y > h / 4 && y <= 3 * h / 4)
-        Anchor = 5;
-    else
-        Anchor = uint8_t((x <= w / 2 ? 1 : 2) + (y <= h / 2 ? 0 : 2));
-    DrawAnchorPicker();
+    Anchor = AnchorOfClick(x, y, mpImage->width(), mpImage->height(), Anchor);
+    DrawAnchorMark(Anchor);
 }
 
-void TMoveCopyForm::DrawAnchorPicker()
+void TMoveCopyForm::DrawAnchorMark(uint8_t anchor)
 {
     const int w = mpImage->width(), h = mpImage->height();
     QPixmap picture(w, h);
@@ -409,7 +521,7 @@ void TMoveCopyForm::DrawAnchorPicker()
     QPainter painter(&picture);
     painter.setPen(Qt::black);
     QPoint at;
-    switch (Anchor) {
+    switch (anchor) {
     case 1: at = QPoint(3, 3); break;
     case 2: at = QPoint(w - 11, 3); break;
     case 3: at = QPoint(3, h - 11); break;
@@ -425,23 +537,26 @@ void TMoveCopyForm::DrawAnchorPicker()
 
 void TMoveCopyForm::MainImageKeyDown(int key, Qt::KeyboardModifiers shift)
 {
-    const bool keypad = shift & Qt::KeypadModifier;
-    if (key == Qt::Key_Z) {
+    if (key == VkZ) {
         AxisLock = 1;
-    } else if (!keypad && key >= Qt::Key_1 && key <= Qt::Key_7) {
+    } else if (key >= '1' && key <= '7') {
         static constexpr int types[7] = { mctNormal, mctLRMirror, mctTBMirror, mctTBLRMirror, mctRotate,
             mctRotatingMirror, mctBend };
-        QToolButton* button = TypeButton(types[key - Qt::Key_1]);
+        QToolButton* button = TypeButton(types[key - '1']);
         if (!button->isChecked())
             chooseType(button);
-    } else if (key == Qt::Key_F1 && !rzrbCopy->isChecked()) {
+    } else if (key == VkF1 && !rzrbCopy->isChecked()) {
         rzrbCopy->setChecked(true);
         FunctionClick(rzrbCopy);
-    } else if (key == Qt::Key_F2 && !rzrbMove->isChecked()) {
+    } else if (key == VkF2 && !rzrbMove->isChecked()) {
         rzrbMove->setChecked(true);
         FunctionClick(rzrbMove);
+    } else if ((key == VkShift && (shift & Qt::ControlModifier)) || (key == VkControl && (shift & Qt::ShiftModifier))) {
+        // Ctrl + Shift toggles Expansion.
+        rzcbExp->setChecked(!rzcbExp->isChecked());
+        rzcbExpClick();
     }
-    placeByKey(keypad || key == Qt::Key_Return || key == Qt::Key_Enter ? key : 0);
+    placeByKey(key);
 }
 
 // The keyboard placement: the floating image at the anchor point of the
@@ -464,19 +579,20 @@ void TMoveCopyForm::placeByKey(int key)
     ax = std::max(0, std::min(ax, image->Width - FloatWidth));
     ay = std::max(0, std::min(ay, image->Height - FloatHeight));
     switch (key) {
-    case Qt::Key_4: --KeyOffsetX; break;
-    case Qt::Key_6: ++KeyOffsetX; break;
-    case Qt::Key_8: --KeyOffsetY; break;
-    case Qt::Key_2: ++KeyOffsetY; break;
-    default: break;
+    case VkNumpad4: --KeyOffsetX; break;
+    case VkNumpad6: ++KeyOffsetX; break;
+    case VkNumpad8: --KeyOffsetY; break;
+    case VkNumpad2: ++KeyOffsetY; break;
+    case VkReturn: break;
+    default: return;
     }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (key == VkReturn) {
         const int32_t px = ax + KeyOffsetX, py = ay + KeyOffsetY;
         KeyOffsetX = KeyOffsetY = 0;
-        MouseUpAt(px, py);
+        PlaceAt(px, py);
         KeyPlaced = 1;
         return;
     }
     if (!State.IsRotationKind())
-        MouseMoveAt(ax + KeyOffsetX, ay + KeyOffsetY);
+        FollowPoint(ax + KeyOffsetX, ay + KeyOffsetY);
 }

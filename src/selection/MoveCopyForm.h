@@ -5,12 +5,14 @@
 // The units: MoveCopyForm.cpp (construction, texts, the tool protocol, type
 // and function choice, keys, menus), MoveCopyFormLayout.cpp (the controls),
 // MoveCopyBuild.cpp (the floating image from the selection, rotation and
-// bend input), MoveCopyPlace.cpp (moving, masking and committing it).
+// bend input), MoveCopyPlace.cpp (following the point, masking and
+// committing it), MoveCopyExpansion.cpp (the stretch band and its stamp).
 #pragma once
 
 #include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"
 #include "selection/CanvasMouse.h"
+#include "selection/MoveCopyFigures.h"
 #include "selection/MoveCopyImage.h"
 #include "selection/MoveCopyState.h"
 #include "tools/ToolForm.h"
@@ -18,6 +20,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <utility>
 
 class QAction;
@@ -28,6 +31,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 class QToolButton;
 class TMainImageForm;
 
@@ -48,6 +52,8 @@ public:
     void SubMode(const QString& item, int tag) override;
     void MaskChanged() override;
     QMenu* CanvasPopupMenu() override { return MoveCopyPopupMenu; }
+    // After a canvas repaint: a rotate or bend outline is gone with it.
+    bool CancelOperation() override;
 
     // ---- the window ----
     void TypeClick(QToolButton* sender);
@@ -59,6 +65,17 @@ public:
     // Enter in the angle box.
     void rzcbRotateKeyDown(int key);
     void mpImageMouseDown(int x, int y);
+    void DrawAnchorMark(uint8_t anchor);
+    // The angle box's text changed: no number puts the last angle back.
+    void rzcbRotateChange();
+    // The Copy and Move submenus' items: copy or move without touching the
+    // radio buttons, then the item's type, chosen again even when it is.
+    void Nomal1Click(QAction* item);
+    void Nomal2Click(QAction* item);
+    void LoadSettings();
+    void SaveSettings();
+    // The pointer rested: the rotated or bent preview.
+    void MouseStopTimer();
     bool SetFloatingRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width, int32_t height);
     // The type button of a type code.
     QToolButton* TypeButton(int type) const;
@@ -70,14 +87,19 @@ public:
     void RunDataRotatingMirror();
     void RotateMouseMove(int32_t x, int32_t y);
     void RotateMouseUp(int32_t x, int32_t y);
-    void BendMouseMove(int32_t x, int32_t y);
+    void BendMouseMove(int32_t left, int32_t top, int32_t x, int32_t y);
+    void BendMouseDown(int32_t left, int32_t top);
+    void DrawBendTracker();
     void RunBend();
+    bool AddBgInArea();
+    bool SubtractBgInArea();
     bool MakeRotateImage();
     bool MakeRotatingMirrorImage();
 
     // ---- placing (MoveCopyPlace.cpp) ----
-    void MouseMoveAt(int32_t x, int32_t y);
-    void MouseUpAt(int32_t x, int32_t y);
+    // The floating image follows bitmap point (x, y); a place step there.
+    void FollowPoint(int32_t x, int32_t y);
+    void PlaceAt(int32_t x, int32_t y);
     void SetFloatPosition(int32_t x, int32_t y);
     bool SymmetryMouseMove(int32_t x, int32_t y);
     bool UpdateFloatingMask(bool force);
@@ -87,6 +109,16 @@ public:
     // working half only.
     TMessageCode CopyToImage(int32_t x, int32_t y);
     TMessageCode Reflection_CopyToImage(int32_t x, int32_t y);
+
+    // ---- Expansion (MoveCopyExpansion.cpp) ----
+    void rzcbExpClick();
+    void ExpansionMouseMove(int32_t x, int32_t y);
+    // The band committed at (x, y); false when the stamp could not be saved.
+    bool CommitExpansion(int32_t x, int32_t y);
+    bool ExpandImage();
+    bool StampExpandedImage();
+    bool SaveUnderExpansion();
+    void RestoreUnderExpansion();
 
     // ---- state ----
     MoveCopyState State;
@@ -99,14 +131,28 @@ public:
     int32_t KeyOffsetX = 0, KeyOffsetY = 0;
     uint8_t KeyPlaced = 0;
     long double Angle = 0;  // radians
-    float LastAngle = 0;  // degrees
+    float LastAngle = 0;  // degrees: Before Degree, the last angle applied
     TRotateGeometry Geometry;
     TBendInput Bend;
+    TBendFigure BendFigure;
+    double TubePreviewSize = 0;
+    uint8_t OverlayDrawn = 0;
+    uint8_t PreviewShown = 0;
+    QTimer* MouseStop = nullptr;
+    // Expansion: the band, the committed rectangle, the stamp and what lay
+    // under it (pixels, mask and the work area's region).
+    TMcRect BandRect, ExpandedRect, PreviousAreaRect, StampRect;
+    int32_t WorkLeft = 0, WorkTop = 0, WorkRight = 0, WorkBottom = 0;
+    bool Stamped = false;
+    struct TUnderStamp;
+    std::unique_ptr<TUnderStamp> UnderStamp;
     uint8_t GuideShown = 0;
     int32_t RepaintLeft = 0, RepaintTop = 0, RepaintRight = 0, RepaintBottom = 0;
 
     // Tests make a placement fail after its history step was recorded.
     std::function<bool()> CommitFault;
+    // Tests make a build of the floating bitmaps fail.
+    std::function<bool()> BuildFault;
 
     // ---- controls ----
     QToolButton* rzmtbtNormal = nullptr;
@@ -155,7 +201,6 @@ private:
     void buildMenus();
     void setTexts();
     void UpdateTypeHints(bool copy);
-    void DrawAnchorPicker();
     void bindCanvas(TMainImageForm* canvas);
     bool readSource();
     bool showPiece();
@@ -170,7 +215,14 @@ private:
     void hideFloating();
     void fail(const char* method, int line, TMessageCode code = ErrNoMemory);
     void placeByKey(int key);
-    std::pair<int32_t, int32_t> floatCornerAt(int32_t x, int32_t y) const;
+    TMcPoint floatCornerAt(int32_t x, int32_t y, bool snapped) const;
+    TMcRect areaRect() const { return TMcRect { SelLeft, SelTop, SelRight, SelBottom }; }
+    void clearOverlay();
+    void hidePreview();
+    void redrawRepeat();
+    void setAngleControls(bool enabled);
+    void rebuildFromWorkArea();
+    void failBuild(const char* method, int line);
 
     TMainImageForm* canvas_ = nullptr;
     TCanvasMouse mouse_;

@@ -64,16 +64,15 @@ void TMoveCopyForm::buildControls()
     rzrbMove->setGeometry(80, 34, 70, 20);
     connect(rzrbCopy, &QRadioButton::clicked, this, [this] { FunctionClick(rzrbCopy); });
     connect(rzrbMove, &QRadioButton::clicked, this, [this] { FunctionClick(rzrbMove); });
-    // The Expansion placement is not part of this tool yet: shown, not offered.
     rzcbExp = new QCheckBox(this);
     rzcbExp->setObjectName(QStringLiteral("rzcbExp"));
     rzcbExp->setGeometry(6, 56, 120, 20);
-    rzcbExp->setEnabled(false);
+    connect(rzcbExp, &QCheckBox::clicked, this, [this] { rzcbExpClick(); });
 
-    mpPanel = moveCopyPanel(this, "mpPanel", QRect(150, 63, 44, 28));
+    mpPanel = moveCopyPanel(this, "mpPanel", QRect(150, 63, 55, 25));
     mpImage = new QLabel(mpPanel);
     mpImage->setObjectName(QStringLiteral("mpImage"));
-    mpImage->setGeometry(0, 0, 44, 28);
+    mpImage->setGeometry(0, 0, 55, 25);
     mpImage->installEventFilter(this);
 
     rzpnRotateBand = moveCopyPanel(this, "rzpnRotateBand", QRect(0, 78, ClientWidth, 58));
@@ -98,6 +97,7 @@ void TMoveCopyForm::buildControls()
     rzcbRotate->setEditText(QStringLiteral("0.0"));
     rzcbRotate->lineEdit()->setMaxLength(5);
     rzcbRotate->lineEdit()->installEventFilter(this);
+    connect(rzcbRotate, &QComboBox::editTextChanged, this, [this] { rzcbRotateChange(); });
     btnRotateRun = new QPushButton(RotatePanel);
     btnRotateRun->setObjectName(QStringLiteral("btnRotateRun"));
     btnRotateRun->setGeometry(126, 6, 46, 22);
@@ -120,13 +120,10 @@ void TMoveCopyForm::buildControls()
     bends->addButton(rzmtbtBendFan);
     connect(rzmtbtBendTube, &QToolButton::clicked, this, [this] { BendTypeClick(rzmtbtBendTube); });
     connect(rzmtbtBendFan, &QToolButton::clicked, this, [this] { BendTypeClick(rzmtbtBendFan); });
-    // The live preview while the pointer rests comes with the tool's rest
-    // timer; until then the box is shown checked and not offered.
     rzcbRotatePreview = new QCheckBox(rzpnRotateBand);
     rzcbRotatePreview->setObjectName(QStringLiteral("rzcbRotatePreview"));
     rzcbRotatePreview->setGeometry(40, 36, 160, 20);
     rzcbRotatePreview->setChecked(true);
-    rzcbRotatePreview->setEnabled(false);
     rzpnRotateBand->hide();
 }
 
@@ -152,10 +149,12 @@ void TMoveCopyForm::buildMenus()
         CopyItems[size_t(i)] = Copy1->addAction(QString());
         CopyItems[size_t(i)]->setObjectName(QLatin1String(item.copy));
         CopyItems[size_t(i)]->setData(item.tag);
-        connect(CopyItems[size_t(i)], &QAction::triggered, this, [this, tag = item.tag] { chooseByTag(false, tag); });
+        QAction* copyItem = CopyItems[size_t(i)];
+        connect(copyItem, &QAction::triggered, this, [this, copyItem] { Nomal1Click(copyItem); });
         MoveItems[size_t(i)] = Move1->addAction(QString());
         MoveItems[size_t(i)]->setObjectName(QLatin1String(item.move));
         MoveItems[size_t(i)]->setData(item.tag);
-        connect(MoveItems[size_t(i)], &QAction::triggered, this, [this, tag = item.tag] { chooseByTag(true, tag); });
+        QAction* moveItem = MoveItems[size_t(i)];
+        connect(moveItem, &QAction::triggered, this, [this, moveItem] { Nomal2Click(moveItem); });
     }
 }

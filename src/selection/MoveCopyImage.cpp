@@ -197,11 +197,43 @@ bool BuildMirrorImage(const TMoveCopySource& source, int type, int pasteStyle, T
 {
     if (!styleKnown(pasteStyle) || type < 0 || type > 3 || !piece.Create(source.Width, source.Height, source.Bpp))
         return false;
+    // Row by row on the raw buffers; the fresh piece is already blank
+    // (index 0 / black, outside) where the work area does not reach.
     const bool flipRows = type & 1, flipColumns = type & 2;
+    const bool off = pasteStyle == psOff;
+    const int32_t w = source.Width;
     for (int32_t i = 0; i < source.Height; ++i) {
         const int32_t row = flipRows ? source.Height - 1 - i : i;
-        for (int32_t j = 0; j < source.Width; ++j)
-            transfer(source, row, flipColumns ? source.Width - 1 - j : j, piece, i, j, pasteStyle);
+        const uint8_t* from = source.Pixel(row, 0);
+        const uint8_t* inside = source.Inside.data() + size_t(row) * size_t(w);
+        uint8_t* to = piece.Pixel(i, 0);
+        uint8_t* mask = piece.Mask.data() + size_t(i) * size_t(w);
+        if (source.Bpp == 8) {
+            // Without branches, so that the compiler can take many at once.
+            const uint8_t keepAll = off ? 1 : 0;
+            auto one = [&](int32_t j, int32_t c) {
+                const uint8_t in = inside[c], p = from[c];
+                to[j] = uint8_t(p & uint8_t(-in));
+                mask[j] = uint8_t(~uint8_t(-(in & uint8_t(keepAll | (p > 1)))));
+            };
+            if (flipColumns)
+                for (int32_t j = 0; j < w; ++j)
+                    one(j, w - 1 - j);
+            else
+                for (int32_t j = 0; j < w; ++j)
+                    one(j, j);
+        } else {
+            for (int32_t j = 0; j < w; ++j) {
+                const int32_t c = flipColumns ? w - 1 - j : j;
+                if (!inside[c])
+                    continue;
+                const uint8_t* p = from + size_t(c) * 3;
+                to[3 * j] = p[0];
+                to[3 * j + 1] = p[1];
+                to[3 * j + 2] = p[2];
+                mask[j] = off || pieceColourRef(p) != source.Background ? 0 : 255;
+            }
+        }
     }
     return true;
 }
@@ -454,6 +486,27 @@ bool BendTube(const TMoveCopySource& source, TBendInput& bend, int pasteStyle, T
             }
             sample(source, row, column, vertical ? 0 : fraction, vertical ? fraction : 0, colour);
             transfer(source, row, column, piece, toRow, toColumn, pasteStyle, colour);
+        }
+    }
+    return true;
+}
+
+bool ShowBackgroundInPiece(TFloatPiece& piece, uint32_t background, bool show)
+{
+    if (piece.Width <= 0 || piece.Height <= 0)
+        return false;
+    const uint8_t value = show ? 0 : 255;
+    for (int32_t row = 0; row < piece.Height; ++row) {
+        uint8_t* mask = piece.Mask.data() + size_t(row) * size_t(piece.Width);
+        const uint8_t* p = piece.Pixel(row, 0);
+        if (piece.Bpp == 8) {
+            for (int32_t x = 0; x < piece.Width; ++x)
+                if (p[x] == 1)
+                    mask[x] = value;
+        } else {
+            for (int32_t x = 0; x < piece.Width; ++x)
+                if (pieceColourRef(p + 3 * x) == background)
+                    mask[x] = value;
         }
     }
     return true;

@@ -126,3 +126,8 @@ bool BendFan(const TMoveCopySource& source, TBendInput& bend, int pasteStyle, TF
 // shifted whole. Angles at or above pi are bent as 171 degrees, at or
 // below 0 as 9, written back.
 bool BendTube(const TMoveCopySource& source, TBendInput& bend, int pasteStyle, TFloatPiece& piece);
+
+// The piece's background pixels (8 bits: index 1; 24 bits: the background
+// colour) put into the shape (show) or taken out of it; other pixels keep
+// their mask. False for an empty piece.
+bool ShowBackgroundInPiece(TFloatPiece& piece, uint32_t background, bool show);

@@ -11,10 +11,13 @@
 #include "selection/FloatingCanvas.h"
 #include "selection/MirrorView.h"
 #include "tools/MainMenu.h"
+#include "viewer/FullView.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
 
+#include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -22,59 +25,87 @@
 
 // ---- the pointer ---------------------------------------------------------------------------
 
-// The floating image's top-left for the pointer at (x, y): the anchor at the
-// pointer (the rotation kinds always by the centre), kept on the image.
-std::pair<int32_t, int32_t> TMoveCopyForm::floatCornerAt(int32_t x, int32_t y) const
+// The floating image's top-left for the point (x, y): the anchor at the
+// point (the rotation kinds always by the centre), kept on the image, and
+// when asked snapped to the overview's grid.
+TMcPoint TMoveCopyForm::floatCornerAt(int32_t x, int32_t y, bool snapped) const
 {
-    int32_t left = x - FloatWidth / 2, top = y - FloatHeight / 2;
-    if (!State.IsRotationKind()) {
-        switch (Anchor) {
-        case 1: left = x; top = y; break;
-        case 2: left = x - FloatWidth; top = y; break;
-        case 3: left = x; top = y - FloatHeight; break;
-        case 4: left = x - FloatWidth; top = y - FloatHeight; break;
-        default: break;
-        }
-    }
     const TUnionBitmap* image = canvas_->iMainImage->CurrentBitmap;
-    left = std::max(0, std::min(left, image->Width - FloatWidth));
-    top = std::max(0, std::min(top, image->Height - FloatHeight));
-    return { left, top };
+    const TMcPoint corner
+        = FloatCornerFor(Anchor, State.IsRotationKind(), x, y, FloatWidth, FloatHeight, image->Width, image->Height);
+    if (!snapped || !FullViewForm)
+        return corner;
+    return SnapFloatCorner(corner, FloatWidth, FloatHeight, [](TMcPoint p) {
+        const QPoint s = FullViewForm->SnapToGrid(p.X, p.Y);
+        return TMcPoint { s.x(), s.y() };
+    });
 }
 
-void TMoveCopyForm::MouseMoveAt(int32_t x, int32_t y)
+void TMoveCopyForm::FollowPoint(int32_t x, int32_t y)
 {
     if (!canvas_ || !canvas_->WorkArea->Mask)
         return;
-    const uint8_t type = State.Type();
-    if (type == mctBend && State.Phase() == MoveCopyState::PhaseFollow) {
-        BendMouseMove(x, y);
+    if (State.Expansion()) {
+        if (State.Phase() & MoveCopyState::PhaseExpansion)
+            ExpansionMouseMove(x, y);
         return;
     }
-    const auto [left, top] = floatCornerAt(x, y);
+    canvas_->iMainImage->setSubPaintType(0);
+    const uint8_t type = State.Type();
+    if (State.IsRotationKind()) {
+        MouseStop->stop();
+        MouseStop->start();
+    }
+    const TMcPoint corner = floatCornerAt(x, y, false);
     if (type == mctRotate || type == mctRotatingMirror)
-        RotateMouseMove(left, top);
-    else
-        SymmetryMouseMove(left, top);
+        RotateMouseMove(corner.X, corner.Y);
+    else if (type == mctBend)
+        BendMouseMove(corner.X, corner.Y, x, y);
+    else {
+        const TMcPoint s = floatCornerAt(x, y, true);
+        SymmetryMouseMove(s.X, s.Y);
+    }
 }
 
-void TMoveCopyForm::MouseUpAt(int32_t x, int32_t y)
+void TMoveCopyForm::PlaceAt(int32_t x, int32_t y)
 {
     if (!canvas_ || !canvas_->WorkArea->Mask)
         return;
-    const uint8_t type = State.Type();
-    if (type == mctBend && State.Phase() == MoveCopyState::PhaseFollow) {
-        Bend = BendFromPointer(Source, x, y, rzmtbtBendFan->isChecked());
-        RunBend();
-        State.ClearPhaseBitsOrFix(MoveCopyState::PhaseFollow);
-        MouseMoveAt(x, y);
+    if (State.Expansion()) {
+        if (!(State.Phase() & MoveCopyState::PhaseExpansion) || CommitExpansion(x, y))
+            setAngleControls(true);
         return;
     }
-    const auto [left, top] = floatCornerAt(x, y);
-    if (type == mctRotate || type == mctRotatingMirror)
-        RotateMouseUp(left, top);
-    else
-        SymmetryMouseDown(left, top);
+    // A turned or bent image built from a stamp is written over the design as
+    // it was before the stamp, never over the stamp itself.
+    if (Stamped && State.Phase() == MoveCopyState::PhaseFixed)
+        RestoreUnderExpansion();
+    const uint8_t type = State.Type();
+    if (type == mctRotate || type == mctRotatingMirror) {
+        const TMcPoint corner = floatCornerAt(x, y, false);
+        RotateMouseUp(corner.X, corner.Y);
+    } else if (type == mctBend) {
+        const TMcPoint corner = floatCornerAt(x, y, false);
+        BendMouseDown(corner.X, corner.Y);
+    } else {
+        const TMcPoint s = floatCornerAt(x, y, true);
+        const bool move = State.Move();
+        // A moved piece is the new work area, floating as it is now.
+        if (SymmetryMouseDown(s.X, s.Y) && move) {
+            rzmtbtNormal->setChecked(true);
+            lastTypeButton_ = rzmtbtNormal;
+            State.SetType(mctNormal);
+        }
+        redrawRepeat();
+    }
+    RestoreUnderExpansion();
+}
+
+// A repeat view of the design shows the placed pixels in every repeat.
+void TMoveCopyForm::redrawRepeat()
+{
+    if (canvas_->IsRepeat && canvas_->CurrentLayerNo == canvas_->RepeatLayerNo)
+        canvas_->DrawRepeat(false, true, true);
 }
 
 void TMoveCopyForm::SetFloatPosition(int32_t x, int32_t y)
@@ -133,9 +164,10 @@ bool TMoveCopyForm::SymmetryMouseDown(int32_t x, int32_t y)
     const bool move = State.Move();
     // One step over where the piece lands and, for a move, where it came from.
     TileRect rect { FloatLeft, FloatTop, FloatLeft + view->SubBitmap->Width, FloatTop + view->SubBitmap->Height };
+    const QRect source = area->Bounds;
     if (move)
-        rect = TileRect { std::min(rect.left, SelLeft), std::min(rect.top, SelTop), std::max(rect.right, SelRight),
-            std::max(rect.bottom, SelBottom) };
+        rect = TileRect { std::min(rect.left, source.left()), std::min(rect.top, source.top()),
+            std::max(rect.right, source.left() + source.width()), std::max(rect.bottom, source.top() + source.height()) };
     rect = FloatingDesignRect(*canvas_, rect);
     if (!canvas_->SaveUndo(move ? hkAll : hkImage, rect)) {
         fail("TMoveCopyForm::SymmetryMouseDown", __LINE__);
@@ -187,7 +219,8 @@ bool TMoveCopyForm::UpdateFloatingMask(bool force)
 
 bool TMoveCopyForm::EraseWorkAreaIn()
 {
-    return EraseSelection(*canvas_, QRect(SelLeft, SelTop, SelWidth, SelHeight));
+    // The work area itself: a stretched piece floats over a larger rectangle.
+    return EraseSelection(*canvas_, canvas_->WorkArea->Bounds);
 }
 
 TMessageCode TMoveCopyForm::CopyToImage(int32_t x, int32_t y)

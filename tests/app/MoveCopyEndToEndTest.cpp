@@ -7,14 +7,20 @@
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
+#include "platform/IniFile.h"
+#include "selection/MoveCopySettings.h"
 #include "selection/MoveCopyForm.h"
 #include "tools/MainMenu.h"
+#include "viewer/FullView.h"
 #include "tools/ToolForm.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QToolButton>
@@ -40,8 +46,10 @@ protected:
             }
         });
     }
+    // A move onto the point (from beside it: the pointer may rest there).
     void moveTo(int x, int y)
     {
+        QTest::mouseMove(view, at(x + 1, y));
         QTest::mouseMove(view, at(x, y));
         QApplication::processEvents();
     }
@@ -67,6 +75,43 @@ protected:
         EXPECT_EQ(MainMenuForm->ActiveToolId, tiMoveCopy);
         EXPECT_TRUE(MoveCopyForm && MoveCopyForm->isVisible());
         return MoveCopyForm;
+    }
+    // A check box clicked on its box.
+    void tick(QCheckBox* box)
+    {
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+        QApplication::processEvents();
+    }
+    // The canvas popup by a right click, and the item at the end of `path`
+    // by the keyboard.
+    void choose(const QPoint& p, const QStringList& path)
+    {
+        const QPoint local = at(p.x(), p.y());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, local, view->mapToGlobal(local));
+        QApplication::sendEvent(view, &event);
+        QApplication::processEvents();
+        for (const QString& name : path) {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr) << name.toStdString();
+            QAction* item = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->objectName() == name || (a->menu() && a->menu()->objectName() == name))
+                    item = a;
+            ASSERT_NE(item, nullptr) << name.toStdString();
+            for (int i = 0; i < 20 && menu->activeAction() != item; ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            ASSERT_EQ(menu->activeAction(), item) << name.toStdString();
+            QTest::keyClick(menu, item->menu() ? Qt::Key_Right : Qt::Key_Return);
+            QApplication::processEvents();
+        }
+    }
+    // The block selected by a drag of the selection tool, then the
+    // move/copy tool opened.
+    TMoveCopyForm* selectBlockAndOpen()
+    {
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+        drag(QPoint(20, 30), QPoint(29, 35));
+        return openTool();
     }
     std::vector<uint8_t> originalPixel(const std::vector<uint8_t>& original, int x, int y) const
     {
@@ -138,7 +183,9 @@ TEST_P(MoveCopyEndToEndTest, MirrorRotateAndBendPlacedByClicksAndUndone)
     // next click places it.
     form = openTool();
     ASSERT_NE(form, nullptr);
-    EXPECT_TRUE(form->rzrbCopy->isChecked());
+    EXPECT_TRUE(form->rzrbMove->isChecked()) << "the tool starts as it was closed: move";
+    QTest::mouseClick(form->rzrbCopy, Qt::LeftButton);
+    EXPECT_EQ(form->State.Move(), 0);
     QTest::mouseClick(form->rzmtbtBend, Qt::LeftButton);
     EXPECT_EQ(form->State.Type(), mctBend);
     moveTo(25, 45);
@@ -172,6 +219,362 @@ TEST_P(MoveCopyEndToEndTest, MirrorRotateAndBendPlacedByClicksAndUndone)
 
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sbMoveCopy), Qt::LeftButton);
     EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+}
+
+// The anchor picker, keypad nudges and Enter, a move that makes the moved
+// piece the work area and shows Normal again, then copies by clicks.
+TEST_P(MoveCopyEndToEndTest, AnchorKeypadEnterAndRepeatedPlacements)
+{
+    start();
+    const std::vector<uint8_t> original = all();
+    TMoveCopyForm* form = selectBlockAndOpen();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->rzrbCopy->isChecked()) << "no settings file: copy";
+    EXPECT_TRUE(form->rzmtbtNormal->isChecked());
+    EXPECT_EQ(form->Anchor, 5);
+
+    // The top-left corner of the picker: the image hangs from the point.
+    QTest::mouseClick(form->mpImage, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    EXPECT_EQ(form->Anchor, 1);
+    moveTo(60, 50);
+    EXPECT_EQ(view->SubRect.topLeft(), QPoint(60, 50));
+    EXPECT_TRUE(view->SubVisible);
+    // Near the design's top-left corner the bottom-right anchor is clamped.
+    QTest::mouseClick(form->mpImage, Qt::LeftButton, Qt::NoModifier, QPoint(52, 23));
+    EXPECT_EQ(form->Anchor, 4);
+    moveTo(4, 3);
+    EXPECT_EQ(view->SubRect.topLeft(), QPoint(0, 0));
+    QTest::mouseClick(form->mpImage, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+
+    // Move, left-right mirror by its key, two steps right and one down on
+    // the keypad, Enter.
+    key(Qt::Key_F2);
+    EXPECT_TRUE(form->rzrbMove->isChecked());
+    key(Qt::Key_2);
+    EXPECT_EQ(form->State.Type(), mctLRMirror);
+    key(Qt::Key_6, Qt::KeypadModifier);
+    key(Qt::Key_6, Qt::KeypadModifier);
+    key(Qt::Key_2, Qt::KeypadModifier);
+    EXPECT_EQ(view->SubRect.topLeft(), QPoint(22, 31));
+    key(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(bounds(), QRect(22, 31, 10, 6)) << "the work area moved with the piece";
+    EXPECT_EQ(QRect(form->SelLeft, form->SelTop, form->SelWidth, form->SelHeight), QRect(22, 31, 10, 6));
+    EXPECT_EQ(form->State.Type(), mctNormal) << "after a move the type is Normal again";
+    EXPECT_TRUE(form->rzmtbtNormal->isChecked());
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 10; ++c)
+            ASSERT_EQ(pixel(22 + c, 31 + r), originalPixel(original, 29 - c, 30 + r)) << c << "," << r;
+    EXPECT_EQ(pixel(20, 30), pixel(0, 0)) << "the uncovered source is background";
+
+    // Copy: each click writes one more copy of the same floating image.
+    key(Qt::Key_F1);
+    clickAt(60, 60);
+    clickAt(80, 10);
+    for (const QPoint& p : { QPoint(60, 60), QPoint(80, 10) })
+        for (int r = 0; r < 6; ++r)
+            EXPECT_EQ(pixel(p.x() + 9, p.y() + r), originalPixel(original, 20, 30 + r)) << p.x() << " row " << r;
+    EXPECT_EQ(bounds(), QRect(22, 31, 10, 6)) << "copies leave the work area";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The canvas popup's Move > Rotate, the preview after a rest, a letter in
+// the angle box, the settings written at close and read at the next open,
+// and the shortcut commands.
+TEST_P(MoveCopyEndToEndTest, PopupRotatePreviewSettingsAndCommands)
+{
+    start();
+    TMoveCopyForm* form = selectBlockAndOpen();
+    ASSERT_NE(form, nullptr);
+
+    choose(QPoint(70, 70), { QStringLiteral("Move1"), QStringLiteral("Rotate2") });
+    EXPECT_EQ(form->State.Type(), mctRotate);
+    EXPECT_TRUE(form->rzmtbtRotate->isChecked());
+    EXPECT_EQ(form->State.Move(), 1) << "the Move submenu moves";
+    EXPECT_TRUE(form->rzrbCopy->isChecked()) << "and leaves the radio buttons as they were";
+    EXPECT_EQ(form->State.Phase(), MoveCopyState::PhaseFollow);
+    // Chosen again, the type starts over: the angle follows the point anew.
+    moveTo(25, 10);
+    EXPECT_EQ(form->OverlayDrawn, 1);
+    EXPECT_EQ(canvas->GetTrackerCount(), 8) << "the turned frame and its arrow";
+    choose(QPoint(70, 70), { QStringLiteral("Move1"), QStringLiteral("Rotate2") });
+    EXPECT_EQ(form->OverlayDrawn, 0);
+    EXPECT_EQ(canvas->GetTrackerCount(), 0);
+
+    // A pointer resting half a second shows the turned image.
+    moveTo(5, 33);
+    EXPECT_FALSE(view->SubVisible);
+    EXPECT_TRUE(QTest::qWaitFor([form] { return form->PreviewShown != 0; }, 3000));
+    EXPECT_TRUE(view->SubVisible);
+    EXPECT_EQ(QSize(form->FloatImage.Width, form->FloatImage.Height), QSize(7, 11)) << "a quarter turn";
+    moveTo(25, 10);
+    EXPECT_EQ(form->PreviewShown, 0);
+    EXPECT_FALSE(view->SubVisible) << "the next move takes the preview away";
+    // Without the preview box nothing shows.
+    tick(form->rzcbRotatePreview);
+    EXPECT_FALSE(form->rzcbRotatePreview->isChecked());
+    moveTo(5, 33);
+    QTest::qWait(700);
+    EXPECT_EQ(form->PreviewShown, 0);
+    tick(form->rzcbRotatePreview);
+
+    // A letter in the angle box gives the last angle back; 22.5 typed and
+    // run is the last angle, written at close as 22.
+    QLineEdit* angle = form->rzcbRotate->lineEdit();
+    angle->selectAll();
+    QTest::keyClicks(angle, QStringLiteral("a"));
+    EXPECT_EQ(form->rzcbRotate->currentText(), QStringLiteral("0"));
+    angle->selectAll();
+    QTest::keyClicks(angle, QStringLiteral("22.5"));
+    QTest::keyClick(angle, Qt::Key_Return);
+    EXPECT_EQ(form->State.Phase(), MoveCopyState::PhaseFixed);
+    EXPECT_FLOAT_EQ(form->LastAngle, 22.5f);
+    angle->setEnabled(true);
+    angle->selectAll();
+    QTest::keyClicks(angle, QStringLiteral("x"));
+    EXPECT_EQ(form->rzcbRotate->currentText(), QStringLiteral("22.5"));
+
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbMoveCopy), Qt::LeftButton);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    {
+        const platform::TIniFile ini(MoveCopyIniFileName());
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("MoveCopy"), QStringLiteral("Type"), -1), 0) << "Rotate is kept as 0";
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("MoveCopy"), QStringLiteral("State"), -1), 1);
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("Rotate"), QStringLiteral("BeforeDeg"), -1), 22);
+    }
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->rzmtbtNormal->isChecked());
+    EXPECT_TRUE(form->rzrbMove->isChecked());
+    EXPECT_FLOAT_EQ(form->LastAngle, 22.0f);
+
+    // The shortcut commands, compared exactly.
+    struct Row {
+        const char* command;
+        int type;
+        bool move;
+    };
+    const Row rows[] = { { "CopyLRMirror", mctLRMirror, false }, { "MoveRotate180", mctTBLRMirror, true },
+        { "moveNormal", mctTBLRMirror, true }, { "CopyRotateMirror", mctRotatingMirror, false },
+        { "CopyBend", mctBend, false }, { "MoveTBMirror ", mctBend, false }, { "MoveTBMirror", mctTBMirror, true },
+        { "CopyRotate", mctRotate, false } };
+    for (const Row& r : rows) {
+        form->ExecuteCommand(QString::fromLatin1(r.command));
+        EXPECT_EQ(form->State.Type(), r.type) << r.command;
+        EXPECT_TRUE(form->TypeButton(r.type)->isChecked()) << r.command;
+        EXPECT_EQ(form->State.Move(), r.move ? 1 : 0) << r.command;
+        EXPECT_EQ(form->rzrbMove->isChecked(), r.move) << r.command;
+    }
+    // Already chosen: nothing starts over.
+    moveTo(25, 10);
+    ASSERT_EQ(form->OverlayDrawn, 1);
+    form->ExecuteCommand(QStringLiteral("CopyRotate"));
+    EXPECT_EQ(form->OverlayDrawn, 1);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The bend's outline as the canvas's trackers get it, the preview after a
+// rest, and a bent copy laid down.
+TEST_P(MoveCopyEndToEndTest, BendOutlinePreviewAndPlacement)
+{
+    start();
+    const std::vector<uint8_t> original = all();
+    TMoveCopyForm* form = selectBlockAndOpen();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rzmtbtBend, Qt::LeftButton);
+    ASSERT_EQ(form->State.Type(), mctBend);
+    EXPECT_TRUE(form->BendPanel->isVisible());
+
+    // The same figures the table gives, on the real canvas.
+    const TMcRect area { 20, 30, 30, 36 };
+    struct Row {
+        bool fan;
+        QPoint point;
+    };
+    const Row rows[] = { { true, { 25, 34 } }, { true, { 23, 33 } }, { false, { 25, 32 } }, { false, { 26, 33 } } };
+    for (const Row& r : rows) {
+        QTest::mouseClick(r.fan ? form->rzmtbtBendFan : form->rzmtbtBendTube, Qt::LeftButton);
+        moveTo(r.point.x(), r.point.y());
+        TBendFigure figure = BendFigureAt(area, r.point.x(), r.point.y(), r.fan);
+        const TBendOutline expected = BendOutlineOf(figure, r.fan);
+        ASSERT_FALSE(expected.Edges);
+        EXPECT_EQ(canvas->ArcCentre, QPoint(expected.CentreX, expected.CentreY)) << r.point.x() << "," << r.point.y();
+        EXPECT_DOUBLE_EQ(canvas->ArcRadius, expected.Length1);
+        EXPECT_DOUBLE_EQ(canvas->ArcRadius2, expected.Length2);
+        EXPECT_DOUBLE_EQ(canvas->ArcStart, expected.Start);
+        EXPECT_DOUBLE_EQ(canvas->ArcEnd, expected.End);
+        EXPECT_EQ(canvas->ArcFan, r.fan);
+        EXPECT_EQ(form->OverlayDrawn, 1);
+    }
+    // At the centre the outline is the area's four edges.
+    moveTo(25, 33);
+    EXPECT_EQ(canvas->GetTrackerCount(), 4);
+
+    // Tube, half a circle: the rest preview never bends by pi.
+    moveTo(25, 38);
+    EXPECT_TRUE(QTest::qWaitFor([form] { return form->PreviewShown != 0; }, 3000));
+    EXPECT_TRUE(view->SubVisible);
+    EXPECT_NEAR(double(form->BendFigure.Theta), 19 * 3.14159265358979 / 20, 1e-9);
+    EXPECT_EQ(canvas->GetTrackerCount(), 0) << "the outline gave way to the preview";
+    EXPECT_TRUE(all() == original) << "a preview writes nothing";
+
+    // The click bends, the next one writes a copy of the bent image.
+    clickAt(25, 38);
+    EXPECT_EQ(form->State.Phase(), MoveCopyState::PhaseFixed);
+    EXPECT_EQ(form->State.Stage(), 3);
+    clickAt(70, 60);
+    EXPECT_FALSE(all() == original);
+    for (int y = 30; y < 36; ++y)
+        EXPECT_EQ(pixel(25, y), originalPixel(original, 25, y)) << "a copy keeps its source";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Expansion: a band dragged from the area's corner stretches the floating
+// image, which then floats at its size; with Rotate the stretched image is
+// stamped, the work area is the stamp, and the turn's place takes the stamp
+// off again.
+TEST_P(MoveCopyEndToEndTest, ExpansionBandStretchAndStamp)
+{
+    start();
+    const std::vector<uint8_t> original = all();
+    TMoveCopyForm* form = selectBlockAndOpen();
+    ASSERT_NE(form, nullptr);
+
+    // Ctrl + Shift on the canvas toggles the box as a click does.
+    key(Qt::Key_Shift, Qt::ControlModifier);
+    EXPECT_TRUE(form->rzcbExp->isChecked());
+    EXPECT_EQ(form->State.Expansion(), 1);
+    key(Qt::Key_Shift, Qt::ControlModifier);
+    EXPECT_FALSE(form->rzcbExp->isChecked());
+    EXPECT_EQ(form->State.Expansion(), 0);
+    EXPECT_EQ(form->State.Phase(), 0);
+    tick(form->rzcbExp);
+    ASSERT_TRUE(form->rzcbExp->isChecked());
+    EXPECT_EQ(form->State.Expansion(), 1);
+    EXPECT_TRUE(form->State.Phase() & MoveCopyState::PhaseExpansion);
+    EXPECT_FALSE(form->btnRotateRun->isEnabled());
+    moveTo(39, 47);
+    EXPECT_EQ(form->BandRect, (TMcRect { 20, 30, 39, 47 }));
+    EXPECT_EQ(view->SubRect.topLeft(), QPoint(20, 30));
+    EXPECT_TRUE(view->SubVisible);
+    drag(QPoint(29, 35), QPoint(39, 47));
+    EXPECT_EQ(form->State.Expansion(), 0);
+    EXPECT_EQ(form->State.Stage(), 2);
+    EXPECT_EQ(QSize(form->FloatImage.Width, form->FloatImage.Height), QSize(19, 17));
+    EXPECT_TRUE(all() == original) << "a committed band writes nothing yet";
+    EXPECT_EQ(bounds(), QRect(20, 30, 10, 6));
+    // The stretched image floats by its centre and is copied at the click.
+    clickAt(60, 50);
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 19; ++x)
+            ASSERT_EQ(pixel(50 + x, 41 + y), originalPixel(original, 20 + x * 10 / 19, 30 + y * 6 / 17))
+                << x << "," << y;
+    const std::vector<uint8_t> copied = all();
+
+    // A band left of the area: the image's left edge lands at the point.
+    tick(form->rzcbExp);
+    tick(form->rzcbExp);
+    ASSERT_TRUE(form->State.Phase() & MoveCopyState::PhaseExpansion);
+    drag(QPoint(20, 33), QPoint(12, 36));
+    EXPECT_EQ(form->ExpandedRect, (TMcRect { 12, 30, 30, 36 }));
+    EXPECT_EQ(QSize(form->FloatImage.Width, form->FloatImage.Height), QSize(18, 6));
+
+    // Rotate with Expansion: the stamp.
+    tick(form->rzcbExp);
+    key(Qt::Key_5);
+    ASSERT_EQ(form->State.Type(), mctRotate);
+    tick(form->rzcbExp);
+    ASSERT_EQ(form->State.Phase(), MoveCopyState::PhaseFollow | MoveCopyState::PhaseExpansion);
+    drag(QPoint(29, 35), QPoint(39, 36));
+    EXPECT_TRUE(form->Stamped);
+    EXPECT_EQ(bounds(), QRect(20, 30, 19, 6)) << "the work area is the stretched rectangle";
+    for (int x = 0; x < 19; ++x)
+        EXPECT_EQ(pixel(20 + x, 32), originalPixel(original, 20 + x * 10 / 19, 32)) << x;
+    EXPECT_EQ(form->State.Phase(), MoveCopyState::PhaseFollow);
+    EXPECT_TRUE(form->btnRotateRun->isEnabled());
+    // The click fixes the turn of the stamped image; the stamp comes off.
+    moveTo(5, 33);
+    clickAt(5, 33);
+    EXPECT_EQ(form->State.Phase(), MoveCopyState::PhaseFixed);
+    EXPECT_FALSE(form->Stamped);
+    EXPECT_EQ(bounds(), QRect(20, 30, 10, 6)) << "the former work area is back";
+    EXPECT_TRUE(all() == copied) << "and the pixels under the stamp";
+    EXPECT_EQ(QSize(form->FloatImage.Width, form->FloatImage.Height), QSize(7, 20)) << "the stretched image turned";
+
+    // A stamp is also taken off by closing the tool.
+    clickAt(80, 20);
+    const std::vector<uint8_t> placed = all();
+    key(Qt::Key_1);
+    key(Qt::Key_5);
+    drag(QPoint(29, 35), QPoint(35, 40));
+    ASSERT_TRUE(form->Stamped);
+    EXPECT_FALSE(all() == placed);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbMoveCopy), Qt::LeftButton);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    EXPECT_TRUE(all() == placed);
+    EXPECT_EQ(bounds(), QRect(20, 30, 10, 6));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The overview's display mode edits the floating mask: Normal leaves the
+// background out, Off takes it in, Gauze and Overlap leave the mask alone.
+TEST_P(MoveCopyEndToEndTest, DisplayModeEditsTheFloatingMask)
+{
+    start();
+    ASSERT_NE(FullViewForm, nullptr);
+    QTest::mouseClick(FullViewForm->sbSNormal, Qt::LeftButton);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    drag(QPoint(15, 25), QPoint(34, 40));
+    TMoveCopyForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(QSize(form->FloatImage.Width, form->FloatImage.Height), QSize(20, 16));
+    const std::vector<uint8_t> built = form->FloatImage.Pixels;
+    auto maskAt = [form](int x, int y) { return form->FloatImage.Mask[size_t(y) * 20 + size_t(x)]; };
+    EXPECT_EQ(maskAt(0, 0), 255) << "background stays behind in Normal";
+    EXPECT_EQ(maskAt(6, 6), 0);
+    struct Step {
+        QToolButton* button;
+        uint8_t background;
+    };
+    const Step steps[] = { { FullViewForm->sbSOff, 0 }, { FullViewForm->sbSGauze, 0 }, { FullViewForm->sbSNormal, 255 },
+        { FullViewForm->sbSOverlap, 255 }, { FullViewForm->sbSOff, 0 } };
+    for (const Step& step : steps) {
+        QTest::mouseClick(step.button, Qt::LeftButton);
+        EXPECT_EQ(maskAt(0, 0), step.background) << step.button->objectName().toStdString();
+        EXPECT_EQ(maskAt(6, 6), 0) << step.button->objectName().toStdString();
+        EXPECT_TRUE(form->FloatImage.Pixels == built) << "the mask is edited, the image not rebuilt";
+    }
+    QTest::mouseClick(FullViewForm->sbSNormal, Qt::LeftButton);
+}
+
+// A floating bitmap that cannot be made: the message, the tool closed, the
+// design untouched; a move that fails keeps area and type.
+TEST_P(MoveCopyEndToEndTest, FailuresLeaveDesignAreaAndType)
+{
+    start();
+    const std::vector<uint8_t> original = all();
+    TMoveCopyForm* form = selectBlockAndOpen();
+    ASSERT_NE(form, nullptr);
+    key(Qt::Key_F2);
+    key(Qt::Key_3);
+    ASSERT_EQ(form->State.Type(), mctTBMirror);
+    form->CommitFault = [] { return true; };
+    clickAt(60, 60);
+    EXPECT_FALSE(Messages.isEmpty());
+    EXPECT_TRUE(all() == original);
+    EXPECT_EQ(bounds(), QRect(20, 30, 10, 6));
+    EXPECT_EQ(QRect(form->SelLeft, form->SelTop, form->SelWidth, form->SelHeight), QRect(20, 30, 10, 6));
+    EXPECT_EQ(form->State.Type(), mctTBMirror);
+    EXPECT_TRUE(form->rzmtbtTBMirror->isChecked());
+    form->CommitFault = nullptr;
+
+    Messages.clear();
+    form->BuildFault = [] { return true; };
+    key(Qt::Key_2);
+    QApplication::processEvents();
+    EXPECT_FALSE(Messages.isEmpty()) << "the failure is shown";
+    EXPECT_TRUE(QTest::qWaitFor([] { return MainMenuForm->ActiveToolId == tiNone; }, 2000)) << "the tool closed";
+    EXPECT_TRUE(all() == original);
+    EXPECT_EQ(bounds(), QRect(20, 30, 10, 6));
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, MoveCopyEndToEndTest, ::testing::Values(8, 24),
