@@ -3,6 +3,7 @@
 #include "colour/ChoiceColor.h"
 #include "colour_controls/ColorSelector.h"
 #include "colour_controls/DIB256Palette.h"
+#include "combo/CloseQuestion.h"
 #include "combo/ColorWayBook.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
@@ -156,6 +157,10 @@ void TComboSlotView::mousePressEvent(QMouseEvent* event)
     }
     if (form_->RunActive && form_->RunActive())
         return;
+    if (form_->BlockColors && form_->BlockColors()) {
+        form_->PickRect(QRect(BitmapPoint(event->position().toPoint()), QSize(1, 1)));
+        return;
+    }
     form_->BandSlot = slot_;
     form_->BandFrom = form_->BandTo = event->position().toPoint();
     update();
@@ -187,12 +192,10 @@ void TComboSlotView::mouseReleaseEvent(QMouseEvent* event)
     const QPoint a = BitmapPoint(form_->BandFrom), b = BitmapPoint(form_->BandTo);
     form_->BandSlot = NoSlot;
     update();
-    // A click takes the one colour under the mouse; a band every colour
-    // inside it, the right and bottom edge excluded.
-    const QRect picked = a == b ? QRect(a, QSize(1, 1))
-                                : QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
-                                      QPoint(std::max(a.x(), b.x()) - 1, std::max(a.y(), b.y()) - 1));
-    form_->PickRect(picked);
+    // Every colour inside the band, its right and bottom edge excluded: a
+    // band of no width takes nothing.
+    form_->PickRect(QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+        QPoint(std::max(a.x(), b.x()) - 1, std::max(a.y(), b.y()) - 1)));
 }
 
 // ---- form -----------------------------------------------------------------------
@@ -257,9 +260,11 @@ void TComboForms::mousePressEvent(QMouseEvent* event)
 void TComboForms::closeEvent(QCloseEvent* event)
 {
     event->ignore();
-    if (OnClosed)
+    if (FormCloseQuery() && OnClosed)
         OnClosed();
 }
+
+bool TComboForms::FormCloseQuery() { return AskCloseQuestion(QStringLiteral("ComboForm")); }
 
 bool TComboForms::InitCombo()
 {
@@ -499,11 +504,16 @@ void TComboForms::PickRect(const QRect& bitmapRect)
     if (!Pool || r.isEmpty())
         return;
     Pool->SetPalette(&Sheet.Slots[size_t(Sheet.CurrentSlot)]);
+    const bool remove = InsertColor && InsertColor();
     for (int y = r.top(); y <= r.bottom(); ++y) {
         const uchar* row = image.constScanLine(y);
-        for (int x = r.left(); x <= r.right() && Pool->GetCount() <= TComboSheet::MaxUsed; ++x)
-            if (Pool->GetNumber(row[x]) == 255)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const bool present = Pool->GetNumber(row[x]) != 255;
+            if (remove && present)
+                Pool->DeleteColor(row[x]);
+            else if (!remove && !present && Pool->GetCount() <= TComboSheet::MaxUsed)
                 Pool->AddColor(row[x]);
+        }
     }
     Pool->update();
     MarkPoolShapes();
