@@ -4,6 +4,7 @@
 #include "colour_controls/ColorSelector.h"
 #include "colour_controls/DIB256Palette.h"
 #include "combo/CloseQuestion.h"
+#include "combo/PoolPick.h"
 #include "combo/ColorWayBook.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
@@ -192,10 +193,7 @@ void TComboSlotView::mouseReleaseEvent(QMouseEvent* event)
     const QPoint a = BitmapPoint(form_->BandFrom), b = BitmapPoint(form_->BandTo);
     form_->BandSlot = NoSlot;
     update();
-    // Every colour inside the band, its right and bottom edge excluded: a
-    // band of no width takes nothing.
-    form_->PickRect(QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
-        QPoint(std::max(a.x(), b.x()) - 1, std::max(a.y(), b.y()) - 1)));
+    form_->PickRect(PoolBand(a, b));
 }
 
 // ---- form -----------------------------------------------------------------------
@@ -504,17 +502,7 @@ void TComboForms::PickRect(const QRect& bitmapRect)
     if (!Pool || r.isEmpty())
         return;
     Pool->SetPalette(&Sheet.Slots[size_t(Sheet.CurrentSlot)]);
-    const bool remove = InsertColor && InsertColor();
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        const uchar* row = image.constScanLine(y);
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const bool present = Pool->GetNumber(row[x]) != 255;
-            if (remove && present)
-                Pool->DeleteColor(row[x]);
-            else if (!remove && !present && Pool->GetCount() <= TComboSheet::MaxUsed)
-                Pool->AddColor(row[x]);
-        }
-    }
+    PickPoolColours(*Pool, image, r, InsertColor && InsertColor(), TComboSheet::MaxUsed);
     Pool->update();
     MarkPoolShapes();
     PrepareRun();

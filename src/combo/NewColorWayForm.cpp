@@ -3,6 +3,7 @@
 #include "colour_controls/ColorSelector.h"
 #include "colour_controls/DIB256Palette.h"
 #include "combo/CloseQuestion.h"
+#include "combo/PoolPick.h"
 #include "combo/ColorWayFile.h"
 #include "combo/WayTileLayout.h"
 #include "imaging/UnionBitmap.h"
@@ -124,17 +125,7 @@ void TNewColorWayForm::PickRect(const QRect& bitmapRect)
     const QRect r = bitmapRect.intersected(WorkImage.rect());
     if (!Selector || r.isEmpty())
         return;
-    const bool remove = InsertColor && InsertColor();
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        const uchar* row = WorkImage.constScanLine(y);
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const bool present = Selector->GetNumber(row[x]) != 255;
-            if (remove && present)
-                Selector->DeleteColor(row[x]);
-            else if (!remove && !present)
-                Selector->AddColor(row[x]);
-        }
-    }
+    PickPoolColours(*Selector, WorkImage, r, InsertColor && InsertColor(), 255);
     MarkPoolChips();
     Selector->update();
 }
@@ -322,9 +313,7 @@ void TColorWayView::mouseReleaseEvent(QMouseEvent* event)
     const QPoint a = BitmapPoint(bandFrom_);
     const QSize size = editor_->WorkImage.size();
     const QPoint b(std::max(to.x(), 0) * size.width() / shown.width(), std::max(to.y(), 0) * size.height() / shown.height());
-    // The right and bottom edge stay out: a band of no width takes nothing.
-    editor_->PickRect(QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
-        QPoint(std::max(a.x(), b.x()) - 1, std::max(a.y(), b.y()) - 1)));
+    editor_->PickRect(PoolBand(a, b));
 }
 
 void TColorWayView::mouseDoubleClickEvent(QMouseEvent* event)
