@@ -23,6 +23,7 @@ public:
     QWidget* Form() override { return form_; }
     bool CloseTool(bool forced) override { return form_->CloseTool(forced); }
     void ChoiceColorChanged(int index) override { form_->ChoiceColorChanged(index); }
+    void MainImageKeyDown(int key, Qt::KeyboardModifiers) override { form_->MainImageKeyDown(key); }
     void PaletteChanged(int index) override
     {
         if (form_->ComboForm)

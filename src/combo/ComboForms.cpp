@@ -3,6 +3,8 @@
 #include "colour/ChoiceColor.h"
 #include "colour_controls/ColorSelector.h"
 #include "colour_controls/DIB256Palette.h"
+#include "combo/CloseQuestion.h"
+#include "combo/PoolPick.h"
 #include "combo/ColorWayBook.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
@@ -156,6 +158,10 @@ void TComboSlotView::mousePressEvent(QMouseEvent* event)
     }
     if (form_->RunActive && form_->RunActive())
         return;
+    if (form_->BlockColors && form_->BlockColors()) {
+        form_->PickRect(QRect(BitmapPoint(event->position().toPoint()), QSize(1, 1)));
+        return;
+    }
     form_->BandSlot = slot_;
     form_->BandFrom = form_->BandTo = event->position().toPoint();
     update();
@@ -187,12 +193,7 @@ void TComboSlotView::mouseReleaseEvent(QMouseEvent* event)
     const QPoint a = BitmapPoint(form_->BandFrom), b = BitmapPoint(form_->BandTo);
     form_->BandSlot = NoSlot;
     update();
-    // A click takes the one colour under the mouse; a band every colour
-    // inside it, the right and bottom edge excluded.
-    const QRect picked = a == b ? QRect(a, QSize(1, 1))
-                                : QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
-                                      QPoint(std::max(a.x(), b.x()) - 1, std::max(a.y(), b.y()) - 1));
-    form_->PickRect(picked);
+    form_->PickRect(PoolBand(a, b));
 }
 
 // ---- form -----------------------------------------------------------------------
@@ -257,9 +258,11 @@ void TComboForms::mousePressEvent(QMouseEvent* event)
 void TComboForms::closeEvent(QCloseEvent* event)
 {
     event->ignore();
-    if (OnClosed)
+    if (FormCloseQuery() && OnClosed)
         OnClosed();
 }
+
+bool TComboForms::FormCloseQuery() { return AskCloseQuestion(QStringLiteral("ComboForm")); }
 
 bool TComboForms::InitCombo()
 {
@@ -499,12 +502,7 @@ void TComboForms::PickRect(const QRect& bitmapRect)
     if (!Pool || r.isEmpty())
         return;
     Pool->SetPalette(&Sheet.Slots[size_t(Sheet.CurrentSlot)]);
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        const uchar* row = image.constScanLine(y);
-        for (int x = r.left(); x <= r.right() && Pool->GetCount() <= TComboSheet::MaxUsed; ++x)
-            if (Pool->GetNumber(row[x]) == 255)
-                Pool->AddColor(row[x]);
-    }
+    PickPoolColours(*Pool, image, r, InsertColor && InsertColor(), TComboSheet::MaxUsed);
     Pool->update();
     MarkPoolShapes();
     PrepareRun();

@@ -1,8 +1,8 @@
 // The combo form: the shown region of the design four times, each slot in
 // its own palette, with the slot's colour selector beneath it. A click on a
-// slot makes it current; a middle click (or Shift + left) takes the colour
-// under the mouse into the pool, and a middle drag takes every colour of the
-// band. Stepping swaps each free slot's colour table; no pixel is touched.
+// slot makes it current; a middle click (or Shift + left) picks pool colours:
+// the one colour under the mouse with the tool bar's "Block Colors" down,
+// else every colour of the band dragged out. Stepping swaps each free slot's colour table; no pixel is touched.
 #pragma once
 
 #include "combo/ComboSheet.h"
@@ -89,8 +89,10 @@ public:
     void MarkPoolShapes();
     void ShapeClicked(int k, int shape);
     // Pool picks on a slot: the colours of the bitmap rectangle join the pool
-    // while it holds at most 12.
+    // while it holds at most 12, or leave it with "Insert Color" down.
     void PickRect(const QRect& bitmapRect);
+    // The close box's question; true on OK.
+    bool FormCloseQuery();
     // The slot's picture takes its palette's colours; view and selector
     // repaint.
     void RefreshSlot(int k);
@@ -112,6 +114,8 @@ public:
     TColorSelector* Pool = nullptr;
     std::function<bool()> HueMode;  // the hue sub-mode is chosen
     std::function<bool()> RunActive;  // a run is under way
+    std::function<bool()> BlockColors;  // a pick takes one colour, not a band
+    std::function<bool()> InsertColor;  // picked colours leave the pool
     std::function<uint8_t()> Direction;  // the play bar's: 2 forward, 1 backward
     // After PrepareRun: true when a run can be stepped.
     std::function<void(bool)> OnPrepared;

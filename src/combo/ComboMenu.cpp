@@ -45,6 +45,13 @@ constexpr int ExpandedHeight = 175;
 // entry's number).
 constexpr int MsgHueEmptyPool = 14;
 constexpr int MsgReservedEntry = 20;
+// Items of the "Common" texts: the picking buttons' hints down and up, and
+// "Before Color".
+constexpr int HintBlockDown = 13, HintBlockUp = 14;
+constexpr int HintInsertDown = 15, HintInsertUp = 16;
+constexpr int HintBefore = 57;
+// The Enter key as the canvas passes it on.
+constexpr int KeyEnter = 13;
 
 void plainMessage(const QString& text)
 {
@@ -67,6 +74,16 @@ QToolButton* toolButton(QWidget* parent, const QString& name, const QString& tex
     b->setText(text);
     b->setToolTip(text);
     b->setGeometry(at);
+    return b;
+}
+
+// A toggle whose hint tells its state: the "Common" item down or up.
+QToolButton* pickingButton(QWidget* parent, const QString& name, const QRect& at, int hintDown, int hintUp)
+{
+    QToolButton* b = toolButton(parent, name, CommonStrings.GetString(hintUp), at);
+    b->setCheckable(true);
+    QObject::connect(b, &QToolButton::toggled, b,
+        [b, hintDown, hintUp](bool down) { b->setToolTip(CommonStrings.GetString(down ? hintDown : hintUp)); });
     return b;
 }
 
@@ -112,6 +129,9 @@ TComboMenu::TComboMenu(QWidget* owner) : QWidget(owner, Qt::Tool)
     Selector->SetYSquares(3);
     sbComboNew = toolButton(SelectorPanel, QStringLiteral("sbComboNew"), tr("New"), QRect(151, 4, 20, 20));
     sbComboAll = toolButton(SelectorPanel, QStringLiteral("sbComboAll"), tr("All"), QRect(171, 4, 20, 20));
+    sbComboBlock = pickingButton(SelectorPanel, QStringLiteral("sbComboBlock"), QRect(151, 24, 20, 20), HintBlockDown, HintBlockUp);
+    sbComboDelete = pickingButton(SelectorPanel, QStringLiteral("sbComboDelete"), QRect(171, 24, 20, 20), HintInsertDown, HintInsertUp);
+    sbBefore = toolButton(SelectorPanel, QStringLiteral("sbBefore"), CommonStrings.GetString(HintBefore), QRect(151, 44, 20, 20));
     PlayPanel = new QWidget(ChangePanel);
     PlayPanel->setObjectName(QStringLiteral("PlayPanel"));
     PlayPanel->setGeometry(0, 0, 204, 68);
@@ -150,6 +170,7 @@ TComboMenu::TComboMenu(QWidget* owner) : QWidget(owner, Qt::Tool)
     connect(sbChange, &QToolButton::clicked, this, [this] { sbChangeClick(); });
     connect(sbComboNew, &QToolButton::clicked, this, [this] { sbComboNewClick(); });
     connect(sbComboAll, &QToolButton::clicked, this, [this] { sbComboAllClick(); });
+    connect(sbBefore, &QToolButton::clicked, this, [this] { sbBeforeClick(); });
     connect(sbFile, &QToolButton::clicked, this, [this] { sbFileClick(); });
     connect(rzbitbtnRun, &QPushButton::clicked, this, [this] { rzbitbtnRunClick(); });
     connect(rzbitbtnExit, &QPushButton::clicked, this, [this] { rzbitbtnExitClick(); });
@@ -195,8 +216,11 @@ void TComboMenu::rzbitbtnOldClick()
     rzbitbtnNew->setChecked(false);
     if (ComboModeOn)
         return;
-    if (ColorWay)
-        closeColorWay();
+    if (ColorWay && !CloseTool(false)) {
+        rzbitbtnNew->setChecked(true);
+        rzbitbtnOld->setChecked(false);
+        return;
+    }
     ColorWayModeOn = false;
     ComboModeOn = true;
     RefreshAllowed = false;
@@ -216,6 +240,8 @@ void TComboMenu::rzbitbtnOldClick()
     ComboForm->Pool = Selector;
     ComboForm->HueMode = [this] { return sbHue->isChecked(); };
     ComboForm->RunActive = [this] { return rzbitbtnExit->isEnabled(); };
+    ComboForm->BlockColors = [this] { return sbComboBlock->isChecked(); };
+    ComboForm->InsertColor = [this] { return sbComboDelete->isChecked(); };
     ComboForm->Direction = [this] { return PlayBar->FDirection; };
     ComboForm->OnPrepared = [this](bool ready) { comboPrepared(ready); };
     ComboForm->OnClosed = [this] { QTimer::singleShot(0, this, [this] { comboFormClosed(); }); };
@@ -300,6 +326,9 @@ void TComboMenu::rzbitbtnNewClick()
     ColorWay = new TNewColorWayForm(window());
     ColorWay->Selector = Selector;
     ColorWay->RunActive = [this] { return rzbitbtnExit->isEnabled(); };
+    ColorWay->BlockColors = [this] { return sbComboBlock->isChecked(); };
+    ColorWay->InsertColor = [this] { return sbComboDelete->isChecked(); };
+    ColorWay->OnClosed = [this] { QTimer::singleShot(0, this, [this] { colorWayClosed(); }); };
     ColorWay->InitColorWay();
     ColorWay->show();
     rzbitbtnAuto->setEnabled(true);
@@ -312,6 +341,16 @@ void TComboMenu::rzbitbtnNewClick()
         rzbitbtnExitClick();
 }
 
+void TComboMenu::colorWayClosed()
+{
+    if (!ColorWay)
+        return;
+    CloseTool(true);
+    ColorWayModeOn = false;
+    rzbitbtnNew->setChecked(false);
+    Collapse();
+}
+
 void TComboMenu::closeColorWay()
 {
     delete ColorWay;
@@ -321,8 +360,12 @@ void TComboMenu::closeColorWay()
 bool TComboMenu::CloseTool(bool force)
 {
     Selector->SaveToFile(UserDezudezFile(QStringLiteral("Combo.ini")), QStringLiteral("Color"));
-    if (!force && rzbitbtnExit->isEnabled())
-        rzbitbtnExitClick();
+    if (!force) {
+        if (rzbitbtnExit->isEnabled())
+            rzbitbtnExitClick();
+        if (!closeQueriesAgree())
+            return false;
+    }
     closeColorWay();
     if (ComboForm && !closeComboForm())
         return false;
@@ -330,6 +373,15 @@ bool TComboMenu::CloseTool(bool force)
     RefreshAllowed = true;
     RefreshImageAndPalette();
     return true;
+}
+
+// The open form's close question, where the form is shown; a hidden one
+// agrees.
+bool TComboMenu::closeQueriesAgree()
+{
+    if (ColorWay && ColorWay->isVisible() && !ColorWay->FormCloseQuery())
+        return false;
+    return !(ComboForm && ComboForm->isVisible() && !ComboForm->FormCloseQuery());
 }
 
 void TComboMenu::ChoiceColorChanged(int index)
@@ -535,6 +587,22 @@ void TComboMenu::sbComboAllClick()
         Selector->AddColor(ColorWay->Book.WorkColors.Codes[size_t(i)]);
     Selector->update();
     ColorWay->MarkAllChips(true);
+}
+
+void TComboMenu::sbBeforeClick()
+{
+    // The pool the last close kept; a missing file or section empties it.
+    if (!Selector->LoadFromFile(UserDezudezFile(QStringLiteral("Combo.ini")), QStringLiteral("Color")))
+        Selector->Initial();
+    Selector->update();
+}
+
+void TComboMenu::MainImageKeyDown(int key)
+{
+    if (!rzbitbtnOld->isChecked() && !rzbitbtnNew->isChecked())
+        return;
+    if (key == KeyEnter && (sbChange->isChecked() || sbHue->isChecked()))
+        rzbitbtnRun->click();
 }
 
 void TComboMenu::showCounter()

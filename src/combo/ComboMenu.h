@@ -45,6 +45,9 @@ public:
     void rzbitBeforeClick();
     void sbComboNewClick();
     void sbComboAllClick();
+    void sbBeforeClick();
+    // A key on the canvas (a Windows virtual-key code): Enter runs.
+    void MainImageKeyDown(int key);
     void sbFileClick();
     void PlayBarPlay();
     void ProgressChange(int position);
@@ -62,6 +65,12 @@ public:
     TColorSelector* Selector = nullptr;
     QToolButton* sbComboNew = nullptr;
     QToolButton* sbComboAll = nullptr;
+    // How a pick on a slot or on the colour-way view changes the pool: down,
+    // the one colour under the mouse, up, every colour of a band; "Insert
+    // Color" down takes the colours out of the pool instead of adding them.
+    QToolButton* sbComboBlock = nullptr;
+    QToolButton* sbComboDelete = nullptr;
+    QToolButton* sbBefore = nullptr;
     TPlayBar* PlayBar = nullptr;
     QSlider* Progress = nullptr;
     QLabel* lPageTotal = nullptr;
@@ -95,6 +104,8 @@ private:
     void closeColorWay();
     bool closeComboForm();
     void comboFormClosed();
+    void colorWayClosed();
+    bool closeQueriesAgree();
     void hueAuto();
     void comboFileManager();
     void expand();

@@ -2,6 +2,8 @@
 
 #include "colour_controls/ColorSelector.h"
 #include "colour_controls/DIB256Palette.h"
+#include "combo/CloseQuestion.h"
+#include "combo/PoolPick.h"
 #include "combo/ColorWayFile.h"
 #include "combo/WayTileLayout.h"
 #include "imaging/UnionBitmap.h"
@@ -9,16 +11,12 @@
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <cstring>
-
-namespace {
-
-
-} // namespace
 
 TNewColorWayForm::TNewColorWayForm(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool)
 {
@@ -109,6 +107,36 @@ void TNewColorWayForm::MarkAllChips(bool on)
     TargetCount = on ? int(TargetMarks.size()) : 0;
     HighlightedChip = -1;
     Chips->update();
+}
+
+void TNewColorWayForm::MarkPoolChips()
+{
+    HighlightedChip = -1;
+    TargetCount = 0;
+    for (size_t k = 0; k < TargetMarks.size(); ++k) {
+        TargetMarks[k] = Selector && Selector->GetNumber(Book.WorkColors.Codes[k]) != 255;
+        TargetCount += TargetMarks[k] ? 1 : 0;
+    }
+    Chips->update();
+}
+
+void TNewColorWayForm::PickRect(const QRect& bitmapRect)
+{
+    const QRect r = bitmapRect.intersected(WorkImage.rect());
+    if (!Selector || r.isEmpty())
+        return;
+    PickPoolColours(*Selector, WorkImage, r, InsertColor && InsertColor(), 255);
+    MarkPoolChips();
+    Selector->update();
+}
+
+bool TNewColorWayForm::FormCloseQuery() { return AskCloseQuestion(QStringLiteral("NewColorWay")); }
+
+void TNewColorWayForm::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    if (FormCloseQuery() && OnClosed)
+        OnClosed();
 }
 
 std::vector<int> TNewColorWayForm::Targets() const
@@ -228,6 +256,12 @@ void TColorWayView::paintEvent(QPaintEvent*)
     p.fillRect(rect(), Qt::white);
     if (!editor_->WorkImage.isNull())
         p.drawImage(ImageRect(), editor_->WorkImage);
+    if (banding_) {
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        p.setPen(Qt::white);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRect(bandFrom_, bandTo_).normalized());
+    }
 }
 
 void TColorWayView::mousePressEvent(QMouseEvent* event)
@@ -243,14 +277,43 @@ void TColorWayView::mousePressEvent(QMouseEvent* event)
             editor_->MarkChip(index, true, false);
         }
     } else if (event->button() == Qt::MiddleButton && editor_->Selector && !(editor_->RunActive && editor_->RunActive())) {
-        const bool present = editor_->Selector->GetNumber(index) != 255;
-        if (present)
+        editor_->Selector->SetPalette(&editor_->Book.WorkPalette);
+        if (!(editor_->BlockColors && editor_->BlockColors())) {
+            banding_ = true;
+            bandFrom_ = bandTo_ = event->position().toPoint();
+            update();
+            return;
+        }
+        const bool remove = editor_->InsertColor && editor_->InsertColor();
+        if (remove)
             editor_->Selector->DeleteColor(index);
-        else
+        else if (editor_->Selector->GetNumber(index) == 255)
             editor_->Selector->AddColor(index);
-        editor_->MarkChip(index, false, !present);
+        editor_->MarkChip(index, false, !remove);
         editor_->Selector->update();
     }
+}
+
+void TColorWayView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (banding_) {
+        bandTo_ = event->position().toPoint();
+        update();
+    }
+}
+
+void TColorWayView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!banding_ || event->button() != Qt::MiddleButton)
+        return;
+    banding_ = false;
+    update();
+    const QRect shown = ImageRect();
+    const QPoint to = event->position().toPoint();
+    const QPoint a = BitmapPoint(bandFrom_);
+    const QSize size = editor_->WorkImage.size();
+    const QPoint b(std::max(to.x(), 0) * size.width() / shown.width(), std::max(to.y(), 0) * size.height() / shown.height());
+    editor_->PickRect(PoolBand(a, b));
 }
 
 void TColorWayView::mouseDoubleClickEvent(QMouseEvent* event)

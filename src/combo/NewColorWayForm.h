@@ -29,6 +29,13 @@ public:
     // Target marks: index's chip marked (add) or unmarked.
     void MarkChip(int index, bool highlight, bool add);
     void MarkAllChips(bool on);
+    // Marks exactly the chips whose colours are in the pool.
+    void MarkPoolChips();
+    // Pool picks on the view: the colours of the bitmap rectangle join the
+    // pool, or leave it with "Insert Color" down.
+    void PickRect(const QRect& bitmapRect);
+    // The close box's question; true on OK.
+    bool FormCloseQuery();
     // Keeps the working colouring as a way ("Select", double click).
     void PopupSelectClick();
     void LoadWay(int i);
@@ -54,16 +61,23 @@ public:
 
     TColorSelector* Selector = nullptr;  // the tool bar's pool
     std::function<bool()> RunActive;  // the tool bar's "Exit" is enabled
+    std::function<bool()> BlockColors;  // a pick takes one colour, not a band
+    std::function<bool()> InsertColor;  // picked colours leave the pool
+    std::function<void()> OnClosed;  // the close box was answered OK
     TColorWayView* View = nullptr;
     TChipBox* Chips = nullptr;
     TWayStrip* Strip = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void showWorkPalette();
 };
 
-// The design through the working palette: left click picks the entry,
-// middle click takes the colour into the pool, double click keeps a way.
+// The design through the working palette: left click picks the entry, a
+// middle click ("Block Colors" down) or a middle drag picks pool colours,
+// double click keeps a way.
 class TColorWayView : public QWidget {
     Q_OBJECT
 public:
@@ -74,10 +88,15 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     TNewColorWayForm* editor_;
+    // The band of a pool pick, in view points, while the middle button drags.
+    bool banding_ = false;
+    QPoint bandFrom_, bandTo_;
 };
 
 // The chips of the used colours, 22 a row: left click picks, middle click

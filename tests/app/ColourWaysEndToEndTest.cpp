@@ -11,6 +11,8 @@
 #include "colour_controls/ColorSelector.h"
 #include "combo/ComboMenu.h"
 #include "combo/NewColorWayForm.h"
+#include "foundation/Configuration.h"
+#include "foundation/StringTable.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 
@@ -113,7 +115,11 @@ TEST_F(ColourWaysEndToEndTest, PoolRunAutoWaysAndFilesThroughTheToolWindow)
     EXPECT_EQ(imagePixels(design), pixels) << "no pixel of the design changes";
     EXPECT_EQ(MainImageForm->Palette->GetColorRef(9), design9);
     EXPECT_EQ(MainImageForm->Palette->GetColorRef(20), pool20);
-    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    // Only the window's close question was asked.
+    TStringTable texts;
+    texts.LoadStrings(BinFolder, LanguageName, QStringLiteral("NewColorWay"));
+    ASSERT_FALSE(texts.GetString(1).isEmpty());
+    EXPECT_EQ(Messages, QStringList { texts.GetString(1) });
 }
 
 } // namespace

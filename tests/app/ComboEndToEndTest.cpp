@@ -15,6 +15,9 @@
 #include "combo/HuePanel.h"
 #include "combo/HueShift.h"
 #include "combo/NewColorWayForm.h"
+#include "foundation/Configuration.h"
+#include "foundation/MessageCode.h"
+#include "foundation/StringTable.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 
@@ -62,6 +65,52 @@ protected:
         return all;
     }
     static QRgb rgbOf(uint32_t colorRef) { return qRgb(colorRef & 0xFF, colorRef >> 8 & 0xFF, colorRef >> 16 & 0xFF); }
+    // The tool opened from the palette and one of its modes chosen.
+    static TComboMenu* openMode(bool colourWays)
+    {
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+        TComboMenu* menu = comboMenu();
+        if (menu)
+            QTest::mouseClick(colourWays ? menu->rzbitbtnNew : menu->rzbitbtnOld, Qt::LeftButton);
+        return menu;
+    }
+    // The tool closed by its palette button, its questions answered OK.
+    static bool closeTool()
+    {
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+        return QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000);
+    }
+    static QString closeQuestion(const char* section)
+    {
+        TStringTable texts;
+        texts.LoadStrings(BinFolder, LanguageName, QLatin1String(section));
+        return texts.GetString(1);
+    }
+    // Questions get `answer`; every text is recorded.
+    void answerQuestions(int answer)
+    {
+        SetMessageDialogHandler([this, answer](const TMessageRequest& request) {
+            Messages << request.Text;
+            MessageCaptions << request.Caption;
+            return request.Buttons == mbOKCancel ? answer : int(mrOk);
+        });
+    }
+    // The first row of `index` in column x of an 8-bit picture.
+    static int firstRow(const QImage& image, int x, int index)
+    {
+        int y = 0;
+        while (y < image.height() && image.pixelIndex(x, y) != index)
+            ++y;
+        return y;
+    }
+    static std::vector<int> pool(const TComboMenu& menu)
+    {
+        std::vector<int> codes;
+        for (int i = 0; i < menu.Selector->GetCount(); ++i)
+            codes.push_back(menu.Selector->GetCode(i));
+        std::sort(codes.begin(), codes.end());
+        return codes;
+    }
     QTemporaryDir dir;
 };
 
@@ -205,7 +254,11 @@ TEST_F(ComboEndToEndTest, SlotPicksBandsAndPageEdits)
     };
     const int n = form.Sheet.UsedCount();
 
-    // A middle click takes the one colour under the mouse and marks it.
+    // With "Block Colors" up a click spans no band and takes nothing; down,
+    // a middle click takes the one colour under the mouse and marks it.
+    QTest::mouseClick(&view, Qt::MiddleButton, Qt::NoModifier, viewPoint(100, 22));
+    EXPECT_EQ(menu->Selector->GetCount(), 0);
+    QTest::mouseClick(menu->sbComboBlock, Qt::LeftButton);
     QTest::mouseClick(&view, Qt::MiddleButton, Qt::NoModifier, viewPoint(100, 22));
     ASSERT_EQ(menu->Selector->GetCount(), 1);
     EXPECT_EQ(menu->Selector->GetCode(0), 10);
@@ -214,9 +267,10 @@ TEST_F(ComboEndToEndTest, SlotPicksBandsAndPageEdits)
         EXPECT_TRUE(form.Sheet.Marks[size_t(k)][size_t(at10)]) << "slot " << k;
     EXPECT_EQ(form.Sheet.CurrentSlot, 0) << "a pick does not change the slot";
 
-    // A Shift + left drag bands the rows of colours 9 and 10 and the
-    // background between them; its bottom edge, the first row of colour 11,
-    // stays out.
+    // With "Block Colors" up again, a Shift + left drag bands the rows of
+    // colours 9 and 10 and the background between them; its bottom edge, the
+    // first row of colour 11, stays out.
+    QTest::mouseClick(menu->sbComboBlock, Qt::LeftButton);
     int top11 = 0;
     while (top11 < form.SlotImages[3].height() && form.SlotImages[3].pixelIndex(65, top11) != 11)
         ++top11;
@@ -286,10 +340,12 @@ TEST_F(ComboEndToEndTest, HueShiftAndHueAutoOnColourWays)
     EXPECT_EQ(Messages.size(), 1) << "no pool to shift";
     EXPECT_FALSE(menu->HuePanel->isVisible());
 
-    // A middle click on the view takes colour 9 into the pool; "Auto" with
+    // A middle click on the view with "Block Colors" down takes colour 9
+    // into the pool; "Auto" with
     // style number 4 keeps the current colouring and three ways turned 90,
     // 120 and 180 degrees from the starting hue.
     const QRect shown = editor.View->ImageRect();
+    QTest::mouseClick(menu->sbComboBlock, Qt::LeftButton);
     QTest::mouseClick(editor.View, Qt::MiddleButton, Qt::NoModifier,
         QPoint(100 * shown.width() / editor.WorkImage.width() + 1, 10 * shown.height() / editor.WorkImage.height() + 1));
     ASSERT_EQ(menu->Selector->GetCount(), 1);
@@ -338,6 +394,251 @@ TEST_F(ComboEndToEndTest, ThirteenColoursAreRefusedAndTheToolCloses)
     EXPECT_EQ(Messages[0], GetMessageText(0xC0000003u));
     ASSERT_TRUE(QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000)) << "the close is queued";
     EXPECT_EQ(imagePixels(*MainImageForm->iMainImage->CurrentBitmap), pixels);
+}
+
+TEST_F(ComboEndToEndTest, PickingButtonsSetHowViewPicksChangeThePool)
+{
+    strokes(9, 3);
+    TComboMenu* menu = openMode(true);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->ColorWay, nullptr);
+    TNewColorWayForm& editor = *menu->ColorWay;
+
+    // The two toggles tell their state in their hints.
+    struct HintCase {
+        QToolButton* button;
+        int up, down;
+    };
+    for (const HintCase& c : { HintCase { menu->sbComboBlock, 14, 13 }, HintCase { menu->sbComboDelete, 16, 15 } }) {
+        ASSERT_TRUE(c.button->isVisible()) << c.button->objectName().toStdString();
+        EXPECT_EQ(c.button->toolTip(), CommonStrings.GetString(c.up));
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        EXPECT_TRUE(c.button->isChecked());
+        EXPECT_EQ(c.button->toolTip(), CommonStrings.GetString(c.down));
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        EXPECT_EQ(c.button->toolTip(), CommonStrings.GetString(c.up));
+    }
+    EXPECT_EQ(menu->sbBefore->toolTip(), QStringLiteral("Before Color"));
+
+    const QImage& image = editor.WorkImage;
+    const QRect shown = editor.View->ImageRect();
+    auto viewPoint = [&](int x, int y) {
+        return QPoint(x * shown.width() / image.width() + 1, y * shown.height() / image.height() + 1);
+    };
+    const int top10 = firstRow(image, 65, 10), top11 = firstRow(image, 65, 11);
+    ASSERT_LT(top11, image.height());
+    const int background = image.pixelIndex(65, 2);
+    auto marked = [&](int index) { return bool(editor.TargetMarks[size_t(editor.Book.WorkColors.Numbers[size_t(index)])]); };
+    auto drag = [&](QPoint from, QPoint to) {
+        QTest::mousePress(editor.View, Qt::MiddleButton, Qt::NoModifier, from);
+        QTest::mouseMove(editor.View, to);
+        QTest::mouseRelease(editor.View, Qt::MiddleButton, Qt::NoModifier, to);
+    };
+
+    // Up, up: a middle drag takes every colour above the band's bottom edge
+    // and marks exactly their chips.
+    drag(viewPoint(60, 2), viewPoint(70, top11));
+    EXPECT_EQ(pool(*menu), (std::vector<int> { background, 9, 10 }));
+    EXPECT_EQ(editor.TargetCount, 3);
+    EXPECT_TRUE(marked(9) && marked(10));
+    EXPECT_FALSE(marked(11)) << "the bottom edge stays out";
+    drag(viewPoint(60, top11 + 1), viewPoint(60, top11 + 1));
+    EXPECT_EQ(menu->Selector->GetCount(), 3) << "a band of no width takes nothing";
+
+    // "Insert Color" and "Block Colors" down: a click takes its one colour out.
+    QTest::mouseClick(menu->sbComboDelete, Qt::LeftButton);
+    QTest::mouseClick(menu->sbComboBlock, Qt::LeftButton);
+    QTest::mouseClick(editor.View, Qt::MiddleButton, Qt::NoModifier, viewPoint(100, 10));
+    EXPECT_EQ(pool(*menu), (std::vector<int> { background, 10 }));
+    EXPECT_FALSE(marked(9));
+    EXPECT_EQ(editor.TargetCount, 2);
+
+    // "Insert Color" down, "Block Colors" up: a band takes its colours out.
+    QTest::mouseClick(menu->sbComboBlock, Qt::LeftButton);
+    drag(viewPoint(60, 2), viewPoint(70, top10 + 1));
+    EXPECT_TRUE(pool(*menu).empty());
+    EXPECT_EQ(editor.TargetCount, 0);
+
+    // "Block Colors" down, "Insert Color" up: the clicked colour joins.
+    QTest::mouseClick(menu->sbComboDelete, Qt::LeftButton);
+    QTest::mouseClick(menu->sbComboBlock, Qt::LeftButton);
+    QTest::mouseClick(editor.View, Qt::MiddleButton, Qt::NoModifier, viewPoint(100, top11 + 1));
+    EXPECT_EQ(pool(*menu), (std::vector<int> { 11 }));
+    EXPECT_TRUE(marked(11));
+}
+
+TEST_F(ComboEndToEndTest, InsertColorTakesSlotPicksOutOfThePool)
+{
+    strokes(9, 3);
+    TComboMenu* menu = openMode(false);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->ComboForm, nullptr);
+    TComboForms& form = *menu->ComboForm;
+    TComboSlotView& view = *form.Views[1];
+    const QImage& image = form.SlotImages[1];
+    const QRect shown = view.ImageRect();
+    auto viewPoint = [&](int x, int y) {
+        return QPoint(x * shown.width() / image.width() + 1, y * shown.height() / image.height() + 1);
+    };
+    auto markedEverywhere = [&](int index) {
+        const int at = int(std::find(form.Sheet.Used.begin(), form.Sheet.Used.end(), index) - form.Sheet.Used.begin());
+        int count = 0;
+        for (const std::vector<bool>& marks : form.Sheet.Marks)
+            count += marks[size_t(at)] ? 1 : 0;
+        return count;
+    };
+    QTest::mouseClick(menu->sbComboAll, Qt::LeftButton);
+    const int n = form.Sheet.UsedCount();
+    ASSERT_EQ(menu->Selector->GetCount(), n);
+
+    QTest::mouseClick(menu->sbComboDelete, Qt::LeftButton);
+    QTest::mouseClick(menu->sbComboBlock, Qt::LeftButton);
+    QTest::mouseClick(&view, Qt::MiddleButton, Qt::NoModifier, viewPoint(100, 22));
+    EXPECT_EQ(menu->Selector->GetCount(), n - 1);
+    EXPECT_EQ(menu->Selector->GetNumber(10), 255);
+    EXPECT_EQ(markedEverywhere(10), 0) << "its shape is unmarked in every slot";
+    EXPECT_EQ(markedEverywhere(9), 4);
+
+    // A band over the background and colour 9 takes both out.
+    QTest::mouseClick(menu->sbComboBlock, Qt::LeftButton);
+    const QPoint from = viewPoint(60, 2), to = viewPoint(70, firstRow(image, 65, 10));
+    QTest::mousePress(&view, Qt::MiddleButton, Qt::NoModifier, from);
+    QTest::mouseMove(&view, to);
+    QTest::mouseRelease(&view, Qt::MiddleButton, Qt::NoModifier, to);
+    EXPECT_EQ(pool(*menu), (std::vector<int> { 11 }));
+    EXPECT_EQ(markedEverywhere(9), 0);
+    EXPECT_EQ(markedEverywhere(11), 4);
+    EXPECT_EQ(form.Sheet.CurrentSlot, 0) << "picks leave the current slot";
+}
+
+TEST_F(ComboEndToEndTest, BeforeColorBringsBackThePoolTheLastCloseKept)
+{
+    strokes(9, 3);
+    TComboMenu* menu = openMode(true);
+    ASSERT_NE(menu, nullptr);
+    pickColour(20);
+    pickColour(9);
+    ASSERT_EQ(menu->Selector->GetCount(), 2);
+    const uint32_t colour20 = MainImageForm->Palette->GetColorRef(20);
+    ASSERT_TRUE(closeTool());
+
+    menu = openMode(false);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->ComboForm, nullptr);
+    EXPECT_EQ(menu->Selector->GetCount(), 0);
+    QTest::mouseClick(menu->sbBefore, Qt::LeftButton);
+    ASSERT_EQ(menu->Selector->GetCount(), 2);
+    EXPECT_EQ(menu->Selector->GetCode(0), 20) << "in the order they were chosen";
+    EXPECT_EQ(menu->Selector->GetCode(1), 9);
+    EXPECT_EQ(menu->Selector->GetColorMap(0)->GetColorRef(), colour20);
+
+    // A damaged list (a code missing) gives an empty pool, not a made-up one.
+    const QString ini = UserDezudezFile(QStringLiteral("Combo.ini"));
+    QFile damaged(ini);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("[Color]\nCount=2\nCode0=9\nRGB0=255\n");
+    damaged.close();
+    QTest::mouseClick(menu->sbBefore, Qt::LeftButton);
+    EXPECT_EQ(menu->Selector->GetCount(), 0);
+    ASSERT_TRUE(QFile::remove(ini));
+    pickColour(10);
+    QTest::mouseClick(menu->sbBefore, Qt::LeftButton);
+    EXPECT_EQ(menu->Selector->GetCount(), 0) << "no file: an empty pool";
+}
+
+TEST_F(ComboEndToEndTest, EnterOnTheCanvasRuns)
+{
+    strokes(9, 3);
+    auto enter = [] {
+        activateFrame(*MainForm);
+        QTest::keyClick(MainImageForm->iMainImage, Qt::Key_Return);
+    };
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+    TComboMenu* menu = comboMenu();
+    ASSERT_NE(menu, nullptr);
+    Messages.clear();
+    enter();
+    EXPECT_TRUE(Messages.isEmpty()) << "no mode chosen: Enter does nothing";
+    EXPECT_FALSE(menu->rzbitbtnExit->isEnabled());
+
+    QTest::mouseClick(menu->rzbitbtnNew, Qt::LeftButton);
+    ASSERT_NE(menu->ColorWay, nullptr);
+    pickColour(9);
+    pickColour(20);
+    enter();
+    EXPECT_TRUE(menu->rzbitbtnExit->isEnabled()) << "the change run started";
+    EXPECT_EQ(menu->ColorWay->Run.StepCount, 2);
+    EXPECT_TRUE(menu->PlayPanel->isVisible());
+
+    QTest::mouseClick(menu->rzbitbtnExit, Qt::LeftButton);
+    QTest::mouseClick(menu->sbHue, Qt::LeftButton);
+    enter();
+    EXPECT_EQ(Messages.size(), 1) << "the hue shift has no pool yet";
+    pickColour(9);
+    QTest::mouseClick(menu->sbComboAll, Qt::LeftButton);
+    enter();
+    EXPECT_TRUE(menu->HuePanel->isVisible()) << "the hue panel opened";
+}
+
+TEST_F(ComboEndToEndTest, ClosingAFormAsksFirst)
+{
+    strokes(9, 3);
+    answerQuestions(mrCancel);
+    TComboMenu* menu = openMode(false);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->ComboForm, nullptr);
+    const QString comboQuestion = closeQuestion("ComboForm");
+    const QString wayQuestion = closeQuestion("NewColorWay");
+    ASSERT_FALSE(comboQuestion.isEmpty());
+    ASSERT_FALSE(wayQuestion.isEmpty());
+
+    // Cancelled: the combo form's close box, the tool's button and the
+    // switch of mode leave everything open.
+    Messages.clear();
+    menu->ComboForm->close();
+    QCoreApplication::processEvents();
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(menu->rzbitbtnNew, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Messages, (QStringList { comboQuestion, comboQuestion, comboQuestion }));
+    EXPECT_EQ(MessageCaptions.last(), QStringLiteral("Information"));
+    ASSERT_EQ(comboMenu(), menu);
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiCombo);
+    ASSERT_NE(menu->ComboForm, nullptr);
+    EXPECT_TRUE(menu->ComboModeOn);
+    EXPECT_TRUE(menu->rzbitbtnOld->isChecked());
+    EXPECT_FALSE(menu->rzbitbtnNew->isChecked());
+    EXPECT_EQ(menu->ColorWay, nullptr);
+
+    // OK: the switch closes the combo form and opens the editor, whose close
+    // box, cancelled, keeps it, and answered OK ends the mode.
+    answerQuestions(mrOk);
+    QTest::mouseClick(menu->rzbitbtnNew, Qt::LeftButton);
+    EXPECT_EQ(menu->ComboForm, nullptr);
+    ASSERT_NE(menu->ColorWay, nullptr);
+    answerQuestions(mrCancel);
+    Messages.clear();
+    menu->ColorWay->close();
+    QCoreApplication::processEvents();
+    QTest::mouseClick(menu->rzbitbtnOld, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Messages, (QStringList { wayQuestion, wayQuestion }));
+    ASSERT_NE(menu->ColorWay, nullptr);
+    EXPECT_TRUE(menu->rzbitbtnNew->isChecked());
+    EXPECT_EQ(menu->ComboForm, nullptr);
+    EXPECT_EQ(PaletteForm->DIB256Palette->GetPalette(), &menu->ColorWay->Book.WorkPalette);
+
+    answerQuestions(mrOk);
+    menu->ColorWay->close();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->ColorWay == nullptr; }, 2000));
+    EXPECT_FALSE(menu->ColorWayModeOn);
+    EXPECT_FALSE(menu->rzbitbtnNew->isChecked());
+    EXPECT_EQ(menu->height(), 34) << "the tool bar collapses";
+    EXPECT_EQ(PaletteForm->DIB256Palette->GetPalette(), MainImageForm->Palette.get()) << "the palette window shows the design again";
+    Messages.clear();
+    ASSERT_TRUE(closeTool());
+    EXPECT_TRUE(Messages.isEmpty()) << "no form open: no question";
 }
 
 } // namespace

@@ -35,6 +35,8 @@
 #include "colour_controls/ColorSelector.h"
 #include "combo/ComboMenu.h"
 #include "combo/HuePanel.h"
+#include "foundation/Configuration.h"
+#include "foundation/StringTable.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -521,12 +523,26 @@ protected:
             // that the walk can close it like any other tool.
             if (ToolFormOf(tiNewGrouping) && request.Buttons == mbOKCancel)
                 return mrOk;
+            // So is the colour combo's, asked when its forms close.
+            if (ToolFormOf(tiCombo) && request.Buttons == mbOKCancel && comboCloseQuestion(request.Text))
+                return mrOk;
             if (request.Buttons & mbCancel)
                 return mrCancel;
             if (request.Buttons & mbNo)
                 return mrNo;
             return mrOk;
         });
+    }
+
+    static bool comboCloseQuestion(const QString& text)
+    {
+        for (const char* section : { "ComboForm", "NewColorWay" }) {
+            TStringTable texts;
+            texts.LoadStrings(BinFolder, LanguageName, QLatin1String(section));
+            if (text == texts.GetString(1))
+                return true;
+        }
+        return false;
     }
 
     // A key on the active design as the frame takes it.
