@@ -1,6 +1,6 @@
 // The pending paste (tool 24): a floating piece shown as the view's sub
-// image, moved with the left button, placed with Enter and discarded with
-// Esc or by any other tool. Placing writes the piece's opaque pixels (sub
+// image, moved with the left button, placed with Enter or a click beside it
+// and discarded with Esc or by any other tool. Placing writes the piece's opaque pixels (sub
 // mask 0) into the current layer, and makes them opaque in its mask, inside
 // the history step opened when the piece was made.
 #include "viewer/MainImage.h"
@@ -182,6 +182,12 @@ bool TMainImageForm::pendingPasteMouse(int kind, Qt::MouseButton button, const Q
     if (!PendingPasteShown())
         return false;
     QRect& at = iMainImage->SubRect;
+    if (kind == Press && button == Qt::LeftButton && !at.contains(point)) {
+        // A click beside the piece places it where it stands, as Enter does.
+        PlacePendingPaste();
+        Hooks::ToolPalette().CloseActiveTool(true);
+        return true;
+    }
     if (kind == Press && button == Qt::LeftButton) {
         pasteGrip_ = point - at.topLeft();
         pasteDragging_ = true;

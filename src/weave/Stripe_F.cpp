@@ -9,6 +9,7 @@
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
 #include "views/VQImage.h"
+#include "views/Rulers.h"
 #include "views/VQLayerImage.h"
 #include "weave/StripeRun.h"
 
@@ -24,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
@@ -33,8 +35,14 @@
 
 namespace {
 
+// The preview area: the rulers above and left of the view, the scroll bars
+// below and right of it.
 constexpr int PreviewWidth = 300;
 constexpr int PreviewHeight = 220;
+constexpr int RulerSize = 18;
+constexpr int ScrollSize = 14;
+constexpr int ViewWidth = PreviewWidth - RulerSize - ScrollSize;
+constexpr int ViewHeight = PreviewHeight - RulerSize - ScrollSize;
 
 // The zoom ladder of the preview, as (in, out) pairs.
 constexpr int ZoomLadder[][2] = { { 1, 16 }, { 1, 12 }, { 1, 8 }, { 1, 6 }, { 1, 4 }, { 1, 3 }, { 1, 2 }, { 2, 3 },
@@ -167,11 +175,38 @@ TStripeForm::TStripeForm(QWidget* owner) : QWidget(owner, Qt::Tool)
 
 TStripeForm::~TStripeForm() = default;
 
+void TStripeForm::buildPreviewFrame()
+{
+    rulerWeft = new TRuler(this);
+    rulerWeft->setObjectName(QStringLiteral("rulerWeft"));
+    rulerWeft->SetOrientations(soRHori);
+    rulerWeft->setGeometry(4 + RulerSize, 4, ViewWidth, RulerSize);
+    rulerWarp = new TRuler(this);
+    rulerWarp->setObjectName(QStringLiteral("rulerWarp"));
+    rulerWarp->SetOrientations(soRVert);
+    rulerWarp->setGeometry(4, 4 + RulerSize, RulerSize, ViewHeight);
+    scrlbrWeft = new QScrollBar(Qt::Horizontal, this);
+    scrlbrWeft->setObjectName(QStringLiteral("scrlbrWeft"));
+    scrlbrWeft->setGeometry(4 + RulerSize, 4 + RulerSize + ViewHeight, ViewWidth, ScrollSize);
+    scrlbrWarp = new QScrollBar(Qt::Vertical, this);
+    scrlbrWarp->setObjectName(QStringLiteral("scrlbrWarp"));
+    scrlbrWarp->setGeometry(4 + RulerSize + ViewWidth, 4 + RulerSize, ScrollSize, ViewHeight);
+    for (QScrollBar* bar : { scrlbrWeft, scrlbrWarp }) {
+        bar->setRange(0, 0);
+        bar->setEnabled(false);
+        connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+            (bar == scrlbrWeft ? rulerWeft : rulerWarp)->SetStart(value);
+            showPreviewPart();
+        });
+    }
+}
+
 void TStripeForm::buildControls()
 {
-    teximgStripe = label(this, "teximgStripe", QString(), QRect(4, 4, PreviewWidth, PreviewHeight));
+    teximgStripe = label(this, "teximgStripe", QString(), QRect(4 + RulerSize, 4 + RulerSize, ViewWidth, ViewHeight));
     teximgStripe->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     teximgStripe->setStyleSheet(QStringLiteral("background: white"));
+    buildPreviewFrame();
 
     rzgrbxAmendment = new QGroupBox(strings_.GetString(1), this);
     rzgrbxAmendment->setObjectName(QStringLiteral("rzgrbxAmendment"));
@@ -305,6 +340,10 @@ void TStripeForm::InitForm()
     Design.SavedUseColor = Design.Palette->GetUseColor();
     Design.CurrentIndex = Hooks::PaletteWindow().ChoiceIndex();
     Design.Thickness = Design.Dpi;
+    for (TRuler* ruler : { rulerWeft, rulerWarp }) {
+        ruler->SetUnit(TUnit(Design.Unit));
+        ruler->SetDPI(Design.Dpi);
+    }
     QString angleText;
     Design.LoadIni(UserDezudezFile(Design.BitCount == 8 ? QStringLiteral("Stripe.ini") : QStringLiteral("StripeFull.ini")), angleText);
     rzcbobxAngle->setEditText(angleText);
@@ -345,6 +384,8 @@ void TStripeForm::UnitChanged(int unit)
     if (unit == Design.Unit)
         return;
     Design.Unit = unit;
+    rulerWeft->SetUnit(TUnit(unit));
+    rulerWarp->SetUnit(TUnit(unit));
     repaintGrids();
     ShowStripeLength();
 }
@@ -369,6 +410,8 @@ void TStripeForm::setZoom(int in, int out)
         return;
     zoomIn_ = in;
     zoomOut_ = out;
+    rulerWeft->SetZoom(double(in) / out);
+    rulerWarp->SetZoom(double(in) / out);
     MakeStripeImage(false);
 }
 
@@ -591,8 +634,8 @@ void TStripeForm::MakeStripeImage(bool remakeParts)
     }
     paletteChanged();
     const TStripeRaster& p = Design.PatternBitmap;
-    rzbbtnSpreadView->setEnabled(!p.Empty() && (p.Width < PreviewWidth || p.Height < PreviewHeight));
-    rzcbobxSize->setEnabled(!(p.Width < PreviewWidth && p.Height < PreviewHeight));
+    rzbbtnSpreadView->setEnabled(!p.Empty() && (p.Width < ViewWidth || p.Height < ViewHeight));
+    rzcbobxSize->setEnabled(!(p.Width < ViewWidth && p.Height < ViewHeight));
     if (rzcbobxSize->isEnabled())
         ViewStripeImage(rzcbobxSize->currentIndex());
     else if (rzbbtnSpreadView->isEnabled() && rzbbtnSpreadView->isChecked())
@@ -650,8 +693,46 @@ QImage TStripeForm::patternImage() const
 
 void TStripeForm::setPreview(const QImage& image)
 {
-    QImage shown = image;
-    if (!shown.isNull() && (zoomIn_ != 1 || zoomOut_ != 1))
+    preview_ = image;
+    teximgStripePositionChange();
+    showPreviewPart();
+}
+
+// The scroll bars reach over what the view cannot show at this zoom; the
+// rulers start where the view does.
+void TStripeForm::teximgStripePositionChange()
+{
+    const int visible[2] = { ViewWidth * zoomOut_ / zoomIn_, ViewHeight * zoomOut_ / zoomIn_ };
+    const int size[2] = { preview_.width(), preview_.height() };
+    QScrollBar* const bars[2] = { scrlbrWeft, scrlbrWarp };
+    TRuler* const rulers[2] = { rulerWeft, rulerWarp };
+    for (int i = 0; i < 2; ++i) {
+        const QSignalBlocker quiet(bars[i]);
+        if (visible[i] < size[i]) {
+            const int max = size[i] - visible[i];
+            bars[i]->setEnabled(true);
+            bars[i]->setRange(0, max);
+            bars[i]->setSingleStep(std::max(1, max / 10));
+            bars[i]->setPageStep(std::max(1, max / 5));
+        } else {
+            bars[i]->setRange(0, 0);
+            bars[i]->setEnabled(false);
+        }
+        rulers[i]->SetStart(bars[i]->value());
+    }
+}
+
+void TStripeForm::showPreviewPart()
+{
+    if (preview_.isNull()) {
+        teximgStripe->setPixmap(QPixmap());
+        return;
+    }
+    const QRect part = QRect(scrlbrWeft->value(), scrlbrWarp->value(), ViewWidth * zoomOut_ / zoomIn_ + 1,
+        ViewHeight * zoomOut_ / zoomIn_ + 1)
+                           .intersected(preview_.rect());
+    QImage shown = preview_.copy(part);
+    if (zoomIn_ != 1 || zoomOut_ != 1)
         shown = shown.scaled(std::max(1, shown.width() * zoomIn_ / zoomOut_),
             std::max(1, shown.height() * zoomIn_ / zoomOut_));
     teximgStripe->setPixmap(QPixmap::fromImage(shown));
@@ -662,9 +743,9 @@ void TStripeForm::ViewStripeImage(int mode)
     const QImage pattern = patternImage();
     PreviewRatio = 100;
     if (mode == 1 && !pattern.isNull())
-        PreviewRatio = std::min(PreviewWidth * 100 / pattern.width(), PreviewHeight * 100 / pattern.height());
+        PreviewRatio = std::min(ViewWidth * 100 / pattern.width(), ViewHeight * 100 / pattern.height());
     sttxtRatio->setText(QStringLiteral("%1 %").arg(PreviewRatio));
-    QImage preview(mode == 1 || pattern.isNull() ? QSize(PreviewWidth, PreviewHeight) : pattern.size(),
+    QImage preview(mode == 1 || pattern.isNull() ? QSize(ViewWidth, ViewHeight) : pattern.size(),
         QImage::Format_RGB32);
     preview.fill(Qt::white);
     if (!pattern.isNull()) {
@@ -680,7 +761,7 @@ void TStripeForm::SpreadView()
     const QImage pattern = patternImage();
     if (pattern.isNull())
         return;
-    QImage preview(std::max(PreviewWidth, pattern.width()), std::max(PreviewHeight, pattern.height()),
+    QImage preview(std::max(ViewWidth, pattern.width()), std::max(ViewHeight, pattern.height()),
         QImage::Format_RGB32);
     preview.fill(Qt::white);
     QPainter painter(&preview);

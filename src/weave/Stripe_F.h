@@ -17,6 +17,8 @@ class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
+class QScrollBar;
+class TRuler;
 class QPushButton;
 class QSlider;
 class QSpinBox;
@@ -78,6 +80,10 @@ public:
 
     // ---- controls (their names are the object names) ----
     QLabel* teximgStripe = nullptr;
+    TRuler* rulerWeft = nullptr;
+    TRuler* rulerWarp = nullptr;
+    QScrollBar* scrlbrWeft = nullptr;
+    QScrollBar* scrlbrWarp = nullptr;
     QTableWidget* rzgrdWarp = nullptr;
     QTableWidget* rzgrdWeft = nullptr;
     QGroupBox* rzgrbxAmendment = nullptr;
@@ -111,6 +117,7 @@ protected:
 
 private:
     void buildControls();
+    void buildPreviewFrame();
     void buildGrids();
     QTableWidget* gridOf(int list) const { return list == StripeWarp ? rzgrdWarp : rzgrdWeft; }
     void refreshCycle();
@@ -120,6 +127,8 @@ private:
     void showPlainMessage(const QString& text);
     void paletteChanged();
     void setPreview(const QImage& image);
+    void teximgStripePositionChange();
+    void showPreviewPart();
     QImage patternImage() const;
     void setZoom(int in, int out);
     int angle() const;
@@ -133,5 +142,6 @@ private:
     TStringTable messages_;
     int zoomIn_ = 1;
     int zoomOut_ = 1;
+    QImage preview_;  // the whole preview bitmap, unzoomed
     bool initialised_ = false;
 };

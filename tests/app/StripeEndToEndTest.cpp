@@ -12,11 +12,14 @@
 #include "tools/ToolForm.h"
 #include "weave/StripeRun.h"
 #include "weave/Stripe_F.h"
+#include "views/Rulers.h"
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -191,6 +194,76 @@ TEST_F(StripeEndToEndTest, CtrlZTakesTheWholeRunBack)
     QApplication::processEvents();
     EXPECT_EQ(imagePixels(image), before);
     EXPECT_EQ(imagePixels(image), before) << "read twice";
+}
+
+// The preview's rulers take the design's unit and DPI, start where the
+// scroll bars put the view and take the zoom of the zoom keys; the scroll
+// bars reach over what the view cannot show and stand still when it shows all.
+TEST_F(StripeEndToEndTest, PreviewRulersFollowScrollAndZoom)
+{
+    const int dpi = MainImageForm->CanvasSize.DPI;
+    TStripeForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    pickColour(9);
+    clickCell(form->rzgrdWarp, 1, 1);
+    typeCell(form->rzgrdWarp, 1, 3, QStringLiteral("8"));
+    pickColour(10);
+    clickCell(form->rzgrdWarp, 2, 1);
+    pickColour(11);
+    clickCell(form->rzgrdWeft, 1, 1);
+    typeCell(form->rzgrdWeft, 1, 3, QStringLiteral("4"));
+    const TStripeRaster& pattern = form->Design.PatternBitmap;
+    const int viewWidth = form->teximgStripe->width(), viewHeight = form->teximgStripe->height();
+    ASSERT_GT(pattern.Width, 2 * viewWidth);
+    ASSERT_GT(pattern.Height, viewHeight);
+
+    for (TRuler* ruler : { form->rulerWeft, form->rulerWarp }) {
+        EXPECT_TRUE(ruler->isVisible());
+        EXPECT_EQ(ruler->FDPI, dpi);
+        EXPECT_EQ(ruler->FUnit, uCm);
+        EXPECT_EQ(ruler->FZoom, 1.0);
+        EXPECT_EQ(ruler->FStart, 0);
+    }
+    EXPECT_EQ(form->rulerWeft->FOrientations, soRHori);
+    EXPECT_EQ(form->rulerWarp->FOrientations, soRVert);
+    ASSERT_TRUE(form->scrlbrWeft->isEnabled());
+    EXPECT_EQ(form->scrlbrWeft->maximum(), pattern.Width - viewWidth);
+    EXPECT_EQ(form->scrlbrWarp->maximum(), pattern.Height - viewHeight);
+
+    // Scrolled a page right and a page down: rulers and view start there.
+    QTest::keyClick(form->scrlbrWeft, Qt::Key_PageDown);
+    QTest::keyClick(form->scrlbrWarp, Qt::Key_PageDown);
+    const QPoint start(form->scrlbrWeft->value(), form->scrlbrWarp->value());
+    ASSERT_GT(start.x(), 0);
+    ASSERT_GT(start.y(), 0);
+    EXPECT_EQ(form->rulerWeft->FStart, start.x());
+    EXPECT_EQ(form->rulerWarp->FStart, start.y());
+    const QImage shown = form->teximgStripe->pixmap().toImage();
+    const auto colourAt = [&](int x, int y) {
+        const TColorData& c = MainImageForm->Palette->GetColorData(pattern.Pixel(x, y));
+        return qRgb(c.GetRed(), c.GetGreen(), c.GetBlue());
+    };
+    const QPoint probes[] = { { 0, 0 }, { 10, 5 }, { viewWidth - 1, viewHeight - 1 } };
+    for (const QPoint& p : probes)
+        EXPECT_EQ(shown.pixel(p) & 0xFFFFFF, colourAt(start.x() + p.x(), start.y() + p.y()) & 0xFFFFFF)
+            << p.x() << "," << p.y();
+
+    // The zoom keys of the frame step the preview's zoom and its rulers.
+    activateFrame(*MainForm);
+    QTest::keyClick(view, Qt::Key_A);
+    EXPECT_EQ(form->rulerWeft->FZoom, 1.5);
+    EXPECT_EQ(form->rulerWarp->FZoom, 1.5);
+    EXPECT_EQ(form->scrlbrWeft->maximum(), pattern.Width - viewWidth * 2 / 3);
+    EXPECT_EQ(form->rulerWeft->FStart, form->scrlbrWeft->value());
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(view, Qt::Key_S);
+    ASSERT_EQ(form->ZoomOut(), 2 * form->ZoomIn()) << "one half";
+    EXPECT_EQ(form->rulerWarp->FZoom, 0.5);
+    EXPECT_FALSE(form->scrlbrWarp->isEnabled()) << "the whole height shows";
+    EXPECT_EQ(form->scrlbrWarp->value(), 0);
+    EXPECT_EQ(form->rulerWarp->FStart, 0);
+    EXPECT_TRUE(form->scrlbrWeft->isEnabled()) << "the width does not";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 } // namespace

@@ -231,6 +231,32 @@ TEST_F(StyleChartEndToEndTest, InsertSearchLoadStampAndDeleteByInput)
     EXPECT_FALSE(MainImageForm->PendingPasteShown());
     EXPECT_EQ(imagePixels(image), stamped) << "a dropped style leaves the design as it was";
 
+    // Loaded again and stamped where it floats by a click beside it.
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    clickCell(*form, 1, 1, true);
+    ASSERT_TRUE(toolClosed());
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainImageForm->PendingPasteShown(); }, 2000));
+    const QRect floatsAt = view->SubRect;
+    const QPoint beside(floatsAt.right() + 20, floatsAt.bottom() + 20);
+    ASSERT_LT(beside.x(), w);
+    ASSERT_LT(beside.y(), image.Height);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(beside.x(), beside.y()));
+    QApplication::processEvents();
+    EXPECT_FALSE(MainImageForm->PendingPasteShown());
+    EXPECT_NE(MainMenuForm->ActiveToolId, tiFloatingPaste);
+    const std::vector<uint8_t> clicked = imagePixels(image);
+    for (int y = 0; y < image.Height; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool inPiece = floatsAt.contains(x, y);
+            const bool line = inPiece
+                && drawn[size_t(selected.top() + y - floatsAt.top()) * size_t(w)
+                       + size_t(selected.left() + x - floatsAt.left())]
+                    >= 2;
+            const uint8_t expected = line ? uint8_t(styleColour) : stamped[size_t(y) * size_t(w) + size_t(x)];
+            ASSERT_EQ(clicked[size_t(y) * size_t(w) + size_t(x)], expected) << x << "," << y;
+        }
+
     // Deleted from the chart (after the confirmation) into the trash.
     form = openTool();
     ASSERT_NE(form, nullptr);
