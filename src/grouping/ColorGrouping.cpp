@@ -1,6 +1,7 @@
 #include "grouping/ColorGrouping.h"
 
 #include "foundation/StatusProgress.h"
+#include "grouping/AreaMask.h"
 #include "imaging/SarvikBitmap.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
@@ -151,39 +152,6 @@ void relax(std::vector<uint8_t>& plane, const std::vector<uint32_t>& classes, co
     }
 }
 
-// The selected part of an image: the work area's rectangle and 1- or 8-bit
-// mask, or the whole image.
-struct TAreaMask {
-    int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
-    const kit::KitBitmap* Mask = nullptr;
-
-    TAreaMask(const TUnionBitmap& image, const VQWorkArea* area)
-    {
-        Right = image.Width;
-        Bottom = image.Height;
-        if (!area || !area->Mask || !HasPixels(*area->Mask))
-            return;
-        Mask = &area->Mask->KitHandle;
-        originX_ = area->Bounds.left();
-        originY_ = area->Bounds.top();
-        Left = std::max(originX_, 0);
-        Top = std::max(originY_, 0);
-        Right = std::min(originX_ + Mask->width, image.Width);
-        Bottom = std::min(originY_ + Mask->height, image.Height);
-    }
-    bool Inside(int32_t x, int32_t y) const
-    {
-        if (!Mask)
-            return true;
-        const uint8_t* row = Mask->row(y - originY_);
-        const int32_t j = x - originX_;
-        return Mask->bitsPerPixel == 8 ? row[j] != 0 : (row[j >> 3] & (0x80 >> (j & 7))) != 0;
-    }
-
-private:
-    int32_t originX_ = 0, originY_ = 0;
-};
-
 struct TClampedRect {
     int32_t Left, Top, Right, Bottom;
 };
@@ -267,11 +235,12 @@ bool HalftoneImage(TUnionBitmap& target, TUnionBitmap& source, const VQWorkArea*
         return false;
     for (int32_t y = selected.Top; y < selected.Bottom; ++y) {
         const uint8_t* row = target.ReadLine(y);
+        const uint8_t* maskRow = selected.MaskRow(y);
         for (int32_t x = selected.Left; x < selected.Right; ++x) {
             const uint8_t* p = row + size_t(x) * 3;
             const bool listed = std::any_of(table.begin(), table.end(),
                 [p](const TPixel3& c) { return c[0] == p[0] && c[1] == p[1] && c[2] == p[2]; });
-            if (listed && selected.Inside(x, y)) {
+            if (listed && selected.Inside(maskRow, x)) {
                 mask[size_t(y) * size_t(width) + size_t(x)] = 1;
                 rowMasked[size_t(y)] = true;
             }

@@ -48,20 +48,25 @@ void NewGrouingUndo::Push(int kind, bool flag)
             bitmap->UndoManager->BeginStep(0);
 }
 
+void NewGrouingUndo::apply(int kind, bool flag, bool redo)
+{
+    if (kind == kSelection) {
+        if (workArea_)
+            redo ? workArea_->RedoRegion() : workArea_->UndoRegion();
+        return;
+    }
+    for (TUnionBitmap* bitmap : targets(kind, flag))
+        if (bitmap && bitmap->UndoManager)
+            redo ? bitmap->UndoManager->Redo() : bitmap->UndoManager->Undo();
+}
+
 int NewGrouingUndo::Undo(bool flag)
 {
     if (!CanUndo())
         return -1;
     const int kind = kinds_[size_t(current_)];
     --current_;
-    if (kind == kSelection) {
-        if (workArea_)
-            workArea_->UndoRegion();
-        return kind;
-    }
-    for (TUnionBitmap* bitmap : targets(kind, flag))
-        if (bitmap && bitmap->UndoManager)
-            bitmap->UndoManager->Undo();
+    apply(kind, flag, false);
     return kind;
 }
 
@@ -71,14 +76,7 @@ int NewGrouingUndo::Redo(bool flag)
         return -1;
     ++current_;
     const int kind = kinds_[size_t(current_)];
-    if (kind == kSelection) {
-        if (workArea_)
-            workArea_->RedoRegion();
-        return kind;
-    }
-    for (TUnionBitmap* bitmap : targets(kind, flag))
-        if (bitmap && bitmap->UndoManager)
-            bitmap->UndoManager->Redo();
+    apply(kind, flag, true);
     return kind;
 }
 

@@ -34,6 +34,7 @@ public:
 
 private:
     void AddStep(int kind, bool flag);
+    void apply(int kind, bool flag, bool redo);
     // The bitmaps a step of this kind touched.
     std::vector<TUnionBitmap*> targets(int kind, bool flag) const;
 

@@ -77,12 +77,7 @@ void TNewGroupingForm::AddPaletteColor(uint32_t c, std::vector<uint32_t>& list, 
         if (std::find(list.begin(), list.end(), c) != list.end())
             return;
         if (list.size() >= size_t(MaxGroupingColors)) {
-            TMessageRequest request;
-            request.Kind = mtInformation;
-            request.Caption = QStringLiteral("Information");
-            request.Text = stringTable.GetString(TxtGroupingListFull);
-            request.Buttons = mbOK;
-            RunMessageDialog(request);
+            askInformation(TxtGroupingListFull, mbOK);
             return;
         }
         AddColorSwatch(c, list, swatches);

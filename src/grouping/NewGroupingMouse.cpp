@@ -117,12 +117,7 @@ void TNewGroupingForm::beginPenStroke()
 
 void TNewGroupingForm::informNotBuilt()
 {
-    TMessageRequest request;
-    request.Kind = mtInformation;
-    request.Caption = QStringLiteral("Information");
-    request.Text = stringTable.GetString(TxtNotBuilt);
-    request.Buttons = mbOK;
-    RunMessageDialog(request);
+    askInformation(TxtNotBuilt, mbOK);
 }
 
 void TNewGroupingForm::highlightImageColor(int x, int y)

@@ -3,6 +3,7 @@
 // mean of a rectangle for grouping, and the colours of the grouped image.
 #include "grouping/NewGrouping_F.h"
 
+#include "grouping/AreaMask.h"
 #include "grouping/ColorGrouping.h"
 #include "grouping/NewGrouingUndo.h"
 #include "grouping/Swatch.h"
@@ -156,8 +157,7 @@ void TNewGroupingForm::RecolorWorkArea()
 {
     if (!imageBitmap || !workArea || !workArea->Mask || !HasPixels(*workArea->Mask))
         return;
-    const QRect bounds = workArea->Bounds;
-    const kit::KitBitmap& mask = workArea->Mask->KitHandle;
+    const TAreaMask area(*imageBitmap, workArea.get());
     const bool single = irregular_sTOsBtn->isChecked();
     const auto changes = [&](uint32_t c) {
         return single ? c == sourceColor
@@ -165,20 +165,15 @@ void TNewGroupingForm::RecolorWorkArea()
                 != irregularSourceColors.end();
     };
     const TPixel3 target = PixelOfColor(targetColor);
-    const int32_t left = std::max(bounds.left(), 0);
-    const int32_t right = std::min(bounds.left() + mask.width, imageBitmap->Width);
-    const int32_t bottom = std::min(bounds.top() + mask.height, imageBitmap->Height);
-    if (left >= right || !imageBitmap->BeginLineAccess())
+    if (area.Left >= area.Right || !imageBitmap->BeginLineAccess())
         return;
-    for (int32_t y = std::max(bounds.top(), 0); y < bottom; ++y) {
+    for (int32_t y = area.Top; y < area.Bottom; ++y) {
         uint8_t* row = imageBitmap->ReadLine(y);
-        const uint8_t* bits = mask.row(y - bounds.top());
+        const uint8_t* maskRow = area.MaskRow(y);
         bool changed = false;
-        for (int32_t x = left; x < right; ++x) {
-            const int32_t j = x - bounds.left();
-            const bool selected = mask.bitsPerPixel == 8 ? bits[j] != 0 : (bits[j >> 3] & (0x80 >> (j & 7))) != 0;
+        for (int32_t x = area.Left; x < area.Right; ++x) {
             uint8_t* p = row + size_t(x) * 3;
-            if (selected && changes(ColorOfPixel(p))) {
+            if (area.Inside(maskRow, x) && changes(ColorOfPixel(p))) {
                 std::copy(target.begin(), target.end(), p);
                 changed = true;
             }

@@ -113,17 +113,29 @@ bool TNewGroupingForm::CheckGroupedImage()
 // before the preview is left: the user is asked to leave it.
 bool TNewGroupingForm::leavePreviewAsked(int textItem)
 {
-    TMessageRequest request;
-    request.Kind = mtInformation;
-    request.Caption = QStringLiteral("Information");
-    request.Text = stringTable.GetString(textItem);
-    request.Buttons = mbYes | mbNo;
-    if (RunMessageDialog(request) != mrYes)
+    if (askInformation(textItem, mbYes | mbNo) != mrYes)
         return false;
     imageBitmap->CopyTilesFrom(*previewBackupBitmap, gdi::SRCCOPY);
     colorPreviewOn = false;
     Image->Invalidate();
     return true;
+}
+
+// Takes the step back or does it again; -1 when it waits for the colour
+// preview to be left.
+int TNewGroupingForm::applyHistoryStep(bool redo)
+{
+    const bool stepFlag = undo->FlagAt(undo->Current() + (redo ? 1 : 0));
+    if (colorPreviewOn && !stepFlag) {
+        leavePreviewAsked(redo ? TxtRedoLeavesPreview : TxtUndoLeavesPreview);
+        return -1;
+    }
+    const int kind = redo ? undo->Redo(stepFlag) : undo->Undo(stepFlag);
+    // A step made under the preview changed the full image behind it.
+    if (!colorPreviewOn && stepFlag)
+        imageBitmap->CopyTilesFrom(*previewBackupBitmap, gdi::SRCCOPY);
+    Image->Invalidate();
+    return kind;
 }
 
 void TNewGroupingForm::UndoBtnClick()
@@ -132,21 +144,10 @@ void TNewGroupingForm::UndoBtnClick()
         return;
     LeaveFunctionMode();
     functionMode.SetMode(fmUndo);
-    const bool stepFlag = undo->FlagAt(undo->Current());
-    int kind = -1;
-    if (colorPreviewOn) {
-        if (!stepFlag) {
-            leavePreviewAsked(TxtUndoLeavesPreview);
-            Image->setCursor(Qt::ArrowCursor);
-            return;
-        }
-        kind = undo->Undo(true);
-    } else {
-        kind = undo->Undo(stepFlag);
-        if (stepFlag)
-            imageBitmap->CopyTilesFrom(*previewBackupBitmap, gdi::SRCCOPY);
-    }
-    Image->Invalidate();
+    const int kind = applyHistoryStep(false);
+    Image->setCursor(Qt::ArrowCursor);
+    if (kind < 0)
+        return;
     if (!colorPreviewOn && kind == NewGrouingUndo::kGrouping && CheckGroupedImage() && !undo->CanUndo())
         showStartingLook();
     RedoBtn->setEnabled(true);
@@ -155,7 +156,6 @@ void TNewGroupingForm::UndoBtnClick()
         halftoneSourceReady = false;
         functionMode.SetMode(fmNone);
     }
-    Image->setCursor(Qt::ArrowCursor);
 }
 
 void TNewGroupingForm::RedoBtnClick()
@@ -164,21 +164,10 @@ void TNewGroupingForm::RedoBtnClick()
         return;
     LeaveFunctionMode();
     functionMode.SetMode(fmRedo);
-    const bool stepFlag = undo->FlagAt(undo->Current() + 1);
-    int kind = -1;
-    if (colorPreviewOn) {
-        if (!stepFlag) {
-            leavePreviewAsked(TxtRedoLeavesPreview);
-            Image->setCursor(Qt::ArrowCursor);
-            return;
-        }
-        kind = undo->Redo(true);
-    } else {
-        kind = undo->Redo(stepFlag);
-        if (stepFlag)
-            imageBitmap->CopyTilesFrom(*previewBackupBitmap, gdi::SRCCOPY);
-    }
-    Image->Invalidate();
+    const int kind = applyHistoryStep(true);
+    Image->setCursor(Qt::ArrowCursor);
+    if (kind < 0)
+        return;
     if (!colorPreviewOn && kind == NewGrouingUndo::kGrouping)
         CheckGroupedImage();
     UndoBtn->setEnabled(true);
@@ -186,7 +175,6 @@ void TNewGroupingForm::RedoBtnClick()
         RedoBtn->setEnabled(false);
         functionMode.SetMode(fmNone);
     }
-    Image->setCursor(Qt::ArrowCursor);
 }
 
 // ---- Finish ----------------------------------------------------------------------------------

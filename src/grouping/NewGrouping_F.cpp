@@ -186,14 +186,19 @@ void TNewGroupingForm::FreeBitmaps()
 
 // ---- closing ------------------------------------------------------------------------------
 
-bool TNewGroupingForm::FormCloseQuery()
+int TNewGroupingForm::askInformation(int textItem, uint16_t buttons)
 {
     TMessageRequest request;
     request.Kind = mtInformation;
     request.Caption = QStringLiteral("Information");
-    request.Text = stringTable.GetString(TxtCloseQuestion);
-    request.Buttons = mbOKCancel;
-    canClose = RunMessageDialog(request) == mrOk;
+    request.Text = stringTable.GetString(textItem);
+    request.Buttons = buttons;
+    return RunMessageDialog(request);
+}
+
+bool TNewGroupingForm::FormCloseQuery()
+{
+    canClose = askInformation(TxtCloseQuestion, mbOKCancel) == mrOk;
     return canClose;
 }
 

@@ -334,10 +334,13 @@ private:
     void highlightImageColor(int x, int y);
     void beginPenStroke();
     bool leavePreviewAsked(int textItem);
+    int applyHistoryStep(bool redo);
     void showStartingLook();
     void enableGroupedButtons(bool grouped);
     bool finishInto(int bitsPerPixel);
     void informNotBuilt();
+    // A message box of the workspace's texts; the button pressed.
+    int askInformation(int textItem, uint16_t buttons);
     std::vector<uint32_t>& sourceList();
     std::vector<QWidget*>& sourceSwatches();
     TSwatchBox* boxOf(const std::vector<QWidget*>& swatches) const;

@@ -174,6 +174,13 @@ TEST_F(ColorGroupingTest, GroupingEdgeCases)
     EXPECT_EQ(get(*flat)[0], 0x000000u) << "row 0 keeps its value";
     EXPECT_EQ(get(*flat)[3], 0x7F3F7Fu) << "the mean of itself, its right neighbour and the two above";
 
+    // A value as near to two colours goes to the earlier one in the list.
+    for (const auto& order : { std::vector<uint32_t> { 0x000000, 0x000002 }, std::vector<uint32_t> { 0x000002, 0x000000 } }) {
+        auto tie = bitmap(4, 4, Image(16, 0x000001));
+        ASSERT_TRUE(GroupImageColors(*tie, order, nullptr));
+        EXPECT_EQ(get(*tie), Image(16, order.front()));
+    }
+
     // Nothing changes for an empty list or one past the shade table's room.
     auto kept = bitmap(5, 4, img);
     EXPECT_FALSE(GroupImageColors(*kept, {}, nullptr));
