@@ -9,6 +9,9 @@
 #include "grouping/Swatch.h"
 #include "grouping/SwatchBox.h"
 #include "imaging/UnionBitmap.h"
+#include "viewer/MainForm.h"
+
+#include <QMdiArea>
 
 #include <QLabel>
 #include <QPushButton>
@@ -232,6 +235,14 @@ TEST_F(GroupingRunEndToEndTest, PicksGroupsUndoesHalftonesAndFinishesIntoA256Col
             shown.insert(colour);
         }
     EXPECT_EQ(shown, finalColours);
+    // The next opening (on the full-colour design) shows the spread of the
+    // last halftone run.
+    MainForm->ClientArea->setActiveSubWindow(subWindowOf(design));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(MainImageForm, design);
+    TNewGroupingForm& again = openWorkspace();
+    EXPECT_EQ(again.tbDiffusionLoss->value(), 0);
+    diffusionLossFactor = 0.2f;
     // The last grouping colours are kept for the next opening.
     EXPECT_EQ(readFile(UserDezudezFile(QStringLiteral("backupGroupingColorList.tmp"))).split('\n').first(),
         QByteArray::number(qulonglong(chosen.size())));
