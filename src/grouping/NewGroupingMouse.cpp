@@ -175,10 +175,8 @@ void TNewGroupingForm::imageMouseMove(Qt::KeyboardModifiers shift, int x, int y)
             rubberFollows(p.x(), p.y());
         break;
     case fmColorChange:
-        if (ColorChangeControl->currentWidget() == PenTabSheet)
-            Image->setCursor(Qt::BlankCursor);
-        else
-            Image->setCursor(Qt::CrossCursor);
+        // The pen page's own circle cursor comes with the pen; a cross until then.
+        Image->setCursor(Qt::CrossCursor);
         if (pickStarted && firstCorner && !targetPicked)
             rubberFollows(p.x(), p.y());
         break;
