@@ -1,5 +1,6 @@
 #include "grouping/GroupingRuns.h"
 
+#include "grouping/AreaMask.h"
 #include "grouping/AutoGrouping.h"
 #include "imaging/SarvikBitmap.h"
 #include "imaging/UndoManager.h"
@@ -10,39 +11,6 @@
 #include <cstdlib>
 
 namespace {
-
-// The area a run covers: the whole image, or the work-area rectangle with
-// its mask (8-bit: non-zero inside; 1-bit: bit set inside).
-struct RunArea {
-    int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
-    const kit::KitBitmap* Mask = nullptr;
-
-    RunArea(const TUnionBitmap& image, const VQWorkArea* area)
-    {
-        Right = image.Width;
-        Bottom = image.Height;
-        if (!area || !area->Mask || !HasPixels(*area->Mask))
-            return;
-        Mask = &area->Mask->KitHandle;
-        Left = std::max(area->Bounds.left(), 0);
-        Top = std::max(area->Bounds.top(), 0);
-        Right = std::min(area->Bounds.left() + Mask->width, image.Width);
-        Bottom = std::min(area->Bounds.top() + Mask->height, image.Height);
-        maskLeft_ = area->Bounds.left();
-        maskTop_ = area->Bounds.top();
-    }
-    const uint8_t* MaskRow(int32_t y) const { return Mask ? Mask->row(y - maskTop_) : nullptr; }
-    bool Inside(const uint8_t* maskRow, int32_t x) const
-    {
-        if (!maskRow)
-            return true;
-        const int32_t j = x - maskLeft_;
-        return Mask->bitsPerPixel == 8 ? maskRow[j] != 0 : (maskRow[j >> 3] & (0x80 >> (j & 7))) != 0;
-    }
-
-private:
-    int32_t maskLeft_ = 0, maskTop_ = 0;
-};
 
 const std::array<std::array<TFilterPattern, 4>, 3> Patterns = { {
     { { { 0, 0, 0, 1, 1, 1, 0, 0, 0 }, { 0, 0, 1, 0, 1, 0, 1, 0, 0 }, { 0, 1, 0, 0, 1, 0, 0, 1, 0 },
@@ -55,7 +23,7 @@ const std::array<std::array<TFilterPattern, 4>, 3> Patterns = { {
 
 int CountUsedGroupingColors(TUnionBitmap& image, const VQWorkArea* area)
 {
-    const RunArea run(image, area);
+    const TAreaMask run(image, area);
     if (!image.BeginLineAccess())
         return -1;
     std::array<bool, 256> used {};
@@ -108,7 +76,7 @@ bool ChooseNearestColors(TUnionBitmap& image, const VQWorkArea* area, const RGBQ
     }
     if (chosen.empty())
         table.fill(1);  // with nothing chosen the whole area becomes the background
-    const RunArea run(image, area);
+    const TAreaMask run(image, area);
     if (!image.BeginLineAccess())
         return false;
     for (int32_t y = run.Top; y < run.Bottom; ++y) {
@@ -167,7 +135,7 @@ inline std::pair<uint8_t, int> majority(const uint8_t* const rows[3], int32_t x,
 bool FilterByMajority(TUnionBitmap& image, const VQWorkArea* area, const TFilterPattern& pattern,
     const std::array<bool, 256>& chosen, const std::function<void(int)>& progress)
 {
-    const RunArea run(image, area);
+    const TAreaMask run(image, area);
     if (!image.UndoManager)
         return false;
     image.UndoManager->BeginUndoRead(nullptr);

@@ -5,7 +5,10 @@
 
 #include "foundation/StatusBar.h"
 #include "foundation/StatusProgress.h"
+#include "grouping/Swatch.h"
+#include "grouping/SwatchBox.h"
 #include "grouping/ZoomLadder.h"
+#include "imaging/UnionBitmap.h"
 #include "views/VQLayerImage.h"
 
 #include <QCheckBox>
@@ -68,13 +71,6 @@ QWidget* wsPanel(QWidget* parent, const char* name, QRect geometry)
     return p;
 }
 
-QFrame* swatchBox(QWidget* parent, const char* name, QRect geometry)
-{
-    auto* box = wsNamed(new QFrame(parent), name, geometry);
-    box->setFrameShape(QFrame::StyledPanel);
-    return box;
-}
-
 QSpinBox* spinEdit(QWidget* parent, const char* name, QRect geometry, int low, int high, int value)
 {
     auto* spin = wsNamed(new QSpinBox(parent), name, geometry);
@@ -99,16 +95,55 @@ void pairButtons(QToolButton* single, QToolButton* multi, const std::function<vo
 }
 
 // The list buttons of a colour list: All, Clear, Insert, Block, Last.
-void listButtons(QWidget* parent, const char* all, const char* clear, const char* insert, const char* block,
+struct TListButtons {
+    QToolButton *All, *Clear, *Insert, *Block, *Last;
+};
+
+TListButtons listButtons(QWidget* parent, const char* all, const char* clear, const char* insert, const char* block,
     const char* last, int top)
 {
-    int left = 4;
-    for (const auto& [name, face] : { std::pair { all, "All" }, { clear, "Clear" }, { insert, "Insert" },
-             { block, "Block" }, { last, "Last" } }) {
-        if (name)
-            unbuiltButton(parent, name, QString::fromLatin1(face), QRect(left, top, 38, 22));
-        left += 39;
-    }
+    TListButtons b {};
+    QToolButton** places[] = { &b.All, &b.Clear, &b.Insert, &b.Block, &b.Last };
+    const std::pair<const char*, const char*> faces[] = { { all, "All" }, { clear, "Clear" }, { insert, "Insert" },
+        { block, "Block" }, { last, "Last" } };
+    for (int i = 0; i < 5; ++i)
+        *places[i] = wsButton(parent, faces[i].first, QString::fromLatin1(faces[i].second), QRect(4 + 39 * i, top, 38, 22));
+    b.Insert->setCheckable(true);
+    b.Block->setCheckable(true);
+    return b;
+}
+
+// A square that shows one picked colour.
+TSwatch* colourShape(QWidget* parent, const char* name, QRect geometry)
+{
+    auto* shape = wsNamed(new TSwatch(parent, 0xFFFFFF), name, geometry);
+    shape->setFrameShape(QFrame::StyledPanel);
+    return shape;
+}
+
+// The hints of the Block and Insert buttons follow their state.
+constexpr int TxtBlockUp = 56, TxtInsertUp = 57, TxtBlockDown = 58, TxtInsertDown = 59;
+
+void wireListButtons(TNewGroupingForm* form, const TListButtons& b, std::vector<uint32_t>& list,
+    std::vector<QWidget*>& swatches, const std::vector<uint32_t>& last)
+{
+    QObject::connect(b.All, &QToolButton::clicked, form, [form, &list, &swatches] {
+        form->ClearColorList(list, swatches);
+        if (const TUnionBitmap* shown = form->Image->CurrentBitmap)
+            form->AddRectColors(list, swatches, 0, 0, shown->Width, shown->Height);
+    });
+    QObject::connect(b.Clear, &QToolButton::clicked, form, [form, &list, &swatches] { form->ClearColorList(list, swatches); });
+    QObject::connect(b.Last, &QToolButton::clicked, form, [form, &list, &swatches, &last] {
+        form->ClearColorList(list, swatches);
+        form->RestoreLastColors(last);
+    });
+    const auto hint = [form](QToolButton* button, int down, int up) {
+        QObject::connect(button, &QToolButton::toggled, form, [form, button, down, up](bool on) {
+            button->setToolTip(form->stringTable.GetString(on ? down : up));
+        });
+    };
+    hint(b.Block, TxtBlockDown, TxtBlockUp);
+    hint(b.Insert, TxtInsertDown, TxtInsertUp);
 }
 
 } // namespace
@@ -170,8 +205,12 @@ void TNewGroupingForm::buildRightColumn()
     workAreaBitBtn = functionButton("workAreaBitBtn", "Work Area", 1, 1);
     sbInitGrouping = functionButton("sbInitGrouping", "Grouping", 2, 0);
     sbInitHalftone = functionButton("sbInitHalftone", "Halftone", 2, 1);
-    UndoBtn = unbuilt(functionButton("UndoBtn", "Undo", 3, 0));
-    RedoBtn = unbuilt(functionButton("RedoBtn", "Redo", 3, 1));
+    UndoBtn = functionButton("UndoBtn", "Undo", 3, 0);
+    RedoBtn = functionButton("RedoBtn", "Redo", 3, 1);
+    UndoBtn->setEnabled(false);
+    RedoBtn->setEnabled(false);
+    connect(UndoBtn, &QToolButton::clicked, this, &TNewGroupingForm::UndoBtnClick);
+    connect(RedoBtn, &QToolButton::clicked, this, &TNewGroupingForm::RedoBtnClick);
     connect(fileteringButton, &QToolButton::clicked, this, &TNewGroupingForm::fileteringButtonClick);
     connect(colorChangeBtn, &QToolButton::clicked, this, &TNewGroupingForm::colorChangeBtnClick);
     connect(workAreaBitBtn, &QToolButton::clicked, this, &TNewGroupingForm::workAreaBitBtnClick);
@@ -198,9 +237,12 @@ void TNewGroupingForm::buildFilterPanel()
     UsingPenRemoveBtn = kind("UsingPenRemoveBtn", "With Pen", 1, 1);
 
     subFilterPanel = wsPanel(filterPanel, "subFilterPanel", QRect(0, 50, ColumnWidth, SubFilterHeight));
-    swatchBox(subFilterPanel, "filterColorPanel", QRect(4, 2, 192, 44));
-    listButtons(subFilterPanel, "filterColorAllBtn", "filterColorClearBtn", "filterColorInsertBtn",
-        "filterColorBlockBtn", "filterColorLastBtn", 50);
+    filterColorPanel = new TSwatchBox(subFilterPanel, QStringLiteral("filterColorPanel"), QRect(4, 2, 192, 44));
+    const TListButtons filterList = listButtons(subFilterPanel, "filterColorAllBtn", "filterColorClearBtn",
+        "filterColorInsertBtn", "filterColorBlockBtn", "filterColorLastBtn", 50);
+    filterColorBlockBtn = filterList.Block;
+    filterColorInsertBtn = filterList.Insert;
+    wireListButtons(this, filterList, filterColors, filterColorShapes, lastFilterColors);
     nooseBtn = unbuiltButton(subFilterPanel, "nooseBtn", QStringLiteral("Lasso"), QRect(4, 76, 60, 22));
     nooseBtn->setCheckable(true);
     SizeLabel = wsNamed(new QLabel(QStringLiteral("Pen Size"), subFilterPanel), "SizeLabel", QRect(68, 78, 60, 20));
@@ -225,22 +267,32 @@ void TNewGroupingForm::buildColorChangePanel()
     ColorChangeControl->addTab(PenTabSheet, QStringLiteral("Pen"));
     ColorChangeControl->addTab(IrregularTabSheet, QStringLiteral("Irregular"));
     connect(ColorChangeControl, &QTabWidget::currentChanged, this,
-        [this](int page) { page == 0 ? ShowPenTab() : ShowIrregularTab(); });
+        [this](int page) {
+            dropPick();
+            page == 0 ? ShowPenTab() : ShowIrregularTab();
+        });
 
     pen_sTOsBtn = wsButton(PenTabSheet, "pen_sTOsBtn", QStringLiteral("Single To Single"), QRect(2, 2, 92, 22));
     pen_mTOsBtn = wsButton(PenTabSheet, "pen_mTOsBtn", QStringLiteral("Multi To Single"), QRect(96, 2, 92, 22));
-    pairButtons(pen_sTOsBtn, pen_mTOsBtn, [this] { LayoutPenTab(); });
+    pairButtons(pen_sTOsBtn, pen_mTOsBtn, [this] {
+        LayoutPenTab();
+        dropPick();
+    });
     singleColorPanel = wsPanel(PenTabSheet, "singleColorPanel", QRect(0, 28, 192, 108));
-    swatchBox(singleColorPanel, "sSourceShape", QRect(4, 4, 40, 40));
-    swatchBox(singleColorPanel, "sTargetShape", QRect(96, 4, 40, 40));
-    sSourceBtn = unbuilt(wsNamed(new QRadioButton(QStringLiteral("Source"), singleColorPanel), "sSourceBtn", QRect(4, 50, 88, 22)));
-    unbuilt(wsNamed(new QRadioButton(QStringLiteral("Target"), singleColorPanel), "sTargetBtn", QRect(96, 50, 88, 22)));
+    sSourceShape = colourShape(singleColorPanel, "sSourceShape", QRect(4, 4, 40, 40));
+    sTargetShape = colourShape(singleColorPanel, "sTargetShape", QRect(96, 4, 40, 40));
+    sSourceBtn = wsNamed(new QRadioButton(QStringLiteral("Source"), singleColorPanel), "sSourceBtn", QRect(4, 50, 88, 22));
+    sTargetBtn = wsNamed(new QRadioButton(QStringLiteral("Target"), singleColorPanel), "sTargetBtn", QRect(96, 50, 88, 22));
     multiColorPanel = wsPanel(PenTabSheet, "multiColorPanel", QRect(0, 28, 192, 162));
-    swatchBox(multiColorPanel, "mSPenPanel", QRect(4, 4, 184, 60));
-    swatchBox(multiColorPanel, "mTargetShape", QRect(4, 94, 40, 40));
-    listButtons(multiColorPanel, "penAllBtn", "penClearBtn", "penInsertBtn", "penBlockBtn", "penLastBtn", 68);
-    mSourceBtn = unbuilt(wsNamed(new QRadioButton(QStringLiteral("Source"), multiColorPanel), "mSourceBtn", QRect(48, 94, 70, 22)));
-    unbuilt(wsNamed(new QRadioButton(QStringLiteral("Target"), multiColorPanel), "mTargetBtn", QRect(118, 94, 70, 22)));
+    mSPenPanel = new TSwatchBox(multiColorPanel, QStringLiteral("mSPenPanel"), QRect(4, 4, 184, 60));
+    mTargetShape = colourShape(multiColorPanel, "mTargetShape", QRect(4, 94, 40, 40));
+    const TListButtons penList =
+        listButtons(multiColorPanel, "penAllBtn", "penClearBtn", "penInsertBtn", "penBlockBtn", "penLastBtn", 68);
+    penBlockBtn = penList.Block;
+    penInsertBtn = penList.Insert;
+    wireListButtons(this, penList, penSourceColors, penSourceShapes, lastPenColors);
+    mSourceBtn = wsNamed(new QRadioButton(QStringLiteral("Source"), multiColorPanel), "mSourceBtn", QRect(48, 94, 70, 22));
+    mTargetBtn = wsNamed(new QRadioButton(QStringLiteral("Target"), multiColorPanel), "mTargetBtn", QRect(118, 94, 70, 22));
     Label1 = wsNamed(new QLabel(QStringLiteral("Pen Size :"), PenTabSheet), "Label1", QRect(4, PenSingleSizeTop, 70, 22));
     PenSize = spinEdit(PenTabSheet, "PenSize", QRect(80, PenSingleSizeTop, 66, 22), 1, 50, 12);
 
@@ -248,18 +300,29 @@ void TNewGroupingForm::buildColorChangePanel()
         wsButton(IrregularTabSheet, "irregular_sTOsBtn", QStringLiteral("Single To Single"), QRect(2, 2, 92, 22));
     irregular_mTOsBtn =
         wsButton(IrregularTabSheet, "irregular_mTOsBtn", QStringLiteral("Multi To Single"), QRect(96, 2, 92, 22));
-    pairButtons(irregular_sTOsBtn, irregular_mTOsBtn, [this] { LayoutIrregularTab(); });
+    pairButtons(irregular_sTOsBtn, irregular_mTOsBtn, [this] {
+        LayoutIrregularTab();
+        dropPick();
+    });
     sSIrregularPanel = wsPanel(IrregularTabSheet, "sSIrregularPanel", QRect(0, 28, 192, 104));
-    swatchBox(sSIrregularPanel, "sSIrregularShape", QRect(4, 4, 40, 40));
-    swatchBox(sSIrregularPanel, "sTIrregularShape", QRect(96, 4, 40, 40));
-    sSIrregularRadio = unbuilt(wsNamed(new QRadioButton(QStringLiteral("Source"), sSIrregularPanel), "sSIrregularRadio", QRect(4, 50, 88, 22)));
-    unbuilt(wsNamed(new QRadioButton(QStringLiteral("Target"), sSIrregularPanel), "sTIrregularRadio", QRect(96, 50, 88, 22)));
+    sSIrregularShape = colourShape(sSIrregularPanel, "sSIrregularShape", QRect(4, 4, 40, 40));
+    sTIrregularShape = colourShape(sSIrregularPanel, "sTIrregularShape", QRect(96, 4, 40, 40));
+    sSIrregularRadio =
+        wsNamed(new QRadioButton(QStringLiteral("Source"), sSIrregularPanel), "sSIrregularRadio", QRect(4, 50, 88, 22));
+    sTIrregularRadio =
+        wsNamed(new QRadioButton(QStringLiteral("Target"), sSIrregularPanel), "sTIrregularRadio", QRect(96, 50, 88, 22));
     mSIrregularPanel = wsPanel(IrregularTabSheet, "mSIrregularPanel", QRect(0, 28, 192, 152));
-    swatchBox(mSIrregularPanel, "singleIrregularPanel", QRect(4, 4, 184, 60));
-    listButtons(mSIrregularPanel, "irregularAllBtn", "irregularClearlBtn", "irregularInsertBtn", "irregularBlockBtn",
-        "irregularLastBtn", 68);
-    mSIrregularRadio = unbuilt(wsNamed(new QRadioButton(QStringLiteral("Source"), mSIrregularPanel), "mSIrregularRadio", QRect(48, 94, 70, 22)));
-    unbuilt(wsNamed(new QRadioButton(QStringLiteral("Target"), mSIrregularPanel), "mTIrregularRadio", QRect(118, 94, 70, 22)));
+    singleIrregularPanel = new TSwatchBox(mSIrregularPanel, QStringLiteral("singleIrregularPanel"), QRect(4, 4, 184, 60));
+    const TListButtons irregularList = listButtons(mSIrregularPanel, "irregularAllBtn", "irregularClearlBtn",
+        "irregularInsertBtn", "irregularBlockBtn", "irregularLastBtn", 68);
+    irregularBlockBtn = irregularList.Block;
+    irregularInsertBtn = irregularList.Insert;
+    wireListButtons(this, irregularList, irregularSourceColors, irregularSourceShapes, lastIrregularColors);
+    mTIrregularShape = colourShape(mSIrregularPanel, "mTIrregularShape", QRect(4, 94, 40, 40));
+    mSIrregularRadio =
+        wsNamed(new QRadioButton(QStringLiteral("Source"), mSIrregularPanel), "mSIrregularRadio", QRect(48, 94, 70, 22));
+    mTIrregularRadio =
+        wsNamed(new QRadioButton(QStringLiteral("Target"), mSIrregularPanel), "mTIrregularRadio", QRect(118, 94, 70, 22));
     ColorChangeControl->hide();
 }
 
@@ -291,21 +354,32 @@ void TNewGroupingForm::buildWorkAreaPanel()
 void TNewGroupingForm::buildGroupingPanels()
 {
     pnGrouping = wsPanel(this, "pnGrouping", QRect(0, 0, ColumnWidth, 130));
-    unbuiltButton(pnGrouping, "groupingLastBtn", QStringLiteral("Last"), QRect(4, 2, 50, 24));
-    unbuiltButton(pnGrouping, "gbClearlBtn", QStringLiteral("Clear"), QRect(56, 2, 50, 24));
-    sbGrouping = unbuilt(wsNamed(new QPushButton(QStringLiteral("RUN"), pnGrouping), "sbGrouping", QRect(108, 2, 88, 24)));
-    swatchBox(pnGrouping, "groupingColorBox", QRect(4, 30, 192, 96));
+    QToolButton* last = wsButton(pnGrouping, "groupingLastBtn", QStringLiteral("Last"), QRect(4, 2, 50, 24));
+    QToolButton* clear = wsButton(pnGrouping, "gbClearlBtn", QStringLiteral("Clear"), QRect(56, 2, 50, 24));
+    sbGrouping = wsNamed(new QPushButton(QStringLiteral("RUN"), pnGrouping), "sbGrouping", QRect(108, 2, 88, 24));
+    groupingColorBox = new TSwatchBox(pnGrouping, QStringLiteral("groupingColorBox"), QRect(4, 30, 192, 96));
+    connect(sbGrouping, &QPushButton::clicked, this, &TNewGroupingForm::sbGroupingClick);
+    connect(clear, &QToolButton::clicked, this, [this] {
+        ClearColorList(groupingColors, groupingColorShapes);
+        DeleteWidgets(groupingColorLabels);
+    });
+    connect(last, &QToolButton::clicked, this, [this] {
+        ClearColorList(groupingColors, groupingColorShapes);
+        DeleteWidgets(groupingColorLabels);
+        RestoreLastColors(lastGroupingColors);
+    });
     pnGrouping->hide();
 
     pnHalftone = wsPanel(this, "pnHalftone", QRect(0, 0, ColumnWidth, 84));
     wsNamed(new QLabel(QStringLiteral("More Spread"), pnHalftone), "lbSpread", QRect(4, 4, 120, 20));
-    tbDiffusionLoss = unbuilt(wsNamed(new QSlider(Qt::Horizontal, pnHalftone), "tbDiffusionLoss", QRect(4, 26, 192, 24)));
+    tbDiffusionLoss = wsNamed(new QSlider(Qt::Horizontal, pnHalftone), "tbDiffusionLoss", QRect(4, 26, 192, 24));
     tbDiffusionLoss->setRange(0, 10);
     tbDiffusionLoss->setValue(8);
-    sbHalftone = unbuilt(wsNamed(new QPushButton(QStringLiteral("RUN"), pnHalftone), "sbHalftone", QRect(4, 54, 192, 26)));
+    sbHalftone = wsNamed(new QPushButton(QStringLiteral("RUN"), pnHalftone), "sbHalftone", QRect(4, 54, 192, 26));
+    connect(sbHalftone, &QPushButton::clicked, this, &TNewGroupingForm::sbHalftoneClick);
     pnHalftone->hide();
     pnHalftonePalette = wsPanel(this, "pnHalftonePalette", QRect(0, 0, ColumnWidth, 100));
-    swatchBox(pnHalftonePalette, "HalftonePalette", QRect(4, 4, 192, 92));
+    HalftonePalette = new TSwatchBox(pnHalftonePalette, QStringLiteral("HalftonePalette"), QRect(4, 4, 192, 92));
     pnHalftonePalette->hide();
 }
 
@@ -314,11 +388,13 @@ void TNewGroupingForm::buildBottomPanels()
     ColorInImagePanel = wsPanel(this, "ColorInImagePanel", QRect(0, 0, ColumnWidth, 120));
     wsNamed(new QLabel(QStringLiteral("Color In Image"), ColorInImagePanel), "Label2", QRect(4, 2, 130, 20));
     unbuiltButton(ColorInImagePanel, "returnPreviewBtn", QStringLiteral("Back"), QRect(140, 2, 56, 22));
-    swatchBox(ColorInImagePanel, "ColorInImagePalette", QRect(4, 26, 192, 90));
+    ColorInImagePalette = new TSwatchBox(ColorInImagePanel, QStringLiteral("ColorInImagePalette"), QRect(4, 26, 192, 90));
     ColorInImagePanel->hide();
     finishButtonPanel = wsPanel(this, "finishButtonPanel", QRect(0, 0, ColumnWidth, 64));
-    unbuilt(wsNamed(new QPushButton(QStringLiteral("Finish (256)"), finishButtonPanel), "BtnFinish256", QRect(4, 2, 192, 28)));
-    unbuilt(wsNamed(new QPushButton(QStringLiteral("Finish (Full)"), finishButtonPanel), "BtnFinish", QRect(4, 33, 192, 28)));
+    BtnFinish256 = wsNamed(new QPushButton(QStringLiteral("Finish (256)"), finishButtonPanel), "BtnFinish256", QRect(4, 2, 192, 28));
+    BtnFinish = wsNamed(new QPushButton(QStringLiteral("Finish (Full)"), finishButtonPanel), "BtnFinish", QRect(4, 33, 192, 28));
+    connect(BtnFinish256, &QPushButton::clicked, this, &TNewGroupingForm::BtnFinish256Click);
+    connect(BtnFinish, &QPushButton::clicked, this, &TNewGroupingForm::BtnFinishClick);
 }
 
 // The string table's texts replace the design-time ones it has.
@@ -362,7 +438,12 @@ void TNewGroupingForm::setTexts()
         if (button->isEnabled())
             button->setToolTip(button->text());
     }
-    const std::pair<int, const char*> hints[] = { { 47, "nooseBtn" }, { 47, "nooseBtn1" }, { 52, "returnPreviewBtn" } };
+    const std::pair<int, const char*> hints[] = { { 47, "nooseBtn" }, { 47, "nooseBtn1" }, { 52, "returnPreviewBtn" },
+        { 53, "penClearBtn" }, { 53, "irregularClearlBtn" }, { 53, "filterColorClearBtn" }, { 53, "gbClearlBtn" },
+        { 54, "penAllBtn" }, { 54, "irregularAllBtn" }, { 54, "filterColorAllBtn" }, { 55, "penLastBtn" },
+        { 55, "irregularLastBtn" }, { 55, "filterColorLastBtn" }, { 55, "groupingLastBtn" }, { 56, "penBlockBtn" },
+        { 56, "irregularBlockBtn" }, { 56, "filterColorBlockBtn" }, { 57, "penInsertBtn" },
+        { 57, "irregularInsertBtn" }, { 57, "filterColorInsertBtn" } };
     for (const auto& [item, name] : hints)
         if (QWidget* w = find(name); w && w->isEnabled())
             w->setToolTip(text(item, w->toolTip()));
@@ -490,12 +571,8 @@ void TNewGroupingForm::enterFunctionMode(uint8_t mode)
 void TNewGroupingForm::fileteringButtonClick()
 {
     enterFunctionMode(fmFilter);
-    filterColors.clear();
-    for (auto* list : { &filterColorShapes, &groupingColorLabels }) {
-        for (QWidget* w : *list)
-            delete w;
-        list->clear();
-    }
+    ClearColorList(filterColors, filterColorShapes);
+    DeleteWidgets(groupingColorLabels);
     sbExit->show();
     ToggleFilterPanel();
 }
@@ -503,13 +580,8 @@ void TNewGroupingForm::fileteringButtonClick()
 void TNewGroupingForm::colorChangeBtnClick()
 {
     enterFunctionMode(fmColorChange);
-    penSourceColors.clear();
-    irregularSourceColors.clear();
-    for (auto* list : { &penSourceShapes, &irregularSourceShapes }) {
-        for (QWidget* w : *list)
-            delete w;
-        list->clear();
-    }
+    ClearColorList(penSourceColors, penSourceShapes);
+    ClearColorList(irregularSourceColors, irregularSourceShapes);
     sbExit->show();
     ToggleColorChangePanel();
 }
@@ -524,6 +596,8 @@ void TNewGroupingForm::workAreaBitBtnClick()
 void TNewGroupingForm::sbInitGroupingClick()
 {
     enterFunctionMode(fmGrouping);
+    ClearColorList(groupingColors, groupingColorShapes);
+    DeleteWidgets(groupingColorLabels);
     sbExit->show();
     ToggleGroupingPanel();
 }

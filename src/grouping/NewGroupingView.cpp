@@ -1,5 +1,5 @@
 // The workspace view: zoom ladder, scroll bars, Ctrl-drag panning, the
-// Image / Original switch and the pointer over the image.
+// Image / Original switch.
 #include "grouping/NewGrouping_F.h"
 
 #include "foundation/StatusBar.h"
@@ -90,8 +90,10 @@ void TNewGroupingForm::ExecuteCommand(const QString& name)
         const TZoomStep step = ZoomLadderStep(next);
         ZoomAtCursor(step.In * 100 + step.Out);
     }
-    // Undo and Redo go to the workspace's own history, which comes with its
-    // undo buttons; both stay disabled until then.
+    if (name == QLatin1String("Undo") && UndoBtn->isEnabled())
+        UndoBtnClick();
+    else if (name == QLatin1String("Redo") && RedoBtn->isEnabled())
+        RedoBtnClick();
 }
 
 bool TNewGroupingForm::TakesCommand(const QString& name)
@@ -141,45 +143,6 @@ bool TNewGroupingForm::inside(QPoint p) const
 {
     const TUnionBitmap* shown = Image->CurrentBitmap;
     return shown && p.x() >= 0 && p.y() >= 0 && p.x() < shown->Width && p.y() < shown->Height;
-}
-
-void TNewGroupingForm::imageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
-{
-    const QPoint p = toBitmap(x, y);
-    if (!ready || !inside(p))
-        return;
-    if (button == Qt::LeftButton && (shift & Qt::ControlModifier)) {
-        panning = true;
-        Image->setCursor(Qt::PointingHandCursor);
-        panStart = p;
-    }
-}
-
-void TNewGroupingForm::imageMouseMove(Qt::KeyboardModifiers, int x, int y)
-{
-    const QPoint p = toBitmap(x, y);
-    if (!inside(p)) {
-        pointerOutside = true;
-        if (!panning)
-            Image->setCursor(Qt::ArrowCursor);
-        return;
-    }
-    pointerOutside = false;
-    cursorViewPos = QPoint(Image->BitmapToCanvasX(p.x()), Image->BitmapToCanvasY(p.y()));
-    gbStatusBar->Panels[3].Text = QStringLiteral("%1 : %2").arg(cursorViewPos.x()).arg(cursorViewPos.y());
-    gbStatusBar->update();
-}
-
-void TNewGroupingForm::imageMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)
-{
-    const QPoint p = toBitmap(x, y);
-    if (!inside(p) || !panning)
-        return;
-    panEnd = p;
-    Image->SetPosition(Image->PositionX + panStart.x() - panEnd.x(), Image->PositionY + panStart.y() - panEnd.y());
-    Image->Invalidate();
-    Image->setCursor(Qt::ArrowCursor);
-    panning = false;
 }
 
 // ---- Image / Original ------------------------------------------------------------------------

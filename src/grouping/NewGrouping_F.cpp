@@ -8,6 +8,8 @@
 #include "foundation/StatusBar.h"
 #include "foundation/StatusProgress.h"
 #include "foundation/WaitCursor.h"
+#include "grouping/NewGrouingUndo.h"
+#include "grouping/Swatch.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "palette/PaletteForm.h"
@@ -51,6 +53,7 @@ TNewGroupingForm::TNewGroupingForm(QWidget* owner) : QWidget(owner)
     buildBottomPanels();
     ApplyProgramFont(this);
     setTexts();
+    tbDiffusionLoss->setValue(int(10 - diffusionLossFactor * 10 + 0.5f));
     Image->OnPaintDirectly = [this](HDC dc, int, int, int, int) { PaintOverlay(dc); };
     move(0, 0);
     workArea = std::make_unique<VQWorkArea>(&Image->CurrentBitmap);
@@ -74,6 +77,7 @@ TNewGroupingForm::TNewGroupingForm(QWidget* owner) : QWidget(owner)
 TNewGroupingForm::~TNewGroupingForm()
 {
     progress.reset();
+    undo.reset();
     workArea.reset();
     ClearPolygon();
     if (Image)
@@ -108,6 +112,7 @@ void TNewGroupingForm::InitForm(int)
             setWindowState(Qt::WindowMaximized);
         }
         ResetFunctionMode();
+        LoadColorLists();
     }
     UpdateScrollRanges();
     showClock();
@@ -139,10 +144,13 @@ bool TNewGroupingForm::initBitmaps()
                 && imageBitmap->CopyTilesFrom(*originalBitmap, gdi::SRCCOPY);
         }
     }
-    if (made)
+    if (made) {
         Image->setCurrentBitmap(imageBitmap.get());
-    else
+        undo = std::make_unique<NewGrouingUndo>(halftoneSourceBitmap.get(), imageBitmap.get(), workArea.get(),
+            previewBackupBitmap.get());
+    } else {
         failBitmaps();
+    }
 
     UpdateScrollRanges();
     Image->Invalidate();
@@ -169,6 +177,7 @@ void TNewGroupingForm::failBitmaps()
 
 void TNewGroupingForm::FreeBitmaps()
 {
+    undo.reset();
     halftoneSourceBitmap.reset();
     previewBackupBitmap.reset();
     originalBitmap.reset();
@@ -177,14 +186,19 @@ void TNewGroupingForm::FreeBitmaps()
 
 // ---- closing ------------------------------------------------------------------------------
 
-bool TNewGroupingForm::FormCloseQuery()
+int TNewGroupingForm::askInformation(int textItem, uint16_t buttons)
 {
     TMessageRequest request;
     request.Kind = mtInformation;
     request.Caption = QStringLiteral("Information");
-    request.Text = stringTable.GetString(TxtCloseQuestion);
-    request.Buttons = mbOKCancel;
-    canClose = RunMessageDialog(request) == mrOk;
+    request.Text = stringTable.GetString(textItem);
+    request.Buttons = buttons;
+    return RunMessageDialog(request);
+}
+
+bool TNewGroupingForm::FormCloseQuery()
+{
+    canClose = askInformation(TxtCloseQuestion, mbOKCancel) == mrOk;
     return canClose;
 }
 
@@ -194,6 +208,8 @@ bool TNewGroupingForm::CloseTool(bool ask)
         FormCloseQuery();
     if (!canClose)
         return false;
+    if (ready)
+        SaveColorLists();
     emptyLists();
     Image->setCurrentBitmap(nullptr);
     FreeBitmaps();
@@ -203,15 +219,15 @@ bool TNewGroupingForm::CloseTool(bool ask)
 
 void TNewGroupingForm::emptyLists()
 {
-    for (auto* shapes : { &filterColorShapes, &penSourceShapes, &irregularSourceShapes, &groupingColorShapes,
-             &halftoneColorShapes, &imageColorShapes, &imageColorFrames, &groupingColorLabels }) {
-        for (QWidget* shape : *shapes)
-            delete shape;
-        shapes->clear();
-    }
-    for (auto* colours : { &filterColors, &penSourceColors, &irregularSourceColors, &groupingColors, &halftoneColors,
-             &lastFilterColors, &lastPenColors, &lastIrregularColors, &lastGroupingColors, &imageColors })
+    ClearColorList(filterColors, filterColorShapes);
+    ClearColorList(penSourceColors, penSourceShapes);
+    ClearColorList(irregularSourceColors, irregularSourceShapes);
+    ClearColorList(groupingColors, groupingColorShapes);
+    ClearColorList(halftoneColors, halftoneColorShapes);
+    for (auto* colours : { &lastFilterColors, &lastPenColors, &lastIrregularColors, &lastGroupingColors })
         colours->clear();
+    ClearColorList(imageColors, imageColorShapes);
+    DeleteWidgets(groupingColorLabels);
 }
 
 // The close box asks the tool palette to close the tool, which asks the

@@ -1,17 +1,17 @@
 // The grouping workspace (tool 6, full-colour designs): a child of the frame
 // over its client area that works on its own 24-bit copy of the design, or
 // of the selected rectangle, in its own view, and never edits the design.
-// This unit holds its shell: the working bitmaps, the zoom ladder with its
-// track bar, text and scroll bars, Ctrl-drag panning, the Image / Original
-// switch, the function modes with their panels, the drag overlays, the
-// status bar and the close question. The buttons of the functions whose
-// work is not built yet stay disabled.
+// The buttons of the functions whose work is not built yet stay disabled.
 //
 // Split by concern:
 //   NewGrouping_F.cpp        life cycle, working bitmaps, close question
-//   NewGroupingView.cpp      zoom, scroll bars, panning, Image / Original, mouse
+//   NewGroupingView.cpp      zoom, scroll bars, panning, Image / Original
 //   NewGroupingPanels.cpp    the controls, their texts and layout, function modes
 //   NewGroupingOverlay.cpp   the pick rectangle, shape frame and polygon painters
+//   NewGroupingMouse.cpp     the view's press / move / release by mode, the keys
+//   NewGroupingPick.cpp      colour picks at a point and over a rectangle
+//   NewGroupingLists.cpp     swatches, list buttons, the last-used list files
+//   NewGroupingRun.cpp       grouping, halftone, undo and redo, Finish
 #pragma once
 
 #include "foundation/StringTable.h"
@@ -37,7 +37,10 @@ class QSpinBox;
 class QTabWidget;
 class QTimer;
 class QToolButton;
+class NewGrouingUndo;
 class TStatusBar;
+class TSwatch;
+class TSwatchBox;
 class TStatusProgress;
 class TUnionBitmap;
 class VQImage;
@@ -46,6 +49,9 @@ class VQWorkArea;
 namespace gdi {
 class DeviceContext;
 }
+
+// The halftone's spread of the last run, kept from one opening to the next.
+extern float diffusionLossFactor;
 
 // A test can make the working bitmaps fail, as memory would.
 extern std::function<bool()> NewGroupingBitmapsFail;
@@ -88,6 +94,7 @@ public:
     void MainImageMouseWheel(Qt::KeyboardModifiers shift, int delta) override;
     void ExecuteCommand(const QString& name) override;
     bool TakesCommand(const QString& name) override;
+    void MainImageKeyDown(int key, Qt::KeyboardModifiers shift) override;
 
     // ---- life cycle ----
     bool initBitmaps();
@@ -125,6 +132,38 @@ public:
     void filterBigScaleBtnClick();
     void ClearPolygon() { polygonPoints.clear(); }
 
+    // ---- picking and colour lists ----
+    bool PickColorAt(int x, int y);
+    void FinishRectPick(int x, int y);
+    uint32_t AverageRectColor(int x0, int y0, int x1, int y1);
+    void AddRectColors(std::vector<uint32_t>& list, std::vector<QWidget*>& swatches, int x0, int y0, int x1, int y1);
+    void RemoveRectColors(std::vector<uint32_t>& list, std::vector<QWidget*>& swatches, int x0, int y0, int x1, int y1);
+    void RemoveColorAt(size_t i, std::vector<uint32_t>& list, std::vector<QWidget*>& swatches);
+    // Grouping (mode 5, no duplicates, numbered) or halftone (mode 6) list.
+    void AddPaletteColor(uint32_t c, std::vector<uint32_t>& list, std::vector<QWidget*>& labels,
+        std::vector<QWidget*>& swatches);
+    void CollectImageColors();
+    void RecolorWorkArea();
+    void AddColorSwatch(uint32_t c, std::vector<uint32_t>& list, std::vector<QWidget*>& swatches);
+    void AddImageColor(uint32_t c);
+    void ClearColorList(std::vector<uint32_t>& list, std::vector<QWidget*>& swatches);
+    void LayoutSwatches(std::vector<QWidget*>& swatches, std::vector<QWidget*>* labels);
+    void RestoreLastColors(const std::vector<uint32_t>& last);
+    void sh0_testMouseUp(QWidget* shape);
+    void LoadColorLists();
+    void SaveColorLists();
+    static QString ColorListPath(const QString& name);
+
+    // ---- grouping, halftone, undo, finish ----
+    void sbGroupingClick();
+    void sbHalftoneClick();
+    bool CheckGroupedImage();
+    void UndoBtnClick();
+    void RedoBtnClick();
+    void BtnFinish256Click();
+    void BtnFinishClick();
+    void CommitPolygon();
+
     // ---- overlays ----
     void ShowPickRect(int x0, int y0, int x1, int y1, bool on);
     void PaintPickRect(VQImage* view, gdi::DeviceContext* dc);
@@ -139,6 +178,7 @@ public:
     std::unique_ptr<TUnionBitmap> imageBitmap;
     std::unique_ptr<TUnionBitmap> previewBackupBitmap;
     std::unique_ptr<TUnionBitmap> halftoneSourceBitmap;
+    std::unique_ptr<NewGrouingUndo> undo;
     bool panning = false;
     bool colorPreviewOn = false;
     bool halftoneSourceReady = false;
@@ -175,6 +215,7 @@ public:
     bool pointerOutside = true;
     bool ready = false;
     int selectionDrawState = 0;
+    int restoredFilterCount = 0, restoredPenCount = 0, restoredIrregularCount = 0, restoredGroupingCount = 0;
 
     QWidget* pnImage = nullptr;
     VQLayerImage* Image = nullptr;
@@ -217,24 +258,48 @@ public:
     QWidget* singleColorPanel = nullptr;
     QWidget* multiColorPanel = nullptr;
     QRadioButton* sSourceBtn = nullptr;
+    QRadioButton* sTargetBtn = nullptr;
     QRadioButton* mSourceBtn = nullptr;
+    QRadioButton* mTargetBtn = nullptr;
+    TSwatch* sSourceShape = nullptr;
+    TSwatch* sTargetShape = nullptr;
+    TSwatch* mTargetShape = nullptr;
+    TSwatchBox* mSPenPanel = nullptr;
+    QToolButton* penBlockBtn = nullptr;
+    QToolButton* penInsertBtn = nullptr;
     QToolButton* pen_sTOsBtn = nullptr;
     QToolButton* pen_mTOsBtn = nullptr;
     QWidget* sSIrregularPanel = nullptr;
     QWidget* mSIrregularPanel = nullptr;
     QRadioButton* sSIrregularRadio = nullptr;
+    QRadioButton* sTIrregularRadio = nullptr;
     QRadioButton* mSIrregularRadio = nullptr;
+    QRadioButton* mTIrregularRadio = nullptr;
+    TSwatch* sSIrregularShape = nullptr;
+    TSwatch* sTIrregularShape = nullptr;
+    TSwatch* mTIrregularShape = nullptr;
+    TSwatchBox* singleIrregularPanel = nullptr;
+    QToolButton* irregularBlockBtn = nullptr;
+    QToolButton* irregularInsertBtn = nullptr;
+    TSwatchBox* filterColorPanel = nullptr;
+    QToolButton* filterColorBlockBtn = nullptr;
+    QToolButton* filterColorInsertBtn = nullptr;
     QToolButton* irregular_sTOsBtn = nullptr;
     QToolButton* irregular_mTOsBtn = nullptr;
     QWidget* WorkAreaPanel = nullptr;
     QWidget* pnGrouping = nullptr;
     QPushButton* sbGrouping = nullptr;
+    TSwatchBox* groupingColorBox = nullptr;
     QWidget* pnHalftone = nullptr;
     QPushButton* sbHalftone = nullptr;
     QSlider* tbDiffusionLoss = nullptr;
     QWidget* pnHalftonePalette = nullptr;
+    TSwatchBox* HalftonePalette = nullptr;
     QWidget* ColorInImagePanel = nullptr;
+    TSwatchBox* ColorInImagePalette = nullptr;
     QWidget* finishButtonPanel = nullptr;
+    QPushButton* BtnFinish256 = nullptr;
+    QPushButton* BtnFinish = nullptr;
     QTimer* Rgn = nullptr;
     QTimer* Timer1000 = nullptr;
 
@@ -242,6 +307,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildView();
@@ -262,6 +328,22 @@ private:
     void imageMouseMove(Qt::KeyboardModifiers shift, int x, int y);
     void imageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void imagePositionChange();
+    void pressPick(int x, int y);
+    void rubberFollows(int x, int y);
+    void endPick();
+    void highlightImageColor(int x, int y);
+    void beginPenStroke();
+    bool leavePreviewAsked(int textItem);
+    int applyHistoryStep(bool redo);
+    void showStartingLook();
+    void enableGroupedButtons(bool grouped);
+    bool finishInto(int bitsPerPixel);
+    void informNotBuilt();
+    // A message box of the workspace's texts; the button pressed.
+    int askInformation(int textItem, uint16_t buttons);
+    std::vector<uint32_t>& sourceList();
+    std::vector<QWidget*>& sourceSwatches();
+    TSwatchBox* boxOf(const std::vector<QWidget*>& swatches) const;
     void failBitmaps();
     void showClock();
     void emptyLists();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "filemanager/FileManagerForm.h"
+#include "foundation/CanvasSize.h"
 #include "foundation/FileHistory.h"
 #include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"
@@ -91,6 +92,10 @@ public:
     // dialog (a library piece of its own); none, after the message, when
     // it cannot be made.
     TMainImageForm* NewDesignOfSize(int32_t width, int32_t height, int dpi, int bitsPerPixel);
+    // A new unnamed design of the size record and depth for a tool that hands
+    // back its result: the active tool stays open. None when it cannot be
+    // made, with the code that says why (nothing shown).
+    TMainImageForm* NewResultCanvas(CanvasSizeInfo& size, int bitsPerPixel, TMessageCode& code);
     void VLibraryItemClick();
     void MotiveLoadClick();
     // View > WorkArea > Load: shows or hides the work-area list; the check

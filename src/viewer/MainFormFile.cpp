@@ -137,6 +137,21 @@ TMainImageForm* TMainForm::NewDesignOfSize(int32_t width, int32_t height, int dp
     return nullptr;
 }
 
+TMainImageForm* TMainForm::NewResultCanvas(CanvasSizeInfo& size, int bitsPerPixel, TMessageCode& code)
+{
+    TMainImageForm* window = CreateDocumentWindow();
+    if (!window) {
+        WriteErrorLog(ErrCreateWindow, FrameLogSource, QStringLiteral("TMainForm::NewResultCanvas"), __LINE__);
+        code = ErrCreateWindow;
+        return nullptr;
+    }
+    code = TMessageCode(window->InitForm(size, bitsPerPixel));
+    if (code == NoError)
+        return window;
+    ReleaseDocumentWindow(window);
+    return nullptr;
+}
+
 // ---- open --------------------------------------------------------------------
 
 void TMainForm::FManagerItemClick()

@@ -4,8 +4,7 @@
 // rectangle), zooms by its track bar and the zoom keys, scrolls by the wheel,
 // pans by Ctrl-drag, shows the original, opens and closes its panels, and
 // closes only when its question is answered OK.
-#include "DesignFrame.h"
-#include "FrameInput.h"
+#include "GroupingWorkspaceFrame.h"
 
 #include "foundation/MessageCode.h"
 #include "foundation/StatusBar.h"
@@ -27,63 +26,7 @@ namespace {
 
 using namespace lumora::test;
 
-class GroupingWorkspaceEndToEndTest : public DesignFrameTest {
-protected:
-    void SetUp() override
-    {
-        DesignFrameTest::SetUp();
-        startFrame();
-        ASSERT_NE(MainMenuForm, nullptr);
-        previous_ = SetMessageDialogHandler([this](const TMessageRequest& request) {
-            questions << request.Text;
-            return answer;
-        });
-    }
-    void TearDown() override
-    {
-        answer = mrOk;
-        if (MainMenuForm && MainMenuForm->ActiveToolId == tiNewGrouping)
-            MainMenuForm->CloseActiveTool(true);
-        SetMessageDialogHandler(previous_);
-        DesignFrameTest::TearDown();
-    }
-    static void click(QAbstractButton* button)
-    {
-        ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
-        ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
-        QCoreApplication::processEvents();
-    }
-    // A full-colour design with colourful strokes across it.
-    void paintDesign(int width, int height)
-    {
-        newDesignOfSize(24, width, height);
-        ASSERT_NE(MainImageForm, nullptr);
-        for (int k = 0; k < 6; ++k) {
-            pickColour(3 + 9 * k);
-            stroke({ 5, 10 + 25 * k }, { width - 5, 20 + 25 * k });
-        }
-    }
-    static TNewGroupingForm& openWorkspace()
-    {
-        click(MainMenuForm->Button(TToolTag::sbGrouping));
-        EXPECT_EQ(MainMenuForm->ActiveToolId, tiNewGrouping);
-        EXPECT_NE(NewGroupingForm, nullptr);
-        return *NewGroupingForm;
-    }
-    static QPoint zoom(const TNewGroupingForm& w) { return QPoint(w.Image->ZoomIn, w.Image->ZoomOut); }
-    // Bitmap point p of the workspace view in view pixels.
-    static QPoint at(const TNewGroupingForm& w, QPoint p)
-    {
-        return QPoint(w.Image->BitmapToCanvasX(p.x()), w.Image->BitmapToCanvasY(p.y()));
-    }
-
-    int answer = mrOk;
-    QStringList questions;
-
-private:
-    TMessageDialogHandler previous_;
-};
+class GroupingWorkspaceEndToEndTest : public GroupingWorkspaceFrame {};
 
 } // namespace
 
@@ -316,10 +259,12 @@ TEST_F(GroupingWorkspaceEndToEndTest, PanelsOpenOneAtATimeAndTheOriginalViewPark
     EXPECT_TRUE(w.sbExit->isVisible());
     for (QToolButton* b : { w.fileteringButton, w.colorChangeBtn, w.workAreaBitBtn, w.sbInitGrouping })
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
-    // The functions still to come stay disabled and say so.
+    // The functions still to come stay disabled and say so; nothing to undo yet.
     for (QToolButton* b : { w.blurButton, w.UndoBtn, w.RedoBtn })
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-    for (const char* name : { "BtnFinish", "BtnFinish256", "filterRunBtn", "sbGrouping", "sbHalftone" }) {
+    for (QPushButton* b : { w.BtnFinish, w.BtnFinish256, w.sbGrouping, w.sbHalftone })
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+    for (const char* name : { "filterRunBtn" }) {
         auto* b = w.findChild<QPushButton*>(QLatin1String(name));
         ASSERT_NE(b, nullptr) << name;
         EXPECT_FALSE(b->isEnabled()) << name;

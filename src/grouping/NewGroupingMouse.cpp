@@ -1,0 +1,259 @@
+// The view's press, move and release by function mode, mouse button and
+// Shift / Ctrl, and the workspace's keys.
+#include "grouping/NewGrouping_F.h"
+
+#include "foundation/MessageCode.h"
+#include "foundation/StatusBar.h"
+#include "grouping/NewGrouingUndo.h"
+#include "grouping/Swatch.h"
+#include "imaging/UnionBitmap.h"
+#include "views/VQLayerImage.h"
+
+#include <QKeyEvent>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+constexpr int TxtNotBuilt = 68;
+constexpr uint32_t FrameBlue = 0xFF0000, FrameRed = 0x0000FF, FrameWhite = 0xFFFFFF;
+
+// The pick gesture: the middle button, or the left one with Shift.
+bool picks(Qt::MouseButton button, Qt::KeyboardModifiers shift)
+{
+    return button == Qt::MiddleButton || (button == Qt::LeftButton && (shift & Qt::ShiftModifier));
+}
+
+// Runs the handler with the overlay's cursor kept off while it works.
+class TOverlayBracket {
+public:
+    explicit TOverlayBracket(bool& suppressed) : suppressed_(suppressed) { suppressed_ = true; }
+    ~TOverlayBracket() { suppressed_ = false; }
+
+private:
+    bool& suppressed_;
+};
+
+} // namespace
+
+void TNewGroupingForm::imageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
+{
+    const QPoint p = toBitmap(x, y);
+    const TOverlayBracket bracket(overlaySuppressed);
+    if (!ready || !inside(p))
+        return;
+    if (button == Qt::LeftButton && (shift & Qt::ControlModifier)) {
+        panning = true;
+        Image->setCursor(Qt::PointingHandCursor);
+        panStart = p;
+        return;
+    }
+    if (button == Qt::RightButton) {
+        highlightImageColor(p.x(), p.y());
+        return;
+    }
+    const uint8_t mode = functionMode.GetMode();
+    if (picks(button, shift)) {
+        switch (mode) {
+        case fmNone:
+        case fmOpened: Image->setCursor(Qt::ArrowCursor); break;
+        case fmFilter:
+            if (EraseOrganizationBtn->isChecked())
+                break;
+            if (filterColorBlockBtn->isChecked())
+                pickStarted = true;
+            if (pickStarted) {
+                FinishRectPick(p.x(), p.y());
+                pickStarted = false;
+            } else {
+                pressPick(p.x(), p.y());
+            }
+            break;
+        case fmColorChange:
+            if (pickStarted) {
+                FinishRectPick(p.x(), p.y());
+                pickStarted = false;
+            } else {
+                pickStarted = PickColorAt(p.x(), p.y());
+            }
+            break;
+        case fmGrouping: pressPick(p.x(), p.y()); break;
+        case fmHalftone: {
+            std::vector<QWidget*> noLabels;
+            AddPaletteColor(Image->CurrentBitmap->GetPixel(p.x(), p.y()), halftoneColors, noLabels, halftoneColorShapes);
+            break;
+        }
+        default: break;
+        }
+        return;
+    }
+    if (button != Qt::LeftButton)
+        return;
+    if (mode == fmNone || mode == fmOpened)
+        Image->setCursor(Qt::ArrowCursor);
+    else if (mode == fmColorChange && ColorChangeControl->currentWidget() == PenTabSheet && targetPicked)
+        beginPenStroke();
+}
+
+void TNewGroupingForm::pressPick(int x, int y)
+{
+    pickRect = QRect(QPoint(x, y), QPoint(-1, -1));
+    pickStarted = true;
+}
+
+// A colour change begins with the pen stroke, which a later version brings.
+void TNewGroupingForm::beginPenStroke()
+{
+    const bool single = pen_sTOsBtn->isChecked();
+    if (!single && !pen_mTOsBtn->isChecked())
+        return;
+    if (!single && penSourceColors.empty())
+        return;
+    if (!single)
+        lastPenColors = penSourceColors;
+    informNotBuilt();
+}
+
+void TNewGroupingForm::informNotBuilt()
+{
+    askInformation(TxtNotBuilt, mbOK);
+}
+
+void TNewGroupingForm::highlightImageColor(int x, int y)
+{
+    if (imageColors.empty())
+        return;
+    const uint32_t colour = Image->CurrentBitmap->GetPixel(x, y) & 0xFFFFFF;
+    if (colorPreviewOn) {
+        if (colour == 0xFFFFFF)
+            return;
+        for (QWidget* w : imageColorFrames) {
+            auto* frame = static_cast<TSwatch*>(w);
+            if (frame->Colour() != FrameBlue)
+                frame->SetFrame(frame->Colour() == FrameRed ? FrameBlue : FrameWhite, 0);
+        }
+    } else {
+        for (QWidget* w : imageColorFrames)
+            static_cast<TSwatch*>(w)->SetFrame(FrameWhite, 0);
+    }
+    const auto it = std::find(imageColors.begin(), imageColors.end(), colour);
+    if (it != imageColors.end() && size_t(it - imageColors.begin()) < imageColorFrames.size())
+        static_cast<TSwatch*>(imageColorFrames[size_t(it - imageColors.begin())])->SetFrame(FrameRed, 0);
+}
+
+void TNewGroupingForm::rubberFollows(int x, int y)
+{
+    pickRect.setBottomRight(QPoint(x, y));
+    ShowPickRect(pickRect.left(), pickRect.top(), x, y, true);
+}
+
+void TNewGroupingForm::imageMouseMove(Qt::KeyboardModifiers shift, int x, int y)
+{
+    const QPoint p = toBitmap(x, y);
+    if (!inside(p)) {
+        pointerOutside = true;
+        if (!panning)
+            Image->setCursor(Qt::ArrowCursor);
+        Image->Invalidate();
+        return;
+    }
+    const TOverlayBracket bracket(overlaySuppressed);
+    pointerOutside = false;
+    cursorViewPos = QPoint(Image->BitmapToCanvasX(p.x()), Image->BitmapToCanvasY(p.y()));
+    gbStatusBar->Panels[3].Text = QStringLiteral("%1 : %2").arg(cursorViewPos.x()).arg(cursorViewPos.y());
+    gbStatusBar->update();
+    if (shift & Qt::ControlModifier)
+        return;
+    const bool firstCorner = pickRect.left() >= 0;
+    switch (functionMode.GetMode()) {
+    case fmFilter:
+        if (EraseOrganizationBtn->isChecked())
+            break;
+        Image->setCursor(UsingPenRemoveBtn->isChecked() ? Qt::BlankCursor : Qt::CrossCursor);
+        if (pickStarted && !filterColorBlockBtn->isChecked() && firstCorner)
+            rubberFollows(p.x(), p.y());
+        break;
+    case fmColorChange:
+        // The pen page's own circle cursor comes with the pen; a cross until then.
+        Image->setCursor(Qt::CrossCursor);
+        if (pickStarted && firstCorner && !targetPicked)
+            rubberFollows(p.x(), p.y());
+        break;
+    case fmWorkArea:
+    case fmHalftone: Image->setCursor(Qt::CrossCursor); break;
+    case fmGrouping:
+        Image->setCursor(Qt::CrossCursor);
+        if (firstCorner)
+            rubberFollows(p.x(), p.y());
+        break;
+    default: Image->setCursor(Qt::ArrowCursor); break;
+    }
+}
+
+void TNewGroupingForm::imageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
+{
+    const QPoint p = toBitmap(x, y);
+    const TOverlayBracket bracket(overlaySuppressed);
+    if (!inside(p))
+        return;
+    if (panning) {
+        panEnd = p;
+        Image->SetPosition(Image->PositionX + panStart.x() - panEnd.x(), Image->PositionY + panStart.y() - panEnd.y());
+        Image->Invalidate();
+        Image->setCursor(Qt::ArrowCursor);
+        panning = false;
+    }
+    if (picks(button, shift) && functionMode.GetMode() == fmGrouping) {
+        pickRect.setBottomRight(p);
+        if (pickRect.left() >= 0)
+            AddPaletteColor(AverageRectColor(pickRect.left(), pickRect.top(), p.x(), p.y()), groupingColors,
+                groupingColorLabels, groupingColorShapes);
+        endPick();
+        pickStarted = false;
+    }
+}
+
+void TNewGroupingForm::endPick()
+{
+    pickRect = QRect(QPoint(-1, -1), QPoint(-1, -1));
+    ShowPickRect(-1, -1, -1, -1, false);
+}
+
+// ---- keys -----------------------------------------------------------------------------------
+
+void TNewGroupingForm::keyPressEvent(QKeyEvent* event)
+{
+    event->accept();
+    MainImageKeyDown(event->key(), event->modifiers());
+}
+
+void TNewGroupingForm::MainImageKeyDown(int key, Qt::KeyboardModifiers shift)
+{
+    const bool shifted = shift & Qt::ShiftModifier;
+    switch (key) {
+    case Qt::Key_S:
+    case Qt::Key_L:
+        // The grouping file comes with a later version.
+        if (shifted)
+            informNotBuilt();
+        break;
+    case Qt::Key_X:
+        pointerOutside = true;
+        Image->OnPaintLocate = nullptr;
+        if (selectionTool == 1 && polygonPoints.size() > 2)
+            CommitPolygon();
+        Image->Invalidate();
+        break;
+    case Qt::Key_Z: orthoNextSegment = 1; break;
+    case Qt::Key_C: emptyPolygon(); break;
+    default: break;
+    }
+}
+
+// The polygon becomes the workspace selection with the selection tools of a
+// later version; until then it only ends.
+void TNewGroupingForm::CommitPolygon()
+{
+    emptyPolygon();
+}
