@@ -1,5 +1,6 @@
 #include "vector/VecScreenPaint.h"
 
+#include "vector/VecMotif.h"
 #include "vector/VecPainter.h"
 #include "vector/WordList.h"
 
@@ -38,7 +39,7 @@ void DrawObjectsOnScreen(QPainter& painter, TVecList& list, const TVecScreenView
             continue;
         if (!view.Settings.MovingSelection && OutsideView(VisibilityBox(objectPainter, *object), view.Width, view.Height))
             continue;
-        objectPainter.Draw(*object);
+        DrawObjectOrMotif(objectPainter, *object, view.LayerKey);
         if (!view.ShowSelection)
             object->Selected = 0;
     }
