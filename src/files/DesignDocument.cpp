@@ -6,7 +6,9 @@
 #include "imaging/UnionBitmap.h"
 #include "platform/BinaryStream.h"
 #include "platform/gdi/DeviceContext.h"
+#include "imaging/WorkArea.h"
 #include "vector/VecArea.h"
+#include "vector/VecBitmapRender.h"
 #include "vector/VecBlock.h"
 #include "vector/VecRasterize.h"
 #include "vector/VecRecord.h"
@@ -54,28 +56,30 @@ bool TVectorObjectStore::WriteObjects(QIODevice& file, int flags, uint16_t fileV
     return ::WriteObjects(out, source);
 }
 
-// The thumbnail holds source fitted into its top-left corner (the fit of
-// MakeSarvikTag); objects are drawn at that scale and clipped to it.
-void TVectorObjectStore::DrawObjectsToBitmap(TSarvikBitmap& thumbnail, uint16_t, const TileRect& source)
+// The thumbnail holds source fitted into its top-left corner; objects are
+// drawn at that scale, the rest of the thumbnail is white.
+void TVectorObjectStore::DrawObjectsToBitmap(TSarvikBitmap& thumbnail, uint16_t fileVersion, const TileRect& source,
+    int flags)
 {
     const int32_t key = layerKey();
-    const TagFit fit = FitTag(source.width(), source.height());
-    if (fit.Width <= 0 || !std::any_of(Objects.begin(), Objects.end(), [key](const auto& o) { return o->IsOnLayer(key); }))
+    if (!std::any_of(Objects.begin(), Objects.end(), [key](const auto& o) { return o->IsOnLayer(key); }))
         return;
-    TVecRasterJob job;
+    TVecBitmapJob job;
     job.LayerKey = key;
-    job.OriginX = source.left;
-    job.OriginY = source.top;
-    // The smaller ratio of whole thumbnail pixels to document pixels, so
-    // that the drawing never runs past the fitted picture.
-    const bool across = double(fit.Width) / source.width() <= double(fit.Height) / source.height();
-    job.ZoomIn = across ? fit.Width : fit.Height;
-    job.ZoomOut = across ? source.width() : source.height();
+    job.Flags = flags;
+    job.RecordVersion = RecordVersionFor(fileVersion);
+    TileRect selection;
+    if (document_ && document_->WorkArea && document_->WorkArea->Mask) {
+        const QRect& bounds = document_->WorkArea->Bounds;
+        selection = { bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1 };
+        job.Selection = &selection;
+    }
+    const TUnionBitmap* image = document_ ? document_->Image() : nullptr;
+    job.Smooth = image && image->BitsPerPixel == 24;
     HDC dc = thumbnail.GetDC();
     if (!dc)
         return;
-    dc->painter().setClipRect(0, 0, fit.Width, fit.Height);
-    RasterizeObjects(*dc, Objects, job);
+    ::DrawObjectsToBitmap(*dc, thumbnail.Width, thumbnail.Height, source, Objects, job);
     thumbnail.ReleaseDC(dc);
 }
 

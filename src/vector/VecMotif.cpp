@@ -218,7 +218,7 @@ void DrawMotifCopies(TVecPainter& painter, TVecData& object, int32_t layerKey, i
         const uint8_t own = copy.Selected;
         copy.Selected = moved;
         {
-            TOutlineOnly outline(copy, (flags & VecRenderOutlines) != 0);
+            TOutlineOnly outline(copy, (flags & VecFlagStripFills) != 0);
             painter.Draw(copy);
         }
         copy.Selected = own;
@@ -236,6 +236,6 @@ void DrawObjectOrMotif(TVecPainter& painter, TVecData& object, int32_t layerKey,
         DrawMotifCopies(painter, object, layerKey, flags);
         return;
     }
-    TOutlineOnly outline(object, (flags & VecRenderOutlines) != 0);
+    TOutlineOnly outline(object, (flags & VecFlagStripFills) != 0);
     painter.Draw(object);
 }

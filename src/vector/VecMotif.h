@@ -5,6 +5,7 @@
 // painter under the renderer's mapping.
 #pragma once
 
+#include "vector/VecArea.h"
 #include "vector/VecData.h"
 
 #include <QPointF>
@@ -66,13 +67,9 @@ private:
     std::vector<std::vector<QPointF>> base_;  // the scaled points of each copy
 };
 
-// Render flag: outlines only (line and fill colour 0, no fill, pattern or
-// gradient while drawing).
-constexpr int VecRenderOutlines = 0x20;
-
 // Draws the copies of a motif path in their colours with the painter; only
-// copies on layerKey. Copies of a Selected motif move with it while a
-// selection is moved.
+// copies on layerKey; VecFlagStripFills draws them as black outlines.
+// Copies of a Selected motif move with it while a selection is moved.
 void DrawMotifCopies(TVecPainter& painter, TVecData& object, int32_t layerKey, int flags = 0,
     TMotifCountRule rule = TMotifCountRule::Drawing);
 // The coverage of the copies in one colour.

@@ -259,7 +259,7 @@ TEST(MotifDrawing, CopiesOnAnotherLayerAndOutlinesOnly)
     {
         gdi::DeviceContext dc(b);
         TVecPainter painter(dc.painter(), TVecPaintSettings {});
-        DrawMotifCopies(painter, *path, 0, VecRenderOutlines);
+        DrawMotifCopies(painter, *path, 0, VecFlagStripFills);
         dc.endPaint();
     }
     const auto found = values(b);
