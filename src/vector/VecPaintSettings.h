@@ -36,4 +36,6 @@ struct TVecPaintSettings {
     // without a palette: nothing is smoothed there.
     const kit::RgbQuad* Palette = nullptr;
     int PaletteCount = 0;
+    // Printing: a solid pen is drawn as the dash pattern {10, 0}.
+    bool SolidAsDash = false;
 };

@@ -179,6 +179,8 @@ QPen TVecPainter::makePen(const TVecData& object, const QColor& color) const
         }
         break;
     default:
+        if (settings_.SolidAsDash)
+            pen.setDashPattern({ 10.0, 0.0 });
         break;
     }
     return pen;
