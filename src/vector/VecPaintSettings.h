@@ -38,4 +38,6 @@ struct TVecPaintSettings {
     int PaletteCount = 0;
     // Printing: a solid pen is drawn as the dash pattern {10, 0}.
     bool SolidAsDash = false;
+    // The overview: pen widths truncated to whole pixels, at least one.
+    bool TruncatedPens = false;
 };

@@ -134,6 +134,8 @@ bool TVecPainter::smoothed(const TVecData& object) const
 double TVecPainter::penWidth(const TVecData& object) const
 {
     const double w = double(settings_.ZoomIn) * object.LineWidth / double(std::max(1, settings_.ZoomOut));
+    if (settings_.TruncatedPens)
+        return w < 1 ? 1.0 : std::trunc(w);
     if (!settings_.SpeedRoad)
         return w;
     return w < 0.5 ? 1.0 : std::trunc(w + 0.5);
