@@ -1,6 +1,9 @@
 #include "files/DesignDocument.h"
 
+#include "colour/Palette.h"
 #include "files/DesignFileHeader.h"
+#include "foundation/ErrorLog.h"
+#include "files/SarvikFile.h"
 #include "files/SarvikTag.h"
 #include "imaging/SarvikBitmap.h"
 #include "imaging/UnionBitmap.h"
@@ -21,6 +24,54 @@ TDesignFileRoutes* DesignFileRoutes = nullptr;
 int32_t VectorRecordVersionFor(uint16_t fileVersion)
 {
     return RecordVersionFor(fileVersion);
+}
+
+namespace {
+
+const QString TagSource = QStringLiteral("VecDraw");
+const QString TagMethod = QStringLiteral("TVecDraw::SaveVectorTag");
+
+TMessageCode tagFailed(QIODevice& file, TMessageCode code, int line)
+{
+    WriteErrorLog(code, TagSource, TagMethod, line);
+    file.close();
+    return code;
+}
+
+} // namespace
+
+TMessageCode TVectorObjectStore::SaveVectorTag(QIODevice& file, const TPalette& palette, int flags,
+    const QByteArray& header)
+{
+    // The thumbnail is made white at its own size and the objects are drawn
+    // onto it: no picture of the whole document is needed.
+    const TDesignDocument* document = document_;
+    const TUnionBitmap* image = document ? document->Image() : nullptr;
+    if (!image || header.size() != DesignFileHeader::Size)
+        return tagFailed(file, ErrNoMemory, __LINE__);
+    TileRect region { 0, 0, image->Width, image->Height };
+    if (document->WorkArea && document->WorkArea->Mask) {
+        const QRect& b = document->WorkArea->Bounds;
+        region = { b.left(), b.top(), b.right() + 1, b.bottom() + 1 };
+    }
+    const bool eight = image->BitsPerPixel == 8;
+    TSarvikBitmap thumbnail;
+    if (!thumbnail.Create(TagWidth, TagHeight, eight ? document->ColorTable.data() : nullptr,
+            eight ? 8 : 24))
+        return tagFailed(file, ErrNoMemory, __LINE__);
+    thumbnail.FillRect(0xFFFFFF, 0, 0, TagWidth, TagHeight);
+    DrawObjectsToBitmap(thumbnail, DesignVersionCurrent, region, flags);
+    platform::BinaryWriter out(file);
+    const uint16_t version = uint16_t(uint8_t(header[2]) | uint8_t(header[3]) << 8);
+    file.write(header);
+    out.u16(palette.GetUseColor());
+    bool ok = out.ok() && palette.WriteToStream(file, version >= 302 ? 2 : 1);
+    out.u16(thumbnail.BitsPerPixel);
+    ok = ok && out.ok() && thumbnail.SavePixels(file, 0);
+    out.i32(100);
+    if (!ok || !out.ok())
+        return tagFailed(file, ErrWriteFile, __LINE__);
+    return 0;
 }
 
 int32_t TVectorObjectStore::layerKey() const
