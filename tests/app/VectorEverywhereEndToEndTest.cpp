@@ -127,25 +127,7 @@ TEST_F(VectorEverywhereEndToEnd, MotifCopiesShowInTheOverviewThumbnailPictureAnd
     EXPECT_EQ(blueIn(thumbnail, QRect(72, 40, 8, 12)), 0) << "none on the path's end";
 
     // Save As PNG, Yes to the rasterize question: the copies are in the picture.
-    int asked = 0;
-    MainForm->ExecModal = [&asked, folder](QDialog& dialog) {
-        if (auto* ask = qobject_cast<TRasterizeDialog*>(&dialog)) {
-            ++asked;
-            QTimer::singleShot(0, ask, [ask] { QTest::mouseClick(ask->btYes, Qt::LeftButton); });
-            return dialog.exec();
-        }
-        auto* files = qobject_cast<QFileDialog*>(&dialog);
-        if (!files)
-            return int(QDialog::Rejected);
-        QTimer::singleShot(0, files, [files, folder] {
-            files->selectNameFilter(QStringLiteral("PNG (*.png)"));
-            files->findChild<QLineEdit*>("fileNameEdit")->setText(folder + "/motif.png");
-            static_cast<QDialog*>(files)->accept();
-        });
-        return dialog.exec();
-    };
-    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveAsItem));
-    answerDialogs(*MainForm);
+    const int asked = saveAsPngAnsweringYes(folder + "/motif.png");
     EXPECT_EQ(asked, 1);
     const QImage picture(folder + "/motif.png");
     ASSERT_EQ(picture.size(), QSize(DesignWidth, DesignHeight));

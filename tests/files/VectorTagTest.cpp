@@ -77,30 +77,26 @@ TEST(VectorTag, ThumbnailShowsTheObjectsOfTheSelectionRegion)
     line->LineColor = 0x0000FF;
     line->UpdateBounds();
     design.document.VectorStore.Objects.push_back(std::move(line));
-    auto thumbnailRow = [&](const QByteArray& bytes, int y) {
-        const int at = int(bytes.size()) - 4 - 240 * 100 + 240 * y;
-        return bytes.mid(at, 240);
+    // Row y of the thumbnail (80 x 100, 24 bits) of a tag written now.
+    auto thumbnailRow = [&](int y) {
+        QBuffer file;
+        file.open(QIODevice::WriteOnly);
+        EXPECT_EQ(design.document.VectorStore.SaveVectorTag(file, design.palette, 0x24, headerFor(303)), 0u);
+        const QByteArray bytes = file.data();
+        return bytes.mid(bytes.size() - 4 - 240 * 100 + 240 * y, 240);
     };
-    QBuffer whole;
-    whole.open(QIODevice::WriteOnly);
-    ASSERT_EQ(design.document.VectorStore.SaveVectorTag(whole, design.palette, 0x24, headerFor(303)), 0u);
+    const QByteArray black(3, '\0'), white(3, char(0xFF));
     // 200 x 100 fits as 80 x 40: the line at y 20, black (outlines only).
-    EXPECT_EQ(thumbnailRow(whole.data(), 20).left(3), QByteArray(3, '\0'));
-    EXPECT_EQ(thumbnailRow(whole.data(), 60).left(3), QByteArray(3, char(0xFF)));
+    EXPECT_EQ(thumbnailRow(20).left(3), black);
+    EXPECT_EQ(thumbnailRow(60).left(3), white);
     // A selection holding the line: 200 x 60 fits as 80 x 24, the line at
     // y 4.
     design.selectRect(0, 40, 200, 100);
-    QBuffer part;
-    part.open(QIODevice::WriteOnly);
-    ASSERT_EQ(design.document.VectorStore.SaveVectorTag(part, design.palette, 0x24, headerFor(303)), 0u);
-    EXPECT_EQ(thumbnailRow(part.data(), 4).left(3), QByteArray(3, '\0'));
-    EXPECT_EQ(thumbnailRow(part.data(), 20).left(3), QByteArray(3, char(0xFF)));
+    EXPECT_EQ(thumbnailRow(4).left(3), black);
+    EXPECT_EQ(thumbnailRow(20).left(3), white);
     // Flag 4 keeps only objects wholly inside: the line crosses this one.
     design.selectRect(0, 40, 100, 100);
-    QBuffer crossed;
-    crossed.open(QIODevice::WriteOnly);
-    ASSERT_EQ(design.document.VectorStore.SaveVectorTag(crossed, design.palette, 0x24, headerFor(303)), 0u);
-    EXPECT_EQ(thumbnailRow(crossed.data(), 8), QByteArray(240, char(0xFF)));
+    EXPECT_EQ(thumbnailRow(8), QByteArray(240, char(0xFF)));
 }
 
 TEST(VectorTag, FailedWriteReportsTheCodeAndClosesTheFile)
