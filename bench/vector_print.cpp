@@ -2,11 +2,23 @@
 // stroked Bezier shapes over a 400 x 300 design) over 10 x 10 repeat cells
 // to a 600-dpi PDF page, each copy clipped to its cell, by the program's
 // repeated print. The floor is Cairo's PDF surface drawing the same clipped
-// copies. Ratio by CPU time at the end.
+// copies. Beside it, the head of a vector style file for a 10 000 x 10 000
+// 24-bit design holding those objects: its time and the peak memory it
+// adds (the thumbnail is drawn at its own size, nothing of the design's),
+// beside Cairo drawing the objects fitted into the same 80 x 100 picture.
+// Ratios by CPU time at the end.
 #include "BenchRatio.h"
+#include "colour/Palette.h"
+#include "files/DesignDocument.h"
+#include "foundation/Configuration.h"
+#include "imaging/WorkArea.h"
 #include "vector/VecPrint.h"
+#include "views/VQLayerImage.h"
 
-#include <QBuffer>
+#include <QApplication>
+#include <QDir>
+#include <QIODevice>
+#include <QTemporaryDir>
 #include <QPainter>
 #include <QPdfWriter>
 #include <benchmark/benchmark.h>
@@ -52,10 +64,24 @@ TVecList& design()
     return list;
 }
 
+// Takes the PDF and keeps none of it, as the floor's stream does.
+class Discard : public QIODevice {
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 n) override
+    {
+        written += n;
+        return n;
+    }
+
+public:
+    qint64 written = 0;
+};
+
 void LumoraRepeatedPdf(benchmark::State& state)
 {
     for (auto _ : state) {
-        QBuffer out;
+        Discard out;
         out.open(QIODevice::WriteOnly);
         QPdfWriter pdf(&out);
         pdf.setResolution(kDpi);
@@ -67,7 +93,7 @@ void LumoraRepeatedPdf(benchmark::State& state)
         repeat.Cell = { 0, 0, kDesignW, kDesignH };
         PrintObjectsRepeated(painter, design(), 0, { 0, 0, kDpi, kDpi, kDesignDpi }, repeat);
         painter.end();
-        benchmark::DoNotOptimize(out.size());
+        benchmark::DoNotOptimize(out.written);
     }
 }
 
@@ -116,12 +142,103 @@ void CairoRepeatedPdf(benchmark::State& state)
     }
 }
 
+// A 10 000 x 10 000 24-bit design whose current layer holds the objects,
+// scaled up 25 times.
+struct TagDesign {
+    TagDesign()
+    {
+        document.Layers = view.get();
+        document.Palette = &palette;
+        document.WorkArea = &workArea;
+        const int32_t side = bench::smokeSized(10000);
+        view->Create(side, side, 24, 0xFFFFFF, nullptr);
+        const int32_t key = document.Image()->LayerKey;
+        const double scale = side / double(kDesignW);
+        for (const auto& o : design()) {
+            auto copy = std::make_unique<TVecData>(key);
+            copy->Assign(*o);
+            for (QPointF& p : copy->Points)
+                p *= scale;
+            copy->LineWidth *= scale;
+            copy->UpdateBounds();
+            document.VectorStore.Objects.push_back(std::move(copy));
+        }
+    }
+    std::unique_ptr<VQLayerImage> view = std::make_unique<VQLayerImage>();
+    TPalette palette;
+    VQWorkArea workArea { &view->CurrentBitmap };
+    TDesignDocument document;
+};
+
+TagDesign& tagDesign()
+{
+    static TagDesign made;
+    return made;
+}
+
+void LumoraVectorTag(benchmark::State& state)
+{
+    TagDesign& d = tagDesign();
+    const QByteArray header = [] {
+        QByteArray h(32, '\0');
+        h[0] = 'Q';
+        h[1] = 'V';
+        h[2] = char(303 & 0xFF);
+        h[3] = char(303 >> 8);
+        return h;
+    }();
+    bench::resetPeak();
+    const double before = bench::residentMB();
+    for (auto _ : state) {
+        Discard out;
+        out.open(QIODevice::WriteOnly);
+        if (d.document.VectorStore.SaveVectorTag(out, d.palette, 0x24, header) != 0)
+            state.SkipWithError("the tag was not written");
+        benchmark::DoNotOptimize(out.written);
+    }
+    state.counters["peak_added_MiB"] = bench::peakSinceResetMB() - before;
+}
+
+void CairoThumbnail(benchmark::State& state)
+{
+    const double scale = 80.0 / kDesignW;
+    for (auto _ : state) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 80, 100);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        for (const auto& o : design()) {
+            const auto& p = o->Points;
+            cairo_new_path(cr);
+            cairo_move_to(cr, p[0].x() * scale, p[0].y() * scale);
+            for (size_t s = 1; s + 2 < p.size(); s += 3)
+                cairo_curve_to(cr, p[s].x() * scale, p[s].y() * scale, p[s + 1].x() * scale, p[s + 1].y() * scale,
+                    p[s + 2].x() * scale, p[s + 2].y() * scale);
+            cairo_close_path(cr);
+            cairo_set_line_width(cr, o->LineWidth * scale);
+            cairo_stroke(cr);
+        }
+        cairo_surface_flush(surface);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+}
+
 } // namespace
 
+BENCHMARK(LumoraVectorTag)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CairoThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LumoraRepeatedPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CairoRepeatedPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    return bench::runWithRatios(argc, argv, { { "LumoraRepeatedPdf", "CairoRepeatedPdf" } });
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    static QTemporaryDir scratch(QDir::tempPath() + "/lumora-bench-XXXXXX");
+    ColorFolder = scratch.path();
+    return bench::runWithRatios(
+        argc, argv, { { "LumoraRepeatedPdf", "CairoRepeatedPdf" }, { "LumoraVectorTag", "CairoThumbnail" } });
 }

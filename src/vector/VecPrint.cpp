@@ -65,6 +65,7 @@ TVecPaintSettings PrintPaintSettings(const TPrintMapping& m)
     s.ZoomIn = whole ? m.Mx : m.Mx * 1000;
     s.ZoomOut = whole ? int32_t(m.Divisor) : std::max(1, int32_t(std::llround(m.Divisor * 1000)));
     s.SolidAsDash = true;
+    s.NativeStrokes = true;
     return s;
 }
 
