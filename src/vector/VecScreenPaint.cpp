@@ -33,7 +33,10 @@ bool OutsideView(const QRect& box, int32_t width, int32_t height)
 
 void DrawObjectsOnScreen(QPainter& painter, TVecList& list, const TVecScreenView& view)
 {
-    TVecPainter objectPainter(painter, view.Settings);
+    // The view is painted as one picture: lines go to it as strokes.
+    TVecPaintSettings settings = view.Settings;
+    settings.NativeStrokes = true;
+    TVecPainter objectPainter(painter, settings);
     for (const auto& object : list) {
         if (!object->IsOnLayer(view.LayerKey))
             continue;
