@@ -1,12 +1,13 @@
 // Screen paint of a motif path: 100 copies of a 10-object motif (small
 // filled and stroked Bezier shapes) along a 200-segment wavy path, drawn
-// smoothed onto a 2000 x 1000 view by the program's motif drawer (layout
+// smoothed onto a 2000 x 1000 view by the program's screen paint (layout
 // from its cache, each copy placed and drawn by the object painter). The
 // floor is Cairo filling and stroking the same copies already placed.
 // Ratio by CPU time at the end.
 #include "BenchRatio.h"
 #include "vector/VecMotif.h"
 #include "vector/VecPainter.h"
+#include "vector/VecScreenPaint.h"
 
 #include <QImage>
 #include <QPainter>
@@ -70,21 +71,31 @@ std::unique_ptr<TVecData> motifPath()
     return path;
 }
 
+TVecList& screenList()
+{
+    static TVecList list = [] {
+        TVecList one;
+        one.push_back(motifPath());
+        return one;
+    }();
+    return list;
+}
+
 TVecData& design()
 {
-    static std::unique_ptr<TVecData> path = motifPath();
-    return *path;
+    return *screenList().front();
 }
 
 void LumoraMotifPaint(benchmark::State& state)
 {
     QImage view(kWidth, kHeight, QImage::Format_RGB32);
-    TVecData& path = design();
+    TVecScreenView screen;
+    screen.Width = kWidth;
+    screen.Height = kHeight;
     for (auto _ : state) {
         view.fill(Qt::white);
         QPainter painter(&view);
-        TVecPainter objectPainter(painter, TVecPaintSettings {});
-        DrawMotifCopies(objectPainter, path, 0);
+        DrawObjectsOnScreen(painter, screenList(), screen);
     }
     benchmark::DoNotOptimize(view.bits());
 }
