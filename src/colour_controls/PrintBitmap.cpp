@@ -102,6 +102,7 @@ private:
         const double dh = std::trunc(toPrinterY(p.h));
         if (!drawPiece(p, x, y, dw, dh))
             return false;
+        drawOver(p, x, y, dw, dh);
         if (placed)
             clearAround(p, ox, oy);
         return true;
@@ -131,6 +132,17 @@ private:
                 painter_.drawImage(target, buffer, QRectF(0, 0, p.w, rows));
         }
         return true;
+    }
+
+    void drawOver(const PrintPage& p, double x, double y, double dw, double dh)
+    {
+        if (!job_.DrawOver)
+            return;
+        painter_.save();
+        painter_.setClipRect(QRectF(x, y, dw, dh));
+        painter_.translate(x - toPrinterX(p.x0), y - toPrinterY(p.y0));
+        job_.DrawOver(painter_, TPrintPieceFrame { p.x0, p.y0, dpiX_, dpiY_, job_.Resolution });
+        painter_.restore();
     }
 
     // White around a placed piece: nothing outside the image's rectangle stays.

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 
+class QPainter;
 class QPrinter;
 class TSarvikBitmap;
 
@@ -81,12 +82,25 @@ struct TPrintSource {
         ReadRows;
 };
 
+// Where a printed piece of the image lies on its page: the image pixel at
+// its left-top corner, and the printer's dots per inch.
+struct TPrintPieceFrame {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int DpiX = 0;
+    int DpiY = 0;
+    double Resolution = 160;
+};
+
 struct TPagedPrintJob {
     QString Title;
     int32_t Copies = 1;
     double Resolution = 160;  // design pixels per inch
     int32_t Method = 0;  // 0, 1, 2
     TPrintPlacement Placement;
+    // Drawn over every printed piece, clipped to it, the painter's origin
+    // being the device point of image pixel (0, 0); none: the image only.
+    std::function<void(QPainter& painter, const TPrintPieceFrame& frame)> DrawOver;
 };
 
 // Every page, or only page selectedPage (from 1, row by row; Failed without

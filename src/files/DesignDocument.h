@@ -50,8 +50,15 @@ public:
     // A whole vector block (has-objects byte first) for a design file of
     // fileVersion; with an area only the objects there, placed relative to it.
     virtual bool WriteObjects(QIODevice& file, int flags, uint16_t fileVersion, const TileRect* area) = 0;
-    // Draws the objects lying in source onto a thumbnail made of source.
-    virtual void DrawObjectsToBitmap(TSarvikBitmap& thumbnail, uint16_t fileVersion, const TileRect& source) = 0;
+    // Draws the objects lying in source onto a thumbnail made of source, as
+    // the render flags choose (design files 1, style files 0x24).
+    virtual void DrawObjectsToBitmap(TSarvikBitmap& thumbnail, uint16_t fileVersion, const TileRect& source,
+        int flags = 1) = 0;
+    // The head of a vector style file: the 32-byte container header, the
+    // palette, an 80 x 100 thumbnail of the objects alone on white, 100.
+    // 0, or the code of the failure (logged; the caller reports it).
+    virtual TMessageCode SaveVectorTag(QIODevice& file, const TPalette& palette, int flags, const QByteArray& header)
+        = 0;
 };
 
 // The record version a design file of this version carries its vector
@@ -68,7 +75,9 @@ public:
     int CountObjectsInArea(const TileRect* area) override;
     TMessageCode ReadObjects(QIODevice& file) override;
     bool WriteObjects(QIODevice& file, int flags, uint16_t fileVersion, const TileRect* area) override;
-    void DrawObjectsToBitmap(TSarvikBitmap& thumbnail, uint16_t fileVersion, const TileRect& source) override;
+    void DrawObjectsToBitmap(TSarvikBitmap& thumbnail, uint16_t fileVersion, const TileRect& source,
+        int flags = 1) override;
+    TMessageCode SaveVectorTag(QIODevice& file, const TPalette& palette, int flags, const QByteArray& header) override;
     void Clear() { Objects.clear(); }
 
     TVecList Objects;

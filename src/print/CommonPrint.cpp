@@ -24,6 +24,7 @@ TPrintResult printCanvas(QPrinter& printer, TUnionBitmap& image, const TCanvasPr
     paged.Resolution = job.Resolution;
     paged.Method = job.Method;
     paged.Placement = job.Placement;
+    paged.DrawOver = job.DrawVectors;
     return PrintPages(printer, source, paged, page);
 }
 

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class QPrinter;
 class TUnionBitmap;
@@ -22,6 +23,8 @@ struct TCanvasPrintJob {
     int32_t HeaderKind = 0;
     TPrintPlacement Placement;
     int32_t LayerKey = 0;
+    // Draws the vector objects over each printed piece; none: the image only.
+    std::function<void(QPainter& painter, const TPrintPieceFrame& frame)> DrawVectors;
 };
 
 TPrintResult PrintCanvas(QPrinter& printer, TUnionBitmap& image, const TCanvasPrintJob& job);

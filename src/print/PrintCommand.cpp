@@ -8,6 +8,7 @@
 #include "print/CommonPrint.h"
 #include "print/PreviewImage.h"
 #include "print/PrintImages.h"
+#include "print/PrintVectors.h"
 #include "print/PrinterHost.h"
 #include "print/TPrint_F.h"
 #include "viewer/FullView.h"
@@ -139,6 +140,7 @@ void PrintingCommand(TMainImageForm* window, const TPrintCommandContext& context
     case 0:
         if (!MakeRepeatPrintImage(*window, *bitmap, form.EditRepeat->value(), job.RepeatKind, columns, rows))
             return loggedPrintFailure(__LINE__);
+        job.DrawVectors = RepeatPrintVectors(*window, columns, rows, job.RepeatKind);
         if (form.GridCheck->isChecked())
             DrawPrintGrid(*window, *bitmap, grid.GridColor, grid.SectionColor, grid.LinesPerSection, grid.GridUnit,
                 grid.GapX, grid.GapY, columns, rows);

@@ -1,6 +1,7 @@
 #include "vector/VecData.h"
 
 #include "imaging/SarvikBitmap.h"
+#include "vector/VecMotif.h"
 #include "vector/WordList.h"
 
 #include <algorithm>

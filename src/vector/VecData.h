@@ -25,6 +25,7 @@
 class TSarvikBitmap;
 class TWordList;
 class TVecData;
+struct TMotifPlacement;
 
 // An object list: the document's objects, a motif's, an undo snapshot's
 // children. The list owns its objects.
@@ -129,6 +130,10 @@ public:
     double MotifHeight = 0;
     double MotifCentreX = 0;
     double MotifCentreY = 0;
+    // Where the motif copies stand along the path, kept between paints and
+    // made again when the path changes (not document state: Assign leaves
+    // it).
+    std::unique_ptr<TMotifPlacement> MotifPlacement;
     uint8_t StartOnAxis = 0;
     uint8_t EndOnAxis = 0;
     // Kinds 2 and 3 only, as read from a file.

@@ -36,4 +36,11 @@ struct TVecPaintSettings {
     // without a palette: nothing is smoothed there.
     const kit::RgbQuad* Palette = nullptr;
     int PaletteCount = 0;
+    // Printing: a solid pen is drawn as the dash pattern {10, 0}.
+    bool SolidAsDash = false;
+    // Lines go to the target as strokes; else as filled outlines, which
+    // tiles of one render join without seams.
+    bool NativeStrokes = false;
+    // The overview: pen widths truncated to whole pixels, at least one.
+    bool TruncatedPens = false;
 };

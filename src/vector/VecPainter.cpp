@@ -32,9 +32,9 @@ int32_t boxMap(int64_t v, int64_t scroll, int64_t in, int64_t out, int64_t origi
 // Strokes as filled outlines: fills sample pixel centres alike wherever
 // the target's edges lie, so tiles join without seams (thin aliased pens
 // would otherwise take a line-drawing road with its own end rules).
-void strokePath(QPainter& painter, const QPainterPath& path, const QPen& pen)
+void strokePath(QPainter& painter, bool native, const QPainterPath& path, const QPen& pen)
 {
-    if (pen.widthF() <= 0) {
+    if (native || pen.widthF() <= 0) {
         painter.strokePath(path, pen);
         return;
     }
@@ -134,6 +134,8 @@ bool TVecPainter::smoothed(const TVecData& object) const
 double TVecPainter::penWidth(const TVecData& object) const
 {
     const double w = double(settings_.ZoomIn) * object.LineWidth / double(std::max(1, settings_.ZoomOut));
+    if (settings_.TruncatedPens)
+        return w < 1 ? 1.0 : std::trunc(w);
     if (!settings_.SpeedRoad)
         return w;
     return w < 0.5 ? 1.0 : std::trunc(w + 0.5);
@@ -179,6 +181,8 @@ QPen TVecPainter::makePen(const TVecData& object, const QColor& color) const
         }
         break;
     default:
+        if (settings_.SolidAsDash)
+            pen.setDashPattern({ 10.0, 0.0 });
         break;
     }
     return pen;
@@ -313,14 +317,14 @@ void TVecPainter::drawArrows(const TVecData& object, const Shape& shape, const Q
             outline.addPolygon(head);
             outline.closeSubpath();
             painter_.fillPath(outline, pen.color());
-            strokePath(painter_, outline, edge);
+            strokePath(painter_, settings_.NativeStrokes, outline, edge);
         } else {
             QPen edge(pen);
             edge.setStyle(Qt::SolidLine);
             QPainterPath sides(head[1]);
             sides.lineTo(head[0]);
             sides.lineTo(head[2]);
-            strokePath(painter_, sides, edge);
+            strokePath(painter_, settings_.NativeStrokes, sides, edge);
         }
     }
 }
@@ -338,7 +342,7 @@ void TVecPainter::drawArrowLine(const TVecData& object, const QPen& pen, bool mi
         QPainterPath path(map(line.Path[0]));
         for (size_t i = 1; i + 2 < line.Path.size(); i += 3)
             path.cubicTo(map(line.Path[i]), map(line.Path[i + 1]), map(line.Path[i + 2]));
-        strokePath(painter_, path, pen);
+        strokePath(painter_, settings_.NativeStrokes, path, pen);
     }
     const int length = int(line.HeadLength), width = int(line.HeadWidth);
     if (length <= 0)
@@ -357,12 +361,12 @@ void TVecPainter::drawArrowLine(const TVecData& object, const QPen& pen, bool mi
                 outline.lineTo(map(p));
             outline.closeSubpath();
             painter_.fillPath(outline, pen.color());
-            strokePath(painter_, outline, edge);
+            strokePath(painter_, settings_.NativeStrokes, outline, edge);
         } else {
             QPainterPath sides(map(c1));
             sides.lineTo(map(head.Tip));
             sides.lineTo(map(c2));
-            strokePath(painter_, sides, edge);
+            strokePath(painter_, settings_.NativeStrokes, sides, edge);
         }
     }
 }
@@ -393,13 +397,13 @@ void TVecPainter::Draw(const TVecData& object)
         && (object.Kind == VecBezier || object.Kind == VecPolyLine);
     auto strokeAndFill = [&](const QPainterPath& stroke, const QPainterPath& fill, bool mirror) {
         if (object.Kind == VecBezier && !arrowLine)
-            strokePath(painter_, stroke, pen);
+            strokePath(painter_, settings_.NativeStrokes, stroke, pen);
         if (!fill.isEmpty())
             painter_.fillPath(fill, brush);
         if (arrowLine)
             drawArrowLine(object, pen, mirror);
         else
-            strokePath(painter_, stroke, pen);
+            strokePath(painter_, settings_.NativeStrokes, stroke, pen);
     };
     strokeAndFill(shape.Stroke, shape.Fill, false);
     if (object.Kind == VecBezier && !shape.MirrorStroke.isEmpty())
@@ -423,7 +427,7 @@ void TVecPainter::DrawCoverage(const TVecData& object, const QColor& color)
     Shape shape;
     if (object.Kind != VecPathText && shapeOf(object, shape)) {
         const QPen pen = makePen(object, color);
-        strokePath(painter_, shape.Stroke, pen);
+        strokePath(painter_, settings_.NativeStrokes, shape.Stroke, pen);
         if (!shape.Fill.isEmpty() || (object.Kind == VecBezier && object.HasGradient))
             painter_.fillPath(shape.Fill.isEmpty() ? shape.Stroke : shape.Fill, color);
         drawArrows(object, shape, pen);

@@ -39,6 +39,8 @@ public:
     QRect ViewBox(const TVecData& object) const;
     // A document point on the target, rounded down to a whole pixel.
     QPointF MapPoint(const TVecData& object, const QPointF& point) const;
+    // The pen the object's line is drawn with on this target.
+    QPen Pen(const TVecData& object) const { return makePen(object, TargetColor(object.LineColor)); }
     // The colour a COLORREF draws with on this target.
     QColor TargetColor(uint32_t colorRef) const;
     // The outline of a plain text (kind 4) on the target.

@@ -1,6 +1,7 @@
 #include "vector/VecRasterize.h"
 
 #include "platform/gdi/DeviceContext.h"
+#include "vector/VecMotif.h"
 #include "vector/VecPainter.h"
 #include "vector/VectorUndo.h"
 #include "vector/WordList.h"
@@ -52,7 +53,7 @@ bool RasterizeObjects(gdi::DeviceContext& dc, TVecList& list, const TVecRasterJo
     TVecPainter objectPainter(painter, tileSettings(dc, job));
     for (const auto& object : list)
         if (object->IsOnLayer(job.LayerKey) && !clearOfTarget(objectPainter, *object, job, dc.width(), dc.height()))
-            objectPainter.Draw(*object);
+            DrawObjectOrMotif(objectPainter, *object, job.LayerKey);
     dc.endPaint();
     if (job.Remove)
         RemoveLayerObjects(list, job.LayerKey, job.Undo);
@@ -67,9 +68,14 @@ bool RasterizeObjectMask(gdi::DeviceContext& dc, const TVecList& list, const TVe
     TVecPaintSettings settings = tileSettings(dc, job);
     TVecPainter objectPainter(painter, settings);
     const QColor black = objectPainter.TargetColor(0x000000);
-    for (const auto& object : list)
-        if (object->IsOnLayer(job.LayerKey) && !clearOfTarget(objectPainter, *object, job, dc.width(), dc.height()))
+    for (const auto& object : list) {
+        if (!object->IsOnLayer(job.LayerKey) || clearOfTarget(objectPainter, *object, job, dc.width(), dc.height()))
+            continue;
+        if (object->Children.empty())
             objectPainter.DrawCoverage(*object, black);
+        else
+            DrawMotifCopiesMask(objectPainter, *object, job.LayerKey, black);
+    }
     dc.endPaint();
     return true;
 }

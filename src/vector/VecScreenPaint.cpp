@@ -1,5 +1,6 @@
 #include "vector/VecScreenPaint.h"
 
+#include "vector/VecMotif.h"
 #include "vector/VecPainter.h"
 #include "vector/WordList.h"
 
@@ -32,13 +33,16 @@ bool OutsideView(const QRect& box, int32_t width, int32_t height)
 
 void DrawObjectsOnScreen(QPainter& painter, TVecList& list, const TVecScreenView& view)
 {
-    TVecPainter objectPainter(painter, view.Settings);
+    // The view is painted as one picture: lines go to it as strokes.
+    TVecPaintSettings settings = view.Settings;
+    settings.NativeStrokes = true;
+    TVecPainter objectPainter(painter, settings);
     for (const auto& object : list) {
         if (!object->IsOnLayer(view.LayerKey))
             continue;
         if (!view.Settings.MovingSelection && OutsideView(VisibilityBox(objectPainter, *object), view.Width, view.Height))
             continue;
-        objectPainter.Draw(*object);
+        DrawObjectOrMotif(objectPainter, *object, view.LayerKey);
         if (!view.ShowSelection)
             object->Selected = 0;
     }

@@ -1,5 +1,7 @@
 #include "vectortool/VecDraw.h"
 
+#include "imaging/HistoryData.h"
+#include "imaging/SarvikBitmap.h"
 #include "imaging/UnionBitmap.h"
 #include "platform/gdi/DeviceContext.h"
 #include "vector/VecArea.h"
@@ -205,4 +207,59 @@ int TVecDraw::VectorUndoState(TMainImageForm* form)
         return -1;
     VQVectorUndo& undo = UndoOf(*form);
     return (undo.CanUndo() ? 1 : 0) | (undo.CanRedo() ? 2 : 0);
+}
+
+bool TVecDraw::overviewScene(TOverviewScene& scene)
+{
+    TMainImageForm* form = MainImageForm;
+    const VQLayerImage* view = form ? form->iMainImage : nullptr;
+    const TUnionBitmap* image = view ? view->CurrentBitmap : nullptr;
+    if (!image || !view->FullViewBitmap || !view->FullViewBitmap->KitHandle.allocated)
+        return false;
+    scene.List = &form->VectorObjects();
+    scene.LayerKey = image->LayerKey;
+    scene.DocumentWidth = image->Width;
+    scene.DocumentHeight = image->Height;
+    scene.DocumentBitsPerPixel = image->BitsPerPixel;
+    scene.Palette = form->RGBQuads.data();
+    scene.OverviewWidth = view->FullViewBitmap->Width;
+    scene.OverviewHeight = view->FullViewBitmap->Height;
+    const TVecDocumentState& state = form->VectorState;
+    scene.MovingSelection = state.MovingSelection != 0;
+    scene.MoveDX = state.MoveDX;
+    scene.MoveDY = state.MoveDY;
+    const bool axisSet = (state.MirrorMode == 1 && state.MirrorAxisX >= 0)
+        || (state.MirrorMode == 2 && state.MirrorAxisY >= 0);
+    if (state.MirrorOn && axisSet) {
+        scene.MirrorMode = state.MirrorMode;
+        scene.MirrorAxis = state.MirrorMode == 1 ? state.MirrorAxisX : state.MirrorAxisY;
+    }
+    return true;
+}
+
+void TVecDraw::DrawObjectsToOverlay(HDC dc, int, int, int, int)
+{
+    TOverviewScene scene;
+    if (dc && overviewScene(scene))
+        DrawObjectsToOverview(dc->painter(), scene, false);
+}
+
+void TVecDraw::PaintOverlay(HDC dc, int x, int y, int width, int height)
+{
+    TOverviewScene scene;
+    if (dc && overviewScene(scene))
+        overlay_.Paint(*dc, scene, x, y, width, height);
+}
+
+void TVecDraw::RebuildOverlay()
+{
+    TOverviewScene scene;
+    if (overviewScene(scene))
+        overlay_.Rebuild(scene, -1, -1, -1, -1);
+}
+
+void TVecDraw::SetOverlayPaletteEntry(int index, const uint32_t* quads)
+{
+    if (quads)
+        overlay_.SetPaletteEntry(index, QuadFromColor(*quads));
 }

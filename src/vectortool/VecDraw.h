@@ -4,6 +4,7 @@
 // vector tool window to the window it edits.
 #pragma once
 
+#include "vector/VecOverlay.h"
 #include "vector/VecPaintSettings.h"
 #include "vector/VectorUndoHost.h"
 #include "viewer/MainImageHooks.h"
@@ -29,7 +30,13 @@ public:
         // After an undo step taken from the main menu or its keys.
         std::function<void()> AfterUndo;
     };
-    void SetToolLink(const ToolLink* link) { tool_ = link; }
+    // Opening and closing the window switches the overview between live
+    // objects and the cached overlay, which is made afresh.
+    void SetToolLink(const ToolLink* link)
+    {
+        tool_ = link;
+        RebuildOverlay();
+    }
 
     TMainImageForm* BoundForm() const { return form_; }
     // The window's vector undo, made on first use.
@@ -53,6 +60,10 @@ public:
     void RasterizeToTile(TMainImageForm* form, HDC dc, int left, int top, bool last) override;
     void RasterizeMaskToTile(TMainImageForm* form, HDC dc, int left, int top) override;
     void DrawObjectsToRect(TMainImageForm* form, HDC dc, const TileRect& source) override;
+    void DrawObjectsToOverlay(HDC dc, int x, int y, int width, int height) override;
+    void PaintOverlay(HDC dc, int x, int y, int width, int height) override;
+    void RebuildOverlay() override;
+    void SetOverlayPaletteEntry(int index, const uint32_t* quads) override;
     bool VectorUndoStep(TMainImageForm* form, bool redo) override;
     VQVectorUndo* DocumentUndo(TMainImageForm* form) override { return form ? &UndoOf(*form) : nullptr; }
     int VectorUndoState(TMainImageForm* form) override;
@@ -62,12 +73,15 @@ public:
 
 private:
     void drawObjects(HDC dc, int px, int py, TMainImageForm* form, bool speed);
+    // The overview of the active document window; false without one.
+    static bool overviewScene(TOverviewScene& scene);
 
     TMainImageForm* form_ = nullptr;
     const ToolLink* tool_ = nullptr;
     // A tile of the current rasterise run could not be drawn: the objects
     // stay in the list at its last tile.
     bool tileFailed_ = false;
+    TVecOverlay overlay_;
 };
 
 // The engine of the program; none until InstallVecDraw.

@@ -4,11 +4,13 @@
 #pragma once
 
 #include "DesignFrame.h"
+#include "FrameInput.h"
 
 #include "vector/VecData.h"
 #include "vectortool/VectorForm.h"
 #include "vectortool/VectorPopupMenu.h"
 #include "viewer/MainImage.h"
+#include "viewer/RasterizeDialog.h"
 #include "views/VQLayerImage.h"
 
 #include <QAbstractButton>
@@ -22,6 +24,31 @@ namespace lumora::test {
 
 class VectorCanvasTest : public DesignFrameTest {
 protected:
+    // File > Save As a PNG picture at path by mouse, the rasterize question
+    // answered Yes by its button; how often it was asked.
+    int saveAsPngAnsweringYes(const QString& path)
+    {
+        int asked = 0;
+        MainForm->ExecModal = [&asked, path](QDialog& dialog) {
+            if (auto* ask = qobject_cast<TRasterizeDialog*>(&dialog)) {
+                ++asked;
+                QTimer::singleShot(0, ask, [ask] { QTest::mouseClick(ask->btYes, Qt::LeftButton); });
+                return dialog.exec();
+            }
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            if (!files)
+                return int(QDialog::Rejected);
+            QTimer::singleShot(0, files, [files, path] {
+                files->selectNameFilter(QStringLiteral("PNG (*.png)"));
+                files->findChild<QLineEdit*>("fileNameEdit")->setText(path);
+                static_cast<QDialog*>(files)->accept();
+            });
+            return dialog.exec();
+        };
+        EXPECT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveAsItem));
+        answerDialogs(*MainForm);
+        return asked;
+    }
     static QWidget* canvas() { return MainImageForm->iMainImage; }
     static QPoint at(const QPoint& p)
     {

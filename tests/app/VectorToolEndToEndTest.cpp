@@ -331,25 +331,7 @@ TEST_F(VectorToolEndToEnd, TheThumbnailAndAPictureSaveDrawTheObjects)
         EXPECT_EQ(thumbnail.pixelColor(40, y), blank.pixelColor(40, y)) << y;
 
     // Save As PNG: Yes to the question draws the objects into the picture.
-    int asked = 0;
-    MainForm->ExecModal = [&asked, folder](QDialog& dialog) {
-        if (auto* ask = qobject_cast<TRasterizeDialog*>(&dialog)) {
-            ++asked;
-            QTimer::singleShot(0, ask, [ask] { QTest::mouseClick(ask->btYes, Qt::LeftButton); });
-            return dialog.exec();
-        }
-        auto* files = qobject_cast<QFileDialog*>(&dialog);
-        if (!files)
-            return int(QDialog::Rejected);
-        QTimer::singleShot(0, files, [files, folder] {
-            files->selectNameFilter(QStringLiteral("PNG (*.png)"));
-            files->findChild<QLineEdit*>("fileNameEdit")->setText(folder + "/drawn.png");
-            static_cast<QDialog*>(files)->accept();
-        });
-        return dialog.exec();
-    };
-    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveAsItem));
-    answerDialogs(*MainForm);
+    const int asked = saveAsPngAnsweringYes(folder + "/drawn.png");
     EXPECT_EQ(asked, 1);
     ASSERT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     const QImage picture(folder + "/drawn.png");

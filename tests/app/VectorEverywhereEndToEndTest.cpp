@@ -1,0 +1,166 @@
+// A design's vector objects, a motif path among them, wherever the design
+// goes: the overview, the thumbnail of the saved design file, a PNG picture
+// whose rasterize question is answered Yes, and a page printed to a PDF file.
+#include "FrameInput.h"
+#include "VectorCanvasInput.h"
+
+#include "files/FileType.h"
+#include "files/SarvikTag.h"
+#include "files/SearchFile.h"
+#include "print/PrinterHost.h"
+#include "print/TPrint_F.h"
+#include "support/PdfPages.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+#include "viewer/FullView.h"
+#include "viewer/RasterizeDialog.h"
+#include "views/VQStretchImage.h"
+#include "vectortool/VecDraw.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPrinterInfo>
+#include <QToolButton>
+
+namespace {
+
+using namespace lumora::test;
+
+constexpr uint32_t MotifInk = 0xFF0000;  // blue, as COLORREF
+
+bool motifBlue(const QColor& c)
+{
+    return c.blue() > 200 && c.red() < 80 && c.green() < 80;
+}
+
+int blueIn(const QImage& image, const QRect& area)
+{
+    int count = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += motifBlue(image.pixelColor(x, y));
+    return count;
+}
+
+class VectorEverywhereEndToEnd : public VectorCanvasTest {
+protected:
+    // A 24-bit design with a rectangle drawn by the vector tool and a motif
+    // path: four 10 x 10 blue squares along the line y 140 from x 20 to 220.
+    void startDesign()
+    {
+        startFrame();
+        newSmallDesign(24);
+        ASSERT_NE(MainImageForm, nullptr);
+        pickColour(2);
+        press(MainMenuForm->Button(TToolTag::sbVector));
+        ASSERT_NE(VectorForm, nullptr);
+        press(VectorForm->sbRect);
+        drag({ 30, 30 }, { 100, 80 });
+        ASSERT_EQ(objects().size(), 1u);
+        // The motif panel that makes motif paths is not reachable yet: the
+        // path is placed in the window's list as a file would bring it.
+        const int32_t key = TVecDraw::LayerKeyOf(*MainImageForm);
+        auto path = std::make_unique<TVecData>(key);
+        path->Kind = VecBezier;
+        path->Count = 1;
+        path->ResizePoints(4);
+        path->Points = { { 20, 140 }, { 90, 140 }, { 150, 140 }, { 220, 140 } };
+        path->LineWidth = 1;
+        auto square = std::make_unique<TVecData>(key);
+        square->Kind = VecBezier;
+        square->Count = 4;
+        square->ResizePoints(13);
+        const QPointF corners[] = { { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 }, { 0, 0 } };
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 3; ++k)
+                square->Points[size_t(3 * i + k)] = corners[i] + (corners[i + 1] - corners[i]) * (k / 3.0);
+        square->Points[12] = corners[4];
+        square->Closed = 1;
+        square->Filled = 1;
+        square->FillColor = square->LineColor = MotifInk;
+        square->LineWidth = 1;
+        square->UpdateBounds();
+        path->Children.push_back(std::move(square));
+        path->MotifPath = 1;
+        path->MotifMode = 1;
+        path->MotifCount = 4;
+        path->MotifScale = 1;
+        path->MotifWidth = path->MotifHeight = 10;
+        path->MotifCentreX = path->MotifCentreY = 5;
+        path->UpdateBounds();
+        MainImageForm->VectorObjects().push_back(std::move(path));
+        MainImageForm->iMainImage->OverlayChanged();
+        QCoreApplication::processEvents();
+    }
+
+    static QImage thumbnailOf(const QString& path)
+    {
+        TFileInfor entry;
+        EXPECT_EQ(LoadFromSarvikTag(path, QFileInfo(path).size(), entry, ftTfc), 0u);
+        return entry.Thumbnail ? entry.Thumbnail->convertToFormat(QImage::Format_RGB32) : QImage();
+    }
+};
+
+TEST_F(VectorEverywhereEndToEnd, MotifCopiesShowInTheOverviewThumbnailPictureAndPrint)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    const QString folder = scratch.file("everywhere");
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    // The overview (shown from the start) draws the copies over the design.
+    ASSERT_NE(FullViewForm, nullptr);
+    FullViewForm->Image->repaint();
+    const QImage overview = FullViewForm->Image->grab().toImage();
+    EXPECT_GT(blueIn(overview, overview.rect()), 4) << "the motif copies on the overview";
+
+    // The saved design's thumbnail: 240 x 180 fills 80 x 60, the copies
+    // stand on row 46 at x 7, 23, 40, 57 (a third of 20, 70, 120, 170).
+    saveAs(folder + "/motif.tfc", MainForm->FSaveAsItem);
+    ASSERT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    const QImage thumbnail = thumbnailOf(folder + "/motif.tfc");
+    ASSERT_FALSE(thumbnail.isNull());
+    for (int x : { 7, 23, 40, 57 })
+        EXPECT_GT(blueIn(thumbnail, QRect(x - 2, 44, 5, 5)), 0) << "a copy at " << x;
+    EXPECT_EQ(blueIn(thumbnail, QRect(72, 40, 8, 12)), 0) << "none on the path's end";
+
+    // Save As PNG, Yes to the rasterize question: the copies are in the picture.
+    const int asked = saveAsPngAnsweringYes(folder + "/motif.png");
+    EXPECT_EQ(asked, 1);
+    const QImage picture(folder + "/motif.png");
+    ASSERT_EQ(picture.size(), QSize(DesignWidth, DesignHeight));
+    for (int x : { 20, 70, 120, 170 })
+        EXPECT_TRUE(motifBlue(picture.pixelColor(x + 1, 140))) << "a copy at " << x;
+    EXPECT_FALSE(motifBlue(picture.pixelColor(218, 140)));
+    EXPECT_EQ(objects().size(), 2u);
+
+    // File > Printing to a PDF file: the copies are on the printed page.
+    if (!QPrinterInfo::availablePrinters().isEmpty() || !PrinterIsFile() || !haveGhostscript())
+        GTEST_SKIP() << "no PDF printer or no ghostscript to read the page back";
+    const QString pdf = folder + "/motif.pdf";
+    MainForm->ExecModal = [pdf](QDialog& dialog) {
+        auto* form = qobject_cast<TTPrintForm*>(&dialog);
+        if (!form)
+            return int(QDialog::Rejected);
+        QTimer::singleShot(0, form, [form, pdf] {
+            QTest::mouseClick(form->PdfFileEdit, Qt::LeftButton);
+            QTest::keyClick(form->PdfFileEdit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(form->PdfFileEdit, pdf);
+            QTest::mouseClick(form->OKBtn, Qt::LeftButton);
+        });
+        return dialog.exec();
+    };
+    ASSERT_TRUE(clickMenuItem(*MainForm, frameMenu(*MainForm, "FileItem"), frameItem(*MainForm, "FPrintingItem")));
+    answerDialogs(*MainForm);
+    ASSERT_TRUE(QFile::exists(pdf)) << Messages.join('\n').toStdString();
+    const QString pages = folder + "/pages";
+    QDir().mkpath(pages);
+    const std::vector<QImage> printed = renderPdfPages(pdf, pages, 100);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_GT(blueIn(printed.front(), printed.front().rect()), 20) << "the motif copies on the page";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+} // namespace
