@@ -90,8 +90,6 @@ TComboMenu::TComboMenu(QWidget* owner) : QWidget(owner, Qt::Tool)
     sbHue->setCheckable(true);
     sbFile = toolButton(this, QStringLiteral("sbFile"), tr("File"), QRect(57, 43, 20, 20));
     sbPrint = toolButton(this, QStringLiteral("sbPrint"), tr("Print"), QRect(82, 43, 20, 20));
-    sbPrint->setEnabled(false);
-    sbPrint->setToolTip(tr("Not in this version"));
     StyleNumEdit = new QSpinBox(this);
     StyleNumEdit->setObjectName(QStringLiteral("StyleNumEdit"));
     StyleNumEdit->setRange(4, 20);
@@ -151,6 +149,7 @@ TComboMenu::TComboMenu(QWidget* owner) : QWidget(owner, Qt::Tool)
     connect(sbComboNew, &QToolButton::clicked, this, [this] { sbComboNewClick(); });
     connect(sbComboAll, &QToolButton::clicked, this, [this] { sbComboAllClick(); });
     connect(sbFile, &QToolButton::clicked, this, [this] { sbFileClick(); });
+    connect(sbPrint, &QToolButton::clicked, this, [this] { sbPrintClick(); });
     connect(rzbitbtnRun, &QPushButton::clicked, this, [this] { rzbitbtnRunClick(); });
     connect(rzbitbtnExit, &QPushButton::clicked, this, [this] { rzbitbtnExitClick(); });
     connect(rzbitbtnAuto, &QPushButton::clicked, this, [this] { rzbitbtnAutoClick(); });
@@ -320,6 +319,8 @@ void TComboMenu::closeColorWay()
 
 bool TComboMenu::CloseTool(bool force)
 {
+    if (Printing)
+        return false;
     Selector->SaveToFile(UserDezudezFile(QStringLiteral("Combo.ini")), QStringLiteral("Color"));
     if (!force && rzbitbtnExit->isEnabled())
         rzbitbtnExitClick();
