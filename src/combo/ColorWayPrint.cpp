@@ -3,6 +3,8 @@
 #include "combo/ColorWayBook.h"
 #include "combo/ComboPrintPage.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
@@ -16,6 +18,14 @@ namespace {
 constexpr int WayGap = 30;
 constexpr int WayCellGap = 60;
 constexpr int WayChipMargin = 100;
+
+// path with "-n" before its extension.
+QString numberedFile(const QString& path, int n)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral("-%1").arg(n) + suffix);
+}
 
 QSize cellOf(int m, double rw, double rh)
 {
@@ -155,9 +165,22 @@ bool TColorWayPrinter::Print(TWayPrintForm form, bool chips, const std::vector<i
     const bool fit = form == TWayPrintForm::FitInPaper;
     if (work_.width() < page_.width() && work_.height() < page_.height())
         return printWaysRealSize(fit, chips, ways);
+    return printEachWay(fit, chips, ways);
+}
+
+bool TColorWayPrinter::printEachWay(bool fit, bool chips, const std::vector<int>& ways)
+{
+    // A job per way: printed to files, each job after the first goes to a
+    // file of its own ("name-2.pdf", ...) rather than over the first.
+    const QString file = printer_.outputFormat() == QPrinter::PdfFormat ? printer_.outputFileName() : QString();
     bool ok = true;
-    for (const int index : ways)
-        ok = overSizePrint(fit, chips, index) && ok;
+    for (size_t i = 0; i < ways.size(); ++i) {
+        if (!file.isEmpty() && i > 0)
+            printer_.setOutputFileName(numberedFile(file, int(i) + 1));
+        ok = overSizePrint(fit, chips, ways[i]) && ok;
+    }
+    if (!file.isEmpty())
+        printer_.setOutputFileName(file);
     return ok;
 }
 
@@ -176,12 +199,8 @@ bool TColorWayPrinter::printWaysRealSize(bool fit, bool chips, const std::vector
         return false;
     const double dpi = FitPrintDpi(dpi_, probe.size(), page_, fit);
     const int pageH = int(metrics_.VertRes * dpi / metrics_.DpiY);
-    if (probe.height() + WayGap > pageH) {
-        bool ok = true;
-        for (const int index : ways)
-            ok = overSizePrint(fit, chips, index) && ok;
-        return ok;
-    }
+    if (probe.height() + WayGap > pageH)
+        return printEachWay(fit, chips, ways);
     QPainter painter;
     if (!begin(painter))
         return false;

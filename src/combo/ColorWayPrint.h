@@ -62,6 +62,7 @@ public:
 private:
     QImage image(int index, bool chips) const;
     bool overSizePrint(bool fit, bool chips, int index);
+    bool printEachWay(bool fit, bool chips, const std::vector<int>& ways);
     bool printWaysRealSize(bool fit, bool chips, const std::vector<int>& ways);
     bool printWaysInOnePaper(bool chips, const std::vector<int>& ways);
     bool printOnlyChips(const std::vector<int>& ways);
