@@ -7,6 +7,8 @@
 #include "colour/StandardColor.h"
 #include "platform/AnsiCodec.h"
 
+#include <QFontMetrics>
+
 namespace {
 
 QString dtpText(const TColorData& color)
@@ -49,4 +51,20 @@ QString ColorChipLabel(const TColorData& color, TChipLabelStyle style)
     default:
         return QString();
     }
+}
+
+QStringList BreakChipText(const QString& text, const QFontMetrics& metrics, int width)
+{
+    QStringList lines;
+    QString line;
+    for (const QChar c : text) {
+        if (!line.isEmpty() && metrics.horizontalAdvance(line + c) > width) {
+            lines << line;
+            line.clear();
+        }
+        line += c;
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines;
 }

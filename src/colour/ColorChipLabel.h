@@ -5,9 +5,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+class QFontMetrics;
 class TColorData;
 
 enum class TChipLabelStyle { Page, Legend };
 
 QString ColorChipLabel(const TColorData& color, TChipLabelStyle style);
+
+// text broken into lines no wider than width, each line ending before the
+// character that would make it too wide (a line holds at least one).
+QStringList BreakChipText(const QString& text, const QFontMetrics& metrics, int width);

@@ -136,22 +136,6 @@ bool MakeComboPrintPage(QImage& page, QSize pageSize, int dpi, const TComboSheet
     return true;
 }
 
-QStringList BreakChipText(const QString& text, const QFontMetrics& metrics, int width)
-{
-    QStringList lines;
-    QString line;
-    for (const QChar c : text) {
-        if (!line.isEmpty() && metrics.horizontalAdvance(line + c) > width) {
-            lines << line;
-            line.clear();
-        }
-        line += c;
-    }
-    if (!line.isEmpty())
-        lines << line;
-    return lines;
-}
-
 void DrawChipText(QPainter& canvas, const QString& text, QRect box)
 {
     const QFont saved = canvas.font();

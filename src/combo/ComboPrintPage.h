@@ -13,7 +13,6 @@
 #include <QStringList>
 #include <array>
 
-class QFontMetrics;
 class QPainter;
 class TChoiceColor;
 class TComboSheet;
@@ -29,10 +28,6 @@ QSize PrintPageSize(const TPrinterMetrics& printer, int dpi);
 // slot picture.
 bool MakeComboPrintPage(QImage& page, QSize pageSize, int dpi, const TComboSheet& sheet,
     const std::array<QImage, 4>& slotImages, const TPalette& design, const QStringList& numbers);
-
-// text broken greedily into lines no wider than width (a line holds at least
-// one character).
-QStringList BreakChipText(const QString& text, const QFontMetrics& metrics, int width);
 
 // text in a chip's text box, wrapped upwards over the chip when wider.
 void DrawChipText(QPainter& canvas, const QString& text, QRect box);

@@ -51,24 +51,6 @@ uint8_t nearestIndex(const RGBQUAD* palette, int r, int g, int b)
     return uint8_t(best);
 }
 
-// Splits a label into lines no wider than `width`, breaking before the
-// character that would make a line too wide.
-QStringList wrapByCharacters(const QString& text, const QFontMetrics& metrics, int width)
-{
-    QStringList lines;
-    QString line;
-    for (const QChar c : text) {
-        if (!line.isEmpty() && metrics.horizontalAdvance(line + c) > width) {
-            lines << line;
-            line.clear();
-        }
-        line += c;
-    }
-    if (!line.isEmpty())
-        lines << line;
-    return lines;
-}
-
 class ChipSheetWriter {
 public:
     ChipSheetWriter(TUnionBitmap& bitmap, int dpi, const RGBQUAD* palette) : bitmap_(bitmap), dpi_(dpi)
@@ -227,7 +209,7 @@ int MakePrintColorChips(TMainImageForm& window, TUnionBitmap* bitmap, bool compa
                 chipHeight = std::max(0, u.ChipHeight - (lines - 1) * u.LineHeight);
                 labelTop = top + chipHeight;
                 labelHeight = u.ChipHeight + u.LineHeight - chipHeight;
-                const QStringList parts = wrapByCharacters(label, metrics, u.ChipWidth);
+                const QStringList parts = BreakChipText(label, metrics, u.ChipWidth);
                 for (int k = 0; k < parts.size(); ++k)
                     painter.drawText(0, 2 + k * u.LineHeight + ascent, parts[k]);
             }
