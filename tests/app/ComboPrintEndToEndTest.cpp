@@ -190,6 +190,26 @@ TEST_F(ComboPrintEndToEndTest, SelectedColourWaysPrintInTheChosenFormsAndNoneSel
     ASSERT_EQ(editor.Book.Ways.size(), 4u);
     QTest::mouseClick(menu->rzbitbtnExit, Qt::LeftButton);
 
+    // Cancelled: nothing printed, nothing said.
+    for (int t : { 0, 1 })
+        QTest::mouseClick(editor.Strip, Qt::LeftButton, Qt::NoModifier, editor.Strip->TileRect(t).center());
+    const QString cancelled = scratch.file("cancelled.pdf");
+    MainForm->ExecModal = [cancelled](QDialog& dialog) {
+        auto* form = qobject_cast<TComboPrintForm*>(&dialog);
+        if (!form)
+            return int(QDialog::Rejected);
+        QTimer::singleShot(0, form, [form, cancelled] {
+            typePdf(form->PdfFileEdit, cancelled);
+            QTest::mouseClick(form->CancleBtn, Qt::LeftButton);
+        });
+        return dialog.exec();
+    };
+    QTest::mouseClick(menu->sbPrint, Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(cancelled));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    for (int t : { 0, 1 })
+        QTest::mouseClick(editor.Strip, Qt::LeftButton, Qt::NoModifier, editor.Strip->TileRect(t).center());
+
     // Nothing selected: the dialog is answered, then the information.
     const QString none = scratch.file("none.pdf");
     answerComboPrint(none, [](TComboPrintForm*) {});
