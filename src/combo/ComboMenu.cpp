@@ -107,8 +107,6 @@ TComboMenu::TComboMenu(QWidget* owner) : QWidget(owner, Qt::Tool)
     sbHue->setCheckable(true);
     sbFile = toolButton(this, QStringLiteral("sbFile"), tr("File"), QRect(57, 43, 20, 20));
     sbPrint = toolButton(this, QStringLiteral("sbPrint"), tr("Print"), QRect(82, 43, 20, 20));
-    sbPrint->setEnabled(false);
-    sbPrint->setToolTip(tr("Not in this version"));
     StyleNumEdit = new QSpinBox(this);
     StyleNumEdit->setObjectName(QStringLiteral("StyleNumEdit"));
     StyleNumEdit->setRange(4, 20);
@@ -172,6 +170,7 @@ TComboMenu::TComboMenu(QWidget* owner) : QWidget(owner, Qt::Tool)
     connect(sbComboAll, &QToolButton::clicked, this, [this] { sbComboAllClick(); });
     connect(sbBefore, &QToolButton::clicked, this, [this] { sbBeforeClick(); });
     connect(sbFile, &QToolButton::clicked, this, [this] { sbFileClick(); });
+    connect(sbPrint, &QToolButton::clicked, this, [this] { sbPrintClick(); });
     connect(rzbitbtnRun, &QPushButton::clicked, this, [this] { rzbitbtnRunClick(); });
     connect(rzbitbtnExit, &QPushButton::clicked, this, [this] { rzbitbtnExitClick(); });
     connect(rzbitbtnAuto, &QPushButton::clicked, this, [this] { rzbitbtnAutoClick(); });
@@ -359,6 +358,8 @@ void TComboMenu::closeColorWay()
 
 bool TComboMenu::CloseTool(bool force)
 {
+    if (Printing)
+        return false;
     Selector->SaveToFile(UserDezudezFile(QStringLiteral("Combo.ini")), QStringLiteral("Color"));
     if (!force) {
         if (rzbitbtnExit->isEnabled())

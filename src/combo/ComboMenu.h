@@ -1,7 +1,7 @@
 // The colour combo tool window: the two mode buttons, the pool of chosen
 // colours, the play bar of the runs and the hue panel. "Color Way" opens the
 // combo form (four slots of one design), "Multi Color Way" the colour-way
-// editor; printing is not in this version and its button stays disabled.
+// editor; "Print" prints the combo sheet or the selected colour ways.
 #pragma once
 
 #include "foundation/MessageCode.h"
@@ -49,6 +49,7 @@ public:
     // A key on the canvas (a Windows virtual-key code): Enter runs.
     void MainImageKeyDown(int key);
     void sbFileClick();
+    void sbPrintClick();
     void PlayBarPlay();
     void ProgressChange(int position);
 
@@ -88,6 +89,8 @@ public:
     bool ComboChanged = false;
     bool RefreshAllowed = false;
     bool Playing = false;
+    // A colour-way print is under way: the tool refuses to close.
+    bool Printing = false;
     // How the window shows a modal dialog (the frame's, in the program).
     std::function<int(class QDialog&)> ExecModal;
     // The window's close box: the tool palette closes the tool.
@@ -108,6 +111,8 @@ private:
     bool closeQueriesAgree();
     void hueAuto();
     void comboFileManager();
+    void comboPrint();
+    void newColorWayPrint();
     void expand();
     void comboPrepared(bool ready);
     void poolFromCurrentSlot();

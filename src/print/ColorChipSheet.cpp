@@ -4,14 +4,10 @@
 #include "print/PrintImages.h"
 
 #include "colour/ChoiceColor.h"
-#include "colour/ColorBooks.h"
+#include "colour/ColorChipLabel.h"
 #include "colour/ColorData.h"
-#include "colour/DezudezColor.h"
-#include "colour/PrinterColor.h"
-#include "colour/StandardColor.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
-#include "platform/AnsiCodec.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -39,18 +35,6 @@ QString rgbText(int a, int b, int c)
     return QStringLiteral("%1 - %2 - %3").arg(a).arg(b).arg(c);
 }
 
-QString dtpText(const TColorData& color)
-{
-    const TAdditionalColorDataTag* tag = color.AdditionalData.FindTag(AdditionalKeyDtpText);
-    if (!tag)
-        return QString();
-    QByteArray text = tag->Data;
-    const qsizetype zero = text.indexOf('\0');
-    if (zero >= 0)
-        text.truncate(zero);
-    return platform::decodeAnsi(text);
-}
-
 // Nearest palette entry to a colour, for ink and paper on 8-bit sheets.
 uint8_t nearestIndex(const RGBQUAD* palette, int r, int g, int b)
 {
@@ -65,24 +49,6 @@ uint8_t nearestIndex(const RGBQUAD* palette, int r, int g, int b)
         }
     }
     return uint8_t(best);
-}
-
-// Splits a label into lines no wider than `width`, breaking before the
-// character that would make a line too wide.
-QStringList wrapByCharacters(const QString& text, const QFontMetrics& metrics, int width)
-{
-    QStringList lines;
-    QString line;
-    for (const QChar c : text) {
-        if (!line.isEmpty() && metrics.horizontalAdvance(line + c) > width) {
-            lines << line;
-            line.clear();
-        }
-        line += c;
-    }
-    if (!line.isEmpty())
-        lines << line;
-    return lines;
 }
 
 class ChipSheetWriter {
@@ -167,31 +133,9 @@ TChipSheetUnits ChipSheetUnits(bool compact, double scalePercent)
 
 QString ChipLabel(const TColorData& color, int mode)
 {
-    const int r = color.GetRed(), g = color.GetGreen(), b = color.GetBlue();
     if (mode == 1)
-        return rgbText(r, g, b);
-    if (mode != 0)
-        return QString();
-    const uint16_t kind = color.GetKind();
-    if (color.GetType() & ColorFlagUser)
-        return kind <= ColorKindDezudez || kind == ColorKindDtp ? color.GetColorName() : QString();
-    switch (kind) {
-    case ColorKindPlain:
-        if (color.Page != 0)
-            return TPrinterColor::GetCodeText(color.Page, color.Number);
-        return rgbText(255 - r, 255 - g, 255 - b);
-    case ColorKindPantone1000Old:
-    case ColorKindPantoneDezudezOld:
-        return QStringLiteral("Special Color");
-    case ColorKindStandard:
-        return StandardColorBook ? StandardColorBook->GetName(color.Page, color.Number) : QString();
-    case ColorKindDezudez:
-        return DezudezColorBook ? DezudezColorBook->GetName(color.Page, color.Number) : QString();
-    case ColorKindDtp:
-        return dtpText(color);
-    default:
-        return QString();
-    }
+        return rgbText(color.GetRed(), color.GetGreen(), color.GetBlue());
+    return mode == 0 ? ColorChipLabel(color, TChipLabelStyle::Legend) : QString();
 }
 
 int MakePrintColorChips(TMainImageForm& window, TUnionBitmap* bitmap, bool compact, int32_t size[2],
@@ -265,7 +209,7 @@ int MakePrintColorChips(TMainImageForm& window, TUnionBitmap* bitmap, bool compa
                 chipHeight = std::max(0, u.ChipHeight - (lines - 1) * u.LineHeight);
                 labelTop = top + chipHeight;
                 labelHeight = u.ChipHeight + u.LineHeight - chipHeight;
-                const QStringList parts = wrapByCharacters(label, metrics, u.ChipWidth);
+                const QStringList parts = BreakChipText(label, metrics, u.ChipWidth);
                 for (int k = 0; k < parts.size(); ++k)
                     painter.drawText(0, 2 + k * u.LineHeight + ascent, parts[k]);
             }
