@@ -4,6 +4,7 @@
 #include "FrameInput.h"
 #include "FreshAccount.h"
 
+#include "colour/Palette.h"
 #include "foundation/Dialog_F.h"
 #include "viewer/Layer_f.h"
 #include "imaging/WorkArea.h"
