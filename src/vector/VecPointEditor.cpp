@@ -322,13 +322,20 @@ void TVecPointEditor::FlagAnchorsInside(const std::vector<QPointF>& lasso, bool 
     const QPolygonF area(QList<QPointF>(lasso.begin(), lasso.end()));
     for (auto& owned : list_) {
         TVecData& object = *owned;
-        if (!object.Selected || !takesPoints(object))
+        if (object.Locked || !takesPoints(object))
             continue;
         if (!add)
             ClearPointFlags(object);
+        bool any = false;
         for (int a = 0; a <= 3 * object.Count; a += 3)
-            if (area.containsPoint(object.Points[size_t(a)], Qt::OddEvenFill))
+            if (area.containsPoint(object.Points[size_t(a)], Qt::OddEvenFill)) {
                 SetPointFlag(object, a, true);
+                any = true;
+            }
+        if (any)
+            object.Selected = 1;
+        else if (!add)
+            object.Selected = 0;
         touch(object);
     }
 }

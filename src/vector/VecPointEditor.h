@@ -50,8 +50,8 @@ public:
     // (the path becomes a Bezier); a point on the anchor puts both handles
     // on it (a corner). Records a modify step when record is set.
     void ConvertAnchor(int index, int a, const QPointF& handle, bool record);
-    // Flags the anchors of the selected paths inside the polygon (added to
-    // the flags already set when add).
+    // Flags the anchors of the layer's paths inside the polygon and selects
+    // their paths; without add the other flags and paths are cleared.
     void FlagAnchorsInside(const std::vector<QPointF>& lasso, bool add);
 
     TileRect Dirty { INT_MAX, INT_MAX, 0, 0 };

@@ -37,8 +37,8 @@ constexpr ToolButtonInfo ToolButtonTable[] = {
     { vtLine, 71, true }, { vtCurve, 72, true }, { vtRectangle, 74, true }, { vtEllipse, 76, true },
     { 7, 77, false }, { vtFreeDraw, 144, true }, { 31, 79, true }, { 32, 80, false }, { 33, 81, true },
     { 34, 82, true }, { 35, 83, true }, { 36, 84, true }, { 37, 85, true }, { 39, 130, false },
-    { 40, 131, false }, { 51, 86, false }, { 52, 87, false }, { 53, 88, false }, { 54, 89, false },
-    { 55, 90, false }, { 56, 91, false }, { 71, 92, true }, { 91, 78, false },
+    { 40, 131, true }, { 51, 86, true }, { 52, 87, true }, { 53, 88, true }, { 54, 89, true },
+    { 55, 90, true }, { 56, 91, true }, { 71, 92, true }, { 91, 78, false },
 };
 
 // The picture of a tool button, drawn for its tag.
@@ -202,6 +202,7 @@ void TVectorForm::buildControls()
     connect(btRedo, &QPushButton::clicked, this, &TVectorForm::btRedoClick);
     layout->addWidget(UndoRedoPanel);
     buildObjectControls(layout);
+    buildPointControls();
     layout->addStretch(1);
     ShowToolPanel();
 }
@@ -293,12 +294,13 @@ void TVectorForm::ShowToolPanel()
     DrawPanel->setVisible(ToolMode == 1);
     EditPanel->setVisible(ToolMode == 2);
     if (form_)
-        form_->VectorState.ShowSelection = ToolMode == 2 ? 1 : 0;
+        form_->VectorState.ShowSelection = ToolMode == 2 || pointTool() ? 1 : 0;
     ColorChangePanel->setVisible(ToolMode == 2 && VectorToolType == 33);
     ArrangePanel->setVisible(ToolMode == 2 && VectorToolType == 37);
     ProportionPanel->setVisible(ToolMode == 2 && VectorToolType == ProportionTag);
     RotationPanel->setVisible(ToolMode == 2 && VectorToolType == RotationTag);
     PatternPanel->setVisible(ToolMode == 2 && VectorToolType == FillTag);
+    CuttingPanel->setVisible(ToolMode == 2 && VectorToolType == CuttingTag);
     UndoRedoPanel->setVisible(VectorToolType == 71);
     UpdateUndoButtons();
     adjustSize();
@@ -474,6 +476,13 @@ void TVectorForm::finishPath(bool closed)
 
 void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
+    if (form_ && pointTool()) {
+        if (button == Qt::LeftButton)
+            pointMode_.MouseDown(*form_, VectorToolType, shift, x, y);
+        else if (button == Qt::RightButton)
+            ShowObjectPopup(x, y);
+        return;
+    }
     if (form_ && ToolMode == 2) {
         if (button == Qt::LeftButton && frameMouseDown(x, y))
             return;
@@ -535,6 +544,10 @@ void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
 
 void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift, int x, int y)
 {
+    if (form_ && pointTool()) {
+        pointMode_.MouseMove(*form_, x, y);
+        return;
+    }
     if (form_ && ToolMode == 2) {
         if (!frameMouseMove(x, y))
             objectMode_.MouseMove(*form_, x, y);
@@ -570,6 +583,11 @@ void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift
 
 void TVectorForm::OnCanvasMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
+    if (form_ && pointTool()) {
+        if (button == Qt::LeftButton)
+            pointMode_.MouseUp(*form_, x, y);
+        return;
+    }
     if (form_ && ToolMode == 2) {
         if (button == Qt::LeftButton && frameMouseUp(shift, x, y))
             return;

@@ -13,6 +13,7 @@
 #include "vector/VecTransform.h"
 #include "vectortool/VecDraw.h"
 #include "vectortool/VectorObjectMode.h"
+#include "vectortool/VectorPointMode.h"
 #include "vectortool/VectorStroke.h"
 
 #include <QCursor>
@@ -50,6 +51,7 @@ struct TArrowControls {
 constexpr int ProportionTag = 34;
 constexpr int FillTag = 35;
 constexpr int RotationTag = 36;
+constexpr int CuttingTag = 40;
 
 class TVectorForm : public QWidget, public TVecToolValues {
     Q_OBJECT
@@ -129,6 +131,15 @@ public:
     void sbColorFillClick();
     void btColorFillClick();
 
+    // ---- point tools, joining, averaging and cutting ----
+    void PointToolClick(int tag);
+    void sbCuttingClick();
+    // Merge, cut bottom, cut front or make intersection (tags 0 to 3) of
+    // the two selected closed paths.
+    void CuttingObjectsClick(int tag);
+    void PopupJoinClick();
+    void PopupAverageClick(bool horizontal, bool vertical);
+
     // ---- drawing panel ----
     void PenComboBoxChange(const QString& text);
     void PenComboBoxCloseUp(int index);
@@ -149,6 +160,8 @@ public:
 
     // ---- state ----
     TStringTable Strings;
+    // The engine's messages (section "VecDraw").
+    TStringTable EngineStrings;
     int32_t ToolMode = 1;
     uint8_t VectorToolType = vtLine;
     uint8_t ShapeConstrained = 0;
@@ -259,6 +272,11 @@ public:
     QSpinBox*& rzspCapWidthEdit = editArrow_.Width;
     QSpinBox*& rzspCapHeightEdit = editArrow_.Height;
     TVectorPopupMenu* VectorPopupMenu = nullptr;
+    QWidget* CuttingPanel = nullptr;
+    QPushButton* sbMerge = nullptr;
+    QPushButton* sbCutBottom = nullptr;
+    QPushButton* sbCutFront = nullptr;
+    QPushButton* sbMakeIntersection = nullptr;
     // Every tool button by its tag, those of later tools disabled.
     std::map<int, QToolButton*> ToolButtons;
 
@@ -292,6 +310,10 @@ private:
     TVecPenEditor penEditor();
     void buildTransformPanels(QLayout* layout);
     void buildFillPanel(QLayout* layout);
+    void buildPointControls();
+    bool pointTool() const;
+    // Shows entry `index` of the engine's messages in an information box.
+    void engineMessage(int index);
     TVecTransform transformer();
     void refreshFrame();
     bool frameMouseDown(int x, int y);
@@ -334,6 +356,7 @@ private:
     TVecDraw::ToolLink link_;
     bool inVectorMode_ = false;
     TVectorObjectMode objectMode_ { *this };
+    TVectorPointMode pointMode_;
     // Controls whose actions come with later work: kept disabled whatever
     // the selection.
     std::set<QWidget*> later_;

@@ -73,6 +73,8 @@ void TVectorForm::UpdatePanels()
         for (QWidget* control : { static_cast<QWidget*>(sbColor), static_cast<QWidget*>(sbArrange) })
             control->setEnabled(false);
         menu.PopupArrange->setEnabled(false);
+        menu.PopupJoin->setEnabled(false);
+        menu.PopupAverage->setEnabled(false);
         menu.PopupGroup->setEnabled(false);
         menu.PopupLock->setEnabled(false);
         for (QAction* recall : menu.sGroup)
@@ -100,6 +102,8 @@ void TVectorForm::UpdatePanels()
         stSet[i]->setEnabled(selection);
     }
     menu.PopupArrange->setEnabled(selection);
+    menu.PopupJoin->setEnabled(selection);
+    menu.PopupAverage->setEnabled(selection);
     menu.PopupGroup->setEnabled(selection);
     const bool grouped = selection && edit.IsSelectionGrouped();
     menu.PopupGroup->setText(grouped ? tr("Ungroup") : tr("Group"));

@@ -1,0 +1,173 @@
+// Paths reshaped and cut as a user does it in the vector tool: a drawn
+// rectangle's corner dragged with Direct Select, an anchor added and
+// deleted, the path cut open and split with the Knife, its ends picked with
+// the lasso and joined again from the popup, two squares merged and
+// intersected from the cutting panel, each step taken back by Ctrl+Z; what
+// the view shows follows.
+#include "FrameInput.h"
+#include "VectorCanvasInput.h"
+
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+using namespace lumora::test;
+
+class VectorPathsEndToEnd : public VectorCanvasTest {
+protected:
+    TVectorForm& openWithSquare()
+    {
+        startFrame();
+        newSmallDesign(24);
+        EXPECT_NE(MainImageForm, nullptr);
+        pickColour(2);
+        press(MainMenuForm->Button(TToolTag::sbVector));
+        EXPECT_NE(VectorForm, nullptr);
+        press(VectorForm->sbRect);
+        drag({ 20, 20 }, { 80, 80 });
+        EXPECT_EQ(objects().size(), 1u);
+        return *VectorForm;
+    }
+    static TVecData& path(size_t i = 0) { return *objects().at(i); }
+    static std::vector<QPointF> anchors(const TVecData& p)
+    {
+        std::vector<QPointF> all;
+        for (size_t i = 0; i < p.Points.size(); i += 3)
+            all.push_back(p.Points[i]);
+        return all;
+    }
+    // The view's colour at a document pixel.
+    static QColor shown(const QPoint& p) { return canvas()->grab().toImage().pixelColor(at(p)); }
+    static void pressTool(int tag) { press(VectorForm->ToolButtons.at(tag)); }
+};
+
+TEST_F(VectorPathsEndToEnd, PointToolsDragAddDeleteKnifeAndJoin)
+{
+    TVectorForm& form = openWithSquare();
+    const QColor paper = shown({ 50, 10 });
+    press(form.sbObjectEdit);
+    click({ 20, 50 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+
+    // Direct Select: the top-left corner dragged out; the closing anchor
+    // goes with it and one Ctrl+Z takes the drag back.
+    pressTool(51);
+    drag({ 20, 20 }, { 10, 12 });
+    EXPECT_EQ(path().Points.front(), QPointF(10, 12));
+    EXPECT_EQ(path().Points.back(), QPointF(10, 12));
+    EXPECT_EQ(path().Points[3], QPointF(80, 20));
+    EXPECT_NE(shown({ 10, 12 }), paper);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(path().Points.front(), QPointF(20, 20));
+
+    // Point Add on the bottom edge, Point Delete on that anchor.
+    pressTool(53);
+    click({ 50, 80 });
+    ASSERT_EQ(path().Count, 5);
+    EXPECT_EQ(anchors(path())[3], QPointF(50, 80));
+    pressTool(54);
+    click({ 50, 80 });
+    EXPECT_EQ(path().Count, 4);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(path().Count, 5);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(path().Count, 4);
+
+    // The Knife opens the closed path on its right edge, then splits it
+    // on its bottom edge.
+    pressTool(55);
+    click({ 80, 50 });
+    ASSERT_EQ(objects().size(), 1u);
+    EXPECT_FALSE(path().Closed);
+    EXPECT_EQ(path().Points.front(), QPointF(80, 50));
+    EXPECT_EQ(path().Points.back(), QPointF(80, 50));
+    click({ 40, 80 });
+    ASSERT_EQ(objects().size(), 2u);
+    EXPECT_NEAR(path(0).Points.back().x(), 40, 0.5);
+    EXPECT_EQ(path(0).Points.back(), path(1).Points.front());
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(objects().size(), 1u);
+    EXPECT_FALSE(path().Closed);
+
+    // The lasso picks both ends where the path was opened; Join closes it.
+    pressTool(56);
+    QTest::mousePress(canvas(), Qt::LeftButton, Qt::NoModifier, at({ 74, 44 }));
+    for (const QPoint& p : { QPoint(86, 44), QPoint(86, 56), QPoint(74, 56), QPoint(74, 45) }) {
+        QMouseEvent move(QEvent::MouseMove, at(p), canvas()->mapToGlobal(at(p)), Qt::NoButton, Qt::LeftButton,
+            Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas(), &move);
+    }
+    QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::NoModifier, at({ 74, 45 }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(path().PointFlags[0] & 1, 1);
+    popupItem({ 80, 50 }, form.VectorPopupMenu->PopupJoin);
+    EXPECT_TRUE(path().Closed);
+    EXPECT_EQ(path().Count, 5);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    // Joining with one point picked is refused with a message.
+    pressTool(51);
+    click({ 20, 80 });
+    popupItem({ 20, 80 }, form.VectorPopupMenu->PopupJoin);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(path().Closed);
+}
+
+TEST_F(VectorPathsEndToEnd, CuttingPanelMergesAndIntersectsTwoSquares)
+{
+    TVectorForm& form = openWithSquare();
+    drag({ 50, 50 }, { 110, 110 });
+    ASSERT_EQ(objects().size(), 2u);
+    const QColor paper = shown({ 150, 10 });
+    const QColor ink = shown({ 80, 40 });
+    ASSERT_NE(ink, paper);
+    press(form.sbObjectEdit);
+    click({ 20, 50 });
+    click({ 110, 80 }, Qt::ShiftModifier);
+    ASSERT_EQ(selected(), (std::vector<int> { 0, 1 }));
+    press(form.ToolButtons.at(CuttingTag));
+    ASSERT_TRUE(form.CuttingPanel->isVisible());
+
+    // Merge: one outline round both; the inner edges are gone from the view.
+    press(form.sbMerge);
+    ASSERT_EQ(objects().size(), 1u);
+    EXPECT_TRUE(path().Closed);
+    EXPECT_EQ(path().Bounds, (TileRect { 20, 20, 110, 110 }));
+    click({ 200, 150 });  // nothing selected: the view shows the ink alone
+    EXPECT_EQ(shown({ 80, 70 }), paper);
+    EXPECT_EQ(shown({ 70, 50 }), paper);
+    EXPECT_EQ(shown({ 80, 40 }), ink);
+    EXPECT_EQ(shown({ 110, 90 }), ink);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(objects().size(), 2u);
+    click({ 200, 150 });
+    EXPECT_EQ(shown({ 80, 70 }), ink);
+
+    // Make intersection: both kept, their common square above them.
+    click({ 20, 50 });
+    click({ 110, 80 }, Qt::ShiftModifier);
+    press(form.ToolButtons.at(CuttingTag));
+    press(form.sbMakeIntersection);
+    ASSERT_EQ(objects().size(), 3u);
+    EXPECT_EQ(path(2).Bounds, (TileRect { 50, 50, 80, 80 }));
+    EXPECT_EQ(path(0).Bounds, (TileRect { 50, 50, 110, 110 }));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(objects().size(), 2u);
+    EXPECT_EQ(path(0).Bounds, (TileRect { 20, 20, 80, 80 }));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    // One path selected: the message, nothing changed.
+    click({ 20, 50 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    press(form.ToolButtons.at(CuttingTag));
+    press(form.sbCutFront);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(MessageCaptions.value(0), QStringLiteral("Information"));
+    EXPECT_EQ(objects().size(), 2u);
+}
+
+} // namespace
