@@ -224,9 +224,10 @@ TEST_F(VectorToolEndToEnd, UndoAndRedoStepTheObjectsByKeysMenuAndButtons)
     const std::vector<uint8_t> painted = imagePixels(image);
     ASSERT_NO_FATAL_FAILURE(openTool());
     TVectorForm& form = *VectorForm;
-    // Object Edit, Changing Color, Proportion, Filling, Rotation and Arrange
-    // work on the objects too; the tools still to come stay off.
-    const std::set<int> built { 31, 33, 34, 35, 36, 37 };
+    // Object Edit, Changing Color, Proportion, Filling, Rotation, Arrange,
+    // Cutting and the point tools work on the objects too; the tools still
+    // to come stay off.
+    const std::set<int> built { 31, 33, 34, 35, 36, 37, 40, 51, 52, 53, 54, 55, 56 };
     for (const auto& [tag, button] : form.ToolButtons)
         if (button != form.sbLine && button != form.sbCurve && button != form.sbRect && button != form.sbEllipse
             && button != form.sbFreeDraw && button != form.sbUndoRedo && !built.count(tag))
