@@ -36,7 +36,7 @@ struct ToolButtonInfo {
 constexpr ToolButtonInfo ToolButtonTable[] = {
     { vtLine, 71, true }, { vtCurve, 72, true }, { vtRectangle, 74, true }, { vtEllipse, 76, true },
     { 7, 77, false }, { vtFreeDraw, 144, true }, { 31, 79, true }, { 32, 80, false }, { 33, 81, true },
-    { 34, 82, true }, { 35, 83, true }, { 36, 84, true }, { 37, 85, true }, { 39, 130, false },
+    { 34, 82, true }, { 35, 83, true }, { 36, 84, true }, { 37, 85, true }, { 39, 130, true },
     { 40, 131, true }, { 51, 86, true }, { 52, 87, true }, { 53, 88, true }, { 54, 89, true },
     { 55, 90, true }, { 56, 91, true }, { 71, 92, true }, { 91, 78, false },
 };
@@ -301,6 +301,7 @@ void TVectorForm::ShowToolPanel()
     RotationPanel->setVisible(ToolMode == 2 && VectorToolType == RotationTag);
     PatternPanel->setVisible(ToolMode == 2 && VectorToolType == FillTag);
     CuttingPanel->setVisible(ToolMode == 2 && VectorToolType == CuttingTag);
+    SprayPanel->setVisible(ToolMode == 2 && VectorToolType == SprayTag);
     UndoRedoPanel->setVisible(VectorToolType == 71);
     UpdateUndoButtons();
     adjustSize();

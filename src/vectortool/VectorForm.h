@@ -51,6 +51,7 @@ struct TArrowControls {
 constexpr int ProportionTag = 34;
 constexpr int FillTag = 35;
 constexpr int RotationTag = 36;
+constexpr int SprayTag = 39;
 constexpr int CuttingTag = 40;
 
 class TVectorForm : public QWidget, public TVecToolValues {
@@ -138,6 +139,13 @@ public:
     // the two selected closed paths.
     void CuttingObjectsClick(int tag);
     void PopupJoinClick();
+    // ---- spray panel: outline copies ----
+    void sbSprayClick();
+    void btOutlineRunClick();
+    // The outline margin of the edit in image pixels, and the largest
+    // margin allowed plus one (twice the document window's larger side).
+    int OutlineMarginPixels() const;
+    int OutlineMarginLimit() const;
     void PopupAverageClick(bool horizontal, bool vertical);
 
     // ---- drawing panel ----
@@ -272,6 +280,15 @@ public:
     QSpinBox*& rzspCapWidthEdit = editArrow_.Width;
     QSpinBox*& rzspCapHeightEdit = editArrow_.Height;
     TVectorPopupMenu* VectorPopupMenu = nullptr;
+    QWidget* SprayPanel = nullptr;
+    QToolButton* sbSprayOutline = nullptr;
+    QToolButton* sbSprayImage = nullptr;
+    QToolButton* sbSprayMotive = nullptr;
+    QWidget* pnOutline = nullptr;
+    QLineEdit* edCount = nullptr;
+    QLineEdit* edMargin = nullptr;
+    QLabel* lbMargin = nullptr;
+    QPushButton* btOutlineRun = nullptr;
     QWidget* CuttingPanel = nullptr;
     QPushButton* sbMerge = nullptr;
     QPushButton* sbCutBottom = nullptr;
@@ -311,6 +328,7 @@ private:
     void buildTransformPanels(QLayout* layout);
     void buildFillPanel(QLayout* layout);
     void buildPointControls();
+    void buildSprayPanel();
     bool pointTool() const;
     // Shows entry `index` of the engine's messages in an information box.
     void engineMessage(int index);

@@ -50,6 +50,7 @@ void TVectorForm::buildPointControls()
         ++tag;
     }
     EditPanel->layout()->addWidget(CuttingPanel);
+    buildSprayPanel();
 
     connect(VectorPopupMenu->PopupJoin, &QAction::triggered, this, &TVectorForm::PopupJoinClick);
     const std::pair<bool, bool> axes[] = { { true, false }, { false, true }, { true, true } };

@@ -170,4 +170,67 @@ TEST_F(VectorPathsEndToEnd, CuttingPanelMergesAndIntersectsTwoSquares)
     EXPECT_EQ(objects().size(), 2u);
 }
 
+TEST_F(VectorPathsEndToEnd, OutlineCopiesFromTheSprayPanel)
+{
+    TVectorForm& form = openWithSquare();
+    MainImageForm->UnitType = 0;  // margins in dots
+    const QColor paper = shown({ 50, 5 });
+    press(form.sbObjectEdit);
+    click({ 20, 50 });
+    press(form.ToolButtons.at(SprayTag));
+    ASSERT_TRUE(form.pnOutline->isVisible());
+    EXPECT_FALSE(form.sbSprayImage->isEnabled());
+    EXPECT_FALSE(form.sbSprayMotive->isEnabled());
+    auto type = [](QLineEdit* edit, const QString& text) {
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    type(form.edCount, "2");
+    type(form.edMargin, "10");
+    press(form.btOutlineRun);
+    ASSERT_EQ(objects().size(), 3u) << Messages.join('\n').toStdString();
+    EXPECT_EQ(path(0).Bounds, (TileRect { 0, 0, 100, 100 }));
+    EXPECT_EQ(path(1).Bounds, (TileRect { 10, 10, 90, 90 }));
+    EXPECT_EQ(path(2).Bounds, (TileRect { 20, 20, 80, 80 }));
+    EXPECT_EQ(path(0).GroupCode, path(1).GroupCode);
+    click({ 200, 150 });
+    EXPECT_NE(shown({ 50, 10 }), paper);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(objects().size(), 1u);
+    EXPECT_EQ(shown({ 50, 10 }), paper);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    // The margin must lie below twice the document window's larger side.
+    click({ 20, 50 });
+    MainImageForm->resize(800, 600);
+    const struct {
+        const char* typed;
+        size_t objectsAfter;
+        const char* warning;  // the end of the warning, or none
+    } margins[] = { { "0", 1, " (1 ~ 1600)" }, { "1600", 1, " (1 ~ 1600)" }, { "1599", 2, nullptr } };
+    for (const auto& m : margins) {
+        SCOPED_TRACE(m.typed);
+        Messages.clear();
+        type(form.edCount, "1");
+        type(form.edMargin, m.typed);
+        press(form.btOutlineRun);
+        EXPECT_EQ(objects().size(), m.objectsAfter);
+        if (m.warning) {
+            ASSERT_EQ(Messages.size(), 1);
+            EXPECT_TRUE(Messages[0].endsWith(QLatin1String(m.warning))) << Messages[0].toStdString();
+        } else
+            EXPECT_TRUE(Messages.isEmpty());
+    }
+    // In inches at 300 dpi the limit shows as whole inches.
+    key(Qt::Key_Z, Qt::ControlModifier);
+    click({ 20, 50 });
+    MainImageForm->UnitType = 1;
+    MainImageForm->CanvasSize.DPI = 300;
+    Messages.clear();
+    type(form.edMargin, "6");
+    press(form.btOutlineRun);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].endsWith(QLatin1String(" (1 ~ 5)"))) << Messages[0].toStdString();
+}
+
 } // namespace
