@@ -35,7 +35,7 @@ struct ToolButtonInfo {
 };
 constexpr ToolButtonInfo ToolButtonTable[] = {
     { vtLine, 71, true }, { vtCurve, 72, true }, { vtRectangle, 74, true }, { vtEllipse, 76, true },
-    { 7, 77, false }, { vtFreeDraw, 144, true }, { 31, 79, true }, { 32, 80, false }, { 33, 81, true },
+    { 7, 77, false }, { vtFreeDraw, 144, true }, { 31, 79, true }, { 32, 80, true }, { 33, 81, true },
     { 34, 82, true }, { 35, 83, true }, { 36, 84, true }, { 37, 85, true }, { 39, 130, true },
     { 40, 131, true }, { 51, 86, true }, { 52, 87, true }, { 53, 88, true }, { 54, 89, true },
     { 55, 90, true }, { 56, 91, true }, { 71, 92, true }, { 91, 78, false },
@@ -302,6 +302,7 @@ void TVectorForm::ShowToolPanel()
     PatternPanel->setVisible(ToolMode == 2 && VectorToolType == FillTag);
     CuttingPanel->setVisible(ToolMode == 2 && VectorToolType == CuttingTag);
     SprayPanel->setVisible(ToolMode == 2 && VectorToolType == SprayTag);
+    MoveCopyPanel->setVisible(ToolMode == 2 && VectorToolType == MoveCopyTag);
     UndoRedoPanel->setVisible(VectorToolType == 71);
     UpdateUndoButtons();
     adjustSize();
@@ -394,6 +395,8 @@ void TVectorForm::MainImageKeyDown(int key, Qt::KeyboardModifiers shift)
 {
     if (keyTable(key, shift))
         return;
+    if (key == VkEscape && DiscardFloating())
+        return;
     if (key == VkEscape)
         dropStroke();
     else if (key == VkReturn)
@@ -402,6 +405,8 @@ void TVectorForm::MainImageKeyDown(int key, Qt::KeyboardModifiers shift)
 
 bool TVectorForm::CancelStroke()
 {
+    if (DiscardFloating())
+        return true;
     if (!form_ || drawState() == 0)
         return false;
     dropStroke();
@@ -485,6 +490,8 @@ void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
         return;
     }
     if (form_ && ToolMode == 2) {
+        if (FloatingMouseDown(button, x, y))
+            return;
         if (button == Qt::LeftButton && frameMouseDown(x, y))
             return;
         if (button == Qt::LeftButton)
@@ -550,6 +557,8 @@ void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift
         return;
     }
     if (form_ && ToolMode == 2) {
+        if (FloatingMouseMove(x, y))
+            return;
         if (!frameMouseMove(x, y))
             objectMode_.MouseMove(*form_, x, y);
         return;
@@ -590,6 +599,8 @@ void TVectorForm::OnCanvasMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers 
         return;
     }
     if (form_ && ToolMode == 2) {
+        if (FloatingCopyMode != 0 || form_->VectorState.FloatingActive)
+            return;
         if (button == Qt::LeftButton && frameMouseUp(shift, x, y))
             return;
         if (button == Qt::LeftButton)

@@ -51,6 +51,7 @@ struct TArrowControls {
 constexpr int ProportionTag = 34;
 constexpr int FillTag = 35;
 constexpr int RotationTag = 36;
+constexpr int MoveCopyTag = 32;
 constexpr int SprayTag = 39;
 constexpr int CuttingTag = 40;
 
@@ -139,6 +140,16 @@ public:
     // the two selected closed paths.
     void CuttingObjectsClick(int tag);
     void PopupJoinClick();
+    // ---- floating copies ----
+    void sbMoveCopyClick();
+    void btCopyClick();
+    void btReverseCopyClick();
+    // The floating copies follow the pointer (centred on it, held inside
+    // the image); a click puts them down, Esc takes them back.
+    bool FloatingMouseMove(int x, int y);
+    bool FloatingMouseDown(Qt::MouseButton button, int x, int y);
+    bool DiscardFloating();
+
     // ---- spray panel: outline copies ----
     void sbSprayClick();
     void btOutlineRunClick();
@@ -280,6 +291,12 @@ public:
     QSpinBox*& rzspCapWidthEdit = editArrow_.Width;
     QSpinBox*& rzspCapHeightEdit = editArrow_.Height;
     TVectorPopupMenu* VectorPopupMenu = nullptr;
+    QWidget* MoveCopyPanel = nullptr;
+    QPushButton* btCopy = nullptr;
+    QPushButton* btCut = nullptr;
+    QPushButton* btReverseCopy = nullptr;
+    // 0 nothing floats, 2 after Copy or Reverse Copy.
+    uint8_t FloatingCopyMode = 0;
     QWidget* SprayPanel = nullptr;
     QToolButton* sbSprayOutline = nullptr;
     QToolButton* sbSprayImage = nullptr;
@@ -329,6 +346,8 @@ private:
     void buildFillPanel(QLayout* layout);
     void buildPointControls();
     void buildSprayPanel();
+    void buildMoveCopyPanel();
+    void makeFloatingCopy(int flip);
     bool pointTool() const;
     // Shows entry `index` of the engine's messages in an information box.
     void engineMessage(int index);
@@ -375,6 +394,9 @@ private:
     bool inVectorMode_ = false;
     TVectorObjectMode objectMode_ { *this };
     TVectorPointMode pointMode_;
+    // The floating copies' frame and where its top-left stands now.
+    TileRect floatFrame_ {};
+    QPoint floatAt_;
     // Controls whose actions come with later work: kept disabled whatever
     // the selection.
     std::set<QWidget*> later_;

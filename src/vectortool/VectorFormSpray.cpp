@@ -74,6 +74,7 @@ void TVectorForm::buildSprayPanel()
     grid->addWidget(btOutlineRun, 2, 1);
     rows->addWidget(pnOutline);
     EditPanel->layout()->addWidget(SprayPanel);
+    buildMoveCopyPanel();
     connect(btOutlineRun, &QPushButton::clicked, this, &TVectorForm::btOutlineRunClick);
 }
 

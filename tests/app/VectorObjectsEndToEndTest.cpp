@@ -120,7 +120,6 @@ TEST_F(VectorObjectsEndToEnd, SelectMoveArrangeGroupLockRecolourDeleteAndUndo)
     // The commands of later work are disabled, not silent.
     for (QAction* later : { menu.PopupCopy, menu.PopupCut, menu.PopupPaste, menu.ReverseCopy })
         EXPECT_FALSE(later->isEnabled());
-    EXPECT_FALSE(form.ToolButtons.at(32)->isEnabled());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

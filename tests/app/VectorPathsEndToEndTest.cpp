@@ -170,6 +170,42 @@ TEST_F(VectorPathsEndToEnd, CuttingPanelMergesAndIntersectsTwoSquares)
     EXPECT_EQ(objects().size(), 2u);
 }
 
+TEST_F(VectorPathsEndToEnd, FloatingCopiesFollowThePointerAndAClickPlacesThem)
+{
+    TVectorForm& form = openWithSquare();
+    const QColor paper = shown({ 150, 70 });
+    press(form.sbObjectEdit);
+    click({ 20, 50 });
+    press(form.ToolButtons.at(MoveCopyTag));
+    ASSERT_TRUE(form.MoveCopyPanel->isVisible());
+    EXPECT_FALSE(form.btCut->isEnabled());
+
+    // Copy, then the pointer carries the copy; a click puts it down centred
+    // on the pointer.
+    press(form.btCopy);
+    ASSERT_EQ(objects().size(), 2u);
+    QTest::mouseMove(canvas(), at({ 140, 90 }));
+    QTest::mouseMove(canvas(), at({ 150, 100 }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(path(1).Bounds, (TileRect { 120, 70, 180, 130 }));
+    click({ 150, 100 });
+    EXPECT_EQ(path(1).Bounds, (TileRect { 120, 70, 180, 130 }));
+    EXPECT_EQ(path(0).Bounds, (TileRect { 20, 20, 80, 80 }));
+    click({ 200, 170 });
+    EXPECT_NE(shown({ 150, 70 }), paper);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(objects().size(), 1u);
+    EXPECT_EQ(shown({ 150, 70 }), paper);
+
+    // Reverse Copy mirrors left to right; Esc takes the floating copy back.
+    click({ 20, 50 });
+    press(form.btReverseCopy);
+    ASSERT_EQ(objects().size(), 2u);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(objects().size(), 1u);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 TEST_F(VectorPathsEndToEnd, OutlineCopiesFromTheSprayPanel)
 {
     TVectorForm& form = openWithSquare();
