@@ -28,6 +28,9 @@ public:
         std::function<void(bool redo)> UndoStep;
         // After an undo step taken from the main menu or its keys.
         std::function<void()> AfterUndo;
+        // The window's mirror buttons start and end a mirror edit.
+        std::function<void()> BeginMirror;
+        std::function<bool()> FinishMirror;
     };
     void SetToolLink(const ToolLink* link) { tool_ = link; }
 
@@ -44,6 +47,9 @@ public:
 
     // TVectorHook
     bool ToolWindowExists() override { return tool_ != nullptr; }
+    void ResetVectorState() override;
+    bool ApplyVectorsToImage() override;
+    bool SelectionBlocksMirrorAxis(TMainImageForm* form) override;
     void AttachImageForm(TMainImageForm* form) override;
     void ResetImageState(TMainImageForm* form) override;
     void FreeDocumentVectors(TMainImageForm* form) override;

@@ -121,6 +121,8 @@ TVectorForm::TVectorForm(QWidget* owner) : QWidget(owner)
     link_.PaintPreview = [this](QPainter& painter, const TVecPaintSettings& s) { paintPreview(painter, s); };
     link_.UndoStep = [this](bool redo) { UndoStep(redo); };
     link_.AfterUndo = [this] { UpdatePanels(); };
+    link_.BeginMirror = [this] { BeginMirrorEditing(); };
+    link_.FinishMirror = [this] { return FinishMirrorEditing(false); };
     VectorForm = this;
 }
 
@@ -236,6 +238,7 @@ void TVectorForm::LeaveVectorMode()
 {
     if (!inVectorMode_)
         return;
+    FinishMirrorEditing(true);
     inVectorMode_ = false;
     objectMode_.DirectSelect = false;
     dropStroke();
@@ -482,6 +485,8 @@ void TVectorForm::finishPath(bool closed)
 
 void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
+    if (button == Qt::LeftButton && mirrorAxisClick(x, y))
+        return;
     if (form_ && pointTool()) {
         if (button == Qt::LeftButton)
             pointMode_.MouseDown(*form_, VectorToolType, shift, x, y);

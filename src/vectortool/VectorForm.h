@@ -33,6 +33,7 @@ class QPushButton;
 class QSpinBox;
 class QToolButton;
 class TMainImageForm;
+class TUnionBitmap;
 class TVectorPopupMenu;
 
 // The five arrow controls of a panel: fill, both ends, width scale, width
@@ -149,6 +150,17 @@ public:
     bool FloatingMouseMove(int x, int y);
     bool FloatingMouseDown(Qt::MouseButton button, int x, int y);
     bool DiscardFloating();
+
+    // ---- mirror editing ----
+    // The selected objects of the active window are edited against an
+    // axis: the others are drawn into a copy of the image, copies of the
+    // selected ones stay editable.
+    void BeginMirrorEditing();
+    // Asks whether to keep the edit (Yes, No, and Cancel unless closing);
+    // Yes replaces the selected objects by the edited copies and their
+    // mirror images, as one undo step. False when the user cancelled.
+    bool FinishMirrorEditing(bool closing);
+    bool MirrorEditing() const { return mirrorForm_ != nullptr; }
 
     // ---- spray panel: outline copies ----
     void sbSprayClick();
@@ -395,6 +407,14 @@ private:
     TVectorObjectMode objectMode_ { *this };
     TVectorPointMode pointMode_;
     // The floating copies' frame and where its top-left stands now.
+    // The mirror edit under way: its window, the objects as they were, the
+    // image and mask before the others were drawn in.
+    TMainImageForm* mirrorForm_ = nullptr;
+    TVecList mirrorOriginals_;
+    std::unique_ptr<TUnionBitmap> mirrorImage_;
+    std::unique_ptr<TUnionBitmap> mirrorMask_;
+    bool mirrorAxisClick(int x, int y);
+    void endMirrorState(TMainImageForm& form);
     TileRect floatFrame_ {};
     QPoint floatAt_;
     // Controls whose actions come with later work: kept disabled whatever

@@ -206,6 +206,90 @@ TEST_F(VectorPathsEndToEnd, FloatingCopiesFollowThePointerAndAClickPlacesThem)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+TEST_F(VectorPathsEndToEnd, MirrorEditingKeepsOrRestores)
+{
+    TVectorForm& form = openWithSquare();  // A (20, 20, 80, 80)
+    drag({ 100, 20 }, { 120, 60 });        // B
+    drag({ 20, 100 }, { 60, 140 });        // C
+    ASSERT_EQ(objects().size(), 3u);
+    press(form.sbObjectEdit);
+    click({ 120, 40 });
+    ASSERT_EQ(selected(), (std::vector<int> { 1 }));
+    TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> before = imagePixels(image);
+    std::vector<TMsgDlgButtons> asked;
+    int answer = mrNo;
+    // Answers the questions of this test; the fixture's handler is back
+    // when the test ends.
+    struct Answering {
+        TMessageDialogHandler previous;
+        ~Answering() { SetMessageDialogHandler(previous); }
+    } answering { SetMessageDialogHandler([&](const TMessageRequest& request) {
+        asked.push_back(request.Buttons);
+        return answer;
+    }) };
+    auto mirrorButton = [] {
+        QTest::mouseClick(MainImageForm->sbVertical, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
+
+    // Start: A and C are drawn into the image, B alone stays an object.
+    ASSERT_TRUE(MainImageForm->sbVertical->isEnabled());
+    mirrorButton();
+    ASSERT_TRUE(form.MirrorEditing());
+    ASSERT_EQ(objects().size(), 1u);
+    EXPECT_EQ(path().Bounds, (TileRect { 100, 20, 120, 60 }));
+    EXPECT_FALSE(imagePixels(image) == before);
+    // No: the three objects and the image as they were.
+    mirrorButton();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0] & mbCancel);
+    EXPECT_FALSE(form.MirrorEditing());
+    ASSERT_EQ(objects().size(), 3u);
+    EXPECT_EQ(path(1).Bounds, (TileRect { 100, 20, 120, 60 }));
+    EXPECT_TRUE(imagePixels(image) == before);
+
+    // Yes with the axis placed at x = 140: B and its mirror image.
+    click({ 120, 40 });
+    mirrorButton();
+    click({ 140, 100 });
+    EXPECT_EQ(MainImageForm->MirrorAxisX, 140);
+    answer = mrYes;
+    mirrorButton();
+    ASSERT_EQ(objects().size(), 4u);
+    EXPECT_EQ(path(2).Bounds, (TileRect { 100, 20, 120, 60 }));
+    EXPECT_EQ(path(3).Bounds, (TileRect { 160, 20, 180, 60 }));
+    EXPECT_TRUE(imagePixels(image) == before);
+    // One undo step; what came before the edit is out of reach.
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(objects().size(), 3u);
+    EXPECT_EQ(path(2).Bounds, (TileRect { 20, 100, 60, 140 }));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects().size(), 3u);
+
+    // A pattern-filled object in the selection keeps the buttons off.
+    click({ 120, 40 });
+    ASSERT_TRUE(MainImageForm->sbVertical->isEnabled());
+    objects()[1]->HasPattern = 1;
+    click({ 120, 40 });
+    EXPECT_FALSE(MainImageForm->sbVertical->isEnabled());
+    EXPECT_FALSE(MainImageForm->sbHorizontal->isEnabled());
+    objects()[1]->HasPattern = 0;
+
+    // Closing the tool during an edit asks Yes or No only.
+    click({ 20, 50 });
+    ASSERT_TRUE(MainImageForm->sbVertical->isEnabled());
+    mirrorButton();
+    ASSERT_TRUE(form.MirrorEditing());
+    asked.clear();
+    answer = mrNo;
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(asked[0] & mbCancel);
+    EXPECT_EQ(objects().size(), 3u);
+    EXPECT_TRUE(imagePixels(image) == before);
+}
+
 TEST_F(VectorPathsEndToEnd, OutlineCopiesFromTheSprayPanel)
 {
     TVectorForm& form = openWithSquare();
