@@ -95,7 +95,8 @@ void TVectorForm::UpdatePanels()
         setAvailable(ToolButtons[tag], selection);
     for (QWidget* control : std::initializer_list<QWidget*> { btColorChange, btFront, btBack, btFoward, btBackword,
              EditPenComboBox, EditPenStyleBox, EditPenThickDown, EditPenThickUp, pnArrowEdit, cbObjAntialiasing2,
-             rzbtnPenShape, btColorFill, sbColorFill })
+             rzbtnPenShape, btColorFill, sbColorFill, btOutlineRun, btCopy, btReverseCopy, sbMerge, sbCutBottom,
+             sbCutFront, sbMakeIntersection })
         setAvailable(control, selection);
     for (size_t i = 0; i < eSet.size(); ++i) {
         setAvailable(eSet[i], selection);

@@ -9,6 +9,7 @@
 #include "vector/VectorUndo.h"
 #include "viewer/MainImage.h"
 
+#include <QButtonGroup>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -35,6 +36,7 @@ void TVectorForm::buildSprayPanel()
     auto* rows = new QVBoxLayout(SprayPanel);
     rows->setContentsMargins(0, 0, 0, 0);
     auto* pages = new QHBoxLayout;
+    auto* pageGroup = new QButtonGroup(SprayPanel);
     const std::pair<QToolButton**, const char*> buttons[] = { { &sbSprayOutline, "sbSprayOutline" },
         { &sbSprayImage, "sbSprayImage" }, { &sbSprayMotive, "sbSprayMotive" } };
     const char* captions[] = { "Outline", "Image Spray", "Motive" };
@@ -44,6 +46,7 @@ void TVectorForm::buildSprayPanel()
         (*button)->setObjectName(QLatin1String(name));
         (*button)->setText(tr(captions[at++]));
         (*button)->setCheckable(true);
+        pageGroup->addButton(*button);
         pages->addWidget(*button);
     }
     sbSprayOutline->setChecked(true);
@@ -76,6 +79,7 @@ void TVectorForm::buildSprayPanel()
     EditPanel->layout()->addWidget(SprayPanel);
     buildMoveCopyPanel();
     connect(btOutlineRun, &QPushButton::clicked, this, &TVectorForm::btOutlineRunClick);
+    connect(sbSprayOutline, &QToolButton::clicked, pnOutline, &QWidget::show);
 }
 
 void TVectorForm::sbSprayClick()
