@@ -459,6 +459,7 @@ void TVectorForm::finishObject(std::unique_ptr<TVecData> object)
         object->LineColor = penColor();
         object->FillColor = object->LineColor;
         applyDrawPen(*object);
+        markAxisEnds(*object);
         TVecList& list = form_->VectorObjects();
         list.push_back(std::move(object));
         VecDraw->UndoOf(*form_).Record(UndoCreate, int32_t(list.size() - 1), &list, 0, true);

@@ -414,6 +414,9 @@ private:
     std::unique_ptr<TUnionBitmap> mirrorImage_;
     std::unique_ptr<TUnionBitmap> mirrorMask_;
     bool mirrorAxisClick(int x, int y);
+    // A path drawn during a mirror edit with an end at the axis is marked
+    // to join its mirror image there.
+    void markAxisEnds(TVecData& path) const;
     void endMirrorState(TMainImageForm& form);
     TileRect floatFrame_ {};
     QPoint floatAt_;

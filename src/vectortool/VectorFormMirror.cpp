@@ -7,6 +7,8 @@
 #include "foundation/MessageCode.h"
 #include "imaging/UnionBitmap.h"
 #include "platform/gdi/DeviceContext.h"
+#include "files/DesignDocument.h"
+#include "vector/VecMirrorCopy.h"
 #include "vector/VecObjectEditor.h"
 #include "vector/VecRasterize.h"
 #include "vector/VectorUndo.h"
@@ -75,17 +77,33 @@ void drawIntoImage(TMainImageForm& form, TVecList& objects)
         form.ReplaceIndexZero();
 }
 
-// The object mirrored about x = axis (vertical) or y = axis.
-std::unique_ptr<TVecData> mirrored(const TVecData& object, int mode, int axis)
-{
-    auto copy = CopyOf(object, object.GetLayerKey());
-    for (QPointF& p : copy->Points)
-        p = mode == VerticalAxis ? QPointF(2.0 * axis - p.x(), p.y()) : QPointF(p.x(), 2.0 * axis - p.y());
-    copy->UpdateBounds();
-    return copy;
-}
-
 } // namespace
+
+void TVectorForm::markAxisEnds(TVecData& path) const
+{
+    if (!form_ || form_ != mirrorForm_ || !path.IsCurve() || path.Points.empty())
+        return;
+    const int mode = form_->MirrorAxisMode;
+    if (mode != VerticalAxis && mode != HorizontalAxis)
+        return;
+    const double axis = mode == VerticalAxis ? form_->MirrorAxisX : form_->MirrorAxisY;
+    // An end within 5 px of the axis is put on it, its handle with it.
+    auto snap = [&](size_t anchor, size_t handle) {
+        QPointF& p = path.Points[anchor];
+        const double along = mode == VerticalAxis ? p.x() : p.y();
+        if (std::abs(along - axis) > 5)
+            return false;
+        const QPointF by = mode == VerticalAxis ? QPointF(axis - p.x(), 0) : QPointF(0, axis - p.y());
+        p += by;
+        if (handle < path.Points.size())
+            path.Points[handle] += by;
+        return true;
+    };
+    const size_t last = path.Points.size() - 1;
+    path.StartOnAxis = snap(0, 1) ? 1 : 0;
+    path.EndOnAxis = !path.Closed && last > 0 && snap(last, last - 1) ? 1 : 0;
+    path.UpdateBounds();
+}
 
 bool TVectorForm::mirrorAxisClick(int x, int y)
 {
@@ -191,15 +209,12 @@ bool TVectorForm::FinishMirrorEditing(bool closing)
         const size_t kept = list.size();
         const int mode = f.MirrorAxisMode;
         const int axis = mode == VerticalAxis ? f.MirrorAxisX : f.MirrorAxisY;
-        for (const auto& object : edited) {
-            if (object->Kind == VecPlainText || object->Kind == VecPathText || object->HasPattern)
-                continue;
-            list.push_back(CopyOf(*object, object->GetLayerKey()));
-        }
-        if ((mode == VerticalAxis || mode == HorizontalAxis) && axis >= 0)
-            for (const auto& object : edited)
-                if (object->IsCurve() && !object->HasPattern)
-                    list.push_back(mirrored(*object, mode, axis));
+        TVecList added;
+        CopyObjects(added, edited, false, false, false);
+        if (mode == VerticalAxis || mode == HorizontalAxis)
+            MirrorCopyObjects(added, edited, axis, mode, false, false, f.DesignRecord().VectorStore.GroupCounter);
+        for (auto& object : added)
+            list.push_back(std::move(object));
         for (size_t i = kept; i < list.size(); ++i)
             record(UndoCreate, int32_t(i));
     }

@@ -254,11 +254,19 @@ TEST_F(VectorPathsEndToEnd, MirrorEditingKeepsOrRestores)
     mirrorButton();
     click({ 140, 100 });
     EXPECT_EQ(MainImageForm->MirrorAxisX, 140);
+    // A line drawn from the axis joins its mirror image at the finish.
+    press(form.sbLine);
+    click({ 142, 100 });
+    click({ 110, 130 });
+    key(Qt::Key_Return);
+    ASSERT_EQ(objects().size(), 2u);
+    press(form.sbObjectEdit);
     answer = mrYes;
     mirrorButton();
-    ASSERT_EQ(objects().size(), 4u);
+    ASSERT_EQ(objects().size(), 5u);
     EXPECT_EQ(path(2).Bounds, (TileRect { 100, 20, 120, 60 }));
-    EXPECT_EQ(path(3).Bounds, (TileRect { 160, 20, 180, 60 }));
+    EXPECT_EQ(anchors(path(3)), (std::vector<QPointF> { { 170, 130 }, { 140, 100 }, { 110, 130 } }));
+    EXPECT_EQ(path(4).Bounds, (TileRect { 160, 20, 180, 60 }));
     EXPECT_TRUE(imagePixels(image) == before);
     // One undo step; what came before the edit is out of reach.
     key(Qt::Key_Z, Qt::ControlModifier);
