@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace vectest;
 
 namespace {
@@ -178,6 +180,77 @@ TEST_F(VecCut, TheFourOperationsOnARectangleAndASquare)
         ASSERT_EQ(list.size(), 2u);
         EXPECT_EQ(list[0]->Bounds, (TileRect { 0, 0, 100, 200 }));
         EXPECT_EQ(list[1]->Bounds, (TileRect { 50, 50, 150, 150 }));
+    }
+}
+
+namespace {
+
+// A closed curve of 40 cubic segments about (200, 200); a wave of 6 periods
+// on its radius makes it cross the plain circle 12 times.
+std::unique_ptr<TVecData> wavy(double wave)
+{
+    const int n = 40;
+    auto at = [wave](double a) {
+        const double r = 100 + wave * std::sin(6 * a + 0.5);
+        return QPointF(200 + r * std::cos(a), 200 + r * std::sin(a));
+    };
+    auto path = std::make_unique<TVecData>(0);
+    path->Kind = VecBezier;
+    path->Count = n;
+    path->ResizePoints(3 * n + 1);
+    const double step = 2 * M_PI / n;
+    for (int i = 0; i < n; ++i) {
+        const double a = i * step;
+        path->Points[size_t(3 * i)] = at(a);
+        path->Points[size_t(3 * i + 1)] = at(a) + (at(a + step / 100) - at(a)) * (100.0 / 3);
+        path->Points[size_t(3 * i + 2)] = at(a + step) - (at(a + step) - at(a + step - step / 100)) * (100.0 / 3);
+    }
+    path->Points.back() = path->Points.front();
+    path->Closed = 1;
+    path->LineWidth = 1;
+    path->UpdateBounds();
+    return path;
+}
+
+long long areaOf(const QRegion& region)
+{
+    long long sum = 0;
+    for (const QRect& r : region)
+        sum += (long long)r.width() * r.height();
+    return sum;
+}
+
+} // namespace
+
+TEST_F(VecCut, CurvesCrossingManyTimesGiveTheAreasOfTheirRegions)
+{
+    const QRegion a = MakePathRegion(*wavy(12)), b = MakePathRegion(*wavy(0));
+    const struct {
+        TCutCode code;
+        QRegion expected;
+    } cases[] = {
+        { TCutCode::Merge, a.united(b) },
+        { TCutCode::CutBottom, a.subtracted(b) },
+        { TCutCode::CutFront, b.subtracted(a) },
+        { TCutCode::Intersection, a.intersected(b) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.code));
+        list.clear();
+        add(wavy(12));
+        add(wavy(0));
+        ASSERT_EQ(cut(c.code), TCutResult::Done);
+        QRegion made;
+        double outline = 0;
+        for (const auto& o : list)
+            if (o->Selected) {
+                made = made.xored(MakePathRegion(*o));
+                outline += ApproxPathLength(*o, 8);
+            }
+        // The results cover the expected area but for pixels the outline
+        // passes through (a missing or extra lobe is hundreds of pixels).
+        const long long off = areaOf(made.xored(c.expected));
+        EXPECT_LT(off, outline / 2) << areaOf(made) << " vs " << areaOf(c.expected);
     }
 }
 
