@@ -142,16 +142,8 @@ bool TVecPointEditor::JoinEndPoints()
     record(UndoModify, b - 1);
     touch(path);
     const std::vector<QPointF> tail = reversed(path.Points, !ends[1].start);
-    int32_t count = countA + path.Count;
-    if (WholePoint(joined.back()) == WholePoint(tail.front())) {
-        joined.insert(joined.end(), tail.begin() + 1, tail.end());
-    } else {
-        const QPointF end = joined.back();
-        joined.push_back(end);
-        joined.push_back(tail.front());
-        joined.insert(joined.end(), tail.begin(), tail.end());
-        ++count;
-    }
+    const int32_t count
+        = countA + path.Count + AppendPathPoints(joined, tail, WholePoint(joined.back()) == WholePoint(tail.front()));
     path.Points = std::move(joined);
     path.Count = count;
     path.PointFlags.assign((size_t(3 * count + 1) + 7) / 8, 0);
