@@ -25,6 +25,7 @@ namespace {
 // Windows virtual-key codes the canvas hands on.
 constexpr int VkReturn = 0x0D;
 constexpr int VkEscape = 0x1B;
+constexpr int VkBack = 0x08;
 
 // Tool tags with the string entry of their hint; the drawing tools and
 // Undo/Redo are built, the rest belong to later tools and stay disabled.
@@ -400,6 +401,17 @@ void TVectorForm::MainImageKeyDown(int key, Qt::KeyboardModifiers shift)
         return;
     if (key == VkEscape && DiscardFloating())
         return;
+    // Backspace takes the last segment of the line or curve under way back;
+    // the last anchor taken leaves nothing drawn.
+    if (key == VkBack && form_ && ToolMode == 1 && drawState() != 0
+        && (VectorToolType == vtLine || VectorToolType == vtCurve)) {
+        stroke_.RemoveLastAnchor();
+        dragging_ = false;
+        if (stroke_.AnchorCount() == 0)
+            dropStroke();
+        repaintView();
+        return;
+    }
     if (key == VkEscape)
         dropStroke();
     else if (key == VkReturn)

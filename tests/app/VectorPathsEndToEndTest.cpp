@@ -117,6 +117,26 @@ TEST_F(VectorPathsEndToEnd, PointToolsDragAddDeleteKnifeAndJoin)
     EXPECT_TRUE(path().Closed);
 }
 
+TEST_F(VectorPathsEndToEnd, BackspaceTakesTheLastSegmentOfALineBack)
+{
+    TVectorForm& form = openWithSquare();
+    press(form.sbLine);
+    for (const QPoint& p : { QPoint(100, 20), QPoint(150, 20), QPoint(150, 60) })
+        click(p);
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Return);
+    ASSERT_EQ(objects().size(), 2u);
+    EXPECT_EQ(path(1).Count, 1);
+    EXPECT_EQ(path(1).Points.back(), QPointF(150, 20));
+    // Taking back every anchor leaves nothing.
+    click({ 100, 100 });
+    click({ 150, 100 });
+    for (int i = 0; i < 2; ++i)
+        key(Qt::Key_Backspace);
+    key(Qt::Key_Return);
+    EXPECT_EQ(objects().size(), 2u);
+}
+
 TEST_F(VectorPathsEndToEnd, CuttingPanelMergesAndIntersectsTwoSquares)
 {
     TVectorForm& form = openWithSquare();
