@@ -7,9 +7,11 @@
 #include "vector/VecFloatingCopy.h"
 #include "vector/VecObjectEditor.h"
 #include "vector/VectorUndo.h"
+#include "vectortool/VectorPopupMenu.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QToolButton>
@@ -36,6 +38,7 @@ void TVectorForm::buildMoveCopyPanel()
     EditPanel->layout()->addWidget(MoveCopyPanel);
     connect(btCopy, &QPushButton::clicked, this, &TVectorForm::btCopyClick);
     connect(btReverseCopy, &QPushButton::clicked, this, &TVectorForm::btReverseCopyClick);
+    connect(VectorPopupMenu->ReverseCopy, &QAction::triggered, this, &TVectorForm::btReverseCopyClick);
 }
 
 void TVectorForm::sbMoveCopyClick()

@@ -75,6 +75,7 @@ void TVectorForm::UpdatePanels()
         menu.PopupArrange->setEnabled(false);
         menu.PopupJoin->setEnabled(false);
         menu.PopupAverage->setEnabled(false);
+        menu.ReverseCopy->setEnabled(false);
         menu.PopupGroup->setEnabled(false);
         menu.PopupLock->setEnabled(false);
         for (QAction* recall : menu.sGroup)
@@ -105,6 +106,8 @@ void TVectorForm::UpdatePanels()
     menu.PopupArrange->setEnabled(selection);
     menu.PopupJoin->setEnabled(selection);
     menu.PopupAverage->setEnabled(selection);
+    // The floating copy follows the pointer in the object tools.
+    menu.ReverseCopy->setEnabled(selection && ToolMode == 2);
     menu.PopupGroup->setEnabled(selection);
     const bool grouped = selection && edit.IsSelectionGrouped();
     menu.PopupGroup->setText(grouped ? tr("Ungroup") : tr("Group"));

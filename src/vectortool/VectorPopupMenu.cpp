@@ -21,7 +21,7 @@ TVectorPopupMenu::TVectorPopupMenu(QWidget* parent) : QMenu(parent)
     for (const char* name : { "Horizontal", "Vertical", "Both" })
         AverageItems[size_t(axis++)] = PopupAverage->addAction(tr(name));
     // Built by later work: disabled rather than doing nothing.
-    for (QAction* later : { PopupCopy, PopupCut, PopupPaste, ReverseCopy })
+    for (QAction* later : { PopupCopy, PopupCut, PopupPaste })
         later->setEnabled(false);
     addSeparator();
     MakeGroup = addMenu(tr("Make Group"));

@@ -118,7 +118,7 @@ TEST_F(VectorObjectsEndToEnd, SelectMoveArrangeGroupLockRecolourDeleteAndUndo)
     EXPECT_EQ(objects().size(), 3u);
 
     // The commands of later work are disabled, not silent.
-    for (QAction* later : { menu.PopupCopy, menu.PopupCut, menu.PopupPaste, menu.ReverseCopy })
+    for (QAction* later : { menu.PopupCopy, menu.PopupCut, menu.PopupPaste })
         EXPECT_FALSE(later->isEnabled());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }

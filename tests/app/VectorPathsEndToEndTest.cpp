@@ -223,6 +223,12 @@ TEST_F(VectorPathsEndToEnd, FloatingCopiesFollowThePointerAndAClickPlacesThem)
     ASSERT_EQ(objects().size(), 2u);
     key(Qt::Key_Escape);
     EXPECT_EQ(objects().size(), 1u);
+    // The popup's Reverse Copy does the same; a click puts the copy down.
+    click({ 20, 50 });
+    popupItem({ 20, 50 }, form.VectorPopupMenu->ReverseCopy);
+    ASSERT_EQ(objects().size(), 2u);
+    click({ 150, 100 });
+    EXPECT_EQ(path(1).Bounds, (TileRect { 120, 70, 180, 130 }));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
