@@ -167,7 +167,9 @@ void TVectorForm::BeginMirrorEditing()
 
 bool TVectorForm::FinishMirrorEditing(bool closing)
 {
-    if (!mirrorForm_)
+    // Another document's save or close leaves the edit alone; only closing
+    // the tool ends it from anywhere.
+    if (!mirrorForm_ || (!closing && form_ != mirrorForm_))
         return true;
     TMainImageForm& f = *mirrorForm_;
     TMessageRequest request;

@@ -158,6 +158,12 @@ TEST_F(VecPointEdit, InsertingAnchorsOnSegments)
         EXPECT_EQ(path->Count, 4);
     }
     {
+        SCOPED_TRACE("a point just past an anchor meets it: no anchor on the curve's extension");
+        auto path = square(0, 0, 100);
+        EXPECT_EQ(InsertPathPoint(*path, 100, 101), 2);
+        EXPECT_EQ(path->Count, 4);
+    }
+    {
         SCOPED_TRACE("off the stroke");
         auto path = square(0, 0, 100);
         EXPECT_EQ(InsertPathPoint(*path, 50, 50), -1);
