@@ -115,6 +115,30 @@ TEST_F(VectorPathsEndToEnd, PointToolsDragAddDeleteKnifeAndJoin)
     popupItem({ 20, 80 }, form.VectorPopupMenu->PopupJoin);
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(path().Closed);
+
+    // The path now runs (80, 50), (80, 80), (20, 80), (20, 20), (80, 20).
+    // Average, horizontal: two picked corners share their mean y.
+    drag({ 80, 80 }, { 80, 70 });
+    click({ 20, 80 });
+    click({ 80, 70 }, Qt::ShiftModifier);
+    popupItem({ 20, 80 }, form.VectorPopupMenu->AverageItems[0], form.VectorPopupMenu->PopupAverage);
+    EXPECT_EQ(anchors(path())[1], QPointF(80, 75));
+    EXPECT_EQ(anchors(path())[2], QPointF(20, 75));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(anchors(path())[1], QPointF(80, 70));
+    EXPECT_EQ(anchors(path())[2], QPointF(20, 80));
+
+    // Convert Direction pulls symmetric handles out of the corner at
+    // (80, 20); a click puts them back on it.
+    pressTool(52);
+    drag({ 80, 20 }, { 90, 10 });
+    EXPECT_EQ(path().Points[13], QPointF(90, 10));
+    EXPECT_EQ(path().Points[11], QPointF(70, 30));
+    click({ 80, 20 });
+    EXPECT_EQ(path().Points[13], QPointF(80, 20));
+    EXPECT_EQ(path().Points[11], QPointF(80, 20));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(path().Points[13], QPointF(90, 10));
 }
 
 TEST_F(VectorPathsEndToEnd, BackspaceTakesTheLastSegmentOfALineBack)
