@@ -42,6 +42,19 @@ void setPointCount(TVecData& path, int32_t count)
 
 } // namespace
 
+int AppendPathPoints(std::vector<QPointF>& joined, const std::vector<QPointF>& tail, bool meet)
+{
+    if (meet) {
+        joined.insert(joined.end(), tail.begin() + 1, tail.end());
+        return 0;
+    }
+    const QPointF end = joined.back();
+    joined.push_back(end);
+    joined.push_back(tail.front());
+    joined.insert(joined.end(), tail.begin(), tail.end());
+    return 1;
+}
+
 void ClosePath(TVecData& path)
 {
     path.Closed = 1;
@@ -85,16 +98,7 @@ bool JoinPaths(TVecData& a, const TVecData& b, double x, double y)
     // a's join end last, b's join end first.
     std::vector<QPointF> joined = fromEnd(first, !aAtStart);
     const std::vector<QPointF> tail = fromEnd(second, bAtStart);
-    int32_t count = a.Count + b.Count;
-    if (withinOne(joined.back(), tail.front())) {
-        joined.insert(joined.end(), tail.begin() + 1, tail.end());
-    } else {
-        const QPointF end = joined.back();
-        joined.push_back(end);
-        joined.push_back(tail.front());
-        joined.insert(joined.end(), tail.begin(), tail.end());
-        ++count;
-    }
+    const int32_t count = a.Count + b.Count + AppendPathPoints(joined, tail, withinOne(joined.back(), tail.front()));
     a.Points = std::move(joined);
     setPointCount(a, count);
     if (withinOne(a.Points.front(), a.Points.back())) {

@@ -8,6 +8,11 @@
 // The straight distance between two points.
 double PointDistance(const QPointF& a, const QPointF& b);
 
+// Appends the points of tail (its join end first) to joined (its join end
+// last): where the ends meet tail goes on from joined's end, otherwise a
+// straight segment bridges them. 1 when a bridge was added, else 0.
+int AppendPathPoints(std::vector<QPointF>& joined, const std::vector<QPointF>& tail, bool meet);
+
 // Sets Closed; adds a straight closing segment unless the first and the
 // last point are the same whole pixel.
 void ClosePath(TVecData& path);

@@ -66,6 +66,29 @@ VQVectorUndo& TVecDraw::UndoOf(TMainImageForm& form)
     return *form.VectorUndo;
 }
 
+void TVecDraw::ResetVectorState()
+{
+    if (tool_ && tool_->BeginMirror)
+        tool_->BeginMirror();
+}
+
+bool TVecDraw::ApplyVectorsToImage()
+{
+    return !tool_ || !tool_->FinishMirror || tool_->FinishMirror();
+}
+
+bool TVecDraw::SelectionBlocksMirrorAxis(TMainImageForm* form)
+{
+    if (!form)
+        return false;
+    const int32_t key = LayerKeyOf(*form);
+    for (const auto& object : form->VectorObjects())
+        if (object->IsOnLayer(key) && object->Selected
+            && (object->Kind == VecPathText || object->HasPattern || object->PathOwner))
+            return true;
+    return false;
+}
+
 void TVecDraw::AttachImageForm(TMainImageForm* form)
 {
     if (!form)

@@ -29,6 +29,9 @@ public:
         std::function<void(bool redo)> UndoStep;
         // After an undo step taken from the main menu or its keys.
         std::function<void()> AfterUndo;
+        // The window's mirror buttons start and end a mirror edit.
+        std::function<void()> BeginMirror;
+        std::function<bool()> FinishMirror;
     };
     // Opening and closing the window switches the overview between live
     // objects and the cached overlay, which is made afresh.
@@ -51,6 +54,9 @@ public:
 
     // TVectorHook
     bool ToolWindowExists() override { return tool_ != nullptr; }
+    void ResetVectorState() override;
+    bool ApplyVectorsToImage() override;
+    bool SelectionBlocksMirrorAxis(TMainImageForm* form) override;
     void AttachImageForm(TMainImageForm* form) override;
     void ResetImageState(TMainImageForm* form) override;
     void FreeDocumentVectors(TMainImageForm* form) override;

@@ -25,6 +25,7 @@ namespace {
 // Windows virtual-key codes the canvas hands on.
 constexpr int VkReturn = 0x0D;
 constexpr int VkEscape = 0x1B;
+constexpr int VkBack = 0x08;
 
 // Tool tags with the string entry of their hint; the drawing tools and
 // Undo/Redo are built, the rest belong to later tools and stay disabled.
@@ -35,10 +36,10 @@ struct ToolButtonInfo {
 };
 constexpr ToolButtonInfo ToolButtonTable[] = {
     { vtLine, 71, true }, { vtCurve, 72, true }, { vtRectangle, 74, true }, { vtEllipse, 76, true },
-    { 7, 77, false }, { vtFreeDraw, 144, true }, { 31, 79, true }, { 32, 80, false }, { 33, 81, true },
-    { 34, 82, true }, { 35, 83, true }, { 36, 84, true }, { 37, 85, true }, { 39, 130, false },
-    { 40, 131, false }, { 51, 86, false }, { 52, 87, false }, { 53, 88, false }, { 54, 89, false },
-    { 55, 90, false }, { 56, 91, false }, { 71, 92, true }, { 91, 78, false },
+    { 7, 77, false }, { vtFreeDraw, 144, true }, { 31, 79, true }, { 32, 80, true }, { 33, 81, true },
+    { 34, 82, true }, { 35, 83, true }, { 36, 84, true }, { 37, 85, true }, { 39, 130, true },
+    { 40, 131, true }, { 51, 86, true }, { 52, 87, true }, { 53, 88, true }, { 54, 89, true },
+    { 55, 90, true }, { 56, 91, true }, { 71, 92, true }, { 91, 78, false },
 };
 
 // The picture of a tool button, drawn for its tag.
@@ -121,6 +122,8 @@ TVectorForm::TVectorForm(QWidget* owner) : QWidget(owner)
     link_.PaintPreview = [this](QPainter& painter, const TVecPaintSettings& s) { paintPreview(painter, s); };
     link_.UndoStep = [this](bool redo) { UndoStep(redo); };
     link_.AfterUndo = [this] { UpdatePanels(); };
+    link_.BeginMirror = [this] { BeginMirrorEditing(); };
+    link_.FinishMirror = [this] { return FinishMirrorEditing(false); };
     VectorForm = this;
 }
 
@@ -202,6 +205,7 @@ void TVectorForm::buildControls()
     connect(btRedo, &QPushButton::clicked, this, &TVectorForm::btRedoClick);
     layout->addWidget(UndoRedoPanel);
     buildObjectControls(layout);
+    buildPointControls();
     layout->addStretch(1);
     ShowToolPanel();
 }
@@ -235,6 +239,7 @@ void TVectorForm::LeaveVectorMode()
 {
     if (!inVectorMode_)
         return;
+    FinishMirrorEditing(true);
     inVectorMode_ = false;
     objectMode_.DirectSelect = false;
     dropStroke();
@@ -293,12 +298,15 @@ void TVectorForm::ShowToolPanel()
     DrawPanel->setVisible(ToolMode == 1);
     EditPanel->setVisible(ToolMode == 2);
     if (form_)
-        form_->VectorState.ShowSelection = ToolMode == 2 ? 1 : 0;
+        form_->VectorState.ShowSelection = ToolMode == 2 || pointTool() ? 1 : 0;
     ColorChangePanel->setVisible(ToolMode == 2 && VectorToolType == 33);
     ArrangePanel->setVisible(ToolMode == 2 && VectorToolType == 37);
     ProportionPanel->setVisible(ToolMode == 2 && VectorToolType == ProportionTag);
     RotationPanel->setVisible(ToolMode == 2 && VectorToolType == RotationTag);
     PatternPanel->setVisible(ToolMode == 2 && VectorToolType == FillTag);
+    CuttingPanel->setVisible(ToolMode == 2 && VectorToolType == CuttingTag);
+    SprayPanel->setVisible(ToolMode == 2 && VectorToolType == SprayTag);
+    MoveCopyPanel->setVisible(ToolMode == 2 && VectorToolType == MoveCopyTag);
     UndoRedoPanel->setVisible(VectorToolType == 71);
     UpdateUndoButtons();
     adjustSize();
@@ -391,6 +399,19 @@ void TVectorForm::MainImageKeyDown(int key, Qt::KeyboardModifiers shift)
 {
     if (keyTable(key, shift))
         return;
+    if (key == VkEscape && DiscardFloating())
+        return;
+    // Backspace takes the last segment of the line or curve under way back;
+    // the last anchor taken leaves nothing drawn.
+    if (key == VkBack && form_ && ToolMode == 1 && drawState() != 0
+        && (VectorToolType == vtLine || VectorToolType == vtCurve)) {
+        stroke_.RemoveLastAnchor();
+        dragging_ = false;
+        if (stroke_.AnchorCount() == 0)
+            dropStroke();
+        repaintView();
+        return;
+    }
     if (key == VkEscape)
         dropStroke();
     else if (key == VkReturn)
@@ -399,6 +420,8 @@ void TVectorForm::MainImageKeyDown(int key, Qt::KeyboardModifiers shift)
 
 bool TVectorForm::CancelStroke()
 {
+    if (DiscardFloating())
+        return true;
     if (!form_ || drawState() == 0)
         return false;
     dropStroke();
@@ -448,6 +471,7 @@ void TVectorForm::finishObject(std::unique_ptr<TVecData> object)
         object->LineColor = penColor();
         object->FillColor = object->LineColor;
         applyDrawPen(*object);
+        markAxisEnds(*object);
         TVecList& list = form_->VectorObjects();
         list.push_back(std::move(object));
         VecDraw->UndoOf(*form_).Record(UndoCreate, int32_t(list.size() - 1), &list, 0, true);
@@ -474,7 +498,18 @@ void TVectorForm::finishPath(bool closed)
 
 void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
+    if (button == Qt::LeftButton && mirrorAxisClick(x, y))
+        return;
+    if (form_ && pointTool()) {
+        if (button == Qt::LeftButton)
+            pointMode_.MouseDown(*form_, VectorToolType, shift, x, y);
+        else if (button == Qt::RightButton)
+            ShowObjectPopup(x, y);
+        return;
+    }
     if (form_ && ToolMode == 2) {
+        if (FloatingMouseDown(button, x, y))
+            return;
         if (button == Qt::LeftButton && frameMouseDown(x, y))
             return;
         if (button == Qt::LeftButton)
@@ -535,7 +570,13 @@ void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
 
 void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift, int x, int y)
 {
+    if (form_ && pointTool()) {
+        pointMode_.MouseMove(*form_, x, y);
+        return;
+    }
     if (form_ && ToolMode == 2) {
+        if (FloatingMouseMove(x, y))
+            return;
         if (!frameMouseMove(x, y))
             objectMode_.MouseMove(*form_, x, y);
         return;
@@ -570,7 +611,14 @@ void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift
 
 void TVectorForm::OnCanvasMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
+    if (form_ && pointTool()) {
+        if (button == Qt::LeftButton)
+            pointMode_.MouseUp(*form_, x, y);
+        return;
+    }
     if (form_ && ToolMode == 2) {
+        if (FloatingCopyMode != 0 || form_->VectorState.FloatingActive)
+            return;
         if (button == Qt::LeftButton && frameMouseUp(shift, x, y))
             return;
         if (button == Qt::LeftButton)

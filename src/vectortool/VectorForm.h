@@ -13,6 +13,7 @@
 #include "vector/VecTransform.h"
 #include "vectortool/VecDraw.h"
 #include "vectortool/VectorObjectMode.h"
+#include "vectortool/VectorPointMode.h"
 #include "vectortool/VectorStroke.h"
 
 #include <QCursor>
@@ -32,6 +33,7 @@ class QPushButton;
 class QSpinBox;
 class QToolButton;
 class TMainImageForm;
+class TUnionBitmap;
 class TVectorPopupMenu;
 
 // The five arrow controls of a panel: fill, both ends, width scale, width
@@ -50,6 +52,9 @@ struct TArrowControls {
 constexpr int ProportionTag = 34;
 constexpr int FillTag = 35;
 constexpr int RotationTag = 36;
+constexpr int MoveCopyTag = 32;
+constexpr int SprayTag = 39;
+constexpr int CuttingTag = 40;
 
 class TVectorForm : public QWidget, public TVecToolValues {
     Q_OBJECT
@@ -129,6 +134,43 @@ public:
     void sbColorFillClick();
     void btColorFillClick();
 
+    // ---- point tools, joining, averaging and cutting ----
+    void PointToolClick(int tag);
+    void sbCuttingClick();
+    // Merge, cut bottom, cut front or make intersection (tags 0 to 3) of
+    // the two selected closed paths.
+    void CuttingObjectsClick(int tag);
+    void PopupJoinClick();
+    // ---- floating copies ----
+    void sbMoveCopyClick();
+    void btCopyClick();
+    void btReverseCopyClick();
+    // The floating copies follow the pointer (centred on it, held inside
+    // the image); a click puts them down, Esc takes them back.
+    bool FloatingMouseMove(int x, int y);
+    bool FloatingMouseDown(Qt::MouseButton button, int x, int y);
+    bool DiscardFloating();
+
+    // ---- mirror editing ----
+    // The selected objects of the active window are edited against an
+    // axis: the others are drawn into a copy of the image, copies of the
+    // selected ones stay editable.
+    void BeginMirrorEditing();
+    // Asks whether to keep the edit (Yes, No, and Cancel unless closing);
+    // Yes replaces the selected objects by the edited copies and their
+    // mirror images, as one undo step. False when the user cancelled.
+    bool FinishMirrorEditing(bool closing);
+    bool MirrorEditing() const { return mirrorForm_ != nullptr; }
+
+    // ---- spray panel: outline copies ----
+    void sbSprayClick();
+    void btOutlineRunClick();
+    // The outline margin of the edit in image pixels, and the largest
+    // margin allowed plus one (twice the document window's larger side).
+    int OutlineMarginPixels() const;
+    int OutlineMarginLimit() const;
+    void PopupAverageClick(bool horizontal, bool vertical);
+
     // ---- drawing panel ----
     void PenComboBoxChange(const QString& text);
     void PenComboBoxCloseUp(int index);
@@ -149,6 +191,8 @@ public:
 
     // ---- state ----
     TStringTable Strings;
+    // The engine's messages (section "VecDraw").
+    TStringTable EngineStrings;
     int32_t ToolMode = 1;
     uint8_t VectorToolType = vtLine;
     uint8_t ShapeConstrained = 0;
@@ -259,6 +303,26 @@ public:
     QSpinBox*& rzspCapWidthEdit = editArrow_.Width;
     QSpinBox*& rzspCapHeightEdit = editArrow_.Height;
     TVectorPopupMenu* VectorPopupMenu = nullptr;
+    QWidget* MoveCopyPanel = nullptr;
+    QPushButton* btCopy = nullptr;
+    QPushButton* btCut = nullptr;
+    QPushButton* btReverseCopy = nullptr;
+    // 0 nothing floats, 2 after Copy or Reverse Copy.
+    uint8_t FloatingCopyMode = 0;
+    QWidget* SprayPanel = nullptr;
+    QToolButton* sbSprayOutline = nullptr;
+    QToolButton* sbSprayImage = nullptr;
+    QToolButton* sbSprayMotive = nullptr;
+    QWidget* pnOutline = nullptr;
+    QLineEdit* edCount = nullptr;
+    QLineEdit* edMargin = nullptr;
+    QLabel* lbMargin = nullptr;
+    QPushButton* btOutlineRun = nullptr;
+    QWidget* CuttingPanel = nullptr;
+    QPushButton* sbMerge = nullptr;
+    QPushButton* sbCutBottom = nullptr;
+    QPushButton* sbCutFront = nullptr;
+    QPushButton* sbMakeIntersection = nullptr;
     // Every tool button by its tag, those of later tools disabled.
     std::map<int, QToolButton*> ToolButtons;
 
@@ -292,6 +356,13 @@ private:
     TVecPenEditor penEditor();
     void buildTransformPanels(QLayout* layout);
     void buildFillPanel(QLayout* layout);
+    void buildPointControls();
+    void buildSprayPanel();
+    void buildMoveCopyPanel();
+    void makeFloatingCopy(int flip);
+    bool pointTool() const;
+    // Shows entry `index` of the engine's messages in an information box.
+    void engineMessage(int index);
     TVecTransform transformer();
     void refreshFrame();
     bool frameMouseDown(int x, int y);
@@ -334,6 +405,21 @@ private:
     TVecDraw::ToolLink link_;
     bool inVectorMode_ = false;
     TVectorObjectMode objectMode_ { *this };
+    TVectorPointMode pointMode_;
+    // The floating copies' frame and where its top-left stands now.
+    // The mirror edit under way: its window, the objects as they were, the
+    // image and mask before the others were drawn in.
+    TMainImageForm* mirrorForm_ = nullptr;
+    TVecList mirrorOriginals_;
+    std::unique_ptr<TUnionBitmap> mirrorImage_;
+    std::unique_ptr<TUnionBitmap> mirrorMask_;
+    bool mirrorAxisClick(int x, int y);
+    // A path drawn during a mirror edit with an end at the axis is marked
+    // to join its mirror image there.
+    void markAxisEnds(TVecData& path) const;
+    void endMirrorState(TMainImageForm& form);
+    TileRect floatFrame_ {};
+    QPoint floatAt_;
     // Controls whose actions come with later work: kept disabled whatever
     // the selection.
     std::set<QWidget*> later_;

@@ -73,6 +73,9 @@ void TVectorForm::UpdatePanels()
         for (QWidget* control : { static_cast<QWidget*>(sbColor), static_cast<QWidget*>(sbArrange) })
             control->setEnabled(false);
         menu.PopupArrange->setEnabled(false);
+        menu.PopupJoin->setEnabled(false);
+        menu.PopupAverage->setEnabled(false);
+        menu.ReverseCopy->setEnabled(false);
         menu.PopupGroup->setEnabled(false);
         menu.PopupLock->setEnabled(false);
         for (QAction* recall : menu.sGroup)
@@ -93,13 +96,18 @@ void TVectorForm::UpdatePanels()
         setAvailable(ToolButtons[tag], selection);
     for (QWidget* control : std::initializer_list<QWidget*> { btColorChange, btFront, btBack, btFoward, btBackword,
              EditPenComboBox, EditPenStyleBox, EditPenThickDown, EditPenThickUp, pnArrowEdit, cbObjAntialiasing2,
-             rzbtnPenShape, btColorFill, sbColorFill })
+             rzbtnPenShape, btColorFill, sbColorFill, btOutlineRun, btCopy, btReverseCopy, sbMerge, sbCutBottom,
+             sbCutFront, sbMakeIntersection })
         setAvailable(control, selection);
     for (size_t i = 0; i < eSet.size(); ++i) {
         setAvailable(eSet[i], selection);
         stSet[i]->setEnabled(selection);
     }
     menu.PopupArrange->setEnabled(selection);
+    menu.PopupJoin->setEnabled(selection);
+    menu.PopupAverage->setEnabled(selection);
+    // The floating copy follows the pointer in the object tools.
+    menu.ReverseCopy->setEnabled(selection && ToolMode == 2);
     menu.PopupGroup->setEnabled(selection);
     const bool grouped = selection && edit.IsSelectionGrouped();
     menu.PopupGroup->setText(grouped ? tr("Ungroup") : tr("Group"));
@@ -112,6 +120,13 @@ void TVectorForm::UpdatePanels()
     for (size_t set = 0; set < menu.sGroup.size(); ++set)
         menu.sGroup[set]->setEnabled(edit.HasSelectionSet(int(set)));
 
+    // A rich text, a pattern fill or a path with its text keeps the mirror
+    // edit from starting.
+    if (!MirrorEditing() && VecDraw && form_->sbVertical && form_->sbHorizontal) {
+        const bool blocked = VecDraw->SelectionBlocksMirrorAxis(form_);
+        form_->sbVertical->setEnabled(!blocked);
+        form_->sbHorizontal->setEnabled(!blocked);
+    }
     if (ToolMode == 2)
         updateObjectPanel(count, rich, onPath);
     else if (ToolMode == 3 && VectorToolType == UndoRedoTag)

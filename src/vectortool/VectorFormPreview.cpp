@@ -94,6 +94,11 @@ void TVectorForm::paintPreview(QPainter& painter, const TVecPaintSettings& setti
         paintFrame(painter, settings);
         return;
     }
+    if (form_ && pointTool()) {
+        objectMode_.Paint(painter, settings, *form_);
+        pointMode_.Paint(painter, settings);
+        return;
+    }
     if (!form_ || drawState() == 0 || stroke_.Empty())
         return;
     TVecPainter objects(painter, settings);

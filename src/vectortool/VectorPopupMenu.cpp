@@ -17,12 +17,12 @@ TVectorPopupMenu::TVectorPopupMenu(QWidget* parent) : QMenu(parent)
     ReverseCopy = addAction(tr("&Reverse Copy"));
     PopupJoin = addAction(tr("&Join Object(s)"));
     PopupAverage = addMenu(tr("Average"));
-    for (const char* axis : { "Horizontal", "Vertical", "Both" })
-        PopupAverage->addAction(tr(axis))->setEnabled(false);
+    int axis = 0;
+    for (const char* name : { "Horizontal", "Vertical", "Both" })
+        AverageItems[size_t(axis++)] = PopupAverage->addAction(tr(name));
     // Built by later work: disabled rather than doing nothing.
-    for (QAction* later : { PopupCopy, PopupCut, PopupPaste, ReverseCopy, PopupJoin })
+    for (QAction* later : { PopupCopy, PopupCut, PopupPaste })
         later->setEnabled(false);
-    PopupAverage->setEnabled(false);
     addSeparator();
     MakeGroup = addMenu(tr("Make Group"));
     SelectGroup = addMenu(tr("Select Group"));

@@ -1,6 +1,6 @@
 // The canvas popup of the vector tool: order, group, lock, the quick
-// selection sets, and the clipboard, join and average commands (those stay
-// disabled until they are built).
+// selection sets, joining and averaging flagged end points, and the
+// clipboard commands (those stay disabled until they are built).
 #pragma once
 
 #include <QMenu>
@@ -26,6 +26,8 @@ public:
     QAction* PopupJoin = nullptr;
     QMenu* PopupArrange = nullptr;
     QMenu* PopupAverage = nullptr;
+    // Horizontal, Vertical, Both.
+    std::array<QAction*, 3> AverageItems {};
     QMenu* MakeGroup = nullptr;
     QMenu* SelectGroup = nullptr;
     std::array<QAction*, 9> mGroup {};

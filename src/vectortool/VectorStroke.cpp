@@ -60,6 +60,14 @@ void TVectorStroke::AddAnchor(const QPointF& at)
     anchors_.push_back({ at, at, at });
 }
 
+bool TVectorStroke::RemoveLastAnchor()
+{
+    if (anchors_.empty())
+        return false;
+    anchors_.pop_back();
+    return true;
+}
+
 void TVectorStroke::PullHandles(const QPointF& towards)
 {
     if (anchors_.empty())

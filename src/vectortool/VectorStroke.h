@@ -42,6 +42,9 @@ public:
     // the pointer, in mirrored).
     void PullHandles(const QPointF& towards);
     bool NearFirstAnchor(const QPointF& at) const;
+    // Takes the last anchor back (the last segment of the line or curve
+    // under way); false when there was none.
+    bool RemoveLastAnchor();
     int AnchorCount() const { return int(anchors_.size()); }
     const std::vector<Anchor>& Anchors() const { return anchors_; }
 

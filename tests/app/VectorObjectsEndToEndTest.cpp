@@ -118,9 +118,8 @@ TEST_F(VectorObjectsEndToEnd, SelectMoveArrangeGroupLockRecolourDeleteAndUndo)
     EXPECT_EQ(objects().size(), 3u);
 
     // The commands of later work are disabled, not silent.
-    for (QAction* later : { menu.PopupCopy, menu.PopupCut, menu.PopupPaste, menu.ReverseCopy, menu.PopupJoin })
+    for (QAction* later : { menu.PopupCopy, menu.PopupCut, menu.PopupPaste })
         EXPECT_FALSE(later->isEnabled());
-    EXPECT_FALSE(form.ToolButtons.at(32)->isEnabled());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

@@ -263,11 +263,14 @@ TEST_F(VectorPanelsEndToEnd, ToolKeysInTheThreeModes)
     key(Qt::Key_Delete);
     EXPECT_EQ(objects().size(), 4u);
 
-    // Point mode (Undo/Redo): its own tool is current, the others later.
+    // Point mode: "1" Direct Select, "7" Undo/Redo; "2" (Convert
+    // Direction) waits for a selection.
     press(form.sbUndoRedo);
-    for (Qt::Key k : { Qt::Key_7, Qt::Key_1, Qt::Key_2 }) {
+    click(Empty);
+    const std::pair<Qt::Key, int> pointKeys[] = { { Qt::Key_1, 51 }, { Qt::Key_2, 51 }, { Qt::Key_7, 71 } };
+    for (const auto& [k, expected] : pointKeys) {
         key(k);
-        EXPECT_EQ(tool(), 71);
+        EXPECT_EQ(tool(), expected);
         EXPECT_EQ(form.ToolMode, 3);
     }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();

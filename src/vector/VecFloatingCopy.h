@@ -1,0 +1,29 @@
+// Floating copies of the selection: copies of the selected objects, placed
+// relative to the selection's top-left corner (mirrored when flipped), that
+// follow the pointer until a click puts them down.
+#pragma once
+
+#include "imaging/TileRect.h"
+#include "vector/VecData.h"
+
+#include <cstdint>
+#include <vector>
+
+class VQAbstractUndo;
+
+// Copies of the selected objects of the layer (flip: 0 none, 1 left-right,
+// 2 top-bottom, 3 both) appended to the list selected, in place of the
+// selection, with one undo bundle of create steps. Copies of one group form
+// one new group; ungrouped copies stay ungrouped. The frame of the copies
+// comes back in frame. False, changing nothing, without a selection.
+bool MakeFloatingCopy(TVecList& list, int32_t layerKey, VQAbstractUndo* undo, int32_t& groupCounter, int flip,
+    TileRect& frame);
+
+// Gives copies new groups that keep their sources' grouping: the distinct
+// group bases, numbered in order of first appearance, become new groups
+// above the counter, which grows past them.
+void RenumberGroups(const std::vector<TVecData*>& copies, int32_t& groupCounter);
+
+// Moves the selected objects of the layer without an undo step (the
+// floating copies following the pointer).
+void ShiftSelected(TVecList& list, int32_t layerKey, int dx, int dy);

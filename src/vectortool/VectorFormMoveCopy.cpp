@@ -1,0 +1,121 @@
+// The Move/Copy panel of the vector tool window: Copy and Reverse Copy make
+// floating copies of the selection that follow the pointer until a click
+// puts them down; Move waits for later work.
+#include "vectortool/VectorForm.h"
+
+#include "files/DesignDocument.h"
+#include "vector/VecFloatingCopy.h"
+#include "vector/VecObjectEditor.h"
+#include "vector/VectorUndo.h"
+#include "vectortool/VectorPopupMenu.h"
+#include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QToolButton>
+
+void TVectorForm::buildMoveCopyPanel()
+{
+    connect(ToolButtons[MoveCopyTag], &QToolButton::clicked, this, &TVectorForm::sbMoveCopyClick);
+    MoveCopyPanel = new QWidget(EditPanel);
+    MoveCopyPanel->setObjectName(QStringLiteral("MoveCopyPanel"));
+    auto* row = new QHBoxLayout(MoveCopyPanel);
+    row->setContentsMargins(0, 0, 0, 0);
+    const std::pair<QPushButton**, const char*> buttons[] = { { &btCopy, "btCopy" }, { &btCut, "btCut" },
+        { &btReverseCopy, "btReverseCopy" } };
+    const char* captions[] = { "Copy", "Move", "Reverse Copy" };
+    int at = 0;
+    for (const auto& [button, name] : buttons) {
+        *button = new QPushButton(tr(captions[at++]), MoveCopyPanel);
+        (*button)->setObjectName(QLatin1String(name));
+        row->addWidget(*button);
+    }
+    // Moving the selection itself as a floating set comes with later work.
+    btCut->setEnabled(false);
+    later_.insert(btCut);
+    EditPanel->layout()->addWidget(MoveCopyPanel);
+    connect(btCopy, &QPushButton::clicked, this, &TVectorForm::btCopyClick);
+    connect(btReverseCopy, &QPushButton::clicked, this, &TVectorForm::btReverseCopyClick);
+    connect(VectorPopupMenu->ReverseCopy, &QAction::triggered, this, &TVectorForm::btReverseCopyClick);
+}
+
+void TVectorForm::sbMoveCopyClick()
+{
+    pressTool(MoveCopyTag, 2);
+}
+
+void TVectorForm::makeFloatingCopy(int flip)
+{
+    if (!form_ || !form_->VectorState.HasSelection || form_->VectorState.FloatingActive)
+        return;
+    TileRect frame;
+    if (!MakeFloatingCopy(form_->VectorObjects(), TVecDraw::LayerKeyOf(*form_),
+            VecDraw ? &VecDraw->UndoOf(*form_) : nullptr, form_->DesignRecord().VectorStore.GroupCounter, flip, frame))
+        return;
+    floatFrame_ = frame;
+    floatAt_ = QPoint(0, 0);
+    form_->VectorState.FloatingActive = 1;
+    FloatingCopyMode = 2;
+    objectsChanged();
+}
+
+void TVectorForm::btCopyClick()
+{
+    makeFloatingCopy(0);
+}
+
+void TVectorForm::btReverseCopyClick()
+{
+    makeFloatingCopy(1);
+}
+
+bool TVectorForm::FloatingMouseMove(int x, int y)
+{
+    if (!form_ || !FloatingCopyMode || !form_->VectorState.FloatingActive)
+        return false;
+    const int w = floatFrame_.right - floatFrame_.left, h = floatFrame_.bottom - floatFrame_.top;
+    int left = x - w / 2, top = y - h / 2;
+    if (form_->iMainImage) {
+        left = std::min(std::max(left, 0), std::max(0, form_->iMainImage->GetCanvasWidth() - w));
+        top = std::min(std::max(top, 0), std::max(0, form_->iMainImage->GetCanvasHeight() - h));
+    }
+    const QPoint to(left - floatFrame_.left, top - floatFrame_.top);
+    if (to != floatAt_) {
+        ShiftSelected(form_->VectorObjects(), TVecDraw::LayerKeyOf(*form_), to.x() - floatAt_.x(), to.y() - floatAt_.y());
+        floatAt_ = to;
+        repaintView();
+    }
+    return true;
+}
+
+bool TVectorForm::FloatingMouseDown(Qt::MouseButton button, int x, int y)
+{
+    if (!form_ || !FloatingCopyMode || !form_->VectorState.FloatingActive)
+        return false;
+    if (button != Qt::LeftButton) {
+        DiscardFloating();
+        return true;
+    }
+    FloatingMouseMove(x, y);
+    // The copies stay where they stand; their create steps hold them.
+    form_->VectorState.FloatingActive = 0;
+    FloatingCopyMode = 0;
+    objectsChanged();
+    return true;
+}
+
+bool TVectorForm::DiscardFloating()
+{
+    if (!form_ || !FloatingCopyMode || !form_->VectorState.FloatingActive)
+        return false;
+    form_->VectorState.FloatingActive = 0;
+    FloatingCopyMode = 0;
+    // The copies go with the undo step that made them.
+    if (VecDraw)
+        VecDraw->UndoVector(*form_, false);
+    UpdatePanels();
+    repaintView();
+    return true;
+}

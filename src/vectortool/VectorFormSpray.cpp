@@ -1,0 +1,135 @@
+// The spray panel of the vector tool window: its Outline page makes outline
+// copies of the selection; the Image Spray and Motive pages wait for the
+// spray along a shape and the motif list, and stay disabled.
+#include "vectortool/VectorForm.h"
+
+#include "files/DesignDocument.h"
+#include "foundation/MessageCode.h"
+#include "vector/VecOutline.h"
+#include "vector/VectorUndo.h"
+#include "viewer/MainImage.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+constexpr double InchPerCm = 0.3937007874015748;
+// String of the out-of-range warning.
+constexpr int MarginOutOfRange = 149;
+
+} // namespace
+
+void TVectorForm::buildSprayPanel()
+{
+    connect(ToolButtons[SprayTag], &QToolButton::clicked, this, &TVectorForm::sbSprayClick);
+    SprayPanel = new QWidget(EditPanel);
+    SprayPanel->setObjectName(QStringLiteral("SprayPanel"));
+    auto* rows = new QVBoxLayout(SprayPanel);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto* pages = new QHBoxLayout;
+    auto* pageGroup = new QButtonGroup(SprayPanel);
+    const std::pair<QToolButton**, const char*> buttons[] = { { &sbSprayOutline, "sbSprayOutline" },
+        { &sbSprayImage, "sbSprayImage" }, { &sbSprayMotive, "sbSprayMotive" } };
+    const char* captions[] = { "Outline", "Image Spray", "Motive" };
+    int at = 0;
+    for (const auto& [button, name] : buttons) {
+        *button = new QToolButton(SprayPanel);
+        (*button)->setObjectName(QLatin1String(name));
+        (*button)->setText(tr(captions[at++]));
+        (*button)->setCheckable(true);
+        pageGroup->addButton(*button);
+        pages->addWidget(*button);
+    }
+    sbSprayOutline->setChecked(true);
+    // The spray along a shape and the motifs come with later work.
+    for (QToolButton* later : { sbSprayImage, sbSprayMotive }) {
+        later->setEnabled(false);
+        later_.insert(later);
+    }
+    rows->addLayout(pages);
+
+    pnOutline = new QWidget(SprayPanel);
+    pnOutline->setObjectName(QStringLiteral("pnOutline"));
+    auto* grid = new QGridLayout(pnOutline);
+    grid->setContentsMargins(0, 0, 0, 0);
+    edCount = new QLineEdit(QStringLiteral("1"), pnOutline);
+    edCount->setObjectName(QStringLiteral("edCount"));
+    edMargin = new QLineEdit(QStringLiteral("1"), pnOutline);
+    edMargin->setObjectName(QStringLiteral("edMargin"));
+    lbMargin = new QLabel(pnOutline);
+    lbMargin->setObjectName(QStringLiteral("lbMargin"));
+    btOutlineRun = new QPushButton(tr("Run"), pnOutline);
+    btOutlineRun->setObjectName(QStringLiteral("btOutlineRun"));
+    grid->addWidget(new QLabel(tr("Count"), pnOutline), 0, 0);
+    grid->addWidget(edCount, 0, 1);
+    grid->addWidget(new QLabel(tr("Margin"), pnOutline), 1, 0);
+    grid->addWidget(edMargin, 1, 1);
+    grid->addWidget(lbMargin, 1, 2);
+    grid->addWidget(btOutlineRun, 2, 1);
+    rows->addWidget(pnOutline);
+    EditPanel->layout()->addWidget(SprayPanel);
+    buildMoveCopyPanel();
+    connect(btOutlineRun, &QPushButton::clicked, this, &TVectorForm::btOutlineRunClick);
+    connect(sbSprayOutline, &QToolButton::clicked, pnOutline, &QWidget::show);
+}
+
+void TVectorForm::sbSprayClick()
+{
+    pressTool(SprayTag, 2);
+    if (form_)
+        lbMargin->setText(form_->GetUnitText());
+}
+
+int TVectorForm::OutlineMarginPixels() const
+{
+    const double value = edMargin->text().toDouble();
+    if (!form_ || form_->UnitType == 0)
+        return int(std::trunc(value));
+    const double dpi = form_->CanvasSize.DPI;
+    return int(std::trunc(form_->UnitType == 1 ? value * dpi : value * dpi * InchPerCm));
+}
+
+int TVectorForm::OutlineMarginLimit() const
+{
+    return form_ ? 2 * std::max(form_->width(), form_->height()) : 0;
+}
+
+void TVectorForm::btOutlineRunClick()
+{
+    if (!form_ || !form_->VectorState.HasSelection)
+        return;
+    const int count = int(std::trunc(edCount->text().toDouble()));
+    const int margin = OutlineMarginPixels();
+    const int limit = OutlineMarginLimit();
+    if (margin > 0 && margin < limit) {
+        TileRect dirty { INT_MAX, INT_MAX, 0, 0 };
+        const bool keepRatio = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
+        OutlineSelected(form_->VectorObjects(), TVecDraw::LayerKeyOf(*form_),
+            VecDraw ? &VecDraw->UndoOf(*form_) : nullptr, form_->DesignRecord().VectorStore.GroupCounter,
+            std::max(0, count), margin, keepRatio, dirty);
+        RefreshSelectionState(form_->VectorObjects(), TVecDraw::LayerKeyOf(*form_), form_->VectorState);
+        objectsChanged();
+        return;
+    }
+    const double dpi = form_->CanvasSize.DPI;
+    QString shown = QString::number(limit);
+    if (form_->UnitType == 1 && dpi >= 1)
+        shown = QString::number(limit / int(dpi));
+    else if (form_->UnitType == 2 && dpi > 0)
+        shown = QString::number(limit / (dpi * InchPerCm), 'f', 2);
+    TMessageRequest request;
+    request.Kind = mtWarning;
+    request.Buttons = mbOK;
+    request.Caption = QStringLiteral("Warning");
+    request.Text = Strings.GetString(MarginOutOfRange) + QStringLiteral(" (1 ~ ") + shown + QStringLiteral(")");
+    RunMessageDialog(request);
+}
