@@ -23,6 +23,7 @@
 #include "app/ReproWiring.h"
 #include "app/TextToolWiring.h"
 #include "app/VectorToolWiring.h"
+#include "app/Mapping3DWiring.h"
 
 #include "app/ToolWiring.h"
 #include "colour_controls/DIB256Palette.h"
@@ -181,4 +182,5 @@ void WireProgram()
     WireEffectTools();
     WireGroupingTools();
     WireImageFilters();
+    WireMapping3DTool();
 }

@@ -152,3 +152,37 @@ void TData3D::ResolveSlot(int32_t slot)
     s.Bitmap = item.Bitmap.get();
     s.FabricMean = item.Mean;
 }
+
+bool TData3D::SetSlotFabric(int32_t slot, int32_t n)
+{
+    if (slot < 0 || slot >= SlotCount || n < 0 || n > int32_t(Fabrics.size()))
+        return false;
+    TFabricSlot& s = Slots[size_t(slot)];
+    if (n == 0) {
+        const uint8_t average = s.Average;
+        s = TFabricSlot();
+        s.Average = average;
+        return true;
+    }
+    s.FabricNo = n;
+    ResolveSlot(slot);
+    return true;
+}
+
+void TData3D::DeleteFabric(int32_t index)
+{
+    if (index < 0 || index >= int32_t(Fabrics.size()))
+        return;
+    Fabrics.erase(Fabrics.begin() + index);
+    for (int32_t s = 0; s < SlotCount; ++s) {
+        TFabricSlot& slot = Slots[size_t(s)];
+        if (slot.FabricNo == index + 1) {
+            slot.FabricNo = 0;
+            slot.Bitmap = nullptr;
+            slot.FabricMean = 0;
+        } else if (slot.FabricNo > index + 1) {
+            --slot.FabricNo;
+        }
+        ResolveSlot(s);
+    }
+}

@@ -113,6 +113,12 @@ public:
     int32_t SlotOfGrid(int32_t grid) const;
     // Slot Bitmap and FabricMean from the item FabricNo names.
     void ResolveSlot(int32_t slot);
+    // Gives the slot fabric n (1-based; 0 none, which also resets its
+    // ratios and shadow); false when there is no fabric n.
+    bool SetSlotFabric(int32_t slot, int32_t n);
+    // Removes fabric index (0-based): slots that used it get none, slots of
+    // later fabrics follow their fabric's new number.
+    void DeleteFabric(int32_t index);
 
     // The body of a ".t3d" file at the current position. Reading expects a
     // cleared object; any failure clears it again and returns the code
