@@ -16,6 +16,7 @@
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -77,8 +78,6 @@ const char* const FilterList[][2] = { { "Lumora Dezudez 256 Colors File (*.vaz)"
     { "Drawing Interchange File Format (*.dxf)", "*.dxf" }, { "JPEG (*.jpg)", "*.jpg" },
     { "Lumora Knit File (*.knt)", "*.knt" }, { "Lumora Weave File (*.wea)", "*.wea" } };
 
-bool designType(uint8_t type) { return type == ftVaz || type == ftTfc || type == ftKnt || type == ftWea; }
-
 // An 80 x 100 thumbnail of B,G,R rows, scaled into the top-left corner.
 QImage thumbnail(const uint8_t* rows, int32_t stride, int32_t width, int32_t height)
 {
@@ -109,33 +108,6 @@ QImage fabricThumbnail(const TFabricData& fabric)
         kit::ConvertColorSpace(b->Bits + size_t(y) * size_t(b->BytesPerLine), rows.data() + size_t(y) * b->BytesPerLine,
             b->Width, kit::ColorSpaceHls, kit::ColorSpaceBgr);
     return thumbnail(rows.data(), b->BytesPerLine, b->Width, b->Height);
-}
-
-// Loads a design or raster file into image (24 bits); a design file's
-// palette goes to a palette of its own, never the canvas's.
-TMessageCode loadPicture(const QString& path, TUnionBitmap& image)
-{
-    const uint8_t type = GetFileTypeFromExt(FileExtension(path).toLower());
-    if (designType(type)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return ErrOpenFile;
-        TPalette palette;
-        DesignFileHeader header;
-        if (const TMessageCode code = LoadFromSarvikFile(file, palette, header, &image, type, true, nullptr))
-            return code;
-        if (image.BitsPerPixel == 8) {
-            std::array<RGBQUAD, 256> quads {};
-            for (int i = 0; i < 256; ++i) {
-                const uint32_t c = palette.GetColorRef(i);
-                quads[size_t(i)] = { uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 0 };
-            }
-            image.SetPalette(0, 256, quads.data());
-        }
-        return NoError;
-    }
-    image.PageFileOnDemand = true;
-    return image.LoadFromFile(path) == 1 ? NoError : ErrReadFile;
 }
 
 // The picture's B,G,R rows at 24 bits.
@@ -263,6 +235,10 @@ void TFabric3DForm::buildGroupPage(QWidget* page)
     sbSelect->setObjectName(QStringLiteral("sbSelect"));
     sbSelect->setText(StringTable.GetString(FtSelect));
     sbSelect->setEnabled(false);  // copy simulation: not in this version
+    auto* modes = new QButtonGroup(page);
+    sbSelect->setCheckable(true);
+    modes->addButton(sbStandard);
+    modes->addButton(sbSelect);
     sbSimulation = new QToolButton(page);
     sbSimulation->setObjectName(QStringLiteral("sbSimulation"));
     sbSimulation->setText(StringTable.GetString(FtSimulation));
@@ -627,7 +603,7 @@ void TFabric3DForm::RefreshPatternList(bool force)
         std::vector<uint8_t> rows;
         int32_t stride = 0;
         // A file the kit cannot read (a DXF drawing among them) is not listed.
-        if (loadPicture(QDir(CurrentFolder).filePath(name), picture) || !pictureRows(picture, rows, stride))
+        if (LoadFabricPicture(QDir(CurrentFolder).filePath(name), picture) || !pictureRows(picture, rows, stride))
             continue;
         const QImage tag = thumbnail(rows.data(), stride, picture.Width, picture.Height);
         lvView->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(tag)), name));
@@ -672,7 +648,7 @@ void TFabric3DForm::lvViewDblClick()
     const char* method = "TFabric3DForm::lvViewDblClick";
     TUnionBitmap picture;
     picture.PageFileOnDemand = true;
-    const TMessageCode code = loadPicture(QDir(CurrentFolder).filePath(item->text()), picture);
+    const TMessageCode code = LoadFabricPicture(QDir(CurrentFolder).filePath(item->text()), picture);
     if (code) {
         reportFailure(code, method, __LINE__);
         return;

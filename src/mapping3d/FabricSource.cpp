@@ -1,11 +1,42 @@
 #include "mapping3d/FabricSource.h"
 
+#include "colour/Palette.h"
+#include "files/DesignFileHeader.h"
+#include "files/FileType.h"
+#include "files/SarvikFile.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/VQBitmap.h"
 #include "platform/kit/KitColor.h"
 
+#include <QFile>
+#include <QString>
+#include <array>
 #include <cstring>
 #include <new>
+
+TMessageCode LoadFabricPicture(const QString& path, TUnionBitmap& image)
+{
+    const uint8_t type = GetFileTypeFromExt(FileExtension(path).toLower());
+    image.PageFileOnDemand = true;
+    if (type != ftVaz && type != ftTfc && type != ftKnt && type != ftWea)
+        return image.LoadFromFile(path) == 1 ? NoError : ErrReadFile;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ErrOpenFile;
+    TPalette palette;
+    DesignFileHeader header;
+    if (const TMessageCode code = LoadFromSarvikFile(file, palette, header, &image, type, true, nullptr))
+        return code;
+    if (image.BitsPerPixel == 8) {
+        std::array<RGBQUAD, 256> quads {};
+        for (int i = 0; i < 256; ++i) {
+            const uint32_t c = palette.GetColorRef(i);
+            quads[size_t(i)] = { uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 0 };
+        }
+        image.SetPalette(0, 256, quads.data());
+    }
+    return NoError;
+}
 
 bool MakeFabricFromRows(const uint8_t* rows, int32_t stride, int32_t width, int32_t height, TFabricData& out)
 {

@@ -19,6 +19,7 @@
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
 
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -167,7 +168,6 @@ void TMenu3DForm::buildControls()
     lGINumber = new QLabel(GBasePanel);
     lGINumber->setObjectName(QStringLiteral("lGINumber"));
     grid->addWidget(lGINumber, 0, column++);
-    sbGDCreate->setCheckable(true);
     for (QToolButton* b : { sbGDCreate, sbGDDelete, sbGDNext, sbGDPrevious })
         connect(b, &QToolButton::clicked, this, [this, b] { sbGDefineClick(b); });
     // Modify row.
@@ -180,10 +180,6 @@ void TMenu3DForm::buildControls()
     sbGMDeleteBlock = row(1, button(GBasePanel, "sbGMDeleteBlock", text(MtDeleteBlock), text(MtDeleteBlock)));
     sbGMLast = row(1, button(GBasePanel, "sbGMLast", text(MtLast), text(MtLast)));
     sbGMAll = row(1, button(GBasePanel, "sbGMAll", text(MtAll), text(MtAll)));
-    for (QToolButton* b : { sbGMSet, sbGMMove, sbGMFix, sbGMBlockFix, sbGMDeletePoint }) {
-        b->setCheckable(true);
-        b->setAutoExclusive(true);
-    }
     for (QToolButton* b : { sbGMSet, sbGMMove, sbGMFix, sbGMBlockFix, sbGMDeletePoint, sbGMDeleteBlock, sbGMLast, sbGMAll })
         connect(b, &QToolButton::clicked, this, [this, b] { sbGModifyClick(b); });
     // Function row, then the parts of the finer-control issue.
@@ -193,8 +189,12 @@ void TMenu3DForm::buildControls()
     sbGFMirror = row(2, button(GBasePanel, "sbGFMirror", text(MtMirror), text(MtMirror)));
     sbRotate = row(2, button(GBasePanel, "sbRotate", text(MtRotate), text(MtRotate)));
     sbGSetting = row(2, button(GBasePanel, "sbGSetting", QStringLiteral("Color"), text(MtColor)));
-    for (QToolButton* b : { sbGFNormal, sbGFMirror })
+    ModeButtons = new QButtonGroup(this);
+    for (QToolButton* b : { sbGDCreate, sbGMSet, sbGMMove, sbGMFix, sbGMBlockFix, sbGMDeletePoint, sbGFNormal,
+             sbGFMirror }) {
         b->setCheckable(true);
+        ModeButtons->addButton(b);
+    }
     for (QToolButton* b : { sbGFInsert, sbGFNormal, sbGFMirror })
         connect(b, &QToolButton::clicked, this, [this, b] { sbGFunctionClick(b); });
     column = 0;
@@ -539,14 +539,12 @@ void TMenu3DForm::sbGDefineClick(QToolButton* sender)
 {
     GridMode = gmDefine;
     HoverColumn = HoverRow = 0;
-    for (QToolButton* b : { sbGMSet, sbGMMove, sbGMFix, sbGMBlockFix, sbGMDeletePoint, sbGFNormal, sbGFMirror })
-        b->setChecked(false);
     if (sender == sbGDCreate) {
         DefineOp = 0;
         sbGDCreate->setChecked(true);
         return;
     }
-    sbGDCreate->setChecked(false);
+    clearModeButtons();
     if (sender == sbGDNext)
         Editor.NextGrid();
     else if (sender == sbGDPrevious)
@@ -561,9 +559,16 @@ void TMenu3DForm::sbGDefineClick(QToolButton* sender)
     changed();
 }
 
+void TMenu3DForm::clearModeButtons()
+{
+    ModeButtons->setExclusive(false);
+    for (QAbstractButton* b : ModeButtons->buttons())
+        b->setChecked(false);
+    ModeButtons->setExclusive(true);
+}
+
 void TMenu3DForm::sbGModifyClick(QToolButton* sender)
 {
-    sbGDCreate->setChecked(false);
     if (GridMode != gmModify) {
         GridMode = gmModify;
         if (TGridData* g = Editor.Current())
@@ -592,7 +597,6 @@ void TMenu3DForm::sbGModifyClick(QToolButton* sender)
 
 void TMenu3DForm::sbGFunctionClick(QToolButton* sender)
 {
-    sbGDCreate->setChecked(false);
     GridMode = gmFunction;
     if (sender == sbGFInsert) {
         FunctionOp = 0;
@@ -606,8 +610,6 @@ void TMenu3DForm::sbGFunctionClick(QToolButton* sender)
         return;
     }
     FunctionOp = sender == sbGFMirror ? 2 : 1;
-    sbGFNormal->setChecked(FunctionOp == 1);
-    sbGFMirror->setChecked(FunctionOp == 2);
 }
 
 void TMenu3DForm::sbGridButtonClick()
@@ -671,6 +673,8 @@ void TMenu3DForm::UpdateDefineButtons()
              sbGMAll, sbGFNormal, sbGFMirror })
         b->setEnabled(count > 0);
     cbGICGroup->setEnabled(count > 0);
+    // Undo acts only on a snapshot that holds grids.
+    sbGUndo->setEnabled(Editor.Undo.GridCount > 0);
     UpdateGridInfo();
 }
 

@@ -21,6 +21,7 @@
 #include <QWidget>
 #include <functional>
 
+class QButtonGroup;
 class QComboBox;
 class QDialog;
 class QLabel;
@@ -116,6 +117,7 @@ public:
     QToolButton* sbRotate = nullptr;
     QToolButton* sbGSetting = nullptr;
     std::vector<QToolButton*> BaseButtons;  // sbGBVertical .. sbGBDeleteL
+    QButtonGroup* ModeButtons = nullptr;  // create, the point operations, normal, mirror
     QWidget* pnNewGrid = nullptr;
     QLabel* lGIWidth = nullptr;
     QLabel* lGIHeight = nullptr;
@@ -134,6 +136,7 @@ private:
     void buildControls();
     QToolButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint);
     void notInThisVersion();
+    void clearModeButtons();
     TData3D* data() const;
     TMessageCode makeBaseImage(TMainImageForm& canvas);
     void installCanvas();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "files/DesignFileHeader.h"
+#include "files/FileType.h"
 #include "imaging/CompressedBlock.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/VQBitmap.h"
@@ -9,6 +10,7 @@
 #include "platform/BinaryStream.h"
 
 #include <QBuffer>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace m3d {
