@@ -134,21 +134,22 @@ public:
     }
     TMessageCode LoadFromVST(TDesignDocument& d, const QString& f, const QString& n) override
     {
-        return next_ ? next_->LoadFromVST(d, f, n) : ErrOpenFile;
+        return next_ ? next_->LoadFromVST(d, f, n) : logged(ErrOpenFile, "TMainImageForm::LoadFromVST", __LINE__);
     }
     TMessageCode LoadFromDXF(TDesignDocument& d, const QString& f, const QString& n) override
     {
-        return next_ ? next_->LoadFromDXF(d, f, n) : ErrOpenFile;
+        return next_ ? next_->LoadFromDXF(d, f, n) : logged(ErrOpenFile, "TMainImageForm::LoadFromDXF", __LINE__);
     }
     TMessageCode LoadFromSVG(TDesignDocument& d, const QString& f, const QString& n) override
     {
-        return next_ ? next_->LoadFromSVG(d, f, n) : ErrOpenFile;
+        return next_ ? next_->LoadFromSVG(d, f, n) : logged(ErrOpenFile, "TMainImageForm::LoadFromSVG", __LINE__);
     }
     TMessageCode SaveToOtherType(TDesignDocument& document, const QString& folder, const QString& name,
         uint8_t storage, uint8_t type) override
     {
         if (type != ftT3d && type != ftT3dOlder)
-            return next_ ? next_->SaveToOtherType(document, folder, name, storage, type) : ErrWriteFile;
+            return next_ ? next_->SaveToOtherType(document, folder, name, storage, type)
+                         : logged(ErrWriteFile, "TMainImageForm::SaveToFile", __LINE__);
         TMainImageForm* canvas = canvasOf(document);
         TUnionBitmap* image = document.Image();
         if (!canvas || !canvas->Data3D || !image || !document.Palette)

@@ -131,6 +131,23 @@ TEST_F(Mapping3DEndToEndTest, GridFabricSimulationAndT3DRoundTrip)
     EXPECT_EQ(data->Fabrics[0].Width, 1248);
     EXPECT_EQ(data->Fabrics[0].Height, 1760);
     EXPECT_EQ(fabrics->lvSelect->count(), 1);
+    EXPECT_TRUE(fabrics->sbAdd->isChecked());
+    // Seven more colours fill the list; an eighth fabric disables adding.
+    for (int index = 10; index < 17; ++index)
+        QTest::mouseClick(&grid, Qt::LeftButton, Qt::NoModifier, grid.ColorRect(index - grid.GetTopIndex()).center());
+    EXPECT_EQ(data->Fabrics.size(), 8u);
+    EXPECT_FALSE(fabrics->sbAdd->isEnabled());
+    QTest::mouseClick(&grid, Qt::LeftButton, Qt::NoModifier, grid.ColorRect(20 - grid.GetTopIndex()).center());
+    EXPECT_EQ(data->Fabrics.size(), 8u);
+    // Deleting fabric B leaves seven.
+    QTest::mouseClick(fabrics->sbDelete, Qt::LeftButton);
+    QListWidget* list = fabrics->lvSelect;
+    list->scrollToItem(list->item(1));
+    const QPoint fabricB = list->visualItemRect(list->item(1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, fabricB);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, fabricB);
+    EXPECT_EQ(data->Fabrics.size(), 7u);
+    EXPECT_EQ(list->count(), 7);
     fabrics->RzPageControl->setCurrentIndex(0);
     fabrics->cbFabric[0]->setFocus();
     QTest::keyClick(fabrics->cbFabric[0], Qt::Key_Down);
@@ -186,7 +203,7 @@ TEST_F(Mapping3DEndToEndTest, GridFabricSimulationAndT3DRoundTrip)
     ASSERT_NE(reopened->Data3D, nullptr);
     EXPECT_EQ(reopened->Data3D->GridCount, 1);
     EXPECT_EQ(reopened->Data3D->Grids[0], grid0);
-    ASSERT_EQ(reopened->Data3D->Fabrics.size(), 1u);
+    ASSERT_EQ(reopened->Data3D->Fabrics.size(), 7u);
     EXPECT_EQ(reopened->Data3D->Slots[0].FabricNo, 1);
     EXPECT_EQ(imagePixels(*reopened->iMainImage->CurrentBitmap), simulated);
     EXPECT_EQ(MainMenuForm->ActiveToolId, ti3DMapping) << "the tool opens on the 3D design";
