@@ -536,11 +536,7 @@ void TFabric3DForm::sbSimulationClick()
                  }))
             message = FtBadFabricSize;
         if (message >= 0) {
-            TMessageRequest request;
-            request.PlainBox = true;
-            request.Caption = QStringLiteral("Information");
-            request.Text = StringTable.GetString(message);
-            RunMessageDialog(request);
+            ShowPlainInformation(StringTable.GetString(message));
             return;
         }
     }

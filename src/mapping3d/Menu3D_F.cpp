@@ -252,14 +252,16 @@ void TMenu3DForm::buildControls()
     pnNewGrid->hide();
 }
 
-void TMenu3DForm::notInThisVersion()
+void ShowPlainInformation(const QString& text)
 {
     TMessageRequest request;
     request.PlainBox = true;
     request.Caption = QStringLiteral("Information");
-    request.Text = StringTable.GetString(MtNotInVersion);
+    request.Text = text;
     RunMessageDialog(request);
 }
+
+void TMenu3DForm::notInThisVersion() { ShowPlainInformation(StringTable.GetString(MtNotInVersion)); }
 
 TData3D* TMenu3DForm::data() const { return canvas_ ? canvas_->Data3D : nullptr; }
 
@@ -310,11 +312,7 @@ TMessageCode TMenu3DForm::InitForm()
     if (!image)
         return logged(ErrNoMemory, "TMenu3DForm::InitForm", __LINE__);
     if (image->BitsPerPixel != 24) {
-        TMessageRequest request;
-        request.PlainBox = true;
-        request.Caption = QStringLiteral("Information");
-        request.Text = StringTable.GetString(MtFullColourOnly);
-        RunMessageDialog(request);
+        ShowPlainInformation(StringTable.GetString(MtFullColourOnly));
         startFailed_ = true;
         return ErrNoMemory;
     }
@@ -824,13 +822,9 @@ bool TMenu3DForm::t_3d_simulation(bool fit)
         return false;
     }
     if (run.ScaleMessage != TScaleMessage::None) {
-        TMessageRequest request;
-        request.PlainBox = true;
-        request.Caption = QStringLiteral("Information");
-        request.Text = run.ScaleMessage == TScaleMessage::InputWrong
-            ? QStringLiteral("Input value is wrong! Input again.")
-            : QStringLiteral("Model size or input value is wrong! Input again.");
-        RunMessageDialog(request);
+        ShowPlainInformation(run.ScaleMessage == TScaleMessage::InputWrong
+                ? QStringLiteral("Input value is wrong! Input again.")
+                : QStringLiteral("Model size or input value is wrong! Input again."));
         return false;
     }
     if (code || !c->SaveUndo(hkAll, TileRect { 0, 0, image->Width, image->Height }) || !run.PutInto(*image)) {

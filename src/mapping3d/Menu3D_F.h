@@ -157,5 +157,8 @@ private:
     Qt::KeyboardModifiers pressShift_;
 };
 
+// A plain information box with the text and OK.
+void ShowPlainInformation(const QString& text);
+
 // The open tool window, none while tool 26 is closed.
 extern TMenu3DForm* Menu3DForm;

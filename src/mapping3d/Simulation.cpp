@@ -25,10 +25,20 @@ uint8_t clampByte(double v)
     return uint8_t(v);
 }
 
-int32_t positiveMod(int64_t v, int32_t m)
+// Saturation by the fabric's own lightness: s x 4 l (1 - l), l = L / 256.
+using TSaturationTable = std::array<std::array<uint8_t, 256>, 256>;
+const TSaturationTable& SaturationTable()
 {
-    const int64_t r = v % m;
-    return int32_t(r < 0 ? r + m : r);
+    static const TSaturationTable table = [] {
+        TSaturationTable t {};
+        for (int lightness = 0; lightness < 256; ++lightness) {
+            const double l = lightness / 256.0;
+            for (int saturation = 0; saturation < 256; ++saturation)
+                t[size_t(lightness)][size_t(saturation)] = clampByte(saturation * 4 * l * (1 - l));
+        }
+        return t;
+    }();
+    return table;
 }
 
 void cellCorners(TSimulationContext& context, const TGridData& grid, int32_t row, int32_t column)
@@ -37,6 +47,23 @@ void cellCorners(TSimulationContext& context, const TGridData& grid, int32_t row
         &grid.At(row + 1, column) };
     for (int k = 0; k < 4; ++k)
         context.Corners[size_t(k)] = { at[k]->X, at[k]->Y };
+}
+
+// The cell polygon's mask row of image row y (bit x - Left), or none when
+// the polygon has no mask and each pixel is asked of it.
+const uint8_t* polygonRow(const TPlaneVertex& polygon, int32_t y)
+{
+    if (!polygon.Mask || !polygon.Mask->Bits)
+        return nullptr;
+    return polygon.Mask->Bits + size_t(y - polygon.Top) * size_t(polygon.Mask->BytesPerLine);
+}
+
+bool inPolygon(const TPlaneVertex& polygon, const uint8_t* row, int32_t x, int32_t y)
+{
+    if (!row)
+        return polygon.PtInPolygon(x, y);
+    const int32_t bit = x - polygon.Left;
+    return (row[bit >> 3] >> (7 - (bit & 7))) & 1;
 }
 
 void makePolygon(TPlaneVertex& polygon, const TSimulationContext& context)
@@ -86,8 +113,9 @@ void TFabricSimulation::AccumulateCellLightness(TSimulationContext& context, int
     int32_t count = 0;
     for (int32_t y = top; y <= bottom; ++y) {
         const uint8_t* row = s.Row(y);
+        const uint8_t* inside = polygonRow(polygon, y);
         for (int32_t x = left; x <= right; ++x)
-            if (!context.Mask.Protected(x, y) && polygon.PtInPolygon(x, y)) {
+            if (!context.Mask.Protected(x, y) && inPolygon(polygon, inside, x, y)) {
                 sum += row[x * 3 + 1];
                 ++count;
             }
@@ -107,42 +135,55 @@ void TFabricSimulation::MapCell(TSimulationContext& context, const VQBitmap& fab
     const TPixelPlane& t = context.Target;
     const int32_t top = std::max(0, polygon.Top), bottom = std::min(s.Height, polygon.Bottom);
     const int32_t left = std::max(0, polygon.Left), right = std::min(s.Width, polygon.Right);
-    const auto& A = context.EdgeA;
-    const auto& B = context.EdgeB;
-    const auto& C = context.EdgeC;
-    const auto& L = context.EdgeLength;
     const double ctx = context.CellTexelsX, cty = context.CellTexelsY;
     const double baseX = column * ctx + offsetX, baseY = row * cty + offsetY;
+    // Whole fabric repeats below the piece's start, so that the column and
+    // row wrap with a subtraction or two instead of a division.
+    const int32_t W = fabric.Width, H = fabric.Height;
+    const int32_t wrapX = int32_t(int64_t(baseX) / W * W), wrapY = int32_t(int64_t(baseY) / H * H);
     const uint8_t average = LightAverage[size_t(slot)];
     const double smooth = data_.Slots[size_t(slot)].SmoothRatio;
     const int mode = context.SeeThroughMode;
     const auto& bg = context.Background;
+    double a[4], b[4], c[4];
+    for (int e = 0; e < 4; ++e) {
+        const double inverse = 1.0 / context.EdgeLength[size_t(e)];
+        a[e] = context.EdgeA[size_t(e)] * inverse;
+        b[e] = context.EdgeB[size_t(e)] * inverse;
+        c[e] = context.EdgeC[size_t(e)] * inverse;
+    }
     for (int32_t y = top; y < bottom; ++y) {
         const uint8_t* src = s.Row(y);
         uint8_t* dst = t.Row(y);
+        const uint8_t* inside = polygonRow(polygon, y);
+        double rowTerm[4];
+        for (int e = 0; e < 4; ++e)
+            rowTerm[e] = b[e] * y + c[e];
         for (int32_t x = left; x < right; ++x) {
-            if (context.Mask.Protected(x, y) || !polygon.PtInPolygon(x, y))
+            if (!inPolygon(polygon, inside, x, y) || context.Mask.Protected(x, y))
                 continue;
             const uint8_t* p = src + x * 3;
-            if (mode == stGauze ? ((x + y) & 1) == 0
-                                : mode == stNormal || mode == stOverlap ? (p[0] == bg[0] && p[1] == bg[1] && p[2] == bg[2])
-                                                                         : mode != stOff)
-                continue;
-            double d[4];
-            for (int e = 0; e < 4; ++e)
-                d[e] = std::fabs(A[size_t(e)] * x + B[size_t(e)] * y + C[size_t(e)]) / L[size_t(e)];
-            const double dTB = d[0] + d[1], dLR = d[2] + d[3];
+            if (mode != stOff) {
+                const bool isBackground = p[0] == bg[0] && p[1] == bg[1] && p[2] == bg[2];
+                if (mode == stGauze ? ((x + y) & 1) == 0 : mode == stNormal || mode == stOverlap ? isBackground : true)
+                    continue;
+            }
+            const double dT = std::fabs(a[0] * x + rowTerm[0]), dB = std::fabs(a[1] * x + rowTerm[1]);
+            const double dL = std::fabs(a[2] * x + rowTerm[2]), dR = std::fabs(a[3] * x + rowTerm[3]);
+            const double dTB = dT + dB, dLR = dL + dR;
             if (dLR == 0 || dTB == 0)
                 continue;
-            const double u = std::trunc(d[2] * ctx / dLR), v = std::trunc(d[0] * cty / dTB);
-            const int32_t fx = positiveMod(int64_t(std::trunc(baseX + u)), fabric.Width);
-            const int32_t fy = positiveMod(int64_t(std::trunc(baseY + v)), fabric.Height);
+            const double u = double(int64_t(dL * ctx / dLR)), v = double(int64_t(dT * cty / dTB));
+            int32_t fx = int32_t(int64_t(baseX + u) - wrapX), fy = int32_t(int64_t(baseY + v) - wrapY);
+            while (fx >= W)
+                fx -= W;
+            while (fy >= H)
+                fy -= H;
             const uint8_t* f = fabric.Bits + size_t(fy) * size_t(fabric.BytesPerLine) + size_t(fx) * 3;
             uint8_t* out = dst + x * 3;
             out[0] = f[0];
             out[1] = average != 0 ? clampByte(f[1] + (double(p[1]) - average) * smooth) : f[1];
-            const double l = f[1] / 256.0;
-            out[2] = clampByte(f[2] * 4 * l * (1 - l));
+            out[2] = SaturationTable()[f[1]][f[2]];
         }
     }
 }

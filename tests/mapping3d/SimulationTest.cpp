@@ -141,32 +141,35 @@ TEST(Simulation, EveryPixelMatchesAPerPixelReference)
     const TGridData& grid = d.Grids[0];
     const VQBitmap& f = *d.Fabrics[0].Bitmap;
     const double ctx = 25.0, cty = 30 * 100.0 / 150;
+    // Each complete cell with its corners and its rasterised polygon.
+    auto forEachCell = [&grid](const auto& visit) {
+        for (int r = 0; r + 1 < grid.Rows; ++r)
+            for (int c = 0; c + 1 < grid.Columns; ++c) {
+                const TCoordi q[4] = { grid.At(r, c), grid.At(r, c + 1), grid.At(r + 1, c + 1), grid.At(r + 1, c) };
+                if (!q[0].State || !q[1].State || !q[2].State || !q[3].State)
+                    continue;
+                TPlaneVertex poly;
+                poly.MakeMask({ q[0].X, q[0].Y }, { q[1].X, q[1].Y }, { q[2].X, q[2].Y }, { q[3].X, q[3].Y });
+                visit(r, c, q, poly);
+            }
+    };
     int64_t sum = 0, count = 0;
-    for (int r = 0; r + 1 < grid.Rows; ++r)
-        for (int c = 0; c + 1 < grid.Columns; ++c) {
-            const TCoordi q[4] = { grid.At(r, c), grid.At(r, c + 1), grid.At(r + 1, c + 1), grid.At(r + 1, c) };
-            if (!q[0].State || !q[1].State || !q[2].State || !q[3].State)
-                continue;
-            TPlaneVertex poly;
-            poly.MakeMask({ q[0].X, q[0].Y }, { q[1].X, q[1].Y }, { q[2].X, q[2].Y }, { q[3].X, q[3].Y });
-            for (int y = poly.Top; y <= poly.Bottom; ++y)
-                for (int x = poly.Left; x <= poly.Right; ++x)
-                    if (x >= 0 && y >= 0 && x < Side && y < Side && poly.PtInPolygon(x, y))
-                        sum += pixel(x, y)[1], ++count;
-        }
+    forEachCell([&](int, int, const TCoordi*, const TPlaneVertex& poly) {
+        for (int y = poly.Top; y <= poly.Bottom; ++y)
+            for (int x = poly.Left; x <= poly.Right; ++x)
+                if (x >= 0 && y >= 0 && x < Side && y < Side && poly.PtInPolygon(x, y))
+                    sum += pixel(x, y)[1], ++count;
+    });
     const int average = int(sum / count);
     EXPECT_EQ(sim.LightAverage[0], average);
+    // The distance from the line through p and q, its coefficients divided
+    // by the line's length first.
     auto dist = [](TCoordi p, TCoordi q, int x, int y) {
         const double a = q.Y - p.Y, b = p.X - q.X, cc = double(q.X) * p.Y - double(p.X) * q.Y;
-        return std::fabs(a * x + b * y + cc) / std::sqrt(a * a + b * b);
+        const double inverse = 1.0 / std::sqrt(a * a + b * b);
+        return std::fabs(a * inverse * x + (b * inverse * y + cc * inverse));
     };
-    for (int r = 0; r + 1 < grid.Rows; ++r)
-        for (int c = 0; c + 1 < grid.Columns; ++c) {
-            const TCoordi q[4] = { grid.At(r, c), grid.At(r, c + 1), grid.At(r + 1, c + 1), grid.At(r + 1, c) };
-            if (!q[0].State || !q[1].State || !q[2].State || !q[3].State)
-                continue;
-            TPlaneVertex poly;
-            poly.MakeMask({ q[0].X, q[0].Y }, { q[1].X, q[1].Y }, { q[2].X, q[2].Y }, { q[3].X, q[3].Y });
+    forEachCell([&](int r, int c, const TCoordi* q, const TPlaneVertex& poly) {
             for (int y = poly.Top; y < poly.Bottom; ++y)
                 for (int x = poly.Left; x < poly.Right; ++x) {
                     if (x < 0 || y < 0 || x >= Side || y >= Side || !poly.PtInPolygon(x, y))
@@ -185,7 +188,7 @@ TEST(Simulation, EveryPixelMatchesAPerPixelReference)
                     e[1] = uint8_t(light < 0 ? 0 : light >= 256 ? 255 : light);
                     e[2] = uint8_t(s < 0 ? 0 : s >= 256 ? 255 : s);
                 }
-        }
+    });
     int differing = 0;
     for (size_t i = 0; i < expected.size(); ++i)
         differing += expected[i] != photo.target[i];
