@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -104,6 +106,11 @@ void TFabricSimulation::AccumulateCellLightness(TSimulationContext& context, int
 {
     TPlaneVertex polygon;
     makePolygon(polygon, context);
+    accumulate(context, polygon, slot);
+}
+
+void TFabricSimulation::accumulate(TSimulationContext& context, const TPlaneVertex& polygon, int32_t slot)
+{
     if (!makeEdges(context))
         return;
     const TPixelPlane& s = context.Source;
@@ -129,6 +136,12 @@ void TFabricSimulation::MapCell(TSimulationContext& context, const VQBitmap& fab
 {
     TPlaneVertex polygon;
     makePolygon(polygon, context);
+    mapCell(context, polygon, fabric, offsetX, offsetY, slot, row, column);
+}
+
+void TFabricSimulation::mapCell(TSimulationContext& context, const TPlaneVertex& polygon, const VQBitmap& fabric,
+    int32_t offsetX, int32_t offsetY, int32_t slot, int32_t row, int32_t column)
+{
     if (!makeEdges(context))
         return;
     const TPixelPlane& s = context.Source;
@@ -279,6 +292,32 @@ bool SmoothFabric(const VQBitmap& fabric, int size, VQBitmap& out)
     return true;
 }
 
+// Both passes over a grid's complete cells; each cell's polygon is made
+// once and kept for the second pass.
+void TFabricSimulation::mapGrid(TSimulationContext& context, const TGridData& grid, const VQBitmap& picture,
+    TPointI offset, int32_t slot)
+{
+    const int32_t columns = grid.Columns - 1;
+    std::vector<std::unique_ptr<TPlaneVertex>> polygons(size_t(columns) * size_t(std::max(0, grid.Rows - 1)));
+    for (int32_t r = 0; r + 1 < grid.Rows; ++r)
+        for (int32_t c = 0; c < columns; ++c)
+            if (IsCellComplete(grid, c, r)) {
+                cellCorners(context, grid, r, c);
+                auto& polygon = polygons[size_t(r) * size_t(columns) + size_t(c)];
+                polygon = std::make_unique<TPlaneVertex>();
+                makePolygon(*polygon, context);
+                accumulate(context, *polygon, slot);
+            }
+    if (LightCount[size_t(slot)] != 0)
+        LightAverage[size_t(slot)] = uint8_t(LightSum[size_t(slot)] / LightCount[size_t(slot)]);
+    for (int32_t r = 0; r + 1 < grid.Rows; ++r)
+        for (int32_t c = 0; c < columns; ++c)
+            if (const auto& polygon = polygons[size_t(r) * size_t(columns) + size_t(c)]) {
+                cellCorners(context, grid, r, c);
+                mapCell(context, *polygon, picture, offset.X, offset.Y, slot, r, c);
+            }
+}
+
 bool TFabricSimulation::Run(TSimulationContext& context, const std::array<TGridData, MaxGrids>& grids, bool fit)
 {
     NothingToSimulate = false;
@@ -319,21 +358,8 @@ bool TFabricSimulation::Run(TSimulationContext& context, const std::array<TGridD
             }
             context.CellTexelsX = grid.CellWidth * 100.0 / scale.X;
             context.CellTexelsY = grid.CellHeight * 100.0 / scale.Y;
-            for (int32_t r = 0; r + 1 < grid.Rows; ++r)
-                for (int32_t c = 0; c + 1 < grid.Columns; ++c)
-                    if (IsCellComplete(grid, c, r)) {
-                        cellCorners(context, grid, r, c);
-                        AccumulateCellLightness(context, s);
-                    }
-            if (LightCount[size_t(s)] != 0)
-                LightAverage[size_t(s)] = uint8_t(LightSum[size_t(s)] / LightCount[size_t(s)]);
             const TPointI offset = fit ? GetFittingOffset(g, picture->Width, picture->Height, context) : TPointI();
-            for (int32_t r = 0; r + 1 < grid.Rows; ++r)
-                for (int32_t c = 0; c + 1 < grid.Columns; ++c)
-                    if (IsCellComplete(grid, c, r)) {
-                        cellCorners(context, grid, r, c);
-                        MapCell(context, *picture, offset.X, offset.Y, s, r, c);
-                    }
+            mapGrid(context, grid, *picture, offset, s);
         }
     }
     return true;

@@ -10,6 +10,8 @@
 
 #include <array>
 
+class TPlaneVertex;
+
 // A 24-bit pixel plane, rows top-down at Stride bytes.
 struct TPixelPlane {
     uint8_t* Bits = nullptr;
@@ -88,6 +90,12 @@ public:
 
 private:
     bool makeEdges(TSimulationContext& context) const;
+    // The two passes over a cell whose polygon is made already.
+    void accumulate(TSimulationContext& context, const TPlaneVertex& polygon, int32_t slot);
+    void mapCell(TSimulationContext& context, const TPlaneVertex& polygon, const VQBitmap& fabric, int32_t offsetX,
+        int32_t offsetY, int32_t slot, int32_t row, int32_t column);
+    void mapGrid(TSimulationContext& context, const TGridData& grid, const VQBitmap& picture, TPointI offset,
+        int32_t slot);
     TPatternScale scaleFor(int32_t slot, int32_t fabricWidth) const;
 
     const TData3D& data_;
