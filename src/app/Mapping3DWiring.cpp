@@ -48,7 +48,10 @@ public:
     void MainImageKeyDown(int key, Qt::KeyboardModifiers) override { form_->MainImageKeyDown(key); }
     void MainImagePaint() override { form_->MainImagePaint(); }
     void ExecuteCommand(const QString& caption) override { form_->ExecuteCommand(caption); }
-    bool TakesCommand(const QString& caption) override { return caption == QLatin1String("Undo"); }
+    bool TakesCommand(const QString& caption) override
+    {
+        return caption == QLatin1String("Undo") && form_->CanUndo();
+    }
     void Command(TToolCommand command) override
     {
         if (command == TToolCommand::RefreshFabricForm)

@@ -37,7 +37,6 @@ TMenu3DForm* Menu3DForm = nullptr;
 namespace {
 
 const QString MenuLogSource = QStringLiteral("Menu3D_F");
-constexpr int KeyX = 88;
 constexpr int MessageRebase = 18;
 
 // Texts of section "Menu3D".
@@ -385,17 +384,13 @@ void TMenu3DForm::removeCanvas()
 
 void TMenu3DForm::MainImagePaint() {}
 
-void TMenu3DForm::MainImageKeyDown(int key)
-{
-    // X clicks the next-line button of the base lines, which this version
-    // does not have: nothing to do.
-    (void)key;
-    (void)KeyX;
-}
+// X (88) would click the base lines' next-line button, which stays
+// disabled in this version: no key acts on the canvas.
+void TMenu3DForm::MainImageKeyDown(int) {}
 
 void TMenu3DForm::ExecuteCommand(const QString& caption)
 {
-    if (caption == QLatin1String("Undo"))
+    if (caption == QLatin1String("Undo") && CanUndo())
         sbGridButtonClick();
 }
 

@@ -50,6 +50,8 @@ public:
     void RefreshFabricForm();
     bool StartFailed() const { return startFailed_; }
     TData3D* Data() const { return data(); }
+    // The grid undo holds a snapshot to swap with.
+    bool CanUndo() const { return Editor.Undo.GridCount > 0; }
     TMainImageForm* Canvas() const;
 
     // ---- pages and buttons ----
