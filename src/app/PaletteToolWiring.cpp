@@ -1,5 +1,6 @@
 #include "app/PaletteToolWiring.h"
 
+#include "app/Mapping3DWiring.h"
 #include "draw/DrawFormPaletteLinks.h"
 #include "draw/Draw_F.h"
 #include "foundation/MessageCode.h"
@@ -100,6 +101,7 @@ public:
         if (MainMenuForm)
             MainMenuForm->VectorColorChanged();
     }
+    void MakeOneColorPattern(uint32_t rgb) override { MakeOneColorPatternInTool(rgb); }
 };
 
 TProgramPaletteLinks programPaletteLinks;

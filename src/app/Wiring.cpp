@@ -25,6 +25,7 @@
 #include "app/TextToolWiring.h"
 #include "app/VectorToolWiring.h"
 #include "vectorio/VectorFileRoutes.h"
+#include "app/Mapping3DWiring.h"
 
 #include "app/ToolWiring.h"
 #include "colour_controls/DIB256Palette.h"
@@ -185,4 +186,5 @@ void WireProgram()
     WireGroupingTools();
     WireImageFilters();
     WireImageVectorizer();
+    WireMapping3DTool();
 }

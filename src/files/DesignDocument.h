@@ -104,6 +104,8 @@ public:
     // An autosave of a 3D-mapping design: the container with this header and
     // the 3D body, written to file.
     virtual TMessageCode Save3DData(TDesignDocument& document, QIODevice& file, const DesignFileHeader& header) = 0;
+    // Whether these routes write the type (one of the routed types).
+    virtual bool WritesType(uint8_t type) const { return true; }
 };
 // Set at start-up by the subsystem that provides the routes; none before.
 extern TDesignFileRoutes* DesignFileRoutes;

@@ -379,7 +379,7 @@ bool CanWriteType(uint8_t type)
 {
     // A picture of no known kind (0) names no format a writer could take.
     return ownDesignType(type) || type == ftJpg || KitFormatOfType(type) != kit::UnknownFormat
-        || (DesignFileRoutes && routedType(type));
+        || (DesignFileRoutes && routedType(type) && DesignFileRoutes->WritesType(type));
 }
 
 bool CanWriteTypeAtDepth(uint8_t type, int bitsPerPixel)
@@ -389,7 +389,7 @@ bool CanWriteTypeAtDepth(uint8_t type, int bitsPerPixel)
 
 bool SavesInPlace(uint8_t type)
 {
-    return ownDesignType(type) || (DesignFileRoutes && routedType(type));
+    return ownDesignType(type) || (DesignFileRoutes && routedType(type) && DesignFileRoutes->WritesType(type));
 }
 
 bool SavesWorkAreaOnly(const TDesignDocument& document, uint8_t type)

@@ -5,6 +5,8 @@
 // document as it was. 3D designs go to the routes installed before these.
 #pragma once
 
+#include "files/FileType.h"
+
 #include "files/DesignDocument.h"
 
 class TVectorFileRoutes : public TDesignFileRoutes {
@@ -19,6 +21,11 @@ public:
     TMessageCode SaveToOtherType(TDesignDocument& document, const QString& folder, const QString& name,
         uint8_t storage, uint8_t type) override;
     TMessageCode Save3DData(TDesignDocument& document, QIODevice& file, const DesignFileHeader& header) override;
+    // SVG is written here; style and drawing files are only read.
+    bool WritesType(uint8_t type) const override
+    {
+        return type == ftSvg || (next_ && next_->WritesType(type));
+    }
 
     // The SVG document of the current layer's objects (work area only when
     // one is selected): ErrWriteFile when a text cannot be written, and

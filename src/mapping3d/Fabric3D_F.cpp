@@ -1,0 +1,676 @@
+#include "mapping3d/Fabric3D_F.h"
+
+#include "colour/Palette.h"
+#include "files/DesignFileHeader.h"
+#include "files/FileType.h"
+#include "files/SarvikFile.h"
+#include "foundation/Configuration.h"
+#include "foundation/ErrorLog.h"
+#include "foundation/ProgramFont.h"
+#include "foundation/WaitCursor.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/VQBitmap.h"
+#include "mapping3d/FabricSource.h"
+#include "mapping3d/Menu3D_F.h"
+#include "platform/kit/KitColor.h"
+#include "viewer/MainForm.h"
+#include "viewer/MainImage.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+const QString FabricLogSource = QStringLiteral("Fabric3D_F");
+constexpr int TagW = 80;
+constexpr int TagH = 100;
+constexpr int MessageNoSuchFabric = 17;
+
+// Texts of section "Fabric3D".
+enum : int {
+    FtSelected = 0,
+    FtGroup = 1,
+    FtGroup1 = 2,
+    FtFabric = 10,
+    FtRatio = 11,
+    FtShadow = 12,
+    FtAdd = 13,
+    FtReplace = 14,
+    FtSimulation = 15,
+    FtStandard = 16,
+    FtSelect = 17,
+    FtLarge = 21,
+    FtSmall = 22,
+    FtReport = 23,
+    FtEffect = 24,
+    FtOneColor = 25,
+    FtSizeRatio = 27,
+    FtPoint = 30,
+    FtDelete = 31,
+    FtPattern = 32,
+    FtModelSize = 33,
+    FtNoModelSize = 34,
+    FtBadModelSize = 35,
+    FtBadFabricSize = 36,
+};
+
+const char* const FilterList[][2] = { { "Lumora Dezudez 256 Colors File (*.vaz)", "*.vaz" },
+    { "Lumora Dezudez Full Colors File (*.tfc)", "*.tfc" }, { "Microsoft Windows Bitmap (*.bmp)", "*.bmp" },
+    { "Macintosh PICT (*.pct)", "*.pct" }, { "PC Paintbrush File Format (*.pcx)", "*.pcx" },
+    { "PNG (*.png)", "*.png" }, { "PSD (*.psd)", "*.psd" }, { "SUN Raster (*.ras)", "*.ras" },
+    { "Targa Image File (*.tga)", "*.tga" }, { "TIFF uncomp (*.tif)", "*.tif" },
+    { "Drawing Interchange File Format (*.dxf)", "*.dxf" }, { "JPEG (*.jpg)", "*.jpg" },
+    { "Lumora Knit File (*.knt)", "*.knt" }, { "Lumora Weave File (*.wea)", "*.wea" } };
+
+// An 80 x 100 thumbnail of B,G,R rows, scaled into the top-left corner.
+QImage thumbnail(const uint8_t* rows, int32_t stride, int32_t width, int32_t height)
+{
+    QImage tag(TagW, TagH, QImage::Format_RGB888);
+    tag.fill(Qt::white);
+    if (!rows || width < 1 || height < 1)
+        return tag;
+    const double s = std::min(double(TagW) / width, double(TagH) / height);
+    const int tw = std::max(1, int(width * s)), th = std::max(1, int(height * s));
+    for (int y = 0; y < th; ++y) {
+        const uint8_t* row = rows + size_t(std::min(height - 1, int(y / s))) * size_t(stride);
+        uchar* out = tag.scanLine(y);
+        for (int x = 0; x < tw; ++x) {
+            const uint8_t* p = row + size_t(std::min(width - 1, int(x / s))) * 3;
+            out[x * 3] = p[2], out[x * 3 + 1] = p[1], out[x * 3 + 2] = p[0];
+        }
+    }
+    return tag;
+}
+
+QImage fabricThumbnail(const TFabricData& fabric)
+{
+    const VQBitmap* b = fabric.Bitmap.get();
+    if (!b || !b->Bits)
+        return thumbnail(nullptr, 0, 0, 0);
+    std::vector<uint8_t> rows(size_t(b->BytesPerLine) * size_t(b->Height));
+    for (int32_t y = 0; y < b->Height; ++y)
+        kit::ConvertColorSpace(b->Bits + size_t(y) * size_t(b->BytesPerLine), rows.data() + size_t(y) * b->BytesPerLine,
+            b->Width, kit::ColorSpaceHls, kit::ColorSpaceBgr);
+    return thumbnail(rows.data(), b->BytesPerLine, b->Width, b->Height);
+}
+
+// The picture's B,G,R rows at 24 bits.
+bool pictureRows(TUnionBitmap& image, std::vector<uint8_t>& rows, int32_t& stride)
+{
+    if (image.BitsPerPixel != 24 && !image.ChangeColorResolution(24, kit::ColorResByteOrderBgr, 0, nullptr))
+        return false;
+    stride = kit::bytesPerLineFor(image.Width, 24);
+    rows.resize(size_t(stride) * size_t(image.Height));
+    return image.GetRect(rows.data(), stride, 0, 0, image.Width, image.Height);
+}
+
+} // namespace
+
+TFabric3DForm::TFabric3DForm(TMenu3DForm* tool) : QWidget(MainForm ? static_cast<QWidget*>(MainForm) : tool, Qt::Tool),
+                                                   tool_(tool)
+{
+    setObjectName(QStringLiteral("Fabric3DForm"));
+    setWindowTitle(QStringLiteral("Select Fabric(s)"));
+    StringTable.LoadStrings(BinFolder, LanguageName, QStringLiteral("Fabric3D"));
+    ApplyProgramFont(this);
+    auto* layout = new QVBoxLayout(this);
+    auto* selectedCaption = new QLabel(StringTable.GetString(FtSelected), this);
+    lvSelect = new QListWidget(this);
+    lvSelect->setObjectName(QStringLiteral("lvSelect"));
+    lvSelect->setViewMode(QListView::IconMode);
+    lvSelect->setIconSize(QSize(TagW / 2, TagH / 2));
+    lvSelect->setFixedHeight(TagH);
+    connect(lvSelect, &QListWidget::itemClicked, this, [this] { lvSelectClick(); });
+    connect(lvSelect, &QListWidget::itemDoubleClicked, this, [this] { lvSelectDblClick(); });
+    layout->addWidget(selectedCaption);
+    layout->addWidget(lvSelect);
+    RzPageControl = new QTabWidget(this);
+    RzPageControl->setObjectName(QStringLiteral("RzPageControl"));
+    auto* group = new QWidget;
+    auto* pattern = new QWidget;
+    buildGroupPage(group);
+    buildPatternPage(pattern);
+    RzPageControl->addTab(group, StringTable.GetString(FtGroup));
+    RzPageControl->addTab(pattern, StringTable.GetString(FtPattern));
+    connect(RzPageControl, &QTabWidget::currentChanged, this, [this] { RefreshPatternList(false); });
+    layout->addWidget(RzPageControl);
+    SetFolder(QDir::homePath());
+}
+
+TFabric3DForm::~TFabric3DForm() = default;
+
+void TFabric3DForm::buildGroupPage(QWidget* page)
+{
+    auto* grid = new QGridLayout(page);
+    grid->setSpacing(2);
+    grid->addWidget(new QLabel(StringTable.GetString(FtFabric), page), 0, 1);
+    grid->addWidget(new QLabel(StringTable.GetString(FtRatio), page), 0, 2, 1, 2);
+    grid->addWidget(new QLabel(StringTable.GetString(FtShadow), page), 0, 4);
+    for (int k = 0; k < SlotCount; ++k) {
+        const QString n = QString::number(k + 1);
+        lbGroup[size_t(k)] = new QLabel(page);
+        lbGroup[size_t(k)]->setObjectName(QStringLiteral("lbGroup") + n);
+        cbFabric[size_t(k)] = new QComboBox(page);
+        cbFabric[size_t(k)]->setObjectName(QStringLiteral("cbFabric") + n);
+        cbFabric[size_t(k)]->addItem(QStringLiteral("None"));
+        for (char letter = 'A'; letter <= 'H'; ++letter)
+            cbFabric[size_t(k)]->addItem(QString(QChar(letter)));
+        connect(cbFabric[size_t(k)], &QComboBox::activated, this, [this, k] { ComboBoxChange(k); });
+        auto edit = [&](const QString& name) {
+            auto* e = new QLineEdit(page);
+            e->setObjectName(name + n);
+            e->setMaximumWidth(44);
+            return e;
+        };
+        eRatioX[size_t(k)] = edit(QStringLiteral("eRatioX"));
+        eRatioY[size_t(k)] = edit(QStringLiteral("eRatioY"));
+        eSmRatio[size_t(k)] = edit(QStringLiteral("eSmRatio"));
+        QLineEdit* rx = eRatioX[size_t(k)];
+        QLineEdit* ry = eRatioY[size_t(k)];
+        QLineEdit* sm = eSmRatio[size_t(k)];
+        connect(rx, &QLineEdit::editingFinished, this, [this, rx, k] { RatioChange(rx, k, true); });
+        connect(ry, &QLineEdit::editingFinished, this, [this, ry, k] { RatioChange(ry, k, false); });
+        connect(sm, &QLineEdit::editingFinished, this, [this, sm, k] { ShadowChange(sm, k); });
+        seAve[size_t(k)] = new QSpinBox(page);
+        seAve[size_t(k)]->setObjectName(QStringLiteral("seAve") + n);
+        seAve[size_t(k)]->setRange(3, 11);
+        seAve[size_t(k)]->setEnabled(false);
+        connect(seAve[size_t(k)], &QSpinBox::valueChanged, this, [this, k] { AverageChange(k); });
+        int column = 0;
+        for (QWidget* w : std::initializer_list<QWidget*> { lbGroup[size_t(k)], cbFabric[size_t(k)], rx, ry, sm,
+                 seAve[size_t(k)] })
+            grid->addWidget(w, k + 1, column++);
+    }
+    int row = SlotCount + 1;
+    cbEffect = new QCheckBox(StringTable.GetString(FtEffect), page);
+    cbEffect->setObjectName(QStringLiteral("cbEffect"));
+    connect(cbEffect, &QCheckBox::clicked, this, [this] { cbEffectClick(); });
+    cbSize = new QComboBox(page);
+    cbSize->setObjectName(QStringLiteral("cbSize"));
+    for (int i = 0; i < 3; ++i)
+        cbSize->addItem(StringTable.GetString(FtSizeRatio + i));
+    connect(cbSize, &QComboBox::activated, this, [this] { cbSizeChange(); });
+    grid->addWidget(cbEffect, row, 0, 1, 2);
+    grid->addWidget(cbSize, row, 2, 1, 3);
+    ++row;
+    ImageEdit = new QLineEdit(page);
+    ImageEdit->setObjectName(QStringLiteral("ImageEdit"));
+    grid->addWidget(new QLabel(StringTable.GetString(FtModelSize), page), row, 0);
+    grid->addWidget(ImageEdit, row, 1);
+    connect(ImageEdit, &QLineEdit::editingFinished, this, [this] { SizeEditChange(); });
+    for (int k = 0; k < SlotCount; ++k) {
+        PatternEdit[size_t(k)] = new QLineEdit(page);
+        PatternEdit[size_t(k)]->setObjectName(k == 0 ? QStringLiteral("PatternEdit")
+                                                     : QStringLiteral("PatternEdit%1").arg(k + 1));
+        PatternEdit[size_t(k)]->setMaximumWidth(44);
+        connect(PatternEdit[size_t(k)], &QLineEdit::editingFinished, this, [this] { SizeEditChange(); });
+        grid->addWidget(PatternEdit[size_t(k)], k + 1, 6);
+    }
+    ++row;
+    cbPoint = new QCheckBox(StringTable.GetString(FtPoint), page);
+    cbPoint->setObjectName(QStringLiteral("cbPoint"));
+    cbPoint->setEnabled(false);  // fitting points are not in this version
+    sbStandard = new QToolButton(page);
+    sbStandard->setObjectName(QStringLiteral("sbStandard"));
+    sbStandard->setText(StringTable.GetString(FtStandard));
+    sbStandard->setCheckable(true);
+    sbStandard->setChecked(true);
+    sbSelect = new QToolButton(page);
+    sbSelect->setObjectName(QStringLiteral("sbSelect"));
+    sbSelect->setText(StringTable.GetString(FtSelect));
+    sbSelect->setEnabled(false);  // copy simulation: not in this version
+    auto* modes = new QButtonGroup(page);
+    sbSelect->setCheckable(true);
+    modes->addButton(sbStandard);
+    modes->addButton(sbSelect);
+    sbSimulation = new QToolButton(page);
+    sbSimulation->setObjectName(QStringLiteral("sbSimulation"));
+    sbSimulation->setText(StringTable.GetString(FtSimulation));
+    connect(sbSimulation, &QToolButton::clicked, this, [this] { sbSimulationClick(); });
+    lbGroupCount = new QLabel(page);
+    lbGroupCount->setObjectName(QStringLiteral("lbGroupCount"));
+    grid->addWidget(cbPoint, row, 0, 1, 2);
+    grid->addWidget(sbStandard, row, 2);
+    grid->addWidget(sbSelect, row, 3);
+    grid->addWidget(sbSimulation, row, 4, 1, 2);
+    grid->addWidget(lbGroupCount, row + 1, 0, 1, 4);
+}
+
+void TFabric3DForm::buildPatternPage(QWidget* page)
+{
+    auto* layout = new QVBoxLayout(page);
+    rzShellCombo = new QLineEdit(page);
+    rzShellCombo->setObjectName(QStringLiteral("rzShellCombo"));
+    connect(rzShellCombo, &QLineEdit::returnPressed, this, [this] { SetFolder(rzShellCombo->text()); });
+    DirListBox = new QListWidget(page);
+    DirListBox->setObjectName(QStringLiteral("DirListBox"));
+    DirListBox->setMaximumHeight(90);
+    connect(DirListBox, &QListWidget::itemDoubleClicked, this,
+        [this](QListWidgetItem* item) { SetFolder(QDir(CurrentFolder).absoluteFilePath(item->text())); });
+    FilterComboBox = new QComboBox(page);
+    FilterComboBox->setObjectName(QStringLiteral("FilterComboBox"));
+    for (const auto& entry : FilterList)
+        FilterComboBox->addItem(QString::fromLatin1(entry[0]), QString::fromLatin1(entry[1]));
+    connect(FilterComboBox, &QComboBox::activated, this, [this] { RefreshPatternList(true); });
+    lvView = new QListWidget(page);
+    lvView->setObjectName(QStringLiteral("lvView"));
+    lvView->setViewMode(QListView::IconMode);
+    lvView->setIconSize(QSize(TagW, TagH));
+    lvView->setResizeMode(QListView::Adjust);
+    connect(lvView, &QListWidget::itemDoubleClicked, this, [this] { lvViewDblClick(); });
+    auto* buttons = new QHBoxLayout;
+    auto make = [&](QToolButton*& b, const char* name, int hint, bool checkable) {
+        b = new QToolButton(page);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(StringTable.GetString(hint));
+        b->setToolTip(StringTable.GetString(hint));
+        b->setCheckable(checkable);
+        buttons->addWidget(b);
+    };
+    make(sbLarge, "sbLarge", FtLarge, true);
+    make(sbSmall, "sbSmall", FtSmall, true);
+    make(sbReport, "sbReport", FtReport, true);
+    make(sbAdd, "sbAdd", FtAdd, true);
+    make(sbReplace, "sbReplace", FtReplace, true);
+    make(sbDelete, "sbDelete", FtDelete, true);
+    make(sbOneColorPattern, "sbOneColorPattern", FtOneColor, true);
+    for (QToolButton* b : { sbLarge, sbSmall, sbReport })
+        b->setAutoExclusive(true);
+    sbLarge->setChecked(true);
+    connect(sbLarge, &QToolButton::clicked, this, [this] { lvView->setViewMode(QListView::IconMode); });
+    connect(sbSmall, &QToolButton::clicked, this, [this] {
+        lvView->setViewMode(QListView::ListMode);
+        lvView->setIconSize(QSize(16, 20));
+    });
+    connect(sbReport, &QToolButton::clicked, this, [this] {
+        lvView->setViewMode(QListView::ListMode);
+        lvView->setIconSize(QSize(TagW / 4, TagH / 4));
+    });
+    connect(sbLarge, &QToolButton::clicked, this, [this] { lvView->setIconSize(QSize(TagW, TagH)); });
+    for (QToolButton* b : { sbAdd, sbReplace, sbDelete })
+        b->setAutoExclusive(true);
+    sbAdd->setChecked(true);
+    connect(sbDelete, &QToolButton::clicked, this, [this] { sbOneColorPattern->setChecked(false); });
+    ProgressBar = new QProgressBar(page);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    layout->addWidget(rzShellCombo);
+    layout->addWidget(DirListBox);
+    layout->addWidget(FilterComboBox);
+    layout->addWidget(lvView);
+    layout->addLayout(buttons);
+    layout->addWidget(ProgressBar);
+}
+
+TData3D* TFabric3DForm::data() const { return tool_ ? tool_->Data() : nullptr; }
+
+void TFabric3DForm::markModified()
+{
+    if (TMainImageForm* c = tool_ ? tool_->Canvas() : nullptr)
+        c->SetModified(true);
+}
+
+void TFabric3DForm::reportFailure(TMessageCode code, const char* method, int line)
+{
+    WriteErrorLog(code, FabricLogSource, QString::fromLatin1(method), line);
+    ShowMessageCode(code, mbOK);
+}
+
+// ---- group page -----------------------------------------------------------------------
+
+int32_t TFabric3DForm::RatioOf(const QString& text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok && v > 0 && v <= 1000 ? v : 100;
+}
+
+int32_t TFabric3DForm::ShadowOf(const QString& text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok && v > 0 && v <= 160 ? v : 80;
+}
+
+void TFabric3DForm::ShowGroupValues()
+{
+    TData3D* d = data();
+    loading_ = true;
+    for (int k = 0; k < SlotCount; ++k) {
+        lbGroup[size_t(k)]->setText(StringTable.GetString(FtGroup1 + k));
+        const TFabricSlot slot = d ? d->Slots[size_t(k)] : TFabricSlot();
+        eSmRatio[size_t(k)]->setText(QString::number(int(std::lround(slot.SmoothRatio * 100))));
+        eRatioX[size_t(k)]->setText(QString::number(slot.RatioX));
+        eRatioY[size_t(k)]->setText(QString::number(slot.RatioY));
+        cbFabric[size_t(k)]->setCurrentIndex(std::clamp(slot.FabricNo, 0, MaxFabrics));
+        seAve[size_t(k)]->setValue(std::clamp(int(slot.Average & 0x7F), 3, 11));
+    }
+    loading_ = false;
+}
+
+void TFabric3DForm::FormShow()
+{
+    TData3D* d = data();
+    if (!d)
+        return;
+    loading_ = true;
+    cbSize->setCurrentIndex(std::clamp(d->SizeMode, 0, 2));
+    cbEffect->setChecked(!(d->Slots[0].Average & AverageEffectOff));
+    for (QSpinBox* s : seAve)
+        s->setEnabled(cbEffect->isChecked());
+    ImageEdit->setText(QString::number(d->ModelSize));
+    for (int k = 0; k < SlotCount; ++k)
+        PatternEdit[size_t(k)]->setText(QString::number(d->PatternSizes[size_t(k)]));
+    loading_ = false;
+    rebuildSelectList();
+    int groups = 0;
+    for (int k = 0; k < SlotCount; ++k) {
+        const bool exists = d->SlotGrids[size_t(k)].Count > 0;
+        groups += exists;
+        lbGroup[size_t(k)]->setStyleSheet(exists ? QStringLiteral("color: blue") : QStringLiteral("color: grey"));
+    }
+    lbGroupCount->setText(QStringLiteral("Group Count : %1").arg(groups));
+    ShowGroupValues();
+    updateButtons();
+}
+
+void TFabric3DForm::updateButtons()
+{
+    TData3D* d = data();
+    const int fabrics = d ? int(d->Fabrics.size()) : 0;
+    const bool usable = d && d->GridCount >= 1 && fabrics > 0;
+    sbReplace->setEnabled(usable);
+    sbDelete->setEnabled(usable);
+    sbSimulation->setEnabled(usable);
+    sbAdd->setEnabled(fabrics < MaxFabrics && !FileNames.isEmpty());
+    if (!sbReplace->isEnabled() && !sbAdd->isChecked())
+        sbAdd->setChecked(true);
+}
+
+void TFabric3DForm::rebuildSelectList()
+{
+    lvSelect->clear();
+    if (TData3D* d = data())
+        for (const TFabricData& fabric : d->Fabrics)
+            lvSelect->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(fabricThumbnail(fabric))), QString()));
+    UpdateFabricCaptions();
+}
+
+void TFabric3DForm::UpdateFabricCaptions()
+{
+    TData3D* d = data();
+    for (int n = 0; n < lvSelect->count() && d && n < int(d->Fabrics.size()); ++n)
+        lvSelect->item(n)->setText(QStringLiteral("%1 : %2 x %3")
+                                       .arg(QChar('A' + n))
+                                       .arg(d->Fabrics[size_t(n)].Width)
+                                       .arg(d->Fabrics[size_t(n)].Height));
+}
+
+void TFabric3DForm::ComboBoxChange(int slot)
+{
+    TData3D* d = data();
+    if (!d || loading_)
+        return;
+    const int n = cbFabric[size_t(slot)]->currentIndex();
+    if (!d->SetSlotFabric(slot, n)) {
+        ShowMessageCode(MessageKindInformation | MessageNoSuchFabric, mbOK);
+        cbFabric[size_t(slot)]->setCurrentIndex(0);
+        markModified();
+        return;
+    }
+    if (n > 0) {
+        TFabricSlot& s = d->Slots[size_t(slot)];
+        if (d->SizeMode != 0) {
+            s.RatioX = s.RatioY = 100;
+        } else {
+            s.RatioX = RatioOf(eRatioX[size_t(slot)]->text());
+            s.RatioY = RatioOf(eRatioY[size_t(slot)]->text());
+            s.SmoothRatio = ShadowOf(eSmRatio[size_t(slot)]->text()) / 100.0;
+        }
+    }
+    ShowGroupValues();
+    markModified();
+}
+
+void TFabric3DForm::RatioChange(QLineEdit* edit, int slot, bool x)
+{
+    TData3D* d = data();
+    if (!d || loading_)
+        return;
+    const int32_t v = RatioOf(edit->text());
+    edit->setText(QString::number(v));
+    (x ? d->Slots[size_t(slot)].RatioX : d->Slots[size_t(slot)].RatioY) = v;
+    markModified();
+}
+
+void TFabric3DForm::ShadowChange(QLineEdit* edit, int slot)
+{
+    TData3D* d = data();
+    if (!d || loading_)
+        return;
+    const int32_t v = ShadowOf(edit->text());
+    edit->setText(QString::number(v));
+    d->Slots[size_t(slot)].SmoothRatio = v * 0.01;
+    markModified();
+}
+
+void TFabric3DForm::AverageChange(int slot)
+{
+    TData3D* d = data();
+    if (!d || loading_ || (d->Slots[0].Average & AverageEffectOff))
+        return;
+    d->Slots[size_t(slot)].Average = uint8_t(seAve[size_t(slot)]->value());
+}
+
+void TFabric3DForm::cbEffectClick()
+{
+    TData3D* d = data();
+    if (!d)
+        return;
+    const bool on = cbEffect->isChecked();
+    for (QSpinBox* s : seAve)
+        s->setEnabled(on);
+    if (!on) {
+        d->Slots[0].Average = AverageEffectOff | 3;
+        return;
+    }
+    for (int k = 0; k < SlotCount; ++k)
+        d->Slots[size_t(k)].Average = uint8_t(seAve[size_t(k)]->value());
+}
+
+void TFabric3DForm::cbSizeChange()
+{
+    if (TData3D* d = data())
+        d->SizeMode = cbSize->currentIndex();
+}
+
+void TFabric3DForm::SizeEditChange()
+{
+    TData3D* d = data();
+    if (!d || loading_)
+        return;
+    d->ModelSize = ImageEdit->text().toInt();
+    int32_t edited = 0;
+    for (int k = 0; k < SlotCount; ++k) {
+        const int32_t v = PatternEdit[size_t(k)]->text().toInt();
+        if (v != d->PatternSizes[size_t(k)])
+            edited = v;
+        d->PatternSizes[size_t(k)] = v;
+    }
+    if (edited > 0)
+        for (int k = 0; k < SlotCount; ++k)
+            if (d->PatternSizes[size_t(k)] == 0) {
+                d->PatternSizes[size_t(k)] = edited;
+                PatternEdit[size_t(k)]->setText(QString::number(edited));
+            }
+}
+
+void TFabric3DForm::sbSimulationClick()
+{
+    TData3D* d = data();
+    if (!d || !tool_)
+        return;
+    if (d->SizeMode == 1 || d->SizeMode == 2) {
+        int message = -1;
+        if (d->ImageSize < 1)
+            message = FtNoModelSize;
+        else if (d->ModelSize < 1)
+            message = FtBadModelSize;
+        else if (d->SizeMode == 1 && std::any_of(d->PatternSizes.begin(), d->PatternSizes.end(), [](int32_t v) {
+                     return v < 1;
+                 }))
+            message = FtBadFabricSize;
+        if (message >= 0) {
+            ShowPlainInformation(StringTable.GetString(message));
+            return;
+        }
+    }
+    if (sbStandard->isChecked())
+        tool_->t_3d_simulation(false);
+    ProgressBar->setValue(0);
+}
+
+void TFabric3DForm::lvSelectClick() { ReplaceArmed = sbReplace->isChecked(); }
+
+void TFabric3DForm::lvSelectDblClick()
+{
+    TData3D* d = data();
+    const int n = lvSelect->currentRow();
+    if (sbReplace->isChecked()) {
+        ReplaceArmed = true;
+        return;
+    }
+    if (!d || !sbDelete->isChecked() || n < 0 || n >= int(d->Fabrics.size()))
+        return;
+    d->DeleteFabric(n);
+    ReplaceArmed = false;
+    rebuildSelectList();
+    ShowGroupValues();
+    updateButtons();
+    markModified();
+}
+
+// ---- pattern page -------------------------------------------------------------------
+
+void TFabric3DForm::SetFolder(const QString& folder)
+{
+    const QDir dir(folder);
+    if (!dir.exists())
+        return;
+    CurrentFolder = dir.absolutePath();
+    rzShellCombo->setText(CurrentFolder);
+    DirListBox->clear();
+    DirListBox->addItem(QStringLiteral(".."));
+    for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        DirListBox->addItem(sub);
+    RefreshPatternList(true);
+}
+
+void TFabric3DForm::RefreshPatternList(bool force)
+{
+    if (!force)
+        return;
+    TWaitCursor wait;
+    ReplaceArmed = false;
+    lvView->clear();
+    FileNames.clear();
+    const QString mask = FilterComboBox->currentData().toString();
+    const QStringList names = QDir(CurrentFolder).entryList({ mask }, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    int index = 0;
+    for (const QString& name : names) {
+        ProgressBar->setValue(names.isEmpty() ? 0 : index++ * 100 / int(names.size()));
+        TUnionBitmap picture;
+        picture.PageFileOnDemand = true;
+        std::vector<uint8_t> rows;
+        int32_t stride = 0;
+        // A file the kit cannot read (a DXF drawing among them) is not listed.
+        if (LoadFabricPicture(QDir(CurrentFolder).filePath(name), picture) || !pictureRows(picture, rows, stride))
+            continue;
+        const QImage tag = thumbnail(rows.data(), stride, picture.Width, picture.Height);
+        lvView->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(tag)), name));
+        FileNames << name;
+    }
+    ProgressBar->setValue(0);
+    updateButtons();
+}
+
+bool TFabric3DForm::storeFabric(TFabricData fabric)
+{
+    TData3D* d = data();
+    if (!d)
+        return false;
+    const int focused = lvSelect->currentRow();
+    if (sbReplace->isChecked() && ReplaceArmed) {
+        if (focused < 0 || focused >= int(d->Fabrics.size()))
+            return false;
+        d->Fabrics[size_t(focused)] = std::move(fabric);
+        for (int s = 0; s < SlotCount; ++s)
+            d->ResolveSlot(s);
+    } else {
+        if (int(d->Fabrics.size()) >= MaxFabrics)
+            return false;
+        d->Fabrics.push_back(std::move(fabric));
+    }
+    rebuildSelectList();
+    ShowGroupValues();
+    updateButtons();
+    markModified();
+    return true;
+}
+
+void TFabric3DForm::lvViewDblClick()
+{
+    TData3D* d = data();
+    QListWidgetItem* item = lvView->currentItem();
+    const bool room = d && int(d->Fabrics.size()) < MaxFabrics;
+    if (!item || !((sbAdd->isChecked() && room) || (sbReplace->isChecked() && ReplaceArmed)))
+        return;
+    TWaitCursor wait;
+    const char* method = "TFabric3DForm::lvViewDblClick";
+    TUnionBitmap picture;
+    picture.PageFileOnDemand = true;
+    const TMessageCode code = LoadFabricPicture(QDir(CurrentFolder).filePath(item->text()), picture);
+    if (code) {
+        reportFailure(code, method, __LINE__);
+        return;
+    }
+    ProgressBar->setValue(30);
+    TFabricData fabric;
+    if (const TMessageCode made = MakeFabricFromImage(picture, fabric)) {
+        reportFailure(made, method, __LINE__);
+        return;
+    }
+    ProgressBar->setValue(60);
+    if (!storeFabric(std::move(fabric)))
+        reportFailure(ErrNoMemory, method, __LINE__);
+    ProgressBar->setValue(0);
+}
+
+void TFabric3DForm::MakeOneColorPattern(uint32_t colour)
+{
+    TData3D* d = data();
+    if (!d || !sbOneColorPattern->isChecked())
+        return;
+    const bool room = int(d->Fabrics.size()) < MaxFabrics;
+    if (!((sbAdd->isChecked() && room) || (sbReplace->isChecked() && ReplaceArmed)))
+        return;
+    TWaitCursor wait;
+    TFabricData fabric;
+    if (!MakeOneColorFabric(colour, fabric) || !storeFabric(std::move(fabric)))
+        reportFailure(ErrNoMemory, "TFabric3DForm::MakeOneColorPattern", __LINE__);
+}

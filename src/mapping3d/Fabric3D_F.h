@@ -1,0 +1,106 @@
+// The fabric window of the 3D mapping tool ("Select Fabric(s)"): the list of
+// up to eight fabrics of the canvas, the eight groups (fabric slots) with
+// their fabric, ratios, shadow and averaging, the size mode, and the
+// Simulation button; its Pattern page lists a folder's pictures and design
+// files, adds or replaces fabrics from them, and makes one-colour fabrics
+// from palette clicks. Everything it edits lives in the canvas's TData3D.
+#pragma once
+
+#include "foundation/StringTable.h"
+#include "mapping3d/Data3D.h"
+
+#include <QStringList>
+#include <QWidget>
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QProgressBar;
+class QSpinBox;
+class QTabWidget;
+class QToolButton;
+class TMenu3DForm;
+
+class TFabric3DForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFabric3DForm(TMenu3DForm* tool);
+    ~TFabric3DForm() override;
+
+    void FormShow();
+    void ShowGroupValues();
+    void UpdateFabricCaptions();
+    void ComboBoxChange(int slot);
+    void RatioChange(QLineEdit* edit, int slot, bool x);
+    void ShadowChange(QLineEdit* edit, int slot);
+    void AverageChange(int slot);
+    void cbEffectClick();
+    void cbSizeChange();
+    void SizeEditChange();
+    void sbSimulationClick();
+    void lvSelectClick();
+    void lvSelectDblClick();
+    // The Pattern page.
+    void RefreshPatternList(bool force);
+    void SetFolder(const QString& folder);
+    void lvViewDblClick();
+    void MakeOneColorPattern(uint32_t colour);
+
+    // A ratio edit's text as stored: 1 .. 1000, else 100.
+    static int32_t RatioOf(const QString& text);
+    // A shadow edit's text as stored: 1 .. 160 percent, else 80.
+    static int32_t ShadowOf(const QString& text);
+
+    TStringTable StringTable;
+    QString CurrentFolder;
+    QStringList FileNames;
+    bool ReplaceArmed = false;
+
+    // ---- controls (objectName = field name) ----
+    QListWidget* lvSelect = nullptr;
+    QTabWidget* RzPageControl = nullptr;
+    std::array<QLabel*, SlotCount> lbGroup {};
+    std::array<QComboBox*, SlotCount> cbFabric {};
+    std::array<QLineEdit*, SlotCount> eRatioX {};
+    std::array<QLineEdit*, SlotCount> eRatioY {};
+    std::array<QLineEdit*, SlotCount> eSmRatio {};
+    std::array<QSpinBox*, SlotCount> seAve {};
+    QCheckBox* cbEffect = nullptr;
+    QComboBox* cbSize = nullptr;
+    QLineEdit* ImageEdit = nullptr;
+    std::array<QLineEdit*, SlotCount> PatternEdit {};
+    QCheckBox* cbPoint = nullptr;
+    QToolButton* sbStandard = nullptr;
+    QToolButton* sbSelect = nullptr;
+    QToolButton* sbSimulation = nullptr;
+    QLabel* lbGroupCount = nullptr;
+    QLineEdit* rzShellCombo = nullptr;
+    QListWidget* DirListBox = nullptr;
+    QComboBox* FilterComboBox = nullptr;
+    QListWidget* lvView = nullptr;
+    QToolButton* sbLarge = nullptr;
+    QToolButton* sbSmall = nullptr;
+    QToolButton* sbReport = nullptr;
+    QProgressBar* ProgressBar = nullptr;
+    QToolButton* sbAdd = nullptr;
+    QToolButton* sbReplace = nullptr;
+    QToolButton* sbDelete = nullptr;
+    QToolButton* sbOneColorPattern = nullptr;
+
+private:
+    void buildGroupPage(QWidget* page);
+    void buildPatternPage(QWidget* page);
+    TData3D* data() const;
+    void markModified();
+    void rebuildSelectList();
+    void updateButtons();
+    bool storeFabric(TFabricData fabric);
+    void reportFailure(TMessageCode code, const char* method, int line);
+
+    TMenu3DForm* tool_;
+    bool loading_ = false;
+};

@@ -1,0 +1,833 @@
+#include "mapping3d/Menu3D_F.h"
+
+#include "colour/Palette.h"
+#include "filemanager/FileManagerForm.h"
+#include "files/DesignSave.h"
+#include "files/FileType.h"
+#include "foundation/Configuration.h"
+#include "foundation/ErrorLog.h"
+#include "foundation/ProgramFont.h"
+#include "foundation/WaitCursor.h"
+#include "imaging/UnionBitmap.h"
+#include "mapping3d/Fabric3D_F.h"
+#include "mapping3d/SimulationRun.h"
+#include "mapping3d/T3DFile.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/kit/KitColor.h"
+#include "viewer/MainForm.h"
+#include "viewer/MainImage.h"
+#include "viewer/MainImageHooks.h"
+#include "views/VQLayerImage.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+TMenu3DForm* Menu3DForm = nullptr;
+
+namespace {
+
+const QString MenuLogSource = QStringLiteral("Menu3D_F");
+constexpr int MessageRebase = 18;
+
+// Texts of section "Menu3D".
+enum : int {
+    MtGrid = 0,
+    MtCopy = 1,
+    MtFabric = 2,
+    MtColor = 6,
+    MtInsert = 8,
+    MtNormal = 9,
+    MtMirror = 10,
+    MtCreate = 11,
+    MtDelete = 12,
+    MtNext = 13,
+    MtPrevious = 14,
+    MtVertical = 15,
+    MtHorizontal = 16,
+    MtNextLine = 17,
+    MtBaseModify = 18,
+    MtFinish = 19,
+    MtDeletePoint = 20,
+    MtDeleteLine = 21,
+    MtSet = 22,
+    MtMove = 23,
+    MtFix = 24,
+    MtDeleteBlock = 25,
+    MtLast = 26,
+    MtAll = 27,
+    MtNewGrid = 28,
+    MtCurrentGrid = 29,
+    MtRotate = 44,
+    MtBlockFix = 48,
+    MtUndo = 50,
+    MtFile = 51,
+    MtNotInVersion = 52,
+    MtFullColourOnly = 53,
+};
+
+// COLORREF values (red in the low byte) of the overlay's 15 colours.
+constexpr uint32_t Colors[15] = { 0x0000FF, 0x00FF00, 0x00FFFF, 0x000080, 0x008000, 0x008080, 0xFFFF00, 0x800000,
+    0xFF0000, 0x800080, 0xFF00FF, 0x808000, 0x000000, 0x808080, 0xFFFFFF };
+
+QColor colorOf(int index)
+{
+    const uint32_t c = Colors[std::clamp(index, 0, 14)];
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+TMessageCode logged(TMessageCode code, const char* method, int line)
+{
+    WriteErrorLog(code, MenuLogSource, QString::fromLatin1(method), line);
+    return code;
+}
+
+} // namespace
+
+TMenu3DForm::TMenu3DForm(QWidget* owner) : QWidget(owner, Qt::Tool)
+{
+    setObjectName(QStringLiteral("Menu3DForm"));
+    StringTable.LoadStrings(BinFolder, LanguageName, QStringLiteral("Menu3D"));
+    ApplyProgramFont(this);
+    buildControls();
+    Menu3DForm = this;
+}
+
+TMenu3DForm::~TMenu3DForm()
+{
+    CloseItem();
+    removeCanvas();
+    Editor.Undo.Reset();
+    delete FabricForm;
+    if (Menu3DForm == this)
+        Menu3DForm = nullptr;
+}
+
+QToolButton* TMenu3DForm::button(QWidget* parent, const char* name, const QString& caption, const QString& hint)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
+    b->setToolTip(hint.isEmpty() ? caption : hint);
+    b->setAutoRaise(true);
+    return b;
+}
+
+void TMenu3DForm::buildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    auto text = [this](int index) { return StringTable.GetString(index); };
+
+    MainPanel = new QWidget(this);
+    MainPanel->setObjectName(QStringLiteral("MainPanel"));
+    auto* main = new QHBoxLayout(MainPanel);
+    main->setContentsMargins(0, 0, 0, 0);
+    sbMGrid = button(MainPanel, "sbMGrid", QStringLiteral("Grid"), text(MtGrid));
+    sbMCopy = button(MainPanel, "sbMCopy", QStringLiteral("Copy"), text(MtCopy));
+    sbMFabric = button(MainPanel, "sbMFabric", QStringLiteral("Fabric"), text(MtFabric));
+    sbGUndo = button(MainPanel, "sbGUndo", QStringLiteral("Undo"), text(MtUndo));
+    sbMFile = button(MainPanel, "sbMFile", QStringLiteral("File"), text(MtFile));
+    for (QToolButton* b : { sbMGrid, sbMFabric })
+        b->setCheckable(true);
+    for (QToolButton* b : { sbMGrid, sbMCopy, sbMFabric, sbMFile }) {
+        main->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [this, b] { sbMainClick(b); });
+    }
+    main->addWidget(sbGUndo);
+    connect(sbGUndo, &QToolButton::clicked, this, [this] { sbGridButtonClick(); });
+    layout->addWidget(MainPanel);
+
+    GBasePanel = new QWidget(this);
+    GBasePanel->setObjectName(QStringLiteral("GBasePanel"));
+    auto* grid = new QGridLayout(GBasePanel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(1);
+    int column = 0;
+    auto row = [&](int r, QToolButton* b) {
+        grid->addWidget(b, r, column++);
+        return b;
+    };
+    // Define row.
+    column = 0;
+    sbGDCreate = row(0, button(GBasePanel, "sbGDCreate", text(MtCreate), text(MtCreate)));
+    sbGDDelete = row(0, button(GBasePanel, "sbGDDelete", text(MtDelete), text(MtDelete)));
+    sbGDPrevious = row(0, button(GBasePanel, "sbGDPrevious", QStringLiteral("<"), text(MtPrevious)));
+    sbGDNext = row(0, button(GBasePanel, "sbGDNext", QStringLiteral(">"), text(MtNext)));
+    lGINumber = new QLabel(GBasePanel);
+    lGINumber->setObjectName(QStringLiteral("lGINumber"));
+    grid->addWidget(lGINumber, 0, column++);
+    for (QToolButton* b : { sbGDCreate, sbGDDelete, sbGDNext, sbGDPrevious })
+        connect(b, &QToolButton::clicked, this, [this, b] { sbGDefineClick(b); });
+    // Modify row.
+    column = 0;
+    sbGMSet = row(1, button(GBasePanel, "sbGMSet", text(MtSet), text(MtSet)));
+    sbGMMove = row(1, button(GBasePanel, "sbGMMove", text(MtMove), text(MtMove)));
+    sbGMFix = row(1, button(GBasePanel, "sbGMFix", text(MtFix), text(MtFix)));
+    sbGMBlockFix = row(1, button(GBasePanel, "sbGMBlockFix", text(MtBlockFix), text(MtBlockFix)));
+    sbGMDeletePoint = row(1, button(GBasePanel, "sbGMDeletePoint", text(MtDeletePoint), text(MtDeletePoint)));
+    sbGMDeleteBlock = row(1, button(GBasePanel, "sbGMDeleteBlock", text(MtDeleteBlock), text(MtDeleteBlock)));
+    sbGMLast = row(1, button(GBasePanel, "sbGMLast", text(MtLast), text(MtLast)));
+    sbGMAll = row(1, button(GBasePanel, "sbGMAll", text(MtAll), text(MtAll)));
+    for (QToolButton* b : { sbGMSet, sbGMMove, sbGMFix, sbGMBlockFix, sbGMDeletePoint, sbGMDeleteBlock, sbGMLast, sbGMAll })
+        connect(b, &QToolButton::clicked, this, [this, b] { sbGModifyClick(b); });
+    // Function row, then the parts of the finer-control issue.
+    column = 0;
+    sbGFInsert = row(2, button(GBasePanel, "sbGFInsert", text(MtInsert), text(MtInsert)));
+    sbGFNormal = row(2, button(GBasePanel, "sbGFNormal", text(MtNormal), text(MtNormal)));
+    sbGFMirror = row(2, button(GBasePanel, "sbGFMirror", text(MtMirror), text(MtMirror)));
+    sbRotate = row(2, button(GBasePanel, "sbRotate", text(MtRotate), text(MtRotate)));
+    sbGSetting = row(2, button(GBasePanel, "sbGSetting", QStringLiteral("Color"), text(MtColor)));
+    ModeButtons = new QButtonGroup(this);
+    for (QToolButton* b : { sbGDCreate, sbGMSet, sbGMMove, sbGMFix, sbGMBlockFix, sbGMDeletePoint, sbGFNormal,
+             sbGFMirror }) {
+        b->setCheckable(true);
+        ModeButtons->addButton(b);
+    }
+    for (QToolButton* b : { sbGFInsert, sbGFNormal, sbGFMirror })
+        connect(b, &QToolButton::clicked, this, [this, b] { sbGFunctionClick(b); });
+    column = 0;
+    const std::pair<const char*, int> base[] = { { "sbGBVertical", MtVertical }, { "sbGBHorizontal", MtHorizontal },
+        { "sbGBNextLine", MtNextLine }, { "sbGBModify", MtBaseModify }, { "sbGBFinish", MtFinish },
+        { "sbGBDeleteP", MtDeletePoint }, { "sbGBDeleteL", MtDeleteLine } };
+    for (const auto& [name, index] : base)
+        BaseButtons.push_back(row(3, button(GBasePanel, name, text(index), text(index))));
+    for (QToolButton* b : BaseButtons)
+        connect(b, &QToolButton::clicked, this, [this] { notInThisVersion(); });
+    for (QToolButton* b : { sbRotate, sbGSetting })
+        connect(b, &QToolButton::clicked, this, [this] { notInThisVersion(); });
+    layout->addWidget(GBasePanel);
+
+    pnNewGrid = new QWidget(this);
+    pnNewGrid->setObjectName(QStringLiteral("pnNewGrid"));
+    auto* fields = new QGridLayout(pnNewGrid);
+    fields->setContentsMargins(0, 0, 0, 0);
+    auto* lbNewGrid = new QLabel(text(MtNewGrid), pnNewGrid);
+    lbNewGrid->setObjectName(QStringLiteral("lbNewGrid"));
+    auto* lbCurrentGrid = new QLabel(text(MtCurrentGrid), pnNewGrid);
+    lbCurrentGrid->setObjectName(QStringLiteral("lbCurrentGrid"));
+    eGIMWidth = new QSpinBox(pnNewGrid);
+    eGIMWidth->setObjectName(QStringLiteral("eGIMWidth"));
+    eGIMHeight = new QSpinBox(pnNewGrid);
+    eGIMHeight->setObjectName(QStringLiteral("eGIMHeight"));
+    for (QSpinBox* e : { eGIMWidth, eGIMHeight }) {
+        e->setRange(10, 200);
+        e->setValue(20);
+        connect(e, &QSpinBox::editingFinished, this, [this, e] { EditKeyDown(e); });
+    }
+    cbGIMGroup = new QComboBox(pnNewGrid);
+    cbGIMGroup->setObjectName(QStringLiteral("cbGIMGroup"));
+    cbGICGroup = new QComboBox(pnNewGrid);
+    cbGICGroup->setObjectName(QStringLiteral("cbGICGroup"));
+    for (QComboBox* c : { cbGIMGroup, cbGICGroup }) {
+        for (int i = 1; i <= SlotCount; ++i)
+            c->addItem(QString::number(i));
+        connect(c, &QComboBox::activated, this, [this, c] { ComboBoxChange(c); });
+    }
+    lGIWidth = new QLabel(QStringLiteral("X : 20"), pnNewGrid);
+    lGIWidth->setObjectName(QStringLiteral("lGIWidth"));
+    lGIHeight = new QLabel(QStringLiteral("Y : 20"), pnNewGrid);
+    lGIHeight->setObjectName(QStringLiteral("lGIHeight"));
+    fields->addWidget(lbNewGrid, 0, 0);
+    fields->addWidget(eGIMWidth, 0, 1);
+    fields->addWidget(eGIMHeight, 0, 2);
+    fields->addWidget(cbGIMGroup, 0, 3);
+    fields->addWidget(lbCurrentGrid, 1, 0);
+    fields->addWidget(lGIWidth, 1, 1);
+    fields->addWidget(lGIHeight, 1, 2);
+    fields->addWidget(cbGICGroup, 1, 3);
+    layout->addWidget(pnNewGrid);
+    GBasePanel->hide();
+    pnNewGrid->hide();
+}
+
+void ShowPlainInformation(const QString& text)
+{
+    TMessageRequest request;
+    request.PlainBox = true;
+    request.Caption = QStringLiteral("Information");
+    request.Text = text;
+    RunMessageDialog(request);
+}
+
+void TMenu3DForm::notInThisVersion() { ShowPlainInformation(StringTable.GetString(MtNotInVersion)); }
+
+TData3D* TMenu3DForm::data() const { return canvas_ ? canvas_->Data3D : nullptr; }
+
+TMainImageForm* TMenu3DForm::Canvas() const { return canvas_; }
+
+// ---- life cycle ---------------------------------------------------------------------
+
+TMessageCode TMenu3DForm::makeBaseImage(TMainImageForm& canvas)
+{
+    TData3D& d = *canvas.Data3D;
+    TUnionBitmap* image = canvas.iMainImage ? canvas.iMainImage->CurrentBitmap : nullptr;
+    if (!image)
+        return logged(ErrNoMemory, "TMenu3DForm::InitForm", __LINE__);
+    const bool fresh = !d.BaseImage;
+    if (!fresh) {
+        if (!canvas.Modified || canvas.SavingOnClose)
+            return NoError;
+        TMessageRequest request;
+        request.Kind = mtInformation;
+        request.Caption = QStringLiteral("Information");
+        request.Text = MessageStrings.GetString(MessageRebase);
+        request.Buttons = mbYes | mbNo;
+        if (RunMessageDialog(request) != mrYes)
+            return NoError;
+    }
+    auto base = std::make_unique<TUnionBitmap>();
+    base->PageFileOnDemand = true;
+    const int32_t w = image->Width, h = image->Height;
+    const int32_t stride = kit::bytesPerLineFor(w, 24);
+    std::vector<uint8_t> rows;
+    try {
+        rows.resize(size_t(stride) * size_t(h));
+    } catch (const std::bad_alloc&) {
+        return logged(ErrNoMemory, "TMenu3DForm::InitForm", __LINE__);
+    }
+    if (!base->Create(w, h, nullptr, 24) || !image->GetRect(rows.data(), stride, 0, 0, w, h)
+        || !base->PutRect(rows.data(), stride, 0, 0, w, h) || !base->SetColorSpace(ColorSpaceHls))
+        return logged(ErrNoMemory, "TMenu3DForm::InitForm", __LINE__);
+    d.CopyWindow.Valid = 0;
+    d.BaseImage = std::move(base);
+    return NoError;
+}
+
+TMessageCode TMenu3DForm::InitForm()
+{
+    TMainImageForm* canvas = MainImageForm;
+    TUnionBitmap* image = canvas && canvas->iMainImage ? canvas->iMainImage->CurrentBitmap : nullptr;
+    if (!image)
+        return logged(ErrNoMemory, "TMenu3DForm::InitForm", __LINE__);
+    if (image->BitsPerPixel != 24) {
+        ShowPlainInformation(StringTable.GetString(MtFullColourOnly));
+        startFailed_ = true;
+        return ErrNoMemory;
+    }
+    if (!canvas->Data3D)
+        canvas->Data3D = new TData3D();
+    canvas_ = canvas;
+    Editor.Data = canvas->Data3D;
+    Editor.CurrentGrid = 0;
+    Editor.Block = T3DRect();
+    GridMode = gmDefine;
+    DefineOp = 6;
+    MakeGroup = 0;
+    NewCellWidth = NewCellHeight = 20;
+    FabricPageShown = 0;
+    sbMCopy->setEnabled(canvas->Data3D->CopyCount > 0);
+    if (!FabricForm) {
+        FabricForm = new TFabric3DForm(this);
+        FabricForm->hide();
+    }
+    const TMessageCode code = makeBaseImage(*canvas);
+    if (code) {
+        ShowMessageCode(code, mbOK);
+        return code;
+    }
+    FabricForm->ShowGroupValues();
+    installCanvas();
+    UpdateDefineButtons();
+    return NoError;
+}
+
+void TMenu3DForm::CloseTool()
+{
+    CloseItem();
+    removeCanvas();
+    Editor.Undo.Reset();
+    HoverColumn = HoverRow = MakeGroup = 0;
+    Editor.CurrentGrid = 0;
+    delete FabricForm;
+    FabricForm = nullptr;
+    RefreshImageViews();
+}
+
+void TMenu3DForm::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    emit CloseRequested();
+}
+
+void TMenu3DForm::installCanvas()
+{
+    TMainImageForm* c = canvas_;
+    if (!c)
+        return;
+    c->OnCanvasMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) { canvasDown(b, s, x, y); };
+    c->OnCanvasMouseMove = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { canvasMove(x, y); };
+    c->OnCanvasMouseUp = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { canvasUp(x, y); };
+}
+
+void TMenu3DForm::removeCanvas()
+{
+    TMainImageForm* c = canvas_;
+    if (!c)
+        return;
+    c->OnCanvasMouseDown = nullptr;
+    c->OnCanvasMouseMove = nullptr;
+    c->OnCanvasMouseUp = nullptr;
+    if (c->iMainImage)
+        c->iMainImage->OnPaintZoom = nullptr;
+}
+
+void TMenu3DForm::MainImagePaint() {}
+
+// X (88) would click the base lines' next-line button, which stays
+// disabled in this version: no key acts on the canvas.
+void TMenu3DForm::MainImageKeyDown(int) {}
+
+void TMenu3DForm::ExecuteCommand(const QString& caption)
+{
+    if (caption == QLatin1String("Undo") && CanUndo())
+        sbGridButtonClick();
+}
+
+void TMenu3DForm::RefreshFabricForm()
+{
+    if (FabricForm && FabricForm->isVisible())
+        FabricForm->UpdateFabricCaptions();
+}
+
+// ---- pages --------------------------------------------------------------------------
+
+void TMenu3DForm::sbMainClick(QToolButton* sender)
+{
+    if (sender == sbMCopy) {
+        notInThisVersion();
+        return;
+    }
+    if (sender == sbMFile) {
+        CloseItem();
+        fileClick();
+        return;
+    }
+    const bool leaveFabric = sender == sbMFabric && Page == pgFabric;
+    CloseItem();
+    if (leaveFabric) {
+        sbMFabric->setChecked(false);
+        adjustSize();
+        return;
+    }
+    sbMGrid->setChecked(sender == sbMGrid);
+    sbMFabric->setChecked(sender == sbMFabric);
+    InitItem(sender == sbMGrid ? pgGrid : pgFabric);
+    adjustSize();
+}
+
+void TMenu3DForm::InitItem(int page)
+{
+    Page = page;
+    FabricPageShown = 0;
+    TMainImageForm* c = canvas_;
+    if (page == pgFabric) {
+        FabricPageShown = 1;
+        if (FabricForm) {
+            FabricForm->show();
+            FabricForm->raise();
+            FabricForm->FormShow();
+        }
+        RefreshImageViews();
+        return;
+    }
+    GBasePanel->show();
+    pnNewGrid->show();
+    dragging_ = false;
+    if (c && c->iMainImage) {
+        c->iMainImage->OnPaintZoom = [this](VQImage*, HDC dc) {
+            if (dc)
+                PaintOverlay(dc->painter());
+        };
+        c->iMainImage->Invalidate();
+    }
+    UpdateDefineButtons();
+}
+
+void TMenu3DForm::CloseItem()
+{
+    TMainImageForm* c = canvas_;
+    if (Page == pgGrid) {
+        dragging_ = false;
+        GBasePanel->hide();
+        pnNewGrid->hide();
+        if (c && c->iMainImage) {
+            c->iMainImage->OnPaintZoom = nullptr;
+            c->iMainImage->Invalidate();
+        }
+    } else if (Page == pgFabric && FabricForm) {
+        FabricForm->hide();
+    }
+    Page = pgNone;
+    FabricPageShown = 0;
+}
+
+void TMenu3DForm::fileClick()
+{
+    TFileManagerForm form(this);
+    form.FileKind = fk3D;
+    form.SetFilterList(QStringLiteral("Lumora 3D File (*.t3d)|*.t3d|Lumora 3D File -V10.0 (*.t3d)|*.t3d"));
+    // The frame opens a chosen design once this dialog is gone: opening it
+    // closes this tool.
+    QString openFolder, openName;
+    form.OnRead = [&openFolder, &openName](bool, const TFMReadParameter& p) {
+        openFolder = p.Directory;
+        openName = p.FileName;
+        return NoError;
+    };
+    form.OnCheckName = [](const QString& name, uint8_t) { return T3DCheckName(name); };
+    form.OnSave = [this](const QString& folder, const QString& name, uint8_t type, uint8_t storage) -> TMessageCode {
+        TMainImageForm* c = canvas_;
+        if (!c)
+            return ErrWriteFile;
+        const TMessageCode code
+            = SaveToFile(c->DesignRecord(), folder, name, storage, type == ftT3dOlder ? ftT3dOlder : ftT3d);
+        if (code == NoError)
+            c->TakeDesignRecord();
+        return code;
+    };
+    if (ExecModal)
+        ExecModal(form);
+    else
+        form.exec();
+    sbMFile->setDown(false);
+    if (!openName.isEmpty())
+        QTimer::singleShot(0, [openFolder, openName] {
+            if (MainForm)
+                MainForm->OpenFile(openFolder, openName, ftT3d, 24);
+        });
+}
+
+// ---- grid page ----------------------------------------------------------------------
+
+void TMenu3DForm::changed()
+{
+    if (canvas_) {
+        canvas_->SetModified(true);
+        if (canvas_->iMainImage)
+            canvas_->iMainImage->Invalidate();
+    }
+    UpdateDefineButtons();
+}
+
+void TMenu3DForm::reportSnapshot(bool stored, const char* method)
+{
+    if (stored)
+        return;
+    logged(ErrNoMemory, method, __LINE__);
+    ShowMessageCode(ErrNoMemory, mbOK);
+}
+
+void TMenu3DForm::sbGDefineClick(QToolButton* sender)
+{
+    GridMode = gmDefine;
+    HoverColumn = HoverRow = 0;
+    if (sender == sbGDCreate) {
+        DefineOp = 0;
+        sbGDCreate->setChecked(true);
+        return;
+    }
+    clearModeButtons();
+    if (sender == sbGDNext)
+        Editor.NextGrid();
+    else if (sender == sbGDPrevious)
+        Editor.PreviousGrid();
+    else if (sender == sbGDDelete) {
+        reportSnapshot(Editor.Snapshot(), "TMenu3DForm::sbGDefineClick");
+        Editor.DeleteGrid();
+        if (canvas_)
+            canvas_->SetModified(true);
+    }
+    DefineOp = 6;
+    changed();
+}
+
+void TMenu3DForm::clearModeButtons()
+{
+    ModeButtons->setExclusive(false);
+    for (QAbstractButton* b : ModeButtons->buttons())
+        b->setChecked(false);
+    ModeButtons->setExclusive(true);
+}
+
+void TMenu3DForm::sbGModifyClick(QToolButton* sender)
+{
+    if (GridMode != gmModify) {
+        GridMode = gmModify;
+        if (TGridData* g = Editor.Current())
+            Editor.Restore.Reset(g->Columns * g->Rows);
+    }
+    const QToolButton* ops[] = { sbGMSet, sbGMMove, sbGMFix, sbGMBlockFix, sbGMDeletePoint };
+    for (int i = 0; i < 5; ++i)
+        if (sender == ops[i])
+            ModifyOp = i;
+    if (sender == sbGMDeleteBlock) {
+        Editor.DeleteBlock();
+        ModifyOp = 0;
+    } else if (sender == sbGMLast) {
+        Editor.RestoreLast();
+        ModifyOp = 0;
+    } else if (sender == sbGMAll) {
+        Editor.RestoreAll();
+        ModifyOp = 0;
+    }
+    HoverColumn = HoverRow = 0;
+    if (sender == sbGMDeleteBlock || sender == sbGMLast || sender == sbGMAll)
+        changed();
+    else if (canvas_ && canvas_->iMainImage)
+        canvas_->iMainImage->Invalidate();
+}
+
+void TMenu3DForm::sbGFunctionClick(QToolButton* sender)
+{
+    GridMode = gmFunction;
+    if (sender == sbGFInsert) {
+        FunctionOp = 0;
+        TGridData* g = Editor.Current();
+        if (g && g->CellWidth >= 25 && g->CellHeight >= 25) {
+            reportSnapshot(Editor.Snapshot(), "TMenu3DForm::t3d_insert_line");
+            Editor.InsertLines();
+            changed();
+        }
+        FunctionOp = 6;
+        return;
+    }
+    FunctionOp = sender == sbGFMirror ? 2 : 1;
+}
+
+void TMenu3DForm::sbGridButtonClick()
+{
+    GridMode = gmUndo;
+    Editor.UndoSwap();
+    GridMode = gmIdle;
+    if (canvas_)
+        canvas_->SetModified(true);
+    changed();
+}
+
+void TMenu3DForm::ComboBoxChange(QComboBox* sender)
+{
+    const int k = sender->currentIndex();
+    if (sender == cbGIMGroup) {
+        MakeGroup = k;
+        return;
+    }
+    if (!data() || data()->GridCount == 0)
+        return;
+    Editor.MoveGridToSlot(k);
+    changed();
+}
+
+void TMenu3DForm::EditKeyDown(QSpinBox*)
+{
+    NewCellWidth = eGIMWidth->value();
+    NewCellHeight = eGIMHeight->value();
+}
+
+void TMenu3DForm::UpdateGridInfo()
+{
+    TData3D* d = data();
+    {
+        const QSignalBlocker a(eGIMWidth), b(eGIMHeight);
+        eGIMWidth->setValue(NewCellWidth);
+        eGIMHeight->setValue(NewCellHeight);
+    }
+    cbGIMGroup->setCurrentIndex(std::clamp(MakeGroup, 0, SlotCount - 1));
+    if (!d || d->GridCount == 0) {
+        lGINumber->setText(QString());
+        return;
+    }
+    const TGridData& g = d->Grids[size_t(std::clamp(Editor.CurrentGrid, 0, d->GridCount - 1))];
+    lGINumber->setText(QString::number(Editor.CurrentGrid + 1));
+    lGIWidth->setText(QStringLiteral("X : %1").arg(g.CellWidth));
+    lGIHeight->setText(QStringLiteral("Y : %1").arg(g.CellHeight));
+    cbGICGroup->setCurrentIndex(d->SlotOfGrid(Editor.CurrentGrid));
+}
+
+void TMenu3DForm::UpdateDefineButtons()
+{
+    const int count = data() ? data()->GridCount : 0;
+    sbGDDelete->setEnabled(count > 0);
+    sbGDNext->setEnabled(count >= 2);
+    sbGDPrevious->setEnabled(count >= 2);
+    TGridData* g = Editor.Current();
+    sbGFInsert->setEnabled(g && g->CellWidth >= 25 && g->CellHeight >= 25);
+    for (QToolButton* b : { sbGMSet, sbGMMove, sbGMFix, sbGMBlockFix, sbGMDeletePoint, sbGMDeleteBlock, sbGMLast,
+             sbGMAll, sbGFNormal, sbGFMirror })
+        b->setEnabled(count > 0);
+    cbGICGroup->setEnabled(count > 0);
+    // Undo acts only on a snapshot that holds grids.
+    sbGUndo->setEnabled(Editor.Undo.GridCount > 0);
+    UpdateGridInfo();
+}
+
+// ---- canvas input -------------------------------------------------------------------
+
+void TMenu3DForm::canvasDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
+{
+    if (Page != pgGrid || button != Qt::LeftButton)
+        return;
+    dragging_ = true;
+    pressAt_ = dragAt_ = QPoint(x, y);
+    pressShift_ = shift;
+    dragPoint_ = TGridCell();
+    if (GridMode == gmModify && (ModifyOp == 0 || ModifyOp == 1)) {
+        dragPoint_ = Editor.PointNear(x, y, PointReach);
+        if (dragPoint_.Valid())
+            reportSnapshot(Editor.Snapshot(), "TMenu3DForm::move_3d_point");
+    }
+}
+
+void TMenu3DForm::canvasMove(int x, int y)
+{
+    if (Page != pgGrid)
+        return;
+    const TGridCell hover = Editor.PointNear(x, y, PointReach);
+    HoverColumn = hover.Valid() ? hover.Column : 0;
+    HoverRow = hover.Valid() ? hover.Row : 0;
+    if (dragging_) {
+        dragAt_ = QPoint(x, y);
+        if (dragPoint_.Valid())
+            Editor.MovePoint(dragPoint_, x, y);
+    }
+    if (canvas_ && canvas_->iMainImage)
+        canvas_->iMainImage->Invalidate();
+}
+
+void TMenu3DForm::canvasUp(int x, int y)
+{
+    if (Page != pgGrid || !dragging_)
+        return;
+    dragging_ = false;
+    const QPoint a = pressAt_, b(x, y);
+    const bool click = (b - a).manhattanLength() < 3;
+    bool done = false;
+    if (GridMode == gmDefine && DefineOp == 0 && !click) {
+        done = Editor.CreateGrid(a.x(), a.y(), b.x(), b.y(), NewCellWidth, NewCellHeight, MakeGroup);
+    } else if (GridMode == gmModify) {
+        if (dragPoint_.Valid()) {
+            Editor.MovePoint(dragPoint_, x, y);
+            done = true;
+        } else if (click && (ModifyOp == 2 || ModifyOp == 3 || ModifyOp == 4)) {
+            const TGridCell at = Editor.PointNear(x, y, PointReach);
+            if (at.Valid()) {
+                reportSnapshot(Editor.Snapshot(), "TMenu3DForm::move_3d_point");
+                Editor.SetPointState(at, ModifyOp == 2 ? StateFixed : ModifyOp == 3 ? StateBlockFixed : StateHole);
+                done = true;
+            }
+        } else if (!click) {
+            Editor.SelectBlock(a.x(), a.y(), b.x(), b.y());
+            if (canvas_ && canvas_->iMainImage)
+                canvas_->iMainImage->Invalidate();
+        }
+    } else if (GridMode == gmFunction && (FunctionOp == 1 || FunctionOp == 2) && !click) {
+        if (FunctionOp == 2)
+            Editor.FlipGrid(Editor.CurrentGrid, 1);
+        done = Editor.MoveGrid(b.x() - a.x(), b.y() - a.y(), pressShift_ & Qt::ControlModifier);
+    }
+    dragPoint_ = TGridCell();
+    if (done)
+        changed();
+}
+
+// ---- overlay ------------------------------------------------------------------------
+
+void TMenu3DForm::PaintOverlay(QPainter& painter)
+{
+    TData3D* d = data();
+    TMainImageForm* c = canvas_;
+    if (!d || !c || !c->iMainImage)
+        return;
+    VQLayerImage& view = *c->iMainImage;
+    auto at = [&view](const TCoordi& p) { return QPoint(view.BitmapToCanvasX(p.X), view.BitmapToCanvasY(p.Y)); };
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    const int current = Editor.CurrentGrid;
+    painter.setPen(colorOf(ColorSlots[6]));
+    for (int g = 0; g < d->GridCount; ++g) {
+        const TGridData& grid = d->Grids[size_t(g)];
+        if (g == current || !grid.HasPoints())
+            continue;
+        for (int c2 = 0; c2 + 1 < grid.Columns; ++c2)
+            for (int r : { 0, grid.Rows - 1 })
+                painter.drawLine(at(grid.At(r, c2)), at(grid.At(r, c2 + 1)));
+        for (int r = 0; r + 1 < grid.Rows; ++r)
+            for (int c2 : { 0, grid.Columns - 1 })
+                painter.drawLine(at(grid.At(r, c2)), at(grid.At(r + 1, c2)));
+    }
+    if (current < d->GridCount && d->Grids[size_t(current)].HasPoints()) {
+        const TGridData& grid = d->Grids[size_t(current)];
+        painter.setPen(colorOf(ColorSlots[0]));
+        for (int r = 0; r < grid.Rows; ++r)
+            for (int c2 = 0; c2 < grid.Columns; ++c2) {
+                const TCoordi& p = grid.At(r, c2);
+                if (!p.State)
+                    continue;
+                if (c2 + 1 < grid.Columns && grid.At(r, c2 + 1).State)
+                    painter.drawLine(at(p), at(grid.At(r, c2 + 1)));
+                if (r + 1 < grid.Rows && grid.At(r + 1, c2).State)
+                    painter.drawLine(at(p), at(grid.At(r + 1, c2)));
+            }
+        auto mark = [&](const TCoordi& p, int slot) {
+            painter.setPen(colorOf(slot));
+            const QPoint q = at(p);
+            painter.drawRect(q.x() - 1, q.y() - 1, 2, 2);
+        };
+        for (const TCoordi& p : grid.Points)
+            if (p.State)
+                mark(p, ColorSlots[size_t(std::clamp(p.State, 1, 4))]);
+        if (HoverColumn && HoverRow && HoverRow < grid.Rows && HoverColumn < grid.Columns)
+            mark(grid.At(HoverRow, HoverColumn), ColorSlots[5]);
+    }
+    painter.restore();
+}
+
+// ---- simulation ---------------------------------------------------------------------
+
+bool TMenu3DForm::t_3d_simulation(bool fit)
+{
+    TData3D* d = data();
+    TMainImageForm* c = canvas_;
+    TUnionBitmap* image = c && c->iMainImage ? c->iMainImage->CurrentBitmap : nullptr;
+    if (!d || !image || !d->BaseImage || d->BaseImage->Width != image->Width
+        || d->BaseImage->Height != image->Height) {
+        ShowMessageCode(logged(ErrNoMemory, "TMenu3DForm::t_3d_simulation", __LINE__), mbOK);
+        return false;
+    }
+    TWaitCursor wait;
+    TSimulationRun run(*d, *d->BaseImage, c->iMainImage->Mask.get());
+    run.SeeThroughMode = Hooks::Overview().FloatingShowMode();
+    run.OverlapValue = Hooks::Overview().OverlapValue();
+    run.Background = c->Palette ? c->Palette->GetColorRef(1) : 0xFFFFFF;
+    const TMessageCode code = run.Simulate(fit);
+    if (code == ErrNothingToSimulate) {
+        WriteErrorLog(code, MenuLogSource, QStringLiteral("TMenu3DForm::simulation"), __LINE__);
+        ShowMessageCode(code, mbOK);
+        return false;
+    }
+    if (run.ScaleMessage != TScaleMessage::None) {
+        ShowPlainInformation(run.ScaleMessage == TScaleMessage::InputWrong
+                ? QStringLiteral("Input value is wrong! Input again.")
+                : QStringLiteral("Model size or input value is wrong! Input again."));
+        return false;
+    }
+    if (code || !c->SaveUndo(hkAll, TileRect { 0, 0, image->Width, image->Height }) || !run.PutInto(*image)) {
+        ShowMessageCode(logged(ErrNoMemory, "TMenu3DForm::t_3d_simulation", __LINE__), mbOK);
+        return false;
+    }
+    image->MarkAllChanged();
+    c->SetModified(true);
+    RefreshImageViews();
+    return true;
+}

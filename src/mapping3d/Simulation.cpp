@@ -1,0 +1,388 @@
+#include "mapping3d/Simulation.h"
+
+#include "imaging/PlaneVertex.h"
+#include "imaging/VQBitmap.h"
+#include "platform/kit/KitBitmapOps.h"
+#include "platform/kit/KitColor.h"
+#include "platform/kit/KitEffects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The corners of edges 0 (top), 1 (bottom), 2 (left) and 3 (right).
+constexpr int EdgeFrom[4] = { 1, 3, 0, 2 };
+constexpr int EdgeTo[4] = { 0, 2, 3, 1 };
+
+uint8_t clampByte(double v)
+{
+    if (v < 0)
+        return 0;
+    if (v >= 256)
+        return 255;
+    return uint8_t(v);
+}
+
+// Saturation by the fabric's own lightness: s x 4 l (1 - l), l = L / 256.
+using TSaturationTable = std::array<std::array<uint8_t, 256>, 256>;
+const TSaturationTable& SaturationTable()
+{
+    static const TSaturationTable table = [] {
+        TSaturationTable t {};
+        for (int lightness = 0; lightness < 256; ++lightness) {
+            const double l = lightness / 256.0;
+            for (int saturation = 0; saturation < 256; ++saturation)
+                t[size_t(lightness)][size_t(saturation)] = clampByte(saturation * 4 * l * (1 - l));
+        }
+        return t;
+    }();
+    return table;
+}
+
+void cellCorners(TSimulationContext& context, const TGridData& grid, int32_t row, int32_t column)
+{
+    const TCoordi* at[4] = { &grid.At(row, column), &grid.At(row, column + 1), &grid.At(row + 1, column + 1),
+        &grid.At(row + 1, column) };
+    for (int k = 0; k < 4; ++k)
+        context.Corners[size_t(k)] = { at[k]->X, at[k]->Y };
+}
+
+// The cell polygon's mask row of image row y (bit x - Left), or none when
+// the polygon has no mask and each pixel is asked of it.
+const uint8_t* polygonRow(const TPlaneVertex& polygon, int32_t y)
+{
+    if (!polygon.Mask || !polygon.Mask->Bits)
+        return nullptr;
+    return polygon.Mask->Bits + size_t(y - polygon.Top) * size_t(polygon.Mask->BytesPerLine);
+}
+
+bool inPolygon(const TPlaneVertex& polygon, const uint8_t* row, int32_t x, int32_t y)
+{
+    if (!row)
+        return polygon.PtInPolygon(x, y);
+    const int32_t bit = x - polygon.Left;
+    return (row[bit >> 3] >> (7 - (bit & 7))) & 1;
+}
+
+void makePolygon(TPlaneVertex& polygon, const TSimulationContext& context)
+{
+    const auto& c = context.Corners;
+    polygon.MakeMask(QPoint(c[0].X, c[0].Y), QPoint(c[1].X, c[1].Y), QPoint(c[2].X, c[2].Y), QPoint(c[3].X, c[3].Y));
+}
+
+} // namespace
+
+void TFabricSimulation::MakeEdgeLine(TSimulationContext& context, int edge, int p, int q)
+{
+    const TPointI P = context.Corners[size_t(p)], Q = context.Corners[size_t(q)];
+    const double a = double(Q.Y) - P.Y, b = double(P.X) - Q.X, c = double(Q.X) * P.Y - double(P.X) * Q.Y;
+    context.EdgeA[size_t(edge)] = a;
+    context.EdgeB[size_t(edge)] = b;
+    context.EdgeC[size_t(edge)] = c;
+    context.EdgeLength[size_t(edge)] = std::sqrt(a * a + b * b);
+}
+
+bool TFabricSimulation::IsCellComplete(const TGridData& grid, int32_t column, int32_t row)
+{
+    return grid.At(row, column).State != 0 && grid.At(row, column + 1).State != 0
+        && grid.At(row + 1, column + 1).State != 0 && grid.At(row + 1, column).State != 0;
+}
+
+bool TFabricSimulation::makeEdges(TSimulationContext& context) const
+{
+    bool usable = true;
+    for (int e = 0; e < 4; ++e) {
+        MakeEdgeLine(context, e, EdgeFrom[e], EdgeTo[e]);
+        usable = usable && context.EdgeLength[size_t(e)] > 0;
+    }
+    return usable;
+}
+
+void TFabricSimulation::AccumulateCellLightness(TSimulationContext& context, int32_t slot)
+{
+    TPlaneVertex polygon;
+    makePolygon(polygon, context);
+    accumulate(context, polygon, slot);
+}
+
+void TFabricSimulation::accumulate(TSimulationContext& context, const TPlaneVertex& polygon, int32_t slot)
+{
+    if (!makeEdges(context))
+        return;
+    const TPixelPlane& s = context.Source;
+    const int32_t top = std::max(0, polygon.Top), bottom = std::min(s.Height - 1, polygon.Bottom);
+    const int32_t left = std::max(0, polygon.Left), right = std::min(s.Width - 1, polygon.Right);
+    int64_t sum = 0;
+    int32_t count = 0;
+    for (int32_t y = top; y <= bottom; ++y) {
+        const uint8_t* row = s.Row(y);
+        const uint8_t* inside = polygonRow(polygon, y);
+        for (int32_t x = left; x <= right; ++x)
+            if (!context.Mask.Protected(x, y) && inPolygon(polygon, inside, x, y)) {
+                sum += row[x * 3 + 1];
+                ++count;
+            }
+    }
+    LightSum[size_t(slot)] += int32_t(sum);
+    LightCount[size_t(slot)] += count;
+}
+
+void TFabricSimulation::MapCell(TSimulationContext& context, const VQBitmap& fabric, int32_t offsetX,
+    int32_t offsetY, int32_t slot, int32_t row, int32_t column)
+{
+    TPlaneVertex polygon;
+    makePolygon(polygon, context);
+    mapCell(context, polygon, fabric, offsetX, offsetY, slot, row, column);
+}
+
+void TFabricSimulation::mapCell(TSimulationContext& context, const TPlaneVertex& polygon, const VQBitmap& fabric,
+    int32_t offsetX, int32_t offsetY, int32_t slot, int32_t row, int32_t column)
+{
+    if (!makeEdges(context))
+        return;
+    const TPixelPlane& s = context.Source;
+    const TPixelPlane& t = context.Target;
+    const int32_t top = std::max(0, polygon.Top), bottom = std::min(s.Height, polygon.Bottom);
+    const int32_t left = std::max(0, polygon.Left), right = std::min(s.Width, polygon.Right);
+    const double ctx = context.CellTexelsX, cty = context.CellTexelsY;
+    const double baseX = column * ctx + offsetX, baseY = row * cty + offsetY;
+    // Whole fabric repeats below the piece's start, so that the column and
+    // row wrap with a subtraction or two instead of a division.
+    const int32_t W = fabric.Width, H = fabric.Height;
+    const int32_t wrapX = int32_t(int64_t(baseX) / W * W), wrapY = int32_t(int64_t(baseY) / H * H);
+    const uint8_t average = LightAverage[size_t(slot)];
+    const double smooth = data_.Slots[size_t(slot)].SmoothRatio;
+    const int mode = context.SeeThroughMode;
+    const auto& bg = context.Background;
+    double a[4], b[4], c[4];
+    for (int e = 0; e < 4; ++e) {
+        const double inverse = 1.0 / context.EdgeLength[size_t(e)];
+        a[e] = context.EdgeA[size_t(e)] * inverse;
+        b[e] = context.EdgeB[size_t(e)] * inverse;
+        c[e] = context.EdgeC[size_t(e)] * inverse;
+    }
+    for (int32_t y = top; y < bottom; ++y) {
+        const uint8_t* src = s.Row(y);
+        uint8_t* dst = t.Row(y);
+        const uint8_t* inside = polygonRow(polygon, y);
+        double rowTerm[4];
+        for (int e = 0; e < 4; ++e)
+            rowTerm[e] = b[e] * y + c[e];
+        for (int32_t x = left; x < right; ++x) {
+            if (!inPolygon(polygon, inside, x, y) || context.Mask.Protected(x, y))
+                continue;
+            const uint8_t* p = src + x * 3;
+            if (mode != stOff) {
+                const bool isBackground = p[0] == bg[0] && p[1] == bg[1] && p[2] == bg[2];
+                if (mode == stGauze ? ((x + y) & 1) == 0 : mode == stNormal || mode == stOverlap ? isBackground : true)
+                    continue;
+            }
+            const double dT = std::fabs(a[0] * x + rowTerm[0]), dB = std::fabs(a[1] * x + rowTerm[1]);
+            const double dL = std::fabs(a[2] * x + rowTerm[2]), dR = std::fabs(a[3] * x + rowTerm[3]);
+            const double dTB = dT + dB, dLR = dL + dR;
+            if (dLR == 0 || dTB == 0)
+                continue;
+            const double u = double(int64_t(dL * ctx / dLR)), v = double(int64_t(dT * cty / dTB));
+            int32_t fx = int32_t(int64_t(baseX + u) - wrapX), fy = int32_t(int64_t(baseY + v) - wrapY);
+            while (fx >= W)
+                fx -= W;
+            while (fy >= H)
+                fy -= H;
+            const uint8_t* f = fabric.Bits + size_t(fy) * size_t(fabric.BytesPerLine) + size_t(fx) * 3;
+            uint8_t* out = dst + x * 3;
+            out[0] = f[0];
+            out[1] = average != 0 ? clampByte(f[1] + (double(p[1]) - average) * smooth) : f[1];
+            out[2] = SaturationTable()[f[1]][f[2]];
+        }
+    }
+}
+
+TPatternScale TFabricSimulation::GetPatternScale(int32_t slot, int32_t fabricWidth, bool byPatternSize) const
+{
+    double kx = 1.0, ky = 1.0;
+    if (data_.CopyCount > 0 && data_.CopyWindow.Width > 0 && data_.CopyWindow.Height > 0) {
+        kx = double(data_.CopySize.X) / data_.CopyWindow.Width;
+        ky = double(data_.CopySize.Y) / data_.CopyWindow.Height;
+    }
+    TPatternScale scale;
+    if (byPatternSize) {
+        const int32_t pattern = data_.PatternSizes[size_t(slot)];
+        if (data_.ModelSize <= 0 || pattern <= 0 || data_.ImageSize <= 0 || fabricWidth <= 0) {
+            scale.Message = TScaleMessage::InputWrong;
+            return scale;
+        }
+        const double e = double(data_.ImageSize) * pattern / (data_.ModelSize * kx);
+        scale.X = int32_t(std::trunc(100 * e / fabricWidth));
+        scale.Y = int32_t(std::trunc(100 * e / fabricWidth * ky));
+    } else {
+        if (data_.ModelSize <= 0 || data_.ImageSize <= 0) {
+            scale.Message = TScaleMessage::ModelSizeWrong;
+            return scale;
+        }
+        scale.X = int32_t(std::trunc(data_.ImageSize * 100.0 / (data_.ModelSize * kx)));
+        scale.Y = int32_t(std::trunc(data_.ImageSize * 100.0 / (data_.ModelSize * ky)));
+    }
+    if (scale.X <= 0)
+        scale.X = 100;
+    if (scale.Y <= 0)
+        scale.Y = 100;
+    return scale;
+}
+
+TPatternScale TFabricSimulation::scaleFor(int32_t slot, int32_t fabricWidth) const
+{
+    if (data_.SizeMode == 1 || data_.SizeMode == 2)
+        return GetPatternScale(slot, fabricWidth, data_.SizeMode == 1);
+    const TFabricSlot& s = data_.Slots[size_t(slot)];
+    return { s.RatioX, s.RatioY, TScaleMessage::None };
+}
+
+TPointI TFabricSimulation::GetFittingOffset(int32_t g, int32_t fabricWidth, int32_t fabricHeight,
+    const TSimulationContext& context) const
+{
+    const TPointI cell = data_.FittingCells[size_t(g)];
+    const TGridData& grid = data_.Grids[size_t(g)];
+    if (cell.X < 0 || cell.Y < 0 || cell.X >= grid.Columns - 1 || cell.Y >= grid.Rows - 1 || fabricWidth <= 0
+        || fabricHeight <= 0)
+        return {};
+    TSimulationContext local = context;
+    cellCorners(local, grid, cell.Y, cell.X);
+    TPlaneVertex polygon;
+    makePolygon(polygon, local);
+    for (int e = 0; e < 4; ++e)
+        MakeEdgeLine(local, e, EdgeFrom[e], EdgeTo[e]);
+    const TPointI p = data_.FittingImagePoints[size_t(g)];
+    if (!polygon.PtInPolygon(p.X, p.Y))
+        return {};
+    double d[4];
+    for (int e = 0; e < 4; ++e) {
+        if (local.EdgeLength[size_t(e)] <= 0)
+            return {};
+        d[e] = std::fabs(local.EdgeA[size_t(e)] * p.X + local.EdgeB[size_t(e)] * p.Y + local.EdgeC[size_t(e)])
+            / local.EdgeLength[size_t(e)];
+    }
+    if (d[2] + d[3] == 0 || d[0] + d[1] == 0)
+        return {};
+    const double u = d[2] * context.CellTexelsX / (d[2] + d[3]);
+    const double v = d[0] * context.CellTexelsY / (d[0] + d[1]);
+    const double tx = cell.X * context.CellTexelsX + u, ty = cell.Y * context.CellTexelsY + v;
+    const TPointI f = data_.FittingPatternPoints[size_t(g)];
+    return { int32_t(fabricWidth - (int64_t(std::trunc(tx - f.X)) % fabricWidth)),
+        int32_t(fabricHeight - (int64_t(std::trunc(ty - f.Y)) % fabricHeight)) };
+}
+
+bool SmoothFabric(const VQBitmap& fabric, int size, VQBitmap& out)
+{
+    kit::KitBitmap rgb;
+    if (kit::CreateBitmap(rgb, 0, fabric.Width, fabric.Height, 24, nullptr) != kit::Success)
+        return false;
+    for (int32_t y = 0; y < fabric.Height; ++y)
+        kit::ConvertColorSpace(fabric.Bits + size_t(y) * size_t(fabric.BytesPerLine), rgb.row(y), fabric.Width,
+            kit::ColorSpaceHls, kit::ColorSpaceBgr);
+    kit::AverageFilter(rgb, std::clamp(size, 1, 255));
+    if (!out.Create(fabric.Width, fabric.Height, 24) || !out.Lock())
+        return false;
+    for (int32_t y = 0; y < fabric.Height; ++y)
+        kit::ConvertColorSpace(rgb.row(y), out.Bits + size_t(y) * size_t(out.BytesPerLine), fabric.Width,
+            kit::ColorSpaceBgr, kit::ColorSpaceHls);
+    return true;
+}
+
+// Both passes over a grid's complete cells; each cell's polygon is made
+// once and kept for the second pass.
+void TFabricSimulation::mapGrid(TSimulationContext& context, const TGridData& grid, const VQBitmap& picture,
+    TPointI offset, int32_t slot)
+{
+    const int32_t columns = grid.Columns - 1;
+    std::vector<std::unique_ptr<TPlaneVertex>> polygons(size_t(columns) * size_t(std::max(0, grid.Rows - 1)));
+    for (int32_t r = 0; r + 1 < grid.Rows; ++r)
+        for (int32_t c = 0; c < columns; ++c)
+            if (IsCellComplete(grid, c, r)) {
+                cellCorners(context, grid, r, c);
+                auto& polygon = polygons[size_t(r) * size_t(columns) + size_t(c)];
+                polygon = std::make_unique<TPlaneVertex>();
+                makePolygon(*polygon, context);
+                accumulate(context, *polygon, slot);
+            }
+    if (LightCount[size_t(slot)] != 0)
+        LightAverage[size_t(slot)] = uint8_t(LightSum[size_t(slot)] / LightCount[size_t(slot)]);
+    for (int32_t r = 0; r + 1 < grid.Rows; ++r)
+        for (int32_t c = 0; c < columns; ++c)
+            if (const auto& polygon = polygons[size_t(r) * size_t(columns) + size_t(c)]) {
+                cellCorners(context, grid, r, c);
+                mapCell(context, *polygon, picture, offset.X, offset.Y, slot, r, c);
+            }
+}
+
+bool TFabricSimulation::Run(TSimulationContext& context, const std::array<TGridData, MaxGrids>& grids, bool fit)
+{
+    NothingToSimulate = false;
+    ScaleMessage = TScaleMessage::None;
+    bool anyTakesPart = false;
+    for (const TFabricSlot& slot : data_.Slots)
+        anyTakesPart = anyTakesPart || (slot.FabricNo >= 1 && slot.Bitmap);
+    if (!anyTakesPart) {
+        NothingToSimulate = true;
+        return false;
+    }
+    const bool smoothing = !(data_.Slots[0].Average & AverageEffectOff);
+    for (int32_t s = 0; s < SlotCount; ++s) {
+        const TFabricSlot& slot = data_.Slots[size_t(s)];
+        const TSlotGrids& list = data_.SlotGrids[size_t(s)];
+        if (slot.FabricNo < 1 || !slot.Bitmap || list.Count == 0)
+            continue;
+        const VQBitmap* picture = slot.Bitmap;
+        VQBitmap smoothed;
+        if (smoothing) {
+            if (!SmoothFabric(*slot.Bitmap, slot.Average, smoothed))
+                return false;
+            picture = &smoothed;
+        }
+        for (int32_t i = 0; i < list.Count; ++i) {
+            const int32_t g = list.Grids[size_t(i)];
+            if (g < 0 || g >= data_.GridCount)
+                continue;
+            const TGridData& grid = grids[size_t(g)];
+            if (!grid.HasPoints())
+                continue;
+            LightSum[size_t(s)] = LightCount[size_t(s)] = 0;
+            LightAverage[size_t(s)] = 0;
+            const TPatternScale scale = scaleFor(s, picture->Width);
+            if (scale.X < 0 || scale.Y < 0) {
+                ScaleMessage = scale.Message;
+                return false;
+            }
+            context.CellTexelsX = grid.CellWidth * 100.0 / scale.X;
+            context.CellTexelsY = grid.CellHeight * 100.0 / scale.Y;
+            const TPointI offset = fit ? GetFittingOffset(g, picture->Width, picture->Height, context) : TPointI();
+            mapGrid(context, grid, *picture, offset, s);
+        }
+    }
+    return true;
+}
+
+void TFabricSimulation::ApplyOverlap(const TPixelPlane& photo, const TPixelPlane& target, const TMaskPlane& mask,
+    const std::array<uint8_t, 3>& background, int overlapValue)
+{
+    const int v = std::clamp(overlapValue, 0, 63);
+    for (int32_t y = 0; y < target.Height; ++y) {
+        const uint8_t* a = photo.Row(y);
+        uint8_t* b = target.Row(y);
+        for (int32_t x = 0; x < target.Width; ++x) {
+            if (mask.Protected(x, y))
+                continue;
+            const uint8_t* pa = a + x * 3;
+            uint8_t* pb = b + x * 3;
+            if (pa[0] == background[0] && pa[1] == background[1] && pa[2] == background[2]) {
+                std::memcpy(pb, pa, 3);
+                continue;
+            }
+            for (int k = 0; k < 3; ++k)
+                pb[k] = uint8_t((pa[k] * (63 - v) + pb[k] * v) / 63);
+        }
+    }
+}

@@ -1,0 +1,106 @@
+// The fabric simulation: every complete cell of a slot's grids receives one
+// piece of the slot's fabric, bent to the cell's four corners by the
+// pixel's distances from the cell's edges, with the photograph's lightness
+// deviation from the grid's average carried over. Works on raw 24-bit
+// hue-lightness-saturation rows; the caller converts to RGB.
+#pragma once
+
+#include "foundation/MessageCode.h"
+#include "mapping3d/Data3D.h"
+
+#include <array>
+
+class TPlaneVertex;
+
+// A 24-bit pixel plane, rows top-down at Stride bytes.
+struct TPixelPlane {
+    uint8_t* Bits = nullptr;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t Stride = 0;
+    uint8_t* Row(int32_t y) const { return Bits + size_t(y) * size_t(Stride); }
+};
+
+// A 1-bit plane, most significant bit first; a set bit protects the pixel.
+// No Bits: nothing is protected.
+struct TMaskPlane {
+    const uint8_t* Bits = nullptr;
+    int32_t Stride = 0;
+    bool Protected(int32_t x, int32_t y) const
+    {
+        return Bits && (Bits[size_t(y) * size_t(Stride) + size_t(x >> 3)] & (0x80 >> (x & 7)));
+    }
+};
+
+// The overview window's see-through modes.
+enum TSeeThrough : int { stOff = 0, stNormal = 1, stGauze = 2, stOverlap = 3 };
+
+struct TSimulationContext {
+    std::array<TPointI, 4> Corners {};
+    std::array<double, 4> EdgeLength {};
+    std::array<double, 4> EdgeA {};
+    std::array<double, 4> EdgeB {};
+    std::array<double, 4> EdgeC {};
+    double CellTexelsX = 0;
+    double CellTexelsY = 0;
+    TPixelPlane Source;  // read only
+    TPixelPlane Target;
+    TMaskPlane Mask;
+    int SeeThroughMode = stOff;
+    // The palette window's background colour in the source's byte order.
+    std::array<uint8_t, 3> Background {};
+};
+
+// Why GetPatternScale gave no scale.
+enum class TScaleMessage { None, InputWrong, ModelSizeWrong };
+
+struct TPatternScale {
+    int32_t X = -1;
+    int32_t Y = -1;
+    TScaleMessage Message = TScaleMessage::None;
+};
+
+class TFabricSimulation {
+public:
+    explicit TFabricSimulation(const TData3D& data) : data_(data) {}
+
+    // The core run over grids (the canvas grids or the copy grids). False on
+    // a failed scale (ScaleMessage tells which) or a failed smoothing, and
+    // with NothingToSimulate when no slot takes part.
+    bool Run(TSimulationContext& context, const std::array<TGridData, MaxGrids>& grids, bool fit);
+
+    static void MakeEdgeLine(TSimulationContext& context, int edge, int p, int q);
+    static bool IsCellComplete(const TGridData& grid, int32_t column, int32_t row);
+    void AccumulateCellLightness(TSimulationContext& context, int32_t slot);
+    void MapCell(TSimulationContext& context, const VQBitmap& fabric, int32_t offsetX, int32_t offsetY,
+        int32_t slot, int32_t row, int32_t column);
+    TPatternScale GetPatternScale(int32_t slot, int32_t fabricWidth, bool byPatternSize) const;
+    TPointI GetFittingOffset(int32_t grid, int32_t fabricWidth, int32_t fabricHeight,
+        const TSimulationContext& context) const;
+    // Blends target with the photograph (both RGB) by the overlap value
+    // 0..63; pixels of the background colour (RGB, blue first) stay photograph.
+    static void ApplyOverlap(const TPixelPlane& photo, const TPixelPlane& target, const TMaskPlane& mask,
+        const std::array<uint8_t, 3>& background, int overlapValue);
+
+    std::array<int32_t, SlotCount> LightSum {};
+    std::array<int32_t, SlotCount> LightCount {};
+    std::array<uint8_t, SlotCount> LightAverage {};
+    bool NothingToSimulate = false;
+    TScaleMessage ScaleMessage = TScaleMessage::None;
+
+private:
+    bool makeEdges(TSimulationContext& context) const;
+    // The two passes over a cell whose polygon is made already.
+    void accumulate(TSimulationContext& context, const TPlaneVertex& polygon, int32_t slot);
+    void mapCell(TSimulationContext& context, const TPlaneVertex& polygon, const VQBitmap& fabric, int32_t offsetX,
+        int32_t offsetY, int32_t slot, int32_t row, int32_t column);
+    void mapGrid(TSimulationContext& context, const TGridData& grid, const VQBitmap& picture, TPointI offset,
+        int32_t slot);
+    TPatternScale scaleFor(int32_t slot, int32_t fabricWidth) const;
+
+    const TData3D& data_;
+};
+
+// The fabric smoothed by the kit's average filter of size in RGB; false
+// without memory.
+bool SmoothFabric(const VQBitmap& fabric, int size, VQBitmap& out);

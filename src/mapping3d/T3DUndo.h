@@ -1,0 +1,20 @@
+// One level of grid undo: a snapshot of every grid, the slot lists, the
+// current grid and the block selection. Swap exchanges snapshot and live
+// state, so a second Swap redoes; a snapshot of no grids swaps nothing.
+#pragma once
+
+#include "mapping3d/Data3D.h"
+
+class T3DUndo {
+public:
+    void Reset();
+    // False (an empty snapshot) when a grid copy could not be had.
+    bool Store(const TData3D& data, int32_t currentGrid, const T3DRect& block);
+    void Swap(TData3D& data, int32_t& currentGrid, T3DRect& block);
+
+    T3DRect Block;
+    int32_t GridCount = 0;
+    int32_t CurrentGrid = 0;
+    std::array<TGridData, MaxGrids> Grids;
+    std::array<TSlotGrids, SlotCount> SlotGrids;
+};

@@ -1,0 +1,229 @@
+#include "Mapping3DFixtures.h"
+
+#include "imaging/PlaneVertex.h"
+#include "mapping3d/Simulation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace m3d;
+
+namespace {
+
+constexpr int32_t Side = 64;
+
+// A 64 x 64 photograph and its target, HLS pixels from a function.
+struct Photo {
+    std::vector<uint8_t> source, target, mask;
+    TSimulationContext context;
+
+    template <typename F>
+    explicit Photo(F pixel) : source(size_t(Side * Side * 3)), mask(size_t(8 * Side), 0)
+    {
+        for (int y = 0; y < Side; ++y)
+            for (int x = 0; x < Side; ++x) {
+                const auto p = pixel(x, y);
+                for (int k = 0; k < 3; ++k)
+                    source[size_t((y * Side + x) * 3 + k)] = uint8_t(p[k]);
+            }
+        target = source;
+        context.Source = { source.data(), Side, Side, Side * 3 };
+        context.Target = { target.data(), Side, Side, Side * 3 };
+        context.Mask = { mask.data(), 8 };
+    }
+    const uint8_t* at(int x, int y) const { return &target[size_t((y * Side + x) * 3)]; }
+};
+
+// One slot (0) carrying fabric 1 on the grids given.
+void useFabric(TData3D& d, TFabricData fabric)
+{
+    d.Fabrics.push_back(std::move(fabric));
+    d.Slots[0].FabricNo = 1;
+    d.Slots[0].Average |= AverageEffectOff;
+    d.ResolveSlot(0);
+}
+
+std::array<int, 3> even(int, int) { return { 10, 100, 60 }; }
+
+} // namespace
+
+TEST(Simulation, EvenLightnessKeepsTheFabricsOwnLightness)
+{
+    TData3D d;
+    addGrid(d, makeGrid(4, 4, 20, 20), 0);
+    useFabric(d, makeFabric(7, 5, [](int x, int) { return std::array<int, 3> { x, 150, 100 }; }));
+    Photo photo(even);
+    TFabricSimulation sim(d);
+    ASSERT_TRUE(sim.Run(photo.context, d.Grids, false));
+    const double l = 150 / 256.0;
+    const uint8_t saturation = uint8_t(100 * 4 * l * (1 - l));
+    EXPECT_EQ(photo.at(25, 30)[1], 150);
+    EXPECT_EQ(photo.at(25, 30)[2], saturation);
+    EXPECT_EQ(photo.at(25, 30)[0], (20 + 5) % 7);
+    EXPECT_EQ(photo.at(63, 63)[1], 100) << "the bottom-right edge of the last cell is not painted";
+}
+
+TEST(Simulation, LightnessDeviationIsScaledBySmoothRatio)
+{
+    TData3D d;
+    addGrid(d, makeGrid(2, 2, 63, 63), 0);
+    useFabric(d, makeFabric(4, 4, [](int, int) { return std::array<int, 3> { 0, 150, 0 }; }));
+    d.Slots[0].SmoothRatio = 0.8;
+    // Columns alternate 120 and 80: the average is exactly 100.
+    Photo photo([](int x, int) { return std::array<int, 3> { 0, x % 2 ? 80 : 120, 0 }; });
+    TFabricSimulation sim(d);
+    ASSERT_TRUE(sim.Run(photo.context, d.Grids, false));
+    EXPECT_EQ(sim.LightAverage[0], 100);
+    EXPECT_EQ(photo.at(11, 5)[1], 134);
+    EXPECT_EQ(photo.at(10, 5)[1], 166);
+}
+
+TEST(Simulation, RatioScalesTheFabricPiecePerCell)
+{
+    struct Case {
+        int32_t ratioX;
+        int x;
+        int fabricColumn;
+    };
+    for (const Case& c : { Case { 100, 30, 30 }, Case { 200, 30, 15 }, Case { 200, 20, 10 }, Case { 100, 45, 45 } }) {
+        SCOPED_TRACE(c.ratioX);
+        TData3D d;
+        addGrid(d, makeGrid(4, 4, 20, 20), 0);
+        useFabric(d, makeFabric(Side, Side, [](int x, int) { return std::array<int, 3> { x, 128, 0 }; }));
+        d.Slots[0].RatioX = c.ratioX;
+        Photo photo(even);
+        TFabricSimulation sim(d);
+        ASSERT_TRUE(sim.Run(photo.context, d.Grids, false));
+        EXPECT_EQ(photo.at(c.x, 7)[0], c.fabricColumn);
+    }
+}
+
+TEST(Simulation, MaskedPixelsAndGauzeHolesKeepThePhotograph)
+{
+    TData3D d;
+    addGrid(d, makeGrid(4, 4, 20, 20), 0);
+    useFabric(d, makeFabric(5, 5, [](int, int) { return std::array<int, 3> { 200, 200, 200 }; }));
+    Photo photo(even);
+    for (int y = 0; y < Side; ++y)
+        photo.mask[size_t(y * 8)] = 0xFF;  // columns 0..7 protected
+    photo.context.SeeThroughMode = stGauze;
+    TFabricSimulation sim(d);
+    ASSERT_TRUE(sim.Run(photo.context, d.Grids, false));
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const bool mapped = x >= 8 && (x + y) % 2 == 1;
+            EXPECT_EQ(photo.at(x, y)[0], mapped ? 200 : 10) << x << "," << y;
+        }
+}
+
+TEST(Simulation, EveryPixelMatchesAPerPixelReference)
+{
+    TData3D d;
+    // A skewed grid reaching past the image's right and bottom edges.
+    TGridData g = makeGrid(4, 3, 25, 30, 3, 4);
+    g.At(0, 1).X += 6;
+    g.At(1, 1).Y -= 5;
+    g.At(1, 2) = { 1, 58, 40 };
+    g.At(2, 0).State = 0;
+    addGrid(d, g, 0);
+    useFabric(d, makeFabric(9, 11, [](int x, int y) { return std::array<int, 3> { x * 20, 60 + y * 15, 90 }; }));
+    d.Slots[0].SmoothRatio = 0.5;
+    d.Slots[0].RatioY = 150;
+    auto pixel = [](int x, int y) { return std::array<int, 3> { x, (x * 7 + y * 3) % 256, y }; };
+    Photo photo(pixel);
+    TFabricSimulation sim(d);
+    ASSERT_TRUE(sim.Run(photo.context, d.Grids, false));
+
+    // The reference, pixel by pixel: the grid's average over every counted
+    // pixel of its cells, then each cell's box.
+    std::vector<uint8_t> expected = photo.source;
+    const TGridData& grid = d.Grids[0];
+    const VQBitmap& f = *d.Fabrics[0].Bitmap;
+    const double ctx = 25.0, cty = 30 * 100.0 / 150;
+    // Each complete cell with its corners and its rasterised polygon.
+    auto forEachCell = [&grid](const auto& visit) {
+        for (int r = 0; r + 1 < grid.Rows; ++r)
+            for (int c = 0; c + 1 < grid.Columns; ++c) {
+                const TCoordi q[4] = { grid.At(r, c), grid.At(r, c + 1), grid.At(r + 1, c + 1), grid.At(r + 1, c) };
+                if (!q[0].State || !q[1].State || !q[2].State || !q[3].State)
+                    continue;
+                TPlaneVertex poly;
+                poly.MakeMask({ q[0].X, q[0].Y }, { q[1].X, q[1].Y }, { q[2].X, q[2].Y }, { q[3].X, q[3].Y });
+                visit(r, c, q, poly);
+            }
+    };
+    int64_t sum = 0, count = 0;
+    forEachCell([&](int, int, const TCoordi*, const TPlaneVertex& poly) {
+        for (int y = poly.Top; y <= poly.Bottom; ++y)
+            for (int x = poly.Left; x <= poly.Right; ++x)
+                if (x >= 0 && y >= 0 && x < Side && y < Side && poly.PtInPolygon(x, y))
+                    sum += pixel(x, y)[1], ++count;
+    });
+    const int average = int(sum / count);
+    EXPECT_EQ(sim.LightAverage[0], average);
+    // The distance from the line through p and q, its coefficients divided
+    // by the line's length first.
+    auto dist = [](TCoordi p, TCoordi q, int x, int y) {
+        const double a = q.Y - p.Y, b = p.X - q.X, cc = double(q.X) * p.Y - double(p.X) * q.Y;
+        const double inverse = 1.0 / std::sqrt(a * a + b * b);
+        return std::fabs(a * inverse * x + (b * inverse * y + cc * inverse));
+    };
+    forEachCell([&](int r, int c, const TCoordi* q, const TPlaneVertex& poly) {
+            for (int y = poly.Top; y < poly.Bottom; ++y)
+                for (int x = poly.Left; x < poly.Right; ++x) {
+                    if (x < 0 || y < 0 || x >= Side || y >= Side || !poly.PtInPolygon(x, y))
+                        continue;
+                    const double dT = dist(q[1], q[0], x, y), dB = dist(q[3], q[2], x, y);
+                    const double dL = dist(q[0], q[3], x, y), dR = dist(q[2], q[1], x, y);
+                    if (dL + dR == 0 || dT + dB == 0)
+                        continue;
+                    const int fx = int(std::trunc(c * ctx + std::trunc(dL * ctx / (dL + dR)))) % 9;
+                    const int fy = int(std::trunc(r * cty + std::trunc(dT * cty / (dT + dB)))) % 11;
+                    const uint8_t* fp = f.Bits + fy * f.BytesPerLine + fx * 3;
+                    uint8_t* e = &expected[size_t((y * Side + x) * 3)];
+                    const double light = fp[1] + (pixel(x, y)[1] - average) * 0.5;
+                    const double l = fp[1] / 256.0, s = fp[2] * 4 * l * (1 - l);
+                    e[0] = fp[0];
+                    e[1] = uint8_t(light < 0 ? 0 : light >= 256 ? 255 : light);
+                    e[2] = uint8_t(s < 0 ? 0 : s >= 256 ? 255 : s);
+                }
+    });
+    int differing = 0;
+    for (size_t i = 0; i < expected.size(); ++i)
+        differing += expected[i] != photo.target[i];
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(photo.target, photo.source);
+}
+
+TEST(Simulation, NoSlotTakingPartIsReportedAndScaleErrorsStop)
+{
+    TData3D d;
+    addGrid(d, makeGrid(2, 2, 20, 20), 0);
+    Photo photo(even);
+    TFabricSimulation sim(d);
+    EXPECT_FALSE(sim.Run(photo.context, d.Grids, false));
+    EXPECT_TRUE(sim.NothingToSimulate);
+    EXPECT_EQ(photo.target, photo.source);
+
+    useFabric(d, makeFabric(4, 4, [](int, int) { return std::array<int, 3> { 1, 2, 3 }; }));
+    d.SizeMode = 2;
+    d.ImageSize = 50;
+    d.ModelSize = 100;
+    const TPatternScale half = sim.GetPatternScale(0, 4, false);
+    EXPECT_EQ(half.X, 50);
+    EXPECT_EQ(half.Y, 50);
+    d.ModelSize = 0;
+    EXPECT_FALSE(sim.Run(photo.context, d.Grids, false));
+    EXPECT_EQ(sim.ScaleMessage, TScaleMessage::ModelSizeWrong);
+    EXPECT_EQ(sim.GetPatternScale(0, 4, true).Message, TScaleMessage::InputWrong);
+}
+
+TEST(Simulation, OverlapBlendsByTheOverlapValueOutsideTheBackground)
+{
+    std::vector<uint8_t> photo { 255, 255, 255, 0, 0, 63 };
+    std::vector<uint8_t> target { 9, 9, 9, 63, 63, 0 };
+    const TPixelPlane p { photo.data(), 2, 1, 6 }, t { target.data(), 2, 1, 6 };
+    TFabricSimulation::ApplyOverlap(p, t, TMaskPlane(), { 255, 255, 255 }, 21);
+    EXPECT_EQ(target, (std::vector<uint8_t> { 255, 255, 255, 21, 21, 42 }));
+}
