@@ -221,8 +221,12 @@ TEST_F(ComboPrintEndToEndTest, SelectedColourWaysPrintInTheChosenFormsAndNoneSel
     EXPECT_FALSE(QFile::exists(none));
     Messages.clear();
 
-    // Ways 2 and 4 chosen in the strip, all in one paper with chip legends.
-    for (int t : { 1, 3 })
+    // Way 2 and a later way of another colour 9 chosen in the strip, all in
+    // one paper with chip legends.
+    int later = 3;
+    while (later > 2 && editor.Book.Ways[1]->palette.GetColorRef(9) == editor.Book.Ways[size_t(later)]->palette.GetColorRef(9))
+        --later;
+    for (int t : { 1, later })
         QTest::mouseClick(editor.Strip, Qt::LeftButton, Qt::NoModifier, editor.Strip->TileRect(t).center());
     const QString onePaper = scratch.file("onepaper.pdf");
     answerComboPrint(onePaper, [](TComboPrintForm* form) {
@@ -233,7 +237,7 @@ TEST_F(ComboPrintEndToEndTest, SelectedColourWaysPrintInTheChosenFormsAndNoneSel
     ASSERT_TRUE(QFile::exists(onePaper)) << Messages.join('\n').toStdString();
     std::vector<QImage> pages = renderPdfPages(onePaper, scratch.file("onepaper"), RenderDpi);
     ASSERT_EQ(pages.size(), 1u);
-    // The first cell shows way 2's first stroke, the second cell way 4's;
+    // The first cell shows way 2's first stroke, the second cell the later way's;
     // each picture with its legend stretched into the cell's picture size.
     const int dpi = MainImageForm->CanvasSize.DPI;
     const TPrinterMetrics metrics = PrinterMetrics(Printer());
@@ -242,7 +246,7 @@ TEST_F(ComboPrintEndToEndTest, SelectedColourWaysPrintInTheChosenFormsAndNoneSel
     const QSize withLegend = TColorWayPrinter(editor.Book, editor.WorkImage, dpi, Printer()).WayImageWithChips(1).size();
     const int pw = metrics.DpiX * (grid.CellWidth - 60) / dpi, ph = metrics.DpiY * (grid.CellHeight - 60) / dpi;
     for (int cell = 0; cell < 2; ++cell) {
-        const int way = cell == 0 ? 1 : 3;
+        const int way = cell == 0 ? 1 : later;
         const QRgb expected = rgbOf(editor.Book.Ways[size_t(way)]->palette.GetColorRef(9));
         const double x = (cell % grid.Columns) * (pw + 30) + 120.0 * pw / withLegend.width();
         const double y = (cell / grid.Columns) * (ph + 30) + 25.0 * ph / withLegend.height();
@@ -250,7 +254,7 @@ TEST_F(ComboPrintEndToEndTest, SelectedColourWaysPrintInTheChosenFormsAndNoneSel
         EXPECT_TRUE(nearColour(got, qRed(expected), qGreen(expected), qBlue(expected)))
             << "cell " << cell << ": " << std::hex << got << " for " << expected;
     }
-    EXPECT_NE(editor.Book.Ways[1]->palette.GetColorRef(9), editor.Book.Ways[3]->palette.GetColorRef(9));
+    EXPECT_NE(editor.Book.Ways[1]->palette.GetColorRef(9), editor.Book.Ways[size_t(later)]->palette.GetColorRef(9));
 
     // Only colour chips: the legend option is off while it is chosen.
     const QString chips = scratch.file("chips.pdf");
