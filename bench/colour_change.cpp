@@ -7,7 +7,7 @@
 //    of the work area first; the undo that resets the history between runs
 //    is not timed.
 #include "BenchData.h"
-#include "BenchRatio.h"
+#include "BenchOffscreen.h"
 
 #include "colour/Palette.h"
 #include "imaging/Undo.h"
@@ -134,10 +134,7 @@ BENCHMARK(BM_ColorChangeSwapWithStep)->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    return bench::runWithRatios(argc, argv,
+    return bench::runOffscreenWithRatios<QApplication>(argc, argv,
         {
             { "BM_ColorChangePass", "BM_ByteTableLookup" },
             { "BM_ColorChangeSwapWithStep", "BM_ByteTableLookup" },

@@ -8,7 +8,7 @@
 // after-processing table against zlib's compress2 of the same bytes at the
 // container's level.
 #include "BenchData.h"
-#include "BenchRatio.h"
+#include "BenchOffscreen.h"
 
 #include "colour/Palette.h"
 #include "files/AptFile.h"
@@ -202,10 +202,7 @@ BENCHMARK(BM_AptWrite)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIt
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    return bench::runWithRatios(argc, argv,
+    return bench::runOffscreenWithRatios<QApplication>(argc, argv,
         {
             { "BM_Separate/0", "BM_LinePass" },
             { "BM_Separate/1", "BM_LinePass" },

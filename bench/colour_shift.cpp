@@ -12,7 +12,7 @@
 //    layered view, on a painted 1 MP and 64 MP design: the time should not
 //    grow with the design.
 #include "BenchData.h"
-#include "BenchRatio.h"
+#include "BenchOffscreen.h"
 
 #include "colour/Palette.h"
 #include "imaging/Undo.h"
@@ -217,10 +217,7 @@ BENCHMARK(BM_Shift256)->Arg(1000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    return bench::runWithRatios(argc, argv,
+    return bench::runOffscreenWithRatios<QApplication>(argc, argv,
         {
             { "BM_ShiftPreview24", "BM_ShiftRowCopy24" },
             { "BM_ShiftAverage24", "BM_ShiftReadPass24" },

@@ -6,7 +6,7 @@
 //    Floor: QPainter::drawImage of the four pictures into the same boxes of a
 //    white QImage of the page size (SlotsDraw).
 #include "BenchData.h"
-#include "BenchRatio.h"
+#include "BenchOffscreen.h"
 
 #include "colour/Palette.h"
 #include "combo/ColorWayBook.h"
@@ -96,8 +96,5 @@ BENCHMARK(BM_ComboSlotsDraw)->Unit(benchmark::kMillisecond)->Iterations(bench::s
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    return bench::runWithRatios(argc, argv, { { "BM_ComboPrintPage", "BM_ComboSlotsDraw" } });
+    return bench::runOffscreenWithRatios<QApplication>(argc, argv, { { "BM_ComboPrintPage", "BM_ComboSlotsDraw" } });
 }

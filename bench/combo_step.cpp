@@ -7,7 +7,7 @@
 //    closes, through the design's line access. Floor: a 256-entry table
 //    pass (std::transform) over the same bytes (TablePass).
 #include "BenchData.h"
-#include "BenchRatio.h"
+#include "BenchOffscreen.h"
 
 #include "colour/Palette.h"
 #include "combo/ColorWayBook.h"
@@ -143,10 +143,7 @@ BENCHMARK(BM_ComboTablePass)->Unit(benchmark::kMillisecond)->Iterations(bench::s
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    return bench::runWithRatios(argc, argv,
+    return bench::runOffscreenWithRatios<QApplication>(argc, argv,
         {
             { "BM_ComboStep", "BM_ComboTableDraw" },
             { "BM_ComboWriteBack", "BM_ComboTablePass" },

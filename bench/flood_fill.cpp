@@ -7,7 +7,7 @@
 // tiles. The click runs on a layer without a mask, on one with a mask, and
 // with a work-area selection; like the Fill window, each click marks into
 // the marking of the click before the last, cleared where that one marked.
-#include "BenchRatio.h"
+#include "BenchOffscreen.h"
 
 #include "colour/Palette.h"
 #include "fill/FillRegion.h"
@@ -192,10 +192,7 @@ BENCHMARK(BM_FillClickSelected)->Unit(benchmark::kMillisecond)->Iterations(bench
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    return bench::runWithRatios(argc, argv, {{"BM_FillClick", "BM_MemsetSpans"}, {"BM_FillClickMasked", "BM_MemsetSpans"},
+    return bench::runOffscreenWithRatios<QApplication>(argc, argv, {{"BM_FillClick", "BM_MemsetSpans"}, {"BM_FillClickMasked", "BM_MemsetSpans"},
         {"BM_FillClickSelected", "BM_MemsetSpans"}, {"BM_FillClick", "BM_FlatMemset"},
         {"BM_FillClickMasked", "BM_FlatMemset"}, {"BM_FillClickSelected", "BM_FlatMemset"}});
 }

@@ -7,7 +7,7 @@
 //  - Save: the 3D body of that design (base image, grids, fabrics) written
 //    in zlib mode. Floor: zlib compress2 of the same bytes (Compress2).
 #include "BenchData.h"
-#include "BenchRatio.h"
+#include "BenchOffscreen.h"
 
 #include "files/DesignFileHeader.h"
 #include "imaging/CompressedBlock.h"
@@ -188,10 +188,7 @@ BENCHMARK(BM_Mapping3DCompress2)->Unit(benchmark::kMillisecond)->Iterations(benc
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    return bench::runWithRatios(argc, argv,
+    return bench::runOffscreenWithRatios<QApplication>(argc, argv,
         {
             { "BM_Mapping3DSimulate", "BM_Mapping3DQuadToQuad" },
             { "BM_Mapping3DSave", "BM_Mapping3DCompress2" },

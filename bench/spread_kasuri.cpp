@@ -4,7 +4,7 @@
 // stroke of 200 control points across a 10000 x 10000 design against
 // QPainter filling the same outline into a scratch image of the stroke's
 // bounds. No history step is open, so no side captures tiles.
-#include "BenchRatio.h"
+#include "BenchOffscreen.h"
 
 #include "colour/Palette.h"
 #include "imaging/UnionBitmap.h"
@@ -170,9 +170,6 @@ BENCHMARK(BM_KasuriStroke)->Unit(benchmark::kMillisecond)->Iterations(bench::smo
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    return bench::runWithRatios(argc, argv, {{"BM_LinearSpreadFill24", "BM_MemsetSpans24"},
+    return bench::runOffscreenWithRatios<QApplication>(argc, argv, {{"BM_LinearSpreadFill24", "BM_MemsetSpans24"},
         {"BM_LinearSpreadFill24", "BM_FlatMemset24"}, {"BM_MemsetSpans24", "BM_FlatMemset24"}, {"BM_KasuriStroke", "BM_QPainterOutline"}});
 }

@@ -8,7 +8,7 @@
 //    and their crossing (Gauze). Floor: a 256-entry table pass over the same
 //    bytes (TablePass).
 #include "BenchData.h"
-#include "BenchRatio.h"
+#include "BenchOffscreen.h"
 
 #include "imaging/UnionBitmap.h"
 #include "weave/StripePattern.h"
@@ -163,10 +163,7 @@ BENCHMARK(BM_StripeTablePass)->Unit(benchmark::kMillisecond)->Iterations(bench::
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    return bench::runWithRatios(argc, argv,
+    return bench::runOffscreenWithRatios<QApplication>(argc, argv,
         {
             { "BM_StripeWhole45", "BM_StripeBrush45" },
             { "BM_StripeWhole0", "BM_StripeRowCopy" },

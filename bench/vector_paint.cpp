@@ -8,7 +8,7 @@
 //    tile by tile, as the Rasterize command does, with the peak memory of
 //    the run beside it. Floor: Cairo drawing them once onto one 8000 x 8000
 //    surface (CairoRasterize).
-#include "BenchRatio.h"
+#include "BenchOffscreen.h"
 
 #include "imaging/UnionBitmap.h"
 #include "platform/gdi/DeviceContext.h"
@@ -220,10 +220,7 @@ BENCHMARK(BM_CairoRasterize)->Unit(benchmark::kMillisecond)->Iterations(bench::s
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    return bench::runWithRatios(argc, argv,
+    return bench::runOffscreenWithRatios<QGuiApplication>(argc, argv,
         {
             { "BM_ScreenPaint", "BM_CairoScreenPaint" },
             { "BM_ScreenPaintSpeedRoad", "BM_CairoScreenPaint" },
