@@ -160,5 +160,11 @@ TEST(DxfImport, TruncatedGarbledAndHugeFilesAddNothing)
     TMessageCode code = 0;
     EXPECT_TRUE(imported(many.end().text, 100, &code).empty());
     EXPECT_EQ(code, ErrReadFile);
+    // Without the budget this takes hours; the sanitizers slow everything
+    // about tenfold.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
+    EXPECT_LT(timer.elapsed(), 200000);
+#else
     EXPECT_LT(timer.elapsed(), 20000);
+#endif
 }
