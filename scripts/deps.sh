@@ -14,7 +14,7 @@ PACKAGES=(
   libfreetype-dev fonts-dejavu-core
   # benchmark floors only: the program does not link them
   libpotrace-dev
-  libcairo2-dev libpixman-1-dev libxml2-dev
+  libcairo2-dev libpixman-1-dev libxml2-dev libopencv-imgproc-dev
 )
 
 missing=()
