@@ -101,7 +101,9 @@ QByteArray TSVG2Vector::WorkingText(const QByteArray& bytes) const
         return {};
     QByteArray text;
     if (doctype < 0) {
-        text = bytes.mid(svg);
+        // A view of the caller's bytes, which outlive the read; a
+        // truncation below makes its own copy.
+        text = QByteArray::fromRawData(bytes.constData() + svg, bytes.size() - svg);
     } else {
         text = bytes.left(doctype) + bytes.mid(svg);
         if (!FallBack) {

@@ -42,7 +42,8 @@ public:
     // The whole read of the file's bytes; false on any failure (objects
     // appended before a failure in the walk stay).
     bool ReadSVGFile(const QString& folder, const QByteArray& bytes);
-    // The text the parser gets; empty when the file cannot be read.
+    // The text the parser gets; empty when the file cannot be read. It may
+    // view `bytes` without a copy, so it must not outlive them.
     QByteArray WorkingText(const QByteArray& bytes) const;
     void ReadRootSize(const TSvgNode& root);
     void SearchSVGNode(const TSvgNode& node);

@@ -421,7 +421,9 @@ QStringList SVGPath::SplitSubpaths() const
         while (end < n && d[end] != u'M' && d[end] != u'm' && d[end] != u'z')
             ++end;
         const bool closedByZ = end < n && d[end] == u'z';
-        QString part = d.sliced(i, (closedByZ ? end + 1 : end) - i).toString();
+        const qsizetype partEnd = closedByZ ? end + 1 : end;
+        // The usual path is one subpath spanning the whole text: share it.
+        QString part = i == 0 && partEnd == n ? PathData : d.sliced(i, partEnd - i).toString();
         if (part.contains(u'\n') || part.contains(u'\t'))
             part.remove(u'\n').remove(u'\t');
         parts.append(part);

@@ -22,7 +22,7 @@ TSvgNode* TSvgNode::Add(std::unique_ptr<TSvgNode> child)
 
 namespace {
 
-bool blank(const QString& text)
+bool blank(QStringView text)
 {
     for (const QChar c : text)
         if (!c.isSpace())
@@ -50,16 +50,35 @@ std::unique_ptr<TSvgNode> documentNode()
     return node;
 }
 
-void addText(TSvgNode& parent, TSvgNode::Type type, const QString& text)
+void addText(TSvgNode& parent, TSvgNode::Type type, QStringView text)
 {
     if (type == TSvgNode::Text && blank(text))
         return;
     auto node = std::make_unique<TSvgNode>();
     node->NodeType = type;
     node->Name = type == TSvgNode::CData ? QStringLiteral("#cdata-section") : QStringLiteral("#text");
-    node->Value = text;
+    node->Value = text.toString();
     parent.Add(std::move(node));
 }
+
+// Tag and attribute names repeat across a document: each distinct name is
+// made once and the nodes share it, which spares an allocation per name.
+class TNameTable {
+public:
+    QString Share(QStringView name)
+    {
+        for (const QString& known : names_)
+            if (known == name)
+                return known;
+        if (names_.size() >= 64)
+            return name.toString();
+        names_.push_back(name.toString());
+        return names_.back();
+    }
+
+private:
+    std::vector<QString> names_;
+};
 
 QString utf8(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
 
@@ -139,15 +158,19 @@ std::unique_ptr<TSvgNode> ParseWithStreamReader(const QByteArray& utf8Text)
         return nullptr;
     QXmlStreamReader reader(utf8Text);
     reader.setNamespaceProcessing(false);
+    TNameTable names;
     auto document = documentNode();
     TSvgNode* current = document.get();
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
             auto node = std::make_unique<TSvgNode>();
-            node->Name = reader.qualifiedName().toString();
-            for (const QXmlStreamAttribute& a : reader.attributes())
-                node->Attributes.emplace_back(a.qualifiedName().toString(), a.value().toString());
+            node->Name = names.Share(reader.qualifiedName());
+            // A named copy: iterating the returned list itself would detach it.
+            const QXmlStreamAttributes attributes = reader.attributes();
+            node->Attributes.reserve(size_t(attributes.size()));
+            for (const QXmlStreamAttribute& a : attributes)
+                node->Attributes.emplace_back(names.Share(a.qualifiedName()), a.value().toString());
             current = current->Add(std::move(node));
             break;
         }
@@ -155,7 +178,7 @@ std::unique_ptr<TSvgNode> ParseWithStreamReader(const QByteArray& utf8Text)
             current = current->Parent;
             break;
         case QXmlStreamReader::Characters:
-            addText(*current, reader.isCDATA() ? TSvgNode::CData : TSvgNode::Text, reader.text().toString());
+            addText(*current, reader.isCDATA() ? TSvgNode::CData : TSvgNode::Text, reader.text());
             break;
         case QXmlStreamReader::EntityReference:
             return nullptr;
