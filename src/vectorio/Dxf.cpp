@@ -8,10 +8,11 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <span>
 #include <stdexcept>
 
 namespace {
@@ -471,8 +472,11 @@ void CDXF::finish(TVecData& object, const Attributes& a, std::vector<QPointF> po
     object.LineColor = DxfColor(a.Color);
     object.DashStyle = uint8_t(std::clamp(a.Dash, 0, 5));
     object.Count = int32_t((points.size() - 1) / 3);
-    object.ResizePoints(3 * object.Count + 1);
-    std::copy_n(points.begin(), object.Points.size(), object.Points.begin());
+    // The points move in whole; only the flags are made.
+    const size_t used = size_t(3 * object.Count + 1);
+    points.resize(used);
+    object.Points = std::move(points);
+    object.PointFlags.assign((used + 7) / 8, 0);
     if (closed)
         object.Closed = 1;
     TileRect b { INT_MAX, INT_MAX, INT_MIN, INT_MIN };
@@ -485,17 +489,18 @@ void CDXF::finish(TVecData& object, const Attributes& a, std::vector<QPointF> po
 // POINT, LINE, CIRCLE, ELLIPSE and SOLID: a fixed set of groups.
 bool CDXF::readFixed(QByteArrayView name, TVecData& object, const Insertion* insertion)
 {
-    std::vector<int> required;
+    static constexpr int pointGroups[] = { 10, 20 }, lineGroups[] = { 10, 20, 11, 21 },
+                         circleGroups[] = { 10, 20, 40 }, ellipseGroups[] = { 10, 20, 11, 21, 40 },
+                         solidGroups[] = { 10, 11, 12, 13, 20, 21, 22, 23 };
+    std::span<const int> required = solidGroups;
     if (name == "POINT")
-        required = { 10, 20 };
+        required = pointGroups;
     else if (name == "LINE")
-        required = { 10, 20, 11, 21 };
+        required = lineGroups;
     else if (name == "CIRCLE")
-        required = { 10, 20, 40 };
+        required = circleGroups;
     else if (name == "ELLIPSE")
-        required = { 10, 20, 11, 21, 40 };
-    else
-        required = { 10, 11, 12, 13, 20, 21, 22, 23 };
+        required = ellipseGroups;
     const bool solid = name == "SOLID";
     Attributes a = startAttributes(insertion);
     double v[41] = {};  // by group code: 10 .. 23 and 40
@@ -608,6 +613,8 @@ bool CDXF::readLwPolyline(TVecData& object, const Insertion* insertion)
             count = integer(value);
             if (count <= 0)
                 return false;
+            // A hostile count must not reserve much: the vertices read say.
+            p.reserve(size_t(std::min(count, 1024)) * 3 + 1);
         } else if (code == 66) {
             if (integer(value) != 1)
                 return false;
