@@ -209,6 +209,14 @@ bool CDXF::seekGroup(int code, QByteArrayView text)
 
 double CDXF::number(QByteArrayView value) const
 {
+    const double v = anyNumber(value);
+    if (!(std::fabs(v) <= SvgLargestNumber))
+        throw TDxfError();
+    return v;
+}
+
+double CDXF::anyNumber(QByteArrayView value) const
+{
     QByteArrayView t = trimmed(value);
     if (t.startsWith('+'))
         t = t.sliced(1);
@@ -225,8 +233,6 @@ double CDXF::number(QByteArrayView value) const
         if (error2 != std::errc() || end2 != buffer + t.size())
             throw TDxfError();
     }
-    if (!(std::fabs(v) <= SvgLargestNumber))
-        throw TDxfError();
     return v;
 }
 
@@ -255,17 +261,26 @@ bool CDXF::readHeader()
     if (!seekGroup(0, "SECTION") || !seekGroup(2, "HEADER"))
         return false;
     QByteArrayView value;
+    // Writers mark extents they never measured with +-1e20: such a drawing
+    // has empty extents, like one without them.
+    bool unset = false;
+    auto extent = [&](double& to) {
+        to = anyNumber(value);
+        unset = unset || !(std::fabs(to) <= SvgLargestNumber);
+    };
     for (;;) {
         const int code = readGroup(value);
         if (code == 9 && (value == "$EXTMIN" || value == "$EXTMAX")) {
             const bool min = value == "$EXTMIN";
             if (readGroup(value) != 10)
                 return false;
-            (min ? MinX : MaxX) = number(value);
+            extent(min ? MinX : MaxX);
             if (readGroup(value) != 20)
                 return false;
-            (min ? MinY : MaxY) = number(value);
+            extent(min ? MinY : MaxY);
         } else if (code == 0 && value == "ENDSEC") {
+            if (unset)
+                MinX = MinY = MaxX = MaxY = 0;
             return true;
         } else if (code == -1 || (code == 0 && value == "EOF")) {
             return false;

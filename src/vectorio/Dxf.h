@@ -77,6 +77,8 @@ private:
     QPointF canvas(double x, double y) const;
     QPointF placed(double x, double y, const Insertion* insertion) const;
     double number(QByteArrayView value) const;
+    // A number of any size (number() refuses those past the drawing limit).
+    double anyNumber(QByteArrayView value) const;
     int integer(QByteArrayView value) const;
     const Layer* layer(QByteArrayView name) const;
     // Handles 8, 6, 62 and 39; false when the layer is off.
