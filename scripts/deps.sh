@@ -12,6 +12,8 @@ PACKAGES=(
   zlib1g-dev libdeflate-dev libboost-regex-dev libtinyxml-dev
   libcurl4-openssl-dev openssl libfontconfig-dev libsane-dev
   libfreetype-dev fonts-dejavu-core
+  # tests only: Qt's SVG renderer checks exported drawings
+  qt6-svg-dev
   # benchmark floors only: the program does not link them
   libpotrace-dev
   libcairo2-dev libpixman-1-dev libxml2-dev libopencv-imgproc-dev

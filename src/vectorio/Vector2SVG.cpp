@@ -92,8 +92,10 @@ std::vector<QPoint> TVector2SVG::IntegerPoints(const TVecData& object) const
 void TVector2SVG::WritePolygon(QString& out, const std::vector<QPoint>& points, const TVecData& object) const
 {
     out += QStringLiteral("\t<path d=\"M");
-    for (int i = 0; i <= object.Count && size_t(i) * 3 < points.size(); ++i) {
-        const QPoint& p = points[size_t(i) * 3];
+    // A polygon's n + 1 vertices are the first entries of its point array,
+    // as it is drawn.
+    for (int i = 0; i <= object.Count && size_t(i) < points.size(); ++i) {
+        const QPoint& p = points[size_t(i)];
         if (i > 0)
             out += u' ';
         out += real(p.x()) + u' ' + real(p.y());

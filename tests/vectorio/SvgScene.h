@@ -59,7 +59,8 @@ inline void fillText(TVecData& text, std::initializer_list<const char16_t*> line
 inline TVecList scene()
 {
     TVecList list;
-    auto polygon = vectest::curve({ { 10, 10 }, { 10, 10 }, { 50, 10 }, { 50, 10 }, { 50, 10 }, { 50, 40 }, { 50, 40 } });
+    // A polygon's vertices are the first n + 1 of its 3n + 1 points.
+    auto polygon = vectest::curve({ { 10, 10 }, { 50, 10 }, { 50, 40 }, { 50, 40 }, { 50, 40 }, { 50, 40 }, { 50, 40 } });
     polygon->Filled = 1;
     polygon->FillColor = 0x00FF00;
     list.push_back(std::move(polygon));

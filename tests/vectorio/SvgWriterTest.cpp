@@ -68,7 +68,9 @@ TEST(SvgWriter, WorkAreaLayersAndUnwritableTexts)
     const TileRect area { 90, 80, 200, 150 };
     const QString text = exported(list, &area);
     EXPECT_TRUE(text.contains("<svg width=\"110px\" height=\"70px\" viewBox=\"0 0 110 70\""));
-    EXPECT_TRUE(text.contains("<path d=\"M10 20 40 20\""));
+    // A polygon's vertices are its first n + 1 points: the line's (100, 100)
+    // and (110, 100), less the area's corner.
+    EXPECT_TRUE(text.contains("<path d=\"M10 20 20 20\""));
     EXPECT_EQ(text.count("<path"), 1);
 
     // An empty list gives the header and the end only.
