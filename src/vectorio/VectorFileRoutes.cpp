@@ -7,6 +7,8 @@
 #include "foundation/ErrorLog.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
 #include "vectorio/Dxf.h"
 #include "vectorio/Svg2Vector.h"
 #include "vectorio/SvgExport.h"
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTimer>
 
 namespace {
 
@@ -30,6 +33,16 @@ int32_t layerKeyOf(const TDesignDocument& document)
 {
     const TUnionBitmap* image = document.Image();
     return image ? image->LayerKey : 0;
+}
+
+// An imported drawing is worked on with the vector tool: it opens once the
+// design's window is set up, unless it is the active tool already.
+void openVectorToolLater()
+{
+    QTimer::singleShot(0, [] {
+        if (MainMenuForm && MainMenuForm->ActiveToolId != tiVector)
+            MainMenuForm->OpenVectorTool(0);
+    });
 }
 
 // The whole file, or empty when it cannot be read or is larger than limit.
@@ -91,6 +104,7 @@ TMessageCode TVectorFileRoutes::LoadFromSVG(TDesignDocument& document, const QSt
     if (!makeCanvas(document, size, 24))
         return logged(ErrNoMemory, method, __LINE__);
     adopt(document, objects);
+    openVectorToolLater();
     return NoError;
 }
 
@@ -108,6 +122,7 @@ TMessageCode TVectorFileRoutes::LoadFromDXF(TDesignDocument& document, const QSt
     if (!makeCanvas(document, document.CanvasSize, 24))
         return logged(ErrNoMemory, method, __LINE__);
     adopt(document, objects);
+    openVectorToolLater();
     return NoError;
 }
 

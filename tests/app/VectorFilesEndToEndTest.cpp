@@ -7,6 +7,8 @@
 
 #include "files/FileType.h"
 #include "imaging/UnionBitmap.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
 #include "vector/LineTextBox.h"
 #include "vector/WordList.h"
 #include "vectorio/SvgExport.h"
@@ -114,6 +116,8 @@ TEST_F(VectorFilesEndToEndTest, AnSvgOpensSavesWithCtrlSAndReopensTheSame)
     EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap->Height, 700);
     const QStringList first = summaries(*MainImageForm);
     ASSERT_EQ(first.size(), 9);
+    // The drawing is worked on with the vector tool, which opens on it.
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiVector);
 
     // The file goes away; Ctrl+S writes the drawing back as SVG.
     ASSERT_TRUE(QFile::remove(designs + "/scene.svg"));
@@ -145,6 +149,7 @@ TEST_F(VectorFilesEndToEndTest, DxfAndStyleFilesOpenAsDrawings)
     EXPECT_EQ(line.Points.front(), QPointF(0, width / 2.0));
     EXPECT_EQ(line.Points.back(), QPointF(width, width / 2.0));
     EXPECT_EQ(MainImageForm->VectorObjects().back()->LineColor, 0x0000FFu);
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiVector);
 
     TVecList style;
     style.push_back(vectest::line({ 1000, 500 }, { 1200, 520 }));
