@@ -101,7 +101,8 @@ bool ReadSelectionSource(TMainImageForm& canvas, const QRect& sel, TMoveCopySour
     VQWorkArea& area = *canvas.WorkArea;
     if (!image || !area.Mask || (image->BitsPerPixel != 8 && image->BitsPerPixel != 24))
         return false;
-    if (!source.Create(sel.left(), sel.top(), sel.width(), sel.height(), image->BitsPerPixel))
+    // Every pixel and flag is written below.
+    if (!source.Create(sel.left(), sel.top(), sel.width(), sel.height(), image->BitsPerPixel, false))
         return false;
     source.Background = canvas.BackgroundColorFor(24);
     TSarvikBitmap& selection = *area.Mask;

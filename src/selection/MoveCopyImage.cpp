@@ -158,7 +158,7 @@ bool plainCopy(const TMoveCopySource& source, int pasteStyle, TFloatPiece& piece
 
 } // namespace
 
-bool TMoveCopySource::Create(int32_t left, int32_t top, int32_t width, int32_t height, int bpp)
+bool TMoveCopySource::Create(int32_t left, int32_t top, int32_t width, int32_t height, int bpp, bool cleared)
 {
     if (!sizeFits(width + 1, height + 1) || (bpp != 8 && bpp != 24))
         return false;
@@ -167,8 +167,15 @@ bool TMoveCopySource::Create(int32_t left, int32_t top, int32_t width, int32_t h
     Width = width;
     Height = height;
     Bpp = bpp;
-    Pixels.assign(size_t(width + 1) * size_t(height + 1) * size_t(Bytes()), 0);
-    Inside.assign(size_t(width) * size_t(height), 0);
+    const size_t pixelBytes = size_t(width + 1) * size_t(height + 1) * size_t(Bytes());
+    const size_t flags = size_t(width) * size_t(height);
+    if (cleared) {
+        Pixels.assign(pixelBytes, 0);
+        Inside.assign(flags, 0);
+    } else {
+        Pixels.resize(pixelBytes);
+        Inside.resize(flags);
+    }
     return true;
 }
 
@@ -178,27 +185,35 @@ bool TMoveCopySource::IsForeground(int32_t row, int32_t column) const
     return Bpp == 8 ? *p > 1 : pieceColourRef(p) != Background;
 }
 
-bool TFloatPiece::Create(int32_t width, int32_t height, int bpp)
+bool TFloatPiece::Create(int32_t width, int32_t height, int bpp, bool blank)
 {
-    Pixels.clear();
-    Mask.clear();
     Width = Height = 0;
-    if (!sizeFits(width, height) || (bpp != 8 && bpp != 24))
+    if (!sizeFits(width, height) || (bpp != 8 && bpp != 24)) {
+        Pixels.clear();
+        Mask.clear();
         return false;
+    }
     Width = width;
     Height = height;
     Bpp = bpp;
-    Pixels.assign(size_t(width) * size_t(height) * size_t(Bytes()), 0);
-    Mask.assign(size_t(width) * size_t(height), 255);
+    const size_t pixels = size_t(width) * size_t(height);
+    if (blank) {
+        Pixels.assign(pixels * size_t(Bytes()), 0);
+        Mask.assign(pixels, 255);
+    } else {
+        Pixels.resize(pixels * size_t(Bytes()));
+        Mask.resize(pixels);
+    }
     return true;
 }
 
 bool BuildMirrorImage(const TMoveCopySource& source, int type, int pasteStyle, TFloatPiece& piece)
 {
-    if (!styleKnown(pasteStyle) || type < 0 || type > 3 || !piece.Create(source.Width, source.Height, source.Bpp))
+    // An 8-bit build writes every byte; a 24-bit one leaves the pixels
+    // outside the work area as the blank piece has them (black, outside).
+    if (!styleKnown(pasteStyle) || type < 0 || type > 3
+        || !piece.Create(source.Width, source.Height, source.Bpp, source.Bpp != 8))
         return false;
-    // Row by row on the raw buffers; the fresh piece is already blank
-    // (index 0 / black, outside) where the work area does not reach.
     const bool flipRows = type & 1, flipColumns = type & 2;
     const bool off = pasteStyle == psOff;
     const int32_t w = source.Width;

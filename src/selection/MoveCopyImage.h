@@ -24,8 +24,10 @@ struct TMoveCopySource {
     std::vector<uint8_t> Inside;  // Height rows of Width flags
 
     int Bytes() const { return Bpp == 8 ? 1 : 3; }
-    // Allocates the buffers; false for an empty or impossible size.
-    bool Create(int32_t left, int32_t top, int32_t width, int32_t height, int bpp);
+    // Allocates the buffers, cleared; false for an empty or impossible size.
+    // A caller that writes every byte passes cleared false, and buffers of
+    // the size already had are kept as they are.
+    bool Create(int32_t left, int32_t top, int32_t width, int32_t height, int bpp, bool cleared = true);
     const uint8_t* Pixel(int32_t row, int32_t column) const
     {
         return Pixels.data() + (size_t(row) * size_t(Width + 1) + size_t(column)) * size_t(Bytes());
@@ -50,8 +52,9 @@ struct TFloatPiece {
 
     int Bytes() const { return Bpp == 8 ? 1 : 3; }
     // Index 0 / black everywhere, all transparent; false (piece left empty)
-    // when the size cannot be had.
-    bool Create(int32_t width, int32_t height, int bpp);
+    // when the size cannot be had. Without blank, a caller that writes every
+    // byte keeps buffers of the size already had as they are.
+    bool Create(int32_t width, int32_t height, int bpp, bool blank = true);
     uint8_t* Pixel(int32_t row, int32_t column)
     {
         return Pixels.data() + (size_t(row) * size_t(Width) + size_t(column)) * size_t(Bytes());
