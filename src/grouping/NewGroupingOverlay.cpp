@@ -9,6 +9,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolButton>
 
 namespace {
 
@@ -39,6 +40,11 @@ void TNewGroupingForm::PaintOverlay(gdi::DeviceContext* dc)
         Image->OnPaintZoom(Image, dc);
     if (Image->OnPaintLocate)
         Image->OnPaintLocate(Image, dc);
+    if (overlaySuppressed || pointerOutside)
+        return;
+    const uint8_t mode = functionMode.GetMode();
+    if (mode == fmColorChange || (mode == fmFilter && UsingPenRemoveBtn->isChecked()))
+        ImagePaintCursor(dc, cursorViewPos.x(), cursorViewPos.y());
 }
 
 void TNewGroupingForm::ShowPickRect(int x0, int y0, int x1, int y1, bool on)
