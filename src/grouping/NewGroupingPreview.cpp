@@ -1,22 +1,17 @@
 // The "Color In Image" preview: the view shows only the image colours the
 // designer selects, the rest white, while every edit goes on underneath in
-// the preview's backup; and the round pen cursor drawn over the view.
+// the preview's backup.
 #include "grouping/NewGrouping_F.h"
 
 #include "grouping/ColorGrouping.h"
 #include "grouping/Swatch.h"
 #include "imaging/UnionBitmap.h"
-#include "platform/gdi/DeviceContext.h"
 #include "views/VQLayerImage.h"
 
-#include <QPainter>
-#include <QSpinBox>
-#include <QTabWidget>
 #include <QToolButton>
 
 namespace {
 
-constexpr int CrossArm = 15;
 constexpr int TxtReturnPreview = 52;
 
 TSwatch* frameAt(const std::vector<QWidget*>& frames, size_t i)
@@ -135,30 +130,4 @@ void TNewGroupingForm::restorePreviewLook(bool imageShown)
     }
     if (imageShown)
         ShowColorPreview(false);
-}
-
-// The pen's outline, inverting, at view point (x, y): a circle of the pen's
-// size at the view's zoom, when it is large enough to see, and a cross.
-void TNewGroupingForm::ImagePaintCursor(gdi::DeviceContext* dc, int x, int y)
-{
-    const bool cleanUp = UsingPenRemoveBtn->isChecked();
-    const bool penPage = !ColorChangeControl->isHidden() && ColorChangeControl->currentWidget() == PenTabSheet;
-    if (!cleanUp && !penPage)
-        return;
-    const int s = cleanUp ? RxSpinEdit2->value() : PenSize->value();
-    const int f = Image->ZoomIn / std::max(1, Image->ZoomOut);
-    QPainter& painter = dc->painter();
-    painter.save();
-    painter.setCompositionMode(QPainter::RasterOp_NotDestination);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(Qt::white, 0));
-    painter.setBrush(Qt::NoBrush);
-    if (s * f > 5) {
-        // From (x - f * (s / 2), ..) to (x + f * (s - s / 2), ..) inclusive.
-        const int before = f * (s / 2), after = f * (s - s / 2);
-        painter.drawEllipse(QRect(QPoint(x - before, y - before), QPoint(x + after - 1, y + after - 1)));
-    }
-    painter.drawLine(x, y - CrossArm, x, y + CrossArm - 1);
-    painter.drawLine(x - CrossArm, y, x + CrossArm - 1, y);
-    painter.restore();
 }

@@ -41,6 +41,18 @@ void checkable(std::initializer_list<QToolButton*> buttons)
         b->setCheckable(true);
 }
 
+// The whole image, made the selection: what Full selects and what Off
+// inverts into nothing.
+void selectWholeImage(VQWorkArea& area, const TUnionBitmap& shown)
+{
+    if (kit::KitBitmap* carrier = area.Carrier()) {
+        kit::SetRegionRect(*carrier, QRect(0, 0, shown.Width, shown.Height), kit::RegionSet);
+        QRegion region;
+        kit::GetRegionHandle(*carrier, region);
+        area.SetRegion(&region);
+    }
+}
+
 } // namespace
 
 void TNewGroupingForm::wireSelectionControls()
@@ -412,18 +424,6 @@ void TNewGroupingForm::ClearSelection()
     const QRect bounds = workArea->ClearAndInvalidate(nullptr);
     if (!bounds.isEmpty())
         Image->Invalidate();
-}
-
-// The whole image, made the selection: what Full selects and what Off
-// inverts into nothing.
-static void selectWholeImage(VQWorkArea& area, const TUnionBitmap& shown)
-{
-    if (kit::KitBitmap* carrier = area.Carrier()) {
-        kit::SetRegionRect(*carrier, QRect(0, 0, shown.Width, shown.Height), kit::RegionSet);
-        QRegion region;
-        kit::GetRegionHandle(*carrier, region);
-        area.SetRegion(&region);
-    }
 }
 
 void TNewGroupingForm::sbFullBtnClick()

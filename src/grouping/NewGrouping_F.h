@@ -7,14 +7,14 @@
 //   NewGrouping_F.cpp        life cycle, working bitmaps, close question
 //   NewGroupingView.cpp      zoom, scroll bars, panning, Image / Original
 //   NewGroupingPanels.cpp    the controls, their texts and layout, function modes
-//   NewGroupingOverlay.cpp   the pick rectangle, shape frame and polygon painters
+//   NewGroupingOverlay.cpp   the pick rectangle, shape frame, polygon and pen cursor painters
 //   NewGroupingMouse.cpp     the view's press / move / release by mode, the keys
 //   NewGroupingPick.cpp      colour picks at a point and over a rectangle
 //   NewGroupingLists.cpp     swatches, list buttons, the last-used list files
 //   NewGroupingRun.cpp       grouping, halftone, undo and redo, Finish
 //   NewGroupingSelection.cpp the workspace selection: shapes, polygon, lasso
 //   NewGroupingPen.cpp       the pen strokes of colour change and clean-up
-//   NewGroupingPreview.cpp   the colour preview and the pen cursor
+//   NewGroupingPreview.cpp   the colour preview ("Color In Image")
 #pragma once
 
 #include "foundation/StringTable.h"
