@@ -403,6 +403,17 @@ TEST_F(GroupingSelectionEndToEndTest, ThePreviewWhitensTheViewWhileEditsReachThe
             const uint32_t real = w.previewBackupBitmap->GetPixel(x, y) & 0xFFFFFF;
             ASSERT_EQ(pixel(view, { x, y }), real == kept ? kept : 0xFFFFFFu) << x << "," << y;
         }
+    // The original view parks the preview's frames; the image view brings
+    // them and the whitened view back.
+    const std::vector<uint8_t> previewed = imagePixels(view);
+    click(w.RadioOriginal);
+    EXPECT_EQ(w.Image->CurrentBitmap, w.originalBitmap.get());
+    EXPECT_EQ(static_cast<TSwatch*>(w.imageColorFrames[strokeIndex])->Colour(), FrameWhite);
+    click(w.RadioImage);
+    EXPECT_EQ(w.Image->CurrentBitmap, &view);
+    EXPECT_EQ(static_cast<TSwatch*>(w.imageColorFrames[strokeIndex])->Colour(), FrameBlue);
+    EXPECT_EQ(imagePixels(view), previewed);
+    EXPECT_EQ(imagePixels(*w.previewBackupBitmap), grouped);
     // Deselecting the only chosen colour: still the preview, all white.
     QTest::mouseClick(w.imageColorShapes[strokeIndex], Qt::LeftButton);
     EXPECT_TRUE(w.colorPreviewOn);
