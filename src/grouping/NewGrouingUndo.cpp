@@ -26,8 +26,8 @@ std::vector<TUnionBitmap*> NewGrouingUndo::targets(int kind, bool flag) const
     switch (kind) {
     case kBlur: return { halftoneSource_, image_ };
     case kGrouping:
-    case kPenChange:
     case kIrregularChange: return { image_ };
+    case kPenChange:
     case kFilter:
     case kHalftone: return { flag ? previewBackup_ : image_ };
     default: return {};
@@ -68,6 +68,16 @@ int NewGrouingUndo::Undo(bool flag)
     --current_;
     apply(kind, flag, false);
     return kind;
+}
+
+void NewGrouingUndo::DropLast(bool flag)
+{
+    if (current_ < 0 || current_ != int(kinds_.size()) - 1)
+        return;
+    apply(kinds_.back(), flag, false);
+    kinds_.pop_back();
+    flags_.pop_back();
+    --current_;
 }
 
 int NewGrouingUndo::Redo(bool flag)

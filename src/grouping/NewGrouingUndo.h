@@ -17,11 +17,16 @@ public:
     NewGrouingUndo(TUnionBitmap* halftoneSource, TUnionBitmap* image, VQWorkArea* workArea,
         TUnionBitmap* previewBackup);
 
-    // Records a step before its change is made; steps undone before are dropped.
+    // Records a step before its change is made; steps undone before are
+    // dropped. The flag (the colour preview was on) puts the pixels of a
+    // filter, pen or halftone step on the preview backup.
     void Push(int kind, bool flag);
     // The kind taken back or done again, -1 when there is none. The flag
     // chooses the preview backup for the filter and halftone kinds.
     int Undo(bool flag);
+    // Takes back and forgets the newest step, for a change that failed and
+    // left its bitmaps as they were.
+    void DropLast(bool flag);
     int Redo(bool flag);
     bool CanUndo() const { return !kinds_.empty() && current_ >= 0; }
     bool CanRedo() const { return current_ < int(kinds_.size()) - 1; }

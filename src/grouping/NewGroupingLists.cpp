@@ -103,15 +103,19 @@ void TNewGroupingForm::AddImageColor(uint32_t c)
     frame->lower();
     imageColorFrames.push_back(frame);
     AddColorSwatch(c, imageColors, imageColorShapes);
-    static_cast<TSwatch*>(imageColorShapes.back())->OnMouseUp = nullptr;
+    static_cast<TSwatch*>(imageColorShapes.back())->OnMouseUp = [this](TSwatch* shape) {
+        ColorInImageShapeMouseUp(shape);
+    };
 }
 
 void TNewGroupingForm::ClearColorList(std::vector<uint32_t>& list, std::vector<QWidget*>& swatches)
 {
     list.clear();
     DeleteWidgets(swatches);
-    if (&swatches == &imageColorShapes)
+    if (&swatches == &imageColorShapes) {
         DeleteWidgets(imageColorFrames);
+        previewSelection.clear();
+    }
     boxOf(swatches)->Fit(0, 0);
 }
 

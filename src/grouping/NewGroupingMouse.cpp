@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int TxtNotBuilt = 68;
-constexpr uint32_t FrameBlue = 0xFF0000, FrameRed = 0x0000FF, FrameWhite = 0xFFFFFF;
+constexpr int TxtOneFilterColour = 45, TxtAFilterColour = 61;
 
 // The pick gesture: the middle button, or the left one with Shift.
 bool picks(Qt::MouseButton button, Qt::KeyboardModifiers shift)
@@ -41,6 +41,8 @@ void TNewGroupingForm::imageMouseDown(Qt::MouseButton button, Qt::KeyboardModifi
 {
     const QPoint p = toBitmap(x, y);
     const TOverlayBracket bracket(overlaySuppressed);
+    if (button == Qt::LeftButton)
+        leftHeld = true;
     if (!ready || !inside(p))
         return;
     if (button == Qt::LeftButton && (shift & Qt::ControlModifier)) {
@@ -90,29 +92,58 @@ void TNewGroupingForm::imageMouseDown(Qt::MouseButton button, Qt::KeyboardModifi
     }
     if (button != Qt::LeftButton)
         return;
-    if (mode == fmNone || mode == fmOpened)
+    if (mode == fmNone || mode == fmOpened) {
         Image->setCursor(Qt::ArrowCursor);
-    else if (mode == fmColorChange && ColorChangeControl->currentWidget() == PenTabSheet && targetPicked)
-        beginPenStroke();
+    } else if (mode == fmFilter) {
+        filterMouseDown(p.x(), p.y());
+    } else if (mode == fmColorChange && ColorChangeControl->currentWidget() == PenTabSheet && targetPicked) {
+        if (pen_sTOsBtn->isChecked()) {
+            beginPenStroke(p.x(), p.y(), NewGrouingUndo::kPenChange);
+        } else if (pen_mTOsBtn->isChecked() && !penSourceColors.empty()) {
+            lastPenColors = penSourceColors;
+            beginPenStroke(p.x(), p.y(), NewGrouingUndo::kPenChange);
+        }
+    } else if (mode == fmWorkArea) {
+        if (selectionTool == 0)
+            ShapeMouseDown(button, p.x(), p.y());
+        else
+            PolygonMouseDown(button, p.x(), p.y());
+    }
+}
+
+// A left press in the filter mode: a lasso point, or a pen clean-up stroke,
+// when the pressed filter button has the filter colours it needs.
+void TNewGroupingForm::filterMouseDown(int x, int y)
+{
+    const bool oneColour = filterColors.size() == 1;
+    const auto refuse = [this](int textItem) {
+        Image->setCursor(Qt::ArrowCursor);
+        askInformation(textItem, mbOK);
+    };
+    if (nooseBtn->isChecked() && EraseOutLineBtn->isChecked()) {
+        if (oneColour)
+            PolygonMouseDown(Qt::LeftButton, x, y);
+        else
+            refuse(TxtOneFilterColour);
+    } else if (nooseBtn1->isChecked() && EraseOrganizationBtn->isChecked()) {
+        PolygonMouseDown(Qt::LeftButton, x, y);
+    } else if (UsingPenRemoveBtn->isChecked() && !nooseBtn->isChecked()) {
+        if (oneColour)
+            beginPenStroke(x, y, NewGrouingUndo::kFilter);
+        else
+            refuse(TxtOneFilterColour);
+    } else if (lassoDown() && filterBigScaleBtn->isChecked()) {
+        if (!filterColors.empty())
+            PolygonMouseDown(Qt::LeftButton, x, y);
+        else
+            refuse(TxtAFilterColour);
+    }
 }
 
 void TNewGroupingForm::pressPick(int x, int y)
 {
     pickRect = QRect(QPoint(x, y), QPoint(-1, -1));
     pickStarted = true;
-}
-
-// A colour change begins with the pen stroke, which a later version brings.
-void TNewGroupingForm::beginPenStroke()
-{
-    const bool single = pen_sTOsBtn->isChecked();
-    if (!single && !pen_mTOsBtn->isChecked())
-        return;
-    if (!single && penSourceColors.empty())
-        return;
-    if (!single)
-        lastPenColors = penSourceColors;
-    informNotBuilt();
 }
 
 void TNewGroupingForm::informNotBuilt()
@@ -168,19 +199,34 @@ void TNewGroupingForm::imageMouseMove(Qt::KeyboardModifiers shift, int x, int y)
     const bool firstCorner = pickRect.left() >= 0;
     switch (functionMode.GetMode()) {
     case fmFilter:
+        if (leftHeld) {
+            filterMouseMove(shift, p.x(), p.y());
+            break;
+        }
         if (EraseOrganizationBtn->isChecked())
             break;
         Image->setCursor(UsingPenRemoveBtn->isChecked() ? Qt::BlankCursor : Qt::CrossCursor);
         if (pickStarted && !filterColorBlockBtn->isChecked() && firstCorner)
             rubberFollows(p.x(), p.y());
         break;
-    case fmColorChange:
-        // The pen page's own circle cursor comes with the pen; a cross until then.
-        Image->setCursor(Qt::CrossCursor);
-        if (pickStarted && firstCorner && !targetPicked)
+    case fmColorChange: {
+        // The pen page shows the pen's own outline instead of a cursor.
+        const bool penPage = ColorChangeControl->currentWidget() == PenTabSheet;
+        Image->setCursor(penPage ? Qt::BlankCursor : Qt::CrossCursor);
+        if (penPage && leftHeld && targetPicked)
+            ContinuePenStroke(shift, p.x(), p.y());
+        else if (pickStarted && firstCorner && !targetPicked)
             rubberFollows(p.x(), p.y());
+        Image->Invalidate();
         break;
+    }
     case fmWorkArea:
+        Image->setCursor(Qt::CrossCursor);
+        if (selectionTool == 0)
+            ShapeMouseMove(p.x(), p.y());
+        else
+            PolygonMouseMove(shift, p.x(), p.y());
+        break;
     case fmHalftone: Image->setCursor(Qt::CrossCursor); break;
     case fmGrouping:
         Image->setCursor(Qt::CrossCursor);
@@ -191,10 +237,30 @@ void TNewGroupingForm::imageMouseMove(Qt::KeyboardModifiers shift, int x, int y)
     }
 }
 
+void TNewGroupingForm::filterMouseMove(Qt::KeyboardModifiers shift, int x, int y)
+{
+    const bool cleanUpDown =
+        EraseOrganizationBtn->isChecked() || EraseOutLineBtn->isChecked() || filterBigScaleBtn->isChecked();
+    if (lassoDown() && cleanUpDown) {
+        PolygonMouseMove(shift, x, y);
+    } else if (UsingPenRemoveBtn->isChecked() && !nooseBtn->isChecked()) {
+        if (filterColors.size() == 1) {
+            Image->setCursor(Qt::BlankCursor);
+            ContinuePenStroke(shift, x, y);
+        } else {
+            Image->setCursor(Qt::ArrowCursor);
+        }
+    }
+}
+
 void TNewGroupingForm::imageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
     const QPoint p = toBitmap(x, y);
     const TOverlayBracket bracket(overlaySuppressed);
+    if (button == Qt::LeftButton) {
+        leftHeld = false;
+        penStroking = false;
+    }
     if (!inside(p))
         return;
     if (panning) {
@@ -212,6 +278,9 @@ void TNewGroupingForm::imageMouseUp(Qt::MouseButton button, Qt::KeyboardModifier
         endPick();
         pickStarted = false;
     }
+    if (button == Qt::LeftButton && !(shift & Qt::ShiftModifier) && functionMode.GetMode() == fmFilter && lassoDown()
+        && polygonPoints.size() > 2)
+        RunLassoCleanup();
 }
 
 void TNewGroupingForm::endPick()
@@ -251,9 +320,4 @@ void TNewGroupingForm::MainImageKeyDown(int key, Qt::KeyboardModifiers shift)
     }
 }
 
-// The polygon becomes the workspace selection with the selection tools of a
-// later version; until then it only ends.
-void TNewGroupingForm::CommitPolygon()
-{
-    emptyPolygon();
-}
+

@@ -1,6 +1,6 @@
 // The workspace's drag overlays, drawn over the view after each paint: the
 // inverted rubber rectangle of a two-click pick, the dotted frame of a shape
-// drag and the dotted polygon with its rubber segment.
+// drag, the dotted polygon with its rubber segment, and the pen's cursor.
 #include "grouping/NewGrouping_F.h"
 
 #include "grouping/WorkspaceOverlay.h"
@@ -9,6 +9,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -31,6 +34,27 @@ private:
     QPainter& painter_;
 };
 
+// A one-pixel pen that inverts what it draws over, no brush; restores the
+// painter.
+class InvertingPainter {
+public:
+    InvertingPainter(gdi::DeviceContext* dc, Qt::GlobalColor pen) : painter_(dc->painter())
+    {
+        painter_.save();
+        painter_.setCompositionMode(QPainter::RasterOp_NotDestination);
+        painter_.setRenderHint(QPainter::Antialiasing, false);
+        painter_.setPen(QPen(pen, 0));
+        painter_.setBrush(Qt::NoBrush);
+    }
+    ~InvertingPainter() { painter_.restore(); }
+    QPainter* operator->() { return &painter_; }
+
+private:
+    QPainter& painter_;
+};
+
+constexpr int CrossArm = 15;
+
 } // namespace
 
 void TNewGroupingForm::PaintOverlay(gdi::DeviceContext* dc)
@@ -39,6 +63,11 @@ void TNewGroupingForm::PaintOverlay(gdi::DeviceContext* dc)
         Image->OnPaintZoom(Image, dc);
     if (Image->OnPaintLocate)
         Image->OnPaintLocate(Image, dc);
+    if (overlaySuppressed || pointerOutside)
+        return;
+    const uint8_t mode = functionMode.GetMode();
+    if (mode == fmColorChange || (mode == fmFilter && UsingPenRemoveBtn->isChecked()))
+        ImagePaintCursor(dc, cursorViewPos.x(), cursorViewPos.y());
 }
 
 void TNewGroupingForm::ShowPickRect(int x0, int y0, int x1, int y1, bool on)
@@ -60,18 +89,12 @@ void TNewGroupingForm::ShowPickRect(int x0, int y0, int x1, int y1, bool on)
 // Drawn from one pixel inside the first corner to the second, inverting.
 void TNewGroupingForm::PaintPickRect(VQImage*, gdi::DeviceContext* dc)
 {
-    QPainter& painter = dc->painter();
-    painter.save();
-    painter.setCompositionMode(QPainter::RasterOp_NotDestination);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(Qt::black, 0));
-    painter.setBrush(Qt::NoBrush);
+    InvertingPainter painter(dc, Qt::black);
     const QRect r = rubberViewRect;
     // A QPainter outline covers one pixel more than its rectangle's size:
     // the right and bottom edges end one pixel before the second corner.
     if (r.right() - 1 > r.left() && r.bottom() - 1 > r.top())
-        painter.drawRect(QRect(QPoint(r.left() + 1, r.top() + 1), QPoint(r.right() - 2, r.bottom() - 2)));
-    painter.restore();
+        painter->drawRect(QRect(QPoint(r.left() + 1, r.top() + 1), QPoint(r.right() - 2, r.bottom() - 2)));
 }
 
 void TNewGroupingForm::PaintShapeFrame(VQImage*, gdi::DeviceContext* dc)
@@ -126,4 +149,24 @@ void TNewGroupingForm::PaintPolygon(VQImage*, gdi::DeviceContext* dc)
     }
     DottedPainter painter(dc);
     painter->drawPath(path);
+}
+
+// The pen's outline, inverting, at view point (x, y): a circle of the pen's
+// size at the view's zoom, when it is large enough to see, and a cross.
+void TNewGroupingForm::ImagePaintCursor(gdi::DeviceContext* dc, int x, int y)
+{
+    const bool cleanUp = UsingPenRemoveBtn->isChecked();
+    const bool penPage = !ColorChangeControl->isHidden() && ColorChangeControl->currentWidget() == PenTabSheet;
+    if (!cleanUp && !penPage)
+        return;
+    const int s = cleanUp ? RxSpinEdit2->value() : PenSize->value();
+    const int f = Image->ZoomIn / std::max(1, Image->ZoomOut);
+    InvertingPainter painter(dc, Qt::white);
+    if (s * f > 5) {
+        // From (x - f * (s / 2), ..) to (x + f * (s - s / 2), ..) inclusive.
+        const int before = f * (s / 2), after = f * (s - s / 2);
+        painter->drawEllipse(QRect(QPoint(x - before, y - before), QPoint(x + after - 1, y + after - 1)));
+    }
+    painter->drawLine(x, y - CrossArm, x, y + CrossArm - 1);
+    painter->drawLine(x - CrossArm, y, x + CrossArm - 1, y);
 }

@@ -330,24 +330,28 @@ void TNewGroupingForm::buildWorkAreaPanel()
 {
     WorkAreaPanel = wsPanel(this, "WorkAreaPanel", QRect(0, 0, ColumnWidth, 204));
     QWidget* tools = wsPanel(WorkAreaPanel, "Panel", QRect(0, 0, ColumnWidth, 104));
-    const char* top[][2] = { { "sbShape", "Shape" }, { "sbIrregular", "Irregular" }, { "sbOff", "Off" },
+    QToolButton** top[] = { &sbShape, &sbIrregular, &sbOff, &cancelButton, &sbFullBtn, &sbInvertBtn };
+    const char* faces[][2] = { { "sbShape", "Shape" }, { "sbIrregular", "Irregular" }, { "sbOff", "Off" },
         { "cancelButton", "Cancel" }, { "sbFullBtn", "Full" }, { "sbInvertBtn", "Invert" } };
     for (int i = 0; i < 6; ++i)
-        unbuiltButton(tools, top[i][0], QString::fromLatin1(top[i][1]), QRect(4 + 64 * (i % 3), 2 + 26 * (i / 3), 62, 24));
-    const char* modes[][2] = { { "rbSet", "Set" }, { "rbAddition", "Addition" }, { "rbSubtraction", "Subtraction" } };
+        *top[i] = wsButton(tools, faces[i][0], QString::fromLatin1(faces[i][1]), QRect(4 + 64 * (i % 3), 2 + 26 * (i / 3), 62, 24));
+    QRadioButton** modes[] = { &rbSet, &rbAddition, &rbSubtraction };
+    const char* modeFaces[][2] = { { "rbSet", "Set" }, { "rbAddition", "Addition" }, { "rbSubtraction", "Subtraction" } };
     for (int i = 0; i < 3; ++i)
-        unbuilt(wsNamed(new QRadioButton(QString::fromLatin1(modes[i][1]), tools), modes[i][0],
-            QRect(4 + (i == 2 ? 0 : 64 * i), 56 + 24 * (i / 2), i == 2 ? 120 : 62, 22)));
-    QWidget* shape = wsPanel(WorkAreaPanel, "pnShape", QRect(0, 106, ColumnWidth, 50));
-    wsNamed(new QLabel(QStringLiteral("SIze : "), shape), "lbShape", QRect(4, 2, 60, 20));
-    const char* shapes[][2] = { { "sbShapeSquare", "Square" }, { "sbShapeRectangle", "Rectangle" },
+        *modes[i] = wsNamed(new QRadioButton(QString::fromLatin1(modeFaces[i][1]), tools), modeFaces[i][0],
+            QRect(4 + (i == 2 ? 0 : 64 * i), 56 + 24 * (i / 2), i == 2 ? 120 : 62, 22));
+    rbSet->setChecked(true);
+    pnShape = wsPanel(WorkAreaPanel, "pnShape", QRect(0, 106, ColumnWidth, 50));
+    lbShape = wsNamed(new QLabel(QStringLiteral("SIze : "), pnShape), "lbShape", QRect(4, 2, 190, 20));
+    QToolButton** shapes[] = { &sbShapeSquare, &sbShapeRectangle, &sbShapeCircle, &sbShapeEllipse };
+    const char* shapeFaces[][2] = { { "sbShapeSquare", "Square" }, { "sbShapeRectangle", "Rectangle" },
         { "sbShapeCircle", "Circle" }, { "sbShapeEllipse", "Ellipse" } };
     for (int i = 0; i < 4; ++i)
-        unbuiltButton(shape, shapes[i][0], QString::fromLatin1(shapes[i][1]), QRect(2 + 49 * i, 24, 48, 22));
-    QWidget* irregular = wsPanel(WorkAreaPanel, "pnIrregular", QRect(0, 158, ColumnWidth, 44));
-    unbuiltButton(irregular, "sbIrreDelete", QStringLiteral("Delete Pt."), QRect(4, 10, 70, 24));
-    unbuiltButton(irregular, "closeButton", QStringLiteral("Close"), QRect(76, 10, 56, 24));
-    unbuilt(wsNamed(new QCheckBox(QStringLiteral("Curve"), irregular), "cbIrreCurve", QRect(136, 10, 62, 24)));
+        *shapes[i] = wsButton(pnShape, shapeFaces[i][0], QString::fromLatin1(shapeFaces[i][1]), QRect(2 + 49 * i, 24, 48, 22));
+    pnIrregular = wsPanel(WorkAreaPanel, "pnIrregular", QRect(0, 158, ColumnWidth, 44));
+    sbIrreDelete = wsButton(pnIrregular, "sbIrreDelete", QStringLiteral("Delete Pt."), QRect(4, 10, 70, 24));
+    closeButton = wsButton(pnIrregular, "closeButton", QStringLiteral("Close"), QRect(76, 10, 56, 24));
+    cbIrreCurve = wsNamed(new QCheckBox(QStringLiteral("Curve"), pnIrregular), "cbIrreCurve", QRect(136, 10, 62, 24));
     WorkAreaPanel->hide();
 }
 
@@ -387,7 +391,7 @@ void TNewGroupingForm::buildBottomPanels()
 {
     ColorInImagePanel = wsPanel(this, "ColorInImagePanel", QRect(0, 0, ColumnWidth, 120));
     wsNamed(new QLabel(QStringLiteral("Color In Image"), ColorInImagePanel), "Label2", QRect(4, 2, 130, 20));
-    unbuiltButton(ColorInImagePanel, "returnPreviewBtn", QStringLiteral("Back"), QRect(140, 2, 56, 22));
+    returnPreviewBtn = wsButton(ColorInImagePanel, "returnPreviewBtn", QStringLiteral("Back"), QRect(140, 2, 56, 22));
     ColorInImagePalette = new TSwatchBox(ColorInImagePanel, QStringLiteral("ColorInImagePalette"), QRect(4, 26, 192, 90));
     ColorInImagePanel->hide();
     finishButtonPanel = wsPanel(this, "finishButtonPanel", QRect(0, 0, ColumnWidth, 64));
@@ -544,6 +548,7 @@ void TNewGroupingForm::LeaveFunctionMode()
     case fmWorkArea:
         emptyPolygon();
         WorkAreaPanel->hide();
+        Image->OnPaintZoom = nullptr;
         break;
     case fmGrouping:
         pnGrouping->hide();
@@ -648,7 +653,8 @@ void TNewGroupingForm::ToggleWorkAreaPanel()
     WorkAreaPanel->show();
     for (QWidget* p : std::initializer_list<QWidget*> { ColorChangeControl, filterPanel, pnHalftonePalette, pnGrouping, pnHalftone })
         p->hide();
-    selectionTool = 1;
+    LeaveSelectionTool();
+    EnterSelectionTool(1);
 }
 
 void TNewGroupingForm::ToggleGroupingPanel()

@@ -115,9 +115,7 @@ bool TNewGroupingForm::leavePreviewAsked(int textItem)
 {
     if (askInformation(textItem, mbYes | mbNo) != mrYes)
         return false;
-    imageBitmap->CopyTilesFrom(*previewBackupBitmap, gdi::SRCCOPY);
-    colorPreviewOn = false;
-    Image->Invalidate();
+    returnPreviewBtnClick();
     return true;
 }
 
@@ -134,6 +132,8 @@ int TNewGroupingForm::applyHistoryStep(bool redo)
     // A step made under the preview changed the full image behind it.
     if (!colorPreviewOn && stepFlag)
         imageBitmap->CopyTilesFrom(*previewBackupBitmap, gdi::SRCCOPY);
+    else if (colorPreviewOn)
+        ShowColorPreview(false);
     Image->Invalidate();
     return kind;
 }

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QCursor>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -174,6 +175,8 @@ void TNewGroupingForm::SwitchImageView()
             functionButtonsEnabled_.push_back(button->isEnabled());
             button->setEnabled(false);
         }
+        if (colorPreviewOn)
+            restorePreviewLook(false);
         return;
     }
     functionMode.SetMode(savedFunctionMode);
@@ -183,5 +186,7 @@ void TNewGroupingForm::SwitchImageView()
     functionButtonsEnabled_.clear();
     pointerOutside = true;
     Image->setCurrentBitmap(imageBitmap.get());
+    if (colorPreviewOn)
+        restorePreviewLook(true);
     Image->Invalidate();
 }

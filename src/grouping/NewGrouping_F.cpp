@@ -51,6 +51,8 @@ TNewGroupingForm::TNewGroupingForm(QWidget* owner) : QWidget(owner)
     buildWorkAreaPanel();
     buildGroupingPanels();
     buildBottomPanels();
+    wireSelectionControls();
+    wirePreviewControls();
     ApplyProgramFont(this);
     setTexts();
     tbDiffusionLoss->setValue(int(10 - diffusionLossFactor * 10 + 0.5f));
@@ -152,6 +154,7 @@ bool TNewGroupingForm::initBitmaps()
         failBitmaps();
     }
 
+    AllocSpanTable(source.height());
     UpdateScrollRanges();
     Image->Invalidate();
     const CanvasSizeInfo size = canvas ? canvas->CanvasSize : CanvasSizeInfo {};

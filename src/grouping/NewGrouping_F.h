@@ -7,14 +7,18 @@
 //   NewGrouping_F.cpp        life cycle, working bitmaps, close question
 //   NewGroupingView.cpp      zoom, scroll bars, panning, Image / Original
 //   NewGroupingPanels.cpp    the controls, their texts and layout, function modes
-//   NewGroupingOverlay.cpp   the pick rectangle, shape frame and polygon painters
+//   NewGroupingOverlay.cpp   the pick rectangle, shape frame, polygon and pen cursor painters
 //   NewGroupingMouse.cpp     the view's press / move / release by mode, the keys
 //   NewGroupingPick.cpp      colour picks at a point and over a rectangle
 //   NewGroupingLists.cpp     swatches, list buttons, the last-used list files
 //   NewGroupingRun.cpp       grouping, halftone, undo and redo, Finish
+//   NewGroupingSelection.cpp the workspace selection: shapes, polygon, lasso
+//   NewGroupingPen.cpp       the pen strokes of colour change and clean-up
+//   NewGroupingPreview.cpp   the colour preview ("Color In Image")
 #pragma once
 
 #include "foundation/StringTable.h"
+#include "grouping/GroupingPen.h"
 #include "tools/ToolForm.h"
 
 #include <QPoint>
@@ -26,6 +30,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -171,6 +176,52 @@ public:
     void PaintPolygon(VQImage* view, gdi::DeviceContext* dc);
     void PaintOverlay(gdi::DeviceContext* dc);
 
+    // ---- workspace selection ----
+    void EnterSelectionTool(uint8_t tool);
+    void LeaveSelectionTool();
+    void ShapeMouseDown(Qt::MouseButton button, int x, int y);
+    void ShapeMouseMove(int x, int y);
+    void PolygonMouseDown(Qt::MouseButton button, int x, int y);
+    void PolygonMouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void ApplySelection();
+    void ClearSelection();
+    void AddPolygonPoint(bool curve, QPoint point, QPoint control);
+    void RemoveLastPolygonPoint();
+    void UpdatePolygonButtons();
+    void InvalidatePolygon(int state);
+    void UpdateSelectionButtons();
+    QString ShapeSizeText(int w, int h) const;
+    void sbShapeClick(bool irregular);
+    void sbShapeSquareClick(uint8_t kind);
+    void sbFullBtnClick();
+    void sbInvertBtnClick();
+    void sbOffClick();
+    void cancelButtonClick();
+    void closeButtonClick();
+    void sbIrreDeleteClick();
+    void nooseBtnClick();
+    bool lassoDown() const;
+    // The lasso's closing release in the filter mode: the selection and the
+    // clean-up of the pressed filter button inside it.
+    void RunLassoCleanup();
+
+    // ---- pen ----
+    bool AllocSpanTable(int rows);
+    void FreeSpanTable();
+    void BeginPenStroke(int x, int y);
+    void ContinuePenStroke(Qt::KeyboardModifiers shift, int x, int y);
+    QRect PaintPenSegment();
+
+    // ---- colour preview and pen cursor ----
+    void ShowColorPreview(bool keepLists);
+    void returnPreviewBtnClick();
+    void ColorInImageShapeMouseUp(QWidget* shape);
+    void ImagePaintCursor(gdi::DeviceContext* dc, int x, int y);
+    // The real working image, the one to save and to edit: the preview's
+    // backup while the colour preview is on (the view then shows a whitened
+    // copy), else the image the view shows.
+    TUnionBitmap* WorkingImage() const;
+
     TStringTable stringTable;  // section "NewGrouping"
     QPoint wheelCursorPos;
     std::unique_ptr<TStatusProgress> progress;
@@ -300,6 +351,32 @@ public:
     QWidget* finishButtonPanel = nullptr;
     QPushButton* BtnFinish256 = nullptr;
     QPushButton* BtnFinish = nullptr;
+    QToolButton* sbShape = nullptr;
+    QToolButton* sbIrregular = nullptr;
+    QToolButton* sbOff = nullptr;
+    QToolButton* cancelButton = nullptr;
+    QToolButton* sbFullBtn = nullptr;
+    QToolButton* sbInvertBtn = nullptr;
+    QRadioButton* rbSet = nullptr;
+    QRadioButton* rbAddition = nullptr;
+    QRadioButton* rbSubtraction = nullptr;
+    QWidget* pnShape = nullptr;
+    QLabel* lbShape = nullptr;
+    QToolButton* sbShapeSquare = nullptr;
+    QToolButton* sbShapeRectangle = nullptr;
+    QToolButton* sbShapeCircle = nullptr;
+    QToolButton* sbShapeEllipse = nullptr;
+    QWidget* pnIrregular = nullptr;
+    QToolButton* sbIrreDelete = nullptr;
+    QToolButton* closeButton = nullptr;
+    QCheckBox* cbIrreCurve = nullptr;
+    QToolButton* returnPreviewBtn = nullptr;
+    int selectionCount = 0;
+    TPenSpans penSpans;
+    PenSegment penSegment;
+    bool penStroking = false;
+    bool leftHeld = false;  // the left button is down over the view
+    std::vector<uint8_t> previewSelection;  // one per imageColors entry, 1 = shown
     QTimer* Rgn = nullptr;
     QTimer* Timer1000 = nullptr;
 
@@ -332,7 +409,13 @@ private:
     void rubberFollows(int x, int y);
     void endPick();
     void highlightImageColor(int x, int y);
-    void beginPenStroke();
+    void beginPenStroke(int x, int y, int undoKind);
+    void wireSelectionControls();
+    void filterMouseDown(int x, int y);
+    void filterMouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void wirePreviewControls();
+    void restorePreviewLook(bool imageShown);
+    TPenWork penWork();
     bool leavePreviewAsked(int textItem);
     int applyHistoryStep(bool redo);
     void showStartingLook();

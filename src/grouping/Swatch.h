@@ -25,5 +25,9 @@ private:
     uint32_t pen_ = 0;
 };
 
+// Fills of a colour-in-image frame: plain, under the pointer, shown in the
+// colour preview (0x00BBGGRR).
+constexpr uint32_t FrameWhite = 0xFFFFFF, FrameRed = 0x0000FF, FrameBlue = 0xFF0000;
+
 // Deletes the widgets of a list (last first) and empties it.
 void DeleteWidgets(std::vector<QWidget*>& widgets);

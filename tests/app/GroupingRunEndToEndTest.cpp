@@ -6,6 +6,7 @@
 #include "colour/Palette.h"
 #include "foundation/Configuration.h"
 #include "grouping/ColorGrouping.h"
+#include "grouping/NewGrouingUndo.h"
 #include "grouping/Swatch.h"
 #include "grouping/SwatchBox.h"
 #include "imaging/UnionBitmap.h"
@@ -325,7 +326,7 @@ TEST_F(GroupingRunEndToEndTest, ColourListsFollowTheirButtonsAndTheirFiles)
     EXPECT_EQ(w.filterColors, (std::vector<uint32_t> { 0x0000FF, 0xFF0000 })) << "twice gives the colours once";
 
     // Colour change, Single To Single: the first pick is the source, the
-    // second the target; the stroke that would follow is not built yet.
+    // second the target; a click then paints the pen over the source.
     click(w.colorChangeBtn);
     pick(w, onStroke);
     EXPECT_EQ(w.sourceColor, strokeColour);
@@ -335,8 +336,11 @@ TEST_F(GroupingRunEndToEndTest, ColourListsFollowTheirButtonsAndTheirFiles)
     EXPECT_EQ(w.targetColor, 0xFFFFFFu);
     EXPECT_TRUE(w.targetPicked);
     questions.clear();
+    const int steps = w.undo->Count();
     QTest::mouseClick(w.Image, Qt::LeftButton, Qt::NoModifier, at(w, onStroke));
-    EXPECT_EQ(questions, QStringList { QStringLiteral("Not in this version.") });
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(w.imageBitmap->GetPixel(onStroke.x(), onStroke.y()) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(w.undo->Count(), steps + 1);
     // Multi To Single: two Shift+clicks pick the colours of a rectangle.
     click(w.pen_mTOsBtn);
     pick(w, { 1, 1 });

@@ -68,6 +68,7 @@ TEST_F(NewGrouingUndoTest, EachKindUndoesAndRedoesTheBitmapsItTouched)
         { NewGrouingUndo::kFilter, false, { false, true, false } },
         { NewGrouingUndo::kFilter, true, { false, false, true } },
         { NewGrouingUndo::kPenChange, false, { false, true, false } },
+        { NewGrouingUndo::kPenChange, true, { false, false, true } },
         { NewGrouingUndo::kIrregularChange, true, { false, true, false } },
         { NewGrouingUndo::kHalftone, false, { false, true, false } },
         { NewGrouingUndo::kHalftone, true, { false, false, true } },
@@ -104,6 +105,24 @@ TEST_F(NewGrouingUndoTest, SelectionStepsGoThroughTheRegionHistory)
     EXPECT_EQ(undo.Undo(false), NewGrouingUndo::kSelection);
     EXPECT_FALSE(area.Mask) << "undoing the first selection clears it";
     EXPECT_EQ(changed(), std::vector<bool>(3, false)) << "no bitmap is touched";
+}
+
+// A step whose change failed is forgotten: the step before it is the one
+// undo takes back, and there is nothing to redo.
+TEST_F(NewGrouingUndoTest, ADroppedStepLeavesTheHistoryAsBefore)
+{
+    NewGrouingUndo undo(&halftone, &image, &area, &preview);
+    undo.Push(NewGrouingUndo::kGrouping, false);
+    fillAll(0x445566);
+    undo.Push(NewGrouingUndo::kFilter, true);
+    undo.DropLast(true);
+    EXPECT_EQ(undo.Count(), 1);
+    EXPECT_FALSE(undo.CanRedo());
+    EXPECT_EQ(undo.KindAt(undo.Current()), NewGrouingUndo::kGrouping);
+    EXPECT_EQ(undo.Undo(false), NewGrouingUndo::kGrouping);
+    EXPECT_EQ(changed(), (std::vector<bool> { true, false, true })) << "the image went back";
+    undo.DropLast(false);
+    EXPECT_EQ(undo.Count(), 1) << "an undone step is not the newest";
 }
 
 TEST_F(NewGrouingUndoTest, ANewStepAfterUndosDropsTheRedo)

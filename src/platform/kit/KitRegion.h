@@ -5,6 +5,7 @@
 
 #include "platform/kit/KitBitmap.h"
 
+#include <QPointF>
 #include <QRect>
 #include <QRegion>
 #include <cstdint>
@@ -49,6 +50,14 @@ QRegion RegionFromMask(const KitBitmap& mask);
 // The pixels of `rect` whose centres lie inside or on the inscribed ellipse.
 // A one-pixel rectangle gives that pixel.
 QRegion EllipseRegion(const QRect& rect);
+
+// Appends the points of a cubic from p0 to p3 whose two control points are
+// both c, cut into lines that stay within a quarter pixel of it (p0 itself is
+// not appended).
+void FlattenCubic(const QPointF& p0, const QPointF& c, const QPointF& p3, std::vector<QPointF>& out);
+// The region of a closed outline filled even-odd by pixel centres: pixel
+// (x, y) is inside when the point (x + 0.5, y + 0.5) is.
+QRegion PolygonRegion(const std::vector<QPointF>& outline);
 
 // The union of rectangles (overlaps allowed), in one pass over their rows.
 QRegion RegionFromRects(const std::vector<QRect>& rects);
