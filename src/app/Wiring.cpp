@@ -38,6 +38,7 @@
 #include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolFieldKeys.h"
+#include "tools/ToolForm.h"
 #include "viewer/FrameTools.h"
 #include "viewer/FullView.h"
 #include "viewer/Layer_f.h"
@@ -175,7 +176,12 @@ void WireProgram()
     WireSpreadFillAndKasuri();
     WireTextTool();
     WireVectorTool();
-    InstallVectorFileRoutes();
+    // An imported drawing is worked on with the vector tool, unless it is
+    // the active tool already.
+    InstallVectorFileRoutes([] {
+        if (MainMenuForm && MainMenuForm->ActiveToolId != tiVector)
+            MainMenuForm->OpenVectorTool(0);
+    });
     WirePrinting();
     WireAutoRepeatTool();
     WireManualRepeatTool();

@@ -7,8 +7,6 @@
 #include "foundation/ErrorLog.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
-#include "tools/MainMenu.h"
-#include "tools/ToolForm.h"
 #include "vectorio/Dxf.h"
 #include "vectorio/Svg2Vector.h"
 #include "vectorio/SvgExport.h"
@@ -35,14 +33,13 @@ int32_t layerKeyOf(const TDesignDocument& document)
     return image ? image->LayerKey : 0;
 }
 
-// An imported drawing is worked on with the vector tool: it opens once the
-// design's window is set up, unless it is the active tool already.
-void openVectorToolLater()
+void (*DrawingReadHook)() = nullptr;
+
+// Runs the hook once the design's window is set up.
+void drawingReadLater()
 {
-    QTimer::singleShot(0, [] {
-        if (MainMenuForm && MainMenuForm->ActiveToolId != tiVector)
-            MainMenuForm->OpenVectorTool(0);
-    });
+    if (DrawingReadHook)
+        QTimer::singleShot(0, DrawingReadHook);
 }
 
 // The whole file, or empty when it cannot be read or is larger than limit.
@@ -104,7 +101,7 @@ TMessageCode TVectorFileRoutes::LoadFromSVG(TDesignDocument& document, const QSt
     if (!makeCanvas(document, size, 24))
         return logged(ErrNoMemory, method, __LINE__);
     adopt(document, objects);
-    openVectorToolLater();
+    drawingReadLater();
     return NoError;
 }
 
@@ -122,7 +119,7 @@ TMessageCode TVectorFileRoutes::LoadFromDXF(TDesignDocument& document, const QSt
     if (!makeCanvas(document, document.CanvasSize, 24))
         return logged(ErrNoMemory, method, __LINE__);
     adopt(document, objects);
-    openVectorToolLater();
+    drawingReadLater();
     return NoError;
 }
 
@@ -194,8 +191,9 @@ TMessageCode TVectorFileRoutes::SaveToSVG(TDesignDocument& document, const QStri
     return NoError;
 }
 
-void InstallVectorFileRoutes()
+void InstallVectorFileRoutes(void (*drawingRead)())
 {
+    DrawingReadHook = drawingRead;
     static TVectorFileRoutes routes(DesignFileRoutes);
     if (DesignFileRoutes != &routes)
         DesignFileRoutes = &routes;

@@ -36,5 +36,7 @@ private:
     TDesignFileRoutes* next_;
 };
 
-// Installs the routes in front of any installed before them.
-void InstallVectorFileRoutes();
+// Installs the routes in front of any installed before them. After a drawing
+// is read from SVG or DXF, `drawingRead` runs once the design's window is set
+// up (the program opens the vector tool on it); none runs nothing.
+void InstallVectorFileRoutes(void (*drawingRead)() = nullptr);
