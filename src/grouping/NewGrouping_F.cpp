@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QLocale>
+#include <QSlider>
 #include <QTimer>
 
 TNewGroupingForm* NewGroupingForm = nullptr;
