@@ -70,6 +70,15 @@ int NewGrouingUndo::Undo(bool flag)
     return kind;
 }
 
+void NewGrouingUndo::DropLast()
+{
+    if (!CanUndo() || CanRedo())
+        return;
+    Undo(flags_[size_t(current_)]);
+    kinds_.resize(size_t(current_ + 1));
+    flags_.resize(size_t(current_ + 1));
+}
+
 int NewGrouingUndo::Redo(bool flag)
 {
     if (!CanRedo())

@@ -12,6 +12,9 @@
 //   NewGroupingPick.cpp      colour picks at a point and over a rectangle
 //   NewGroupingLists.cpp     swatches, list buttons, the last-used list files
 //   NewGroupingRun.cpp       grouping, halftone, undo and redo, Finish
+//   NewGroupingFilter.cpp    the clean-up filter panel and its RUN buttons
+//   NewGroupingFile.cpp      saving and opening grouping files (".ngf")
+//   NewGroupingBlur.cpp      the blur and outline step
 #pragma once
 
 #include "foundation/StringTable.h"
@@ -26,6 +29,8 @@
 #include <vector>
 
 class QAbstractButton;
+class QDialog;
+class QIODevice;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -98,6 +103,8 @@ public:
 
     // ---- life cycle ----
     bool initBitmaps();
+    // The status bar's size, resolution and zoom for a working image.
+    void ShowSizeStatus(int32_t width, int32_t height);
     void FreeBitmaps();
     bool FormCloseQuery();
 
@@ -163,6 +170,23 @@ public:
     void BtnFinish256Click();
     void BtnFinishClick();
     void CommitPolygon();
+
+    // ---- clean-up filters ----
+    void EraseOrganizationBtnClick();
+    void filterRunBtnClick();
+    void RxSpinEdit1Change();
+    void RxSpinEdit2Change();
+    void PenSizeChange();
+
+    // ---- grouping file and blur ----
+    void SaveGroupingFile();
+    void LoadGroupingFile();
+    bool WriteGroupingData(QIODevice& file);
+    bool ReadGroupingData(QIODevice& file);
+    void ResetWorkState();
+    void blurButtonClick();
+    // Runs the workspace's modal dialogs (the frame's ExecModal when set).
+    int ExecModal(QDialog& dialog);
 
     // ---- overlays ----
     void ShowPickRect(int x0, int y0, int x1, int y1, bool on);
@@ -317,6 +341,10 @@ private:
     void buildWorkAreaPanel();
     void buildGroupingPanels();
     void buildBottomPanels();
+    void wireFilterPanel();
+    void pressFilterKind(QToolButton* down);
+    void refuseFilterRun();
+    void wireFileAndBlur();
     void setTexts();
     void layoutControls();
     void enterFunctionMode(uint8_t mode);
