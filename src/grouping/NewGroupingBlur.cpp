@@ -35,6 +35,7 @@ void TNewGroupingForm::blurButtonClick()
         TWaitCursor wait;
         undo->Push(NewGrouingUndo::kBlur, false);
         UndoBtn->setEnabled(true);
+        RedoBtn->setEnabled(false);
         TSarvikBitmap& after = *dialog.afterImage->Bitmap;
         for (TUnionBitmap* bitmap : { halftoneSourceBitmap.get(), imageBitmap.get() }) {
             if (bitmap->UndoManager)

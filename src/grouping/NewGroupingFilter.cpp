@@ -139,6 +139,7 @@ void TNewGroupingForm::filterRunBtnClick()
     const auto recordStep = [this] {
         undo->Push(NewGrouingUndo::kFilter, colorPreviewOn);
         UndoBtn->setEnabled(true);
+        RedoBtn->setEnabled(false);  // a new step drops what was undone
     };
     bool done = true;
     if (filterBigScaleBtn->isChecked()) {
