@@ -63,13 +63,7 @@ const std::vector<uint8_t>& speckled()
 
 void fill(TUnionBitmap& image, const std::vector<uint8_t>& pixels)
 {
-    image.BeginLineAccess();
-    const size_t line = size_t(image.Width) * 3;
-    for (int32_t y = 0; y < image.Height; ++y) {
-        std::memcpy(image.ReadLine(y), pixels.data() + line * size_t(y), line);
-        image.WriteLine(y);
-    }
-    image.EndLineAccess();
+    image.PutRows(pixels.data(), image.Width * 3, false);
 }
 
 void BM_SpeckCleanUp(benchmark::State& state)
@@ -84,6 +78,13 @@ void BM_SpeckCleanUp(benchmark::State& state)
         if (!FilterBigScale(image, colours, colours, nullptr, nullptr, 10))
             state.SkipWithError("clean-up refused");
     }
+    // How many pixels the last run recoloured, to see that it did its work.
+    std::vector<uint8_t> after(speckled().size());
+    image.GetRect(after.data(), Side * 3, 0, 0, Side, Side);
+    size_t changed = 0;
+    for (size_t i = 0; i < after.size(); i += 3)
+        changed += std::memcmp(after.data() + i, speckled().data() + i, 3) != 0;
+    state.counters["recoloured"] = double(changed);
 }
 
 void BM_OpenCVComponents(benchmark::State& state)

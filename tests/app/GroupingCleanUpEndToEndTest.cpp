@@ -13,6 +13,7 @@
 #include "viewer/MainForm.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -140,6 +141,19 @@ TEST_F(GroupingCleanUpEndToEndTest, SpeckCleanUpRunsUndoesAndRefusesWithoutScrat
     EXPECT_EQ(w.undo->KindAt(w.undo->Current()), NewGrouingUndo::kFilter);
     EXPECT_EQ(w.lastFilterColors, std::vector<uint32_t> { Black });
     ASSERT_TRUE(w.UndoBtn->isEnabled());
+    click(w.UndoBtn);
+    EXPECT_EQ(imagePixels(*w.imageBitmap), grouped);
+
+    // A click selects the size's text; a typed size of 2 leaves the 3 x 3 specks.
+    chooseFilterColour(w, { 151, 51 });
+    auto* sizeText = w.RxSpinEdit1->findChild<QLineEdit*>();
+    ASSERT_NE(sizeText, nullptr);
+    QTest::mouseClick(sizeText, Qt::LeftButton);
+    EXPECT_EQ(sizeText->selectedText(), QStringLiteral("10"));
+    QTest::keyClicks(sizeText, QStringLiteral("2"));
+    EXPECT_EQ(w.RxSpinEdit1->value(), 2);
+    click(runButton(w, "filterRunBtn"));
+    EXPECT_EQ(colourAt(w, { 151, 51 }), Black);
     click(w.UndoBtn);
     EXPECT_EQ(imagePixels(*w.imageBitmap), grouped);
 
