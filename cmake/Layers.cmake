@@ -75,6 +75,7 @@ set(LUMORA_LAYER_EDGES
   weave       print
   combo       palette
   grouping    palette
+  grouping    effects
   vectortool  vectorizer
 )
 

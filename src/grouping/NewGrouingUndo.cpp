@@ -70,14 +70,13 @@ int NewGrouingUndo::Undo(bool flag)
     return kind;
 }
 
-void NewGrouingUndo::DropLast(bool flag)
+void NewGrouingUndo::DropLast()
 {
-    if (current_ < 0 || current_ != int(kinds_.size()) - 1)
+    if (!CanUndo() || CanRedo())
         return;
-    apply(kinds_.back(), flag, false);
-    kinds_.pop_back();
-    flags_.pop_back();
-    --current_;
+    Undo(flags_[size_t(current_)]);
+    kinds_.resize(size_t(current_ + 1));
+    flags_.resize(size_t(current_ + 1));
 }
 
 int NewGrouingUndo::Redo(bool flag)

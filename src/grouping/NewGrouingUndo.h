@@ -24,9 +24,9 @@ public:
     // The kind taken back or done again, -1 when there is none. The flag
     // chooses the preview backup for the filter and halftone kinds.
     int Undo(bool flag);
-    // Takes back and forgets the newest step, for a change that failed and
-    // left its bitmaps as they were.
-    void DropLast(bool flag);
+    // Takes back the last step recorded, whose change did not happen, and
+    // forgets it: nothing is left to redo.
+    void DropLast();
     int Redo(bool flag);
     bool CanUndo() const { return !kinds_.empty() && current_ >= 0; }
     bool CanRedo() const { return current_ < int(kinds_.size()) - 1; }

@@ -302,10 +302,12 @@ void TNewGroupingForm::MainImageKeyDown(int key, Qt::KeyboardModifiers shift)
     const bool shifted = shift & Qt::ShiftModifier;
     switch (key) {
     case Qt::Key_S:
-    case Qt::Key_L:
-        // The grouping file comes with a later version.
         if (shifted)
-            informNotBuilt();
+            SaveGroupingFile();
+        break;
+    case Qt::Key_L:
+        if (shifted)
+            LoadGroupingFile();
         break;
     case Qt::Key_X:
         pointerOutside = true;

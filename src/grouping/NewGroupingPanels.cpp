@@ -199,7 +199,7 @@ void TNewGroupingForm::buildRightColumn()
         functionButtons_.push_back(b);
         return b;
     };
-    blurButton = unbuilt(functionButton("blurButton", "Blur", 0, 0));
+    blurButton = functionButton("blurButton", "Blur", 0, 0);
     fileteringButton = functionButton("fileteringButton", "Filter", 0, 1);
     colorChangeBtn = functionButton("colorChangeBtn", "Color Change", 1, 0);
     workAreaBitBtn = functionButton("workAreaBitBtn", "Work Area", 1, 1);

@@ -79,7 +79,7 @@ void TNewGroupingForm::enableGroupedButtons(bool grouped)
 {
     for (QToolButton* b : { fileteringButton, colorChangeBtn, workAreaBitBtn, sbInitHalftone })
         b->setEnabled(grouped);
-    blurButton->setEnabled(false);  // the blur step comes with a later version
+    blurButton->setEnabled(true);
     sbInitGrouping->setEnabled(true);
 }
 

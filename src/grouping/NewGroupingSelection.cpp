@@ -500,7 +500,7 @@ void TNewGroupingForm::RunLassoCleanup()
         done = FilterBigScale(target, filterColors, imageColors, workArea.get(), progress.get(), RxSpinEdit1->value());
     if (!done) {
         // The filter left the image as it was: its step goes too.
-        undo->DropLast(colorPreviewOn);
+        undo->DropLast();
         UndoBtn->setEnabled(undo->CanUndo());
         WriteErrorLog(ErrNoMemory, SelectionSource, QStringLiteral("TNewGroupingForm::RunLassoCleanup"), __LINE__);
         ShowMessageCode(ErrNoMemory, mbOK);

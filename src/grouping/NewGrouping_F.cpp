@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QLocale>
+#include <QSlider>
 #include <QTimer>
 
 TNewGroupingForm* NewGroupingForm = nullptr;
@@ -53,6 +54,8 @@ TNewGroupingForm::TNewGroupingForm(QWidget* owner) : QWidget(owner)
     buildBottomPanels();
     wireSelectionControls();
     wirePreviewControls();
+    wireFilterPanel();
+    wireFileAndBlur();
     ApplyProgramFont(this);
     setTexts();
     tbDiffusionLoss->setValue(int(10 - diffusionLossFactor * 10 + 0.5f));
@@ -157,13 +160,19 @@ bool TNewGroupingForm::initBitmaps()
     AllocSpanTable(source.height());
     UpdateScrollRanges();
     Image->Invalidate();
+    ShowSizeStatus(source.width(), source.height());
+    return made;
+}
+
+void TNewGroupingForm::ShowSizeStatus(int32_t width, int32_t height)
+{
+    TMainImageForm* canvas = MainImageForm;
     const CanvasSizeInfo size = canvas ? canvas->CanvasSize : CanvasSizeInfo {};
     gbStatusBar->Panels[0].Text = QStringLiteral(" Size : ")
-        + CanvasSizeText(size, canvas ? canvas->UnitType : 0, source.width(), source.height());
+        + CanvasSizeText(size, canvas ? canvas->UnitType : 0, width, height);
     gbStatusBar->Panels[1].Text = QStringLiteral("DPI : %1").arg(size.DPI);
     gbStatusBar->Panels[2].Text = QStringLiteral("Zoom : 1");
     gbStatusBar->update();
-    return made;
 }
 
 void TNewGroupingForm::failBitmaps()

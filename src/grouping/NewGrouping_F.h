@@ -15,6 +15,9 @@
 //   NewGroupingSelection.cpp the workspace selection: shapes, polygon, lasso
 //   NewGroupingPen.cpp       the pen strokes of colour change and clean-up
 //   NewGroupingPreview.cpp   the colour preview ("Color In Image")
+//   NewGroupingFilter.cpp    the clean-up filter panel and its RUN buttons
+//   NewGroupingFile.cpp      saving and opening grouping files (".ngf")
+//   NewGroupingBlur.cpp      the blur and outline step
 #pragma once
 
 #include "foundation/StringTable.h"
@@ -31,6 +34,8 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QDialog;
+class QIODevice;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -103,6 +108,8 @@ public:
 
     // ---- life cycle ----
     bool initBitmaps();
+    // The status bar's size, resolution and zoom for a working image.
+    void ShowSizeStatus(int32_t width, int32_t height);
     void FreeBitmaps();
     bool FormCloseQuery();
 
@@ -168,6 +175,23 @@ public:
     void BtnFinish256Click();
     void BtnFinishClick();
     void CommitPolygon();
+
+    // ---- clean-up filters ----
+    void EraseOrganizationBtnClick();
+    void filterRunBtnClick();
+    void RxSpinEdit1Change();
+    void RxSpinEdit2Change();
+    void PenSizeChange();
+
+    // ---- grouping file and blur ----
+    void SaveGroupingFile();
+    void LoadGroupingFile();
+    bool WriteGroupingData(QIODevice& file);
+    bool ReadGroupingData(QIODevice& file);
+    void ResetWorkState();
+    void blurButtonClick();
+    // Runs the workspace's modal dialogs (the frame's ExecModal when set).
+    int ExecModal(QDialog& dialog);
 
     // ---- overlays ----
     void ShowPickRect(int x0, int y0, int x1, int y1, bool on);
@@ -394,6 +418,10 @@ private:
     void buildWorkAreaPanel();
     void buildGroupingPanels();
     void buildBottomPanels();
+    void wireFilterPanel();
+    void pressFilterKind(QToolButton* down);
+    void refuseFilterRun();
+    void wireFileAndBlur();
     void setTexts();
     void layoutControls();
     void enterFunctionMode(uint8_t mode);

@@ -348,11 +348,13 @@ TEST_F(GroupingRunEndToEndTest, ColourListsFollowTheirButtonsAndTheirFiles)
     EXPECT_EQ(std::set<uint32_t>(w.penSourceColors.begin(), w.penSourceColors.end()), colours(*w.imageBitmap));
     EXPECT_EQ(w.penSourceShapes[6]->geometry().topLeft(), QPoint(5, 6 + 17)) << "six swatches a row";
 
-    // Shift+S and Shift+L: the grouping file is not built yet.
+    // Shift+S and Shift+L open the save and open dialogs; cancelled, nothing follows.
     questions.clear();
+    const int dialogsBefore = dialogsRun;
     QTest::keyClick(w.Image, Qt::Key_S, Qt::ShiftModifier);
     QTest::keyClick(w.Image, Qt::Key_L, Qt::ShiftModifier);
-    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(dialogsRun, dialogsBefore + 2);
+    EXPECT_TRUE(questions.isEmpty());
 
     // Closing writes the lists whose colours were restored; the pen list,
     // empty and never restored, keeps its file.

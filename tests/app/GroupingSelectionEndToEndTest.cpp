@@ -437,15 +437,14 @@ TEST_F(GroupingSelectionEndToEndTest, ThePreviewWhitensTheViewWhileEditsReachThe
     EXPECT_EQ(static_cast<TSwatch*>(w.imageColorFrames[strokeIndex])->Colour(), FrameWhite);
     answer = mrOk;
 
-    // The pen clean-up under the preview (its filter button is set here; the
-    // filter panel's buttons are pressed by their own tests): refused with
-    // two filter colours, then cleaning the backup and whitening the view.
+    // The pen clean-up under the preview: refused with two filter colours,
+    // then cleaning the backup and whitening the view.
     QTest::mouseClick(w.imageColorShapes[strokeIndex], Qt::LeftButton);
     ASSERT_TRUE(w.colorPreviewOn);
     click(w.fileteringButton);
-    w.filterBigScaleBtn->setChecked(false);
-    w.UsingPenRemoveBtn->setChecked(true);
-    w.filterBigScaleBtnClick();
+    click(w.UsingPenRemoveBtn);
+    ASSERT_TRUE(w.UsingPenRemoveBtn->isChecked());
+    ASSERT_FALSE(w.filterBigScaleBtn->isChecked());
     questions.clear();
     const int steps = w.undo->Count();
     clickAt(w, { 60, 165 });

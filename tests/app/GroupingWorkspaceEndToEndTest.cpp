@@ -259,16 +259,19 @@ TEST_F(GroupingWorkspaceEndToEndTest, PanelsOpenOneAtATimeAndTheOriginalViewPark
     EXPECT_TRUE(w.sbExit->isVisible());
     for (QToolButton* b : { w.fileteringButton, w.colorChangeBtn, w.workAreaBitBtn, w.sbInitGrouping })
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
-    // The functions still to come stay disabled and say so; nothing to undo yet.
-    for (QToolButton* b : { w.blurButton, w.UndoBtn, w.RedoBtn })
+    // Every function is there; nothing to undo yet.
+    for (QToolButton* b : { w.UndoBtn, w.RedoBtn })
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_TRUE(w.blurButton->isEnabled());
     for (QPushButton* b : { w.BtnFinish, w.BtnFinish256, w.sbGrouping, w.sbHalftone })
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
-    for (const char* name : { "filterRunBtn" }) {
-        auto* b = w.findChild<QPushButton*>(QLatin1String(name));
+    for (const char* name : { "filterRunBtn", "filterRunBtn1" })
+        EXPECT_TRUE(w.findChild<QPushButton*>(QLatin1String(name))->isEnabled()) << name;
+    for (const char* name : { "nooseBtn", "nooseBtn1", "UsingPenRemoveBtn" }) {
+        auto* b = w.findChild<QAbstractButton*>(QLatin1String(name));
         ASSERT_NE(b, nullptr) << name;
-        EXPECT_FALSE(b->isEnabled()) << name;
-        EXPECT_EQ(b->toolTip(), QStringLiteral("Not in this version")) << name;
+        EXPECT_TRUE(b->isEnabled()) << name;
+        EXPECT_NE(b->toolTip(), QStringLiteral("Not in this version")) << name;
     }
 }
 

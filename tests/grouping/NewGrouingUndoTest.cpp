@@ -115,13 +115,13 @@ TEST_F(NewGrouingUndoTest, ADroppedStepLeavesTheHistoryAsBefore)
     undo.Push(NewGrouingUndo::kGrouping, false);
     fillAll(0x445566);
     undo.Push(NewGrouingUndo::kFilter, true);
-    undo.DropLast(true);
+    undo.DropLast();
     EXPECT_EQ(undo.Count(), 1);
     EXPECT_FALSE(undo.CanRedo());
     EXPECT_EQ(undo.KindAt(undo.Current()), NewGrouingUndo::kGrouping);
     EXPECT_EQ(undo.Undo(false), NewGrouingUndo::kGrouping);
     EXPECT_EQ(changed(), (std::vector<bool> { true, false, true })) << "the image went back";
-    undo.DropLast(false);
+    undo.DropLast();
     EXPECT_EQ(undo.Count(), 1) << "an undone step is not the newest";
 }
 

@@ -1,0 +1,181 @@
+// Saving the workspace's state to a grouping file and taking it up again.
+// A file is read whole into new objects before anything of the workspace
+// is let go, and saved through a temporary file renamed over the target.
+#include "grouping/NewGrouping_F.h"
+
+#include "files/AtomicFile.h"
+#include "foundation/ErrorLog.h"
+#include "foundation/MessageCode.h"
+#include "foundation/StringTable.h"
+#include "foundation/WaitCursor.h"
+#include "grouping/GroupingFile.h"
+#include "grouping/NewGrouingUndo.h"
+#include "grouping/Swatch.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "viewer/MainForm.h"
+#include "views/VQLayerImage.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QScrollBar>
+#include <QToolButton>
+
+namespace {
+
+const QString FileSource = QStringLiteral("NewGrouping_F");
+constexpr TMessageCode AskReplaceFile = 0x80000004u;
+constexpr int MsgReplaceFile = 49;
+// Items of the "NewGroupingFile" texts.
+constexpr int TxtLoadQuestion = 0, TxtFileFilter = 1, TxtSaveCaption = 2, TxtOpenCaption = 3;
+
+QString fileText(int item)
+{
+    static TStringTable texts = [] {
+        TStringTable t;
+        t.LoadStrings(BinFolder, LanguageName, QStringLiteral("NewGroupingFile"));
+        return t;
+    }();
+    return texts.GetString(item);
+}
+
+void reportFileError(const char* function, int line)
+{
+    WriteErrorLog(ErrGroupingFile, FileSource, QLatin1String(function), line);
+    ShowMessageCode(ErrGroupingFile, mbOK);
+}
+
+} // namespace
+
+int TNewGroupingForm::ExecModal(QDialog& dialog)
+{
+    return MainForm && MainForm->ExecModal ? MainForm->ExecModal(dialog) : dialog.exec();
+}
+
+void TNewGroupingForm::SaveGroupingFile()
+{
+    if (!imageBitmap)
+        return;
+    LeaveFunctionMode();
+    QFileDialog dialog(this, fileText(TxtSaveCaption), QString(), fileText(TxtFileFilter));
+    dialog.setObjectName(QStringLiteral("SaveDialog1"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = GroupingFileName(dialog.selectedFiles().first());
+    if (QFile::exists(path) && ShowMessageCode(AskReplaceFile, mbOKCancel, MessageStrings.GetString(MsgReplaceFile)) != mrOk)
+        return;
+    TAtomicFile file(path);
+    if (!file.Open()) {
+        reportFileError("TNewGroupingForm::SaveGroupingFile", __LINE__);
+        return;
+    }
+    TWaitCursor wait;
+    if (!WriteGroupingData(file.Device()) || !file.Commit()) {
+        file.Cancel();
+        reportFileError("TNewGroupingForm::SaveGroupingFile", __LINE__);
+    }
+}
+
+bool TNewGroupingForm::WriteGroupingData(QIODevice& file)
+{
+    // With the colour preview on, the real image is the backup, not the view.
+    TUnionBitmap& working = colorPreviewOn ? *previewBackupBitmap : *imageBitmap;
+    return WriteGroupingFile(file, *originalBitmap, working, *halftoneSourceBitmap, lastGroupingColors, imageColors);
+}
+
+void TNewGroupingForm::LoadGroupingFile()
+{
+    LeaveFunctionMode();
+    QFileDialog dialog(this, fileText(TxtOpenCaption), QString(), fileText(TxtFileFilter));
+    dialog.setObjectName(QStringLiteral("OpenDialog1"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QFile file(dialog.selectedFiles().first());
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+        reportFileError("TNewGroupingForm::LoadGroupingFile", __LINE__);
+        return;
+    }
+    TMessageRequest question;
+    question.Kind = mtInformation;
+    question.Caption = QStringLiteral("Information");
+    question.Text = fileText(TxtLoadQuestion);
+    question.Buttons = mbYes | mbNo;
+    if (RunMessageDialog(question) != mrYes)
+        return;
+    TWaitCursor wait;
+    ReadGroupingData(file);
+}
+
+// False, with the workspace as it was and the reason shown, when the file
+// is not a whole grouping file or its images cannot be made.
+bool TNewGroupingForm::ReadGroupingData(QIODevice& file)
+{
+    TGroupingFileData data;
+    TMessageCode code = ReadGroupingFile(file, data);
+    auto backup = std::make_unique<TUnionBitmap>();
+    if (code == NoError && !backup->Create(data.Image->Width, data.Image->Height, nullptr, 24))
+        code = ErrNoMemory;
+    if (code != NoError) {
+        WriteErrorLog(code, FileSource, QStringLiteral("TNewGroupingForm::ReadGroupingData"), __LINE__);
+        ShowMessageCode(code, mbOK);
+        return false;
+    }
+
+    // Tear down.
+    lastGroupingColors.clear();
+    ClearColorList(imageColors, imageColorShapes);
+    DeleteWidgets(groupingColorLabels);
+    ClearPolygon();
+    Image->setCurrentBitmap(nullptr);
+    FreeBitmaps();
+    workArea->Clear(true);
+    ResetWorkState();
+
+    // Take up the file's state.
+    originalBitmap = std::move(data.Original);
+    imageBitmap = std::move(data.Image);
+    halftoneSourceBitmap = std::move(data.HalftoneSource);
+    previewBackupBitmap = std::move(backup);
+    lastGroupingColors = data.GroupingColors;
+    for (uint32_t c : data.ImageColors)
+        AddImageColor(c);
+    const bool grouped = !imageColors.empty();
+    ColorInImagePanel->setVisible(grouped);
+    for (QToolButton* b : { fileteringButton, colorChangeBtn, sbInitHalftone })
+        b->setEnabled(grouped);
+    for (QToolButton* b : { workAreaBitBtn, blurButton, sbInitGrouping })
+        b->setEnabled(true);
+    Image->setCurrentBitmap(imageBitmap.get());
+    undo = std::make_unique<NewGrouingUndo>(halftoneSourceBitmap.get(), imageBitmap.get(), workArea.get(),
+        previewBackupBitmap.get());
+    UpdateScrollRanges();
+    Image->Invalidate();
+    ++openCount;
+    ready = true;
+    panning = false;
+    ShowSizeStatus(imageBitmap->Width, imageBitmap->Height);
+    return true;
+}
+
+void TNewGroupingForm::ResetWorkState()
+{
+    pointerOutside = true;
+    sourceColor = targetColor = 0;
+    colorPreviewOn = groupingDone = halftoneSourceReady = targetPicked = pickStarted = overlaySuppressed = false;
+    ready = undoWasEnabled = redoWasEnabled = false;
+    openCount = 0;
+    pickRect = QRect(QPoint(-1, -1), QPoint(-1, -1));
+    restoredFilterCount = restoredPenCount = restoredIrregularCount = restoredGroupingCount = 0;
+    orthoNextSegment = 0;
+    pointDeleted = 0;
+    polygonRubberState = -1;
+    selectionDrawState = 0;
+    UndoBtn->setEnabled(false);
+    RedoBtn->setEnabled(false);
+    sbHorz->setValue(0);
+    sbVert->setValue(0);
+}

@@ -1,0 +1,304 @@
+// The grouping workspace's clean-up filters, grouping files and blur step as
+// a user reaches them: tool 6 on a full-colour design of flat colours with
+// specks, grouping by picked colours, then the filter panel's RUN, undo,
+// Shift+S / Shift+L through the file dialogs, and the blur dialog.
+#include "GroupingWorkspaceFrame.h"
+
+#include "effects/blurControl_F.h"
+#include "files/AtomicFile.h"
+#include "grouping/FilterArea.h"
+#include "grouping/GroupingFile.h"
+#include "grouping/NewGrouingUndo.h"
+#include "imaging/UnionBitmap.h"
+#include "viewer/MainForm.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace {
+
+using namespace lumora::test;
+
+// Grouping gives picked white as 0xFEFEFE.
+constexpr uint32_t White = 0xFFFFFF, GroupedWhite = 0xFEFEFE, Black = 0x000000;
+
+class GroupingCleanUpEndToEndTest : public GroupingWorkspaceFrame {
+protected:
+    void TearDown() override
+    {
+        GroupingScratchFails = nullptr;
+        SetAtomicWriteBudget(-1);
+        GroupingWorkspaceFrame::TearDown();
+    }
+    // White with a black block, two black 3 x 3 specks and a 6 x 6 one.
+    void paintSpeckledDesign()
+    {
+        newDesignOfSize(24, DesignWidth, DesignHeight);
+        ASSERT_NE(MainImageForm, nullptr);
+        TUnionBitmap& design = *MainImageForm->iMainImage->CurrentBitmap;
+        ASSERT_TRUE(design.BeginLineAccess());
+        for (int y = 0; y < design.Height; ++y) {
+            uint8_t* row = design.ReadLine(y);
+            for (int x = 0; x < design.Width; ++x)
+                PutColor(row + 3 * x, inBlack(x, y) ? Black : White);
+            design.WriteLine(y);
+        }
+        design.EndLineAccess();
+    }
+    static bool inBlack(int x, int y)
+    {
+        return QRect(40, 40, 80, 60).contains(x, y) || QRect(150, 50, 3, 3).contains(x, y)
+            || QRect(200, 120, 3, 3).contains(x, y) || QRect(180, 20, 6, 6).contains(x, y);
+    }
+    static uint32_t colourAt(TNewGroupingForm& w, QPoint p) { return w.imageBitmap->GetPixel(p.x(), p.y()) & 0xFFFFFF; }
+    static void pick(TNewGroupingForm& w, QPoint p)
+    {
+        QTest::mouseClick(w.Image, Qt::LeftButton, Qt::ShiftModifier, at(w, p));
+        QCoreApplication::processEvents();
+    }
+    // Groups the design into white and black by picks and RUN.
+    TNewGroupingForm& openGrouped()
+    {
+        paintSpeckledDesign();
+        TNewGroupingForm& w = openWorkspace();
+        click(w.sbInitGrouping);
+        pick(w, { 5, 5 });
+        pick(w, { 60, 60 });
+        EXPECT_EQ(w.groupingColors, (std::vector<uint32_t> { GroupedWhite, Black }));
+        click(w.sbGrouping);
+        EXPECT_TRUE(w.fileteringButton->isEnabled());
+        return w;
+    }
+    // The filter panel with one colour picked as a single pixel.
+    static void chooseFilterColour(TNewGroupingForm& w, QPoint p)
+    {
+        if (w.filterPanel->isHidden())
+            click(w.fileteringButton);
+        if (!w.filterColorBlockBtn->isChecked())
+            click(w.filterColorBlockBtn);
+        pick(w, p);
+    }
+    static QPushButton* runButton(TNewGroupingForm& w, const char* name)
+    {
+        return w.findChild<QPushButton*>(QLatin1String(name));
+    }
+    // Shift+S or Shift+L with the path typed into the file dialog.
+    void fileKey(TNewGroupingForm& w, Qt::Key key, const QString& path)
+    {
+        MainForm->ExecModal = [path](QDialog& dialog) { return typeIntoFileDialog(dialog, path); };
+        QTest::keyClick(w.Image, key, Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        answerDialogs(*MainForm);
+    }
+    // The blur dialog: the track bar one step right by key, then OK or Cancel.
+    void runBlur(TNewGroupingForm& w, bool ok)
+    {
+        MainForm->ExecModal = [ok](QDialog& dialog) {
+            auto* blur = dynamic_cast<TblurControlForm*>(&dialog);
+            if (!blur)
+                return int(QDialog::Rejected);
+            QTimer::singleShot(0, blur, [blur, ok] {
+                QTest::keyClick(blur->controlTrackBar, Qt::Key_Right);
+                QTest::mouseClick(ok ? blur->OKBitBtn : blur->cancleBtn, Qt::LeftButton);
+            });
+            return dialog.exec();
+        };
+        click(w.blurButton);
+        answerDialogs(*MainForm);
+    }
+    static QByteArray readAll(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+} // namespace
+
+TEST_F(GroupingCleanUpEndToEndTest, SpeckCleanUpRunsUndoesAndRefusesWithoutScratch)
+{
+    TNewGroupingForm& w = openGrouped();
+    const std::vector<uint8_t> grouped = imagePixels(*w.imageBitmap);
+    ASSERT_EQ(colourAt(w, { 151, 51 }), Black);
+
+    // Speck clean-up of black, size 10: the 3 x 3 specks go, the 4 x 4 and the block stay.
+    click(w.fileteringButton);
+    ASSERT_TRUE(w.filterBigScaleBtn->isChecked());
+    EXPECT_EQ(w.RxSpinEdit1->value(), 10);
+    chooseFilterColour(w, { 151, 51 });
+    ASSERT_EQ(w.filterColors, std::vector<uint32_t> { Black });
+    const int stepsBefore = w.undo->Count();
+    click(runButton(w, "filterRunBtn"));
+    for (QPoint p : { QPoint(150, 50), QPoint(152, 52), QPoint(201, 121) })
+        EXPECT_EQ(colourAt(w, p), GroupedWhite) << p.x() << "," << p.y();
+    for (QPoint p : { QPoint(182, 22), QPoint(60, 60) })
+        EXPECT_EQ(colourAt(w, p), Black) << p.x() << "," << p.y();
+    EXPECT_EQ(w.undo->Count(), stepsBefore + 1);
+    EXPECT_EQ(w.undo->KindAt(w.undo->Current()), NewGrouingUndo::kFilter);
+    EXPECT_EQ(w.lastFilterColors, std::vector<uint32_t> { Black });
+    ASSERT_TRUE(w.UndoBtn->isEnabled());
+    click(w.UndoBtn);
+    EXPECT_EQ(imagePixels(*w.imageBitmap), grouped);
+
+    // A click selects the size's text; a typed size of 2 leaves the 3 x 3 specks.
+    chooseFilterColour(w, { 151, 51 });
+    auto* sizeText = w.RxSpinEdit1->findChild<QLineEdit*>();
+    ASSERT_NE(sizeText, nullptr);
+    QTest::mouseClick(sizeText, Qt::LeftButton);
+    EXPECT_EQ(sizeText->selectedText(), QStringLiteral("10"));
+    QTest::keyClicks(sizeText, QStringLiteral("2"));
+    EXPECT_EQ(w.RxSpinEdit1->value(), 2);
+    click(runButton(w, "filterRunBtn"));
+    EXPECT_EQ(colourAt(w, { 151, 51 }), Black);
+    click(w.UndoBtn);
+    EXPECT_EQ(imagePixels(*w.imageBitmap), grouped);
+
+    // No scratch: the message, the image as it was, and no step left behind.
+    chooseFilterColour(w, { 151, 51 });
+    questions.clear();
+    const int current = w.undo->Current();
+    GroupingScratchFails = [] { return true; };
+    click(runButton(w, "filterRunBtn"));
+    GroupingScratchFails = nullptr;
+    EXPECT_EQ(questions, QStringList { GetMessageText(ErrNoMemory) });
+    EXPECT_EQ(imagePixels(*w.imageBitmap), grouped);
+    EXPECT_EQ(w.undo->Current(), current);
+    EXPECT_FALSE(w.undo->CanRedo());
+    EXPECT_FALSE(w.RedoBtn->isEnabled());
+
+    // Outline clean-up wants exactly one colour; texture removal runs on the grouping colours.
+    click(w.findChild<QToolButton*>(QStringLiteral("filterColorAllBtn")));
+    ASSERT_EQ(w.filterColors.size(), size_t(2));
+    click(w.EraseOutLineBtn);
+    EXPECT_FALSE(w.filterBigScaleBtn->isChecked());
+    EXPECT_FALSE(w.RxSpinEdit1->isVisible());
+    questions.clear();
+    click(runButton(w, "filterRunBtn"));
+    EXPECT_EQ(questions, QStringList { w.stringTable.GetString(45) });
+    EXPECT_EQ(w.undo->Current(), current);
+    EXPECT_EQ(imagePixels(*w.imageBitmap), grouped);
+    click(w.EraseOrganizationBtn);
+    EXPECT_FALSE(w.EraseOutLineBtn->isChecked());
+    EXPECT_EQ(w.filterPanel->height(), 95);
+    EXPECT_FALSE(w.subFilterPanel->isVisible());
+    click(runButton(w, "filterRunBtn1"));
+    EXPECT_EQ(w.undo->Current(), current + 1);
+    EXPECT_EQ(w.undo->KindAt(w.undo->Current()), NewGrouingUndo::kFilter);
+
+    // Speck clean-up with no filter colour: the message, no step.
+    click(w.filterBigScaleBtn);
+    click(w.findChild<QToolButton*>(QStringLiteral("filterColorClearBtn")));
+    questions.clear();
+    click(runButton(w, "filterRunBtn"));
+    EXPECT_EQ(questions, QStringList { w.stringTable.GetString(61) });
+    EXPECT_EQ(w.undo->Current(), current + 1);
+}
+
+TEST_F(GroupingCleanUpEndToEndTest, SavesAndReopensAGroupingFileByItsKeys)
+{
+    TNewGroupingForm& w = openGrouped();
+    const std::vector<uint8_t> grouped = imagePixels(*w.imageBitmap);
+    const std::vector<uint8_t> original = imagePixels(*w.originalBitmap);
+    const std::vector<uint32_t> found = w.imageColors;
+    ASSERT_FALSE(found.empty());
+    const QString typed = scratch.file("work");
+    const QString saved = typed + QStringLiteral(".ngf");
+
+    fileKey(w, Qt::Key_S, typed);
+    ASSERT_TRUE(QFile::exists(saved)) << "the name gets its extension";
+    const QByteArray file = readAll(saved);
+    EXPECT_EQ(file.left(12).toHex(), QByteArray("82000000f0000000b4000000"));
+
+    // The work goes on, then the file is taken up again.
+    chooseFilterColour(w, { 151, 51 });
+    click(runButton(w, "filterRunBtn"));
+    ASSERT_NE(imagePixels(*w.imageBitmap), grouped);
+    questions.clear();
+    answer = mrYes;
+    fileKey(w, Qt::Key_L, saved);
+    EXPECT_EQ(questions.size(), 1) << "the question before the work is dropped";
+    EXPECT_EQ(imagePixels(*w.imageBitmap), grouped);
+    EXPECT_EQ(imagePixels(*w.originalBitmap), original);
+    EXPECT_EQ(w.imageColors, found);
+    EXPECT_EQ(w.lastGroupingColors, (std::vector<uint32_t> { GroupedWhite, Black }));
+    EXPECT_EQ(w.Image->CurrentBitmap, w.imageBitmap.get());
+    EXPECT_FALSE(w.UndoBtn->isEnabled());
+    EXPECT_TRUE(w.ColorInImagePanel->isVisible());
+    EXPECT_TRUE(w.fileteringButton->isEnabled());
+    // What is open can be worked on and undone.
+    chooseFilterColour(w, { 151, 51 });
+    click(runButton(w, "filterRunBtn"));
+    EXPECT_EQ(colourAt(w, { 151, 51 }), GroupedWhite);
+    click(w.UndoBtn);
+    EXPECT_EQ(imagePixels(*w.imageBitmap), grouped);
+
+    // A write that fails half way keeps the old file and says so.
+    answer = mrOk;
+    questions.clear();
+    SetAtomicWriteBudget(100);
+    fileKey(w, Qt::Key_S, saved);
+    SetAtomicWriteBudget(-1);
+    ASSERT_EQ(questions.size(), 2) << "replace question, then the failure";
+    EXPECT_EQ(questions.back(), GetMessageText(ErrGroupingFile));
+    EXPECT_EQ(readAll(saved), file);
+
+    // A file that is not a grouping file: its code, the workspace as it was.
+    const QString bad = scratch.file("bad.ngf");
+    QByteArray spoilt = file;
+    spoilt[0] = char(131);
+    for (const QByteArray& bytes : { spoilt, file.left(file.size() / 2), QByteArray("\x89PNG\r\n\x1a\n0000") }) {
+        QFile out(bad);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        out.close();
+        TUnionBitmap* before = w.imageBitmap.get();
+        questions.clear();
+        answer = mrYes;
+        fileKey(w, Qt::Key_L, bad);
+        EXPECT_EQ(questions.back(), GetMessageText(ErrGroupingFile));
+        EXPECT_EQ(w.imageBitmap.get(), before);
+        EXPECT_EQ(imagePixels(*w.imageBitmap), grouped);
+        EXPECT_EQ(w.imageColors, found);
+    }
+    // Answering No to the question leaves everything.
+    answer = mrNo;
+    TUnionBitmap* before = w.imageBitmap.get();
+    fileKey(w, Qt::Key_L, saved);
+    EXPECT_EQ(w.imageBitmap.get(), before);
+}
+
+TEST_F(GroupingCleanUpEndToEndTest, BlurAcceptedIsOneUndoStepAndCancelledChangesNothing)
+{
+    TNewGroupingForm& w = openGrouped();
+    const std::vector<uint8_t> grouped = imagePixels(*w.imageBitmap);
+    const std::vector<uint8_t> halftone = imagePixels(*w.halftoneSourceBitmap);
+    ASSERT_TRUE(w.ColorInImagePanel->isVisible());
+
+    runBlur(w, false);
+    EXPECT_EQ(imagePixels(*w.imageBitmap), grouped);
+    EXPECT_EQ(imagePixels(*w.halftoneSourceBitmap), halftone);
+    EXPECT_TRUE(w.ColorInImagePanel->isVisible());
+    EXPECT_EQ(w.functionMode.GetMode(), TNewGroupingForm::fmNone);
+
+    const int steps = w.undo->Count();
+    runBlur(w, true);
+    const std::vector<uint8_t> blurred = imagePixels(*w.imageBitmap);
+    EXPECT_NE(blurred, grouped);
+    EXPECT_EQ(imagePixels(*w.halftoneSourceBitmap), blurred);
+    EXPECT_EQ(w.undo->Count(), steps + 1);
+    EXPECT_EQ(w.undo->KindAt(w.undo->Current()), NewGrouingUndo::kBlur);
+    // The grouping result is gone: grouping comes first again.
+    EXPECT_FALSE(w.ColorInImagePanel->isVisible());
+    for (QToolButton* b : { w.fileteringButton, w.colorChangeBtn, w.workAreaBitBtn, w.sbInitHalftone })
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    for (QToolButton* b : { w.blurButton, w.sbInitGrouping, w.UndoBtn })
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+
+    click(w.UndoBtn);
+    EXPECT_EQ(imagePixels(*w.imageBitmap), grouped);
+    EXPECT_EQ(imagePixels(*w.halftoneSourceBitmap), halftone);
+}
