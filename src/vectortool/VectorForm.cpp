@@ -5,6 +5,7 @@
 #include "imaging/UnionBitmap.h"
 #include "vector/VecPainter.h"
 #include "vector/VectorUndo.h"
+#include "vectortool/VectorSprayPage.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -498,6 +499,8 @@ void TVectorForm::finishPath(bool closed)
 
 void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
+    if (pnSpray && pnSpray->MouseDown(button, x, y))
+        return;
     if (button == Qt::LeftButton && mirrorAxisClick(x, y))
         return;
     if (form_ && pointTool()) {
@@ -570,6 +573,8 @@ void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
 
 void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift, int x, int y)
 {
+    if (pnSpray && pnSpray->MouseMove(x, y))
+        return;
     if (form_ && pointTool()) {
         pointMode_.MouseMove(*form_, x, y);
         return;
@@ -611,6 +616,8 @@ void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift
 
 void TVectorForm::OnCanvasMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
+    if (pnSpray && pnSpray->MouseUp(button, x, y))
+        return;
     if (form_ && pointTool()) {
         if (button == Qt::LeftButton)
             pointMode_.MouseUp(*form_, x, y);

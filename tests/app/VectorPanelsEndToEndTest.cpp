@@ -418,8 +418,10 @@ TEST_F(VectorPanelsEndToEnd, EditPanelChangesThePenOfTheSelection)
     form.rzspCapHeightEdit->setFocus();
     QTest::keyClick(form.rzspCapHeightEdit, Qt::Key_Up);
     EXPECT_EQ(objects()[2]->ArrowCap->Height, 2);
-    // ZIGZAG is listed, not chosen.
+    // ZIGZAG opens the zigzag dialog; cancelled, it changes nothing.
+    const int dialogsBefore = dialogsRun;
     QTest::keyClick(form.EditPenStyleBox, Qt::Key_Down);
+    EXPECT_EQ(dialogsRun, dialogsBefore + 1);
     EXPECT_EQ(form.EditPenStyleBox->currentIndex(), 5);
 
     // Each change was one step.

@@ -357,7 +357,7 @@ TEST_F(VectorPathsEndToEnd, OutlineCopiesFromTheSprayPanel)
     click({ 20, 50 });
     press(form.ToolButtons.at(SprayTag));
     ASSERT_TRUE(form.pnOutline->isVisible());
-    EXPECT_FALSE(form.sbSprayImage->isEnabled());
+    EXPECT_TRUE(form.sbSprayImage->isEnabled());
     EXPECT_FALSE(form.sbSprayMotive->isEnabled());
     auto type = [](QLineEdit* edit, const QString& text) {
         edit->selectAll();
