@@ -248,4 +248,25 @@ TEST_F(VectorSprayEndToEnd, ZigzagCancelledByButtonOrCloseBoxLeavesNothingToRedo
     }
 }
 
+TEST_F(VectorSprayEndToEnd, ASelectionWithATextRefusesTheZigzag)
+{
+    TVectorForm& form = selectedLine();
+    auto text = std::make_unique<TVecData>(objects()[0]->LayerKey);
+    text->Kind = VecPlainText;
+    text->Text = QStringLiteral("Warp");
+    text->Bounds = { 150, 20, 200, 40 };
+    objects().push_back(std::move(text));
+    click({ 170, 30 }, Qt::ShiftModifier);
+    ASSERT_EQ(selected(), (std::vector<int> { 0, 1 }));
+    const std::vector<QPointF> before = objects()[0]->Points;
+    const int dialogsBefore = dialogsRun;
+    Messages.clear();
+    form.EditPenStyleBox->setFocus();
+    QTest::keyClick(form.EditPenStyleBox, Qt::Key_End);
+    EXPECT_EQ(dialogsRun, dialogsBefore);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QLatin1String("zigzag"))) << Messages[0].toStdString();
+    EXPECT_EQ(objects()[0]->Points, before);
+}
+
 } // namespace

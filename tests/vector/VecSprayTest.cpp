@@ -496,3 +496,44 @@ TEST_F(VecSpray, DraggedShapesBecomeTheirOutlines)
     EXPECT_EQ(spray.SprayPath, (std::vector<QPoint> { { 0, 0 }, { 5, 0 }, { 9, 3 } }));
     EXPECT_EQ(spray.Tracker, spray.SprayPath);
 }
+
+TEST_F(VecSpray, CurvePlacementsDoNotDependOnThePointersWay)
+{
+    // The rubber band is drawn afresh at every move: what was walked for
+    // an earlier band does not carry into the curve committed.
+    auto curveOf = [](std::initializer_list<QPoint> moves) {
+        TVecSpray s;
+        s.Controls.Shape = SprayCurve;
+        s.Controls.UseCount = false;
+        s.Controls.CmValue = 25;
+        s.CurveClick(0, 0);
+        s.CurveClick(300, 0);
+        for (const QPoint& m : moves)
+            s.CurveMove(m.x(), m.y());
+        s.CurveClick(150, -120);
+        return s.SprayPlacements;
+    };
+    const auto direct = curveOf({});
+    const auto wandering = curveOf({ { 140, -30 }, { 90, -200 }, { 200, -77 } });
+    ASSERT_FALSE(direct.empty());
+    ASSERT_EQ(wandering.size(), direct.size());
+    for (size_t i = 0; i < direct.size(); ++i) {
+        EXPECT_EQ(wandering[i].X, direct[i].X) << i;
+        EXPECT_EQ(wandering[i].Y, direct[i].Y) << i;
+    }
+}
+
+TEST_F(VecSpray, CurveWalkWithAGapOfZeroEnds)
+{
+    // A count on a short path leaves a gap of 0 behind; a curve drawn
+    // afterwards still ends, a placement to each pixel.
+    spray.Controls.UseCount = true;
+    spray.Controls.Count = 5;
+    spray.Controls.Shape = SprayFree;
+    EXPECT_EQ(spray.ComputeSprayGap({ { 0, 0 }, { 3, 0 } }), 0);
+    spray.Controls.Shape = SprayCurve;
+    spray.CurveClick(0, 0);
+    spray.CurveClick(10, 0);
+    spray.CurveClick(5, 0);
+    EXPECT_EQ(spray.SprayPlacements.size(), 9u);
+}
