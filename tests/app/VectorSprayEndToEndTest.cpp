@@ -27,16 +27,6 @@ using namespace lumora::test;
 
 class VectorSprayEndToEnd : public VectorCanvasTest {
 protected:
-    TVectorForm& openTool()
-    {
-        startFrame();
-        newSmallDesign(24);
-        EXPECT_NE(MainImageForm, nullptr);
-        pickColour(2);
-        press(MainMenuForm->Button(TToolTag::sbVector));
-        EXPECT_NE(VectorForm, nullptr);
-        return *VectorForm;
-    }
     static void type(QLineEdit* edit, const QString& text, bool enter = false)
     {
         edit->setFocus();
@@ -63,7 +53,7 @@ protected:
     // A straight line from (20, 100) to (200, 100), selected.
     TVectorForm& selectedLine()
     {
-        TVectorForm& form = openTool();
+        TVectorForm& form = openVectorTool();
         press(form.sbLine);
         click({ 20, 100 });
         click({ 200, 100 });
@@ -103,7 +93,7 @@ protected:
 
 TEST_F(VectorSprayEndToEnd, ASquareSprayedRoundADraggedCircle)
 {
-    TVectorForm& form = openTool();
+    TVectorForm& form = openVectorTool();
     press(form.sbRect);
     drag({ 10, 10 }, { 30, 30 });
     ASSERT_EQ(objects().size(), 1u);
@@ -165,7 +155,7 @@ TEST_F(VectorSprayEndToEnd, ASquareSprayedRoundADraggedCircle)
 
 TEST_F(VectorSprayEndToEnd, AFreePathSprayedByGapInInches)
 {
-    TVectorForm& form = openTool();
+    TVectorForm& form = openVectorTool();
     MainImageForm->UnitType = 1;
     press(form.sbRect);
     drag({ 10, 10 }, { 20, 20 });

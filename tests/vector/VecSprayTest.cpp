@@ -33,6 +33,12 @@ struct VecSpray : testing::Test {
         list.push_back(line({ 0, 10 }, { 20, 10 }));
         list.back()->Selected = 1;
     }
+    // The list back to the stroke alone, selected.
+    void fresh()
+    {
+        list.clear();
+        SetUp();
+    }
     void run(int shape, bool useCount, double count, double cm = 0, int position = SprayCentre)
     {
         spray.Controls.Shape = shape;
@@ -43,14 +49,18 @@ struct VecSpray : testing::Test {
         TSprayTarget target { list, 0, &undo, groups };
         spray.RunSpray(target, dirty);
     }
-    void path(std::initializer_list<QPoint> points)
+    // The shape's outline, its ends as the drag points.
+    void setPath(const std::vector<QPoint>& points)
     {
         spray.SprayPath = points;
-        spray.SprayStartX = points.begin()->x();
-        spray.SprayStartY = points.begin()->y();
-        spray.SprayEndX = (points.end() - 1)->x();
-        spray.SprayEndY = (points.end() - 1)->y();
+        if (points.empty())
+            return;
+        spray.SprayStartX = points.front().x();
+        spray.SprayStartY = points.front().y();
+        spray.SprayEndX = points.back().x();
+        spray.SprayEndY = points.back().y();
     }
+    void path(std::initializer_list<QPoint> points) { setPath(points); }
     size_t copies() const { return list.size() - 1; }
     QPointF middle(size_t i) const { return (list[i]->Points.front() + list[i]->Points.back()) / 2; }
     // Degrees counter-clockwise on the screen, within (-180, 180].
@@ -83,12 +93,8 @@ TEST_F(VecSpray, CircleByCountStandsAtTheHoursAndTurnsWithTheCircle)
     } cases[] = { { SprayCentre, { 0, 0 } }, { SprayLeft, { 0, -5 } }, { SprayRight, { 0, 5 } } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.position);
-        SetUp();
-        list.erase(list.begin(), list.end() - 1);
-        spray.SprayStartX = spray.SprayStartY = 100;
-        spray.SprayEndX = 100;
-        spray.SprayEndY = 50;
-        spray.SprayPath = { { 100, 50 }, { 100, 150 } };
+        fresh();
+        path({ { 100, 100 }, { 100, 50 } });
         run(SprayCircle, true, 4, 0, c.position);
         ASSERT_EQ(copies(), 4u);
         // 12, 3, 6 and 9 o'clock; Left moves outward, Right inward.
@@ -106,9 +112,7 @@ TEST_F(VecSpray, CircleByCountStandsAtTheHoursAndTurnsWithTheCircle)
 
 TEST_F(VecSpray, CircleTurnsAddUpInWholeDegrees)
 {
-    spray.SprayStartX = spray.SprayStartY = 200;
-    spray.SprayEndX = 300;
-    spray.SprayEndY = 200;
+    path({ { 200, 200 }, { 300, 200 } });
     run(SprayCircle, true, 7);
     ASSERT_EQ(copies(), 7u);
     // -360 / 7 = -51 in integers: the seventh copy stands at -306 degrees.
@@ -125,11 +129,8 @@ TEST_F(VecSpray, CircleByAngleStep)
     } cases[] = { { 100, { 0, 100, 200, 300 } }, { 90, { 0, 90, 180, 270 } } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
-        SetUp();
-        list.erase(list.begin(), list.end() - 1);
-        spray.SprayStartX = spray.SprayStartY = 100;
-        spray.SprayEndX = 100;
-        spray.SprayEndY = 0;
+        fresh();
+        path({ { 100, 100 }, { 100, 0 } });
         run(SprayCircle, false, 1, c.step);
         ASSERT_EQ(copies(), c.at.size());
         for (size_t i = 0; i < c.at.size(); ++i) {
@@ -142,9 +143,7 @@ TEST_F(VecSpray, CircleByAngleStep)
 
 TEST_F(VecSpray, CircleStepBelowOneDegreeStillCloses)
 {
-    spray.SprayStartX = spray.SprayStartY = 50;
-    spray.SprayEndX = 60;
-    spray.SprayEndY = 50;
+    path({ { 50, 50 }, { 60, 50 } });
     run(SprayCircle, false, 1, 0);
     EXPECT_EQ(copies(), 360u);
 }
@@ -189,8 +188,7 @@ TEST_F(VecSpray, FreePathByGapAndByCount)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
-        SetUp();
-        list.erase(list.begin(), list.end() - 1);
+        fresh();
         path({ { 0, 0 }, { 100, 0 } });
         run(SprayFree, c.useCount, c.count, c.gap);
         ASSERT_EQ(copies(), c.at.size());
@@ -352,15 +350,8 @@ TEST_F(VecSpray, InputsThatPlaceNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SetUp();
-        list.erase(list.begin(), list.end() - 1);
-        spray.SprayPath = c.points;
-        if (!c.points.empty()) {
-            spray.SprayStartX = c.points.front().x();
-            spray.SprayStartY = c.points.front().y();
-            spray.SprayEndX = c.points.back().x();
-            spray.SprayEndY = c.points.back().y();
-        }
+        fresh();
+        setPath(c.points);
         run(c.shape, c.useCount, c.count, 10);
         EXPECT_EQ(copies(), 0u);
         EXPECT_TRUE(list[0]->Selected);
