@@ -612,7 +612,8 @@ void TVecSpray::RunSpray(TSprayTarget& target, TileRect& dirty)
                 place(2 * Pi * i / n - Pi / 2, i ? -360 / n : 0, 100 * (360 * i / n));
         } else {
             // A step below one degree would never close the circle.
-            const int step = std::max(1, trunc32(Controls.CmValue));
+            const double typed = std::trunc(Controls.CmValue);
+            const int step = typed >= 1 ? int(std::min(typed, 360.0)) : 1;
             for (int w = 0; w < 360; w += step)
                 place(w * Pi / 180 - Pi / 2, w ? -step : 0, 100 * w);
         }

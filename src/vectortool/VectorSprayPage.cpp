@@ -134,7 +134,7 @@ void TVectorSprayPage::readControls()
     c.Shape = ShapeComboBox->currentIndex();
     c.Position = PositionComboBox->currentIndex();
     c.UseCount = rzcbUseCount->isChecked();
-    c.Count = CountEdit->text().toDouble();
+    c.Count = std::min(CountEdit->text().toDouble(), double(CountMost));
     c.CmValue = CmEdit->text().toDouble();
     c.Continuous = checkboxContinue->isChecked() && c.Shape == SprayCurve;
     c.Unit = tool_.form_ ? tool_.form_->UnitType : 0;
