@@ -242,6 +242,8 @@ void TVectorForm::LeaveVectorMode()
         return;
     FinishMirrorEditing(true);
     inVectorMode_ = false;
+    if (pnSpray)
+        pnSpray->ResetShape();
     objectMode_.DirectSelect = false;
     dropStroke();
     UnbindVectorState(form_);
@@ -398,6 +400,8 @@ bool TVectorForm::ExecuteCommand(const QString& caption)
 
 void TVectorForm::MainImageKeyDown(int key, Qt::KeyboardModifiers shift)
 {
+    if (key == VkReturn && pnSpray && pnSpray->EnterKey())
+        return;
     if (keyTable(key, shift))
         return;
     if (key == VkEscape && DiscardFloating())

@@ -106,16 +106,16 @@ void TVectorSprayPage::ShowPage()
         CmEdit->setText(twoDecimals(form->UnitType == 1 ? inches : form->UnitType == 2 ? inches * 2.54 : w));
         CmLabel->setText(form->GetUnitText());
     }
-    resetShape();
+    ResetShape();
 }
 
 void TVectorSprayPage::HidePage()
 {
-    resetShape();
+    ResetShape();
     hide();
 }
 
-void TVectorSprayPage::resetShape()
+void TVectorSprayPage::ResetShape()
 {
     Spray.ResetInput();
     changed();
@@ -158,7 +158,7 @@ void TVectorSprayPage::ShapeComboBoxChange(int item)
         CmLabel->setText(tool_.form_->GetUnitText());
     checkboxContinue->setVisible(item == SprayCurve);
     readControls();
-    resetShape();
+    ResetShape();
 }
 
 void TVectorSprayPage::rzcbUseCountClick(bool on)
@@ -187,7 +187,7 @@ void TVectorSprayPage::CmEditEnter()
 void TVectorSprayPage::checkboxContinueClick(bool)
 {
     readControls();
-    resetShape();
+    ResetShape();
 }
 
 void TVectorSprayPage::sbRunClick()
@@ -206,6 +206,14 @@ void TVectorSprayPage::sbRunClick()
     RefreshSelectionState(form->VectorObjects(), TVecDraw::LayerKeyOf(*form), form->VectorState);
     tool_.objectsChanged();
     sbRun->setEnabled(false);
+}
+
+bool TVectorSprayPage::EnterKey()
+{
+    if (!taking() || !sbRun->isEnabled())
+        return false;
+    sbRunClick();
+    return true;
 }
 
 bool TVectorSprayPage::MouseDown(Qt::MouseButton button, int x, int y)

@@ -32,6 +32,10 @@ public:
     bool MouseDown(Qt::MouseButton button, int x, int y);
     bool MouseMove(int x, int y);
     bool MouseUp(Qt::MouseButton button, int x, int y);
+    // Enter on the canvas runs the spray when Run could be pressed.
+    bool EnterKey();
+    // Forgets the shape under way (vector mode left).
+    void ResetShape();
     // The rubber band of the shape under way.
     void Paint(QPainter& painter, const TVecPaintSettings& settings) const;
 
@@ -58,7 +62,6 @@ private:
     void readControls();
     // The gap read from its edit; false (after the warning) when it did not fit.
     bool readGap();
-    void resetShape();
     void changed();
 
     TVectorForm& tool_;

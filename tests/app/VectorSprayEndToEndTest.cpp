@@ -1,6 +1,6 @@
 // Spraying and zigzagging as a user does it in the vector tool: a square
 // sprayed round a dragged circle from the Image Spray page, its rubber band
-// shown meanwhile; a line zigzagged in the Zig Zag dialog chosen from the
+// shown meanwhile, and along a free drag by Enter; a line zigzagged in the Zig Zag dialog chosen from the
 // pen style box, kept with Run and taken back by Ctrl+Z, or cancelled by
 // the button or the close box with nothing left to redo.
 #include "FrameInput.h"
@@ -171,7 +171,8 @@ TEST_F(VectorSprayEndToEnd, AFreePathSprayedByGapInInches)
     // 0.25 inch is 40 pixels at the spray's 160 pixels per inch.
     type(page.CmEdit, "0.25", true);
     drag({ 40, 100 }, { 200, 100 });
-    press(page.sbRun);
+    // Enter on the canvas runs it as Run does.
+    key(Qt::Key_Return);
     // The drag passes 40, 120 and 200: copies at 40, 80, 120 and 160.
     ASSERT_EQ(objects().size(), 5u);
     for (size_t i = 1; i < 5; ++i) {
