@@ -1,8 +1,9 @@
 // Spraying and zigzagging as a user does it in the vector tool: a square
 // sprayed round a dragged circle from the Image Spray page, its rubber band
-// shown meanwhile, and along a free drag by Enter; a line zigzagged in the Zig Zag dialog chosen from the
-// pen style box, kept with Run and taken back by Ctrl+Z, or cancelled by
-// the button or the close box with nothing left to redo.
+// shown meanwhile, and along a free drag by Enter; a line zigzagged in the
+// Zig Zag dialog chosen from the pen style box, kept with Run and taken back
+// by Ctrl+Z, or cancelled by the button or the close box with nothing left
+// to redo; a selection holding a text refused.
 #include "FrameInput.h"
 #include "VectorCanvasInput.h"
 
