@@ -1,9 +1,10 @@
 // Spraying and zigzagging as a user does it in the vector tool: a square
 // sprayed round a dragged circle from the Image Spray page, its rubber band
-// shown meanwhile, and along a free drag by Enter; a line zigzagged in the
-// Zig Zag dialog chosen from the pen style box, kept with Run and taken back
-// by Ctrl+Z, or cancelled by the button or the close box with nothing left
-// to redo; a selection holding a text refused.
+// shown meanwhile, along a free drag by Enter and along a curve of three
+// clicks; a line zigzagged in the Zig Zag dialog chosen from the pen style
+// box, kept with Run and taken back by Ctrl+Z, or cancelled by the button or
+// the close box with nothing left to redo; a selection holding a text
+// refused.
 #include "FrameInput.h"
 #include "VectorCanvasInput.h"
 
@@ -259,6 +260,41 @@ TEST_F(VectorSprayEndToEnd, ASelectionWithATextRefusesTheZigzag)
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages[0].contains(QLatin1String("zigzag"))) << Messages[0].toStdString();
     EXPECT_EQ(objects()[0]->Points, before);
+}
+
+TEST_F(VectorSprayEndToEnd, ACurveOfThreeClicksSprayedByCount)
+{
+    TVectorForm& form = openVectorTool();
+    press(form.sbRect);
+    drag({ 10, 10 }, { 20, 20 });
+    press(form.sbObjectEdit);
+    click({ 10, 15 });
+    press(form.ToolButtons.at(SprayTag));
+    press(form.sbSprayImage);
+    TVectorSprayPage& page = *form.pnSpray;
+    page.ShapeComboBox->setFocus();
+    QTest::keyClick(page.ShapeComboBox, Qt::Key_End);
+    ASSERT_EQ(page.ShapeComboBox->currentText(), QStringLiteral("Curve"));
+    EXPECT_TRUE(page.checkboxContinue->isVisible());
+    type(page.CountEdit, "3", true);
+    // Start, end, then the bend: an arch over the line between them.
+    click({ 40, 150 });
+    EXPECT_FALSE(page.sbRun->isEnabled());
+    click({ 200, 150 });
+    click({ 120, 60 });
+    ASSERT_TRUE(page.sbRun->isEnabled());
+    press(page.sbRun);
+    ASSERT_EQ(objects().size(), 4u);
+    for (size_t i = 1; i < 4; ++i) {
+        const QPointF c = centre(*objects()[i]);
+        EXPECT_GE(c.x(), 38) << i;
+        EXPECT_LE(c.x(), 202) << i;
+        EXPECT_GE(c.y(), 58) << i;
+        EXPECT_LE(c.y(), 152) << i;
+    }
+    // The copies climb the arch and come down it.
+    EXPECT_LT(centre(*objects()[1]).x(), centre(*objects()[3]).x());
+    EXPECT_NE(GroupOf(objects()[1]->GroupCode), 0);
 }
 
 } // namespace
