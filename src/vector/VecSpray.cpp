@@ -179,7 +179,8 @@ TSprayBand TVecSpray::ShapeFeedback(int x1, int y1, int x2, int y2) const
         band = { TSprayBand::Line, { x1, y1 }, { x2, y2 } };
         break;
     case SprayHVLine:
-        band = { TSprayBand::Line, { x1, y1 }, std::abs(x1 - x2) > std::abs(y1 - y2) ? QPoint(x2, y1) : QPoint(x1, y2) };
+        band = { TSprayBand::Line, { x1, y1 },
+            std::abs(x1 - x2) > std::abs(y1 - y2) ? QPoint(x2, y1) : QPoint(x1, y2) };
         break;
     case SprayRectangle:
         band = { TSprayBand::Rect, { x1, y1 }, { x2, y2 } };
@@ -276,7 +277,8 @@ void TVecSpray::AddSprayCurve(const QPoint& s, const QPoint& e, const QPoint& b)
     else {
         const double r = g / (g + h);
         const QPoint dp(trunc32(s.x() * (1 - r) + e.x() * r), trunc32(s.y() * (1 - r) + e.y() * r));
-        const double phi = dp.x() == b.x() ? 0 : Pi / 2 - std::atan(double(dp.y() - b.y()) / (dp.x() - b.x()));
+        const double phi
+            = dp.x() == b.x() ? 0 : Pi / 2 - std::atan(double(dp.y() - b.y()) / (dp.x() - b.x()));
         const double c = std::cos(phi), sn = std::sin(phi);
         auto rotated = [&](const QPoint& p) {
             return QPoint(trunc32((p.x() - b.x()) * c - (p.y() - b.y()) * sn + 0.5),
@@ -414,7 +416,8 @@ void TVecSpray::outlineShape()
         SprayPath.clear();
         for (int k = 0; k <= RoundSteps; ++k) {
             const double t = 2 * Pi * k / RoundSteps - Pi / 2;
-            SprayPath.push_back({ int(std::lround(cx + a * std::cos(t))), int(std::lround(cy + b * std::sin(t))) });
+            SprayPath.push_back(
+                { int(std::lround(cx + a * std::cos(t))), int(std::lround(cy + b * std::sin(t))) });
         }
         break;
     }
@@ -466,8 +469,8 @@ void TVecSpray::CurveMove(int x, int y)
 
 struct TVecSpray::Run {
     TSprayTarget& T;
-    TileRect& Dirty;
-    // Copies of the selection, the first placed on (x, y).
+    // A copy of the selection, its frame centred on at; the copy becomes
+    // the selection, so the next copy starts from it.
     void CopyAt(const QPointF& at)
     {
         TileRect frame;
@@ -475,7 +478,10 @@ struct TVecSpray::Run {
             return;
         centreSelectionAt(T.List, T.LayerKey, trunc32(at.x()), trunc32(at.y()));
     }
-    void Turn(const QPointF& about, double degrees) { turnSelectionAbout(T.List, T.LayerKey, about, degrees); }
+    void Turn(const QPointF& about, double degrees)
+    {
+        turnSelectionAbout(T.List, T.LayerKey, about, degrees);
+    }
 };
 
 void TVecSpray::sideShift(Run& run, const QPointF& t, double angle, int dg)
@@ -513,7 +519,8 @@ void TVecSpray::placeSprayCopy(Run& run, const QPoint& a, const QPoint& n)
     }
     run.CopyAt(a);
     SprayAngle = angle;
-    if (SprayTurnNext || SprayShape == SprayFree || SprayShape == SprayRectangle || SprayShape == SprayEllipse)
+    if (SprayTurnNext || SprayShape == SprayFree || SprayShape == SprayRectangle
+        || SprayShape == SprayEllipse)
         run.Turn(a, (SprayPrevAngle - SprayAngle) * 0.01);
     SprayTurnNext = 0;
     sideShift(run, a, SprayAngle, dg);
@@ -568,9 +575,10 @@ void TVecSpray::RunSpray(TSprayTarget& target, TileRect& dirty)
     TVecList& list = target.List;
     const int32_t key = target.LayerKey;
     const size_t n0 = list.size();
-    if (list.empty() || std::none_of(list.begin(), list.end(), [key](const auto& o) { return takes(*o, key); }))
+    if (list.empty()
+        || std::none_of(list.begin(), list.end(), [key](const auto& o) { return takes(*o, key); }))
         return;
-    Run run { target, dirty };
+    Run run { target };
     const TileRect u = selectedBox(list, key);
     const int hw = (u.right - u.left) / 2, hh = (u.bottom - u.top) / 2;
     const int dg = halfDiagonal(u);

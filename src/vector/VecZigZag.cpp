@@ -76,7 +76,11 @@ int ZigZagSegmentRule(int count, int selectionState)
 }
 
 TVecZigZag::TVecZigZag(TVecList& list, int32_t layerKey, VQVectorUndo* undo, int imageWidth, int imageHeight)
-    : list_(list), layerKey_(layerKey), undo_(undo), width_(imageWidth), height_(imageHeight)
+    : list_(list)
+    , layerKey_(layerKey)
+    , undo_(undo)
+    , width_(imageWidth)
+    , height_(imageHeight)
 {
     ZigZagLastRect = { width_, height_, 0, 0 };
 }

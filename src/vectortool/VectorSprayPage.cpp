@@ -31,7 +31,9 @@ QString twoDecimals(double v)
 
 } // namespace
 
-TVectorSprayPage::TVectorSprayPage(TVectorForm& tool, QWidget* parent) : QWidget(parent), tool_(tool)
+TVectorSprayPage::TVectorSprayPage(TVectorForm& tool, QWidget* parent)
+    : QWidget(parent)
+    , tool_(tool)
 {
     setObjectName(QStringLiteral("pnSpray"));
     auto* grid = new QGridLayout(this);

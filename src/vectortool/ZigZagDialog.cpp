@@ -47,7 +47,9 @@ QLineEdit* numberEdit(QWidget* parent, const char* name)
 } // namespace
 
 TZigZagDialog::TZigZagDialog(TVectorForm& tool, TVecZigZag& engine)
-    : QDialog(&tool), tool_(tool), engine_(engine)
+    : QDialog(&tool)
+    , tool_(tool)
+    , engine_(engine)
 {
     setObjectName(QStringLiteral("ZigZagDialog"));
     setWindowTitle(tr("Zig Zag"));

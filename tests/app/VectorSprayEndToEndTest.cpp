@@ -49,7 +49,8 @@ protected:
         const QPoint c = at(p);
         for (int dy = -4; dy <= 4; ++dy)
             for (int dx = -4; dx <= 4; ++dx)
-                changed += before.pixel(c.x() + dx, c.y() + dy) != after.pixel(c.x() + dx, c.y() + dy) ? 1 : 0;
+                changed
+                    += before.pixel(c.x() + dx, c.y() + dy) != after.pixel(c.x() + dx, c.y() + dy) ? 1 : 0;
         return changed;
     }
     // A straight line from (20, 100) to (200, 100), selected.
@@ -193,7 +194,8 @@ TEST_F(VectorSprayEndToEnd, ALineZigzaggedInTheDialogAndUndone)
         EXPECT_EQ(dialog.edZigZagSegment->text(), QStringLiteral("0"));
         typeInDialog(dialog.edZigZagSegment, "5");
         typeInDialog(dialog.edZigZagSize, "10");
-        QTest::mouseClick(dialog.rbtnZigZagCorner, Qt::LeftButton, {}, QPoint(6, dialog.rbtnZigZagCorner->height() / 2));
+        QTest::mouseClick(
+            dialog.rbtnZigZagCorner, Qt::LeftButton, {}, QPoint(6, dialog.rbtnZigZagCorner->height() / 2));
         EXPECT_TRUE(dialog.isVisible());
         QTest::mouseClick(dialog.btZigZagOK, Qt::LeftButton);
     });

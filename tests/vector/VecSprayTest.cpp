@@ -9,8 +9,8 @@
 #include "vector/VecSpray.h"
 #include "vector/VectorUndo.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 
 using namespace vectest;
@@ -89,7 +89,7 @@ TEST_F(VecSpray, CircleByCountStandsAtTheHoursAndTurnsWithTheCircle)
 {
     const struct {
         int position;
-        QPointF shift;  // away from the circle at 12 o'clock, per quarter of the diagonal (5)
+        QPointF shift; // away from the circle at 12 o'clock, per quarter of the diagonal (5)
     } cases[] = { { SprayCentre, { 0, 0 } }, { SprayLeft, { 0, -5 } }, { SprayRight, { 0, 5 } } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.position);
@@ -125,7 +125,7 @@ TEST_F(VecSpray, CircleByAngleStep)
 {
     const struct {
         double step;
-        std::vector<double> at;  // degrees from 12 o'clock, clockwise
+        std::vector<double> at; // degrees from 12 o'clock, clockwise
     } cases[] = { { 100, { 0, 100, 200, 300 } }, { 90, { 0, 90, 180, 270 } } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
@@ -182,7 +182,7 @@ TEST_F(VecSpray, FreePathByGapAndByCount)
         double count, gap;
         std::vector<double> at;
     } cases[] = {
-        { false, 1, 30, { 0, 30, 60 } },  // the step point at 90 gets none
+        { false, 1, 30, { 0, 30, 60 } }, // the step point at 90 gets none
         { true, 4, 0, { 0, 25, 50, 75 } },
         { true, 3, 0, { 0, 33, 66 } },
     };
@@ -232,13 +232,11 @@ TEST_F(VecSpray, GapReadingAtAFixedResolution)
         int32_t gap;
         bool fits;
     } cases[] = {
-        { 1, 0.5, SprayFree, 80, true },  // inches
-        { 2, 1, SprayFree, 62, true },  // trunc(62.99)
-        { 0, 0.5, SprayFree, 1, true },
-        { 0, 45.7, SprayFree, 45, true },
-        { 0, 3e9, SprayFree, 80, false },
-        { 0, 0, SprayFree, 7, true },  // nothing read
-        { 0, 30, SprayCircle, 7, true },  // degrees, not a gap
+        { 1, 0.5, SprayFree, 80, true }, // inches
+        { 2, 1, SprayFree, 62, true }, // trunc(62.99)
+        { 0, 0.5, SprayFree, 1, true }, { 0, 45.7, SprayFree, 45, true }, { 0, 3e9, SprayFree, 80, false },
+        { 0, 0, SprayFree, 7, true }, // nothing read
+        { 0, 30, SprayCircle, 7, true }, // degrees, not a gap
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);

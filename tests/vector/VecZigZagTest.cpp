@@ -6,8 +6,8 @@
 #include "vector/VecZigZag.h"
 #include "vector/VectorUndo.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace vectest;
 
