@@ -29,6 +29,22 @@ using namespace lumora::test;
 
 class VectorSprayEndToEnd : public VectorCanvasTest {
 protected:
+    // A square of the given side at (10, 10), drawn and selected, and the
+    // Image Spray page opened for it with the canvas unit given.
+    TVectorSprayPage& sprayPageFor(int side, int unit = 0)
+    {
+        TVectorForm& form = openVectorTool();
+        MainImageForm->UnitType = unit;
+        press(form.sbRect);
+        drag({ 10, 10 }, { 10 + side, 10 + side });
+        EXPECT_EQ(objects().size(), 1u);
+        press(form.sbObjectEdit);
+        click({ 10, 10 + side / 2 });
+        EXPECT_EQ(selected(), (std::vector<int> { 0 }));
+        press(form.ToolButtons.at(SprayTag));
+        press(form.sbSprayImage);
+        return *form.pnSpray;
+    }
     static void type(QLineEdit* edit, const QString& text, bool enter = false)
     {
         edit->setFocus();
@@ -96,17 +112,8 @@ protected:
 
 TEST_F(VectorSprayEndToEnd, ASquareSprayedRoundADraggedCircle)
 {
-    TVectorForm& form = openVectorTool();
-    press(form.sbRect);
-    drag({ 10, 10 }, { 30, 30 });
-    ASSERT_EQ(objects().size(), 1u);
-    press(form.sbObjectEdit);
-    click({ 10, 20 });
-    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
-
-    press(form.ToolButtons.at(SprayTag));
-    press(form.sbSprayImage);
-    TVectorSprayPage& page = *form.pnSpray;
+    TVectorSprayPage& page = sprayPageFor(20);
+    TVectorForm& form = *VectorForm;
     ASSERT_TRUE(page.isVisible());
     EXPECT_FALSE(form.pnOutline->isVisible());
     EXPECT_FALSE(page.sbRun->isEnabled());
@@ -158,15 +165,7 @@ TEST_F(VectorSprayEndToEnd, ASquareSprayedRoundADraggedCircle)
 
 TEST_F(VectorSprayEndToEnd, AFreePathSprayedByGapInInches)
 {
-    TVectorForm& form = openVectorTool();
-    MainImageForm->UnitType = 1;
-    press(form.sbRect);
-    drag({ 10, 10 }, { 20, 20 });
-    press(form.sbObjectEdit);
-    click({ 10, 15 });
-    press(form.ToolButtons.at(SprayTag));
-    press(form.sbSprayImage);
-    TVectorSprayPage& page = *form.pnSpray;
+    TVectorSprayPage& page = sprayPageFor(10, 1);
     QTest::mouseClick(page.rzcbUseCount, Qt::LeftButton, {}, QPoint(6, page.rzcbUseCount->height() / 2));
     ASSERT_FALSE(page.rzcbUseCount->isChecked());
     ASSERT_TRUE(page.CmEdit->isVisible());
@@ -266,14 +265,7 @@ TEST_F(VectorSprayEndToEnd, ASelectionWithATextRefusesTheZigzag)
 
 TEST_F(VectorSprayEndToEnd, ACurveOfThreeClicksSprayedByCount)
 {
-    TVectorForm& form = openVectorTool();
-    press(form.sbRect);
-    drag({ 10, 10 }, { 20, 20 });
-    press(form.sbObjectEdit);
-    click({ 10, 15 });
-    press(form.ToolButtons.at(SprayTag));
-    press(form.sbSprayImage);
-    TVectorSprayPage& page = *form.pnSpray;
+    TVectorSprayPage& page = sprayPageFor(10);
     page.ShapeComboBox->setFocus();
     QTest::keyClick(page.ShapeComboBox, Qt::Key_End);
     ASSERT_EQ(page.ShapeComboBox->currentText(), QStringLiteral("Curve"));
