@@ -30,12 +30,7 @@ protected:
     // and C (20, 80), 40 pixels wide, pen width 2; the tool left open.
     TVectorForm& drawThree()
     {
-        startFrame();
-        newSmallDesign(24);
-        EXPECT_NE(MainImageForm, nullptr);
-        pickColour(2);
-        press(MainMenuForm->Button(TToolTag::sbVector));
-        EXPECT_NE(VectorForm, nullptr);
+        openVectorTool();
         press(VectorForm->sbRect);
         drag({ 20, 20 }, { 60, 60 });
         drag({ 80, 20 }, { 120, 60 });

@@ -21,12 +21,7 @@ class VectorPathsEndToEnd : public VectorCanvasTest {
 protected:
     TVectorForm& openWithSquare()
     {
-        startFrame();
-        newSmallDesign(24);
-        EXPECT_NE(MainImageForm, nullptr);
-        pickColour(2);
-        press(MainMenuForm->Button(TToolTag::sbVector));
-        EXPECT_NE(VectorForm, nullptr);
+        openVectorTool();
         press(VectorForm->sbRect);
         drag({ 20, 20 }, { 80, 80 });
         EXPECT_EQ(objects().size(), 1u);
