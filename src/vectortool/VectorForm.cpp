@@ -5,6 +5,7 @@
 #include "imaging/UnionBitmap.h"
 #include "vector/VecPainter.h"
 #include "vector/VectorUndo.h"
+#include "vectortool/VectorSprayPage.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -241,6 +242,8 @@ void TVectorForm::LeaveVectorMode()
         return;
     FinishMirrorEditing(true);
     inVectorMode_ = false;
+    if (pnSpray)
+        pnSpray->ResetShape();
     objectMode_.DirectSelect = false;
     dropStroke();
     UnbindVectorState(form_);
@@ -397,6 +400,8 @@ bool TVectorForm::ExecuteCommand(const QString& caption)
 
 void TVectorForm::MainImageKeyDown(int key, Qt::KeyboardModifiers shift)
 {
+    if (key == VkReturn && pnSpray && pnSpray->EnterKey())
+        return;
     if (keyTable(key, shift))
         return;
     if (key == VkEscape && DiscardFloating())
@@ -498,6 +503,8 @@ void TVectorForm::finishPath(bool closed)
 
 void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
+    if (pnSpray && pnSpray->MouseDown(button, x, y))
+        return;
     if (button == Qt::LeftButton && mirrorAxisClick(x, y))
         return;
     if (form_ && pointTool()) {
@@ -570,6 +577,8 @@ void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
 
 void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift, int x, int y)
 {
+    if (pnSpray && pnSpray->MouseMove(x, y))
+        return;
     if (form_ && pointTool()) {
         pointMode_.MouseMove(*form_, x, y);
         return;
@@ -611,6 +620,8 @@ void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift
 
 void TVectorForm::OnCanvasMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
+    if (pnSpray && pnSpray->MouseUp(button, x, y))
+        return;
     if (form_ && pointTool()) {
         if (button == Qt::LeftButton)
             pointMode_.MouseUp(*form_, x, y);

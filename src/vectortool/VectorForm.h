@@ -35,6 +35,7 @@ class QToolButton;
 class TMainImageForm;
 class TUnionBitmap;
 class TVectorPopupMenu;
+class TVectorSprayPage;
 
 // The five arrow controls of a panel: fill, both ends, width scale, width
 // and height.
@@ -58,6 +59,9 @@ constexpr int CuttingTag = 40;
 
 class TVectorForm : public QWidget, public TVecToolValues {
     Q_OBJECT
+    friend class TVectorSprayPage;
+    friend class TZigZagDialog;
+    friend void OpenZigZag(TVectorForm& tool);
 public:
     explicit TVectorForm(QWidget* owner = nullptr);
     ~TVectorForm() override;
@@ -318,6 +322,8 @@ public:
     QLineEdit* edMargin = nullptr;
     QLabel* lbMargin = nullptr;
     QPushButton* btOutlineRun = nullptr;
+    // The Image Spray page.
+    TVectorSprayPage* pnSpray = nullptr;
     QWidget* CuttingPanel = nullptr;
     QPushButton* sbMerge = nullptr;
     QPushButton* sbCutBottom = nullptr;

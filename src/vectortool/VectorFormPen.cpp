@@ -6,6 +6,7 @@
 #include "vector/VecObjectEditor.h"
 #include "vector/VecPenEditor.h"
 #include "vectortool/PenBoxItems.h"
+#include "vectortool/ZigZagDialog.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
-#include <QStandardItemModel>
 #include <QToolButton>
 
 namespace {
@@ -83,12 +83,8 @@ QComboBox* TVectorForm::styleBox(QWidget* parent, const char* name, bool zigzag)
     box->setObjectName(QLatin1String(name));
     box->addItems({ QStringLiteral("SOLID"), QStringLiteral("DASH"), QStringLiteral("DOT"), QStringLiteral("DASHDOT"),
         QStringLiteral("DASHDOTDOT"), QStringLiteral("ARROW") });
-    if (zigzag) {
-        // Zigzag lines come with later work: listed, not chosen.
+    if (zigzag)
         box->addItem(QStringLiteral("ZIGZAG"));
-        if (auto* model = qobject_cast<QStandardItemModel*>(box->model()))
-            model->item(StyleZigzag)->setEnabled(false);
-    }
     return box;
 }
 
@@ -318,6 +314,10 @@ void TVectorForm::eSetKeyDown(int at)
 
 void TVectorForm::EditPenStyleBoxChange(int item)
 {
+    if (item == StyleZigzag && form_) {
+        OpenZigZag(*this);
+        return;
+    }
     if (!form_ || item == StyleZigzag)
         return;
     for (QLineEdit* edit : eSet)

@@ -6,6 +6,7 @@
 
 #include "vector/VecPainter.h"
 #include "vector/VecPreview.h"
+#include "vectortool/VectorSprayPage.h"
 #include "viewer/MainImage.h"
 
 #include <QPainter>
@@ -92,6 +93,8 @@ void TVectorForm::paintPreview(QPainter& painter, const TVecPaintSettings& setti
     if (form_ && ToolMode == 2) {
         objectMode_.Paint(painter, settings, *form_);
         paintFrame(painter, settings);
+        if (pnSpray)
+            pnSpray->Paint(painter, settings);
         return;
     }
     if (form_ && pointTool()) {

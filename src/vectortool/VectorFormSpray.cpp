@@ -1,12 +1,14 @@
 // The spray panel of the vector tool window: its Outline page makes outline
-// copies of the selection; the Image Spray and Motive pages wait for the
-// spray along a shape and the motif list, and stay disabled.
+// copies of the selection, its Image Spray page (VectorSprayPage) sprays
+// the selection along a shape; the Motive page waits for the motif list and
+// stays disabled.
 #include "vectortool/VectorForm.h"
 
 #include "files/DesignDocument.h"
 #include "foundation/MessageCode.h"
 #include "vector/VecOutline.h"
 #include "vector/VectorUndo.h"
+#include "vectortool/VectorSprayPage.h"
 #include "viewer/MainImage.h"
 
 #include <QButtonGroup>
@@ -50,11 +52,9 @@ void TVectorForm::buildSprayPanel()
         pages->addWidget(*button);
     }
     sbSprayOutline->setChecked(true);
-    // The spray along a shape and the motifs come with later work.
-    for (QToolButton* later : { sbSprayImage, sbSprayMotive }) {
-        later->setEnabled(false);
-        later_.insert(later);
-    }
+    // The motifs come with later work.
+    sbSprayMotive->setEnabled(false);
+    later_.insert(sbSprayMotive);
     rows->addLayout(pages);
 
     pnOutline = new QWidget(SprayPanel);
@@ -76,15 +76,22 @@ void TVectorForm::buildSprayPanel()
     grid->addWidget(lbMargin, 1, 2);
     grid->addWidget(btOutlineRun, 2, 1);
     rows->addWidget(pnOutline);
+    pnSpray = new TVectorSprayPage(*this, SprayPanel);
+    rows->addWidget(pnSpray);
     EditPanel->layout()->addWidget(SprayPanel);
     buildMoveCopyPanel();
     connect(btOutlineRun, &QPushButton::clicked, this, &TVectorForm::btOutlineRunClick);
     connect(sbSprayOutline, &QToolButton::clicked, pnOutline, &QWidget::show);
+    connect(sbSprayOutline, &QToolButton::clicked, pnSpray, &TVectorSprayPage::HidePage);
+    connect(sbSprayImage, &QToolButton::clicked, pnSpray, &TVectorSprayPage::ShowPage);
 }
 
 void TVectorForm::sbSprayClick()
 {
     pressTool(SprayTag, 2);
+    sbSprayOutline->setChecked(true);
+    pnOutline->show();
+    pnSpray->HidePage();
     if (form_)
         lbMargin->setText(form_->GetUnitText());
 }

@@ -6,6 +6,8 @@
 #include "DesignFrame.h"
 #include "FrameInput.h"
 
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
 #include "vector/VecData.h"
 #include "vectortool/VectorForm.h"
 #include "vectortool/VectorPopupMenu.h"
@@ -48,6 +50,18 @@ protected:
         EXPECT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveAsItem));
         answerDialogs(*MainForm);
         return asked;
+    }
+    // The frame with a new full-colour design, colour 2 chosen and the
+    // vector tool open.
+    TVectorForm& openVectorTool()
+    {
+        startFrame();
+        newSmallDesign(24);
+        EXPECT_NE(MainImageForm, nullptr);
+        pickColour(2);
+        press(MainMenuForm->Button(TToolTag::sbVector));
+        EXPECT_NE(VectorForm, nullptr);
+        return *VectorForm;
     }
     static QWidget* canvas() { return MainImageForm->iMainImage; }
     static QPoint at(const QPoint& p)

@@ -30,12 +30,7 @@ protected:
     // and C (20, 80), 40 pixels wide, pen width 2; the tool left open.
     TVectorForm& drawThree()
     {
-        startFrame();
-        newSmallDesign(24);
-        EXPECT_NE(MainImageForm, nullptr);
-        pickColour(2);
-        press(MainMenuForm->Button(TToolTag::sbVector));
-        EXPECT_NE(VectorForm, nullptr);
+        openVectorTool();
         press(VectorForm->sbRect);
         drag({ 20, 20 }, { 60, 60 });
         drag({ 80, 20 }, { 120, 60 });
@@ -418,8 +413,10 @@ TEST_F(VectorPanelsEndToEnd, EditPanelChangesThePenOfTheSelection)
     form.rzspCapHeightEdit->setFocus();
     QTest::keyClick(form.rzspCapHeightEdit, Qt::Key_Up);
     EXPECT_EQ(objects()[2]->ArrowCap->Height, 2);
-    // ZIGZAG is listed, not chosen.
+    // ZIGZAG opens the zigzag dialog; cancelled, it changes nothing.
+    const int dialogsBefore = dialogsRun;
     QTest::keyClick(form.EditPenStyleBox, Qt::Key_Down);
+    EXPECT_EQ(dialogsRun, dialogsBefore + 1);
     EXPECT_EQ(form.EditPenStyleBox->currentIndex(), 5);
 
     // Each change was one step.

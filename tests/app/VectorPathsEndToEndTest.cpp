@@ -21,12 +21,7 @@ class VectorPathsEndToEnd : public VectorCanvasTest {
 protected:
     TVectorForm& openWithSquare()
     {
-        startFrame();
-        newSmallDesign(24);
-        EXPECT_NE(MainImageForm, nullptr);
-        pickColour(2);
-        press(MainMenuForm->Button(TToolTag::sbVector));
-        EXPECT_NE(VectorForm, nullptr);
+        openVectorTool();
         press(VectorForm->sbRect);
         drag({ 20, 20 }, { 80, 80 });
         EXPECT_EQ(objects().size(), 1u);
@@ -357,7 +352,7 @@ TEST_F(VectorPathsEndToEnd, OutlineCopiesFromTheSprayPanel)
     click({ 20, 50 });
     press(form.ToolButtons.at(SprayTag));
     ASSERT_TRUE(form.pnOutline->isVisible());
-    EXPECT_FALSE(form.sbSprayImage->isEnabled());
+    EXPECT_TRUE(form.sbSprayImage->isEnabled());
     EXPECT_FALSE(form.sbSprayMotive->isEnabled());
     auto type = [](QLineEdit* edit, const QString& text) {
         edit->selectAll();

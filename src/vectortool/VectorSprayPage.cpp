@@ -1,0 +1,289 @@
+#include "vectortool/VectorSprayPage.h"
+
+#include "files/DesignDocument.h"
+#include "foundation/MessageCode.h"
+#include "vector/VecObjectEditor.h"
+#include "vector/VecPreview.h"
+#include "vector/VectorUndo.h"
+#include "vectortool/VectorForm.h"
+#include "viewer/MainImage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <cmath>
+
+namespace {
+
+// The spray gap is shown at 160 pixels per inch whatever the canvas.
+constexpr double InchPerSprayPixel = 0.00625;
+constexpr int CountMost = 50;
+constexpr TMessageCode GapTooLarge = 0x80000018u;
+
+QString twoDecimals(double v)
+{
+    return QString::number(v, 'f', 2);
+}
+
+} // namespace
+
+TVectorSprayPage::TVectorSprayPage(TVectorForm& tool, QWidget* parent)
+    : QWidget(parent)
+    , tool_(tool)
+{
+    setObjectName(QStringLiteral("pnSpray"));
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    ShapeComboBox = new QComboBox(this);
+    ShapeComboBox->setObjectName(QStringLiteral("ShapeComboBox"));
+    for (const char* shape : { "Free", "Oblique", "HV Line", "Rectangle", "Circle", "Ellipse", "Curve" })
+        ShapeComboBox->addItem(tr(shape));
+    PositionComboBox = new QComboBox(this);
+    PositionComboBox->setObjectName(QStringLiteral("PositionComboBox"));
+    for (const char* position : { "Center", "Left", "Right", "Both" })
+        PositionComboBox->addItem(tr(position));
+    rzcbUseCount = new QCheckBox(tr("Use Count"), this);
+    rzcbUseCount->setObjectName(QStringLiteral("rzcbUseCount"));
+    rzcbUseCount->setChecked(true);
+    CountLabel = new QLabel(tr("Count"), this);
+    CountLabel->setObjectName(QStringLiteral("CountLabel"));
+    CountEdit = new QLineEdit(QStringLiteral("1.00"), this);
+    CountEdit->setObjectName(QStringLiteral("CountEdit"));
+    CmLabel = new QLabel(tr("Dot"), this);
+    CmLabel->setObjectName(QStringLiteral("CmLabel"));
+    CmEdit = new QLineEdit(QStringLiteral("0.00"), this);
+    CmEdit->setObjectName(QStringLiteral("CmEdit"));
+    checkboxContinue = new QCheckBox(tr("Continuous"), this);
+    checkboxContinue->setObjectName(QStringLiteral("checkboxContinue"));
+    sbRun = new QPushButton(tr("Run"), this);
+    sbRun->setObjectName(QStringLiteral("sbRun"));
+    grid->addWidget(ShapeComboBox, 0, 0);
+    grid->addWidget(PositionComboBox, 0, 1);
+    grid->addWidget(rzcbUseCount, 1, 0);
+    grid->addWidget(CountEdit, 1, 1);
+    grid->addWidget(CountLabel, 1, 2);
+    grid->addWidget(CmEdit, 1, 1);
+    grid->addWidget(CmLabel, 1, 2);
+    grid->addWidget(checkboxContinue, 2, 0);
+    grid->addWidget(sbRun, 2, 1);
+    CmEdit->hide();
+    CmLabel->hide();
+    checkboxContinue->hide();
+    sbRun->setEnabled(false);
+    hide();
+    connect(ShapeComboBox, &QComboBox::activated, this, &TVectorSprayPage::ShapeComboBoxChange);
+    connect(rzcbUseCount, &QCheckBox::clicked, this, &TVectorSprayPage::rzcbUseCountClick);
+    connect(CountEdit, &QLineEdit::editingFinished, this, &TVectorSprayPage::CountEditChange);
+    connect(CmEdit, &QLineEdit::returnPressed, this, &TVectorSprayPage::CmEditEnter);
+    connect(checkboxContinue, &QCheckBox::clicked, this, &TVectorSprayPage::checkboxContinueClick);
+    connect(sbRun, &QPushButton::clicked, this, &TVectorSprayPage::sbRunClick);
+}
+
+bool TVectorSprayPage::taking() const
+{
+    return tool_.form_ && tool_.ToolMode == 2 && tool_.VectorToolType == SprayTag && !isHidden();
+}
+
+void TVectorSprayPage::ShowPage()
+{
+    tool_.pnOutline->hide();
+    show();
+    TMainImageForm* form = tool_.form_;
+    if (form && ShapeComboBox->currentIndex() != SprayCircle) {
+        // The gap starts as the width of the selection.
+        const TileRect box = [&] {
+            TileRect u { 10000, 10000, 0, 0 };
+            for (const auto& object : form->VectorObjects())
+                if (object->Selected)
+                    u = { std::min(u.left, object->Bounds.left), std::min(u.top, object->Bounds.top),
+                        std::max(u.right, object->Bounds.right), std::max(u.bottom, object->Bounds.bottom) };
+            return u;
+        }();
+        const double w = std::max(0, box.right - box.left);
+        const double inches = w * InchPerSprayPixel;
+        CmEdit->setText(twoDecimals(form->UnitType == 1 ? inches : form->UnitType == 2 ? inches * 2.54 : w));
+        CmLabel->setText(form->GetUnitText());
+    }
+    ResetShape();
+}
+
+void TVectorSprayPage::HidePage()
+{
+    ResetShape();
+    hide();
+}
+
+void TVectorSprayPage::ResetShape()
+{
+    Spray.ResetInput();
+    changed();
+}
+
+void TVectorSprayPage::changed()
+{
+    sbRun->setEnabled(Spray.Ready());
+    if (tool_.form_)
+        tool_.repaintView();
+}
+
+void TVectorSprayPage::readControls()
+{
+    TSprayControls& c = Spray.Controls;
+    c.Shape = ShapeComboBox->currentIndex();
+    c.Position = PositionComboBox->currentIndex();
+    c.UseCount = rzcbUseCount->isChecked();
+    c.Count = std::min(CountEdit->text().toDouble(), double(CountMost));
+    c.CmValue = CmEdit->text().toDouble();
+    c.Continuous = checkboxContinue->isChecked() && c.Shape == SprayCurve;
+    c.Unit = tool_.form_ ? tool_.form_->UnitType : 0;
+}
+
+bool TVectorSprayPage::readGap()
+{
+    readControls();
+    if (Spray.ReadSprayGap())
+        return true;
+    ShowMessageCode(GapTooLarge, mbOK);
+    return false;
+}
+
+void TVectorSprayPage::ShapeComboBoxChange(int item)
+{
+    if (item == SprayCircle) {
+        CmLabel->setText(tr("Deg"));
+        CmEdit->setText(QStringLiteral("90"));
+    } else if (tool_.form_)
+        CmLabel->setText(tool_.form_->GetUnitText());
+    checkboxContinue->setVisible(item == SprayCurve);
+    readControls();
+    ResetShape();
+}
+
+void TVectorSprayPage::rzcbUseCountClick(bool on)
+{
+    CountEdit->setVisible(on);
+    CountLabel->setVisible(on);
+    CmEdit->setVisible(!on);
+    CmLabel->setVisible(!on);
+}
+
+void TVectorSprayPage::CountEditChange()
+{
+    const double count = CountEdit->text().toDouble();
+    const int whole = int(std::trunc(count));
+    if (whole < 1)
+        CountEdit->setText(twoDecimals(1));
+    else if (whole >= CountMost)
+        CountEdit->setText(twoDecimals(CountMost));
+}
+
+void TVectorSprayPage::CmEditEnter()
+{
+    readGap();
+}
+
+void TVectorSprayPage::checkboxContinueClick(bool)
+{
+    readControls();
+    ResetShape();
+}
+
+void TVectorSprayPage::sbRunClick()
+{
+    TMainImageForm* form = tool_.form_;
+    if (!form || !Spray.Ready())
+        return;
+    readControls();
+    if (!Spray.Controls.UseCount && Spray.Controls.Shape != SprayCircle)
+        readGap();
+    TSprayTarget target { form->VectorObjects(), TVecDraw::LayerKeyOf(*form),
+        VecDraw ? &VecDraw->UndoOf(*form) : nullptr, form->DesignRecord().VectorStore.GroupCounter };
+    TileRect dirty { INT_MAX, INT_MAX, 0, 0 };
+    Spray.RunSpray(target, dirty);
+    Spray.ResetInput();
+    RefreshSelectionState(form->VectorObjects(), TVecDraw::LayerKeyOf(*form), form->VectorState);
+    tool_.objectsChanged();
+    sbRun->setEnabled(false);
+}
+
+bool TVectorSprayPage::EnterKey()
+{
+    if (!taking() || !sbRun->isEnabled())
+        return false;
+    sbRunClick();
+    return true;
+}
+
+bool TVectorSprayPage::MouseDown(Qt::MouseButton button, int x, int y)
+{
+    if (!taking() || button != Qt::LeftButton)
+        return false;
+    readControls();
+    if (Spray.Controls.Shape == SprayCurve)
+        Spray.CurveClick(x, y);
+    else
+        Spray.PressShape(x, y);
+    changed();
+    return true;
+}
+
+bool TVectorSprayPage::MouseMove(int x, int y)
+{
+    if (!taking())
+        return false;
+    if (Spray.Controls.Shape == SprayCurve) {
+        if (Spray.SprayClickState == 1 || Spray.SprayClickState == 2) {
+            Spray.CurveMove(x, y);
+            changed();
+        }
+    } else {
+        Spray.DragShape(x, y);
+        changed();
+    }
+    return true;
+}
+
+bool TVectorSprayPage::MouseUp(Qt::MouseButton button, int x, int y)
+{
+    if (!taking())
+        return false;
+    if (button == Qt::LeftButton && Spray.Controls.Shape != SprayCurve) {
+        Spray.ReleaseShape(x, y);
+        changed();
+    }
+    return true;
+}
+
+void TVectorSprayPage::Paint(QPainter& painter, const TVecPaintSettings& settings) const
+{
+    if (isHidden())
+        return;
+    painter.save();
+    painter.setPen(QPen(QColor(0, 0, 255), 1, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    const TSprayBand& band = Spray.Band;
+    const QPoint from = ViewPoint(settings, band.From), to = ViewPoint(settings, band.To);
+    switch (band.Type) {
+    case TSprayBand::Line:
+        painter.drawLine(from, to);
+        break;
+    case TSprayBand::Rect:
+        painter.drawRect(QRect(from, to).normalized());
+        break;
+    case TSprayBand::Ellipse:
+        painter.drawEllipse(QRect(from, to).normalized());
+        break;
+    default:
+        break;
+    }
+    QPolygon track;
+    for (const QPoint& p : Spray.Tracker)
+        track << ViewPoint(settings, p);
+    if (track.size() >= 2)
+        painter.drawPolyline(track);
+    painter.restore();
+}

@@ -1,0 +1,68 @@
+// The Image Spray page of the vector tool window's spray panel: the shape,
+// the position beside it, the gap or count and the Run button. While the
+// page is up the canvas takes the shape: Free drags a path, Oblique and
+// HV Line a line, Rectangle, Circle and Ellipse a box, Curve takes three
+// clicks (start, end, bend); Run sprays the selection along it.
+#pragma once
+
+#include "vector/VecSpray.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QPushButton;
+class TVectorForm;
+struct TVecPaintSettings;
+
+class TVectorSprayPage : public QWidget {
+    Q_OBJECT
+public:
+    TVectorSprayPage(TVectorForm& tool, QWidget* parent);
+
+    // The page comes to the front (the Image Spray button); the gap edit
+    // shows the selection's width in the canvas unit.
+    void ShowPage();
+    // Back to the Outline page: the shape under way is dropped.
+    void HidePage();
+    // Canvas input while the page is up; false when the page does not take it.
+    bool MouseDown(Qt::MouseButton button, int x, int y);
+    bool MouseMove(int x, int y);
+    bool MouseUp(Qt::MouseButton button, int x, int y);
+    // Enter on the canvas runs the spray when Run could be pressed.
+    bool EnterKey();
+    // Forgets the shape under way (vector mode left).
+    void ResetShape();
+    // The rubber band of the shape under way.
+    void Paint(QPainter& painter, const TVecPaintSettings& settings) const;
+
+    void ShapeComboBoxChange(int item);
+    void rzcbUseCountClick(bool on);
+    void CountEditChange();
+    void CmEditEnter();
+    void checkboxContinueClick(bool on);
+    void sbRunClick();
+
+    QComboBox* ShapeComboBox = nullptr;
+    QComboBox* PositionComboBox = nullptr;
+    QCheckBox* rzcbUseCount = nullptr;
+    QLabel* CountLabel = nullptr;
+    QLineEdit* CountEdit = nullptr;
+    QLabel* CmLabel = nullptr;
+    QLineEdit* CmEdit = nullptr;
+    QCheckBox* checkboxContinue = nullptr;
+    QPushButton* sbRun = nullptr;
+    TVecSpray Spray;
+
+private:
+    bool taking() const;
+    void readControls();
+    // The gap read from its edit; false (after the warning) when it did not fit.
+    bool readGap();
+    void changed();
+
+    TVectorForm& tool_;
+};
