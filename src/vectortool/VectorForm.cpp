@@ -118,6 +118,7 @@ TVectorForm::TVectorForm(QWidget* owner) : QWidget(owner)
     setWindowFlags(Qt::Tool);
     Strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Vector"));
     buildControls();
+    connectClipboard();
     link_.Follow = [this](TMainImageForm* form) { BindVectorState(form); };
     link_.PaintPreview = [this](QPainter& painter, const TVecPaintSettings& s) { paintPreview(painter, s); };
     link_.UndoStep = [this](bool redo) { UndoStep(redo); };

@@ -150,6 +150,14 @@ public:
     bool FloatingMouseMove(int x, int y);
     bool FloatingMouseDown(Qt::MouseButton button, int x, int y);
     bool DiscardFloating();
+    // ---- vector clipboard ----
+    // Packs the selected objects onto the clipboard; with cut they are
+    // deleted afterwards.
+    void CopyToClipboard(bool cut);
+    // The clipboard's objects float in the bound window until a click.
+    void PasteFromClipboard();
+    // Move: the selection itself floats until a click; Esc puts it back.
+    void btCutClick();
 
     // ---- mirror editing ----
     // The selected objects of the active window are edited against an
@@ -359,6 +367,7 @@ private:
     void buildPointControls();
     void buildSprayPanel();
     void buildMoveCopyPanel();
+    void connectClipboard();
     void makeFloatingCopy(int flip);
     bool pointTool() const;
     // Shows entry `index` of the engine's messages in an information box.
