@@ -117,9 +117,9 @@ TEST_F(VectorObjectsEndToEnd, SelectMoveArrangeGroupLockRecolourDeleteAndUndo)
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(objects().size(), 3u);
 
-    // The commands of later work are disabled, not silent.
-    for (QAction* later : { menu.PopupCopy, menu.PopupCut, menu.PopupPaste })
-        EXPECT_FALSE(later->isEnabled());
+    // The clipboard commands are live.
+    for (QAction* clipboard : { menu.PopupCopy, menu.PopupCut, menu.PopupPaste })
+        EXPECT_TRUE(clipboard->isEnabled());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
