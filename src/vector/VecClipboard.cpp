@@ -1,11 +1,11 @@
 #include "vector/VecClipboard.h"
 
 #include "imaging/SarvikBitmap.h"
-#include "platform/AnsiCodec.h"
 #include "platform/BinaryStream.h"
 #include "vector/LogFont.h"
 #include "vector/VecFloatingCopy.h"
 #include "vector/VecObjectEditor.h"
+#include "vector/VecRecord.h"
 #include "vector/VectorUndo.h"
 #include "vector/WordList.h"
 
@@ -18,20 +18,16 @@ using platform::BinaryWriter;
 
 namespace {
 
-constexpr int DashBlockSize = 56;
-// The smallest bodies a record can have: a count read for a list of them is
-// checked against the bytes left at these sizes.
-constexpr int CurveBodyMin = 30 + 16 + 1 + DashBlockSize + 8 + 2;
 constexpr int LineMin = 8;
 
-int32_t trunc32(double v)
+int32_t truncated32(double v)
 {
     return int32_t(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
 }
 
 // ---- packing ----------------------------------------------------------------------------
 
-void writeHead(BinaryWriter& out, const TVecData& object, QPoint origin)
+void packHead(BinaryWriter& out, const TVecData& object, QPoint origin)
 {
     out.u8(object.Kind);
     out.i32(object.Bounds.left - origin.x());
@@ -40,7 +36,7 @@ void writeHead(BinaryWriter& out, const TVecData& object, QPoint origin)
     out.i32(object.Bounds.bottom - origin.y());
 }
 
-void writeTile(BinaryWriter& out, const TVecData& object)
+void packTile(BinaryWriter& out, const TVecData& object)
 {
     const kit::KitBitmap& tile = object.PatternTile->KitHandle;
     for (int32_t v : { object.PatternAngle, object.PatternOffsetX, object.PatternOffsetY, object.PatternScaleX,
@@ -50,9 +46,9 @@ void writeTile(BinaryWriter& out, const TVecData& object)
         out.write(tile.row(y), qint64(tile.width) * 3);
 }
 
-void writeRecord(BinaryWriter& out, const TVecData& object, QPoint origin, bool child);
+void packRecord(BinaryWriter& out, const TVecData& object, QPoint origin, bool child);
 
-void writeCurveBody(BinaryWriter& out, const TVecData& object, QPoint origin, bool child)
+void packCurveBody(BinaryWriter& out, const TVecData& object, QPoint origin, bool child)
 {
     const int held = int(object.Points.size());
     const int32_t segments = held > 0 ? std::min<int32_t>(std::max(object.Count, 0), (held - 1) / 3) : 0;
@@ -74,7 +70,7 @@ void writeCurveBody(BinaryWriter& out, const TVecData& object, QPoint origin, bo
     const bool tile = object.HasPattern && object.PatternTile && object.PatternTile->KitHandle.allocated;
     out.u8(tile ? 1 : 0);
     if (tile)
-        writeTile(out, object);
+        packTile(out, object);
     out.f64(object.DashCount);
     for (double length : object.DashLengths)
         out.f64(length);
@@ -105,10 +101,10 @@ void writeCurveBody(BinaryWriter& out, const TVecData& object, QPoint origin, bo
         out.f64(v);
     if (!child)
         for (const auto& motif : object.Children)
-            writeRecord(out, *motif, QPoint(), true);
+            packRecord(out, *motif, QPoint(), true);
 }
 
-void writeGlyph(BinaryWriter& out, const GlyphRecord& glyph)
+void packGlyph(BinaryWriter& out, const GlyphRecord& glyph)
 {
     out.u8(0);
     out.u8(glyph.UseDefaultFace);
@@ -124,26 +120,7 @@ void writeGlyph(BinaryWriter& out, const GlyphRecord& glyph)
     out.f32(glyph.LineSpacingFactor);
 }
 
-void writeLinesAndBox(BinaryWriter& out, const TVecData& object, QPoint origin)
-{
-    const int lines = object.Words ? object.Words->LineCount() : 0;
-    out.i32(lines);
-    for (int l = 0; l < lines; ++l) {
-        const TLineTextBox& line = *object.Words->Lines[size_t(l)];
-        out.i32(int32_t(line.Glyphs.size()));
-        for (const auto& glyph : line.Glyphs)
-            writeGlyph(out, *glyph);
-        out.i32(line.LineHeight);
-    }
-    for (int i = 0; i < 5; ++i) {
-        const QPointF p = i < int(object.Points.size()) ? object.Points[size_t(i)] - QPointF(origin) : QPointF();
-        out.f64(p.x());
-        out.f64(p.y());
-    }
-    out.i32(object.Count);
-}
-
-void writePathText(BinaryWriter& out, const TVecData& object, QPoint origin, bool child)
+void packPathText(BinaryWriter& out, const TVecData& object, QPoint origin, bool child)
 {
     if (child)
         out.u8(object.AntiAlias);
@@ -158,10 +135,10 @@ void writePathText(BinaryWriter& out, const TVecData& object, QPoint origin, boo
     out.i32(object.TextCentre.y() - origin.y());
     if (!child)
         out.i32(object.GroupCode);
-    writeLinesAndBox(out, object, origin);
+    WriteTextLinesAndBox(out, object, origin, packGlyph);
 }
 
-void writePlainText(BinaryWriter& out, const TVecData& object, bool child)
+void packPlainText(BinaryWriter& out, const TVecData& object, bool child)
 {
     if (child)
         out.u8(object.AntiAlias);
@@ -174,19 +151,19 @@ void writePlainText(BinaryWriter& out, const TVecData& object, bool child)
         out.u16(c.unicode());
 }
 
-void writeRecord(BinaryWriter& out, const TVecData& object, QPoint origin, bool child)
+void packRecord(BinaryWriter& out, const TVecData& object, QPoint origin, bool child)
 {
-    writeHead(out, object, origin);
+    packHead(out, object, origin);
     switch (object.Kind) {
     case VecPolyLine:
     case VecBezier:
-        writeCurveBody(out, object, origin, child);
+        packCurveBody(out, object, origin, child);
         break;
     case VecPlainText:
-        writePlainText(out, object, child);
+        packPlainText(out, object, child);
         break;
     case VecPathText:
-        writePathText(out, object, origin, child);
+        packPathText(out, object, origin, child);
         break;
     default:
         break;
@@ -195,7 +172,7 @@ void writeRecord(BinaryWriter& out, const TVecData& object, QPoint origin, bool 
 
 // A path text as it goes on the clipboard: without its path, its box and
 // origin relative to the frame, its centre in the middle of its bounds.
-std::unique_ptr<TVecData> relativeText(const TVecData& text, QPoint origin)
+std::unique_ptr<TVecData> relativeTextCopy(const TVecData& text, QPoint origin)
 {
     auto copy = CopyOf(text, text.GetLayerKey());
     if (copy->Words) {
@@ -214,7 +191,7 @@ std::unique_ptr<TVecData> relativeText(const TVecData& text, QPoint origin)
 // ---- unpacking --------------------------------------------------------------------------
 
 // count items of at least `each` bytes can still follow.
-bool fits(BinaryReader& in, int64_t count, int64_t each)
+bool fitsIn(BinaryReader& in, int64_t count, int64_t each)
 {
     return in.ok() && count >= 0 && count <= in.remaining() / each;
 }
@@ -243,7 +220,7 @@ bool Unpacker::tile(TVecData& object)
     object.PatternScaleX = in.i32();
     object.PatternScaleY = in.i32();
     const int32_t width = in.i32(), height = in.i32();
-    if (!in.ok() || width < 1 || height < 1 || !fits(in, int64_t(width) * 3, height))
+    if (!in.ok() || width < 1 || height < 1 || !fitsIn(in, int64_t(width) * 3, height))
         return false;
     auto bitmap = std::make_unique<TSarvikBitmap>();
     if (!bitmap->Create(width, height, nullptr, 24))
@@ -271,7 +248,7 @@ bool Unpacker::curve(TVecData& object, bool child)
     object.Closed = in.u8();
     object.GroupCode = in.i32();
     if (!in.ok() || !std::isfinite(object.LineWidth) || object.Count < 0
-        || !fits(in, 3 * int64_t(object.Count) + 1, 16))
+        || !fitsIn(in, 3 * int64_t(object.Count) + 1, 16))
         return false;
     object.ResizePoints(3 * object.Count + 1);
     for (QPointF& p : object.Points) {
@@ -299,7 +276,7 @@ bool Unpacker::curve(TVecData& object, bool child)
             object.GradientType = in.i32();
             object.GradientDirection = in.i32();
             object.GradientColorCount = in.i32();
-            if (!fits(in, object.GradientColorCount, 4))
+            if (!fitsIn(in, object.GradientColorCount, 4))
                 return false;
             object.GradientColors.resize(size_t(object.GradientColorCount));
             for (uint32_t& colour : object.GradientColors)
@@ -321,7 +298,7 @@ bool Unpacker::curve(TVecData& object, bool child)
     object.MotifCentreX = in.f64();
     object.MotifCentreY = in.f64();
     // Children carry their motif's fields but never children of their own.
-    if (!fits(in, object.ChildCount, ClipboardRecordHeadSize) || (child && object.ChildCount != 0))
+    if (!fitsIn(in, object.ChildCount, ClipboardRecordHeadSize) || (child && object.ChildCount != 0))
         return false;
     for (int32_t i = 0; i < object.ChildCount; ++i) {
         auto motif = std::make_unique<TVecData>(layerKey);
@@ -343,16 +320,7 @@ bool Unpacker::glyph(GlyphRecord& glyph)
         glyph.Character = { char16_t(in.u16()), char16_t(in.u16()) };
         glyph.GlyphFlag = in.i32();
     } else {
-        LOGFONTA ansi;
-        ReadLogFont(in, ansi);
-        LogFontAToW(glyph.GlyphFont, ansi);
-        const uint8_t bytes[2] = { in.u8(), in.u8() };
-        in.i32();
-        const QString decoded = bytes[0] == 0
-            ? QString()
-            : platform::decodeAnsi(QByteArray(reinterpret_cast<const char*>(bytes), bytes[1] ? 2 : 1));
-        glyph.Character = { decoded.isEmpty() ? u'\0' : decoded.at(0).unicode(), u'\0' };
-        glyph.GlyphFlag = 1;
+        ReadAnsiGlyphFont(in, glyph);
     }
     glyph.GlyphColor = in.u32();
     glyph.Advance = in.i32();
@@ -365,13 +333,13 @@ bool Unpacker::lines(TVecData& object)
 {
     object.Words = std::make_unique<TWordList>();
     const int32_t lineCount = in.i32();
-    if (!fits(in, lineCount, LineMin))
+    if (!fitsIn(in, lineCount, LineMin))
         return false;
     const int glyphBytes = version > 170 ? ClipboardGlyphSize : ClipboardLegacyGlyphSize;
     for (int32_t l = 0; l < lineCount; ++l) {
         auto line = std::make_unique<TLineTextBox>();
         const int32_t glyphCount = in.i32();
-        if (!fits(in, glyphCount, glyphBytes))
+        if (!fitsIn(in, glyphCount, glyphBytes))
             return false;
         for (int32_t g = 0; g < glyphCount; ++g) {
             auto one = std::make_unique<GlyphRecord>();
@@ -420,7 +388,7 @@ bool Unpacker::plainText(TVecData& object, bool child)
     const int32_t count = in.i32();
     if (!child)
         object.AntiAlias = in.u8();
-    if (!fits(in, count, 2))
+    if (!fitsIn(in, count, 2))
         return false;
     for (int32_t i = 0; i < count; ++i)
         object.Text.append(QChar(in.u16()));
@@ -468,12 +436,12 @@ TClipboardCopy PackSelectedObjects(const TVecList& list, int32_t layerKey)
             UniteArea(copy.Frame, b);
             continue;
         }
-        const int32_t grow = trunc32(2 * object->LineWidth);
+        const int32_t grow = truncated32(2 * object->LineWidth);
         copy.Frame.left = std::min(copy.Frame.left, b.left - grow);
         copy.Frame.top = std::min(copy.Frame.top, b.top - grow);
         copy.Frame.right = std::max(copy.Frame.right, b.right + grow);
         copy.Frame.bottom = std::max(copy.Frame.bottom, b.bottom + grow);
-        copy.FrameMargin = std::max(copy.FrameMargin, trunc32(object->LineWidth));
+        copy.FrameMargin = std::max(copy.FrameMargin, truncated32(object->LineWidth));
     }
     copy.Count = int32_t(chosen.size());
     if (chosen.empty())
@@ -487,9 +455,9 @@ TClipboardCopy PackSelectedObjects(const TVecList& list, int32_t layerKey)
     const QPoint origin(copy.Frame.left, copy.Frame.top);
     for (const TVecData* object : chosen) {
         if (object->Kind == VecPathText)
-            writeRecord(out, *relativeText(*object, origin), QPoint(), false);
+            packRecord(out, *relativeTextCopy(*object, origin), QPoint(), false);
         else
-            writeRecord(out, *object, origin, false);
+            packRecord(out, *object, origin, false);
     }
     return copy;
 }
@@ -505,7 +473,7 @@ TPasteResult UnpackClipboardBlock(const QByteArray& block, int32_t layerKey, boo
     const int32_t version = in.i32();
     if (version < ClipboardOldestVersion || version > ClipboardBlockVersion)
         return TPasteResult::Refused;
-    if (!fits(in, count, ClipboardRecordHeadSize))
+    if (!fitsIn(in, count, ClipboardRecordHeadSize))
         return TPasteResult::Malformed;
     Unpacker unpacker { in, version, layerKey, mirrorDrawing };
     TVecList made;
@@ -539,8 +507,8 @@ TileRect FloatingFrameOf(TVecList& list, int32_t layerKey, int32_t& margin)
             continue;
         if (object->IsCurve() || object->Kind == VecPathText)
             object->UpdateBounds();
-        margin = std::max(margin, trunc32(object->LineWidth + 1));
-        const int32_t grow = trunc32(2 * object->LineWidth);
+        margin = std::max(margin, truncated32(object->LineWidth + 1));
+        const int32_t grow = truncated32(2 * object->LineWidth);
         const TileRect& b = object->Bounds;
         UniteArea(frame, { b.left - grow, b.top - grow, b.right + grow, b.bottom + grow });
     }

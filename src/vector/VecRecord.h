@@ -10,6 +10,7 @@
 // destructible state; the caller drops it.
 #pragma once
 
+#include "vector/LineTextBox.h"
 #include "vector/VecData.h"
 
 #include <QPoint>
@@ -62,3 +63,13 @@ struct TRecordWriteState {
 };
 
 bool WriteObjectRecord(platform::BinaryWriter& out, const TVecData& object, TRecordWriteState& state, int depth = 0);
+
+// Pieces of a text's record that the clipboard block shares: the lines
+// (glyph count, each glyph as writeGlyph writes it, line height), the five
+// box points less offset and the character count.
+void WriteTextLinesAndBox(platform::BinaryWriter& out, const TVecData& object, QPoint offset,
+    const std::function<void(platform::BinaryWriter&, const GlyphRecord&)>& writeGlyph);
+// The font and character of a glyph of the older layouts: a LOGFONTA, the
+// character's two bytes in the ANSI code page and a unit count, which is not
+// kept (the glyph holds one unit).
+void ReadAnsiGlyphFont(platform::BinaryReader& in, GlyphRecord& glyph);

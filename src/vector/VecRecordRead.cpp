@@ -226,16 +226,7 @@ bool readGlyph(BinaryReader& in, GlyphRecord& glyph, int32_t version)
         glyph.Character = { char16_t(in.u16()), char16_t(in.u16()) };
         glyph.GlyphFlag = in.i32();
     } else {
-        LOGFONTA ansi;
-        ReadLogFont(in, ansi);
-        LogFontAToW(glyph.GlyphFont, ansi);
-        const uint8_t bytes[2] = { in.u8(), in.u8() };
-        in.i32();
-        const QString decoded = bytes[0] == 0
-            ? QString()
-            : platform::decodeAnsi(QByteArray(reinterpret_cast<const char*>(bytes), bytes[1] ? 2 : 1));
-        glyph.Character = { decoded.isEmpty() ? u'\0' : decoded.at(0).unicode(), u'\0' };
-        glyph.GlyphFlag = 1;
+        ReadAnsiGlyphFont(in, glyph);
     }
     glyph.GlyphColor = in.u32();
     glyph.Advance = in.i32();
@@ -310,6 +301,20 @@ bool readPathText(BinaryReader& in, TVecData& object, TRecordReadState& state)
 }
 
 } // namespace
+
+void ReadAnsiGlyphFont(BinaryReader& in, GlyphRecord& glyph)
+{
+    LOGFONTA ansi;
+    ReadLogFont(in, ansi);
+    LogFontAToW(glyph.GlyphFont, ansi);
+    const uint8_t bytes[2] = { in.u8(), in.u8() };
+    in.i32();
+    const QString decoded = bytes[0] == 0
+        ? QString()
+        : platform::decodeAnsi(QByteArray(reinterpret_cast<const char*>(bytes), bytes[1] ? 2 : 1));
+    glyph.Character = { decoded.isEmpty() ? u'\0' : decoded.at(0).unicode(), u'\0' };
+    glyph.GlyphFlag = 1;
+}
 
 bool IsReadableRecordVersion(int32_t version)
 {

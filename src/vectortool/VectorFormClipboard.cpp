@@ -38,9 +38,17 @@ void TVectorForm::connectClipboard()
         else if (command == 2)
             PasteFromClipboard();
     };
-    VectorPopupMenu->PopupCopy->setEnabled(true);
-    VectorPopupMenu->PopupCut->setEnabled(true);
-    VectorPopupMenu->PopupPaste->setEnabled(true);
+    // Copy and Move want a selection, Paste objects on the clipboard and
+    // none floating.
+    connect(VectorPopupMenu, &QMenu::aboutToShow, this, [this] {
+        const bool bound = form_ && !textEditing();
+        const bool selection = bound && form_->VectorState.HasSelection && !form_->VectorState.FloatingActive;
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        const bool objects = data && data->hasFormat(VectorClipboardMime());
+        VectorPopupMenu->PopupCopy->setEnabled(selection);
+        VectorPopupMenu->PopupCut->setEnabled(selection);
+        VectorPopupMenu->PopupPaste->setEnabled(bound && objects && !form_->VectorState.FloatingActive);
+    });
     connect(VectorPopupMenu->PopupCopy, &QAction::triggered, this, [this] { CopyToClipboard(false); });
     connect(VectorPopupMenu->PopupCut, &QAction::triggered, this, [this] { CopyToClipboard(true); });
     connect(VectorPopupMenu->PopupPaste, &QAction::triggered, this, [this] { PasteFromClipboard(); });
