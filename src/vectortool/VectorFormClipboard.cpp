@@ -61,7 +61,6 @@ void TVectorForm::CopyToClipboard(bool cut)
 {
     if (!form_ || textEditing())
         return;
-    DiscardFloating();
     const TClipboardCopy copy = PackSelectedObjects(form_->VectorObjects(), TVecDraw::LayerKeyOf(*form_));
     if (copy.Count == 0)
         return;
@@ -69,6 +68,10 @@ void TVectorForm::CopyToClipboard(bool cut)
     data->setData(VectorClipboardMime(), copy.Block);
     QGuiApplication::clipboard()->setMimeData(data);
     if (!cut)
+        return;
+    // Floating objects are not placed yet: cutting them takes them back
+    // (a floating Move puts the objects where they were).
+    if (DiscardFloating())
         return;
     TVecObjectEditor edit = objectMode_.EditorOf(*form_);
     edit.CountSelected();

@@ -129,6 +129,17 @@ TEST_F(VectorClipboardEndToEnd, MoveFloatsTheSelectionAndEscPutsItBack)
     EXPECT_EQ(objects()[0]->Points.front(), QPointF(150 - 35, 100 - 20));
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(objects()[0]->Points.front(), QPointF(20, 20));
+
+    // Ctrl+X while the selection floats: it goes onto the clipboard and
+    // stays where it was.
+    QGuiApplication::clipboard()->clear();
+    press(VectorForm->btCut);
+    ASSERT_TRUE(MainImageForm->VectorState.FloatingActive);
+    key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_TRUE(clipboardHoldsObjects());
+    EXPECT_FALSE(MainImageForm->VectorState.FloatingActive);
+    ASSERT_EQ(objects().size(), 2u);
+    EXPECT_EQ(objects()[0]->Points.front(), QPointF(20, 20));
 }
 
 } // namespace
