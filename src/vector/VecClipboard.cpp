@@ -272,16 +272,8 @@ bool Unpacker::curve(TVecData& object, bool child)
     }
     if (version > 159) {
         object.HasGradient = in.u8();
-        if (object.HasGradient) {
-            object.GradientType = in.i32();
-            object.GradientDirection = in.i32();
-            object.GradientColorCount = in.i32();
-            if (!fitsIn(in, object.GradientColorCount, 4))
-                return false;
-            object.GradientColors.resize(size_t(object.GradientColorCount));
-            for (uint32_t& colour : object.GradientColors)
-                colour = in.u32();
-        }
+        if (object.HasGradient && !ReadGradientBody(in, object))
+            return false;
     }
     if (version <= 169)
         return in.ok();
@@ -289,14 +281,7 @@ bool Unpacker::curve(TVecData& object, bool child)
     if (!object.MotifPath)
         return in.ok();
     object.ChildCount = in.i32();
-    object.MotifMode = in.i32();
-    object.MotifGap = in.f64();
-    object.MotifCount = in.i32();
-    object.MotifScale = in.f64();
-    object.MotifWidth = in.f64();
-    object.MotifHeight = in.f64();
-    object.MotifCentreX = in.f64();
-    object.MotifCentreY = in.f64();
+    ReadMotifFields(in, object);
     // Children carry their motif's fields but never children of their own.
     if (!fitsIn(in, object.ChildCount, ClipboardRecordHeadSize) || (child && object.ChildCount != 0))
         return false;

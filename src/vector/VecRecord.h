@@ -73,3 +73,8 @@ void WriteTextLinesAndBox(platform::BinaryWriter& out, const TVecData& object, Q
 // character's two bytes in the ANSI code page and a unit count, which is not
 // kept (the glyph holds one unit).
 void ReadAnsiGlyphFont(platform::BinaryReader& in, GlyphRecord& glyph);
+// A gradient after its flag: kind, direction, colour count and colours,
+// the count checked against the bytes left.
+bool ReadGradientBody(platform::BinaryReader& in, TVecData& object);
+// A motif block's fields from mode to centre (the child count apart).
+void ReadMotifFields(platform::BinaryReader& in, TVecData& object);

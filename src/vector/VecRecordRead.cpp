@@ -94,15 +94,7 @@ bool readGradient(BinaryReader& in, TVecData& object)
     object.HasGradient = uint8_t(in.u32());
     if (!object.HasGradient)
         return in.ok();
-    object.GradientType = in.i32();
-    object.GradientDirection = in.i32();
-    object.GradientColorCount = in.i32();
-    if (!fits(in, object.GradientColorCount, 4))
-        return false;
-    object.GradientColors.resize(size_t(object.GradientColorCount));
-    for (uint32_t& colour : object.GradientColors)
-        colour = in.u32();
-    return in.ok();
+    return ReadGradientBody(in, object);
 }
 
 bool readMotif(BinaryReader& in, TVecData& object, TRecordReadState& state, int depth)
@@ -110,14 +102,7 @@ bool readMotif(BinaryReader& in, TVecData& object, TRecordReadState& state, int 
     object.MotifPath = uint8_t(in.u32());
     if (!object.MotifPath)
         return in.ok();
-    object.MotifMode = in.i32();
-    object.MotifGap = in.f64();
-    object.MotifCount = in.i32();
-    object.MotifScale = in.f64();
-    object.MotifWidth = in.f64();
-    object.MotifHeight = in.f64();
-    object.MotifCentreX = in.f64();
-    object.MotifCentreY = in.f64();
+    ReadMotifFields(in, object);
     object.ChildCount = in.i32();
     if (!fits(in, object.ChildCount, headSize(state.Version)))
         return false;
@@ -301,6 +286,31 @@ bool readPathText(BinaryReader& in, TVecData& object, TRecordReadState& state)
 }
 
 } // namespace
+
+bool ReadGradientBody(BinaryReader& in, TVecData& object)
+{
+    object.GradientType = in.i32();
+    object.GradientDirection = in.i32();
+    object.GradientColorCount = in.i32();
+    if (!fits(in, object.GradientColorCount, 4))
+        return false;
+    object.GradientColors.resize(size_t(object.GradientColorCount));
+    for (uint32_t& colour : object.GradientColors)
+        colour = in.u32();
+    return in.ok();
+}
+
+void ReadMotifFields(BinaryReader& in, TVecData& object)
+{
+    object.MotifMode = in.i32();
+    object.MotifGap = in.f64();
+    object.MotifCount = in.i32();
+    object.MotifScale = in.f64();
+    object.MotifWidth = in.f64();
+    object.MotifHeight = in.f64();
+    object.MotifCentreX = in.f64();
+    object.MotifCentreY = in.f64();
+}
 
 void ReadAnsiGlyphFont(BinaryReader& in, GlyphRecord& glyph)
 {
