@@ -300,13 +300,7 @@ bool Unpacker::glyph(GlyphRecord& glyph)
     glyph.UseDefaultFace = in.u8();
     glyph.CellWidth = in.i32();
     glyph.CellHeight = in.i32();
-    if (version > 170) {
-        ReadLogFont(in, glyph.GlyphFont);
-        glyph.Character = { char16_t(in.u16()), char16_t(in.u16()) };
-        glyph.GlyphFlag = in.i32();
-    } else {
-        ReadAnsiGlyphFont(in, glyph);
-    }
+    ReadGlyphFont(in, glyph, version > 170);
     glyph.GlyphColor = in.u32();
     glyph.Advance = in.i32();
     glyph.SpacingFactor = in.f32();

@@ -69,10 +69,11 @@ bool WriteObjectRecord(platform::BinaryWriter& out, const TVecData& object, TRec
 // box points less offset and the character count.
 void WriteTextLinesAndBox(platform::BinaryWriter& out, const TVecData& object, QPoint offset,
     const std::function<void(platform::BinaryWriter&, const GlyphRecord&)>& writeGlyph);
-// The font and character of a glyph of the older layouts: a LOGFONTA, the
-// character's two bytes in the ANSI code page and a unit count, which is not
-// kept (the glyph holds one unit).
-void ReadAnsiGlyphFont(platform::BinaryReader& in, GlyphRecord& glyph);
+// The font, characters and unit count of a glyph: wide, a LOGFONTW, two
+// UTF-16 units and the count; else the older layout, a LOGFONTA, the
+// character's two bytes in the ANSI code page and a count that is not kept
+// (the glyph holds one unit).
+void ReadGlyphFont(platform::BinaryReader& in, GlyphRecord& glyph, bool wide);
 // A gradient after its flag: kind, direction, colour count and colours,
 // the count checked against the bytes left.
 bool ReadGradientBody(platform::BinaryReader& in, TVecData& object);

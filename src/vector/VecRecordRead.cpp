@@ -206,13 +206,7 @@ bool readGlyph(BinaryReader& in, GlyphRecord& glyph, int32_t version)
     glyph.GlyphSelected = in.u8();
     glyph.CellWidth = in.i32();
     glyph.CellHeight = in.i32();
-    if (version >= 180) {
-        ReadLogFont(in, glyph.GlyphFont);
-        glyph.Character = { char16_t(in.u16()), char16_t(in.u16()) };
-        glyph.GlyphFlag = in.i32();
-    } else {
-        ReadAnsiGlyphFont(in, glyph);
-    }
+    ReadGlyphFont(in, glyph, version >= 180);
     glyph.GlyphColor = in.u32();
     glyph.Advance = in.i32();
     glyph.LineSpacingFactor = in.f32();
@@ -312,8 +306,14 @@ void ReadMotifFields(BinaryReader& in, TVecData& object)
     object.MotifCentreY = in.f64();
 }
 
-void ReadAnsiGlyphFont(BinaryReader& in, GlyphRecord& glyph)
+void ReadGlyphFont(BinaryReader& in, GlyphRecord& glyph, bool wide)
 {
+    if (wide) {
+        ReadLogFont(in, glyph.GlyphFont);
+        glyph.Character = { char16_t(in.u16()), char16_t(in.u16()) };
+        glyph.GlyphFlag = in.i32();
+        return;
+    }
     LOGFONTA ansi;
     ReadLogFont(in, ansi);
     LogFontAToW(glyph.GlyphFont, ansi);
