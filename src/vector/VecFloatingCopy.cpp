@@ -3,6 +3,7 @@
 #include "vector/VecObjectEditor.h"
 #include "vector/VectorUndo.h"
 #include "vector/VectorUndoData.h"
+#include "vector/WordList.h"
 
 #include <algorithm>
 #include <climits>
@@ -92,6 +93,40 @@ bool MakeFloatingCopy(TVecList& list, int32_t layerKey, VQAbstractUndo* undo, in
         if (undo)
             undo->Record(UndoCreate, int32_t(list.size() - 1), &list, 0, !open);
         open = true;
+    }
+    return true;
+}
+
+bool MakeFloatingMove(TVecList& list, int32_t layerKey, VQAbstractUndo* undo, TileRect& frame)
+{
+    double minX = INT_MAX, minY = INT_MAX;
+    std::vector<size_t> chosen;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const TVecData& object = *list[i];
+        if (!object.IsOnLayer(layerKey) || !object.Selected)
+            continue;
+        chosen.push_back(i);
+        if (object.Points.empty()) {
+            minX = std::min(minX, double(object.Bounds.left));
+            minY = std::min(minY, double(object.Bounds.top));
+        }
+        for (const QPointF& p : object.Points) {
+            minX = std::min(minX, std::trunc(p.x()));
+            minY = std::min(minY, std::trunc(p.y()));
+        }
+    }
+    if (chosen.empty())
+        return false;
+    frame = { INT_MAX, INT_MAX, 0, 0 };
+    bool open = false;
+    for (size_t i : chosen) {
+        TVecData& object = *list[i];
+        const bool followsPath = object.Kind == VecPathText && object.Words && object.Words->Path;
+        if (undo)
+            undo->Record(followsPath ? UndoTextModify : UndoModify, int32_t(i), &list, 0, !open);
+        open = true;
+        shiftOne(object, -minX, -minY);
+        UniteArea(frame, object.Bounds);
     }
     return true;
 }

@@ -10,6 +10,7 @@
 // destructible state; the caller drops it.
 #pragma once
 
+#include "vector/LineTextBox.h"
 #include "vector/VecData.h"
 
 #include <QPoint>
@@ -62,3 +63,19 @@ struct TRecordWriteState {
 };
 
 bool WriteObjectRecord(platform::BinaryWriter& out, const TVecData& object, TRecordWriteState& state, int depth = 0);
+
+// Pieces of a text's record that the clipboard block shares: the lines
+// (glyph count, each glyph as writeGlyph writes it, line height), the five
+// box points less offset and the character count.
+void WriteTextLinesAndBox(platform::BinaryWriter& out, const TVecData& object, QPoint offset,
+    const std::function<void(platform::BinaryWriter&, const GlyphRecord&)>& writeGlyph);
+// The font, characters and unit count of a glyph: wide, a LOGFONTW, two
+// UTF-16 units and the count; else the older layout, a LOGFONTA, the
+// character's two bytes in the ANSI code page and a count that is not kept
+// (the glyph holds one unit).
+void ReadGlyphFont(platform::BinaryReader& in, GlyphRecord& glyph, bool wide);
+// A gradient after its flag: kind, direction, colour count and colours,
+// the count checked against the bytes left.
+bool ReadGradientBody(platform::BinaryReader& in, TVecData& object);
+// A motif block's fields from mode to centre (the child count apart).
+void ReadMotifFields(platform::BinaryReader& in, TVecData& object);

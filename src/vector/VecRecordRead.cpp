@@ -94,15 +94,7 @@ bool readGradient(BinaryReader& in, TVecData& object)
     object.HasGradient = uint8_t(in.u32());
     if (!object.HasGradient)
         return in.ok();
-    object.GradientType = in.i32();
-    object.GradientDirection = in.i32();
-    object.GradientColorCount = in.i32();
-    if (!fits(in, object.GradientColorCount, 4))
-        return false;
-    object.GradientColors.resize(size_t(object.GradientColorCount));
-    for (uint32_t& colour : object.GradientColors)
-        colour = in.u32();
-    return in.ok();
+    return ReadGradientBody(in, object);
 }
 
 bool readMotif(BinaryReader& in, TVecData& object, TRecordReadState& state, int depth)
@@ -110,14 +102,7 @@ bool readMotif(BinaryReader& in, TVecData& object, TRecordReadState& state, int 
     object.MotifPath = uint8_t(in.u32());
     if (!object.MotifPath)
         return in.ok();
-    object.MotifMode = in.i32();
-    object.MotifGap = in.f64();
-    object.MotifCount = in.i32();
-    object.MotifScale = in.f64();
-    object.MotifWidth = in.f64();
-    object.MotifHeight = in.f64();
-    object.MotifCentreX = in.f64();
-    object.MotifCentreY = in.f64();
+    ReadMotifFields(in, object);
     object.ChildCount = in.i32();
     if (!fits(in, object.ChildCount, headSize(state.Version)))
         return false;
@@ -221,22 +206,7 @@ bool readGlyph(BinaryReader& in, GlyphRecord& glyph, int32_t version)
     glyph.GlyphSelected = in.u8();
     glyph.CellWidth = in.i32();
     glyph.CellHeight = in.i32();
-    if (version >= 180) {
-        ReadLogFont(in, glyph.GlyphFont);
-        glyph.Character = { char16_t(in.u16()), char16_t(in.u16()) };
-        glyph.GlyphFlag = in.i32();
-    } else {
-        LOGFONTA ansi;
-        ReadLogFont(in, ansi);
-        LogFontAToW(glyph.GlyphFont, ansi);
-        const uint8_t bytes[2] = { in.u8(), in.u8() };
-        in.i32();
-        const QString decoded = bytes[0] == 0
-            ? QString()
-            : platform::decodeAnsi(QByteArray(reinterpret_cast<const char*>(bytes), bytes[1] ? 2 : 1));
-        glyph.Character = { decoded.isEmpty() ? u'\0' : decoded.at(0).unicode(), u'\0' };
-        glyph.GlyphFlag = 1;
-    }
+    ReadGlyphFont(in, glyph, version >= 180);
     glyph.GlyphColor = in.u32();
     glyph.Advance = in.i32();
     glyph.LineSpacingFactor = in.f32();
@@ -310,6 +280,51 @@ bool readPathText(BinaryReader& in, TVecData& object, TRecordReadState& state)
 }
 
 } // namespace
+
+bool ReadGradientBody(BinaryReader& in, TVecData& object)
+{
+    object.GradientType = in.i32();
+    object.GradientDirection = in.i32();
+    object.GradientColorCount = in.i32();
+    if (!fits(in, object.GradientColorCount, 4))
+        return false;
+    object.GradientColors.resize(size_t(object.GradientColorCount));
+    for (uint32_t& colour : object.GradientColors)
+        colour = in.u32();
+    return in.ok();
+}
+
+void ReadMotifFields(BinaryReader& in, TVecData& object)
+{
+    object.MotifMode = in.i32();
+    object.MotifGap = in.f64();
+    object.MotifCount = in.i32();
+    object.MotifScale = in.f64();
+    object.MotifWidth = in.f64();
+    object.MotifHeight = in.f64();
+    object.MotifCentreX = in.f64();
+    object.MotifCentreY = in.f64();
+}
+
+void ReadGlyphFont(BinaryReader& in, GlyphRecord& glyph, bool wide)
+{
+    if (wide) {
+        ReadLogFont(in, glyph.GlyphFont);
+        glyph.Character = { char16_t(in.u16()), char16_t(in.u16()) };
+        glyph.GlyphFlag = in.i32();
+        return;
+    }
+    LOGFONTA ansi;
+    ReadLogFont(in, ansi);
+    LogFontAToW(glyph.GlyphFont, ansi);
+    const uint8_t bytes[2] = { in.u8(), in.u8() };
+    in.i32();
+    const QString decoded = bytes[0] == 0
+        ? QString()
+        : platform::decodeAnsi(QByteArray(reinterpret_cast<const char*>(bytes), bytes[1] ? 2 : 1));
+    glyph.Character = { decoded.isEmpty() ? u'\0' : decoded.at(0).unicode(), u'\0' };
+    glyph.GlyphFlag = 1;
+}
 
 bool IsReadableRecordVersion(int32_t version)
 {

@@ -245,13 +245,22 @@ void writePathText(BinaryWriter& out, const TVecData& object, TRecordWriteState&
         const TVecData* path = object.Words ? object.Words->Path : nullptr;
         out.i32(path && state.PathIndex ? state.PathIndex(*path) : -1);
     }
+    WriteTextLinesAndBox(out, object, offset,
+        [v](BinaryWriter& to, const GlyphRecord& glyph) { writeGlyph(to, glyph, v); });
+}
+
+} // namespace
+
+void WriteTextLinesAndBox(BinaryWriter& out, const TVecData& object, QPoint offset,
+    const std::function<void(BinaryWriter&, const GlyphRecord&)>& writeGlyph)
+{
     const int lines = object.Words ? object.Words->LineCount() : 0;
     out.i32(lines);
     for (int l = 0; l < lines; ++l) {
         const TLineTextBox& line = *object.Words->Lines[size_t(l)];
         out.i32(int32_t(line.Glyphs.size()));
         for (const auto& glyph : line.Glyphs)
-            writeGlyph(out, *glyph, v);
+            writeGlyph(out, *glyph);
         out.i32(line.LineHeight);
     }
     for (int i = 0; i < 5; ++i) {
@@ -261,8 +270,6 @@ void writePathText(BinaryWriter& out, const TVecData& object, TRecordWriteState&
     }
     out.i32(object.Count);
 }
-
-} // namespace
 
 bool WriteObjectRecord(BinaryWriter& out, const TVecData& object, TRecordWriteState& state, int depth)
 {

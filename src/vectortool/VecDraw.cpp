@@ -232,6 +232,16 @@ int TVecDraw::VectorUndoState(TMainImageForm* form)
     return (undo.CanUndo() ? 1 : 0) | (undo.CanRedo() ? 2 : 0);
 }
 
+bool TVecDraw::VectorClipboard(TMainImageForm* form, int command)
+{
+    if (!tool_ || !tool_->Clipboard || !form)
+        return false;
+    if (form != form_)
+        AttachImageForm(form);
+    tool_->Clipboard(command);
+    return true;
+}
+
 bool TVecDraw::overviewScene(TOverviewScene& scene)
 {
     TMainImageForm* form = MainImageForm;

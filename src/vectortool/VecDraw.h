@@ -32,6 +32,8 @@ public:
         // The window's mirror buttons start and end a mirror edit.
         std::function<void()> BeginMirror;
         std::function<bool()> FinishMirror;
+        // Edit > Cut, Copy and Paste (0, 1, 2) on the vector objects.
+        std::function<void(int command)> Clipboard;
     };
     // Opening and closing the window switches the overview between live
     // objects and the cached overlay, which is made afresh.
@@ -73,6 +75,7 @@ public:
     bool VectorUndoStep(TMainImageForm* form, bool redo) override;
     VQVectorUndo* DocumentUndo(TMainImageForm* form) override { return form ? &UndoOf(*form) : nullptr; }
     int VectorUndoState(TMainImageForm* form) override;
+    bool VectorClipboard(TMainImageForm* form, int command) override;
 
     // TVectorUndoHost
     int32_t CurrentLayerKey() override { return form_ ? LayerKeyOf(*form_) : 0; }

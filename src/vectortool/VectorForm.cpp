@@ -119,6 +119,8 @@ TVectorForm::TVectorForm(QWidget* owner) : QWidget(owner)
     setWindowFlags(Qt::Tool);
     Strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Vector"));
     buildControls();
+    connectClipboard();
+    connectCommands();
     link_.Follow = [this](TMainImageForm* form) { BindVectorState(form); };
     link_.PaintPreview = [this](QPainter& painter, const TVecPaintSettings& s) { paintPreview(painter, s); };
     link_.UndoStep = [this](bool redo) { UndoStep(redo); };
@@ -377,25 +379,7 @@ void TVectorForm::UndoStep(bool redo)
 
 bool TVectorForm::ExecuteCommand(const QString& caption)
 {
-    if (caption == QLatin1String("Undo") || caption == QLatin1String("Redo")) {
-        UndoStep(caption == QLatin1String("Redo"));
-        return true;
-    }
-    const std::pair<const char*, QToolButton*> tools[] = { { "Line", sbLine }, { "Curve", sbCurve },
-        { "Rectangle", sbRect }, { "Ellipse", sbEllipse } };
-    for (const auto& [name, button] : tools)
-        if (caption == QLatin1String(name)) {
-            DrawClick(button);
-            return true;
-        }
-    const std::pair<const char*, int> constrained[] = { { "Square", vtSquare }, { "Circle", vtCircle } };
-    for (const auto& [name, type] : constrained)
-        if (caption == QLatin1String(name)) {
-            if (VectorToolType != type)
-                setShapeTool(type);
-            return true;
-        }
-    return false;
+    return SelectToolByName(caption);
 }
 
 void TVectorForm::MainImageKeyDown(int key, Qt::KeyboardModifiers shift)

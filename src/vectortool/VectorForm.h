@@ -12,6 +12,7 @@
 #include "vector/VecToolValues.h"
 #include "vector/VecTransform.h"
 #include "vectortool/VecDraw.h"
+#include "vectortool/VecTextPanelTarget.h"
 #include "vectortool/VectorObjectMode.h"
 #include "vectortool/VectorPointMode.h"
 #include "vectortool/VectorStroke.h"
@@ -75,6 +76,25 @@ public:
     // A shortcut command of the vector tool by its caption; false when it
     // is not one this window runs.
     bool ExecuteCommand(const QString& caption);
+    // A shortcut command of category "Vector" by its caption (letter case
+    // counts), run as its button or menu item would; false for any other.
+    bool SelectToolByName(const QString& caption);
+    // Tool hints and popup captions from the shortcut keys set now.
+    void UpdateShortcutHints();
+    // The vector drawing of the canvas between smooth (0) and fast (1),
+    // kept in "status.ini".
+    void ToggleQualitySpeed();
+    // A text-panel combo closed: its change is applied once the list has
+    // gone (message 1880), to the selected glyphs or the caret style.
+    void PostTextPanelChange(int change);
+    void ApplyTextPanelChange(int change);
+    // What the deferred text-panel changes call; set by the text panel.
+    TTextPanelTarget TextPanel;
+    // The popup's group and lock captions, swapped by the selection.
+    QString GroupCaption = tr("Group");
+    QString UngroupCaption = tr("Ungroup");
+    QString LockCaption = tr("Lock");
+    QString UnlockCaption = tr("Unlock");
     void BindVectorState(TMainImageForm* form);
     void UnbindVectorState(TMainImageForm* form);
 
@@ -154,6 +174,14 @@ public:
     bool FloatingMouseMove(int x, int y);
     bool FloatingMouseDown(Qt::MouseButton button, int x, int y);
     bool DiscardFloating();
+    // ---- vector clipboard ----
+    // Packs the selected objects onto the clipboard; with cut they are
+    // deleted afterwards.
+    void CopyToClipboard(bool cut);
+    // The clipboard's objects float in the bound window until a click.
+    void PasteFromClipboard();
+    // Move: the selection itself floats until a click; Esc puts it back.
+    void btCutClick();
 
     // ---- mirror editing ----
     // The selected objects of the active window are edited against an
@@ -365,6 +393,10 @@ private:
     void buildPointControls();
     void buildSprayPanel();
     void buildMoveCopyPanel();
+    void connectClipboard();
+    void connectCommands();
+    void selectAllByCommand();
+    bool objectCommand(const QString& caption);
     void makeFloatingCopy(int flip);
     bool pointTool() const;
     // Shows entry `index` of the engine's messages in an information box.

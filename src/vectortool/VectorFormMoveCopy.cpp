@@ -1,6 +1,6 @@
 // The Move/Copy panel of the vector tool window: Copy and Reverse Copy make
 // floating copies of the selection that follow the pointer until a click
-// puts them down; Move waits for later work.
+// puts them down; Move floats the selection itself.
 #include "vectortool/VectorForm.h"
 
 #include "files/DesignDocument.h"
@@ -112,9 +112,10 @@ bool TVectorForm::DiscardFloating()
         return false;
     form_->VectorState.FloatingActive = 0;
     FloatingCopyMode = 0;
-    // The copies go with the undo step that made them.
-    if (VecDraw)
-        VecDraw->UndoVector(*form_, false);
+    // The copies go with the undo step that made them (a move is put
+    // back), which leaves nothing to redo.
+    if (VecDraw && VecDraw->UndoVector(*form_, false))
+        VecDraw->UndoOf(*form_).DropLastBundle();
     UpdatePanels();
     repaintView();
     return true;

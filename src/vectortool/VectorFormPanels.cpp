@@ -110,11 +110,11 @@ void TVectorForm::UpdatePanels()
     menu.ReverseCopy->setEnabled(selection && ToolMode == 2);
     menu.PopupGroup->setEnabled(selection);
     const bool grouped = selection && edit.IsSelectionGrouped();
-    menu.PopupGroup->setText(grouped ? tr("Ungroup") : tr("Group"));
+    menu.PopupGroup->setText(grouped ? UngroupCaption : GroupCaption);
     menu.PopupGroup->setData(grouped ? 1 : 0);
     const bool unlock = !selection && state.HasLockedObjects;
     menu.PopupLock->setEnabled(selection || unlock);
-    menu.PopupLock->setText(unlock ? tr("Unlock") : tr("Lock"));
+    menu.PopupLock->setText(unlock ? UnlockCaption : LockCaption);
     menu.PopupLock->setData(unlock ? 1 : 0);
     // A quick selection set is recalled once it was stored.
     for (size_t set = 0; set < menu.sGroup.size(); ++set)

@@ -134,6 +134,8 @@ void TMainImageForm::EditCut()
         Hooks::ToolPalette().VectorEdit(VectorCut);
         return;
     }
+    if (Hooks::VectorEngine().VectorClipboard(this, VectorCut))
+        return;
     TUnionBitmap* image = iMainImage ? iMainImage->CurrentBitmap : nullptr;
     if (!image || !Undo)
         return;
@@ -224,6 +226,8 @@ void TMainImageForm::EditCopy()
         Hooks::ToolPalette().VectorEdit(VectorCopy);
         return;
     }
+    if (Hooks::VectorEngine().VectorClipboard(this, VectorCopy))
+        return;
     TMessageCode code = 0;
     {
         ClipboardWaitCursor wait;
@@ -242,6 +246,8 @@ void TMainImageForm::EditPaste()
         Hooks::ToolPalette().VectorEdit(VectorPaste);
         return;
     }
+    if (Hooks::VectorEngine().VectorClipboard(this, VectorPaste))
+        return;
     const int tool = Hooks::ToolPalette().ActiveToolId();
     QMetaObject::invokeMethod(this, [this, tool] { VQMEditPaste(tool); }, Qt::QueuedConnection);
 }

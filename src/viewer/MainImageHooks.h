@@ -221,6 +221,10 @@ public:
     // The window's vector undo, made by the engine on first use; none
     // without an engine.
     virtual VQVectorUndo* DocumentUndo(TMainImageForm* form) { return nullptr; }
+    // Edit > Cut (0), Copy (1) and Paste (2) while the tool window is open:
+    // they act on the window's vector objects through the vector clipboard;
+    // false without the tool window (the image takes the command then).
+    virtual bool VectorClipboard(TMainImageForm* form, int command) { return false; }
 };
 
 // The repeat tools: the repeat drawers and the repeat preview window.

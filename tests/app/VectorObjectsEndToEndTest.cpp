@@ -117,9 +117,11 @@ TEST_F(VectorObjectsEndToEnd, SelectMoveArrangeGroupLockRecolourDeleteAndUndo)
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(objects().size(), 3u);
 
-    // The commands of later work are disabled, not silent.
-    for (QAction* later : { menu.PopupCopy, menu.PopupCut, menu.PopupPaste })
-        EXPECT_FALSE(later->isEnabled());
+    // The clipboard commands are live with a selection.
+    click({ 100, 20 });
+    click({ 100, 20 }, Qt::NoModifier, Qt::RightButton);
+    EXPECT_TRUE(menu.PopupCopy->isEnabled() && menu.PopupCut->isEnabled());
+    menu.close();
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

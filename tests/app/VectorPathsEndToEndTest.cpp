@@ -217,7 +217,7 @@ TEST_F(VectorPathsEndToEnd, FloatingCopiesFollowThePointerAndAClickPlacesThem)
     click({ 20, 50 });
     press(form.ToolButtons.at(MoveCopyTag));
     ASSERT_TRUE(form.MoveCopyPanel->isVisible());
-    EXPECT_FALSE(form.btCut->isEnabled());
+    EXPECT_TRUE(form.btCut->isEnabled());
 
     // Copy, then the pointer carries the copy; a click puts it down centred
     // on the pointer.

@@ -68,3 +68,36 @@ TEST(VecFloatingCopy, GroupedCopiesFormNewGroups)
     EXPECT_FALSE(MakeFloatingCopy(list, 0, nullptr, groups, 0, frame));
     EXPECT_EQ(list.size(), 8u);
 }
+
+TEST(VecFloatingCopy, MoveFloatsTheSelectionItselfAndOneUndoPutsItBack)
+{
+    TVecList list;
+    VQVectorUndo undo;
+    list.push_back(line({ 50, 60 }, { 50, 100 }));
+    list.push_back(curve({ { 60, 70 }, { 90, 40 }, { 120, 40 }, { 150, 70 } }));
+    list.push_back(text({ u"ab" }, list[1].get()));
+    list.push_back(line({ 0, 0 }, { 5, 5 }));
+    list[0]->Selected = list[1]->Selected = list[2]->Selected = 1;
+    TileRect frame;
+    ASSERT_TRUE(MakeFloatingMove(list, 0, &undo, frame));
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0]->Points.front(), QPointF(40, 50));  // the text's box starts at (10, 10)
+    EXPECT_EQ(list[1]->Points.back(), QPointF(140, 60));
+    EXPECT_EQ(list[2]->TextOrigin, QPoint(0, 0));
+    EXPECT_EQ(list[3]->Points.front(), QPointF(0, 0));
+    EXPECT_EQ(frame.top, 30 - 60);  // the path grows by three text lines
+    ASSERT_EQ(undo.BundleCount(), 1);
+    const auto& steps = undo.Bundle(0)->UndoSteps;
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[1]->Data->Action, UndoModify);
+    EXPECT_EQ(steps[2]->Data->Action, UndoTextModify);
+    undo.Undo();
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0]->Points.front(), QPointF(50, 60));
+    EXPECT_EQ(list[1]->Points.back(), QPointF(150, 70));
+    EXPECT_EQ(list[2]->TextOrigin, QPoint(10, 10));
+    EXPECT_EQ(list[2]->Words->Path, list[1].get());
+
+    list[0]->Selected = list[1]->Selected = list[2]->Selected = 0;
+    EXPECT_FALSE(MakeFloatingMove(list, 0, &undo, frame));
+}

@@ -1,0 +1,128 @@
+// The vector clipboard of the tool window: Copy, Cut and Paste of objects
+// (the popup's items and Edit > Cut, Copy and Paste of the main window while
+// the window is open), and Move, which floats the selection itself.
+#include "vectortool/VectorForm.h"
+
+#include "files/DesignDocument.h"
+#include "foundation/MessageCode.h"
+#include "vector/VecClipboard.h"
+#include "vector/VecFloatingCopy.h"
+#include "vector/VecObjectEditor.h"
+#include "vector/VectorUndo.h"
+#include "vectortool/VectorPopupMenu.h"
+#include "viewer/MainImage.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPushButton>
+
+namespace {
+
+// Entry of the engine's messages: what mirror editing cannot take.
+constexpr int MsgMirrorPaste = 6;
+
+bool textEditing()
+{
+    return VecDraw && VecDraw->TextEditing();
+}
+
+} // namespace
+
+void TVectorForm::connectClipboard()
+{
+    link_.Clipboard = [this](int command) {
+        if (command == 0 || command == 1)
+            CopyToClipboard(command == 0);
+        else if (command == 2)
+            PasteFromClipboard();
+    };
+    // Copy and Move want a selection, Paste objects on the clipboard and
+    // none floating.
+    connect(VectorPopupMenu, &QMenu::aboutToShow, this, [this] {
+        const bool bound = form_ && !textEditing();
+        const bool selection = bound && form_->VectorState.HasSelection && !form_->VectorState.FloatingActive;
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        const bool objects = data && data->hasFormat(VectorClipboardMime());
+        VectorPopupMenu->PopupCopy->setEnabled(selection);
+        VectorPopupMenu->PopupCut->setEnabled(selection);
+        VectorPopupMenu->PopupPaste->setEnabled(bound && objects && !form_->VectorState.FloatingActive);
+    });
+    connect(VectorPopupMenu->PopupCopy, &QAction::triggered, this, [this] { CopyToClipboard(false); });
+    connect(VectorPopupMenu->PopupCut, &QAction::triggered, this, [this] { CopyToClipboard(true); });
+    connect(VectorPopupMenu->PopupPaste, &QAction::triggered, this, [this] { PasteFromClipboard(); });
+    btCut->setEnabled(true);
+    later_.erase(btCut);
+    connect(btCut, &QPushButton::clicked, this, &TVectorForm::btCutClick);
+}
+
+void TVectorForm::CopyToClipboard(bool cut)
+{
+    if (!form_ || textEditing())
+        return;
+    const TClipboardCopy copy = PackSelectedObjects(form_->VectorObjects(), TVecDraw::LayerKeyOf(*form_));
+    if (copy.Count == 0)
+        return;
+    auto* data = new QMimeData;
+    data->setData(VectorClipboardMime(), copy.Block);
+    QGuiApplication::clipboard()->setMimeData(data);
+    if (!cut)
+        return;
+    // Floating objects are not placed yet: cutting them takes them back
+    // (a floating Move puts the objects where they were).
+    if (DiscardFloating())
+        return;
+    TVecObjectEditor edit = objectMode_.EditorOf(*form_);
+    edit.CountSelected();
+    edit.DeleteSelected(true);
+    objectsChanged();
+}
+
+void TVectorForm::PasteFromClipboard()
+{
+    if (!form_ || textEditing() || form_->VectorState.FloatingActive)
+        return;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat(VectorClipboardMime()))
+        return;
+    const QByteArray block = data->data(VectorClipboardMime());
+    // The pasted objects follow the pointer in object editing.
+    if (ToolMode != 2)
+        ObjectEditClick();
+    TileRect frame;
+    int32_t margin = 0;
+    const TPasteResult result = PasteClipboardBlock(block, form_->VectorObjects(), TVecDraw::LayerKeyOf(*form_),
+        VecDraw ? &VecDraw->UndoOf(*form_) : nullptr, form_->VectorState,
+        form_->DesignRecord().VectorStore.GroupCounter, form_->VectorState.MirrorOn != 0, frame, margin);
+    if (result == TPasteResult::MirrorRefused) {
+        TMessageRequest request;
+        request.Kind = mtError;
+        request.PlainBox = true;
+        request.Caption = QStringLiteral("Error");
+        request.Text = EngineStrings.GetString(MsgMirrorPaste);
+        RunMessageDialog(request);
+        return;
+    }
+    if (result != TPasteResult::Pasted)
+        return;
+    floatFrame_ = frame;
+    floatAt_ = QPoint(0, 0);
+    FloatingCopyMode = 2;
+    objectsChanged();
+}
+
+void TVectorForm::btCutClick()
+{
+    if (!form_ || !form_->VectorState.HasSelection || form_->VectorState.FloatingActive)
+        return;
+    TileRect frame;
+    if (!MakeFloatingMove(form_->VectorObjects(), TVecDraw::LayerKeyOf(*form_),
+            VecDraw ? &VecDraw->UndoOf(*form_) : nullptr, frame))
+        return;
+    floatFrame_ = frame;
+    floatAt_ = QPoint(0, 0);
+    form_->VectorState.FloatingActive = 1;
+    FloatingCopyMode = 1;
+    objectsChanged();
+}

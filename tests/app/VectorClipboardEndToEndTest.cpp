@@ -1,0 +1,145 @@
+// Objects copied, cut and pasted between designs as a user does it in the
+// vector tool: Ctrl+C and Ctrl+V with a click to place, Ctrl+X, Esc on a
+// floating paste, the popup's items, and the Move button, each checked on the
+// designs' objects and the view.
+#include "FrameInput.h"
+#include "VectorCanvasInput.h"
+
+#include "tools/MainMenu.h"
+#include "vector/VecClipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+using namespace lumora::test;
+
+class VectorClipboardEndToEnd : public VectorCanvasTest {
+protected:
+    // A new design with a rectangle and an ellipse drawn in it, both
+    // selected in object editing.
+    void designWithTwoObjects()
+    {
+        newSmallDesign(24);
+        ASSERT_NE(MainImageForm, nullptr);
+        pickColour(2);
+        if (!VectorForm || !VectorForm->isVisible())
+            press(MainMenuForm->Button(TToolTag::sbVector));
+        ASSERT_NE(VectorForm, nullptr);
+        press(VectorForm->sbRect);
+        drag({ 20, 20 }, { 60, 50 });
+        press(VectorForm->sbEllipse);
+        drag({ 70, 30 }, { 90, 60 });
+        ASSERT_EQ(objects().size(), 2u);
+        press(VectorForm->sbObjectEdit);
+        drag({ 10, 10 }, { 100, 70 });
+        ASSERT_EQ(selected(), (std::vector<int> { 0, 1 }));
+    }
+    static QColor shown(const QPoint& p) { return canvas()->grab().toImage().pixelColor(at(p)); }
+    static bool clipboardHoldsObjects()
+    {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return data && data->hasFormat(VectorClipboardMime());
+    }
+};
+
+TEST_F(VectorClipboardEndToEnd, CopyPasteBetweenDesignsCutAndEscape)
+{
+    startFrame();
+    designWithTwoObjects();
+    TMainImageForm* first = MainImageForm;
+    QGuiApplication::clipboard()->setText(QStringLiteral("earlier text"));
+    key(Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(clipboardHoldsObjects());
+    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasText());  // the copy replaced the clipboard
+    EXPECT_EQ(objects().size(), 2u);
+
+    // A second design: Ctrl+V floats the objects with the pointer, a click
+    // puts them down centred there.
+    newSmallDesign(24);
+    ASSERT_NE(MainImageForm, first);
+    ASSERT_TRUE(objects().empty());
+    // A new design closes the tool; the user opens it again.
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    const QColor paper = shown({ 115, 100 });
+    key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(objects().size(), 2u);
+    EXPECT_TRUE(MainImageForm->VectorState.FloatingActive);
+    click({ 150, 120 });
+    EXPECT_FALSE(MainImageForm->VectorState.FloatingActive);
+    ASSERT_EQ(objects().size(), 2u);
+    // Both objects with their 2 px pens grown by twice the pen make a frame
+    // of 78 x 48; the rectangle's corner lies 4 px inside it.
+    EXPECT_EQ(objects()[0]->Points.front(), QPointF(150 - 39 + 4, 120 - 24 + 4));
+    EXPECT_EQ(objects()[0]->Points.front() + QPointF(40, 30), objects()[0]->Points[6]);
+    EXPECT_EQ(objects()[1]->Kind, VecBezier);
+    EXPECT_NE(shown({ 115, 100 }), paper);
+
+    // One Ctrl+Z takes the whole paste back.
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(objects().empty());
+
+    // Esc discards a floating paste and leaves nothing to redo.
+    key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(objects().size(), 2u);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(objects().empty());
+    EXPECT_FALSE(MainImageForm->VectorState.FloatingActive);
+    EXPECT_FALSE(VectorForm->btRedo->isEnabled());
+
+    // Ctrl+X takes placed objects away; the popup's Paste brings them back.
+    key(Qt::Key_V, Qt::ControlModifier);
+    click({ 150, 120 });
+    drag({ 100, 80 }, { 200, 170 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0, 1 }));
+    key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_TRUE(objects().empty());
+    popupItem({ 120, 100 }, VectorForm->VectorPopupMenu->PopupPaste);
+    ASSERT_EQ(objects().size(), 2u);
+    click({ 60, 45 });
+    EXPECT_EQ(objects()[0]->Points.front(), QPointF(60 - 39 + 4, 45 - 24 + 4));
+    EXPECT_EQ(first->VectorObjects().size(), 2u);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(VectorClipboardEndToEnd, MoveFloatsTheSelectionAndEscPutsItBack)
+{
+    startFrame();
+    designWithTwoObjects();
+    press(VectorForm->ToolButtons.at(MoveCopyTag));
+    drag({ 10, 10 }, { 100, 70 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0, 1 }));
+    ASSERT_TRUE(VectorForm->btCut->isEnabled());
+    press(VectorForm->btCut);
+    EXPECT_TRUE(MainImageForm->VectorState.FloatingActive);
+    EXPECT_EQ(objects().size(), 2u);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(MainImageForm->VectorState.FloatingActive);
+    EXPECT_EQ(objects()[0]->Points.front(), QPointF(20, 20));
+    EXPECT_FALSE(VectorForm->btRedo->isEnabled());
+
+    press(VectorForm->btCut);
+    click({ 150, 100 });
+    ASSERT_EQ(objects().size(), 2u);
+    // The selection's points span 20..90 by 20..60: centred on the click.
+    EXPECT_EQ(objects()[0]->Points.front(), QPointF(150 - 35, 100 - 20));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[0]->Points.front(), QPointF(20, 20));
+
+    // Ctrl+X while the selection floats: it goes onto the clipboard and
+    // stays where it was.
+    QGuiApplication::clipboard()->clear();
+    press(VectorForm->btCut);
+    ASSERT_TRUE(MainImageForm->VectorState.FloatingActive);
+    key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_TRUE(clipboardHoldsObjects());
+    EXPECT_FALSE(MainImageForm->VectorState.FloatingActive);
+    ASSERT_EQ(objects().size(), 2u);
+    EXPECT_EQ(objects()[0]->Points.front(), QPointF(20, 20));
+}
+
+} // namespace
