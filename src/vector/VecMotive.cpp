@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t White = 0xFFFFFF;
+constexpr uint32_t ThumbnailWhite = 0xFFFFFF;
 // The least a record takes: the thumbnail length, one byte of it, the
 // bounds and the has-objects byte.
 constexpr qint64 MinimumRecordBytes = 4 + 1 + 16 + 1;
@@ -21,7 +21,7 @@ constexpr qint64 MinimumRecordBytes = 4 + 1 + 16 + 1;
 TVecMotive::TVecMotive(int32_t layerKey) : layerKey_(layerKey)
 {
     Thumbnail.Create(ThumbnailSide, ThumbnailSide, nullptr, 24);
-    Thumbnail.FillRect(White, 0, 0, ThumbnailSide, ThumbnailSide);
+    Thumbnail.FillRect(ThumbnailWhite, 0, 0, ThumbnailSide, ThumbnailSide);
 }
 
 void TVecMotive::AddObject(const TVecData& object)

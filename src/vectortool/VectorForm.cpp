@@ -118,6 +118,7 @@ TVectorForm::TVectorForm(QWidget* owner) : QWidget(owner)
     setWindowFlags(Qt::Tool);
     Strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("Vector"));
     buildControls();
+    LoadArrowSettings();
     link_.Follow = [this](TMainImageForm* form) { BindVectorState(form); };
     link_.PaintPreview = [this](QPainter& painter, const TVecPaintSettings& s) { paintPreview(painter, s); };
     link_.UndoStep = [this](bool redo) { UndoStep(redo); };
@@ -206,6 +207,7 @@ void TVectorForm::buildControls()
     layout->addWidget(UndoRedoPanel);
     buildObjectControls(layout);
     buildPointControls();
+    buildMotiveControls();
     layout->addStretch(1);
     ShowToolPanel();
 }
@@ -240,6 +242,7 @@ void TVectorForm::LeaveVectorMode()
     if (!inVectorMode_)
         return;
     FinishMirrorEditing(true);
+    leaveMotiveState();
     inVectorMode_ = false;
     objectMode_.DirectSelect = false;
     dropStroke();
@@ -308,6 +311,7 @@ void TVectorForm::ShowToolPanel()
     SprayPanel->setVisible(ToolMode == 2 && VectorToolType == SprayTag);
     MoveCopyPanel->setVisible(ToolMode == 2 && VectorToolType == MoveCopyTag);
     UndoRedoPanel->setVisible(VectorToolType == 71);
+    motiveToolChanged();
     UpdateUndoButtons();
     adjustSize();
 }

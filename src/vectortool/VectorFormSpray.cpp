@@ -85,6 +85,7 @@ void TVectorForm::buildSprayPanel()
 void TVectorForm::sbSprayClick()
 {
     pressTool(SprayTag, 2);
+    LoadSpraySettings();
     if (form_)
         lbMargin->setText(form_->GetUnitText());
 }
