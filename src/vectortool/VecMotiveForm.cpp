@@ -1,6 +1,5 @@
 #include "vectortool/VecMotiveForm.h"
 
-#include "colour_controls/CommonDialogs.h"
 #include "files/AtomicFile.h"
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
@@ -9,9 +8,11 @@
 #include "vectortool/MotiveGrid.h"
 #include "vectortool/MotiveLibraryFile.h"
 #include "vectortool/VectorForm.h"
+#include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -279,33 +280,39 @@ void TVecMotiveForm::Tocanvas1Click()
         tool_.PlaceMotive(*motive);
 }
 
+QString TVecMotiveForm::askLibrary(bool save)
+{
+    QFileDialog dialog(this, save ? sbSave->toolTip() : sbLoad->toolTip(), Folder);
+    dialog.setObjectName(save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
+    dialog.setNameFilter(QStringLiteral("Vector Motive Library File (*.vml)"));
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    const int result = MainForm && MainForm->ExecModal ? MainForm->ExecModal(dialog) : dialog.exec();
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return WithLibraryExtension(dialog.selectedFiles().first());
+}
+
 void TVecMotiveForm::sbSaveClick()
 {
     if (Motives.empty())
         return;
-    TFileDialogRequest request;
-    request.Save = true;
-    request.Caption = sbSave->toolTip();
-    request.Folder = Folder;
-    request.Filter = QStringLiteral("Vector Motive Library File (*.vml)");
-    const QString chosen = RunFileDialog(request, this);
-    if (chosen.isEmpty())
+    const QString path = askLibrary(true);
+    if (path.isEmpty())
         return;
-    const QString path = WithLibraryExtension(chosen);
     if (const TMessageCode code = SaveMotiveLibraryFile(path, Motives))
         ShowMessageCode(code, mbOK, path);
 }
 
 void TVecMotiveForm::sbLoadClick()
 {
-    TFileDialogRequest request;
-    request.Caption = sbLoad->toolTip();
-    request.Folder = Folder;
-    request.Filter = QStringLiteral("Vector Motive Library File (*.vml)");
-    const QString chosen = RunFileDialog(request, this);
-    if (chosen.isEmpty())
+    const QString path = askLibrary(false);
+    if (path.isEmpty())
         return;
-    const QString path = WithLibraryExtension(chosen);
     const TMessageCode code = LoadMotiveLibraryFile(path, Motives, 0);
     fitRows();
     DrawGrid->update();

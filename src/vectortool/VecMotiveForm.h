@@ -69,6 +69,9 @@ private:
     // One row more for each motif that does not fit.
     void fitRows();
     void warn(int string);
+    // The library chosen in a save or open dialog, ".vml" appended; empty
+    // when the user cancelled.
+    QString askLibrary(bool save);
     void updateButtons();
     bool defaultLoadFailed_ = false;
     TVectorForm& tool_;

@@ -167,7 +167,7 @@ bool StampRepeat(const TRepeatTile& tile, const TRepeatLayout& layout, TUnionBit
     const int32_t L = layout.Rect.left, T = layout.Rect.top;
     const int64_t step = int64_t(std::trunc(layout.DropShift + 0.5));
     const int32_t height = sub.Height, width = sub.Width;
-    if (layout.Mode == rmHalfDropVert) {
+    if (layout.Mode == vrmHalfDropVert) {
         const int32_t x0 = NormaliseToStep(L, s.W());
         const int64_t ys = int64_t(std::trunc(T - (L - x0) * layout.DropShift / s.W()));
         for (int32_t y = 0; y < height; ++y) {
@@ -178,7 +178,7 @@ bool StampRepeat(const TRepeatTile& tile, const TRepeatLayout& layout, TUnionBit
         }
     } else {
         const int32_t y0 = NormaliseToStep(T, s.H());
-        const bool drops = layout.Mode == rmHalfDropHorz;
+        const bool drops = layout.Mode == vrmHalfDropHorz;
         const int64_t xs0 = drops ? int64_t(std::trunc(L - (T - y0) * layout.DropShift / s.H())) : L;
         for (int32_t y = 0; y < height; ++y) {
             const int64_t band = (int64_t(y) - y0) / s.H();

@@ -13,7 +13,7 @@
 
 class TUnionBitmap;
 
-enum TRepeatMode : int32_t { rmNormal = 0, rmHalfDropHorz = 1, rmHalfDropVert = 2 };
+enum TVecRepeatMode : int32_t { vrmNormal = 0, vrmHalfDropHorz = 1, vrmHalfDropVert = 2 };
 
 struct TRepeatTile {
     int32_t Width = 0;  // the objects alone, without the gaps
@@ -27,7 +27,7 @@ struct TRepeatLayout {
     // The tile's place on the canvas, gaps included: the first stamp lands
     // at (left, top); stamps stand width() and height() apart.
     TileRect Rect;
-    int32_t Mode = rmNormal;
+    int32_t Mode = vrmNormal;
     double DropShift = 0;
 };
 

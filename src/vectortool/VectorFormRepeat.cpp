@@ -158,7 +158,7 @@ void TVectorForm::rzcbobxRepeatModeChange(int index)
     if (!VectorRepeat)
         return;
     VectorRepeat->SetMode(index);
-    const bool drops = index == rmHalfDropHorz || index == rmHalfDropVert;
+    const bool drops = index == vrmHalfDropHorz || index == vrmHalfDropVert;
     rzlblMax->setEnabled(drops);
     rzcbobxHDLength->setEnabled(drops);
     if (drops) {

@@ -127,8 +127,8 @@ void TVectorRepeat::SetMode(int32_t mode)
 {
     const bool changed = mode != Mode;
     Mode = mode;
-    if (mode == rmHalfDropHorz || mode == rmHalfDropVert) {
-        DropMax = mode == rmHalfDropHorz ? TileArea.width() : TileArea.height();
+    if (mode == vrmHalfDropHorz || mode == vrmHalfDropVert) {
+        DropMax = mode == vrmHalfDropHorz ? TileArea.width() : TileArea.height();
         DropShift = DropMax * 0.5;
     }
     if (changed)

@@ -52,7 +52,7 @@ public:
     QPointer<VQLayerImage> View;
     int32_t Dpi = 0;
     bool Ready = false;
-    int32_t Mode = rmNormal;
+    int32_t Mode = vrmNormal;
     bool CutObject = false;
     uint8_t Unit = 0;
     int32_t GapX = 0;
