@@ -79,30 +79,53 @@ TEST_F(VectorMotifsEndToEnd, InsertSaveLoadPlaceAndKeepTheDefaultLibrary)
     click({ 20, 35 });
     ASSERT_EQ(selected(), (std::vector<int> { 0 }));
 
+    // The first opening seeds the user's default library from the shipped
+    // one, which stays as it is.
+    const QString shipped = InstallFolder + QStringLiteral("/Motive/default.vml");
+    const QByteArray shippedBytes = contentOf(shipped);
+    ASSERT_FALSE(shippedBytes.isEmpty());
     press(form.sbMotiveList2);
     ASSERT_TRUE(form.VecMotiveForm);
     TVecMotiveForm& list = motifList();
     ASSERT_TRUE(list.isVisible());
-    EXPECT_FALSE(list.sbSave->isEnabled()) << "nothing to save yet";
+    const size_t seeded = list.Motives.size();
+    EXPECT_EQ(seeded, 4u);
+    EXPECT_EQ(contentOf(UserFolder + QStringLiteral("/Motive/default.vml")), shippedBytes);
     press(list.sbInsert);
-    ASSERT_EQ(list.Motives.size(), 1u);
+    ASSERT_EQ(list.Motives.size(), seeded + 1);
     EXPECT_TRUE(selected().empty()) << "the objects taken in are deselected";
-    QTest::mouseClick(list.DrawGrid, Qt::LeftButton, Qt::NoModifier, list.DrawGrid->CellRect(0).center());
-    EXPECT_TRUE(list.StatusBar->text().startsWith(QStringLiteral("Size: "))) << list.StatusBar->text().toStdString();
+    QTest::mouseClick(list.DrawGrid, Qt::LeftButton, Qt::NoModifier, list.DrawGrid->CellRect(int(seeded)).center());
+    EXPECT_EQ(list.StatusBar->text(), QStringLiteral("Size: %1px x %1px").arg(list.Motives.back()->MotifBox.width()));
 
     // Saved under a name without extension: ".vml" is added.
     const QString base = scratch.file("motifs");
     withFileDialog(base, list.sbSave);
     const QByteArray saved = contentOf(base + QStringLiteral(".vml"));
     ASSERT_GE(saved.size(), 8);
-    EXPECT_EQ(saved[4], char(1));
+    EXPECT_EQ(saved[4], char(seeded + 1));
 
-    // Delete all, then load the library back.
+    // Delete all, then load the library back, and again until 35 motifs
+    // fill the six rows but one cell.
     cellItem(0, list.Deleteall1);
     EXPECT_TRUE(list.Motives.empty());
-    withFileDialog(base + QStringLiteral(".vml"), list.sbLoad);
-    ASSERT_EQ(list.Motives.size(), 1u);
+    for (int load = 0; load < 7; ++load)
+        withFileDialog(base + QStringLiteral(".vml"), list.sbLoad);
+    ASSERT_EQ(list.Motives.size(), 35u);
+    EXPECT_EQ(list.DrawGrid->RowCount(), 6);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    // The 36th fits, the 37th adds a row; deleting one takes it away again.
+    for (int insert = 0; insert < 2; ++insert) {
+        click({ 20, 35 });
+        press(list.sbInsert);
+    }
+    ASSERT_EQ(list.Motives.size(), 37u);
+    EXPECT_EQ(list.DrawGrid->RowCount(), 7);
+    cellItem(36, list.delete1);
+    EXPECT_EQ(list.Motives.size(), 36u);
+    EXPECT_EQ(list.DrawGrid->RowCount(), 6);
+    cellItem(0, list.delete1);
+    EXPECT_EQ(list.DrawGrid->RowCount(), 6) << "never below six rows";
+    ASSERT_EQ(list.Motives.size(), 35u);
 
     // A library cut short: the message says so, nothing more is added and
     // the file stays as it is.
@@ -113,14 +136,14 @@ TEST_F(VectorMotifsEndToEnd, InsertSaveLoadPlaceAndKeepTheDefaultLibrary)
         file.write(saved.left(saved.size() - 5));
     }
     withFileDialog(cut, list.sbLoad);
-    EXPECT_EQ(list.Motives.size(), 1u);
+    EXPECT_EQ(list.Motives.size(), 35u + seeded) << "the whole motifs before the cut";
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages.first().contains(QStringLiteral("cut.vml"))) << Messages.first().toStdString();
     EXPECT_EQ(contentOf(cut), saved.left(saved.size() - 5));
     Messages.clear();
 
     // To canvas: the copy follows the pointer and a click puts it down.
-    cellItem(0, list.Tocanvas1);
+    cellItem(int(list.Motives.size()) - 1, list.Tocanvas1);
     ASSERT_EQ(objects().size(), 2u);
     EXPECT_EQ(selected(), (std::vector<int> { 1 }));
     QTest::mouseMove(canvas(), at({ 150, 120 }));
@@ -158,7 +181,8 @@ TEST_F(VectorMotifsEndToEnd, InsertSaveLoadPlaceAndKeepTheDefaultLibrary)
     EXPECT_EQ(VectorForm->rzspCapWidthScale->value(), 7);
     press(VectorForm->sbObjectEdit);
     press(VectorForm->sbMotiveList2);
-    EXPECT_EQ(motifList().Motives.size(), 1u) << "read back from the default library";
+    EXPECT_EQ(motifList().Motives.size(), 35u + seeded) << "read back from the default library";
+    EXPECT_EQ(contentOf(shipped), shippedBytes);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
