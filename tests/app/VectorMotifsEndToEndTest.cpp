@@ -13,6 +13,7 @@
 #include "vectortool/VecMotiveForm.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QSpinBox>
@@ -246,6 +247,34 @@ TEST_F(VectorMotifsEndToEnd, RepeatPreviewShowsTheTileOverTheCanvasAndHalfDrops)
     EXPECT_EQ(shown({ 20 + W, 35 }), paper);
     EXPECT_FALSE(MainImageForm->iMainImage->SubVisible);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A default library that does not read whole: the motifs before the damage
+// are listed, the message names the file, and closing the tool leaves the
+// file as it was instead of writing the shorter list over it.
+TEST_F(VectorMotifsEndToEnd, DamagedDefaultLibraryIsReportedAndNeverWrittenBack)
+{
+    startFrame();
+    newSmallDesign(24);
+    const QByteArray shipped = contentOf(InstallFolder + QStringLiteral("/Motive/default.vml"));
+    ASSERT_GT(shipped.size(), 100);
+    const QString path = UserFolder + QStringLiteral("/Motive/default.vml");
+    ASSERT_TRUE(QDir().mkpath(UserFolder + QStringLiteral("/Motive")));
+    const QByteArray damaged = shipped.left(shipped.size() - 10);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+    openTool();
+    press(VectorForm->sbObjectEdit);
+    press(VectorForm->sbMotiveList2);
+    EXPECT_EQ(motifList().Motives.size(), 3u);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.first().contains(QStringLiteral("default.vml"))) << Messages.first().toStdString();
+    openTool();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    EXPECT_EQ(contentOf(path), damaged);
 }
 
 } // namespace
