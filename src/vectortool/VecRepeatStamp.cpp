@@ -43,12 +43,24 @@ void fillPeriodic(uint8_t* row, int32_t count, const uint8_t* period, int32_t w,
     }
 }
 
+// Mask bytes (0 or 255) to bits, the first pixel in the top bit; eight at a
+// time: the top bit of byte i moves to bit 7 - i of one byte.
 void packMask(const uint8_t* bytes, uint8_t* bits, int32_t width)
 {
-    std::memset(bits, 0, size_t((width + 7) / 8));
-    for (int32_t x = 0; x < width; ++x)
-        if (bytes[x])
-            bits[x >> 3] = uint8_t(bits[x >> 3] | (0x80 >> (x & 7)));
+    int32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        uint64_t v;
+        std::memcpy(&v, bytes + x, 8);
+        v = (v & 0x8080808080808080ull) >> 7;
+        bits[x >> 3] = uint8_t((v * 0x8040201008040201ull) >> 56);
+    }
+    if (x < width) {
+        uint8_t last = 0;
+        for (int32_t i = x; i < width; ++i)
+            if (bytes[i])
+                last = uint8_t(last | (0x80 >> (i & 7)));
+        bits[x >> 3] = last;
+    }
 }
 
 class Stamper {
