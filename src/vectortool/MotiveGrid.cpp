@@ -9,6 +9,15 @@ MotiveGrid::MotiveGrid(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("DrawGrid"));
     setFocusPolicy(Qt::StrongFocus);
     setFixedSize(sizeHint());
+    // The right button's menu comes with the context menu request, at the
+    // cell it points at.
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (const int cell = CellAt(at); cell >= 0)
+            SetCurrent(cell);
+        if (OnRightClick)
+            OnRightClick(mapToGlobal(at));
+    });
 }
 
 QSize MotiveGrid::sizeHint() const
@@ -65,9 +74,7 @@ void MotiveGrid::mousePressEvent(QMouseEvent* event)
     const int cell = CellAt(event->position().toPoint());
     if (cell >= 0)
         SetCurrent(cell);
-    if (event->button() == Qt::RightButton && OnRightClick)
-        OnRightClick(event->globalPosition().toPoint());
-    else if (event->button() == Qt::LeftButton && cell >= 0 && OnClick)
+    if (event->button() == Qt::LeftButton && cell >= 0 && OnClick)
         OnClick();
 }
 

@@ -28,6 +28,7 @@ public:
     std::function<QImage(int index)> Picture;
     std::function<void()> OnClick;
     std::function<void()> OnDblClick;
+    // The context menu asked for over a cell, which became current.
     std::function<void(const QPoint& globalPos)> OnRightClick;
 
     QSize sizeHint() const override;

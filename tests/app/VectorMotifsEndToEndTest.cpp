@@ -13,6 +13,7 @@
 #include "vectortool/VecMotiveForm.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -44,8 +45,13 @@ protected:
     static void cellItem(int cell, QAction* item)
     {
         MotiveGrid& grid = *motifList().DrawGrid;
-        QTest::mouseClick(&grid, Qt::RightButton, Qt::NoModifier, grid.CellRect(cell).center());
+        const QPoint p = grid.CellRect(cell).center();
+        QTest::mouseClick(&grid, Qt::RightButton, Qt::NoModifier, p);
         QMenu& menu = *motifList().PopupMenu;
+        if (!menu.isVisible()) {
+            QContextMenuEvent request(QContextMenuEvent::Mouse, p, grid.mapToGlobal(p));
+            QCoreApplication::sendEvent(&grid, &request);
+        }
         for (int wait = 0; wait < 50 && !menu.isVisible(); ++wait)
             QTest::qWait(10);
         ASSERT_TRUE(menu.isVisible());
