@@ -1,5 +1,6 @@
 #include "vectortool/VecRepeatStamp.h"
 
+#include "imaging/PeriodicRow.h"
 #include "imaging/UnionBitmap.h"
 
 #include <algorithm>
@@ -22,46 +23,6 @@ struct PeriodRow {
     std::vector<uint8_t> Image;
     std::vector<uint8_t> Mask;
 };
-
-// Fills count pixels of row with the period starting at offset `phase`.
-void fillPeriodic(uint8_t* row, int32_t count, const uint8_t* period, int32_t w, int32_t phase, int bytes)
-{
-    if (count <= 0)
-        return;
-    int32_t filled = std::min(count, w - phase);
-    std::memcpy(row, period + size_t(phase) * bytes, size_t(filled) * bytes);
-    if (filled < count) {
-        const int32_t more = std::min(count - filled, phase);
-        std::memcpy(row + size_t(filled) * bytes, period, size_t(more) * bytes);
-        filled += more;
-    }
-    // filled is a whole number of periods from here on: double it.
-    while (filled < count) {
-        const int32_t more = std::min(filled, count - filled);
-        std::memcpy(row + size_t(filled) * bytes, row, size_t(more) * bytes);
-        filled += more;
-    }
-}
-
-// Mask bytes (0 or 255) to bits, the first pixel in the top bit; eight at a
-// time: the top bit of byte i moves to bit 7 - i of one byte.
-void packMask(const uint8_t* bytes, uint8_t* bits, int32_t width)
-{
-    int32_t x = 0;
-    for (; x + 8 <= width; x += 8) {
-        uint64_t v;
-        std::memcpy(&v, bytes + x, 8);
-        v = (v & 0x8080808080808080ull) >> 7;
-        bits[x >> 3] = uint8_t((v * 0x8040201008040201ull) >> 56);
-    }
-    if (x < width) {
-        uint8_t last = 0;
-        for (int32_t i = x; i < width; ++i)
-            if (bytes[i])
-                last = uint8_t(last | (0x80 >> (i & 7)));
-        bits[x >> 3] = last;
-    }
-}
 
 class Stamper {
 public:
@@ -93,8 +54,8 @@ public:
         }
         const int32_t phase = int32_t(floorMod(-xs, W_));
         const PeriodRow& p = periods_[size_t(ty)];
-        fillPeriodic(image_.data(), width_, p.Image.data(), W_, phase, bytes_);
-        fillPeriodic(maskRow_.data(), width_, p.Mask.data(), W_, phase, 1);
+        FillPeriodic(image_.data(), width_, p.Image.data(), W_, phase, bytes_);
+        FillPeriodic(maskRow_.data(), width_, p.Mask.data(), W_, phase, 1);
     }
 
     // One column band of a vertical half drop: the stamp at x shows tile row
@@ -120,7 +81,7 @@ public:
         if (mask_.BitsPerPixel == 8) {
             mask_.WriteLineData(y, maskRow_.data());
         } else {
-            packMask(maskRow_.data(), bits_.data(), width_);
+            PackMaskBytes(maskRow_.data(), bits_.data(), width_);
             mask_.WriteLineData(y, bits_.data());
         }
     }
