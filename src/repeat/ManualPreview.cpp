@@ -1,5 +1,6 @@
 #include "repeat/ManualPreview.h"
 
+#include "imaging/PeriodicRow.h"
 #include "imaging/UnionBitmap.h"
 #include "repeat/MatchStep.h"
 #include "repeat/RepeatGeometry.h"
@@ -153,27 +154,6 @@ TMessageCode buildRows(const TPreviewSource& s, const TPreviewPiece& piece, TUni
     return NoError;
 }
 
-// Fills row[0 .. count) with the piece row repeated, starting at phase
-// ux0: the first period by copies of the piece row, then the filled part
-// doubled until the row is full.
-void fillPeriodic(uint8_t* row, int32_t count, const uint8_t* pieceRow, int32_t w, int32_t ux0, int bytes)
-{
-    if (count <= 0)
-        return;
-    int32_t filled = std::min(count, w - ux0);
-    std::memcpy(row, pieceRow + size_t(ux0) * bytes, size_t(filled) * bytes);
-    if (filled < count) {
-        const int32_t more = std::min(count - filled, ux0);
-        std::memcpy(row + size_t(filled) * bytes, pieceRow, size_t(more) * bytes);
-        filled += more;
-    }
-    while (filled < count) {
-        const int32_t more = std::min(filled, count - filled);
-        std::memcpy(row + size_t(filled) * bytes, row, size_t(more) * bytes);
-        filled += more;
-    }
-}
-
 // The piece mask of the copies: 255 / 1 where the piece is empty.
 std::vector<uint8_t> pieceMaskBytes(const TPreviewPiece& piece)
 {
@@ -181,14 +161,6 @@ std::vector<uint8_t> pieceMaskBytes(const TPreviewPiece& piece)
     for (size_t i = 0; i < mask.size(); ++i)
         mask[i] = piece.Empty[i] ? 255 : 0;
     return mask;
-}
-
-void packMaskRow(const uint8_t* bytes, uint8_t* bits, int32_t width)
-{
-    std::memset(bits, 0, size_t((width + 7) / 8));
-    for (int32_t x = 0; x < width; ++x)
-        if (bytes[x])
-            bits[x >> 3] = uint8_t(bits[x >> 3] | (0x80 >> (x & 7)));
 }
 
 } // namespace
@@ -364,14 +336,14 @@ TMessageCode PreviewByCopies(
                 phase = FloorMod(int32_t(int64_t(-left) - int64_t(k) * s.DropX % w), w);
             }
             const size_t rowAt = size_t(uy) * size_t(w);
-            fillPeriodic(imageRow.data(), width, piece.Pixels.data() + rowAt * bytes, w, phase, bytes);
-            fillPeriodic(maskRow.data(), width, maskBytes.data() + rowAt, w, phase, 1);
+            FillPeriodic(imageRow.data(), width, piece.Pixels.data() + rowAt * bytes, w, phase, bytes);
+            FillPeriodic(maskRow.data(), width, maskBytes.data() + rowAt, w, phase, 1);
         }
         sub.WriteLineData(y, imageRow.data());
         if (bytes == 1) {
             subMask.WriteLineData(y, maskRow.data());
         } else {
-            packMaskRow(maskRow.data(), maskBits.data(), width);
+            PackMaskBytes(maskRow.data(), maskBits.data(), width);
             subMask.WriteLineData(y, maskBits.data());
         }
     }

@@ -121,6 +121,7 @@ TVectorForm::TVectorForm(QWidget* owner) : QWidget(owner)
     buildControls();
     connectClipboard();
     connectCommands();
+    LoadArrowSettings();
     link_.Follow = [this](TMainImageForm* form) { BindVectorState(form); };
     link_.PaintPreview = [this](QPainter& painter, const TVecPaintSettings& s) { paintPreview(painter, s); };
     link_.UndoStep = [this](bool redo) { UndoStep(redo); };
@@ -209,6 +210,7 @@ void TVectorForm::buildControls()
     layout->addWidget(UndoRedoPanel);
     buildObjectControls(layout);
     buildPointControls();
+    buildMotiveControls();
     layout->addStretch(1);
     ShowToolPanel();
 }
@@ -243,6 +245,7 @@ void TVectorForm::LeaveVectorMode()
     if (!inVectorMode_)
         return;
     FinishMirrorEditing(true);
+    leaveMotiveState();
     inVectorMode_ = false;
     if (pnSpray)
         pnSpray->ResetShape();
@@ -313,6 +316,7 @@ void TVectorForm::ShowToolPanel()
     SprayPanel->setVisible(ToolMode == 2 && VectorToolType == SprayTag);
     MoveCopyPanel->setVisible(ToolMode == 2 && VectorToolType == MoveCopyTag);
     UndoRedoPanel->setVisible(VectorToolType == 71);
+    motiveToolChanged();
     UpdateUndoButtons();
     adjustSize();
 }

@@ -9,15 +9,18 @@
 #include "foundation/StringTable.h"
 #include "vector/VecPenEditor.h"
 #include "vector/VecPreview.h"
+#include "vector/VecSettingsFiles.h"
 #include "vector/VecToolValues.h"
 #include "vector/VecTransform.h"
 #include "vectortool/VecDraw.h"
 #include "vectortool/VecTextPanelTarget.h"
 #include "vectortool/VectorObjectMode.h"
 #include "vectortool/VectorPointMode.h"
+#include "vectortool/VectorRepeat.h"
 #include "vectortool/VectorStroke.h"
 
 #include <QCursor>
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -35,6 +38,8 @@ class QSpinBox;
 class QToolButton;
 class TMainImageForm;
 class TUnionBitmap;
+class TVecMotive;
+class TVecMotiveForm;
 class TVectorPopupMenu;
 class TVectorSprayPage;
 
@@ -57,6 +62,8 @@ constexpr int RotationTag = 36;
 constexpr int MoveCopyTag = 32;
 constexpr int SprayTag = 39;
 constexpr int CuttingTag = 40;
+// The tool type while the repeat preview is open.
+constexpr int RepeatTag = 42;
 
 class TVectorForm : public QWidget, public TVecToolValues {
     Q_OBJECT
@@ -213,6 +220,51 @@ public:
     // Closes the newest object back to its first point.
     void btFirstPointClick();
 
+    // ---- motif list, repeat preview and settings files ----
+    TMainImageForm* ActiveCanvas() const { return form_; }
+    // Shows or hides the motif list window, making it on first use.
+    void sbMotiveListClick();
+    // A copy of the motif's paths as floating objects that follow the pointer.
+    void PlaceMotive(const TVecMotive& motive);
+    // The motif laid along the selected paths and kept as the current motif.
+    void ChooseMotive(const TVecMotive& motive);
+    // The selection or the objects changed from the motif list.
+    void MotiveObjectsChanged();
+    void OpenVectorRepeat();
+    void CloseVectorRepeat();
+    void rzcbobxRepeatModeChange(int index);
+    void rzcbobxHDLengthCloseUp(int item);
+    void rzcbobxHDLengthKeyDown();
+    void rzcbobxGapUnitCloseUp(int item);
+    // Enter in the gap edit of tag 0 (x) or 1 (y).
+    void edGapKeyDown(int tag);
+    void edGapXExit();
+    void LoadSpraySettings();
+    void SaveSpraySettings();
+    void LoadArrowSettings();
+    void SaveArrowSettings();
+    // The values of the spray file, the outline edits' among them; a panel
+    // that shows more of them reads and fills them here.
+    TSpraySettings SpraySettings;
+    bool SpraySettingsLoaded = false;
+    TVecList MotiveObjects;
+    QPointer<TVecMotiveForm> VecMotiveForm;
+    std::unique_ptr<TVectorRepeat> VectorRepeat;
+    QToolButton* sbMotiveList2 = nullptr;
+    QLabel* MotiveImage2 = nullptr;
+    QToolButton* rzbtnVectorRepeat = nullptr;
+    QWidget* rzpnlVectorRepeat = nullptr;
+    QComboBox* rzcbobxRepeatMode = nullptr;
+    QCheckBox* rzchbxCutObj = nullptr;
+    QCheckBox* rzchbxUseCnt = nullptr;
+    QSpinBox* rzspedCntX = nullptr;
+    QSpinBox* rzspedCntY = nullptr;
+    QComboBox* rzcbobxGapUnit = nullptr;
+    QLineEdit* edGapX = nullptr;
+    QLineEdit* edGapY = nullptr;
+    QLabel* rzlblMax = nullptr;
+    QComboBox* rzcbobxHDLength = nullptr;
+
     // TVecToolValues
     uint32_t PenColor() override { return penColor(); }
     int PaletteSlot() override;
@@ -364,6 +416,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void buildMotiveControls();
+    void buildRepeatPanel(QLayout* layout);
+    // After every tool change: the repeat preview ends unless it is the
+    // tool, and the spray file is written once it was read.
+    void motiveToolChanged();
+    void leaveMotiveState();
+    void updateMotiveControls();
+    void focusCanvas();
     void buildControls();
     void buildObjectControls(QLayout* layout);
     void buildArrangePanel(QLayout* layout);

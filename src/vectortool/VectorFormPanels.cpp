@@ -69,6 +69,7 @@ void TVectorForm::setAvailable(QWidget* control, bool on)
 void TVectorForm::UpdatePanels()
 {
     TVectorPopupMenu& menu = *VectorPopupMenu;
+    updateMotiveControls();
     if (!form_) {
         for (QWidget* control : { static_cast<QWidget*>(sbColor), static_cast<QWidget*>(sbArrange) })
             control->setEnabled(false);

@@ -92,6 +92,7 @@ void TVectorForm::sbSprayClick()
     sbSprayOutline->setChecked(true);
     pnOutline->show();
     pnSpray->HidePage();
+    LoadSpraySettings();
     if (form_)
         lbMargin->setText(form_->GetUnitText());
 }

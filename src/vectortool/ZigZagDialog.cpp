@@ -25,7 +25,7 @@
 namespace {
 
 // The tool window's message for a selection that cannot be zigzagged.
-constexpr int NoZigZagMessage = 150;
+constexpr int NoZigZagMessage = 159;
 constexpr int SegmentMost = 100;
 // Below the tool window's button rows.
 constexpr int DialogDrop = 65;

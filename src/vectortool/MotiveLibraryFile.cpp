@@ -1,0 +1,64 @@
+#include "vectortool/MotiveLibraryFile.h"
+
+#include "files/AtomicFile.h"
+#include "foundation/Configuration.h"
+#include "platform/BinaryStream.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// Far above any library a user keeps (a motif is a few kilobytes).
+constexpr qint64 MaxLibraryBytes = qint64(512) * 1024 * 1024;
+
+} // namespace
+
+TMessageCode LoadMotiveLibraryFile(const QString& path, TVecMotiveList& motives, int32_t layerKey)
+{
+    QFile file(path);
+    if (!file.exists())
+        return ErrFileMissing;
+    if (!file.open(QIODevice::ReadOnly))
+        return ErrOpenFile;
+    if (file.size() > MaxLibraryBytes)
+        return ErrReadFile;
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != file.size())
+        return ErrReadFile;
+    return ReadMotiveLibrary(bytes, motives, layerKey);
+}
+
+TMessageCode SaveMotiveLibraryFile(const QString& path, const TVecMotiveList& motives)
+{
+    TAtomicFile file(path);
+    if (!file.Open())
+        return ErrWriteFile;
+    platform::BinaryWriter out(file.Device());
+    if (!WriteMotiveLibrary(out, motives) || !file.Commit())
+        return ErrWriteFile;
+    return NoError;
+}
+
+QString WithLibraryExtension(const QString& name)
+{
+    if (QFileInfo(name).suffix().toLower() == QLatin1String("vml"))
+        return name;
+    return name + QStringLiteral(".vml");
+}
+
+QString MotiveFolder()
+{
+    return UserFolder.isEmpty() ? QString() : UserFolder + QStringLiteral("/Motive");
+}
+
+QString DefaultMotiveLibrary()
+{
+    const QString folder = MotiveFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/default.vml");
+}
+
+QString ShippedMotiveLibrary()
+{
+    return InstallFolder + QStringLiteral("/Motive/default.vml");
+}

@@ -1,0 +1,24 @@
+// Motif library files on disk: read whole (a file too large for any library
+// is refused), written through a temporary file that replaces the old one
+// only when written whole; the user's default library and its shipped seed.
+#pragma once
+
+#include "foundation/MessageCode.h"
+#include "vector/VecMotive.h"
+
+#include <QString>
+
+// NoError; ErrFileMissing, ErrOpenFile, or ErrReadFile when the file is bad
+// (the motifs read before the fault are appended).
+TMessageCode LoadMotiveLibraryFile(const QString& path, TVecMotiveList& motives, int32_t layerKey);
+// NoError, or ErrWriteFile with the old file left as it was.
+TMessageCode SaveMotiveLibraryFile(const QString& path, const TVecMotiveList& motives);
+
+// name with ".vml" appended unless its extension is ".vml" in any case.
+QString WithLibraryExtension(const QString& name);
+
+// "Motive" in the user's settings folder, and the default library there.
+QString MotiveFolder();
+QString DefaultMotiveLibrary();
+// The read-only copy shipped with the program that seeds the user's.
+QString ShippedMotiveLibrary();

@@ -1,0 +1,321 @@
+#include "vectortool/VecMotiveForm.h"
+
+#include "files/AtomicFile.h"
+#include "foundation/Configuration.h"
+#include "foundation/ErrorLog.h"
+#include "foundation/MessageCode.h"
+#include "vector/VecObjectEditor.h"
+#include "vectortool/MotiveGrid.h"
+#include "vectortool/MotiveLibraryFile.h"
+#include "vectortool/VectorForm.h"
+#include "viewer/MainForm.h"
+#include "viewer/MainImage.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Strings of the "VecMotive" section.
+constexpr int MotiveCaptionString = 0;
+constexpr int FolderNotCreated = 7;
+constexpr int CarrierInSelection = 8;
+constexpr int TextInSelection = 9;
+
+// Style-flag bits (TVecObjectEditor::GetSelectionStyleFlags).
+constexpr int MotifRichTextBit = 1 + VecPathText;
+constexpr int MotifOnPathBit = 7;
+constexpr int MotifPatternBit = 62;
+
+QImage motivePicture(const TVecMotive& motive)
+{
+    const kit::KitBitmap& k = motive.Thumbnail.KitHandle;
+    if (!k.allocated || k.pixels.empty())
+        return QImage();
+    return QImage(k.pixels.data(), k.width, k.height, k.bytesPerLine, QImage::Format_BGR888).copy();
+}
+
+} // namespace
+
+TVecMotiveForm::TVecMotiveForm(TVectorForm& tool, QWidget* parent) : QWidget(parent, Qt::Tool), tool_(tool)
+{
+    setObjectName(QStringLiteral("VecMotiveForm"));
+    Strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("VecMotive"));
+    buildControls();
+}
+
+TVecMotiveForm::~TVecMotiveForm() = default;
+
+void TVecMotiveForm::buildControls()
+{
+    setWindowTitle(Strings.GetString(MotiveCaptionString));
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(2, 2, 2, 2);
+    auto* buttons = new QHBoxLayout;
+    const std::tuple<QToolButton**, const char*, const char*, int> specs[] = {
+        { &sbInsert, "sbInsert", "Insert", 1 }, { &sbDelete, "sbDelete", "Delete", 2 },
+        { &sbSave, "sbSave", "Save", 3 }, { &sbLoad, "sbLoad", "Load", 4 } };
+    for (const auto& [button, name, caption, hint] : specs) {
+        *button = new QToolButton(this);
+        (*button)->setObjectName(QLatin1String(name));
+        (*button)->setText(tr(caption));
+        (*button)->setToolTip(Strings.GetString(hint));
+        buttons->addWidget(*button);
+    }
+    buttons->addStretch(1);
+    rows->addLayout(buttons);
+    DrawGrid = new MotiveGrid(this);
+    DrawGrid->Picture = [this](int i) { return i < int(Motives.size()) ? motivePicture(*Motives[size_t(i)]) : QImage(); };
+    DrawGrid->OnClick = [this] { DrawGridClick(); };
+    DrawGrid->OnDblClick = [this] { DrawGridDblClick(); };
+    DrawGrid->OnRightClick = [this](const QPoint& at) { DrawGridRightClick(at); };
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidget(DrawGrid);
+    scroll->setMinimumWidth(DrawGrid->width() + 24);
+    scroll->setMinimumHeight(MotiveGrid::CellSize * 4);
+    rows->addWidget(scroll, 1);
+    StatusBar = new QLabel(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    rows->addWidget(StatusBar);
+
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    delete1 = PopupMenu->addAction(Strings.GetString(2));
+    delete1->setObjectName(QStringLiteral("delete1"));
+    Deleteall1 = PopupMenu->addAction(Strings.GetString(5));
+    Deleteall1->setObjectName(QStringLiteral("Deleteall1"));
+    PopupMenu->addSeparator();
+    Tocanvas1 = PopupMenu->addAction(Strings.GetString(6));
+    Tocanvas1->setObjectName(QStringLiteral("Tocanvas1"));
+
+    connect(sbInsert, &QToolButton::clicked, this, &TVecMotiveForm::sbInsertClick);
+    connect(sbDelete, &QToolButton::clicked, this, &TVecMotiveForm::sbDeleteClick);
+    connect(sbSave, &QToolButton::clicked, this, &TVecMotiveForm::sbSaveClick);
+    connect(sbLoad, &QToolButton::clicked, this, &TVecMotiveForm::sbLoadClick);
+    connect(delete1, &QAction::triggered, this, &TVecMotiveForm::sbDeleteClick);
+    connect(Deleteall1, &QAction::triggered, this, &TVecMotiveForm::Deleteall1Click);
+    connect(Tocanvas1, &QAction::triggered, this, &TVecMotiveForm::Tocanvas1Click);
+    updateButtons();
+}
+
+void TVecMotiveForm::updateButtons()
+{
+    const bool any = !Motives.empty();
+    sbDelete->setEnabled(any);
+    sbSave->setEnabled(any);
+    Deleteall1->setEnabled(any);
+    TMainImageForm* canvas = tool_.ActiveCanvas();
+    sbInsert->setEnabled(canvas && canvas->VectorState.HasSelection);
+}
+
+void TVecMotiveForm::warn(int string)
+{
+    TMessageRequest request;
+    request.Kind = mtWarning;
+    request.Buttons = mbOK;
+    request.Caption = QStringLiteral("Warning");
+    request.Text = Strings.GetString(string);
+    RunMessageDialog(request);
+}
+
+void TVecMotiveForm::LoadDefaultLibrary()
+{
+    Folder = MotiveFolder();
+    if (Folder.isEmpty() || !QDir().mkpath(Folder)) {
+        warn(FolderNotCreated);
+        return;
+    }
+    const QString path = DefaultMotiveLibrary();
+    if (!QFileInfo::exists(path) && QFileInfo::exists(ShippedMotiveLibrary()))
+        CopyFileAtomic(ShippedMotiveLibrary(), path);
+    if (!QFileInfo::exists(path))
+        return;
+    const TMessageCode code = LoadMotiveLibraryFile(path, Motives, 0);
+    fitRows();
+    if (code == NoError)
+        return;
+    defaultLoadFailed_ = true;
+    WriteErrorLog(code, QStringLiteral("VecMotiveList_F"), QStringLiteral("LoadDefaultLibrary"), __LINE__);
+    ShowMessageCode(code, mbOK, path);
+}
+
+void TVecMotiveForm::SaveDefaultLibrary()
+{
+    const QString path = DefaultMotiveLibrary();
+    if (defaultLoadFailed_ || Motives.empty() || path.isEmpty() || !QDir().mkpath(MotiveFolder()))
+        return;
+    if (const TMessageCode code = SaveMotiveLibraryFile(path, Motives))
+        WriteErrorLog(code, QStringLiteral("VecMotiveList_F"), QStringLiteral("SaveDefaultLibrary"), __LINE__);
+}
+
+void TVecMotiveForm::DeleteMotive(int index)
+{
+    if (index >= int(Motives.size()))
+        return;
+    if (index >= 0)
+        Motives.erase(Motives.begin() + index);
+    else
+        while (!Motives.empty())
+            Motives.pop_back();
+}
+
+TVecMotive* TVecMotiveForm::CurrentMotive() const
+{
+    const int index = DrawGrid->Current();
+    return index < int(Motives.size()) ? Motives[size_t(index)].get() : nullptr;
+}
+
+void TVecMotiveForm::fitRows()
+{
+    int rows = DrawGrid->RowCount();
+    while (MotiveGrid::ColCount * rows < int(Motives.size()))
+        ++rows;
+    DrawGrid->SetRowCount(rows);
+    updateButtons();
+}
+
+void TVecMotiveForm::sbInsertClick()
+{
+    TMainImageForm* canvas = tool_.ActiveCanvas();
+    if (!canvas)
+        return;
+    TVecList& list = canvas->VectorObjects();
+    const int32_t layerKey = TVecDraw::LayerKeyOf(*canvas);
+    auto motive = std::make_unique<TVecMotive>(0);
+    int refused = 0;
+    for (const auto& object : list) {
+        if (!object->Selected || !object->IsOnLayer(layerKey))
+            continue;
+        if (object->MotifPath) {
+            refused = CarrierInSelection;
+            break;
+        }
+        if (object->Kind == VecPathText || object->PathOwner) {
+            refused = TextInSelection;
+            break;
+        }
+        motive->AddObject(*object);
+        object->Selected = 0;
+    }
+    if (!refused && !motive->Objects.empty()) {
+        motive->RenderThumbnail();
+        Motives.push_back(std::move(motive));
+        fitRows();
+        DrawGrid->update();
+    }
+    tool_.MotiveObjectsChanged();
+    if (refused)
+        warn(refused);
+    updateButtons();
+}
+
+void TVecMotiveForm::sbDeleteClick()
+{
+    if (!CurrentMotive())
+        return;
+    DeleteMotive(DrawGrid->Current());
+    const int cols = MotiveGrid::ColCount;
+    if (int(Motives.size()) < cols * (DrawGrid->RowCount() - 1) + 1 && DrawGrid->RowCount() > MotiveGrid::MinRowCount)
+        DrawGrid->SetRowCount(DrawGrid->RowCount() - 1);
+    DrawGrid->update();
+    DrawGridClick();
+    updateButtons();
+}
+
+void TVecMotiveForm::Deleteall1Click()
+{
+    DeleteMotive(-1);
+    DrawGrid->update();
+    DrawGridClick();
+    updateButtons();
+}
+
+void TVecMotiveForm::DrawGridClick()
+{
+    const TVecMotive* motive = CurrentMotive();
+    StatusBar->setText(motive ? QStringLiteral("Size: %1px x %2px")
+                                    .arg(motive->MotifBox.right - motive->MotifBox.left)
+                                    .arg(motive->MotifBox.bottom - motive->MotifBox.top)
+                              : QString());
+}
+
+bool TVecMotiveForm::refusedInMirror(const TVecMotive& motive) const
+{
+    const TMainImageForm* canvas = tool_.ActiveCanvas();
+    if (!canvas || !canvas->VectorState.MirrorOn)
+        return false;
+    const TStyleFlags flags = TVecObjectEditor::GetSelectionStyleFlags(motive.Objects, false);
+    return HasStyle(flags, MotifRichTextBit) || HasStyle(flags, MotifOnPathBit) || HasStyle(flags, MotifPatternBit);
+}
+
+void TVecMotiveForm::DrawGridDblClick()
+{
+    const TVecMotive* motive = CurrentMotive();
+    if (!motive || refusedInMirror(*motive))
+        return;
+    tool_.ChooseMotive(*motive);
+}
+
+void TVecMotiveForm::DrawGridRightClick(const QPoint& globalPos)
+{
+    const TVecMotive* motive = CurrentMotive();
+    DrawGridClick();
+    delete1->setEnabled(motive != nullptr);
+    Tocanvas1->setEnabled(motive && !refusedInMirror(*motive) && tool_.ActiveCanvas());
+    Deleteall1->setEnabled(!Motives.empty());
+    PopupMenu->popup(globalPos);
+}
+
+void TVecMotiveForm::Tocanvas1Click()
+{
+    const TVecMotive* motive = CurrentMotive();
+    if (motive && !refusedInMirror(*motive))
+        tool_.PlaceMotive(*motive);
+}
+
+QString TVecMotiveForm::askLibrary(bool save)
+{
+    QFileDialog dialog(this, save ? sbSave->toolTip() : sbLoad->toolTip(), Folder);
+    dialog.setObjectName(save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
+    dialog.setNameFilter(QStringLiteral("Vector Motive Library File (*.vml)"));
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    const int result = MainForm && MainForm->ExecModal ? MainForm->ExecModal(dialog) : dialog.exec();
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return WithLibraryExtension(dialog.selectedFiles().first());
+}
+
+void TVecMotiveForm::sbSaveClick()
+{
+    if (Motives.empty())
+        return;
+    const QString path = askLibrary(true);
+    if (path.isEmpty())
+        return;
+    if (const TMessageCode code = SaveMotiveLibraryFile(path, Motives))
+        ShowMessageCode(code, mbOK, path);
+}
+
+void TVecMotiveForm::sbLoadClick()
+{
+    const QString path = askLibrary(false);
+    if (path.isEmpty())
+        return;
+    const TMessageCode code = LoadMotiveLibraryFile(path, Motives, 0);
+    fitRows();
+    DrawGrid->update();
+    if (code != NoError)
+        ShowMessageCode(code, mbOK, path);
+}

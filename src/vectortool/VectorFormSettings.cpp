@@ -1,0 +1,75 @@
+// The vector tool window's settings files: the spray panel's values, read
+// each time the spray tool is chosen and written when another tool is picked
+// and when the vector tool ends; the arrow caps of new lines, read when the
+// window is made and written when the vector tool ends.
+#include "vectortool/VectorForm.h"
+
+#include "foundation/Configuration.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSpinBox>
+
+namespace {
+
+QString settingText(double value)
+{
+    return QString::number(value, 'g', 12);
+}
+
+// A float typedSetting with either decimal separator; fallback when it is none.
+double typedSetting(const QLineEdit* edit, double fallback)
+{
+    bool ok = false;
+    const double value = QString(edit->text()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok ? value : fallback;
+}
+
+} // namespace
+
+void TVectorForm::LoadSpraySettings()
+{
+    SpraySettingsLoaded = true;
+    const QString path = UserDezudezFile(VectorSprayIni);
+    // Without a file the panel keeps what it shows.
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    SpraySettings = ReadSpraySettings(path, SpraySettings);
+    edCount->setText(settingText(SpraySettings.OutlineCount));
+    edMargin->setText(settingText(SpraySettings.OutlineMargin));
+}
+
+void TVectorForm::SaveSpraySettings()
+{
+    SpraySettings.OutlineCount = typedSetting(edCount, SpraySettings.OutlineCount);
+    SpraySettings.OutlineMargin = typedSetting(edMargin, SpraySettings.OutlineMargin);
+    const QString path = UserDezudezFile(VectorSprayIni);
+    if (!path.isEmpty())
+        WriteSpraySettings(path, SpraySettings);
+}
+
+void TVectorForm::LoadArrowSettings()
+{
+    const TArrowSettings s = ReadArrowSettings(UserDezudezFile(VectorArrowLineIni));
+    cbArrowFill->setChecked(s.Fill);
+    cbArrowBoth->setChecked(s.Both);
+    rzspCapWidthScale->setValue(s.WidthScale);
+    rzspCapWidth->setValue(s.Width);
+    rzspCapHeight->setValue(s.Height);
+    DrawArrowCap = drawArrow_.Cap();
+}
+
+void TVectorForm::SaveArrowSettings()
+{
+    const QString path = UserDezudezFile(VectorArrowLineIni);
+    if (path.isEmpty())
+        return;
+    TArrowSettings s;
+    s.Fill = cbArrowFill->isChecked();
+    s.Both = cbArrowBoth->isChecked();
+    s.WidthScale = rzspCapWidthScale->value();
+    s.Width = rzspCapWidth->value();
+    s.Height = rzspCapHeight->value();
+    WriteArrowSettings(path, s);
+}

@@ -1,0 +1,286 @@
+// Motifs and the repeat preview as a user reaches them in the vector tool: a
+// selected rectangle taken into the motif list, the list saved as a ".vml"
+// library and loaded again, a motif put on the canvas, a damaged library
+// refused with a message, the repeat preview opened and switched to half
+// drop, and the tool closed and opened again with its settings and motifs
+// kept.
+#include "FrameInput.h"
+#include "VectorCanvasInput.h"
+
+#include "foundation/Configuration.h"
+#include "tools/MainMenu.h"
+#include "vectortool/MotiveGrid.h"
+#include "vectortool/VecMotiveForm.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace {
+
+using namespace lumora::test;
+
+class VectorMotifsEndToEnd : public VectorCanvasTest {
+protected:
+    TVectorForm& openWithRectangle()
+    {
+        startFrame();
+        newSmallDesign(24);
+        EXPECT_NE(MainImageForm, nullptr);
+        pickColour(2);
+        openTool();
+        press(VectorForm->sbRect);
+        drag({ 20, 20 }, { 60, 50 });
+        EXPECT_EQ(objects().size(), 1u);
+        return *VectorForm;
+    }
+    static void openTool() { press(MainMenuForm->Button(TToolTag::sbVector)); }
+    static QColor shown(const QPoint& p) { return canvas()->grab().toImage().pixelColor(at(p)); }
+    static TVecMotiveForm& motifList() { return *VectorForm->VecMotiveForm; }
+    // A right click on a cell of the motif grid, then a click on the item.
+    static void cellItem(int cell, QAction* item)
+    {
+        MotiveGrid& grid = *motifList().DrawGrid;
+        const QPoint p = grid.CellRect(cell).center();
+        QTest::mouseClick(&grid, Qt::RightButton, Qt::NoModifier, p);
+        QMenu& menu = *motifList().PopupMenu;
+        if (!menu.isVisible()) {
+            QContextMenuEvent request(QContextMenuEvent::Mouse, p, grid.mapToGlobal(p));
+            QCoreApplication::sendEvent(&grid, &request);
+        }
+        for (int wait = 0; wait < 50 && !menu.isVisible(); ++wait)
+            QTest::qWait(10);
+        ASSERT_TRUE(menu.isVisible());
+        ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
+        clickItem(menu, item);
+    }
+    void withFileDialog(const QString& path, QAbstractButton* button)
+    {
+        MainForm->ExecModal = [path](QDialog& dialog) { return typeIntoFileDialog(dialog, path); };
+        press(button);
+        answerDialogs(*MainForm);
+    }
+    static QByteArray contentOf(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Picks item of a combo box by keys, as a user steps through it.
+    static void chooseByKeys(QComboBox* box, int item)
+    {
+        box->setFocus();
+        while (box->currentIndex() < item)
+            QTest::keyClick(box, Qt::Key_Down);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(VectorMotifsEndToEnd, InsertSaveLoadPlaceAndKeepTheDefaultLibrary)
+{
+    TVectorForm& form = openWithRectangle();
+    press(form.sbObjectEdit);
+    click({ 20, 35 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+
+    // The first opening seeds the user's default library from the shipped
+    // one, which stays as it is.
+    const QString shipped = InstallFolder + QStringLiteral("/Motive/default.vml");
+    const QByteArray shippedBytes = contentOf(shipped);
+    ASSERT_FALSE(shippedBytes.isEmpty());
+    press(form.sbMotiveList2);
+    ASSERT_TRUE(form.VecMotiveForm);
+    TVecMotiveForm& list = motifList();
+    ASSERT_TRUE(list.isVisible());
+    const size_t seeded = list.Motives.size();
+    EXPECT_EQ(seeded, 4u);
+    EXPECT_EQ(contentOf(UserFolder + QStringLiteral("/Motive/default.vml")), shippedBytes);
+    press(list.sbInsert);
+    ASSERT_EQ(list.Motives.size(), seeded + 1);
+    EXPECT_TRUE(selected().empty()) << "the objects taken in are deselected";
+    QTest::mouseClick(list.DrawGrid, Qt::LeftButton, Qt::NoModifier, list.DrawGrid->CellRect(int(seeded)).center());
+    EXPECT_EQ(list.StatusBar->text(), QStringLiteral("Size: %1px x %1px").arg(list.Motives.back()->MotifBox.width()));
+
+    // Saved under a name without extension: ".vml" is added.
+    const QString base = scratch.file("motifs");
+    withFileDialog(base, list.sbSave);
+    const QByteArray saved = contentOf(base + QStringLiteral(".vml"));
+    ASSERT_GE(saved.size(), 8);
+    EXPECT_EQ(saved[4], char(seeded + 1));
+
+    // Delete all, then load the library back, and again until 35 motifs
+    // fill the six rows but one cell.
+    cellItem(0, list.Deleteall1);
+    EXPECT_TRUE(list.Motives.empty());
+    for (int load = 0; load < 7; ++load)
+        withFileDialog(base + QStringLiteral(".vml"), list.sbLoad);
+    ASSERT_EQ(list.Motives.size(), 35u);
+    EXPECT_EQ(list.DrawGrid->RowCount(), 6);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    // The 36th fits, the 37th adds a row; deleting one takes it away again.
+    for (int insert = 0; insert < 2; ++insert) {
+        click({ 20, 35 });
+        press(list.sbInsert);
+    }
+    ASSERT_EQ(list.Motives.size(), 37u);
+    EXPECT_EQ(list.DrawGrid->RowCount(), 7);
+    cellItem(36, list.delete1);
+    EXPECT_EQ(list.Motives.size(), 36u);
+    EXPECT_EQ(list.DrawGrid->RowCount(), 6);
+    cellItem(0, list.delete1);
+    EXPECT_EQ(list.DrawGrid->RowCount(), 6) << "never below six rows";
+    ASSERT_EQ(list.Motives.size(), 35u);
+
+    // A library cut short: the message says so, nothing more is added and
+    // the file stays as it is.
+    const QString cut = scratch.file("cut.vml");
+    {
+        QFile file(cut);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(saved.left(saved.size() - 5));
+    }
+    withFileDialog(cut, list.sbLoad);
+    EXPECT_EQ(list.Motives.size(), 35u + seeded) << "the whole motifs before the cut";
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.first().contains(QStringLiteral("cut.vml"))) << Messages.first().toStdString();
+    EXPECT_EQ(contentOf(cut), saved.left(saved.size() - 5));
+    Messages.clear();
+
+    // To canvas: the copy follows the pointer and a click puts it down.
+    cellItem(int(list.Motives.size()) - 1, list.Tocanvas1);
+    ASSERT_EQ(objects().size(), 2u);
+    EXPECT_EQ(selected(), (std::vector<int> { 1 }));
+    QTest::mouseMove(canvas(), at({ 150, 120 }));
+    QCoreApplication::processEvents();
+    click({ 150, 120 });
+    const TileRect placed = objects()[1]->Bounds;
+    EXPECT_NEAR((placed.left + placed.right) / 2.0, 150, 4);
+    EXPECT_NEAR((placed.top + placed.bottom) / 2.0, 120, 4);
+    EXPECT_EQ(MainImageForm->VectorState.FloatingActive, 0);
+    // Back in the frame's window, Ctrl+Z takes the copy away again.
+    MainForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects().size(), 1u);
+
+    // The arrow caps of new lines, changed in the drawing panel.
+    press(form.sbLine);
+    form.rzspCapWidthScale->setFocus();
+    form.rzspCapWidthScale->selectAll();
+    QTest::keyClicks(form.rzspCapWidthScale, QStringLiteral("7"));
+    QTest::keyClick(form.rzspCapWidthScale, Qt::Key_Return);
+    ASSERT_EQ(form.rzspCapWidthScale->value(), 7);
+
+    // Closing the tool writes the default library and the arrow file; the
+    // list window goes with it.
+    openTool();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    EXPECT_EQ(VectorForm, nullptr);
+    EXPECT_TRUE(MainForm->findChildren<TVecMotiveForm*>().isEmpty());
+    EXPECT_TRUE(QFile::exists(UserFolder + QStringLiteral("/Motive/default.vml")));
+    EXPECT_TRUE(contentOf(UserDezudezFile(QStringLiteral("VectorArrowLine.ini"))).contains("WidthScale=7"));
+
+    openTool();
+    ASSERT_NE(VectorForm, nullptr);
+    EXPECT_EQ(VectorForm->rzspCapWidthScale->value(), 7);
+    press(VectorForm->sbObjectEdit);
+    press(VectorForm->sbMotiveList2);
+    EXPECT_EQ(motifList().Motives.size(), 35u + seeded) << "read back from the default library";
+    EXPECT_EQ(contentOf(shipped), shippedBytes);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(VectorMotifsEndToEnd, RepeatPreviewShowsTheTileOverTheCanvasAndHalfDrops)
+{
+    TVectorForm& form = openWithRectangle();
+    press(form.sbObjectEdit);
+    EXPECT_FALSE(form.rzbtnVectorRepeat->isEnabled()) << "no selection yet";
+    click({ 20, 35 });
+    const uint32_t line = objects()[0]->LineColor;  // 0x00BBGGRR
+    const QColor ink(int(line & 0xFF), int((line >> 8) & 0xFF), int((line >> 16) & 0xFF));
+    const QColor paper = shown({ 100, 35 });
+    ASSERT_NE(ink, paper);
+    const int width = objects()[0]->Bounds.width();
+    ASSERT_EQ(shown({ 20 + width + 1, 35 }), paper);
+
+    press(form.rzbtnVectorRepeat);
+    ASSERT_TRUE(form.VectorRepeat);
+    EXPECT_TRUE(form.rzpnlVectorRepeat->isVisible());
+    EXPECT_EQ(form.VectorToolType, RepeatTag);
+    const TVectorRepeat& repeat = *form.VectorRepeat;
+    const int W = repeat.TileArea.width(), H = repeat.TileArea.height();
+    EXPECT_GE(W, width);
+    // The tile's left edge repeated one and two tiles to the right and a row
+    // further down; the design itself is untouched.
+    EXPECT_EQ(shown({ 20 + W, 35 }), ink);
+    EXPECT_EQ(shown({ 20 + 2 * W, 35 + H }), ink);
+    EXPECT_EQ(objects().size(), 1u);
+
+    // Horizontal half drop: each row moves on by half a tile.
+    chooseByKeys(form.rzcbobxRepeatMode, 1);
+    EXPECT_EQ(repeat.Mode, vrmHalfDropHorz);
+    EXPECT_EQ(repeat.DropMax, W);
+    EXPECT_DOUBLE_EQ(repeat.DropShift, W * 0.5);
+    EXPECT_TRUE(form.rzcbobxHDLength->isEnabled());
+    EXPECT_TRUE(form.rzlblMax->text().endsWith(QStringLiteral(" : ") + QString::number(W)));
+    const int shift = int(W * 0.5 + 0.5);
+    EXPECT_EQ(shown({ 20 + shift, 35 + H }), ink);
+    EXPECT_EQ(shown({ 20 + W, 35 + H }), paper);
+
+    // A drop typed larger than the tile is held to it.
+    form.rzcbobxHDLength->setFocus();
+    form.rzcbobxHDLength->lineEdit()->selectAll();
+    QTest::keyClicks(form.rzcbobxHDLength->lineEdit(), QString::number(W + 40));
+    QTest::keyClick(form.rzcbobxHDLength->lineEdit(), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(repeat.DropShift, W);
+    EXPECT_EQ(form.rzcbobxHDLength->itemText(0), QString::number(W));
+
+    // A gap of 10 dots moves the next tile on.
+    form.edGapX->setFocus();
+    form.edGapX->selectAll();
+    QTest::keyClicks(form.edGapX, QStringLiteral("10"));
+    QTest::keyClick(form.edGapX, Qt::Key_Return);
+    EXPECT_EQ(repeat.GapX, 10);
+    EXPECT_EQ(repeat.TileArea.width(), W + 10);
+
+    // Another tool ends the preview and the view shows the design alone.
+    press(form.sbObjectEdit);
+    EXPECT_FALSE(form.VectorRepeat);
+    EXPECT_FALSE(form.rzpnlVectorRepeat->isVisible());
+    EXPECT_EQ(shown({ 20 + W, 35 }), paper);
+    EXPECT_FALSE(MainImageForm->iMainImage->SubVisible);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A default library that does not read whole: the motifs before the damage
+// are listed, the message names the file, and closing the tool leaves the
+// file as it was instead of writing the shorter list over it.
+TEST_F(VectorMotifsEndToEnd, DamagedDefaultLibraryIsReportedAndNeverWrittenBack)
+{
+    startFrame();
+    newSmallDesign(24);
+    const QByteArray shipped = contentOf(InstallFolder + QStringLiteral("/Motive/default.vml"));
+    ASSERT_GT(shipped.size(), 100);
+    const QString path = UserFolder + QStringLiteral("/Motive/default.vml");
+    ASSERT_TRUE(QDir().mkpath(UserFolder + QStringLiteral("/Motive")));
+    const QByteArray damaged = shipped.left(shipped.size() - 10);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+    openTool();
+    press(VectorForm->sbObjectEdit);
+    press(VectorForm->sbMotiveList2);
+    EXPECT_EQ(motifList().Motives.size(), 3u);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.first().contains(QStringLiteral("default.vml"))) << Messages.first().toStdString();
+    openTool();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    EXPECT_EQ(contentOf(path), damaged);
+}
+
+} // namespace
