@@ -212,6 +212,12 @@ void TMenu3DForm::baseHover(int x, int y)
 
 void TMenu3DForm::UpdateButtons()
 {
+    refreshStates();
+    ReleaseToolButtons();
+}
+
+void TMenu3DForm::refreshStates()
+{
     const int count = data() ? data()->GridCount : 0;
     if (count == 0 && (GridMode == gmModify || GridMode == gmFunction))
         GridMode = gmIdle;
@@ -222,7 +228,6 @@ void TMenu3DForm::UpdateButtons()
     UpdateBaseButtons();
     UpdateModifyButtons();
     UpdateFunctionButtons();
-    ReleaseToolButtons();
 }
 
 void TMenu3DForm::UpdateBaseButtons()

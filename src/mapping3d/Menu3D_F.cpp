@@ -387,13 +387,15 @@ void TMenu3DForm::removeCanvas()
 
 void TMenu3DForm::MainImagePaint() {}
 
-// Enter ends the base line being drawn; Delete removes the selected copy.
+// Key codes as the palette passes them: X (88) clicks the next-line
+// button, Enter (13) ends the base line being drawn the same way; Delete
+// (46) removes the selected copy.
 void TMenu3DForm::MainImageKeyDown(int key)
 {
-    if (Page == pgGrid && GridMode == gmBase && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-        if (Base.NextLine())
-            changed();
-    } else if (Page == pgCopy && key == Qt::Key_Delete) {
+    constexpr int KeyEnter = 13, KeyDelete = 46, KeyX = 88;
+    if ((key == KeyX || (key == KeyEnter && Page == pgGrid && GridMode == gmBase)) && BaseButtons[2]->isEnabled()) {
+        BaseClick(BaseButtons[2]);
+    } else if (Page == pgCopy && key == KeyDelete) {
         removeSelectedCopy();
     }
 }
@@ -479,7 +481,7 @@ void TMenu3DForm::InitItem(int page)
         };
         c->iMainImage->Invalidate();
     }
-    UpdateDefineButtons();
+    FinishGridOperation();
 }
 
 void TMenu3DForm::CloseItem()
@@ -553,7 +555,7 @@ void TMenu3DForm::changed()
         if (canvas_->iMainImage)
             canvas_->iMainImage->Invalidate();
     }
-    UpdateDefineButtons();
+    refreshStates();
 }
 
 void TMenu3DForm::reportSnapshot(bool stored, const char* method)

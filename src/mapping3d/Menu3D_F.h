@@ -86,6 +86,8 @@ public:
     void UpdateModifyButtons();
     void UpdateFunctionButtons();
     void ReleaseToolButtons();
+    // UpdateButtons without releasing the pressed tool button.
+    void refreshStates();
     void ClearWorkState();
     void FinishGridOperation();
     void ShowBasePanel();
