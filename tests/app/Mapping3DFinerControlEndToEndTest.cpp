@@ -258,7 +258,8 @@ TEST_F(Mapping3DFinerControlTest, PanelStateGridUndoColoursAndBadInput)
     QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
     TData3D* data = MainImageForm->Data3D;
 
-    // No grid: modify, function and rotation controls off.
+    // No grid: modify, function and rotation controls off, an idle mode.
+    EXPECT_NE(tool->GridMode, TMenu3DForm::gmModify);
     for (QWidget* w : std::initializer_list<QWidget*> { tool->sbGMSet, tool->sbGMMove, tool->sbGFNormal,
              tool->sbRotate, tool->edAngle, tool->BaseButtons[4], tool->sbGridUndo })
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
@@ -300,12 +301,15 @@ TEST_F(Mapping3DFinerControlTest, PanelStateGridUndoColoursAndBadInput)
     // With more grids, grid undo goes back to the base lines of the last one.
     clickBaseLines(tool);
     QTest::mouseClick(tool->BaseButtons[4], Qt::LeftButton);
-    QTest::mouseClick(tool->sbGBNextGrid, Qt::LeftButton);
-    clickBaseLines(tool);
-    QTest::mouseClick(tool->BaseButtons[4], Qt::LeftButton);
-    ASSERT_EQ(data->GridCount, 2);
+    for (int more = 0; more < 2; ++more) {
+        QTest::mouseClick(tool->sbGBNextGrid, Qt::LeftButton);
+        clickBaseLines(tool);
+        QTest::mouseClick(tool->BaseButtons[4], Qt::LeftButton);
+    }
+    ASSERT_EQ(data->GridCount, 3);
+    EXPECT_EQ(tool->Editor.CurrentGrid, 2);
     QTest::mouseClick(tool->sbGridUndo, Qt::LeftButton);
-    EXPECT_EQ(data->GridCount, 1);
+    EXPECT_EQ(data->GridCount, 2);
     EXPECT_EQ(tool->GridMode, TMenu3DForm::gmBase);
     EXPECT_EQ(tool->Base.Lines[0].Lines[1].Count, 2) << "the lines are back";
     EXPECT_TRUE(tool->BaseButtons[4]->isEnabled());
@@ -329,9 +333,40 @@ TEST_F(Mapping3DFinerControlTest, PanelStateGridUndoColoursAndBadInput)
     QTest::mouseClick(tool->sbGSetting, Qt::LeftButton);
     EXPECT_EQ(tool->Colors[size_t(tool->ColorSlots[0])], 0x00FF00u);
     QTest::mouseClick(tool->BaseButtons[4], Qt::LeftButton);  // the grid again from its lines
-    ASSERT_EQ(data->GridCount, 2);
+    ASSERT_EQ(data->GridCount, 3);
     const QImage shot = MainImageForm->iMainImage->grab().toImage();
     EXPECT_EQ(shot.pixelColor(at(30, 40)), QColor(0, 255, 0)) << "the current grid's lines in the new colour";
+
+    // 90 typed into the angle previews the outline turned a quarter about
+    // (90, 70): its bottom edge runs along y 140; the grid stays.
+    QTest::mouseClick(tool->sbRotate, Qt::LeftButton);
+    typeInto(tool->edAngle, QStringLiteral("90"), true);
+    EXPECT_TRUE(tool->RotationPreviewShown);
+    EXPECT_EQ(tool->RotationCenterX, 90);
+    EXPECT_EQ(tool->RotationCenterY, 70);
+    const QImage preview = MainImageForm->iMainImage->grab().toImage();
+    EXPECT_EQ(preview.pixelColor(at(90, 140)), QColor(0, 255, 0));
+    EXPECT_EQ(data->Grids[2].At(0, 0), (TCoordi { 1, 20, 20 }));
+    // A click applies the typed turn.
+    click(10, 10);
+    EXPECT_NEAR(data->Grids[2].At(0, 0).X, 140, 1);
+    QTest::mouseClick(tool->sbGUndo, Qt::LeftButton);
+    EXPECT_EQ(data->Grids[2].At(0, 0), (TCoordi { 1, 20, 20 }));
+
+    // Subdivision needs cells of at least 25 x 25: a 24 x 30 grid has it off.
+    typeInto(tool->eGIMWidth, QStringLiteral("24"), true);
+    typeInto(tool->eGIMHeight, QStringLiteral("30"), true);
+    QTest::mouseClick(tool->sbGDCreate, Qt::LeftButton);
+    drag({ 10, 10 }, { 106, 100 });
+    ASSERT_EQ(data->GridCount, 4);
+    EXPECT_EQ(data->Grids[3].CellWidth, 24);
+    EXPECT_EQ(data->Grids[3].CellHeight, 30);
+    EXPECT_FALSE(tool->sbGFInsert->isEnabled());
+    typeInto(tool->eGIMWidth, QStringLiteral("30"), true);
+    drag({ 10, 10 }, { 100, 100 });
+    EXPECT_TRUE(tool->sbGFInsert->isEnabled());
+    typeInto(tool->eGIMWidth, QStringLiteral("20"), true);
+    typeInto(tool->eGIMHeight, QStringLiteral("20"), true);
 
     // A 51st grid is refused with a message and nothing written.
     QTest::mouseClick(tool->sbGDCreate, Qt::LeftButton);
