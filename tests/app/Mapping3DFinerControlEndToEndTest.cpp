@@ -6,6 +6,7 @@
 // simulated, one deleted), and the bad input the panel must refuse.
 #include "FrameInput.h"
 #include "FreshAccount.h"
+#include "Mapping3DColours.h"
 
 #include "colour/Palette.h"
 #include "colour_controls/ColorPicker_F.h"
@@ -95,27 +96,12 @@ protected:
         click(160, 120);
     }
     static uint32_t pixel(TUnionBitmap& image, int x, int y) { return image.GetPixel(x, y) & 0xFFFFFF; }
-    // The photograph's colour through the kit's HLS and back.
     static uint32_t photoBack()
     {
         const uint8_t bgr[3] = { 0x60, 0xA0, 0x40 };
-        uint8_t hls[3], back[3];
-        kit::ConvertColorSpace(bgr, hls, 1, kit::ColorSpaceBgr, kit::ColorSpaceHls);
-        kit::ConvertColorSpace(hls, back, 1, kit::ColorSpaceHls, kit::ColorSpaceBgr);
-        return uint32_t(back[2] | back[1] << 8 | back[0] << 16);
+        return PhotoThroughHls(bgr);
     }
-    // A one-colour fabric of palette entry 9 mapped at even lightness.
-    static uint32_t mappedColour()
-    {
-        const uint32_t colour = MainImageForm->Palette->GetColorData(9).GetRGBQuad();
-        const uint8_t bgr[3] = { uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16) };
-        uint8_t hls[3], expected[3];
-        kit::ConvertColorSpace(bgr, hls, 1, kit::ColorSpaceBgr, kit::ColorSpaceHls);
-        const double l = hls[1] / 256.0;
-        hls[2] = uint8_t(std::min(255.0, hls[2] * 4 * l * (1 - l)));
-        kit::ConvertColorSpace(hls, expected, 1, kit::ColorSpaceHls, kit::ColorSpaceBgr);
-        return uint32_t(expected[2] | expected[1] << 8 | expected[0] << 16);
-    }
+    static uint32_t mappedColour() { return MappedFabricColour(MainImageForm->Palette->GetColorData(9).GetRGBQuad()); }
 };
 
 TEST_F(Mapping3DFinerControlTest, BaseLinesRotationFittingCopiesAndSimulation)

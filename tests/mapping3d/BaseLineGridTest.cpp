@@ -17,6 +17,27 @@ TBaseLine lineOf(std::initializer_list<TPointI> points)
     return line;
 }
 
+// Clicks the lines in: vertical ones first, then horizontal ones.
+void drawLines(TBaseLineGrid& base, std::initializer_list<std::initializer_list<TPointI>> vertical,
+    std::initializer_list<std::initializer_list<TPointI>> horizontal)
+{
+    base.StartVertical();
+    int direction = 0;
+    for (const auto& set : { vertical, horizontal }) {
+        if (direction == 1)
+            base.StartHorizontal();
+        bool first = true;
+        for (const auto& line : set) {
+            if (!first)
+                ASSERT_TRUE(base.NextLine());
+            first = false;
+            for (TPointI p : line)
+                ASSERT_TRUE(base.AddPoint(p.X, p.Y));
+        }
+        ++direction;
+    }
+}
+
 struct BaseFixture : ::testing::Test {
     TData3D data;
     TGridEditor editor { &data };
@@ -26,25 +47,10 @@ struct BaseFixture : ::testing::Test {
         base.ImageWidth = 300;
         base.ImageHeight = 200;
     }
-    // Clicks the lines in: vertical ones first, then horizontal ones.
     void draw(std::initializer_list<std::initializer_list<TPointI>> vertical,
         std::initializer_list<std::initializer_list<TPointI>> horizontal)
     {
-        base.StartVertical();
-        int direction = 0;
-        for (const auto& set : { vertical, horizontal }) {
-            if (direction == 1)
-                base.StartHorizontal();
-            bool first = true;
-            for (const auto& line : set) {
-                if (!first)
-                    ASSERT_TRUE(base.NextLine());
-                first = false;
-                for (TPointI p : line)
-                    ASSERT_TRUE(base.AddPoint(p.X, p.Y));
-            }
-            ++direction;
-        }
+        drawLines(base, vertical, horizontal);
     }
     const TGridData& grid() const { return data.Grids[size_t(editor.CurrentGrid)]; }
     TPointI at(int r, int c) const { return { grid().At(r, c).X, grid().At(r, c).Y }; }
@@ -95,17 +101,7 @@ TEST_F(BaseFixture, TooFewUsableLinesRegisterNothing)
 
     // A second vertical line of a single point is dropped in the working copy
     // only: still too few, and the drawn point stays.
-    base.StartVertical();
-    base.AddPoint(10, 10);
-    base.AddPoint(10, 90);
-    base.NextLine();
-    base.AddPoint(90, 10);
-    base.StartHorizontal();
-    for (TPointI p : { TPointI { 0, 10 }, TPointI { 100, 10 } })
-        base.AddPoint(p.X, p.Y);
-    base.NextLine();
-    for (TPointI p : { TPointI { 0, 90 }, TPointI { 100, 90 } })
-        base.AddPoint(p.X, p.Y);
+    draw({ { { 10, 10 }, { 10, 90 } }, { { 90, 10 } } }, { { { 0, 10 }, { 100, 10 } }, { { 0, 90 }, { 100, 90 } } });
     EXPECT_EQ(base.Build(true), TBaseResult::TooFewLines);
     EXPECT_EQ(base.Lines[0].Lines[1].Count, 1);
     EXPECT_EQ(data.GridCount, 0);
@@ -135,18 +131,9 @@ TEST_F(BaseFixture, ArrangementReversesSortsAndJoinsCorners)
     TBaseLineGrid other(editor);
     other.ImageWidth = 300;
     other.ImageHeight = 200;
-    other.StartVertical();
-    for (TPointI p : { TPointI { 10, 10 }, TPointI { 10, 100 } })
-        other.AddPoint(p.X, p.Y);
-    other.NextLine();
-    for (TPointI p : { TPointI { 150, 10 }, TPointI { 150, 100 } })
-        other.AddPoint(p.X, p.Y);
-    other.StartHorizontal();
-    for (TPointI p : { TPointI { 20, 20 }, TPointI { 20, 40 }, TPointI { 140, 20 } })  // first segment upright too
-        other.AddPoint(p.X, p.Y);
-    other.NextLine();
-    for (TPointI p : { TPointI { 10, 100 }, TPointI { 150, 100 } })
-        other.AddPoint(p.X, p.Y);
+    // The first horizontal segment is upright too.
+    drawLines(other, { { { 10, 10 }, { 10, 100 } }, { { 150, 10 }, { 150, 100 } } },
+        { { { 20, 20 }, { 20, 40 }, { 140, 20 } }, { { 10, 100 }, { 150, 100 } } });
     ASSERT_EQ(other.Arrange(false), TBaseResult::Built);
     EXPECT_EQ(other.Work[0].Lines[0].First(), (TPointI { 15, 15 }));
 }
