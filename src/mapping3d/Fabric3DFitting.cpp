@@ -45,6 +45,10 @@ void TFabric3DForm::SetFittingPoint()
                 tool_->InstallOverlay(true);
         };
         PatternView->OnNoGrid = [this] { ShowPlainInformation(tool_->StringTable.GetString(54)); };
+        PatternView->OnClosed = [this] {
+            if (tool_ && tool_->Page == TMenu3DForm::pgFabric)
+                tool_->InstallOverlay(false);
+        };
     }
     PatternView->Data = d;
     PatternView->SwatchColor = d->FittingPointColor;

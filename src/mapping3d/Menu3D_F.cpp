@@ -9,6 +9,7 @@
 #include "foundation/ProgramFont.h"
 #include "foundation/WaitCursor.h"
 #include "imaging/UnionBitmap.h"
+#include "mapping3d/CopyLayout.h"
 #include "mapping3d/Fabric3D_F.h"
 #include "mapping3d/SimulationRun.h"
 #include "mapping3d/T3DFile.h"
@@ -71,7 +72,6 @@ enum : int {
     MtBlockFix = 48,
     MtUndo = 50,
     MtFile = 51,
-    MtNotInVersion = 52,
     MtFullColourOnly = 53,
 };
 
@@ -261,8 +261,6 @@ void ShowPlainInformation(const QString& text)
     RunMessageDialog(request);
 }
 
-void TMenu3DForm::notInThisVersion() { ShowPlainInformation(StringTable.GetString(MtNotInVersion)); }
-
 TData3D* TMenu3DForm::data() const { return canvas_ ? canvas_->Data3D : nullptr; }
 
 TMainImageForm* TMenu3DForm::Canvas() const { return canvas_; }
@@ -338,9 +336,27 @@ TMessageCode TMenu3DForm::InitForm()
         return code;
     }
     FabricForm->ShowGroupValues();
+    prepareLoadedCopies();
     installCanvas();
     UpdateDefineButtons();
     return NoError;
+}
+
+// A design that holds copies gets its copy picture, mask and grids back so
+// that the copy simulation can paint them.
+void TMenu3DForm::prepareLoadedCopies()
+{
+    TData3D* d = data();
+    if (!d || d->CopyCount < 1 || !d->BaseImage)
+        return;
+    if (!d->CopyWindow.Valid)
+        d->CopyWindow = { 0, 0, 0, d->BaseImage->Width, d->BaseImage->Height };
+    if (!d->MakeCopyGrids() || copylayout::MakeCopyBitmap(*d)
+        || copylayout::MakeCopyMask(*d, canvas_ && canvas_->iMainImage ? canvas_->iMainImage->Mask.get() : nullptr))
+        return;
+    sbMCopy->setEnabled(true);
+    seCount->setValue(d->CopyCount - 1);
+    FabricForm->sbSelect->setEnabled(true);
 }
 
 void TMenu3DForm::CloseTool()

@@ -217,7 +217,7 @@ protected:
 private:
     void buildControls();
     QToolButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint);
-    void notInThisVersion();
+    void prepareLoadedCopies();
     void clearModeButtons();
     TData3D* data() const;
     TMessageCode makeBaseImage(TMainImageForm& canvas);

@@ -258,4 +258,6 @@ void TPatternForm::closeEvent(QCloseEvent* event)
     // Closing only hides the view; fitting-point mode itself stays on.
     event->accept();
     hide();
+    if (OnClosed)
+        OnClosed();
 }

@@ -50,6 +50,8 @@ public:
     std::function<void(int)> OnSelectGrid;
     std::function<void()> OnMarkerColour;
     std::function<void()> OnNoGrid;
+    // Closing the view takes the crosses off the canvas.
+    std::function<void()> OnClosed;
 
     // ---- controls (objectName = field name) ----
     QToolButton* sbGropuPre = nullptr;

@@ -7,6 +7,9 @@
 #include "FrameInput.h"
 #include "FreshAccount.h"
 #include "Mapping3DColours.h"
+#include "ToolFileManager.h"
+
+#include "../filemanager/FileManagerDriver.h"
 
 #include "colour/Palette.h"
 #include "colour_controls/ColorPicker_F.h"
@@ -229,11 +232,53 @@ TEST_F(Mapping3DFinerControlTest, BaseLinesRotationFittingCopiesAndSimulation)
     EXPECT_EQ(tool->CopyIndex, 2) << "the picked copy moved down one place";
     EXPECT_EQ(pixel(image, 10, 70), background);
 
+    // Saved and opened again: the copies come back ready to simulate.
+    runToolFileManager(
+        [&dir](TFileManagerForm& form) {
+            fmtest::typeFolder(form, dir.path());
+            QTest::mouseClick(form.rztbSaveAs, Qt::LeftButton);
+            form.Input->clear();
+            QTest::keyClicks(form.Input, QStringLiteral("copies"));
+            QTest::keyClick(form.Input, Qt::Key_Return);
+            QApplication::processEvents();
+        },
+        tool->sbMFile, [] {});
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("copies.t3d")))) << Messages.join('\n').toStdString();
+    TMainImageForm* first = MainImageForm;
+    runToolFileManager(
+        [&dir](TFileManagerForm& form) {
+            fmtest::typeFolder(form, dir.path());
+            fmtest::doubleClick(form, QStringLiteral("copies.t3d"));
+        },
+        tool->sbMFile, [] {});
+    ASSERT_TRUE(QTest::qWaitFor([first] { return MainImageForm && MainImageForm != first; }, 3000));
+    QApplication::processEvents();
+    MainImageForm->SetZoom(1, 1);
+    tool = Menu3DForm;
+    ASSERT_NE(tool, nullptr);
+    data = MainImageForm->Data3D;
+    ASSERT_EQ(data->CopyCount, 3);
+    EXPECT_TRUE(tool->sbMCopy->isEnabled());
+    EXPECT_EQ(tool->seCount->value(), 2);
+    fabrics = tool->FabricForm;
+    ASSERT_TRUE(fabrics->sbSelect->isEnabled());
+    TUnionBitmap& reopened = *MainImageForm->iMainImage->CurrentBitmap;
+    EXPECT_EQ(pixel(reopened, 110, 30), photoBack());
+    QTest::mouseClick(tool->sbMCopy, Qt::LeftButton);
+    click(100, 10, Qt::MiddleButton);
+    EXPECT_EQ(tool->CopyIndex, 1);
+    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
+    QTest::mouseClick(fabrics->sbSelect, Qt::LeftButton);
+    QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(pixel(reopened, 110, 30), mappedColour());
+
     // "D" deletes every copy and the canvas shows the simulated photograph.
+    QTest::mouseClick(tool->sbMCopy, Qt::LeftButton);
     QTest::mouseClick(tool->sbDeleteAll, Qt::LeftButton);
     EXPECT_EQ(data->CopyCount, 0);
-    EXPECT_EQ(pixel(image, 60, 50), mappedColour());
-    EXPECT_EQ(pixel(image, 180, 140), photoBack());
+    EXPECT_EQ(pixel(reopened, 60, 50), mappedColour());
+    EXPECT_EQ(pixel(reopened, 180, 140), photoBack());
 }
 
 TEST_F(Mapping3DFinerControlTest, PanelStateGridUndoColoursAndBadInput)
