@@ -4,6 +4,10 @@
 //    cell on raw rows (both passes). Floor: QPainter drawing the same fabric
 //    into the same cells with QTransform::quadToQuad, smooth transform off
 //    (QuadToQuad).
+//  - BaseGrid: a 200 x 150-point grid built from five vertical and five
+//    horizontal base lines of 50 points each, inner lines corrected;
+//    CopyLayout: 100 copies shrunk to fit and placed on 8000 x 6000. Both
+//    are to stay far below one Simulate.
 //  - Save: the 3D body of that design (base image, grids, fabrics) written
 //    in zlib mode. Floor: zlib compress2 of the same bytes (Compress2).
 #include "BenchData.h"
@@ -13,6 +17,8 @@
 #include "imaging/CompressedBlock.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/VQBitmap.h"
+#include "mapping3d/BaseLineGrid.h"
+#include "mapping3d/CopyLayout.h"
 #include "mapping3d/Simulation.h"
 
 #include <QApplication>
@@ -179,7 +185,57 @@ void BM_Mapping3DCompress2(benchmark::State& state)
     }
 }
 
+void BM_Mapping3DBaseGrid(benchmark::State& state)
+{
+    TData3D data;
+    TGridEditor editor(&data);
+    TBaseLineGrid base(editor);
+    base.ImageWidth = 4000;
+    base.ImageHeight = 3000;
+    const int32_t right = 199 * Cell, bottom = 149 * Cell;
+    base.StartVertical();
+    for (int i = 0; i < MaxBaseLines; ++i) {
+        if (i > 0)
+            base.NextLine();
+        for (int k = 0; k < MaxBasePoints; ++k)
+            base.AddPoint(i * right / 4 + (k % 3) * 4 * (i % 4 != 0), k * bottom / (MaxBasePoints - 1));
+    }
+    base.StartHorizontal();
+    for (int j = 0; j < MaxBaseLines; ++j) {
+        if (j > 0)
+            base.NextLine();
+        for (int k = 0; k < MaxBasePoints; ++k)
+            base.AddPoint(k * right / (MaxBasePoints - 1), j * bottom / 4 + (k % 5) * 3 * (j % 4 != 0));
+    }
+    for (auto _ : state) {
+        data.GridCount = 0;
+        data.SlotGrids[0].Count = 0;
+        base.Defined = false;
+        if (base.Build(false) != TBaseResult::Built)
+            state.SkipWithError("no grid");
+        benchmark::DoNotOptimize(data.Grids[0].Points.data());
+    }
+    state.counters["columns"] = data.Grids[0].Columns;
+    state.counters["rows"] = data.Grids[0].Rows;
+}
+
+void BM_Mapping3DCopyLayout(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TData3D data;
+        int32_t w = 3000, h = 2000;
+        if (!copylayout::ShrinkCopySize(99, w, h, 8000, 6000))
+            state.SkipWithError("no fit");
+        data.CopySize = { w, h };
+        for (int k = 0; k < 100; ++k)
+            copylayout::AddCopyPosition(data, 8000);
+        benchmark::DoNotOptimize(data.CopyPoints.data());
+    }
+}
+
 BENCHMARK(BM_Mapping3DSimulate)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
+BENCHMARK(BM_Mapping3DBaseGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mapping3DCopyLayout)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mapping3DQuadToQuad)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
 BENCHMARK(BM_Mapping3DSave)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
 BENCHMARK(BM_Mapping3DCompress2)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));

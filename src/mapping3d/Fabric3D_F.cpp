@@ -225,7 +225,7 @@ void TFabric3DForm::buildGroupPage(QWidget* page)
     ++row;
     cbPoint = new QCheckBox(StringTable.GetString(FtPoint), page);
     cbPoint->setObjectName(QStringLiteral("cbPoint"));
-    cbPoint->setEnabled(false);  // fitting points are not in this version
+    connect(cbPoint, &QCheckBox::clicked, this, [this] { cbPointClick(); });
     sbStandard = new QToolButton(page);
     sbStandard->setObjectName(QStringLiteral("sbStandard"));
     sbStandard->setText(StringTable.GetString(FtStandard));
@@ -234,7 +234,7 @@ void TFabric3DForm::buildGroupPage(QWidget* page)
     sbSelect = new QToolButton(page);
     sbSelect->setObjectName(QStringLiteral("sbSelect"));
     sbSelect->setText(StringTable.GetString(FtSelect));
-    sbSelect->setEnabled(false);  // copy simulation: not in this version
+    sbSelect->setEnabled(false);  // until the canvas holds copies
     auto* modes = new QButtonGroup(page);
     sbSelect->setCheckable(true);
     modes->addButton(sbStandard);
@@ -540,9 +540,21 @@ void TFabric3DForm::sbSimulationClick()
             return;
         }
     }
-    if (sbStandard->isChecked())
-        tool_->t_3d_simulation(false);
+    if (sbSelect->isChecked() && tool_->CopyIndex < 1) {
+        ShowPlainInformation(QStringLiteral("Click middle button to SelectPattern"));
+        return;
+    }
+    HideFittingPoint();
+    if (sbStandard->isChecked()) {
+        if (d->CopyCount < 1)
+            tool_->t_3d_simulation(d->ShowFittingPoints != 0);
+        else
+            tool_->t_3d_copy_simulation(0);
+    } else if (sbSelect->isChecked()) {
+        tool_->t_3d_copy_simulation(-1);
+    }
     ProgressBar->setValue(0);
+    tool_->sbMCopy->setEnabled(true);
 }
 
 void TFabric3DForm::lvSelectClick() { ReplaceArmed = sbReplace->isChecked(); }

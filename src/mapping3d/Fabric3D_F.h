@@ -24,6 +24,8 @@ class QSpinBox;
 class QTabWidget;
 class QToolButton;
 class TMenu3DForm;
+class TPatternForm;
+class VQBitmap;
 
 class TFabric3DForm : public QWidget {
     Q_OBJECT
@@ -49,6 +51,19 @@ public:
     void SetFolder(const QString& folder);
     void lvViewDblClick();
     void MakeOneColorPattern(uint32_t colour);
+    // Fitting points (Fabric3DFitting.cpp).
+    void cbPointClick();
+    void SetFittingPoint();
+    void HideFittingPoint();
+    void ShowGroupGridIndex();
+    void ShowPattern(const VQBitmap* bitmap);
+    void SetCurrentGroup(int group);
+    // The grid whose fitting point is being placed; -1 none.
+    int CurrentGrid() const;
+    // The pattern view is up and a click on the photograph places a point.
+    bool FittingMode() const;
+    // After the copies were deleted: Standard pressed, Select off.
+    void CopiesCleared();
 
     // A ratio edit's text as stored: 1 .. 1000, else 100.
     static int32_t RatioOf(const QString& text);
@@ -90,6 +105,7 @@ public:
     QToolButton* sbReplace = nullptr;
     QToolButton* sbDelete = nullptr;
     QToolButton* sbOneColorPattern = nullptr;
+    TPatternForm* PatternView = nullptr;  // owned
 
 private:
     void buildGroupPage(QWidget* page);

@@ -18,7 +18,7 @@ void TGridEditor::UndoSwap()
         Undo.Swap(*Data, CurrentGrid, Block);
 }
 
-void TGridEditor::insertIntoSlot(int32_t slot, int32_t grid)
+void TGridEditor::InsertIntoSlot(int32_t slot, int32_t grid)
 {
     TSlotGrids& list = Data->SlotGrids[size_t(slot)];
     if (list.Holds(grid) || list.Count >= MaxGrids)
@@ -55,7 +55,7 @@ bool TGridEditor::CreateGrid(int32_t left, int32_t top, int32_t right, int32_t b
             grid.At(r, c) = { StatePoint, left + c * cellWidth, top + r * cellHeight };
     Data->GridCount = g + 1;
     Data->FittingCells[size_t(g)] = { -1, -1 };
-    insertIntoSlot(std::clamp(makeGroup, 0, SlotCount - 1), g);
+    InsertIntoSlot(std::clamp(makeGroup, 0, SlotCount - 1), g);
     CurrentGrid = g;
     Block = T3DRect();
     return true;
@@ -90,11 +90,12 @@ void TGridEditor::RemoveGridFromSlots(int32_t grid)
     }
 }
 
-void TGridEditor::DeleteGrid()
+void TGridEditor::DeleteGrid(bool snapshot)
 {
     if (!Data || Data->GridCount <= 0 || CurrentGrid >= Data->GridCount)
         return;
-    Snapshot();
+    if (snapshot)
+        Snapshot();
     ClearBlock();
     RemoveGridFromSlots(CurrentGrid);
     const int32_t last = Data->GridCount - 1;
@@ -131,7 +132,7 @@ void TGridEditor::MoveGridToSlot(int32_t slot)
             list.Grids[size_t(--list.Count)] = -1;
         }
     }
-    insertIntoSlot(slot, CurrentGrid);
+    InsertIntoSlot(slot, CurrentGrid);
 }
 
 TGridCell TGridEditor::PointNear(int32_t x, int32_t y, int32_t radius) const
@@ -353,7 +354,7 @@ bool TGridEditor::MoveGrid(int32_t dx, int32_t dy, bool copy)
         Data->GridCount = g + 1;
         Data->FittingCells[size_t(g)] = { -1, -1 };
         const int32_t slot = Data->SlotOfGrid(CurrentGrid);
-        insertIntoSlot(slot >= 0 ? slot : 0, g);
+        InsertIntoSlot(slot >= 0 ? slot : 0, g);
         CurrentGrid = g;
         target = &Data->Grids[size_t(g)];
     }

@@ -36,7 +36,9 @@ public:
         int32_t makeGroup);
     void NextGrid();
     void PreviousGrid();
-    void DeleteGrid();
+    // Removes the current grid from the grids, the slot lists and the
+    // fitting arrays; with snapshot the undo snapshot is taken first.
+    void DeleteGrid(bool snapshot = true);
     void RemoveGridFromSlots(int32_t grid);
     void MoveGridToSlot(int32_t slot);
 
@@ -66,8 +68,11 @@ public:
     T3Drstr Restore;
     T3DUndo Undo;
 
+    // Adds the grid to the slot's list, keeping it ascending (at most
+    // MaxGrids entries).
+    void InsertIntoSlot(int32_t slot, int32_t grid);
+
 private:
-    void insertIntoSlot(int32_t slot, int32_t grid);
     void pruneLoosePoints(TGridData& grid, bool backwards);
     int32_t stateByBlock(int32_t column, int32_t row) const;
 };

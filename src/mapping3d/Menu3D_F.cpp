@@ -9,6 +9,7 @@
 #include "foundation/ProgramFont.h"
 #include "foundation/WaitCursor.h"
 #include "imaging/UnionBitmap.h"
+#include "mapping3d/CopyLayout.h"
 #include "mapping3d/Fabric3D_F.h"
 #include "mapping3d/SimulationRun.h"
 #include "mapping3d/T3DFile.h"
@@ -71,19 +72,8 @@ enum : int {
     MtBlockFix = 48,
     MtUndo = 50,
     MtFile = 51,
-    MtNotInVersion = 52,
     MtFullColourOnly = 53,
 };
-
-// COLORREF values (red in the low byte) of the overlay's 15 colours.
-constexpr uint32_t Colors[15] = { 0x0000FF, 0x00FF00, 0x00FFFF, 0x000080, 0x008000, 0x008080, 0xFFFF00, 0x800000,
-    0xFF0000, 0x800080, 0xFF00FF, 0x808000, 0x000000, 0x808080, 0xFFFFFF };
-
-QColor colorOf(int index)
-{
-    const uint32_t c = Colors[std::clamp(index, 0, 14)];
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
 
 TMessageCode logged(TMessageCode code, const char* method, int line)
 {
@@ -92,6 +82,12 @@ TMessageCode logged(TMessageCode code, const char* method, int line)
 }
 
 } // namespace
+
+QColor TMenu3DForm::penColor(int index) const
+{
+    const uint32_t c = Colors[size_t(std::clamp(index, 0, 14))];
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
 
 TMenu3DForm::TMenu3DForm(QWidget* owner) : QWidget(owner, Qt::Tool)
 {
@@ -203,9 +199,9 @@ void TMenu3DForm::buildControls()
     for (const auto& [name, index] : base)
         BaseButtons.push_back(row(3, button(GBasePanel, name, text(index), text(index))));
     for (QToolButton* b : BaseButtons)
-        connect(b, &QToolButton::clicked, this, [this] { notInThisVersion(); });
-    for (QToolButton* b : { sbRotate, sbGSetting })
-        connect(b, &QToolButton::clicked, this, [this] { notInThisVersion(); });
+        connect(b, &QToolButton::clicked, this, [this, b] { BaseClick(b); });
+    connect(sbRotate, &QToolButton::clicked, this, [this] { sbRotate_Click(); });
+    connect(sbGSetting, &QToolButton::clicked, this, [this] { EditGridColors(); });
     layout->addWidget(GBasePanel);
 
     pnNewGrid = new QWidget(this);
@@ -224,6 +220,7 @@ void TMenu3DForm::buildControls()
         e->setRange(10, 200);
         e->setValue(20);
         connect(e, &QSpinBox::editingFinished, this, [this, e] { EditKeyDown(e); });
+        connect(e, &QSpinBox::valueChanged, this, [this, e] { eGIMWHChange(e); });
     }
     cbGIMGroup = new QComboBox(pnNewGrid);
     cbGIMGroup->setObjectName(QStringLiteral("cbGIMGroup"));
@@ -247,8 +244,12 @@ void TMenu3DForm::buildControls()
     fields->addWidget(lGIHeight, 1, 2);
     fields->addWidget(cbGICGroup, 1, 3);
     layout->addWidget(pnNewGrid);
+    buildPanelControls(GBasePanel, pnNewGrid);
+    buildCopyPanel();
+    layout->addWidget(CopyPanel);
     GBasePanel->hide();
     pnNewGrid->hide();
+    CopyPanel->hide();
 }
 
 void ShowPlainInformation(const QString& text)
@@ -259,8 +260,6 @@ void ShowPlainInformation(const QString& text)
     request.Text = text;
     RunMessageDialog(request);
 }
-
-void TMenu3DForm::notInThisVersion() { ShowPlainInformation(StringTable.GetString(MtNotInVersion)); }
 
 TData3D* TMenu3DForm::data() const { return canvas_ ? canvas_->Data3D : nullptr; }
 
@@ -337,9 +336,27 @@ TMessageCode TMenu3DForm::InitForm()
         return code;
     }
     FabricForm->ShowGroupValues();
+    prepareLoadedCopies();
     installCanvas();
     UpdateDefineButtons();
     return NoError;
+}
+
+// A design that holds copies gets its copy picture, mask and grids back so
+// that the copy simulation can paint them.
+void TMenu3DForm::prepareLoadedCopies()
+{
+    TData3D* d = data();
+    if (!d || d->CopyCount < 1 || !d->BaseImage)
+        return;
+    if (!d->CopyWindow.Valid)
+        d->CopyWindow = { 0, 0, 0, d->BaseImage->Width, d->BaseImage->Height };
+    if (!d->MakeCopyGrids() || copylayout::MakeCopyBitmap(*d)
+        || copylayout::MakeCopyMask(*d, canvas_ && canvas_->iMainImage ? canvas_->iMainImage->Mask.get() : nullptr))
+        return;
+    sbMCopy->setEnabled(true);
+    seCount->setValue(d->CopyCount - 1);
+    FabricForm->sbSelect->setEnabled(true);
 }
 
 void TMenu3DForm::CloseTool()
@@ -368,6 +385,7 @@ void TMenu3DForm::installCanvas()
     c->OnCanvasMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) { canvasDown(b, s, x, y); };
     c->OnCanvasMouseMove = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { canvasMove(x, y); };
     c->OnCanvasMouseUp = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { canvasUp(x, y); };
+    c->OnCanvasDoubleClick = [this](Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) { canvasDoubleClick(x, y); };
 }
 
 void TMenu3DForm::removeCanvas()
@@ -378,15 +396,25 @@ void TMenu3DForm::removeCanvas()
     c->OnCanvasMouseDown = nullptr;
     c->OnCanvasMouseMove = nullptr;
     c->OnCanvasMouseUp = nullptr;
+    c->OnCanvasDoubleClick = nullptr;
     if (c->iMainImage)
         c->iMainImage->OnPaintZoom = nullptr;
 }
 
 void TMenu3DForm::MainImagePaint() {}
 
-// X (88) would click the base lines' next-line button, which stays
-// disabled in this version: no key acts on the canvas.
-void TMenu3DForm::MainImageKeyDown(int) {}
+// Key codes as the palette passes them: X (88) clicks the next-line
+// button, Enter (13) ends the base line being drawn the same way; Delete
+// (46) removes the selected copy.
+void TMenu3DForm::MainImageKeyDown(int key)
+{
+    constexpr int KeyEnter = 13, KeyDelete = 46, KeyX = 88;
+    if ((key == KeyX || (key == KeyEnter && Page == pgGrid && GridMode == gmBase)) && BaseButtons[2]->isEnabled()) {
+        BaseClick(BaseButtons[2]);
+    } else if (Page == pgCopy && key == KeyDelete) {
+        removeSelectedCopy();
+    }
+}
 
 void TMenu3DForm::ExecuteCommand(const QString& caption)
 {
@@ -404,13 +432,17 @@ void TMenu3DForm::RefreshFabricForm()
 
 void TMenu3DForm::sbMainClick(QToolButton* sender)
 {
-    if (sender == sbMCopy) {
-        notInThisVersion();
-        return;
-    }
     if (sender == sbMFile) {
         CloseItem();
         fileClick();
+        return;
+    }
+    if (sender == sbMCopy) {
+        CloseItem();
+        sbMGrid->setChecked(false);
+        sbMFabric->setChecked(false);
+        InitItem(pgCopy);
+        adjustSize();
         return;
     }
     const bool leaveFabric = sender == sbMFabric && Page == pgFabric;
@@ -431,6 +463,20 @@ void TMenu3DForm::InitItem(int page)
     Page = page;
     FabricPageShown = 0;
     TMainImageForm* c = canvas_;
+    if (page == pgCopy) {
+        CopyPanel->show();
+        TData3D* d = data();
+        sbNormal->setEnabled(d && d->CopyWindow.Valid);
+        sbCopyWindow->setEnabled(true);
+        if (c && c->iMainImage) {
+            c->iMainImage->OnPaintZoom = [this](VQImage*, HDC dc) {
+                if (dc)
+                    PaintOverlay(dc->painter());
+            };
+            c->iMainImage->Invalidate();
+        }
+        return;
+    }
     if (page == pgFabric) {
         FabricPageShown = 1;
         if (FabricForm) {
@@ -451,7 +497,7 @@ void TMenu3DForm::InitItem(int page)
         };
         c->iMainImage->Invalidate();
     }
-    UpdateDefineButtons();
+    FinishGridOperation();
 }
 
 void TMenu3DForm::CloseItem()
@@ -466,7 +512,15 @@ void TMenu3DForm::CloseItem()
             c->iMainImage->Invalidate();
         }
     } else if (Page == pgFabric && FabricForm) {
+        FabricForm->HideFittingPoint();
         FabricForm->hide();
+    } else if (Page == pgCopy) {
+        ReleaseCopyButton();
+        CopyPanel->hide();
+        if (c && c->iMainImage) {
+            c->iMainImage->OnPaintZoom = nullptr;
+            c->iMainImage->Invalidate();
+        }
     }
     Page = pgNone;
     FabricPageShown = 0;
@@ -517,7 +571,7 @@ void TMenu3DForm::changed()
         if (canvas_->iMainImage)
             canvas_->iMainImage->Invalidate();
     }
-    UpdateDefineButtons();
+    refreshStates();
 }
 
 void TMenu3DForm::reportSnapshot(bool stored, const char* method)
@@ -530,6 +584,12 @@ void TMenu3DForm::reportSnapshot(bool stored, const char* method)
 
 void TMenu3DForm::sbGDefineClick(QToolButton* sender)
 {
+    LeaveRotation();
+    if (sender == sbGDCreate && (data() ? data()->GridCount : 0) >= MaxGrids) {
+        ShowPlainInformation(StringTable.GetString(55));
+        clearModeButtons();
+        return;
+    }
     GridMode = gmDefine;
     HoverColumn = HoverRow = 0;
     if (sender == sbGDCreate) {
@@ -562,6 +622,7 @@ void TMenu3DForm::clearModeButtons()
 
 void TMenu3DForm::sbGModifyClick(QToolButton* sender)
 {
+    LeaveRotation();
     if (GridMode != gmModify) {
         GridMode = gmModify;
         if (TGridData* g = Editor.Current())
@@ -590,6 +651,7 @@ void TMenu3DForm::sbGModifyClick(QToolButton* sender)
 
 void TMenu3DForm::sbGFunctionClick(QToolButton* sender)
 {
+    LeaveRotation();
     GridMode = gmFunction;
     if (sender == sbGFInsert) {
         FunctionOp = 0;
@@ -607,9 +669,10 @@ void TMenu3DForm::sbGFunctionClick(QToolButton* sender)
 
 void TMenu3DForm::sbGridButtonClick()
 {
+    LeaveRotation();
+    AngleEditing = false;
     GridMode = gmUndo;
-    Editor.UndoSwap();
-    GridMode = gmIdle;
+    FinishGridOperation();
     if (canvas_)
         canvas_->SetModified(true);
     changed();
@@ -668,6 +731,7 @@ void TMenu3DForm::UpdateDefineButtons()
     cbGICGroup->setEnabled(count > 0);
     // Undo acts only on a snapshot that holds grids.
     sbGUndo->setEnabled(Editor.Undo.GridCount > 0);
+    sbGridUndo->setEnabled(count > 0 && Base.Defined);
     UpdateGridInfo();
 }
 
@@ -675,8 +739,24 @@ void TMenu3DForm::UpdateDefineButtons()
 
 void TMenu3DForm::canvasDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
+    if (Page == pgCopy) {
+        copyDown(button, x, y);
+        return;
+    }
+    if (Page == pgFabric && button == Qt::LeftButton) {
+        fittingClick(x, y);
+        return;
+    }
     if (Page != pgGrid || button != Qt::LeftButton)
         return;
+    if (GridMode == gmBase) {
+        baseDown(x, y);
+        return;
+    }
+    if (RotationPanelShown) {
+        rotateDown(x, y);
+        return;
+    }
     dragging_ = true;
     pressAt_ = dragAt_ = QPoint(x, y);
     pressShift_ = shift;
@@ -690,8 +770,22 @@ void TMenu3DForm::canvasDown(Qt::MouseButton button, Qt::KeyboardModifiers shift
 
 void TMenu3DForm::canvasMove(int x, int y)
 {
+    if (Page == pgCopy) {
+        copyMove(x, y);
+        return;
+    }
     if (Page != pgGrid)
         return;
+    if (GridMode == gmBase) {
+        baseHover(x, y);
+        if (canvas_ && canvas_->iMainImage)
+            canvas_->iMainImage->Invalidate();
+        return;
+    }
+    if (rotating_) {
+        rotateMove(x, y);
+        return;
+    }
     const TGridCell hover = Editor.PointNear(x, y, PointReach);
     HoverColumn = hover.Valid() ? hover.Column : 0;
     HoverRow = hover.Valid() ? hover.Row : 0;
@@ -706,6 +800,14 @@ void TMenu3DForm::canvasMove(int x, int y)
 
 void TMenu3DForm::canvasUp(int x, int y)
 {
+    if (Page == pgCopy) {
+        copyUp(x, y);
+        return;
+    }
+    if (Page == pgGrid && rotating_) {
+        rotateUp(x, y);
+        return;
+    }
     if (Page != pgGrid || !dragging_)
         return;
     dragging_ = false;
@@ -754,7 +856,7 @@ void TMenu3DForm::PaintOverlay(QPainter& painter)
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
     const int current = Editor.CurrentGrid;
-    painter.setPen(colorOf(ColorSlots[6]));
+    painter.setPen(penColor(ColorSlots[6]));
     for (int g = 0; g < d->GridCount; ++g) {
         const TGridData& grid = d->Grids[size_t(g)];
         if (g == current || !grid.HasPoints())
@@ -768,7 +870,7 @@ void TMenu3DForm::PaintOverlay(QPainter& painter)
     }
     if (current < d->GridCount && d->Grids[size_t(current)].HasPoints()) {
         const TGridData& grid = d->Grids[size_t(current)];
-        painter.setPen(colorOf(ColorSlots[0]));
+        painter.setPen(penColor(ColorSlots[0]));
         for (int r = 0; r < grid.Rows; ++r)
             for (int c2 = 0; c2 < grid.Columns; ++c2) {
                 const TCoordi& p = grid.At(r, c2);
@@ -780,7 +882,7 @@ void TMenu3DForm::PaintOverlay(QPainter& painter)
                     painter.drawLine(at(p), at(grid.At(r + 1, c2)));
             }
         auto mark = [&](const TCoordi& p, int slot) {
-            painter.setPen(colorOf(slot));
+            painter.setPen(penColor(slot));
             const QPoint q = at(p);
             painter.drawRect(q.x() - 1, q.y() - 1, 2, 2);
         };
@@ -790,10 +892,60 @@ void TMenu3DForm::PaintOverlay(QPainter& painter)
         if (HoverColumn && HoverRow && HoverRow < grid.Rows && HoverColumn < grid.Columns)
             mark(grid.At(HoverRow, HoverColumn), ColorSlots[5]);
     }
+    if (Page == pgGrid && GridMode == gmBase)
+        paintBaseLines(painter);
+    if (Page == pgGrid && RotationPreviewShown)
+        paintRotationPreview(painter);
+    if (Page == pgCopy)
+        paintCopies(painter);
+    if (FabricPageShown && FabricForm && FabricForm->isVisible() && d->ShowFittingPoints)
+        Show_s_point(painter);
     painter.restore();
 }
 
+void TMenu3DForm::InstallOverlay(bool on)
+{
+    TMainImageForm* c = canvas_;
+    if (!c || !c->iMainImage)
+        return;
+    if (on)
+        c->iMainImage->OnPaintZoom = [this](VQImage*, HDC dc) {
+            if (dc)
+                PaintOverlay(dc->painter());
+        };
+    else
+        c->iMainImage->OnPaintZoom = nullptr;
+    c->iMainImage->Invalidate();
+}
+
+bool TMenu3DForm::SlotsTakePart() const
+{
+    const TData3D* d = data();
+    if (!d)
+        return false;
+    for (int s = 0; s < SlotCount; ++s)
+        if (d->Slots[size_t(s)].FabricNo >= 1 && d->SlotGrids[size_t(s)].Count > 0)
+            return true;
+    return false;
+}
+
 // ---- simulation ---------------------------------------------------------------------
+
+bool TMenu3DForm::simulationReported(const TSimulationRun& run, TMessageCode code)
+{
+    if (code == ErrNothingToSimulate) {
+        WriteErrorLog(code, MenuLogSource, QStringLiteral("TMenu3DForm::simulation"), __LINE__);
+        ShowMessageCode(code, mbOK);
+        return false;
+    }
+    if (run.ScaleMessage != TScaleMessage::None) {
+        ShowPlainInformation(run.ScaleMessage == TScaleMessage::InputWrong
+                ? QStringLiteral("Input value is wrong! Input again.")
+                : QStringLiteral("Model size or input value is wrong! Input again."));
+        return false;
+    }
+    return true;
+}
 
 bool TMenu3DForm::t_3d_simulation(bool fit)
 {
@@ -811,17 +963,8 @@ bool TMenu3DForm::t_3d_simulation(bool fit)
     run.OverlapValue = Hooks::Overview().OverlapValue();
     run.Background = c->Palette ? c->Palette->GetColorRef(1) : 0xFFFFFF;
     const TMessageCode code = run.Simulate(fit);
-    if (code == ErrNothingToSimulate) {
-        WriteErrorLog(code, MenuLogSource, QStringLiteral("TMenu3DForm::simulation"), __LINE__);
-        ShowMessageCode(code, mbOK);
+    if (!simulationReported(run, code))
         return false;
-    }
-    if (run.ScaleMessage != TScaleMessage::None) {
-        ShowPlainInformation(run.ScaleMessage == TScaleMessage::InputWrong
-                ? QStringLiteral("Input value is wrong! Input again.")
-                : QStringLiteral("Model size or input value is wrong! Input again."));
-        return false;
-    }
     if (code || !c->SaveUndo(hkAll, TileRect { 0, 0, image->Width, image->Height }) || !run.PutInto(*image)) {
         ShowMessageCode(logged(ErrNoMemory, "TMenu3DForm::t_3d_simulation", __LINE__), mbOK);
         return false;

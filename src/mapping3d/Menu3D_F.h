@@ -9,13 +9,22 @@
 // release spans a new grid over the rectangle; in modify mode a drag from a
 // point moves it (Set, Move), a click fixes or deletes it, Block Fix and
 // Delete Block work on a block dragged out; in function mode (Normal) a drag
-// moves the current grid, with Ctrl a copy of it.
+// moves the current grid, with Ctrl a copy of it; in base-line mode each
+// click adds a point to the line being drawn, a double click or Enter ends
+// the line; while the angle panel is shown a drag turns the current grid
+// about its centre (previewed, applied on release). On the Copy page a drag
+// sets the copy window, a click selects a copy, Delete removes it and the
+// middle button picks the copy the copy simulation paints. On the Fabric
+// page in fitting-point mode a click stores the current grid's fitting
+// point on the photograph.
 #pragma once
 
 #include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"
+#include "mapping3d/BaseLineGrid.h"
 #include "mapping3d/GridEditor.h"
 
+#include <QColor>
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
@@ -26,10 +35,12 @@ class QComboBox;
 class QDialog;
 class QLabel;
 class QPainter;
+class QRadioButton;
 class QSpinBox;
 class QToolButton;
 class TFabric3DForm;
 class TMainImageForm;
+class TSimulationRun;
 
 class TMenu3DForm : public QWidget {
     Q_OBJECT
@@ -68,10 +79,48 @@ public:
     void UpdateDefineButtons();
     void PaintOverlay(QPainter& painter);
 
+    // ---- base lines, panel state, rotation (Menu3DPanel.cpp) ----
+    void BaseClick(QToolButton* sender);
+    void UpdateButtons();
+    void UpdateBaseButtons();
+    void UpdateModifyButtons();
+    void UpdateFunctionButtons();
+    void ReleaseToolButtons();
+    // UpdateButtons without releasing the pressed tool button.
+    void refreshStates();
+    void ClearWorkState();
+    void FinishGridOperation();
+    void ShowBasePanel();
+    void sbGridUndo_Click();
+    void DeleteCurrentGrid();
+    void RestoreBaseLines();
+    void sbRotate_Click();
+    void edAngle_Change();
+    void LeaveRotation();
+    void eGIMWHChange(QSpinBox* sender);
+    void EditGridColors();
+    void SelectGrid(int grid);
+    void SetFabricGroup(int group);
+    // Crosses through the fitting points of the grids that have a cell.
+    void Show_s_point(QPainter& painter);
+
+    // ---- copy page (Menu3DCopy.cpp) ----
+    void CopyButtonClick(QToolButton* sender);
+    void ReleaseCopyButton();
+    bool RunCopyLayout();
+    // The copy run at copyIndex (-1 keeps CopyIndex); false when nothing
+    // was painted.
+    bool t_3d_copy_simulation(int copyIndex);
+
     // ---- simulation ----
     // The whole-canvas run; false when nothing reached the canvas (the user
     // was told why).
     bool t_3d_simulation(bool fit);
+    // Whether any slot has a fabric and grids.
+    bool SlotsTakePart() const;
+    // The overlay painter as the canvas view's paint hook (the fabric
+    // window's fitting-point mode), or none.
+    void InstallOverlay(bool on);
 
     // ---- state ----
     TStringTable StringTable;
@@ -87,7 +136,24 @@ public:
     int MakeGroup = 0;
     int FabricPageShown = 0;
     std::array<int, 7> ColorSlots { 14, 2, 6, 3, 10, 0, 13 };
+    // The overlay's 15 colours (COLORREF); the colour picker rewrites the
+    // seven that ColorSlots name.
+    std::array<uint32_t, 15> Colors { 0x0000FF, 0x00FF00, 0x00FFFF, 0x000080, 0x008000, 0x008080, 0xFFFF00,
+        0x800000, 0xFF0000, 0x800080, 0xFF00FF, 0x808000, 0x000000, 0x808080, 0xFFFFFF };
     TGridEditor Editor;
+    TBaseLineGrid Base { Editor };
+    TPointI MousePoint;
+    int BaseHoverLine = -1;  // vertical lines 0..4, horizontal 5..9; -1 none
+    int BaseHoverPoint = -1;
+    bool AngleEditing = false;
+    bool RotationPreviewShown = false;
+    bool RotationPanelShown = false;
+    double RotationAngle = 0;
+    int RotationCenterX = 0;
+    int RotationCenterY = 0;
+    int CopyMode = 0;
+    int CopyIndex = 0;
+    int SelectedCopy = -1;
     TFabric3DForm* FabricForm = nullptr;  // owned
     // Runs the tool's modal dialogs (the frame's ExecModal).
     std::function<int(QDialog&)> ExecModal;
@@ -127,6 +193,20 @@ public:
     QSpinBox* eGIMHeight = nullptr;
     QComboBox* cbGIMGroup = nullptr;
     QComboBox* cbGICGroup = nullptr;
+    QToolButton* sbGBNextGrid = nullptr;
+    QToolButton* sbGridUndo = nullptr;
+    QWidget* ptAngle = nullptr;
+    QSpinBox* edAngle = nullptr;
+    QRadioButton* rbCopy = nullptr;
+    QRadioButton* rbMove = nullptr;
+    QWidget* CopyPanel = nullptr;
+    QToolButton* sbNormal = nullptr;
+    QToolButton* sbAuto = nullptr;
+    QToolButton* sbSelection = nullptr;
+    QToolButton* sbDeleteSelection = nullptr;
+    QToolButton* sbDeleteAll = nullptr;
+    QToolButton* sbCopyWindow = nullptr;
+    QSpinBox* seCount = nullptr;
 
 signals:
     void CloseRequested();
@@ -137,7 +217,7 @@ protected:
 private:
     void buildControls();
     QToolButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint);
-    void notInThisVersion();
+    void prepareLoadedCopies();
     void clearModeButtons();
     TData3D* data() const;
     TMessageCode makeBaseImage(TMainImageForm& canvas);
@@ -149,6 +229,29 @@ private:
     void canvasMove(int x, int y);
     void canvasUp(int x, int y);
     void fileClick();
+    QColor penColor(int index) const;
+    void buildPanelControls(QWidget* grid, QWidget* fields);
+    void buildCopyPanel();
+    void baseDown(int x, int y);
+    void baseFinish();
+    void baseHover(int x, int y);
+    void paintBaseLines(QPainter& painter);
+    void paintRotationPreview(QPainter& painter);
+    void paintCopies(QPainter& painter);
+    void rotateDown(int x, int y);
+    void rotateMove(int x, int y);
+    void rotateUp(int x, int y);
+    bool copyDown(Qt::MouseButton button, int x, int y);
+    void copyMove(int x, int y);
+    void copyUp(int x, int y);
+    void removeSelectedCopy();
+    // The canvas image becomes the base image in RGB.
+    void restorePhotograph();
+    void fittingClick(int x, int y);
+    void canvasDoubleClick(int x, int y);
+    void reportBase(TBaseResult result);
+    // False (the user told why) when the run had nothing to do or a bad scale.
+    bool simulationReported(const TSimulationRun& run, TMessageCode code);
 
     QPointer<TMainImageForm> canvas_;
     bool startFailed_ = false;
@@ -156,6 +259,8 @@ private:
     QPoint pressAt_;
     QPoint dragAt_;
     TGridCell dragPoint_;
+    bool rotating_ = false;
+    double typedAngle_ = 0;
     Qt::KeyboardModifiers pressShift_;
 };
 

@@ -30,7 +30,7 @@ TMessageCode TSimulationRun::Simulate(bool fit)
         const uint8_t bgr[3] = { uint8_t(Background >> 16), uint8_t(Background >> 8), uint8_t(Background) };
         kit::ConvertColorSpace(bgr, context.Background.data(), 1, kit::ColorSpaceBgr, kit::ColorSpaceHls);
         TFabricSimulation simulation(data_);
-        if (!simulation.Run(context, data_.Grids, fit)) {
+        if (!simulation.Run(context, Grids ? *Grids : data_.Grids, fit)) {
             ScaleMessage = simulation.ScaleMessage;
             return simulation.NothingToSimulate ? ErrNothingToSimulate : ErrNoMemory;
         }

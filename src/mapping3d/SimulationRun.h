@@ -25,6 +25,9 @@ public:
     TMessageCode Simulate(bool fit);
     bool PutInto(TUnionBitmap& image);
 
+    // The grids mapped: the canvas grids unless set (the copy run maps the
+    // copy grids onto the copy picture).
+    const std::array<TGridData, MaxGrids>* Grids = nullptr;
     int SeeThroughMode = stOff;
     int OverlapValue = 32;
     uint32_t Background = 0xFFFFFF;  // COLORREF, red in the low byte

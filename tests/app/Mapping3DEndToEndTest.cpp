@@ -5,6 +5,7 @@
 // simulation run, and the design saved and reopened as ".t3d".
 #include "FrameInput.h"
 #include "FreshAccount.h"
+#include "Mapping3DColours.h"
 #include "ToolFileManager.h"
 
 #include "../filemanager/FileManagerDriver.h"
@@ -158,21 +159,10 @@ TEST_F(Mapping3DEndToEndTest, GridFabricSimulationAndT3DRoundTrip)
     ASSERT_TRUE(fabrics->sbSimulation->isEnabled());
     QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
     QApplication::processEvents();
-    const uint32_t colour = MainImageForm->Palette->GetColorData(9).GetRGBQuad();
-    const uint8_t bgr[3] = { uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16) };
-    uint8_t hls[3], expected[3];
-    kit::ConvertColorSpace(bgr, hls, 1, kit::ColorSpaceBgr, kit::ColorSpaceHls);
-    const double l = hls[1] / 256.0;
-    hls[2] = uint8_t(std::min(255.0, hls[2] * 4 * l * (1 - l)));
-    kit::ConvertColorSpace(hls, expected, 1, kit::ColorSpaceHls, kit::ColorSpaceBgr);
-    const uint32_t mapped = expected[2] | expected[1] << 8 | expected[0] << 16;
-    EXPECT_EQ(pixel(image, 60, 50), mapped);
+    EXPECT_EQ(pixel(image, 60, 50), MappedFabricColour(MainImageForm->Palette->GetColorData(9).GetRGBQuad()));
     // Outside the grid: the photograph through the kit's HLS and back.
     const uint8_t photoBgr[3] = { 0x60, 0xA0, 0x40 };
-    uint8_t photoHls[3], photoBack[3];
-    kit::ConvertColorSpace(photoBgr, photoHls, 1, kit::ColorSpaceBgr, kit::ColorSpaceHls);
-    kit::ConvertColorSpace(photoHls, photoBack, 1, kit::ColorSpaceHls, kit::ColorSpaceBgr);
-    EXPECT_EQ(pixel(image, 170, 120), uint32_t(photoBack[2] | photoBack[1] << 8 | photoBack[0] << 16));
+    EXPECT_EQ(pixel(image, 170, 120), PhotoThroughHls(photoBgr));
     const std::vector<uint8_t> simulated = imagePixels(image);
 
     // Saved through the tool's file manager, then opened again from it.

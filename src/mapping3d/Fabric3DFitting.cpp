@@ -1,0 +1,105 @@
+// The fabric window's fitting-point mode: the pattern view opened on the
+// current group's fabric, the overlay that marks the photograph points.
+#include "mapping3d/Fabric3D_F.h"
+
+#include "mapping3d/FittingPoints.h"
+#include "mapping3d/Menu3D_F.h"
+#include "mapping3d/ViewPattern_F.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+void TFabric3DForm::cbPointClick()
+{
+    if (cbPoint->isChecked()) {
+        SetFittingPoint();
+        return;
+    }
+    HideFittingPoint();
+    if (TData3D* d = tool_ ? tool_->Data() : nullptr)
+        d->ShowFittingPoints = 0;
+}
+
+void TFabric3DForm::SetFittingPoint()
+{
+    TData3D* d = tool_ ? tool_->Data() : nullptr;
+    if (!d || d->GridCount < 1 || d->CopyCount != 0) {
+        ShowPlainInformation(QStringLiteral("Grid doesn't exist"));
+        HideFittingPoint();
+        const QSignalBlocker blocker(cbPoint);
+        cbPoint->setChecked(false);
+        if (d)
+            d->ShowFittingPoints = 0;
+        return;
+    }
+    if (!PatternView) {
+        PatternView = new TPatternForm(this);
+        PatternView->OnSelectGrid = [this](int grid) {
+            if (tool_ && grid >= 0)
+                tool_->SelectGrid(grid);
+        };
+        PatternView->OnMarkerColour = [this] {
+            if (tool_)
+                tool_->InstallOverlay(true);
+        };
+        PatternView->OnNoGrid = [this] { ShowPlainInformation(tool_->StringTable.GetString(54)); };
+        PatternView->OnClosed = [this] {
+            if (tool_ && tool_->Page == TMenu3DForm::pgFabric)
+                tool_->InstallOverlay(false);
+        };
+    }
+    PatternView->Data = d;
+    PatternView->SwatchColor = d->FittingPointColor;
+    PatternView->CurrentGroup = 0;
+    fitting::RemoveDuplicateGrids(*d);
+    const TSlotGrids& list = d->SlotGrids[0];
+    PatternView->UpdateGridButtons();
+    PatternView->ShowPattern(d->Slots[0].FabricNo >= 1 ? d->Slots[0].Bitmap : nullptr);
+    PatternView->show();
+    PatternView->raise();
+    d->ShowFittingPoints = 1;
+    tool_->InstallOverlay(true);
+    PatternView->CurrentGrid = list.Count > 0 ? list.Grids[0] : -1;
+    if (PatternView->CurrentGrid >= 0)
+        tool_->SelectGrid(PatternView->CurrentGrid);
+    PatternView->ShowGroupGridIndex();
+    PatternView->Panels[0]->setText(QStringLiteral("Select Point : "));
+}
+
+void TFabric3DForm::HideFittingPoint()
+{
+    if (PatternView)
+        PatternView->hide();
+    if (tool_ && tool_->Page == TMenu3DForm::pgFabric)
+        tool_->InstallOverlay(false);
+}
+
+void TFabric3DForm::ShowGroupGridIndex()
+{
+    if (PatternView)
+        PatternView->ShowGroupGridIndex();
+}
+
+void TFabric3DForm::ShowPattern(const VQBitmap* bitmap)
+{
+    if (PatternView)
+        PatternView->ShowPattern(bitmap);
+}
+
+void TFabric3DForm::SetCurrentGroup(int group)
+{
+    if (PatternView)
+        PatternView->CurrentGroup = group;
+}
+
+int TFabric3DForm::CurrentGrid() const { return PatternView ? PatternView->CurrentGrid : -1; }
+
+bool TFabric3DForm::FittingMode() const { return PatternView && PatternView->isVisible() && cbPoint->isChecked(); }
+
+void TFabric3DForm::CopiesCleared()
+{
+    sbStandard->setChecked(true);
+    sbSelect->setEnabled(false);
+}
