@@ -3,10 +3,12 @@
 // and when the vector tool ends; the arrow caps of new lines, read when the
 // window is made and written when the vector tool ends.
 #include "vectortool/VectorForm.h"
+#include "vectortool/VectorSprayPage.h"
 
 #include "foundation/Configuration.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -38,12 +40,30 @@ void TVectorForm::LoadSpraySettings()
     SpraySettings = ReadSpraySettings(path, SpraySettings);
     edCount->setText(settingText(SpraySettings.OutlineCount));
     edMargin->setText(settingText(SpraySettings.OutlineMargin));
+    if (!pnSpray)
+        return;
+    const TSpraySettings& s = SpraySettings;
+    if (s.ShapeCombo >= 0 && s.ShapeCombo < pnSpray->ShapeComboBox->count())
+        pnSpray->ShapeComboBox->setCurrentIndex(s.ShapeCombo);
+    if (s.PositionCombo >= 0 && s.PositionCombo < pnSpray->PositionComboBox->count())
+        pnSpray->PositionComboBox->setCurrentIndex(s.PositionCombo);
+    pnSpray->rzcbUseCount->setChecked(s.UseCount);
+    pnSpray->rzcbUseCountClick(s.UseCount);
+    pnSpray->CountEdit->setText(settingText(s.CountEdit));
+    pnSpray->CmEdit->setText(settingText(s.CmEdit));
 }
 
 void TVectorForm::SaveSpraySettings()
 {
     SpraySettings.OutlineCount = typedSetting(edCount, SpraySettings.OutlineCount);
     SpraySettings.OutlineMargin = typedSetting(edMargin, SpraySettings.OutlineMargin);
+    if (pnSpray) {
+        SpraySettings.ShapeCombo = pnSpray->ShapeComboBox->currentIndex();
+        SpraySettings.PositionCombo = pnSpray->PositionComboBox->currentIndex();
+        SpraySettings.UseCount = pnSpray->rzcbUseCount->isChecked();
+        SpraySettings.CountEdit = typedSetting(pnSpray->CountEdit, SpraySettings.CountEdit);
+        SpraySettings.CmEdit = typedSetting(pnSpray->CmEdit, SpraySettings.CmEdit);
+    }
     const QString path = UserDezudezFile(VectorSprayIni);
     if (!path.isEmpty())
         WriteSpraySettings(path, SpraySettings);
