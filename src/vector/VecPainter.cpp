@@ -7,6 +7,7 @@
 #include "vector/VecDash.h"
 #include "vector/VecGradient.h"
 #include "vector/VecMirrorCopy.h"
+#include "vector/VecPatternMask.h"
 #include "vector/LogFont.h"
 
 #include <QPainter>
@@ -405,6 +406,27 @@ void TVecPainter::fillGradient(const TVecData& object, const Shape& shape, bool 
     FillGradient(painter_, *copy, b, points, s.Palette, s.PaletteCount, s.RestoreClipAfterFill);
 }
 
+// The cached pattern image over the object's box, its mask as the shape.
+void TVecPainter::fillPattern(const TVecData& object)
+{
+    QImage image = MaskedPatternImage(object);
+    if (image.isNull())
+        return;
+    if (settings_.Palette) {
+        gdi::PaletteMatcher match(settings_.Palette, std::max(1, settings_.PaletteCount));
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(row[x])) {
+                    const int i = match.nearest(uint8_t(qBlue(row[x])), uint8_t(qGreen(row[x])), uint8_t(qRed(row[x])));
+                    row[x] = qRgb(i, i, i);
+                }
+        }
+    }
+    const QRect box = ViewBox(object);
+    painter_.drawImage(QRectF(box.left(), box.top(), box.width(), box.height()), image);
+}
+
 void TVecPainter::Draw(const TVecData& object)
 {
     if (object.PathOwner || !object.Children.empty())
@@ -434,7 +456,10 @@ void TVecPainter::Draw(const TVecData& object)
             strokePath(painter_, settings_.NativeStrokes, stroke, pen);
         if (gradient)
             fillGradient(object, shape, mirror);
-        else if (!fill.isEmpty())
+        else if (object.HasPattern && object.PatternImage) {
+            if (!mirror)
+                fillPattern(object);
+        } else if (!fill.isEmpty())
             painter_.fillPath(fill, brush);
         if (arrowLine)
             drawArrowLine(object, pen, mirror);

@@ -1,6 +1,7 @@
 #include "vector/VecTransform.h"
 
 #include "vector/VecObjectEditor.h"
+#include "vector/VecPatternMask.h"
 #include "vector/VectorUndo.h"
 #include "vector/VectorUndoData.h"
 
@@ -74,6 +75,8 @@ template <typename Takes, typename Change> void TVecTransform::eachSelected(Take
         const int margin = StrokeMargin(object) + 2;
         UniteArea(Dirty, GrownRect(object.Bounds, margin));
         change(object);
+        if (object.HasPattern)
+            BuildObjectMask(object);
         UniteArea(Dirty, GrownRect(object.Bounds, margin));
     }
 }
