@@ -40,6 +40,11 @@ QPointF RotatedPoint(const QPointF& p, const QPointF& c, double a)
     return QPointF(c.x() + std::cos(-a) * dx + std::sin(-a) * dy, c.y() - (std::cos(-a) * dy - std::sin(-a) * dx));
 }
 
+double DirectionFrom(const QPointF& c, const QPointF& p)
+{
+    return std::atan2(c.y() - p.y(), p.x() - c.x());
+}
+
 QPointF ScaleForLengths(const TVecList& list, int32_t layerKey, double xPixels, double yPixels)
 {
     double minX = 99999, minY = 99999, maxX = 0, maxY = 0;

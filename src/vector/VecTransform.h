@@ -26,6 +26,9 @@ struct TTransformFrame {
 // (y counted upward).
 QPointF RotatedPoint(const QPointF& p, const QPointF& c, double a);
 
+// The direction of p seen from c in radians, y counted upward.
+double DirectionFrom(const QPointF& c, const QPointF& p);
+
 // The scale factors that make the selection's extent the given lengths
 // (pixels); a direction of no extent keeps factor 1.
 QPointF ScaleForLengths(const TVecList& list, int32_t layerKey, double xPixels, double yPixels);

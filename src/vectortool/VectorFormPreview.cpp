@@ -92,6 +92,7 @@ void TVectorForm::paintPreview(QPainter& painter, const TVecPaintSettings& setti
     if (form_ && ToolMode == 2) {
         objectMode_.Paint(painter, settings, *form_);
         paintFrame(painter, settings);
+        paintPatternDrag(painter, settings);
         return;
     }
     if (form_ && pointTool()) {

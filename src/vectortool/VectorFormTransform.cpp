@@ -42,12 +42,6 @@ QPushButton* panelButton(QWidget* parent, const char* name, const QString& capti
     return button;
 }
 
-// The direction of p from c in radians, y counted upward.
-double directionOf(const QPointF& c, const QPoint& p)
-{
-    return std::atan2(c.y() - p.y(), p.x() - c.x());
-}
-
 } // namespace
 
 void TVectorForm::buildTransformPanels(QLayout* layout)
@@ -222,7 +216,7 @@ QPointF TVectorForm::dragScale(bool keep) const
 double TVectorForm::dragDegrees() const
 {
     const QPointF c = frame_.Centre();
-    return (directionOf(c, dragTo_) - directionOf(c, dragFrom_)) * 180 / std::numbers::pi;
+    return (DirectionFrom(c, dragTo_) - DirectionFrom(c, dragFrom_)) * 180 / std::numbers::pi;
 }
 
 bool TVectorForm::frameMouseUp(Qt::KeyboardModifiers shift, int x, int y)
