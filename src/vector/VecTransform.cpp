@@ -1,7 +1,9 @@
 #include "vector/VecTransform.h"
 
 #include "vector/VecObjectEditor.h"
+#include "vector/LineTextBox.h"
 #include "vector/VecPatternMask.h"
+#include "vector/WordList.h"
 #include "vector/VectorUndo.h"
 #include "vector/VectorUndoData.h"
 
@@ -25,6 +27,84 @@ void takeMax(double& side, double value)
 int32_t scaled(int32_t v, double anchor, double f)
 {
     return int32_t(std::trunc(anchor + (v - anchor) * f));
+}
+
+// A rich text in a box (not one laid along a path).
+bool boxedText(const TVecData& object)
+{
+    return object.Kind == VecPathText && !(object.Words && object.Words->Path);
+}
+
+int32_t firstLineHeight(const TVecData& text)
+{
+    return text.Words && !text.Words->Lines.empty() ? text.Words->Lines.front()->LineHeight : 0;
+}
+
+QPoint middleOf(const QPointF& a, const QPointF& b)
+{
+    return QPoint(int(std::trunc((a.x() + b.x()) / 2)), int(std::trunc((a.y() + b.y()) / 2)));
+}
+
+// The box corners (left, top), (left, bottom), (right, bottom), (right,
+// top), (left, top) turned by textAngle about the middle of the bounds.
+void fitTextBox(TVecData& text)
+{
+    const TileRect& b = text.Bounds;
+    text.TextOrigin = QPoint(b.left, b.top + firstLineHeight(text));
+    text.TextCentre = QPoint((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    const QPointF corners[5] = { { double(b.left), double(b.top) }, { double(b.left), double(b.bottom) },
+        { double(b.right), double(b.bottom) }, { double(b.right), double(b.top) }, { double(b.left), double(b.top) } };
+    text.ResizePoints(5);
+    for (int i = 0; i < 5; ++i)
+        text.Points[size_t(i)] = RotatedPoint(corners[i], text.TextCentre, text.TextAngle * std::numbers::pi / 180);
+}
+
+// Glyph sizes and line heights times s (at least 1), the box scaled about
+// the anchor.
+void scaleRichText(TVecData& text, const QPointF& anchor, double s)
+{
+    if (text.Words)
+        for (auto& line : text.Words->Lines) {
+            line->LineHeight = std::max(1, int32_t(std::trunc(line->LineHeight * s)));
+            for (auto& glyph : line->Glyphs) {
+                int32_t& h = glyph->GlyphFont.lfHeight;
+                const int32_t scaledHeight = int32_t(std::trunc(std::abs(h) * s));
+                h = (h < 0 ? -1 : 1) * std::max(1, scaledHeight);
+                glyph->CellWidth = int32_t(std::trunc(glyph->CellWidth * s));
+                glyph->CellHeight = int32_t(std::trunc(glyph->CellHeight * s));
+                glyph->Advance = glyph->CellWidth * 4 / 5;
+            }
+        }
+    TileRect& b = text.Bounds;
+    b = { scaled(b.left, anchor.x(), s), scaled(b.top, anchor.y(), s), scaled(b.right, anchor.x(), s),
+        scaled(b.bottom, anchor.y(), s) };
+    fitTextBox(text);
+}
+
+// The box turns by a about c; the text angle grows by textDegrees.
+void turnRichText(TVecData& text, const QPointF& c, double a, double textDegrees)
+{
+    text.TextAngle += textDegrees;
+    while (text.TextAngle > 360)
+        text.TextAngle -= 360;
+    if (text.Words)
+        for (auto& line : text.Words->Lines)
+            for (auto& glyph : line->Glyphs)
+                glyph->GlyphFont.lfEscapement = int32_t(std::trunc(text.TextAngle * 10));
+    if (text.Points.size() < 5)
+        return;
+    for (QPointF& p : text.Points) {
+        const QPointF offset(std::trunc(p.x() - c.x()), std::trunc(p.y() - c.y()));
+        p = RotatedPoint(c + offset, c, a);
+    }
+    const QPoint middle = middleOf(text.Points[0], text.Points[2]);
+    if (middle == text.TextCentre)
+        return;
+    const QPoint shift = middle - text.TextCentre;
+    TileRect& b = text.Bounds;
+    b = { b.left + shift.x(), b.top + shift.y(), b.right + shift.x(), b.bottom + shift.y() };
+    text.TextOrigin = QPoint(b.left, b.top + firstLineHeight(text));
+    text.TextCentre = QPoint((b.left + b.right) / 2, (b.top + b.bottom) / 2);
 }
 
 } // namespace
@@ -91,7 +171,7 @@ TTransformFrame TVecTransform::ComputeSelectionFrame() const
     TTransformFrame frame;
     for (const auto& pointer : list_) {
         const TVecData& object = *pointer;
-        if (!object.IsOnLayer(layerKey_) || !object.Selected || object.Kind == VecPathText)
+        if (!object.IsOnLayer(layerKey_) || !object.Selected || (object.Kind == VecPathText && !boxedText(object)))
             continue;
         const TileRect& b = object.Bounds;
         double left = b.left, top = b.top, right = b.right, bottom = b.bottom;
@@ -123,7 +203,7 @@ void TVecTransform::ScaleSelectedBy(const TTransformFrame& frame, double sx, dou
     const double s = std::min(sx, sy);
     const double fx = keep ? s : sx, fy = keep ? s : sy;
     const QPointF anchor(frame.Left, frame.Top);
-    const auto scalable = [](const TVecData& object) { return object.Kind <= VecPlainText; };
+    const auto scalable = [](const TVecData& object) { return object.Kind < VecPathText || boxedText(object); };
     eachSelected(scalable, [&](TVecData& object) {
         TileRect& b = object.Bounds;
         switch (object.Kind) {
@@ -145,17 +225,27 @@ void TVecTransform::ScaleSelectedBy(const TTransformFrame& frame, double sx, dou
                 scaled(b.bottom, anchor.y(), s) };
             object.Font.lfHeight = std::max(1, int32_t(std::trunc(object.Font.lfHeight * s)));
             break;
+        case VecPathText:
+            scaleRichText(object, anchor, s);
+            break;
         default:
             break;
         }
     });
 }
 
-void TVecTransform::RotateSelected(const TTransformFrame& frame, double degrees)
+void TVecTransform::RotateSelected(const TTransformFrame& frame, double degrees, double textDegrees)
 {
     const QPointF c = frame.Centre();
     const double a = degrees * std::numbers::pi / 180;
-    eachSelected([](const TVecData& object) { return object.IsCurve(); }, [&](TVecData& object) {
+    const auto turnable = [](const TVecData& object) {
+        return object.IsCurve() || boxedText(object);
+    };
+    eachSelected(turnable, [&](TVecData& object) {
+        if (object.Kind == VecPathText) {
+            turnRichText(object, c, a, textDegrees);
+            return;
+        }
         for (QPointF& p : object.Points)
             p = RotatedPoint(p, c, a);
         object.UpdateBounds();

@@ -2,8 +2,9 @@
 // the transform frame about them, scaling by factors anchored at the
 // frame's top-left corner, and turning about the frame's centre. Each
 // operation records one undo bundle of modify steps; the area to repaint
-// grows in Dirty. Rich texts (kind 5) wait for the text layout and are left
-// as they are.
+// grows in Dirty. Rich texts (kind 5) scale their glyphs and box and turn
+// their box by the text angle they are given; laying the glyphs out again
+// is the text layout's part.
 #pragma once
 
 #include "imaging/TileRect.h"
@@ -45,8 +46,11 @@ public:
     // the smaller factor.
     void ScaleSelectedBy(const TTransformFrame& frame, double sx, double sy, bool keep);
     // Turns the paths about the frame's centre by degrees (counter-clockwise
-    // on the screen); plain texts keep their place.
-    void RotateSelected(const TTransformFrame& frame, double degrees);
+    // on the screen); plain texts keep their place. A rich text's box turns
+    // by degrees too while its textAngle grows by textDegrees (each caller
+    // passes its own; the tool window its angle box).
+    void RotateSelected(const TTransformFrame& frame, double degrees, double textDegrees);
+    void RotateSelected(const TTransformFrame& frame, double degrees) { RotateSelected(frame, degrees, degrees); }
 
     TileRect Dirty { INT_MAX, INT_MAX, 0, 0 };
 

@@ -8,62 +8,17 @@
 #include "platform/gdi/GradientFill.h"
 #include "vector/VecGradient.h"
 #include "vector/VectorUndo.h"
+#include "vectortool/GradientStopShape.h"
 #include "viewer/MainImage.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-// A colour stop: a swatch that a click picks, drawn with a wider edge while
-// it is the stop the next palette colour goes to.
-class TGradientStopShape : public QWidget {
-public:
-    TGradientStopShape(QWidget* parent, int tag, std::function<void(int)> pressed)
-        : QWidget(parent), tag_(tag), pressed_(std::move(pressed))
-    {
-        setFixedSize(28, 20);
-    }
-    void setBrush(uint32_t colorRef)
-    {
-        colour_ = QColor(colorRef & 0xFF, (colorRef >> 8) & 0xFF, (colorRef >> 16) & 0xFF);
-        update();
-    }
-    void setPenWidth(int width)
-    {
-        penWidth_ = width;
-        update();
-    }
-    int penWidth() const { return penWidth_; }
-    QColor brush() const { return colour_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), colour_);
-        p.setPen(QPen(Qt::black, penWidth_));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(rect().adjusted(penWidth_ / 2, penWidth_ / 2, -(penWidth_ + 1) / 2, -(penWidth_ + 1) / 2));
-    }
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton)
-            pressed_(tag_);
-    }
-
-private:
-    int tag_;
-    std::function<void(int)> pressed_;
-    QColor colour_ = Qt::white;
-    int penWidth_ = 1;
-};
 
 namespace {
 
