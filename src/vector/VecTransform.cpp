@@ -142,6 +142,49 @@ QPointF ScaleForLengths(const TVecList& list, int32_t layerKey, double xPixels, 
     return QPointF(maxX >= minX && w > 0 ? xPixels / w : 1, maxY >= minY && h > 0 ? yPixels / h : 1);
 }
 
+TScalePreviewSave ApplyScalePreview(TVecData& object, const TTransformFrame& frame, double sx, double sy, bool keep)
+{
+    TScalePreviewSave saved { object.Bounds, object.Points, object.Font.lfHeight };
+    const double s = std::min(std::abs(sx), std::abs(sy));
+    const double fx = keep ? s : sx, fy = keep ? s : sy;
+    const QPointF anchor(frame.Left, frame.Top);
+    TileRect& b = object.Bounds;
+    const auto scalePoints = [&](double ax, double ay) {
+        for (QPointF& p : object.Points)
+            p = QPointF(anchor.x() + (p.x() - anchor.x()) * ax, anchor.y() + (p.y() - anchor.y()) * ay);
+    };
+    switch (object.Kind) {
+    case VecPolyLine:
+    case VecBezier:
+        scalePoints(fx, fy);
+        object.UpdateBounds();
+        break;
+    case VecRectangle:
+    case VecEllipse:
+        b = { scaled(b.left, anchor.x(), fx), scaled(b.top, anchor.y(), fy), scaled(b.right, anchor.x(), fx),
+            scaled(b.bottom, anchor.y(), fy) };
+        break;
+    case VecPlainText:
+        b = { scaled(b.left, anchor.x(), s), scaled(b.top, anchor.y(), s), scaled(b.right, anchor.x(), s),
+            scaled(b.bottom, anchor.y(), s) };
+        object.Font.lfHeight = std::max(1, int32_t(std::trunc(object.Font.lfHeight * s)));
+        break;
+    case VecPathText:
+        scalePoints(s, s);
+        break;
+    default:
+        break;
+    }
+    return saved;
+}
+
+void RestoreScalePreview(TVecData& object, TScalePreviewSave&& saved)
+{
+    object.Bounds = saved.Bounds;
+    object.Points = std::move(saved.Points);
+    object.Font.lfHeight = saved.FontHeight;
+}
+
 TVecTransform::TVecTransform(TVecList& list, int32_t layerKey, VQAbstractUndo* undo)
     : list_(list), layerKey_(layerKey), undo_(undo)
 {

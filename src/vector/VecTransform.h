@@ -13,6 +13,7 @@
 #include <QPointF>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 class VQAbstractUndo;
 
@@ -29,6 +30,19 @@ QPointF RotatedPoint(const QPointF& p, const QPointF& c, double a);
 
 // The direction of p seen from c in radians, y counted upward.
 double DirectionFrom(const QPointF& c, const QPointF& p);
+
+// What ApplyScalePreview changed on an object, for RestoreScalePreview.
+struct TScalePreviewSave {
+    TileRect Bounds;
+    std::vector<QPointF> Points;
+    int32_t FontHeight = 0;
+};
+
+// Scales one object in place by the preview factors about the frame's
+// top-left corner (both by the smaller when keep), as ScaleSelectedBy will,
+// so that it can be drawn so; RestoreScalePreview puts it back.
+TScalePreviewSave ApplyScalePreview(TVecData& object, const TTransformFrame& frame, double sx, double sy, bool keep);
+void RestoreScalePreview(TVecData& object, TScalePreviewSave&& saved);
 
 // The scale factors that make the selection's extent the given lengths
 // (pixels); a direction of no extent keeps factor 1.

@@ -3,6 +3,7 @@
 // and angle run by their panels. Each change is one undo step.
 #include "vectortool/VectorForm.h"
 
+#include "vector/VecPainter.h"
 #include "vector/VecPreview.h"
 #include "vector/VectorUndo.h"
 #include "viewer/MainImage.h"
@@ -250,6 +251,17 @@ void TVectorForm::paintDragOutlines(QPainter& painter, const TVecPaintSettings& 
         return QPointF(ViewPoint(settings, QPoint(int(std::trunc(q.x())), int(std::trunc(q.y())))));
     };
     const int32_t key = TVecDraw::LayerKeyOf(*form_);
+    if (frameDrag_ == FrameDrag::Scale) {
+        // The selection drawn as the release will leave it.
+        TVecPainter preview(painter, settings);
+        for (const auto& object : form_->VectorObjects()) {
+            if (!object->Selected || !object->IsOnLayer(key))
+                continue;
+            TScalePreviewSave saved = ApplyScalePreview(*object, frame_, scale.x(), scale.y(), false);
+            preview.Draw(*object);
+            RestoreScalePreview(*object, std::move(saved));
+        }
+    }
     for (const auto& object : form_->VectorObjects()) {
         if (!object->Selected || !object->IsOnLayer(key) || object->Kind != VecBezier || object->Count < 1)
             continue;

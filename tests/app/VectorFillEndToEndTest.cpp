@@ -157,6 +157,24 @@ TEST_F(VectorFillEndToEnd, PatternAndRadialGradientOnACircle)
     const uint32_t rim = colourRef(shown({ 50, 23 }));
     EXPECT_LT(distance(rim, palette.GetColorRef(5)), distance(rim, palette.GetColorRef(3)));
     EXPECT_EQ(shown({ 22, 22 }), QColor(Qt::white)) << "outside the circle";
+
+    // Proportion: while the frame's corner is dragged the circle shows at
+    // the size the release gives it, its gradient centre at (65, 65).
+    press(form.sbProportion);
+    QTest::mousePress(canvas(), Qt::LeftButton, Qt::NoModifier, at({ 80, 80 }));
+    QMouseEvent move(QEvent::MouseMove, at({ 110, 110 }), canvas()->mapToGlobal(at({ 110, 110 })), Qt::NoButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas(), &move);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(colourRef(shown({ 65, 65 })), palette.GetColorRef(3)) << "the preview";
+    EXPECT_EQ(objects()[0]->Bounds, (TileRect { 20, 20, 80, 80 })) << "nothing changed yet";
+    QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::NoModifier, at({ 110, 110 }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(objects()[0]->Bounds, (TileRect { 20, 20, 110, 110 }));
+    EXPECT_EQ(colourRef(shown({ 65, 65 })), palette.GetColorRef(3));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[0]->Bounds, (TileRect { 20, 20, 80, 80 }));
+    EXPECT_EQ(objects()[0]->HasGradient, 1);
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(objects()[0]->HasGradient, 0);
     EXPECT_EQ(shown({ 50, 50 }), QColor(Qt::white));

@@ -140,3 +140,37 @@ TEST(VecTransformRichText, ScalingScalesGlyphsLinesAndBox)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScalePreview, ScalesInPlaceAndRestoresExactly)
+{
+    auto path = line({ 10, 10 }, { 50, 70 });
+    auto box = std::make_unique<TVecData>(0);
+    box->Kind = VecRectangle;
+    box->Bounds = { 10, 10, 50, 70 };
+    const TTransformFrame frame { 10, 10, 50, 70 };
+    const struct {
+        bool keep;
+        QPointF end;
+        TileRect rect;
+    } rows[] = {
+        { false, { 90, 40 }, { 10, 10, 90, 40 } },  // 200 % x 50 %
+        { true, { 30, 40 }, { 10, 10, 30, 40 } },  // both by the smaller
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.keep);
+        TScalePreviewSave saved = ApplyScalePreview(*path, frame, 2.0, 0.5, row.keep);
+        EXPECT_EQ(path->Points.back(), row.end);
+        EXPECT_EQ(path->Points.front(), QPointF(10, 10));
+        RestoreScalePreview(*path, std::move(saved));
+        EXPECT_EQ(path->Points.back(), QPointF(50, 70));
+        EXPECT_EQ(path->Bounds, (TileRect { 10, 10, 50, 70 }));
+        saved = ApplyScalePreview(*box, frame, 2.0, 0.5, row.keep);
+        EXPECT_EQ(box->Bounds, row.rect);
+        RestoreScalePreview(*box, std::move(saved));
+        EXPECT_EQ(box->Bounds, (TileRect { 10, 10, 50, 70 }));
+    }
+}
+
+} // namespace
