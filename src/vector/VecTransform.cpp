@@ -29,6 +29,12 @@ int32_t scaled(int32_t v, double anchor, double f)
     return int32_t(std::trunc(anchor + (v - anchor) * f));
 }
 
+TileRect scaledBox(const TileRect& b, const QPointF& anchor, double fx, double fy)
+{
+    return { scaled(b.left, anchor.x(), fx), scaled(b.top, anchor.y(), fy), scaled(b.right, anchor.x(), fx),
+        scaled(b.bottom, anchor.y(), fy) };
+}
+
 // A rich text in a box (not one laid along a path).
 bool boxedText(const TVecData& object)
 {
@@ -76,8 +82,7 @@ void scaleRichText(TVecData& text, const QPointF& anchor, double s)
             }
         }
     TileRect& b = text.Bounds;
-    b = { scaled(b.left, anchor.x(), s), scaled(b.top, anchor.y(), s), scaled(b.right, anchor.x(), s),
-        scaled(b.bottom, anchor.y(), s) };
+    b = scaledBox(b, anchor, s, s);
     fitTextBox(text);
 }
 
@@ -161,12 +166,10 @@ TScalePreviewSave ApplyScalePreview(TVecData& object, const TTransformFrame& fra
         break;
     case VecRectangle:
     case VecEllipse:
-        b = { scaled(b.left, anchor.x(), fx), scaled(b.top, anchor.y(), fy), scaled(b.right, anchor.x(), fx),
-            scaled(b.bottom, anchor.y(), fy) };
+        b = scaledBox(b, anchor, fx, fy);
         break;
     case VecPlainText:
-        b = { scaled(b.left, anchor.x(), s), scaled(b.top, anchor.y(), s), scaled(b.right, anchor.x(), s),
-            scaled(b.bottom, anchor.y(), s) };
+        b = scaledBox(b, anchor, s, s);
         object.Font.lfHeight = std::max(1, int32_t(std::trunc(object.Font.lfHeight * s)));
         break;
     case VecPathText:
@@ -258,14 +261,12 @@ void TVecTransform::ScaleSelectedBy(const TTransformFrame& frame, double sx, dou
             break;
         case VecRectangle:
         case VecEllipse:
-            b = { scaled(b.left, anchor.x(), fx), scaled(b.top, anchor.y(), fy), scaled(b.right, anchor.x(), fx),
-                scaled(b.bottom, anchor.y(), fy) };
+            b = scaledBox(b, anchor, fx, fy);
             b = { std::min(b.left, b.right), std::min(b.top, b.bottom), std::max(b.left, b.right),
                 std::max(b.top, b.bottom) };
             break;
         case VecPlainText:
-            b = { scaled(b.left, anchor.x(), s), scaled(b.top, anchor.y(), s), scaled(b.right, anchor.x(), s),
-                scaled(b.bottom, anchor.y(), s) };
+            b = scaledBox(b, anchor, s, s);
             object.Font.lfHeight = std::max(1, int32_t(std::trunc(object.Font.lfHeight * s)));
             break;
         case VecPathText:
