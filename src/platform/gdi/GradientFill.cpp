@@ -21,6 +21,9 @@ public:
             matcher_.emplace(s.palette.data(), std::max(1, s.paletteCount));
     }
 
+    int top() const { return bounds_.top(); }
+    int bottom() const { return bounds_.bottom(); }
+
     // Calls put(x, pixel) for the visible pixels of [x0, x1) on row y.
     template <typename Shade> void run(int y, int x0, int x1, Shade shade)
     {
@@ -93,11 +96,12 @@ void fillRect(RowWriter& out, const TriVertex& a, const TriVertex& b, bool verti
 {
     const int x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
     const int y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+    const int firstRow = std::max(y0, out.top()), endRow = std::min(y1, out.bottom() + 1);
     // The first colour belongs to the upper-left vertex's side.
     const TriVertex& first = (vertical ? a.y <= b.y : a.x <= b.x) ? a : b;
     const TriVertex& last = &first == &a ? b : a;
     const int64_t span = std::max<int64_t>(1, vertical ? y1 - y0 : x1 - x0);
-    for (int y = y0; y < y1; ++y) {
+    for (int y = firstRow; y < endRow; ++y) {
         if (vertical) {
             const int64_t at = y - y0;
             const uint16_t c[3] = { lerp(first.Red, last.Red, at, span), lerp(first.Green, last.Green, at, span),
@@ -130,7 +134,9 @@ void fillTriangle(RowWriter& out, const TriVertex& p, const TriVertex& q, const 
         plane[k][0] = a, plane[k][1] = b, plane[k][2] = vp[k] - a * p.x - b * p.y;
     }
     const TriVertex* v[3] = { &p, &q, &r };
-    const int top = std::min({ p.y, q.y, r.y }), bottom = std::max({ p.y, q.y, r.y });
+    // Rows outside the target are passed over without finding their spans.
+    const int top = std::max(std::min({ p.y, q.y, r.y }), out.top());
+    const int bottom = std::min(std::max({ p.y, q.y, r.y }), out.bottom());
     for (int y = top; y <= bottom; ++y) {
         double lo = 1e300, hi = -1e300;
         for (int e = 0; e < 3; ++e) {
