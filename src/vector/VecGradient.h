@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/gdi/GradientFill.h"
+#include "platform/kit/KitBitmap.h"
 #include "vector/VecData.h"
 
 #include <QPoint>
