@@ -56,6 +56,7 @@ bool DrawObjectsToBitmap(gdi::DeviceContext& dc, int32_t destWidth, int32_t dest
     settings.ScrollX = source.left;
     settings.ScrollY = source.top;
     settings.NoSmoothing = !job.Smooth;
+    settings.RestoreClipAfterFill = true;
     if (dc.bitsPerPixel() <= 8) {
         settings.Palette = job.Palette ? job.Palette : dc.bitmap() ? dc.bitmap()->palette : nullptr;
         settings.PaletteCount = 1 << std::min(8, dc.bitsPerPixel());

@@ -8,11 +8,9 @@
 #include <climits>
 #include <cmath>
 
-namespace {
-
 // A pixel-for-pixel copy of a bitmap; an empty bitmap of the same shape when
 // the pixels cannot be had, none when it cannot be made at all.
-std::unique_ptr<TSarvikBitmap> copyBitmap(const TSarvikBitmap* source)
+std::unique_ptr<TSarvikBitmap> CopyBitmap(const TSarvikBitmap* source)
 {
     if (!source || !source->KitHandle.allocated)
         return nullptr;
@@ -24,6 +22,8 @@ std::unique_ptr<TSarvikBitmap> copyBitmap(const TSarvikBitmap* source)
         std::copy(from.pixels.begin(), from.pixels.end(), copy->KitHandle.pixels.begin());
     return copy;
 }
+
+namespace {
 
 int32_t truncated(double value)
 {
@@ -209,9 +209,9 @@ void TVecData::assignPattern(const TVecData& source)
     PatternTile.reset();
     if (!source.HasPattern)
         return;
-    PatternMask = copyBitmap(source.PatternMask.get());
-    PatternImage = copyBitmap(source.PatternImage.get());
-    PatternTile = copyBitmap(source.PatternTile.get());
+    PatternMask = CopyBitmap(source.PatternMask.get());
+    PatternImage = CopyBitmap(source.PatternImage.get());
+    PatternTile = CopyBitmap(source.PatternTile.get());
 }
 
 void TVecData::UpdateBounds()

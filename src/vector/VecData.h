@@ -144,5 +144,8 @@ private:
     void assignPattern(const TVecData& source);
 };
 
+// A pixel-for-pixel copy of a bitmap; none without pixels.
+std::unique_ptr<TSarvikBitmap> CopyBitmap(const TSarvikBitmap* source);
+
 // A new object of the layer, assigned from source.
 std::unique_ptr<TVecData> CopyOf(const TVecData& source, int32_t layerKey);

@@ -43,4 +43,7 @@ struct TVecPaintSettings {
     bool NativeStrokes = false;
     // The overview: pen widths truncated to whole pixels, at least one.
     bool TruncatedPens = false;
+    // Printing and rasterising: a gradient fill puts the clip in force
+    // before it back; on the screen it leaves the target unclipped.
+    bool RestoreClipAfterFill = false;
 };

@@ -5,6 +5,9 @@
 #include "vector/ArrowHead.h"
 #include "vector/VecArrowLine.h"
 #include "vector/VecDash.h"
+#include "vector/VecGradient.h"
+#include "vector/VecMirrorCopy.h"
+#include "vector/VecPatternMask.h"
 #include "vector/LogFont.h"
 
 #include <QPainter>
@@ -371,6 +374,59 @@ void TVecPainter::drawArrowLine(const TVecData& object, const QPen& pen, bool mi
     }
 }
 
+bool TVecPainter::gradientFilled(const TVecData& object) const
+{
+    return object.Kind == VecBezier && object.HasGradient && object.GradientColors.size() >= 2;
+}
+
+void TVecPainter::fillGradient(const TVecData& object, const Shape& shape, bool mirror)
+{
+    const TVecPaintSettings& s = settings_;
+    const QRect box = ViewBox(object);
+    TGradientBox b { box.left(), box.top(), box.right() + 1, box.bottom() + 1 };
+    std::vector<QPoint> points;
+    points.reserve(shape.Points.size());
+    if (!mirror) {
+        for (const QPointF& p : shape.Points)
+            points.emplace_back(int(p.x()), int(p.y()));
+        FillGradient(painter_, object, b, points, s.Palette, s.PaletteCount, s.RestoreClipAfterFill);
+        return;
+    }
+    for (size_t i = 0; i < shape.Points.size(); ++i) {
+        const QPointF m = mirrored(shape.Points[i], object.Points[i]);
+        points.emplace_back(int(m.x()), int(m.y()));
+    }
+    const QPointF a = mirrored(QPointF(b.Left, b.Top), QPointF(object.Bounds.left, object.Bounds.top));
+    const QPointF c = mirrored(QPointF(b.Right, b.Bottom), QPointF(object.Bounds.right, object.Bounds.bottom));
+    b = { int32_t(std::min(a.x(), c.x())), int32_t(std::min(a.y(), c.y())), int32_t(std::max(a.x(), c.x())),
+        int32_t(std::max(a.y(), c.y())) };
+    // The mirror image runs its gradient the mirrored way; the object keeps its own.
+    const auto copy = CopyOf(object, object.GetLayerKey());
+    MirrorGradientDirection(*copy, s.MirrorMode);
+    FillGradient(painter_, *copy, b, points, s.Palette, s.PaletteCount, s.RestoreClipAfterFill);
+}
+
+// The cached pattern image over the object's box, its mask as the shape.
+void TVecPainter::fillPattern(const TVecData& object)
+{
+    QImage image = MaskedPatternImage(object);
+    if (image.isNull())
+        return;
+    if (settings_.Palette) {
+        gdi::PaletteMatcher match(settings_.Palette, std::max(1, settings_.PaletteCount));
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(row[x])) {
+                    const int i = match.nearest(uint8_t(qBlue(row[x])), uint8_t(qGreen(row[x])), uint8_t(qRed(row[x])));
+                    row[x] = qRgb(i, i, i);
+                }
+        }
+    }
+    const QRect box = ViewBox(object);
+    painter_.drawImage(QRectF(box.left(), box.top(), box.width(), box.height()), image);
+}
+
 void TVecPainter::Draw(const TVecData& object)
 {
     if (object.PathOwner || !object.Children.empty())
@@ -390,15 +446,20 @@ void TVecPainter::Draw(const TVecData& object)
         return;
     }
     const QPen pen = makePen(object, TargetColor(object.LineColor));
-    // Gradients draw in the fill colour until the gradient painter takes them.
     const QBrush brush(TargetColor(object.FillColor));
+    const bool gradient = gradientFilled(object);
     // The plain-line road draws arrow lines itself: heads on the path.
     const bool arrowLine = settings_.SpeedRoad && object.GetArrowFlag(0) == 1 && object.ArrowCap
         && (object.Kind == VecBezier || object.Kind == VecPolyLine);
     auto strokeAndFill = [&](const QPainterPath& stroke, const QPainterPath& fill, bool mirror) {
         if (object.Kind == VecBezier && !arrowLine)
             strokePath(painter_, settings_.NativeStrokes, stroke, pen);
-        if (!fill.isEmpty())
+        if (gradient)
+            fillGradient(object, shape, mirror);
+        else if (object.HasPattern && object.PatternImage) {
+            if (!mirror)
+                fillPattern(object);
+        } else if (!fill.isEmpty())
             painter_.fillPath(fill, brush);
         if (arrowLine)
             drawArrowLine(object, pen, mirror);

@@ -61,6 +61,9 @@ private:
     void bezierShape(const TVecData& object, Shape& shape) const;
     void drawArrows(const TVecData& object, const Shape& shape, const QPen& pen);
     void drawArrowLine(const TVecData& object, const QPen& pen, bool mirror);
+    bool gradientFilled(const TVecData& object) const;
+    void fillGradient(const TVecData& object, const Shape& shape, bool mirror);
+    void fillPattern(const TVecData& object);
     QPointF mirrored(const QPointF& mapped, const QPointF& document) const;
     double mirrorAxisOnTarget() const;
     int32_t shiftX(const TVecData& object) const;

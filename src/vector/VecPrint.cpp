@@ -66,6 +66,7 @@ TVecPaintSettings PrintPaintSettings(const TPrintMapping& m)
     s.ZoomOut = whole ? int32_t(m.Divisor) : std::max(1, int32_t(std::llround(m.Divisor * 1000)));
     s.SolidAsDash = true;
     s.NativeStrokes = true;
+    s.RestoreClipAfterFill = true;
     return s;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/BinaryStream.h"
 #include "vector/LogFont.h"
+#include "vector/VecPatternMask.h"
 #include "vector/VecRecordDetail.h"
 #include "vector/WordList.h"
 
@@ -152,6 +153,8 @@ bool readCurve(BinaryReader& in, TVecData& object, TRecordReadState& state, int 
     object.HasPattern = in.u8();
     if (object.HasPattern && !readPatternTile(in, object, v))
         return false;
+    if (object.HasPattern)
+        BuildObjectMask(object);
     if (v >= 150)
         readDashAndArrows(in, object, v, true);
     if (v >= 160 && !readGradient(in, object))

@@ -2,8 +2,9 @@
 // the transform frame about them, scaling by factors anchored at the
 // frame's top-left corner, and turning about the frame's centre. Each
 // operation records one undo bundle of modify steps; the area to repaint
-// grows in Dirty. Rich texts (kind 5) wait for the text layout and are left
-// as they are.
+// grows in Dirty. Rich texts (kind 5) scale their glyphs and box and turn
+// their box by the text angle they are given; laying the glyphs out again
+// is the text layout's part.
 #pragma once
 
 #include "imaging/TileRect.h"
@@ -12,6 +13,7 @@
 #include <QPointF>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 class VQAbstractUndo;
 
@@ -25,6 +27,22 @@ struct TTransformFrame {
 // A point turned about c by a radians, counter-clockwise on the screen
 // (y counted upward).
 QPointF RotatedPoint(const QPointF& p, const QPointF& c, double a);
+
+// The direction of p seen from c in radians, y counted upward.
+double DirectionFrom(const QPointF& c, const QPointF& p);
+
+// What ApplyScalePreview changed on an object, for RestoreScalePreview.
+struct TScalePreviewSave {
+    TileRect Bounds;
+    std::vector<QPointF> Points;
+    int32_t FontHeight = 0;
+};
+
+// Scales one object in place by the preview factors about the frame's
+// top-left corner (both by the smaller when keep), as ScaleSelectedBy will,
+// so that it can be drawn so; RestoreScalePreview puts it back.
+TScalePreviewSave ApplyScalePreview(TVecData& object, const TTransformFrame& frame, double sx, double sy, bool keep);
+void RestoreScalePreview(TVecData& object, TScalePreviewSave&& saved);
 
 // The scale factors that make the selection's extent the given lengths
 // (pixels); a direction of no extent keeps factor 1.
@@ -42,8 +60,11 @@ public:
     // the smaller factor.
     void ScaleSelectedBy(const TTransformFrame& frame, double sx, double sy, bool keep);
     // Turns the paths about the frame's centre by degrees (counter-clockwise
-    // on the screen); plain texts keep their place.
-    void RotateSelected(const TTransformFrame& frame, double degrees);
+    // on the screen); plain texts keep their place. A rich text's box turns
+    // by degrees too while its textAngle grows by textDegrees (each caller
+    // passes its own; the tool window its angle box).
+    void RotateSelected(const TTransformFrame& frame, double degrees, double textDegrees);
+    void RotateSelected(const TTransformFrame& frame, double degrees) { RotateSelected(frame, degrees, degrees); }
 
     TileRect Dirty { INT_MAX, INT_MAX, 0, 0 };
 

@@ -505,7 +505,7 @@ void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
     if (form_ && ToolMode == 2) {
         if (FloatingMouseDown(button, x, y))
             return;
-        if (button == Qt::LeftButton && frameMouseDown(x, y))
+        if (button == Qt::LeftButton && (patternMouseDown(x, y) || frameMouseDown(x, y)))
             return;
         if (button == Qt::LeftButton)
             objectMode_.MouseDown(*form_, shift, x, y);
@@ -574,7 +574,7 @@ void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift
     if (form_ && ToolMode == 2) {
         if (FloatingMouseMove(x, y))
             return;
-        if (!frameMouseMove(x, y))
+        if (!patternMouseMove(x, y) && !frameMouseMove(x, y))
             objectMode_.MouseMove(*form_, x, y);
         return;
     }
@@ -618,7 +618,7 @@ void TVectorForm::OnCanvasMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers 
     if (form_ && ToolMode == 2) {
         if (FloatingCopyMode != 0 || form_->VectorState.FloatingActive)
             return;
-        if (button == Qt::LeftButton && frameMouseUp(shift, x, y))
+        if (button == Qt::LeftButton && (patternMouseUp(x, y) || frameMouseUp(shift, x, y)))
             return;
         if (button == Qt::LeftButton)
             objectMode_.MouseUp(*form_, shift, x, y);

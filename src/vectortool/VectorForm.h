@@ -7,6 +7,7 @@
 #pragma once
 
 #include "foundation/StringTable.h"
+#include "vector/VecPatternFill.h"
 #include "vector/VecPenEditor.h"
 #include "vector/VecPreview.h"
 #include "vector/VecSettingsFiles.h"
@@ -29,6 +30,10 @@
 
 class QAction;
 class QCheckBox;
+class QMenu;
+class QRadioButton;
+class QSlider;
+class TGradientStopShape;
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -164,6 +169,29 @@ public:
     void sbFillClick();
     void sbColorFillClick();
     void btColorFillClick();
+
+    // ---- gradient fill panel ----
+    void sbGradientFillClick();
+    // The tool palette's current colour became the palette entry: it goes
+    // to the chosen stop while the gradient panel is up.
+    void SetGradientColor(int index);
+    void ShowGradientColors();
+    void shGradientColorMouseDown(int tag);
+    void mbtGradientMouseDown(int tag);
+    void mbtGradientDropDown();
+    void GradientMenuItemClick(int tag);
+    void ResetGradientImages();
+    void rgCenterClick(int item);
+    void sbGradientRunClick();
+
+    // ---- pattern fill panel ----
+    void sbPatternFillClick();
+    void cbPatternSizeMouseDown();
+    void cbPatternAngleMouseDown();
+    void ePatternYEnter();
+    void ePatternAngleEnter();
+    void sbPastSizeClick();
+    void sbPastAngleClick();
 
     // ---- point tools, joining, averaging and cutting ----
     void PointToolClick(int tag);
@@ -409,6 +437,40 @@ public:
     QPushButton* sbCutBottom = nullptr;
     QPushButton* sbCutFront = nullptr;
     QPushButton* sbMakeIntersection = nullptr;
+    // The gradient panel: ten stops (COLORREF, the panel uses two), the
+    // stop the next palette colour goes to, the kind and its direction.
+    std::array<uint32_t, 10> GradientColors { 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
+        0xFFFFFF, 0xFFFFFF, 0xFFFFFF };
+    int32_t GradientColorCount = 2;
+    int32_t GradientStop = 0;
+    int32_t GradientDirection = 0;
+    uint8_t GradientKind = 0;
+    QWidget* pnGradientFill = nullptr;
+    std::array<QToolButton*, 4> mbtG {};
+    std::array<QMenu*, 3> GradientPopupMenu {};
+    std::array<QAction*, 4> miGradient {};
+    QWidget* rgCenter = nullptr;
+    std::array<QRadioButton*, 2> rgCenterItems {};
+    QSlider* trbPart = nullptr;
+    QWidget* pnGradientComp = nullptr;
+    QToolButton* sbDelete = nullptr;
+    QPushButton* sbGradientRun = nullptr;
+    std::array<TGradientStopShape*, 2> shGradientColor {};
+    // The pattern panel: the pattern's size (percent) and angle typed or
+    // set with the mouse on the selected object. PatternAdjustMode: 0 off,
+    // 1 size by mouse, 2 angle by mouse, 3 a drag under way, 4 from the
+    // edits. The last pattern applied is offered again by the Past buttons.
+    QWidget* pnPatternFill = nullptr;
+    QLineEdit* ePatternX = nullptr;
+    QLineEdit* ePatternY = nullptr;
+    QLineEdit* ePatternAngle = nullptr;
+    QCheckBox* cbPatternSize = nullptr;
+    QCheckBox* cbPatternAngle = nullptr;
+    QPushButton* sbPastSize = nullptr;
+    QPushButton* sbPastAngle = nullptr;
+    uint8_t PatternPreviewMode = 0;
+    int32_t PatternAdjustMode = 0;
+    TPatternPreview PatternPreview;
     // Every tool button by its tag, those of later tools disabled.
     std::map<int, QToolButton*> ToolButtons;
 
@@ -450,6 +512,18 @@ private:
     TVecPenEditor penEditor();
     void buildTransformPanels(QLayout* layout);
     void buildFillPanel(QLayout* layout);
+    void buildGradientPanel(QLayout* rows);
+    void buildPatternPanel(QLayout* rows);
+    void showFillPage(QWidget* page, QToolButton* button);
+    void updateFillButtons(int count);
+    int gradientPosition() const;
+    void preparePattern(int xPercent, int yPercent, int angle);
+    void preparePatternFromEdits();
+    TPatternSettings patternDragSettings() const;
+    bool patternMouseDown(int x, int y);
+    bool patternMouseMove(int x, int y);
+    bool patternMouseUp(int x, int y);
+    void paintPatternDrag(QPainter& painter, const TVecPaintSettings& settings);
     void buildPointControls();
     void buildSprayPanel();
     void buildMoveCopyPanel();
@@ -528,6 +602,9 @@ private:
     enum class FrameDrag { None, Scale, Turn } frameDrag_ = FrameDrag::None;
     QPoint dragFrom_, dragTo_;
     bool dragKeep_ = false;
+    // A pattern drag on the selected object: where it started and stands.
+    bool patternDragging_ = false;
+    QPoint patternFrom_, patternTo_;
 };
 
 extern TVectorForm* VectorForm;

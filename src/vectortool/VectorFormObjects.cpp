@@ -306,11 +306,6 @@ void TVectorForm::buildFillPanel(QLayout* layout)
         kinds->addWidget(*button);
     }
     sbColorFill->setChecked(true);
-    // Pattern and gradient fills come with later work.
-    for (QToolButton* later : { sbPatternFill, sbGradientFill }) {
-        later->setEnabled(false);
-        later_.insert(later);
-    }
     rows->addLayout(kinds);
     pnColorFill = new QWidget(PatternPanel);
     pnColorFill->setObjectName(QStringLiteral("pnColorFill"));
@@ -320,6 +315,8 @@ void TVectorForm::buildFillPanel(QLayout* layout)
     btColorFill->setObjectName(QStringLiteral("btColorFill"));
     colourRow->addWidget(btColorFill);
     rows->addWidget(pnColorFill);
+    buildPatternPanel(rows);
+    buildGradientPanel(rows);
     layout->addWidget(PatternPanel);
     connect(sbColorFill, &QToolButton::clicked, this, &TVectorForm::sbColorFillClick);
     connect(btColorFill, &QPushButton::clicked, this, &TVectorForm::btColorFillClick);
@@ -332,8 +329,7 @@ void TVectorForm::sbFillClick()
 
 void TVectorForm::sbColorFillClick()
 {
-    sbColorFill->setChecked(true);
-    pnColorFill->show();
+    showFillPage(pnColorFill, sbColorFill);
 }
 
 void TVectorForm::btColorFillClick()

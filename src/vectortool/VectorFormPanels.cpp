@@ -128,6 +128,7 @@ void TVectorForm::UpdatePanels()
         form_->sbVertical->setEnabled(!blocked);
         form_->sbHorizontal->setEnabled(!blocked);
     }
+    updateFillButtons(count);
     if (ToolMode == 2)
         updateObjectPanel(count, rich, onPath);
     else if (ToolMode == 3 && VectorToolType == UndoRedoTag)

@@ -95,6 +95,7 @@ void TVectorForm::paintPreview(QPainter& painter, const TVecPaintSettings& setti
         paintFrame(painter, settings);
         if (pnSpray)
             pnSpray->Paint(painter, settings);
+        paintPatternDrag(painter, settings);
         return;
     }
     if (form_ && pointTool()) {

@@ -3,6 +3,7 @@
 // and angle run by their panels. Each change is one undo step.
 #include "vectortool/VectorForm.h"
 
+#include "vector/VecPainter.h"
 #include "vector/VecPreview.h"
 #include "vector/VectorUndo.h"
 #include "viewer/MainImage.h"
@@ -40,12 +41,6 @@ QPushButton* panelButton(QWidget* parent, const char* name, const QString& capti
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QLatin1String(name));
     return button;
-}
-
-// The direction of p from c in radians, y counted upward.
-double directionOf(const QPointF& c, const QPoint& p)
-{
-    return std::atan2(c.y() - p.y(), p.x() - c.x());
 }
 
 } // namespace
@@ -222,7 +217,7 @@ QPointF TVectorForm::dragScale(bool keep) const
 double TVectorForm::dragDegrees() const
 {
     const QPointF c = frame_.Centre();
-    return (directionOf(c, dragTo_) - directionOf(c, dragFrom_)) * 180 / std::numbers::pi;
+    return (DirectionFrom(c, dragTo_) - DirectionFrom(c, dragFrom_)) * 180 / std::numbers::pi;
 }
 
 bool TVectorForm::frameMouseUp(Qt::KeyboardModifiers shift, int x, int y)
@@ -256,6 +251,17 @@ void TVectorForm::paintDragOutlines(QPainter& painter, const TVecPaintSettings& 
         return QPointF(ViewPoint(settings, QPoint(int(std::trunc(q.x())), int(std::trunc(q.y())))));
     };
     const int32_t key = TVecDraw::LayerKeyOf(*form_);
+    if (frameDrag_ == FrameDrag::Scale) {
+        // The selection drawn as the release will leave it.
+        TVecPainter preview(painter, settings);
+        for (const auto& object : form_->VectorObjects()) {
+            if (!object->Selected || !object->IsOnLayer(key))
+                continue;
+            TScalePreviewSave saved = ApplyScalePreview(*object, frame_, scale.x(), scale.y(), false);
+            preview.Draw(*object);
+            RestoreScalePreview(*object, std::move(saved));
+        }
+    }
     for (const auto& object : form_->VectorObjects()) {
         if (!object->Selected || !object->IsOnLayer(key) || object->Kind != VecBezier || object->Count < 1)
             continue;

@@ -154,6 +154,9 @@ const std::map<QString, QString>& knownUnreached()
         { "DTPColorLibraryForm", "palette library panel: the book window opens for the book kind only" },
         { "QComboBoxPrivateContainer", "a combo box's list: to be examined" },
         { "VectorForm:pumnPenShape", "the edit panel's line-end menu: its button needs a selected object, which the walk does not draw" },
+        { "VectorForm:GradientPopupMenu0", "the gradient page's direction menus: the page needs one selected object, which the walk does not draw (VectorFillEndToEnd opens them)" },
+        { "VectorForm:GradientPopupMenu1", "the gradient page's direction menus: as GradientPopupMenu0" },
+        { "VectorForm:GradientPopupMenu2", "the gradient page's direction menus: as GradientPopupMenu0" },
         // The libraries' windows open since a bitmap reflection gives View >
         // Work Area and View > Motif back; their popups wait for a look.
         { "MotiveLibForm:PopupMenu", "the motif library's popup: to be examined" },

@@ -150,6 +150,10 @@ TEST(VecRoundTrip, WhatEachVersionKeeps)
         EXPECT_EQ(s.PatternScaleX, c.fileVersion == 240 ? 100 : 150);  // scales from 130
         ASSERT_TRUE(s.PatternTile);
         EXPECT_EQ(s.PatternTile->KitHandle.pixels, shape.PatternTile->KitHandle.pixels);
+        // Read back, the pattern's mask and image are made for its bounds.
+        ASSERT_TRUE(s.PatternMask && s.PatternImage);
+        EXPECT_EQ(s.PatternImage->Width, s.Bounds.right - s.Bounds.left);
+        EXPECT_EQ(s.PatternMask->Height, s.Bounds.bottom - s.Bounds.top);
 
         EXPECT_EQ(back[1]->Text, list[1]->Text);
         EXPECT_EQ(FaceName(back[1]->Font), QStringLiteral("굴림"));

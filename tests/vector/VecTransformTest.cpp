@@ -91,3 +91,86 @@ TEST_F(VecTransform, TurningAboutTheFramesCentre)
 }
 
 } // namespace
+
+namespace {
+
+// A rich text's box turns with the selection while its text angle takes the
+// angle its caller gives; scaling scales its glyphs, lines and box.
+TEST(VecTransformRichText, BoxTurnsByTheFrameAngleAndTheTextByItsOwn)
+{
+    TVecList list;
+    VQVectorUndo undo;
+    list.push_back(text({ u"ab" }));
+    TVecData& t = *list[0];
+    t.Selected = 1;
+    t.TextAngle = 350;
+    TVecTransform transform(list, 0, &undo);
+    const TTransformFrame frame = transform.ComputeSelectionFrame();
+    EXPECT_EQ(frame.Centre(), QPointF(35, 20));
+    transform.RotateSelected(frame, 90, 30);
+    EXPECT_EQ(t.TextAngle, 20);  // 380 less a turn
+    EXPECT_EQ(t.Words->Lines[0]->Glyphs[0]->GlyphFont.lfEscapement, 200);
+    // (10, 10) is (-25, -10) from the centre: a quarter turn counter-clockwise
+    // on the screen takes it to (-10, 25).
+    EXPECT_NEAR(t.Points[0].x(), 25, 1e-9);
+    EXPECT_NEAR(t.Points[0].y(), 45, 1e-9);
+    EXPECT_EQ(t.TextCentre, QPoint(35, 20));  // the box turned about its own middle
+    undo.Undo();
+    EXPECT_EQ(list[0]->TextAngle, 350);
+    EXPECT_EQ(list[0]->Points[0], QPointF(10, 10));
+}
+
+TEST(VecTransformRichText, ScalingScalesGlyphsLinesAndBox)
+{
+    TVecList list;
+    VQVectorUndo undo;
+    list.push_back(text({ u"ab", u"c" }));
+    TVecData& t = *list[0];
+    t.Selected = 1;
+    TVecTransform transform(list, 0, &undo);
+    const TTransformFrame frame = transform.ComputeSelectionFrame();
+    transform.ScaleSelectedBy(frame, 2.0, 3.0, false);  // texts take the smaller factor
+    EXPECT_EQ(t.Bounds, (TileRect { 10, 10, 110, 50 }));
+    EXPECT_EQ(t.Words->Lines[0]->LineHeight, 40);
+    EXPECT_EQ(t.Words->Lines[1]->Glyphs[0]->GlyphFont.lfHeight, -32);
+    EXPECT_EQ(t.Words->Lines[0]->Glyphs[0]->Advance, 16);
+    EXPECT_EQ(t.TextOrigin, QPoint(10, 50));
+    EXPECT_EQ(t.TextCentre, QPoint(60, 30));
+    EXPECT_EQ(t.Points[2], QPointF(110, 50));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScalePreview, ScalesInPlaceAndRestoresExactly)
+{
+    auto path = line({ 10, 10 }, { 50, 70 });
+    auto box = std::make_unique<TVecData>(0);
+    box->Kind = VecRectangle;
+    box->Bounds = { 10, 10, 50, 70 };
+    const TTransformFrame frame { 10, 10, 50, 70 };
+    const struct {
+        bool keep;
+        QPointF end;
+        TileRect rect;
+    } rows[] = {
+        { false, { 90, 40 }, { 10, 10, 90, 40 } },  // 200 % x 50 %
+        { true, { 30, 40 }, { 10, 10, 30, 40 } },  // both by the smaller
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.keep);
+        TScalePreviewSave saved = ApplyScalePreview(*path, frame, 2.0, 0.5, row.keep);
+        EXPECT_EQ(path->Points.back(), row.end);
+        EXPECT_EQ(path->Points.front(), QPointF(10, 10));
+        RestoreScalePreview(*path, std::move(saved));
+        EXPECT_EQ(path->Points.back(), QPointF(50, 70));
+        EXPECT_EQ(path->Bounds, (TileRect { 10, 10, 50, 70 }));
+        saved = ApplyScalePreview(*box, frame, 2.0, 0.5, row.keep);
+        EXPECT_EQ(box->Bounds, row.rect);
+        RestoreScalePreview(*box, std::move(saved));
+        EXPECT_EQ(box->Bounds, (TileRect { 10, 10, 50, 70 }));
+    }
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+#include "vector/VecPatternMask.h"
+
+#include "imaging/SarvikBitmap.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/SpanRegion.h"
+
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace {
+
+// The tile stretched once to its pattern size, at least 1 x 1.
+bool scaledTile(TSarvikBitmap& tile, const TVecData& object, TSarvikBitmap& out)
+{
+    const int32_t w = std::max<int64_t>(1, int64_t(tile.Width) * object.PatternScaleX / 100);
+    const int32_t h = std::max<int64_t>(1, int64_t(tile.Height) * object.PatternScaleY / 100);
+    if (!out.Create(w, h, nullptr, 24))
+        return false;
+    gdi::DeviceContext from(tile.KitHandle), to(out.KitHandle);
+    return gdi::StretchBlt(to, 0, 0, w, h, from, 0, 0, tile.Width, tile.Height, gdi::SRCCOPY);
+}
+
+gdi::SpanRegion shapeOf(const TVecData& object, int width, int height)
+{
+    const int n = object.Count;
+    if (!object.IsCurve() || n < 1 || object.Points.size() < size_t(3 * n + 1))
+        return gdi::FillPolygons({}, true, width, height);
+    const double left = object.Bounds.left, top = object.Bounds.top;
+    std::vector<QPointF> p(size_t(3 * n + 1));
+    for (size_t i = 0; i < p.size(); ++i)
+        p[i] = QPointF(std::trunc(object.Points[i].x()) - left, std::trunc(object.Points[i].y()) - top);
+    if (object.Closed)
+        p.back() = p.front();
+    QPainterPath path(p[0]);
+    if (object.Kind == VecBezier) {
+        for (int i = 0; i < n; ++i)
+            path.cubicTo(p[size_t(3 * i + 1)], p[size_t(3 * i + 2)], p[size_t(3 * i + 3)]);
+    } else {
+        for (int i = 1; i <= n; ++i)
+            path.lineTo(p[size_t(i)]);
+    }
+    return gdi::FillPolygons(path.toSubpathPolygons(), true, width, height);
+}
+
+// cos and sin of whole degrees, exact at the quarter turns.
+std::pair<double, double> turnOf(int32_t degrees)
+{
+    const int32_t d = ((degrees % 360) + 360) % 360;
+    switch (d) {
+    case 0:
+        return { 1, 0 };
+    case 90:
+        return { 0, 1 };
+    case 180:
+        return { -1, 0 };
+    case 270:
+        return { 0, -1 };
+    default: {
+        const double a = degrees * std::numbers::pi / 180;
+        return { std::cos(a), std::sin(a) };
+    }
+    }
+}
+
+int wrap(int64_t v, int n)
+{
+    const int64_t r = v % n;
+    return int(r < 0 ? r + n : r);
+}
+
+// Row i of the pattern image inside the runs: tile pixel at column
+// trunc(cos j + sin i) + offset x and row trunc(cos i - sin j) + offset y,
+// both taken round the tile.
+void patternRow(uint8_t* out, const std::vector<int32_t>& runs, int i, const kit::KitBitmap& tile,
+    const TVecData& object, double c, double s)
+{
+    const int w = tile.width, h = tile.height;
+    for (size_t r = 0; r + 1 < runs.size(); r += 2) {
+        const int j0 = runs[r], j1 = runs[r + 1];
+        double fx = c * j0 + s * i, fy = c * i - s * j0;
+        int64_t tx = int64_t(fx), ty = int64_t(fy);
+        int col = wrap(tx + object.PatternOffsetX, w), row = wrap(ty + object.PatternOffsetY, h);
+        for (int j = j0; j < j1; ++j) {
+            const uint8_t* t = tile.row(row) + 3 * col;
+            uint8_t* o = out + 3 * j;
+            o[0] = t[0], o[1] = t[1], o[2] = t[2];
+            fx += c;
+            fy -= s;
+            // Each step moves the truncated lookup by a pixel at most: the
+            // column and row wrap without a division.
+            const int64_t nx = int64_t(fx), ny = int64_t(fy);
+            col += int(nx - tx);
+            row += int(ny - ty);
+            tx = nx, ty = ny;
+            while (col >= w)
+                col -= w;
+            while (col < 0)
+                col += w;
+            while (row >= h)
+                row -= h;
+            while (row < 0)
+                row += h;
+        }
+    }
+}
+
+} // namespace
+
+void BuildObjectMask(TVecData& object)
+{
+    if (!object.PatternTile || !HasPixels(*object.PatternTile))
+        return;
+    object.PatternImage.reset();
+    object.PatternMask.reset();
+    const int width = std::max(0, object.Bounds.right - object.Bounds.left);
+    const int height = std::max(0, object.Bounds.bottom - object.Bounds.top);
+    auto mask = std::make_unique<TSarvikBitmap>();
+    auto image = std::make_unique<TSarvikBitmap>();
+    // A box no design reaches (a damaged file) gets no pattern image.
+    constexpr int64_t MostPixels = int64_t(1) << 28;
+    const bool empty = width == 0 || height == 0 || int64_t(width) * height > MostPixels;
+    if (!mask->Create(empty ? 1 : width, empty ? 1 : height, nullptr, 1)) {
+        object.PatternMask = std::move(mask);
+        object.PatternImage = std::move(image);
+        return;
+    }
+    kit::KitBitmap& m = mask->KitHandle;
+    std::fill(m.pixels.begin(), m.pixels.end(), uint8_t(0xFF));
+    if (!empty && image->Create(width, height, nullptr, 24)) {
+        const gdi::SpanRegion inside = shapeOf(object, width, height);
+        TSarvikBitmap tile;
+        const bool tiled = scaledTile(*object.PatternTile, object, tile);
+        const auto [c, s] = turnOf(object.PatternAngle);
+        kit::KitBitmap& img = image->KitHandle;
+        for (int i = 0; i < height; ++i) {
+            const auto& runs = inside.row(i);
+            uint8_t* bits = m.row(i);
+            for (size_t r = 0; r + 1 < runs.size(); r += 2)
+                for (int j = runs[r]; j < runs[r + 1]; ++j)
+                    bits[j >> 3] &= uint8_t(~(0x80 >> (j & 7)));
+            uint8_t* out = img.row(i);
+            std::memset(out, 0, size_t(3 * width));
+            if (tiled)
+                patternRow(out, runs, i, tile.KitHandle, object, c, s);
+        }
+    }
+    object.PatternMask = std::move(mask);
+    object.PatternImage = std::move(image);
+}
+
+QImage MaskedPatternImage(const TVecData& object)
+{
+    if (!object.PatternImage || !object.PatternMask || !HasPixels(*object.PatternImage)
+        || !HasPixels(*object.PatternMask))
+        return {};
+    const kit::KitBitmap& img = object.PatternImage->KitHandle;
+    const kit::KitBitmap& m = object.PatternMask->KitHandle;
+    if (m.width != img.width || m.height != img.height)
+        return {};
+    QImage out(img.width, img.height, QImage::Format_ARGB32);
+    for (int y = 0; y < img.height; ++y) {
+        const uint8_t* in = img.row(y);
+        const uint8_t* bits = m.row(y);
+        auto* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < img.width; ++x) {
+            const bool outside = (bits[x >> 3] >> (7 - (x & 7))) & 1;
+            o[x] = outside ? 0u : qRgb(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
+        }
+    }
+    return out;
+}

@@ -1,0 +1,20 @@
+// The two bitmaps a pattern-filled path is painted with, made once per
+// change of its geometry or pattern: a 1-bit mask of its bounding box (bit 1
+// outside the shape, 0 inside) and a 24-bit image of the same size, black
+// outside and the tile inside, scaled by the pattern's percentages, turned
+// by its angle and shifted by its offsets, repeated from the box's top-left
+// corner. Pixels on the box's right and bottom edges are outside both.
+#pragma once
+
+#include "vector/VecData.h"
+
+#include <QImage>
+
+// Makes PatternMask and PatternImage afresh; nothing without PatternTile.
+// A box of no width or height gets a 1 x 1 mask (and an image of that
+// size without pixels); a tile scaled below one pixel keeps one pixel.
+void BuildObjectMask(TVecData& object);
+
+// The pattern image with the mask as transparency (32-bit ARGB), for the
+// renderers; null without both bitmaps.
+QImage MaskedPatternImage(const TVecData& object);

@@ -1,0 +1,184 @@
+// The Filling tool's pattern and gradient pages as a user reaches them: a
+// circle drawn with the Ellipse tool is filled with the picture inside the
+// work area (a click applies it, a drag with "Pattern Size" ticked scales
+// it) and with a radial gradient of two palette colours picked into the
+// stops; each change is one Ctrl+Z step and shows on the canvas.
+#include "FrameInput.h"
+#include "VectorCanvasInput.h"
+
+#include "colour/Palette.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+#include "vector/VecGradient.h"
+#include "vectortool/GradientStopShape.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QToolButton>
+
+namespace {
+
+using namespace lumora::test;
+
+class VectorFillEndToEnd : public VectorCanvasTest {
+protected:
+    // An 8 x 8 picture at (10, 150): red left half, blue right half,
+    // chosen as the work area with the Window tool.
+    void selectPicture()
+    {
+        TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+        std::vector<uint8_t> rows(8 * 24);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                uint8_t* p = rows.data() + y * 24 + 3 * x;
+                p[0] = x < 4 ? 0 : 255, p[1] = 0, p[2] = x < 4 ? 255 : 0;
+            }
+        ASSERT_TRUE(image.PutRect(rows.data(), 24, 10, 150, 18, 158));
+        QToolButton* window = MainMenuForm->Button(TToolTag::sbWindow);
+        QTest::mouseClick(window, Qt::LeftButton);
+        drag({ 10, 150 }, { 18, 158 });
+        QTest::mouseClick(window, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(MainImageForm->WorkArea && MainImageForm->WorkArea->Mask);
+    }
+    static QColor shown(const QPoint& p) { return canvas()->grab().toImage().pixelColor(at(p)); }
+    static uint32_t colourRef(const QColor& c) { return uint32_t(c.red() | c.green() << 8 | c.blue() << 16); }
+};
+
+TEST_F(VectorFillEndToEnd, PatternAndRadialGradientOnACircle)
+{
+    startFrame();
+    newSmallDesign(24);
+    ASSERT_NE(MainImageForm, nullptr);
+    selectPicture();
+    const QRect picked = MainImageForm->WorkArea->Bounds;
+    pickColour(2);
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    TVectorForm& form = *VectorForm;
+    press(form.sbEllipse);
+    drag({ 20, 20 }, { 80, 80 });
+    ASSERT_EQ(objects().size(), 1u);
+    TVecData& circle = *objects()[0];
+    press(form.sbObjectEdit);
+    click({ 50, 20 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    press(form.sbFill);
+    EXPECT_TRUE(form.sbGradientFill->isEnabled());
+    ASSERT_TRUE(form.sbPatternFill->isEnabled());
+
+    // Pattern: a click inside the circle applies the picture at 100 %.
+    press(form.sbPatternFill);
+    EXPECT_TRUE(form.pnPatternFill->isVisible());
+    EXPECT_FALSE(form.pnColorFill->isVisible());
+    EXPECT_EQ(form.PatternAdjustMode, 4);
+    click({ 50, 50 });
+    ASSERT_EQ(circle.HasPattern, 1);
+    ASSERT_NE(circle.PatternTile, nullptr);
+    EXPECT_EQ(circle.PatternTile->Width, picked.width());
+    EXPECT_EQ(circle.PatternScaleX, 100);
+    // The tile repeats from the circle's box corner (20, 20).
+    EXPECT_EQ(shown({ 41, 50 }), QColor(255, 0, 0));
+    EXPECT_EQ(shown({ 45, 50 }), QColor(0, 0, 255));
+    EXPECT_EQ(shown({ 26, 50 }), QColor(0, 0, 255));
+    EXPECT_EQ(shown({ 22, 22 }), QColor(Qt::white)) << "outside the circle";
+    // "Pattern Size" ticked: a drag twice as far from the centre doubles it.
+    QTest::mouseClick(form.cbPatternSize, Qt::LeftButton, {}, QPoint(6, form.cbPatternSize->height() / 2));
+    EXPECT_EQ(form.PatternAdjustMode, 1);
+    EXPECT_EQ(form.ePatternAngle->text(), QStringLiteral("0"));
+    drag({ 60, 60 }, { 70, 70 });
+    EXPECT_EQ(circle.PatternScaleX, 200);
+    EXPECT_EQ(circle.PatternScaleY, 200);
+    EXPECT_EQ(form.ePatternX->text(), QStringLiteral("200"));
+    EXPECT_EQ(form.PatternAdjustMode, 1);
+    EXPECT_EQ(shown({ 26, 50 }), QColor(255, 0, 0));  // tile column 3 stretched over 6 and 7
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[0]->PatternScaleX, 100);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[0]->HasPattern, 0);
+
+    // A palette pick while the colour page is up changes no stop.
+    press(form.sbColorFill);
+    pickColour(3);
+    EXPECT_EQ(form.GradientColors[0], 0xFFFFFFu);
+
+    // Gradient: stop 1 from the palette, stop 2 picked, cleared by Delete
+    // and picked again.
+    press(form.sbGradientFill);
+    ASSERT_TRUE(form.pnGradientFill->isVisible());
+    const TPalette& palette = *MainImageForm->Palette;
+    pickColour(3);
+    EXPECT_EQ(form.GradientColors[0], palette.GetColorRef(3));
+    EXPECT_EQ(form.shGradientColor[0]->brush(), QColor::fromRgb(palette.GetColorRef(3) & 0xFF,
+        (palette.GetColorRef(3) >> 8) & 0xFF, palette.GetColorRef(3) >> 16));
+    QTest::mouseClick(form.shGradientColor[1], Qt::LeftButton);
+    pickColour(5);
+    EXPECT_EQ(form.GradientColors[1], palette.GetColorRef(5));
+    EXPECT_EQ(form.GradientColors[0], palette.GetColorRef(3));
+    press(form.sbDelete);
+    QTest::mouseClick(form.shGradientColor[1], Qt::LeftButton);
+    EXPECT_EQ(form.GradientColors[1], 0xFFFFFFu);
+    EXPECT_FALSE(form.sbDelete->isChecked());
+    pickColour(5);
+    ASSERT_EQ(form.GradientColors[1], palette.GetColorRef(5));
+    // "90" from the menu of the pressed mbtG2 shows image 10 on it.
+    press(form.mbtG[2]);
+    form.GradientPopupMenu[2]->popup(form.mbtG[2]->mapToGlobal(QPoint(0, form.mbtG[2]->height())));
+    QCoreApplication::processEvents();
+    clickItem(*form.GradientPopupMenu[2], form.miGradient[2]);
+    EXPECT_EQ(form.mbtG[2]->property("glyph").toInt(), 10);
+    EXPECT_EQ(form.GradientDirection, 2);
+
+    // Radial on a curved path: no Points/Angle choice, four parts.
+    press(form.mbtG[3]);
+    EXPECT_FALSE(form.rgCenter->isVisible());
+    ASSERT_TRUE(form.trbPart->isVisible() && form.trbPart->isEnabled());
+    form.trbPart->setFocus();
+    QTest::keyClick(form.trbPart, Qt::Key_Right);
+    EXPECT_EQ(form.trbPart->value(), 4);
+    press(form.sbGradientRun);
+    ASSERT_EQ(circle.HasGradient, 1);
+    EXPECT_EQ(circle.GradientType, 3);
+    EXPECT_EQ(circle.GradientDirection, 4);
+    EXPECT_EQ(GradientColorRef(circle.GradientColors[0]), palette.GetColorRef(3));
+    EXPECT_EQ(GradientColorRef(circle.GradientColors[1]), palette.GetColorRef(5));
+    EXPECT_EQ(colourRef(shown({ 50, 50 })), palette.GetColorRef(3)) << "the centre takes the first colour";
+    const auto distance = [](uint32_t a, uint32_t b) {
+        int d = 0;
+        for (int s = 0; s < 24; s += 8)
+            d += std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF));
+        return d;
+    };
+    const uint32_t rim = colourRef(shown({ 50, 23 }));
+    EXPECT_LT(distance(rim, palette.GetColorRef(5)), distance(rim, palette.GetColorRef(3)));
+    EXPECT_EQ(shown({ 22, 22 }), QColor(Qt::white)) << "outside the circle";
+
+    // Proportion: while the frame's corner is dragged the circle shows at
+    // the size the release gives it, its gradient centre at (65, 65).
+    press(form.sbProportion);
+    QTest::mousePress(canvas(), Qt::LeftButton, Qt::NoModifier, at({ 80, 80 }));
+    QMouseEvent move(QEvent::MouseMove, at({ 110, 110 }), canvas()->mapToGlobal(at({ 110, 110 })), Qt::NoButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas(), &move);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(colourRef(shown({ 65, 65 })), palette.GetColorRef(3)) << "the preview";
+    EXPECT_EQ(objects()[0]->Bounds, (TileRect { 20, 20, 80, 80 })) << "nothing changed yet";
+    QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::NoModifier, at({ 110, 110 }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(objects()[0]->Bounds, (TileRect { 20, 20, 110, 110 }));
+    EXPECT_EQ(colourRef(shown({ 65, 65 })), palette.GetColorRef(3));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[0]->Bounds, (TileRect { 20, 20, 80, 80 }));
+    EXPECT_EQ(objects()[0]->HasGradient, 1);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[0]->HasGradient, 0);
+    EXPECT_EQ(shown({ 50, 50 }), QColor(Qt::white));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+} // namespace
