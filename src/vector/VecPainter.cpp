@@ -6,6 +6,7 @@
 #include "vector/VecArrowLine.h"
 #include "vector/VecDash.h"
 #include "vector/LogFont.h"
+#include "vector/RichTextPainter.h"
 
 #include <QPainter>
 #include <QTransform>
@@ -381,6 +382,14 @@ void TVecPainter::Draw(const TVecData& object)
         painter_.setPen(Qt::NoPen);
         painter_.setBrush(TargetColor(object.LineColor));
         painter_.drawPath(TextPath(object));
+        painter_.restore();
+        return;
+    }
+    if (object.Kind == VecPathText && object.Words) {
+        TRichTextPainter(
+            painter_, settings_, [this](uint32_t c) { return TargetColor(c); },
+            [this, &object](const QPointF& p) { return MapPoint(object, p); })
+            .Draw(object);
         painter_.restore();
         return;
     }
