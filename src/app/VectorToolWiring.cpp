@@ -29,6 +29,7 @@ public:
     void MainImageKeyDown(int key, Qt::KeyboardModifiers shift) override { form_->MainImageKeyDown(key, shift); }
     bool CancelOperation() override { return form_->CancelStroke(); }
     void ExecuteCommand(const QString& caption) override { form_->ExecuteCommand(caption); }
+    void Command(TToolCommand command) override { form_->ToolCommand(command); }
 
 private:
     TVectorForm* form_;

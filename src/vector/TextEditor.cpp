@@ -878,3 +878,60 @@ bool TTextEditor::CheckMissingFonts(TVecList& list, bool beforeSave, const TGetV
     }
     return true;
 }
+
+void TTextEditor::Forget()
+{
+    PendingText.reset();
+    TextEditing = false;
+    CurrentTextIndex = -1;
+    HasTextSelection = false;
+    TextUndoRecorded = false;
+    CaretIndex = CaretLine = 0;
+    list_ = nullptr;
+    undo_ = nullptr;
+}
+
+QLineF TTextEditor::CaretSegment() const
+{
+    const TVecData* text = Current();
+    if (!text)
+        return {};
+    const double zoom = ratio();
+    const double length = std::trunc(CaretHeight * 0.8 * zoom);
+    const TWordList& words = *text->Words;
+    const auto view = [&](double x, double y) {
+        return QPointF((x - view_.ScrollX) * zoom, (y - view_.ScrollY) * zoom);
+    };
+    if (words.Path) {
+        const GlyphRecord* at = words.GetChar(CaretIndex);
+        const GlyphRecord* before = CaretIndex > 0 ? words.GetChar(CaretIndex - 1) : nullptr;
+        if (at && !at->OnPath)
+            at = nullptr;
+        if (before && !before->OnPath)
+            before = nullptr;
+        if (const GlyphRecord* g = at ? at : before) {
+            const double side = at ? -0.5 : 0.5;
+            const double step = g->Advance * double(g->SpacingFactor) * side;
+            const QPointF foot = view(g->PathX + step * g->TangentX, g->PathY + step * g->TangentY);
+            const double size = g->GlyphFont.lfHeight * double(g->LineSpacingFactor) * zoom;
+            const QPointF p(std::trunc(foot.x()), std::trunc(foot.y()));
+            // The normal (-ty, tx) points below the path; the caret rises.
+            return QLineF(p, p - QPointF(size * g->NormalX, size * g->NormalY));
+        }
+        if (!words.Path->Points.empty()) {
+            const QPointF first = view(words.Path->Points[0].x(), words.Path->Points[0].y());
+            return QLineF(first, first - QPointF(0, length));
+        }
+    }
+    const QPointF foot(CaretX, CaretY);
+    const QPointF top(CaretX, CaretY - length);
+    if (CaretAngle == 0)
+        return QLineF(foot, top);
+    const QPointF c = view(text->TextCentre.x(), text->TextCentre.y());
+    const double a = CaretAngle * M_PI / 180.0;
+    const auto turn = [&](const QPointF& p) {
+        const double u = p.x() - c.x(), v = c.y() - p.y();
+        return QPointF(c.x() + u * std::cos(a) - v * std::sin(a), c.y() - (u * std::sin(a) + v * std::cos(a)));
+    };
+    return QLineF(turn(foot), turn(top));
+}

@@ -12,6 +12,7 @@
 #include "vector/LineTextBox.h"
 #include "vector/VecData.h"
 
+#include <QLineF>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -84,6 +85,9 @@ public:
     bool End();
     // The edited text: the list's entry, or the pending one.
     TVecData* Current() const;
+    // The pending text joins the list (an undo step of its own); the edited
+    // text on the current layer, or null.
+    TVecData* Commit() { return editable(); }
 
     // ---- commands ----
     void TextKeyDown(int key);
@@ -118,6 +122,15 @@ public:
 
     void RecordTextModifyUndo();
     void RepaintTextArea();
+    // Clears the edit without touching the list (the window's objects are
+    // going away).
+    void Forget();
+
+    // The caret line in view pixels (without the origin offset), L =
+    // trunc(CaretHeight x 0.8 x zoom) long: up from the baseline, turned
+    // with the text's angle about its centre; on a path, along the normal
+    // at the glyph's leading edge. Empty without a text.
+    QLineF CaretSegment() const;
 
     // ---- state ----
     bool TextEditing = false;

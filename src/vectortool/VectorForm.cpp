@@ -206,6 +206,7 @@ void TVectorForm::buildControls()
     layout->addWidget(UndoRedoPanel);
     buildObjectControls(layout);
     buildPointControls();
+    buildTextPanel();
     layout->addStretch(1);
     ShowToolPanel();
 }
@@ -240,6 +241,7 @@ void TVectorForm::LeaveVectorMode()
     if (!inVectorMode_)
         return;
     FinishMirrorEditing(true);
+    leaveTextTool();
     inVectorMode_ = false;
     objectMode_.DirectSelect = false;
     dropStroke();
@@ -254,6 +256,7 @@ void TVectorForm::BindVectorState(TMainImageForm* form)
 {
     if (!form || form == form_)
         return;
+    endTextEdit();
     dropStroke();
     form_ = form;
     installCanvas(form);
@@ -276,6 +279,7 @@ void TVectorForm::installCanvas(TMainImageForm* form)
     form->OnCanvasMouseMove = std::bind(&TVectorForm::OnCanvasMouseMove, this, _1, _2, _3, _4);
     form->OnCanvasMouseUp = std::bind(&TVectorForm::OnCanvasMouseUp, this, _1, _2, _3, _4);
     form->OnCanvasDoubleClick = std::bind(&TVectorForm::OnCanvasDoubleClick, this, _1, _2, _3, _4);
+    showTextPanel();
 }
 
 void TVectorForm::removeCanvas()
@@ -288,6 +292,8 @@ void TVectorForm::removeCanvas()
     canvas_->OnCanvasDoubleClick = nullptr;
     if (canvas_->iMainImage)
         canvas_->iMainImage->unsetCursor();
+    if (canvas_->iMainImage && textInput_)
+        canvas_->iMainImage->removeEventFilter(textInput_);
     canvas_ = nullptr;
 }
 
@@ -308,6 +314,7 @@ void TVectorForm::ShowToolPanel()
     SprayPanel->setVisible(ToolMode == 2 && VectorToolType == SprayTag);
     MoveCopyPanel->setVisible(ToolMode == 2 && VectorToolType == MoveCopyTag);
     UndoRedoPanel->setVisible(VectorToolType == 71);
+    showTextPanel();
     UpdateUndoButtons();
     adjustSize();
 }
@@ -397,6 +404,8 @@ bool TVectorForm::ExecuteCommand(const QString& caption)
 
 void TVectorForm::MainImageKeyDown(int key, Qt::KeyboardModifiers shift)
 {
+    if (textKeyDown(key, shift))
+        return;
     if (keyTable(key, shift))
         return;
     if (key == VkEscape && DiscardFloating())
@@ -500,6 +509,8 @@ void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
 {
     if (button == Qt::LeftButton && mirrorAxisClick(x, y))
         return;
+    if (textMouseDown(button, x, y))
+        return;
     if (form_ && pointTool()) {
         if (button == Qt::LeftButton)
             pointMode_.MouseDown(*form_, VectorToolType, shift, x, y);
@@ -570,6 +581,8 @@ void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
 
 void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift, int x, int y)
 {
+    if (textMouseMove(x, y))
+        return;
     if (form_ && pointTool()) {
         pointMode_.MouseMove(*form_, x, y);
         return;
@@ -611,6 +624,8 @@ void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift
 
 void TVectorForm::OnCanvasMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
+    if (textMouseUp())
+        return;
     if (form_ && pointTool()) {
         if (button == Qt::LeftButton)
             pointMode_.MouseUp(*form_, x, y);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "foundation/StringTable.h"
+#include "tools/ToolForm.h"
 #include "vector/VecPenEditor.h"
 #include "vector/VecPreview.h"
 #include "vector/VecToolValues.h"
@@ -32,7 +33,9 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QToolButton;
+class QTimer;
 class TMainImageForm;
+class TTextFontPanel;
 class TUnionBitmap;
 class TVectorPopupMenu;
 
@@ -180,6 +183,28 @@ public:
     void eDrawSetKeyDown(int index);
     // Closes the newest object back to its first point.
     void btFirstPointClick();
+
+    // ---- rich text: the Text Edit tool, its font panel, caret and clipboard ----
+    void InitTextPanel();
+    void TypeText(const QString& text);
+    // A font panel change (0 face, 1 size, 2 style, 3 width gap, 4 height
+    // gap) applied to the selected glyphs and the line break at the caret.
+    void ApplyTextPanelValue(int code);
+    void CutText();
+    void CopyText();
+    void PasteText();
+    void ColorSelectedText();
+    // The palette's commands for the text edit; false when not editing.
+    bool ToolCommand(TToolCommand command);
+    void DrawCaretTimer();
+    bool CaretShown() const;
+    void UpdateTextCaret();
+    // With the button down, a click on a path starts a text along it.
+    void sbCurveTextDrawClick();
+    void CreatePathText(int pathIndex);
+    TTextFontPanel* NewTextPanel = nullptr;
+    QToolButton* sbCurveTextDraw = nullptr;
+    QTimer* DrawCaret = nullptr;
 
     // TVecToolValues
     uint32_t PenColor() override { return penColor(); }
@@ -331,6 +356,20 @@ protected:
 
 private:
     void buildControls();
+    void buildTextPanel();
+    void showTextPanel();
+    void bindTextEditor();
+    void syncPanelFont();
+    void textChanged();
+    void endTextEdit();
+    void leaveTextTool();
+    int textAt(int x, int y) const;
+    bool textMouseDown(Qt::MouseButton button, int x, int y);
+    bool textMouseMove(int x, int y);
+    bool textMouseUp();
+    bool textKeyDown(int key, Qt::KeyboardModifiers shift);
+    bool curveTextClick(int x, int y);
+    void paintTextCaret(QPainter& painter, const TVecPaintSettings& settings);
     void buildObjectControls(QLayout* layout);
     void buildArrangePanel(QLayout* layout);
     void buildPenControls(QLayout* layout);
@@ -430,6 +469,9 @@ private:
     enum class FrameDrag { None, Scale, Turn } frameDrag_ = FrameDrag::None;
     QPoint dragFrom_, dragTo_;
     bool dragKeep_ = false;
+    QObject* textInput_ = nullptr;
+    int caretPhase_ = 0;
+    int textDragFrom_ = -1;
 };
 
 extern TVectorForm* VectorForm;

@@ -61,7 +61,7 @@ TEST_F(VectorToolEndToEnd, DrawUndoSaveReopenAndRasterize)
     TVectorForm& form = *VectorForm;
     EXPECT_TRUE(form.sbLine->isChecked());
     // Tools of later versions are shown but cannot be pressed.
-    EXPECT_FALSE(form.ToolButtons.at(7)->isEnabled());
+    EXPECT_FALSE(form.ToolButtons.at(91)->isEnabled());
 
     // A rectangle dragged out.
     press(form.sbRect);
