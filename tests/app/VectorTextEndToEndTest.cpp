@@ -128,8 +128,19 @@ TEST_F(VectorTextEndToEnd, TypeStyleRecolourFollowACurveSaveAndReopen)
     EXPECT_EQ(text.Words->GetChar(3)->GlyphColor, red);
     EXPECT_EQ(text.Words->GetChar(0)->GlyphColor, ink);
 
-    // The caret blinks over the view while the text is edited.
+    // The caret blinks over the view while the text is edited: drawn, kept,
+    // erased, kept, one step per tick of its timer.
     EXPECT_TRUE(form.CaretShown());
+    std::vector<bool> blink;
+    for (int tick = 0; tick < 4; ++tick) {
+        form.DrawCaretTimer();
+        blink.push_back(form.CaretShown());
+    }
+    EXPECT_EQ(blink, (std::vector<bool> { true, false, false, true }));
+    const QImage caretOn = canvas()->grab().toImage();
+    form.DrawCaretTimer();
+    form.DrawCaretTimer();
+    EXPECT_NE(canvas()->grab().toImage(), caretOn) << "the caret is painted over the view";
     key(Qt::Key_Escape);
     EXPECT_FALSE(MainImageForm->IsTextEditActive());
 

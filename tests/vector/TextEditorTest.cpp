@@ -194,6 +194,23 @@ TEST_F(TextEditorTest, FontChangesReachOnlySelectedGlyphs)
     EXPECT_EQ(text.Words->GetChar(0)->GlyphColor, 0u);
 }
 
+TEST_F(TextEditorTest, TheCaretTurnsWithTheText)
+{
+    TVecData& text = type("ab");
+    editor.LocateTextCaret(1);
+    const QLineF upright = editor.CaretSegment();
+    EXPECT_EQ(upright.dx(), 0);
+    EXPECT_EQ(upright.dy(), -16) << "0.8 of the line height, upwards";
+    for (int i = 0; i < 2; ++i)
+        text.Words->GetChar(i)->GlyphFont.lfEscapement = 900;
+    text.TextAngle = 90;
+    editor.LocateTextCaret(1);
+    ASSERT_EQ(editor.CaretAngle, 90);
+    const QLineF turned = editor.CaretSegment();
+    EXPECT_NEAR(turned.dy(), 0, 1e-9) << "a text at 90 degrees has a level caret";
+    EXPECT_NEAR(std::abs(turned.dx()), 16, 1e-9);
+}
+
 TEST_F(TextEditorTest, MissingFacesAreOfferedTheSubstitute)
 {
     TVecData& text = type("ab");
