@@ -705,6 +705,15 @@ void TTextEditor::PasteTextClipboard(TVecData& target)
 
 // ---- font and spacing --------------------------------------------------------------
 
+void TTextEditor::finishChange(bool locateCaret)
+{
+    if (TVecData* text = Current())
+        relayout(*text);
+    if (locateCaret)
+        LocateTextCaret(CaretIndex);
+    RepaintTextArea();
+}
+
 void TTextEditor::changeSelected(const std::function<void(GlyphRecord&)>& change, bool remeasure)
 {
     TVecData* text = editable();
@@ -748,19 +757,14 @@ void TTextEditor::SetTextFontName(const QString& face, uint8_t charSet, uint8_t 
         },
         true);
     ApplyPanelToLineBreak(true);
-    if (TVecData* text = Current())
-        relayout(*text);
-    RepaintTextArea();
+    finishChange(false);
 }
 
 void TTextEditor::SetTextFontSize(int32_t size)
 {
     changeSelected([&](GlyphRecord& g) { g.GlyphFont.lfHeight = size; }, true);
     ApplyPanelToLineBreak(true);
-    if (TVecData* text = Current())
-        relayout(*text);
-    LocateTextCaret(CaretIndex);
-    RepaintTextArea();
+    finishChange(true);
 }
 
 void TTextEditor::SetTextFontStyle(bool bold, bool italic, bool underline, bool strikeOut)
@@ -774,29 +778,20 @@ void TTextEditor::SetTextFontStyle(bool bold, bool italic, bool underline, bool 
         },
         true);
     ApplyPanelToLineBreak(true);
-    if (TVecData* text = Current())
-        relayout(*text);
-    LocateTextCaret(CaretIndex);
-    RepaintTextArea();
+    finishChange(true);
 }
 
 void TTextEditor::SetTextCharGap(int32_t percent)
 {
     changeSelected([&](GlyphRecord& g) { g.SpacingFactor = float(percent * 0.01); }, false);
-    if (TVecData* text = Current())
-        relayout(*text);
-    LocateTextCaret(CaretIndex);
-    RepaintTextArea();
+    finishChange(true);
 }
 
 void TTextEditor::SetTextLineGap(int32_t percent)
 {
     changeSelected([&](GlyphRecord& g) { g.LineSpacingFactor = float(percent * 0.01); }, false);
     ApplyPanelToLineBreak(false);
-    if (TVecData* text = Current())
-        relayout(*text);
-    LocateTextCaret(CaretIndex);
-    RepaintTextArea();
+    finishChange(true);
 }
 
 void TTextEditor::ColorSelectedText(uint32_t colorRef)

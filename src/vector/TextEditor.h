@@ -166,6 +166,9 @@ private:
     void removeGlyph(TVecData& text, int index);
     void deleteKey(TVecData& text);
     void relayout(TVecData& text);
+    // After a font or spacing change: laid out again, the caret placed anew
+    // (unless the face changed) and repainted.
+    void finishChange(bool locateCaret);
     void showCaretGlyph();
     void markSelection(TVecData& text);
     void changeSelected(const std::function<void(GlyphRecord&)>& change, bool remeasure);
