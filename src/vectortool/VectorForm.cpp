@@ -460,6 +460,7 @@ void TVectorForm::repaintView()
     if (form_ && form_->iMainImage)
         form_->iMainImage->OverlayChanged();
     btFirstPoint->setEnabled(canCloseNewest());
+    updateCurveTextButton();
 }
 
 void TVectorForm::dropStroke()

@@ -199,7 +199,7 @@ public:
     void DrawCaretTimer();
     bool CaretShown() const;
     void UpdateTextCaret();
-    // With the button down, a click on a path starts a text along it.
+    // A text along the selected path (else the newest one), edited at once.
     void sbCurveTextDrawClick();
     void CreatePathText(int pathIndex);
     TTextFontPanel* NewTextPanel = nullptr;
@@ -363,12 +363,14 @@ private:
     void textChanged();
     void endTextEdit();
     void leaveTextTool();
+    void syncEditMode();
     int textAt(int x, int y) const;
     bool textMouseDown(Qt::MouseButton button, int x, int y);
     bool textMouseMove(int x, int y);
     bool textMouseUp();
     bool textKeyDown(int key, Qt::KeyboardModifiers shift);
-    bool curveTextClick(int x, int y);
+    int curveTextPath() const;
+    void updateCurveTextButton();
     void paintTextCaret(QPainter& painter, const TVecPaintSettings& settings);
     void buildObjectControls(QLayout* layout);
     void buildArrangePanel(QLayout* layout);

@@ -91,7 +91,6 @@ void TVectorForm::buildTextPanel()
     sbCurveTextDraw->setObjectName(QStringLiteral("sbCurveTextDraw"));
     sbCurveTextDraw->setText(Strings.GetString(95));
     sbCurveTextDraw->setToolTip(Strings.GetString(95));
-    sbCurveTextDraw->setCheckable(true);
     DrawPanel->layout()->addWidget(sbCurveTextDraw);
     connect(sbCurveTextDraw, &QToolButton::clicked, this, [this] { sbCurveTextDrawClick(); });
 
@@ -121,9 +120,7 @@ void TVectorForm::showTextPanel()
         VecDraw->TextToolDown = text;
     if (!text)
         endTextEdit();
-    // Letters typed on the canvas are text, not shortcuts, while the tool is on.
-    if (MainMenuForm && inVectorMode_ && (MainMenuForm->VectorEditMode != 0) != text)
-        MainMenuForm->SetVectorEditMode(text);
+
     if (canvas_ && canvas_->iMainImage) {
         canvas_->iMainImage->setAttribute(Qt::WA_InputMethodEnabled, text);
         if (text)
@@ -198,6 +195,15 @@ void TVectorForm::endTextEdit()
         UpdateUndoButtons();
         repaintView();
     }
+    syncEditMode();
+}
+
+void TVectorForm::syncEditMode()
+{
+    // Keys typed on the canvas are text, not shortcuts, while a text is edited.
+    const bool editing = VecDraw && VecDraw->Text.TextEditing && inVectorMode_;
+    if (MainMenuForm && (MainMenuForm->VectorEditMode != 0) != editing)
+        MainMenuForm->SetVectorEditMode(editing);
 }
 
 void TVectorForm::ApplyTextPanelValue(int code)
@@ -256,8 +262,6 @@ bool TVectorForm::textMouseDown(Qt::MouseButton button, int x, int y)
 {
     if (!form_ || !VecDraw)
         return false;
-    if (sbCurveTextDraw->isChecked() && button == Qt::LeftButton)
-        return curveTextClick(x, y);
     if (ToolMode != 1 || VectorToolType != TextEditTag)
         return false;
     if (button != Qt::LeftButton)
@@ -282,6 +286,7 @@ bool TVectorForm::textMouseDown(Qt::MouseButton button, int x, int y)
     }
     if (canvas_ && canvas_->iMainImage)
         canvas_->iMainImage->setFocus();
+    syncEditMode();
     caretPhase_ = 0;
     repaintView();
     return true;
@@ -469,38 +474,41 @@ bool TVectorForm::ToolCommand(TToolCommand command)
 
 // ---- text along a path -----------------------------------------------------------------
 
-void TVectorForm::sbCurveTextDrawClick()
+// The path a new path text follows: the last selected path of the current
+// layer that carries no text, else the newest such path; -1 when none.
+int TVectorForm::curveTextPath() const
 {
-    if (!form_) {
-        sbCurveTextDraw->setChecked(false);
-        return;
+    if (!form_)
+        return -1;
+    const TVecList& list = form_->VectorObjects();
+    const int32_t key = TVecDraw::LayerKeyOf(*form_);
+    int newest = -1;
+    for (int i = int(list.size()) - 1; i >= 0; --i) {
+        const TVecData& o = *list[size_t(i)];
+        if (!o.IsCurve() || !o.IsOnLayer(key) || o.PathOwner || !o.Children.empty() || o.Count < 1)
+            continue;
+        if (o.Selected)
+            return i;
+        if (newest < 0)
+            newest = i;
     }
-    finishPath(false);
-    endTextEdit();
-    repaintView();
+    return newest;
 }
 
-bool TVectorForm::curveTextClick(int x, int y)
+void TVectorForm::updateCurveTextButton()
 {
-    sbCurveTextDraw->setChecked(false);
-    TVecList& list = form_->VectorObjects();
-    const int32_t key = TVecDraw::LayerKeyOf(*form_);
-    // A selected path first, then any path under the click.
-    int found = -1;
-    for (int pass = 0; pass < 2 && found < 0; ++pass)
-        for (int i = int(list.size()) - 1; i >= 0; --i) {
-            const TVecData& o = *list[size_t(i)];
-            if (!o.IsCurve() || !o.IsOnLayer(key) || o.PathOwner || !o.Children.empty() || (pass == 0 && !o.Selected))
-                continue;
-            if (HitTestPath(o, x, y, 6) >= 0) {
-                found = i;
-                break;
-            }
-        }
-    if (found < 0)
-        return true;
-    CreatePathText(found);
-    return true;
+    if (sbCurveTextDraw)
+        sbCurveTextDraw->setEnabled(curveTextPath() >= 0);
+}
+
+void TVectorForm::sbCurveTextDrawClick()
+{
+    finishPath(false);
+    endTextEdit();
+    const int path = curveTextPath();
+    if (path >= 0)
+        CreatePathText(path);
+    updateCurveTextButton();
 }
 
 void TVectorForm::CreatePathText(int pathIndex)
@@ -528,6 +536,7 @@ void TVectorForm::CreatePathText(int pathIndex)
     TTextEditor& editor = VecDraw->Text;
     editor.BeginEdit(index, 0);
     editor.TextUndoRecorded = true;
+    syncEditMode();
     LayoutTextOnPath(*list.back());
     textChanged();
 }

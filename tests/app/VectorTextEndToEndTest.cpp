@@ -149,7 +149,9 @@ TEST_F(VectorTextEndToEnd, TypeStyleRecolourFollowACurveSaveAndReopen)
     click({ 200, 150 });
     EXPECT_EQ(texts().size(), 1u);
 
-    // Text along a curve: drawn, then the path-text button and a click on it.
+    // Text along a curve: drawn, then the path-text button, and a click on
+    // the text along it puts the caret there.
+    EXPECT_FALSE(form.sbCurveTextDraw->isEnabled()) << "no path yet";
     press(form.sbCurve);
     click({ 60, 140 });
     click({ 200, 140 });
