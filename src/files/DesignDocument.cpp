@@ -10,6 +10,7 @@
 #include "platform/BinaryStream.h"
 #include "platform/gdi/DeviceContext.h"
 #include "imaging/WorkArea.h"
+#include "vector/MissingFonts.h"
 #include "vector/VecArea.h"
 #include "vector/VecBitmapRender.h"
 #include "vector/VecBlock.h"
@@ -92,11 +93,15 @@ TMessageCode TVectorObjectStore::ReadObjects(QIODevice& file)
     target.List = &Objects;
     target.LayerKey = layerKey();
     target.GroupCounter = &GroupCounter;
-    return ::ReadObjects(in, target);
+    const TMessageCode code = ::ReadObjects(in, target);
+    if (code == NoError)
+        CheckTextFonts(Objects, false, FontsSubstituted, false);
+    return code;
 }
 
 bool TVectorObjectStore::WriteObjects(QIODevice& file, int flags, uint16_t fileVersion, const TileRect* area)
 {
+    CheckTextFonts(Objects, true, FontsSubstituted, QuietFontChecks);
     platform::BinaryWriter out(file);
     TVecBlockWriteSource source;
     source.List = &Objects;

@@ -82,6 +82,10 @@ public:
 
     TVecList Objects;
     int32_t GroupCounter = 0;  // the base of the last group made
+    // Glyphs of the objects are shown with the substitute face: a save asks
+    // whether to keep it. QuietFontChecks (an autosave) asks nothing.
+    uint8_t FontsSubstituted = 0;
+    bool QuietFontChecks = false;
 
 private:
     int32_t layerKey() const;

@@ -18,6 +18,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "views/VQLayerImage.h"
 
+#include <QScopedValueRollback>
 #include <QIODevice>
 #include <exception>
 #include <memory>
@@ -318,6 +319,8 @@ TMessageCode SaveToOldFile(TDesignDocument& document, const QString& folder, con
 TMessageCode WriteWholeDesign(TDesignDocument& document, const QString& path, uint8_t storage)
 {
     const char* method = "TMainImageForm::AutoSaveToFile";
+    // An autosave asks no question about substituted faces.
+    const QScopedValueRollback<bool> quiet(document.VectorStore.QuietFontChecks, true);
     return writeAtomically(path, method, [&](QIODevice& file) {
         return writeDesign(document, file, storage, DesignVersionCurrent, false, method);
     });

@@ -9,6 +9,7 @@
 #include "vector/VecMirrorCopy.h"
 #include "vector/VecPatternMask.h"
 #include "vector/LogFont.h"
+#include "vector/RichTextPainter.h"
 
 #include <QPainter>
 #include <QTransform>
@@ -437,6 +438,14 @@ void TVecPainter::Draw(const TVecData& object)
         painter_.setPen(Qt::NoPen);
         painter_.setBrush(TargetColor(object.LineColor));
         painter_.drawPath(TextPath(object));
+        painter_.restore();
+        return;
+    }
+    if (object.Kind == VecPathText && object.Words) {
+        TRichTextPainter(
+            painter_, settings_, [this](uint32_t c) { return TargetColor(c); },
+            [this, &object](const QPointF& p) { return MapPoint(object, p); })
+            .Draw(object);
         painter_.restore();
         return;
     }

@@ -108,6 +108,8 @@ void TVecDraw::FreeDocumentVectors(TMainImageForm* form)
 {
     if (!form)
         return;
+    if (form_ == form)
+        Text.Forget();
     delete form->VectorUndo;
     form->VectorUndo = nullptr;
     if (form_ == form)

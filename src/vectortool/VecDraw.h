@@ -5,6 +5,7 @@
 #pragma once
 
 #include "vector/VecOverlay.h"
+#include "vector/TextEditor.h"
 #include "vector/VecPaintSettings.h"
 #include "vector/VectorUndoHost.h"
 #include "viewer/MainImageHooks.h"
@@ -79,6 +80,22 @@ public:
 
     // TVectorUndoHost
     int32_t CurrentLayerKey() override { return form_ ? LayerKeyOf(*form_) : 0; }
+    int32_t CaretIndex() override { return Text.CaretIndex; }
+    void EditText(int32_t index, int32_t caret) override;
+    void SetTextEditing(bool on) override;
+    void LayoutTextOnPath(TVecData& text) override;
+    void ClearTextUndoRecorded() override { Text.TextUndoRecorded = false; }
+
+    // The text being edited on the bound window: caret, selection, text
+    // clipboard. TextToolDown while the tool window's Text Edit tool is on.
+    TTextEditor Text;
+    bool TextToolDown = false;
+    bool TextEditDown() override { return tool_ && TextToolDown; }
+    bool TextEditing() override { return Text.TextEditing; }
+    // The caret again after the bound window zoomed or scrolled.
+    void UpdateTextCaret() override;
+    // The editor on the bound window's objects, undo and view.
+    void BindTextEditor();
 
 private:
     void drawObjects(HDC dc, int px, int py, TMainImageForm* form, bool speed);

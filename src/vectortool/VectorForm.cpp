@@ -211,6 +211,7 @@ void TVectorForm::buildControls()
     buildObjectControls(layout);
     buildPointControls();
     buildMotiveControls();
+    buildTextPanel();
     layout->addStretch(1);
     ShowToolPanel();
 }
@@ -246,6 +247,7 @@ void TVectorForm::LeaveVectorMode()
         return;
     FinishMirrorEditing(true);
     leaveMotiveState();
+    leaveTextTool();
     inVectorMode_ = false;
     if (pnSpray)
         pnSpray->ResetShape();
@@ -262,6 +264,7 @@ void TVectorForm::BindVectorState(TMainImageForm* form)
 {
     if (!form || form == form_)
         return;
+    endTextEdit();
     dropStroke();
     form_ = form;
     installCanvas(form);
@@ -284,6 +287,7 @@ void TVectorForm::installCanvas(TMainImageForm* form)
     form->OnCanvasMouseMove = std::bind(&TVectorForm::OnCanvasMouseMove, this, _1, _2, _3, _4);
     form->OnCanvasMouseUp = std::bind(&TVectorForm::OnCanvasMouseUp, this, _1, _2, _3, _4);
     form->OnCanvasDoubleClick = std::bind(&TVectorForm::OnCanvasDoubleClick, this, _1, _2, _3, _4);
+    showTextPanel();
 }
 
 void TVectorForm::removeCanvas()
@@ -296,6 +300,8 @@ void TVectorForm::removeCanvas()
     canvas_->OnCanvasDoubleClick = nullptr;
     if (canvas_->iMainImage)
         canvas_->iMainImage->unsetCursor();
+    if (canvas_->iMainImage && textInput_)
+        canvas_->iMainImage->removeEventFilter(textInput_);
     canvas_ = nullptr;
 }
 
@@ -317,6 +323,7 @@ void TVectorForm::ShowToolPanel()
     MoveCopyPanel->setVisible(ToolMode == 2 && VectorToolType == MoveCopyTag);
     UndoRedoPanel->setVisible(VectorToolType == 71);
     motiveToolChanged();
+    showTextPanel();
     UpdateUndoButtons();
     adjustSize();
 }
@@ -388,6 +395,8 @@ bool TVectorForm::ExecuteCommand(const QString& caption)
 
 void TVectorForm::MainImageKeyDown(int key, Qt::KeyboardModifiers shift)
 {
+    if (textKeyDown(key, shift))
+        return;
     if (key == VkReturn && pnSpray && pnSpray->EnterKey())
         return;
     if (keyTable(key, shift))
@@ -444,6 +453,7 @@ void TVectorForm::repaintView()
     if (form_ && form_->iMainImage)
         form_->iMainImage->OverlayChanged();
     btFirstPoint->setEnabled(canCloseNewest());
+    updateCurveTextButton();
 }
 
 void TVectorForm::dropStroke()
@@ -494,6 +504,8 @@ void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
     if (pnSpray && pnSpray->MouseDown(button, x, y))
         return;
     if (button == Qt::LeftButton && mirrorAxisClick(x, y))
+        return;
+    if (textMouseDown(button, x, y))
         return;
     if (form_ && pointTool()) {
         if (button == Qt::LeftButton)
@@ -567,6 +579,8 @@ void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift
 {
     if (pnSpray && pnSpray->MouseMove(x, y))
         return;
+    if (textMouseMove(x, y))
+        return;
     if (form_ && pointTool()) {
         pointMode_.MouseMove(*form_, x, y);
         return;
@@ -609,6 +623,8 @@ void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift
 void TVectorForm::OnCanvasMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
     if (pnSpray && pnSpray->MouseUp(button, x, y))
+        return;
+    if (textMouseUp())
         return;
     if (form_ && pointTool()) {
         if (button == Qt::LeftButton)

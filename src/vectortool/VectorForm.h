@@ -8,6 +8,7 @@
 
 #include "foundation/StringTable.h"
 #include "vector/VecPatternFill.h"
+#include "tools/ToolForm.h"
 #include "vector/VecPenEditor.h"
 #include "vector/VecPreview.h"
 #include "vector/VecSettingsFiles.h"
@@ -41,7 +42,9 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QToolButton;
+class QTimer;
 class TMainImageForm;
+class TTextFontPanel;
 class TUnionBitmap;
 class TVecMotive;
 class TVecMotiveForm;
@@ -292,6 +295,27 @@ public:
     QLineEdit* edGapY = nullptr;
     QLabel* rzlblMax = nullptr;
     QComboBox* rzcbobxHDLength = nullptr;
+    // ---- rich text: the Text Edit tool, its font panel, caret and clipboard ----
+    void InitTextPanel();
+    void TypeText(const QString& text);
+    // A font panel change (0 face, 1 size, 2 style, 3 width gap, 4 height
+    // gap) applied to the selected glyphs and the line break at the caret.
+    void ApplyTextPanelValue(int code);
+    void CutText();
+    void CopyText();
+    void PasteText();
+    void ColorSelectedText();
+    // The palette's commands for the text edit; false when not editing.
+    bool ToolCommand(TToolCommand command);
+    void DrawCaretTimer();
+    bool CaretShown() const;
+    void UpdateTextCaret();
+    // A text along the selected path (else the newest one), edited at once.
+    void sbCurveTextDrawClick();
+    void CreatePathText(int pathIndex);
+    TTextFontPanel* NewTextPanel = nullptr;
+    QToolButton* sbCurveTextDraw = nullptr;
+    QTimer* DrawCaret = nullptr;
 
     // TVecToolValues
     uint32_t PenColor() override { return penColor(); }
@@ -487,6 +511,22 @@ private:
     void updateMotiveControls();
     void focusCanvas();
     void buildControls();
+    void buildTextPanel();
+    void showTextPanel();
+    void bindTextEditor();
+    void syncPanelFont();
+    void textChanged();
+    void endTextEdit();
+    void leaveTextTool();
+    void syncEditMode();
+    int textAt(int x, int y) const;
+    bool textMouseDown(Qt::MouseButton button, int x, int y);
+    bool textMouseMove(int x, int y);
+    bool textMouseUp();
+    bool textKeyDown(int key, Qt::KeyboardModifiers shift);
+    int curveTextPath() const;
+    void updateCurveTextButton();
+    void paintTextCaret(QPainter& painter, const TVecPaintSettings& settings);
     void buildObjectControls(QLayout* layout);
     void buildArrangePanel(QLayout* layout);
     void buildPenControls(QLayout* layout);
@@ -605,6 +645,9 @@ private:
     // A pattern drag on the selected object: where it started and stands.
     bool patternDragging_ = false;
     QPoint patternFrom_, patternTo_;
+    QObject* textInput_ = nullptr;
+    int caretPhase_ = 0;
+    int textDragFrom_ = -1;
 };
 
 extern TVectorForm* VectorForm;

@@ -90,6 +90,7 @@ TPenPreview TVectorForm::penPreview(const QColor& ink) const
 
 void TVectorForm::paintPreview(QPainter& painter, const TVecPaintSettings& settings)
 {
+    paintTextCaret(painter, settings);
     if (form_ && ToolMode == 2) {
         objectMode_.Paint(painter, settings, *form_);
         paintFrame(painter, settings);

@@ -169,9 +169,9 @@ TEST_F(VectorPanelsEndToEnd, ToolKeysInTheThreeModes)
         { Qt::Key_1, Qt::NoModifier, 1 },
         { Qt::Key_2, Qt::NoModifier, 2 },
         { Qt::Key_3, Qt::NoModifier, 8 },
-        { Qt::Key_6, Qt::NoModifier, 8 },  // Text Edit: later
-        { Qt::Key_7, Qt::NoModifier, 8 },  // Changing Path Color: later
-        { Qt::Key_0, Qt::NoModifier, 8 },
+        { Qt::Key_6, Qt::NoModifier, 7 },  // Text Edit
+        { Qt::Key_7, Qt::NoModifier, 7 },  // Changing Path Color: later
+        { Qt::Key_0, Qt::NoModifier, 7 },
         { Qt::Key_5, Qt::NoModifier, 6 },
         { Qt::Key_Shift, Qt::ShiftModifier, 5 },  // Ellipse becomes Circle
         { Qt::Key_4, Qt::NoModifier, 4 },
