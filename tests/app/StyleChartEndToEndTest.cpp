@@ -333,8 +333,18 @@ TEST_F(StyleChartEndToEndTest, TwoLoadedStylesFloatUntilDeletedOrFixedInOneUndoS
     drag(view->SubRect.center(), QPoint(180, 50));
     const QRect second(QPoint(180, 50) - hotSpot, selected.size());
     EXPECT_EQ(view->SubRect, second);
-    EXPECT_NE(imagePixels(image), before) << "the first style is drawn where it was left";
+    const std::vector<uint8_t> firstPlaced = imagePixels(image);
+    EXPECT_NE(firstPlaced, before) << "the first style is drawn where it was left";
     EXPECT_EQ(MainImageForm->Undo->Count(), steps + 1);
+
+    // A click on the placed first style takes it up again (and places the
+    // second): dragged back to where it was, it floats there.
+    drag(first.center(), QPoint(60, 120));
+    EXPECT_EQ(form->StyleImageList.ImageIndex, 0);
+    EXPECT_EQ(view->SubRect, first);
+    const std::vector<uint8_t> secondPlaced = imagePixels(image);
+    EXPECT_NE(secondPlaced, firstPlaced);
+    EXPECT_NE(secondPlaced, before) << "the second style is drawn where it was left";
 
     // The canvas popup's Delete Image arms the deletion; a click on the first removes it.
     QMenu* popup = canvasPopup(QPoint(5, 5));
@@ -349,11 +359,10 @@ TEST_F(StyleChartEndToEndTest, TwoLoadedStylesFloatUntilDeletedOrFixedInOneUndoS
     QApplication::processEvents();
     ASSERT_EQ(form->StyleImageList.Count(), 1);
     EXPECT_FALSE(form->rztbDeleteStyle->isChecked());
-    EXPECT_EQ(imagePixels(image), before) << "the first style is gone from the design";
-    EXPECT_TRUE(view->SubVisible) << "the second still floats";
-    EXPECT_EQ(view->SubRect, second);
+    EXPECT_EQ(imagePixels(image), secondPlaced) << "the first style is gone, the second stays";
+    EXPECT_FALSE(view->SubVisible) << "nothing floats now";
 
-    // Fix places the second for good in the one step; undo takes it back.
+    // Fix leaves the second in the design for good in the one step; undo takes it back.
     QTest::mouseClick(form->rztbFixStyle, Qt::LeftButton);
     EXPECT_FALSE(view->SubVisible);
     EXPECT_TRUE(form->StyleImageList.Empty());
