@@ -123,7 +123,10 @@ TStyleForm::TStyleForm(QWidget* owner) : QWidget(owner, Qt::Tool)
     connectControls();
 }
 
-TStyleForm::~TStyleForm() = default;
+TStyleForm::~TStyleForm()
+{
+    unhookCanvas();
+}
 
 void TStyleForm::buildControls()
 {

@@ -114,8 +114,14 @@ void TStyleForm::moveCurrentTo(const QPoint& pointer)
 
 void TStyleForm::floatLoadedStyle(std::unique_ptr<TUnionBitmap> lines)
 {
+    // Another design became active: the styles loaded onto the first end
+    // there as closing the chart ends them, and the chart follows.
+    if (canvas_ != MainImageForm) {
+        dropLoadedStyles();
+        hookCanvas();
+    }
     TMainImageForm* design = canvas_;
-    if (!design || design != MainImageForm)
+    if (!design)
         return;
     if (StyleImageList.Empty() && !ownsStyleStep() && !openStyleStep()) {
         ShowMessageCode(ErrNoMemory, mbOK);
