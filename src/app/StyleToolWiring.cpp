@@ -33,6 +33,8 @@ public:
         form_->CloseTool();
         return true;
     }
+    void MainImageKeyDown(int key, Qt::KeyboardModifiers) override { form_->CanvasKeyDown(key); }
+    bool CancelOperation() override { return form_->DropFloating(); }
     bool CanDeleteImage() override { return form_->CanDeleteImage(); }
     void DeleteImageClick() override { form_->DeleteImageClick(); }
 

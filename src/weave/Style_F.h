@@ -86,6 +86,11 @@ public:
     bool SeparateImage();
     // Removes loaded style `index` and redraws the others.
     void DeleteImage(int index);
+    // A key on the canvas (a virtual-key code): Enter places the floating
+    // style where it stands.
+    void CanvasKeyDown(int key);
+    // Esc: the floating style is taken off; false when none floats.
+    bool DropFloating();
     // Fix: the loaded styles (the floating one where it stands) stay in the
     // design, all in one history step.
     void rztbFixStyleClick();

@@ -26,6 +26,8 @@ namespace {
 
 // The design's history no longer holds the state before the loaded styles.
 constexpr TMessageCode WarnNoStyleStep = 0x80000001u;
+// Enter on the canvas as the tool palette forwards it (a virtual-key code).
+constexpr int KeyEnter = 13;
 
 } // namespace
 
@@ -82,6 +84,24 @@ void TStyleForm::canvasMouseDown(Qt::MouseButton button, int x, int y)
     }
     dragging_ = true;
     moveCurrentTo(point);
+}
+
+void TStyleForm::CanvasKeyDown(int key)
+{
+    if (!canvas_ || !StyleImageList.CurrentFloats())
+        return;
+    if (key == KeyEnter && placeCurrent()) {
+        hideFloating();
+        RefreshImageAndPalette();
+    }
+}
+
+bool TStyleForm::DropFloating()
+{
+    if (!canvas_ || !StyleImageList.CurrentFloats())
+        return false;
+    DeleteImage(StyleImageList.ImageIndex);
+    return true;
 }
 
 void TStyleForm::canvasMouseMove(int x, int y)

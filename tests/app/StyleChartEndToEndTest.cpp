@@ -258,6 +258,16 @@ TEST_F(StyleChartEndToEndTest, InsertSearchLoadStampAndDeleteByInput)
     EXPECT_EQ(imagePixels(image), stamped) << "a deleted style leaves the design as it was";
     EXPECT_EQ(MainImageForm->Undo->Count(), steps + 1) << "a style taken off leaves no step";
 
+    // Loaded and dropped again with Esc on the canvas.
+    clickCell(*form, 1, 1, true);
+    ASSERT_TRUE(view->SubVisible);
+    QTest::keyClick(view, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(view->SubVisible);
+    EXPECT_TRUE(form->StyleImageList.Empty());
+    EXPECT_EQ(styleForm(), form) << "Esc drops the style, not the chart";
+    EXPECT_EQ(imagePixels(image), stamped);
+
     // Loaded again and placed where it floats by a click beside it.
     clickCell(*form, 1, 1, true);
     ASSERT_TRUE(view->SubVisible);
@@ -280,11 +290,25 @@ TEST_F(StyleChartEndToEndTest, InsertSearchLoadStampAndDeleteByInput)
             const uint8_t expected = line ? uint8_t(styleColour) : stamped[size_t(y) * size_t(w) + size_t(x)];
             ASSERT_EQ(clicked[size_t(y) * size_t(w) + size_t(x)], expected) << x << "," << y;
         }
+
+    // One more, dragged aside and placed with Enter; Fix keeps both.
+    clickCell(*form, 1, 1, true);
+    ASSERT_TRUE(view->SubVisible);
+    drag(view->SubRect.center(), QPoint(40, 150));
+    const QRect enteredAt = view->SubRect;
+    QTest::keyClick(view, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(view->SubVisible);
+    ASSERT_EQ(form->StyleImageList.Count(), 2);
+    EXPECT_TRUE(form->StyleImageList.At(1)->Placed);
+    EXPECT_EQ(form->StyleImageList.At(1)->Rect(), enteredAt);
+    const std::vector<uint8_t> entered = imagePixels(image);
+    EXPECT_NE(entered, clicked);
     QTest::mouseClick(form->rztbFixStyle, Qt::LeftButton);
-    EXPECT_EQ(imagePixels(image), clicked);
+    EXPECT_EQ(imagePixels(image), entered);
     QTest::mouseClick(form->rztbExit, Qt::LeftButton);
     ASSERT_TRUE(toolClosed());
-    EXPECT_EQ(imagePixels(image), clicked) << "closing keeps what was fixed";
+    EXPECT_EQ(imagePixels(image), entered) << "closing keeps what was fixed";
 
     // Deleted from the chart (after the confirmation) into the trash.
     form = openTool();
