@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -28,6 +29,57 @@ namespace {
 constexpr TMessageCode WarnNoStyleStep = 0x80000001u;
 // Enter on the canvas as the tool palette forwards it (a virtual-key code).
 constexpr int KeyEnter = 13;
+
+// The line accesses of one pass, ended together however it ends.
+class LineAccesses {
+public:
+    ~LineAccesses()
+    {
+        for (TUnionBitmap* bitmap : begun_)
+            bitmap->EndLineAccess();
+    }
+    bool begin(TUnionBitmap& bitmap)
+    {
+        if (!bitmap.BeginLineAccess())
+            return false;
+        begun_.push_back(&bitmap);
+        return true;
+    }
+
+private:
+    std::vector<TUnionBitmap*> begun_;
+};
+
+// The floating pair of a style: the image is the style colour throughout
+// (black on full colour), the mask shows the lines (byte 0, or a clear bit
+// on full colour) and lets the rest through.
+bool fillFloating(TUnionBitmap& lines, TUnionBitmap& sub, TUnionBitmap& subMask, uint8_t colour)
+{
+    LineAccesses access;
+    if (!access.begin(lines) || !access.begin(sub) || !access.begin(subMask))
+        return false;
+    const bool eightBit = sub.BitsPerPixel == 8;
+    const size_t rowBytes = size_t(lines.Width) * (eightBit ? 1 : 3);
+    for (int32_t y = 0; y < lines.Height; ++y) {
+        const uint8_t* from = lines.ReadLine(y);
+        uint8_t* pixels = sub.ReadLine(y);
+        uint8_t* mask = subMask.ReadLine(y);
+        if (!from || !pixels || !mask)
+            return false;
+        std::memset(pixels, eightBit ? colour : 0, rowBytes);
+        if (eightBit) {
+            std::memcpy(mask, from, size_t(lines.Width));
+        } else {
+            std::memset(mask, 0, size_t(subMask.GetBytesPerLine()));
+            for (int32_t x = 0; x < lines.Width; ++x)
+                if (from[x] != 0)
+                    mask[x >> 3] = uint8_t(mask[x >> 3] | (0x80 >> (x & 7)));
+        }
+        sub.WriteLine(y);
+        subMask.WriteLine(y);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -180,44 +232,7 @@ bool TStyleForm::showFloating()
     if (!sub.Create(lines.Width, lines.Height, eightBit ? quads.data() : nullptr, eightBit ? 8 : 24)
         || !subMask.Create(lines.Width, lines.Height, eightBit ? quads.data() : blackWhite, eightBit ? 8 : 1))
         return false;
-    // The sub image is the style colour throughout; its mask shows the lines
-    // (byte 0, or a clear bit on full colour) and lets the rest through.
-    bool ok = lines.BeginLineAccess();
-    if (ok && !sub.BeginLineAccess()) {
-        lines.EndLineAccess();
-        ok = false;
-    }
-    if (ok && !subMask.BeginLineAccess()) {
-        sub.EndLineAccess();
-        lines.EndLineAccess();
-        ok = false;
-    }
-    const size_t rowBytes = size_t(lines.Width) * (eightBit ? 1 : 3);
-    for (int32_t y = 0; ok && y < lines.Height; ++y) {
-        const uint8_t* from = lines.ReadLine(y);
-        uint8_t* pixels = sub.ReadLine(y);
-        uint8_t* mask = subMask.ReadLine(y);
-        ok = from && pixels && mask;
-        if (!ok)
-            break;
-        std::memset(pixels, eightBit ? StyleColorIndex : 0, rowBytes);
-        if (eightBit) {
-            std::memcpy(mask, from, size_t(lines.Width));
-        } else {
-            std::memset(mask, 0, size_t(subMask.GetBytesPerLine()));
-            for (int32_t x = 0; x < lines.Width; ++x)
-                if (from[x] != 0)
-                    mask[x >> 3] = uint8_t(mask[x >> 3] | (0x80 >> (x & 7)));
-        }
-        sub.WriteLine(y);
-        subMask.WriteLine(y);
-    }
-    if (ok) {
-        subMask.EndLineAccess();
-        sub.EndLineAccess();
-        lines.EndLineAccess();
-    }
-    if (!ok)
+    if (!fillFloating(lines, sub, subMask, uint8_t(StyleColorIndex)))
         return false;
     view.SubRect = current->Rect();
     view.setSubPaintType(0);
