@@ -1,5 +1,4 @@
 #include "app/StyleToolWiring.h"
-#include "app/ToolPieceFloat.h"
 
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
@@ -19,7 +18,6 @@ public:
             if (MainMenuForm)
                 MainMenuForm->PostCloseActiveTool();
         };
-        form_->OnLoadStyle = FloatPieceAfterToolCloses;
     }
     ~TStyleTool() override { delete form_; }
 
@@ -35,6 +33,10 @@ public:
         form_->CloseTool();
         return true;
     }
+    void MainImageKeyDown(int key, Qt::KeyboardModifiers) override { form_->CanvasKeyDown(key); }
+    bool CancelOperation() override { return form_->DropFloating(); }
+    bool CanDeleteImage() override { return form_->CanDeleteImage(); }
+    void DeleteImageClick() override { form_->DeleteImageClick(); }
 
 private:
     TStyleForm* form_;

@@ -197,6 +197,7 @@ void TMainMenuForm::ActiveToolKeyDown(TMainImageForm* canvas, int key, Qt::Keybo
     case tiFreeTransform:
     case tiImageAssemble:
     case tiImageVectorizer:
+    case tiStyle:
         if (tool)
             tool->MainImageKeyDown(key, shift);
         break;

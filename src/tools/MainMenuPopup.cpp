@@ -270,6 +270,14 @@ void TMainMenuForm::PopupMenu1Popup()
         enableItem(itemOf(fill, "StoPattern"), captured);
         enableItem(itemOf(fill, "StoRotate"), captured);
     }
+    TToolForm* style = ActiveToolId == tiStyle ? ToolFormOf(tiStyle) : nullptr;
+    if (depth == 8 && style && style->CanDeleteImage()) {
+        insertTop(QString(), nullptr);
+        insertTop(deleteImage, [] {
+            if (TToolForm* tool = ToolFormOf(tiStyle))
+                tool->DeleteImageClick();
+        })->setObjectName(QStringLiteral("DeleteImage1"));
+    }
 }
 
 void TMainMenuForm::InvertWorkArea()

@@ -109,8 +109,9 @@ void TMainMenuForm::ExecuteShortcutAction(const TLumAction& action)
     }
     if (category == QLatin1String("Normal") && caption == QLatin1String("Exit")) {
         // The key is taken here before the canvas sees it: a vector stroke
-        // under way is dropped first, and the tool closes on the next press.
-        if (ActiveToolId == tiVector)
+        // under way (or the style chart's floating style) is dropped first,
+        // and the tool closes on the next press.
+        if (ActiveToolId == tiVector || ActiveToolId == tiStyle)
             if (TToolForm* tool = ToolFormOf(ActiveToolId); tool && tool->CancelOperation())
                 return;
         CloseActiveTool(true);

@@ -121,6 +121,10 @@ public:
     // The free transform's frame over a vector paint of the canvas (the
     // paint's dc and arguments).
     virtual void PaintFrame(gdi::DeviceContext* dc, int px, int py, int vw, int vh) {}
+    // The style chart's loaded styles: whether the canvas popup offers to
+    // delete one, and that entry's click.
+    virtual bool CanDeleteImage() { return false; }
+    virtual void DeleteImageClick() {}
 };
 
 // Makes the tool's form; owner is the palette.

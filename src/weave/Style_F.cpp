@@ -123,7 +123,10 @@ TStyleForm::TStyleForm(QWidget* owner) : QWidget(owner, Qt::Tool)
     connectControls();
 }
 
-TStyleForm::~TStyleForm() = default;
+TStyleForm::~TStyleForm()
+{
+    unhookCanvas();
+}
 
 void TStyleForm::buildControls()
 {
@@ -144,13 +147,9 @@ void TStyleForm::buildControls()
     rztbDeleteStyle = toolButton(this, "rztbDeleteStyle", strings_.GetString(7), QRect(394, 4, 84, 28), true);
     rztbFixStyle = toolButton(this, "rztbFixStyle", strings_.GetString(6), QRect(480, 4, 50, 28), false);
     rztbExit = toolButton(this, "rztbExit", common_.GetString(24), QRect(690, 4, 52, 28), false);
-    // Loaded styles float as a pasted piece with the tool closed: Enter
-    // places one and Esc drops it, so the chart holds no loaded style to
-    // delete or fix.
+    // Both wait for a loaded style.
     rztbDeleteStyle->setEnabled(false);
     rztbFixStyle->setEnabled(false);
-    rztbDeleteStyle->setToolTip(QStringLiteral("Esc drops a loaded style while it floats"));
-    rztbFixStyle->setToolTip(QStringLiteral("Enter places a loaded style while it floats"));
 
     rzbitbtnBitmap = new QPushButton(strings_.GetString(1), this);
     rzbitbtnBitmap->setObjectName(QStringLiteral("rzbitbtnBitmap"));
@@ -230,6 +229,8 @@ void TStyleForm::connectControls()
     connect(rztbInsert, &QToolButton::clicked, this, [this] { rztbInsertClick(); });
     connect(rztbOverwrite, &QToolButton::clicked, this, [this] { rztbOverwriteClick(); });
     connect(rztbDelete, &QToolButton::clicked, this, [this] { rztbDeleteClick(); });
+    connect(rztbDeleteStyle, &QToolButton::clicked, this, [this] { releaseModeButtons(rztbDeleteStyle); });
+    connect(rztbFixStyle, &QToolButton::clicked, this, [this] { rztbFixStyleClick(); });
     connect(rztbExit, &QToolButton::clicked, this, [this] {
         if (OnCloseRequest)
             OnCloseRequest();
@@ -275,6 +276,8 @@ void TStyleForm::InitForm()
         Hooks::PaletteWindow().SetUseColor(design->Palette->GetUseColor());
         RefreshImageAndPalette();
     }
+    StyleImageList.Clear();
+    hookCanvas();
     ChooseLevel(Level());
     initialised_ = true;
     show();
@@ -286,6 +289,8 @@ void TStyleForm::CloseTool()
     if (initialised_)
         writeStyleIni();
     Chart.FreeThumbnails(StyleBarIndex);
+    dropLoadedStyles();
+    unhookCanvas();
     releaseModeButtons(nullptr);
     hide();
     initialised_ = false;
@@ -386,6 +391,7 @@ void TStyleForm::updateButtons()
 {
     // Insert and Overwrite of a style need a selection on a palette design;
     // Delete, Previous and Next wait for something to act on.
+    updateImageButtons();
     const TStyleBar* bar = Chart.Bar(StyleBarIndex);
     bool anyStyle = false;
     for (size_t c = 0; bar && c < bar->Columns.size(); ++c)
@@ -638,28 +644,12 @@ void TStyleForm::LoadToMainImage(bool mirror)
         return;
     }
     TUnionBitmap& image = *design->iMainImage->CurrentBitmap;
-    auto mask = std::make_unique<TUnionBitmap>();
-    if (const TMessageCode code = LoadStyleMask(LoadFileName, image.Width, image.Height, mirror, *mask)) {
+    auto lines = std::make_unique<TUnionBitmap>();
+    if (const TMessageCode code = LoadStyleMask(LoadFileName, image.Width, image.Height, mirror, *lines)) {
         ShowMessageCode(code, mbOK);
         return;
     }
-    // The piece is the style colour everywhere; the mask shows its lines.
-    const bool eightBit = image.BitsPerPixel == 8;
-    const std::array<RGBQUAD, 256> quads = designfile::PaletteQuads(*design->Palette);
-    auto piece = std::make_unique<TUnionBitmap>();
-    if (!piece->Create(mask->Width, mask->Height, eightBit ? quads.data() : nullptr, eightBit ? 8 : 24)
-        || !piece->BeginLineAccess()) {
-        ShowMessageCode(ErrNoMemory, mbOK);
-        return;
-    }
-    const size_t rowBytes = size_t(mask->Width) * (eightBit ? 1 : 3);
-    for (int32_t y = 0; y < mask->Height; ++y) {
-        std::memset(piece->ReadLine(y), eightBit ? StyleColorIndex : 0, rowBytes);
-        piece->WriteLine(y);
-    }
-    piece->EndLineAccess();
-    if (OnLoadStyle)
-        OnLoadStyle(std::move(piece), std::move(mask));
+    floatLoadedStyle(std::move(lines));
 }
 
 // ---- search ----------------------------------------------------------------------------------

@@ -1,13 +1,16 @@
 // The style pattern chart (tool 14): one style bar of the catalogue at a
 // time as a grid (a column per column folder, a row per style), the edit
 // modes Insert, Overwrite and Delete at the levels bar, column and style,
-// the name search with F3, and loading a style onto the design, where it
-// floats as a pasted piece. The catalogue itself is TStyleChart.
+// the name search with F3, and loading styles onto the design, where they
+// float while the chart stays open until Fix places them for good. The
+// catalogue itself is TStyleChart, the loaded styles TStyleImageList.
 #pragma once
 
 #include "foundation/StringTable.h"
 #include "weave/StyleChart.h"
+#include "weave/StyleImageList.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -22,6 +25,7 @@ class QRadioButton;
 class QStatusBar;
 class QTableWidget;
 class QToolButton;
+class TMainImageForm;
 class TUnionBitmap;
 
 class TStyleForm : public QWidget {
@@ -65,9 +69,31 @@ public:
     std::function<int(class QDialog&)> ExecModal;
     // The close box and Exit: the tool palette closes the tool.
     std::function<void()> OnCloseRequest;
-    // A loaded style: the piece (the style colour) and its mask (255
-    // see-through) go to the design as a floating piece once the tool closed.
-    std::function<void(std::unique_ptr<TUnionBitmap> piece, std::unique_ptr<TUnionBitmap> mask)> OnLoadStyle;
+
+    // ---- loaded styles (Style_FImages.cpp) ----
+    // The styles loaded since the chart opened or the last Fix. The current
+    // one floats and is dragged by its centre; a click beside it places it,
+    // a click on a placed one takes it up again.
+    TStyleImageList StyleImageList;
+    // Deleting a single loaded style can act (the canvas popup's entry).
+    bool CanDeleteImage() const;
+    // The canvas popup's entry: the next click on a loaded style removes it.
+    void DeleteImageClick();
+    bool DeleteImageArmed() const;
+    // The design back to the state before the loaded styles, the placed ones
+    // drawn again and the current one floating. False after the message when
+    // the design's history no longer holds that state.
+    bool SeparateImage();
+    // Removes loaded style `index` and redraws the others.
+    void DeleteImage(int index);
+    // A key on the canvas (a virtual-key code): Enter places the floating
+    // style where it stands.
+    void CanvasKeyDown(int key);
+    // Esc: the floating style is taken off; false when none floats.
+    bool DropFloating();
+    // Fix: the loaded styles (the floating one where it stands) stay in the
+    // design, all in one history step.
+    void rztbFixStyleClick();
 
     // ---- controls (their names are the object names) ----
     QTableWidget* StringGrid = nullptr;
@@ -114,10 +140,30 @@ private:
     void showPlainMessage(const QString& text);
     void readStyleIni();
     void writeStyleIni();
+    // Loaded styles (Style_FImages.cpp).
+    void hookCanvas();
+    void unhookCanvas();
+    void canvasMouseDown(Qt::MouseButton button, int x, int y);
+    void canvasMouseMove(int x, int y);
+    void canvasMouseUp(int x, int y);
+    void floatLoadedStyle(std::unique_ptr<TUnionBitmap> lines);
+    void moveCurrentTo(const QPoint& pointer);
+    bool placeCurrent();
+    bool showFloating();
+    void hideFloating();
+    bool ownsStyleStep() const;
+    bool openStyleStep();
+    void cancelStyleStep();
+    bool redrawPlaced();
+    void dropLoadedStyles();
+    void updateImageButtons();
 
     TStringTable strings_;
     TStringTable common_;
     TStringTable messages_;
     bool initialised_ = false;
     bool popupOnStyle_ = false;
+    QPointer<TMainImageForm> canvas_;  // the design whose canvas input the chart takes
+    uint64_t styleStep_ = 0;  // serial of the history step the loaded styles are drawn in
+    bool dragging_ = false;
 };

@@ -1,14 +1,15 @@
 // The style pattern chart as a user reaches it: the tool palette's style
 // button, a style bar and a column made by name, the selection of the design
 // inserted as a style, found by name and F3, loaded onto the design (plain
-// or mirrored) where it floats and is stamped with Enter or dropped with
-// Esc, and deleted from the chart again.
+// or mirrored) where it floats while the chart stays open, placed, taken off
+// again or fixed, and deleted from the chart again.
 #include "DesignFrame.h"
 #include "FrameInput.h"
 
 #include "colour/Palette.h"
 #include "foundation/Configuration.h"
 #include "foundation/Dialog_F.h"
+#include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
@@ -16,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -93,6 +95,24 @@ protected:
         QApplication::processEvents();
     }
     static bool toolClosed() { return QTest::qWaitFor([] { return styleForm() == nullptr; }, 2000); }
+    // A drag on the canvas between two bitmap points.
+    void drag(const QPoint& from, const QPoint& to)
+    {
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at(from.x(), from.y()));
+        QTest::mouseMove(view, at((from.x() + to.x()) / 2, (from.y() + to.y()) / 2));
+        QTest::mouseMove(view, at(to.x(), to.y()));
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at(to.x(), to.y()));
+        QApplication::processEvents();
+    }
+    // The canvas popup at a bitmap point, as a right click opens it.
+    QMenu* canvasPopup(const QPoint& p)
+    {
+        const QPoint local = at(p.x(), p.y());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, local, view->mapToGlobal(local));
+        QApplication::sendEvent(view, &event);
+        QApplication::processEvents();
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
 
     VQLayerImage* view = nullptr;
     QString savedRoot;
@@ -171,22 +191,25 @@ TEST_F(StyleChartEndToEndTest, InsertSearchLoadStampAndDeleteByInput)
     EXPECT_EQ(Messages.first(), QStringLiteral("There is no further file name with the text you searched for."));
     Messages.clear();
 
-    // Loaded by double click: the style floats; moved by mouse, stamped with Enter.
+    // Loaded by double click: the style floats centred on the view while the
+    // chart stays open, is dragged by its centre and placed by Fix.
+    const int steps = MainImageForm->Undo->Count();
     clickCell(*form, 1, 1, true);
-    ASSERT_TRUE(toolClosed());
-    ASSERT_TRUE(QTest::qWaitFor([] { return MainMenuForm->ActiveToolId == tiFloatingPaste; }, 2000));
-    ASSERT_TRUE(MainImageForm->PendingPasteShown());
+    EXPECT_EQ(styleForm(), form);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiStyle);
+    ASSERT_TRUE(view->SubVisible);
     ASSERT_EQ(view->SubRect.size(), selected.size());
-    const QPoint grip = view->SubRect.topLeft() + QPoint(1, 1);
-    const QPoint target(100, 100);
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at(grip.x(), grip.y()));
-    QTest::mouseMove(view, at(target.x(), target.y()));
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at(target.x(), target.y()));
-    QApplication::processEvents();
-    const QPoint placed = view->SubRect.topLeft();
-    QTest::keyClick(view, Qt::Key_Return);
-    QApplication::processEvents();
-    EXPECT_FALSE(MainImageForm->PendingPasteShown());
+    EXPECT_EQ(imagePixels(image), drawn) << "a floating style is not in the design yet";
+    const QPoint hotSpot(selected.width() / 2, selected.height() / 2);
+    drag(view->SubRect.topLeft() + QPoint(1, 1), QPoint(100, 100));
+    const QPoint placed = QPoint(100, 100) - hotSpot;
+    EXPECT_EQ(view->SubRect.topLeft(), placed) << "the style is held by its centre";
+    ASSERT_TRUE(form->rztbFixStyle->isEnabled());
+    QTest::mouseClick(form->rztbFixStyle, Qt::LeftButton);
+    EXPECT_FALSE(view->SubVisible);
+    EXPECT_FALSE(form->rztbFixStyle->isEnabled());
+    EXPECT_EQ(MainImageForm->Undo->Count(), steps + 1);
     const std::vector<uint8_t> stamped = imagePixels(image);
     const int w = image.Width;
     int lines = 0;
@@ -202,17 +225,14 @@ TEST_F(StyleChartEndToEndTest, InsertSearchLoadStampAndDeleteByInput)
         }
     EXPECT_GT(lines, 20) << "the stroke lay in the style";
 
-    // Loaded mirrored through the chart's popup, then dropped with Esc.
-    form = openTool();
-    ASSERT_NE(form, nullptr);
+    // Loaded mirrored through the chart's popup, then taken off again with Delete Style.
     const QRect cell = form->StringGrid->visualRect(form->StringGrid->model()->index(1, 1));
     QTest::mouseClick(form->StringGrid->viewport(), Qt::RightButton, Qt::NoModifier, cell.center());
     ASSERT_TRUE(QTest::qWaitFor([form] { return form->Popup->isVisible(); }, 2000));
     QAction* mirrored = form->Popup->findChild<QAction*>(QStringLiteral("MirrorRight"));
     ASSERT_NE(mirrored, nullptr);
     QTest::mouseClick(form->Popup, Qt::LeftButton, Qt::NoModifier, form->Popup->actionGeometry(mirrored).center());
-    ASSERT_TRUE(toolClosed());
-    ASSERT_TRUE(QTest::qWaitFor([] { return MainImageForm->PendingPasteShown(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->SubVisible; }, 2000));
     std::vector<uint8_t> mirroredMask;
     {
         TUnionBitmap& floating = *view->SubMask;
@@ -226,25 +246,39 @@ TEST_F(StyleChartEndToEndTest, InsertSearchLoadStampAndDeleteByInput)
     for (int x = 0; x < selected.width(); ++x)
         expectedRow[size_t(x)] = drawn[size_t(20) * size_t(w) + size_t(selected.right() - x)] >= 2 ? 0 : 255;
     EXPECT_EQ(mirroredMask, expectedRow) << "the style's row through the line, mirrored";
+    ASSERT_TRUE(form->rztbDeleteStyle->isEnabled());
+    QTest::mouseClick(form->rztbDeleteStyle, Qt::LeftButton);
+    EXPECT_TRUE(form->rztbDeleteStyle->isChecked());
+    const QPoint onIt = view->SubRect.center();
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(onIt.x(), onIt.y()));
+    QApplication::processEvents();
+    EXPECT_FALSE(view->SubVisible);
+    EXPECT_FALSE(form->rztbDeleteStyle->isChecked());
+    EXPECT_TRUE(form->StyleImageList.Empty());
+    EXPECT_EQ(imagePixels(image), stamped) << "a deleted style leaves the design as it was";
+    EXPECT_EQ(MainImageForm->Undo->Count(), steps + 1) << "a style taken off leaves no step";
+
+    // Loaded and dropped again with Esc on the canvas.
+    clickCell(*form, 1, 1, true);
+    ASSERT_TRUE(view->SubVisible);
     QTest::keyClick(view, Qt::Key_Escape);
     QApplication::processEvents();
-    EXPECT_FALSE(MainImageForm->PendingPasteShown());
-    EXPECT_EQ(imagePixels(image), stamped) << "a dropped style leaves the design as it was";
+    EXPECT_FALSE(view->SubVisible);
+    EXPECT_TRUE(form->StyleImageList.Empty());
+    EXPECT_EQ(styleForm(), form) << "Esc drops the style, not the chart";
+    EXPECT_EQ(imagePixels(image), stamped);
 
-    // Loaded again and stamped where it floats by a click beside it.
-    form = openTool();
-    ASSERT_NE(form, nullptr);
+    // Loaded again and placed where it floats by a click beside it.
     clickCell(*form, 1, 1, true);
-    ASSERT_TRUE(toolClosed());
-    ASSERT_TRUE(QTest::qWaitFor([] { return MainImageForm->PendingPasteShown(); }, 2000));
+    ASSERT_TRUE(view->SubVisible);
     const QRect floatsAt = view->SubRect;
     const QPoint beside(floatsAt.right() + 20, floatsAt.bottom() + 20);
     ASSERT_LT(beside.x(), w);
     ASSERT_LT(beside.y(), image.Height);
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(beside.x(), beside.y()));
     QApplication::processEvents();
-    EXPECT_FALSE(MainImageForm->PendingPasteShown());
-    EXPECT_NE(MainMenuForm->ActiveToolId, tiFloatingPaste);
+    EXPECT_FALSE(view->SubVisible);
+    EXPECT_EQ(styleForm(), form) << "the chart stays open";
     const std::vector<uint8_t> clicked = imagePixels(image);
     for (int y = 0; y < image.Height; ++y)
         for (int x = 0; x < w; ++x) {
@@ -256,6 +290,25 @@ TEST_F(StyleChartEndToEndTest, InsertSearchLoadStampAndDeleteByInput)
             const uint8_t expected = line ? uint8_t(styleColour) : stamped[size_t(y) * size_t(w) + size_t(x)];
             ASSERT_EQ(clicked[size_t(y) * size_t(w) + size_t(x)], expected) << x << "," << y;
         }
+
+    // One more, dragged aside and placed with Enter; Fix keeps both.
+    clickCell(*form, 1, 1, true);
+    ASSERT_TRUE(view->SubVisible);
+    drag(view->SubRect.center(), QPoint(40, 150));
+    const QRect enteredAt = view->SubRect;
+    QTest::keyClick(view, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(view->SubVisible);
+    ASSERT_EQ(form->StyleImageList.Count(), 2);
+    EXPECT_TRUE(form->StyleImageList.At(1)->Placed);
+    EXPECT_EQ(form->StyleImageList.At(1)->Rect(), enteredAt);
+    const std::vector<uint8_t> entered = imagePixels(image);
+    EXPECT_NE(entered, clicked);
+    QTest::mouseClick(form->rztbFixStyle, Qt::LeftButton);
+    EXPECT_EQ(imagePixels(image), entered);
+    QTest::mouseClick(form->rztbExit, Qt::LeftButton);
+    ASSERT_TRUE(toolClosed());
+    EXPECT_EQ(imagePixels(image), entered) << "closing keeps what was fixed";
 
     // Deleted from the chart (after the confirmation) into the trash.
     form = openTool();
@@ -269,6 +322,92 @@ TEST_F(StyleChartEndToEndTest, InsertSearchLoadStampAndDeleteByInput)
     EXPECT_EQ(form->Chart.StyleAt(form->StyleBarIndex, 0, 0), nullptr);
     QTest::mouseClick(form->rztbExit, Qt::LeftButton);
     EXPECT_TRUE(toolClosed());
+}
+
+TEST_F(StyleChartEndToEndTest, TwoLoadedStylesFloatUntilDeletedOrFixedInOneUndoStep)
+{
+    ASSERT_TRUE(QDir().mkpath(StyleFolder + "/Bar/Column"));
+    TUnionBitmap& image = *view->CurrentBitmap;
+    pickColour(2);
+    stroke({ 12, 20 }, { 40, 20 });
+    selectRect({ 10, 10 }, { 49, 39 });
+    const QRect selected = MainImageForm->WorkArea->Bounds;
+    TStyleForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rztbInsert, Qt::LeftButton);
+    answerName(QStringLiteral("line"));
+    clickCell(*form, 1, 1);
+    ASSERT_TRUE(QFileInfo::exists(StyleFolder + "/Bar/Column/line.vaz")) << Messages.join('\n').toStdString();
+    answerDialogs(*MainForm);
+    const std::vector<uint8_t> before = imagePixels(image);
+    const int steps = MainImageForm->Undo->Count();
+    const QPoint hotSpot(selected.width() / 2, selected.height() / 2);
+
+    // The first style floats and is dragged aside; loading the second places
+    // the first where it stands, and the second floats in the chart's view.
+    clickCell(*form, 1, 1, true);
+    ASSERT_TRUE(view->SubVisible);
+    drag(view->SubRect.center(), QPoint(60, 120));
+    const QRect first(QPoint(60, 120) - hotSpot, selected.size());
+    EXPECT_EQ(view->SubRect, first);
+    clickCell(*form, 1, 1, true);
+    EXPECT_EQ(styleForm(), form) << "the chart stays open while styles float";
+    ASSERT_EQ(form->StyleImageList.Count(), 2);
+    ASSERT_TRUE(view->SubVisible);
+    drag(view->SubRect.center(), QPoint(180, 50));
+    const QRect second(QPoint(180, 50) - hotSpot, selected.size());
+    EXPECT_EQ(view->SubRect, second);
+    const std::vector<uint8_t> firstPlaced = imagePixels(image);
+    EXPECT_NE(firstPlaced, before) << "the first style is drawn where it was left";
+    EXPECT_EQ(MainImageForm->Undo->Count(), steps + 1);
+
+    // A click on the placed first style takes it up again (and places the
+    // second): dragged back to where it was, it floats there.
+    drag(first.center(), QPoint(60, 120));
+    EXPECT_EQ(form->StyleImageList.ImageIndex, 0);
+    EXPECT_EQ(view->SubRect, first);
+    const std::vector<uint8_t> secondPlaced = imagePixels(image);
+    EXPECT_NE(secondPlaced, firstPlaced);
+    EXPECT_NE(secondPlaced, before) << "the second style is drawn where it was left";
+
+    // The canvas popup's Delete Image arms the deletion; a click on the first removes it.
+    QMenu* popup = canvasPopup(QPoint(5, 5));
+    ASSERT_NE(popup, nullptr);
+    QAction* deleteItem = popup->findChild<QAction*>(QStringLiteral("DeleteImage1"));
+    ASSERT_NE(deleteItem, nullptr);
+    ASSERT_TRUE(clickItem(popup, deleteItem));
+    closeMenus();
+    QApplication::processEvents();
+    EXPECT_TRUE(form->rztbDeleteStyle->isChecked());
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(first.center().x(), first.center().y()));
+    QApplication::processEvents();
+    ASSERT_EQ(form->StyleImageList.Count(), 1);
+    EXPECT_FALSE(form->rztbDeleteStyle->isChecked());
+    EXPECT_EQ(imagePixels(image), secondPlaced) << "the first style is gone, the second stays";
+    EXPECT_FALSE(view->SubVisible) << "nothing floats now";
+
+    // Fix leaves the second in the design for good in the one step; undo takes it back.
+    QTest::mouseClick(form->rztbFixStyle, Qt::LeftButton);
+    EXPECT_FALSE(view->SubVisible);
+    EXPECT_TRUE(form->StyleImageList.Empty());
+    EXPECT_EQ(MainImageForm->Undo->Count(), steps + 1);
+    const std::vector<uint8_t> fixed = imagePixels(image);
+    const int w = image.Width;
+    for (int y = 0; y < image.Height; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool line = second.contains(x, y)
+                && before[size_t(selected.top() + y - second.top()) * size_t(w)
+                       + size_t(selected.left() + x - second.left())]
+                    >= 2;
+            const uint8_t expected = line ? uint8_t(form->StyleColorIndex) : before[size_t(y) * size_t(w) + size_t(x)];
+            ASSERT_EQ(fixed[size_t(y) * size_t(w) + size_t(x)], expected) << x << "," << y;
+        }
+    QTest::mouseClick(form->rztbExit, Qt::LeftButton);
+    ASSERT_TRUE(toolClosed());
+    activateFrame(*MainForm);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(imagePixels(image), before);
 }
 
 TEST_F(StyleChartEndToEndTest, RefusedSelectionsAndAFullPaletteChangeNothing)

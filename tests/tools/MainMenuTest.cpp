@@ -504,7 +504,7 @@ TEST_F(ToolPalette, KeysReachTheToolsThatTakeKeys)
     registerTools();
     const std::set<int> takeKeys = { tiWindow, tiMoveCopy, tiColorChange, tiGrouping, tiNewGrouping, tiAutoRepeat,
         tiManualRepeat, tiDraw, tiRepro, tiSpreadFill, tiStipple, tiSeparate, tiStitch, tiText, tiCombo, tiScratch,
-        tiUndo, tiPatternRepeat, ti3DMapping, tiVector, tiImageAssemble };
+        tiUndo, tiPatternRepeat, ti3DMapping, tiVector, tiImageAssemble, tiStyle };
     expectTable([this] { palette->ActiveToolKeyDown(canvas.get(), 83, Qt::NoModifier); }, takeKeys, "Key(83,0)");
 
     // Without a canvas nothing is forwarded.
