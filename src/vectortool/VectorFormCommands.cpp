@@ -6,6 +6,7 @@
 #include "foundation/Configuration.h"
 #include "platform/IniFile.h"
 #include "tools/LumActionManager.h"
+#include "vector/TextEditor.h"
 #include "vector/VecObjectEditor.h"
 #include "vectortool/VectorPopupMenu.h"
 #include "viewer/MainForm.h"
@@ -204,6 +205,11 @@ void TVectorForm::PostTextPanelChange(int change)
 
 void TVectorForm::ApplyTextPanelChange(int change)
 {
+    // The text being edited takes the font panel's value itself.
+    if (NewTextPanel && VecDraw && VecDraw->Text.TextEditing) {
+        ApplyTextPanelValue(change);
+        return;
+    }
     const TTextPanelTarget& panel = TextPanel;
     const bool selection = panel.HasTextSelection && panel.HasTextSelection();
     const LOGFONTW font = panel.PanelFont ? panel.PanelFont() : LOGFONTW {};

@@ -77,10 +77,8 @@ void TVectorForm::buildTextPanel()
     NewTextPanel = new TTextFontPanel(this, Strings);
     NewTextPanel->FontNameBox->addItems(InstalledVectorFonts().VectorFonts);
     NewTextPanel->InitTextPanel(defaultFace());
-    NewTextPanel->OnChange = [this](int code) {
-        // Applied once the box has closed, as a posted change.
-        QTimer::singleShot(0, this, [this, code] { ApplyTextPanelValue(code); });
-    };
+    // Applied once the box has closed, as a posted change (message 1880).
+    NewTextPanel->OnChange = [this](int code) { PostTextPanelChange(code); };
     NewTextPanel->OnSpin = [this](int code, int) {
         if (VecDraw && VecDraw->Text.HasTextSelection)
             ApplyTextPanelValue(code);

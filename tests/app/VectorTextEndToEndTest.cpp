@@ -7,6 +7,7 @@
 #include "FrameInput.h"
 #include "VectorCanvasInput.h"
 
+#include "colour/Palette.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "vector/LogFont.h"
