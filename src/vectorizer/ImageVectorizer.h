@@ -131,10 +131,11 @@ protected:
 private:
     void runLines(TVectorizerImage& image);
     void despeckle(TVectorizerImage& image, TVectorizerImage& work);
-    bool thin(TVectorizerImage& image, TVectorizerImage& work);
+    bool thin(TVectorizerImage& image, TVectorizerImage& ink);
+    bool thinningPass(TVectorizerImage& ink, const int roles[4], std::vector<uint8_t*>& marked);
     void findBranchPoints(const TVectorizerImage& image, TVectorizerImage& work);
     void traceOpenLines(const TVectorizerImage& image, TVectorizerImage& work, bool& firstObject);
-    void traceRings(const TVectorizerImage& image, TVectorizerImage& work, bool& firstObject);
+    void traceRings(const TVectorizerImage& image, TVectorizerImage& work, TVectorizerImage& ring, bool& firstObject);
     void abortLines(TVectorizerText item);
 
     std::vector<int> splitIndexes(const std::vector<tagDPOINT>& markers, bool contour) const;

@@ -4,6 +4,7 @@
 // of the tracer's image; the caller's image is never changed.
 #include "vectorizer/ImageVectorizer.h"
 #include "vectorizer/VectorizerDirections.h"
+#include "vectorizer/VectorizerPixels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,14 +90,14 @@ void ImageVectorizer::runLines(TVectorizerImage& image)
     title("Vectorizing Stage 6");
     traceOpenLines(image, work, firstObject);
     title("Vectorizing Stage 7");
-    {
-        TVectorizerImage outside(w, h, 8);
-        if (w > 0 && h > 0)
-            FloodEmptyArea(0, 0, outside, work);
-    }
+    // The outside area goes into the ring map; the ring trace clears what it
+    // wrote before its first area.
+    TVectorizerImage ring(w, h, 8);
+    if (w > 0 && h > 0)
+        FloodEmptyArea(0, 0, ring, work);
     title("Vectorizing Stage 8");
     progress(0.7);
-    traceRings(image, work, firstObject);
+    traceRings(image, work, ring, firstObject);
 }
 
 void ImageVectorizer::despeckle(TVectorizerImage& image, TVectorizerImage& work)
@@ -116,56 +117,32 @@ void ImageVectorizer::despeckle(TVectorizerImage& image, TVectorizerImage& work)
     }
 }
 
-// Parallel thinning in two alternating sub-passes, on a map of ink bytes;
-// the pixels it removes become background in the image at the end.
-bool ImageVectorizer::thin(TVectorizerImage& image, TVectorizerImage& work)
+// Parallel thinning in two alternating sub-passes, on a map of ink bytes
+// made in the work map (zero on entry); the pixels it removes become
+// background in the image at the end.
+bool ImageVectorizer::thin(TVectorizerImage& image, TVectorizerImage& ink)
 {
     const int w = image.Width, h = image.Height;
-    TVectorizerImage ink(w, h, 8);
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* row = image.Row(y);
-        uint8_t* out = ink.Row(y);
-        for (int x = 0; x < w; ++x)
-            out[x] = GetPixel(row, x) != Background ? 1 : 0;
-    }
+    vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* row = image.Row(y);
+            uint8_t* out = ink.Row(y);
+            for (int x = 0; x < w; ++x)
+                out[x] = px.Get(row, x) != Background ? 1 : 0;
+        }
+    });
     bool f1 = true, f2 = true, retried = false, asked = false;
     int passes = 0, limit = FirstPassLimit;
     int roles[4] = { 2, 4, 0, 6 };
-    std::vector<std::pair<int, int>> marked;
+    std::vector<uint8_t*> marked;
     while (f1 || f2) {
         ++passes;
-        bool changed = false;
         marked.clear();
-        for (int y = 1; y <= h - 3; ++y) {
-            const uint8_t* above = ink.Row(y - 1);
-            const uint8_t* row = ink.Row(y);
-            const uint8_t* below = ink.Row(y + 1);
-            uint8_t* mark = work.Row(y);
-            for (int x = 1; x <= w - 3; ++x) {
-                if (!row[x])
-                    continue;
-                if (x == 1 && y == 1) {
-                    abortLines(vzStartPixelSet);
-                    return false;
-                }
-                const uint8_t n[9] = { above[x], above[x + 1], row[x + 1], below[x + 1], below[x], below[x - 1],
-                    row[x - 1], above[x - 1], above[x] };
-                int c = 0, t = 0;
-                for (int k = 0; k < 8; ++k) {
-                    c += n[k];
-                    t += !n[k] && n[k + 1];
-                }
-                if (c < 2 || c > 6 || t != 1)
-                    continue;
-                if (!n[roles[0]] || !n[roles[1]] || (!n[roles[2]] && !n[roles[3]])) {
-                    mark[x] = 1;
-                    marked.emplace_back(x, y);
-                    changed = true;
-                }
-            }
-        }
-        for (const auto& [x, y] : marked)
-            ink.Row(y)[x] = 0;
+        if (!thinningPass(ink, roles, marked))
+            return false;
+        for (uint8_t* p : marked)
+            *p = 0;
+        const bool changed = !marked.empty();
         if (roles[0] == 2) {
             f1 = changed;
             roles[0] = 0, roles[1] = 6, roles[2] = 2, roles[3] = 4;
@@ -185,12 +162,45 @@ bool ImageVectorizer::thin(TVectorizerImage& image, TVectorizerImage& work)
         progress(0.1 + (retried ? 0.0002 : 0.001) * (passes - 1));
     }
     ThinningPasses = passes;
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* mark = work.Row(y);
-        uint8_t* row = image.Row(y);
-        for (int x = 0; x < w; ++x)
-            if (mark[x] == 1)
-                SetPixel(row, x, Background);
+    // A pixel off in the map was background or has been removed.
+    vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* map = ink.Row(y);
+            uint8_t* row = image.Row(y);
+            for (int x = 0; x < w; ++x)
+                if (!map[x])
+                    px.Set(row, x, Background);
+        }
+    });
+    return true;
+}
+
+// One sub-pass: collects the ink pixels to remove; false (after the
+// warning) when pixel (1, 1) is ink.
+bool ImageVectorizer::thinningPass(TVectorizerImage& ink, const int roles[4], std::vector<uint8_t*>& marked)
+{
+    const int w = ink.Width, h = ink.Height;
+    for (int y = 1; y <= h - 3; ++y) {
+        const uint8_t* above = ink.Row(y - 1);
+        uint8_t* row = ink.Row(y);
+        const uint8_t* below = ink.Row(y + 1);
+        for (int x = vectorizer::SkipZeros(row, 1, w - 2); x <= w - 3; x = vectorizer::SkipZeros(row, x + 1, w - 2)) {
+            if (x == 1 && y == 1) {
+                abortLines(vzStartPixelSet);
+                return false;
+            }
+            const uint8_t n[9] = { above[x], above[x + 1], row[x + 1], below[x + 1], below[x], below[x - 1],
+                row[x - 1], above[x - 1], above[x] };
+            int c = 0, t = 0;
+            for (int k = 0; k < 8; ++k) {
+                c += n[k];
+                t += !n[k] && n[k + 1];
+            }
+            if (c < 2 || c > 6 || t != 1)
+                continue;
+            if (!n[roles[0]] || !n[roles[1]] || (!n[roles[2]] && !n[roles[3]]))
+                marked.push_back(row + x);
+        }
     }
     return true;
 }
@@ -402,10 +412,10 @@ void ImageVectorizer::WalkRing(int x0, int y0, const TVectorizerImage& ring)
     }
 }
 
-void ImageVectorizer::traceRings(const TVectorizerImage& image, TVectorizerImage& work, bool& firstObject)
+void ImageVectorizer::traceRings(
+    const TVectorizerImage& image, TVectorizerImage& work, TVectorizerImage& ring, bool& firstObject)
 {
     const int w = image.Width, h = image.Height;
-    TVectorizerImage ring(w, h, 8);
     for (int y = 0; y <= h - 2; ++y) {
         for (int x = 1; x <= w - 2; ++x) {
             if (work.Row(y)[x - 1] == 0 || work.Row(y)[x] != 0)
