@@ -124,11 +124,19 @@ protected:
     int floodBackground(int x, int y, TVectorizerImage& image, TVectorizerImage& mask, int mode,
         const std::function<int32_t(int32_t left, bool atEdge)>& eraseValue);
     void fillPinholesIn(TVectorizerImage& image);
+    template <typename Pixels>
+    int floodBackgroundIn(Pixels px, int x, int y, TVectorizerImage& image, TVectorizerImage& mask, int mode,
+        const std::function<int32_t(int32_t left, bool atEdge)>& eraseValue);
     bool isProtected(int32_t value) const;
 
     TVectorizerImage image_;
 
 private:
+    template <typename Pixels>
+    bool traceContourIn(Pixels px, int x0, int y0, int32_t key);
+    template <typename Pixels>
+    void markRegionDoneIn(Pixels px, int x0, int y0, TVectorizerImage& done, int32_t key);
+
     void runLines(TVectorizerImage& image);
     void despeckle(TVectorizerImage& image, TVectorizerImage& work);
     bool thin(TVectorizerImage& image, TVectorizerImage& ink);

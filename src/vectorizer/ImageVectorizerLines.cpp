@@ -104,17 +104,21 @@ void ImageVectorizer::despeckle(TVectorizerImage& image, TVectorizerImage& work)
 {
     FillPinholes(image);
     const int w = image.Width, h = image.Height;
-    for (int y = 0; y <= h - 2; ++y) {
-        for (int x = 1; x <= w - 2; ++x) {
+    vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
+        for (int y = 0; y <= h - 2; ++y) {
+            // Read afresh at every step: a fill may have painted the row.
             const uint8_t* row = image.Row(y);
-            if (GetPixel(row, x - 1) == Background || GetPixel(row, x) != Background || work.Row(y)[x] == 100)
-                continue;
-            LastFloodCount = FloodRegion(x, y, image, work, 0);
-            if (LastFloodCount > 0 && LastFloodCount < DespeckleLimit)
-                FloodRegion(x, y, image, work, 1);
+            const uint8_t* visited = work.Row(y);
+            for (int x = 1; x <= w - 2; ++x) {
+                if (px.Get(row, x - 1) == Background || px.Get(row, x) != Background || visited[x] == 100)
+                    continue;
+                LastFloodCount = FloodRegion(x, y, image, work, 0);
+                if (LastFloodCount > 0 && LastFloodCount < DespeckleLimit)
+                    FloodRegion(x, y, image, work, 1);
+            }
+            progress(0.1 * share(y, h));
         }
-        progress(0.1 * share(y, h));
-    }
+    });
 }
 
 // Parallel thinning in two alternating sub-passes, on a map of ink bytes
@@ -208,16 +212,26 @@ bool ImageVectorizer::thinningPass(TVectorizerImage& ink, const int roles[4], st
 void ImageVectorizer::findBranchPoints(const TVectorizerImage& image, TVectorizerImage& work)
 {
     const int w = image.Width, h = image.Height;
-    auto ink = [&](int x, int y) { return image.Contains(x, y) && GetPixel(image.Row(y), x) != Background; };
-    for (int y = 0; y <= h - 2; ++y)
-        for (int x = 0; x <= w - 2; ++x)
-            if (ink(x, y))
-                work.Row(y)[x] = uint8_t(branchNumber(x, y, ink));
+    vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
+        for (int y = 0; y <= h - 2; ++y) {
+            const uint8_t* rows[3] = { y > 0 ? image.Row(y - 1) : nullptr, image.Row(y), image.Row(y + 1) };
+            auto ink = [&](int nx, int ny) {
+                const uint8_t* row = rows[ny - y + 1];
+                return row && nx >= 0 && nx < w && px.Get(row, nx) != Background;
+            };
+            uint8_t* out = work.Row(y);
+            for (int x = 0; x <= w - 2; ++x)
+                if (px.Get(rows[1], x) != Background)
+                    out[x] = uint8_t(branchNumber(x, y, ink));
+        }
+    });
     SplitList.clear();
-    for (int y = 0; y <= h - 2; ++y)
-        for (int x = 0; x <= w - 2; ++x)
-            if (work.Row(y)[x] > 2)
+    for (int y = 0; y <= h - 2; ++y) {
+        const uint8_t* row = work.Row(y);
+        for (int x = vectorizer::SkipZeros(row, 0, w - 1); x <= w - 2; x = vectorizer::SkipZeros(row, x + 1, w - 1))
+            if (row[x] > 2)
                 SplitList.push_back({ double(x), double(y) });
+    }
     BranchCount = int32_t(SplitList.size());
     for (const tagDPOINT& corner : JunctionList) {
         const bool near = std::any_of(SplitList.begin(), SplitList.end(), [&](const tagDPOINT& s) {
@@ -232,8 +246,10 @@ void ImageVectorizer::traceOpenLines(const TVectorizerImage& image, TVectorizerI
 {
     const int w = image.Width, h = image.Height;
     for (int y = 0; y <= h - 2; ++y) {
-        for (int x = 0; x <= w - 2; ++x)
-            if (work.Row(y)[x] == 1)
+        // The walks clear pixels ahead of the scan, so each step reads afresh.
+        const uint8_t* row = work.Row(y);
+        for (int x = vectorizer::SkipZeros(row, 0, w - 1); x <= w - 2; x = vectorizer::SkipZeros(row, x + 1, w - 1))
+            if (row[x] == 1)
                 WalkLine(x, y, firstObject, PixelToColorRef(GetPixel(image.Row(y), x)), work);
         progress(0.6 + 0.1 * share(y, h));
     }
