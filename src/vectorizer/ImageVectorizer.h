@@ -14,6 +14,7 @@
 #include "foundation/StringTable.h"
 #include "vector/VecData.h"
 #include "vectorizer/BezierCurveApproximator.h"
+#include "vectorizer/VectorizerBitRows.h"
 #include "vectorizer/VectorizerImage.h"
 
 #include <QString>
@@ -85,7 +86,7 @@ public:
 
     // Surface mode's pieces.
     void TraceContour(int x0, int y0, int32_t key);
-    void MarkRegionDone(int x0, int y0, TVectorizerImage& done, int32_t key);
+    void MarkRegionDone(int x0, int y0, TVectorizerBitRows& done, int32_t key);
 
     // Line mode's pieces, on the work mask of the run.
     void WalkLine(int x, int y, bool& firstObject, uint32_t colour, TVectorizerImage& work);
@@ -135,7 +136,7 @@ private:
     template <typename Pixels>
     bool traceContourIn(Pixels px, int x0, int y0, int32_t key);
     template <typename Pixels>
-    void markRegionDoneIn(Pixels px, int x0, int y0, TVectorizerImage& done, int32_t key);
+    void markRegionDoneIn(Pixels px, int x0, int y0, TVectorizerBitRows& done, int32_t key);
 
     void runLines(TVectorizerImage& image);
     void despeckle(TVectorizerImage& image, TVectorizerImage& work);

@@ -22,10 +22,9 @@ void ImageVectorizer::VectorizeSurfaces(int minimumPoints)
     ObjectCounter = 0;
     bool firstObject = true;
     const int w = image_.Width, h = image_.Height;
-    TVectorizerImage done(w, h, 8);
+    TVectorizerBitRows done(w, h);
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = image_.Row(y);
-        const uint8_t* doneRow = done.Row(y);
         // Each run of one value is looked at from its first pixel.
         for (int x = 0; x < w;) {
             const int start = x;
@@ -34,7 +33,7 @@ void ImageVectorizer::VectorizeSurfaces(int minimumPoints)
                 v = px.Get(row, x);
                 while (++x < w && px.Get(row, x) == v) { }
             });
-            if (isProtected(v) || doneRow[start] == 1)
+            if (isProtected(v) || done.Test(start, y))
                 continue;
             if (hooks_.SetTitle)
                 hooks_.SetTitle(QStringLiteral("Vectorizing...") + QString::number(ObjectCounter));
@@ -114,13 +113,13 @@ bool ImageVectorizer::traceContourIn(Pixels px, int x0, int y0, int32_t key)
     return true;
 }
 
-void ImageVectorizer::MarkRegionDone(int x0, int y0, TVectorizerImage& done, int32_t key)
+void ImageVectorizer::MarkRegionDone(int x0, int y0, TVectorizerBitRows& done, int32_t key)
 {
     vectorizer::WithPixels(image_.BitsPerPixel, [&](auto px) { markRegionDoneIn(px, x0, y0, done, key); });
 }
 
 template <typename Pixels>
-void ImageVectorizer::markRegionDoneIn(Pixels px, int x0, int y0, TVectorizerImage& done, int32_t key)
+void ImageVectorizer::markRegionDoneIn(Pixels px, int x0, int y0, TVectorizerBitRows& done, int32_t key)
 {
     const int w = image_.Width, h = image_.Height;
     const double area = double(w) * double(h);
@@ -128,8 +127,7 @@ void ImageVectorizer::markRegionDoneIn(Pixels px, int x0, int y0, TVectorizerIma
     while (!stack.empty()) {
         const auto [sx, sy] = stack.back();
         stack.pop_back();
-        uint8_t* doneRow = done.Row(sy);
-        if (doneRow[sx] == 1)
+        if (done.Test(sx, sy))
             continue;
         const uint8_t* row = image_.Row(sy);
         int left = sx;
@@ -138,7 +136,7 @@ void ImageVectorizer::markRegionDoneIn(Pixels px, int x0, int y0, TVectorizerIma
         int right = left;
         while (right < w && px.Get(row, right) == key)
             ++right;
-        std::fill(doneRow + left, doneRow + right, uint8_t(1));
+        done.SetRange(sy, left, right);
         DonePixels += uint32_t(right - left);
         // Seeds in the rows above and below, diagonal neighbours included.
         const int from = std::max(left - 1, 0), to = std::min(right, w - 1);
@@ -146,7 +144,6 @@ void ImageVectorizer::markRegionDoneIn(Pixels px, int x0, int y0, TVectorizerIma
             if (ny < 0 || ny >= h)
                 continue;
             const uint8_t* other = image_.Row(ny);
-            const uint8_t* otherDone = done.Row(ny);
             bool inRun = false, pushed = false;
             for (int c = from; c <= to; ++c) {
                 if (px.Get(other, c) != key) {
@@ -157,7 +154,7 @@ void ImageVectorizer::markRegionDoneIn(Pixels px, int x0, int y0, TVectorizerIma
                     inRun = true;
                     pushed = false;
                 }
-                if (!pushed && otherDone[c] != 1) {
+                if (!pushed && !done.Test(c, ny)) {
                     stack.emplace_back(c, ny);
                     pushed = true;
                 }
