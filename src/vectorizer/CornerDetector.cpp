@@ -20,6 +20,10 @@ constexpr int WindowSize = 12;
 constexpr float ResponseK = 0.04f;
 constexpr float Threshold = 500.0f;
 
+// Products of one row, with ProductPad zero columns on either side so the window
+// sums need no column checks (a zero term leaves a sum as it is).
+constexpr int ProductPad = WindowSize / 2;
+
 struct ProductRow {
     std::vector<int32_t> xx, yy, xy;
 };
@@ -44,9 +48,9 @@ void gradientRow(const uint8_t* const rows[3], int w, ProductRow& out)
         }
         const int gx = (win[0][2] + win[1][2] + win[2][2]) - (win[0][0] + win[1][0] + win[2][0]);
         const int gy = (win[2][0] + win[2][1] + win[2][2]) - (win[0][0] + win[0][1] + win[0][2]);
-        out.xx[size_t(x)] = gx * gx;
-        out.yy[size_t(x)] = gy * gy;
-        out.xy[size_t(x)] = gx * gy;
+        out.xx[size_t(x + ProductPad)] = gx * gx;
+        out.yy[size_t(x + ProductPad)] = gy * gy;
+        out.xy[size_t(x + ProductPad)] = gx * gy;
     }
 }
 
@@ -152,7 +156,7 @@ void ImageVectorizer::DetectCorners(const TVectorizerImage& image)
     // Ring of product rows: row r lives in slot r mod 12.
     std::vector<ProductRow> ring(WindowSize);
     for (ProductRow& r : ring)
-        r.xx.assign(size_t(w), 0), r.yy.assign(size_t(w), 0), r.xy.assign(size_t(w), 0);
+        r.xx.assign(size_t(w + 2 * ProductPad), 0), r.yy.assign(size_t(w + 2 * ProductPad), 0), r.xy.assign(size_t(w + 2 * ProductPad), 0);
     int computed = -1;  // the last product row in the ring
     // Ring of response rows: row r lives in slot r mod 3.
     std::vector<float> responses(size_t(w) * 3, 0.0f);
@@ -171,7 +175,7 @@ void ImageVectorizer::DetectCorners(const TVectorizerImage& image)
         float* out = responseRow(y);
         std::fill(out, out + w, 0.0f);
         for (int x = 0; x < w; ++x) {
-            if (own.xx[size_t(x)] == 0 && own.yy[size_t(x)] == 0 && own.xy[size_t(x)] == 0)
+            if (own.xx[size_t(x + ProductPad)] == 0 && own.yy[size_t(x + ProductPad)] == 0 && own.xy[size_t(x + ProductPad)] == 0)
                 continue;
             float a = 0, b = 0, c = 0;
             for (int k = 0; k < WindowSize; ++k) {
@@ -179,14 +183,15 @@ void ImageVectorizer::DetectCorners(const TVectorizerImage& image)
                 if (yy < 0 || yy >= h)
                     continue;
                 const ProductRow& row = ring[size_t(yy % WindowSize)];
+                // Columns x - 6 .. x + 5 of the image.
+                const int32_t* rxx = row.xx.data() + x;
+                const int32_t* ryy = row.yy.data() + x;
+                const int32_t* rxy = row.xy.data() + x;
+                const float* weights = window[size_t(k)].data();
                 for (int l = 0; l < WindowSize; ++l) {
-                    const int xx = x + l - 6;
-                    if (xx < 0 || xx >= w)
-                        continue;
-                    const float weight = window[size_t(k)][size_t(l)];
-                    a = a + float(row.xx[size_t(xx)]) * weight;
-                    b = b + float(row.yy[size_t(xx)]) * weight;
-                    c = c + float(row.xy[size_t(xx)]) * weight;
+                    a = a + float(rxx[l]) * weights[l];
+                    b = b + float(ryy[l]) * weights[l];
+                    c = c + float(rxy[l]) * weights[l];
                 }
             }
             const double da = a, db = b, dc = c;
