@@ -125,14 +125,15 @@ protected:
     int floodBackground(int x, int y, TVectorizerImage& image, TVectorizerImage& mask, int mode,
         const std::function<int32_t(int32_t left, bool atEdge)>& eraseValue);
     void fillPinholesIn(TVectorizerImage& image);
-    template <typename Pixels>
-    int floodBackgroundIn(Pixels px, int x, int y, TVectorizerImage& image, TVectorizerImage& mask, int mode,
-        const std::function<int32_t(int32_t left, bool atEdge)>& eraseValue);
     bool isProtected(int32_t value) const;
 
     TVectorizerImage image_;
 
 private:
+    // The hot loops, for the reader of the image's pixel format.
+    template <typename Pixels>
+    int floodBackgroundIn(Pixels px, int x, int y, TVectorizerImage& image, TVectorizerImage& mask, int mode,
+        const std::function<int32_t(int32_t left, bool atEdge)>& eraseValue);
     template <typename Pixels>
     bool traceContourIn(Pixels px, int x0, int y0, int32_t key);
     template <typename Pixels>
