@@ -145,7 +145,15 @@ private:
     bool thinningPass(TVectorizerImage& ink, const int roles[4], std::vector<uint8_t*>& marked);
     void findBranchPoints(const TVectorizerImage& image, TVectorizerImage& work);
     void traceOpenLines(const TVectorizerImage& image, TVectorizerImage& work, bool& firstObject);
-    void traceRings(const TVectorizerImage& image, TVectorizerImage& work, TVectorizerImage& ring, bool& firstObject);
+    void traceRings(const TVectorizerImage& image, TVectorizerImage& work, bool& firstObject);
+    template <typename Put>
+    void floodEmptyArea(int x, int y, TVectorizerImage& work, Put put);
+    // Where a ring map's pixel (0, 0) lies in the image of the run.
+    struct RingBox {
+        int OriginX, OriginY, ImageWidth, ImageHeight;
+    };
+    void thinRing(TVectorizerImage& map, const RingBox& box, int x0, int y0);
+    void walkRing(const TVectorizerImage& map, const RingBox& box, int x0, int y0);
     void abortLines(TVectorizerText item);
 
     std::vector<int> splitIndexes(const std::vector<tagDPOINT>& markers, bool contour) const;

@@ -90,14 +90,12 @@ void ImageVectorizer::runLines(TVectorizerImage& image)
     title("Vectorizing Stage 6");
     traceOpenLines(image, work, firstObject);
     title("Vectorizing Stage 7");
-    // The outside area goes into the ring map; the ring trace clears what it
-    // wrote before its first area.
-    TVectorizerImage ring(w, h, 8);
+    // Only the marks of the outside area in the work map are wanted.
     if (w > 0 && h > 0)
-        FloodEmptyArea(0, 0, ring, work);
+        floodEmptyArea(0, 0, work, [](int, int, uint8_t) { });
     title("Vectorizing Stage 8");
     progress(0.7);
-    traceRings(image, work, ring, firstObject);
+    traceRings(image, work, firstObject);
 }
 
 void ImageVectorizer::despeckle(TVectorizerImage& image, TVectorizerImage& work)
@@ -317,13 +315,21 @@ void ImageVectorizer::WalkLine(int x, int y, bool& firstObject, uint32_t colour,
 
 void ImageVectorizer::FloodEmptyArea(int x, int y, TVectorizerImage& target, TVectorizerImage& work)
 {
+    floodEmptyArea(x, y, work, [&](int px, int py, uint8_t v) { target.Row(py)[px] = v; });
+}
+
+// put(x, y, value) receives the ring pixels; the bounds of those put are
+// kept for the ring's thinning and walk.
+template <typename Put>
+void ImageVectorizer::floodEmptyArea(int x, int y, TVectorizerImage& work, Put put)
+{
     const int w = work.Width, h = work.Height;
     targetLeft_ = w, targetTop_ = h, targetRight_ = -1, targetBottom_ = -1;
     auto copy = [&](int px, int py) {
         const uint8_t v = work.Row(py)[px];
         if (v == 0)
             return;
-        target.Row(py)[px] = v;
+        put(px, py, v);
         targetLeft_ = std::min(targetLeft_, px), targetRight_ = std::max(targetRight_, px);
         targetTop_ = std::min(targetTop_, py), targetBottom_ = std::max(targetBottom_, py);
     };
@@ -372,23 +378,30 @@ void ImageVectorizer::FloodEmptyArea(int x, int y, TVectorizerImage& target, TVe
 
 void ImageVectorizer::ThinRing(TVectorizerImage& ring, int x0, int y0)
 {
-    const int w = ring.Width, h = ring.Height;
+    thinRing(ring, { 0, 0, ring.Width, ring.Height }, x0, y0);
+}
+
+void ImageVectorizer::thinRing(TVectorizerImage& map, const RingBox& box, int x0, int y0)
+{
+    const int w = box.ImageWidth, h = box.ImageHeight;
+    const int ox = box.OriginX, oy = box.OriginY;
     // Only set pixels change, and all of them lie in the bounds last written.
     const int top = std::max(1, targetTop_), bottom = std::min(h - 3, targetBottom_);
     const int left = std::max(1, targetLeft_), right = std::min(w - 3, targetRight_);
     for (int y = top; y <= bottom; ++y) {
-        uint8_t* above = ring.Row(y - 1);
-        uint8_t* row = ring.Row(y);
-        uint8_t* below = ring.Row(y + 1);
+        uint8_t* above = map.Row(y - 1 - oy);
+        uint8_t* row = map.Row(y - oy);
+        uint8_t* below = map.Row(y + 1 - oy);
         for (int x = left; x <= right; ++x) {
-            if (!row[x])
+            const int m = x - ox;
+            if (!row[m])
                 continue;
-            const bool up = above[x], upRight = above[x + 1], upLeft = above[x - 1];
-            const bool l = row[x - 1], r = row[x + 1];
-            const bool down = below[x], downLeft = below[x - 1], downRight = below[x + 1];
+            const bool up = above[m], upRight = above[m + 1], upLeft = above[m - 1];
+            const bool l = row[m - 1], r = row[m + 1];
+            const bool down = below[m], downLeft = below[m - 1], downRight = below[m + 1];
             if ((upRight && up && l && downLeft) || (r && up && upLeft && downRight)
                 || (upLeft && l && down && downRight) || (r && upRight && downLeft && down)) {
-                row[x] = 0;
+                row[m] = 0;
                 if (x == x0 && y == y0)
                     StartRemoved = 1;
             }
@@ -398,14 +411,21 @@ void ImageVectorizer::ThinRing(TVectorizerImage& ring, int x0, int y0)
 
 void ImageVectorizer::WalkRing(int x0, int y0, const TVectorizerImage& ring)
 {
+    walkRing(ring, { 0, 0, ring.Width, ring.Height }, x0, y0);
+}
+
+void ImageVectorizer::walkRing(const TVectorizerImage& map, const RingBox& box, int x0, int y0)
+{
+    auto at = [&](int px, int py) -> uint8_t {
+        const int lx = px - box.OriginX, ly = py - box.OriginY;
+        return map.Contains(lx, ly) ? map.Row(ly)[lx] : 0;
+    };
     // The walk marks nothing: it ends at its start, at a dead end, or after
     // as many steps as the ring has pixels.
     int64_t pixels = 0;
-    for (int y = std::max(0, targetTop_); y <= std::min(ring.Height - 1, targetBottom_); ++y) {
-        const uint8_t* row = ring.Row(y);
-        for (int x = std::max(0, targetLeft_); x <= std::min(ring.Width - 1, targetRight_); ++x)
-            pixels += row[x] != 0;
-    }
+    for (int y = std::max(0, targetTop_); y <= std::min(box.ImageHeight - 1, targetBottom_); ++y)
+        for (int x = std::max(0, targetLeft_); x <= std::min(box.ImageWidth - 1, targetRight_); ++x)
+            pixels += at(x, y) != 0;
     int x = x0, y = y0, r = 3;
     for (int64_t steps = 0; steps <= pixels; ++steps) {
         Approximator.AddPoint({ x + 0.5, y + 0.5 });
@@ -413,7 +433,7 @@ void ImageVectorizer::WalkRing(int x0, int y0, const TVectorizerImage& ring)
         for (int i = 2; i <= 7; ++i) {
             const int d = (r + i) % 8;
             const int nx = x + StepX[d], ny = y + StepY[d];
-            if (ring.Contains(nx, ny) && ring.Row(ny)[nx]) {
+            if (nx >= 0 && ny >= 0 && nx < box.ImageWidth && ny < box.ImageHeight && at(nx, ny)) {
                 next = d;
                 break;
             }
@@ -428,22 +448,31 @@ void ImageVectorizer::WalkRing(int x0, int y0, const TVectorizerImage& ring)
     }
 }
 
-void ImageVectorizer::traceRings(
-    const TVectorizerImage& image, TVectorizerImage& work, TVectorizerImage& ring, bool& firstObject)
+// Each empty area inside the drawing: its ring goes into a map of the
+// ring's box with a clear pixel round it, thinned, walked and emitted.
+void ImageVectorizer::traceRings(const TVectorizerImage& image, TVectorizerImage& work, bool& firstObject)
 {
     const int w = image.Width, h = image.Height;
+    struct Put {
+        int x, y;
+        uint8_t value;
+    };
+    std::vector<Put> written;
     for (int y = 0; y <= h - 2; ++y) {
         for (int x = 1; x <= w - 2; ++x) {
             if (work.Row(y)[x - 1] == 0 || work.Row(y)[x] != 0)
                 continue;
-            // Clear what the previous area wrote.
-            for (int ry = std::max(0, targetTop_); ry <= std::min(h - 1, targetBottom_); ++ry)
-                std::fill(ring.Row(ry) + std::max(0, targetLeft_), ring.Row(ry) + std::min(w - 1, targetRight_) + 1,
-                    uint8_t(0));
-            FloodEmptyArea(x, y, ring, work);
+            written.clear();
+            floodEmptyArea(x, y, work, [&](int px, int py, uint8_t v) { written.push_back({ px, py, v }); });
+            const int boxWidth = std::max(0, targetRight_ - targetLeft_ + 3);
+            const int boxHeight = std::max(0, targetBottom_ - targetTop_ + 3);
+            TVectorizerImage map(boxWidth, boxHeight, 8);
+            const RingBox box { targetLeft_ - 1, targetTop_ - 1, w, h };
+            for (const Put& p : written)
+                map.Row(p.y - box.OriginY)[p.x - box.OriginX] = p.value;
             StartRemoved = 0;
-            ThinRing(ring, x - 1, y);
-            WalkRing(StartRemoved ? x - 2 : x - 1, y, ring);
+            thinRing(map, box, x - 1, y);
+            walkRing(map, box, StartRemoved ? x - 2 : x - 1, y);
             EmitLine(PixelToColorRef(GetPixel(image.Row(y), x - 1)), 1, firstObject, true);
         }
         progress(0.7 + 0.3 * share(y, h));
