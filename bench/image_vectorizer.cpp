@@ -95,8 +95,13 @@ void runTracer(benchmark::State& state, const TVectorizerImage& image, bool surf
     size_t objects = 0;
     int passes = 0;
     for (auto _ : state) {
+        // The caller's copy of the image is not the tracer's work (potrace's
+        // bitmap is made outside its timing too).
+        state.PauseTiming();
+        TVectorizerImage copy = image;
+        state.ResumeTiming();
         TVecList list;
-        ImageVectorizer8 tracer(image, palette(), { &list, 0, {} }, {});
+        ImageVectorizer8 tracer(std::move(copy), palette(), { &list, 0, {} }, {});
         tracer.SetBackground(1);
         if (surface)
             tracer.VectorizeSurfaces(1);

@@ -3,12 +3,16 @@
 // response normalised to 1000, kept from 500 up where it is a 3 x 3 maximum.
 //
 // The window sums need the products of 12 rows around a row and the
-// suppression the responses of 3 rows, so the products live in a ring of
-// 12 rows and only the response plane is kept whole.
+// suppression the responses of 3 rows, so grey rows, products and responses
+// live in small rings of rows. The suppression compares normalised values,
+// and the normalising maximum is known only at the end, so the pixels that
+// may still reach the threshold are kept with their neighbours' responses
+// and judged once the maximum is known.
 #include "vectorizer/ImageVectorizer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -16,16 +20,19 @@ constexpr int WindowSize = 12;
 constexpr float ResponseK = 0.04f;
 constexpr float Threshold = 500.0f;
 
+// Products of one row, with ProductPad zero columns on either side so the window
+// sums need no column checks (a zero term leaves a sum as it is).
+constexpr int ProductPad = WindowSize / 2;
+
 struct ProductRow {
     std::vector<int32_t> xx, yy, xy;
 };
 
 // Products of row y; the window reads 255 above, below and left of the
 // image and keeps the last column's own pixels at the right edge.
-void gradientRow(const TVectorizerImage& grey, int y, ProductRow& out)
+// rows: grey rows y - 1, y and y + 1, null outside the image.
+void gradientRow(const uint8_t* const rows[3], int w, ProductRow& out)
 {
-    const int w = grey.Width, h = grey.Height;
-    const uint8_t* rows[3] = { y > 0 ? grey.Row(y - 1) : nullptr, grey.Row(y), y < h - 1 ? grey.Row(y + 1) : nullptr };
     int win[3][3];
     for (auto& r : win)
         std::fill(std::begin(r), std::end(r), 255);
@@ -41,9 +48,9 @@ void gradientRow(const TVectorizerImage& grey, int y, ProductRow& out)
         }
         const int gx = (win[0][2] + win[1][2] + win[2][2]) - (win[0][0] + win[1][0] + win[2][0]);
         const int gy = (win[2][0] + win[2][1] + win[2][2]) - (win[0][0] + win[0][1] + win[0][2]);
-        out.xx[size_t(x)] = gx * gx;
-        out.yy[size_t(x)] = gy * gy;
-        out.xy[size_t(x)] = gx * gy;
+        out.xx[size_t(x + ProductPad)] = gx * gx;
+        out.yy[size_t(x + ProductPad)] = gy * gy;
+        out.xy[size_t(x + ProductPad)] = gx * gy;
     }
 }
 
@@ -69,32 +76,106 @@ const std::array<std::array<float, 12>, 12>& ImageVectorizer::CornerWindow()
     return table;
 }
 
+namespace {
+
+// Grey rows made one at a time through MakeGrey, the last three kept.
+class GreyRows {
+public:
+    GreyRows(const TVectorizerImage& image, std::function<void(const TVectorizerImage&, TVectorizerImage&)> makeGrey)
+        : image_(image), makeGrey_(std::move(makeGrey)), source_(image.Width, 1, image.BitsPerPixel)
+    {
+        for (TVectorizerImage& row : grey_)
+            row = TVectorizerImage(image.Width, 1, 8);
+    }
+    const uint8_t* Row(int y)
+    {
+        if (y < 0 || y >= image_.Height)
+            return nullptr;
+        const size_t slot = size_t(y % 3);
+        if (made_[slot] != y) {
+            std::copy_n(image_.Row(y), size_t(image_.Stride), source_.Bits.data());
+            makeGrey_(source_, grey_[slot]);
+            made_[slot] = y;
+        }
+        return grey_[slot].Bits.data();
+    }
+
+private:
+    const TVectorizerImage& image_;
+    std::function<void(const TVectorizerImage&, TVectorizerImage&)> makeGrey_;
+    TVectorizerImage source_;
+    TVectorizerImage grey_[3];
+    int made_[3] = { -1, -1, -1 };
+};
+
+// A pixel that may pass the suppression: its response and its neighbours'.
+struct Candidate {
+    int x, y;
+    float r;
+    float around[8];
+};
+
+// Below this share of the running maximum a response cannot reach the
+// threshold (half the final maximum) whatever comes later.
+constexpr float CandidateShare = 0.49f;
+
+void collectCandidates(const float* const rows[3], int w, int y, float maximum, std::vector<Candidate>& out)
+{
+    const float* row = rows[1];
+    for (int x = 2; x <= w - 3; ++x) {
+        const float r = row[x];
+        if (!(r > 0) || r < CandidateShare * maximum)
+            continue;
+        Candidate c { x, y, r, {} };
+        int k = 0;
+        for (int dy = 0; dy < 3; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (dy != 1 || dx != 0)
+                    c.around[k++] = rows[dy][x + dx];
+        out.push_back(c);
+    }
+}
+
+void pruneCandidates(std::vector<Candidate>& candidates, float maximum)
+{
+    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                         [&](const Candidate& c) { return c.r < CandidateShare * maximum; }),
+        candidates.end());
+}
+
+} // namespace
+
 void ImageVectorizer::DetectCorners(const TVectorizerImage& image)
 {
     const int w = image.Width, h = image.Height;
     if (w <= 0 || h <= 0)
         return;
-    TVectorizerImage grey(w, h, 8);
-    MakeGrey(image, grey);
+    GreyRows grey(image, [this](const TVectorizerImage& source, TVectorizerImage& out) { MakeGrey(source, out); });
     const auto& window = CornerWindow();
 
     // Ring of product rows: row r lives in slot r mod 12.
     std::vector<ProductRow> ring(WindowSize);
     for (ProductRow& r : ring)
-        r.xx.assign(size_t(w), 0), r.yy.assign(size_t(w), 0), r.xy.assign(size_t(w), 0);
+        r.xx.assign(size_t(w + 2 * ProductPad), 0), r.yy.assign(size_t(w + 2 * ProductPad), 0), r.xy.assign(size_t(w + 2 * ProductPad), 0);
     int computed = -1;  // the last product row in the ring
-    std::vector<float> response(size_t(w) * size_t(h), 0.0f);
+    // Ring of response rows: row r lives in slot r mod 3.
+    std::vector<float> responses(size_t(w) * 3, 0.0f);
+    auto responseRow = [&](int y) { return responses.data() + size_t(y % 3) * size_t(w); };
+    std::vector<Candidate> candidates;
+    size_t pruned = 0;
     float maximum = 0;
     for (int y = 0; y < h; ++y) {
         progress(0.2);
         while (computed < std::min(h - 1, y + 5)) {
             ++computed;
-            gradientRow(grey, computed, ring[size_t(computed % WindowSize)]);
+            const uint8_t* rows[3] = { grey.Row(computed - 1), grey.Row(computed), grey.Row(computed + 1) };
+            gradientRow(rows, w, ring[size_t(computed % WindowSize)]);
         }
         const ProductRow& own = ring[size_t(y % WindowSize)];
-        float* out = response.data() + size_t(y) * size_t(w);
+        float* out = responseRow(y);
+        std::fill(out, out + w, 0.0f);
         for (int x = 0; x < w; ++x) {
-            if (own.xx[size_t(x)] == 0 && own.yy[size_t(x)] == 0 && own.xy[size_t(x)] == 0)
+            if (own.xx[size_t(x + ProductPad)] == 0 && own.yy[size_t(x + ProductPad)] == 0 && own.xy[size_t(x + ProductPad)] == 0)
                 continue;
             float a = 0, b = 0, c = 0;
             for (int k = 0; k < WindowSize; ++k) {
@@ -102,14 +183,15 @@ void ImageVectorizer::DetectCorners(const TVectorizerImage& image)
                 if (yy < 0 || yy >= h)
                     continue;
                 const ProductRow& row = ring[size_t(yy % WindowSize)];
+                // Columns x - 6 .. x + 5 of the image.
+                const int32_t* rxx = row.xx.data() + x;
+                const int32_t* ryy = row.yy.data() + x;
+                const int32_t* rxy = row.xy.data() + x;
+                const float* weights = window[size_t(k)].data();
                 for (int l = 0; l < WindowSize; ++l) {
-                    const int xx = x + l - 6;
-                    if (xx < 0 || xx >= w)
-                        continue;
-                    const float weight = window[size_t(k)][size_t(l)];
-                    a = a + float(row.xx[size_t(xx)]) * weight;
-                    b = b + float(row.yy[size_t(xx)]) * weight;
-                    c = c + float(row.xy[size_t(xx)]) * weight;
+                    a = a + float(rxx[l]) * weights[l];
+                    b = b + float(ryy[l]) * weights[l];
+                    c = c + float(rxy[l]) * weights[l];
                 }
             }
             const double da = a, db = b, dc = c;
@@ -118,13 +200,28 @@ void ImageVectorizer::DetectCorners(const TVectorizerImage& image)
             if (r > maximum)
                 maximum = r;
         }
+        // Row y - 1 has both its neighbour rows now.
+        if (y >= 3 && y - 1 <= h - 3) {
+            const float* rows[3] = { responseRow(y - 2), responseRow(y - 1), responseRow(y) };
+            collectCandidates(rows, w, y - 1, maximum, candidates);
+            if (candidates.size() > 2 * pruned + 1024) {
+                pruneCandidates(candidates, maximum);
+                pruned = candidates.size();
+            }
+        }
     }
-    if (maximum != 0) {
-        const float scale = 1000.0f / maximum;
-        for (float& r : response)
-            r *= scale;
+    // The plane normalised to 1000, kept from the threshold up where no
+    // neighbour is larger, compared as the normalised values.
+    const float scale = maximum != 0 ? 1000.0f / maximum : 1.0f;
+    for (const Candidate& c : candidates) {
+        const float r = maximum != 0 ? c.r * scale : c.r;
+        if (r == 0 || r < Threshold)
+            continue;
+        const bool peak = std::none_of(std::begin(c.around), std::end(c.around),
+            [&](float n) { return (maximum != 0 ? n * scale : n) > r; });
+        if (peak)
+            JunctionList.push_back({ double(c.x), double(c.y) });
     }
-    SuppressNonMaxima(response, w, h, JunctionList);
 }
 
 void ImageVectorizer::SuppressNonMaxima(const std::vector<float>& response, int w, int h, std::vector<tagDPOINT>& out)

@@ -104,7 +104,17 @@ std::vector<int> ImageVectorizer::splitIndexes(const std::vector<tagDPOINT>& mar
     const int n = int(p.size());
     if (n == 0)
         return set;
+    // A marker 2 or more away from every point keeps index 0 and is passed
+    // over, so markers outside the path's box widened by 2 are skipped.
+    double left = p[0].x, right = p[0].x, top = p[0].y, bottom = p[0].y;
+    for (const tagDPOINT& q : p) {
+        left = std::min(left, q.x), right = std::max(right, q.x);
+        top = std::min(top, q.y), bottom = std::max(bottom, q.y);
+    }
+    left -= 0.5 + 2.5, right += -0.5 + 2.5, top -= 0.5 + 2.5, bottom += -0.5 + 2.5;
     for (const tagDPOINT& m : markers) {
+        if (m.x < left || m.x > right || m.y < top || m.y > bottom)
+            continue;
         auto distance = [&](int i) {
             const float dx = float(m.x - (p[size_t(i)].x - 0.5)), dy = float(m.y - (p[size_t(i)].y - 0.5));
             return dx * dx + dy * dy;

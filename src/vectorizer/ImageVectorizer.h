@@ -14,6 +14,7 @@
 #include "foundation/StringTable.h"
 #include "vector/VecData.h"
 #include "vectorizer/BezierCurveApproximator.h"
+#include "vectorizer/VectorizerBitRows.h"
 #include "vectorizer/VectorizerImage.h"
 
 #include <QString>
@@ -85,7 +86,7 @@ public:
 
     // Surface mode's pieces.
     void TraceContour(int x0, int y0, int32_t key);
-    void MarkRegionDone(int x0, int y0, TVectorizerImage& done, int32_t key);
+    void MarkRegionDone(int x0, int y0, TVectorizerBitRows& done, int32_t key);
 
     // Line mode's pieces, on the work mask of the run.
     void WalkLine(int x, int y, bool& firstObject, uint32_t colour, TVectorizerImage& work);
@@ -129,12 +130,30 @@ protected:
     TVectorizerImage image_;
 
 private:
+    // The hot loops, for the reader of the image's pixel format.
+    template <typename Pixels>
+    int floodBackgroundIn(Pixels px, int x, int y, TVectorizerImage& image, TVectorizerImage& mask, int mode,
+        const std::function<int32_t(int32_t left, bool atEdge)>& eraseValue);
+    template <typename Pixels>
+    bool traceContourIn(Pixels px, int x0, int y0, int32_t key);
+    template <typename Pixels>
+    void markRegionDoneIn(Pixels px, int x0, int y0, TVectorizerBitRows& done, int32_t key);
+
     void runLines(TVectorizerImage& image);
     void despeckle(TVectorizerImage& image, TVectorizerImage& work);
-    bool thin(TVectorizerImage& image, TVectorizerImage& work);
+    bool thin(TVectorizerImage& image, TVectorizerImage& ink);
+    bool thinningPass(TVectorizerImage& ink, const int roles[4], std::vector<uint8_t*>& marked);
     void findBranchPoints(const TVectorizerImage& image, TVectorizerImage& work);
     void traceOpenLines(const TVectorizerImage& image, TVectorizerImage& work, bool& firstObject);
     void traceRings(const TVectorizerImage& image, TVectorizerImage& work, bool& firstObject);
+    template <typename Put>
+    void floodEmptyArea(int x, int y, TVectorizerImage& work, Put put);
+    // Where a ring map's pixel (0, 0) lies in the image of the run.
+    struct RingBox {
+        int OriginX, OriginY, ImageWidth, ImageHeight;
+    };
+    void thinRing(TVectorizerImage& map, const RingBox& box, int x0, int y0);
+    void walkRing(const TVectorizerImage& map, const RingBox& box, int x0, int y0);
     void abortLines(TVectorizerText item);
 
     std::vector<int> splitIndexes(const std::vector<tagDPOINT>& markers, bool contour) const;

@@ -3,23 +3,14 @@
 #pragma once
 
 #include "vectorizer/ImageVectorizer.h"
+#include "vectorizer/VectorizerPixels.h"
 
 class ImageVectorizer24 : public ImageVectorizer {
 public:
     ImageVectorizer24(TVectorizerImage image, TVectorizerOutput output, TVectorizerHooks hooks);
 
-    int32_t GetPixel(const uint8_t* row, int x) const override
-    {
-        const uint8_t* p = row + 3 * x;
-        return int32_t(p[0] | (p[1] << 8) | (p[2] << 16));
-    }
-    void SetPixel(uint8_t* row, int x, int32_t value) const override
-    {
-        uint8_t* p = row + 3 * x;
-        p[0] = uint8_t(value);
-        p[1] = uint8_t(value >> 8);
-        p[2] = uint8_t(value >> 16);
-    }
+    int32_t GetPixel(const uint8_t* row, int x) const override { return vectorizer::Pixels24::Get(row, x); }
+    void SetPixel(uint8_t* row, int x, int32_t value) const override { vectorizer::Pixels24::Set(row, x, value); }
     void EmitRegion(int32_t value, int minimumPoints, bool& firstObject) override;
     uint32_t PixelToColorRef(int32_t value) const override
     {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vectorizer/ImageVectorizer.h"
+#include "vectorizer/VectorizerPixels.h"
 
 class ImageVectorizer8 : public ImageVectorizer {
 public:
@@ -9,8 +10,8 @@ public:
     ImageVectorizer8(TVectorizerImage image, const std::array<uint32_t, 256>& colorRefs, TVectorizerOutput output,
         TVectorizerHooks hooks);
 
-    int32_t GetPixel(const uint8_t* row, int x) const override { return row[x]; }
-    void SetPixel(uint8_t* row, int x, int32_t value) const override { row[x] = uint8_t(value); }
+    int32_t GetPixel(const uint8_t* row, int x) const override { return vectorizer::Pixels8::Get(row, x); }
+    void SetPixel(uint8_t* row, int x, int32_t value) const override { vectorizer::Pixels8::Set(row, x, value); }
     void EmitRegion(int32_t value, int minimumPoints, bool& firstObject) override;
     uint32_t PixelToColorRef(int32_t value) const override { return colorRefs_[size_t(value & 0xFF)]; }
     void FillPinholes(TVectorizerImage& image) override;

@@ -4,6 +4,7 @@
 // of the tracer's image; the caller's image is never changed.
 #include "vectorizer/ImageVectorizer.h"
 #include "vectorizer/VectorizerDirections.h"
+#include "vectorizer/VectorizerPixels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,11 +90,9 @@ void ImageVectorizer::runLines(TVectorizerImage& image)
     title("Vectorizing Stage 6");
     traceOpenLines(image, work, firstObject);
     title("Vectorizing Stage 7");
-    {
-        TVectorizerImage outside(w, h, 8);
-        if (w > 0 && h > 0)
-            FloodEmptyArea(0, 0, outside, work);
-    }
+    // Only the marks of the outside area in the work map are wanted.
+    if (w > 0 && h > 0)
+        floodEmptyArea(0, 0, work, [](int, int, uint8_t) { });
     title("Vectorizing Stage 8");
     progress(0.7);
     traceRings(image, work, firstObject);
@@ -103,69 +102,49 @@ void ImageVectorizer::despeckle(TVectorizerImage& image, TVectorizerImage& work)
 {
     FillPinholes(image);
     const int w = image.Width, h = image.Height;
-    for (int y = 0; y <= h - 2; ++y) {
-        for (int x = 1; x <= w - 2; ++x) {
+    vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
+        for (int y = 0; y <= h - 2; ++y) {
+            // Read afresh at every step: a fill may have painted the row.
             const uint8_t* row = image.Row(y);
-            if (GetPixel(row, x - 1) == Background || GetPixel(row, x) != Background || work.Row(y)[x] == 100)
-                continue;
-            LastFloodCount = FloodRegion(x, y, image, work, 0);
-            if (LastFloodCount > 0 && LastFloodCount < DespeckleLimit)
-                FloodRegion(x, y, image, work, 1);
+            const uint8_t* visited = work.Row(y);
+            for (int x = 1; x <= w - 2; ++x) {
+                if (px.Get(row, x - 1) == Background || px.Get(row, x) != Background || visited[x] == 100)
+                    continue;
+                LastFloodCount = FloodRegion(x, y, image, work, 0);
+                if (LastFloodCount > 0 && LastFloodCount < DespeckleLimit)
+                    FloodRegion(x, y, image, work, 1);
+            }
+            progress(0.1 * share(y, h));
         }
-        progress(0.1 * share(y, h));
-    }
+    });
 }
 
-// Parallel thinning in two alternating sub-passes, on a map of ink bytes;
-// the pixels it removes become background in the image at the end.
-bool ImageVectorizer::thin(TVectorizerImage& image, TVectorizerImage& work)
+// Parallel thinning in two alternating sub-passes, on a map of ink bytes
+// made in the work map (zero on entry); the pixels it removes become
+// background in the image at the end.
+bool ImageVectorizer::thin(TVectorizerImage& image, TVectorizerImage& ink)
 {
     const int w = image.Width, h = image.Height;
-    TVectorizerImage ink(w, h, 8);
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* row = image.Row(y);
-        uint8_t* out = ink.Row(y);
-        for (int x = 0; x < w; ++x)
-            out[x] = GetPixel(row, x) != Background ? 1 : 0;
-    }
+    vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* row = image.Row(y);
+            uint8_t* out = ink.Row(y);
+            for (int x = 0; x < w; ++x)
+                out[x] = px.Get(row, x) != Background ? 1 : 0;
+        }
+    });
     bool f1 = true, f2 = true, retried = false, asked = false;
     int passes = 0, limit = FirstPassLimit;
     int roles[4] = { 2, 4, 0, 6 };
-    std::vector<std::pair<int, int>> marked;
+    std::vector<uint8_t*> marked;
     while (f1 || f2) {
         ++passes;
-        bool changed = false;
         marked.clear();
-        for (int y = 1; y <= h - 3; ++y) {
-            const uint8_t* above = ink.Row(y - 1);
-            const uint8_t* row = ink.Row(y);
-            const uint8_t* below = ink.Row(y + 1);
-            uint8_t* mark = work.Row(y);
-            for (int x = 1; x <= w - 3; ++x) {
-                if (!row[x])
-                    continue;
-                if (x == 1 && y == 1) {
-                    abortLines(vzStartPixelSet);
-                    return false;
-                }
-                const uint8_t n[9] = { above[x], above[x + 1], row[x + 1], below[x + 1], below[x], below[x - 1],
-                    row[x - 1], above[x - 1], above[x] };
-                int c = 0, t = 0;
-                for (int k = 0; k < 8; ++k) {
-                    c += n[k];
-                    t += !n[k] && n[k + 1];
-                }
-                if (c < 2 || c > 6 || t != 1)
-                    continue;
-                if (!n[roles[0]] || !n[roles[1]] || (!n[roles[2]] && !n[roles[3]])) {
-                    mark[x] = 1;
-                    marked.emplace_back(x, y);
-                    changed = true;
-                }
-            }
-        }
-        for (const auto& [x, y] : marked)
-            ink.Row(y)[x] = 0;
+        if (!thinningPass(ink, roles, marked))
+            return false;
+        for (uint8_t* p : marked)
+            *p = 0;
+        const bool changed = !marked.empty();
         if (roles[0] == 2) {
             f1 = changed;
             roles[0] = 0, roles[1] = 6, roles[2] = 2, roles[3] = 4;
@@ -185,12 +164,45 @@ bool ImageVectorizer::thin(TVectorizerImage& image, TVectorizerImage& work)
         progress(0.1 + (retried ? 0.0002 : 0.001) * (passes - 1));
     }
     ThinningPasses = passes;
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* mark = work.Row(y);
-        uint8_t* row = image.Row(y);
-        for (int x = 0; x < w; ++x)
-            if (mark[x] == 1)
-                SetPixel(row, x, Background);
+    // A pixel off in the map was background or has been removed.
+    vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* map = ink.Row(y);
+            uint8_t* row = image.Row(y);
+            for (int x = 0; x < w; ++x)
+                if (!map[x])
+                    px.Set(row, x, Background);
+        }
+    });
+    return true;
+}
+
+// One sub-pass: collects the ink pixels to remove; false (after the
+// warning) when pixel (1, 1) is ink.
+bool ImageVectorizer::thinningPass(TVectorizerImage& ink, const int roles[4], std::vector<uint8_t*>& marked)
+{
+    const int w = ink.Width, h = ink.Height;
+    for (int y = 1; y <= h - 3; ++y) {
+        const uint8_t* above = ink.Row(y - 1);
+        uint8_t* row = ink.Row(y);
+        const uint8_t* below = ink.Row(y + 1);
+        for (int x = vectorizer::SkipZeros(row, 1, w - 2); x <= w - 3; x = vectorizer::SkipZeros(row, x + 1, w - 2)) {
+            if (x == 1 && y == 1) {
+                abortLines(vzStartPixelSet);
+                return false;
+            }
+            const uint8_t n[9] = { above[x], above[x + 1], row[x + 1], below[x + 1], below[x], below[x - 1],
+                row[x - 1], above[x - 1], above[x] };
+            int c = 0, t = 0;
+            for (int k = 0; k < 8; ++k) {
+                c += n[k];
+                t += !n[k] && n[k + 1];
+            }
+            if (c < 2 || c > 6 || t != 1)
+                continue;
+            if (!n[roles[0]] || !n[roles[1]] || (!n[roles[2]] && !n[roles[3]]))
+                marked.push_back(row + x);
+        }
     }
     return true;
 }
@@ -198,16 +210,26 @@ bool ImageVectorizer::thin(TVectorizerImage& image, TVectorizerImage& work)
 void ImageVectorizer::findBranchPoints(const TVectorizerImage& image, TVectorizerImage& work)
 {
     const int w = image.Width, h = image.Height;
-    auto ink = [&](int x, int y) { return image.Contains(x, y) && GetPixel(image.Row(y), x) != Background; };
-    for (int y = 0; y <= h - 2; ++y)
-        for (int x = 0; x <= w - 2; ++x)
-            if (ink(x, y))
-                work.Row(y)[x] = uint8_t(branchNumber(x, y, ink));
+    vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
+        for (int y = 0; y <= h - 2; ++y) {
+            const uint8_t* rows[3] = { y > 0 ? image.Row(y - 1) : nullptr, image.Row(y), image.Row(y + 1) };
+            auto ink = [&](int nx, int ny) {
+                const uint8_t* row = rows[ny - y + 1];
+                return row && nx >= 0 && nx < w && px.Get(row, nx) != Background;
+            };
+            uint8_t* out = work.Row(y);
+            for (int x = 0; x <= w - 2; ++x)
+                if (px.Get(rows[1], x) != Background)
+                    out[x] = uint8_t(branchNumber(x, y, ink));
+        }
+    });
     SplitList.clear();
-    for (int y = 0; y <= h - 2; ++y)
-        for (int x = 0; x <= w - 2; ++x)
-            if (work.Row(y)[x] > 2)
+    for (int y = 0; y <= h - 2; ++y) {
+        const uint8_t* row = work.Row(y);
+        for (int x = vectorizer::SkipZeros(row, 0, w - 1); x <= w - 2; x = vectorizer::SkipZeros(row, x + 1, w - 1))
+            if (row[x] > 2)
                 SplitList.push_back({ double(x), double(y) });
+    }
     BranchCount = int32_t(SplitList.size());
     for (const tagDPOINT& corner : JunctionList) {
         const bool near = std::any_of(SplitList.begin(), SplitList.end(), [&](const tagDPOINT& s) {
@@ -222,8 +244,10 @@ void ImageVectorizer::traceOpenLines(const TVectorizerImage& image, TVectorizerI
 {
     const int w = image.Width, h = image.Height;
     for (int y = 0; y <= h - 2; ++y) {
-        for (int x = 0; x <= w - 2; ++x)
-            if (work.Row(y)[x] == 1)
+        // The walks clear pixels ahead of the scan, so each step reads afresh.
+        const uint8_t* row = work.Row(y);
+        for (int x = vectorizer::SkipZeros(row, 0, w - 1); x <= w - 2; x = vectorizer::SkipZeros(row, x + 1, w - 1))
+            if (row[x] == 1)
                 WalkLine(x, y, firstObject, PixelToColorRef(GetPixel(image.Row(y), x)), work);
         progress(0.6 + 0.1 * share(y, h));
     }
@@ -291,13 +315,21 @@ void ImageVectorizer::WalkLine(int x, int y, bool& firstObject, uint32_t colour,
 
 void ImageVectorizer::FloodEmptyArea(int x, int y, TVectorizerImage& target, TVectorizerImage& work)
 {
+    floodEmptyArea(x, y, work, [&](int px, int py, uint8_t v) { target.Row(py)[px] = v; });
+}
+
+// put(x, y, value) receives the ring pixels; the bounds of those put are
+// kept for the ring's thinning and walk.
+template <typename Put>
+void ImageVectorizer::floodEmptyArea(int x, int y, TVectorizerImage& work, Put put)
+{
     const int w = work.Width, h = work.Height;
     targetLeft_ = w, targetTop_ = h, targetRight_ = -1, targetBottom_ = -1;
     auto copy = [&](int px, int py) {
         const uint8_t v = work.Row(py)[px];
         if (v == 0)
             return;
-        target.Row(py)[px] = v;
+        put(px, py, v);
         targetLeft_ = std::min(targetLeft_, px), targetRight_ = std::max(targetRight_, px);
         targetTop_ = std::min(targetTop_, py), targetBottom_ = std::max(targetBottom_, py);
     };
@@ -346,23 +378,30 @@ void ImageVectorizer::FloodEmptyArea(int x, int y, TVectorizerImage& target, TVe
 
 void ImageVectorizer::ThinRing(TVectorizerImage& ring, int x0, int y0)
 {
-    const int w = ring.Width, h = ring.Height;
+    thinRing(ring, { 0, 0, ring.Width, ring.Height }, x0, y0);
+}
+
+void ImageVectorizer::thinRing(TVectorizerImage& map, const RingBox& box, int x0, int y0)
+{
+    const int w = box.ImageWidth, h = box.ImageHeight;
+    const int ox = box.OriginX, oy = box.OriginY;
     // Only set pixels change, and all of them lie in the bounds last written.
     const int top = std::max(1, targetTop_), bottom = std::min(h - 3, targetBottom_);
     const int left = std::max(1, targetLeft_), right = std::min(w - 3, targetRight_);
     for (int y = top; y <= bottom; ++y) {
-        uint8_t* above = ring.Row(y - 1);
-        uint8_t* row = ring.Row(y);
-        uint8_t* below = ring.Row(y + 1);
+        uint8_t* above = map.Row(y - 1 - oy);
+        uint8_t* row = map.Row(y - oy);
+        uint8_t* below = map.Row(y + 1 - oy);
         for (int x = left; x <= right; ++x) {
-            if (!row[x])
+            const int m = x - ox;
+            if (!row[m])
                 continue;
-            const bool up = above[x], upRight = above[x + 1], upLeft = above[x - 1];
-            const bool l = row[x - 1], r = row[x + 1];
-            const bool down = below[x], downLeft = below[x - 1], downRight = below[x + 1];
+            const bool up = above[m], upRight = above[m + 1], upLeft = above[m - 1];
+            const bool l = row[m - 1], r = row[m + 1];
+            const bool down = below[m], downLeft = below[m - 1], downRight = below[m + 1];
             if ((upRight && up && l && downLeft) || (r && up && upLeft && downRight)
                 || (upLeft && l && down && downRight) || (r && upRight && downLeft && down)) {
-                row[x] = 0;
+                row[m] = 0;
                 if (x == x0 && y == y0)
                     StartRemoved = 1;
             }
@@ -372,14 +411,21 @@ void ImageVectorizer::ThinRing(TVectorizerImage& ring, int x0, int y0)
 
 void ImageVectorizer::WalkRing(int x0, int y0, const TVectorizerImage& ring)
 {
+    walkRing(ring, { 0, 0, ring.Width, ring.Height }, x0, y0);
+}
+
+void ImageVectorizer::walkRing(const TVectorizerImage& map, const RingBox& box, int x0, int y0)
+{
+    auto at = [&](int px, int py) -> uint8_t {
+        const int lx = px - box.OriginX, ly = py - box.OriginY;
+        return map.Contains(lx, ly) ? map.Row(ly)[lx] : 0;
+    };
     // The walk marks nothing: it ends at its start, at a dead end, or after
     // as many steps as the ring has pixels.
     int64_t pixels = 0;
-    for (int y = std::max(0, targetTop_); y <= std::min(ring.Height - 1, targetBottom_); ++y) {
-        const uint8_t* row = ring.Row(y);
-        for (int x = std::max(0, targetLeft_); x <= std::min(ring.Width - 1, targetRight_); ++x)
-            pixels += row[x] != 0;
-    }
+    for (int y = std::max(0, targetTop_); y <= std::min(box.ImageHeight - 1, targetBottom_); ++y)
+        for (int x = std::max(0, targetLeft_); x <= std::min(box.ImageWidth - 1, targetRight_); ++x)
+            pixels += at(x, y) != 0;
     int x = x0, y = y0, r = 3;
     for (int64_t steps = 0; steps <= pixels; ++steps) {
         Approximator.AddPoint({ x + 0.5, y + 0.5 });
@@ -387,7 +433,7 @@ void ImageVectorizer::WalkRing(int x0, int y0, const TVectorizerImage& ring)
         for (int i = 2; i <= 7; ++i) {
             const int d = (r + i) % 8;
             const int nx = x + StepX[d], ny = y + StepY[d];
-            if (ring.Contains(nx, ny) && ring.Row(ny)[nx]) {
+            if (nx >= 0 && ny >= 0 && nx < box.ImageWidth && ny < box.ImageHeight && at(nx, ny)) {
                 next = d;
                 break;
             }
@@ -402,22 +448,31 @@ void ImageVectorizer::WalkRing(int x0, int y0, const TVectorizerImage& ring)
     }
 }
 
+// Each empty area inside the drawing: its ring goes into a map of the
+// ring's box with a clear pixel round it, thinned, walked and emitted.
 void ImageVectorizer::traceRings(const TVectorizerImage& image, TVectorizerImage& work, bool& firstObject)
 {
     const int w = image.Width, h = image.Height;
-    TVectorizerImage ring(w, h, 8);
+    struct Put {
+        int x, y;
+        uint8_t value;
+    };
+    std::vector<Put> written;
     for (int y = 0; y <= h - 2; ++y) {
         for (int x = 1; x <= w - 2; ++x) {
             if (work.Row(y)[x - 1] == 0 || work.Row(y)[x] != 0)
                 continue;
-            // Clear what the previous area wrote.
-            for (int ry = std::max(0, targetTop_); ry <= std::min(h - 1, targetBottom_); ++ry)
-                std::fill(ring.Row(ry) + std::max(0, targetLeft_), ring.Row(ry) + std::min(w - 1, targetRight_) + 1,
-                    uint8_t(0));
-            FloodEmptyArea(x, y, ring, work);
+            written.clear();
+            floodEmptyArea(x, y, work, [&](int px, int py, uint8_t v) { written.push_back({ px, py, v }); });
+            const int boxWidth = std::max(0, targetRight_ - targetLeft_ + 3);
+            const int boxHeight = std::max(0, targetBottom_ - targetTop_ + 3);
+            TVectorizerImage map(boxWidth, boxHeight, 8);
+            const RingBox box { targetLeft_ - 1, targetTop_ - 1, w, h };
+            for (const Put& p : written)
+                map.Row(p.y - box.OriginY)[p.x - box.OriginX] = p.value;
             StartRemoved = 0;
-            ThinRing(ring, x - 1, y);
-            WalkRing(StartRemoved ? x - 2 : x - 1, y, ring);
+            thinRing(map, box, x - 1, y);
+            walkRing(map, box, StartRemoved ? x - 2 : x - 1, y);
             EmitLine(PixelToColorRef(GetPixel(image.Row(y), x - 1)), 1, firstObject, true);
         }
         progress(0.7 + 0.3 * share(y, h));

@@ -2,6 +2,7 @@
 // its top-left pixel; a done mask keeps regions from being traced again.
 #include "vectorizer/ImageVectorizer.h"
 #include "vectorizer/VectorizerDirections.h"
+#include "vectorizer/VectorizerPixels.h"
 
 using vectorizer::StepX;
 using vectorizer::StepY;
@@ -21,24 +22,26 @@ void ImageVectorizer::VectorizeSurfaces(int minimumPoints)
     ObjectCounter = 0;
     bool firstObject = true;
     const int w = image_.Width, h = image_.Height;
-    TVectorizerImage done(w, h, 8);
+    TVectorizerBitRows done(w, h);
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = image_.Row(y);
-        const uint8_t* doneRow = done.Row(y);
-        int32_t previous = 0;
-        for (int x = 0; x < w; ++x) {
-            const int32_t v = GetPixel(row, x);
-            const bool runStart = x == 0 || previous != v;
-            previous = v;
-            if (!runStart || isProtected(v) || doneRow[x] == 1)
+        // Each run of one value is looked at from its first pixel.
+        for (int x = 0; x < w;) {
+            const int start = x;
+            int32_t v = 0;
+            vectorizer::WithPixels(image_.BitsPerPixel, [&](auto px) {
+                v = px.Get(row, x);
+                while (++x < w && px.Get(row, x) == v) { }
+            });
+            if (isProtected(v) || done.Test(start, y))
                 continue;
             if (hooks_.SetTitle)
                 hooks_.SetTitle(QStringLiteral("Vectorizing...") + QString::number(ObjectCounter));
             processMessages();
-            TraceContour(x, y, v);
+            TraceContour(start, y, v);
             EmitRegion(v, minimumPoints, firstObject);
             processMessages();
-            MarkRegionDone(x, y, done, v);
+            MarkRegionDone(start, y, done, v);
         }
         if (hooks_.Cancelled && hooks_.Cancelled())
             break;
@@ -47,17 +50,32 @@ void ImageVectorizer::VectorizeSurfaces(int minimumPoints)
 
 void ImageVectorizer::TraceContour(int x0, int y0, int32_t key)
 {
-    const int w = image_.Width, h = image_.Height;
     JunctionList.clear();
+    const bool closed = vectorizer::WithPixels(
+        image_.BitsPerPixel, [&](auto px) { return traceContourIn(px, x0, y0, key); });
+    if (!closed)
+        return;
+    Approximator.AddPoint({ x0 + 0.5, y0 + 0.5 });
+    if (JunctionList.size() > size_t(MaxJunctions))
+        JunctionList.clear();
+}
+
+// The Moore trace itself; false when it stops at a pixel with no
+// neighbour of the key.
+template <typename Pixels>
+bool ImageVectorizer::traceContourIn(Pixels px, int x0, int y0, int32_t key)
+{
+    const int w = image_.Width, h = image_.Height;
     const bool origin = x0 == 0 && y0 == 0;
     int x = x0, y = y0, r = 3;
     // A Moore trace returns to its start; the bound only guards the loop.
     const int64_t limit = 4 * int64_t(w) * int64_t(h) + 8;
     for (int64_t steps = 0; steps < limit; ++steps) {
         int32_t colour[8];
+        const bool inside = x > 0 && y > 0 && x < w - 1 && y < h - 1;
         for (int d = 0; d < 8; ++d) {
             const int nx = x + StepX[d], ny = y + StepY[d];
-            colour[d] = nx >= 0 && ny >= 0 && nx < w && ny < h ? GetPixel(image_.Row(ny), nx) : -1;
+            colour[d] = inside || (nx >= 0 && ny >= 0 && nx < w && ny < h) ? px.Get(image_.Row(ny), nx) : -1;
         }
         int d = r;
         bool found = false;
@@ -85,19 +103,23 @@ void ImageVectorizer::TraceContour(int x0, int y0, int32_t key)
         }
         Approximator.AddPoint({ x + 0.5, y + 0.5 });
         if (!found)
-            return;
+            return false;
         r = (d + 4) % 8;
         x += StepX[d];
         y += StepY[d];
         if (x == x0 && y == y0)
             break;
     }
-    Approximator.AddPoint({ x0 + 0.5, y0 + 0.5 });
-    if (JunctionList.size() > size_t(MaxJunctions))
-        JunctionList.clear();
+    return true;
 }
 
-void ImageVectorizer::MarkRegionDone(int x0, int y0, TVectorizerImage& done, int32_t key)
+void ImageVectorizer::MarkRegionDone(int x0, int y0, TVectorizerBitRows& done, int32_t key)
+{
+    vectorizer::WithPixels(image_.BitsPerPixel, [&](auto px) { markRegionDoneIn(px, x0, y0, done, key); });
+}
+
+template <typename Pixels>
+void ImageVectorizer::markRegionDoneIn(Pixels px, int x0, int y0, TVectorizerBitRows& done, int32_t key)
 {
     const int w = image_.Width, h = image_.Height;
     const double area = double(w) * double(h);
@@ -105,28 +127,26 @@ void ImageVectorizer::MarkRegionDone(int x0, int y0, TVectorizerImage& done, int
     while (!stack.empty()) {
         const auto [sx, sy] = stack.back();
         stack.pop_back();
-        uint8_t* doneRow = done.Row(sy);
-        if (doneRow[sx] == 1)
+        if (done.Test(sx, sy))
             continue;
         const uint8_t* row = image_.Row(sy);
         int left = sx;
-        while (left > 0 && GetPixel(row, left - 1) == key)
+        while (left > 0 && px.Get(row, left - 1) == key)
             --left;
         int right = left;
-        for (; right < w && GetPixel(row, right) == key; ++right) {
-            doneRow[right] = 1;
-            ++DonePixels;
-        }
+        while (right < w && px.Get(row, right) == key)
+            ++right;
+        done.SetRange(sy, left, right);
+        DonePixels += uint32_t(right - left);
         // Seeds in the rows above and below, diagonal neighbours included.
         const int from = std::max(left - 1, 0), to = std::min(right, w - 1);
         for (const int ny : { sy - 1, sy + 1 }) {
             if (ny < 0 || ny >= h)
                 continue;
             const uint8_t* other = image_.Row(ny);
-            const uint8_t* otherDone = done.Row(ny);
             bool inRun = false, pushed = false;
             for (int c = from; c <= to; ++c) {
-                if (GetPixel(other, c) != key) {
+                if (px.Get(other, c) != key) {
                     inRun = false;
                     continue;
                 }
@@ -134,7 +154,7 @@ void ImageVectorizer::MarkRegionDone(int x0, int y0, TVectorizerImage& done, int
                     inRun = true;
                     pushed = false;
                 }
-                if (!pushed && otherDone[c] != 1) {
+                if (!pushed && !done.Test(c, ny)) {
                     stack.emplace_back(c, ny);
                     pushed = true;
                 }

@@ -1,0 +1,58 @@
+// Raw pixel access for the tracer's hot loops. The pixel format of an image
+// fixes how a value is read (ImageVectorizer8 and ImageVectorizer24 use the
+// same readers), so a loop picks its reader once by BitsPerPixel instead of
+// a virtual call per pixel.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace vectorizer {
+
+struct Pixels8 {
+    static int32_t Get(const uint8_t* row, int x) { return row[x]; }
+    static void Set(uint8_t* row, int x, int32_t value) { row[x] = uint8_t(value); }
+};
+
+// Blue, green, red bytes read as one value with blue in the low byte.
+struct Pixels24 {
+    static int32_t Get(const uint8_t* row, int x)
+    {
+        const uint8_t* p = row + 3 * x;
+        return int32_t(p[0] | (p[1] << 8) | (p[2] << 16));
+    }
+    static void Set(uint8_t* row, int x, int32_t value)
+    {
+        uint8_t* p = row + 3 * x;
+        p[0] = uint8_t(value);
+        p[1] = uint8_t(value >> 8);
+        p[2] = uint8_t(value >> 16);
+    }
+};
+
+// Calls f with the reader of the format.
+template <typename F>
+decltype(auto) WithPixels(int bitsPerPixel, F&& f)
+{
+    if (bitsPerPixel == 24)
+        return f(Pixels24 {});
+    return f(Pixels8 {});
+}
+
+// The first x from x up to end whose byte is not 0, or end; skips eight
+// zero bytes at a time.
+inline int SkipZeros(const uint8_t* row, int x, int end)
+{
+    while (x + 8 <= end) {
+        uint64_t word;
+        std::memcpy(&word, row + x, sizeof word);
+        if (word != 0)
+            break;
+        x += 8;
+    }
+    while (x < end && row[x] == 0)
+        ++x;
+    return x;
+}
+
+} // namespace vectorizer
