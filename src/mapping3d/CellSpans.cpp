@@ -1,0 +1,141 @@
+#include "mapping3d/CellSpans.h"
+
+#include "imaging/PlaneVertex.h"
+#include "platform/kit/KitBitmap.h"
+
+#include <algorithm>
+
+namespace {
+
+// Small lists stay sorted by insertion.
+template <typename T, typename Less>
+void insertionSort(T* items, int count, Less less)
+{
+    for (int i = 1; i < count; ++i)
+        for (int j = i; j > 0 && less(items[j], items[j - 1]); --j)
+            std::swap(items[j], items[j - 1]);
+}
+
+} // namespace
+
+TCellSpans::TCellSpans() = default;
+TCellSpans::~TCellSpans() = default;
+
+void TCellSpans::Make(const std::array<TPointI, 4>& corners)
+{
+    Left = std::min({ corners[0].X, corners[1].X, corners[2].X, corners[3].X });
+    Right = std::max({ corners[0].X, corners[1].X, corners[2].X, corners[3].X });
+    Top = std::min({ corners[0].Y, corners[1].Y, corners[2].Y, corners[3].Y });
+    Bottom = std::max({ corners[0].Y, corners[1].Y, corners[2].Y, corners[3].Y });
+    const int64_t width = int64_t(Right) - Left + 1, height = int64_t(Bottom) - Top + 1;
+    if (width > kit::MaxSide || height > kit::MaxSide || width * height > kit::MaxPixels) {
+        geometric_ = std::make_unique<TPlaneVertex>();
+        geometric_->MakeMask(QPoint(corners[0].X, corners[0].Y), QPoint(corners[1].X, corners[1].Y),
+            QPoint(corners[2].X, corners[2].Y), QPoint(corners[3].X, corners[3].Y));
+        return;
+    }
+    geometric_.reset();
+    width_ = int32_t(width);
+    height_ = int32_t(height);
+    for (size_t k = 0; k < 4; ++k)
+        corners_[k] = { corners[k].X - Left, corners[k].Y - Top };
+}
+
+bool TCellSpans::inside(int32_t x, int32_t y) const
+{
+    return geometric_->PtInPolygon(x, y);
+}
+
+bool TCellSpans::isVertex(int32_t column, int32_t r) const
+{
+    return std::any_of(corners_.begin(), corners_.end(), [&](const TPointI& p) { return p.X == column && p.Y == r; });
+}
+
+// Where each edge crosses row r, rounded as the edges are drawn: a
+// horizontal edge gives its two ends, a vertical one its column, any other
+// the column of its line at r.
+int TCellSpans::edgeColumns(int32_t r, int32_t* columns) const
+{
+    int count = 0;
+    const auto add = [&](int32_t column) {
+        if (column >= 0 && column < width_)
+            columns[count++] = column;
+    };
+    for (size_t k = 0; k < 4; ++k) {
+        const int32_t x1 = corners_[k].X, y1 = corners_[k].Y;
+        const int32_t x2 = corners_[(k + 1) % 4].X, y2 = corners_[(k + 1) % 4].Y;
+        if (y1 == y2 && x1 != x2) {
+            if (r == y1) {
+                add(x1);
+                add(x2);
+            }
+            continue;
+        }
+        if (r < std::min(y1, y2) || r > std::max(y1, y2))
+            continue;
+        if (x1 == x2) {
+            add(x1);
+        } else {
+            const double slope = double(y2 - y1) / double(x2 - x1);
+            add(int32_t((r - y1) / slope + x1 + 0.5));
+        }
+    }
+    insertionSort(columns, count, std::less<int32_t>());
+    return int(std::unique(columns, columns + count) - columns);
+}
+
+// The edge pixels; on inner rows the stretch between the first two and the
+// last two crossings (with three, the one a corner makes stands alone or
+// closes the stretch); the inside of horizontal edges.
+int TCellSpans::rowRuns(int32_t y, TColumnRun* runs) const
+{
+    const int32_t r = y - Top;
+    if (r < 0 || r >= height_)
+        return 0;
+    int32_t columns[8];
+    const int crossings = edgeColumns(r, columns);
+    TColumnRun list[MaxRuns];
+    int count = 0;
+    for (int k = 0; k < crossings; ++k)
+        list[count++] = { columns[k], columns[k] };
+    if (r >= 1 && r < height_ - 1) {
+        int vertex = -1;
+        for (int k = 0; k < std::min(crossings, 4) && vertex < 0; ++k)
+            if (isVertex(columns[k], r))
+                vertex = k;
+        const auto fill = [&](int a, int b) { list[count++] = { columns[a], columns[b] }; };
+        if (crossings == 2 || crossings == 4) {
+            fill(0, 1);
+            if (crossings == 4)
+                fill(2, 3);
+        } else if (crossings == 3) {
+            if (vertex == 0)
+                fill(1, 2);
+            else if (vertex == 2)
+                fill(0, 1);
+            else
+                fill(0, 2);
+        }
+    }
+    for (size_t k = 0; k < 4; ++k) {
+        const TPointI a = corners_[k], b = corners_[(k + 1) % 4];
+        if (a.Y != r || b.Y != r || a.X == b.X)
+            continue;
+        const int32_t from = std::min(a.X, b.X) + 1, to = std::max(a.X, b.X) - 1;
+        if (from <= to)
+            list[count++] = { from, to };
+    }
+    insertionSort(list, count, [](const TColumnRun& a, const TColumnRun& b) { return a.From < b.From; });
+    int merged = 0;
+    for (int k = 0; k < count; ++k) {
+        if (merged > 0 && list[k].From <= runs[merged - 1].To + 1)
+            runs[merged - 1].To = std::max(runs[merged - 1].To, list[k].To);
+        else
+            runs[merged++] = list[k];
+    }
+    for (int k = 0; k < merged; ++k) {
+        runs[k].From += Left;
+        runs[k].To += Left;
+    }
+    return merged;
+}
