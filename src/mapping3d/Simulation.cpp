@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -138,14 +139,18 @@ void TFabricSimulation::MapCell(TSimulationContext& context, const VQBitmap& fab
     mapCell(context, cell, fabric, offsetX, offsetY, row, column);
 }
 
-// The lightness each photograph lightness adds to the fabric's, by the
-// slot's average and smoothing ratio.
+// The mapped lightness of each fabric and photograph lightness: the
+// photograph's deviation from the slot's average, by the smoothing ratio,
+// added to the fabric's.
 void TFabricSimulation::prepareLightness(int32_t slot)
 {
     const uint8_t average = LightAverage[size_t(slot)];
     const double smooth = data_.Slots[size_t(slot)].SmoothRatio;
-    for (int light = 0; light < 256; ++light)
-        deviation_[size_t(light)] = average != 0 ? (double(light) - average) * smooth : 0.0;
+    lightness_.resize(256 * 256);
+    for (int fabric = 0; fabric < 256; ++fabric)
+        for (int photo = 0; photo < 256; ++photo)
+            lightness_[size_t(fabric << 8 | photo)]
+                = average != 0 ? clampByte(fabric + (double(photo) - average) * smooth) : uint8_t(fabric);
 }
 
 void TFabricSimulation::mapCell(TSimulationContext& context, const TCellSpans& cell, const VQBitmap& fabric,
@@ -184,13 +189,24 @@ void TFabricSimulation::mapCell(TSimulationContext& context, const TCellSpans& c
     }
 }
 
+// Each pixel's top-bottom and left-right distances travel as one pair of
+// lanes, so that both divisions are a single vector division; every lane
+// does exactly the scalar operations.
 void TFabricSimulation::mapRun(const TSimulationContext& context, const TCellMapping& m, const VQBitmap& fabric,
     const uint8_t* src, uint8_t* dst, const uint8_t* mask, int32_t y, int32_t first, int32_t last) const
 {
+    typedef double Pair __attribute__((vector_size(16)));
+    typedef int64_t PairBits __attribute__((vector_size(16)));
+    const auto abs = [](Pair v) { return Pair(PairBits(v) & PairBits { INT64_MAX, INT64_MAX }); };
+    // Lane 0 top (then bottom), lane 1 left (then right).
+    const Pair a0 = { m.A[0], m.A[2] }, a1 = { m.A[1], m.A[3] };
+    const Pair row0 = { m.RowTerm[0], m.RowTerm[2] }, row1 = { m.RowTerm[1], m.RowTerm[3] };
+    const Pair texels = { m.CellTexelsY, m.CellTexelsX };
     const int32_t W = fabric.Width, H = fabric.Height;
     const int mode = context.SeeThroughMode;
     const auto& bg = context.Background;
     const TSaturationTable& saturation = SaturationTable();
+    const uint8_t* lightness = lightness_.data();
     for (int32_t x = first; x <= last; ++x) {
         if (protectedIn(mask, x))
             continue;
@@ -200,12 +216,13 @@ void TFabricSimulation::mapRun(const TSimulationContext& context, const TCellMap
             if (mode == stGauze ? ((x + y) & 1) == 0 : mode == stNormal || mode == stOverlap ? isBackground : true)
                 continue;
         }
-        const double dT = std::fabs(m.A[0] * x + m.RowTerm[0]), dB = std::fabs(m.A[1] * x + m.RowTerm[1]);
-        const double dL = std::fabs(m.A[2] * x + m.RowTerm[2]), dR = std::fabs(m.A[3] * x + m.RowTerm[3]);
-        const double dTB = dT + dB, dLR = dL + dR;
-        if (dLR == 0 || dTB == 0)
+        const double column = x;
+        const Pair near = abs(a0 * column + row0), far = abs(a1 * column + row1);
+        const Pair sum = near + far;
+        if (sum[0] == 0 || sum[1] == 0)
             continue;
-        const double u = double(int64_t(dL * m.CellTexelsX / dLR)), v = double(int64_t(dT * m.CellTexelsY / dTB));
+        const Pair q = near * texels / sum;
+        const double u = double(int64_t(q[1])), v = double(int64_t(q[0]));
         int32_t fx = int32_t(int64_t(m.BaseX + u) - m.WrapX), fy = int32_t(int64_t(m.BaseY + v) - m.WrapY);
         while (fx >= W)
             fx -= W;
@@ -214,7 +231,7 @@ void TFabricSimulation::mapRun(const TSimulationContext& context, const TCellMap
         const uint8_t* f = fabric.Bits + size_t(fy) * size_t(fabric.BytesPerLine) + size_t(fx) * 3;
         uint8_t* out = dst + x * 3;
         out[0] = f[0];
-        out[1] = clampByte(f[1] + deviation_[p[1]]);
+        out[1] = lightness[size_t(f[1]) << 8 | p[1]];
         out[2] = saturation[f[1]][f[2]];
     }
 }

@@ -9,6 +9,7 @@
 #include "mapping3d/Data3D.h"
 
 #include <array>
+#include <vector>
 
 class TCellSpans;
 
@@ -110,7 +111,7 @@ private:
     TPatternScale scaleFor(int32_t slot, int32_t fabricWidth) const;
 
     const TData3D& data_;
-    std::array<double, 256> deviation_ {};
+    std::vector<uint8_t> lightness_;  // by fabric lightness x 256 + photograph lightness
 };
 
 // The fabric smoothed by the kit's average filter of size in RGB; false
