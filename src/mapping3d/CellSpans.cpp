@@ -39,6 +39,14 @@ void TCellSpans::Make(const std::array<TPointI, 4>& corners)
     height_ = int32_t(height);
     for (size_t k = 0; k < 4; ++k)
         corners_[k] = { corners[k].X - Left, corners[k].Y - Top };
+    findCrossings();
+    runs_.clear();
+    rowStart_.resize(size_t(height_) + 1);
+    for (int32_t r = 0; r < height_; ++r) {
+        rowStart_[size_t(r)] = int32_t(runs_.size());
+        addRowRuns(r, &crossings_[size_t(r) * MaxCrossings], crossingCount_[size_t(r)]);
+    }
+    rowStart_[size_t(height_)] = int32_t(runs_.size());
 }
 
 bool TCellSpans::inside(int32_t x, int32_t y) const
@@ -51,59 +59,52 @@ bool TCellSpans::isVertex(int32_t column, int32_t r) const
     return std::any_of(corners_.begin(), corners_.end(), [&](const TPointI& p) { return p.X == column && p.Y == r; });
 }
 
-// Where each edge crosses row r, rounded as the edges are drawn: a
+// Where each edge crosses each row, rounded as the edges are drawn: a
 // horizontal edge gives its two ends, a vertical one its column, any other
-// the column of its line at r.
-int TCellSpans::edgeColumns(int32_t r, int32_t* columns) const
+// the column of its line at the row.
+void TCellSpans::findCrossings()
 {
-    int count = 0;
-    const auto add = [&](int32_t column) {
+    crossings_.resize(size_t(height_) * MaxCrossings);
+    crossingCount_.assign(size_t(height_), 0);
+    const auto add = [&](int32_t r, int32_t column) {
         if (column >= 0 && column < width_)
-            columns[count++] = column;
+            crossings_[size_t(r) * MaxCrossings + crossingCount_[size_t(r)]++] = column;
     };
     for (size_t k = 0; k < 4; ++k) {
         const int32_t x1 = corners_[k].X, y1 = corners_[k].Y;
         const int32_t x2 = corners_[(k + 1) % 4].X, y2 = corners_[(k + 1) % 4].Y;
+        const int32_t low = std::min(y1, y2), high = std::max(y1, y2);
         if (y1 == y2 && x1 != x2) {
-            if (r == y1) {
-                add(x1);
-                add(x2);
-            }
-            continue;
-        }
-        if (r < std::min(y1, y2) || r > std::max(y1, y2))
-            continue;
-        if (x1 == x2) {
-            add(x1);
+            add(y1, x1);
+            add(y1, x2);
+        } else if (x1 == x2) {
+            for (int32_t r = low; r <= high; ++r)
+                add(r, x1);
         } else {
             const double slope = double(y2 - y1) / double(x2 - x1);
-            add(int32_t((r - y1) / slope + x1 + 0.5));
+            for (int32_t r = low; r <= high; ++r)
+                add(r, int32_t((r - y1) / slope + x1 + 0.5));
         }
     }
-    insertionSort(columns, count, std::less<int32_t>());
-    return int(std::unique(columns, columns + count) - columns);
 }
 
 // The edge pixels; on inner rows the stretch between the first two and the
 // last two crossings (with three, the one a corner makes stands alone or
 // closes the stretch); the inside of horizontal edges.
-int TCellSpans::rowRuns(int32_t y, TColumnRun* runs) const
+void TCellSpans::addRowRuns(int32_t r, int32_t* columns, int count)
 {
-    const int32_t r = y - Top;
-    if (r < 0 || r >= height_)
-        return 0;
-    int32_t columns[8];
-    const int crossings = edgeColumns(r, columns);
-    TColumnRun list[MaxRuns];
-    int count = 0;
+    insertionSort(columns, count, std::less<int32_t>());
+    const int crossings = int(std::unique(columns, columns + count) - columns);
+    TColumnRun list[MaxCrossings + 6];
+    int listed = 0;
     for (int k = 0; k < crossings; ++k)
-        list[count++] = { columns[k], columns[k] };
+        list[listed++] = { columns[k], columns[k] };
     if (r >= 1 && r < height_ - 1) {
         int vertex = -1;
         for (int k = 0; k < std::min(crossings, 4) && vertex < 0; ++k)
             if (isVertex(columns[k], r))
                 vertex = k;
-        const auto fill = [&](int a, int b) { list[count++] = { columns[a], columns[b] }; };
+        const auto fill = [&](int a, int b) { list[listed++] = { columns[a], columns[b] }; };
         if (crossings == 2 || crossings == 4) {
             fill(0, 1);
             if (crossings == 4)
@@ -123,19 +124,14 @@ int TCellSpans::rowRuns(int32_t y, TColumnRun* runs) const
             continue;
         const int32_t from = std::min(a.X, b.X) + 1, to = std::max(a.X, b.X) - 1;
         if (from <= to)
-            list[count++] = { from, to };
+            list[listed++] = { from, to };
     }
-    insertionSort(list, count, [](const TColumnRun& a, const TColumnRun& b) { return a.From < b.From; });
-    int merged = 0;
-    for (int k = 0; k < count; ++k) {
-        if (merged > 0 && list[k].From <= runs[merged - 1].To + 1)
-            runs[merged - 1].To = std::max(runs[merged - 1].To, list[k].To);
+    insertionSort(list, listed, [](const TColumnRun& a, const TColumnRun& b) { return a.From < b.From; });
+    const size_t start = runs_.size();
+    for (int k = 0; k < listed; ++k) {
+        if (runs_.size() > start && list[k].From <= runs_.back().To - Left + 1)
+            runs_.back().To = std::max(runs_.back().To, list[k].To + Left);
         else
-            runs[merged++] = list[k];
+            runs_.push_back({ list[k].From + Left, list[k].To + Left });
     }
-    for (int k = 0; k < merged; ++k) {
-        runs[k].From += Left;
-        runs[k].To += Left;
-    }
-    return merged;
 }

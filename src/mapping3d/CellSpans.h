@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <vector>
 
 class TPlaneVertex;
 
@@ -37,10 +38,11 @@ public:
             forEachGeometricRun(y, from, to, run);
             return;
         }
-        TColumnRun runs[MaxRuns];
-        const int count = rowRuns(y, runs);
-        for (int k = 0; k < count; ++k) {
-            const int32_t first = std::max(runs[k].From, from), last = std::min(runs[k].To, to);
+        const int32_t r = y - Top;
+        if (r < 0 || r >= height_)
+            return;
+        for (int32_t k = rowStart_[size_t(r)]; k < rowStart_[size_t(r) + 1]; ++k) {
+            const int32_t first = std::max(runs_[size_t(k)].From, from), last = std::min(runs_[size_t(k)].To, to);
             if (first <= last)
                 run(first, last);
         }
@@ -59,13 +61,12 @@ public:
     int32_t Right = 0;
     int32_t Bottom = 0;
 
-    static constexpr int MaxRuns = 16;
-
 private:
-    // Runs of row y in image columns, sorted and merged; their count.
-    int rowRuns(int32_t y, TColumnRun* runs) const;
-    // Edge pixels of row r (box relative), sorted and distinct; their count.
-    int edgeColumns(int32_t r, int32_t* columns) const;
+    static constexpr int MaxCrossings = 8;  // two ends of each of four edges
+
+    void findCrossings();
+    // Appends the runs of row r (box relative) from its edge crossings.
+    void addRowRuns(int32_t r, int32_t* columns, int count);
     bool isVertex(int32_t column, int32_t r) const;
     bool inside(int32_t x, int32_t y) const;
 
@@ -86,4 +87,9 @@ private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     std::unique_ptr<TPlaneVertex> geometric_;
+    // Per row of the box: edge crossings, then its runs in image columns.
+    std::vector<int32_t> crossings_;
+    std::vector<uint8_t> crossingCount_;
+    std::vector<TColumnRun> runs_;
+    std::vector<int32_t> rowStart_;
 };
