@@ -59,6 +59,14 @@ bool TCellSpans::isVertex(int32_t column, int32_t r) const
     return std::any_of(corners_.begin(), corners_.end(), [&](const TPointI& p) { return p.X == column && p.Y == r; });
 }
 
+bool TCellSpans::onHorizontalEdge(int32_t r) const
+{
+    for (size_t k = 0; k < 4; ++k)
+        if (corners_[k].Y == r && corners_[(k + 1) % 4].Y == r)
+            return true;
+    return false;
+}
+
 // Where each edge crosses each row, rounded as the edges are drawn: a
 // horizontal edge gives its two ends, a vertical one its column, any other
 // the column of its line at the row.
@@ -95,11 +103,16 @@ void TCellSpans::addRowRuns(int32_t r, int32_t* columns, int count)
 {
     insertionSort(columns, count, std::less<int32_t>());
     const int crossings = int(std::unique(columns, columns + count) - columns);
+    const bool inner = r >= 1 && r < height_ - 1;
+    if (crossings == 2 && inner && !onHorizontalEdge(r)) {
+        runs_.push_back({ columns[0] + Left, columns[1] + Left });
+        return;
+    }
     TColumnRun list[MaxCrossings + 6];
     int listed = 0;
     for (int k = 0; k < crossings; ++k)
         list[listed++] = { columns[k], columns[k] };
-    if (r >= 1 && r < height_ - 1) {
+    if (inner) {
         int vertex = -1;
         for (int k = 0; k < std::min(crossings, 4) && vertex < 0; ++k)
             if (isVertex(columns[k], r))

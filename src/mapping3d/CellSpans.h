@@ -68,6 +68,7 @@ private:
     // Appends the runs of row r (box relative) from its edge crossings.
     void addRowRuns(int32_t r, int32_t* columns, int count);
     bool isVertex(int32_t column, int32_t r) const;
+    bool onHorizontalEdge(int32_t r) const;
     bool inside(int32_t x, int32_t y) const;
 
     template <typename F>
