@@ -136,7 +136,25 @@ void TFabricSimulation::MapCell(TSimulationContext& context, const VQBitmap& fab
     TCellSpans cell;
     makeSpans(cell, context);
     prepareLightness(slot);
+    prepareFabric(fabric);
     mapCell(context, cell, fabric, offsetX, offsetY, row, column);
+}
+
+// The fabric's texels packed, saturation already scaled by their lightness.
+void TFabricSimulation::prepareFabric(const VQBitmap& fabric)
+{
+    const TSaturationTable& saturation = SaturationTable();
+    const size_t rowBytes = size_t(fabric.Width) * 3;
+    texels_.resize(rowBytes * size_t(fabric.Height));
+    for (int32_t y = 0; y < fabric.Height; ++y) {
+        const uint8_t* from = fabric.Bits + size_t(y) * size_t(fabric.BytesPerLine);
+        uint8_t* to = texels_.data() + size_t(y) * rowBytes;
+        for (size_t k = 0; k < rowBytes; k += 3) {
+            to[k] = from[k];
+            to[k + 1] = from[k + 1];
+            to[k + 2] = saturation[from[k + 1]][from[k + 2]];
+        }
+    }
 }
 
 // The mapped lightness of each fabric and photograph lightness: the
@@ -202,17 +220,21 @@ void TFabricSimulation::mapRun(const TSimulationContext& context, const TCellMap
     const Pair a0 = { m.A[0], m.A[2] }, a1 = { m.A[1], m.A[3] };
     const Pair row0 = { m.RowTerm[0], m.RowTerm[2] }, row1 = { m.RowTerm[1], m.RowTerm[3] };
     const Pair texels = { m.CellTexelsY, m.CellTexelsX };
+    // Plain locals: the byte stores below could otherwise alias them all.
     const int32_t W = fabric.Width, H = fabric.Height;
+    const uint8_t* const texels0 = texels_.data();
+    const size_t fabricStride = size_t(W) * 3;
+    const double baseX = m.BaseX, baseY = m.BaseY;
+    const int32_t wrapX = m.WrapX, wrapY = m.WrapY;
     const int mode = context.SeeThroughMode;
-    const auto& bg = context.Background;
-    const TSaturationTable& saturation = SaturationTable();
-    const uint8_t* lightness = lightness_.data();
+    const uint8_t bg0 = context.Background[0], bg1 = context.Background[1], bg2 = context.Background[2];
+    const uint8_t* const lightness = lightness_.data();
     for (int32_t x = first; x <= last; ++x) {
         if (protectedIn(mask, x))
             continue;
         const uint8_t* p = src + x * 3;
         if (mode != stOff) {
-            const bool isBackground = p[0] == bg[0] && p[1] == bg[1] && p[2] == bg[2];
+            const bool isBackground = p[0] == bg0 && p[1] == bg1 && p[2] == bg2;
             if (mode == stGauze ? ((x + y) & 1) == 0 : mode == stNormal || mode == stOverlap ? isBackground : true)
                 continue;
         }
@@ -223,16 +245,16 @@ void TFabricSimulation::mapRun(const TSimulationContext& context, const TCellMap
             continue;
         const Pair q = near * texels / sum;
         const double u = double(int64_t(q[1])), v = double(int64_t(q[0]));
-        int32_t fx = int32_t(int64_t(m.BaseX + u) - m.WrapX), fy = int32_t(int64_t(m.BaseY + v) - m.WrapY);
+        int32_t fx = int32_t(int64_t(baseX + u) - wrapX), fy = int32_t(int64_t(baseY + v) - wrapY);
         while (fx >= W)
             fx -= W;
         while (fy >= H)
             fy -= H;
-        const uint8_t* f = fabric.Bits + size_t(fy) * size_t(fabric.BytesPerLine) + size_t(fx) * 3;
+        const uint8_t* f = texels0 + size_t(fy) * fabricStride + size_t(fx) * 3;
         uint8_t* out = dst + x * 3;
         out[0] = f[0];
         out[1] = lightness[size_t(f[1]) << 8 | p[1]];
-        out[2] = saturation[f[1]][f[2]];
+        out[2] = f[2];
     }
 }
 
@@ -342,6 +364,7 @@ void TFabricSimulation::mapGrid(TSimulationContext& context, const TGridData& gr
     if (LightCount[size_t(slot)] != 0)
         LightAverage[size_t(slot)] = uint8_t(LightSum[size_t(slot)] / LightCount[size_t(slot)]);
     prepareLightness(slot);
+    prepareFabric(picture);
     for (int32_t r = 0; r + 1 < grid.Rows; ++r)
         for (int32_t c = 0; c + 1 < grid.Columns; ++c)
             if (IsCellComplete(grid, c, r)) {

@@ -102,6 +102,7 @@ private:
     // The two passes over a cell whose runs are made already.
     void accumulate(TSimulationContext& context, const TCellSpans& cell, int32_t slot);
     void prepareLightness(int32_t slot);
+    void prepareFabric(const VQBitmap& fabric);
     void mapCell(TSimulationContext& context, const TCellSpans& cell, const VQBitmap& fabric, int32_t offsetX,
         int32_t offsetY, int32_t row, int32_t column);
     void mapRun(const TSimulationContext& context, const TCellMapping& m, const VQBitmap& fabric, const uint8_t* src,
@@ -111,6 +112,7 @@ private:
     TPatternScale scaleFor(int32_t slot, int32_t fabricWidth) const;
 
     const TData3D& data_;
+    std::vector<uint8_t> texels_;  // the fabric being mapped, rows packed
     std::vector<uint8_t> lightness_;  // by fabric lightness x 256 + photograph lightness
 };
 
