@@ -93,18 +93,7 @@ void TPlaneVertex::fillRows()
             for (int32_t column = columns[a]; column <= columns[b]; ++column)
                 setBit(column, row);
         };
-        if (count == 2 || count == 4) {
-            fill(0, 1);
-            if (count == 4)
-                fill(2, 3);
-        } else if (count == 3) {
-            if (vertex == 0)
-                fill(1, 2);
-            else if (vertex == 2)
-                fill(0, 1);
-            else
-                fill(0, 2);
-        }
+        FillBetweenEdges(count, vertex, fill);
     }
 }
 

@@ -21,6 +21,27 @@ public:
     void MakeMask(QPoint p0, QPoint p1, QPoint p2, QPoint p3);
     bool PtInPolygon(int32_t x, int32_t y) const;
 
+    // Which stretches between a row's edge pixels (count of them, in column
+    // order) lie inside: with two or four, each pair; with three, the pixel
+    // of a corner (vertex: its index, or -1) stands alone at either end and
+    // otherwise the stretch runs from first to last. fill(a, b) for each.
+    template <typename F>
+    static void FillBetweenEdges(int count, int vertex, F&& fill)
+    {
+        if (count == 2 || count == 4) {
+            fill(0, 1);
+            if (count == 4)
+                fill(2, 3);
+        } else if (count == 3) {
+            if (vertex == 0)
+                fill(1, 2);
+            else if (vertex == 2)
+                fill(0, 1);
+            else
+                fill(0, 2);
+        }
+    }
+
     QPoint Vertices[4];
     // 1 bit per pixel over the bounding box; none once a mask could not be made.
     std::unique_ptr<VQBitmap> Mask;

@@ -96,9 +96,8 @@ void TCellSpans::findCrossings()
     }
 }
 
-// The edge pixels; on inner rows the stretch between the first two and the
-// last two crossings (with three, the one a corner makes stands alone or
-// closes the stretch); the inside of horizontal edges.
+// The edge pixels; on inner rows the stretches between them the polygon's
+// mask fills; the inside of horizontal edges.
 void TCellSpans::addRowRuns(int32_t r, int32_t* columns, int count)
 {
     insertionSort(columns, count, std::less<int32_t>());
@@ -117,19 +116,8 @@ void TCellSpans::addRowRuns(int32_t r, int32_t* columns, int count)
         for (int k = 0; k < std::min(crossings, 4) && vertex < 0; ++k)
             if (isVertex(columns[k], r))
                 vertex = k;
-        const auto fill = [&](int a, int b) { list[listed++] = { columns[a], columns[b] }; };
-        if (crossings == 2 || crossings == 4) {
-            fill(0, 1);
-            if (crossings == 4)
-                fill(2, 3);
-        } else if (crossings == 3) {
-            if (vertex == 0)
-                fill(1, 2);
-            else if (vertex == 2)
-                fill(0, 1);
-            else
-                fill(0, 2);
-        }
+        TPlaneVertex::FillBetweenEdges(
+            crossings, vertex, [&](int a, int b) { list[listed++] = { columns[a], columns[b] }; });
     }
     for (size_t k = 0; k < 4; ++k) {
         const TPointI a = corners_[k], b = corners_[(k + 1) % 4];
