@@ -8,8 +8,7 @@
 namespace {
 
 // Small lists stay sorted by insertion.
-template <typename T, typename Less>
-void insertionSort(T* items, int count, Less less)
+template <typename T, typename Less> void insertionSort(T* items, int count, Less less)
 {
     for (int i = 1; i < count; ++i)
         for (int j = i; j > 0 && less(items[j], items[j - 1]); --j)
@@ -56,7 +55,8 @@ bool TCellSpans::inside(int32_t x, int32_t y) const
 
 bool TCellSpans::isVertex(int32_t column, int32_t r) const
 {
-    return std::any_of(corners_.begin(), corners_.end(), [&](const TPointI& p) { return p.X == column && p.Y == r; });
+    return std::any_of(
+        corners_.begin(), corners_.end(), [&](const TPointI& p) { return p.X == column && p.Y == r; });
 }
 
 bool TCellSpans::onHorizontalEdge(int32_t r) const
@@ -67,33 +67,18 @@ bool TCellSpans::onHorizontalEdge(int32_t r) const
     return false;
 }
 
-// Where each edge crosses each row, rounded as the edges are drawn: a
-// horizontal edge gives its two ends, a vertical one its column, any other
-// the column of its line at the row.
+// Where each edge crosses each row, as the polygon's edges are drawn.
 void TCellSpans::findCrossings()
 {
     crossings_.resize(size_t(height_) * MaxCrossings);
     crossingCount_.assign(size_t(height_), 0);
-    const auto add = [&](int32_t r, int32_t column) {
+    const auto add = [&](int32_t column, int32_t r) {
         if (column >= 0 && column < width_)
             crossings_[size_t(r) * MaxCrossings + crossingCount_[size_t(r)]++] = column;
     };
-    for (size_t k = 0; k < 4; ++k) {
-        const int32_t x1 = corners_[k].X, y1 = corners_[k].Y;
-        const int32_t x2 = corners_[(k + 1) % 4].X, y2 = corners_[(k + 1) % 4].Y;
-        const int32_t low = std::min(y1, y2), high = std::max(y1, y2);
-        if (y1 == y2 && x1 != x2) {
-            add(y1, x1);
-            add(y1, x2);
-        } else if (x1 == x2) {
-            for (int32_t r = low; r <= high; ++r)
-                add(r, x1);
-        } else {
-            const double slope = double(y2 - y1) / double(x2 - x1);
-            for (int32_t r = low; r <= high; ++r)
-                add(r, int32_t((r - y1) / slope + x1 + 0.5));
-        }
-    }
+    for (size_t k = 0; k < 4; ++k)
+        TPlaneVertex::TraceEdge(
+            corners_[k].X, corners_[k].Y, corners_[(k + 1) % 4].X, corners_[(k + 1) % 4].Y, add);
 }
 
 // The edge pixels; on inner rows the stretches between them the polygon's
@@ -116,8 +101,9 @@ void TCellSpans::addRowRuns(int32_t r, int32_t* columns, int count)
         for (int k = 0; k < std::min(crossings, 4) && vertex < 0; ++k)
             if (isVertex(columns[k], r))
                 vertex = k;
-        TPlaneVertex::FillBetweenEdges(
-            crossings, vertex, [&](int a, int b) { list[listed++] = { columns[a], columns[b] }; });
+        TPlaneVertex::FillBetweenEdges(crossings, vertex, [&](int a, int b) {
+            list[listed++] = { columns[a], columns[b] };
+        });
     }
     for (size_t k = 0; k < 4; ++k) {
         const TPointI a = corners_[k], b = corners_[(k + 1) % 4];

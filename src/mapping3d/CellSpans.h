@@ -15,7 +15,7 @@
 class TPlaneVertex;
 
 struct TColumnRun {
-    int32_t From = 0;  // both ends included
+    int32_t From = 0; // both ends included
     int32_t To = 0;
 };
 
@@ -31,8 +31,7 @@ public:
 
     // The runs of row y (Top..Bottom) that lie in columns from..to, left to
     // right and clipped to them; run(first, last) for each.
-    template <typename F>
-    void ForEachRun(int32_t y, int32_t from, int32_t to, F&& run) const
+    template <typename F> void ForEachRun(int32_t y, int32_t from, int32_t to, F&& run) const
     {
         if (geometric_) {
             forEachGeometricRun(y, from, to, run);
@@ -42,7 +41,8 @@ public:
         if (r < 0 || r >= height_)
             return;
         for (int32_t k = rowStart_[size_t(r)]; k < rowStart_[size_t(r) + 1]; ++k) {
-            const int32_t first = std::max(runs_[size_t(k)].From, from), last = std::min(runs_[size_t(k)].To, to);
+            const int32_t first = std::max(runs_[size_t(k)].From, from),
+                          last = std::min(runs_[size_t(k)].To, to);
             if (first <= last)
                 run(first, last);
         }
@@ -62,7 +62,7 @@ public:
     int32_t Bottom = 0;
 
 private:
-    static constexpr int MaxCrossings = 8;  // two ends of each of four edges
+    static constexpr int MaxCrossings = 8; // two ends of each of four edges
 
     void findCrossings();
     // Appends the runs of row r (box relative) from its edge crossings.
@@ -71,8 +71,7 @@ private:
     bool onHorizontalEdge(int32_t r) const;
     bool inside(int32_t x, int32_t y) const;
 
-    template <typename F>
-    void forEachGeometricRun(int32_t y, int32_t from, int32_t to, F& run) const
+    template <typename F> void forEachGeometricRun(int32_t y, int32_t from, int32_t to, F& run) const
     {
         for (int32_t x = from; x <= to; ++x) {
             if (!inside(x, y))
@@ -84,7 +83,7 @@ private:
         }
     }
 
-    std::array<TPointI, 4> corners_ {};  // box relative
+    std::array<TPointI, 4> corners_ {}; // box relative
     int32_t width_ = 0;
     int32_t height_ = 0;
     std::unique_ptr<TPlaneVertex> geometric_;

@@ -1,7 +1,7 @@
 #include "mapping3d/Simulation.h"
 
-#include "mapping3d/CellSpans.h"
 #include "imaging/VQBitmap.h"
+#include "mapping3d/CellSpans.h"
 #include "platform/kit/KitBitmapOps.h"
 #include "platform/kit/KitColor.h"
 #include "platform/kit/KitEffects.h"
@@ -201,17 +201,17 @@ void TFabricSimulation::mapCell(TSimulationContext& context, const TCellSpans& c
         const uint8_t* mask = maskRow(context.Mask, y);
         for (int e = 0; e < 4; ++e)
             m.RowTerm[e] = m.B[e] * y + m.C[e];
-        cell.ForEachRun(y, left, right - 1, [&](int32_t first, int32_t last) {
-            mapRun(context, m, fabric, src, dst, mask, y, first, last);
-        });
+        cell.ForEachRun(y, left, right - 1,
+            [&](int32_t first, int32_t last) { mapRun(context, m, fabric, src, dst, mask, y, first, last); });
     }
 }
 
 // Each pixel's top-bottom and left-right distances travel as one pair of
 // lanes, so that both divisions are a single vector division; every lane
 // does exactly the scalar operations.
-void TFabricSimulation::mapRun(const TSimulationContext& context, const TCellMapping& m, const VQBitmap& fabric,
-    const uint8_t* src, uint8_t* dst, const uint8_t* mask, int32_t y, int32_t first, int32_t last) const
+void TFabricSimulation::mapRun(const TSimulationContext& context, const TCellMapping& m,
+    const VQBitmap& fabric, const uint8_t* src, uint8_t* dst, const uint8_t* mask, int32_t y, int32_t first,
+    int32_t last) const
 {
     typedef double Pair __attribute__((vector_size(16)));
     typedef int64_t PairBits __attribute__((vector_size(16)));
@@ -235,7 +235,9 @@ void TFabricSimulation::mapRun(const TSimulationContext& context, const TCellMap
         const uint8_t* p = src + x * 3;
         if (mode != stOff) {
             const bool isBackground = p[0] == bg0 && p[1] == bg1 && p[2] == bg2;
-            if (mode == stGauze ? ((x + y) & 1) == 0 : mode == stNormal || mode == stOverlap ? isBackground : true)
+            if (mode == stGauze                             ? ((x + y) & 1) == 0
+                    : mode == stNormal || mode == stOverlap ? isBackground
+                                                            : true)
                 continue;
         }
         const double column = x;

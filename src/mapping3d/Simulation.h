@@ -105,8 +105,8 @@ private:
     void prepareFabric(const VQBitmap& fabric);
     void mapCell(TSimulationContext& context, const TCellSpans& cell, const VQBitmap& fabric, int32_t offsetX,
         int32_t offsetY, int32_t row, int32_t column);
-    void mapRun(const TSimulationContext& context, const TCellMapping& m, const VQBitmap& fabric, const uint8_t* src,
-        uint8_t* dst, const uint8_t* mask, int32_t y, int32_t first, int32_t last) const;
+    void mapRun(const TSimulationContext& context, const TCellMapping& m, const VQBitmap& fabric,
+        const uint8_t* src, uint8_t* dst, const uint8_t* mask, int32_t y, int32_t first, int32_t last) const;
     void mapGrid(TSimulationContext& context, const TGridData& grid, const VQBitmap& picture, TPointI offset,
         int32_t slot);
     TPatternScale scaleFor(int32_t slot, int32_t fabricWidth) const;

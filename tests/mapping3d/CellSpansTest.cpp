@@ -1,5 +1,5 @@
-#include "imaging/PlaneVertex.h"
 #include "mapping3d/CellSpans.h"
+#include "imaging/PlaneVertex.h"
 
 #include <gtest/gtest.h>
 
@@ -48,20 +48,20 @@ std::string fromPolygon(const Quad& q)
 TEST(CellSpans, CoverThePolygonsMaskExactly)
 {
     const Quad cases[] = {
-        { { { 0, 0 }, { 20, 0 }, { 20, 20 }, { 0, 20 } } },  // square: horizontal and vertical edges
-        { { { 2, 1 }, { 23, -1 }, { 21, 19 }, { 0, 22 } } },  // bent cell of a grid
-        { { { 5, 0 }, { 10, 5 }, { 5, 10 }, { 0, 5 } } },  // diamond: a corner alone on a row
-        { { { 0, 0 }, { 30, 4 }, { 6, 7 }, { 2, 25 } } },  // concave
-        { { { 0, 0 }, { 12, 12 }, { 12, 0 }, { 0, 12 } } },  // crossed edges
-        { { { 0, 0 }, { 9, 0 }, { 4, 0 }, { 2, 0 } } },  // flat on one row
-        { { { 3, 3 }, { 3, 3 }, { 3, 3 }, { 3, 3 } } },  // one point
-        { { { 0, 0 }, { 0, 8 }, { 0, 3 }, { 0, 1 } } },  // one column
-        { { { 0, 0 }, { 40, 1 }, { 41, 2 }, { 1, 1 } } },  // thin sliver
-        { { { -7, -3 }, { 5, -9 }, { 6, 4 }, { -8, 6 } } },  // negative corners
+        { { { 0, 0 }, { 20, 0 }, { 20, 20 }, { 0, 20 } } }, // square: horizontal and vertical edges
+        { { { 2, 1 }, { 23, -1 }, { 21, 19 }, { 0, 22 } } }, // bent cell of a grid
+        { { { 5, 0 }, { 10, 5 }, { 5, 10 }, { 0, 5 } } }, // diamond: a corner alone on a row
+        { { { 0, 0 }, { 30, 4 }, { 6, 7 }, { 2, 25 } } }, // concave
+        { { { 0, 0 }, { 12, 12 }, { 12, 0 }, { 0, 12 } } }, // crossed edges
+        { { { 0, 0 }, { 9, 0 }, { 4, 0 }, { 2, 0 } } }, // flat on one row
+        { { { 3, 3 }, { 3, 3 }, { 3, 3 }, { 3, 3 } } }, // one point
+        { { { 0, 0 }, { 0, 8 }, { 0, 3 }, { 0, 1 } } }, // one column
+        { { { 0, 0 }, { 40, 1 }, { 41, 2 }, { 1, 1 } } }, // thin sliver
+        { { { -7, -3 }, { 5, -9 }, { 6, 4 }, { -8, 6 } } }, // negative corners
     };
     for (const Quad& q : cases) {
-        SCOPED_TRACE(testing::Message() << q[0].X << "," << q[0].Y << " " << q[1].X << "," << q[1].Y << " " << q[2].X
-                                        << "," << q[2].Y << " " << q[3].X << "," << q[3].Y);
+        SCOPED_TRACE(testing::Message() << q[0].X << "," << q[0].Y << " " << q[1].X << "," << q[1].Y << " "
+                                        << q[2].X << "," << q[2].Y << " " << q[3].X << "," << q[3].Y);
         EXPECT_EQ(fromRuns(q), fromPolygon(q));
     }
     // Random quadrilaterals of every shape, small enough to see a failure.

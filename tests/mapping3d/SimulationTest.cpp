@@ -256,10 +256,12 @@ struct GoldenDesign {
         b.At(0, 2).Y += 3;
         b.At(2, 2) = { 1, 66, 69 };
         addGrid(d, b, 1);
-        d.Fabrics.push_back(
-            makeFabric(13, 9, [](int x, int y) { return std::array<int, 3> { x * 19, 40 + y * 20, 200 - x * 9 }; }));
-        d.Fabrics.push_back(
-            makeFabric(7, 11, [](int x, int y) { return std::array<int, 3> { 250 - y * 20, 90 + x * 22, 130 }; }));
+        d.Fabrics.push_back(makeFabric(13, 9, [](int x, int y) {
+            return std::array<int, 3> { x * 19, 40 + y * 20, 200 - x * 9 };
+        }));
+        d.Fabrics.push_back(makeFabric(7, 11, [](int x, int y) {
+            return std::array<int, 3> { 250 - y * 20, 90 + x * 22, 130 };
+        }));
         for (int s = 0; s < 2; ++s) {
             d.Slots[size_t(s)].FabricNo = s + 1;
             d.ResolveSlot(s);
@@ -295,14 +297,14 @@ TEST(Simulation, SimulatedImagesStayPixelForPixel)
              Case { stOff, false, 0x447618f522a50f58ull },
              Case { stNormal, false, 0x16244047bc1f0ad1ull },
              Case { stGauze, false, 0x29a8c245bf587309ull },
-             Case { stOverlap, false, 0x16244047bc1f0ad1ull },  // blending comes later, on RGB
+             Case { stOverlap, false, 0x16244047bc1f0ad1ull }, // blending comes later, on RGB
              Case { stOff, true, 0xc772059c5a5a5afaull },
          }) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.fit ? " fitted" : ""));
         GoldenDesign g;
         Photo photo(goldenPixel);
         for (int y = 40; y < 48; ++y)
-            photo.mask[size_t(y * 8 + 1)] = photo.mask[size_t(y * 8 + 2)] = 0xF0;  // columns 8..11, 16..19
+            photo.mask[size_t(y * 8 + 1)] = photo.mask[size_t(y * 8 + 2)] = 0xF0; // columns 8..11, 16..19
         photo.context.SeeThroughMode = c.mode;
         photo.context.Background = { 10, 100, 60 };
         TFabricSimulation sim(g.d);
