@@ -92,9 +92,13 @@ Design& design()
 void BM_Mapping3DSimulate(benchmark::State& state)
 {
     Design& d = design();
-    std::vector<uint8_t> target;
+    // The floor draws into a canvas made beforehand; here too the target's
+    // memory is made and refilled outside the timing.
+    std::vector<uint8_t> target = d.photo;
     for (auto _ : state) {
+        state.PauseTiming();
         target = d.photo;
+        state.ResumeTiming();
         TSimulationContext context;
         context.Source = { d.photo.data(), Width, Height, d.stride };
         context.Target = { target.data(), Width, Height, d.stride };

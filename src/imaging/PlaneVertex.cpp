@@ -56,22 +56,9 @@ bool TPlaneVertex::isVertex(int32_t column, int32_t row) const
 
 void TPlaneVertex::drawEdges()
 {
-    for (int k = 0; k < 4; ++k) {
-        const int32_t x1 = Vertices[k].x() - Left, y1 = Vertices[k].y() - Top;
-        const int32_t x2 = Vertices[(k + 1) % 4].x() - Left, y2 = Vertices[(k + 1) % 4].y() - Top;
-        const int32_t low = std::min(y1, y2), high = std::max(y1, y2);
-        if (y1 == y2 && x1 != x2) {
-            setBit(x1, y1);
-            setBit(x2, y2);
-        } else if (x1 == x2) {
-            for (int32_t y = low; y <= high; ++y)
-                setBit(x1, y);
-        } else {
-            const double slope = double(y2 - y1) / double(x2 - x1);
-            for (int32_t y = low; y <= high; ++y)
-                setBit(int32_t((y - y1) / slope + x1 + 0.5), y);
-        }
-    }
+    for (int k = 0; k < 4; ++k)
+        TraceEdge(Vertices[k].x() - Left, Vertices[k].y() - Top, Vertices[(k + 1) % 4].x() - Left,
+            Vertices[(k + 1) % 4].y() - Top, [this](int32_t column, int32_t row) { setBit(column, row); });
 }
 
 void TPlaneVertex::fillRows()
@@ -93,18 +80,7 @@ void TPlaneVertex::fillRows()
             for (int32_t column = columns[a]; column <= columns[b]; ++column)
                 setBit(column, row);
         };
-        if (count == 2 || count == 4) {
-            fill(0, 1);
-            if (count == 4)
-                fill(2, 3);
-        } else if (count == 3) {
-            if (vertex == 0)
-                fill(1, 2);
-            else if (vertex == 2)
-                fill(0, 1);
-            else
-                fill(0, 2);
-        }
+        FillBetweenEdges(count, vertex, fill);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "mapping3d/Simulation.h"
 
-#include "imaging/PlaneVertex.h"
 #include "imaging/VQBitmap.h"
+#include "mapping3d/CellSpans.h"
 #include "platform/kit/KitBitmapOps.h"
 #include "platform/kit/KitColor.h"
 #include "platform/kit/KitEffects.h"
@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -51,27 +50,19 @@ void cellCorners(TSimulationContext& context, const TGridData& grid, int32_t row
         context.Corners[size_t(k)] = { at[k]->X, at[k]->Y };
 }
 
-// The cell polygon's mask row of image row y (bit x - Left), or none when
-// the polygon has no mask and each pixel is asked of it.
-const uint8_t* polygonRow(const TPlaneVertex& polygon, int32_t y)
+void makeSpans(TCellSpans& cell, const TSimulationContext& context)
 {
-    if (!polygon.Mask || !polygon.Mask->Bits)
-        return nullptr;
-    return polygon.Mask->Bits + size_t(y - polygon.Top) * size_t(polygon.Mask->BytesPerLine);
+    cell.Make(context.Corners);
 }
 
-bool inPolygon(const TPlaneVertex& polygon, const uint8_t* row, int32_t x, int32_t y)
+const uint8_t* maskRow(const TMaskPlane& mask, int32_t y)
 {
-    if (!row)
-        return polygon.PtInPolygon(x, y);
-    const int32_t bit = x - polygon.Left;
-    return (row[bit >> 3] >> (7 - (bit & 7))) & 1;
+    return mask.Bits ? mask.Bits + size_t(y) * size_t(mask.Stride) : nullptr;
 }
 
-void makePolygon(TPlaneVertex& polygon, const TSimulationContext& context)
+bool protectedIn(const uint8_t* maskRow, int32_t x)
 {
-    const auto& c = context.Corners;
-    polygon.MakeMask(QPoint(c[0].X, c[0].Y), QPoint(c[1].X, c[1].Y), QPoint(c[2].X, c[2].Y), QPoint(c[3].X, c[3].Y));
+    return maskRow && (maskRow[x >> 3] & (0x80 >> (x & 7)));
 }
 
 } // namespace
@@ -104,28 +95,36 @@ bool TFabricSimulation::makeEdges(TSimulationContext& context) const
 
 void TFabricSimulation::AccumulateCellLightness(TSimulationContext& context, int32_t slot)
 {
-    TPlaneVertex polygon;
-    makePolygon(polygon, context);
-    accumulate(context, polygon, slot);
+    TCellSpans cell;
+    makeSpans(cell, context);
+    accumulate(context, cell, slot);
 }
 
-void TFabricSimulation::accumulate(TSimulationContext& context, const TPlaneVertex& polygon, int32_t slot)
+void TFabricSimulation::accumulate(TSimulationContext& context, const TCellSpans& cell, int32_t slot)
 {
     if (!makeEdges(context))
         return;
     const TPixelPlane& s = context.Source;
-    const int32_t top = std::max(0, polygon.Top), bottom = std::min(s.Height - 1, polygon.Bottom);
-    const int32_t left = std::max(0, polygon.Left), right = std::min(s.Width - 1, polygon.Right);
+    const int32_t top = std::max(0, cell.Top), bottom = std::min(s.Height - 1, cell.Bottom);
+    const int32_t left = std::max(0, cell.Left), right = std::min(s.Width - 1, cell.Right);
     int64_t sum = 0;
     int32_t count = 0;
     for (int32_t y = top; y <= bottom; ++y) {
         const uint8_t* row = s.Row(y);
-        const uint8_t* inside = polygonRow(polygon, y);
-        for (int32_t x = left; x <= right; ++x)
-            if (!context.Mask.Protected(x, y) && inPolygon(polygon, inside, x, y)) {
-                sum += row[x * 3 + 1];
-                ++count;
+        const uint8_t* mask = maskRow(context.Mask, y);
+        cell.ForEachRun(y, left, right, [&](int32_t first, int32_t last) {
+            if (!mask) {
+                for (int32_t x = first; x <= last; ++x)
+                    sum += row[x * 3 + 1];
+                count += last - first + 1;
+                return;
             }
+            for (int32_t x = first; x <= last; ++x)
+                if (!protectedIn(mask, x)) {
+                    sum += row[x * 3 + 1];
+                    ++count;
+                }
+        });
     }
     LightSum[size_t(slot)] += int32_t(sum);
     LightCount[size_t(slot)] += count;
@@ -134,70 +133,130 @@ void TFabricSimulation::accumulate(TSimulationContext& context, const TPlaneVert
 void TFabricSimulation::MapCell(TSimulationContext& context, const VQBitmap& fabric, int32_t offsetX,
     int32_t offsetY, int32_t slot, int32_t row, int32_t column)
 {
-    TPlaneVertex polygon;
-    makePolygon(polygon, context);
-    mapCell(context, polygon, fabric, offsetX, offsetY, slot, row, column);
+    TCellSpans cell;
+    makeSpans(cell, context);
+    prepareLightness(slot);
+    prepareFabric(fabric);
+    mapCell(context, cell, fabric, offsetX, offsetY, row, column);
 }
 
-void TFabricSimulation::mapCell(TSimulationContext& context, const TPlaneVertex& polygon, const VQBitmap& fabric,
-    int32_t offsetX, int32_t offsetY, int32_t slot, int32_t row, int32_t column)
+// The fabric's texels packed, saturation already scaled by their lightness.
+void TFabricSimulation::prepareFabric(const VQBitmap& fabric)
+{
+    const TSaturationTable& saturation = SaturationTable();
+    const size_t rowBytes = size_t(fabric.Width) * 3;
+    texels_.resize(rowBytes * size_t(fabric.Height));
+    for (int32_t y = 0; y < fabric.Height; ++y) {
+        const uint8_t* from = fabric.Bits + size_t(y) * size_t(fabric.BytesPerLine);
+        uint8_t* to = texels_.data() + size_t(y) * rowBytes;
+        for (size_t k = 0; k < rowBytes; k += 3) {
+            to[k] = from[k];
+            to[k + 1] = from[k + 1];
+            to[k + 2] = saturation[from[k + 1]][from[k + 2]];
+        }
+    }
+}
+
+// The mapped lightness of each fabric and photograph lightness: the
+// photograph's deviation from the slot's average, by the smoothing ratio,
+// added to the fabric's.
+void TFabricSimulation::prepareLightness(int32_t slot)
+{
+    const uint8_t average = LightAverage[size_t(slot)];
+    const double smooth = data_.Slots[size_t(slot)].SmoothRatio;
+    lightness_.resize(256 * 256);
+    for (int fabric = 0; fabric < 256; ++fabric)
+        for (int photo = 0; photo < 256; ++photo)
+            lightness_[size_t(fabric << 8 | photo)]
+                = average != 0 ? clampByte(fabric + (double(photo) - average) * smooth) : uint8_t(fabric);
+}
+
+void TFabricSimulation::mapCell(TSimulationContext& context, const TCellSpans& cell, const VQBitmap& fabric,
+    int32_t offsetX, int32_t offsetY, int32_t row, int32_t column)
 {
     if (!makeEdges(context))
         return;
     const TPixelPlane& s = context.Source;
     const TPixelPlane& t = context.Target;
-    const int32_t top = std::max(0, polygon.Top), bottom = std::min(s.Height, polygon.Bottom);
-    const int32_t left = std::max(0, polygon.Left), right = std::min(s.Width, polygon.Right);
-    const double ctx = context.CellTexelsX, cty = context.CellTexelsY;
-    const double baseX = column * ctx + offsetX, baseY = row * cty + offsetY;
+    const int32_t top = std::max(0, cell.Top), bottom = std::min(s.Height, cell.Bottom);
+    const int32_t left = std::max(0, cell.Left), right = std::min(s.Width, cell.Right);
+    TCellMapping m;
+    m.CellTexelsX = context.CellTexelsX;
+    m.CellTexelsY = context.CellTexelsY;
+    m.BaseX = column * m.CellTexelsX + offsetX;
+    m.BaseY = row * m.CellTexelsY + offsetY;
     // Whole fabric repeats below the piece's start, so that the column and
     // row wrap with a subtraction or two instead of a division.
-    const int32_t W = fabric.Width, H = fabric.Height;
-    const int32_t wrapX = int32_t(int64_t(baseX) / W * W), wrapY = int32_t(int64_t(baseY) / H * H);
-    const uint8_t average = LightAverage[size_t(slot)];
-    const double smooth = data_.Slots[size_t(slot)].SmoothRatio;
-    const int mode = context.SeeThroughMode;
-    const auto& bg = context.Background;
-    double a[4], b[4], c[4];
+    m.WrapX = int32_t(int64_t(m.BaseX) / fabric.Width * fabric.Width);
+    m.WrapY = int32_t(int64_t(m.BaseY) / fabric.Height * fabric.Height);
     for (int e = 0; e < 4; ++e) {
         const double inverse = 1.0 / context.EdgeLength[size_t(e)];
-        a[e] = context.EdgeA[size_t(e)] * inverse;
-        b[e] = context.EdgeB[size_t(e)] * inverse;
-        c[e] = context.EdgeC[size_t(e)] * inverse;
+        m.A[e] = context.EdgeA[size_t(e)] * inverse;
+        m.B[e] = context.EdgeB[size_t(e)] * inverse;
+        m.C[e] = context.EdgeC[size_t(e)] * inverse;
     }
     for (int32_t y = top; y < bottom; ++y) {
         const uint8_t* src = s.Row(y);
         uint8_t* dst = t.Row(y);
-        const uint8_t* inside = polygonRow(polygon, y);
-        double rowTerm[4];
+        const uint8_t* mask = maskRow(context.Mask, y);
         for (int e = 0; e < 4; ++e)
-            rowTerm[e] = b[e] * y + c[e];
-        for (int32_t x = left; x < right; ++x) {
-            if (!inPolygon(polygon, inside, x, y) || context.Mask.Protected(x, y))
+            m.RowTerm[e] = m.B[e] * y + m.C[e];
+        cell.ForEachRun(y, left, right - 1,
+            [&](int32_t first, int32_t last) { mapRun(context, m, fabric, src, dst, mask, y, first, last); });
+    }
+}
+
+// Each pixel's top-bottom and left-right distances travel as one pair of
+// lanes, so that both divisions are a single vector division; every lane
+// does exactly the scalar operations.
+void TFabricSimulation::mapRun(const TSimulationContext& context, const TCellMapping& m,
+    const VQBitmap& fabric, const uint8_t* src, uint8_t* dst, const uint8_t* mask, int32_t y, int32_t first,
+    int32_t last) const
+{
+    typedef double Pair __attribute__((vector_size(16)));
+    typedef int64_t PairBits __attribute__((vector_size(16)));
+    const auto abs = [](Pair v) { return Pair(PairBits(v) & PairBits { INT64_MAX, INT64_MAX }); };
+    // Lane 0 top (then bottom), lane 1 left (then right).
+    const Pair a0 = { m.A[0], m.A[2] }, a1 = { m.A[1], m.A[3] };
+    const Pair row0 = { m.RowTerm[0], m.RowTerm[2] }, row1 = { m.RowTerm[1], m.RowTerm[3] };
+    const Pair texels = { m.CellTexelsY, m.CellTexelsX };
+    // Plain locals: the byte stores below could otherwise alias them all.
+    const int32_t W = fabric.Width, H = fabric.Height;
+    const uint8_t* const texels0 = texels_.data();
+    const size_t fabricStride = size_t(W) * 3;
+    const double baseX = m.BaseX, baseY = m.BaseY;
+    const int32_t wrapX = m.WrapX, wrapY = m.WrapY;
+    const int mode = context.SeeThroughMode;
+    const uint8_t bg0 = context.Background[0], bg1 = context.Background[1], bg2 = context.Background[2];
+    const uint8_t* const lightness = lightness_.data();
+    for (int32_t x = first; x <= last; ++x) {
+        if (protectedIn(mask, x))
+            continue;
+        const uint8_t* p = src + x * 3;
+        if (mode != stOff) {
+            const bool isBackground = p[0] == bg0 && p[1] == bg1 && p[2] == bg2;
+            if (mode == stGauze                             ? ((x + y) & 1) == 0
+                    : mode == stNormal || mode == stOverlap ? isBackground
+                                                            : true)
                 continue;
-            const uint8_t* p = src + x * 3;
-            if (mode != stOff) {
-                const bool isBackground = p[0] == bg[0] && p[1] == bg[1] && p[2] == bg[2];
-                if (mode == stGauze ? ((x + y) & 1) == 0 : mode == stNormal || mode == stOverlap ? isBackground : true)
-                    continue;
-            }
-            const double dT = std::fabs(a[0] * x + rowTerm[0]), dB = std::fabs(a[1] * x + rowTerm[1]);
-            const double dL = std::fabs(a[2] * x + rowTerm[2]), dR = std::fabs(a[3] * x + rowTerm[3]);
-            const double dTB = dT + dB, dLR = dL + dR;
-            if (dLR == 0 || dTB == 0)
-                continue;
-            const double u = double(int64_t(dL * ctx / dLR)), v = double(int64_t(dT * cty / dTB));
-            int32_t fx = int32_t(int64_t(baseX + u) - wrapX), fy = int32_t(int64_t(baseY + v) - wrapY);
-            while (fx >= W)
-                fx -= W;
-            while (fy >= H)
-                fy -= H;
-            const uint8_t* f = fabric.Bits + size_t(fy) * size_t(fabric.BytesPerLine) + size_t(fx) * 3;
-            uint8_t* out = dst + x * 3;
-            out[0] = f[0];
-            out[1] = average != 0 ? clampByte(f[1] + (double(p[1]) - average) * smooth) : f[1];
-            out[2] = SaturationTable()[f[1]][f[2]];
         }
+        const double column = x;
+        const Pair near = abs(a0 * column + row0), far = abs(a1 * column + row1);
+        const Pair sum = near + far;
+        if (sum[0] == 0 || sum[1] == 0)
+            continue;
+        const Pair q = near * texels / sum;
+        const double u = double(int64_t(q[1])), v = double(int64_t(q[0]));
+        int32_t fx = int32_t(int64_t(baseX + u) - wrapX), fy = int32_t(int64_t(baseY + v) - wrapY);
+        while (fx >= W)
+            fx -= W;
+        while (fy >= H)
+            fy -= H;
+        const uint8_t* f = texels0 + size_t(fy) * fabricStride + size_t(fx) * 3;
+        uint8_t* out = dst + x * 3;
+        out[0] = f[0];
+        out[1] = lightness[size_t(f[1]) << 8 | p[1]];
+        out[2] = f[2];
     }
 }
 
@@ -251,12 +310,12 @@ TPointI TFabricSimulation::GetFittingOffset(int32_t g, int32_t fabricWidth, int3
         return {};
     TSimulationContext local = context;
     cellCorners(local, grid, cell.Y, cell.X);
-    TPlaneVertex polygon;
-    makePolygon(polygon, local);
+    TCellSpans polygon;
+    makeSpans(polygon, local);
     for (int e = 0; e < 4; ++e)
         MakeEdgeLine(local, e, EdgeFrom[e], EdgeTo[e]);
     const TPointI p = data_.FittingImagePoints[size_t(g)];
-    if (!polygon.PtInPolygon(p.X, p.Y))
+    if (!polygon.Contains(p.X, p.Y))
         return {};
     double d[4];
     for (int e = 0; e < 4; ++e) {
@@ -292,29 +351,28 @@ bool SmoothFabric(const VQBitmap& fabric, int size, VQBitmap& out)
     return true;
 }
 
-// Both passes over a grid's complete cells; each cell's polygon is made
-// once and kept for the second pass.
+// Both passes over a grid's complete cells.
 void TFabricSimulation::mapGrid(TSimulationContext& context, const TGridData& grid, const VQBitmap& picture,
     TPointI offset, int32_t slot)
 {
-    const int32_t columns = grid.Columns - 1;
-    std::vector<std::unique_ptr<TPlaneVertex>> polygons(size_t(columns) * size_t(std::max(0, grid.Rows - 1)));
+    TCellSpans cell;
     for (int32_t r = 0; r + 1 < grid.Rows; ++r)
-        for (int32_t c = 0; c < columns; ++c)
+        for (int32_t c = 0; c + 1 < grid.Columns; ++c)
             if (IsCellComplete(grid, c, r)) {
                 cellCorners(context, grid, r, c);
-                auto& polygon = polygons[size_t(r) * size_t(columns) + size_t(c)];
-                polygon = std::make_unique<TPlaneVertex>();
-                makePolygon(*polygon, context);
-                accumulate(context, *polygon, slot);
+                makeSpans(cell, context);
+                accumulate(context, cell, slot);
             }
     if (LightCount[size_t(slot)] != 0)
         LightAverage[size_t(slot)] = uint8_t(LightSum[size_t(slot)] / LightCount[size_t(slot)]);
+    prepareLightness(slot);
+    prepareFabric(picture);
     for (int32_t r = 0; r + 1 < grid.Rows; ++r)
-        for (int32_t c = 0; c < columns; ++c)
-            if (const auto& polygon = polygons[size_t(r) * size_t(columns) + size_t(c)]) {
+        for (int32_t c = 0; c + 1 < grid.Columns; ++c)
+            if (IsCellComplete(grid, c, r)) {
                 cellCorners(context, grid, r, c);
-                mapCell(context, *polygon, picture, offset.X, offset.Y, slot, r, c);
+                makeSpans(cell, context);
+                mapCell(context, cell, picture, offset.X, offset.Y, r, c);
             }
 }
 

@@ -9,8 +9,9 @@
 #include "mapping3d/Data3D.h"
 
 #include <array>
+#include <vector>
 
-class TPlaneVertex;
+class TCellSpans;
 
 // A 24-bit pixel plane, rows top-down at Stride bytes.
 struct TPixelPlane {
@@ -90,15 +91,29 @@ public:
 
 private:
     bool makeEdges(TSimulationContext& context) const;
-    // The two passes over a cell whose polygon is made already.
-    void accumulate(TSimulationContext& context, const TPlaneVertex& polygon, int32_t slot);
-    void mapCell(TSimulationContext& context, const TPlaneVertex& polygon, const VQBitmap& fabric, int32_t offsetX,
-        int32_t offsetY, int32_t slot, int32_t row, int32_t column);
+    // What maps one cell's pixels to fabric texels, row by row.
+    struct TCellMapping {
+        double A[4] {}, B[4] {}, C[4] {};  // edge lines of unit normal
+        double RowTerm[4] {};  // B y + C of the current row
+        double CellTexelsX = 0, CellTexelsY = 0;
+        double BaseX = 0, BaseY = 0;
+        int32_t WrapX = 0, WrapY = 0;
+    };
+    // The two passes over a cell whose runs are made already.
+    void accumulate(TSimulationContext& context, const TCellSpans& cell, int32_t slot);
+    void prepareLightness(int32_t slot);
+    void prepareFabric(const VQBitmap& fabric);
+    void mapCell(TSimulationContext& context, const TCellSpans& cell, const VQBitmap& fabric, int32_t offsetX,
+        int32_t offsetY, int32_t row, int32_t column);
+    void mapRun(const TSimulationContext& context, const TCellMapping& m, const VQBitmap& fabric,
+        const uint8_t* src, uint8_t* dst, const uint8_t* mask, int32_t y, int32_t first, int32_t last) const;
     void mapGrid(TSimulationContext& context, const TGridData& grid, const VQBitmap& picture, TPointI offset,
         int32_t slot);
     TPatternScale scaleFor(int32_t slot, int32_t fabricWidth) const;
 
     const TData3D& data_;
+    std::vector<uint8_t> texels_;  // the fabric being mapped, rows packed
+    std::vector<uint8_t> lightness_;  // by fabric lightness x 256 + photograph lightness
 };
 
 // The fabric smoothed by the kit's average filter of size in RGB; false

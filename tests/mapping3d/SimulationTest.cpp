@@ -227,3 +227,89 @@ TEST(Simulation, OverlapBlendsByTheOverlapValueOutsideTheBackground)
     TFabricSimulation::ApplyOverlap(p, t, TMaskPlane(), { 255, 255, 255 }, 21);
     EXPECT_EQ(target, (std::vector<uint8_t> { 255, 255, 255, 21, 21, 42 }));
 }
+
+namespace {
+
+uint64_t fnv1a(const std::vector<uint8_t>& bytes)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (uint8_t b : bytes)
+        hash = (hash ^ b) * 0x100000001b3ull;
+    return hash;
+}
+
+// Two overlapping bent grids in two slots with their own fabrics and
+// ratios, the first reaching past the photograph's right and bottom edges,
+// smoothing on, a protected block, and background patches in the photograph.
+struct GoldenDesign {
+    TData3D d;
+    GoldenDesign()
+    {
+        TGridData a = makeGrid(4, 3, 18, 17, 2, 1);
+        a.At(0, 2).X += 4;
+        a.At(1, 1) = { 1, 17, 22 };
+        a.At(1, 2).Y += 5;
+        a.At(2, 3) = { 1, 70, 41 };
+        addGrid(d, a, 0);
+        TGridData b = makeGrid(3, 3, 20, 20, 30, 25);
+        b.At(1, 1).X -= 6;
+        b.At(0, 2).Y += 3;
+        b.At(2, 2) = { 1, 66, 69 };
+        addGrid(d, b, 1);
+        d.Fabrics.push_back(makeFabric(13, 9, [](int x, int y) {
+            return std::array<int, 3> { x * 19, 40 + y * 20, 200 - x * 9 };
+        }));
+        d.Fabrics.push_back(makeFabric(7, 11, [](int x, int y) {
+            return std::array<int, 3> { 250 - y * 20, 90 + x * 22, 130 };
+        }));
+        for (int s = 0; s < 2; ++s) {
+            d.Slots[size_t(s)].FabricNo = s + 1;
+            d.ResolveSlot(s);
+        }
+        d.Slots[0].RatioX = 130;
+        d.Slots[0].RatioY = 80;
+        d.Slots[0].SmoothRatio = 0.6;
+        d.Slots[1].SmoothRatio = 1.3;
+        d.FittingCells[1] = { 0, 1 };
+        d.FittingImagePoints[1] = { 40, 52 };
+        d.FittingPatternPoints[1] = { 3, 4 };
+    }
+};
+
+std::array<int, 3> goldenPixel(int x, int y)
+{
+    if ((x / 8 + y / 8) % 5 == 0)
+        return { 10, 100, 60 };
+    return { (x * 5 + y * 3) % 256, (x * 7 + y * 11) % 256, ((x ^ y) * 4) % 256 };
+}
+
+} // namespace
+
+// Pins the whole simulated image, so that faster cell code keeps every pixel.
+TEST(Simulation, SimulatedImagesStayPixelForPixel)
+{
+    struct Case {
+        int mode;
+        bool fit;
+        uint64_t hash;
+    };
+    for (const Case& c : {
+             Case { stOff, false, 0x447618f522a50f58ull },
+             Case { stNormal, false, 0x16244047bc1f0ad1ull },
+             Case { stGauze, false, 0x29a8c245bf587309ull },
+             Case { stOverlap, false, 0x16244047bc1f0ad1ull }, // blending comes later, on RGB
+             Case { stOff, true, 0xc772059c5a5a5afaull },
+         }) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.fit ? " fitted" : ""));
+        GoldenDesign g;
+        Photo photo(goldenPixel);
+        for (int y = 40; y < 48; ++y)
+            photo.mask[size_t(y * 8 + 1)] = photo.mask[size_t(y * 8 + 2)] = 0xF0; // columns 8..11, 16..19
+        photo.context.SeeThroughMode = c.mode;
+        photo.context.Background = { 10, 100, 60 };
+        TFabricSimulation sim(g.d);
+        ASSERT_TRUE(sim.Run(photo.context, g.d.Grids, c.fit));
+        EXPECT_NE(photo.target, photo.source);
+        EXPECT_EQ(fnv1a(photo.target), c.hash) << std::hex << fnv1a(photo.target);
+    }
+}
