@@ -87,7 +87,7 @@ void TVectorForm::buildTextPanel()
 
     sbCurveTextDraw = new QToolButton(DrawPanel);
     sbCurveTextDraw->setObjectName(QStringLiteral("sbCurveTextDraw"));
-    sbCurveTextDraw->setText(Strings.GetString(95));
+    sbCurveTextDraw->setText(Strings.GetString(160));
     sbCurveTextDraw->setToolTip(Strings.GetString(95));
     DrawPanel->layout()->addWidget(sbCurveTextDraw);
     connect(sbCurveTextDraw, &QToolButton::clicked, this, [this] { sbCurveTextDrawClick(); });
