@@ -4,7 +4,8 @@
 // same pixels as Format_RGB32; and the reproportion tool's full-colour RECT
 // to 50 % and 150 % (the kit's smooth resample) against QImage::scaled with
 // SmoothTransformation on Format_RGB888. Peak resident memory above what was
-// resident before the run ("peak_MB") is reported beside each.
+// resident before the run ("peak_MB") is reported beside each. CPU time is
+// the process's, summed over threads: QImage scales on Qt's thread pool.
 #include "BenchRatio.h"
 #include "BenchSelection.h"
 
@@ -44,7 +45,7 @@ void BM_FreeTransformTurn(benchmark::State& state)
         benchmark::DoNotOptimize(piece.Pixels.data());
     });
 }
-BENCHMARK(BM_FreeTransformTurn)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(5));
+BENCHMARK(BM_FreeTransformTurn)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(5))->MeasureProcessCPUTime();
 
 void BM_QImageTransformed(benchmark::State& state)
 {
@@ -54,7 +55,7 @@ void BM_QImageTransformed(benchmark::State& state)
         benchmark::DoNotOptimize(turned.constBits());
     });
 }
-BENCHMARK(BM_QImageTransformed)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(5));
+BENCHMARK(BM_QImageTransformed)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(5))->MeasureProcessCPUTime();
 
 void BM_ReproRect24(benchmark::State& state)
 {
@@ -67,7 +68,7 @@ void BM_ReproRect24(benchmark::State& state)
         benchmark::DoNotOptimize(scaled.Pixels.data());
     });
 }
-BENCHMARK(BM_ReproRect24)->Arg(50)->Arg(150)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
+BENCHMARK(BM_ReproRect24)->Arg(50)->Arg(150)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3))->MeasureProcessCPUTime();
 
 void BM_QImageScaled(benchmark::State& state)
 {
@@ -78,7 +79,7 @@ void BM_QImageScaled(benchmark::State& state)
         benchmark::DoNotOptimize(scaled.constBits());
     });
 }
-BENCHMARK(BM_QImageScaled)->Arg(50)->Arg(150)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
+BENCHMARK(BM_QImageScaled)->Arg(50)->Arg(150)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3))->MeasureProcessCPUTime();
 
 } // namespace
 
