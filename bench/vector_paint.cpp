@@ -215,8 +215,8 @@ void BM_CairoRasterize(benchmark::State& state)
 BENCHMARK(BM_ScreenPaint)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(10));
 BENCHMARK(BM_ScreenPaintSpeedRoad)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(10));
 BENCHMARK(BM_CairoScreenPaint)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(10));
-BENCHMARK(BM_Rasterize)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(2));
-BENCHMARK(BM_CairoRasterize)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(2));
+BENCHMARK(BM_Rasterize)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(2))->MeasureProcessCPUTime();
+BENCHMARK(BM_CairoRasterize)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(2))->MeasureProcessCPUTime();
 
 int main(int argc, char** argv)
 {

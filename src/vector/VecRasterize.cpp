@@ -8,8 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 namespace {
 
@@ -43,6 +47,33 @@ bool clearOfTarget(const TVecPainter& painter, const TVecData& object, const TVe
     return box.right() < 0 || box.bottom() < 0 || box.left() >= w || box.top() >= h;
 }
 
+// Qt's raster engine hands every fill of more than about a hundred spans to
+// the global thread pool in pieces of 64 spans, unless it already runs on a
+// thread of that pool. On a tile the hand-offs cost more CPU in waits and
+// wake-ups than the fills save, so the objects are drawn on one pool thread
+// while the caller waits; nothing else touches the painter meanwhile.
+template <typename Work> void drawOnPoolThread(Work&& work)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (!pool || pool->contains(QThread::currentThread())) {
+        work();
+        return;
+    }
+    QSemaphore done;
+    std::exception_ptr failure;
+    pool->start([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done.release();
+    });
+    done.acquire();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 } // namespace
 
 bool RasterizeObjects(gdi::DeviceContext& dc, TVecList& list, const TVecRasterJob& job)
@@ -50,10 +81,12 @@ bool RasterizeObjects(gdi::DeviceContext& dc, TVecList& list, const TVecRasterJo
     QPainter& painter = dc.painter();
     if (!painter.isActive())
         return false;
-    TVecPainter objectPainter(painter, tileSettings(dc, job));
-    for (const auto& object : list)
-        if (object->IsOnLayer(job.LayerKey) && !clearOfTarget(objectPainter, *object, job, dc.width(), dc.height()))
-            DrawObjectOrMotif(objectPainter, *object, job.LayerKey);
+    drawOnPoolThread([&] {
+        TVecPainter objectPainter(painter, tileSettings(dc, job));
+        for (const auto& object : list)
+            if (object->IsOnLayer(job.LayerKey) && !clearOfTarget(objectPainter, *object, job, dc.width(), dc.height()))
+                DrawObjectOrMotif(objectPainter, *object, job.LayerKey);
+    });
     dc.endPaint();
     if (job.Remove)
         RemoveLayerObjects(list, job.LayerKey, job.Undo);
@@ -65,17 +98,18 @@ bool RasterizeObjectMask(gdi::DeviceContext& dc, const TVecList& list, const TVe
     QPainter& painter = dc.painter();
     if (!painter.isActive())
         return false;
-    TVecPaintSettings settings = tileSettings(dc, job);
-    TVecPainter objectPainter(painter, settings);
-    const QColor black = objectPainter.TargetColor(0x000000);
-    for (const auto& object : list) {
-        if (!object->IsOnLayer(job.LayerKey) || clearOfTarget(objectPainter, *object, job, dc.width(), dc.height()))
-            continue;
-        if (object->Children.empty())
-            objectPainter.DrawCoverage(*object, black);
-        else
-            DrawMotifCopiesMask(objectPainter, *object, job.LayerKey, black);
-    }
+    drawOnPoolThread([&] {
+        TVecPainter objectPainter(painter, tileSettings(dc, job));
+        const QColor black = objectPainter.TargetColor(0x000000);
+        for (const auto& object : list) {
+            if (!object->IsOnLayer(job.LayerKey) || clearOfTarget(objectPainter, *object, job, dc.width(), dc.height()))
+                continue;
+            if (object->Children.empty())
+                objectPainter.DrawCoverage(*object, black);
+            else
+                DrawMotifCopiesMask(objectPainter, *object, job.LayerKey, black);
+        }
+    });
     dc.endPaint();
     return true;
 }
