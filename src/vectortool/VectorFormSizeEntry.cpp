@@ -78,6 +78,10 @@ void TVectorForm::buildSizeEntry(QGridLayout* grid, int row)
     eData1->setObjectName(QStringLiteral("eData1"));
     eData2 = new QLineEdit(QStringLiteral("0"), DrawPanel);
     eData2->setObjectName(QStringLiteral("eData2"));
+    // Taken by a click only: focus passed on from a button (First Point
+    // going disabled) must not land here and catch the undo key.
+    eData1->setFocusPolicy(Qt::ClickFocus);
+    eData2->setFocusPolicy(Qt::ClickFocus);
     grid->addWidget(lbData1, row, 0);
     grid->addWidget(eData1, row, 1);
     grid->addWidget(lbData2, row, 2);
