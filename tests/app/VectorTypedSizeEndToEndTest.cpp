@@ -178,6 +178,19 @@ TEST_F(VectorTypedSizeEndToEnd, AShapeOfTheTypedSizeFollowsThePointerAndAClickPu
         key(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_TRUE(objects().empty());
     }
+
+    // In centimetres at the design's resolution: a side of 1 cm at 160 dpi
+    // is 62.99 pixels, its box truncated toward zero.
+    ASSERT_EQ(MainImageForm->CanvasSize.DPI, 160);
+    for (int i = 0; i < 3 && MainImageForm->UnitType != 2; ++i)
+        press(MainImageForm->sbUnit);
+    ASSERT_EQ(MainImageForm->UnitType, 2);
+    pickTool(form.sbRect, true);
+    type(form.eData1, QStringLiteral("1"));
+    hover(pointer);
+    click(pointer);
+    ASSERT_EQ(objects().size(), 1u);
+    EXPECT_EQ(objects()[0]->Bounds, (TileRect { 68, 68, 130, 130 }));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
