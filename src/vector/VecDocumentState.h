@@ -42,6 +42,11 @@ struct TVecDocumentState {
     int32_t StrokeStartY = 0;
     int32_t MousePointX = 0;
     int32_t MousePointY = 0;
+    // A size typed into the drawing panel is in force: its first value
+    // (length, side, radius or width) and its second (angle or height).
+    uint8_t ConstraintActive = 0;
+    uint8_t LengthGiven = 0;
+    uint8_t SecondGiven = 0;
 
     // The selection of the current layer as the editing commands leave it.
     uint8_t HasSelection = 0;

@@ -276,6 +276,9 @@ void TVectorForm::UnbindVectorState(TMainImageForm* form)
     if (!form)
         return;
     form->VectorState.DrawState = 0;
+    form->VectorState.ConstraintActive = 0;
+    form->VectorState.LengthGiven = 0;
+    form->VectorState.SecondGiven = 0;
 }
 
 void TVectorForm::installCanvas(TMainImageForm* form)
@@ -322,6 +325,7 @@ void TVectorForm::ShowToolPanel()
     SprayPanel->setVisible(ToolMode == 2 && VectorToolType == SprayTag);
     MoveCopyPanel->setVisible(ToolMode == 2 && VectorToolType == MoveCopyTag);
     UndoRedoPanel->setVisible(VectorToolType == 71);
+    showSizeEntry();
     motiveToolChanged();
     showTextPanel();
     UpdateUndoButtons();
@@ -344,6 +348,7 @@ void TVectorForm::DrawClick(QToolButton* sender)
         button->setChecked(t == tag);
     ToolMode = 1;
     VectorToolType = uint8_t(tag);
+    clearSizeEntry();
     if (tag == vtRectangle || tag == vtEllipse)
         sender->setToolTip(Strings.GetString(tag == vtRectangle ? 74 : 76));  // back from Square or Circle
     ShowToolPanel();
@@ -533,6 +538,8 @@ void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
         finishPath(false);
         return;
     }
+    if (placeTypedShape(button))
+        return;
     if (button != Qt::LeftButton)
         return;
     switch (VectorToolType) {
@@ -548,7 +555,7 @@ void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
             finishPath(true);
             return;
         } else {
-            stroke_.AddAnchor(at);
+            stroke_.AddAnchor(typedLineEnd(at));
         }
         form_->VectorState.StrokeStartX = x;
         form_->VectorState.StrokeStartY = y;
@@ -616,7 +623,7 @@ void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift
         } else if (VectorToolType == vtFreeDraw)
             stroke_.AddFreePoint(at);
     }
-    if (drawState() != 0)
+    if (drawState() != 0 || typedShapeReady())
         repaintView();
 }
 

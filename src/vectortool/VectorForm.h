@@ -20,6 +20,7 @@
 #include "vectortool/VectorPointMode.h"
 #include "vectortool/VectorRepeat.h"
 #include "vectortool/VectorStroke.h"
+#include "vectortool/VectorTypedSize.h"
 
 #include <QCursor>
 #include <QPointer>
@@ -250,6 +251,12 @@ public:
     void eDrawSetKeyDown(int index);
     // Closes the newest object back to its first point.
     void btFirstPointClick();
+    // A key in the first or second size edit; Enter confirms the value.
+    void eData1KeyDown(bool enter);
+    void eData2KeyDown(bool enter);
+    // The rectangle of the typed size about the pointer, image pixels;
+    // unchanged while the tool's values are not all given.
+    void ConstrainedPreviewRect(QRect& rect) const;
 
     // ---- motif list, repeat preview and settings files ----
     TMainImageForm* ActiveCanvas() const { return form_; }
@@ -363,6 +370,10 @@ public:
     QWidget* DrawPanel = nullptr;
     QComboBox* PenComboBox = nullptr;
     QPushButton* btFirstPoint = nullptr;
+    QLabel* lbData1 = nullptr;
+    QLineEdit* eData1 = nullptr;
+    QLabel* lbData2 = nullptr;
+    QLineEdit* eData2 = nullptr;
     QToolButton* PenThickDown = nullptr;
     QToolButton* PenThickUp = nullptr;
     QComboBox* PenStyleComboBox = nullptr;
@@ -540,6 +551,15 @@ private:
     // New objects and the preview take the drawing pen.
     void applyDrawPen(TVecData& object) const;
     bool canCloseNewest() const;
+    void buildSizeEntry(QGridLayout* grid, int row);
+    void showSizeEntry();
+    void clearSizeEntry();
+    void sizeKey(QLineEdit* edit, bool second, bool enter);
+    TVectorTypedSize typedSize() const;
+    bool typedShapeReady() const;
+    QPointF typedLineEnd(const QPointF& at) const;
+    bool placeTypedShape(Qt::MouseButton button);
+    bool paintTypedShape(QPainter& painter, const TVecPaintSettings& settings);
     void pressTool(int tag, int mode);
     bool keyTable(int key, Qt::KeyboardModifiers shift);
     bool digitKey(int key);

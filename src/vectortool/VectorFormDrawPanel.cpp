@@ -49,6 +49,7 @@ void TVectorForm::buildDrawPanel()
     btFirstPoint->setObjectName(QStringLiteral("btFirstPoint"));
     btFirstPoint->setEnabled(false);
     grid->addWidget(btFirstPoint, 5, 0, 1, 2);
+    buildSizeEntry(grid, 6);
     drawArrow_.Show(DrawArrowCap);
     ShowDrawDashDefaults(DrawPenWidth);
 

@@ -52,7 +52,7 @@ TPenPreview TVectorForm::penPreview(const QColor& ink) const
             break;
         preview.ToolType = VectorToolType;
         preview.B = whole(anchors.back().At);
-        preview.C = whole(mouse_);
+        preview.C = whole(typedLineEnd(mouse_));
         if (VectorToolType == vtCurve && dragging_) {
             // The segment into the last anchor, its handles pulled: from
             // the anchor before with that anchor's outgoing handle.
@@ -104,6 +104,8 @@ void TVectorForm::paintPreview(QPainter& painter, const TVecPaintSettings& setti
         pointMode_.Paint(painter, settings);
         return;
     }
+    if (form_ && paintTypedShape(painter, settings))
+        return;
     if (!form_ || drawState() == 0 || stroke_.Empty())
         return;
     TVecPainter objects(painter, settings);
