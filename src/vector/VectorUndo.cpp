@@ -57,8 +57,11 @@ std::unique_ptr<TVUndoData> VQVectorUndo::snapshotData(int32_t kind, int32_t ind
     data->Action = kind == UndoMotiveCreate ? UndoTextCreate : kind;
     data->ObjectIndex = index;
     TVecData* object = objectAt(list, index);
-    if (object && keepsSnapshot(kind))
+    if (object && keepsSnapshot(kind)) {
         data->Snapshot = CopyOf(*object, layerKey);
+        // A copy is not selected; the step keeps whether the object was.
+        data->Snapshot->Selected = object->Selected;
+    }
     if (kind == UndoOrderForward)
         data->SecondIndex = target == 0 && list ? int32_t(list->size()) - 1 : target;
     if (kind == UndoOrderBack)
@@ -100,8 +103,10 @@ std::unique_ptr<VQVectorUndoData> VQVectorUndo::inverseOf(const VQVectorUndoData
     data->PathIndex = done.PathIndex;
     data->CaretIndex = done.CaretIndex;
     auto snapshotNow = [&] {
-        if (object)
+        if (object) {
             data->Snapshot = CopyOf(*object, data->UndoLayerKey);
+            data->Snapshot->Selected = object->Selected;
+        }
     };
     switch (done.Action) {
     case UndoCreate:

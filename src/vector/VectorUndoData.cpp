@@ -80,9 +80,15 @@ void VQDeleteUndoData::Apply(TVectorUndoHost& host)
 
 void VQModifyUndoData::Apply(TVectorUndoHost& host)
 {
+    // Locking deselects; taking a lock or an unlock back restores the
+    // selection it had with the lock.
+    const TVecData* before = objectAt(Data->ObjectIndex);
+    const bool lockChanges = before && Data->Snapshot && before->Locked != Data->Snapshot->Locked;
     TVecData* object = assignSnapshot(host);
     if (!object)
         return;
+    if (lockChanges)
+        object->Selected = Data->Snapshot->Locked ? 0 : Data->Snapshot->Selected;
     if (isPathText(object)) {
         host.EditText(Data->ObjectIndex, Data->CaretIndex);
         host.SetTextEditing(true);

@@ -121,6 +121,7 @@ TVectorForm::TVectorForm(QWidget* owner) : QWidget(owner)
     buildControls();
     connectClipboard();
     connectCommands();
+    connectEditClicks();
     LoadArrowSettings();
     link_.Follow = [this](TMainImageForm* form) { BindVectorState(form); };
     link_.PaintPreview = [this](QPainter& painter, const TVecPaintSettings& s) { paintPreview(painter, s); };
@@ -352,6 +353,7 @@ void TVectorForm::DrawClick(QToolButton* sender)
     if (tag == vtRectangle || tag == vtEllipse)
         sender->setToolTip(Strings.GetString(tag == vtRectangle ? 74 : 76));  // back from Square or Circle
     ShowToolPanel();
+    updateMirrorControls();
     repaintView();
 }
 

@@ -576,6 +576,7 @@ private:
     void buildPatternPanel(QLayout* rows);
     void showFillPage(QWidget* page, QToolButton* button);
     void updateFillButtons(int count);
+    void updateMirrorControls();
     int gradientPosition() const;
     void preparePattern(int xPercent, int yPercent, int angle);
     void preparePatternFromEdits();
@@ -589,6 +590,8 @@ private:
     void buildMoveCopyPanel();
     void connectClipboard();
     void connectCommands();
+    void connectEditClicks();
+    bool drawingShiftKey(int key, Qt::KeyboardModifiers shift);
     void selectAllByCommand();
     bool objectCommand(const QString& caption);
     void makeFloatingCopy(int flip);

@@ -139,6 +139,8 @@ bool TVectorForm::keyTable(int key, Qt::KeyboardModifiers shift)
     }
     if (!form_)
         return false;
+    if (drawingShiftKey(key, shift))
+        return true;
     if (ToolMode == 2 && objectMode_.ArrowKey(*form_, key, shift))
         return true;
     if (key >= VkDigit0 && key <= VkDigit9)

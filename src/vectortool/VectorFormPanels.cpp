@@ -121,14 +121,8 @@ void TVectorForm::UpdatePanels()
     for (size_t set = 0; set < menu.sGroup.size(); ++set)
         menu.sGroup[set]->setEnabled(edit.HasSelectionSet(int(set)));
 
-    // A rich text, a pattern fill or a path with its text keeps the mirror
-    // edit from starting.
-    if (!MirrorEditing() && VecDraw && form_->sbVertical && form_->sbHorizontal) {
-        const bool blocked = VecDraw->SelectionBlocksMirrorAxis(form_);
-        form_->sbVertical->setEnabled(!blocked);
-        form_->sbHorizontal->setEnabled(!blocked);
-    }
     updateFillButtons(count);
+    updateMirrorControls();
     if (ToolMode == 2)
         updateObjectPanel(count, rich, onPath);
     else if (ToolMode == 3 && VectorToolType == UndoRedoTag)

@@ -496,7 +496,7 @@ int TVectorForm::curveTextPath() const
 void TVectorForm::updateCurveTextButton()
 {
     if (sbCurveTextDraw)
-        sbCurveTextDraw->setEnabled(curveTextPath() >= 0);
+        sbCurveTextDraw->setEnabled(curveTextPath() >= 0 && !MirrorEditing());
 }
 
 void TVectorForm::sbCurveTextDrawClick()

@@ -142,7 +142,8 @@ TEST_F(VectorPanelsEndToEnd, EditPanelAndPopupFollowTheSelection)
     EXPECT_FALSE(form.pnArrowEdit->isVisible());
 
     // Locked objects with nothing selected offer Unlock; Ctrl+Z takes the
-    // lock back and with it the Unlock item.
+    // lock back and with it the Unlock item, and the object is selected
+    // again as it was when it was locked.
     popupItem({ 40, 20 }, menu.PopupLock);
     ASSERT_TRUE(objects()[0]->Locked);
     EXPECT_TRUE(menu.PopupLock->isEnabled());
@@ -150,6 +151,12 @@ TEST_F(VectorPanelsEndToEnd, EditPanelAndPopupFollowTheSelection)
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_FALSE(objects()[0]->Locked);
     EXPECT_FALSE(MainImageForm->VectorState.HasLockedObjects);
+    EXPECT_EQ(selected(), (std::vector<int> { 0 }));
+    EXPECT_TRUE(MainImageForm->VectorState.HasSelection);
+    EXPECT_TRUE(menu.PopupLock->isEnabled());
+    EXPECT_EQ(menu.PopupLock->text(), QStringLiteral("Lock"));
+    EXPECT_TRUE(form.btFront->isEnabled());
+    click(Empty);
     EXPECT_FALSE(menu.PopupLock->isEnabled());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
@@ -201,6 +208,20 @@ TEST_F(VectorPanelsEndToEnd, ToolKeysInTheThreeModes)
     ASSERT_EQ(objects().size(), 5u);
     EXPECT_EQ(objects()[4]->Count, 1);
     EXPECT_EQ(MainImageForm->VectorState.DrawState, 0);
+    // Shift+Z takes the last segment of the line under way back; Shift+X
+    // closes it back to its first point.
+    click({ 150, 90 });
+    click({ 190, 90 });
+    click({ 190, 130 });
+    key(Qt::Key_Z, Qt::ShiftModifier);
+    key(Qt::Key_X, Qt::ShiftModifier);
+    ASSERT_EQ(objects().size(), 6u);
+    EXPECT_TRUE(objects()[5]->Closed);
+    EXPECT_EQ(objects()[5]->Count, 2);
+    EXPECT_EQ(objects()[5]->Points[3], QPointF(190, 90));
+    EXPECT_EQ(objects()[5]->Points.back(), QPointF(150, 90));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(objects()[5]->Closed);
 
     // Object mode: with nothing selected the tools that need a selection
     // stay as they are.
@@ -252,11 +273,11 @@ TEST_F(VectorPanelsEndToEnd, ToolKeysInTheThreeModes)
     for (int refusing : { 34, 36 }) {
         form.VectorToolType = uint8_t(refusing);
         key(Qt::Key_Delete);
-        EXPECT_EQ(objects().size(), 5u) << "tool " << refusing;
+        EXPECT_EQ(objects().size(), 6u) << "tool " << refusing;
     }
     key(Qt::Key_1);
     key(Qt::Key_Delete);
-    EXPECT_EQ(objects().size(), 4u);
+    EXPECT_EQ(objects().size(), 5u);
 
     // Point mode: "1" Direct Select, "7" Undo/Redo; "2" (Convert
     // Direction) waits for a selection.
@@ -478,9 +499,13 @@ TEST_F(VectorPanelsEndToEnd, ProportionAndRotationByFrameAndByTypedValues)
         key(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(box(), (TileRect { 20, 20, 60, 60 }));
     }
-    // Typed: 50 % by 200 %, Run.
+    // Typed: 50 % by 200 %, Run. A click into an edit selects its whole
+    // text, so the typed value replaces it.
     for (const auto& [edit, text] : { std::pair { form.eXSize, "50" }, std::pair { form.eYSize, "200" } }) {
-        edit->selectAll();
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(4, edit->height() / 2));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(edit->text().isEmpty());
+        EXPECT_EQ(edit->selectedText(), edit->text());
         QTest::keyClicks(edit, QLatin1String(text));
     }
     press(form.btProportionRun);
@@ -491,7 +516,9 @@ TEST_F(VectorPanelsEndToEnd, ProportionAndRotationByFrameAndByTypedValues)
     // Rotation: 45 degrees typed and run turns the square about its centre.
     press(form.sbRotation);
     EXPECT_TRUE(form.RotationPanel->isVisible());
-    form.eAngle->selectAll();
+    QTest::mouseClick(form.eAngle, Qt::LeftButton, Qt::NoModifier, QPoint(4, form.eAngle->height() / 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.eAngle->selectedText(), form.eAngle->text());
     QTest::keyClicks(form.eAngle, QStringLiteral("45"));
     press(form.btRotationRun);
     const double half = 20 * std::sqrt(2.0);
@@ -520,3 +547,57 @@ TEST_F(VectorPanelsEndToEnd, ProportionAndRotationByFrameAndByTypedValues)
 }
 
 } // namespace
+
+// The document's mirror buttons start a mirror edit of the selection only
+// where it can keep what is edited: not from the Text Edit tool, and during
+// the edit no text or pattern fill can be made.
+TEST_F(VectorPanelsEndToEnd, MirrorButtonsFollowTheToolAndTheSelection)
+{
+    TVectorForm& form = drawThree();
+    QAbstractButton* textTool = form.ToolButtons[7];
+    ASSERT_NE(textTool, nullptr);
+    auto mirrorOffered = [] {
+        const bool vertical = MainImageForm->sbVertical->isEnabled();
+        EXPECT_EQ(MainImageForm->sbHorizontal->isEnabled(), vertical);
+        return vertical;
+    };
+    press(form.sbObjectEdit);
+    click({ 40, 20 });
+    EXPECT_TRUE(mirrorOffered());
+    press(textTool);
+    EXPECT_FALSE(mirrorOffered()) << "the Text Edit tool";
+    QTest::mouseClick(MainImageForm->sbVertical, Qt::LeftButton);
+    EXPECT_FALSE(form.MirrorEditing());
+    press(form.sbObjectEdit);
+    click({ 40, 20 });
+    EXPECT_TRUE(mirrorOffered());
+
+    int asked = 0;
+    struct Answering {
+        TMessageDialogHandler previous;
+        ~Answering() { SetMessageDialogHandler(previous); }
+    } answering { SetMessageDialogHandler([&](const TMessageRequest&) {
+        ++asked;
+        return int(mrNo);
+    }) };
+    QTest::mouseClick(MainImageForm->sbVertical, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form.MirrorEditing());
+    // Nothing that the edit would drop at its end can be started.
+    EXPECT_FALSE(textTool->isEnabled());
+    EXPECT_FALSE(form.sbPatternFill->isEnabled());
+    press(form.sbLine);
+    EXPECT_FALSE(form.sbCurveTextDraw->isEnabled());
+    QTest::mouseClick(textTool, Qt::LeftButton);
+    EXPECT_NE(int(form.VectorToolType), 7);
+
+    // Ended with No: the three objects back and the tools with them.
+    QTest::mouseClick(MainImageForm->sbVertical, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, 1);
+    ASSERT_FALSE(form.MirrorEditing());
+    EXPECT_EQ(objects().size(), 3u);
+    EXPECT_TRUE(textTool->isEnabled());
+    EXPECT_TRUE(form.sbCurveTextDraw->isEnabled());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}

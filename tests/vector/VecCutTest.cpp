@@ -115,6 +115,42 @@ TEST(VecPathRegion, MeetingPointsOfTwoPaths)
     EXPECT_EQ(exact, (TMeetingPoints { { 100, 50 }, { 50, 100 } }));
 }
 
+// A piece counts as inside a region by the curve's middle (t = 0.5,
+// truncated toward zero) of its longest chord, the first of equal ones.
+TEST(VecPathRegion, APieceIsInARegionByTheMiddleOfItsLongestSegment)
+{
+    const QRegion region(0, 0, 10, 10);
+    auto straight = [](std::initializer_list<QPointF> anchors) {
+        std::vector<QPointF> points;
+        for (auto a = anchors.begin(); a != anchors.end(); ++a) {
+            if (a != anchors.begin()) {
+                const QPointF from = points.back();
+                points.push_back(from + (*a - from) / 3);
+                points.push_back(from + (*a - from) * 2 / 3);
+            }
+            points.push_back(*a);
+        }
+        auto path = curve({ points[0], points[1], points[2], points[3] });
+        path->Count = int32_t((points.size() - 1) / 3);
+        path->Points = points;
+        return path;
+    };
+    const struct {
+        const char* name;
+        std::unique_ptr<TVecData> piece;
+        bool in;
+    } rows[] = {
+        { "one segment across", straight({ { -20, 5 }, { 20, 5 } }), true },
+        { "its middle -0.5 truncates to 0", straight({ { -21, 5 }, { 20, 5 } }), true },
+        { "the long segment outside decides", straight({ { 0, 5 }, { 4, 5 }, { 40, 5 } }), false },
+        { "equal chords: the first inside", straight({ { 0, 5 }, { 8, 5 }, { 16, 5 } }), true },
+        { "equal chords: the first outside", straight({ { 16, 5 }, { 8, 5 }, { 0, 5 } }), false },
+        { "the curve's middle, not the chord's", curve({ { 0, 0 }, { 0, 40 }, { 8, 40 }, { 8, 0 } }), false },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(IsPieceInRegion(*row.piece, region), row.in) << row.name;
+}
+
 TEST(VecPathRegion, AreasBandsOverlapAndInside)
 {
     const QRegion area = MakePathRegion(*box(0, 0, 100, 100));

@@ -136,9 +136,24 @@ TEST_F(VecObjectEditor, LockAndUnlock)
     RefreshSelectionState(list, 0, state);
     EXPECT_TRUE(state.HasLockedObjects);
     EXPECT_FALSE(state.HasSelection);
+    // Taking the lock back brings back the selection it took away, and
+    // doing it again takes it away again.
     undo.Undo();
     RefreshSelectionState(list, 0, state);
     EXPECT_FALSE(state.HasLockedObjects);
+    EXPECT_TRUE(list[0]->Selected && list[2]->Selected && !list[1]->Selected);
+    EXPECT_TRUE(state.HasSelection);
+    undo.Redo();
+    EXPECT_TRUE(list[0]->Locked && list[2]->Locked);
+    EXPECT_FALSE(list[0]->Selected || list[2]->Selected);
+    undo.Undo();
+    // Other changes taken back leave the selection as the user left it.
+    edit.MoveSelected(5, 0);
+    select({ 1 });
+    undo.Undo();
+    EXPECT_EQ(list[0]->Points[0].x(), 10);
+    EXPECT_FALSE(list[0]->Selected || list[2]->Selected);
+    EXPECT_TRUE(list[1]->Selected);
     // Only the current layer counts.
     select({});
     list[3]->Locked = list[3]->Selected = 1;
