@@ -50,6 +50,7 @@ class TVecMotive;
 class TVecMotiveForm;
 class TVectorPopupMenu;
 class TVectorSprayPage;
+class TVectorMotivePage;
 
 // The five arrow controls of a panel: fill, both ends, width scale, width
 // and height.
@@ -76,6 +77,7 @@ constexpr int RepeatTag = 42;
 class TVectorForm : public QWidget, public TVecToolValues {
     Q_OBJECT
     friend class TVectorSprayPage;
+    friend class TVectorMotivePage;
     friend class TZigZagDialog;
     friend void OpenZigZag(TVectorForm& tool);
 public:
@@ -270,6 +272,10 @@ public:
     // Enter in the gap edit of tag 0 (x) or 1 (y).
     void edGapKeyDown(int tag);
     void edGapXExit();
+    void rzchbxCutObjClick();
+    void rzchbxUseCntClick();
+    // A count spin edit changed: tag 0 across, 1 down.
+    void rzspedCntChange(int tag);
     void LoadSpraySettings();
     void SaveSpraySettings();
     void LoadArrowSettings();
@@ -456,6 +462,8 @@ public:
     QPushButton* btOutlineRun = nullptr;
     // The Image Spray page.
     TVectorSprayPage* pnSpray = nullptr;
+    // The Motive page.
+    TVectorMotivePage* pnMotive = nullptr;
     QWidget* CuttingPanel = nullptr;
     QPushButton* sbMerge = nullptr;
     QPushButton* sbCutBottom = nullptr;
