@@ -440,6 +440,25 @@ TEST_F(VectorMotifsEndToEnd, MotivePageDrawsPathsThatCarryTheChosenMotif)
     EXPECT_EQ(level.MotifMode, 0);
     EXPECT_DOUBLE_EQ(level.MotifScale, 10.0);
 
+    // Entries of zero or below fall back to 5 copies, a gap of 100 and
+    // 100 %, on the new path as well.
+    const struct {
+        QLineEdit* edit;
+        const char* typed;
+        const char* shown;
+    } entries[] = { { page.eMotiveCount, "0", "5" }, { page.eMotiveCount, "-2", "5" },
+        { page.eMotiveProportion, "0", "100" }, { page.eMotiveProportion, "-40", "100" },
+        { page.eMotiveGap, "-3", "100" }, { page.eMotiveGap, "0", "100" } };
+    for (const auto& entry : entries) {
+        enter(entry.edit, QString::fromLatin1(entry.typed));
+        EXPECT_EQ(entry.edit->text(), QString::fromLatin1(entry.shown)) << entry.typed;
+    }
+    EXPECT_EQ(objects()[2]->MotifMode, 2);
+    EXPECT_DOUBLE_EQ(objects()[2]->MotifGap, 100.0);
+    EXPECT_EQ(objects()[2]->MotifCount, 1) << "170 pixels hold one gap";
+    EXPECT_DOUBLE_EQ(objects()[2]->MotifScale, 1.0);
+    EXPECT_EQ(objects()[1]->MotifCount, 3) << "the other path is not selected";
+
     // Back to the Outline page: the object tool again; the page's values
     // are kept with the spray panel across closing the tool.
     press(form.sbSprayOutline);
@@ -453,7 +472,9 @@ TEST_F(VectorMotifsEndToEnd, MotivePageDrawsPathsThatCarryTheChosenMotif)
     press(VectorForm->sbObjectEdit);
     press(VectorForm->ToolButtons.at(SprayTag));
     press(VectorForm->sbSprayMotive);
-    EXPECT_EQ(VectorForm->pnMotive->eMotiveCount->text(), QStringLiteral("3"));
+    // The count the last gap gave its path.
+    EXPECT_EQ(VectorForm->pnMotive->eMotiveCount->text(), QStringLiteral("1"));
+    EXPECT_EQ(VectorForm->pnMotive->eMotiveGap->text(), QStringLiteral("100"));
     EXPECT_EQ(VectorForm->pnMotive->MotiveModeComboBox->currentIndex(), int(mdHVLine));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
