@@ -1,5 +1,6 @@
 // The repeat panel of the vector tool window: opens the repeat preview of the
-// selection and passes the mode, the half-drop shift and the gaps on to it.
+// selection and passes the mode, the half-drop shift, the gaps, the stamp
+// counts and the cut-object choice on to it.
 #include "vectortool/VectorForm.h"
 
 #include "vectortool/VectorMotivePage.h"

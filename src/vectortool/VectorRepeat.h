@@ -1,8 +1,9 @@
 // The repeat preview of the selected vector objects: they are drawn once into
 // a tile (colours and coverage), and the tile is stamped over the whole
 // canvas in the sub view of the document window's view, in a normal repeat
-// or a half drop, with gaps. Nothing in the document changes; the sub view is
-// turned off when the preview ends.
+// or a half drop, with gaps; or only a counted block of stamps from the
+// objects' own, or only the stamps the canvas edge does not cut. Nothing in
+// the document changes; the sub view is turned off when the preview ends.
 #pragma once
 
 #include "imaging/TileRect.h"

@@ -459,6 +459,21 @@ TEST_F(VectorMotifsEndToEnd, MotivePageDrawsPathsThatCarryTheChosenMotif)
     EXPECT_DOUBLE_EQ(objects()[2]->MotifScale, 1.0);
     EXPECT_EQ(objects()[1]->MotifCount, 3) << "the other path is not selected";
 
+    // The page's list button hides and shows the motif list; Curve shows
+    // the continuous check box, which switches the way curves go on.
+    press(page.sbMotiveList);
+    EXPECT_FALSE(list.isVisible());
+    press(page.sbMotiveList);
+    EXPECT_TRUE(list.isVisible());
+    chooseByKeys(page.MotiveModeComboBox, mdCurve);
+    EXPECT_EQ(form.VectorToolType, vtCurve);
+    ASSERT_TRUE(page.cbMotiveCurveConti->isVisible());
+    EXPECT_EQ(form.LineType, 2);
+    tick(page.cbMotiveCurveConti);
+    EXPECT_EQ(form.LineType, 1);
+    tick(page.cbMotiveCurveConti);
+    EXPECT_EQ(form.LineType, 2);
+
     // Back to the Outline page: the object tool again; the page's values
     // are kept with the spray panel across closing the tool.
     press(form.sbSprayOutline);
@@ -475,7 +490,7 @@ TEST_F(VectorMotifsEndToEnd, MotivePageDrawsPathsThatCarryTheChosenMotif)
     // The count the last gap gave its path.
     EXPECT_EQ(VectorForm->pnMotive->eMotiveCount->text(), QStringLiteral("1"));
     EXPECT_EQ(VectorForm->pnMotive->eMotiveGap->text(), QStringLiteral("100"));
-    EXPECT_EQ(VectorForm->pnMotive->MotiveModeComboBox->currentIndex(), int(mdHVLine));
+    EXPECT_EQ(VectorForm->pnMotive->MotiveModeComboBox->currentIndex(), int(mdCurve));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
