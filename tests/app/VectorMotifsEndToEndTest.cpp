@@ -490,6 +490,28 @@ TEST_F(VectorMotifsEndToEnd, MotivePageDrawsPathsThatCarryTheChosenMotif)
     // The count the last gap gave its path.
     EXPECT_EQ(VectorForm->pnMotive->eMotiveCount->text(), QStringLiteral("1"));
     EXPECT_EQ(VectorForm->pnMotive->eMotiveGap->text(), QStringLiteral("100"));
+
+    // A motif chosen for a selected path makes it a motif path, and the
+    // page's edits act on it, each one undo step.
+    press(VectorForm->sbObjectEdit);
+    click({ 20, 35 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    press(VectorForm->sbMotiveList2);
+    TVecMotiveForm& again = motifList();
+    const int last = int(again.Motives.size()) - 1;
+    QTest::mouseClick(again.DrawGrid, Qt::LeftButton, Qt::NoModifier, again.DrawGrid->CellRect(last).center());
+    QTest::mouseDClick(again.DrawGrid, Qt::LeftButton, Qt::NoModifier, again.DrawGrid->CellRect(last).center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(objects()[0]->MotifPath, 1);
+    ASSERT_TRUE(VectorForm->pnMotive->isVisible());
+    enter(VectorForm->pnMotive->eMotiveCount, QStringLiteral("4"));
+    EXPECT_EQ(objects()[0]->MotifMode, 1);
+    EXPECT_EQ(objects()[0]->MotifCount, 4);
+    MainForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[0]->MotifMode, 1);
+    EXPECT_NE(objects()[0]->MotifCount, 4);
     EXPECT_EQ(VectorForm->pnMotive->MotiveModeComboBox->currentIndex(), int(mdCurve));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
