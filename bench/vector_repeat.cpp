@@ -2,7 +2,8 @@
 // drop of 57) over a 10000 x 10000 full-colour canvas: its sub image and its
 // 1-bit sub mask, made once as the view holds them. The floor is memcpy over
 // twice the canvas bytes between buffers made once. Peak memory of each
-// beside it; ratio by CPU time at the end.
+// beside it; ratio by CPU time at the end. The same stamping with the stamps
+// cut by the canvas edge left out stands beside it.
 #include "BenchRatio.h"
 #include "imaging/UnionBitmap.h"
 #include "vectortool/VecRepeatStamp.h"
@@ -31,13 +32,14 @@ TRepeatTile tile()
 
 // Each change of the preview restamps the sub bitmaps the view already
 // holds: they are made once, before the timing; the peak memory counts them.
-void LumoraRepeatStamp(benchmark::State& state)
+void stampRepeat(benchmark::State& state, bool wholeOnly)
 {
     const TRepeatTile t = tile();
     TRepeatLayout layout;
     layout.Rect = { 130, 70, 130 + kTile + 20, 70 + kTile + 20 };
     layout.Mode = vrmHalfDropHorz;
     layout.DropShift = 57;
+    layout.WholeOnly = wholeOnly;
     const double before = bench::residentMB();
     bench::resetPeak();
     TUnionBitmap sub, mask;
@@ -51,6 +53,16 @@ void LumoraRepeatStamp(benchmark::State& state)
     for (auto _ : state)
         StampRepeat(t, layout, sub, mask);
     state.counters["peak_MB"] = bench::peakSinceResetMB() - before;
+}
+
+void LumoraRepeatStamp(benchmark::State& state)
+{
+    stampRepeat(state, false);
+}
+
+void LumoraRepeatStampWholeTiles(benchmark::State& state)
+{
+    stampRepeat(state, true);
 }
 
 void MemcpyTwiceTheCanvas(benchmark::State& state)
@@ -70,9 +82,10 @@ void MemcpyTwiceTheCanvas(benchmark::State& state)
 } // namespace
 
 BENCHMARK(LumoraRepeatStamp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::smokeIterations(5));
+BENCHMARK(LumoraRepeatStampWholeTiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::smokeIterations(5));
 BENCHMARK(MemcpyTwiceTheCanvas)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench::smokeIterations(5));
 
 int main(int argc, char** argv)
 {
-    return bench::runWithRatios(argc, argv, { { "LumoraRepeatStamp", "MemcpyTwiceTheCanvas" } });
+    return bench::runWithRatios(argc, argv, { { "LumoraRepeatStamp", "MemcpyTwiceTheCanvas" }, { "LumoraRepeatStampWholeTiles", "MemcpyTwiceTheCanvas" } });
 }

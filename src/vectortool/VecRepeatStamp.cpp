@@ -18,6 +18,40 @@ int64_t floorMod(int64_t v, int64_t step)
     return r < 0 ? r + step : r;
 }
 
+int64_t floorDiv(int64_t v, int64_t step)
+{
+    return (v - floorMod(v, step)) / step;
+}
+
+// The index of the multiple of step nearest to v.
+int64_t nearestIndex(int64_t v, int64_t step)
+{
+    return floorDiv(2 * v + step, 2 * step);
+}
+
+// Which stamps a limited layout keeps: (column, row) count from the objects'
+// own stamp; the stamp's objects stand at (x, y).
+class StampFilter {
+public:
+    StampFilter(const TRepeatLayout& layout, const TRepeatTile& tile, int32_t width, int32_t height)
+        : layout_(layout), tile_(tile), width_(width), height_(height)
+    {
+    }
+    bool Keeps(int64_t column, int64_t row, int64_t x, int64_t y) const
+    {
+        if (layout_.CountX > 0 && layout_.CountY > 0
+            && (column < 0 || row < 0 || column >= layout_.CountX || row >= layout_.CountY))
+            return false;
+        return !layout_.WholeOnly
+            || (x >= 0 && y >= 0 && x + tile_.Width <= width_ && y + tile_.Height <= height_);
+    }
+
+private:
+    const TRepeatLayout& layout_;
+    const TRepeatTile& tile_;
+    int32_t width_, height_;
+};
+
 // The period of one tile row: the tile's pixels and coverage, then the gap.
 struct PeriodRow {
     std::vector<uint8_t> Image;
@@ -73,6 +107,14 @@ public:
         const size_t skip = size_t(from - x);
         std::memcpy(image_.data() + from * bytes_, p.Image.data() + skip * bytes_, size_t(to - from) * bytes_);
         std::memcpy(maskRow_.data() + from, p.Mask.data() + skip, size_t(to - from));
+    }
+
+    // Leaves the stamp at x out of the row under way.
+    void blank(int64_t x)
+    {
+        const int64_t from = std::max<int64_t>(x, 0), to = std::min<int64_t>(x + tile_.Width, width_);
+        if (from < to)
+            std::memset(maskRow_.data() + from, Keep, size_t(to - from));
     }
 
     void put(int32_t y)
@@ -137,26 +179,45 @@ bool StampRepeat(const TRepeatTile& tile, const TRepeatLayout& layout, TUnionBit
         return false;
     }
     Stamper s(tile, layout, sub, subMask);
+    const StampFilter filter(layout, tile, sub.Width, sub.Height);
     const int32_t L = layout.Rect.left, T = layout.Rect.top;
     const int64_t step = int64_t(std::trunc(layout.DropShift + 0.5));
     const int32_t height = sub.Height, width = sub.Width;
     if (layout.Mode == vrmHalfDropVert) {
         const int32_t x0 = NormaliseToStep(L, s.W());
         const int64_t ys = int64_t(std::trunc(T - (L - x0) * layout.DropShift / s.W()));
+        const int64_t k0 = (L - x0) / s.W();
+        const int64_t r0 = nearestIndex(T - (ys + k0 * step), s.H());
         for (int32_t y = 0; y < height; ++y) {
             int64_t start = ys;
-            for (int64_t x = x0; x < width; x += s.W(), start += step)
-                s.bandPiece(x, s.tileRow(y, start));
+            for (int64_t x = x0, k = 0; x < width; x += s.W(), start += step, ++k) {
+                int32_t ty = s.tileRow(y, start);
+                if (ty >= 0 && layout.Limited()) {
+                    const int64_t r = floorDiv(y - start, s.H());
+                    if (!filter.Keeps(k - k0, r - r0, x, start + r * s.H()))
+                        ty = -1;
+                }
+                s.bandPiece(x, ty);
+            }
             s.put(y);
         }
     } else {
         const int32_t y0 = NormaliseToStep(T, s.H());
         const bool drops = layout.Mode == vrmHalfDropHorz;
         const int64_t xs0 = drops ? int64_t(std::trunc(L - (T - y0) * layout.DropShift / s.H())) : L;
+        const int64_t k0 = (T - y0) / s.H();
+        const int64_t c0 = nearestIndex(L - (xs0 + (drops ? k0 * step : 0)), s.W());
         for (int32_t y = 0; y < height; ++y) {
             const int64_t band = (int64_t(y) - y0) / s.H();
             const int32_t ty = int32_t(int64_t(y) - y0 - band * s.H());
-            s.periodicRow(drops ? xs0 + band * step : xs0, ty < tile.Height ? ty : -1);
+            const int64_t xs = drops ? xs0 + band * step : xs0;
+            s.periodicRow(xs, ty < tile.Height ? ty : -1);
+            if (ty < tile.Height && layout.Limited()) {
+                const int64_t top = y0 + band * s.H();
+                for (int64_t c = floorDiv(-xs, s.W()), x = xs + c * s.W(); x < width; ++c, x += s.W())
+                    if (!filter.Keeps(c - c0, band - k0, x, top))
+                        s.blank(x);
+            }
             s.put(y);
         }
     }

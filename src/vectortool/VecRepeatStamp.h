@@ -29,6 +29,14 @@ struct TRepeatLayout {
     TileRect Rect;
     int32_t Mode = vrmNormal;
     double DropShift = 0;
+    // Stamps left out. With CountX and CountY above 0 only that many columns
+    // and rows of stamps are made, starting at the objects' own stamp and
+    // going right and down; with WholeOnly a stamp whose objects the canvas
+    // edge would cut is left out.
+    int32_t CountX = 0;
+    int32_t CountY = 0;
+    bool WholeOnly = false;
+    bool Limited() const { return (CountX > 0 && CountY > 0) || WholeOnly; }
 };
 
 // The first grid position at or before 0 that is congruent to v modulo step.

@@ -5,6 +5,7 @@
 #include "imaging/UnionBitmap.h"
 #include "vector/VecPainter.h"
 #include "vector/VectorUndo.h"
+#include "vectortool/VectorMotivePage.h"
 #include "vectortool/VectorSprayPage.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
@@ -313,17 +314,19 @@ void TVectorForm::removeCanvas()
 
 void TVectorForm::ShowToolPanel()
 {
-    DrawPanel->setVisible(ToolMode == 1);
-    EditPanel->setVisible(ToolMode == 2);
+    // The Motive page draws with its own tool under the spray panel.
+    const bool motive = pnMotive && pnMotive->Drawing();
+    DrawPanel->setVisible(ToolMode == 1 && !motive);
+    EditPanel->setVisible(ToolMode == 2 || motive);
     if (form_)
-        form_->VectorState.ShowSelection = ToolMode == 2 || pointTool() ? 1 : 0;
+        form_->VectorState.ShowSelection = ToolMode == 2 || pointTool() || motive ? 1 : 0;
     ColorChangePanel->setVisible(ToolMode == 2 && VectorToolType == 33);
     ArrangePanel->setVisible(ToolMode == 2 && VectorToolType == 37);
     ProportionPanel->setVisible(ToolMode == 2 && VectorToolType == ProportionTag);
     RotationPanel->setVisible(ToolMode == 2 && VectorToolType == RotationTag);
     PatternPanel->setVisible(ToolMode == 2 && VectorToolType == FillTag);
     CuttingPanel->setVisible(ToolMode == 2 && VectorToolType == CuttingTag);
-    SprayPanel->setVisible(ToolMode == 2 && VectorToolType == SprayTag);
+    SprayPanel->setVisible((ToolMode == 2 && VectorToolType == SprayTag) || motive);
     MoveCopyPanel->setVisible(ToolMode == 2 && VectorToolType == MoveCopyTag);
     UndoRedoPanel->setVisible(VectorToolType == 71);
     showSizeEntry();
@@ -345,6 +348,8 @@ void TVectorForm::DrawClick(QToolButton* sender)
     // any other change (or the same tool again) ends it.
     if (!lineOrCurve || tag == VectorToolType)
         finishPath(false);
+    if (pnMotive)
+        pnMotive->EndDrawing();
     for (auto& [t, button] : ToolButtons)
         button->setChecked(t == tag);
     ToolMode = 1;
@@ -360,6 +365,8 @@ void TVectorForm::DrawClick(QToolButton* sender)
 void TVectorForm::sbUndoRedoClick()
 {
     finishPath(false);
+    if (pnMotive)
+        pnMotive->EndDrawing();
     for (auto& [t, button] : ToolButtons)
         button->setChecked(t == 71);
     ToolMode = 3;
@@ -483,6 +490,8 @@ void TVectorForm::finishObject(std::unique_ptr<TVecData> object)
         applyDrawPen(*object);
         markAxisEnds(*object);
         TVecList& list = form_->VectorObjects();
+        if (pnMotive)
+            pnMotive->MakeCarrier(*object, list);
         list.push_back(std::move(object));
         VecDraw->UndoOf(*form_).Record(UndoCreate, int32_t(list.size() - 1), &list, 0, true);
         form_->SetModified(true);
@@ -508,6 +517,8 @@ void TVectorForm::finishPath(bool closed)
 
 void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
+    if (pnMotive)
+        pnMotive->Constrain(x, y);
     if (pnSpray && pnSpray->MouseDown(button, x, y))
         return;
     if (button == Qt::LeftButton && mirrorAxisClick(x, y))
@@ -586,6 +597,8 @@ void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
 
 void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift, int x, int y)
 {
+    if (pnMotive)
+        pnMotive->Constrain(x, y);
     if (pnSpray && pnSpray->MouseMove(x, y))
         return;
     if (textMouseMove(x, y))

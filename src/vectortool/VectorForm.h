@@ -51,6 +51,7 @@ class TVecMotive;
 class TVecMotiveForm;
 class TVectorPopupMenu;
 class TVectorSprayPage;
+class TVectorMotivePage;
 
 // The five arrow controls of a panel: fill, both ends, width scale, width
 // and height.
@@ -77,6 +78,7 @@ constexpr int RepeatTag = 42;
 class TVectorForm : public QWidget, public TVecToolValues {
     Q_OBJECT
     friend class TVectorSprayPage;
+    friend class TVectorMotivePage;
     friend class TZigZagDialog;
     friend void OpenZigZag(TVectorForm& tool);
 public:
@@ -277,6 +279,10 @@ public:
     // Enter in the gap edit of tag 0 (x) or 1 (y).
     void edGapKeyDown(int tag);
     void edGapXExit();
+    void rzchbxCutObjClick();
+    void rzchbxUseCntClick();
+    // A count spin edit changed: tag 0 across, 1 down.
+    void rzspedCntChange(int tag);
     void LoadSpraySettings();
     void SaveSpraySettings();
     void LoadArrowSettings();
@@ -467,6 +473,8 @@ public:
     QPushButton* btOutlineRun = nullptr;
     // The Image Spray page.
     TVectorSprayPage* pnSpray = nullptr;
+    // The Motive page.
+    TVectorMotivePage* pnMotive = nullptr;
     QWidget* CuttingPanel = nullptr;
     QPushButton* sbMerge = nullptr;
     QPushButton* sbCutBottom = nullptr;

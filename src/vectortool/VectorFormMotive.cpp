@@ -9,6 +9,7 @@
 #include "vector/VecObjectEditor.h"
 #include "vector/VectorUndo.h"
 #include "vectortool/VecMotiveForm.h"
+#include "vectortool/VectorMotivePage.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -60,6 +61,7 @@ void TVectorForm::updateMotiveControls()
     const bool selection = form_ && form_->VectorState.HasSelection;
     setAvailable(rzbtnVectorRepeat, selection);
     sbMotiveList2->setEnabled(form_ != nullptr);
+    pnMotive->sbMotiveList->setEnabled(form_ != nullptr);
     if (VecMotiveForm)
         VecMotiveForm->sbInsert->setEnabled(selection);
 }
@@ -115,6 +117,7 @@ void TVectorForm::ChooseMotive(const TVecMotive& motive)
         std::copy_n(k.row(y), 3 * picture.width(), picture.scanLine(y));
     MotiveImage2->setPixmap(QPixmap::fromImage(picture).scaled(MotiveImage2->size(), Qt::IgnoreAspectRatio,
         Qt::SmoothTransformation));
+    pnMotive->ShowMotive(picture);
     if (form_) {
         const int32_t key = TVecDraw::LayerKeyOf(*form_);
         RefreshSelectionState(form_->VectorObjects(), key, form_->VectorState);
@@ -135,10 +138,16 @@ void TVectorForm::ChooseMotive(const TVecMotive& motive)
     MotiveObjects.clear();
     for (const auto& object : motive.Objects)
         MotiveObjects.push_back(CopyOf(*object, form_ ? TVecDraw::LayerKeyOf(*form_) : object->LayerKey));
+    // The motif is drawn with from the Motive page.
+    if (form_ && !pnMotive->Drawing()) {
+        ToolButtons[SprayTag]->click();
+        sbSprayMotive->click();
+    }
 }
 
 void TVectorForm::leaveMotiveState()
 {
+    pnMotive->EndDrawing();
     CloseVectorRepeat();
     SaveArrowSettings();
     if (SpraySettingsLoaded)

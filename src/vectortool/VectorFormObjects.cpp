@@ -7,6 +7,7 @@
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
+#include "vectortool/VectorMotivePage.h"
 #include "vectortool/VectorPopupMenu.h"
 
 #include <QHBoxLayout>
@@ -81,6 +82,8 @@ int TVectorForm::PaletteSlot()
 void TVectorForm::pressTool(int tag, int mode)
 {
     finishPath(false);
+    if (pnMotive)
+        pnMotive->EndDrawing();
     objectMode_.Cancel(form_);
     for (auto& [t, button] : ToolButtons)
         button->setChecked(t == tag);

@@ -1,7 +1,9 @@
 // The repeat panel of the vector tool window: opens the repeat preview of the
-// selection and passes the mode, the half-drop shift and the gaps on to it.
+// selection and passes the mode, the half-drop shift, the gaps, the stamp
+// counts and the cut-object choice on to it.
 #include "vectortool/VectorForm.h"
 
+#include "vectortool/VectorMotivePage.h"
 #include "viewer/MainImage.h"
 
 #include <QCheckBox>
@@ -75,11 +77,9 @@ void TVectorForm::buildRepeatPanel(QLayout* layout)
     named(rzspedCntX, "rzspedCntX");
     rzspedCntY = new QSpinBox(rzpnlVectorRepeat);
     named(rzspedCntY, "rzspedCntY");
-    // Cutting objects at the repeat and counted repeats change nothing in
-    // the preview yet: their controls stay off.
-    for (QWidget* later : std::initializer_list<QWidget*> { rzchbxCutObj, rzchbxUseCnt, rzspedCntX, rzspedCntY }) {
-        later->setEnabled(false);
-        later_.insert(later);
+    for (QSpinBox* count : { rzspedCntX, rzspedCntY }) {
+        count->setRange(1, 9999);
+        count->setEnabled(false);
     }
     grid->addWidget(rzcbobxRepeatMode, 0, 0, 1, 2);
     grid->addWidget(rzlblMax, 0, 2);
@@ -102,6 +102,36 @@ void TVectorForm::buildRepeatPanel(QLayout* layout)
     connect(edGapX, &QLineEdit::returnPressed, this, [this] { edGapKeyDown(0); });
     connect(edGapY, &QLineEdit::returnPressed, this, [this] { edGapKeyDown(1); });
     connect(edGapX, &QLineEdit::editingFinished, this, &TVectorForm::edGapXExit);
+    connect(rzchbxCutObj, &QCheckBox::clicked, this, &TVectorForm::rzchbxCutObjClick);
+    connect(rzchbxUseCnt, &QCheckBox::clicked, this, &TVectorForm::rzchbxUseCntClick);
+    connect(rzspedCntX, &QSpinBox::valueChanged, this, [this] { rzspedCntChange(0); });
+    connect(rzspedCntY, &QSpinBox::valueChanged, this, [this] { rzspedCntChange(1); });
+}
+
+void TVectorForm::rzchbxCutObjClick()
+{
+    if (VectorRepeat)
+        VectorRepeat->SetCutObject(rzchbxCutObj->isChecked());
+}
+
+void TVectorForm::rzchbxUseCntClick()
+{
+    const bool on = rzchbxUseCnt->isChecked();
+    if (VectorRepeat)
+        VectorRepeat->SetUseCount(on);
+    rzspedCntX->setEnabled(on);
+    rzspedCntY->setEnabled(on);
+    rzchbxCutObj->setEnabled(!on);
+}
+
+void TVectorForm::rzspedCntChange(int tag)
+{
+    if (!VectorRepeat)
+        return;
+    if (tag == 0)
+        VectorRepeat->SetCountX(rzspedCntX->value());
+    else
+        VectorRepeat->SetCountY(rzspedCntY->value());
 }
 
 void TVectorForm::motiveToolChanged()
@@ -109,7 +139,7 @@ void TVectorForm::motiveToolChanged()
     if (ToolMode != 2 || VectorToolType != RepeatTag)
         CloseVectorRepeat();
     rzpnlVectorRepeat->setVisible(VectorRepeat != nullptr);
-    if (SpraySettingsLoaded && VectorToolType != SprayTag)
+    if (SpraySettingsLoaded && VectorToolType != SprayTag && !(pnMotive && pnMotive->Drawing()))
         SaveSpraySettings();
 }
 
@@ -133,7 +163,7 @@ void TVectorForm::OpenVectorRepeat()
     VectorRepeat->SetCountX(1);
     VectorRepeat->SetCountY(1);
     rzchbxUseCnt->setChecked(false);
-    VectorRepeat->SetUseCount(false);
+    rzchbxUseCntClick();
     if (!VectorRepeat->Build(*form_)) {
         CloseVectorRepeat();
         return;

@@ -3,6 +3,7 @@
 // and when the vector tool ends; the arrow caps of new lines, read when the
 // window is made and written when the vector tool ends.
 #include "vectortool/VectorForm.h"
+#include "vectortool/VectorMotivePage.h"
 #include "vectortool/VectorSprayPage.h"
 
 #include "foundation/Configuration.h"
@@ -40,6 +41,8 @@ void TVectorForm::LoadSpraySettings()
     SpraySettings = ReadSpraySettings(path, SpraySettings);
     edCount->setText(settingText(SpraySettings.OutlineCount));
     edMargin->setText(settingText(SpraySettings.OutlineMargin));
+    if (pnMotive)
+        pnMotive->LoadSettings(SpraySettings);
     if (!pnSpray)
         return;
     const TSpraySettings& s = SpraySettings;
@@ -64,6 +67,8 @@ void TVectorForm::SaveSpraySettings()
         SpraySettings.CountEdit = typedSetting(pnSpray->CountEdit, SpraySettings.CountEdit);
         SpraySettings.CmEdit = typedSetting(pnSpray->CmEdit, SpraySettings.CmEdit);
     }
+    if (pnMotive)
+        pnMotive->SaveSettings(SpraySettings);
     const QString path = UserDezudezFile(VectorSprayIni);
     if (!path.isEmpty())
         WriteSpraySettings(path, SpraySettings);

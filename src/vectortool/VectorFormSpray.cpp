@@ -1,13 +1,14 @@
 // The spray panel of the vector tool window: its Outline page makes outline
 // copies of the selection, its Image Spray page (VectorSprayPage) sprays
-// the selection along a shape; the Motive page waits for the motif list and
-// stays disabled.
+// the selection along a shape, its Motive page (VectorMotivePage) draws
+// paths that carry the chosen motif.
 #include "vectortool/VectorForm.h"
 
 #include "files/DesignDocument.h"
 #include "foundation/MessageCode.h"
 #include "vector/VecOutline.h"
 #include "vector/VectorUndo.h"
+#include "vectortool/VectorMotivePage.h"
 #include "vectortool/VectorSprayPage.h"
 #include "viewer/MainImage.h"
 
@@ -52,9 +53,6 @@ void TVectorForm::buildSprayPanel()
         pages->addWidget(*button);
     }
     sbSprayOutline->setChecked(true);
-    // The motifs come with later work.
-    sbSprayMotive->setEnabled(false);
-    later_.insert(sbSprayMotive);
     rows->addLayout(pages);
 
     pnOutline = new QWidget(SprayPanel);
@@ -78,9 +76,15 @@ void TVectorForm::buildSprayPanel()
     rows->addWidget(pnOutline);
     pnSpray = new TVectorSprayPage(*this, SprayPanel);
     rows->addWidget(pnSpray);
+    pnMotive = new TVectorMotivePage(*this, SprayPanel);
+    rows->addWidget(pnMotive);
     EditPanel->layout()->addWidget(SprayPanel);
     buildMoveCopyPanel();
     connect(btOutlineRun, &QPushButton::clicked, this, &TVectorForm::btOutlineRunClick);
+    connect(sbSprayOutline, &QToolButton::clicked, pnMotive, &TVectorMotivePage::HidePage);
+    connect(sbSprayImage, &QToolButton::clicked, pnMotive, &TVectorMotivePage::HidePage);
+    connect(sbSprayMotive, &QToolButton::clicked, pnSpray, &TVectorSprayPage::HidePage);
+    connect(sbSprayMotive, &QToolButton::clicked, pnMotive, &TVectorMotivePage::ShowPage);
     connect(sbSprayOutline, &QToolButton::clicked, pnOutline, &QWidget::show);
     connect(sbSprayOutline, &QToolButton::clicked, pnSpray, &TVectorSprayPage::HidePage);
     connect(sbSprayImage, &QToolButton::clicked, pnSpray, &TVectorSprayPage::ShowPage);
@@ -92,9 +96,12 @@ void TVectorForm::sbSprayClick()
     sbSprayOutline->setChecked(true);
     pnOutline->show();
     pnSpray->HidePage();
+    pnMotive->HidePage();
+    pnMotive->MotiveModeComboBox->setCurrentIndex(0);
     LoadSpraySettings();
     if (form_)
         lbMargin->setText(form_->GetUnitText());
+    pnMotive->UnitChanged();
 }
 
 int TVectorForm::OutlineMarginPixels() const

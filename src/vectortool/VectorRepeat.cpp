@@ -179,6 +179,33 @@ void TVectorRepeat::SetUseCount(bool on)
     Render();
 }
 
+void TVectorRepeat::SetCutObject(bool on)
+{
+    if (on == CutObject)
+        return;
+    CutObject = on;
+    Render();
+}
+
+void TVectorRepeat::setCount(int32_t& field, int32_t count)
+{
+    if (count == field)
+        return;
+    field = count;
+    if (UseCount)
+        Render();
+}
+
+void TVectorRepeat::SetCountX(int32_t count)
+{
+    setCount(CountX, count);
+}
+
+void TVectorRepeat::SetCountY(int32_t count)
+{
+    setCount(CountY, count);
+}
+
 void TVectorRepeat::SetDropShift(double shift)
 {
     if (shift == DropShift)
@@ -196,6 +223,11 @@ void TVectorRepeat::Render()
     layout.Rect = TileArea;
     layout.Mode = Mode;
     layout.DropShift = DropShift;
+    if (UseCount) {
+        layout.CountX = std::max(CountX, 1);
+        layout.CountY = std::max(CountY, 1);
+    } else
+        layout.WholeOnly = CutObject;
     StampRepeat(Tile, layout, *View->SubBitmap, *View->SubMask);
     View->Invalidate();
 }

@@ -1,8 +1,9 @@
 // The repeat preview of the selected vector objects: they are drawn once into
 // a tile (colours and coverage), and the tile is stamped over the whole
 // canvas in the sub view of the document window's view, in a normal repeat
-// or a half drop, with gaps. Nothing in the document changes; the sub view is
-// turned off when the preview ends.
+// or a half drop, with gaps; or only a counted block of stamps from the
+// objects' own, or only the stamps the canvas edge does not cut. Nothing in
+// the document changes; the sub view is turned off when the preview ends.
 #pragma once
 
 #include "imaging/TileRect.h"
@@ -27,16 +28,20 @@ public:
     // stamps it; false without a selected object.
     bool Build(TMainImageForm& canvas);
     void SetMode(int32_t mode);
-    void SetCutObject(bool on) { CutObject = on; }
+    // Stamps whose objects the canvas edge would cut are left out (unless
+    // counted).
+    void SetCutObject(bool on);
     // 0 dot, 1 inch, 2 cm.
     void SetUnit(uint8_t unit) { Unit = unit; }
     void SetGapX(float value);
     void SetGapY(float value);
     long double GetGapX() const { return gapInUnit(GapX); }
     long double GetGapY() const { return gapInUnit(GapY); }
+    // With the count on, only CountX by CountY stamps are made, from the
+    // objects' own stamp right and down.
     void SetUseCount(bool on);
-    void SetCountX(int32_t count) { CountX = count; }
-    void SetCountY(int32_t count) { CountY = count; }
+    void SetCountX(int32_t count);
+    void SetCountY(int32_t count);
     void SetDropShift(double shift);
     // Stamps the tile over the sub view and repaints the view.
     void Render();
@@ -65,5 +70,6 @@ public:
 
 private:
     long double gapInUnit(int32_t pixels) const;
+    void setCount(int32_t& field, int32_t count);
     bool makeTile(TMainImageForm& canvas, int32_t layerKey);
 };

@@ -2,8 +2,9 @@
 // selected rectangle taken into the motif list, the list saved as a ".vml"
 // library and loaded again, a motif put on the canvas, a damaged library
 // refused with a message, the repeat preview opened and switched to half
-// drop, and the tool closed and opened again with its settings and motifs
-// kept.
+// drop, counted or cut at the canvas edge, a motif drawn along new paths
+// from the spray panel's Motive page and its copies set by count and size,
+// and the tool closed and opened again with its settings and motifs kept.
 #include "FrameInput.h"
 #include "VectorCanvasInput.h"
 
@@ -11,12 +12,16 @@
 #include "tools/MainMenu.h"
 #include "vectortool/MotiveGrid.h"
 #include "vectortool/VecMotiveForm.h"
+#include "vectortool/VectorMotivePage.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -68,6 +73,37 @@ protected:
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Whether the view shows the colour within a pixel of p.
+    static bool inkNear(const QPoint& p, const QColor& ink)
+    {
+        const QImage view = canvas()->grab().toImage();
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (view.pixelColor(at(p + QPoint(dx, dy))) == ink)
+                    return true;
+        return false;
+    }
+    static QColor inkOf(const TVecData& object)
+    {
+        const uint32_t line = object.LineColor;  // 0x00BBGGRR
+        return QColor(int(line & 0xFF), int((line >> 8) & 0xFF), int((line >> 16) & 0xFF));
+    }
+    // A click on a check box's indicator.
+    static void tick(QCheckBox* box)
+    {
+        ASSERT_TRUE(box->isEnabled()) << box->objectName().toStdString();
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+        QCoreApplication::processEvents();
+    }
+    // Clicks into the edit, types the text and presses Enter.
+    static void enter(QLineEdit* edit, const QString& text)
+    {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
     }
     // Picks item of a combo box by keys, as a user steps through it.
     static void chooseByKeys(QComboBox* box, int item)
@@ -252,6 +288,231 @@ TEST_F(VectorMotifsEndToEnd, RepeatPreviewShowsTheTileOverTheCanvasAndHalfDrops)
     EXPECT_FALSE(form.rzpnlVectorRepeat->isVisible());
     EXPECT_EQ(shown({ 20 + W, 35 }), paper);
     EXPECT_FALSE(MainImageForm->iMainImage->SubVisible);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(VectorMotifsEndToEnd, RepeatPreviewCountsTheStampsOrLeavesCutOnesOut)
+{
+    TVectorForm& form = openWithRectangle();
+    press(form.sbObjectEdit);
+    click({ 20, 35 });
+    const QColor ink = inkOf(*objects()[0]);
+    const QColor paper = shown({ 100, 35 });
+    press(form.rzbtnVectorRepeat);
+    ASSERT_TRUE(form.VectorRepeat);
+    const TVectorRepeat& repeat = *form.VectorRepeat;
+    const int W = repeat.TileArea.width(), H = repeat.TileArea.height();
+    // The tile's left column, the rectangle's left side, in the objects'
+    // own stamp and the others.
+    const int L = repeat.TileArea.left;
+    ASSERT_EQ(shown({ L + W, 35 }), ink);
+    EXPECT_FALSE(form.rzspedCntX->isEnabled());
+
+    // Counted: one stamp, the objects' own, then three across and one down.
+    tick(form.rzchbxUseCnt);
+    ASSERT_TRUE(repeat.UseCount);
+    EXPECT_TRUE(form.rzspedCntX->isEnabled());
+    EXPECT_FALSE(form.rzchbxCutObj->isEnabled());
+    EXPECT_EQ(shown({ L, 35 }), ink);
+    EXPECT_EQ(shown({ L + W, 35 }), paper);
+    EXPECT_EQ(shown({ L, 35 + H }), paper);
+    ASSERT_LT(L + 3 * W, 240);
+    form.rzspedCntX->setFocus();
+    form.rzspedCntX->selectAll();
+    QTest::keyClicks(form.rzspedCntX, QStringLiteral("3"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(repeat.CountX, 3);
+    EXPECT_EQ(shown({ L + 2 * W, 35 }), ink);
+    EXPECT_EQ(shown({ L + 3 * W, 35 }), paper);
+    EXPECT_EQ(shown({ L + W, 35 + H }), paper);
+    form.rzspedCntY->setFocus();
+    form.rzspedCntY->selectAll();
+    QTest::keyClicks(form.rzspedCntY, QStringLiteral("2"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown({ L + 2 * W, 35 + H }), ink);
+    EXPECT_EQ(shown({ L, 35 + 2 * H }), paper);
+
+    // The whole canvas again; Cut Object leaves out the stamps that the
+    // canvas edge cuts: the one standing over the right edge goes, whole
+    // ones stay.
+    tick(form.rzchbxUseCnt);
+    ASSERT_FALSE(repeat.UseCount);
+    int last = L;
+    while (last + W < 240)
+        last += W;
+    ASSERT_GT(last + repeat.Tile.Width, 240) << "a stamp stands over the right edge";
+    EXPECT_EQ(shown({ last, 35 }), ink);
+    tick(form.rzchbxCutObj);
+    ASSERT_TRUE(repeat.CutObject);
+    EXPECT_EQ(shown({ last, 35 }), paper);
+    EXPECT_EQ(shown({ last - W, 35 }), ink);
+    EXPECT_EQ(shown({ L, 35 + H }), ink);
+    tick(form.rzchbxCutObj);
+    EXPECT_EQ(shown({ last, 35 }), ink);
+    EXPECT_EQ(objects().size(), 1u);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A motif chosen in the list opens the Motive page; paths drawn there carry
+// it, the edits set how its copies stand, each edit one undo step, and the
+// page's values come back with the spray panel.
+TEST_F(VectorMotifsEndToEnd, MotivePageDrawsPathsThatCarryTheChosenMotif)
+{
+    TVectorForm& form = openWithRectangle();
+    MainImageForm->UnitType = 0;  // gaps in dots
+    const QColor ink = inkOf(*objects()[0]);
+    press(form.sbObjectEdit);
+    click({ 20, 35 });
+    press(form.sbMotiveList2);
+    TVecMotiveForm& list = motifList();
+    press(list.sbInsert);
+    const int cell = int(list.Motives.size()) - 1;
+    QTest::mouseClick(list.DrawGrid, Qt::LeftButton, Qt::NoModifier, list.DrawGrid->CellRect(cell).center());
+    QTest::mouseDClick(list.DrawGrid, Qt::LeftButton, Qt::NoModifier, list.DrawGrid->CellRect(cell).center());
+    QCoreApplication::processEvents();
+    TVectorMotivePage& page = *form.pnMotive;
+    ASSERT_TRUE(page.isVisible()) << "the motif opens the Motive page";
+    EXPECT_TRUE(form.sbSprayMotive->isChecked());
+    EXPECT_TRUE(form.sbSprayMotive->isEnabled());
+    EXPECT_FALSE(form.DrawPanel->isVisible());
+    EXPECT_EQ(form.ToolMode, 1);
+    EXPECT_EQ(form.VectorToolType, vtFreeDraw);
+    EXPECT_FALSE(page.MotiveImage->pixmap().isNull());
+
+    // An oblique line: it carries copies of the rectangle, spaced by the
+    // motif's own width, and is the selection.
+    chooseByKeys(page.MotiveModeComboBox, mdOblique);
+    EXPECT_EQ(form.VectorToolType, vtLine);
+    EXPECT_TRUE(page.isVisible());
+    const QPoint from(20, 120), to(220, 120);
+    EXPECT_FALSE(inkNear({ 120, 120 - 15 }, ink));
+    click(from);
+    click(to);
+    key(Qt::Key_Return);
+    ASSERT_EQ(objects().size(), 2u);
+    const auto carrier = [] { return objects()[1].get(); };
+    ASSERT_EQ(carrier()->MotifPath, 1);
+    ASSERT_EQ(carrier()->Children.size(), 1u);
+    EXPECT_EQ(carrier()->MotifMode, 0);
+    EXPECT_DOUBLE_EQ(carrier()->MotifScale, 1.0);
+    EXPECT_EQ(selected(), (std::vector<int> { 1 }));
+    canvas()->grab();
+    const double half = carrier()->MotifHeight / 2;
+    const int firstCount = carrier()->MotifCount;
+    EXPECT_EQ(firstCount, int(200 / carrier()->MotifWidth));
+    // The second copy's top edge, one gap along the line.
+    const double gap = 200.0 / firstCount;
+    EXPECT_TRUE(inkNear({ int(20 + gap), int(120 - half) }, ink));
+
+    // Three copies by count: they stand at thirds of the line.
+    enter(page.eMotiveCount, QStringLiteral("3"));
+    EXPECT_TRUE(page.rbMotiveCount->isChecked());
+    EXPECT_EQ(carrier()->MotifMode, 1);
+    EXPECT_EQ(carrier()->MotifCount, 3);
+    EXPECT_TRUE(inkNear({ int(20 + 2 * 200 / 3.0), int(120 - half) }, ink));
+    EXPECT_EQ(page.eMotiveGap->text(), QString::number(int(200 / 3.0)));
+
+    // A proportion of 1500 % is held to 1000 %.
+    enter(page.eMotiveProportion, QStringLiteral("1500"));
+    EXPECT_EQ(page.eMotiveProportion->text(), QStringLiteral("1000"));
+    EXPECT_DOUBLE_EQ(carrier()->MotifScale, 10.0);
+    // One Ctrl+Z takes the proportion back, the count stays.
+    MainForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(objects().size(), 2u);
+    EXPECT_DOUBLE_EQ(carrier()->MotifScale, 1.0);
+    EXPECT_EQ(carrier()->MotifCount, 3);
+    EXPECT_EQ(carrier()->Children.size(), 1u);
+
+    // H/V Line keeps the next anchor level with the last one.
+    chooseByKeys(page.MotiveModeComboBox, mdHVLine);
+    EXPECT_FALSE(page.cbMotiveCurveConti->isVisible());
+    click({ 30, 160 });
+    click({ 200, 166 });
+    key(Qt::Key_Return);
+    ASSERT_EQ(objects().size(), 3u);
+    const TVecData& level = *objects()[2];
+    EXPECT_EQ(level.MotifPath, 1);
+    EXPECT_DOUBLE_EQ(level.Points.back().y(), 160.0);
+    // The proportion button is the last one pressed: copies touch at the
+    // page's proportion.
+    EXPECT_EQ(level.MotifMode, 0);
+    EXPECT_DOUBLE_EQ(level.MotifScale, 10.0);
+
+    // Entries of zero or below fall back to 5 copies, a gap of 100 and
+    // 100 %, on the new path as well.
+    const struct {
+        QLineEdit* edit;
+        const char* typed;
+        const char* shown;
+    } entries[] = { { page.eMotiveCount, "0", "5" }, { page.eMotiveCount, "-2", "5" },
+        { page.eMotiveProportion, "0", "100" }, { page.eMotiveProportion, "-40", "100" },
+        { page.eMotiveGap, "-3", "100" }, { page.eMotiveGap, "0", "100" } };
+    for (const auto& entry : entries) {
+        enter(entry.edit, QString::fromLatin1(entry.typed));
+        EXPECT_EQ(entry.edit->text(), QString::fromLatin1(entry.shown)) << entry.typed;
+    }
+    EXPECT_EQ(objects()[2]->MotifMode, 2);
+    EXPECT_DOUBLE_EQ(objects()[2]->MotifGap, 100.0);
+    EXPECT_EQ(objects()[2]->MotifCount, 1) << "170 pixels hold one gap";
+    EXPECT_DOUBLE_EQ(objects()[2]->MotifScale, 1.0);
+    EXPECT_EQ(objects()[1]->MotifCount, 3) << "the other path is not selected";
+
+    // The page's list button hides and shows the motif list; Curve shows
+    // the continuous check box, which switches the way curves go on.
+    press(page.sbMotiveList);
+    EXPECT_FALSE(list.isVisible());
+    press(page.sbMotiveList);
+    EXPECT_TRUE(list.isVisible());
+    chooseByKeys(page.MotiveModeComboBox, mdCurve);
+    EXPECT_EQ(form.VectorToolType, vtCurve);
+    ASSERT_TRUE(page.cbMotiveCurveConti->isVisible());
+    EXPECT_EQ(form.LineType, 2);
+    tick(page.cbMotiveCurveConti);
+    EXPECT_EQ(form.LineType, 1);
+    tick(page.cbMotiveCurveConti);
+    EXPECT_EQ(form.LineType, 2);
+
+    // Back to the Outline page: the object tool again; the page's values
+    // are kept with the spray panel across closing the tool.
+    press(form.sbSprayOutline);
+    EXPECT_EQ(form.ToolMode, 2);
+    EXPECT_EQ(form.VectorToolType, SprayTag);
+    EXPECT_FALSE(page.isVisible());
+    press(form.sbObjectEdit);
+    openTool();
+    openTool();
+    ASSERT_NE(VectorForm, nullptr);
+    press(VectorForm->sbObjectEdit);
+    press(VectorForm->ToolButtons.at(SprayTag));
+    press(VectorForm->sbSprayMotive);
+    // The count the last gap gave its path.
+    EXPECT_EQ(VectorForm->pnMotive->eMotiveCount->text(), QStringLiteral("1"));
+    EXPECT_EQ(VectorForm->pnMotive->eMotiveGap->text(), QStringLiteral("100"));
+
+    // A motif chosen for a selected path makes it a motif path, and the
+    // page's edits act on it, each one undo step.
+    press(VectorForm->sbObjectEdit);
+    click({ 20, 35 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    press(VectorForm->sbMotiveList2);
+    TVecMotiveForm& again = motifList();
+    const int last = int(again.Motives.size()) - 1;
+    QTest::mouseClick(again.DrawGrid, Qt::LeftButton, Qt::NoModifier, again.DrawGrid->CellRect(last).center());
+    QTest::mouseDClick(again.DrawGrid, Qt::LeftButton, Qt::NoModifier, again.DrawGrid->CellRect(last).center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(objects()[0]->MotifPath, 1);
+    ASSERT_TRUE(VectorForm->pnMotive->isVisible());
+    enter(VectorForm->pnMotive->eMotiveCount, QStringLiteral("4"));
+    EXPECT_EQ(objects()[0]->MotifMode, 1);
+    EXPECT_EQ(objects()[0]->MotifCount, 4);
+    MainForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[0]->MotifMode, 1);
+    EXPECT_NE(objects()[0]->MotifCount, 4);
+    EXPECT_EQ(VectorForm->pnMotive->MotiveModeComboBox->currentIndex(), int(mdCurve));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

@@ -353,7 +353,7 @@ TEST_F(VectorPathsEndToEnd, OutlineCopiesFromTheSprayPanel)
     press(form.ToolButtons.at(SprayTag));
     ASSERT_TRUE(form.pnOutline->isVisible());
     EXPECT_TRUE(form.sbSprayImage->isEnabled());
-    EXPECT_FALSE(form.sbSprayMotive->isEnabled());
+    EXPECT_TRUE(form.sbSprayMotive->isEnabled());
     auto type = [](QLineEdit* edit, const QString& text) {
         edit->selectAll();
         QTest::keyClicks(edit, text);

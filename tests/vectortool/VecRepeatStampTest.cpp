@@ -5,6 +5,7 @@
 #include "vectortool/VecRepeatStamp.h"
 #include "vectortool/VectorRepeat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <set>
@@ -131,6 +132,80 @@ TEST(VecRepeatStamp, HalfDropsMatchStampsPlacedOneByOne)
                 mismatches += !ok;
             }
         EXPECT_EQ(mismatches, 0) << "mode " << k.mode << " shift " << k.shift;
+    }
+}
+
+// Counted and whole-only repeats leave stamps out: each kept stamp shows
+// the whole tile as the full repeat would, every stamp left out shows
+// nothing, against the stamps counted one by one from the objects' own.
+TEST(VecRepeatStamp, CountedAndWholeRepeatsKeepOnlyTheirStamps)
+{
+    struct Case {
+        int mode;
+        double shift;
+        int countX, countY;
+        bool whole, eight;
+    };
+    const Case cases[] = { { vrmNormal, 0, 2, 3, false, false }, { vrmHalfDropHorz, 6.5, 3, 2, false, true },
+        { vrmHalfDropVert, 4, 2, 2, false, false }, { vrmHalfDropVert, 11.4, 1, 1, false, false },
+        { vrmNormal, 0, 0, 0, true, false }, { vrmHalfDropHorz, 6.5, 0, 0, true, false },
+        { vrmHalfDropVert, 11.4, 0, 0, true, true }, { vrmNormal, 0, 9, 9, true, false } };
+    const int width = 53, height = 41;
+    for (const Case& k : cases) {
+        Canvas c(width, height, k.eight);
+        const TRepeatTile tile = tileOf(5, 4, k.eight ? 1 : 3);
+        TRepeatLayout layout;
+        layout.Rect = { 17, 23, 17 + 13, 23 + 9 };
+        layout.Mode = k.mode;
+        layout.DropShift = k.shift;
+        layout.CountX = k.countX;
+        layout.CountY = k.countY;
+        layout.WholeOnly = k.whole;
+        ASSERT_TRUE(StampRepeat(tile, layout, c.image, c.mask));
+        const int W = 13, H = 9, step = int(std::trunc(k.shift + 0.5));
+        const std::vector<QPoint> stamps = stampsOf(layout, width, height);
+        const QPoint own = *std::min_element(stamps.begin(), stamps.end(), [](const QPoint& a, const QPoint& b) {
+            return std::abs(a.x() - 17) + std::abs(a.y() - 23) < std::abs(b.x() - 17) + std::abs(b.y() - 23);
+        });
+        std::vector<std::vector<int>> expected(size_t(height), std::vector<int>(size_t(width), -1));
+        int kept = 0;
+        for (const QPoint& s : stamps) {
+            int column = 0, row = 0;
+            if (k.mode == vrmHalfDropVert) {
+                column = (s.x() - own.x()) / W;
+                row = (s.y() - own.y() - column * step) / H;
+            } else {
+                row = (s.y() - own.y()) / H;
+                column = (s.x() - own.x() - (k.mode == vrmHalfDropHorz ? row * step : 0)) / W;
+            }
+            const bool counted = k.countX == 0 || (column >= 0 && row >= 0 && column < k.countX && row < k.countY);
+            const bool inside = s.x() >= 0 && s.y() >= 0 && s.x() + 5 <= width && s.y() + 4 <= height;
+            if (!counted || (k.whole && !inside))
+                continue;
+            ++kept;
+            for (int y = 0; y < tile.Height; ++y)
+                for (int x = 0; x < tile.Width; ++x)
+                    if (s.x() + x >= 0 && s.x() + x < width && s.y() + y >= 0 && s.y() + y < height
+                        && tile.Covered[size_t(y * tile.Width + x)])
+                        expected[size_t(s.y() + y)][size_t(s.x() + x)] = y * tile.Width + x;
+        }
+        if (k.countX > 0 && k.countX * k.countY <= 4)
+            EXPECT_EQ(kept, k.countX * k.countY) << "mode " << k.mode;
+        EXPECT_LT(kept, int(stamps.size())) << "mode " << k.mode;
+        int mismatches = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int cell = expected[size_t(y)][size_t(x)];
+                bool ok = c.shown(x, y) == (cell >= 0);
+                if (ok && cell >= 0) {
+                    const uint32_t want = k.eight ? uint32_t(10 * (cell / 5) + cell % 5 + 1)
+                                                  : uint32_t((cell % 5 + 1) << 16 | (cell / 5 + 1) << 8 | 7);
+                    ok = c.image.GetPixel(x, y) == want;
+                }
+                mismatches += !ok;
+            }
+        EXPECT_EQ(mismatches, 0) << "mode " << k.mode << " counts " << k.countX << "x" << k.countY << " whole "
+                                 << k.whole;
     }
 }
 
