@@ -378,6 +378,15 @@ TEST_F(VectorTextEndToEnd, ThePathTextIsEditedFromItsPath)
     EXPECT_EQ(glyphsOf(*texts()[0]), QStringLiteral("xyz!"));
     EXPECT_EQ(glyphsOf(*texts()[1]), QStringLiteral("k"));
     key(Qt::Key_Escape);
+
+    // The path dragged 30 pixels up in Object Edit takes its text along.
+    press(form.sbObjectEdit);
+    click({ 100, 150 });
+    ASSERT_TRUE(texts()[0]->Words->Path->Selected);
+    drag({ 100, 150 }, { 100, 120 });
+    EXPECT_NEAR(texts()[0]->Words->Path->Points[0].y(), 120, 0.5);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(texts()[0]->Words->GetChar(i)->PathY, 120, 1) << i;
     ASSERT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

@@ -8,6 +8,8 @@
 #include "vector/RichTextLayout.h"
 #include "vector/TextEditor.h"
 #include "vector/TextScalePreview.h"
+#include "vector/VecObjectEditor.h"
+#include "vector/VecToolValues.h"
 #include "vector/VecTransform.h"
 #include "vector/VectorUndo.h"
 #include "vector/WordList.h"
@@ -201,6 +203,19 @@ TEST_F(PathWithText, TheTextFollowsItsPathWhenScaledOrTurned)
     EXPECT_NEAR(at(0).x(), 220, 0.01);
     EXPECT_NEAR(at(0).y(), 196, 0.01);
     EXPECT_NEAR(at(2).x(), 220, 0.01);
+}
+
+TEST_F(PathWithText, TheTextMovesWithItsPath)
+{
+    TVecToolValues tool;
+    TVecDocumentState state;
+    int32_t groups = 0;
+    TVecObjectEditor edit(list, 0, &undo, state, groups, tool);
+    edit.MoveSelected(10, -30);
+    EXPECT_NEAR(at(0).x(), 34, 0.01);
+    EXPECT_NEAR(at(0).y(), 70, 0.01);
+    EXPECT_LE(edit.Dirty.top, 70 - 3 * 20) << "the repaint covers the text's new place";
+    EXPECT_GE(edit.Dirty.bottom, 100 + 3 * 20) << "and the old one";
 }
 
 TEST_F(PathWithText, ThePreviewLaysTheTextOnTheScaledPathAndBack)
