@@ -102,6 +102,18 @@ void TTextEditor::BeginEdit(int32_t index, int32_t caret)
     showCaretGlyph();
 }
 
+void TTextEditor::BeginPathTextEdit(int32_t index)
+{
+    BeginEdit(index, 0);
+    TVecData* text = Current();
+    if (!text || text->Words->LineCount() == 0)
+        return;
+    SelectRange(0, int(text->Words->Lines[0]->Glyphs.size()));
+    SelStartLine = SelEndLine = 0;
+    LocateTextCaret(0);
+    RepaintTextArea();
+}
+
 bool TTextEditor::End()
 {
     bool dropped = false;
@@ -361,8 +373,12 @@ void TTextEditor::TypeText(const QString& typed)
     TVecData* text = typed.isEmpty() ? nullptr : editable();
     if (!text)
         return;
-    if (HasTextSelection)
+    if (HasTextSelection) {
+        // Typing over a selection is one step with taking the selection out.
+        const int32_t before = text->Words->CharCount();
         deleteKey(*text);
+        TextUndoRecorded = TextUndoRecorded || text->Words->CharCount() != before;
+    }
     RecordTextModifyUndo();
     for (qsizetype i = 0; i < typed.size(); ++i) {
         QString one(typed[i]);

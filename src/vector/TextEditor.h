@@ -80,6 +80,9 @@ public:
     // index with the caret before glyph caret.
     void BeginNew(std::unique_ptr<TVecData> text);
     void BeginEdit(int32_t index, int32_t caret);
+    // Starts editing the list's path text at index with its first line
+    // selected and the caret before glyph 0.
+    void BeginPathTextEdit(int32_t index);
     // Ends the edit; a text left without glyphs is taken out of the list
     // (an undo step of its own). True when a text was dropped.
     bool End();

@@ -2,6 +2,7 @@
 
 #include "imaging/SarvikBitmap.h"
 #include "vector/LineTextBox.h"
+#include "vector/RichTextLayout.h"
 #include "vector/VecArea.h"
 #include "vector/VecHitTest.h"
 #include "vector/VectorUndo.h"
@@ -465,9 +466,16 @@ void TVecObjectEditor::MoveSelected(int dx, int dy)
         if (!onLayer(object) || !object.Selected || followsPath(object))
             continue;
         touch(object);
+        if (object.PathOwner)
+            UniteArea(Dirty, GetObjectExtent(*object.PathOwner));
         record(object.Kind == VecPathText ? UndoTextModify : UndoModify, int32_t(i));
         moveOne(object, dx, dy);
         touch(object);
+        // A text along the path goes with it.
+        if (object.PathOwner) {
+            LayoutTextOnPath(*object.PathOwner);
+            UniteArea(Dirty, GetObjectExtent(*object.PathOwner));
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "vector/VecObjectEditor.h"
 #include "vector/LineTextBox.h"
+#include "vector/RichTextLayout.h"
 #include "vector/VecPatternMask.h"
 #include "vector/WordList.h"
 #include "vector/VectorUndo.h"
@@ -173,11 +174,15 @@ TScalePreviewSave ApplyScalePreview(TVecData& object, const TTransformFrame& fra
         object.Font.lfHeight = std::max(1, int32_t(std::trunc(object.Font.lfHeight * s)));
         break;
     case VecPathText:
+        if (boxedText(object))
+            saved.Text = std::make_unique<TTextScalePreview>(MakeTextScalePreview(object, anchor, s));
         scalePoints(s, s);
         break;
     default:
         break;
     }
+    if (object.PathOwner)
+        LayoutTextOnPath(*object.PathOwner);
     return saved;
 }
 
@@ -186,6 +191,8 @@ void RestoreScalePreview(TVecData& object, TScalePreviewSave&& saved)
     object.Bounds = saved.Bounds;
     object.Points = std::move(saved.Points);
     object.Font.lfHeight = saved.FontHeight;
+    if (object.PathOwner)
+        LayoutTextOnPath(*object.PathOwner);
 }
 
 TVecTransform::TVecTransform(TVecList& list, int32_t layerKey, VQAbstractUndo* undo)
@@ -205,10 +212,17 @@ template <typename Takes, typename Change> void TVecTransform::eachSelected(Take
         open = true;
         const int margin = StrokeMargin(object) + 2;
         UniteArea(Dirty, GrownRect(object.Bounds, margin));
+        if (object.PathOwner)
+            UniteArea(Dirty, GetObjectExtent(*object.PathOwner));
         change(object);
         if (object.HasPattern)
             BuildObjectMask(object);
         UniteArea(Dirty, GrownRect(object.Bounds, margin));
+        // A text along the path follows it.
+        if (object.PathOwner) {
+            LayoutTextOnPath(*object.PathOwner);
+            UniteArea(Dirty, GetObjectExtent(*object.PathOwner));
+        }
     }
 }
 

@@ -8,10 +8,12 @@
 #pragma once
 
 #include "imaging/TileRect.h"
+#include "vector/TextScalePreview.h"
 #include "vector/VecData.h"
 
 #include <QPointF>
 #include <climits>
+#include <memory>
 #include <cstdint>
 #include <vector>
 
@@ -36,11 +38,15 @@ struct TScalePreviewSave {
     TileRect Bounds;
     std::vector<QPointF> Points;
     int32_t FontHeight = 0;
+    // A rich text in a box: its scaled picture, drawn instead of the text.
+    std::unique_ptr<TTextScalePreview> Text;
 };
 
 // Scales one object in place by the preview factors about the frame's
 // top-left corner (both by the smaller when keep), as ScaleSelectedBy will,
-// so that it can be drawn so; RestoreScalePreview puts it back.
+// so that it can be drawn so; RestoreScalePreview puts it back. A path's
+// text is laid out along it both times; a rich text in a box gets its
+// scaled picture in Text.
 TScalePreviewSave ApplyScalePreview(TVecData& object, const TTransformFrame& frame, double sx, double sy, bool keep);
 void RestoreScalePreview(TVecData& object, TScalePreviewSave&& saved);
 

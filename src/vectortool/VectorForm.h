@@ -29,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 
 class QAction;
 class QCheckBox;
@@ -326,8 +327,12 @@ public:
     // A text along the selected path (else the newest one), edited at once.
     void sbCurveTextDrawClick();
     void CreatePathText(int pathIndex);
+    // With a path selected: a new text along it when it carries none, else
+    // its text edited with the first line selected.
+    void sbCurveTextEditClick();
     TTextFontPanel* NewTextPanel = nullptr;
     QToolButton* sbCurveTextDraw = nullptr;
+    QToolButton* sbCurveTextEdit = nullptr;
     QTimer* DrawCaret = nullptr;
 
     // TVecToolValues
@@ -545,6 +550,10 @@ private:
     bool textKeyDown(int key, Qt::KeyboardModifiers shift);
     int curveTextPath() const;
     void updateCurveTextButton();
+    void buildPathTextEdit();
+    // What sbCurveTextEdit acts on: the selected path for a new text, or
+    // the text along a selected path (-1 each when none).
+    std::pair<int, int> curveTextEditTarget() const;
     void paintTextCaret(QPainter& painter, const TVecPaintSettings& settings);
     void buildObjectControls(QLayout* layout);
     void buildArrangePanel(QLayout* layout);

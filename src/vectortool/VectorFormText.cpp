@@ -91,6 +91,7 @@ void TVectorForm::buildTextPanel()
     sbCurveTextDraw->setToolTip(Strings.GetString(95));
     DrawPanel->layout()->addWidget(sbCurveTextDraw);
     connect(sbCurveTextDraw, &QToolButton::clicked, this, [this] { sbCurveTextDrawClick(); });
+    buildPathTextEdit();
 
     DrawCaret = new QTimer(this);
     DrawCaret->setInterval(300);
@@ -246,7 +247,7 @@ int TVectorForm::textAt(int x, int y) const
         const TileRect box = GetObjectExtent(object);
         if (object.Words->Path) {
             const int grow = object.Words->LineCount() ? object.Words->Lines[0]->LineHeight : 10;
-            if (HitTestPath(*object.Words->Path, x, y, std::max(4, grow)) >= 0)
+            if (HitTestPath(*object.Words->Path, x, y, std::max(4, grow)) > 0)
                 return i;
             continue;
         }
@@ -497,6 +498,10 @@ void TVectorForm::updateCurveTextButton()
 {
     if (sbCurveTextDraw)
         sbCurveTextDraw->setEnabled(curveTextPath() >= 0 && !MirrorEditing());
+    if (sbCurveTextEdit) {
+        const auto [path, text] = curveTextEditTarget();
+        sbCurveTextEdit->setEnabled((path >= 0 || text >= 0) && !MirrorEditing());
+    }
 }
 
 void TVectorForm::sbCurveTextDrawClick()

@@ -258,7 +258,14 @@ void TVectorForm::paintDragOutlines(QPainter& painter, const TVecPaintSettings& 
             if (!object->Selected || !object->IsOnLayer(key))
                 continue;
             TScalePreviewSave saved = ApplyScalePreview(*object, frame_, scale.x(), scale.y(), false);
-            preview.Draw(*object);
+            if (saved.Text)
+                DrawTextScalePreview(painter, settings, *object, *saved.Text,
+                    [&](const QPointF& p) { return preview.MapPoint(*object, p); });
+            else
+                preview.Draw(*object);
+            // A text along the path is laid out on the scaled path.
+            if (object->PathOwner)
+                preview.Draw(*object->PathOwner);
             RestoreScalePreview(*object, std::move(saved));
         }
     }

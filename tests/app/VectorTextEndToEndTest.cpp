@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QtTest/QTest>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -204,6 +205,189 @@ TEST_F(VectorTextEndToEnd, TypeStyleRecolourFollowACurveSaveAndReopen)
     EXPECT_GT(pixelsOf(shown, hangul, colourOf(red)), 5) << "the Hangul glyph recoloured";
     const QRect curve(at({ 60, 125 }), at({ 100, 141 }));
     EXPECT_GT(pixelsOf(shown, curve, colourOf(texts()[1]->Words->GetChar(0)->GlyphColor)), 5);
+}
+
+
+TEST_F(VectorTextEndToEnd, ScalingShowsTheTextsScaledWhileTheCornerIsDragged)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    TVectorForm& form = *VectorForm;
+    press(form.ToolButtons.at(7));
+    click({ 30, 40 });
+    QTest::keyClicks(canvas(), QStringLiteral("Ab"));
+    key(Qt::Key_Escape);
+    press(form.sbCurve);
+    click({ 40, 150 });
+    click({ 120, 140 });
+    key(Qt::Key_Return);
+    press(form.sbCurveTextDraw);
+    QTest::keyClicks(canvas(), QStringLiteral("xyz"));
+    key(Qt::Key_Escape);
+    ASSERT_EQ(texts().size(), 2u);
+    const TVecData& boxed = *texts()[0];
+    const TVecData& along = *texts()[1];
+    ASSERT_EQ(along.Words->Path, objects()[1].get());
+    const TileRect box = boxed.Bounds;
+    const double alongY = along.Words->GetChar(0)->PathY;
+    ASSERT_NEAR(alongY, 150, 1);
+
+    // The boxed text alone, scaled to three times its size by its frame's
+    // corner: while the pointer is down the scaled glyphs show in the
+    // translucent preview colour beyond the text's own box.
+    press(form.sbObjectEdit);
+    click({ (box.left + box.right) / 2, (box.top + box.bottom) / 2 });
+    ASSERT_TRUE(boxed.Selected);
+    ASSERT_EQ(selected().size(), 1u);
+    press(form.sbProportion);
+    const QPoint corner(box.right, box.bottom);
+    const QPoint far(box.left + 3 * (box.right - box.left), box.top + 3 * (box.bottom - box.top));
+    const QRect beyond(at({ box.right + 4, box.top + 2 }), at({ far.x() - 2, far.y() - 2 }));
+    const auto previewPixels = [&] {
+        const QImage shown = canvas()->grab().toImage();
+        int n = 0;
+        for (int y = beyond.top(); y <= beyond.bottom(); ++y)
+            for (int x = beyond.left(); x <= beyond.right(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                n += c.blue() > c.red() + 30 && c.blue() > c.green() + 30 && c.red() > 60;
+            }
+        return n;
+    };
+    ASSERT_EQ(previewPixels(), 0);
+    QTest::mousePress(canvas(), Qt::LeftButton, Qt::NoModifier, at(corner));
+    QMouseEvent move(QEvent::MouseMove, at(far), canvas()->mapToGlobal(at(far)), Qt::NoButton, Qt::LeftButton,
+        Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas(), &move);
+    QCoreApplication::processEvents();
+    EXPECT_GT(previewPixels(), 40) << "the scaled glyphs are seen while dragging";
+    EXPECT_EQ(boxed.Words->GetChar(0)->GlyphFont.lfHeight, 12) << "nothing changed yet";
+    EXPECT_EQ(boxed.Bounds, box);
+    QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::NoModifier, at(far));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxed.Words->GetChar(0)->GlyphFont.lfHeight, 36);
+    EXPECT_EQ(previewPixels(), 0) << "the preview is gone once the drag ends";
+
+    // The path carrying "xyz", selected by a click on it and stretched to
+    // three times its height about its top: its text is seen along the
+    // stretched path during the drag and follows it.
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(boxed.Words->GetChar(0)->GlyphFont.lfHeight, 12);
+    press(form.sbObjectEdit);
+    click({ 80, 145 });
+    ASSERT_TRUE(along.Words->Path->Selected);
+    ASSERT_FALSE(boxed.Selected);
+    press(form.sbProportion);
+    const TileRect pathBox = along.Words->Path->Bounds;
+    const QRect scaledRun(at({ 40, 158 }), at({ 75, 175 }));
+    const QColor ink = colourOf(along.Words->GetChar(0)->GlyphColor);
+    // Smoothed glyph pixels near the ink; the frame's blue outline of the
+    // stretched path is not counted.
+    const auto inkIn = [&](const QRect& area) {
+        const QImage shown = canvas()->grab().toImage();
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                n += c != QColor(0, 0, 255)
+                    && std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green())
+                            + std::abs(c.blue() - ink.blue())
+                        < 120;
+            }
+        return n;
+    };
+    ASSERT_EQ(inkIn(scaledRun), 0);
+    const QPoint pathCorner(pathBox.right, pathBox.bottom);
+    const QPoint doubled(pathBox.right, pathBox.top + 3 * (pathBox.bottom - pathBox.top));
+    QTest::mousePress(canvas(), Qt::LeftButton, Qt::NoModifier, at(pathCorner));
+    QMouseEvent stretch(QEvent::MouseMove, at(doubled), canvas()->mapToGlobal(at(doubled)), Qt::NoButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas(), &stretch);
+    QCoreApplication::processEvents();
+    EXPECT_GT(inkIn(scaledRun), 5) << "the text along the stretched path";
+    EXPECT_DOUBLE_EQ(along.Words->GetChar(0)->PathY, alongY) << "laid out on the path as it is again";
+    QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::NoModifier, at(doubled));
+    QCoreApplication::processEvents();
+    EXPECT_GT(along.Words->GetChar(0)->PathY, 165) << "the text follows the scaled path";
+    EXPECT_GT(inkIn(scaledRun), 5);
+    ASSERT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(VectorTextEndToEnd, ThePathTextIsEditedFromItsPath)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    TVectorForm& form = *VectorForm;
+    QToolButton* textTool = form.ToolButtons.at(7);
+    press(form.sbCurve);
+    click({ 40, 150 });
+    click({ 160, 150 });
+    key(Qt::Key_Return);
+    press(form.sbObjectEdit);
+    EXPECT_TRUE(form.sbCurveTextEdit->isVisible());
+    EXPECT_FALSE(form.sbCurveTextEdit->isEnabled()) << "nothing selected";
+    click({ 100, 150 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+
+    // A selected path without a text: the button lays a new one along it.
+    press(form.sbCurveTextEdit);
+    ASSERT_TRUE(textTool->isChecked());
+    QTest::keyClicks(canvas(), QStringLiteral("xyz"));
+    key(Qt::Key_Escape);
+    ASSERT_EQ(texts().size(), 1u);
+    const TVecData& along = *texts()[0];
+    ASSERT_NE(along.Words->Path, nullptr);
+    EXPECT_EQ(glyphsOf(along), QStringLiteral("xyz"));
+
+    // The path selected again: the button opens its text with the first
+    // line selected; typing replaces it, Esc ends, and one undo step
+    // brings "xyz" back.
+    press(form.sbObjectEdit);
+    click({ 100, 150 });
+    ASSERT_TRUE(along.Words->Path->Selected);
+    ASSERT_TRUE(form.sbCurveTextEdit->isEnabled());
+    press(form.sbCurveTextEdit);
+    ASSERT_TRUE(textTool->isChecked());
+    ASSERT_TRUE(MainImageForm->IsTextEditActive());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(along.Words->GetChar(i)->GlyphSelected) << i;
+    QTest::keyClicks(canvas(), QStringLiteral("QR"));
+    EXPECT_EQ(glyphsOf(along), QStringLiteral("QR"));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(along.Words->GetChar(i)->OnPath, 1) << i;
+        EXPECT_NEAR(along.Words->GetChar(i)->PathY, 150, 1) << i;
+    }
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(MainImageForm->IsTextEditActive());
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_EQ(glyphsOf(*texts()[0]), QStringLiteral("xyz"));
+
+    // A click on the text along the path with the Text Edit tool puts the
+    // caret there; a click away ends the edit.
+    press(textTool);
+    click({ 40 + 1, 148 });
+    ASSERT_TRUE(MainImageForm->IsTextEditActive());
+    key(Qt::Key_End);
+    QTest::keyClicks(canvas(), QStringLiteral("!"));
+    EXPECT_EQ(glyphsOf(*texts()[0]), QStringLiteral("xyz!"));
+    click({ 150, 40 });
+    EXPECT_FALSE(MainImageForm->IsTextEditActive()) << "a click away from the path ends the edit";
+    EXPECT_EQ(texts().size(), 1u);
+    click({ 150, 40 });
+    ASSERT_TRUE(MainImageForm->IsTextEditActive()) << "and the next one starts a text there";
+    QTest::keyClicks(canvas(), QStringLiteral("k"));
+    ASSERT_EQ(texts().size(), 2u);
+    EXPECT_EQ(glyphsOf(*texts()[0]), QStringLiteral("xyz!"));
+    EXPECT_EQ(glyphsOf(*texts()[1]), QStringLiteral("k"));
+    key(Qt::Key_Escape);
+
+    // The path dragged 30 pixels up in Object Edit takes its text along.
+    press(form.sbObjectEdit);
+    click({ 100, 150 });
+    ASSERT_TRUE(texts()[0]->Words->Path->Selected);
+    drag({ 100, 150 }, { 100, 120 });
+    EXPECT_NEAR(texts()[0]->Words->Path->Points[0].y(), 120, 0.5);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(texts()[0]->Words->GetChar(i)->PathY, 120, 1) << i;
+    ASSERT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 } // namespace

@@ -107,6 +107,56 @@ TEST_F(TextEditorTest, DeletingASelectionOverBreaksJoinsTheLines)
     EXPECT_EQ(text.Words->LineCount(), 1);
 }
 
+TEST_F(TextEditorTest, TypingOverASelectionIsOneStepWithTakingItOut)
+{
+    TVecData& text = type("abc\nde");
+    editor.End();
+    ASSERT_EQ(undo.BundleCount(), 1);
+    editor.BeginEdit(0, 0);
+    editor.SelectRange(1, 3);
+    editor.TypeText("XY");
+    editor.TypeText("Z");
+    EXPECT_EQ(textOf(text), "aXYZ|de");
+    EXPECT_EQ(undo.BundleCount(), 2);
+    editor.End();
+    undo.Undo();
+    EXPECT_EQ(textOf(*list[0]), "abc|de");
+}
+
+TEST_F(TextEditorTest, APathTextOpensWithItsFirstLineSelected)
+{
+    type("abc\nde");
+    editor.End();
+    const struct {
+        const char* typed;
+        int selEnd;
+    } rows[] = { { "abc\nde", 4 }, { "abc", 3 } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.typed);
+        list.clear();
+        type(row.typed);
+        editor.End();
+        editor.TextKeyDown(TkEnd);  // no edit: ignored
+        editor.BeginPathTextEdit(0);
+        EXPECT_TRUE(editor.TextEditing);
+        EXPECT_EQ(editor.CurrentTextIndex, 0);
+        EXPECT_TRUE(editor.HasTextSelection);
+        EXPECT_EQ(editor.SelStart, 0);
+        EXPECT_EQ(editor.SelEnd, row.selEnd);
+        EXPECT_EQ(editor.SelStartLine, 0);
+        EXPECT_EQ(editor.SelEndLine, 0);
+        EXPECT_EQ(editor.CaretIndex, 0);
+        EXPECT_EQ(editor.CaretLine, 0);
+        const TVecData& text = *list[0];
+        for (int i = 0; i < text.Words->CharCount(); ++i)
+            EXPECT_EQ(text.Words->GetChar(i)->GlyphSelected, i < row.selEnd ? 1 : 0) << i;
+        editor.End();
+    }
+    editor.BeginPathTextEdit(5);
+    EXPECT_FALSE(editor.HasTextSelection) << "no text at that index";
+    editor.End();
+}
+
 TEST_F(TextEditorTest, CaretKeys)
 {
     TVecData& text = type("abc\nd\nxyz");
