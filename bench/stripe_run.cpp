@@ -152,12 +152,12 @@ void BM_StripeTablePass(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_StripeWhole45)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
-BENCHMARK(BM_StripeBrush45)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
-BENCHMARK(BM_StripeWhole0)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
-BENCHMARK(BM_StripeRowCopy)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
-BENCHMARK(BM_StripeParts2000)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(5));
-BENCHMARK(BM_StripeTablePass)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(5));
+BENCHMARK(BM_StripeWhole45)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3))->MeasureProcessCPUTime();
+BENCHMARK(BM_StripeBrush45)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3))->MeasureProcessCPUTime();
+BENCHMARK(BM_StripeWhole0)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3))->MeasureProcessCPUTime();
+BENCHMARK(BM_StripeRowCopy)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3))->MeasureProcessCPUTime();
+BENCHMARK(BM_StripeParts2000)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(5))->MeasureProcessCPUTime();
+BENCHMARK(BM_StripeTablePass)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(5))->MeasureProcessCPUTime();
 
 } // namespace
 
