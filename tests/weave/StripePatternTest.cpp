@@ -210,6 +210,24 @@ TEST(StripeRunTest, WholeRunKeepsProtectedColoursAndClearsTheMask)
         }
 }
 
+TEST(StripeRunTest, TurnedRunsSampleEveryPixelAsTheSinglePixelReadDoes)
+{
+    // Odd pattern sizes, so that wrapping on both axes and at both signs shows.
+    TStripeRaster pattern;
+    pattern.Create(7, 5, 1);
+    for (size_t i = 0; i < pattern.Pixels.size(); ++i)
+        pattern.Pixels[i] = uint8_t(2 + i);
+    for (const int angle : { 1, 30, 45, 89, 90, 135, 181, 270, 333, -45 }) {
+        auto image = designImage(61, 37, 0);
+        ASSERT_EQ(RunStripesWhole(*image, nullptr, pattern, angle, nullptr), 0);
+        int wrong = 0;
+        for (int32_t y = 0; y < image->Height; ++y)
+            for (int32_t x = 0; x < image->Width; ++x)
+                wrong += pixel(*image, x, y) != GetRotatedPixel(pattern, x, y, angle);
+        EXPECT_EQ(wrong, 0) << "angle " << angle;
+    }
+}
+
 TEST(StripeRunTest, TwentyFourBitsAtAnAngleAndTheOneRepeatMask)
 {
     auto image = designImage(4, 4, 0, 24);
