@@ -56,9 +56,8 @@ struct Build {
         const TStripeList warp = stripes(side, 2), weft = stripes(side, 30);
         MakeStripePart(warp, side, 1, false, warpPart);
         MakeStripePart(weft, side, 1, true, weftPart);
-        pattern = warpPart;
         TStripeMixer mixer(nullptr, 50);
-        CrossStripes(pattern, weftPart, cmGauze, mixer);
+        CrossStripes(pattern, warpPart, weftPart, cmGauze, mixer);
     }
 };
 
