@@ -56,9 +56,8 @@ struct Build {
         const TStripeList warp = stripes(side, 2), weft = stripes(side, 30);
         MakeStripePart(warp, side, 1, false, warpPart);
         MakeStripePart(weft, side, 1, true, weftPart);
-        pattern = warpPart;
         TStripeMixer mixer(nullptr, 50);
-        CrossStripes(pattern, weftPart, cmGauze, mixer);
+        CrossStripes(pattern, warpPart, weftPart, cmGauze, mixer);
     }
 };
 
@@ -152,12 +151,12 @@ void BM_StripeTablePass(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_StripeWhole45)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
-BENCHMARK(BM_StripeBrush45)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
-BENCHMARK(BM_StripeWhole0)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
-BENCHMARK(BM_StripeRowCopy)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
-BENCHMARK(BM_StripeParts2000)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(5));
-BENCHMARK(BM_StripeTablePass)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(5));
+BENCHMARK(BM_StripeWhole45)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3))->MeasureProcessCPUTime();
+BENCHMARK(BM_StripeBrush45)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3))->MeasureProcessCPUTime();
+BENCHMARK(BM_StripeWhole0)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3))->MeasureProcessCPUTime();
+BENCHMARK(BM_StripeRowCopy)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3))->MeasureProcessCPUTime();
+BENCHMARK(BM_StripeParts2000)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(5))->MeasureProcessCPUTime();
+BENCHMARK(BM_StripeTablePass)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(5))->MeasureProcessCPUTime();
 
 } // namespace
 

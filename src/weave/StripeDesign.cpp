@@ -218,10 +218,9 @@ QString TStripeDesign::LengthText(int list, const QString& unitText) const
 
 TMessageCode TStripeDesign::makePattern()
 {
-    PatternBitmap = PartBitmap[StripeWarp];
     TStripeMixer mixer(Palette, Overlap);
     const int saved = Palette ? Palette->GetUseColor() : 0;
-    const bool full = !CrossStripes(PatternBitmap, PartBitmap[StripeWeft], CrossMethod, mixer);
+    const bool full = !CrossStripes(PatternBitmap, PartBitmap[StripeWarp], PartBitmap[StripeWeft], CrossMethod, mixer);
     if (BitCount == 8 && Palette) {
         StripeUseColor = std::max(StripeUseColor, mixer.HighestIndex);
         Palette->SetUseColor(uint16_t(saved));

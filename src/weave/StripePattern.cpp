@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace {
 
@@ -170,7 +171,7 @@ TMessageCode MakeStripePart(const TStripeList& list, int64_t height, int bytesPe
     const int32_t length = int32_t(row.size() / size_t(bytesPerPixel));
     TStripeRaster& laid = part;
     if (!weft) {
-        if (!laid.Create(length, int32_t(height), bytesPerPixel))
+        if (!laid.Reshape(length, int32_t(height), bytesPerPixel))
             return ErrNoMemory;
         for (int32_t y = 0; y < laid.Height; ++y)
             std::memcpy(laid.Row(y), row.data(), row.size());
@@ -178,7 +179,7 @@ TMessageCode MakeStripePart(const TStripeList& list, int64_t height, int bytesPe
     }
     // The laid rows turned a quarter counter-clockwise: row v of the part is
     // the colour laid at length - 1 - v, across the whole width.
-    if (!laid.Create(int32_t(height), length, bytesPerPixel))
+    if (!laid.Reshape(int32_t(height), length, bytesPerPixel))
         return ErrNoMemory;
     for (int32_t v = 0; v < laid.Height; ++v) {
         const uint8_t* colour = row.data() + size_t(length - 1 - v) * size_t(bytesPerPixel);
@@ -246,50 +247,108 @@ uint8_t TStripeMixer::MixChannel(int channel, uint8_t a, uint8_t b)
     return cache24_[size_t(channel)][key];
 }
 
+namespace {
+
+// One row of the pattern crossed in place: the warp's colours are already in w.
+bool crossRow(uint8_t* w, const uint8_t* f, int32_t r, int32_t width, bool eight, int method, TStripeMixer& mixer)
+{
+    if (eight) {
+        for (int32_t c = 0; c < width; ++c) {
+            if (f[c] <= 1)
+                continue;
+            if (w[c] <= 1 || (method == cmGauze && ((r + c) & 1))) {
+                w[c] = f[c];
+            } else if (method == cmMixture) {
+                const uint8_t mixed = mixer.MixIndex(w[c], f[c]);
+                if (mixed == 255)
+                    return false;
+                w[c] = mixed;
+            }
+        }
+        return true;
+    }
+    for (int32_t c = 0; c < width; ++c) {
+        uint8_t* wp = w + size_t(c) * 3;
+        const uint8_t* fp = f + size_t(c) * 3;
+        if (method == cmGauze) {
+            if ((r + c) & 1)
+                std::memcpy(wp, fp, 3);
+        } else {
+            for (int k = 0; k < 3; ++k)
+                wp[k] = mixer.MixChannel(k, wp[k], fp[k]);
+        }
+    }
+    return true;
+}
+
+// Gauze on 8 bits, reading the warp and writing the pattern in one pass:
+// the weft shows where it has a colour and the warp has none, or on the odd
+// cells of the checkerboard. Sixteen cells at a time with byte masks.
+void gauzeRow8(uint8_t* out, const uint8_t* w, const uint8_t* f, int32_t r, int32_t width)
+{
+    const uint8_t odd = uint8_t(r & 1);
+    const __m128i one = _mm_set1_epi8(1), zero = _mm_setzero_si128();
+    // Byte c of a 16-cell block is an odd cell when (c ^ r) is odd.
+    const __m128i oddCells = _mm_set1_epi16(odd ? 0x00FF : int16_t(0xFF00));
+    int32_t c = 0;
+    for (; c + 16 <= width; c += 16) {
+        const __m128i fv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + c));
+        const __m128i wv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + c));
+        const __m128i weftNone = _mm_cmpeq_epi8(_mm_subs_epu8(fv, one), zero);
+        const __m128i warpNone = _mm_cmpeq_epi8(_mm_subs_epu8(wv, one), zero);
+        const __m128i take = _mm_andnot_si128(weftNone, _mm_or_si128(warpNone, oddCells));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c),
+            _mm_or_si128(_mm_and_si128(take, fv), _mm_andnot_si128(take, wv)));
+    }
+    for (; c < width; ++c) {
+        const bool take = f[c] > 1 && (w[c] <= 1 || ((uint8_t(c) ^ odd) & 1));
+        out[c] = take ? f[c] : w[c];
+    }
+}
+
+} // namespace
+
 bool CrossStripes(TStripeRaster& pattern, const TStripeRaster& weft, int method, TStripeMixer& mixer)
 {
-    const int32_t width = std::min(pattern.Width, weft.Width);
-    const int32_t height = std::min(pattern.Height, weft.Height);
-    const bool eight = pattern.BytesPerPixel == 1;
-    for (int32_t r = 0; r < height; ++r) {
-        uint8_t* w = pattern.Row(r);
-        const uint8_t* f = weft.Row(r);
+    return CrossStripes(pattern, pattern, weft, method, mixer);
+}
+
+bool CrossStripes(TStripeRaster& pattern, const TStripeRaster& warp, const TStripeRaster& weft, int method,
+    TStripeMixer& mixer)
+{
+    const bool apart = &pattern != &warp;
+    if (apart && !pattern.Reshape(warp.Width, warp.Height, warp.BytesPerPixel))
+        return true;
+    const int32_t width = std::min(warp.Width, weft.Width);
+    const int32_t height = std::min(warp.Height, weft.Height);
+    const bool eight = warp.BytesPerPixel == 1;
+    const size_t stride = size_t(warp.Stride());
+    const size_t crossed = size_t(std::max(width, 0)) * size_t(warp.BytesPerPixel);
+    for (int32_t r = 0; r < warp.Height; ++r) {
+        uint8_t* out = pattern.Row(r);
+        const uint8_t* w = warp.Row(r);
+        if (r >= height) {
+            if (apart)
+                std::memcpy(out, w, stride);
+            continue;
+        }
         if (eight && method == cmGauze) {
-            // Branch-free: the weft shows where it has a colour and the warp
-            // has none, or on the odd cells of the checkerboard.
-            const uint8_t odd = uint8_t(r & 1);
-            for (int32_t c = 0; c < width; ++c) {
-                const bool take = f[c] > 1 && (w[c] <= 1 || ((uint8_t(c) ^ odd) & 1));
-                w[c] = take ? f[c] : w[c];
-            }
-            continue;
-        }
-        if (eight) {
-            for (int32_t c = 0; c < width; ++c) {
-                if (f[c] <= 1)
-                    continue;
-                if (w[c] <= 1 || (method == cmGauze && ((r + c) & 1))) {
-                    w[c] = f[c];
-                } else if (method == cmMixture) {
-                    const uint8_t mixed = mixer.MixIndex(w[c], f[c]);
-                    if (mixed == 255)
-                        return false;
-                    w[c] = mixed;
-                }
-            }
-            continue;
-        }
-        for (int32_t c = 0; c < width; ++c) {
-            uint8_t* wp = w + size_t(c) * 3;
-            const uint8_t* fp = f + size_t(c) * 3;
-            if (method == cmGauze) {
-                if ((r + c) & 1)
-                    std::memcpy(wp, fp, 3);
-            } else {
-                for (int k = 0; k < 3; ++k)
-                    wp[k] = mixer.MixChannel(k, wp[k], fp[k]);
+            gauzeRow8(out, w, weft.Row(r), r, width);
+        } else {
+            if (apart)
+                std::memcpy(out, w, crossed);
+            if (!crossRow(out, weft.Row(r), r, width, eight, method, mixer)) {
+                // The rows not crossed keep the warp's colours.
+                if (apart)
+                    for (int32_t rest = r + 1; rest < warp.Height; ++rest)
+                        std::memcpy(pattern.Row(rest), warp.Row(rest), stride);
+                if (apart && crossed < stride)
+                    std::memcpy(out + crossed, w + crossed, stride - crossed);
+                return false;
             }
         }
+        if (apart && crossed < stride)
+            std::memcpy(out + crossed, w + crossed, stride - crossed);
     }
     return true;
 }

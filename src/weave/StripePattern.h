@@ -63,6 +63,9 @@ private:
 // same size). false when Mixture ran out of palette entries: the rows made
 // so far stay.
 bool CrossStripes(TStripeRaster& pattern, const TStripeRaster& weft, int method, TStripeMixer& mixer);
+// The same into a pattern made from the warp part in the same pass.
+bool CrossStripes(TStripeRaster& pattern, const TStripeRaster& warp, const TStripeRaster& weft, int method,
+    TStripeMixer& mixer);
 
 // Whether the pattern turned by the angle (degrees) fits into the image.
 bool PatternFitsImage(int32_t width, int32_t height, float angle, int32_t imageWidth, int32_t imageHeight);

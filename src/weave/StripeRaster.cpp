@@ -1,6 +1,16 @@
 #include "weave/StripeRaster.h"
 
+#include <algorithm>
+
 bool TStripeRaster::Create(int32_t width, int32_t height, int bytesPerPixel)
+{
+    if (!Reshape(width, height, bytesPerPixel))
+        return false;
+    std::fill(Pixels.begin(), Pixels.end(), uint8_t(0));
+    return true;
+}
+
+bool TStripeRaster::Reshape(int32_t width, int32_t height, int bytesPerPixel)
 {
     if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide || (bytesPerPixel != 1 && bytesPerPixel != 3)) {
         Clear();
@@ -11,7 +21,7 @@ bool TStripeRaster::Create(int32_t width, int32_t height, int bytesPerPixel)
     BytesPerPixel = bytesPerPixel;
     // A rebuild of the same size keeps its memory (fresh pages cost more
     // than the pixels written into them).
-    Pixels.assign(size_t(width) * size_t(height) * size_t(bytesPerPixel), 0);
+    Pixels.resize(size_t(width) * size_t(height) * size_t(bytesPerPixel));
     return true;
 }
 

@@ -17,6 +17,9 @@ struct TStripeRaster {
 
     // Every pixel 0. False (raster left empty) for a side outside 1..MaxSide.
     bool Create(int32_t width, int32_t height, int bytesPerPixel);
+    // As Create, but the pixels are left as they were, for a caller that
+    // writes every one: a rebuild of the same size costs no clearing pass.
+    bool Reshape(int32_t width, int32_t height, int bytesPerPixel);
     void Clear() { *this = TStripeRaster(); }
     bool Empty() const { return Width <= 0 || Height <= 0; }
     int32_t Stride() const { return Width * BytesPerPixel; }

@@ -62,12 +62,56 @@ void tileRow(const TStripeRaster& p, int32_t y, int32_t width, uint8_t* out)
     }
 }
 
+// floor(v) for values well inside the 64-bit range, without a library call.
+int64_t floorToInt(double v)
+{
+    const int64_t t = int64_t(v);
+    return t - (double(t) > v ? 1 : 0);
+}
+
+// A coordinate wrapped into 0..n-1 that moves by small steps along a row:
+// the wrapped value follows the step instead of dividing again.
+class WrappedCoordinate {
+public:
+    WrappedCoordinate(int64_t raw, int32_t n) : raw_(raw), at_(wrap(raw, n)), n_(n) {}
+
+    int32_t to(int64_t raw)
+    {
+        const int64_t step = raw - raw_;
+        raw_ = raw;
+        if (step < -1 || step > 1)
+            return at_ = wrap(raw, n_);
+        at_ += int32_t(step);
+        if (at_ >= n_)
+            at_ -= n_;
+        else if (at_ < 0)
+            at_ += n_;
+        return at_;
+    }
+
+private:
+    int64_t raw_;
+    int32_t at_;
+    int32_t n_;
+};
+
+// The same samples as sampleAt, pixel for pixel, for a whole row.
 void turnedRow(const TStripeRaster& p, const Turn& t, int32_t y, int32_t width, uint8_t* out)
 {
+    const double sy = t.s * y, cy = t.c * y;
+    WrappedCoordinate column(floorToInt(sy + 0.5), p.Width), line(floorToInt(cy + 0.5), p.Height);
+    if (p.BytesPerPixel == 1) {
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t px = column.to(floorToInt(t.c * x + sy + 0.5));
+            const int32_t py = line.to(floorToInt(cy - t.s * x + 0.5));
+            out[x] = p.Row(py)[px];
+        }
+        return;
+    }
     const size_t bpp = size_t(p.BytesPerPixel);
     for (int32_t x = 0; x < width; ++x) {
-        int32_t px = 0, py = 0;
-        sampleAt(p, t, x, y, px, py);
+        const int32_t px = column.to(floorToInt(t.c * x + sy + 0.5));
+        const int32_t py = line.to(floorToInt(cy - t.s * x + 0.5));
         std::memcpy(out + size_t(x) * bpp, p.Row(py) + size_t(px) * bpp, bpp);
     }
 }

@@ -110,6 +110,42 @@ TEST(StripeCrossingTest, GauzeTakesTheWeftWhereRowPlusColumnIsOdd)
     EXPECT_EQ(ground.Pixels, (std::vector<uint8_t> { 7, 8 })) << "no warp colour takes the weft";
 }
 
+TEST(StripeCrossingTest, WideGauzeFollowsTheRuleInEveryCellAndLeavesTheWarpPart)
+{
+    // Wider than a block of cells and not a multiple of it, with warp and
+    // weft values around the 0/1 "no colour" edge; a weft one row short and
+    // narrower than the warp, so the last row and the right edge stay warp.
+    const int32_t w = 53, h = 6;
+    TStripeRaster warp, weft;
+    warp.Create(w, h, 1);
+    weft.Create(w - 3, h - 1, 1);
+    uint32_t seed = 11;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        const uint8_t v = uint8_t(seed >> 24);
+        return v < 64 ? uint8_t(v & 1) : v;
+    };
+    for (uint8_t& v : warp.Pixels)
+        v = next();
+    for (uint8_t& v : weft.Pixels)
+        v = next();
+    TStripeMixer mixer(nullptr, 50);
+    TStripeRaster apart, inPlace = warp;
+    ASSERT_TRUE(CrossStripes(apart, warp, weft, cmGauze, mixer));
+    ASSERT_TRUE(CrossStripes(inPlace, weft, cmGauze, mixer));
+    EXPECT_EQ(apart.Pixels, inPlace.Pixels);
+    ASSERT_EQ(apart.Width, w);
+    ASSERT_EQ(apart.Height, h);
+    for (int32_t r = 0; r < h; ++r)
+        for (int32_t c = 0; c < w; ++c) {
+            const uint8_t wv = warp.Row(r)[c];
+            const bool inside = r < weft.Height && c < weft.Width;
+            const uint8_t fv = inside ? weft.Row(r)[c] : 0;
+            const bool take = inside && fv > 1 && (wv <= 1 || ((r + c) & 1));
+            EXPECT_EQ(apart.Row(r)[c], take ? fv : wv) << c << "," << r;
+        }
+}
+
 TEST(StripeCrossingTest, MixtureWeightsReuseAndPaletteFull)
 {
     TPalette palette;
@@ -208,6 +244,24 @@ TEST(StripeRunTest, WholeRunKeepsProtectedColoursAndClearsTheMask)
             EXPECT_EQ(pixel(*image, x, y), kept ? 40u : (x % 2 ? 3u : 2u)) << x << "," << y;
             EXPECT_EQ(pixel(*mask, x, y), kept ? 255u : 0u) << x << "," << y;
         }
+}
+
+TEST(StripeRunTest, TurnedRunsSampleEveryPixelAsTheSinglePixelReadDoes)
+{
+    // Odd pattern sizes, so that wrapping on both axes and at both signs shows.
+    TStripeRaster pattern;
+    pattern.Create(7, 5, 1);
+    for (size_t i = 0; i < pattern.Pixels.size(); ++i)
+        pattern.Pixels[i] = uint8_t(2 + i);
+    for (const int angle : { 1, 30, 45, 89, 90, 135, 181, 270, 333, -45 }) {
+        auto image = designImage(61, 37, 0);
+        ASSERT_EQ(RunStripesWhole(*image, nullptr, pattern, angle, nullptr), 0);
+        int wrong = 0;
+        for (int32_t y = 0; y < image->Height; ++y)
+            for (int32_t x = 0; x < image->Width; ++x)
+                wrong += pixel(*image, x, y) != GetRotatedPixel(pattern, x, y, angle);
+        EXPECT_EQ(wrong, 0) << "angle " << angle;
+    }
 }
 
 TEST(StripeRunTest, TwentyFourBitsAtAnAngleAndTheOneRepeatMask)
