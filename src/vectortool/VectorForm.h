@@ -239,6 +239,9 @@ public:
     // margin allowed plus one (twice the document window's larger side).
     int OutlineMarginPixels() const;
     int OutlineMarginLimit() const;
+    // The canvas unit changed (0 dot, 1 inch, 2 cm): the length edits of
+    // the spray panel name it, the spray gap is shown in it.
+    void UnitChanged(int unit);
     void PopupAverageClick(bool horizontal, bool vertical);
 
     // ---- drawing panel ----
