@@ -633,6 +633,10 @@ private:
     // to join its mirror image there.
     void markAxisEnds(TVecData& path) const;
     void endMirrorState(TMainImageForm& form);
+    // The tool palette during a mirror edit: only the file manager and the
+    // vector tool stay reachable; afterwards the buttons are as before.
+    void holdPaletteForMirror();
+    void releasePaletteAfterMirror();
     TileRect floatFrame_ {};
     QPoint floatAt_;
     // Controls whose actions come with later work: kept disabled whatever
