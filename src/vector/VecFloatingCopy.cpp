@@ -79,14 +79,16 @@ bool MakeFloatingCopy(TVecList& list, int32_t layerKey, VQAbstractUndo* undo, in
         copy->Selected = 1;
         if (copy->IsCurve()) {
             for (QPointF& p : copy->Points)
-                p = QPointF((flip & 1) ? cx - p.x() - minX : p.x() - minX, (flip & 2) ? cy - p.y() - minY : p.y() - minY);
+                p = QPointF((flip & 1) ? cx - p.x() - minX : p.x() - minX,
+                    (flip & 2) ? cy - p.y() - minY : p.y() - minY);
             copy->UpdateBounds();
         } else {
             // A text box is not mirrored: it moves whole, its centre going
             // where the flip puts it, so the text still reads.
             const TileRect& b = copy->Bounds;
             const double x = (b.left + b.right) / 2, y = (b.top + b.bottom) / 2;
-            shiftOne(*copy, ((flip & 1) ? cx - x - minX : x - minX) - x, ((flip & 2) ? cy - y - minY : y - minY) - y);
+            shiftOne(*copy, ((flip & 1) ? cx - x - minX : x - minX) - x,
+                ((flip & 2) ? cy - y - minY : y - minY) - y);
         }
         copies.push_back(copy.get());
         made.push_back(std::move(copy));

@@ -11,10 +11,10 @@ namespace {
 
 using enum TToolTag;
 
-constexpr TToolTag HeldDuringMirror[] = { sbWindow, sbMoveCopy, sbColorChange, sbClear, sbGrouping, sbAutoRepeat,
-    sbManualRepeat, sbDraw, sbRepro, sbFill, sbSpreadFill, sbStipple, sbStyle, sbPatternRepeat, sb3D, sbShadow,
-    sbAfter, sbStripe, sbSeparate, sbStitch, sbText, sbCombo, sbSmooth, sbScratch, sbJacquard, sbPrint, sbScan,
-    sbUndo };
+constexpr TToolTag HeldDuringMirror[] = { sbWindow, sbMoveCopy, sbColorChange, sbClear, sbGrouping,
+    sbAutoRepeat, sbManualRepeat, sbDraw, sbRepro, sbFill, sbSpreadFill, sbStipple, sbStyle, sbPatternRepeat,
+    sb3D, sbShadow, sbAfter, sbStripe, sbSeparate, sbStitch, sbText, sbCombo, sbSmooth, sbScratch, sbJacquard,
+    sbPrint, sbScan, sbUndo };
 constexpr TToolTag OpenDuringMirror[] = { sbFile, sbVector };
 
 // Visibility, enabled state and check state of the buttons and items.

@@ -146,8 +146,8 @@ void drawSpray(QPainter& p)
     p.fillRect(QRectF(2, 9, 5, 9), Qt::black);
     p.fillRect(QRectF(3, 6, 3, 3), Qt::black);
     p.setBrush(Qt::black);
-    for (const QPointF& dot : { QPointF(10, 4), QPointF(14, 3), QPointF(11, 8), QPointF(16, 7), QPointF(13, 11),
-             QPointF(17, 12), QPointF(10, 13) })
+    for (const QPointF& dot : { QPointF(10, 4), QPointF(14, 3), QPointF(11, 8), QPointF(16, 7),
+             QPointF(13, 11), QPointF(17, 12), QPointF(10, 13) })
         p.drawEllipse(dot, 1, 1);
     p.setBrush(Qt::NoBrush);
 }

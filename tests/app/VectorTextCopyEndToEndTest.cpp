@@ -10,8 +10,8 @@
 #include "vector/WordList.h"
 
 #include <QPushButton>
-#include <algorithm>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 

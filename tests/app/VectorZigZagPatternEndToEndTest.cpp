@@ -104,12 +104,14 @@ TEST_F(VectorZigZagPatternEndToEnd, TheZigzagShowsItsPatternAtTheNewOutline)
         if (!zig)
             return int(QDialog::Rejected);
         QTimer::singleShot(0, zig, [zig] {
-            for (auto [edit, text] : { std::pair { zig->edZigZagSegment, "6" }, { zig->edZigZagSize, "14" } }) {
+            for (auto [edit, text] :
+                { std::pair { zig->edZigZagSegment, "6" }, { zig->edZigZagSize, "14" } }) {
                 edit->selectAll();
                 QTest::keyClicks(edit, QLatin1String(text));
                 QTest::keyClick(edit, Qt::Key_Return);
             }
-            QTest::mouseClick(zig->rbtnZigZagCorner, Qt::LeftButton, {}, QPoint(6, zig->rbtnZigZagCorner->height() / 2));
+            QTest::mouseClick(
+                zig->rbtnZigZagCorner, Qt::LeftButton, {}, QPoint(6, zig->rbtnZigZagCorner->height() / 2));
             QTest::mouseClick(zig->btZigZagOK, Qt::LeftButton);
         });
         return dialog.exec();

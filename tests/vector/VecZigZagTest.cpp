@@ -262,7 +262,8 @@ TEST_F(VecZigZag, APatternFilledPathShowsItsPatternAtTheNewShape)
     filled->HasPattern = 1;
     filled->PatternTile = std::make_unique<TSarvikBitmap>();
     ASSERT_TRUE(filled->PatternTile->Create(2, 2, nullptr, 24));
-    std::fill(filled->PatternTile->KitHandle.pixels.begin(), filled->PatternTile->KitHandle.pixels.end(), uint8_t(200));
+    std::fill(filled->PatternTile->KitHandle.pixels.begin(), filled->PatternTile->KitHandle.pixels.end(),
+        uint8_t(200));
     BuildObjectMask(*filled);
     const auto before = CopyOf(*filled, 0);
     add(std::move(filled));
