@@ -30,6 +30,7 @@ public:
     bool CancelOperation() override { return form_->CancelStroke(); }
     void ExecuteCommand(const QString& caption) override { form_->ExecuteCommand(caption); }
     void ChoiceColorChanged(int index) override { form_->SetGradientColor(index); }
+    void UnitChanged(int unit) override { form_->UnitChanged(unit); }
     void Command(TToolCommand command) override { form_->ToolCommand(command); }
 
 private:

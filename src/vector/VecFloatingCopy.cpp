@@ -48,7 +48,9 @@ bool MakeFloatingCopy(TVecList& list, int32_t layerKey, VQAbstractUndo* undo, in
     std::vector<size_t> chosen;
     for (size_t i = 0; i < list.size(); ++i) {
         const TVecData& object = *list[i];
-        if (!object.IsOnLayer(layerKey) || !object.Selected || object.PathOwner || object.Kind == VecPathText)
+        // A text that runs along a path, and its path, stay behind.
+        const bool alongPath = object.Kind == VecPathText && object.Words && object.Words->Path;
+        if (!object.IsOnLayer(layerKey) || !object.Selected || object.PathOwner || alongPath)
             continue;
         chosen.push_back(i);
         auto take = [&](double x, double y) {
@@ -75,12 +77,19 @@ bool MakeFloatingCopy(TVecList& list, int32_t layerKey, VQAbstractUndo* undo, in
         auto copy = CopyOf(source, layerKey);
         source.Selected = 0;
         copy->Selected = 1;
-        for (QPointF& p : copy->Points)
-            p = QPointF((flip & 1) ? cx - p.x() - minX : p.x() - minX, (flip & 2) ? cy - p.y() - minY : p.y() - minY);
-        if (copy->IsCurve())
+        if (copy->IsCurve()) {
+            for (QPointF& p : copy->Points)
+                p = QPointF((flip & 1) ? cx - p.x() - minX : p.x() - minX,
+                    (flip & 2) ? cy - p.y() - minY : p.y() - minY);
             copy->UpdateBounds();
-        else
-            shiftOne(*copy, -minX, -minY);
+        } else {
+            // A text box is not mirrored: it moves whole, its centre going
+            // where the flip puts it, so the text still reads.
+            const TileRect& b = copy->Bounds;
+            const double x = (b.left + b.right) / 2, y = (b.top + b.bottom) / 2;
+            shiftOne(*copy, ((flip & 1) ? cx - x - minX : x - minX) - x,
+                ((flip & 2) ? cy - y - minY : y - minY) - y);
+        }
         copies.push_back(copy.get());
         made.push_back(std::move(copy));
     }

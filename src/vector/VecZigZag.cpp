@@ -1,6 +1,7 @@
 #include "vector/VecZigZag.h"
 
 #include "vector/BezierPointList.h"
+#include "vector/VecPatternMask.h"
 #include "vector/VectorUndo.h"
 #include "vector/VectorUndoData.h"
 
@@ -146,6 +147,9 @@ bool TVecZigZag::RestoreZigZagCopies()
         if (k >= ZigZagCopies.size())
             break;
         object->Assign(*ZigZagCopies[k++]);
+        // A preview shows the shape alone; the pattern follows once kept.
+        object->PatternImage.reset();
+        object->PatternMask.reset();
     }
     return true;
 }
@@ -180,6 +184,10 @@ void TVecZigZag::EndZigZag(bool keep)
         undo_->Undo();
         undo_->DropLastBundle();
     }
+    if (keep)
+        for (const auto& object : list_)
+            if (takes(*object) && !isText(*object) && object->HasPattern)
+                BuildObjectMask(*object);
     ZigZagCopies.clear();
     hasCopies_ = false;
 }

@@ -7,6 +7,7 @@
 #include "vector/VectorUndo.h"
 #include "vectortool/VectorMotivePage.h"
 #include "vectortool/VectorSprayPage.h"
+#include "vectortool/VectorToolGlyphs.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -14,7 +15,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
@@ -43,56 +43,6 @@ constexpr ToolButtonInfo ToolButtonTable[] = {
     { 40, 131, true }, { 51, 86, true }, { 52, 87, true }, { 53, 88, true }, { 54, 89, true },
     { 55, 90, true }, { 56, 91, true }, { 71, 92, true }, { 91, 78, false },
 };
-
-// The picture of a tool button, drawn for its tag.
-QIcon toolGlyph(int tag)
-{
-    QPixmap pixmap(20, 20);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 1.5));
-    QPainterPath path;
-    switch (tag) {
-    case vtLine:
-        p.drawLine(3, 17, 17, 3);
-        break;
-    case vtCurve:
-        path.moveTo(3, 16);
-        path.cubicTo(5, 0, 15, 20, 17, 4);
-        p.drawPath(path);
-        break;
-    case vtRectangle:
-        p.drawRect(3, 5, 14, 10);
-        break;
-    case vtEllipse:
-        p.drawEllipse(2, 5, 16, 10);
-        break;
-    case vtFreeDraw:
-        path.moveTo(3, 12);
-        path.quadTo(6, 2, 9, 10);
-        path.quadTo(12, 18, 17, 6);
-        p.drawPath(path);
-        break;
-    case 71:
-        path.moveTo(15, 15);
-        path.quadTo(16, 6, 6, 7);
-        p.drawPath(path);
-        p.drawLine(6, 7, 9, 4);
-        p.drawLine(6, 7, 9, 10);
-        break;
-    default: {
-        // Later tools: a small numbered tile.
-        p.drawRect(2, 2, 16, 16);
-        QFont font = p.font();
-        font.setPixelSize(8);
-        p.setFont(font);
-        p.drawText(QRect(2, 2, 16, 16), Qt::AlignCenter, QString::number(tag));
-        break;
-    }
-    }
-    return QIcon(pixmap);
-}
 
 } // namespace
 
@@ -144,7 +94,7 @@ TVectorForm::~TVectorForm()
 QToolButton* TVectorForm::addToolButton(int tag, int hint, bool enabled)
 {
     auto* button = new QToolButton(VectorMenuPanel);
-    button->setIcon(toolGlyph(tag));
+    button->setIcon(VectorToolGlyph(tag));
     button->setIconSize(QSize(20, 20));
     button->setToolTip(Strings.GetString(hint));
     button->setCheckable(true);

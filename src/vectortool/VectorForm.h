@@ -243,6 +243,9 @@ public:
     // margin allowed plus one (twice the document window's larger side).
     int OutlineMarginPixels() const;
     int OutlineMarginLimit() const;
+    // The canvas unit changed (0 dot, 1 inch, 2 cm): the length edits of
+    // the spray panel name it, the spray gap is shown in it.
+    void UnitChanged(int unit);
     void PopupAverageClick(bool horizontal, bool vertical);
 
     // ---- drawing panel ----
@@ -670,6 +673,10 @@ private:
     // to join its mirror image there.
     void markAxisEnds(TVecData& path) const;
     void endMirrorState(TMainImageForm& form);
+    // The tool palette during a mirror edit: only the file manager and the
+    // vector tool stay reachable; afterwards the buttons are as before.
+    void holdPaletteForMirror();
+    void releasePaletteAfterMirror();
     TileRect floatFrame_ {};
     QPoint floatAt_;
     // Controls whose actions come with later work: kept disabled whatever

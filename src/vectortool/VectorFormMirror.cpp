@@ -158,6 +158,7 @@ void TVectorForm::BeginMirrorEditing()
     f.MirrorAxisX = f.MirrorAxisY = -1;
     f.VectorState.MirrorAxisX = f.VectorState.MirrorAxisY = -1;
     RefreshSelectionState(list, key, f.VectorState);
+    holdPaletteForMirror();
     VectorPopupMenu->MakeGroup->setEnabled(false);
     VectorPopupMenu->SelectGroup->setEnabled(false);
     UpdatePanels();
@@ -255,6 +256,7 @@ void TVectorForm::endMirrorState(TMainImageForm& f)
     if (f.sbLock)
         f.sbLock->setEnabled(false);
     f.MirrorAxisLock = false;
+    releasePaletteAfterMirror();
     VectorPopupMenu->MakeGroup->setEnabled(true);
     VectorPopupMenu->SelectGroup->setEnabled(true);
 }

@@ -52,8 +52,12 @@ void TVectorForm::LoadSpraySettings()
         pnSpray->PositionComboBox->setCurrentIndex(s.PositionCombo);
     pnSpray->rzcbUseCount->setChecked(s.UseCount);
     pnSpray->rzcbUseCountClick(s.UseCount);
-    pnSpray->CountEdit->setText(settingText(s.CountEdit));
-    pnSpray->CmEdit->setText(settingText(s.CmEdit));
+    // The file holds one of the two, chosen by the check box; the other
+    // edit keeps what it shows.
+    if (s.UseCount)
+        pnSpray->CountEdit->setText(settingText(s.CountEdit));
+    else
+        pnSpray->CmEdit->setText(settingText(s.CmEdit));
 }
 
 void TVectorForm::SaveSpraySettings()

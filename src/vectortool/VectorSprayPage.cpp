@@ -108,6 +108,8 @@ void TVectorSprayPage::ShowPage()
         CmEdit->setText(twoDecimals(form->UnitType == 1 ? inches : form->UnitType == 2 ? inches * 2.54 : w));
         CmLabel->setText(form->GetUnitText());
     }
+    if (form)
+        shownUnit_ = form->UnitType;
     ResetShape();
 }
 
@@ -169,6 +171,31 @@ void TVectorSprayPage::rzcbUseCountClick(bool on)
     CountLabel->setVisible(on);
     CmEdit->setVisible(!on);
     CmLabel->setVisible(!on);
+    if (tool_.form_)
+        UnitChanged(tool_.form_->UnitType);
+}
+
+void TVectorSprayPage::UnitChanged(int unit)
+{
+    if (ShapeComboBox->currentIndex() == SprayCircle) {
+        CmLabel->setText(tr("Deg"));
+        shownUnit_ = unit;
+        return;
+    }
+    CmLabel->setText(TMainImageForm::UnitToText(unit));
+    // A hidden page shows the selection's width in the unit when it opens.
+    if (unit == shownUnit_ || isHidden()) {
+        shownUnit_ = unit;
+        return;
+    }
+    // What the edit shows becomes the gap, so that a distance typed without
+    // Enter is not lost; an edit without a distance shows the gap held.
+    readControls();
+    Spray.Controls.Unit = shownUnit_;
+    Spray.ReadSprayGap();
+    const double inches = Spray.SprayGap * InchPerSprayPixel;
+    CmEdit->setText(twoDecimals(unit == 1 ? inches : unit == 2 ? inches * 2.54 : double(Spray.SprayGap)));
+    shownUnit_ = unit;
 }
 
 void TVectorSprayPage::CountEditChange()

@@ -45,6 +45,9 @@ public:
     void CmEditEnter();
     void checkboxContinueClick(bool on);
     void sbRunClick();
+    // The gap the edit shows, read in the unit it was shown in, is shown
+    // again in this unit; for the Circle shape the edit keeps its angle.
+    void UnitChanged(int unit);
 
     QComboBox* ShapeComboBox = nullptr;
     QComboBox* PositionComboBox = nullptr;
@@ -65,4 +68,6 @@ private:
     void changed();
 
     TVectorForm& tool_;
+    // The canvas unit the gap edit was last shown in.
+    int shownUnit_ = 0;
 };

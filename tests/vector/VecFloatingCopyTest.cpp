@@ -41,6 +41,53 @@ TEST(VecFloatingCopy, CopiesSitRelativeToTheSelectionAndFlipAboutIt)
     }
 }
 
+TEST(VecFloatingCopy, TextBoxesMoveWholeToTheirFlippedPlaceAndStillRead)
+{
+    // The text's box (10, 10, 60, 30) and a line at y = 40 to x = 110: the
+    // selection spans (10, 10) to (110, 40).
+    const struct {
+        int flip;
+        TileRect box;
+    } cases[] = {
+        { 0, { 0, 0, 50, 20 } },
+        { 1, { 50, 0, 100, 20 } },
+        { 2, { 0, 10, 50, 30 } },
+        { 3, { 50, 10, 100, 30 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flip);
+        TVecList list;
+        VQVectorUndo undo;
+        int32_t groups = 0;
+        list.push_back(text({ u"ab" }));
+        list.push_back(line({ 10, 40 }, { 110, 40 }));
+        // A text along a path, and its path, are not copied.
+        list.push_back(curve({ { 20, 20 }, { 30, 15 }, { 40, 15 }, { 50, 20 } }));
+        list.push_back(text({ u"cd" }, list[2].get()));
+        for (auto& o : list)
+            o->Selected = 1;
+        TileRect frame;
+        ASSERT_TRUE(MakeFloatingCopy(list, 0, &undo, groups, c.flip, frame));
+        ASSERT_EQ(list.size(), 6u);
+        const TVecData& copy = *list[4];
+        ASSERT_EQ(copy.Kind, VecPathText);
+        ASSERT_TRUE(copy.Words && copy.Words->LineCount() == 1);
+        EXPECT_EQ(copy.Words->GetLine(0)->Glyphs.size(), 2u);
+        EXPECT_EQ(copy.Bounds, c.box);
+        // The box keeps its corner order, the text its place in the box.
+        const QPointF by(c.box.left - 10, c.box.top - 10);
+        for (size_t i = 0; i < 5; ++i)
+            EXPECT_EQ(copy.Points[i], list[0]->Points[i] + by) << i;
+        EXPECT_EQ(copy.TextOrigin, QPoint(c.box.left, c.box.top));
+        EXPECT_EQ(copy.TextCentre, QPoint(c.box.left + 25, c.box.top + 10));
+        EXPECT_TRUE(copy.Selected && list[5]->Selected);
+        EXPECT_FALSE(list[0]->Selected);
+        EXPECT_TRUE(list[2]->Selected && list[3]->Selected);
+        undo.Undo();
+        EXPECT_EQ(list.size(), 4u);
+    }
+}
+
 TEST(VecFloatingCopy, GroupedCopiesFormNewGroups)
 {
     TVecList list;

@@ -3,6 +3,8 @@
 // saved copies, keeping and cancelling, and the selections that refuse.
 #include "VecTestSupport.h"
 
+#include "imaging/SarvikBitmap.h"
+#include "vector/VecPatternMask.h"
 #include "vector/VecZigZag.h"
 #include "vector/VectorUndo.h"
 
@@ -250,5 +252,43 @@ TEST_F(VecZigZag, CancelRestoresWithNoRedoAndRunIsOneUndoStep)
         EXPECT_EQ(list[0]->Points, before);
         undo.Redo();
         EXPECT_EQ(list[0]->Count, 4);
+    }
+}
+
+TEST_F(VecZigZag, APatternFilledPathShowsItsPatternAtTheNewShape)
+{
+    auto filled = box(20, 20, 120, 100);
+    filled->Filled = 1;
+    filled->HasPattern = 1;
+    filled->PatternTile = std::make_unique<TSarvikBitmap>();
+    ASSERT_TRUE(filled->PatternTile->Create(2, 2, nullptr, 24));
+    std::fill(filled->PatternTile->KitHandle.pixels.begin(), filled->PatternTile->KitHandle.pixels.end(),
+        uint8_t(200));
+    BuildObjectMask(*filled);
+    const auto before = CopyOf(*filled, 0);
+    add(std::move(filled));
+    for (bool keep : { false, true }) {
+        SCOPED_TRACE(keep);
+        // Undo may put a new object in the list's place.
+        const auto path = [this]() -> TVecData& { return *list[0]; };
+        TVecZigZag zig = engine();
+        int32_t state = 0;
+        ASSERT_EQ(zig.BeginZigZag(state), 1);
+        zig.ApplyZigZagPreview(6, ZigZagCorner, 15);
+        // The zigzag grows the box: a pattern image of the old box would
+        // stretch over it.
+        ASSERT_NE(path().Bounds, before->Bounds);
+        EXPECT_EQ(path().PatternImage.get(), nullptr);
+        zig.EndZigZag(keep);
+        // Kept: the mask and image of the zigzag; cancelled: those of before.
+        const auto expected = CopyOf(keep ? path() : *before, 0);
+        BuildObjectMask(*expected);
+        ASSERT_NE(path().PatternMask.get(), nullptr);
+        ASSERT_NE(path().PatternImage.get(), nullptr);
+        EXPECT_EQ(path().PatternMask->Width, path().Bounds.right - path().Bounds.left);
+        EXPECT_EQ(path().PatternMask->Height, path().Bounds.bottom - path().Bounds.top);
+        EXPECT_EQ(path().PatternImage->Width, path().PatternMask->Width);
+        EXPECT_TRUE(path().PatternMask->KitHandle.pixels == expected->PatternMask->KitHandle.pixels);
+        EXPECT_TRUE(path().PatternImage->KitHandle.pixels == expected->PatternImage->KitHandle.pixels);
     }
 }

@@ -1,0 +1,16 @@
+// The vector tool window follows the canvas unit: the outline margin and
+// the spray gap are typed and shown in it.
+#include "vectortool/VectorForm.h"
+
+#include "vectortool/VectorSprayPage.h"
+#include "viewer/MainImage.h"
+
+#include <QLabel>
+
+void TVectorForm::UnitChanged(int unit)
+{
+    if (lbMargin)
+        lbMargin->setText(TMainImageForm::UnitToText(unit));
+    if (pnSpray && !pnSpray->isHidden())
+        pnSpray->UnitChanged(unit);
+}

@@ -1,0 +1,129 @@
+// The spray panel of the vector tool as the canvas unit changes under it:
+// the unit button of the document window steps Dot, Inch, Cm, and the
+// outline margin's label and the spray gap follow (the gap at 160 dots per
+// inch); the Circle shape keeps its angle; the settings file fills only the
+// edit its check box shows.
+#include "FrameInput.h"
+#include "VectorCanvasInput.h"
+
+#include "foundation/Configuration.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+#include "vectortool/VectorSprayPage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace {
+
+using namespace lumora::test;
+
+class VectorUnitsEndToEnd : public VectorCanvasTest {
+protected:
+    // The vector tool with an 80 x 40 rectangle drawn and selected, the
+    // canvas unit in dots.
+    TVectorForm& selectedBox()
+    {
+        TVectorForm& form = openVectorTool();
+        while (MainImageForm->UnitType != 0)
+            stepUnit();
+        press(form.sbRect);
+        drag({ 10, 10 }, { 90, 50 });
+        press(form.sbObjectEdit);
+        click({ 10, 30 });
+        EXPECT_EQ(selected(), (std::vector<int> { 0 }));
+        return form;
+    }
+    // The unit button of the document window: Dot, Inch, Cm in turn.
+    static void stepUnit()
+    {
+        QTest::mouseClick(MainImageForm->sbUnit, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    static void tick(QCheckBox* box)
+    {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        QCoreApplication::processEvents();
+    }
+    static void type(QLineEdit* edit, const QString& text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+};
+
+TEST_F(VectorUnitsEndToEnd, TheSprayGapAndMarginFollowTheCanvasUnit)
+{
+    TVectorForm& form = selectedBox();
+    press(form.ToolButtons.at(SprayTag));
+    EXPECT_EQ(form.lbMargin->text(), QStringLiteral("Dot"));
+    press(form.sbSprayImage);
+    TVectorSprayPage& page = *form.pnSpray;
+    tick(page.rzcbUseCount);
+    ASSERT_FALSE(page.rzcbUseCount->isChecked());
+    ASSERT_TRUE(page.CmEdit->isVisible());
+    EXPECT_FALSE(page.CountEdit->isVisible());
+    // The gap starts as the selection's width.
+    EXPECT_EQ(page.CmEdit->text(), QStringLiteral("80.00"));
+
+    const struct {
+        const char* typed;  // typed into the gap edit first, without Enter
+        int unit;
+        const char* label;
+        const char* shown;
+    } steps[] = {
+        { nullptr, 1, "Inch", "0.50" },  // 80 dots at 160 per inch
+        { nullptr, 2, "Cm", "1.27" },
+        { "5", 0, "Dot", "314.00" },  // a typed distance is not lost
+        { "400", 1, "Inch", "2.50" },
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.label);
+        if (s.typed)
+            type(page.CmEdit, QLatin1String(s.typed));
+        stepUnit();
+        ASSERT_EQ(MainImageForm->UnitType, s.unit);
+        EXPECT_EQ(page.CmLabel->text(), QLatin1String(s.label));
+        EXPECT_EQ(page.CmEdit->text(), QLatin1String(s.shown));
+        EXPECT_TRUE(page.CmEdit->isVisible());
+        EXPECT_EQ(form.lbMargin->text(), QLatin1String(s.label));
+    }
+    // Use Count on and off again: the gap stays as shown.
+    tick(page.rzcbUseCount);
+    tick(page.rzcbUseCount);
+    EXPECT_EQ(page.CmEdit->text(), QStringLiteral("2.50"));
+
+    // The Circle shape reads degrees from the edit, whatever the unit.
+    page.ShapeComboBox->setFocus();
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(page.ShapeComboBox, Qt::Key_Down);
+    ASSERT_EQ(page.ShapeComboBox->currentText(), QStringLiteral("Circle"));
+    EXPECT_EQ(page.CmEdit->text(), QStringLiteral("90"));
+    stepUnit();
+    EXPECT_EQ(page.CmLabel->text(), QStringLiteral("Deg"));
+    EXPECT_EQ(page.CmEdit->text(), QStringLiteral("90"));
+    EXPECT_EQ(form.lbMargin->text(), QStringLiteral("Cm"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(VectorUnitsEndToEnd, TheSettingsFileFillsOnlyTheEditItsCheckBoxShows)
+{
+    TVectorForm& form = selectedBox();
+    TVectorSprayPage& page = *form.pnSpray;
+    const QString countShown = page.CountEdit->text();
+    QFile file(UserDezudezFile(QStringLiteral("VectorSpray.ini")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Spray]\nrzcbUseCount=0\nCmEdit=2.5\nCountEdit=9\n");
+    file.close();
+    press(form.ToolButtons.at(SprayTag));
+    EXPECT_FALSE(page.rzcbUseCount->isChecked());
+    EXPECT_EQ(page.CmEdit->text(), QStringLiteral("2.5"));
+    EXPECT_EQ(page.CountEdit->text(), countShown);
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+// A pattern-filled square zigzagged in the Zig Zag dialog shows its pattern
+// inside the new outline and nothing outside it, across the whole box the
+// zigzag grew to; Ctrl+Z brings the square and its pattern back.
+#include "FrameInput.h"
+#include "VectorCanvasInput.h"
+
+#include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+#include "vectortool/ZigZagDialog.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+using namespace lumora::test;
+
+class VectorZigZagPatternEndToEnd : public VectorCanvasTest {
+protected:
+    // An 8 x 8 picture at (10, 150), red left half and blue right half,
+    // chosen as the work area with the Window tool.
+    void selectPicture()
+    {
+        TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+        std::vector<uint8_t> rows(8 * 24);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                uint8_t* p = rows.data() + y * 24 + 3 * x;
+                p[0] = x < 4 ? 0 : 255, p[1] = 0, p[2] = x < 4 ? 255 : 0;
+            }
+        ASSERT_TRUE(image.PutRect(rows.data(), 24, 10, 150, 18, 158));
+        QToolButton* window = MainMenuForm->Button(TToolTag::sbWindow);
+        QTest::mouseClick(window, Qt::LeftButton);
+        drag({ 10, 150 }, { 18, 158 });
+        QTest::mouseClick(window, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(MainImageForm->WorkArea && MainImageForm->WorkArea->Mask);
+    }
+    static QPainterPath outline(const TVecData& o)
+    {
+        QPainterPath path(o.Points[0]);
+        for (size_t i = 1; i + 2 < o.Points.size(); i += 3)
+            path.cubicTo(o.Points[i], o.Points[i + 1], o.Points[i + 2]);
+        path.closeSubpath();
+        return path;
+    }
+    static bool patterned(const QColor& c) { return c == QColor(255, 0, 0) || c == QColor(0, 0, 255); }
+    // Points of the object's box, 3 px apart, away from its outline: how
+    // many show the wrong thing (the pattern outside, none inside).
+    static int misdrawn(const TVecData& o)
+    {
+        const QImage view = canvas()->grab().toImage();
+        const QPainterPath shape = outline(o);
+        QPainterPathStroker edge;
+        edge.setWidth(6);
+        const QPainterPath nearEdge = edge.createStroke(shape);
+        int wrong = 0, checked = 0;
+        for (int y = o.Bounds.top; y <= o.Bounds.bottom; y += 3)
+            for (int x = o.Bounds.left; x <= o.Bounds.right; x += 3) {
+                const QPointF p(x + 0.5, y + 0.5);
+                if (nearEdge.contains(p))
+                    continue;
+                ++checked;
+                wrong += patterned(view.pixelColor(at({ x, y }))) != shape.contains(p);
+            }
+        EXPECT_GT(checked, 100);
+        return wrong;
+    }
+};
+
+TEST_F(VectorZigZagPatternEndToEnd, TheZigzagShowsItsPatternAtTheNewOutline)
+{
+    startFrame();
+    newSmallDesign(24);
+    ASSERT_NE(MainImageForm, nullptr);
+    selectPicture();
+    pickColour(2);
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    TVectorForm& form = *VectorForm;
+    press(form.sbRect);
+    drag({ 40, 40 }, { 120, 120 });
+    ASSERT_EQ(objects().size(), 1u);
+    press(form.sbObjectEdit);
+    click({ 40, 80 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    press(form.sbFill);
+    press(form.sbPatternFill);
+    click({ 80, 80 });
+    ASSERT_EQ(objects()[0]->HasPattern, 1);
+    const TileRect square = objects()[0]->Bounds;
+    EXPECT_EQ(misdrawn(*objects()[0]), 0);
+
+    press(form.sbObjectEdit);
+    MainForm->ExecModal = [](QDialog& dialog) {
+        auto* zig = qobject_cast<TZigZagDialog*>(&dialog);
+        if (!zig)
+            return int(QDialog::Rejected);
+        QTimer::singleShot(0, zig, [zig] {
+            for (auto [edit, text] :
+                { std::pair { zig->edZigZagSegment, "6" }, { zig->edZigZagSize, "14" } }) {
+                edit->selectAll();
+                QTest::keyClicks(edit, QLatin1String(text));
+                QTest::keyClick(edit, Qt::Key_Return);
+            }
+            QTest::mouseClick(
+                zig->rbtnZigZagCorner, Qt::LeftButton, {}, QPoint(6, zig->rbtnZigZagCorner->height() / 2));
+            QTest::mouseClick(zig->btZigZagOK, Qt::LeftButton);
+        });
+        return dialog.exec();
+    };
+    form.EditPenStyleBox->setFocus();
+    QTest::keyClick(form.EditPenStyleBox, Qt::Key_End);
+    QCoreApplication::processEvents();
+    answerDialogs(*MainForm);
+    const TVecData& zigzag = *objects()[0];
+    ASSERT_GT(zigzag.Count, 4);
+    ASSERT_LT(zigzag.Bounds.left, square.left);
+    EXPECT_EQ(zigzag.HasPattern, 1);
+    EXPECT_EQ(misdrawn(zigzag), 0);
+
+    MainForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(objects()[0]->Bounds, square);
+    EXPECT_EQ(misdrawn(*objects()[0]), 0);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+} // namespace
