@@ -1,7 +1,8 @@
 // The vector tool window follows the canvas unit: the outline margin and
-// the spray gap are typed and shown in it.
+// the spray and motif gaps are typed and shown in it.
 #include "vectortool/VectorForm.h"
 
+#include "vectortool/VectorMotivePage.h"
 #include "vectortool/VectorSprayPage.h"
 #include "viewer/MainImage.h"
 
@@ -13,4 +14,6 @@ void TVectorForm::UnitChanged(int unit)
         lbMargin->setText(TMainImageForm::UnitToText(unit));
     if (pnSpray && !pnSpray->isHidden())
         pnSpray->UnitChanged(unit);
+    if (pnMotive && !pnMotive->isHidden())
+        pnMotive->UnitChanged();
 }
