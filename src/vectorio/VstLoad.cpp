@@ -3,8 +3,13 @@
 #include "colour/Palette.h"
 #include "files/DesignFileHeader.h"
 #include "platform/BinaryStream.h"
+#include "files/DesignDocument.h"
+#include "imaging/UnionBitmap.h"
 #include "vector/VecBlock.h"
+#include "vector/VecMirrorCopy.h"
 #include "vector/WordList.h"
+
+#include <QFile>
 
 #include <climits>
 #include <cmath>
@@ -121,4 +126,56 @@ bool LoadVectorObjects(QIODevice& file, TVstLoadTarget& target, TVstLoadResult& 
         if (list[i]->Kind == VecPathText && !followsPath(*list[i]))
             result.TextCentre = list[i]->TextCentre;
     return true;
+}
+
+namespace {
+
+// Left to right inside [0, width]: paths point by point, other objects by
+// their box; gradients turn with them.
+void mirrorObject(TVecData& object, int32_t width)
+{
+    if (object.IsCurve()) {
+        for (QPointF& p : object.Points)
+            p.setX(width - p.x());
+        object.UpdateBounds();
+    } else {
+        const TileRect b = object.Bounds;
+        moveBy(object, width - b.right - b.left, 0);
+    }
+    MirrorGradientDirection(object, MirrorVertical);
+}
+
+} // namespace
+
+TMessageCode InsertVectorStyleFile(TDesignDocument& document, const QString& path, bool mirror, VQVectorUndo* undo,
+    TileRect& frame)
+{
+    const TUnionBitmap* image = document.Image();
+    QFile file(path);
+    if (!image || !file.open(QIODevice::ReadOnly))
+        return ErrOpenFile;
+    TPalette scratch;
+    DesignFileHeader header;
+    if (const TMessageCode code = LoadVector(file, scratch, header))
+        return code;
+    TVecList& list = document.VectorStore.Objects;
+    const size_t before = list.size();
+    TVstLoadTarget target;
+    target.List = &list;
+    target.LayerKey = image->LayerKey;
+    target.GroupCounter = &document.VectorStore.GroupCounter;
+    target.Undo = undo;
+    TVstLoadResult result;
+    frame = {};
+    if (!LoadVectorObjects(file, target, result))
+        return ErrReadFile;
+    if (!result.Loaded)
+        return NoError;
+    if (mirror) {
+        const int32_t width = result.Bounds.right + result.Bounds.left;
+        for (size_t i = before; i < list.size(); ++i)
+            mirrorObject(*list[i], width);
+    }
+    frame = result.Bounds;
+    return NoError;
 }

@@ -34,3 +34,14 @@ struct TVstLoadResult {
 // short or hostile block: false and the list as it was. The objects of the
 // layer that were there are deselected.
 bool LoadVectorObjects(QIODevice& file, TVstLoadTarget& target, TVstLoadResult& result);
+
+struct TDesignDocument;
+
+// The style chart's load of a vector style file into the document's current
+// layer: the objects float from (0, 0), mirrored left to right inside their
+// extent when asked; frame is that extent (empty for a file without
+// objects). 0; ErrOpenFile for a file that
+// cannot be opened, ErrReadFile for one that cannot be read whole (nothing
+// comes in then).
+TMessageCode InsertVectorStyleFile(TDesignDocument& document, const QString& path, bool mirror, VQVectorUndo* undo,
+    TileRect& frame);
