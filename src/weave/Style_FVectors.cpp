@@ -19,6 +19,7 @@
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
 
+#include <QComboBox>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QStringList>
@@ -65,6 +66,8 @@ void TStyleForm::rzbitbtnBitmapClick(bool vector)
         CloseTool();
     VectorMode = vector;
     StyleBarIndex = 0;
+    // The other kind's bars are not offered under this root.
+    ComboBox->clear();
     if (!open)
         return;
     InitForm();
