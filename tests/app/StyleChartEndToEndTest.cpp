@@ -673,6 +673,22 @@ TEST_F(StyleChartEndToEndTest, VectorChartInsertsTheSelectedObjectsAndPlacesLoad
     ASSERT_TRUE(toolClosed());
     EXPECT_EQ(objects.size(), count + 2);
     EXPECT_FALSE(MainImageForm->VectorState.FloatingActive);
+
+    // A damaged style says so and brings nothing.
+    writeFile(column + "/bad.vst", QByteArray("QV").append(QByteArray(40, '\x01')));
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rzbitbtnVector, Qt::LeftButton);
+    ASSERT_TRUE(form->VectorMode);
+    ASSERT_NE(form->Chart.StyleAt(form->StyleBarIndex, 0, 0), nullptr);
+    ASSERT_EQ(form->Chart.StyleAt(form->StyleBarIndex, 0, 0)->Name, QStringLiteral("bad.vst"));
+    clickCell(*form, 1, 1, true);
+    answerDialogs(*MainForm);
+    EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    EXPECT_FALSE(form->VectorObjectsFloat());
+    EXPECT_EQ(objects.size(), count + 2);
+    QTest::mouseClick(form->rztbExit, Qt::LeftButton);
+    EXPECT_TRUE(toolClosed());
 }
 
 } // namespace
