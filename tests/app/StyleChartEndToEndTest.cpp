@@ -687,6 +687,24 @@ TEST_F(StyleChartEndToEndTest, VectorChartInsertsTheSelectedObjectsAndPlacesLoad
     EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
     EXPECT_FALSE(form->VectorObjectsFloat());
     EXPECT_EQ(objects.size(), count + 2);
+
+    // Overwriting a bitmap style in the vector chart writes a vector style of
+    // its stem in its place.
+    QTest::mouseClick(form->rztbExit, Qt::LeftButton);
+    ASSERT_TRUE(toolClosed());
+    writeFile(column + "/bad.vaz", QByteArray("not a style"));
+    ASSERT_TRUE(QFile::remove(column + "/bad.vst"));
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rzbitbtnVector, Qt::LeftButton);
+    ASSERT_EQ(form->Chart.StyleAt(form->StyleBarIndex, 0, 0)->Name, QStringLiteral("bad.vaz"));
+    ASSERT_TRUE(form->rztbOverwrite->isEnabled());
+    QTest::mouseClick(form->rztbOverwrite, Qt::LeftButton);
+    clickCell(*form, 1, 1);
+    answerDialogs(*MainForm);
+    EXPECT_EQ(QDir(column).entryList(QDir::Files), QStringList({ "bad.vst", "leaf.vst" }))
+        << Messages.join('\n').toStdString();
+    EXPECT_EQ(readFile(column + "/bad.vst"), readFile(file)) << "the same objects as the inserted style";
     QTest::mouseClick(form->rztbExit, Qt::LeftButton);
     EXPECT_TRUE(toolClosed());
 }
