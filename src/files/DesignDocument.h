@@ -120,7 +120,8 @@ extern TDesignFileRoutes* DesignFileRoutes;
 // answers no.
 extern bool (*StyleWindowShown)();
 
-// Reads the objects of the vector style file at path into the document's
+// Reads the objects of the style file at path (a vector style, or the
+// objects a bitmap style's design file carries) into the document's
 // current layer as a floating selection from (0, 0), mirrored left to right
 // when asked, with one bundle of create steps in undo (when given); frame
 // is their extent, line widths included. 0, or the code of a file that

@@ -651,7 +651,8 @@ void TStyleForm::LoadToMainImage(bool mirror)
     if (LoadFileName.isEmpty() || !design || !design->iMainImage || !design->iMainImage->CurrentBitmap
         || !design->Palette)
         return;
-    if (IsVectorStyle(LoadFileName)) {
+    // The vector chart takes only the objects a bitmap style carries.
+    if (IsVectorStyle(LoadFileName) || VectorMode) {
         loadVectorStyle(mirror);
         return;
     }

@@ -1,13 +1,15 @@
 // Vector style files written from a design and read back: the header's size
 // by selection, the objects the selection and the style chart choose, fills
 // left out for the chart, failed saves that leave the old file or none, and
-// the chart's insert of a saved style (mirrored, empty, damaged, missing).
+// the chart's insert of a saved style (mirrored, empty, damaged, missing) or
+// of the objects a bitmap style's design file carries.
 #include "vectorio/VstLoad.h"
 #include "vectorio/VstSave.h"
 
 #include "colour/Palette.h"
 #include "files/AtomicFile.h"
 #include "files/DesignFileHeader.h"
+#include "files/DesignSave.h"
 #include "files/DesignTestSupport.h"
 #include "files/FileType.h"
 #include "support/TestSupport.h"
@@ -206,6 +208,31 @@ TEST_F(VstSave, TheChartInsertsASavedStyleAsFloatingObjects)
             (*it)->Selected = 0;
     }
 
+    // A bitmap style's design file brings the objects it carries, when it
+    // fits the design.
+    Design carrier;
+    carrier.create(120, 90, 8);
+    designtest::addVectorPath(carrier.document, 10, 2);
+    designtest::addVectorPath(carrier.document, 40, 1);
+    ASSERT_EQ(SaveToTEXTFC(carrier.document, designs(), "carrier.vaz", 2, DesignVersionCurrent), NoError);
+    carrier.document.VectorStore.Objects.clear();
+    ASSERT_EQ(SaveToTEXTFC(carrier.document, designs(), "plain.vaz", 2, DesignVersionCurrent), NoError);
+    {
+        const size_t before = list.size();
+        TileRect frame;
+        ASSERT_EQ(InsertVectorStyleFile(target.document, path("carrier.vaz"), false, &undo, frame), NoError);
+        ASSERT_EQ(list.size(), before + 2);
+        EXPECT_TRUE(list.back()->Selected);
+        EXPECT_EQ(frame.left, 0);
+        EXPECT_EQ(frame.top, 0);
+        for (auto it = list.begin() + std::ptrdiff_t(before); it != list.end(); ++it)
+            (*it)->Selected = 0;
+        Design small;
+        small.create(100, 80, 8);
+        EXPECT_EQ(InsertVectorStyleFile(small.document, path("carrier.vaz"), false, nullptr, frame), 0xC0000010u);
+        EXPECT_TRUE(small.document.VectorStore.Objects.empty());
+    }
+
     // An empty style, a damaged one and a missing one bring nothing.
     design.document.VectorStore.Objects.clear();
     ASSERT_EQ(save("empty.vst"), NoError);
@@ -217,8 +244,8 @@ TEST_F(VstSave, TheChartInsertsASavedStyleAsFloatingObjects)
         const char* name;
         TMessageCode code;
     };
-    for (const Bad& bad : { Bad { "empty.vst", NoError }, Bad { "damaged.vst", ErrReadFile },
-             Bad { "missing.vst", ErrOpenFile } }) {
+    for (const Bad& bad : { Bad { "empty.vst", NoError }, Bad { "plain.vaz", NoError },
+             Bad { "damaged.vst", ErrReadFile }, Bad { "missing.vst", ErrOpenFile } }) {
         const size_t before = list.size();
         TileRect frame { 1, 1, 2, 2 };
         EXPECT_EQ(InsertVectorStyleFile(target.document, path(bad.name), false, &undo, frame), bad.code) << bad.name;
