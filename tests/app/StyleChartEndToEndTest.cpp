@@ -8,6 +8,8 @@
 
 #include "colour/Palette.h"
 #include "files/DesignFileHeader.h"
+#include "files/DesignSave.h"
+#include "files/DesignTestSupport.h"
 #include "foundation/Configuration.h"
 #include "foundation/Dialog_F.h"
 #include "imaging/Undo.h"
@@ -687,6 +689,7 @@ TEST_F(StyleChartEndToEndTest, VectorChartInsertsTheSelectedObjectsAndPlacesLoad
     EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
     EXPECT_FALSE(form->VectorObjectsFloat());
     EXPECT_EQ(objects.size(), count + 2);
+    Messages.clear();
 
     // Overwriting a bitmap style in the vector chart writes a vector style of
     // its stem in its place.
@@ -705,6 +708,32 @@ TEST_F(StyleChartEndToEndTest, VectorChartInsertsTheSelectedObjectsAndPlacesLoad
     EXPECT_EQ(QDir(column).entryList(QDir::Files), QStringList({ "bad.vst", "leaf.vst" }))
         << Messages.join('\n').toStdString();
     EXPECT_EQ(readFile(column + "/bad.vst"), readFile(file)) << "the same objects as the inserted style";
+
+    // A bitmap style whose design carries objects brings only its objects.
+    QTest::mouseClick(form->rztbExit, Qt::LeftButton);
+    ASSERT_TRUE(toolClosed());
+    {
+        designtest::Design carrier;
+        carrier.create(60, 50, 8);
+        designtest::addVectorPath(carrier.document, 10, 2);
+        ASSERT_EQ(SaveToTEXTFC(carrier.document, column, "carrier.vaz", 2, DesignVersionCurrent), NoError);
+    }
+    const size_t placedCount = objects.size();
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rzbitbtnVector, Qt::LeftButton);
+    ASSERT_NE(form->Chart.StyleAt(form->StyleBarIndex, 0, 1), nullptr);
+    ASSERT_EQ(form->Chart.StyleAt(form->StyleBarIndex, 0, 1)->Name, QStringLiteral("carrier.vaz"));
+    clickCell(*form, 2, 1, true);
+    answerDialogs(*MainForm);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(form->VectorObjectsFloat());
+    EXPECT_GT(objects.size(), placedCount);
+    EXPECT_FALSE(view->SubVisible) << "no bitmap floats in the vector chart";
+    activateFrame(*MainForm);
+    QTest::keyClick(view, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(objects.size(), placedCount);
     QTest::mouseClick(form->rztbExit, Qt::LeftButton);
     EXPECT_TRUE(toolClosed());
 }
