@@ -21,6 +21,8 @@
 #include <algorithm>
 
 TDesignFileRoutes* DesignFileRoutes = nullptr;
+bool (*StyleWindowShown)() = nullptr;
+TVectorStyleInsert InsertVectorStyle = nullptr;
 
 int32_t VectorRecordVersionFor(uint16_t fileVersion)
 {

@@ -29,6 +29,7 @@ class TSarvikBitmap;
 class TUnionBitmap;
 class VQLayerImage;
 class VQWorkArea;
+class VQVectorUndo;
 struct DesignFileHeader;
 struct TDesignDocument;
 
@@ -113,6 +114,22 @@ public:
 };
 // Set at start-up by the subsystem that provides the routes; none before.
 extern TDesignFileRoutes* DesignFileRoutes;
+
+// The style chart is shown: a vector style file then holds only the objects
+// wholly inside the selection, without their fills. Set by the chart; none
+// answers no.
+extern bool (*StyleWindowShown)();
+
+// Reads the objects of the style file at path (a vector style, or the
+// objects a bitmap style's design file carries) into the document's
+// current layer as a floating selection from (0, 0), mirrored left to right
+// when asked, with one bundle of create steps in undo (when given); frame
+// is their extent, line widths included. 0, or the code of a file that
+// cannot be read (the objects as they were). Set at start-up by the vector
+// file subsystem; none before.
+using TVectorStyleInsert = TMessageCode (*)(TDesignDocument& document, const QString& path, bool mirror,
+    VQVectorUndo* undo, TileRect& frame);
+extern TVectorStyleInsert InsertVectorStyle;
 
 // What a picture export asks of the window about its vector objects.
 class TExportVectors {

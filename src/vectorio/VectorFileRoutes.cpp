@@ -11,6 +11,7 @@
 #include "vectorio/Svg2Vector.h"
 #include "vectorio/SvgExport.h"
 #include "vectorio/VstLoad.h"
+#include "vectorio/VstSave.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -152,6 +153,8 @@ TMessageCode TVectorFileRoutes::SaveToOtherType(TDesignDocument& document, const
 {
     if (type == ftSvg)
         return SaveToSVG(document, folder + u'/' + name);
+    if (type == ftVst)
+        return SaveToVST(document, folder, name, storage, DesignVersionCurrent);
     if (next_)
         return next_->SaveToOtherType(document, folder, name, storage, type);
     return logged(ErrWriteFile, "TMainImageForm::SaveToFile", __LINE__);
@@ -194,6 +197,7 @@ TMessageCode TVectorFileRoutes::SaveToSVG(TDesignDocument& document, const QStri
 void InstallVectorFileRoutes(void (*drawingRead)())
 {
     DrawingReadHook = drawingRead;
+    InsertVectorStyle = &InsertVectorStyleFile;
     static TVectorFileRoutes routes(DesignFileRoutes);
     if (DesignFileRoutes != &routes)
         DesignFileRoutes = &routes;

@@ -21,10 +21,10 @@ public:
     TMessageCode SaveToOtherType(TDesignDocument& document, const QString& folder, const QString& name,
         uint8_t storage, uint8_t type) override;
     TMessageCode Save3DData(TDesignDocument& document, QIODevice& file, const DesignFileHeader& header) override;
-    // SVG is written here; style and drawing files are only read.
+    // SVG and vector style files are written here; drawing files are only read.
     bool WritesType(uint8_t type) const override
     {
-        return type == ftSvg || (next_ && next_->WritesType(type));
+        return type == ftSvg || type == ftVst || (next_ && next_->WritesType(type));
     }
 
     // The SVG document of the current layer's objects (work area only when
@@ -36,7 +36,8 @@ private:
     TDesignFileRoutes* next_;
 };
 
-// Installs the routes in front of any installed before them. After a drawing
+// Installs the routes in front of any installed before them, and the
+// vector style insert of the style chart. After a drawing
 // is read from SVG or DXF, `drawingRead` runs once the design's window is set
 // up (the program opens the vector tool on it); none runs nothing.
 void InstallVectorFileRoutes(void (*drawingRead)() = nullptr);

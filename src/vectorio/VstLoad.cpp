@@ -3,8 +3,16 @@
 #include "colour/Palette.h"
 #include "files/DesignFileHeader.h"
 #include "platform/BinaryStream.h"
+#include "files/DesignDocument.h"
+#include "files/FileType.h"
+#include "files/SarvikFile.h"
+#include "imaging/UnionBitmap.h"
 #include "vector/VecBlock.h"
+#include "vector/VecMirrorCopy.h"
 #include "vector/WordList.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <climits>
 #include <cmath>
@@ -74,16 +82,12 @@ TMessageCode LoadVector(QIODevice& file, TPalette& palette, DesignFileHeader& he
     return NoError;
 }
 
-bool LoadVectorObjects(QIODevice& file, TVstLoadTarget& target, TVstLoadResult& result)
+namespace {
+
+// The rest of a block (its first byte read) as a floating selection from
+// (0, 0); closed paths are filled when fillClosed is set.
+bool readFloating(platform::BinaryReader& in, TVstLoadTarget& target, TVstLoadResult& result, bool fillClosed)
 {
-    result = {};
-    if (!target.List)
-        return false;
-    const QByteArray rest = file.readAll();
-    platform::BinaryReader in(rest.constData(), rest.size());
-    const uint8_t blockFlag = in.u8();
-    if (!in.ok())
-        return false;
     TVecList& list = *target.List;
     const size_t before = list.size();
     std::vector<uint8_t> wasSelected;
@@ -107,7 +111,7 @@ bool LoadVectorObjects(QIODevice& file, TVstLoadTarget& target, TVstLoadResult& 
         return true;
     for (size_t i = before; i < list.size(); ++i) {
         TVecData& object = *list[i];
-        if (object.IsCurve() && object.Closed && blockFlag == 1)
+        if (object.IsCurve() && object.Closed && fillClosed)
             object.Filled = 1;
         object.Selected = followsPath(object) ? 0 : 1;
     }
@@ -121,4 +125,114 @@ bool LoadVectorObjects(QIODevice& file, TVstLoadTarget& target, TVstLoadResult& 
         if (list[i]->Kind == VecPathText && !followsPath(*list[i]))
             result.TextCentre = list[i]->TextCentre;
     return true;
+}
+
+} // namespace
+
+bool LoadVectorObjects(QIODevice& file, TVstLoadTarget& target, TVstLoadResult& result)
+{
+    result = {};
+    if (!target.List)
+        return false;
+    const QByteArray rest = file.readAll();
+    platform::BinaryReader in(rest.constData(), rest.size());
+    const uint8_t blockFlag = in.u8();
+    if (!in.ok())
+        return false;
+    return readFloating(in, target, result, blockFlag == 1);
+}
+
+namespace {
+
+// Left to right inside [0, width]: paths point by point, other objects by
+// their box; gradients turn with them.
+void mirrorObject(TVecData& object, int32_t width)
+{
+    if (object.IsCurve()) {
+        for (QPointF& p : object.Points)
+            p.setX(width - p.x());
+        object.UpdateBounds();
+    } else {
+        const TileRect b = object.Bounds;
+        moveBy(object, width - b.right - b.left, 0);
+    }
+    MirrorGradientDirection(object, MirrorVertical);
+}
+
+} // namespace
+
+namespace {
+
+// A bitmap style larger than the design it is loaded onto.
+constexpr TMessageCode StyleLargerThanDesign = 0xC0000010u;
+
+// The vector objects of a design file (a bitmap style): behind its image
+// the layer-section byte (version above 300) and the has-objects byte
+// (version 240 on). False for a file that cannot be read that far; a file
+// without objects reads nothing.
+TMessageCode readDesignVectors(QIODevice& file, const TUnionBitmap& design, TVstLoadTarget& target,
+    TVstLoadResult& result)
+{
+    TPalette scratch;
+    DesignFileHeader header;
+    TUnionBitmap style;
+    if (const TMessageCode code = LoadFromSarvikFile(file, scratch, header, &style, ftVaz, true))
+        return code;
+    if (style.Width > design.Width || style.Height > design.Height)
+        return StyleLargerThanDesign;
+    if (header.HasMagic() && header.Version > DesignVersionCurrent)
+        return InfoNewerFileVersion;
+    if (header.Version < 240)
+        return NoError;
+    const QByteArray rest = file.readAll();
+    platform::BinaryReader in(rest.constData(), rest.size());
+    if (header.Version > 300) {
+        in.u8();
+        if (!in.ok())
+            return ErrReadFile;
+    }
+    const uint8_t hasObjects = in.u8();
+    if (!in.ok() || hasObjects == 0)
+        return NoError;
+    return readFloating(in, target, result, false) ? NoError : ErrReadFile;
+}
+
+} // namespace
+
+TMessageCode InsertVectorStyleFile(TDesignDocument& document, const QString& path, bool mirror, VQVectorUndo* undo,
+    TileRect& frame)
+{
+    const TUnionBitmap* image = document.Image();
+    QFile file(path);
+    frame = {};
+    if (!image || !file.open(QIODevice::ReadOnly))
+        return ErrOpenFile;
+    TVecList& list = document.VectorStore.Objects;
+    const size_t before = list.size();
+    TVstLoadTarget target;
+    target.List = &list;
+    target.LayerKey = image->LayerKey;
+    target.GroupCounter = &document.VectorStore.GroupCounter;
+    target.Undo = undo;
+    TVstLoadResult result;
+    const QString extension = QFileInfo(path).suffix();
+    if (extension == QLatin1String("vst") || extension == QLatin1String("tvst")) {
+        TPalette scratch;
+        DesignFileHeader header;
+        if (const TMessageCode code = LoadVector(file, scratch, header))
+            return code;
+        if (!LoadVectorObjects(file, target, result))
+            return ErrReadFile;
+    } else if (const TMessageCode code = readDesignVectors(file, *image, target, result)) {
+        return code;
+    }
+    if (!result.Loaded)
+        return NoError;
+    if (mirror) {
+        const int32_t width = result.Bounds.right + result.Bounds.left;
+        for (size_t i = before; i < list.size(); ++i)
+            mirrorObject(*list[i], width);
+    }
+    frame = result.Bounds;
+    return NoError;
 }

@@ -34,3 +34,16 @@ struct TVstLoadResult {
 // short or hostile block: false and the list as it was. The objects of the
 // layer that were there are deselected.
 bool LoadVectorObjects(QIODevice& file, TVstLoadTarget& target, TVstLoadResult& result);
+
+struct TDesignDocument;
+
+// The style chart's load of a style file into the document's current layer
+// as vector objects: those of a vector style (".vst", ".tvst"), or those a
+// design file (a bitmap style) carries behind its image. They float from
+// (0, 0), mirrored left to right inside their extent when asked; frame is
+// that extent (empty for a file without objects). 0; ErrOpenFile for a file
+// that cannot be opened, ErrReadFile for one that cannot be read whole,
+// 0xC0000010 for a design file larger than the document, the design
+// reader's code; nothing comes in then.
+TMessageCode InsertVectorStyleFile(TDesignDocument& document, const QString& path, bool mirror, VQVectorUndo* undo,
+    TileRect& frame);

@@ -30,7 +30,7 @@ constexpr int KeyZoomIn = 65;  // "A"
 constexpr int KeyZoomOut = 83;  // "S"
 
 // What Save As writes: the program's own format for the design, then the
-// pictures the imaging kit writes.
+// vector style file and the pictures the imaging kit writes.
 struct SaveAsFormat {
     uint8_t type;
     const char* extension;
@@ -42,6 +42,7 @@ constexpr SaveAsFormat SaveAsFormats[] = {
     { ftT3d, ".t3d", "Lumora Dezudez 3D File (*.t3d)" },
 };
 constexpr SaveAsFormat PictureFormats[] = {
+    { ftVst, ".vst", "Lumora Vector File (*.vst)" },
     { ftBmp, ".bmp", "Microsoft Windows Bitmap (*.bmp)" },
     { ftJpg, ".jpg", "JPEG (*.jpg)" },
     { ftPct, ".pct", "Macintosh PICT (*.pct)" },

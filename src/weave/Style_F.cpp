@@ -50,7 +50,6 @@ enum : int {
     TextTrashFailed = 19,
     TextInputCaption = 20,
     TextInputLabel = 21,
-    TextVectorStyle = 22,
 };
 
 // Draws the headers and the style cells from the chart.
@@ -121,6 +120,7 @@ TStyleForm::TStyleForm(QWidget* owner) : QWidget(owner, Qt::Tool)
     buildControls();
     buildGrid();
     connectControls();
+    announceChart();
 }
 
 TStyleForm::~TStyleForm()
@@ -159,8 +159,7 @@ void TStyleForm::buildControls()
     rzbitbtnVector = new QPushButton(strings_.GetString(9), this);
     rzbitbtnVector->setObjectName(QStringLiteral("rzbitbtnVector"));
     rzbitbtnVector->setGeometry(76, 36, 70, 26);
-    rzbitbtnVector->setEnabled(false);
-    rzbitbtnVector->setToolTip(QStringLiteral("Not in this version"));
+    rzbitbtnVector->setCheckable(true);
 
     auto* styleLabel = new QLabel(QStringLiteral("Style:"), this);
     styleLabel->setObjectName(QStringLiteral("RzLabel4"));
@@ -235,7 +234,8 @@ void TStyleForm::connectControls()
         if (OnCloseRequest)
             OnCloseRequest();
     });
-    connect(rzbitbtnBitmap, &QPushButton::clicked, this, [this] { rzbitbtnBitmap->setChecked(true); });
+    connect(rzbitbtnBitmap, &QPushButton::clicked, this, [this] { rzbitbtnBitmapClick(false); });
+    connect(rzbitbtnVector, &QPushButton::clicked, this, [this] { rzbitbtnBitmapClick(true); });
     connect(sbPrevious, &QToolButton::clicked, this, [this] {
         if (StyleBarIndex > 0)
             ChangeStyleBar(StyleBarIndex - 1);
@@ -289,6 +289,7 @@ void TStyleForm::CloseTool()
     if (initialised_)
         writeStyleIni();
     Chart.FreeThumbnails(StyleBarIndex);
+    dropVectors();
     dropLoadedStyles();
     unhookCanvas();
     releaseModeButtons(nullptr);
@@ -325,7 +326,7 @@ void TStyleForm::writeStyleIni()
 void TStyleForm::rescan(const QString& barToSelect)
 {
     Chart.FreeThumbnails(StyleBarIndex);
-    Chart.Scan(StyleFolder);
+    Chart.Scan(styleRoot());
     if (!Chart.Bars().empty()) {
         ComboBox->clear();
         for (const TStyleBar& bar : Chart.Bars())
@@ -409,7 +410,8 @@ void TStyleForm::updateButtons()
         rztbOverwrite->setEnabled(false);
         return;
     }
-    const bool allowed = hasSelection() && MainImageForm->iMainImage->CurrentBitmap->BitsPerPixel == 8;
+    // Vector styles hold objects, not colours: any design gives them.
+    const bool allowed = hasSelection() && (VectorMode || MainImageForm->iMainImage->CurrentBitmap->BitsPerPixel == 8);
     rztbInsert->setEnabled(allowed);
     rztbOverwrite->setEnabled(allowed);
 }
@@ -569,7 +571,7 @@ TMessageCode TStyleForm::writeStyle(const QString& path)
 void TStyleForm::insertStyle(int column)
 {
     const TStyleBar* bar = Chart.Bar(StyleBarIndex);
-    if (!hasSelection() || !checkSelectionColors() || !bar || column >= int(bar->Columns.size()))
+    if (!hasSelection() || (!VectorMode && !checkSelectionColors()) || !bar || column >= int(bar->Columns.size()))
         return;
     const QString barName = bar->Name;
     const TStyleColumn& target = bar->Columns[size_t(column)];
@@ -577,7 +579,7 @@ void TStyleForm::insertStyle(int column)
     const QString typed = askName();
     if (typed.isEmpty() || folder.isEmpty())
         return;
-    const QString name = StyleFileName(typed, false);
+    const QString name = StyleFileName(typed, VectorMode);
     bool exists = false;
     for (const TFileInfor* style : target.Styles)
         exists = exists || style->Name == name;
@@ -586,7 +588,12 @@ void TStyleForm::insertStyle(int column)
         changeStyleData();
         return;
     }
-    if (const TMessageCode code = writeStyle(folder + u'/' + name)) {
+    if (VectorMode) {
+        if (const TMessageCode code = writeVectorStyle(folder, name)) {
+            ShowMessageCode(code, mbOK);
+            return;
+        }
+    } else if (const TMessageCode code = writeStyle(folder + u'/' + name)) {
         ShowMessageCode(code, mbOK);
         if (!exists)
             return;
@@ -597,7 +604,7 @@ void TStyleForm::insertStyle(int column)
 
 void TStyleForm::overwriteStyle(int column, int row)
 {
-    if (!hasSelection() || !checkSelectionColors())
+    if (!hasSelection() || (!VectorMode && !checkSelectionColors()))
         return;
     const TFileInfor* style = Chart.StyleAt(StyleBarIndex, column, row);
     if (!style)
@@ -606,16 +613,21 @@ void TStyleForm::overwriteStyle(int column, int row)
     const QString old = Chart.StylePath(*style);
     const QString folder = QFileInfo(old).path();
     QString name = style->Name;
-    if (StyleExtension(name) == QLatin1String(".vst"))
-        name = name.left(name.size() - 4) + QStringLiteral(".vaz");
+    // A style overwritten in the other kind keeps its stem.
+    const QString otherKind = VectorMode ? QStringLiteral(".vaz") : QStringLiteral(".vst");
+    if (StyleExtension(name) == otherKind)
+        name = name.left(name.size() - 4) + (VectorMode ? QStringLiteral(".vst") : QStringLiteral(".vaz"));
     const QString path = folder + u'/' + name;
     const bool renamed = path != old;
     if (!renamed || !QFileInfo::exists(path)
         || ShowMessageCode(0x80000004u, mbOKCancel, messages_.GetString(49)) == mrOk) {
-        if (const TMessageCode code = writeStyle(path))
+        if (const TMessageCode code = VectorMode ? writeVectorStyle(folder, name) : writeStyle(path)) {
             ShowMessageCode(code, mbOK);
-        else if (renamed)
+            if (VectorMode)
+                return;
+        } else if (renamed) {
             QFile::remove(old);
+        }
     }
     rescan(barName);
     changeStyleData();
@@ -639,10 +651,13 @@ void TStyleForm::LoadToMainImage(bool mirror)
     if (LoadFileName.isEmpty() || !design || !design->iMainImage || !design->iMainImage->CurrentBitmap
         || !design->Palette)
         return;
-    if (IsVectorStyle(LoadFileName)) {
-        showPlainMessage(strings_.GetString(TextVectorStyle));
+    // The vector chart takes only the objects a bitmap style carries.
+    if (IsVectorStyle(LoadFileName) || VectorMode) {
+        loadVectorStyle(mirror);
         return;
     }
+    if (vectorFloating_)
+        placeVectors();
     TUnionBitmap& image = *design->iMainImage->CurrentBitmap;
     auto lines = std::make_unique<TUnionBitmap>();
     if (const TMessageCode code = LoadStyleMask(LoadFileName, image.Width, image.Height, mirror, *lines)) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "foundation/StringTable.h"
+#include "imaging/TileRect.h"
 #include "weave/StyleChart.h"
 #include "weave/StyleImageList.h"
 
@@ -95,6 +96,17 @@ public:
     // design, all in one history step.
     void rztbFixStyleClick();
 
+    // ---- the vector chart (Style_FVectors.cpp) ----
+    // The chart lists and stores vector styles (".vst" under the vector
+    // style root) instead of bitmap styles.
+    bool VectorMode = false;
+    // Both kind buttons: the chart closes and opens again in that kind.
+    void rzbitbtnBitmapClick(bool vector);
+    // Vector objects of a loaded style float on the design: they follow a
+    // drag, and a click beside them, Enter or Fix leaves them where they
+    // stand; Esc and closing the chart take them off.
+    bool VectorObjectsFloat() const { return vectorFloating_; }
+
     // ---- controls (their names are the object names) ----
     QTableWidget* StringGrid = nullptr;
     QStatusBar* StatusBar1 = nullptr;
@@ -157,6 +169,16 @@ private:
     bool redrawPlaced();
     void dropLoadedStyles();
     void updateImageButtons();
+    // The vector chart (Style_FVectors.cpp).
+    void announceChart();
+    QString styleRoot() const;
+    TMessageCode writeVectorStyle(const QString& folder, const QString& name);
+    void loadVectorStyle(bool mirror);
+    bool vectorMouseDown(Qt::MouseButton button, int x, int y);
+    void moveVectorsTo(const QPoint& pointer);
+    bool placeVectors();
+    bool dropVectors();
+    void showVectors();
 
     TStringTable strings_;
     TStringTable common_;
@@ -166,4 +188,12 @@ private:
     QPointer<TMainImageForm> canvas_;  // the design whose canvas input the chart takes
     uint64_t styleStep_ = 0;  // serial of the history step the loaded styles are drawn in
     bool dragging_ = false;
+    // Floating vector objects: the last `vectorCount_` objects of the
+    // design's list, their extent where they stand now.
+    bool vectorFloating_ = false;
+    bool vectorDragging_ = false;
+    size_t vectorCount_ = 0;
+    int32_t vectorBundles_ = -1;  // the vector history's bundles after the load
+    uint8_t savedShowSelection_ = 0;
+    TileRect vectorFrame_ {};
 };

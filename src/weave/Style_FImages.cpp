@@ -112,6 +112,8 @@ void TStyleForm::unhookCanvas()
 
 void TStyleForm::canvasMouseDown(Qt::MouseButton button, int x, int y)
 {
+    if (vectorMouseDown(button, x, y))
+        return;
     if (button != Qt::LeftButton || !canvas_ || StyleImageList.Empty())
         return;
     const QPoint point(x, y);
@@ -140,6 +142,8 @@ void TStyleForm::canvasMouseDown(Qt::MouseButton button, int x, int y)
 
 void TStyleForm::CanvasKeyDown(int key)
 {
+    if (key == KeyEnter && placeVectors())
+        return;
     if (!canvas_ || !StyleImageList.CurrentFloats())
         return;
     if (key == KeyEnter && placeCurrent()) {
@@ -150,6 +154,8 @@ void TStyleForm::CanvasKeyDown(int key)
 
 bool TStyleForm::DropFloating()
 {
+    if (dropVectors())
+        return true;
     if (!canvas_ || !StyleImageList.CurrentFloats())
         return false;
     DeleteImage(StyleImageList.ImageIndex);
@@ -158,12 +164,19 @@ bool TStyleForm::DropFloating()
 
 void TStyleForm::canvasMouseMove(int x, int y)
 {
+    if (vectorDragging_)
+        moveVectorsTo(QPoint(x, y));
     if (dragging_)
         moveCurrentTo(QPoint(x, y));
 }
 
 void TStyleForm::canvasMouseUp(int x, int y)
 {
+    if (vectorDragging_) {
+        moveVectorsTo(QPoint(x, y));
+        vectorDragging_ = false;
+        return;
+    }
     if (!dragging_)
         return;
     moveCurrentTo(QPoint(x, y));
@@ -357,6 +370,7 @@ void TStyleForm::DeleteImage(int index)
 
 void TStyleForm::rztbFixStyleClick()
 {
+    placeVectors();
     if (StyleImageList.Empty())
         return;
     if (!placeCurrent())
@@ -407,7 +421,7 @@ void TStyleForm::DeleteImageClick()
 void TStyleForm::updateImageButtons()
 {
     const bool loaded = !StyleImageList.Empty();
-    rztbFixStyle->setEnabled(loaded);
+    rztbFixStyle->setEnabled(loaded || vectorFloating_);
     rztbDeleteStyle->setEnabled(loaded && Level() == LevelStyle);
     if (!rztbDeleteStyle->isEnabled())
         rztbDeleteStyle->setChecked(false);

@@ -7,6 +7,8 @@
 #include "FrameInput.h"
 
 #include "colour/Palette.h"
+#include "files/AtomicFile.h"
+#include "files/DesignFileHeader.h"
 #include "foundation/Configuration.h"
 #include "foundation/StringTable.h"
 #include "imaging/WorkArea.h"
@@ -14,6 +16,8 @@
 #include "palette/APTable_F.h"
 #include "print/PrinterHost.h"
 #include "tools/MainMenu.h"
+#include "vectorio/VstLoad.h"
+#include "views/VQLayerImage.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -319,6 +323,99 @@ TEST_F(DesignSavingEndToEndTest, WithoutLumoraHomeTheFrameShowsItsTextsAndWithou
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages.front().contains("resources")) << Messages.front().toStdString();
     EXPECT_TRUE(Messages.front().contains(empty.path())) << Messages.front().toStdString();
+}
+
+TEST_F(DesignSavingEndToEndTest, SaveAsWritesAVectorStyleFileAndAFailedOneLeavesNoneOrTheOld)
+{
+    startFrame();
+    newSmallDesign(24);
+    const int32_t key = MainImageForm->iMainImage->CurrentBitmap->LayerKey;
+    // Two objects on the design; the thumbnail shows them on white.
+    auto line = [key](QPointF a, QPointF b) {
+        auto object = std::make_unique<TVecData>(key);
+        object->Count = 1;
+        object->ResizePoints(object->PointCountForKind());
+        for (int i = 0; i < 4; ++i)
+            object->Points[size_t(i)] = a + (b - a) * i / 3;
+        object->LineWidth = 4;
+        object->LineColor = 0x0000FF;
+        object->UpdateBounds();
+        return object;
+    };
+    MainImageForm->VectorObjects().push_back(line({ 20, 20 }, { 200, 150 }));
+    MainImageForm->VectorObjects().push_back(line({ 20, 150 }, { 200, 20 }));
+    auto saveAsStyle = [this](const QString& path) {
+        MainForm->ExecModal = [path](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            if (!files)
+                return int(QDialog::Rejected);
+            const QString filter = QStringLiteral("Lumora Vector File (*.vst)");
+            EXPECT_TRUE(files->nameFilters().contains(filter)) << files->nameFilters().join('|').toStdString();
+            files->selectNameFilter(filter);
+            QTimer::singleShot(0, files, [files, path] {
+                files->findChild<QLineEdit*>("fileNameEdit")->setText(path);
+                static_cast<QDialog*>(files)->accept();
+            });
+            return dialog.exec();
+        };
+        ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveAsItem));
+        answerDialogs(*MainForm);
+    };
+
+    saveAsStyle(designs + "/motif");
+    const QString saved = designs + "/motif.vst";
+    ASSERT_TRUE(QFileInfo::exists(saved)) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(MainImageForm->FileName, QStringLiteral("motif.vst"));
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    TPalette palette;
+    DesignFileHeader header;
+    ASSERT_EQ(LoadVector(file, palette, header), NoError);
+    EXPECT_EQ(CanvasSizeWidth(header.CanvasSize), DesignWidth);
+    // The thumbnail (80 x 100, 24 bits) ends right before the tag version:
+    // white but for the lines.
+    const qint64 blockAt = file.pos();
+    TVecList back;
+    TVstLoadTarget target;
+    target.List = &back;
+    TVstLoadResult result;
+    ASSERT_TRUE(LoadVectorObjects(file, target, result));
+    EXPECT_EQ(back.size(), 2u);
+    ASSERT_TRUE(file.seek(0));
+    const QByteArray first = file.readAll();
+    int dark = 0;
+    for (qint64 i = blockAt - 4 - 24000; i < blockAt - 4; ++i)
+        dark += uint8_t(first[qsizetype(i)]) < 128;
+    EXPECT_GT(dark, 20) << "the lines show in the thumbnail";
+    EXPECT_LT(dark, 24000 / 2) << "on white";
+    file.close();
+
+    // A folder the file cannot be made in: the message, no file.
+    const QString locked = scratch.file("locked");
+    ASSERT_TRUE(QDir().mkpath(locked));
+    {
+        ReadDenied denied(locked);
+        ASSERT_TRUE(denied.Denied());
+        saveAsStyle(locked + "/motif");
+    }
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(QDir(locked).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.first().startsWith(GetMessageText(ErrCreateFile))) << Messages.first().toStdString();
+    Messages.clear();
+
+    // The disk full half way: the write failure, and the old file as it was.
+    MainImageForm->VectorObjects().pop_back();
+    SetAtomicWriteBudget(3000);
+    saveAsStyle(designs + "/motif");
+    SetAtomicWriteBudget(-1);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages.first().startsWith(GetMessageText(ErrWriteFile))) << Messages.first().toStdString();
+    QFile after(saved);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), first);
+    EXPECT_EQ(QDir(designs).entryList(QDir::Files | QDir::Hidden), QStringList { "motif.vst" });
 }
 
 } // namespace savinge2e

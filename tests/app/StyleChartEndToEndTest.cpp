@@ -7,12 +7,16 @@
 #include "FrameInput.h"
 
 #include "colour/Palette.h"
+#include "files/DesignFileHeader.h"
+#include "files/DesignSave.h"
+#include "files/DesignTestSupport.h"
 #include "foundation/Configuration.h"
 #include "foundation/Dialog_F.h"
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
+#include "vectorio/VstLoad.h"
 #include "weave/Style_F.h"
 
 #include <QCheckBox>
@@ -41,12 +45,15 @@ protected:
         ASSERT_NE(MainImageForm, nullptr);
         view = MainImageForm->iMainImage;
         savedRoot = StyleFolder;
+        savedVectorRoot = VStyleFolder;
         StyleFolder = scratch.file("styles");
+        VStyleFolder = scratch.file("vstyles");
         ASSERT_TRUE(QDir().mkpath(StyleFolder));
     }
     void TearDown() override
     {
         StyleFolder = savedRoot;
+        VStyleFolder = savedVectorRoot;
         DesignFrameTest::TearDown();
     }
     static TStyleForm* styleForm()
@@ -116,6 +123,7 @@ protected:
 
     VQLayerImage* view = nullptr;
     QString savedRoot;
+    QString savedVectorRoot;
 };
 
 TEST_F(StyleChartEndToEndTest, InsertSearchLoadStampAndDeleteByInput)
@@ -136,7 +144,8 @@ TEST_F(StyleChartEndToEndTest, InsertSearchLoadStampAndDeleteByInput)
     const int styleColour = form->StyleColorIndex;
     EXPECT_EQ(MainImageForm->Palette->GetColorRef(styleColour), 0u) << "the style colour is reserved black";
     EXPECT_TRUE(form->rbStyle->isChecked());
-    EXPECT_FALSE(form->rzbitbtnVector->isEnabled()) << "vector styles are not in this version";
+    EXPECT_TRUE(form->rzbitbtnBitmap->isChecked());
+    EXPECT_FALSE(form->rzbitbtnVector->isChecked());
 
     // A bar and a column made by name; a name leading out of the root is refused.
     QTest::mouseClick(form->rbStyleBar, Qt::LeftButton);
@@ -505,6 +514,228 @@ TEST_F(StyleChartEndToEndTest, OverwriteReplacesAStyleAndTurnsAVectorOneIntoABit
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_NE(written.readAll(), first);
     EXPECT_EQ(QDir(column).entryList(QDir::Files), QStringList { "leaf.vaz" });
+}
+
+TEST_F(StyleChartEndToEndTest, VectorChartInsertsTheSelectedObjectsAndPlacesLoadedOnesByInput)
+{
+    newSmallDesign(24);
+    view = MainImageForm->iMainImage;
+    const QString column = VStyleFolder + "/Bar/Column";
+    ASSERT_TRUE(QDir().mkpath(column));
+    // A filled triangle inside the selection and a line outside it.
+    const int32_t key = view->CurrentBitmap->LayerKey;
+    auto path = [key](std::initializer_list<QPointF> points) {
+        auto object = std::make_unique<TVecData>(key);
+        object->Count = int32_t((points.size() - 1) / 3);
+        object->ResizePoints(object->PointCountForKind());
+        std::copy(points.begin(), points.end(), object->Points.begin());
+        object->LineWidth = 3;
+        object->LineColor = 0x0000FF;
+        object->UpdateBounds();
+        return object;
+    };
+    TVecList& objects = MainImageForm->VectorObjects();
+    objects.push_back(path({ { 20, 20 }, { 60, 20 }, { 60, 60 }, { 20, 20 } }));
+    objects.front()->Closed = 1;
+    objects.front()->Filled = 1;
+    objects.front()->FillColor = 0x00FF00;
+    objects.push_back(path({ { 150, 100 }, { 170, 110 }, { 190, 120 }, { 210, 130 } }));
+    selectRect({ 10, 10 }, { 79, 69 });
+
+    TStyleForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->rztbInsert->isEnabled()) << "the bitmap chart takes no full-colour design";
+    ASSERT_TRUE(form->rzbitbtnVector->isEnabled());
+    QTest::mouseClick(form->rzbitbtnVector, Qt::LeftButton);
+    EXPECT_TRUE(form->VectorMode);
+    EXPECT_TRUE(form->rzbitbtnVector->isChecked());
+    EXPECT_FALSE(form->rzbitbtnBitmap->isChecked());
+    EXPECT_EQ(form->Chart.Root(), VStyleFolder);
+    EXPECT_EQ(form->ComboBox->currentText(), QStringLiteral("Bar"));
+    ASSERT_TRUE(form->rztbInsert->isEnabled()) << "vector styles come from any design with a selection";
+
+    // The objects inside the selection inserted as a style.
+    QTest::mouseClick(form->rztbInsert, Qt::LeftButton);
+    answerName(QStringLiteral("leaf"));
+    clickCell(*form, 1, 1);
+    answerDialogs(*MainForm);
+    const QString file = column + "/leaf.vst";
+    ASSERT_TRUE(QFileInfo::exists(file)) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    const TFileInfor* style = form->Chart.StyleAt(form->StyleBarIndex, 0, 0);
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->Name, QStringLiteral("leaf.vst"));
+    ASSERT_TRUE(style->Thumbnail && !style->Thumbnail->isNull()) << "the new style shows its thumbnail";
+    {
+        const QImage thumbnail = style->Thumbnail->convertToFormat(QImage::Format_RGB32);
+        int drawn = 0;
+        for (int y = 0; y < thumbnail.height(); ++y)
+            for (int x = 0; x < thumbnail.width(); ++x)
+                drawn += thumbnail.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_GT(drawn, 20) << "the triangle shows on white";
+    }
+    {
+        QFile stored(file);
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        TPalette palette;
+        DesignFileHeader header;
+        ASSERT_EQ(LoadVector(stored, palette, header), NoError);
+        EXPECT_EQ(header.CanvasSize.PaperKind, 5);
+        EXPECT_EQ(CanvasSizeWidth(header.CanvasSize), 70);
+        EXPECT_EQ(CanvasSizeHeight(header.CanvasSize), 60);
+        TVecList back;
+        TVstLoadTarget target;
+        target.List = &back;
+        TVstLoadResult result;
+        ASSERT_TRUE(LoadVectorObjects(stored, target, result));
+        ASSERT_EQ(back.size(), 1u) << "only the objects wholly inside the selection";
+        EXPECT_EQ(back.front()->Filled, 0) << "without their fills";
+    }
+
+    // Loaded by double click: the objects float centred on the view while
+    // the chart stays open, follow a drag by their centre and stay where a
+    // click beside them leaves them.
+    const size_t count = objects.size();
+    clickCell(*form, 1, 1, true);
+    EXPECT_EQ(styleForm(), form);
+    ASSERT_TRUE(form->VectorObjectsFloat());
+    ASSERT_EQ(objects.size(), count + 1);
+    EXPECT_TRUE(MainImageForm->VectorState.FloatingActive);
+    EXPECT_TRUE(objects.back()->Selected);
+    EXPECT_TRUE(form->rztbFixStyle->isEnabled());
+    auto centre = [&objects] {
+        const TileRect& b = objects.back()->Bounds;
+        return QPoint((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    };
+    const QPoint before = centre();
+    drag(before, QPoint(150, 60));
+    EXPECT_LE((centre() - QPoint(150, 60)).manhattanLength(), 12) << "held by its centre";
+    EXPECT_TRUE(form->VectorObjectsFloat()) << "a drag leaves it floating";
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(20, 160));
+    QApplication::processEvents();
+    EXPECT_FALSE(form->VectorObjectsFloat());
+    EXPECT_FALSE(MainImageForm->VectorState.FloatingActive);
+    ASSERT_EQ(objects.size(), count + 1) << "placed where it stood";
+    EXPECT_LE((centre() - QPoint(150, 60)).manhattanLength(), 12);
+    EXPECT_TRUE(MainImageForm->Modified);
+    {
+        // The placed triangle shows on the canvas where it was left, and
+        // nowhere else: the style keeps no colour, so its lines are black.
+        const TileRect& b = objects.back()->Bounds;
+        const QImage placed = view->grab().toImage();
+        QRect dark;
+        for (int y = 0; y < placed.height(); ++y)
+            for (int x = 0; x < placed.width(); ++x)
+                if (qGray(placed.pixel(x, y)) < 60)
+                    dark |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(dark.isEmpty()) << "the triangle's lines on the canvas";
+        const QRect expected(at(b.left, b.top), at(b.right, b.bottom));
+        // (Lines run past an open path's box by their caps and joins.)
+        EXPECT_TRUE(expected.adjusted(-8, -8, 8, 8).contains(dark.center()))
+            << dark.x() << "," << dark.y() << " " << dark.width() << "x" << dark.height();
+        EXPECT_LE(dark.height(), expected.height() + 16) << "nothing left where it floated before";
+    }
+
+    // Loaded mirrored through the chart's popup and taken off with Esc.
+    const QRect cell = form->StringGrid->visualRect(form->StringGrid->model()->index(1, 1));
+    QTest::mouseClick(form->StringGrid->viewport(), Qt::RightButton, Qt::NoModifier, cell.center());
+    ASSERT_TRUE(QTest::qWaitFor([form] { return form->Popup->isVisible(); }, 2000));
+    QAction* mirrored = form->Popup->findChild<QAction*>(QStringLiteral("MirrorRight"));
+    ASSERT_NE(mirrored, nullptr);
+    QTest::mouseClick(form->Popup, Qt::LeftButton, Qt::NoModifier, form->Popup->actionGeometry(mirrored).center());
+    ASSERT_TRUE(QTest::qWaitFor([form] { return form->VectorObjectsFloat(); }, 2000));
+    ASSERT_EQ(objects.size(), count + 2);
+    {
+        const TVecData& plain = *objects[count];
+        const TVecData& turned = *objects.back();
+        // The triangle's first edge runs right in the style, left mirrored.
+        EXPECT_LT(plain.Points[0].x(), plain.Points[1].x());
+        EXPECT_GT(turned.Points[0].x(), turned.Points[1].x());
+    }
+    activateFrame(*MainForm);
+    QTest::keyClick(view, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(form->VectorObjectsFloat());
+    EXPECT_EQ(objects.size(), count + 1) << "Esc takes the floating objects off";
+    EXPECT_EQ(styleForm(), form) << "Esc drops the style, not the chart";
+
+    // Loaded again and placed with Enter; Fix and the popup wait for the next load.
+    clickCell(*form, 1, 1, true);
+    ASSERT_TRUE(form->VectorObjectsFloat());
+    QTest::keyClick(view, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(form->VectorObjectsFloat());
+    EXPECT_EQ(objects.size(), count + 2);
+    EXPECT_FALSE(form->rztbFixStyle->isEnabled());
+
+    // One more floating when the chart closes goes with it.
+    clickCell(*form, 1, 1, true);
+    ASSERT_TRUE(form->VectorObjectsFloat());
+    QTest::mouseClick(form->rztbExit, Qt::LeftButton);
+    ASSERT_TRUE(toolClosed());
+    EXPECT_EQ(objects.size(), count + 2);
+    EXPECT_FALSE(MainImageForm->VectorState.FloatingActive);
+
+    // A damaged style says so and brings nothing.
+    writeFile(column + "/bad.vst", QByteArray("QV").append(QByteArray(40, '\x01')));
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rzbitbtnVector, Qt::LeftButton);
+    ASSERT_TRUE(form->VectorMode);
+    ASSERT_NE(form->Chart.StyleAt(form->StyleBarIndex, 0, 0), nullptr);
+    ASSERT_EQ(form->Chart.StyleAt(form->StyleBarIndex, 0, 0)->Name, QStringLiteral("bad.vst"));
+    clickCell(*form, 1, 1, true);
+    answerDialogs(*MainForm);
+    EXPECT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+    EXPECT_FALSE(form->VectorObjectsFloat());
+    EXPECT_EQ(objects.size(), count + 2);
+    Messages.clear();
+
+    // Overwriting a bitmap style in the vector chart writes a vector style of
+    // its stem in its place.
+    QTest::mouseClick(form->rztbExit, Qt::LeftButton);
+    ASSERT_TRUE(toolClosed());
+    writeFile(column + "/bad.vaz", QByteArray("not a style"));
+    ASSERT_TRUE(QFile::remove(column + "/bad.vst"));
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rzbitbtnVector, Qt::LeftButton);
+    ASSERT_EQ(form->Chart.StyleAt(form->StyleBarIndex, 0, 0)->Name, QStringLiteral("bad.vaz"));
+    ASSERT_TRUE(form->rztbOverwrite->isEnabled());
+    QTest::mouseClick(form->rztbOverwrite, Qt::LeftButton);
+    clickCell(*form, 1, 1);
+    answerDialogs(*MainForm);
+    EXPECT_EQ(QDir(column).entryList(QDir::Files), QStringList({ "bad.vst", "leaf.vst" }))
+        << Messages.join('\n').toStdString();
+    EXPECT_EQ(readFile(column + "/bad.vst"), readFile(file)) << "the same objects as the inserted style";
+
+    // A bitmap style whose design carries objects brings only its objects.
+    QTest::mouseClick(form->rztbExit, Qt::LeftButton);
+    ASSERT_TRUE(toolClosed());
+    {
+        designtest::Design carrier;
+        carrier.create(60, 50, 8);
+        designtest::addVectorPath(carrier.document, 10, 2);
+        ASSERT_EQ(SaveToTEXTFC(carrier.document, column, "carrier.vaz", 2, DesignVersionCurrent), NoError);
+    }
+    const size_t placedCount = objects.size();
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rzbitbtnVector, Qt::LeftButton);
+    ASSERT_NE(form->Chart.StyleAt(form->StyleBarIndex, 0, 1), nullptr);
+    ASSERT_EQ(form->Chart.StyleAt(form->StyleBarIndex, 0, 1)->Name, QStringLiteral("carrier.vaz"));
+    clickCell(*form, 2, 1, true);
+    answerDialogs(*MainForm);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(form->VectorObjectsFloat());
+    EXPECT_GT(objects.size(), placedCount);
+    EXPECT_FALSE(view->SubVisible) << "no bitmap floats in the vector chart";
+    activateFrame(*MainForm);
+    QTest::keyClick(view, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(objects.size(), placedCount);
+    QTest::mouseClick(form->rztbExit, Qt::LeftButton);
+    EXPECT_TRUE(toolClosed());
 }
 
 } // namespace

@@ -1,0 +1,106 @@
+#include "vectorio/VstSave.h"
+
+#include "files/AtomicFile.h"
+#include "files/DesignFileHeader.h"
+#include "files/FileType.h"
+#include "foundation/CombinePath.h"
+#include "foundation/ErrorLog.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "platform/BinaryStream.h"
+#include "vector/VecArea.h"
+#include "vector/VecBlock.h"
+
+#include <QBuffer>
+
+namespace {
+
+const char* const Method = "TMainImageForm::SaveToVST";
+
+TMessageCode logged(TMessageCode code, int line)
+{
+    WriteErrorLog(code, QStringLiteral("Viewer\\MainImage"), QString::fromLatin1(Method), line);
+    return code;
+}
+
+// The selection's bounding rectangle inside the image, when a mask exists.
+bool selectionArea(const TDesignDocument& document, const TUnionBitmap& image, TileRect& area)
+{
+    const VQWorkArea* workArea = document.WorkArea;
+    if (!workArea || !workArea->Mask)
+        return false;
+    const QRect bounds = workArea->Bounds.intersected(QRect(0, 0, image.Width, image.Height));
+    if (bounds.isEmpty())
+        return false;
+    area = { bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1 };
+    return true;
+}
+
+QByteArray headerBytes(const TDesignDocument& document, const TileRect* area, uint8_t storage, uint16_t version)
+{
+    DesignFileHeader header;
+    header.SetVersion(version);
+    header.CanvasSize = document.CanvasSize;
+    if (area)
+        SetCanvasSize(header.CanvasSize, pkCustom, area->right - area->left, area->bottom - area->top);
+    header.BitsPerPixel = 24;
+    header.Storage = storage;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    header.Write(buffer);
+    return bytes;
+}
+
+} // namespace
+
+TVstSaveFlags VstSaveFlags()
+{
+    constexpr int StyleFlags = VecFlagInsideArea | VecFlagStripFills;
+    if (StyleWindowShown && StyleWindowShown())
+        return { StyleFlags, StyleFlags };
+    return {};
+}
+
+TMessageCode SaveToVST(TDesignDocument& document, const QString& folder, const QString& name, uint8_t storage,
+    uint16_t version)
+{
+    const TUnionBitmap* image = document.Image();
+    if (!image || !document.Palette)
+        return logged(ErrWriteFile, __LINE__);
+    TileRect area;
+    const bool masked = selectionArea(document, *image, area);
+    const TVstSaveFlags flags = VstSaveFlags();
+    TAtomicFile file(CombinePath(folder, name));
+    if (!file.Open())
+        return logged(ErrCreateFile, __LINE__);
+    // The tag is made in memory: its writer closes the device it fails on,
+    // which the atomic file must not see.
+    QByteArray tag;
+    QBuffer tagBuffer(&tag);
+    tagBuffer.open(QIODevice::WriteOnly);
+    const QByteArray header = headerBytes(document, masked ? &area : nullptr, storage, version);
+    if (const TMessageCode code = document.vectors().SaveVectorTag(tagBuffer, *document.Palette, flags.Tag, header)) {
+        file.Cancel();
+        return code;
+    }
+    QIODevice& device = file.Device();
+    if (device.write(tag) != tag.size()) {
+        file.Cancel();
+        return logged(ErrWriteFile, __LINE__);
+    }
+    platform::BinaryWriter out(device);
+    TVecBlockWriteSource source;
+    source.List = &document.VectorStore.Objects;
+    source.LayerKey = image->LayerKey;
+    source.Area = masked ? &area : nullptr;
+    source.Flags = flags.Objects;
+    source.FileVersion = version;
+    if (!SaveVectorObjects(out, source) || !out.ok()) {
+        file.Cancel();
+        return logged(ErrWriteFile, __LINE__);
+    }
+    if (!file.Commit())
+        return logged(ErrWriteFile, __LINE__);
+    return NoError;
+}
