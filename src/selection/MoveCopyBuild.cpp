@@ -96,7 +96,8 @@ bool TMoveCopyForm::SetMoveCopyImage(bool rebuild)
     }
     MoveCopyWait wait;
     SetFloatingRect(SelLeft, SelTop, SelRight, SelBottom, SelWidth, SelHeight);
-    if ((BuildFault && BuildFault()) || !readSource() || !BuildMirrorImage(Source, type, buildStyle(), FloatImage)
+    if ((BuildFault && BuildFault())
+        || !LiftSelection(*canvas_, QRect(SelLeft, SelTop, SelWidth, SelHeight), type, buildStyle(), Source, FloatImage)
         || !showPiece()) {
         failBuild("TMoveCopyForm::SetMoveCopyImage", __LINE__);
         return false;
