@@ -356,10 +356,13 @@ void TMoveCopyForm::MouseStopTimer()
         SymmetryMouseMove(at.X, at.Y);
         return;
     }
-    if (!(State.Type() == mctRotate ? MakeRotateImage() : MakeRotatingMirrorImage()))
+    const bool mirror = State.Type() == mctRotatingMirror;
+    if (!(mirror ? MakeRotatingMirrorImage() : MakeRotateImage()))
         return;
     clearOverlay();
-    SymmetryMouseMove(Geometry.BoxLeft, Geometry.BoxTop);
+    const TMcPoint at = mirror ? RotatingMirrorPreviewCorner(Geometry, Angle, SelWidth, SelHeight)
+                               : TMcPoint { Geometry.BoxLeft, Geometry.BoxTop };
+    SymmetryMouseMove(at.X, at.Y);
 }
 
 void TMoveCopyForm::RunBend()
