@@ -9,7 +9,7 @@
 //   the source erased, the work area moved, the floating pixels written)
 //   beside memcpy of the same bytes;
 // - lifting a 4000 x 4000 work area of a 20000 x 20000 8-bit design (the
-//   source read and the Normal or left-right mirror image built) beside
+//   Normal or left-right mirror image built from the design's rows) beside
 //   memcpy of the same rows read through the design's line access;
 // - the Expansion stretch of a 2000 x 2000 floating image and mask to
 //   4000 x 3000 beside QImage::scaled (fast) of the same pixels as
@@ -270,7 +270,8 @@ bool makeLiftDesign()
     return true;
 }
 
-// As the tool lifts: the source read through the work area, the image built.
+// As the tool lifts: the piece built straight from the design's rows
+// through the work area.
 void BM_LiftWorkArea8(benchmark::State& state)
 {
     if (!makeLiftDesign()) {
@@ -279,16 +280,16 @@ void BM_LiftWorkArea8(benchmark::State& state)
     }
     const int type = int(state.range(0));
     const QRect area(LiftAt, LiftAt, LiftSide, LiftSide);
-    // The tool keeps its source and floating image from build to build: the
-    // first build's allocation is not timed (nor is the reference's).
+    // The tool keeps its floating image from build to build: the first
+    // build's allocation is not timed (nor is the reference's).
     TMoveCopySource source;
     TFloatPiece piece;
-    if (!ReadSelectionSource(*form, area, source) || !BuildMirrorImage(source, type, psNormal, piece)) {
+    if (!LiftSelection(*form, area, type, psNormal, source, piece)) {
         state.SkipWithError("lift failed");
         return;
     }
     bench::measureWithPeak(state, [&] {
-        if (!ReadSelectionSource(*form, area, source) || !BuildMirrorImage(source, type, psNormal, piece))
+        if (!LiftSelection(*form, area, type, psNormal, source, piece))
             state.SkipWithError("lift failed");
         benchmark::DoNotOptimize(piece.Pixels.data());
     });

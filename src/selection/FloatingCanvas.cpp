@@ -11,9 +11,15 @@
 #include "views/VQLayerImage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -167,6 +173,145 @@ bool ReadSelectionSource(TMainImageForm& canvas, const QRect& sel, TMoveCopySour
                 inside = layerMask->BitsPerPixel == 8 ? painted[x] == 0 : !bitSet(painted, x);
             source.Inside[size_t(r) * size_t(sel.width()) + size_t(c)] = inside;
         }
+    }
+    if (selectionOpen)
+        selection.EndLineAccess();
+    if (maskOpen && layerMask)
+        layerMask->EndLineAccess();
+    if (imageOpen)
+        image->EndLineAccess();
+    return ok;
+}
+
+namespace {
+
+#if defined(__SSE2__)
+// The 16 bytes in the opposite order.
+__m128i reversed16(__m128i v)
+{
+    v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
+    v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
+    v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
+    return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+}
+#endif
+
+// 8 bits, one row of a lift whose inside columns are [first, last) of w,
+// their pixels at `span`: the pixels and their mask in one pass (background,
+// indices 0 and 1, stays out of the shape unless Off). Outside the span
+// index 0 and transparent.
+void liftSpan8(const uint8_t* span, int32_t w, int32_t first, int32_t last, bool flipColumns, bool off, uint8_t* to,
+    uint8_t* mask)
+{
+    const int32_t n = std::max(0, last - first);
+    // Where the span lands in the piece's row.
+    const int32_t begin = n == 0 ? w : flipColumns ? w - last : first, end = n == 0 ? w : begin + n;
+    std::memset(to, 0, size_t(begin));
+    std::memset(mask, 255, size_t(begin));
+    std::memset(to + end, 0, size_t(w - end));
+    std::memset(mask + end, 255, size_t(w - end));
+    uint8_t* into = to + begin;
+    uint8_t* m = mask + begin;
+    int32_t t = 0;
+#if defined(__SSE2__)
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i shape = off ? _mm_setzero_si128() : _mm_set1_epi8(-1);
+    for (; t + 16 <= n; t += 16) {
+        const __m128i v = flipColumns
+            ? reversed16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(span + (n - 16 - t))))
+            : _mm_loadu_si128(reinterpret_cast<const __m128i*>(span + t));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(into + t), v);
+        // 255 where the index is at most 1.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(m + t),
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(v, one), one), shape));
+    }
+#endif
+    const uint8_t keep = off ? 1 : 0;
+    for (; t < n; ++t) {
+        const uint8_t v = flipColumns ? span[n - 1 - t] : span[t];
+        into[t] = v;
+        m[t] = uint8_t(uint8_t(keep | (v > 1)) - 1);
+    }
+}
+
+} // namespace
+
+bool LiftSelection(TMainImageForm& canvas, const QRect& sel, int type, int pasteStyle, TMoveCopySource& source,
+    TFloatPiece& piece)
+{
+    VQLayerImage* view = canvas.iMainImage;
+    TUnionBitmap* image = view->CurrentBitmap;
+    TUnionBitmap* layerMask = view->CurrentMask;
+    VQWorkArea& area = *canvas.WorkArea;
+    if (!image || !area.Mask || (image->BitsPerPixel != 8 && image->BitsPerPixel != 24) || type < 0 || type > 3
+        || pasteStyle < psOff || pasteStyle > psOverlap)
+        return false;
+    const int bpp = image->BitsPerPixel;
+    if (!source.SetArea(sel.left(), sel.top(), sel.width(), sel.height(), bpp))
+        return false;
+    source.Background = canvas.BackgroundColorFor(24);
+    const DesignWindow window = designWindowOf(canvas, *image);
+    const QRect& b = window.Bounds;
+    // An 8-bit lift writes every byte; a 24-bit one leaves the pixels outside
+    // the work area as the blank piece has them (black, outside).
+    if (b.isEmpty() || !piece.Create(sel.width(), sel.height(), bpp, bpp != 8))
+        return false;
+    TSarvikBitmap& selection = *area.Mask;
+    const int bytes = bpp / 8;
+    const int32_t w = sel.width(), dx = window.Shift.x(), dy = window.Shift.y();
+    // The area's columns on the image (or the working half).
+    const int32_t from = std::clamp(sel.left() + dx, b.left(), b.right());
+    const int32_t to = std::clamp(sel.left() + dx + w, b.left(), b.right() + 1);
+    const int32_t first = std::clamp(from - (sel.left() + dx), 0, w), last = std::clamp(to - (sel.left() + dx), 0, w);
+    const bool flipRows = type & 1, flipColumns = type & 2, off = pasteStyle == psOff;
+    // A rectangle without a layer is inside wherever it is on the image: 8
+    // bits go straight from the design's row into the piece.
+    const bool spans = area.MaskIsWholeRect() && !layerMask;
+    std::vector<uint8_t> row, inside;
+    if (!spans || bpp != 8) {
+        row.assign(size_t(w) * size_t(bytes), 0);
+        inside.assign(size_t(w), 0);
+    }
+    const bool imageOpen = image->BeginLineAccess();
+    const bool maskOpen = imageOpen && (!layerMask || layerMask->BeginLineAccess());
+    const bool selectionOpen = maskOpen && selection.BeginLineAccess();
+    bool ok = selectionOpen;
+    for (int32_t i = 0; ok && i < sel.height(); ++i) {
+        const int32_t r = flipRows ? sel.height() - 1 - i : i;
+        const int32_t designY = sel.top() + r + dy;
+        const bool rowInside = designY >= b.top() && designY <= b.bottom() && first < last;
+        uint8_t* out = piece.Pixel(i, 0);
+        uint8_t* outMask = piece.Mask.data() + size_t(i) * size_t(w);
+        const uint8_t* line = rowInside ? image->ReadLineSpan(designY, from, to - from) : nullptr;
+        ok = !rowInside || line;
+        if (!ok)
+            break;
+        // The pixels of the columns [first, last).
+        const uint8_t* span = line ? line + size_t(from) * size_t(bytes) : nullptr;
+        if (spans && bpp == 8) {
+            liftSpan8(span, w, rowInside ? first : 0, rowInside ? last : 0, flipColumns, off, out, outMask);
+            continue;
+        }
+        std::memset(inside.data(), 0, inside.size());
+        if (rowInside) {
+            std::memcpy(row.data() + size_t(first) * size_t(bytes), span, size_t(last - first) * size_t(bytes));
+            if (spans) {
+                std::memset(inside.data() + first, 1, size_t(last - first));
+            } else {
+                const uint8_t* selected = selection.GetRow(r);
+                const uint8_t* painted = layerMask ? layerMask->ReadLineSpan(designY, from, to - from) : nullptr;
+                ok = selected && (!layerMask || painted);
+                for (int32_t c = first; ok && c < last; ++c) {
+                    const int32_t x = sel.left() + c + dx;
+                    bool in = selection.BitsPerPixel == 8 ? selected[c] != 0 : bitSet(selected, c);
+                    if (in && painted)
+                        in = layerMask->BitsPerPixel == 8 ? painted[x] == 0 : !bitSet(painted, x);
+                    inside[size_t(c)] = in;
+                }
+            }
+        }
+        if (ok)
+            BuildMirrorRow(row.data(), inside.data(), w, bpp, source.Background, flipColumns, off, out, outMask);
     }
     if (selectionOpen)
         selection.EndLineAccess();

@@ -30,6 +30,14 @@ int FloatingPasteStyle();
 // them lie inside the work area and, on a layer, are painted there.
 bool ReadSelectionSource(TMainImageForm& canvas, const QRect& selection, TMoveCopySource& source);
 
+// The floating piece of a plain or mirror type (0..3) built straight from
+// the design, as BuildMirrorImage builds it from ReadSelectionSource's
+// source; `source` gets the area alone (TMoveCopySource::SetArea) and the
+// background colour. False for a type or paste style outside 0..3, a size
+// the piece cannot have, or rows that cannot be read.
+bool LiftSelection(TMainImageForm& canvas, const QRect& selection, int type, int pasteStyle, TMoveCopySource& source,
+    TFloatPiece& piece);
+
 // The piece into the view's floating image and mask with its top-left at
 // (left, top): 8-bit pairs with the design's palette, full colour with a
 // 1-bit mask (set bit transparent).

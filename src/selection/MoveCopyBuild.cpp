@@ -96,7 +96,8 @@ bool TMoveCopyForm::SetMoveCopyImage(bool rebuild)
     }
     MoveCopyWait wait;
     SetFloatingRect(SelLeft, SelTop, SelRight, SelBottom, SelWidth, SelHeight);
-    if ((BuildFault && BuildFault()) || !readSource() || !BuildMirrorImage(Source, type, buildStyle(), FloatImage)
+    if ((BuildFault && BuildFault())
+        || !LiftSelection(*canvas_, QRect(SelLeft, SelTop, SelWidth, SelHeight), type, buildStyle(), Source, FloatImage)
         || !showPiece()) {
         failBuild("TMoveCopyForm::SetMoveCopyImage", __LINE__);
         return false;
@@ -355,10 +356,13 @@ void TMoveCopyForm::MouseStopTimer()
         SymmetryMouseMove(at.X, at.Y);
         return;
     }
-    if (!(State.Type() == mctRotate ? MakeRotateImage() : MakeRotatingMirrorImage()))
+    const bool mirror = State.Type() == mctRotatingMirror;
+    if (!(mirror ? MakeRotatingMirrorImage() : MakeRotateImage()))
         return;
     clearOverlay();
-    SymmetryMouseMove(Geometry.BoxLeft, Geometry.BoxTop);
+    const TMcPoint at = mirror ? RotatingMirrorPreviewCorner(Geometry, Angle, SelWidth, SelHeight)
+                               : TMcPoint { Geometry.BoxLeft, Geometry.BoxTop };
+    SymmetryMouseMove(at.X, at.Y);
 }
 
 void TMoveCopyForm::RunBend()

@@ -75,6 +75,8 @@ void TMoveCopyForm::rzcbExpClick()
             SymmetryMouseMove(FloatLeft, FloatTop);
         }
     }
+    Cross.ExpansionClicked(on);
+    crossesGone();
 }
 
 void TMoveCopyForm::ExpansionMouseMove(int32_t x, int32_t y)

@@ -280,6 +280,12 @@ TMcPoint BendPreviewCorner(TBendFigure& figure, bool fan, double& tubeSize)
     return fan ? fanPreviewCorner(figure) : tubePreviewCorner(figure, tubeSize);
 }
 
+TMcPoint RotatingMirrorPreviewCorner(const TRotateGeometry& box, long double angle, int32_t width, int32_t height)
+{
+    const long double d = std::sqrt((long double)width * width + (long double)height * height);
+    return { trunc32(box.BoxLeft - std::sin(angle) * d), trunc32(box.BoxTop - std::cos(angle) * d) };
+}
+
 // ---- Expansion -------------------------------------------------------------------------
 
 TMcRect ExpansionBand(const TMcRect& area, int32_t x, int32_t y, int32_t imageWidth, int32_t imageHeight)

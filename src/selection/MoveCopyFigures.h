@@ -78,6 +78,11 @@ TBendOutline BendOutlineOf(TBendFigure& figure, bool fan);
 // `tubeSize` when the figure gives none.
 TMcPoint BendPreviewCorner(TBendFigure& figure, bool fan, double& tubeSize);
 
+// Where the rotating mirror's preview is shown: its box's top-left moved
+// by the area's diagonal against the pointer's direction (`angle`, radians,
+// 0 straight down), each coordinate truncated.
+TMcPoint RotatingMirrorPreviewCorner(const TRotateGeometry& box, long double angle, int32_t width, int32_t height);
+
 // The Expansion band for the followed point (x, y), clamped to the image.
 TMcRect ExpansionBand(const TMcRect& area, int32_t x, int32_t y, int32_t imageWidth, int32_t imageHeight);
 // The rectangle a band of bandWidth x bandHeight is committed to at (x, y).

@@ -147,6 +147,9 @@ void TMoveCopyForm::InitForm(int)
     }
     bindCanvas(canvas);
     State = MoveCopyState();
+    Cross.Reset();
+    KeyOffsetX = KeyOffsetY = 0;
+    crossesGone();
     Stamped = false;
     canvas->iMainImage->InitBackGround(2);
     canvas->iMainImage->SetSubEnabled(true);
@@ -169,6 +172,7 @@ bool TMoveCopyForm::CloseTool(bool)
     SaveSettings();
     OverlayDrawn = 0;
     if (canvas_) {
+        canvas_->ClearCrossLines();
         canvas_->ClearTrackers(true);
         VQLayerImage* view = canvas_->iMainImage;
         view->SetSubVisible(false);
@@ -361,6 +365,12 @@ void TMoveCopyForm::TypeClick(QToolButton* sender)
         State.SetPhaseBits(MoveCopyState::PhaseExpansion);
         setAngleControls(false);
     }
+    // Normal again right after Normal rebuilds nothing: the view keeps its
+    // cross line until the next point takes it away.
+    const bool again = sender == rzmtbtNormal
+        && (lastTypeButton_ == rzmtbtNormal || (rzcbExp->isChecked() && !lastTypeButton_)) && !KeyPlaced;
+    Cross.TypeChosen(again, rzcbExp->isChecked());
+    crossesGone();
     lastTypeButton_ = sender;
     KeyPlaced = 0;
 }
@@ -537,6 +547,7 @@ void TMoveCopyForm::DrawAnchorMark(uint8_t anchor)
 
 void TMoveCopyForm::MainImageKeyDown(int key, Qt::KeyboardModifiers shift)
 {
+    Cross.KeyPressed();
     if (key == VkZ) {
         AxisLock = 1;
     } else if (key >= '1' && key <= '7') {

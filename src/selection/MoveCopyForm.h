@@ -12,6 +12,7 @@
 #include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"
 #include "selection/CanvasMouse.h"
+#include "selection/MoveCopyCrossHair.h"
 #include "selection/MoveCopyFigures.h"
 #include "selection/MoveCopyImage.h"
 #include "selection/MoveCopyState.h"
@@ -147,6 +148,8 @@ public:
     struct TUnderStamp;
     std::unique_ptr<TUnderStamp> UnderStamp;
     uint8_t GuideShown = 0;
+    // The cross line through the followed point.
+    TMoveCopyCrossHair Cross;
     int32_t RepaintLeft = 0, RepaintTop = 0, RepaintRight = 0, RepaintBottom = 0;
 
     // Tests make a placement fail after its history step was recorded.
@@ -223,6 +226,10 @@ private:
     void setAngleControls(bool enabled);
     void rebuildFromWorkArea();
     void failBuild(const char* method, int line);
+    void beginCross(int32_t x, int32_t y);
+    void endCross();
+    // The count of the cross-hair went back: the view holds none of ours.
+    void crossesGone();
 
     TMainImageForm* canvas_ = nullptr;
     TCanvasMouse mouse_;

@@ -179,6 +179,20 @@ bool TMoveCopySource::Create(int32_t left, int32_t top, int32_t width, int32_t h
     return true;
 }
 
+bool TMoveCopySource::SetArea(int32_t left, int32_t top, int32_t width, int32_t height, int bpp)
+{
+    if (!sizeFits(width + 1, height + 1) || (bpp != 8 && bpp != 24))
+        return false;
+    Left = left;
+    Top = top;
+    Width = width;
+    Height = height;
+    Bpp = bpp;
+    Pixels.clear();
+    Inside.clear();
+    return true;
+}
+
 bool TMoveCopySource::IsForeground(int32_t row, int32_t column) const
 {
     const uint8_t* p = Pixel(row, column);
@@ -207,6 +221,37 @@ bool TFloatPiece::Create(int32_t width, int32_t height, int bpp, bool blank)
     return true;
 }
 
+void BuildMirrorRow(const uint8_t* from, const uint8_t* inside, int32_t w, int bpp, uint32_t background,
+    bool flipColumns, bool off, uint8_t* to, uint8_t* mask)
+{
+    if (bpp == 8) {
+        // Without branches, so that the compiler can take many at once.
+        const uint8_t keepAll = off ? 1 : 0;
+        auto one = [&](int32_t j, int32_t c) {
+            const uint8_t in = inside[c], p = from[c];
+            to[j] = uint8_t(p & uint8_t(-in));
+            mask[j] = uint8_t(~uint8_t(-(in & uint8_t(keepAll | (p > 1)))));
+        };
+        if (flipColumns)
+            for (int32_t j = 0; j < w; ++j)
+                one(j, w - 1 - j);
+        else
+            for (int32_t j = 0; j < w; ++j)
+                one(j, j);
+        return;
+    }
+    for (int32_t j = 0; j < w; ++j) {
+        const int32_t c = flipColumns ? w - 1 - j : j;
+        if (!inside[c])
+            continue;
+        const uint8_t* p = from + size_t(c) * 3;
+        to[3 * j] = p[0];
+        to[3 * j + 1] = p[1];
+        to[3 * j + 2] = p[2];
+        mask[j] = off || pieceColourRef(p) != background ? 0 : 255;
+    }
+}
+
 bool BuildMirrorImage(const TMoveCopySource& source, int type, int pasteStyle, TFloatPiece& piece)
 {
     // An 8-bit build writes every byte; a 24-bit one leaves the pixels
@@ -215,40 +260,12 @@ bool BuildMirrorImage(const TMoveCopySource& source, int type, int pasteStyle, T
         || !piece.Create(source.Width, source.Height, source.Bpp, source.Bpp != 8))
         return false;
     const bool flipRows = type & 1, flipColumns = type & 2;
-    const bool off = pasteStyle == psOff;
     const int32_t w = source.Width;
     for (int32_t i = 0; i < source.Height; ++i) {
         const int32_t row = flipRows ? source.Height - 1 - i : i;
-        const uint8_t* from = source.Pixel(row, 0);
-        const uint8_t* inside = source.Inside.data() + size_t(row) * size_t(w);
-        uint8_t* to = piece.Pixel(i, 0);
-        uint8_t* mask = piece.Mask.data() + size_t(i) * size_t(w);
-        if (source.Bpp == 8) {
-            // Without branches, so that the compiler can take many at once.
-            const uint8_t keepAll = off ? 1 : 0;
-            auto one = [&](int32_t j, int32_t c) {
-                const uint8_t in = inside[c], p = from[c];
-                to[j] = uint8_t(p & uint8_t(-in));
-                mask[j] = uint8_t(~uint8_t(-(in & uint8_t(keepAll | (p > 1)))));
-            };
-            if (flipColumns)
-                for (int32_t j = 0; j < w; ++j)
-                    one(j, w - 1 - j);
-            else
-                for (int32_t j = 0; j < w; ++j)
-                    one(j, j);
-        } else {
-            for (int32_t j = 0; j < w; ++j) {
-                const int32_t c = flipColumns ? w - 1 - j : j;
-                if (!inside[c])
-                    continue;
-                const uint8_t* p = from + size_t(c) * 3;
-                to[3 * j] = p[0];
-                to[3 * j + 1] = p[1];
-                to[3 * j + 2] = p[2];
-                mask[j] = off || pieceColourRef(p) != source.Background ? 0 : 255;
-            }
-        }
+        BuildMirrorRow(source.Pixel(row, 0), source.Inside.data() + size_t(row) * size_t(w), w, source.Bpp,
+            source.Background, flipColumns, pasteStyle == psOff, piece.Pixel(i, 0),
+            piece.Mask.data() + size_t(i) * size_t(w));
     }
     return true;
 }

@@ -28,6 +28,10 @@ struct TMoveCopySource {
     // A caller that writes every byte passes cleared false, and buffers of
     // the size already had are kept as they are.
     bool Create(int32_t left, int32_t top, int32_t width, int32_t height, int bpp, bool cleared = true);
+    // The area alone, its buffers emptied (their memory kept for the next
+    // read): for a piece built straight from the design, whose later turns
+    // and bends read the area anew.
+    bool SetArea(int32_t left, int32_t top, int32_t width, int32_t height, int bpp);
     const uint8_t* Pixel(int32_t row, int32_t column) const
     {
         return Pixels.data() + (size_t(row) * size_t(Width + 1) + size_t(column)) * size_t(Bytes());
@@ -76,6 +80,12 @@ enum TPasteStyle : int { psOff = 0, psNormal = 1, psGauze = 2, psOverlap = 3 };
 // Types 0..3: the selection as it is, top-bottom, left-right or both ways
 // exchanged. False for a paste style outside 0..3 or no memory.
 bool BuildMirrorImage(const TMoveCopySource& source, int type, int pasteStyle, TFloatPiece& piece);
+// One row of those builds: `from` the source row's pixels (column 0 first),
+// `inside` its flags, taken right to left when flipColumns. 8 bits writes
+// every byte of `to` and `mask`; 24 bits only the pixels inside, the others
+// keep what the piece holds. off: the paste style Off.
+void BuildMirrorRow(const uint8_t* from, const uint8_t* inside, int32_t w, int bpp, uint32_t background,
+    bool flipColumns, bool off, uint8_t* to, uint8_t* mask);
 
 // The geometry of a rotation of the selection rectangle: its four corners
 // (left-top, left-bottom, right-top, right-bottom; right and bottom

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 // ---- the pointer ---------------------------------------------------------------------------
 
@@ -45,12 +46,15 @@ void TMoveCopyForm::FollowPoint(int32_t x, int32_t y)
 {
     if (!canvas_ || !canvas_->WorkArea->Mask)
         return;
+    beginCross(x, y);
     if (State.Expansion()) {
         if (State.Phase() & MoveCopyState::PhaseExpansion)
             ExpansionMouseMove(x, y);
+        endCross();
         return;
     }
     canvas_->iMainImage->setSubPaintType(0);
+    canvas_->iMainImage->SetCrossPos(QPoint(x, y));
     const uint8_t type = State.Type();
     if (State.IsRotationKind()) {
         MouseStop->stop();
@@ -65,12 +69,15 @@ void TMoveCopyForm::FollowPoint(int32_t x, int32_t y)
         const TMcPoint s = floatCornerAt(x, y, true);
         SymmetryMouseMove(s.X, s.Y);
     }
+    endCross();
 }
 
 void TMoveCopyForm::PlaceAt(int32_t x, int32_t y)
 {
     if (!canvas_ || !canvas_->WorkArea->Mask)
         return;
+    if (!Cross.Placed())
+        crossesGone();
     if (State.Expansion()) {
         if (!(State.Phase() & MoveCopyState::PhaseExpansion) || CommitExpansion(x, y))
             setAngleControls(true);
@@ -99,6 +106,39 @@ void TMoveCopyForm::PlaceAt(int32_t x, int32_t y)
         redrawRepeat();
     }
     RestoreUnderExpansion();
+}
+
+// ---- the cross line ---------------------------------------------------------------------------
+
+// The view's cross lines are inverted: the previous one is drawn again to
+// take it away, unless the view was scrolled or zoomed since (which dropped
+// it) or a whole repaint has taken it.
+void TMoveCopyForm::beginCross(int32_t x, int32_t y)
+{
+    const VQLayerImage* view = canvas_->iMainImage;
+    const TMcViewRecord record { view->ZoomIn, view->ZoomOut, view->PositionX, view->PositionY };
+    const TMoveCopyCrossHair::TBegin begin
+        = Cross.Begin(record, TMcPoint { view->BitmapToCanvasX(x), view->BitmapToCanvasY(y) }, view->CrossLine);
+    if (begin.EraseAll)
+        canvas_->ClearCrossLines();
+    // Drawn again only while it is there: the cross line turned off and on
+    // again has dropped it.
+    const QPoint previous(Cross.PreviousScreen.X, Cross.PreviousScreen.Y);
+    const std::vector<QPoint>& drawn = canvas_->CrossLines();
+    if (begin.ErasePrevious && std::find(drawn.begin(), drawn.end(), previous) != drawn.end())
+        canvas_->XorCrossLine(previous.x(), previous.y());
+}
+
+void TMoveCopyForm::endCross()
+{
+    if (canvas_ && Cross.End(canvas_->iMainImage->CrossLine))
+        canvas_->XorCrossLine(Cross.Screen.X, Cross.Screen.Y);
+}
+
+void TMoveCopyForm::crossesGone()
+{
+    if (canvas_)
+        canvas_->ClearCrossLines();
 }
 
 // A repeat view of the design shows the placed pixels in every repeat.

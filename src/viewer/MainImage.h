@@ -303,6 +303,13 @@ public:
     void ClearTrackers(bool repaint);
     void ClearRectTracker();
     void DrawCrossLine(HDC dc, int x, int y);
+    // A tool's cross lines through view points, drawn inverted over the view
+    // on every paint: one at a point already drawn takes that one away. They
+    // are view pixels: a scroll, a zoom or the cross line turned off drops
+    // them.
+    void XorCrossLine(int x, int y);
+    void ClearCrossLines();
+    const std::vector<QPoint>& CrossLines();
     // The view's direct paint: the guides, the zoom overlay, the tracker and
     // the mirror axis, in this order, each when assigned.
     void PaintOverlays(HDC dc);
@@ -481,6 +488,9 @@ public:
     bool ArcRadials = false;
     bool ArcFan = true;
     std::vector<LineListData> TrackerPoints;
+    // The tool's cross lines and the view's zoom and scroll they were drawn at.
+    std::vector<QPoint> CrossLinePoints;
+    std::array<int, 4> CrossLineView {};
     // The vector objects (held with the design record, which reads and
     // writes them), their undo (made and freed by the vector engine,
     // TVectorHook) and the window's vector state.

@@ -312,12 +312,44 @@ void TMainImageForm::DrawCrossLine(HDC dc, int x, int y)
     p->drawLine(0, y, iMainImage->width(), y);
 }
 
+const std::vector<QPoint>& TMainImageForm::CrossLines()
+{
+    const std::array<int, 4> now { iMainImage->ZoomIn, iMainImage->ZoomOut, iMainImage->PositionX,
+        iMainImage->PositionY };
+    if (!iMainImage->CrossLine || now != CrossLineView)
+        CrossLinePoints.clear();
+    CrossLineView = now;
+    return CrossLinePoints;
+}
+
+void TMainImageForm::XorCrossLine(int x, int y)
+{
+    CrossLines();
+    const QPoint at(x, y);
+    const auto drawn = std::find(CrossLinePoints.begin(), CrossLinePoints.end(), at);
+    if (drawn != CrossLinePoints.end())
+        CrossLinePoints.erase(drawn);
+    else
+        CrossLinePoints.push_back(at);
+    iMainImage->Invalidate();
+}
+
+void TMainImageForm::ClearCrossLines()
+{
+    if (CrossLinePoints.empty())
+        return;
+    CrossLinePoints.clear();
+    iMainImage->Invalidate();
+}
+
 void TMainImageForm::PaintOverlays(HDC dc)
 {
     for (const TPaintDCEvent* event : { &iMainImage->OnPaintIndexPoint, &iMainImage->OnPaintZoom,
              &iMainImage->OnPaintLocate, &iMainImage->OnPaintVectorReflectIndexPoint })
         if (*event)
             (*event)(iMainImage, dc);
+    for (const QPoint& at : CrossLines())
+        DrawCrossLine(dc, at.x(), at.y());
 }
 
 void TMainImageForm::PaintVectorLayer(HDC dc, int px, int py, int vw, int vh)

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QMenu>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -27,6 +28,9 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -372,6 +376,38 @@ TEST_P(MoveCopyEndToEndTest, PopupRotatePreviewSettingsAndCommands)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// The rotating mirror's rest preview lies the area's diagonal away from the
+// turned box, against the pointer's direction, and writes nothing.
+TEST_P(MoveCopyEndToEndTest, RotatingMirrorPreviewSitsADiagonalFromItsBox)
+{
+    start();
+    const std::vector<uint8_t> original = all();
+    TMoveCopyForm* form = selectBlockAndOpen();
+    ASSERT_NE(form, nullptr);
+    key(Qt::Key_6);
+    ASSERT_EQ(form->State.Type(), mctRotatingMirror);
+
+    // Left of the area on its middle row: the mirror line lies across, the
+    // box is the area turned half way round and the preview shows 11.66
+    // pixels left of it.
+    moveTo(5, 33);
+    ASSERT_TRUE(QTest::qWaitFor([form] { return form->PreviewShown != 0; }, 3000));
+    EXPECT_TRUE(view->SubVisible);
+    EXPECT_EQ(QRect(form->Geometry.BoxLeft, form->Geometry.BoxTop, form->Geometry.OutputWidth(),
+                  form->Geometry.OutputHeight()),
+        QRect(20, 30, 11, 7));
+    EXPECT_EQ(view->SubRect, QRect(8, 30, 11, 7));
+
+    // Above the area: the preview moves up by the diagonal.
+    moveTo(25, 5);
+    EXPECT_FALSE(view->SubVisible);
+    ASSERT_TRUE(QTest::qWaitFor([form] { return form->PreviewShown != 0; }, 3000));
+    EXPECT_EQ(QPoint(form->Geometry.BoxLeft, form->Geometry.BoxTop), QPoint(20, 30)) << "not turned";
+    EXPECT_EQ(view->SubRect.topLeft(), QPoint(20, 18));
+    EXPECT_TRUE(all() == original) << "a preview writes nothing";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // The bend's outline as the canvas's trackers get it, the preview after a
 // rest, and a bent copy laid down.
 TEST_P(MoveCopyEndToEndTest, BendOutlinePreviewAndPlacement)
@@ -575,6 +611,95 @@ TEST_P(MoveCopyEndToEndTest, FailuresLeaveDesignAreaAndType)
     EXPECT_TRUE(QTest::qWaitFor([] { return MainMenuForm->ActiveToolId == tiNone; }, 2000)) << "the tool closed";
     EXPECT_TRUE(all() == original);
     EXPECT_EQ(bounds(), QRect(20, 30, 10, 6));
+}
+
+// Where the view shows cross lines: the columns along view row `row` and the
+// rows along view column `column` whose colour is not the one most of that
+// line has (the design's background there).
+std::pair<std::vector<int>, std::vector<int>> crossLinesShown(VQLayerImage* view, int row, int column)
+{
+    QApplication::processEvents();
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int w = std::min(shown.width(), view->CurrentBitmap->Width);
+    const int h = std::min(shown.height(), view->CurrentBitmap->Height);
+    auto odd = [](const std::vector<QRgb>& line) {
+        std::map<QRgb, int> counts;
+        for (QRgb c : line)
+            ++counts[c];
+        QRgb most = 0;
+        int best = -1;
+        for (const auto& [c, n] : counts)
+            if (n > best) {
+                best = n;
+                most = c;
+            }
+        std::vector<int> at;
+        for (size_t i = 0; i < line.size(); ++i)
+            if (line[i] != most)
+                at.push_back(int(i));
+        return at;
+    };
+    std::vector<QRgb> across, down;
+    for (int x = 0; x < w; ++x)
+        across.push_back(shown.pixel(x, row));
+    for (int y = 0; y < h; ++y)
+        down.push_back(shown.pixel(column, y));
+    return { odd(across), odd(down) };
+}
+
+// With the view's cross line on, one cross follows the point: the one
+// before is taken away by every later mouse move, placement and keypad
+// nudge, and turning the line off takes it away.
+TEST_P(MoveCopyEndToEndTest, CrossLineFollowsThePointWithoutStaleLines)
+{
+    start();
+    TMoveCopyForm* form = selectBlockAndOpen();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(canvas->sbCrossLine, Qt::LeftButton);
+    ASSERT_TRUE(view->CrossLine);
+    using Lines = std::pair<std::vector<int>, std::vector<int>>;
+    // Row 20 and column 10 lie off the block, the floating image and the
+    // copies below: only the cross's lines run across them.
+    auto shown = [this] { return crossLinesShown(view, 20, 10); };
+    auto crossAt = [](int x, int y) { return Lines { { x }, { y } }; };
+
+    moveTo(60, 50);
+    moveTo(70, 55);
+    moveTo(65, 45);
+    EXPECT_EQ(shown(), crossAt(65, 45));
+
+    // A click places a copy; the moves after it draw the cross anew.
+    clickAt(80, 50);
+    moveTo(90, 55);
+    EXPECT_EQ(shown(), crossAt(90, 55));
+    moveTo(50, 40);
+    EXPECT_EQ(shown(), crossAt(50, 40));
+
+    // Keypad nudges from the area's centre (25, 33).
+    for (int i = 0; i < 3; ++i)
+        key(Qt::Key_6, Qt::KeypadModifier);
+    EXPECT_EQ(shown(), crossAt(28, 33));
+    key(Qt::Key_2, Qt::KeypadModifier);
+    EXPECT_EQ(shown(), crossAt(28, 34));
+
+    // Another type, then moves.
+    key(Qt::Key_2);
+    ASSERT_EQ(form->State.Type(), mctLRMirror);
+    moveTo(75, 48);
+    moveTo(72, 44);
+    EXPECT_EQ(shown(), crossAt(72, 44));
+
+    // Off: no line; on again: one at the next point.
+    QTest::mouseClick(canvas->sbCrossLine, Qt::LeftButton);
+    ASSERT_FALSE(view->CrossLine);
+    EXPECT_EQ(shown(), Lines());
+    moveTo(60, 50);
+    EXPECT_EQ(shown(), Lines());
+    QTest::mouseClick(canvas->sbCrossLine, Qt::LeftButton);
+    moveTo(62, 52);
+    moveTo(64, 47);
+    EXPECT_EQ(shown(), crossAt(64, 47));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, MoveCopyEndToEndTest, ::testing::Values(8, 24),

@@ -3,6 +3,7 @@
 // the bend's figure, outline and preview place, the Expansion band and its
 // commit, the stretch, the background mask edits and "MoveCopy.ini".
 #include "platform/IniFile.h"
+#include "selection/MoveCopyCrossHair.h"
 #include "selection/MoveCopyFigures.h"
 #include "selection/MoveCopySettings.h"
 #include "selection/MoveCopyState.h"
@@ -11,7 +12,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -214,6 +219,164 @@ TEST(MoveCopyBendTest, PreviewPlace)
     EXPECT_EQ(BendPreviewCorner(fan, true, size), (TMcPoint { 18, 29 }));
     TBendFigure straight = BendFigureAt(Area, 25, 33, true);
     EXPECT_EQ(BendPreviewCorner(straight, true, size), (TMcPoint { 20, 30 }));
+}
+
+// The rotating mirror's preview sits the area's diagonal away from its box,
+// against the pointer's direction; coordinates truncate toward zero.
+TEST(MoveCopyRotatingMirrorTest, PreviewPlaceIsADiagonalFromTheBox)
+{
+    struct Row {
+        const char* name;
+        int32_t boxLeft, boxTop;
+        long double angle;
+        TMcPoint expected;
+    };
+    const long double pi = 3.141592653589793238462643383279502884L;
+    // A 10 x 6 area: the diagonal is 11.66.
+    const Row rows[] = {
+        { "pointer above", 20, 30, 0, { 20, 18 } },
+        { "pointer left", 20, 30, pi / 2, { 8, 30 } },
+        { "half way", 20, 30, pi / 4, { 11, 21 } },
+        { "below right", 20, 30, 5 * pi / 4, { 28, 38 } },
+        { "past the left edge", 2, 3, pi / 2, { -9, 3 } },
+    };
+    for (const Row& r : rows) {
+        TRotateGeometry box;
+        box.BoxLeft = r.boxLeft;
+        box.BoxTop = r.boxTop;
+        EXPECT_EQ(RotatingMirrorPreviewCorner(box, r.angle, 10, 6), r.expected) << r.name;
+    }
+}
+
+// The cross-hair's advice followed on a canvas that inverts: after every
+// follow with the line on exactly the followed point's cross is shown,
+// whatever came before (places, type and Expansion clicks, keys, a scroll,
+// the line turned off and on).
+TEST(MoveCopyCrossHairTest, OneCrossStaysThroughAnySequence)
+{
+    struct Canvas {
+        std::vector<TMcPoint> crosses;
+        TMcViewRecord view { 1, 1, 0, 0 };
+        bool lineOn = true;
+        void xorAt(TMcPoint p)
+        {
+            const auto at = std::find(crosses.begin(), crosses.end(), p);
+            if (at != crosses.end())
+                crosses.erase(at);
+            else
+                crosses.push_back(p);
+        }
+    };
+    std::mt19937 random(58);
+    for (int run = 0; run < 200; ++run) {
+        Canvas canvas;
+        TMoveCopyCrossHair cross;
+        cross.Reset();
+        for (int step = 0; step < 40; ++step) {
+            const unsigned what = random() % 10;
+            if (what == 0) {
+                if (!cross.Placed())
+                    canvas.crosses.clear();
+            } else if (what == 1) {
+                cross.TypeChosen(random() % 2, random() % 2);
+                canvas.crosses.clear();
+            } else if (what == 2) {
+                cross.ExpansionClicked(random() % 2);
+                canvas.crosses.clear();
+            } else if (what == 3) {
+                cross.KeyPressed();
+            } else if (what == 4) {
+                // A scroll or a zoom, or the line turned over: the canvas
+                // drops what it drew.
+                if (random() % 2)
+                    canvas.view.ScrollX += 7;
+                else
+                    canvas.lineOn = !canvas.lineOn;
+                canvas.crosses.clear();
+            } else {
+                const TMcPoint p { int32_t(random() % 50), int32_t(random() % 50) };
+                const TMoveCopyCrossHair::TBegin begin = cross.Begin(canvas.view, p, canvas.lineOn);
+                if (begin.EraseAll)
+                    canvas.crosses.clear();
+                const auto previous
+                    = std::find(canvas.crosses.begin(), canvas.crosses.end(), cross.PreviousScreen);
+                if (begin.ErasePrevious && previous != canvas.crosses.end())
+                    canvas.xorAt(cross.PreviousScreen);
+                if (cross.End(canvas.lineOn))
+                    canvas.xorAt(cross.Screen);
+                if (canvas.lineOn) {
+                    ASSERT_EQ(canvas.crosses.size(), 1u) << "run " << run << " step " << step;
+                    ASSERT_EQ(canvas.crosses[0], p) << "run " << run << " step " << step;
+                }
+            }
+        }
+    }
+}
+
+// The bookkeeping's rules: the draw count, the erase that waits for the
+// second cross, and the counts that the clicks leave.
+TEST(MoveCopyCrossHairTest, CountsAndErasesAsTheRulesSay)
+{
+    const TMcViewRecord view { 1, 1, 0, 0 };
+    TMoveCopyCrossHair cross;
+    cross.Reset();
+    // After a reset the first cross is left to the repaint, the second
+    // waits to be erased by the third.
+    EXPECT_FALSE(cross.Begin(view, { 1, 1 }, true).ErasePrevious);
+    EXPECT_TRUE(cross.End(true));
+    EXPECT_EQ(cross.DrawCount, 1);
+    EXPECT_FALSE(cross.ErasePending);
+    TMoveCopyCrossHair::TBegin second = cross.Begin(view, { 2, 2 }, true);
+    EXPECT_TRUE(second.EraseAll);
+    EXPECT_FALSE(second.ErasePrevious);
+    cross.End(true);
+    EXPECT_TRUE(cross.ErasePending);
+    EXPECT_TRUE(cross.Begin(view, { 3, 3 }, true).ErasePrevious);
+    cross.End(true);
+    EXPECT_EQ(cross.PreviousScreen, (TMcPoint { 3, 3 }));
+    // Another view (scrolled): nothing to erase.
+    EXPECT_FALSE(cross.Begin(TMcViewRecord { 1, 1, 5, 0 }, { 4, 4 }, true).ErasePrevious);
+    cross.End(true);
+    // The line off: the count is 1 and nothing is pending.
+    cross.Begin(view, { 5, 5 }, false);
+    EXPECT_FALSE(cross.End(false));
+    EXPECT_EQ(cross.DrawCount, 1);
+    EXPECT_FALSE(cross.ErasePending);
+
+    struct Row {
+        const char* name;
+        std::function<void(TMoveCopyCrossHair&)> click;
+        int32_t count;
+        bool toggled;
+    };
+    const Row rows[] = {
+        { "placed", [](TMoveCopyCrossHair& c) { c.Placed(); }, 0, false },
+        { "placed after Expansion", [](TMoveCopyCrossHair& c) { c.ExpansionToggled = true; c.Placed(); }, 5, false },
+        { "Normal again", [](TMoveCopyCrossHair& c) { c.TypeChosen(true, false); }, 1, false },
+        { "another type", [](TMoveCopyCrossHair& c) { c.TypeChosen(false, false); }, 0, false },
+        { "a type with Expansion", [](TMoveCopyCrossHair& c) { c.TypeChosen(false, true); }, 0, true },
+        { "Expansion on after a key", [](TMoveCopyCrossHair& c) { c.KeyMoved = true; c.ExpansionClicked(true); }, 1, true },
+        { "Expansion on", [](TMoveCopyCrossHair& c) { c.ExpansionClicked(true); }, 0, true },
+        { "Expansion off after a key", [](TMoveCopyCrossHair& c) { c.KeyMoved = true; c.ExpansionClicked(false); }, 0, false },
+        { "Expansion off", [](TMoveCopyCrossHair& c) { c.ExpansionClicked(false); }, 1, false },
+    };
+    for (const Row& r : rows) {
+        TMoveCopyCrossHair c;
+        c.DrawCount = 5;
+        c.ErasePending = true;
+        r.click(c);
+        EXPECT_EQ(c.DrawCount, r.count) << r.name;
+        EXPECT_EQ(c.ErasePending, r.count == 5) << r.name;
+        EXPECT_EQ(c.ExpansionToggled, r.toggled) << r.name;
+    }
+    // A key marks the key-moved flag only while Expansion was not toggled.
+    TMoveCopyCrossHair keyed;
+    keyed.KeyPressed();
+    EXPECT_TRUE(keyed.KeyMoved);
+    TMoveCopyCrossHair toggled;
+    toggled.ExpansionToggled = true;
+    toggled.KeyPressed();
+    EXPECT_FALSE(toggled.KeyMoved);
 }
 
 // ---- Expansion -------------------------------------------------------------------------
