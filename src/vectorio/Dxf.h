@@ -93,14 +93,14 @@ private:
     bool readText(TVecData& object);
     bool readInsert(TVecData& object);
 
-    QByteArrayView line(qsizetype index) const;
+    bool nextLine(int at, QByteArrayView& text, int& next) const;
     QString text(QByteArrayView value) const;
 
     QByteArray bytes_;
     bool utf8_ = false;
-    // Start and length of each line of bytes_.
-    std::vector<std::pair<uint32_t, uint32_t>> lines_;
+    // Byte offsets of the next group and of the last one read.
     int position_ = 0;
+    int lastGroup_ = 0;
     int canvasWidth_;
     int32_t layerKey_;
     int64_t budget_ = 0;
