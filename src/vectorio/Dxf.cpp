@@ -255,11 +255,22 @@ int CDXF::integer(QByteArrayView value) const
     return v;
 }
 
+// Entities mostly name the layer of the one before: the last name found is
+// kept (and forgotten when the table grows).
+int CDXF::layerIndex(QByteArrayView name) const
+{
+    if (lastLayer_.TableSize == Layers.size() && name == QByteArrayView(lastLayer_.Name))
+        return lastLayer_.Index;
+    const auto found = LayerIndex.constFind(key(name));
+    lastLayer_ = { QByteArray(name.data(), name.size()), found != LayerIndex.constEnd() ? *found : -1, Layers.size() };
+    return lastLayer_.Index;
+}
+
 const CDXF::Layer* CDXF::layer(QByteArrayView name) const
 {
-    const auto found = LayerIndex.constFind(key(name));
-    if (found != LayerIndex.constEnd())
-        return &Layers[size_t(*found)];
+    const int index = layerIndex(name);
+    if (index >= 0)
+        return &Layers[size_t(index)];
     return Layers.empty() ? nullptr : &Layers.front();
 }
 
@@ -448,8 +459,8 @@ bool CDXF::common(int code, QByteArrayView value, Attributes& a, const Insertion
 {
     switch (code) {
     case 8: {
-        const auto found = LayerIndex.constFind(key(value));
-        if (found != LayerIndex.constEnd() && Layers[size_t(*found)].Off && !insertion)
+        const int index = layerIndex(value);
+        if (index >= 0 && Layers[size_t(index)].Off && !insertion)
             return false;
         if (const Layer* l = layer(value)) {
             a.Dash = l->Dash;
