@@ -168,3 +168,62 @@ TEST(DxfImport, TruncatedGarbledAndHugeFilesAddNothing)
     EXPECT_LT(timer.elapsed(), 20000);
 #endif
 }
+
+// A long drawing whose entities change layer from one to the next: each
+// takes its own layer's colour and dash, the switched-off layer's entities
+// are left out, a polyline that another entity cuts short is dropped
+// without losing that entity, and the same groups with CR LF, LF or no
+// final line end give the same objects.
+TEST(DxfImport, LongDrawingsKeepEachEntitysLayerWhateverTheLineEnds)
+{
+    struct Row {
+        const char* Layer;
+        bool Kept;
+        uint32_t Color;
+        uint8_t Dash;
+    };
+    const Row rows[] = { { "0", true, 0u, 0 }, { "RED", true, 0x0000FFu, 3 }, { "RED", true, 0x0000FFu, 3 },
+        { "OFF", false, 0, 0 }, { "0", true, 0u, 0 }, { "NOSUCH", true, 0u, 0 }, { "RED", true, 0x0000FFu, 3 } };
+    Dxf d = drawing(1000, 1000);
+    std::vector<const Row*> expected;
+    for (int i = 0; i < 3000; ++i) {
+        const Row& row = rows[size_t(i) % std::size(rows)];
+        const double x = i % 997, y = (i * 7) % 991;
+        if (i % 3 == 0) {
+            d.line(x, y, x + 3.5, y + 1.25, row.Layer);
+        } else if (i % 3 == 1) {
+            d.g(0, "LWPOLYLINE").g(8, row.Layer).g(90, "3").g(70, "0");
+            for (int k = 0; k < 3; ++k)
+                d.g(10, x + k).g(20, y + k * 0.5);
+        } else {
+            // A polyline that the next entity cuts short: dropped.
+            d.g(0, "POLYLINE").g(8, row.Layer).g(66, "1").g(70, "0").point(10, 0, 0);
+            d.g(0, "VERTEX").g(8, row.Layer).point(10, x, y);
+            d.line(x, y, x + 1, y + 1, row.Layer);
+        }
+        if (row.Kept)
+            expected.push_back(&row);
+    }
+    const QByteArray crlf = d.end().text;
+    QByteArray lf = crlf;
+    lf.replace("\r\n", "\n");
+    const QByteArray unended = lf.chopped(1);
+    const TVecList first = imported(crlf, 1000);
+    ASSERT_EQ(first.size(), expected.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(first[i]->LineColor, expected[i]->Color) << expected[i]->Layer;
+        EXPECT_EQ(first[i]->DashStyle, expected[i]->Dash) << expected[i]->Layer;
+    }
+    for (const QByteArray& text : { lf, unended }) {
+        TMessageCode code = 1;
+        const TVecList other = imported(text, 1000, &code);
+        EXPECT_EQ(code, NoError);
+        ASSERT_EQ(other.size(), first.size());
+        for (size_t i = 0; i < first.size(); ++i) {
+            EXPECT_EQ(other[i]->Points, first[i]->Points) << i;
+            EXPECT_EQ(other[i]->Bounds, first[i]->Bounds) << i;
+            EXPECT_EQ(other[i]->LineColor, first[i]->LineColor) << i;
+        }
+    }
+}
