@@ -227,3 +227,66 @@ TEST(DxfImport, LongDrawingsKeepEachEntitysLayerWhateverTheLineEnds)
         }
     }
 }
+
+// Objects of a large drawing of every entity kind, pinned by a hash taken
+// on an earlier, slower reader.
+TEST(DxfImport, LargeDrawingImportsAsBefore)
+{
+    Dxf block;
+    block.line(5, 5, 6, 5).g(0, "CIRCLE").g(8, "RED").point(10, 7, 7).g(40, 2.0);
+    Dxf d = drawing(1000, 800, block.text);
+    for (int i = 0; i < 4000; ++i) {
+        const double x = (i * 37) % 997 + 0.25, y = (i * 11) % 791 + 0.5;
+        const QByteArray layer = i % 5 == 0 ? "RED" : i % 7 == 0 ? "OFF" : "0";
+        switch (i % 8) {
+        case 0:
+            d.line(x, y, x + 3.5, y - 1.25, layer);
+            break;
+        case 1:
+            d.g(0, "LWPOLYLINE").g(8, layer).g(90, "4").g(70, QByteArray::number(i % 2));
+            for (int k = 0; k < 4; ++k)
+                d.g(10, x + k).g(20, y + k * 0.5);
+            break;
+        case 2:
+            d.g(0, "POLYLINE").g(8, layer).g(66, "1").g(70, "0").point(10, 0, 0);
+            for (int k = 0; k < 3; ++k)
+                d.g(0, "VERTEX").g(8, layer).point(10, x + k * 2, y - k);
+            d.g(0, "SEQEND").g(8, layer);
+            break;
+        case 3:
+            d.g(0, "CIRCLE").g(8, layer).g(62, QByteArray::number(i % 300)).point(10, x, y).g(40, 1.0 + i % 9);
+            break;
+        case 4:
+            d.g(0, "ELLIPSE").g(8, layer).point(10, x, y).point(11, 4, 1).g(40, 0.5).g(41, 0.0).g(42, 6.283185307);
+            break;
+        case 5:
+            d.g(0, "SOLID").g(8, layer).g(62, "3").point(10, x, y).point(11, x + 1, y).point(12, x, y + 1).point(13, x + 1, y + 1);
+            break;
+        case 6:
+            d.g(0, "SPLINE").g(8, layer).g(70, "8").g(71, "3").g(73, "4");
+            for (int k = 0; k < 4; ++k)
+                d.point(10, x + k, y + (k % 2));
+            break;
+        default:
+            d.g(0, "INSERT").g(8, "0").g(2, "MARK").point(10, x, y).g(41, 1.5).g(42, 0.5);
+            break;
+        }
+    }
+    const TVecList list = imported(d.end().text, 1200);
+    EXPECT_GT(list.size(), 3000u);
+    uint64_t hash = 14695981039346656037ull;
+    auto add = [&hash](const void* data, size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i)
+            hash = (hash ^ bytes[i]) * 1099511628211ull;
+    };
+    for (const auto& object : list) {
+        const int64_t fields[] = { object->Kind, object->Count, object->Closed, object->Filled, object->LineColor,
+            object->FillColor, object->DashStyle, object->Bounds.left, object->Bounds.top, object->Bounds.right,
+            object->Bounds.bottom, int64_t(object->Points.size()) };
+        add(fields, sizeof fields);
+        add(&object->LineWidth, sizeof object->LineWidth);
+        add(object->Points.data(), object->Points.size() * sizeof(QPointF));
+    }
+    EXPECT_EQ(hash, 16781786528115889332ull);
+}
