@@ -1,5 +1,6 @@
 #include "vector/VecMotiveOps.h"
 
+#include "vector/VecMotif.h"
 #include "vector/VecMotive.h"
 #include "vector/VectorUndo.h"
 

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <span>
 #include <stdexcept>
@@ -159,25 +160,27 @@ CDXF::CDXF(const QByteArray& bytes, int canvasWidth, int32_t layerKey)
     : canvasWidth_(canvasWidth), layerKey_(layerKey)
 {
     bytes_ = textBytes(bytes, utf8_);
-    const char* data = bytes_.constData();
-    const size_t n = size_t(bytes_.size());
-    lines_.reserve(size_t(std::count(data, data + n, '\n')) + 1);
-    size_t at = 0;
-    while (at <= n) {
-        const void* found = std::memchr(data + at, '\n', n - at);
-        const size_t end = found ? size_t(static_cast<const char*>(found) - data) : n;
-        size_t length = end - at;
-        if (length > 0 && data[at + length - 1] == '\r')
-            --length;
-        lines_.push_back({ uint32_t(at), uint32_t(length) });
-        at = end + 1;
-    }
+    // Group positions are byte offsets held in an int.
+    if (bytes_.size() >= std::numeric_limits<int>::max())
+        position_ = -1;
 }
 
-QByteArrayView CDXF::line(qsizetype index) const
+// The line that starts at `at` (without its CR LF) and where the next one
+// starts; false when no line starts there.
+bool CDXF::nextLine(int at, QByteArrayView& text, int& next) const
 {
-    const auto [at, length] = lines_[size_t(index)];
-    return QByteArrayView(bytes_.constData() + at, length);
+    const qsizetype n = bytes_.size();
+    if (at < 0 || at > n)
+        return false;
+    const char* data = bytes_.constData();
+    const void* found = std::memchr(data + at, '\n', size_t(n - at));
+    const qsizetype end = found ? static_cast<const char*>(found) - data : n;
+    qsizetype length = end - at;
+    if (length > 0 && data[at + length - 1] == '\r')
+        --length;
+    text = QByteArrayView(data + at, length);
+    next = int(end + 1);
+    return true;
 }
 
 QString CDXF::text(QByteArrayView value) const
@@ -187,12 +190,16 @@ QString CDXF::text(QByteArrayView value) const
 
 int CDXF::readGroup(QByteArrayView& value)
 {
-    if (position_ < 0 || size_t(position_) + 1 >= lines_.size())
+    QByteArrayView code;
+    int valueAt = 0, next = 0;
+    // A group is two lines: a code line that ends in a line feed, and a value.
+    if (!nextLine(position_, code, valueAt) || valueAt > bytes_.size() || !nextLine(valueAt, value, next))
         throw TDxfError();
-    const int code = integer(trimmed(line(position_)));
-    value = trimmed(line(position_ + 1));
-    position_ += 2;
-    return code;
+    const int number = integer(trimmed(code));
+    value = trimmed(value);
+    lastGroup_ = position_;
+    position_ = next;
+    return number;
 }
 
 bool CDXF::seekGroup(int code, QByteArrayView text)
@@ -248,11 +255,22 @@ int CDXF::integer(QByteArrayView value) const
     return v;
 }
 
+// Entities mostly name the layer of the one before: the last name found is
+// kept (and forgotten when the table grows).
+int CDXF::layerIndex(QByteArrayView name) const
+{
+    if (lastLayer_.TableSize == Layers.size() && name == QByteArrayView(lastLayer_.Name))
+        return lastLayer_.Index;
+    const auto found = LayerIndex.constFind(key(name));
+    lastLayer_ = { QByteArray(name.data(), name.size()), found != LayerIndex.constEnd() ? *found : -1, Layers.size() };
+    return lastLayer_.Index;
+}
+
 const CDXF::Layer* CDXF::layer(QByteArrayView name) const
 {
-    const auto found = LayerIndex.constFind(key(name));
-    if (found != LayerIndex.constEnd())
-        return &Layers[size_t(*found)];
+    const int index = layerIndex(name);
+    if (index >= 0)
+        return &Layers[size_t(index)];
     return Layers.empty() ? nullptr : &Layers.front();
 }
 
@@ -441,8 +459,8 @@ bool CDXF::common(int code, QByteArrayView value, Attributes& a, const Insertion
 {
     switch (code) {
     case 8: {
-        const auto found = LayerIndex.constFind(key(value));
-        if (found != LayerIndex.constEnd() && Layers[size_t(*found)].Off && !insertion)
+        const int index = layerIndex(value);
+        if (index >= 0 && Layers[size_t(index)].Off && !insertion)
             return false;
         if (const Layer* l = layer(value)) {
             a.Dash = l->Dash;
@@ -587,7 +605,7 @@ bool CDXF::readPolyline(TVecData& object, const Insertion* insertion)
                 inVertices = true;
                 continue;
             }
-            position_ -= 2;
+            position_ = lastGroup_;
             return false;
         }
         if (!inVertices && code == 66)

@@ -80,6 +80,7 @@ private:
     // A number of any size (number() refuses those past the drawing limit).
     double anyNumber(QByteArrayView value) const;
     int integer(QByteArrayView value) const;
+    int layerIndex(QByteArrayView name) const;
     const Layer* layer(QByteArrayView name) const;
     // Handles 8, 6, 62 and 39; false when the layer is off.
     bool common(int code, QByteArrayView value, Attributes& a, const Insertion* insertion) const;
@@ -93,14 +94,20 @@ private:
     bool readText(TVecData& object);
     bool readInsert(TVecData& object);
 
-    QByteArrayView line(qsizetype index) const;
+    bool nextLine(int at, QByteArrayView& text, int& next) const;
     QString text(QByteArrayView value) const;
 
     QByteArray bytes_;
     bool utf8_ = false;
-    // Start and length of each line of bytes_.
-    std::vector<std::pair<uint32_t, uint32_t>> lines_;
+    // Byte offsets of the next group and of the last one read.
     int position_ = 0;
+    int lastGroup_ = 0;
+    struct LastLayer {
+        QByteArray Name;
+        int Index = -1;
+        size_t TableSize = size_t(-1);
+    };
+    mutable LastLayer lastLayer_;
     int canvasWidth_;
     int32_t layerKey_;
     int64_t budget_ = 0;

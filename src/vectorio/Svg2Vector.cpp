@@ -213,6 +213,21 @@ bool TSVG2Vector::isInPattern(const TSvgNode& element)
     return false;
 }
 
+// The repetitions of a motif that the writer places after the motif's own
+// path and elements draw in other viewers; the motif rebuilds them, so a
+// text group (with its path) among them is not read as an object of its own.
+bool TSVG2Vector::isMotifRepetition(const TSvgNode& element)
+{
+    const TSvgNode* child = &element;
+    for (const TSvgNode* p = element.Parent; p; child = p, p = p->Parent) {
+        if (isElement(p, u"svg") || isElement(p, u"switch") || isElement(p, u"lumora_pattern"))
+            return false;
+        if (firstKind(*p, u"motive"))
+            return p->Children.empty() || p->Children.front().get() != child;
+    }
+    return false;
+}
+
 QString TSVG2Vector::groupRecord(const TSvgNode& group, int skipFirst) const
 {
     QString record;
@@ -276,7 +291,7 @@ void TSVG2Vector::readPath(const TSvgNode& node)
         return;
     QString record;
     const int role = getMotiveRole(node, record);
-    if (role == -3)
+    if (role == -3 || (role == -1 && isMotifRepetition(node)))
         return;
     const int number = role == -2 ? getMotiveNumber(*node.Parent) : 0;
     if (role == -2 && number == -1)
@@ -355,6 +370,8 @@ void TSVG2Vector::readShape(const TSvgNode& node)
 
 void TSVG2Vector::readText(const TSvgNode& node)
 {
+    if (isMotifRepetition(node))
+        return;
     QString record;
     getGroupRecord(node, record);
     if (!TextGroupFlag)

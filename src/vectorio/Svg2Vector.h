@@ -70,6 +70,7 @@ private:
     QString groupRecord(const TSvgNode& group, int skipFirst) const;
     bool getGroupRecord(const TSvgNode& element, QString& record);
     static bool isInPattern(const TSvgNode& element);
+    static bool isMotifRepetition(const TSvgNode& element);
     int getMotiveRole(const TSvgNode& node, QString& record) const;
     int getMotiveNumber(const TSvgNode& element) const;
     void readText(const TSvgNode& node);

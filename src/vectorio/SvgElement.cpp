@@ -3,12 +3,21 @@
 #include "vectorio/SvgNumbers.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
 namespace {
 
-bool isCommand(QChar c) { return QStringView(u"CcSsHhVvLl").contains(c); }
+bool isCommand(QChar c)
+{
+    switch (c.unicode()) {
+    case u'C': case u'c': case u'S': case u's': case u'H': case u'h': case u'V': case u'v': case u'L': case u'l':
+        return true;
+    default:
+        return false;
+    }
+}
 bool isSeparator(QChar c) { return c == u' ' || c == u',' || c == u'-' || c == u'\n' || c == u'\t'; }
 
 // Writes of the path filler: only inside the points counted.
@@ -178,6 +187,8 @@ void SVGElement::ComputeBounds(TVecData& object)
 void SVGElement::tokenizePath(const QString& text, qsizetype length)
 {
     Tokens.clear();
+    // Each token takes at least one character and its separator.
+    Tokens.reserve(size_t(std::max<qsizetype>(length, 0)) / 2 + 2);
     // The number text is one run of characters: where it starts and how long.
     qsizetype numberAt = 0, numberLength = 0;
     bool pending = false, negate = false;
@@ -390,7 +401,8 @@ bool SVGPath::ReadAttributes(const TSvgNode& node, TVecData& object)
     for (const auto& [name, value] : node.Attributes) {
         if (name == u"d") {
             PathData = value;
-            SubpathCount += int(value.count(u'M') + value.count(u'm'));
+            for (const QChar c : value)
+                SubpathCount += c == u'M' || c == u'm';
         } else if (name == u"fill" && value.startsWith(QStringLiteral("url"))) {
             PatternId = value.mid(5, value.size() - 6);
         } else if (name == u"fill-rule") {
@@ -424,7 +436,7 @@ QStringList SVGPath::SplitSubpaths() const
         const qsizetype partEnd = closedByZ ? end + 1 : end;
         // The usual path is one subpath spanning the whole text: share it.
         QString part = i == 0 && partEnd == n ? PathData : d.sliced(i, partEnd - i).toString();
-        if (part.contains(u'\n') || part.contains(u'\t'))
+        if (std::any_of(part.cbegin(), part.cend(), [](QChar c) { return c == u'\n' || c == u'\t'; }))
             part.remove(u'\n').remove(u'\t');
         parts.append(part);
         i = end;

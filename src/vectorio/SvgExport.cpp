@@ -5,6 +5,8 @@
 #include "vectorio/SvgNumbers.h"
 #include "vectorio/Vector2SVG.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -136,9 +138,11 @@ private:
         (void)id;
     }
 
-    void writeMotif(QString& out, TVecData& object, int index)
+    // A motif group whose repetitions hold a rich text that cannot be
+    // written is left out whole; the groups written before it stay.
+    void writeMotif(QString& document, TVecData& object, int index)
     {
-        out += QStringLiteral("\t<g kind = \"motive\" id = \"%1\">\n\t").arg(motifs_++);
+        QString out = QStringLiteral("\t<g kind = \"motive\" id = \"%1\">\n\t").arg(motifs_++);
         writePath(out, object, index);
         out += QStringLiteral("\t\t<lumora_pattern>\n\t\t");
         const TPathSampler sampler(object);
@@ -162,22 +166,101 @@ private:
         out += QStringLiteral("\t\t</lumora_pattern>\n");
         for (int k = 0; k < n; ++k) {
             const auto [at, angle] = sampler.At(length * k / n);
-            const double c = std::cos(angle), s = std::sin(angle);
-            for (const auto& copy : copies) {
-                if (!copy->IsCurve() || !accepted(*copy))
-                    continue;
-                auto placed = CopyOf(*copy, copy->LayerKey);
-                for (QPointF& p : placed->Points) {
-                    const QPointF q = p - centre;
-                    p = QPointF(at.x() + q.x() * c - q.y() * s, at.y() + q.y() * c + q.x() * s);
-                }
-                placed->UpdateBounds();
-                if (placed->HasPattern)
-                    ++patterns_;
-                writePath(out, *placed, -1);
+            for (size_t i = 0; i < copies.size(); ++i) {
+                if (!writeRepetition(out, *object.Children[i], *copies[i], centre, at, angle, int(i)))
+                    return;
             }
         }
         out += QStringLiteral("\n\t\t<![CDATA[") + writer_.MotiveRecord(object) + QStringLiteral("]]>\n\n\t</g>\n");
+        document += out;
+    }
+
+    // One copy of a motif element moved so that the motif centre stands at
+    // `at`, turned by `angle` about it and written by its kind. Only the
+    // copy's own points move: a text stands at its anchor, as the motif
+    // copies are drawn. False for a rich text that cannot be written.
+    bool writeRepetition(QString& out, const TVecData& element, const TVecData& copy, QPointF centre, QPointF at,
+        double angle, int index)
+    {
+        auto placed = CopyOf(copy, copy.LayerKey);
+        const double c = std::cos(angle), s = std::sin(angle);
+        for (QPointF& p : placed->Points) {
+            const QPointF q = p - centre;
+            p = QPointF(at.x() + q.x() * c - q.y() * s, at.y() + q.y() * c + q.x() * s);
+        }
+        placeBounds(element, *placed);
+        if (!accepted(*placed))
+            return true;
+        if (placed->HasPattern)
+            ++patterns_;
+        switch (placed->Kind) {
+        case VecPolyLine:
+        case VecBezier:
+            if (element.PathOwner)
+                return true;
+            out += u'\t';
+            writePath(out, *placed, index);
+            return true;
+        case VecPlainText:
+            out += u'\t';
+            writer_.WriteText(out, placed->Bounds.left - writer_.OffsetX(), placed->Bounds.top - writer_.OffsetY(), *placed);
+            return true;
+        case VecPathText:
+            if (!placed->Words)
+                return true;
+            out += u'\t';
+            if (placed->Words->Path) {
+                writer_.WritePathText(out, *placed, patterns_, index);
+                return true;
+            }
+            return writeRichText(out, *placed);
+        default:
+            return true;
+        }
+    }
+
+    // The box of a placed copy from its points (paths, and texts without a
+    // path), widened for the text that runs along a path and for the copies
+    // a path carries; other kinds keep theirs.
+    static void placeBounds(const TVecData& element, TVecData& placed)
+    {
+        const bool fromPoints = placed.IsCurve() || (placed.Kind == VecPathText && !(placed.Words && placed.Words->Path));
+        if (!fromPoints || placed.Points.empty())
+            return;
+        double left = placed.Points.front().x(), top = placed.Points.front().y(), right = left, bottom = top;
+        for (const QPointF& p : placed.Points) {
+            left = std::min(left, p.x());
+            top = std::min(top, p.y());
+            right = std::max(right, p.x());
+            bottom = std::max(bottom, p.y());
+        }
+        double widen = 0;
+        if (element.PathOwner && element.PathOwner->Words && !element.PathOwner->Words->Lines.empty())
+            widen += 3.0 * element.PathOwner->Words->Lines.front()->LineHeight;
+        if (!element.Children.empty())
+            widen += std::round(childrenDiagonal(element) / 2);
+        placed.Bounds = { clampedInt(left - widen), clampedInt(top - widen), clampedInt(right + widen),
+            clampedInt(bottom + widen) };
+    }
+
+    static double childrenDiagonal(const TVecData& object)
+    {
+        TileRect box = object.Children.front()->Bounds;
+        for (const auto& child : object.Children) {
+            box.left = std::min(box.left, child->Bounds.left);
+            box.top = std::min(box.top, child->Bounds.top);
+            box.right = std::max(box.right, child->Bounds.right);
+            box.bottom = std::max(box.bottom, child->Bounds.bottom);
+        }
+        return std::hypot(double(box.right) - box.left, double(box.bottom) - box.top);
+    }
+
+    static int32_t clampedInt(double v) { return int32_t(std::clamp(std::trunc(v), double(INT_MIN), double(INT_MAX))); }
+
+    bool writeRichText(QString& out, const TVecData& object)
+    {
+        const QPoint anchor = turnedAnchor(object);
+        return writer_.WriteRichText(out, object, anchor.x(), anchor.y());
     }
 
     // The repetitions along a path of this length; the gap and count follow.

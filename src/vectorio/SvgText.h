@@ -4,6 +4,7 @@
 // 100, its characters). A text on a path names its path by id.
 #pragma once
 
+#include "vector/LineTextBox.h"
 #include "vectorio/SvgElement.h"
 
 class SVGText : public SVGElement {

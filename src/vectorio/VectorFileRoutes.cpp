@@ -10,6 +10,7 @@
 #include "vectorio/Dxf.h"
 #include "vectorio/Svg2Vector.h"
 #include "vectorio/SvgExport.h"
+#include "vectorio/SvgNumbers.h"
 #include "vectorio/VstLoad.h"
 #include "vectorio/VstSave.h"
 

@@ -135,6 +135,39 @@ TEST_F(VectorFilesEndToEndTest, AnSvgOpensSavesWithCtrlSAndReopensTheSame)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+TEST_F(VectorFilesEndToEndTest, MotifCopiesOfTextsAreSavedAndDoNotComeBackAsLooseTexts)
+{
+    TVecList scene = svgtest::scene();
+    writeFile(designs + "/motif.svg", svgtest::svgOf(scene));
+    open("motif.svg", SvgFilter);
+    ASSERT_EQ(frame->MDIChildCount(), 1) << Messages.join('\n').toStdString();
+    const QStringList first = summaries(*MainImageForm);
+    // The drawing's motif (its last object) gets a text among its elements.
+    TVecData& motif = *MainImageForm->VectorObjects().back();
+    ASSERT_EQ(motif.MotifPath, 1);
+    auto text = vectest::text({ u"Sa" });
+    for (auto& glyph : text->Words->Lines[0]->Glyphs)
+        glyph->GlyphFont.lfHeight = 16;
+    motif.Children.push_back(std::move(text));
+    motif.ChildCount = int32_t(motif.Children.size());
+
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_S, Qt::ControlModifier);
+    QFile saved(designs + "/motif.svg");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    const qsizetype group = bytes.indexOf("<g kind = \"motive\"");
+    ASSERT_GE(group, 0);
+    // Each of the motif's two copies writes the text.
+    EXPECT_EQ(bytes.mid(group).count("<g kind=\"text\">"), 2) << bytes.mid(group).toStdString();
+
+    open("motif.svg", SvgFilter);
+    ASSERT_EQ(frame->MDIChildCount(), 2);
+    EXPECT_EQ(summaries(*MainImageForm), first);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 TEST_F(VectorFilesEndToEndTest, DxfAndStyleFilesOpenAsDrawings)
 {
     vftest::Dxf dxf;

@@ -168,3 +168,125 @@ TEST(DxfImport, TruncatedGarbledAndHugeFilesAddNothing)
     EXPECT_LT(timer.elapsed(), 20000);
 #endif
 }
+
+// A long drawing whose entities change layer from one to the next: each
+// takes its own layer's colour and dash, the switched-off layer's entities
+// are left out, a polyline that another entity cuts short is dropped
+// without losing that entity, and the same groups with CR LF, LF or no
+// final line end give the same objects.
+TEST(DxfImport, LongDrawingsKeepEachEntitysLayerWhateverTheLineEnds)
+{
+    struct Row {
+        const char* Layer;
+        bool Kept;
+        uint32_t Color;
+        uint8_t Dash;
+    };
+    const Row rows[] = { { "0", true, 0u, 0 }, { "RED", true, 0x0000FFu, 3 }, { "RED", true, 0x0000FFu, 3 },
+        { "OFF", false, 0, 0 }, { "0", true, 0u, 0 }, { "NOSUCH", true, 0u, 0 }, { "RED", true, 0x0000FFu, 3 } };
+    Dxf d = drawing(1000, 1000);
+    std::vector<const Row*> expected;
+    for (int i = 0; i < 3000; ++i) {
+        const Row& row = rows[size_t(i) % std::size(rows)];
+        const double x = i % 997, y = (i * 7) % 991;
+        if (i % 3 == 0) {
+            d.line(x, y, x + 3.5, y + 1.25, row.Layer);
+        } else if (i % 3 == 1) {
+            d.g(0, "LWPOLYLINE").g(8, row.Layer).g(90, "3").g(70, "0");
+            for (int k = 0; k < 3; ++k)
+                d.g(10, x + k).g(20, y + k * 0.5);
+        } else {
+            // A polyline that the next entity cuts short: dropped.
+            d.g(0, "POLYLINE").g(8, row.Layer).g(66, "1").g(70, "0").point(10, 0, 0);
+            d.g(0, "VERTEX").g(8, row.Layer).point(10, x, y);
+            d.line(x, y, x + 1, y + 1, row.Layer);
+        }
+        if (row.Kept)
+            expected.push_back(&row);
+    }
+    const QByteArray crlf = d.end().text;
+    QByteArray lf = crlf;
+    lf.replace("\r\n", "\n");
+    const QByteArray unended = lf.chopped(1);
+    const TVecList first = imported(crlf, 1000);
+    ASSERT_EQ(first.size(), expected.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(first[i]->LineColor, expected[i]->Color) << expected[i]->Layer;
+        EXPECT_EQ(first[i]->DashStyle, expected[i]->Dash) << expected[i]->Layer;
+    }
+    for (const QByteArray& text : { lf, unended }) {
+        TMessageCode code = 1;
+        const TVecList other = imported(text, 1000, &code);
+        EXPECT_EQ(code, NoError);
+        ASSERT_EQ(other.size(), first.size());
+        for (size_t i = 0; i < first.size(); ++i) {
+            EXPECT_EQ(other[i]->Points, first[i]->Points) << i;
+            EXPECT_EQ(other[i]->Bounds, first[i]->Bounds) << i;
+            EXPECT_EQ(other[i]->LineColor, first[i]->LineColor) << i;
+        }
+    }
+}
+
+// Objects of a large drawing of every entity kind, pinned by a hash taken
+// on an earlier, slower reader.
+TEST(DxfImport, LargeDrawingImportsAsBefore)
+{
+    Dxf block;
+    block.line(5, 5, 6, 5).g(0, "CIRCLE").g(8, "RED").point(10, 7, 7).g(40, 2.0);
+    Dxf d = drawing(1000, 800, block.text);
+    for (int i = 0; i < 4000; ++i) {
+        const double x = (i * 37) % 997 + 0.25, y = (i * 11) % 791 + 0.5;
+        const QByteArray layer = i % 5 == 0 ? "RED" : i % 7 == 0 ? "OFF" : "0";
+        switch (i % 8) {
+        case 0:
+            d.line(x, y, x + 3.5, y - 1.25, layer);
+            break;
+        case 1:
+            d.g(0, "LWPOLYLINE").g(8, layer).g(90, "4").g(70, QByteArray::number(i % 2));
+            for (int k = 0; k < 4; ++k)
+                d.g(10, x + k).g(20, y + k * 0.5);
+            break;
+        case 2:
+            d.g(0, "POLYLINE").g(8, layer).g(66, "1").g(70, "0").point(10, 0, 0);
+            for (int k = 0; k < 3; ++k)
+                d.g(0, "VERTEX").g(8, layer).point(10, x + k * 2, y - k);
+            d.g(0, "SEQEND").g(8, layer);
+            break;
+        case 3:
+            d.g(0, "CIRCLE").g(8, layer).g(62, QByteArray::number(i % 300)).point(10, x, y).g(40, 1.0 + i % 9);
+            break;
+        case 4:
+            d.g(0, "ELLIPSE").g(8, layer).point(10, x, y).point(11, 4, 1).g(40, 0.5).g(41, 0.0).g(42, 6.283185307);
+            break;
+        case 5:
+            d.g(0, "SOLID").g(8, layer).g(62, "3").point(10, x, y).point(11, x + 1, y).point(12, x, y + 1).point(13, x + 1, y + 1);
+            break;
+        case 6:
+            d.g(0, "SPLINE").g(8, layer).g(70, "8").g(71, "3").g(73, "4");
+            for (int k = 0; k < 4; ++k)
+                d.point(10, x + k, y + (k % 2));
+            break;
+        default:
+            d.g(0, "INSERT").g(8, "0").g(2, "MARK").point(10, x, y).g(41, 1.5).g(42, 0.5);
+            break;
+        }
+    }
+    const TVecList list = imported(d.end().text, 1200);
+    EXPECT_GT(list.size(), 3000u);
+    uint64_t hash = 14695981039346656037ull;
+    auto add = [&hash](const void* data, size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i)
+            hash = (hash ^ bytes[i]) * 1099511628211ull;
+    };
+    for (const auto& object : list) {
+        const int64_t fields[] = { object->Kind, object->Count, object->Closed, object->Filled, object->LineColor,
+            object->FillColor, object->DashStyle, object->Bounds.left, object->Bounds.top, object->Bounds.right,
+            object->Bounds.bottom, int64_t(object->Points.size()) };
+        add(fields, sizeof fields);
+        add(&object->LineWidth, sizeof object->LineWidth);
+        add(object->Points.data(), object->Points.size() * sizeof(QPointF));
+    }
+    EXPECT_EQ(hash, 16781786528115889332ull);
+}

@@ -1,0 +1,172 @@
+#include "vectorio/Svg2Vector.h"
+#include "vectorio/SvgExport.h"
+
+#include "SvgScene.h"
+
+#include <QSvgRenderer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using svgtest::bezier;
+
+std::unique_ptr<TVecData> plainText(const QString& text, int32_t layer = 0)
+{
+    auto plain = std::make_unique<TVecData>(layer);
+    plain->Kind = VecPlainText;
+    plain->Text = text;
+    plain->Font.lfHeight = 12;
+    SetFaceName(plain->Font, QStringLiteral("Sans"));
+    plain->Bounds = { 100, 595, 130, 615 };
+    return plain;
+}
+
+// A rich text whose box is (100, 590) .. (150, 610).
+std::unique_ptr<TVecData> richText(const char16_t* line, int height = 16)
+{
+    auto rich = vectest::text({ line });
+    rich->Points = { { 100, 590 }, { 100, 610 }, { 150, 610 }, { 150, 590 }, { 100, 590 } };
+    rich->Bounds = { 100, 590, 150, 610 };
+    rich->TextOrigin = { 100, 600 };
+    rich->TextCentre = { 125, 600 };
+    for (auto& g : rich->Words->Lines[0]->Glyphs)
+        g->GlyphFont.lfHeight = height;
+    return rich;
+}
+
+// A straight motif path from (100, 600) to (300, 600) with two copies, the
+// motif centre at (110, 605): copy k stands 100 k pixels further right,
+// 10 left and 5 up of the elements' own place.
+std::unique_ptr<TVecData> motifPath(int copies = 2)
+{
+    auto motif = bezier({ { 100, 600 }, { 150, 600 }, { 250, 600 }, { 300, 600 } });
+    motif->MotifPath = 1;
+    motif->MotifMode = 1;
+    motif->MotifCount = copies;
+    motif->MotifScale = 1;
+    motif->MotifWidth = 20;
+    motif->MotifHeight = 10;
+    motif->MotifCentreX = 110;
+    motif->MotifCentreY = 605;
+    return motif;
+}
+
+// A motif of a curve, a plain text, a rich text, a text along a curve and a
+// plain text of another layer.
+std::unique_ptr<TVecData> motifWithTexts()
+{
+    auto motif = motifPath();
+    motif->Children.push_back(bezier({ { 100, 600 }, { 110, 600 }, { 120, 600 }, { 120, 610 } }));
+    motif->Children.push_back(plainText(QStringLiteral("Tw&ill")));
+    motif->Children.push_back(richText(u"ab"));
+    auto path = bezier({ { 100, 620 }, { 110, 610 }, { 130, 610 }, { 140, 620 } });
+    auto onPath = richText(u"cd");
+    onPath->Words->Path = path.get();
+    path->PathOwner = onPath.get();
+    motif->Children.push_back(std::move(path));
+    motif->Children.push_back(std::move(onPath));
+    motif->Children.push_back(plainText(QStringLiteral("elsewhere"), 7));
+    motif->ChildCount = int32_t(motif->Children.size());
+    return motif;
+}
+
+QString motifSvg(TVecList& list, bool* bad = nullptr)
+{
+    TSvgExportSource source;
+    source.List = &list;
+    source.Width = 800;
+    source.Height = 700;
+    return QString::fromUtf8(ExportSVG(source, bad));
+}
+
+// The repetitions of the first motif group: after its element list, before
+// its record.
+QString repetitions(const QString& svg)
+{
+    const qsizetype from = svg.indexOf(QStringLiteral("</lumora_pattern>"));
+    const qsizetype to = svg.indexOf(QStringLiteral("<![CDATA[170|"), from);
+    return from < 0 || to < 0 ? QString() : svg.mid(from, to - from);
+}
+
+} // namespace
+
+TEST(SvgMotifTexts, EveryCopyWritesItsTextsInElementOrder)
+{
+    TVecList list;
+    list.push_back(motifWithTexts());
+    const QString svg = motifSvg(list);
+    const QString copies = repetitions(svg);
+    ASSERT_FALSE(copies.isEmpty()) << svg.toStdString();
+
+    // Per copy: the curve, the plain text, the rich text and the text on its
+    // path; the text's path is written inside the text's group only, and
+    // the other layer's text not at all.
+    const std::pair<const char*, int> counts[] = { { "<path ", 4 }, { "<g kind=\"text\">", 4 },
+        { "<textPath xlink:href=\"#myPath4\">", 2 }, { "<path id=\"myPath4\" ", 2 }, { "Tw&amp;ill", 2 },
+        { "elsewhere", 0 }, { "<![CDATA[101|", 4 } };
+    for (const auto& [piece, count] : counts)
+        EXPECT_EQ(copies.count(QString::fromUtf8(piece)), count) << piece << "\n" << copies.toStdString();
+    const qsizetype curve = copies.indexOf(QStringLiteral("<path d="));
+    const qsizetype plain = copies.indexOf(QStringLiteral("Tw&amp;ill"));
+    const qsizetype rich = copies.indexOf(QStringLiteral("<![CDATA[101|"));
+    const qsizetype onPath = copies.indexOf(QStringLiteral("<textPath"));
+    EXPECT_TRUE(curve < plain && plain < rich && rich < onPath) << copies.toStdString();
+
+    // The rich text's box follows the copy along the path.
+    EXPECT_TRUE(copies.contains(QStringLiteral("<![CDATA[101|90|585|140|605|"))) << copies.toStdString();
+    EXPECT_TRUE(copies.contains(QStringLiteral("<![CDATA[101|190|585|240|605|"))) << copies.toStdString();
+    // Each piece of a copy stands one tab further in than the group.
+    EXPECT_TRUE(copies.contains(QStringLiteral("\n\t\t<path d=\"M90 595 C"))) << copies.toStdString();
+
+    // Other viewers take the document, texts and all.
+    QSvgRenderer renderer(svg.toUtf8());
+    EXPECT_TRUE(renderer.isValid());
+}
+
+TEST(SvgMotifTexts, AnUnwritableTextDropsOnlyItsOwnMotifGroup)
+{
+    TVecList list;
+    auto good = motifPath();
+    good->Children.push_back(richText(u"ok"));
+    list.push_back(std::move(good));
+    auto bad = motifPath();
+    bad->Children.push_back(bezier({ { 100, 600 }, { 110, 600 }, { 120, 600 }, { 120, 610 } }));
+    bad->Children.push_back(richText(u"no", 2000));
+    list.push_back(std::move(bad));
+    list.push_back(vectest::line({ 10, 10 }, { 40, 10 }));
+
+    bool refused = true;
+    const QString svg = motifSvg(list, &refused);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(svg.count(QStringLiteral("<g kind = \"motive\"")), 1) << svg.toStdString();
+    EXPECT_TRUE(svg.contains(QStringLiteral("<g kind = \"motive\" id = \"0\">")));
+    EXPECT_EQ(svg.count(QStringLiteral("<![CDATA[101|")), 2);
+    // The object after the dropped group is written.
+    EXPECT_TRUE(svg.contains(QStringLiteral("<path d=\"M10 10 20 10\"")));
+    EXPECT_TRUE(svg.endsWith(QStringLiteral("</svg>")));
+}
+
+TEST(SvgMotifTexts, ReopenedMotifHoldsItsPathsAndNoLooseCopies)
+{
+    TVecList list;
+    list.push_back(motifWithTexts());
+    list.push_back(richText(u"own"));
+    const QByteArray bytes = motifSvg(list).toUtf8();
+    for (const bool fallBack : { false, true }) {
+        SCOPED_TRACE(fallBack);
+        TVecList back;
+        ASSERT_TRUE(TSVG2Vector(back, 0, fallBack).ReadSVGFile(QString(), bytes));
+        // The motif path and the text of the document's own: the copies'
+        // texts and their paths are not read as objects.
+        ASSERT_EQ(back.size(), 2u);
+        const TVecData& motif = *back[0];
+        EXPECT_EQ(motif.MotifPath, 1);
+        EXPECT_EQ(motif.MotifCount, 2);
+        // The motif's paths come back as its elements.
+        ASSERT_EQ(motif.Children.size(), 2u);
+        EXPECT_EQ(motif.Children[0]->Points.front(), QPointF(100, 600));
+        EXPECT_EQ(motif.Children[1]->Points.front(), QPointF(100, 620));
+        EXPECT_EQ(back[1]->Kind, VecPathText);
+        EXPECT_EQ(back[1]->Bounds, (TileRect { 100, 590, 150, 610 }));
+    }
+}
