@@ -307,6 +307,9 @@ void TMainMenuForm::UnitChanged()
     case tiWindow:  // shows the work area's size in the unit
         tool->UnitChanged(canvasUnit());
         break;
+    case ti3DMapping:  // the fabric window's sizes
+        UpdateFabricView();
+        break;
     default:
         break;
     }
