@@ -305,10 +305,8 @@ void TMainMenuForm::UnitChanged()
     case tiRepro:
     case tiVector:
     case tiWindow:  // shows the work area's size in the unit
-        tool->UnitChanged(canvasUnit());
-        break;
     case ti3DMapping:  // the fabric window's sizes
-        UpdateFabricView();
+        tool->UnitChanged(canvasUnit());
         break;
     default:
         break;

@@ -296,6 +296,22 @@ TEST_F(GroupingRunEndToEndTest, HalftoneBeforeAnyGroupingSoftensItsOwnSource)
     EXPECT_EQ(imagePixels(*w.halftoneSourceBitmap), source);
 }
 
+TEST_F(GroupingRunEndToEndTest, FinishNeverGrowsTheNewWindowBeyondItsFirstSize)
+{
+    constexpr int Wide = 3000;
+    paintDesign(Wide, DesignHeight);
+    TMainImageForm* design = MainImageForm;
+    const QSize designClient = design->size();
+    ASSERT_LT(designClient.width(), Wide) << "the fixture needs an image wider than a new window";
+    TNewGroupingForm& w = openWorkspace();
+    const QSize bars(w.sbVert->width(), w.sbHorz->height());
+    click(w.BtnFinish256);
+    QCoreApplication::processEvents();
+    ASSERT_NE(MainImageForm, design);
+    EXPECT_EQ(MainImageForm->width(), designClient.width()) << "wider image: the first width stays";
+    EXPECT_EQ(MainImageForm->height(), std::min(designClient.height(), bars.height() + DesignHeight + 4));
+}
+
 TEST_F(GroupingRunEndToEndTest, FinishFullAsksToCloseForAnUngroupedImageAndCopiesAGroupedOne)
 {
     paintRamp(DesignWidth, DesignHeight);
