@@ -39,7 +39,8 @@ constexpr int FinishColors = 250;
 void shrinkToImage(QWidget& canvas, int width, int height, int barWidth, int barHeight)
 {
     const QSize client = canvas.size();
-    const QSize wanted(std::min(client.width(), barWidth + width + 4), std::min(client.height(), barHeight + height + 4));
+    const QSize wanted(
+        std::min(client.width(), barWidth + width + 4), std::min(client.height(), barHeight + height + 4));
     if (wanted == client)
         return;
     QWidget* frame = canvas.parentWidget();

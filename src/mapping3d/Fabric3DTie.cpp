@@ -20,7 +20,7 @@ namespace {
 
 constexpr int UnitDot = 0, UnitInch = 1, UnitCm = 2;
 constexpr double InchPerCm = 0.3937007874015748;
-constexpr int TieModelSize = 33;  // the model-size caption, as in the rows
+constexpr int TieModelSize = 33; // the model-size caption, as in the rows
 
 } // namespace
 
@@ -132,7 +132,8 @@ QWidget* TFabric3DForm::buildTiePanel(QWidget* page)
     sizes->addWidget(ImageEditTie);
     sizes->addWidget(PatternEditTie);
     connect(ImageEditTie, &QLineEdit::editingFinished, this, [this] { ImageEditChange(ImageEditTie); });
-    connect(PatternEditTie, &QLineEdit::editingFinished, this, [this] { PatternEditChange(PatternEditTie, -1); });
+    connect(
+        PatternEditTie, &QLineEdit::editingFinished, this, [this] { PatternEditChange(PatternEditTie, -1); });
     seAveTie = new QSpinBox(pnTie);
     seAveTie->setObjectName(QStringLiteral("seAveTie"));
     seAveTie->setRange(3, 11);
@@ -148,7 +149,10 @@ QWidget* TFabric3DForm::buildTiePanel(QWidget* page)
     return box;
 }
 
-bool TFabric3DForm::TieMode() const { return sbTie && sbTie->isChecked(); }
+bool TFabric3DForm::TieMode() const
+{
+    return sbTie && sbTie->isChecked();
+}
 
 std::vector<int> TFabric3DForm::EditedSlots(int slot) const
 {
@@ -161,7 +165,10 @@ std::vector<int> TFabric3DForm::EditedSlots(int slot) const
     return checked;
 }
 
-void TFabric3DForm::sbTieClick() { ArrangeTiePanel(); }
+void TFabric3DForm::sbTieClick()
+{
+    ArrangeTiePanel();
+}
 
 void TFabric3DForm::ArrangeTiePanel()
 {

@@ -286,7 +286,8 @@ TEST_F(GroupingRunEndToEndTest, HalftoneBeforeAnyGroupingSoftensItsOwnSource)
                 continue;
             }
             const uint8_t* s = source.data() + (size_t(y) * size_t(width) + size_t(x)) * 3;
-            const double t = ProjectOnColorSegment({ s[0], s[1], s[2] }, PixelOfColor(first), PixelOfColor(last));
+            const double t
+                = ProjectOnColorSegment({ s[0], s[1], s[2] }, PixelOfColor(first), PixelOfColor(last));
             ASSERT_EQ(after, std::clamp(t, 0.0, 1.0) > 0.5 ? last : first) << x << "," << y;
         }
     // A later grouping keeps the source made here.

@@ -221,7 +221,8 @@ TFabric3DForm* Mapping3DEndToEndTest::openWithFabrics(std::initializer_list<int>
     QTest::mouseClick(fabrics->sbOneColorPattern, Qt::LeftButton);
     TDIB256Palette& grid = *PaletteForm->DIB256Palette;
     for (int index : entries)
-        QTest::mouseClick(&grid, Qt::LeftButton, Qt::NoModifier, grid.ColorRect(index - grid.GetTopIndex()).center());
+        QTest::mouseClick(
+            &grid, Qt::LeftButton, Qt::NoModifier, grid.ColorRect(index - grid.GetTopIndex()).center());
     fabrics->RzPageControl->setCurrentIndex(0);
     return fabrics;
 }
