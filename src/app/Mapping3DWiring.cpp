@@ -57,6 +57,7 @@ public:
         if (command == TToolCommand::RefreshFabricForm)
             form_->RefreshFabricForm();
     }
+    void UnitChanged(int) override { form_->RefreshFabricForm(); }
     bool StartFailed() override { return failed_; }
 
 private:

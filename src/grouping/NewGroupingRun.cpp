@@ -21,8 +21,10 @@
 #include "views/VQLayerImage.h"
 
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
+#include <algorithm>
 
 // The spread of the last halftone run, kept for the next opening.
 float diffusionLossFactor = 0.2f;
@@ -31,6 +33,22 @@ namespace {
 
 constexpr int TxtUndoLeavesPreview = 62, TxtRedoLeavesPreview = 63;
 constexpr int FinishColors = 250;
+
+// A new canvas window is shrunk, never grown, to its image plus a scroll
+// bar and a small margin.
+void shrinkToImage(QWidget& canvas, int width, int height, int barWidth, int barHeight)
+{
+    const QSize client = canvas.size();
+    const QSize wanted(
+        std::min(client.width(), barWidth + width + 4), std::min(client.height(), barHeight + height + 4));
+    if (wanted == client)
+        return;
+    QWidget* frame = canvas.parentWidget();
+    if (frame && frame->inherits("QMdiSubWindow"))
+        frame->resize(frame->size() - (client - wanted));
+    else
+        canvas.resize(wanted);
+}
 
 } // namespace
 
@@ -243,6 +261,7 @@ bool TNewGroupingForm::finishInto(int bitsPerPixel)
     canvas->iMainImage->Invalidate();
     if (PaletteForm)
         PaletteForm->SetPalette(canvas->Palette.get());
+    shrinkToImage(*canvas, imageBitmap->Width, imageBitmap->Height, sbVert->width(), sbHorz->height());
 
     canClose = true;
     if (MainMenuForm)

@@ -11,6 +11,7 @@
 #include "imaging/UnionBitmap.h"
 #include "imaging/VQBitmap.h"
 #include "mapping3d/FabricSource.h"
+#include "mapping3d/Mapping3DGlyphs.h"
 #include "mapping3d/Menu3D_F.h"
 #include "platform/kit/KitColor.h"
 #include "viewer/MainForm.h"
@@ -211,16 +212,20 @@ void TFabric3DForm::buildGroupPage(QWidget* page)
     ++row;
     ImageEdit = new QLineEdit(page);
     ImageEdit->setObjectName(QStringLiteral("ImageEdit"));
-    grid->addWidget(new QLabel(StringTable.GetString(FtModelSize), page), row, 0);
+    lbModelSize = new QLabel(StringTable.GetString(FtModelSize), page);
+    lbModelSize->setObjectName(QStringLiteral("lbModelSize"));
+    grid->addWidget(lbModelSize, row, 0);
     grid->addWidget(ImageEdit, row, 1);
-    connect(ImageEdit, &QLineEdit::editingFinished, this, [this] { SizeEditChange(); });
+    connect(ImageEdit, &QLineEdit::editingFinished, this, [this] { ImageEditChange(ImageEdit); });
+    lbFabric = new QLabel(StringTable.GetString(FtFabric), page);
+    lbFabric->setObjectName(QStringLiteral("lbFabric"));
+    grid->addWidget(lbFabric, 0, 6);
     for (int k = 0; k < SlotCount; ++k) {
-        PatternEdit[size_t(k)] = new QLineEdit(page);
-        PatternEdit[size_t(k)]->setObjectName(k == 0 ? QStringLiteral("PatternEdit")
-                                                     : QStringLiteral("PatternEdit%1").arg(k + 1));
-        PatternEdit[size_t(k)]->setMaximumWidth(44);
-        connect(PatternEdit[size_t(k)], &QLineEdit::editingFinished, this, [this] { SizeEditChange(); });
-        grid->addWidget(PatternEdit[size_t(k)], k + 1, 6);
+        QLineEdit* e = PatternEdit[size_t(k)] = new QLineEdit(page);
+        e->setObjectName(k == 0 ? QStringLiteral("PatternEdit") : QStringLiteral("PatternEdit%1").arg(k + 1));
+        e->setMaximumWidth(56);
+        connect(e, &QLineEdit::editingFinished, this, [this, e, k] { PatternEditChange(e, k); });
+        grid->addWidget(e, k + 1, 6);
     }
     ++row;
     cbPoint = new QCheckBox(StringTable.GetString(FtPoint), page);
@@ -239,6 +244,10 @@ void TFabric3DForm::buildGroupPage(QWidget* page)
     sbSelect->setCheckable(true);
     modes->addButton(sbStandard);
     modes->addButton(sbSelect);
+    for (QToolButton* b : { sbStandard, sbSelect }) {
+        b->setToolTip(b->text());
+        SetMapping3DGlyph(b);
+    }
     sbSimulation = new QToolButton(page);
     sbSimulation->setObjectName(QStringLiteral("sbSimulation"));
     sbSimulation->setText(StringTable.GetString(FtSimulation));
@@ -250,6 +259,7 @@ void TFabric3DForm::buildGroupPage(QWidget* page)
     grid->addWidget(sbSelect, row, 3);
     grid->addWidget(sbSimulation, row, 4, 1, 2);
     grid->addWidget(lbGroupCount, row + 1, 0, 1, 4);
+    grid->addWidget(buildTiePanel(page), row + 2, 0, 1, 7);
 }
 
 void TFabric3DForm::buildPatternPage(QWidget* page)
@@ -281,6 +291,7 @@ void TFabric3DForm::buildPatternPage(QWidget* page)
         b->setText(StringTable.GetString(hint));
         b->setToolTip(StringTable.GetString(hint));
         b->setCheckable(checkable);
+        SetMapping3DGlyph(b);
         buttons->addWidget(b);
     };
     make(sbLarge, "sbLarge", FtLarge, true);
@@ -373,10 +384,9 @@ void TFabric3DForm::FormShow()
     cbEffect->setChecked(!(d->Slots[0].Average & AverageEffectOff));
     for (QSpinBox* s : seAve)
         s->setEnabled(cbEffect->isChecked());
-    ImageEdit->setText(QString::number(d->ModelSize));
-    for (int k = 0; k < SlotCount; ++k)
-        PatternEdit[size_t(k)]->setText(QString::number(d->PatternSizes[size_t(k)]));
+    seAveTie->setEnabled(cbEffect->isChecked());
     loading_ = false;
+    cbSizeChange();
     rebuildSelectList();
     int groups = 0;
     for (int k = 0; k < SlotCount; ++k) {
@@ -417,34 +427,64 @@ void TFabric3DForm::UpdateFabricCaptions()
     for (int n = 0; n < lvSelect->count() && d && n < int(d->Fabrics.size()); ++n)
         lvSelect->item(n)->setText(QStringLiteral("%1 : %2 x %3")
                                        .arg(QChar('A' + n))
-                                       .arg(d->Fabrics[size_t(n)].Width)
-                                       .arg(d->Fabrics[size_t(n)].Height));
+                                       .arg(SizeText(d->Fabrics[size_t(n)].Width))
+                                       .arg(SizeText(d->Fabrics[size_t(n)].Height)));
+    showSizeEdits();
 }
 
+// The model and fabric size edits show the stored pixels in the canvas unit.
+void TFabric3DForm::showSizeEdits()
+{
+    TData3D* d = data();
+    if (!d)
+        return;
+    const bool was = loading_;
+    loading_ = true;
+    ImageEdit->setText(SizeText(d->ModelSize));
+    for (int k = 0; k < SlotCount; ++k)
+        PatternEdit[size_t(k)]->setText(SizeText(d->PatternSizes[size_t(k)]));
+    loading_ = was;
+}
+
+// Slot -1 is the tie row. In tie mode the fabric goes to every checked group
+// with the tie row's ratios and shadow.
 void TFabric3DForm::ComboBoxChange(int slot)
 {
     TData3D* d = data();
     if (!d || loading_)
         return;
-    const int n = cbFabric[size_t(slot)]->currentIndex();
-    if (!d->SetSlotFabric(slot, n)) {
+    QComboBox* list = slot < 0 ? cbFabricTie : cbFabric[size_t(slot)];
+    const int n = list->currentIndex();
+    if (n > int(d->Fabrics.size())) {
         ShowMessageCode(MessageKindInformation | MessageNoSuchFabric, mbOK);
-        cbFabric[size_t(slot)]->setCurrentIndex(0);
+        list->setCurrentIndex(0);
         markModified();
         return;
     }
-    if (n > 0) {
-        TFabricSlot& s = d->Slots[size_t(slot)];
-        if (d->SizeMode != 0) {
-            s.RatioX = s.RatioY = 100;
-        } else {
-            s.RatioX = RatioOf(eRatioX[size_t(slot)]->text());
-            s.RatioY = RatioOf(eRatioY[size_t(slot)]->text());
-            s.SmoothRatio = ShadowOf(eSmRatio[size_t(slot)]->text()) / 100.0;
-        }
+    for (int s : EditedSlots(slot)) {
+        if (TieMode())
+            setSlotFabric(s, n, eRatioXTie, eRatioYTie, eSmRatioTie);
+        else
+            setSlotFabric(s, n, eRatioX[size_t(s)], eRatioY[size_t(s)], eSmRatio[size_t(s)]);
     }
-    ShowGroupValues();
+    if (!TieMode())
+        ShowGroupValues();
     markModified();
+}
+
+void TFabric3DForm::setSlotFabric(int slot, int n, QLineEdit* ratioX, QLineEdit* ratioY, QLineEdit* shadow)
+{
+    TData3D* d = data();
+    if (!d->SetSlotFabric(slot, n) || n == 0)
+        return;
+    TFabricSlot& s = d->Slots[size_t(slot)];
+    if (d->SizeMode != 0) {
+        s.RatioX = s.RatioY = 100;
+    } else {
+        s.RatioX = RatioOf(ratioX->text());
+        s.RatioY = RatioOf(ratioY->text());
+        s.SmoothRatio = ShadowOf(shadow->text()) / 100.0;
+    }
 }
 
 void TFabric3DForm::RatioChange(QLineEdit* edit, int slot, bool x)
@@ -454,7 +494,8 @@ void TFabric3DForm::RatioChange(QLineEdit* edit, int slot, bool x)
         return;
     const int32_t v = RatioOf(edit->text());
     edit->setText(QString::number(v));
-    (x ? d->Slots[size_t(slot)].RatioX : d->Slots[size_t(slot)].RatioY) = v;
+    for (int s : EditedSlots(slot))
+        (x ? d->Slots[size_t(s)].RatioX : d->Slots[size_t(s)].RatioY) = v;
     markModified();
 }
 
@@ -465,7 +506,8 @@ void TFabric3DForm::ShadowChange(QLineEdit* edit, int slot)
         return;
     const int32_t v = ShadowOf(edit->text());
     edit->setText(QString::number(v));
-    d->Slots[size_t(slot)].SmoothRatio = v * 0.01;
+    for (int s : EditedSlots(slot))
+        d->Slots[size_t(s)].SmoothRatio = v * 0.01;
     markModified();
 }
 
@@ -474,7 +516,9 @@ void TFabric3DForm::AverageChange(int slot)
     TData3D* d = data();
     if (!d || loading_ || (d->Slots[0].Average & AverageEffectOff))
         return;
-    d->Slots[size_t(slot)].Average = uint8_t(seAve[size_t(slot)]->value());
+    const int v = (slot < 0 ? seAveTie : seAve[size_t(slot)])->value();
+    for (int s : EditedSlots(slot))
+        d->Slots[size_t(s)].Average = uint8_t(v);
 }
 
 void TFabric3DForm::cbEffectClick()
@@ -485,6 +529,7 @@ void TFabric3DForm::cbEffectClick()
     const bool on = cbEffect->isChecked();
     for (QSpinBox* s : seAve)
         s->setEnabled(on);
+    seAveTie->setEnabled(on);
     if (!on) {
         d->Slots[0].Average = AverageEffectOff | 3;
         return;
@@ -493,31 +538,47 @@ void TFabric3DForm::cbEffectClick()
         d->Slots[size_t(k)].Average = uint8_t(seAve[size_t(k)]->value());
 }
 
+// "Ratio" shows the ratio columns; "Each Size" the model size and the eight
+// fabric sizes; "Model Size" the model size alone.
 void TFabric3DForm::cbSizeChange()
 {
+    const int mode = cbSize->currentIndex();
+    for (int k = 0; k < SlotCount; ++k) {
+        eRatioX[size_t(k)]->setVisible(mode == 0);
+        eRatioY[size_t(k)]->setVisible(mode == 0);
+        PatternEdit[size_t(k)]->setVisible(mode == 1);
+    }
+    lbFabric->setVisible(mode == 1);
+    lbModelSize->setVisible(mode != 0);
+    ImageEdit->setVisible(mode != 0);
+    showSizeEdits();
     if (TData3D* d = data())
-        d->SizeMode = cbSize->currentIndex();
+        d->SizeMode = mode;
+    ArrangeTiePanel();
 }
 
-void TFabric3DForm::SizeEditChange()
+void TFabric3DForm::ImageEditChange(QLineEdit* edit)
 {
     TData3D* d = data();
     if (!d || loading_)
         return;
-    d->ModelSize = ImageEdit->text().toInt();
-    int32_t edited = 0;
-    for (int k = 0; k < SlotCount; ++k) {
-        const int32_t v = PatternEdit[size_t(k)]->text().toInt();
-        if (v != d->PatternSizes[size_t(k)])
-            edited = v;
-        d->PatternSizes[size_t(k)] = v;
-    }
-    if (edited > 0)
-        for (int k = 0; k < SlotCount; ++k)
-            if (d->PatternSizes[size_t(k)] == 0) {
-                d->PatternSizes[size_t(k)] = edited;
-                PatternEdit[size_t(k)]->setText(QString::number(edited));
-            }
+    d->ModelSize = SizePixels(edit->text());
+}
+
+// Slot -1 is the tie row. Slots whose size is still 0 take the edited size.
+void TFabric3DForm::PatternEditChange(QLineEdit* edit, int slot)
+{
+    TData3D* d = data();
+    if (!d || loading_)
+        return;
+    const int32_t v = SizePixels(edit->text());
+    for (int s : EditedSlots(slot))
+        d->PatternSizes[size_t(s)] = v;
+    for (int32_t& size : d->PatternSizes)
+        if (size == 0)
+            size = v;
+    if (!TieMode())
+        showSizeEdits();
 }
 
 void TFabric3DForm::sbSimulationClick()

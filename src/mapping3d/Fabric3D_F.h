@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -42,7 +43,8 @@ public:
     void AverageChange(int slot);
     void cbEffectClick();
     void cbSizeChange();
-    void SizeEditChange();
+    void ImageEditChange(QLineEdit* edit);
+    void PatternEditChange(QLineEdit* edit, int slot);
     void sbSimulationClick();
     void lvSelectClick();
     void lvSelectDblClick();
@@ -64,6 +66,19 @@ public:
     bool FittingMode() const;
     // After the copies were deleted: Standard pressed, Select off.
     void CopiesCleared();
+
+    // Tie mode (Fabric3DTie.cpp): one row of editors sets every checked group.
+    void sbTieClick();
+    void ArrangeTiePanel();
+    bool TieMode() const;
+    // The groups an edit of row `slot` (-1: the tie row) sets.
+    std::vector<int> EditedSlots(int slot) const;
+    // Canvas pixels shown in the canvas's unit (0 dot, 1 inch, 2 cm) at its
+    // DPI, and a typed size back in pixels.
+    static QString UnitText(int32_t pixels, int unit, int dpi);
+    static int32_t UnitPixels(const QString& text, int unit, int dpi);
+    QString SizeText(int32_t pixels) const;
+    int32_t SizePixels(const QString& text) const;
 
     // A ratio edit's text as stored: 1 .. 1000, else 100.
     static int32_t RatioOf(const QString& text);
@@ -88,6 +103,22 @@ public:
     QComboBox* cbSize = nullptr;
     QLineEdit* ImageEdit = nullptr;
     std::array<QLineEdit*, SlotCount> PatternEdit {};
+    QLabel* lbModelSize = nullptr;
+    QLabel* lbFabric = nullptr;
+    QToolButton* sbTie = nullptr;
+    QWidget* rzcgTie = nullptr;
+    std::array<QCheckBox*, SlotCount> rzcgTieItem {};
+    QWidget* pnTie = nullptr;
+    QWidget* pnRatio2 = nullptr;
+    QWidget* pnSize2 = nullptr;
+    QComboBox* cbFabricTie = nullptr;
+    QLineEdit* eRatioXTie = nullptr;
+    QLineEdit* eRatioYTie = nullptr;
+    QLineEdit* eSmRatioTie = nullptr;
+    QSpinBox* seAveTie = nullptr;
+    QLabel* lbModelSizeTie = nullptr;
+    QLineEdit* ImageEditTie = nullptr;
+    QLineEdit* PatternEditTie = nullptr;
     QCheckBox* cbPoint = nullptr;
     QToolButton* sbStandard = nullptr;
     QToolButton* sbSelect = nullptr;
@@ -110,6 +141,9 @@ public:
 private:
     void buildGroupPage(QWidget* page);
     void buildPatternPage(QWidget* page);
+    QWidget* buildTiePanel(QWidget* page);
+    void setSlotFabric(int slot, int n, QLineEdit* ratioX, QLineEdit* ratioY, QLineEdit* shadow);
+    void showSizeEdits();
     TData3D* data() const;
     void markModified();
     void rebuildSelectList();

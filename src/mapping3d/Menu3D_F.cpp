@@ -11,6 +11,7 @@
 #include "imaging/UnionBitmap.h"
 #include "mapping3d/CopyLayout.h"
 #include "mapping3d/Fabric3D_F.h"
+#include "mapping3d/Mapping3DGlyphs.h"
 #include "mapping3d/SimulationRun.h"
 #include "mapping3d/T3DFile.h"
 #include "platform/gdi/DeviceContext.h"
@@ -115,6 +116,7 @@ QToolButton* TMenu3DForm::button(QWidget* parent, const char* name, const QStrin
     b->setText(caption);
     b->setToolTip(hint.isEmpty() ? caption : hint);
     b->setAutoRaise(true);
+    SetMapping3DGlyph(b);
     return b;
 }
 

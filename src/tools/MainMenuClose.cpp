@@ -305,6 +305,7 @@ void TMainMenuForm::UnitChanged()
     case tiRepro:
     case tiVector:
     case tiWindow:  // shows the work area's size in the unit
+    case ti3DMapping:  // the fabric window's sizes
         tool->UnitChanged(canvasUnit());
         break;
     default:

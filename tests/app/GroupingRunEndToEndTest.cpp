@@ -209,6 +209,7 @@ TEST_F(GroupingRunEndToEndTest, PicksGroupsUndoesHalftonesAndFinishesIntoA256Col
     // whose pixels index the design colours at entries 2..251; the
     // workspace closes without a question.
     const std::set<uint32_t> finalColours = colours(*w.imageBitmap);
+    const QSize bars(w.sbVert->width(), w.sbHorz->height());
     click(w.BtnFinish256);
     QCoreApplication::processEvents();
     EXPECT_TRUE(questions.isEmpty()) << questions.join('|').toStdString();
@@ -220,6 +221,8 @@ TEST_F(GroupingRunEndToEndTest, PicksGroupsUndoesHalftonesAndFinishesIntoA256Col
     EXPECT_EQ(QSize(canvas.Width, canvas.Height), QSize(DesignWidth, DesignHeight));
     EXPECT_EQ(MainImageForm->CanvasSize.DPI, design->CanvasSize.DPI);
     EXPECT_EQ(MainImageForm->CanvasSize.PaperKind, pkCustom);
+    // The window is shrunk to the image, its scroll bar and 4 pixels.
+    EXPECT_EQ(MainImageForm->size(), QSize(bars.width() + DesignWidth + 4, bars.height() + DesignHeight + 4));
     RGBQUAD quads[256];
     canvas.GetPalette(0, 256, quads);
     EXPECT_EQ(quads[255].red + quads[255].green + quads[255].blue, 3 * 255) << "entry 255 white";
@@ -247,6 +250,67 @@ TEST_F(GroupingRunEndToEndTest, PicksGroupsUndoesHalftonesAndFinishesIntoA256Col
     // The last grouping colours are kept for the next opening.
     EXPECT_EQ(readFile(UserDezudezFile(QStringLiteral("backupGroupingColorList.tmp"))).split('\n').first(),
         QByteArray::number(qulonglong(chosen.size())));
+}
+
+TEST_F(GroupingRunEndToEndTest, HalftoneBeforeAnyGroupingSoftensItsOwnSource)
+{
+    paintDesign(DesignWidth, DesignHeight);
+    TNewGroupingForm& w = openWorkspace();
+    const int width = w.imageBitmap->Width;
+    const std::vector<uint8_t> original = imagePixels(*w.imageBitmap);
+    ASSERT_FALSE(w.halftoneSourceReady);
+    TUnionBitmap softened;
+    ASSERT_TRUE(softened.Create(w.originalBitmap->Width, w.originalBitmap->Height, nullptr, 24));
+    ASSERT_TRUE(SoftenImage(*w.originalBitmap, softened));
+    ASSERT_NE(imagePixels(softened), original) << "the fixture's strokes have edges to soften";
+
+    click(w.sbInitHalftone);
+    const QPoint onStroke = find(*w.imageBitmap, [](uint32_t c) { return c != 0xFFFFFF; });
+    const uint32_t first = pixelOf(original, width, onStroke.x(), onStroke.y()), last = 0xFFFFFF;
+    pick(w, onStroke);
+    pick(w, { 2, 2 });
+    ASSERT_EQ(w.halftoneColors, (std::vector<uint32_t> { first, last }));
+    w.tbDiffusionLoss->setFocus();
+    QTest::keyClick(w.tbDiffusionLoss, Qt::Key_Home);
+    click(w.sbHalftone);
+    EXPECT_TRUE(w.halftoneSourceReady);
+    const std::vector<uint8_t> source = imagePixels(*w.halftoneSourceBitmap);
+    ASSERT_EQ(source, imagePixels(softened));
+    // Spread 0: a threshold on the softened source, only where the two colours were.
+    const std::vector<uint8_t> halftoned = imagePixels(*w.imageBitmap);
+    for (int y = 0; y < w.imageBitmap->Height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t before = pixelOf(original, width, x, y), after = pixelOf(halftoned, width, x, y);
+            if (before != first && before != last) {
+                ASSERT_EQ(after, before) << x << "," << y;
+                continue;
+            }
+            const uint8_t* s = source.data() + (size_t(y) * size_t(width) + size_t(x)) * 3;
+            const double t
+                = ProjectOnColorSegment({ s[0], s[1], s[2] }, PixelOfColor(first), PixelOfColor(last));
+            ASSERT_EQ(after, std::clamp(t, 0.0, 1.0) > 0.5 ? last : first) << x << "," << y;
+        }
+    // A later grouping keeps the source made here.
+    click(w.sbInitGrouping);
+    pick(w, { 2, 2 }, Qt::MiddleButton);
+    click(w.sbGrouping);
+    EXPECT_EQ(imagePixels(*w.halftoneSourceBitmap), source);
+}
+
+TEST_F(GroupingRunEndToEndTest, FinishNeverGrowsTheNewWindowBeyondItsFirstSize)
+{
+    constexpr int Wide = 3000;
+    paintDesign(Wide, DesignHeight);
+    TMainImageForm* design = MainImageForm;
+    const QSize designClient = design->size();
+    ASSERT_LT(designClient.width(), Wide) << "the fixture needs an image wider than a new window";
+    TNewGroupingForm& w = openWorkspace();
+    const QSize bars(w.sbVert->width(), w.sbHorz->height());
+    click(w.BtnFinish256);
+    QCoreApplication::processEvents();
+    ASSERT_NE(MainImageForm, design);
+    EXPECT_EQ(MainImageForm->width(), designClient.width()) << "wider image: the first width stays";
+    EXPECT_EQ(MainImageForm->height(), std::min(designClient.height(), bars.height() + DesignHeight + 4));
 }
 
 TEST_F(GroupingRunEndToEndTest, FinishFullAsksToCloseForAnUngroupedImageAndCopiesAGroupedOne)

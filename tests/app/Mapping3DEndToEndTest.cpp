@@ -19,8 +19,10 @@
 #include "tools/ToolButtonStates.h"
 #include "tools/ToolForm.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QToolButton>
@@ -52,6 +54,8 @@ protected:
         QApplication::processEvents();
     }
     static uint32_t pixel(TUnionBitmap& image, int x, int y) { return image.GetPixel(x, y) & 0xFFFFFF; }
+    TFabric3DForm* openWithFabrics(std::initializer_list<int> entries);
+    static void type(QLineEdit* edit, const QString& text);
 };
 
 TEST_F(Mapping3DEndToEndTest, GridFabricSimulationAndT3DRoundTrip)
@@ -197,6 +201,169 @@ TEST_F(Mapping3DEndToEndTest, GridFabricSimulationAndT3DRoundTrip)
     EXPECT_EQ(reopened->Data3D->Slots[0].FabricNo, 1);
     EXPECT_EQ(imagePixels(*reopened->iMainImage->CurrentBitmap), simulated);
     EXPECT_EQ(MainMenuForm->ActiveToolId, ti3DMapping) << "the tool opens on the 3D design";
+}
+
+// Opens tool 26 on the photograph, drags a grid out and makes one-colour
+// fabrics from the given palette entries on the Pattern page.
+TFabric3DForm* Mapping3DEndToEndTest::openWithFabrics(std::initializer_list<int> entries)
+{
+    clickTool();
+    EXPECT_EQ(MainMenuForm->ActiveToolId, ti3DMapping);
+    TMenu3DForm* tool = Menu3DForm;
+    if (!tool)
+        return nullptr;
+    QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
+    QTest::mouseClick(tool->sbGDCreate, Qt::LeftButton);
+    drag({ 20, 20 }, { 140, 100 });
+    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
+    TFabric3DForm* fabrics = tool->FabricForm;
+    fabrics->RzPageControl->setCurrentIndex(1);
+    QTest::mouseClick(fabrics->sbOneColorPattern, Qt::LeftButton);
+    TDIB256Palette& grid = *PaletteForm->DIB256Palette;
+    for (int index : entries)
+        QTest::mouseClick(
+            &grid, Qt::LeftButton, Qt::NoModifier, grid.ColorRect(index - grid.GetTopIndex()).center());
+    fabrics->RzPageControl->setCurrentIndex(0);
+    return fabrics;
+}
+
+void Mapping3DEndToEndTest::type(QLineEdit* edit, const QString& text)
+{
+    ASSERT_TRUE(edit->isVisible()) << edit->objectName().toStdString();
+    QTest::mouseDClick(edit, Qt::LeftButton);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+TEST_F(Mapping3DEndToEndTest, TieModeSetsTheCheckedGroupsAndSizesFollowTheCanvasUnit)
+{
+    QTemporaryDir dir;
+    QImage photo(200, 150, QImage::Format_RGB888);
+    photo.fill(QColor(0x40, 0xA0, 0x60));
+    const QString photoPath = dir.filePath(QStringLiteral("photo.png"));
+    ASSERT_TRUE(photo.save(photoPath));
+    // No question is expected before the design is closed unsaved.
+    SetMessageDialogHandler([this](const TMessageRequest& request) {
+        Messages << request.Text;
+        return request.Buttons & mbNo ? mrNo : mrOk;
+    });
+    TMainForm* frame = StartFrame(photoPath);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    QApplication::processEvents();
+    MainImageForm->SetZoom(1, 1);
+    TFabric3DForm* fabrics = openWithFabrics({ 9, 10 });
+    ASSERT_NE(fabrics, nullptr);
+    TData3D& data = *MainImageForm->Data3D;
+    ASSERT_EQ(data.Fabrics.size(), 2u);
+
+    // Every button of the tool and its fabric window shows a picture.
+    for (QWidget* window : { static_cast<QWidget*>(Menu3DForm), static_cast<QWidget*>(fabrics) })
+        for (QToolButton* b : window->findChildren<QToolButton*>())
+            if (b != fabrics->sbSimulation && b->objectName().startsWith(QLatin1String("sb")))
+                EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+
+    // Tie mode on: the check group and the tie row show, reset.
+    ASSERT_FALSE(fabrics->rzcgTie->isVisible());
+    QTest::mouseClick(fabrics->sbTie, Qt::LeftButton);
+    ASSERT_TRUE(fabrics->rzcgTie->isVisible());
+    ASSERT_TRUE(fabrics->pnTie->isVisible());
+    EXPECT_TRUE(fabrics->pnRatio2->isVisible()) << "Ratio mode";
+    EXPECT_FALSE(fabrics->pnSize2->isVisible());
+    EXPECT_EQ(fabrics->eRatioXTie->text(), QStringLiteral("100"));
+    EXPECT_EQ(fabrics->eSmRatioTie->text(), QStringLiteral("80"));
+    EXPECT_EQ(fabrics->cbFabricTie->currentIndex(), 0);
+    // Groups 1 and 3 checked: the tie row sets both, group 2 keeps its values.
+    QTest::mouseClick(fabrics->rzcgTieItem[0], Qt::LeftButton);
+    QTest::mouseClick(fabrics->rzcgTieItem[2], Qt::LeftButton);
+    type(fabrics->eRatioXTie, QStringLiteral("250"));
+    type(fabrics->eRatioYTie, QStringLiteral("1001"));
+    type(fabrics->eSmRatioTie, QStringLiteral("40"));
+    EXPECT_EQ(fabrics->eRatioYTie->text(), QStringLiteral("100")) << "out of range shows 100";
+    fabrics->cbFabricTie->setFocus();
+    QTest::keyClick(fabrics->cbFabricTie, Qt::Key_Down);
+    QTest::keyClick(fabrics->cbFabricTie, Qt::Key_Down);
+    struct Row {
+        int slot;
+        int fabric;
+        int ratioX;
+        double shadow;
+    };
+    for (const Row& r : { Row { 0, 2, 250, 0.4 }, Row { 1, 0, 100, 0.8 }, Row { 2, 2, 250, 0.4 } }) {
+        SCOPED_TRACE(r.slot);
+        const TFabricSlot& slot = data.Slots[size_t(r.slot)];
+        EXPECT_EQ(slot.FabricNo, r.fabric);
+        EXPECT_EQ(slot.RatioX, r.ratioX);
+        EXPECT_EQ(slot.RatioY, 100);
+        EXPECT_DOUBLE_EQ(slot.SmoothRatio, r.shadow);
+    }
+    EXPECT_EQ(data.Slots[0].Bitmap, data.Fabrics[1].Bitmap.get());
+    // A fabric letter beyond the list is refused and shows "None".
+    Messages.clear();
+    QTest::keyClick(fabrics->cbFabricTie, Qt::Key_Down);
+    EXPECT_EQ(Messages.size(), 1);
+    EXPECT_EQ(fabrics->cbFabricTie->currentIndex(), 0);
+    EXPECT_EQ(data.Slots[2].FabricNo, 2);
+    // Tie mode off: the checks clear and the rows show the groups again.
+    QTest::mouseClick(fabrics->sbTie, Qt::LeftButton);
+    EXPECT_FALSE(fabrics->pnTie->isVisible());
+    for (QCheckBox* item : fabrics->rzcgTieItem)
+        EXPECT_FALSE(item->isChecked());
+    EXPECT_EQ(fabrics->eRatioX[0]->text(), QStringLiteral("250"));
+    EXPECT_EQ(fabrics->eRatioX[1]->text(), QStringLiteral("100"));
+    EXPECT_EQ(fabrics->eSmRatio[2]->text(), QStringLiteral("40"));
+    EXPECT_EQ(fabrics->cbFabric[2]->currentIndex(), 2);
+    // A row edit outside tie mode sets its own group only.
+    type(fabrics->eRatioX[1], QStringLiteral("300"));
+    EXPECT_EQ(data.Slots[1].RatioX, 300);
+    EXPECT_EQ(data.Slots[0].RatioX, 250);
+
+    // "Each Size" in inches: the canvas's unit button, then the size mode.
+    TMainImageForm* canvas = MainImageForm;
+    const int dpi = canvas->CanvasSize.DPI;
+    ASSERT_GT(dpi, 0);
+    auto unitTo = [canvas](int unit) {
+        for (int k = 0; k < 3 && canvas->UnitType != unit; ++k)
+            QTest::mouseClick(canvas->sbUnit, Qt::LeftButton);
+        return int(canvas->UnitType);
+    };
+    ASSERT_EQ(unitTo(1), 1);
+    EXPECT_EQ(fabrics->lvSelect->item(0)->text(),
+        QStringLiteral("A : %1 x %2").arg(1248.0 / dpi, 0, 'f', 2).arg(1760.0 / dpi, 0, 'f', 2));
+    fabrics->cbSize->setFocus();
+    QTest::keyClick(fabrics->cbSize, Qt::Key_Down);
+    ASSERT_EQ(data.SizeMode, 1);
+    EXPECT_FALSE(fabrics->eRatioX[0]->isVisible());
+    EXPECT_TRUE(fabrics->PatternEdit[7]->isVisible());
+    // A fabric size typed into group 3 fills the seven that are still 0.
+    type(fabrics->PatternEdit[2], QStringLiteral("2.5"));
+    for (int32_t size : data.PatternSizes)
+        EXPECT_EQ(size, int32_t(dpi * 2.5));
+    EXPECT_EQ(fabrics->PatternEdit[0]->text(), QString::number(int32_t(dpi * 2.5) / double(dpi), 'f', 2));
+    type(fabrics->ImageEdit, QStringLiteral("3"));
+    EXPECT_EQ(data.ModelSize, 3 * dpi);
+    // In tie mode the last checked group counts as the edited one.
+    QTest::mouseClick(fabrics->sbTie, Qt::LeftButton);
+    EXPECT_TRUE(fabrics->pnSize2->isVisible());
+    EXPECT_TRUE(fabrics->PatternEditTie->isVisible());
+    EXPECT_EQ(fabrics->ImageEditTie->text(), QStringLiteral("3.00"));
+    QTest::mouseClick(fabrics->rzcgTieItem[4], Qt::LeftButton);
+    QTest::mouseClick(fabrics->rzcgTieItem[5], Qt::LeftButton);
+    type(fabrics->PatternEditTie, QStringLiteral("1"));
+    EXPECT_EQ(data.PatternSizes[4], dpi);
+    EXPECT_EQ(data.PatternSizes[5], dpi);
+    EXPECT_EQ(data.PatternSizes[0], int32_t(dpi * 2.5));
+    QTest::mouseClick(fabrics->sbTie, Qt::LeftButton);
+    // Centimetres: the edits follow the next unit.
+    ASSERT_EQ(unitTo(2), 2);
+    EXPECT_EQ(fabrics->ImageEdit->text(), QString::number(3 * dpi * 2.54 / dpi, 'f', 2));
+    EXPECT_EQ(fabrics->PatternEdit[4]->text(), QString::number(dpi * 2.54 / dpi, 'f', 2));
+    // "Each Size" without a model size from a loaded design refuses to simulate.
+    Messages.clear();
+    QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
+    ASSERT_EQ(Messages.size(), 1);
 }
 
 } // namespace

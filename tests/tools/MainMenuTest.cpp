@@ -494,7 +494,7 @@ TEST_F(ToolPalette, PaletteColourCursorUnitAndWheelReachOnlyTheirTools)
             canvas->UnitType = 1;
             palette->UnitChanged();
         },
-        { tiWindow, tiRepro, tiStripe, tiPatternRepeat, tiVector }, "Unit(1)");
+        { tiWindow, tiRepro, tiStripe, tiPatternRepeat, tiVector, ti3DMapping }, "Unit(1)");
     expectTable([this] { palette->ActiveToolMouseWheel(Qt::ShiftModifier, 120); }, { tiNewGrouping, tiCombo },
         "Wheel(120)");
 }

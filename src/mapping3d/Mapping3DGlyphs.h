@@ -1,0 +1,15 @@
+// The pictures of the 3D mapping tool's buttons and of its fabric window,
+// drawn in code on a 16 x 16 grid and looked up by the button's object name.
+#pragma once
+
+#include <QIcon>
+
+class QString;
+class QToolButton;
+
+// The picture of the named button; a null icon for a button without one.
+QIcon Mapping3DGlyph(const QString& buttonName);
+
+// Puts the picture of the button's name on it; the caption stays as its
+// text and tooltip.
+void SetMapping3DGlyph(QToolButton* button);
