@@ -6,19 +6,17 @@
 // a pixel) into freshly allocated buffers, as the opening's copies are.
 // Peak resident memory of each is printed as "peak_MB".
 #include "BenchFloors.h"
+#include "BenchProgramFolders.h"
 #include "BenchRatio.h"
 
 #include "foundation/CanvasSize.h"
-#include "foundation/Configuration.h"
 #include "grouping/NewGrouping_F.h"
 #include "imaging/UnionBitmap.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QMainWindow>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <cstring>
@@ -125,15 +123,6 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    // The program's folders in a private scratch folder.
-    const QTemporaryDir scratch;
-    for (const char* name : { "config", "tmp", "data", "cache" })
-        QDir(scratch.path()).mkpath(QString::fromLatin1(name));
-    qputenv("XDG_CONFIG_HOME", (scratch.path() + "/config").toUtf8());
-    qputenv("TMPDIR", (scratch.path() + "/tmp").toUtf8());
-    qputenv("XDG_DATA_HOME", (scratch.path() + "/data").toUtf8());
-    qputenv("XDG_CACHE_HOME", (scratch.path() + "/cache").toUtf8());
-    InitProgramPaths();
-    LoadConfiguration();
+    const bench::ProgramFolders folders;
     return bench::runWithRatios(argc, argv, { { "BM_OpenWorkspace", "BM_CopyFloor" } });
 }

@@ -4,9 +4,9 @@
 // Once with the Draw tool's real window, once with a placeholder window.
 // The smoke run opens and closes a few dozen times, once.
 #include "BenchFloors.h"
+#include "BenchProgramFolders.h"
 
 #include "colour/Palette.h"
-#include "foundation/Configuration.h"
 #include "imaging/WorkArea.h"
 #include "app/PaletteToolWiring.h"
 #include "tools/MainMenu.h"
@@ -14,10 +14,8 @@
 #include "viewer/MainImage.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QMainWindow>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -95,16 +93,7 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    // The program's folders in a private scratch folder.
-    const QTemporaryDir scratch;
-    for (const char* name : { "config", "tmp", "data", "cache" })
-        QDir(scratch.path()).mkpath(QString::fromLatin1(name));
-    qputenv("XDG_CONFIG_HOME", (scratch.path() + "/config").toUtf8());
-    qputenv("TMPDIR", (scratch.path() + "/tmp").toUtf8());
-    qputenv("XDG_DATA_HOME", (scratch.path() + "/data").toUtf8());
-    qputenv("XDG_CACHE_HOME", (scratch.path() + "/cache").toUtf8());
-    InitProgramPaths();
-    LoadConfiguration();
+    const bench::ProgramFolders folders;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -158,7 +158,7 @@ bool plainCopy(const TMoveCopySource& source, int pasteStyle, TFloatPiece& piece
 
 } // namespace
 
-bool TMoveCopySource::Create(int32_t left, int32_t top, int32_t width, int32_t height, int bpp, bool cleared)
+bool TMoveCopySource::place(int32_t left, int32_t top, int32_t width, int32_t height, int bpp)
 {
     if (!sizeFits(width + 1, height + 1) || (bpp != 8 && bpp != 24))
         return false;
@@ -167,6 +167,13 @@ bool TMoveCopySource::Create(int32_t left, int32_t top, int32_t width, int32_t h
     Width = width;
     Height = height;
     Bpp = bpp;
+    return true;
+}
+
+bool TMoveCopySource::Create(int32_t left, int32_t top, int32_t width, int32_t height, int bpp, bool cleared)
+{
+    if (!place(left, top, width, height, bpp))
+        return false;
     const size_t pixelBytes = size_t(width + 1) * size_t(height + 1) * size_t(Bytes());
     const size_t flags = size_t(width) * size_t(height);
     if (cleared) {
@@ -181,13 +188,8 @@ bool TMoveCopySource::Create(int32_t left, int32_t top, int32_t width, int32_t h
 
 bool TMoveCopySource::SetArea(int32_t left, int32_t top, int32_t width, int32_t height, int bpp)
 {
-    if (!sizeFits(width + 1, height + 1) || (bpp != 8 && bpp != 24))
+    if (!place(left, top, width, height, bpp))
         return false;
-    Left = left;
-    Top = top;
-    Width = width;
-    Height = height;
-    Bpp = bpp;
     Pixels.clear();
     Inside.clear();
     return true;

@@ -43,6 +43,10 @@ struct TMoveCopySource {
     bool IsInside(int32_t row, int32_t column) const { return Inside[size_t(row) * size_t(Width) + size_t(column)]; }
     // 8 bits: an index above 1; 24 bits: not the background colour.
     bool IsForeground(int32_t row, int32_t column) const;
+
+private:
+    // The area and depth, when a piece of that size can be had.
+    bool place(int32_t left, int32_t top, int32_t width, int32_t height, int bpp);
 };
 
 // A floating image: pixels at the source's depth and one mask byte per
