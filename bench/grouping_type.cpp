@@ -138,9 +138,9 @@ void BM_MagickQuantize16(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_TypeRun16)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
-BENCHMARK(BM_LinePass)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
-BENCHMARK(BM_MagickQuantize16)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
+BENCHMARK(BM_TypeRun16)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(bench::smokeIterations(3));
+BENCHMARK(BM_LinePass)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(bench::smokeIterations(3));
+BENCHMARK(BM_MagickQuantize16)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(bench::smokeIterations(3));
 
 } // namespace
 

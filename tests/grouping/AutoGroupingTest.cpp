@@ -212,4 +212,70 @@ TEST_F(AutoGroupingWriteTest, PixelsReadThroughThePaletteGroupAsTheFilledChannel
     }
 }
 
+// The same comparison on an image of several tiles whose pixels come in runs
+// of one index, as designs do, with a selection that leaves whole tiles out
+// and edges that fall inside tiles; undoing the step gives the design back.
+TEST_F(AutoGroupingWriteTest, RunsOfOneIndexOverSeveralTilesGroupAsTheFilledChannelsDoAndUndo)
+{
+    struct Case {
+        const char* name;
+        int maskDepth;  // 0: no selection
+        QRect rect;  // empty: the selection's bounds
+    };
+    const Case cases[] = {
+        { "no selection, from inside a tile to the edges", 0, QRect(13, 5, 1098, 728) },
+        { "8-bit mask", 8, QRect() },
+        { "1-bit mask", 1, QRect() },
+        { "8-bit mask, rectangle wider than the selection", 8, QRect(0, 0, 1111, 733) },
+    };
+    const int32_t w = 1111, h = 733;  // tiles of 480: three by two, the last ones partial
+    std::mt19937 random(11);
+    std::array<RGBQUAD, 256> palette {};
+    for (RGBQUAD& c : palette)
+        c = RGBQUAD { uint8_t(random()), uint8_t(random()), uint8_t(random()), 0 };
+    Grid original(size_t(w) * size_t(h));
+    for (size_t at = 0; at < original.size();) {
+        const uint8_t ink = uint8_t(random() % 12 * 19);
+        const size_t run = std::min<size_t>(1 + random() % 90, original.size() - at);
+        for (size_t i = 0; i < run; ++i)
+            original[at + i] = random() % 29 == 0 ? uint8_t(random()) : ink;
+        at += run;
+    }
+    QRegion region;
+    for (int i = 0; i < 40; ++i)
+        region += QRect(int(random() % 500), int(random() % 700), int(1 + random() % 300), int(1 + random() % 40));
+    region += QRegion(1000, 100, 111, 3) + QRegion(485, 17, 1, 1) + QRegion(0, 732, 16, 1);
+    for (const Case& c : cases) {
+        make(w, h);
+        if (c.maskDepth) {
+            workArea->MaskDepth = c.maskDepth;
+            select(region);
+        }
+        const QRect rect = c.rect.isNull() ? workArea->Bounds : c.rect;
+        auto run = [&](bool indexed) {
+            put(original);
+            EXPECT_TRUE(history->Push(hkAll, TileRect { 0, 0, w, h }));
+            TAutoGrouping g(&image(), c.maskDepth ? workArea.get() : nullptr);
+            if (indexed)
+                g.UseIndexedPixels(palette.data());
+            g.SetRect(rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height());
+            if (!indexed)
+                EXPECT_TRUE(FillGroupingChannels(g, image(), palette.data(), rect.left(), rect.top(),
+                    rect.left() + rect.width(), rect.top() + rect.height()));
+            g.TargetN = 16;
+            EXPECT_TRUE(g.Run()) << c.name;
+            auto result = std::pair { get(), std::vector<RGBQUAD>(g.GroupColors.begin(), g.GroupColors.begin() + g.BoxCount + 1) };
+            EXPECT_TRUE(history->Undo(false)) << c.name;
+            EXPECT_EQ(get(), original) << c.name << (indexed ? ": indexed" : ": filled");
+            return result;
+        };
+        const auto filled = run(false);
+        const auto indexed = run(true);
+        EXPECT_EQ(indexed.first, filled.first) << c.name;
+        EXPECT_EQ(indexed.second, filled.second) << c.name;
+        EXPECT_NE(indexed.first, original) << c.name;
+        TearDown();
+    }
+}
+
 } // namespace
