@@ -9,9 +9,11 @@
 // may still reach the threshold are kept with their neighbours' responses
 // and judged once the maximum is known.
 #include "vectorizer/ImageVectorizer.h"
+#include "vectorizer/VectorizerPixels.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -26,32 +28,41 @@ constexpr int ProductPad = WindowSize / 2;
 
 struct ProductRow {
     std::vector<int32_t> xx, yy, xy;
+    // 1 where the pixel's gradient is not zero (all three products then
+    // may be non-zero), 0 where all three are zero; padded like the products.
+    std::vector<uint8_t> live;
 };
 
-// Products of row y; the window reads 255 above, below and left of the
-// image and keeps the last column's own pixels at the right edge.
-// rows: grey rows y - 1, y and y + 1, null outside the image.
+// Products of row y. rows: grey rows y - 1, y and y + 1 with one column
+// either side (see GreyRows), or a row of 255 outside the image.
 void gradientRow(const uint8_t* const rows[3], int w, ProductRow& out)
 {
-    int win[3][3];
-    for (auto& r : win)
-        std::fill(std::begin(r), std::end(r), 255);
+    const uint8_t* a = rows[0];
+    const uint8_t* b = rows[1];
+    const uint8_t* c = rows[2];
+    int32_t* xx = out.xx.data() + ProductPad;
+    int32_t* yy = out.yy.data() + ProductPad;
+    int32_t* xy = out.xy.data() + ProductPad;
+    uint8_t* live = out.live.data() + ProductPad;
     for (int x = 0; x < w; ++x) {
-        for (int r = 0; r < 3; ++r) {
-            if (!rows[r])
-                continue;
-            win[r][1] = rows[r][x];
-            if (x > 0)
-                win[r][0] = rows[r][x - 1];
-            if (x < w - 1)
-                win[r][2] = rows[r][x + 1];
-        }
-        const int gx = (win[0][2] + win[1][2] + win[2][2]) - (win[0][0] + win[1][0] + win[2][0]);
-        const int gy = (win[2][0] + win[2][1] + win[2][2]) - (win[0][0] + win[0][1] + win[0][2]);
-        out.xx[size_t(x + ProductPad)] = gx * gx;
-        out.yy[size_t(x + ProductPad)] = gy * gy;
-        out.xy[size_t(x + ProductPad)] = gx * gy;
+        // Column x of the image is column x + 1 of the padded rows.
+        const int gx = (a[x + 2] + b[x + 2] + c[x + 2]) - (a[x] + b[x] + c[x]);
+        const int gy = (c[x] + c[x + 1] + c[x + 2]) - (a[x] + a[x + 1] + a[x + 2]);
+        xx[x] = gx * gx;
+        yy[x] = gy * gy;
+        xy[x] = gx * gy;
+        live[x] = (gx | gy) != 0;
     }
+}
+
+// Whether any of the 12 live flags from p on is set.
+bool anyLive(const uint8_t* p)
+{
+    uint64_t first;
+    uint32_t last;
+    std::memcpy(&first, p, sizeof first);
+    std::memcpy(&last, p + 8, sizeof last);
+    return (first | last) != 0;
 }
 
 } // namespace
@@ -78,33 +89,43 @@ const std::array<std::array<float, 12>, 12>& ImageVectorizer::CornerWindow()
 
 namespace {
 
-// Grey rows made one at a time through MakeGrey, the last three kept.
+// Grey rows made one at a time through MakeGrey, the last three kept, each
+// with a column either side as the gradient reads it: 255 left of the image,
+// the last pixel repeated right of it (255 in an image one pixel wide).
+// Rows outside the image read 255 throughout.
 class GreyRows {
 public:
     GreyRows(const TVectorizerImage& image, std::function<void(const TVectorizerImage&, TVectorizerImage&)> makeGrey)
-        : image_(image), makeGrey_(std::move(makeGrey)), source_(image.Width, 1, image.BitsPerPixel)
+        : image_(image), makeGrey_(std::move(makeGrey)), source_(image.Width, 1, image.BitsPerPixel),
+          grey_(image.Width, 1, 8), outside_(size_t(image.Width + 2), 255)
     {
-        for (TVectorizerImage& row : grey_)
-            row = TVectorizerImage(image.Width, 1, 8);
+        for (std::vector<uint8_t>& row : padded_)
+            row.assign(size_t(image.Width + 2), 255);
     }
     const uint8_t* Row(int y)
     {
         if (y < 0 || y >= image_.Height)
-            return nullptr;
+            return outside_.data();
         const size_t slot = size_t(y % 3);
         if (made_[slot] != y) {
             std::copy_n(image_.Row(y), size_t(image_.Stride), source_.Bits.data());
-            makeGrey_(source_, grey_[slot]);
+            makeGrey_(source_, grey_);
+            const int w = image_.Width;
+            uint8_t* out = padded_[slot].data();
+            std::copy_n(grey_.Bits.data(), size_t(w), out + 1);
+            out[w + 1] = w > 1 ? out[w] : 255;
             made_[slot] = y;
         }
-        return grey_[slot].Bits.data();
+        return padded_[slot].data();
     }
 
 private:
     const TVectorizerImage& image_;
     std::function<void(const TVectorizerImage&, TVectorizerImage&)> makeGrey_;
     TVectorizerImage source_;
-    TVectorizerImage grey_[3];
+    TVectorizerImage grey_;
+    std::vector<uint8_t> outside_;
+    std::vector<uint8_t> padded_[3];
     int made_[3] = { -1, -1, -1 };
 };
 
@@ -156,7 +177,8 @@ void ImageVectorizer::DetectCorners(const TVectorizerImage& image)
     // Ring of product rows: row r lives in slot r mod 12.
     std::vector<ProductRow> ring(WindowSize);
     for (ProductRow& r : ring)
-        r.xx.assign(size_t(w + 2 * ProductPad), 0), r.yy.assign(size_t(w + 2 * ProductPad), 0), r.xy.assign(size_t(w + 2 * ProductPad), 0);
+        r.xx.assign(size_t(w + 2 * ProductPad), 0), r.yy.assign(size_t(w + 2 * ProductPad), 0),
+            r.xy.assign(size_t(w + 2 * ProductPad), 0), r.live.assign(size_t(w + 2 * ProductPad), 0);
     int computed = -1;  // the last product row in the ring
     // Ring of response rows: row r lives in slot r mod 3.
     std::vector<float> responses(size_t(w) * 3, 0.0f);
@@ -174,9 +196,10 @@ void ImageVectorizer::DetectCorners(const TVectorizerImage& image)
         const ProductRow& own = ring[size_t(y % WindowSize)];
         float* out = responseRow(y);
         std::fill(out, out + w, 0.0f);
-        for (int x = 0; x < w; ++x) {
-            if (own.xx[size_t(x + ProductPad)] == 0 && own.yy[size_t(x + ProductPad)] == 0 && own.xy[size_t(x + ProductPad)] == 0)
-                continue;
+        const uint8_t* ownLive = own.live.data() + ProductPad;
+        for (int x = vectorizer::SkipZeros(ownLive, 0, w); x < w; x = vectorizer::SkipZeros(ownLive, x + 1, w)) {
+            // Zero products add nothing (x + 0 is x, and no sum here is -0),
+            // so only the live terms are added, in the same k, l order.
             float a = 0, b = 0, c = 0;
             for (int k = 0; k < WindowSize; ++k) {
                 const int yy = y + k - 6;
@@ -184,11 +207,16 @@ void ImageVectorizer::DetectCorners(const TVectorizerImage& image)
                     continue;
                 const ProductRow& row = ring[size_t(yy % WindowSize)];
                 // Columns x - 6 .. x + 5 of the image.
+                const uint8_t* live = row.live.data() + x;
+                if (!anyLive(live))
+                    continue;
                 const int32_t* rxx = row.xx.data() + x;
                 const int32_t* ryy = row.yy.data() + x;
                 const int32_t* rxy = row.xy.data() + x;
                 const float* weights = window[size_t(k)].data();
                 for (int l = 0; l < WindowSize; ++l) {
+                    if (!live[l])
+                        continue;
                     a = a + float(rxx[l]) * weights[l];
                     b = b + float(ryy[l]) * weights[l];
                     c = c + float(rxy[l]) * weights[l];

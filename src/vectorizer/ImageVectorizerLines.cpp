@@ -7,6 +7,7 @@
 #include "vectorizer/VectorizerPixels.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 
@@ -39,6 +40,27 @@ int branchNumber(int x, int y, Ink ink)
         previous = current;
     }
     return transitions;
+}
+
+// Whether an ink pixel goes in a thinning sub-pass, by its neighbours N0..N7
+// as bits 0..7: 2 to 6 of them ink, one background-to-ink step round them,
+// and N(roles[0]) or N(roles[1]) background, or both N(roles[2]) and
+// N(roles[3]).
+std::array<bool, 256> removableTable(const int roles[4])
+{
+    std::array<bool, 256> table {};
+    for (unsigned code = 0; code < 256; ++code) {
+        auto n = [&](int k) { return (code >> (k % 8)) & 1u; };
+        int c = 0, t = 0;
+        for (int k = 0; k < 8; ++k) {
+            c += int(n(k));
+            t += !n(k) && n(k + 1);
+        }
+        if (c < 2 || c > 6 || t != 1)
+            continue;
+        table[code] = !n(roles[0]) || !n(roles[1]) || (!n(roles[2]) && !n(roles[3]));
+    }
+    return table;
 }
 
 } // namespace
@@ -182,6 +204,7 @@ bool ImageVectorizer::thin(TVectorizerImage& image, TVectorizerImage& ink)
 bool ImageVectorizer::thinningPass(TVectorizerImage& ink, const int roles[4], std::vector<uint8_t*>& marked)
 {
     const int w = ink.Width, h = ink.Height;
+    const std::array<bool, 256> removable = removableTable(roles);
     for (int y = 1; y <= h - 3; ++y) {
         const uint8_t* above = ink.Row(y - 1);
         uint8_t* row = ink.Row(y);
@@ -191,16 +214,9 @@ bool ImageVectorizer::thinningPass(TVectorizerImage& ink, const int roles[4], st
                 abortLines(vzStartPixelSet);
                 return false;
             }
-            const uint8_t n[9] = { above[x], above[x + 1], row[x + 1], below[x + 1], below[x], below[x - 1],
-                row[x - 1], above[x - 1], above[x] };
-            int c = 0, t = 0;
-            for (int k = 0; k < 8; ++k) {
-                c += n[k];
-                t += !n[k] && n[k + 1];
-            }
-            if (c < 2 || c > 6 || t != 1)
-                continue;
-            if (!n[roles[0]] || !n[roles[1]] || (!n[roles[2]] && !n[roles[3]]))
+            const unsigned code = above[x] | above[x + 1] << 1 | row[x + 1] << 2 | below[x + 1] << 3
+                | below[x] << 4 | below[x - 1] << 5 | row[x - 1] << 6 | above[x - 1] << 7;
+            if (removable[code])
                 marked.push_back(row + x);
         }
     }
@@ -459,9 +475,17 @@ void ImageVectorizer::traceRings(const TVectorizerImage& image, TVectorizerImage
     };
     std::vector<Put> written;
     for (int y = 0; y <= h - 2; ++y) {
-        for (int x = 1; x <= w - 2; ++x) {
-            if (work.Row(y)[x - 1] == 0 || work.Row(y)[x] != 0)
+        // An area starts at a 0 right of a non-zero; floods only turn 0s
+        // into 1s, and each search reads the row afresh.
+        const uint8_t* row = work.Row(y);
+        for (int x = 1;; ++x) {
+            x = vectorizer::SkipNonZeros(row, x, w - 1);
+            if (x > w - 2)
+                break;
+            if (row[x - 1] == 0) {
+                x = vectorizer::SkipZeros(row, x, w - 1);
                 continue;
+            }
             written.clear();
             floodEmptyArea(x, y, work, [&](int px, int py, uint8_t v) { written.push_back({ px, py, v }); });
             const int boxWidth = std::max(0, targetRight_ - targetLeft_ + 3);
