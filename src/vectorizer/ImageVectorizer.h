@@ -125,6 +125,7 @@ protected:
     int floodBackground(int x, int y, TVectorizerImage& image, TVectorizerImage& mask, int mode,
         const std::function<int32_t(int32_t left, bool atEdge)>& eraseValue);
     void fillPinholesIn(TVectorizerImage& image);
+    int countBackground8(int x, int y, TVectorizerImage& image, TVectorizerImage& mask);
     bool isProtected(int32_t value) const;
 
     TVectorizerImage image_;

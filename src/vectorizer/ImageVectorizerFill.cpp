@@ -3,6 +3,8 @@
 #include "vectorizer/ImageVectorizer.h"
 #include "vectorizer/VectorizerPixels.h"
 
+#include <algorithm>
+#include <type_traits>
 #include <vector>
 
 void ImageVectorizer::fillPinholesIn(TVectorizerImage& image)
@@ -25,6 +27,44 @@ void ImageVectorizer::fillPinholesIn(TVectorizerImage& image)
     });
 }
 
+// Mode 0 of the fill on palette indices, a span at a time: the region is the
+// same whatever order its spans are taken in, so runs are found eight bytes
+// at a time.
+int ImageVectorizer::countBackground8(int x, int y, TVectorizerImage& image, TVectorizerImage& mask)
+{
+    constexpr uint8_t Visited = 100;
+    const int w = image.Width, h = image.Height;
+    const uint8_t bg = uint8_t(Background);
+    int count = 0;
+    std::vector<std::pair<int, int>> stack { { x, y } };
+    // Each run of background within from .. to - 1 of row ny is pushed once.
+    auto look = [&](int ny, int from, int to) {
+        if (ny < 0 || ny >= h)
+            return;
+        const uint8_t* other = image.Row(ny);
+        for (int c = vectorizer::FindByte(other, from, to, bg); c < to;
+             c = vectorizer::FindByte(other, vectorizer::SkipByte(other, c, to, bg), to, bg))
+            stack.emplace_back(c, ny);
+    };
+    while (!stack.empty()) {
+        const auto [sx, sy] = stack.back();
+        stack.pop_back();
+        const uint8_t* row = image.Row(sy);
+        uint8_t* maskRow = mask.Row(sy);
+        if (maskRow[sx] == Visited)
+            continue;
+        int left = sx;
+        while (left >= 0 && row[left] == bg)
+            --left;
+        const int end = vectorizer::SkipByte(row, left + 1, w, bg);
+        std::fill(maskRow + left + 1, maskRow + end, Visited);
+        count += end - left - 1;
+        look(sy + 1, left + 1, end);
+        look(sy - 1, left + 1, end);
+    }
+    return count;
+}
+
 int ImageVectorizer::floodBackground(int x, int y, TVectorizerImage& image, TVectorizerImage& mask, int mode,
     const std::function<int32_t(int32_t left, bool atEdge)>& eraseValue)
 {
@@ -39,6 +79,10 @@ int ImageVectorizer::floodBackgroundIn(Pixels px, int x, int y, TVectorizerImage
     constexpr uint8_t Visited = 100;
     const int w = image.Width, h = image.Height;
     const int32_t bg = Background;
+    if constexpr (std::is_same_v<Pixels, vectorizer::Pixels8>) {
+        if (mode == 0 && bg >= 0 && bg < 256)
+            return countBackground8(x, y, image, mask);
+    }
     int count = 0;
     std::vector<std::pair<int, int>> stack { { x, y } };
     while (!stack.empty()) {

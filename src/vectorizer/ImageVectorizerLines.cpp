@@ -357,6 +357,24 @@ void ImageVectorizer::floodEmptyArea(int x, int y, TVectorizerImage& work, Put p
                 copy(px, ny);
     };
     std::vector<std::pair<int, int>> stack { { x, y } };
+    // Over columns from .. to - 1 of the row next to a span: the pixels
+    // above 1 are ring pixels, and each run of 0s is pushed once.
+    auto lookAt = [&](int ny, int from, int to) {
+        if (ny < 0 || ny >= h)
+            return;
+        const uint8_t* next = work.Row(ny);
+        for (int c = from; c < to;) {
+            if (next[c] == 0) {
+                stack.emplace_back(c, ny);
+                c = vectorizer::SkipZeros(next, c, to);
+                continue;
+            }
+            const int end = vectorizer::SkipNonZeros(next, c, to);
+            for (c = vectorizer::FindAboveOne(next, c, end); c < end; c = vectorizer::FindAboveOne(next, c + 1, end))
+                copy(c, ny);
+            c = end;
+        }
+    };
     while (!stack.empty()) {
         const auto [sx, sy] = stack.back();
         stack.pop_back();
@@ -368,25 +386,10 @@ void ImageVectorizer::floodEmptyArea(int x, int y, TVectorizerImage& work, Put p
             --left;
         if (left >= 0)
             copyEnd(left, sy);
-        bool aboveRun = false, belowRun = false;
-        int c = left + 1;
-        for (; c < w && row[c] == 0; ++c) {
-            row[c] = 1;
-            for (const int ny : { sy - 1, sy + 1 }) {
-                if (ny < 0 || ny >= h)
-                    continue;
-                const uint8_t v = work.Row(ny)[c];
-                if (v > 1)
-                    copy(c, ny);
-                bool& run = ny < sy ? aboveRun : belowRun;
-                if (v == 0 && !run) {
-                    stack.emplace_back(c, ny);
-                    run = true;
-                } else if (v != 0) {
-                    run = false;
-                }
-            }
-        }
+        const int c = vectorizer::SkipZeros(row, left + 1, w);
+        std::fill(row + left + 1, row + c, uint8_t(1));
+        lookAt(sy - 1, left + 1, c);
+        lookAt(sy + 1, left + 1, c);
         if (c < w)
             copyEnd(c, sy);
     }
