@@ -33,6 +33,20 @@ struct ProductRow {
     std::vector<uint8_t> live;
 };
 
+// Whether the ten bytes from each of a, b and c all equal a[0].
+bool flat(const uint8_t* a, const uint8_t* b, const uint8_t* c)
+{
+    const uint64_t pattern = 0x0101010101010101ull * a[0];
+    uint64_t diff = 0;
+    for (const uint8_t* p : { a, b, c }) {
+        uint64_t low, high;
+        std::memcpy(&low, p, sizeof low);
+        std::memcpy(&high, p + 2, sizeof high);
+        diff |= (low ^ pattern) | (high ^ pattern);
+    }
+    return diff == 0;
+}
+
 // Products of row y. rows: grey rows y - 1, y and y + 1 with one column
 // either side (see GreyRows), or a row of 255 outside the image.
 void gradientRow(const uint8_t* const rows[3], int w, ProductRow& out)
@@ -44,7 +58,25 @@ void gradientRow(const uint8_t* const rows[3], int w, ProductRow& out)
     int32_t* yy = out.yy.data() + ProductPad;
     int32_t* xy = out.xy.data() + ProductPad;
     uint8_t* live = out.live.data() + ProductPad;
-    for (int x = 0; x < w; ++x) {
+    // Where the three rows hold one grey over columns x - 1 .. x + 8, the
+    // eight gradients there are zero: only their live flags are written (the
+    // window reads no product whose flag is clear).
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        if (flat(a + x, b + x, c + x)) {
+            std::memset(live + x, 0, 8);
+            continue;
+        }
+        for (int i = x; i < x + 8; ++i) {
+            const int gx = (a[i + 2] + b[i + 2] + c[i + 2]) - (a[i] + b[i] + c[i]);
+            const int gy = (c[i] + c[i + 1] + c[i + 2]) - (a[i] + a[i + 1] + a[i + 2]);
+            xx[i] = gx * gx;
+            yy[i] = gy * gy;
+            xy[i] = gx * gy;
+            live[i] = (gx | gy) != 0;
+        }
+    }
+    for (; x < w; ++x) {
         // Column x of the image is column x + 1 of the padded rows.
         const int gx = (a[x + 2] + b[x + 2] + c[x + 2]) - (a[x] + b[x] + c[x]);
         const int gy = (c[x] + c[x + 1] + c[x + 2]) - (a[x] + a[x + 1] + a[x + 2]);
@@ -140,10 +172,12 @@ struct Candidate {
 // threshold (half the final maximum) whatever comes later.
 constexpr float CandidateShare = 0.49f;
 
-void collectCandidates(const float* const rows[3], int w, int y, float maximum, std::vector<Candidate>& out)
+// live: the row's live flags; a pixel whose flag is clear has no response.
+void collectCandidates(const float* const rows[3], const uint8_t* live, int w, int y, float maximum,
+    std::vector<Candidate>& out)
 {
     const float* row = rows[1];
-    for (int x = 2; x <= w - 3; ++x) {
+    for (int x = vectorizer::SkipZeros(live, 2, w - 2); x <= w - 3; x = vectorizer::SkipZeros(live, x + 1, w - 2)) {
         const float r = row[x];
         if (!(r > 0) || r < CandidateShare * maximum)
             continue;
@@ -194,8 +228,14 @@ void ImageVectorizer::DetectCorners(const TVectorizerImage& image)
             gradientRow(rows, w, ring[size_t(computed % WindowSize)]);
         }
         const ProductRow& own = ring[size_t(y % WindowSize)];
+        // The slot held row y - 3, whose responses are non-zero only where
+        // its live flags are set (its products are still in the ring).
         float* out = responseRow(y);
-        std::fill(out, out + w, 0.0f);
+        if (y >= 3) {
+            const uint8_t* stale = ring[size_t((y - 3) % WindowSize)].live.data() + ProductPad;
+            for (int x = vectorizer::SkipZeros(stale, 0, w); x < w; x = vectorizer::SkipZeros(stale, x + 1, w))
+                out[x] = 0.0f;
+        }
         const uint8_t* ownLive = own.live.data() + ProductPad;
         for (int x = vectorizer::SkipZeros(ownLive, 0, w); x < w; x = vectorizer::SkipZeros(ownLive, x + 1, w)) {
             // Zero products add nothing (x + 0 is x, and no sum here is -0),
@@ -231,7 +271,8 @@ void ImageVectorizer::DetectCorners(const TVectorizerImage& image)
         // Row y - 1 has both its neighbour rows now.
         if (y >= 3 && y - 1 <= h - 3) {
             const float* rows[3] = { responseRow(y - 2), responseRow(y - 1), responseRow(y) };
-            collectCandidates(rows, w, y - 1, maximum, candidates);
+            collectCandidates(rows, ring[size_t((y - 1) % WindowSize)].live.data() + ProductPad, w, y - 1, maximum,
+                candidates);
             if (candidates.size() > 2 * pruned + 1024) {
                 pruneCandidates(candidates, maximum);
                 pruned = candidates.size();

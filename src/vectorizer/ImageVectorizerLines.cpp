@@ -442,9 +442,14 @@ void ImageVectorizer::walkRing(const TVectorizerImage& map, const RingBox& box, 
     // The walk marks nothing: it ends at its start, at a dead end, or after
     // as many steps as the ring has pixels.
     int64_t pixels = 0;
-    for (int y = std::max(0, targetTop_); y <= std::min(box.ImageHeight - 1, targetBottom_); ++y)
-        for (int x = std::max(0, targetLeft_); x <= std::min(box.ImageWidth - 1, targetRight_); ++x)
-            pixels += at(x, y) != 0;
+    const int fromX = std::max({ 0, targetLeft_, box.OriginX });
+    const int toX = std::min({ box.ImageWidth - 1, targetRight_, box.OriginX + map.Width - 1 });
+    for (int y = std::max({ 0, targetTop_, box.OriginY }); y <= std::min({ box.ImageHeight - 1, targetBottom_, box.OriginY + map.Height - 1 }); ++y) {
+        const uint8_t* row = map.Row(y - box.OriginY);
+        const int from = fromX - box.OriginX, end = toX + 1 - box.OriginX;
+        for (int x = vectorizer::SkipZeros(row, from, end); x < end; x = vectorizer::SkipZeros(row, x + 1, end))
+            ++pixels;
+    }
     int x = x0, y = y0, r = 3;
     for (int64_t steps = 0; steps <= pixels; ++steps) {
         Approximator.AddPoint({ x + 0.5, y + 0.5 });
