@@ -42,27 +42,6 @@ int branchNumber(int x, int y, Ink ink)
     return transitions;
 }
 
-// Whether an ink pixel goes in a thinning sub-pass, by its neighbours N0..N7
-// as bits 0..7: 2 to 6 of them ink, one background-to-ink step round them,
-// and N(roles[0]) or N(roles[1]) background, or both N(roles[2]) and
-// N(roles[3]).
-std::array<bool, 256> removableTable(const int roles[4])
-{
-    std::array<bool, 256> table {};
-    for (unsigned code = 0; code < 256; ++code) {
-        auto n = [&](int k) { return (code >> (k % 8)) & 1u; };
-        int c = 0, t = 0;
-        for (int k = 0; k < 8; ++k) {
-            c += int(n(k));
-            t += !n(k) && n(k + 1);
-        }
-        if (c < 2 || c > 6 || t != 1)
-            continue;
-        table[code] = !n(roles[0]) || !n(roles[1]) || (!n(roles[2]) && !n(roles[3]));
-    }
-    return table;
-}
-
 } // namespace
 
 void ImageVectorizer::VectorizeLines()
@@ -94,11 +73,10 @@ void ImageVectorizer::runLines(TVectorizerImage& image)
     title("Vectorizing Stage 1");
     progress(0);
     despeckle(image, work);
-    work.Fill(0);
 
     title("Vectorizing Stage 2");
     title("Vectorizing Stage 3");
-    if (!thin(image, work))
+    if (!thin(image))
         return;
 
     progress(0.2);
@@ -141,32 +119,33 @@ void ImageVectorizer::despeckle(TVectorizerImage& image, TVectorizerImage& work)
     });
 }
 
-// Parallel thinning in two alternating sub-passes, on a map of ink bytes
-// made in the work map (zero on entry); the pixels it removes become
-// background in the image at the end.
-bool ImageVectorizer::thin(TVectorizerImage& image, TVectorizerImage& ink)
+// Parallel thinning in two alternating sub-passes on a packed map of the
+// ink; the pixels it removes become background in the image at the end.
+bool ImageVectorizer::thin(TVectorizerImage& image)
 {
     const int w = image.Width, h = image.Height;
+    InkBits ink(w, h);
     vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
         for (int y = 0; y < h; ++y) {
             const uint8_t* row = image.Row(y);
-            uint8_t* out = ink.Row(y);
+            uint64_t* out = ink.Row(y);
             for (int x = 0; x < w; ++x)
-                out[x] = px.Get(row, x) != Background ? 1 : 0;
+                if (px.Get(row, x) != Background)
+                    out[x >> 6] |= uint64_t(1) << (x & 63);
         }
     });
+    // Pixel (1, 1) is the first the first pass meets, if it is ink.
+    if (w >= 4 && h >= 4 && ink.Test(1, 1)) {
+        abortLines(vzStartPixelSet);
+        return false;
+    }
+    InkBits removals(w, h), removed(w, h);
     bool f1 = true, f2 = true, retried = false, asked = false;
     int passes = 0, limit = FirstPassLimit;
     int roles[4] = { 2, 4, 0, 6 };
-    std::vector<uint8_t*> marked;
     while (f1 || f2) {
         ++passes;
-        marked.clear();
-        if (!thinningPass(ink, roles, marked))
-            return false;
-        for (uint8_t* p : marked)
-            *p = 0;
-        const bool changed = !marked.empty();
+        const bool changed = thinningPass(ink, roles, removals, removed);
         if (roles[0] == 2) {
             f1 = changed;
             roles[0] = 0, roles[1] = 6, roles[2] = 2, roles[3] = 4;
@@ -186,41 +165,82 @@ bool ImageVectorizer::thin(TVectorizerImage& image, TVectorizerImage& ink)
         progress(0.1 + (retried ? 0.0002 : 0.001) * (passes - 1));
     }
     ThinningPasses = passes;
-    // A pixel off in the map was background or has been removed.
     vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
         for (int y = 0; y < h; ++y) {
-            const uint8_t* map = ink.Row(y);
+            const uint64_t* bits = removed.Row(y);
             uint8_t* row = image.Row(y);
-            for (int x = 0; x < w; ++x)
-                if (!map[x])
-                    px.Set(row, x, Background);
+            for (int i = 0; i < ink.Words; ++i)
+                for (uint64_t word = bits[i]; word; word &= word - 1)
+                    px.Set(row, i * 64 + __builtin_ctzll(word), Background);
         }
     });
     return true;
 }
 
-// One sub-pass: collects the ink pixels to remove; false (after the
-// warning) when pixel (1, 1) is ink.
-bool ImageVectorizer::thinningPass(TVectorizerImage& ink, const int roles[4], std::vector<uint8_t*>& marked)
+// One sub-pass, 64 pixels at a time: an ink pixel in columns 1 .. w - 3 of
+// rows 1 .. h - 3 goes when 2 to 6 of its neighbours N0..N7 are ink, there is
+// one background-to-ink step round them, and N(roles[0]) or N(roles[1]) is
+// background or both N(roles[2]) and N(roles[3]) are. All are judged on the
+// map as it was before the pass. Returns whether any pixel went; removed
+// gathers every pixel gone.
+bool ImageVectorizer::thinningPass(InkBits& ink, const int roles[4], InkBits& removals, InkBits& removed)
 {
-    const int w = ink.Width, h = ink.Height;
-    const std::array<bool, 256> removable = removableTable(roles);
+    const int w = ink.Width, h = ink.Height, words = ink.Words;
+    if (w < 4 || h < 4)
+        return false;
+    // Bit k of word i is column 64 i + k.
+    auto inRange = [&](int i) {
+        uint64_t mask = ~uint64_t(0);
+        if (i == 0)
+            mask &= ~uint64_t(1);
+        const int last = w - 3;  // the last column taken
+        if (last < 64 * i + 63)
+            mask &= last < 64 * i ? 0 : ~uint64_t(0) >> (63 - (last - 64 * i));
+        return mask;
+    };
     for (int y = 1; y <= h - 3; ++y) {
-        const uint8_t* above = ink.Row(y - 1);
-        uint8_t* row = ink.Row(y);
-        const uint8_t* below = ink.Row(y + 1);
-        for (int x = vectorizer::SkipZeros(row, 1, w - 2); x <= w - 3; x = vectorizer::SkipZeros(row, x + 1, w - 2)) {
-            if (x == 1 && y == 1) {
-                abortLines(vzStartPixelSet);
-                return false;
+        const uint64_t* above = ink.Row(y - 1);
+        const uint64_t* row = ink.Row(y);
+        const uint64_t* below = ink.Row(y + 1);
+        uint64_t* out = removals.Row(y);
+        for (int i = 0; i < words; ++i) {
+            const uint64_t centre = row[i] & inRange(i);
+            if (!centre) {
+                out[i] = 0;
+                continue;
             }
-            const unsigned code = above[x] | above[x + 1] << 1 | row[x + 1] << 2 | below[x + 1] << 3
-                | below[x] << 4 | below[x - 1] << 5 | row[x - 1] << 6 | above[x - 1] << 7;
-            if (removable[code])
-                marked.push_back(row + x);
+            // Neighbour x + 1 comes down from the next word, x - 1 up from the last.
+            auto east = [&](const uint64_t* r) { return (r[i] >> 1) | (i + 1 < words ? r[i + 1] << 63 : 0); };
+            auto west = [&](const uint64_t* r) { return (r[i] << 1) | (i > 0 ? r[i - 1] >> 63 : 0); };
+            const uint64_t n[8] = { above[i], east(above), east(row), east(below), below[i], west(below), west(row),
+                west(above) };
+            // At least two of n set, at least two clear, exactly one step.
+            uint64_t set1 = 0, set2 = 0, clear1 = 0, clear2 = 0, step1 = 0, step2 = 0;
+            for (int k = 0; k < 8; ++k) {
+                set2 |= set1 & n[k];
+                set1 |= n[k];
+                clear2 |= clear1 & ~n[k];
+                clear1 |= ~n[k];
+                const uint64_t step = ~n[k] & n[(k + 1) % 8];
+                step2 |= step1 & step;
+                step1 |= step;
+            }
+            const uint64_t role = ~n[roles[0]] | ~n[roles[1]] | (~n[roles[2]] & ~n[roles[3]]);
+            out[i] = centre & set2 & clear2 & step1 & ~step2 & role;
         }
     }
-    return true;
+    bool changed = false;
+    for (int y = 1; y <= h - 3; ++y) {
+        uint64_t* row = ink.Row(y);
+        const uint64_t* gone = removals.Row(y);
+        uint64_t* all = removed.Row(y);
+        for (int i = 0; i < words; ++i) {
+            row[i] &= ~gone[i];
+            all[i] |= gone[i];
+            changed |= gone[i] != 0;
+        }
+    }
+    return changed;
 }
 
 void ImageVectorizer::findBranchPoints(const TVectorizerImage& image, TVectorizerImage& work)
