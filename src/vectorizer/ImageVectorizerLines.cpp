@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <emmintrin.h>
 #include <exception>
+#include <type_traits>
 
 using vectorizer::StepX;
 using vectorizer::StepY;
@@ -102,17 +104,32 @@ void ImageVectorizer::despeckle(TVectorizerImage& image, TVectorizerImage& work)
 {
     FillPinholes(image);
     const int w = image.Width, h = image.Height;
+    const bool bytes = image.BitsPerPixel == 8 && Background >= 0 && Background < 256;
     vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
         for (int y = 0; y <= h - 2; ++y) {
             // Read afresh at every step: a fill may have painted the row.
             const uint8_t* row = image.Row(y);
             const uint8_t* visited = work.Row(y);
-            for (int x = 1; x <= w - 2; ++x) {
+            auto visit = [&](int x) {
                 if (px.Get(row, x - 1) == Background || px.Get(row, x) != Background || visited[x] == 100)
-                    continue;
+                    return;
                 LastFloodCount = FloodRegion(x, y, image, work, 0);
                 if (LastFloodCount > 0 && LastFloodCount < DespeckleLimit)
                     FloodRegion(x, y, image, work, 1);
+            };
+            if (!bytes) {
+                for (int x = 1; x <= w - 2; ++x)
+                    visit(x);
+            } else {
+                // Only a pixel right of ink can start a region: jump over
+                // background runs, reading the row afresh after each fill.
+                for (int x = 1; x <= w - 2;) {
+                    const int ink = vectorizer::SkipByte(row, x - 1, w - 2, uint8_t(Background));
+                    if (ink >= w - 2)
+                        break;
+                    visit(ink + 1);
+                    x = ink + 2;
+                }
             }
             progress(0.1 * share(y, h));
         }
@@ -129,7 +146,18 @@ bool ImageVectorizer::thin(TVectorizerImage& image)
         for (int y = 0; y < h; ++y) {
             const uint8_t* row = image.Row(y);
             uint64_t* out = ink.Row(y);
-            for (int x = 0; x < w; ++x)
+            int x = 0;
+            if constexpr (std::is_same_v<decltype(px), vectorizer::Pixels8>) {
+                if (Background >= 0 && Background < 256) {
+                    const __m128i bg = _mm_set1_epi8(char(Background));
+                    for (; x + 16 <= w; x += 16) {
+                        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                        const uint64_t inkBits = ~uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, bg)))) & 0xFFFFu;
+                        out[x >> 6] |= inkBits << (x & 63);
+                    }
+                }
+            }
+            for (; x < w; ++x)
                 if (px.Get(row, x) != Background)
                     out[x >> 6] |= uint64_t(1) << (x & 63);
         }
@@ -246,6 +274,7 @@ bool ImageVectorizer::thinningPass(InkBits& ink, const int roles[4], InkBits& re
 void ImageVectorizer::findBranchPoints(const TVectorizerImage& image, TVectorizerImage& work)
 {
     const int w = image.Width, h = image.Height;
+    const bool bytes = image.BitsPerPixel == 8 && Background >= 0 && Background < 256;
     vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
         for (int y = 0; y <= h - 2; ++y) {
             const uint8_t* rows[3] = { y > 0 ? image.Row(y - 1) : nullptr, image.Row(y), image.Row(y + 1) };
@@ -254,9 +283,12 @@ void ImageVectorizer::findBranchPoints(const TVectorizerImage& image, TVectorize
                 return row && nx >= 0 && nx < w && px.Get(row, nx) != Background;
             };
             uint8_t* out = work.Row(y);
-            for (int x = 0; x <= w - 2; ++x)
-                if (px.Get(rows[1], x) != Background)
+            for (int x = 0; x <= w - 2; ++x) {
+                if (bytes)
+                    x = vectorizer::SkipByte(rows[1], x, w - 1, uint8_t(Background));
+                if (x <= w - 2 && px.Get(rows[1], x) != Background)
                     out[x] = uint8_t(branchNumber(x, y, ink));
+            }
         }
     });
     SplitList.clear();
@@ -431,10 +463,11 @@ void ImageVectorizer::thinRing(TVectorizerImage& map, const RingBox& box, int x0
         uint8_t* above = map.Row(y - 1 - oy);
         uint8_t* row = map.Row(y - oy);
         uint8_t* below = map.Row(y + 1 - oy);
-        for (int x = left; x <= right; ++x) {
-            const int m = x - ox;
-            if (!row[m])
-                continue;
+        // Removals are seen at once by the pixels after them, so each search
+        // reads the row as it is now.
+        for (int m = vectorizer::SkipZeros(row, left - ox, right - ox + 1); m <= right - ox;
+             m = vectorizer::SkipZeros(row, m + 1, right - ox + 1)) {
+            const int x = m + ox;
             const bool up = above[m], upRight = above[m + 1], upLeft = above[m - 1];
             const bool l = row[m - 1], r = row[m + 1];
             const bool down = below[m], downLeft = below[m - 1], downRight = below[m + 1];
