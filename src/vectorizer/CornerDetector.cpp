@@ -133,6 +133,15 @@ public:
     {
         for (std::vector<uint8_t>& row : padded_)
             row.assign(size_t(image.Width + 2), 255);
+        // The grey of a palette index depends on the index alone: one row of
+        // all 256 indices gives the table.
+        if (indexed_) {
+            TVectorizerImage indices(256, 1, 8), greys(256, 1, 8);
+            for (int i = 0; i < 256; ++i)
+                indices.Bits[size_t(i)] = uint8_t(i);
+            makeGrey_(indices, greys);
+            std::copy_n(greys.Bits.data(), 256, table_.data());
+        }
     }
     const uint8_t* Row(int y)
     {
@@ -140,11 +149,15 @@ public:
             return outside_.data();
         const size_t slot = size_t(y % 3);
         if (made_[slot] != y) {
-            std::copy_n(image_.Row(y), size_t(image_.Stride), source_.Bits.data());
-            makeGrey_(source_, grey_);
             const int w = image_.Width;
             uint8_t* out = padded_[slot].data();
-            std::copy_n(grey_.Bits.data(), size_t(w), out + 1);
+            if (indexed_) {
+                greyIndices(image_.Row(y), w, out + 1);
+            } else {
+                std::copy_n(image_.Row(y), size_t(image_.Stride), source_.Bits.data());
+                makeGrey_(source_, grey_);
+                std::copy_n(grey_.Bits.data(), size_t(w), out + 1);
+            }
             out[w + 1] = w > 1 ? out[w] : 255;
             made_[slot] = y;
         }
@@ -152,7 +165,20 @@ public:
     }
 
 private:
+    // Runs of one index become runs of its grey.
+    void greyIndices(const uint8_t* in, int w, uint8_t* out) const
+    {
+        for (int x = 0; x < w;) {
+            const uint8_t index = in[x];
+            const int end = vectorizer::SkipByte(in, x + 1, w, index);
+            std::memset(out + x, table_[index], size_t(end - x));
+            x = end;
+        }
+    }
+
     const TVectorizerImage& image_;
+    const bool indexed_ = image_.BitsPerPixel == 8;
+    std::array<uint8_t, 256> table_ {};
     std::function<void(const TVectorizerImage&, TVectorizerImage&)> makeGrey_;
     TVectorizerImage source_;
     TVectorizerImage grey_;
