@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <functional>
 
 namespace {
@@ -87,14 +88,14 @@ void gradientRow(const uint8_t* const rows[3], int w, ProductRow& out)
     }
 }
 
-// Whether any of the 12 live flags from p on is set.
-bool anyLive(const uint8_t* p)
+// Live flags are read 16 at a time: four spare bytes after the padding.
+constexpr int LivePad = 4;
+
+// Bit l set where the live flag p[l] is, for l from 0 to 11.
+unsigned liveMask(const uint8_t* p)
 {
-    uint64_t first;
-    uint32_t last;
-    std::memcpy(&first, p, sizeof first);
-    std::memcpy(&last, p + 8, sizeof last);
-    return (first | last) != 0;
+    const __m128i flags = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(flags, _mm_setzero_si128()))) & 0xFFFu;
 }
 
 } // namespace
@@ -238,7 +239,7 @@ void ImageVectorizer::DetectCorners(const TVectorizerImage& image)
     std::vector<ProductRow> ring(WindowSize);
     for (ProductRow& r : ring)
         r.xx.assign(size_t(w + 2 * ProductPad), 0), r.yy.assign(size_t(w + 2 * ProductPad), 0),
-            r.xy.assign(size_t(w + 2 * ProductPad), 0), r.live.assign(size_t(w + 2 * ProductPad), 0);
+            r.xy.assign(size_t(w + 2 * ProductPad), 0), r.live.assign(size_t(w + 2 * ProductPad + LivePad), 0);
     int computed = -1;  // the last product row in the ring
     // Ring of response rows: row r lives in slot r mod 3.
     std::vector<float> responses(size_t(w) * 3, 0.0f);
@@ -273,16 +274,15 @@ void ImageVectorizer::DetectCorners(const TVectorizerImage& image)
                     continue;
                 const ProductRow& row = ring[size_t(yy % WindowSize)];
                 // Columns x - 6 .. x + 5 of the image.
-                const uint8_t* live = row.live.data() + x;
-                if (!anyLive(live))
+                unsigned live = liveMask(row.live.data() + x);
+                if (!live)
                     continue;
                 const int32_t* rxx = row.xx.data() + x;
                 const int32_t* ryy = row.yy.data() + x;
                 const int32_t* rxy = row.xy.data() + x;
                 const float* weights = window[size_t(k)].data();
-                for (int l = 0; l < WindowSize; ++l) {
-                    if (!live[l])
-                        continue;
+                for (; live; live &= live - 1) {
+                    const int l = __builtin_ctz(live);
                     a = a + float(rxx[l]) * weights[l];
                     b = b + float(ryy[l]) * weights[l];
                     c = c + float(rxy[l]) * weights[l];
