@@ -44,6 +44,19 @@ int branchNumber(int x, int y, Ink ink)
     return transitions;
 }
 
+// branchNumber by the neighbours N0..N7 as bits 0..7.
+const std::array<uint8_t, 256> Transitions = [] {
+    std::array<uint8_t, 256> table {};
+    for (unsigned code = 0; code < 256; ++code)
+        table[code] = uint8_t(branchNumber(0, 0, [&](int nx, int ny) {
+            for (int k = 0; k < 8; ++k)
+                if (RingX[k] == nx && RingY[k] == ny)
+                    return ((code >> k) & 1u) != 0;
+            return false;
+        }));
+    return table;
+}();
+
 } // namespace
 
 void ImageVectorizer::VectorizeLines()
@@ -286,8 +299,17 @@ void ImageVectorizer::findBranchPoints(const TVectorizerImage& image, TVectorize
             for (int x = 0; x <= w - 2; ++x) {
                 if (bytes)
                     x = vectorizer::SkipByte(rows[1], x, w - 1, uint8_t(Background));
-                if (x <= w - 2 && px.Get(rows[1], x) != Background)
+                if (x > w - 2 || px.Get(rows[1], x) == Background)
+                    continue;
+                if (x == 0 || y == 0) {
                     out[x] = uint8_t(branchNumber(x, y, ink));
+                    continue;
+                }
+                // Inside, every neighbour is in the image.
+                unsigned code = 0;
+                for (int k = 0; k < 8; ++k)
+                    code |= unsigned(px.Get(rows[RingY[k] + 1], x + RingX[k]) != Background) << k;
+                out[x] = Transitions[code];
             }
         }
     });
