@@ -164,12 +164,13 @@ void BM_LinePotrace(benchmark::State& state)
     runPotrace(state, image);
 }
 
-BENCHMARK(BM_SurfacePotrace)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_LinePotrace)->Unit(benchmark::kMillisecond)->Iterations(1);
+// CPU time of the whole process, so work handed to other threads counts.
+BENCHMARK(BM_SurfacePotrace)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_LinePotrace)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 #endif
 
-BENCHMARK(BM_SurfaceMode)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_LineMode)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SurfaceMode)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_LineMode)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 
 } // namespace
 

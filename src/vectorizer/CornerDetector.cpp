@@ -9,9 +9,12 @@
 // may still reach the threshold are kept with their neighbours' responses
 // and judged once the maximum is known.
 #include "vectorizer/ImageVectorizer.h"
+#include "vectorizer/VectorizerPixels.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <emmintrin.h>
 #include <functional>
 
 namespace {
@@ -26,32 +29,73 @@ constexpr int ProductPad = WindowSize / 2;
 
 struct ProductRow {
     std::vector<int32_t> xx, yy, xy;
+    // 1 where the pixel's gradient is not zero (all three products then
+    // may be non-zero), 0 where all three are zero; padded like the products.
+    std::vector<uint8_t> live;
 };
 
-// Products of row y; the window reads 255 above, below and left of the
-// image and keeps the last column's own pixels at the right edge.
-// rows: grey rows y - 1, y and y + 1, null outside the image.
+// Whether the ten bytes from each of a, b and c all equal a[0].
+bool flat(const uint8_t* a, const uint8_t* b, const uint8_t* c)
+{
+    const uint64_t pattern = 0x0101010101010101ull * a[0];
+    uint64_t diff = 0;
+    for (const uint8_t* p : { a, b, c }) {
+        uint64_t low, high;
+        std::memcpy(&low, p, sizeof low);
+        std::memcpy(&high, p + 2, sizeof high);
+        diff |= (low ^ pattern) | (high ^ pattern);
+    }
+    return diff == 0;
+}
+
+// Products of row y. rows: grey rows y - 1, y and y + 1 with one column
+// either side (see GreyRows), or a row of 255 outside the image.
 void gradientRow(const uint8_t* const rows[3], int w, ProductRow& out)
 {
-    int win[3][3];
-    for (auto& r : win)
-        std::fill(std::begin(r), std::end(r), 255);
-    for (int x = 0; x < w; ++x) {
-        for (int r = 0; r < 3; ++r) {
-            if (!rows[r])
-                continue;
-            win[r][1] = rows[r][x];
-            if (x > 0)
-                win[r][0] = rows[r][x - 1];
-            if (x < w - 1)
-                win[r][2] = rows[r][x + 1];
+    const uint8_t* a = rows[0];
+    const uint8_t* b = rows[1];
+    const uint8_t* c = rows[2];
+    int32_t* xx = out.xx.data() + ProductPad;
+    int32_t* yy = out.yy.data() + ProductPad;
+    int32_t* xy = out.xy.data() + ProductPad;
+    uint8_t* live = out.live.data() + ProductPad;
+    // Where the three rows hold one grey over columns x - 1 .. x + 8, the
+    // eight gradients there are zero: only their live flags are written (the
+    // window reads no product whose flag is clear).
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        if (flat(a + x, b + x, c + x)) {
+            std::memset(live + x, 0, 8);
+            continue;
         }
-        const int gx = (win[0][2] + win[1][2] + win[2][2]) - (win[0][0] + win[1][0] + win[2][0]);
-        const int gy = (win[2][0] + win[2][1] + win[2][2]) - (win[0][0] + win[0][1] + win[0][2]);
-        out.xx[size_t(x + ProductPad)] = gx * gx;
-        out.yy[size_t(x + ProductPad)] = gy * gy;
-        out.xy[size_t(x + ProductPad)] = gx * gy;
+        for (int i = x; i < x + 8; ++i) {
+            const int gx = (a[i + 2] + b[i + 2] + c[i + 2]) - (a[i] + b[i] + c[i]);
+            const int gy = (c[i] + c[i + 1] + c[i + 2]) - (a[i] + a[i + 1] + a[i + 2]);
+            xx[i] = gx * gx;
+            yy[i] = gy * gy;
+            xy[i] = gx * gy;
+            live[i] = (gx | gy) != 0;
+        }
     }
+    for (; x < w; ++x) {
+        // Column x of the image is column x + 1 of the padded rows.
+        const int gx = (a[x + 2] + b[x + 2] + c[x + 2]) - (a[x] + b[x] + c[x]);
+        const int gy = (c[x] + c[x + 1] + c[x + 2]) - (a[x] + a[x + 1] + a[x + 2]);
+        xx[x] = gx * gx;
+        yy[x] = gy * gy;
+        xy[x] = gx * gy;
+        live[x] = (gx | gy) != 0;
+    }
+}
+
+// Live flags are read 16 at a time: four spare bytes after the padding.
+constexpr int LivePad = 4;
+
+// Bit l set where the live flag p[l] is, for l from 0 to 11.
+unsigned liveMask(const uint8_t* p)
+{
+    const __m128i flags = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(flags, _mm_setzero_si128()))) & 0xFFFu;
 }
 
 } // namespace
@@ -78,33 +122,69 @@ const std::array<std::array<float, 12>, 12>& ImageVectorizer::CornerWindow()
 
 namespace {
 
-// Grey rows made one at a time through MakeGrey, the last three kept.
+// Grey rows made one at a time through MakeGrey, the last three kept, each
+// with a column either side as the gradient reads it: 255 left of the image,
+// the last pixel repeated right of it (255 in an image one pixel wide).
+// Rows outside the image read 255 throughout.
 class GreyRows {
 public:
     GreyRows(const TVectorizerImage& image, std::function<void(const TVectorizerImage&, TVectorizerImage&)> makeGrey)
-        : image_(image), makeGrey_(std::move(makeGrey)), source_(image.Width, 1, image.BitsPerPixel)
+        : image_(image), makeGrey_(std::move(makeGrey)), source_(image.Width, 1, image.BitsPerPixel),
+          grey_(image.Width, 1, 8), outside_(size_t(image.Width + 2), 255)
     {
-        for (TVectorizerImage& row : grey_)
-            row = TVectorizerImage(image.Width, 1, 8);
+        for (std::vector<uint8_t>& row : padded_)
+            row.assign(size_t(image.Width + 2), 255);
+        // The grey of a palette index depends on the index alone: one row of
+        // all 256 indices gives the table.
+        if (indexed_) {
+            TVectorizerImage indices(256, 1, 8), greys(256, 1, 8);
+            for (int i = 0; i < 256; ++i)
+                indices.Bits[size_t(i)] = uint8_t(i);
+            makeGrey_(indices, greys);
+            std::copy_n(greys.Bits.data(), 256, table_.data());
+        }
     }
     const uint8_t* Row(int y)
     {
         if (y < 0 || y >= image_.Height)
-            return nullptr;
+            return outside_.data();
         const size_t slot = size_t(y % 3);
         if (made_[slot] != y) {
-            std::copy_n(image_.Row(y), size_t(image_.Stride), source_.Bits.data());
-            makeGrey_(source_, grey_[slot]);
+            const int w = image_.Width;
+            uint8_t* out = padded_[slot].data();
+            if (indexed_) {
+                greyIndices(image_.Row(y), w, out + 1);
+            } else {
+                std::copy_n(image_.Row(y), size_t(image_.Stride), source_.Bits.data());
+                makeGrey_(source_, grey_);
+                std::copy_n(grey_.Bits.data(), size_t(w), out + 1);
+            }
+            out[w + 1] = w > 1 ? out[w] : 255;
             made_[slot] = y;
         }
-        return grey_[slot].Bits.data();
+        return padded_[slot].data();
     }
 
 private:
+    // Runs of one index become runs of its grey.
+    void greyIndices(const uint8_t* in, int w, uint8_t* out) const
+    {
+        for (int x = 0; x < w;) {
+            const uint8_t index = in[x];
+            const int end = vectorizer::SkipByte(in, x + 1, w, index);
+            std::memset(out + x, table_[index], size_t(end - x));
+            x = end;
+        }
+    }
+
     const TVectorizerImage& image_;
+    const bool indexed_ = image_.BitsPerPixel == 8;
+    std::array<uint8_t, 256> table_ {};
     std::function<void(const TVectorizerImage&, TVectorizerImage&)> makeGrey_;
     TVectorizerImage source_;
-    TVectorizerImage grey_[3];
+    TVectorizerImage grey_;
+    std::vector<uint8_t> outside_;
+    std::vector<uint8_t> padded_[3];
     int made_[3] = { -1, -1, -1 };
 };
 
@@ -119,10 +199,12 @@ struct Candidate {
 // threshold (half the final maximum) whatever comes later.
 constexpr float CandidateShare = 0.49f;
 
-void collectCandidates(const float* const rows[3], int w, int y, float maximum, std::vector<Candidate>& out)
+// live: the row's live flags; a pixel whose flag is clear has no response.
+void collectCandidates(const float* const rows[3], const uint8_t* live, int w, int y, float maximum,
+    std::vector<Candidate>& out)
 {
     const float* row = rows[1];
-    for (int x = 2; x <= w - 3; ++x) {
+    for (int x = vectorizer::SkipZeros(live, 2, w - 2); x <= w - 3; x = vectorizer::SkipZeros(live, x + 1, w - 2)) {
         const float r = row[x];
         if (!(r > 0) || r < CandidateShare * maximum)
             continue;
@@ -156,7 +238,8 @@ void ImageVectorizer::DetectCorners(const TVectorizerImage& image)
     // Ring of product rows: row r lives in slot r mod 12.
     std::vector<ProductRow> ring(WindowSize);
     for (ProductRow& r : ring)
-        r.xx.assign(size_t(w + 2 * ProductPad), 0), r.yy.assign(size_t(w + 2 * ProductPad), 0), r.xy.assign(size_t(w + 2 * ProductPad), 0);
+        r.xx.assign(size_t(w + 2 * ProductPad), 0), r.yy.assign(size_t(w + 2 * ProductPad), 0),
+            r.xy.assign(size_t(w + 2 * ProductPad), 0), r.live.assign(size_t(w + 2 * ProductPad + LivePad), 0);
     int computed = -1;  // the last product row in the ring
     // Ring of response rows: row r lives in slot r mod 3.
     std::vector<float> responses(size_t(w) * 3, 0.0f);
@@ -172,11 +255,18 @@ void ImageVectorizer::DetectCorners(const TVectorizerImage& image)
             gradientRow(rows, w, ring[size_t(computed % WindowSize)]);
         }
         const ProductRow& own = ring[size_t(y % WindowSize)];
+        // The slot held row y - 3, whose responses are non-zero only where
+        // its live flags are set (its products are still in the ring).
         float* out = responseRow(y);
-        std::fill(out, out + w, 0.0f);
-        for (int x = 0; x < w; ++x) {
-            if (own.xx[size_t(x + ProductPad)] == 0 && own.yy[size_t(x + ProductPad)] == 0 && own.xy[size_t(x + ProductPad)] == 0)
-                continue;
+        if (y >= 3) {
+            const uint8_t* stale = ring[size_t((y - 3) % WindowSize)].live.data() + ProductPad;
+            for (int x = vectorizer::SkipZeros(stale, 0, w); x < w; x = vectorizer::SkipZeros(stale, x + 1, w))
+                out[x] = 0.0f;
+        }
+        const uint8_t* ownLive = own.live.data() + ProductPad;
+        for (int x = vectorizer::SkipZeros(ownLive, 0, w); x < w; x = vectorizer::SkipZeros(ownLive, x + 1, w)) {
+            // Zero products add nothing (x + 0 is x, and no sum here is -0),
+            // so only the live terms are added, in the same k, l order.
             float a = 0, b = 0, c = 0;
             for (int k = 0; k < WindowSize; ++k) {
                 const int yy = y + k - 6;
@@ -184,11 +274,15 @@ void ImageVectorizer::DetectCorners(const TVectorizerImage& image)
                     continue;
                 const ProductRow& row = ring[size_t(yy % WindowSize)];
                 // Columns x - 6 .. x + 5 of the image.
+                unsigned live = liveMask(row.live.data() + x);
+                if (!live)
+                    continue;
                 const int32_t* rxx = row.xx.data() + x;
                 const int32_t* ryy = row.yy.data() + x;
                 const int32_t* rxy = row.xy.data() + x;
                 const float* weights = window[size_t(k)].data();
-                for (int l = 0; l < WindowSize; ++l) {
+                for (; live; live &= live - 1) {
+                    const int l = __builtin_ctz(live);
                     a = a + float(rxx[l]) * weights[l];
                     b = b + float(ryy[l]) * weights[l];
                     c = c + float(rxy[l]) * weights[l];
@@ -203,7 +297,8 @@ void ImageVectorizer::DetectCorners(const TVectorizerImage& image)
         // Row y - 1 has both its neighbour rows now.
         if (y >= 3 && y - 1 <= h - 3) {
             const float* rows[3] = { responseRow(y - 2), responseRow(y - 1), responseRow(y) };
-            collectCandidates(rows, w, y - 1, maximum, candidates);
+            collectCandidates(rows, ring[size_t((y - 1) % WindowSize)].live.data() + ProductPad, w, y - 1, maximum,
+                candidates);
             if (candidates.size() > 2 * pruned + 1024) {
                 pruneCandidates(candidates, maximum);
                 pruned = candidates.size();

@@ -18,6 +18,7 @@
 #include "vectorizer/VectorizerImage.h"
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -125,6 +126,7 @@ protected:
     int floodBackground(int x, int y, TVectorizerImage& image, TVectorizerImage& mask, int mode,
         const std::function<int32_t(int32_t left, bool atEdge)>& eraseValue);
     void fillPinholesIn(TVectorizerImage& image);
+    int countBackground8(int x, int y, TVectorizerImage& image, TVectorizerImage& mask);
     bool isProtected(int32_t value) const;
 
     TVectorizerImage image_;
@@ -141,8 +143,19 @@ private:
 
     void runLines(TVectorizerImage& image);
     void despeckle(TVectorizerImage& image, TVectorizerImage& work);
-    bool thin(TVectorizerImage& image, TVectorizerImage& ink);
-    bool thinningPass(TVectorizerImage& ink, const int roles[4], std::vector<uint8_t*>& marked);
+    // A bit per pixel, rows of Words 64-bit words.
+    struct InkBits {
+        InkBits(int width, int height)
+            : Width(width), Height(height), Words((width + 63) / 64), Bits(size_t(Words) * size_t(std::max(height, 0)), 0)
+        {
+        }
+        uint64_t* Row(int y) { return Bits.data() + size_t(y) * size_t(Words); }
+        bool Test(int x, int y) const { return (Bits[size_t(y) * size_t(Words) + size_t(x >> 6)] >> (x & 63)) & 1u; }
+        int Width, Height, Words;
+        std::vector<uint64_t> Bits;
+    };
+    bool thin(TVectorizerImage& image);
+    bool thinningPass(InkBits& ink, const int roles[4], InkBits& removals, InkBits& removed);
     void findBranchPoints(const TVectorizerImage& image, TVectorizerImage& work);
     void traceOpenLines(const TVectorizerImage& image, TVectorizerImage& work, bool& firstObject);
     void traceRings(const TVectorizerImage& image, TVectorizerImage& work, bool& firstObject);

@@ -3,11 +3,43 @@
 #include "vectorizer/ImageVectorizer.h"
 #include "vectorizer/VectorizerPixels.h"
 
+#include <algorithm>
+#include <type_traits>
 #include <vector>
+
+namespace {
+
+// The pinhole fill on palette indices: only a background pixel right of
+// ink can be a pinhole, so the search jumps over background runs. A pixel
+// filled is ink for the pixel after it, as the plain loop sees it.
+void fillPinholes8(TVectorizerImage& image, uint8_t bg)
+{
+    const int w = image.Width;
+    for (int y = 1; y <= image.Height - 3; ++y) {
+        const uint8_t* above = image.Row(y - 1);
+        uint8_t* row = image.Row(y);
+        const uint8_t* below = image.Row(y + 1);
+        for (int x = 1; x <= w - 3;) {
+            const int ink = vectorizer::SkipByte(row, x - 1, w - 3, bg);
+            if (ink >= w - 3)
+                break;
+            x = ink + 1;
+            if (row[x] == bg && row[x + 1] != bg && above[x] != bg && below[x] != bg)
+                row[x] = row[x + 1];
+            x = ink + 2;
+        }
+    }
+}
+
+} // namespace
 
 void ImageVectorizer::fillPinholesIn(TVectorizerImage& image)
 {
     const int32_t bg = Background;
+    if (image.BitsPerPixel == 8 && bg >= 0 && bg < 256) {
+        fillPinholes8(image, uint8_t(bg));
+        return;
+    }
     vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
         for (int y = 1; y <= image.Height - 3; ++y) {
             const uint8_t* above = image.Row(y - 1);
@@ -25,6 +57,44 @@ void ImageVectorizer::fillPinholesIn(TVectorizerImage& image)
     });
 }
 
+// Mode 0 of the fill on palette indices, a span at a time: the region is the
+// same whatever order its spans are taken in, so runs are found eight bytes
+// at a time.
+int ImageVectorizer::countBackground8(int x, int y, TVectorizerImage& image, TVectorizerImage& mask)
+{
+    constexpr uint8_t Visited = 100;
+    const int w = image.Width, h = image.Height;
+    const uint8_t bg = uint8_t(Background);
+    int count = 0;
+    std::vector<std::pair<int, int>> stack { { x, y } };
+    // Each run of background within from .. to - 1 of row ny is pushed once.
+    auto look = [&](int ny, int from, int to) {
+        if (ny < 0 || ny >= h)
+            return;
+        const uint8_t* other = image.Row(ny);
+        for (int c = vectorizer::FindByte(other, from, to, bg); c < to;
+             c = vectorizer::FindByte(other, vectorizer::SkipByte(other, c, to, bg), to, bg))
+            stack.emplace_back(c, ny);
+    };
+    while (!stack.empty()) {
+        const auto [sx, sy] = stack.back();
+        stack.pop_back();
+        const uint8_t* row = image.Row(sy);
+        uint8_t* maskRow = mask.Row(sy);
+        if (maskRow[sx] == Visited)
+            continue;
+        int left = sx;
+        while (left >= 0 && row[left] == bg)
+            --left;
+        const int end = vectorizer::SkipByte(row, left + 1, w, bg);
+        std::fill(maskRow + left + 1, maskRow + end, Visited);
+        count += end - left - 1;
+        look(sy + 1, left + 1, end);
+        look(sy - 1, left + 1, end);
+    }
+    return count;
+}
+
 int ImageVectorizer::floodBackground(int x, int y, TVectorizerImage& image, TVectorizerImage& mask, int mode,
     const std::function<int32_t(int32_t left, bool atEdge)>& eraseValue)
 {
@@ -39,6 +109,10 @@ int ImageVectorizer::floodBackgroundIn(Pixels px, int x, int y, TVectorizerImage
     constexpr uint8_t Visited = 100;
     const int w = image.Width, h = image.Height;
     const int32_t bg = Background;
+    if constexpr (std::is_same_v<Pixels, vectorizer::Pixels8>) {
+        if (mode == 0 && bg >= 0 && bg < 256)
+            return countBackground8(x, y, image, mask);
+    }
     int count = 0;
     std::vector<std::pair<int, int>> stack { { x, y } };
     while (!stack.empty()) {

@@ -7,8 +7,11 @@
 #include "vectorizer/VectorizerPixels.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <emmintrin.h>
 #include <exception>
+#include <type_traits>
 
 using vectorizer::StepX;
 using vectorizer::StepY;
@@ -41,6 +44,19 @@ int branchNumber(int x, int y, Ink ink)
     return transitions;
 }
 
+// branchNumber by the neighbours N0..N7 as bits 0..7.
+const std::array<uint8_t, 256> Transitions = [] {
+    std::array<uint8_t, 256> table {};
+    for (unsigned code = 0; code < 256; ++code)
+        table[code] = uint8_t(branchNumber(0, 0, [&](int nx, int ny) {
+            for (int k = 0; k < 8; ++k)
+                if (RingX[k] == nx && RingY[k] == ny)
+                    return ((code >> k) & 1u) != 0;
+            return false;
+        }));
+    return table;
+}();
+
 } // namespace
 
 void ImageVectorizer::VectorizeLines()
@@ -72,11 +88,10 @@ void ImageVectorizer::runLines(TVectorizerImage& image)
     title("Vectorizing Stage 1");
     progress(0);
     despeckle(image, work);
-    work.Fill(0);
 
     title("Vectorizing Stage 2");
     title("Vectorizing Stage 3");
-    if (!thin(image, work))
+    if (!thin(image))
         return;
 
     progress(0.2);
@@ -102,49 +117,76 @@ void ImageVectorizer::despeckle(TVectorizerImage& image, TVectorizerImage& work)
 {
     FillPinholes(image);
     const int w = image.Width, h = image.Height;
+    const bool bytes = image.BitsPerPixel == 8 && Background >= 0 && Background < 256;
     vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
         for (int y = 0; y <= h - 2; ++y) {
             // Read afresh at every step: a fill may have painted the row.
             const uint8_t* row = image.Row(y);
             const uint8_t* visited = work.Row(y);
-            for (int x = 1; x <= w - 2; ++x) {
+            auto visit = [&](int x) {
                 if (px.Get(row, x - 1) == Background || px.Get(row, x) != Background || visited[x] == 100)
-                    continue;
+                    return;
                 LastFloodCount = FloodRegion(x, y, image, work, 0);
                 if (LastFloodCount > 0 && LastFloodCount < DespeckleLimit)
                     FloodRegion(x, y, image, work, 1);
+            };
+            if (!bytes) {
+                for (int x = 1; x <= w - 2; ++x)
+                    visit(x);
+            } else {
+                // Only a pixel right of ink can start a region: jump over
+                // background runs, reading the row afresh after each fill.
+                for (int x = 1; x <= w - 2;) {
+                    const int ink = vectorizer::SkipByte(row, x - 1, w - 2, uint8_t(Background));
+                    if (ink >= w - 2)
+                        break;
+                    visit(ink + 1);
+                    x = ink + 2;
+                }
             }
             progress(0.1 * share(y, h));
         }
     });
 }
 
-// Parallel thinning in two alternating sub-passes, on a map of ink bytes
-// made in the work map (zero on entry); the pixels it removes become
-// background in the image at the end.
-bool ImageVectorizer::thin(TVectorizerImage& image, TVectorizerImage& ink)
+// Parallel thinning in two alternating sub-passes on a packed map of the
+// ink; the pixels it removes become background in the image at the end.
+bool ImageVectorizer::thin(TVectorizerImage& image)
 {
     const int w = image.Width, h = image.Height;
+    InkBits ink(w, h);
     vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
         for (int y = 0; y < h; ++y) {
             const uint8_t* row = image.Row(y);
-            uint8_t* out = ink.Row(y);
-            for (int x = 0; x < w; ++x)
-                out[x] = px.Get(row, x) != Background ? 1 : 0;
+            uint64_t* out = ink.Row(y);
+            int x = 0;
+            if constexpr (std::is_same_v<decltype(px), vectorizer::Pixels8>) {
+                if (Background >= 0 && Background < 256) {
+                    const __m128i bg = _mm_set1_epi8(char(Background));
+                    for (; x + 16 <= w; x += 16) {
+                        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                        const uint64_t inkBits = ~uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, bg)))) & 0xFFFFu;
+                        out[x >> 6] |= inkBits << (x & 63);
+                    }
+                }
+            }
+            for (; x < w; ++x)
+                if (px.Get(row, x) != Background)
+                    out[x >> 6] |= uint64_t(1) << (x & 63);
         }
     });
+    // Pixel (1, 1) is the first the first pass meets, if it is ink.
+    if (w >= 4 && h >= 4 && ink.Test(1, 1)) {
+        abortLines(vzStartPixelSet);
+        return false;
+    }
+    InkBits removals(w, h), removed(w, h);
     bool f1 = true, f2 = true, retried = false, asked = false;
     int passes = 0, limit = FirstPassLimit;
     int roles[4] = { 2, 4, 0, 6 };
-    std::vector<uint8_t*> marked;
     while (f1 || f2) {
         ++passes;
-        marked.clear();
-        if (!thinningPass(ink, roles, marked))
-            return false;
-        for (uint8_t* p : marked)
-            *p = 0;
-        const bool changed = !marked.empty();
+        const bool changed = thinningPass(ink, roles, removals, removed);
         if (roles[0] == 2) {
             f1 = changed;
             roles[0] = 0, roles[1] = 6, roles[2] = 2, roles[3] = 4;
@@ -164,52 +206,88 @@ bool ImageVectorizer::thin(TVectorizerImage& image, TVectorizerImage& ink)
         progress(0.1 + (retried ? 0.0002 : 0.001) * (passes - 1));
     }
     ThinningPasses = passes;
-    // A pixel off in the map was background or has been removed.
     vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
         for (int y = 0; y < h; ++y) {
-            const uint8_t* map = ink.Row(y);
+            const uint64_t* bits = removed.Row(y);
             uint8_t* row = image.Row(y);
-            for (int x = 0; x < w; ++x)
-                if (!map[x])
-                    px.Set(row, x, Background);
+            for (int i = 0; i < ink.Words; ++i)
+                for (uint64_t word = bits[i]; word; word &= word - 1)
+                    px.Set(row, i * 64 + __builtin_ctzll(word), Background);
         }
     });
     return true;
 }
 
-// One sub-pass: collects the ink pixels to remove; false (after the
-// warning) when pixel (1, 1) is ink.
-bool ImageVectorizer::thinningPass(TVectorizerImage& ink, const int roles[4], std::vector<uint8_t*>& marked)
+// One sub-pass, 64 pixels at a time: an ink pixel in columns 1 .. w - 3 of
+// rows 1 .. h - 3 goes when 2 to 6 of its neighbours N0..N7 are ink, there is
+// one background-to-ink step round them, and N(roles[0]) or N(roles[1]) is
+// background or both N(roles[2]) and N(roles[3]) are. All are judged on the
+// map as it was before the pass. Returns whether any pixel went; removed
+// gathers every pixel gone.
+bool ImageVectorizer::thinningPass(InkBits& ink, const int roles[4], InkBits& removals, InkBits& removed)
 {
-    const int w = ink.Width, h = ink.Height;
+    const int w = ink.Width, h = ink.Height, words = ink.Words;
+    if (w < 4 || h < 4)
+        return false;
+    // Bit k of word i is column 64 i + k.
+    auto inRange = [&](int i) {
+        uint64_t mask = ~uint64_t(0);
+        if (i == 0)
+            mask &= ~uint64_t(1);
+        const int last = w - 3;  // the last column taken
+        if (last < 64 * i + 63)
+            mask &= last < 64 * i ? 0 : ~uint64_t(0) >> (63 - (last - 64 * i));
+        return mask;
+    };
     for (int y = 1; y <= h - 3; ++y) {
-        const uint8_t* above = ink.Row(y - 1);
-        uint8_t* row = ink.Row(y);
-        const uint8_t* below = ink.Row(y + 1);
-        for (int x = vectorizer::SkipZeros(row, 1, w - 2); x <= w - 3; x = vectorizer::SkipZeros(row, x + 1, w - 2)) {
-            if (x == 1 && y == 1) {
-                abortLines(vzStartPixelSet);
-                return false;
-            }
-            const uint8_t n[9] = { above[x], above[x + 1], row[x + 1], below[x + 1], below[x], below[x - 1],
-                row[x - 1], above[x - 1], above[x] };
-            int c = 0, t = 0;
-            for (int k = 0; k < 8; ++k) {
-                c += n[k];
-                t += !n[k] && n[k + 1];
-            }
-            if (c < 2 || c > 6 || t != 1)
+        const uint64_t* above = ink.Row(y - 1);
+        const uint64_t* row = ink.Row(y);
+        const uint64_t* below = ink.Row(y + 1);
+        uint64_t* out = removals.Row(y);
+        for (int i = 0; i < words; ++i) {
+            const uint64_t centre = row[i] & inRange(i);
+            if (!centre) {
+                out[i] = 0;
                 continue;
-            if (!n[roles[0]] || !n[roles[1]] || (!n[roles[2]] && !n[roles[3]]))
-                marked.push_back(row + x);
+            }
+            // Neighbour x + 1 comes down from the next word, x - 1 up from the last.
+            auto east = [&](const uint64_t* r) { return (r[i] >> 1) | (i + 1 < words ? r[i + 1] << 63 : 0); };
+            auto west = [&](const uint64_t* r) { return (r[i] << 1) | (i > 0 ? r[i - 1] >> 63 : 0); };
+            const uint64_t n[8] = { above[i], east(above), east(row), east(below), below[i], west(below), west(row),
+                west(above) };
+            // At least two of n set, at least two clear, exactly one step.
+            uint64_t set1 = 0, set2 = 0, clear1 = 0, clear2 = 0, step1 = 0, step2 = 0;
+            for (int k = 0; k < 8; ++k) {
+                set2 |= set1 & n[k];
+                set1 |= n[k];
+                clear2 |= clear1 & ~n[k];
+                clear1 |= ~n[k];
+                const uint64_t step = ~n[k] & n[(k + 1) % 8];
+                step2 |= step1 & step;
+                step1 |= step;
+            }
+            const uint64_t role = ~n[roles[0]] | ~n[roles[1]] | (~n[roles[2]] & ~n[roles[3]]);
+            out[i] = centre & set2 & clear2 & step1 & ~step2 & role;
         }
     }
-    return true;
+    bool changed = false;
+    for (int y = 1; y <= h - 3; ++y) {
+        uint64_t* row = ink.Row(y);
+        const uint64_t* gone = removals.Row(y);
+        uint64_t* all = removed.Row(y);
+        for (int i = 0; i < words; ++i) {
+            row[i] &= ~gone[i];
+            all[i] |= gone[i];
+            changed |= gone[i] != 0;
+        }
+    }
+    return changed;
 }
 
 void ImageVectorizer::findBranchPoints(const TVectorizerImage& image, TVectorizerImage& work)
 {
     const int w = image.Width, h = image.Height;
+    const bool bytes = image.BitsPerPixel == 8 && Background >= 0 && Background < 256;
     vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
         for (int y = 0; y <= h - 2; ++y) {
             const uint8_t* rows[3] = { y > 0 ? image.Row(y - 1) : nullptr, image.Row(y), image.Row(y + 1) };
@@ -218,9 +296,21 @@ void ImageVectorizer::findBranchPoints(const TVectorizerImage& image, TVectorize
                 return row && nx >= 0 && nx < w && px.Get(row, nx) != Background;
             };
             uint8_t* out = work.Row(y);
-            for (int x = 0; x <= w - 2; ++x)
-                if (px.Get(rows[1], x) != Background)
+            for (int x = 0; x <= w - 2; ++x) {
+                if (bytes)
+                    x = vectorizer::SkipByte(rows[1], x, w - 1, uint8_t(Background));
+                if (x > w - 2 || px.Get(rows[1], x) == Background)
+                    continue;
+                if (x == 0 || y == 0) {
                     out[x] = uint8_t(branchNumber(x, y, ink));
+                    continue;
+                }
+                // Inside, every neighbour is in the image.
+                unsigned code = 0;
+                for (int k = 0; k < 8; ++k)
+                    code |= unsigned(px.Get(rows[RingY[k] + 1], x + RingX[k]) != Background) << k;
+                out[x] = Transitions[code];
+            }
         }
     });
     SplitList.clear();
@@ -341,6 +431,24 @@ void ImageVectorizer::floodEmptyArea(int x, int y, TVectorizerImage& work, Put p
                 copy(px, ny);
     };
     std::vector<std::pair<int, int>> stack { { x, y } };
+    // Over columns from .. to - 1 of the row next to a span: the pixels
+    // above 1 are ring pixels, and each run of 0s is pushed once.
+    auto lookAt = [&](int ny, int from, int to) {
+        if (ny < 0 || ny >= h)
+            return;
+        const uint8_t* next = work.Row(ny);
+        for (int c = from; c < to;) {
+            if (next[c] == 0) {
+                stack.emplace_back(c, ny);
+                c = vectorizer::SkipZeros(next, c, to);
+                continue;
+            }
+            const int end = vectorizer::SkipNonZeros(next, c, to);
+            for (c = vectorizer::FindAboveOne(next, c, end); c < end; c = vectorizer::FindAboveOne(next, c + 1, end))
+                copy(c, ny);
+            c = end;
+        }
+    };
     while (!stack.empty()) {
         const auto [sx, sy] = stack.back();
         stack.pop_back();
@@ -352,25 +460,10 @@ void ImageVectorizer::floodEmptyArea(int x, int y, TVectorizerImage& work, Put p
             --left;
         if (left >= 0)
             copyEnd(left, sy);
-        bool aboveRun = false, belowRun = false;
-        int c = left + 1;
-        for (; c < w && row[c] == 0; ++c) {
-            row[c] = 1;
-            for (const int ny : { sy - 1, sy + 1 }) {
-                if (ny < 0 || ny >= h)
-                    continue;
-                const uint8_t v = work.Row(ny)[c];
-                if (v > 1)
-                    copy(c, ny);
-                bool& run = ny < sy ? aboveRun : belowRun;
-                if (v == 0 && !run) {
-                    stack.emplace_back(c, ny);
-                    run = true;
-                } else if (v != 0) {
-                    run = false;
-                }
-            }
-        }
+        const int c = vectorizer::SkipZeros(row, left + 1, w);
+        std::fill(row + left + 1, row + c, uint8_t(1));
+        lookAt(sy - 1, left + 1, c);
+        lookAt(sy + 1, left + 1, c);
         if (c < w)
             copyEnd(c, sy);
     }
@@ -392,10 +485,11 @@ void ImageVectorizer::thinRing(TVectorizerImage& map, const RingBox& box, int x0
         uint8_t* above = map.Row(y - 1 - oy);
         uint8_t* row = map.Row(y - oy);
         uint8_t* below = map.Row(y + 1 - oy);
-        for (int x = left; x <= right; ++x) {
-            const int m = x - ox;
-            if (!row[m])
-                continue;
+        // Removals are seen at once by the pixels after them, so each search
+        // reads the row as it is now.
+        for (int m = vectorizer::SkipZeros(row, left - ox, right - ox + 1); m <= right - ox;
+             m = vectorizer::SkipZeros(row, m + 1, right - ox + 1)) {
+            const int x = m + ox;
             const bool up = above[m], upRight = above[m + 1], upLeft = above[m - 1];
             const bool l = row[m - 1], r = row[m + 1];
             const bool down = below[m], downLeft = below[m - 1], downRight = below[m + 1];
@@ -423,9 +517,14 @@ void ImageVectorizer::walkRing(const TVectorizerImage& map, const RingBox& box, 
     // The walk marks nothing: it ends at its start, at a dead end, or after
     // as many steps as the ring has pixels.
     int64_t pixels = 0;
-    for (int y = std::max(0, targetTop_); y <= std::min(box.ImageHeight - 1, targetBottom_); ++y)
-        for (int x = std::max(0, targetLeft_); x <= std::min(box.ImageWidth - 1, targetRight_); ++x)
-            pixels += at(x, y) != 0;
+    const int fromX = std::max({ 0, targetLeft_, box.OriginX });
+    const int toX = std::min({ box.ImageWidth - 1, targetRight_, box.OriginX + map.Width - 1 });
+    for (int y = std::max({ 0, targetTop_, box.OriginY }); y <= std::min({ box.ImageHeight - 1, targetBottom_, box.OriginY + map.Height - 1 }); ++y) {
+        const uint8_t* row = map.Row(y - box.OriginY);
+        const int from = fromX - box.OriginX, end = toX + 1 - box.OriginX;
+        for (int x = vectorizer::SkipZeros(row, from, end); x < end; x = vectorizer::SkipZeros(row, x + 1, end))
+            ++pixels;
+    }
     int x = x0, y = y0, r = 3;
     for (int64_t steps = 0; steps <= pixels; ++steps) {
         Approximator.AddPoint({ x + 0.5, y + 0.5 });
@@ -459,9 +558,17 @@ void ImageVectorizer::traceRings(const TVectorizerImage& image, TVectorizerImage
     };
     std::vector<Put> written;
     for (int y = 0; y <= h - 2; ++y) {
-        for (int x = 1; x <= w - 2; ++x) {
-            if (work.Row(y)[x - 1] == 0 || work.Row(y)[x] != 0)
+        // An area starts at a 0 right of a non-zero; floods only turn 0s
+        // into 1s, and each search reads the row afresh.
+        const uint8_t* row = work.Row(y);
+        for (int x = 1;; ++x) {
+            x = vectorizer::SkipNonZeros(row, x, w - 1);
+            if (x > w - 2)
+                break;
+            if (row[x - 1] == 0) {
+                x = vectorizer::SkipZeros(row, x, w - 1);
                 continue;
+            }
             written.clear();
             floodEmptyArea(x, y, work, [&](int px, int py, uint8_t v) { written.push_back({ px, py, v }); });
             const int boxWidth = std::max(0, targetRight_ - targetLeft_ + 3);

@@ -55,4 +55,63 @@ inline int SkipZeros(const uint8_t* row, int x, int end)
     return x;
 }
 
+// The first x from x up to end whose byte is 0, or end; looks at eight
+// bytes at a time.
+inline int SkipNonZeros(const uint8_t* row, int x, int end)
+{
+    constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+    while (x + 8 <= end) {
+        uint64_t word;
+        std::memcpy(&word, row + x, sizeof word);
+        // The lowest flagged byte is the first zero byte (little-endian).
+        const uint64_t zeros = (word - Ones) & ~word & Highs;
+        if (zeros != 0)
+            return x + __builtin_ctzll(zeros) / 8;
+        x += 8;
+    }
+    while (x < end && row[x] != 0)
+        ++x;
+    return x;
+}
+
+// The first x from x up to end whose byte is not value, or end.
+inline int SkipByte(const uint8_t* row, int x, int end, uint8_t value)
+{
+    const uint64_t pattern = 0x0101010101010101ull * value;
+    while (x + 8 <= end) {
+        uint64_t word;
+        std::memcpy(&word, row + x, sizeof word);
+        if (word != pattern)
+            break;
+        x += 8;
+    }
+    while (x < end && row[x] == value)
+        ++x;
+    return x;
+}
+
+// The first x from x up to end whose byte is value, or end.
+inline int FindByte(const uint8_t* row, int x, int end, uint8_t value)
+{
+    if (x >= end)
+        return x;
+    const void* at = std::memchr(row + x, value, size_t(end - x));
+    return at ? int(static_cast<const uint8_t*>(at) - row) : end;
+}
+
+// The first x from x up to end whose byte is more than 1, or end.
+inline int FindAboveOne(const uint8_t* row, int x, int end)
+{
+    while (x + 8 <= end) {
+        uint64_t word;
+        std::memcpy(&word, row + x, sizeof word);
+        if (word & 0xFEFEFEFEFEFEFEFEull)
+            break;
+        x += 8;
+    }
+    while (x < end && row[x] <= 1)
+        ++x;
+    return x;
+}
+
 } // namespace vectorizer
