@@ -237,12 +237,26 @@ void BM_Mapping3DCopyLayout(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_Mapping3DSimulate)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
+// The pairs count the CPU of every thread: QPainter may hand fills to Qt's
+// pool, and a save deflates on worker threads.
+BENCHMARK(BM_Mapping3DSimulate)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::smokeIterations(3))
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_Mapping3DBaseGrid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mapping3DCopyLayout)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Mapping3DQuadToQuad)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
-BENCHMARK(BM_Mapping3DSave)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
-BENCHMARK(BM_Mapping3DCompress2)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
+BENCHMARK(BM_Mapping3DQuadToQuad)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::smokeIterations(3))
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_Mapping3DSave)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::smokeIterations(3))
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_Mapping3DCompress2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::smokeIterations(3))
+    ->MeasureProcessCPUTime();
 
 } // namespace
 
