@@ -116,6 +116,10 @@ void BM_Mapping3DQuadToQuad(benchmark::State& state)
     std::vector<QImage> fabrics;
     for (const TFabricData& f : d.data.Fabrics)
         fabrics.emplace_back(f.Bitmap->Bits, f.Width, f.Height, f.Bitmap->BytesPerLine, QImage::Format_RGB888);
+    // A QPolygonF made from a QRectF is closed (five points), and quadToQuad
+    // refuses anything but four.
+    QPolygonF square;
+    square << QPointF(0, 0) << QPointF(Cell, 0) << QPointF(Cell, Cell) << QPointF(0, Cell);
     for (auto _ : state) {
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -131,7 +135,10 @@ void BM_Mapping3DQuadToQuad(benchmark::State& state)
                     for (const TCoordi* p : q)
                         to << QPointF(p->X, p->Y);
                     QTransform t;
-                    QTransform::quadToQuad(QPolygonF(QRectF(0, 0, Cell, Cell)), to, t);
+                    if (!QTransform::quadToQuad(square, to, t)) {
+                        state.SkipWithError("no transform");
+                        return;
+                    }
                     painter.setTransform(t);
                     painter.drawImage(QRectF(0, 0, Cell, Cell), fabric, piece);
                 }
