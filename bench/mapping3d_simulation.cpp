@@ -116,6 +116,10 @@ void BM_Mapping3DQuadToQuad(benchmark::State& state)
     std::vector<QImage> fabrics;
     for (const TFabricData& f : d.data.Fabrics)
         fabrics.emplace_back(f.Bitmap->Bits, f.Width, f.Height, f.Bitmap->BytesPerLine, QImage::Format_RGB888);
+    // A QPolygonF made from a QRectF is closed (five points), and quadToQuad
+    // refuses anything but four.
+    QPolygonF square;
+    square << QPointF(0, 0) << QPointF(Cell, 0) << QPointF(Cell, Cell) << QPointF(0, Cell);
     for (auto _ : state) {
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -131,7 +135,10 @@ void BM_Mapping3DQuadToQuad(benchmark::State& state)
                     for (const TCoordi* p : q)
                         to << QPointF(p->X, p->Y);
                     QTransform t;
-                    QTransform::quadToQuad(QPolygonF(QRectF(0, 0, Cell, Cell)), to, t);
+                    if (!QTransform::quadToQuad(square, to, t)) {
+                        state.SkipWithError("no transform");
+                        return;
+                    }
                     painter.setTransform(t);
                     painter.drawImage(QRectF(0, 0, Cell, Cell), fabric, piece);
                 }
@@ -237,12 +244,26 @@ void BM_Mapping3DCopyLayout(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_Mapping3DSimulate)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
+// The pairs count the CPU of every thread: QPainter may hand fills to Qt's
+// pool, and a save deflates on worker threads.
+BENCHMARK(BM_Mapping3DSimulate)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::smokeIterations(3))
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_Mapping3DBaseGrid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mapping3DCopyLayout)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Mapping3DQuadToQuad)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
-BENCHMARK(BM_Mapping3DSave)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
-BENCHMARK(BM_Mapping3DCompress2)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
+BENCHMARK(BM_Mapping3DQuadToQuad)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::smokeIterations(3))
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_Mapping3DSave)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::smokeIterations(3))
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_Mapping3DCompress2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::smokeIterations(3))
+    ->MeasureProcessCPUTime();
 
 } // namespace
 

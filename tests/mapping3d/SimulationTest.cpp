@@ -313,3 +313,135 @@ TEST(Simulation, SimulatedImagesStayPixelForPixel)
         EXPECT_EQ(fnv1a(photo.target), c.hash) << std::hex << fnv1a(photo.target);
     }
 }
+
+namespace {
+
+// Small deterministic numbers that do not depend on the library's
+// distributions.
+struct Dice {
+    uint64_t state;
+    explicit Dice(uint64_t seed) : state(seed * 0x9e3779b97f4a7c15ull + 1) {}
+    int roll(int from, int to)
+    {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return from + int(state % uint64_t(to - from + 1));
+    }
+};
+
+// A random photograph with random bent grids (cells that fold over, corners
+// that meet, points left out, cells past the edges), fabrics, ratios,
+// see-through mode, mask and fitting.
+struct RandomDesign {
+    TData3D d;
+    int32_t w, h;
+    std::vector<uint8_t> source, target, mask;
+    TSimulationContext context;
+    bool fit;
+
+    explicit RandomDesign(uint64_t seed)
+    {
+        Dice dice(seed);
+        w = dice.roll(90, 240);
+        h = dice.roll(80, 200);
+        const int32_t stride = (w * 3 + 3) / 4 * 4;
+        source.resize(size_t(stride) * size_t(h));
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                uint8_t* p = &source[size_t(y) * size_t(stride) + size_t(x) * 3];
+                if ((x / 9 + y / 7) % 6 == 0)
+                    p[0] = 10, p[1] = 100, p[2] = 60;
+                else
+                    p[0] = uint8_t(dice.roll(0, 255)), p[1] = uint8_t(dice.roll(0, 255)), p[2] = uint8_t(dice.roll(0, 255));
+            }
+        target = source;
+        const int32_t maskStride = (w + 31) / 32 * 4;
+        const bool masked = dice.roll(0, 2) != 0;
+        mask.assign(size_t(maskStride) * size_t(h), 0);
+        if (masked)
+            for (uint8_t& b : mask)
+                b = dice.roll(0, 3) == 0 ? uint8_t(dice.roll(0, 255)) : 0;
+        context.Source = { source.data(), w, h, stride };
+        context.Target = { target.data(), w, h, stride };
+        context.Mask = { masked ? mask.data() : nullptr, maskStride };
+        context.SeeThroughMode = dice.roll(0, 3);
+        context.Background = { 10, 100, 60 };
+
+        const int grids = dice.roll(1, 3);
+        for (int g = 0; g < grids; ++g) {
+            const int32_t cw = dice.roll(3, 45), ch = dice.roll(3, 45);
+            TGridData grid = makeGrid(dice.roll(2, 9), dice.roll(2, 8), cw, ch, dice.roll(-30, w / 2),
+                dice.roll(-30, h / 2));
+            for (TCoordi& p : grid.Points) {
+                p.X += dice.roll(-cw / 3, cw / 3);
+                p.Y += dice.roll(-ch / 3, ch / 3);
+                const int odd = dice.roll(0, 40);
+                if (odd == 0)
+                    p.State = 0;
+                else if (odd == 1)
+                    p = { 1, dice.roll(-20, w + 20), dice.roll(-20, h + 20) };
+            }
+            if (dice.roll(0, 2) == 0 && grid.Columns > 2)
+                grid.At(0, 1) = grid.At(0, 2); // an edge of no length
+            addGrid(d, grid, dice.roll(0, 2));
+        }
+        for (int s = 0; s < 3; ++s) {
+            const int32_t fw = dice.roll(1, 60), fh = dice.roll(1, 60);
+            std::vector<std::array<int, 3>> texels(size_t(fw * fh));
+            for (auto& t : texels)
+                t = { dice.roll(0, 255), dice.roll(0, 255), dice.roll(0, 255) };
+            d.Fabrics.push_back(makeFabric(fw, fh, [&](int x, int y) { return texels[size_t(y * fw + x)]; }));
+            TFabricSlot& slot = d.Slots[size_t(s)];
+            slot.FabricNo = s + 1;
+            slot.RatioX = dice.roll(20, 400);
+            slot.RatioY = dice.roll(20, 400);
+            slot.SmoothRatio = dice.roll(0, 25) / 10.0;
+            d.ResolveSlot(s);
+        }
+        d.Slots[0].Average = uint8_t(dice.roll(0, 3) == 0 ? 3 : 3 | AverageEffectOff);
+        fit = dice.roll(0, 1) == 1;
+        for (int g = 0; g < grids; ++g) {
+            const TGridData& grid = d.Grids[size_t(g)];
+            d.FittingCells[size_t(g)] = { dice.roll(0, grid.Columns - 2), dice.roll(0, grid.Rows - 2) };
+            const TCoordi& corner = grid.At(d.FittingCells[size_t(g)].Y, d.FittingCells[size_t(g)].X);
+            d.FittingImagePoints[size_t(g)] = { corner.X + grid.CellWidth / 2, corner.Y + grid.CellHeight / 2 };
+            d.FittingPatternPoints[size_t(g)] = { dice.roll(0, 20), dice.roll(0, 20) };
+        }
+    }
+};
+
+} // namespace
+
+// Random designs of every kind keep the images they simulated to before the
+// cell code was made faster.
+TEST(Simulation, RandomDesignsStayPixelForPixel)
+{
+    // By seed 1, 2, ...
+    const uint64_t expected[] = {
+        12446539531394960210ull, 1901140496128606088ull, 13225469505147440587ull,
+        14494810942728766232ull, 9308621428686704102ull, 10439126635259455364ull,
+        14558343351298549295ull, 5137648404072064895ull, 11829774386070423283ull,
+        5557854981189914576ull, 8507736680656976412ull, 16282090046104179527ull,
+        17403578813151352077ull, 17363794410623457320ull, 16490973856383056171ull,
+        1951405878833483377ull, 7800607347290818983ull, 5834046261349829852ull,
+        5585780808241369723ull, 552472144688711347ull, 16591336472345190065ull,
+        14076035199570070573ull, 13044375985109148045ull, 3679399203403518108ull,
+        10779273662294146669ull, 4255527232246937860ull, 16322140723464996912ull,
+        8789266509267070928ull, 8256748046271079117ull, 13733303880875020983ull,
+        2496022565364692980ull, 13917263687376392373ull, 6039204999666173611ull,
+        13423775334563050645ull, 14740126214402955472ull, 880310099484761102ull,
+        7141338540340853639ull, 1220649241277719198ull, 15837257676441108434ull,
+        18369911831831619429ull,
+    };
+    int changed = 0;
+    for (uint64_t seed = 1; seed <= std::size(expected); ++seed) {
+        SCOPED_TRACE(seed);
+        RandomDesign r(seed);
+        TFabricSimulation sim(r.d);
+        ASSERT_TRUE(sim.Run(r.context, r.d.Grids, r.fit));
+        EXPECT_EQ(fnv1a(r.target), expected[seed - 1]) << fnv1a(r.target);
+        changed += r.target != r.source;
+    }
+    EXPECT_GE(changed, 36);
+}
