@@ -12,6 +12,7 @@
 #include "vector/LogFont.h"
 #include "vector/RichTextPainter.h"
 
+#include <QPaintDevice>
 #include <QPainter>
 #include <QTransform>
 
@@ -432,8 +433,8 @@ void TVecPainter::fillPattern(const TVecData& object)
 }
 
 // A path's line goes on before and after its fill, so that smoothed edges
-// of the line blend twice. Its outline is built once; aliased, the first
-// pass is left out (the second writes every pixel it wrote, in the same
+// of the line blend twice. Its outline is built once; aliased on an image,
+// the first pass is left out (the second writes every pixel it wrote, in the same
 // opaque colour), and smoothed on a plain raster target the coverage is
 // rasterised once and laid twice.
 void TVecPainter::strokeAroundFill(const QPainterPath& stroke, const QPainterPath& fill, const QPen& pen, const QBrush& brush)
@@ -454,7 +455,9 @@ void TVecPainter::strokeAroundFill(const QPainterPath& stroke, const QPainterPat
             return;
         }
     }
-    if (smooth || !plainOver)
+    // Vector targets (print, exports) keep both passes as they were.
+    const bool raster = painter_.device() && painter_.device()->devType() == QInternal::Image;
+    if (smooth || !plainOver || !raster)
         painter_.fillPath(outline, pen.brush());
     if (!fill.isEmpty())
         painter_.fillPath(fill, brush);
