@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -85,6 +86,12 @@ void TVecStrokeStamp::Lay(QColor color)
         const uchar* k = coverage_.constScanLine(y);
         uchar* row = target_->scanLine(y);
         for (int x = left; x <= right; ++x) {
+            // Most of an outline's box lies clear of it: skip eight at a time.
+            uint64_t eight;
+            while (x + 8 <= right + 1 && (std::memcpy(&eight, k + x, 8), eight == 0))
+                x += 8;
+            if (x > right)
+                break;
             if (!k[x])
                 continue;
             if (packed) {
