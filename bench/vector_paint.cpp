@@ -212,9 +212,9 @@ void BM_CairoRasterize(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ScreenPaint)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(10));
-BENCHMARK(BM_ScreenPaintSpeedRoad)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(10));
-BENCHMARK(BM_CairoScreenPaint)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(10));
+BENCHMARK(BM_ScreenPaint)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(10))->MeasureProcessCPUTime();
+BENCHMARK(BM_ScreenPaintSpeedRoad)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(10))->MeasureProcessCPUTime();
+BENCHMARK(BM_CairoScreenPaint)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(10))->MeasureProcessCPUTime();
 BENCHMARK(BM_Rasterize)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(2))->MeasureProcessCPUTime();
 BENCHMARK(BM_CairoRasterize)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(2))->MeasureProcessCPUTime();
 

@@ -8,9 +8,11 @@
 #include "vector/VecGradient.h"
 #include "vector/VecMirrorCopy.h"
 #include "vector/VecPatternMask.h"
+#include "vector/VecStrokeStamp.h"
 #include "vector/LogFont.h"
 #include "vector/RichTextPainter.h"
 
+#include <QPaintDevice>
 #include <QPainter>
 #include <QTransform>
 
@@ -75,6 +77,8 @@ TVecPainter::TVecPainter(QPainter& painter, const TVecPaintSettings& settings)
     : painter_(painter), settings_(settings)
 {
 }
+
+TVecPainter::~TVecPainter() = default;
 
 int32_t TVecPainter::shiftX(const TVecData& object) const
 {
@@ -428,6 +432,38 @@ void TVecPainter::fillPattern(const TVecData& object)
     painter_.drawImage(QRectF(box.left(), box.top(), box.width(), box.height()), image);
 }
 
+// A path's line goes on before and after its fill, so that smoothed edges
+// of the line blend twice. Its outline is built once; aliased on an image,
+// the first pass is left out (the second writes every pixel it wrote, in the same
+// opaque colour), and smoothed on a plain raster target the coverage is
+// rasterised once and laid twice.
+void TVecPainter::strokeAroundFill(const QPainterPath& stroke, const QPainterPath& fill, const QPen& pen, const QBrush& brush)
+{
+    const QPainterPath outline = QPainterPathStroker(pen).createStroke(stroke);
+    const bool plainOver = painter_.compositionMode() == QPainter::CompositionMode_SourceOver
+        && painter_.opacity() == 1.0 && pen.color().alpha() == 255 && pen.brush().style() == Qt::SolidPattern;
+    const bool smooth = painter_.testRenderHint(QPainter::Antialiasing);
+    if (smooth && plainOver && TVecStrokeStamp::Serves(painter_)) {
+        if (!stamp_)
+            stamp_ = std::make_unique<TVecStrokeStamp>();
+        if (stamp_->Take(painter_, outline)) {
+            stamp_->Lay(pen.color());
+            if (!fill.isEmpty())
+                painter_.fillPath(fill, brush);
+            stamp_->Lay(pen.color());
+            stamp_->Drop();
+            return;
+        }
+    }
+    // Vector targets (print, exports) keep both passes as they were.
+    const bool raster = painter_.device() && painter_.device()->devType() == QInternal::Image;
+    if (smooth || !plainOver || !raster)
+        painter_.fillPath(outline, pen.brush());
+    if (!fill.isEmpty())
+        painter_.fillPath(fill, brush);
+    painter_.fillPath(outline, pen.brush());
+}
+
 void TVecPainter::Draw(const TVecData& object)
 {
     if (object.PathOwner || !object.Children.empty())
@@ -460,7 +496,12 @@ void TVecPainter::Draw(const TVecData& object)
     // The plain-line road draws arrow lines itself: heads on the path.
     const bool arrowLine = settings_.SpeedRoad && object.GetArrowFlag(0) == 1 && object.ArrowCap
         && (object.Kind == VecBezier || object.Kind == VecPolyLine);
+    const bool plainFill = !gradient && !(object.HasPattern && object.PatternImage);
     auto strokeAndFill = [&](const QPainterPath& stroke, const QPainterPath& fill, bool mirror) {
+        if (object.Kind == VecBezier && !arrowLine && plainFill && !settings_.NativeStrokes && pen.widthF() > 0) {
+            strokeAroundFill(stroke, fill, pen, brush);
+            return;
+        }
         if (object.Kind == VecBezier && !arrowLine)
             strokePath(painter_, settings_.NativeStrokes, stroke, pen);
         if (gradient)

@@ -11,9 +11,11 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QRect>
+#include <memory>
 #include <vector>
 
 class QPainter;
+class TVecStrokeStamp;
 
 // The lfHeight a plain text is drawn with at the zoom: trunc(h * in div out
 // + 0.5), 1 when that is 0.
@@ -28,6 +30,9 @@ std::vector<int> SpeedDashPattern(const TVecData& object);
 class TVecPainter {
 public:
     TVecPainter(QPainter& painter, const TVecPaintSettings& settings);
+    ~TVecPainter();
+    TVecPainter(const TVecPainter&) = delete;
+    TVecPainter& operator=(const TVecPainter&) = delete;
 
     // Draws the object (children and path objects excepted).
     void Draw(const TVecData& object);
@@ -59,6 +64,7 @@ private:
     QPen makePen(const TVecData& object, const QColor& color) const;
     bool shapeOf(const TVecData& object, Shape& shape) const;
     void bezierShape(const TVecData& object, Shape& shape) const;
+    void strokeAroundFill(const QPainterPath& stroke, const QPainterPath& fill, const QPen& pen, const QBrush& brush);
     void drawArrows(const TVecData& object, const Shape& shape, const QPen& pen);
     void drawArrowLine(const TVecData& object, const QPen& pen, bool mirror);
     bool gradientFilled(const TVecData& object) const;
@@ -71,4 +77,5 @@ private:
 
     QPainter& painter_;
     TVecPaintSettings settings_;
+    std::unique_ptr<TVecStrokeStamp> stamp_;  // made on the first smoothed outline
 };

@@ -1,5 +1,6 @@
 #include "vector/VecZigZag.h"
 
+#include "imaging/SarvikBitmap.h"
 #include "vector/BezierPointList.h"
 #include "vector/VecPatternMask.h"
 #include "vector/VectorUndo.h"

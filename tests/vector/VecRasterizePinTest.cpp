@@ -1,0 +1,147 @@
+// Rasterising random scenes tile by tile gives the very pixels recorded from
+// a known-good build: any change to how tiles are set up, which objects a
+// tile draws or how outlines are built must leave every byte alone.
+#include "VecPaintTestSupport.h"
+
+#include "vector/VecRasterize.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+
+namespace {
+
+using namespace vecpaint;
+
+// A closed four-segment curve, handles bowed outward, or an open zigzag.
+std::unique_ptr<TVecData> randomPath(std::mt19937& random, int width, int height)
+{
+    std::uniform_real_distribution<double> x(-20, width + 20), y(-20, height + 20), radius(3, 60), jitter(0.6, 1.4);
+    std::uniform_int_distribution<int> coin(0, 1), dash(0, 5), segments(1, 5);
+    auto object = std::make_unique<TVecData>(0);
+    object->Kind = VecBezier;
+    const bool closed = coin(random);
+    const int n = closed ? 4 : segments(random);
+    object->Count = n;
+    object->ResizePoints(3 * n + 1);
+    const QPointF centre(x(random), y(random));
+    const double r = radius(random);
+    std::vector<QPointF> anchors;
+    for (int i = 0; i <= n; ++i) {
+        if (closed && i == n) {
+            anchors.push_back(anchors.front());
+            break;
+        }
+        const double a = 2 * std::numbers::pi * i / n;
+        anchors.push_back(closed ? centre + QPointF(std::cos(a), std::sin(a)) * r * jitter(random)
+                                 : QPointF(x(random), y(random)));
+    }
+    for (int i = 0; i < n; ++i) {
+        const QPointF a = anchors[size_t(i)], b = anchors[size_t(i + 1)];
+        const QPointF bow = closed ? ((a + b) / 2 - centre) * 0.4 : QPointF(jitter(random) - 1, 1 - jitter(random)) * 40;
+        object->Points[size_t(3 * i)] = a;
+        object->Points[size_t(3 * i + 1)] = a + (b - a) / 3 + bow;
+        object->Points[size_t(3 * i + 2)] = a + (b - a) * 2 / 3 + bow;
+    }
+    object->Points.back() = anchors.back();
+    object->Closed = closed ? 1 : 0;
+    object->Filled = closed && coin(random) ? 1 : 0;
+    object->WindingFill = coin(random);
+    object->DashStyle = dash(random) == 5 ? 1 + dash(random) % 4 : 0;
+    object->RoundCaps = coin(random);
+    if (!closed && dash(random) == 0) {
+        object->SetArrowFlag(0, 1);
+        object->ArrowCap->Both = coin(random);
+    }
+    return object;
+}
+
+std::unique_ptr<TVecData> randomBox(std::mt19937& random, int width, int height)
+{
+    std::uniform_int_distribution<int> x(-20, width + 20), y(-20, height + 20), side(1, 80), coin(0, 1);
+    auto object = std::make_unique<TVecData>(0);
+    object->Kind = coin(random) ? VecRectangle : VecEllipse;
+    const int left = x(random), top = y(random);
+    object->Bounds = { left, top, left + side(random), top + side(random) };
+    object->Filled = coin(random);
+    object->RoundCaps = coin(random);
+    return object;
+}
+
+TVecList randomScene(unsigned seed, int width, int height, int count)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> lineWidth(0.3, 14);
+    std::uniform_int_distribution<uint32_t> colour(0, 0xFFFFFF);
+    std::uniform_int_distribution<int> kind(0, 3), coin(0, 1);
+    TVecList list;
+    for (int i = 0; i < count; ++i) {
+        auto object = kind(random) == 0 ? randomBox(random, width, height) : randomPath(random, width, height);
+        object->LineWidth = lineWidth(random);
+        object->LineColor = colour(random);
+        object->FillColor = colour(random);
+        object->AntiAlias = coin(random);
+        if (object->Kind == VecBezier)
+            object->UpdateBounds();
+        list.push_back(std::move(object));
+    }
+    return list;
+}
+
+uint64_t fnv1a(const kit::KitBitmap& b)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (uint8_t byte : b.pixels)
+        hash = (hash ^ byte) * 1099511628211ull;
+    return hash;
+}
+
+kit::KitBitmap rasterisedInTiles(TVecList& list, int width, int height, int bpp, int tile)
+{
+    kit::KitBitmap picture = target(width, height, bpp);
+    const int bytes = bpp / 8;
+    for (int top = 0; top < height; top += tile)
+        for (int left = 0; left < width; left += tile) {
+            const int w = std::min(tile, width - left), h = std::min(tile, height - top);
+            kit::KitBitmap part = target(w, h, bpp);
+            TVecRasterJob job;
+            job.OriginX = left;
+            job.OriginY = top;
+            {
+                gdi::DeviceContext dc(part);
+                EXPECT_TRUE(RasterizeObjects(dc, list, job));
+            }
+            for (int y = 0; y < h; ++y)
+                std::copy_n(part.row(y), w * bytes, picture.row(top + y) + left * bytes);
+        }
+    return picture;
+}
+
+struct PinnedScene {
+    unsigned Seed;
+    int Bpp;
+    int Tile;
+    uint64_t Hash;  // FNV-1a of the picture's bytes
+};
+
+class RasterizePinned : public ::testing::TestWithParam<PinnedScene> {};
+
+TEST_P(RasterizePinned, TilesGiveTheRecordedPixels)
+{
+    constexpr int Width = 260, Height = 190, Objects = 60;
+    const PinnedScene scene = GetParam();
+    TVecList list = randomScene(scene.Seed, Width, Height, Objects);
+    const kit::KitBitmap picture = rasterisedInTiles(list, Width, Height, scene.Bpp, scene.Tile);
+    EXPECT_EQ(fnv1a(picture), scene.Hash) << "seed " << scene.Seed << ", " << scene.Bpp << " bits, tile " << scene.Tile;
+    EXPECT_GT(values(picture).size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, RasterizePinned,
+    ::testing::Values(PinnedScene { 1, 24, 480, 11279177552518215464ull },
+        PinnedScene { 1, 24, 37, 11279177552518215464ull }, PinnedScene { 2, 24, 64, 177467106120613640ull },
+        PinnedScene { 3, 24, 23, 3986183497763707183ull }, PinnedScene { 4, 8, 41, 11383507223478014355ull },
+        PinnedScene { 5, 8, 480, 3907655078049694823ull }));
+
+} // namespace
