@@ -5,7 +5,8 @@
 //   tile drawn at every copy's place on a true-colour buffer of the view;
 // - RectPaint of a 64 x 64 rectangle beside QPainter drawing that rectangle
 //   of the 8-bit picture onto the view's buffer.
-// Ratios (view / QPainter) follow the runs.
+// Ratios (view / QPainter) follow the runs, by the CPU time of the whole
+// process: QPainter may hand work to Qt's thread pool.
 #include "BenchRatio.h"
 #include "views/VQDezudezImage.h"
 
@@ -140,10 +141,10 @@ void BM_PainterRect(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_DezudezRepeatPaint)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PainterRepeatTiles)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DezudezRectPaint)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PainterRect)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DezudezRepeatPaint)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_PainterRepeatTiles)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_DezudezRectPaint)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_PainterRect)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 int main(int argc, char** argv)
 {

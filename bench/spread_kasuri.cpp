@@ -3,7 +3,9 @@
 // flat floor, one memset of the layer's bytes in a plain buffer; one kasuri
 // stroke of 200 control points across a 10000 x 10000 design against
 // QPainter filling the same outline into a scratch image of the stroke's
-// bounds. No history step is open, so no side captures tiles.
+// bounds. No history step is open, so no side captures tiles. QPainter hands
+// the spans of large fills to Qt's thread pool, so every run counts the CPU
+// time of the whole process.
 #include "BenchOffscreen.h"
 
 #include "colour/Palette.h"
@@ -160,11 +162,11 @@ void BM_QPainterOutline(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_FlatMemset24)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(4));
-BENCHMARK(BM_MemsetSpans24)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(4));
-BENCHMARK(BM_LinearSpreadFill24)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(4));
-BENCHMARK(BM_QPainterOutline)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(4));
-BENCHMARK(BM_KasuriStroke)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(4));
+BENCHMARK(BM_FlatMemset24)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(4))->MeasureProcessCPUTime();
+BENCHMARK(BM_MemsetSpans24)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(4))->MeasureProcessCPUTime();
+BENCHMARK(BM_LinearSpreadFill24)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(4))->MeasureProcessCPUTime();
+BENCHMARK(BM_QPainterOutline)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(4))->MeasureProcessCPUTime();
+BENCHMARK(BM_KasuriStroke)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(4))->MeasureProcessCPUTime();
 
 } // namespace
 

@@ -1,7 +1,8 @@
 // The tiled image body of a 20000 x 20000 8-bit design written and read,
-// beside zlib (the level saves use, one thread) on the same bytes, each tile
-// its own stream as the body stores it: compress2 of every tile of the four
-// levels the body stores (and of level 0 alone beside it), and uncompress of
+// beside the compressor the program uses (libdeflate at the level saves use,
+// one thread) on the same bytes, with zlib beside it, each tile its own
+// stream as the body stores it: compression of every tile of the four levels
+// the body stores (and of level 0 alone beside it), and decompression of
 // the level-0 tiles a read inflates (the preview levels wait until a zoom
 // needs them) into fresh memory and into memory already in place. The save
 // is timed twice: with the preview levels already up to date, and with every
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <libdeflate.h>
 #include <vector>
 #include <zlib.h>
 
@@ -68,9 +70,13 @@ TUnionBitmap& designWithLevels()
     return image;
 }
 
-// zlib compress2 of every tile of the first `levels` levels.
-void zlibCompressTiles(int32_t levels, std::vector<std::vector<uint8_t>>* keep)
+enum class Compressor { Deflate, Zlib };
+
+// Compression of every tile of the first `levels` levels, by libdeflate at
+// the program's level or by zlib compress2 at its default (the same level).
+void compressTiles(int32_t levels, std::vector<std::vector<uint8_t>>* keep, Compressor compressor)
 {
+    static libdeflate_compressor* deflater = libdeflate_alloc_compressor(6);
     TUnionBitmap& image = designWithLevels();
     std::vector<uint8_t> out;
     for (int32_t level = 0; level < levels; ++level)
@@ -78,7 +84,10 @@ void zlibCompressTiles(int32_t levels, std::vector<std::vector<uint8_t>>* keep)
             const kit::PixelBuffer& pixels = image.Tiles[level][size_t(tile)]->KitHandle.pixels;
             out.resize(compressBound(uLong(pixels.size())));
             uLongf length = uLongf(out.size());
-            compress2(out.data(), &length, pixels.data(), uLong(pixels.size()), Z_DEFAULT_COMPRESSION);
+            if (compressor == Compressor::Deflate)
+                length = uLongf(libdeflate_zlib_compress(deflater, pixels.data(), pixels.size(), out.data(), out.size()));
+            else
+                compress2(out.data(), &length, pixels.data(), uLong(pixels.size()), Z_DEFAULT_COMPRESSION);
             if (keep)
                 keep->emplace_back(out.begin(), out.begin() + std::ptrdiff_t(length));
         }
@@ -95,7 +104,7 @@ const LevelZeroStreams& levelZeroStreams()
 {
     static const LevelZeroStreams made = [] {
         LevelZeroStreams s;
-        zlibCompressTiles(1, &s.streams);
+        compressTiles(1, &s.streams, Compressor::Zlib);
         TUnionBitmap& image = design();
         for (const TileState& state : image.TileStates[0]) {
             s.sizes.push_back(state.ByteSize);
@@ -106,12 +115,17 @@ const LevelZeroStreams& levelZeroStreams()
     return made;
 }
 
-void uncompressTiles(const LevelZeroStreams& s, uint8_t* out, benchmark::State& state)
+void uncompressTiles(const LevelZeroStreams& s, uint8_t* out, benchmark::State& state, Compressor compressor)
 {
+    static libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
     for (size_t i = 0; i < s.streams.size(); ++i) {
         uLongf length = s.sizes[i];
-        if (uncompress(out, &length, s.streams[i].data(), uLong(s.streams[i].size())) != Z_OK)
-            state.SkipWithError("uncompress failed");
+        const bool ok = compressor == Compressor::Deflate
+            ? libdeflate_zlib_decompress(inflater, s.streams[i].data(), s.streams[i].size(), out, length, nullptr)
+                == LIBDEFLATE_SUCCESS
+            : uncompress(out, &length, s.streams[i].data(), uLong(s.streams[i].size())) == Z_OK;
+        if (!ok)
+            state.SkipWithError("decompression failed");
         out += length;
     }
 }
@@ -150,13 +164,16 @@ void BM_SaveTiledBody(benchmark::State& state)
     state.counters["peak_MB"] = bench::peakMegabytes();
 }
 
-void BM_ZlibCompressTiles(benchmark::State& state)
+void compressTilesBenchmark(benchmark::State& state, Compressor compressor)
 {
     const int32_t levels = int32_t(state.range(0));
     designWithLevels();
     for (auto _ : state)
-        zlibCompressTiles(levels, nullptr);
+        compressTiles(levels, nullptr, compressor);
 }
+
+void BM_DeflateCompressTiles(benchmark::State& state) { compressTilesBenchmark(state, Compressor::Deflate); }
+void BM_ZlibCompressTiles(benchmark::State& state) { compressTilesBenchmark(state, Compressor::Zlib); }
 
 void BM_LoadTiledBody(benchmark::State& state)
 {
@@ -178,30 +195,35 @@ void BM_LoadTiledBody(benchmark::State& state)
     state.counters["peak_MB"] = bench::peakMegabytes();
 }
 
-void BM_ZlibUncompressLevelZero(benchmark::State& state)
+void decompressInPlace(benchmark::State& state, Compressor compressor)
 {
     const LevelZeroStreams& s = levelZeroStreams();
     std::vector<uint8_t> out(s.bytes);
     for (auto _ : state) {
-        uncompressTiles(s, out.data(), state);
+        uncompressTiles(s, out.data(), state, compressor);
         benchmark::DoNotOptimize(out.data());
     }
 }
 
 // As a plain loader would do it: into fresh memory, which the kernel has to
 // fault in as it is written (the tiled load pays the same for its tiles).
-void BM_ZlibUncompressLevelZeroFresh(benchmark::State& state)
+void decompressFresh(benchmark::State& state, Compressor compressor)
 {
     const LevelZeroStreams& s = levelZeroStreams();
     for (auto _ : state) {
         std::unique_ptr<uint8_t[]> out(new uint8_t[s.bytes]);
-        uncompressTiles(s, out.get(), state);
+        uncompressTiles(s, out.get(), state, compressor);
         benchmark::DoNotOptimize(out.get());
         state.PauseTiming();
         out.reset();
         state.ResumeTiming();
     }
 }
+
+void BM_DeflateDecompressLevelZero(benchmark::State& state) { decompressInPlace(state, Compressor::Deflate); }
+void BM_DeflateDecompressLevelZeroFresh(benchmark::State& state) { decompressFresh(state, Compressor::Deflate); }
+void BM_ZlibUncompressLevelZero(benchmark::State& state) { decompressInPlace(state, Compressor::Zlib); }
+void BM_ZlibUncompressLevelZeroFresh(benchmark::State& state) { decompressFresh(state, Compressor::Zlib); }
 
 BENCHMARK(BM_SaveTiledBody)
     ->ArgName("rebuild")
@@ -210,9 +232,13 @@ BENCHMARK(BM_SaveTiledBody)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(bench::smokeIterations(3))
     ->MeasureProcessCPUTime();
+BENCHMARK(BM_DeflateCompressTiles)->ArgName("levels")->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(2))
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_ZlibCompressTiles)->ArgName("levels")->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(2))
     ->MeasureProcessCPUTime();
 BENCHMARK(BM_LoadTiledBody)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3))->MeasureProcessCPUTime();
+BENCHMARK(BM_DeflateDecompressLevelZero)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3))->MeasureProcessCPUTime();
+BENCHMARK(BM_DeflateDecompressLevelZeroFresh)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3))->MeasureProcessCPUTime();
 BENCHMARK(BM_ZlibUncompressLevelZero)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3))->MeasureProcessCPUTime();
 BENCHMARK(BM_ZlibUncompressLevelZeroFresh)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3))->MeasureProcessCPUTime();
 
@@ -223,11 +249,17 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     return bench::runWithRatios(argc, argv,
         {
+            {"BM_SaveTiledBody/rebuild:0", "BM_DeflateCompressTiles/levels:4"},
+            {"BM_SaveTiledBody/rebuild:1", "BM_DeflateCompressTiles/levels:4"},
+            {"BM_SaveTiledBody/rebuild:0", "BM_DeflateCompressTiles/levels:1"},
+            {"BM_LoadTiledBody", "BM_DeflateDecompressLevelZeroFresh"},
+            {"BM_LoadTiledBody", "BM_DeflateDecompressLevelZero"},
             {"BM_SaveTiledBody/rebuild:0", "BM_ZlibCompressTiles/levels:4"},
             {"BM_SaveTiledBody/rebuild:1", "BM_ZlibCompressTiles/levels:4"},
             {"BM_SaveTiledBody/rebuild:0", "BM_ZlibCompressTiles/levels:1"},
             {"BM_LoadTiledBody", "BM_ZlibUncompressLevelZeroFresh"},
             {"BM_LoadTiledBody", "BM_ZlibUncompressLevelZero"},
         },
-        "BM_SaveTiledBody/rebuild:0|BM_ZlibCompressTiles/levels:4|BM_LoadTiledBody|BM_ZlibUncompressLevelZeroFresh");
+        "BM_SaveTiledBody/rebuild:0|BM_(Deflate|Zlib)CompressTiles/levels:4|BM_LoadTiledBody|"
+        "BM_(DeflateDecompress|ZlibUncompress)LevelZeroFresh");
 }

@@ -170,6 +170,20 @@ private:
     libdeflate_decompressor* decompressor_;
 };
 
+// A whole-image body's stream is read whole too, at about twice the speed of
+// inflating it in slices, when holding it adds little to the pixels: at most
+// a fifth of them. Without the memory for it, it is read in slices.
+constexpr size_t WholeStreamShare = 5;
+
+bool InflateWhole(QIODevice& file, void* buffer, size_t n, size_t stored)
+{
+    std::unique_ptr<uint8_t[]> streamBytes(new (std::nothrow) uint8_t[stored]);
+    if (!streamBytes)
+        return Inflate(file, buffer, n, stored);
+    thread_local Inflater inflater;
+    return ReadRaw(file, streamBytes.get(), stored) && inflater.run(streamBytes.get(), stored, buffer, n);
+}
+
 bool ReadZlib(QIODevice& file, void* buffer, size_t n)
 {
     platform::BinaryReader reader(file);
@@ -184,7 +198,7 @@ bool ReadZlib(QIODevice& file, void* buffer, size_t n)
     if (stored >= n)
         return ReadRaw(file, buffer, n);
     if (stored > InflateWholeLimit)
-        return Inflate(file, buffer, n, stored);
+        return stored <= n / WholeStreamShare ? InflateWhole(file, buffer, n, stored) : Inflate(file, buffer, n, stored);
     // A tile's stream is read whole and inflated in one call.
     thread_local std::vector<uint8_t> streamBytes;
     try {

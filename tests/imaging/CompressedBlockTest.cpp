@@ -289,6 +289,47 @@ TEST(CompressedBlock, StoredLengthAboveNReadsNBytesAsTheyAre)
     EXPECT_FALSE(Read(Le32(101) + data.left(99), 100, StorageModeZlib));
 }
 
+// Whole-image bodies store streams of many megabytes. One that is a small
+// share of its pixels is read whole, a larger one in slices; both must read
+// back the same bytes and refuse the same damage.
+TEST(CompressedBlock, LargeStreamsReadBackAndRefuseDamage)
+{
+    struct Large {
+        const char* name;
+        QByteArray data;
+        bool smallShare;  // the stream is at most a fifth of the pixels
+    };
+    // Noise that does not compress, then a plain ground that all but vanishes.
+    const auto noiseThenGround = [](int noise, int ground) { return Random(noise, 256) + QByteArray(ground, '\0'); };
+    const Large cases[] = {
+        { "MostlyGround", noiseThenGround(5 << 20, 25 << 20), true },
+        { "MostlyNoise", noiseThenGround(6 << 20, 4 << 20), false },
+    };
+    for (const Large& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int n = int(c.data.size());
+        const QByteArray file = Write(c.data, StorageModeZlib);
+        const int stream = int(file.size()) - 4;
+        ASSERT_GT(stream, 4 << 20);
+        EXPECT_EQ(stream <= n / 5, c.smallShare);
+
+        QByteArray back;
+        ASSERT_TRUE(Read(file, n, StorageModeZlib, &back));
+        EXPECT_TRUE(back == c.data);
+
+        QByteArray cut = file.left(file.size() - 9);
+        cut.replace(0, 4, Le32(uint32_t(stream - 9)));
+        EXPECT_FALSE(Read(cut, n, StorageModeZlib));
+        EXPECT_FALSE(Read(file.left(file.size() - 9), n, StorageModeZlib));  // the file ends early
+        QByteArray corrupt = file;
+        for (int i = 1000; i < corrupt.size(); i += 100003)
+            corrupt[i] = char(corrupt[i] ^ 0x5A);
+        EXPECT_FALSE(Read(corrupt, n, StorageModeZlib));
+        EXPECT_FALSE(Read(file, n + 1, StorageModeZlib));  // inflates short
+        EXPECT_FALSE(Read(file, n - 1, StorageModeZlib));  // inflates long
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Blocks, CompressedBlockDamaged,
     testing::Values(Damaged { "RawTruncated", DesignLike(99), 100, StorageModeRaw },
         Damaged { "LengthTruncated", QByteArray("\x10\x00", 2), 100, StorageModeZlib },
