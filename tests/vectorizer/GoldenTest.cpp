@@ -73,20 +73,6 @@ TVectorizerImage strokes()
     return image;
 }
 
-// The same drawing in full colour: index i becomes the palette's grey.
-TVectorizerImage fullColour(const TVectorizerImage& indexed)
-{
-    const auto palette = vzt::greyPalette();
-    TVectorizerImage image(indexed.Width, indexed.Height, 24);
-    for (int y = 0; y < image.Height; ++y)
-        for (int x = 0; x < image.Width; ++x) {
-            const uint32_t c = palette[indexed.Row(y)[x]];
-            uint8_t* p = image.Row(y) + 3 * x;
-            p[0] = uint8_t(c >> 16), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c);
-        }
-    return image;
-}
-
 struct Summary {
     size_t objects = 0;
     int64_t segments = 0;
@@ -158,7 +144,7 @@ TEST(Golden, TracesOfFixedDrawingsStayExactlyTheSame)
         vzt::Tracing t;
         t.retry = true;
         TVectorizerImage image = g.shapeImage ? shapes() : strokes();
-        ImageVectorizer& tracer = g.fullColour ? t.make24(fullColour(image)) : t.make8(std::move(image));
+        ImageVectorizer& tracer = g.fullColour ? t.make24(vzt::fullColour(image)) : t.make8(std::move(image));
         if (g.surface)
             tracer.VectorizeSurfaces(1);
         else

@@ -85,19 +85,6 @@ TVectorizerImage drawing(uint64_t seed, int w, int h)
     return image;
 }
 
-TVectorizerImage fullColour(const TVectorizerImage& indexed)
-{
-    const auto palette = vzt::greyPalette();
-    TVectorizerImage image(indexed.Width, indexed.Height, 24);
-    for (int y = 0; y < image.Height; ++y)
-        for (int x = 0; x < image.Width; ++x) {
-            const uint32_t c = palette[indexed.Row(y)[x]];
-            uint8_t* p = image.Row(y) + 3 * x;
-            p[0] = uint8_t(c >> 16), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c);
-        }
-    return image;
-}
-
 struct Hash {
     uint64_t value = 1469598103934665603ull;
     void mix(uint64_t v)
@@ -121,7 +108,7 @@ uint64_t lineRun(const TVectorizerImage& image, bool full)
 {
     vzt::Tracing t;
     t.retry = true;
-    ImageVectorizer& tracer = full ? t.make24(fullColour(image)) : t.make8(image);
+    ImageVectorizer& tracer = full ? t.make24(vzt::fullColour(image)) : t.make8(image);
     tracer.VectorizeLines();
     Hash h;
     h.mix(uint64_t(t.objects.size()));

@@ -49,6 +49,20 @@ inline std::array<uint32_t, 256> greyPalette()
     return p;
 }
 
+// The same drawing in full colour: index i becomes the grey palette's colour.
+inline TVectorizerImage fullColour(const TVectorizerImage& indexed)
+{
+    const auto palette = greyPalette();
+    TVectorizerImage image(indexed.Width, indexed.Height, 24);
+    for (int y = 0; y < image.Height; ++y)
+        for (int x = 0; x < image.Width; ++x) {
+            const uint32_t c = palette[indexed.Row(y)[x]];
+            uint8_t* p = image.Row(y) + 3 * x;
+            p[0] = uint8_t(c >> 16), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c);
+        }
+    return image;
+}
+
 // A tracer with its objects, undo records and messages kept for the test.
 struct Tracing {
     TVecList objects;
