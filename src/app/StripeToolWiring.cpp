@@ -1,6 +1,7 @@
 #include "app/StripeToolWiring.h"
 #include "app/ToolPieceFloat.h"
 
+#include "imaging/UnionBitmap.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "viewer/MainForm.h"

@@ -4,6 +4,7 @@
 #include "grouping/NewGrouping_F.h"
 
 #include "files/AtomicFile.h"
+#include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QToolButton>
 #include <QWheelEvent>
 
 // ---- zoom -----------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "platform/kit/KitBitmap.h"
 #include "platform/kit/KitRegion.h"
 #include "selection/FloatingCanvas.h"
+#include "selection/MoveCopyUnderStamp.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
@@ -19,12 +20,6 @@
 #include <QCheckBox>
 #include <QRegion>
 #include <algorithm>
-
-struct TMoveCopyForm::TUnderStamp {
-    TDesignPatch Patch;
-    QRegion Region;
-    bool HadRegion = false;
-};
 
 void TMoveCopyForm::rebuildFromWorkArea()
 {

@@ -10,6 +10,7 @@
 #include "tools/ToolFamilyHooks.h"
 #include "tools/ToolPlaceholder.h"
 #include "viewer/MainImage.h"
+#include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
 
 #include <QToolButton>

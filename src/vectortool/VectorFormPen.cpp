@@ -5,6 +5,7 @@
 
 #include "vector/VecObjectEditor.h"
 #include "vector/VecPenEditor.h"
+#include "vector/VectorUndo.h"
 #include "vectortool/PenBoxItems.h"
 #include "vectortool/ZigZagDialog.h"
 #include "viewer/MainImage.h"

@@ -9,6 +9,7 @@
 #include "foundation/WaitCursor.h"
 #include "imaging/FilterParams.h"
 #include "imaging/SarvikBitmap.h"
+#include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "platform/kit/KitBitmapOps.h"
