@@ -6,6 +6,8 @@
 #include "DesignFrame.h"
 #include "FrameInput.h"
 
+#include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "vector/VecData.h"
@@ -18,6 +20,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QToolButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <vector>
@@ -86,6 +89,26 @@ protected:
         }
         QTest::mouseRelease(canvas(), Qt::LeftButton, shift, at(to));
         QCoreApplication::processEvents();
+    }
+
+    // An 8 x 8 picture at (10, 150), red left half and blue right half,
+    // chosen as the work area with the Window tool.
+    void selectPicture()
+    {
+        TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+        std::vector<uint8_t> rows(8 * 24);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                uint8_t* p = rows.data() + y * 24 + 3 * x;
+                p[0] = x < 4 ? 0 : 255, p[1] = 0, p[2] = x < 4 ? 255 : 0;
+            }
+        ASSERT_TRUE(image.PutRect(rows.data(), 24, 10, 150, 18, 158));
+        QToolButton* window = MainMenuForm->Button(TToolTag::sbWindow);
+        QTest::mouseClick(window, Qt::LeftButton);
+        drag({ 10, 150 }, { 18, 158 });
+        QTest::mouseClick(window, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(MainImageForm->WorkArea && MainImageForm->WorkArea->Mask);
     }
     static void press(QAbstractButton* button)
     {

@@ -25,25 +25,6 @@ using namespace lumora::test;
 
 class VectorZigZagPatternEndToEnd : public VectorCanvasTest {
 protected:
-    // An 8 x 8 picture at (10, 150), red left half and blue right half,
-    // chosen as the work area with the Window tool.
-    void selectPicture()
-    {
-        TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
-        std::vector<uint8_t> rows(8 * 24);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) {
-                uint8_t* p = rows.data() + y * 24 + 3 * x;
-                p[0] = x < 4 ? 0 : 255, p[1] = 0, p[2] = x < 4 ? 255 : 0;
-            }
-        ASSERT_TRUE(image.PutRect(rows.data(), 24, 10, 150, 18, 158));
-        QToolButton* window = MainMenuForm->Button(TToolTag::sbWindow);
-        QTest::mouseClick(window, Qt::LeftButton);
-        drag({ 10, 150 }, { 18, 158 });
-        QTest::mouseClick(window, Qt::LeftButton);
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(MainImageForm->WorkArea && MainImageForm->WorkArea->Mask);
-    }
     static QPainterPath outline(const TVecData& o)
     {
         QPainterPath path(o.Points[0]);
