@@ -9,7 +9,10 @@ target=()
 if [ "${1:-}" = "--target" ]; then
   target=(--target "$2"); shift 2
 fi
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+# The precompiled headers need the first two. ccache's own check against
+# headers changed during a compile stays on: without it, an object built
+# while a header was being edited was stored under the header's old text.
+export CCACHE_SLOPPINESS=pch_defines,time_macros
 export CCACHE_BASEDIR="$(pwd)"
 # Clones at other paths share the cache (debug info keeps the first path).
 export CCACHE_NOHASHDIR=true
