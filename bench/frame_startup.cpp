@@ -40,8 +40,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <algorithm>
@@ -75,6 +77,9 @@ int minimalChild(int argc, char** argv)
     QApplication app(argc, argv);
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Minimal"));
+    // The size the frame takes (see bench/minimal/MinimalWindow.cpp).
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.resize(screen->availableGeometry().size());
     window.showMaximized();
     waitExposed(window);
     return 0;
