@@ -20,8 +20,10 @@
 //                             out: what the frame's own menus, status line,
 //                             configuration and globals cost
 //
-// Then the same starts side by side (see sideBySide) with medians and the
-// frame's ratio to both references. The target is the frame shown within
+// Then the same starts side by side (see sideBySide) with medians, the
+// middle half of the starts as the spread and the frame's ratio to both
+// references, and the processor time of each start (all threads of the
+// child) beside it. The target is the frame shown within
 // 1.4x of the minimal window with a menu bar and a status line with text
 // under a real X server:
 // that window pays the font configuration every real frame pays, so it is
@@ -40,14 +42,17 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -75,6 +80,9 @@ int minimalChild(int argc, char** argv)
     QApplication app(argc, argv);
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Minimal"));
+    // The size the frame takes (see bench/minimal/MinimalWindow.cpp).
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.resize(screen->availableGeometry().size());
     window.showMaximized();
     waitExposed(window);
     return 0;
@@ -112,9 +120,20 @@ int bareFrameChild(int argc, char** argv)
     return 0;
 }
 
+// The processor time of the children ended and waited for so far, every
+// thread of them summed.
+double childrenCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
 // One start of a program (this one in a child mode, or another); the
-// seconds to "shown".
-double timedStart(const QString& program, const QStringList& arguments, const QString& platform = QStringLiteral("offscreen"))
+// seconds to "shown", and the processor seconds of the child (all its
+// threads, up to "shown" and its immediate end) in cpuSeconds.
+double timedStart(const QString& program, const QStringList& arguments, const QString& platform = QStringLiteral("offscreen"),
+    double* cpuSeconds = nullptr)
 {
     QTemporaryDir account;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -126,6 +145,7 @@ double timedStart(const QString& program, const QStringList& arguments, const QS
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const double cpuBefore = childrenCpuSeconds();
     QElapsedTimer clock;
     clock.start();
     child.start(program, arguments);
@@ -133,7 +153,9 @@ double timedStart(const QString& program, const QStringList& arguments, const QS
     }
     const double seconds = double(clock.nsecsElapsed()) * 1e-9;
     const bool shown = child.readLine().trimmed() == "shown";
-    child.waitForFinished(30000);
+    const bool ended = child.waitForFinished(30000);
+    if (cpuSeconds)
+        *cpuSeconds = ended ? childrenCpuSeconds() - cpuBefore : -1;
     return shown ? seconds : -1;
 }
 
@@ -177,21 +199,25 @@ void sideBySide(int rounds, const QString& platform)
         QString program;
         QStringList arguments;
         std::vector<double> seconds;
+        std::vector<double> cpuSeconds;
     };
     const QString self = QCoreApplication::applicationFilePath();
     const QString minimal = QStringLiteral(LUMORA_MINIMAL_WINDOW);
     Entry entries[] = {
-        { "minimal window", minimal, {}, {} },
-        { "minimal window, menu bar, status text", minimal, { QStringLiteral("--text") }, {} },
-        { "minimal window, program's libraries", self, { QLatin1String(MinimalChild) }, {} },
-        { "frame shown", self, { QLatin1String(FrameChild) }, {} },
-        { "frame without its tool windows", self, { QLatin1String(BareFrameChild) }, {} },
+        { "minimal window", minimal, {}, {}, {} },
+        { "minimal window, menu bar, status text", minimal, { QStringLiteral("--text") }, {}, {} },
+        { "minimal window, program's libraries", self, { QLatin1String(MinimalChild) }, {}, {} },
+        { "frame shown", self, { QLatin1String(FrameChild) }, {}, {} },
+        { "frame without its tool windows", self, { QLatin1String(BareFrameChild) }, {}, {} },
     };
     for (int round = 0; round < rounds; ++round)
         for (Entry& e : entries) {
-            const double seconds = timedStart(e.program, e.arguments, platform);
+            double cpu = -1;
+            const double seconds = timedStart(e.program, e.arguments, platform, &cpu);
             if (seconds >= 0)
                 e.seconds.push_back(seconds);
+            if (seconds >= 0 && cpu >= 0)
+                e.cpuSeconds.push_back(cpu);
         }
     auto median = [](std::vector<double> v) {
         if (v.empty())
@@ -199,9 +225,17 @@ void sideBySide(int rounds, const QString& platform)
         std::sort(v.begin(), v.end());
         return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
     };
-    std::printf("\nSide by side on %s, %d rounds (median ms):\n", qPrintable(platform), rounds);
+    // The middle half of the starts, as the spread.
+    auto quarter = [](std::vector<double> v, int which) {
+        if (v.empty())
+            return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, v.size() * size_t(which) / 4)];
+    };
+    std::printf("\nSide by side on %s, %d rounds (median ms, middle half of the starts):\n", qPrintable(platform), rounds);
     for (const Entry& e : entries)
-        std::printf("  %-40s %7.1f  (%zu starts)\n", e.name, median(e.seconds) * 1e3, e.seconds.size());
+        std::printf("  %-40s %7.1f  (%zu starts)  [%.1f .. %.1f]\n", e.name, median(e.seconds) * 1e3, e.seconds.size(),
+            quarter(e.seconds, 1) * 1e3, quarter(e.seconds, 3) * 1e3);
     const double bare = median(entries[0].seconds);
     if (bare > 0)
         for (int i : { 1, 3, 4 })
@@ -216,6 +250,18 @@ void sideBySide(int rounds, const QString& platform)
                     "%.2fx, %s\n",
             TargetRatio, ratio, ratio <= TargetRatio ? "met" : "NOT met");
     }
+    // The processor time of each start, every thread of the child summed: it
+    // leaves out the X server's share and the waits on it, and varies far
+    // less with the load of the machine than the time to the window.
+    std::printf("  processor time of each start (median ms, middle half of the starts):\n");
+    for (const Entry& e : entries)
+        std::printf("  %-40s %7.1f  [%.1f .. %.1f]\n", e.name, median(e.cpuSeconds) * 1e3, quarter(e.cpuSeconds, 1) * 1e3,
+            quarter(e.cpuSeconds, 3) * 1e3);
+    const double cpuWithText = median(entries[1].cpuSeconds);
+    if (cpuWithText > 0)
+        for (int i : { 3, 4 })
+            std::printf("  %-40s %6.2fx of the processor time of the minimal window with a menu bar and status text\n",
+                entries[i].name, median(entries[i].cpuSeconds) / cpuWithText);
 }
 
 BENCHMARK(BM_MinimalQtWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);

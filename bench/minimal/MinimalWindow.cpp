@@ -3,9 +3,15 @@
 // With --text the window carries a menu and a status line: the first text
 // shown makes Qt load the system's font configuration, which a window
 // without any text never does.
+// The window takes the screen's available area before it is shown maximized,
+// as the program's frame does: without a window manager (a bare X server)
+// a request to maximize changes nothing, and a window of its default size
+// would be compared with a frame that fills the screen.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QWindow>
 #include <cstdio>
@@ -22,6 +28,8 @@ int main(int argc, char** argv)
         window.menuBar()->addMenu(QStringLiteral("File"))->addAction(QStringLiteral("Exit"));
         window.statusBar()->showMessage(QStringLiteral("Ready"));
     }
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.resize(screen->availableGeometry().size());
     window.showMaximized();
     while (!window.windowHandle() || !window.windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -43,6 +43,7 @@ bool parseInteger(const QString& text, int& out)
 void TIniFile::Section::reindex()
 {
     index.clear();
+    index.reserve(qsizetype(lines.size()));
     // The first of duplicate keys wins: walk backwards so it is inserted last.
     for (int i = int(lines.size()) - 1; i >= 0; --i) {
         if (!lines[size_t(i)].key.isEmpty())
@@ -69,32 +70,40 @@ TIniFile::~TIniFile()
         UpdateFile();
 }
 
+// Rows are read as views into the text: only the names and values kept are
+// copied (the language files have thousands of rows, read at start-up).
 void TIniFile::parse(const QString& text)
 {
-    const QStringList rows = text.split(u'\n');
-    for (int r = 0; r < rows.size(); ++r) {
-        QString row = rows[r];
+    const QStringView all(text);
+    qsizetype start = 0;
+    while (start <= all.size()) {
+        qsizetype end = all.indexOf(u'\n', start);
+        const bool last = end < 0;
+        if (last)
+            end = all.size();
+        QStringView row = all.mid(start, end - start);
+        start = end + 1;
         if (row.endsWith(u'\r'))
             row.chop(1);
-        if (r == rows.size() - 1 && row.isEmpty())
+        if (last && row.isEmpty())
             break;
-        const QString t = row.trimmed();
+        const QStringView t = row.trimmed();
         if (t.startsWith(u'[') && t.endsWith(u']')) {
             Section s;
-            s.name = t.mid(1, t.size() - 2).trimmed();
+            s.name = t.mid(1, t.size() - 2).trimmed().toString();
             sections_.push_back(std::move(s));
             const QString key = fold(sections_.back().name);
             if (!sectionIndex_.contains(key))
                 sectionIndex_.insert(key, int(sections_.size()) - 1);
             continue;
         }
-        const int eq = t.indexOf(u'=');
+        const qsizetype eq = t.indexOf(u'=');
         Line line;
         if (eq > 0 && !t.startsWith(u';')) {
-            line.key = t.left(eq).trimmed();
-            line.value = t.mid(eq + 1).trimmed();
+            line.key = t.left(eq).trimmed().toString();
+            line.value = t.mid(eq + 1).trimmed().toString();
         } else {
-            line.value = row;
+            line.value = row.toString();
         }
         sections_.back().lines.push_back(std::move(line));
     }

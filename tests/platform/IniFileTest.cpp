@@ -1,9 +1,12 @@
 #include "platform/IniFile.h"
 #include "support/TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <random>
 
 using platform::TIniFile;
 
@@ -160,4 +163,65 @@ TEST(IniFile, RefusesKeysThatWouldBreakTheFile)
     const TIniFile again(path);
     EXPECT_EQ(again.ReadSection("S"), QStringList({ "line" }));
     EXPECT_EQ(again.ReadString("S", "line", ""), "one two");
+}
+
+namespace {
+
+// A file of random rows of every kind the reader tells apart: sections
+// (spaced, empty, repeated in another case), keys with spaces around them and
+// "=" in their values, comments, rows without "=", blank rows, CR LF and LF
+// endings, a byte order mark, no newline at the end.
+QByteArray randomIniText(std::mt19937& random)
+{
+    static const char* const words[] = { "Alpha", "beta", "GAMMA", "x", "Key", "key", "a b", "Ünï", "0x1F", "$FF", "" };
+    const auto word = [&random] { return QByteArray(words[random() % std::size(words)]); };
+    const auto space = [&random] { return QByteArray(" \t  ", int(random() % 3)); };
+    QByteArray text = random() % 4 == 0 ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    const int rows = int(random() % 40);
+    for (int r = 0; r < rows; ++r) {
+        switch (random() % 8) {
+        case 0: text += space() + '[' + space() + word() + space() + ']' + space(); break;
+        case 1: text += "; " + word() + '=' + word(); break;
+        case 2: text += space(); break;
+        case 3: text += word() + space(); break;
+        case 4: text += '=' + word(); break;
+        default: text += space() + word() + space() + '=' + space() + word() + (random() % 3 ? "" : "=" + word()) + space();
+        }
+        if (r + 1 < rows || random() % 2)
+            text += random() % 2 ? "\r\n" : "\n";
+    }
+    return text;
+}
+
+// What a reader sees of a file: every section with its keys and values, the
+// look-up of each key in another case, and the file as it is written back.
+QByteArray readerView(const QString& path, const QString& copy)
+{
+    TIniFile ini(path);
+    QByteArray view;
+    for (const QString& section : ini.ReadSections()) {
+        view += '[' + section.toUtf8() + "]\n" + ini.ReadSectionValues(section).join(u'|').toUtf8() + '\n';
+        for (const QString& key : ini.ReadSection(section))
+            view += ini.ReadString(section.toUpper(), key.toLower(), QStringLiteral("?")).toUtf8() + ';';
+    }
+    QFile::remove(copy);
+    QFile::copy(path, copy);
+    TIniFile written(copy);
+    written.WriteString(QStringLiteral("Added"), QStringLiteral("k"), QStringLiteral("v"));
+    written.UpdateFile();
+    return view + readFile(copy);
+}
+
+} // namespace
+
+// The reader takes the files it took before its rows became views into the
+// text: the digest of what it made of 300 random files, recorded then.
+TEST(IniFile, RandomFilesReadAsBefore)
+{
+    lumora::test::ScratchDir dir;
+    std::mt19937 random(54);
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    for (int i = 0; i < 300; ++i)
+        digest.addData(readerView(writeFile(dir, randomIniText(random)), dir.file(QStringLiteral("copy.ini"))));
+    EXPECT_EQ(digest.result().toHex(), QByteArray("89a7253663d8188dcde457d1a95fc0e81bcf4a9c"));
 }
