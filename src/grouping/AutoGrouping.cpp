@@ -10,6 +10,7 @@
 #include <cstring>
 #include <climits>
 #include <numeric>
+#include <xmmintrin.h>
 #include <cstdlib>
 
 namespace {
@@ -66,6 +67,10 @@ private:
     QRect bounds_;
     bool eight_ = true;
 };
+
+// How many rows below the one being written its run's columns are asked for
+// (a hint: past the tile's last row it fetches nothing that is read).
+constexpr int32_t PrefetchRows = 4;
 
 // bytes[i] = table[bytes[i]], eight bytes to a load and a store.
 void mapBytes(uint8_t* bytes, int32_t count, const uint8_t* table)
@@ -305,11 +310,15 @@ bool TAutoGrouping::countIndexedColors()
         for (int32_t r = image.TileRowOf(top_); read && r <= image.TileRowOf(bottom - 1); ++r) {
             const TileRect& band = image.TileRects[0][size_t(r * image.TileColumns)];
             const int32_t y0 = std::max(top_, band.top), y1 = std::min(bottom, band.bottom);
-            if (selection_->Masked())
-                for (int32_t y = y0; y < y1; ++y)
-                    selection_->Keep(y);
-            for (int32_t c = c0; read && c <= c1; ++c)
+            // The mask's rows are scanned a share at a time between tiles, so
+            // that their reading overlaps the counting.
+            int32_t kept = y0;
+            for (int32_t c = c0; read && c <= c1; ++c) {
+                const int32_t share = y0 + int32_t(int64_t(y1 - y0) * (c - c0 + 1) / (c1 - c0 + 1));
+                for (; selection_->Masked() && kept < share; ++kept)
+                    selection_->Keep(kept);
                 read = countTile(histogram, r * image.TileColumns + c, y0, y1, right);
+            }
         }
     }
     image.EndLineAccess();
@@ -402,8 +411,14 @@ void TAutoGrouping::writeBand(int32_t tileRow, int32_t y0, int32_t y1, int32_t r
                     written[size_t(tile)] = 1;
                     tried = true;
                 }
-                if (end > begin && bmp && bmp->allocated)
-                    mapBytes(bmp->row(y0 + int32_t(i) - rect.top) + (begin - rect.left), end - begin, group.data());
+                if (end > begin && bmp && bmp->allocated) {
+                    uint8_t* out = bmp->row(y0 + int32_t(i) - rect.top) + (begin - rect.left);
+                    // Rows below mostly hold a run at the same columns: ask for them early.
+                    const uint8_t* below = out + size_t(bmp->bytesPerLine) * PrefetchRows;
+                    for (int32_t b = 0; b < end - begin; b += 64)
+                        _mm_prefetch(reinterpret_cast<const char*>(below + b), _MM_HINT_T0);
+                    mapBytes(out, end - begin, group.data());
+                }
                 if (run.End > rect.right)
                     break;  // goes on in the next tile
             }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #include <limits>
 #include <vector>
 
@@ -12,6 +13,9 @@ namespace {
 // are counted byte by byte before changes are tried again.
 constexpr int32_t ChangesPerByteLimit = 5;
 constexpr int64_t BytewiseStretch = int64_t(1) << 16;
+// How far ahead of the counting the bytes are asked for (a hint: past the
+// end of the row it fetches nothing that is read).
+constexpr int32_t PrefetchAhead = 1024;
 
 // Appends to out the positions at + i (i = 0 .. 63) where q[i] differs
 // from q[i - 1] (q[-1] is read), keeping only those with bit i of keep set;
@@ -80,8 +84,10 @@ int32_t TIndexHistogram::addByChanges(const uint8_t* p, int32_t n)
         int32_t x = 1;
         while (x + 64 <= n) {
             uint32_t* out = first;
-            for (const int32_t stop = std::min(n, x + PieceBytes); x + 64 <= stop; x += 64)
+            for (const int32_t stop = std::min(n, x + PieceBytes); x + 64 <= stop; x += 64) {
+                _mm_prefetch(reinterpret_cast<const char*>(p + x + PrefetchAhead), _MM_HINT_T0);
                 out += changePositions(p + x, uint32_t(x), ~uint64_t(0), out);
+            }
             addSums(out);
         }
         if (x < n) {
