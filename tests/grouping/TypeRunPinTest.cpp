@@ -22,7 +22,7 @@ struct PinCase {
     int noise;  // one pixel in `noise` is random; 0: none
     int runs;  // longest run of one ink
     int maskDepth;  // 0: no selection
-    int rectangles;  // of the selection
+    int rectangles;  // of the selection; -1: every other column
     int n;
     int paletteShades;  // distinct channel values of the palette (few: indices share cells)
     uint64_t expected;  // hash of the outcome
@@ -55,6 +55,11 @@ protected:
     QRegion selection(const PinCase& c, std::mt19937& random)
     {
         QRegion region;
+        if (c.rectangles < 0) {
+            for (int x = 1; x < c.width; x += 2)
+                region += QRect(x, 0, 1, c.height);
+            return region;
+        }
         for (int i = 0; i < c.rectangles; ++i) {
             const int x = int(random() % uint32_t(c.width)), y = int(random() % uint32_t(c.height));
             const int w = int(1 + random() % uint32_t(std::max(1, c.width / 3)));
@@ -81,6 +86,9 @@ TEST_F(TypeRunPinTest, RandomDesignsAndSelectionsGroupAsBeforeAndUndo)
         { "few shades: indices share cells, 250 groups", 961, 962, 40, 16, 300, 8, 25, 250, 3, 0xf3eac0a9f3c3b66bull },
         { "narrow image, 1-bit mask", 33, 1000, 6, 10, 40, 1, 8, 5, 256, 0xf2057f76576898afull },
         { "long runs across tiles, 8-bit mask", 2000, 970, 5, 64, 2000, 8, 60, 16, 256, 0xbb0f1e4e9f04b352ull },
+        // Every other column selected: more runs than are kept between the passes.
+        { "columns, 8-bit mask", 1500, 1500, 9, 24, 200, 8, -1, 16, 256, 0x772fe7ecb416f2b9ull },
+        { "columns, 1-bit mask", 1500, 1500, 9, 24, 200, 1, -1, 16, 256, 0x10a1924b0d01500bull },
     };
     for (const PinCase& c : cases) {
         std::mt19937 random(uint32_t(c.width * 31 + c.height + c.maskDepth));
