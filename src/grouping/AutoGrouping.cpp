@@ -7,11 +7,10 @@
 #include "imaging/WorkArea.h"
 
 #include <algorithm>
-#include <cstring>
 #include <climits>
+#include <cstring>
 #include <numeric>
 #include <xmmintrin.h>
-#include <cstdlib>
 
 namespace {
 
@@ -68,8 +67,7 @@ private:
     bool eight_ = true;
 };
 
-// How many rows below the one being written its run's columns are asked for
-// (a hint: past the tile's last row it fetches nothing that is read).
+// How many rows below the one being written its run's columns are asked for.
 constexpr int32_t PrefetchRows = 4;
 
 // bytes[i] = table[bytes[i]], eight bytes to a load and a store.
@@ -412,12 +410,14 @@ void TAutoGrouping::writeBand(int32_t tileRow, int32_t y0, int32_t y1, int32_t r
                     tried = true;
                 }
                 if (end > begin && bmp && bmp->allocated) {
-                    uint8_t* out = bmp->row(y0 + int32_t(i) - rect.top) + (begin - rect.left);
+                    const int32_t row = y0 + int32_t(i) - rect.top;
                     // Rows below mostly hold a run at the same columns: ask for them early.
-                    const uint8_t* below = out + size_t(bmp->bytesPerLine) * PrefetchRows;
-                    for (int32_t b = 0; b < end - begin; b += 64)
-                        _mm_prefetch(reinterpret_cast<const char*>(below + b), _MM_HINT_T0);
-                    mapBytes(out, end - begin, group.data());
+                    if (row + PrefetchRows < bmp->height) {
+                        const uint8_t* below = bmp->row(row + PrefetchRows) + (begin - rect.left);
+                        for (int32_t b = 0; b < end - begin; b += 64)
+                            _mm_prefetch(reinterpret_cast<const char*>(below + b), _MM_HINT_T0);
+                    }
+                    mapBytes(bmp->row(row) + (begin - rect.left), end - begin, group.data());
                 }
                 if (run.End > rect.right)
                     break;  // goes on in the next tile

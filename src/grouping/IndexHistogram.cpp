@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <emmintrin.h>
-#include <xmmintrin.h>
 #include <limits>
-#include <vector>
+#include <xmmintrin.h>
 
 namespace {
 
@@ -13,8 +12,7 @@ namespace {
 // are counted byte by byte before changes are tried again.
 constexpr int32_t ChangesPerByteLimit = 5;
 constexpr int64_t BytewiseStretch = int64_t(1) << 16;
-// How far ahead of the counting the bytes are asked for (a hint: past the
-// end of the row it fetches nothing that is read).
+// How far ahead of the counting the bytes are asked for.
 constexpr int32_t PrefetchAhead = 1024;
 
 // Appends to out the positions at + i (i = 0 .. 63) where q[i] differs
@@ -85,7 +83,7 @@ int32_t TIndexHistogram::addByChanges(const uint8_t* p, int32_t n)
         while (x + 64 <= n) {
             uint32_t* out = first;
             for (const int32_t stop = std::min(n, x + PieceBytes); x + 64 <= stop; x += 64) {
-                _mm_prefetch(reinterpret_cast<const char*>(p + x + PrefetchAhead), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(p + std::min(x + PrefetchAhead, n - 1)), _MM_HINT_T0);
                 out += changePositions(p + x, uint32_t(x), ~uint64_t(0), out);
             }
             addSums(out);
