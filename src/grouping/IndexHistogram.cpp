@@ -45,15 +45,24 @@ inline uint32_t changePositions(const uint8_t* q, uint32_t at, uint64_t keep, ui
 
 void TIndexHistogram::AddRow(const uint8_t* pixels, int32_t count)
 {
-    if (!pixels || count <= 0)
+    if (!pixels)
         return;
-    if (bytewiseLeft_ > 0) {
-        addByBytes(pixels, count);
-        bytewiseLeft_ -= count;
-        return;
+    // A long row is taken a piece at a time, so that noise is found early.
+    while (count > 0) {
+        if (bytewiseLeft_ > 0) {
+            const int32_t piece = int32_t(std::min<int64_t>(count, bytewiseLeft_));
+            addByBytes(pixels, piece);
+            bytewiseLeft_ -= piece;
+            pixels += piece;
+            count -= piece;
+            continue;
+        }
+        const int32_t piece = std::min(count, PieceBytes);
+        if (addByChanges(pixels, piece) > piece / ChangesPerByteLimit)
+            bytewiseLeft_ = BytewiseStretch;
+        pixels += piece;
+        count -= piece;
     }
-    if (addByChanges(pixels, count) > count / ChangesPerByteLimit)
-        bytewiseLeft_ = BytewiseStretch;
 }
 
 int32_t TIndexHistogram::addByChanges(const uint8_t* p, int32_t n)

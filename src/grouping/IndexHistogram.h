@@ -5,9 +5,10 @@
 // waiting on the last. So a row is counted by its changes of value: where
 // the byte at i differs from the one at i - 1, the run that ends there adds
 // i to its value and the run that starts there takes i away, so each run
-// adds its length once (the two sums are kept apart, so that a run's end
-// and the next one's start do not wait on one counter). Rows with many changes (noise) are counted byte by
-// byte on eight tables instead, as are the rows after one, for a while.
+// adds its length once (the two sums are kept apart, so that a run's end and
+// the next one's start do not wait on one counter). Rows are taken a piece at
+// a time; a piece with many changes (noise) sends the bytes after it, for a
+// while, to eight tables counted byte by byte.
 #pragma once
 
 #include <array>
@@ -20,7 +21,7 @@ public:
     std::array<int64_t, 256> Totals() const;
 
 private:
-    // Returns how many changes of value the row holds.
+    // Returns how many changes of value the piece holds.
     int32_t addByChanges(const uint8_t* pixels, int32_t count);
     void addByBytes(const uint8_t* pixels, int32_t count);
     void flushByteTables();
