@@ -70,17 +70,16 @@ private:
 // How many rows below the one being written its run's columns are asked for.
 constexpr int32_t PrefetchRows = 4;
 
-// bytes[i] = table[bytes[i]], eight bytes to a load and a store.
-void mapBytes(uint8_t* bytes, int32_t count, const uint8_t* table)
+// bytes[i] = table[bytes[i]], eight bytes to a load and a store, two bytes to
+// a lookup in pairs (pairs[a | b << 8] = table[a] | table[b] << 8).
+void mapBytes(uint8_t* bytes, int32_t count, const uint8_t* table, const uint16_t* pairs)
 {
     int32_t i = 0;
     for (; i + 8 <= count; i += 8) {
         uint64_t w;
         std::memcpy(&w, bytes + i, 8);
-        const uint64_t mapped = uint64_t(table[w & 0xFF]) | uint64_t(table[(w >> 8) & 0xFF]) << 8
-            | uint64_t(table[(w >> 16) & 0xFF]) << 16 | uint64_t(table[(w >> 24) & 0xFF]) << 24
-            | uint64_t(table[(w >> 32) & 0xFF]) << 32 | uint64_t(table[(w >> 40) & 0xFF]) << 40
-            | uint64_t(table[(w >> 48) & 0xFF]) << 48 | uint64_t(table[w >> 56]) << 56;
+        const uint64_t mapped = uint64_t(pairs[w & 0xFFFF]) | uint64_t(pairs[(w >> 16) & 0xFFFF]) << 16
+            | uint64_t(pairs[(w >> 32) & 0xFFFF]) << 32 | uint64_t(pairs[w >> 48]) << 48;
         std::memcpy(bytes + i, &mapped, 8);
     }
     for (; i < count; ++i)
@@ -362,6 +361,10 @@ bool TAutoGrouping::writeIndexedGroups()
         group[size_t(i)] = uint8_t(colorCounts_[indexCell(i)] + 2);
     if (!bitmap_ || !bitmap_->BeginLineAccess())
         return false;
+    groupPairs_.resize(size_t(1) << 16);
+    for (size_t b = 0; b < 256; ++b)
+        for (size_t a = 0; a < 256; ++a)
+            groupPairs_[a | b << 8] = uint16_t(group[a] | group[b] << 8);
     TUnionBitmap& image = *bitmap_;
     const int32_t bottom = top_ + std::min(height_, image.Height - top_);
     const int32_t right = left_ + std::min(width_, image.Width - left_);
@@ -417,7 +420,7 @@ void TAutoGrouping::writeBand(int32_t tileRow, int32_t y0, int32_t y1, int32_t r
                         for (int32_t b = 0; b < end - begin; b += 64)
                             _mm_prefetch(reinterpret_cast<const char*>(below + b), _MM_HINT_T0);
                     }
-                    mapBytes(bmp->row(row) + (begin - rect.left), end - begin, group.data());
+                    mapBytes(bmp->row(row) + (begin - rect.left), end - begin, group.data(), groupPairs_.data());
                 }
                 if (run.End > rect.right)
                     break;  // goes on in the next tile
@@ -444,7 +447,7 @@ void TAutoGrouping::rewriteRun(int32_t y, int32_t begin, int32_t end, const std:
         }
         const int32_t row = y - rect.top;
         if (bmp && bmp->allocated && row >= 0 && row < bmp->height && stop > x) {
-            mapBytes(bmp->row(row) + (x - rect.left), stop - x, group.data());
+            mapBytes(bmp->row(row) + (x - rect.left), stop - x, group.data(), groupPairs_.data());
         }
         x = std::max(stop, x + 1);
     }

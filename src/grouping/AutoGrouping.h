@@ -96,6 +96,7 @@ private:
     bool indexedCounted_ = false;
     std::vector<uint8_t> red_, green_, blue_;
     std::vector<int32_t> colorCounts_;
+    std::vector<uint16_t> groupPairs_;  // the groups of two pixels at once, for the write
     // The selection's runs over the rectangle, kept by the count for the write.
     std::unique_ptr<TSelectionRuns> selection_;
 };
