@@ -1,12 +1,16 @@
 #include "grouping/AutoGrouping.h"
 
+#include "grouping/IndexHistogram.h"
+#include "grouping/SelectionRuns.h"
 #include "imaging/SarvikBitmap.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <numeric>
+#include <xmmintrin.h>
 
 namespace {
 
@@ -49,10 +53,6 @@ public:
         const int32_t i = y - bounds_.top();
         return i >= 0 && i < mask_->height ? mask_->row(i) : nullptr;
     }
-    // An 8-bit mask's row, whose byte j stands for image column Left() + j.
-    bool EightBit() const { return eight_; }
-    int32_t Left() const { return bounds_.left(); }
-    int32_t Width() const { return mask_->width; }
     bool Inside(const uint8_t* row, int32_t x) const
     {
         const int32_t j = x - bounds_.left();
@@ -67,18 +67,23 @@ private:
     bool eight_ = true;
 };
 
-// The first column from x on (at most to) whose mask byte is unset when
-// `selected` is 1, or set when it is 0: stretches are skipped eight bytes at
-// a time while they are wholly unset (or wholly 0xFF).
-int32_t skipMaskBytes(const uint8_t* m, int32_t x, int32_t to, int selected)
+// How many rows below the one being written its run's columns are asked for.
+constexpr int32_t PrefetchRows = 4;
+
+// bytes[i] = table[bytes[i]], eight bytes to a load and a store, two bytes to
+// a lookup in pairs (pairs[a | b << 8] = table[a] | table[b] << 8).
+void mapBytes(uint8_t* bytes, int32_t count, const uint8_t* table, const uint16_t* pairs)
 {
-    const uint64_t whole = selected ? ~uint64_t(0) : 0;
-    uint64_t word = 0;
-    while (x + 8 <= to && (std::memcpy(&word, m + x, 8), word == whole))
-        x += 8;
-    while (x < to && (m[x] != 0) == (selected != 0))
-        ++x;
-    return x;
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, bytes + i, 8);
+        const uint64_t mapped = uint64_t(pairs[w & 0xFFFF]) | uint64_t(pairs[(w >> 16) & 0xFFFF]) << 16
+            | uint64_t(pairs[(w >> 32) & 0xFFFF]) << 32 | uint64_t(pairs[w >> 48]) << 48;
+        std::memcpy(bytes + i, &mapped, 8);
+    }
+    for (; i < count; ++i)
+        bytes[i] = table[bytes[i]];
 }
 
 } // namespace
@@ -87,6 +92,8 @@ TAutoGrouping::TAutoGrouping(TUnionBitmap* bitmap, const VQWorkArea* workArea)
     : bitmap_(bitmap), workArea_(workArea), colorCounts_(size_t(N) * N * N, 0)
 {
 }
+
+TAutoGrouping::~TAutoGrouping() = default;
 
 void TAutoGrouping::SetRect(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
@@ -281,39 +288,40 @@ size_t TAutoGrouping::indexCell(int index) const
     return size_t(((c.red >> 2) * N + (c.blue >> 2)) * N + (c.green >> 2));
 }
 
+// The rectangle's pixels are read where they lie, tile by tile down each row
+// of tiles (a tile's rows follow one another in memory); the selection's runs
+// of those rows are kept on the way for the write. False, nothing counted,
+// when a tile cannot be brought in.
 bool TAutoGrouping::countIndexedColors()
 {
     if (!bitmap_ || !bitmap_->BeginLineAccess())
         return false;
-    const int32_t rows = std::min(height_, bitmap_->Height - top_);
-    const int32_t columns = std::min(width_, bitmap_->Width - left_);
-    // Four histograms side by side, so that runs of one index do not wait on
-    // the same counter.
-    std::vector<uint32_t> counts(4 * 256, 0);
-    std::array<int64_t, 256> total {};
-    for (int32_t y = 0; y < rows; ++y) {
-        const uint8_t* row = bitmap_->ReadLine(top_ + y);
-        if (!row)
-            continue;
-        row += left_;
-        int32_t x = 0;
-        for (; x + 4 <= columns; x += 4) {
-            ++counts[row[x]];
-            ++counts[256 + row[x + 1]];
-            ++counts[512 + row[x + 2]];
-            ++counts[768 + row[x + 3]];
-        }
-        for (; x < columns; ++x)
-            ++counts[row[x]];
-        // Emptied every 1024 rows, long before a 32-bit counter could overflow.
-        if ((y + 1) % 1024 == 0 || y + 1 == rows) {
-            for (int t = 0; t < 4; ++t)
-                for (int i = 0; i < 256; ++i)
-                    total[size_t(i)] += counts[size_t(t * 256 + i)];
-            std::fill(counts.begin(), counts.end(), 0);
+    TUnionBitmap& image = *bitmap_;
+    const int32_t bottom = top_ + std::min(height_, image.Height - top_);
+    const int32_t right = left_ + std::min(width_, image.Width - left_);
+    selection_ = std::make_unique<TSelectionRuns>(workArea_, left_, right);
+    TIndexHistogram histogram;
+    bool read = true;
+    if (right > left_ && bottom > top_ && top_ >= 0 && left_ >= 0) {
+        const int32_t c0 = image.TileColumnOf(left_), c1 = image.TileColumnOf(right - 1);
+        for (int32_t r = image.TileRowOf(top_); read && r <= image.TileRowOf(bottom - 1); ++r) {
+            const TileRect& band = image.TileRects[0][size_t(r * image.TileColumns)];
+            const int32_t y0 = std::max(top_, band.top), y1 = std::min(bottom, band.bottom);
+            // The mask's rows are scanned a share at a time between tiles, so
+            // that their reading overlaps the counting.
+            int32_t kept = y0;
+            for (int32_t c = c0; read && c <= c1; ++c) {
+                const int32_t share = y0 + int32_t(int64_t(y1 - y0) * (c - c0 + 1) / (c1 - c0 + 1));
+                for (; selection_->Masked() && kept < share; ++kept)
+                    selection_->Keep(kept);
+                read = countTile(histogram, r * image.TileColumns + c, y0, y1, right);
+            }
         }
     }
-    bitmap_->EndLineAccess();
+    image.EndLineAccess();
+    if (!read)
+        return false;
+    const std::array<int64_t, 256> total = histogram.Totals();
     pixels_ = 0;
     for (int i = 0; i < 256; ++i)
         if (total[size_t(i)] > 0) {
@@ -323,6 +331,29 @@ bool TAutoGrouping::countIndexedColors()
     return true;
 }
 
+// Rows y0 .. y1 - 1 of the tile within the rectangle's columns (right: one
+// past the last); rows that fill the tile's stride are counted as one stretch.
+bool TAutoGrouping::countTile(TIndexHistogram& histogram, int32_t tile, int32_t y0, int32_t y1, int32_t right)
+{
+    TUnionBitmap& image = *bitmap_;
+    const uint8_t* first = image.ReadTileRow(tile, y0);
+    if (!first)
+        return false;
+    const TileRect& rect = image.TileRects[0][size_t(tile)];
+    const int32_t stride = image.Tiles[0][size_t(tile)]->KitHandle.bytesPerLine;
+    const int32_t x0 = std::max(left_, rect.left), x1 = std::min(right, rect.right);
+    first += x0 - rect.left;
+    if (x1 - x0 == stride && int64_t(stride) * (y1 - y0) <= INT32_MAX) {
+        histogram.AddRow(first, stride * (y1 - y0));
+        return true;
+    }
+    for (int32_t y = y0; y < y1; ++y)
+        histogram.AddRow(first + size_t(y - y0) * size_t(stride), x1 - x0);
+    return true;
+}
+
+// Only the tiles under the selection's runs are written (and so captured for
+// undo), each in place, tile by tile down each row of tiles.
 bool TAutoGrouping::writeIndexedGroups()
 {
     std::array<uint8_t, 256> group {};
@@ -330,40 +361,96 @@ bool TAutoGrouping::writeIndexedGroups()
         group[size_t(i)] = uint8_t(colorCounts_[indexCell(i)] + 2);
     if (!bitmap_ || !bitmap_->BeginLineAccess())
         return false;
-    const MaskLookup mask(workArea_);
-    const int32_t rows = std::min(height_, bitmap_->Height - top_);
-    const int32_t columns = std::min(width_, bitmap_->Width - left_);
-    for (int32_t y = 0; y < rows; ++y) {
-        const uint8_t* maskRow = mask.Present() ? mask.Row(top_ + y) : nullptr;
-        if (mask.Present() && !maskRow)
-            continue;
-        uint8_t* row = bitmap_->ReadLine(top_ + y);
-        if (!row)
-            continue;
-        uint8_t* out = row + left_;
-        if (!maskRow) {
-            for (int32_t x = 0; x < columns; ++x)
-                out[x] = group[out[x]];
-        } else if (mask.EightBit()) {
-            // Image columns from..to of the row lie under the mask's bytes.
-            const int32_t from = std::max(0, mask.Left() - left_);
-            const int32_t to = std::min(columns, mask.Left() + mask.Width() - left_);
-            const uint8_t* m = maskRow + (left_ + from - mask.Left()) - from;
-            for (int32_t x = from; x < to;) {
-                x = skipMaskBytes(m, x, to, 0);
-                const int32_t end = skipMaskBytes(m, x, to, 1);
-                for (; x < end; ++x)
-                    out[x] = group[out[x]];
+    groupPairs_.resize(size_t(1) << 16);
+    for (size_t b = 0; b < 256; ++b)
+        for (size_t a = 0; a < 256; ++a)
+            groupPairs_[a | b << 8] = uint16_t(group[a] | group[b] << 8);
+    TUnionBitmap& image = *bitmap_;
+    const int32_t bottom = top_ + std::min(height_, image.Height - top_);
+    const int32_t right = left_ + std::min(width_, image.Width - left_);
+    if (!selection_)
+        selection_ = std::make_unique<TSelectionRuns>(workArea_, left_, right);
+    std::vector<uint8_t> written(image.Tiles[0].size(), 0);
+    if (right > left_ && bottom > top_ && top_ >= 0 && left_ >= 0)
+        for (int32_t r = image.TileRowOf(top_); r <= image.TileRowOf(bottom - 1); ++r) {
+            const TileRect& band = image.TileRects[0][size_t(r * image.TileColumns)];
+            const int32_t y0 = std::max(top_, band.top), y1 = std::min(bottom, band.bottom);
+            if (selection_->Lasting(y0, y1)) {
+                writeBand(r, y0, y1, right, group, written);
+                continue;
             }
-        } else {
-            for (int32_t x = 0; x < columns; ++x)
-                if (mask.Inside(maskRow, left_ + x))
-                    out[x] = group[out[x]];
+            for (int32_t y = y0; y < y1; ++y)
+                for (const TColumnRun& run : selection_->Row(y))
+                    rewriteRun(y, run.Begin, run.End, group, written);
         }
-        bitmap_->WriteLine(top_ + y);
-    }
-    bitmap_->EndLineAccess();
+    image.EndLineAccess();
     return true;
+}
+
+// Rows y0 .. y1 - 1 of a row of tiles, one tile after another: each run is
+// written in the tiles it crosses, the tile taken through WriteTile first.
+void TAutoGrouping::writeBand(int32_t tileRow, int32_t y0, int32_t y1, int32_t right,
+    const std::array<uint8_t, 256>& group, std::vector<uint8_t>& written)
+{
+    TUnionBitmap& image = *bitmap_;
+    std::vector<TRunSpan> spans(size_t(y1 - y0));
+    std::vector<size_t> next(size_t(y1 - y0), 0);  // each row's first run not written to its end
+    for (int32_t y = y0; y < y1; ++y)
+        spans[size_t(y - y0)] = selection_->Row(y);
+    for (int32_t c = image.TileColumnOf(left_); c <= image.TileColumnOf(right - 1); ++c) {
+        const int32_t tile = tileRow * image.TileColumns + c;
+        const TileRect& rect = image.TileRects[0][size_t(tile)];
+        kit::KitBitmap* bmp = nullptr;
+        bool tried = false;
+        for (size_t i = 0; i < spans.size(); ++i) {
+            const TRunSpan& span = spans[i];
+            for (size_t& k = next[i]; k < span.Count && span.First[k].Begin < rect.right; ++k) {
+                const TColumnRun& run = span.First[k];
+                const int32_t begin = std::max(run.Begin, rect.left), end = std::min(run.End, rect.right);
+                if (end > begin && !tried) {
+                    bmp = image.WriteTile(tile);
+                    written[size_t(tile)] = 1;
+                    tried = true;
+                }
+                if (end > begin && bmp && bmp->allocated) {
+                    const int32_t row = y0 + int32_t(i) - rect.top;
+                    // Rows below mostly hold a run at the same columns: ask for them early.
+                    if (row + PrefetchRows < bmp->height) {
+                        const uint8_t* below = bmp->row(row + PrefetchRows) + (begin - rect.left);
+                        for (int32_t b = 0; b < end - begin; b += 64)
+                            _mm_prefetch(reinterpret_cast<const char*>(below + b), _MM_HINT_T0);
+                    }
+                    mapBytes(bmp->row(row) + (begin - rect.left), end - begin, group.data(), groupPairs_.data());
+                }
+                if (run.End > rect.right)
+                    break;  // goes on in the next tile
+            }
+        }
+    }
+}
+
+// Columns begin .. end - 1 of image row y through the group table, tile by
+// tile; each tile goes through WriteTile before its first change.
+void TAutoGrouping::rewriteRun(int32_t y, int32_t begin, int32_t end, const std::array<uint8_t, 256>& group,
+    std::vector<uint8_t>& written)
+{
+    TUnionBitmap& image = *bitmap_;
+    const int32_t rowTile = image.TileIndexOf(0, y);
+    for (int32_t x = begin; x < end;) {
+        const int32_t tile = rowTile + image.TileColumnOf(x);
+        const TileRect& rect = image.TileRects[0][size_t(tile)];
+        const int32_t stop = std::min(end, rect.right);
+        kit::KitBitmap* bmp = &image.Tiles[0][size_t(tile)]->KitHandle;
+        if (!written[size_t(tile)] || !bmp->allocated) {
+            bmp = image.WriteTile(tile);
+            written[size_t(tile)] = 1;
+        }
+        const int32_t row = y - rect.top;
+        if (bmp && bmp->allocated && row >= 0 && row < bmp->height && stop > x) {
+            mapBytes(bmp->row(row) + (x - rect.left), stop - x, group.data(), groupPairs_.data());
+        }
+        x = std::max(stop, x + 1);
+    }
 }
 
 bool TAutoGrouping::Postprocessing()

@@ -15,8 +15,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class TIndexHistogram;
+class TSelectionRuns;
 class TUnionBitmap;
 class VQWorkArea;
 
@@ -35,6 +38,7 @@ public:
     // The pixels of `bitmap` inside `workArea`'s mask (every pixel without a
     // mask) are rewritten. Neither is owned.
     explicit TAutoGrouping(TUnionBitmap* bitmap, const VQWorkArea* workArea = nullptr);
+    ~TAutoGrouping();
 
     // The channels read from the bitmap's own 8-bit pixels through `palette`
     // (each byte shifted right by 2) in place of the Put calls: the counts
@@ -77,7 +81,12 @@ private:
     void mapCellsToGroups();
     size_t indexCell(int index) const;
     bool countIndexedColors();
+    bool countTile(TIndexHistogram& histogram, int32_t tile, int32_t y0, int32_t y1, int32_t right);
     bool writeIndexedGroups();
+    void writeBand(int32_t tileRow, int32_t y0, int32_t y1, int32_t right, const std::array<uint8_t, 256>& group,
+        std::vector<uint8_t>& written);
+    void rewriteRun(int32_t y, int32_t begin, int32_t end, const std::array<uint8_t, 256>& group,
+        std::vector<uint8_t>& written);
 
     TUnionBitmap* bitmap_;
     const VQWorkArea* workArea_;
@@ -87,4 +96,7 @@ private:
     bool indexedCounted_ = false;
     std::vector<uint8_t> red_, green_, blue_;
     std::vector<int32_t> colorCounts_;
+    std::vector<uint16_t> groupPairs_;  // the groups of two pixels at once, for the write
+    // The selection's runs over the rectangle, kept by the count for the write.
+    std::unique_ptr<TSelectionRuns> selection_;
 };

@@ -1,0 +1,140 @@
+#include "grouping/SelectionRuns.h"
+
+#include "imaging/WorkArea.h"
+#include "platform/kit/KitBitmap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <emmintrin.h>
+
+namespace {
+
+// Kept runs stop growing past this many; later rows are scanned again.
+constexpr size_t MaxKeptRuns = size_t(1) << 20;
+
+// The first column from j on (before to) whose 8-bit mask byte is set when
+// `selected`, or unset when not; to when there is none.
+int32_t firstEightBit(const uint8_t* m, int32_t j, int32_t to, bool selected)
+{
+    const __m128i zero = _mm_setzero_si128();
+    for (; j + 16 <= to; j += 16) {
+        const uint32_t zeros = uint32_t(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + j)), zero)));
+        const uint32_t hits = selected ? zeros ^ 0xFFFFu : zeros;
+        if (hits)
+            return j + __builtin_ctz(hits);
+    }
+    for (; j < to; ++j)
+        if ((m[j] != 0) == selected)
+            return j;
+    return to;
+}
+
+// The same on a 1-bit mask (bit 7 of byte 0 is column 0).
+int32_t firstOneBit(const uint8_t* m, int32_t j, int32_t to, bool selected)
+{
+    const uint8_t passed = selected ? 0x00 : 0xFF;
+    while (j < to) {
+        if ((j & 7) == 0 && j + 8 <= to && m[j >> 3] == passed) {
+            j += 8;
+            continue;
+        }
+        if (((m[j >> 3] >> (7 - (j & 7))) & 1) == (selected ? 1 : 0))
+            return j;
+        ++j;
+    }
+    return to;
+}
+
+} // namespace
+
+TSelectionRuns::TSelectionRuns(const VQWorkArea* area, int32_t left, int32_t right)
+    : left_(left), right_(std::max(left, right))
+{
+    if (area && area->Mask && HasPixels(*area->Mask)) {
+        mask_ = &area->Mask->KitHandle;
+        bounds_ = area->Bounds;
+        from_ = std::max(left_, bounds_.left()) - bounds_.left();
+        to_ = std::max(from_, std::min(right_, bounds_.left() + mask_->width) - bounds_.left());
+    } else if (left_ < right_) {
+        runs_.push_back(TColumnRun { left_, right_ });
+    }
+}
+
+const std::vector<TColumnRun>& TSelectionRuns::scan(int32_t y)
+{
+    if (!mask_)
+        return runs_;
+    const int32_t i = y - bounds_.top();
+    if (i < 0 || i >= mask_->height) {
+        runs_.clear();
+        scannedRowValid_ = false;
+        return runs_;
+    }
+    const uint8_t* row = mask_->row(i);
+    const bool eight = mask_->bitsPerPixel == 8;
+    const int32_t firstByte = eight ? from_ : from_ >> 3;
+    const int32_t endByte = eight ? to_ : (to_ + 7) >> 3;
+    if (scannedRowValid_
+        && std::memcmp(row + firstByte, scannedRow_ + firstByte, size_t(endByte - firstByte)) == 0)
+        return runs_;
+    runs_.clear();
+    if (eight)
+        scanEightBit(row);
+    else
+        scanOneBit(row);
+    scannedRow_ = row;
+    scannedRowValid_ = true;
+    return runs_;
+}
+
+void TSelectionRuns::scanEightBit(const uint8_t* maskRow)
+{
+    for (int32_t j = from_; j < to_;) {
+        const int32_t begin = firstEightBit(maskRow, j, to_, true);
+        if (begin >= to_)
+            break;
+        j = firstEightBit(maskRow, begin, to_, false);
+        runs_.push_back(TColumnRun { begin + bounds_.left(), j + bounds_.left() });
+    }
+}
+
+void TSelectionRuns::scanOneBit(const uint8_t* maskRow)
+{
+    for (int32_t j = from_; j < to_;) {
+        const int32_t begin = firstOneBit(maskRow, j, to_, true);
+        if (begin >= to_)
+            break;
+        j = firstOneBit(maskRow, begin, to_, false);
+        runs_.push_back(TColumnRun { begin + bounds_.left(), j + bounds_.left() });
+    }
+}
+
+void TSelectionRuns::Keep(int32_t y)
+{
+    if (keptStarts_.empty()) {
+        keptTop_ = y;
+        keptStarts_.push_back(0);
+    }
+    if (y != keptTop_ + int32_t(keptStarts_.size()) - 1 || keptRuns_.size() > MaxKeptRuns)
+        return;
+    const std::vector<TColumnRun>& runs = scan(y);
+    keptRuns_.insert(keptRuns_.end(), runs.begin(), runs.end());
+    keptStarts_.push_back(keptRuns_.size());
+}
+
+TRunSpan TSelectionRuns::Row(int32_t y)
+{
+    const int64_t kept = int64_t(y) - keptTop_;
+    if (kept >= 0 && kept + 1 < int64_t(keptStarts_.size())) {
+        const size_t first = keptStarts_[size_t(kept)];
+        return TRunSpan { keptRuns_.data() + first, keptStarts_[size_t(kept) + 1] - first };
+    }
+    const std::vector<TColumnRun>& runs = scan(y);
+    return TRunSpan { runs.data(), runs.size() };
+}
+
+bool TSelectionRuns::Lasting(int32_t y0, int32_t y1) const
+{
+    return !mask_ || (y0 >= keptTop_ && int64_t(y1) - keptTop_ < int64_t(keptStarts_.size()));
+}
