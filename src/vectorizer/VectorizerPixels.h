@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace vectorizer {
 
@@ -74,19 +75,37 @@ inline int SkipNonZeros(const uint8_t* row, int x, int end)
     return x;
 }
 
-// The first x from x up to end whose byte is not value, or end.
+// The first x from x up to end whose byte is not value, or end; looks at
+// sixteen bytes at a time.
 inline int SkipByte(const uint8_t* row, int x, int end, uint8_t value)
 {
-    const uint64_t pattern = 0x0101010101010101ull * value;
-    while (x + 8 <= end) {
-        uint64_t word;
-        std::memcpy(&word, row + x, sizeof word);
-        if (word != pattern)
-            break;
-        x += 8;
+    const __m128i pattern = _mm_set1_epi8(char(value));
+    while (x + 16 <= end) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, pattern)));
+        if (same != 0xFFFFu)
+            return x + __builtin_ctz(~same);
+        x += 16;
     }
     while (x < end && row[x] == value)
         ++x;
+    return x;
+}
+
+// The smallest l no larger than x with every byte from l up to x - 1 equal
+// to value.
+inline int ExtendLeft(const uint8_t* row, int x, uint8_t value)
+{
+    const uint64_t pattern = 0x0101010101010101ull * value;
+    while (x >= 8) {
+        uint64_t word;
+        std::memcpy(&word, row + x - 8, sizeof word);
+        if (word != pattern)
+            break;
+        x -= 8;
+    }
+    while (x > 0 && row[x - 1] == value)
+        --x;
     return x;
 }
 
