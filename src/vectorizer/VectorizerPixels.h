@@ -109,13 +109,21 @@ inline int ExtendLeft(const uint8_t* row, int x, uint8_t value)
     return x;
 }
 
-// The first x from x up to end whose byte is value, or end.
+// The first x from x up to end whose byte is value, or end; looks at
+// sixteen bytes at a time.
 inline int FindByte(const uint8_t* row, int x, int end, uint8_t value)
 {
-    if (x >= end)
-        return x;
-    const void* at = std::memchr(row + x, value, size_t(end - x));
-    return at ? int(static_cast<const uint8_t*>(at) - row) : end;
+    const __m128i pattern = _mm_set1_epi8(char(value));
+    while (x + 16 <= end) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, pattern)));
+        if (same != 0)
+            return x + __builtin_ctz(same);
+        x += 16;
+    }
+    while (x < end && row[x] != value)
+        ++x;
+    return x;
 }
 
 // The first x from x up to end whose byte is more than 1, or end.
