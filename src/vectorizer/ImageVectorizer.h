@@ -142,7 +142,9 @@ private:
     void markRegionDoneIn(Pixels px, int x0, int y0, TVectorizerBitRows& done, int32_t key);
 
     void runLines(TVectorizerImage& image);
-    void despeckle(TVectorizerImage& image, TVectorizerImage& work);
+    void despeckle(TVectorizerImage& image);
+    template <typename Pixels>
+    int countBackgroundUpTo(Pixels px, int x, int y, const TVectorizerImage& image, int limit) const;
     // A bit per pixel, rows of Words 64-bit words.
     struct InkBits {
         InkBits(int width, int height)

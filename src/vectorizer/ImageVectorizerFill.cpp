@@ -119,7 +119,8 @@ int ImageVectorizer::floodBackgroundIn(Pixels px, int x, int y, TVectorizerImage
         const auto [sx, sy] = stack.back();
         stack.pop_back();
         uint8_t* row = image.Row(sy);
-        uint8_t* maskRow = mask.Row(sy);
+        // Erase mode neither reads nor writes the mask.
+        uint8_t* maskRow = mode == 0 ? mask.Row(sy) : nullptr;
         if (mode == 0 && maskRow[sx] == Visited)
             continue;
         const uint8_t* below = sy < h - 1 ? image.Row(sy + 1) : nullptr;

@@ -12,6 +12,8 @@
 #include <emmintrin.h>
 #include <exception>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 using vectorizer::StepX;
 using vectorizer::StepY;
@@ -80,14 +82,13 @@ void ImageVectorizer::abortLines(TVectorizerText item)
 void ImageVectorizer::runLines(TVectorizerImage& image)
 {
     const int w = image.Width, h = image.Height;
-    TVectorizerImage work(w, h, 8);
     bool firstObject = true;
     DespeckleLimit = 5;
     BranchCount = 0;
 
     title("Vectorizing Stage 1");
     progress(0);
-    despeckle(image, work);
+    despeckle(image);
 
     title("Vectorizing Stage 2");
     title("Vectorizing Stage 3");
@@ -98,7 +99,7 @@ void ImageVectorizer::runLines(TVectorizerImage& image)
     DetectCorners(image);
     title("Vectorizing Stage 4");
     progress(0.3);
-    work.Fill(0);
+    TVectorizerImage work(w, h, 8);
     title("Vectorizing Stage 5");
     findBranchPoints(image, work);
 
@@ -113,22 +114,26 @@ void ImageVectorizer::runLines(TVectorizerImage& image)
     traceRings(image, work, firstObject);
 }
 
-void ImageVectorizer::despeckle(TVectorizerImage& image, TVectorizerImage& work)
+void ImageVectorizer::despeckle(TVectorizerImage& image)
 {
     FillPinholes(image);
     const int w = image.Width, h = image.Height;
     const bool bytes = image.BitsPerPixel == 8 && Background >= 0 && Background < 256;
+    // Only whether a background region is below the despeckle limit
+    // matters, and filling one region with ink leaves every other region as
+    // it was: so each seed counts its region only up to the limit, instead
+    // of counting (and marking) whole regions once.
+    TVectorizerImage unused;
     vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
         for (int y = 0; y <= h - 2; ++y) {
             // Read afresh at every step: a fill may have painted the row.
             const uint8_t* row = image.Row(y);
-            const uint8_t* visited = work.Row(y);
             auto visit = [&](int x) {
-                if (px.Get(row, x - 1) == Background || px.Get(row, x) != Background || visited[x] == 100)
+                if (px.Get(row, x - 1) == Background || px.Get(row, x) != Background)
                     return;
-                LastFloodCount = FloodRegion(x, y, image, work, 0);
+                LastFloodCount = countBackgroundUpTo(px, x, y, image, DespeckleLimit);
                 if (LastFloodCount > 0 && LastFloodCount < DespeckleLimit)
-                    FloodRegion(x, y, image, work, 1);
+                    FloodRegion(x, y, image, unused, 1);
             };
             if (!bytes) {
                 for (int x = 1; x <= w - 2; ++x)
@@ -147,6 +152,39 @@ void ImageVectorizer::despeckle(TVectorizerImage& image, TVectorizerImage& work)
             progress(0.1 * share(y, h));
         }
     });
+}
+
+// The pixels of the 4-connected background region of (x, y), or limit when
+// it has limit pixels or more.
+template <typename Pixels>
+int ImageVectorizer::countBackgroundUpTo(Pixels px, int x, int y, const TVectorizerImage& image, int limit) const
+{
+    const int w = image.Width, h = image.Height;
+    const uint8_t* row = image.Row(y);
+    // Most seeds start a run of background as long as the limit.
+    if (x + limit <= w) {
+        int run = 0;
+        while (run < limit && px.Get(row, x + run) == Background)
+            ++run;
+        if (run == limit)
+            return limit;
+    }
+    // A search of the region pixel by pixel, stopped at the limit.
+    std::vector<std::pair<int, int>> found { { x, y } };
+    auto add = [&](int nx, int ny) {
+        if (std::find(found.begin(), found.end(), std::make_pair(nx, ny)) == found.end())
+            found.emplace_back(nx, ny);
+    };
+    for (size_t next = 0; next < found.size() && int(found.size()) < limit; ++next) {
+        const auto [fx, fy] = found[next];
+        for (int d = 0; d < 4 && int(found.size()) < limit; ++d) {
+            static constexpr int Dx[4] = { 1, -1, 0, 0 }, Dy[4] = { 0, 0, 1, -1 };
+            const int nx = fx + Dx[d], ny = fy + Dy[d];
+            if (nx >= 0 && ny >= 0 && nx < w && ny < h && px.Get(image.Row(ny), nx) == Background)
+                add(nx, ny);
+        }
+    }
+    return std::min(int(found.size()), limit);
 }
 
 // Parallel thinning in two alternating sub-passes on a packed map of the
