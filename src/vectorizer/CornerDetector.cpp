@@ -16,6 +16,7 @@
 #include <cstring>
 #include <emmintrin.h>
 #include <functional>
+#include <xmmintrin.h>
 
 namespace {
 
@@ -27,8 +28,14 @@ constexpr float Threshold = 500.0f;
 // sums need no column checks (a zero term leaves a sum as it is).
 constexpr int ProductPad = WindowSize / 2;
 
+// Four pixels' window sums are made side by side, so the products are read
+// up to three columns past the padding on the right.
+constexpr int GroupWidth = 4;
+
+// The products are small whole numbers (below 2^24), held as floats as the
+// window sums them; a product is 0 wherever its live flag is clear.
 struct ProductRow {
-    std::vector<int32_t> xx, yy, xy;
+    std::vector<float> xx, yy, xy;
     // 1 where the pixel's gradient is not zero (all three products then
     // may be non-zero), 0 where all three are zero; padded like the products.
     std::vector<uint8_t> live;
@@ -55,47 +62,50 @@ void gradientRow(const uint8_t* const rows[3], int w, ProductRow& out)
     const uint8_t* a = rows[0];
     const uint8_t* b = rows[1];
     const uint8_t* c = rows[2];
-    int32_t* xx = out.xx.data() + ProductPad;
-    int32_t* yy = out.yy.data() + ProductPad;
-    int32_t* xy = out.xy.data() + ProductPad;
+    float* xx = out.xx.data() + ProductPad;
+    float* yy = out.yy.data() + ProductPad;
+    float* xy = out.xy.data() + ProductPad;
     uint8_t* live = out.live.data() + ProductPad;
+    auto products = [&](int i) {
+        // Column i of the image is column i + 1 of the padded rows.
+        const int gx = (a[i + 2] + b[i + 2] + c[i + 2]) - (a[i] + b[i] + c[i]);
+        const int gy = (c[i] + c[i + 1] + c[i + 2]) - (a[i] + a[i + 1] + a[i + 2]);
+        xx[i] = float(gx * gx);
+        yy[i] = float(gy * gy);
+        xy[i] = float(gx * gy);
+        live[i] = (gx | gy) != 0;
+    };
     // Where the three rows hold one grey over columns x - 1 .. x + 8, the
-    // eight gradients there are zero: only their live flags are written (the
-    // window reads no product whose flag is clear).
+    // eight gradients there are zero: the products need writing only where
+    // the row this slot held before left them non-zero.
     int x = 0;
     for (; x + 8 <= w; x += 8) {
         if (flat(a + x, b + x, c + x)) {
-            std::memset(live + x, 0, 8);
+            uint64_t before;
+            std::memcpy(&before, live + x, sizeof before);
+            if (before != 0) {
+                std::fill_n(xx + x, 8, 0.0f);
+                std::fill_n(yy + x, 8, 0.0f);
+                std::fill_n(xy + x, 8, 0.0f);
+                std::memset(live + x, 0, 8);
+            }
             continue;
         }
-        for (int i = x; i < x + 8; ++i) {
-            const int gx = (a[i + 2] + b[i + 2] + c[i + 2]) - (a[i] + b[i] + c[i]);
-            const int gy = (c[i] + c[i + 1] + c[i + 2]) - (a[i] + a[i + 1] + a[i + 2]);
-            xx[i] = gx * gx;
-            yy[i] = gy * gy;
-            xy[i] = gx * gy;
-            live[i] = (gx | gy) != 0;
-        }
+        for (int i = x; i < x + 8; ++i)
+            products(i);
     }
-    for (; x < w; ++x) {
-        // Column x of the image is column x + 1 of the padded rows.
-        const int gx = (a[x + 2] + b[x + 2] + c[x + 2]) - (a[x] + b[x] + c[x]);
-        const int gy = (c[x] + c[x + 1] + c[x + 2]) - (a[x] + a[x + 1] + a[x + 2]);
-        xx[x] = gx * gx;
-        yy[x] = gy * gy;
-        xy[x] = gx * gy;
-        live[x] = (gx | gy) != 0;
-    }
+    for (; x < w; ++x)
+        products(x);
 }
 
 // Live flags are read 16 at a time: four spare bytes after the padding.
 constexpr int LivePad = 4;
 
-// Bit l set where the live flag p[l] is, for l from 0 to 11.
-unsigned liveMask(const uint8_t* p)
+// Bit l set where the live flag p[l] is, for l from 0 to 15.
+unsigned liveMask16(const uint8_t* p)
 {
     const __m128i flags = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(flags, _mm_setzero_si128()))) & 0xFFFu;
+    return ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(flags, _mm_setzero_si128()))) & 0xFFFFu;
 }
 
 } // namespace
@@ -188,6 +198,42 @@ private:
     int made_[3] = { -1, -1, -1 };
 };
 
+// The window sums of pixels x .. x + 3 of row y, each lane summing its own
+// terms in k, l order as a lone sum would. A term whose live flag is clear is
+// 0 and leaves a sum as it is (no sum here is -0), so a column is left out
+// where all four lanes' terms are 0.
+void windowSums(const std::vector<ProductRow>& ring, const std::array<std::array<float, 12>, 12>& window, int x,
+    int y, int h, float* a, float* b, float* c)
+{
+    __m128 sa = _mm_setzero_ps(), sb = _mm_setzero_ps(), sc = _mm_setzero_ps();
+    for (int k = 0; k < WindowSize; ++k) {
+        const int yy = y + k - 6;
+        if (yy < 0 || yy >= h)
+            continue;
+        const ProductRow& row = ring[size_t(yy % WindowSize)];
+        // Columns x - 6 .. x + 9 of the image; column l of the window is
+        // wanted where any of l .. l + 3 is live.
+        const unsigned flags = liveMask16(row.live.data() + x);
+        unsigned live = (flags | flags >> 1 | flags >> 2 | flags >> 3) & 0xFFFu;
+        if (!live)
+            continue;
+        const float* rxx = row.xx.data() + x;
+        const float* ryy = row.yy.data() + x;
+        const float* rxy = row.xy.data() + x;
+        const float* weights = window[size_t(k)].data();
+        for (; live; live &= live - 1) {
+            const int l = __builtin_ctz(live);
+            const __m128 weight = _mm_set1_ps(weights[l]);
+            sa = _mm_add_ps(sa, _mm_mul_ps(_mm_loadu_ps(rxx + l), weight));
+            sb = _mm_add_ps(sb, _mm_mul_ps(_mm_loadu_ps(ryy + l), weight));
+            sc = _mm_add_ps(sc, _mm_mul_ps(_mm_loadu_ps(rxy + l), weight));
+        }
+    }
+    _mm_storeu_ps(a, sa);
+    _mm_storeu_ps(b, sb);
+    _mm_storeu_ps(c, sc);
+}
+
 // A pixel that may pass the suppression: its response and its neighbours'.
 struct Candidate {
     int x, y;
@@ -237,9 +283,10 @@ void ImageVectorizer::DetectCorners(const TVectorizerImage& image)
 
     // Ring of product rows: row r lives in slot r mod 12.
     std::vector<ProductRow> ring(WindowSize);
+    const size_t productWidth = size_t(w + 2 * ProductPad + GroupWidth);
     for (ProductRow& r : ring)
-        r.xx.assign(size_t(w + 2 * ProductPad), 0), r.yy.assign(size_t(w + 2 * ProductPad), 0),
-            r.xy.assign(size_t(w + 2 * ProductPad), 0), r.live.assign(size_t(w + 2 * ProductPad + LivePad), 0);
+        r.xx.assign(productWidth, 0.0f), r.yy.assign(productWidth, 0.0f), r.xy.assign(productWidth, 0.0f),
+            r.live.assign(size_t(w + 2 * ProductPad + LivePad), 0);
     int computed = -1;  // the last product row in the ring
     // Ring of response rows: row r lives in slot r mod 3.
     std::vector<float> responses(size_t(w) * 3, 0.0f);
@@ -264,35 +311,18 @@ void ImageVectorizer::DetectCorners(const TVectorizerImage& image)
                 out[x] = 0.0f;
         }
         const uint8_t* ownLive = own.live.data() + ProductPad;
-        for (int x = vectorizer::SkipZeros(ownLive, 0, w); x < w; x = vectorizer::SkipZeros(ownLive, x + 1, w)) {
-            // Zero products add nothing (x + 0 is x, and no sum here is -0),
-            // so only the live terms are added, in the same k, l order.
-            float a = 0, b = 0, c = 0;
-            for (int k = 0; k < WindowSize; ++k) {
-                const int yy = y + k - 6;
-                if (yy < 0 || yy >= h)
+        for (int x = vectorizer::SkipZeros(ownLive, 0, w); x < w; x = vectorizer::SkipZeros(ownLive, x + GroupWidth, w)) {
+            float a[GroupWidth], b[GroupWidth], c[GroupWidth];
+            windowSums(ring, window, x, y, h, a, b, c);
+            for (int j = 0; j < GroupWidth && x + j < w; ++j) {
+                if (!ownLive[x + j])
                     continue;
-                const ProductRow& row = ring[size_t(yy % WindowSize)];
-                // Columns x - 6 .. x + 5 of the image.
-                unsigned live = liveMask(row.live.data() + x);
-                if (!live)
-                    continue;
-                const int32_t* rxx = row.xx.data() + x;
-                const int32_t* ryy = row.yy.data() + x;
-                const int32_t* rxy = row.xy.data() + x;
-                const float* weights = window[size_t(k)].data();
-                for (; live; live &= live - 1) {
-                    const int l = __builtin_ctz(live);
-                    a = a + float(rxx[l]) * weights[l];
-                    b = b + float(ryy[l]) * weights[l];
-                    c = c + float(rxy[l]) * weights[l];
-                }
+                const double da = a[j], db = b[j], dc = c[j];
+                const float r = float(da * db - dc * dc - double(ResponseK) * (da + db) * (da + db));
+                out[x + j] = r;
+                if (r > maximum)
+                    maximum = r;
             }
-            const double da = a, db = b, dc = c;
-            const float r = float(da * db - dc * dc - double(ResponseK) * (da + db) * (da + db));
-            out[x] = r;
-            if (r > maximum)
-                maximum = r;
         }
         // Row y - 1 has both its neighbour rows now.
         if (y >= 3 && y - 1 <= h - 3) {

@@ -156,10 +156,10 @@ private:
         int Width, Height, Words;
         std::vector<uint64_t> Bits;
     };
-    bool thin(TVectorizerImage& image);
+    bool thin(TVectorizerImage& image, InkBits& ink);
     bool thinningPass(InkBits& ink, const int roles[4], InkBits& removals, InkBits& removed);
-    void findBranchPoints(const TVectorizerImage& image, TVectorizerImage& work);
-    void traceOpenLines(const TVectorizerImage& image, TVectorizerImage& work, bool& firstObject);
+    void findBranchPoints(const InkBits& skeleton, TVectorizerImage& work);
+    void traceOpenLines(const TVectorizerImage& image, const InkBits& skeleton, TVectorizerImage& work, bool& firstObject);
     void traceRings(const TVectorizerImage& image, TVectorizerImage& work, bool& firstObject);
     template <typename Put>
     void floodEmptyArea(int x, int y, TVectorizerImage& work, Put put);

@@ -61,6 +61,20 @@ const std::array<uint8_t, 256> Transitions = [] {
 
 } // namespace
 
+// Calls f(x) for each set bit x below end of row y, left to right.
+template <typename Bits, typename F>
+void forEachInk(const Bits& bits, int y, int end, F&& f)
+{
+    const uint64_t* words = bits.Bits.data() + size_t(y) * size_t(bits.Words);
+    for (int i = 0; i < bits.Words && 64 * i < end; ++i)
+        for (uint64_t word = words[i]; word; word &= word - 1) {
+            const int x = 64 * i + __builtin_ctzll(word);
+            if (x >= end)
+                return;
+            f(x);
+        }
+}
+
 void ImageVectorizer::VectorizeLines()
 {
     ModeFlag = 0;
@@ -92,7 +106,9 @@ void ImageVectorizer::runLines(TVectorizerImage& image)
 
     title("Vectorizing Stage 2");
     title("Vectorizing Stage 3");
-    if (!thin(image))
+    // The ink of the thinned image, a bit per pixel: the skeleton.
+    InkBits skeleton(w, h);
+    if (!thin(image, skeleton))
         return;
 
     progress(0.2);
@@ -101,10 +117,10 @@ void ImageVectorizer::runLines(TVectorizerImage& image)
     progress(0.3);
     TVectorizerImage work(w, h, 8);
     title("Vectorizing Stage 5");
-    findBranchPoints(image, work);
+    findBranchPoints(skeleton, work);
 
     title("Vectorizing Stage 6");
-    traceOpenLines(image, work, firstObject);
+    traceOpenLines(image, skeleton, work, firstObject);
     title("Vectorizing Stage 7");
     // Only the marks of the outside area in the work map are wanted.
     if (w > 0 && h > 0)
@@ -189,10 +205,9 @@ int ImageVectorizer::countBackgroundUpTo(Pixels px, int x, int y, const TVectori
 
 // Parallel thinning in two alternating sub-passes on a packed map of the
 // ink; the pixels it removes become background in the image at the end.
-bool ImageVectorizer::thin(TVectorizerImage& image)
+bool ImageVectorizer::thin(TVectorizerImage& image, InkBits& ink)
 {
     const int w = image.Width, h = image.Height;
-    InkBits ink(w, h);
     vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
         for (int y = 0; y < h; ++y) {
             const uint8_t* row = image.Row(y);
@@ -322,41 +337,24 @@ bool ImageVectorizer::thinningPass(InkBits& ink, const int roles[4], InkBits& re
     return changed;
 }
 
-void ImageVectorizer::findBranchPoints(const TVectorizerImage& image, TVectorizerImage& work)
+// The skeleton pixels of rows 0 .. h - 2 and columns 0 .. w - 2 take their
+// branch numbers in the work map (pixels outside the image are not ink);
+// those above 2 become split points, in raster order.
+void ImageVectorizer::findBranchPoints(const InkBits& skeleton, TVectorizerImage& work)
 {
-    const int w = image.Width, h = image.Height;
-    const bool bytes = image.BitsPerPixel == 8 && Background >= 0 && Background < 256;
-    vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
-        for (int y = 0; y <= h - 2; ++y) {
-            const uint8_t* rows[3] = { y > 0 ? image.Row(y - 1) : nullptr, image.Row(y), image.Row(y + 1) };
-            auto ink = [&](int nx, int ny) {
-                const uint8_t* row = rows[ny - y + 1];
-                return row && nx >= 0 && nx < w && px.Get(row, nx) != Background;
-            };
-            uint8_t* out = work.Row(y);
-            for (int x = 0; x <= w - 2; ++x) {
-                if (bytes)
-                    x = vectorizer::SkipByte(rows[1], x, w - 1, uint8_t(Background));
-                if (x > w - 2 || px.Get(rows[1], x) == Background)
-                    continue;
-                if (x == 0 || y == 0) {
-                    out[x] = uint8_t(branchNumber(x, y, ink));
-                    continue;
-                }
-                // Inside, every neighbour is in the image.
-                unsigned code = 0;
-                for (int k = 0; k < 8; ++k)
-                    code |= unsigned(px.Get(rows[RingY[k] + 1], x + RingX[k]) != Background) << k;
-                out[x] = Transitions[code];
-            }
-        }
-    });
+    const int w = skeleton.Width, h = skeleton.Height;
+    auto ink = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && skeleton.Test(x, y); };
     SplitList.clear();
     for (int y = 0; y <= h - 2; ++y) {
-        const uint8_t* row = work.Row(y);
-        for (int x = vectorizer::SkipZeros(row, 0, w - 1); x <= w - 2; x = vectorizer::SkipZeros(row, x + 1, w - 1))
-            if (row[x] > 2)
+        uint8_t* out = work.Row(y);
+        forEachInk(skeleton, y, w - 1, [&](int x) {
+            unsigned code = 0;
+            for (int k = 0; k < 8; ++k)
+                code |= unsigned(ink(x + RingX[k], y + RingY[k])) << k;
+            out[x] = Transitions[code];
+            if (out[x] > 2)
                 SplitList.push_back({ double(x), double(y) });
+        });
     }
     BranchCount = int32_t(SplitList.size());
     for (const tagDPOINT& corner : JunctionList) {
@@ -368,15 +366,20 @@ void ImageVectorizer::findBranchPoints(const TVectorizerImage& image, TVectorize
     }
 }
 
-void ImageVectorizer::traceOpenLines(const TVectorizerImage& image, TVectorizerImage& work, bool& firstObject)
+// Every line starts at a work value of 1. Those lie on the skeleton, and
+// the walks only lower or clear values of skeleton pixels (or raise one
+// that is set), so the search visits skeleton pixels only, reading each
+// value afresh.
+void ImageVectorizer::traceOpenLines(
+    const TVectorizerImage& image, const InkBits& skeleton, TVectorizerImage& work, bool& firstObject)
 {
     const int w = image.Width, h = image.Height;
     for (int y = 0; y <= h - 2; ++y) {
-        // The walks clear pixels ahead of the scan, so each step reads afresh.
         const uint8_t* row = work.Row(y);
-        for (int x = vectorizer::SkipZeros(row, 0, w - 1); x <= w - 2; x = vectorizer::SkipZeros(row, x + 1, w - 1))
+        forEachInk(skeleton, y, w - 1, [&](int x) {
             if (row[x] == 1)
                 WalkLine(x, y, firstObject, PixelToColorRef(GetPixel(image.Row(y), x)), work);
+        });
         progress(0.6 + 0.1 * share(y, h));
     }
 }
