@@ -55,6 +55,19 @@ bool flat(const uint8_t* a, const uint8_t* b, const uint8_t* c)
     return diff == 0;
 }
 
+// Whether the eighteen bytes from each of a, b and c all equal a[0].
+bool flat16(const uint8_t* a, const uint8_t* b, const uint8_t* c)
+{
+    const __m128i pattern = _mm_set1_epi8(char(a[0]));
+    __m128i same = _mm_set1_epi8(-1);
+    for (const uint8_t* p : { a, b, c }) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+        same = _mm_and_si128(same, _mm_and_si128(_mm_cmpeq_epi8(low, pattern), _mm_cmpeq_epi8(high, pattern)));
+    }
+    return _mm_movemask_epi8(same) == 0xFFFF;
+}
+
 // Products of row y. rows: grey rows y - 1, y and y + 1 with one column
 // either side (see GreyRows), or a row of 255 outside the image.
 void gradientRow(const uint8_t* const rows[3], int w, ProductRow& out)
@@ -78,22 +91,36 @@ void gradientRow(const uint8_t* const rows[3], int w, ProductRow& out)
     // Where the three rows hold one grey over columns x - 1 .. x + 8, the
     // eight gradients there are zero: the products need writing only where
     // the row this slot held before left them non-zero.
-    int x = 0;
-    for (; x + 8 <= w; x += 8) {
+    auto clear = [&](int x) {
+        uint64_t before;
+        std::memcpy(&before, live + x, sizeof before);
+        if (before != 0) {
+            std::fill_n(xx + x, 8, 0.0f);
+            std::fill_n(yy + x, 8, 0.0f);
+            std::fill_n(xy + x, 8, 0.0f);
+            std::memset(live + x, 0, 8);
+        }
+    };
+    auto block = [&](int x) {
         if (flat(a + x, b + x, c + x)) {
-            uint64_t before;
-            std::memcpy(&before, live + x, sizeof before);
-            if (before != 0) {
-                std::fill_n(xx + x, 8, 0.0f);
-                std::fill_n(yy + x, 8, 0.0f);
-                std::fill_n(xy + x, 8, 0.0f);
-                std::memset(live + x, 0, 8);
-            }
-            continue;
+            clear(x);
+            return;
         }
         for (int i = x; i < x + 8; ++i)
             products(i);
+    };
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        if (flat16(a + x, b + x, c + x)) {
+            clear(x);
+            clear(x + 8);
+        } else {
+            block(x);
+            block(x + 8);
+        }
     }
+    for (; x + 8 <= w; x += 8)
+        block(x);
     for (; x < w; ++x)
         products(x);
 }

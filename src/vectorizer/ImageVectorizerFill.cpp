@@ -10,7 +10,8 @@
 namespace {
 
 // The pinhole fill on palette indices: only a background pixel right of
-// ink can be a pinhole, so the search jumps over background runs. A pixel
+// ink can be a pinhole, that is the first background pixel after a run of
+// ink, so the search jumps over background runs and ink runs. A pixel
 // filled is ink for the pixel after it, as the plain loop sees it.
 void fillPinholes8(TVectorizerImage& image, uint8_t bg)
 {
@@ -23,10 +24,12 @@ void fillPinholes8(TVectorizerImage& image, uint8_t bg)
             const int ink = vectorizer::SkipByte(row, x - 1, w - 3, bg);
             if (ink >= w - 3)
                 break;
-            x = ink + 1;
-            if (row[x] == bg && row[x + 1] != bg && above[x] != bg && below[x] != bg)
+            x = vectorizer::FindByte(row, ink + 1, w - 2, bg);
+            if (x > w - 3)
+                break;
+            if (row[x + 1] != bg && above[x] != bg && below[x] != bg)
                 row[x] = row[x + 1];
-            x = ink + 2;
+            ++x;
         }
     }
 }

@@ -155,14 +155,18 @@ void ImageVectorizer::despeckle(TVectorizerImage& image)
                 for (int x = 1; x <= w - 2; ++x)
                     visit(x);
             } else {
-                // Only a pixel right of ink can start a region: jump over
-                // background runs, reading the row afresh after each fill.
+                // Only the first background pixel after a run of ink can
+                // start a region: jump over background runs and ink runs,
+                // reading the row afresh after each fill.
                 for (int x = 1; x <= w - 2;) {
                     const int ink = vectorizer::SkipByte(row, x - 1, w - 2, uint8_t(Background));
                     if (ink >= w - 2)
                         break;
-                    visit(ink + 1);
-                    x = ink + 2;
+                    x = vectorizer::FindByte(row, ink + 1, w - 1, uint8_t(Background));
+                    if (x > w - 2)
+                        break;
+                    visit(x);
+                    ++x;
                 }
             }
             progress(0.1 * share(y, h));

@@ -40,35 +40,37 @@ decltype(auto) WithPixels(int bitsPerPixel, F&& f)
     return f(Pixels8 {});
 }
 
-// The first x from x up to end whose byte is not 0, or end; skips eight
-// zero bytes at a time.
+// Bit i set where byte i of the sixteen at p is zero.
+inline unsigned ZeroMask16(const uint8_t* p)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+}
+
+// The first x from x up to end whose byte is not 0, or end; looks at
+// sixteen bytes at a time.
 inline int SkipZeros(const uint8_t* row, int x, int end)
 {
-    while (x + 8 <= end) {
-        uint64_t word;
-        std::memcpy(&word, row + x, sizeof word);
-        if (word != 0)
-            break;
-        x += 8;
+    while (x + 16 <= end) {
+        const unsigned zeros = ZeroMask16(row + x);
+        if (zeros != 0xFFFFu)
+            return x + __builtin_ctz(~zeros);
+        x += 16;
     }
     while (x < end && row[x] == 0)
         ++x;
     return x;
 }
 
-// The first x from x up to end whose byte is 0, or end; looks at eight
+// The first x from x up to end whose byte is 0, or end; looks at sixteen
 // bytes at a time.
 inline int SkipNonZeros(const uint8_t* row, int x, int end)
 {
-    constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
-    while (x + 8 <= end) {
-        uint64_t word;
-        std::memcpy(&word, row + x, sizeof word);
-        // The lowest flagged byte is the first zero byte (little-endian).
-        const uint64_t zeros = (word - Ones) & ~word & Highs;
+    while (x + 16 <= end) {
+        const unsigned zeros = ZeroMask16(row + x);
         if (zeros != 0)
-            return x + __builtin_ctzll(zeros) / 8;
-        x += 8;
+            return x + __builtin_ctz(zeros);
+        x += 16;
     }
     while (x < end && row[x] != 0)
         ++x;
@@ -126,15 +128,18 @@ inline int FindByte(const uint8_t* row, int x, int end, uint8_t value)
     return x;
 }
 
-// The first x from x up to end whose byte is more than 1, or end.
+// The first x from x up to end whose byte is more than 1, or end; looks at
+// sixteen bytes at a time.
 inline int FindAboveOne(const uint8_t* row, int x, int end)
 {
-    while (x + 8 <= end) {
-        uint64_t word;
-        std::memcpy(&word, row + x, sizeof word);
-        if (word & 0xFEFEFEFEFEFEFEFEull)
-            break;
-        x += 8;
+    const __m128i one = _mm_set1_epi8(1);
+    while (x + 16 <= end) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        // A byte is at most 1 where taking 1 away saturates it to 0.
+        const unsigned small = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(bytes, one), _mm_setzero_si128())));
+        if (small != 0xFFFFu)
+            return x + __builtin_ctz(~small);
+        x += 16;
     }
     while (x < end && row[x] <= 1)
         ++x;

@@ -31,6 +31,24 @@ TEST(RowScan, SkipsAndExtensionsMatchPlainLoops)
                     ASSERT_EQ(vectorizer::FindByte(row.data(), x, end, v), find) << w << " " << x << " " << end;
                 }
             }
+        // Long runs of 0 or of 1, broken now and then by 0, 1 or 2.
+        std::vector<uint8_t> sparse(static_cast<size_t>(w));
+        const uint8_t base = uint8_t(trial % 2);
+        for (uint8_t& b : sparse)
+            b = next() % 23 == 0 ? uint8_t(next() % 3) : base;
+        for (int x = 0; x <= w; ++x)
+            for (int end = x; end <= w; ++end) {
+                int zeros = x, nonZeros = x, small = x;
+                while (zeros < end && sparse[size_t(zeros)] == 0)
+                    ++zeros;
+                while (nonZeros < end && sparse[size_t(nonZeros)] != 0)
+                    ++nonZeros;
+                while (small < end && sparse[size_t(small)] <= 1)
+                    ++small;
+                ASSERT_EQ(vectorizer::SkipZeros(sparse.data(), x, end), zeros) << w << " " << x << " " << end;
+                ASSERT_EQ(vectorizer::SkipNonZeros(sparse.data(), x, end), nonZeros) << w << " " << x << " " << end;
+                ASSERT_EQ(vectorizer::FindAboveOne(sparse.data(), x, end), small) << w << " " << x << " " << end;
+            }
         for (int x = 0; x <= w; ++x)
             for (const uint8_t v : { 0, 1, 3 }) {
                 int left = x;
