@@ -157,7 +157,7 @@ private:
         std::vector<uint64_t> Bits;
     };
     bool thin(TVectorizerImage& image, InkBits& ink);
-    bool thinningPass(InkBits& ink, const int roles[4], InkBits& removals, InkBits& removed);
+    bool thinningPass(InkBits& ink, const int roles[4], InkBits& removed, std::vector<int>& lastChange, int pass);
     void findBranchPoints(const InkBits& skeleton, TVectorizerImage& work);
     void traceOpenLines(const TVectorizerImage& image, const InkBits& skeleton, TVectorizerImage& work, bool& firstObject);
     void traceRings(const TVectorizerImage& image, TVectorizerImage& work, bool& firstObject);

@@ -237,13 +237,15 @@ bool ImageVectorizer::thin(TVectorizerImage& image, InkBits& ink)
         abortLines(vzStartPixelSet);
         return false;
     }
-    InkBits removals(w, h), removed(w, h);
+    InkBits removed(w, h);
+    // The last pass that removed pixels of each row.
+    std::vector<int> lastChange(size_t(std::max(h, 0)), -2);
     bool f1 = true, f2 = true, retried = false, asked = false;
     int passes = 0, limit = FirstPassLimit;
     int roles[4] = { 2, 4, 0, 6 };
     while (f1 || f2) {
         ++passes;
-        const bool changed = thinningPass(ink, roles, removals, removed);
+        const bool changed = thinningPass(ink, roles, removed, lastChange, passes);
         if (roles[0] == 2) {
             f1 = changed;
             roles[0] = 0, roles[1] = 6, roles[2] = 2, roles[3] = 4;
@@ -279,9 +281,15 @@ bool ImageVectorizer::thin(TVectorizerImage& image, InkBits& ink)
 // rows 1 .. h - 3 goes when 2 to 6 of its neighbours N0..N7 are ink, there is
 // one background-to-ink step round them, and N(roles[0]) or N(roles[1]) is
 // background or both N(roles[2]) and N(roles[3]) are. All are judged on the
-// map as it was before the pass. Returns whether any pixel went; removed
-// gathers every pixel gone.
-bool ImageVectorizer::thinningPass(InkBits& ink, const int roles[4], InkBits& removals, InkBits& removed)
+// map as it was before the pass: a row's removals are made once the row
+// below has been judged, the row kept as it was for it. Returns whether any
+// pixel went; removed gathers every pixel gone.
+//
+// A pass judges pixels as the pass two before it did (the roles are the
+// same) unless rows next to them changed since: a row is judged only when
+// it or a row next to it lost pixels in one of the last two passes.
+bool ImageVectorizer::thinningPass(InkBits& ink, const int roles[4], InkBits& removed, std::vector<int>& lastChange,
+    int pass)
 {
     const int w = ink.Width, h = ink.Height, words = ink.Words;
     if (w < 4 || h < 4)
@@ -296,15 +304,20 @@ bool ImageVectorizer::thinningPass(InkBits& ink, const int roles[4], InkBits& re
             mask &= last < 64 * i ? 0 : ~uint64_t(0) >> (63 - (last - 64 * i));
         return mask;
     };
+    const size_t rowWords = static_cast<size_t>(words);
+    std::vector<uint64_t> out(rowWords, 0);
+    std::vector<uint64_t> kept[2] = { std::vector<uint64_t>(rowWords, 0), std::vector<uint64_t>(rowWords, 0) };
+    bool changed = false;
+    const uint64_t* above = ink.Row(0);
     for (int y = 1; y <= h - 3; ++y) {
-        const uint64_t* above = ink.Row(y - 1);
-        const uint64_t* row = ink.Row(y);
+        uint64_t* row = ink.Row(y);
         const uint64_t* below = ink.Row(y + 1);
-        uint64_t* out = removals.Row(y);
-        for (int i = 0; i < words; ++i) {
+        const bool judged = pass <= 2 || std::max({ lastChange[size_t(y - 1)], lastChange[size_t(y)], lastChange[size_t(y + 1)] }) >= pass - 2;
+        bool any = false;
+        for (int i = 0; judged && i < words; ++i) {
             const uint64_t centre = row[i] & inRange(i);
             if (!centre) {
-                out[i] = 0;
+                out[size_t(i)] = 0;
                 continue;
             }
             // Neighbour x + 1 comes down from the next word, x - 1 up from the last.
@@ -324,19 +337,24 @@ bool ImageVectorizer::thinningPass(InkBits& ink, const int roles[4], InkBits& re
                 step1 |= step;
             }
             const uint64_t role = ~n[roles[0]] | ~n[roles[1]] | (~n[roles[2]] & ~n[roles[3]]);
-            out[i] = centre & set2 & clear2 & step1 & ~step2 & role;
+            out[size_t(i)] = centre & set2 & clear2 & step1 & ~step2 & role;
+            any |= out[size_t(i)] != 0;
         }
-    }
-    bool changed = false;
-    for (int y = 1; y <= h - 3; ++y) {
-        uint64_t* row = ink.Row(y);
-        const uint64_t* gone = removals.Row(y);
+        if (!any) {
+            above = row;
+            continue;
+        }
+        // The row below is judged against this row as it was.
+        std::vector<uint64_t>& copy = kept[size_t(y & 1)];
+        std::copy_n(row, rowWords, copy.data());
         uint64_t* all = removed.Row(y);
         for (int i = 0; i < words; ++i) {
-            row[i] &= ~gone[i];
-            all[i] |= gone[i];
-            changed |= gone[i] != 0;
+            row[i] &= ~out[size_t(i)];
+            all[i] |= out[size_t(i)];
         }
+        lastChange[size_t(y)] = pass;
+        changed = true;
+        above = copy.data();
     }
     return changed;
 }
