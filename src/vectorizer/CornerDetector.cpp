@@ -225,19 +225,41 @@ private:
     int made_[3] = { -1, -1, -1 };
 };
 
+// Rows of products held at once: the window's twelve and the four below
+// them that a block of four rows reaches.
+constexpr int RingRows = 16;
+
+// The product rows of the window, an empty row outside the image.
+class ProductRing {
+public:
+    ProductRing(int w, int h) : h_(h), rows_(RingRows)
+    {
+        const size_t productWidth = size_t(w + 2 * ProductPad + GroupWidth);
+        for (ProductRow* r : { &empty_ })
+            r->xx.assign(productWidth, 0.0f), r->yy.assign(productWidth, 0.0f), r->xy.assign(productWidth, 0.0f),
+                r->live.assign(size_t(w + 2 * ProductPad + LivePad), 0);
+        for (ProductRow& r : rows_)
+            r = empty_;
+    }
+    ProductRow& Slot(int y) { return rows_[size_t(y % RingRows)]; }
+    const ProductRow& At(int y) const { return y < 0 || y >= h_ ? empty_ : rows_[size_t(y % RingRows)]; }
+
+private:
+    int h_;
+    ProductRow empty_;
+    std::vector<ProductRow> rows_;
+};
+
 // The window sums of pixels x .. x + 3 of row y, each lane summing its own
 // terms in k, l order as a lone sum would. A term whose live flag is clear is
 // 0 and leaves a sum as it is (no sum here is -0), so a column is left out
 // where all four lanes' terms are 0.
-void windowSums(const std::vector<ProductRow>& ring, const std::array<std::array<float, 12>, 12>& window, int x,
-    int y, int h, float* a, float* b, float* c)
+void windowSums(const ProductRing& ring, const std::array<std::array<float, 12>, 12>& window, int x, int y,
+    float* a, float* b, float* c)
 {
     __m128 sa = _mm_setzero_ps(), sb = _mm_setzero_ps(), sc = _mm_setzero_ps();
     for (int k = 0; k < WindowSize; ++k) {
-        const int yy = y + k - 6;
-        if (yy < 0 || yy >= h)
-            continue;
-        const ProductRow& row = ring[size_t(yy % WindowSize)];
+        const ProductRow& row = ring.At(y + k - 6);
         // Columns x - 6 .. x + 9 of the image; column l of the window is
         // wanted where any of l .. l + 3 is live.
         const unsigned flags = liveMask16(row.live.data() + x);
@@ -259,6 +281,45 @@ void windowSums(const std::vector<ProductRow>& ring, const std::array<std::array
     _mm_storeu_ps(a, sa);
     _mm_storeu_ps(b, sb);
     _mm_storeu_ps(c, sc);
+}
+
+// The same for pixel x of rows y .. y + 3: the lanes run down a column, which
+// suits a column of live pixels (an edge across the rows), whose windows
+// share their live columns.
+void columnSums(const ProductRing& ring, const std::array<std::array<float, 12>, 12>& window, int x, int y,
+    float* a, float* b, float* c)
+{
+    __m128 sa = _mm_setzero_ps(), sb = _mm_setzero_ps(), sc = _mm_setzero_ps();
+    for (int k = 0; k < WindowSize; ++k) {
+        const ProductRow* rows[GroupWidth];
+        __m128i flags = _mm_setzero_si128();
+        for (int j = 0; j < GroupWidth; ++j) {
+            rows[j] = &ring.At(y + j + k - 6);
+            flags = _mm_or_si128(flags, _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j]->live.data() + x)));
+        }
+        unsigned live = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(flags, _mm_setzero_si128()))) & 0xFFFu;
+        const float* weights = window[size_t(k)].data();
+        for (; live; live &= live - 1) {
+            const int l = __builtin_ctz(live);
+            const int at = x + l;
+            const __m128 weight = _mm_set1_ps(weights[l]);
+            const __m128 pxx = _mm_set_ps(rows[3]->xx[size_t(at)], rows[2]->xx[size_t(at)], rows[1]->xx[size_t(at)], rows[0]->xx[size_t(at)]);
+            const __m128 pyy = _mm_set_ps(rows[3]->yy[size_t(at)], rows[2]->yy[size_t(at)], rows[1]->yy[size_t(at)], rows[0]->yy[size_t(at)]);
+            const __m128 pxy = _mm_set_ps(rows[3]->xy[size_t(at)], rows[2]->xy[size_t(at)], rows[1]->xy[size_t(at)], rows[0]->xy[size_t(at)]);
+            sa = _mm_add_ps(sa, _mm_mul_ps(pxx, weight));
+            sb = _mm_add_ps(sb, _mm_mul_ps(pyy, weight));
+            sc = _mm_add_ps(sc, _mm_mul_ps(pxy, weight));
+        }
+    }
+    _mm_storeu_ps(a, sa);
+    _mm_storeu_ps(b, sb);
+    _mm_storeu_ps(c, sc);
+}
+
+float response(float a, float b, float c)
+{
+    const double da = a, db = b, dc = c;
+    return float(da * db - dc * dc - double(ResponseK) * (da + db) * (da + db));
 }
 
 // A pixel that may pass the suppression: its response and its neighbours'.
@@ -308,54 +369,80 @@ void ImageVectorizer::DetectCorners(const TVectorizerImage& image)
     GreyRows grey(image, [this](const TVectorizerImage& source, TVectorizerImage& out) { MakeGrey(source, out); });
     const auto& window = CornerWindow();
 
-    // Ring of product rows: row r lives in slot r mod 12.
-    std::vector<ProductRow> ring(WindowSize);
-    const size_t productWidth = size_t(w + 2 * ProductPad + GroupWidth);
-    for (ProductRow& r : ring)
-        r.xx.assign(productWidth, 0.0f), r.yy.assign(productWidth, 0.0f), r.xy.assign(productWidth, 0.0f),
-            r.live.assign(size_t(w + 2 * ProductPad + LivePad), 0);
+    ProductRing ring(w, h);
     int computed = -1;  // the last product row in the ring
-    // Ring of response rows: row r lives in slot r mod 3.
-    std::vector<float> responses(size_t(w) * 3, 0.0f);
-    auto responseRow = [&](int y) { return responses.data() + size_t(y % 3) * size_t(w); };
+    // Ring of response rows: row r lives in slot r mod 8, with the columns
+    // written, to be cleared when the slot takes another row.
+    constexpr int ResponseRows = 8;
+    std::vector<float> responses(size_t(w) * ResponseRows, 0.0f);
+    std::vector<int> written[ResponseRows];
+    auto responseRow = [&](int y) { return responses.data() + size_t(y % ResponseRows) * size_t(w); };
     std::vector<Candidate> candidates;
     size_t pruned = 0;
     float maximum = 0;
-    for (int y = 0; y < h; ++y) {
-        progress(0.2);
-        while (computed < std::min(h - 1, y + 5)) {
+    int collected = 2;  // the next row whose candidates are collected
+    auto put = [&](int x, int y, float r) {
+        responseRow(y)[x] = r;
+        written[size_t(y % ResponseRows)].push_back(x);
+        if (r > maximum)
+            maximum = r;
+    };
+    // Rows are taken four at a time: a pixel live in all four rows is summed
+    // with the three below or above it, the others four along their row.
+    std::vector<uint8_t> column(size_t(w) + 16, 0);
+    for (int top = 0; top < h; top += GroupWidth) {
+        const int count = std::min(GroupWidth, h - top);
+        for (int j = 0; j < count; ++j)
+            progress(0.2);
+        while (computed < std::min(h - 1, top + count - 1 + 5)) {
             ++computed;
             const uint8_t* rows[3] = { grey.Row(computed - 1), grey.Row(computed), grey.Row(computed + 1) };
-            gradientRow(rows, w, ring[size_t(computed % WindowSize)]);
+            gradientRow(rows, w, ring.Slot(computed));
         }
-        const ProductRow& own = ring[size_t(y % WindowSize)];
-        // The slot held row y - 3, whose responses are non-zero only where
-        // its live flags are set (its products are still in the ring).
-        float* out = responseRow(y);
-        if (y >= 3) {
-            const uint8_t* stale = ring[size_t((y - 3) % WindowSize)].live.data() + ProductPad;
-            for (int x = vectorizer::SkipZeros(stale, 0, w); x < w; x = vectorizer::SkipZeros(stale, x + 1, w))
+        for (int j = 0; j < count; ++j) {
+            std::vector<int>& stale = written[size_t((top + j) % ResponseRows)];
+            float* out = responseRow(top + j);
+            for (const int x : stale)
                 out[x] = 0.0f;
+            stale.clear();
         }
-        const uint8_t* ownLive = own.live.data() + ProductPad;
-        for (int x = vectorizer::SkipZeros(ownLive, 0, w); x < w; x = vectorizer::SkipZeros(ownLive, x + GroupWidth, w)) {
-            float a[GroupWidth], b[GroupWidth], c[GroupWidth];
-            windowSums(ring, window, x, y, h, a, b, c);
-            for (int j = 0; j < GroupWidth && x + j < w; ++j) {
-                if (!ownLive[x + j])
+        std::fill(column.begin(), column.end(), uint8_t(0));
+        if (count == GroupWidth) {
+            const uint8_t* live[GroupWidth];
+            for (int j = 0; j < GroupWidth; ++j)
+                live[j] = ring.At(top + j).live.data() + ProductPad;
+            for (int x = vectorizer::SkipZeros(live[0], 0, w); x < w; x = vectorizer::SkipZeros(live[0], x + 1, w)) {
+                if (!(live[1][x] && live[2][x] && live[3][x]))
                     continue;
-                const double da = a[j], db = b[j], dc = c[j];
-                const float r = float(da * db - dc * dc - double(ResponseK) * (da + db) * (da + db));
-                out[x + j] = r;
-                if (r > maximum)
-                    maximum = r;
+                column[size_t(x)] = 1;
+                float a[GroupWidth], b[GroupWidth], c[GroupWidth];
+                columnSums(ring, window, x, top, a, b, c);
+                for (int j = 0; j < GroupWidth; ++j)
+                    put(x, top + j, response(a[j], b[j], c[j]));
             }
         }
-        // Row y - 1 has both its neighbour rows now.
-        if (y >= 3 && y - 1 <= h - 3) {
-            const float* rows[3] = { responseRow(y - 2), responseRow(y - 1), responseRow(y) };
-            collectCandidates(rows, ring[size_t((y - 1) % WindowSize)].live.data() + ProductPad, w, y - 1, maximum,
-                candidates);
+        for (int j = 0; j < count; ++j) {
+            const int y = top + j;
+            const uint8_t* own = ring.At(y).live.data() + ProductPad;
+            auto wanted = [&](int x) { return own[x] && !column[size_t(x)]; };
+            for (int x = 0; x < w; x += GroupWidth) {
+                x = vectorizer::SkipZeros(own, x, w);
+                while (x < w && !wanted(x))
+                    x = vectorizer::SkipZeros(own, x + 1, w);
+                if (x >= w)
+                    break;
+                float a[GroupWidth], b[GroupWidth], c[GroupWidth];
+                windowSums(ring, window, x, y, a, b, c);
+                for (int i = 0; i < GroupWidth && x + i < w; ++i)
+                    if (wanted(x + i))
+                        put(x + i, y, response(a[i], b[i], c[i]));
+            }
+        }
+        // Rows with both neighbour rows summed.
+        for (; collected <= std::min(top + count - 2, h - 3); ++collected) {
+            const int y = collected;
+            const float* rows[3] = { responseRow(y - 1), responseRow(y), responseRow(y + 1) };
+            collectCandidates(rows, ring.At(y).live.data() + ProductPad, w, y, maximum, candidates);
             if (candidates.size() > 2 * pruned + 1024) {
                 pruneCandidates(candidates, maximum);
                 pruned = candidates.size();
