@@ -500,16 +500,16 @@ void ImageVectorizer::floodEmptyArea(int x, int y, TVectorizerImage& work, Put p
         if (ny < 0 || ny >= h)
             return;
         const uint8_t* next = work.Row(ny);
-        for (int c = from; c < to;) {
+        // Runs of 1 are passed over; every other value is a ring pixel or
+        // the start of a run of 0s.
+        for (int c = vectorizer::SkipByte(next, from, to, 1); c < to; c = vectorizer::SkipByte(next, c, to, 1)) {
             if (next[c] == 0) {
                 stack.emplace_back(c, ny);
                 c = vectorizer::SkipZeros(next, c, to);
-                continue;
-            }
-            const int end = vectorizer::SkipNonZeros(next, c, to);
-            for (c = vectorizer::FindAboveOne(next, c, end); c < end; c = vectorizer::FindAboveOne(next, c + 1, end))
+            } else {
                 copy(c, ny);
-            c = end;
+                ++c;
+            }
         }
     };
     while (!stack.empty()) {
@@ -620,6 +620,9 @@ void ImageVectorizer::traceRings(const TVectorizerImage& image, TVectorizerImage
         uint8_t value;
     };
     std::vector<Put> written;
+    // One map for every ring, cleared after each: pixels outside a ring's
+    // box are clear as the box's own border is.
+    TVectorizerImage map(w + 2, 0, 8);
     for (int y = 0; y <= h - 2; ++y) {
         // An area starts at a 0 right of a non-zero; floods only turn 0s
         // into 1s, and each search reads the row afresh.
@@ -634,15 +637,20 @@ void ImageVectorizer::traceRings(const TVectorizerImage& image, TVectorizerImage
             }
             written.clear();
             floodEmptyArea(x, y, work, [&](int px, int py, uint8_t v) { written.push_back({ px, py, v }); });
-            const int boxWidth = std::max(0, targetRight_ - targetLeft_ + 3);
             const int boxHeight = std::max(0, targetBottom_ - targetTop_ + 3);
-            TVectorizerImage map(boxWidth, boxHeight, 8);
+            // The map of the box: as wide as the image and two more, as
+            // high as the box, all clear but the ring.
+            map.Height = boxHeight;
+            if (map.Bits.size() < size_t(map.Stride) * size_t(boxHeight))
+                map.Bits.resize(size_t(map.Stride) * size_t(boxHeight), 0);
             const RingBox box { targetLeft_ - 1, targetTop_ - 1, w, h };
             for (const Put& p : written)
                 map.Row(p.y - box.OriginY)[p.x - box.OriginX] = p.value;
             StartRemoved = 0;
             thinRing(map, box, x - 1, y);
             walkRing(map, box, StartRemoved ? x - 2 : x - 1, y);
+            for (const Put& p : written)
+                map.Row(p.y - box.OriginY)[p.x - box.OriginX] = 0;
             EmitLine(PixelToColorRef(GetPixel(image.Row(y), x - 1)), 1, firstObject, true);
         }
         progress(0.7 + 0.3 * share(y, h));
