@@ -61,6 +61,40 @@ const std::array<uint8_t, 256> Transitions = [] {
 
 } // namespace
 
+// Two words of a packed map in one register, for the thinning's logic.
+struct WordPair {
+    __m128i v;
+};
+WordPair operator|(WordPair a, WordPair b) { return { _mm_or_si128(a.v, b.v) }; }
+WordPair operator&(WordPair a, WordPair b) { return { _mm_and_si128(a.v, b.v) }; }
+WordPair operator~(WordPair a) { return { _mm_xor_si128(a.v, _mm_set1_epi32(-1)) }; }
+WordPair& operator|=(WordPair& a, WordPair b) { return a = a | b; }
+
+__m128i loadWords(const uint64_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// The pixels a thinning pass may remove, by their neighbours N0..N7 (the
+// centre not yet taken in): at least two of n set, at least two clear,
+// exactly one background-to-ink step, and the roles' test.
+template <typename V>
+V thinnable(const V (&n)[8], const int roles[4], V zero)
+{
+    V set1 = zero, set2 = zero, clear1 = zero, clear2 = zero, step1 = zero, step2 = zero;
+    for (int k = 0; k < 8; ++k) {
+        set2 |= set1 & n[k];
+        set1 |= n[k];
+        clear2 |= clear1 & ~n[k];
+        clear1 |= ~n[k];
+        const V step = ~n[k] & n[(k + 1) % 8];
+        step2 |= step1 & step;
+        step1 |= step;
+    }
+    const V role = ~n[roles[0]] | ~n[roles[1]] | (~n[roles[2]] & ~n[roles[3]]);
+    return set2 & clear2 & step1 & ~step2 & role;
+}
+
 // Calls f(x) for each set bit x below end of row y, left to right.
 template <typename Bits, typename F>
 void forEachInk(const Bits& bits, int y, int end, F&& f)
@@ -305,6 +339,9 @@ bool ImageVectorizer::thinningPass(InkBits& ink, const int roles[4], InkBits& re
         return mask;
     };
     const size_t rowWords = static_cast<size_t>(words);
+    std::vector<uint64_t> ranges(rowWords);
+    for (int i = 0; i < words; ++i)
+        ranges[size_t(i)] = inRange(i);
     std::vector<uint64_t> out(rowWords, 0);
     std::vector<uint64_t> kept[2] = { std::vector<uint64_t>(rowWords, 0), std::vector<uint64_t>(rowWords, 0) };
     bool changed = false;
@@ -314,31 +351,42 @@ bool ImageVectorizer::thinningPass(InkBits& ink, const int roles[4], InkBits& re
         const uint64_t* below = ink.Row(y + 1);
         const bool judged = pass <= 2 || std::max({ lastChange[size_t(y - 1)], lastChange[size_t(y)], lastChange[size_t(y + 1)] }) >= pass - 2;
         bool any = false;
-        for (int i = 0; judged && i < words; ++i) {
-            const uint64_t centre = row[i] & inRange(i);
-            if (!centre) {
-                out[size_t(i)] = 0;
-                continue;
-            }
-            // Neighbour x + 1 comes down from the next word, x - 1 up from the last.
-            auto east = [&](const uint64_t* r) { return (r[i] >> 1) | (i + 1 < words ? r[i + 1] << 63 : 0); };
-            auto west = [&](const uint64_t* r) { return (r[i] << 1) | (i > 0 ? r[i - 1] >> 63 : 0); };
-            const uint64_t n[8] = { above[i], east(above), east(row), east(below), below[i], west(below), west(row),
-                west(above) };
-            // At least two of n set, at least two clear, exactly one step.
-            uint64_t set1 = 0, set2 = 0, clear1 = 0, clear2 = 0, step1 = 0, step2 = 0;
-            for (int k = 0; k < 8; ++k) {
-                set2 |= set1 & n[k];
-                set1 |= n[k];
-                clear2 |= clear1 & ~n[k];
-                clear1 |= ~n[k];
-                const uint64_t step = ~n[k] & n[(k + 1) % 8];
-                step2 |= step1 & step;
-                step1 |= step;
-            }
-            const uint64_t role = ~n[roles[0]] | ~n[roles[1]] | (~n[roles[2]] & ~n[roles[3]]);
-            out[size_t(i)] = centre & set2 & clear2 & step1 & ~step2 & role;
-            any |= out[size_t(i)] != 0;
+        if (judged) {
+            auto scalar = [&](int i) {
+                const uint64_t centre = row[i] & ranges[size_t(i)];
+                if (!centre) {
+                    out[size_t(i)] = 0;
+                    return;
+                }
+                // Neighbour x + 1 comes down from the next word, x - 1 up from the last.
+                auto east = [&](const uint64_t* r) { return (r[i] >> 1) | (i + 1 < words ? r[i + 1] << 63 : 0); };
+                auto west = [&](const uint64_t* r) { return (r[i] << 1) | (i > 0 ? r[i - 1] >> 63 : 0); };
+                const uint64_t n[8] = { above[i], east(above), east(row), east(below), below[i], west(below),
+                    west(row), west(above) };
+                out[size_t(i)] = centre & thinnable(n, roles, uint64_t(0));
+                any |= out[size_t(i)] != 0;
+            };
+            // Inner words two at a time; their neighbours' words are all in the row.
+            auto pair = [&](int i) {
+                const __m128i centre = _mm_and_si128(loadWords(row + i), loadWords(ranges.data() + i));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi8(centre, _mm_setzero_si128())) == 0xFFFF) {
+                    out[size_t(i)] = out[size_t(i + 1)] = 0;
+                    return;
+                }
+                auto east = [&](const uint64_t* r) { return WordPair { _mm_or_si128(_mm_srli_epi64(loadWords(r + i), 1), _mm_slli_epi64(loadWords(r + i + 1), 63)) }; };
+                auto west = [&](const uint64_t* r) { return WordPair { _mm_or_si128(_mm_slli_epi64(loadWords(r + i), 1), _mm_srli_epi64(loadWords(r + i - 1), 63)) }; };
+                const WordPair n[8] = { { loadWords(above + i) }, east(above), east(row), east(below), { loadWords(below + i) },
+                    west(below), west(row), west(above) };
+                const __m128i gone = _mm_and_si128(centre, thinnable(n, roles, WordPair { _mm_setzero_si128() }).v);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + i), gone);
+                any |= _mm_movemask_epi8(_mm_cmpeq_epi8(gone, _mm_setzero_si128())) != 0xFFFF;
+            };
+            int i = 0;
+            scalar(i++);
+            for (; i + 1 <= words - 2; i += 2)
+                pair(i);
+            for (; i < words; ++i)
+                scalar(i);
         }
         if (!any) {
             above = row;
