@@ -59,17 +59,6 @@ const std::array<uint8_t, 256> Transitions = [] {
     return table;
 }();
 
-} // namespace
-
-// Two words of a packed map in one register, for the thinning's logic.
-struct WordPair {
-    __m128i v;
-};
-WordPair operator|(WordPair a, WordPair b) { return { _mm_or_si128(a.v, b.v) }; }
-WordPair operator&(WordPair a, WordPair b) { return { _mm_and_si128(a.v, b.v) }; }
-WordPair operator~(WordPair a) { return { _mm_xor_si128(a.v, _mm_set1_epi32(-1)) }; }
-WordPair& operator|=(WordPair& a, WordPair b) { return a = a | b; }
-
 __m128i loadWords(const uint64_t* p)
 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -78,21 +67,40 @@ __m128i loadWords(const uint64_t* p)
 // The pixels a thinning pass may remove, by their neighbours N0..N7 (the
 // centre not yet taken in): at least two of n set, at least two clear,
 // exactly one background-to-ink step, and the roles' test.
-template <typename V>
-V thinnable(const V (&n)[8], const int roles[4], V zero)
+uint64_t thinnable(const uint64_t (&n)[8], const int roles[4])
 {
-    V set1 = zero, set2 = zero, clear1 = zero, clear2 = zero, step1 = zero, step2 = zero;
+    uint64_t set1 = 0, set2 = 0, clear1 = 0, clear2 = 0, step1 = 0, step2 = 0;
     for (int k = 0; k < 8; ++k) {
         set2 |= set1 & n[k];
         set1 |= n[k];
         clear2 |= clear1 & ~n[k];
         clear1 |= ~n[k];
-        const V step = ~n[k] & n[(k + 1) % 8];
+        const uint64_t step = ~n[k] & n[(k + 1) % 8];
         step2 |= step1 & step;
         step1 |= step;
     }
-    const V role = ~n[roles[0]] | ~n[roles[1]] | (~n[roles[2]] & ~n[roles[3]]);
+    const uint64_t role = ~n[roles[0]] | ~n[roles[1]] | (~n[roles[2]] & ~n[roles[3]]);
     return set2 & clear2 & step1 & ~step2 & role;
+}
+
+// The same for two words side by side.
+__m128i thinnable(const __m128i (&n)[8], const int roles[4])
+{
+    const __m128i ones = _mm_set1_epi32(-1);
+    __m128i set1 = _mm_setzero_si128(), set2 = set1, clear1 = set1, clear2 = set1, step1 = set1, step2 = set1;
+    for (int k = 0; k < 8; ++k) {
+        const __m128i off = _mm_xor_si128(n[k], ones);
+        set2 = _mm_or_si128(set2, _mm_and_si128(set1, n[k]));
+        set1 = _mm_or_si128(set1, n[k]);
+        clear2 = _mm_or_si128(clear2, _mm_and_si128(clear1, off));
+        clear1 = _mm_or_si128(clear1, off);
+        const __m128i step = _mm_andnot_si128(n[k], n[(k + 1) % 8]);
+        step2 = _mm_or_si128(step2, _mm_and_si128(step1, step));
+        step1 = _mm_or_si128(step1, step);
+    }
+    const __m128i role = _mm_xor_si128(
+        _mm_and_si128(_mm_and_si128(n[roles[0]], n[roles[1]]), _mm_or_si128(n[roles[2]], n[roles[3]])), ones);
+    return _mm_and_si128(_mm_and_si128(_mm_and_si128(set2, clear2), _mm_andnot_si128(step2, step1)), role);
 }
 
 // Calls f(x) for each set bit x below end of row y, left to right.
@@ -108,6 +116,8 @@ void forEachInk(const Bits& bits, int y, int end, F&& f)
             f(x);
         }
 }
+
+} // namespace
 
 void ImageVectorizer::VectorizeLines()
 {
@@ -363,7 +373,7 @@ bool ImageVectorizer::thinningPass(InkBits& ink, const int roles[4], InkBits& re
                 auto west = [&](const uint64_t* r) { return (r[i] << 1) | (i > 0 ? r[i - 1] >> 63 : 0); };
                 const uint64_t n[8] = { above[i], east(above), east(row), east(below), below[i], west(below),
                     west(row), west(above) };
-                out[size_t(i)] = centre & thinnable(n, roles, uint64_t(0));
+                out[size_t(i)] = centre & thinnable(n, roles);
                 any |= out[size_t(i)] != 0;
             };
             // Inner words two at a time; their neighbours' words are all in the row.
@@ -373,11 +383,15 @@ bool ImageVectorizer::thinningPass(InkBits& ink, const int roles[4], InkBits& re
                     out[size_t(i)] = out[size_t(i + 1)] = 0;
                     return;
                 }
-                auto east = [&](const uint64_t* r) { return WordPair { _mm_or_si128(_mm_srli_epi64(loadWords(r + i), 1), _mm_slli_epi64(loadWords(r + i + 1), 63)) }; };
-                auto west = [&](const uint64_t* r) { return WordPair { _mm_or_si128(_mm_slli_epi64(loadWords(r + i), 1), _mm_srli_epi64(loadWords(r + i - 1), 63)) }; };
-                const WordPair n[8] = { { loadWords(above + i) }, east(above), east(row), east(below), { loadWords(below + i) },
+                auto east = [&](const uint64_t* r) {
+                    return _mm_or_si128(_mm_srli_epi64(loadWords(r + i), 1), _mm_slli_epi64(loadWords(r + i + 1), 63));
+                };
+                auto west = [&](const uint64_t* r) {
+                    return _mm_or_si128(_mm_slli_epi64(loadWords(r + i), 1), _mm_srli_epi64(loadWords(r + i - 1), 63));
+                };
+                const __m128i n[8] = { loadWords(above + i), east(above), east(row), east(below), loadWords(below + i),
                     west(below), west(row), west(above) };
-                const __m128i gone = _mm_and_si128(centre, thinnable(n, roles, WordPair { _mm_setzero_si128() }).v);
+                const __m128i gone = _mm_and_si128(centre, thinnable(n, roles));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + i), gone);
                 any |= _mm_movemask_epi8(_mm_cmpeq_epi8(gone, _mm_setzero_si128())) != 0xFFFF;
             };
