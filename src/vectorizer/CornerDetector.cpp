@@ -39,7 +39,46 @@ struct ProductRow {
     // 1 where the pixel's gradient is not zero (all three products then
     // may be non-zero), 0 where all three are zero; padded like the products.
     std::vector<uint8_t> live;
+    // Bit b set where a live flag of columns 8 b .. 8 b + 7 is.
+    std::vector<uint64_t> blocks;
 };
+
+bool blockLive(const ProductRow& row, int b)
+{
+    return (row.blocks[size_t(b >> 6)] >> (b & 63)) & 1u;
+}
+
+void markBlock(ProductRow& row, int b, bool live)
+{
+    const uint64_t bit = uint64_t(1) << (b & 63);
+    uint64_t& word = row.blocks[size_t(b >> 6)];
+    word = live ? word | bit : word & ~bit;
+}
+
+// Whether bits from .. from + count - 1 (count below 64) are all clear.
+bool bitsClear(const uint64_t* bits, int from, int count)
+{
+    const int i = from >> 6, shift = from & 63;
+    uint64_t v = bits[i] >> shift;
+    if (shift + count > 64)
+        v |= bits[i + 1] << (64 - shift);
+    return (v & ((uint64_t(1) << count) - 1)) == 0;
+}
+
+// Calls f(x) for each live column x from .. to - 1 of the row, left to right.
+template <typename F>
+void forEachLive(const ProductRow& row, int from, int to, F&& f)
+{
+    const uint8_t* live = row.live.data() + ProductPad;
+    const int blocks = (to + 7) / 8;
+    for (int i = 0; 64 * i < blocks; ++i)
+        for (uint64_t word = row.blocks[size_t(i)]; word; word &= word - 1) {
+            const int b = 64 * i + __builtin_ctzll(word);
+            for (int x = std::max(from, 8 * b); x < std::min(to, 8 * b + 8); ++x)
+                if (live[x])
+                    f(x);
+        }
+}
 
 // Whether the ten bytes from each of a, b and c all equal a[0].
 bool flat(const uint8_t* a, const uint8_t* b, const uint8_t* c)
@@ -69,8 +108,9 @@ bool flat16(const uint8_t* a, const uint8_t* b, const uint8_t* c)
 }
 
 // Products of row y. rows: grey rows y - 1, y and y + 1 with one column
-// either side (see GreyRows), or a row of 255 outside the image.
-void gradientRow(const uint8_t* const rows[3], int w, ProductRow& out)
+// either side (see GreyRows), or a row of 255 outside the image; marks:
+// bits set where any of the three is not 255, in the same columns.
+void gradientRow(const uint8_t* const rows[3], const uint64_t* marks, int w, ProductRow& out)
 {
     const uint8_t* a = rows[0];
     const uint8_t* b = rows[1];
@@ -92,13 +132,12 @@ void gradientRow(const uint8_t* const rows[3], int w, ProductRow& out)
     // eight gradients there are zero: the products need writing only where
     // the row this slot held before left them non-zero.
     auto clear = [&](int x) {
-        uint64_t before;
-        std::memcpy(&before, live + x, sizeof before);
-        if (before != 0) {
+        if (blockLive(out, x / 8)) {
             std::fill_n(xx + x, 8, 0.0f);
             std::fill_n(yy + x, 8, 0.0f);
             std::fill_n(xy + x, 8, 0.0f);
             std::memset(live + x, 0, 8);
+            markBlock(out, x / 8, false);
         }
     };
     auto block = [&](int x) {
@@ -108,10 +147,15 @@ void gradientRow(const uint8_t* const rows[3], int w, ProductRow& out)
         }
         for (int i = x; i < x + 8; ++i)
             products(i);
+        uint64_t flags;
+        std::memcpy(&flags, live + x, sizeof flags);
+        markBlock(out, x / 8, flags != 0);
     };
+    // Columns x - 1 .. x + 16 of the image (x .. x + 17 of the padded rows)
+    // all 255 are flat without looking at the bytes.
     int x = 0;
     for (; x + 16 <= w; x += 16) {
-        if (flat16(a + x, b + x, c + x)) {
+        if (bitsClear(marks, x, 18) || flat16(a + x, b + x, c + x)) {
             clear(x);
             clear(x + 8);
         } else {
@@ -121,8 +165,14 @@ void gradientRow(const uint8_t* const rows[3], int w, ProductRow& out)
     }
     for (; x + 8 <= w; x += 8)
         block(x);
-    for (; x < w; ++x)
-        products(x);
+    if (x < w) {
+        bool any = false;
+        for (int i = x; i < w; ++i) {
+            products(i);
+            any |= live[i] != 0;
+        }
+        markBlock(out, x / 8, any);
+    }
 }
 
 // Live flags are read 16 at a time: four spare bytes after the padding.
@@ -167,10 +217,13 @@ class GreyRows {
 public:
     GreyRows(const TVectorizerImage& image, std::function<void(const TVectorizerImage&, TVectorizerImage&)> makeGrey)
         : image_(image), makeGrey_(std::move(makeGrey)), source_(image.Width, 1, image.BitsPerPixel),
-          grey_(image.Width, 1, 8), outside_(size_t(image.Width + 2), 255)
+          grey_(image.Width, 1, 8), outside_(size_t(image.Width + 2), 255),
+          outsideMarks_(size_t((image.Width + 2) / 64 + 2), 0)
     {
         for (std::vector<uint8_t>& row : padded_)
             row.assign(size_t(image.Width + 2), 255);
+        for (std::vector<uint64_t>& marks : marks_)
+            marks.assign(outsideMarks_.size(), 0);
         // The grey of a palette index depends on the index alone: one row of
         // all 256 indices gives the table.
         if (indexed_) {
@@ -189,28 +242,67 @@ public:
         if (made_[slot] != y) {
             const int w = image_.Width;
             uint8_t* out = padded_[slot].data();
+            std::vector<uint64_t>& marks = marks_[slot];
             if (indexed_) {
-                greyIndices(image_.Row(y), w, out + 1);
+                greyIndices(image_.Row(y), w, out + 1, marks);
+                out[w + 1] = w > 1 ? out[w] : 255;
+                if (out[w + 1] != 255)
+                    marks[size_t((w + 1) >> 6)] |= uint64_t(1) << ((w + 1) & 63);
             } else {
                 std::copy_n(image_.Row(y), size_t(image_.Stride), source_.Bits.data());
                 makeGrey_(source_, grey_);
                 std::copy_n(grey_.Bits.data(), size_t(w), out + 1);
+                out[w + 1] = w > 1 ? out[w] : 255;
+                markRow(out, w + 2, marks);
             }
-            out[w + 1] = w > 1 ? out[w] : 255;
             made_[slot] = y;
         }
         return padded_[slot].data();
     }
+    // Bits set where row y, as Row gives it, is not 255 (Row(y) first).
+    const uint64_t* Marks(int y) const
+    {
+        return y < 0 || y >= image_.Height ? outsideMarks_.data() : marks_[size_t(y % 3)].data();
+    }
 
 private:
-    // Runs of one index become runs of its grey.
-    void greyIndices(const uint8_t* in, int w, uint8_t* out) const
+    static void markRow(const uint8_t* row, int n, std::vector<uint64_t>& marks)
     {
+        std::fill(marks.begin(), marks.end(), 0);
+        const __m128i white = _mm_set1_epi8(char(255));
+        int x = 0;
+        for (; x + 16 <= n; x += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            const uint64_t other = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, white))) & 0xFFFFu;
+            marks[size_t(x >> 6)] |= other << (x & 63);
+        }
+        for (; x < n; ++x)
+            if (row[x] != 255)
+                marks[size_t(x >> 6)] |= uint64_t(1) << (x & 63);
+    }
+
+    // Runs of one index become runs of its grey; those not 255 are marked
+    // (one column on, as the padded row has them).
+    void greyIndices(const uint8_t* in, int w, uint8_t* out, std::vector<uint64_t>& marks) const
+    {
+        std::fill(marks.begin(), marks.end(), 0);
         for (int x = 0; x < w;) {
             const uint8_t index = in[x];
             const int end = vectorizer::SkipByte(in, x + 1, w, index);
             std::memset(out + x, table_[index], size_t(end - x));
+            if (table_[index] != 255)
+                setBits(marks, x + 1, end + 1);
             x = end;
+        }
+    }
+
+    static void setBits(std::vector<uint64_t>& bits, int from, int to)
+    {
+        while (from < to) {
+            const int bit = from & 63;
+            const int count = std::min(64 - bit, to - from);
+            bits[size_t(from >> 6)] |= (count == 64 ? ~uint64_t(0) : ((uint64_t(1) << count) - 1)) << bit;
+            from += count;
         }
     }
 
@@ -221,7 +313,9 @@ private:
     TVectorizerImage source_;
     TVectorizerImage grey_;
     std::vector<uint8_t> outside_;
+    std::vector<uint64_t> outsideMarks_;
     std::vector<uint8_t> padded_[3];
+    std::vector<uint64_t> marks_[3];
     int made_[3] = { -1, -1, -1 };
 };
 
@@ -235,9 +329,9 @@ public:
     ProductRing(int w, int h) : h_(h), rows_(RingRows)
     {
         const size_t productWidth = size_t(w + 2 * ProductPad + GroupWidth);
-        for (ProductRow* r : { &empty_ })
-            r->xx.assign(productWidth, 0.0f), r->yy.assign(productWidth, 0.0f), r->xy.assign(productWidth, 0.0f),
-                r->live.assign(size_t(w + 2 * ProductPad + LivePad), 0);
+        empty_.xx.assign(productWidth, 0.0f), empty_.yy.assign(productWidth, 0.0f), empty_.xy.assign(productWidth, 0.0f);
+        empty_.live.assign(size_t(w + 2 * ProductPad + LivePad), 0);
+        empty_.blocks.assign(size_t((w + 7) / 8 / 64 + 1), 0);
         for (ProductRow& r : rows_)
             r = empty_;
     }
@@ -334,14 +428,14 @@ struct Candidate {
 constexpr float CandidateShare = 0.49f;
 
 // live: the row's live flags; a pixel whose flag is clear has no response.
-void collectCandidates(const float* const rows[3], const uint8_t* live, int w, int y, float maximum,
+void collectCandidates(const float* const rows[3], const ProductRow& products, int w, int y, float maximum,
     std::vector<Candidate>& out)
 {
     const float* row = rows[1];
-    for (int x = vectorizer::SkipZeros(live, 2, w - 2); x <= w - 3; x = vectorizer::SkipZeros(live, x + 1, w - 2)) {
+    forEachLive(products, 2, w - 2, [&](int x) {
         const float r = row[x];
         if (!(r > 0) || r < CandidateShare * maximum)
-            continue;
+            return;
         Candidate c { x, y, r, {} };
         int k = 0;
         for (int dy = 0; dy < 3; ++dy)
@@ -349,7 +443,7 @@ void collectCandidates(const float* const rows[3], const uint8_t* live, int w, i
                 if (dy != 1 || dx != 0)
                     c.around[k++] = rows[dy][x + dx];
         out.push_back(c);
-    }
+    });
 }
 
 void pruneCandidates(std::vector<Candidate>& candidates, float maximum)
@@ -371,6 +465,7 @@ void ImageVectorizer::DetectCorners(const TVectorizerImage& image)
 
     ProductRing ring(w, h);
     int computed = -1;  // the last product row in the ring
+    std::vector<uint64_t> marks(size_t((w + 2) / 64 + 2), 0);
     // Ring of response rows: row r lives in slot r mod 8, with the columns
     // written, to be cleared when the slot takes another row.
     constexpr int ResponseRows = 8;
@@ -397,7 +492,9 @@ void ImageVectorizer::DetectCorners(const TVectorizerImage& image)
         while (computed < std::min(h - 1, top + count - 1 + 5)) {
             ++computed;
             const uint8_t* rows[3] = { grey.Row(computed - 1), grey.Row(computed), grey.Row(computed + 1) };
-            gradientRow(rows, w, ring.Slot(computed));
+            for (size_t i = 0; i < marks.size(); ++i)
+                marks[i] = grey.Marks(computed - 1)[i] | grey.Marks(computed)[i] | grey.Marks(computed + 1)[i];
+            gradientRow(rows, marks.data(), w, ring.Slot(computed));
         }
         for (int j = 0; j < count; ++j) {
             std::vector<int>& stale = written[size_t((top + j) % ResponseRows)];
@@ -408,41 +505,42 @@ void ImageVectorizer::DetectCorners(const TVectorizerImage& image)
         }
         std::fill(column.begin(), column.end(), uint8_t(0));
         if (count == GroupWidth) {
-            const uint8_t* live[GroupWidth];
+            const ProductRow* rows[GroupWidth];
             for (int j = 0; j < GroupWidth; ++j)
-                live[j] = ring.At(top + j).live.data() + ProductPad;
-            for (int x = vectorizer::SkipZeros(live[0], 0, w); x < w; x = vectorizer::SkipZeros(live[0], x + 1, w)) {
-                if (!(live[1][x] && live[2][x] && live[3][x]))
-                    continue;
+                rows[j] = &ring.At(top + j);
+            forEachLive(*rows[0], 0, w, [&](int x) {
+                for (int j = 1; j < GroupWidth; ++j)
+                    if (!rows[j]->live[size_t(x + ProductPad)])
+                        return;
                 column[size_t(x)] = 1;
                 float a[GroupWidth], b[GroupWidth], c[GroupWidth];
                 columnSums(ring, window, x, top, a, b, c);
                 for (int j = 0; j < GroupWidth; ++j)
                     put(x, top + j, response(a[j], b[j], c[j]));
-            }
+            });
         }
         for (int j = 0; j < count; ++j) {
             const int y = top + j;
-            const uint8_t* own = ring.At(y).live.data() + ProductPad;
-            auto wanted = [&](int x) { return own[x] && !column[size_t(x)]; };
-            for (int x = 0; x < w; x += GroupWidth) {
-                x = vectorizer::SkipZeros(own, x, w);
-                while (x < w && !wanted(x))
-                    x = vectorizer::SkipZeros(own, x + 1, w);
-                if (x >= w)
-                    break;
+            const ProductRow& own = ring.At(y);
+            const uint8_t* live = own.live.data() + ProductPad;
+            auto wanted = [&](int x) { return live[x] && !column[size_t(x)]; };
+            int next = 0;  // the first column no group has covered
+            forEachLive(own, 0, w, [&](int x) {
+                if (x < next || column[size_t(x)])
+                    return;
                 float a[GroupWidth], b[GroupWidth], c[GroupWidth];
                 windowSums(ring, window, x, y, a, b, c);
                 for (int i = 0; i < GroupWidth && x + i < w; ++i)
                     if (wanted(x + i))
                         put(x + i, y, response(a[i], b[i], c[i]));
-            }
+                next = x + GroupWidth;
+            });
         }
         // Rows with both neighbour rows summed.
         for (; collected <= std::min(top + count - 2, h - 3); ++collected) {
             const int y = collected;
             const float* rows[3] = { responseRow(y - 1), responseRow(y), responseRow(y + 1) };
-            collectCandidates(rows, ring.At(y).live.data() + ProductPad, w, y, maximum, candidates);
+            collectCandidates(rows, ring.At(y), w, y, maximum, candidates);
             if (candidates.size() > 2 * pruned + 1024) {
                 pruneCandidates(candidates, maximum);
                 pruned = candidates.size();
