@@ -158,9 +158,21 @@ private:
     };
     bool thin(TVectorizerImage& image, InkBits& ink);
     bool thinningPass(InkBits& ink, const int roles[4], InkBits& removed, std::vector<int>& lastChange, int pass);
+    // The colours of the thinned image: a skeleton pixel's own, the
+    // background elsewhere; the skeleton's colours in raster order, found by
+    // the count of skeleton pixels before each word.
+    struct SkeletonColours {
+        SkeletonColours(const TVectorizerImage& image, const InkBits& skeleton, int32_t background,
+            const std::function<int32_t(const uint8_t*, int)>& pixel);
+        int32_t At(int x, int y) const;
+        const InkBits& Skeleton;
+        int32_t Background;
+        std::vector<uint32_t> Ranks;
+        std::vector<int32_t> Values;
+    };
     void findBranchPoints(const InkBits& skeleton, TVectorizerImage& work);
-    void traceOpenLines(const TVectorizerImage& image, const InkBits& skeleton, TVectorizerImage& work, bool& firstObject);
-    void traceRings(const TVectorizerImage& image, TVectorizerImage& work, bool& firstObject);
+    void traceOpenLines(const SkeletonColours& colours, const InkBits& skeleton, TVectorizerImage& work, bool& firstObject);
+    void traceRings(const SkeletonColours& colours, TVectorizerImage& work, bool& firstObject);
     template <typename Put>
     void floodEmptyArea(int x, int y, TVectorizerImage& work, Put put);
     // Where a ring map's pixel (0, 0) lies in the image of the run.

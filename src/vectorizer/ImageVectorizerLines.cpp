@@ -11,6 +11,7 @@
 #include <cmath>
 #include <emmintrin.h>
 #include <exception>
+#include <functional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -159,19 +160,27 @@ void ImageVectorizer::runLines(TVectorizerImage& image)
     DetectCorners(image);
     title("Vectorizing Stage 4");
     progress(0.3);
-    TVectorizerImage work(w, h, 8);
+    // From here on the thinned image is read only for the colours of
+    // skeleton pixels: those are kept apart, and the image's memory becomes
+    // the work map.
+    const SkeletonColours colours(image, skeleton, Background, [this](const uint8_t* row, int x) { return GetPixel(row, x); });
+    TVectorizerImage work = std::move(image);
+    work.BitsPerPixel = 8;
+    work.Stride = w;
+    work.Bits.resize(size_t(w) * size_t(std::max(h, 0)));
+    std::fill(work.Bits.begin(), work.Bits.end(), uint8_t(0));
     title("Vectorizing Stage 5");
     findBranchPoints(skeleton, work);
 
     title("Vectorizing Stage 6");
-    traceOpenLines(image, skeleton, work, firstObject);
+    traceOpenLines(colours, skeleton, work, firstObject);
     title("Vectorizing Stage 7");
     // Only the marks of the outside area in the work map are wanted.
     if (w > 0 && h > 0)
         floodEmptyArea(0, 0, work, [](int, int, uint8_t) { });
     title("Vectorizing Stage 8");
     progress(0.7);
-    traceRings(image, work, firstObject);
+    traceRings(colours, work, firstObject);
 }
 
 void ImageVectorizer::despeckle(TVectorizerImage& image)
@@ -421,6 +430,32 @@ bool ImageVectorizer::thinningPass(InkBits& ink, const int roles[4], InkBits& re
     return changed;
 }
 
+ImageVectorizer::SkeletonColours::SkeletonColours(const TVectorizerImage& image, const InkBits& skeleton,
+    int32_t background, const std::function<int32_t(const uint8_t*, int)>& pixel)
+    : Skeleton(skeleton), Background(background)
+{
+    Ranks.reserve(skeleton.Bits.size());
+    uint32_t count = 0;
+    for (int y = 0; y < skeleton.Height; ++y) {
+        const uint64_t* words = skeleton.Bits.data() + size_t(y) * size_t(skeleton.Words);
+        for (int i = 0; i < skeleton.Words; ++i) {
+            Ranks.push_back(count);
+            for (uint64_t word = words[i]; word; word &= word - 1)
+                Values.push_back(pixel(image.Row(y), 64 * i + __builtin_ctzll(word)));
+            count += uint32_t(__builtin_popcountll(words[i]));
+        }
+    }
+}
+
+int32_t ImageVectorizer::SkeletonColours::At(int x, int y) const
+{
+    if (!Skeleton.Test(x, y))
+        return Background;
+    const size_t word = size_t(y) * size_t(Skeleton.Words) + size_t(x >> 6);
+    const uint64_t below = Skeleton.Bits[word] & ((uint64_t(1) << (x & 63)) - 1);
+    return Values[Ranks[word] + uint32_t(__builtin_popcountll(below))];
+}
+
 // The skeleton pixels of rows 0 .. h - 2 and columns 0 .. w - 2 take their
 // branch numbers in the work map (pixels outside the image are not ink);
 // those above 2 become split points, in raster order.
@@ -455,14 +490,14 @@ void ImageVectorizer::findBranchPoints(const InkBits& skeleton, TVectorizerImage
 // that is set), so the search visits skeleton pixels only, reading each
 // value afresh.
 void ImageVectorizer::traceOpenLines(
-    const TVectorizerImage& image, const InkBits& skeleton, TVectorizerImage& work, bool& firstObject)
+    const SkeletonColours& colours, const InkBits& skeleton, TVectorizerImage& work, bool& firstObject)
 {
-    const int w = image.Width, h = image.Height;
+    const int w = work.Width, h = work.Height;
     for (int y = 0; y <= h - 2; ++y) {
         const uint8_t* row = work.Row(y);
         forEachInk(skeleton, y, w - 1, [&](int x) {
             if (row[x] == 1)
-                WalkLine(x, y, firstObject, PixelToColorRef(GetPixel(image.Row(y), x)), work);
+                WalkLine(x, y, firstObject, PixelToColorRef(colours.At(x, y)), work);
         });
         progress(0.6 + 0.1 * share(y, h));
     }
@@ -674,9 +709,9 @@ void ImageVectorizer::walkRing(const TVectorizerImage& map, const RingBox& box, 
 
 // Each empty area inside the drawing: its ring goes into a map of the
 // ring's box with a clear pixel round it, thinned, walked and emitted.
-void ImageVectorizer::traceRings(const TVectorizerImage& image, TVectorizerImage& work, bool& firstObject)
+void ImageVectorizer::traceRings(const SkeletonColours& colours, TVectorizerImage& work, bool& firstObject)
 {
-    const int w = image.Width, h = image.Height;
+    const int w = work.Width, h = work.Height;
     struct Put {
         int x, y;
         uint8_t value;
@@ -713,7 +748,7 @@ void ImageVectorizer::traceRings(const TVectorizerImage& image, TVectorizerImage
             walkRing(map, box, StartRemoved ? x - 2 : x - 1, y);
             for (const Put& p : written)
                 map.Row(p.y - box.OriginY)[p.x - box.OriginX] = 0;
-            EmitLine(PixelToColorRef(GetPixel(image.Row(y), x - 1)), 1, firstObject, true);
+            EmitLine(PixelToColorRef(colours.At(x - 1, y)), 1, firstObject, true);
         }
         progress(0.7 + 0.3 * share(y, h));
     }
