@@ -128,22 +128,4 @@ inline int FindByte(const uint8_t* row, int x, int end, uint8_t value)
     return x;
 }
 
-// The first x from x up to end whose byte is more than 1, or end; looks at
-// sixteen bytes at a time.
-inline int FindAboveOne(const uint8_t* row, int x, int end)
-{
-    const __m128i one = _mm_set1_epi8(1);
-    while (x + 16 <= end) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-        // A byte is at most 1 where taking 1 away saturates it to 0.
-        const unsigned small = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(bytes, one), _mm_setzero_si128())));
-        if (small != 0xFFFFu)
-            return x + __builtin_ctz(~small);
-        x += 16;
-    }
-    while (x < end && row[x] <= 1)
-        ++x;
-    return x;
-}
-
 } // namespace vectorizer

@@ -38,16 +38,13 @@ TEST(RowScan, SkipsAndExtensionsMatchPlainLoops)
             b = next() % 23 == 0 ? uint8_t(next() % 3) : base;
         for (int x = 0; x <= w; ++x)
             for (int end = x; end <= w; ++end) {
-                int zeros = x, nonZeros = x, small = x;
+                int zeros = x, nonZeros = x;
                 while (zeros < end && sparse[size_t(zeros)] == 0)
                     ++zeros;
                 while (nonZeros < end && sparse[size_t(nonZeros)] != 0)
                     ++nonZeros;
-                while (small < end && sparse[size_t(small)] <= 1)
-                    ++small;
                 ASSERT_EQ(vectorizer::SkipZeros(sparse.data(), x, end), zeros) << w << " " << x << " " << end;
                 ASSERT_EQ(vectorizer::SkipNonZeros(sparse.data(), x, end), nonZeros) << w << " " << x << " " << end;
-                ASSERT_EQ(vectorizer::FindAboveOne(sparse.data(), x, end), small) << w << " " << x << " " << end;
             }
         for (int x = 0; x <= w; ++x)
             for (const uint8_t v : { 0, 1, 3 }) {
