@@ -156,14 +156,14 @@ private:
         int Width, Height, Words;
         std::vector<uint64_t> Bits;
     };
-    bool thin(TVectorizerImage& image, InkBits& ink);
+    struct SkeletonColours;
+    bool thin(TVectorizerImage& image, InkBits& ink, SkeletonColours& colours);
     bool thinningPass(InkBits& ink, const int roles[4], InkBits& removed, std::vector<int>& lastChange, int pass);
     // The colours of the thinned image: a skeleton pixel's own, the
     // background elsewhere; the skeleton's colours in raster order, found by
     // the count of skeleton pixels before each word.
     struct SkeletonColours {
-        SkeletonColours(const TVectorizerImage& image, const InkBits& skeleton, int32_t background,
-            const std::function<int32_t(const uint8_t*, int)>& pixel);
+        SkeletonColours(const InkBits& skeleton, int32_t background) : Skeleton(skeleton), Background(background) { }
         int32_t At(int x, int y) const;
         const InkBits& Skeleton;
         int32_t Background;

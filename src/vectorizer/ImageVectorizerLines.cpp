@@ -11,7 +11,6 @@
 #include <cmath>
 #include <emmintrin.h>
 #include <exception>
-#include <functional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -153,7 +152,8 @@ void ImageVectorizer::runLines(TVectorizerImage& image)
     title("Vectorizing Stage 3");
     // The ink of the thinned image, a bit per pixel: the skeleton.
     InkBits skeleton(w, h);
-    if (!thin(image, skeleton))
+    SkeletonColours colours(skeleton, Background);
+    if (!thin(image, skeleton, colours))
         return;
 
     progress(0.2);
@@ -161,9 +161,8 @@ void ImageVectorizer::runLines(TVectorizerImage& image)
     title("Vectorizing Stage 4");
     progress(0.3);
     // From here on the thinned image is read only for the colours of
-    // skeleton pixels: those are kept apart, and the image's memory becomes
-    // the work map.
-    const SkeletonColours colours(image, skeleton, Background, [this](const uint8_t* row, int x) { return GetPixel(row, x); });
+    // skeleton pixels, kept apart by the thinning: the image's memory
+    // becomes the work map.
     TVectorizerImage work = std::move(image);
     work.BitsPerPixel = 8;
     work.Stride = w;
@@ -262,7 +261,7 @@ int ImageVectorizer::countBackgroundUpTo(Pixels px, int x, int y, const TVectori
 
 // Parallel thinning in two alternating sub-passes on a packed map of the
 // ink; the pixels it removes become background in the image at the end.
-bool ImageVectorizer::thin(TVectorizerImage& image, InkBits& ink)
+bool ImageVectorizer::thin(TVectorizerImage& image, InkBits& ink, SkeletonColours& colours)
 {
     const int w = image.Width, h = image.Height;
     vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
@@ -318,13 +317,23 @@ bool ImageVectorizer::thin(TVectorizerImage& image, InkBits& ink)
         progress(0.1 + (retried ? 0.0002 : 0.001) * (passes - 1));
     }
     ThinningPasses = passes;
+    // The skeleton's colours are taken row by row with the removals, while
+    // the row is at hand.
+    colours.Ranks.reserve(ink.Bits.size());
+    uint32_t count = 0;
     vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
         for (int y = 0; y < h; ++y) {
             const uint64_t* bits = removed.Row(y);
+            const uint64_t* kept = ink.Row(y);
             uint8_t* row = image.Row(y);
-            for (int i = 0; i < ink.Words; ++i)
+            for (int i = 0; i < ink.Words; ++i) {
                 for (uint64_t word = bits[i]; word; word &= word - 1)
                     px.Set(row, i * 64 + __builtin_ctzll(word), Background);
+                colours.Ranks.push_back(count);
+                for (uint64_t word = kept[i]; word; word &= word - 1)
+                    colours.Values.push_back(px.Get(row, i * 64 + __builtin_ctzll(word)));
+                count += uint32_t(__builtin_popcountll(kept[i]));
+            }
         }
     });
     return true;
@@ -428,23 +437,6 @@ bool ImageVectorizer::thinningPass(InkBits& ink, const int roles[4], InkBits& re
         above = copy.data();
     }
     return changed;
-}
-
-ImageVectorizer::SkeletonColours::SkeletonColours(const TVectorizerImage& image, const InkBits& skeleton,
-    int32_t background, const std::function<int32_t(const uint8_t*, int)>& pixel)
-    : Skeleton(skeleton), Background(background)
-{
-    Ranks.reserve(skeleton.Bits.size());
-    uint32_t count = 0;
-    for (int y = 0; y < skeleton.Height; ++y) {
-        const uint64_t* words = skeleton.Bits.data() + size_t(y) * size_t(skeleton.Words);
-        for (int i = 0; i < skeleton.Words; ++i) {
-            Ranks.push_back(count);
-            for (uint64_t word = words[i]; word; word &= word - 1)
-                Values.push_back(pixel(image.Row(y), 64 * i + __builtin_ctzll(word)));
-            count += uint32_t(__builtin_popcountll(words[i]));
-        }
-    }
 }
 
 int32_t ImageVectorizer::SkeletonColours::At(int x, int y) const
