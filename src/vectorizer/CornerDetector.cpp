@@ -215,8 +215,9 @@ namespace {
 // Rows outside the image read 255 throughout.
 class GreyRows {
 public:
-    GreyRows(const TVectorizerImage& image, std::function<void(const TVectorizerImage&, TVectorizerImage&)> makeGrey)
-        : image_(image), makeGrey_(std::move(makeGrey)), source_(image.Width, 1, image.BitsPerPixel),
+    GreyRows(const TVectorizerImage& image, std::function<void(const TVectorizerImage&, TVectorizerImage&)> makeGrey,
+        const TCornerRowHook& hook)
+        : image_(image), hook_(hook), makeGrey_(std::move(makeGrey)), source_(image.Width, 1, image.BitsPerPixel),
           grey_(image.Width, 1, 8), outside_(size_t(image.Width + 2), 255),
           outsideMarks_(size_t((image.Width + 2) / 64 + 2), 0)
     {
@@ -243,18 +244,26 @@ public:
             const int w = image_.Width;
             uint8_t* out = padded_[slot].data();
             std::vector<uint64_t>& marks = marks_[slot];
+            // The marks of an indexed row come from its runs; they stay
+            // true where the hook only turns pixels white.
+            bool marked = false;
             if (indexed_) {
                 greyIndices(image_.Row(y), w, out + 1, marks);
-                out[w + 1] = w > 1 ? out[w] : 255;
-                if (out[w + 1] != 255)
-                    marks[size_t((w + 1) >> 6)] |= uint64_t(1) << ((w + 1) & 63);
+                marked = true;
             } else {
                 std::copy_n(image_.Row(y), size_t(image_.Stride), source_.Bits.data());
                 makeGrey_(source_, grey_);
                 std::copy_n(grey_.Bits.data(), size_t(w), out + 1);
-                out[w + 1] = w > 1 ? out[w] : 255;
-                markRow(out, w + 2, marks);
             }
+            if (hook_.Row) {
+                hook_.Row(y, image_.Row(y), out + 1);
+                marked = marked && hook_.Grey == 255;
+            }
+            out[w + 1] = w > 1 ? out[w] : 255;
+            if (!marked)
+                markRow(out, w + 2, marks);
+            else if (out[w + 1] != 255)
+                marks[size_t((w + 1) >> 6)] |= uint64_t(1) << ((w + 1) & 63);
             made_[slot] = y;
         }
         return padded_[slot].data();
@@ -307,6 +316,7 @@ private:
     }
 
     const TVectorizerImage& image_;
+    const TCornerRowHook& hook_;
     const bool indexed_ = image_.BitsPerPixel == 8;
     std::array<uint8_t, 256> table_ {};
     std::function<void(const TVectorizerImage&, TVectorizerImage&)> makeGrey_;
@@ -457,10 +467,47 @@ void pruneCandidates(std::vector<Candidate>& candidates, float maximum)
 
 void ImageVectorizer::DetectCorners(const TVectorizerImage& image)
 {
+    detectCorners(image, {});
+}
+
+// The corners of the thinned image, read as the image before thinning with
+// the removed pixels turned to the background; the skeleton's colours are
+// taken from each row as it is read.
+void ImageVectorizer::detectThinnedCorners(
+    const TVectorizerImage& image, const InkBits& skeleton, const InkBits& removed, SkeletonColours& colours)
+{
+    TCornerRowHook hook;
+    {
+        TVectorizerImage pixel(1, 1, image.BitsPerPixel), grey(1, 1, 8);
+        vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) { px.Set(pixel.Row(0), 0, Background); });
+        MakeGrey(pixel, grey);
+        hook.Grey = grey.Bits[0];
+    }
+    colours.Ranks.reserve(skeleton.Bits.size());
+    uint32_t count = 0;
+    hook.Row = [&](int y, const uint8_t* row, uint8_t* out) {
+        const uint64_t* gone = removed.Bits.data() + size_t(y) * size_t(removed.Words);
+        const uint64_t* kept = skeleton.Bits.data() + size_t(y) * size_t(skeleton.Words);
+        vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
+            for (int i = 0; i < skeleton.Words; ++i) {
+                for (uint64_t word = gone[i]; word; word &= word - 1)
+                    out[64 * i + __builtin_ctzll(word)] = hook.Grey;
+                colours.Ranks.push_back(count);
+                for (uint64_t word = kept[i]; word; word &= word - 1)
+                    colours.Values.push_back(px.Get(row, 64 * i + __builtin_ctzll(word)));
+                count += uint32_t(__builtin_popcountll(kept[i]));
+            }
+        });
+    };
+    detectCorners(image, hook);
+}
+
+void ImageVectorizer::detectCorners(const TVectorizerImage& image, const TCornerRowHook& hook)
+{
     const int w = image.Width, h = image.Height;
     if (w <= 0 || h <= 0)
         return;
-    GreyRows grey(image, [this](const TVectorizerImage& source, TVectorizerImage& out) { MakeGrey(source, out); });
+    GreyRows grey(image, [this](const TVectorizerImage& source, TVectorizerImage& out) { MakeGrey(source, out); }, hook);
     const auto& window = CornerWindow();
 
     ProductRing ring(w, h);

@@ -44,6 +44,14 @@ struct TVectorizerOutput {
     std::function<void(int32_t index, bool newBundle)> RecordCreate;
 };
 
+// Called by the corner detector with each image row it reads (y, the row,
+// its grey row) before the grey row is used; Grey is the only value Row
+// writes into grey rows.
+struct TCornerRowHook {
+    std::function<void(int y, const uint8_t* row, uint8_t* grey)> Row;
+    uint8_t Grey = 255;
+};
+
 // Items of the "ImageVectorizer" texts.
 enum TVectorizerText { vzStartPixelSet = 0, vzTooManyPasses = 1, vzRunFailed = 2 };
 
@@ -157,7 +165,10 @@ private:
         std::vector<uint64_t> Bits;
     };
     struct SkeletonColours;
-    bool thin(TVectorizerImage& image, InkBits& ink, SkeletonColours& colours);
+    bool thin(TVectorizerImage& image, InkBits& ink, InkBits& removed);
+    void detectCorners(const TVectorizerImage& image, const TCornerRowHook& hook);
+    void detectThinnedCorners(
+        const TVectorizerImage& image, const InkBits& skeleton, const InkBits& removed, SkeletonColours& colours);
     bool thinningPass(InkBits& ink, const int roles[4], InkBits& removed, std::vector<int>& lastChange, int pass);
     // The colours of the thinned image: a skeleton pixel's own, the
     // background elsewhere; the skeleton's colours in raster order, found by

@@ -151,18 +151,18 @@ void ImageVectorizer::runLines(TVectorizerImage& image)
     title("Vectorizing Stage 2");
     title("Vectorizing Stage 3");
     // The ink of the thinned image, a bit per pixel: the skeleton.
-    InkBits skeleton(w, h);
-    SkeletonColours colours(skeleton, Background);
-    if (!thin(image, skeleton, colours))
+    InkBits skeleton(w, h), removed(w, h);
+    if (!thin(image, skeleton, removed))
         return;
 
     progress(0.2);
-    DetectCorners(image);
+    SkeletonColours colours(skeleton, Background);
+    detectThinnedCorners(image, skeleton, removed, colours);
     title("Vectorizing Stage 4");
     progress(0.3);
     // From here on the thinned image is read only for the colours of
-    // skeleton pixels, kept apart by the thinning: the image's memory
-    // becomes the work map.
+    // skeleton pixels, kept apart as the corners were found: the image's
+    // memory becomes the work map.
     TVectorizerImage work = std::move(image);
     work.BitsPerPixel = 8;
     work.Stride = w;
@@ -260,8 +260,9 @@ int ImageVectorizer::countBackgroundUpTo(Pixels px, int x, int y, const TVectori
 }
 
 // Parallel thinning in two alternating sub-passes on a packed map of the
-// ink; the pixels it removes become background in the image at the end.
-bool ImageVectorizer::thin(TVectorizerImage& image, InkBits& ink, SkeletonColours& colours)
+// ink. The image itself is left as it is: removed gathers the pixels the
+// thinning takes away, and ink is left as the skeleton.
+bool ImageVectorizer::thin(TVectorizerImage& image, InkBits& ink, InkBits& removed)
 {
     const int w = image.Width, h = image.Height;
     vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
@@ -289,7 +290,6 @@ bool ImageVectorizer::thin(TVectorizerImage& image, InkBits& ink, SkeletonColour
         abortLines(vzStartPixelSet);
         return false;
     }
-    InkBits removed(w, h);
     // The last pass that removed pixels of each row.
     std::vector<int> lastChange(size_t(std::max(h, 0)), -2);
     bool f1 = true, f2 = true, retried = false, asked = false;
@@ -317,25 +317,6 @@ bool ImageVectorizer::thin(TVectorizerImage& image, InkBits& ink, SkeletonColour
         progress(0.1 + (retried ? 0.0002 : 0.001) * (passes - 1));
     }
     ThinningPasses = passes;
-    // The skeleton's colours are taken row by row with the removals, while
-    // the row is at hand.
-    colours.Ranks.reserve(ink.Bits.size());
-    uint32_t count = 0;
-    vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
-        for (int y = 0; y < h; ++y) {
-            const uint64_t* bits = removed.Row(y);
-            const uint64_t* kept = ink.Row(y);
-            uint8_t* row = image.Row(y);
-            for (int i = 0; i < ink.Words; ++i) {
-                for (uint64_t word = bits[i]; word; word &= word - 1)
-                    px.Set(row, i * 64 + __builtin_ctzll(word), Background);
-                colours.Ranks.push_back(count);
-                for (uint64_t word = kept[i]; word; word &= word - 1)
-                    colours.Values.push_back(px.Get(row, i * 64 + __builtin_ctzll(word)));
-                count += uint32_t(__builtin_popcountll(kept[i]));
-            }
-        }
-    });
     return true;
 }
 
