@@ -135,6 +135,8 @@ protected:
         const std::function<int32_t(int32_t left, bool atEdge)>& eraseValue);
     void fillPinholesIn(TVectorizerImage& image);
     int countBackground8(int x, int y, TVectorizerImage& image, TVectorizerImage& mask);
+    // The pinhole fill of row y (1 .. h - 3) of palette indices.
+    static void fillPinholeRow8(TVectorizerImage& image, int y, uint8_t bg);
     bool isProtected(int32_t value) const;
 
     TVectorizerImage image_;
@@ -150,7 +152,10 @@ private:
     void markRegionDoneIn(Pixels px, int x0, int y0, TVectorizerBitRows& done, int32_t key);
 
     void runLines(TVectorizerImage& image);
-    void despeckle(TVectorizerImage& image);
+    struct InkBits;
+    void despeckle(TVectorizerImage& image, InkBits& ink);
+    template <typename Pixels>
+    void inkRow(Pixels px, const TVectorizerImage& image, int y, InkBits& ink) const;
     template <typename Pixels>
     int countBackgroundUpTo(Pixels px, int x, int y, const TVectorizerImage& image, int limit) const;
     // A bit per pixel, rows of Words 64-bit words.

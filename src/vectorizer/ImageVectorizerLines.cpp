@@ -146,12 +146,12 @@ void ImageVectorizer::runLines(TVectorizerImage& image)
 
     title("Vectorizing Stage 1");
     progress(0);
-    despeckle(image);
+    // The ink, a bit per pixel; after the thinning, the skeleton.
+    InkBits skeleton(w, h), removed(w, h);
+    despeckle(image, skeleton);
 
     title("Vectorizing Stage 2");
     title("Vectorizing Stage 3");
-    // The ink of the thinned image, a bit per pixel: the skeleton.
-    InkBits skeleton(w, h), removed(w, h);
     if (!thin(image, skeleton, removed))
         return;
 
@@ -182,11 +182,31 @@ void ImageVectorizer::runLines(TVectorizerImage& image)
     traceRings(colours, work, firstObject);
 }
 
-void ImageVectorizer::despeckle(TVectorizerImage& image)
+// The pinhole fill, then the clean-up; ink receives the packed map of the
+// ink left. In one sweep: row y is cleaned once the pinholes of rows up to
+// y + 4 are filled (the clean-up at row y reads no further), while rows
+// from y + 3 on are as the pinhole fill left them (a region of fewer than
+// five pixels seeded at y reaches three rows up and down). A row's ink is
+// taken once no later seed can reach it, four rows behind.
+void ImageVectorizer::despeckle(TVectorizerImage& image, InkBits& ink)
 {
-    FillPinholes(image);
     const int w = image.Width, h = image.Height;
     const bool bytes = image.BitsPerPixel == 8 && Background >= 0 && Background < 256;
+    // Pinholes row by row in the sweep for palette images; a whole pass first otherwise.
+    int filled = 0;  // rows up to this one have their pinholes filled
+    auto fillUpTo = [&](int last) {
+        for (; filled < std::min(last, h - 3); ++filled)
+            fillPinholeRow8(image, filled + 1, uint8_t(Background));
+    };
+    if (!bytes)
+        FillPinholes(image);
+    int inked = 0;  // rows below this one have their ink taken
+    auto inkUpTo = [&](int last) {
+        vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
+            for (; inked <= std::min(last, h - 1); ++inked)
+                inkRow(px, image, inked, ink);
+        });
+    };
     // Only whether a background region is below the despeckle limit
     // matters, and filling one region with ink leaves every other region as
     // it was: so each seed counts its region only up to the limit, instead
@@ -194,6 +214,9 @@ void ImageVectorizer::despeckle(TVectorizerImage& image)
     TVectorizerImage unused;
     vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
         for (int y = 0; y <= h - 2; ++y) {
+            if (bytes)
+                fillUpTo(y + 4);
+            inkUpTo(y - 4);
             // Read afresh at every step: a fill may have painted the row.
             const uint8_t* row = image.Row(y);
             auto visit = [&](int x) {
@@ -224,6 +247,9 @@ void ImageVectorizer::despeckle(TVectorizerImage& image)
             progress(0.1 * share(y, h));
         }
     });
+    if (bytes)
+        fillUpTo(h);
+    inkUpTo(h - 1);
 }
 
 // The pixels of the 4-connected background region of (x, y), or limit when
@@ -262,29 +288,33 @@ int ImageVectorizer::countBackgroundUpTo(Pixels px, int x, int y, const TVectori
 // Parallel thinning in two alternating sub-passes on a packed map of the
 // ink. The image itself is left as it is: removed gathers the pixels the
 // thinning takes away, and ink is left as the skeleton.
+// Row y of the packed map of the ink: the pixels that are not background.
+template <typename Pixels>
+void ImageVectorizer::inkRow(Pixels px, const TVectorizerImage& image, int y, InkBits& ink) const
+{
+    const int w = image.Width;
+    const uint8_t* row = image.Row(y);
+    uint64_t* out = ink.Row(y);
+    int x = 0;
+    if constexpr (std::is_same_v<Pixels, vectorizer::Pixels8>) {
+        if (Background >= 0 && Background < 256) {
+            const __m128i bg = _mm_set1_epi8(char(Background));
+            for (; x + 16 <= w; x += 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                const uint64_t inkBits = ~uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, bg)))) & 0xFFFFu;
+                out[x >> 6] |= inkBits << (x & 63);
+            }
+        }
+    }
+    for (; x < w; ++x)
+        if (px.Get(row, x) != Background)
+            out[x >> 6] |= uint64_t(1) << (x & 63);
+}
+
+// ink: the packed map of the ink after the clean-up.
 bool ImageVectorizer::thin(TVectorizerImage& image, InkBits& ink, InkBits& removed)
 {
     const int w = image.Width, h = image.Height;
-    vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
-        for (int y = 0; y < h; ++y) {
-            const uint8_t* row = image.Row(y);
-            uint64_t* out = ink.Row(y);
-            int x = 0;
-            if constexpr (std::is_same_v<decltype(px), vectorizer::Pixels8>) {
-                if (Background >= 0 && Background < 256) {
-                    const __m128i bg = _mm_set1_epi8(char(Background));
-                    for (; x + 16 <= w; x += 16) {
-                        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-                        const uint64_t inkBits = ~uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, bg)))) & 0xFFFFu;
-                        out[x >> 6] |= inkBits << (x & 63);
-                    }
-                }
-            }
-            for (; x < w; ++x)
-                if (px.Get(row, x) != Background)
-                    out[x >> 6] |= uint64_t(1) << (x & 63);
-        }
-    });
     // Pixel (1, 1) is the first the first pass meets, if it is ink.
     if (w >= 4 && h >= 4 && ink.Test(1, 1)) {
         abortLines(vzStartPixelSet);
