@@ -464,19 +464,37 @@ int32_t ImageVectorizer::SkeletonColours::At(int x, int y) const
 // those above 2 become split points, in raster order.
 void ImageVectorizer::findBranchPoints(const InkBits& skeleton, TVectorizerImage& work)
 {
-    const int w = skeleton.Width, h = skeleton.Height;
-    auto ink = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && skeleton.Test(x, y); };
+    const int w = skeleton.Width, h = skeleton.Height, words = skeleton.Words;
     SplitList.clear();
+    const std::vector<uint64_t> none(size_t(words), 0);
     for (int y = 0; y <= h - 2; ++y) {
+        const uint64_t* above = y > 0 ? skeleton.Bits.data() + size_t(y - 1) * size_t(words) : none.data();
+        const uint64_t* row = skeleton.Bits.data() + size_t(y) * size_t(words);
+        const uint64_t* below = row + words;
         uint8_t* out = work.Row(y);
-        forEachInk(skeleton, y, w - 1, [&](int x) {
-            unsigned code = 0;
-            for (int k = 0; k < 8; ++k)
-                code |= unsigned(ink(x + RingX[k], y + RingY[k])) << k;
-            out[x] = Transitions[code];
-            if (out[x] > 2)
-                SplitList.push_back({ double(x), double(y) });
-        });
+        for (int i = 0; i < words && 64 * i < w - 1; ++i) {
+            uint64_t centre = row[i];
+            if (64 * i + 63 >= w - 1)
+                centre &= ~uint64_t(0) >> (63 - (w - 2 - 64 * i));
+            if (!centre)
+                continue;
+            // Neighbour x + 1 comes down from the next word, x - 1 up from
+            // the last; outside the image nothing is ink.
+            auto east = [&](const uint64_t* r) { return (r[i] >> 1) | (i + 1 < words ? r[i + 1] << 63 : 0); };
+            auto west = [&](const uint64_t* r) { return (r[i] << 1) | (i > 0 ? r[i - 1] >> 63 : 0); };
+            const uint64_t n[8] = { above[i], east(above), east(row), east(below), below[i], west(below), west(row),
+                west(above) };
+            for (; centre; centre &= centre - 1) {
+                const int bit = __builtin_ctzll(centre);
+                unsigned code = 0;
+                for (int k = 0; k < 8; ++k)
+                    code |= unsigned((n[k] >> bit) & 1u) << k;
+                const int x = 64 * i + bit;
+                out[x] = Transitions[code];
+                if (out[x] > 2)
+                    SplitList.push_back({ double(x), double(y) });
+            }
+        }
     }
     BranchCount = int32_t(SplitList.size());
     for (const tagDPOINT& corner : JunctionList) {
