@@ -195,8 +195,10 @@ private:
     struct RingBox {
         int OriginX, OriginY, ImageWidth, ImageHeight;
     };
-    void thinRing(TVectorizerImage& map, const RingBox& box, int x0, int y0);
-    void walkRing(const TVectorizerImage& map, const RingBox& box, int x0, int y0);
+    // Returns the pixels cleared.
+    int thinRing(TVectorizerImage& map, const RingBox& box, int x0, int y0);
+    // pixels: the ring's pixels, or -1 to count them in the map.
+    void walkRing(const TVectorizerImage& map, const RingBox& box, int x0, int y0, int64_t pixels = -1);
     void abortLines(TVectorizerText item);
 
     std::vector<int> splitIndexes(const std::vector<tagDPOINT>& markers, bool contour) const;

@@ -655,8 +655,9 @@ void ImageVectorizer::ThinRing(TVectorizerImage& ring, int x0, int y0)
     thinRing(ring, { 0, 0, ring.Width, ring.Height }, x0, y0);
 }
 
-void ImageVectorizer::thinRing(TVectorizerImage& map, const RingBox& box, int x0, int y0)
+int ImageVectorizer::thinRing(TVectorizerImage& map, const RingBox& box, int x0, int y0)
 {
+    int removed = 0;
     const int w = box.ImageWidth, h = box.ImageHeight;
     const int ox = box.OriginX, oy = box.OriginY;
     // Only set pixels change, and all of them lie in the bounds last written.
@@ -677,11 +678,13 @@ void ImageVectorizer::thinRing(TVectorizerImage& map, const RingBox& box, int x0
             if ((upRight && up && l && downLeft) || (r && up && upLeft && downRight)
                 || (upLeft && l && down && downRight) || (r && upRight && downLeft && down)) {
                 row[m] = 0;
+                ++removed;
                 if (x == x0 && y == y0)
                     StartRemoved = 1;
             }
         }
     }
+    return removed;
 }
 
 void ImageVectorizer::WalkRing(int x0, int y0, const TVectorizerImage& ring)
@@ -689,22 +692,25 @@ void ImageVectorizer::WalkRing(int x0, int y0, const TVectorizerImage& ring)
     walkRing(ring, { 0, 0, ring.Width, ring.Height }, x0, y0);
 }
 
-void ImageVectorizer::walkRing(const TVectorizerImage& map, const RingBox& box, int x0, int y0)
+void ImageVectorizer::walkRing(const TVectorizerImage& map, const RingBox& box, int x0, int y0, int64_t pixels)
 {
     auto at = [&](int px, int py) -> uint8_t {
         const int lx = px - box.OriginX, ly = py - box.OriginY;
         return map.Contains(lx, ly) ? map.Row(ly)[lx] : 0;
     };
     // The walk marks nothing: it ends at its start, at a dead end, or after
-    // as many steps as the ring has pixels.
-    int64_t pixels = 0;
-    const int fromX = std::max({ 0, targetLeft_, box.OriginX });
-    const int toX = std::min({ box.ImageWidth - 1, targetRight_, box.OriginX + map.Width - 1 });
-    for (int y = std::max({ 0, targetTop_, box.OriginY }); y <= std::min({ box.ImageHeight - 1, targetBottom_, box.OriginY + map.Height - 1 }); ++y) {
-        const uint8_t* row = map.Row(y - box.OriginY);
-        const int from = fromX - box.OriginX, end = toX + 1 - box.OriginX;
-        for (int x = vectorizer::SkipZeros(row, from, end); x < end; x = vectorizer::SkipZeros(row, x + 1, end))
-            ++pixels;
+    // as many steps as the ring has pixels (counted here unless known).
+    if (pixels < 0) {
+        pixels = 0;
+        const int fromX = std::max({ 0, targetLeft_, box.OriginX });
+        const int toX = std::min({ box.ImageWidth - 1, targetRight_, box.OriginX + map.Width - 1 });
+        const int bottom = std::min({ box.ImageHeight - 1, targetBottom_, box.OriginY + map.Height - 1 });
+        for (int y = std::max({ 0, targetTop_, box.OriginY }); y <= bottom; ++y) {
+            const uint8_t* row = map.Row(y - box.OriginY);
+            const int from = fromX - box.OriginX, end = toX + 1 - box.OriginX;
+            for (int x = vectorizer::SkipZeros(row, from, end); x < end; x = vectorizer::SkipZeros(row, x + 1, end))
+                ++pixels;
+        }
     }
     int x = x0, y = y0, r = 3;
     for (int64_t steps = 0; steps <= pixels; ++steps) {
@@ -762,11 +768,17 @@ void ImageVectorizer::traceRings(const SkeletonColours& colours, TVectorizerImag
             if (map.Bits.size() < size_t(map.Stride) * size_t(boxHeight))
                 map.Bits.resize(size_t(map.Stride) * size_t(boxHeight), 0);
             const RingBox box { targetLeft_ - 1, targetTop_ - 1, w, h };
-            for (const Put& p : written)
-                map.Row(p.y - box.OriginY)[p.x - box.OriginX] = p.value;
+            // The ring's pixels: those written, each once, less those the
+            // thinning clears.
+            int64_t pixels = 0;
+            for (const Put& p : written) {
+                uint8_t& cell = map.Row(p.y - box.OriginY)[p.x - box.OriginX];
+                pixels += cell == 0;
+                cell = p.value;
+            }
             StartRemoved = 0;
-            thinRing(map, box, x - 1, y);
-            walkRing(map, box, StartRemoved ? x - 2 : x - 1, y);
+            pixels -= thinRing(map, box, x - 1, y);
+            walkRing(map, box, StartRemoved ? x - 2 : x - 1, y, pixels);
             for (const Put& p : written)
                 map.Row(p.y - box.OriginY)[p.x - box.OriginX] = 0;
             EmitLine(PixelToColorRef(colours.At(x - 1, y)), 1, firstObject, true);
