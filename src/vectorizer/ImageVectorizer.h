@@ -169,12 +169,52 @@ private:
         int Width, Height, Words;
         std::vector<uint64_t> Bits;
     };
+    // Which words of each row of the ink lost pixels in each of the last
+    // three thinning passes. A pass judges pixels as the pass two before it
+    // did (the roles are the same) unless a word next to theirs, in their
+    // row or the rows above and below, changed since: only those are judged.
+    struct ThinningChanges {
+        explicit ThinningChanges(const InkBits& ink)
+            : Height(ink.Height), Words((ink.Words + 63) / 64)
+        {
+            for (std::vector<uint64_t>& map : Maps)
+                map.assign(size_t(Words) * size_t(std::max(Height, 0)), 0);
+        }
+        void Begin(int pass)
+        {
+            Pass = pass;
+            std::fill(Maps[size_t(pass % 3)].begin(), Maps[size_t(pass % 3)].end(), 0);
+        }
+        void Mark(int y, int word) { Maps[size_t(Pass % 3)][size_t(y) * size_t(Words) + size_t(word >> 6)] |= uint64_t(1) << (word & 63); }
+        // The words of row y (1 .. Height - 2) to judge in this pass.
+        void Active(int y, std::vector<uint64_t>& out)
+        {
+            const std::vector<uint64_t>& last = Maps[size_t((Pass + 2) % 3)];
+            const std::vector<uint64_t>& before = Maps[size_t((Pass + 1) % 3)];
+            std::vector<uint64_t>& near = Near;
+            near.assign(size_t(Words), 0);
+            for (int k = 0; k < Words; ++k)
+                for (int r = y - 1; r <= y + 1; ++r)
+                    near[size_t(k)] |= last[size_t(r) * size_t(Words) + size_t(k)] | before[size_t(r) * size_t(Words) + size_t(k)];
+            for (int k = 0; k < Words; ++k)
+                out[size_t(k)] = near[size_t(k)] | near[size_t(k)] << 1 | near[size_t(k)] >> 1
+                    | (k > 0 ? near[size_t(k - 1)] >> 63 : 0) | (k + 1 < Words ? near[size_t(k + 1)] << 63 : 0);
+        }
+        static bool AnyActive(const std::vector<uint64_t>& active)
+        {
+            return std::any_of(active.begin(), active.end(), [](uint64_t v) { return v != 0; });
+        }
+        int Height, Words;
+        int Pass = 0;
+        std::vector<uint64_t> Maps[3];
+        std::vector<uint64_t> Near;
+    };
     struct SkeletonColours;
     bool thin(TVectorizerImage& image, InkBits& ink, InkBits& removed);
     void detectCorners(const TVectorizerImage& image, const TCornerRowHook& hook);
     void detectThinnedCorners(
         const TVectorizerImage& image, const InkBits& skeleton, const InkBits& removed, SkeletonColours& colours);
-    bool thinningPass(InkBits& ink, const int roles[4], InkBits& removed, std::vector<int>& lastChange, int pass);
+    bool thinningPass(InkBits& ink, const int roles[4], InkBits& removed, ThinningChanges& changes, int pass);
     // The colours of the thinned image: a skeleton pixel's own, the
     // background elsewhere; the skeleton's colours in raster order, found by
     // the count of skeleton pixels before each word.

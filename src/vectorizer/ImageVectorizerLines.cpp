@@ -320,14 +320,14 @@ bool ImageVectorizer::thin(TVectorizerImage& image, InkBits& ink, InkBits& remov
         abortLines(vzStartPixelSet);
         return false;
     }
-    // The last pass that removed pixels of each row.
-    std::vector<int> lastChange(size_t(std::max(h, 0)), -2);
+    // Which words of each row lost pixels in the last three passes.
+    ThinningChanges changes(ink);
     bool f1 = true, f2 = true, retried = false, asked = false;
     int passes = 0, limit = FirstPassLimit;
     int roles[4] = { 2, 4, 0, 6 };
     while (f1 || f2) {
         ++passes;
-        const bool changed = thinningPass(ink, roles, removed, lastChange, passes);
+        const bool changed = thinningPass(ink, roles, removed, changes, passes);
         if (roles[0] == 2) {
             f1 = changed;
             roles[0] = 0, roles[1] = 6, roles[2] = 2, roles[3] = 4;
@@ -361,7 +361,7 @@ bool ImageVectorizer::thin(TVectorizerImage& image, InkBits& ink, InkBits& remov
 // A pass judges pixels as the pass two before it did (the roles are the
 // same) unless rows next to them changed since: a row is judged only when
 // it or a row next to it lost pixels in one of the last two passes.
-bool ImageVectorizer::thinningPass(InkBits& ink, const int roles[4], InkBits& removed, std::vector<int>& lastChange,
+bool ImageVectorizer::thinningPass(InkBits& ink, const int roles[4], InkBits& removed, ThinningChanges& changes,
     int pass)
 {
     const int w = ink.Width, h = ink.Height, words = ink.Words;
@@ -384,15 +384,19 @@ bool ImageVectorizer::thinningPass(InkBits& ink, const int roles[4], InkBits& re
     std::vector<uint64_t> out(rowWords, 0);
     std::vector<uint64_t> kept[2] = { std::vector<uint64_t>(rowWords, 0), std::vector<uint64_t>(rowWords, 0) };
     bool changed = false;
+    changes.Begin(pass);
+    std::vector<uint64_t> active(size_t(changes.Words), ~uint64_t(0));
+    auto judged = [&](int i) { return (active[size_t(i >> 6)] >> (i & 63)) & 1u; };
     const uint64_t* above = ink.Row(0);
     for (int y = 1; y <= h - 3; ++y) {
         uint64_t* row = ink.Row(y);
         const uint64_t* below = ink.Row(y + 1);
-        const bool judged = pass <= 2 || std::max({ lastChange[size_t(y - 1)], lastChange[size_t(y)], lastChange[size_t(y + 1)] }) >= pass - 2;
+        if (pass > 2)
+            changes.Active(y, active);
         bool any = false;
-        if (judged) {
+        if (changes.AnyActive(active)) {
             auto scalar = [&](int i) {
-                const uint64_t centre = row[i] & ranges[size_t(i)];
+                const uint64_t centre = judged(i) ? row[i] & ranges[size_t(i)] : 0;
                 if (!centre) {
                     out[size_t(i)] = 0;
                     return;
@@ -407,6 +411,10 @@ bool ImageVectorizer::thinningPass(InkBits& ink, const int roles[4], InkBits& re
             };
             // Inner words two at a time; their neighbours' words are all in the row.
             auto pair = [&](int i) {
+                if (!judged(i) && !judged(i + 1)) {
+                    out[size_t(i)] = out[size_t(i + 1)] = 0;
+                    return;
+                }
                 const __m128i centre = _mm_and_si128(loadWords(row + i), loadWords(ranges.data() + i));
                 if (_mm_movemask_epi8(_mm_cmpeq_epi8(centre, _mm_setzero_si128())) == 0xFFFF) {
                     out[size_t(i)] = out[size_t(i + 1)] = 0;
@@ -442,8 +450,9 @@ bool ImageVectorizer::thinningPass(InkBits& ink, const int roles[4], InkBits& re
         for (int i = 0; i < words; ++i) {
             row[i] &= ~out[size_t(i)];
             all[i] |= out[size_t(i)];
+            if (out[size_t(i)])
+                changes.Mark(y, i);
         }
-        lastChange[size_t(y)] = pass;
         changed = true;
         above = copy.data();
     }
