@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <emmintrin.h>
 
 namespace {
 
@@ -72,6 +73,38 @@ bool BezierCurveApproximator::FitSegment(int first, int last, BezierCurvePoints&
     const int n = last - first;
     if (n < 2 || first < 0 || last > int(Points.size()))
         return n < 2;
+    if (n > 3)
+        measure(first, last);
+    return fit(first, last, record);
+}
+
+// lengths_[i] becomes the distance along the path from point first to point
+// first + i, summed step by step from point first. A fit of first .. b for
+// any b up to last reads the same sums, so a halving search measures once.
+void BezierCurveApproximator::measure(int first, int last) const
+{
+    const tagDPOINT* p = Points.data() + first;
+    const int n = last - first;
+    lengths_.resize(size_t(n));
+    lengths_[0] = 0.0;
+    for (int i = 1; i < n; ++i)
+        lengths_[size_t(i)] = lengths_[size_t(i - 1)] + std::sqrt(norm2(minus(p[i], p[i - 1])));
+}
+
+// FitSegment on lengths_ already measured from first up to last or beyond.
+bool BezierCurveApproximator::fitMeasured(int first, int last, BezierCurvePoints& record) const
+{
+    const int n = last - first;
+    if (n < 2 || first < 0 || last > int(Points.size()))
+        return n < 2;
+    return fit(first, last, record);
+}
+
+// Fits points first .. last - 1 (two or more, in range) with lengths_
+// measured from first up to last or beyond.
+bool BezierCurveApproximator::fit(int first, int last, BezierCurvePoints& record) const
+{
+    const int n = last - first;
     const tagDPOINT* p = Points.data() + first;
     if (n == 2 || n == 3) {
         record.P0 = p[0];
@@ -81,42 +114,8 @@ bool BezierCurveApproximator::FitSegment(int first, int last, BezierCurvePoints&
         record.StartStraight = record.EndStraight = 1;
         return true;
     }
-    std::vector<double> t(size_t(n), 0.0);
-    for (int i = 1; i < n; ++i)
-        t[size_t(i)] = t[size_t(i - 1)] + std::sqrt(norm2(minus(p[i], p[i - 1])));
-    const double total = t[size_t(n - 1)];
-    for (double& value : t)
-        value = total > 0 ? value / total : 0.0;
-    Matrix m {};
-    std::array<double, 4> ax {}, ay {};
-    for (int i = 0; i < n; ++i) {
-        const double ti = t[size_t(i)];
-        const std::array<double, 4> row { ti * ti * ti, ti * ti, ti, 1.0 };
-        for (int r = 0; r < 4; ++r) {
-            for (int c = 0; c < 4; ++c)
-                m[size_t(r)][size_t(c)] += row[size_t(r)] * row[size_t(c)];
-            ax[size_t(r)] += row[size_t(r)] * p[i].x;
-            ay[size_t(r)] += row[size_t(r)] * p[i].y;
-        }
-    }
-    Matrix inverse {};
-    if (!invert(m, inverse))
-        return false;
     std::array<double, 4> cx {}, cy {};
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) {
-            cx[size_t(r)] += inverse[size_t(r)][size_t(c)] * ax[size_t(c)];
-            cy[size_t(r)] += inverse[size_t(r)][size_t(c)] * ay[size_t(c)];
-        }
-    double ex = 0, ey = 0;
-    for (int i = 0; i < n; ++i) {
-        const double ti = t[size_t(i)];
-        const double fx = ((cx[0] * ti + cx[1]) * ti + cx[2]) * ti + cx[3];
-        const double fy = ((cy[0] * ti + cy[1]) * ti + cy[2]) * ti + cy[3];
-        ex += std::trunc((fx - p[i].x) * (fx - p[i].x));
-        ey += std::trunc((fy - p[i].y) * (fy - p[i].y));
-    }
-    if (!(ex < Tolerance && ey < Tolerance))
+    if (!solve(p, n, cx, cy) || !withinTolerance(p, n, cx, cy))
         return false;
     auto control = [](const std::array<double, 4>& c, int k) {
         switch (k) {
@@ -140,6 +139,82 @@ bool BezierCurveApproximator::FitSegment(int first, int last, BezierCurvePoints&
     return true;
 }
 
+// The least-squares cubic in the chord parameter: the normal matrix and
+// right-hand sides summed point by point in order (the matrix is symmetric,
+// so each product is summed once for both its places; pairs of sums share
+// a register, each lane adding exactly as a lone sum would), then the
+// coefficients through the inverse. Fills params_ with the parameters.
+bool BezierCurveApproximator::solve(const tagDPOINT* p, int n, std::array<double, 4>& cx, std::array<double, 4>& cy) const
+{
+    const double total = lengths_[size_t(n - 1)];
+    params_.resize(size_t(n));
+    const __m128d one = _mm_set1_pd(1.0);
+    __m128d m00_01 = _mm_setzero_pd(), m02_03 = _mm_setzero_pd(), m12_13 = _mm_setzero_pd();
+    __m128d m11_22 = _mm_setzero_pd(), m23_33 = _mm_setzero_pd();
+    __m128d ax01 = _mm_setzero_pd(), ax23 = _mm_setzero_pd(), ay01 = _mm_setzero_pd(), ay23 = _mm_setzero_pd();
+    for (int i = 0; i < n; ++i) {
+        const double ti = total > 0 ? lengths_[size_t(i)] / total : 0.0;
+        params_[size_t(i)] = ti;
+        const double t2 = ti * ti;
+        const double t3 = t2 * ti;
+        const __m128d high = _mm_set_pd(t2, t3);  // row[0], row[1]
+        const __m128d low = _mm_set_pd(1.0, ti);  // row[2], row[3]
+        m00_01 = _mm_add_pd(m00_01, _mm_mul_pd(_mm_set1_pd(t3), high));
+        m02_03 = _mm_add_pd(m02_03, _mm_mul_pd(_mm_set1_pd(t3), low));
+        m12_13 = _mm_add_pd(m12_13, _mm_mul_pd(_mm_set1_pd(t2), low));
+        const __m128d diagonal = _mm_set_pd(ti, t2);
+        m11_22 = _mm_add_pd(m11_22, _mm_mul_pd(diagonal, diagonal));
+        m23_33 = _mm_add_pd(m23_33, _mm_mul_pd(low, one));
+        const __m128d x = _mm_set1_pd(p[i].x), y = _mm_set1_pd(p[i].y);
+        ax01 = _mm_add_pd(ax01, _mm_mul_pd(high, x));
+        ax23 = _mm_add_pd(ax23, _mm_mul_pd(low, x));
+        ay01 = _mm_add_pd(ay01, _mm_mul_pd(high, y));
+        ay23 = _mm_add_pd(ay23, _mm_mul_pd(low, y));
+    }
+    auto lane = [](__m128d v, int k) {
+        double out[2];
+        _mm_storeu_pd(out, v);
+        return out[k];
+    };
+    Matrix m {};
+    m[0][0] = lane(m00_01, 0), m[0][1] = lane(m00_01, 1), m[0][2] = lane(m02_03, 0), m[0][3] = lane(m02_03, 1);
+    m[1][1] = lane(m11_22, 0), m[1][2] = lane(m12_13, 0), m[1][3] = lane(m12_13, 1);
+    m[2][2] = lane(m11_22, 1), m[2][3] = lane(m23_33, 0), m[3][3] = lane(m23_33, 1);
+    for (int r = 1; r < 4; ++r)
+        for (int c = 0; c < r; ++c)
+            m[size_t(r)][size_t(c)] = m[size_t(c)][size_t(r)];
+    const std::array<double, 4> ax { lane(ax01, 0), lane(ax01, 1), lane(ax23, 0), lane(ax23, 1) };
+    const std::array<double, 4> ay { lane(ay01, 0), lane(ay01, 1), lane(ay23, 0), lane(ay23, 1) };
+    Matrix inverse {};
+    if (!invert(m, inverse))
+        return false;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            cx[size_t(r)] += inverse[size_t(r)][size_t(c)] * ax[size_t(c)];
+            cy[size_t(r)] += inverse[size_t(r)][size_t(c)] * ay[size_t(c)];
+        }
+    return true;
+}
+
+// Whether the truncated squared residuals of each axis sum below the
+// tolerance. The terms are never negative, so the sums only grow: the test
+// stops at the first point that takes either sum over (or makes it NaN).
+bool BezierCurveApproximator::withinTolerance(
+    const tagDPOINT* p, int n, const std::array<double, 4>& cx, const std::array<double, 4>& cy) const
+{
+    double ex = 0, ey = 0;
+    for (int i = 0; i < n; ++i) {
+        const double ti = params_[size_t(i)];
+        const double fx = ((cx[0] * ti + cx[1]) * ti + cx[2]) * ti + cx[3];
+        const double fy = ((cy[0] * ti + cy[1]) * ti + cy[2]) * ti + cy[3];
+        ex += std::trunc((fx - p[i].x) * (fx - p[i].x));
+        ey += std::trunc((fy - p[i].y) * (fy - p[i].y));
+        if (!(ex < Tolerance && ey < Tolerance))
+            return false;
+    }
+    return true;
+}
+
 void BezierCurveApproximator::FitRange(int first, int last)
 {
     if (last - first < 2)
@@ -148,9 +223,11 @@ void BezierCurveApproximator::FitRange(int first, int last)
     while (c < last) {
         int b = last;
         BezierCurvePoints record;
+        if (c >= 0 && last <= int(Points.size()) && last - c > 3)
+            measure(c, last);
         for (;;) {
             const int h = (b - c) / 2;
-            if (FitSegment(c, b, record) || h == 0)
+            if (fitMeasured(c, b, record) || h == 0)
                 break;
             b -= h;
         }

@@ -3,6 +3,7 @@
 // until its fit lies within the tolerance.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -36,4 +37,16 @@ public:
     std::vector<tagDPOINT> Points;
     std::vector<BezierCurvePoints> Curves;
     int16_t Tolerance = 1;
+
+private:
+    void measure(int first, int last) const;
+    bool fitMeasured(int first, int last, BezierCurvePoints& record) const;
+    bool fit(int first, int last, BezierCurvePoints& record) const;
+    bool solve(const tagDPOINT* p, int n, std::array<double, 4>& cx, std::array<double, 4>& cy) const;
+    bool withinTolerance(const tagDPOINT* p, int n, const std::array<double, 4>& cx, const std::array<double, 4>& cy) const;
+
+    // Scratch of the fits: distances along the path from a segment's first
+    // point, and the parameters of the points.
+    mutable std::vector<double> lengths_;
+    mutable std::vector<double> params_;
 };

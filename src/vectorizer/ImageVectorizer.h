@@ -44,6 +44,14 @@ struct TVectorizerOutput {
     std::function<void(int32_t index, bool newBundle)> RecordCreate;
 };
 
+// Called by the corner detector with each image row it reads (y, the row,
+// its grey row) before the grey row is used; Grey is the only value Row
+// writes into grey rows.
+struct TCornerRowHook {
+    std::function<void(int y, const uint8_t* row, uint8_t* grey)> Row;
+    uint8_t Grey = 255;
+};
+
 // Items of the "ImageVectorizer" texts.
 enum TVectorizerText { vzStartPixelSet = 0, vzTooManyPasses = 1, vzRunFailed = 2 };
 
@@ -127,6 +135,8 @@ protected:
         const std::function<int32_t(int32_t left, bool atEdge)>& eraseValue);
     void fillPinholesIn(TVectorizerImage& image);
     int countBackground8(int x, int y, TVectorizerImage& image, TVectorizerImage& mask);
+    // The pinhole fill of row y (1 .. h - 3) of palette indices.
+    static void fillPinholeRow8(TVectorizerImage& image, int y, uint8_t bg);
     bool isProtected(int32_t value) const;
 
     TVectorizerImage image_;
@@ -142,7 +152,12 @@ private:
     void markRegionDoneIn(Pixels px, int x0, int y0, TVectorizerBitRows& done, int32_t key);
 
     void runLines(TVectorizerImage& image);
-    void despeckle(TVectorizerImage& image, TVectorizerImage& work);
+    struct InkBits;
+    void despeckle(TVectorizerImage& image, InkBits& ink);
+    template <typename Pixels>
+    void inkRow(Pixels px, const TVectorizerImage& image, int y, InkBits& ink) const;
+    template <typename Pixels>
+    int countBackgroundUpTo(Pixels px, int x, int y, const TVectorizerImage& image, int limit) const;
     // A bit per pixel, rows of Words 64-bit words.
     struct InkBits {
         InkBits(int width, int height)
@@ -154,19 +169,76 @@ private:
         int Width, Height, Words;
         std::vector<uint64_t> Bits;
     };
-    bool thin(TVectorizerImage& image);
-    bool thinningPass(InkBits& ink, const int roles[4], InkBits& removals, InkBits& removed);
-    void findBranchPoints(const TVectorizerImage& image, TVectorizerImage& work);
-    void traceOpenLines(const TVectorizerImage& image, TVectorizerImage& work, bool& firstObject);
-    void traceRings(const TVectorizerImage& image, TVectorizerImage& work, bool& firstObject);
+    // Which words of each row of the ink lost pixels in each of the last
+    // three thinning passes. A pass judges pixels as the pass two before it
+    // did (the roles are the same) unless a word next to theirs, in their
+    // row or the rows above and below, changed since: only those are judged.
+    struct ThinningChanges {
+        explicit ThinningChanges(const InkBits& ink)
+            : Height(ink.Height), Words((ink.Words + 63) / 64)
+        {
+            for (std::vector<uint64_t>& map : Maps)
+                map.assign(size_t(Words) * size_t(std::max(Height, 0)), 0);
+        }
+        void Begin(int pass)
+        {
+            Pass = pass;
+            std::fill(Maps[size_t(pass % 3)].begin(), Maps[size_t(pass % 3)].end(), 0);
+        }
+        void Mark(int y, int word) { Maps[size_t(Pass % 3)][size_t(y) * size_t(Words) + size_t(word >> 6)] |= uint64_t(1) << (word & 63); }
+        // The words of row y (1 .. Height - 2) to judge in this pass.
+        void Active(int y, std::vector<uint64_t>& out)
+        {
+            const std::vector<uint64_t>& last = Maps[size_t((Pass + 2) % 3)];
+            const std::vector<uint64_t>& before = Maps[size_t((Pass + 1) % 3)];
+            std::vector<uint64_t>& near = Near;
+            near.assign(size_t(Words), 0);
+            for (int k = 0; k < Words; ++k)
+                for (int r = y - 1; r <= y + 1; ++r)
+                    near[size_t(k)] |= last[size_t(r) * size_t(Words) + size_t(k)] | before[size_t(r) * size_t(Words) + size_t(k)];
+            for (int k = 0; k < Words; ++k)
+                out[size_t(k)] = near[size_t(k)] | near[size_t(k)] << 1 | near[size_t(k)] >> 1
+                    | (k > 0 ? near[size_t(k - 1)] >> 63 : 0) | (k + 1 < Words ? near[size_t(k + 1)] << 63 : 0);
+        }
+        static bool AnyActive(const std::vector<uint64_t>& active)
+        {
+            return std::any_of(active.begin(), active.end(), [](uint64_t v) { return v != 0; });
+        }
+        int Height, Words;
+        int Pass = 0;
+        std::vector<uint64_t> Maps[3];
+        std::vector<uint64_t> Near;
+    };
+    struct SkeletonColours;
+    bool thin(TVectorizerImage& image, InkBits& ink, InkBits& removed);
+    void detectCorners(const TVectorizerImage& image, const TCornerRowHook& hook);
+    void detectThinnedCorners(
+        const TVectorizerImage& image, const InkBits& skeleton, const InkBits& removed, SkeletonColours& colours);
+    bool thinningPass(InkBits& ink, const int roles[4], InkBits& removed, ThinningChanges& changes, int pass);
+    // The colours of the thinned image: a skeleton pixel's own, the
+    // background elsewhere; the skeleton's colours in raster order, found by
+    // the count of skeleton pixels before each word.
+    struct SkeletonColours {
+        SkeletonColours(const InkBits& skeleton, int32_t background) : Skeleton(skeleton), Background(background) { }
+        int32_t At(int x, int y) const;
+        const InkBits& Skeleton;
+        int32_t Background;
+        std::vector<uint32_t> Ranks;
+        std::vector<int32_t> Values;
+    };
+    void findBranchPoints(const InkBits& skeleton, TVectorizerImage& work);
+    void traceOpenLines(const SkeletonColours& colours, const InkBits& skeleton, TVectorizerImage& work, bool& firstObject);
+    void traceRings(const SkeletonColours& colours, TVectorizerImage& work, bool& firstObject);
     template <typename Put>
     void floodEmptyArea(int x, int y, TVectorizerImage& work, Put put);
     // Where a ring map's pixel (0, 0) lies in the image of the run.
     struct RingBox {
         int OriginX, OriginY, ImageWidth, ImageHeight;
     };
-    void thinRing(TVectorizerImage& map, const RingBox& box, int x0, int y0);
-    void walkRing(const TVectorizerImage& map, const RingBox& box, int x0, int y0);
+    // Returns the pixels cleared.
+    int thinRing(TVectorizerImage& map, const RingBox& box, int x0, int y0);
+    // pixels: the ring's pixels, or -1 to count them in the map.
+    void walkRing(const TVectorizerImage& map, const RingBox& box, int x0, int y0, int64_t pixels = -1);
     void abortLines(TVectorizerText item);
 
     std::vector<int> splitIndexes(const std::vector<tagDPOINT>& markers, bool contour) const;

@@ -7,37 +7,35 @@
 #include <type_traits>
 #include <vector>
 
-namespace {
-
 // The pinhole fill on palette indices: only a background pixel right of
-// ink can be a pinhole, so the search jumps over background runs. A pixel
+// ink can be a pinhole, that is the first background pixel after a run of
+// ink, so the search jumps over background runs and ink runs. A pixel
 // filled is ink for the pixel after it, as the plain loop sees it.
-void fillPinholes8(TVectorizerImage& image, uint8_t bg)
+void ImageVectorizer::fillPinholeRow8(TVectorizerImage& image, int y, uint8_t bg)
 {
     const int w = image.Width;
-    for (int y = 1; y <= image.Height - 3; ++y) {
-        const uint8_t* above = image.Row(y - 1);
-        uint8_t* row = image.Row(y);
-        const uint8_t* below = image.Row(y + 1);
-        for (int x = 1; x <= w - 3;) {
-            const int ink = vectorizer::SkipByte(row, x - 1, w - 3, bg);
-            if (ink >= w - 3)
-                break;
-            x = ink + 1;
-            if (row[x] == bg && row[x + 1] != bg && above[x] != bg && below[x] != bg)
-                row[x] = row[x + 1];
-            x = ink + 2;
-        }
+    const uint8_t* above = image.Row(y - 1);
+    uint8_t* row = image.Row(y);
+    const uint8_t* below = image.Row(y + 1);
+    for (int x = 1; x <= w - 3;) {
+        const int ink = vectorizer::SkipByte(row, x - 1, w - 3, bg);
+        if (ink >= w - 3)
+            break;
+        x = vectorizer::FindByte(row, ink + 1, w - 2, bg);
+        if (x > w - 3)
+            break;
+        if (row[x + 1] != bg && above[x] != bg && below[x] != bg)
+            row[x] = row[x + 1];
+        ++x;
     }
 }
-
-} // namespace
 
 void ImageVectorizer::fillPinholesIn(TVectorizerImage& image)
 {
     const int32_t bg = Background;
     if (image.BitsPerPixel == 8 && bg >= 0 && bg < 256) {
-        fillPinholes8(image, uint8_t(bg));
+        for (int y = 1; y <= image.Height - 3; ++y)
+            fillPinholeRow8(image, y, uint8_t(bg));
         return;
     }
     vectorizer::WithPixels(image.BitsPerPixel, [&](auto px) {
@@ -119,7 +117,8 @@ int ImageVectorizer::floodBackgroundIn(Pixels px, int x, int y, TVectorizerImage
         const auto [sx, sy] = stack.back();
         stack.pop_back();
         uint8_t* row = image.Row(sy);
-        uint8_t* maskRow = mask.Row(sy);
+        // Erase mode neither reads nor writes the mask.
+        uint8_t* maskRow = mode == 0 ? mask.Row(sy) : nullptr;
         if (mode == 0 && maskRow[sx] == Visited)
             continue;
         const uint8_t* below = sy < h - 1 ? image.Row(sy + 1) : nullptr;

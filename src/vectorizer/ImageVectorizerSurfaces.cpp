@@ -4,6 +4,11 @@
 #include "vectorizer/VectorizerDirections.h"
 #include "vectorizer/VectorizerPixels.h"
 
+#include <algorithm>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
 using vectorizer::StepX;
 using vectorizer::StepY;
 
@@ -31,7 +36,10 @@ void ImageVectorizer::VectorizeSurfaces(int minimumPoints)
             int32_t v = 0;
             vectorizer::WithPixels(image_.BitsPerPixel, [&](auto px) {
                 v = px.Get(row, x);
-                while (++x < w && px.Get(row, x) == v) { }
+                if constexpr (std::is_same_v<decltype(px), vectorizer::Pixels8>)
+                    x = vectorizer::SkipByte(row, x + 1, w, uint8_t(v));
+                else
+                    while (++x < w && px.Get(row, x) == v) { }
             });
             if (isProtected(v) || done.Test(start, y))
                 continue;
@@ -121,8 +129,25 @@ void ImageVectorizer::MarkRegionDone(int x0, int y0, TVectorizerBitRows& done, i
 template <typename Pixels>
 void ImageVectorizer::markRegionDoneIn(Pixels px, int x0, int y0, TVectorizerBitRows& done, int32_t key)
 {
+    constexpr bool bytes = std::is_same_v<Pixels, vectorizer::Pixels8>;
     const int w = image_.Width, h = image_.Height;
     const double area = double(w) * double(h);
+    const uint8_t byte = uint8_t(key);
+    // Runs of the key in from .. to - 1 of a row, found a run at a time.
+    auto runStart = [&](const uint8_t* row, int from, int to) {
+        if constexpr (bytes)
+            return vectorizer::FindByte(row, from, to, byte);
+        while (from < to && px.Get(row, from) != key)
+            ++from;
+        return from;
+    };
+    auto runEnd = [&](const uint8_t* row, int from, int to) {
+        if constexpr (bytes)
+            return vectorizer::SkipByte(row, from, to, byte);
+        while (from < to && px.Get(row, from) == key)
+            ++from;
+        return from;
+    };
     std::vector<std::pair<int, int>> stack { { x0, y0 } };
     while (!stack.empty()) {
         const auto [sx, sy] = stack.back();
@@ -131,33 +156,27 @@ void ImageVectorizer::markRegionDoneIn(Pixels px, int x0, int y0, TVectorizerBit
             continue;
         const uint8_t* row = image_.Row(sy);
         int left = sx;
-        while (left > 0 && px.Get(row, left - 1) == key)
-            --left;
-        int right = left;
-        while (right < w && px.Get(row, right) == key)
-            ++right;
+        if constexpr (bytes)
+            left = vectorizer::ExtendLeft(row, sx, byte);
+        else
+            while (left > 0 && px.Get(row, left - 1) == key)
+                --left;
+        const int right = runEnd(row, left, w);
         done.SetRange(sy, left, right);
         DonePixels += uint32_t(right - left);
-        // Seeds in the rows above and below, diagonal neighbours included.
-        const int from = std::max(left - 1, 0), to = std::min(right, w - 1);
+        // Seeds in the rows above and below, diagonal neighbours included:
+        // the first pixel not yet done of each run of the key.
+        const int from = std::max(left - 1, 0), to = std::min(right, w - 1) + 1;
         for (const int ny : { sy - 1, sy + 1 }) {
             if (ny < 0 || ny >= h)
                 continue;
             const uint8_t* other = image_.Row(ny);
-            bool inRun = false, pushed = false;
-            for (int c = from; c <= to; ++c) {
-                if (px.Get(other, c) != key) {
-                    inRun = false;
-                    continue;
-                }
-                if (!inRun) {
-                    inRun = true;
-                    pushed = false;
-                }
-                if (!pushed && !done.Test(c, ny)) {
-                    stack.emplace_back(c, ny);
-                    pushed = true;
-                }
+            for (int c = runStart(other, from, to); c < to;) {
+                const int end = runEnd(other, c, to);
+                const int seed = done.FirstClear(ny, c, end);
+                if (seed < end)
+                    stack.emplace_back(seed, ny);
+                c = runStart(other, end, to);
             }
         }
         progress(area > 0 ? DonePixels / area : 0);

@@ -28,6 +28,19 @@ public:
         }
     }
 
+    // The first x from from up to to - 1 whose bit is clear, or to.
+    int FirstClear(int y, int from, int to) const
+    {
+        const uint64_t* words = row(y);
+        while (from < to) {
+            const uint64_t clear = ~words[from >> 6] >> (from & 63);
+            if (clear != 0)
+                return std::min(to, from + __builtin_ctzll(clear));
+            from = (from | 63) + 1;
+        }
+        return to;
+    }
+
 private:
     const uint64_t* row(int y) const { return bits_.data() + size_t(y) * words_; }
     uint64_t* row(int y) { return bits_.data() + size_t(y) * words_; }

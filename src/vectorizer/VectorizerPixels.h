@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace vectorizer {
 
@@ -39,77 +40,90 @@ decltype(auto) WithPixels(int bitsPerPixel, F&& f)
     return f(Pixels8 {});
 }
 
-// The first x from x up to end whose byte is not 0, or end; skips eight
-// zero bytes at a time.
+// Bit i set where byte i of the sixteen at p is zero.
+inline unsigned ZeroMask16(const uint8_t* p)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+}
+
+// The first x from x up to end whose byte is not 0, or end; looks at
+// sixteen bytes at a time.
 inline int SkipZeros(const uint8_t* row, int x, int end)
 {
-    while (x + 8 <= end) {
-        uint64_t word;
-        std::memcpy(&word, row + x, sizeof word);
-        if (word != 0)
-            break;
-        x += 8;
+    while (x + 16 <= end) {
+        const unsigned zeros = ZeroMask16(row + x);
+        if (zeros != 0xFFFFu)
+            return x + __builtin_ctz(~zeros);
+        x += 16;
     }
     while (x < end && row[x] == 0)
         ++x;
     return x;
 }
 
-// The first x from x up to end whose byte is 0, or end; looks at eight
+// The first x from x up to end whose byte is 0, or end; looks at sixteen
 // bytes at a time.
 inline int SkipNonZeros(const uint8_t* row, int x, int end)
 {
-    constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
-    while (x + 8 <= end) {
-        uint64_t word;
-        std::memcpy(&word, row + x, sizeof word);
-        // The lowest flagged byte is the first zero byte (little-endian).
-        const uint64_t zeros = (word - Ones) & ~word & Highs;
+    while (x + 16 <= end) {
+        const unsigned zeros = ZeroMask16(row + x);
         if (zeros != 0)
-            return x + __builtin_ctzll(zeros) / 8;
-        x += 8;
+            return x + __builtin_ctz(zeros);
+        x += 16;
     }
     while (x < end && row[x] != 0)
         ++x;
     return x;
 }
 
-// The first x from x up to end whose byte is not value, or end.
+// The first x from x up to end whose byte is not value, or end; looks at
+// sixteen bytes at a time.
 inline int SkipByte(const uint8_t* row, int x, int end, uint8_t value)
 {
-    const uint64_t pattern = 0x0101010101010101ull * value;
-    while (x + 8 <= end) {
-        uint64_t word;
-        std::memcpy(&word, row + x, sizeof word);
-        if (word != pattern)
-            break;
-        x += 8;
+    const __m128i pattern = _mm_set1_epi8(char(value));
+    while (x + 16 <= end) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, pattern)));
+        if (same != 0xFFFFu)
+            return x + __builtin_ctz(~same);
+        x += 16;
     }
     while (x < end && row[x] == value)
         ++x;
     return x;
 }
 
-// The first x from x up to end whose byte is value, or end.
-inline int FindByte(const uint8_t* row, int x, int end, uint8_t value)
+// The smallest l no larger than x with every byte from l up to x - 1 equal
+// to value.
+inline int ExtendLeft(const uint8_t* row, int x, uint8_t value)
 {
-    if (x >= end)
-        return x;
-    const void* at = std::memchr(row + x, value, size_t(end - x));
-    return at ? int(static_cast<const uint8_t*>(at) - row) : end;
+    const uint64_t pattern = 0x0101010101010101ull * value;
+    while (x >= 8) {
+        uint64_t word;
+        std::memcpy(&word, row + x - 8, sizeof word);
+        if (word != pattern)
+            break;
+        x -= 8;
+    }
+    while (x > 0 && row[x - 1] == value)
+        --x;
+    return x;
 }
 
-// The first x from x up to end whose byte is more than 1, or end.
-inline int FindAboveOne(const uint8_t* row, int x, int end)
+// The first x from x up to end whose byte is value, or end; looks at
+// sixteen bytes at a time.
+inline int FindByte(const uint8_t* row, int x, int end, uint8_t value)
 {
-    while (x + 8 <= end) {
-        uint64_t word;
-        std::memcpy(&word, row + x, sizeof word);
-        if (word & 0xFEFEFEFEFEFEFEFEull)
-            break;
-        x += 8;
+    const __m128i pattern = _mm_set1_epi8(char(value));
+    while (x + 16 <= end) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, pattern)));
+        if (same != 0)
+            return x + __builtin_ctz(same);
+        x += 16;
     }
-    while (x < end && row[x] <= 1)
+    while (x < end && row[x] != value)
         ++x;
     return x;
 }

@@ -159,3 +159,47 @@ TEST(LineTraceRandom, RandomDrawingsTraceExactlyAsBefore)
 }
 
 } // namespace
+
+namespace {
+
+// The same drawings on a black background with white and grey ink: the
+// corner detector's greys are then not white where the image is empty.
+TEST(LineTraceRandom, DarkBackgroundsTraceExactlyAsBefore)
+{
+    struct Case {
+        uint64_t seed;
+        int w, h;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        { 21, 120, 90, 0x15bc8a259f4b25e0ull },
+        { 22, 200, 160, 0x62aa9661b1a39499ull },
+        { 23, 77, 211, 0xfbbd68f65952547cull },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        const TVectorizerImage image = drawing(c.seed, c.w, c.h);
+        auto palette = vzt::greyPalette();
+        palette[0] = 0xFFFFFF;
+        palette[1] = 0;
+        vzt::Tracing t;
+        t.retry = true;
+        ImageVectorizer8 tracer(image, palette, t.output(), t.hooks());
+        tracer.SetBackground(1);
+        tracer.VectorizeLines();
+        Hash h;
+        h.mix(uint64_t(t.objects.size()));
+        for (const auto& o : t.objects) {
+            h.mix(uint64_t(o->Count));
+            h.mix(uint64_t(o->LineColor));
+            for (const QPointF& p : o->Points) {
+                h.mix(p.x());
+                h.mix(p.y());
+            }
+        }
+        h.mix(uint64_t(tracer.BranchCount));
+        EXPECT_EQ(h.value, c.hash) << std::hex << "0x" << h.value;
+    }
+}
+
+} // namespace
