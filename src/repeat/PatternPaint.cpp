@@ -5,7 +5,9 @@
 #include "pens/BrushStamps.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <emmintrin.h>
 #include <type_traits>
 
 namespace {
@@ -133,6 +135,97 @@ struct DabFrame {
     int32_t rowPhase = 0;
 };
 
+// The level-0 tiles of one bitmap a dab writes, each taken once (brought in,
+// held, captured into the open undo step and marked changed, as a line write
+// takes it) and its rows then worked where they lie. A dab of the largest
+// size reaches at most four tiles; more only replace the ones kept.
+class DabTiles {
+public:
+    explicit DabTiles(TUnionBitmap* bitmap) : bitmap_(bitmap) { }
+
+    // Row y of the tile holding column x, in place, with the tile's columns
+    // [left, right); none when the tile has no pixels.
+    uint8_t* Row(int32_t x, int32_t y, int32_t& left, int32_t& right)
+    {
+        for (int i = 0; i < count_; ++i) {
+            const Taken& t = taken_[size_t(i)];
+            if (x >= t.Left && x < t.Right && y >= t.Top && y < t.Bottom) {
+                left = t.Left;
+                right = t.Right;
+                return t.First + size_t(y - t.Top) * t.Stride;
+            }
+        }
+        const int32_t tile = bitmap_->TileIndexOf(x, y);
+        uint8_t* row = bitmap_->HeldWriteTileRow(tile, y);
+        if (!row)
+            return nullptr;
+        const TileRect& rect = bitmap_->TileRects[0][size_t(tile)];
+        const size_t stride = size_t(bitmap_->Tiles[0][size_t(tile)]->KitHandle.bytesPerLine);
+        Taken& t = taken_[size_t(next_)];
+        t = Taken { rect.left, rect.top, rect.right, rect.bottom, row - size_t(y - rect.top) * stride, stride };
+        next_ = (next_ + 1) % int(taken_.size());
+        count_ = std::max(count_, next_ == 0 ? int(taken_.size()) : next_);
+        left = rect.left;
+        right = rect.right;
+        return row;
+    }
+
+private:
+    struct Taken {
+        int32_t Left, Top, Right, Bottom;
+        uint8_t* First;  // the tile's top row
+        size_t Stride;
+    };
+    TUnionBitmap* bitmap_;
+    std::array<Taken, 4> taken_ {};
+    int count_ = 0;
+    int next_ = 0;
+};
+
+// The tests of a pixel that do not depend on the motif, from the mask area's
+// row (as read through the line, canvas columns) and the pixel's present
+// value.
+inline bool pixelOpenAt(const TPatternSurface& s, const uint8_t* maskArea, bool maskAreaBytes, int32_t x,
+    uint8_t current, bool palette)
+{
+    if (maskArea && maskSet(maskArea, x, maskAreaBytes))
+        return false;
+    if (palette) {
+        if (s.Protected && s.Protected[current])
+            return false;
+        if (s.Chosen && !s.Chosen[current])
+            return false;
+    }
+    return true;
+}
+
+// The regular pen's plain case on palette designs: n motif pixels laid where
+// the motif's shape holds, 16 at a time, and the layer's mask bytes (none
+// without a mask) cleared there.
+inline void layMotifBytes(uint8_t* out, uint8_t* layer, const uint8_t* tile, const uint8_t* shape, int32_t n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i hole = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(shape + i)), zero);
+        const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+        const __m128i put = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tile + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+            _mm_or_si128(_mm_and_si128(hole, was), _mm_andnot_si128(hole, put)));
+        if (layer) {
+            const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(layer + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(layer + i), _mm_and_si128(hole, mask));
+        }
+    }
+    for (; i < n; ++i) {
+        if (!shape[i])
+            continue;
+        out[i] = tile[i];
+        if (layer)
+            layer[i] = 0;
+    }
+}
+
 template <bool Palette, bool Regular, bool Crayon, bool Layer, bool Guard>
 void dabRows(const TPatternSurface& s, const TPatternSource& src, const TBrushStamps& stamps, const TPatternDab& dab,
     const DabFrame& f)
@@ -143,6 +236,10 @@ void dabRows(const TPatternSurface& s, const TPatternSource& src, const TBrushSt
     const int32_t colours = Palette ? int32_t(src.Colours.size()) : int32_t(src.Pixels.size());
     if (!Regular && colours == 0)
         return;
+    DabTiles image(s.Image);
+    DabTiles layer(s.LayerMask);
+    const bool layerBytes = Layer && s.LayerMask->BitsPerPixel == 8;
+    const bool maskAreaBytes = !s.MaskArea || s.MaskArea->BitsPerPixel == 8;
     for (int32_t i = f.lo; i <= f.hi; ++i) {
         const int32_t cy = f.y0 + i;
         if (cy < 0 || cy >= height)
@@ -152,8 +249,12 @@ void dabRows(const TPatternSurface& s, const TPatternSource& src, const TBrushSt
         const int32_t j1 = std::min<int32_t>({ run.Last, f.hi, width - 1 - f.x0 });
         if (j0 > j1)
             continue;
-        const int32_t spanX = f.x0 + j0, spanLength = j1 - j0 + 1;
-        SurfaceRows rows = readRows(s, cy, spanX, spanLength);
+        const int32_t spanX = f.x0 + j0, spanEnd = f.x0 + j1 + 1;
+        const uint8_t* maskArea = nullptr;
+        if constexpr (Guard) {
+            if (s.MaskArea)
+                maskArea = s.MaskArea->ReadLineSpan(cy, spanX, spanEnd - spanX);
+        }
         const uint8_t* tileRow = nullptr;
         const uint8_t* shapeRow = nullptr;
         int32_t c = 0;
@@ -163,39 +264,68 @@ void dabRows(const TPatternSurface& s, const TPatternSource& src, const TBrushSt
             shapeRow = src.TileMask.Row(r);
             c = (f.colPhase + j0) % W;
         }
-        uint8_t* out = rows.image + size_t(spanX) * bpp;
-        for (int32_t cx = spanX; cx <= f.x0 + j1; ++cx, out += bpp) {
-            int32_t u = c;
-            if constexpr (Regular) {
-                if (++c == W)
-                    c = 0;
+        // Part by part, each inside one tile of the image and of the layer's mask.
+        for (int32_t cx = spanX; cx < spanEnd;) {
+            int32_t imageLeft = 0, partEnd = 0;
+            uint8_t* out = image.Row(cx, cy, imageLeft, partEnd);
+            partEnd = std::min(partEnd, spanEnd);
+            int32_t layerLeft = 0;
+            uint8_t* layerRow = nullptr;
+            if constexpr (Layer) {
+                int32_t layerRight = 0;
+                layerRow = layer.Row(cx, cy, layerLeft, layerRight);
+                partEnd = std::min(partEnd, layerRight);
             }
-            if constexpr (Crayon) {
-                if (TSarvikRandom::Rand() >= dab.CrayonThreshold)
+            if (!out || (Layer && !layerRow))
+                break;
+            out += size_t(cx - imageLeft) * bpp;
+            if constexpr (Palette && Regular && !Crayon && !Guard) {
+                if (!Layer || layerBytes) {
+                    // A period of the motif at a time.
+                    uint8_t* layerAt = Layer ? layerRow + (cx - layerLeft) : nullptr;
+                    while (cx < partEnd) {
+                        const int32_t n = std::min(partEnd - cx, W - c);
+                        layMotifBytes(out, layerAt, tileRow + c, shapeRow + c, n);
+                        out += n;
+                        layerAt = Layer ? layerAt + n : nullptr;
+                        cx += n;
+                        c = c + n == W ? 0 : c + n;
+                    }
                     continue;
+                }
             }
-            if constexpr (Guard) {
-                if (!pixelOpen(s, rows, cx, Palette))
-                    continue;
+            for (; cx < partEnd; ++cx, out += bpp) {
+                int32_t u = c;
+                if constexpr (Regular) {
+                    if (++c == W)
+                        c = 0;
+                }
+                if constexpr (Crayon) {
+                    if (TSarvikRandom::Rand() >= dab.CrayonThreshold)
+                        continue;
+                }
+                if constexpr (Guard) {
+                    if (!pixelOpenAt(s, maskArea, maskAreaBytes, cx, *out, Palette))
+                        continue;
+                }
+                if constexpr (Regular) {
+                    if (!shapeRow[u])
+                        continue;
+                    if constexpr (Palette)
+                        *out = tileRow[u];
+                    else
+                        std::memcpy(out, tileRow + u * 3, 3);
+                } else {
+                    const int32_t k = patternPick() % colours;
+                    if constexpr (Palette)
+                        *out = src.Colours[size_t(k)];
+                    else
+                        put3(out, src.Pixels[size_t(k)]);
+                }
+                if constexpr (Layer)
+                    joinLayer(layerRow, cx - layerLeft, layerBytes);
             }
-            if constexpr (Regular) {
-                if (!shapeRow[u])
-                    continue;
-                if constexpr (Palette)
-                    *out = tileRow[u];
-                else
-                    std::memcpy(out, tileRow + u * 3, 3);
-            } else {
-                const int32_t k = patternPick() % colours;
-                if constexpr (Palette)
-                    *out = src.Colours[size_t(k)];
-                else
-                    put3(out, src.Pixels[size_t(k)]);
-            }
-            if constexpr (Layer)
-                joinLayer(rows.layer, cx, rows.layerBytes);
         }
-        writeRows(s, cy, spanX, spanLength);
     }
 }
 
