@@ -3,6 +3,7 @@
 #include "imaging/SarvikRandom.h"
 #include "imaging/UnionBitmap.h"
 #include "pens/BrushStamps.h"
+#include "platform/RandomSource.h"
 
 #include <algorithm>
 #include <array>
@@ -17,6 +18,31 @@ inline int32_t patternPick()
 {
     return TSarvikRandom::Rand() << 15 | TSarvikRandom::Rand();
 }
+
+// The same from a run of draws held for a dab.
+inline int32_t patternPick(platform::RandomRun& draws)
+{
+    const int32_t high = draws.Next15();
+    return high << 15 | draws.Next15();
+}
+
+struct NoDraws { };
+
+// n mod d for any 32-bit n and d > 0 by two multiplies (Lemire's remainder),
+// as exact as %: the irregular pen takes one a pixel.
+class Remainder {
+public:
+    explicit Remainder(uint32_t d) : d_(d), m_(d > 0 ? ~uint64_t(0) / d + 1 : 0) { }
+    uint32_t Of(uint32_t n) const
+    {
+        const uint64_t low = m_ * n;
+        return uint32_t((static_cast<unsigned __int128>(low) * d_) >> 64);
+    }
+
+private:
+    uint64_t d_;
+    uint64_t m_;
+};
 
 // Mask bitmaps hold a byte a pixel beside palette designs and a bit a pixel
 // (most significant first) beside full-colour ones.
@@ -238,6 +264,15 @@ void dabRows(const TPatternSurface& s, const TPatternSource& src, const TBrushSt
         return;
     DabTiles image(s.Image);
     DabTiles layer(s.LayerMask);
+    // The crayon's and the irregular pen's draws, the program's sequence held
+    // for the dab; a span's draws are taken at once where each pixel takes
+    // the same number (one for the regular crayon, two for a plain
+    // irregular pen).
+    std::conditional_t<Crayon || !Regular, platform::RandomRun, NoDraws> draws;
+    constexpr bool SpanCrayon = Crayon && Regular;
+    constexpr bool SpanPicks = !Regular && !Crayon && !Guard;
+    std::array<int32_t, 2 * (TBrushStamps::Side + 1)> drawn;
+    const Remainder remainder(uint32_t(std::max(colours, 1)));
     const bool layerBytes = Layer && s.LayerMask->BitsPerPixel == 8;
     const bool maskAreaBytes = !s.MaskArea || s.MaskArea->BitsPerPixel == 8;
     for (int32_t i = f.lo; i <= f.hi; ++i) {
@@ -250,6 +285,11 @@ void dabRows(const TPatternSurface& s, const TPatternSource& src, const TBrushSt
         if (j0 > j1)
             continue;
         const int32_t spanX = f.x0 + j0, spanEnd = f.x0 + j1 + 1;
+        size_t next = 0;
+        if constexpr (SpanCrayon)
+            draws.Fill15(drawn.data(), spanEnd - spanX);
+        if constexpr (SpanPicks)
+            draws.Fill15(drawn.data(), 2 * (spanEnd - spanX));
         const uint8_t* maskArea = nullptr;
         if constexpr (Guard) {
             if (s.MaskArea)
@@ -300,8 +340,11 @@ void dabRows(const TPatternSurface& s, const TPatternSource& src, const TBrushSt
                     if (++c == W)
                         c = 0;
                 }
-                if constexpr (Crayon) {
-                    if (TSarvikRandom::Rand() >= dab.CrayonThreshold)
+                if constexpr (SpanCrayon) {
+                    if (drawn[next++] >= dab.CrayonThreshold)
+                        continue;
+                } else if constexpr (Crayon) {
+                    if (draws.Next15() >= dab.CrayonThreshold)
                         continue;
                 }
                 if constexpr (Guard) {
@@ -316,7 +359,13 @@ void dabRows(const TPatternSurface& s, const TPatternSource& src, const TBrushSt
                     else
                         std::memcpy(out, tileRow + u * 3, 3);
                 } else {
-                    const int32_t k = patternPick() % colours;
+                    int32_t k = 0;
+                    if constexpr (SpanPicks) {
+                        k = int32_t(remainder.Of(uint32_t(drawn[next] << 15 | drawn[next + 1])));
+                        next += 2;
+                    } else {
+                        k = patternPick(draws) % colours;
+                    }
                     if constexpr (Palette)
                         *out = src.Colours[size_t(k)];
                     else
