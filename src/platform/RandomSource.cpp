@@ -1,6 +1,7 @@
 #include "platform/RandomSource.h"
 
 #include <chrono>
+#include <emmintrin.h>
 #include <mutex>
 #include <random>
 
@@ -75,26 +76,35 @@ void RandomRun::Fill15(int32_t* out, int32_t n)
 {
     if (n <= 0)
         return;
-    // Four states of the sequence in turn, each moved on four steps a round
-    // (kept apart, not in an array, so they stay in registers).
-    uint64_t s0 = engine_();
-    uint64_t s1 = mulMod(Step1, s0);
-    uint64_t s2 = mulMod(Step2, s0);
-    uint64_t s3 = mulMod(Step3, s0);
+    // Four states of the sequence in turn, two to a vector, each moved on
+    // four steps a round: a 32 x 32-bit multiply a lane, the product folded
+    // twice onto its low 31 bits (it never comes to the modulus itself).
+    const uint64_t s0 = engine_();
+    __m128i front = _mm_set_epi64x(int64_t(mulMod(Step1, s0)), int64_t(s0));
+    __m128i back = _mm_set_epi64x(int64_t(mulMod(Step3, s0)), int64_t(mulMod(Step2, s0)));
+    const __m128i step4 = _mm_set1_epi64x(int64_t(Step4));
+    const __m128i low31 = _mm_set1_epi64x(int64_t(PrimeModulus));
+    const __m128i low15 = _mm_set1_epi32(0x7FFF);
+    const auto advance = [&](__m128i x) {
+        const __m128i p = _mm_mul_epu32(x, step4);
+        const __m128i r = _mm_add_epi64(_mm_and_si128(p, low31), _mm_srli_epi64(p, 31));
+        return _mm_add_epi64(_mm_and_si128(r, low31), _mm_srli_epi64(r, 31));
+    };
     uint64_t last = s0;
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
-        out[i] = value15(s0);
-        out[i + 1] = value15(s1);
-        out[i + 2] = value15(s2);
-        out[i + 3] = value15(s3);
-        last = s3;
-        s0 = mulMod(Step4, s0);
-        s1 = mulMod(Step4, s1);
-        s2 = mulMod(Step4, s2);
-        s3 = mulMod(Step4, s3);
+        const __m128 a = _mm_castsi128_ps(_mm_srli_epi64(front, 8));
+        const __m128 b = _mm_castsi128_ps(_mm_srli_epi64(back, 8));
+        const __m128i values = _mm_and_si128(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))), low15);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), values);
+        if (i + 4 == n)
+            last = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(back, back)));
+        front = advance(front);
+        back = advance(back);
     }
-    const uint64_t rest[3] = { s0, s1, s2 };
+    uint64_t rest[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rest), front);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rest + 2), back);
     for (int k = 0; i < n; ++i, ++k) {
         out[i] = value15(rest[k]);
         last = rest[k];

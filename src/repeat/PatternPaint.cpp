@@ -225,26 +225,38 @@ inline bool pixelOpenAt(const TPatternSurface& s, const uint8_t* maskArea, bool 
     return true;
 }
 
-// The regular pen's plain case on palette designs: n motif pixels laid where
-// the motif's shape holds, 16 at a time, and the layer's mask bytes (none
-// without a mask) cleared there.
-inline void layMotifBytes(uint8_t* out, uint8_t* layer, const uint8_t* tile, const uint8_t* shape, int32_t n)
+// The regular pen on palette designs without guards: n motif pixels laid
+// where the motif's shape holds (and, with the crayon's draws, where the
+// pixel's draw is below the threshold), 16 at a time, and the layer's mask
+// bytes (none without a mask) cleared there.
+inline void layMotifBytes(uint8_t* out, uint8_t* layer, const uint8_t* tile, const uint8_t* shape,
+    const int32_t* draws, int32_t threshold, int32_t n)
 {
     const __m128i zero = _mm_setzero_si128();
+    const __m128i below = _mm_set1_epi32(threshold);
     int32_t i = 0;
     for (; i + 16 <= n; i += 16) {
-        const __m128i hole = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(shape + i)), zero);
+        __m128i keep = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(shape + i)), zero);
+        keep = _mm_xor_si128(keep, _mm_cmpeq_epi8(zero, zero));
+        if (draws) {
+            const auto drawsBelow = [&](int32_t at) {
+                return _mm_cmplt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(draws + i + at)), below);
+            };
+            const __m128i kept = _mm_packs_epi16(_mm_packs_epi32(drawsBelow(0), drawsBelow(4)),
+                _mm_packs_epi32(drawsBelow(8), drawsBelow(12)));
+            keep = _mm_and_si128(keep, kept);
+        }
         const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
         const __m128i put = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tile + i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-            _mm_or_si128(_mm_and_si128(hole, was), _mm_andnot_si128(hole, put)));
+            _mm_or_si128(_mm_and_si128(keep, put), _mm_andnot_si128(keep, was)));
         if (layer) {
             const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(layer + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(layer + i), _mm_and_si128(hole, mask));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(layer + i), _mm_andnot_si128(keep, mask));
         }
     }
     for (; i < n; ++i) {
-        if (!shape[i])
+        if (!shape[i] || (draws && draws[i] >= threshold))
             continue;
         out[i] = tile[i];
         if (layer)
@@ -319,13 +331,14 @@ void dabRows(const TPatternSurface& s, const TPatternSource& src, const TBrushSt
             if (!out || (Layer && !layerRow))
                 break;
             out += size_t(cx - imageLeft) * bpp;
-            if constexpr (Palette && Regular && !Crayon && !Guard) {
+            if constexpr (Palette && Regular && !Guard) {
                 if (!Layer || layerBytes) {
                     // A period of the motif at a time.
                     uint8_t* layerAt = Layer ? layerRow + (cx - layerLeft) : nullptr;
                     while (cx < partEnd) {
                         const int32_t n = std::min(partEnd - cx, W - c);
-                        layMotifBytes(out, layerAt, tileRow + c, shapeRow + c, n);
+                        const int32_t* crayon = Crayon ? drawn.data() + (cx - spanX) : nullptr;
+                        layMotifBytes(out, layerAt, tileRow + c, shapeRow + c, crayon, dab.CrayonThreshold, n);
                         out += n;
                         layerAt = Layer ? layerAt + n : nullptr;
                         cx += n;
