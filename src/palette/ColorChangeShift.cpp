@@ -8,9 +8,9 @@
 #include "platform/gdi/RowKernels.h"
 
 #include <algorithm>
-#include <emmintrin.h>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace {
 
