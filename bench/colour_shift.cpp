@@ -205,13 +205,13 @@ void BM_Shift256(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_ShiftFlatCopy24)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8));
-BENCHMARK(BM_ShiftFlatRead24)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8));
-BENCHMARK(BM_ShiftRowCopy24)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8));
-BENCHMARK(BM_ShiftPreview24)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8));
-BENCHMARK(BM_ShiftReadPass24)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8));
-BENCHMARK(BM_ShiftAverage24)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8));
-BENCHMARK(BM_Shift256)->Arg(1000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShiftFlatCopy24)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
+BENCHMARK(BM_ShiftFlatRead24)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
+BENCHMARK(BM_ShiftRowCopy24)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
+BENCHMARK(BM_ShiftPreview24)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
+BENCHMARK(BM_ShiftReadPass24)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
+BENCHMARK(BM_ShiftAverage24)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
+BENCHMARK(BM_Shift256)->Arg(1000)->Arg(8000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 } // namespace
 

@@ -2,9 +2,9 @@
 // 8-bit design (the region is marked by the flood fill, then written as
 // spans by the pen writers' rules), against memset of the same spans
 // through the design's line access, and a flat memset of the same bytes
-// into one buffer (the floor). The colour goes back and forth, so every run
-// does the same work; no history step is open, so neither side captures
-// tiles. The click runs on a layer without a mask, on one with a mask, and
+// at the same places in a plain buffer of the design's stride (the floor).
+// The colour goes back and forth, so every run does the same work; no
+// history step is open, so neither side captures tiles. The click runs on a layer without a mask, on one with a mask, and
 // with a work-area selection; like the Fill window, each click marks into
 // the marking of the click before the last, cleared where that one marked.
 #include "BenchOffscreen.h"
@@ -169,12 +169,15 @@ void BM_MemsetSpans(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * RegionSide * RegionSide);
 }
 
+// The floor: the region's rows set with memset where they lie in a plain
+// buffer of the design's row stride (the rows the region crosses only).
 void BM_FlatMemset(benchmark::State& state)
 {
-    std::vector<uint8_t> flat(size_t(RegionSide) * RegionSide, From);
+    std::vector<uint8_t> flat(size_t(RegionSide) * Side, Ground);
     bool forth = true;
     for (auto _ : state) {
-        std::memset(flat.data(), forth ? To : From, flat.size());
+        for (int32_t y = 0; y < RegionSide; ++y)
+            std::memset(flat.data() + size_t(y) * Side + size_t(RegionLeft), forth ? To : From, size_t(RegionSide));
         benchmark::DoNotOptimize(flat.data());
         benchmark::ClobberMemory();
         forth = !forth;
@@ -182,11 +185,11 @@ void BM_FlatMemset(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * RegionSide * RegionSide);
 }
 
-BENCHMARK(BM_FlatMemset)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8));
-BENCHMARK(BM_MemsetSpans)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8));
-BENCHMARK(BM_FillClick)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8));
-BENCHMARK(BM_FillClickMasked)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8));
-BENCHMARK(BM_FillClickSelected)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8));
+BENCHMARK(BM_FlatMemset)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
+BENCHMARK(BM_MemsetSpans)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
+BENCHMARK(BM_FillClick)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
+BENCHMARK(BM_FillClickMasked)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
+BENCHMARK(BM_FillClickSelected)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
 
 } // namespace
 

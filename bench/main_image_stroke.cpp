@@ -172,11 +172,11 @@ void BM_MemsetSpansThroughLines(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_MemsetSpansFlat)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemsetSpansThroughLines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemcpyTouchedTiles)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Stroke)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UndoStroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemsetSpansFlat)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_MemsetSpansThroughLines)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_MemcpyTouchedTiles)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Stroke)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_UndoStroke)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 int main(int argc, char** argv)
 {

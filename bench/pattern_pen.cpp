@@ -153,11 +153,11 @@ void BM_MemsetSpansFlat(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_MemsetSpansFlat)->Arg(12)->Arg(50)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemsetSpans)->Arg(12)->Arg(50)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RegularPen)->Arg(12)->Arg(50)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RegularCrayon)->Arg(12)->Arg(50)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IrregularPen)->Arg(12)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemsetSpansFlat)->Arg(12)->Arg(50)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_MemsetSpans)->Arg(12)->Arg(50)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_RegularPen)->Arg(12)->Arg(50)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_RegularCrayon)->Arg(12)->Arg(50)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_IrregularPen)->Arg(12)->Arg(50)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 int main(int argc, char** argv)
 {

@@ -142,10 +142,10 @@ void BM_MemsetSpansThroughLines(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_MemsetSpansFlat)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemsetSpansThroughLines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BrushLine)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CrayonLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemsetSpansFlat)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_MemsetSpansThroughLines)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_BrushLine)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_CrayonLine)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 int main(int argc, char** argv)
 {

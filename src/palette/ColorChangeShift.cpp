@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace {
 
@@ -105,6 +106,63 @@ void addChannelSums(const uint8_t* p, int32_t n, uint64_t sums[3])
     for (; i < n; ++i)
         for (int c = 0; c < 3; ++c)
             sums[c] += p[size_t(i) * 3 + size_t(c)];
+}
+
+// The preview's move of every pixel: each byte less its channel's offset,
+// held within 0..255, as a saturating subtraction of the positive part and
+// addition of the negative part, 16 pixels (three vectors, the channels in
+// turn) at a time. Before and live may be the same row.
+struct ShiftMove {
+    explicit ShiftMove(const int d[3])
+    {
+        for (int c = 0; c < 3; ++c)
+            for (int v = 0; v < 256; ++v)
+                table[c][v] = clampByte(v - d[c]);
+        uint8_t sub[48], add[48];
+        for (int i = 0; i < 48; ++i) {
+            sub[i] = uint8_t(std::clamp(d[i % 3], 0, 255));
+            add[i] = uint8_t(std::clamp(-d[i % 3], 0, 255));
+        }
+        for (int v = 0; v < 3; ++v) {
+            subtract[v] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sub + 16 * v));
+            addBack[v] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(add + 16 * v));
+        }
+    }
+
+    void Pixels(const uint8_t* s, uint8_t* t, int32_t n) const
+    {
+        int32_t i = 0;
+        for (; i + 16 <= n; i += 16, s += 48, t += 48)
+            for (int v = 0; v < 3; ++v) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * v));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(t + 16 * v),
+                    _mm_adds_epu8(_mm_subs_epu8(bytes, subtract[v]), addBack[v]));
+            }
+        for (; i < n; ++i, s += 3, t += 3) {
+            t[0] = table[0][s[0]];
+            t[1] = table[1][s[1]];
+            t[2] = table[2][s[2]];
+        }
+    }
+
+    uint8_t table[3][256];
+    __m128i subtract[3];
+    __m128i addBack[3];
+};
+
+// The same over pixels x .. end - 1 (before and live start at x), leaving
+// those under the layer mask or outside the selection; with only, pixels of
+// another colour get their before-state.
+void shiftMasked(const uint8_t* before, uint8_t* live, int32_t x, int32_t end, const uint8_t* lm, const uint8_t* m,
+    const ShiftSelection& sel, const uint8_t* only, const ShiftMove& move)
+{
+    for (; x < end; ++x, before += 3, live += 3) {
+        if ((lm && bitAt(lm, x)) || (m && !ShiftSelection::inside(m, x, sel.left, sel.bits)))
+            continue;
+        const bool moves = !only || (before[0] == only[0] && before[1] == only[1] && before[2] == only[2]);
+        for (int c = 0; c < 3; ++c)
+            live[c] = moves ? move.table[c][before[c]] : before[c];
+    }
 }
 
 } // namespace
@@ -209,41 +267,34 @@ TMessageCode ColorChangeShift::Preview(const ShiftOffsets& offsets)
     if (!lines.image(image) || (layerMask && !lines.layerMask(layerMask)) || !lines.before(image)
         || (sel.mask && !lines.selection(sel.mask)))
         return ErrNoMemory;
-    // One table per byte of a pixel (blue, green, red).
-    uint8_t moved[3][256];
     const int d[3] = { offsets.Blue, offsets.Green, offsets.Red };
-    for (int c = 0; c < 3; ++c)
-        for (int v = 0; v < 256; ++v)
-            moved[c][v] = clampByte(v - d[c]);
+    const ShiftMove move(d);
     const uint8_t* only = offsets.Only.data();
+    // Each row tile by tile, from the before-state to the live pixels where
+    // they lie; each tile is captured and marked as a line write takes it.
+    // The before-state is read where the step keeps it, not loaded into a
+    // tile of its own first.
     for (int32_t y = rect.top; y < rect.bottom; ++y) {
-        const uint8_t* before = image->ReadUndoLine(y);
-        uint8_t* row = image->ReadLine(y);
         const uint8_t* lm = layerMask ? layerMask->ReadLine(y) : nullptr;
         const uint8_t* m = sel.row(y);
-        if (!before || !row || (layerMask && !lm) || (sel.mask && !m))
+        if ((layerMask && !lm) || (sel.mask && !m))
             return ErrNoMemory;
         const bool plain = !lm && !m && !offsets.OneColour;
-        if (plain) {
-            const uint8_t* s = before + size_t(rect.left) * 3;
-            uint8_t* t = row + size_t(rect.left) * 3;
-            for (int32_t x = rect.left; x < rect.right; ++x, s += 3, t += 3) {
-                t[0] = moved[0][s[0]];
-                t[1] = moved[1][s[1]];
-                t[2] = moved[2][s[2]];
+        for (int32_t x = rect.left; x < rect.right;) {
+            const int32_t tile = image->TileIndexOf(x, y);
+            const TileRect& tileRect = image->TileRects[0][size_t(tile)];
+            const int32_t end = std::min(rect.right, tileRect.right);
+            uint8_t* live = image->HeldWriteTileRow(tile, y);
+            const uint8_t* before = live ? image->ReadUndoTileRow(tile, y) : nullptr;
+            if (before) {
+                const size_t at = size_t(x - tileRect.left) * 3;
+                if (plain)
+                    move.Pixels(before + at, live + at, end - x);
+                else
+                    shiftMasked(before + at, live + at, x, end, lm, m, sel, offsets.OneColour ? only : nullptr, move);
             }
-        } else {
-            for (int32_t x = rect.left; x < rect.right; ++x) {
-                if ((lm && bitAt(lm, x)) || (m && !ShiftSelection::inside(m, x, sel.left, sel.bits)))
-                    continue;
-                const uint8_t* s = before + size_t(x) * 3;
-                uint8_t* t = row + size_t(x) * 3;
-                const bool moves = !offsets.OneColour || (s[0] == only[0] && s[1] == only[1] && s[2] == only[2]);
-                for (int c = 0; c < 3; ++c)
-                    t[c] = moves ? moved[c][s[c]] : s[c];
-            }
+            x = end;
         }
-        image->WriteLine(y);
     }
     return NoError;
 }

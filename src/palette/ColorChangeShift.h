@@ -58,8 +58,9 @@ public:
 
     // 24-bit image: each visited pixel outside the layer mask and inside the
     // work-area mask gets its before-state colour moved by the offsets; the
-    // others keep their current value. Each visited row is written back
-    // whole. 0 or ErrNoMemory (no pixel changed).
+    // others keep their current value. Every tile the visited rectangle
+    // reaches is captured into the open step and marked changed. 0 or
+    // ErrNoMemory (no pixel changed).
     TMessageCode Preview(const ShiftOffsets& offsets);
 
     // The rectangle the passes visit: the work area's, or the whole image.

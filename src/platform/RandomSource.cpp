@@ -1,6 +1,7 @@
 #include "platform/RandomSource.h"
 
 #include <chrono>
+#include <emmintrin.h>
 #include <mutex>
 #include <random>
 
@@ -40,6 +41,77 @@ int32_t Random31()
     Source& s = source();
     std::lock_guard lock(s.mutex);
     return int32_t(s.engine() & 0x7FFFFFFF);
+}
+
+RandomRun::RandomRun() : lock_(source().mutex), engine_(source().engine) { }
+
+RandomRun::~RandomRun() = default;
+
+namespace {
+
+// x * a mod 2^31 - 1 for x and a below it: the high bits of the product
+// folded onto the low ones.
+constexpr uint64_t PrimeModulus = 0x7FFFFFFF;
+constexpr uint64_t mulMod(uint64_t a, uint64_t x)
+{
+    const uint64_t p = a * x;
+    const uint64_t r = (p & PrimeModulus) + (p >> 31);
+    return r >= PrimeModulus ? r - PrimeModulus : r;
+}
+
+static_assert(std::minstd_rand::modulus == PrimeModulus && std::minstd_rand::increment == 0);
+constexpr uint64_t Step1 = std::minstd_rand::multiplier;
+constexpr uint64_t Step2 = mulMod(Step1, Step1);
+constexpr uint64_t Step3 = mulMod(Step2, Step1);
+constexpr uint64_t Step4 = mulMod(Step3, Step1);
+
+int32_t value15(uint64_t state)
+{
+    return int32_t((state >> 8) & 0x7FFF);
+}
+
+} // namespace
+
+void RandomRun::Fill15(int32_t* out, int32_t n)
+{
+    if (n <= 0)
+        return;
+    // Four states of the sequence in turn, two to a vector, each moved on
+    // four steps a round: a 32 x 32-bit multiply a lane, the product folded
+    // twice onto its low 31 bits (it never comes to the modulus itself).
+    const uint64_t s0 = engine_();
+    __m128i front = _mm_set_epi64x(int64_t(mulMod(Step1, s0)), int64_t(s0));
+    __m128i back = _mm_set_epi64x(int64_t(mulMod(Step3, s0)), int64_t(mulMod(Step2, s0)));
+    const __m128i step4 = _mm_set1_epi64x(int64_t(Step4));
+    const __m128i low31 = _mm_set1_epi64x(int64_t(PrimeModulus));
+    const __m128i low15 = _mm_set1_epi32(0x7FFF);
+    const auto advance = [&](__m128i x) {
+        const __m128i p = _mm_mul_epu32(x, step4);
+        const __m128i r = _mm_add_epi64(_mm_and_si128(p, low31), _mm_srli_epi64(p, 31));
+        return _mm_add_epi64(_mm_and_si128(r, low31), _mm_srli_epi64(r, 31));
+    };
+    uint64_t last = s0;
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 a = _mm_castsi128_ps(_mm_srli_epi64(front, 8));
+        const __m128 b = _mm_castsi128_ps(_mm_srli_epi64(back, 8));
+        const __m128i values = _mm_and_si128(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))), low15);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), values);
+        if (i + 4 == n)
+            last = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(back, back)));
+        front = advance(front);
+        back = advance(back);
+    }
+    uint64_t rest[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rest), front);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rest + 2), back);
+    for (int k = 0; i < n; ++i, ++k) {
+        out[i] = value15(rest[k]);
+        last = rest[k];
+    }
+    // The generator goes on from the last value handed out (a state of
+    // 1 .. modulus - 1, which seeding keeps as it is).
+    engine_.seed(uint32_t(last));
 }
 
 } // namespace platform

@@ -3,9 +3,12 @@
 #include "imaging/SarvikRandom.h"
 #include "imaging/UnionBitmap.h"
 #include "pens/BrushStamps.h"
+#include "platform/RandomSource.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <emmintrin.h>
 #include <type_traits>
 
 namespace {
@@ -15,6 +18,31 @@ inline int32_t patternPick()
 {
     return TSarvikRandom::Rand() << 15 | TSarvikRandom::Rand();
 }
+
+// The same from a run of draws held for a dab.
+inline int32_t patternPick(platform::RandomRun& draws)
+{
+    const int32_t high = draws.Next15();
+    return high << 15 | draws.Next15();
+}
+
+struct NoDraws { };
+
+// n mod d for any 32-bit n and d > 0 by two multiplies (Lemire's remainder),
+// as exact as %: the irregular pen takes one a pixel.
+class Remainder {
+public:
+    explicit Remainder(uint32_t d) : d_(d), m_(d > 0 ? ~uint64_t(0) / d + 1 : 0) { }
+    uint32_t Of(uint32_t n) const
+    {
+        const uint64_t low = m_ * n;
+        return uint32_t((static_cast<unsigned __int128>(low) * d_) >> 64);
+    }
+
+private:
+    uint64_t d_;
+    uint64_t m_;
+};
 
 // Mask bitmaps hold a byte a pixel beside palette designs and a bit a pixel
 // (most significant first) beside full-colour ones.
@@ -133,6 +161,109 @@ struct DabFrame {
     int32_t rowPhase = 0;
 };
 
+// The level-0 tiles of one bitmap a dab writes, each taken once (brought in,
+// held, captured into the open undo step and marked changed, as a line write
+// takes it) and its rows then worked where they lie. A dab of the largest
+// size reaches at most four tiles; more only replace the ones kept.
+class DabTiles {
+public:
+    explicit DabTiles(TUnionBitmap* bitmap) : bitmap_(bitmap) { }
+
+    // Row y of the tile holding column x, in place, with the tile's columns
+    // [left, right); none when the tile has no pixels.
+    uint8_t* Row(int32_t x, int32_t y, int32_t& left, int32_t& right)
+    {
+        for (int i = 0; i < count_; ++i) {
+            const Taken& t = taken_[size_t(i)];
+            if (x >= t.Left && x < t.Right && y >= t.Top && y < t.Bottom) {
+                left = t.Left;
+                right = t.Right;
+                return t.First + size_t(y - t.Top) * t.Stride;
+            }
+        }
+        const int32_t tile = bitmap_->TileIndexOf(x, y);
+        uint8_t* row = bitmap_->HeldWriteTileRow(tile, y);
+        if (!row)
+            return nullptr;
+        const TileRect& rect = bitmap_->TileRects[0][size_t(tile)];
+        const size_t stride = size_t(bitmap_->Tiles[0][size_t(tile)]->KitHandle.bytesPerLine);
+        Taken& t = taken_[size_t(next_)];
+        t = Taken { rect.left, rect.top, rect.right, rect.bottom, row - size_t(y - rect.top) * stride, stride };
+        next_ = (next_ + 1) % int(taken_.size());
+        count_ = std::max(count_, next_ == 0 ? int(taken_.size()) : next_);
+        left = rect.left;
+        right = rect.right;
+        return row;
+    }
+
+private:
+    struct Taken {
+        int32_t Left, Top, Right, Bottom;
+        uint8_t* First;  // the tile's top row
+        size_t Stride;
+    };
+    TUnionBitmap* bitmap_;
+    std::array<Taken, 4> taken_ {};
+    int count_ = 0;
+    int next_ = 0;
+};
+
+// The tests of a pixel that do not depend on the motif, from the mask area's
+// row (as read through the line, canvas columns) and the pixel's present
+// value.
+inline bool pixelOpenAt(const TPatternSurface& s, const uint8_t* maskArea, bool maskAreaBytes, int32_t x,
+    uint8_t current, bool palette)
+{
+    if (maskArea && maskSet(maskArea, x, maskAreaBytes))
+        return false;
+    if (palette) {
+        if (s.Protected && s.Protected[current])
+            return false;
+        if (s.Chosen && !s.Chosen[current])
+            return false;
+    }
+    return true;
+}
+
+// The regular pen on palette designs without guards: n motif pixels laid
+// where the motif's shape holds (and, with the crayon's draws, where the
+// pixel's draw is below the threshold), 16 at a time, and the layer's mask
+// bytes (none without a mask) cleared there.
+inline void layMotifBytes(uint8_t* out, uint8_t* layer, const uint8_t* tile, const uint8_t* shape,
+    const int32_t* draws, int32_t threshold, int32_t n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i below = _mm_set1_epi32(threshold);
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i keep = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(shape + i)), zero);
+        keep = _mm_xor_si128(keep, _mm_cmpeq_epi8(zero, zero));
+        if (draws) {
+            const auto drawsBelow = [&](int32_t at) {
+                return _mm_cmplt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(draws + i + at)), below);
+            };
+            const __m128i kept = _mm_packs_epi16(_mm_packs_epi32(drawsBelow(0), drawsBelow(4)),
+                _mm_packs_epi32(drawsBelow(8), drawsBelow(12)));
+            keep = _mm_and_si128(keep, kept);
+        }
+        const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+        const __m128i put = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tile + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+            _mm_or_si128(_mm_and_si128(keep, put), _mm_andnot_si128(keep, was)));
+        if (layer) {
+            const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(layer + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(layer + i), _mm_andnot_si128(keep, mask));
+        }
+    }
+    for (; i < n; ++i) {
+        if (!shape[i] || (draws && draws[i] >= threshold))
+            continue;
+        out[i] = tile[i];
+        if (layer)
+            layer[i] = 0;
+    }
+}
+
 template <bool Palette, bool Regular, bool Crayon, bool Layer, bool Guard>
 void dabRows(const TPatternSurface& s, const TPatternSource& src, const TBrushStamps& stamps, const TPatternDab& dab,
     const DabFrame& f)
@@ -143,6 +274,19 @@ void dabRows(const TPatternSurface& s, const TPatternSource& src, const TBrushSt
     const int32_t colours = Palette ? int32_t(src.Colours.size()) : int32_t(src.Pixels.size());
     if (!Regular && colours == 0)
         return;
+    DabTiles image(s.Image);
+    DabTiles layer(s.LayerMask);
+    // The crayon's and the irregular pen's draws, the program's sequence held
+    // for the dab; a span's draws are taken at once where each pixel takes
+    // the same number (one for the regular crayon, two for a plain
+    // irregular pen).
+    std::conditional_t<Crayon || !Regular, platform::RandomRun, NoDraws> draws;
+    constexpr bool SpanCrayon = Crayon && Regular;
+    constexpr bool SpanPicks = !Regular && !Crayon && !Guard;
+    std::array<int32_t, 2 * (TBrushStamps::Side + 1)> drawn;
+    const Remainder remainder(uint32_t(std::max(colours, 1)));
+    const bool layerBytes = Layer && s.LayerMask->BitsPerPixel == 8;
+    const bool maskAreaBytes = !s.MaskArea || s.MaskArea->BitsPerPixel == 8;
     for (int32_t i = f.lo; i <= f.hi; ++i) {
         const int32_t cy = f.y0 + i;
         if (cy < 0 || cy >= height)
@@ -152,8 +296,17 @@ void dabRows(const TPatternSurface& s, const TPatternSource& src, const TBrushSt
         const int32_t j1 = std::min<int32_t>({ run.Last, f.hi, width - 1 - f.x0 });
         if (j0 > j1)
             continue;
-        const int32_t spanX = f.x0 + j0, spanLength = j1 - j0 + 1;
-        SurfaceRows rows = readRows(s, cy, spanX, spanLength);
+        const int32_t spanX = f.x0 + j0, spanEnd = f.x0 + j1 + 1;
+        size_t next = 0;
+        if constexpr (SpanCrayon)
+            draws.Fill15(drawn.data(), spanEnd - spanX);
+        if constexpr (SpanPicks)
+            draws.Fill15(drawn.data(), 2 * (spanEnd - spanX));
+        const uint8_t* maskArea = nullptr;
+        if constexpr (Guard) {
+            if (s.MaskArea)
+                maskArea = s.MaskArea->ReadLineSpan(cy, spanX, spanEnd - spanX);
+        }
         const uint8_t* tileRow = nullptr;
         const uint8_t* shapeRow = nullptr;
         int32_t c = 0;
@@ -163,39 +316,78 @@ void dabRows(const TPatternSurface& s, const TPatternSource& src, const TBrushSt
             shapeRow = src.TileMask.Row(r);
             c = (f.colPhase + j0) % W;
         }
-        uint8_t* out = rows.image + size_t(spanX) * bpp;
-        for (int32_t cx = spanX; cx <= f.x0 + j1; ++cx, out += bpp) {
-            int32_t u = c;
-            if constexpr (Regular) {
-                if (++c == W)
-                    c = 0;
+        // Part by part, each inside one tile of the image and of the layer's mask.
+        for (int32_t cx = spanX; cx < spanEnd;) {
+            int32_t imageLeft = 0, partEnd = 0;
+            uint8_t* out = image.Row(cx, cy, imageLeft, partEnd);
+            partEnd = std::min(partEnd, spanEnd);
+            int32_t layerLeft = 0;
+            uint8_t* layerRow = nullptr;
+            if constexpr (Layer) {
+                int32_t layerRight = 0;
+                layerRow = layer.Row(cx, cy, layerLeft, layerRight);
+                partEnd = std::min(partEnd, layerRight);
             }
-            if constexpr (Crayon) {
-                if (TSarvikRandom::Rand() >= dab.CrayonThreshold)
+            if (!out || (Layer && !layerRow))
+                break;
+            out += size_t(cx - imageLeft) * bpp;
+            if constexpr (Palette && Regular && !Guard) {
+                if (!Layer || layerBytes) {
+                    // A period of the motif at a time.
+                    uint8_t* layerAt = Layer ? layerRow + (cx - layerLeft) : nullptr;
+                    while (cx < partEnd) {
+                        const int32_t n = std::min(partEnd - cx, W - c);
+                        const int32_t* crayon = Crayon ? drawn.data() + (cx - spanX) : nullptr;
+                        layMotifBytes(out, layerAt, tileRow + c, shapeRow + c, crayon, dab.CrayonThreshold, n);
+                        out += n;
+                        layerAt = Layer ? layerAt + n : nullptr;
+                        cx += n;
+                        c = c + n == W ? 0 : c + n;
+                    }
                     continue;
+                }
             }
-            if constexpr (Guard) {
-                if (!pixelOpen(s, rows, cx, Palette))
-                    continue;
+            for (; cx < partEnd; ++cx, out += bpp) {
+                int32_t u = c;
+                if constexpr (Regular) {
+                    if (++c == W)
+                        c = 0;
+                }
+                if constexpr (SpanCrayon) {
+                    if (drawn[next++] >= dab.CrayonThreshold)
+                        continue;
+                } else if constexpr (Crayon) {
+                    if (draws.Next15() >= dab.CrayonThreshold)
+                        continue;
+                }
+                if constexpr (Guard) {
+                    if (!pixelOpenAt(s, maskArea, maskAreaBytes, cx, *out, Palette))
+                        continue;
+                }
+                if constexpr (Regular) {
+                    if (!shapeRow[u])
+                        continue;
+                    if constexpr (Palette)
+                        *out = tileRow[u];
+                    else
+                        std::memcpy(out, tileRow + u * 3, 3);
+                } else {
+                    int32_t k = 0;
+                    if constexpr (SpanPicks) {
+                        k = int32_t(remainder.Of(uint32_t(drawn[next] << 15 | drawn[next + 1])));
+                        next += 2;
+                    } else {
+                        k = patternPick(draws) % colours;
+                    }
+                    if constexpr (Palette)
+                        *out = src.Colours[size_t(k)];
+                    else
+                        put3(out, src.Pixels[size_t(k)]);
+                }
+                if constexpr (Layer)
+                    joinLayer(layerRow, cx - layerLeft, layerBytes);
             }
-            if constexpr (Regular) {
-                if (!shapeRow[u])
-                    continue;
-                if constexpr (Palette)
-                    *out = tileRow[u];
-                else
-                    std::memcpy(out, tileRow + u * 3, 3);
-            } else {
-                const int32_t k = patternPick() % colours;
-                if constexpr (Palette)
-                    *out = src.Colours[size_t(k)];
-                else
-                    put3(out, src.Pixels[size_t(k)]);
-            }
-            if constexpr (Layer)
-                joinLayer(rows.layer, cx, rows.layerBytes);
         }
-        writeRows(s, cy, spanX, spanLength);
     }
 }
 
