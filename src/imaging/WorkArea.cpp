@@ -60,6 +60,8 @@ void VQWorkArea::FreeMask()
 {
     Mask.reset();
     wholeRectMask_ = nullptr;
+    regionMask_ = nullptr;
+    maskRegion_ = QRegion();
 }
 
 void VQWorkArea::ClearHistory()
@@ -99,6 +101,8 @@ bool VQWorkArea::SetRegion(const QRegion* region)
         }
         Mask = std::move(mask);
         wholeRectMask_ = region->rectCount() == 1 ? Mask.get() : nullptr;
+        regionMask_ = Mask.get();
+        maskRegion_ = *region;
     } catch (const std::bad_alloc&) {
         Mask.reset();
         return false;

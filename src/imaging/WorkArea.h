@@ -98,11 +98,18 @@ public:
     // every pixel of it is inside: copies then need not read it. A mask put
     // in its place by other code is never taken for one.
     bool MaskIsWholeRect() const { return Mask && Mask.get() == wholeRectMask_; }
+    // The region (image pixels) SetRegion made Mask from, while Mask is that
+    // very mask: its rows' runs are exactly the mask's inside pixels, so a
+    // copy can walk them instead of testing the mask. Null for a mask put in
+    // its place by other code.
+    const QRegion* MaskRegion() const { return Mask && Mask.get() == regionMask_ ? &maskRegion_ : nullptr; }
     uint32_t HistoryCapacity = 5;
     uint8_t Complex = 0;
 
 private:
     const TSarvikBitmap* wholeRectMask_ = nullptr;
+    const TSarvikBitmap* regionMask_ = nullptr;
+    QRegion maskRegion_;
     bool pushRegion(uint8_t pending);
     void setFromMask(TUnionBitmap& mask, int32_t left, int32_t top, int32_t right, int32_t bottom, bool clip,
         SelectionMode mode);
