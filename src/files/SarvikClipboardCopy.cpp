@@ -153,15 +153,15 @@ bool writePaletteRows(const TClipboardSource& source, const QRect& rect, bool ma
     TUnionBitmap& image = *source.Image;
     // A rectangular selection leaves nothing outside to clear.
     const bool clearOutside = masked && !source.WorkArea->MaskIsWholeRect();
-    const QRegion* region = clearOutside ? source.WorkArea->MaskRegion() : nullptr;
-    TSarvikBitmap* mask = clearOutside && !region ? source.WorkArea->Mask.get() : nullptr;
+    const QRegion region = clearOutside ? source.WorkArea->MaskRegion() : QRegion();
+    TSarvikBitmap* mask = clearOutside && region.isEmpty() ? source.WorkArea->Mask.get() : nullptr;
     CopyAccess access;
     if (!access.begin(image, nullptr))
         return false;
     const int32_t width = rect.width();
     std::optional<TRegionRowRuns> runs;
-    if (region)
-        runs.emplace(*region, rect.topLeft(), width);
+    if (!region.isEmpty())
+        runs.emplace(region, rect.topLeft(), width);
     const bool bitMask = mask && mask->KitHandle.bitsPerPixel == 1;
     std::vector<TLineSpanPart> parts;
     std::vector<int32_t> strides;
@@ -309,10 +309,10 @@ bool BuildClipboardPicture(const TClipboardSource& source, QImage& picture)
         return false;
     const int bytes = palette ? 1 : 3;
     const bool bitMask = mask->BitsPerPixel == 1;
-    const QRegion* region = source.WorkArea->MaskRegion();
+    const QRegion region = source.WorkArea->MaskRegion();
     std::optional<TRegionRowRuns> runs;
-    if (region)
-        runs.emplace(*region, rect.topLeft(), rect.width());
+    if (!region.isEmpty())
+        runs.emplace(region, rect.topLeft(), rect.width());
     for (int32_t y = 0; y < rect.height(); ++y) {
         const uint8_t* line = image.ReadLineSpan(rect.top() + y, rect.left(), rect.width());
         const uint8_t* maskRow = runs ? nullptr : mask->GetRow(y);

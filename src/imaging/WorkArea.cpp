@@ -59,8 +59,8 @@ kit::KitBitmap* VQWorkArea::ExistingCarrier() const
 void VQWorkArea::FreeMask()
 {
     Mask.reset();
-    wholeRectMask_ = nullptr;
-    regionMask_ = nullptr;
+    madeMask_.reset();
+    wholeRect_ = false;
     maskRegion_ = QRegion();
 }
 
@@ -99,10 +99,10 @@ bool VQWorkArea::SetRegion(const QRegion* region)
                 }
             }
         }
-        Mask = std::move(mask);
-        wholeRectMask_ = region->rectCount() == 1 ? Mask.get() : nullptr;
-        regionMask_ = Mask.get();
         maskRegion_ = *region;
+        Mask = std::move(mask);
+        madeMask_ = Mask;
+        wholeRect_ = region->rectCount() == 1;
     } catch (const std::bad_alloc&) {
         Mask.reset();
         return false;

@@ -759,19 +759,50 @@ TEST_F(ClipboardBlock, ShapedAreasCopyAsTheirMaskReadsWhateverTheShape)
             SCOPED_TRACE(testing::Message() << c.bpp << " bits, mask of " << c.maskDepth << ", round " << round
                                             << ", " << area.rectCount() << " rectangles");
             d.select(area);
-            ASSERT_TRUE(d.workArea.MaskRegion());
+            ASSERT_FALSE(d.workArea.MaskRegion().isEmpty());
             QByteArray byRuns, byMask;
             QImage pictureByRuns, pictureByMask;
             ASSERT_EQ(BuildClipboardBlock(source(d), 9, byRuns), 0u);
             ASSERT_TRUE(BuildClipboardPicture(source(d), pictureByRuns));
             d.workArea.Mask = maskCopy(*d.workArea.Mask);
             ASSERT_TRUE(d.workArea.Mask);
-            ASSERT_FALSE(d.workArea.MaskRegion());
+            ASSERT_TRUE(d.workArea.MaskRegion().isEmpty());
             ASSERT_EQ(BuildClipboardBlock(source(d), 9, byMask), 0u);
             ASSERT_TRUE(BuildClipboardPicture(source(d), pictureByMask));
             ASSERT_EQ(byRuns.size(), byMask.size());
             ASSERT_TRUE(byRuns == byMask);
             ASSERT_EQ(pictureByRuns, pictureByMask);
+        }
+    }
+}
+
+// Other code that frees the work area's mask and puts another in its place
+// (which may well reuse the freed memory) gets its own mask's pixels copied:
+// never the rectangle or the runs of the selection the freed mask was made
+// from.
+TEST_F(ClipboardBlock, AMaskPutInPlaceOfTheSelectionsIsCopiedByItsOwnPixels)
+{
+    for (const uint32_t depth : { 8u, 1u }) {
+        SCOPED_TRACE(testing::Message() << "mask of " << depth);
+        Design d;
+        d.create(W, H, 8, 3);
+        d.palette.SetUseColor(3);
+        d.workArea.MaskDepth = depth;
+        d.select(ellipse());
+        QByteArray expected;
+        ASSERT_EQ(BuildClipboardBlock(source(d), 9, expected), 0u);
+        const std::unique_ptr<TSarvikBitmap> ellipseMask = maskCopy(*d.workArea.Mask);
+        ASSERT_TRUE(ellipseMask);
+        const QRect ellipseBounds = d.workArea.Bounds;
+        for (const QRegion& earlier : { QRegion(ellipseBounds), QRegion(ellipseBounds).subtracted(QRegion(4, 3, 2, 2)) }) {
+            d.select(earlier);
+            d.workArea.Mask.reset();
+            d.workArea.Mask = maskCopy(*ellipseMask);
+            d.workArea.Bounds = ellipseBounds;
+            ASSERT_FALSE(d.workArea.MaskIsWholeRect());
+            QByteArray block;
+            ASSERT_EQ(BuildClipboardBlock(source(d), 9, block), 0u);
+            EXPECT_TRUE(block == expected) << earlier.rectCount() << " rectangles before";
         }
     }
 }

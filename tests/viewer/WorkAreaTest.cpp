@@ -6,6 +6,9 @@
 #include "platform/kit/KitRegion.h"
 
 #include <QPolygon>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <random>
 
 namespace {
@@ -89,26 +92,82 @@ TEST_F(WorkAreaTest, TheRegionOfTheMaskIsKeptOnlyWithThatMask)
             SCOPED_TRACE(testing::Message() << depth << " bits, " << shape.rectCount() << " rectangles");
             workArea().MaskDepth = depth;
             ASSERT_TRUE(workArea().SetRegionHandle(shape));
-            ASSERT_TRUE(workArea().MaskRegion());
-            EXPECT_TRUE(sameArea(*workArea().MaskRegion(), maskRegion()));
-            EXPECT_TRUE(sameArea(*workArea().MaskRegion(), shape));
+            ASSERT_FALSE(workArea().MaskRegion().isEmpty());
+            EXPECT_TRUE(sameArea(workArea().MaskRegion(), maskRegion()));
+            EXPECT_TRUE(sameArea(workArea().MaskRegion(), shape));
         }
     }
     workArea().MaskDepth = 8;
     workArea().SetRect(QRect(3, 2, 10, 6));
     workArea().Invert();
-    ASSERT_TRUE(workArea().MaskRegion());
-    EXPECT_TRUE(sameArea(*workArea().MaskRegion(), maskRegion()));
+    ASSERT_FALSE(workArea().MaskRegion().isEmpty());
+    EXPECT_TRUE(sameArea(workArea().MaskRegion(), maskRegion()));
     workArea().Clear(false);
-    EXPECT_FALSE(workArea().MaskRegion());
+    EXPECT_TRUE(workArea().MaskRegion().isEmpty());
     workArea().SetRect(QRect(3, 2, 10, 6));
     workArea().FreeMask();
-    EXPECT_FALSE(workArea().MaskRegion());
+    EXPECT_TRUE(workArea().MaskRegion().isEmpty());
     // A mask put in place by other code is read, whatever its shape.
     workArea().SetRegionHandle(QRegion(QRect(3, 2, 30, 20), QRegion::Ellipse));
     workArea().Mask = std::make_unique<TSarvikBitmap>();
     ASSERT_TRUE(workArea().Mask->Create(30, 20, nullptr, 8));
-    EXPECT_FALSE(workArea().MaskRegion());
+    EXPECT_TRUE(workArea().MaskRegion().isEmpty());
+}
+
+// What the work area hands out is a region of the caller's own: replacing,
+// inverting, clearing or freeing the selection, even in the middle of a walk
+// over its rows, leaves it whole and unchanged (the sanitizer build checks
+// that nothing freed is read).
+TEST_F(WorkAreaTest, AHandedOutRegionOutlivesEveryChangeOfTheSelection)
+{
+    const QRegion ellipse(QRect(3, 2, 30, 20), QRegion::Ellipse);
+    const std::function<void(VQWorkArea&)> changes[] = {
+        [](VQWorkArea& a) { a.SetRegionHandle(QRegion(QRect(1, 1, 8, 40), QRegion::Ellipse)); },
+        [](VQWorkArea& a) { a.SetRect(QRect(0, 0, 5, 5)); },
+        [](VQWorkArea& a) { a.Invert(); },
+        [](VQWorkArea& a) { a.Clear(true); },
+        [](VQWorkArea& a) { a.FreeMask(); },
+        [](VQWorkArea& a) { a.SetRegion(nullptr); },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(testing::Message() << "change " << i);
+        ASSERT_TRUE(workArea().SetRegionHandle(ellipse));
+        QRegion held = workArea().MaskRegion();
+        TRegionRowRuns walk(workArea().MaskRegion(), QPoint(3, 2), 30);
+        for (int32_t y = 0; y < 10; ++y)
+            walk.Row(y);
+        changes[i](workArea());
+        EXPECT_TRUE(sameArea(held, ellipse));
+        // The walk goes on over the shape it started with.
+        for (int32_t y = 10; y < 20; ++y) {
+            QRegion row;
+            for (const TRowRun& run : walk.Row(y))
+                row += QRect(3 + run.Start, 2 + y, run.End - run.Start, 1);
+            EXPECT_TRUE(sameArea(row, ellipse.intersected(QRect(3, 2 + y, 30, 1)))) << y;
+        }
+        if (workArea().Mask)
+            EXPECT_TRUE(sameArea(workArea().MaskRegion(), maskRegion()));
+        else
+            EXPECT_TRUE(workArea().MaskRegion().isEmpty());
+    }
+}
+
+// The mask is told apart by what owns it, not by its address: another
+// owner's bitmap at the very address of the mask the region made (as a
+// freed mask's memory may be handed out again) is read, never walked.
+TEST_F(WorkAreaTest, AMaskAtTheAddressOfTheOneMadeFromTheRegionIsNotTakenForIt)
+{
+    for (const QRegion& shape : { QRegion(3, 2, 10, 6), QRegion(QRect(3, 2, 30, 20), QRegion::Ellipse) }) {
+        ASSERT_TRUE(workArea().SetRegionHandle(shape));
+        const std::shared_ptr<TSarvikBitmap> made = workArea().Mask;
+        workArea().Mask = std::shared_ptr<TSarvikBitmap>(made.get(), [](TSarvikBitmap*) {});
+        EXPECT_EQ(workArea().Mask.get(), made.get());
+        EXPECT_TRUE(workArea().MaskRegion().isEmpty());
+        EXPECT_FALSE(workArea().MaskIsWholeRect());
+        workArea().Mask = made;
+        EXPECT_TRUE(sameArea(workArea().MaskRegion(), shape));
+        EXPECT_EQ(workArea().MaskIsWholeRect(), shape.rectCount() == 1);
+    }
 }
 
 TEST_F(WorkAreaTest, OneBitMaskForFullColourDocuments)
