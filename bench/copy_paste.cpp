@@ -155,9 +155,17 @@ void BM_FlatMemcpy(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CopyThenPaste)->Arg(Rectangle)->Arg(Ellipse)->Arg(Polygon)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3);
-BENCHMARK(BM_RowMemcpy)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3);
-BENCHMARK(BM_FlatMemcpy)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3);
+// Process CPU time on every side: whatever work a library hands to other
+// threads is counted.
+BENCHMARK(BM_CopyThenPaste)
+    ->Arg(Rectangle)
+    ->Arg(Ellipse)
+    ->Arg(Polygon)
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(0.3)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_RowMemcpy)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3)->MeasureProcessCPUTime();
+BENCHMARK(BM_FlatMemcpy)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3)->MeasureProcessCPUTime();
 
 int main(int argc, char** argv)
 {

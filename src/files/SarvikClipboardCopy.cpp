@@ -6,6 +6,7 @@
 
 #include "colour/Palette.h"
 #include "files/SarvikFileDetail.h"
+#include "imaging/RegionRowRuns.h"
 #include "imaging/WorkArea.h"
 #include "platform/gdi/RowKernels.h"
 
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -89,6 +91,17 @@ void clearOutsideBits(uint8_t* row, const uint8_t* maskRow, int32_t width)
             row[x] = 0;
 }
 
+// Clears the pixels of row (bytes each) that lie between and beside runs.
+void clearOutsideRuns(uint8_t* row, const std::vector<TRowRun>& runs, int32_t width, int bytes)
+{
+    int32_t at = 0;
+    for (const TRowRun& run : runs) {
+        std::memset(row + qsizetype(at) * bytes, 0, size_t(run.Start - at) * size_t(bytes));
+        at = run.End;
+    }
+    std::memset(row + qsizetype(at) * bytes, 0, size_t(width - at) * size_t(bytes));
+}
+
 // count pixels into out, those whose mask byte is 0 (outside) as 0: one
 // pass over the tile row and the mask row.
 void putCopiedRun(uint8_t* out, const uint8_t* from, const uint8_t* mask, size_t count)
@@ -108,20 +121,47 @@ void putCopiedRun(uint8_t* out, const uint8_t* from, const uint8_t* mask, size_t
         out[i] = uint8_t(from[i] & -uint8_t(mask[i] != 0));
 }
 
+// The row's pixels from the tile parts into out, those outside the runs 0:
+// each run is copied and each gap between runs cleared, no pixel tested.
+void putRunsOfRow(uint8_t* out, const std::vector<TLineSpanPart>& parts, const std::vector<TRowRun>& runs,
+    int32_t width)
+{
+    int32_t at = 0;  // the first column not yet written
+    size_t part = 0;
+    int32_t partStart = 0;  // the first column of parts[part]
+    for (const TRowRun& run : runs) {
+        std::memset(out + at, 0, size_t(run.Start - at));
+        at = run.Start;
+        while (at < run.End) {
+            while (partStart + parts[part].Count <= at)
+                partStart += parts[part++].Count;
+            const int32_t end = std::min(run.End, partStart + parts[part].Count);
+            std::memcpy(out + at, parts[part].Pixels + (at - partStart), size_t(end - at));
+            at = end;
+        }
+    }
+    std::memset(out + at, 0, size_t(width - at));
+}
+
 // The rows go straight from the image's tiles into the block. The tiles of
 // a band of tile rows are looked up and held once, at its first row: below
 // it each part lies one tile line further on (no other line call comes
-// between to let them go).
+// between to let them go). A work area whose region is known is walked by
+// its rows' runs; another mask is read, clearing the pixels it leaves out.
 bool writePaletteRows(const TClipboardSource& source, const QRect& rect, bool masked, char* out)
 {
     TUnionBitmap& image = *source.Image;
     // A rectangular selection leaves nothing outside to clear.
     const bool clearOutside = masked && !source.WorkArea->MaskIsWholeRect();
-    TSarvikBitmap* mask = clearOutside ? source.WorkArea->Mask.get() : nullptr;
+    const QRegion region = clearOutside ? source.WorkArea->MaskRegion() : QRegion();
+    TSarvikBitmap* mask = clearOutside && region.isEmpty() ? source.WorkArea->Mask.get() : nullptr;
     CopyAccess access;
     if (!access.begin(image, nullptr))
         return false;
     const int32_t width = rect.width();
+    std::optional<TRegionRowRuns> runs;
+    if (!region.isEmpty())
+        runs.emplace(region, rect.topLeft(), width);
     const bool bitMask = mask && mask->KitHandle.bitsPerPixel == 1;
     std::vector<TLineSpanPart> parts;
     std::vector<int32_t> strides;
@@ -144,6 +184,10 @@ bool writePaletteRows(const TClipboardSource& source, const QRect& rect, bool ma
         }
         if (!ok)
             break;
+        if (runs) {
+            putRunsOfRow(row, parts, runs->Row(y), width);
+            continue;
+        }
         int32_t at = 0;
         for (const TLineSpanPart& part : parts) {
             putCopiedRun(row + at, part.Pixels, maskRow && !bitMask ? maskRow + at : nullptr, size_t(part.Count));
@@ -265,13 +309,21 @@ bool BuildClipboardPicture(const TClipboardSource& source, QImage& picture)
         return false;
     const int bytes = palette ? 1 : 3;
     const bool bitMask = mask->BitsPerPixel == 1;
+    const QRegion region = source.WorkArea->MaskRegion();
+    std::optional<TRegionRowRuns> runs;
+    if (!region.isEmpty())
+        runs.emplace(region, rect.topLeft(), rect.width());
     for (int32_t y = 0; y < rect.height(); ++y) {
         const uint8_t* line = image.ReadLineSpan(rect.top() + y, rect.left(), rect.width());
-        const uint8_t* maskRow = mask->GetRow(y);
-        if (!line || !maskRow)
+        const uint8_t* maskRow = runs ? nullptr : mask->GetRow(y);
+        if (!line || (!runs && !maskRow))
             return false;
         uint8_t* row = out.scanLine(y);
         std::memcpy(row, line + qsizetype(rect.left()) * bytes, size_t(rect.width()) * size_t(bytes));
+        if (runs) {
+            clearOutsideRuns(row, runs->Row(y), rect.width(), bytes);
+            continue;
+        }
         for (int32_t x = 0; x < rect.width(); ++x) {
             const bool inside = bitMask ? (maskRow[x >> 3] >> (7 - (x & 7))) & 1 : maskRow[x] != 0;
             if (!inside)

@@ -165,12 +165,52 @@ bool openMaskTile(TUnionBitmap& mask, int32_t tile, int32_t row, kit::KitBitmap*
     return std::all_of(others.begin(), others.end(), [](const kit::KitBitmap* t) { return !t || t->allocated; });
 }
 
+// Asks for the bytes [at, at + count) to be brought into the cache.
+void prefetchSpan(const uint8_t* at, int32_t count)
+{
+    for (int32_t i = 0; i < count; i += 64)
+        _mm_prefetch(reinterpret_cast<const char*>(at + i), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(at + count - 1), _MM_HINT_T0);
+}
+
+// One tile of a band of the piece (and of its mask) from the block, its
+// rows one after the other: the tile's memory is written front to back, so
+// streamed stores fill whole lines, also where a row ends inside a line.
+// The block's rows are read a tile's width at a time, fetched two rows ahead.
+bool putPastedTile(TUnionBitmap* mask, const QByteArray& block, const TClipboardBlockLayout& layout,
+    const TileRect& rect, int32_t tile, kit::KitBitmap& out, kit::KitBitmap*& maskTile,
+    const std::vector<kit::KitBitmap*>& outMask, uint8_t lastClear, uint8_t base)
+{
+    const int32_t width = rect.right - rect.left;
+    const size_t padding = size_t(out.bytesPerLine - width);
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        const uint8_t* source = blockRow(block, layout, y) + rect.left;
+        if (y + 2 < rect.bottom)
+            prefetchSpan(source + 2 * layout.RowBytes, width);
+        uint8_t* row = out.row(y - rect.top);
+        uint8_t* maskRow = maskTile ? maskTile->row(y - rect.top) : nullptr;
+        const bool clear = keyPastedRun(source, row, maskRow, width, lastClear, base);
+        if (mask && clear && !maskRow) {
+            if (!openMaskTile(*mask, tile, y - rect.top, maskTile, outMask))
+                return false;
+            maskRow = maskTile->row(y - rect.top);
+            keyPastedRun(source, row, maskRow, width, lastClear, base);
+        }
+        if (padding == 0)
+            continue;
+        std::memset(row + width, 0, padding);
+        if (maskRow)
+            std::memset(maskRow + width, 0, padding);
+    }
+    return true;
+}
+
 // The level-0 tiles of a new piece and of its mask (same layout), written
-// whole straight from the block a tile row at a time, so that the block is
-// read front to back: no tile is cleared or filled with the background
-// first, nor copied through a line buffer. A mask tile is made only once a
-// transparent pixel falls in it: one without any stays blank, and the mask's
-// background (0, opaque) stands for it, as it reads back.
+// whole straight from the block a tile at a time: no tile is cleared or
+// filled with the background first, nor copied through a line buffer. A
+// mask tile is made only once a transparent pixel falls in it: one without
+// any stays blank, and the mask's background (0, opaque) stands for it, as
+// it reads back.
 bool putPastedTiles(TUnionBitmap& image, TUnionBitmap* mask, const QByteArray& block,
     const TClipboardBlockLayout& layout, uint8_t lastClear, uint8_t base)
 {
@@ -179,30 +219,10 @@ bool putPastedTiles(TUnionBitmap& image, TUnionBitmap* mask, const QByteArray& b
         if (!openPastedTileRow(image, first, out))
             return false;
         std::fill(outMask.begin(), outMask.end(), nullptr);
-        const TileRect& band = image.TileRects[0][size_t(first)];
-        for (int32_t y = band.top; y < band.bottom; ++y) {
-            const uint8_t* source = blockRow(block, layout, y);
-            for (int32_t c = 0; c < image.TileColumns; ++c) {
-                const TileRect& rect = image.TileRects[0][size_t(first + c)];
-                const int32_t width = rect.right - rect.left;
-                const size_t padding = size_t(out[size_t(c)]->bytesPerLine - width);
-                uint8_t* row = out[size_t(c)]->row(y - band.top);
-                kit::KitBitmap*& maskTile = outMask[size_t(c)];
-                uint8_t* maskRow = maskTile ? maskTile->row(y - band.top) : nullptr;
-                const bool clear = keyPastedRun(source + rect.left, row, maskRow, width, lastClear, base);
-                if (mask && clear && !maskRow) {
-                    if (!openMaskTile(*mask, first + c, y - band.top, maskTile, outMask))
-                        return false;
-                    maskRow = maskTile->row(y - band.top);
-                    keyPastedRun(source + rect.left, row, maskRow, width, lastClear, base);
-                }
-                if (padding == 0)
-                    continue;
-                std::memset(row + width, 0, padding);
-                if (maskRow)
-                    std::memset(maskRow + width, 0, padding);
-            }
-        }
+        for (int32_t c = 0; c < image.TileColumns; ++c)
+            if (!putPastedTile(mask, block, layout, image.TileRects[0][size_t(first + c)], first + c, *out[size_t(c)],
+                    outMask[size_t(c)], outMask, lastClear, base))
+                return false;
     }
     _mm_sfence();  // the streamed rows are in memory before anyone reads the piece
     return true;

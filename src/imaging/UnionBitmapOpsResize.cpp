@@ -25,7 +25,7 @@ namespace {
 // whole image; above it on a reduced copy of about that many.
 constexpr int64_t PaletteSampleLimit = 4000000;
 constexpr int32_t PaletteSampleSide = 2000;
-constexpr uint32_t White = 0xFFFFFF;
+constexpr uint32_t WhiteRgb = 0xFFFFFF;
 
 // A copy of the image on the same grid, with its palette, depth and
 // background colour; blank tiles stay blank.
@@ -200,7 +200,7 @@ namespace {
 // size get real pixels of the background colour on every level.
 void fillNewTiles(TUnionBitmap& image, int32_t oldWidth, int32_t oldHeight, uint32_t color)
 {
-    if (image.BitsPerPixel != 24 || color == White)
+    if (image.BitsPerPixel != 24 || color == WhiteRgb)
         return;
     for (int32_t tile = 0; tile < int32_t(image.Tiles[0].size()); ++tile) {
         const TileRect& rect = image.TileRects[0][size_t(tile)];

@@ -59,7 +59,9 @@ kit::KitBitmap* VQWorkArea::ExistingCarrier() const
 void VQWorkArea::FreeMask()
 {
     Mask.reset();
-    wholeRectMask_ = nullptr;
+    madeMask_.reset();
+    wholeRect_ = false;
+    maskRegion_ = QRegion();
 }
 
 void VQWorkArea::ClearHistory()
@@ -97,8 +99,10 @@ bool VQWorkArea::SetRegion(const QRegion* region)
                 }
             }
         }
+        maskRegion_ = *region;
         Mask = std::move(mask);
-        wholeRectMask_ = region->rectCount() == 1 ? Mask.get() : nullptr;
+        madeMask_ = Mask;
+        wholeRect_ = region->rectCount() == 1;
     } catch (const std::bad_alloc&) {
         Mask.reset();
         return false;

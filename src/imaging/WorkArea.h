@@ -93,16 +93,29 @@ public:
     int32_t HistoryIndex = -1;
     uint8_t Pending = 1;
     QRect Bounds;  // image pixels; valid while Mask exists
-    std::unique_ptr<TSarvikBitmap> Mask;
+    // Shared so that the work area can tell the mask SetRegion made from any
+    // other put in its place, even one that lands at the same address.
+    std::shared_ptr<TSarvikBitmap> Mask;
     // True while Mask is the one SetRegion made from a single rectangle, so
     // every pixel of it is inside: copies then need not read it. A mask put
     // in its place by other code is never taken for one.
-    bool MaskIsWholeRect() const { return Mask && Mask.get() == wholeRectMask_; }
+    bool MaskIsWholeRect() const { return wholeRect_ && maskMadeHere(); }
+    // The region (image pixels) SetRegion made Mask from, while Mask is that
+    // very mask: its rows' runs are exactly the mask's inside pixels, so a
+    // copy can walk them instead of testing the mask. Empty for a mask put
+    // in its place by other code. A copy of its own: it stays whole whatever
+    // later happens to the selection.
+    QRegion MaskRegion() const { return maskMadeHere() ? maskRegion_ : QRegion(); }
     uint32_t HistoryCapacity = 5;
     uint8_t Complex = 0;
 
 private:
-    const TSarvikBitmap* wholeRectMask_ = nullptr;
+    // Watches the mask SetRegion made without keeping it alive; its owner
+    // (not its address, which a later mask may reuse) tells it apart.
+    std::weak_ptr<const TSarvikBitmap> madeMask_;
+    bool wholeRect_ = false;
+    QRegion maskRegion_;
+    bool maskMadeHere() const { return Mask && !madeMask_.owner_before(Mask) && !Mask.owner_before(madeMask_); }
     bool pushRegion(uint8_t pending);
     void setFromMask(TUnionBitmap& mask, int32_t left, int32_t top, int32_t right, int32_t bottom, bool clip,
         SelectionMode mode);

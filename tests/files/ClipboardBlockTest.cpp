@@ -14,7 +14,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPolygon>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace clipboardblocktest {
 
@@ -692,6 +695,116 @@ TEST_F(ClipboardBlock, TheBlockWinsOverAPicture)
     TPasteTarget t = target(*into, 0);
     ASSERT_EQ(ReadClipboardPiece(t, QGuiApplication::clipboard()->mimeData(), 8, W, H), 0u);
     EXPECT_EQ(t.Image->Width, W);
+}
+
+// ---- shaped work areas --------------------------------------------------------------------------
+
+// A few random ellipses, rectangles and polygons, joined, cut out of each
+// other or exclusive-ored, in box.
+QRegion randomArea(std::mt19937& random, const QRect& box)
+{
+    std::uniform_int_distribution<int> x(box.left(), box.right()), y(box.top(), box.bottom()), pick(0, 2),
+        count(1, 4);
+    QRegion area;
+    for (int i = 0, parts = count(random); i < parts; ++i) {
+        const QRect r = QRect(QPoint(x(random), y(random)), QPoint(x(random), y(random))).normalized();
+        QRegion part(r);
+        if (const int kind = pick(random); kind == 0) {
+            part = QRegion(r, QRegion::Ellipse);
+        } else if (kind == 1) {
+            QPolygon polygon;
+            for (int k = 0, n = 3 + 2 * count(random); k < n; ++k)
+                polygon << QPoint(x(random), y(random));
+            part = QRegion(polygon, pick(random) == 0 ? Qt::WindingFill : Qt::OddEvenFill);
+        }
+        const int op = i == 0 ? 0 : pick(random);
+        area = op == 0 ? area.united(part) : op == 1 ? area.subtracted(part) : area.xored(part);
+    }
+    return area.isEmpty() ? QRegion(box) : area;
+}
+
+// The same pixels in a mask the work area did not make from a region.
+std::unique_ptr<TSarvikBitmap> maskCopy(const TSarvikBitmap& mask)
+{
+    const kit::KitBitmap& from = mask.KitHandle;
+    auto copy = std::make_unique<TSarvikBitmap>();
+    if (!copy->Create(from.width, from.height, nullptr, uint16_t(from.bitsPerPixel))
+        || copy->KitHandle.bytesPerLine != from.bytesPerLine)
+        return nullptr;
+    for (int32_t y = 0; y < from.height; ++y)
+        std::memcpy(copy->KitHandle.row(y), from.row(y), size_t(from.bytesPerLine));
+    return copy;
+}
+
+// A work area made from a region is copied by its rows' runs, any other
+// mask by reading it: both must give the same block and picture, byte for
+// byte, for any shape, across tile edges (480 pixels), with 8- and 1-bit
+// masks.
+TEST_F(ClipboardBlock, ShapedAreasCopyAsTheirMaskReadsWhateverTheShape)
+{
+    struct Case {
+        uint16_t bpp;
+        uint32_t maskDepth;
+    };
+    const Case cases[] = { { 8, 8 }, { 8, 1 }, { 24, 1 } };
+    const QRect box(300, 380, 400, 150);
+    std::mt19937 random(2654);
+    for (const Case& c : cases) {
+        Design d;
+        d.create(1000, 530, c.bpp, 5);
+        d.palette.SetUseColor(3);
+        d.workArea.MaskDepth = c.maskDepth;
+        for (int round = 0; round < 25; ++round) {
+            const QRegion area = randomArea(random, box);
+            SCOPED_TRACE(testing::Message() << c.bpp << " bits, mask of " << c.maskDepth << ", round " << round
+                                            << ", " << area.rectCount() << " rectangles");
+            d.select(area);
+            ASSERT_FALSE(d.workArea.MaskRegion().isEmpty());
+            QByteArray byRuns, byMask;
+            QImage pictureByRuns, pictureByMask;
+            ASSERT_EQ(BuildClipboardBlock(source(d), 9, byRuns), 0u);
+            ASSERT_TRUE(BuildClipboardPicture(source(d), pictureByRuns));
+            d.workArea.Mask = maskCopy(*d.workArea.Mask);
+            ASSERT_TRUE(d.workArea.Mask);
+            ASSERT_TRUE(d.workArea.MaskRegion().isEmpty());
+            ASSERT_EQ(BuildClipboardBlock(source(d), 9, byMask), 0u);
+            ASSERT_TRUE(BuildClipboardPicture(source(d), pictureByMask));
+            ASSERT_EQ(byRuns.size(), byMask.size());
+            ASSERT_TRUE(byRuns == byMask);
+            ASSERT_EQ(pictureByRuns, pictureByMask);
+        }
+    }
+}
+
+// Other code that frees the work area's mask and puts another in its place
+// (which may well reuse the freed memory) gets its own mask's pixels copied:
+// never the rectangle or the runs of the selection the freed mask was made
+// from.
+TEST_F(ClipboardBlock, AMaskPutInPlaceOfTheSelectionsIsCopiedByItsOwnPixels)
+{
+    for (const uint32_t depth : { 8u, 1u }) {
+        SCOPED_TRACE(testing::Message() << "mask of " << depth);
+        Design d;
+        d.create(W, H, 8, 3);
+        d.palette.SetUseColor(3);
+        d.workArea.MaskDepth = depth;
+        d.select(ellipse());
+        QByteArray expected;
+        ASSERT_EQ(BuildClipboardBlock(source(d), 9, expected), 0u);
+        const std::unique_ptr<TSarvikBitmap> ellipseMask = maskCopy(*d.workArea.Mask);
+        ASSERT_TRUE(ellipseMask);
+        const QRect ellipseBounds = d.workArea.Bounds;
+        for (const QRegion& earlier : { QRegion(ellipseBounds), QRegion(ellipseBounds).subtracted(QRegion(4, 3, 2, 2)) }) {
+            d.select(earlier);
+            d.workArea.Mask.reset();
+            d.workArea.Mask = maskCopy(*ellipseMask);
+            d.workArea.Bounds = ellipseBounds;
+            ASSERT_FALSE(d.workArea.MaskIsWholeRect());
+            QByteArray block;
+            ASSERT_EQ(BuildClipboardBlock(source(d), 9, block), 0u);
+            EXPECT_TRUE(block == expected) << earlier.rectCount() << " rectangles before";
+        }
+    }
 }
 
 } // namespace clipboardblocktest

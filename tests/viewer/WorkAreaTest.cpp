@@ -2,7 +2,14 @@
 // two region histories.
 #include "WorkAreaTestSupport.h"
 
+#include "imaging/RegionRowRuns.h"
 #include "platform/kit/KitRegion.h"
+
+#include <QPolygon>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <random>
 
 namespace {
 
@@ -72,6 +79,95 @@ TEST_F(WorkAreaTest, OnlyAMaskMadeFromOneRectangleIsMarkedWhole)
     workArea().Mask = std::make_unique<TSarvikBitmap>();
     ASSERT_TRUE(workArea().Mask->Create(10, 6, nullptr, 8));
     EXPECT_FALSE(workArea().MaskIsWholeRect());
+}
+
+// Copies walk the region a mask was made from instead of reading the
+// mask: the region must be the mask's inside and must never outlive it.
+TEST_F(WorkAreaTest, TheRegionOfTheMaskIsKeptOnlyWithThatMask)
+{
+    const QRegion shapes[] = { QRegion(3, 2, 10, 6), QRegion(QRect(3, 2, 30, 20), QRegion::Ellipse),
+        QRegion(3, 2, 4, 4) + QRegion(10, 2, 4, 4) };
+    for (const uint32_t depth : { 8u, 1u }) {
+        for (const QRegion& shape : shapes) {
+            SCOPED_TRACE(testing::Message() << depth << " bits, " << shape.rectCount() << " rectangles");
+            workArea().MaskDepth = depth;
+            ASSERT_TRUE(workArea().SetRegionHandle(shape));
+            ASSERT_FALSE(workArea().MaskRegion().isEmpty());
+            EXPECT_TRUE(sameArea(workArea().MaskRegion(), maskRegion()));
+            EXPECT_TRUE(sameArea(workArea().MaskRegion(), shape));
+        }
+    }
+    workArea().MaskDepth = 8;
+    workArea().SetRect(QRect(3, 2, 10, 6));
+    workArea().Invert();
+    ASSERT_FALSE(workArea().MaskRegion().isEmpty());
+    EXPECT_TRUE(sameArea(workArea().MaskRegion(), maskRegion()));
+    workArea().Clear(false);
+    EXPECT_TRUE(workArea().MaskRegion().isEmpty());
+    workArea().SetRect(QRect(3, 2, 10, 6));
+    workArea().FreeMask();
+    EXPECT_TRUE(workArea().MaskRegion().isEmpty());
+    // A mask put in place by other code is read, whatever its shape.
+    workArea().SetRegionHandle(QRegion(QRect(3, 2, 30, 20), QRegion::Ellipse));
+    workArea().Mask = std::make_unique<TSarvikBitmap>();
+    ASSERT_TRUE(workArea().Mask->Create(30, 20, nullptr, 8));
+    EXPECT_TRUE(workArea().MaskRegion().isEmpty());
+}
+
+// What the work area hands out is a region of the caller's own: replacing,
+// inverting, clearing or freeing the selection, even in the middle of a walk
+// over its rows, leaves it whole and unchanged (the sanitizer build checks
+// that nothing freed is read).
+TEST_F(WorkAreaTest, AHandedOutRegionOutlivesEveryChangeOfTheSelection)
+{
+    const QRegion ellipse(QRect(3, 2, 30, 20), QRegion::Ellipse);
+    const std::function<void(VQWorkArea&)> changes[] = {
+        [](VQWorkArea& a) { a.SetRegionHandle(QRegion(QRect(1, 1, 8, 40), QRegion::Ellipse)); },
+        [](VQWorkArea& a) { a.SetRect(QRect(0, 0, 5, 5)); },
+        [](VQWorkArea& a) { a.Invert(); },
+        [](VQWorkArea& a) { a.Clear(true); },
+        [](VQWorkArea& a) { a.FreeMask(); },
+        [](VQWorkArea& a) { a.SetRegion(nullptr); },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(testing::Message() << "change " << i);
+        ASSERT_TRUE(workArea().SetRegionHandle(ellipse));
+        QRegion held = workArea().MaskRegion();
+        TRegionRowRuns walk(workArea().MaskRegion(), QPoint(3, 2), 30);
+        for (int32_t y = 0; y < 10; ++y)
+            walk.Row(y);
+        changes[i](workArea());
+        EXPECT_TRUE(sameArea(held, ellipse));
+        // The walk goes on over the shape it started with.
+        for (int32_t y = 10; y < 20; ++y) {
+            QRegion row;
+            for (const TRowRun& run : walk.Row(y))
+                row += QRect(3 + run.Start, 2 + y, run.End - run.Start, 1);
+            EXPECT_TRUE(sameArea(row, ellipse.intersected(QRect(3, 2 + y, 30, 1)))) << y;
+        }
+        if (workArea().Mask)
+            EXPECT_TRUE(sameArea(workArea().MaskRegion(), maskRegion()));
+        else
+            EXPECT_TRUE(workArea().MaskRegion().isEmpty());
+    }
+}
+
+// The mask is told apart by what owns it, not by its address: another
+// owner's bitmap at the very address of the mask the region made (as a
+// freed mask's memory may be handed out again) is read, never walked.
+TEST_F(WorkAreaTest, AMaskAtTheAddressOfTheOneMadeFromTheRegionIsNotTakenForIt)
+{
+    for (const QRegion& shape : { QRegion(3, 2, 10, 6), QRegion(QRect(3, 2, 30, 20), QRegion::Ellipse) }) {
+        ASSERT_TRUE(workArea().SetRegionHandle(shape));
+        const std::shared_ptr<TSarvikBitmap> made = workArea().Mask;
+        workArea().Mask = std::shared_ptr<TSarvikBitmap>(made.get(), [](TSarvikBitmap*) {});
+        EXPECT_EQ(workArea().Mask.get(), made.get());
+        EXPECT_TRUE(workArea().MaskRegion().isEmpty());
+        EXPECT_FALSE(workArea().MaskIsWholeRect());
+        workArea().Mask = made;
+        EXPECT_TRUE(sameArea(workArea().MaskRegion(), shape));
+        EXPECT_EQ(workArea().MaskIsWholeRect(), shape.rectCount() == 1);
+    }
 }
 
 TEST_F(WorkAreaTest, OneBitMaskForFullColourDocuments)
@@ -222,3 +318,118 @@ TEST_F(WorkAreaTest, SelectionFollowsTheCurrentLayer)
 }
 
 } // namespace
+
+// A region's rows walked as runs (what work-area copies walk instead of the
+// mask): every pixel of every row is inside a run exactly when the region
+// holds it, for regions of many rectangles per row, shifted origins, widths
+// that cut the region and rows asked out of order.
+namespace regionrowrunstest {
+
+// A region of a few random ellipses, rectangles and polygons, joined,
+// cut out of each other or exclusive-ored, inside 0..size.
+QRegion randomRegion(std::mt19937& random, int size)
+{
+    std::uniform_int_distribution<int> at(0, size - 1), kind(0, 2), op(0, 2), count(1, 5);
+    QRegion region;
+    const int parts = count(random);
+    for (int i = 0; i < parts; ++i) {
+        const QRect box = QRect(QPoint(at(random), at(random)), QPoint(at(random), at(random))).normalized();
+        QRegion part;
+        switch (kind(random)) {
+        case 0:
+            part = QRegion(box, QRegion::Ellipse);
+            break;
+        case 1:
+            part = QRegion(box);
+            break;
+        default: {
+            QPolygon polygon;
+            for (int k = 0, n = 3 + count(random) * 2; k < n; ++k)
+                polygon << QPoint(at(random), at(random));
+            part = QRegion(polygon, op(random) == 0 ? Qt::WindingFill : Qt::OddEvenFill);
+        }
+        }
+        switch (i == 0 ? 0 : op(random)) {
+        case 0:
+            region = region.united(part);
+            break;
+        case 1:
+            region = region.subtracted(part);
+            break;
+        default:
+            region = region.xored(part);
+        }
+    }
+    return region;
+}
+
+// Which columns of row y the runs cover, checking the runs' order.
+std::vector<bool> covered(const std::vector<TRowRun>& runs, int32_t width)
+{
+    std::vector<bool> inside(size_t(width), false);
+    int32_t last = -1;
+    for (const TRowRun& run : runs) {
+        EXPECT_GT(run.Start, last) << "runs apart and in order";
+        EXPECT_LT(run.Start, run.End);
+        EXPECT_GE(run.Start, 0);
+        EXPECT_LE(run.End, width);
+        for (int32_t x = std::max(run.Start, 0); x < std::min(run.End, width); ++x)
+            inside[size_t(x)] = true;
+        last = run.End;
+    }
+    return inside;
+}
+
+TEST(RegionRowRuns, RunsHoldExactlyTheRegionsPixels)
+{
+    struct Case {
+        const char* name;
+        QPoint origin;
+        int32_t width;  // columns from the origin
+        int32_t height;
+    };
+    // Origins and sizes that take the whole region, cut its left and right
+    // edges, or reach beyond it on every side.
+    const Case cases[] = {
+        { "bounds", QPoint(0, 0), 120, 120 },
+        { "cut on the left and top", QPoint(30, 25), 90, 95 },
+        { "cut on the right", QPoint(0, 0), 70, 120 },
+        { "beyond every side", QPoint(-10, -7), 150, 140 },
+    };
+    std::mt19937 random(54);
+    for (int round = 0; round < 60; ++round) {
+        const QRegion region = randomRegion(random, 120);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", " << c.name);
+            TRegionRowRuns runs(region, c.origin, c.width);
+            for (int32_t y = 0; y < c.height; ++y) {
+                const std::vector<bool> inside = covered(runs.Row(y), c.width);
+                for (int32_t x = 0; x < c.width; ++x)
+                    ASSERT_EQ(inside[size_t(x)], region.contains(c.origin + QPoint(x, y))) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(RegionRowRuns, RowsAskedAgainOrSkippedGiveTheSameRuns)
+{
+    const QRegion region = QRegion(QRect(5, 3, 40, 30), QRegion::Ellipse).subtracted(QRegion(15, 10, 6, 8))
+        + QRegion(60, 40, 10, 5);
+    TRegionRowRuns walked(region, QPoint(0, 0), 80);
+    std::vector<std::vector<bool>> rows;
+    for (int32_t y = 0; y < 50; ++y)
+        rows.push_back(covered(walked.Row(y), 80));
+    // Every third row, then back up to the top, then rows twice each.
+    TRegionRowRuns skipping(region, QPoint(0, 0), 80);
+    for (int32_t y = 0; y < 50; y += 3)
+        EXPECT_EQ(covered(skipping.Row(y), 80), rows[size_t(y)]) << y;
+    for (int32_t y = 0; y < 50; ++y) {
+        EXPECT_EQ(covered(skipping.Row(y), 80), rows[size_t(y)]) << y;
+        EXPECT_EQ(covered(skipping.Row(y), 80), rows[size_t(y)]) << y;
+    }
+    TRegionRowRuns empty(QRegion(), QPoint(0, 0), 80);
+    EXPECT_TRUE(empty.Row(0).empty());
+    EXPECT_TRUE(empty.Row(10).empty());
+}
+
+} // namespace regionrowrunstest
