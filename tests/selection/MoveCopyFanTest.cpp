@@ -173,9 +173,14 @@ TEST(MoveCopyFanTest, FastArcCosineStaysWithinItsBound)
         xs.push_back(std::nextafter(x, 0.0));
         xs.push_back(std::nextafter(x, 2 * x));
     }
+    // Both lanes of the two-wide form, each beside another value.
     double worst = 0;
-    for (double x : xs)
-        worst = std::max(worst, std::fabs(FastAcos(x) - std::acos(x)));
+    for (size_t i = 0; i < xs.size(); ++i) {
+        alignas(16) double lanes[2];
+        _mm_store_pd(lanes, FastAcos2(_mm_set_pd(xs[(i + 1) % xs.size()], xs[i])));
+        worst = std::max(worst, std::fabs(lanes[0] - std::acos(xs[i])));
+        worst = std::max(worst, std::fabs(lanes[1] - std::acos(xs[(i + 1) % xs.size()])));
+    }
     EXPECT_LT(worst, FastAcosError / 8);
 }
 
