@@ -95,12 +95,19 @@ struct FanRow {
     uint8_t* ToMask;
 };
 
-// Pixel x of the row from its radial position and the cosine of its angle
-// (phi, from the fast arc cosine unless exact). Written when both positions
-// fall in the source and the source pixel is inside the work area; every
-// other pixel keeps the piece's empty start.
+// The along position (before its floor) for the angle phi.
+double alongFor(const FanFrame& f, bool firstHalf, double phi)
+{
+    const double k = firstHalf ? 1 - phi / f.HalfTheta : 1 + phi / f.HalfTheta;
+    return k * f.HalfLength;
+}
+
+// Pixel x of the row from its radial position and the cosine of its angle;
+// a: the along position, from the fast arc cosine unless exact. Written
+// when both positions fall in the source and the source pixel is inside the
+// work area; every other pixel keeps the piece's empty start.
 template <bool Eight, bool Vertical>
-void fanPixel(const FanRow& row, int32_t x, double rho, double cosine, double phi, bool exact)
+void fanPixel(const FanRow& row, int32_t x, double rho, double cosine, double a, bool exact)
 {
     constexpr int Bytes = Eight ? 1 : 3;
     const FanFrame& f = *row.F;
@@ -112,11 +119,9 @@ void fanPixel(const FanRow& row, int32_t x, double rho, double cosine, double ph
     const bool firstHalf = Vertical ? x < row.XHalf : row.FirstHalf;
     const size_t stride = size_t(s.Width + 1) * Bytes;
     for (;;) {
-        const double k = firstHalf ? 1 - phi / f.HalfTheta : 1 + phi / f.HalfTheta;
-        const double a = k * f.HalfLength;
         const double alongAt = Eight ? a + 0.5 : a;
         if (!exact && alongAt > -1 && alongAt < f.Length + 1 && nearInteger(alongAt, f.AlongGuard)) {
-            phi = std::acos(cosine);
+            a = alongFor(f, firstHalf, std::acos(cosine));
             exact = true;
             continue;
         }
@@ -136,7 +141,7 @@ void fanPixel(const FanRow& row, int32_t x, double rho, double cosine, double ph
             const double fRadial = rho - radial, fAlong = a - alongIndex;
             if (!sampleGuarded<Vertical>(from, stride, Vertical ? fAlong : fRadial,
                     Vertical ? fRadial : fAlong, exact ? -1 : f.SampleGuard, row.ToPixel + size_t(to) * 3)) {
-                phi = std::acos(cosine);
+                a = alongFor(f, firstHalf, std::acos(cosine));
                 exact = true;
                 continue;
             }
@@ -156,18 +161,27 @@ constexpr int32_t FanChunk = 256;
 template <bool Eight, bool Vertical> void fanSpan(const FanRow& row, int32_t x0, int32_t x1)
 {
     const FanFrame& f = *row.F;
-    alignas(16) double rho[FanChunk + 1], cosine[FanChunk + 1], phi[FanChunk + 1];
-    const int64_t ddy = int64_t(f.Cy) - row.Y;
-    const __m128d dy2 = _mm_set1_pd(double(ddy * ddy));
+    alignas(16) double rho[FanChunk + 1], cosine[FanChunk + 1], along[FanChunk + 1];
+    alignas(16) double distance2[FanChunk + 1];
+    const int64_t ddy = int64_t(f.Cy) - row.Y, ddy2 = ddy * ddy;
     const __m128d rowAlong = _mm_set1_pd(double(f.TowardStart ? row.Y - f.Cy : f.Cy - row.Y));
     const __m128d base = _mm_set1_pd(f.TowardStart ? -f.Ri : f.Ro), minusOne = _mm_set1_pd(-1.0),
                   one = _mm_set1_pd(1.0), skip = _mm_set1_pd(f.CosSkip);
+    const __m128d xHalf = _mm_set1_pd(double(row.XHalf)), halfTheta = _mm_set1_pd(f.HalfTheta),
+                  halfLength = _mm_set1_pd(double(f.HalfLength)), signBit = _mm_set1_pd(-0.0),
+                  rowFirst = row.FirstHalf ? _mm_castsi128_pd(_mm_set1_epi32(-1)) : _mm_setzero_pd();
     for (int32_t c0 = x0; c0 < x1; c0 += FanChunk) {
         const int32_t n = std::min(FanChunk, x1 - c0);
+        // The squared distance summed exactly before its one rounding.
+        for (int32_t i = 0; i < n; ++i) {
+            const int64_t ddx = int64_t(f.Cx) - (c0 + i);
+            distance2[i] = double(ddx * ddx + ddy2);
+        }
+        distance2[n] = distance2[n - 1];
         __m128d ddx = _mm_set_pd(double(int64_t(f.Cx) - c0 - 1), double(int64_t(f.Cx) - c0));
         bool any = false;
         for (int32_t i = 0; i < n; i += 2) {
-            const __m128d d = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(ddx, ddx), dy2));
+            const __m128d d = _mm_sqrt_pd(_mm_load_pd(distance2 + i));
             const __m128d r = f.TowardStart ? _mm_add_pd(d, base) : _mm_sub_pd(base, d);
             const __m128d along = Vertical ? rowAlong
                 : f.TowardStart            ? _mm_sub_pd(_mm_setzero_pd(), ddx)
@@ -180,17 +194,28 @@ template <bool Eight, bool Vertical> void fanSpan(const FanRow& row, int32_t x0,
         }
         if (!any)
             continue;
-        if (f.Fast)
-            for (int32_t i = 0; i < n; i += 2)
-                _mm_store_pd(phi + i, FastAcos2(_mm_load_pd(cosine + i)));
+        if (f.Fast) {
+            // k = 1 -+ phi / HalfTheta: the sign by the half the pixel is in.
+            __m128d x = _mm_set_pd(double(c0 + 1), double(c0));
+            for (int32_t i = 0; i < n; i += 2) {
+                const __m128d first = Vertical ? _mm_cmplt_pd(x, xHalf) : rowFirst;
+                const __m128d q = _mm_div_pd(FastAcos2(_mm_load_pd(cosine + i)), halfTheta);
+                const __m128d k = _mm_add_pd(one, _mm_xor_pd(q, _mm_and_pd(first, signBit)));
+                _mm_store_pd(along + i, _mm_mul_pd(k, halfLength));
+                x = _mm_add_pd(x, _mm_set1_pd(2.0));
+            }
+        }
         for (int32_t i = 0; i < n; ++i) {
             if (cosine[i] < f.CosSkip)
                 continue;
             const double radialAt = Eight ? rho[i] + 0.5 : rho[i];
             if (!(radialAt >= 0 && radialAt < f.Thickness))
                 continue;
-            fanPixel<Eight, Vertical>(
-                row, c0 + i, rho[i], cosine[i], f.Fast ? phi[i] : std::acos(cosine[i]), !f.Fast);
+            const int32_t x = c0 + i;
+            fanPixel<Eight, Vertical>(row, x, rho[i], cosine[i],
+                f.Fast ? along[i]
+                       : alongFor(f, Vertical ? x < row.XHalf : row.FirstHalf, std::acos(cosine[i])),
+                !f.Fast);
         }
     }
 }
@@ -206,7 +231,7 @@ template <bool Eight, bool Vertical> void fanPixels(const FanRow& row, int32_t x
         return;
     }
     fanSpan<Eight, Vertical>(row, x0, f.Cx);
-    fanPixel<Eight, Vertical>(row, f.Cx, f.CentreRho, 1, 0, true);
+    fanPixel<Eight, Vertical>(row, f.Cx, f.CentreRho, 1, double(f.HalfLength), true);
     fanSpan<Eight, Vertical>(row, f.Cx + 1, x1);
 }
 
@@ -264,7 +289,7 @@ template <bool Eight, bool Vertical> void fanRows(const FanFrame& f)
                     fanPixels<Eight, Vertical>(row, std::max(x0, s.From[part]), std::min(x1, s.To[part]));
                 // Inside the hole only the centre can show.
                 if (s.Hole && y == f.Cy && f.Cx >= x0 && f.Cx < x1)
-                    fanPixel<Eight, Vertical>(row, f.Cx, f.CentreRho, 1, 0, true);
+                    fanPixel<Eight, Vertical>(row, f.Cx, f.CentreRho, 1, double(f.HalfLength), true);
             }
         }
     }

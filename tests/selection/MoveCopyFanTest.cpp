@@ -133,6 +133,12 @@ const FanCase Cases[] = {
     { "horizontal left, even sides", 6, 6, 64, 64, 20, 5, Pi / 2, 30, psOverlap,
         0xa62bc39552bdc871ull, 0xde752a166ec08ceull },
     { "vertical, larger", 17, 23, 331, 157, 1, 80, 0, -1, psNormal, 0x8423869db711f316ull, 0x1f0a896e5fcffd5dull },
+    // So slight an angle that every pixel takes the library's arc cosine,
+    // and so large a radius that squared distances round.
+    { "vertical above, hairline angle", 3, 5, 60, 10, 0, 5, 4e-7L, 60 / 4e-7L, psNormal,
+        0x1f6f4c3ece481c3aull, 0x4bc86dcb10b3a940ull },
+    { "horizontal right, hairline angle", 3, 5, 10, 60, -5, 0, 4e-7L, 60 / 4e-7L, psOff, 0x64ce1aa2431bfa53ull,
+        0x121937d40fd3812ull },
     { "horizontal, larger pie", 17, 23, 157, 331, -130, 0, 0, -1, psNormal,
         0xba4f311ef6672884ull, 0x8df765162ba63453ull },
 };
