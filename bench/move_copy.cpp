@@ -133,7 +133,8 @@ void BM_FanBend24(benchmark::State& state)
         benchmark::DoNotOptimize(piece.Pixels.data());
     });
 }
-BENCHMARK(BM_FanBend24)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
+BENCHMARK(BM_FanBend24)->Arg(1)->Arg(3)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::smokeIterations(3));
 
 void BM_PixmanBilinear(benchmark::State& state)
 {
@@ -151,7 +152,8 @@ void BM_PixmanBilinear(benchmark::State& state)
         benchmark::DoNotOptimize(to.pixels.data());
     });
 }
-BENCHMARK(BM_PixmanBilinear)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(3));
+BENCHMARK(BM_PixmanBilinear)->Arg(1)->Arg(3)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::smokeIterations(3));
 
 // ---- the moved commit -----------------------------------------------------------------------------
 

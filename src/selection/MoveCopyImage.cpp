@@ -151,11 +151,6 @@ bool buildRotated(const TMoveCopySource& source, long double phi, const TRotateG
     return true;
 }
 
-bool plainCopy(const TMoveCopySource& source, int pasteStyle, TFloatPiece& piece)
-{
-    return BuildMirrorImage(source, 0, pasteStyle, piece);
-}
-
 } // namespace
 
 bool TMoveCopySource::place(int32_t left, int32_t top, int32_t width, int32_t height, int bpp)
@@ -354,98 +349,6 @@ TBendInput BendFromPointer(const TMoveCopySource& source, int32_t pointerX, int3
     bend.Angle = theta;
     bend.Radius = radius;
     return bend;
-}
-
-bool BendFan(const TMoveCopySource& source, TBendInput& bend, int pasteStyle, TFloatPiece& piece)
-{
-    if (!styleKnown(pasteStyle))
-        return false;
-    if (bend.Angle <= 0 || std::abs(bend.DX) == std::abs(bend.DY))
-        return plainCopy(source, pasteStyle, piece);
-    const bool vertical = std::abs(bend.DY) > std::abs(bend.DX);
-    const bool towardStart = vertical ? bend.DY > 0 : bend.DX > 0;  // pointer above / left
-    const int32_t length = vertical ? source.Width : source.Height;
-    const int32_t thickness = vertical ? source.Height : source.Width;
-    double theta = double(bend.Angle);
-    const double r = double(bend.Radius);
-    double ri = r - thickness * 0.5, ro = r + thickness * 0.5;
-    if (r < thickness * 0.5) {
-        // A band thicker than twice its radius: a pie of radius T whose
-        // middle line keeps the length.
-        ri = 0;
-        ro = thickness;
-        theta = 2.0 * length / thickness;
-        bend.Angle = theta;
-    }
-    const double s = std::sin(theta * 0.5), c = std::cos(theta * 0.5), s2 = std::sin((theta - M_PI) * 0.5);
-    const bool wide = theta > M_PI;
-    const int32_t left = source.Left, top = source.Top, right = source.Left + source.Width,
-                  bottom = source.Top + source.Height;
-    const int32_t bendCentreX = int32_t(left + source.Width * 0.5), bendCentreY = int32_t(top + source.Height * 0.5);
-    int32_t cx, cy, bl, bt, br, bb;
-    if (vertical) {
-        cx = bendCentreX;
-        cy = towardStart ? int32_t(bottom - ro) : int32_t(top + ro);
-        bl = int32_t(wide ? cx - ro : cx - s * ro);
-        br = int32_t(wide ? cx + ro + 1 : cx + s * ro + 1);
-        if (!towardStart) {
-            bt = int32_t(cy - ro);
-            bb = int32_t(wide ? cy + s2 * ro : cy - c * ri);
-        } else {
-            bt = int32_t(wide ? cy - s2 * ro : cy + c * ri);
-            bb = int32_t(cy + ro);
-        }
-    } else {
-        cy = bendCentreY;
-        cx = towardStart ? int32_t(right - ro) : int32_t(left + ro);
-        bt = int32_t(wide ? cy - ro : cy - s * ro);
-        bb = int32_t(wide ? cy + ro + 1 : cy + s * ro + 1);
-        if (!towardStart) {
-            bl = int32_t(cx - ro);
-            br = int32_t(wide ? cx + s2 * ro + 1 : cx - c * ri);
-        } else {
-            bl = int32_t(wide ? cx - s2 * ro : cx + c * ri);
-            br = int32_t(cx + ro);
-        }
-    }
-    if (!piece.Create(br - bl, bb - bt, source.Bpp))
-        return false;
-    const double halfTheta = theta * 0.5;
-    const int32_t halfLength = length / 2;
-    const bool eight = source.Bpp == 8;
-    uint8_t colour[3] {};
-    for (int32_t y = bt; y < bb; ++y)
-        for (int32_t x = bl; x < br; ++x) {
-            const int64_t ddx = int64_t(cx) - x, ddy = int64_t(cy) - y;
-            const double d = std::sqrt(double(ddx * ddx + ddy * ddy));
-            double phi = 0, rho;
-            if (d == 0) {
-                rho = vertical ? std::abs(top - cy) : std::abs(left - cx);
-            } else {
-                const double along = vertical ? (towardStart ? y - cy : cy - y) : (towardStart ? x - cx : cx - x);
-                phi = std::acos(std::clamp(along / d, -1.0, 1.0));
-                rho = towardStart ? d - ri : ro - d;
-            }
-            const double radialFloor = std::floor(eight ? rho + 0.5 : rho);
-            const bool firstHalf = vertical ? (x - bl) < (br - bl) / 2 : (y - bt) < (bb - bt) / 2;
-            const double k = firstHalf ? 1 - phi / halfTheta : 1 + phi / halfTheta;
-            const double a = k * halfLength;
-            const double alongFloor = std::floor(eight ? a + 0.5 : a);
-            if (radialFloor < 0 || radialFloor > thickness - 1 || alongFloor < 0 || alongFloor > length - 1) {
-                setEmpty(piece, y - bt, x - bl);
-                continue;
-            }
-            const int32_t radial = int32_t(radialFloor), alongIndex = int32_t(alongFloor);
-            const int32_t row = vertical ? radial : alongIndex, column = vertical ? alongIndex : radial;
-            if (eight) {
-                transfer(source, row, column, piece, y - bt, x - bl, pasteStyle);
-                continue;
-            }
-            const double fRadial = rho - radialFloor, fAlong = a - alongFloor;
-            sample(source, row, column, vertical ? fAlong : fRadial, vertical ? fRadial : fAlong, colour);
-            transfer(source, row, column, piece, y - bt, x - bl, pasteStyle, colour);
-        }
-    return true;
 }
 
 bool BendTube(const TMoveCopySource& source, TBendInput& bend, int pasteStyle, TFloatPiece& piece)
