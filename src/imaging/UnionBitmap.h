@@ -176,6 +176,15 @@ public:
     // for the before-state, until a tile is captured).
     const uint8_t* ReadTileRow(int32_t tile, int32_t y);
     const uint8_t* ReadUndoTileRow(int32_t tile, int32_t y);
+    // For spans worked tile by tile in place, with line access (and undo
+    // line access) open; tiles are held as the line calls hold them.
+    // HeldUndoTileRow: row y of the tile's before-state, as an undo line read
+    // would copy it. HeldWriteTileRow: row y of the live tile, captured and
+    // marked changed first as a line write does. None (nothing captured)
+    // for a row outside the tile or a tile without pixels. Good until the
+    // next call on this image.
+    const uint8_t* HeldUndoTileRow(int32_t tile, int32_t y);
+    uint8_t* HeldWriteTileRow(int32_t tile, int32_t y);
     void ReleaseTiles(int32_t count);
     void ReleaseUndoSources(int32_t count);
     void LockTile(int32_t tile);

@@ -466,6 +466,29 @@ const uint8_t* TUnionBitmap::ReadUndoTileRow(int32_t tile, int32_t y)
     return UndoManager ? UndoManager->BeforeRowInPlace(y, tile) : nullptr;
 }
 
+const uint8_t* TUnionBitmap::HeldUndoTileRow(int32_t tile, int32_t y)
+{
+    if (!UndoManager || !ActiveList || !validTile(tile, 0))
+        return nullptr;
+    if (ActiveList->OrderCount() > ActiveList->KeepCount)
+        ReleaseUndoSources(-1);
+    LockUndoSource(tile);
+    return UndoManager->BeforeRowInPlace(y, tile);
+}
+
+uint8_t* TUnionBitmap::HeldWriteTileRow(int32_t tile, int32_t y)
+{
+    if (!ActiveList || !lineBuffer(0) || !validTile(tile, 0))
+        return nullptr;
+    holdTiles(tile, tile);
+    kit::KitBitmap& bmp = Tiles[0][size_t(tile)]->KitHandle;
+    const int32_t row = y - TileRects[0][size_t(tile)].top;
+    if (row < 0 || row >= bmp.height || !bmp.allocated)
+        return nullptr;
+    tileWritten(tile);
+    return bmp.row(row);
+}
+
 uint8_t* TUnionBitmap::ReadUndoLine(int32_t y)
 {
     return ReadUndoLineTo(y, 0);

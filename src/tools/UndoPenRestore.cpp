@@ -47,6 +47,42 @@ int TUndoPenColorMap::Apply(TPalette& canvas, const TPalette& step)
 
 // ---- the stroke's bitmaps ------------------------------------------------------------
 
+namespace {
+
+// The before-state and the live image share their tile grid: a span's parts
+// lie in the same tiles of both.
+bool sameGrid(const TUnionBitmap& before, const TUnionBitmap& live)
+{
+    return before.Width == live.Width && before.Height == live.Height && before.BitsPerPixel == live.BitsPerPixel
+        && before.TileRects[0].size() == live.TileRects[0].size();
+}
+
+// Moves x .. x + length - 1 of row y from the before-state into the live
+// image tile by tile where the rows lie, each live tile captured and marked
+// as a line write would; move(to, from, count) takes one tile's part.
+template <typename Move>
+void restoreInPlace(TUnionBitmap& before, TUnionBitmap& live, int32_t x, int32_t y, int32_t length, size_t bytes,
+    Move move)
+{
+    const int32_t end = x + length;
+    const int32_t last = live.TileIndexOf(end - 1, y);
+    for (int32_t tile = live.TileIndexOf(x, y); tile <= last; ++tile) {
+        const TileRect& rect = live.TileRects[0][size_t(tile)];
+        const int32_t first = std::max(x, rect.left);
+        const int32_t count = std::min(end, rect.right) - first;
+        if (count <= 0)
+            continue;
+        uint8_t* row = live.HeldWriteTileRow(tile, y);
+        const uint8_t* source = row ? before.HeldUndoTileRow(tile, y) : nullptr;
+        if (!source)
+            continue;
+        const size_t offset = size_t(first - rect.left) * bytes;
+        move(row + offset, source + offset, count);
+    }
+}
+
+} // namespace
+
 bool TUndoPenRestorer::openPair(Pair& pair, TUnionBitmap* before, TUnionBitmap* live)
 {
     if (!before->BeginUndoLineAccess())
@@ -122,7 +158,12 @@ void TUndoPenRestorer::Span8(const uint8_t* map, int32_t x, int32_t y, int32_t l
 {
     if (!open_ || length <= 0)
         return;
-    if (image_.Live) {
+    if (image_.Live && sameGrid(*image_.Before, *image_.Live)) {
+        restoreInPlace(*image_.Before, *image_.Live, x, y, length, 1, [map](uint8_t* to, const uint8_t* from, int32_t count) {
+            for (int32_t i = 0; i < count; ++i)
+                to[i] = map[from[i]];
+        });
+    } else if (image_.Live) {
         const uint8_t* before = image_.Before->ReadUndoLineSpan(y, x, length);
         uint8_t* live = image_.Live->ReadLineSpan(y, x, length);
         if (before && live) {
@@ -141,7 +182,12 @@ void TUndoPenRestorer::Span24(int32_t x, int32_t y, int32_t length)
 {
     if (!open_ || length <= 0)
         return;
-    if (image_.Live) {
+    if (image_.Live && sameGrid(*image_.Before, *image_.Live)) {
+        // The before-state may be the live tile itself: memmove.
+        restoreInPlace(*image_.Before, *image_.Live, x, y, length, 3, [](uint8_t* to, const uint8_t* from, int32_t count) {
+            std::memmove(to, from, size_t(count) * 3);
+        });
+    } else if (image_.Live) {
         const uint8_t* before = image_.Before->ReadUndoLineSpan(y, x, length);
         uint8_t* live = image_.Live->ReadLineSpan(y, x, length);
         if (before && live) {
