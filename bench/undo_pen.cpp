@@ -4,8 +4,11 @@
 // beside floors the program does not contain: memcpy of the same spans from
 // the before-step rows into the live rows through the design's own line
 // access (the undo-line read, the line read and write of every span), and
-// the flat floor: memcpy of the same spans between two plain buffers that
-// hold each row's touched stretch (what the job at least moves).
+// two flat floors: memcpy of the same spans between two plain buffers that
+// hold each row's touched stretch packed (BM_MemcpySpansFlat), and between
+// two plain buffers of the design's size laid out as a flat image, each span
+// at its own place (BM_MemcpySpansFlatImage: the same bytes at the same
+// places the job moves them; the target is set against this one).
 //
 // BM_RestoreSpans runs the span writers alone over the recorded spans;
 // BM_PenStroke the whole canvas stroke (its history step, the pen outline of
@@ -24,6 +27,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -190,6 +194,43 @@ void BM_MemcpySpansFlat(benchmark::State& state)
     }
 }
 
+// The flat floor laid out as the job lays it: the same spans, in the same
+// order, copied between two plain buffers of the design's size whose rows
+// lie one after another (a row of Side pixels), each span at its own place.
+// Only the pages the spans touch are ever brought in.
+struct FlatImage {
+    explicit FlatImage(size_t size) : data(static_cast<uint8_t*>(std::calloc(size, 1))) {}
+    ~FlatImage() { std::free(data); }
+    FlatImage(const FlatImage&) = delete;
+    FlatImage& operator=(const FlatImage&) = delete;
+    uint8_t* data;
+};
+
+void BM_MemcpySpansFlatImage(benchmark::State& state)
+{
+    Design& d = designs[state.range(0)];
+    const size_t bytes = size_t(d.form->iMainImage->CurrentBitmap->BitsPerPixel / 8);
+    const size_t stride = size_t(Side) * bytes;
+    FlatImage before(stride * size_t(Side)), live(stride * size_t(Side));
+    if (!before.data || !live.data) {
+        state.SkipWithError("memory");
+        return;
+    }
+    for (const Span& s : d.spans) {
+        const size_t at = size_t(s.y) * stride + size_t(s.x) * bytes;
+        std::memset(before.data + at, 7, size_t(s.length) * bytes);
+        std::memset(live.data + at, 9, size_t(s.length) * bytes);
+    }
+    for (auto _ : state) {
+        for (const Span& s : d.spans) {
+            const size_t at = size_t(s.y) * stride + size_t(s.x) * bytes;
+            std::memcpy(live.data + at, before.data + at, size_t(s.length) * bytes);
+        }
+        benchmark::DoNotOptimize(live.data);
+        benchmark::ClobberMemory();
+    }
+}
+
 // The whole stroke as the canvas draws it with the undo window's writers:
 // one history step, every segment's outline, the spans. Between strokes the
 // stroke's tile-undo step is undone and its entry dropped, untimed, so every
@@ -238,6 +279,7 @@ void BM_PenStrokeKept(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_MemcpySpansFlat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpySpansFlatImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpySpansThroughLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestoreSpans)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PenStroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -272,6 +314,12 @@ int main(int argc, char** argv)
             { "BM_PenStroke/1", "BM_MemcpySpansFlat/1" },
             { "BM_MemcpySpansThroughLines/0", "BM_MemcpySpansFlat/0" },
             { "BM_MemcpySpansThroughLines/1", "BM_MemcpySpansFlat/1" },
+            { "BM_RestoreSpans/0", "BM_MemcpySpansFlatImage/0" },
+            { "BM_RestoreSpans/1", "BM_MemcpySpansFlatImage/1" },
+            { "BM_PenStroke/0", "BM_MemcpySpansFlatImage/0" },
+            { "BM_PenStroke/1", "BM_MemcpySpansFlatImage/1" },
+            { "BM_MemcpySpansFlat/0", "BM_MemcpySpansFlatImage/0" },
+            { "BM_MemcpySpansFlat/1", "BM_MemcpySpansFlatImage/1" },
         });
     for (Design& d : designs) {
         d.restorer.End();

@@ -470,6 +470,15 @@ const uint8_t* TUnionBitmap::HeldUndoTileRow(int32_t tile, int32_t y)
 {
     if (!UndoManager || !ActiveList || !validTile(tile, 0))
         return nullptr;
+    // A selected copy not brought in is read where the copy store keeps it:
+    // bringing it in would copy the whole tile for a row of it, and a stroke
+    // over more tiles than stay brought in would copy every one each pass.
+    const TSarvikBitmap& copy = *UndoManager->SavedCopies[size_t(tile)];
+    if (!copy.Vacant && !HasPixels(copy)) {
+        const uint8_t* row = UndoManager->BeforeRowInPlace(y, tile);
+        if (row && !HasPixels(copy))
+            return row;
+    }
     if (ActiveList->OrderCount() > ActiveList->KeepCount)
         ReleaseUndoSources(-1);
     LockUndoSource(tile);

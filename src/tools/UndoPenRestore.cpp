@@ -3,9 +3,15 @@
 #include "colour/Palette.h"
 #include "imaging/HistoryData.h"
 #include "imaging/UnionBitmap.h"
+#include "platform/kit/KitBitmap.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <numeric>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 void TUndoPenColorMap::Build(const TPalette& canvas, const TPalette& step)
 {
@@ -57,27 +63,56 @@ bool sameGrid(const TUnionBitmap& before, const TUnionBitmap& live)
         && before.TileRects[0].size() == live.TileRects[0].size();
 }
 
+// The map sends every index to itself: its spans are plain copies. Asked on
+// every span, since the caller's map may change between spans.
+bool identityMap(const uint8_t* map)
+{
+    static const std::array<uint8_t, 256> identity = [] {
+        std::array<uint8_t, 256> all {};
+        std::iota(all.begin(), all.end(), 0);
+        return all;
+    }();
+    return std::memcmp(map, identity.data(), identity.size()) == 0;
+}
+
+// A stroke's spans come row after row at about the same place: the same
+// stretch of the next row of both tiles is asked for while this one is
+// copied, so that its misses overlap this span's work instead of following it.
+void prefetchNextRow(const uint8_t* to, const uint8_t* from, size_t bytes, size_t stride)
+{
+#if defined(__SSE2__)
+    for (size_t at = 0; at < bytes + 63; at += 64) {
+        const size_t byte = std::min(at, bytes - 1);
+        _mm_prefetch(reinterpret_cast<const char*>(to + stride + byte), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(from + stride + byte), _MM_HINT_T0);
+    }
+#endif
+}
+
 // Moves x .. x + length - 1 of row y from the before-state into the live
-// image tile by tile where the rows lie, each live tile captured and marked
-// as a line write would; move(to, from, count) takes one tile's part.
+// image tile by tile where the rows lie, from the tile holding x onwards,
+// each live tile captured and marked as a line write would; move(to, from,
+// count) takes one tile's part.
 template <typename Move>
-void restoreInPlace(TUnionBitmap& before, TUnionBitmap& live, int32_t x, int32_t y, int32_t length, size_t bytes,
-    Move move)
+void restoreInPlace(TUnionBitmap& before, TUnionBitmap& live, int32_t tile, int32_t x, int32_t y, int32_t length,
+    size_t bytes, Move move)
 {
     const int32_t end = x + length;
-    const int32_t last = live.TileIndexOf(end - 1, y);
-    for (int32_t tile = live.TileIndexOf(x, y); tile <= last; ++tile) {
+    for (;; ++tile) {
         const TileRect& rect = live.TileRects[0][size_t(tile)];
         const int32_t first = std::max(x, rect.left);
         const int32_t count = std::min(end, rect.right) - first;
-        if (count <= 0)
-            continue;
-        uint8_t* row = live.HeldWriteTileRow(tile, y);
+        uint8_t* row = count > 0 ? live.HeldWriteTileRow(tile, y) : nullptr;
         const uint8_t* source = row ? before.HeldUndoTileRow(tile, y) : nullptr;
-        if (!source)
-            continue;
-        const size_t offset = size_t(first - rect.left) * bytes;
-        move(row + offset, source + offset, count);
+        if (source) {
+            const size_t offset = size_t(first - rect.left) * bytes;
+            if (y + 1 < rect.bottom)
+                prefetchNextRow(row + offset, source + offset, size_t(count) * bytes,
+                    size_t(kit::bytesPerLineFor(rect.width(), live.BitsPerPixel)));
+            move(row + offset, source + offset, count);
+        }
+        if (end <= rect.right || (tile + 1) % live.TileColumns == 0)
+            break;
     }
 }
 
@@ -93,6 +128,21 @@ bool TUndoPenRestorer::openPair(Pair& pair, TUnionBitmap* before, TUnionBitmap* 
     }
     pair = Pair { before, live };
     return true;
+}
+
+int32_t TUndoPenRestorer::tileAt(Pair& pair, int32_t x, int32_t y)
+{
+    // A stroke's spans come row after row, mostly in the tile the last one
+    // began in.
+    if (pair.Tile >= 0 && y >= pair.TileTop && y < pair.TileBottom && x >= pair.TileLeft && x < pair.TileRight)
+        return pair.Tile;
+    pair.Tile = pair.Live->TileIndexOf(x, y);
+    const TileRect& rect = pair.Live->TileRects[0][size_t(pair.Tile)];
+    pair.TileLeft = rect.left;
+    pair.TileTop = rect.top;
+    pair.TileRight = rect.right;
+    pair.TileBottom = rect.bottom;
+    return pair.Tile;
 }
 
 void TUndoPenRestorer::closePair(Pair& pair)
@@ -159,10 +209,17 @@ void TUndoPenRestorer::Span8(const uint8_t* map, int32_t x, int32_t y, int32_t l
     if (!open_ || length <= 0)
         return;
     if (image_.Live && sameGrid(*image_.Before, *image_.Live)) {
-        restoreInPlace(*image_.Before, *image_.Live, x, y, length, 1, [map](uint8_t* to, const uint8_t* from, int32_t count) {
-            for (int32_t i = 0; i < count; ++i)
-                to[i] = map[from[i]];
-        });
+        if (identityMap(map)) {
+            // The before-state may be the live tile itself: memmove.
+            restoreInPlace(*image_.Before, *image_.Live, tileAt(image_, x, y), x, y, length, 1,
+                [](uint8_t* to, const uint8_t* from, int32_t count) { std::memmove(to, from, size_t(count)); });
+        } else {
+            restoreInPlace(*image_.Before, *image_.Live, tileAt(image_, x, y), x, y, length, 1,
+                [map](uint8_t* to, const uint8_t* from, int32_t count) {
+                    for (int32_t i = 0; i < count; ++i)
+                        to[i] = map[from[i]];
+                });
+        }
     } else if (image_.Live) {
         const uint8_t* before = image_.Before->ReadUndoLineSpan(y, x, length);
         uint8_t* live = image_.Live->ReadLineSpan(y, x, length);
@@ -184,7 +241,7 @@ void TUndoPenRestorer::Span24(int32_t x, int32_t y, int32_t length)
         return;
     if (image_.Live && sameGrid(*image_.Before, *image_.Live)) {
         // The before-state may be the live tile itself: memmove.
-        restoreInPlace(*image_.Before, *image_.Live, x, y, length, 3, [](uint8_t* to, const uint8_t* from, int32_t count) {
+        restoreInPlace(*image_.Before, *image_.Live, tileAt(image_, x, y), x, y, length, 3, [](uint8_t* to, const uint8_t* from, int32_t count) {
             std::memmove(to, from, size_t(count) * 3);
         });
     } else if (image_.Live) {

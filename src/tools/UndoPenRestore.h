@@ -79,8 +79,13 @@ private:
     struct Pair {
         TUnionBitmap* Before = nullptr;  // read through its undo lines
         TUnionBitmap* Live = nullptr;
+        // The live tile the last span began in and its bounds (right and
+        // bottom excluded); -1 before the first span.
+        int32_t Tile = -1;
+        int32_t TileLeft = 0, TileTop = 0, TileRight = 0, TileBottom = 0;
     };
     bool openPair(Pair& pair, TUnionBitmap* before, TUnionBitmap* live);
+    int32_t tileAt(Pair& pair, int32_t x, int32_t y);
     void closePair(Pair& pair);
     void maskSpan(Pair& pair, bool capture, int32_t x, int32_t y, int32_t length);
 

@@ -13,10 +13,13 @@
 #include "views/VQLayerImage.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -30,7 +33,23 @@ struct Span {
     int32_t x, y, length;
 };
 
-class UndoPenSpansTest : public ToolsFixture, public ::testing::WithParamInterface<int> {
+// How the 8-bit spans' colour map is made: every index but 0 moved, none
+// moved (the spans are plain copies), or only the highest index the design
+// holds moved.
+enum class MapKind { Shuffled, Identity, HighMoved };
+
+struct SpansCase {
+    int bits;
+    MapKind map;
+    const char* name;
+};
+
+void PrintTo(const SpansCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class UndoPenSpansTest : public ToolsFixture, public ::testing::WithParamInterface<SpansCase> {
 protected:
     void SetUp() override
     {
@@ -42,7 +61,7 @@ protected:
         size.DPI = 160;
         size.Width = Width;
         size.Height = Height;
-        ASSERT_EQ(canvas->InitForm(size, GetParam()), NoError);
+        ASSERT_EQ(canvas->InitForm(size, GetParam().bits), NoError);
         image = canvas->iMainImage->CurrentBitmap;
         bytes = size_t(image->BitsPerPixel / 8);
     }
@@ -95,10 +114,12 @@ TEST_P(UndoPenSpansTest, SpansTakeTheOlderStepsPixelsAndTheStrokeUndoes)
     ASSERT_TRUE(canvas->Undo->PenStepBack());
     ASSERT_NE(canvas->Undo->PendingPenEntry, nullptr);
 
-    // A colour map that moves every index but 0.
     std::array<uint8_t, 256> map {};
     std::iota(map.begin(), map.end(), 0);
-    std::shuffle(map.begin() + 1, map.end(), random);
+    if (GetParam().map == MapKind::Shuffled)
+        std::shuffle(map.begin() + 1, map.end(), random);
+    else if (GetParam().map == MapKind::HighMoved)
+        map[240] = 3;
 
     // Spans of every length, a third of them over a tile edge (x 480, 960;
     // rows 479 and 480), some again over pixels already painted back.
@@ -140,7 +161,10 @@ TEST_P(UndoPenSpansTest, SpansTakeTheOlderStepsPixelsAndTheStrokeUndoes)
     EXPECT_TRUE(contents() == newer) << "undoing the stroke's step brings back every tile it touched";
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, UndoPenSpansTest, ::testing::Values(8, 24),
-    [](const ::testing::TestParamInfo<int>& info) { return info.param == 8 ? "EightBit" : "FullColour"; });
+INSTANTIATE_TEST_SUITE_P(Depths, UndoPenSpansTest,
+    ::testing::Values(SpansCase { 8, MapKind::Shuffled, "EightBit" }, SpansCase { 24, MapKind::Shuffled, "FullColour" },
+        SpansCase { 8, MapKind::Identity, "EightBitSameIndices" },
+        SpansCase { 8, MapKind::HighMoved, "EightBitHighIndexMoved" }),
+    [](const ::testing::TestParamInfo<SpansCase>& info) { return std::string(info.param.name); });
 
 } // namespace
