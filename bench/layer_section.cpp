@@ -109,6 +109,8 @@ void compressTiles(VQLayerImage& view, std::vector<StoredStreams>& keep, Compres
                 for (int32_t tile = 0; tile < tiles; ++tile) {
                     if (bitmap->TileStates[0][size_t(tile)].Blank)
                         continue;
+                    // The write paged the layers that are not current out.
+                    bitmap->LoadTile(tile, level);
                     const kit::PixelBuffer& pixels = bitmap->Tiles[level][size_t(tile)]->KitHandle.pixels;
                     out.resize(compressBound(uLong(pixels.size())));
                     if (!useZlib) {

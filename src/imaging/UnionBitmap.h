@@ -316,7 +316,13 @@ public:
     // blocks are checked and kept as they are, and each level tile is
     // inflated when it is first loaded (a zoom that needs it), not before.
     bool SaveToStream(QIODevice& file, uint8_t mode, bool whole, TStatusProgress* progress = nullptr);
-    bool LoadFromStream(QIODevice& file, uint8_t mode, TStatusProgress* progress = nullptr);
+    // With levelZeroStored, for a body that is to leave memory as soon as it
+    // is read (a layer that is not current), level 0 is kept as its stored
+    // blocks too: each block is inflated once to check it, so a damaged one
+    // still fails the read, then dropped; a tile is inflated again when it is
+    // first loaded. Nothing goes through the page file.
+    bool LoadFromStream(QIODevice& file, uint8_t mode, TStatusProgress* progress = nullptr,
+        bool levelZeroStored = false);
     // Whether a level tile still waits for its stored body to be inflated.
     bool HasStoredBody(int32_t tile, int32_t level) const;
     // Level tiles whose stored body did not inflate when they were first
@@ -390,6 +396,8 @@ private:
         TStatusProgress* progress);
     // Reads a preview level's stored blocks and keeps them for later.
     bool keepStoredLevel(QIODevice& file, uint8_t mode, int32_t level, const std::vector<uint8_t>& flags);
+    bool keepCheckedLevelZero(QIODevice& file, uint8_t mode, const std::vector<uint8_t>& flags,
+        TStatusProgress* progress);
     void dropStoredBodies();
     // Inflates a resident level tile's stored body into it (the body is
     // dropped either way); a damaged one is counted and the tile rebuilt

@@ -7,9 +7,10 @@
 // flags announce, each into a tile of the size its own grid gives, and a tile
 // it marks blank holds the background colour. A read that fails part-way
 // leaves every tile blank, as a new image has them: never a mix of the file's
-// tiles and the background. Level 0 is inflated as it is read; a preview
-// level tile keeps its stored block until it is first loaded, so a tile is
-// either resident, or has a stored block, or lies in its page-file slot.
+// tiles and the background. Level 0 is inflated as it is read (or, for a body
+// that leaves memory at once, checked and kept as stored); a preview level
+// tile keeps its stored block until it is first loaded, so a tile is either
+// resident, or has a stored block, or lies in its page-file slot.
 #include "imaging/UnionBitmap.h"
 
 #include "foundation/StatusProgress.h"
@@ -21,6 +22,7 @@
 #include <QIODevice>
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <cstring>
@@ -218,6 +220,39 @@ private:
 // Below this many tiles in a level, one thread reads it.
 constexpr int32_t MinThreadedTiles = 8;
 
+// Buffers that workers inflate blocks into only to check them: one a worker
+// at a time, kept warm from batch to batch.
+class ScratchBuffers {
+public:
+    std::vector<uint8_t> take(size_t size)
+    {
+        std::vector<uint8_t> buffer;
+        {
+            std::lock_guard lock(mutex_);
+            if (!free_.empty()) {
+                buffer.swap(free_.back());
+                free_.pop_back();
+            }
+        }
+        try {
+            buffer.resize(size);
+        } catch (const std::bad_alloc&) {
+            buffer.clear();
+        }
+        return buffer;
+    }
+
+    void give(std::vector<uint8_t>&& buffer)
+    {
+        std::lock_guard lock(mutex_);
+        free_.push_back(std::move(buffer));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::vector<uint8_t>> free_;
+};
+
 // One level's bodies, as the flags announce them.
 bool loadLevel(TUnionBitmap& image, QIODevice& file, uint8_t mode, int32_t level, const std::vector<uint8_t>& flags,
     TStatusProgress* progress)
@@ -347,7 +382,7 @@ bool TUnionBitmap::saveLevel(QIODevice& file, uint8_t mode, int32_t level, const
     return true;
 }
 
-bool TUnionBitmap::LoadFromStream(QIODevice& file, uint8_t mode, TStatusProgress* progress)
+bool TUnionBitmap::LoadFromStream(QIODevice& file, uint8_t mode, TStatusProgress* progress, bool levelZeroStored)
 {
     const int32_t tiles = TileColumns * TileRows;
     if (tiles <= 0)
@@ -368,8 +403,9 @@ bool TUnionBitmap::LoadFromStream(QIODevice& file, uint8_t mode, TStatusProgress
     dropStoredBodies();
     startProgress(progress, LevelCount, tiles);
     for (int32_t level = 0; level < LevelCount; ++level) {
-        const bool read = level == 0 ? loadLevel(*this, file, mode, level, flags, progress)
-                                     : keepStoredLevel(file, mode, level, flags);
+        const bool read = level > 0 ? keepStoredLevel(file, mode, level, flags)
+            : levelZeroStored           ? keepCheckedLevelZero(file, mode, flags, progress)
+                                        : loadLevel(*this, file, mode, level, flags, progress);
         if (!read) {
             dropStoredBodies();
             blankAllTiles(*this);
@@ -410,6 +446,61 @@ bool TUnionBitmap::keepStoredLevel(QIODevice& file, uint8_t mode, int32_t level,
     return true;
 }
 
+// The level-0 blocks are read one after another as the file holds them and
+// inflated on worker threads, each into a scratch buffer only to check it
+// (into its tile where one is resident: the image read over keeps no old
+// pixels), a batch at a time as in loadLevel.
+bool TUnionBitmap::keepCheckedLevelZero(QIODevice& file, uint8_t mode, const std::vector<uint8_t>& flags,
+    TStatusProgress* progress)
+{
+    const int32_t tiles = tileCount();
+    const unsigned workers = tiles >= MinThreadedTiles ? saveWorkers() : 1;
+    const int32_t batch = int32_t(workers) * 16;
+    storedBodyMode_ = mode;
+    storedBodies_[0].clear();
+    storedBodies_[0].resize(size_t(tiles));
+    ScratchBuffers scratch;
+    std::vector<int32_t> members;
+    for (int32_t first = 0; first < tiles; first += batch) {
+        const int32_t last = std::min(tiles, first + batch);
+        members.clear();
+        for (int32_t tile = first; tile < last; ++tile) {
+            TileState& state = TileStates[0][size_t(tile)];
+            state.Changed = 0;
+            state.Fresh = 1;
+            state.MarkEdited();
+            if (flags[size_t(tile)]) {
+                markBlank(*this, tile, 0);
+                continue;
+            }
+            if (!TakeCompressedBlock(file, state.ByteSize, mode, storedBodies_[0][size_t(tile)]))
+                return false;
+            state.Blank = 0;
+            members.push_back(tile);
+        }
+        const bool checked = runOnWorkers(workers, members.size(), [&](size_t i) {
+            const int32_t tile = members[i];
+            const std::vector<uint8_t>& stored = storedBodies_[0][size_t(tile)];
+            if (IsTileAllocated(tile, 0)) {
+                kit::PixelBuffer& pixels = Tiles[0][size_t(tile)]->KitHandle.pixels;
+                return DecodeCompressedBlock(stored, pixels.data(), pixels.size(), mode);
+            }
+            const size_t size = TileStates[0][size_t(tile)].ByteSize;
+            std::vector<uint8_t> buffer = scratch.take(size);
+            const bool ok = buffer.size() == size && DecodeCompressedBlock(stored, buffer.data(), size, mode);
+            scratch.give(std::move(buffer));
+            return ok;
+        });
+        if (!checked)
+            return false;
+        for (int32_t tile : members)
+            if (IsTileAllocated(tile, 0))
+                std::vector<uint8_t>().swap(storedBodies_[0][size_t(tile)]);
+        stepProgress(progress, 0, tiles, last - 1);
+    }
+    return true;
+}
+
 bool TUnionBitmap::HasStoredBody(int32_t tile, int32_t level) const
 {
     return validTile(tile, level) && !storedBodies_[level].empty() && !storedBodies_[level][size_t(tile)].empty();
@@ -438,7 +529,9 @@ bool TUnionBitmap::inflateStoredBody(int32_t tile, int32_t level)
     ++damagedStoredBodies_;
     fileError_ = true;
     std::memset(pixels.data(), 0, pixels.size());
-    if (TileStates[0][size_t(tile)].Blank) {
+    // Level 0 has nothing below to be rebuilt from (its blocks were checked
+    // when read, so this takes damage to memory): the tile shows the background.
+    if (level == 0 || TileStates[0][size_t(tile)].Blank) {
         state.Blank = 1;
         return false;  // the caller fills the background
     }

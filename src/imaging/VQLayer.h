@@ -24,6 +24,8 @@ struct TLayerDesign {
     int32_t Width = 0;
     int32_t Height = 0;
     uint16_t BitsPerPixel = 0;
+    // The layer read goes out of memory at once (it is not the current one).
+    bool PagedOut = false;
 };
 
 class VQLayer {
@@ -80,7 +82,7 @@ private:
     bool writeRecord(QIODevice& file, bool isCurrent, int32_t version, const QRect* rect, bool bottom,
         TStatusProgress* progress);
     bool readImageBody(QIODevice& file, int32_t width, int32_t height, uint16_t bpp, const RGBQUAD* palette,
-        TMessageCode& error);
+        bool pagedOut, TMessageCode& error);
     bool readOldImageBody(QIODevice& file, int32_t width, int32_t height, uint16_t bpp, const RGBQUAD* palette,
         TMessageCode& error);
     bool createBitmaps(int32_t width, int32_t height, uint16_t bpp, const RGBQUAD* palette, bool maskBackground);

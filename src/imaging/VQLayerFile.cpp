@@ -161,7 +161,7 @@ bool VQLayer::ReadFromLayerFile(QIODevice& file, int32_t version, const RGBQUAD*
         || (design.Height && height != design.Height) || width <= 0 || height <= 0
         || !TUnionBitmap::SizeFits(width, height, bpp))
         return false;
-    return tiledBodies(version) ? readImageBody(file, width, height, bpp, palette, error)
+    return tiledBodies(version) ? readImageBody(file, width, height, bpp, palette, design.PagedOut, error)
                                 : readOldImageBody(file, width, height, bpp, palette, error);
 }
 
@@ -245,14 +245,15 @@ bool VQLayer::createBitmaps(int32_t width, int32_t height, uint16_t bpp, const R
 }
 
 bool VQLayer::readImageBody(QIODevice& file, int32_t width, int32_t height, uint16_t bpp, const RGBQUAD* palette,
-    TMessageCode& error)
+    bool pagedOut, TMessageCode& error)
 {
     if (!createBitmaps(width, height, bpp, palette, true)) {
         error = ErrNoMemory;
         return false;
     }
     error = ErrReadFile;
-    return Image->LoadFromStream(file, BodyMode) && (!Mask || Mask->LoadFromStream(file, BodyMode));
+    return Image->LoadFromStream(file, BodyMode, nullptr, pagedOut)
+        && (!Mask || Mask->LoadFromStream(file, BodyMode, nullptr, pagedOut));
 }
 
 bool VQLayer::readOldImageBody(QIODevice& file, int32_t width, int32_t height, uint16_t bpp,

@@ -5,10 +5,11 @@
 //
 // Reading builds the new layers apart from the view and puts them in only
 // when the whole section was good: a bad or truncated section leaves the
-// view as it was, with nothing pointing into a half-read layer. Each layer
-// that is not current goes out to its page file as soon as it is read, so
-// the read holds the current layer and one other at most; the composites
-// are left to the first paint.
+// view as it was, with nothing pointing into a half-read layer. A layer
+// that is not current keeps its full-size tiles as their checked stored
+// blocks (each inflated when first needed) and pages out what its thumbnail
+// brought in, so the read holds the current layer's pixels only; the
+// composites are left to the first paint.
 #include "views/VQLayerImage.h"
 
 #include "views/LayerCompose.h"
@@ -107,6 +108,7 @@ bool VQLayerImage::LoadFromLayerFile(QIODevice& file, int32_t version, const RGB
     for (uint32_t i = 0; i < count; ++i) {
         auto layer = std::make_unique<VQLayer>(i > 0);
         TMessageCode error = ErrReadFile;
+        design.PagedOut = i != current;
         if (!layer->ReadFromLayerFile(file, version, palette, design, error)) {
             LayerFileError = error;
             return false;

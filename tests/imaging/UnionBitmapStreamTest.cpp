@@ -575,3 +575,104 @@ TEST_F(UnionBitmapStreamTest, DamageInAPreviewLevelIsReportedWhenItIsRead)
         EXPECT_EQ(tileBytes(again, 1, level), tileBytes(source, 1, level)) << level;
     EXPECT_EQ(again.DamagedStoredBodies(), 0);
 }
+
+namespace {
+
+bool loadStored(TUnionBitmap& image, const QByteArray& bytes, uint8_t mode)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return image.LoadFromStream(buffer, mode, nullptr, true);
+}
+
+} // namespace
+
+// A body read to leave memory at once keeps level 0 as its stored blocks:
+// no tile is resident after the read, each then holds what an eager read
+// gives (on every level, saved again unchanged), yet every block was
+// checked: damage anywhere still fails the read and leaves nothing of the
+// file behind, on worker threads and on one.
+TEST_F(UnionBitmapStreamTest, LevelZeroKeptStoredIsCheckedAndInflatedWhenFirstLoaded)
+{
+    const std::vector<int32_t> blank {0, 7, 8, 64, 149};
+    TUnionBitmap image;
+    ASSERT_TRUE(image.Create(480 * 150, 2, streamPalette(), 8));
+    paintPattern(image, blank);
+    const QByteArray good = save(image, StorageModeZlib);
+    const int32_t tiles = 150;
+
+    TUnionBitmap stored;
+    ASSERT_TRUE(stored.Create(image.Width, image.Height, streamPalette(), 8));
+    ASSERT_TRUE(loadStored(stored, good, StorageModeZlib));
+    for (int32_t tile = 0; tile < tiles; ++tile) {
+        const bool isBlank = std::find(blank.begin(), blank.end(), tile) != blank.end();
+        EXPECT_FALSE(stored.IsTileAllocated(tile, 0)) << tile;
+        EXPECT_EQ(stored.HasStoredBody(tile, 0), !isBlank) << tile;
+        EXPECT_EQ(stored.TileStates[0][size_t(tile)].Blank, isBlank ? 1 : 0) << tile;
+    }
+    EXPECT_EQ(save(stored, StorageModeZlib), good);
+    for (int32_t level = 0; level < 4; ++level)
+        for (int32_t tile = 0; tile < tiles; ++tile)
+            EXPECT_EQ(tileBytes(stored, tile, level), tileBytes(image, tile, level)) << level << "/" << tile;
+    EXPECT_FALSE(stored.FileError());
+
+    // Paged out after its first load, a tile comes back from its page slot.
+    TUnionBitmap paged;
+    ASSERT_TRUE(paged.Create(image.Width, image.Height, streamPalette(), 8));
+    ASSERT_TRUE(loadStored(paged, good, StorageModeZlib));
+    ASSERT_TRUE(paged.LoadTile(100, 0));
+    ASSERT_TRUE(paged.PageOutAll());
+    EXPECT_EQ(tileBytes(paged, 100, 0), tileBytes(image, 100, 0));
+
+    // An image whose tiles were in memory takes the body's pixels.
+    TUnionBitmap used;
+    ASSERT_TRUE(used.Create(image.Width, image.Height, streamPalette(), 8));
+    used.FillRect(kit::paletteIndexColor(200), 0, 0, image.Width, image.Height);
+    ASSERT_TRUE(loadStored(used, good, StorageModeZlib));
+    for (int32_t tile : {1, 7, 99, 100, 148})
+        EXPECT_EQ(tileBytes(used, tile, 0), tileBytes(image, tile, 0)) << tile;
+
+    const qsizetype middle = blockAt(good, tiles, blank, 100);
+    QByteArray damaged = good;
+    damaged[middle + 12] = char(damaged[middle + 12] ^ 0x5A);
+    const struct {
+        const char* what;
+        QByteArray body;
+        bool oneThread;
+    } cases[] = {
+        {"a stream damaged in a later batch", damaged, false},
+        {"the same on one thread", damaged, true},
+        {"a length past the end of the file", good.left(blockAt(good, tiles, blank, 140) + 4 + 10), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TUnionBitmap copy;
+        copy.SetBackgroundColor(kit::paletteIndexColor(3));
+        ASSERT_TRUE(copy.Create(image.Width, image.Height, streamPalette(), 8));
+        if (c.oneThread) {
+            for (int32_t& limit : copy.LevelTileLimits)
+                limit = 1000000;
+            copy.MemoryPolicyPending = 0;
+        }
+        EXPECT_FALSE(loadStored(copy, c.body, StorageModeZlib));
+        for (int32_t tile : {1, 99, 100, 101, 148}) {
+            EXPECT_EQ(copy.TileStates[0][size_t(tile)].Blank, 1) << tile;
+            EXPECT_FALSE(copy.HasStoredBody(tile, 0)) << tile;
+        }
+        EXPECT_EQ(copy.GetPixel(480 * 99 + 5, 1), 3u);
+    }
+
+    // Raw blocks of a small image, read on this thread alone.
+    TUnionBitmap small;
+    ASSERT_TRUE(small.Create(700, 130, nullptr, 24));
+    paintPattern(small, {1});
+    const QByteArray raw = save(small, StorageModeRaw);
+    TUnionBitmap smallCopy;
+    ASSERT_TRUE(smallCopy.Create(700, 130, nullptr, 24));
+    ASSERT_TRUE(loadStored(smallCopy, raw, StorageModeRaw));
+    EXPECT_FALSE(smallCopy.IsTileAllocated(0, 0));
+    EXPECT_EQ(tileBytes(smallCopy, 0, 0), tileBytes(small, 0, 0));
+    EXPECT_EQ(smallCopy.TileStates[0][1].Blank, 1);
+    EXPECT_FALSE(loadStored(smallCopy, raw.left(raw.size() - 1), StorageModeRaw));
+}
