@@ -10,6 +10,7 @@
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "palette/ColorChangeShift.h"
+#include "support/PinHash.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
@@ -47,12 +48,10 @@ void writeBytes(TUnionBitmap& b, const std::vector<uint8_t>& all)
     b.EndLineAccess();
 }
 
+// From the start the recorded hashes were taken with.
 uint64_t hashOf(const std::vector<uint8_t>& bytes)
 {
-    uint64_t h = 1469598103934665603ull;
-    for (uint8_t b : bytes)
-        h = (h ^ b) * 1099511628211ull;
-    return h;
+    return lumora::test::Fnv1a(1469598103934665603ull, bytes.data(), bytes.size());
 }
 
 enum class Masks { None, Layer, Area1, Area8, LayerAndArea };

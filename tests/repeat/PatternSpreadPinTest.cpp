@@ -10,6 +10,7 @@
 #include "imaging/UndoManager.h"
 #include "pens/BrushStamps.h"
 #include "repeat/PatternPaint.h"
+#include "support/PinHash.h"
 
 #include <gtest/gtest.h>
 #include <array>
@@ -41,11 +42,10 @@ std::vector<uint8_t> bytesOf(TUnionBitmap& b)
     return all;
 }
 
+// From the start the recorded hashes were taken with.
 uint64_t hashOf(const std::vector<uint8_t>& bytes, uint64_t h = 1469598103934665603ull)
 {
-    for (uint8_t b : bytes)
-        h = (h ^ b) * 1099511628211ull;
-    return h;
+    return lumora::test::Fnv1a(h, bytes.data(), bytes.size());
 }
 
 void fillRandom(TUnionBitmap& b, std::mt19937& random, uint32_t modulo)

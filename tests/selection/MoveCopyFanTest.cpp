@@ -5,6 +5,7 @@
 // any faster build must give the very same pieces.
 #include "selection/FastAcos.h"
 #include "selection/MoveCopyImage.h"
+#include "support/PinHash.h"
 
 #include <gtest/gtest.h>
 
@@ -56,22 +57,15 @@ TMoveCopySource noisy(int32_t left, int32_t top, int32_t w, int32_t h, int bpp, 
     return s;
 }
 
-uint64_t fnv(uint64_t hash, const uint8_t* data, size_t size)
-{
-    for (size_t i = 0; i < size; ++i)
-        hash = (hash ^ data[i]) * 0x100000001B3ull;
-    return hash;
-}
-
 uint64_t pieceHash(const TFloatPiece& piece, long double angle)
 {
-    uint64_t hash = 0xCBF29CE484222325ull;
+    uint64_t hash = lumora::test::FnvOffset;
     const int32_t size[2] { piece.Width, piece.Height };
-    hash = fnv(hash, reinterpret_cast<const uint8_t*>(size), sizeof size);
-    hash = fnv(hash, piece.Pixels.data(), piece.Pixels.size());
-    hash = fnv(hash, piece.Mask.data(), piece.Mask.size());
+    hash = lumora::test::Fnv1a(hash, size, sizeof size);
+    hash = lumora::test::Fnv1a(hash, piece.Pixels.data(), piece.Pixels.size());
+    hash = lumora::test::Fnv1a(hash, piece.Mask.data(), piece.Mask.size());
     const double written = double(angle);
-    return fnv(hash, reinterpret_cast<const uint8_t*>(&written), sizeof written);
+    return lumora::test::Fnv1a(hash, &written, sizeof written);
 }
 
 struct FanCase {

@@ -2,6 +2,7 @@
 // of real coordinates with jitter, and pixel-centre paths as the tracer
 // makes them, under several tolerances. The hashes were taken from the
 // plain fitting; a faster one has to reproduce every bit of every record.
+#include "support/PinHash.h"
 #include "vectorizer/BezierCurveApproximator.h"
 
 #include <gtest/gtest.h>
@@ -22,21 +23,10 @@ struct Generator {
     double unit() { return double(next()) / 4294967296.0; }
 };
 
-struct FitHash {
-    uint64_t value = 1469598103934665603ull;
-    void mix(uint64_t v)
-    {
-        for (int i = 0; i < 8; ++i) {
-            value ^= (v >> (8 * i)) & 0xFF;
-            value *= 1099511628211ull;
-        }
-    }
-    void mix(double v)
-    {
-        uint64_t bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        mix(bits);
-    }
+// From the start the recorded hashes were taken with.
+struct FitHash : lumora::test::PinHash {
+    FitHash() : PinHash(1469598103934665603ull) {}
+    using PinHash::mix;
     void mix(const BezierCurvePoints& c)
     {
         for (const tagDPOINT& p : { c.P0, c.P1, c.P2, c.P3 }) {

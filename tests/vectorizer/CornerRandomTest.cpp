@@ -65,21 +65,14 @@ uint64_t cornersOf(const TVectorizerImage& image, bool full)
     vzt::Tracing t;
     ImageVectorizer& tracer = full ? t.make24(vzt::fullColour(image)) : t.make8(image);
     tracer.DetectCorners(tracer.Image());
-    uint64_t hash = 1469598103934665603ull;
-    auto mix = [&](double v) {
-        uint64_t bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        for (int i = 0; i < 8; ++i) {
-            hash ^= (bits >> (8 * i)) & 0xFF;
-            hash *= 1099511628211ull;
-        }
-    };
+    vzt::TraceHash hash;
+    const auto mix = [&](double v) { hash.mix(v); };
     mix(double(tracer.JunctionList.size()));
     for (const tagDPOINT& p : tracer.JunctionList) {
         mix(p.x);
         mix(p.y);
     }
-    return hash;
+    return hash.value;
 }
 
 } // namespace cornerrandom

@@ -73,25 +73,10 @@ TVectorizerImage strokes()
     return image;
 }
 
-struct Summary {
+struct Summary : vzt::TraceHash {
     size_t objects = 0;
     int64_t segments = 0;
     size_t points = 0;
-    uint64_t hash = 1469598103934665603ull;
-
-    void mix(uint64_t v)
-    {
-        for (int i = 0; i < 8; ++i) {
-            hash ^= (v >> (8 * i)) & 0xFF;
-            hash *= 1099511628211ull;
-        }
-    }
-    void mix(double v)
-    {
-        uint64_t bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        mix(bits);
-    }
 };
 
 Summary summarise(const TVecList& list)
@@ -154,7 +139,7 @@ TEST(Golden, TracesOfFixedDrawingsStayExactlyTheSame)
         EXPECT_EQ(s.objects, g.objects);
         EXPECT_EQ(s.segments, g.segments);
         EXPECT_EQ(s.points, g.points);
-        EXPECT_EQ(s.hash, g.hash) << std::hex << s.hash;
+        EXPECT_EQ(s.value, g.hash) << std::hex << s.value;
         EXPECT_EQ(tracer.ThinningPasses, g.passes);
         EXPECT_EQ(t.questions.size(), g.passes > 20 ? 1u : 0u);
     }

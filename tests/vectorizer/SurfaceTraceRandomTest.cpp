@@ -94,22 +94,7 @@ TVectorizerImage surfaceDrawing(Random& rnd, int w, int h)
     return image;
 }
 
-struct Hash {
-    uint64_t value = 1469598103934665603ull;
-    void mix(uint64_t v)
-    {
-        for (int i = 0; i < 8; ++i) {
-            value ^= (v >> (8 * i)) & 0xFF;
-            value *= 1099511628211ull;
-        }
-    }
-    void mix(double v)
-    {
-        uint64_t bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        mix(bits);
-    }
-};
+using Hash = vzt::TraceHash;
 
 struct Settings {
     int minimumPoints;

@@ -5,6 +5,7 @@
 
 #include "vectorizer/ImageVectorizer24.h"
 #include "vectorizer/ImageVectorizer8.h"
+#include "support/PinHash.h"
 
 #include <memory>
 #include <string>
@@ -105,6 +106,12 @@ struct Tracing {
         tracer->SetBackground(0xFFFFFF);
         return *tracer;
     }
+};
+
+// The hash the traces were pinned with: FNV-1a from the start the recorded
+// values were taken with.
+struct TraceHash : lumora::test::PinHash {
+    TraceHash() : PinHash(1469598103934665603ull) {}
 };
 
 } // namespace vzt
