@@ -1,5 +1,6 @@
 #include "grouping/SelectionRuns.h"
 
+#include "imaging/RegionRowRuns.h"
 #include "imaging/WorkArea.h"
 #include "platform/kit/KitBitmap.h"
 
@@ -56,15 +57,24 @@ TSelectionRuns::TSelectionRuns(const VQWorkArea* area, int32_t left, int32_t rig
         bounds_ = area->Bounds;
         from_ = std::max(left_, bounds_.left()) - bounds_.left();
         to_ = std::max(from_, std::min(right_, bounds_.left() + mask_->width) - bounds_.left());
+        const QRegion region = area->MaskRegion();
+        if (!region.isEmpty())
+            region_ = std::make_unique<TRegionRowRuns>(region, QPoint(left_, 0), right_ - left_);
     } else if (left_ < right_) {
         runs_.push_back(TColumnRun { left_, right_ });
     }
 }
 
+TSelectionRuns::~TSelectionRuns() = default;
+
 const std::vector<TColumnRun>& TSelectionRuns::scan(int32_t y)
 {
     if (!mask_)
         return runs_;
+    if (region_) {
+        regionRow(y);
+        return runs_;
+    }
     const int32_t i = y - bounds_.top();
     if (i < 0 || i >= mask_->height) {
         runs_.clear();
@@ -108,6 +118,13 @@ void TSelectionRuns::scanOneBit(const uint8_t* maskRow)
         j = firstOneBit(maskRow, begin, to_, false);
         runs_.push_back(TColumnRun { begin + bounds_.left(), j + bounds_.left() });
     }
+}
+
+void TSelectionRuns::regionRow(int32_t y)
+{
+    runs_.clear();
+    for (const TRowRun& run : region_->Row(y))
+        runs_.push_back(TColumnRun { run.Start + left_, run.End + left_ });
 }
 
 void TSelectionRuns::Keep(int32_t y)

@@ -4,6 +4,9 @@
 // one run. Mask rows equal to the row read before give its runs again
 // without a new scan (a selection of rectangles repeats its rows).
 //
+// A mask the work area made from a region of its own is not read: each
+// row's runs come from the region's rectangles.
+//
 // The runs of a pass's rows can be kept (Keep) while a first pass reads the
 // image, so that a second pass (Row) finds them without reading the mask
 // again; rows past a bound on the kept runs are scanned when asked for.
@@ -11,8 +14,10 @@
 
 #include <QRect>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class TRegionRowRuns;
 class VQWorkArea;
 namespace kit {
 struct KitBitmap;
@@ -35,6 +40,7 @@ class TSelectionRuns {
 public:
     // Columns left .. right - 1 of the image; the area is not owned.
     TSelectionRuns(const VQWorkArea* area, int32_t left, int32_t right);
+    ~TSelectionRuns();
 
     // Whether a mask limits the runs.
     bool Masked() const { return mask_ != nullptr; }
@@ -51,8 +57,10 @@ private:
     const std::vector<TColumnRun>& scan(int32_t y);
     void scanEightBit(const uint8_t* maskRow);
     void scanOneBit(const uint8_t* maskRow);
+    void regionRow(int32_t y);
 
     const kit::KitBitmap* mask_ = nullptr;
+    std::unique_ptr<TRegionRowRuns> region_;  // the mask's own region, when known
     QRect bounds_;
     int32_t left_ = 0, right_ = 0;
     int32_t from_ = 0, to_ = 0;  // mask columns scanned

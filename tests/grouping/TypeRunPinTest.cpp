@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <random>
 
 namespace {
@@ -72,6 +74,18 @@ protected:
         region += QRect(c.width - 1, std::min(480, c.height - 1), 1, 1);
         return region;
     }
+    // Puts a byte-for-byte copy of the selection's mask in its place: the
+    // work area then knows no region for it, and the run reads the mask.
+    void detachMask()
+    {
+        const kit::KitBitmap& from = workArea->Mask->KitHandle;
+        auto copy = std::make_shared<TSarvikBitmap>();
+        ASSERT_TRUE(copy->Create(from.width, from.height, nullptr, uint16_t(from.bitsPerPixel)));
+        for (int32_t y = 0; y < from.height; ++y)
+            std::memcpy(copy->KitHandle.row(y), from.row(y), size_t(from.bytesPerLine));
+        workArea->Mask = copy;
+        ASSERT_TRUE(workArea->MaskRegion().isEmpty());
+    }
 };
 
 TEST_F(TypeRunPinTest, RandomDesignsAndSelectionsGroupAsBeforeAndUndo)
@@ -128,9 +142,17 @@ TEST_F(TypeRunPinTest, RandomDesignsAndSelectionsGroupAsBeforeAndUndo)
             EXPECT_EQ(get(), after) << c.name;
             return hash;
         };
+        // A selection made from a region is walked by the region's rows.
+        if (c.maskDepth)
+            ASSERT_FALSE(workArea->MaskRegion().isEmpty()) << c.name;
         const uint64_t indexed = run(true);
         EXPECT_EQ(indexed, c.expected) << c.name << std::hex << ": 0x" << indexed;
         EXPECT_EQ(run(false), indexed) << c.name;
+        if (c.maskDepth) {
+            detachMask();
+            const uint64_t fromMask = run(true);
+            EXPECT_EQ(fromMask, c.expected) << c.name << " (mask only)" << std::hex << ": 0x" << fromMask;
+        }
         TearDown();
     }
 }
