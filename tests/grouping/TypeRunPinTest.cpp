@@ -6,6 +6,7 @@
 
 #include "grouping/AutoGrouping.h"
 #include "grouping/GroupingRuns.h"
+#include "support/PinHash.h"
 
 #include <array>
 #include <cstdio>
@@ -29,13 +30,6 @@ struct PinCase {
     int paletteShades;  // distinct channel values of the palette (few: indices share cells)
     uint64_t expected;  // hash of the outcome
 };
-
-uint64_t fnv(uint64_t hash, const uint8_t* data, size_t size)
-{
-    for (size_t i = 0; i < size; ++i)
-        hash = (hash ^ data[i]) * 0x100000001B3ull;
-    return hash;
-}
 
 class TypeRunPinTest : public lumora::test::GroupingDocument {
 protected:
@@ -133,8 +127,8 @@ TEST_F(TypeRunPinTest, RandomDesignsAndSelectionsGroupAsBeforeAndUndo)
             g.TargetN = c.n;
             EXPECT_TRUE(g.Run()) << c.name;
             const Grid after = get();
-            uint64_t hash = fnv(0xCBF29CE484222325ull, after.data(), after.size());
-            hash = fnv(hash, reinterpret_cast<const uint8_t*>(g.GroupColors.data()),
+            uint64_t hash = lumora::test::Fnv1a(lumora::test::FnvOffset, after.data(), after.size());
+            hash = lumora::test::Fnv1a(hash, g.GroupColors.data(),
                 sizeof(RGBQUAD) * size_t(g.BoxCount + 1));
             EXPECT_TRUE(history->Undo(false)) << c.name;
             EXPECT_EQ(get(), original) << c.name;
