@@ -2,6 +2,7 @@
 
 #include "imaging/PlaneVertex.h"
 #include "mapping3d/Simulation.h"
+#include "support/PinHash.h"
 
 #include <gtest/gtest.h>
 
@@ -232,10 +233,7 @@ namespace {
 
 uint64_t fnv1a(const std::vector<uint8_t>& bytes)
 {
-    uint64_t hash = 0xcbf29ce484222325ull;
-    for (uint8_t b : bytes)
-        hash = (hash ^ b) * 0x100000001b3ull;
-    return hash;
+    return lumora::test::Fnv1a(lumora::test::FnvOffset, bytes.data(), bytes.size());
 }
 
 // Two overlapping bent grids in two slots with their own fabrics and

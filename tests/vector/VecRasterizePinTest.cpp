@@ -3,6 +3,7 @@
 // tile draws or how outlines are built must leave every byte alone.
 #include "VecPaintTestSupport.h"
 
+#include "support/PinHash.h"
 #include "vector/VecRasterize.h"
 
 #include <gtest/gtest.h>
@@ -92,10 +93,8 @@ TVecList randomScene(unsigned seed, int width, int height, int count)
 
 uint64_t fnv1a(const kit::KitBitmap& b)
 {
-    uint64_t hash = 1469598103934665603ull;
-    for (uint8_t byte : b.pixels)
-        hash = (hash ^ byte) * 1099511628211ull;
-    return hash;
+    // From the start the recorded hashes were taken with.
+    return lumora::test::Fnv1a(1469598103934665603ull, b.pixels.data(), b.pixels.size());
 }
 
 kit::KitBitmap rasterisedInTiles(TVecList& list, int width, int height, int bpp, int tile)

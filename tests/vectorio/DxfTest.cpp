@@ -1,3 +1,4 @@
+#include "support/PinHash.h"
 #include "vectorio/Dxf.h"
 
 #include "VectorFiles.h"
@@ -274,12 +275,8 @@ TEST(DxfImport, LargeDrawingImportsAsBefore)
     }
     const TVecList list = imported(d.end().text, 1200);
     EXPECT_GT(list.size(), 3000u);
-    uint64_t hash = 14695981039346656037ull;
-    auto add = [&hash](const void* data, size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i)
-            hash = (hash ^ bytes[i]) * 1099511628211ull;
-    };
+    uint64_t hash = lumora::test::FnvOffset;
+    auto add = [&hash](const void* data, size_t size) { hash = lumora::test::Fnv1a(hash, data, size); };
     for (const auto& object : list) {
         const int64_t fields[] = { object->Kind, object->Count, object->Closed, object->Filled, object->LineColor,
             object->FillColor, object->DashStyle, object->Bounds.left, object->Bounds.top, object->Bounds.right,

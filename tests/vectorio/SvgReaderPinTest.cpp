@@ -1,6 +1,7 @@
 // The path reader's objects pinned by hashes recorded on an earlier, slower
 // reader: random path texts read one by one, and a large generated drawing
 // imported through both XML readers.
+#include "support/PinHash.h"
 #include "vectorio/Svg2Vector.h"
 #include "vectorio/SvgElement.h"
 
@@ -11,13 +12,8 @@
 namespace {
 
 struct TFnv {
-    uint64_t Value = 14695981039346656037ull;
-    void Add(const void* data, size_t size)
-    {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i)
-            Value = (Value ^ bytes[i]) * 1099511628211ull;
-    }
+    uint64_t Value = lumora::test::FnvOffset;
+    void Add(const void* data, size_t size) { Value = lumora::test::Fnv1a(Value, data, size); }
     void Add(int64_t v) { Add(&v, sizeof v); }
     void Add(double v) { Add(&v, sizeof v); }
     void Add(const TVecData& object)
