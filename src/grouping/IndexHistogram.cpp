@@ -12,8 +12,9 @@ namespace {
 // are counted byte by byte before changes are tried again.
 constexpr int32_t ChangesPerByteLimit = 5;
 constexpr int64_t BytewiseStretch = int64_t(1) << 16;
-// How far ahead of the counting the bytes are asked for.
-constexpr int32_t PrefetchAhead = 1024;
+// How far ahead of the counting the bytes are asked for (a page: by the time
+// the counting reaches a page, it has been asked for whole).
+constexpr int32_t PrefetchAhead = 4096;
 
 // Appends to out the positions at + i (i = 0 .. 63) where q[i] differs
 // from q[i - 1] (q[-1] is read), keeping only those with bit i of keep set;
@@ -58,15 +59,18 @@ void TIndexHistogram::AddRow(const uint8_t* pixels, int32_t count)
             continue;
         }
         const int32_t piece = std::min(count, PieceBytes);
-        if (addByChanges(pixels, piece) > piece / ChangesPerByteLimit)
+        if (addByChanges(pixels, piece, count) > piece / ChangesPerByteLimit)
             bytewiseLeft_ = BytewiseStretch;
         pixels += piece;
         count -= piece;
     }
 }
 
-int32_t TIndexHistogram::addByChanges(const uint8_t* p, int32_t n)
+int32_t TIndexHistogram::addByChanges(const uint8_t* p, int32_t n, int32_t rowLeft)
 {
+    // Bytes are asked for ahead across the piece's end, up to the row's: the
+    // hardware's own fetching stops at each page, which is where pieces end.
+    const int32_t prefetchLast = rowLeft - 1;
     // The positions of a piece first, then the sums: a loop over the bits of
     // each block would end at a different count every time.
     uint32_t* first = positions_.data();
@@ -92,7 +96,7 @@ int32_t TIndexHistogram::addByChanges(const uint8_t* p, int32_t n)
         while (x + 64 <= n) {
             uint32_t* out = first;
             for (const int32_t stop = std::min(n, x + PieceBytes); x + 64 <= stop; x += 64) {
-                _mm_prefetch(reinterpret_cast<const char*>(p + std::min(x + PrefetchAhead, n - 1)), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(p + std::min(x + PrefetchAhead, prefetchLast)), _MM_HINT_T0);
                 out += changePositions(p + x, uint32_t(x), ~uint64_t(0), out);
             }
             addSums(out);

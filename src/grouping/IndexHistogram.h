@@ -21,8 +21,9 @@ public:
     std::array<int64_t, 256> Totals() const;
 
 private:
-    // Returns how many changes of value the piece holds.
-    int32_t addByChanges(const uint8_t* pixels, int32_t count);
+    // Returns how many changes of value the piece holds; rowLeft: the bytes
+    // of the row from pixels on, which may be read ahead.
+    int32_t addByChanges(const uint8_t* pixels, int32_t count, int32_t rowLeft);
     void addByBytes(const uint8_t* pixels, int32_t count);
     void flushByteTables();
 
