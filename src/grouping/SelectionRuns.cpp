@@ -55,7 +55,9 @@ TSelectionRuns::TSelectionRuns(const VQWorkArea* area, int32_t left, int32_t rig
     if (area && area->Mask && HasPixels(*area->Mask)) {
         mask_ = &area->Mask->KitHandle;
         bounds_ = area->Bounds;
-        from_ = std::max(left_, bounds_.left()) - bounds_.left();
+        // Both ends inside the mask's columns: a span starting past its right
+        // edge reads nothing, not the byte after a 1-bit row.
+        from_ = std::min(std::max(left_, bounds_.left()) - bounds_.left(), mask_->width);
         to_ = std::max(from_, std::min(right_, bounds_.left() + mask_->width) - bounds_.left());
         const QRegion region = area->MaskRegion();
         if (!region.isEmpty())
