@@ -35,6 +35,12 @@ template <typename F> void forPlane(const ColorBox& box, int axis, int value, F 
             f(cellIndex(v));
 }
 
+inline bool inBox(const ColorBox& box, const int v[3])
+{
+    return v[0] >= box.Min[0] && v[0] <= box.Max[0] && v[1] >= box.Min[1] && v[1] <= box.Max[1] && v[2] >= box.Min[2]
+        && v[2] <= box.Max[2];
+}
+
 // The selection mask of a work area, one lookup a pixel.
 class MaskLookup {
 public:
@@ -143,6 +149,12 @@ void TAutoGrouping::CountColors()
 int64_t TAutoGrouping::planeCount(const ColorBox& box, int axis, int value) const
 {
     int64_t sum = 0;
+    if (useFilledCells_) {
+        for (const FilledCell& cell : filledCells_)
+            if (cell.V[axis] == value && inBox(box, cell.V))
+                sum += cell.Count;
+        return sum;
+    }
     forPlane(box, axis, value, [&](size_t cell) { sum += colorCounts_[cell]; });
     return sum;
 }
@@ -220,8 +232,32 @@ void TAutoGrouping::splitBox(int index)
         ++BoxCount;
 }
 
+// Indexed pixels fill at most one cell a palette entry; the list is used
+// only when no other cell holds a count.
+void TAutoGrouping::listFilledCells()
+{
+    filledCells_.clear();
+    useFilledCells_ = false;
+    if (!indexedPalette_)
+        return;
+    std::vector<size_t> cells;
+    for (int i = 0; i < 256; ++i)
+        if (colorCounts_[indexCell(i)] != 0)
+            cells.push_back(indexCell(i));
+    std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    const auto filled = std::count_if(colorCounts_.begin(), colorCounts_.end(), [](int32_t c) { return c != 0; });
+    if (size_t(filled) != cells.size())
+        return;
+    for (const size_t cell : cells)
+        filledCells_.push_back(FilledCell { { int(cell / (N * N)), int(cell / N % N), int(cell % N) },
+            colorCounts_[cell] });
+    useFilledCells_ = true;
+}
+
 void TAutoGrouping::SplitBoxes()
 {
+    listFilledCells();
     ColorBox& first = Boxes[0];
     first = ColorBox {};
     for (int a = 0; a < 3; ++a)
@@ -244,8 +280,14 @@ void TAutoGrouping::MakeGroupColors()
     for (int i = 0; i < BoxCount; ++i) {
         const ColorBox& box = Boxes[size_t(i)];
         int64_t sums[3] {};
+        if (useFilledCells_) {
+            for (const FilledCell& cell : filledCells_)
+                if (inBox(box, cell.V))
+                    for (int a = 0; a < 3; ++a)
+                        sums[a] += int64_t(cell.Count) * cell.V[a];
+        }
         int v[3];
-        for (v[0] = box.Min[0]; v[0] <= box.Max[0]; ++v[0])
+        for (v[0] = box.Min[0]; !useFilledCells_ && v[0] <= box.Max[0]; ++v[0])
             for (v[1] = box.Min[1]; v[1] <= box.Max[1]; ++v[1])
                 for (v[2] = box.Min[2]; v[2] <= box.Max[2]; ++v[2]) {
                     const int64_t count = colorCounts_[cellIndex(v)];

@@ -75,6 +75,7 @@ public:
 
 private:
     int64_t planeCount(const ColorBox& box, int axis, int value) const;
+    void listFilledCells();
     void shrinkBox(ColorBox& box) const;
     int chooseBox() const;
     void splitBox(int index);
@@ -97,6 +98,14 @@ private:
     std::vector<uint8_t> red_, green_, blue_;
     std::vector<int32_t> colorCounts_;
     std::vector<uint16_t> groupPairs_;  // the groups of two pixels at once, for the write
+    // The cells holding pixels, when they are few (indexed pixels): the
+    // planes of the split are summed over them, not over the whole grid.
+    struct FilledCell {
+        int V[3];
+        int32_t Count;
+    };
+    std::vector<FilledCell> filledCells_;
+    bool useFilledCells_ = false;
     // The selection's runs over the rectangle, kept by the count for the write.
     std::unique_ptr<TSelectionRuns> selection_;
 };

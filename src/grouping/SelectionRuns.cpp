@@ -131,23 +131,32 @@ void TSelectionRuns::regionRow(int32_t y)
 
 void TSelectionRuns::Keep(int32_t y)
 {
-    if (keptStarts_.empty()) {
+    if (!keeping_) {
+        keeping_ = true;
         keptTop_ = y;
-        keptStarts_.push_back(0);
     }
-    if (y != keptTop_ + int32_t(keptStarts_.size()) - 1 || keptRuns_.size() > MaxKeptRuns)
+    if (y != keptTop_ + int32_t(keptRows_.size()) || keptRuns_.size() > MaxKeptRuns)
         return;
     const std::vector<TColumnRun>& runs = scan(y);
+    if (!keptRows_.empty()) {
+        const KeptRow& above = keptRows_.back();
+        if (above.Count == runs.size()
+            && (runs.empty()
+                || std::memcmp(keptRuns_.data() + above.First, runs.data(), runs.size() * sizeof(TColumnRun)) == 0)) {
+            keptRows_.push_back(above);
+            return;
+        }
+    }
+    keptRows_.push_back(KeptRow { keptRuns_.size(), runs.size() });
     keptRuns_.insert(keptRuns_.end(), runs.begin(), runs.end());
-    keptStarts_.push_back(keptRuns_.size());
 }
 
 TRunSpan TSelectionRuns::Row(int32_t y)
 {
     const int64_t kept = int64_t(y) - keptTop_;
-    if (kept >= 0 && kept + 1 < int64_t(keptStarts_.size())) {
-        const size_t first = keptStarts_[size_t(kept)];
-        return TRunSpan { keptRuns_.data() + first, keptStarts_[size_t(kept) + 1] - first };
+    if (kept >= 0 && kept < int64_t(keptRows_.size())) {
+        const KeptRow& row = keptRows_[size_t(kept)];
+        return TRunSpan { keptRuns_.data() + row.First, row.Count };
     }
     const std::vector<TColumnRun>& runs = scan(y);
     return TRunSpan { runs.data(), runs.size() };
@@ -155,5 +164,5 @@ TRunSpan TSelectionRuns::Row(int32_t y)
 
 bool TSelectionRuns::Lasting(int32_t y0, int32_t y1) const
 {
-    return !mask_ || (y0 >= keptTop_ && int64_t(y1) - keptTop_ < int64_t(keptStarts_.size()));
+    return !mask_ || (y0 >= keptTop_ && int64_t(y1) - keptTop_ <= int64_t(keptRows_.size()));
 }

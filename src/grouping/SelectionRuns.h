@@ -67,8 +67,14 @@ private:
     std::vector<TColumnRun> runs_;
     const uint8_t* scannedRow_ = nullptr;  // the mask row runs_ came from
     bool scannedRowValid_ = false;
-    // Kept rows: keptRuns_[keptStarts_[i] .. keptStarts_[i + 1]) for row keptTop_ + i.
+    // Kept rows: keptRuns_[first .. first + count) of keptRows_[i] for row
+    // keptTop_ + i. A row with the runs of the row above shares its runs.
+    struct KeptRow {
+        size_t First = 0;
+        size_t Count = 0;
+    };
+    bool keeping_ = false;
     int32_t keptTop_ = 0;
-    std::vector<size_t> keptStarts_;
+    std::vector<KeptRow> keptRows_;
     std::vector<TColumnRun> keptRuns_;
 };

@@ -6,6 +6,7 @@
 #include "grouping/SelectionRuns.h"
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <random>
 
@@ -77,6 +78,36 @@ TEST_F(SelectionRunsTest, RegionWalkAndMaskScanGiveTheSameRuns)
                     EXPECT_EQ(runsOf(walked.Row(y)), runsOf(scanned.Row(y))) << "row " << y;
             }
             workArea->Mask = made;
+        }
+}
+
+// Rows kept top down (where runs of a row repeat those above it, blank rows
+// among them) give the runs a fresh scan of each row gives.
+TEST_F(SelectionRunsTest, KeptRowsMatchRowsScannedAlone)
+{
+    make(300, 200);
+    const QRegion shapes[] = {
+        QRegion(QRect(10, 5, 40, 30)) + QRegion(QRect(100, 5, 40, 30)) + QRegion(QRect(60, 50, 200, 2))
+            + QRegion(QRect(0, 52, 300, 1)) + QRegion(QRect(10, 120, 5, 70)),
+        QRegion(QRect(20, 10, 250, 170), QRegion::Ellipse),
+        QRegion(QRect(0, 0, 300, 200)),
+    };
+    for (const uint32_t depth : { 8u, 1u })
+        for (size_t shape = 0; shape < std::size(shapes); ++shape) {
+            SCOPED_TRACE(testing::Message() << depth << " bits, shape " << shape);
+            workArea->MaskDepth = depth;
+            select(shapes[shape]);
+            TSelectionRuns kept(workArea.get(), 0, 300);
+            for (int32_t y = 0; y < 200; ++y)
+                kept.Keep(y);
+            EXPECT_TRUE(kept.Lasting(0, 200));
+            std::vector<Runs> keptRows;
+            for (int32_t y = 0; y < 200; ++y)
+                keptRows.push_back(runsOf(kept.Row(y)));
+            TSelectionRuns alone(workArea.get(), 0, 300);
+            EXPECT_FALSE(alone.Lasting(0, 1));
+            for (int32_t y = 0; y < 200; ++y)
+                EXPECT_EQ(keptRows[size_t(y)], runsOf(alone.Row(y))) << "row " << y;
         }
 }
 
