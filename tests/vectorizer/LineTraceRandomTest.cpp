@@ -11,22 +11,8 @@
 
 namespace {
 
-// A small generator with the same sequence on every platform.
-struct Random {
-    uint64_t state;
-    uint32_t next()
-    {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return uint32_t(state >> 33);
-    }
-    int below(int n) { return int(next() % uint32_t(n)); }
-};
-
-void dot(TVectorizerImage& image, int x, int y, uint8_t value)
-{
-    if (image.Contains(x, y))
-        image.Row(y)[x] = value;
-}
+using vzt::Random;
+using vzt::dot;
 
 void stroke(TVectorizerImage& image, Random& rnd, uint8_t value)
 {

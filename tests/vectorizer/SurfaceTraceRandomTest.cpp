@@ -12,21 +12,8 @@
 
 namespace surfacetrace {
 
-struct Random {
-    uint64_t state;
-    uint32_t next()
-    {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return uint32_t(state >> 33);
-    }
-    int below(int n) { return int(next() % uint32_t(n)); }
-};
-
-void dot(TVectorizerImage& image, int x, int y, uint8_t value)
-{
-    if (image.Contains(x, y))
-        image.Row(y)[x] = value;
-}
+using vzt::Random;
+using vzt::dot;
 
 const uint8_t Inks[] = { 0, 0, 1, 2, 5, 7, 9 };
 

@@ -3,9 +3,9 @@
 // digits 2-9 those indices.
 #pragma once
 
+#include "support/PinHash.h"
 #include "vectorizer/ImageVectorizer24.h"
 #include "vectorizer/ImageVectorizer8.h"
-#include "support/PinHash.h"
 
 #include <memory>
 #include <string>
@@ -107,6 +107,25 @@ struct Tracing {
         return *tracer;
     }
 };
+
+// A small generator with the same sequence on every platform, for the
+// random drawings the traces were pinned on.
+struct Random {
+    uint64_t state;
+    uint32_t next()
+    {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return uint32_t(state >> 33);
+    }
+    int below(int n) { return int(next() % uint32_t(n)); }
+};
+
+// Sets one pixel when it lies inside the image.
+inline void dot(TVectorizerImage& image, int x, int y, uint8_t value)
+{
+    if (image.Contains(x, y))
+        image.Row(y)[x] = value;
+}
 
 // The hash the traces were pinned with: FNV-1a from the start the recorded
 // values were taken with.
