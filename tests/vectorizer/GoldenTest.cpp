@@ -86,13 +86,7 @@ Summary summarise(const TVecList& list)
     for (const auto& o : list) {
         s.segments += o->Count;
         s.points += o->Points.size();
-        s.mix(uint64_t(o->Count));
-        s.mix(uint64_t(o->Filled) << 8 | o->Closed);
-        s.mix(uint64_t(o->LineColor));
-        for (const QPointF& p : o->Points) {
-            s.mix(p.x());
-            s.mix(p.y());
-        }
+        s.mixObject(*o);
     }
     return s;
 }

@@ -83,15 +83,8 @@ uint64_t lineRun(const TVectorizerImage& image, bool full)
     tracer.VectorizeLines();
     Hash h;
     h.mix(uint64_t(t.objects.size()));
-    for (const auto& o : t.objects) {
-        h.mix(uint64_t(o->Count));
-        h.mix(uint64_t(o->Filled) << 8 | o->Closed);
-        h.mix(uint64_t(o->LineColor));
-        for (const QPointF& p : o->Points) {
-            h.mix(p.x());
-            h.mix(p.y());
-        }
-    }
+    for (const auto& o : t.objects)
+        h.mixObject(*o);
     h.mix(uint64_t(tracer.ThinningPasses));
     h.mix(uint64_t(tracer.BranchCount));
     h.mix(uint64_t(t.warnings.size()));

@@ -107,15 +107,8 @@ uint64_t surfaceRun(const TVectorizerImage& image, const Settings& settings, boo
     tracer.VectorizeSurfaces(settings.minimumPoints);
     Hash h;
     h.mix(uint64_t(t.objects.size()));
-    for (const auto& o : t.objects) {
-        h.mix(uint64_t(o->Count));
-        h.mix(uint64_t(o->Filled) << 8 | o->Closed);
-        h.mix(uint64_t(o->LineColor));
-        for (const QPointF& p : o->Points) {
-            h.mix(p.x());
-            h.mix(p.y());
-        }
-    }
+    for (const auto& o : t.objects)
+        h.mixObject(*o);
     h.mix(uint64_t(t.records.size()));
     for (const auto& [index, bundle] : t.records)
         h.mix(uint64_t(index) << 1 | uint64_t(bundle));

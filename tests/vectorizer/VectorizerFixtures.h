@@ -131,6 +131,19 @@ inline void dot(TVectorizerImage& image, int x, int y, uint8_t value)
 // values were taken with.
 struct TraceHash : lumora::test::PinHash {
     TraceHash() : PinHash(1469598103934665603ull) {}
+    using PinHash::mix;
+    // An object's segment count, flags, colour and every point.
+    template <typename Object>
+    void mixObject(const Object& o)
+    {
+        mix(uint64_t(o.Count));
+        mix(uint64_t(o.Filled) << 8 | o.Closed);
+        mix(uint64_t(o.LineColor));
+        for (const auto& p : o.Points) {
+            mix(p.x());
+            mix(p.y());
+        }
+    }
 };
 
 } // namespace vzt
