@@ -138,9 +138,12 @@ struct CDXF::Attributes {
     double Width = 1.0;
 };
 
-CDXF::Attributes CDXF::startAttributes(const Insertion* insertion)
+CDXF::Attributes CDXF::startAttributes(const Insertion* insertion) const
 {
     Attributes a;
+    // Without any layer nothing names a line type: the default CONTINUOUS.
+    if (Layers.empty())
+        a.Dash = 0;
     if (insertion)
         a.Color = std::max(insertion->Color, 0);
     return a;
@@ -202,16 +205,25 @@ int CDXF::readGroup(QByteArrayView& value)
     return number;
 }
 
-bool CDXF::seekGroup(int code, QByteArrayView text)
+bool CDXF::hasGroup() const
 {
+    QByteArrayView line;
+    int valueAt = 0, next = 0;
+    return nextLine(position_, line, valueAt) && valueAt <= bytes_.size() && nextLine(valueAt, line, next);
+}
+
+bool CDXF::findSection(QByteArrayView name)
+{
+    position_ = 0;
     QByteArrayView value;
-    for (;;) {
-        const int c = readGroup(value);
-        if (c == code && value == text)
-            return true;
-        if (c == -1)
+    while (hasGroup()) {
+        const int code = readGroup(value);
+        if (code == -1 || (code == 0 && value == "EOF"))
             return false;
+        if (code == 0 && value == "SECTION" && hasGroup() && readGroup(value) == 2 && value == name)
+            return true;
     }
+    return false;
 }
 
 double CDXF::number(QByteArrayView value) const
@@ -255,6 +267,16 @@ int CDXF::integer(QByteArrayView value) const
     return v;
 }
 
+// CONTINUOUS is solid in every drawing, also where the file's line type
+// table leaves it out or lists it without its dash count.
+int CDXF::lineTypeDash(QByteArrayView name) const
+{
+    const auto found = LineTypes.constFind(key(name));
+    if (found != LineTypes.constEnd())
+        return *found;
+    return name.compare("CONTINUOUS", Qt::CaseInsensitive) == 0 ? 0 : -1;
+}
+
 // Entities mostly name the layer of the one before: the last name found is
 // kept (and forgotten when the table grows).
 int CDXF::layerIndex(QByteArrayView name) const
@@ -274,42 +296,86 @@ const CDXF::Layer* CDXF::layer(QByteArrayView name) const
     return Layers.empty() ? nullptr : &Layers.front();
 }
 
-bool CDXF::readHeader()
+CDXF::THeader CDXF::readHeader()
 {
-    if (!seekGroup(0, "SECTION") || !seekGroup(2, "HEADER"))
-        return false;
+    if (!findSection("HEADER"))
+        return THeader::NoExtents;
     QByteArrayView value;
-    // Writers mark extents they never measured with +-1e20: such a drawing
-    // has empty extents, like one without them.
-    bool unset = false;
-    auto extent = [&](double& to) {
-        to = anyNumber(value);
-        unset = unset || !(std::fabs(to) <= SvgLargestNumber);
-    };
+    bool hasMin = false, hasMax = false;
     for (;;) {
         const int code = readGroup(value);
         if (code == 9 && (value == "$EXTMIN" || value == "$EXTMAX")) {
             const bool min = value == "$EXTMIN";
-            if (readGroup(value) != 10)
-                return false;
-            extent(min ? MinX : MaxX);
-            if (readGroup(value) != 20)
-                return false;
-            extent(min ? MinY : MaxY);
+            // Another group than 10 then 20 leaves the extents unknown; that
+            // group is read again by this loop.
+            if (readGroup(value) != 10) {
+                position_ = lastGroup_;
+                hasMin = hasMax = false;
+                continue;
+            }
+            (min ? MinX : MaxX) = anyNumber(value);
+            if (readGroup(value) != 20) {
+                position_ = lastGroup_;
+                hasMin = hasMax = false;
+                continue;
+            }
+            (min ? MinY : MaxY) = anyNumber(value);
+            (min ? hasMin : hasMax) = true;
         } else if (code == 0 && value == "ENDSEC") {
-            if (unset)
-                MinX = MinY = MaxX = MaxY = 0;
-            return true;
+            return hasMin && hasMax ? THeader::Extents : THeader::NoExtents;
         } else if (code == -1 || (code == 0 && value == "EOF")) {
-            return false;
+            return THeader::Failed;
         }
     }
 }
 
+// Writers mark extents they never measured with +-1e20; extents beyond any
+// drawing's range, turned inside out or of no size at all say nothing
+// about where the entities lie either.
+bool CDXF::usableExtents() const
+{
+    for (const double v : { MinX, MinY, MaxX, MaxY })
+        if (!(std::fabs(v) <= SvgLargestNumber))
+            return false;
+    return MinX <= MaxX && MinY <= MaxY && (MaxX > MinX || MaxY > MinY);
+}
+
+void CDXF::extend(const QPointF& p)
+{
+    if (boxEmpty_) {
+        boxLeft_ = boxRight_ = p.x();
+        boxTop_ = boxBottom_ = p.y();
+        boxEmpty_ = false;
+        return;
+    }
+    boxLeft_ = std::min(boxLeft_, p.x());
+    boxRight_ = std::max(boxRight_, p.x());
+    boxTop_ = std::min(boxTop_, p.y());
+    boxBottom_ = std::max(boxBottom_, p.y());
+}
+
+void CDXF::measureEntities()
+{
+    const int entities = position_;
+    const int64_t budget = budget_;
+    MinX = MinY = MaxX = MaxY = 0;
+    Scale = 1;
+    measuring_ = true;
+    readEntities();
+    measuring_ = false;
+    // The pass put a drawing point (x, y) at (x, -y).
+    if (!boxEmpty_) {
+        MinX = boxLeft_;
+        MaxX = boxRight_;
+        MinY = -boxBottom_;
+        MaxY = -boxTop_;
+    }
+    position_ = entities;
+    budget_ = budget;
+}
+
 bool CDXF::readTables()
 {
-    if (!seekGroup(0, "SECTION") || !seekGroup(2, "TABLES"))
-        return false;
     QByteArrayView kind, value;
     bool inTable = false;
     for (;;) {
@@ -344,10 +410,9 @@ bool CDXF::readTables()
             } else if (kind == "LTYPE" && code == 73) {
                 dash = DxfDashStyle(integer(value));
             } else if (kind == "LAYER" && code == 6) {
-                const auto found = LineTypes.constFind(key(value));
-                if (found == LineTypes.constEnd())
+                dash = lineTypeDash(value);
+                if (dash == -1)
                     break;
-                dash = *found;
             } else if (kind == "LAYER" && code == 62) {
                 color = integer(value);
                 off = color < 0;
@@ -383,8 +448,6 @@ bool CDXF::readTables()
 
 bool CDXF::readBlocks()
 {
-    if (!seekGroup(0, "SECTION") || !seekGroup(2, "BLOCKS"))
-        return false;
     QByteArrayView value, name;
     bool inBlock = false;
     Block block;
@@ -470,12 +533,10 @@ bool CDXF::common(int code, QByteArrayView value, Attributes& a, const Insertion
         }
         break;
     }
-    case 6: {
-        const auto found = LineTypes.constFind(key(value));
-        if (found != LineTypes.constEnd())
-            a.Dash = *found;
+    case 6:
+        if (const int dash = lineTypeDash(value); dash != -1)
+            a.Dash = dash;
         break;
-    }
     case 62: {
         // 256 names the layer's colour, 0 the block's; others outside the
         // table leave the colour.
@@ -555,8 +616,9 @@ bool CDXF::readFixed(QByteArrayView name, TVecData& object, const Insertion* ins
     std::vector<QPointF> p;
     const double unit = insertion ? insertion->ScaleX * Scale : Scale;
     if (name == "POINT") {
-        const QPointF c = placed(v[10], v[20], insertion);
-        p = { c - QPointF(1, 1), c - QPointF(1, 1), c + QPointF(1, 1), c + QPointF(1, 1) };
+        // A point is two dots across on the canvas; measured, it has no size.
+        const QPointF c = placed(v[10], v[20], insertion), d = measuring_ ? QPointF() : QPointF(1, 1);
+        p = { c - d, c - d, c + d, c + d };
     } else if (name == "LINE") {
         const QPointF a0 = placed(v[10], v[20], insertion), b0 = placed(v[11], v[21], insertion);
         p = { a0, a0, b0, b0 };
@@ -665,6 +727,10 @@ bool CDXF::readLwPolyline(TVecData& object, const Insertion* insertion)
     }
     if (p.size() < 4)
         return false;
+    // The closing edge is drawn like any other: a segment back to the first
+    // vertex, unless the last vertex is already there.
+    if (closed && p.back() != p.front())
+        addStraight(p, p.front());
     finish(object, a, std::move(p), closed);
     return true;
 }
@@ -766,6 +832,11 @@ bool CDXF::readText(TVecData& object)
             at = second;
         else if (vertical == 2)
             at = second + QPointF(0, dots / 2.0);
+    }
+    if (measuring_) {
+        extend(at);
+        extend(at - QPointF(0, horizontal == 4 ? dots : height));
+        return false;
     }
     object.Kind = VecPlainText;
     object.Text = text;
@@ -890,8 +961,13 @@ void CDXF::readEntities()
         if (std::find(std::begin(kinds), std::end(kinds), value) == std::end(kinds))
             continue;
         auto object = std::make_unique<TVecData>(layerKey_);
-        if (readEntity(value, *object, nullptr))
+        if (!readEntity(value, *object, nullptr))
+            continue;
+        if (!measuring_)
             Objects.push_back(std::move(object));
+        else
+            for (const QPointF& p : object->Points)
+                extend(p);
     }
 }
 
@@ -899,12 +975,17 @@ TMessageCode CDXF::Import()
 {
     budget_ = BlockGroupBudget;
     try {
-        if (!readHeader())
+        const THeader header = readHeader();
+        if (header == THeader::Failed)
             return NoError;
-        if (!readTables() || !readBlocks())
+        if (findSection("TABLES") && !readTables())
             return NoError;
-        if (!seekGroup(0, "SECTION") || !seekGroup(2, "ENTITIES"))
+        if (findSection("BLOCKS") && !readBlocks())
             return NoError;
+        if (!findSection("ENTITIES"))
+            return NoError;
+        if (header != THeader::Extents || !usableExtents())
+            measureEntities();
         fit();
         readEntities();
     } catch (const TDxfError&) {

@@ -4,6 +4,11 @@
 // looked up by name; points, lines, circles, ellipses, solids, polylines,
 // light-weight polylines, splines, texts and block insertions become objects.
 //
+// Each section is optional. A drawing without usable extents (no HEADER,
+// no $EXTMIN/$EXTMAX, or extents a writer left unset at +-1e20) is read
+// twice: once to measure its entities in drawing units, then fitted by
+// that box like one with extents.
+//
 // The import is all or nothing: a file that runs out inside a group, holds a
 // number that does not convert or one out of any canvas's range gives
 // ErrReadFile and leaves the list as it was.
@@ -62,13 +67,25 @@ private:
     struct Insertion;
     struct Attributes;
 
+    enum class THeader { Failed, NoExtents, Extents };
+
     int readGroup(QByteArrayView& value);
+    // A whole group (two lines) starts at the position.
+    bool hasGroup() const;
+    // Positions the reader after "0 SECTION / 2 name", searched from the
+    // file's start; false when the file has no such section.
+    bool findSection(QByteArrayView name);
     // The entity's next group; false (the group left for the caller) at a 0
     // group or the end of the groups.
     bool entityGroup(int& code, QByteArrayView& value);
-    static Attributes startAttributes(const Insertion* insertion);
-    bool seekGroup(int code, QByteArrayView text);
-    bool readHeader();
+    Attributes startAttributes(const Insertion* insertion) const;
+    // The dash style of a line type by name; -1 when it is unknown.
+    int lineTypeDash(QByteArrayView name) const;
+    THeader readHeader();
+    bool usableExtents() const;
+    // Extents from the entities' own points: a pass that keeps no object.
+    void measureEntities();
+    void extend(const QPointF& p);
     bool readTables();
     bool readBlocks();
     void fit();
@@ -111,6 +128,11 @@ private:
     int canvasWidth_;
     int32_t layerKey_;
     int64_t budget_ = 0;
+    // The measuring pass: at scale 1 with the y axis only negated, objects
+    // are dropped once their points have grown the box.
+    bool measuring_ = false;
+    double boxLeft_ = 0, boxTop_ = 0, boxRight_ = 0, boxBottom_ = 0;
+    bool boxEmpty_ = true;
 };
 
 // Reads the drawing and appends its objects: 0 or ErrReadFile.

@@ -19,6 +19,12 @@ bool isCommand(QChar c)
     }
 }
 bool isSeparator(QChar c) { return c == u' ' || c == u',' || c == u'-' || c == u'\n' || c == u'\t'; }
+// A minus right after the exponent mark of a number run is the exponent's
+// sign ("2.5e-5"), not the start of the next number.
+bool isExponentSign(QStringView text, qsizetype i, qsizetype numberLength)
+{
+    return text[i] == u'-' && numberLength > 0 && i > 0 && (text[i - 1] == u'e' || text[i - 1] == u'E');
+}
 
 // Writes of the path filler: only inside the points counted.
 struct TPointWriter {
@@ -223,7 +229,7 @@ void SVGElement::tokenizePath(const QString& text, qsizetype length)
             separator = true;
             last = c;
             k = text[i - 1] == u' ' ? 0 : -1;
-        } else if (isSeparator(c)) {
+        } else if (isSeparator(c) && !isExponentSign(text, i, numberLength)) {
             separator = true;
         }
         if (!separator) {
@@ -576,8 +582,10 @@ int SVGPoly::ParsePoints()
         negate = false;
         number.clear();
     };
-    for (const QChar c : Points) {
-        if (c == u' ' || c == u',' || c == u'-' || c == u'\n' || c == u'\t' || c == u'\r') {
+    for (qsizetype i = 0; i < Points.size(); ++i) {
+        const QChar c = Points[i];
+        if ((c == u' ' || c == u',' || c == u'-' || c == u'\n' || c == u'\t' || c == u'\r')
+            && !isExponentSign(Points, i, number.size())) {
             flush();
             if (c == u'-')
                 negate = true;

@@ -4,6 +4,7 @@
 #include <tinyxml.h>
 
 #include <cstring>
+#include <string>
 
 const QString* TSvgNode::Attribute(const QString& name) const
 {
@@ -197,10 +198,13 @@ std::unique_ptr<TSvgNode> ParseWithTinyXml(const QByteArray& bytes)
         return nullptr;
     // Line ends as TinyXML's own file loading leaves them: CR LF and CR
     // become LF.
-    QByteArray text = bytes;
-    text.replace("\r\n", "\n").replace('\r', '\n');
+    QByteArray lines = bytes;
+    lines.replace("\r\n", "\n").replace('\r', '\n');
+    // TinyXML reads up to a terminating zero: it gets a text of its own that
+    // has one, never a view of the caller's bytes, which may lack it.
+    const std::string text = lines.toStdString();
     TiXmlDocument tiny;
-    tiny.Parse(text.constData(), nullptr, TIXML_ENCODING_UTF8);
+    tiny.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (tiny.Error())
         return nullptr;
     auto document = documentNode();

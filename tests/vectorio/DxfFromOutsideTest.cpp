@@ -66,25 +66,25 @@ TEST(DxfFromOutside, R2000DrawingFitsTheCanvasWithEveryKind)
             // The block's line (5,5)-(6,5), base (5,5), inserted at (10,10)
             // by 2: (10,10)-(12,10).
             { 1, 0, 0x000000, 0, 0, { 50, 450 }, { 60, 450 } },
-            { 2, 1, 0x000000, 0, 0, { 500, 500 }, { 750, 250 } },  // light-weight polyline
+            { 3, 1, 0x000000, 0, 0, { 500, 500 }, { 500, 500 } },  // light-weight polyline, closed
             { 4, 1, 0x000000, 0, 0, { 600, 150 }, { 600, 150 } },  // ellipse
             { 1, 0, 0x000000, 0, 0, { 0, 100 }, { 150, 100 } },  // spline of four control points
         });
 }
 
-TEST(DxfFromOutside, R12DrawingWithUnsetExtentsImportsAtScaleOne)
+TEST(DxfFromOutside, R12DrawingWithUnsetExtentsFitsItsEntities)
 {
-    // ezdxf leaves the extents at +-1e20 unless told: empty extents, not a
-    // garbled file.
-    expectObjects("vectorio/dxf/ezdxf_r12.dxf", 1,
+    // ezdxf leaves the extents at +-1e20 unless told: the entities' own box
+    // (0,0)-(200,100) fits the canvas as the R2000 drawing's extents do.
+    expectObjects("vectorio/dxf/ezdxf_r12.dxf", 5,
         {
-            { 1, 0, 0x000000, 0, 0, { 0, 0 }, { 200, -100 } },
-            { 1, 0, 0x000000, 0, 0, { 10, -10 }, { 20, -10 } },
-            { 4, 1, 0x0000FF, 0, 0, { 50, -60 }, { 50, -60 } },
-            { 1, 0, 0x000000, 0, 0, { 29, -31 }, { 31, -29 } },
-            { 4, 1, 0x00FF00, 1, 1, { 0, 0 }, { 0, 0 } },
-            { 1, 0, 0xFF0000, 0, 3, { 0, -50 }, { 100, -50 } },
-            { 3, 1, 0x000000, 0, 0, { 0, 0 }, { 0, 0 } },
-            { 1, 0, 0x000000, 0, 0, { 10, -10 }, { 12, -10 } },
+            { 1, 0, 0x000000, 0, 0, { 0, 500 }, { 1000, 0 } },
+            { 1, 0, 0x000000, 0, 0, { 50, 450 }, { 100, 450 } },
+            { 4, 1, 0x0000FF, 0, 0, { 250, 200 }, { 250, 200 } },
+            { 1, 0, 0x000000, 0, 0, { 149, 349 }, { 151, 351 } },
+            { 4, 1, 0x00FF00, 1, 1, { 0, 500 }, { 0, 500 } },
+            { 1, 0, 0xFF0000, 0, 3, { 0, 250 }, { 500, 250 } },
+            { 3, 1, 0x000000, 0, 0, { 0, 500 }, { 0, 500 } },
+            { 1, 0, 0x000000, 0, 0, { 50, 450 }, { 60, 450 } },
         });
 }

@@ -85,10 +85,109 @@ TEST(DxfImport, EntitiesBecomeCurvesOnTheCanvas)
     EXPECT_EQ(list[3]->FillColor, 0x00FF00u);
     EXPECT_EQ(list[4]->Count, 3);  // closed polyline: a closing segment
     EXPECT_EQ(list[4]->Closed, 1);
-    EXPECT_EQ(list[5]->Count, 2);  // closed light-weight polyline: none
+    // A closed light-weight polyline ends on its first vertex too.
+    EXPECT_EQ(list[5]->Count, 3);
     EXPECT_EQ(list[5]->Closed, 1);
+    EXPECT_EQ(list[5]->Points.back(), list[5]->Points.front());
     EXPECT_EQ(list[6]->LineColor, 0u);  // 256: the layer's colour (7)
     EXPECT_EQ(list[7]->LineColor, 0x0000FFu);  // 999 ignored: the layer's red stays
+}
+
+// A drawing whose extents say nothing (HEADER or its extents left out, or
+// left unset at +-1e20 as many writers do) comes in as it would with its
+// true extents: fitted by the box of its entities.
+TEST(DxfImport, DrawingsWithoutUsableExtentsFitTheirEntities)
+{
+    Dxf block;
+    block.line(5, 5, 6, 5);
+    Dxf body;
+    body.line(10, 20, 210, 120).g(0, "CIRCLE").g(8, "RED").point(10, 110, 70).g(40, 10.0);
+    body.g(0, "POINT").g(8, "0").point(10, 50, 50);
+    body.g(0, "TEXT").g(8, "0").point(10, 60, 40).g(40, 5.0).g(1, "Ab");
+    body.g(0, "INSERT").g(8, "0").g(2, "MARK").point(10, 100, 100);
+    body.g(0, "LWPOLYLINE").g(8, "0").g(90, "3").g(70, "1").g(10, 30.0).g(20, 30.0).g(10, 40.0).g(20, 30.0).g(10, 40.0).g(20, 40.0);
+    auto withHeader = [&](const QByteArray& header) {
+        Dxf d;
+        d.text = header;
+        d.tables().blocks(block.text).entities();
+        d.text += body.text;
+        return d.end().text;
+    };
+    Dxf extents;
+    extents.header(10, 20, 210, 120);
+    const TVecList expected = imported(withHeader(extents.text), 1000);
+    ASSERT_EQ(expected.size(), 6u);
+    EXPECT_EQ(expected[0]->Points.front(), QPointF(0, 500));  // scale 5
+    EXPECT_EQ(expected[0]->Points.back(), QPointF(1000, 0));
+
+    Dxf noExtents, unset, inverted, point;
+    noExtents.g(0, "SECTION").g(2, "HEADER").g(9, "$ACADVER").g(1, "AC1009").g(0, "ENDSEC");
+    unset.header(1e20, 1e20, -1e20, -1e20);
+    inverted.header(210, 120, 10, 20);
+    // $EXTMIN with a y only: no extents.
+    point.g(0, "SECTION").g(2, "HEADER").g(9, "$EXTMIN").g(20, 0.0).g(9, "$EXTMAX").point(10, 5, 5).g(0, "ENDSEC");
+    const std::pair<const char*, QByteArray> rows[] = {
+        { "no HEADER", withHeader({}) },
+        { "HEADER without extents", withHeader(noExtents.text) },
+        { "extents unset", withHeader(unset.text) },
+        { "extents inside out", withHeader(inverted.text) },
+        { "extents without x", withHeader(point.text) },
+    };
+    for (const auto& [name, text] : rows) {
+        SCOPED_TRACE(name);
+        TMessageCode code = 1;
+        const TVecList list = imported(text, 1000, &code);
+        EXPECT_EQ(code, NoError);
+        ASSERT_EQ(list.size(), expected.size());
+        for (size_t i = 0; i < list.size(); ++i) {
+            EXPECT_EQ(list[i]->Points, expected[i]->Points) << i;
+            EXPECT_EQ(list[i]->Bounds, expected[i]->Bounds) << i;
+            EXPECT_EQ(list[i]->Font.lfHeight, expected[i]->Font.lfHeight) << i;
+        }
+    }
+
+    // Only an ENTITIES section, as small writers leave it: no layers, so
+    // the entities are solid black, fitted to their own box.
+    Dxf bare;
+    bare.entities().line(0, 0, 100, 50).line(0, 50, 100, 0);
+    const TVecList list = imported(bare.end().text, 200);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->Points.front(), QPointF(0, 100));
+    EXPECT_EQ(list[1]->Points.back(), QPointF(200, 100));
+    EXPECT_EQ(list[0]->DashStyle, 0);
+    EXPECT_EQ(list[0]->LineColor, 0u);
+}
+
+// CONTINUOUS is solid also where the line type table does not list it
+// with its dash count, or is missing.
+TEST(DxfImport, ContinuousLayersAreSolid)
+{
+    auto layered = [](const QByteArray& lineTypes, const QByteArray& type) {
+        Dxf d;
+        d.header(0, 0, 10, 10).g(0, "SECTION").g(2, "TABLES");
+        d.text += lineTypes;
+        d.g(0, "TABLE").g(2, "LAYER").g(70, "1").g(0, "LAYER").g(2, "0").g(70, "0").g(62, "7").g(6, type);
+        d.g(0, "ENDTAB").g(0, "ENDSEC").entities().line(0, 0, 10, 10);
+        return d.end().text;
+    };
+    Dxf dashed, bareContinuous;
+    dashed.g(0, "TABLE").g(2, "LTYPE").g(70, "1").g(0, "LTYPE").g(2, "DASHED").g(70, "0").g(73, "2").g(0, "ENDTAB");
+    bareContinuous.g(0, "TABLE").g(2, "LTYPE").g(70, "1").g(0, "LTYPE").g(2, "Continuous").g(70, "0").g(0, "ENDTAB");
+    struct Row {
+        const char* name;
+        QByteArray text;
+        uint8_t dash;
+    };
+    const Row rows[] = {
+        { "no line type table", layered({}, "CONTINUOUS"), 0 },
+        { "CONTINUOUS without its dash count", layered(bareContinuous.text, "CONTINUOUS"), 0 },
+        { "a dashed line type", layered(dashed.text, "DASHED"), 3 },
+    };
+    for (const Row& row : rows) {
+        const TVecList list = imported(row.text, 100);
+        ASSERT_EQ(list.size(), 1u) << row.name;
+        EXPECT_EQ(list[0]->DashStyle, row.dash) << row.name;
+    }
 }
 
 TEST(DxfImport, TablesSplinesTextsAndBlocks)
@@ -230,7 +329,8 @@ TEST(DxfImport, LongDrawingsKeepEachEntitysLayerWhateverTheLineEnds)
 }
 
 // Objects of a large drawing of every entity kind, pinned by a hash taken
-// on an earlier, slower reader.
+// on an earlier, slower reader (taken again when closed light-weight
+// polylines gained their closing segment; nothing else moved).
 TEST(DxfImport, LargeDrawingImportsAsBefore)
 {
     Dxf block;
@@ -285,5 +385,5 @@ TEST(DxfImport, LargeDrawingImportsAsBefore)
         add(&object->LineWidth, sizeof object->LineWidth);
         add(object->Points.data(), object->Points.size() * sizeof(QPointF));
     }
-    EXPECT_EQ(hash, 16781786528115889332ull);
+    EXPECT_EQ(hash, 17321838461252082948ull);
 }

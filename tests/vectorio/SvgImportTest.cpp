@@ -8,6 +8,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <cstring>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -226,6 +229,34 @@ TEST(SvgImport, HostileFilesFailFastAndSmall)
         EXPECT_LT(timer.elapsed(), 1000);
         EXPECT_LT(lumora::test::PeakResidentBytes() - std::min(before, lumora::test::PeakResidentBytes()),
             uint64_t(64) << 20);
+        EXPECT_TRUE(list.empty());
+    }
+}
+
+// Files handed over as views of a buffer that ends right after their last
+// byte, with no zero behind it: each is cut inside or right after one of a
+// few thousand generated attribute names, where a parser that looks for a
+// terminating zero would read on past the buffer (the sanitizer build
+// catches that read).
+TEST(SvgImport, FilesEndingInAnAttributeNameAreReadInsideTheirBytes)
+{
+    const QByteArray nameStart = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_:";
+    const QByteArray nameRest = nameStart + "0123456789.-\xC3\xA9";
+    QRandomGenerator random(93);
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray name(1, nameStart[int(random.bounded(nameStart.size()))]);
+        const int length = int(random.bounded(0, 24));
+        for (int k = 0; k < length; ++k)
+            name += nameRest[int(random.bounded(nameRest.size()))];
+        QByteArray file = withRoot("width=\"10\" height=\"10\"", "<path " + name + "=\"1\" d=\"M0 0 L1 1\"/>");
+        const qsizetype nameEnd = file.indexOf(name) + name.size();
+        file.truncate(nameEnd - qsizetype(random.bounded(0, int(name.size()))));
+        if (i % 3 == 0)
+            file.replace("<?xml version=\"1.0\"?>\n", "<?xml version=\"1.0\"?>\n<!DOCTYPE svg>\n");
+        const std::unique_ptr<char[]> exact(new char[size_t(file.size())]);
+        std::memcpy(exact.get(), file.constData(), size_t(file.size()));
+        TVecList list;
+        EXPECT_FALSE(import(QByteArray::fromRawData(exact.get(), file.size()), list).Ok) << file.constData();
         EXPECT_TRUE(list.empty());
     }
 }

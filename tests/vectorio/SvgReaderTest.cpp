@@ -68,6 +68,12 @@ TEST(SvgElementReaders, PathDataRows)
         { "M0 0 C 1 0 2 0 3 0 S 5 1 6 0", 2, false,
             pts({ { 0, 0 }, { 1, 0 }, { 2, 0 }, { 3, 0 }, { 4, 0 }, { 5, 1 }, { 6, 0 } }) },
         { "M0 0", 0, false, pts({ { 0, 0 } }) },
+        // An exponent's sign belongs to its number; a minus elsewhere
+        // starts the next one.
+        { "M-2.5e-1,1E+1 L10-5", 1, false, pts({ { -0.25, 10 }, { -0.25, 10 }, { 10, -5 }, { 10, -5 } }) },
+        { "M1 1 l-2.2107222e-5 3", 1, false,
+            pts({ { 1, 1 }, { 1, 1 }, { 1 - 2.2107222e-5, 4 }, { 1 - 2.2107222e-5, 4 } }) },
+        { "M0 0 C1e1 2E-1-3e0 4 5e-0-6", 1, false, pts({ { 0, 0 }, { 10, 0.2 }, { -3, 4 }, { 5, -6 } }) },
     };
     for (const Row& row : rows) {
         SVGPath reader(0);
@@ -88,7 +94,7 @@ TEST(SvgElementReaders, UnknownPathCommandsAndBadNumbersEndTheRead)
 {
     // Arcs and quadratic curves are not read: their letters make a number
     // that does not convert.
-    for (const char* d : { "M0 0 Q1 1 2 2", "M0 0 T1 1", "M0 0 A5 5 0 0 1 10 10", "M0 0 L1e-5 2", "M0 0 L1x 2" }) {
+    for (const char* d : { "M0 0 Q1 1 2 2", "M0 0 T1 1", "M0 0 A5 5 0 0 1 10 10", "M0 0 L1e-5-2e", "M0 0 L1x 2" }) {
         SVGPath reader(0);
         TVecData object(0);
         const auto doc = element(QStringLiteral("<path d=\"%1\"/>").arg(d));
@@ -190,6 +196,23 @@ TEST(SvgElementReaders, ShapesBecomeCurves)
     EXPECT_EQ(polygon.Closed, 0);
     EXPECT_EQ(polygon.Points.size(), 10u);
     EXPECT_EQ(polygon.Points[0], polygon.Points[1]);
+}
+
+// Numbers with exponents, as vector editors write tiny offsets, in path and
+// point data through both readers.
+TEST(SvgElementReaders, ExponentsAreReadWithTheirNumber)
+{
+    const QByteArray svg = svgOf("<path d=\"M1e1 2e1 L-2.2107222e-5 1E+1\"/>"
+                                 "<polyline points=\"0,0 1e1,-5e-1 2E1-1e1\"/>");
+    for (const bool fallBack : { false, true }) {
+        bool ok = false;
+        const TVecList list = read(svg, fallBack, &ok);
+        ASSERT_TRUE(ok) << fallBack;
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list[0]->Points, pts({ { 10, 20 }, { 10, 20 }, { -2.2107222e-5, 10 }, { -2.2107222e-5, 10 } }));
+        EXPECT_EQ(list[1]->Points,
+            pts({ { 0, 0 }, { 0, 0 }, { 10, -0.5 }, { 10, -0.5 }, { 10, -0.5 }, { 20, -10 }, { 20, -10 } }));
+    }
 }
 
 TEST(SvgElementReaders, BothReadersGiveTheSameObjects)
