@@ -5,8 +5,12 @@
 #include "files/FileType.h"
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
+#include "foundation/MessageCode.h"
+#include "foundation/StringTable.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
+#include "vector/MissingFonts.h"
+#include "vector/RichTextLayout.h"
 #include "vectorio/Dxf.h"
 #include "vectorio/Svg2Vector.h"
 #include "vectorio/SvgExport.h"
@@ -70,6 +74,34 @@ void adopt(TDesignDocument& document, TVecList& objects)
         document.VectorStore.Objects.push_back(std::move(object));
 }
 
+// Texts read from a file are laid out (boxes, glyphs along their paths);
+// with check set the user is also asked about faces that are not installed.
+void settleTexts(TDesignDocument& document, TVecList& objects, bool check)
+{
+    if (check) {
+        CheckTextFonts(objects, false, document.VectorStore.FontsSubstituted, false);
+        return;
+    }
+    for (const auto& object : objects)
+        if (object->Kind == VecPathText && object->Words) {
+            FitTextBox(*object);
+            LayoutTextOnPath(*object);
+        }
+}
+
+// The export's own warning: a text it cannot write (the save then fails).
+void warnUnwritableText()
+{
+    TStringTable strings;
+    strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("VecDraw"));
+    TMessageRequest request;
+    request.Kind = mtWarning;
+    request.Caption = QStringLiteral("Warning");
+    request.Text = strings.GetString(10);
+    request.Buttons = mbOK;
+    RunMessageDialog(request);
+}
+
 } // namespace
 
 TMessageCode TVectorFileRoutes::LoadFromT3D(TDesignDocument& document, const QString& folder, const QString& name,
@@ -98,10 +130,12 @@ TMessageCode TVectorFileRoutes::LoadFromSVG(TDesignDocument& document, const QSt
         return logged(ErrOpenFile, method, __LINE__);
     CanvasSizeInfo size = document.CanvasSize;
     size.DPI = SvgCanvasDPI;
-    if (result.RootWidth > 0 && result.RootHeight > 0)
+    const bool sized = result.RootWidth > 0 && result.RootHeight > 0;
+    if (sized)
         SetCanvasSize(size, pkCustom, Truncate(result.RootWidth), Truncate(result.RootHeight));
     if (!makeCanvas(document, size, 24))
         return logged(ErrNoMemory, method, __LINE__);
+    settleTexts(document, objects, sized);
     adopt(document, objects);
     drawingReadLater();
     return NoError;
@@ -145,6 +179,7 @@ TMessageCode TVectorFileRoutes::LoadFromVST(TDesignDocument& document, const QSt
     const int bits = header.BitsPerPixel == 8 ? 8 : 24;
     if (!makeCanvas(document, header.CanvasSize, bits))
         return logged(ErrNoMemory, method, __LINE__);
+    settleTexts(document, objects, true);
     adopt(document, objects);
     return NoError;
 }
@@ -185,6 +220,8 @@ TMessageCode TVectorFileRoutes::SaveToSVG(TDesignDocument& document, const QStri
     source.Version = ProgramVersion;
     bool badText = false;
     const QByteArray bytes = ExportSVG(source, &badText);
+    if (badText)
+        warnUnwritableText();
     if (badText || bytes.isEmpty())
         return logged(ErrWriteFile, method, __LINE__);
     QSaveFile file(path);

@@ -6,10 +6,13 @@
 #include "filemanager/FileManagerDriver.h"
 
 #include "files/FileType.h"
+#include "foundation/Configuration.h"
+#include "foundation/StringTable.h"
 #include "imaging/UnionBitmap.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "vector/LineTextBox.h"
+#include "vector/LogFont.h"
 #include "vector/WordList.h"
 #include "vectorio/SvgExport.h"
 #include "vectorio/SvgScene.h"
@@ -22,8 +25,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QtTest/QTest>
+#include <array>
 #include <gtest/gtest.h>
 
 using namespace lumora::test;
@@ -99,6 +104,14 @@ protected:
         QApplication::processEvents();
     }
 
+    // The question the missing-font check asks once per file read.
+    static QString fontQuestion()
+    {
+        TStringTable strings;
+        strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("VecDraw"));
+        return strings.GetString(4);
+    }
+
     TMainForm* frame = nullptr;
     QString designs;
 };
@@ -132,7 +145,8 @@ TEST_F(VectorFilesEndToEndTest, AnSvgOpensSavesWithCtrlSAndReopensTheSame)
     open("scene.svg", SvgFilter);
     ASSERT_EQ(frame->MDIChildCount(), 2);
     EXPECT_EQ(summaries(*MainImageForm), first);
-    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    // The scene's face is not installed: each read asks about it, nothing else.
+    EXPECT_EQ(Messages, QStringList(2, fontQuestion()));
 }
 
 TEST_F(VectorFilesEndToEndTest, MotifCopiesOfTextsAreSavedAndDoNotComeBackAsLooseTexts)
@@ -165,7 +179,7 @@ TEST_F(VectorFilesEndToEndTest, MotifCopiesOfTextsAreSavedAndDoNotComeBackAsLoos
     open("motif.svg", SvgFilter);
     ASSERT_EQ(frame->MDIChildCount(), 2);
     EXPECT_EQ(summaries(*MainImageForm), first);
-    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(Messages, QStringList(2, fontQuestion()));
 }
 
 TEST_F(VectorFilesEndToEndTest, DxfAndStyleFilesOpenAsDrawings)
@@ -195,6 +209,151 @@ TEST_F(VectorFilesEndToEndTest, DxfAndStyleFilesOpenAsDrawings)
     ASSERT_EQ(MainImageForm->VectorObjects().size(), 1u);
     EXPECT_EQ(MainImageForm->VectorObjects().front()->Bounds.left, 6);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Dark pixels of a view grab over each quarter of the canvas (the part of
+// the canvas the view shows).
+std::array<int, 4> inkByQuarter(TMainImageForm& window)
+{
+    VQLayerImage& view = *window.iMainImage;
+    const QImage shot = view.grab().toImage();
+    const int w = window.iMainImage->CurrentBitmap->Width, h = window.iMainImage->CurrentBitmap->Height;
+    const QRect canvas = QRect(QPoint(view.BitmapToCanvasX(0), view.BitmapToCanvasY(0)),
+        QPoint(view.BitmapToCanvasX(w) - 1, view.BitmapToCanvasY(h) - 1)).intersected(shot.rect());
+    std::array<int, 4> ink {};
+    for (int y = canvas.top(); y <= canvas.bottom(); ++y)
+        for (int x = canvas.left(); x <= canvas.right(); ++x)
+            if (qGray(shot.pixel(x, y)) < 100)
+                ++ink[size_t((x - canvas.left()) * 2 / canvas.width() + (y - canvas.top()) * 2 / canvas.height() * 2)];
+    return ink;
+}
+
+// Drawings as other programs write them, each opened as a design and drawn
+// over the whole canvas: a DXF without a HEADER section, a DXF whose
+// extents were left unset, and an SVG whose numbers carry exponents.
+TEST_F(VectorFilesEndToEndTest, DrawingsFromOtherProgramsSitOnTheCanvas)
+{
+    // A frame with both diagonals, 200 x 100 drawing units.
+    auto entities = [](vftest::Dxf& d) {
+        d.entities().line(0, 0, 200, 100).line(0, 100, 200, 0);
+        d.g(0, "LWPOLYLINE").g(8, "0").g(90, "4").g(70, "1");
+        for (const auto& [x, y] : { std::pair { 2.0, 2.0 }, { 198.0, 2.0 }, { 198.0, 98.0 }, { 2.0, 98.0 } })
+            d.g(10, x).g(20, y);
+        d.end();
+    };
+    vftest::Dxf headerless, unset;
+    headerless.tables().blocks();
+    entities(headerless);
+    unset.header(1e20, 1e20, -1e20, -1e20).tables().blocks();
+    entities(unset);
+    writeFile(designs + "/headerless.dxf", headerless.text);
+    writeFile(designs + "/unset.dxf", unset.text);
+    writeFile(designs + "/exponents.svg",
+        "<?xml version=\"1.0\"?>\n<svg width=\"400\" height=\"200\">"
+        "<path d=\"M4e0 4 L3.96e2 1.96e+2 M4 196 L396 4 l-2.2107222e-5 0\" stroke=\"#000000\" stroke-width=\"3\"/>"
+        "<polyline points=\"4,4 3.96e2,4 396,1.96e2 4e0,196 4,4\" stroke=\"#000000\" stroke-width=\"3\"/></svg>\n");
+    const std::pair<const char*, int> files[] = { { "headerless.dxf", DxfFilter }, { "unset.dxf", DxfFilter },
+        { "exponents.svg", SvgFilter } };
+    int windows = 0;
+    for (const auto& [name, filter] : files) {
+        SCOPED_TRACE(name);
+        open(name, filter);
+        if (frame->MDIChildCount() != windows + 1) {
+            ADD_FAILURE() << "not opened: " << Messages.join('\n').toStdString();
+            Messages.clear();
+            continue;
+        }
+        ++windows;
+        ASSERT_FALSE(MainImageForm->VectorObjects().empty());
+        const TUnionBitmap& bitmap = *MainImageForm->iMainImage->CurrentBitmap;
+        for (const auto& object : MainImageForm->VectorObjects()) {
+            EXPECT_GE(object->Bounds.left, 0);
+            EXPECT_GE(object->Bounds.top, 0);
+            EXPECT_LE(object->Bounds.right, bitmap.Width);
+            EXPECT_LE(object->Bounds.bottom, bitmap.Height);
+        }
+        QApplication::processEvents();
+        const std::array<int, 4> ink = inkByQuarter(*MainImageForm);
+        for (size_t quarter = 0; quarter < ink.size(); ++quarter)
+            EXPECT_GT(ink[quarter], 20) << "quarter " << quarter;
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Texts read from an SVG in the program's dialect and from a style file
+// are laid out as the program lays them out (a text along a path follows
+// its path, not the places stored in the file), and the user is asked once
+// about faces that are not installed.
+TEST_F(VectorFilesEndToEndTest, TextsReadFromFilesAreLaidOutAndTheirFacesChecked)
+{
+    TVecList scene = svgtest::scene();
+    writeFile(designs + "/scene.svg", svgtest::svgOf(scene));
+    open("scene.svg", SvgFilter);
+    ASSERT_EQ(frame->MDIChildCount(), 1) << Messages.join('\n').toStdString();
+    EXPECT_EQ(Messages, QStringList { fontQuestion() });
+    EXPECT_EQ(MessageCaptions, QStringList { QStringLiteral("Information") });
+    const TVecData* rich = nullptr;
+    const TVecData* onPath = nullptr;
+    for (const auto& object : MainImageForm->VectorObjects())
+        if (object->Kind == VecPathText)
+            (object->Words->Path ? onPath : rich) = object.get();
+    ASSERT_TRUE(rich && onPath);
+    // The written places of both glyphs were one point off the path; laid
+    // out, they follow the curve from (500, 500) to (650, 500) one after
+    // the other.
+    const auto& glyphs = onPath->Words->Lines[0]->Glyphs;
+    ASSERT_EQ(glyphs.size(), 2u);
+    EXPECT_LT(glyphs[0]->PathX, glyphs[1]->PathX);
+    for (const auto& glyph : glyphs) {
+        EXPECT_EQ(glyph->OnPath, 1);
+        EXPECT_GT(glyph->PathX, 500);
+        EXPECT_LT(glyph->PathX, 650);
+        EXPECT_GT(glyph->PathY, 450);
+        EXPECT_LT(glyph->PathY, 500);
+        EXPECT_NE(glyph->PathY, 490.25);
+    }
+    // A text's box corners, which the file does not carry.
+    ASSERT_EQ(rich->Points.size(), 5u);
+    EXPECT_EQ(rich->Points[0], QPointF(rich->Bounds.left, rich->Bounds.top));
+    EXPECT_EQ(rich->Points[2], QPointF(rich->Bounds.right, rich->Bounds.bottom));
+
+    Messages.clear();
+    MessageCaptions.clear();
+    TVecList style;
+    style.push_back(vectest::text({ u"Hi" }));
+    SetFaceName(style.front()->Words->Lines[0]->Glyphs[0]->GlyphFont, QStringLiteral("No Such Face"));
+    writeFile(designs + "/texts.vst", vftest::vst(style));
+    open("texts.vst", VstFilter);
+    ASSERT_EQ(frame->MDIChildCount(), 2) << Messages.join('\n').toStdString();
+    EXPECT_EQ(Messages, QStringList { fontQuestion() });
+}
+
+// A text the SVG cannot hold (a letter size above 1000) stops the save with
+// the export's warning; the file on disk stays as it was.
+TEST_F(VectorFilesEndToEndTest, AnUnwritableTextWarnsAndLeavesTheFile)
+{
+    TVecList scene = svgtest::scene();
+    const QByteArray written = svgtest::svgOf(scene);
+    writeFile(designs + "/scene.svg", written);
+    open("scene.svg", SvgFilter);
+    ASSERT_EQ(frame->MDIChildCount(), 1) << Messages.join('\n').toStdString();
+    for (const auto& object : MainImageForm->VectorObjects())
+        if (object->Kind == VecPathText && !object->Words->Path)
+            object->Words->Lines[0]->Glyphs[0]->GlyphFont.lfHeight = 1200;
+    Messages.clear();
+    MessageCaptions.clear();
+
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_S, Qt::ControlModifier);
+    TStringTable strings;
+    strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("VecDraw"));
+    ASSERT_FALSE(Messages.isEmpty());
+    EXPECT_EQ(Messages.front(), strings.GetString(10));
+    EXPECT_EQ(MessageCaptions.front(), QStringLiteral("Warning"));
+    QFile file(designs + "/scene.svg");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), written);
 }
 
 TEST_F(VectorFilesEndToEndTest, AFileNoReaderTakesOpensNothingAndSaysSo)
