@@ -201,8 +201,12 @@ std::unique_ptr<TSvgNode> ParseWithTinyXml(const QByteArray& bytes)
     QByteArray lines = bytes;
     lines.replace("\r\n", "\n").replace('\r', '\n');
     // TinyXML reads up to a terminating zero: it gets a text of its own that
-    // has one, never a view of the caller's bytes, which may lack it.
-    const std::string text = lines.toStdString();
+    // has one, never a view of the caller's bytes, which may lack it. A text
+    // that ends inside a UTF-8 sequence makes TinyXML step over the length
+    // its lead byte announces, up to four bytes, past that zero: the zeros
+    // behind the text take those steps.
+    std::string text = lines.toStdString();
+    text.append(4, '\0');
     TiXmlDocument tiny;
     tiny.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (tiny.Error())

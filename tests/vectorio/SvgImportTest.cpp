@@ -233,25 +233,38 @@ TEST(SvgImport, HostileFilesFailFastAndSmall)
     }
 }
 
-// Files handed over as views of a buffer that ends right after their last
-// byte, with no zero behind it: each is cut inside or right after one of a
-// few thousand generated attribute names, where a parser that looks for a
-// terminating zero would read on past the buffer (the sanitizer build
-// catches that read).
-TEST(SvgImport, FilesEndingInAnAttributeNameAreReadInsideTheirBytes)
+// Files cut short inside or right after one of a few thousand generated
+// attribute names, inside an attribute value or a text, the last bytes
+// often the start of a UTF-8 sequence whose rest is missing; handed over as
+// views of a buffer that ends right after their last byte. A parser that
+// reads on past its text's end is caught by the sanitizer build.
+TEST(SvgImport, FilesCutShortAreReadInsideTheirBytes)
 {
     const QByteArray nameStart = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_:";
     const QByteArray nameRest = nameStart + "0123456789.-\xC3\xA9";
+    const QByteArray leads[] = { "", "\xC3", "\xE2\x82", "\xF0\x9F\x98", "&", "&#", "&#x" };
     QRandomGenerator random(93);
     for (int i = 0; i < 3000; ++i) {
         QByteArray name(1, nameStart[int(random.bounded(nameStart.size()))]);
         const int length = int(random.bounded(0, 24));
         for (int k = 0; k < length; ++k)
             name += nameRest[int(random.bounded(nameRest.size()))];
-        QByteArray file = withRoot("width=\"10\" height=\"10\"", "<path " + name + "=\"1\" d=\"M0 0 L1 1\"/>");
-        const qsizetype nameEnd = file.indexOf(name) + name.size();
-        file.truncate(nameEnd - qsizetype(random.bounded(0, int(name.size()))));
-        if (i % 3 == 0)
+        const QByteArray lead = leads[random.bounded(int(std::size(leads)))];
+        QByteArray file = withRoot("width=\"10\" height=\"10\"", "<path " + name + "=\"v" + lead + "\" d=\"M0 0 L1 1\"/><desc>t" + lead + "</desc>");
+        qsizetype end = 0;
+        switch (i % 3) {
+        case 0:  // inside or right after the name
+            end = file.indexOf(name) + name.size() - qsizetype(random.bounded(0, int(name.size())));
+            break;
+        case 1:  // inside the value, after the lead bytes
+            end = file.indexOf("=\"v") + 3 + lead.size();
+            break;
+        default:  // inside the text
+            end = file.indexOf("<desc>t") + 7 + lead.size();
+            break;
+        }
+        file.truncate(end);
+        if (i % 4 == 0)
             file.replace("<?xml version=\"1.0\"?>\n", "<?xml version=\"1.0\"?>\n<!DOCTYPE svg>\n");
         const std::unique_ptr<char[]> exact(new char[size_t(file.size())]);
         std::memcpy(exact.get(), file.constData(), size_t(file.size()));
