@@ -28,6 +28,8 @@ constexpr TMessageCode ErrWriteFile = 0x40000105u;
 constexpr TMessageCode ErrNotAPicture = 0x40000106u;
 // The file is there but the user may not read it.
 constexpr TMessageCode ErrFileNoPermission = 0x40000107u;
+// An SVG file without the XML declaration that every SVG reader needs.
+constexpr TMessageCode ErrSvgNoDeclaration = 0x40000108u;
 constexpr TMessageCode ErrCreateWindow = 0x40000200u;
 constexpr TMessageCode InfoNewerFileVersion = 0xC0000017u;
 

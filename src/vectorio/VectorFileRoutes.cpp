@@ -127,7 +127,7 @@ TMessageCode TVectorFileRoutes::LoadFromSVG(TDesignDocument& document, const QSt
     TVecList objects;
     const TSvgImportResult result = ok ? ImportSVG(folder, bytes, objects, layerKeyOf(document)) : TSvgImportResult {};
     if (!result.Ok)
-        return logged(ErrOpenFile, method, __LINE__);
+        return logged(ok && !bytes.contains("<?xml") ? ErrSvgNoDeclaration : ErrOpenFile, method, __LINE__);
     CanvasSizeInfo size = document.CanvasSize;
     size.DPI = SvgCanvasDPI;
     const bool sized = result.RootWidth > 0 && result.RootHeight > 0;

@@ -228,6 +228,20 @@ std::array<int, 4> inkByQuarter(TMainImageForm& window)
     return ink;
 }
 
+// Dark pixels of a view grab over a box of the canvas.
+int inkIn(TMainImageForm& window, const TileRect& box)
+{
+    VQLayerImage& view = *window.iMainImage;
+    const QImage shot = view.grab().toImage();
+    const QRect area = QRect(QPoint(view.BitmapToCanvasX(box.left), view.BitmapToCanvasY(box.top)),
+        QPoint(view.BitmapToCanvasX(box.right), view.BitmapToCanvasY(box.bottom))).intersected(shot.rect());
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ink += qGray(shot.pixel(x, y)) < 100 ? 1 : 0;
+    return ink;
+}
+
 // Drawings as other programs write them, each opened as a design and drawn
 // over the whole canvas: a DXF without a HEADER section, a DXF whose
 // extents were left unset, and an SVG whose numbers carry exponents.
@@ -272,6 +286,7 @@ TEST_F(VectorFilesEndToEndTest, DrawingsFromOtherProgramsSitOnTheCanvas)
             EXPECT_LE(object->Bounds.right, bitmap.Width);
             EXPECT_LE(object->Bounds.bottom, bitmap.Height);
         }
+        MainImageForm->showMaximized();
         QApplication::processEvents();
         const std::array<int, 4> ink = inkByQuarter(*MainImageForm);
         for (size_t quarter = 0; quarter < ink.size(); ++quarter)
@@ -316,6 +331,11 @@ TEST_F(VectorFilesEndToEndTest, TextsReadFromFilesAreLaidOutAndTheirFacesChecked
     ASSERT_EQ(rich->Points.size(), 5u);
     EXPECT_EQ(rich->Points[0], QPointF(rich->Bounds.left, rich->Bounds.top));
     EXPECT_EQ(rich->Points[2], QPointF(rich->Bounds.right, rich->Bounds.bottom));
+    // The text shows in its box, once the window is large enough to show
+    // that part of the canvas.
+    MainImageForm->showMaximized();
+    QApplication::processEvents();
+    EXPECT_GT(inkIn(*MainImageForm, rich->Bounds), 20);
 
     Messages.clear();
     MessageCaptions.clear();
@@ -363,6 +383,9 @@ TEST_F(VectorFilesEndToEndTest, AFileNoReaderTakesOpensNothingAndSaysSo)
     open("plain.svg", SvgFilter);
     EXPECT_EQ(frame->MDIChildCount(), 0);
     ASSERT_EQ(Messages.size(), 1);
+    // The message names what the file lacks.
+    EXPECT_EQ(Messages.front(), GetMessageText(ErrSvgNoDeclaration));
+    EXPECT_TRUE(Messages.front().contains(QStringLiteral("<?xml")));
     Messages.clear();
     open("broken.dxf", DxfFilter);
     EXPECT_EQ(frame->MDIChildCount(), 0);
