@@ -221,6 +221,8 @@ std::array<int, 4> inkByQuarter(TMainImageForm& window)
     const QRect canvas = QRect(QPoint(view.BitmapToCanvasX(0), view.BitmapToCanvasY(0)),
         QPoint(view.BitmapToCanvasX(w) - 1, view.BitmapToCanvasY(h) - 1)).intersected(shot.rect());
     std::array<int, 4> ink {};
+    if (canvas.isEmpty())
+        return ink;
     for (int y = canvas.top(); y <= canvas.bottom(); ++y)
         for (int x = canvas.left(); x <= canvas.right(); ++x)
             if (qGray(shot.pixel(x, y)) < 100)
@@ -313,9 +315,9 @@ TEST_F(VectorFilesEndToEndTest, TextsReadFromFilesAreLaidOutAndTheirFacesChecked
         if (object->Kind == VecPathText)
             (object->Words->Path ? onPath : rich) = object.get();
     ASSERT_TRUE(rich && onPath);
-    // The written places of both glyphs were one point off the path; laid
-    // out, they follow the curve from (500, 500) to (650, 500) one after
-    // the other.
+    // The file holds one and the same place for both glyphs; laid out,
+    // they follow the curve from (500, 500) to (650, 500) one after the
+    // other.
     const auto& glyphs = onPath->Words->Lines[0]->Glyphs;
     ASSERT_EQ(glyphs.size(), 2u);
     EXPECT_LT(glyphs[0]->PathX, glyphs[1]->PathX);
