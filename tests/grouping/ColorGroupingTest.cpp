@@ -157,12 +157,13 @@ TEST_F(ColorGroupingTest, GroupingMatchesTheReferenceOnRandomImagesOfFewColours)
 
 // Images across the bitmap's tile edges (480 pixels), in patches of a few
 // colours with noise, so every sweep of the relaxation meets rows that
-// cross tiles.
+// cross tiles; the taller ones have more rows of tiles than the run keeps
+// of its class image in memory.
 TEST_F(ColorGroupingTest, GroupingAcrossTileEdgesMatchesTheReference)
 {
     const struct {
         int w, h;
-    } sizes[] = { { 1000, 490 }, { 483, 962 } };
+    } sizes[] = { { 1000, 490 }, { 483, 962 }, { 490, 1450 } };
     std::mt19937 random(4242);
     for (const auto& size : sizes) {
         std::vector<uint32_t> palette;
