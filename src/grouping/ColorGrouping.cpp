@@ -87,16 +87,19 @@ void smoothRows(TUnionBitmap& image, TStatusProgress* progress)
 }
 
 // The class image: per pixel byte 0 the distance class, byte 2 the index of
-// the nearest chosen colour. Its tiles beyond the rows of two tiles a sweep
-// works on go to its page file, so it holds no more than a band in memory.
+// the nearest chosen colour. The three rows a sweep works on lie in at most
+// two rows of tiles: line access holds no more than those, and the other
+// tiles go to the page file, so it keeps no more than that band in memory.
 bool makeClassImage(TUnionBitmap& classes, int32_t width, int32_t height)
 {
     classes.PageFileOnDemand = true;
     if (!classes.Create(width, height, nullptr, 24))
         return false;
+    const int32_t band = 2 * classes.TileColumns + 2;
+    classes.ActiveList->KeepCount = band;
     classes.MemoryPolicyPending = 0;
     std::fill(std::begin(classes.LevelTileLimits), std::end(classes.LevelTileLimits), INT32_MAX);
-    classes.LevelTileLimits[0] = 2 * classes.TileColumns + 1;
+    classes.LevelTileLimits[0] = band + 1;
     return true;
 }
 
