@@ -434,7 +434,7 @@ bool MaskFloatingView(TMainImageForm& canvas, const TFloatPiece& piece, int32_t 
     return ok;
 }
 
-bool EraseSelection(TMainImageForm& canvas, const QRect& sel)
+bool EraseSelection(TMainImageForm& canvas, const QRect& sel, TStatusProgress* progress)
 {
     VQLayerImage* view = canvas.iMainImage;
     TUnionBitmap& image = *view->CurrentBitmap;
@@ -453,7 +453,11 @@ bool EraseSelection(TMainImageForm& canvas, const QRect& sel)
     const bool maskOpen = imageOpen && (!layerMask || layerMask->BeginLineAccess());
     const bool selectionOpen = maskOpen && selection.BeginLineAccess();
     bool ok = selectionOpen;
+    if (progress)
+        progress->SetMax(sel.height());
     for (int32_t r = 0; ok && r < sel.height() && from < to; ++r) {
+        if (progress)
+            progress->SetPosition(r);
         const int32_t y = sel.top() + r + dy;
         if (y < b.top() || y > b.bottom())
             continue;
@@ -483,6 +487,8 @@ bool EraseSelection(TMainImageForm& canvas, const QRect& sel)
         layerMask->EndLineAccess();
     if (imageOpen)
         image.EndLineAccess();
+    if (progress)
+        progress->Finish();
     view->InitBackGround(2);
     return ok;
 }

@@ -54,7 +54,8 @@ bool MaskFloatingView(TMainImageForm& canvas, const TFloatPiece& piece, int32_t 
 
 // Every pixel of the work area within `selection` becomes background, and
 // on a layer empty.
-bool EraseSelection(TMainImageForm& canvas, const QRect& selection);
+// A progress runs over the selection's rows.
+bool EraseSelection(TMainImageForm& canvas, const QRect& selection, TStatusProgress* progress = nullptr);
 
 // The view's floating pixels into the image at (x, y): plainly, or blended
 // through the overlap table in the Overlap style (0xC0000001 when a blend

@@ -262,7 +262,7 @@ bool TMoveCopyForm::UpdateFloatingMask(bool force)
 bool TMoveCopyForm::EraseWorkAreaIn()
 {
     // The work area itself: a stretched piece floats over a larger rectangle.
-    return EraseSelection(*canvas_, canvas_->WorkArea->Bounds);
+    return EraseSelection(*canvas_, canvas_->WorkArea->Bounds, StatusProgress);
 }
 
 TMessageCode TMoveCopyForm::CopyToImage(int32_t x, int32_t y)
