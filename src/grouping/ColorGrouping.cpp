@@ -16,32 +16,6 @@ namespace {
 constexpr int FarthestDistance = 3 * 255 * 255;
 constexpr int DistanceClasses = 20;
 
-// Reads a whole 24-bit image into one plane of rows.
-bool readPlane(TUnionBitmap& image, std::vector<uint8_t>& plane)
-{
-    const size_t line = size_t(image.Width) * 3;
-    if (!image.BeginLineAccess())
-        return false;
-    plane.resize(line * size_t(image.Height));
-    for (int32_t y = 0; y < image.Height; ++y)
-        std::memcpy(plane.data() + line * size_t(y), image.ReadLine(y), line);
-    image.EndLineAccess();
-    return true;
-}
-
-bool writePlane(TUnionBitmap& image, const std::vector<uint8_t>& plane)
-{
-    const size_t line = size_t(image.Width) * 3;
-    if (!image.BeginLineAccess())
-        return false;
-    for (int32_t y = 0; y < image.Height; ++y) {
-        std::memcpy(image.ReadLine(y), plane.data() + line * size_t(y), line);
-        image.WriteLine(y);
-    }
-    image.EndLineAccess();
-    return true;
-}
-
 int distance(const uint8_t* a, const int* b)
 {
     const int d0 = a[0] - b[0], d1 = a[1] - b[1], d2 = a[2] - b[2];
@@ -93,61 +67,115 @@ private:
 };
 
 // Each channel of (x, y) becomes the mean of itself, its right neighbour and
-// the two above them, from the unchanged copy; row 0 and the last column keep.
-void smoothPlane(std::vector<uint8_t>& plane, int32_t width, int32_t height, TStatusProgress* progress)
+// the two above them, as they were; row 0 and the last column keep. Row by
+// row in place, the row above kept as it was.
+void smoothRows(TUnionBitmap& image, TStatusProgress* progress)
 {
-    const size_t line = size_t(width) * 3;
-    std::vector<uint8_t> above(plane.begin(), plane.begin() + std::ptrdiff_t(std::min(line, plane.size())));
-    std::vector<uint8_t> here(line);
-    for (int32_t y = 1; y < height; ++y) {
-        uint8_t* row = plane.data() + line * size_t(y);
+    const size_t line = size_t(image.Width) * 3;
+    std::vector<uint8_t> above(line), here(line);
+    std::memcpy(above.data(), image.ReadLine(0), line);
+    for (int32_t y = 1; y < image.Height; ++y) {
+        uint8_t* row = image.ReadLine(y);
         std::memcpy(here.data(), row, line);
         for (size_t i = 0; i + 3 < line; ++i)
             row[i] = uint8_t((here[i] + here[i + 3] + above[i] + above[i + 3]) >> 2);
+        image.WriteLine(y);
         above.swap(here);
         if (progress)
-            progress->SetPosition(height + y);
+            progress->SetPosition(image.Height + y);
+    }
+}
+
+// The class image: per pixel byte 0 the distance class, byte 2 the index of
+// the nearest chosen colour. The three rows a sweep works on lie in at most
+// two rows of tiles: line access holds no more than those, and the other
+// tiles go to the page file, so it keeps no more than that band in memory.
+bool makeClassImage(TUnionBitmap& classes, int32_t width, int32_t height)
+{
+    classes.PageFileOnDemand = true;
+    if (!classes.Create(width, height, nullptr, 24))
+        return false;
+    const int32_t band = 2 * classes.TileColumns + 2;
+    classes.ActiveList->KeepCount = band;
+    classes.MemoryPolicyPending = 0;
+    std::fill(std::begin(classes.LevelTileLimits), std::end(classes.LevelTileLimits), INT32_MAX);
+    classes.LevelTileLimits[0] = band + 1;
+    return true;
+}
+
+// Every pixel classified; rowClasses[y] gets bit c for each class c in row y.
+void classifyRows(TUnionBitmap& image, TUnionBitmap& classes, const std::vector<uint32_t>& colours,
+    std::vector<uint32_t>& rowClasses, TStatusProgress* progress)
+{
+    TShadeClassifier classifier(colours);
+    for (int32_t y = 0; y < image.Height; ++y) {
+        const uint8_t* row = image.ReadLine(y);
+        uint8_t* out = classes.ReadLine(y);
+        uint32_t present = 0;
+        for (int32_t x = 0; x < image.Width; ++x) {
+            const uint32_t c = classifier.Classify(row + size_t(x) * 3);
+            out[size_t(x) * 3] = uint8_t(c >> 16);
+            out[size_t(x) * 3 + 1] = 0;
+            out[size_t(x) * 3 + 2] = uint8_t(c);
+            present |= 1u << (c >> 16);
+        }
+        classes.WriteLine(y);
+        rowClasses[size_t(y)] = present;
+        if (progress)
+            progress->SetPosition(2.0 * image.Height + y);
     }
 }
 
 // Sweep n repaints the pixels of distance class n: each takes the group of
 // the first of its upper-left, left, lower-left and upper neighbours whose
 // current colour equals its own, or else its own group. The edge columns
-// and rows follow their inner neighbours.
-void relax(std::vector<uint8_t>& plane, const std::vector<uint32_t>& classes, const std::vector<uint32_t>& colours,
-    int32_t width, int32_t height)
+// and rows follow their inner neighbours. Rows without a pixel of the class
+// are left as they are: a row changes only where it is repainted, so the
+// edge rows copied after its last change still hold it.
+void relaxRows(TUnionBitmap& image, TUnionBitmap& classes, const std::vector<uint32_t>& colours,
+    const std::vector<uint32_t>& rowClasses)
 {
+    const int32_t width = image.Width, height = image.Height;
     const size_t line = size_t(width) * 3;
-    const auto at = [&](int32_t x, int32_t y) { return plane.data() + line * size_t(y) + size_t(x) * 3; };
-    const int32_t offsets[4][2] = { { -1, -1 }, { -1, 0 }, { -1, 1 }, { 0, -1 } };
     for (uint32_t n = 0; n < uint32_t(DistanceClasses); ++n) {
         for (int32_t y = 1; y <= height - 2; ++y) {
-            const uint32_t* rowClasses = classes.data() + size_t(y) * size_t(width);
-            for (int32_t x = 1; x <= width - 2; ++x) {
-                if (rowClasses[x] >> 16 != n)
+            const bool edgeRow = y == 1 || y == height - 2;
+            const bool repainted = (rowClasses[size_t(y)] >> n & 1) != 0;
+            if (!repainted && !(n == 0 && edgeRow))
+                continue;
+            uint8_t* row = image.ReadLineTo(y, 1);
+            const uint8_t* rows[3] = { image.ReadLineTo(y - 1, 0), row, image.ReadLineTo(y + 1, 2) };
+            const uint8_t* groups[3]
+                = { classes.ReadLineTo(y - 1, 0), classes.ReadLineTo(y, 1), classes.ReadLineTo(y + 1, 2) };
+            // The neighbours in their order: row (0 above, 1 this, 2 below), column offset.
+            const int32_t offsets[4][2] = { { 0, -1 }, { 1, -1 }, { 2, -1 }, { 0, 0 } };
+            for (int32_t x = 1; repainted && x <= width - 2; ++x) {
+                if (groups[1][size_t(x) * 3] != n)
                     continue;
-                uint8_t* pixel = at(x, y);
-                int32_t fromX = x, fromY = y;
+                uint8_t* pixel = row + size_t(x) * 3;
+                int32_t fromRow = 1, fromX = x;
                 for (const auto& o : offsets) {
-                    const uint8_t* other = at(x + o[0], y + o[1]);
+                    const uint8_t* other = rows[o[0]] + size_t(x + o[1]) * 3;
                     if (other[0] == pixel[0] && other[1] == pixel[1] && other[2] == pixel[2]) {
-                        fromX = x + o[0];
-                        fromY = y + o[1];
+                        fromRow = o[0];
+                        fromX = x + o[1];
                         break;
                     }
                 }
-                const uint32_t group = classes[size_t(fromY) * size_t(width) + size_t(fromX)] & 0xFFFF;
-                const TPixel3 c = PixelOfColor(colours[group]);
+                const TPixel3 c = PixelOfColor(colours[groups[fromRow][size_t(fromX) * 3 + 2]]);
                 std::memcpy(pixel, c.data(), 3);
                 if (x == 1)
-                    std::memcpy(at(0, y), c.data(), 3);
+                    std::memcpy(row, c.data(), 3);
                 if (x == width - 2)
-                    std::memcpy(at(width - 1, y), c.data(), 3);
+                    std::memcpy(row + size_t(width - 1) * 3, c.data(), 3);
             }
-            if (y == 1)
-                std::memcpy(at(0, 0), at(0, 1), line);
-            else if (y == height - 2)
-                std::memcpy(at(0, height - 1), at(0, height - 2), line);
+            image.WriteLineFrom(y, 1);
+            if (edgeRow) {
+                const int32_t outer = y == 1 ? 0 : height - 1;
+                uint8_t* edge = image.ReadLineTo(outer, outer == 0 ? 0 : 2);
+                std::memcpy(edge, row, line);
+                image.WriteLineFrom(outer, outer == 0 ? 0 : 2);
+            }
         }
     }
 }
@@ -174,32 +202,32 @@ bool GroupImageColors(TUnionBitmap& image, const std::vector<uint32_t>& colours,
         || image.Width <= 0 || image.Height <= 0)
         return false;
     const int32_t width = image.Width, height = image.Height;
+    // An image without interior rows or columns is only softened.
+    const bool relaxed = width >= 3 && height >= 3;
+    TUnionBitmap classes;
+    if (relaxed && !makeClassImage(classes, width, height))
+        return false;
+    if (!image.BeginLineAccessN(3))
+        return false;
+    if (relaxed && !classes.BeginLineAccessN(3)) {
+        image.EndLineAccess();
+        return false;
+    }
     if (progress)
         progress->SetMax(3.0 * height);
-    std::vector<uint8_t> plane;
-    if (!readPlane(image, plane))
-        return false;
-    smoothPlane(plane, width, height, progress);
-
-    TShadeClassifier classifier(colours);
-    std::vector<uint32_t> classes(size_t(width) * size_t(height));
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* row = plane.data() + size_t(y) * size_t(width) * 3;
-        uint32_t* out = classes.data() + size_t(y) * size_t(width);
-        for (int32_t x = 0; x < width; ++x)
-            out[x] = classifier.Classify(row + size_t(x) * 3);
-        if (progress)
-            progress->SetPosition(2.0 * height + y);
+    smoothRows(image, progress);
+    if (relaxed) {
+        std::vector<uint32_t> rowClasses(size_t(height), 0);
+        classifyRows(image, classes, colours, rowClasses, progress);
+        relaxRows(image, classes, colours, rowClasses);
+        classes.EndLineAccess();
     }
-    // An image without interior rows or columns is only softened.
-    if (width >= 3 && height >= 3)
-        relax(plane, classes, colours, width, height);
-    const bool written = writePlane(image, plane);
+    image.EndLineAccess();
     if (progress) {
         progress->SetPosition(3.0 * height);
         progress->Finish();
     }
-    return written;
+    return true;
 }
 
 double ProjectOnColorSegment(const TPixel3& pixel, const TPixel3& first, const TPixel3& last)

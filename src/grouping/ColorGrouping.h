@@ -37,9 +37,11 @@ int ShadeChannel(int v, int level);
 
 // Repaints every pixel with the chosen colour nearest to its softened value
 // (each colour also at its lighter and darker shades), then evens out the
-// groups from the least sure pixels to the surest. False, with nothing
-// changed, for an empty list, more than MaxGroupingColors colours, an image
-// that is not 24-bit, or lines that cannot be read.
+// groups from the least sure pixels to the surest. The image is worked
+// row by row in place; the pixels' classes wait in a bitmap of their own
+// that keeps two rows of tiles in memory and pages the rest. False, with
+// nothing changed, for an empty list, more than MaxGroupingColors colours,
+// an image that is not 24-bit, or lines that cannot be read.
 bool GroupImageColors(TUnionBitmap& image, const std::vector<uint32_t>& colours, TStatusProgress* progress);
 
 // Where the pixel's projection falls on the segment first..last (0 at first,

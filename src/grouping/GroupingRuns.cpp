@@ -2,6 +2,7 @@
 
 #include "grouping/AreaMask.h"
 #include "grouping/AutoGrouping.h"
+#include "grouping/SelectionRuns.h"
 #include "imaging/SarvikBitmap.h"
 #include "imaging/UndoManager.h"
 #include "imaging/UnionBitmap.h"
@@ -53,6 +54,30 @@ bool FillGroupingChannels(TAutoGrouping& grouping, TUnionBitmap& image, const RG
             grouping.PutGreen(first + x, uint8_t(c.green >> 2));
             grouping.PutBlue(first + x, uint8_t(c.blue >> 2));
         }
+    }
+    image.EndLineAccess();
+    return true;
+}
+
+bool FillOutsideArea(TUnionBitmap& image, const VQWorkArea* area, uint8_t index)
+{
+    TSelectionRuns runs(area, 0, image.Width);
+    if (!runs.Masked())
+        return true;
+    if (!image.BeginLineAccess())
+        return false;
+    for (int32_t y = 0; y < image.Height; ++y) {
+        uint8_t* row = image.ReadLine(y);
+        if (!row)
+            continue;
+        int32_t x = 0;
+        for (const TColumnRun& run : runs.Row(y)) {
+            const int32_t begin = std::clamp(run.Begin, x, image.Width);
+            std::fill(row + x, row + begin, index);
+            x = std::clamp(run.End, begin, image.Width);
+        }
+        std::fill(row + x, row + image.Width, index);
+        image.WriteLine(y);
     }
     image.EndLineAccess();
     return true;

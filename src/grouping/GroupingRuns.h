@@ -31,6 +31,11 @@ int CountUsedGroupingColors(TUnionBitmap& image, const VQWorkArea* area);
 bool FillGroupingChannels(TAutoGrouping& grouping, TUnionBitmap& image, const RGBQUAD* palette, int32_t left,
     int32_t top, int32_t right, int32_t bottom);
 
+// Every pixel of the image outside the work area's mask takes `index`; the
+// selected pixels keep theirs. Nothing happens without a mask. False when
+// line access did not begin.
+bool FillOutsideArea(TUnionBitmap& image, const VQWorkArea* area, uint8_t index);
+
 // Every pixel of the area takes the code of the nearest chosen colour (sum
 // of absolute byte differences, the earlier on a tie), or index 1 with none
 // chosen. Colours above the palette's use colour that the design shows are

@@ -631,9 +631,11 @@ void TGroupingForm::RunType()
         fail("TGroupingForm::RunType", 854);
         return;
     }
-    // Pixels outside the work area keep their colours: only the area is grouped.
     grouping.TargetN = n;
-    if (!grouping.Run() || stepFails(TGroupingStep::Postprocessing)) {
+    // The groups take entries 2 .. N + 1 whoever used them: the rest of the
+    // image becomes index 1, so nothing outside the area changes colour with
+    // the new entries.
+    if (!grouping.Run() || stepFails(TGroupingStep::Postprocessing) || !FillOutsideArea(image, area, 1)) {
         canvas->Undo->CancelNewest();
         WriteErrorLog(ErrNoMemory, Source, QStringLiteral("TAutoGrouping::Postprocessing"), 454);
         ShowMessageCode(ErrNoMemory, mbOK);

@@ -197,7 +197,7 @@ void TCtrlTFunc::SetMode(int tag)
         DragKind = tag;
     else if (tag == 9 || tag == 10)
         MoveMode = tag == 10 ? 1 : 0;
-    if (!shown_ || tag < 3 || tag > 8)
+    if (!shown_ || !canvas_ || tag < 3 || tag > 8)
         return;
     Frame.SetMode(tag);
     canvas_->iMainImage->Invalidate();

@@ -4,6 +4,7 @@
 #include "selection/CtrlTFunc.h"
 
 #include "foundation/ErrorLog.h"
+#include "foundation/StatusProgress.h"
 #include "foundation/WaitCursor.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
@@ -56,6 +57,9 @@ bool TCtrlTFunc::Apply()
     canvas_->iMainImage->SetSubVisible(false);
     if (!SymmetryMouseDown(box.left, box.top, piece))
         return false;
+    // The repeat view's copies take the written piece within the same step.
+    if (canvas_->IsRepeat && canvas_->CurrentLayerNo == canvas_->RepeatLayerNo)
+        canvas_->DrawRepeat(false, true, true);
     shown_ = false;
     if (MainMenuForm)
         MainMenuForm->PostCloseActiveTool();
@@ -112,9 +116,10 @@ bool TCtrlTFunc::SymmetryMouseDown(int32_t x, int32_t y, const TFloatPiece& piec
         ShowMessageCode(code, mbOK);
         return false;
     };
+    if (move && !EraseSelection(*canvas_, QRect(WorkLeft, WorkTop, WorkWidth, WorkHeight)))
+        return takeBack(ErrNoMemory, __LINE__);
+    ShowOverlapInOverview(*canvas_, x, y);
     if (move) {
-        if (!EraseSelection(*canvas_, QRect(WorkLeft, WorkTop, WorkWidth, WorkHeight)))
-            return takeBack(ErrNoMemory, __LINE__);
         area.SetFromMaskUnclipped(*view->SubMask, x, y, x + piece.Width, y + piece.Height);
         if (!area.Mask)
             return takeBack(ErrNoMemory, __LINE__);
@@ -138,5 +143,5 @@ TMessageCode TCtrlTFunc::CopyToImage(int32_t x, int32_t y)
 
 TMessageCode TCtrlTFunc::Reflection_CopyToImage(int32_t x, int32_t y)
 {
-    return WriteFloatingView(*canvas_, x, y, "CtrlT_func", "TCtrlTFunc::Reflection_CopyToImage");
+    return WriteFloatingView(*canvas_, x, y, "CtrlT_func", "TCtrlTFunc::Reflection_CopyToImage", -1, StatusProgress);
 }

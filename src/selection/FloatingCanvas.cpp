@@ -2,10 +2,12 @@
 
 #include "colour/Palette.h"
 #include "foundation/ErrorLog.h"
+#include "foundation/StatusProgress.h"
 #include "imaging/LineItr.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "selection/MirrorView.h"
+#include "viewer/FullView.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
@@ -432,7 +434,7 @@ bool MaskFloatingView(TMainImageForm& canvas, const TFloatPiece& piece, int32_t 
     return ok;
 }
 
-bool EraseSelection(TMainImageForm& canvas, const QRect& sel)
+bool EraseSelection(TMainImageForm& canvas, const QRect& sel, TStatusProgress* progress)
 {
     VQLayerImage* view = canvas.iMainImage;
     TUnionBitmap& image = *view->CurrentBitmap;
@@ -451,7 +453,11 @@ bool EraseSelection(TMainImageForm& canvas, const QRect& sel)
     const bool maskOpen = imageOpen && (!layerMask || layerMask->BeginLineAccess());
     const bool selectionOpen = maskOpen && selection.BeginLineAccess();
     bool ok = selectionOpen;
+    if (progress)
+        progress->SetMax(sel.height());
     for (int32_t r = 0; ok && r < sel.height() && from < to; ++r) {
+        if (progress)
+            progress->SetPosition(r);
         const int32_t y = sel.top() + r + dy;
         if (y < b.top() || y > b.bottom())
             continue;
@@ -481,12 +487,14 @@ bool EraseSelection(TMainImageForm& canvas, const QRect& sel)
         layerMask->EndLineAccess();
     if (imageOpen)
         image.EndLineAccess();
+    if (progress)
+        progress->Finish();
     view->InitBackGround(2);
     return ok;
 }
 
 TMessageCode WriteFloatingView(TMainImageForm& canvas, int32_t x, int32_t y, const char* source, const char* method,
-    int pasteStyle)
+    int pasteStyle, TStatusProgress* progress)
 {
     if (!canvas.WorkArea->Mask)
         return 0;
@@ -525,7 +533,11 @@ TMessageCode WriteFloatingView(TMainImageForm& canvas, int32_t x, int32_t y, con
     x += window.Shift.x();
     y += window.Shift.y();
     const int32_t from = std::max(x, b.left()), to = std::min(x + sub.Width, b.right() + 1);
+    if (progress)
+        progress->SetMax(sub.Height);
     for (int32_t u = 0; code == 0 && u < sub.Height && from < to; ++u) {
+        if (progress)
+            progress->SetPosition(u);
         const int32_t row = y + u;
         if (row < b.top() || row > b.bottom())
             continue;
@@ -573,7 +585,23 @@ TMessageCode WriteFloatingView(TMainImageForm& canvas, int32_t x, int32_t y, con
     writer->End();
     subMask.EndLineAccess();
     sub.EndLineAccess();
+    if (progress)
+        progress->Finish();
+    // The caller takes the write back: the overview's piece goes with it.
+    if (code == 0xC0000001u && FullViewForm)
+        FullViewForm->ClearFloatingImage();
     return code;
+}
+
+void ShowOverlapInOverview(TMainImageForm& canvas, int32_t left, int32_t top)
+{
+    VQLayerImage* view = canvas.iMainImage;
+    if (FloatingPasteStyle() != psOverlap || !FullViewForm || &canvas != MainImageForm || !view->SubBitmap
+        || !view->SubMask)
+        return;
+    const uint8_t colour = canvas.Palette ? uint8_t(canvas.Palette->GetUseColor()) : 0;
+    const TileRect rect { left, top, left + view->SubBitmap->Width, top + view->SubBitmap->Height };
+    FullViewForm->SetFloatingImage(*view->SubBitmap, colour, rect, false, view->SubMask.get(), false, false);
 }
 
 // ---- patches of the design ------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <vector>
 
 class TMainImageForm;
+class TStatusProgress;
 
 // In the mirror view the canvas's coordinates are the mirror area's: every
 // function here reads and writes the design's working half at the matching
@@ -53,13 +54,19 @@ bool MaskFloatingView(TMainImageForm& canvas, const TFloatPiece& piece, int32_t 
 
 // Every pixel of the work area within `selection` becomes background, and
 // on a layer empty.
-bool EraseSelection(TMainImageForm& canvas, const QRect& selection);
+// A progress runs over the selection's rows.
+bool EraseSelection(TMainImageForm& canvas, const QRect& selection, TStatusProgress* progress = nullptr);
 
 // The view's floating pixels into the image at (x, y): plainly, or blended
 // through the overlap table in the Overlap style (0xC0000001 when a blend
-// needs index 255). `source` names the caller in the error log.
+// needs index 255). `source` names the caller in the error log. A progress
+// runs over the piece's rows and is finished on every way out.
 TMessageCode WriteFloatingView(TMainImageForm& canvas, int32_t x, int32_t y, const char* source, const char* method,
-    int pasteStyle = -1);
+    int pasteStyle = -1, TStatusProgress* progress = nullptr);
+
+// In the Overlap style the overview shows the view's floating piece placed
+// with its top-left at (left, top) over the design; other styles show none.
+void ShowOverlapInOverview(TMainImageForm& canvas, int32_t left, int32_t top);
 
 // The design pixels under a view rectangle (and on a layer its painted
 // flags), kept to be put back by RestoreDesignPatch.

@@ -226,6 +226,25 @@ void TMoveCopyForm::drawRotateGuide()
     GuideShown = 1;
 }
 
+// The rotating mirror's mirror line as four line trackers: as long as the
+// selection's diagonal, half of it away from the centre toward the pointer,
+// across the direction of the angle.
+void TMoveCopyForm::drawMirrorGuide()
+{
+    const int32_t cx = SelLeft + SelWidth / 2, cy = SelTop + SelHeight / 2;
+    const long double w = SelWidth, h = SelHeight;
+    const long double r = std::sqrt((w * w + h * h) * 0.5L);
+    const long double quarter = 3.141592653589793238462643383279502884L / 4;
+    auto end = [&](long double a) { return QPoint(int32_t(cx - r * std::sin(a)), int32_t(cy - r * std::cos(a))); };
+    const QPoint a = end(Angle + quarter), b = end(Angle - quarter);
+    auto middle = [](QPoint p, QPoint q) { return QPoint((p.x() + q.x()) / 2, (p.y() + q.y()) / 2); };
+    const QPoint m = middle(a, b), q1 = middle(m, a), q2 = middle(m, b);
+    const std::pair<QPoint, QPoint> segments[4] = { { a, q1 }, { q1, m }, { m, q2 }, { q2, b } };
+    for (const auto& [from, to] : segments)
+        canvas_->SetLineTracker(from.x(), from.y(), to.x(), to.y(), 4);
+    GuideShown = 1;
+}
+
 // A rested preview gives way to the outline again, and the pointer works on
 // the unturned area.
 void TMoveCopyForm::hidePreview()
@@ -246,8 +265,12 @@ void TMoveCopyForm::RotateMouseMove(int32_t x, int32_t y)
     hidePreview();
     OverlayDrawn = 1;
     Angle = PointerAngle(Source, x, y, FloatWidth, FloatHeight);
-    Geometry = RotateCorners(Source, State.Type() == mctRotatingMirror ? -2 * Angle : -Angle);
-    drawRotateGuide();
+    const bool mirror = State.Type() == mctRotatingMirror;
+    Geometry = RotateCorners(Source, mirror ? -2 * Angle : -Angle);
+    if (mirror)
+        drawMirrorGuide();
+    else
+        drawRotateGuide();
     rzcbRotate->setEditText(QString::asprintf("%3.1f", double(Angle * 180.0L / 3.141592653589793238462643383279502884L)));
 }
 

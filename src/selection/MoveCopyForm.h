@@ -215,6 +215,7 @@ private:
     bool buildTurned(bool mirror, const char* method);
     bool showTransformed(int32_t left, int32_t top, const char* method);
     void drawRotateGuide();
+    void drawMirrorGuide();
     void hideFloating();
     void fail(const char* method, int line, TMessageCode code = ErrNoMemory);
     void placeByKey(int key);

@@ -4,6 +4,7 @@
 #include "selection/MoveCopyForm.h"
 
 #include "foundation/ErrorLog.h"
+#include "foundation/StatusProgress.h"
 #include "imaging/LineItr.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
@@ -221,9 +222,10 @@ bool TMoveCopyForm::SymmetryMouseDown(int32_t x, int32_t y)
         fail("TMoveCopyForm::SymmetryMouseDown", __LINE__, code);
         return false;
     };
+    if (move && !EraseWorkAreaIn())
+        return takeBack(ErrNoMemory);
+    ShowOverlapInOverview(*canvas_, FloatLeft, FloatTop);
     if (move) {
-        if (!EraseWorkAreaIn())
-            return takeBack(ErrNoMemory);
         area->SetFromMask(*view->SubMask, FloatLeft, FloatTop, FloatLeft + view->SubMask->Width,
             FloatTop + view->SubMask->Height);
         if (!area->Mask) {
@@ -260,17 +262,17 @@ bool TMoveCopyForm::UpdateFloatingMask(bool force)
 bool TMoveCopyForm::EraseWorkAreaIn()
 {
     // The work area itself: a stretched piece floats over a larger rectangle.
-    return EraseSelection(*canvas_, canvas_->WorkArea->Bounds);
+    return EraseSelection(*canvas_, canvas_->WorkArea->Bounds, StatusProgress);
 }
 
 TMessageCode TMoveCopyForm::CopyToImage(int32_t x, int32_t y)
 {
     if (MirrorViewOf(canvas_).On())
         return Reflection_CopyToImage(x, y);
-    return WriteFloatingView(*canvas_, x, y, "MoveCopy_F", "TMoveCopyForm::CopyToImage");
+    return WriteFloatingView(*canvas_, x, y, "MoveCopy_F", "TMoveCopyForm::CopyToImage", -1, StatusProgress);
 }
 
 TMessageCode TMoveCopyForm::Reflection_CopyToImage(int32_t x, int32_t y)
 {
-    return WriteFloatingView(*canvas_, x, y, "MoveCopy_F", "TMoveCopyForm::Reflection_CopyToImage");
+    return WriteFloatingView(*canvas_, x, y, "MoveCopy_F", "TMoveCopyForm::Reflection_CopyToImage", -1, StatusProgress);
 }

@@ -177,16 +177,9 @@ void TReproForm::buildControls()
     edRatio = numberField(rzplPersp, "edRatio", QRect(120, 32, 60, 20));
     edRatio->setToolTip(QStringLiteral("Distance"));
     for (TNumEdit* e : { edAngle, edRatio })
-        connect(e, &TNumEdit::OnKeyDown, this, [this, e](int key) {
-            if (key != Qt::Key_Return && key != Qt::Key_Enter)
-                return;
-            if (rzbtPull->isChecked())
-                rzbtnPullRunClick();
-            else if (!rzbtRect->isChecked())
-                PullEdit(e);
-            else
-                rzbtnRectRunClick();
-        });
+        connect(e, &TNumEdit::OnKeyDown, this, [this, e](int key) { EditKeyDown(e, key); });
+    connect(edAngle, &TNumEdit::OnChange, this, [this] { AngleChange(); });
+    connect(edRatio, &TNumEdit::OnChange, this, [this] { DistanceChange(); });
     rzbtnPerspRun = runButton(rzplPersp, "rzbtnPerspRun", common(26), QRect(130, 56, 74, 22));
     connect(rzbtnPerspRun, &QPushButton::clicked, this, [this] { btnXRunClick(); });
 
@@ -536,6 +529,42 @@ void TReproForm::PullEdit(TNumEdit* edit)
             ratio = v;
         edRatio->SetValue(ratio);
     }
+}
+
+// A value typed into a field counts at once when it is in range, so that
+// ENTER runs with it; one out of range waits for Enter to be put back.
+void TReproForm::AngleChange()
+{
+    if (mode != 2 && mode != 3)
+        return;
+    const int32_t v = edAngle->GetIntValue();
+    if (edAngle->GetValue() > 0 && v >= 10 && v <= 80)
+        PullEdit(edAngle);
+}
+
+void TReproForm::DistanceChange()
+{
+    if (mode != 2 && mode != 3)
+        return;
+    const int32_t v = edRatio->GetIntValue();
+    const TRatioRange range = ReproRatioRange(angle, orgHeight);
+    if (edRatio->GetValue() > 0 && v >= range.Min && v <= range.Max)
+        PullEdit(edRatio);
+}
+
+// Enter in the angle or distance field; the canvas takes the keys after it.
+void TReproForm::EditKeyDown(TNumEdit* edit, int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    if (rzbtPull->isChecked())
+        rzbtnPullRunClick();
+    else if (!rzbtRect->isChecked())
+        PullEdit(edit);
+    else
+        rzbtnRectRunClick();
+    if (canvas_)
+        canvas_->iMainImage->setFocus();
 }
 
 // ---- keys ----------------------------------------------------------------------------------------------

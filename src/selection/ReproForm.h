@@ -58,6 +58,9 @@ public:
     void PopupXClick(int tag);
     void PopupYClick(int tag);
     void PullEdit(TNumEdit* edit);
+    void AngleChange();
+    void DistanceChange();
+    void EditKeyDown(TNumEdit* edit, int key);
     void ShowNewSize();
     void ReadNewSize();
 
@@ -73,6 +76,7 @@ public:
     void ResetRectPreview();
     void MoveRectCorner(int32_t x, int32_t y);
     void PreviewRun();
+    void redrawRepeat(bool throughLayer);
     void HideSubView();
     // The work area read again: orgRect and the cut.
     bool SetReproImage();

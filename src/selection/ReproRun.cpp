@@ -242,6 +242,7 @@ bool TReproForm::rect_repro()
         return takeBack(code, __LINE__);
     HideSubView();
     canvas_->UpdatePenManager();
+    redrawRepeat(true);
     RefreshImageViews();
     SetReproImage();
     ResetRectPreview();
@@ -389,6 +390,7 @@ bool TReproForm::pull_image_repro()
         fail("TReproForm::pull_image_repro", __LINE__);
         return false;
     }
+    redrawRepeat(false);
     RefreshImageViews();
     return true;
 }
@@ -410,8 +412,19 @@ bool TReproForm::perspective_reproportion()
         fail("TReproForm::perspective_reproportion", __LINE__);
         return false;
     }
+    redrawRepeat(false);
     RefreshImageViews();
     return true;
+}
+
+// The repeat view shows the run in every copy; the step takes the copies
+// too. PULL and PERSP through a layer mask leave the copies as they are.
+void TReproForm::redrawRepeat(bool throughLayer)
+{
+    if (!canvas_->IsRepeat || canvas_->CurrentLayerNo != canvas_->RepeatLayerNo)
+        return;
+    if (throughLayer || !canvas_->iMainImage->CurrentMask)
+        canvas_->DrawRepeat(false, false, true);
 }
 
 void TReproForm::rzbtnPullRunClick()

@@ -537,10 +537,13 @@ void TWorkAreaMenu::InvertRegionClick()
     ShowAreaSize();
 }
 
+// The palette closes this tool and starts the free transform on the area;
+// queued, since closing the tool takes this popup away.
 void TWorkAreaMenu::TransformRegionClick()
 {
-    // The free transform that this state belongs to is not part of this
-    // version: the item stays disabled.
+    if (MainMenuForm)
+        QMetaObject::invokeMethod(
+            MainMenuForm, [] { MainMenuForm->EnterTransformRegionState(); }, Qt::QueuedConnection);
 }
 
 void TWorkAreaMenu::RunClick()

@@ -114,12 +114,12 @@ void TWorkAreaMenu::AttachControls()
     item(w->SurfaceSingle1, &TWorkAreaMenu::PopupSingleClick);
     item(w->Border1, &TWorkAreaMenu::PopupBorderClick);
     plainItem(w->InvertRegionPopup, &TWorkAreaMenu::InvertRegionClick);
-    // The free transform this item hands over to is not in this version.
-    w->TransformRegionPopup->setEnabled(false);
+    plainItem(w->TransformRegionPopup, &TWorkAreaMenu::TransformRegionClick);
     wiring_.push_back(QObject::connect(w->WindowPopupMenu, &QMenu::aboutToShow, w, [w] {
         const bool area = MainImageForm && MainImageForm->WorkArea && MainImageForm->WorkArea->Mask;
         w->OffPopup->setEnabled(area);
         w->InvertRegionPopup->setEnabled(area);
+        w->TransformRegionPopup->setEnabled(area);
     }));
     HasPoints = 0;
 }

@@ -112,10 +112,30 @@ TEST_F(GroupingEndToEndTest, TypeGroupsTheSelectionIntoFewerColoursAsOneStepThat
                 EXPECT_LE(v, 9);
                 groups.insert(v);
             } else {
-                ASSERT_EQ(v, before[size_t(y * w + x)]) << x << "," << y << " outside the selection";
+                ASSERT_EQ(v, 1) << x << "," << y << " outside the selection";
             }
         }
     EXPECT_EQ(groups.size(), 8u);
+    // As the view shows it: inside, each stroke in its group's colour; outside,
+    // entry 1 everywhere, and no stroke there in a group's new colour.
+    QCoreApplication::processEvents();
+    const QImage shown = MainImageForm->iMainImage->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto shownAt = [&shown](int x, int y) {
+        const VQLayerImage& view = *MainImageForm->iMainImage;
+        return shown.pixel(view.BitmapToCanvasX(x) + 1, view.BitmapToCanvasY(y) + 1) & 0xFFFFFFu;
+    };
+    const auto paletteRgb = [](int index) {
+        const uint32_t c = MainImageForm->Palette->GetColorRef(index);
+        return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+    };
+    for (int k = 0; k < 10; ++k) {
+        const int y = 8 + 8 * k;
+        if (y > 12 && y < 88) {
+            EXPECT_EQ(shownAt(60, y), paletteRgb(after[size_t(y * w + 60)])) << "stroke " << k << " inside";
+        }
+        EXPECT_EQ(shownAt(160, y), paletteRgb(1)) << "stroke " << k << " outside";
+    }
+    EXPECT_EQ(shownAt(230, 170), paletteRgb(1)) << "background outside";
     EXPECT_EQ(MainImageForm->Palette->GetUseColor(), 9);
     for (int i = 2; i <= 9; ++i) {
         const uint32_t c = MainImageForm->Palette->GetColorRef(i);

@@ -327,6 +327,47 @@ TEST_F(SelectionEndToEndTest, TheAreaToolsActWhileTheSelectionWindowIsOpen)
     EXPECT_EQ(canvas->RepeatRect, (TileRect { 40, 30, 70, 50 }));
 }
 
+// "Transform Region" of the selection tool's popup: the tool closes, the
+// free transform frames the work area, and Enter after a drag writes a copy
+// of the block where the frame was dragged to.
+TEST_F(SelectionEndToEndTest, TransformRegionFromTheSelectionPopupStartsTheFreeTransform)
+{
+    start();
+    QToolButton* sbWindow = MainMenuForm->Button(TToolTag::sbWindow);
+    QTest::mouseClick(sbWindow, Qt::LeftButton);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiWindow);
+    QMenu* popup = rightClick(QPoint(5, 5));
+    ASSERT_EQ(popup, WindowForm->WindowPopupMenu);
+    QAction* transform = WindowForm->TransformRegionPopup;
+    EXPECT_FALSE(transform->isEnabled()) << "nothing selected yet";
+    popup->close();
+
+    drag(QPoint(40, 30), QPoint(69, 49));
+    ASSERT_EQ(canvas->WorkArea->Bounds, QRect(40, 30, 30, 20));
+    popup = rightClick(QPoint(5, 5));
+    ASSERT_EQ(popup, WindowForm->WindowPopupMenu);
+    choose(popup, QStringLiteral("TransformRegionPopup"));
+    QApplication::processEvents();
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiFreeTransform);
+    EXPECT_EQ(WindowForm, nullptr) << "the selection tool closed";
+    EXPECT_EQ(canvas->WorkArea->Bounds, QRect(40, 30, 30, 20));
+
+    // Pressed away from the frame's handles: the frame moves.
+    drag(QPoint(47, 35), QPoint(87, 35));
+    key(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    TUnionBitmap& image = *view->CurrentBitmap;
+    ASSERT_TRUE(image.BeginLineAccess());
+    const uint8_t* row = image.ReadLine(40);
+    const std::vector<uint8_t> line(row, row + 120);
+    image.EndLineAccess();
+    for (int x = 30; x < 120; ++x) {
+        const bool block = (x >= 40 && x < 70) || (x >= 80 && x < 110);
+        ASSERT_EQ(line[size_t(x)], block ? 20 : 9) << x << ": the block and its copy 40 dots right";
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // With no tool open, the whole-design and release keys bring and take away
 // the tools that work on a work area.
 TEST_F(SelectionEndToEndTest, TheAreaToolsFollowTheWholeAndReleaseKeys)

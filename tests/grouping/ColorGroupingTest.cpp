@@ -155,6 +155,36 @@ TEST_F(ColorGroupingTest, GroupingMatchesTheReferenceOnRandomImagesOfFewColours)
     }
 }
 
+// Images across the bitmap's tile edges (480 pixels), in patches of a few
+// colours with noise, so every sweep of the relaxation meets rows that
+// cross tiles; the taller ones have more rows of tiles than the run keeps
+// of its class image in memory.
+TEST_F(ColorGroupingTest, GroupingAcrossTileEdgesMatchesTheReference)
+{
+    const struct {
+        int w, h;
+    } sizes[] = { { 1000, 490 }, { 483, 962 }, { 490, 1450 } };
+    std::mt19937 random(4242);
+    for (const auto& size : sizes) {
+        std::vector<uint32_t> palette;
+        for (int i = 0; i < 6; ++i)
+            palette.push_back(random() & 0xFFFFFF);
+        Image img(size_t(size.w) * size_t(size.h));
+        for (int y = 0; y < size.h; ++y)
+            for (int x = 0; x < size.w; ++x) {
+                const uint32_t base = palette[size_t((x / 37 + y / 23 * 5) % 6)];
+                int v[3];
+                for (int ch = 0; ch < 3; ++ch)
+                    v[ch] = std::clamp(channel(base, ch) + int(random() % 61) - 30, 0, 255);
+                img[size_t(y) * size_t(size.w) + size_t(x)] = random() % 4 == 0 ? base : fromChannels(v);
+            }
+        const std::vector<uint32_t> chosen(palette.begin(), palette.begin() + 4);
+        auto b = bitmap(size.w, size.h, img);
+        ASSERT_TRUE(GroupImageColors(*b, chosen, nullptr));
+        EXPECT_TRUE(get(*b) == referenceGrouping(img, size.w, size.h, chosen)) << size.w << "x" << size.h;
+    }
+}
+
 TEST_F(ColorGroupingTest, GroupingEdgeCases)
 {
     // One colour fills the image, edges included.

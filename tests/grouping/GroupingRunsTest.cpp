@@ -47,6 +47,46 @@ TEST_F(GroupingRunsTest, UsedColoursCountIndicesOneTo251UnderTheSelection)
     EXPECT_EQ(CountUsedGroupingColors(image(), workArea.get()), 7);
 }
 
+// Outside the selection every pixel takes the index, across the tile edge
+// at column 480 and in the selection's holes; inside nothing changes. A
+// selection as a region and as a bare mask of either depth.
+TEST_F(GroupingRunsTest, OutsideTheSelectionEveryPixelTakesTheIndex)
+{
+    const QRegion region = (QRegion(2, 1, 500, 5) - QRegion(100, 2, 3, 2)) + QRegion(0, 7, 1, 1)
+        + QRegion(503, 8, 1, 1);
+    for (const int depth : { 8, 1 }) {
+        make(504, 9);
+        workArea->MaskDepth = uint32_t(depth);
+        Grid original(size_t(width) * size_t(height));
+        for (size_t i = 0; i < original.size(); ++i)
+            original[i] = uint8_t(2 + i % 200);
+        put(original);
+        select(region);
+        if (depth == 1) {
+            // The same mask without the region it came from: the runs are read from it.
+            const kit::KitBitmap& from = workArea->Mask->KitHandle;
+            auto copy = std::make_shared<TSarvikBitmap>();
+            ASSERT_TRUE(copy->Create(from.width, from.height, nullptr, uint16_t(from.bitsPerPixel)));
+            for (int32_t y = 0; y < from.height; ++y)
+                std::copy(from.row(y), from.row(y) + from.bytesPerLine, copy->KitHandle.row(y));
+            workArea->Mask = copy;
+        }
+        ASSERT_TRUE(FillOutsideArea(image(), workArea.get(), 1));
+        const Grid after = get();
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const size_t i = size_t(y) * size_t(width) + size_t(x);
+                ASSERT_EQ(after[i], region.contains(QPoint(x, y)) ? original[i] : 1)
+                    << x << "," << y << " mask depth " << depth;
+            }
+        TearDown();
+    }
+    make(4, 2);
+    put(Grid(8, 7));
+    ASSERT_TRUE(FillOutsideArea(image(), nullptr, 1));
+    EXPECT_EQ(get(), Grid(8, 7)) << "without a selection nothing is outside";
+}
+
 TEST_F(GroupingRunsTest, NearestChosenColourByByteDistanceEarlierWinsTies)
 {
     make(5, 1);

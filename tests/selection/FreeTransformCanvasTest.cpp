@@ -3,11 +3,14 @@
 // and a failure after the step was recorded that leaves nothing behind.
 #include "SelectionDocument.h"
 
+#include "foundation/StatusBar.h"
+#include "foundation/StatusProgress.h"
 #include "imaging/Undo.h"
 #include "selection/CtrlTFunc.h"
 
 #include <gtest/gtest.h>
 
+#include <QScopedValueRollback>
 #include <vector>
 
 namespace {
@@ -182,8 +185,16 @@ TEST_P(FreeTransformCanvasTest, InTheMirrorViewTheMoveWritesTheWorkingHalfOnly)
     // Onto view (35, 18): its left half lies over the mirror image.
     tool->Frame.Drag(TFreeTransformFrame(t.Frame), fhInside, fdFree, 60, 13, -20, 8);
     const int32_t steps = doc->Form->Undo->Count();
+    // The frame's status bar shows the write's progress.
+    TStatusBar bar;
+    bar.resize(400, 22);
+    bar.Panels = { TStatusPanel { 126, {} } };
+    TStatusProgress progress(&bar, 0);
+    const QScopedValueRollback<TStatusProgress*> frameBar(StatusProgress, &progress);
     t.MainImageKeyDown(EnterKey, {});
     ASSERT_EQ(doc->Form->Undo->Count(), steps + 1);
+    EXPECT_EQ(progress.BlockCounter(), (126 - 6) / 12 - 1) << "every block drawn";
+    EXPECT_EQ(progress.Position, 0) << "and cleared at the end";
     for (int32_t y = 0; y < 60; ++y)
         for (int32_t x = 0; x < 80; ++x) {
             uint32_t expected = was(x, y);
@@ -196,6 +207,19 @@ TEST_P(FreeTransformCanvasTest, InTheMirrorViewTheMoveWritesTheWorkingHalfOnly)
     EXPECT_EQ(doc->Area().Bounds, QRect(35, 18, 10, 6));
     ASSERT_TRUE(doc->Form->Undo->Undo(false));
     EXPECT_EQ(pixels(), original);
+}
+
+// The design window closed while the frame shows: the popup's turns, flips
+// and drag choices still reach the tool, which has no canvas left to repaint.
+TEST_P(FreeTransformCanvasTest, PopupChoicesAfterTheCanvasClosedChangeNothingAndKeepRunning)
+{
+    TCtrlTFunc& t = open();
+    doc.reset();
+    for (int tag = 0; tag <= 10; ++tag)
+        t.SetMode(tag);
+    t.MainImageKeyDown(EnterKey, {});
+    EXPECT_EQ(t.MoveMode, 1);
+    EXPECT_TRUE(t.CloseTool(true));
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, FreeTransformCanvasTest, ::testing::Values(8, 24));

@@ -5,6 +5,8 @@
 // so that a byte the lift leaves unwritten shows.
 #include "SelectionDocument.h"
 
+#include "foundation/StatusBar.h"
+#include "foundation/StatusProgress.h"
 #include "selection/FloatingCanvas.h"
 #include "selection/MoveCopyImage.h"
 
@@ -140,6 +142,40 @@ TEST_P(MoveCopyLiftTest, InTheMirrorViewTheWorkingHalfIsLifted)
         if (HasFatalFailure())
             return;
     }
+}
+
+// A move's erase: background where the area lies, on a layer unpainted
+// there too, everything else as it was; the status bar shows its rows.
+TEST_P(MoveCopyLiftTest, TheEraseClearsTheAreaOnlyAndShowsItsProgress)
+{
+    selectiontest::Document doc(GetParam(), Width, Height, true);
+    paintNoise(doc);
+    paintLayerMask(doc);
+    const QRegion area = QRegion(10, 8, 30, 20, QRegion::Ellipse) + QRegion(45, 30, 5, 25);
+    ASSERT_TRUE(doc.Area().SetRegion(&area));
+    const std::vector<uint32_t> before = doc.Values();
+    TStatusBar bar;
+    bar.resize(400, 22);
+    bar.Panels = { TStatusPanel { 126, {} } };
+    TStatusProgress progress(&bar, 0);
+    ASSERT_TRUE(EraseSelection(*doc.Form, doc.Area().Bounds, &progress));
+    EXPECT_EQ(progress.BlockCounter(), (126 - 6) / 12 - 1) << "every block drawn";
+    EXPECT_EQ(progress.Position, 0) << "and cleared at the end";
+    const uint32_t background = GetParam() == 8 ? 1u : doc.Form->BackgroundColorFor(24);
+    TUnionBitmap& painted = *doc.View->CurrentMask;
+    ASSERT_TRUE(painted.BeginLineAccess());
+    for (int32_t y = 0; y < Height; ++y) {
+        const uint8_t* flags = painted.ReadLine(y);
+        for (int32_t x = 0; x < Width; ++x) {
+            const bool inside = area.contains(QPoint(x, y));
+            ASSERT_EQ(doc.ValueAt(x, y), inside ? background : before[size_t(y * Width + x)]) << x << "," << y;
+            // The layer's mask: 0 (a clear bit) where painted.
+            const bool empty = painted.BitsPerPixel == 8 ? flags[x] != 0 : (flags[x >> 3] >> (7 - (x & 7)) & 1) != 0;
+            if (inside)
+                ASSERT_TRUE(empty) << x << "," << y << " left painted";
+        }
+    }
+    painted.EndLineAccess();
 }
 
 TEST_P(MoveCopyLiftTest, BadTypeOrStyleIsRefused)

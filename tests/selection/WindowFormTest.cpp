@@ -64,7 +64,6 @@ TEST_F(WindowFormTest, TextsComeFromTheLanguageFile)
     // On a 256-colour design the outline items name surfaces.
     EXPECT_TRUE(window().miOutlineSurfaceMulti->text().startsWith(QStringLiteral("Surface (Multi)")));
     EXPECT_EQ(window().SurfaceSingle1->text(), window().miOutlineSurfaceSingle->text());
-    EXPECT_FALSE(window().TransformRegionPopup->isEnabled()) << "not in this version";
     EXPECT_EQ(window().height(), TWindowForm::MainPanelHeight);
 }
 
