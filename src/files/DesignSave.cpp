@@ -429,3 +429,17 @@ TMessageCode SaveToFile(TDesignDocument& document, const QString& folder, const 
     document.Modified = false;
     return 0;
 }
+
+TMessageCode SaveWholeDesign(TDesignDocument& document, const QString& folder, const QString& name,
+    uint8_t storage, uint8_t type)
+{
+    // The writers take the work area from the record: it is out of the
+    // record while they run and back afterwards, whatever they do.
+    struct HiddenWorkArea {
+        TDesignDocument& document;
+        VQWorkArea* area;
+        ~HiddenWorkArea() { document.WorkArea = area; }
+    } hidden { document, document.WorkArea };
+    document.WorkArea = nullptr;
+    return SaveToFile(document, folder, name, storage, type);
+}

@@ -57,6 +57,10 @@ bool SavesWorkAreaOnly(const TDesignDocument& document, uint8_t type);
 // storage is the header's storage byte (2 compresses the pixel blocks).
 TMessageCode SaveToFile(TDesignDocument& document, const QString& folder, const QString& name, uint8_t storage,
     uint8_t type);
+// Save and Close: the whole design, whatever work area is drawn on it. Only
+// Save As writes the area alone, under a name the user gives for it.
+TMessageCode SaveWholeDesign(TDesignDocument& document, const QString& folder, const QString& name,
+    uint8_t storage, uint8_t type);
 // .vaz / .tfc of version 303 or 300: container (the work area's rectangle
 // only, when there is one), layers-present byte, layer section, vector block.
 TMessageCode SaveToTEXTFC(TDesignDocument& document, const QString& folder, const QString& name, uint8_t storage,

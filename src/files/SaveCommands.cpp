@@ -91,11 +91,6 @@ bool AskSaveWithWorkArea()
 
 namespace {
 
-bool hasWorkArea(const TDesignDocument& document)
-{
-    return document.WorkArea && document.WorkArea->Mask;
-}
-
 // A picture opened from a kind no writer here takes becomes a design of its
 // depth under the name the user gives, proposed beside the picture. The
 // picture itself is neither written nor backed up.
@@ -113,7 +108,7 @@ void savePictureAsDesign(TDesignDocument& document, TSaveContext& context)
     if (FileExtension(path).toLower() != defaults.extension)
         path += defaults.extension;
     const QFileInfo chosen(path);
-    ShowSaveResult(SaveToFile(document, chosen.absolutePath(), chosen.fileName(), context.StorageMode, type));
+    ShowSaveResult(SaveWholeDesign(document, chosen.absolutePath(), chosen.fileName(), context.StorageMode, type));
 }
 
 } // namespace
@@ -176,12 +171,11 @@ void SaveAsDialog(TDesignDocument& document, TSaveContext& context)
         if (FileExtension(path) != defaults.extension)
             path += defaults.extension;
         const QFileInfo chosen(path);
-        code = SaveToFile(document, chosen.absolutePath(), chosen.fileName(), context.StorageMode, document.FileType);
+        code = SaveWholeDesign(
+            document, chosen.absolutePath(), chosen.fileName(), context.StorageMode, document.FileType);
     } else {
-        if (hasWorkArea(document) && !AskSaveWithWorkArea())
-            return;
         BackupFile(document.FileDir, document.FileName);
-        code = SaveToFile(document, document.FileDir, document.FileName, context.StorageMode, document.FileType);
+        code = SaveWholeDesign(document, document.FileDir, document.FileName, context.StorageMode, document.FileType);
     }
     ShowSaveResult(code);
 }

@@ -36,8 +36,8 @@ struct TSaveContext {
     std::function<int(QDialog&)> ExecModal;
 };
 
-// File > Save: names a never-saved design through the Save dialog, asks
-// before a work-area save, backs the old file up and writes. A picture is
+// File > Save: names a never-saved design through the Save dialog, backs
+// the old file up and writes the whole design, work area or not. A picture is
 // never written over: it is named as a new .vaz / .tfc design by its depth
 // instead. Shows the message of a failure itself.
 void SaveAsDialog(TDesignDocument& document, TSaveContext& context);

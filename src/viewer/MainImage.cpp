@@ -607,10 +607,6 @@ bool TMainImageForm::saveOnClose(const QString& extension, const QString& filter
             name += extension;
         return saveDesign(chosen.absolutePath(), name, storage, false, FileType);
     }
-    if (WorkArea && WorkArea->Mask && FileType != ftT3d) {
-        if (ask(mtWarning, QStringLiteral("Save"), MessageStrings.GetString(88), mbOK | mbCancel) != mrOk)
-            return false;
-    }
     if (QFileInfo::exists(FileDir + u'/' + FileName)) {
         if (ask(mtWarning, QStringLiteral("Warning"), MessageStrings.GetString(87), mbYes | mbNo) != mrYes)
             return false;
@@ -648,7 +644,7 @@ bool TMainImageForm::saveDesign(const QString& folder, const QString& name, uint
     if (backup)
         BackupFile(folder, name);
     TDesignDocument& document = DesignRecord();
-    const TMessageCode code = SaveToFile(document, folder, name, storage, type);
+    const TMessageCode code = SaveWholeDesign(document, folder, name, storage, type);
     SavingOnClose = false;
     if (code != NoError) {
         // The design stays open, named and modified as it was.

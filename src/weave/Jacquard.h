@@ -128,9 +128,6 @@ public:
     int IndicatorHalfWidth = 0;
     bool EffectSwitch = false;
     int BeepCount = 0; // picks refused with a beep
-    // The picture of the jacquard file read last, floated over the design
-    // once the file manager has closed.
-    std::unique_ptr<TUnionBitmap> PendingPicture;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -143,7 +140,6 @@ private:
     void updateListButtons();
     void drawIndicator(int x);
     void recolourEffectEntries();
-    void floatPendingPicture();
     QString text(int item) const;
 
     TStringTable strings_;

@@ -1,8 +1,8 @@
 // The jacquard tool's file button: jacquard files read and written through
-// the file manager. A read replaces the weave list, clears the design (made
-// the file's size when the picture is larger or of another resolution) and,
-// once the file manager has closed, floats the file's picture over the
-// design as a pending paste for the designer to place.
+// the file manager. A read replaces the weave list and, as one history step,
+// gives the design the file's palette, clears it (made the file's size when
+// the picture is larger or of another resolution) and lays the file's
+// picture into it at the top left, so the design shows the file at once.
 #include "weave/Jacquard.h"
 
 #include "colour/Palette.h"
@@ -10,6 +10,7 @@
 #include "files/SarvikTag.h"
 #include "foundation/ErrorLog.h"
 #include "imaging/SarvikBitmap.h"
+#include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "viewer/MainForm.h"
@@ -20,14 +21,56 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QPointer>
 #include <QScrollBar>
-#include <QTimer>
 #include <cstring>
 
 namespace {
 
 const QString FileSource = QStringLiteral("Dezudez/Jacquard");
+
+void markPainted(uint8_t* mask, bool eightBit, int32_t width)
+{
+    if (eightBit) {
+        std::memset(mask, 0, size_t(width));
+        return;
+    }
+    for (int32_t x = 0; x < width; ++x)
+        mask[x >> 3] = uint8_t(mask[x >> 3] & ~(0x80 >> (x & 7)));
+}
+
+// The picture copied into image from its top-left corner, row by row through
+// line access (so the open history step keeps what was there); the layer
+// mask, when there is one, marks the covered pixels painted.
+bool layPicture(TUnionBitmap& picture, TUnionBitmap& image, TUnionBitmap* layerMask)
+{
+    const int32_t width = std::min(picture.Width, image.Width);
+    const int32_t height = std::min(picture.Height, image.Height);
+    const bool pictureOpen = picture.BeginLineAccess();
+    const bool imageOpen = pictureOpen && image.BeginLineAccess();
+    const bool maskOpen = imageOpen && layerMask && layerMask->BeginLineAccess();
+    bool ok = imageOpen && (!layerMask || maskOpen);
+    for (int32_t y = 0; ok && y < height; ++y) {
+        const uint8_t* from = picture.ReadLine(y);
+        uint8_t* to = image.ReadLineSpan(y, 0, width);
+        uint8_t* mask = layerMask ? layerMask->ReadLineSpan(y, 0, width) : nullptr;
+        ok = from && to && (!layerMask || mask);
+        if (!ok)
+            break;
+        std::memcpy(to, from, size_t(width));
+        image.WriteLineSpan(y, 0, width);
+        if (layerMask) {
+            markPainted(mask, layerMask->BitsPerPixel == 8, width);
+            layerMask->WriteLineSpan(y, 0, width);
+        }
+    }
+    if (maskOpen)
+        layerMask->EndLineAccess();
+    if (imageOpen)
+        image.EndLineAccess();
+    if (pictureOpen)
+        picture.EndLineAccess();
+    return ok;
+}
 
 } // namespace
 
@@ -57,18 +100,17 @@ void TJacquardForm::sbFileClick()
         const QSignalBlocker block(rzcbOption);
         rzcbOption->setCurrentIndex(0);
     }
-    floatPendingPicture();
 }
 
 TMessageCode TJacquardForm::JQDOnRead(const TFMReadParameter& parameter)
 {
     TMainImageForm* window = MainImageForm;
     TUnionBitmap* image = window && window->iMainImage ? window->iMainImage->CurrentBitmap : nullptr;
-    if (!image || !window->Palette || image->BitsPerPixel != 8)
+    if (!image || !window->Palette || !window->Undo || image->BitsPerPixel != 8)
         return ErrReadFile;
+    TPalette palette;
     TJqdContent content;
-    const TMessageCode code
-        = LoadJqdFile(QDir(parameter.Directory).filePath(parameter.FileName), *window->Palette, content);
+    const TMessageCode code = LoadJqdFile(QDir(parameter.Directory).filePath(parameter.FileName), palette, content);
     if (code != NoError) {
         if (code == ErrOpenFile)
             WriteErrorLog(code, FileSource, QStringLiteral("TJacquardForm::Load_File"), __LINE__);
@@ -86,12 +128,22 @@ TMessageCode TJacquardForm::JQDOnRead(const TFMReadParameter& parameter)
         window->EnlargeCanvas(picture.Width, picture.Height);
         image = window->iMainImage->CurrentBitmap;
     }
-    window->SaveUndo(hkAll, TileRect { 0, 0, image->Width, image->Height });
+    // The palette changes after the step is opened, so that its undo gives
+    // the design's own palette back with its pixels.
+    if (!window->SaveUndo(hkAll, TileRect { 0, 0, image->Width, image->Height }))
+        return ErrNoMemory;
+    window->Palette->Assign(palette);
     window->ApplyPaletteToLayers();
     image->FillRect(window->BackgroundColorFor(8), 0, 0, image->Width, image->Height);
-    if (TUnionBitmap* mask = window->iMainImage->CurrentMask)
+    TUnionBitmap* mask = window->iMainImage->CurrentMask;
+    if (mask)
         mask->FillRect(255, 0, 0, mask->Width, mask->Height);
-    PendingPicture = std::move(content.Image);
+    if (!layPicture(picture, *image, mask)) {
+        window->Undo->CancelNewest();
+        RefreshImageAndPalette();
+        WriteErrorLog(ErrNoMemory, FileSource, QStringLiteral("TJacquardForm::JQDOnRead"), __LINE__);
+        return ErrNoMemory;
+    }
 
     ClearWeaveList();
     for (tagTexureData entry : content.Entries) {
@@ -106,24 +158,11 @@ TMessageCode TJacquardForm::JQDOnRead(const TFMReadParameter& parameter)
     if (!WeaveList.empty())
         showPosition(int(WeaveList.size()) - 1);
     LockOptionBox(false);
+    window->iMainImage->Invalidate();
     RefreshImageAndPalette();
+    if (MainForm)
+        MainForm->UpdateMenuItems();
     return NoError;
-}
-
-void TJacquardForm::floatPendingPicture()
-{
-    if (!PendingPicture)
-        return;
-    auto picture = std::make_shared<std::unique_ptr<TUnionBitmap>>(std::move(PendingPicture));
-    // Floating the picture closes this tool, so it runs once this click is
-    // over.
-    QPointer<TMainImageForm> window = MainImageForm;
-    QTimer::singleShot(0, window, [window, picture] {
-        if (!window)
-            return;
-        if (const TMessageCode code = window->PastePiece(std::move(*picture)))
-            ShowMessageCode(code, mbOK);
-    });
 }
 
 TMessageCode TJacquardForm::JQDOnSave(const QString& folder, const QString& name, uint8_t storage)

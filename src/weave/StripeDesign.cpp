@@ -20,6 +20,20 @@ QString countKey(int list)
     return QString::fromLatin1(ListPrefix[list]) + QStringLiteral(" Count");
 }
 
+const QString LengthInchKey = QStringLiteral("Length Inch");
+const QString LengthCmKey = QStringLiteral("Length Cm");
+
+// The inches and centimetres a stripe was typed with, when the file keeps
+// them and they still give its pixels.
+void readTypedLength(const platform::TIniFile& ini, const QString& section, int dpi, TStripeItem& stripe)
+{
+    bool inchesRead = false, centimetresRead = false;
+    const float inches = ini.ReadString(section, LengthInchKey, QString()).toFloat(&inchesRead);
+    const float centimetres = ini.ReadString(section, LengthCmKey, QString()).toFloat(&centimetresRead);
+    if (inchesRead && centimetresRead)
+        TakeTypedLength(stripe, inches, centimetres, dpi);
+}
+
 } // namespace
 
 void TStripeDesign::takeCurrentColour(TStripeItem& stripe) const
@@ -133,23 +147,21 @@ bool TStripeDesign::checkCellValue(int list, int row, int column, QString& text)
     return true;
 }
 
-bool TStripeDesign::SetCellValue(int list, int row, int column, const QString& typed)
+TCellEdit TStripeDesign::SetCellValue(int list, int row, int column, const QString& typed)
 {
-    if (!InRange(list, row) || !IsValidCellText(typed, column))
-        return false;
+    if (!InRange(list, row) || !Lists[size_t(list)][size_t(row - 1)].Set || typed.trimmed().isEmpty())
+        return TCellEdit::Unchanged;
     QString text = typed;
-    if (!checkCellValue(list, row, column, text))
-        return false;
+    if (!IsValidCellText(typed, column) || !checkCellValue(list, row, column, text))
+        return TCellEdit::Refused;
     TStripeItem& stripe = Lists[size_t(list)][size_t(row - 1)];
-    if (!stripe.Set)
-        return false;
     if (column == ColLength)
-        return SetStripeLength(stripe, text.toFloat(), Unit, Dpi);
+        return SetStripeLength(stripe, text.toFloat(), Unit, Dpi) ? TCellEdit::Applied : TCellEdit::Refused;
     const double repetition = std::trunc(text.toDouble());
     if (repetition > 32767)
-        return false;
+        return TCellEdit::Refused;
     stripe.Repetition = int16_t(repetition);
-    return true;
+    return TCellEdit::Applied;
 }
 
 QString TStripeDesign::CellValue(int list, int row, int column) const
@@ -209,10 +221,10 @@ double TStripeDesign::ThicknessInUnit() const
 QString TStripeDesign::LengthText(int list, const QString& unitText) const
 {
     const double pixels = double(StripeLength[size_t(list)]);
-    if (Unit == suInch)
-        return QString::asprintf("%.2f ", pixels / Dpi) + unitText;
-    if (Unit == suCm)
-        return QString::asprintf("%.2f ", pixels * 2.54 / Dpi) + unitText;
+    if (Unit == suInch || Unit == suCm) {
+        const double length = pixels > 0 ? GetStripeLengthInUnit(Lists[size_t(list)], Unit) : 0.0;
+        return QString::asprintf("%.2f ", length) + unitText;
+    }
     return QString::asprintf("%.0f ", pixels) + unitText;
 }
 
@@ -286,6 +298,7 @@ void TStripeDesign::LoadIni(const QString& path, QString& angle)
             s.Repetition = int16_t(std::clamp(ini.ReadInteger(section, QStringLiteral("Repetition"), 1), -32768, 32767));
             SetStripePixels(s, int16_t(length), Dpi);
             FixNegativeStripe(s, Dpi);
+            readTypedLength(ini, section, Dpi, s);
             s.Set = 1;
             stripes.push_back(s);
         }
@@ -318,6 +331,9 @@ void TStripeDesign::SaveIni(const QString& path, const QString& angle)
             }
             ini.WriteInteger(section, QStringLiteral("Method"), s.Method);
             ini.WriteInteger(section, QStringLiteral("Length"), s.Length);
+            // The length as typed, beside the pixels that are laid.
+            ini.WriteString(section, LengthInchKey, QString::number(double(s.Inches), 'g', 9));
+            ini.WriteString(section, LengthCmKey, QString::number(double(s.Centimetres), 'g', 9));
             ini.WriteInteger(section, QStringLiteral("Repetition"), s.Repetition);
         }
     }

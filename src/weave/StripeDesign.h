@@ -23,6 +23,8 @@ class TPalette;
 // goes back to Gauze).
 constexpr TMessageCode StripeMixturePaletteFull = 0x00000302u;
 
+enum class TCellEdit { Applied, Unchanged, Refused };
+
 class TStripeDesign {
 public:
     // Grid columns.
@@ -62,9 +64,11 @@ public:
     // The method column: Normal, Reverse, Normal ...; under a Reverse stripe
     // Reverse, Center, Reverse ...
     void StepMethod(int list, int row);
-    // The length or repeat typed into a cell; false leaves the stripe as it
-    // was. A 0 when no other stripe of the list has length takes the default.
-    bool SetCellValue(int list, int row, int column, const QString& text);
+    // The length or repeat typed into a cell. A 0 when no other stripe of
+    // the list has length takes the default. Refused: a value that is no
+    // number of the column's kind, below 0 or beyond what a stripe holds;
+    // the stripe stays as it was, as it does for an empty cell (Unchanged).
+    TCellEdit SetCellValue(int list, int row, int column, const QString& text);
     // The text a cell's editor starts with.
     QString CellValue(int list, int row, int column) const;
     static bool IsValidCellText(const QString& text, int column);

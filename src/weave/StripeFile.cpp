@@ -56,6 +56,35 @@ void writeList(platform::BinaryWriter& out, TStripeList& list, int bitCount, int
     }
 }
 
+// After the weft list: the lengths as typed, inches and centimetres of
+// every stripe, warp first. Readers that stop after the weft list never see
+// them; a file without them gives lengths from the pixels alone.
+constexpr uint32_t TypedLengthsTag = 0x4E4C5453u;  // "STLN"
+
+void writeTypedLengths(platform::BinaryWriter& out, const TStripeLists& lists)
+{
+    out.u32(TypedLengthsTag);
+    for (const TStripeList& list : lists)
+        for (const TStripeItem& s : list) {
+            out.f32(s.Inches);
+            out.f32(s.Centimetres);
+        }
+}
+
+void readTypedLengths(platform::BinaryReader& in, TStripeLists& lists, int dpi)
+{
+    const qint64 count = qint64(lists[StripeWarp].size() + lists[StripeWeft].size());
+    if (in.remaining() < 4 + count * 8 || in.u32() != TypedLengthsTag || !in.ok())
+        return;
+    for (TStripeList& list : lists)
+        for (TStripeItem& s : list) {
+            const float inches = in.f32();
+            const float centimetres = in.f32();
+            if (in.ok())
+                TakeTypedLength(s, inches, centimetres, dpi);
+        }
+}
+
 struct BodyLayout {
     int FileBits = 8;
     bool Magic = true;
@@ -95,7 +124,17 @@ bool readList(platform::BinaryReader& in, const BodyLayout& layout, bool warp, i
     return in.ok();
 }
 
-// Appends the file's colours after the design's use colour.
+// The entry of 1 .. use that shows colour, or -1.
+int entryOfColour(const TPalette& palette, int use, uint32_t colour)
+{
+    for (int i = 1; i <= use; ++i)
+        if (palette.GetColorRef(i) == colour)
+            return i;
+    return -1;
+}
+
+// Gives every file colour an entry of the design: the first one in use that
+// shows the same colour, else a new one appended after the use colour.
 TMessageCode mapColours(TStripeLists& lists, const TPalette& filePalette, TPalette& palette)
 {
     std::array<int, 256> map;
@@ -104,6 +143,8 @@ TMessageCode mapColours(TStripeLists& lists, const TPalette& filePalette, TPalet
     for (TStripeList& list : lists)
         for (TStripeItem& s : list) {
             int& mapped = map[s.ColorIndex];
+            if (mapped < 0)
+                mapped = entryOfColour(palette, use, filePalette.GetColorRef(s.ColorIndex));
             if (mapped < 0) {
                 if (use > 250)
                     return StripePaletteFull;
@@ -156,6 +197,7 @@ TMessageCode SaveStripeFile(const QString& path, TStripeLists& lists, int bitCou
     out.u32(StripeBodyVersion);
     for (TStripeList& list : lists)
         writeList(out, list, bitCount, dpi);
+    writeTypedLengths(out, lists);
     if (!out.ok() || !file.Commit())
         return ErrWriteFile;
     return 0;
@@ -198,6 +240,8 @@ TMessageCode ReadStripeFile(QIODevice& file, int bitCount, int dpi, TPalette& pa
     }
     if (weftFollows && !readList(in, layout, false, dpi, read[StripeWeft]))
         return ErrReadFile;
+    if (weftFollows)
+        readTypedLengths(in, read, dpi);
     if (bitCount == 8) {
         TPalette grown;
         grown.Assign(palette);

@@ -67,6 +67,20 @@ bool SetStripeLength(TStripeItem& stripe, float value, int unit, int dpi)
     return true;
 }
 
+bool TakeTypedLength(TStripeItem& stripe, float inches, float centimetres, int dpi)
+{
+    if (dpi <= 0 || !std::isfinite(inches) || !std::isfinite(centimetres) || inches < 0 || centimetres < 0)
+        return false;
+    // Either unit may have been the typed one; the other was computed from it.
+    const double fromInches = std::trunc(double(inches) * dpi + 0.5);
+    const double fromCentimetres = std::trunc(double(centimetres) * dpi * InchPerCm + 0.5);
+    if (fromInches != stripe.Length && fromCentimetres != stripe.Length)
+        return false;
+    stripe.Inches = inches;
+    stripe.Centimetres = centimetres;
+    return true;
+}
+
 void FixNegativeStripe(TStripeItem& stripe, int dpi)
 {
     if (stripe.Length < 0)

@@ -45,6 +45,10 @@ void SetStripePixels(TStripeItem& stripe, int16_t pixels, int dpi);
 // Length from a value typed in a unit; false (stripe unchanged) when the
 // pixels would not fit a stripe's 16-bit length.
 bool SetStripeLength(TStripeItem& stripe, float value, int unit, int dpi);
+// The inches and centimetres a stripe was typed with, stored beside its
+// pixels, taken back when they still give its pixels at this resolution;
+// false (stripe unchanged) otherwise.
+bool TakeTypedLength(TStripeItem& stripe, float inches, float centimetres, int dpi);
 // A negative length becomes one centimetre and a negative repetition 1.
 void FixNegativeStripe(TStripeItem& stripe, int dpi);
 // Whether a list holds a placeholder.

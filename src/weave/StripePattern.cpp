@@ -116,23 +116,43 @@ void putFill(uint8_t* out, int bpp, uint32_t fill)
 
 } // namespace
 
-int64_t GetStripeLength(const TStripeList& list)
+namespace {
+
+// The laid length summed by a stripe's span: every set stripe once, and the
+// Reverse stripes before each Center stripe once more.
+template <class Span>
+auto laidLength(const TStripeList& list, Span spanOf)
 {
-    int64_t sum = 0;
+    decltype(spanOf(list.front())) sum = 0;
     int lastCentre = -1;
     for (int i = 0; i < int(list.size()); ++i) {
         const TStripeItem& s = list[size_t(i)];
         if (!s.Set)
             continue;
-        sum += span(s);
+        sum += spanOf(s);
         if (s.Method != smCenter)
             continue;
         for (int k = lastCentre + 1; k < i; ++k)
             if (list[size_t(k)].Set && list[size_t(k)].Method == smReverse)
-                sum += span(list[size_t(k)]);
+                sum += spanOf(list[size_t(k)]);
         lastCentre = i;
     }
     return sum;
+}
+
+} // namespace
+
+int64_t GetStripeLength(const TStripeList& list)
+{
+    return laidLength(list, span);
+}
+
+double GetStripeLengthInUnit(const TStripeList& list, int unit)
+{
+    return laidLength(list, [unit](const TStripeItem& s) {
+        const double length = unit == suInch ? double(s.Inches) : double(s.Centimetres);
+        return s.Length > 0 && s.Repetition > 0 ? length * s.Repetition : 0.0;
+    });
 }
 
 int64_t GetStripeThickness(const TStripeList& other, int64_t thickness)

@@ -23,6 +23,9 @@ enum TCrossMethod : int { cmGauze = 0, cmMixture = 1 };
 
 // Laid length of a list in pixels (placeholders skipped).
 int64_t GetStripeLength(const TStripeList& list);
+// The same in inches or centimetres from the stripes' lengths as typed, so
+// that it adds up to what the grid shows.
+double GetStripeLengthInUnit(const TStripeList& list, int unit);
 // The cross size of a list: the other list's laid length, or thickness
 // when that is 0.
 int64_t GetStripeThickness(const TStripeList& other, int64_t thickness);

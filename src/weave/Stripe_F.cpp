@@ -13,6 +13,7 @@
 #include "views/VQLayerImage.h"
 #include "weave/StripeRun.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -435,6 +436,8 @@ bool TStripeForm::eventFilter(QObject* watched, QEvent* event)
         }
         if (watched == grid->viewport() && event->type() == QEvent::MouseButtonDblClick)
             return true;
+        if (watched == grid && event->type() == QEvent::KeyPress)
+            return typeIntoCell(list, *static_cast<QKeyEvent*>(event));
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -485,10 +488,38 @@ void TStripeForm::StringGridMouseDown(int list, Qt::MouseButton button, int row,
     refreshCycle();
 }
 
+// A digit or the point typed on the current length or repeat cell of a
+// stripe starts its editor with that key in place of the old value, as when
+// the cell was clicked; the other keys keep their meaning for the grid.
+bool TStripeForm::typeIntoCell(int list, const QKeyEvent& key)
+{
+    QTableWidget* grid = gridOf(list);
+    const int row = grid->currentRow(), column = grid->currentColumn();
+    const bool typed = (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9) || key.key() == Qt::Key_Period;
+    if (!typed || (column != TStripeDesign::ColLength && column != TStripeDesign::ColRepeat)
+        || !Design.InRange(list, row) || !Design.Lists[size_t(list)][size_t(row - 1)].Set)
+        return false;
+    const QModelIndex cell = grid->model()->index(row, column);
+    grid->edit(cell);
+    QWidget* editor = grid->indexWidget(cell);
+    if (!editor)
+        return false;
+    QKeyEvent again(key.type(), key.key(), key.modifiers(), key.text());
+    QApplication::sendEvent(editor, &again);
+    return true;
+}
+
 void TStripeForm::CommitCell(int list, int row, int column, const QString& text)
 {
-    if (Design.SetCellValue(list, row, column, text))
+    const TCellEdit edit = Design.SetCellValue(list, row, column, text);
+    if (edit == TCellEdit::Applied)
         refreshCycle();
+    else if (edit == TCellEdit::Refused)
+        // Told once the editor has gone: a dialog now would take the focus
+        // from the editor that is being closed.
+        QTimer::singleShot(0, this, [this, column] {
+            showStripeMessage(column == TStripeDesign::ColRepeat ? 47 : 46);
+        });
     QTableWidget* grid = gridOf(list);
     grid->viewport()->update();
     // The next row is current once the editor has gone.

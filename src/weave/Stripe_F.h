@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
@@ -125,6 +126,7 @@ private:
     void showIncompleteDialog();
     void showStripeMessage(int item);
     void showPlainMessage(const QString& text);
+    bool typeIntoCell(int list, const QKeyEvent& key);
     void paletteChanged();
     void setPreview(const QImage& image);
     void teximgStripePositionChange();

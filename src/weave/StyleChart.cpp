@@ -186,18 +186,25 @@ QString StyleFileName(const QString& typed, bool vector)
     return typed + (vector ? QStringLiteral(".vst") : QStringLiteral(".vaz"));
 }
 
-int ReserveStyleColor(TPalette& palette)
+int StyleColorFor(const TPalette& palette)
 {
-    // The last colour in use serves when it is black already (it is, after
-    // an earlier reservation), so opening the chart again takes no entry.
-    const int use = palette.GetUseColor();
-    if (use > 0 && palette.GetColorRef(use - 1) == 0)
-        return use - 1;
-    if (use >= 252)
+    // Entries up to the use colour are in use: the last of them serves only
+    // when it is black already, so that no colour of the design changes.
+    // Entry 1 is the ground and never takes lines.
+    const int use = std::max<int>(palette.GetUseColor(), 1);
+    if (use >= 2 && palette.GetColorRef(use) == 0)
         return use;
-    palette.GetColorData(use).SetRGB(0, 0, 0);
-    palette.SetUseColor(uint16_t(use + 1));
-    return use;
+    return use + 1;
+}
+
+void ReserveStyleColor(TPalette& palette, int index)
+{
+    if (index < 0 || index >= 252)
+        return;
+    if (index > palette.GetUseColor() || palette.GetColorRef(index) != 0)
+        palette.GetColorData(index).SetRGB(0, 0, 0);
+    if (index > palette.GetUseColor())
+        palette.SetUseColor(uint16_t(index));
 }
 
 bool SelectionHasStyleColors(TUnionBitmap& image, TSarvikBitmap& selection, bool eightBitSelection, int32_t left,

@@ -82,11 +82,13 @@ bool IsStyleName(const QString& name);
 // ".vst" (vector) or ".vaz" appended, also after a typed ".vaz".
 QString StyleFileName(const QString& typed, bool vector);
 
-// Reserves the palette entry for the lines of loaded styles: the last
-// colour in use when it is black, else the first free one, made black and
-// counted in. Returns the index; at 252 or more the design cannot take
-// styles and the palette is left as it was.
-int ReserveStyleColor(TPalette& palette);
+// The palette entry for the lines of loaded styles: the last colour in use
+// when it is black, else the first entry after the colours in use. At 252
+// or more the design cannot take styles.
+int StyleColorFor(const TPalette& palette);
+// Makes entry index black and counts it among the colours in use; an entry
+// in use that is black already stays as it is. Nothing at 252 or more.
+void ReserveStyleColor(TPalette& palette, int index);
 
 // Whether every selected pixel (selection mask bounds-sized, non-zero
 // inside; layer mask, when given, 0 where painting is allowed) of an 8-bit

@@ -267,14 +267,14 @@ void TStyleForm::InitForm()
     readStyleIni();
     changeStyleData();
     if (design->iMainImage->CurrentBitmap->BitsPerPixel == 8) {
-        StyleColorIndex = ReserveStyleColor(*design->Palette);
+        // The entry is only chosen here; the step of the first loaded style
+        // makes it black, so opening the chart changes nothing.
+        StyleColorIndex = StyleColorFor(*design->Palette);
         if (StyleColorIndex >= 252) {
             ShowMessageCode(InfoStyleColourFull, mbOK);
             OpenRefused = true;
             return;
         }
-        Hooks::PaletteWindow().SetUseColor(design->Palette->GetUseColor());
-        RefreshImageAndPalette();
     }
     StyleImageList.Clear();
     hookCanvas();

@@ -164,7 +164,7 @@ private:
     bool showFloating();
     void hideFloating();
     bool ownsStyleStep() const;
-    bool openStyleStep();
+    TMessageCode openStyleStep();
     void cancelStyleStep();
     bool redrawPlaced();
     void dropLoadedStyles();

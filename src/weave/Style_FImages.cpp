@@ -15,6 +15,7 @@
 #include "imaging/UnionBitmap.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
+#include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
 
 #include <QToolButton>
@@ -208,10 +209,11 @@ void TStyleForm::floatLoadedStyle(std::unique_ptr<TUnionBitmap> lines)
     TMainImageForm* design = canvas_;
     if (!design)
         return;
-    if (StyleImageList.Empty() && !ownsStyleStep() && !openStyleStep()) {
-        ShowMessageCode(ErrNoMemory, mbOK);
-        return;
-    }
+    if (StyleImageList.Empty() && !ownsStyleStep())
+        if (const TMessageCode code = openStyleStep()) {
+            ShowMessageCode(code, mbOK);
+            return;
+        }
     // The new style waits centred on what the view shows, inside the design.
     auto style = std::make_unique<TStyleImage>();
     style->Bitmap = std::move(lines);
@@ -290,15 +292,31 @@ bool TStyleForm::ownsStyleStep() const
         && history->Entries.back()->Serial == styleStep_;
 }
 
-bool TStyleForm::openStyleStep()
+TMessageCode TStyleForm::openStyleStep()
 {
     styleStep_ = 0;
-    if (!canvas_ || !canvas_->Undo || !canvas_->SaveUndo(hkImage, TileRect {}) || canvas_->Undo->Entries.empty())
-        return false;
+    if (!canvas_ || !canvas_->Undo || !canvas_->Palette)
+        return ErrNoMemory;
+    const bool eightBit = canvas_->iMainImage->CurrentBitmap->BitsPerPixel == 8;
+    // The palette may have changed since the chart opened.
+    if (eightBit) {
+        StyleColorIndex = StyleColorFor(*canvas_->Palette);
+        if (StyleColorIndex >= 252)
+            return InfoStyleColourFull;
+    }
+    if (!canvas_->SaveUndo(hkImage, TileRect {}) || canvas_->Undo->Entries.empty())
+        return ErrNoMemory;
     styleStep_ = canvas_->Undo->Entries.back()->Serial;
+    // The style colour enters the palette inside the step, so that the
+    // step's undo takes it out again.
+    if (eightBit) {
+        ReserveStyleColor(*canvas_->Palette, StyleColorIndex);
+        Hooks::PaletteWindow().SetUseColor(canvas_->Palette->GetUseColor());
+        RefreshImageAndPalette();
+    }
     if (MainForm)
         MainForm->UpdateMenuItems();
-    return true;
+    return NoError;
 }
 
 // A step that holds no style goes again, whatever was drawn in it taken back.

@@ -171,6 +171,79 @@ TEST_F(DesignSavingEndToEndTest, SaveAsOfAWorkAreaAsksAndLeavesTheDesignNamedAnd
     SetMessageDialogHandler([](const TMessageRequest& request) { return request.Buttons & mbNo ? mrNo : mrOk; });
 }
 
+// The size a design file's header gives (width and height after the magic,
+// the version, the paper kind, its next byte and the DPI).
+QSize sizeInFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QSize();
+    const QByteArray bytes = file.read(16);
+    auto i32 = [&bytes](int at) {
+        return int32_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8 | uint8_t(bytes[at + 2]) << 16
+            | uint8_t(bytes[at + 3]) << 24);
+    };
+    return bytes.size() < 16 ? QSize() : QSize(i32(8), i32(12));
+}
+
+// A work area alone is written only by Save As: File > Save and Save at
+// Close write the whole design over its own file.
+TEST_F(DesignSavingEndToEndTest, SaveAndCloseWithAWorkAreaWriteTheWholeDesign)
+{
+    startFrame();
+    newSmallDesign(8);
+    pickColour(9);
+    stroke({ 10, 10 }, { 60, 60 });
+    const QString whole = designs + "/whole.vaz";
+    saveAs(whole);
+    ASSERT_EQ(MainImageForm->FileName, QStringLiteral("whole.vaz"));
+    const QString question = MessageStrings.GetString(88);
+    SetMessageDialogHandler([&](const TMessageRequest& request) {
+        Messages << request.Text;
+        return request.Buttons & mbYes ? mrYes : mrOk;
+    });
+
+    // File > Save with a work area drawn.
+    stroke({ 200, 150 }, { 230, 170 });
+    selectArea({ 20, 20 }, { 100, 80 });
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveItem));
+    EXPECT_FALSE(Messages.contains(question)) << "nothing to ask: the design is saved";
+    EXPECT_FALSE(MainImageForm->Modified);
+    EXPECT_EQ(sizeInFile(whole), QSize(DesignWidth, DesignHeight));
+
+    // Painted again, the area saved as a part of its own, then Ctrl+F4 with
+    // Yes to saving the changes and to replacing the file.
+    pickColour(10);
+    stroke({ 30, 30 }, { 90, 70 });
+    saveAsByMenu(designs + "/part.vaz");
+    ASSERT_TRUE(Messages.contains(question)) << "Save As of the area asks";
+    ASSERT_LT(sizeInFile(designs + "/part.vaz").width(), DesignWidth) << "the area alone";
+    ASSERT_TRUE(MainImageForm->Modified);
+    const std::vector<uint8_t> design = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
+    Messages.clear();
+    keysOnCanvas(Qt::Key_F4, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(MainForm->MDIChildCount(), 0) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(Messages.contains(MessageStrings.GetString(11) + QStringLiteral(" whole.vaz")));
+    EXPECT_FALSE(Messages.contains(question));
+    EXPECT_EQ(sizeInFile(whole), QSize(DesignWidth, DesignHeight)) << "the whole design, not the area";
+
+    // Opened again, the file holds every pixel of the design as it was closed.
+    QMenu* reopen = MainForm->findChild<QMenu*>("FReopenItem");
+    ASSERT_NE(reopen, nullptr);
+    ASSERT_TRUE(openMenu(*MainForm, MainForm->FileItem));
+    ASSERT_TRUE(clickItem(MainForm->FileItem, reopen->menuAction()));
+    ASSERT_TRUE(QTest::qWaitFor([reopen] { return reopen->isVisible(); }, 2000));
+    ASSERT_FALSE(reopen->actions().isEmpty());
+    ASSERT_TRUE(clickItem(reopen, reopen->actions().front()));
+    closeMenus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(MainForm->MDIChildCount(), 1);
+    ASSERT_EQ(MainImageForm->FileName, QStringLiteral("whole.vaz"));
+    EXPECT_EQ(imagePixels(*MainImageForm->iMainImage->CurrentBitmap), design);
+}
+
 TEST_F(DesignSavingEndToEndTest, ATypedDesignExtensionGivesWayToTheChosenTypesAndOnlyWritableTypesAreOffered)
 {
     startFrame();

@@ -1,8 +1,8 @@
 // The jacquard tool as a user reaches it in the running program: tool 22's
 // button, weaves double-clicked in the weave table, an entry mirrored, the
 // list saved to a jacquard file through the file manager, the jacquard sheet
-// printed to a PDF file, the file read back and its picture stamped with
-// Enter; and the palette the tool prepares, its "Jacquard.ini" and the pages
+// printed to a PDF file, the file read back with its picture laid into the
+// design; and the palette the tool prepares, its "Jacquard.ini" and the pages
 // it prints, recorded.
 #include "DesignFrame.h"
 #include "FrameInput.h"
@@ -138,7 +138,7 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(JacquardEndToEndTest, WeavesArePickedMirroredSavedPrintedReadAndStamped)
+TEST_F(JacquardEndToEndTest, WeavesArePickedMirroredSavedPrintedAndRead)
 {
     newDesign();
     TJacquardForm& form = openTool();
@@ -233,17 +233,65 @@ TEST_F(JacquardEndToEndTest, WeavesArePickedMirroredSavedPrintedReadAndStamped)
         },
         form.sbFile);
     QApplication::processEvents();
-    ASSERT_TRUE(QTest::qWaitFor([] { return MainImageForm->PendingPasteShown(); }, 2000))
-        << "the file's picture floats over the cleared design";
-    EXPECT_EQ(jacquard(), nullptr) << "placing the picture takes over from the tool";
-    const std::vector<uint8_t> cleared = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
-    EXPECT_TRUE(std::all_of(cleared.begin(), cleared.end(), [](uint8_t p) { return p == 1; }));
-
-    const int steps = MainImageForm->Undo->Count();
-    QTest::keyClick(MainImageForm, Qt::Key_Return);
-    EXPECT_EQ(imagePixels(*MainImageForm->iMainImage->CurrentBitmap), design) << "stamped where it was saved";
-    EXPECT_EQ(MainImageForm->Undo->Count(), steps) << "the stamp is the paste's one step";
+    EXPECT_EQ(jacquard(), &form) << "the tool stays open";
+    EXPECT_FALSE(MainImageForm->PendingPasteShown());
+    EXPECT_EQ(imagePixels(*MainImageForm->iMainImage->CurrentBitmap), design) << "the file's picture, at once";
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A design changed after it was saved as a jacquard file: reading the file
+// shows the saved picture in the design at once, as one step that Edit >
+// Undo takes back.
+TEST_F(JacquardEndToEndTest, ReadingAFileShowsItsPictureAtOnceAsOneUndoStep)
+{
+    newDesign();
+    TUnionBitmap* image = MainImageForm->iMainImage->CurrentBitmap;
+    TJacquardForm* form = &openTool();
+    pickCell(*form->TextureForm, 0);
+    fileManager(
+        [this](TFileManagerForm& fm) {
+            typeFolder(fm);
+            QTest::mouseClick(fm.rztbSaveAs, Qt::LeftButton);
+            fm.Input->clear();
+            QTest::keyClicks(fm.Input, QStringLiteral("jq1"));
+            QTest::keyClick(fm.Input, Qt::Key_Return);
+            QApplication::processEvents();
+        },
+        form->sbFile);
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("jq1.jqd"))));
+    const std::vector<uint8_t> saved = imagePixels(*image);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbJacquard), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return jacquard() == nullptr; }, 2000));
+    pickColour(11);
+    stroke({ 30, 100 }, { 200, 150 });
+
+    // The design as the tool, opened again, leaves it (its palette sorted by use).
+    form = &openTool();
+    const std::vector<uint8_t> changed = imagePixels(*image);
+    ASSERT_NE(changed, saved);
+    TPalette before;
+    before.Assign(*MainImageForm->Palette);
+    const int steps = MainImageForm->Undo->Count();
+    fileManager(
+        [this](TFileManagerForm& fm) {
+            typeFolder(fm);
+            fmtest::doubleClick(fm, QStringLiteral("jq1.jqd"));
+        },
+        form->sbFile);
+    QApplication::processEvents();
+    EXPECT_EQ(jacquard(), form);
+    EXPECT_EQ(form->WeaveList.size(), 1u);
+    EXPECT_EQ(imagePixels(*image), saved) << "the design shows the file's picture";
+    EXPECT_EQ(MainImageForm->Undo->Count(), steps + 1);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbJacquard), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return jacquard() == nullptr; }, 2000));
+    EXPECT_EQ(imagePixels(*image), saved) << "closing the tool keeps what was read";
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->EditItem, MainForm->EUndoItem));
+    EXPECT_EQ(imagePixels(*image), changed);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(MainImageForm->Palette->GetColorRef(i), before.GetColorRef(i)) << i;
 }
 
 TEST_F(JacquardEndToEndTest, RepeatAndSheetPagesAtTheDesignsResolution)
@@ -364,6 +412,7 @@ TEST_F(JacquardEndToEndTest, ReadingALargerFileEnlargesTheDesignAndABadOneChange
         },
         form->sbFile);
     ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("large.jqd"))));
+    const std::vector<uint8_t> largePicture = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
     // A copy cut short in its weave entries.
     QFile large(dir.filePath(QStringLiteral("large.jqd")));
     ASSERT_TRUE(large.open(QIODevice::ReadOnly));
@@ -401,7 +450,7 @@ TEST_F(JacquardEndToEndTest, ReadingALargerFileEnlargesTheDesignAndABadOneChange
         form->sbFile);
     EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap->Width, DesignWidth);
     EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap->Height, DesignHeight);
-    ASSERT_TRUE(QTest::qWaitFor([] { return MainImageForm->PendingPasteShown(); }, 2000));
+    EXPECT_EQ(imagePixels(*MainImageForm->iMainImage->CurrentBitmap), largePicture) << "the larger file's picture";
 }
 
 } // namespace

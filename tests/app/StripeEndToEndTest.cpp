@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace {
 
 using namespace lumora::test;
@@ -165,13 +167,110 @@ TEST_F(StripeEndToEndTest, StripesRunFloatAndFilesByInput)
     });
     ASSERT_EQ(form->Design.Lists[StripeWarp].size(), 2u);
     ASSERT_EQ(form->Design.Lists[StripeWeft].size(), 1u);
-    EXPECT_EQ(MainImageForm->Palette->GetUseColor(), use + 3) << "the file's three colours are appended";
-    EXPECT_EQ(MainImageForm->Palette->GetColorRef(form->Design.Lists[StripeWarp][1].ColorIndex),
-        MainImageForm->Palette->GetColorRef(10));
+    EXPECT_EQ(MainImageForm->Palette->GetUseColor(), use) << "the file's colours are the design's own";
+    EXPECT_EQ(form->Design.Lists[StripeWarp][1].ColorIndex, 10);
     EXPECT_EQ(form->Design.Lists[StripeWarp][1].Length, lists[StripeWarp][1].Length);
     QTest::mouseClick(form->spbtnExit, Qt::LeftButton);
     EXPECT_TRUE(toolClosed());
     EXPECT_EQ(MainImageForm->Palette->GetUseColor(), use) << "colours of a tool that made no run go again";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Centimetres typed into the grid come back as typed from a stripe file and
+// from the tool's own settings, and the shown total adds them up; a value
+// typed on the next row after Enter is taken; a refused repeat says so; a
+// file in the design's own colours adds none to the palette.
+TEST_F(StripeEndToEndTest, TypedLengthsComeBackAsTypedAndRefusedValuesAreTold)
+{
+    const int dpi = MainImageForm->CanvasSize.DPI;
+    TPalette& palette = *MainImageForm->Palette;
+    // A length that a whole number of dots at this resolution does not give back.
+    QString typed;
+    for (int hundredths = 50; hundredths < 100 && typed.isEmpty(); ++hundredths) {
+        const float value = float(hundredths) / 100.0f;
+        const double dots = std::trunc(double(value) * dpi * 0.39370078740157477 + 0.5);
+        if (QString::asprintf("%.2f", dots * 2.54 / dpi) != QString::asprintf("%.2f", double(value)))
+            typed = QString::asprintf("%.2f", double(value));
+    }
+    ASSERT_FALSE(typed.isEmpty()) << dpi;
+    const QString total = QString::asprintf("%.2f Cm", 3.0 * double(typed.toFloat()));
+    // Colours 9 to 11 painted into the design: colours in use.
+    for (int colour = 9; colour <= 11; ++colour) {
+        pickColour(colour);
+        stroke({ 10, colour * 10 }, { 100, colour * 10 });
+    }
+    ASSERT_EQ(palette.GetUseColor(), 11);
+
+    TStripeForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->Design.Unit, suCm);
+    QTableWidget* warp = form->rzgrdWarp;
+    for (int row = 1; row <= 3; ++row) {
+        pickColour(8 + row);
+        clickCell(warp, row, 1);
+    }
+    // The first length typed after a click on its cell, the next two straight
+    // on, each after the Enter of the row above.
+    typeCell(warp, 1, 3, typed);
+    for (int row = 2; row <= 3; ++row) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return warp->currentRow() == row && warp->currentColumn() == 3; }, 2000));
+        for (QChar c : typed) {
+            QWidget* editor = warp->indexWidget(warp->currentIndex());
+            QTest::keyClicks(editor ? editor : warp, QString(c));
+        }
+        QWidget* editor = warp->indexWidget(warp->currentIndex());
+        ASSERT_NE(editor, nullptr) << "typing on the cell opened its editor";
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    for (int row = 1; row <= 3; ++row)
+        EXPECT_EQ(form->Design.CellValue(StripeWarp, row, 3), typed) << row;
+    EXPECT_EQ(form->sttxtWarpLength->text(), total);
+
+    // A repeat of 99999 is refused and says so.
+    typeCell(warp, 1, 4, QStringLiteral("99999"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Messages.isEmpty(); }, 2000)) << "the refusal is told";
+    EXPECT_TRUE(Messages.first().contains(QStringLiteral("32767"))) << Messages.first().toStdString();
+    EXPECT_EQ(form->Design.Lists[StripeWarp][0].Repetition, 1);
+    Messages.clear();
+
+    // Saved, deleted and read back: the lengths as typed, no colour added.
+    fileManagerFrom(form->spbtnFile, [this](TFileManagerForm& fm) {
+        fmtest::typeFolder(fm, dir.path());
+        QTest::mouseClick(fm.rztbSaveAs, Qt::LeftButton);
+        fm.Input->clear();
+        QTest::keyClicks(fm.Input, QStringLiteral("typed"));
+        QTest::keyClick(fm.Input, Qt::Key_Return);
+        QApplication::processEvents();
+    });
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("typed.stp"))));
+    QTest::mouseClick(form->spbtnDeleteAll, Qt::LeftButton);
+    ASSERT_TRUE(form->Design.Lists[StripeWarp].empty());
+    TPalette before;
+    before.Assign(palette);
+    fileManagerFrom(form->spbtnFile, [this](TFileManagerForm& fm) {
+        fmtest::typeFolder(fm, dir.path());
+        fmtest::doubleClick(fm, QStringLiteral("typed.stp"));
+    });
+    ASSERT_EQ(form->Design.Lists[StripeWarp].size(), 3u);
+    for (int row = 1; row <= 3; ++row) {
+        EXPECT_EQ(form->Design.CellValue(StripeWarp, row, 3), typed) << row;
+        EXPECT_EQ(form->Design.Lists[StripeWarp][size_t(row - 1)].ColorIndex, 8 + row);
+    }
+    EXPECT_EQ(form->sttxtWarpLength->text(), total);
+    EXPECT_EQ(palette.GetUseColor(), before.GetUseColor()) << "no colour added";
+    for (int i = 0; i <= before.GetUseColor(); ++i)
+        ASSERT_EQ(palette.GetColorRef(i), before.GetColorRef(i)) << i;
+
+    // Closed and opened again: the settings keep them as typed too.
+    QTest::mouseClick(form->spbtnExit, Qt::LeftButton);
+    ASSERT_TRUE(toolClosed());
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->Design.Lists[StripeWarp].size(), 3u);
+    for (int row = 1; row <= 3; ++row)
+        EXPECT_EQ(form->Design.CellValue(StripeWarp, row, 3), typed) << row;
+    EXPECT_EQ(form->sttxtWarpLength->text(), total);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

@@ -142,7 +142,6 @@ TEST_F(StyleChartEndToEndTest, InsertSearchLoadStampAndDeleteByInput)
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(form->isVisible());
     const int styleColour = form->StyleColorIndex;
-    EXPECT_EQ(MainImageForm->Palette->GetColorRef(styleColour), 0u) << "the style colour is reserved black";
     EXPECT_TRUE(form->rbStyle->isChecked());
     EXPECT_TRUE(form->rzbitbtnBitmap->isChecked());
     EXPECT_FALSE(form->rzbitbtnVector->isChecked());
@@ -210,6 +209,7 @@ TEST_F(StyleChartEndToEndTest, InsertSearchLoadStampAndDeleteByInput)
     ASSERT_TRUE(view->SubVisible);
     ASSERT_EQ(view->SubRect.size(), selected.size());
     EXPECT_EQ(imagePixels(image), drawn) << "a floating style is not in the design yet";
+    EXPECT_EQ(MainImageForm->Palette->GetColorRef(styleColour), 0u) << "the loaded style's colour is black";
     const QPoint hotSpot(selected.width() / 2, selected.height() / 2);
     drag(view->SubRect.topLeft() + QPoint(1, 1), QPoint(100, 100));
     const QPoint placed = QPoint(100, 100) - hotSpot;
@@ -417,6 +417,80 @@ TEST_F(StyleChartEndToEndTest, TwoLoadedStylesFloatUntilDeletedOrFixedInOneUndoS
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_EQ(imagePixels(image), before);
+}
+
+// A design of six colours: opening the chart leaves every palette entry and
+// pixel as it was; the style colour a loaded style needs comes after the
+// colours in use, inside the style's step, and goes with its undo.
+TEST_F(StyleChartEndToEndTest, OpeningChangesNoColourAndTheStyleColourGoesWithItsUndo)
+{
+    ASSERT_TRUE(QDir().mkpath(StyleFolder + "/Bar/Column"));
+    TUnionBitmap& image = *view->CurrentBitmap;
+    TPalette& palette = *MainImageForm->Palette;
+    for (int colour = 2; colour <= 6; ++colour) {
+        pickColour(colour);
+        const int y = colour == 2 ? 20 : 40 + colour * 20;
+        stroke({ 12, y }, { 40, y });
+    }
+    ASSERT_EQ(palette.GetUseColor(), 6);
+    ASSERT_NE(palette.GetColorRef(6), 0u) << "the last colour in use is no black";
+    selectRect({ 10, 10 }, { 49, 39 });
+    const std::vector<uint8_t> design = imagePixels(image);
+    TPalette opened;
+    opened.Assign(palette);
+    auto samePalette = [&palette](const TPalette& other, int upTo) {
+        for (int i = 0; i <= upTo; ++i)
+            if (palette.GetColorRef(i) != other.GetColorRef(i))
+                return false;
+        return true;
+    };
+    const int steps = MainImageForm->Undo->Count();
+
+    TStyleForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(samePalette(opened, 255)) << "opening the chart changes no palette entry";
+    EXPECT_EQ(palette.GetUseColor(), 6);
+    EXPECT_EQ(palette.GetColorCount(), opened.GetColorCount());
+    EXPECT_EQ(imagePixels(image), design);
+    EXPECT_EQ(MainImageForm->Undo->Count(), steps);
+    QTest::mouseClick(form->rztbInsert, Qt::LeftButton);
+    answerName(QStringLiteral("line"));
+    clickCell(*form, 1, 1);
+    answerDialogs(*MainForm);
+    ASSERT_TRUE(QFileInfo::exists(StyleFolder + "/Bar/Column/line.vaz")) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(samePalette(opened, 255)) << "storing a style gives colour 1 back";
+
+    // Loaded and fixed: the lines take entry 7, the colours in use stay.
+    clickCell(*form, 1, 1, true);
+    ASSERT_TRUE(view->SubVisible);
+    EXPECT_EQ(form->StyleColorIndex, 7);
+    QTest::mouseClick(form->rztbFixStyle, Qt::LeftButton);
+    EXPECT_TRUE(samePalette(opened, 6)) << "no colour in use changes";
+    EXPECT_EQ(palette.GetColorRef(7), 0u);
+    EXPECT_EQ(palette.GetUseColor(), 7) << "the lines' colour counts as in use";
+    const std::vector<uint8_t> fixed = imagePixels(image);
+    EXPECT_NE(fixed, design);
+    for (size_t i = 0; i < fixed.size(); ++i)
+        if (fixed[i] != design[i])
+            ASSERT_EQ(fixed[i], 7) << i;
+    QTest::mouseClick(form->rztbExit, Qt::LeftButton);
+    ASSERT_TRUE(toolClosed());
+    EXPECT_EQ(MainImageForm->Undo->Count(), steps + 1);
+
+    // Edit > Undo takes the style and its colour back.
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->EditItem, MainForm->EUndoItem));
+    EXPECT_EQ(imagePixels(image), design);
+    EXPECT_TRUE(samePalette(opened, 255));
+    EXPECT_EQ(palette.GetUseColor(), 6);
+
+    // Opened and closed again without a load: nothing changes.
+    form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rztbExit, Qt::LeftButton);
+    ASSERT_TRUE(toolClosed());
+    EXPECT_TRUE(samePalette(opened, 255));
+    EXPECT_EQ(palette.GetUseColor(), 6);
+    EXPECT_EQ(imagePixels(image), design);
 }
 
 TEST_F(StyleChartEndToEndTest, RefusedSelectionsAndAFullPaletteChangeNothing)

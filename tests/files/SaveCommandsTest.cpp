@@ -115,30 +115,46 @@ TEST_F(SaveCommands, ASavedDesignIsBackedUpAndWrittenWithoutTheDialog)
     EXPECT_FALSE(d.document.Modified);
 }
 
-TEST_F(SaveCommands, AWorkAreaSaveAsksFirst)
+// A work area alone is an export (Save As): File > Save writes the whole
+// design under its own name, and names a new design whole, without asking.
+TEST_F(SaveCommands, SaveWithAWorkAreaWritesTheWholeDesign)
 {
+    auto sizeInFile = [](const QByteArray& bytes) {
+        auto i32 = [&bytes](int at) {
+            return int32_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8 | uint8_t(bytes[at + 2]) << 16
+                | uint8_t(bytes[at + 3]) << 24);
+        };
+        return bytes.size() < 16 ? QSize() : QSize(i32(8), i32(12));
+    };
     Design d;
     d.create(30, 20, 8);
-    ASSERT_EQ(SaveToFile(d.document, designs(), "part.vaz", 2, ftVaz), 0u);
-    const QByteArray first = readAll(path("part.vaz"));
+    ASSERT_EQ(SaveToFile(d.document, designs(), "whole.vaz", 2, ftVaz), 0u);
+    const QByteArray first = readAll(path("whole.vaz"));
+    designtest::paint(*d.document.Image(), 8);
     d.selectRect(0, 0, 10, 10);
     d.document.Modified = true;
-    answer = mrCancel;
     SaveAsDialog(d.document, context);
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].Caption, "Save");
-    EXPECT_EQ(requests[0].Text, MessageStrings.GetString(88));
-    EXPECT_EQ(requests[0].Buttons, mbOKCancel);
-    EXPECT_EQ(readAll(path("part.vaz")), first);
-    EXPECT_FALSE(QFile::exists(UserFolder + "/Backup/part.vaz.bak"));
-    EXPECT_TRUE(d.document.Modified);
+    EXPECT_TRUE(requests.empty()) << "nothing to ask: the design is saved";
+    const QByteArray saved = readAll(path("whole.vaz"));
+    EXPECT_NE(saved, first);
+    EXPECT_EQ(sizeInFile(saved), QSize(30, 20));
+    EXPECT_EQ(readAll(UserFolder + "/Backup/whole.vaz.bak"), first);
+    EXPECT_FALSE(d.document.Modified);
+    EXPECT_EQ(d.document.FileName, "whole.vaz");
+    ASSERT_TRUE(d.document.WorkArea && d.document.WorkArea->Mask) << "the work area stays drawn";
 
-    answer = mrOk;
-    SaveAsDialog(d.document, context);
-    EXPECT_NE(readAll(path("part.vaz")), first);
-    // The file holds the area alone: the design is not saved by it.
-    EXPECT_TRUE(d.document.Modified);
-    EXPECT_EQ(d.document.FileName, "part.vaz");
+    Design e;
+    e.create(30, 20, 8);
+    e.document.FileName = DefaultDesignName(0, ".vaz");
+    e.document.FileType = ftVaz;
+    e.selectRect(0, 0, 10, 10);
+    e.document.Modified = true;
+    choose("named.vaz");
+    SaveAsDialog(e.document, context);
+    EXPECT_EQ(sizeInFile(readAll(path("named.vaz"))), QSize(30, 20));
+    EXPECT_EQ(e.document.FileName, "named.vaz");
+    EXPECT_FALSE(e.document.Modified);
+    EXPECT_TRUE(requests.empty());
 }
 
 // A picture of a kind no writer here takes becomes a new design of its

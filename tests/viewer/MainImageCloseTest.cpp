@@ -216,7 +216,9 @@ TEST_F(CloseQueryEdgeTest, AnActiveToolThatRefusesToCloseKeepsTheWindow)
     EXPECT_TRUE(dialogs.asked.empty());
 }
 
-TEST_F(CloseQueryEdgeTest, ASelectionIsConfirmedBeforeItAloneIsSaved)
+// A work area alone is written only under a name of its own (Save As): the
+// save at Close writes the whole design over its file.
+TEST_F(CloseQueryEdgeTest, ASelectionDoesNotMakeCloseSaveItAlone)
 {
     makeWindow(W, H);
     ASSERT_EQ(SaveToFile(form->DesignRecord(), folder, QStringLiteral("part.vaz"), 2, 1), NoError);
@@ -224,12 +226,20 @@ TEST_F(CloseQueryEdgeTest, ASelectionIsConfirmedBeforeItAloneIsSaved)
     edit(9);
     form->WorkArea->SetRect(QRect(5, 5, 10, 10));
     DialogScript dialogs;
-    dialogs.answers = { mrYes, mrCancel };
-    EXPECT_FALSE(closeWindow());
+    dialogs.answers = { mrYes, mrYes };
+    EXPECT_TRUE(closeWindow());
     ASSERT_EQ(dialogs.asked.size(), 2u);
-    EXPECT_EQ(dialogs.asked[1].Caption, QStringLiteral("Save"));
-    EXPECT_EQ(dialogs.asked[1].Buttons, mbOK | mbCancel);
-    EXPECT_TRUE(form->Modified);
+    EXPECT_EQ(dialogs.asked[1].Text, MessageStrings.GetString(87)) << "only the replace question follows";
+    QFile file(QDir(folder).filePath(QStringLiteral("part.vaz")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(16);
+    ASSERT_EQ(head.size(), 16);
+    auto i32 = [&head](int at) {
+        return int32_t(uint8_t(head[at]) | uint8_t(head[at + 1]) << 8 | uint8_t(head[at + 2]) << 16
+            | uint8_t(head[at + 3]) << 24);
+    };
+    EXPECT_EQ(i32(8), W) << "the whole design's width";
+    EXPECT_EQ(i32(12), H);
 }
 
 TEST_F(CloseQueryEdgeTest, TheLastWindowOfTheFrameDisablesTheToolWindowsAsItGoes)

@@ -68,30 +68,54 @@ TEST_F(StripeDesignTest, TypedCellsTakeDefaultsOrRefuse)
     EXPECT_EQ(design.Lists[StripeWarp][0].ColorIndex, 9);
     EXPECT_EQ(design.Lists[StripeWarp][0].Blue, 10);
     EXPECT_EQ(design.CellValue(StripeWarp, 1, TStripeDesign::ColLength), QStringLiteral("1.00"));
+    using E = TCellEdit;
     struct Row {
         const char* text;
         int column;
-        bool taken;
+        TCellEdit edit;
         int16_t length, repetition;
     };
     const Row rows[] = {
-        { "2", TStripeDesign::ColLength, true, 126, 1 },
-        { "0", TStripeDesign::ColLength, true, 63, 1 },  // alone: one centimetre
-        { "-2", TStripeDesign::ColLength, false, 63, 1 },
-        { ".", TStripeDesign::ColLength, false, 63, 1 },
-        { "", TStripeDesign::ColRepeat, false, 63, 1 },
-        { "1.5", TStripeDesign::ColRepeat, false, 63, 1 },  // the repeat is an integer
-        { "0", TStripeDesign::ColRepeat, true, 63, 1 },
-        { "4", TStripeDesign::ColRepeat, true, 63, 4 },
+        { "2", TStripeDesign::ColLength, E::Applied, 126, 1 },
+        { "0", TStripeDesign::ColLength, E::Applied, 63, 1 },  // alone: one centimetre
+        { "-2", TStripeDesign::ColLength, E::Refused, 63, 1 },
+        { ".", TStripeDesign::ColLength, E::Refused, 63, 1 },
+        { "9999", TStripeDesign::ColLength, E::Refused, 63, 1 },  // beyond 32767 dots
+        { "", TStripeDesign::ColRepeat, E::Unchanged, 63, 1 },
+        { "1.5", TStripeDesign::ColRepeat, E::Refused, 63, 1 },  // the repeat is an integer
+        { "99999", TStripeDesign::ColRepeat, E::Refused, 63, 1 },
+        { "0", TStripeDesign::ColRepeat, E::Applied, 63, 1 },
+        { "4", TStripeDesign::ColRepeat, E::Applied, 63, 4 },
+        { "32767", TStripeDesign::ColRepeat, E::Applied, 63, 32767 },
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(design.SetCellValue(StripeWarp, 1, r.column, QString::fromLatin1(r.text)), r.taken) << r.text;
+        EXPECT_EQ(design.SetCellValue(StripeWarp, 1, r.column, QString::fromLatin1(r.text)), r.edit) << r.text;
         EXPECT_EQ(design.Lists[StripeWarp][0].Length, r.length) << r.text;
         EXPECT_EQ(design.Lists[StripeWarp][0].Repetition, r.repetition) << r.text;
     }
     colour(StripeWarp, 2, 9);
-    ASSERT_TRUE(design.SetCellValue(StripeWarp, 2, TStripeDesign::ColLength, QStringLiteral("0")));
+    ASSERT_EQ(design.SetCellValue(StripeWarp, 2, TStripeDesign::ColLength, QStringLiteral("0")), E::Applied);
     EXPECT_EQ(design.Lists[StripeWarp][1].Length, 0) << "0 stays when another stripe has length";
+}
+
+// Lengths typed in centimetres add up in the laid length as the grid shows
+// them, though each is laid as a whole number of pixels.
+TEST_F(StripeDesignTest, TypedLengthsAddUpInTheShownTotal)
+{
+    design.Dpi = 72;
+    for (int row = 1; row <= 9; ++row) {
+        colour(StripeWarp, row, 9);
+        ASSERT_EQ(design.SetCellValue(StripeWarp, row, TStripeDesign::ColLength, QStringLiteral("0.5")),
+            TCellEdit::Applied);
+        EXPECT_EQ(design.CellValue(StripeWarp, row, TStripeDesign::ColLength), QStringLiteral("0.50"));
+    }
+    ASSERT_EQ(design.MakeStripeImage(true), 0);
+    EXPECT_EQ(design.StripeLength[StripeWarp], 9 * 14) << "each laid as 14 pixels at 72 dpi";
+    EXPECT_EQ(design.LengthText(StripeWarp, QStringLiteral("Cm")), QStringLiteral("4.50 Cm"));
+    design.Unit = suInch;
+    EXPECT_EQ(design.LengthText(StripeWarp, QStringLiteral("Inch")), QStringLiteral("1.77 Inch"));
+    design.Unit = suDot;
+    EXPECT_EQ(design.LengthText(StripeWarp, QStringLiteral("Dot")), QStringLiteral("126 Dot"));
 }
 
 TEST_F(StripeDesignTest, MethodCyclesUnderNormalAndReverse)
@@ -119,7 +143,7 @@ TEST_F(StripeDesignTest, PlaceholdersMakeSameAndDeleteAll)
     EXPECT_FALSE(design.AllComplete());
     EXPECT_EQ(design.MakeStripeImage(true), 0);
     EXPECT_EQ(design.StripeLength[StripeWarp], 2 * 63) << "a placeholder lays nothing";
-    EXPECT_FALSE(design.SetCellValue(StripeWarp, 2, TStripeDesign::ColLength, QStringLiteral("3")));
+    EXPECT_EQ(design.SetCellValue(StripeWarp, 2, TStripeDesign::ColLength, QStringLiteral("3")), TCellEdit::Unchanged);
     colour(StripeWarp, 2, 11);
     EXPECT_TRUE(design.AllComplete()) << "colouring the placeholder completes the list";
     EXPECT_EQ(design.Lists[StripeWarp][1].Length, 63);

@@ -78,13 +78,16 @@ TEST_F(StripeFileTest, GoldenHeadAndBodyBytesAtBothDepths)
         int bits;
         QByteArray body;
     };
+    // After the weft list: "STLN" and the inches and centimetres of every
+    // stripe (0 here), warp first.
+    const QByteArray typed = QByteArray("STLN") + QByteArray(3 * 8, '\0');
     for (const Row& r : { Row { 8, body8 }, Row { 24, body24 } }) {
         const QByteArray bytes = save(r.bits);
-        ASSERT_GT(bytes.size(), 32 + r.body.size());
+        ASSERT_GT(bytes.size(), 32 + r.body.size() + typed.size());
         EXPECT_EQ(bytes.left(4), QByteArray::fromHex("5156") + QByteArray::fromHex("2f01")) << "QV, version 303";
         EXPECT_EQ(uint8_t(bytes[6]), 100) << "the design's DPI";
         EXPECT_EQ(uint8_t(bytes[16]), r.bits);
-        EXPECT_EQ(bytes.right(r.body.size()).toHex(), r.body.toHex()) << r.bits;
+        EXPECT_EQ(bytes.right(r.body.size() + typed.size()).toHex(), (r.body + typed).toHex()) << r.bits;
     }
 }
 
@@ -111,7 +114,53 @@ TEST_F(StripeFileTest, EightBitReadAppendsOneEntryPerFileColour)
 
     TStripeLists again;
     ASSERT_EQ(ReadStripeFile(path("a.stp"), 8, 100, target, again), 0);
-    EXPECT_EQ(target.GetUseColor(), 15) << "reading twice appends twice";
+    EXPECT_EQ(target.GetUseColor(), 12) << "read again, the colours are in use already";
+    EXPECT_EQ(again[StripeWarp][1].ColorIndex, 11);
+
+    // A file colour that the design shows in an entry in use takes that entry.
+    TPalette own = design(9);
+    own.GetColorData(7).Assign(palette.GetColorData(3));
+    TStripeLists mine;
+    ASSERT_EQ(ReadStripeFile(path("a.stp"), 8, 100, own, mine), 0);
+    EXPECT_EQ(mine[StripeWarp][1].ColorIndex, 7);
+    EXPECT_EQ(mine[StripeWarp][0].ColorIndex, 10);
+    EXPECT_EQ(mine[StripeWeft][0].ColorIndex, 11);
+    EXPECT_EQ(own.GetUseColor(), 11) << "two colours appended, not three";
+}
+
+// Lengths typed in inches or centimetres come back as typed while they still
+// give the stripe's pixels; at another resolution they come from the pixels.
+TEST_F(StripeFileTest, TypedLengthsComeBackWhileTheyGiveThePixels)
+{
+    lists[StripeWarp].clear();
+    lists[StripeWeft].clear();
+    for (const char* cm : { "0.5", "0.33", "2.54" }) {
+        TStripeItem s = fileStripe(2, smNormal, 1, 0);
+        ASSERT_TRUE(SetStripeLength(s, QString::fromLatin1(cm).toFloat(), suCm, 72));
+        lists[StripeWarp].push_back(s);
+    }
+    TStripeItem inch = fileStripe(2, smNormal, 1, 0);
+    ASSERT_TRUE(SetStripeLength(inch, 0.3f, suInch, 72));
+    lists[StripeWeft].push_back(inch);
+    ASSERT_EQ(SaveStripeFile(path("t.stp"), lists, 8, 72, palette, size, 0, TStripeRaster()), 0);
+
+    TPalette target = design(9);
+    TStripeLists read;
+    ASSERT_EQ(ReadStripeFile(path("t.stp"), 8, 72, target, read), 0);
+    for (int list : { StripeWarp, StripeWeft }) {
+        ASSERT_EQ(read[size_t(list)].size(), lists[size_t(list)].size());
+        for (size_t i = 0; i < read[size_t(list)].size(); ++i) {
+            const TStripeItem &got = read[size_t(list)][i], &saved = lists[size_t(list)][i];
+            EXPECT_EQ(got.Length, saved.Length) << list << " " << i;
+            EXPECT_EQ(got.Inches, saved.Inches) << list << " " << i;
+            EXPECT_EQ(got.Centimetres, saved.Centimetres) << list << " " << i;
+        }
+    }
+    EXPECT_FLOAT_EQ(read[StripeWarp][0].Centimetres, 0.5f) << "14 pixels alone give 0.49";
+
+    TStripeLists other;
+    ASSERT_EQ(ReadStripeFile(path("t.stp"), 8, 300, target, other), 0);
+    EXPECT_FLOAT_EQ(other[StripeWarp][0].Centimetres, 14 * 2.54f / 300) << "another resolution: from the pixels";
 }
 
 TEST_F(StripeFileTest, DepthRulesAndTheFullPalette)
@@ -178,7 +227,7 @@ QByteArray containerOf(const QByteArray& file, int bodySize)
 TEST_F(StripeFileTest, OlderBodiesAndHostileCounts)
 {
     const QByteArray file = save(8);
-    const QByteArray head = containerOf(file, 4 + 2 + 12 + 2 + 6);
+    const QByteArray head = containerOf(file, 4 + 2 + 12 + 2 + 6 + 4 + 3 * 8);
     const QByteArray warp = QByteArray::fromHex("0100" "02" "00" "0100" "0400");
     const QByteArray weft = QByteArray::fromHex("0100" "03" "00" "0100" "0200");
     // A version 301 container has no body version: the warp list is followed

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
 
@@ -146,6 +147,8 @@ TEST_F(StyleChartTest, TypedNamesGetTheChartsExtension)
             << row.typed;
 }
 
+// Entries 0 up to the use colour are in use: the style colour is the last
+// of them only when it is black already, else the entry after them.
 TEST_F(StyleChartTest, StyleColourIsReservedBlackAfterTheUsedColours)
 {
     const struct {
@@ -153,24 +156,31 @@ TEST_F(StyleChartTest, StyleColourIsReservedBlackAfterTheUsedColours)
         bool lastIsBlack;
         int reserved;
         int useAfter;
-    } rows[] = { { 10, false, 10, 11 }, { 10, true, 9, 10 }, { 2, false, 2, 3 }, { 251, false, 251, 252 },
-        { 252, true, 251, 252 }, { 252, false, 252, 252 }, { 256, false, 256, 256 } };
+    } rows[] = { { 10, false, 11, 11 }, { 10, true, 10, 10 }, { 2, false, 3, 3 }, { 250, false, 251, 251 },
+        { 251, true, 251, 251 }, { 251, false, 252, 251 }, { 255, false, 256, 255 }, { 1, true, 2, 2 },
+        { 0, true, 2, 2 } };
     for (const auto& row : rows) {
         TPalette p;
         for (int i = 0; i < 256; ++i)
             p.SetRGB(i, 9, 9, 9);
         p.SetUseColor(uint16_t(row.use));
         if (row.lastIsBlack)
-            p.SetRGB(row.use - 1, 0, 0, 0);
-        const int index = ReserveStyleColor(p);
+            p.SetRGB(row.use, 0, 0, 0);
+        TPalette before;
+        before.Assign(p);
+        const int index = StyleColorFor(p);
         EXPECT_EQ(index, row.reserved) << row.use;
+        ReserveStyleColor(p, index);
         EXPECT_EQ(p.GetUseColor(), row.useAfter) << row.use;
-        if (index < 252 || row.lastIsBlack)
+        for (int i = 0; i <= std::min(row.use, 255); ++i)
+            EXPECT_EQ(p.GetColorRef(i), before.GetColorRef(i)) << "entry " << i << " in use, use " << row.use;
+        if (index < 252) {
             EXPECT_EQ(p.GetColorRef(index), 0u) << row.use;
-        else if (index < 256)
-            EXPECT_NE(p.GetColorRef(index), 0u) << "a refused reservation leaves the palette alone";
-        if (index < 252)
-            EXPECT_EQ(ReserveStyleColor(p), index) << "reserving again takes no further entry";
+            EXPECT_GT(p.GetColorCount(), index) << row.use;
+            EXPECT_EQ(StyleColorFor(p), index) << "reserving again takes no further entry";
+        } else if (index < 256) {
+            EXPECT_EQ(p.GetColorRef(index), before.GetColorRef(index)) << "a refused reservation leaves the palette alone";
+        }
     }
 }
 
