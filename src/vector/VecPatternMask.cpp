@@ -5,11 +5,9 @@
 #include "platform/gdi/SpanRegion.h"
 
 #include <QPainterPath>
-
 #include <QPoint>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <numbers>
