@@ -275,3 +275,28 @@ TEST(VecHostileRecord, DashCountsAndLengthsOutOfRangeGiveNoDashesOrBoundedRuns)
     for (int run : SpeedDashPattern(object))
         EXPECT_GE(run, 0);
 }
+
+TEST(VecHostileRecord, GradientsAndGlyphsFarOutDrawInBoundedTime)
+{
+    // A gradient-filled path with a corner 10^12 px out, and a rich text
+    // whose first glyph's spacing pushes the next 10^30 px on: their target
+    // points are held within int and nothing reaches the 100 x 100 target
+    // but what lies on it.
+    auto gradient = vecpaint::polygonPath({ { 0, 0 }, { 1e12, 0 }, { 0, 80 } }, true);
+    gradient->HasGradient = 1;
+    gradient->GradientType = 1;
+    gradient->GradientColors = { 0x000000FF, 0x00FF0000 };
+    gradient->GradientColorCount = 2;
+    auto words = text({ u"abc" });
+    words->Words->GetChar(0)->SpacingFactor = 1e30f;
+    words->TextOrigin = { std::numeric_limits<int32_t>::max() - 8, 10 };
+    for (const TVecData* object : { static_cast<const TVecData*>(gradient.get()), static_cast<const TVecData*>(words.get()) }) {
+        kit::KitBitmap canvas = vecpaint::target(100, 100, 24);
+        gdi::DeviceContext dc(canvas);
+        QElapsedTimer clock;
+        clock.start();
+        TVecPainter(dc.painter(), TVecPaintSettings {}).Draw(*object);
+        dc.endPaint();
+        EXPECT_LT(clock.elapsed(), OneSecondMs) << int(object->Kind);
+    }
+}
