@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <QStaticText>
 #include <QStringList>
-#include <climits>
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -263,7 +263,8 @@ void DrawText(QPainter& dc, const TDocFont& font, const QByteArray& text, uint8_
     const QPen oldPen = dc.pen();
     if (!fits) {
         dc.save();
-        dc.setClipRect(QRect(place(left), place(top), place(right - left), place(bottom - top)), Qt::IntersectClip);
+        dc.setClipRect(
+            QRect(place(left), place(top), place(right - left), place(bottom - top)), Qt::IntersectClip);
     }
     dc.setFont(qfont);
     dc.setPen(DocColor(font.Color));

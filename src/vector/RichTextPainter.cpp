@@ -152,7 +152,8 @@ void TRichTextPainter::drawStraight(const TVecData& text)
             const double x = penX;
             const double advance = ratio_ * glyph.Advance * double(glyph.SpacingFactor);
             penX += advance;
-            const gdi::GlyphStyle style = GlyphStyleOf(glyph, std::max(1, SaturatedInt(glyph.GlyphFont.lfHeight * ratio_)));
+            const gdi::GlyphStyle style
+                = GlyphStyleOf(glyph, std::max(1, SaturatedInt(glyph.GlyphFont.lfHeight * ratio_)));
             const double lift = 0.142 * ratio_ * lineHeight * double(glyph.LineSpacingFactor);
             const QColor ink = glyph.GlyphSelected ? QColor(Qt::white) : colorOf_(glyph.GlyphColor);
             if (glyph.GlyphFont.lfEscapement == 0 && stamps && base.type() <= QTransform::TxTranslate) {
@@ -187,7 +188,8 @@ void TRichTextPainter::drawOnPath(const TVecData& text)
             const GlyphRecord& glyph = *glyphPtr;
             if (!glyph.OnPath || IsLineBreak(glyph))
                 continue;
-            const gdi::GlyphStyle style = GlyphStyleOf(glyph, std::max(1, SaturatedInt(glyph.GlyphFont.lfHeight * ratio_)));
+            const gdi::GlyphStyle style
+                = GlyphStyleOf(glyph, std::max(1, SaturatedInt(glyph.GlyphFont.lfHeight * ratio_)));
             const QPointF anchor = mapPoint_(QPointF(glyph.PathX, glyph.PathY));
             const double degrees = std::acos(std::clamp(glyph.TangentX, -1.0, 1.0)) * 180.0 / M_PI;
             const double theta = glyph.TangentY >= 0 ? degrees : 360.0 - degrees;

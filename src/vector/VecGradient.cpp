@@ -121,7 +121,8 @@ void radial(TGradientMesh& m, const TGradientBox& b, int parts, const std::vecto
         const double full = double(6.2831854f);
         for (int i = 0; i < parts; ++i) {
             const double phi = i * full / parts;
-            ring.emplace_back(centre.x() + SaturatedInt(std::cos(phi) * double(e)), centre.y() + SaturatedInt(std::sin(phi) * double(e)));
+            ring.emplace_back(centre.x() + SaturatedInt(std::cos(phi) * double(e)),
+                centre.y() + SaturatedInt(std::sin(phi) * double(e)));
         }
     }
     m.Vertices.push_back(VertexOf(centre.x(), centre.y(), c1));

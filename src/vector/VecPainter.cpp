@@ -118,7 +118,8 @@ TileRect TVecPainter::visibleDocument(const TVecData& object) const
     const QPaintDevice* device = painter_.device();
     if (!device || device->width() <= 0 || device->height() <= 0)
         return { INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX };
-    const QRectF target = painter_.worldTransform().inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
+    const QRectF target
+        = painter_.worldTransform().inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
     const TVecPaintSettings& s = settings_;
     const double scale = double(std::max(1, s.ZoomOut)) / double(std::max(1, s.ZoomIn));
     const auto document = [](double v) { return int32_t(std::clamp(v, -2.0e9, 2.0e9)); };
@@ -467,7 +468,8 @@ void TVecPainter::fillPattern(const TVecData& object)
 // the first pass is left out (the second writes every pixel it wrote, in the same
 // opaque colour), and smoothed on a plain raster target the coverage is
 // rasterised once and laid twice.
-void TVecPainter::strokeAroundFill(const QPainterPath& stroke, const QPainterPath& fill, const QPen& given, const QBrush& brush)
+void TVecPainter::strokeAroundFill(
+    const QPainterPath& stroke, const QPainterPath& fill, const QPen& given, const QBrush& brush)
 {
     const QPen pen = BoundedDashPen(given, stroke);
     const QPainterPath outline = QPainterPathStroker(pen).createStroke(stroke);

@@ -234,11 +234,10 @@ void TLibraryForm::ReadItem(const QString& path, int newDesignBits)
     if (raster && raster->Image) {
         const QSize size = pieceSize(*raster);
         const bool newDesign = newDesignBits != 0 || !MainImageForm;
-        const TUnionBitmap* layer = MainImageForm && MainImageForm->iMainImage ? MainImageForm->iMainImage->CurrentBitmap : nullptr;
-        const QSize bound = newDesign ? QSize(raster->Image->Width, raster->Image->Height)
-            : layer                   ? QSize(layer->Width, layer->Height)
-                                      : size;
-        if (size.width() > bound.width() || size.height() > bound.height()) {
+        const TUnionBitmap* bound = newDesign ? raster->Image.get()
+            : MainImageForm->iMainImage       ? MainImageForm->iMainImage->CurrentBitmap
+                                              : nullptr;
+        if (bound && (size.width() > bound->Width || size.height() > bound->Height)) {
             ShowMessageCode(ErrPieceTooLarge, mbOK);
             return;
         }
