@@ -95,8 +95,10 @@ bool TBodyReader::readGrid(TGridData& grid)
     grid.Rows = in.i32();
     if (!in.ok() || grid.Columns < 2 || grid.Rows < 2)
         return false;
+    // Each point takes 12 bytes: the count is checked against the bytes
+    // left by division, as count * 12 may pass the end of int64.
     const int64_t count = int64_t(grid.Columns) * grid.Rows;
-    if (count * 12 > in.remaining())
+    if (count > in.remaining() / 12)
         return false;
     grid.Points.resize(size_t(count));
     for (TCoordi& p : grid.Points) {

@@ -9,6 +9,7 @@
 #include <QStaticText>
 #include <QStringList>
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -218,21 +219,25 @@ void DrawText(QPainter& dc, const TDocFont& font, const QByteArray& text, uint8_
     const QFontMetrics& metrics = entry.metrics;
     const int h = metrics.height();
     const QString whole = SheetText(text);
-    const int32_t cx = (r.Left + r.Right) / 2;
-    int32_t x = r.Left + 2;
-    int32_t y = r.Top + 2;
+    // In 64 bits: a file's rectangle, font size and text length together
+    // may reach past int; the places are held within it afterwards.
+    const int64_t left = r.Left, top = r.Top, right = r.Right, bottom = r.Bottom;
+    const int64_t cx = (left + right) / 2;
+    const int64_t middle = (top + bottom - h) / 2;
+    int64_t x = left + 2;
+    int64_t y = top + 2;
     int align = 0;  // 0 left, 1 centre, 2 right
     switch (placement) {
-    case 0: x = r.Left + 2, y = r.Top + 2, align = 0; break;
-    case 1: x = cx, y = r.Top + 2, align = 1; break;
-    case 2: x = r.Right - 2, y = r.Top + 2, align = 2; break;
-    case 3: x = r.Left + 2, y = (r.Top + r.Bottom - h) / 2, align = 0; break;
-    case 4: x = cx, y = (r.Top + r.Bottom - h) / 2, align = 1; break;
-    case 5: x = r.Right - 2, y = (r.Top + r.Bottom - h) / 2, align = 2; break;
-    case 6: x = r.Left + 2, y = r.Bottom - h - 2, align = 0; break;
-    case 7: x = cx, y = r.Bottom - h - 2, align = 1; break;
-    case 8: x = r.Right - 2, y = r.Bottom - h - 2, align = 2; break;
-    case 9: x = cx, y = (r.Top + r.Bottom - int32_t(whole.size()) * h) / 2, align = 1; break;
+    case 0: x = left + 2, y = top + 2, align = 0; break;
+    case 1: x = cx, y = top + 2, align = 1; break;
+    case 2: x = right - 2, y = top + 2, align = 2; break;
+    case 3: x = left + 2, y = middle, align = 0; break;
+    case 4: x = cx, y = middle, align = 1; break;
+    case 5: x = right - 2, y = middle, align = 2; break;
+    case 6: x = left + 2, y = bottom - h - 2, align = 0; break;
+    case 7: x = cx, y = bottom - h - 2, align = 1; break;
+    case 8: x = right - 2, y = bottom - h - 2, align = 2; break;
+    case 9: x = cx, y = (top + bottom - int64_t(whole.size()) * h) / 2, align = 1; break;
     default: return;  // files may hold other codes: they draw nothing
     }
     QStringList lines;
@@ -243,21 +248,23 @@ void DrawText(QPainter& dc, const TDocFont& font, const QByteArray& text, uint8_
         lines = DocLines(whole);
     else
         lines << whole;
+    const auto place = [](int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN / 2, INT_MAX / 2)); };
     // Clipping costs more than the text: only a text that leaves its
     // rectangle is clipped to it.
     std::vector<std::pair<QPoint, int>> places;  // left baseline point, line
-    bool fits = y >= r.Top && y + int(lines.size()) * h <= r.Bottom + 1;
+    bool fits = y >= top && y + int64_t(lines.size()) * h <= bottom + 1;
     for (qsizetype k = 0; k < lines.size(); ++k) {
-        const int w = metrics.horizontalAdvance(lines[k]);
-        const int left = align == 0 ? x : align == 1 ? x - w / 2 : x - w;
-        fits = fits && left >= r.Left && left + w <= r.Right + 1;
-        places.push_back({ QPoint(left, y + int(k) * h + metrics.ascent()), int(k) });
+        const int64_t w = metrics.horizontalAdvance(lines[k]);
+        const int64_t at = align == 0 ? x : align == 1 ? x - w / 2 : x - w;
+        fits = fits && at >= left && at + w <= right + 1;
+        places.push_back({ QPoint(place(at), place(y + int64_t(k) * h + metrics.ascent())), int(k) });
     }
     const QFont oldFont = dc.font();
     const QPen oldPen = dc.pen();
     if (!fits) {
         dc.save();
-        dc.setClipRect(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top), Qt::IntersectClip);
+        dc.setClipRect(
+            QRect(place(left), place(top), place(right - left), place(bottom - top)), Qt::IntersectClip);
     }
     dc.setFont(qfont);
     dc.setPen(DocColor(font.Color));

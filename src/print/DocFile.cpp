@@ -6,19 +6,29 @@
 #include <QBuffer>
 #include <array>
 
+int32_t TFstReader::coordinate()
+{
+    const int32_t v = i32();
+    if (v < -FstMaxCoordinate || v > FstMaxCoordinate) {
+        fail();
+        return 0;
+    }
+    return v;
+}
+
 TDocPoint TFstReader::point()
 {
-    const int32_t x = i32();
-    return { x, i32() };
+    const int32_t x = coordinate();
+    return { x, coordinate() };
 }
 
 TDocRect TFstReader::rect()
 {
     TDocRect r;
-    r.Left = i32();
-    r.Top = i32();
-    r.Right = i32();
-    r.Bottom = i32();
+    r.Left = coordinate();
+    r.Top = coordinate();
+    r.Right = coordinate();
+    r.Bottom = coordinate();
     return r;
 }
 

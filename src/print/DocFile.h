@@ -18,7 +18,13 @@ constexpr uint32_t FstVersion = 7;
 constexpr int64_t FstMaxString = 1 << 20;
 constexpr int32_t FstMaxPictureSide = 20000;
 constexpr int64_t FstMaxChartCells = 10000;
-constexpr int32_t FstMaxSheetSide = 20000;
+// A sheet is at most an A0 page (either way up) at the sheet's 160 units
+// per inch: its page image then stays near 160 MB.
+constexpr int32_t FstMaxSheetSide = 7500;
+constexpr int64_t FstMaxSheetPixels = int64_t(5300) * 7500;
+// Points and rectangle edges lie within this distance of the sheet's
+// corner, so that widths, offsets and centres of them fit an int.
+constexpr int32_t FstMaxCoordinate = 1 << 20;
 
 class TFstReader {
 public:
@@ -31,6 +37,7 @@ public:
     uint16_t u16() { return in_.u16(); }
     uint32_t u32() { return in_.u32(); }
     int32_t i32() { return in_.i32(); }
+    // Both fail the read on a coordinate beyond FstMaxCoordinate.
     TDocPoint point();
     TDocRect rect();
     bool skip(int64_t n) { return in_.skip(n); }
@@ -41,6 +48,8 @@ public:
     void picture(std::unique_ptr<TSarvikBitmap>& picture);
 
 private:
+    int32_t coordinate();
+
     platform::BinaryReader in_;
 };
 

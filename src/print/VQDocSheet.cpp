@@ -163,7 +163,8 @@ bool VQDocSheet::ReadBody(const QByteArray& bytes)
     if (version >= 5)
         FieldCount = in.i32();
     if (!in.ok() || Resolution < 1 || Rect.Right < 1 || Rect.Right > FstMaxSheetSide || Rect.Bottom < 1
-        || Rect.Bottom > FstMaxSheetSide || int64_t(count) > in.remaining() / 18)
+        || Rect.Bottom > FstMaxSheetSide || int64_t(Rect.Right) * Rect.Bottom > FstMaxSheetPixels
+        || int64_t(count) > in.remaining() / 18)
         return fail();
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t kind = in.u8();

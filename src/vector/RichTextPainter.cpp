@@ -2,6 +2,7 @@
 
 #include "platform/gdi/GlyphCache.h"
 #include "vector/RichTextLayout.h"
+#include "vector/SaturatedInt.h"
 #include "vector/VecData.h"
 #include "vector/WordList.h"
 
@@ -88,13 +89,13 @@ const Stamp& stampOf(const gdi::GlyphStyle& style, uint code, const QColor& colo
 void stampGlyph(QPainter& painter, double x, double baseline, const gdi::GlyphStyle& style, const GlyphRecord& glyph,
     const QColor& colour)
 {
-    const QPoint pen(int(std::floor(x + 0.5)), int(std::floor(baseline + 0.5)));
+    const QPoint pen(SaturatedInt(std::floor(x + 0.5)), SaturatedInt(std::floor(baseline + 0.5)));
     double dx = 0;
     const QList<uint> codes = glyph.GlyphFlag == 2 ? GlyphText(glyph).toUcs4() : QList<uint> { glyph.Character[0] };
     for (const uint c : codes) {
         const Stamp& stamp = stampOf(style, c, colour);
         if (!stamp.Picture.isNull())
-            painter.drawImage(pen + QPoint(int(dx), 0) + stamp.Offset, stamp.Picture);
+            painter.drawImage(pen + QPoint(SaturatedInt(dx), 0) + stamp.Offset, stamp.Picture);
         dx += stamp.Advance;
     }
 }
@@ -151,7 +152,8 @@ void TRichTextPainter::drawStraight(const TVecData& text)
             const double x = penX;
             const double advance = ratio_ * glyph.Advance * double(glyph.SpacingFactor);
             penX += advance;
-            const gdi::GlyphStyle style = GlyphStyleOf(glyph, std::max(1, int(glyph.GlyphFont.lfHeight * ratio_)));
+            const gdi::GlyphStyle style
+                = GlyphStyleOf(glyph, std::max(1, SaturatedInt(glyph.GlyphFont.lfHeight * ratio_)));
             const double lift = 0.142 * ratio_ * lineHeight * double(glyph.LineSpacingFactor);
             const QColor ink = glyph.GlyphSelected ? QColor(Qt::white) : colorOf_(glyph.GlyphColor);
             if (glyph.GlyphFont.lfEscapement == 0 && stamps && base.type() <= QTransform::TxTranslate) {
@@ -186,7 +188,8 @@ void TRichTextPainter::drawOnPath(const TVecData& text)
             const GlyphRecord& glyph = *glyphPtr;
             if (!glyph.OnPath || IsLineBreak(glyph))
                 continue;
-            const gdi::GlyphStyle style = GlyphStyleOf(glyph, std::max(1, int(glyph.GlyphFont.lfHeight * ratio_)));
+            const gdi::GlyphStyle style
+                = GlyphStyleOf(glyph, std::max(1, SaturatedInt(glyph.GlyphFont.lfHeight * ratio_)));
             const QPointF anchor = mapPoint_(QPointF(glyph.PathX, glyph.PathY));
             const double degrees = std::acos(std::clamp(glyph.TangentX, -1.0, 1.0)) * 180.0 / M_PI;
             const double theta = glyph.TangentY >= 0 ? degrees : 360.0 - degrees;

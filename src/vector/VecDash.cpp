@@ -1,5 +1,6 @@
 #include "vector/VecDash.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -30,7 +31,11 @@ std::vector<double> BuildDashArray(const TVecData& object)
     if (object.DashStyle != 5)
         return {};
     const std::array<double, 6>& d = object.DashLengths;
-    switch (int(std::trunc(object.DashCount))) {
+    // Any count outside 0..6 (a damaged record's NaN or 1e300 too) draws solid.
+    const double count = object.DashCount;
+    if (!(count >= 0 && count < 7))
+        return {};
+    switch (int(count)) {
     case 2:
         return { d[0], d[1] };
     case 4:
@@ -42,4 +47,27 @@ std::vector<double> BuildDashArray(const TVecData& object)
     default:
         return {};
     }
+}
+
+QPen BoundedDashPen(const QPen& pen, const QPainterPath& path)
+{
+    if (pen.style() == Qt::SolidLine || pen.style() == Qt::NoPen || path.elementCount() < 2)
+        return pen;
+    double period = 0;
+    for (const qreal entry : pen.dashPattern())
+        period += entry;
+    period *= std::max(1.0, pen.widthF());
+    double length = 0;
+    for (int i = 1; i < path.elementCount(); ++i) {
+        const QPainterPath::Element& to = path.elementAt(i);
+        if (to.isMoveTo())
+            continue;
+        const QPainterPath::Element& from = path.elementAt(i - 1);
+        length += std::hypot(to.x - from.x, to.y - from.y);
+    }
+    if (period > 0 && length / period <= MaxDashRepeats)
+        return pen;
+    QPen solid(pen);
+    solid.setStyle(Qt::SolidLine);
+    return solid;
 }

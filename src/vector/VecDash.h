@@ -5,7 +5,19 @@
 
 #include "vector/VecData.h"
 
+#include <QPainterPath>
+#include <QPen>
+
 #include <vector>
+
+// A dashed pen strokes a path with at most this many repeats of its pattern.
+constexpr double MaxDashRepeats = 100000;
 
 // Empty for other dash styles and for counts other than 2, 4 and 6.
 std::vector<double> BuildDashArray(const TVecData& object);
+
+// The pen as given, or solid when its dash pattern would repeat more than
+// MaxDashRepeats times along the path (measured along its control points,
+// never shorter than the curves): a stroker walks every dash, so a damaged
+// object stretched over a huge length would take minutes and gigabytes.
+QPen BoundedDashPen(const QPen& pen, const QPainterPath& path);

@@ -211,6 +211,7 @@ void TVecData::assignPattern(const TVecData& source)
         return;
     PatternMask = CopyBitmap(source.PatternMask.get());
     PatternImage = CopyBitmap(source.PatternImage.get());
+    PatternBox = source.PatternBox;
     PatternTile = CopyBitmap(source.PatternTile.get());
 }
 

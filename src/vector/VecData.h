@@ -27,6 +27,11 @@ class TWordList;
 class TVecData;
 struct TMotifPlacement;
 
+// Points of a read or pasted object lie within this distance of the
+// origin: four times the largest canvas side, room for any object a design
+// places beside its canvas.
+constexpr double MaxVecCoordinate = 160000.0;
+
 // An object list: the document's objects, a motif's, an undo snapshot's
 // children. The list owns its objects.
 using TVecList = std::vector<std::unique_ptr<TVecData>>;
@@ -97,8 +102,12 @@ public:
     LOGFONTW Font;
     uint8_t HasPattern = 0;
     std::unique_ptr<TSarvikBitmap> PatternTile;
-    std::unique_ptr<TSarvikBitmap> PatternImage;
-    std::unique_ptr<TSarvikBitmap> PatternMask;
+    // The pattern's image and mask over PatternBox (document pixels): a
+    // cache made when the object is first painted, again when its geometry
+    // or pattern changes or a paint needs a part it does not cover.
+    mutable std::unique_ptr<TSarvikBitmap> PatternImage;
+    mutable std::unique_ptr<TSarvikBitmap> PatternMask;
+    mutable TileRect PatternBox;
     int32_t PatternAngle = 0;
     int32_t PatternOffsetX = 0;
     int32_t PatternOffsetY = 0;

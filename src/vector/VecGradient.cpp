@@ -1,6 +1,7 @@
 #include "vector/VecGradient.h"
 
 #include "platform/gdi/SpanRegion.h"
+#include "vector/SaturatedInt.h"
 #include "vector/VectorUndo.h"
 #include "vector/VectorUndoData.h"
 
@@ -103,7 +104,7 @@ void radial(TGradientMesh& m, const TGradientBox& b, int parts, const std::vecto
         }
         centre = QPoint(int32_t(sx / n), int32_t(sy / n));
     } else {
-        centre = QPoint((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2);
+        centre = QPoint(int32_t((int64_t(b.Left) + b.Right) / 2), int32_t((int64_t(b.Top) + b.Bottom) / 2));
         int64_t v = 0;
         for (int i = 0; i < n; ++i) {
             const QPoint d = p[size_t(3 * i)] - centre;
@@ -120,7 +121,8 @@ void radial(TGradientMesh& m, const TGradientBox& b, int parts, const std::vecto
         const double full = double(6.2831854f);
         for (int i = 0; i < parts; ++i) {
             const double phi = i * full / parts;
-            ring.emplace_back(centre.x() + int32_t(std::cos(phi) * double(e)), centre.y() + int32_t(std::sin(phi) * double(e)));
+            ring.emplace_back(centre.x() + SaturatedInt(std::cos(phi) * double(e)),
+                centre.y() + SaturatedInt(std::sin(phi) * double(e)));
         }
     }
     m.Vertices.push_back(VertexOf(centre.x(), centre.y(), c1));

@@ -11,6 +11,7 @@
 #include "vector/VecStrokeStamp.h"
 #include "vector/LogFont.h"
 #include "vector/RichTextPainter.h"
+#include "vector/SaturatedInt.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -38,8 +39,9 @@ int32_t boxMap(int64_t v, int64_t scroll, int64_t in, int64_t out, int64_t origi
 // Strokes as filled outlines: fills sample pixel centres alike wherever
 // the target's edges lie, so tiles join without seams (thin aliased pens
 // would otherwise take a line-drawing road with its own end rules).
-void strokePath(QPainter& painter, bool native, const QPainterPath& path, const QPen& pen)
+void strokePath(QPainter& painter, bool native, const QPainterPath& path, const QPen& given)
 {
+    const QPen pen = BoundedDashPen(given, path);
     if (native || pen.widthF() <= 0) {
         painter.strokePath(path, pen);
         return;
@@ -59,16 +61,20 @@ int32_t ScaledFontHeight(int32_t lfHeight, int32_t zoomIn, int32_t zoomOut)
 
 std::vector<int> SpeedDashPattern(const TVecData& object)
 {
-    const int count = std::clamp(int(object.DashCount), 0, int(object.DashLengths.size()));
+    const double stored = object.DashCount;
+    const int size = int(object.DashLengths.size());
+    const int count = stored >= 0 ? (stored < size ? int(stored) : size) : 0;
     const double width = object.LineWidth;
     const bool round = object.RoundCaps != 0;
+    // A run longer than any canvas side is as long as one.
+    const auto run = [](double v) { return v >= 0 ? int(std::min(v, 1.0e6)) : 0; };
     std::vector<int> runs;
     for (int i = 0; i < count; ++i) {
         const double length = object.DashLengths[size_t(i)] * width;
         if (i % 2 == 0)
-            runs.push_back(round ? (length <= width ? 1 : int(length - width)) : int(length));
+            runs.push_back(round ? (length <= width ? 1 : run(length - width)) : run(length));
         else
-            runs.push_back(int(round ? length + width : length));
+            runs.push_back(run(round ? length + width : length));
     }
     return runs;
 }
@@ -92,12 +98,35 @@ int32_t TVecPainter::shiftY(const TVecData& object) const
 
 QRect TVecPainter::ViewBox(const TVecData& object) const
 {
+    return viewRect(object, object.Bounds);
+}
+
+QRect TVecPainter::viewRect(const TVecData& object, const TileRect& box) const
+{
     const TVecPaintSettings& s = settings_;
-    const int32_t left = boxMap(object.Bounds.left, shiftX(object), s.ZoomIn, s.ZoomOut, s.OriginX);
-    const int32_t top = boxMap(object.Bounds.top, shiftY(object), s.ZoomIn, s.ZoomOut, s.OriginY);
-    const int32_t right = boxMap(object.Bounds.right, shiftX(object), s.ZoomIn, s.ZoomOut, s.OriginX);
-    const int32_t bottom = boxMap(object.Bounds.bottom, shiftY(object), s.ZoomIn, s.ZoomOut, s.OriginY);
+    const int32_t left = boxMap(box.left, shiftX(object), s.ZoomIn, s.ZoomOut, s.OriginX);
+    const int32_t top = boxMap(box.top, shiftY(object), s.ZoomIn, s.ZoomOut, s.OriginY);
+    const int32_t right = boxMap(box.right, shiftX(object), s.ZoomIn, s.ZoomOut, s.OriginX);
+    const int32_t bottom = boxMap(box.bottom, shiftY(object), s.ZoomIn, s.ZoomOut, s.OriginY);
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+// The document pixels the target can show, a pixel wider on every side;
+// all of them when the painter has no device.
+TileRect TVecPainter::visibleDocument(const TVecData& object) const
+{
+    const QPaintDevice* device = painter_.device();
+    if (!device || device->width() <= 0 || device->height() <= 0)
+        return { INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX };
+    const QRectF target
+        = painter_.worldTransform().inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
+    const TVecPaintSettings& s = settings_;
+    const double scale = double(std::max(1, s.ZoomOut)) / double(std::max(1, s.ZoomIn));
+    const auto document = [](double v) { return int32_t(std::clamp(v, -2.0e9, 2.0e9)); };
+    return { document(std::floor((target.left() + s.OriginX) * scale) + shiftX(object) - 1),
+        document(std::floor((target.top() + s.OriginY) * scale) + shiftY(object) - 1),
+        document(std::ceil((target.right() + s.OriginX) * scale) + shiftX(object) + 2),
+        document(std::ceil((target.bottom() + s.OriginY) * scale) + shiftY(object) + 2) };
 }
 
 QPointF TVecPainter::MapPoint(const TVecData& object, const QPointF& point) const
@@ -352,7 +381,7 @@ void TVecPainter::drawArrowLine(const TVecData& object, const QPen& pen, bool mi
             path.cubicTo(map(line.Path[i]), map(line.Path[i + 1]), map(line.Path[i + 2]));
         strokePath(painter_, settings_.NativeStrokes, path, pen);
     }
-    const int length = int(line.HeadLength), width = int(line.HeadWidth);
+    const int length = SaturatedInt(line.HeadLength), width = SaturatedInt(line.HeadWidth);
     if (length <= 0)
         return;
     const double v = double(width / 2) / length;
@@ -393,18 +422,18 @@ void TVecPainter::fillGradient(const TVecData& object, const Shape& shape, bool 
     points.reserve(shape.Points.size());
     if (!mirror) {
         for (const QPointF& p : shape.Points)
-            points.emplace_back(int(p.x()), int(p.y()));
+            points.emplace_back(SaturatedInt(p.x()), SaturatedInt(p.y()));
         FillGradient(painter_, object, b, points, s.Palette, s.PaletteCount, s.RestoreClipAfterFill);
         return;
     }
     for (size_t i = 0; i < shape.Points.size(); ++i) {
         const QPointF m = mirrored(shape.Points[i], object.Points[i]);
-        points.emplace_back(int(m.x()), int(m.y()));
+        points.emplace_back(SaturatedInt(m.x()), SaturatedInt(m.y()));
     }
     const QPointF a = mirrored(QPointF(b.Left, b.Top), QPointF(object.Bounds.left, object.Bounds.top));
     const QPointF c = mirrored(QPointF(b.Right, b.Bottom), QPointF(object.Bounds.right, object.Bounds.bottom));
-    b = { int32_t(std::min(a.x(), c.x())), int32_t(std::min(a.y(), c.y())), int32_t(std::max(a.x(), c.x())),
-        int32_t(std::max(a.y(), c.y())) };
+    b = { SaturatedInt(std::min(a.x(), c.x())), SaturatedInt(std::min(a.y(), c.y())),
+        SaturatedInt(std::max(a.x(), c.x())), SaturatedInt(std::max(a.y(), c.y())) };
     // The mirror image runs its gradient the mirrored way; the object keeps its own.
     const auto copy = CopyOf(object, object.GetLayerKey());
     MirrorGradientDirection(*copy, s.MirrorMode);
@@ -414,6 +443,8 @@ void TVecPainter::fillGradient(const TVecData& object, const Shape& shape, bool 
 // The cached pattern image over the object's box, its mask as the shape.
 void TVecPainter::fillPattern(const TVecData& object)
 {
+    if (!EnsureObjectMask(object, visibleDocument(object)))
+        return;
     QImage image = MaskedPatternImage(object);
     if (image.isNull())
         return;
@@ -428,7 +459,7 @@ void TVecPainter::fillPattern(const TVecData& object)
                 }
         }
     }
-    const QRect box = ViewBox(object);
+    const QRect box = viewRect(object, object.PatternTile ? object.PatternBox : object.Bounds);
     painter_.drawImage(QRectF(box.left(), box.top(), box.width(), box.height()), image);
 }
 
@@ -437,8 +468,10 @@ void TVecPainter::fillPattern(const TVecData& object)
 // the first pass is left out (the second writes every pixel it wrote, in the same
 // opaque colour), and smoothed on a plain raster target the coverage is
 // rasterised once and laid twice.
-void TVecPainter::strokeAroundFill(const QPainterPath& stroke, const QPainterPath& fill, const QPen& pen, const QBrush& brush)
+void TVecPainter::strokeAroundFill(
+    const QPainterPath& stroke, const QPainterPath& fill, const QPen& given, const QBrush& brush)
 {
+    const QPen pen = BoundedDashPen(given, stroke);
     const QPainterPath outline = QPainterPathStroker(pen).createStroke(stroke);
     const bool plainOver = painter_.compositionMode() == QPainter::CompositionMode_SourceOver
         && painter_.opacity() == 1.0 && pen.color().alpha() == 255 && pen.brush().style() == Qt::SolidPattern;
@@ -496,7 +529,8 @@ void TVecPainter::Draw(const TVecData& object)
     // The plain-line road draws arrow lines itself: heads on the path.
     const bool arrowLine = settings_.SpeedRoad && object.GetArrowFlag(0) == 1 && object.ArrowCap
         && (object.Kind == VecBezier || object.Kind == VecPolyLine);
-    const bool plainFill = !gradient && !(object.HasPattern && object.PatternImage);
+    const bool patterned = object.HasPattern && (object.PatternTile || object.PatternImage);
+    const bool plainFill = !gradient && !patterned;
     auto strokeAndFill = [&](const QPainterPath& stroke, const QPainterPath& fill, bool mirror) {
         if (object.Kind == VecBezier && !arrowLine && plainFill && !settings_.NativeStrokes && pen.widthF() > 0) {
             strokeAroundFill(stroke, fill, pen, brush);
@@ -506,7 +540,7 @@ void TVecPainter::Draw(const TVecData& object)
             strokePath(painter_, settings_.NativeStrokes, stroke, pen);
         if (gradient)
             fillGradient(object, shape, mirror);
-        else if (object.HasPattern && object.PatternImage) {
+        else if (patterned) {
             if (!mirror)
                 fillPattern(object);
         } else if (!fill.isEmpty())

@@ -5,6 +5,7 @@
 #include "platform/gdi/SpanRegion.h"
 
 #include <QPainterPath>
+#include <QPoint>
 
 #include <algorithm>
 #include <cmath>
@@ -24,12 +25,13 @@ bool scaledTile(TSarvikBitmap& tile, const TVecData& object, TSarvikBitmap& out)
     return gdi::StretchBlt(to, 0, 0, w, h, from, 0, 0, tile.Width, tile.Height, gdi::SRCCOPY);
 }
 
-gdi::SpanRegion shapeOf(const TVecData& object, int width, int height)
+gdi::SpanRegion shapeOf(const TVecData& object, const TileRect& box)
 {
     const int n = object.Count;
+    const int width = box.width(), height = box.height();
     if (!object.IsCurve() || n < 1 || object.Points.size() < size_t(3 * n + 1))
         return gdi::FillPolygons({}, true, width, height);
-    const double left = object.Bounds.left, top = object.Bounds.top;
+    const double left = box.left, top = box.top;
     std::vector<QPointF> p(size_t(3 * n + 1));
     for (size_t i = 0; i < p.size(); ++i)
         p[i] = QPointF(std::trunc(object.Points[i].x()) - left, std::trunc(object.Points[i].y()) - top);
@@ -45,6 +47,41 @@ gdi::SpanRegion shapeOf(const TVecData& object, int width, int height)
     }
     return gdi::FillPolygons(path.toSubpathPolygons(), true, width, height);
 }
+
+int32_t clampedTrunc(double v)
+{
+    if (!(v == v))
+        return 0;
+    return int32_t(std::clamp(std::trunc(v), -1.0e9, 1.0e9));
+}
+
+TileRect intersected(const TileRect& a, const TileRect& b)
+{
+    TileRect r { std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+        std::min(a.bottom, b.bottom) };
+    if (r.right <= r.left || r.bottom <= r.top)
+        return {};
+    return r;
+}
+
+int64_t pixelsOf(const TileRect& r)
+{
+    return int64_t(r.right) - r.left > 0 && int64_t(r.bottom) - r.top > 0
+        ? (int64_t(r.right) - r.left) * (int64_t(r.bottom) - r.top)
+        : 0;
+}
+
+bool covers(const TileRect& outer, const TileRect& inner)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right
+        && inner.bottom <= outer.bottom;
+}
+
+// A box no design reaches (a damaged file) gets no pattern image.
+constexpr int64_t MostPixels = int64_t(1) << 28;
+// Up to this size the whole box is kept between paints; a larger one is
+// made for the part a paint shows.
+constexpr int64_t WholeCachePixels = int64_t(1) << 22;
 
 // cos and sin of whole degrees, exact at the quarter turns.
 std::pair<double, double> turnOf(int32_t degrees)
@@ -76,12 +113,14 @@ int wrap(int64_t v, int n)
 // trunc(cos j + sin i) + offset x and row trunc(cos i - sin j) + offset y,
 // both taken round the tile.
 void patternRow(uint8_t* out, const std::vector<int32_t>& runs, int i, const kit::KitBitmap& tile,
-    const TVecData& object, double c, double s)
+    const TVecData& object, double c, double s, QPoint shift)
 {
     const int w = tile.width, h = tile.height;
+    const double y = double(i) + shift.y();
     for (size_t r = 0; r + 1 < runs.size(); r += 2) {
         const int j0 = runs[r], j1 = runs[r + 1];
-        double fx = c * j0 + s * i, fy = c * i - s * j0;
+        const double x = double(j0) + shift.x();
+        double fx = c * x + s * y, fy = c * y - s * x;
         int64_t tx = int64_t(fx), ty = int64_t(fy);
         int col = wrap(tx + object.PatternOffsetX, w), row = wrap(ty + object.PatternOffsetY, h);
         for (int j = j0; j < j1; ++j) {
@@ -110,19 +149,29 @@ void patternRow(uint8_t* out, const std::vector<int32_t>& runs, int i, const kit
 
 } // namespace
 
-void BuildObjectMask(TVecData& object)
+TileRect PatternArea(const TVecData& object)
+{
+    TileRect points { INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN };
+    for (const QPointF& p : object.Points) {
+        const int32_t x = clampedTrunc(p.x()), y = clampedTrunc(p.y());
+        points = { std::min(points.left, x), std::min(points.top, y), std::max(points.right, x),
+            std::max(points.bottom, y) };
+    }
+    return intersected(object.Bounds, points);
+}
+
+void BuildObjectMask(const TVecData& object, const TileRect& within)
 {
     if (!object.PatternTile || !HasPixels(*object.PatternTile))
         return;
     object.PatternImage.reset();
     object.PatternMask.reset();
-    const int width = std::max(0, object.Bounds.right - object.Bounds.left);
-    const int height = std::max(0, object.Bounds.bottom - object.Bounds.top);
+    const TileRect box = intersected(PatternArea(object), within);
+    object.PatternBox = box;
+    const int width = box.width(), height = box.height();
     auto mask = std::make_unique<TSarvikBitmap>();
     auto image = std::make_unique<TSarvikBitmap>();
-    // A box no design reaches (a damaged file) gets no pattern image.
-    constexpr int64_t MostPixels = int64_t(1) << 28;
-    const bool empty = width == 0 || height == 0 || int64_t(width) * height > MostPixels;
+    const bool empty = width == 0 || height == 0 || pixelsOf(box) > MostPixels;
     if (!mask->Create(empty ? 1 : width, empty ? 1 : height, nullptr, 1)) {
         object.PatternMask = std::move(mask);
         object.PatternImage = std::move(image);
@@ -131,10 +180,12 @@ void BuildObjectMask(TVecData& object)
     kit::KitBitmap& m = mask->KitHandle;
     std::fill(m.pixels.begin(), m.pixels.end(), uint8_t(0xFF));
     if (!empty && image->Create(width, height, nullptr, 24)) {
-        const gdi::SpanRegion inside = shapeOf(object, width, height);
+        const gdi::SpanRegion inside = shapeOf(object, box);
         TSarvikBitmap tile;
         const bool tiled = scaledTile(*object.PatternTile, object, tile);
         const auto [c, s] = turnOf(object.PatternAngle);
+        // The tile repeats from the object's own corner whatever part is made.
+        const QPoint shift(box.left - object.Bounds.left, box.top - object.Bounds.top);
         kit::KitBitmap& img = image->KitHandle;
         for (int i = 0; i < height; ++i) {
             const auto& runs = inside.row(i);
@@ -145,11 +196,29 @@ void BuildObjectMask(TVecData& object)
             uint8_t* out = img.row(i);
             std::memset(out, 0, size_t(3 * width));
             if (tiled)
-                patternRow(out, runs, i, tile.KitHandle, object, c, s);
+                patternRow(out, runs, i, tile.KitHandle, object, c, s, shift);
         }
     }
     object.PatternMask = std::move(mask);
     object.PatternImage = std::move(image);
+}
+
+void BuildObjectMask(TVecData& object)
+{
+    BuildObjectMask(object, TileRect { INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX });
+}
+
+bool EnsureObjectMask(const TVecData& object, const TileRect& visible)
+{
+    const TileRect area = PatternArea(object);
+    const TileRect need = intersected(area, visible);
+    if (pixelsOf(need) == 0)
+        return false;
+    if (!object.PatternTile)
+        return object.PatternImage && object.PatternMask;
+    if (!object.PatternImage || !object.PatternMask || !covers(object.PatternBox, need))
+        BuildObjectMask(object, pixelsOf(area) <= WholeCachePixels ? area : need);
+    return object.PatternImage && object.PatternMask && covers(object.PatternBox, need);
 }
 
 QImage MaskedPatternImage(const TVecData& object)

@@ -1,9 +1,13 @@
-// The two bitmaps a pattern-filled path is painted with, made once per
-// change of its geometry or pattern: a 1-bit mask of its bounding box (bit 1
+// The two bitmaps a pattern-filled path is painted with, made when it is
+// first painted and again after a change of its geometry or pattern: a
+// 1-bit mask of its bounding box (bit 1
 // outside the shape, 0 inside) and a 24-bit image of the same size, black
 // outside and the tile inside, scaled by the pattern's percentages, turned
 // by its angle and shifted by its offsets, repeated from the box's top-left
 // corner. Pixels on the box's right and bottom edges are outside both.
+// The box is the stored one cut to the points' own box, so a damaged
+// record cannot ask for more than its points cover; a paint makes only the
+// part its target shows once that box is large.
 #pragma once
 
 #include "vector/VecData.h"
@@ -14,6 +18,15 @@
 // A box of no width or height gets a 1 x 1 mask (and an image of that
 // size without pixels); a tile scaled below one pixel keeps one pixel.
 void BuildObjectMask(TVecData& object);
+// The same for the part of the box inside within (PatternBox tells which).
+void BuildObjectMask(const TVecData& object, const TileRect& within);
+
+// The stored bounds cut to the box of the points; empty when they miss.
+TileRect PatternArea(const TVecData& object);
+
+// For a paint of the visible document rectangle: makes the bitmaps unless
+// those held cover its part of the box. True when they now cover it.
+bool EnsureObjectMask(const TVecData& object, const TileRect& visible);
 
 // The pattern image with the mask as transparency (32-bit ARGB), for the
 // renderers; null without both bitmaps.

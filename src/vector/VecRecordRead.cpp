@@ -5,10 +5,11 @@
 #include "platform/AnsiCodec.h"
 #include "platform/BinaryStream.h"
 #include "vector/LogFont.h"
-#include "vector/VecPatternMask.h"
 #include "vector/VecRecordDetail.h"
 #include "vector/WordList.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 using platform::BinaryReader;
@@ -20,6 +21,14 @@ namespace {
 bool fits(BinaryReader& in, int64_t count, int64_t each)
 {
     return in.ok() && count >= 0 && count <= in.remaining() / each;
+}
+
+constexpr int32_t MaxStoredBound = int32_t(1) << 28;
+
+// A coordinate a design can hold: finite and within MaxVecCoordinate.
+bool reachable(double v)
+{
+    return std::abs(v) <= MaxVecCoordinate;
 }
 
 bool readPatternTile(BinaryReader& in, TVecData& object, int32_t version)
@@ -148,13 +157,14 @@ bool readCurve(BinaryReader& in, TVecData& object, TRecordReadState& state, int 
     for (QPointF& p : object.Points) {
         const double x = v >= 120 ? at.f64() : at.i32();
         const double y = v >= 120 ? at.f64() : at.i32();
+        if (!reachable(x) || !reachable(y))
+            return false;
         p = QPointF(x, y);
     }
+    // The pattern's bitmaps are made when the object is first painted.
     object.HasPattern = in.u8();
     if (object.HasPattern && !readPatternTile(in, object, v))
         return false;
-    if (object.HasPattern)
-        BuildObjectMask(object);
     if (v >= 150)
         readDashAndArrows(in, object, v, true);
     if (v >= 160 && !readGradient(in, object))
@@ -276,7 +286,10 @@ bool readPathText(BinaryReader& in, TVecData& object, TRecordReadState& state)
     object.ResizePoints(5);
     for (QPointF& p : object.Points) {
         const double x = in.f64();
-        p = QPointF(x, in.f64());
+        const double y = in.f64();
+        if (!reachable(x) || !reachable(y))
+            return false;
+        p = QPointF(x, y);
     }
     object.Count = in.i32();
     return in.ok() && linkPath(object, pathIndex, state);
@@ -364,10 +377,13 @@ uint32_t GroupMaskFromCode(int32_t groupCode)
 bool ReadObjectRecord(BinaryReader& in, TVecData& object, TRecordReadState& state, int depth)
 {
     object.Kind = in.u8();
-    object.Bounds.left = in.i32();
-    object.Bounds.top = in.i32();
-    object.Bounds.right = in.i32();
-    object.Bounds.bottom = in.i32();
+    // Stored bounds are only held within reach: sums and differences of
+    // them stay inside int wherever they are used.
+    const auto bound = [&in] { return std::clamp(in.i32(), -MaxStoredBound, MaxStoredBound); };
+    object.Bounds.left = bound();
+    object.Bounds.top = bound();
+    object.Bounds.right = bound();
+    object.Bounds.bottom = bound();
     object.AntiAlias = state.Version >= 150 ? in.u8() : 0;
     if (!in.ok())
         return false;

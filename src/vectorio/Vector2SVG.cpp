@@ -4,6 +4,7 @@
 #include "platform/kit/KitFile.h"
 #include "vector/LineTextBox.h"
 #include "vector/LogFont.h"
+#include "vector/VecPatternMask.h"
 #include "vector/WordList.h"
 #include "vectorio/Base64.h"
 #include "vectorio/SvgNumbers.h"
@@ -167,6 +168,11 @@ QString TVector2SVG::PatternRecord(const TVecData& object) const
 
 bool TVector2SVG::WritePattern(QString& out, int patternCounter, const TVecData& object) const
 {
+    // A read object gets its bitmaps when first painted; a large one may
+    // hold only the part a paint showed. The export needs the whole box.
+    const TileRect whole = PatternArea(object);
+    if (object.PatternTile && (!object.PatternImage || (object.PatternMask && !(object.PatternBox == whole))))
+        BuildObjectMask(object, whole);
     const QByteArray fill = jpegOf(object.PatternImage.get());
     const QByteArray tile = jpegOf(object.PatternTile.get());
     if (fill.isEmpty() || tile.isEmpty())

@@ -241,8 +241,8 @@ void TVecMotiveForm::DrawGridClick()
 {
     const TVecMotive* motive = CurrentMotive();
     StatusBar->setText(motive ? QStringLiteral("Size: %1px x %2px")
-                                    .arg(motive->MotifBox.right - motive->MotifBox.left)
-                                    .arg(motive->MotifBox.bottom - motive->MotifBox.top)
+                                    .arg(int64_t(motive->MotifBox.right) - motive->MotifBox.left)
+                                    .arg(int64_t(motive->MotifBox.bottom) - motive->MotifBox.top)
                               : QString());
 }
 

@@ -227,12 +227,17 @@ void TLibraryForm::ReadItem(const QString& path, int newDesignBits)
         ShowMessageCode(ErrLibraryRead, mbOK);
         return;
     }
-    // A piece larger than the design's layer is refused before it is made.
+    // A piece is refused before it is made when it is larger than the
+    // design's layer or, when a design is made for it, than the item's own
+    // picture: the size bar cannot blow a small item up to a huge design.
     auto* raster = dynamic_cast<LibraryData::LibraryBitmapData*>(item.get());
-    if (raster && raster->Image && MainImageForm && newDesignBits == 0 && MainImageForm->iMainImage) {
+    if (raster && raster->Image) {
         const QSize size = pieceSize(*raster);
-        const TUnionBitmap* layer = MainImageForm->iMainImage->CurrentBitmap;
-        if (layer && (size.width() > layer->Width || size.height() > layer->Height)) {
+        const bool newDesign = newDesignBits != 0 || !MainImageForm;
+        const TUnionBitmap* bound = newDesign ? raster->Image.get()
+            : MainImageForm->iMainImage       ? MainImageForm->iMainImage->CurrentBitmap
+                                              : nullptr;
+        if (bound && (size.width() > bound->Width || size.height() > bound->Height)) {
             ShowMessageCode(ErrPieceTooLarge, mbOK);
             return;
         }

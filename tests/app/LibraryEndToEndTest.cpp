@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -385,6 +386,60 @@ TEST_F(LibraryEndToEndTest, AHugeItemCostsOnlyThePieceItIsPlacedAs)
     // The piece, its pending paste and its mask.
     EXPECT_LT(peak, hugeFileBudget(libraryFile("huge.tlf"), 24000, 240u * 120u * 3u * 4u));
 #endif
+}
+
+// A small item opened as a new design from the popup with the size bar at
+// 100 cm: the piece would be thousands of pixels a side, larger than the
+// item's own picture, and is refused before anything is made; shrunk by the
+// size bar it opens as a design of that size.
+TEST_F(LibraryEndToEndTest, ANewDesignFromAnItemIsNoLargerThanItsOwnPicture)
+{
+    startFrame();
+    newSmallDesign(24);
+    ASSERT_NE(MainImageForm, nullptr);
+    ASSERT_TRUE(QDir().mkpath(libraryFile(QString())));
+    writeHugeLibraryItem(libraryFile("small.tlf"), 24, 50);
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->ViewItem, MainForm->VLibraryItem));
+    ASSERT_NE(LibraryForm, nullptr);
+    ASSERT_NE(cellOf("small"), nullptr);
+    QTest::mouseClick(LibraryForm->rztbProportion, Qt::LeftButton);
+    ASSERT_TRUE(LibraryForm->ToolbarProportion->isVisible());
+    const auto sizeBar = [](int downs, const char* width, const char* height) {
+        LibraryForm->rzcbUnit->setFocus();
+        while (LibraryForm->rzcbUnit->currentIndex() > 0)
+            QTest::keyClick(LibraryForm->rzcbUnit, Qt::Key_Up);
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(LibraryForm->rzcbUnit, Qt::Key_Down);
+        for (auto [edit, text] : { std::pair { LibraryForm->rzedWidth, width }, std::pair { LibraryForm->rzedHeight, height } }) {
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+        }
+    };
+    const auto openFullColour = [] {
+        rightClick(LibraryForm->MotiveDrawGrid->viewport(), centreOf(cellOf("small")));
+        ASSERT_TRUE(QTest::qWaitFor([] { return LibraryForm->PopupMenu->isVisible(); }, 2000));
+        ASSERT_TRUE(clickItem(LibraryForm->PopupMenu, LibraryForm->OpenFullColor));
+        QCoreApplication::processEvents();
+    };
+
+    sizeBar(3, "100", "100");  // centimetres
+    ASSERT_EQ(LibraryForm->rzcbUnit->currentIndex(), 3);
+    const int designs = MainForm->ClientArea->subWindowList().size();
+    Messages.clear();
+    QElapsedTimer clock;
+    clock.start();
+    openFullColour();
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(Messages, QStringList({ GetMessageText(ErrPieceTooLarge) }));
+    EXPECT_EQ(MainForm->ClientArea->subWindowList().size(), designs);
+
+    sizeBar(1, "40", "30");  // dots
+    Messages.clear();
+    openFullColour();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    ASSERT_EQ(MainForm->ClientArea->subWindowList().size(), designs + 1);
+    EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap->Width, 40);
+    EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap->Height, 30);
 }
 
 } // namespace libraryE2E

@@ -9,7 +9,9 @@
 #include "VectorCanvasInput.h"
 
 #include "foundation/Configuration.h"
+#include "platform/BinaryStream.h"
 #include "tools/MainMenu.h"
+#include "vector/VecMotive.h"
 #include "vectortool/MotiveGrid.h"
 #include "vectortool/VecMotiveForm.h"
 #include "vectortool/VectorMotivePage.h"
@@ -227,6 +229,32 @@ TEST_F(VectorMotifsEndToEnd, InsertSaveLoadPlaceAndKeepTheDefaultLibrary)
     EXPECT_EQ(motifList().Motives.size(), 35u + seeded) << "read back from the default library";
     EXPECT_EQ(contentOf(shipped), shippedBytes);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A library from elsewhere whose motif box spans the whole int range: the
+// status bar shows the size it works out, the subtraction never overflowing.
+TEST_F(VectorMotifsEndToEnd, AMotifBoxSpanningIntShowsItsSize)
+{
+    TVectorForm& form = openWithRectangle();
+    press(form.sbMotiveList2);
+    ASSERT_TRUE(form.VecMotiveForm);
+    TVecMotiveForm& list = motifList();
+    const QString path = scratch.file("wide.vml");
+    {
+        TVecMotiveList motives;
+        motives.push_back(std::make_unique<TVecMotive>());
+        motives.back()->MotifBox = { INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX };
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        platform::BinaryWriter out(file);
+        ASSERT_TRUE(WriteMotiveLibrary(out, motives));
+    }
+    cellItem(0, list.Deleteall1);
+    ASSERT_TRUE(list.Motives.empty());
+    withFileDialog(path, list.sbLoad);
+    ASSERT_EQ(list.Motives.size(), 1u);
+    QTest::mouseClick(list.DrawGrid, Qt::LeftButton, Qt::NoModifier, list.DrawGrid->CellRect(0).center());
+    EXPECT_EQ(list.StatusBar->text(), QStringLiteral("Size: 4294967295px x 4294967294px"));
 }
 
 TEST_F(VectorMotifsEndToEnd, RepeatPreviewShowsTheTileOverTheCanvasAndHalfDrops)

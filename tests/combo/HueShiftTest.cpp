@@ -41,6 +41,20 @@ TEST(HueShiftTest, MeansOfThePool)
     EXPECT_NEAR(m.Hue, 0, 0.5);
 }
 
+TEST(HueShiftTest, AGreyBesideColoursEitherSideOfZeroKeepsTheMeanHueAtZero)
+{
+    // The grey has no hue: the colours at 10 and 350 degrees still meet at 0,
+    // whichever place the grey takes in the pool.
+    for (const std::vector<int>& order : { std::vector<int> { 1, 2, 3 }, { 2, 1, 3 }, { 2, 3, 1 } }) {
+        TPalette p;
+        p.SetRGB(1, 128, 128, 128);
+        p.SetHLS(2, 10, 0.5, 1);
+        p.SetHLS(3, 350, 0.5, 1);
+        const THLSMeans m = PoolHLSMeans(p, order);
+        EXPECT_NEAR(m.Hue < 180 ? m.Hue : m.Hue - 360, 0, 1.0) << order[0] << order[1] << order[2];
+    }
+}
+
 TEST(HueShiftTest, ShiftMovesEveryPoolColourFromTheBase)
 {
     TPalette base;

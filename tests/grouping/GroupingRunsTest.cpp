@@ -87,6 +87,25 @@ TEST_F(GroupingRunsTest, OutsideTheSelectionEveryPixelTakesTheIndex)
     EXPECT_EQ(get(), Grid(8, 7)) << "without a selection nothing is outside";
 }
 
+TEST_F(GroupingRunsTest, UsedColoursCountBothEndsOfTheRangeAndNothingPast)
+{
+    // Indices 1 and 251 are the ends of the counted range; 0, 252 and 255
+    // lie outside it.
+    const struct {
+        std::vector<uint8_t> indices;
+        int count;
+    } rows[] = { { { 0, 1, 251, 252, 255 }, 2 }, { { 251 }, 1 }, { { 1 }, 1 }, { { 0, 252, 255 }, 0 },
+        { { 250, 251, 252 }, 2 } };
+    for (const auto& row : rows) {
+        make(8, 1);
+        Grid g(8, 1);
+        for (size_t i = 0; i < 8; ++i)
+            g[i] = row.indices[i % row.indices.size()];
+        put(g);
+        EXPECT_EQ(CountUsedGroupingColors(image(), nullptr), row.count) << int(row.indices.front());
+    }
+}
+
 TEST_F(GroupingRunsTest, NearestChosenColourByByteDistanceEarlierWinsTies)
 {
     make(5, 1);

@@ -187,6 +187,12 @@ TEST(Data3DBody, HostileBodiesAreRefusedAndLeaveNothing)
         { "one column", patched(13, 1) },
         { "points beyond the file", patched(13, 100000) },
         { "huge columns", patched(101, 0x7FFFFFFF) },
+        // 2^30 x 2^30 points: times 12 bytes the size passes the end of int64.
+        { "columns times rows near 2^61", [&] {
+             QByteArray b = patched(13, 1 << 30);
+             b.replace(17, 4, QByteArray::fromRawData("\0\0\0\x40", 4));
+             return b;
+         }() },
         { "slot count 51", patched(157, 51) },
         { "slot entry beyond the grids", patched(161, 2) },
         { "grid in two slots", patched(165, 1) + QByteArray() },

@@ -2,6 +2,7 @@
 // older layouts, and files that end early or ask for absurd sizes.
 #include "imaging/SarvikBitmap.h"
 #include "platform/AnsiCodec.h"
+#include "print/DocDraw.h"
 #include "print/DocFile.h"
 #include "print/VQDocArrow.h"
 #include "print/VQDocBox.h"
@@ -25,6 +26,9 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 using lumora::test::ScratchDir;
@@ -305,6 +309,12 @@ TEST(DocFile, HostileCountsAndSizesAreRefusedBeforeAnythingIsTaken)
         { "resolution 0", sheetHead(7, 0, "S", 0) },
         { "sheet 0 wide", sheetHead(7, 0, "S", 160, 0) },
         { "sheet 30000 high", sheetHead(7, 0, "S", 160, 100, 30000) },
+        { "sheet 20000 x 20000", sheetHead(7, 0, "S", 160, 20000, 20000) },
+        { "sheet 7500 x 7500, past an A0 page", sheetHead(7, 0, "S", 160, 7500, 7500) },
+        { "element right edge at the end of int", one + char(2) + rect(-5, 0, 0x7FFFFFFF, 9) + char(0) + le(0) + char(1) },
+        { "element left edge past reach", one + char(2) + rect(-(1 << 20) - 1, 0, 5, 9) + char(0) + le(0) + char(1) },
+        { "sheaf line point at the end of int", one + char(18) + rect(0, 0, 9, 9) + char(0) + char(0) + le(0) + le(0) + le(0) + le(0x80000000u) + le(5) },
+        { "input value rectangle past reach", one + char(12) + rect(0, 0, 9, 9) + char(0) + QByteArray("\x00\x04", 2) + le(0) + char(0) + str("") + le(0) + char(1) + char(8) + rect(0, 0, 0x7FFFFFFF, 1) },
         { "a billion elements", sheetHead(7, 1000000000) + QByteArray(64, '\0') },
     };
     for (const Case& c : cases) {
@@ -317,6 +327,75 @@ TEST(DocFile, HostileCountsAndSizesAreRefusedBeforeAnythingIsTaken)
         EXPECT_EQ(sheet.Name, QByteArray("Kept")) << c.what;
         EXPECT_EQ(sheet.Resolution, 123) << c.what;
     }
+}
+
+TEST(DocFile, AVersion6NumberKeepsItsFillOrderAndTheNextElementItsPlace)
+{
+    // Number from version 6: text part, serial, decimals, no-print, mode,
+    // field name, value, fill order; then a Label. Version 5 has no fill order.
+    const auto number = [](uint32_t version) {
+        QByteArray b = char(5) + rect(10, 20, 110, 40) + char(0) + QByteArray("\x00\x04", 2) + le(7) + le(1)
+            + char(0) + char(1) + str("qty") + str("12.54");
+        if (version >= 6)
+            b += le(3);
+        return b;
+    };
+    const QByteArray label = char(8) + rect(0, 50, 90, 70) + char(0) + QByteArray("\x00\x00", 2) + str("after");
+    for (uint32_t version : { 6u, 5u }) {
+        SCOPED_TRACE(version);
+        VQDocSheet sheet;
+        ASSERT_TRUE(loadBytes(sheet, sheetHead(version, 2) + number(version) + label));
+        ASSERT_EQ(sheet.Elements.size(), 2u);
+        const auto* n = dynamic_cast<const VQDocNumber*>(sheet.Elements[0].get());
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->Decimals, 1);
+        EXPECT_EQ(n->FieldName, QByteArray("qty"));
+        EXPECT_EQ(n->ValueText, QByteArray("12.54"));
+        EXPECT_EQ(n->FillOrder, version >= 6 ? 3 : -1);
+        const auto* l = dynamic_cast<const VQDocLabel*>(sheet.Elements[1].get());
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->Rect, (TDocRect { 0, 50, 90, 70 }));
+        EXPECT_EQ(l->LabelText, QByteArray("after"));
+    }
+}
+
+TEST(DocFile, ASheetUpToAnA0PageLoadsAndShowsInBoundedTime)
+{
+    // The 39-byte file of a 20000 x 20000 sheet is refused before a page
+    // image is made; an A0 page either way up still loads.
+    const QByteArray huge = sheetHead(7, 0, "S", 160, 20000, 20000);
+    ASSERT_EQ(huge.size(), 39);
+    VQDocSheet sheet;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(loadBytes(sheet, huge));
+    EXPECT_EQ(sheet.LastError, ErrReadFile);
+    EXPECT_TRUE(sheet.PageImage.isNull());
+    EXPECT_LT(clock.elapsed(), 1000);
+    for (const auto& [w, h] : { std::pair { 5300, 7500 }, std::pair { 7500, 5300 } }) {
+        VQDocSheet a0;
+        ASSERT_TRUE(loadBytes(a0, sheetHead(7, 0, "S", 160, w, h))) << w;
+        EXPECT_EQ(a0.Rect, (TDocRect { 0, 0, w, h }));
+    }
+}
+
+TEST(DocFile, TextPlacesOfExtremeRectanglesStayInsideInt)
+{
+    // Rectangles at the reach of a file and beyond (a view offset added),
+    // every placement, a vertical text longer than the rectangle.
+    QImage page(64, 64, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter dc(&page);
+    TDocFont font;
+    font.Size = 400;
+    const QByteArray text(2000, 'W');
+    for (const TDocRect r : { TDocRect { INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2 },
+             TDocRect { INT32_MAX - 10, INT32_MAX - 10, INT32_MAX, INT32_MAX },
+             TDocRect { INT32_MIN, INT32_MIN, INT32_MIN + 10, INT32_MIN + 10 } })
+        for (uint8_t placement = 0; placement <= 9; ++placement)
+            DrawText(dc, font, text, placement, r, true);
+    dc.end();
+    SUCCEED();
 }
 
 TEST(DocFile, AFailedSaveLeavesTheOldFileAsItWas)

@@ -89,7 +89,7 @@ TEST(DocKinds, NumbersShowDecimalsOrFractions)
     };
     for (const Case& c : std::vector<Case> { { 1, 2, 3.14159, "3.14" }, { 1, 0, 3.14159, "3" }, { 1, 0, -2.7, "-2" },
              { 0, 0, 2.5, "2 1/2" }, { 0, 0, 0.75, "3/4" }, { 0, 0, -0.75, "-3/4" }, { 0, 0, -1.25, "-1 1/4" },
-             { 0, 0, 4, "4" } })
+             { 0, 0, 4, "4" }, { 1, 1, 12.54, "12.5" } })
         EXPECT_EQ(NumberText(c.mode, c.decimals, c.value), QByteArray(c.text)) << c.value;
 
     VQDocSheet sheet;

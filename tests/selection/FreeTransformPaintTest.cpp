@@ -81,6 +81,30 @@ TEST_F(FreeTransformPaintTest, ThePictureSitsOnTheFrameAndTurnsWithIt)
     EXPECT_EQ(screen.pixel(int(2 * (c2.x + 5)), int(2 * (c2.y - 5))), colour(13));
 }
 
+TEST(FreeTransformFullColourPreview, ShowsEachPixelsRedGreenAndBlueInPlace)
+{
+    // A full-colour block whose red, green and blue all differ: the preview
+    // and the painted frame show it as it is, not with red and blue swapped.
+    selectiontest::Document doc(24, 80, 70);
+    doc.Paint([](int32_t x, int32_t y) -> uint32_t {
+        return x >= 20 && x < 40 && y >= 30 && y < 50 ? 0x00332211u : 0xFFFFFFu;  // 0x00BBGGRR
+    });
+    const QRegion block(QRect(20, 30, 20, 20));
+    ASSERT_TRUE(doc.Area().SetRegion(&block));
+    TCtrlTFunc tool(nullptr);
+    tool.InitForm(0);
+    ASSERT_FALSE(tool.Preview.isNull());
+    EXPECT_EQ(tool.Preview.pixel(tool.Preview.width() / 2, tool.Preview.height() / 2), qRgb(0x11, 0x22, 0x33));
+    QImage screen(200, 160, QImage::Format_RGB32);
+    screen.fill(Qt::black);
+    gdi::DeviceContext dc(screen);
+    tool.PaintFrame(&dc, 0, 0, -1, -1);
+    dc.endPaint();
+    EXPECT_EQ(screen.pixel(2 * 24, 2 * 34), qRgb(0x11, 0x22, 0x33));
+    EXPECT_EQ(screen.pixel(2 * 35, 2 * 45), qRgb(0x11, 0x22, 0x33));
+    tool.CloseTool(true);
+}
+
 TEST_F(FreeTransformPaintTest, HandlesAndOutlineInCyan)
 {
     const QImage screen = paint();

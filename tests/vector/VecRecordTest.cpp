@@ -156,6 +156,34 @@ TEST(VecRecord, ArrowCapRecordOnlyWithTheArrowFlag)
     EXPECT_EQ(back, *list[0]->ArrowCap);
 }
 
+TEST(VecRecord, AnArrowAtOneEndOnlyReadsBackWithTheObjectAfterIt)
+{
+    // The cap record goes with the first flag alone: (1, 0) writes it, (0, 1)
+    // does not; a reader keyed on the other flag reads the next object from
+    // the wrong offset.
+    for (const auto& [start, end] : { std::pair { 1, 0 }, std::pair { 0, 1 } }) {
+        SCOPED_TRACE(testing::Message() << start << ", " << end);
+        TVecList list = listOf(line({ 0, 0 }, { 30, 0 }));
+        list[0]->SetArrowFlag(0, start);
+        list[0]->SetArrowFlag(1, end);
+        if (list[0]->ArrowCap)
+            list[0]->ArrowCap->Width = 4.5;
+        list.push_back(line({ 5, 40 }, { 65, 40 }));
+        list[1]->LineColor = 0x00FF00;
+        const QByteArray bytes = block(list, FileCurrent);
+        TVecList back;
+        ASSERT_EQ(readBlock(bytes, back), NoError);
+        ASSERT_EQ(back.size(), 2u);
+        EXPECT_EQ(back[0]->ArrowFlags, (std::array<int32_t, 2> { start, end }));
+        EXPECT_EQ(bool(back[0]->ArrowCap), start == 1);
+        if (start == 1)
+            EXPECT_EQ(back[0]->ArrowCap->Width, 4.5);
+        EXPECT_EQ(back[1]->Points, list[1]->Points);
+        EXPECT_EQ(back[1]->LineColor, 0x00FF00u);
+        EXPECT_EQ(block(back, FileCurrent), bytes);
+    }
+}
+
 TEST(VecRecord, GradientFlagCountsByItsLowByte)
 {
     // 256 has a zero low byte: no gradient fields follow, the motif flag does.

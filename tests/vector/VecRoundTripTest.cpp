@@ -5,6 +5,7 @@
 
 #include "imaging/SarvikBitmap.h"
 #include "vector/VecBlock.h"
+#include "vector/VecPatternMask.h"
 #include "vector/VecRecord.h"
 
 #include <gtest/gtest.h>
@@ -150,8 +151,10 @@ TEST(VecRoundTrip, WhatEachVersionKeeps)
         EXPECT_EQ(s.PatternScaleX, c.fileVersion == 240 ? 100 : 150);  // scales from 130
         ASSERT_TRUE(s.PatternTile);
         EXPECT_EQ(s.PatternTile->KitHandle.pixels, shape.PatternTile->KitHandle.pixels);
-        // Read back, the pattern's mask and image are made for its bounds.
-        ASSERT_TRUE(s.PatternMask && s.PatternImage);
+        // Read back, the pattern's mask and image wait for the first paint;
+        // made then, they cover its bounds.
+        EXPECT_FALSE(s.PatternMask || s.PatternImage);
+        ASSERT_TRUE(EnsureObjectMask(s, s.Bounds));
         EXPECT_EQ(s.PatternImage->Width, s.Bounds.right - s.Bounds.left);
         EXPECT_EQ(s.PatternMask->Height, s.Bounds.bottom - s.Bounds.top);
 

@@ -187,6 +187,27 @@ TEST(DxfImport, ContinuousLayersAreSolid)
         const TVecList list = imported(row.text, 100);
         ASSERT_EQ(list.size(), 1u) << row.name;
         EXPECT_EQ(list[0]->DashStyle, row.dash) << row.name;
+
+TEST(DxfImport, APolylineOfTwoVerticesIsOneStraightSegment)
+{
+    // The commonest POLYLINE: one segment. One vertex alone draws nothing.
+    for (const auto& [vertices, curves] : { std::pair { 2, 1u }, std::pair { 1, 0u } }) {
+        SCOPED_TRACE(vertices);
+        Dxf d = drawing(10, 10);
+        d.g(0, "POLYLINE").g(8, "0").g(66, "1").g(70, "0").point(10, 0, 0);
+        for (int i = 0; i < vertices; ++i)
+            d.g(0, "VERTEX").g(8, "0").point(10, 10.0 * i, 0);
+        d.g(0, "SEQEND").g(8, "0");
+        TMessageCode code = 1;
+        const TVecList list = imported(d.end().text, 100, &code);
+        ASSERT_EQ(code, NoError);
+        ASSERT_EQ(list.size(), curves);
+        if (curves == 0)
+            continue;
+        EXPECT_EQ(list[0]->Count, 1);
+        EXPECT_EQ(list[0]->Closed, 0);
+        EXPECT_EQ(list[0]->Points.front(), QPointF(0, 100));
+        EXPECT_EQ(list[0]->Points.back(), QPointF(100, 100));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -206,6 +207,30 @@ TEST(VecRepeatStamp, CountedAndWholeRepeatsKeepOnlyTheirStamps)
             }
         EXPECT_EQ(mismatches, 0) << "mode " << k.mode << " counts " << k.countX << "x" << k.countY << " whole "
                                  << k.whole;
+    }
+}
+
+TEST(VecRepeatStamp, WholeCopiesEndingOnTheCanvasEdgesAreKept)
+{
+    // 10 x 5 tiles on a 40 x 20 canvas: the last column ends exactly at the
+    // right edge and the last row at the bottom, so 4 x 4 copies show; on a
+    // canvas one pixel narrower and lower, 3 x 3.
+    for (const auto& [width, height, across, down] : { std::tuple { 40, 20, 4, 4 }, std::tuple { 39, 19, 3, 3 } }) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        Canvas c(width, height);
+        TRepeatLayout layout;
+        layout.Rect = { 0, 0, 10, 5 };
+        layout.Mode = vrmNormal;
+        layout.WholeOnly = true;
+        ASSERT_TRUE(StampRepeat(tileOf(10, 5), layout, c.image, c.mask));
+        int columns = 0, rows = 0;
+        for (int x = 0; x < width; x += 10)
+            columns += c.shown(x, 0);
+        for (int y = 0; y < height; y += 5)
+            rows += c.shown(0, y);
+        EXPECT_EQ(columns, across);
+        EXPECT_EQ(rows, down);
+        EXPECT_EQ(c.shown(width - 1, height - 1), across == 4);
     }
 }
 

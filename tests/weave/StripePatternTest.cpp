@@ -60,6 +60,18 @@ TEST(StripeLayingTest, GroupsCentresAndPlaceholders)
     }
 }
 
+TEST(StripeLayingTest, FullColourRowsTakeEachStripesBlueGreenAndRed)
+{
+    // A red stripe of two pixels, then one whose three bytes all differ.
+    TStripeItem red = patternStripe(2, smNormal, 1, 2);
+    red.Red = 255, red.Green = 0, red.Blue = 0;
+    TStripeItem mixed = patternStripe(3, smNormal, 1, 1);
+    mixed.Red = 0x11, mixed.Green = 0x22, mixed.Blue = 0x33;
+    std::vector<uint8_t> row;
+    ASSERT_TRUE(LayStripeRow({ red, mixed }, 3, row));
+    EXPECT_EQ(row, (std::vector<uint8_t> { 0, 0, 255, 0, 0, 255, 0x33, 0x22, 0x11 }));
+}
+
 TEST(StripeLayingTest, LongListsSumIn64BitsAndRefuseOversizeParts)
 {
     TStripeList list(149, patternStripe(2, smNormal, 1, 32767));
