@@ -737,8 +737,9 @@ protected:
     std::vector<uint8_t> bar;
 };
 
-// Rotate, 45 typed and Run clicked: the whole bar turns as the rotation's
-// own transform maps it, and the click lays all of it down.
+// Move, Rotate, a rest preview, 45 typed and Run clicked: the whole bar
+// turns as the rotation's own transform maps it, and the click lays all of
+// it down.
 TEST_P(MoveCopyBarEndToEndTest, RotateRunTurnsTheWholeBar)
 {
     TMoveCopyForm* form = startBar();
@@ -746,8 +747,10 @@ TEST_P(MoveCopyBarEndToEndTest, RotateRunTurnsTheWholeBar)
     QTest::mouseClick(form->rzrbMove, Qt::LeftButton);
     QTest::mouseClick(form->rzmtbtRotate, Qt::LeftButton);
     ASSERT_EQ(form->State.Type(), mctRotate);
-    moveTo(120, 30);
-    moveTo(110, 40);
+    // The pointer rests left of the bar first: the rest preview shows it
+    // turned a quarter.
+    moveTo(5, BarTop + BarHeight / 2);
+    ASSERT_TRUE(QTest::qWaitFor([form] { return form->PreviewShown != 0; }, 3000));
     QLineEdit* angle = form->rzcbRotate->lineEdit();
     angle->selectAll();
     QTest::keyClicks(angle, QStringLiteral("45"));
@@ -800,9 +803,17 @@ TEST_P(MoveCopyBarEndToEndTest, FanAndTubeBendPlacedByTheSameDragAndClick)
     };
     const Row rows[] = { { form->rzmtbtBendFan, { centre.x(), centre.y() + 12 }, { 120, 150 } },
         { form->rzmtbtBendTube, { centre.x(), centre.y() + 12 }, { 120, 250 } },
-        { form->rzmtbtBendTube, { centre.x(), centre.y() - 12 }, { 240, 250 } } };
+        { form->rzmtbtBendTube, { centre.x(), centre.y() - 12 }, { 240, 250 } },
+        { form->rzmtbtBendFan, { centre.x() + 30, centre.y() }, { 360, 150 } },
+        { form->rzmtbtBendTube, { centre.x() + 30, centre.y() }, { 360, 250 } },
+        { form->rzmtbtBendTube, { centre.x() - 30, centre.y() }, { 480, 250 } },
+        { form->rzmtbtBendFan, { centre.x(), centre.y() + 60 }, { 120, 450 } },
+        { form->rzmtbtBendTube, { centre.x(), centre.y() + 60 }, { 300, 450 } },
+        { form->rzmtbtBendTube, { centre.x(), centre.y() + 17 }, { 500, 450 } } };
+    const int area = BarWidth * BarHeight;
     for (const Row& r : rows) {
-        const std::string name = r.kind->objectName().toStdString() + (r.to.y() > centre.y() ? " down" : " up");
+        const std::string name = r.kind->objectName().toStdString() + " to " + std::to_string(r.to.x()) + ","
+            + std::to_string(r.to.y());
         QTest::mouseClick(r.kind, Qt::LeftButton);
         moveTo(centre.x(), centre.y() + 1);
         drag(centre, r.to);
@@ -811,9 +822,10 @@ TEST_P(MoveCopyBarEndToEndTest, FanAndTubeBendPlacedByTheSameDragAndClick)
         clickAt(r.place.x(), r.place.y());
         const QRect copy(form->FloatLeft, form->FloatTop, size.width(), size.height());
         EXPECT_LE((copy.center() - r.place).manhattanLength(), 2) << name;
-        const int area = BarWidth * BarHeight;
         EXPECT_NEAR(barPixelsIn(copy.adjusted(-2, -2, 2, 2)), area, area / 4) << name;
-        if (r.kind == form->rzmtbtBendTube) {
+        // The column shifts of a moderate vertical tube (a steep arc moves
+        // the end columns by several pixels).
+        if (r.kind == form->rzmtbtBendTube && std::abs(r.to.y() - centre.y()) == 12) {
             EXPECT_GT(size.height(), BarHeight) << name << ": the copy grows by the bulge";
             std::vector<int> shift;
             for (int x = copy.left(); x <= copy.right(); ++x) {
