@@ -222,6 +222,7 @@ public:
     void CopyToClipboard(bool cut);
     // The clipboard's objects float in the bound window until a click.
     void PasteFromClipboard();
+    void showPasteInView();
     // Move: the selection itself floats until a click; Esc puts it back.
     void btCutClick();
 

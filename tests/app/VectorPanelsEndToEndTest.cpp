@@ -548,7 +548,7 @@ TEST_F(VectorPanelsEndToEnd, ProportionAndRotationByFrameAndByTypedValues)
 
 // The tool window keeps one width whichever panel its buttons show, so the
 // buttons stay under the pointer; the panels' buttons carry their captions,
-// spelled right.
+// spelled right; the Line and Curve hints say how a path ends.
 TEST_F(VectorPanelsEndToEnd, OneWidthAcrossPanelsAndCaptionedButtons)
 {
     TVectorForm& form = drawThree();
@@ -574,6 +574,9 @@ TEST_F(VectorPanelsEndToEnd, OneWidthAcrossPanelsAndCaptionedButtons)
         EXPECT_EQ(button->text(), caption);
     for (QToolButton* tool : { form.sbUndoRedo, form.sbLine, form.sbCurve, form.sbRect, form.sbObjectEdit })
         widthKept(tool);
+    // Line and Curve say how a path ends.
+    for (QToolButton* tool : { form.sbLine, form.sbCurve })
+        EXPECT_TRUE(tool->toolTip().contains(QStringLiteral("double-click"))) << tool->toolTip().toStdString();
 }
 
 // Under Rotation a corner of the frame is the handle that turns it: the
