@@ -146,7 +146,7 @@ void TImageVectorizerForm::buildControls()
 
     PanelProtect = new QFrame(this);
     PanelProtect->setObjectName(QStringLiteral("PanelProtect"));
-    PanelProtect->setGeometry(0, 36, ClientWidth, 150);
+    PanelProtect->setGeometry(0, 36, ClientWidth, 174);
     ColorSelector = new TColorSelector(PanelProtect);
     ColorSelector->setObjectName(QStringLiteral("ColorSelector"));
     ColorSelector->SetXSquares(7);
@@ -173,22 +173,22 @@ void TImageVectorizerForm::buildControls()
 
     cbObjectSize = new QCheckBox(PanelProtect);
     cbObjectSize->setObjectName(QStringLiteral("cbObjectSize"));
-    cbObjectSize->setGeometry(8, 120, 18, 20);
+    cbObjectSize->setGeometry(8, 144, 18, 20);
     lbObjectSize = new QLabel(Strings.GetString(TxtObjectSize), PanelProtect);
     lbObjectSize->setObjectName(QStringLiteral("lbObjectSize"));
-    lbObjectSize->setGeometry(28, 120, 100, 20);
+    lbObjectSize->setGeometry(28, 144, 100, 20);
     rzneObjectSize = new QSpinBox(PanelProtect);
     rzneObjectSize->setObjectName(QStringLiteral("rzneObjectSize"));
     rzneObjectSize->setRange(0, 100);
     rzneObjectSize->setValue(30);
-    rzneObjectSize->setGeometry(140, 120, 70, 22);
+    rzneObjectSize->setGeometry(140, 143, 70, 22);
     connect(cbObjectSize, &QCheckBox::clicked, this, &TImageVectorizerForm::cbObjectSizeClick);
     connect(rzneObjectSize, &QSpinBox::valueChanged, this, &TImageVectorizerForm::rzneObjectSizeClick);
     cbObjectSizeClick();
 
     VectorPlayBtn = new QPushButton(Strings.GetString(TxtRun), this);
     VectorPlayBtn->setObjectName(QStringLiteral("VectorPlayBtn"));
-    VectorPlayBtn->setGeometry(70, 190, 80, 24);
+    VectorPlayBtn->setGeometry(70, SurfaceRunTop, 80, 24);
     connect(VectorPlayBtn, &QPushButton::clicked, this, &TImageVectorizerForm::VectorPlayBtnClick);
 }
 
@@ -241,7 +241,7 @@ void TImageVectorizerForm::LineRadioBtnClick()
 void TImageVectorizerForm::SurfaceRadioBtnClick()
 {
     PanelProtect->setVisible(true);
-    VectorPlayBtn->move(VectorPlayBtn->x(), 190);
+    VectorPlayBtn->move(VectorPlayBtn->x(), SurfaceRunTop);
     resize(ClientWidth, SurfaceHeight);
 }
 
