@@ -11,6 +11,7 @@
 #include "imaging/WorkArea.h"
 #include "platform/IniFile.h"
 #include "tools/MainMenu.h"
+#include "vector/VecData.h"
 #include "vector/VectorUndo.h"
 #include "vectorizer/ImageVectorizer24.h"
 #include "vectorizer/ImageVectorizer8.h"
@@ -28,6 +29,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
+
+#include <algorithm>
 
 TImageVectorizerForm* ImageVectorizerForm = nullptr;
 
@@ -80,6 +83,15 @@ int warningBox(const QString& text, TMsgDlgButtons buttons)
     request.Text = text;
     request.Buttons = buttons;
     return RunMessageDialog(request);
+}
+
+// The fitted curve of a region along the design's edge overshoots it: with
+// its control points on the design a curve stays there.
+void keepOnCanvas(TVecData& object, double width, double height)
+{
+    for (QPointF& p : object.Points)
+        p = QPointF(std::clamp(p.x(), 0.0, width), std::clamp(p.y(), 0.0, height));
+    object.UpdateBounds();
 }
 
 // The progress window's calls for the tracer; events at most 30 times a second.
@@ -412,7 +424,9 @@ std::unique_ptr<ImageVectorizer> TImageVectorizerForm::makeVectorizer(TMainImage
     output.LayerKey = bitmap->LayerKey;
     TVecList* list = output.Objects;
     TMainImageForm* form = &canvas;
-    output.RecordCreate = [form, list](int32_t index, bool newBundle) {
+    const double width = bitmap->Width, height = bitmap->Height;
+    output.RecordCreate = [form, list, width, height](int32_t index, bool newBundle) {
+        keepOnCanvas(*(*list)[size_t(index)], width, height);
         VQVectorUndo* undo = Hooks::VectorEngine().DocumentUndo(form);
         if (!undo) {
             if (!form->VectorUndo)

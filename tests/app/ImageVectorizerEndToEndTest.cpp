@@ -227,6 +227,36 @@ TEST_F(ImageVectorizerEndToEnd, AllOffersAtMost255ColoursOfAFullColourDesignAndW
     }
 }
 
+// A surface run with no colour chosen traces every colour, the background
+// too; every object stays on the canvas.
+TEST_F(ImageVectorizerEndToEnd, SurfaceObjectsStayOnTheCanvas)
+{
+    ASSERT_NO_FATAL_FAILURE(startFrame());
+    for (int depth : { 8, 24 }) {
+        newSmallDesign(depth);
+        ASSERT_NE(MainImageForm, nullptr);
+        TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+        image.FillRect(depth == 8 ? 1 : 0xFFFFFF, 0, 0, image.Width, image.Height);
+        image.FillRect(depth == 8 ? 2 : 0x0000C0, 20, 20, 36, 36);
+        image.FillRect(depth == 8 ? 2 : 0x0000C0, 100, 100, 200, 103);
+        ASSERT_NO_FATAL_FAILURE(openVectorizer());
+        clickButton(ImageVectorizerForm->SurfaceRadioBtn);
+        clickButton(ImageVectorizerForm->VectorPlayBtn);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(objects().empty()) << depth;
+        for (const auto& o : objects()) {
+            EXPECT_GE(o->Bounds.left, 0) << depth;
+            EXPECT_GE(o->Bounds.top, 0) << depth;
+            EXPECT_LE(o->Bounds.right, image.Width) << depth;
+            EXPECT_LE(o->Bounds.bottom, image.Height) << depth;
+            for (const QPointF& p : o->Points) {
+                EXPECT_TRUE(p.x() >= -0.5 && p.x() <= image.Width + 0.5 && p.y() >= -0.5 && p.y() <= image.Height + 0.5)
+                    << depth << ": " << p.x() << "," << p.y();
+            }
+        }
+    }
+}
+
 // A line run over a thick blob asks whether to go on thinning: the question
 // shows above the progress window (owned by it), Cancel stops the run; the
 // progress window's title shows whole.
