@@ -5,6 +5,7 @@
 // Ctrl+Z took a lock back.
 #include "FrameInput.h"
 #include "VectorCanvasInput.h"
+#include "LayoutChecks.h"
 
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
@@ -577,6 +578,43 @@ TEST_F(VectorPanelsEndToEnd, OneWidthAcrossPanelsAndCaptionedButtons)
     // Line and Curve say how a path ends.
     for (QToolButton* tool : { form.sbLine, form.sbCurve })
         EXPECT_TRUE(tool->toolTip().contains(QStringLiteral("double-click"))) << tool->toolTip().toStdString();
+}
+
+// With ARROW chosen as the line style, each arrow size box has its label,
+// in the drawing panel and in the object edit panel.
+TEST_F(VectorPanelsEndToEnd, ArrowSizeBoxesCarryLabels)
+{
+    TVectorForm& form = drawThree();
+    auto expectLabelled = [&form](std::initializer_list<QSpinBox*> spins) {
+        for (QSpinBox* spin : spins) {
+            const QLabel* label = nullptr;
+            for (const QLabel* candidate : form.findChildren<QLabel*>())
+                if (candidate->buddy() == spin)
+                    label = candidate;
+            ASSERT_NE(label, nullptr) << spin->objectName().toStdString();
+            EXPECT_TRUE(label->isVisible()) << spin->objectName().toStdString();
+            EXPECT_FALSE(label->text().isEmpty()) << spin->objectName().toStdString();
+        }
+        for (const QString& fault : LayoutFaults(&form, QStringLiteral("Vector"), MainForm))
+            EXPECT_FALSE(fault.contains(QStringLiteral("Cap"))) << fault.toStdString();
+    };
+    press(form.sbLine);
+    form.PenStyleComboBox->setFocus();
+    QTest::keyClick(form.PenStyleComboBox, Qt::Key_End);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form.PenStyleComboBox->currentText(), QStringLiteral("ARROW"));
+    expectLabelled({ form.rzspCapWidthScale, form.rzspCapWidth, form.rzspCapHeight });
+
+    // SOLID, then five steps down: ARROW.
+    press(form.sbObjectEdit);
+    click({ 40, 20 });
+    form.EditPenStyleBox->setFocus();
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(form.EditPenStyleBox, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form.EditPenStyleBox->currentText(), QStringLiteral("ARROW"));
+    ASSERT_TRUE(form.pnArrowEdit->isVisible());
+    expectLabelled({ form.rzspCapWidthScaleEdit, form.rzspCapWidthEdit, form.rzspCapHeightEdit });
 }
 
 // Under Rotation a corner of the frame is the handle that turns it: the
