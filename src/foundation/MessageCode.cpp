@@ -60,7 +60,9 @@ int showQtDialog(const TMessageRequest& request)
         { mbAbort, { QMessageBox::Abort, mrAbort } }, { mbRetry, { QMessageBox::Retry, mrRetry } },
         { mbIgnore, { QMessageBox::Ignore, mrIgnore } },
     };
-    QMessageBox box;
+    // Owned by the modal window that is up (a progress window stays on top
+    // of the others), so the box shows above it rather than hidden behind.
+    QMessageBox box(QApplication::activeModalWidget());
     box.setWindowTitle(request.Caption);
     box.setText(request.Text);
     box.setIcon(request.Kind == mtError ? QMessageBox::Critical

@@ -84,6 +84,7 @@ TProgressForm::TProgressForm(QWidget* owner)
     lbTitle = makeLabel(this, "lbTitle", 13, 32, true);
     lbTitle->setText(progressText(texts, Title));
     lbRatio = makeLabel(this, "lbRatio", 496, 32, true);
+    fitTitle();
     Label1 = makeLabel(this, "Label1", 16, 49, false);
     Label1->setText(progressText(texts, EstimatedTime));
     Label5 = makeLabel(this, "Label5", 16, 69, false);
@@ -179,6 +180,14 @@ void TProgressForm::RunSurfacePass()
 void TProgressForm::SetTitle(const QString& text)
 {
     lbTitle->setText(text);
+    fitTitle();
+}
+
+// The title takes the width its text needs, up to the percentage beside it.
+void TProgressForm::fitTitle()
+{
+    const QSize wanted = lbTitle->sizeHint();
+    lbTitle->resize(std::min(wanted.width(), lbRatio->x() - lbTitle->x() - 4), wanted.height());
 }
 
 void TProgressForm::SetProgress(double fraction)

@@ -58,6 +58,7 @@ protected:
 
 private:
     void FormCreate();
+    void fitTitle();
     double nowSeconds() const;
 
     bool passRunning_ = false;

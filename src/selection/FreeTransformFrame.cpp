@@ -222,39 +222,28 @@ void TFreeTransformFrame::Drag(const TFreeTransformFrame& start, int handle, int
             p = TFramePoint { float(px + c * x - s * y), float(py + s * x + c * y) };
         }
     } else if (handle < fhMidpoint4) {
+        // The opposite corner stays and the neighbours slide along their
+        // edges: the frame stays a rectangle, which is what Enter writes.
         const int k = handle, a = (k + 1) % 4, o = (k + 2) % 4, b = (k + 3) % 4;
-        if (kind == fdFree) {
-            // The opposite corner stays; the two others share the move so
-            // the frame stays a parallelogram.
-            move(P[size_t(k)], dx, dy);
-            move(P[size_t(a)], dx * 0.5, dy * 0.5);
-            move(P[size_t(b)], dx * 0.5, dy * 0.5);
-        } else {
-            const double ox = P[size_t(o)].x, oy = P[size_t(o)].y;
-            const double ux = P[size_t(a)].x - ox, uy = P[size_t(a)].y - oy;
-            const double vx = P[size_t(b)].x - ox, vy = P[size_t(b)].y - oy;
-            const double det = cross(ux, uy, vx, vy);
-            if (det == 0)
-                return;
-            const double qx = P[size_t(k)].x + dx - ox, qy = P[size_t(k)].y + dy - oy;
-            const double su = cross(qx, qy, vx, vy) / det, sv = cross(ux, uy, qx, qy) / det;
-            P[size_t(a)] = TFramePoint { float(ox + su * ux), float(oy + su * uy) };
-            P[size_t(b)] = TFramePoint { float(ox + sv * vx), float(oy + sv * vy) };
-            P[size_t(k)] = TFramePoint { float(ox + su * ux + sv * vx), float(oy + su * uy + sv * vy) };
-        }
+        const double ox = P[size_t(o)].x, oy = P[size_t(o)].y;
+        const double ux = P[size_t(a)].x - ox, uy = P[size_t(a)].y - oy;
+        const double vx = P[size_t(b)].x - ox, vy = P[size_t(b)].y - oy;
+        const double det = cross(ux, uy, vx, vy);
+        if (det == 0)
+            return;
+        const double qx = P[size_t(k)].x + dx - ox, qy = P[size_t(k)].y + dy - oy;
+        const double su = cross(qx, qy, vx, vy) / det, sv = cross(ux, uy, qx, qy) / det;
+        P[size_t(a)] = TFramePoint { float(ox + su * ux), float(oy + su * uy) };
+        P[size_t(b)] = TFramePoint { float(ox + sv * vx), float(oy + sv * vy) };
+        P[size_t(k)] = TFramePoint { float(ox + su * ux + sv * vx), float(oy + su * uy + sv * vy) };
     } else {
+        // Along the neighbouring edges only: no shear.
         const int i = handle - fhMidpoint4, j = (i + 1) % 4, side = (i + 3) % 4;
-        double mx = dx, my = dy;
-        if (kind == fdScale) {
-            // Along the neighbouring edges only: no shear.
-            const double wx = P[size_t(side)].x - P[size_t(i)].x, wy = P[size_t(side)].y - P[size_t(i)].y;
-            const double length = wx * wx + wy * wy;
-            const double t = length > 0 ? (dx * wx + dy * wy) / length : 0;
-            mx = t * wx;
-            my = t * wy;
-        }
-        move(P[size_t(i)], mx, my);
-        move(P[size_t(j)], mx, my);
+        const double wx = P[size_t(side)].x - P[size_t(i)].x, wy = P[size_t(side)].y - P[size_t(i)].y;
+        const double length = wx * wx + wy * wy;
+        const double t = length > 0 ? (dx * wx + dy * wy) / length : 0;
+        move(P[size_t(i)], t * wx, t * wy);
+        move(P[size_t(j)], t * wx, t * wy);
     }
     shaped_ = true;
     midpoints();

@@ -11,6 +11,7 @@
 #include "imaging/WorkArea.h"
 #include "platform/IniFile.h"
 #include "tools/MainMenu.h"
+#include "vector/VecData.h"
 #include "vector/VectorUndo.h"
 #include "vectorizer/ImageVectorizer24.h"
 #include "vectorizer/ImageVectorizer8.h"
@@ -28,6 +29,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
+
+#include <algorithm>
 
 TImageVectorizerForm* ImageVectorizerForm = nullptr;
 
@@ -80,6 +83,15 @@ int warningBox(const QString& text, TMsgDlgButtons buttons)
     request.Text = text;
     request.Buttons = buttons;
     return RunMessageDialog(request);
+}
+
+// The fitted curve of a region along the design's edge overshoots it: with
+// its control points on the design a curve stays there.
+void keepOnCanvas(TVecData& object, double width, double height)
+{
+    for (QPointF& p : object.Points)
+        p = QPointF(std::clamp(p.x(), 0.0, width), std::clamp(p.y(), 0.0, height));
+    object.UpdateBounds();
 }
 
 // The progress window's calls for the tracer; events at most 30 times a second.
@@ -146,7 +158,7 @@ void TImageVectorizerForm::buildControls()
 
     PanelProtect = new QFrame(this);
     PanelProtect->setObjectName(QStringLiteral("PanelProtect"));
-    PanelProtect->setGeometry(0, 36, ClientWidth, 150);
+    PanelProtect->setGeometry(0, 36, ClientWidth, 174);
     ColorSelector = new TColorSelector(PanelProtect);
     ColorSelector->setObjectName(QStringLiteral("ColorSelector"));
     ColorSelector->SetXSquares(7);
@@ -173,22 +185,22 @@ void TImageVectorizerForm::buildControls()
 
     cbObjectSize = new QCheckBox(PanelProtect);
     cbObjectSize->setObjectName(QStringLiteral("cbObjectSize"));
-    cbObjectSize->setGeometry(8, 120, 18, 20);
+    cbObjectSize->setGeometry(8, 144, 18, 20);
     lbObjectSize = new QLabel(Strings.GetString(TxtObjectSize), PanelProtect);
     lbObjectSize->setObjectName(QStringLiteral("lbObjectSize"));
-    lbObjectSize->setGeometry(28, 120, 100, 20);
+    lbObjectSize->setGeometry(28, 144, 100, 20);
     rzneObjectSize = new QSpinBox(PanelProtect);
     rzneObjectSize->setObjectName(QStringLiteral("rzneObjectSize"));
     rzneObjectSize->setRange(0, 100);
     rzneObjectSize->setValue(30);
-    rzneObjectSize->setGeometry(140, 120, 70, 22);
+    rzneObjectSize->setGeometry(140, 143, 70, 22);
     connect(cbObjectSize, &QCheckBox::clicked, this, &TImageVectorizerForm::cbObjectSizeClick);
     connect(rzneObjectSize, &QSpinBox::valueChanged, this, &TImageVectorizerForm::rzneObjectSizeClick);
     cbObjectSizeClick();
 
     VectorPlayBtn = new QPushButton(Strings.GetString(TxtRun), this);
     VectorPlayBtn->setObjectName(QStringLiteral("VectorPlayBtn"));
-    VectorPlayBtn->setGeometry(70, 190, 80, 24);
+    VectorPlayBtn->setGeometry(70, SurfaceRunTop, 80, 24);
     connect(VectorPlayBtn, &QPushButton::clicked, this, &TImageVectorizerForm::VectorPlayBtnClick);
 }
 
@@ -241,7 +253,7 @@ void TImageVectorizerForm::LineRadioBtnClick()
 void TImageVectorizerForm::SurfaceRadioBtnClick()
 {
     PanelProtect->setVisible(true);
-    VectorPlayBtn->move(VectorPlayBtn->x(), 190);
+    VectorPlayBtn->move(VectorPlayBtn->x(), SurfaceRunTop);
     resize(ClientWidth, SurfaceHeight);
 }
 
@@ -412,7 +424,9 @@ std::unique_ptr<ImageVectorizer> TImageVectorizerForm::makeVectorizer(TMainImage
     output.LayerKey = bitmap->LayerKey;
     TVecList* list = output.Objects;
     TMainImageForm* form = &canvas;
-    output.RecordCreate = [form, list](int32_t index, bool newBundle) {
+    const double width = bitmap->Width, height = bitmap->Height;
+    output.RecordCreate = [form, list, width, height](int32_t index, bool newBundle) {
+        keepOnCanvas(*(*list)[size_t(index)], width, height);
         VQVectorUndo* undo = Hooks::VectorEngine().DocumentUndo(form);
         if (!undo) {
             if (!form->VectorUndo)

@@ -283,7 +283,34 @@ void TVectorForm::ShowToolPanel()
     motiveToolChanged();
     showTextPanel();
     UpdateUndoButtons();
+    fitToPanel();
+}
+
+void TVectorForm::fitToPanel()
+{
+    if (panelWidth_ == 0)
+        panelWidth_ = widestPanel();
     adjustSize();
+    resize(std::max(panelWidth_, width()), height());
+}
+
+// Every panel shown at once (they stack), the window measured, then each
+// panel's own visibility given back.
+int TVectorForm::widestPanel()
+{
+    std::vector<QWidget*> hidden;
+    for (QWidget* child : findChildren<QWidget*>()) {
+        const QString name = child->objectName();
+        if (child->isHidden() && !child->isWindow()
+            && (name.endsWith(QLatin1String("Panel")) || name.startsWith(QLatin1String("pn")))) {
+            hidden.push_back(child);
+            child->setVisible(true);
+        }
+    }
+    const int widest = sizeHint().width();
+    for (QWidget* child : hidden)
+        child->setVisible(false);
+    return widest;
 }
 
 void TVectorForm::DrawClick(QToolButton* sender)

@@ -222,6 +222,7 @@ public:
     void CopyToClipboard(bool cut);
     // The clipboard's objects float in the bound window until a click.
     void PasteFromClipboard();
+    void showPasteInView();
     // Move: the selection itself floats until a click; Esc puts it back.
     void btCutClick();
 
@@ -621,6 +622,7 @@ private:
     TVecTransform transformer();
     void refreshFrame();
     bool frameMouseDown(int x, int y);
+    bool onFrameCorner(int x, int y) const;
     bool frameMouseMove(int x, int y);
     bool frameMouseUp(Qt::KeyboardModifiers shift, int x, int y);
     void paintFrame(QPainter& painter, const TVecPaintSettings& settings);
@@ -638,6 +640,10 @@ private:
     void objectsChanged();
     QToolButton* addToolButton(int tag, int hint, bool enabled);
     void ShowToolPanel();
+    // The window's height follows the shown panel; its width is the widest
+    // panel's, so the tool buttons never move under the pointer.
+    void fitToPanel();
+    int widestPanel();
     void UpdateUndoButtons();
     void installCanvas(TMainImageForm* form);
     void removeCanvas();
@@ -688,6 +694,7 @@ private:
     bool frameShown_ = false;
     enum class FrameDrag { None, Scale, Turn } frameDrag_ = FrameDrag::None;
     QPoint dragFrom_, dragTo_;
+    int panelWidth_ = 0;
     bool dragKeep_ = false;
     // A pattern drag on the selected object: where it started and stands.
     bool patternDragging_ = false;

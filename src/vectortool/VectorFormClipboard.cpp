@@ -11,9 +11,11 @@
 #include "vector/VectorUndo.h"
 #include "vectortool/VectorPopupMenu.h"
 #include "viewer/MainImage.h"
+#include "views/VQLayerImage.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPushButton>
@@ -109,7 +111,21 @@ void TVectorForm::PasteFromClipboard()
     floatFrame_ = frame;
     floatAt_ = QPoint(0, 0);
     FloatingCopyMode = 2;
+    showPasteInView();
     objectsChanged();
+}
+
+// A paste floats where the user looks: centred on the pointer over the
+// canvas, else on the middle of the canvas's shown part.
+void TVectorForm::showPasteInView()
+{
+    VQLayerImage* view = form_->iMainImage;
+    if (!view)
+        return;
+    QPoint at = view->mapFromGlobal(QCursor::pos());
+    if (!view->rect().contains(at))
+        at = view->rect().center();
+    FloatingMouseMove(view->CanvasToBitmapX(at.x()), view->CanvasToBitmapY(at.y()));
 }
 
 void TVectorForm::btCutClick()

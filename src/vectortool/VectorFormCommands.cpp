@@ -6,6 +6,7 @@
 #include "foundation/Configuration.h"
 #include "platform/IniFile.h"
 #include "tools/LumActionManager.h"
+#include "tools/ShortcutKeys.h"
 #include "vector/TextEditor.h"
 #include "vector/VecObjectEditor.h"
 #include "vectortool/VectorPopupMenu.h"
@@ -18,6 +19,8 @@
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <tuple>
 
 namespace {
 
@@ -181,6 +184,13 @@ void TVectorForm::UpdateShortcutHints()
     for (const auto& [caption, control] : hinted)
         if (const QString text = hint(caption); !text.isEmpty())
             control->setToolTip(text);
+    // Line and Curve keep the hint that says how a path ends, with their key.
+    const std::tuple<const char*, QWidget*, int> described[] = { { "Line", sbLine, 71 }, { "Curve", sbCurve, 72 } };
+    for (const auto& [caption, control, entry] : described)
+        if (const TLumAction* action = LumActionManager->FindAction(QStringLiteral("Vector"), QLatin1String(caption), false))
+            control->setToolTip(action->ShortCut() == 0 ? Strings.GetString(entry)
+                                                         : Strings.GetString(entry) + QStringLiteral(" (")
+                                                             + ShortcutToText(action->ShortCut()) + u')');
     const TVectorPopupMenu& menu = *VectorPopupMenu;
     const std::pair<const char*, QAction*> captioned[] = { { "BringToFront", menu.PopupToFront },
         { "SendToBack", menu.PopupToBack }, { "JoinPoint", menu.PopupJoin },

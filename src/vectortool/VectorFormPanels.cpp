@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -45,12 +46,10 @@ void TVectorForm::buildArrangePanel(QLayout* layout)
     ArrangePanel->setObjectName(QStringLiteral("ArrangePanel"));
     auto* row = new QHBoxLayout(ArrangePanel);
     row->setContentsMargins(0, 0, 0, 0);
-    const std::pair<QPushButton**, const char*> buttons[] = { { &btFront, "btFront" }, { &btFoward, "btFoward" },
-        { &btBackword, "btBackword" }, { &btBack, "btBack" } };
-    const char* captions[] = { "Bring To Front", "Bring Foward", "Send Backword", "Send To Back" };
-    int at = 0;
-    for (const auto& [button, name] : buttons) {
-        *button = new QPushButton(tr(captions[at++]), ArrangePanel);
+    const std::tuple<QPushButton**, const char*, int> buttons[] = { { &btFront, "btFront", 118 },
+        { &btFoward, "btFoward", 120 }, { &btBackword, "btBackword", 121 }, { &btBack, "btBack", 119 } };
+    for (const auto& [button, name, caption] : buttons) {
+        *button = new QPushButton(Strings.GetString(caption), ArrangePanel);
         (*button)->setObjectName(QLatin1String(name));
         row->addWidget(*button);
     }

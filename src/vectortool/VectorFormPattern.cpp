@@ -93,7 +93,7 @@ void TVectorForm::showFillPage(QWidget* page, QToolButton* button)
         PatternPreviewMode = 0;
         PatternAdjustMode = 0;
     }
-    adjustSize();
+    fitToPanel();
 }
 
 void TVectorForm::updateFillButtons(int count)

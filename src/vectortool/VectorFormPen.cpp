@@ -3,6 +3,10 @@
 // arrow heads.
 #include "vectortool/VectorForm.h"
 
+#include "foundation/Configuration.h"
+
+#include "foundation/StringTable.h"
+
 #include "vector/VecObjectEditor.h"
 #include "vector/VecPenEditor.h"
 #include "vector/VectorUndo.h"
@@ -114,16 +118,26 @@ QWidget* TVectorForm::arrowControls(QWidget* parent, const QString& suffix, TArr
     auto* panel = new QWidget(parent);
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
-    controls.Fill = new QCheckBox(tr("Fill"), panel);
+    TStringTable texts;
+    texts.LoadStrings(BinFolder, LanguageName, QStringLiteral("VectorArrow"));
+    controls.Fill = new QCheckBox(texts.GetString(0), panel);
     controls.Fill->setObjectName(QStringLiteral("cbArrowFill") + suffix);
-    controls.Both = new QCheckBox(tr("Both"), panel);
+    controls.Both = new QCheckBox(texts.GetString(1), panel);
     controls.Both->setObjectName(QStringLiteral("cbArrowBoth") + suffix);
     controls.Scale = capSpin(panel, QStringLiteral("rzspCapWidthScale") + suffix, 30);
     controls.Width = capSpin(panel, QStringLiteral("rzspCapWidth") + suffix, 50);
     controls.Height = capSpin(panel, QStringLiteral("rzspCapHeight") + suffix, 50);
-    for (QWidget* w : std::initializer_list<QWidget*> { controls.Fill, controls.Both, controls.Scale, controls.Width,
-             controls.Height })
-        row->addWidget(w);
+    row->addWidget(controls.Fill);
+    row->addWidget(controls.Both);
+    // Each size says what it sets; the label gives the spin box the focus.
+    int text = 2;
+    for (QSpinBox* spin : { controls.Scale, controls.Width, controls.Height }) {
+        auto* label = new QLabel(texts.GetString(text++), panel);
+        label->setObjectName(QStringLiteral("lb") + spin->objectName().mid(4));
+        label->setBuddy(spin);
+        row->addWidget(label);
+        row->addWidget(spin);
+    }
     panel->hide();
     return panel;
 }

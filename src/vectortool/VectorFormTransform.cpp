@@ -183,14 +183,26 @@ bool TVectorForm::frameMouseDown(int x, int y)
             return false;
         frameDrag_ = FrameDrag::Scale;
     } else {
-        // A press outside the frame turns it.
+        // A press on a corner of the frame or outside it turns it; inside,
+        // the press selects as in any other edit mode.
         const double m = frame_.Margin + HandleReach;
-        if (x >= frame_.Left - m && x <= frame_.Right + m && y >= frame_.Top - m && y <= frame_.Bottom + m)
+        const bool inside
+            = x >= frame_.Left - m && x <= frame_.Right + m && y >= frame_.Top - m && y <= frame_.Bottom + m;
+        if (inside && !onFrameCorner(x, y))
             return false;
         frameDrag_ = FrameDrag::Turn;
     }
     dragFrom_ = dragTo_ = at;
     return true;
+}
+
+bool TVectorForm::onFrameCorner(int x, int y) const
+{
+    for (const QPointF corner : { QPointF(frame_.Left, frame_.Top), QPointF(frame_.Right, frame_.Top),
+             QPointF(frame_.Left, frame_.Bottom), QPointF(frame_.Right, frame_.Bottom) })
+        if (std::abs(x - corner.x()) <= HandleReach && std::abs(y - corner.y()) <= HandleReach)
+            return true;
+    return false;
 }
 
 bool TVectorForm::frameMouseMove(int x, int y)
@@ -292,8 +304,14 @@ void TVectorForm::paintFrame(QPainter& painter, const TVecPaintSettings& setting
     const QPoint bottomRight = ViewPoint(settings, QPoint(int(frame_.Right), int(frame_.Bottom)));
     painter.drawRect(QRect(topLeft, bottomRight));
     painter.setPen(QPen(QColor(0, 0, 255), 1));
-    if (VectorToolType == ProportionTag)
+    if (VectorToolType == ProportionTag) {
         painter.drawRect(QRect(bottomRight - QPoint(3, 3), QSize(6, 6)));
+    } else {
+        // The corners that turn the frame.
+        for (const QPoint corner : { topLeft, bottomRight, QPoint(topLeft.x(), bottomRight.y()),
+                 QPoint(bottomRight.x(), topLeft.y()) })
+            painter.drawEllipse(corner, 3, 3);
+    }
     if (frameDrag_ != FrameDrag::None)
         paintDragOutlines(painter, settings);
     painter.restore();

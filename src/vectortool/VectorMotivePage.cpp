@@ -194,8 +194,13 @@ void TVectorMotivePage::EndDrawing()
 
 void TVectorMotivePage::UnitChanged()
 {
-    if (tool_.form_)
-        lbMotiveGap->setText(tool_.form_->GetUnitText());
+    if (!tool_.form_)
+        return;
+    lbMotiveGap->setText(tool_.form_->GetUnitText());
+    // The starting gap is 100 dots, shown in the canvas unit: 100 inches or
+    // centimetres would lie off most canvases.
+    if (!gapTyped_ && eMotiveGap->text() == number(DefaultGap))
+        eMotiveGap->setText(gapText(DefaultGap));
 }
 
 void TVectorMotivePage::MotiveModeComboBoxCloseUp(int item)
@@ -388,6 +393,7 @@ void TVectorMotivePage::eMotiveGapClick()
 
 void TVectorMotivePage::eMotiveGapKeyDown()
 {
+    gapTyped_ = true;
     if (!(float(editValue(eMotiveGap)) > 0))
         eMotiveGap->setText(number(DefaultGap));
     const double g = gapPixels();

@@ -94,4 +94,5 @@ private:
     TVectorForm& tool_;
     bool drawing_ = false;
     bool hvLine_ = false;
+    bool gapTyped_ = false;
 };

@@ -127,6 +127,8 @@ TZigZagDialog::TZigZagDialog(TVectorForm& tool, TVecZigZag& engine)
     connect(trbZigZagSegment, &QSlider::valueChanged, this, &TZigZagDialog::trbZigZagSegmentChange);
     connect(edZigZagSize, &QLineEdit::returnPressed, this, &TZigZagDialog::edZigZagSizeEnter);
     connect(edZigZagSegment, &QLineEdit::returnPressed, this, &TZigZagDialog::edZigZagSegmentEnter);
+    for (QLineEdit* edit : { edZigZagSize, edZigZagSegment })
+        connect(edit, &QLineEdit::editingFinished, this, &TZigZagDialog::applyTyped);
     connect(btZigZagOK, &QPushButton::clicked, this, &TZigZagDialog::btZigZagOKClick);
     connect(btZigZagClose, &QPushButton::clicked, this, &TZigZagDialog::btZigZagCloseClick);
 }
@@ -201,6 +203,14 @@ void TZigZagDialog::edZigZagSegmentEnter()
     preview();
 }
 
+void TZigZagDialog::applyTyped()
+{
+    if (edZigZagSize->text() != QString::number(trbZigZagSize->value()))
+        edZigZagSizeEnter();
+    if (edZigZagSegment->text() != QString::number(trbZigZagSegment->value()))
+        edZigZagSegmentEnter();
+}
+
 void TZigZagDialog::TypeClick(QRadioButton* clicked)
 {
     for (QRadioButton* type : { rbtnZigZagSmooth, rbtnZigZagCorner, rbtnFlower })
@@ -220,6 +230,7 @@ void TZigZagDialog::finish(bool keep)
 
 void TZigZagDialog::btZigZagOKClick()
 {
+    applyTyped();
     finish(true);
     accept();
 }

@@ -31,6 +31,9 @@ public:
     void trbZigZagSegmentChange(int position);
     void edZigZagSizeEnter();
     void edZigZagSegmentEnter();
+    // Values typed without Enter count once their edit is left or Run is
+    // clicked.
+    void applyTyped();
     void TypeClick(QRadioButton* clicked);
     void btZigZagOKClick();
     void btZigZagCloseClick();

@@ -7,6 +7,7 @@
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "selection/CtrlTFunc.h"
+#include "selection/FreeTransformFrame.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "viewer/MainImage.h"
@@ -20,6 +21,8 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -115,6 +118,65 @@ TEST_P(FreeTransformEndToEndTest, DraggedTurnedWrittenByEnterAndUndone)
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(all() == original);
     EXPECT_EQ(bounds(), QRect(20, 30, 40, 24));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// How far (x, y) lies inside the frame's corners (negative: outside).
+double insideFrame(const TFreeTransformFrame& frame, double x, double y)
+{
+    double nearest = 1e9;
+    // Corners 0, 1, 2, 3 run counter-clockwise on the screen: inside lies
+    // left of each edge as the screen shows it.
+    for (int i = 0; i < 4; ++i) {
+        const TFramePoint a = frame.P[size_t(i)], b = frame.P[size_t((i + 1) % 4)];
+        const double ex = b.x - a.x, ey = b.y - a.y, length = std::hypot(ex, ey);
+        nearest = std::min(nearest, ((x - a.x) * ey - (y - a.y) * ex) / length);
+    }
+    return nearest;
+}
+
+// A corner dragged across the canvas: the frame follows with no outline
+// left behind where it was, and Enter writes the copy exactly over the
+// frame: in a move, every pixel well inside the frame is the selection's,
+// every pixel well outside it background, so nothing of the source stays
+// beside the copy.
+TEST_P(FreeTransformEndToEndTest, CornerDragLeavesNoTrailsAndEnterFillsTheFrame)
+{
+    start();
+    const std::vector<uint8_t> background = pixel(0, 0);
+    QToolButton* selection = MainMenuForm->Button(TToolTag::sbWindow);
+    QTest::mouseClick(selection, Qt::LeftButton);
+    drag(QPoint(20, 30), QPoint(59, 53));
+    QTest::mouseClick(selection, Qt::LeftButton);
+    key(Qt::Key_T, Qt::ControlModifier);
+    ASSERT_NE(transform(), nullptr);
+    choose(QPoint(40, 42), QStringLiteral("Free10"));
+    ASSERT_EQ(transform()->MoveMode, 1);
+
+    penStroke(*canvas, { QPoint(60, 54), QPoint(64, 60), QPoint(72, 58), QPoint(66, 66), QPoint(78, 70) });
+    QApplication::processEvents();
+    const TFreeTransformFrame frame = transform()->Frame;
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int trails = 0;
+    for (int y = 0; y < std::min(shown.height(), 120); ++y)
+        for (int x = 0; x < std::min(shown.width(), 140); ++x)
+            if (shown.pixel(x, y) == qRgb(0, 255, 255) && insideFrame(frame, x, y) < -8)
+                ++trails;
+    EXPECT_EQ(trails, 0) << "outline pixels away from the frame";
+
+    key(Qt::Key_Return);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    int wrongInside = 0, wrongOutside = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 140; ++x) {
+            const double depth = insideFrame(frame, x + 0.5, y + 0.5);
+            if (depth > 2 && pixel(x, y) == background)
+                ++wrongInside;
+            else if (depth < -2 && pixel(x, y) != background)
+                ++wrongOutside;
+        }
+    EXPECT_EQ(wrongInside, 0) << "the frame is filled by the copy";
+    EXPECT_EQ(wrongOutside, 0) << "nothing lies beside the copy";
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

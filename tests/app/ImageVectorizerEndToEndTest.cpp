@@ -4,6 +4,7 @@
 // undo step; a line run goes on through a press of Escape, a surface run
 // stops at it.
 #include "FrameInput.h"
+#include "LayoutChecks.h"
 #include "VectorCanvasInput.h"
 
 #include "colour_controls/ColorSelector.h"
@@ -17,7 +18,10 @@
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -220,6 +224,120 @@ TEST_F(ImageVectorizerEndToEnd, AllOffersAtMost255ColoursOfAFullColourDesignAndW
         QCoreApplication::processEvents();
         EXPECT_EQ(ImageVectorizerForm, nullptr);
         EXPECT_TRUE(objects().empty());
+    }
+}
+
+// A surface run with no colour chosen traces every colour, the background
+// too; every object stays on the canvas.
+TEST_F(ImageVectorizerEndToEnd, SurfaceObjectsStayOnTheCanvas)
+{
+    ASSERT_NO_FATAL_FAILURE(startFrame());
+    for (int depth : { 8, 24 }) {
+        newSmallDesign(depth);
+        ASSERT_NE(MainImageForm, nullptr);
+        TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+        image.FillRect(depth == 8 ? 1 : 0xFFFFFF, 0, 0, image.Width, image.Height);
+        image.FillRect(depth == 8 ? 2 : 0x0000C0, 20, 20, 36, 36);
+        image.FillRect(depth == 8 ? 2 : 0x0000C0, 100, 100, 200, 103);
+        ASSERT_NO_FATAL_FAILURE(openVectorizer());
+        clickButton(ImageVectorizerForm->SurfaceRadioBtn);
+        clickButton(ImageVectorizerForm->VectorPlayBtn);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(objects().empty()) << depth;
+        for (const auto& o : objects()) {
+            EXPECT_GE(o->Bounds.left, 0) << depth;
+            EXPECT_GE(o->Bounds.top, 0) << depth;
+            EXPECT_LE(o->Bounds.right, image.Width) << depth;
+            EXPECT_LE(o->Bounds.bottom, image.Height) << depth;
+            for (const QPointF& p : o->Points) {
+                EXPECT_TRUE(p.x() >= -0.5 && p.x() <= image.Width + 0.5 && p.y() >= -0.5 && p.y() <= image.Height + 0.5)
+                    << depth << ": " << p.x() << "," << p.y();
+            }
+        }
+    }
+}
+
+// A line run over a thick blob asks whether to go on thinning: the question
+// shows above the progress window (owned by it), Cancel stops the run; the
+// progress window's title shows whole.
+TEST_F(ImageVectorizerEndToEnd, ThinningQuestionShowsAboveTheProgressWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+    image.FillRect(2, 100, 40, 190, 130);
+    ASSERT_NO_FATAL_FAILURE(openVectorizer());
+    clickButton(ImageVectorizerForm->LineRadioBtn);
+    // The program's own message boxes, not the test's recorder.
+    const TMessageDialogHandler recorder = SetMessageDialogHandler({});
+    struct Seen {
+        bool asked = false;
+        bool aboveProgress = false;
+        bool titleCut = false;
+    };
+    auto seen = std::make_shared<Seen>();
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, seen] {
+        if (ProgressForm && ProgressForm->isVisible()) {
+            auto* title = ProgressForm->findChild<QLabel*>(QStringLiteral("lbTitle"));
+            seen->titleCut = seen->titleCut || title->width() < title->sizeHint().width();
+        }
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen->asked = true;
+        seen->aboveProgress = ProgressForm && box->parentWidget() == ProgressForm;
+        QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+        timer->stop();
+        timer->deleteLater();
+    });
+    timer->start();
+    clickButton(ImageVectorizerForm->VectorPlayBtn);
+    QCoreApplication::processEvents();
+    SetMessageDialogHandler(recorder);
+    EXPECT_TRUE(seen->asked);
+    EXPECT_TRUE(seen->aboveProgress) << "the question belongs to the progress window";
+    EXPECT_FALSE(seen->titleCut) << "the progress title fits its label";
+    EXPECT_EQ(ProgressForm, nullptr);
+}
+
+// The surface panel's controls lie apart; "All" shows the design's colours
+// in the chosen-colour grid, on a palette design and on a full-colour one.
+TEST_F(ImageVectorizerEndToEnd, AllShowsTheDesignsColoursInTheGrid)
+{
+    ASSERT_NO_FATAL_FAILURE(startFrame());
+    for (int depth : { 8, 24 }) {
+        newSmallDesign(depth);
+        ASSERT_NE(MainImageForm, nullptr);
+        TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+        const QColor ink(200, 30, 90);
+        uint32_t value = 0x5A1EC8;  // red 200, green 30, blue 90 as blue << 16 | green << 8 | red
+        if (depth == 8) {
+            MainImageForm->Palette->SetRGB(2, 200, 30, 90);
+            value = 2;
+            image.FillRect(1, 0, 0, image.Width, image.Height);
+        } else {
+            image.FillRect(0xFFFFFF, 0, 0, image.Width, image.Height);
+        }
+        image.FillRect(value, 20, 20, 60, 60);
+        ASSERT_NO_FATAL_FAILURE(openVectorizer());
+        clickButton(ImageVectorizerForm->SurfaceRadioBtn);
+        if (depth == 8) {
+            const QStringList faults = LayoutFaults(ImageVectorizerForm, QStringLiteral("ImageVectorizer"), MainForm);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+        }
+        clickButton(ImageVectorizerForm->SpeedButtonProtectAll);
+        TColorSelector& grid = *ImageVectorizerForm->ColorSelector;
+        EXPECT_GE(grid.GetCount(), 1) << depth;
+        grid.repaint();
+        const QImage shown = grid.grab().toImage();
+        int inked = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                inked += shown.pixelColor(x, y) == ink;
+        EXPECT_GT(inked, 4) << "the design's colour in the grid, depth " << depth;
+        ImageVectorizerForm->close();
+        QCoreApplication::processEvents();
     }
 }
 

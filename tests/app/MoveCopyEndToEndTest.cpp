@@ -4,6 +4,7 @@
 // canvas and taken back by Ctrl+Z.
 #include "CanvasEndToEnd.h"
 
+#include "imaging/Rotation.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
@@ -701,6 +702,155 @@ TEST_P(MoveCopyEndToEndTest, CrossLineFollowsThePointWithoutStaleLines)
     EXPECT_EQ(shown(), crossAt(64, 47));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
+
+// A long bar of one colour on the background, selected with the mouse and
+// the move/copy tool opened on it.
+class MoveCopyBarEndToEndTest : public MoveCopyEndToEndTest {
+protected:
+    static constexpr int BarLeft = 40, BarTop = 60, BarWidth = 48, BarHeight = 8;
+    TMoveCopyForm* startBar()
+    {
+        startCanvas(QRect(BarLeft, BarTop, BarWidth, BarHeight), [this](int32_t, int32_t, uint8_t* p) {
+            if (bytes == 1) {
+                *p = 20;
+            } else {
+                p[0] = 200;
+                p[1] = 30;
+                p[2] = 90;
+            }
+        });
+        bar = pixel(BarLeft, BarTop);
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+        drag(QPoint(BarLeft, BarTop), QPoint(BarLeft + BarWidth - 1, BarTop + BarHeight - 1));
+        EXPECT_EQ(bounds(), QRect(BarLeft, BarTop, BarWidth, BarHeight));
+        return openTool();
+    }
+    // The bar's pixels inside a rectangle of the design.
+    int barPixelsIn(const QRect& r) const
+    {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += pixel(x, y) == bar;
+        return n;
+    }
+    std::vector<uint8_t> bar;
+};
+
+// Move, Rotate, a rest preview, 45 typed and Run clicked: the whole bar
+// turns as the rotation's own transform maps it, and the click lays all of
+// it down.
+TEST_P(MoveCopyBarEndToEndTest, RotateRunTurnsTheWholeBar)
+{
+    TMoveCopyForm* form = startBar();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rzrbMove, Qt::LeftButton);
+    QTest::mouseClick(form->rzmtbtRotate, Qt::LeftButton);
+    ASSERT_EQ(form->State.Type(), mctRotate);
+    // The pointer rests left of the bar first: the rest preview shows it
+    // turned a quarter.
+    moveTo(5, BarTop + BarHeight / 2);
+    ASSERT_TRUE(QTest::qWaitFor([form] { return form->PreviewShown != 0; }, 3000));
+    QLineEdit* angle = form->rzcbRotate->lineEdit();
+    angle->selectAll();
+    QTest::keyClicks(angle, QStringLiteral("45"));
+    QTest::mouseClick(form->btnRotateRun, Qt::LeftButton);
+    ASSERT_EQ(form->State.Phase(), MoveCopyState::PhaseFixed);
+    clickAt(200, 150);
+
+    // Every design pixel near the click, mapped back through the turn onto
+    // the bar: well inside it shows the bar, well outside the background.
+    const QRect around(150, 100, 100, 100);
+    const long double cx = BarLeft + BarWidth / 2, cy = BarTop + BarHeight / 2;
+    VQRotation turn;
+    turn.Translate(-cx, -cy);
+    turn.Rotate(form->Angle);
+    const std::vector<uint8_t> background = pixel(0, 0);
+    int wrong = 0;
+    for (int y = around.top(); y <= around.bottom(); ++y)
+        for (int x = around.left(); x <= around.right(); ++x) {
+            long double u = 0, v = 0;
+            turn.TransformPoint(u, v, x - form->FloatLeft + form->Geometry.BoxLeft + 0.5L,
+                y - form->FloatTop + form->Geometry.BoxTop + 0.5L);
+            u += cx - BarLeft;
+            v += cy - BarTop;
+            const bool inside = u > 1.5L && u < BarWidth - 1.5L && v > 1.5L && v < BarHeight - 1.5L;
+            const bool outside = u < -1.5L || u > BarWidth + 1.5L || v < -1.5L || v > BarHeight + 1.5L;
+            if ((inside && pixel(x, y) != bar) || (outside && pixel(x, y) != background))
+                ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+    const int area = BarWidth * BarHeight;
+    EXPECT_NEAR(barPixelsIn(around), area, area / 8) << "the whole bar, turned";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The same drag across the bar and the same click bend it as a fan and as
+// a tube: each placed copy holds the bar. The tube shifts whole columns, so
+// every column of the copy keeps the bar's height of pixels, the ends by
+// about nothing and the middle by the whole bulge.
+TEST_P(MoveCopyBarEndToEndTest, FanAndTubeBendPlacedByTheSameDragAndClick)
+{
+    TMoveCopyForm* form = startBar();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rzmtbtBend, Qt::LeftButton);
+    ASSERT_EQ(form->State.Type(), mctBend);
+    const QPoint centre(BarLeft + BarWidth / 2, BarTop + BarHeight / 2);
+    struct Row {
+        QToolButton* kind;
+        QPoint to;
+        QPoint place;
+    };
+    const Row rows[] = { { form->rzmtbtBendFan, { centre.x(), centre.y() + 12 }, { 120, 150 } },
+        { form->rzmtbtBendTube, { centre.x(), centre.y() + 12 }, { 120, 250 } },
+        { form->rzmtbtBendTube, { centre.x(), centre.y() - 12 }, { 240, 250 } },
+        { form->rzmtbtBendFan, { centre.x() + 30, centre.y() }, { 360, 150 } },
+        { form->rzmtbtBendTube, { centre.x() + 30, centre.y() }, { 360, 250 } },
+        { form->rzmtbtBendTube, { centre.x() - 30, centre.y() }, { 480, 250 } },
+        { form->rzmtbtBendFan, { centre.x(), centre.y() + 60 }, { 120, 450 } },
+        { form->rzmtbtBendTube, { centre.x(), centre.y() + 60 }, { 300, 450 } },
+        { form->rzmtbtBendTube, { centre.x(), centre.y() + 17 }, { 500, 450 } } };
+    const int area = BarWidth * BarHeight;
+    for (const Row& r : rows) {
+        const std::string name = r.kind->objectName().toStdString() + " to " + std::to_string(r.to.x()) + ","
+            + std::to_string(r.to.y());
+        QTest::mouseClick(r.kind, Qt::LeftButton);
+        moveTo(centre.x(), centre.y() + 1);
+        drag(centre, r.to);
+        ASSERT_EQ(form->State.Phase(), MoveCopyState::PhaseFixed) << name;
+        const QSize size(form->FloatImage.Width, form->FloatImage.Height);
+        clickAt(r.place.x(), r.place.y());
+        const QRect copy(form->FloatLeft, form->FloatTop, size.width(), size.height());
+        EXPECT_LE((copy.center() - r.place).manhattanLength(), 2) << name;
+        EXPECT_NEAR(barPixelsIn(copy.adjusted(-2, -2, 2, 2)), area, area / 4) << name;
+        // The column shifts of a moderate vertical tube (a steep arc moves
+        // the end columns by several pixels).
+        if (r.kind == form->rzmtbtBendTube && std::abs(r.to.y() - centre.y()) == 12) {
+            EXPECT_GT(size.height(), BarHeight) << name << ": the copy grows by the bulge";
+            std::vector<int> shift;
+            for (int x = copy.left(); x <= copy.right(); ++x) {
+                int top = -1, count = 0;
+                for (int y = copy.top(); y <= copy.bottom(); ++y)
+                    if (pixel(x, y) == bar) {
+                        top = top < 0 ? y : top;
+                        ++count;
+                    }
+                EXPECT_NEAR(count, BarHeight, 1) << name << " column " << x - copy.left();
+                shift.push_back(top - copy.top());
+            }
+            const int bulge = size.height() - BarHeight;
+            const int middle = shift[shift.size() / 2];
+            const int end = r.to.y() > centre.y() ? 0 : bulge;
+            EXPECT_NEAR(shift.front(), end, 1) << name;
+            EXPECT_NEAR(shift.back(), end, 1) << name;
+            EXPECT_NEAR(middle, bulge - end, 1) << name;
+        }
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, MoveCopyBarEndToEndTest, ::testing::Values(8, 24),
+    [](const auto& info) { return std::string(info.param == 8 ? "Palette" : "FullColour"); });
 
 INSTANTIATE_TEST_SUITE_P(Depths, MoveCopyEndToEndTest, ::testing::Values(8, 24),
     [](const auto& info) { return std::string(info.param == 8 ? "Palette" : "FullColour"); });

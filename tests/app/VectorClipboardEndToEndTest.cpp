@@ -106,6 +106,38 @@ TEST_F(VectorClipboardEndToEnd, CopyPasteBetweenDesignsCutAndEscape)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// Ctrl+V floats the copy where the user looks before the pointer moves:
+// centred on the pointer over the canvas, else in the canvas's shown part,
+// never left at the design's top-left corner under the tool window.
+TEST_F(VectorClipboardEndToEnd, PasteFloatsAtThePointerOrInView)
+{
+    startFrame();
+    designWithTwoObjects();
+    key(Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(clipboardHoldsObjects());
+    QTest::mouseMove(canvas(), at({ 150, 120 }));
+    key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(objects().size(), 4u);
+    ASSERT_TRUE(MainImageForm->VectorState.FloatingActive);
+    // The frame of 78 x 48 centred on the pointer; the rectangle's corner
+    // lies 4 px inside it.
+    EXPECT_EQ(objects()[2]->Points.front(), QPointF(150 - 39 + 4, 120 - 24 + 4));
+    key(Qt::Key_Escape);
+    ASSERT_EQ(objects().size(), 2u);
+
+    // The pointer over the tool window: the copy shows inside the canvas,
+    // away from the originals at the corner.
+    QTest::mouseMove(VectorForm, QPoint(4, 4));
+    key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(objects().size(), 4u);
+    const QPointF corner = objects()[2]->Points.front();
+    EXPECT_GT(corner.x(), 60) << "not on the originals at the top-left";
+    const TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+    EXPECT_LE(corner.x() + 40, image.Width);
+    EXPECT_LE(corner.y() + 30, image.Height);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 TEST_F(VectorClipboardEndToEnd, MoveFloatsTheSelectionAndEscPutsItBack)
 {
     startFrame();

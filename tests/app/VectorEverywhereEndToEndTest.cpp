@@ -104,6 +104,37 @@ protected:
     }
 };
 
+// Saved, closed by File > Close and reopened by File > Reopen: the overview
+// shows the design's vector objects again.
+TEST_F(VectorEverywhereEndToEnd, OverviewShowsTheObjectsOfAReopenedDesign)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    const QString folder = scratch.file("reopen");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    saveAs(folder + "/motif.tfc", MainForm->FSaveAsItem);
+    ASSERT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(MainForm->MDIChildCount(), 0);
+    // The overview hidden by View > Full View, shown again after the reopen.
+    ASSERT_NE(FullViewForm, nullptr);
+    if (FullViewForm->isVisible())
+        ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->ViewItem, MainForm->VFullViewItem));
+    const QList<QAction*> recent = MainForm->FReopenItem->actions();
+    ASSERT_FALSE(recent.isEmpty());
+    ASSERT_TRUE(clickSubmenuItem(*MainForm, MainForm->FileItem, { MainForm->FReopenItem }, recent.front()));
+    ASSERT_NE(MainImageForm, nullptr);
+    ASSERT_EQ(objects().size(), 2u);
+    if (!FullViewForm->isVisible())
+        ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->ViewItem, MainForm->VFullViewItem));
+    ASSERT_TRUE(FullViewForm->isVisible());
+    FullViewForm->Image->repaint();
+    const QImage overview = FullViewForm->Image->grab().toImage();
+    EXPECT_GT(blueIn(overview, overview.rect()), 4) << "the motif copies on the overview";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 TEST_F(VectorEverywhereEndToEnd, MotifCopiesShowInTheOverviewThumbnailPictureAndPrint)
 {
     ASSERT_NO_FATAL_FAILURE(startDesign());

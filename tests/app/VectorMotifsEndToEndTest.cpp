@@ -547,6 +547,28 @@ TEST_F(VectorMotifsEndToEnd, MotivePageDrawsPathsThatCarryTheChosenMotif)
 // A default library that does not read whole: the motifs before the damage
 // are listed, the message names the file, and closing the tool leaves the
 // file as it was instead of writing the shorter list over it.
+// On a canvas measured in centimetres or inches the Motive page's starting
+// gap is 100 dots in that unit, not 100 of the unit (off the canvas).
+TEST_F(VectorMotifsEndToEnd, StartingGapIsAHundredDotsInTheCanvasUnit)
+{
+    TVectorForm& form = openWithRectangle();
+    const int unit = MainImageForm->UnitType;
+    ASSERT_NE(unit, 0) << "a new design measures in inches or centimetres";
+    press(form.sbObjectEdit);
+    click({ 20, 35 });
+    press(form.ToolButtons.at(SprayTag));
+    press(form.sbSprayMotive);
+    TVectorMotivePage& page = *form.pnMotive;
+    ASSERT_TRUE(page.isVisible());
+    EXPECT_EQ(page.lbMotiveGap->text(), MainImageForm->GetUnitText());
+    bool ok = false;
+    const double gap = page.eMotiveGap->text().toDouble(&ok);
+    ASSERT_TRUE(ok) << page.eMotiveGap->text().toStdString();
+    const double dpi = MainImageForm->CanvasSize.DPI;
+    const double dots = unit == 1 ? gap * dpi : gap * dpi / 2.54;
+    EXPECT_NEAR(dots, 100, 1) << page.eMotiveGap->text().toStdString();
+}
+
 TEST_F(VectorMotifsEndToEnd, DamagedDefaultLibraryIsReportedAndNeverWrittenBack)
 {
     startFrame();

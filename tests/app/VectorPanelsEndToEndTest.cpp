@@ -5,6 +5,7 @@
 // Ctrl+Z took a lock back.
 #include "FrameInput.h"
 #include "VectorCanvasInput.h"
+#include "LayoutChecks.h"
 
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
@@ -541,6 +542,99 @@ TEST_F(VectorPanelsEndToEnd, ProportionAndRotationByFrameAndByTypedValues)
     drag({ 90, 40 }, { 40, 5 });
     EXPECT_NEAR(objects()[0]->Points[0].x(), 20, 1e-6);
     EXPECT_NEAR(objects()[0]->Points[0].y(), 60, 1e-6);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[0]->Points[0], QPointF(20, 20));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The tool window keeps one width whichever panel its buttons show, so the
+// buttons stay under the pointer; the panels' buttons carry their captions,
+// spelled right; the Line and Curve hints say how a path ends.
+TEST_F(VectorPanelsEndToEnd, OneWidthAcrossPanelsAndCaptionedButtons)
+{
+    TVectorForm& form = drawThree();
+    press(form.sbObjectEdit);
+    click({ 40, 20 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    const int width = form.width();
+    auto widthKept = [&](QToolButton* button) {
+        press(button);
+        EXPECT_EQ(form.width(), width) << button->objectName().toStdString();
+    };
+    for (QToolButton* tool : { form.sbColor, form.sbProportion, form.sbRotation, form.sbFill })
+        widthKept(tool);
+    for (QToolButton* page : { form.sbPatternFill, form.sbGradientFill, form.sbColorFill })
+        if (page->isEnabled())
+            widthKept(page);
+    for (QPushButton* button : { form.btProportionRun, form.btProportionReset, form.btRotationRun })
+        EXPECT_FALSE(button->text().isEmpty()) << button->objectName().toStdString();
+    widthKept(form.sbArrange);
+    const std::pair<QPushButton*, QString> arrange[] = { { form.btFront, "Bring To Front" },
+        { form.btFoward, "Bring Forward" }, { form.btBackword, "Send Backward" }, { form.btBack, "Send To Back" } };
+    for (const auto& [button, caption] : arrange)
+        EXPECT_EQ(button->text(), caption);
+    for (QToolButton* tool : { form.sbUndoRedo, form.sbLine, form.sbCurve, form.sbRect, form.sbObjectEdit })
+        widthKept(tool);
+    // Line and Curve say how a path ends.
+    for (QToolButton* tool : { form.sbLine, form.sbCurve })
+        EXPECT_TRUE(tool->toolTip().contains(QStringLiteral("double-click"))) << tool->toolTip().toStdString();
+}
+
+// With ARROW chosen as the line style, each arrow size box has its label,
+// in the drawing panel and in the object edit panel.
+TEST_F(VectorPanelsEndToEnd, ArrowSizeBoxesCarryLabels)
+{
+    TVectorForm& form = drawThree();
+    auto expectLabelled = [&form](std::initializer_list<QSpinBox*> spins) {
+        for (QSpinBox* spin : spins) {
+            const QLabel* label = nullptr;
+            for (const QLabel* candidate : form.findChildren<QLabel*>())
+                if (candidate->buddy() == spin)
+                    label = candidate;
+            ASSERT_NE(label, nullptr) << spin->objectName().toStdString();
+            EXPECT_TRUE(label->isVisible()) << spin->objectName().toStdString();
+            EXPECT_FALSE(label->text().isEmpty()) << spin->objectName().toStdString();
+        }
+        for (const QString& fault : LayoutFaults(&form, QStringLiteral("Vector"), MainForm))
+            EXPECT_FALSE(fault.contains(QStringLiteral("Cap"))) << fault.toStdString();
+    };
+    press(form.sbLine);
+    form.PenStyleComboBox->setFocus();
+    QTest::keyClick(form.PenStyleComboBox, Qt::Key_End);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form.PenStyleComboBox->currentText(), QStringLiteral("ARROW"));
+    expectLabelled({ form.rzspCapWidthScale, form.rzspCapWidth, form.rzspCapHeight });
+
+    // SOLID, then five steps down: ARROW.
+    press(form.sbObjectEdit);
+    click({ 40, 20 });
+    form.EditPenStyleBox->setFocus();
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(form.EditPenStyleBox, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form.EditPenStyleBox->currentText(), QStringLiteral("ARROW"));
+    ASSERT_TRUE(form.pnArrowEdit->isVisible());
+    expectLabelled({ form.rzspCapWidthScaleEdit, form.rzspCapWidthEdit, form.rzspCapHeightEdit });
+}
+
+// Under Rotation a corner of the frame is the handle that turns it: the
+// press there neither starts a rubber band nor drops the selection.
+TEST_F(VectorPanelsEndToEnd, RotationFrameCornerDragTurnsTheSelection)
+{
+    TVectorForm& form = drawThree();
+    press(form.sbObjectEdit);
+    click({ 40, 20 });
+    press(form.sbRotation);
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    EXPECT_EQ(canvas()->grab().toImage().pixelColor(at({ 60, 60 }) + QPoint(3, 0)), QColor(0, 0, 255))
+        << "the corner shows its handle";
+    // From the bottom-right corner to straight above it: a quarter turn
+    // about the centre (40, 40), counter-clockwise on the screen.
+    drag({ 60, 60 }, { 60, 20 });
+    EXPECT_EQ(selected(), (std::vector<int> { 0 })) << "the turned square stays selected";
+    EXPECT_NEAR(objects()[0]->Points[0].x(), 20, 1e-6);
+    EXPECT_NEAR(objects()[0]->Points[0].y(), 60, 1e-6);
+    EXPECT_EQ(objects()[1]->Points[0], QPointF(80, 20)) << "the others stay";
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(objects()[0]->Points[0], QPointF(20, 20));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();

@@ -57,6 +57,50 @@ protected:
     }
 };
 
+// Values typed into the zigzag dialog without Enter count when Run is
+// clicked.
+TEST_F(VectorZigZagPatternEndToEnd, ValuesTypedWithoutEnterAreRun)
+{
+    startFrame();
+    newSmallDesign(24);
+    ASSERT_NE(MainImageForm, nullptr);
+    pickColour(2);
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    TVectorForm& form = *VectorForm;
+    press(form.sbRect);
+    drag({ 40, 40 }, { 120, 120 });
+    ASSERT_EQ(objects().size(), 1u);
+    press(form.sbObjectEdit);
+    click({ 40, 80 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    const TileRect square = objects()[0]->Bounds;
+    int sizeShown = -1;
+    MainForm->ExecModal = [&sizeShown](QDialog& dialog) {
+        auto* zig = qobject_cast<TZigZagDialog*>(&dialog);
+        if (!zig)
+            return int(QDialog::Rejected);
+        QTimer::singleShot(0, zig, [zig, &sizeShown] {
+            for (auto [edit, text] : { std::pair { zig->edZigZagSegment, "6" }, std::pair { zig->edZigZagSize, "14" } }) {
+                QTest::mouseClick(edit, Qt::LeftButton);
+                edit->selectAll();
+                QTest::keyClicks(edit, QLatin1String(text));
+            }
+            QTest::mouseClick(zig->btZigZagOK, Qt::LeftButton);
+            sizeShown = zig->trbZigZagSize->value();
+        });
+        return dialog.exec();
+    };
+    form.EditPenStyleBox->setFocus();
+    QTest::keyClick(form.EditPenStyleBox, Qt::Key_End);
+    QCoreApplication::processEvents();
+    answerDialogs(*MainForm);
+    EXPECT_EQ(sizeShown, 14);
+    const TVecData& zigzag = *objects()[0];
+    EXPECT_GT(zigzag.Count, 4) << "the typed segments were run";
+    EXPECT_LT(zigzag.Bounds.left, square.left) << "the typed size was run";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 TEST_F(VectorZigZagPatternEndToEnd, TheZigzagShowsItsPatternAtTheNewOutline)
 {
     startFrame();

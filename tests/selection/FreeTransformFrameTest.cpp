@@ -157,11 +157,11 @@ TEST(FreeTransformFrameTest, DragsMoveCornersEdgesPivotOrTurnTheFrame)
         Corners expected;
     };
     const Row rows[] = {
-        // Free: corner 2 moves, corner 0 stays, 1 and 3 share the move.
-        { "free corner", fdFree, 30, 36, 4, 2, { { { 20, 30 }, { 22, 37 }, { 34, 38 }, { 32, 31 } }, { 27, 34 } } },
-        // Scale: the same press keeps right angles.
+        // Corner 2 moves, corner 0 stays, 1 and 3 slide along their edges:
+        // the frame keeps its right angles (Enter writes no shear).
+        { "free corner", fdFree, 30, 36, 4, 2, { { { 20, 30 }, { 20, 38 }, { 34, 38 }, { 34, 30 } }, { 27, 34 } } },
         { "scale corner", fdScale, 30, 36, 4, 2, { { { 20, 30 }, { 20, 38 }, { 34, 38 }, { 34, 30 } }, { 27, 34 } } },
-        { "free edge", fdFree, 30, 33, 3, 1, { { { 20, 30 }, { 20, 36 }, { 33, 37 }, { 33, 31 } }, { 26.5f, 33.5f } } },
+        { "free edge", fdFree, 30, 33, 3, 1, { { { 20, 30 }, { 20, 36 }, { 33, 36 }, { 33, 30 } }, { 26.5f, 33 } } },
         { "scale edge", fdScale, 30, 33, 3, 1, { { { 20, 30 }, { 20, 36 }, { 33, 36 }, { 33, 30 } }, { 26.5f, 33 } } },
         { "inside", fdFree, 23, 32, 5, 5, { { { 25, 35 }, { 25, 41 }, { 35, 41 }, { 35, 35 } }, { 30, 38 } } },
         { "pivot", fdFree, 25, 33, 2, -1, { { { 20, 30 }, { 20, 36 }, { 30, 36 }, { 30, 30 } }, { 27, 32 } } },
