@@ -452,6 +452,10 @@ void TVectorForm::finishObject(std::unique_ptr<TVecData> object)
 
 void TVectorForm::finishPath(bool closed)
 {
+    // A typed length and angle show the line's end from the first click on:
+    // that end is placed with the path, never dropped.
+    if (form_ && stroke_.AnchorCount() == 1 && typedLineEndFixed())
+        stroke_.AddAnchor(typedLineEnd(stroke_.Anchors().back().At));
     if (!form_ || stroke_.AnchorCount() == 0) {
         if (form_)
             dropStroke();

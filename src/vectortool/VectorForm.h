@@ -578,6 +578,7 @@ private:
     TVectorTypedSize typedSize() const;
     bool typedShapeReady() const;
     QPointF typedLineEnd(const QPointF& at) const;
+    bool typedLineEndFixed() const;
     bool placeTypedShape(Qt::MouseButton button);
     bool paintTypedShape(QPainter& painter, const TVecPaintSettings& settings);
     void pressTool(int tag, int mode);

@@ -136,4 +136,35 @@ TEST_F(VectorWorkKept, RasterizeIsOneStepThatUndoGivesBackWithItsObjects)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+TEST_F(VectorWorkKept, ALineOfTypedLengthAndAngleStaysWhenTheToolChanges)
+{
+    TVectorForm& form = openVectorTool();
+    // Length and angle in dots: the design's unit by its button.
+    for (int i = 0; i < 3 && MainImageForm->UnitType != 0; ++i)
+        press(MainImageForm->sbUnit);
+    ASSERT_EQ(MainImageForm->UnitType, 0);
+    press(form.sbLine);
+    for (auto [edit, text] : { std::pair { form.eData1, QStringLiteral("60") }, std::pair { form.eData2, QStringLiteral("30") } }) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    click({ 40, 120 });
+    EXPECT_TRUE(objects().empty()) << "the line still follows the typed values";
+
+    press(form.sbObjectEdit);
+    ASSERT_EQ(objects().size(), 1u) << "the line shown is the line kept";
+    const std::vector<QPointF>& points = objects()[0]->Points;
+    ASSERT_GE(points.size(), 4u);
+    EXPECT_EQ(points.front(), QPointF(40, 120));
+    const double radians = 30 * std::numbers::pi / 180;
+    EXPECT_NEAR(points.back().x(), 40 + 60 * std::cos(radians), 1e-9);
+    EXPECT_NEAR(points.back().y(), 120 - 60 * std::sin(radians), 1e-9);
+
+    // One step, as a line of two clicks is.
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(objects().empty());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 } // namespace
