@@ -167,4 +167,47 @@ TEST_F(VectorWorkKept, ALineOfTypedLengthAndAngleStaysWhenTheToolChanges)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+TEST_F(VectorWorkKept, SaveAsOffersSvgAndTheFileReopensWithTheSameObjects)
+{
+    TVectorForm& form = openVectorTool();
+    press(form.sbRect);
+    drag({ 30, 30 }, { 90, 90 });
+    press(form.sbLine);
+    // Whole dots throughout: the file keeps whole coordinates.
+    click({ 120, 40 });
+    click({ 210, 160 });
+    key(Qt::Key_Return);
+    ASSERT_EQ(objects().size(), 2u);
+    const std::string drawn = summaries();
+
+    const QString path = designs + "/saved.svg";
+    QStringList offered;
+    MainForm->ExecModal = [&offered, path](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        if (!files)
+            return int(QDialog::Rejected);
+        offered = files->nameFilters();
+        const QString svg = offered.filter(QStringLiteral("*.svg")).value(0);
+        QTimer::singleShot(0, files, [files, path, svg] {
+            files->selectNameFilter(svg);
+            files->findChild<QLineEdit*>("fileNameEdit")->setText(path);
+            static_cast<QDialog*>(files)->accept();
+        });
+        return dialog.exec();
+    };
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveAsItem));
+    answerDialogs(*MainForm);
+    ASSERT_EQ(offered.filter(QStringLiteral("*.svg")).size(), 1) << offered.join(';').toStdString();
+    ASSERT_TRUE(QFileInfo::exists(path)) << Messages.join('\n').toStdString();
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("<svg"));
+
+    openSvg("saved.svg");
+    ASSERT_EQ(MainForm->MDIChildCount(), 2);
+    EXPECT_EQ(MainImageForm->FileType, ftSvg);
+    EXPECT_EQ(summaries(), drawn);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 } // namespace
