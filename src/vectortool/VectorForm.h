@@ -579,6 +579,7 @@ private:
     bool typedShapeReady() const;
     QPointF typedLineEnd(const QPointF& at) const;
     bool typedLineEndFixed() const;
+    void giveKeysToCanvas();
     bool placeTypedShape(Qt::MouseButton button);
     bool paintTypedShape(QPainter& painter, const TVecPaintSettings& settings);
     void pressTool(int tag, int mode);

@@ -542,4 +542,16 @@ void TVectorForm::CreatePathText(int pathIndex)
     syncEditMode();
     LayoutTextOnPath(*list.back());
     textChanged();
+    giveKeysToCanvas();
+}
+
+void TVectorForm::giveKeysToCanvas()
+{
+    // The text is typed on the design: its window takes the keys from the
+    // tool window whose button began the edit, or a space would press that
+    // button and the letters would run the palette's shortcuts.
+    if (!form_ || !form_->iMainImage)
+        return;
+    form_->iMainImage->activateWindow();
+    focusCanvas();
 }

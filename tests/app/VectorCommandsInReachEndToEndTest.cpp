@@ -116,4 +116,43 @@ TEST_F(VectorCommandsInReach, ARightClickOnASelectionOpensTheVectorMenuAndItsIte
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+TEST_F(VectorCommandsInReach, TextTypedAlongAPathGoesToThePathAndCtrlZTakesItBack)
+{
+    TVectorForm& form = openVectorTool();
+    press(form.sbCurve);
+    click({ 30, 120 });
+    click({ 200, 120 });
+    key(Qt::Key_Return);
+    ASSERT_EQ(objects().size(), 1u);
+    const double width = objects()[0]->LineWidth;
+    ASSERT_GT(width, 0);
+    press(form.sbObjectEdit);
+    click({ 100, 120 });
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+
+    pressInToolWindow(form.sbCurveTextEdit);
+    ASSERT_TRUE(MainImageForm->IsTextEditActive());
+    typeAsUser(QStringLiteral("waves of silk"));
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiVector) << "no letter ran a tool shortcut";
+    ASSERT_NE(VectorForm, nullptr);
+    const TVecData* text = nullptr;
+    for (const auto& o : objects())
+        if (o->Kind == VecPathText)
+            text = o.get();
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->Words->Path, nullptr);
+    EXPECT_EQ(glyphsOf(*text), QStringLiteral("waves of silk"));
+    for (int i = 0; i < text->Words->CharCount(); ++i)
+        EXPECT_NEAR(text->Words->GetChar(i)->PathY, 120, 1) << i;
+
+    keyAsUser(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(objects().size(), 1u) << "the typing and the text went back in one step";
+    EXPECT_EQ(objects()[0]->Kind, VecBezier);
+    EXPECT_EQ(objects()[0]->LineWidth, width) << "the path is drawn again";
+    keyAsUser(Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_EQ(objects().size(), 2u);
+    EXPECT_EQ(glyphsOf(*objects()[1]), QStringLiteral("waves of silk"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 } // namespace
