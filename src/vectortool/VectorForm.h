@@ -580,6 +580,7 @@ private:
     QPointF typedLineEnd(const QPointF& at) const;
     bool typedLineEndFixed() const;
     void giveKeysToCanvas();
+    bool giveBackEmptyPathText();
     bool placeTypedShape(Qt::MouseButton button);
     bool paintTypedShape(QPainter& painter, const TVecPaintSettings& settings);
     void pressTool(int tag, int mode);
@@ -656,6 +657,7 @@ private:
 
     TMainImageForm* form_ = nullptr;
     TMainImageForm* canvas_ = nullptr;
+    uint64_t pathTextBundle_ = 0;  // the undo bundle that began the path text being edited
     TVectorStroke stroke_;
     bool dragging_ = false;
     QPointF mouse_;

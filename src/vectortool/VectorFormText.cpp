@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QToolButton>
+#include <utility>
 
 namespace {
 
@@ -190,11 +191,32 @@ void TVectorForm::leaveTextTool()
 void TVectorForm::endTextEdit()
 {
     if (VecDraw && VecDraw->Text.TextEditing) {
-        VecDraw->Text.End();
+        if (!giveBackEmptyPathText())
+            VecDraw->Text.End();
         UpdateUndoButtons();
         repaintView();
     }
     syncEditMode();
+}
+
+// A text begun on a path and left without a letter: the path comes back as
+// it was and the step that began the text is forgotten, as if the button had
+// not been pressed.
+bool TVectorForm::giveBackEmptyPathText()
+{
+    TTextEditor& editor = VecDraw->Text;
+    const TVecData* text = editor.Current();
+    const uint64_t bundle = std::exchange(pathTextBundle_, 0);
+    if (!form_ || !text || text->Words->CharCount() != 0 || !text->Words->Path || bundle == 0)
+        return false;
+    VQVectorUndo& undo = VecDraw->UndoOf(*form_);
+    if (undo.UndoSerial() != bundle)
+        return false;
+    VecDraw->UndoVector(*form_, false);
+    undo.DropLastBundle();
+    editor.CurrentTextIndex = -1;
+    editor.End();
+    return true;
 }
 
 void TVectorForm::syncEditMode()
@@ -542,6 +564,7 @@ void TVectorForm::CreatePathText(int pathIndex)
     syncEditMode();
     LayoutTextOnPath(*list.back());
     textChanged();
+    pathTextBundle_ = undo.UndoSerial();
     giveKeysToCanvas();
 }
 

@@ -155,4 +155,31 @@ TEST_F(VectorCommandsInReach, TextTypedAlongAPathGoesToThePathAndCtrlZTakesItBac
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+TEST_F(VectorCommandsInReach, APathTextLeftEmptyGivesThePathBackAsItWas)
+{
+    TVectorForm& form = openVectorTool();
+    press(form.sbCurve);
+    click({ 30, 120 });
+    click({ 200, 120 });
+    key(Qt::Key_Return);
+    ASSERT_EQ(objects().size(), 1u);
+    const double width = objects()[0]->LineWidth;
+    press(form.sbObjectEdit);
+    click({ 100, 120 });
+
+    pressInToolWindow(form.sbCurveTextEdit);
+    ASSERT_TRUE(MainImageForm->IsTextEditActive());
+    keyAsUser(Qt::Key_Escape);
+    EXPECT_FALSE(MainImageForm->IsTextEditActive());
+    ASSERT_EQ(objects().size(), 1u);
+    EXPECT_EQ(objects()[0]->Kind, VecBezier);
+    EXPECT_EQ(objects()[0]->PathOwner, nullptr);
+    EXPECT_EQ(objects()[0]->LineWidth, width) << "the path is drawn as before";
+    // Nothing of the empty text is left to undo: the next step back takes
+    // the path itself.
+    keyAsUser(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(objects().empty());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 } // namespace
