@@ -2,14 +2,11 @@
 // a right click on a selected object opens the tool's own menu, whose Group
 // and Lock act; a text typed along a path after the tool window's Path Text
 // button lands on the path (keys go to the text, not to tool shortcuts) and
-// Ctrl+Z takes the typing back; and no two actions that can act at the same
-// time share a shortcut, so Ctrl+Y redoes.
+// Ctrl+Z takes the typing back; a path text left empty gives the path back.
 #include "VectorCanvasInput.h"
 
-#include "tools/LumActionManager.h"
 #include "vector/RichTextLayout.h"
 #include "vector/WordList.h"
-#include "vectortool/VecDraw.h"
 
 #include <QWindow>
 

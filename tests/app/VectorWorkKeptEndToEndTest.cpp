@@ -7,9 +7,7 @@
 #include "VectorCanvasInput.h"
 
 #include "files/FileType.h"
-#include "vector/WordList.h"
 #include "vectorio/SvgScene.h"
-#include "vectortool/VecDraw.h"
 
 #include <QDir>
 #include <QFile>
