@@ -350,6 +350,8 @@ void TVectorForm::UndoStep(bool redo)
     if (form_ && VecDraw)
         VecDraw->UndoVector(*form_, redo);
     UpdatePanels();
+    // A step that took a text back ends its edit: the keys are shortcuts again.
+    syncEditMode();
 }
 
 bool TVectorForm::ExecuteCommand(const QString& caption)

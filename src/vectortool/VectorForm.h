@@ -697,6 +697,7 @@ private:
     bool patternDragging_ = false;
     QPoint patternFrom_, patternTo_;
     QObject* textInput_ = nullptr;
+    QObject* toolWindowKeys_ = nullptr;
     int caretPhase_ = 0;
     int textDragFrom_ = -1;
 };

@@ -53,13 +53,17 @@ protected:
         QCoreApplication::processEvents();
     }
     // A click on a button of a tool window, which the window manager
-    // activates first.
+    // activates with the click: the tool window holds the keyboard after
+    // it, whatever the click's command asked for.
     static void pressInToolWindow(QAbstractButton* button)
     {
         QWidget* window = button->window();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window));
         press(button);
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        QCoreApplication::processEvents();
     }
     static QString glyphsOf(const TVecData& text)
     {
