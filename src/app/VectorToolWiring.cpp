@@ -4,6 +4,7 @@
 #include "tools/ToolForm.h"
 #include "vectortool/VecDraw.h"
 #include "vectortool/VectorForm.h"
+#include "vectortool/VectorPopupMenu.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ public:
     void ChoiceColorChanged(int index) override { form_->SetGradientColor(index); }
     void UnitChanged(int unit) override { form_->UnitChanged(unit); }
     void Command(TToolCommand command) override { form_->ToolCommand(command); }
+    QMenu* CanvasPopupMenu() override { return form_->VectorPopupMenu; }
 
 private:
     TVectorForm* form_;

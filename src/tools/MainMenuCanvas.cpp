@@ -48,7 +48,8 @@ public:
         setObjectName(QStringLiteral("CanvasPopup"));
         panel->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(panel, &QWidget::customContextMenuRequested, this, [this, panel](const QPoint& at) {
-            if (Menu)
+            // A tool may have opened its menu on the press already.
+            if (Menu && !Menu->isVisible())
                 Menu->popup(panel->mapToGlobal(at));
         });
     }

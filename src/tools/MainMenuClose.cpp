@@ -2,10 +2,12 @@
 
 #include "foundation/EditorHelpers.h"
 #include "tools/LumActionManager.h"
+#include "tools/ShortcutKeys.h"
 #include "tools/ToolFamilyHooks.h"
 #include "viewer/MainImage.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 
 namespace {
 
@@ -156,8 +158,27 @@ bool TMainMenuForm::PaintActiveTool(TMainImageForm*)
     return false;
 }
 
+bool TMainMenuForm::textHistoryKey(int key, Qt::KeyboardModifiers shift)
+{
+    if (!VectorEditMode || !LumActionManager || !LumActionManager->ExecuteShortcutAction)
+        return false;
+    const TShortCut pressed = ShortcutOfKeyEvent(QKeyEvent(QEvent::KeyPress, key, shift));
+    if (pressed == 0)
+        return false;
+    for (const char* caption : { "Undo", "Redo" }) {
+        TLumAction* action = LumActionManager->FindAction(QStringLiteral("Normal"), QLatin1String(caption), true);
+        if (action && action->ShortCut() == pressed) {
+            LumActionManager->ExecuteShortcutAction(*action);
+            return true;
+        }
+    }
+    return false;
+}
+
 void TMainMenuForm::ActiveToolKeyDown(TMainImageForm* canvas, int key, Qt::KeyboardModifiers shift)
 {
+    if (textHistoryKey(key, shift))
+        return;
     if (OverviewZoomKey)
         OverviewZoomKey(key, shift);
     if (!canvas)

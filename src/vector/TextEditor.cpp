@@ -122,7 +122,14 @@ bool TTextEditor::End()
         if (text->Words->CharCount() == 0 && text != PendingText.get()) {
             if (undo_)
                 undo_->Record(UndoTextDelete, CurrentTextIndex, list_, 0, true);
+            // The path a text runs along leaves with it (the step keeps both):
+            // left behind it would point at a text that is gone.
+            const TVecData* path = text->Words->OwnedPath ? nullptr : text->Words->Path;
             list_->erase(list_->begin() + CurrentTextIndex);
+            const auto carrier = std::find_if(list_->begin(), list_->end(),
+                [path](const std::unique_ptr<TVecData>& o) { return path && o.get() == path; });
+            if (carrier != list_->end())
+                list_->erase(carrier);
             dropped = true;
         }
     }

@@ -73,6 +73,19 @@ std::unique_ptr<TVUndoData> VQVectorUndo::snapshotData(int32_t kind, int32_t ind
     return data;
 }
 
+uint64_t VQVectorUndo::UndoSerial() const
+{
+    if (!CanUndo())
+        return 0;
+    const size_t index = std::min(size_t(current_), bundles_.size() - 1);
+    return bundles_[index]->Serial;
+}
+
+uint64_t VQVectorUndo::RedoSerial() const
+{
+    return CanRedo() ? bundles_[size_t(current_ + 1)]->Serial : 0;
+}
+
 void VQVectorUndo::Record(int32_t kind, int32_t index, TVecList* list, int32_t target, bool newBundle)
 {
     if (newBundle) {

@@ -20,6 +20,10 @@ public:
 };
 
 struct VQVectorUndoBundle {
+    // Never reused in the run: a command that keeps this bundle with a step
+    // of another history tells it from a newer one made at the same address.
+    inline static uint64_t SerialCounter = 0;
+    const uint64_t Serial = ++SerialCounter;
     TVecList* ObjectList = nullptr;
     std::vector<std::unique_ptr<VQVectorUndoData>> UndoSteps;
     std::vector<std::unique_ptr<VQVectorUndoData>> RedoSteps;
@@ -49,6 +53,10 @@ public:
     int32_t Current() const { return current_; }
     int32_t SavedIndex() const { return savedIndex_; }
     const VQVectorUndoBundle* Bundle(int32_t index) const { return bundles_[size_t(index)].get(); }
+    // The serial of the bundle the next undo reverts / the next redo
+    // re-applies; 0 when there is none.
+    uint64_t UndoSerial() const;
+    uint64_t RedoSerial() const;
 
 private:
     std::unique_ptr<TVUndoData> snapshotData(int32_t kind, int32_t index, TVecList* list, int32_t target) const;

@@ -212,6 +212,21 @@ bool TVecDraw::UndoVector(TMainImageForm& form, bool redo)
     return true;
 }
 
+uint64_t TVecDraw::VectorUndoSerial(TMainImageForm* form)
+{
+    return form ? UndoOf(*form).UndoSerial() : 0;
+}
+
+bool TVecDraw::StepVectorBundle(TMainImageForm* form, uint64_t serial, bool redo)
+{
+    if (!form || serial == 0)
+        return false;
+    const VQVectorUndo& undo = UndoOf(*form);
+    if ((redo ? undo.RedoSerial() : undo.UndoSerial()) != serial)
+        return false;
+    return UndoVector(*form, redo);
+}
+
 bool TVecDraw::VectorUndoStep(TMainImageForm* form, bool redo)
 {
     if (!tool_ || !form)

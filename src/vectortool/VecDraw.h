@@ -75,6 +75,8 @@ public:
     void SetOverlayPaletteEntry(int index, const uint32_t* quads) override;
     bool VectorUndoStep(TMainImageForm* form, bool redo) override;
     VQVectorUndo* DocumentUndo(TMainImageForm* form) override { return form ? &UndoOf(*form) : nullptr; }
+    uint64_t VectorUndoSerial(TMainImageForm* form) override;
+    bool StepVectorBundle(TMainImageForm* form, uint64_t serial, bool redo) override;
     int VectorUndoState(TMainImageForm* form) override;
     bool VectorClipboard(TMainImageForm* form, int command) override;
 

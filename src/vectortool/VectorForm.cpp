@@ -377,6 +377,8 @@ void TVectorForm::UndoStep(bool redo)
     if (form_ && VecDraw)
         VecDraw->UndoVector(*form_, redo);
     UpdatePanels();
+    // A step that took a text back ends its edit: the keys are shortcuts again.
+    syncEditMode();
 }
 
 bool TVectorForm::ExecuteCommand(const QString& caption)
@@ -479,6 +481,10 @@ void TVectorForm::finishObject(std::unique_ptr<TVecData> object)
 
 void TVectorForm::finishPath(bool closed)
 {
+    // A typed length and angle show the line's end from the first click on:
+    // that end is placed with the path, never dropped.
+    if (form_ && stroke_.AnchorCount() == 1 && typedLineEndFixed())
+        stroke_.AddAnchor(typedLineEnd(stroke_.Anchors().back().At));
     if (!form_ || stroke_.AnchorCount() == 0) {
         if (form_)
             dropStroke();

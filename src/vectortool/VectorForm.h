@@ -579,6 +579,9 @@ private:
     TVectorTypedSize typedSize() const;
     bool typedShapeReady() const;
     QPointF typedLineEnd(const QPointF& at) const;
+    bool typedLineEndFixed() const;
+    void giveKeysToCanvas();
+    bool giveBackEmptyPathText();
     bool placeTypedShape(Qt::MouseButton button);
     bool paintTypedShape(QPainter& painter, const TVecPaintSettings& settings);
     void pressTool(int tag, int mode);
@@ -660,6 +663,7 @@ private:
 
     TMainImageForm* form_ = nullptr;
     TMainImageForm* canvas_ = nullptr;
+    uint64_t pathTextBundle_ = 0;  // the undo bundle that began the path text being edited
     TVectorStroke stroke_;
     bool dragging_ = false;
     QPointF mouse_;
@@ -700,6 +704,7 @@ private:
     bool patternDragging_ = false;
     QPoint patternFrom_, patternTo_;
     QObject* textInput_ = nullptr;
+    QObject* toolWindowKeys_ = nullptr;
     int caretPhase_ = 0;
     int textDragFrom_ = -1;
 };

@@ -67,8 +67,7 @@ void TVectorForm::sbCurveTextEditClick()
     DrawClick(ToolButtons[TextEditToolTag]);
     bindTextEditor();
     VecDraw->Text.BeginPathTextEdit(text);
-    if (canvas_ && canvas_->iMainImage)
-        canvas_->iMainImage->setFocus();
+    giveKeysToCanvas();
     syncEditMode();
     caretPhase_ = 0;
     UpdateUndoButtons();

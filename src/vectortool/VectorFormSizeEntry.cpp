@@ -187,6 +187,12 @@ bool TVectorForm::typedShapeReady() const
     return form_ && ToolMode == 1 && typedSize().ShapeReady();
 }
 
+bool TVectorForm::typedLineEndFixed() const
+{
+    const TVectorTypedSize size = typedSize();
+    return VectorToolType == vtLine && size.LengthGiven && size.SecondGiven;
+}
+
 QPointF TVectorForm::typedLineEnd(const QPointF& at) const
 {
     if (!form_ || stroke_.AnchorCount() == 0 || (VectorToolType != vtLine && VectorToolType != vtCurve))

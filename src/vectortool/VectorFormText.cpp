@@ -3,6 +3,7 @@
 // path.
 #include "vectortool/VectorForm.h"
 
+#include "foundation/EditorHelpers.h"
 #include "platform/gdi/GlyphCache.h"
 #include "tools/MainMenu.h"
 #include "vector/MissingFonts.h"
@@ -15,6 +16,7 @@
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QInputMethodEvent>
@@ -23,6 +25,8 @@
 #include <QPainter>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -70,6 +74,40 @@ bool TTextInputFilter::eventFilter(QObject*, QEvent* event)
     return true;
 }
 
+// Keys pressed in the tool window while a text is edited are the text's: the
+// window manager gives the tool window the keyboard with the click on its
+// Path Text button, and a button there would take a space as a click. They
+// go to the canvas as if typed there; the window's own fields keep theirs.
+class TToolWindowKeys : public QObject {
+public:
+    TToolWindowKeys(QWidget* window, std::function<QWidget*()> canvas)
+        : QObject(window), window_(window), canvas_(std::move(canvas))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !VecDraw || !VecDraw->Text.TextEditing)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != window_ || IsEditorFocused(widget))
+            return false;
+        QWidget* canvas = canvas_();
+        if (!canvas)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+            ushort(key->count()));
+        QCoreApplication::sendEvent(canvas, &copy);
+        return true;
+    }
+
+private:
+    QWidget* window_;
+    std::function<QWidget*()> canvas_;
+};
+
 // ---- building ----------------------------------------------------------------------
 
 void TVectorForm::buildTextPanel()
@@ -97,6 +135,9 @@ void TVectorForm::buildTextPanel()
     DrawCaret->setInterval(300);
     connect(DrawCaret, &QTimer::timeout, this, [this] { DrawCaretTimer(); });
     textInput_ = new TTextInputFilter(this);
+    toolWindowKeys_ = new TToolWindowKeys(this, [this]() -> QWidget* {
+        return canvas_ && canvas_->iMainImage ? canvas_->iMainImage : nullptr;
+    });
 
     QToolButton* textTool = ToolButtons[TextEditTag];
     textTool->setEnabled(true);
@@ -127,6 +168,10 @@ void TVectorForm::showTextPanel()
         else
             canvas_->iMainImage->removeEventFilter(textInput_);
     }
+    if (text)
+        qApp->installEventFilter(toolWindowKeys_);
+    else
+        qApp->removeEventFilter(toolWindowKeys_);
     if (text)
         DrawCaret->start();
     else
@@ -190,11 +235,32 @@ void TVectorForm::leaveTextTool()
 void TVectorForm::endTextEdit()
 {
     if (VecDraw && VecDraw->Text.TextEditing) {
-        VecDraw->Text.End();
+        if (!giveBackEmptyPathText())
+            VecDraw->Text.End();
         UpdateUndoButtons();
         repaintView();
     }
     syncEditMode();
+}
+
+// A text begun on a path and left without a letter: the path comes back as
+// it was and the step that began the text is forgotten, as if the button had
+// not been pressed.
+bool TVectorForm::giveBackEmptyPathText()
+{
+    TTextEditor& editor = VecDraw->Text;
+    const TVecData* text = editor.Current();
+    const uint64_t bundle = std::exchange(pathTextBundle_, 0);
+    if (!form_ || !text || text->Words->CharCount() != 0 || !text->Words->Path || bundle == 0)
+        return false;
+    VQVectorUndo& undo = VecDraw->UndoOf(*form_);
+    if (undo.UndoSerial() != bundle)
+        return false;
+    VecDraw->UndoVector(*form_, false);
+    undo.DropLastBundle();
+    editor.CurrentTextIndex = -1;
+    editor.End();
+    return true;
 }
 
 void TVectorForm::syncEditMode()
@@ -542,4 +608,17 @@ void TVectorForm::CreatePathText(int pathIndex)
     syncEditMode();
     LayoutTextOnPath(*list.back());
     textChanged();
+    pathTextBundle_ = undo.UndoSerial();
+    giveKeysToCanvas();
+}
+
+void TVectorForm::giveKeysToCanvas()
+{
+    // The text is typed on the design: its window takes the keys from the
+    // tool window whose button began the edit, or a space would press that
+    // button and the letters would run the palette's shortcuts.
+    if (!form_ || !form_->iMainImage)
+        return;
+    form_->iMainImage->activateWindow();
+    focusCanvas();
 }

@@ -139,6 +139,12 @@ bool flattenForRasterize(TMainImageForm& window)
     return true;
 }
 
+// The serial of the window's newest history step; 0 when there is none.
+uint64_t newestStep(const TMainImageForm& window)
+{
+    return window.Undo && !window.Undo->Entries.empty() ? window.Undo->Entries.back()->Serial : 0;
+}
+
 // Asks and sets the engine's switch; false when nothing is to be drawn.
 bool askRasterize(TMainImageForm& window, const std::function<int(QDialog&)>& exec)
 {
@@ -193,6 +199,7 @@ void TMainForm::FRasterizeItemClick()
         return;
     CloseActiveTool(true);
     window->ClearWorkArea(true);
+    const uint64_t stepBefore = newestStep(*window);
     window->SaveUndoAll(hkImage);
     if (!Hooks::VectorEngine().HasVectorObjects(window))
         return;
@@ -203,6 +210,8 @@ void TMainForm::FRasterizeItemClick()
     TUnionBitmap& image = *view.CurrentBitmap;
     TUnionBitmap* mask = view.CurrentMask;
     const int32_t tiles = image.TileColumns * image.TileRows;
+    const uint64_t bundleBefore = Hooks::VectorEngine().VectorUndoSerial(window);
+    const uint64_t step = newestStep(*window);
     const TileRect whole { 0, 0, image.Width, image.Height };
     // The objects leave the list with the last tile, and only when every
     // tile received them: a tile that could not be drawn keeps them.
@@ -225,6 +234,10 @@ void TMainForm::FRasterizeItemClick()
             everyTileDrawn = false;
         }
     }
+    // The objects taken out of the list come back with the pixels' step.
+    const uint64_t bundle = Hooks::VectorEngine().VectorUndoSerial(window);
+    if (bundle != bundleBefore && step != stepBefore)
+        window->LinkVectorBundle(step, bundle);
     if (image.BitsPerPixel == 8 && mask)
         binariseMask(*mask, window->RGBQuads.data());
     image.MarkAllChanged();

@@ -455,6 +455,21 @@ void TMainForm::BuildStatusBar()
     BuildLogo();
 }
 
+namespace {
+
+constexpr char MenuKeyProperty[] = "MenuKey";
+
+// The caption of an item with the key it shows after a tab, the column the
+// menu draws keys in; the item itself holds no shortcut.
+void setCaptionAndKey(QAction* action, const QString& caption)
+{
+    const QKeySequence key = action->property(MenuKeyProperty).value<QKeySequence>();
+    const QString bare = caption.section(u'\t', 0, 0);
+    action->setText(key.isEmpty() ? bare : bare + u'\t' + key.toString(QKeySequence::NativeText));
+}
+
+} // namespace
+
 void TMainForm::SetMenuCaptions()
 {
     for (const TCaption& caption : MainCaptions) {
@@ -463,7 +478,7 @@ void TMainForm::SetMenuCaptions()
             continue;  // a language without the item keeps the built-in caption
         for (QObject* object : findChildren<QObject*>(QLatin1String(caption.name))) {
             if (auto* action = qobject_cast<QAction*>(object))
-                action->setText(text);
+                setCaptionAndKey(action, text);
             else if (auto* menu = qobject_cast<QMenu*>(object))
                 menu->setTitle(text);
         }
@@ -473,7 +488,7 @@ void TMainForm::SetMenuCaptions()
         if (text.isEmpty())
             continue;
         for (QAction* action : findChildren<QAction*>(QLatin1String(caption.name)))
-            action->setText(text);
+            setCaptionAndKey(action, text);
     }
 }
 
@@ -496,8 +511,9 @@ constexpr TMenuShortcut MenuShortcuts[] = {
 
 } // namespace
 
-// The menu shows the key; only the shortcut set's own action takes it from
-// the frame, the item's copy acts only inside its open menu.
+// The menu shows the key; only the shortcut set's own action takes it. An
+// item holding the key as well would make the key ambiguous wherever both
+// can act (the menu bar focused by Alt), and then neither acts.
 void TMainForm::ShowMenuShortcuts()
 {
     for (const TMenuShortcut& entry : MenuShortcuts) {
@@ -505,8 +521,9 @@ void TMainForm::ShowMenuShortcuts()
             ? ShortcutKeyOf(QLatin1String(entry.category), QLatin1String(entry.caption))
             : QKeySequence();
         for (QAction* action : findChildren<QAction*>(QLatin1String(entry.item))) {
-            action->setShortcutContext(Qt::WidgetShortcut);
-            action->setShortcut(key);
+            action->setShortcut(QKeySequence());
+            action->setProperty(MenuKeyProperty, key);
+            setCaptionAndKey(action, action->text());
         }
     }
 }

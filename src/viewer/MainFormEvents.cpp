@@ -9,6 +9,7 @@
 #include "platform/ProcessTempFolder.h"
 #include "viewer/FrameTools.h"
 #include "viewer/MainImage.h"
+#include "viewer/MainImageHooks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -124,7 +125,7 @@ void TMainForm::ApplicationStateChanged(Qt::ApplicationState state)
         if (auto* document = qobject_cast<TMainImageForm*>(ActiveMDIChild()))
             document->FormActivate();
         if (ActionManager)
-            ActionManager->SetActive(true);
+            ActionManager->SetActive(!Hooks::ToolPalette().VectorEditMode());
     } else if (ActionManager) {
         ActionManager->SetActive(false);
     }
@@ -134,8 +135,9 @@ void TMainForm::FocusChanged(QWidget*, QWidget* now)
 {
     if (!ActionManager || !now || !now->hasFocus())
         return;
-    // Typed keys go to an edit field, not to the shortcut set.
-    ActionManager->SetActive(!IsEditorFocused(now));
+    // Typed keys go to an edit field or to the text being edited on the
+    // canvas, not to the shortcut set.
+    ActionManager->SetActive(!IsEditorFocused(now) && !Hooks::ToolPalette().VectorEditMode());
 }
 
 void TMainForm::changeEvent(QEvent* event)
@@ -153,8 +155,11 @@ bool TMainForm::event(QEvent* event)
             ActionManager->SetEnabled(false);
         break;
     case QEvent::WindowUnblocked:
-        if (ActionManager)
+        if (ActionManager) {
             ActionManager->SetEnabled(true);
+            if (Hooks::ToolPalette().VectorEditMode())
+                ActionManager->SetActive(false);
+        }
         break;
     case QEvent::StatusTip:
         if (StatusBar && StatusBar->Panels.size() > size_t(HintPanel)) {

@@ -30,7 +30,7 @@ constexpr int KeyZoomIn = 65;  // "A"
 constexpr int KeyZoomOut = 83;  // "S"
 
 // What Save As writes: the program's own format for the design, then the
-// vector style file and the pictures the imaging kit writes.
+// vector files and the pictures the imaging kit writes.
 struct SaveAsFormat {
     uint8_t type;
     const char* extension;
@@ -43,6 +43,7 @@ constexpr SaveAsFormat SaveAsFormats[] = {
 };
 constexpr SaveAsFormat PictureFormats[] = {
     { ftVst, ".vst", "Lumora Vector File (*.vst)" },
+    { ftSvg, ".svg", "Scalable Vector Graphics (*.svg)" },
     { ftBmp, ".bmp", "Microsoft Windows Bitmap (*.bmp)" },
     { ftJpg, ".jpg", "JPEG (*.jpg)" },
     { ftPct, ".pct", "Macintosh PICT (*.pct)" },

@@ -220,6 +220,10 @@ public:
     // history itself is the field Undo, hence the names.)
     bool UndoStep();
     bool RedoStep();
+    // The history step of that serial also took vector objects away (the
+    // vector undo bundle of that serial): undoing or redoing the step does
+    // the same to the bundle, so the command stays one step.
+    void LinkVectorBundle(uint64_t historySerial, uint64_t bundleSerial);
     void SetModified(bool modified);
     virtual void RefreshBackGround();
     void CloseToolAndRefreshBackGround();
@@ -707,6 +711,14 @@ private:
     QPoint pasteGrip_;
     bool pasteDragging_ = false;
     const void* pasteStep_ = nullptr;
+    // History steps that carry a vector undo bundle (LinkVectorBundle).
+    struct TVectorBundleLink {
+        uint64_t HistorySerial = 0;
+        uint64_t BundleSerial = 0;
+        bool Undone = false;
+    };
+    std::vector<TVectorBundleLink> vectorLinks_;
+    void followVectorLinks(bool redo);
 };
 
 // The active document window, or none.

@@ -221,6 +221,12 @@ public:
     // The window's vector undo, made by the engine on first use; none
     // without an engine.
     virtual VQVectorUndo* DocumentUndo(TMainImageForm* form) { return nullptr; }
+    // The serial of the window's vector undo bundle that the next undo
+    // reverts; 0 when none.
+    virtual uint64_t VectorUndoSerial(TMainImageForm* form) { return 0; }
+    // Undoes (redo: re-applies) the window's vector undo bundle of that
+    // serial when it is the next one to go that way; false otherwise.
+    virtual bool StepVectorBundle(TMainImageForm* form, uint64_t serial, bool redo) { return false; }
     // Edit > Cut (0), Copy (1) and Paste (2) while the tool window is open:
     // they act on the window's vector objects through the vector clipboard;
     // false without the tool window (the image takes the command then).

@@ -74,6 +74,7 @@ bool TMainImageForm::UndoStep()
 {
     if (!Undo || !Undo->Undo(false))
         return false;
+    followVectorLinks(false);
     if (Palette && Palette->GetUseColor() < Hooks::PaletteWindow().ChoiceIndex())
         Hooks::PaletteWindow().SetChoiceIndex(Palette->GetUseColor());
     FloatImage.reset();
@@ -90,6 +91,7 @@ bool TMainImageForm::RedoStep()
 {
     if (!Undo || !Undo->Redo())
         return false;
+    followVectorLinks(true);
     if (Palette && Palette->GetUseColor() < Hooks::PaletteWindow().ChoiceIndex())
         Hooks::PaletteWindow().SetChoiceIndex(Palette->GetUseColor());
     FloatImage.reset();
@@ -99,6 +101,43 @@ bool TMainImageForm::RedoStep()
     if (MainForm)
         MainForm->UpdateMenuItems();
     return true;
+}
+
+void TMainImageForm::LinkVectorBundle(uint64_t historySerial, uint64_t bundleSerial)
+{
+    if (historySerial != 0 && bundleSerial != 0)
+        vectorLinks_.push_back({ historySerial, bundleSerial, false });
+}
+
+// A linked step that left the history, or whose bundle is no longer the next
+// one of the vector undo (the objects were edited since), drops its link.
+void TMainImageForm::followVectorLinks(bool redo)
+{
+    std::vector<TVectorBundleLink> kept;
+    const auto stepOf = [this](uint64_t serial) {
+        for (int32_t i = 0; i < Undo->Count(); ++i)
+            if (Undo->Entries[size_t(i)]->Serial == serial)
+                return i;
+        return -1;
+    };
+    // Newest first on the way back, oldest first on the way forward.
+    auto step = [&](TVectorBundleLink link) {
+        const int32_t at = stepOf(link.HistorySerial);
+        if (at < 0)
+            return;
+        const bool undone = at > Undo->Current;
+        if (undone != link.Undone && !Hooks::VectorEngine().StepVectorBundle(this, link.BundleSerial, !undone))
+            return;
+        link.Undone = undone;
+        kept.push_back(link);
+    };
+    if (redo)
+        std::for_each(vectorLinks_.begin(), vectorLinks_.end(), step);
+    else
+        std::for_each(vectorLinks_.rbegin(), vectorLinks_.rend(), step);
+    if (!redo)
+        std::reverse(kept.begin(), kept.end());
+    vectorLinks_ = std::move(kept);
 }
 
 void TMainImageForm::SetModified(bool modified)

@@ -113,6 +113,10 @@ TEST_F(HotKeyEditorEndToEnd, AKeyGivenWithoutSaveStaysInForceWhenTheEditorOpensA
 // follow a key given in the editor.
 TEST_F(HotKeyEditorEndToEnd, MenusShowTheKeysOfTheSetInForce)
 {
+    // The key column of an item: the text after its tab.
+    const auto shownKey = [](const char* item) {
+        return QKeySequence(frameItem(*MainForm, item)->text().section(u'\t', 1), QKeySequence::NativeText);
+    };
     startFrame();
     newSmallDesign(8);
     ASSERT_NE(MainImageForm, nullptr);
@@ -125,14 +129,15 @@ TEST_F(HotKeyEditorEndToEnd, MenusShowTheKeysOfTheSetInForce)
     for (const auto& entry : items) {
         const QKeySequence key = LumActionManager->FindAction(entry.category, entry.caption, false)->shortcut();
         EXPECT_FALSE(key.isEmpty()) << entry.caption;
-        EXPECT_EQ(frameItem(*MainForm, entry.item)->shortcut(), key) << entry.item;
+        EXPECT_EQ(shownKey(entry.item), key) << entry.item;
+        EXPECT_TRUE(frameItem(*MainForm, entry.item)->shortcut().isEmpty()) << "the set's action alone owns the key";
     }
 
     runEditor([&](THotKeyForm& form) {
         clickEditorTab(form.rztabctrlTopMenu, 1);
         giveEditorKey(form, 3, Qt::Key_Q, Qt::ShiftModifier | Qt::ControlModifier);
     });
-    EXPECT_EQ(frameItem(*MainForm, "EUndoItem")->shortcut(), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(shownKey("EUndoItem"), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Q));
 }
 
 TEST_F(HotKeyEditorEndToEnd, TheProgramsSetCannotBeSavedOverFromTheEditor)

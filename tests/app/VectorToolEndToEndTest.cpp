@@ -1,7 +1,7 @@
 // The vector tool as a user reaches it: opened from the tool palette, shapes
 // drawn on the canvas by mouse, undone and redone from the Edit menu, saved and
 // reopened, then rasterised into the layer by File > Rasterize; Edit > Undo
-// takes the pixels back and the tool's Undo the objects.
+// takes the pixels and the objects back in one step.
 #include "FrameInput.h"
 #include "VectorCanvasInput.h"
 
@@ -163,13 +163,11 @@ TEST_F(VectorToolEndToEnd, DrawUndoSaveReopenAndRasterize)
     EXPECT_EQ(rasterized[edgeByte + 1], (ink >> 8) & 0xFF);
     EXPECT_EQ(rasterized[edgeByte + 2], ink & 0xFF);
 
-    // Edit > Undo restores the pixels; the tool's Undo brings the objects back.
+    // Edit > Undo takes the whole step back: the pixels and the objects.
     ASSERT_TRUE(clickMenuItem(*MainForm, edit, undoItem));
     EXPECT_TRUE(imagePixels(image) == before);
+    EXPECT_EQ(boxes(), drawn);
     ASSERT_NO_FATAL_FAILURE(openTool());
-    press(VectorForm->sbUndoRedo);
-    ASSERT_TRUE(VectorForm->btUndo->isEnabled());
-    QTest::mouseClick(VectorForm->btUndo, Qt::LeftButton);
     EXPECT_EQ(boxes(), drawn);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
     QDir(folder).removeRecursively();

@@ -3,6 +3,7 @@
 // (fonts-dejavu-core) measures the glyphs.
 #include "vector/RichTextLayout.h"
 #include "vector/TextEditor.h"
+#include "vector/VecTestSupport.h"
 #include "vector/VectorFontName.h"
 #include "vector/VectorUndo.h"
 #include "vector/LogFont.h"
@@ -74,6 +75,29 @@ TEST_F(TextEditorTest, AnEmptyTextIsDroppedAtTheEnd)
     editor.TextKeyDown(TkDelete);
     EXPECT_TRUE(editor.End());
     EXPECT_TRUE(list.empty());
+}
+
+TEST_F(TextEditorTest, AnEmptiedPathTextLeavesWithItsPathAndComesBackWithIt)
+{
+    TVecData& text = type("a");
+    editor.End();
+    auto path = vectest::line({ 10, 10 }, { 200, 10 });
+    path->LineWidth = 0;
+    path->PathOwner = &text;
+    text.Words->Path = path.get();
+    list.insert(list.begin(), std::move(path));
+    list.insert(list.begin(), vectest::line({ 0, 0 }, { 5, 5 }));
+    editor.BeginEdit(2, 1);
+    editor.TextKeyDown(TkLeft);
+    editor.TextKeyDown(TkDelete);
+    EXPECT_TRUE(editor.End());
+    ASSERT_EQ(list.size(), 1u) << "no path is left behind pointing at a text that is gone";
+
+    undo.Undo();
+    ASSERT_EQ(list.size(), 3u);
+    ASSERT_EQ(list[2]->Kind, VecPathText);
+    EXPECT_EQ(list[2]->Words->Path, list[1].get());
+    EXPECT_EQ(list[1]->PathOwner, list[2].get());
 }
 
 TEST_F(TextEditorTest, DeleteJoinsLinesAndKeepsTheTallerHeight)
