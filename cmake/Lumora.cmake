@@ -67,14 +67,21 @@ endfunction()
 set(LUMORA_TEST_CXX_FLAGS "" CACHE STRING "Extra compile options of the test code")
 separate_arguments(LUMORA_TEST_COMPILE_OPTIONS UNIX_COMMAND "${LUMORA_TEST_CXX_FLAGS}")
 
-# lumora_test(<name> [SHARDS n] LIBS libs...)
+# lumora_test(<name> [SHARDS n] LIBS libs... [UNSANITIZED files...])
 # One GoogleTest binary per subsystem: tests/<name>/*.cpp -> test_<name>.
+# The UNSANITIZED files (names in tests/<name>/) are left out of the
+# sanitizer build: their cases run in the normal build only.
 # With SHARDS, ctest runs the binary as n tests (name.1 .. name.n) that each
 # run a part of its cases, so a long binary spreads over the cores; they are
 # started first.
 function(lumora_test name)
-  cmake_parse_arguments(ARG "" "SHARDS" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "LIBS;UNSANITIZED" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  if(LUMORA_SANITIZE)
+    foreach(_file ${ARG_UNSANITIZED})
+      list(REMOVE_ITEM _sources ${CMAKE_CURRENT_SOURCE_DIR}/${name}/${_file})
+    endforeach()
+  endif()
   if(NOT _sources)
     return()
   endif()

@@ -30,7 +30,11 @@ fi
 
 # Line tables only (-g1): backtraces keep file and line, while objects and
 # links stay a quarter of the full debug information's size. The libraries
-# are built as the program is; the test code itself at -O1.
+# are built as the program is; the test code itself unoptimised, as in the
+# sanitizer build: its thin code runs no slower for it. The benchmarks are
+# only smoke-run here: optimised a little, without line tables (a quarter
+# less of their compile time).
 "$here/scripts/build.sh" "$here/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DLUMORA_TEST_CXX_FLAGS=-O1 -DLUMORA_BENCH=ON "${unity[@]}"
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DLUMORA_TEST_CXX_FLAGS=-O0 \
+  -DLUMORA_BENCH=ON -DLUMORA_BENCH_CXX_FLAGS="-O1 -g0" "${unity[@]}"
 ctest --test-dir "$here/build-test" --output-on-failure -j "$jobs"
