@@ -255,6 +255,8 @@ private:
     void SaveItemConfirmed(const QString& name, bool afterDoubleClick);
     void SaveStep(const QString& name);
     void SaveAsFromInput();
+    // Save As mode with a name in Input: writes it; false otherwise.
+    bool saveTypedName();
     void ReadSelected(uint16_t bitsPerPixel);
     void DeletePaths(const QStringList& paths);
     void DeleteByDoubleClick(int row);

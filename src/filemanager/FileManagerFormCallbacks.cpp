@@ -64,10 +64,26 @@ void TFileManagerForm::rztbReadClick()
         OpenTypedPath(path);
 }
 void TFileManagerForm::rztbMergeClick() { EnterMode(imMerge); }
-void TFileManagerForm::rztbSaveClick() { EnterMode(imSave); }
+// A name typed after Save As is written by a click on Save or Save As as by
+// Enter; without one the buttons only choose their mode.
+bool TFileManagerForm::saveTypedName()
+{
+    if (InputMode != imSaveAs || SearchSpeedBtn->isChecked() || Input->text().trimmed().isEmpty())
+        return false;
+    SaveAsFromInput();
+    return true;
+}
+
+void TFileManagerForm::rztbSaveClick()
+{
+    if (!saveTypedName())
+        EnterMode(imSave);
+}
 
 void TFileManagerForm::rztbSaveAsClick()
 {
+    if (saveTypedName())
+        return;
     EnterMode(imSaveAs);
     Input->setFocus();
 }

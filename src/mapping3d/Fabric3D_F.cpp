@@ -4,6 +4,7 @@
 #include "files/DesignFileHeader.h"
 #include "files/FileType.h"
 #include "files/SarvikFile.h"
+#include "files/SaveCommands.h"
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/ProgramFont.h"
@@ -13,6 +14,7 @@
 #include "mapping3d/FabricSource.h"
 #include "mapping3d/Mapping3DGlyphs.h"
 #include "mapping3d/Menu3D_F.h"
+#include "mapping3d/SimulationRun.h"
 #include "platform/kit/KitColor.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
@@ -151,7 +153,9 @@ TFabric3DForm::TFabric3DForm(TMenu3DForm* tool) : QWidget(MainForm ? static_cast
     RzPageControl->addTab(pattern, StringTable.GetString(FtPattern));
     connect(RzPageControl, &QTabWidget::currentChanged, this, [this] { RefreshPatternList(false); });
     layout->addWidget(RzPageControl);
-    SetFolder(QDir::homePath());
+    // The pictures lie where the designer last worked in the file manager.
+    const QString start = SaveDialogStartFolder();
+    SetFolder(QDir(start).exists() ? start : QDir::homePath());
 }
 
 TFabric3DForm::~TFabric3DForm() = default;
@@ -456,7 +460,12 @@ void TFabric3DForm::ComboBoxChange(int slot)
     QComboBox* list = slot < 0 ? cbFabricTie : cbFabric[size_t(slot)];
     const int n = list->currentIndex();
     if (n > int(d->Fabrics.size())) {
-        ShowMessageCode(MessageKindInformation | MessageNoSuchFabric, mbOK);
+        TMessageRequest request;
+        request.Kind = mtConfirmation;
+        request.Caption = QStringLiteral("Confirm");
+        request.Text = MessageStrings.GetString(MessageNoSuchFabric);
+        request.Buttons = mbOK;
+        RunMessageDialog(request);
         list->setCurrentIndex(0);
         markModified();
         return;
@@ -600,6 +609,13 @@ void TFabric3DForm::sbSimulationClick()
             ShowPlainInformation(StringTable.GetString(message));
             return;
         }
+    }
+    // Without a fabric on a group that holds a grid a run would map nothing.
+    if (!tool_->SlotsTakePart()) {
+        WriteErrorLog(ErrNothingToSimulate, FabricLogSource, QStringLiteral("TFabric3DForm::sbSimulationClick"),
+            __LINE__);
+        ShowMessageCode(ErrNothingToSimulate, mbOK);
+        return;
     }
     if (sbSelect->isChecked() && tool_->CopyIndex < 1) {
         ShowPlainInformation(QStringLiteral("Click middle button to SelectPattern"));

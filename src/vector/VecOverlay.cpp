@@ -104,12 +104,28 @@ void TVecOverlay::Clear()
 {
     image_.reset();
     mask_.reset();
+    list_ = nullptr;
+    palette_ = nullptr;
+}
+
+bool TVecOverlay::madeFor(const TOverviewScene& scene) const
+{
+    const int fw = scene.OverviewWidth, fh = scene.OverviewHeight;
+    return image_ && mask_ && image_->Width == fw && image_->Height == fh && mask_->Width == fw && mask_->Height == fh
+        && list_ == scene.List && bitsPerPixel_ == scene.DocumentBitsPerPixel
+        && (scene.DocumentBitsPerPixel != 8 || palette_ == scene.Palette) && documentWidth_ == scene.DocumentWidth
+        && documentHeight_ == scene.DocumentHeight;
 }
 
 void TVecOverlay::Rebuild(const TOverviewScene& scene, int x, int y, int width, int height)
 {
     image_ = std::make_unique<TSarvikBitmap>();
     mask_ = std::make_unique<TSarvikBitmap>();
+    list_ = scene.List;
+    bitsPerPixel_ = scene.DocumentBitsPerPixel;
+    palette_ = scene.Palette;
+    documentWidth_ = scene.DocumentWidth;
+    documentHeight_ = scene.DocumentHeight;
     const int w = scene.OverviewWidth, h = scene.OverviewHeight;
     uint32_t maskClear = 0xFFFFFF;
     if (scene.DocumentBitsPerPixel == 8) {
@@ -141,8 +157,7 @@ void TVecOverlay::Rebuild(const TOverviewScene& scene, int x, int y, int width, 
 void TVecOverlay::Paint(gdi::DeviceContext& dc, const TOverviewScene& scene, int x, int y, int width, int height)
 {
     const int fw = scene.OverviewWidth, fh = scene.OverviewHeight;
-    if (!image_ || !mask_ || image_->Width != fw || image_->Height != fh || mask_->Width != fw
-        || mask_->Height != fh)
+    if (!madeFor(scene))
         Rebuild(scene, x, y, width, height);
     HDC imageDc = image_->GetDC();
     HDC maskDc = imageDc ? mask_->GetDC() : nullptr;

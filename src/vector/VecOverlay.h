@@ -2,7 +2,9 @@
 // the vector tool window is open, otherwise composited from a cached overlay
 // (the objects in their colours on black, and a mask black where they are,
 // white elsewhere): the mask with AND, then the colours with OR. The cache is
-// made again when missing, when the overview changed size, and on request.
+// made again when missing, when the overview changed size, when the scene is
+// another document's or of another depth, and on request: an overlay made
+// for one depth ANDs wrong indices into an overview of the other.
 #pragma once
 
 #include "platform/kit/KitBitmap.h"
@@ -58,6 +60,14 @@ public:
     TSarvikBitmap* Mask() const { return mask_.get(); }
 
 private:
+    bool madeFor(const TOverviewScene& scene) const;
+
     std::unique_ptr<TSarvikBitmap> image_;
     std::unique_ptr<TSarvikBitmap> mask_;
+    // The scene the cache was drawn for.
+    const TVecList* list_ = nullptr;
+    int bitsPerPixel_ = 0;
+    const kit::RgbQuad* palette_ = nullptr;
+    int32_t documentWidth_ = 0;
+    int32_t documentHeight_ = 0;
 };

@@ -249,6 +249,8 @@ void TFullViewForm::LoadTexts()
     sbSGauze->setToolTip(text(5));
     sbSOverlap->setToolTip(text(6));
     rzmenuBtnAngle->setToolTip(text(7));
+    stGridX->setToolTip(text(9));
+    stGridY->setToolTip(text(10));
     itemROff->setText(text(3));
     itemAOff->setText(text(3));
     itemANGLEROTATE->setText(text(8));

@@ -66,6 +66,10 @@ public:
     // ---- opening files ----
     void OpenFile(const QString& dir, const QString& name, uint8_t fileType, uint16_t bitsPerPixel);
     TMessageCode FMOnRead(bool convert, const TFMReadParameter& parameter);
+    // The design window already showing the 3D design file dir/name
+    // (".t3d") at the colour depth asked for (8, or full colour), made the
+    // active one; false when no window shows it so, or for other files.
+    bool ActivateOpenDesign(const QString& dir, const QString& name, uint16_t bitsPerPixel);
     QString TypeToExtension(const QString& name, uint8_t fileType) const;
     // A second start's copy-data record: opens the file as OpenPath does.
     void WMCopyData(uint32_t dwData, const QString& path);

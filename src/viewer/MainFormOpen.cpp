@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -104,8 +105,36 @@ void TMainForm::ReleaseDocumentWindow(TMainImageForm* window)
 
 // ---- OpenFile ----------------------------------------------------------------
 
+bool TMainForm::ActivateOpenDesign(const QString& dir, const QString& name, uint16_t bitsPerPixel)
+{
+    // A 3D design carries its mapping data: a second window of the file
+    // would ask to remake the 3D image and each would save over the other.
+    if (!name.endsWith(QLatin1String(".t3d"), Qt::CaseInsensitive))
+        return false;
+    const QString wanted = QFileInfo(QDir(dir).filePath(name)).canonicalFilePath();
+    if (wanted.isEmpty() || !ClientArea)
+        return false;
+    for (QMdiSubWindow* sub : ClientArea->subWindowList()) {
+        const auto* design = qobject_cast<TMainImageForm*>(sub->widget());
+        if (!design || design->FileDir.isEmpty()
+            || QFileInfo(QDir(design->FileDir).filePath(design->FileName)).canonicalFilePath() != wanted)
+            continue;
+        const TUnionBitmap* image = design->iMainImage ? design->iMainImage->CurrentBitmap : nullptr;
+        if (!image || (image->BitsPerPixel == 8) != (bitsPerPixel == 8))
+            continue;
+        if (sub->isMinimized())
+            sub->showNormal();
+        ClientArea->setActiveSubWindow(sub);
+        return true;
+    }
+    return false;
+}
+
 void TMainForm::OpenFile(const QString& dir, const QString& name, uint8_t fileType, uint16_t bitsPerPixel)
 {
+    // A 3D design shown already is not opened a second time.
+    if (ActivateOpenDesign(dir, name, bitsPerPixel))
+        return;
     CloseActiveTool(true);
     TWaitCursor wait;
     TMainImageForm* window = CreateDocumentWindow();
@@ -125,6 +154,9 @@ void TMainForm::OpenFile(const QString& dir, const QString& name, uint8_t fileTy
 
 TMessageCode TMainForm::FMOnRead(bool convert, const TFMReadParameter& parameter)
 {
+    // A 3D design shown already is not read a second time.
+    if (ActivateOpenDesign(parameter.Directory, parameter.FileName, parameter.BitsPerPixel))
+        return NoError;
     TWaitCursor wait;
     CloseActiveTool(true);
     DeactivateActiveDocument();

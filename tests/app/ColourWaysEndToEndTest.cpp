@@ -122,4 +122,45 @@ TEST_F(ColourWaysEndToEndTest, PoolRunAutoWaysAndFilesThroughTheToolWindow)
     EXPECT_EQ(Messages, QStringList { texts.GetString(1) });
 }
 
+// The colour-way file manager offers colour-way files, and a name typed
+// after Save As is written by a click on Save As or on Save, as by Enter.
+TEST_F(ColourWaysEndToEndTest, SaveAndSaveAsButtonsWriteTheTypedName)
+{
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+    TComboMenu* menu = comboMenu();
+    ASSERT_NE(menu, nullptr);
+    QTest::mouseClick(menu->rzbitbtnNew, Qt::LeftButton);
+    ASSERT_NE(menu->ColorWay, nullptr);
+    pickColour(9);
+    pickColour(20);
+    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
+    QTest::mouseClick(menu->rzbitbtnAuto, Qt::LeftButton);
+    QTest::mouseClick(menu->rzbitbtnExit, Qt::LeftButton);
+    ASSERT_FALSE(menu->ColorWay->Book.Ways.empty());
+
+    QStringList filters;
+    fileManagerFrom(menu->sbFile, [&](TFileManagerForm& form) {
+        for (int i = 0; i < form.FilterComboBox->count(); ++i)
+            filters << form.FilterComboBox->itemText(i);
+        fmtest::typeFolder(form, dir.path());
+        struct Case {
+            QToolButton* second;
+            QString name;
+        };
+        for (const Case& c : { Case { form.rztbSaveAs, QStringLiteral("summer") },
+                 Case { form.rztbSave, QStringLiteral("autumn") } }) {
+            QTest::mouseClick(form.rztbSaveAs, Qt::LeftButton);
+            QTest::keyClick(form.Input, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(form.Input, c.name);
+            QTest::mouseClick(c.second, Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_TRUE(QFileInfo::exists(dir.filePath(c.name + QStringLiteral(".mcw"))))
+                << c.second->objectName().toStdString();
+        }
+    });
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_TRUE(filters.join('|').contains(QStringLiteral("*.mcw"))) << filters.join('|').toStdString();
+    EXPECT_EQ(Messages, QStringList()) << "no question: new names";
+}
+
 } // namespace

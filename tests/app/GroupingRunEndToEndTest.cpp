@@ -10,9 +10,12 @@
 #include "grouping/Swatch.h"
 #include "grouping/SwatchBox.h"
 #include "imaging/UnionBitmap.h"
+#include "viewer/FullView.h"
 #include "viewer/MainForm.h"
+#include "views/VQStretchImage.h"
 
 #include <QMdiArea>
+#include <QTemporaryDir>
 
 #include <QLabel>
 #include <QPushButton>
@@ -62,6 +65,31 @@ protected:
         for (QWidget* label : w.groupingColorLabels)
             texts << static_cast<QLabel*>(label)->text();
         return texts;
+    }
+    // The colours the Full View window shows.
+    static std::set<QRgb> overviewColours()
+    {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(FullViewForm && FullViewForm->isVisible());
+        if (!FullViewForm)
+            return {};
+        FullViewForm->Image->repaint();
+        const QImage shot = FullViewForm->Image->grab().toImage();
+        std::set<QRgb> out;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                out.insert(shot.pixel(x, y) | 0xFF000000u);
+        return out;
+    }
+    // The colours of an 8-bit design's pixels, through its palette.
+    static std::set<QRgb> designColours(TUnionBitmap& image)
+    {
+        RGBQUAD quads[256];
+        image.GetPalette(0, 256, quads);
+        std::set<QRgb> out;
+        for (uint8_t index : imagePixels(image))
+            out.insert(qRgb(quads[index].red, quads[index].green, quads[index].blue));
+        return out;
     }
     // A design whose middle row holds a grey ramp: not a grouped picture.
     void paintRamp(int width, int height)
@@ -311,6 +339,47 @@ TEST_F(GroupingRunEndToEndTest, FinishNeverGrowsTheNewWindowBeyondItsFirstSize)
     ASSERT_NE(MainImageForm, design);
     EXPECT_EQ(MainImageForm->width(), designClient.width()) << "wider image: the first width stays";
     EXPECT_EQ(MainImageForm->height(), std::min(designClient.height(), bars.height() + DesignHeight + 4));
+}
+
+// The Full View window pictures a 256-colour design in its colours: the
+// one Finish (256) makes after a full-colour design of the same overview
+// size, and the same design opened again from its file.
+TEST_F(GroupingRunEndToEndTest, FullViewShowsTheFinishedDesignInItsColoursAndAgainWhenReopened)
+{
+    paintDesign(DesignWidth, DesignHeight);
+    click(openWorkspace().BtnFinish256);
+    ASSERT_NE(MainImageForm->iMainImage->CurrentBitmap, nullptr);
+    TUnionBitmap& finished = *MainImageForm->iMainImage->CurrentBitmap;
+    ASSERT_EQ(finished.BitsPerPixel, 8);
+    const std::set<QRgb> colours = designColours(finished);
+    ASSERT_GE(colours.size(), 7u) << "white and the six strokes";
+    std::set<QRgb> shown = overviewColours();
+    for (QRgb colour : colours)
+        EXPECT_TRUE(shown.count(colour)) << std::hex << colour << " not in the overview of " << shown.size() << " colours";
+    // The two figures beside the grid button say what they are.
+    EXPECT_TRUE(FullViewForm->stGridX->toolTip().contains(QStringLiteral("Grid spacing across")));
+    EXPECT_TRUE(FullViewForm->stGridY->toolTip().contains(QStringLiteral("Grid spacing down")));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("finished.vaz"));
+    saveAs(path);
+    ASSERT_TRUE(QFileInfo::exists(path));
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+    QCoreApplication::processEvents();
+    MainForm->ExecModal = [&dir](QDialog& dialog) {
+        return fmtest::runShown(dialog, [&dir](TFileManagerForm& form) {
+            fmtest::typeFolder(form, dir.path());
+            fmtest::doubleClick(form, QStringLiteral("finished.vaz"));
+        });
+    };
+    MainForm->FManagerItem->trigger();
+    answerDialogs(*MainForm);
+    QCoreApplication::processEvents();
+    ASSERT_NE(MainImageForm, nullptr);
+    ASSERT_EQ(MainImageForm->FileName, QStringLiteral("finished.vaz"));
+    shown = overviewColours();
+    for (QRgb colour : designColours(*MainImageForm->iMainImage->CurrentBitmap))
+        EXPECT_TRUE(shown.count(colour)) << std::hex << colour << " not in the reopened overview";
 }
 
 TEST_F(GroupingRunEndToEndTest, FinishFullAsksToCloseForAnUngroupedImageAndCopiesAGroupedOne)

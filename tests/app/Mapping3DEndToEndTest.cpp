@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -182,17 +183,16 @@ TEST_F(Mapping3DEndToEndTest, GridFabricSimulationAndT3DRoundTrip)
         tool->sbMFile, [] {});
     const QString saved = dir.filePath(QStringLiteral("draped.t3d"));
     ASSERT_TRUE(QFileInfo::exists(saved)) << Messages.join('\n').toStdString();
-    TMainImageForm* first = MainImageForm;
     const TGridData grid0 = data->Grids[0];
-    runToolFileManager(
-        [&dir](TFileManagerForm& form) {
-            fmtest::typeFolder(form, dir.path());
-            fmtest::doubleClick(form, QStringLiteral("draped.t3d"));
-        },
-        tool->sbMFile, [] {});
-    ASSERT_TRUE(QTest::qWaitFor([first] { return MainImageForm && MainImageForm != first; }, 3000))
-        << Messages.join('\n').toStdString();
+    // Closed, then opened again from the frame's file manager: the tool
+    // opens on it and asks nothing, the design being as it was saved.
+    ASSERT_TRUE(clickMenuItem(*frame, frame->FileItem, frame->FCloseItem));
     QApplication::processEvents();
+    ASSERT_EQ(MainImageForm, nullptr);
+    openFromFrameFileManager(dir.path(), QStringLiteral("draped.t3d"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainImageForm != nullptr; }, 3000)) << Messages.join('\n').toStdString();
+    QApplication::processEvents();
+    EXPECT_EQ(questions, 1) << "no question on a plain open";
     TMainImageForm* reopened = MainImageForm;
     ASSERT_NE(reopened->Data3D, nullptr);
     EXPECT_EQ(reopened->Data3D->GridCount, 1);
@@ -364,6 +364,156 @@ TEST_F(Mapping3DEndToEndTest, TieModeSetsTheCheckedGroupsAndSizesFollowTheCanvas
     Messages.clear();
     QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
     ASSERT_EQ(Messages.size(), 1);
+}
+
+// The road a designer takes to a first simulation, each step that is
+// missing named by its message: a letter chosen before any fabric exists,
+// the pictures of the folder the photograph came from on the Pattern page,
+// Simulation before a group has the fabric, then the run.
+TEST_F(Mapping3DEndToEndTest, TheFabricRoadSaysWhatIsMissingUntilTheSimulationRuns)
+{
+    QTemporaryDir dir;
+    QImage photo(200, 150, QImage::Format_RGB888);
+    photo.fill(QColor(0x40, 0xA0, 0x60));
+    ASSERT_TRUE(photo.save(dir.filePath(QStringLiteral("photo.png"))));
+    QImage cloth(40, 40, QImage::Format_RGB888);
+    cloth.fill(QColor(0xC0, 0x30, 0x30));
+    ASSERT_TRUE(cloth.save(dir.filePath(QStringLiteral("cloth.png"))));
+    SetMessageDialogHandler([this](const TMessageRequest& request) {
+        Messages << request.Text;
+        return request.Buttons & mbNo ? mrNo : mrOk;
+    });
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    openFromFrameFileManager(dir.path(), QStringLiteral("photo.png"));
+    ASSERT_NE(MainImageForm, nullptr);
+    MainImageForm->SetZoom(1, 1);
+    TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+    clickTool();
+    ASSERT_NE(Menu3DForm, nullptr);
+    QTest::mouseClick(Menu3DForm->sbMGrid, Qt::LeftButton);
+    QTest::mouseClick(Menu3DForm->sbGDCreate, Qt::LeftButton);
+    drag({ 20, 20 }, { 140, 100 });
+    TData3D& data = *MainImageForm->Data3D;
+    ASSERT_EQ(data.SlotGrids[0].Count, 1);
+    QTest::mouseClick(Menu3DForm->sbMFabric, Qt::LeftButton);
+    TFabric3DForm* fabrics = Menu3DForm->FabricForm;
+    ASSERT_NE(fabrics, nullptr);
+    EXPECT_FALSE(fabrics->sbSimulation->isEnabled()) << "no fabric yet";
+
+    // Fabric A for group 1 before there is one: refused, and told how.
+    Messages.clear();
+    fabrics->cbFabric[0]->setFocus();
+    QTest::keyClick(fabrics->cbFabric[0], Qt::Key_Down);
+    EXPECT_EQ(data.Slots[0].FabricNo, 0);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("Pattern page"))) << Messages[0].toStdString();
+
+    // The Pattern page lists the pictures beside the photograph, of the
+    // file type chosen; a double click adds one as fabric A.
+    fabrics->RzPageControl->setCurrentIndex(1);
+    fabrics->FilterComboBox->setFocus();
+    for (int k = 0; k < 20 && !fabrics->FilterComboBox->currentText().startsWith(QStringLiteral("PNG")); ++k)
+        QTest::keyClick(fabrics->FilterComboBox, Qt::Key_Down);
+    ASSERT_TRUE(fabrics->FilterComboBox->currentText().startsWith(QStringLiteral("PNG")));
+    QListWidget* pictures = fabrics->lvView;
+    const QList<QListWidgetItem*> found = pictures->findItems(QStringLiteral("cloth.png"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << fabrics->CurrentFolder.toStdString();
+    pictures->scrollToItem(found[0]);
+    const QPoint onCloth = pictures->visualItemRect(found[0]).center();
+    QTest::mouseClick(pictures->viewport(), Qt::LeftButton, Qt::NoModifier, onCloth);
+    QTest::mouseDClick(pictures->viewport(), Qt::LeftButton, Qt::NoModifier, onCloth);
+    ASSERT_EQ(data.Fabrics.size(), 1u) << Messages.join('\n').toStdString();
+    fabrics->RzPageControl->setCurrentIndex(0);
+
+    // Simulation while no group has a fabric: nothing runs, and the message
+    // says what to choose.
+    const std::vector<uint8_t> before = imagePixels(image);
+    Messages.clear();
+    ASSERT_TRUE(fabrics->sbSimulation->isEnabled());
+    QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("Group page"))) << Messages[0].toStdString();
+    EXPECT_EQ(imagePixels(image), before);
+
+    // Fabric A on group 1: the cells take the cloth.
+    Messages.clear();
+    fabrics->cbFabric[0]->setFocus();
+    QTest::keyClick(fabrics->cbFabric[0], Qt::Key_Down);
+    ASSERT_EQ(data.Slots[0].FabricNo, 1);
+    QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    const uint32_t inCell = pixel(image, 60, 50);
+    EXPECT_NE(inCell, PhotoColour);
+    EXPECT_GT(inCell & 0xFF, (inCell >> 8) & 0xFF) << "red cloth in the cell";
+}
+
+// A ".t3d" that is open already is not opened a second time: the tool's
+// File button and the frame's file manager make its window the active one,
+// and nothing asks about the 3D image of a design that did not change.
+TEST_F(Mapping3DEndToEndTest, OpeningAnOpenT3dActivatesItsWindow)
+{
+    QTemporaryDir dir;
+    QImage photo(200, 150, QImage::Format_RGB888);
+    photo.fill(QColor(0x40, 0xA0, 0x60));
+    const QString photoPath = dir.filePath(QStringLiteral("photo.png"));
+    ASSERT_TRUE(photo.save(photoPath));
+    int questions = 0;
+    SetMessageDialogHandler([this, &questions](const TMessageRequest& request) {
+        Messages << request.Text;
+        if (request.Buttons & mbYes) {
+            ++questions;
+            return mrYes;
+        }
+        return mrOk;
+    });
+    TMainForm* frame = StartFrame(photoPath);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    QApplication::processEvents();
+    MainImageForm->SetZoom(1, 1);
+    clickTool();
+    ASSERT_NE(Menu3DForm, nullptr);
+    QTest::mouseClick(Menu3DForm->sbMGrid, Qt::LeftButton);
+    QTest::mouseClick(Menu3DForm->sbGDCreate, Qt::LeftButton);
+    drag({ 20, 20 }, { 140, 100 });
+    runToolFileManager(
+        [&dir](TFileManagerForm& form) {
+            fmtest::typeFolder(form, dir.path());
+            QTest::mouseClick(form.rztbSaveAs, Qt::LeftButton);
+            form.Input->clear();
+            QTest::keyClicks(form.Input, QStringLiteral("draped"));
+            QTest::keyClick(form.Input, Qt::Key_Return);
+            QApplication::processEvents();
+        },
+        Menu3DForm->sbMFile, [] {});
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("draped.t3d"))));
+    TMainImageForm* design = MainImageForm;
+    ASSERT_EQ(design->FileName, QStringLiteral("draped.t3d"));
+    ASSERT_EQ(frame->ClientArea->subWindowList().size(), 1);
+
+    // A second design in front, then the file chosen by the 3D tool's File
+    // button and by the frame's file manager.
+    newDesign(*frame, 24);
+    ASSERT_NE(MainImageForm, design);
+    openFromFrameFileManager(dir.path(), QStringLiteral("draped.t3d"));
+    EXPECT_EQ(MainImageForm, design);
+    EXPECT_EQ(frame->ClientArea->subWindowList().size(), 2);
+    clickTool();
+    ASSERT_NE(Menu3DForm, nullptr);
+    runToolFileManager(
+        [&dir](TFileManagerForm& form) {
+            fmtest::typeFolder(form, dir.path());
+            fmtest::doubleClick(form, QStringLiteral("draped.t3d"));
+        },
+        Menu3DForm->sbMFile, [] {});
+    QTest::qWait(50);
+    QApplication::processEvents();
+    EXPECT_EQ(MainImageForm, design);
+    EXPECT_EQ(frame->ClientArea->subWindowList().size(), 2);
+    EXPECT_EQ(questions, 0) << Messages.join('\n').toStdString();
 }
 
 } // namespace

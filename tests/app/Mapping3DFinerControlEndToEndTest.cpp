@@ -244,14 +244,12 @@ TEST_F(Mapping3DFinerControlTest, BaseLinesRotationFittingCopiesAndSimulation)
         },
         tool->sbMFile, [] {});
     ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("copies.t3d")))) << Messages.join('\n').toStdString();
-    TMainImageForm* first = MainImageForm;
-    runToolFileManager(
-        [&dir](TFileManagerForm& form) {
-            fmtest::typeFolder(form, dir.path());
-            fmtest::doubleClick(form, QStringLiteral("copies.t3d"));
-        },
-        tool->sbMFile, [] {});
-    ASSERT_TRUE(QTest::qWaitFor([first] { return MainImageForm && MainImageForm != first; }, 3000));
+    // Closed and opened again: the copies come back with the design.
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+    QApplication::processEvents();
+    ASSERT_EQ(MainImageForm, nullptr);
+    openFromFrameFileManager(dir.path(), QStringLiteral("copies.t3d"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainImageForm != nullptr; }, 3000));
     QApplication::processEvents();
     MainImageForm->SetZoom(1, 1);
     tool = Menu3DForm;

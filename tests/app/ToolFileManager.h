@@ -8,6 +8,7 @@
 #include "viewer/MainForm.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -30,6 +31,22 @@ inline void typeFileManagerFolder(TFileManagerForm& form, const QString& folder)
     path->selectAll();
     QTest::keyClicks(path, folder);
     QTest::keyClick(path, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+// File > Open: the frame's file manager at folder, the file type of name's
+// extension chosen, name double-clicked.
+inline void openFromFrameFileManager(const QString& folder, const QString& name)
+{
+    MainForm->ExecModal = [folder, name](QDialog& dialog) {
+        return fmtest::runShown(dialog, [&](TFileManagerForm& form) {
+            const QString mask = QStringLiteral("*.") + QFileInfo(name).suffix();
+            fmtest::choose(form, folder, form.FilterComboBox->findText(mask, Qt::MatchContains));
+            fmtest::doubleClick(form, name);
+        });
+    };
+    MainForm->FManagerItem->trigger();
+    MainForm->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
     QApplication::processEvents();
 }
 

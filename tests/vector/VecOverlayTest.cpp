@@ -136,4 +136,39 @@ TEST(VecOverlay, CompositeKeepsTheOverviewAroundTheObjects)
     EXPECT_EQ(pixel(part, 150, 50), 0xFFFFFFu);
 }
 
+// An overview of 8-bit indices 2, 3 and 4 keeps them under an overlay
+// cached for another scene of the same overview size: the cache is made
+// again for the document shown, whose list here holds nothing.
+TEST(VecOverlay, ACacheOfAnotherDepthOrDocumentIsMadeAgain)
+{
+    TVecList drawn;
+    drawn.push_back(polygonPath({ { 0, 100 }, { 400, 100 } }, false));
+    drawn[0]->LineWidth = 8;
+    TVecList empty;
+    const kit::RgbQuad otherPalette[256] = { { 255, 255, 255, 0 } };
+    struct Case {
+        const char* what;
+        TOverviewScene cached;
+    };
+    TOverviewScene otherPalettes = sceneOf(empty, 100, 8);
+    otherPalettes.Palette = otherPalette;
+    const Case cases[] = { { "a full-colour document's", sceneOf(empty, 100, 24) },
+        { "another document's objects", sceneOf(drawn, 100, 8) },
+        { "another palette's", otherPalettes } };
+    for (const Case& c : cases) {
+        TVecOverlay overlay;
+        overlay.Rebuild(c.cached, -1, -1, -1, -1);
+        kit::KitBitmap view = target(100, 50, 8);
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 100; ++x)
+                view.row(y)[x] = uint8_t(2 + (x + y) % 3);
+        const kit::KitBitmap before = view;
+        {
+            gdi::DeviceContext dc(view);
+            overlay.Paint(dc, sceneOf(empty, 100, 8), -1, -1, -1, -1);
+        }
+        EXPECT_EQ(view.pixels, before.pixels) << c.what;
+    }
+}
+
 } // namespace
