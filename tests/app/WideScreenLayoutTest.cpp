@@ -233,6 +233,32 @@ TEST_F(WideScreenLayoutTest, FullColourToolWindowsFitAndKeepOffTheWork)
     std::cout << "looked at: " << QStringList(looked.begin(), looked.end()).join(u' ').toStdString() << std::endl;
 }
 
+// The grouping workspace over the frame leaves the overview, pen and
+// palette windows at its right beside it: they stay above it and would hide
+// its right edge (its Last button, its colour panel).
+TEST_F(WideScreenLayoutTest, GroupingWorkspaceLeavesTheToolColumnShown)
+{
+    if (!onWideScreenOrChild())
+        return;
+    startWithDesign(24);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbGrouping), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNewGrouping);
+    QWidget* workspace = ToolFormOf(tiNewGrouping)->Form();
+    ASSERT_TRUE(workspace && workspace->isVisible());
+    EXPECT_GT(workspace->width(), WideScreen.width() / 2);
+    for (const QWidget* tool : { MainForm->ToolWindows.FullView.data(), MainForm->ToolWindows.PenManager.data(),
+             MainForm->ToolWindows.Palette.data() }) {
+        ASSERT_TRUE(tool && tool->isVisible());
+        EXPECT_FALSE(workspace->frameGeometry().intersects(tool->frameGeometry()))
+            << tool->objectName().toStdString() << " at " << tool->frameGeometry().x() << ", workspace to "
+            << workspace->frameGeometry().right();
+    }
+    const QRect bar(MainForm->menuBar()->mapToGlobal(QPoint(0, 0)), MainForm->menuBar()->size());
+    EXPECT_FALSE(workspace->frameGeometry().intersects(bar));
+    closeTools();
+}
+
 // The pen window grows for its kasuri panel: the palette window below it
 // moves down instead of being covered.
 TEST_F(WideScreenLayoutTest, PenWindowGrowingForKasuriLeavesThePaletteWindowShown)
