@@ -23,6 +23,10 @@ struct ToolInfo {
 
 using P = TToolPlacement;
 
+// The width of a form whose title, with a window manager's buttons, takes
+// more than the palette's width.
+constexpr int TitleWideForm = 232;
+
 // By tool id.
 const std::array<ToolInfo, ToolIdCount>& toolTable()
 {
@@ -54,9 +58,9 @@ const std::array<ToolInfo, ToolIdCount>& toolTable()
         s[tiPatternRepeat] = { tfPatternRepeat, 'M', 10 };
         s[ti3DMapping] = { tf3DMapping, 'M', 11 };
         s[tiShadow] = { -1, 'M', 22 };
-        s[tiAfter] = { tfAfter, 'M', 23 };
+        s[tiAfter] = { tfAfter, 'M', 23, 0, { P::Standard, TitleWideForm } };
         s[tiVector] = { -1, 'M', 76, 0, {}, true };
-        s[tiImageAssemble] = { -1, 'M', 75 };
+        s[tiImageAssemble] = { -1, 'M', 75, 0, { P::Standard, TitleWideForm } };
         s[tiReflection] = { tfClear, 'M', 77 };
         return s;
     }();

@@ -181,14 +181,13 @@ void placeFaults(QWidget* window, const QString& key, const QWidget* frame, QStr
 
 // Room a window manager takes in a title bar besides the title: the
 // window's icon and its minimize, maximize and close buttons with their
-// margins.
-constexpr int TitleBarButtons = 80;
+// margins, as openbox's default theme draws them; its title font is a bold
+// sans of 8 points.
+constexpr int TitleBarButtons = 110;
 
-// The title in the window manager's bold title font.
 int titleWidth(const QWidget* window)
 {
-    QFont font = window->font();
-    font.setBold(true);
+    QFont font(QStringLiteral("Sans"), 8, QFont::Bold);
     return QFontMetrics(font).horizontalAdvance(window->windowTitle());
 }
 
@@ -255,12 +254,14 @@ QStringList PlaceFaults(QWidget* window, const QString& windowKey, const std::ve
                       .arg(windowKey, window->windowTitle())
                       .arg(titleWidth(window) + TitleBarButtons)
                       .arg(place.width());
-    // A modal dialog stands over the frame while the user answers it.
+    // A modal dialog stands over the frame while the user answers it; the
+    // menu bar stays clear of every other window, room or not.
     const QScreen* screen = window->screen();
-    if (window->isModal() || !screen || !RoomFor(place.size(), taken, screen->availableGeometry()))
+    if (window->isModal() || !screen)
         return faults;
+    const bool room = RoomFor(place.size(), taken, screen->availableGeometry());
     for (const TakenPlace& t : taken)
-        if (t.place.intersects(place))
+        if (t.place.intersects(place) && (room || t.name == QLatin1String("the menu bar")))
             faults << QStringLiteral("%1: over %2 (%3,%4 %5x%6 meets %7,%8 %9x%10)")
                           .arg(windowKey, t.name)
                           .arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height())

@@ -36,9 +36,9 @@ struct TakenPlace {
 // windows as the workspace shows them.
 std::vector<TakenPlace> TakenPlaces(const QWidget* window);
 
-// "<window key>: over <place>" for each place a window that is not modal meets
-// while a place
-// of its size inside the screen's available area meets none of them;
+// "<window key>: over <place>" for each place a window that is not modal meets:
+// the menu bar always, the others while a place of its size inside the
+// screen's available area meets none of them;
 // "<window key>: title cut" when its frame is too narrow for its title and
 // the window manager's buttons.
 QStringList PlaceFaults(QWidget* window, const QString& windowKey, const std::vector<TakenPlace>& taken);
