@@ -199,8 +199,10 @@ TEST_F(WideScreenLayoutTest, EveryToolWindowFitsAndKeepsOffTheWork)
     ASSERT_NE(menu, nullptr);
     click(menu->rzbitbtnOld);
     look(menu, QStringLiteral("color way"));
+    click(menu->sbPrint);
     click(menu->rzbitbtnNew);
     look(menu, QStringLiteral("multi color way"));
+    click(menu->sbPrint);
     closeTools();
 
     // LumWork from the View menu.
