@@ -228,6 +228,9 @@ TEST_F(WideScreenLayoutTest, FullColourToolWindowsFitAndKeepOffTheWork)
     openTool(TToolTag::sb3D);
     ASSERT_NE(Menu3DForm, nullptr);
     click(Menu3DForm->sbMFabric);
+    look(Menu3DForm, QStringLiteral("fabric page"));
+    click(Menu3DForm->sbMGrid);
+    look(Menu3DForm, QStringLiteral("grid page"));
     closeTools();
 
     EXPECT_GT(looked.size(), 15u);
