@@ -9,10 +9,10 @@
 // largest frame seen; a window first placed on such a guess is placed again
 // once, when its real frame is known.
 //
-// Every other time a tool window comes on screen (not at the place the user
-// left it), wherever it was put, it is moved to the nearest place clear of
-// the other tool windows and of the document windows the workspace shows,
-// when there is such a place; else clear of the tool windows alone. A tool window that grows pushes the tool
+// Each time a tool window comes on screen anywhere but at the place the
+// user left it, wherever it was put, it is moved to the nearest place clear
+// of the other tool windows and of the document windows the workspace
+// shows, when there is such a place; else clear of the tool windows alone. A tool window that grows pushes the tool
 // windows it comes to cover below it down.
 #pragma once
 
