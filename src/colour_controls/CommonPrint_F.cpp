@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,9 @@ namespace {
 constexpr int CommonOK = 7;
 constexpr int CommonCancel = 8;
 constexpr int CommonPrintOptions = 96;
+// What a window manager's title bar holds besides the title: the window's
+// icon, its buttons and their margins.
+constexpr int TitleBarButtons = 116;
 constexpr int CommonPrinter = 97;
 constexpr int CommonMethod = 98;
 constexpr int CommonCopies = 99;
@@ -45,6 +49,10 @@ TCommonPrintForm::TCommonPrintForm(QWidget* owner) : QDialog(owner)
     ApplyProgramFont(this);
     ExecModal = [](QDialog& dialog) { return dialog.exec(); };
     setWindowTitle(CommonStrings.GetString(CommonPrintOptions));
+    // Its controls alone would leave the title bar too narrow for the title
+    // in a window manager's bold title font.
+    setMinimumWidth(QFontMetrics(QFont(QStringLiteral("Sans"), 9, QFont::Bold)).horizontalAdvance(windowTitle())
+        + TitleBarButtons);
     auto* grid = new QGridLayout(this);
     lbPrinter = new QLabel(this);
     lbPrinter->setObjectName(QStringLiteral("lbPrinter"));

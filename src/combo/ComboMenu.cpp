@@ -5,6 +5,7 @@
 #include "colour_controls/DIB256Palette.h"
 #include "combo/ColorWayFile.h"
 #include "combo/ComboFile.h"
+#include "combo/ComboGlyphs.h"
 #include "combo/ComboForms.h"
 #include "combo/ComboWriteBack.h"
 #include "combo/HuePanel.h"
@@ -74,6 +75,7 @@ QToolButton* toolButton(QWidget* parent, const QString& name, const QString& tex
     b->setText(text);
     b->setToolTip(text);
     b->setGeometry(at);
+    SetComboGlyph(b);
     return b;
 }
 

@@ -14,12 +14,14 @@
 #include "imaging/WorkArea.h"
 #include "palette/PaletteForm.h"
 #include "tools/MainMenu.h"
+#include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QLocale>
+#include <QMenuBar>
 #include <QSlider>
 #include <QTimer>
 
@@ -108,11 +110,10 @@ void TNewGroupingForm::InitForm(int)
         ++openCount;
         ready = true;
         panning = false;
-        move(0, 0);
         if (QWidget* frame = parentWidget()) {
-            const int palette = PaletteForm && PaletteForm->isVisible() ? PaletteForm->width() : 0;
-            resize(std::max(1, frame->width() - palette - 3), std::max(1, frame->height() - 45));
+            placeBesideToolColumn(*frame);
         } else {
+            move(0, 0);
             resize(screen()->size().width(), screen()->size().height() - 50);
             setWindowState(Qt::WindowMaximized);
         }
@@ -121,6 +122,29 @@ void TNewGroupingForm::InitForm(int)
     }
     UpdateScrollRanges();
     showClock();
+}
+
+// The workspace covers the frame below its menu bar, short of the tool
+// windows standing at the frame's right (overview, pen and palette windows),
+// which stay above it.
+void TNewGroupingForm::placeBesideToolColumn(const QWidget& frame)
+{
+    constexpr int Gap = 3;
+    QRect place(frame.mapToGlobal(QPoint(0, 0)), QSize(frame.width(), std::max(1, frame.height() - 45)));
+    if (MainForm && MainForm->menuBar() && MainForm->menuBar()->isVisible())
+        place.setTop(std::max(place.top(), MainForm->menuBar()->mapToGlobal(QPoint(0, MainForm->menuBar()->height())).y()));
+    if (MainForm)
+        for (const QWidget* tool : { MainForm->ToolWindows.FullView.data(), MainForm->ToolWindows.PenManager.data(),
+                 MainForm->ToolWindows.PenAndNaviTab.data(), MainForm->ToolWindows.Palette.data() })
+            if (tool && tool->isVisible() && tool->isWindow()) {
+                const QRect outer = tool->frameGeometry();
+                if (outer.center().x() > place.center().x() && outer.intersects(place))
+                    place.setRight(std::min(place.right(), outer.left() - 1 - Gap));
+            }
+    // The window manager's frame goes round the inside.
+    const QSize frameSize = isVisible() ? frameGeometry().size() - size() : QSize();
+    move(place.topLeft());
+    resize(std::max(1, place.width() - frameSize.width()), std::max(1, place.height() - frameSize.height()));
 }
 
 bool TNewGroupingForm::initBitmaps()

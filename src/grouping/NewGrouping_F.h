@@ -108,6 +108,7 @@ public:
 
     // ---- life cycle ----
     bool initBitmaps();
+    void placeBesideToolColumn(const QWidget& frame);
     // The status bar's size, resolution and zoom for a working image.
     void ShowSizeStatus(int32_t width, int32_t height);
     void FreeBitmaps();

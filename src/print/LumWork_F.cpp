@@ -23,11 +23,14 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -68,12 +71,17 @@ TLumWork::TLumWork(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window), mainW
         return sheet.Print(printer, copies, centred, language);
     };
     buildControls();
-    // FormCreate: the window over the main window, 70 less high.
+    // FormCreate: the window over the main window, 70 less high; it leaves
+    // the main window's menu bar shown, its own title bar below it.
     if (mainWindow_) {
         const QRect frame = mainWindow_->geometry();
-        setGeometry(std::clamp(frame.left(), 0, std::max(0, frame.left() + frame.width())),
-            std::clamp(frame.top(), 0, std::max(0, frame.top() + frame.height())), frame.width(),
-            std::max(200, frame.height() - 70));
+        int top = std::clamp(frame.top(), 0, std::max(0, frame.top() + frame.height()));
+        if (const auto* main = qobject_cast<const QMainWindow*>(mainWindow_); main && main->menuBar()) {
+            const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
+            top = std::max(top, frame.top() + main->menuBar()->geometry().bottom() + 1 + titleBar);
+        }
+        setGeometry(std::clamp(frame.left(), 0, std::max(0, frame.left() + frame.width())), top, frame.width(),
+            std::max(200, frame.top() + frame.height() - 70 - top));
     } else {
         resize(900, 700);
     }

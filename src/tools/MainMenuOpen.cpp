@@ -23,6 +23,10 @@ struct ToolInfo {
 
 using P = TToolPlacement;
 
+// The width of a form whose title (with a window manager's buttons) or
+// widest panel takes more than the palette's width.
+constexpr int WideForm = 232;
+
 // By tool id.
 const std::array<ToolInfo, ToolIdCount>& toolTable()
 {
@@ -52,11 +56,11 @@ const std::array<ToolInfo, ToolIdCount>& toolTable()
         s[tiJacquard] = { -1, 'M', 19, 0, {}, true };
         s[tiUndo] = { tfUndo, 'C', 30, 0, {}, true };
         s[tiPatternRepeat] = { tfPatternRepeat, 'M', 10 };
-        s[ti3DMapping] = { tf3DMapping, 'M', 11 };
+        s[ti3DMapping] = { tf3DMapping, 'M', 11, 0, { P::Standard, WideForm } };
         s[tiShadow] = { -1, 'M', 22 };
-        s[tiAfter] = { tfAfter, 'M', 23 };
+        s[tiAfter] = { tfAfter, 'M', 23, 0, { P::Standard, WideForm } };
         s[tiVector] = { -1, 'M', 76, 0, {}, true };
-        s[tiImageAssemble] = { -1, 'M', 75 };
+        s[tiImageAssemble] = { -1, 'M', 75, 0, { P::Standard, WideForm } };
         s[tiReflection] = { tfClear, 'M', 77 };
         return s;
     }();
@@ -251,6 +255,10 @@ void TMainMenuForm::placeForm(QWidget* form, const TToolPlacement& rule)
     if (rule.Width < 0 && isWindow() && form->isWindow())
         size.rwidth() -= frameGeometry().width() - width();
     form->resize(size);
+    // A form that fits itself to the panel it shows keeps the width it
+    // opened with, and its title with it.
+    if (rule.Width != 0 && size.width() <= form->maximumWidth())
+        form->setMinimumWidth(size.width());
     moveInMain(form, rect);
 }
 

@@ -7,7 +7,10 @@
 #include <QEvent>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QScreen>
 
 #include <algorithm>
@@ -20,6 +23,14 @@ constexpr int Gap = 8;
 QRect outerPlace(const QWidget& window)
 {
     return window.frameGeometry();
+}
+
+// Whether windows get frames from a window manager: not on the platforms
+// that draw no windows.
+bool windowManagerFrames()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
 bool frameKnown(const QWidget& window)
@@ -106,6 +117,40 @@ QRect TToolWindowPlaces::FreePlace(const QRect& want, const QList<QRect>& taken,
     return want;
 }
 
+QRect TToolWindowPlaces::NearestFreePlace(const QRect& want, const QList<QRect>& taken, const QRect& area, int gap)
+{
+    const auto clear = [&](const QRect& place) {
+        return area.contains(place) && std::none_of(taken.begin(), taken.end(), [&](const QRect& t) {
+            return t.adjusted(-gap, -gap, gap, gap).intersects(place);
+        });
+    };
+    if (clear(want))
+        return want;
+    // The nearest free place, when there is one, lies with each of its
+    // edges on an edge of the area or `gap` off an edge of a taken place,
+    // or in the column or row `want` stands in.
+    QList<int> xs { want.left(), area.left(), area.right() + 1 - want.width() };
+    QList<int> ys { want.top(), area.top(), area.bottom() + 1 - want.height() };
+    for (const QRect& t : taken) {
+        xs << t.right() + 1 + gap << t.left() - gap - want.width();
+        ys << t.bottom() + 1 + gap << t.top() - gap - want.height();
+    }
+    QRect best;
+    qint64 bestDistance = 0;
+    for (const int x : xs)
+        for (const int y : ys) {
+            const QRect place(QPoint(x, y), want.size());
+            const qint64 dx = x - want.left();
+            const qint64 dy = y - want.top();
+            const qint64 distance = dx * dx + dy * dy;
+            if ((best.isNull() || distance < bestDistance) && clear(place)) {
+                best = place;
+                bestDistance = distance;
+            }
+        }
+    return best;
+}
+
 QRect TToolWindowPlaces::DocumentArea(const QRect& area, const QList<QRect>& tools, int gap)
 {
     int left = area.left();
@@ -151,6 +196,13 @@ bool TToolWindowPlaces::eventFilter(QObject* watched, QEvent* event)
     auto* window = qobject_cast<QWidget*>(watched);
     if (!watches(window))
         return false;
+    if (type == QEvent::Resize && window->isVisible()) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->oldSize().isValid() && resize->size().height() > resize->oldSize().height()) {
+            const QRect outer = outerEstimate(*window);
+            pushBelow(*window, QRect(outer.topLeft(), outer.size() - (resize->size() - resize->oldSize())));
+        }
+    }
     if (type == QEvent::Show) {
         comeOnScreen(*window);
     } else if (window->isVisible() || type == QEvent::Hide) {
@@ -166,6 +218,7 @@ bool TToolWindowPlaces::eventFilter(QObject* watched, QEvent* event)
 void TToolWindowPlaces::comeOnScreen(QWidget& window)
 {
     const QString name = window.objectName();
+    bool userPlace = false;
     if (!restored_.contains(name)) {
         restored_.insert(name);
         order_.insert(name, ++shown_);
@@ -175,6 +228,7 @@ void TToolWindowPlaces::comeOnScreen(QWidget& window)
                 window.resize(
                     (window.size() + saved->size() - outerPlace(window).size()).expandedTo(window.minimumSizeHint()));
             moveOuter(window, saved->topLeft());
+            userPlace = true;
         } else {
             openNaturalSize(window);
             placedHere_.insert(name);
@@ -184,7 +238,71 @@ void TToolWindowPlaces::comeOnScreen(QWidget& window)
         }
     }
     fit(window);
+    if (!userPlace)
+        keepOffTheWork(window);
     remember(window);
+}
+
+// The outer places of the tool windows on screen besides `window`.
+QList<QRect> TToolWindowPlaces::otherToolWindows(const QWidget& window) const
+{
+    QList<QRect> places;
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (other != &window && other->isVisible() && watches(other))
+            places << outerEstimate(*other);
+    return places;
+}
+
+// The document windows as the workspace shows them, on screen.
+QList<QRect> TToolWindowPlaces::shownDocuments() const
+{
+    QList<QRect> places;
+    const auto* area = frame_.findChild<QMdiArea*>();
+    if (!area || !frame_.isVisible())
+        return places;
+    const QRect shown(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+    for (const QMdiSubWindow* sub : area->subWindowList())
+        if (sub->isVisible() && !sub->isMinimized())
+            if (const QRect place = QRect(sub->mapToGlobal(QPoint(0, 0)), sub->size()) & shown; !place.isEmpty())
+                places << place;
+    return places;
+}
+
+// Moves a window that comes on screen over another tool window or a
+// design to the nearest place clear of them; over a design only when the
+// screen has no such place, never over another tool window while it has
+// one clear of those.
+void TToolWindowPlaces::keepOffTheWork(QWidget& window)
+{
+    // Before any frame is known (the windows that come up with the frame)
+    // the places are guesses that would push windows onto each other; the
+    // frames' arrival places those windows apart.
+    if (frameGuess_.isNull() && !frameKnown(window) && windowManagerFrames())
+        return;
+    const QRect outer = outerEstimate(window);
+    const QRect area = screenArea();
+    const QList<QRect> tools = otherToolWindows(window);
+    QRect place = NearestFreePlace(outer, tools + shownDocuments(), area, Gap);
+    if (place.isNull())
+        place = NearestFreePlace(outer, tools, area, Gap);
+    if (!place.isNull() && place.topLeft() != outer.topLeft())
+        moveOuter(window, place.topLeft());
+}
+
+// A window that grew from `before` moves the tool windows it now covers
+// and did not before down below it, as far as the screen lets them.
+void TToolWindowPlaces::pushBelow(const QWidget& window, const QRect& before)
+{
+    const QRect grown = outerEstimate(window);
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == &window || !other->isVisible() || !watches(other))
+            continue;
+        const QRect place = outerEstimate(*other);
+        if (!place.intersects(grown) || place.intersects(before) || place.top() < before.top())
+            continue;
+        moveOuter(*other, QPoint(place.left(), grown.bottom() + 1 + Gap));
+        fit(*other);
+    }
 }
 
 // A laid-out window opens no smaller than its layout asks.

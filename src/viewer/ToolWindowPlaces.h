@@ -8,6 +8,12 @@
 // mapped, so until then a window's frame is taken to be as large as the
 // largest frame seen; a window first placed on such a guess is placed again
 // once, when its real frame is known.
+//
+// Each time a tool window comes on screen anywhere but at the place the
+// user left it, wherever it was put, it is moved to the nearest place clear
+// of the other tool windows and of the document windows the workspace
+// shows, when there is such a place; else clear of the tool windows alone. A tool window that grows pushes the tool
+// windows it comes to cover below it down.
 #pragma once
 
 #include <QHash>
@@ -42,6 +48,11 @@ public:
     // top of `want`. `want` itself when no such place is free.
     static QRect FreePlace(const QRect& want, const QList<QRect>& taken, const QRect& area, int gap);
 
+    // The place for `want` inside `area` nearest to it that meets none of
+    // `taken` and keeps `gap` pixels from them (`want` itself when it is
+    // clear); an empty rectangle when there is none.
+    static QRect NearestFreePlace(const QRect& want, const QList<QRect>& taken, const QRect& area, int gap);
+
     // The part of `area` left to document windows: between the tool windows
     // standing at its left and those standing at its right, `gap` pixels
     // from them. The whole of `area` when that part would be narrower than
@@ -65,6 +76,10 @@ private:
     void frameArrived(QWidget& window);
     bool placedLater(const QWidget& window, int from) const;
     void placeApart(QWidget& window);
+    void keepOffTheWork(QWidget& window);
+    void pushBelow(const QWidget& window, const QRect& before);
+    QList<QRect> otherToolWindows(const QWidget& window) const;
+    QList<QRect> shownDocuments() const;
     void learnFrame(const QWidget& window);
     QRect outerEstimate(const QWidget& window) const;
     QRect screenArea() const;

@@ -15,6 +15,7 @@
 #include "views/VQLayerImage.h"
 
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -46,7 +47,9 @@ TEST_F(GroupingWorkspaceEndToEndTest, OpensOnACopyOfTheSelectedRectangleAndClose
     ASSERT_NE(w.imageBitmap, nullptr);
     EXPECT_EQ(w.parentWidget(), MainForm) << "a child of the frame, over it";
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(w.pos(), QPoint(0, 0));
+    // At the frame's left, below its menu bar.
+    const QMenuBar* bar = MainForm->menuBar();
+    EXPECT_EQ(w.pos(), QPoint(MainForm->mapToGlobal(QPoint(0, 0)).x(), bar->mapToGlobal(QPoint(0, bar->height())).y()));
     EXPECT_EQ(w.imageBitmap->BitsPerPixel, 24);
     ASSERT_EQ(QSize(w.imageBitmap->Width, w.imageBitmap->Height), area.size());
     ASSERT_EQ(QSize(w.originalBitmap->Width, w.originalBitmap->Height), area.size());

@@ -2,6 +2,8 @@
 
 #include "ReachabilityWalk.h"
 
+#include "viewer/MainForm.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -9,11 +11,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +30,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 namespace lumora::test {
@@ -173,7 +179,95 @@ void placeFaults(QWidget* window, const QString& key, const QWidget* frame, QStr
     }
 }
 
+// Room a window manager takes in a title bar besides the title: the
+// window's icon and its minimize, maximize and close buttons with their
+// margins, as openbox's default theme draws them; its title font is a bold
+// sans of 8 points.
+constexpr int TitleBarButtons = 110;
+
+int titleWidth(const QWidget* window)
+{
+    QFont font(QStringLiteral("Sans"), 8, QFont::Bold);
+    return QFontMetrics(font).horizontalAdvance(window->windowTitle());
+}
+
 } // namespace
+
+std::vector<TakenPlace> TakenPlaces(const QWidget* window)
+{
+    std::vector<TakenPlace> taken;
+    if (!MainForm || !MainForm->isVisible())
+        return taken;
+    auto outside = [window](const QWidget* w) { return w && w->isVisible() && w != window && !w->isAncestorOf(window); };
+    if (QMenuBar* bar = MainForm->menuBar(); bar && bar->isVisible())
+        taken.push_back({ QStringLiteral("the menu bar"), QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()) });
+    const std::pair<const char*, QWidget*> tools[] = {
+        { "the tool palette", MainForm->ToolWindows.MainMenu },
+        { "the overview", MainForm->ToolWindows.FullView },
+        { "the pen window", MainForm->ToolWindows.PenManager },
+        { "the palette window", MainForm->ToolWindows.Palette },
+    };
+    for (const auto& [name, tool] : tools)
+        if (outside(tool) && tool->isWindow())
+            taken.push_back({ QLatin1String(name), tool->frameGeometry() });
+    if (QMdiArea* area = MainForm->ClientArea) {
+        const QRect shown(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+        for (QMdiSubWindow* sub : area->subWindowList())
+            if (outside(sub) && !sub->isMinimized()) {
+                const QRect place = QRect(sub->mapToGlobal(QPoint(0, 0)), sub->size()) & shown;
+                if (!place.isEmpty())
+                    taken.push_back({ QStringLiteral("the design %1").arg(sub->windowTitle()), place });
+            }
+    }
+    return taken;
+}
+
+bool RoomFor(QSize size, const std::vector<TakenPlace>& taken, const QRect& area)
+{
+    // A free place, when there is one, has its left edge at the area's or
+    // just right of a taken place (or its right edge at such a line), and
+    // the same for its top.
+    std::set<int> xs { area.left(), area.right() + 1 - size.width() };
+    std::set<int> ys { area.top(), area.bottom() + 1 - size.height() };
+    for (const TakenPlace& t : taken) {
+        xs.insert({ t.place.right() + 1, t.place.left() - size.width() });
+        ys.insert({ t.place.bottom() + 1, t.place.top() - size.height() });
+    }
+    for (const int x : xs)
+        for (const int y : ys) {
+            const QRect place(QPoint(x, y), size);
+            if (area.contains(place)
+                && std::none_of(taken.begin(), taken.end(), [&](const TakenPlace& t) { return t.place.intersects(place); }))
+                return true;
+        }
+    return false;
+}
+
+QStringList PlaceFaults(QWidget* window, const QString& windowKey, const std::vector<TakenPlace>& taken)
+{
+    QStringList faults;
+    if (!window || !window->isVisible() || !window->isWindow())
+        return faults;
+    const QRect place = window->frameGeometry();
+    if (titleWidth(window) + TitleBarButtons > place.width())
+        faults << QStringLiteral("%1: title cut: \"%2\" needs %3 of %4")
+                      .arg(windowKey, window->windowTitle())
+                      .arg(titleWidth(window) + TitleBarButtons)
+                      .arg(place.width());
+    // A modal dialog stands over the frame while the user answers it; the
+    // menu bar stays clear of every other window, room or not.
+    const QScreen* screen = window->screen();
+    if (window->isModal() || !screen)
+        return faults;
+    const bool room = RoomFor(place.size(), taken, screen->availableGeometry());
+    for (const TakenPlace& t : taken)
+        if (t.place.intersects(place) && (room || t.name == QLatin1String("the menu bar")))
+            faults << QStringLiteral("%1: over %2 (%3,%4 %5x%6 meets %7,%8 %9x%10)")
+                          .arg(windowKey, t.name)
+                          .arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height())
+                          .arg(t.place.x()).arg(t.place.y()).arg(t.place.width()).arg(t.place.height());
+    return faults;
+}
 
 QStringList LayoutFaults(QWidget* window, const QString& windowKey, const QWidget* frame)
 {

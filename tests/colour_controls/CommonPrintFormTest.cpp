@@ -8,6 +8,7 @@
 #include "platform/IniFile.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -114,3 +115,15 @@ TEST_F(CommonPrintFormTest, SetupRewritesThePrinterLabelConfirmedOrNot)
 }
 
 } // namespace
+
+// The dialog's controls alone make it narrower than its title needs beside
+// a window manager's buttons ("Print ... tions" under openbox, whose title
+// font is a bold sans of 8 points and whose buttons take 110 pixels).
+TEST_F(CommonPrintFormTest, TheWindowIsWideEnoughForItsTitle)
+{
+    TCommonPrintForm form;
+    form.show();
+    const int title = QFontMetrics(QFont(QStringLiteral("Sans"), 8, QFont::Bold)).horizontalAdvance(form.windowTitle());
+    EXPECT_FALSE(form.windowTitle().isEmpty());
+    EXPECT_GE(form.width(), title + 110) << form.windowTitle().toStdString();
+}

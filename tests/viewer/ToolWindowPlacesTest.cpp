@@ -47,6 +47,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, FreePlaceTest,
         FreePlaceCase { "where it stands when no place is free", QRect(0, 60, 1280, 500), { QRect(0, 60, 1280, 900) },
             QRect(0, 60, 1280, 500) }));
 
+// Where a tool window that comes on screen over the design or another tool
+// window goes: the nearest place clear of them all, none when there is none.
+struct NearestCase {
+    const char* what;
+    QRect want;
+    QList<QRect> taken;
+    QRect expected;
+};
+
+class NearestFreePlaceTest : public ::testing::TestWithParam<NearestCase> {};
+
+TEST_P(NearestFreePlaceTest, MovesAsLittleAsItCan)
+{
+    const NearestCase& c = GetParam();
+    EXPECT_EQ(TToolWindowPlaces::NearestFreePlace(c.want, c.taken, Screen, Gap), c.expected) << c.what;
+}
+
+// A palette at the left, a design beside it, tool windows at the right.
+const QRect Palette(8, 60, 204, 102);
+const QRect Design(224, 20, 832, 652);
+const QRect Column(1068, 60, 212, 400);
+
+INSTANTIATE_TEST_SUITE_P(Cases, NearestFreePlaceTest,
+    ::testing::Values(
+        NearestCase { "clear where it stands", QRect(8, 170, 200, 300), { Palette, Design }, QRect(8, 170, 200, 300) },
+        NearestCase { "below the design rather than over it", QRect(8, 170, 380, 300), { Palette, Design },
+            QRect(8, 680, 380, 300) },
+        NearestCase { "off the palette it was put on", QRect(4, 30, 200, 100), { Palette, Design, Column },
+            QRect(4, 170, 200, 100) },
+        NearestCase { "a step aside in its column when it is too tall for below", QRect(8, 170, 210, 600),
+            { Palette, Design }, QRect(6, 170, 210, 600) },
+        NearestCase { "below the column at the right", QRect(1068, 100, 212, 300), { Design, Column },
+            QRect(1068, 468, 212, 300) },
+        NearestCase { "none when the screen has no such place", QRect(8, 170, 700, 700), { Palette, Design, Column },
+            QRect() }));
+
 struct DocumentAreaCase {
     const char* what;
     QList<QRect> tools;
