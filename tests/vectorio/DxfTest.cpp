@@ -187,6 +187,8 @@ TEST(DxfImport, ContinuousLayersAreSolid)
         const TVecList list = imported(row.text, 100);
         ASSERT_EQ(list.size(), 1u) << row.name;
         EXPECT_EQ(list[0]->DashStyle, row.dash) << row.name;
+    }
+}
 
 TEST(DxfImport, APolylineOfTwoVerticesIsOneStraightSegment)
 {
