@@ -30,6 +30,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
@@ -139,6 +140,7 @@ TFabric3DForm::TFabric3DForm(TMenu3DForm* tool) : QWidget(MainForm ? static_cast
     lvSelect->setFixedHeight(TagH);
     connect(lvSelect, &QListWidget::itemClicked, this, [this] { lvSelectClick(); });
     connect(lvSelect, &QListWidget::itemDoubleClicked, this, [this] { lvSelectDblClick(); });
+    lvSelect->viewport()->installEventFilter(this);
     layout->addWidget(selectedCaption);
     layout->addWidget(lvSelect);
     RzPageControl = new QTabWidget(this);
@@ -387,6 +389,13 @@ void TFabric3DForm::FormShow()
     seAveTie->setEnabled(cbEffect->isChecked());
     loading_ = false;
     cbSizeChange();
+    // Fitting points need grids and are not placed on copies.
+    cbPoint->setEnabled(d->GridCount >= 1 && d->CopyCount == 0);
+    {
+        const QSignalBlocker blocker(cbPoint);
+        cbPoint->setChecked(d->ShowFittingPoints != 0);
+    }
+    HideFittingPoint();
     rebuildSelectList();
     int groups = 0;
     for (int k = 0; k < SlotCount; ++k) {
@@ -606,13 +615,18 @@ void TFabric3DForm::sbSimulationClick()
         return;
     }
     HideFittingPoint();
+    ensureCanvasMask();
+    CopyFittingUsed = false;
     if (sbStandard->isChecked()) {
-        if (d->CopyCount < 1)
+        if (d->CopyCount < 1) {
             tool_->t_3d_simulation(d->ShowFittingPoints != 0);
-        else
+        } else {
             tool_->t_3d_copy_simulation(0);
+            CopyFittingUsed = cbPoint->isChecked();
+        }
     } else if (sbSelect->isChecked()) {
         tool_->t_3d_copy_simulation(-1);
+        CopyFittingUsed = cbPoint->isChecked();
     }
     ProgressBar->setValue(0);
     tool_->sbMCopy->setEnabled(true);
