@@ -155,19 +155,23 @@ TEST_F(Mapping3DPanelsTest, MirroredDragsAndGridDeletionUndoInOneStep)
     QTest::mouseClick(tool->sbGUndo, Qt::LeftButton);
     EXPECT_EQ(data->GridCount, 2);
 
-    // At the grid limit a mirrored copy is refused and nothing changes.
+    // Mirrored copies up to the grid limit; one more is refused and
+    // changes nothing (the mirror button is off by then, the mode stays).
     QTest::mouseClick(tool->sbGDCreate, Qt::LeftButton);
-    while (data->GridCount < MaxGrids)
+    while (data->GridCount < MaxGrids - 1)
         drag({ 2, 2 }, { 40, 40 });
+    QTest::mouseClick(tool->sbGFMirror, Qt::LeftButton);
+    drag({ 20, 20 }, { 60, 90 }, Qt::ControlModifier);
+    ASSERT_EQ(data->GridCount, MaxGrids);
+    EXPECT_FALSE(tool->sbGFMirror->isEnabled());
     const int current = tool->Editor.CurrentGrid;
     const TGridData last = data->Grids[size_t(current)];
     MainImageForm->SetModified(false);
-    QTest::mouseClick(tool->sbGFMirror, Qt::LeftButton);
     drag({ 20, 20 }, { 60, 90 }, Qt::ControlModifier);
     EXPECT_EQ(data->GridCount, MaxGrids);
     EXPECT_EQ(data->Grids[size_t(current)], last) << "a refused copy leaves the grid unmirrored";
     EXPECT_FALSE(MainImageForm->Modified);
-    // Undo still steps back over the last grid made, not over the refusal.
+    // Undo steps back over the last copy, not over the refusal.
     QTest::mouseClick(tool->sbGUndo, Qt::LeftButton);
     EXPECT_EQ(data->GridCount, MaxGrids - 1);
 }
