@@ -681,14 +681,22 @@ void TFabric3DForm::RefreshPatternList(bool force)
     int index = 0;
     for (const QString& name : names) {
         ProgressBar->setValue(names.isEmpty() ? 0 : index++ * 100 / int(names.size()));
-        TUnionBitmap picture;
-        picture.PageFileOnDemand = true;
-        std::vector<uint8_t> rows;
-        int32_t stride = 0;
-        // A file the kit cannot read (a DXF drawing among them) is not listed.
-        if (LoadFabricPicture(QDir(CurrentFolder).filePath(name), picture) || !pictureRows(picture, rows, stride))
+        const QString path = QDir(CurrentFolder).filePath(name);
+        // Design files show the thumbnail they store; pictures are decoded.
+        QImage tag;
+        const TMessageCode stored = LoadFabricDesignTag(path, tag);
+        if (stored != NoError && stored != ErrNotAPicture)
             continue;
-        const QImage tag = thumbnail(rows.data(), stride, picture.Width, picture.Height);
+        if (stored == ErrNotAPicture) {
+            TUnionBitmap picture;
+            picture.PageFileOnDemand = true;
+            std::vector<uint8_t> rows;
+            int32_t stride = 0;
+            // A file the kit cannot read (a DXF drawing among them) is not listed.
+            if (LoadFabricPicture(path, picture) || !pictureRows(picture, rows, stride))
+                continue;
+            tag = thumbnail(rows.data(), stride, picture.Width, picture.Height);
+        }
         lvView->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(tag)), name));
         FileNames << name;
     }

@@ -5,15 +5,19 @@
 // copy window button and the size message in the canvas unit, the
 // "Fitting Point" box following the grids and copies, the photograph under
 // the grids while copies exist, a right click on a one-colour fabric
-// choosing its palette cell, and the clear mask the simulation makes.
+// choosing its palette cell, the clear mask the simulation makes, and
+// design files listed on the Pattern page by their stored thumbnails.
 #include "FrameInput.h"
 #include "FreshAccount.h"
 #include "Mapping3DColours.h"
 
 #include "colour_controls/DIB256Palette.h"
+#include "files/DesignSave.h"
+#include "files/FileType.h"
 #include "foundation/Configuration.h"
 #include "imaging/UnionBitmap.h"
 #include "mapping3d/Fabric3D_F.h"
+#include "mapping3d/FabricSource.h"
 #include "mapping3d/Menu3D_F.h"
 #include "palette/PaletteForm.h"
 #include "tools/MainMenu.h"
@@ -24,7 +28,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QImage>
 #include <QListWidget>
 #include <QSpinBox>
@@ -335,6 +341,45 @@ TEST_F(Mapping3DPanelsTest, FabricRightClickSimulationMaskAndTheCopyPage)
     QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
     QTest::mouseClick(tool->sbMCopy, Qt::LeftButton);
     EXPECT_TRUE(tool->sbCopyWindow->isEnabled());
+}
+
+TEST_F(Mapping3DPanelsTest, PatternPageListsDesignFilesByTheirStoredThumbnails)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    // A design and a copy whose picture is cut short: only its thumbnail,
+    // stored at the start, can still be read.
+    const QString folder = dir.filePath(QStringLiteral("designs"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(SaveToFile(MainImageForm->DesignRecord(), folder, QStringLiteral("cloth.tfc"), 2, ftTfc), NoError);
+    MainImageForm->TakeDesignRecord();
+    QFile whole(QDir(folder).filePath(QStringLiteral("cloth.tfc")));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QFile torn(QDir(folder).filePath(QStringLiteral("torn.tfc")));
+    ASSERT_TRUE(torn.open(QIODevice::WriteOnly));
+    torn.write(bytes.left(bytes.size() - 64));
+    torn.close();
+    TUnionBitmap picture;
+    ASSERT_NE(LoadFabricPicture(torn.fileName(), picture), NoError) << "the cut design does not decode";
+
+    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
+    TFabric3DForm* fabrics = tool->FabricForm;
+    ASSERT_NE(fabrics, nullptr);
+    fabrics->RzPageControl->setCurrentIndex(1);
+    pickItem(fabrics->FilterComboBox, 1);
+    fabrics->rzShellCombo->setFocus();
+    fabrics->rzShellCombo->selectAll();
+    QTest::keyClicks(fabrics->rzShellCombo, folder);
+    QTest::keyClick(fabrics->rzShellCombo, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(fabrics->lvView->count(), 2);
+    EXPECT_EQ(fabrics->lvView->item(0)->text(), QStringLiteral("cloth.tfc"));
+    EXPECT_EQ(fabrics->lvView->item(1)->text(), QStringLiteral("torn.tfc"));
+    // The stored thumbnail shows the photograph in its top-left corner.
+    const QImage tag = fabrics->lvView->item(1)->icon().pixmap(QSize(80, 100)).toImage();
+    EXPECT_EQ(tag.pixelColor(2, 2), QColor(0x40, 0xA0, 0x60));
 }
 
 } // namespace
