@@ -124,6 +124,14 @@ TPointI NeededSize(int32_t copies, TPointI window)
     return { columns * window.X, rows * window.Y };
 }
 
+QString NeededSizeText(TPointI size, int unit, int dpi)
+{
+    if ((unit != 1 && unit != 2) || dpi < 1)
+        return QString::asprintf("%d x %d ", size.X, size.Y);
+    const double scale = unit == 2 ? 2.54 / dpi : 1.0 / dpi;
+    return QString::asprintf("%f x %f ", size.X * scale, size.Y * scale);
+}
+
 TMessageCode MakeCopyBitmap(TData3D& data)
 {
     const T3DRect& win = data.CopyWindow;

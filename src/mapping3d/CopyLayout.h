@@ -7,6 +7,8 @@
 #include "foundation/MessageCode.h"
 #include "mapping3d/Data3D.h"
 
+#include <QString>
+
 class TUnionBitmap;
 
 namespace copylayout {
@@ -34,6 +36,9 @@ bool RemoveCopy(TData3D& data, int32_t index);
 // The canvas size that holds `copies` copies of the window in a square-ish
 // arrangement, for the message when they do not fit.
 TPointI NeededSize(int32_t copies, TPointI window);
+// That size in the canvas unit (0 dots, 1 inches, 2 centimetres at dpi),
+// followed by a blank.
+QString NeededSizeText(TPointI size, int unit, int dpi);
 
 // CopyBitmap (hue, lightness, saturation) of CopySize stretched from the
 // CopyWindow of BaseImage; 0 or 0x40000010 / 0x40000011.

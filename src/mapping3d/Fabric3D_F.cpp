@@ -32,6 +32,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
@@ -141,6 +142,7 @@ TFabric3DForm::TFabric3DForm(TMenu3DForm* tool) : QWidget(MainForm ? static_cast
     lvSelect->setFixedHeight(TagH);
     connect(lvSelect, &QListWidget::itemClicked, this, [this] { lvSelectClick(); });
     connect(lvSelect, &QListWidget::itemDoubleClicked, this, [this] { lvSelectDblClick(); });
+    lvSelect->viewport()->installEventFilter(this);
     layout->addWidget(selectedCaption);
     layout->addWidget(lvSelect);
     RzPageControl = new QTabWidget(this);
@@ -391,6 +393,13 @@ void TFabric3DForm::FormShow()
     seAveTie->setEnabled(cbEffect->isChecked());
     loading_ = false;
     cbSizeChange();
+    // Fitting points need grids and are not placed on copies.
+    cbPoint->setEnabled(d->GridCount >= 1 && d->CopyCount == 0);
+    {
+        const QSignalBlocker blocker(cbPoint);
+        cbPoint->setChecked(d->ShowFittingPoints != 0);
+    }
+    HideFittingPoint();
     rebuildSelectList();
     int groups = 0;
     for (int k = 0; k < SlotCount; ++k) {
@@ -622,13 +631,18 @@ void TFabric3DForm::sbSimulationClick()
         return;
     }
     HideFittingPoint();
+    ensureCanvasMask();
+    CopyFittingUsed = false;
     if (sbStandard->isChecked()) {
-        if (d->CopyCount < 1)
+        if (d->CopyCount < 1) {
             tool_->t_3d_simulation(d->ShowFittingPoints != 0);
-        else
+        } else {
             tool_->t_3d_copy_simulation(0);
+            CopyFittingUsed = cbPoint->isChecked();
+        }
     } else if (sbSelect->isChecked()) {
         tool_->t_3d_copy_simulation(-1);
+        CopyFittingUsed = cbPoint->isChecked();
     }
     ProgressBar->setValue(0);
     tool_->sbMCopy->setEnabled(true);
@@ -683,14 +697,22 @@ void TFabric3DForm::RefreshPatternList(bool force)
     int index = 0;
     for (const QString& name : names) {
         ProgressBar->setValue(names.isEmpty() ? 0 : index++ * 100 / int(names.size()));
-        TUnionBitmap picture;
-        picture.PageFileOnDemand = true;
-        std::vector<uint8_t> rows;
-        int32_t stride = 0;
-        // A file the kit cannot read (a DXF drawing among them) is not listed.
-        if (LoadFabricPicture(QDir(CurrentFolder).filePath(name), picture) || !pictureRows(picture, rows, stride))
+        const QString path = QDir(CurrentFolder).filePath(name);
+        // Design files show the thumbnail they store; pictures are decoded.
+        QImage tag;
+        const TMessageCode stored = LoadFabricDesignTag(path, tag);
+        if (stored != NoError && stored != ErrNotAPicture)
             continue;
-        const QImage tag = thumbnail(rows.data(), stride, picture.Width, picture.Height);
+        if (stored == ErrNotAPicture) {
+            TUnionBitmap picture;
+            picture.PageFileOnDemand = true;
+            std::vector<uint8_t> rows;
+            int32_t stride = 0;
+            // A file the kit cannot read (a DXF drawing among them) is not listed.
+            if (LoadFabricPicture(path, picture) || !pictureRows(picture, rows, stride))
+                continue;
+            tag = thumbnail(rows.data(), stride, picture.Width, picture.Height);
+        }
         lvView->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(tag)), name));
         FileNames << name;
     }

@@ -48,6 +48,9 @@ public:
     void sbSimulationClick();
     void lvSelectClick();
     void lvSelectDblClick();
+    // A right click on fabric `row` of the selected list: a fabric of one
+    // palette colour makes that colour's cell the palette window's choice.
+    void lvSelectMouseDown(Qt::MouseButton button, int row);
     // The Pattern page.
     void RefreshPatternList(bool force);
     void SetFolder(const QString& folder);
@@ -89,6 +92,9 @@ public:
     QString CurrentFolder;
     QStringList FileNames;
     bool ReplaceArmed = false;
+    // A copy simulation ran with "Fitting Point" checked; deleting the
+    // copies then runs the simulation again without fitting points.
+    bool CopyFittingUsed = false;
 
     // ---- controls (objectName = field name) ----
     QListWidget* lvSelect = nullptr;
@@ -138,6 +144,9 @@ public:
     QToolButton* sbOneColorPattern = nullptr;
     TPatternForm* PatternView = nullptr;  // owned
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildGroupPage(QWidget* page);
     void buildPatternPage(QWidget* page);
@@ -149,6 +158,8 @@ private:
     void rebuildSelectList();
     void updateButtons();
     bool storeFabric(TFabricData fabric);
+    // A clear 1-bit view mask of the image's size when the canvas has none.
+    void ensureCanvasMask();
     void reportFailure(TMessageCode code, const char* method, int line);
 
     TMenu3DForm* tool_;

@@ -4,11 +4,15 @@
 #include "files/DesignFileHeader.h"
 #include "files/FileType.h"
 #include "files/SarvikFile.h"
+#include "files/SarvikTag.h"
+#include "files/SearchFile.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/VQBitmap.h"
 #include "platform/kit/KitColor.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QString>
 #include <array>
 #include <cstring>
@@ -35,6 +39,20 @@ TMessageCode LoadFabricPicture(const QString& path, TUnionBitmap& image)
         }
         image.SetPalette(0, 256, quads.data());
     }
+    return NoError;
+}
+
+TMessageCode LoadFabricDesignTag(const QString& path, QImage& tag)
+{
+    const uint8_t type = GetFileTypeFromExt(FileExtension(path).toLower());
+    if (type != ftVaz && type != ftTfc && type != ftKnt && type != ftWea)
+        return ErrNotAPicture;
+    TFileInfor entry;
+    if (const TMessageCode code = LoadFromSarvikTag(path, QFileInfo(path).size(), entry, type))
+        return code;
+    if (!entry.Thumbnail || entry.Thumbnail->isNull())
+        return ErrReadFile;
+    tag = *entry.Thumbnail;
     return NoError;
 }
 

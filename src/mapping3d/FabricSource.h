@@ -11,12 +11,17 @@ class TUnionBitmap;
 constexpr int32_t OneColorFabricWidth = 1248;
 constexpr int32_t OneColorFabricHeight = 1760;
 
+class QImage;
 class QString;
 
 // Loads a design file (".vaz", ".tfc", ".knt", ".wea") or a raster file
 // through the kit into image. A design file's palette goes to a palette of
 // its own: the canvas palette is never touched. 0 or the failure's code.
 TMessageCode LoadFabricPicture(const QString& path, TUnionBitmap& image);
+// The thumbnail a design file (".vaz", ".tfc", ".knt", ".wea") stores,
+// read without decoding the design: 0, ErrNotAPicture for any other file,
+// or the failure's code.
+TMessageCode LoadFabricDesignTag(const QString& path, QImage& tag);
 // From B,G,R rows of width x height at stride; false without memory.
 bool MakeFabricFromRows(const uint8_t* rows, int32_t stride, int32_t width, int32_t height, TFabricData& out);
 // From a picture of any depth (converted to 24 bits on a copy); 0 or

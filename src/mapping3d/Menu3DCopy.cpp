@@ -4,6 +4,7 @@
 #include "mapping3d/Menu3D_F.h"
 
 #include "colour/Palette.h"
+#include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/WaitCursor.h"
 #include "imaging/UnionBitmap.h"
@@ -16,6 +17,9 @@
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
 
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -104,8 +108,8 @@ void TMenu3DForm::CopyButtonClick(QToolButton* sender)
         if (sender == sbNormal
             && int64_t(image->Width / win.Width) * (image->Height / win.Height) < seCount->value() + 1) {
             const TPointI needed = copylayout::NeededSize(seCount->value() + 1, { win.Width, win.Height });
-            ShowPlainInformation(QStringLiteral("%1 x %2 %3").arg(needed.X).arg(needed.Y).arg(
-                StringTable.GetString(MtCanvasNeeded)));
+            ShowPlainInformation(copylayout::NeededSizeText(needed, c->UnitType, c->CanvasSize.DPI)
+                + c->GetUnitText() + QStringLiteral("  ") + StringTable.GetString(MtCanvasNeeded));
         } else {
             CopyMode = sender == sbNormal ? cmNormal : cmAuto;
             RunCopyLayout();
@@ -132,7 +136,8 @@ void TMenu3DForm::CopyButtonClick(QToolButton* sender)
         SelectedCopy = -1;
         // The canvas shows the photograph again, with the fabrics when any
         // slot has one.
-        if (!SlotsTakePart() || !t_3d_simulation(d->ShowFittingPoints != 0))
+        const bool fitting = FabricForm && FabricForm->cbPoint->isChecked() && !FabricForm->CopyFittingUsed;
+        if (!SlotsTakePart() || !t_3d_simulation(fitting))
             restorePhotograph();
         c->SetModified(true);
         if (FabricForm)
@@ -143,24 +148,78 @@ void TMenu3DForm::CopyButtonClick(QToolButton* sender)
         c->iMainImage->Invalidate();
 }
 
+namespace {
+
+// The base image (hue, lightness, saturation) of the canvas's size written
+// into the canvas image in RGB, row by row.
+bool writeBaseImage(const TData3D& d, TUnionBitmap& image)
+{
+    const int32_t w = image.Width, stride = kit::bytesPerLineFor(w, 24);
+    std::vector<uint8_t> row(static_cast<size_t>(stride), 0);
+    for (int32_t y = 0; y < image.Height; ++y) {
+        if (!d.BaseImage->GetRect(row.data(), stride, 0, y, w, y + 1))
+            return false;
+        kit::ConvertColorSpace(row.data(), row.data(), w, kit::ColorSpaceHls, kit::ColorSpaceBgr);
+        image.PutRect(row.data(), stride, 0, y, w, y + 1);
+    }
+    image.MarkAllChanged();
+    return true;
+}
+
+bool baseFits(const TData3D* d, const TUnionBitmap* image)
+{
+    return d && image && d->BaseImage && d->BaseImage->Width == image->Width
+        && d->BaseImage->Height == image->Height;
+}
+
+QString copiesTempPath() { return QDir(TempFolder).filePath(QStringLiteral("3d.tmp")); }
+
+} // namespace
+
 void TMenu3DForm::restorePhotograph()
 {
     TData3D* d = data();
     TUnionBitmap* image = canvas_ && canvas_->iMainImage ? canvas_->iMainImage->CurrentBitmap : nullptr;
-    if (!d || !image || !d->BaseImage || d->BaseImage->Width != image->Width
-        || d->BaseImage->Height != image->Height)
+    if (!baseFits(d, image) || !canvas_->SaveUndo(hkAll, TileRect { 0, 0, image->Width, image->Height }))
         return;
-    const int32_t w = image->Width, stride = kit::bytesPerLineFor(w, 24);
-    std::vector<uint8_t> row(static_cast<size_t>(stride), 0);
-    if (!canvas_->SaveUndo(hkAll, TileRect { 0, 0, w, image->Height }))
-        return;
-    for (int32_t y = 0; y < image->Height; ++y) {
-        if (!d->BaseImage->GetRect(row.data(), stride, 0, y, w, y + 1))
-            return;
-        kit::ConvertColorSpace(row.data(), row.data(), w, kit::ColorSpaceHls, kit::ColorSpaceBgr);
-        image->PutRect(row.data(), stride, 0, y, w, y + 1);
+    writeBaseImage(*d, *image);
+}
+
+bool TMenu3DForm::showPhotographOverCopies()
+{
+    TData3D* d = data();
+    TUnionBitmap* image = canvas_ && canvas_->iMainImage ? canvas_->iMainImage->CurrentBitmap : nullptr;
+    if (copiesInTemp_ || !d || d->CopyCount < 1 || !baseFits(d, image))
+        return true;
+    QFile file(copiesTempPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !image->SaveToStream(file, 2, false)) {
+        file.remove();
+        WriteErrorLog(ErrCreateFile, QStringLiteral("Menu3D_F"), QStringLiteral("TMenu3DForm::InitItem"), __LINE__);
+        ShowMessageCode(ErrCreateFile, mbOK);
+        return false;
     }
-    image->MarkAllChanged();
+    file.close();
+    copiesInTemp_ = true;
+    writeBaseImage(*d, *image);
+    RefreshImageViews();
+    return true;
+}
+
+void TMenu3DForm::restoreCopiedResult()
+{
+    if (!copiesInTemp_)
+        return;
+    copiesInTemp_ = false;
+    TUnionBitmap* image = canvas_ && canvas_->iMainImage ? canvas_->iMainImage->CurrentBitmap : nullptr;
+    QFile file(copiesTempPath());
+    if (image && file.open(QIODevice::ReadOnly)) {
+        if (!image->LoadFromStream(file, 2))
+            WriteErrorLog(ErrReadFile, QStringLiteral("Menu3D_F"), QStringLiteral("TMenu3DForm::CloseItem"), __LINE__);
+        image->MarkAllChanged();
+    }
+    file.close();
+    file.remove();
+    RefreshImageViews();
 }
 
 bool TMenu3DForm::RunCopyLayout()

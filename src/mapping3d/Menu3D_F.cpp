@@ -469,7 +469,8 @@ void TMenu3DForm::InitItem(int page)
         CopyPanel->show();
         TData3D* d = data();
         sbNormal->setEnabled(d && d->CopyWindow.Valid);
-        sbCopyWindow->setEnabled(true);
+        // A new copy window would not match the copies already laid out.
+        sbCopyWindow->setEnabled(!d || d->CopyCount == 0);
         if (c && c->iMainImage) {
             c->iMainImage->OnPaintZoom = [this](VQImage*, HDC dc) {
                 if (dc)
@@ -491,6 +492,9 @@ void TMenu3DForm::InitItem(int page)
     }
     GBasePanel->show();
     pnNewGrid->show();
+    // The grids are drawn over the photograph, not over the copies.
+    if (!showPhotographOverCopies())
+        return;
     dragging_ = false;
     if (c && c->iMainImage) {
         c->iMainImage->OnPaintZoom = [this](VQImage*, HDC dc) {
@@ -509,6 +513,7 @@ void TMenu3DForm::CloseItem()
         dragging_ = false;
         GBasePanel->hide();
         pnNewGrid->hide();
+        restoreCopiedResult();
         if (c && c->iMainImage) {
             c->iMainImage->OnPaintZoom = nullptr;
             c->iMainImage->Invalidate();
@@ -597,6 +602,7 @@ void TMenu3DForm::sbGDefineClick(QToolButton* sender)
     if (sender == sbGDCreate) {
         DefineOp = 0;
         sbGDCreate->setChecked(true);
+        UpdateDefineButtons();
         return;
     }
     clearModeButtons();
@@ -606,7 +612,7 @@ void TMenu3DForm::sbGDefineClick(QToolButton* sender)
         Editor.PreviousGrid();
     else if (sender == sbGDDelete) {
         reportSnapshot(Editor.Snapshot(), "TMenu3DForm::sbGDefineClick");
-        Editor.DeleteGrid();
+        Editor.DeleteGrid(false);
         if (canvas_)
             canvas_->SetModified(true);
     }
@@ -693,10 +699,16 @@ void TMenu3DForm::ComboBoxChange(QComboBox* sender)
     changed();
 }
 
-void TMenu3DForm::EditKeyDown(QSpinBox*)
+void TMenu3DForm::EditKeyDown(QSpinBox* sender)
 {
     NewCellWidth = eGIMWidth->value();
     NewCellHeight = eGIMHeight->value();
+    // Enter (the edit still has the focus, unlike on leaving it) hands the
+    // keys back to the canvas.
+    if (sender && sender->hasFocus() && MainForm && MainForm->FocusSink) {
+        MainForm->FocusSink->activateWindow();
+        MainForm->FocusSink->setFocus();
+    }
 }
 
 void TMenu3DForm::UpdateGridInfo()
@@ -707,6 +719,12 @@ void TMenu3DForm::UpdateGridInfo()
         eGIMWidth->setValue(NewCellWidth);
         eGIMHeight->setValue(NewCellHeight);
     }
+    // The next grid goes into a used group or the first free one after them.
+    int usedGroups = 0;
+    while (d && usedGroups < SlotCount && d->SlotGrids[size_t(usedGroups)].Count > 0)
+        ++usedGroups;
+    if (MakeGroup > usedGroups)
+        MakeGroup = 0;
     cbGIMGroup->setCurrentIndex(std::clamp(MakeGroup, 0, SlotCount - 1));
     if (!d || d->GridCount == 0) {
         lGINumber->setText(QString());
@@ -835,9 +853,11 @@ void TMenu3DForm::canvasUp(int x, int y)
                 canvas_->iMainImage->Invalidate();
         }
     } else if (GridMode == gmFunction && (FunctionOp == 1 || FunctionOp == 2) && !click) {
-        if (FunctionOp == 2)
-            Editor.FlipGrid(Editor.CurrentGrid, 1);
+        // The move takes the undo snapshot and, with Ctrl, makes the copy that
+        // is then mirrored; a refused move leaves everything as it was.
         done = Editor.MoveGrid(b.x() - a.x(), b.y() - a.y(), pressShift_ & Qt::ControlModifier);
+        if (done && FunctionOp == 2)
+            Editor.FlipGrid(Editor.CurrentGrid, 1);
     }
     dragPoint_ = TGridCell();
     if (done)

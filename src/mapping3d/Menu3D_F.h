@@ -247,6 +247,11 @@ private:
     void removeSelectedCopy();
     // The canvas image becomes the base image in RGB.
     void restorePhotograph();
+    // While the Grid page is shown over copies, the canvas shows the
+    // photograph and the copied result waits in "3d.tmp" of the temporary
+    // folder; false (told) when the file could not be written.
+    bool showPhotographOverCopies();
+    void restoreCopiedResult();
     void fittingClick(int x, int y);
     void canvasDoubleClick(int x, int y);
     void reportBase(TBaseResult result);
@@ -255,6 +260,7 @@ private:
 
     QPointer<TMainImageForm> canvas_;
     bool startFailed_ = false;
+    bool copiesInTemp_ = false;
     bool dragging_ = false;
     QPoint pressAt_;
     QPoint dragAt_;

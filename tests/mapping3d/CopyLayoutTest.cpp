@@ -87,6 +87,18 @@ TEST(CopyLayout, NeededSizeMessage)
     EXPECT_EQ(NeededSize(7, { 300, 300 }), (TPointI { 900, 900 }));
     EXPECT_EQ(NeededSize(5, { 300, 300 }), (TPointI { 900, 600 }));
     EXPECT_EQ(NeededSize(4, { 300, 300 }), (TPointI { 600, 600 }));
+    // In the canvas unit at its DPI; dots (and a unit without a DPI) stay whole.
+    const struct {
+        int unit, dpi;
+        const char* text;
+    } units[] = {
+        { 0, 100, "900 x 600 " },
+        { 1, 100, "9.000000 x 6.000000 " },
+        { 2, 100, "22.860000 x 15.240000 " },
+        { 1, 0, "900 x 600 " },
+    };
+    for (const auto& u : units)
+        EXPECT_EQ(NeededSizeText({ 900, 600 }, u.unit, u.dpi).toStdString(), u.text) << u.unit << " at " << u.dpi;
 }
 
 TEST(CopyLayout, CopyPictureMaskAndCanvas)
