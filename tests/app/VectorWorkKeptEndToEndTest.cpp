@@ -21,10 +21,10 @@ namespace {
 
 using namespace lumora::test;
 
-constexpr int SvgFilter = 18;  // entry of the frame's file manager type box
+constexpr int SvgTypeEntry = 18;  // entry of the frame's file manager type box
 
 // What the canvas shows of an object: kind, points, colour, shape flags.
-QString summaryOf(const TVecData& object)
+QString keptSummaryOf(const TVecData& object)
 {
     QString s = QStringLiteral("%1 %2 %3 %4 %5 |").arg(object.Kind).arg(object.Count).arg(object.LineColor)
                     .arg(object.Closed).arg(object.Children.size());
@@ -34,11 +34,11 @@ QString summaryOf(const TVecData& object)
 }
 
 // One line per object, bottom first.
-std::string summaries()
+std::string keptSummaries()
 {
     QStringList out;
     for (const auto& object : MainImageForm->VectorObjects())
-        out << summaryOf(*object);
+        out << keptSummaryOf(*object);
     return out.join('\n').toStdString();
 }
 
@@ -65,7 +65,7 @@ protected:
                 QComboBox* types = form.FilterComboBox;
                 types->setFocus();
                 QTest::keyClick(types, Qt::Key_Home);
-                for (int i = 0; i < SvgFilter; ++i)
+                for (int i = 0; i < SvgTypeEntry; ++i)
                     QTest::keyClick(types, Qt::Key_Down);
                 QApplication::processEvents();
                 ASSERT_GE(fmtest::rowOf(form, name), 0) << name.toStdString();
@@ -107,7 +107,7 @@ TEST_F(VectorWorkKept, RasterizeIsOneStepThatUndoGivesBackWithItsObjects)
     writeFile(designs + "/scene.svg", svgtest::svgOf(scene));
     openSvg("scene.svg");
     ASSERT_NE(MainImageForm, nullptr) << Messages.join('\n').toStdString();
-    const std::string drawn = summaries();
+    const std::string drawn = keptSummaries();
     ASSERT_EQ(MainImageForm->VectorObjects().size(), 9u);
     const std::vector<uint8_t> blank = pixels();
 
@@ -118,7 +118,7 @@ TEST_F(VectorWorkKept, RasterizeIsOneStepThatUndoGivesBackWithItsObjects)
 
     ASSERT_TRUE(enabledInMenu(*MainForm, MainForm->EditItem, MainForm->EUndoItem));
     ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->EditItem, MainForm->EUndoItem));
-    EXPECT_EQ(summaries(), drawn) << "one undo gives back every object as it was";
+    EXPECT_EQ(keptSummaries(), drawn) << "one undo gives back every object as it was";
     EXPECT_TRUE(pixels() == blank) << "and the pixels under them";
 
     ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->EditItem, MainForm->ERedoItem));
@@ -129,7 +129,7 @@ TEST_F(VectorWorkKept, RasterizeIsOneStepThatUndoGivesBackWithItsObjects)
     activateFrame(*MainForm);
     QTest::keyClick(MainImageForm->iMainImage, Qt::Key_Z, Qt::ControlModifier);
     QCoreApplication::processEvents();
-    EXPECT_EQ(summaries(), drawn);
+    EXPECT_EQ(keptSummaries(), drawn);
     EXPECT_TRUE(pixels() == blank);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
@@ -176,7 +176,7 @@ TEST_F(VectorWorkKept, SaveAsOffersSvgAndTheFileReopensWithTheSameObjects)
     click({ 210, 160 });
     key(Qt::Key_Return);
     ASSERT_EQ(objects().size(), 2u);
-    const std::string drawn = summaries();
+    const std::string drawn = keptSummaries();
 
     const QString path = designs + "/saved.svg";
     QStringList offered;
@@ -204,7 +204,7 @@ TEST_F(VectorWorkKept, SaveAsOffersSvgAndTheFileReopensWithTheSameObjects)
     openSvg("saved.svg");
     ASSERT_EQ(MainForm->MDIChildCount(), 2);
     EXPECT_EQ(MainImageForm->FileType, ftSvg);
-    EXPECT_EQ(summaries(), drawn);
+    EXPECT_EQ(keptSummaries(), drawn);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
