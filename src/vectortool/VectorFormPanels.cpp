@@ -106,8 +106,12 @@ void TVectorForm::UpdatePanels()
     menu.PopupArrange->setEnabled(selection);
     menu.PopupJoin->setEnabled(selection);
     menu.PopupAverage->setEnabled(selection);
-    // The floating copy follows the pointer in the object tools.
-    menu.ReverseCopy->setEnabled(selection && ToolMode == 2);
+    // The floating copy follows the pointer in the object tools; a copy
+    // already floating must be placed before another is made.
+    const bool floating = state.FloatingActive != 0;
+    menu.ReverseCopy->setEnabled(selection && ToolMode == 2 && !floating);
+    for (QWidget* copy : { static_cast<QWidget*>(btCopy), static_cast<QWidget*>(btReverseCopy) })
+        setAvailable(copy, selection && !floating);
     menu.PopupGroup->setEnabled(selection);
     const bool grouped = selection && edit.IsSelectionGrouped();
     menu.PopupGroup->setText(grouped ? UngroupCaption : GroupCaption);

@@ -7,6 +7,8 @@
 #include "VectorCanvasInput.h"
 
 #include "files/FileType.h"
+#include "foundation/Configuration.h"
+#include "foundation/StringTable.h"
 #include "vectorio/SvgScene.h"
 
 #include <QDir>
@@ -131,7 +133,10 @@ TEST_F(VectorWorkKept, RasterizeIsOneStepThatUndoGivesBackWithItsObjects)
     QCoreApplication::processEvents();
     EXPECT_EQ(keptSummaries(), drawn);
     EXPECT_TRUE(pixels() == blank);
-    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    // The scene's face is not installed here: the open asks once about it.
+    TStringTable strings;
+    strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("VecDraw"));
+    EXPECT_EQ(Messages, QStringList { strings.GetString(4) });
 }
 
 TEST_F(VectorWorkKept, ALineOfTypedLengthAndAngleStaysWhenTheToolChanges)
