@@ -12,7 +12,9 @@
 #include "viewer/MainForm.h"
 #include "viewer/NewCanvas.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -38,6 +40,9 @@ protected:
         setenv("TMPDIR", QFile::encodeName(scratch.file("tmp")).constData(), 1);
         for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
             unsetenv(name);
+        // The clipboard outlives a test in its process: what an earlier test
+        // copied would otherwise decide what Paste does here.
+        QGuiApplication::clipboard()->clear();
         previous_ = SetMessageDialogHandler([this](const TMessageRequest& request) {
             Messages << request.Text;
             MessageCaptions << request.Caption;
