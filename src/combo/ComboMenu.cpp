@@ -833,6 +833,24 @@ TMessageCode TComboMenu::comboSave(const QString& path, uint8_t storage)
         preview);
 }
 
+// The design resized to a stored combo's size and resolution; none when the
+// resize was refused (a size the program cannot hold, or 3D grids reaching
+// past it), with the design's size record as it was.
+TUnionBitmap* TComboMenu::takeStoredSize(const QSize& stored, uint16_t dpi)
+{
+    TMainImageForm* window = MainImageForm;
+    const CanvasSizeInfo before = window->CanvasSize;
+    if (dpi)
+        window->CanvasSize.DPI = dpi;
+    window->EnlargeCanvas(stored.width(), stored.height());
+    TUnionBitmap* image = window->iMainImage->CurrentBitmap;
+    if (image && image->Width == stored.width() && image->Height == stored.height())
+        return image;
+    window->CanvasSize = before;
+    window->UpdateStatusSize();
+    return nullptr;
+}
+
 TMessageCode TComboMenu::comboRead(const TFMReadParameter& parameter)
 {
     TMainImageForm* window = MainImageForm;
@@ -845,13 +863,14 @@ TMessageCode TComboMenu::comboRead(const TFMReadParameter& parameter)
     RefreshAllowed = true;
     const QSize stored = content.Image.size();
     const uint16_t dpi = content.Header.CanvasSize.DPI;
-    window->SaveUndo(THistoryKind(255), TileRect { 0, 0, image->Width, image->Height });
     if (stored.width() > image->Width || stored.height() > image->Height || (dpi && dpi != window->CanvasSize.DPI)) {
-        if (dpi)
-            window->CanvasSize.DPI = dpi;
-        window->EnlargeCanvas(std::max(stored.width(), image->Width), std::max(stored.height(), image->Height));
-        image = window->iMainImage->CurrentBitmap;
+        image = takeStoredSize(stored, dpi);
+        if (!image) {
+            RefreshAllowed = false;
+            return ComboSizeRefused;
+        }
     }
+    window->SaveUndo(THistoryKind(255), TileRect { 0, 0, image->Width, image->Height });
     window->Palette->Assign(content.Palette);
     window->ApplyPaletteToLayers();
     image->FillRect(window->BackgroundColorFor(8), 0, 0, image->Width, image->Height);

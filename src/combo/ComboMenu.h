@@ -19,6 +19,7 @@ class TComboForms;
 class THuePanel;
 class TNewColorWayForm;
 class TPalette;
+class TUnionBitmap;
 class TPlayBar;
 struct TFMReadParameter;
 
@@ -124,4 +125,5 @@ private:
     void comboStepDone();
     TMessageCode comboSave(const QString& path, uint8_t storage);
     TMessageCode comboRead(const TFMReadParameter& parameter);
+    TUnionBitmap* takeStoredSize(const QSize& stored, uint16_t dpi);
 };

@@ -10,6 +10,7 @@
 
 #include "colour/Palette.h"
 #include "colour_controls/ColorSelector.h"
+#include "combo/ComboFile.h"
 #include "combo/ComboForms.h"
 #include "combo/ComboMenu.h"
 #include "combo/HuePanel.h"
@@ -18,6 +19,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"
+#include "mapping3d/Data3D.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 
@@ -31,6 +33,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <cstring>
 
 namespace {
 
@@ -110,6 +113,26 @@ protected:
             codes.push_back(menu.Selector->GetCode(i));
         std::sort(codes.begin(), codes.end());
         return codes;
+    }
+    // A combo file of width x height at dpi: index 5 on its first row, 6
+    // below.
+    QString comboFile(const QString& name, QSize stored, uint16_t dpi)
+    {
+        QImage region(stored, QImage::Format_Indexed8);
+        region.fill(6);
+        std::memset(region.scanLine(0), 5, size_t(stored.width()));
+        TPalette palette;
+        for (int i = 0; i < 256; ++i)
+            palette.SetRGB(i, uint8_t(i), uint8_t(255 - i), 40);
+        TComboSheet sheet;
+        EXPECT_TRUE(sheet.Init({ 5, 6 }, palette));
+        CanvasSizeInfo size;
+        size.DPI = dpi;
+        SetCanvasSize(size, pkCustom, stored.width(), stored.height());
+        QImage preview(80, 100, QImage::Format_RGB888);
+        preview.fill(Qt::white);
+        EXPECT_EQ(SaveComboFile(dir.filePath(name), size, 0, palette, region, sheet, preview), 0u);
+        return name;
     }
     QTemporaryDir dir;
 };
@@ -639,6 +662,61 @@ TEST_F(ComboEndToEndTest, ClosingAFormAsksFirst)
     Messages.clear();
     ASSERT_TRUE(closeTool());
     EXPECT_TRUE(Messages.isEmpty()) << "no form open: no question";
+}
+
+TEST_F(ComboEndToEndTest, AComboReadTakesTheStoredSizeOrIsRefused)
+{
+    answerQuestions(mrOk);
+    const uint16_t dpi = MainImageForm->CanvasSize.DPI;
+    const uint16_t otherDpi = uint16_t(dpi == 300 ? 150 : 300);
+    struct Case {
+        const char* name;
+        QSize design, stored;
+        uint16_t fileDpi;
+        QPoint gridExtent;  // none when null
+        bool taken;
+    };
+    // The first design cannot grow to the larger of both sizes (too many
+    // dots) but takes the file's size; 3D grids keep the last from shrinking.
+    for (const Case& c : { Case { "narrow file on a wide design", { 50000, 10 }, { 10, 50000 }, dpi, {}, true },
+             Case { "another resolution, smaller", { 300, 200 }, { 100, 80 }, otherDpi, {}, true },
+             Case { "3D grids past the file's size", { 300, 200 }, { 100, 80 }, otherDpi, { 150, 120 }, false } }) {
+        SCOPED_TRACE(c.name);
+        newDesignOfSize(8, c.design.width(), c.design.height());
+        TMainImageForm* window = MainImageForm;
+        ASSERT_EQ(window->iMainImage->CurrentBitmap->Width, c.design.width());
+        if (!c.gridExtent.isNull()) {
+            auto* data = new TData3D;
+            data->GridCount = 1;
+            data->Grids[0].Points = { TCoordi { 1, c.gridExtent.x(), c.gridExtent.y() } };
+            window->Data3D = data;
+        }
+        const std::vector<uint8_t> before = imagePixels(*window->iMainImage->CurrentBitmap);
+        TComboMenu* menu = openMode(false);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_NE(menu->ComboForm, nullptr);
+        Messages.clear();
+        readThroughFileManager(menu->sbFile, dir.path(), comboFile(QStringLiteral("stored.cmb"), c.stored, c.fileDpi));
+
+        TUnionBitmap& image = *window->iMainImage->CurrentBitmap;
+        const std::vector<uint8_t> after = imagePixels(image);
+        if (c.taken) {
+            EXPECT_EQ(QSize(image.Width, image.Height), c.stored);
+            EXPECT_EQ(window->CanvasSize.DPI, c.fileDpi);
+            ASSERT_EQ(after.size(), size_t(c.stored.width()) * size_t(c.stored.height()));
+            EXPECT_EQ(after.front(), 5);
+            EXPECT_EQ(after[size_t(c.stored.width()) - 1], 5);
+            EXPECT_EQ(after[size_t(c.stored.width())], 6);
+            EXPECT_EQ(after.back(), 6);
+        } else {
+            EXPECT_TRUE(Messages.join('\n').contains(GetMessageText(ComboSizeRefused))) << Messages.join('\n').toStdString();
+            EXPECT_EQ(QSize(image.Width, image.Height), c.design);
+            EXPECT_EQ(window->CanvasSize.DPI, dpi);
+            EXPECT_EQ(QSize(window->CanvasSize.Width, window->CanvasSize.Height), c.design);
+            EXPECT_EQ(after, before) << "the design stays as it was";
+        }
+        ASSERT_TRUE(closeTool());
+    }
 }
 
 } // namespace
