@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 
+class QImage;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -125,5 +126,9 @@ private:
     void comboStepDone();
     TMessageCode comboSave(const QString& path, uint8_t storage);
     TMessageCode comboRead(const TFMReadParameter& parameter);
+    void saveModeUndo();
+    void savePool();
+    TMessageCode colorWayRead(const TFMReadParameter& parameter);
+    TMessageCode placeStoredImage(const QImage& stored, const TPalette& palette, uint16_t dpi);
     TUnionBitmap* takeStoredSize(const QSize& stored, uint16_t dpi);
 };

@@ -6,6 +6,8 @@
 #include "combo/PoolPick.h"
 #include "combo/ColorWayFile.h"
 #include "combo/WayTileLayout.h"
+#include "foundation/Configuration.h"
+#include "foundation/StringTable.h"
 #include "imaging/UnionBitmap.h"
 #include "palette/PaletteForm.h"
 #include "viewer/MainImage.h"
@@ -13,25 +15,95 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QMenu>
+#include <QPaintEvent>
+#include <QResizeEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QVBoxLayout>
 #include <cstring>
+
+namespace {
+
+// The chip box's height in the editor: two rows of chips.
+constexpr int ChipBoxHeight = 115;
+
+// The width a scroll area takes around a strip of stripWidth: its frame and
+// its vertical scroll bar.
+int stripAreaWidth(const QScrollArea* area, int stripWidth)
+{
+    return stripWidth + 2 * area->frameWidth() + area->verticalScrollBar()->sizeHint().width();
+}
+
+} // namespace
 
 TNewColorWayForm::TNewColorWayForm(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool)
 {
     setObjectName(QStringLiteral("NewColorWayForm"));
     setWindowTitle(tr("Multi Color Way"));
     auto* columns = new QHBoxLayout(this);
-    auto* left = new QVBoxLayout;
+    Splitter = new QSplitter(Qt::Horizontal, this);
+    Splitter->setObjectName(QStringLiteral("Splitter"));
+    Splitter->setChildrenCollapsible(false);
+    auto* left = new QWidget(Splitter);
+    auto* leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
     View = new TColorWayView(this);
     Chips = new TChipBox(this);
-    left->addWidget(View, 1);
-    left->addWidget(Chips);
+    ChipScrollBox = new QScrollArea(left);
+    ChipScrollBox->setObjectName(QStringLiteral("ChipScrollBox"));
+    ChipScrollBox->setWidgetResizable(true);
+    ChipScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ChipScrollBox->setWidget(Chips);
+    ChipScrollBox->setFixedHeight(ChipBoxHeight);
+    leftColumn->addWidget(View, 1);
+    leftColumn->addWidget(ChipScrollBox);
     Strip = new TWayStrip(this);
-    columns->addLayout(left, 1);
-    columns->addWidget(Strip);
+    ImageScrollBox = new QScrollArea(Splitter);
+    ImageScrollBox->setObjectName(QStringLiteral("ImageScrollBox"));
+    ImageScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ImageScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ImageScrollBox->setBackgroundRole(QPalette::Base);
+    ImageScrollBox->setWidget(Strip);
+    ImageScrollBox->setMinimumWidth(stripAreaWidth(ImageScrollBox, waytile::MinStripWidth));
+    Splitter->addWidget(left);
+    Splitter->addWidget(ImageScrollBox);
+    Splitter->setStretchFactor(0, 1);
+    Splitter->setStretchFactor(1, 0);
+    connect(Splitter, &QSplitter::splitterMoved, this, [this] {
+        Book.StripWidth = ImageScrollBox->width() - stripAreaWidth(ImageScrollBox, 0);
+        ArrangeWayTiles(true);
+    });
+    columns->addWidget(Splitter);
+    makeStripMenu();
     resize(720, 520);
+    ArrangeWayTiles(false);
+}
+
+void TNewColorWayForm::makeStripMenu()
+{
+    TStringTable texts;
+    texts.LoadStrings(BinFolder, LanguageName, QStringLiteral("NewColorWay"));
+    StripMenu = new QMenu(this);
+    StripMenu->setObjectName(QStringLiteral("StripMenu"));
+    const auto item = [this, &texts](const char* name, int text, auto handler) {
+        QAction* action = StripMenu->addAction(texts.GetString(text));
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    SelectAllItem = item("SelectAll", 2, [this] { SelectAllClick(); });
+    ReleaseAllItem = item("ReleaseAll", 3, [this] { ReleaseAllClick(); });
+    StripMenu->addSeparator();
+    ViewImageItem = item("ViewImage", 4, [this] { AllViewColorChipClick(true); });
+    ViewAllItem = item("ViewAll", 5, [this] { AllViewColorChipClick(false); });
+    ViewColorChipItem = item("ViewColorChip", 6, [this] { ViewColorChipClick(); });
+    StripMenu->addSeparator();
+    DeleteItem = item("Delete", 7, [this] { DeleteClick(); });
+    DeleteAllItem = item("DeleteAll", 8, [this] { DeleteAllClick(); });
 }
 
 TNewColorWayForm::~TNewColorWayForm()
@@ -153,8 +225,7 @@ void TNewColorWayForm::PopupSelectClick()
     if (!Initialised || !Book.AddWay(WorkImage))
         return;
     SelectedTiles.push_back(false);
-    Strip->updateGeometry();
-    Strip->update();
+    stripChanged();
 }
 
 void TNewColorWayForm::LoadWay(int i)
@@ -185,6 +256,75 @@ void TNewColorWayForm::NextAutoColorWay(uint8_t direction)
     ApplyWorkPalette();
 }
 
+void TNewColorWayForm::SelectAllClick()
+{
+    SelectedTiles.assign(Book.Ways.size(), true);
+    Strip->update();
+}
+
+void TNewColorWayForm::ReleaseAllClick()
+{
+    SelectedTiles.assign(Book.Ways.size(), false);
+    Strip->update();
+}
+
+void TNewColorWayForm::AllViewColorChipClick(bool imageOnly)
+{
+    StripView = imageOnly ? svImageOnly : svAll;
+    stripChanged();
+}
+
+void TNewColorWayForm::ViewColorChipClick()
+{
+    StripView = svChips;
+    stripChanged();
+}
+
+void TNewColorWayForm::DeleteClick()
+{
+    if (SelectedWay < 0 || SelectedWay >= int(Book.Ways.size()))
+        return;
+    Book.Ways.erase(Book.Ways.begin() + SelectedWay);
+    if (SelectedWay < int(SelectedTiles.size()))
+        SelectedTiles.erase(SelectedTiles.begin() + SelectedWay);
+    SelectedWay = -1;
+    stripChanged();
+}
+
+void TNewColorWayForm::DeleteAllClick()
+{
+    Book.Ways.clear();
+    SelectedTiles.clear();
+    SelectedWay = -1;
+    stripChanged();
+}
+
+void TNewColorWayForm::stripChanged()
+{
+    ArrangeWayTiles(false);
+    Strip->update();
+}
+
+void TNewColorWayForm::ArrangeWayTiles(bool snapWidth)
+{
+    int width = Book.StripWidth;
+    if (snapWidth)
+        width = waytile::SnapStripWidth(width);
+    if (width / waytile::ColumnPitch == 0)
+        width = waytile::MinStripWidth;
+    Book.StripWidth = width;
+    const int n = int(Book.Ways.size());
+    const int rows = (n + Strip->Columns() - 1) / Strip->Columns();
+    Strip->setFixedSize(width, std::max(rows * Strip->RowPitch() + 2, 1));
+    const int area = stripAreaWidth(ImageScrollBox, width);
+    const QList<int> sizes = Splitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    if (total > area)
+        Splitter->setSizes({ total - area, area });
+    else
+        ImageScrollBox->resize(area, ImageScrollBox->height());
+}
+
 TMessageCode TNewColorWayForm::SaveToFile(const QString& path, uint8_t storage)
 {
     QImage preview(80, 100, QImage::Format_RGB888);
@@ -210,10 +350,18 @@ TMessageCode TNewColorWayForm::SaveToFile(const QString& path, uint8_t storage)
 
 TMessageCode TNewColorWayForm::ReadColorWays(const QString& path)
 {
+    TColorWayBook book;
     QImage image;
-    if (TMessageCode code = ReadColorWayFile(path, Book, image))
+    if (TMessageCode code = ReadColorWayFile(path, book, image))
         return code;
-    WorkImage = image;
+    TakeColorWays(book, image, path);
+    return 0;
+}
+
+void TNewColorWayForm::TakeColorWays(TColorWayBook& book, const QImage& workImage, const QString& path)
+{
+    Book.Take(book);
+    WorkImage = workImage;
     TargetMarks.assign(size_t(Book.WorkColors.Count), false);
     TargetCount = 0;
     SelectedTiles.assign(Book.Ways.size(), false);
@@ -222,9 +370,8 @@ TMessageCode TNewColorWayForm::ReadColorWays(const QString& path)
     Initialised = true;
     showWorkPalette();
     ApplyWorkPalette();
-    Strip->updateGeometry();
+    ArrangeWayTiles(false);
     Strip->update();
-    return 0;
 }
 
 // ---- view ---------------------------------------------------------------------
@@ -324,9 +471,24 @@ void TColorWayView::mouseDoubleClickEvent(QMouseEvent* event)
 
 // ---- chips --------------------------------------------------------------------
 
-TChipBox::TChipBox(TNewColorWayForm* editor) : QWidget(editor), editor_(editor) { setMinimumHeight(115); }
+TChipBox::TChipBox(TNewColorWayForm* editor) : QWidget(editor), editor_(editor) {}
 
 int TChipBox::Columns() const { return std::max(width() / 36, 1); }
+
+int TChipBox::ContentHeight(int width) const
+{
+    const int columns = std::max(width / 36, 1);
+    const int rows = (editor_->Book.WorkColors.Count + columns - 1) / columns;
+    return rows * 55 + 8;
+}
+
+void TChipBox::resizeEvent(QResizeEvent*)
+{
+    // The scroll box scrolls once the chips need more rows than it shows.
+    const int height = ContentHeight(width());
+    if (minimumHeight() != height)
+        setMinimumHeight(height);
+}
 
 QRect TChipBox::ChipRect(int k, int columns) { return QRect((k % columns) * 36 + 8, (k / columns) * 55 + 8, 31, 31); }
 
@@ -370,13 +532,33 @@ void TChipBox::mousePressEvent(QMouseEvent* event)
 TWayStrip::TWayStrip(TNewColorWayForm* editor) : QWidget(editor), editor_(editor)
 {
     setFixedWidth(waytile::MinStripWidth);
+    setFocusPolicy(Qt::ClickFocus);
 }
+
+int TWayStrip::Columns() const { return std::max(editor_->Book.StripWidth / waytile::ColumnPitch, 1); }
+
+int TWayStrip::TileHeight() const
+{
+    const TColorWayBook& book = editor_->Book;
+    switch (editor_->StripView) {
+    case TNewColorWayForm::svImageOnly:
+        return std::max(book.ThumbHeight, 1);
+    case TNewColorWayForm::svChips:
+        return std::max(book.ChipTileHeight, 1);
+    default:
+        return std::max(book.ImageTileHeight, 1);
+    }
+}
+
+// The number above the frame, the frame 10 higher than the tile, then the
+// gap to the next row.
+int TWayStrip::RowPitch() const { return 25 + 22 + TileHeight(); }
 
 QRect TWayStrip::TileRect(int t) const
 {
-    const int height = std::max(editor_->Book.ImageTileHeight, 1);
-    const int pitch = 25 + 22 + height;
-    return QRect(12, t * pitch + 2 + 25 + 3 + 5, waytile::PictureWidth, height);
+    const int n = Columns();
+    return QRect((t % n) * waytile::ColumnPitch + 7 + 1 + 5, (t / n) * RowPitch() + 2 + 25 + 3 + 5, waytile::PictureWidth,
+        TileHeight());
 }
 
 int TWayStrip::TileAt(const QPoint& at) const
@@ -387,32 +569,46 @@ int TWayStrip::TileAt(const QPoint& at) const
     return -1;
 }
 
-void TWayStrip::paintEvent(QPaintEvent*)
+QImage TWayStrip::TilePicture(int t) const
+{
+    const TImageData& way = *editor_->Book.Ways[size_t(t)];
+    if (editor_->StripView == TNewColorWayForm::svChips)
+        return way.chipPicture;
+    return way.imagePicture.copy(0, 0, waytile::PictureWidth, TileHeight());
+}
+
+void TWayStrip::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
     for (int t = 0; t < int(editor_->Book.Ways.size()); ++t) {
         const QRect tile = TileRect(t);
+        if (!event->rect().intersects(tile.adjusted(-6, -33, 5, 5)))
+            continue;
         const bool selected = t < int(editor_->SelectedTiles.size()) && editor_->SelectedTiles[size_t(t)];
         p.setPen(selected ? QColor(Qt::blue) : QColor(Qt::black));
         p.setBrush(selected ? QColor(0xA6, 0xCA, 0xF0) : QColor(Qt::white));
         p.drawRect(tile.adjusted(-5, -5, 4, 4));
-        p.drawImage(tile.topLeft(), editor_->Book.Ways[size_t(t)]->imagePicture);
+        p.drawImage(tile.topLeft(), TilePicture(t));
         // The way's number, drawn as text.
         p.setPen(Qt::black);
-        p.drawText(QRect(tile.left() - 5, tile.top() - 33, 25, 25), Qt::AlignCenter, QString::number(t + 1));
+        p.drawText(QRect(tile.left() - 6, tile.top() - 33, 25, 25), Qt::AlignCenter, QString::number(t + 1));
     }
 }
 
 void TWayStrip::mousePressEvent(QMouseEvent* event)
 {
     const int t = TileAt(event->position().toPoint());
-    if (t < 0)
+    if (t >= 0) {
+        editor_->SelectedWay = t;
+        if (event->button() == Qt::LeftButton && t < int(editor_->SelectedTiles.size()))
+            editor_->SelectedTiles[size_t(t)] = !editor_->SelectedTiles[size_t(t)];
+        update();
+    }
+    if (event->button() != Qt::RightButton)
         return;
-    editor_->SelectedWay = t;
-    if (event->button() == Qt::LeftButton && t < int(editor_->SelectedTiles.size()))
-        editor_->SelectedTiles[size_t(t)] = !editor_->SelectedTiles[size_t(t)];
-    update();
+    editor_->DeleteItem->setEnabled(t >= 0);
+    editor_->StripMenu->popup(event->globalPosition().toPoint());
 }
 
 void TWayStrip::mouseDoubleClickEvent(QMouseEvent* event)

@@ -11,6 +11,10 @@
 #include <functional>
 #include <vector>
 
+class QAction;
+class QMenu;
+class QScrollArea;
+class QSplitter;
 class TColorSelector;
 class TChipBox;
 class TColorWayView;
@@ -45,8 +49,22 @@ public:
     void NextAutoColorWay(uint8_t direction);
     std::vector<int> Targets() const;
 
+    // The strip menu.
+    void SelectAllClick();
+    void ReleaseAllClick();
+    // "View Image" (imageOnly) and "View All".
+    void AllViewColorChipClick(bool imageOnly);
+    void ViewColorChipClick();
+    void DeleteClick();
+    void DeleteAllClick();
+    // Places the tiles in as many columns as the strip width holds; with
+    // snapWidth the width first snaps to whole columns.
+    void ArrangeWayTiles(bool snapWidth);
+
     TMessageCode SaveToFile(const QString& path, uint8_t storage);
     TMessageCode ReadColorWays(const QString& path);
+    // A read file's ways and working image, as ReadColorWays takes them.
+    void TakeColorWays(TColorWayBook& book, const QImage& workImage, const QString& path);
 
     TColorWayBook Book;
     QImage WorkImage;  // 8-bit, the design's indices
@@ -56,6 +74,8 @@ public:
     int SelectedWay = -1;
     std::vector<bool> SelectedTiles;
     TColorWayRun Run;
+    enum TStripView { svAll, svImageOnly, svChips };
+    TStripView StripView = svAll;
     bool Initialised = false;
     QString FileName;
 
@@ -67,12 +87,25 @@ public:
     TColorWayView* View = nullptr;
     TChipBox* Chips = nullptr;
     TWayStrip* Strip = nullptr;
+    QSplitter* Splitter = nullptr;  // the view and chips | the strip
+    QScrollArea* ChipScrollBox = nullptr;
+    QScrollArea* ImageScrollBox = nullptr;  // holds Strip
+    QMenu* StripMenu = nullptr;
+    QAction* SelectAllItem = nullptr;
+    QAction* ReleaseAllItem = nullptr;
+    QAction* ViewImageItem = nullptr;
+    QAction* ViewAllItem = nullptr;
+    QAction* ViewColorChipItem = nullptr;
+    QAction* DeleteItem = nullptr;
+    QAction* DeleteAllItem = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void showWorkPalette();
+    void makeStripMenu();
+    void stripChanged();
 };
 
 // The design through the working palette: left click picks the entry, a
@@ -107,22 +140,32 @@ public:
     explicit TChipBox(TNewColorWayForm* editor);
     static QRect ChipRect(int k, int columns);
     int Columns() const;
+    // The height the chips take at this width.
+    int ContentHeight(int width) const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     TNewColorWayForm* editor_;
 };
 
-// The numbered way tiles: a click selects, a double click loads the way.
+// The numbered way tiles in rows of as many columns as the strip is wide:
+// a click selects, a double click loads the way, the right button opens the
+// strip menu.
 class TWayStrip : public QWidget {
     Q_OBJECT
 public:
     explicit TWayStrip(TNewColorWayForm* editor);
     QRect TileRect(int t) const;
     int TileAt(const QPoint& at) const;
+    int Columns() const;
+    int RowPitch() const;
+    int TileHeight() const;
+    // The picture a tile shows in the current view, cut to the tile.
+    QImage TilePicture(int t) const;
 
 protected:
     void paintEvent(QPaintEvent*) override;

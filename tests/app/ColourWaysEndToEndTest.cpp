@@ -9,14 +9,22 @@
 
 #include "colour/Palette.h"
 #include "colour_controls/ColorSelector.h"
+#include "colour_controls/DIB256Palette.h"
 #include "combo/ComboMenu.h"
 #include "combo/NewColorWayForm.h"
 #include "foundation/Configuration.h"
 #include "foundation/StringTable.h"
+#include "imaging/WorkArea.h"
+#include "palette/PaletteForm.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +32,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -46,6 +55,53 @@ protected:
     {
         TToolForm* tool = ToolFormOf(tiCombo);
         return tool ? qobject_cast<TComboMenu*>(tool->Form()) : nullptr;
+    }
+    // The tool opened and "Multi Color Way" pressed.
+    static TNewColorWayForm* openEditor()
+    {
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+        TComboMenu* menu = comboMenu();
+        if (!menu)
+            return nullptr;
+        QTest::mouseClick(menu->rzbitbtnNew, Qt::LeftButton);
+        return menu->ColorWay;
+    }
+    static void keepWays(TNewColorWayForm& editor, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            QTest::mouseDClick(editor.View, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    }
+    // Where a tile shows inside the strip's scroll box, or an empty
+    // rectangle when it is scrolled out of sight.
+    static QRect shownTile(TNewColorWayForm& editor, int t)
+    {
+        QWidget* viewport = editor.ImageScrollBox->viewport();
+        const QRect tile = editor.Strip->TileRect(t);
+        const QRect at(editor.Strip->mapTo(viewport, tile.topLeft()), tile.size());
+        return viewport->rect().contains(at) ? at : QRect();
+    }
+    // A click where the user sees point of the viewport: whatever widget is
+    // there takes it.
+    static QWidget* clickShown(QWidget* viewport, const QPoint& point, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QWidget* target = viewport->childAt(point);
+        if (!target)
+            target = viewport;
+        QTest::mouseClick(target, button, Qt::NoModifier, target->mapFrom(viewport, point));
+        return target;
+    }
+    static QMenu* openStripMenu(TNewColorWayForm& editor, const QPoint& inViewport)
+    {
+        clickShown(editor.ImageScrollBox->viewport(), inViewport, Qt::RightButton);
+        return QTest::qWaitFor([&editor] { return editor.StripMenu->isVisible(); }, 2000) ? editor.StripMenu : nullptr;
+    }
+    static bool stripMenuItem(TNewColorWayForm& editor, const QPoint& inViewport, QAction* item)
+    {
+        QMenu* menu = openStripMenu(editor, inViewport);
+        const bool clicked = menu && clickItem(menu, item);
+        closeMenus();
+        QCoreApplication::processEvents();
+        return clicked;
     }
     QTemporaryDir dir;
 };
@@ -120,6 +176,170 @@ TEST_F(ColourWaysEndToEndTest, PoolRunAutoWaysAndFilesThroughTheToolWindow)
     texts.LoadStrings(BinFolder, LanguageName, QStringLiteral("NewColorWay"));
     ASSERT_FALSE(texts.GetString(1).isEmpty());
     EXPECT_EQ(Messages, QStringList { texts.GetString(1) });
+}
+
+TEST_F(ColourWaysEndToEndTest, TheStripScrollsToEveryWayAndItsMenuManagesThem)
+{
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    TNewColorWayForm& editor = *opened;
+    keepWays(editor, 20);
+    ASSERT_EQ(editor.Book.Ways.size(), 20u);
+    QWidget* viewport = editor.ImageScrollBox->viewport();
+
+    // The 20th way is out of sight until the wheel scrolls the strip.
+    EXPECT_TRUE(shownTile(editor, 19).isEmpty());
+    for (int i = 0; i < 60 && shownTile(editor, 19).isEmpty(); ++i)
+        turnWheel(editor.Strip, editor.Strip->mapFrom(viewport, QPoint(20, 20)), -120);
+    const QRect last = shownTile(editor, 19);
+    ASSERT_FALSE(last.isEmpty());
+    EXPECT_EQ(clickShown(viewport, last.center()), editor.Strip);
+    EXPECT_TRUE(editor.SelectedTiles[19]) << "the click selects the 20th way";
+    QTest::mouseDClick(editor.Strip, Qt::LeftButton, Qt::NoModifier, editor.Strip->mapFrom(viewport, last.center()));
+    EXPECT_EQ(editor.Book.WorkPalette.GetColorRef(9), editor.Book.Ways[19]->palette.GetColorRef(9));
+
+    // Select All and Release All.
+    ASSERT_TRUE(stripMenuItem(editor, last.center(), editor.SelectAllItem));
+    EXPECT_EQ(std::count(editor.SelectedTiles.begin(), editor.SelectedTiles.end(), true), 20);
+    ASSERT_TRUE(stripMenuItem(editor, last.center(), editor.ReleaseAllItem));
+    EXPECT_EQ(std::count(editor.SelectedTiles.begin(), editor.SelectedTiles.end(), true), 0);
+
+    // The three views: the tiles show the chip picture, the thumbnail alone,
+    // or the whole image picture, and the rows follow the tile height.
+    const TColorWayBook& book = editor.Book;
+    const auto shot = [&editor](int t) {
+        return editor.Strip->grab().toImage().copy(editor.Strip->TileRect(t)).convertToFormat(QImage::Format_RGB888);
+    };
+    struct View {
+        QAction* item;
+        int height;
+        QImage picture;
+    };
+    for (const View& v : { View { editor.ViewColorChipItem, book.ChipTileHeight, book.Ways[0]->chipPicture },
+             View { editor.ViewImageItem, book.ThumbHeight, book.Ways[0]->imagePicture.copy(0, 0, 156, book.ThumbHeight) },
+             View { editor.ViewAllItem, book.ImageTileHeight, book.Ways[0]->imagePicture } }) {
+        ASSERT_TRUE(stripMenuItem(editor, QPoint(20, 20), v.item)) << v.item->text().toStdString();
+        EXPECT_EQ(editor.Strip->TileRect(0).height(), v.height) << v.item->text().toStdString();
+        EXPECT_EQ(editor.Strip->TileRect(1).top() - editor.Strip->TileRect(0).top(), 47 + v.height);
+        EXPECT_EQ(editor.Strip->height(), 20 * (47 + v.height) + 2);
+        EXPECT_EQ(shot(0), v.picture) << v.item->text().toStdString();
+    }
+
+    // Delete on a tile removes that way and lays the strip out again; on
+    // the background Delete cannot be chosen.
+    for (int i = 0; i < 60 && shownTile(editor, 1).isEmpty(); ++i)
+        turnWheel(editor.Strip, editor.Strip->mapFrom(viewport, QPoint(20, 20)), 120);
+    const QImage third = book.Ways[2]->imagePicture;
+    const uint32_t third9 = book.Ways[2]->palette.GetColorRef(9);
+    const QRect second = shownTile(editor, 1);
+    ASSERT_FALSE(second.isEmpty());
+    ASSERT_TRUE(stripMenuItem(editor, second.center(), editor.DeleteItem));
+    ASSERT_EQ(book.Ways.size(), 19u);
+    EXPECT_EQ(book.Ways[1]->palette.GetColorRef(9), third9) << "the third way moved up";
+    EXPECT_EQ(book.Ways[1]->imagePicture, third);
+    EXPECT_EQ(editor.SelectedWay, -1);
+    EXPECT_EQ(editor.SelectedTiles.size(), 19u);
+    EXPECT_EQ(editor.Strip->height(), 19 * (47 + book.ImageTileHeight) + 2);
+    const QPoint background(editor.Strip->width() - 4, 20);
+    QMenu* menu = openStripMenu(editor, background);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(editor.DeleteItem->isEnabled());
+    closeMenus();
+
+    // Delete All empties the strip; the next way sizes its picture afresh.
+    ASSERT_TRUE(stripMenuItem(editor, background, editor.DeleteAllItem));
+    EXPECT_TRUE(book.Ways.empty());
+    EXPECT_TRUE(editor.SelectedTiles.empty());
+    keepWays(editor, 1);
+    EXPECT_EQ(book.Ways.size(), 1u);
+    EXPECT_EQ(editor.SelectedTiles.size(), 1u);
+}
+
+TEST_F(ColourWaysEndToEndTest, TheStripSnapsToWholeColumnsAndTheFileKeepsItsWidth)
+{
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    TNewColorWayForm& editor = *opened;
+    keepWays(editor, 3);
+    EXPECT_EQ(editor.Book.StripWidth, 185);
+    EXPECT_GT(editor.Strip->TileRect(1).top(), editor.Strip->TileRect(0).top()) << "one column";
+
+    // The splitter dragged 150 points left: the strip snaps to two columns.
+    // The points are the splitter's: the handle itself moves under the mouse.
+    QSplitterHandle* handle = editor.Splitter->handle(1);
+    const QPoint grip = handle->mapTo(editor.Splitter, handle->rect().center());
+    const auto on = [handle, &editor](const QPoint& p) { return handle->mapFrom(editor.Splitter, p); };
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, on(grip));
+    QTest::mouseMove(handle, on(grip - QPoint(75, 0)));
+    QTest::mouseMove(handle, on(grip - QPoint(150, 0)));
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, on(grip - QPoint(150, 0)));
+    EXPECT_EQ(editor.Book.StripWidth, 360);
+    EXPECT_EQ(editor.Strip->width(), 360);
+    EXPECT_EQ(editor.Strip->TileRect(1).top(), editor.Strip->TileRect(0).top()) << "two columns";
+    EXPECT_EQ(editor.Strip->TileRect(1).left() - editor.Strip->TileRect(0).left(), 176);
+    EXPECT_GT(editor.Strip->TileRect(2).top(), editor.Strip->TileRect(0).top());
+    EXPECT_FALSE(shownTile(editor, 1).isEmpty()) << "the scroll box shows both columns";
+
+    saveThroughFileManager(comboMenu()->sbFile, dir.path(), QStringLiteral("wide"));
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000));
+
+    // A fresh editor starts at one column; the file brings its width back.
+    opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->Book.StripWidth, 185);
+    readThroughFileManager(comboMenu()->sbFile, dir.path(), QStringLiteral("wide.mcw"));
+    ASSERT_EQ(opened->Book.Ways.size(), 3u);
+    EXPECT_EQ(opened->Book.StripWidth, 360);
+    EXPECT_EQ(opened->Strip->width(), 360);
+    EXPECT_EQ(opened->Strip->TileRect(1).top(), opened->Strip->TileRect(0).top()) << "the stored width is applied";
+}
+
+TEST_F(ColourWaysEndToEndTest, ReadingAWayFileReplacesTheDesignBehindAnUndoStep)
+{
+    TUnionBitmap* design = MainImageForm->iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> stored = imagePixels(*design);
+    const uint32_t stored9 = MainImageForm->Palette->GetColorRef(9);
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    keepWays(*opened, 2);
+    TComboMenu* menu = comboMenu();
+    // Run with an empty pool does not start and says nothing.
+    Messages.clear();
+    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
+    EXPECT_FALSE(menu->rzbitbtnExit->isEnabled());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    saveThroughFileManager(menu->sbFile, dir.path(), QStringLiteral("autumn"));
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000));
+
+    // The design changes: another stroke and another colour 9.
+    pickColour(12);
+    stroke({ 20, 150 }, { 220, 150 });
+    MainImageForm->Palette->SetRGB(9, 1, 2, 3);
+    design = MainImageForm->iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> changed = imagePixels(*design);
+    ASSERT_NE(changed, stored);
+
+    opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    menu = comboMenu();
+    readThroughFileManager(menu->sbFile, dir.path(), QStringLiteral("autumn.mcw"));
+    ASSERT_EQ(opened->Book.Ways.size(), 2u);
+    design = MainImageForm->iMainImage->CurrentBitmap;
+    EXPECT_EQ(imagePixels(*design), stored) << "the stored image replaces the design";
+    EXPECT_EQ(MainImageForm->Palette->GetColorRef(9), stored9) << "with the stored palette";
+    ASSERT_NE(MainImageForm->WorkArea, nullptr);
+    EXPECT_EQ(MainImageForm->WorkArea->Bounds, QRect(0, 0, design->Width, design->Height));
+    EXPECT_EQ(PaletteForm->DIB256Palette->GetPalette(), &opened->Book.WorkPalette) << "the palette window keeps the ways' palette";
+
+    // With the tool closed, Ctrl+Z takes the read back.
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000));
+    activateFrame(*MainForm);
+    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_Z, Qt::ControlModifier);
+    design = MainImageForm->iMainImage->CurrentBitmap;
+    EXPECT_EQ(imagePixels(*design), changed) << "undo brings the design before the read back";
 }
 
 } // namespace

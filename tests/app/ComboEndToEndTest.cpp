@@ -664,6 +664,33 @@ TEST_F(ComboEndToEndTest, ClosingAFormAsksFirst)
     EXPECT_TRUE(Messages.isEmpty()) << "no form open: no question";
 }
 
+TEST_F(ComboEndToEndTest, RunWithNothingToPermuteStaysQuietAndTheCloseBoxKeepsThePool)
+{
+    strokes(9, 3);
+    answerQuestions(mrOk);
+    TComboMenu* menu = openMode(false);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->ComboForm, nullptr);
+    pickColour(20);
+    pickColour(21);
+    Messages.clear();
+    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
+    EXPECT_FALSE(menu->rzbitbtnExit->isEnabled()) << "no target marked: no run";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    const QString ini = UserDezudezFile(QStringLiteral("Combo.ini"));
+    QFile::remove(ini);
+    menu->ComboForm->close();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->ComboForm == nullptr; }, 2000));
+    EXPECT_EQ(menu->height(), 34);
+    QTest::mouseClick(menu->rzbitbtnOld, Qt::LeftButton);
+    ASSERT_NE(menu->ComboForm, nullptr);
+    EXPECT_EQ(menu->Selector->GetCount(), 0);
+    QTest::mouseClick(menu->sbBefore, Qt::LeftButton);
+    EXPECT_EQ(pool(*menu), (std::vector<int> { 20, 21 })) << "the close box kept the pool as closing the tool does";
+    ASSERT_TRUE(closeTool());
+}
+
 TEST_F(ComboEndToEndTest, AComboReadTakesTheStoredSizeOrIsRefused)
 {
     answerQuestions(mrOk);
