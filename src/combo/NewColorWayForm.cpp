@@ -9,7 +9,9 @@
 #include "foundation/Configuration.h"
 #include "foundation/StringTable.h"
 #include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
 #include "palette/PaletteForm.h"
+#include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -78,32 +80,38 @@ TNewColorWayForm::TNewColorWayForm(QWidget* owner) : QWidget(owner, Qt::Window |
         ArrangeWayTiles(true);
     });
     columns->addWidget(Splitter);
-    makeStripMenu();
+    makeMenus();
     resize(720, 520);
     ArrangeWayTiles(false);
 }
 
-void TNewColorWayForm::makeStripMenu()
+void TNewColorWayForm::makeMenus()
 {
     TStringTable texts;
     texts.LoadStrings(BinFolder, LanguageName, QStringLiteral("NewColorWay"));
-    StripMenu = new QMenu(this);
-    StripMenu->setObjectName(QStringLiteral("StripMenu"));
-    const auto item = [this, &texts](const char* name, int text, auto handler) {
-        QAction* action = StripMenu->addAction(texts.GetString(text));
+    const auto item = [this, &texts](QMenu* menu, const char* name, int text, auto handler) {
+        QAction* action = menu->addAction(texts.GetString(text));
         action->setObjectName(QLatin1String(name));
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    SelectAllItem = item("SelectAll", 2, [this] { SelectAllClick(); });
-    ReleaseAllItem = item("ReleaseAll", 3, [this] { ReleaseAllClick(); });
+    ViewMenu = new QMenu(this);
+    ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
+    RefreshItem = item(ViewMenu, "Refresh", 3, [this] { PopupReFreshClick(); });
+    SelectItem = item(ViewMenu, "Select", 4, [this] { PopupSelectClick(); });
+    OpenNewCanvasItem = item(ViewMenu, "OpenNewCanvas", 6, [this] { MakeNewCanvas(-1); });
+    StripMenu = new QMenu(this);
+    StripMenu->setObjectName(QStringLiteral("StripMenu"));
+    SelectAllItem = item(StripMenu, "SelectAll", 7, [this] { SelectAllClick(); });
+    ReleaseAllItem = item(StripMenu, "ReleaseAll", 8, [this] { ReleaseAllClick(); });
+    StripOpenNewCanvasItem = item(StripMenu, "sOpenNewCanvas", 9, [this] { OpenNewCanvasOfSelectedWays(); });
     StripMenu->addSeparator();
-    ViewImageItem = item("ViewImage", 4, [this] { AllViewColorChipClick(true); });
-    ViewAllItem = item("ViewAll", 5, [this] { AllViewColorChipClick(false); });
-    ViewColorChipItem = item("ViewColorChip", 6, [this] { ViewColorChipClick(); });
+    ViewImageItem = item(StripMenu, "ViewImage", 10, [this] { AllViewColorChipClick(true); });
+    ViewColorChipItem = item(StripMenu, "ViewColorChip", 11, [this] { ViewColorChipClick(); });
+    ViewAllItem = item(StripMenu, "ViewAll", 12, [this] { AllViewColorChipClick(false); });
     StripMenu->addSeparator();
-    DeleteItem = item("Delete", 7, [this] { DeleteClick(); });
-    DeleteAllItem = item("DeleteAll", 8, [this] { DeleteAllClick(); });
+    DeleteItem = item(StripMenu, "Delete", 13, [this] { DeleteClick(); });
+    DeleteAllItem = item(StripMenu, "DeleteAll", 14, [this] { DeleteAllClick(); });
 }
 
 TNewColorWayForm::~TNewColorWayForm()
@@ -119,18 +127,25 @@ bool TNewColorWayForm::InitColorWay()
     TUnionBitmap& design = *MainImageForm->iMainImage->CurrentBitmap;
     if (design.BitsPerPixel != 8)
         return false;
+    // The work area's bounding rectangle and the colours under its mask, or
+    // the whole design.
+    const bool selection = MainImageForm->WorkArea && MainImageForm->WorkArea->Mask;
+    const QRect whole(0, 0, design.Width, design.Height);
+    const QRect source = selection ? MainImageForm->WorkArea->Bounds.intersected(whole) : whole;
+    if (source.isEmpty())
+        return false;
     Book.BasePalette.Assign(*MainImageForm->Palette);
     Book.WorkPalette.Assign(Book.BasePalette);
     TChoiceColor used;
-    if (!MainImageForm->CollectUsedColors(used))
+    if (!(selection ? MainImageForm->CollectMaskedColors(used) : MainImageForm->CollectUsedColors(used)))
         return false;
     RebuildColors(Book.WorkColors, used, Book.WorkPalette);
     RebuildColors(Book.BaseColors, used, Book.BasePalette);
-    QImage image(design.Width, design.Height, QImage::Format_Indexed8);
+    QImage image(source.size(), QImage::Format_Indexed8);
     if (image.isNull() || !design.BeginLineAccess())
         return false;
-    for (int y = 0; y < design.Height; ++y)
-        std::memcpy(image.scanLine(y), design.ReadLine(y), size_t(design.Width));
+    for (int y = 0; y < source.height(); ++y)
+        std::memcpy(image.scanLine(y), design.ReadLine(source.top() + y) + source.left(), size_t(source.width()));
     design.EndLineAccess();
     WorkImage = image;
     TargetMarks.assign(size_t(Book.WorkColors.Count), false);
@@ -237,6 +252,14 @@ void TNewColorWayForm::LoadWay(int i)
     ApplyWorkPalette();
 }
 
+bool TNewColorWayForm::WorkDiffersFromBase() const
+{
+    for (int i = 0; i < 256; ++i)
+        if (Book.WorkPalette.GetColorRef(i) != Book.BasePalette.GetColorRef(i))
+            return true;
+    return false;
+}
+
 void TNewColorWayForm::PopupReFreshClick()
 {
     Book.Refresh();
@@ -254,6 +277,46 @@ void TNewColorWayForm::NextAutoColorWay(uint8_t direction)
     if (Run.Next(Targets(), pool, Book.WorkPalette, direction) == TColorWayRun::srBackToStart)
         Book.Refresh();
     ApplyWorkPalette();
+}
+
+void TNewColorWayForm::MakeNewCanvas(int wayIndex)
+{
+    if (!MainForm || !MainImageForm || WorkImage.isNull() || wayIndex >= int(Book.Ways.size()))
+        return;
+    CanvasSizeInfo size = MainImageForm->CanvasSize;
+    size.PaperKind = pkCustom;
+    size.Width = WorkImage.width();
+    size.Height = WorkImage.height();
+    TMessageCode code = NoError;
+    TMainImageForm* canvas = MainForm->NewResultCanvas(size, 8, code);
+    if (!canvas) {
+        ShowMessageCode(code, mbOK);
+        showWorkPalette();
+        return;
+    }
+    canvas->Palette->Assign(wayIndex >= 0 ? Book.Ways[size_t(wayIndex)]->palette : Book.WorkPalette);
+    canvas->ApplyPaletteToLayers();
+    TUnionBitmap* layer = canvas->iMainImage->CurrentBitmap;
+    if (layer->BeginLineAccess()) {
+        for (int y = 0; y < WorkImage.height(); ++y) {
+            std::memcpy(layer->ReadLine(y), WorkImage.constScanLine(y), size_t(WorkImage.width()));
+            layer->WriteLine(y);
+        }
+        layer->EndLineAccess();
+    }
+    layer->MarkAllChanged();
+    canvas->InitFullView();
+    canvas->iMainImage->Invalidate();
+    if (wayIndex >= 0)
+        SelectedWay = -1;
+    showWorkPalette();
+}
+
+void TNewColorWayForm::OpenNewCanvasOfSelectedWays()
+{
+    for (int t = 0; t < int(Book.Ways.size()) && t < int(SelectedTiles.size()); ++t)
+        if (SelectedTiles[size_t(t)])
+            MakeNewCanvas(t);
 }
 
 void TNewColorWayForm::SelectAllClick()
@@ -379,6 +442,12 @@ void TNewColorWayForm::TakeColorWays(TColorWayBook& book, const QImage& workImag
 TColorWayView::TColorWayView(TNewColorWayForm* editor) : QWidget(editor), editor_(editor)
 {
     setMinimumSize(200, 150);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& at) {
+            editor_->RefreshItem->setEnabled(editor_->WorkDiffersFromBase());
+            editor_->ViewMenu->popup(mapToGlobal(at));
+        });
 }
 
 QRect TColorWayView::ImageRect() const
@@ -533,6 +602,20 @@ TWayStrip::TWayStrip(TNewColorWayForm* editor) : QWidget(editor), editor_(editor
 {
     setFixedWidth(waytile::MinStripWidth);
     setFocusPolicy(Qt::ClickFocus);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        // Delete needs a way under the mouse.
+        const int t = TileAt(at);
+        if (t >= 0)
+            editor_->SelectedWay = t;
+        editor_->DeleteItem->setEnabled(t >= 0);
+        editor_->StripOpenNewCanvasItem->setEnabled(t >= 0);
+        const bool ways = !editor_->Book.Ways.empty();
+        for (QAction* a : { editor_->SelectAllItem, editor_->ReleaseAllItem, editor_->ViewImageItem,
+                 editor_->ViewColorChipItem, editor_->ViewAllItem, editor_->DeleteAllItem })
+            a->setEnabled(ways);
+        editor_->StripMenu->popup(mapToGlobal(at));
+    });
 }
 
 int TWayStrip::Columns() const { return std::max(editor_->Book.StripWidth / waytile::ColumnPitch, 1); }
@@ -605,10 +688,6 @@ void TWayStrip::mousePressEvent(QMouseEvent* event)
             editor_->SelectedTiles[size_t(t)] = !editor_->SelectedTiles[size_t(t)];
         update();
     }
-    if (event->button() != Qt::RightButton)
-        return;
-    editor_->DeleteItem->setEnabled(t >= 0);
-    editor_->StripMenu->popup(event->globalPosition().toPoint());
 }
 
 void TWayStrip::mouseDoubleClickEvent(QMouseEvent* event)

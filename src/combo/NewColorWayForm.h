@@ -44,11 +44,18 @@ public:
     void PopupSelectClick();
     void LoadWay(int i);
     void PopupReFreshClick();
+    // "Refresh" has something to bring back.
+    bool WorkDiffersFromBase() const;
     // The run: targets in chip order, the pool from the selector.
     bool StartAutoColorWays(int poolCount);
     void NextAutoColorWay(uint8_t direction);
     std::vector<int> Targets() const;
 
+    // A new 8-bit design of the working image in the working palette, or in
+    // way wayIndex's palette.
+    void MakeNewCanvas(int wayIndex);
+    // The strip menu's "Open New Canvas": one design for each selected way.
+    void OpenNewCanvasOfSelectedWays();
     // The strip menu.
     void SelectAllClick();
     void ReleaseAllClick();
@@ -90,7 +97,12 @@ public:
     QSplitter* Splitter = nullptr;  // the view and chips | the strip
     QScrollArea* ChipScrollBox = nullptr;
     QScrollArea* ImageScrollBox = nullptr;  // holds Strip
+    QMenu* ViewMenu = nullptr;
+    QAction* RefreshItem = nullptr;
+    QAction* SelectItem = nullptr;
+    QAction* OpenNewCanvasItem = nullptr;
     QMenu* StripMenu = nullptr;
+    QAction* StripOpenNewCanvasItem = nullptr;
     QAction* SelectAllItem = nullptr;
     QAction* ReleaseAllItem = nullptr;
     QAction* ViewImageItem = nullptr;
@@ -104,7 +116,7 @@ protected:
 
 private:
     void showWorkPalette();
-    void makeStripMenu();
+    void makeMenus();
     void stripChanged();
 };
 

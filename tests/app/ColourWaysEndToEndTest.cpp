@@ -20,6 +20,7 @@
 #include "tools/ToolForm.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QMenu>
 #include <QScrollArea>
@@ -82,18 +83,38 @@ protected:
     }
     // A click where the user sees point of the viewport: whatever widget is
     // there takes it.
-    static QWidget* clickShown(QWidget* viewport, const QPoint& point, Qt::MouseButton button = Qt::LeftButton)
+    static QWidget* clickShown(QWidget* viewport, const QPoint& point)
     {
         QWidget* target = viewport->childAt(point);
         if (!target)
             target = viewport;
-        QTest::mouseClick(target, button, Qt::NoModifier, target->mapFrom(viewport, point));
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(viewport, point));
         return target;
+    }
+    // The right button as the platform gives it: the press, then the
+    // request for a menu where it went down.
+    static QMenu* rightClick(QWidget* target, const QPoint& at, QMenu* menu)
+    {
+        QTest::mousePress(target, Qt::RightButton, Qt::NoModifier, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QCoreApplication::sendEvent(target, &request);
+        QTest::mouseRelease(target, Qt::RightButton, Qt::NoModifier, at);
+        return QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000) ? menu : nullptr;
+    }
+    static bool menuItem(QWidget* target, const QPoint& at, QMenu* menu, QAction* item)
+    {
+        const bool clicked = rightClick(target, at, menu) && clickItem(menu, item);
+        closeMenus();
+        QCoreApplication::processEvents();
+        return clicked;
     }
     static QMenu* openStripMenu(TNewColorWayForm& editor, const QPoint& inViewport)
     {
-        clickShown(editor.ImageScrollBox->viewport(), inViewport, Qt::RightButton);
-        return QTest::qWaitFor([&editor] { return editor.StripMenu->isVisible(); }, 2000) ? editor.StripMenu : nullptr;
+        QWidget* viewport = editor.ImageScrollBox->viewport();
+        QWidget* target = viewport->childAt(inViewport);
+        if (!target)
+            target = viewport;
+        return rightClick(target, target->mapFrom(viewport, inViewport), editor.StripMenu);
     }
     static bool stripMenuItem(TNewColorWayForm& editor, const QPoint& inViewport, QAction* item)
     {
@@ -293,6 +314,81 @@ TEST_F(ColourWaysEndToEndTest, TheStripSnapsToWholeColumnsAndTheFileKeepsItsWidt
     EXPECT_EQ(opened->Book.StripWidth, 360);
     EXPECT_EQ(opened->Strip->width(), 360);
     EXPECT_EQ(opened->Strip->TileRect(1).top(), opened->Strip->TileRect(0).top()) << "the stored width is applied";
+}
+
+TEST_F(ColourWaysEndToEndTest, TheViewMenuRefreshesKeepsAWayAndOpensNewCanvases)
+{
+    TMainImageForm* design = MainImageForm;
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    TNewColorWayForm& editor = *opened;
+    TComboMenu* menu = comboMenu();
+    const TColorWayBook& book = editor.Book;
+    const uint32_t base9 = book.BasePalette.GetColorRef(9);
+    const QPoint onView(5, 5);
+    ASSERT_NE(rightClick(editor.View, onView, editor.ViewMenu), nullptr);
+    EXPECT_FALSE(editor.RefreshItem->isEnabled()) << "nothing to bring back yet";
+    closeMenus();
+
+    // Colour 9 becomes colour 20 by the run's second step.
+    pickColour(9);
+    pickColour(20);
+    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
+    menu->Progress->setFocus();
+    QTest::keyClick(menu->Progress, Qt::Key_Right);
+    QTest::mouseClick(menu->rzbitbtnExit, Qt::LeftButton);
+    const uint32_t run9 = book.WorkPalette.GetColorRef(9);
+    ASSERT_EQ(run9, design->Palette->GetColorRef(20));
+
+    ASSERT_TRUE(menuItem(editor.View, onView, editor.ViewMenu, editor.SelectItem));
+    ASSERT_EQ(book.Ways.size(), 1u);
+    EXPECT_EQ(book.Ways[0]->palette.GetColorRef(9), run9);
+    ASSERT_TRUE(menuItem(editor.View, onView, editor.ViewMenu, editor.RefreshItem));
+    EXPECT_EQ(book.WorkPalette.GetColorRef(9), base9);
+
+    // A new design of the working image in the working colours.
+    ASSERT_TRUE(menuItem(editor.View, onView, editor.ViewMenu, editor.OpenNewCanvasItem));
+    TMainImageForm* fresh = MainImageForm;
+    ASSERT_NE(fresh, design);
+    EXPECT_EQ(fresh->iMainImage->CurrentBitmap->BitsPerPixel, 8);
+    EXPECT_EQ(imagePixels(*fresh->iMainImage->CurrentBitmap), imagePixels(*design->iMainImage->CurrentBitmap));
+    EXPECT_EQ(fresh->Palette->GetColorRef(9), base9);
+    EXPECT_EQ(PaletteForm->DIB256Palette->GetPalette(), &book.WorkPalette) << "the palette window keeps the ways' palette";
+
+    // The strip's: one design for each selected way, in its colours; with
+    // none selected, none.
+    QWidget* viewport = editor.ImageScrollBox->viewport();
+    const QRect tile = shownTile(editor, 0);
+    ASSERT_FALSE(tile.isEmpty());
+    ASSERT_TRUE(stripMenuItem(editor, tile.center(), editor.StripOpenNewCanvasItem));
+    EXPECT_EQ(MainImageForm, fresh) << "no way selected";
+    EXPECT_EQ(clickShown(viewport, tile.center()), editor.Strip);
+    ASSERT_TRUE(editor.SelectedTiles[0]);
+    ASSERT_TRUE(stripMenuItem(editor, tile.center(), editor.StripOpenNewCanvasItem));
+    ASSERT_NE(MainImageForm, fresh);
+    EXPECT_EQ(MainImageForm->Palette->GetColorRef(9), run9);
+    EXPECT_EQ(editor.SelectedWay, -1);
+}
+
+TEST_F(ColourWaysEndToEndTest, TheEditorTakesOnlyTheWorkArea)
+{
+    // A work area over the strokes of colours 9 and 10, not 11.
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiWindow);
+    stroke({ 10, 20 }, { 130, 90 });
+    ASSERT_TRUE(MainImageForm->WorkArea->Mask);
+    const QRect bounds = MainImageForm->WorkArea->Bounds;
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(opened->Initialised);
+    EXPECT_EQ(opened->WorkImage.size(), bounds.size());
+    std::vector<int> used;
+    for (int k = 0; k < opened->Book.WorkColors.Count; ++k)
+        used.push_back(opened->Book.WorkColors.Codes[size_t(k)]);
+    EXPECT_NE(std::find(used.begin(), used.end(), 9), used.end());
+    EXPECT_NE(std::find(used.begin(), used.end(), 10), used.end());
+    EXPECT_EQ(std::find(used.begin(), used.end(), 11), used.end()) << "colour 11 lies outside the work area";
+    EXPECT_EQ(opened->WorkImage.pixelIndex(120 - bounds.left(), 30 - bounds.top()), 9);
 }
 
 TEST_F(ColourWaysEndToEndTest, ReadingAWayFileReplacesTheDesignBehindAnUndoStep)
