@@ -612,8 +612,22 @@ void TComboMenu::MainImageKeyDown(int key)
 {
     if (!rzbitbtnOld->isChecked() && !rzbitbtnNew->isChecked())
         return;
+    if (ColorWay)
+        ColorWay->KeyScroll(key);
     if (key == KeyEnter && (sbChange->isChecked() || sbHue->isChecked()))
         rzbitbtnRun->click();
+}
+
+void TComboMenu::MainImageMouseWheel(int delta)
+{
+    if (ColorWay)
+        ColorWay->MouseWheel(delta);
+}
+
+void TComboMenu::ExecuteCommand(const QString& command)
+{
+    if (ColorWay && rzbitbtnNew->isChecked())
+        ColorWay->ExecuteCommand(command);
 }
 
 void TComboMenu::showCounter()

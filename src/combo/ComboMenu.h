@@ -50,6 +50,9 @@ public:
     void sbBeforeClick();
     // A key on the canvas (a Windows virtual-key code): Enter runs.
     void MainImageKeyDown(int key);
+    // The design canvas's wheel and zoom commands, for the colour-way editor.
+    void MainImageMouseWheel(int delta);
+    void ExecuteCommand(const QString& command);
     void sbFileClick();
     void sbPrintClick();
     void PlayBarPlay();

@@ -16,7 +16,13 @@
 #include "views/VQLayerImage.h"
 
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QWheelEvent>
+#include <QEnterEvent>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QResizeEvent>
@@ -24,11 +30,40 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QCursor>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <array>
+#include <tuple>
 #include <cstring>
 
 namespace {
+
+// The zoom bar's 17 steps as zoom-in / zoom-out; step 8 is 1:1.
+constexpr std::array<QPoint, 17> ZoomSteps { { { 1, 16 }, { 1, 12 }, { 1, 8 }, { 1, 6 }, { 1, 4 }, { 1, 3 }, { 1, 2 },
+    { 2, 3 }, { 1, 1 }, { 3, 2 }, { 2, 1 }, { 3, 1 }, { 4, 1 }, { 6, 1 }, { 8, 1 }, { 12, 1 }, { 16, 1 } } };
+constexpr int ZoomOneToOne = 8;
+
+QString zoomText(const QPoint& step)
+{
+    return step.y() == 1 ? QString::number(step.x()) : QStringLiteral("%1/%2").arg(step.x()).arg(step.y());
+}
+
+int zoomStepOf(int in, int out)
+{
+    for (size_t i = 0; i < ZoomSteps.size(); ++i)
+        if (ZoomSteps[i] == QPoint(in, out))
+            return int(i);
+    return ZoomOneToOne;
+}
+
+// The keys as the canvas passes them on (virtual-key codes).
+constexpr int KeyPageUp = 0x21, KeyPageDown = 0x22, KeyEnd = 0x23, KeyHome = 0x24;
+
+// The wheel's and the page keys' steps in the strip and the chip box.
+constexpr int StripScrollStep = 338;
+constexpr int ChipScrollStep = 120;
 
 // The chip box's height in the editor: two rows of chips.
 constexpr int ChipBoxHeight = 115;
@@ -53,7 +88,31 @@ TNewColorWayForm::TNewColorWayForm(QWidget* owner) : QWidget(owner, Qt::Window |
     auto* left = new QWidget(Splitter);
     auto* leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 0, 0);
+    auto* zoomRow = new QHBoxLayout;
+    auto* zoomLabel = new QLabel(left);
+    zoomLabel->setObjectName(QStringLiteral("ZoomLabel"));
+    ZoomTrackBar = new QSlider(Qt::Horizontal, left);
+    ZoomTrackBar->setObjectName(QStringLiteral("ZoomTrackBar"));
+    ZoomTrackBar->setRange(0, int(ZoomSteps.size()) - 1);
+    ZoomTrackBar->setPageStep(1);
+    ZoomTrackBar->setValue(ZoomOneToOne);
+    ZoomEdit = new QLineEdit(left);
+    ZoomEdit->setObjectName(QStringLiteral("ZoomEdit"));
+    ZoomEdit->setReadOnly(true);
+    ZoomEdit->setFixedWidth(48);
+    zoomRow->addWidget(zoomLabel);
+    zoomRow->addWidget(ZoomTrackBar, 1);
+    zoomRow->addWidget(ZoomEdit);
     View = new TColorWayView(this);
+    sbHorz = new QScrollBar(Qt::Horizontal, left);
+    sbHorz->setObjectName(QStringLiteral("sbHorz"));
+    sbVert = new QScrollBar(Qt::Vertical, left);
+    sbVert->setObjectName(QStringLiteral("sbVert"));
+    auto* viewGrid = new QGridLayout;
+    viewGrid->setSpacing(0);
+    viewGrid->addWidget(View, 0, 0);
+    viewGrid->addWidget(sbVert, 0, 1);
+    viewGrid->addWidget(sbHorz, 1, 0);
     Chips = new TChipBox(this);
     ChipScrollBox = new QScrollArea(left);
     ChipScrollBox->setObjectName(QStringLiteral("ChipScrollBox"));
@@ -61,8 +120,16 @@ TNewColorWayForm::TNewColorWayForm(QWidget* owner) : QWidget(owner, Qt::Window |
     ChipScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ChipScrollBox->setWidget(Chips);
     ChipScrollBox->setFixedHeight(ChipBoxHeight);
-    leftColumn->addWidget(View, 1);
+    ChipScrollBox->verticalScrollBar()->setSingleStep(ChipScrollStep / 3);
+    leftColumn->addLayout(zoomRow);
+    leftColumn->addLayout(viewGrid, 1);
     leftColumn->addWidget(ChipScrollBox);
+    connect(ZoomTrackBar, &QSlider::valueChanged, this, [this](int step) {
+        const QPoint zoom = ZoomSteps[size_t(step)];
+        SetViewZoom(zoom.x(), zoom.y());
+    });
+    connect(sbHorz, &QScrollBar::valueChanged, this, [this](int x) { View->SetPosition(x, View->Position.y()); });
+    connect(sbVert, &QScrollBar::valueChanged, this, [this](int y) { View->SetPosition(View->Position.x(), y); });
     Strip = new TWayStrip(this);
     ImageScrollBox = new QScrollArea(Splitter);
     ImageScrollBox->setObjectName(QStringLiteral("ImageScrollBox"));
@@ -70,6 +137,7 @@ TNewColorWayForm::TNewColorWayForm(QWidget* owner) : QWidget(owner, Qt::Window |
     ImageScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ImageScrollBox->setBackgroundRole(QPalette::Base);
     ImageScrollBox->setWidget(Strip);
+    ImageScrollBox->verticalScrollBar()->setSingleStep(StripScrollStep / 3);
     ImageScrollBox->setMinimumWidth(stripAreaWidth(ImageScrollBox, waytile::MinStripWidth));
     Splitter->addWidget(left);
     Splitter->addWidget(ImageScrollBox);
@@ -81,6 +149,12 @@ TNewColorWayForm::TNewColorWayForm(QWidget* owner) : QWidget(owner, Qt::Window |
     });
     columns->addWidget(Splitter);
     makeMenus();
+    {
+        TStringTable texts;
+        texts.LoadStrings(BinFolder, LanguageName, QStringLiteral("NewColorWay"));
+        zoomLabel->setText(texts.GetString(15));
+    }
+    SetViewZoom(1, 1);
     resize(720, 520);
     ArrangeWayTiles(false);
 }
@@ -279,6 +353,94 @@ void TNewColorWayForm::NextAutoColorWay(uint8_t direction)
     ApplyWorkPalette();
 }
 
+void TNewColorWayForm::SetViewZoom(int in, int out, const QPoint* screenPoint)
+{
+    if (in != View->ZoomIn || out != View->ZoomOut) {
+        const QPoint at = screenPoint ? *screenPoint : QPoint(0, 0);
+        const QPoint pixel = View->Position + QPoint(at.x() * View->ZoomOut / View->ZoomIn, at.y() * View->ZoomOut / View->ZoomIn);
+        View->ZoomIn = in;
+        View->ZoomOut = out;
+        View->SetPosition(pixel.x() - at.x() * out / in, pixel.y() - at.y() * out / in);
+    }
+    const int step = zoomStepOf(in, out);
+    {
+        const QSignalBlocker block(ZoomTrackBar);
+        ZoomTrackBar->setValue(step);
+    }
+    ZoomTrackBar->setToolTip(zoomText(ZoomSteps[size_t(step)]));
+    ZoomEdit->setText(zoomText(ZoomSteps[size_t(step)]));
+    UpdateScrollBars();
+    View->update();
+}
+
+void TNewColorWayForm::ExecuteCommand(const QString& command)
+{
+    const int step = zoomStepOf(View->ZoomIn, View->ZoomOut)
+        + (command == QLatin1String("ZoomIn") ? 1 : command == QLatin1String("ZoomOut") ? -1 : 0);
+    if (step < 0 || step >= int(ZoomSteps.size()) || step == zoomStepOf(View->ZoomIn, View->ZoomOut))
+        return;
+    QPoint at = View->mapFromGlobal(QCursor::pos());
+    if (!View->rect().contains(at))
+        at = View->rect().center();
+    SetViewZoom(ZoomSteps[size_t(step)].x(), ZoomSteps[size_t(step)].y(), &at);
+}
+
+void TNewColorWayForm::UpdateScrollBars()
+{
+    const QSize extent = View->VisibleExtent();
+    const QSize size = WorkImage.size();
+    for (auto [bar, maximum, position] : { std::tuple { sbHorz, std::max(size.width() - extent.width(), 0), View->Position.x() },
+             std::tuple { sbVert, std::max(size.height() - extent.height(), 0), View->Position.y() } }) {
+        const QSignalBlocker block(bar);
+        bar->setRange(0, maximum);
+        bar->setSingleStep(std::max(maximum / 10, 1));
+        bar->setPageStep(std::max(maximum / 5, 1));
+        bar->setValue(position);
+    }
+}
+
+void TNewColorWayForm::MouseOver(QWidget* area)
+{
+    OverImage = area == View;
+    OverWays = area == Strip;
+    OverChips = area == Chips;
+}
+
+void TNewColorWayForm::KeyScroll(int key)
+{
+    QScrollBar* bar = OverChips ? ChipScrollBox->verticalScrollBar() : OverWays ? ImageScrollBox->verticalScrollBar() : nullptr;
+    if (!bar)
+        return;
+    const int page = OverChips ? ChipScrollStep : StripScrollStep;
+    switch (key) {
+    case KeyHome:
+        bar->setValue(0);
+        break;
+    case KeyEnd:
+        bar->setValue(bar->maximum());
+        break;
+    case KeyPageUp:
+        bar->setValue(bar->value() - page);
+        break;
+    case KeyPageDown:
+        bar->setValue(bar->value() + page);
+        break;
+    default:
+        break;
+    }
+}
+
+void TNewColorWayForm::MouseWheel(int delta)
+{
+    if (OverImage) {
+        View->SetPosition(View->Position.x(), View->Position.y() - delta);
+        return;
+    }
+    QScrollBar* bar = OverChips ? ChipScrollBox->verticalScrollBar() : OverWays ? ImageScrollBox->verticalScrollBar() : nullptr;
+    if (bar)
+        bar->setValue(bar->value() + (delta < 0 ? 1 : -1) * (OverChips ? ChipScrollStep : StripScrollStep));
+}
+
 void TNewColorWayForm::MakeNewCanvas(int wayIndex)
 {
     if (!MainForm || !MainImageForm || WorkImage.isNull() || wayIndex >= int(Book.Ways.size()))
@@ -442,6 +604,7 @@ void TNewColorWayForm::TakeColorWays(TColorWayBook& book, const QImage& workImag
 TColorWayView::TColorWayView(TNewColorWayForm* editor) : QWidget(editor), editor_(editor)
 {
     setMinimumSize(200, 150);
+    setMouseTracking(true);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& at) {
@@ -450,12 +613,31 @@ TColorWayView::TColorWayView(TNewColorWayForm* editor) : QWidget(editor), editor
         });
 }
 
+QSize TColorWayView::VisibleExtent() const
+{
+    return QSize(width() * ZoomOut / ZoomIn, height() * ZoomOut / ZoomIn);
+}
+
+void TColorWayView::SetPosition(int x, int y)
+{
+    const QSize extent = VisibleExtent();
+    const QSize size = editor_->WorkImage.size();
+    const QPoint next(std::clamp(x, 0, std::max(size.width() - extent.width(), 0)),
+        std::clamp(y, 0, std::max(size.height() - extent.height(), 0)));
+    if (next == Position)
+        return;
+    Position = next;
+    editor_->UpdateScrollBars();
+    update();
+}
+
 QRect TColorWayView::ImageRect() const
 {
     const QSize size = editor_->WorkImage.size();
     if (size.isEmpty())
         return QRect();
-    return QRect(QPoint(0, 0), size.scaled(this->size(), Qt::KeepAspectRatio));
+    return QRect(-Position.x() * ZoomIn / ZoomOut, -Position.y() * ZoomIn / ZoomOut, size.width() * ZoomIn / ZoomOut,
+        size.height() * ZoomIn / ZoomOut);
 }
 
 QPoint TColorWayView::BitmapPoint(const QPoint& at) const
@@ -463,15 +645,37 @@ QPoint TColorWayView::BitmapPoint(const QPoint& at) const
     const QRect r = ImageRect();
     if (!r.contains(at))
         return QPoint(-1, -1);
-    return QPoint(at.x() * editor_->WorkImage.width() / r.width(), at.y() * editor_->WorkImage.height() / r.height());
+    return QPoint((at.x() - r.left()) * editor_->WorkImage.width() / r.width(),
+        (at.y() - r.top()) * editor_->WorkImage.height() / r.height());
+}
+
+void TColorWayView::resizeEvent(QResizeEvent*)
+{
+    SetPosition(Position.x(), Position.y());
+    editor_->UpdateScrollBars();
+}
+
+void TColorWayView::enterEvent(QEnterEvent*) { editor_->MouseOver(this); }
+
+void TColorWayView::wheelEvent(QWheelEvent* event)
+{
+    editor_->MouseOver(this);
+    editor_->MouseWheel(event->angleDelta().y());
+    event->accept();
 }
 
 void TColorWayView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    if (!editor_->WorkImage.isNull())
-        p.drawImage(ImageRect(), editor_->WorkImage);
+    if (!editor_->WorkImage.isNull()) {
+        const QRect source(Position, VisibleExtent() + QSize(ZoomOut, ZoomOut));
+        const QRect shown = source.intersected(editor_->WorkImage.rect());
+        const QRect r = ImageRect();
+        const QRect target(r.left() + shown.left() * ZoomIn / ZoomOut, r.top() + shown.top() * ZoomIn / ZoomOut,
+            shown.width() * ZoomIn / ZoomOut, shown.height() * ZoomIn / ZoomOut);
+        p.drawImage(target, editor_->WorkImage, shown);
+    }
     if (banding_) {
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         p.setPen(Qt::white);
@@ -482,6 +686,12 @@ void TColorWayView::paintEvent(QPaintEvent*)
 
 void TColorWayView::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) {
+        Panning = true;
+        panFrom_ = event->position().toPoint();
+        setCursor(Qt::OpenHandCursor);
+        return;
+    }
     const QPoint b = BitmapPoint(event->position().toPoint());
     if (b.x() < 0 || b.y() < 0 || b.x() >= editor_->WorkImage.width() || b.y() >= editor_->WorkImage.height())
         return;
@@ -512,6 +722,10 @@ void TColorWayView::mousePressEvent(QMouseEvent* event)
 
 void TColorWayView::mouseMoveEvent(QMouseEvent* event)
 {
+    editor_->MouseOver(this);
+    const QPoint b = BitmapPoint(event->position().toPoint());
+    if (PaletteForm && b.x() >= 0 && b.y() >= 0 && b.x() < editor_->WorkImage.width() && b.y() < editor_->WorkImage.height())
+        PaletteForm->DIB256Palette->SetCursorIndex(uint8_t(editor_->WorkImage.pixelIndex(b)));
     if (banding_) {
         bandTo_ = event->position().toPoint();
         update();
@@ -520,6 +734,14 @@ void TColorWayView::mouseMoveEvent(QMouseEvent* event)
 
 void TColorWayView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (Panning && event->button() == Qt::LeftButton) {
+        // The view moves by the drag once, on release.
+        Panning = false;
+        unsetCursor();
+        const QPoint moved = panFrom_ - event->position().toPoint();
+        SetPosition(Position.x() + moved.x() * ZoomOut / ZoomIn, Position.y() + moved.y() * ZoomOut / ZoomIn);
+        return;
+    }
     if (!banding_ || event->button() != Qt::MiddleButton)
         return;
     banding_ = false;
@@ -528,7 +750,8 @@ void TColorWayView::mouseReleaseEvent(QMouseEvent* event)
     const QPoint to = event->position().toPoint();
     const QPoint a = BitmapPoint(bandFrom_);
     const QSize size = editor_->WorkImage.size();
-    const QPoint b(std::max(to.x(), 0) * size.width() / shown.width(), std::max(to.y(), 0) * size.height() / shown.height());
+    const QPoint b(std::max(to.x() - shown.left(), 0) * size.width() / shown.width(),
+        std::max(to.y() - shown.top(), 0) * size.height() / shown.height());
     editor_->PickRect(PoolBand(a, b));
 }
 
@@ -540,7 +763,11 @@ void TColorWayView::mouseDoubleClickEvent(QMouseEvent* event)
 
 // ---- chips --------------------------------------------------------------------
 
-TChipBox::TChipBox(TNewColorWayForm* editor) : QWidget(editor), editor_(editor) {}
+TChipBox::TChipBox(TNewColorWayForm* editor) : QWidget(editor), editor_(editor) { setMouseTracking(true); }
+
+void TChipBox::mouseMoveEvent(QMouseEvent*) { editor_->MouseOver(this); }
+
+void TChipBox::enterEvent(QEnterEvent*) { editor_->MouseOver(this); }
 
 int TChipBox::Columns() const { return std::max(width() / 36, 1); }
 
@@ -602,6 +829,7 @@ TWayStrip::TWayStrip(TNewColorWayForm* editor) : QWidget(editor), editor_(editor
 {
     setFixedWidth(waytile::MinStripWidth);
     setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         // Delete needs a way under the mouse.
@@ -689,6 +917,10 @@ void TWayStrip::mousePressEvent(QMouseEvent* event)
         update();
     }
 }
+
+void TWayStrip::mouseMoveEvent(QMouseEvent*) { editor_->MouseOver(this); }
+
+void TWayStrip::enterEvent(QEnterEvent*) { editor_->MouseOver(this); }
 
 void TWayStrip::mouseDoubleClickEvent(QMouseEvent* event)
 {

@@ -12,7 +12,10 @@
 #include <vector>
 
 class QAction;
+class QLineEdit;
 class QMenu;
+class QScrollBar;
+class QSlider;
 class QScrollArea;
 class QSplitter;
 class TColorSelector;
@@ -50,6 +53,19 @@ public:
     bool StartAutoColorWays(int poolCount);
     void NextAutoColorWay(uint8_t direction);
     std::vector<int> Targets() const;
+
+    // The view's zoom; with screenPoint that view point keeps its pixel.
+    void SetViewZoom(int in, int out, const QPoint* screenPoint = nullptr);
+    // "ZoomIn" and "ZoomOut": one step of the zoom bar around the mouse.
+    void ExecuteCommand(const QString& command);
+    // Home, End, Page Up and Page Down (virtual-key codes, as the canvas
+    // passes them on) on the area the mouse is over (chips or strip).
+    void KeyScroll(int key);
+    // The design canvas's wheel, on the area the mouse was last over.
+    void MouseWheel(int delta);
+    void UpdateScrollBars();
+    // Which area the mouse last moved over.
+    void MouseOver(QWidget* area);
 
     // A new 8-bit design of the working image in the working palette, or in
     // way wayIndex's palette.
@@ -97,6 +113,13 @@ public:
     QSplitter* Splitter = nullptr;  // the view and chips | the strip
     QScrollArea* ChipScrollBox = nullptr;
     QScrollArea* ImageScrollBox = nullptr;  // holds Strip
+    QSlider* ZoomTrackBar = nullptr;
+    QLineEdit* ZoomEdit = nullptr;
+    QScrollBar* sbHorz = nullptr;
+    QScrollBar* sbVert = nullptr;
+    bool OverImage = false;
+    bool OverWays = false;
+    bool OverChips = false;
     QMenu* ViewMenu = nullptr;
     QAction* RefreshItem = nullptr;
     QAction* SelectItem = nullptr;
@@ -128,10 +151,23 @@ class TColorWayView : public QWidget {
 public:
     explicit TColorWayView(TNewColorWayForm* editor);
     QPoint BitmapPoint(const QPoint& at) const;
+    // Where the working image lies in the view.
     QRect ImageRect() const;
+    // The bitmap point at the view's top-left corner, kept inside the image.
+    void SetPosition(int x, int y);
+    // The bitmap extent the view shows.
+    QSize VisibleExtent() const;
+
+    int ZoomIn = 1;
+    int ZoomOut = 1;
+    QPoint Position;
+    bool Panning = false;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent*) override;
+    void enterEvent(QEnterEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -142,6 +178,7 @@ private:
     // The band of a pool pick, in view points, while the middle button drags.
     bool banding_ = false;
     QPoint bandFrom_, bandTo_;
+    QPoint panFrom_;
 };
 
 // The chips of the used colours, 22 a row: left click picks, middle click
@@ -158,6 +195,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void enterEvent(QEnterEvent*) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -182,6 +221,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void enterEvent(QEnterEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:

@@ -18,8 +18,12 @@
 #include "palette/PaletteForm.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
+#include "views/VQLayerImage.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QKeySequence>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QMenu>
@@ -71,6 +75,13 @@ protected:
     {
         for (int i = 0; i < count; ++i)
             QTest::mouseDClick(editor.View, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    }
+    // The mouse moved over a widget with no button down.
+    static void hover(QWidget* widget, const QPoint& at)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+            Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
     }
     // Where a tile shows inside the strip's scroll box, or an empty
     // rectangle when it is scrolled out of sight.
@@ -368,6 +379,83 @@ TEST_F(ColourWaysEndToEndTest, TheViewMenuRefreshesKeepsAWayAndOpensNewCanvases)
     ASSERT_NE(MainImageForm, fresh);
     EXPECT_EQ(MainImageForm->Palette->GetColorRef(9), run9);
     EXPECT_EQ(editor.SelectedWay, -1);
+}
+
+TEST_F(ColourWaysEndToEndTest, TheViewZoomsScrollsAndPansByKeysWheelAndMouse)
+{
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    TNewColorWayForm& editor = *opened;
+    TColorWayView& view = *editor.View;
+    const auto zoom = [&view] { return QPoint(view.ZoomIn, view.ZoomOut); };
+    EXPECT_EQ(zoom(), QPoint(1, 1));
+    EXPECT_EQ(editor.ZoomEdit->text(), QStringLiteral("1"));
+
+    // The zoom bar, then the zoom keys on the design canvas, step the
+    // 17-step ladder; the bar and the edit follow.
+    editor.ZoomTrackBar->setFocus();
+    QTest::keyClick(editor.ZoomTrackBar, Qt::Key_Left);
+    EXPECT_EQ(zoom(), QPoint(2, 3));
+    EXPECT_EQ(editor.ZoomEdit->text(), QStringLiteral("2/3"));
+    VQLayerImage* canvas = MainImageForm->iMainImage;
+    activateFrame(*MainForm);
+    for (const auto& [key, after] : { std::pair { Qt::Key_A, QPoint(1, 1) }, std::pair { Qt::Key_A, QPoint(3, 2) },
+             std::pair { Qt::Key_S, QPoint(1, 1) } }) {
+        QTest::keyClick(canvas, key);
+        EXPECT_EQ(zoom(), after) << QKeySequence(key).toString().toStdString();
+    }
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(canvas, Qt::Key_A);
+    EXPECT_EQ(zoom(), QPoint(16, 1)) << "the ladder ends at 16";
+    EXPECT_EQ(editor.ZoomTrackBar->value(), 16);
+    EXPECT_EQ(editor.ZoomEdit->text(), QStringLiteral("16"));
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(canvas, Qt::Key_S);
+    ASSERT_EQ(zoom(), QPoint(6, 1));
+    view.SetPosition(0, 0);
+    EXPECT_EQ(view.ImageRect().size(), editor.WorkImage.size() * 6);
+
+    // The canvas's wheel scrolls the view the mouse was last over; the scroll
+    // bar follows.
+    hover(&view, QPoint(20, 20));
+    ASSERT_TRUE(editor.OverImage);
+    turnWheel(canvas, canvas->rect().center(), -120);
+    EXPECT_EQ(view.Position, QPoint(0, std::min(120, editor.sbVert->maximum())));
+    EXPECT_EQ(editor.sbVert->value(), view.Position.y());
+    turnWheel(&view, QPoint(20, 20), 120);
+    EXPECT_EQ(view.Position.y(), 0) << "the wheel on the view itself";
+    QTest::keyClick(editor.sbHorz, Qt::Key_PageDown);
+    EXPECT_EQ(view.Position.x(), editor.sbHorz->pageStep());
+    QTest::keyClick(editor.sbHorz, Qt::Key_Home);
+    EXPECT_EQ(view.Position.x(), 0);
+
+    // Ctrl-drag moves the view by the drag on release; the pixels under the
+    // mouse travel with it.
+    view.SetPosition(10, 10);
+    QTest::mousePress(&view, Qt::LeftButton, Qt::ControlModifier, QPoint(120, 90));
+    EXPECT_TRUE(view.Panning);
+    QTest::mouseMove(&view, QPoint(60, 60));
+    EXPECT_EQ(view.Position, QPoint(10, 10));
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::ControlModifier, QPoint(60, 60));
+    EXPECT_FALSE(view.Panning);
+    EXPECT_EQ(view.Position, QPoint(10 + 60 / 6, 10 + 30 / 6));
+    EXPECT_EQ(editor.sbHorz->value(), 20);
+
+    // Keys and wheel over the strip scroll it by 338 points.
+    keepWays(editor, 8);
+    QScrollBar* strip = editor.ImageScrollBox->verticalScrollBar();
+    ASSERT_GT(strip->maximum(), 338);
+    hover(editor.Strip, QPoint(20, 20));
+    ASSERT_TRUE(editor.OverWays);
+    activateFrame(*MainForm);
+    QTest::keyClick(canvas, Qt::Key_End);
+    EXPECT_EQ(strip->value(), strip->maximum());
+    QTest::keyClick(canvas, Qt::Key_Home);
+    EXPECT_EQ(strip->value(), 0);
+    QTest::keyClick(canvas, Qt::Key_PageDown);
+    EXPECT_EQ(strip->value(), 338);
+    turnWheel(canvas, canvas->rect().center(), 120);
+    EXPECT_EQ(strip->value(), 0);
 }
 
 TEST_F(ColourWaysEndToEndTest, TheEditorTakesOnlyTheWorkArea)

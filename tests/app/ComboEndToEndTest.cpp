@@ -444,9 +444,11 @@ TEST_F(ComboEndToEndTest, PickingButtonsSetHowViewPicksChangeThePool)
     EXPECT_EQ(menu->sbBefore->toolTip(), QStringLiteral("Before Color"));
 
     const QImage& image = editor.WorkImage;
+    // A view point inside pixel x, y at the view's zoom.
     const QRect shown = editor.View->ImageRect();
     auto viewPoint = [&](int x, int y) {
-        return QPoint(x * shown.width() / image.width() + 1, y * shown.height() / image.height() + 1);
+        return shown.topLeft()
+            + QPoint((2 * x + 1) * shown.width() / (2 * image.width()), (2 * y + 1) * shown.height() / (2 * image.height()));
     };
     const int top10 = firstRow(image, 65, 10), top11 = firstRow(image, 65, 11);
     ASSERT_LT(top11, image.height());
