@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 #include <array>
 #include <tuple>
+#include <utility>
 #include <cstring>
 
 namespace {
@@ -351,6 +352,42 @@ void TNewColorWayForm::NextAutoColorWay(uint8_t direction)
     if (Run.Next(Targets(), pool, Book.WorkPalette, direction) == TColorWayRun::srBackToStart)
         Book.Refresh();
     ApplyWorkPalette();
+}
+
+QWidget* TNewColorWayForm::DropTarget(const QPoint& global, QPoint& local) const
+{
+    for (QWidget* area : { static_cast<QWidget*>(View), static_cast<QWidget*>(Chips), static_cast<QWidget*>(Strip) }) {
+        const QPoint at = area->mapFromGlobal(global);
+        // The chips and the tiles count only where their scroll box shows them.
+        const QWidget* shown = area == View ? area : area->parentWidget();
+        if (area->rect().contains(at) && shown->rect().contains(shown->mapFromGlobal(global))) {
+            local = at;
+            return area;
+        }
+    }
+    return nullptr;
+}
+
+void TNewColorWayForm::DropPickedColor(int index)
+{
+    if (SelectedWay < 0 || index < 0 || index > 255)
+        return;
+    if (PaletteForm)
+        PaletteForm->DIB256Palette->SetChoiceIndex(uint8_t(index));
+    Book.WorkPalette.SetRGB(index, uint8_t(PickedColor), uint8_t(PickedColor >> 8), uint8_t(PickedColor >> 16));
+    MarkChip(index, true, false);
+    ApplyWorkPalette();
+    if (PaletteForm)
+        PaletteForm->DIB256Palette->update();
+}
+
+void TNewColorWayForm::DropViewOnTile(int t)
+{
+    if (t < 0 || t >= int(Book.Ways.size()))
+        return;
+    Book.RenderWay(t, WorkImage);
+    SelectedWay = -1;
+    Strip->update();
 }
 
 void TNewColorWayForm::SetViewZoom(int in, int out, const QPoint* screenPoint)
@@ -697,6 +734,7 @@ void TColorWayView::mousePressEvent(QMouseEvent* event)
         return;
     const int index = editor_->WorkImage.pixelIndex(b);
     if (event->button() == Qt::LeftButton) {
+        dragging_ = true;
         if (index < 252) {
             if (PaletteForm)
                 PaletteForm->DIB256Palette->SetChoiceIndex(uint8_t(index));
@@ -742,6 +780,12 @@ void TColorWayView::mouseReleaseEvent(QMouseEvent* event)
         SetPosition(Position.x() + moved.x() * ZoomOut / ZoomIn, Position.y() + moved.y() * ZoomOut / ZoomIn);
         return;
     }
+    if (std::exchange(dragging_, false) && event->button() == Qt::LeftButton) {
+        QPoint local;
+        if (editor_->DropTarget(mapToGlobal(event->position().toPoint()), local) == editor_->Strip)
+            editor_->DropViewOnTile(editor_->Strip->TileAt(local));
+        return;
+    }
     if (!banding_ || event->button() != Qt::MiddleButton)
         return;
     banding_ = false;
@@ -770,6 +814,14 @@ void TChipBox::mouseMoveEvent(QMouseEvent*) { editor_->MouseOver(this); }
 void TChipBox::enterEvent(QEnterEvent*) { editor_->MouseOver(this); }
 
 int TChipBox::Columns() const { return std::max(width() / 36, 1); }
+
+int TChipBox::ChipAt(const QPoint& at) const
+{
+    for (int k = 0; k < editor_->Book.WorkColors.Count; ++k)
+        if (ChipRect(k, Columns()).contains(at))
+            return k;
+    return -1;
+}
 
 int TChipBox::ContentHeight(int width) const
 {
@@ -909,12 +961,42 @@ void TWayStrip::paintEvent(QPaintEvent* event)
 
 void TWayStrip::mousePressEvent(QMouseEvent* event)
 {
-    const int t = TileAt(event->position().toPoint());
-    if (t >= 0) {
-        editor_->SelectedWay = t;
-        if (event->button() == Qt::LeftButton && t < int(editor_->SelectedTiles.size()))
+    const QPoint at = event->position().toPoint();
+    const int t = TileAt(at);
+    dragTile_ = -1;
+    if (t < 0)
+        return;
+    editor_->SelectedWay = t;
+    if (event->button() == Qt::LeftButton) {
+        if (t < int(editor_->SelectedTiles.size()))
             editor_->SelectedTiles[size_t(t)] = !editor_->SelectedTiles[size_t(t)];
-        update();
+        // The colour under the mouse, to drop on the view or a chip.
+        const QImage picture = TilePicture(t);
+        const QPoint p = at - TileRect(t).topLeft();
+        if (picture.rect().contains(p)) {
+            const QRgb c = picture.pixel(p);
+            editor_->PickedColor = uint32_t(qRed(c)) | uint32_t(qGreen(c)) << 8 | uint32_t(qBlue(c)) << 16;
+            dragTile_ = t;
+        }
+    }
+    update();
+}
+
+void TWayStrip::mouseReleaseEvent(QMouseEvent* event)
+{
+    const int from = std::exchange(dragTile_, -1);
+    if (from < 0 || event->button() != Qt::LeftButton || editor_->SelectedWay != from)
+        return;
+    QPoint local;
+    QWidget* target = editor_->DropTarget(mapToGlobal(event->position().toPoint()), local);
+    if (target == editor_->View) {
+        const QPoint b = editor_->View->BitmapPoint(local);
+        if (b.x() >= 0 && b.y() >= 0 && b.x() < editor_->WorkImage.width() && b.y() < editor_->WorkImage.height())
+            editor_->DropPickedColor(editor_->WorkImage.pixelIndex(b));
+    } else if (target == editor_->Chips) {
+        const int k = editor_->Chips->ChipAt(local);
+        if (k >= 0 && !(editor_->RunActive && editor_->RunActive()))
+            editor_->DropPickedColor(editor_->Book.WorkColors.Codes[size_t(k)]);
     }
 }
 

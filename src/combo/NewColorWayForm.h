@@ -54,6 +54,14 @@ public:
     void NextAutoColorWay(uint8_t direction);
     std::vector<int> Targets() const;
 
+    // Drops: a way tile's picked colour onto palette entry index (the pixel
+    // or chip it was dropped on), and the view onto way tile t, which takes
+    // the working colours.
+    void DropPickedColor(int index);
+    void DropViewOnTile(int t);
+    // The widget of the editor under a global point, and that point in it.
+    QWidget* DropTarget(const QPoint& global, QPoint& local) const;
+
     // The view's zoom; with screenPoint that view point keeps its pixel.
     void SetViewZoom(int in, int out, const QPoint* screenPoint = nullptr);
     // "ZoomIn" and "ZoomOut": one step of the zoom bar around the mouse.
@@ -95,6 +103,7 @@ public:
     int HighlightedChip = -1;
     int TargetCount = 0;
     int SelectedWay = -1;
+    uint32_t PickedColor = 0;  // COLORREF picked from a way tile
     std::vector<bool> SelectedTiles;
     TColorWayRun Run;
     enum TStripView { svAll, svImageOnly, svChips };
@@ -179,6 +188,7 @@ private:
     bool banding_ = false;
     QPoint bandFrom_, bandTo_;
     QPoint panFrom_;
+    bool dragging_ = false;  // a left press drags the view towards a tile
 };
 
 // The chips of the used colours, 22 a row: left click picks, middle click
@@ -189,6 +199,8 @@ public:
     explicit TChipBox(TNewColorWayForm* editor);
     static QRect ChipRect(int k, int columns);
     int Columns() const;
+    // The chip at a point, or -1.
+    int ChipAt(const QPoint& at) const;
     // The height the chips take at this width.
     int ContentHeight(int width) const;
 
@@ -222,9 +234,11 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     TNewColorWayForm* editor_;
+    int dragTile_ = -1;  // the tile a left press started dragging
 };

@@ -458,6 +458,73 @@ TEST_F(ColourWaysEndToEndTest, TheViewZoomsScrollsAndPansByKeysWheelAndMouse)
     EXPECT_EQ(strip->value(), 0);
 }
 
+TEST_F(ColourWaysEndToEndTest, ColoursDragFromATileOntoTheViewOrAChipAndTheViewOntoATile)
+{
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    TNewColorWayForm& editor = *opened;
+    TComboMenu* menu = comboMenu();
+    const TColorWayBook& book = editor.Book;
+    // Way 1 holds colour 9 turned into colour 20.
+    pickColour(9);
+    pickColour(20);
+    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
+    menu->Progress->setFocus();
+    QTest::keyClick(menu->Progress, Qt::Key_Right);
+    QTest::mouseClick(menu->rzbitbtnExit, Qt::LeftButton);
+    keepWays(editor, 1);
+    const uint32_t colour20 = book.WorkPalette.GetColorRef(9);
+    ASSERT_TRUE(menuItem(editor.View, QPoint(5, 5), editor.ViewMenu, editor.RefreshItem));
+    const uint32_t base9 = book.WorkPalette.GetColorRef(9), base10 = book.WorkPalette.GetColorRef(10);
+    ASSERT_NE(base9, colour20);
+
+    // The press on the tile's stroke of colour 9 picks colour 20; the release
+    // over the view's pixel of colour 10 gives entry 10 that colour.
+    const TImageData& way = *book.Ways[0];
+    const QImage& work = editor.WorkImage;
+    QPoint onStroke(-1, -1);
+    for (int y = 0; y < way.imagePicture.height() && onStroke.x() < 0; ++y)
+        for (int x = 0; x < book.ThumbWidth && onStroke.x() < 0; ++x)
+            if ((way.imagePicture.pixel(x, y) & 0xFFFFFF) == (QColor(int(colour20 & 0xFF), int(colour20 >> 8 & 0xFF), int(colour20 >> 16 & 0xFF)).rgb() & 0xFFFFFF))
+                onStroke = QPoint(x, y);
+    ASSERT_GE(onStroke.x(), 0);
+    const QPoint tilePoint = editor.Strip->TileRect(0).topLeft() + onStroke;
+    const int row10 = 70;
+    ASSERT_EQ(work.pixelIndex(120, row10), 10);
+    const QRect shown = editor.View->ImageRect();
+    const QPoint viewPoint = shown.topLeft() + QPoint(120 * shown.width() / work.width(), row10 * shown.height() / work.height());
+    const auto dragFromTile = [&](QWidget* target, const QPoint& at) {
+        QTest::mousePress(editor.Strip, Qt::LeftButton, Qt::NoModifier, tilePoint);
+        const QPoint over = editor.Strip->mapFromGlobal(target->mapToGlobal(at));
+        QTest::mouseMove(editor.Strip, over);
+        QTest::mouseRelease(editor.Strip, Qt::LeftButton, Qt::NoModifier, over);
+    };
+    dragFromTile(editor.View, viewPoint);
+    EXPECT_EQ(editor.PickedColor, colour20);
+    EXPECT_EQ(book.WorkPalette.GetColorRef(10), colour20) << "the dropped-on colour takes the picked one";
+    EXPECT_EQ(book.WorkPalette.GetColorRef(9), base9);
+    EXPECT_EQ(PaletteForm->DIB256Palette->GetChoiceIndex(), 10);
+
+    // Onto chip of colour 9 after a Refresh.
+    ASSERT_TRUE(menuItem(editor.View, QPoint(5, 5), editor.ViewMenu, editor.RefreshItem));
+    ASSERT_EQ(book.WorkPalette.GetColorRef(10), base10);
+    const int chip9 = book.WorkColors.Numbers[9];
+    dragFromTile(editor.Chips, TChipBox::ChipRect(chip9, editor.Chips->Columns()).center());
+    EXPECT_EQ(book.WorkPalette.GetColorRef(9), colour20);
+    EXPECT_EQ(editor.HighlightedChip, chip9);
+
+    // The view dragged onto the tile: the way takes the working colours.
+    ASSERT_TRUE(menuItem(editor.View, QPoint(5, 5), editor.ViewMenu, editor.RefreshItem));
+    const QImage before = way.imagePicture;
+    QTest::mousePress(editor.View, Qt::LeftButton, Qt::NoModifier, viewPoint);
+    const QPoint overTile = editor.View->mapFromGlobal(editor.Strip->mapToGlobal(editor.Strip->TileRect(0).center()));
+    QTest::mouseMove(editor.View, overTile);
+    QTest::mouseRelease(editor.View, Qt::LeftButton, Qt::NoModifier, overTile);
+    EXPECT_EQ(book.Ways[0]->palette.GetColorRef(9), base9);
+    EXPECT_NE(book.Ways[0]->imagePicture, before) << "the tile is drawn again";
+    EXPECT_EQ(editor.SelectedWay, -1);
+}
+
 TEST_F(ColourWaysEndToEndTest, TheEditorTakesOnlyTheWorkArea)
 {
     // A work area over the strokes of colours 9 and 10, not 11.
