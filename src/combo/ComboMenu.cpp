@@ -335,6 +335,7 @@ void TComboMenu::rzbitbtnNewClick()
     ColorWay = new TNewColorWayForm(window());
     ColorWay->Selector = Selector;
     ColorWay->RunActive = [this] { return rzbitbtnExit->isEnabled(); };
+    ColorWay->PrintingActive = [this] { return Printing; };
     ColorWay->BlockColors = [this] { return sbComboBlock->isChecked(); };
     ColorWay->InsertColor = [this] { return sbComboDelete->isChecked(); };
     ColorWay->OnClosed = [this] { QTimer::singleShot(0, this, [this] { colorWayClosed(); }); };

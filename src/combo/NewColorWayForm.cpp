@@ -292,7 +292,13 @@ void TNewColorWayForm::PickRect(const QRect& bitmapRect)
     Selector->update();
 }
 
-bool TNewColorWayForm::FormCloseQuery() { return AskCloseQuestion(QStringLiteral("NewColorWay")); }
+bool TNewColorWayForm::FormCloseQuery()
+{
+    // The ways being printed stay until the print has finished.
+    if (PrintingActive && PrintingActive())
+        return false;
+    return AskCloseQuestion(QStringLiteral("NewColorWay"));
+}
 
 void TNewColorWayForm::closeEvent(QCloseEvent* event)
 {

@@ -116,6 +116,7 @@ public:
     std::function<bool()> BlockColors;  // a pick takes one colour, not a band
     std::function<bool()> InsertColor;  // picked colours leave the pool
     std::function<void()> OnClosed;  // the close box was answered OK
+    std::function<bool()> PrintingActive;  // the tool bar prints colour ways
     TColorWayView* View = nullptr;
     TChipBox* Chips = nullptr;
     TWayStrip* Strip = nullptr;

@@ -654,7 +654,15 @@ TEST_F(ComboEndToEndTest, ClosingAFormAsksFirst)
     EXPECT_EQ(menu->ComboForm, nullptr);
     EXPECT_EQ(PaletteForm->DIB256Palette->GetPalette(), &menu->ColorWay->Book.WorkPalette);
 
+    // While colour ways print, the close box refuses without asking.
     answerQuestions(mrOk);
+    Messages.clear();
+    menu->Printing = true;
+    menu->ColorWay->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Messages.isEmpty());
+    ASSERT_NE(menu->ColorWay, nullptr);
+    menu->Printing = false;
     menu->ColorWay->close();
     ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->ColorWay == nullptr; }, 2000));
     EXPECT_FALSE(menu->ColorWayModeOn);
