@@ -24,6 +24,8 @@ public:
     bool CloseTool(bool forced) override { return form_->CloseTool(forced); }
     void ChoiceColorChanged(int index) override { form_->ChoiceColorChanged(index); }
     void MainImageKeyDown(int key, Qt::KeyboardModifiers) override { form_->MainImageKeyDown(key); }
+    void MainImageMouseWheel(Qt::KeyboardModifiers, int delta) override { form_->MainImageMouseWheel(delta); }
+    void ExecuteCommand(const QString& caption) override { form_->ExecuteCommand(caption); }
     void PaletteChanged(int index) override
     {
         if (form_->ComboForm)

@@ -114,6 +114,21 @@ bool TColorWayBook::AddWay(const QImage& image)
     return true;
 }
 
+void TColorWayBook::Take(TColorWayBook& from)
+{
+    BasePalette.Assign(from.BasePalette);
+    RebuildColors(BaseColors, from.BaseColors, BasePalette);
+    WorkPalette.Assign(from.WorkPalette);
+    RebuildColors(WorkColors, from.WorkColors, WorkPalette);
+    Ways = std::move(from.Ways);
+    from.Ways.clear();
+    ThumbWidth = from.ThumbWidth;
+    ThumbHeight = from.ThumbHeight;
+    ImageTileHeight = from.ImageTileHeight;
+    ChipTileHeight = from.ChipTileHeight;
+    StripWidth = from.StripWidth;
+}
+
 void TColorWayBook::RenderWay(int i, const QImage& image)
 {
     if (i < 0 || i >= int(Ways.size()))

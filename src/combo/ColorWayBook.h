@@ -54,6 +54,9 @@ public:
     void LoadWay(int i);
     // The working palette back to the starting colours.
     void Refresh();
+    // Everything of from, its colour lists taken afresh from the palettes;
+    // from keeps no ways.
+    void Take(TColorWayBook& from);
 
     // The body of a colour-way file. Writing: false at the first failed
     // write. Reading (palette and colour records in mode): 0x40000104 for a

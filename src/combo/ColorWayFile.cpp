@@ -116,16 +116,7 @@ TMessageCode ReadColorWayFile(const QString& path, TColorWayBook& book, QImage& 
     TColorWayBook read;
     if (TMessageCode code = TColorWayBook::ReadBody(file, ComboRecordMode(header.HasMagic(), header.Version), read))
         return code;
-    book.BasePalette.Assign(read.BasePalette);
-    RebuildColors(book.BaseColors, read.BaseColors, book.BasePalette);
-    book.WorkPalette.Assign(read.WorkPalette);
-    RebuildColors(book.WorkColors, read.WorkColors, book.WorkPalette);
-    book.Ways = std::move(read.Ways);
-    book.ThumbWidth = read.ThumbWidth;
-    book.ThumbHeight = read.ThumbHeight;
-    book.ImageTileHeight = read.ImageTileHeight;
-    book.ChipTileHeight = read.ChipTileHeight;
-    book.StripWidth = read.StripWidth;
+    book.Take(read);
     workImage = pixels;
     return 0;
 }

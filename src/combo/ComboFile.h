@@ -16,6 +16,10 @@
 
 class QIODevice;
 
+// The design could not take the size a combo file stores, so the file was
+// not read.
+constexpr TMessageCode ComboSizeRefused = 0x4000010Au;
+
 struct TComboFileContent {
     DesignFileHeader Header;
     TPalette Palette;  // the design palette as stored

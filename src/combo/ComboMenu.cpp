@@ -226,15 +226,7 @@ void TComboMenu::rzbitbtnOldClick()
     ComboModeOn = true;
     RefreshAllowed = false;
     StyleNumEdit->setEnabled(false);
-    if (MainImageForm) {
-        const bool selection = MainImageForm->WorkArea && MainImageForm->WorkArea->Mask;
-        if (selection) {
-            const QRect b = MainImageForm->WorkArea->Bounds;
-            MainImageForm->SaveUndo(THistoryKind(255), TileRect { b.left(), b.top(), b.right() + 1, b.bottom() + 1 });
-        } else {
-            MainImageForm->SaveUndoAll(THistoryKind(255));
-        }
-    }
+    saveModeUndo();
     expand();
     rzbitbtnAuto->setEnabled(false);
     ComboForm = new TComboForms(window());
@@ -270,10 +262,29 @@ void TComboMenu::rzbitbtnOldClick()
     ComboForm->show();
 }
 
+// The undo step a mode begins with, over the work area when there is one.
+void TComboMenu::saveModeUndo()
+{
+    if (!MainImageForm)
+        return;
+    if (MainImageForm->WorkArea && MainImageForm->WorkArea->Mask) {
+        const QRect b = MainImageForm->WorkArea->Bounds;
+        MainImageForm->SaveUndo(THistoryKind(255), TileRect { b.left(), b.top(), b.right() + 1, b.bottom() + 1 });
+    } else {
+        MainImageForm->SaveUndoAll(THistoryKind(255));
+    }
+}
+
+void TComboMenu::savePool()
+{
+    Selector->SaveToFile(UserDezudezFile(QStringLiteral("Combo.ini")), QStringLiteral("Color"));
+}
+
 void TComboMenu::comboFormClosed()
 {
     if (!ComboForm)
         return;
+    savePool();
     if (rzbitbtnExit->isEnabled())
         rzbitbtnExitClick();
     closeComboForm();
@@ -321,12 +332,12 @@ void TComboMenu::rzbitbtnNewClick()
     ColorWayModeOn = true;
     RefreshAllowed = false;
     StyleNumEdit->setEnabled(true);
-    if (MainImageForm)
-        MainImageForm->SaveUndoAll(THistoryKind(255));
+    saveModeUndo();
     expand();
     ColorWay = new TNewColorWayForm(window());
     ColorWay->Selector = Selector;
     ColorWay->RunActive = [this] { return rzbitbtnExit->isEnabled(); };
+    ColorWay->PrintingActive = [this] { return Printing; };
     ColorWay->BlockColors = [this] { return sbComboBlock->isChecked(); };
     ColorWay->InsertColor = [this] { return sbComboDelete->isChecked(); };
     ColorWay->OnClosed = [this] { QTimer::singleShot(0, this, [this] { colorWayClosed(); }); };
@@ -360,9 +371,9 @@ void TComboMenu::closeColorWay()
 
 bool TComboMenu::CloseTool(bool force)
 {
+    savePool();
     if (Printing)
         return false;
-    Selector->SaveToFile(UserDezudezFile(QStringLiteral("Combo.ini")), QStringLiteral("Color"));
     if (!force) {
         if (rzbitbtnExit->isEnabled())
             rzbitbtnExitClick();
@@ -604,8 +615,22 @@ void TComboMenu::MainImageKeyDown(int key)
 {
     if (!rzbitbtnOld->isChecked() && !rzbitbtnNew->isChecked())
         return;
+    if (ColorWay)
+        ColorWay->KeyScroll(key);
     if (key == KeyEnter && (sbChange->isChecked() || sbHue->isChecked()))
         rzbitbtnRun->click();
+}
+
+void TComboMenu::MainImageMouseWheel(int delta)
+{
+    if (ColorWay)
+        ColorWay->MouseWheel(delta);
+}
+
+void TComboMenu::ExecuteCommand(const QString& command)
+{
+    if (ColorWay && rzbitbtnNew->isChecked())
+        ColorWay->ExecuteCommand(command);
 }
 
 void TComboMenu::showCounter()
@@ -627,12 +652,10 @@ void TComboMenu::rzbitbtnRunClick()
     if (ComboForm) {
         ComboForm->PrepareRun();
         const TComboSheet& sheet = ComboForm->Sheet;
-        if (sheet.ComboCount <= 0 || Selector->GetCount() < sheet.RunTargets) {
-            // Nothing to permute: no target marked, or fewer pool colours
-            // than targets.
-            ShowMessageCode(0xC0000001u, mbOK);
+        // Nothing to permute (no target marked, or fewer pool colours than
+        // targets): the run does not start.
+        if (sheet.ComboCount <= 0 || Selector->GetCount() < sheet.RunTargets)
             return;
-        }
         runOn();
         ComboForm->ShowPageEdits(true);
         showCounter();
@@ -640,11 +663,9 @@ void TComboMenu::rzbitbtnRunClick()
     }
     if (!ColorWay)
         return;
-    if (Selector->GetCount() == 0 || !ColorWay->StartAutoColorWays(Selector->GetCount())) {
-        // Nothing to permute: the run does not start.
-        ShowMessageCode(0xC0000001u, mbOK);
+    // Nothing to permute: the run does not start.
+    if (Selector->GetCount() == 0 || !ColorWay->StartAutoColorWays(Selector->GetCount()))
         return;
-    }
     runOn();
     Progress->blockSignals(true);
     Progress->setMaximum(ColorWay->Run.StepCount);
@@ -779,23 +800,35 @@ void TComboMenu::sbFileClick()
     form.OnSave = [this](const QString& folder, const QString& name, uint8_t, uint8_t compression) -> TMessageCode {
         return ColorWay ? ColorWay->SaveToFile(QDir(folder).filePath(name), compression ? 2 : 0) : ErrWriteFile;
     };
-    form.OnRead = [this](bool, const TFMReadParameter& parameter) -> TMessageCode {
-        if (!ColorWay)
-            return ErrReadFile;
-        RefreshAllowed = true;
-        const TMessageCode code = ColorWay->ReadColorWays(QDir(parameter.Directory).filePath(parameter.FileName));
-        RefreshAllowed = false;
-        if (code == 0) {
-            sbComboNewClick();
-            if (rzbitbtnExit->isEnabled())
-                rzbitbtnExitClick();
-        }
-        return code;
-    };
+    form.OnRead = [this](bool, const TFMReadParameter& parameter) -> TMessageCode { return colorWayRead(parameter); };
     if (ExecModal)
         ExecModal(form);
     else
         form.exec();
+}
+
+TMessageCode TComboMenu::colorWayRead(const TFMReadParameter& parameter)
+{
+    TMainImageForm* window = MainImageForm;
+    TUnionBitmap* image = window && window->iMainImage ? window->iMainImage->CurrentBitmap : nullptr;
+    if (!ColorWay || !image || !window->Palette || image->BitsPerPixel != 8)
+        return ErrReadFile;
+    const QString path = QDir(parameter.Directory).filePath(parameter.FileName);
+    TColorWayBook book;
+    QImage work;
+    if (const TMessageCode code = ReadColorWayFile(path, book, work))
+        return code;
+    RefreshAllowed = true;
+    const TMessageCode code = placeStoredImage(work, book.BasePalette, 0);
+    if (code == 0) {
+        RefreshImageAndPalette();
+        ColorWay->TakeColorWays(book, work, path);
+        sbComboNewClick();
+        if (rzbitbtnExit->isEnabled())
+            rzbitbtnExitClick();
+    }
+    RefreshAllowed = false;
+    return code;
 }
 
 void TComboMenu::comboFileManager()
@@ -835,6 +868,52 @@ TMessageCode TComboMenu::comboSave(const QString& path, uint8_t storage)
         preview);
 }
 
+// The design resized to a stored combo's size and resolution; none when the
+// resize was refused (a size the program cannot hold, or 3D grids reaching
+// past it), with the design's size record as it was.
+TUnionBitmap* TComboMenu::takeStoredSize(const QSize& stored, uint16_t dpi)
+{
+    TMainImageForm* window = MainImageForm;
+    const CanvasSizeInfo before = window->CanvasSize;
+    if (dpi)
+        window->CanvasSize.DPI = dpi;
+    window->EnlargeCanvas(stored.width(), stored.height());
+    TUnionBitmap* image = window->iMainImage->CurrentBitmap;
+    if (image && image->Width == stored.width() && image->Height == stored.height())
+        return image;
+    window->CanvasSize = before;
+    window->UpdateStatusSize();
+    return nullptr;
+}
+
+// The stored image replaces the design at its top-left corner with the
+// stored palette, behind an undo step, and the work area frames it.
+TMessageCode TComboMenu::placeStoredImage(const QImage& stored, const TPalette& palette, uint16_t dpi)
+{
+    TMainImageForm* window = MainImageForm;
+    TUnionBitmap* image = window->iMainImage->CurrentBitmap;
+    const QSize size = stored.size();
+    if (size.width() > image->Width || size.height() > image->Height || (dpi && dpi != window->CanvasSize.DPI)) {
+        image = takeStoredSize(size, dpi);
+        if (!image)
+            return ComboSizeRefused;
+    }
+    window->SaveUndo(THistoryKind(255), TileRect { 0, 0, image->Width, image->Height });
+    window->Palette->Assign(palette);
+    window->ApplyPaletteToLayers();
+    image->FillRect(window->BackgroundColorFor(8), 0, 0, image->Width, image->Height);
+    if (image->BeginLineAccess()) {
+        for (int y = 0; y < size.height(); ++y) {
+            std::memcpy(image->ReadLine(y), stored.constScanLine(y), size_t(size.width()));
+            image->WriteLine(y);
+        }
+        image->EndLineAccess();
+    }
+    if (window->WorkArea)
+        window->WorkArea->SetRect(QRect(QPoint(0, 0), size));
+    return 0;
+}
+
 TMessageCode TComboMenu::comboRead(const TFMReadParameter& parameter)
 {
     TMainImageForm* window = MainImageForm;
@@ -845,27 +924,11 @@ TMessageCode TComboMenu::comboRead(const TFMReadParameter& parameter)
     if (const TMessageCode code = ReadComboFile(QDir(parameter.Directory).filePath(parameter.FileName), content))
         return code;
     RefreshAllowed = true;
+    if (const TMessageCode code = placeStoredImage(content.Image, content.Palette, content.Header.CanvasSize.DPI)) {
+        RefreshAllowed = false;
+        return code;
+    }
     const QSize stored = content.Image.size();
-    const uint16_t dpi = content.Header.CanvasSize.DPI;
-    window->SaveUndo(THistoryKind(255), TileRect { 0, 0, image->Width, image->Height });
-    if (stored.width() > image->Width || stored.height() > image->Height || (dpi && dpi != window->CanvasSize.DPI)) {
-        if (dpi)
-            window->CanvasSize.DPI = dpi;
-        window->EnlargeCanvas(std::max(stored.width(), image->Width), std::max(stored.height(), image->Height));
-        image = window->iMainImage->CurrentBitmap;
-    }
-    window->Palette->Assign(content.Palette);
-    window->ApplyPaletteToLayers();
-    image->FillRect(window->BackgroundColorFor(8), 0, 0, image->Width, image->Height);
-    if (image->BeginLineAccess()) {
-        for (int y = 0; y < stored.height(); ++y) {
-            std::memcpy(image->ReadLine(y), content.Image.constScanLine(y), size_t(stored.width()));
-            image->WriteLine(y);
-        }
-        image->EndLineAccess();
-    }
-    if (window->WorkArea)
-        window->WorkArea->SetRect(QRect(QPoint(0, 0), stored));
     ComboForm->Sheet = content.Sheet;
     ComboForm->ComboRegion = QRect(QPoint(0, 0), stored);
     for (QImage& slot : ComboForm->SlotImages)

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 
+class QImage;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -19,6 +20,7 @@ class TComboForms;
 class THuePanel;
 class TNewColorWayForm;
 class TPalette;
+class TUnionBitmap;
 class TPlayBar;
 struct TFMReadParameter;
 
@@ -48,6 +50,9 @@ public:
     void sbBeforeClick();
     // A key on the canvas (a Windows virtual-key code): Enter runs.
     void MainImageKeyDown(int key);
+    // The design canvas's wheel and zoom commands, for the colour-way editor.
+    void MainImageMouseWheel(int delta);
+    void ExecuteCommand(const QString& command);
     void sbFileClick();
     void sbPrintClick();
     void PlayBarPlay();
@@ -124,4 +129,9 @@ private:
     void comboStepDone();
     TMessageCode comboSave(const QString& path, uint8_t storage);
     TMessageCode comboRead(const TFMReadParameter& parameter);
+    void saveModeUndo();
+    void savePool();
+    TMessageCode colorWayRead(const TFMReadParameter& parameter);
+    TMessageCode placeStoredImage(const QImage& stored, const TPalette& palette, uint16_t dpi);
+    TUnionBitmap* takeStoredSize(const QSize& stored, uint16_t dpi);
 };

@@ -6,32 +6,187 @@
 #include "combo/PoolPick.h"
 #include "combo/ColorWayFile.h"
 #include "combo/WayTileLayout.h"
+#include "foundation/Configuration.h"
+#include "foundation/StringTable.h"
 #include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
 #include "palette/PaletteForm.h"
+#include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QWheelEvent>
+#include <QEnterEvent>
+#include <QMenu>
+#include <QPaintEvent>
+#include <QResizeEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QCursor>
+#include <QSplitter>
 #include <QVBoxLayout>
+#include <array>
+#include <tuple>
+#include <utility>
 #include <cstring>
+
+namespace {
+
+// The zoom bar's 17 steps as zoom-in / zoom-out; step 8 is 1:1.
+constexpr std::array<QPoint, 17> ZoomSteps { { { 1, 16 }, { 1, 12 }, { 1, 8 }, { 1, 6 }, { 1, 4 }, { 1, 3 }, { 1, 2 },
+    { 2, 3 }, { 1, 1 }, { 3, 2 }, { 2, 1 }, { 3, 1 }, { 4, 1 }, { 6, 1 }, { 8, 1 }, { 12, 1 }, { 16, 1 } } };
+constexpr int ZoomOneToOne = 8;
+
+QString zoomText(const QPoint& step)
+{
+    return step.y() == 1 ? QString::number(step.x()) : QStringLiteral("%1/%2").arg(step.x()).arg(step.y());
+}
+
+int zoomStepOf(int in, int out)
+{
+    for (size_t i = 0; i < ZoomSteps.size(); ++i)
+        if (ZoomSteps[i] == QPoint(in, out))
+            return int(i);
+    return ZoomOneToOne;
+}
+
+// The keys as the canvas passes them on (virtual-key codes).
+constexpr int KeyPageUp = 0x21, KeyPageDown = 0x22, KeyEnd = 0x23, KeyHome = 0x24;
+
+// The wheel's and the page keys' steps in the strip and the chip box.
+constexpr int StripScrollStep = 338;
+constexpr int ChipScrollStep = 120;
+
+// The chip box's height in the editor: two rows of chips.
+constexpr int ChipBoxHeight = 115;
+
+// The width a scroll area takes around a strip of stripWidth: its frame and
+// its vertical scroll bar.
+int stripAreaWidth(const QScrollArea* area, int stripWidth)
+{
+    return stripWidth + 2 * area->frameWidth() + area->verticalScrollBar()->sizeHint().width();
+}
+
+} // namespace
 
 TNewColorWayForm::TNewColorWayForm(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool)
 {
     setObjectName(QStringLiteral("NewColorWayForm"));
     setWindowTitle(tr("Multi Color Way"));
     auto* columns = new QHBoxLayout(this);
-    auto* left = new QVBoxLayout;
+    Splitter = new QSplitter(Qt::Horizontal, this);
+    Splitter->setObjectName(QStringLiteral("Splitter"));
+    Splitter->setChildrenCollapsible(false);
+    auto* left = new QWidget(Splitter);
+    auto* leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    auto* zoomRow = new QHBoxLayout;
+    auto* zoomLabel = new QLabel(left);
+    zoomLabel->setObjectName(QStringLiteral("ZoomLabel"));
+    ZoomTrackBar = new QSlider(Qt::Horizontal, left);
+    ZoomTrackBar->setObjectName(QStringLiteral("ZoomTrackBar"));
+    ZoomTrackBar->setRange(0, int(ZoomSteps.size()) - 1);
+    ZoomTrackBar->setPageStep(1);
+    ZoomTrackBar->setValue(ZoomOneToOne);
+    ZoomEdit = new QLineEdit(left);
+    ZoomEdit->setObjectName(QStringLiteral("ZoomEdit"));
+    ZoomEdit->setReadOnly(true);
+    ZoomEdit->setFixedWidth(48);
+    zoomRow->addWidget(zoomLabel);
+    zoomRow->addWidget(ZoomTrackBar, 1);
+    zoomRow->addWidget(ZoomEdit);
     View = new TColorWayView(this);
+    sbHorz = new QScrollBar(Qt::Horizontal, left);
+    sbHorz->setObjectName(QStringLiteral("sbHorz"));
+    sbVert = new QScrollBar(Qt::Vertical, left);
+    sbVert->setObjectName(QStringLiteral("sbVert"));
+    auto* viewGrid = new QGridLayout;
+    viewGrid->setSpacing(0);
+    viewGrid->addWidget(View, 0, 0);
+    viewGrid->addWidget(sbVert, 0, 1);
+    viewGrid->addWidget(sbHorz, 1, 0);
     Chips = new TChipBox(this);
-    left->addWidget(View, 1);
-    left->addWidget(Chips);
+    ChipScrollBox = new QScrollArea(left);
+    ChipScrollBox->setObjectName(QStringLiteral("ChipScrollBox"));
+    ChipScrollBox->setWidgetResizable(true);
+    ChipScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ChipScrollBox->setWidget(Chips);
+    ChipScrollBox->setFixedHeight(ChipBoxHeight);
+    ChipScrollBox->verticalScrollBar()->setSingleStep(ChipScrollStep / 3);
+    leftColumn->addLayout(zoomRow);
+    leftColumn->addLayout(viewGrid, 1);
+    leftColumn->addWidget(ChipScrollBox);
+    connect(ZoomTrackBar, &QSlider::valueChanged, this, [this](int step) {
+        const QPoint zoom = ZoomSteps[size_t(step)];
+        SetViewZoom(zoom.x(), zoom.y());
+    });
+    connect(sbHorz, &QScrollBar::valueChanged, this, [this](int x) { View->SetPosition(x, View->Position.y()); });
+    connect(sbVert, &QScrollBar::valueChanged, this, [this](int y) { View->SetPosition(View->Position.x(), y); });
     Strip = new TWayStrip(this);
-    columns->addLayout(left, 1);
-    columns->addWidget(Strip);
+    ImageScrollBox = new QScrollArea(Splitter);
+    ImageScrollBox->setObjectName(QStringLiteral("ImageScrollBox"));
+    ImageScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ImageScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ImageScrollBox->setBackgroundRole(QPalette::Base);
+    ImageScrollBox->setWidget(Strip);
+    ImageScrollBox->verticalScrollBar()->setSingleStep(StripScrollStep / 3);
+    ImageScrollBox->setMinimumWidth(stripAreaWidth(ImageScrollBox, waytile::MinStripWidth));
+    Splitter->addWidget(left);
+    Splitter->addWidget(ImageScrollBox);
+    Splitter->setStretchFactor(0, 1);
+    Splitter->setStretchFactor(1, 0);
+    connect(Splitter, &QSplitter::splitterMoved, this, [this] {
+        Book.StripWidth = ImageScrollBox->width() - stripAreaWidth(ImageScrollBox, 0);
+        ArrangeWayTiles(true);
+    });
+    columns->addWidget(Splitter);
+    makeMenus();
+    {
+        TStringTable texts;
+        texts.LoadStrings(BinFolder, LanguageName, QStringLiteral("NewColorWay"));
+        zoomLabel->setText(texts.GetString(15));
+    }
+    SetViewZoom(1, 1);
     resize(720, 520);
+    ArrangeWayTiles(false);
+}
+
+void TNewColorWayForm::makeMenus()
+{
+    TStringTable texts;
+    texts.LoadStrings(BinFolder, LanguageName, QStringLiteral("NewColorWay"));
+    const auto item = [this, &texts](QMenu* menu, const char* name, int text, auto handler) {
+        QAction* action = menu->addAction(texts.GetString(text));
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    ViewMenu = new QMenu(this);
+    ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
+    RefreshItem = item(ViewMenu, "Refresh", 3, [this] { PopupReFreshClick(); });
+    SelectItem = item(ViewMenu, "Select", 4, [this] { PopupSelectClick(); });
+    OpenNewCanvasItem = item(ViewMenu, "OpenNewCanvas", 6, [this] { MakeNewCanvas(-1); });
+    StripMenu = new QMenu(this);
+    StripMenu->setObjectName(QStringLiteral("StripMenu"));
+    SelectAllItem = item(StripMenu, "SelectAll", 7, [this] { SelectAllClick(); });
+    ReleaseAllItem = item(StripMenu, "ReleaseAll", 8, [this] { ReleaseAllClick(); });
+    StripOpenNewCanvasItem = item(StripMenu, "sOpenNewCanvas", 9, [this] { OpenNewCanvasOfSelectedWays(); });
+    StripMenu->addSeparator();
+    ViewImageItem = item(StripMenu, "ViewImage", 10, [this] { AllViewColorChipClick(true); });
+    ViewColorChipItem = item(StripMenu, "ViewColorChip", 11, [this] { ViewColorChipClick(); });
+    ViewAllItem = item(StripMenu, "ViewAll", 12, [this] { AllViewColorChipClick(false); });
+    StripMenu->addSeparator();
+    DeleteItem = item(StripMenu, "Delete", 13, [this] { DeleteClick(); });
+    DeleteAllItem = item(StripMenu, "DeleteAll", 14, [this] { DeleteAllClick(); });
 }
 
 TNewColorWayForm::~TNewColorWayForm()
@@ -47,18 +202,25 @@ bool TNewColorWayForm::InitColorWay()
     TUnionBitmap& design = *MainImageForm->iMainImage->CurrentBitmap;
     if (design.BitsPerPixel != 8)
         return false;
+    // The work area's bounding rectangle and the colours under its mask, or
+    // the whole design.
+    const bool selection = MainImageForm->WorkArea && MainImageForm->WorkArea->Mask;
+    const QRect whole(0, 0, design.Width, design.Height);
+    const QRect source = selection ? MainImageForm->WorkArea->Bounds.intersected(whole) : whole;
+    if (source.isEmpty())
+        return false;
     Book.BasePalette.Assign(*MainImageForm->Palette);
     Book.WorkPalette.Assign(Book.BasePalette);
     TChoiceColor used;
-    if (!MainImageForm->CollectUsedColors(used))
+    if (!(selection ? MainImageForm->CollectMaskedColors(used) : MainImageForm->CollectUsedColors(used)))
         return false;
     RebuildColors(Book.WorkColors, used, Book.WorkPalette);
     RebuildColors(Book.BaseColors, used, Book.BasePalette);
-    QImage image(design.Width, design.Height, QImage::Format_Indexed8);
+    QImage image(source.size(), QImage::Format_Indexed8);
     if (image.isNull() || !design.BeginLineAccess())
         return false;
-    for (int y = 0; y < design.Height; ++y)
-        std::memcpy(image.scanLine(y), design.ReadLine(y), size_t(design.Width));
+    for (int y = 0; y < source.height(); ++y)
+        std::memcpy(image.scanLine(y), design.ReadLine(source.top() + y) + source.left(), size_t(source.width()));
     design.EndLineAccess();
     WorkImage = image;
     TargetMarks.assign(size_t(Book.WorkColors.Count), false);
@@ -130,7 +292,13 @@ void TNewColorWayForm::PickRect(const QRect& bitmapRect)
     Selector->update();
 }
 
-bool TNewColorWayForm::FormCloseQuery() { return AskCloseQuestion(QStringLiteral("NewColorWay")); }
+bool TNewColorWayForm::FormCloseQuery()
+{
+    // The ways being printed stay until the print has finished.
+    if (PrintingActive && PrintingActive())
+        return false;
+    return AskCloseQuestion(QStringLiteral("NewColorWay"));
+}
 
 void TNewColorWayForm::closeEvent(QCloseEvent* event)
 {
@@ -153,8 +321,7 @@ void TNewColorWayForm::PopupSelectClick()
     if (!Initialised || !Book.AddWay(WorkImage))
         return;
     SelectedTiles.push_back(false);
-    Strip->updateGeometry();
-    Strip->update();
+    stripChanged();
 }
 
 void TNewColorWayForm::LoadWay(int i)
@@ -164,6 +331,14 @@ void TNewColorWayForm::LoadWay(int i)
     Book.LoadWay(i);
     showWorkPalette();
     ApplyWorkPalette();
+}
+
+bool TNewColorWayForm::WorkDiffersFromBase() const
+{
+    for (int i = 0; i < 256; ++i)
+        if (Book.WorkPalette.GetColorRef(i) != Book.BasePalette.GetColorRef(i))
+            return true;
+    return false;
 }
 
 void TNewColorWayForm::PopupReFreshClick()
@@ -183,6 +358,239 @@ void TNewColorWayForm::NextAutoColorWay(uint8_t direction)
     if (Run.Next(Targets(), pool, Book.WorkPalette, direction) == TColorWayRun::srBackToStart)
         Book.Refresh();
     ApplyWorkPalette();
+}
+
+QWidget* TNewColorWayForm::DropTarget(const QPoint& global, QPoint& local) const
+{
+    for (QWidget* area : { static_cast<QWidget*>(View), static_cast<QWidget*>(Chips), static_cast<QWidget*>(Strip) }) {
+        const QPoint at = area->mapFromGlobal(global);
+        // The chips and the tiles count only where their scroll box shows them.
+        const QWidget* shown = area == View ? area : area->parentWidget();
+        if (area->rect().contains(at) && shown->rect().contains(shown->mapFromGlobal(global))) {
+            local = at;
+            return area;
+        }
+    }
+    return nullptr;
+}
+
+void TNewColorWayForm::DropPickedColor(int index)
+{
+    if (SelectedWay < 0 || index < 0 || index > 255)
+        return;
+    if (PaletteForm)
+        PaletteForm->DIB256Palette->SetChoiceIndex(uint8_t(index));
+    Book.WorkPalette.SetRGB(index, uint8_t(PickedColor), uint8_t(PickedColor >> 8), uint8_t(PickedColor >> 16));
+    MarkChip(index, true, false);
+    ApplyWorkPalette();
+    if (PaletteForm)
+        PaletteForm->DIB256Palette->update();
+}
+
+void TNewColorWayForm::DropViewOnTile(int t)
+{
+    if (t < 0 || t >= int(Book.Ways.size()))
+        return;
+    Book.RenderWay(t, WorkImage);
+    SelectedWay = -1;
+    Strip->update();
+}
+
+void TNewColorWayForm::SetViewZoom(int in, int out, const QPoint* screenPoint)
+{
+    if (in != View->ZoomIn || out != View->ZoomOut) {
+        const QPoint at = screenPoint ? *screenPoint : QPoint(0, 0);
+        const QPoint pixel = View->Position + QPoint(at.x() * View->ZoomOut / View->ZoomIn, at.y() * View->ZoomOut / View->ZoomIn);
+        View->ZoomIn = in;
+        View->ZoomOut = out;
+        View->SetPosition(pixel.x() - at.x() * out / in, pixel.y() - at.y() * out / in);
+    }
+    const int step = zoomStepOf(in, out);
+    {
+        const QSignalBlocker block(ZoomTrackBar);
+        ZoomTrackBar->setValue(step);
+    }
+    ZoomTrackBar->setToolTip(zoomText(ZoomSteps[size_t(step)]));
+    ZoomEdit->setText(zoomText(ZoomSteps[size_t(step)]));
+    UpdateScrollBars();
+    View->update();
+}
+
+void TNewColorWayForm::ExecuteCommand(const QString& command)
+{
+    const int step = zoomStepOf(View->ZoomIn, View->ZoomOut)
+        + (command == QLatin1String("ZoomIn") ? 1 : command == QLatin1String("ZoomOut") ? -1 : 0);
+    if (step < 0 || step >= int(ZoomSteps.size()) || step == zoomStepOf(View->ZoomIn, View->ZoomOut))
+        return;
+    QPoint at = View->mapFromGlobal(QCursor::pos());
+    if (!View->rect().contains(at))
+        at = View->rect().center();
+    SetViewZoom(ZoomSteps[size_t(step)].x(), ZoomSteps[size_t(step)].y(), &at);
+}
+
+void TNewColorWayForm::UpdateScrollBars()
+{
+    const QSize extent = View->VisibleExtent();
+    const QSize size = WorkImage.size();
+    for (auto [bar, maximum, position] : { std::tuple { sbHorz, std::max(size.width() - extent.width(), 0), View->Position.x() },
+             std::tuple { sbVert, std::max(size.height() - extent.height(), 0), View->Position.y() } }) {
+        const QSignalBlocker block(bar);
+        bar->setRange(0, maximum);
+        bar->setSingleStep(std::max(maximum / 10, 1));
+        bar->setPageStep(std::max(maximum / 5, 1));
+        bar->setValue(position);
+    }
+}
+
+void TNewColorWayForm::MouseOver(QWidget* area)
+{
+    OverImage = area == View;
+    OverWays = area == Strip;
+    OverChips = area == Chips;
+}
+
+void TNewColorWayForm::KeyScroll(int key)
+{
+    QScrollBar* bar = OverChips ? ChipScrollBox->verticalScrollBar() : OverWays ? ImageScrollBox->verticalScrollBar() : nullptr;
+    if (!bar)
+        return;
+    const int page = OverChips ? ChipScrollStep : StripScrollStep;
+    switch (key) {
+    case KeyHome:
+        bar->setValue(0);
+        break;
+    case KeyEnd:
+        bar->setValue(bar->maximum());
+        break;
+    case KeyPageUp:
+        bar->setValue(bar->value() - page);
+        break;
+    case KeyPageDown:
+        bar->setValue(bar->value() + page);
+        break;
+    default:
+        break;
+    }
+}
+
+void TNewColorWayForm::MouseWheel(int delta)
+{
+    if (OverImage) {
+        View->SetPosition(View->Position.x(), View->Position.y() - delta);
+        return;
+    }
+    QScrollBar* bar = OverChips ? ChipScrollBox->verticalScrollBar() : OverWays ? ImageScrollBox->verticalScrollBar() : nullptr;
+    if (bar)
+        bar->setValue(bar->value() + (delta < 0 ? 1 : -1) * (OverChips ? ChipScrollStep : StripScrollStep));
+}
+
+void TNewColorWayForm::MakeNewCanvas(int wayIndex)
+{
+    if (!MainForm || !MainImageForm || WorkImage.isNull() || wayIndex >= int(Book.Ways.size()))
+        return;
+    CanvasSizeInfo size = MainImageForm->CanvasSize;
+    size.PaperKind = pkCustom;
+    size.Width = WorkImage.width();
+    size.Height = WorkImage.height();
+    TMessageCode code = NoError;
+    TMainImageForm* canvas = MainForm->NewResultCanvas(size, 8, code);
+    if (!canvas) {
+        ShowMessageCode(code, mbOK);
+        showWorkPalette();
+        return;
+    }
+    canvas->Palette->Assign(wayIndex >= 0 ? Book.Ways[size_t(wayIndex)]->palette : Book.WorkPalette);
+    canvas->ApplyPaletteToLayers();
+    TUnionBitmap* layer = canvas->iMainImage->CurrentBitmap;
+    if (layer->BeginLineAccess()) {
+        for (int y = 0; y < WorkImage.height(); ++y) {
+            std::memcpy(layer->ReadLine(y), WorkImage.constScanLine(y), size_t(WorkImage.width()));
+            layer->WriteLine(y);
+        }
+        layer->EndLineAccess();
+    }
+    layer->MarkAllChanged();
+    canvas->InitFullView();
+    canvas->iMainImage->Invalidate();
+    if (wayIndex >= 0)
+        SelectedWay = -1;
+    showWorkPalette();
+}
+
+void TNewColorWayForm::OpenNewCanvasOfSelectedWays()
+{
+    for (int t = 0; t < int(Book.Ways.size()) && t < int(SelectedTiles.size()); ++t)
+        if (SelectedTiles[size_t(t)])
+            MakeNewCanvas(t);
+}
+
+void TNewColorWayForm::SelectAllClick()
+{
+    SelectedTiles.assign(Book.Ways.size(), true);
+    Strip->update();
+}
+
+void TNewColorWayForm::ReleaseAllClick()
+{
+    SelectedTiles.assign(Book.Ways.size(), false);
+    Strip->update();
+}
+
+void TNewColorWayForm::AllViewColorChipClick(bool imageOnly)
+{
+    StripView = imageOnly ? svImageOnly : svAll;
+    stripChanged();
+}
+
+void TNewColorWayForm::ViewColorChipClick()
+{
+    StripView = svChips;
+    stripChanged();
+}
+
+void TNewColorWayForm::DeleteClick()
+{
+    if (SelectedWay < 0 || SelectedWay >= int(Book.Ways.size()))
+        return;
+    Book.Ways.erase(Book.Ways.begin() + SelectedWay);
+    if (SelectedWay < int(SelectedTiles.size()))
+        SelectedTiles.erase(SelectedTiles.begin() + SelectedWay);
+    SelectedWay = -1;
+    stripChanged();
+}
+
+void TNewColorWayForm::DeleteAllClick()
+{
+    Book.Ways.clear();
+    SelectedTiles.clear();
+    SelectedWay = -1;
+    stripChanged();
+}
+
+void TNewColorWayForm::stripChanged()
+{
+    ArrangeWayTiles(false);
+    Strip->update();
+}
+
+void TNewColorWayForm::ArrangeWayTiles(bool snapWidth)
+{
+    int width = Book.StripWidth;
+    if (snapWidth)
+        width = waytile::SnapStripWidth(width);
+    if (width / waytile::ColumnPitch == 0)
+        width = waytile::MinStripWidth;
+    Book.StripWidth = width;
+    const int n = int(Book.Ways.size());
+    const int rows = (n + Strip->Columns() - 1) / Strip->Columns();
+    Strip->setFixedSize(width, std::max(rows * Strip->RowPitch() + 2, 1));
+    const int area = stripAreaWidth(ImageScrollBox, width);
+    const QList<int> sizes = Splitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    if (total > area)
+        Splitter->setSizes({ total - area, area });
+    else
+        ImageScrollBox->resize(area, ImageScrollBox->height());
 }
 
 TMessageCode TNewColorWayForm::SaveToFile(const QString& path, uint8_t storage)
@@ -210,10 +618,18 @@ TMessageCode TNewColorWayForm::SaveToFile(const QString& path, uint8_t storage)
 
 TMessageCode TNewColorWayForm::ReadColorWays(const QString& path)
 {
+    TColorWayBook book;
     QImage image;
-    if (TMessageCode code = ReadColorWayFile(path, Book, image))
+    if (TMessageCode code = ReadColorWayFile(path, book, image))
         return code;
-    WorkImage = image;
+    TakeColorWays(book, image, path);
+    return 0;
+}
+
+void TNewColorWayForm::TakeColorWays(TColorWayBook& book, const QImage& workImage, const QString& path)
+{
+    Book.Take(book);
+    WorkImage = workImage;
     TargetMarks.assign(size_t(Book.WorkColors.Count), false);
     TargetCount = 0;
     SelectedTiles.assign(Book.Ways.size(), false);
@@ -222,9 +638,8 @@ TMessageCode TNewColorWayForm::ReadColorWays(const QString& path)
     Initialised = true;
     showWorkPalette();
     ApplyWorkPalette();
-    Strip->updateGeometry();
+    ArrangeWayTiles(false);
     Strip->update();
-    return 0;
 }
 
 // ---- view ---------------------------------------------------------------------
@@ -232,6 +647,31 @@ TMessageCode TNewColorWayForm::ReadColorWays(const QString& path)
 TColorWayView::TColorWayView(TNewColorWayForm* editor) : QWidget(editor), editor_(editor)
 {
     setMinimumSize(200, 150);
+    setMouseTracking(true);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& at) {
+            editor_->RefreshItem->setEnabled(editor_->WorkDiffersFromBase());
+            editor_->ViewMenu->popup(mapToGlobal(at));
+        });
+}
+
+QSize TColorWayView::VisibleExtent() const
+{
+    return QSize(width() * ZoomOut / ZoomIn, height() * ZoomOut / ZoomIn);
+}
+
+void TColorWayView::SetPosition(int x, int y)
+{
+    const QSize extent = VisibleExtent();
+    const QSize size = editor_->WorkImage.size();
+    const QPoint next(std::clamp(x, 0, std::max(size.width() - extent.width(), 0)),
+        std::clamp(y, 0, std::max(size.height() - extent.height(), 0)));
+    if (next == Position)
+        return;
+    Position = next;
+    editor_->UpdateScrollBars();
+    update();
 }
 
 QRect TColorWayView::ImageRect() const
@@ -239,7 +679,8 @@ QRect TColorWayView::ImageRect() const
     const QSize size = editor_->WorkImage.size();
     if (size.isEmpty())
         return QRect();
-    return QRect(QPoint(0, 0), size.scaled(this->size(), Qt::KeepAspectRatio));
+    return QRect(-Position.x() * ZoomIn / ZoomOut, -Position.y() * ZoomIn / ZoomOut, size.width() * ZoomIn / ZoomOut,
+        size.height() * ZoomIn / ZoomOut);
 }
 
 QPoint TColorWayView::BitmapPoint(const QPoint& at) const
@@ -247,15 +688,37 @@ QPoint TColorWayView::BitmapPoint(const QPoint& at) const
     const QRect r = ImageRect();
     if (!r.contains(at))
         return QPoint(-1, -1);
-    return QPoint(at.x() * editor_->WorkImage.width() / r.width(), at.y() * editor_->WorkImage.height() / r.height());
+    return QPoint((at.x() - r.left()) * editor_->WorkImage.width() / r.width(),
+        (at.y() - r.top()) * editor_->WorkImage.height() / r.height());
+}
+
+void TColorWayView::resizeEvent(QResizeEvent*)
+{
+    SetPosition(Position.x(), Position.y());
+    editor_->UpdateScrollBars();
+}
+
+void TColorWayView::enterEvent(QEnterEvent*) { editor_->MouseOver(this); }
+
+void TColorWayView::wheelEvent(QWheelEvent* event)
+{
+    editor_->MouseOver(this);
+    editor_->MouseWheel(event->angleDelta().y());
+    event->accept();
 }
 
 void TColorWayView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    if (!editor_->WorkImage.isNull())
-        p.drawImage(ImageRect(), editor_->WorkImage);
+    if (!editor_->WorkImage.isNull()) {
+        const QRect source(Position, VisibleExtent() + QSize(ZoomOut, ZoomOut));
+        const QRect shown = source.intersected(editor_->WorkImage.rect());
+        const QRect r = ImageRect();
+        const QRect target(r.left() + shown.left() * ZoomIn / ZoomOut, r.top() + shown.top() * ZoomIn / ZoomOut,
+            shown.width() * ZoomIn / ZoomOut, shown.height() * ZoomIn / ZoomOut);
+        p.drawImage(target, editor_->WorkImage, shown);
+    }
     if (banding_) {
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         p.setPen(Qt::white);
@@ -266,11 +729,18 @@ void TColorWayView::paintEvent(QPaintEvent*)
 
 void TColorWayView::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) {
+        Panning = true;
+        panFrom_ = event->position().toPoint();
+        setCursor(Qt::OpenHandCursor);
+        return;
+    }
     const QPoint b = BitmapPoint(event->position().toPoint());
     if (b.x() < 0 || b.y() < 0 || b.x() >= editor_->WorkImage.width() || b.y() >= editor_->WorkImage.height())
         return;
     const int index = editor_->WorkImage.pixelIndex(b);
     if (event->button() == Qt::LeftButton) {
+        dragging_ = true;
         if (index < 252) {
             if (PaletteForm)
                 PaletteForm->DIB256Palette->SetChoiceIndex(uint8_t(index));
@@ -296,6 +766,10 @@ void TColorWayView::mousePressEvent(QMouseEvent* event)
 
 void TColorWayView::mouseMoveEvent(QMouseEvent* event)
 {
+    editor_->MouseOver(this);
+    const QPoint b = BitmapPoint(event->position().toPoint());
+    if (PaletteForm && b.x() >= 0 && b.y() >= 0 && b.x() < editor_->WorkImage.width() && b.y() < editor_->WorkImage.height())
+        PaletteForm->DIB256Palette->SetCursorIndex(uint8_t(editor_->WorkImage.pixelIndex(b)));
     if (banding_) {
         bandTo_ = event->position().toPoint();
         update();
@@ -304,6 +778,20 @@ void TColorWayView::mouseMoveEvent(QMouseEvent* event)
 
 void TColorWayView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (Panning && event->button() == Qt::LeftButton) {
+        // The view moves by the drag once, on release.
+        Panning = false;
+        unsetCursor();
+        const QPoint moved = panFrom_ - event->position().toPoint();
+        SetPosition(Position.x() + moved.x() * ZoomOut / ZoomIn, Position.y() + moved.y() * ZoomOut / ZoomIn);
+        return;
+    }
+    if (std::exchange(dragging_, false) && event->button() == Qt::LeftButton) {
+        QPoint local;
+        if (editor_->DropTarget(mapToGlobal(event->position().toPoint()), local) == editor_->Strip)
+            editor_->DropViewOnTile(editor_->Strip->TileAt(local));
+        return;
+    }
     if (!banding_ || event->button() != Qt::MiddleButton)
         return;
     banding_ = false;
@@ -312,7 +800,8 @@ void TColorWayView::mouseReleaseEvent(QMouseEvent* event)
     const QPoint to = event->position().toPoint();
     const QPoint a = BitmapPoint(bandFrom_);
     const QSize size = editor_->WorkImage.size();
-    const QPoint b(std::max(to.x(), 0) * size.width() / shown.width(), std::max(to.y(), 0) * size.height() / shown.height());
+    const QPoint b(std::max(to.x() - shown.left(), 0) * size.width() / shown.width(),
+        std::max(to.y() - shown.top(), 0) * size.height() / shown.height());
     editor_->PickRect(PoolBand(a, b));
 }
 
@@ -324,9 +813,36 @@ void TColorWayView::mouseDoubleClickEvent(QMouseEvent* event)
 
 // ---- chips --------------------------------------------------------------------
 
-TChipBox::TChipBox(TNewColorWayForm* editor) : QWidget(editor), editor_(editor) { setMinimumHeight(115); }
+TChipBox::TChipBox(TNewColorWayForm* editor) : QWidget(editor), editor_(editor) { setMouseTracking(true); }
+
+void TChipBox::mouseMoveEvent(QMouseEvent*) { editor_->MouseOver(this); }
+
+void TChipBox::enterEvent(QEnterEvent*) { editor_->MouseOver(this); }
 
 int TChipBox::Columns() const { return std::max(width() / 36, 1); }
+
+int TChipBox::ChipAt(const QPoint& at) const
+{
+    for (int k = 0; k < editor_->Book.WorkColors.Count; ++k)
+        if (ChipRect(k, Columns()).contains(at))
+            return k;
+    return -1;
+}
+
+int TChipBox::ContentHeight(int width) const
+{
+    const int columns = std::max(width / 36, 1);
+    const int rows = (editor_->Book.WorkColors.Count + columns - 1) / columns;
+    return rows * 55 + 8;
+}
+
+void TChipBox::resizeEvent(QResizeEvent*)
+{
+    // The scroll box scrolls once the chips need more rows than it shows.
+    const int height = ContentHeight(width());
+    if (minimumHeight() != height)
+        setMinimumHeight(height);
+}
 
 QRect TChipBox::ChipRect(int k, int columns) { return QRect((k % columns) * 36 + 8, (k / columns) * 55 + 8, 31, 31); }
 
@@ -370,13 +886,48 @@ void TChipBox::mousePressEvent(QMouseEvent* event)
 TWayStrip::TWayStrip(TNewColorWayForm* editor) : QWidget(editor), editor_(editor)
 {
     setFixedWidth(waytile::MinStripWidth);
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        // Delete needs a way under the mouse.
+        const int t = TileAt(at);
+        if (t >= 0)
+            editor_->SelectedWay = t;
+        editor_->DeleteItem->setEnabled(t >= 0);
+        editor_->StripOpenNewCanvasItem->setEnabled(t >= 0);
+        const bool ways = !editor_->Book.Ways.empty();
+        for (QAction* a : { editor_->SelectAllItem, editor_->ReleaseAllItem, editor_->ViewImageItem,
+                 editor_->ViewColorChipItem, editor_->ViewAllItem, editor_->DeleteAllItem })
+            a->setEnabled(ways);
+        editor_->StripMenu->popup(mapToGlobal(at));
+    });
 }
+
+int TWayStrip::Columns() const { return std::max(editor_->Book.StripWidth / waytile::ColumnPitch, 1); }
+
+int TWayStrip::TileHeight() const
+{
+    const TColorWayBook& book = editor_->Book;
+    switch (editor_->StripView) {
+    case TNewColorWayForm::svImageOnly:
+        return std::max(book.ThumbHeight, 1);
+    case TNewColorWayForm::svChips:
+        return std::max(book.ChipTileHeight, 1);
+    default:
+        return std::max(book.ImageTileHeight, 1);
+    }
+}
+
+// The number above the frame, the frame 10 higher than the tile, then the
+// gap to the next row.
+int TWayStrip::RowPitch() const { return 25 + 22 + TileHeight(); }
 
 QRect TWayStrip::TileRect(int t) const
 {
-    const int height = std::max(editor_->Book.ImageTileHeight, 1);
-    const int pitch = 25 + 22 + height;
-    return QRect(12, t * pitch + 2 + 25 + 3 + 5, waytile::PictureWidth, height);
+    const int n = Columns();
+    return QRect((t % n) * waytile::ColumnPitch + 7 + 1 + 5, (t / n) * RowPitch() + 2 + 25 + 3 + 5, waytile::PictureWidth,
+        TileHeight());
 }
 
 int TWayStrip::TileAt(const QPoint& at) const
@@ -387,33 +938,77 @@ int TWayStrip::TileAt(const QPoint& at) const
     return -1;
 }
 
-void TWayStrip::paintEvent(QPaintEvent*)
+QImage TWayStrip::TilePicture(int t) const
+{
+    const TImageData& way = *editor_->Book.Ways[size_t(t)];
+    if (editor_->StripView == TNewColorWayForm::svChips)
+        return way.chipPicture;
+    return way.imagePicture.copy(0, 0, waytile::PictureWidth, TileHeight());
+}
+
+void TWayStrip::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
     for (int t = 0; t < int(editor_->Book.Ways.size()); ++t) {
         const QRect tile = TileRect(t);
+        if (!event->rect().intersects(tile.adjusted(-6, -33, 5, 5)))
+            continue;
         const bool selected = t < int(editor_->SelectedTiles.size()) && editor_->SelectedTiles[size_t(t)];
         p.setPen(selected ? QColor(Qt::blue) : QColor(Qt::black));
         p.setBrush(selected ? QColor(0xA6, 0xCA, 0xF0) : QColor(Qt::white));
         p.drawRect(tile.adjusted(-5, -5, 4, 4));
-        p.drawImage(tile.topLeft(), editor_->Book.Ways[size_t(t)]->imagePicture);
+        p.drawImage(tile.topLeft(), TilePicture(t));
         // The way's number, drawn as text.
         p.setPen(Qt::black);
-        p.drawText(QRect(tile.left() - 5, tile.top() - 33, 25, 25), Qt::AlignCenter, QString::number(t + 1));
+        p.drawText(QRect(tile.left() - 6, tile.top() - 33, 25, 25), Qt::AlignCenter, QString::number(t + 1));
     }
 }
 
 void TWayStrip::mousePressEvent(QMouseEvent* event)
 {
-    const int t = TileAt(event->position().toPoint());
+    const QPoint at = event->position().toPoint();
+    const int t = TileAt(at);
+    dragTile_ = -1;
     if (t < 0)
         return;
     editor_->SelectedWay = t;
-    if (event->button() == Qt::LeftButton && t < int(editor_->SelectedTiles.size()))
-        editor_->SelectedTiles[size_t(t)] = !editor_->SelectedTiles[size_t(t)];
+    if (event->button() == Qt::LeftButton) {
+        if (t < int(editor_->SelectedTiles.size()))
+            editor_->SelectedTiles[size_t(t)] = !editor_->SelectedTiles[size_t(t)];
+        // The colour under the mouse, to drop on the view or a chip.
+        const QImage picture = TilePicture(t);
+        const QPoint p = at - TileRect(t).topLeft();
+        if (picture.rect().contains(p)) {
+            const QRgb c = picture.pixel(p);
+            editor_->PickedColor = uint32_t(qRed(c)) | uint32_t(qGreen(c)) << 8 | uint32_t(qBlue(c)) << 16;
+            dragTile_ = t;
+        }
+    }
     update();
 }
+
+void TWayStrip::mouseReleaseEvent(QMouseEvent* event)
+{
+    const int from = std::exchange(dragTile_, -1);
+    if (from < 0 || event->button() != Qt::LeftButton || editor_->SelectedWay != from)
+        return;
+    QPoint local;
+    QWidget* target = editor_->DropTarget(mapToGlobal(event->position().toPoint()), local);
+    if (target == editor_->View) {
+        const QPoint b = editor_->View->BitmapPoint(local);
+        if (b.x() >= 0 && b.y() >= 0 && b.x() < editor_->WorkImage.width() && b.y() < editor_->WorkImage.height())
+            editor_->DropPickedColor(editor_->WorkImage.pixelIndex(b));
+    } else if (target == editor_->Chips) {
+        const int k = editor_->Chips->ChipAt(local);
+        if (k >= 0 && !(editor_->RunActive && editor_->RunActive()))
+            editor_->DropPickedColor(editor_->Book.WorkColors.Codes[size_t(k)]);
+    }
+}
+
+void TWayStrip::mouseMoveEvent(QMouseEvent*) { editor_->MouseOver(this); }
+
+void TWayStrip::enterEvent(QEnterEvent*) { editor_->MouseOver(this); }
 
 void TWayStrip::mouseDoubleClickEvent(QMouseEvent* event)
 {

@@ -11,6 +11,13 @@
 #include <functional>
 #include <vector>
 
+class QAction;
+class QLineEdit;
+class QMenu;
+class QScrollBar;
+class QSlider;
+class QScrollArea;
+class QSplitter;
 class TColorSelector;
 class TChipBox;
 class TColorWayView;
@@ -40,13 +47,55 @@ public:
     void PopupSelectClick();
     void LoadWay(int i);
     void PopupReFreshClick();
+    // "Refresh" has something to bring back.
+    bool WorkDiffersFromBase() const;
     // The run: targets in chip order, the pool from the selector.
     bool StartAutoColorWays(int poolCount);
     void NextAutoColorWay(uint8_t direction);
     std::vector<int> Targets() const;
 
+    // Drops: a way tile's picked colour onto palette entry index (the pixel
+    // or chip it was dropped on), and the view onto way tile t, which takes
+    // the working colours.
+    void DropPickedColor(int index);
+    void DropViewOnTile(int t);
+    // The widget of the editor under a global point, and that point in it.
+    QWidget* DropTarget(const QPoint& global, QPoint& local) const;
+
+    // The view's zoom; with screenPoint that view point keeps its pixel.
+    void SetViewZoom(int in, int out, const QPoint* screenPoint = nullptr);
+    // "ZoomIn" and "ZoomOut": one step of the zoom bar around the mouse.
+    void ExecuteCommand(const QString& command);
+    // Home, End, Page Up and Page Down (virtual-key codes, as the canvas
+    // passes them on) on the area the mouse is over (chips or strip).
+    void KeyScroll(int key);
+    // The design canvas's wheel, on the area the mouse was last over.
+    void MouseWheel(int delta);
+    void UpdateScrollBars();
+    // Which area the mouse last moved over.
+    void MouseOver(QWidget* area);
+
+    // A new 8-bit design of the working image in the working palette, or in
+    // way wayIndex's palette.
+    void MakeNewCanvas(int wayIndex);
+    // The strip menu's "Open New Canvas": one design for each selected way.
+    void OpenNewCanvasOfSelectedWays();
+    // The strip menu.
+    void SelectAllClick();
+    void ReleaseAllClick();
+    // "View Image" (imageOnly) and "View All".
+    void AllViewColorChipClick(bool imageOnly);
+    void ViewColorChipClick();
+    void DeleteClick();
+    void DeleteAllClick();
+    // Places the tiles in as many columns as the strip width holds; with
+    // snapWidth the width first snaps to whole columns.
+    void ArrangeWayTiles(bool snapWidth);
+
     TMessageCode SaveToFile(const QString& path, uint8_t storage);
     TMessageCode ReadColorWays(const QString& path);
+    // A read file's ways and working image, as ReadColorWays takes them.
+    void TakeColorWays(TColorWayBook& book, const QImage& workImage, const QString& path);
 
     TColorWayBook Book;
     QImage WorkImage;  // 8-bit, the design's indices
@@ -54,8 +103,11 @@ public:
     int HighlightedChip = -1;
     int TargetCount = 0;
     int SelectedWay = -1;
+    uint32_t PickedColor = 0;  // COLORREF picked from a way tile
     std::vector<bool> SelectedTiles;
     TColorWayRun Run;
+    enum TStripView { svAll, svImageOnly, svChips };
+    TStripView StripView = svAll;
     bool Initialised = false;
     QString FileName;
 
@@ -64,15 +116,41 @@ public:
     std::function<bool()> BlockColors;  // a pick takes one colour, not a band
     std::function<bool()> InsertColor;  // picked colours leave the pool
     std::function<void()> OnClosed;  // the close box was answered OK
+    std::function<bool()> PrintingActive;  // the tool bar prints colour ways
     TColorWayView* View = nullptr;
     TChipBox* Chips = nullptr;
     TWayStrip* Strip = nullptr;
+    QSplitter* Splitter = nullptr;  // the view and chips | the strip
+    QScrollArea* ChipScrollBox = nullptr;
+    QScrollArea* ImageScrollBox = nullptr;  // holds Strip
+    QSlider* ZoomTrackBar = nullptr;
+    QLineEdit* ZoomEdit = nullptr;
+    QScrollBar* sbHorz = nullptr;
+    QScrollBar* sbVert = nullptr;
+    bool OverImage = false;
+    bool OverWays = false;
+    bool OverChips = false;
+    QMenu* ViewMenu = nullptr;
+    QAction* RefreshItem = nullptr;
+    QAction* SelectItem = nullptr;
+    QAction* OpenNewCanvasItem = nullptr;
+    QMenu* StripMenu = nullptr;
+    QAction* StripOpenNewCanvasItem = nullptr;
+    QAction* SelectAllItem = nullptr;
+    QAction* ReleaseAllItem = nullptr;
+    QAction* ViewImageItem = nullptr;
+    QAction* ViewAllItem = nullptr;
+    QAction* ViewColorChipItem = nullptr;
+    QAction* DeleteItem = nullptr;
+    QAction* DeleteAllItem = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void showWorkPalette();
+    void makeMenus();
+    void stripChanged();
 };
 
 // The design through the working palette: left click picks the entry, a
@@ -83,10 +161,23 @@ class TColorWayView : public QWidget {
 public:
     explicit TColorWayView(TNewColorWayForm* editor);
     QPoint BitmapPoint(const QPoint& at) const;
+    // Where the working image lies in the view.
     QRect ImageRect() const;
+    // The bitmap point at the view's top-left corner, kept inside the image.
+    void SetPosition(int x, int y);
+    // The bitmap extent the view shows.
+    QSize VisibleExtent() const;
+
+    int ZoomIn = 1;
+    int ZoomOut = 1;
+    QPoint Position;
+    bool Panning = false;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent*) override;
+    void enterEvent(QEnterEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -97,6 +188,8 @@ private:
     // The band of a pool pick, in view points, while the middle button drags.
     bool banding_ = false;
     QPoint bandFrom_, bandTo_;
+    QPoint panFrom_;
+    bool dragging_ = false;  // a left press drags the view towards a tile
 };
 
 // The chips of the used colours, 22 a row: left click picks, middle click
@@ -107,28 +200,46 @@ public:
     explicit TChipBox(TNewColorWayForm* editor);
     static QRect ChipRect(int k, int columns);
     int Columns() const;
+    // The chip at a point, or -1.
+    int ChipAt(const QPoint& at) const;
+    // The height the chips take at this width.
+    int ContentHeight(int width) const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     TNewColorWayForm* editor_;
 };
 
-// The numbered way tiles: a click selects, a double click loads the way.
+// The numbered way tiles in rows of as many columns as the strip is wide:
+// a click selects, a double click loads the way, the right button opens the
+// strip menu.
 class TWayStrip : public QWidget {
     Q_OBJECT
 public:
     explicit TWayStrip(TNewColorWayForm* editor);
     QRect TileRect(int t) const;
     int TileAt(const QPoint& at) const;
+    int Columns() const;
+    int RowPitch() const;
+    int TileHeight() const;
+    // The picture a tile shows in the current view, cut to the tile.
+    QImage TilePicture(int t) const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     TNewColorWayForm* editor_;
+    int dragTile_ = -1;  // the tile a left press started dragging
 };

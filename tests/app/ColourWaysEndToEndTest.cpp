@@ -9,14 +9,27 @@
 
 #include "colour/Palette.h"
 #include "colour_controls/ColorSelector.h"
+#include "colour_controls/DIB256Palette.h"
 #include "combo/ComboMenu.h"
 #include "combo/NewColorWayForm.h"
 #include "foundation/Configuration.h"
 #include "foundation/StringTable.h"
+#include "imaging/WorkArea.h"
+#include "palette/PaletteForm.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
+#include "views/VQLayerImage.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QKeySequence>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +37,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -46,6 +60,80 @@ protected:
     {
         TToolForm* tool = ToolFormOf(tiCombo);
         return tool ? qobject_cast<TComboMenu*>(tool->Form()) : nullptr;
+    }
+    // The tool opened and "Multi Color Way" pressed.
+    static TNewColorWayForm* openEditor()
+    {
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+        TComboMenu* menu = comboMenu();
+        if (!menu)
+            return nullptr;
+        QTest::mouseClick(menu->rzbitbtnNew, Qt::LeftButton);
+        return menu->ColorWay;
+    }
+    static void keepWays(TNewColorWayForm& editor, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            QTest::mouseDClick(editor.View, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    }
+    // The mouse moved over a widget with no button down.
+    static void hover(QWidget* widget, const QPoint& at)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+            Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+    // Where a tile shows inside the strip's scroll box, or an empty
+    // rectangle when it is scrolled out of sight.
+    static QRect shownTile(TNewColorWayForm& editor, int t)
+    {
+        QWidget* viewport = editor.ImageScrollBox->viewport();
+        const QRect tile = editor.Strip->TileRect(t);
+        const QRect at(editor.Strip->mapTo(viewport, tile.topLeft()), tile.size());
+        return viewport->rect().contains(at) ? at : QRect();
+    }
+    // A click where the user sees point of the viewport: whatever widget is
+    // there takes it.
+    static QWidget* clickShown(QWidget* viewport, const QPoint& point)
+    {
+        QWidget* target = viewport->childAt(point);
+        if (!target)
+            target = viewport;
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(viewport, point));
+        return target;
+    }
+    // The right button as the platform gives it: the press, then the
+    // request for a menu where it went down.
+    static QMenu* rightClick(QWidget* target, const QPoint& at, QMenu* menu)
+    {
+        QTest::mousePress(target, Qt::RightButton, Qt::NoModifier, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QCoreApplication::sendEvent(target, &request);
+        QTest::mouseRelease(target, Qt::RightButton, Qt::NoModifier, at);
+        return QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000) ? menu : nullptr;
+    }
+    static bool menuItem(QWidget* target, const QPoint& at, QMenu* menu, QAction* item)
+    {
+        const bool clicked = rightClick(target, at, menu) && clickItem(menu, item);
+        closeMenus();
+        QCoreApplication::processEvents();
+        return clicked;
+    }
+    static QMenu* openStripMenu(TNewColorWayForm& editor, const QPoint& inViewport)
+    {
+        QWidget* viewport = editor.ImageScrollBox->viewport();
+        QWidget* target = viewport->childAt(inViewport);
+        if (!target)
+            target = viewport;
+        return rightClick(target, target->mapFrom(viewport, inViewport), editor.StripMenu);
+    }
+    static bool stripMenuItem(TNewColorWayForm& editor, const QPoint& inViewport, QAction* item)
+    {
+        QMenu* menu = openStripMenu(editor, inViewport);
+        const bool clicked = menu && clickItem(menu, item);
+        closeMenus();
+        QCoreApplication::processEvents();
+        return clicked;
     }
     QTemporaryDir dir;
 };
@@ -161,6 +249,389 @@ TEST_F(ColourWaysEndToEndTest, SaveAndSaveAsButtonsWriteTheTypedName)
     ASSERT_FALSE(filters.isEmpty());
     EXPECT_TRUE(filters.join('|').contains(QStringLiteral("*.mcw"))) << filters.join('|').toStdString();
     EXPECT_EQ(Messages, QStringList()) << "no question: new names";
+}
+
+TEST_F(ColourWaysEndToEndTest, TheStripScrollsToEveryWayAndItsMenuManagesThem)
+{
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    TNewColorWayForm& editor = *opened;
+    keepWays(editor, 20);
+    ASSERT_EQ(editor.Book.Ways.size(), 20u);
+    QWidget* viewport = editor.ImageScrollBox->viewport();
+
+    // The 20th way is out of sight until the wheel scrolls the strip.
+    EXPECT_TRUE(shownTile(editor, 19).isEmpty());
+    for (int i = 0; i < 60 && shownTile(editor, 19).isEmpty(); ++i)
+        turnWheel(editor.Strip, editor.Strip->mapFrom(viewport, QPoint(20, 20)), -120);
+    const QRect last = shownTile(editor, 19);
+    ASSERT_FALSE(last.isEmpty());
+    EXPECT_EQ(clickShown(viewport, last.center()), editor.Strip);
+    EXPECT_TRUE(editor.SelectedTiles[19]) << "the click selects the 20th way";
+    QTest::mouseDClick(editor.Strip, Qt::LeftButton, Qt::NoModifier, editor.Strip->mapFrom(viewport, last.center()));
+    EXPECT_EQ(editor.Book.WorkPalette.GetColorRef(9), editor.Book.Ways[19]->palette.GetColorRef(9));
+
+    // Select All and Release All.
+    ASSERT_TRUE(stripMenuItem(editor, last.center(), editor.SelectAllItem));
+    EXPECT_EQ(std::count(editor.SelectedTiles.begin(), editor.SelectedTiles.end(), true), 20);
+    ASSERT_TRUE(stripMenuItem(editor, last.center(), editor.ReleaseAllItem));
+    EXPECT_EQ(std::count(editor.SelectedTiles.begin(), editor.SelectedTiles.end(), true), 0);
+
+    // The three views: the tiles show the chip picture, the thumbnail alone,
+    // or the whole image picture, and the rows follow the tile height.
+    const TColorWayBook& book = editor.Book;
+    const auto shot = [&editor](int t) {
+        return editor.Strip->grab().toImage().copy(editor.Strip->TileRect(t)).convertToFormat(QImage::Format_RGB888);
+    };
+    struct View {
+        QAction* item;
+        int height;
+        QImage picture;
+    };
+    for (const View& v : { View { editor.ViewColorChipItem, book.ChipTileHeight, book.Ways[0]->chipPicture },
+             View { editor.ViewImageItem, book.ThumbHeight, book.Ways[0]->imagePicture.copy(0, 0, 156, book.ThumbHeight) },
+             View { editor.ViewAllItem, book.ImageTileHeight, book.Ways[0]->imagePicture } }) {
+        ASSERT_TRUE(stripMenuItem(editor, QPoint(20, 20), v.item)) << v.item->text().toStdString();
+        EXPECT_EQ(editor.Strip->TileRect(0).height(), v.height) << v.item->text().toStdString();
+        EXPECT_EQ(editor.Strip->TileRect(1).top() - editor.Strip->TileRect(0).top(), 47 + v.height);
+        EXPECT_EQ(editor.Strip->height(), 20 * (47 + v.height) + 2);
+        EXPECT_EQ(shot(0), v.picture) << v.item->text().toStdString();
+    }
+
+    // Delete on a tile removes that way and lays the strip out again; on
+    // the background Delete cannot be chosen.
+    for (int i = 0; i < 60 && shownTile(editor, 1).isEmpty(); ++i)
+        turnWheel(editor.Strip, editor.Strip->mapFrom(viewport, QPoint(20, 20)), 120);
+    const QImage third = book.Ways[2]->imagePicture;
+    const uint32_t third9 = book.Ways[2]->palette.GetColorRef(9);
+    const QRect second = shownTile(editor, 1);
+    ASSERT_FALSE(second.isEmpty());
+    ASSERT_TRUE(stripMenuItem(editor, second.center(), editor.DeleteItem));
+    ASSERT_EQ(book.Ways.size(), 19u);
+    EXPECT_EQ(book.Ways[1]->palette.GetColorRef(9), third9) << "the third way moved up";
+    EXPECT_EQ(book.Ways[1]->imagePicture, third);
+    EXPECT_EQ(editor.SelectedWay, -1);
+    EXPECT_EQ(editor.SelectedTiles.size(), 19u);
+    EXPECT_EQ(editor.Strip->height(), 19 * (47 + book.ImageTileHeight) + 2);
+    const QPoint background(editor.Strip->width() - 4, 20);
+    QMenu* menu = openStripMenu(editor, background);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(editor.DeleteItem->isEnabled());
+    closeMenus();
+
+    // Delete All empties the strip; the next way sizes its picture afresh.
+    ASSERT_TRUE(stripMenuItem(editor, background, editor.DeleteAllItem));
+    EXPECT_TRUE(book.Ways.empty());
+    EXPECT_TRUE(editor.SelectedTiles.empty());
+    keepWays(editor, 1);
+    EXPECT_EQ(book.Ways.size(), 1u);
+    EXPECT_EQ(editor.SelectedTiles.size(), 1u);
+}
+
+TEST_F(ColourWaysEndToEndTest, TheStripSnapsToWholeColumnsAndTheFileKeepsItsWidth)
+{
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    TNewColorWayForm& editor = *opened;
+    keepWays(editor, 3);
+    EXPECT_EQ(editor.Book.StripWidth, 185);
+    EXPECT_GT(editor.Strip->TileRect(1).top(), editor.Strip->TileRect(0).top()) << "one column";
+
+    // The splitter dragged 150 points left: the strip snaps to two columns.
+    // The points are the splitter's: the handle itself moves under the mouse.
+    QSplitterHandle* handle = editor.Splitter->handle(1);
+    const QPoint grip = handle->mapTo(editor.Splitter, handle->rect().center());
+    const auto on = [handle, &editor](const QPoint& p) { return handle->mapFrom(editor.Splitter, p); };
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, on(grip));
+    QTest::mouseMove(handle, on(grip - QPoint(75, 0)));
+    QTest::mouseMove(handle, on(grip - QPoint(150, 0)));
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, on(grip - QPoint(150, 0)));
+    EXPECT_EQ(editor.Book.StripWidth, 360);
+    EXPECT_EQ(editor.Strip->width(), 360);
+    EXPECT_EQ(editor.Strip->TileRect(1).top(), editor.Strip->TileRect(0).top()) << "two columns";
+    EXPECT_EQ(editor.Strip->TileRect(1).left() - editor.Strip->TileRect(0).left(), 176);
+    EXPECT_GT(editor.Strip->TileRect(2).top(), editor.Strip->TileRect(0).top());
+    EXPECT_FALSE(shownTile(editor, 1).isEmpty()) << "the scroll box shows both columns";
+
+    saveThroughFileManager(comboMenu()->sbFile, dir.path(), QStringLiteral("wide"));
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000));
+
+    // A fresh editor starts at one column; the file brings its width back.
+    opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->Book.StripWidth, 185);
+    readThroughFileManager(comboMenu()->sbFile, dir.path(), QStringLiteral("wide.mcw"));
+    ASSERT_EQ(opened->Book.Ways.size(), 3u);
+    EXPECT_EQ(opened->Book.StripWidth, 360);
+    EXPECT_EQ(opened->Strip->width(), 360);
+    EXPECT_EQ(opened->Strip->TileRect(1).top(), opened->Strip->TileRect(0).top()) << "the stored width is applied";
+}
+
+TEST_F(ColourWaysEndToEndTest, TheViewMenuRefreshesKeepsAWayAndOpensNewCanvases)
+{
+    TMainImageForm* design = MainImageForm;
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    TNewColorWayForm& editor = *opened;
+    TComboMenu* menu = comboMenu();
+    const TColorWayBook& book = editor.Book;
+    const uint32_t base9 = book.BasePalette.GetColorRef(9);
+    const QPoint onView(5, 5);
+    ASSERT_NE(rightClick(editor.View, onView, editor.ViewMenu), nullptr);
+    EXPECT_FALSE(editor.RefreshItem->isEnabled()) << "nothing to bring back yet";
+    closeMenus();
+
+    // Colour 9 becomes colour 20 by the run's second step.
+    pickColour(9);
+    pickColour(20);
+    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
+    menu->Progress->setFocus();
+    QTest::keyClick(menu->Progress, Qt::Key_Right);
+    QTest::mouseClick(menu->rzbitbtnExit, Qt::LeftButton);
+    const uint32_t run9 = book.WorkPalette.GetColorRef(9);
+    ASSERT_EQ(run9, design->Palette->GetColorRef(20));
+
+    ASSERT_TRUE(menuItem(editor.View, onView, editor.ViewMenu, editor.SelectItem));
+    ASSERT_EQ(book.Ways.size(), 1u);
+    EXPECT_EQ(book.Ways[0]->palette.GetColorRef(9), run9);
+    ASSERT_TRUE(menuItem(editor.View, onView, editor.ViewMenu, editor.RefreshItem));
+    EXPECT_EQ(book.WorkPalette.GetColorRef(9), base9);
+
+    // A new design of the working image in the working colours.
+    ASSERT_TRUE(menuItem(editor.View, onView, editor.ViewMenu, editor.OpenNewCanvasItem));
+    TMainImageForm* fresh = MainImageForm;
+    ASSERT_NE(fresh, design);
+    EXPECT_EQ(fresh->iMainImage->CurrentBitmap->BitsPerPixel, 8);
+    EXPECT_EQ(imagePixels(*fresh->iMainImage->CurrentBitmap), imagePixels(*design->iMainImage->CurrentBitmap));
+    EXPECT_EQ(fresh->Palette->GetColorRef(9), base9);
+    EXPECT_EQ(PaletteForm->DIB256Palette->GetPalette(), &book.WorkPalette) << "the palette window keeps the ways' palette";
+
+    // The strip's: one design for each selected way, in its colours; with
+    // none selected, none.
+    QWidget* viewport = editor.ImageScrollBox->viewport();
+    const QRect tile = shownTile(editor, 0);
+    ASSERT_FALSE(tile.isEmpty());
+    ASSERT_TRUE(stripMenuItem(editor, tile.center(), editor.StripOpenNewCanvasItem));
+    EXPECT_EQ(MainImageForm, fresh) << "no way selected";
+    EXPECT_EQ(clickShown(viewport, tile.center()), editor.Strip);
+    ASSERT_TRUE(editor.SelectedTiles[0]);
+    ASSERT_TRUE(stripMenuItem(editor, tile.center(), editor.StripOpenNewCanvasItem));
+    ASSERT_NE(MainImageForm, fresh);
+    EXPECT_EQ(MainImageForm->Palette->GetColorRef(9), run9);
+    EXPECT_EQ(editor.SelectedWay, -1);
+}
+
+TEST_F(ColourWaysEndToEndTest, TheViewZoomsScrollsAndPansByKeysWheelAndMouse)
+{
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    TNewColorWayForm& editor = *opened;
+    TColorWayView& view = *editor.View;
+    const auto zoom = [&view] { return QPoint(view.ZoomIn, view.ZoomOut); };
+    EXPECT_EQ(zoom(), QPoint(1, 1));
+    EXPECT_EQ(editor.ZoomEdit->text(), QStringLiteral("1"));
+
+    // The zoom bar, then the zoom keys on the design canvas, step the
+    // 17-step ladder; the bar and the edit follow.
+    editor.ZoomTrackBar->setFocus();
+    QTest::keyClick(editor.ZoomTrackBar, Qt::Key_Left);
+    EXPECT_EQ(zoom(), QPoint(2, 3));
+    EXPECT_EQ(editor.ZoomEdit->text(), QStringLiteral("2/3"));
+    VQLayerImage* canvas = MainImageForm->iMainImage;
+    activateFrame(*MainForm);
+    for (const auto& [key, after] : { std::pair { Qt::Key_A, QPoint(1, 1) }, std::pair { Qt::Key_A, QPoint(3, 2) },
+             std::pair { Qt::Key_S, QPoint(1, 1) } }) {
+        QTest::keyClick(canvas, key);
+        EXPECT_EQ(zoom(), after) << QKeySequence(key).toString().toStdString();
+    }
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(canvas, Qt::Key_A);
+    EXPECT_EQ(zoom(), QPoint(16, 1)) << "the ladder ends at 16";
+    EXPECT_EQ(editor.ZoomTrackBar->value(), 16);
+    EXPECT_EQ(editor.ZoomEdit->text(), QStringLiteral("16"));
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(canvas, Qt::Key_S);
+    ASSERT_EQ(zoom(), QPoint(6, 1));
+    view.SetPosition(0, 0);
+    EXPECT_EQ(view.ImageRect().size(), editor.WorkImage.size() * 6);
+
+    // The canvas's wheel scrolls the view the mouse was last over; the scroll
+    // bar follows.
+    hover(&view, QPoint(20, 20));
+    ASSERT_TRUE(editor.OverImage);
+    turnWheel(canvas, canvas->rect().center(), -120);
+    EXPECT_EQ(view.Position, QPoint(0, std::min(120, editor.sbVert->maximum())));
+    EXPECT_EQ(editor.sbVert->value(), view.Position.y());
+    turnWheel(&view, QPoint(20, 20), 120);
+    EXPECT_EQ(view.Position.y(), 0) << "the wheel on the view itself";
+    QTest::keyClick(editor.sbHorz, Qt::Key_PageDown);
+    EXPECT_EQ(view.Position.x(), editor.sbHorz->pageStep());
+    QTest::keyClick(editor.sbHorz, Qt::Key_Home);
+    EXPECT_EQ(view.Position.x(), 0);
+
+    // Ctrl-drag moves the view by the drag on release; the pixels under the
+    // mouse travel with it.
+    view.SetPosition(10, 10);
+    QTest::mousePress(&view, Qt::LeftButton, Qt::ControlModifier, QPoint(120, 90));
+    EXPECT_TRUE(view.Panning);
+    QTest::mouseMove(&view, QPoint(60, 60));
+    EXPECT_EQ(view.Position, QPoint(10, 10));
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::ControlModifier, QPoint(60, 60));
+    EXPECT_FALSE(view.Panning);
+    EXPECT_EQ(view.Position, QPoint(10 + 60 / 6, 10 + 30 / 6));
+    EXPECT_EQ(editor.sbHorz->value(), 20);
+
+    // Keys and wheel over the strip scroll it by 338 points.
+    keepWays(editor, 8);
+    QScrollBar* strip = editor.ImageScrollBox->verticalScrollBar();
+    ASSERT_GT(strip->maximum(), 338);
+    hover(editor.Strip, QPoint(20, 20));
+    ASSERT_TRUE(editor.OverWays);
+    activateFrame(*MainForm);
+    QTest::keyClick(canvas, Qt::Key_End);
+    EXPECT_EQ(strip->value(), strip->maximum());
+    QTest::keyClick(canvas, Qt::Key_Home);
+    EXPECT_EQ(strip->value(), 0);
+    QTest::keyClick(canvas, Qt::Key_PageDown);
+    EXPECT_EQ(strip->value(), 338);
+    turnWheel(canvas, canvas->rect().center(), 120);
+    EXPECT_EQ(strip->value(), 0);
+}
+
+TEST_F(ColourWaysEndToEndTest, ColoursDragFromATileOntoTheViewOrAChipAndTheViewOntoATile)
+{
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    TNewColorWayForm& editor = *opened;
+    TComboMenu* menu = comboMenu();
+    const TColorWayBook& book = editor.Book;
+    // Way 1 holds colour 9 turned into colour 20.
+    pickColour(9);
+    pickColour(20);
+    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
+    menu->Progress->setFocus();
+    QTest::keyClick(menu->Progress, Qt::Key_Right);
+    QTest::mouseClick(menu->rzbitbtnExit, Qt::LeftButton);
+    keepWays(editor, 1);
+    const uint32_t colour20 = book.WorkPalette.GetColorRef(9);
+    ASSERT_TRUE(menuItem(editor.View, QPoint(5, 5), editor.ViewMenu, editor.RefreshItem));
+    const uint32_t base9 = book.WorkPalette.GetColorRef(9), base10 = book.WorkPalette.GetColorRef(10);
+    ASSERT_NE(base9, colour20);
+
+    // The press on the tile's stroke of colour 9 picks colour 20; the release
+    // over the view's pixel of colour 10 gives entry 10 that colour.
+    const TImageData& way = *book.Ways[0];
+    const QImage& work = editor.WorkImage;
+    QPoint onStroke(-1, -1);
+    for (int y = 0; y < way.imagePicture.height() && onStroke.x() < 0; ++y)
+        for (int x = 0; x < book.ThumbWidth && onStroke.x() < 0; ++x)
+            if ((way.imagePicture.pixel(x, y) & 0xFFFFFF) == (QColor(int(colour20 & 0xFF), int(colour20 >> 8 & 0xFF), int(colour20 >> 16 & 0xFF)).rgb() & 0xFFFFFF))
+                onStroke = QPoint(x, y);
+    ASSERT_GE(onStroke.x(), 0);
+    const QPoint tilePoint = editor.Strip->TileRect(0).topLeft() + onStroke;
+    const int row10 = 70;
+    ASSERT_EQ(work.pixelIndex(120, row10), 10);
+    const QRect shown = editor.View->ImageRect();
+    const QPoint viewPoint = shown.topLeft() + QPoint(120 * shown.width() / work.width(), row10 * shown.height() / work.height());
+    const auto dragFromTile = [&](QWidget* target, const QPoint& at) {
+        QTest::mousePress(editor.Strip, Qt::LeftButton, Qt::NoModifier, tilePoint);
+        const QPoint over = editor.Strip->mapFromGlobal(target->mapToGlobal(at));
+        QTest::mouseMove(editor.Strip, over);
+        QTest::mouseRelease(editor.Strip, Qt::LeftButton, Qt::NoModifier, over);
+    };
+    dragFromTile(editor.View, viewPoint);
+    EXPECT_EQ(editor.PickedColor, colour20);
+    EXPECT_EQ(book.WorkPalette.GetColorRef(10), colour20) << "the dropped-on colour takes the picked one";
+    EXPECT_EQ(book.WorkPalette.GetColorRef(9), base9);
+    EXPECT_EQ(PaletteForm->DIB256Palette->GetChoiceIndex(), 10);
+
+    // Onto chip of colour 9 after a Refresh.
+    ASSERT_TRUE(menuItem(editor.View, QPoint(5, 5), editor.ViewMenu, editor.RefreshItem));
+    ASSERT_EQ(book.WorkPalette.GetColorRef(10), base10);
+    const int chip9 = book.WorkColors.Numbers[9];
+    dragFromTile(editor.Chips, TChipBox::ChipRect(chip9, editor.Chips->Columns()).center());
+    EXPECT_EQ(book.WorkPalette.GetColorRef(9), colour20);
+    EXPECT_EQ(editor.HighlightedChip, chip9);
+
+    // The view dragged onto the tile: the way takes the working colours.
+    ASSERT_TRUE(menuItem(editor.View, QPoint(5, 5), editor.ViewMenu, editor.RefreshItem));
+    const QImage before = way.imagePicture;
+    QTest::mousePress(editor.View, Qt::LeftButton, Qt::NoModifier, viewPoint);
+    const QPoint overTile = editor.View->mapFromGlobal(editor.Strip->mapToGlobal(editor.Strip->TileRect(0).center()));
+    QTest::mouseMove(editor.View, overTile);
+    QTest::mouseRelease(editor.View, Qt::LeftButton, Qt::NoModifier, overTile);
+    EXPECT_EQ(book.Ways[0]->palette.GetColorRef(9), base9);
+    EXPECT_NE(book.Ways[0]->imagePicture, before) << "the tile is drawn again";
+    EXPECT_EQ(editor.SelectedWay, -1);
+}
+
+TEST_F(ColourWaysEndToEndTest, TheEditorTakesOnlyTheWorkArea)
+{
+    // A work area over the strokes of colours 9 and 10, not 11.
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiWindow);
+    stroke({ 10, 20 }, { 130, 90 });
+    ASSERT_TRUE(MainImageForm->WorkArea->Mask);
+    const QRect bounds = MainImageForm->WorkArea->Bounds;
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(opened->Initialised);
+    EXPECT_EQ(opened->WorkImage.size(), bounds.size());
+    std::vector<int> used;
+    for (int k = 0; k < opened->Book.WorkColors.Count; ++k)
+        used.push_back(opened->Book.WorkColors.Codes[size_t(k)]);
+    EXPECT_NE(std::find(used.begin(), used.end(), 9), used.end());
+    EXPECT_NE(std::find(used.begin(), used.end(), 10), used.end());
+    EXPECT_EQ(std::find(used.begin(), used.end(), 11), used.end()) << "colour 11 lies outside the work area";
+    EXPECT_EQ(opened->WorkImage.pixelIndex(120 - bounds.left(), 30 - bounds.top()), 9);
+}
+
+TEST_F(ColourWaysEndToEndTest, ReadingAWayFileReplacesTheDesignBehindAnUndoStep)
+{
+    TUnionBitmap* design = MainImageForm->iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> stored = imagePixels(*design);
+    const uint32_t stored9 = MainImageForm->Palette->GetColorRef(9);
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    keepWays(*opened, 2);
+    TComboMenu* menu = comboMenu();
+    // Run with an empty pool does not start and says nothing.
+    Messages.clear();
+    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
+    EXPECT_FALSE(menu->rzbitbtnExit->isEnabled());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    saveThroughFileManager(menu->sbFile, dir.path(), QStringLiteral("autumn"));
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000));
+
+    // The design changes: another stroke and another colour 9.
+    pickColour(12);
+    stroke({ 20, 150 }, { 220, 150 });
+    MainImageForm->Palette->SetRGB(9, 1, 2, 3);
+    design = MainImageForm->iMainImage->CurrentBitmap;
+    const std::vector<uint8_t> changed = imagePixels(*design);
+    ASSERT_NE(changed, stored);
+
+    opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    menu = comboMenu();
+    readThroughFileManager(menu->sbFile, dir.path(), QStringLiteral("autumn.mcw"));
+    ASSERT_EQ(opened->Book.Ways.size(), 2u);
+    design = MainImageForm->iMainImage->CurrentBitmap;
+    EXPECT_EQ(imagePixels(*design), stored) << "the stored image replaces the design";
+    EXPECT_EQ(MainImageForm->Palette->GetColorRef(9), stored9) << "with the stored palette";
+    ASSERT_NE(MainImageForm->WorkArea, nullptr);
+    EXPECT_EQ(MainImageForm->WorkArea->Bounds, QRect(0, 0, design->Width, design->Height));
+    EXPECT_EQ(PaletteForm->DIB256Palette->GetPalette(), &opened->Book.WorkPalette) << "the palette window keeps the ways' palette";
+
+    // With the tool closed, Ctrl+Z takes the read back.
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000));
+    activateFrame(*MainForm);
+    QTest::keyClick(MainImageForm->iMainImage, Qt::Key_Z, Qt::ControlModifier);
+    design = MainImageForm->iMainImage->CurrentBitmap;
+    EXPECT_EQ(imagePixels(*design), changed) << "undo brings the design before the read back";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "colour/Palette.h"
 #include "colour_controls/ColorSelector.h"
+#include "combo/ComboFile.h"
 #include "combo/ComboForms.h"
 #include "combo/ComboMenu.h"
 #include "combo/HuePanel.h"
@@ -18,6 +19,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/MessageCode.h"
 #include "foundation/StringTable.h"
+#include "mapping3d/Data3D.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 
@@ -31,6 +33,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <cstring>
 
 namespace {
 
@@ -110,6 +113,26 @@ protected:
             codes.push_back(menu.Selector->GetCode(i));
         std::sort(codes.begin(), codes.end());
         return codes;
+    }
+    // A combo file of width x height at dpi: index 5 on its first row, 6
+    // below.
+    QString comboFile(const QString& name, QSize stored, uint16_t dpi)
+    {
+        QImage region(stored, QImage::Format_Indexed8);
+        region.fill(6);
+        std::memset(region.scanLine(0), 5, size_t(stored.width()));
+        TPalette palette;
+        for (int i = 0; i < 256; ++i)
+            palette.SetRGB(i, uint8_t(i), uint8_t(255 - i), 40);
+        TComboSheet sheet;
+        EXPECT_TRUE(sheet.Init({ 5, 6 }, palette));
+        CanvasSizeInfo size;
+        size.DPI = dpi;
+        SetCanvasSize(size, pkCustom, stored.width(), stored.height());
+        QImage preview(80, 100, QImage::Format_RGB888);
+        preview.fill(Qt::white);
+        EXPECT_EQ(SaveComboFile(dir.filePath(name), size, 0, palette, region, sheet, preview), 0u);
+        return name;
     }
     QTemporaryDir dir;
 };
@@ -421,9 +444,11 @@ TEST_F(ComboEndToEndTest, PickingButtonsSetHowViewPicksChangeThePool)
     EXPECT_EQ(menu->sbBefore->toolTip(), QStringLiteral("Before Color"));
 
     const QImage& image = editor.WorkImage;
+    // A view point inside pixel x, y at the view's zoom.
     const QRect shown = editor.View->ImageRect();
     auto viewPoint = [&](int x, int y) {
-        return QPoint(x * shown.width() / image.width() + 1, y * shown.height() / image.height() + 1);
+        return shown.topLeft()
+            + QPoint((2 * x + 1) * shown.width() / (2 * image.width()), (2 * y + 1) * shown.height() / (2 * image.height()));
     };
     const int top10 = firstRow(image, 65, 10), top11 = firstRow(image, 65, 11);
     ASSERT_LT(top11, image.height());
@@ -629,7 +654,15 @@ TEST_F(ComboEndToEndTest, ClosingAFormAsksFirst)
     EXPECT_EQ(menu->ComboForm, nullptr);
     EXPECT_EQ(PaletteForm->DIB256Palette->GetPalette(), &menu->ColorWay->Book.WorkPalette);
 
+    // While colour ways print, the close box refuses without asking.
     answerQuestions(mrOk);
+    Messages.clear();
+    menu->Printing = true;
+    menu->ColorWay->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Messages.isEmpty());
+    ASSERT_NE(menu->ColorWay, nullptr);
+    menu->Printing = false;
     menu->ColorWay->close();
     ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->ColorWay == nullptr; }, 2000));
     EXPECT_FALSE(menu->ColorWayModeOn);
@@ -639,6 +672,88 @@ TEST_F(ComboEndToEndTest, ClosingAFormAsksFirst)
     Messages.clear();
     ASSERT_TRUE(closeTool());
     EXPECT_TRUE(Messages.isEmpty()) << "no form open: no question";
+}
+
+TEST_F(ComboEndToEndTest, RunWithNothingToPermuteStaysQuietAndTheCloseBoxKeepsThePool)
+{
+    strokes(9, 3);
+    answerQuestions(mrOk);
+    TComboMenu* menu = openMode(false);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->ComboForm, nullptr);
+    pickColour(20);
+    pickColour(21);
+    Messages.clear();
+    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
+    EXPECT_FALSE(menu->rzbitbtnExit->isEnabled()) << "no target marked: no run";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    const QString ini = UserDezudezFile(QStringLiteral("Combo.ini"));
+    QFile::remove(ini);
+    menu->ComboForm->close();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->ComboForm == nullptr; }, 2000));
+    EXPECT_EQ(menu->height(), 34);
+    QTest::mouseClick(menu->rzbitbtnOld, Qt::LeftButton);
+    ASSERT_NE(menu->ComboForm, nullptr);
+    EXPECT_EQ(menu->Selector->GetCount(), 0);
+    QTest::mouseClick(menu->sbBefore, Qt::LeftButton);
+    EXPECT_EQ(pool(*menu), (std::vector<int> { 20, 21 })) << "the close box kept the pool as closing the tool does";
+    ASSERT_TRUE(closeTool());
+}
+
+TEST_F(ComboEndToEndTest, AComboReadTakesTheStoredSizeOrIsRefused)
+{
+    answerQuestions(mrOk);
+    const uint16_t dpi = MainImageForm->CanvasSize.DPI;
+    const uint16_t otherDpi = uint16_t(dpi == 300 ? 150 : 300);
+    struct Case {
+        const char* name;
+        QSize design, stored;
+        uint16_t fileDpi;
+        QPoint gridExtent;  // none when null
+        bool taken;
+    };
+    // The first design cannot grow to the larger of both sizes (too many
+    // dots) but takes the file's size; 3D grids keep the last from shrinking.
+    for (const Case& c : { Case { "narrow file on a wide design", { 50000, 10 }, { 10, 50000 }, dpi, {}, true },
+             Case { "another resolution, smaller", { 300, 200 }, { 100, 80 }, otherDpi, {}, true },
+             Case { "3D grids past the file's size", { 300, 200 }, { 100, 80 }, otherDpi, { 150, 120 }, false } }) {
+        SCOPED_TRACE(c.name);
+        newDesignOfSize(8, c.design.width(), c.design.height());
+        TMainImageForm* window = MainImageForm;
+        ASSERT_EQ(window->iMainImage->CurrentBitmap->Width, c.design.width());
+        if (!c.gridExtent.isNull()) {
+            auto* data = new TData3D;
+            data->GridCount = 1;
+            data->Grids[0].Points = { TCoordi { 1, c.gridExtent.x(), c.gridExtent.y() } };
+            window->Data3D = data;
+        }
+        const std::vector<uint8_t> before = imagePixels(*window->iMainImage->CurrentBitmap);
+        TComboMenu* menu = openMode(false);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_NE(menu->ComboForm, nullptr);
+        Messages.clear();
+        readThroughFileManager(menu->sbFile, dir.path(), comboFile(QStringLiteral("stored.cmb"), c.stored, c.fileDpi));
+
+        TUnionBitmap& image = *window->iMainImage->CurrentBitmap;
+        const std::vector<uint8_t> after = imagePixels(image);
+        if (c.taken) {
+            EXPECT_EQ(QSize(image.Width, image.Height), c.stored);
+            EXPECT_EQ(window->CanvasSize.DPI, c.fileDpi);
+            ASSERT_EQ(after.size(), size_t(c.stored.width()) * size_t(c.stored.height()));
+            EXPECT_EQ(after.front(), 5);
+            EXPECT_EQ(after[size_t(c.stored.width()) - 1], 5);
+            EXPECT_EQ(after[size_t(c.stored.width())], 6);
+            EXPECT_EQ(after.back(), 6);
+        } else {
+            EXPECT_TRUE(Messages.join('\n').contains(GetMessageText(ComboSizeRefused))) << Messages.join('\n').toStdString();
+            EXPECT_EQ(QSize(image.Width, image.Height), c.design);
+            EXPECT_EQ(window->CanvasSize.DPI, dpi);
+            EXPECT_EQ(QSize(window->CanvasSize.Width, window->CanvasSize.Height), c.design);
+            EXPECT_EQ(after, before) << "the design stays as it was";
+        }
+        ASSERT_TRUE(closeTool());
+    }
 }
 
 } // namespace
