@@ -130,7 +130,20 @@ void TNewColorWayForm::PickRect(const QRect& bitmapRect)
     Selector->update();
 }
 
-bool TNewColorWayForm::FormCloseQuery() { return AskCloseQuestion(QStringLiteral("NewColorWay")); }
+bool TNewColorWayForm::FormCloseQuery() { return !WaysUnsaved() || AskCloseQuestion(QStringLiteral("NewColorWay")); }
+
+bool TNewColorWayForm::WaysUnsaved() const { return waysFingerprint() != savedWays_; }
+
+QByteArray TNewColorWayForm::waysFingerprint() const
+{
+    QByteArray print;
+    std::vector<uint32_t> quads(256);
+    for (const auto& way : Book.Ways) {
+        way->palette.GetRGBQuads(quads.data(), 256);
+        print.append(reinterpret_cast<const char*>(quads.data()), qsizetype(quads.size() * sizeof(uint32_t)));
+    }
+    return print;
+}
 
 void TNewColorWayForm::closeEvent(QCloseEvent* event)
 {
@@ -203,8 +216,10 @@ TMessageCode TNewColorWayForm::SaveToFile(const QString& path, uint8_t storage)
     }
     CanvasSizeInfo size = MainImageForm ? MainImageForm->CanvasSize : CanvasSizeInfo {};
     const TMessageCode code = SaveColorWayFile(path, size, storage, Book, WorkImage, preview);
-    if (code == 0)
+    if (code == 0) {
         FileName = path;
+        savedWays_ = waysFingerprint();
+    }
     return code;
 }
 
@@ -219,6 +234,7 @@ TMessageCode TNewColorWayForm::ReadColorWays(const QString& path)
     SelectedTiles.assign(Book.Ways.size(), false);
     SelectedWay = -1;
     FileName = path;
+    savedWays_ = waysFingerprint();
     Initialised = true;
     showWorkPalette();
     ApplyWorkPalette();
