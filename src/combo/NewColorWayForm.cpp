@@ -297,7 +297,20 @@ bool TNewColorWayForm::FormCloseQuery()
     // The ways being printed stay until the print has finished.
     if (PrintingActive && PrintingActive())
         return false;
-    return AskCloseQuestion(QStringLiteral("NewColorWay"));
+    return !WaysUnsaved() || AskCloseQuestion(QStringLiteral("NewColorWay"));
+}
+
+bool TNewColorWayForm::WaysUnsaved() const { return waysFingerprint() != savedWays_; }
+
+QByteArray TNewColorWayForm::waysFingerprint() const
+{
+    QByteArray print;
+    std::vector<uint32_t> quads(256);
+    for (const auto& way : Book.Ways) {
+        way->palette.GetRGBQuads(quads.data(), 256);
+        print.append(reinterpret_cast<const char*>(quads.data()), qsizetype(quads.size() * sizeof(uint32_t)));
+    }
+    return print;
 }
 
 void TNewColorWayForm::closeEvent(QCloseEvent* event)
@@ -611,8 +624,10 @@ TMessageCode TNewColorWayForm::SaveToFile(const QString& path, uint8_t storage)
     }
     CanvasSizeInfo size = MainImageForm ? MainImageForm->CanvasSize : CanvasSizeInfo {};
     const TMessageCode code = SaveColorWayFile(path, size, storage, Book, WorkImage, preview);
-    if (code == 0)
+    if (code == 0) {
         FileName = path;
+        savedWays_ = waysFingerprint();
+    }
     return code;
 }
 
@@ -635,6 +650,7 @@ void TNewColorWayForm::TakeColorWays(TColorWayBook& book, const QImage& workImag
     SelectedTiles.assign(Book.Ways.size(), false);
     SelectedWay = -1;
     FileName = path;
+    savedWays_ = waysFingerprint();
     Initialised = true;
     showWorkPalette();
     ApplyWorkPalette();

@@ -6,6 +6,7 @@
 #include "combo/ColorWayBook.h"
 #include "combo/ColorWayRun.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QWidget>
 #include <functional>
@@ -41,8 +42,11 @@ public:
     // Pool picks on the view: the colours of the bitmap rectangle join the
     // pool, or leave it with "Insert Color" down.
     void PickRect(const QRect& bitmapRect);
-    // The close box's question; true on OK.
+    // The close box's question, asked only while ways are unsaved; true on
+    // OK or when nothing would be lost.
     bool FormCloseQuery();
+    // Whether the ways differ from those last saved or read (none at start).
+    bool WaysUnsaved() const;
     // Keeps the working colouring as a way ("Select", double click).
     void PopupSelectClick();
     void LoadWay(int i);
@@ -151,6 +155,10 @@ private:
     void showWorkPalette();
     void makeMenus();
     void stripChanged();
+    // The colours of every way, in order: what a save keeps of them.
+    QByteArray waysFingerprint() const;
+
+    QByteArray savedWays_;
 };
 
 // The design through the working palette: left click picks the entry, a

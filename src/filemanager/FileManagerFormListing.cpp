@@ -28,6 +28,9 @@ namespace {
 
 constexpr int HeadRole = Qt::UserRole + 1;
 constexpr int HasHeadRole = Qt::UserRole + 2;
+constexpr int UnreadableRole = Qt::UserRole + 3;
+// FileManager text of a listed design file that cannot be read.
+constexpr int UnreadableText = 41;
 
 QString versionText(uint32_t head)
 {
@@ -133,6 +136,11 @@ void TFileManagerForm::InitLargeData()
         if (!thumbnail.Listed)
             continue;
         AddListItem(Names[i], file, 0, &thumbnail.Image);
+        if (thumbnail.Unreadable) {
+            QStandardItem* item = Items->item(Items->rowCount() - 1, 0);
+            item->setData(true, UnreadableRole);
+            item->setToolTip(Text(UnreadableText));
+        }
         if (thumbnail.HasHead) {
             ListedHeaders.push_back(thumbnail.Head);
             QStandardItem* item = Items->item(Items->rowCount() - 1, 0);
@@ -264,10 +272,14 @@ void TFileManagerForm::ListViewMouseMove(const QPoint& at)
         SetStatus(3, QString());
         return;
     }
-    if (ListedHeaders.empty())
-        return;
     const QModelIndex index = ListView->indexAt(at);
     const QStandardItem* item = index.isValid() ? Items->item(index.row(), 0) : nullptr;
+    if (item && item->data(UnreadableRole).toBool()) {
+        SetStatus(3, Text(UnreadableText));
+        return;
+    }
+    if (ListedHeaders.empty())
+        return;
     if (!item || !item->data(HasHeadRole).toBool()) {
         SetStatus(3, QString());
         return;

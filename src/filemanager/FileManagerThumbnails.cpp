@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace filemanager {
 
 uint32_t ThumbnailLimit = StartThumbnailLimit;
@@ -58,13 +60,23 @@ QImage whiteThumbnail()
     return image;
 }
 
-QImage drawnPicture(bool newer)
+enum class Picture { Newer, TooLarge, Unreadable };
+
+QImage drawnPicture(Picture kind)
 {
     QImage image = whiteThumbnail();
     QPainter painter(&image);
     painter.setPen(QPen(QColor(128, 128, 128), 2));
     painter.drawRect(8, 14, 64, 72);
-    if (newer) {
+    if (kind == Picture::Unreadable) {
+        // a page with a torn corner and a red cross: a file that cannot be read
+        painter.setBrush(QColor(230, 230, 230));
+        const QPoint tear[] = { { 50, 14 }, { 72, 14 }, { 72, 36 } };
+        painter.drawPolygon(tear, 3);
+        painter.setPen(QPen(QColor(200, 40, 40), 5));
+        painter.drawLine(24, 34, 56, 66);
+        painter.drawLine(56, 34, 24, 66);
+    } else if (kind == Picture::Newer) {
         // an arrow pointing up: a file of a later version
         painter.setBrush(QColor(60, 110, 200));
         const QPoint arrow[] = { { 40, 24 }, { 58, 46 }, { 47, 46 }, { 47, 74 }, { 33, 74 }, { 33, 46 }, { 22, 46 } };
@@ -80,19 +92,22 @@ QImage drawnPicture(bool newer)
     return image;
 }
 
-// Nearest sampling from the whole bitmap to 80 x 100, row by row.
-QImage stretchToThumbnail(const kit::KitBitmap& bitmap)
+// Nearest sampling from the whole bitmap into the largest rectangle of its
+// proportions that fits 80 x 100, centred on white, row by row: a landscape
+// picture stays landscape.
+QImage fitToThumbnail(const kit::KitBitmap& bitmap)
 {
     QImage image = whiteThumbnail();
     if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.bitsPerPixel != 24)
         return image;
-    std::vector<int32_t> column(ThumbnailWidth);
-    for (int x = 0; x < ThumbnailWidth; ++x)
-        column[size_t(x)] = int32_t(int64_t(x) * bitmap.width / ThumbnailWidth);
-    for (int y = 0; y < ThumbnailHeight; ++y) {
-        const uint8_t* source = bitmap.row(int32_t(int64_t(y) * bitmap.height / ThumbnailHeight));
-        uint8_t* target = image.scanLine(y);
-        for (int x = 0; x < ThumbnailWidth; ++x) {
+    const QRect area = FittedThumbnailRect(bitmap.width, bitmap.height);
+    std::vector<int32_t> column(size_t(area.width()));
+    for (int x = 0; x < area.width(); ++x)
+        column[size_t(x)] = int32_t(int64_t(x) * bitmap.width / area.width());
+    for (int y = 0; y < area.height(); ++y) {
+        const uint8_t* source = bitmap.row(int32_t(int64_t(y) * bitmap.height / area.height()));
+        uint8_t* target = image.scanLine(area.top() + y) + 3 * area.left();
+        for (int x = 0; x < area.width(); ++x) {
             const uint8_t* bgr = source + 3 * size_t(column[size_t(x)]);
             target[3 * x] = bgr[2];
             target[3 * x + 1] = bgr[1];
@@ -111,6 +126,9 @@ ThumbnailResult designThumbnail(const FileFacts& facts, uint8_t type)
     if (code == InfoNewerFileVersion) {
         result.Image = HigherVersionPicture();
     } else if (code != NoError || !entry.Thumbnail || entry.Thumbnail->isNull()) {
+        result.Listed = true;
+        result.Unreadable = true;
+        result.Image = UnreadablePicture();
         return result;
     } else {
         result.Image = std::move(*entry.Thumbnail);  // 8-bit with its colours, or 24-bit
@@ -172,7 +190,7 @@ ThumbnailResult imageThumbnail(const QString& path, uint32_t limit, bool& cachea
     if (kit::LoadFile(path, bitmap, 24, &info) != kit::Success)
         return result;
     result.Listed = true;
-    result.Image = stretchToThumbnail(bitmap);
+    result.Image = fitToThumbnail(bitmap);
     writeCacheFile(result.Image, cacheFile);
     return result;
 }
@@ -181,14 +199,33 @@ ThumbnailResult imageThumbnail(const QString& path, uint32_t limit, bool& cachea
 
 const QImage& HigherVersionPicture()
 {
-    static const QImage picture = drawnPicture(true);
+    static const QImage picture = drawnPicture(Picture::Newer);
     return picture;
 }
 
 const QImage& PlaceholderPicture()
 {
-    static const QImage picture = drawnPicture(false);
+    static const QImage picture = drawnPicture(Picture::TooLarge);
     return picture;
+}
+
+const QImage& UnreadablePicture()
+{
+    static const QImage picture = drawnPicture(Picture::Unreadable);
+    return picture;
+}
+
+QRect FittedThumbnailRect(int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    // width / height against 80 / 100, in integers
+    int w = ThumbnailWidth, h = ThumbnailHeight;
+    if (int64_t(width) * ThumbnailHeight >= int64_t(height) * ThumbnailWidth)
+        h = int(std::max<int64_t>(1, (int64_t(height) * ThumbnailWidth + width / 2) / width));
+    else
+        w = int(std::max<int64_t>(1, (int64_t(width) * ThumbnailHeight + height / 2) / height));
+    return QRect((ThumbnailWidth - w) / 2, (ThumbnailHeight - h) / 2, w, h);
 }
 
 bool IsDesignFamily(uint8_t type)
@@ -251,7 +288,7 @@ QString ThumbnailCacheFile(const QString& path)
         = QCryptographicHash::hash(QFile::encodeName(info.absolutePath()), QCryptographicHash::Sha1).toHex().left(16);
     return ThumbnailCacheFolder() + QLatin1String("/.") + QString::fromLatin1(folderHash) + QLatin1Char('-')
         + info.fileName() + QString::number(info.lastModified().toSecsSinceEpoch()) + QLatin1Char('-')
-        + QString::number(info.size()) + QLatin1String(".jpg");
+        + QString::number(info.size()) + QLatin1String("-fit.jpg");
 }
 
 int ThumbnailDecodeCount() { return decodeCount; }

@@ -1,7 +1,8 @@
 // The thumbnails of the file manager's large view and preview.
 //
 // Design-family files carry their own 80 x 100 thumbnail; foreign images are
-// decoded through the imaging kit, stretched to 80 x 100 and kept as small
+// decoded through the imaging kit, fitted into 80 x 100 with their
+// proportions kept and kept as small
 // hidden JPEG files in the user's cache folder, so the next listing reads
 // those. Every thumbnail made, and the header word of every design file, is
 // also kept in memory for the rest of the run, keyed by path, size and
@@ -13,6 +14,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <cstdint>
 
@@ -28,12 +30,18 @@ constexpr int ThumbnailWidth = 80;
 constexpr int ThumbnailHeight = 100;
 
 // The artwork of the window, 80 x 100: a design of a newer version, an
-// image above the limit.
+// image above the limit, a design file that cannot be read.
 const QImage& HigherVersionPicture();
 const QImage& PlaceholderPicture();
+const QImage& UnreadablePicture();
+
+// Where a picture of width x height lies in the thumbnail: the largest
+// rectangle of its proportions that fits, centred.
+QRect FittedThumbnailRect(int32_t width, int32_t height);
 
 struct ThumbnailResult {
     bool Listed = false;  // false: the file is left out of the large view
+    bool Unreadable = false;  // a damaged design file, listed with UnreadablePicture
     QImage Image;  // 80 x 100, 8-bit with its colours or 24-bit
     bool HasHead = false;  // a design-family file: Head is its first four bytes
     uint32_t Head = 0;

@@ -18,6 +18,7 @@
 #include "palette/PaletteCanvas.h"
 #include "tools/LumActionManager.h"
 #include "tools/MainMenu.h"
+#include "tools/SpinRangeGuard.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
@@ -151,6 +152,7 @@ void TGroupingForm::buildControls()
     TypeEdit->setValue(1);
     TypeEdit->findChild<QLineEdit*>()->setReadOnly(true);  // the arrows change it, typing does not
     TypeEdit->installEventFilter(this);
+    TSpinRangeGuard::Watch(TypeEdit, [this] { return std::clamp(UsedColorCount, 1, 250); });
     atLabel2 = named(new QLabel(pl1), "atLabel2", QRect(118, 4, 84, 20));
     ButtonTypeRun = named(new QPushButton(QStringLiteral("Run"), pl1), "ButtonTypeRun", QRect(4, 36, 196, 28));
     connect(TypeEdit, &QSpinBox::valueChanged, this, &TGroupingForm::TypeEdit_Change);

@@ -18,6 +18,9 @@ namespace {
 
 constexpr int TxtNotBuilt = 68;
 constexpr int TxtOneFilterColour = 45, TxtAFilterColour = 61;
+constexpr int TxtPickHint = 69;
+// The status panel of that hint.
+constexpr size_t HintPanel = 6;
 
 // The pick gesture: the middle button, or the left one with Shift.
 bool picks(Qt::MouseButton button, Qt::KeyboardModifiers shift)
@@ -45,6 +48,7 @@ void TNewGroupingForm::imageMouseDown(Qt::MouseButton button, Qt::KeyboardModifi
         leftHeld = true;
     if (!ready || !inside(p))
         return;
+    showPickHint(false);
     if (button == Qt::LeftButton && (shift & Qt::ControlModifier)) {
         panning = true;
         Image->setCursor(Qt::PointingHandCursor);
@@ -95,14 +99,20 @@ void TNewGroupingForm::imageMouseDown(Qt::MouseButton button, Qt::KeyboardModifi
     if (mode == fmNone || mode == fmOpened) {
         Image->setCursor(Qt::ArrowCursor);
     } else if (mode == fmFilter) {
-        filterMouseDown(p.x(), p.y());
-    } else if (mode == fmColorChange && ColorChangeControl->currentWidget() == PenTabSheet && targetPicked) {
-        if (pen_sTOsBtn->isChecked()) {
+        if (!filterMouseDown(p.x(), p.y()))
+            showPickHint(true);
+    } else if (mode == fmColorChange) {
+        const bool penReady = ColorChangeControl->currentWidget() == PenTabSheet && targetPicked;
+        if (penReady && pen_sTOsBtn->isChecked()) {
             beginPenStroke(p.x(), p.y(), NewGrouingUndo::kPenChange);
-        } else if (pen_mTOsBtn->isChecked() && !penSourceColors.empty()) {
+        } else if (penReady && pen_mTOsBtn->isChecked() && !penSourceColors.empty()) {
             lastPenColors = penSourceColors;
             beginPenStroke(p.x(), p.y(), NewGrouingUndo::kPenChange);
+        } else {
+            showPickHint(true);
         }
+    } else if (mode == fmGrouping || mode == fmHalftone) {
+        showPickHint(true);
     } else if (mode == fmWorkArea) {
         if (selectionTool == 0)
             ShapeMouseDown(button, p.x(), p.y());
@@ -113,7 +123,7 @@ void TNewGroupingForm::imageMouseDown(Qt::MouseButton button, Qt::KeyboardModifi
 
 // A left press in the filter mode: a lasso point, or a pen clean-up stroke,
 // when the pressed filter button has the filter colours it needs.
-void TNewGroupingForm::filterMouseDown(int x, int y)
+bool TNewGroupingForm::filterMouseDown(int x, int y)
 {
     const bool oneColour = filterColors.size() == 1;
     const auto refuse = [this](int textItem) {
@@ -137,7 +147,21 @@ void TNewGroupingForm::filterMouseDown(int x, int y)
             PolygonMouseDown(Qt::LeftButton, x, y);
         else
             refuse(TxtAFilterColour);
+    } else {
+        return false;
     }
+    return true;
+}
+
+void TNewGroupingForm::showPickHint(bool shown)
+{
+    if (gbStatusBar->Panels.size() <= HintPanel)
+        return;
+    const QString text = shown ? stringTable.GetString(TxtPickHint) : QString();
+    if (gbStatusBar->Panels[HintPanel].Text == text)
+        return;
+    gbStatusBar->Panels[HintPanel].Text = text;
+    gbStatusBar->update();
 }
 
 void TNewGroupingForm::pressPick(int x, int y)

@@ -168,7 +168,8 @@ void TNewGroupingForm::buildView()
     connect(sbHorz, &QScrollBar::valueChanged, this, [this](int x) { Image->SetPositionX(x); });
     connect(sbVert, &QScrollBar::valueChanged, this, [this](int y) { Image->SetPositionY(y); });
     gbStatusBar = wsNamed(new TStatusBar(this), "gbStatusBar");
-    for (int width : { 220, 90, 90, 110, 150, 190 })
+    // the last panel holds the hint of a press that picks nothing
+    for (int width : { 220, 90, 90, 110, 150, 190, 330 })
         gbStatusBar->Panels.push_back(TStatusPanel { width, QString() });
 }
 

@@ -440,7 +440,11 @@ private:
     void highlightImageColor(int x, int y);
     void beginPenStroke(int x, int y, int undoKind);
     void wireSelectionControls();
-    void filterMouseDown(int x, int y);
+    // Whether the press began a lasso point or a pen stroke.
+    bool filterMouseDown(int x, int y);
+    // A left press that picks nothing: the status bar says how colours are
+    // picked; the next press clears it.
+    void showPickHint(bool shown);
     void filterMouseMove(Qt::KeyboardModifiers shift, int x, int y);
     void wirePreviewControls();
     void restorePreviewLook(bool imageShown);

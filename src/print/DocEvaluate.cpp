@@ -149,8 +149,7 @@ private:
                 return false;
             }
             if (!formula && e.Kind == dkNumber && static_cast<VQDocNumber&>(e).Serial == serial) {
-                if (const auto v = ParseNumber(static_cast<VQDocNumber&>(e).ValueText))
-                    result = { true, *v };
+                result = fieldValue(static_cast<VQDocNumber&>(e).ValueText);
                 return false;
             }
             return true;
@@ -162,16 +161,24 @@ private:
 
     TEvaluation formulaValue(const VQDocFormula& f)
     {
-        if (f.Expression.isEmpty()) {
-            if (const auto v = ParseNumber(f.ValueText))
-                return { true, *v };
-            return {};
-        }
+        if (f.Expression.isEmpty())
+            return fieldValue(f.ValueText);
         if (!visiting_.insert(&f).second)
             return {};  // a cycle
         const TEvaluation result = Parser(sheet_, f.Expression, visiting_, nesting_ + 1).Run();
         visiting_.erase(&f);
         return result;
+    }
+
+    // A field nobody has filled in yet counts as 0, as a blank cell does, so
+    // a fresh sheet's totals read 0; text that is not a number stays an error.
+    static TEvaluation fieldValue(const QByteArray& valueText)
+    {
+        if (valueText.trimmed().isEmpty())
+            return { true, 0 };
+        if (const auto v = ParseNumber(valueText))
+            return { true, *v };
+        return {};
     }
 
     void skipSpace()

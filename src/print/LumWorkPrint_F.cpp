@@ -1,6 +1,7 @@
 #include "print/LumWorkPrint_F.h"
 
 #include "colour_controls/CommonPrint_F.h"
+#include "foundation/Configuration.h"
 #include "print/PrinterHost.h"
 
 #include <QCheckBox>
@@ -36,6 +37,22 @@ QSpinBox* countEdit(QWidget* parent, const char* name)
     return s;
 }
 
+// The PDF file this dialog printed the sheet into last, for this run.
+QString& lastSheetPdf()
+{
+    static QString path;
+    return path;
+}
+
+// The item of the language the program shows its texts in, else the first.
+int languageOfProgram(const char* const* names)
+{
+    for (int i = 0; i < 5; ++i)
+        if (LanguageName.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0)
+            return i;
+    return 0;
+}
+
 } // namespace
 
 TLumWorkPrintForm::TLumWorkPrintForm(QWidget* owner) : QDialog(owner)
@@ -69,7 +86,9 @@ void TLumWorkPrintForm::buildControls()
     main->addLayout(printer);
     PdfFileEdit = named(new QLineEdit(this), "PdfFileEdit");
     PdfFileEdit->setPlaceholderText(QStringLiteral("PDF file"));
-    PdfFileEdit->setText(PrinterIsFile() ? Printer().outputFileName() : QString());
+    // The order sheet's own last PDF, never the file another print job chose:
+    // printing would overwrite that one.
+    PdfFileEdit->setText(PrinterIsFile() ? lastSheetPdf() : QString());
     PdfFileEdit->setVisible(PrinterIsFile());
     main->addWidget(PdfFileEdit);
 
@@ -116,7 +135,7 @@ void TLumWorkPrintForm::buildControls()
         Languages[i]->setObjectName(QStringLiteral("rgLanguage%1").arg(i));
         languages->addWidget(Languages[i], i / 3, i % 3);
     }
-    Languages[0]->setChecked(true);
+    Languages[languageOfProgram(names)]->setChecked(true);
     main->addWidget(rgLanguage);
 
     auto* buttons = new QHBoxLayout;
@@ -214,7 +233,9 @@ bool TLumWorkPrintForm::eventFilter(QObject* watched, QEvent* event)
 
 void TLumWorkPrintForm::done(int result)
 {
-    if (result == QDialog::Accepted && PrinterIsFile())
-        SetPrinterFile(PdfFileEdit->text().trimmed());
+    if (result == QDialog::Accepted && PrinterIsFile()) {
+        lastSheetPdf() = PdfFileEdit->text().trimmed();
+        SetPrinterFile(lastSheetPdf());
+    }
     QDialog::done(result);
 }

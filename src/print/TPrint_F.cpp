@@ -7,6 +7,7 @@
 #include "print/PreviewImage.h"
 #include "print/PrintImages.h"
 #include "print/PrintPreview.h"
+#include "tools/SpinRangeGuard.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -54,6 +55,7 @@ QSpinBox* spin(QWidget* parent, const char* name, int low, int high, int value)
     auto* s = named(new QSpinBox(parent), name);
     s->setRange(low, high);
     s->setValue(value);
+    TSpinRangeGuard::Watch(s);
     return s;
 }
 

@@ -203,11 +203,48 @@ TEST_F(ColourWaysEndToEndTest, PoolRunAutoWaysAndFilesThroughTheToolWindow)
     EXPECT_EQ(imagePixels(design), pixels) << "no pixel of the design changes";
     EXPECT_EQ(MainImageForm->Palette->GetColorRef(9), design9);
     EXPECT_EQ(MainImageForm->Palette->GetColorRef(20), pool20);
-    // Only the window's close question was asked.
+    // The ways were just read from their file: closing loses none and asks nothing.
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The close question warns of unsaved ways only while there are some: not
+// right after they were saved, and again once a way is added.
+TEST_F(ColourWaysEndToEndTest, ClosingAsksOnlyWhileWaysAreUnsaved)
+{
     TStringTable texts;
     texts.LoadStrings(BinFolder, LanguageName, QStringLiteral("NewColorWay"));
-    ASSERT_FALSE(texts.GetString(1).isEmpty());
-    EXPECT_EQ(Messages, QStringList { texts.GetString(1) });
+    const QString question = texts.GetString(1);
+    ASSERT_FALSE(question.isEmpty());
+    const auto openEditor = [] {
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+        TComboMenu* menu = comboMenu();
+        EXPECT_NE(menu, nullptr);
+        if (menu)
+            QTest::mouseClick(menu->rzbitbtnNew, Qt::LeftButton);
+        return menu;
+    };
+    const auto closeTool = [] {
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+        return QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000);
+    };
+
+    // A way kept and saved: closing asks nothing.
+    TComboMenu* menu = openEditor();
+    ASSERT_TRUE(menu && menu->ColorWay);
+    QTest::mouseDClick(menu->ColorWay->View, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_EQ(menu->ColorWay->Book.Ways.size(), 1u);
+    saveThroughFileManager(menu->sbFile, dir.path(), QStringLiteral("saved"));
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("saved.mcw"))));
+    ASSERT_TRUE(closeTool());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    // A way kept and not saved: closing warns.
+    menu = openEditor();
+    ASSERT_TRUE(menu && menu->ColorWay);
+    QTest::mouseDClick(menu->ColorWay->View, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_EQ(menu->ColorWay->Book.Ways.size(), 1u);
+    ASSERT_TRUE(closeTool());
+    EXPECT_EQ(Messages, QStringList { question });
 }
 
 // The colour-way file manager offers colour-way files, and a name typed

@@ -637,11 +637,14 @@ TEST_F(ComboEndToEndTest, ClosingAFormAsksFirst)
     EXPECT_EQ(menu->ColorWay, nullptr);
 
     // OK: the switch closes the combo form and opens the editor, whose close
-    // box, cancelled, keeps it, and answered OK ends the mode.
+    // box, cancelled while it holds an unsaved way, keeps it, and answered OK
+    // ends the mode.
     answerQuestions(mrOk);
     QTest::mouseClick(menu->rzbitbtnNew, Qt::LeftButton);
     EXPECT_EQ(menu->ComboForm, nullptr);
     ASSERT_NE(menu->ColorWay, nullptr);
+    QTest::mouseDClick(menu->ColorWay->View, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_EQ(menu->ColorWay->Book.Ways.size(), 1u);
     answerQuestions(mrCancel);
     Messages.clear();
     menu->ColorWay->close();

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QToolButton>
@@ -265,6 +266,61 @@ TEST_F(FileManagerEndToEndTest, AFileTheUserMayNotReadIsReportedAsSuch)
     });
     EXPECT_EQ(Messages, QStringList({ GetMessageText(ErrFileNoPermission) }));
     EXPECT_EQ(frame->MDIChildCount(), windows);
+}
+
+// Large view: a landscape picture keeps its proportions in its thumbnail, and
+// a damaged design is listed, marked as unreadable, rather than left out.
+TEST_F(FileManagerEndToEndTest, LargeViewKeepsProportionsAndMarksDamagedDesigns)
+{
+    TMainForm* frame = StartFrame(QString());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    const QString pictures = home + "/pictures";
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    QImage wide(400, 100, QImage::Format_RGB888);
+    wide.fill(QColor(200, 0, 0));
+    ASSERT_TRUE(wide.save(pictures + "/wide.png"));
+    QFile damaged(pictures + "/note.vaz");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    ASSERT_EQ(damaged.write(QByteArray(4608, 'x')), 4608);
+    damaged.close();
+    platform::TIniFile ini(UserDezudezFile(QStringLiteral("Main.ini")));
+    ini.WriteInteger(QStringLiteral("FileManager"), QStringLiteral("ViewType"), 0);
+    ASSERT_TRUE(ini.UpdateFile());
+
+    QImage thumbnail;
+    QString tip, hover;
+    fileManager(*frame, [&](TFileManagerForm& form) {
+        // the designs first, then the PNG pictures, chosen by typing in the File Type box
+        typeFolder(form, pictures);
+        ASSERT_EQ(form.ViewType, 0) << "large view";
+        const int note = fmtest::rowOf(form, "note.vaz");
+        ASSERT_GE(note, 0) << "the damaged design is listed";
+        tip = form.Items->item(note, 0)->toolTip();
+        // The pointer over the item (a modal window takes no synthesised
+        // moves offscreen, so the move is sent to the view as the system would).
+        QWidget* viewport = fmtest::listOf(form)->viewport();
+        const QPointF over(fmtest::pointOf(form, "note.vaz"));
+        QMouseEvent move(QEvent::MouseMove, over, viewport->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        hover = form.StatusText(3);
+
+        form.FilterComboBox->setFocus();
+        QTest::keyClicks(form.FilterComboBox, QStringLiteral("PNG"));
+        QApplication::processEvents();
+        const int row = fmtest::rowOf(form, "wide.png");
+        ASSERT_GE(row, 0) << form.FilterComboBox->currentText().toStdString();
+        thumbnail = form.Items->item(row, 0)->icon().pixmap(80, 100).toImage().convertToFormat(QImage::Format_RGB888);
+        QTest::keyClick(&form, Qt::Key_Escape);
+    });
+    ASSERT_EQ(thumbnail.size(), QSize(80, 100));
+    // 400 x 100 fits as 80 x 20 in the middle: white above and below
+    EXPECT_EQ(thumbnail.pixelColor(40, 5), QColor(Qt::white));
+    EXPECT_EQ(thumbnail.pixelColor(40, 95), QColor(Qt::white));
+    EXPECT_GT(thumbnail.pixelColor(40, 50).red(), 150);
+    EXPECT_LT(thumbnail.pixelColor(40, 50).green(), 60);
+    EXPECT_FALSE(tip.isEmpty());
+    EXPECT_EQ(hover, tip);
 }
 
 } // namespace

@@ -151,6 +151,23 @@ TEST_F(GroupingEndToEndTest, TypeGroupsTheSelectionIntoFewerColoursAsOneStepThat
 
 }
 
+// The Colors field is set by its arrows: a number typed into it is refused
+// with a word naming the range, and the field keeps its value.
+TEST_F(GroupingEndToEndTest, ANumberTypedIntoColorsIsRefusedWithAWord)
+{
+    paintTenStrokesAndSelect();
+    TGroupingForm& tool = openTool();
+    const int used = tool.UsedColorCount;
+    ASSERT_EQ(tool.TypeEdit->value(), used);
+    QTest::mouseClick(tool.TypeEdit, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QTest::keyClicks(tool.TypeEdit, QStringLiteral("999"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tool.TypeEdit->value(), used);
+    ASSERT_FALSE(Messages.isEmpty()) << "999 was dropped without a word";
+    EXPECT_EQ(Messages.front(), QStringLiteral("Set this number with its arrows, from 1 to %1.").arg(used));
+}
+
 TEST_F(GroupingEndToEndTest, UserChooseFilterAndRearrangeOnASelection)
 {
     paintTenStrokesAndSelect();

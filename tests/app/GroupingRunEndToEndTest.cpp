@@ -9,6 +9,7 @@
 #include "grouping/NewGrouingUndo.h"
 #include "grouping/Swatch.h"
 #include "grouping/SwatchBox.h"
+#include "foundation/StatusBar.h"
 #include "imaging/UnionBitmap.h"
 #include "viewer/FullView.h"
 #include "viewer/MainForm.h"
@@ -498,4 +499,29 @@ TEST_F(GroupingRunEndToEndTest, ColourListsFollowTheirButtonsAndTheirFiles)
     EXPECT_EQ(readFile(UserDezudezFile(QStringLiteral("backupPenColorList.tmp"))), QByteArray("garbage\n"));
     EXPECT_EQ(readFile(UserDezudezFile(QStringLiteral("backupGroupingColorList.tmp"))).left(4), QByteArray("101\n"))
         << "every colour of the last-used list, as read";
+}
+
+// A plain left click in the grouping mode picks nothing (the Shift+click and
+// the middle button pick); the status bar says so, and the next pick clears it.
+TEST_F(GroupingRunEndToEndTest, APlainLeftClickSaysHowColoursArePicked)
+{
+    paintDesign(DesignWidth, DesignHeight);
+    TNewGroupingForm& w = openWorkspace();
+    click(w.sbInitGrouping);
+    ASSERT_EQ(w.functionMode.GetMode(), TNewGroupingForm::fmGrouping);
+    ASSERT_GE(w.gbStatusBar->Panels.size(), 7u);
+    const QString& hint = w.gbStatusBar->Panels[6].Text;
+    EXPECT_TRUE(hint.isEmpty());
+
+    QTest::mouseClick(w.Image, Qt::LeftButton, Qt::NoModifier, at(w, { 2, 2 }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.groupingColors.empty());
+    EXPECT_EQ(hint, QStringLiteral("Pick colors with the middle button, or Shift and the left button."));
+    QTest::mouseMove(w.Image, at(w, { 6, 6 }));
+    EXPECT_FALSE(hint.isEmpty()) << "moving on keeps the hint";
+
+    pick(w, { 2, 2 }, Qt::MiddleButton);
+    EXPECT_EQ(w.groupingColors.size(), 1u);
+    EXPECT_TRUE(hint.isEmpty());
+    EXPECT_TRUE(questions.isEmpty()) << questions.join('\n').toStdString();
 }

@@ -11,7 +11,9 @@
 #include "print/PrinterHost.h"
 #include "support/PdfPages.h"
 #include "print/VQDocArrow.h"
+#include "print/VQDocNumber.h"
 #include "print/VQDocEdit.h"
+#include "print/VQDocFormula.h"
 #include "print/VQDocImage.h"
 #include "print/VQDocInput.h"
 #include "print/VQDocSheet.h"
@@ -19,9 +21,11 @@
 #include "print/VQDocument.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QScrollBar>
@@ -269,6 +273,98 @@ TEST_F(LumWorkEndToEndTest, ThePrintButtonPrintsTheSheetIntoTheChosenPdf)
             inked += qGray(pages[0].pixel(x, y)) < 160;
     EXPECT_GT(inked, 100) << "the sheet's frames and captions";
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A fresh sheet's Total reads 0 while its fields are empty, not an error.
+TEST_F(LumWorkEndToEndTest, AFreshSheetsTotalIsZeroNotAnError)
+{
+    startFrame();
+    openEditor();
+    ASSERT_NE(LumWork->Sheet(), nullptr);
+    VQDocFormula* total = nullptr;
+    VQDocElement* field = nullptr;
+    for (const auto& e : LumWork->Sheet()->Elements)
+        if (auto* input = dynamic_cast<VQDocInput*>(e.get()); input && input->Value && input->Value->Kind == dkFormula) {
+            total = static_cast<VQDocFormula*>(input->Value.get());
+            field = input;
+        }
+    ASSERT_NE(total, nullptr);
+    ASSERT_FALSE(total->Expression.isEmpty());
+    const TDocPoint middle = inside(*field);
+    for (int i = 0; i < 10 && onView(middle).y() > view().height() - 60; ++i)
+        scrollTo(Qt::Key_PageDown);
+    ASSERT_LT(onView(middle).y(), view().height());
+    view().grab();
+    const std::optional<double> value = ParseNumber(total->ValueText);
+    ASSERT_TRUE(value.has_value()) << "Total shows #ERR: " << total->Expression.constData();
+    EXPECT_EQ(*value, 0.0);
+}
+
+// The sheet's print dialog proposes neither the PDF another print job chose
+// (printing would overwrite it) nor a language other than the program's; it
+// proposes the PDF the sheet itself was printed into last.
+TEST_F(LumWorkEndToEndTest, ThePrintDialogKeepsToTheSheetsOwnPdfAndTheProgramsLanguage)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty() || !PrinterIsFile())
+        GTEST_SKIP() << "this machine has a printer: no PDF file is proposed";
+    startFrame();
+    newSmallDesign(8);
+    // The design printed into its own PDF through File > Printing.
+    const QString designPdf = scratch.file(QStringLiteral("design.pdf"));
+    MainForm->ExecModal = [&](QDialog& dialog) {
+        QTimer::singleShot(0, &dialog, [&dialog, designPdf] {
+            auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("PdfFileEdit"));
+            auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("OKBtn"));
+            if (!edit || !ok) {
+                dialog.reject();
+                return;
+            }
+            QTest::mouseClick(edit, Qt::LeftButton);
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, designPdf);
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        return dialog.exec();
+    };
+    ASSERT_TRUE(clickMenuItem(*MainForm, frameMenu(*MainForm, "FileItem"), frameItem(*MainForm, "FPrintingItem")));
+    ASSERT_TRUE(QFile::exists(designPdf)) << Messages.join('\n').toStdString();
+    const qint64 designBytes = QFileInfo(designPdf).size();
+
+    openEditor();
+    ASSERT_NE(LumWork->Sheet(), nullptr);
+    const QString sheetPdf = scratch.file(QStringLiteral("sheet.pdf"));
+    QStringList proposed;
+    QList<int> languages;
+    const auto printSheet = [&](bool typeName) {
+        MainForm->ExecModal = [&, typeName](QDialog& dialog) {
+            auto* form = qobject_cast<TLumWorkPrintForm*>(&dialog);
+            if (!form)
+                return int(QDialog::Rejected);
+            proposed << form->PdfFileEdit->text();
+            languages << form->Language();
+            QTimer::singleShot(0, form, [form, typeName, sheetPdf] {
+                if (!typeName) {
+                    QTest::mouseClick(form->btCancel, Qt::LeftButton);
+                    return;
+                }
+                QTest::mouseClick(form->PdfFileEdit, Qt::LeftButton);
+                QTest::keyClick(form->PdfFileEdit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(form->PdfFileEdit, sheetPdf);
+                QTest::mouseClick(form->btOk, Qt::LeftButton);
+            });
+            return dialog.exec();
+        };
+        toolButton(LumWork->rbPrint);
+    };
+    printSheet(false);
+    printSheet(true);
+    printSheet(false);
+    ASSERT_EQ(proposed.size(), 3);
+    EXPECT_NE(proposed[0], designPdf) << "the design's PDF was proposed";
+    EXPECT_EQ(proposed[2], sheetPdf);
+    EXPECT_EQ(languages, QList<int>({ 1, 1, 1 })) << "English, the program's language";
+    EXPECT_TRUE(QFile::exists(sheetPdf)) << Messages.join('\n').toStdString();
+    EXPECT_EQ(QFileInfo(designPdf).size(), designBytes);
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -156,6 +157,42 @@ TEST_F(PrintEndToEndTest, FilePrintingWritesTheDesignIntoTheChosenPdf)
     }
     EXPECT_EQ(printDialogs, 4);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A zoom typed past the field's range is refused with a word, not cut short
+// silently; so is one below it when the field is left.
+TEST_F(PrintEndToEndTest, AZoomOutOfRangeIsRefusedWithAWord)
+{
+    int typedHigh = 0, typedLow = 0;
+    QStringList afterHigh;
+    MainForm->ExecModal = [&](QDialog& dialog) {
+        auto* form = qobject_cast<TTPrintForm*>(&dialog);
+        if (!form)
+            return int(QDialog::Rejected);
+        QTimer::singleShot(0, form, [&, form] {
+            QSpinBox* zoom = form->EditZoom;
+            QTest::mouseClick(zoom, Qt::LeftButton);
+            QTest::keyClick(zoom, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(zoom, QStringLiteral("99999"));
+            QCoreApplication::processEvents();
+            typedHigh = zoom->value();
+            afterHigh = Messages;
+            QTest::keyClick(zoom, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(zoom, QStringLiteral("5"));
+            form->CancelBtn->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            typedLow = zoom->value();
+            QTest::mouseClick(form->CancelBtn, Qt::LeftButton);
+        });
+        return dialog.exec();
+    };
+    ASSERT_TRUE(clickMenuItem(*MainForm, frameMenu(*MainForm, "FileItem"), frameItem(*MainForm, "FPrintingItem")));
+    EXPECT_EQ(typedHigh, 99);
+    ASSERT_FALSE(afterHigh.isEmpty()) << "99999 became 99 without a word";
+    EXPECT_EQ(afterHigh.front(), QStringLiteral("Enter a number from 10 to 500."));
+    EXPECT_EQ(typedLow, 99) << "a zoom below 10 gives the last one back";
+    ASSERT_EQ(Messages.size(), afterHigh.size() + 1) << Messages.join('\n').toStdString();
+    EXPECT_EQ(Messages.back(), afterHigh.front());
 }
 
 TEST_F(PrintEndToEndTest, ThePreviewPagesWithTheKeysAndTheDraggedPicturePrintsWhereItWasDropped)

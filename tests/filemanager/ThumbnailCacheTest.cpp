@@ -1,7 +1,7 @@
 // Thumbnails of the large view: the size limit with its placeholder, the
 // JPEG cache and the in-memory entries (an image decodes once per version),
-// pictures that are not what they claim, and design files newer than the
-// program.
+// pictures that are not what they claim, damaged designs, design files newer
+// than the program, and pictures fitted with their proportions.
 #include "filemanager/FileManagerThumbnails.h"
 
 #include "files/FileType.h"
@@ -86,12 +86,52 @@ TEST_F(Thumbnails, FilesThatAreNotWhatTheyClaimAreLeftOut)
         const char* name;
         uint8_t type;
     };
-    const Case cases[] = { { "huge.png", ftPng }, { "cut.bmp", ftBmp }, { "cut.vaz", ftVaz }, { "text.tfc", ftTfc },
-        { "missing.png", ftPng } };
+    const Case cases[] = { { "huge.png", ftPng }, { "cut.bmp", ftBmp }, { "missing.png", ftPng } };
     for (const Case& c : cases)
         EXPECT_FALSE(filemanager::MakeThumbnail(scratch.file(c.name), c.type, filemanager::AllViewThumbnailLimit).Listed)
             << c.name;
     EXPECT_FALSE(QFileInfo::exists(filemanager::ThumbnailCacheFolder() + "/huge.png"));
+
+    // a damaged design is listed with the unreadable picture, so the user sees it is there
+    const Case designs[] = { { "cut.vaz", ftVaz }, { "text.tfc", ftTfc } };
+    for (const Case& c : designs) {
+        const filemanager::ThumbnailResult r
+            = filemanager::MakeThumbnail(scratch.file(c.name), c.type, filemanager::AllViewThumbnailLimit);
+        EXPECT_TRUE(r.Listed && r.Unreadable) << c.name;
+        EXPECT_EQ(r.Image, filemanager::UnreadablePicture()) << c.name;
+        EXPECT_FALSE(r.HasHead) << c.name;
+    }
+}
+
+TEST(ThumbnailFit, PicturesKeepTheirProportionsCentred)
+{
+    struct Case {
+        int32_t width, height;
+        QRect area;
+    };
+    const Case cases[] = {
+        { 400, 100, QRect(0, 40, 80, 20) },  // landscape: full width
+        { 100, 400, QRect(27, 0, 25, 100) },  // portrait: full height
+        { 800, 1000, QRect(0, 0, 80, 100) },  // the thumbnail's own shape
+        { 10000, 1, QRect(0, 49, 80, 1) },  // never thinner than a pixel
+        { 0, 10, QRect() },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(filemanager::FittedThumbnailRect(c.width, c.height), c.area) << c.width << "x" << c.height;
+}
+
+TEST_F(Thumbnails, ALandscapeImageIsNotStretched)
+{
+    QImage wide(300, 60, QImage::Format_RGB888);
+    wide.fill(QColor(0, 0, 220));
+    ASSERT_TRUE(wide.save(scratch.file("wide.png")));
+    const filemanager::ThumbnailResult r = filemanager::MakeThumbnail(scratch.file("wide.png"), ftPng, 1u << 30);
+    ASSERT_TRUE(r.Listed);
+    // 300 x 60 fits as 80 x 16 at rows 42 to 57
+    EXPECT_EQ(r.Image.pixelColor(40, 41), QColor(Qt::white));
+    EXPECT_EQ(r.Image.pixelColor(40, 42), QColor(0, 0, 220));
+    EXPECT_EQ(r.Image.pixelColor(40, 57), QColor(0, 0, 220));
+    EXPECT_EQ(r.Image.pixelColor(40, 58), QColor(Qt::white));
 }
 
 TEST_F(Thumbnails, NewerDesignsShowTheirPictureAndVersion)

@@ -160,6 +160,10 @@ TEST(DocKinds, EvaluateReadsArithmeticAndReferencesAndRefusesTheRest)
     auto number = std::make_unique<VQDocNumber>(&sheet, 5, "", 0, 0, TDocRect {});  // N1
     number->ValueText = "4";
     sheet.Append(std::move(number));
+    sheet.Append(std::make_unique<VQDocNumber>(&sheet, 5, "", 0, 0, TDocRect {}));  // N2, not filled in
+    auto words = std::make_unique<VQDocNumber>(&sheet, 5, "", 0, 0, TDocRect {});  // N3, not a number
+    words->ValueText = "ten";
+    sheet.Append(std::move(words));
     auto f1 = std::make_unique<VQDocFormula>(&sheet, 5, "N1*2", "", 0, 0, TDocRect {});  // F1 = 8
     auto f2 = std::make_unique<VQDocFormula>(&sheet, 5, "F3+1", "", 0, 0, TDocRect {});  // F2, F3: a cycle
     auto f3 = std::make_unique<VQDocFormula>(&sheet, 5, "F2", "", 0, 0, TDocRect {});
@@ -174,7 +178,7 @@ TEST(DocKinds, EvaluateReadsArithmeticAndReferencesAndRefusesTheRest)
     const QByteArray deep = QByteArray(70, '(') + "1" + QByteArray(70, ')');
     const QByteArray longText = "1" + QByteArray(1024, ' ');
     for (const Case& c : std::vector<Case> { { "1+2*3", true, 7 }, { "(1+2)*3", true, 9 }, { "-2*-3", true, 6 },
-             { "10/4", true, 2.5 }, { " 2 - 5 ", true, -3 }, { "N1", true, 4 }, { "F1+I2*I1.5", true, 11 },
+             { "10/4", true, 2.5 }, { " 2 - 5 ", true, -3 }, { "N1", true, 4 }, { "F1+I2*I1.5", true, 11 }, { "N1*N2", true, 0 }, { "N2+3", true, 3 }, { "N3", false, 0 },
              { "4/0", false, 0 }, { "F2", false, 0 }, { "F99", false, 0 }, { "N1+", false, 0 }, { "abc", false, 0 },
              { "1)", false, 0 }, { deep.constData(), false, 0 }, { longText.constData(), false, 0 } }) {
         const TEvaluation r = Evaluate(&sheet, c.expression);
