@@ -12,11 +12,7 @@
 
 namespace {
 
-const QColor Ink(40, 40, 40);
-const QColor Red(200, 40, 40);
-const QColor Green(40, 150, 60);
-const QColor Blue(40, 80, 200);
-const QColor Yellow(230, 190, 30);
+using namespace glyph_colour;
 
 QPen ink(qreal width = 1.0) { return GlyphPen(width, Ink); }
 
@@ -137,11 +133,5 @@ QIcon ComboGlyph(const QString& buttonName)
 
 void SetComboGlyph(QToolButton* button)
 {
-    const QIcon icon = ComboGlyph(button->objectName());
-    if (icon.isNull())
-        return;
-    if (button->toolTip().isEmpty())
-        button->setToolTip(button->text());
-    button->setIcon(icon);
-    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    PutGlyphOnButton(button, ComboGlyph(button->objectName()));
 }

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QToolButton>
 
 namespace {
 
@@ -29,4 +30,14 @@ QPen GlyphPen(qreal width, const QColor& colour)
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     return pen;
+}
+
+void PutGlyphOnButton(QToolButton* button, const QIcon& icon)
+{
+    if (icon.isNull())
+        return;
+    if (button->toolTip().isEmpty())
+        button->setToolTip(button->text());
+    button->setIcon(icon);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }

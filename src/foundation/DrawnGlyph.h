@@ -10,9 +10,23 @@
 #include <functional>
 
 class QPainter;
+class QToolButton;
 
 // The picture `draw` paints, antialiased, on a transparent 16 x 16 grid.
 QIcon DrawnGlyph(const std::function<void(QPainter&)>& draw);
 
 // A pen with round caps and joins, as the pictures' lines use.
 QPen GlyphPen(qreal width, const QColor& colour);
+
+// The colours the button pictures share.
+namespace glyph_colour {
+inline const QColor Ink(40, 40, 40);
+inline const QColor Red(200, 40, 40);
+inline const QColor Green(40, 150, 60);
+inline const QColor Blue(40, 80, 200);
+inline const QColor Yellow(230, 190, 30);
+} // namespace glyph_colour
+
+// Shows `icon` on `button` in place of its text, which becomes the tooltip
+// where the button has none; a null icon leaves the button as it is.
+void PutGlyphOnButton(QToolButton* button, const QIcon& icon);

@@ -353,11 +353,5 @@ QIcon Mapping3DGlyph(const QString& buttonName)
 
 void SetMapping3DGlyph(QToolButton* button)
 {
-    const QIcon icon = Mapping3DGlyph(button->objectName());
-    if (icon.isNull())
-        return;
-    if (button->toolTip().isEmpty())
-        button->setToolTip(button->text());
-    button->setIcon(icon);
-    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    PutGlyphOnButton(button, Mapping3DGlyph(button->objectName()));
 }

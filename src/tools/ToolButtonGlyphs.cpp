@@ -8,11 +8,7 @@
 
 namespace {
 
-const QColor Ink(40, 40, 40);
-const QColor Red(200, 40, 40);
-const QColor Green(40, 150, 60);
-const QColor Blue(40, 80, 200);
-const QColor Yellow(230, 190, 30);
+using namespace glyph_colour;
 
 QPen inkPen(qreal width = 1.0, const QColor& colour = Ink)
 {

@@ -81,6 +81,20 @@ protected:
         QApplication::processEvents();
     }
 
+    // Background everywhere; a 10 x 6 block at (20, 30) whose rows differ.
+    void startRowBlock()
+    {
+        startCanvas(QRect(20, 30, 10, 6), [this](int32_t x, int32_t y, uint8_t* p) {
+            if (bytes == 1) {
+                *p = uint8_t(20 + y - 30);
+            } else {
+                p[0] = uint8_t(40 * (y - 29));
+                p[1] = uint8_t(10 * (x - 19));
+                p[2] = 3;
+            }
+        });
+    }
+
     TMainForm* frame = nullptr;
     TMainImageForm* canvas = nullptr;
     VQLayerImage* view = nullptr;

@@ -71,6 +71,16 @@ protected:
         QTest::mouseClick(menu->rzbitbtnNew, Qt::LeftButton);
         return menu->ColorWay;
     }
+    // Colour 9 made colour 20 by a run stepped once and left.
+    static void runNineToTwenty(TComboMenu& menu)
+    {
+        pickColour(9);
+        pickColour(20);
+        QTest::mouseClick(menu.rzbitbtnRun, Qt::LeftButton);
+        menu.Progress->setFocus();
+        QTest::keyClick(menu.Progress, Qt::Key_Right);
+        QTest::mouseClick(menu.rzbitbtnExit, Qt::LeftButton);
+    }
     static void keepWays(TNewColorWayForm& editor, int count)
     {
         for (int i = 0; i < count; ++i)
@@ -420,12 +430,7 @@ TEST_F(ColourWaysEndToEndTest, TheViewMenuRefreshesKeepsAWayAndOpensNewCanvases)
     closeMenus();
 
     // Colour 9 becomes colour 20 by the run's second step.
-    pickColour(9);
-    pickColour(20);
-    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
-    menu->Progress->setFocus();
-    QTest::keyClick(menu->Progress, Qt::Key_Right);
-    QTest::mouseClick(menu->rzbitbtnExit, Qt::LeftButton);
+    runNineToTwenty(*menu);
     const uint32_t run9 = book.WorkPalette.GetColorRef(9);
     ASSERT_EQ(run9, design->Palette->GetColorRef(20));
 
@@ -544,12 +549,7 @@ TEST_F(ColourWaysEndToEndTest, ColoursDragFromATileOntoTheViewOrAChipAndTheViewO
     TComboMenu* menu = comboMenu();
     const TColorWayBook& book = editor.Book;
     // Way 1 holds colour 9 turned into colour 20.
-    pickColour(9);
-    pickColour(20);
-    QTest::mouseClick(menu->rzbitbtnRun, Qt::LeftButton);
-    menu->Progress->setFocus();
-    QTest::keyClick(menu->Progress, Qt::Key_Right);
-    QTest::mouseClick(menu->rzbitbtnExit, Qt::LeftButton);
+    runNineToTwenty(*menu);
     keepWays(editor, 1);
     const uint32_t colour20 = book.WorkPalette.GetColorRef(9);
     ASSERT_TRUE(menuItem(editor.View, QPoint(5, 5), editor.ViewMenu, editor.RefreshItem));

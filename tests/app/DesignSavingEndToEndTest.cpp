@@ -84,6 +84,11 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
         ASSERT_EQ(MainForm->MDIChildCount(), 0);
+        reopenNewest();
+    }
+    // File > Reopen of the newest closed design.
+    static void reopenNewest()
+    {
         QMenu* reopen = MainForm->findChild<QMenu*>("FReopenItem");
         ASSERT_NE(reopen, nullptr);
         ASSERT_TRUE(openMenu(*MainForm, MainForm->FileItem));
@@ -230,15 +235,8 @@ TEST_F(DesignSavingEndToEndTest, SaveAndCloseWithAWorkAreaWriteTheWholeDesign)
     EXPECT_EQ(sizeInFile(whole), QSize(DesignWidth, DesignHeight)) << "the whole design, not the area";
 
     // Opened again, the file holds every pixel of the design as it was closed.
-    QMenu* reopen = MainForm->findChild<QMenu*>("FReopenItem");
-    ASSERT_NE(reopen, nullptr);
-    ASSERT_TRUE(openMenu(*MainForm, MainForm->FileItem));
-    ASSERT_TRUE(clickItem(MainForm->FileItem, reopen->menuAction()));
-    ASSERT_TRUE(QTest::qWaitFor([reopen] { return reopen->isVisible(); }, 2000));
-    ASSERT_FALSE(reopen->actions().isEmpty());
-    ASSERT_TRUE(clickItem(reopen, reopen->actions().front()));
-    closeMenus();
-    QCoreApplication::processEvents();
+    reopenNewest();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(MainForm->MDIChildCount(), 1);
     ASSERT_EQ(MainImageForm->FileName, QStringLiteral("whole.vaz"));
     EXPECT_EQ(imagePixels(*MainImageForm->iMainImage->CurrentBitmap), design);

@@ -105,6 +105,20 @@ protected:
         runToolFileManager(act, button, [this] { answerDialogs(*MainForm); });
     }
     void typeFolder(TFileManagerForm& form) { typeFileManagerFolder(form, dir.path()); }
+    // The tool's File button: Save As in the test's folder under `name`.
+    void saveAs(TJacquardForm& form, const QString& name)
+    {
+        fileManager(
+            [this, name](TFileManagerForm& fm) {
+                typeFolder(fm);
+                QTest::mouseClick(fm.rztbSaveAs, Qt::LeftButton);
+                fm.Input->clear();
+                QTest::keyClicks(fm.Input, name);
+                QTest::keyClick(fm.Input, Qt::Key_Return);
+                QApplication::processEvents();
+            },
+            form.sbFile);
+    }
     // The print dialog answered by keys: the method box stepped down for the
     // jacquard sheet, the repeat edits and zoom typed for a repeat print.
     void print(TJacquardForm& form, bool sheet, int across = 1, int down = 1, int zoom = 100)
@@ -248,16 +262,7 @@ TEST_F(JacquardEndToEndTest, ReadingAFileShowsItsPictureAtOnceAsOneUndoStep)
     TUnionBitmap* image = MainImageForm->iMainImage->CurrentBitmap;
     TJacquardForm* form = &openTool();
     pickCell(*form->TextureForm, 0);
-    fileManager(
-        [this](TFileManagerForm& fm) {
-            typeFolder(fm);
-            QTest::mouseClick(fm.rztbSaveAs, Qt::LeftButton);
-            fm.Input->clear();
-            QTest::keyClicks(fm.Input, QStringLiteral("jq1"));
-            QTest::keyClick(fm.Input, Qt::Key_Return);
-            QApplication::processEvents();
-        },
-        form->sbFile);
+    saveAs(*form, QStringLiteral("jq1"));
     ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("jq1.jqd"))));
     const std::vector<uint8_t> saved = imagePixels(*image);
     QTest::mouseClick(MainMenuForm->Button(TToolTag::sbJacquard), Qt::LeftButton);
@@ -401,16 +406,7 @@ TEST_F(JacquardEndToEndTest, ReadingALargerFileEnlargesTheDesignAndABadOneChange
     newDesign();
     TJacquardForm* form = &openTool();
     pickCell(*form->TextureForm, 0);
-    fileManager(
-        [this](TFileManagerForm& fm) {
-            typeFolder(fm);
-            QTest::mouseClick(fm.rztbSaveAs, Qt::LeftButton);
-            fm.Input->clear();
-            QTest::keyClicks(fm.Input, QStringLiteral("large.jqd"));
-            QTest::keyClick(fm.Input, Qt::Key_Return);
-            QApplication::processEvents();
-        },
-        form->sbFile);
+    saveAs(*form, QStringLiteral("large.jqd"));
     ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("large.jqd"))));
     const std::vector<uint8_t> largePicture = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
     // A copy cut short in its weave entries.

@@ -49,6 +49,30 @@ protected:
         QTest::mouseRelease(view, Qt::LeftButton, modifiers, at(to.x(), to.y()));
         QApplication::processEvents();
     }
+    // The frame started at zoom 1 on a photograph of one colour saved in
+    // `dir`; a question that offers Yes is answered so and counted in
+    // `questions`.
+    void startOnPhoto(QTemporaryDir& dir, int& questions, TMainForm*& frame)
+    {
+        QImage photo(200, 150, QImage::Format_RGB888);
+        photo.fill(QColor(0x40, 0xA0, 0x60));
+        const QString photoPath = dir.filePath(QStringLiteral("photo.png"));
+        ASSERT_TRUE(photo.save(photoPath));
+        SetMessageDialogHandler([this, &questions](const TMessageRequest& request) {
+            Messages << request.Text;
+            if (request.Buttons & mbYes) {
+                ++questions;
+                return mrYes;
+            }
+            return mrOk;
+        });
+        frame = StartFrame(photoPath);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        QApplication::processEvents();
+        ASSERT_NE(MainImageForm, nullptr);
+        MainImageForm->SetZoom(1, 1);
+    }
     void clickTool()
     {
         QTest::mouseClick(MainMenuForm->Button(TToolTag::sb3D), Qt::LeftButton);
@@ -62,25 +86,10 @@ protected:
 TEST_F(Mapping3DEndToEndTest, GridFabricSimulationAndT3DRoundTrip)
 {
     QTemporaryDir dir;
-    QImage photo(200, 150, QImage::Format_RGB888);
-    photo.fill(QColor(0x40, 0xA0, 0x60));
-    const QString photoPath = dir.filePath(QStringLiteral("photo.png"));
-    ASSERT_TRUE(photo.save(photoPath));
     int questions = 0;
-    SetMessageDialogHandler([this, &questions](const TMessageRequest& request) {
-        Messages << request.Text;
-        if (request.Buttons & mbYes) {
-            ++questions;
-            return mrYes;
-        }
-        return mrOk;
-    });
-    TMainForm* frame = StartFrame(photoPath);
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    QApplication::processEvents();
-    ASSERT_NE(MainImageForm, nullptr);
-    MainImageForm->SetZoom(1, 1);
+    TMainForm* frame = nullptr;
+    startOnPhoto(dir, questions, frame);
+    ASSERT_FALSE(HasFatalFailure());
     TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
     ASSERT_EQ(image.BitsPerPixel, 24);
     ASSERT_EQ(pixel(image, 60, 50), PhotoColour);
@@ -456,24 +465,10 @@ TEST_F(Mapping3DEndToEndTest, TheFabricRoadSaysWhatIsMissingUntilTheSimulationRu
 TEST_F(Mapping3DEndToEndTest, OpeningAnOpenT3dActivatesItsWindow)
 {
     QTemporaryDir dir;
-    QImage photo(200, 150, QImage::Format_RGB888);
-    photo.fill(QColor(0x40, 0xA0, 0x60));
-    const QString photoPath = dir.filePath(QStringLiteral("photo.png"));
-    ASSERT_TRUE(photo.save(photoPath));
     int questions = 0;
-    SetMessageDialogHandler([this, &questions](const TMessageRequest& request) {
-        Messages << request.Text;
-        if (request.Buttons & mbYes) {
-            ++questions;
-            return mrYes;
-        }
-        return mrOk;
-    });
-    TMainForm* frame = StartFrame(photoPath);
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    QApplication::processEvents();
-    MainImageForm->SetZoom(1, 1);
+    TMainForm* frame = nullptr;
+    startOnPhoto(dir, questions, frame);
+    ASSERT_FALSE(HasFatalFailure());
     clickTool();
     ASSERT_NE(Menu3DForm, nullptr);
     QTest::mouseClick(Menu3DForm->sbMGrid, Qt::LeftButton);

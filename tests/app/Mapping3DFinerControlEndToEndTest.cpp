@@ -7,6 +7,7 @@
 #include "FrameInput.h"
 #include "FreshAccount.h"
 #include "Mapping3DColours.h"
+#include "Mapping3DPhoto.h"
 #include "ToolFileManager.h"
 
 #include "../filemanager/FileManagerDriver.h"
@@ -66,18 +67,7 @@ protected:
     // A photograph of one colour, tool 26 open on it at zoom 1.
     TMenu3DForm* openTool(QTemporaryDir& dir)
     {
-        QImage photo(200, 150, QImage::Format_RGB888);
-        photo.fill(QColor(0x40, 0xA0, 0x60));
-        const QString path = dir.filePath(QStringLiteral("photo.png"));
-        EXPECT_TRUE(photo.save(path));
-        TMainForm* frame = StartFrame(path);
-        if (!frame || !QTest::qWaitForWindowExposed(frame))
-            return nullptr;
-        QApplication::processEvents();
-        MainImageForm->SetZoom(1, 1);
-        QTest::mouseClick(MainMenuForm->Button(TToolTag::sb3D), Qt::LeftButton);
-        QApplication::processEvents();
-        return Menu3DForm;
+        return OpenMapping3DOnPhoto(dir);
     }
     // Two vertical lines at x 20 and 160, two horizontal at y 20 and 120;
     // Enter ends the first vertical line, a double click the first

@@ -10,6 +10,7 @@
 #include "FrameInput.h"
 #include "FreshAccount.h"
 #include "Mapping3DColours.h"
+#include "Mapping3DPhoto.h"
 
 #include "colour_controls/DIB256Palette.h"
 #include "files/DesignSave.h"
@@ -76,20 +77,10 @@ protected:
     // A photograph of one colour, tool 26 open on it at zoom 1, Grid page.
     TMenu3DForm* openTool(QTemporaryDir& dir)
     {
-        QImage photo(200, 150, QImage::Format_RGB888);
-        photo.fill(QColor(0x40, 0xA0, 0x60));
-        const QString path = dir.filePath(QStringLiteral("photo.png"));
-        EXPECT_TRUE(photo.save(path));
-        TMainForm* frame = StartFrame(path);
-        if (!frame || !QTest::qWaitForWindowExposed(frame))
-            return nullptr;
-        QApplication::processEvents();
-        MainImageForm->SetZoom(1, 1);
-        QTest::mouseClick(MainMenuForm->Button(TToolTag::sb3D), Qt::LeftButton);
-        QApplication::processEvents();
-        if (Menu3DForm)
-            QTest::mouseClick(Menu3DForm->sbMGrid, Qt::LeftButton);
-        return Menu3DForm;
+        TMenu3DForm* tool = OpenMapping3DOnPhoto(dir);
+        if (tool)
+            QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
+        return tool;
     }
     // A 5 x 4 grid of 20-pixel cells from (20, 20).
     void makeGrid(TMenu3DForm* tool)

@@ -6,6 +6,7 @@
 #include "filemanager/FileManagerDriver.h"
 
 #include "viewer/MainForm.h"
+#include "viewer/NewCanvas.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -32,6 +33,32 @@ inline void typeFileManagerFolder(TFileManagerForm& form, const QString& folder)
     QTest::keyClicks(path, folder);
     QTest::keyClick(path, Qt::Key_Return);
     QApplication::processEvents();
+}
+
+// The frame's dialogs while its file manager opens name: the folder typed,
+// the type box's entry `typeEntry` chosen with the arrow keys, the file
+// double-clicked; a new-canvas dialog on the way is confirmed.
+inline std::function<int(QDialog&)> openingByFileManager(const QString& folder, const QString& name, int typeEntry)
+{
+    return [folder, name, typeEntry](QDialog& dialog) {
+        if (auto* canvas = qobject_cast<TNewCanvasForm*>(&dialog)) {
+            canvas->BtnOK->click();
+            return dialog.result();
+        }
+        return fmtest::runShown(dialog, [&](TFileManagerForm& form) {
+            fmtest::typeFolder(form, folder);
+            QComboBox* types = form.FilterComboBox;
+            types->setFocus();
+            QTest::keyClick(types, Qt::Key_Home);
+            for (int i = 0; i < typeEntry; ++i)
+                QTest::keyClick(types, Qt::Key_Down);
+            QApplication::processEvents();
+            ASSERT_GE(fmtest::rowOf(form, name), 0) << name.toStdString();
+            fmtest::doubleClick(form, name);
+            if (form.isVisible())
+                QTest::keyClick(&form, Qt::Key_Escape);
+        });
+    };
 }
 
 // File > Open: the frame's file manager at folder, the file type of name's

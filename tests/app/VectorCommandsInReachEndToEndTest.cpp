@@ -65,6 +65,20 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(window));
         QCoreApplication::processEvents();
     }
+    // A curve from (30, 120) to (200, 120) drawn and then selected with the
+    // tool; `width` gets its line width.
+    void drawAndSelectPath(TVectorForm& form, double& width)
+    {
+        press(form.sbCurve);
+        click({ 30, 120 });
+        click({ 200, 120 });
+        key(Qt::Key_Return);
+        ASSERT_EQ(objects().size(), 1u);
+        width = objects()[0]->LineWidth;
+        press(form.sbObjectEdit);
+        click({ 100, 120 });
+        ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    }
     static QString glyphsOf(const TVecData& text)
     {
         QString out;
@@ -120,16 +134,10 @@ TEST_F(VectorCommandsInReach, ARightClickOnASelectionOpensTheVectorMenuAndItsIte
 TEST_F(VectorCommandsInReach, TextTypedAlongAPathGoesToThePathAndCtrlZTakesItBack)
 {
     TVectorForm& form = openVectorTool();
-    press(form.sbCurve);
-    click({ 30, 120 });
-    click({ 200, 120 });
-    key(Qt::Key_Return);
-    ASSERT_EQ(objects().size(), 1u);
-    const double width = objects()[0]->LineWidth;
+    double width = 0;
+    drawAndSelectPath(form, width);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_GT(width, 0);
-    press(form.sbObjectEdit);
-    click({ 100, 120 });
-    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
 
     pressInToolWindow(form.sbCurveTextEdit);
     ASSERT_TRUE(MainImageForm->IsTextEditActive());
@@ -159,14 +167,9 @@ TEST_F(VectorCommandsInReach, TextTypedAlongAPathGoesToThePathAndCtrlZTakesItBac
 TEST_F(VectorCommandsInReach, APathTextLeftEmptyGivesThePathBackAsItWas)
 {
     TVectorForm& form = openVectorTool();
-    press(form.sbCurve);
-    click({ 30, 120 });
-    click({ 200, 120 });
-    key(Qt::Key_Return);
-    ASSERT_EQ(objects().size(), 1u);
-    const double width = objects()[0]->LineWidth;
-    press(form.sbObjectEdit);
-    click({ 100, 120 });
+    double width = 0;
+    drawAndSelectPath(form, width);
+    ASSERT_FALSE(HasFatalFailure());
 
     pressInToolWindow(form.sbCurveTextEdit);
     ASSERT_TRUE(MainImageForm->IsTextEditActive());

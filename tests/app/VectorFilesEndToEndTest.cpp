@@ -3,6 +3,7 @@
 // file double-clicked), the SVG saved again with Ctrl+S and reopened with
 // the same objects, and a file no reader takes refused with a message.
 #include "FreshAccount.h"
+#include "ToolFileManager.h"
 #include "filemanager/FileManagerDriver.h"
 
 #include "files/FileType.h"
@@ -80,25 +81,7 @@ protected:
     // the way is confirmed.
     void open(const QString& name, int filter)
     {
-        frame->ExecModal = [this, name, filter](QDialog& dialog) {
-            if (auto* canvas = qobject_cast<TNewCanvasForm*>(&dialog)) {
-                canvas->BtnOK->click();
-                return dialog.result();
-            }
-            return fmtest::runShown(dialog, [&](TFileManagerForm& form) {
-                fmtest::typeFolder(form, designs);
-                QComboBox* types = form.FilterComboBox;
-                types->setFocus();
-                QTest::keyClick(types, Qt::Key_Home);
-                for (int i = 0; i < filter; ++i)
-                    QTest::keyClick(types, Qt::Key_Down);
-                QApplication::processEvents();
-                ASSERT_GE(fmtest::rowOf(form, name), 0) << name.toStdString();
-                fmtest::doubleClick(form, name);
-                if (form.isVisible())
-                    QTest::keyClick(&form, Qt::Key_Escape);
-            });
-        };
+        frame->ExecModal = openingByFileManager(designs, name, filter);
         frame->FManagerItem->trigger();
         frame->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
         QApplication::processEvents();

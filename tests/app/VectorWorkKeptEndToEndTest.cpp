@@ -4,6 +4,7 @@
 // line placed from a typed length and angle kept when the tool changes; and
 // a design saved as SVG through File > Save As that reopens with the same
 // objects.
+#include "ToolFileManager.h"
 #include "VectorCanvasInput.h"
 
 #include "files/FileType.h"
@@ -57,25 +58,7 @@ protected:
     // with the arrow keys, the file double-clicked.
     void openSvg(const QString& name)
     {
-        MainForm->ExecModal = [this, name](QDialog& dialog) {
-            if (auto* canvas = qobject_cast<TNewCanvasForm*>(&dialog)) {
-                canvas->BtnOK->click();
-                return dialog.result();
-            }
-            return fmtest::runShown(dialog, [&](TFileManagerForm& form) {
-                fmtest::typeFolder(form, designs);
-                QComboBox* types = form.FilterComboBox;
-                types->setFocus();
-                QTest::keyClick(types, Qt::Key_Home);
-                for (int i = 0; i < SvgTypeEntry; ++i)
-                    QTest::keyClick(types, Qt::Key_Down);
-                QApplication::processEvents();
-                ASSERT_GE(fmtest::rowOf(form, name), 0) << name.toStdString();
-                fmtest::doubleClick(form, name);
-                if (form.isVisible())
-                    QTest::keyClick(&form, Qt::Key_Escape);
-            });
-        };
+        MainForm->ExecModal = openingByFileManager(designs, name, SvgTypeEntry);
         EXPECT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FManagerItem));
         answerDialogs(*MainForm);
     }
