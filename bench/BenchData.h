@@ -64,6 +64,18 @@ inline double secondsOf(const std::function<void()>& work, int repeats)
     return best;
 }
 
+// `n` colours (0xRRGGBB) scattered over the colour cube, always the same.
+inline std::vector<uint32_t> scatteredColours(int n)
+{
+    std::vector<uint32_t> colours;
+    uint32_t seed = 77;
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        colours.push_back(seed >> 8 & 0xFFFFFF);
+    }
+    return colours;
+}
+
 // The process's peak resident memory so far, in MB.
 inline double peakMegabytes()
 {

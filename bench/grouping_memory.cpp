@@ -5,6 +5,7 @@
 // 16 colours. Printed: the design's own bytes ("design_MB"), the resident
 // peak from just before the run ("peak_MB") and what the run added to the
 // design ("added_MB"), with the rows of the design that this is worth.
+#include "BenchData.h"
 #include "BenchFloors.h"
 
 #include "grouping/ColorGrouping.h"
@@ -23,17 +24,6 @@ int32_t designSide()
     const char* value = std::getenv("LUMORA_GROUPING_SIDE");
     const int32_t side = value ? std::atoi(value) : 0;
     return bench::smokeSized(side > 0 ? side : 20000, 40);
-}
-
-std::vector<uint32_t> chosenColours(int n)
-{
-    std::vector<uint32_t> colours;
-    uint32_t seed = 77;
-    for (int i = 0; i < n; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        colours.push_back(seed >> 8 & 0xFFFFFF);
-    }
-    return colours;
 }
 
 // Gradients across the image with a grain of noise, blue, green, red.
@@ -59,7 +49,7 @@ void fill(TUnionBitmap& image)
 void BM_GroupLargeDesign(benchmark::State& state)
 {
     const int32_t side = designSide();
-    const std::vector<uint32_t> colours = chosenColours(16);
+    const std::vector<uint32_t> colours = bench::scatteredColours(16);
     double peak = 0, before = 0;
     for (auto _ : state) {
         state.PauseTiming();

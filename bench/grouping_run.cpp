@@ -5,6 +5,7 @@
 // GraphicsMagick's dithered map to the same two colours. Peak resident
 // memory is reported as "peak_MB". The ratios by CPU time (summed over
 // threads; wall time beside) close the run.
+#include "BenchData.h"
 #include "BenchRatio.h"
 #include "grouping/ColorGrouping.h"
 #include "imaging/UnionBitmap.h"
@@ -13,7 +14,6 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <cstring>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -43,17 +43,6 @@ const std::vector<uint8_t>& photo(int32_t side)
     return pixels;
 }
 
-std::vector<uint32_t> chosenColours(int n)
-{
-    std::vector<uint32_t> colours;
-    uint32_t seed = 77;
-    for (int i = 0; i < n; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        colours.push_back(seed >> 8 & 0xFFFFFF);
-    }
-    return colours;
-}
-
 void fill(TUnionBitmap& image, const std::vector<uint8_t>& pixels)
 {
     image.BeginLineAccess();
@@ -65,16 +54,9 @@ void fill(TUnionBitmap& image, const std::vector<uint8_t>& pixels)
     image.EndLineAccess();
 }
 
-double peakMegabytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
 void BM_GroupImageColors(benchmark::State& state)
 {
-    const std::vector<uint32_t> colours = chosenColours(int(state.range(0)));
+    const std::vector<uint32_t> colours = bench::scatteredColours(int(state.range(0)));
     TUnionBitmap image;
     image.Create(GroupSide, GroupSide, nullptr, 24);
     for (auto _ : state) {
@@ -84,7 +66,7 @@ void BM_GroupImageColors(benchmark::State& state)
         if (!GroupImageColors(image, colours, nullptr))
             state.SkipWithError("grouping failed");
     }
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = bench::peakMegabytes();
 }
 
 Magick::Image magickImage(int32_t side)
@@ -104,7 +86,7 @@ Magick::Image paletteImage(const std::vector<uint32_t>& colours)
 
 void BM_MagickMap(benchmark::State& state)
 {
-    const Magick::Image palette = paletteImage(chosenColours(int(state.range(0))));
+    const Magick::Image palette = paletteImage(bench::scatteredColours(int(state.range(0))));
     for (auto _ : state) {
         state.PauseTiming();
         Magick::Image work = magickImage(GroupSide);
@@ -127,7 +109,7 @@ void BM_HalftoneImage(benchmark::State& state)
         if (!HalftoneImage(target, source, nullptr, colours, 0.2f))
             state.SkipWithError("halftone failed");
     }
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = bench::peakMegabytes();
 }
 
 void BM_MagickDitherMap(benchmark::State& state)
