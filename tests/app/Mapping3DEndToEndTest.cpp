@@ -73,6 +73,20 @@ protected:
         ASSERT_NE(MainImageForm, nullptr);
         MainImageForm->SetZoom(1, 1);
     }
+    // The tool's File button: Save As in `folder` under `name`.
+    static void saveAs(QToolButton* fileButton, const QString& folder, const QString& name)
+    {
+        runToolFileManager(
+            [&](TFileManagerForm& form) {
+                fmtest::typeFolder(form, folder);
+                QTest::mouseClick(form.rztbSaveAs, Qt::LeftButton);
+                form.Input->clear();
+                QTest::keyClicks(form.Input, name);
+                QTest::keyClick(form.Input, Qt::Key_Return);
+                QApplication::processEvents();
+            },
+            fileButton, [] {});
+    }
     void clickTool()
     {
         QTest::mouseClick(MainMenuForm->Button(TToolTag::sb3D), Qt::LeftButton);
@@ -180,16 +194,7 @@ TEST_F(Mapping3DEndToEndTest, GridFabricSimulationAndT3DRoundTrip)
     const std::vector<uint8_t> simulated = imagePixels(image);
 
     // Saved through the tool's file manager, then opened again from it.
-    runToolFileManager(
-        [&dir](TFileManagerForm& form) {
-            fmtest::typeFolder(form, dir.path());
-            QTest::mouseClick(form.rztbSaveAs, Qt::LeftButton);
-            form.Input->clear();
-            QTest::keyClicks(form.Input, QStringLiteral("draped"));
-            QTest::keyClick(form.Input, Qt::Key_Return);
-            QApplication::processEvents();
-        },
-        tool->sbMFile, [] {});
+    saveAs(tool->sbMFile, dir.path(), QStringLiteral("draped"));
     const QString saved = dir.filePath(QStringLiteral("draped.t3d"));
     ASSERT_TRUE(QFileInfo::exists(saved)) << Messages.join('\n').toStdString();
     const TGridData grid0 = data->Grids[0];
@@ -474,16 +479,7 @@ TEST_F(Mapping3DEndToEndTest, OpeningAnOpenT3dActivatesItsWindow)
     QTest::mouseClick(Menu3DForm->sbMGrid, Qt::LeftButton);
     QTest::mouseClick(Menu3DForm->sbGDCreate, Qt::LeftButton);
     drag({ 20, 20 }, { 140, 100 });
-    runToolFileManager(
-        [&dir](TFileManagerForm& form) {
-            fmtest::typeFolder(form, dir.path());
-            QTest::mouseClick(form.rztbSaveAs, Qt::LeftButton);
-            form.Input->clear();
-            QTest::keyClicks(form.Input, QStringLiteral("draped"));
-            QTest::keyClick(form.Input, Qt::Key_Return);
-            QApplication::processEvents();
-        },
-        Menu3DForm->sbMFile, [] {});
+    saveAs(Menu3DForm->sbMFile, dir.path(), QStringLiteral("draped"));
     ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("draped.t3d"))));
     TMainImageForm* design = MainImageForm;
     ASSERT_EQ(design->FileName, QStringLiteral("draped.t3d"));
