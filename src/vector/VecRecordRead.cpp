@@ -103,7 +103,8 @@ bool readMotif(BinaryReader& in, TVecData& object, TRecordReadState& state, int 
     object.MotifPath = uint8_t(in.u32());
     if (!object.MotifPath)
         return in.ok();
-    ReadMotifFields(in, object);
+    if (!ReadMotifFields(in, object))
+        return false;
     object.ChildCount = in.i32();
     if (!fits(in, object.ChildCount, headSize(state.Version)))
         return false;
@@ -297,7 +298,7 @@ bool ReadGradientBody(BinaryReader& in, TVecData& object)
     return in.ok();
 }
 
-void ReadMotifFields(BinaryReader& in, TVecData& object)
+bool ReadMotifFields(BinaryReader& in, TVecData& object)
 {
     object.MotifMode = in.i32();
     object.MotifGap = in.f64();
@@ -307,6 +308,7 @@ void ReadMotifFields(BinaryReader& in, TVecData& object)
     object.MotifHeight = in.f64();
     object.MotifCentreX = in.f64();
     object.MotifCentreY = in.f64();
+    return in.ok() && object.MotifCount <= MaxMotifCopies;
 }
 
 void ReadGlyphFont(BinaryReader& in, GlyphRecord& glyph, bool wide)
