@@ -158,7 +158,8 @@ void TVecMotiveForm::SaveDefaultLibrary()
     // An empty list is kept as no library at all.
     if (Motives.empty()) {
         if (QFileInfo::exists(path) && !QFile::remove(path))
-            WriteErrorLog(ErrWriteFile, QStringLiteral("VecMotiveList_F"), QStringLiteral("SaveDefaultLibrary"), __LINE__);
+            WriteErrorLog(
+                ErrWriteFile, QStringLiteral("VecMotiveList_F"), QStringLiteral("SaveDefaultLibrary"), __LINE__);
         return;
     }
     if (!QDir().mkpath(MotiveFolder()))

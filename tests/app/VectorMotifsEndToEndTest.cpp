@@ -24,7 +24,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QThread>
 #include <QToolButton>
 #include <thread>
 
@@ -554,9 +553,6 @@ TEST_F(VectorMotifsEndToEnd, LayoutOnAPaintingThreadShowsItsCountOnTheWindowsThr
     TVectorForm& tool = openWithRectangle();
     QLineEdit* edit = tool.pnMotive->eMotiveCount;
     edit->setText(QStringLiteral("7"));
-    QThread* setOn = nullptr;
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [&setOn] { setOn = QThread::currentThread(); },
-        Qt::DirectConnection);
     TVecData path(0);
     path.Assign(*objects()[0]);
     path.MotifPath = 1;
@@ -564,9 +560,8 @@ TEST_F(VectorMotifsEndToEnd, LayoutOnAPaintingThreadShowsItsCountOnTheWindowsThr
     path.MotifCount = 0;
     std::thread painter([&path] { LayoutMotif(path); });
     painter.join();
-    EXPECT_EQ(setOn, nullptr) << "the edit was set on the painting thread";
+    EXPECT_EQ(edit->text(), QStringLiteral("7")) << "the edit was set on the painting thread";
     QCoreApplication::processEvents();
-    EXPECT_EQ(setOn, QThread::currentThread());
     EXPECT_EQ(edit->text(), QStringLiteral("1"));
 }
 

@@ -66,7 +66,8 @@ protected:
         return file.pos();
     }
 
-    TMessageCode load(const QString& name, const QByteArray& bytes, uint16_t depth, TMessageCode* vectors = nullptr)
+    TMessageCode load(const QString& name, const QByteArray& bytes, uint16_t depth,
+        TMessageCode* vectors = nullptr)
     {
         EXPECT_TRUE(writeAll(path(name), bytes));
         Design d;

@@ -317,7 +317,8 @@ TEST(VecClipboard, MotifCountAboveTheMostIsRefused)
     auto counted = [](int32_t count) {
         Bytes block;
         block.u32(1).u8(0).u32(181).u8(VecPolyLine).zeros(16).u8(0).f64(1).i32(1).zeros(12).u8(0).i32(0)
-            .zeros(64).u8(0).zeros(56).i32(0).i32(0).u8(0).u8(1).i32(1).i32(1).f64(0).i32(count).f64(1).zeros(32);
+            .zeros(64).u8(0).zeros(56).i32(0).i32(0).u8(0).u8(1).i32(1);
+        block.i32(1).f64(0).i32(count).f64(1).zeros(32);
         block.u8(VecPolyLine).zeros(16).u8(0).f64(1).i32(1).zeros(12).u8(0).i32(0).zeros(64).u8(0).zeros(56)
             .i32(0).i32(0).u8(0).u8(0);
         return block.b;
