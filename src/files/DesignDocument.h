@@ -190,6 +190,9 @@ struct TDesignDocument {
     uint32_t BackgroundColor = 0xFFFFFF;
     uint8_t MaskPaintValue = 15;
     QString PaletteWindowFile;
+    // The code of a vector block the load could not read, the design opened
+    // without its objects; 0 when there was none or it was read.
+    TMessageCode VectorReadCode = 0;
 
     // The current layer's image, or none.
     TUnionBitmap* Image() const;

@@ -114,8 +114,10 @@ TMessageCode readTail(TDesignDocument& document, QIODevice& file, const DesignFi
     uint8_t vectorsPresent = 0;
     if (!readOptionalByte(file, vectorsPresent))
         return ErrReadFile;
-    // A bad vector block fails the load with its code: no object of it is kept.
-    return vectorsPresent ? document.vectors().ReadObjects(file) : 0;
+    // A bad vector block keeps none of its objects but the design opens;
+    // the window tells the user from its code.
+    document.VectorReadCode = vectorsPresent ? document.vectors().ReadObjects(file) : 0;
+    return 0;
 }
 
 } // namespace
@@ -308,6 +310,7 @@ TMessageCode loadByType(TDesignDocument& document, const QString& folder, const 
     const QString path = CombinePath(folder, name);
     if (const TMessageCode code = FileReadCode(path))
         return code;
+    document.VectorReadCode = 0;
     uint8_t layersPresent = 0;
     CanvasSizeInfo size = document.CanvasSize;
     TMessageCode code = 0;

@@ -27,7 +27,9 @@ TMessageCode LoadByType(TDesignDocument& document, const QString& folder, const 
 // .vaz and .tfc: container, layers-present byte (from version 230), layer
 // section, vector-present byte and vector block (from version 240). A clean
 // end of the file where one of the two bytes would stand means "absent";
-// any other short or damaged read is 0x40000104. A file that is missing or
+// any other short or damaged read is 0x40000104, except in the vector
+// block: the design then opens without objects and the document's
+// VectorReadCode holds the block's code. A file that is missing or
 // cannot be opened is 0x40000101, as for the other container loaders.
 TMessageCode LoadFromTEXTFC(TDesignDocument& document, const QString& path, uint8_t type, uint16_t bitDepth,
     uint8_t& layersPresent, CanvasSizeInfo& size);

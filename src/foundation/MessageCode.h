@@ -32,6 +32,8 @@ constexpr TMessageCode ErrFileNoPermission = 0x40000107u;
 constexpr TMessageCode ErrSvgNoDeclaration = 0x40000108u;
 constexpr TMessageCode ErrCreateWindow = 0x40000200u;
 constexpr TMessageCode InfoNewerFileVersion = 0xC0000017u;
+// A design opened without its vector objects: their block could not be read.
+constexpr TMessageCode WarnVectorsUnread = 0x80000030u;
 
 // The dialog kinds, in the order of the class library's message dialog.
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };

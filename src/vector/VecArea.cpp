@@ -1,7 +1,9 @@
 #include "vector/VecArea.h"
 
+#include "vector/VecHitTest.h"
 #include "vector/WordList.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -32,11 +34,24 @@ const TVecData* pathOf(const TVecData& text)
     return text.Kind == VecPathText && text.Words ? text.Words->Path : nullptr;
 }
 
+// A motif path whose anchors all lie outside still touches when the
+// rectangle's centre lies on its path, nearer than the motif's larger side.
+bool motifReaches(const TileRect& rect, const TVecData& path)
+{
+    if (!path.MotifPath || path.Children.empty())
+        return false;
+    const int reach = whole(std::max(path.MotifWidth, path.MotifHeight));
+    const int64_t x = rect.left + (int64_t(rect.right) - rect.left) / 2;
+    const int64_t y = rect.top + (int64_t(rect.bottom) - rect.top) / 2;
+    const int k = HitTestPath(path, int(x), int(y));
+    return k > 0 && k < reach;
+}
+
 bool touches(const TileRect& rect, const TVecData& object)
 {
     auto inside = [&](const QPointF& p) { return contains(rect, whole(p.x()), whole(p.y())); };
     if (object.IsCurve())
-        return anchors(object, true, inside);
+        return anchors(object, true, inside) || motifReaches(rect, object);
     if (object.Kind != VecPathText)
         return false;
     if (const TVecData* path = pathOf(object))

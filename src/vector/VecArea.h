@@ -19,8 +19,9 @@ constexpr int VecFlagStripFills = 0x20;
 constexpr int32_t LargeObjectSegments = 1024;
 
 // Flag 2: the object touches the rectangle; flag 4: it lies wholly inside;
-// true without useRect or without either flag. Objects that carry motif
-// copies are tested by their own points only.
+// true without useRect or without either flag. A path that carries motif
+// copies also touches when the rectangle's centre is on its path, nearer
+// than the motif's larger side; it lies inside by its own points only.
 bool IsObjectInRect(const TileRect& rect, const TVecData& object, bool useRect, int flags);
 
 // The large objects of the layer (of every layer with 0x10; selected ones

@@ -281,7 +281,8 @@ bool Unpacker::curve(TVecData& object, bool child)
     if (!object.MotifPath)
         return in.ok();
     object.ChildCount = in.i32();
-    ReadMotifFields(in, object);
+    if (!ReadMotifFields(in, object))
+        return false;
     // Children carry their motif's fields but never children of their own.
     if (!fitsIn(in, object.ChildCount, ClipboardRecordHeadSize) || (child && object.ChildCount != 0))
         return false;

@@ -36,6 +36,10 @@ constexpr double MaxVecCoordinate = 160000.0;
 // children. The list owns its objects.
 using TVecList = std::vector<std::unique_ptr<TVecData>>;
 
+// The most copies a motif path lays out: each copy costs its place, angle
+// and sample while the path is drawn.
+constexpr int32_t MaxMotifCopies = 100000;
+
 enum TVecKind : uint8_t {
     VecPolyLine = 0,
     VecBezier = 1,

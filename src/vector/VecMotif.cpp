@@ -5,6 +5,7 @@
 
 #include <QColor>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -21,10 +22,13 @@ void showEdit(TMotifEdit edit, double value)
         editCallback()(edit, value);
 }
 
+// A count from a division, 1 to MaxMotifCopies.
 int atLeastOne(double count)
 {
     const double n = std::trunc(count);
-    return n >= 1 && n < 1e9 ? int(n) : 1;
+    if (!(n >= 1))
+        return 1;
+    return n < MaxMotifCopies ? int(n) : MaxMotifCopies;
 }
 
 void fixZeroSettings(TVecData& object)
@@ -134,7 +138,7 @@ int MotifCopyCount(TVecData& object, double length, TMotifCountRule rule)
         break;
     default:
         // A fixed count; modes this program does not know draw the same way.
-        n = object.MotifCount >= 1 ? object.MotifCount : 1;
+        n = object.MotifCount >= 1 ? std::min(object.MotifCount, MaxMotifCopies) : 1;
         if (object.MotifCount < 1)
             showEdit(TMotifEdit::Count, 1);
         break;

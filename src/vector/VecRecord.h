@@ -77,5 +77,6 @@ void ReadGlyphFont(platform::BinaryReader& in, GlyphRecord& glyph, bool wide);
 // A gradient after its flag: kind, direction, colour count and colours,
 // the count checked against the bytes left.
 bool ReadGradientBody(platform::BinaryReader& in, TVecData& object);
-// A motif block's fields from mode to centre (the child count apart).
-void ReadMotifFields(platform::BinaryReader& in, TVecData& object);
+// A motif block's fields from mode to centre (the child count apart); false
+// when the bytes end or the count is above MaxMotifCopies.
+bool ReadMotifFields(platform::BinaryReader& in, TVecData& object);

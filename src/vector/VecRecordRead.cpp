@@ -112,7 +112,8 @@ bool readMotif(BinaryReader& in, TVecData& object, TRecordReadState& state, int 
     object.MotifPath = uint8_t(in.u32());
     if (!object.MotifPath)
         return in.ok();
-    ReadMotifFields(in, object);
+    if (!ReadMotifFields(in, object))
+        return false;
     object.ChildCount = in.i32();
     if (!fits(in, object.ChildCount, headSize(state.Version)))
         return false;
@@ -310,7 +311,7 @@ bool ReadGradientBody(BinaryReader& in, TVecData& object)
     return in.ok();
 }
 
-void ReadMotifFields(BinaryReader& in, TVecData& object)
+bool ReadMotifFields(BinaryReader& in, TVecData& object)
 {
     object.MotifMode = in.i32();
     object.MotifGap = in.f64();
@@ -320,6 +321,7 @@ void ReadMotifFields(BinaryReader& in, TVecData& object)
     object.MotifHeight = in.f64();
     object.MotifCentreX = in.f64();
     object.MotifCentreY = in.f64();
+    return in.ok() && object.MotifCount <= MaxMotifCopies;
 }
 
 void ReadGlyphFont(BinaryReader& in, GlyphRecord& glyph, bool wide)

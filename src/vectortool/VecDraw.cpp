@@ -205,8 +205,9 @@ bool TVecDraw::UndoVector(TMainImageForm& form, bool redo)
         undo.Redo();
     else
         undo.Undo();
+    // The step is recorded as a change when it is made; stepping it back
+    // and forth leaves the window's modified flag as it is.
     RefreshSelectionState(form.VectorObjects(), LayerKeyOf(form), form.VectorState);
-    form.SetModified(true);
     if (form.iMainImage)
         form.iMainImage->OverlayChanged();
     return true;

@@ -12,6 +12,7 @@
 #include "viewer/MainImage.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -128,12 +129,15 @@ void TVecMotiveForm::warn(int string)
 void TVecMotiveForm::LoadDefaultLibrary()
 {
     Folder = MotiveFolder();
+    // The shipped motifs seed a folder made now only: a user who emptied
+    // the list has a folder without a library.
+    const bool firstUse = !Folder.isEmpty() && !QFileInfo(Folder).isDir();
     if (Folder.isEmpty() || !QDir().mkpath(Folder)) {
         warn(FolderNotCreated);
         return;
     }
     const QString path = DefaultMotiveLibrary();
-    if (!QFileInfo::exists(path) && QFileInfo::exists(ShippedMotiveLibrary()))
+    if (firstUse && QFileInfo::exists(ShippedMotiveLibrary()))
         CopyFileAtomic(ShippedMotiveLibrary(), path);
     if (!QFileInfo::exists(path))
         return;
@@ -149,7 +153,16 @@ void TVecMotiveForm::LoadDefaultLibrary()
 void TVecMotiveForm::SaveDefaultLibrary()
 {
     const QString path = DefaultMotiveLibrary();
-    if (defaultLoadFailed_ || Motives.empty() || path.isEmpty() || !QDir().mkpath(MotiveFolder()))
+    if (defaultLoadFailed_ || path.isEmpty())
+        return;
+    // An empty list is kept as no library at all.
+    if (Motives.empty()) {
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            WriteErrorLog(
+                ErrWriteFile, QStringLiteral("VecMotiveList_F"), QStringLiteral("SaveDefaultLibrary"), __LINE__);
+        return;
+    }
+    if (!QDir().mkpath(MotiveFolder()))
         return;
     if (const TMessageCode code = SaveMotiveLibraryFile(path, Motives))
         WriteErrorLog(code, QStringLiteral("VecMotiveList_F"), QStringLiteral("SaveDefaultLibrary"), __LINE__);

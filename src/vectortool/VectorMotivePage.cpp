@@ -21,6 +21,7 @@
 #include <QPixmap>
 #include <QRadioButton>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -135,13 +136,18 @@ TVectorMotivePage::TVectorMotivePage(TVectorForm& tool, QWidget* parent)
     connect(eMotiveProportion, &QLineEdit::returnPressed, this, &TVectorMotivePage::eMotiveProportionKeyDown);
     connect(sbMotiveList, &QToolButton::clicked, &tool_, &TVectorForm::sbMotiveListClick);
     // A layout that sets a motif path's count, gap or scale shows it here.
+    // Layouts also run on the threads that rasterise: the value is handed to
+    // this page's thread, and shown at once when the layout runs there.
     SetMotifEditCallback([this](TMotifEdit edit, double value) {
-        if (edit == TMotifEdit::Count)
-            eMotiveCount->setText(QString::number(int(value)));
-        else if (edit == TMotifEdit::Gap)
-            eMotiveGap->setText(number(value));
-        else
-            eMotiveProportion->setText(number(value * 100));
+        const auto show = [this, edit, value] {
+            if (edit == TMotifEdit::Count)
+                eMotiveCount->setText(QString::number(int(value)));
+            else if (edit == TMotifEdit::Gap)
+                eMotiveGap->setText(number(value));
+            else
+                eMotiveProportion->setText(number(value * 100));
+        };
+        QMetaObject::invokeMethod(this, show, Qt::AutoConnection);
     });
 }
 
@@ -257,8 +263,8 @@ int32_t TVectorMotivePage::spacing() const
 
 int32_t TVectorMotivePage::count() const
 {
-    const int n = int(std::trunc(editValue(eMotiveCount)));
-    return n > 0 ? n : DefaultCount;
+    const double n = std::trunc(editValue(eMotiveCount));
+    return n >= 1 ? int32_t(std::min<double>(n, MaxMotifCopies)) : DefaultCount;
 }
 
 double TVectorMotivePage::gapPixels() const

@@ -260,6 +260,8 @@ TMessageCode TMainImageForm::LoadByType(const QString& folder, const QString& na
         logNoMemory("TMainImageForm::LoadByType", __LINE__);
         return ErrNoMemory;
     }
+    if (record.VectorReadCode != NoError)
+        ShowMessageCode(WarnVectorsUnread, mbOK);
     return NoError;
 }
 

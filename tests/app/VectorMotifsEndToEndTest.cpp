@@ -11,6 +11,7 @@
 #include "foundation/Configuration.h"
 #include "platform/BinaryStream.h"
 #include "tools/MainMenu.h"
+#include "vector/VecMotif.h"
 #include "vector/VecMotive.h"
 #include "vectortool/MotiveGrid.h"
 #include "vectortool/VecMotiveForm.h"
@@ -26,6 +27,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
+#include <thread>
 
 namespace {
 
@@ -592,6 +594,55 @@ TEST_F(VectorMotifsEndToEnd, DamagedDefaultLibraryIsReportedAndNeverWrittenBack)
     openTool();
     ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
     EXPECT_EQ(contentOf(path), damaged);
+}
+
+TEST_F(VectorMotifsEndToEnd, LayoutOnAPaintingThreadShowsItsCountOnTheWindowsThread)
+{
+    // Rasterising lays motif paths out on a pool thread; a fixed count of 0
+    // shows 1 in the count edit, which only the window's thread may set.
+    TVectorForm& tool = openWithRectangle();
+    QLineEdit* edit = tool.pnMotive->eMotiveCount;
+    edit->setText(QStringLiteral("7"));
+    TVecData path(0);
+    path.Assign(*objects()[0]);
+    path.MotifPath = 1;
+    path.MotifMode = 1;
+    path.MotifCount = 0;
+    std::thread painter([&path] { LayoutMotif(path); });
+    painter.join();
+    EXPECT_EQ(edit->text(), QStringLiteral("7")) << "the edit was set on the painting thread";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit->text(), QStringLiteral("1"));
+}
+
+// Delete all empties the list for good: closing the tool keeps no library,
+// and after a restart of the program the list is still empty; the shipped
+// motifs seed the first start only.
+TEST_F(VectorMotifsEndToEnd, DeleteAllIsKeptOverARestart)
+{
+    startFrame();
+    newSmallDesign(24);
+    const QString library = UserFolder + QStringLiteral("/Motive/default.vml");
+    openTool();
+    press(VectorForm->sbObjectEdit);
+    press(VectorForm->sbMotiveList2);
+    ASSERT_EQ(motifList().Motives.size(), 4u) << "seeded from the shipped library";
+    cellItem(0, motifList().Deleteall1);
+    EXPECT_TRUE(motifList().Motives.empty());
+    openTool();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    EXPECT_FALSE(QFile::exists(library));
+
+    MainImageForm->SetModified(false);
+    closeFrame(MainForm);
+    startFrame();
+    newSmallDesign(24);
+    openTool();
+    press(VectorForm->sbObjectEdit);
+    press(VectorForm->sbMotiveList2);
+    EXPECT_TRUE(motifList().Motives.empty());
+    EXPECT_FALSE(QFile::exists(library));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 } // namespace

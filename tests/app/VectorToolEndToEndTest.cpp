@@ -18,6 +18,7 @@
 #include "views/VQLayerImage.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -509,6 +510,81 @@ TEST_F(VectorToolEndToEnd, TheDrawingPanelSetsThePenOfNewObjects)
     EXPECT_FALSE(objects()[1]->Closed);
     EXPECT_EQ(objects()[1]->Count, 1);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// Undo and redo step the objects but leave the window's modified flag as it
+// was: a design just saved stays saved while its drawing is stepped back and
+// forth; a new object marks it modified.
+TEST_F(VectorToolEndToEnd, UndoAndRedoLeaveTheModifiedFlag)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    ASSERT_NO_FATAL_FAILURE(openTool());
+    press(VectorForm->sbRect);
+    drag({ 20, 20 }, { 80, 60 });
+    ASSERT_EQ(objects().size(), 1u);
+    EXPECT_TRUE(MainImageForm->Modified);
+    const QString folder = QDir::tempPath() + "/lumora-vector-undo-flag";
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    saveAs(folder + "/flag.tfc");
+    ASSERT_FALSE(MainImageForm->Modified);
+
+    activateFrame(*MainForm);
+    QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(objects().empty());
+    EXPECT_FALSE(MainImageForm->Modified) << "after undo";
+    press(VectorForm->sbUndoRedo);
+    QTest::mouseClick(VectorForm->btRedo, Qt::LeftButton);
+    EXPECT_EQ(objects().size(), 1u);
+    EXPECT_FALSE(MainImageForm->Modified) << "after redo";
+
+    press(VectorForm->sbRect);
+    drag({ 100, 20 }, { 150, 60 });
+    EXPECT_EQ(objects().size(), 2u);
+    EXPECT_TRUE(MainImageForm->Modified);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    QDir(folder).removeRecursively();
+}
+
+// A design whose vector block is damaged opens with its pixels and no
+// objects, and the user is told the objects could not be read.
+TEST_F(VectorToolEndToEnd, ADamagedVectorBlockOpensTheDesignAndSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    stroke({ 10, 140 }, { 200, 140 });
+    ASSERT_NO_FATAL_FAILURE(openTool());
+    press(VectorForm->sbRect);
+    drag({ 20, 20 }, { 80, 60 });
+    ASSERT_EQ(objects().size(), 1u);
+    const std::vector<uint8_t> painted = imagePixels(*MainImageForm->iMainImage->CurrentBitmap);
+    const QString folder = QDir::tempPath() + "/lumora-vector-damaged";
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QString path = folder + "/damaged.tfc";
+    saveAs(path);
+    ASSERT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    press(MainMenuForm->Button(TToolTag::sbVector));  // closes the tool
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(MainImageForm, nullptr);
+
+    // The vector block ends the file: its last record is cut short.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() - 12));
+    file.close();
+
+    const QList<QAction*> recent = MainForm->FReopenItem->actions();
+    ASSERT_FALSE(recent.isEmpty());
+    ASSERT_TRUE(clickSubmenuItem(*MainForm, MainForm->FileItem, { MainForm->FReopenItem }, recent.front()));
+    answerDialogs(*MainForm);
+    ASSERT_NE(MainImageForm, nullptr);
+    EXPECT_EQ(MainImageForm->FileName, QStringLiteral("damaged.tfc"));
+    EXPECT_TRUE(objects().empty());
+    EXPECT_TRUE(imagePixels(*MainImageForm->iMainImage->CurrentBitmap) == painted);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages.front(), GetMessageText(WarnVectorsUnread));
+    QDir(folder).removeRecursively();
 }
 
 } // namespace

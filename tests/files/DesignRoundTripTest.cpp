@@ -222,7 +222,9 @@ TEST_F(DesignFiles, TheVectorBlockTravelsWithTheDesign)
 
 // A vector section cut anywhere, or claiming more than it holds, fails the
 // load with its code and leaves no object of it.
-TEST_F(DesignFiles, DamagedVectorSectionsFailTheLoad)
+// A damaged vector block keeps none of its objects, but the design opens
+// with its pixels and the block's code for the window to tell.
+TEST_F(DesignFiles, DamagedVectorSectionsOpenTheDesignWithoutObjects)
 {
     design.create(64, 48, 8);
     designtest::addVectorPath(design.document, 4);
@@ -230,17 +232,22 @@ TEST_F(DesignFiles, DamagedVectorSectionsFailTheLoad)
     ASSERT_EQ(SaveToFile(design.document, designs(), "v.vaz", 2, ftVaz), 0u);
     const QByteArray whole = readAll(path("v.vaz"));
     const qsizetype start = whole.size() - designtest::vectorBlockSize(design.document);
-    auto loaded = [&](const QByteArray& bytes, std::vector<double>& names) {
+    std::vector<double> names;
+    QByteArray shown;
+    auto loaded = [&](const QByteArray& bytes) {
         EXPECT_TRUE(writeAll(path("cut.vaz"), bytes));
         Design d;
         const TMessageCode code = LoadByType(d.document, designs(), "cut.vaz", ftByExtension, 8, false);
+        EXPECT_EQ(code, 0u);
         names = designtest::vectorNames(d.document);
-        return code;
+        shown = pixels(*d.document.Image());
+        return d.document.VectorReadCode;
     };
-    std::vector<double> names;
+    const QByteArray drawn = pixels(*design.document.Image());
     for (qsizetype cut = start + 1; cut < whole.size(); ++cut) {
-        ASSERT_EQ(loaded(whole.left(cut), names), ErrReadFile) << cut;
+        ASSERT_EQ(loaded(whole.left(cut)), ErrReadFile) << cut;
         ASSERT_TRUE(names.empty()) << cut;
+        ASSERT_EQ(shown, drawn) << cut;
     }
     const struct {
         qsizetype at;
@@ -251,10 +258,10 @@ TEST_F(DesignFiles, DamagedVectorSectionsFailTheLoad)
     for (const auto& lie : lies) {
         QByteArray bytes = whole;
         bytes.replace(start + lie.at, 4, QByteArray(reinterpret_cast<const char*>(&lie.value), 4));
-        EXPECT_EQ(loaded(bytes, names), lie.code) << lie.value;
+        EXPECT_EQ(loaded(bytes), lie.code) << lie.value;
         EXPECT_TRUE(names.empty());
     }
-    EXPECT_EQ(loaded(whole, names), 0u);
+    EXPECT_EQ(loaded(whole), 0u);
     EXPECT_EQ(names, (std::vector<double> { 4, 20 }));
 }
 
@@ -359,9 +366,14 @@ TEST_F(DesignFiles, TrailingBytesAreOptionalOnlyWhereTheFileEndsCleanly)
     QByteArray announced = whole.left(whole.size() - 2) + QByteArray(1, 1) + QByteArray(3, 0);
     ASSERT_TRUE(designtest::writeAll(path("cut.tfc"), announced));
     open("cut.tfc", ftTfc, 24, ErrReadFile);
-    // So is a vector block announced but empty.
+    // A vector block announced but empty: the design opens with the pixels,
+    // no objects and the block's code for the window to tell.
     ASSERT_TRUE(designtest::writeAll(path("cut.tfc"), whole.left(whole.size() - 1) + QByteArray(1, 1)));
-    open("cut.tfc", ftTfc, 24, ErrReadFile);
+    const auto unread = open("cut.tfc", ftTfc, 24);
+    EXPECT_EQ(unread->document.VectorReadCode, ErrReadFile);
+    EXPECT_TRUE(unread->document.VectorStore.Objects.empty());
+    EXPECT_EQ(pixels(*unread->document.Image()), pixels(*design.document.Image()));
+    EXPECT_EQ(open("t.tfc", ftTfc, 24)->document.VectorReadCode, 0u);
 }
 
 TEST_F(DesignFiles, TheBytesAfterTheContainerFollowTheVersion)
@@ -386,17 +398,19 @@ TEST_F(DesignFiles, TheBytesAfterTheContainerFollowTheVersion)
         return bytes;
     };
     // Version 229: nothing after the container is read; 230 to 239: the
-    // layers-present byte only; from 240 both bytes.
-    const std::tuple<uint16_t, QByteArray, TMessageCode> cases[] = {
-        { 229, QByteArray("\x07\x07", 2), 0 }, { 235, QByteArray("\x00\x01", 2), 0 },
-        { 235, QByteArray("\x01", 1), ErrReadFile }, { 240, QByteArray("\x00\x01", 2), ErrReadFile },
-        { 240, QByteArray("\x00\x00", 2), 0 },
+    // layers-present byte only; from 240 both bytes. A vector block that is
+    // announced but missing opens the design without objects.
+    const std::tuple<uint16_t, QByteArray, TMessageCode, TMessageCode> cases[] = {
+        { 229, QByteArray("\x07\x07", 2), 0, 0 }, { 235, QByteArray("\x00\x01", 2), 0, 0 },
+        { 235, QByteArray("\x01", 1), ErrReadFile, 0 }, { 240, QByteArray("\x00\x01", 2), 0, ErrReadFile },
+        { 240, QByteArray("\x00\x00", 2), 0, 0 },
     };
-    for (const auto& [version, tail, code] : cases) {
+    for (const auto& [version, tail, code, vectors] : cases) {
         ASSERT_TRUE(designtest::writeAll(path("v.vaz"), container(version) + tail));
         const auto back = open("v.vaz", ftVaz, 8, code);
         if (code == 0) {
             EXPECT_EQ(pixels(*back->document.Image()), pixels(*design.document.Image())) << version;
+            EXPECT_EQ(back->document.VectorReadCode, vectors) << version;
         }
     }
 }

@@ -29,6 +29,7 @@ struct Sample {
     QByteArray bytes;
     std::set<qsizetype> cleanEnds;  // lengths that still read whole
     qsizetype cutUpTo = 0;  // cuts beyond this are not tried
+    qsizetype vectorByte = 0;  // where the vector-present byte stands
 };
 
 class HostileFiles : public ::testing::Test, public designtest::Folders {
@@ -44,11 +45,12 @@ protected:
             designtest::addVectorPath(d.document, 9, 2);
         }
         EXPECT_EQ(SaveToFile(d.document, designs(), name, 2, type), 0u);
-        Sample s { name, readAll(path(name)), {}, 0 };
+        Sample s { name, readAll(path(name)), {}, 0, 0 };
         // A cut anywhere in the vector block fails too.
         const qsizetype vectorByte = s.bytes.size() - designtest::vectorBlockSize(d.document);
         s.cutUpTo = s.bytes.size();
         s.cleanEnds = { s.bytes.size(), containerEnd(s.bytes, type), vectorByte };
+        s.vectorByte = vectorByte;
         return s;
     }
 
@@ -64,11 +66,15 @@ protected:
         return file.pos();
     }
 
-    TMessageCode load(const QString& name, const QByteArray& bytes, uint16_t depth)
+    TMessageCode load(const QString& name, const QByteArray& bytes, uint16_t depth,
+        TMessageCode* vectors = nullptr)
     {
         EXPECT_TRUE(writeAll(path(name), bytes));
         Design d;
-        return LoadByType(d.document, designs(), name, ftByExtension, depth, false);
+        const TMessageCode code = LoadByType(d.document, designs(), name, ftByExtension, depth, false);
+        if (vectors)
+            *vectors = d.document.VectorReadCode;
+        return code;
     }
 
     static TMessageCode readTags(const QByteArray& bytes, uint8_t type)
@@ -112,11 +118,18 @@ TEST_F(HostileFiles, CutDesignFilesFailUnlessTheyEndCleanly)
         for (qsizetype n : cuts(s.bytes.size())) {
             if (n > s.cutUpTo)
                 continue;
-            const TMessageCode code = load(s.name, s.bytes.left(n), depth);
-            if (s.cleanEnds.count(n))
+            TMessageCode vectors = 0;
+            const TMessageCode code = load(s.name, s.bytes.left(n), depth, &vectors);
+            if (s.cleanEnds.count(n)) {
                 EXPECT_EQ(code, 0u) << s.name << " cut at " << n;
-            else
+                EXPECT_EQ(vectors, 0u) << s.name << " cut at " << n;
+            } else if (n > s.vectorByte) {
+                // A cut vector block: the design opens without its objects.
+                EXPECT_EQ(code, 0u) << s.name << " cut at " << n;
+                EXPECT_EQ(vectors, ErrReadFile) << s.name << " cut at " << n;
+            } else {
                 EXPECT_NE(code, 0u) << s.name << " cut at " << n;
+            }
             refused += code != 0;
         }
         EXPECT_GT(refused, 100) << s.name;

@@ -3,6 +3,7 @@
 #include "VecTestSupport.h"
 
 #include "vector/VecArea.h"
+#include "vector/VecBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -75,4 +76,53 @@ TEST(VecArea, AntialiasedObjectsOfTheLayer)
     EXPECT_FALSE(HasAntialiasedObjects(list, 2, true));
     list[1]->Selected = 1;
     EXPECT_TRUE(HasAntialiasedObjects(list, 2, true));
+}
+
+TEST(VecArea, AMotifPathTouchesWhereTheAreasCentreIsOnItsPath)
+{
+    // A line from (0, 50) to (300, 50) carrying a motif 40 wide, 30 high:
+    // none of its anchors (x 0 and 300) lies in the areas below.
+    auto motifLine = [](bool withMotif) {
+        auto object = line({ 0, 50 }, { 300, 50 });
+        if (withMotif) {
+            object->MotifPath = 1;
+            object->Children.push_back(line({ 0, 0 }, { 40, 30 }));
+            object->MotifWidth = 40;
+            object->MotifHeight = 30;
+            object->UpdateBounds();
+        }
+        return object;
+    };
+    const struct {
+        const char* what;
+        TileRect area;
+        bool motif, touches;
+    } cases[] = {
+        { "centre on the path", { 100, 30, 140, 70 }, true, true },
+        { "centre one pixel off it", { 100, 31, 140, 71 }, true, true },
+        { "centre far off the path, the area across it", { 100, 40, 140, 100 }, true, false },
+        { "plain path, centre on it", { 100, 30, 140, 70 }, false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto object = motifLine(c.motif);
+        EXPECT_EQ(IsObjectInRect(c.area, *object, true, VecFlagTouchArea), c.touches);
+        EXPECT_FALSE(IsObjectInRect(c.area, *object, true, VecFlagInsideArea));
+    }
+    // A motif no larger than the stroke the test widens to: no reach.
+    auto small = motifLine(true);
+    small->MotifWidth = small->MotifHeight = 1;
+    EXPECT_FALSE(IsObjectInRect({ 100, 30, 140, 70 }, *small, true, VecFlagTouchArea));
+
+    // Saved with the selection: the motif path goes into the block.
+    TVecList list;
+    list.push_back(motifLine(true));
+    list.push_back(line({ 0, 200 }, { 300, 200 }));
+    const TileRect area { 100, 30, 140, 70 };
+    TVecBlockWriteSource source;
+    source.List = &list;
+    source.Area = &area;
+    source.Flags = VecFlagTouchArea;
+    source.FileVersion = 303;
+    EXPECT_EQ(ObjectsToWrite(source), (std::vector<const TVecData*> { list[0].get() }));
 }

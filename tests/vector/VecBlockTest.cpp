@@ -276,6 +276,12 @@ TEST(VecBlock, HostileStructuresAreRefused)
         b.u8(1).i32(0).i32(0).i32(0).i32(100).i32(100).i32(width).i32(height).u32(length).zeros(int(length));
         return b.zeros(56).i32(0).i32(0).u32(0).u32(0);
     };
+    // A fixed-count motif path with one child, its count as given.
+    auto counted = [&](int32_t count) {
+        Bytes b = lineRecord(headOf(181).i32(1), 1);
+        b.i32(1).f64(0).i32(count).f64(1).f64(0).f64(0).f64(0).f64(0).i32(1);
+        return lineRecord(b, 0);
+    };
     // A text naming a path that is not before it / not a curve.
     auto textNaming = [&](int32_t index, uint8_t pathKind) {
         Bytes b = headOf(181).i32(2);
@@ -308,6 +314,10 @@ TEST(VecBlock, HostileStructuresAreRefused)
         { "path index naming a plain text", textNaming(0, VecPlainText).b, ErrReadFile },
         { "path index naming a path", textNaming(0, VecPolyLine).b, NoError },
         { "no path", textNaming(-1, VecPolyLine).b, NoError },
+        { "motif count of two thousand million", counted(0x7FFFFFFF).b, ErrReadFile },
+        { "motif count one above the most", counted(MaxMotifCopies + 1).b, ErrReadFile },
+        { "motif count at the most", counted(MaxMotifCopies).b, NoError },
+        { "motif count of none", counted(0).b, NoError },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -310,6 +310,32 @@ TEST(VecClipboard, MotifChildrenCarryNoChildren)
     EXPECT_TRUE(out.empty());
 }
 
+TEST(VecClipboard, MotifCountAboveTheMostIsRefused)
+{
+    // A fixed-count motif path with one plain child: each copy would cost
+    // memory when the path is first painted.
+    auto counted = [](int32_t count) {
+        Bytes block;
+        block.u32(1).u8(0).u32(181).u8(VecPolyLine).zeros(16).u8(0).f64(1).i32(1).zeros(12).u8(0).i32(0)
+            .zeros(64).u8(0).zeros(56).i32(0).i32(0).u8(0).u8(1).i32(1);
+        block.i32(1).f64(0).i32(count).f64(1).zeros(32);
+        block.u8(VecPolyLine).zeros(16).u8(0).f64(1).i32(1).zeros(12).u8(0).i32(0).zeros(64).u8(0).zeros(56)
+            .i32(0).i32(0).u8(0).u8(0);
+        return block.b;
+    };
+    const struct {
+        int32_t count;
+        TPasteResult result;
+    } cases[] = { { 0x7FFFFFFF, TPasteResult::Malformed }, { MaxMotifCopies + 1, TPasteResult::Malformed },
+        { MaxMotifCopies, TPasteResult::Pasted }, { 3, TPasteResult::Pasted } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        TVecList out;
+        EXPECT_EQ(UnpackClipboardBlock(counted(c.count), 0, false, out), c.result);
+        EXPECT_EQ(out.size(), c.result == TPasteResult::Pasted ? 1u : 0u);
+    }
+}
+
 TEST(VecClipboard, MirrorDrawingRefusesTilesAndPathTexts)
 {
     TVecList plainLine, withText;
