@@ -225,6 +225,8 @@ TMessageCode LoadFromAnotherFileFormat(TDesignDocument& document, const QString&
     // entry 1, the background, is white whatever colours the picture adds.
     ApplyDesignPalette(document);
     TPalette& palette = *document.Palette;
+    if (TwoColoursToEight(document))
+        return loadLogged(ErrNoMemory, method, __LINE__);
     if (image->BitsPerPixel == 8 && CompactForeignColours(document))
         return loadLogged(ErrNoMemory, method, __LINE__);
     if (image->BitsPerPixel == 8) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -148,6 +149,39 @@ TMessageCode findUsedColor(TDesignDocument& document, bool shift)
             document.Palette->SetColorCount(uint16_t(value + 1));
             break;
         }
+    return 0;
+}
+
+// A two-colour picture as an 8-bit image of the same two colours: a 1-bit
+// image keeps only its indices through the conversions that follow, which
+// would draw it in black.
+TMessageCode TwoColoursToEight(TDesignDocument& document)
+{
+    TUnionBitmap* image = document.Image();
+    if (!image || image->BitsPerPixel != 1)
+        return 0;
+    RGBQUAD palette[256] {};
+    image->GetPalette(0, 2, palette);
+    const int32_t width = image->Width, height = image->Height;
+    std::vector<uint8_t> indices(size_t(width) * size_t(height));
+    if (!image->BeginLineAccess())
+        return ErrNoMemory;
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* row = image->ReadLine(y);
+        if (!row) {
+            image->EndLineAccess();
+            return ErrNoMemory;
+        }
+        uint8_t* to = indices.data() + size_t(y) * size_t(width);
+        for (int32_t x = 0; x < width; ++x)
+            to[x] = uint8_t(row[x >> 3] >> (7 - (x & 7)) & 1);
+    }
+    image->EndLineAccess();
+    if (!image->Create(width, height, palette, 8))
+        return ErrNoMemory;
+    for (int32_t y = 0; y < height; ++y)
+        image->WriteLineData(y, indices.data() + size_t(y) * size_t(width));
+    image->MarkAllChanged();
     return 0;
 }
 

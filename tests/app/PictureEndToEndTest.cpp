@@ -329,3 +329,72 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PictureEndToEnd,
     [](const auto& info) { return QFileInfo(info.param.name).suffix().toUpper().toStdString(); });
 
 } // namespace
+
+namespace {
+
+// A two-colour palette PNG (1 bit a pixel, neither colour black or white),
+// opened from the command line and through the file manager, shows its two
+// colours, not black.
+class TwoColourPictureEndToEnd : public lumora::test::FreshAccountTest { };
+
+TEST_F(TwoColourPictureEndToEnd, OpensWithItsTwoColours)
+{
+    const QString folder = scratch.file("pictures");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/duo.png";
+    const QRgb colours[2] = { qRgb(200, 40, 40), qRgb(30, 160, 90) };
+    QImage picture(Width, Height, QImage::Format_Mono);
+    picture.setColorTable({ colours[0], colours[1] });
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            picture.setPixel(x, y, uint((x / 5 + y / 4) % 2));
+    ASSERT_TRUE(picture.save(path, "PNG"));
+
+    auto expectColours = [&](TMainImageForm& window) {
+        TUnionBitmap& image = *window.iMainImage->CurrentBitmap;
+        ASSERT_EQ(image.Width, Width);
+        ASSERT_EQ(image.Height, Height);
+        ASSERT_TRUE(image.BitsPerPixel == 8 || image.BitsPerPixel == 24) << image.BitsPerPixel;
+        const std::vector<uint8_t> pixels = rowsOf(image);
+        int wrong = 0;
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x) {
+                const size_t at = size_t(y) * Width + size_t(x);
+                QRgb got;
+                if (image.BitsPerPixel == 8) {
+                    const uint32_t ref = window.Palette->GetColorRef(pixels[at]);
+                    got = qRgb(int(ref & 0xFF), int(ref >> 8 & 0xFF), int(ref >> 16 & 0xFF));
+                } else {
+                    got = qRgb(pixels[at * 3 + 2], pixels[at * 3 + 1], pixels[at * 3]);
+                }
+                wrong += got != colours[(x / 5 + y / 4) % 2];
+            }
+        EXPECT_EQ(wrong, 0);
+    };
+
+    TMainForm* frame = StartFrame(path);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frame->MDIChildCount(), 1) << Messages.join('\n').toStdString();
+    ASSERT_NE(MainImageForm, nullptr);
+    expectColours(*MainImageForm);
+
+    // File > File Manager, the file double-clicked under "ALL Files".
+    const QFileInfo file(path);
+    frame->ExecModal = [file](QDialog& dialog) {
+        return fmtest::runShown(dialog, [file](TFileManagerForm& form) {
+            form.miListView->trigger();
+            fmtest::choose(form, file.absolutePath(), form.FilterComboBox->findText("ALL Files (*.*)"));
+            fmtest::doubleClick(form, file.fileName());
+        });
+    };
+    frame->FManagerItem->trigger();
+    frame->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frame->MDIChildCount(), 2) << Messages.join('\n').toStdString();
+    expectColours(*MainImageForm);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+} // namespace

@@ -11,6 +11,9 @@
 #include "DesignTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <vector>
 
 namespace {
 
@@ -31,6 +34,44 @@ kit::RgbQuad colourOf(int k)
 int kindAt(int32_t x, int32_t y)
 {
     return (x / 4 + y / 3) % 6;
+}
+
+// A palette PNG as other programs write it: a PLTE of only the colours used,
+// indices packed at the given depth, optionally a tRNS chunk.
+QByteArray palettePng(int depth, const QByteArray& plte, const QByteArray& trns, const std::vector<uint8_t>& indices)
+{
+    const auto put32 = [](QByteArray& b, uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8)
+            b.append(char(v >> s));
+    };
+    const auto chunk = [&](QByteArray& out, const char* type, const QByteArray& body) {
+        QByteArray c;
+        put32(c, uint32_t(body.size()));
+        c.append(type, 4).append(body);
+        put32(c, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(c.constData() + 4), uInt(body.size() + 4))));
+        out.append(c);
+    };
+    QByteArray png("\x89PNG\r\n\x1a\n", 8), ihdr;
+    put32(ihdr, W);
+    put32(ihdr, H);
+    ihdr.append(char(depth)).append(char(3)).append(3, '\0');
+    chunk(png, "IHDR", ihdr);
+    chunk(png, "PLTE", plte);
+    if (!trns.isEmpty())
+        chunk(png, "tRNS", trns);
+    QByteArray rows;
+    for (int32_t y = 0; y < H; ++y) {
+        rows.append('\0');
+        QByteArray row((W * depth + 7) / 8, '\0');
+        for (int32_t x = 0; x < W; ++x) {
+            const int bit = x * depth;
+            row[bit / 8] = char(uint8_t(row[bit / 8]) | indices[size_t(y * W + x)] << (8 - depth - bit % 8));
+        }
+        rows.append(row);
+    }
+    chunk(png, "IDAT", qCompress(rows).mid(4));  // zlib stream without Qt's length prefix
+    chunk(png, "IEND", QByteArray());
+    return png;
 }
 
 struct ForeignImages : ::testing::Test, designtest::Folders {
@@ -174,6 +215,57 @@ TEST_F(ForeignImages, PicturesTakeTheDesignPaletteAndAWhiteBackground)
     for (int i : { 1, 2, 100, 254 })
         EXPECT_EQ(d->palette.GetColorRef(i), file.GetColorRef(i)) << i;
     EXPECT_EQ(d->document.BackgroundColor, 0xFFFFFFu);
+}
+
+// Palette PNGs of every depth with only their used colours in the PLTE, as
+// other programs write them, with or without transparent entries: each
+// pixel keeps its colour on a palette or full-colour canvas.
+TEST_F(ForeignImages, PalettePngsOfEveryDepthKeepTheirColours)
+{
+    struct Case {
+        int depth;
+        int colours;
+        bool transparent;
+    };
+    const Case cases[] = { { 1, 2, false }, { 2, 4, false }, { 4, 6, false }, { 8, 6, false }, { 4, 6, true },
+        { 8, 6, true } };
+    for (const Case& c : cases) {
+        QByteArray plte;
+        for (int k = 0; k < c.colours; ++k) {
+            const kit::RgbQuad q = colourOf(k);
+            plte.append(char(q.red)).append(char(q.green)).append(char(q.blue));
+        }
+        std::vector<uint8_t> indices(size_t(W * H));
+        for (int32_t y = 0; y < H; ++y)
+            for (int32_t x = 0; x < W; ++x)
+                indices[size_t(y * W + x)] = uint8_t(kindAt(x, y) % c.colours);
+        const QByteArray trns = c.transparent ? QByteArray("\xff\x00\x80", 3) : QByteArray();
+        const QString name = QString("indexed%1%2.png").arg(c.depth).arg(c.transparent ? "t" : "");
+        ASSERT_TRUE(designtest::writeAll(path(name), palettePng(c.depth, plte, trns, indices)));
+        for (uint16_t canvas : { uint16_t(8), uint16_t(24) }) {
+            SCOPED_TRACE(testing::Message() << name << " at " << canvas);
+            const auto d = open(name, canvas);
+            TUnionBitmap& image = *d->document.Image();
+            ASSERT_EQ(image.BitsPerPixel, canvas);
+            ASSERT_EQ(image.Width, W);
+            ASSERT_EQ(image.Height, H);
+            const QByteArray bytes = pixels(image);
+            int wrong = 0;
+            for (int32_t y = 0; y < H; ++y)
+                for (int32_t x = 0; x < W; ++x) {
+                    const kit::RgbQuad want = colourOf(kindAt(x, y) % c.colours);
+                    uint32_t got;
+                    if (canvas == 8) {
+                        got = d->palette.GetColorRef(uint8_t(bytes[y * W + x]));
+                    } else {
+                        const qsizetype at = (qsizetype(y) * W + x) * 3;
+                        got = uint8_t(bytes[at + 2]) | uint8_t(bytes[at + 1]) << 8 | uint8_t(bytes[at]) << 16;
+                    }
+                    wrong += got != uint32_t(want.red | want.green << 8 | want.blue << 16);
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
 }
 
 TEST_F(ForeignImages, PicturesKeepAnyResolutionTheirHeaderGivesAndNoneReadsAs160)
