@@ -7,6 +7,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
 #include "imaging/UnionBitmap.h"
+#include "platform/kit/KitBitmap.h"
 #include "platform/kit/KitColor.h"
 #include "views/VQLayerImage.h"
 
@@ -163,7 +164,10 @@ TMessageCode TwoColoursToEight(TDesignDocument& document)
     RGBQUAD palette[256] {};
     image->GetPalette(0, 2, palette);
     const int32_t width = image->Width, height = image->Height;
-    std::vector<uint8_t> indices(size_t(width) * size_t(height));
+    // Rows as the 8-bit image lays them out, padded to four bytes: a
+    // line write reads the whole padded row.
+    const size_t stride = size_t(kit::bytesPerLineFor(width, 8));
+    std::vector<uint8_t> indices(stride * size_t(height));
     if (!image->BeginLineAccess())
         return ErrNoMemory;
     for (int32_t y = 0; y < height; ++y) {
@@ -172,7 +176,7 @@ TMessageCode TwoColoursToEight(TDesignDocument& document)
             image->EndLineAccess();
             return ErrNoMemory;
         }
-        uint8_t* to = indices.data() + size_t(y) * size_t(width);
+        uint8_t* to = indices.data() + size_t(y) * stride;
         for (int32_t x = 0; x < width; ++x)
             to[x] = uint8_t(row[x >> 3] >> (7 - (x & 7)) & 1);
     }
@@ -180,7 +184,7 @@ TMessageCode TwoColoursToEight(TDesignDocument& document)
     if (!image->Create(width, height, palette, 8))
         return ErrNoMemory;
     for (int32_t y = 0; y < height; ++y)
-        image->WriteLineData(y, indices.data() + size_t(y) * size_t(width));
+        image->WriteLineData(y, indices.data() + size_t(y) * stride);
     image->MarkAllChanged();
     return 0;
 }
