@@ -55,6 +55,19 @@ protected:
         EXPECT_GT(checked, 100);
         return wrong;
     }
+    // The vector tool open on a square drawn and selected by mouse.
+    TVectorForm& squareSelected()
+    {
+        press(MainMenuForm->Button(TToolTag::sbVector));
+        TVectorForm& form = *VectorForm;
+        press(form.sbRect);
+        drag({ 40, 40 }, { 120, 120 });
+        EXPECT_EQ(objects().size(), 1u);
+        press(form.sbObjectEdit);
+        click({ 40, 80 });
+        EXPECT_EQ(selected(), (std::vector<int> { 0 }));
+        return form;
+    }
 };
 
 // Values typed into the zigzag dialog without Enter count when Run is
@@ -65,14 +78,8 @@ TEST_F(VectorZigZagPatternEndToEnd, ValuesTypedWithoutEnterAreRun)
     newSmallDesign(24);
     ASSERT_NE(MainImageForm, nullptr);
     pickColour(2);
-    press(MainMenuForm->Button(TToolTag::sbVector));
-    TVectorForm& form = *VectorForm;
-    press(form.sbRect);
-    drag({ 40, 40 }, { 120, 120 });
-    ASSERT_EQ(objects().size(), 1u);
-    press(form.sbObjectEdit);
-    click({ 40, 80 });
-    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    TVectorForm& form = squareSelected();
+    ASSERT_FALSE(HasFailure());
     const TileRect square = objects()[0]->Bounds;
     int sizeShown = -1;
     MainForm->ExecModal = [&sizeShown](QDialog& dialog) {
@@ -108,14 +115,8 @@ TEST_F(VectorZigZagPatternEndToEnd, TheZigzagShowsItsPatternAtTheNewOutline)
     ASSERT_NE(MainImageForm, nullptr);
     selectPicture();
     pickColour(2);
-    press(MainMenuForm->Button(TToolTag::sbVector));
-    TVectorForm& form = *VectorForm;
-    press(form.sbRect);
-    drag({ 40, 40 }, { 120, 120 });
-    ASSERT_EQ(objects().size(), 1u);
-    press(form.sbObjectEdit);
-    click({ 40, 80 });
-    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    TVectorForm& form = squareSelected();
+    ASSERT_FALSE(HasFailure());
     press(form.sbFill);
     press(form.sbPatternFill);
     click({ 80, 80 });
