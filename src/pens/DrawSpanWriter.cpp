@@ -178,34 +178,8 @@ TMessageCode DrawSpanWriter::Begin()
     }
     image_.Reset(pen_.MaskPen ? canvas_.ViewMask : canvas_.Image);
     layerMask_.Reset(pen_.MaskPen ? nullptr : canvas_.LayerMask);
+    viewMask_.Reset(!pen_.MaskPen && canvas_.MaskArea ? canvas_.ViewMask : nullptr);
     return 0;
-}
-
-void DrawSpanWriter::TakenTiles::Reset(TUnionBitmap* bitmap)
-{
-    bitmap_ = bitmap;
-    const size_t tiles = bitmap ? size_t(std::max(bitmap->TileColumns * bitmap->TileRows, 0)) : 0;
-    stamps_.assign(tiles, 0);
-    pixels_.assign(tiles, nullptr);
-    generation_ = 1;
-    // Exact below 2^20: the rounding adds less than 2^20 / 2^40 to a
-    // quotient whose fraction is at most 1 - 1 / size (and a size of 2^20 or
-    // more gives 0, as it should).
-    static_assert(kit::MaxSide <= 1 << 20);
-    const uint64_t size = bitmap ? uint64_t(std::max(bitmap->TileSize, 1)) : 1;
-    tileInverse_ = ((uint64_t(1) << 40) + size - 1) / size;
-}
-
-kit::KitBitmap* DrawSpanWriter::TakenTiles::takeAnew(int32_t tile)
-{
-    const size_t i = size_t(tile);
-    const bool resident = bitmap_->IsTileAllocated(tile, 0);
-    kit::KitBitmap* pixels = bitmap_->WriteTile(tile);
-    if (!resident)
-        ++generation_;
-    stamps_[i] = pixels ? generation_ : 0;
-    pixels_[i] = pixels;
-    return pixels;
 }
 
 void DrawSpanWriter::End()
@@ -236,12 +210,10 @@ void DrawSpanWriter::WriteRow(int32_t y, const DrawSpan* spans, size_t count)
 
 void DrawSpanWriter::writeGroup(int32_t y, const DrawSpan* spans, size_t count)
 {
-    const int32_t from = spans[0].Left;
-    const int32_t length = spans[count - 1].Right - from + 1;
     if (rule_ == Rule::Color8)
-        writeColor8(y, spans, count, from, length);
+        writeTested<true>(y, spans, count);
     else
-        writeColor24(y, spans, count, from, length);
+        writeTested<false>(y, spans, count);
 }
 
 void DrawSpanWriter::writeInPlace(int32_t y, const DrawSpan* spans, size_t count)
@@ -304,66 +276,95 @@ void DrawSpanWriter::writeColor24Plain(int32_t y, const DrawSpan* spans, size_t 
     });
 }
 
-void DrawSpanWriter::writeColor8(int32_t y, const DrawSpan* spans, size_t count, int32_t from, int32_t length)
+bool DrawSpanWriter::open8(int32_t y, int32_t x)
 {
-    uint8_t* image = canvas_.Image->ReadLineSpan(y, from, length);
-    uint8_t* layerMask = canvas_.LayerMask ? canvas_.LayerMask->ReadLineSpan(y, from, length) : nullptr;
-    const uint8_t* viewMask
-        = canvas_.MaskArea && canvas_.ViewMask ? canvas_.ViewMask->ReadLineSpan(y, from, length) : nullptr;
-    if (!image || (canvas_.LayerMask && !layerMask) || (canvas_.MaskArea && canvas_.ViewMask && !viewMask))
-        return;
-    const bool protect = canvas_.Protect && canvas_.Palette;
-    int32_t first = -1;
-    int32_t last = -1;
-    for (size_t i = 0; i < count; ++i) {
-        for (int32_t x = spans[i].Left; x <= spans[i].Right; ++x) {
-            if ((viewMask && viewMask[x] != 0) || (protect && protected_[image[x]]))
-                continue;
-            image[x] = index_;
-            if (layerMask)
-                layerMask[x] = 0;
-            if (first < 0)
-                first = x;
-            last = x;
-        }
+    int32_t left = 0, right = 0;
+    if (viewMask_) {
+        const uint8_t* view = viewMask_.RowToRead(x, y, left, right);
+        if (!view || view[x - left] != 0)
+            return false;
     }
-    if (first >= 0)
-        writeBack(y, first, last);
+    if (canvas_.Protect && canvas_.Palette) {
+        const uint8_t* image = image_.RowToRead(x, y, left, right);
+        if (!image || protected_[image[x - left]])
+            return false;
+    }
+    return true;
 }
 
-void DrawSpanWriter::writeColor24(int32_t y, const DrawSpan* spans, size_t count, int32_t from, int32_t length)
+bool DrawSpanWriter::open24(int32_t y, int32_t x)
 {
-    uint8_t* image = canvas_.Image->ReadLineSpan(y, from, length);
-    uint8_t* layerMask = canvas_.LayerMask ? canvas_.LayerMask->ReadLineSpan(y, from, length) : nullptr;
-    const uint8_t* viewMask
-        = canvas_.MaskArea && canvas_.ViewMask ? canvas_.ViewMask->ReadLineSpan(y, from, length) : nullptr;
-    if (!image || (canvas_.LayerMask && !layerMask) || (canvas_.MaskArea && canvas_.ViewMask && !viewMask))
-        return;
-    int32_t first = -1;
-    int32_t last = -1;
-    for (size_t i = 0; i < count; ++i) {
-        for (int32_t x = spans[i].Left; x <= spans[i].Right; ++x) {
-            if (bitSet(viewMask, x))
-                continue;
-            uint8_t* p = image + size_t(x) * 3;
-            p[0] = bgr_[0];
-            p[1] = bgr_[1];
-            p[2] = bgr_[2];
-            if (layerMask)
-                clearBit(layerMask, x);
-            if (first < 0)
-                first = x;
-            last = x;
-        }
-    }
-    if (first >= 0)
-        writeBack(y, first, last);
+    if (!viewMask_)
+        return true;
+    int32_t left = 0, right = 0;
+    const uint8_t* view = viewMask_.RowToRead(x, y, left, right);
+    return view && !bitSet(view, x - left);
 }
 
-void DrawSpanWriter::writeBack(int32_t y, int32_t first, int32_t last)
+template <bool Eight>
+bool DrawSpanWriter::writtenRange(int32_t y, const DrawSpan* spans, size_t count, int32_t& first, int32_t& last)
 {
-    const int32_t length = last - first + 1;
-    if (canvas_.LayerMask)
-        canvas_.LayerMask->WriteLineSpan(y, first, length);
-    canvas_.Image->WriteLineSpan(y, first, length);
+    first = last = -1;
+    for (size_t i = 0; i < count && first < 0; ++i)
+        for (int32_t x = spans[i].Left; x <= spans[i].Right; ++x)
+            if (Eight ? open8(y, x) : open24(y, x)) {
+                first = x;
+                break;
+            }
+    for (size_t i = count; i-- > 0 && last < 0;)
+        for (int32_t x = spans[i].Right; x >= spans[i].Left; --x)
+            if (Eight ? open8(y, x) : open24(y, x)) {
+                last = x;
+                break;
+            }
+    return first >= 0;
+}
+
+// The tiles from the first to the last written pixel are taken, the layer's
+// mask before the image, whether or not a pixel of a tile changes, as the
+// row's write-back from the first to the last written pixel took them.
+template <bool Eight>
+void DrawSpanWriter::writeTested(int32_t y, const DrawSpan* spans, size_t count)
+{
+    int32_t first = 0, last = 0;
+    if (!writtenRange<Eight>(y, spans, count, first, last))
+        return;
+    size_t s = 0;
+    for (int32_t at = first; at <= last;) {
+        int32_t left = 0, right = 0;
+        uint8_t* layer = canvas_.LayerMask ? layerMask_.RowToWrite(at, y, left, right) : nullptr;
+        uint8_t* image = image_.RowToWrite(at, y, left, right);
+        int32_t viewLeft = 0, viewRight = 0;
+        const uint8_t* view = viewMask_ ? viewMask_.RowToRead(at, y, viewLeft, viewRight) : nullptr;
+        const int32_t end = std::min(right - 1, last);
+        if (!image || (canvas_.LayerMask && !layer) || (viewMask_ && !view)) {
+            at = end + 1;
+            continue;
+        }
+        for (; s < count && spans[s].Right < at; ++s) {
+        }
+        for (size_t k = s; k < count && spans[k].Left <= end; ++k) {
+            const int32_t from = std::max(spans[k].Left, at) - left;
+            const int32_t to = std::min(spans[k].Right, end) - left;
+            for (int32_t i = from; i <= to; ++i) {
+                if constexpr (Eight) {
+                    if ((view && view[i] != 0) || (canvas_.Protect && canvas_.Palette && protected_[image[i]]))
+                        continue;
+                    image[i] = index_;
+                    if (layer)
+                        layer[i] = 0;
+                } else {
+                    if (view && bitSet(view, i))
+                        continue;
+                    uint8_t* p = image + size_t(i) * 3;
+                    p[0] = bgr_[0];
+                    p[1] = bgr_[1];
+                    p[2] = bgr_[2];
+                    if (layer)
+                        clearBit(layer, i);
+                }
+            }
+        }
+        at = end + 1;
+    }
 }

@@ -10,17 +10,18 @@
 // Where every covered pixel is written (the mask pen, or a colour neither
 // the mask area nor protection holds back) the spans go straight into the
 // tiles, each tile a span reaches captured and marked as a line write does
-// it. Otherwise a row is read and written back (with undo capture) from its
-// first to its last written pixel; a row in which nothing was written is not
-// written back. Either way the layer's mask is written before the image, and
+// it. Otherwise the tiles of a row are taken (captured and marked) from its
+// first to its last written pixel, and none in a row in which nothing is
+// written. Either way the layer's mask is written before the image, and
 // groups of spans a tile width or more apart are taken as rows of their own,
-// so no tile between them is copied or captured.
+// so no tile between them is captured.
 //
 // Invariant: line access of every bitmap the case reads or writes is held
 // from Begin to End, one line buffer each.
 #pragma once
 
 #include "foundation/MessageCode.h"
+#include "imaging/TakenTiles.h"
 #include "pens/DrawCanvas.h"
 #include "pens/DrawPolygonCoverage.h"
 
@@ -28,10 +29,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-namespace kit {
-struct KitBitmap;
-}
 
 class DrawSpanWriter {
 public:
@@ -52,32 +49,7 @@ public:
     enum class Rule { MaskPen8, MaskPenClear1, MaskPenSet1, Color8, Color24 };
     Rule CurrentRule() const { return rule_; }
 
-    // The level-0 tiles of one bitmap taken for writing in place since Begin.
-    // A tile taken stays resident, captured and marked until a tile is
-    // brought in (only that can page another out), so until then it is taken
-    // once.
-    class TakenTiles {
-    public:
-        void Reset(TUnionBitmap* bitmap);
-        // The tile's pixels, captured and marked; none when it cannot be had.
-        kit::KitBitmap* Take(int32_t tile)
-        {
-            return stamps_[size_t(tile)] == generation_ ? pixels_[size_t(tile)] : takeAnew(tile);
-        }
-        TUnionBitmap& Bitmap() const { return *bitmap_; }
-        // The tile column or row of a pixel column or row (0 .. MaxSide), by
-        // a multiply: spans are short and many, a division costs more.
-        int32_t TileOf(int32_t at) const { return int32_t((uint64_t(at) * tileInverse_) >> 40); }
-
-    private:
-        kit::KitBitmap* takeAnew(int32_t tile);
-
-        TUnionBitmap* bitmap_ = nullptr;
-        std::vector<uint32_t> stamps_;  // per tile: the generation it was taken in, 0 none
-        std::vector<kit::KitBitmap*> pixels_;
-        uint32_t generation_ = 1;
-        uint64_t tileInverse_ = 0;  // 2^40 / tile size, rounded up
-    };
+    using TakenTiles = TTakenTiles;
 
 private:
     void writeInPlace(int32_t y, const DrawSpan* spans, size_t count);
@@ -86,11 +58,15 @@ private:
     void writeMaskPen1(int32_t y, const DrawSpan* spans, size_t count);
     void writeColor8Plain(int32_t y, const DrawSpan* spans, size_t count);
     void writeColor24Plain(int32_t y, const DrawSpan* spans, size_t count);
-    void writeColor8(int32_t y, const DrawSpan* spans, size_t count, int32_t from, int32_t length);
-    void writeColor24(int32_t y, const DrawSpan* spans, size_t count, int32_t from, int32_t length);
-    // Writes back [first, last] of the layer's mask (when written) and of the
-    // image.
-    void writeBack(int32_t y, int32_t first, int32_t last);
+    // Whether the rules let pixel x of row y be written.
+    bool open8(int32_t y, int32_t x);
+    bool open24(int32_t y, int32_t x);
+    // The first and last pixel of the spans the rules let be written; false
+    // when none is.
+    template <bool Eight>
+    bool writtenRange(int32_t y, const DrawSpan* spans, size_t count, int32_t& first, int32_t& last);
+    template <bool Eight>
+    void writeTested(int32_t y, const DrawSpan* spans, size_t count);
 
     DrawCanvas canvas_;
     DrawPen pen_;
@@ -101,6 +77,7 @@ private:
     std::array<uint8_t, 256> protected_ {};
     TakenTiles image_;  // the image, or the view's mask for the mask pen
     TakenTiles layerMask_;
+    TakenTiles viewMask_;  // read where the mask area holds pixels back
     // Bitmaps whose line access is held.
     TUnionBitmap* held_[3] {};
     int heldCount_ = 0;
