@@ -21,6 +21,8 @@ public:
     virtual bool IsProtected(int32_t x) { return false; }
     virtual bool IsBlocked(int32_t x, const uint8_t* maskRow) { return false; }
     virtual int32_t Value(const uint8_t* row, int32_t x) { return 0; }
+    // Whether the protect check holds back a pixel of this value.
+    virtual bool Protects(uint8_t value) const { return false; }
 
     uint8_t* Destination = nullptr;
     int32_t PenValue = 0;
@@ -58,6 +60,7 @@ public:
     bool IsProtected(int32_t x) override;
     bool IsBlocked(int32_t x, const uint8_t* maskRow) override;
     int32_t Value(const uint8_t* row, int32_t x) override;
+    bool Protects(uint8_t value) const override { return ProtectCheck && protected_[value]; }
 
     uint8_t ProtectCheck = 0;
     uint8_t* Reference = nullptr;

@@ -33,6 +33,11 @@ public:
     virtual void Copy(int32_t x, const uint8_t* source);
     virtual bool IsBlocked(int32_t x);
 
+    // Which masks the variant works with: the layer's mask it writes, the
+    // view mask that holds pixels back.
+    virtual bool WithLayerMask() const { return false; }
+    virtual bool WithViewMask() const { return false; }
+
     void SetPenValue(int32_t value);
     int32_t PixelValue(int32_t x);
     bool HasPens() const { return ImagePen != nullptr; }
@@ -67,6 +72,7 @@ public:
     void SetRow(int32_t y, int32_t x, int32_t length) override;
     void Put(int32_t x) override;
     bool IsBlocked(int32_t x) override;
+    bool WithViewMask() const override { return true; }
 
     uint8_t* ViewMaskRow = nullptr;
 };
@@ -81,6 +87,7 @@ public:
     void WriteRow(int32_t y, int32_t x, int32_t length) override;
     void Put(int32_t x) override;
     void Copy(int32_t x, const uint8_t* source) override;
+    bool WithLayerMask() const override { return true; }
 
     uint8_t* LayerMaskRow = nullptr;
 
@@ -99,6 +106,7 @@ public:
     void SetRow(int32_t y, int32_t x, int32_t length) override;
     void Put(int32_t x) override;
     bool IsBlocked(int32_t x) override;
+    bool WithViewMask() const override { return true; }
 
     uint8_t* ViewMaskRow = nullptr;
 };

@@ -1,8 +1,8 @@
 // The brush dabs: one stamp of the pen's footprint at an image point, written
-// row by row through the image model's painting iterators (so protected
-// colours, the view mask and the layer mask are honoured as the iterator's
-// variant says). Pixels outside the image are clipped row by row and pixel
-// by pixel. A size or shape without a stamp draws nothing.
+// row by row into the tiles where the pixels lie (TBrushDabWriter), with
+// protected colours, the view mask and the layer mask honoured as the
+// painting iterator's variant says. Pixels outside the image are clipped row
+// by row. A size or shape without a stamp draws nothing.
 #pragma once
 
 #include <cstdint>

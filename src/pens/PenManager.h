@@ -11,6 +11,7 @@
 #include "foundation/StringTable.h"
 #include "imaging/DocumentHost.h"
 #include "pens/AirBrush.h"
+#include "pens/BrushDabWriter.h"
 #include "pens/BrushLine.h"
 #include "pens/WaterMix.h"
 #include "tools/ToolFamilyHooks.h"
@@ -349,6 +350,15 @@ private:
     int paletteWindowIndex() const;
     int canvasDepth() const;
     LineItr* makeIterator();
+    // The dabs of one segment of the brush line go through one writer,
+    // begun here for the normal, crayon and mask pens.
+    void beginSegmentDabs();
+    // The water pen's runs, mixed into the image from the pixels before.
+    struct WaterRun {
+        int32_t X, Y, Length;
+    };
+    void mixRuns(TUnionBitmap& image, TUnionBitmap* viewMask, const WaterRows& before, const WaterSettings& settings,
+        const std::vector<WaterRun>& runs);
     void fillChosenColours();
     void reportNoMemory(const char* method, int line);
     void buildAirBrushPanel();
@@ -362,6 +372,7 @@ private:
 
     std::array<uint8_t, 256> chosenColours_ {};
     bool chosenValid_ = false;
+    TBrushDabWriter segmentDabs_;
     bool kindButtonsEnabled_ = true;
     bool inSizeChange_ = false;
     bool inBarChange_ = false;

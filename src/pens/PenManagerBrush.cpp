@@ -67,7 +67,9 @@ void TPenManagerForm::DrawBrushSegment(int32_t endSize, uint32_t endValue)
     fillChosenColours();
     {
         const LineAccessHold hold(PenCanvas ? PenCanvas->View() : nullptr);
+        beginSegmentDabs();
         ::DrawBrushSegment(Segment, endSize, endValue, DabCallback, DabCallbackData);
+        segmentDabs_.End();
     }
     const bool suppressed = PenDrawTool && PenDrawTool->RepaintSuppressed();
     if (PaintSegments && !suppressed && PenCanvas) {
@@ -137,8 +139,35 @@ LineItr* TPenManagerForm::makeIterator()
     return maskArea ? new LineItr_Mask(view) : new LineItr(view);
 }
 
+// A writer that cannot begin is left idle: each dab then tries on its own
+// and reports.
+void TPenManagerForm::beginSegmentDabs()
+{
+    segmentDabs_.End();
+    if (DabCallback != &TPenManagerForm::DrawBrushDab || !PenCanvas || !BrushStamps || !Pen)
+        return;
+    if (PenKind == pkMask) {
+        VQLayerImage* view = PenCanvas->View();
+        if (view && view->Mask && canvasDepth() != 0)
+            segmentDabs_.BeginMask(*view->Mask, rzckDelete->isChecked());
+        return;
+    }
+    if (PenKind != pkNormal && PenKind != pkCrayon)
+        return;
+    const int depth = canvasDepth();
+    if (depth != 8 && depth != 24)
+        return;
+    LineIterator.reset(makeIterator());
+    LineIterator->SetProtect(PenCanvas->ProtectColors());
+    segmentDabs_.Begin(*LineIterator, chosenValid_ ? chosenColours_.data() : nullptr);
+}
+
 int32_t TPenManagerForm::set_brush_spread_pen(int32_t x, int32_t y, uint32_t value, int32_t size)
 {
+    if (segmentDabs_.Active()) {
+        segmentDabs_.Brush(*BrushStamps, Pen->Shape, size, x, y, int32_t(value));
+        return 1;
+    }
     LineIterator.reset(makeIterator());
     TDabSettings settings;
     settings.Stamps = BrushStamps.get();
@@ -153,6 +182,10 @@ int32_t TPenManagerForm::set_brush_spread_pen(int32_t x, int32_t y, uint32_t val
 
 int32_t TPenManagerForm::set_crayon_brush_spread_pen(int32_t x, int32_t y, uint32_t value, int32_t size)
 {
+    if (segmentDabs_.Active()) {
+        segmentDabs_.Crayon(*BrushStamps, Pen->Shape, size, x, y, int32_t(value), CrayonThreshold(CrayonDensity, size));
+        return 1;
+    }
     LineIterator.reset(makeIterator());
     TDabSettings settings;
     settings.Stamps = BrushStamps.get();
@@ -170,6 +203,10 @@ void TPenManagerForm::set_brush_mask_pen(int32_t x, int32_t y, int32_t size)
     VQLayerImage* view = PenCanvas ? PenCanvas->View() : nullptr;
     if (!view || !view->Mask)
         return;
+    if (segmentDabs_.MaskActive()) {
+        segmentDabs_.Mask(*BrushStamps, Pen->Shape, size, x, y);
+        return;
+    }
     if (!PaintMaskDab(*view->Mask, x, y, size, *BrushStamps, Pen->Shape, rzckDelete->isChecked()))
         reportNoMemory("TPenManagerForm::set_brush_mask_pen", __LINE__);
 }

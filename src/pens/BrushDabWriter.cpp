@@ -1,0 +1,217 @@
+#include "pens/BrushDabWriter.h"
+
+#include "imaging/DocumentHost.h"
+#include "imaging/LineItr.h"
+#include "pens/BrushStamps.h"
+#include "pens/DrawSpanWriter.h"
+#include "platform/RandomSource.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool brushBitSet(const uint8_t* row, int32_t x)
+{
+    return (row[x >> 3] & (0x80u >> (x & 7))) != 0;
+}
+
+void brushClearBit(uint8_t* row, int32_t x)
+{
+    row[x >> 3] = uint8_t(row[x >> 3] & ~(0x80u >> (x & 7)));
+}
+
+bool onImageTiles(const TUnionBitmap* mask, const TUnionBitmap& image)
+{
+    return !mask
+        || (mask->Width == image.Width && mask->Height == image.Height && mask->TileSize == image.TileSize);
+}
+
+} // namespace
+
+bool TBrushDabWriter::Begin(LineItr& itr, const uint8_t* chosen)
+{
+    End();
+    ILayeredImage* view = itr.View;
+    TUnionBitmap* image = view ? view->ActiveImage() : nullptr;
+    if (!image || !itr.HasPens() || (image->BitsPerPixel != 8 && image->BitsPerPixel != 24))
+        return false;
+    TUnionBitmap* layer = itr.WithLayerMask() ? view->ActiveLayerMask() : nullptr;
+    TUnionBitmap* viewMask = itr.WithViewMask() ? view->ViewMask() : nullptr;
+    if (!onImageTiles(layer, *image) || !onImageTiles(viewMask, *image) || !itr.Begin())
+        return false;
+    itr_ = &itr;
+    image_.Reset(image);
+    layer_.Reset(layer);
+    view_.Reset(viewMask);
+    eight_ = image->BitsPerPixel == 8;
+    chosen_ = eight_ ? chosen : nullptr;
+    protect_ = false;
+    for (int i = 0; eight_ && i < 256; ++i) {
+        protected_[size_t(i)] = itr.ImagePen->Protects(uint8_t(i)) ? 1 : 0;
+        protect_ = protect_ || protected_[size_t(i)];
+    }
+    tests_ = protect_ || chosen_ || viewMask;
+    return true;
+}
+
+bool TBrushDabWriter::BeginMask(TUnionBitmap& mask, bool erase)
+{
+    End();
+    if ((mask.BitsPerPixel != 8 && mask.BitsPerPixel != 1) || !mask.BeginLineAccess())
+        return false;
+    mask_ = &mask;
+    image_.Reset(&mask);
+    erase_ = erase;
+    return true;
+}
+
+void TBrushDabWriter::Mask(const TBrushStamps& stamps, int32_t shape, int32_t size, int32_t x, int32_t y)
+{
+    if (!mask_ || !TBrushStamps::HasStamp(shape, size))
+        return;
+    const TUnionBitmap& mask = *mask_;
+    const bool bits = mask.BitsPerPixel == 1;
+    for (int32_t u = TBrushStamps::ScanFirst(size); u <= TBrushStamps::ScanLast(size); ++u) {
+        const int32_t row = y - TBrushStamps::Centre + u;
+        if (row < 0 || row >= mask.Height)
+            continue;
+        const TBrushStamps::Run run = stamps.RowRun(shape, size, u);
+        const int32_t first = std::max(x - TBrushStamps::Centre + run.First, 0);
+        const int32_t last = std::min(x - TBrushStamps::Centre + run.Last, mask.Width - 1);
+        for (int32_t at = first; at <= last;) {
+            int32_t left = 0, right = 0;
+            uint8_t* pixels = image_.RowToWrite(at, row, left, right);
+            const int32_t end = std::min(right - 1, last);
+            if (pixels && bits)
+                SetBitRun(pixels, at - left, end - left, !erase_);
+            else if (pixels)
+                std::memset(pixels + (at - left), erase_ ? 0 : 15, size_t(end - at + 1));
+            at = end + 1;
+        }
+    }
+}
+
+void TBrushDabWriter::End()
+{
+    if (mask_) {
+        mask_->EndLineAccess();
+        mask_ = nullptr;
+        image_.Reset(nullptr);
+    }
+    if (!itr_)
+        return;
+    itr_->End();
+    itr_ = nullptr;
+    image_.Reset(nullptr);
+    layer_.Reset(nullptr);
+    view_.Reset(nullptr);
+}
+
+void TBrushDabWriter::Brush(
+    const TBrushStamps& stamps, int32_t shape, int32_t size, int32_t x, int32_t y, int32_t value)
+{
+    dab<false>(stamps, shape, size, x, y, value, 0);
+}
+
+void TBrushDabWriter::Crayon(const TBrushStamps& stamps, int32_t shape, int32_t size, int32_t x, int32_t y,
+    int32_t value, int32_t threshold)
+{
+    dab<true>(stamps, shape, size, x, y, value, threshold);
+}
+
+template <bool Crayon>
+void TBrushDabWriter::dab(const TBrushStamps& stamps, int32_t shape, int32_t size, int32_t x, int32_t y,
+    int32_t value, int32_t threshold)
+{
+    if (!itr_ || !TBrushStamps::HasStamp(shape, size))
+        return;
+    index_ = uint8_t(value);
+    bgr_[0] = uint8_t(value >> 16);
+    bgr_[1] = uint8_t(value >> 8);
+    bgr_[2] = uint8_t(value);
+    const TUnionBitmap& image = image_.Bitmap();
+    std::conditional_t<Crayon, platform::RandomRun, int> draws {};
+    std::array<int32_t, TBrushStamps::Side + 1> drawn;
+    for (int32_t u = TBrushStamps::ScanFirst(size); u <= TBrushStamps::ScanLast(size); ++u) {
+        const int32_t row = y - TBrushStamps::Centre + u;
+        if (row < 0 || row >= image.Height)
+            continue;
+        const TBrushStamps::Run run = stamps.RowRun(shape, size, u);
+        const int32_t first = std::max(x - TBrushStamps::Centre + run.First, 0);
+        const int32_t last = std::min(x - TBrushStamps::Centre + run.Last, image.Width - 1);
+        if (first > last)
+            continue;
+        if constexpr (Crayon)
+            draws.Fill15(drawn.data(), last - first + 1);
+        span<Crayon>(row, first, last, drawn.data(), threshold);
+    }
+}
+
+// Part by part, each inside one tile: the layer's mask and the image taken,
+// the view mask looked at.
+template <bool Crayon>
+void TBrushDabWriter::span(int32_t y, int32_t first, int32_t last, const int32_t* draws, int32_t threshold)
+{
+    for (int32_t at = first; at <= last;) {
+        int32_t left = 0, right = 0;
+        uint8_t* layer = nullptr;
+        if (layer_)
+            layer = layer_.RowToWrite(at, y, left, right);
+        uint8_t* image = image_.RowToWrite(at, y, left, right);
+        const uint8_t* view = view_ ? view_.RowToRead(at, y, left, right) : nullptr;
+        const int32_t end = std::min(right - 1, last);
+        if (image && (layer || !layer_) && (view || !view_)) {
+            if (Crayon || tests_)
+                testPart(image, layer, view, at - left, end - left, draws + (at - first), threshold, Crayon);
+            else
+                fillPart(image, layer, at - left, end - left);
+        }
+        at = end + 1;
+    }
+}
+
+void TBrushDabWriter::fillPart(uint8_t* image, uint8_t* layer, int32_t from, int32_t to)
+{
+    const size_t n = size_t(to - from + 1);
+    if (eight_) {
+        if (layer)
+            std::memset(layer + from, 0, n);
+        std::memset(image + from, index_, n);
+        return;
+    }
+    if (layer)
+        SetBitRun(layer, from, to, false);
+    for (uint8_t* p = image + size_t(from) * 3; p <= image + size_t(to) * 3; p += 3) {
+        p[0] = bgr_[0];
+        p[1] = bgr_[1];
+        p[2] = bgr_[2];
+    }
+}
+
+// draws[0] belongs to column from.
+void TBrushDabWriter::testPart(uint8_t* image, uint8_t* layer, const uint8_t* view, int32_t from, int32_t to,
+    const int32_t* draws, int32_t threshold, bool crayon)
+{
+    for (int32_t i = from; i <= to; ++i) {
+        if (crayon && draws[i - from] >= threshold)
+            continue;
+        if (eight_) {
+            const uint8_t present = image[i];
+            if ((chosen_ && !chosen_[present]) || (view && view[i]) || protected_[present])
+                continue;
+            image[i] = index_;
+            if (layer)
+                layer[i] = 0;
+            continue;
+        }
+        if (view && brushBitSet(view, i))
+            continue;
+        uint8_t* p = image + size_t(i) * 3;
+        p[0] = bgr_[0];
+        p[1] = bgr_[1];
+        p[2] = bgr_[2];
+        if (layer)
+            brushClearBit(layer, i);
+    }
+}
