@@ -6,6 +6,7 @@
 #include "colour/Palette.h"
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
+#include "imaging/TakenTiles.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "pens/DrawPolygonFill.h"
@@ -25,6 +26,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
+#include <cstring>
 
 namespace {
 
@@ -244,10 +246,7 @@ void TPenManagerForm::WaterStroke(const QPoint& from, const QPoint& to)
     TUnionBitmap* image = view ? view->CurrentBitmap : nullptr;
     if (!image || image->BitsPerPixel != 24)
         return;
-    struct Run {
-        int32_t X, Y, Length;
-    };
-    std::vector<Run> runs;
+    std::vector<WaterRun> runs;
     const TPenSpanEvent writer = canvas->OnPenSpan;
     canvas->OnPenSpan = [&runs](int32_t x, int32_t y, int32_t length, uint32_t) { runs.push_back({ x, y, length }); };
     canvas->MirrorSegment(from.x(), from.y(), to.x(), to.y(), 0);
@@ -257,7 +256,7 @@ void TPenManagerForm::WaterStroke(const QPoint& from, const QPoint& to)
     const WaterSettings settings = CurrentWaterSettings();
     const int32_t reach = WaterReach(settings);
     int32_t left = image->Width, right = -1, top = image->Height, bottom = -1;
-    for (const Run& r : runs) {
+    for (const WaterRun& r : runs) {
         left = std::min(left, r.X), right = std::max(right, r.X + r.Length - 1);
         top = std::min(top, r.Y), bottom = std::max(bottom, r.Y);
     }
@@ -269,6 +268,9 @@ void TPenManagerForm::WaterStroke(const QPoint& from, const QPoint& to)
     before.ImageWidth = image->Width;
     before.ImageHeight = image->Height;
     TUnionBitmap* viewMask = PenCanvas && PenCanvas->MaskArea() ? view->Mask.get() : nullptr;
+    if (viewMask && (viewMask->Width != image->Width || viewMask->Height != image->Height
+                        || viewMask->TileSize != image->TileSize || viewMask->BitsPerPixel != 1))
+        viewMask = nullptr;
     if (!image->BeginLineAccess())
         return;
     if (viewMask && !viewMask->BeginLineAccess()) {
@@ -276,27 +278,46 @@ void TPenManagerForm::WaterStroke(const QPoint& from, const QPoint& to)
         return;
     }
     before.Pixels.resize(size_t(before.Width) * size_t(before.Height) * 3);
-    for (int32_t y = 0; y < before.Height; ++y) {
-        const uint8_t* row = image->ReadLine(before.Top + y);
-        std::copy_n(row + size_t(before.Left) * 3, size_t(before.Width) * 3,
-            before.Pixels.begin() + std::ptrdiff_t(size_t(y) * size_t(before.Width) * 3));
-    }
-    for (const Run& r : runs) {
-        uint8_t* row = image->ReadLine(r.Y);
-        std::vector<uint8_t> kept;
-        const uint8_t* maskRow = viewMask ? viewMask->ReadLine(r.Y) : nullptr;
-        if (maskRow)
-            kept.assign(row, row + size_t(image->Width) * 3);
-        WaterMixRun(before, r.Y, r.X, r.X + r.Length - 1, settings, row);
-        // The mask area holds back the pixels under the canvas mask.
-        for (int32_t x = r.X; maskRow && x < r.X + r.Length; ++x)
-            if (maskRow[x >> 3] & (0x80 >> (x & 7)))
-                std::copy_n(kept.begin() + std::ptrdiff_t(x) * 3, 3, row + size_t(x) * 3);
-        image->WriteLineSpan(r.Y, r.X, r.Length);
-    }
+    for (int32_t y = 0; y < before.Height; ++y)
+        image->CopyLineSpan(before.Top + y, before.Left, before.Width,
+            before.Pixels.data() + size_t(y) * size_t(before.Width) * 3);
+    mixRuns(*image, viewMask, before, settings, runs);
     if (viewMask)
         viewMask->EndLineAccess();
     image->EndLineAccess();
+}
+
+// Each run is mixed part by part where its pixels lie, each tile taken
+// (captured and marked) as a line write of the run would take it; the mask
+// area holds back the pixels under the canvas mask.
+void TPenManagerForm::mixRuns(TUnionBitmap& image, TUnionBitmap* viewMask, const WaterRows& before,
+    const WaterSettings& settings, const std::vector<WaterRun>& runs)
+{
+    TTakenTiles tiles;
+    TTakenTiles maskTiles;
+    tiles.Reset(&image);
+    maskTiles.Reset(viewMask);
+    std::vector<uint8_t> kept;
+    for (const WaterRun& r : runs) {
+        for (int32_t at = r.X, last = r.X + r.Length - 1; at <= last;) {
+            int32_t left = 0, right = 0;
+            uint8_t* row = tiles.RowToWrite(at, r.Y, left, right);
+            const uint8_t* maskRow = viewMask ? maskTiles.RowToRead(at, r.Y, left, right) : nullptr;
+            const int32_t end = std::min(right - 1, last);
+            const size_t bytes = size_t(end - at + 1) * 3;
+            if (row && (maskRow || !viewMask)) {
+                uint8_t* out = row + size_t(at - left) * 3;
+                const bool keep = maskRow != nullptr;
+                if (keep)
+                    kept.assign(out, out + bytes);
+                WaterMixPixels(before, r.Y, at, end, settings, out);
+                for (int32_t x = at; keep && x <= end; ++x)
+                    if (maskRow[(x - left) >> 3] & (0x80 >> ((x - left) & 7)))
+                        std::memcpy(out + size_t(x - at) * 3, kept.data() + size_t(x - at) * 3, 3);
+            }
+            at = end + 1;
+        }
+    }
 }
 
 // ---- the mask panel ---------------------------------------------------------------------------

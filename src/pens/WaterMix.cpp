@@ -53,6 +53,12 @@ int32_t WaterReach(const WaterSettings& settings)
 void WaterMixRun(const WaterRows& before, int32_t y, int32_t first, int32_t last, const WaterSettings& settings,
     uint8_t* row)
 {
+    WaterMixPixels(before, y, first, last, settings, row + size_t(std::max(first, 0)) * 3);
+}
+
+void WaterMixPixels(const WaterRows& before, int32_t y, int32_t first, int32_t last, const WaterSettings& settings,
+    uint8_t* row)
+{
     const int32_t reach = WaterReach(settings);
     const double c = std::clamp(settings.Color, 0.0, 1.0), e = std::clamp(settings.Effect, 0.0, 1.0);
     for (int32_t x = first; x <= last; ++x) {
@@ -74,7 +80,7 @@ void WaterMixRun(const WaterRows& before, int32_t y, int32_t first, int32_t last
         default:
             break;
         }
-        uint8_t* out = row + size_t(x) * 3;
+        uint8_t* out = row + size_t(x - first) * 3;
         for (int k = 0; k < 3; ++k) {
             const double mixed = settings.Mode == wmAverage
                 ? n[k]

@@ -51,3 +51,6 @@ struct WaterRows {
 // that lies inside the image.
 void WaterMixRun(const WaterRows& before, int32_t y, int32_t first, int32_t last, const WaterSettings& settings,
     uint8_t* row);
+// The same into out, which holds pixel first (a part of a row where it lies).
+void WaterMixPixels(const WaterRows& before, int32_t y, int32_t first, int32_t last, const WaterSettings& settings,
+    uint8_t* out);
