@@ -10,6 +10,7 @@
 
 #include "colour/Palette.h"
 #include "foundation/ErrorLog.h"
+#include "imaging/TakenTiles.h"
 #include "imaging/Undo.h"
 #include "imaging/UnionBitmap.h"
 #include "viewer/MainImageHooks.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -325,6 +327,38 @@ void TMainImageForm::DrawPen(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uin
 
 // ---- spans ------------------------------------------------------------------------------------
 
+namespace {
+
+// Each writer works a span part by part, each part inside one tile of every
+// bitmap it touches: the layer's mask and the image (or the view mask for
+// the mask pen) taken, captured and marked as a line write of the span
+// would take them, the view mask and the composite below only looked at.
+struct StrokeTiles {
+    TTakenTiles Image;
+    TTakenTiles LayerMask;
+    TTakenTiles Back;
+    TTakenTiles ViewMask;
+};
+
+// The tiles of each window's open stroke, kept with their tables for the
+// window's next stroke (the pens run on the user-interface thread only).
+StrokeTiles& strokeTilesOf(const TMainImageForm* form)
+{
+    static std::unordered_map<const TMainImageForm*, std::unique_ptr<StrokeTiles>> tiles;
+    static const TMainImageForm* lastForm = nullptr;
+    static StrokeTiles* last = nullptr;
+    if (form != lastForm || !last) {
+        std::unique_ptr<StrokeTiles>& entry = tiles[form];
+        if (!entry)
+            entry = std::make_unique<StrokeTiles>();
+        lastForm = form;
+        last = entry.get();
+    }
+    return *last;
+}
+
+} // namespace
+
 void TMainImageForm::PenSpanOut(int32_t x, int32_t y, int32_t length, uint32_t value)
 {
     TUnionBitmap* image = iMainImage ? iMainImage->CurrentBitmap : nullptr;
@@ -378,6 +412,17 @@ bool TMainImageForm::openStrokeAccess()
     if (TUnionBitmap* viewMask = iMainImage->Mask.get(); viewMask && !open(viewMask, stroke_.ViewMask))
         return false;
 
+    StrokeTiles& tiles = strokeTilesOf(this);
+    // A bitmap off the image's tile grid is left out of the writes.
+    auto onGrid = [image](TUnionBitmap* b) {
+        return b && b->Width == image->Width && b->Height == image->Height && b->TileSize == image->TileSize ? b
+                                                                                                              : nullptr;
+    };
+    tiles.Image.Reset(image);
+    tiles.LayerMask.Reset(onGrid(stroke_.LayerMask));
+    tiles.Back.Reset(onGrid(stroke_.Back));
+    tiles.ViewMask.Reset(onGrid(stroke_.ViewMask));
+
     const bool eightBit = image->BitsPerPixel == 8;
     const bool protect = Protect && eightBit && Palette;
     const bool select = selectMode == 2;
@@ -404,6 +449,9 @@ void TMainImageForm::closeStrokeAccess()
         if (bitmap)
             bitmap->EndLineAccess();
     stroke_ = StrokeAccess {};
+    StrokeTiles& tiles = strokeTilesOf(this);
+    for (TTakenTiles* t : { &tiles.Image, &tiles.LayerMask, &tiles.Back, &tiles.ViewMask })
+        t->Reset(nullptr);
 }
 
 namespace {
@@ -415,13 +463,16 @@ bool bitSet(const uint8_t* row, int32_t x)
 
 void setBits(uint8_t* row, int32_t x, int32_t length, bool set)
 {
-    for (int32_t i = x; i < x + length; ++i) {
-        const uint8_t bit = uint8_t(0x80 >> (i & 7));
-        if (set)
-            row[i >> 3] |= bit;
-        else
-            row[i >> 3] &= uint8_t(~bit);
+    int32_t i = x;
+    const int32_t end = x + length;
+    for (; i < end && (i & 7); ++i)
+        row[i >> 3] = set ? uint8_t(row[i >> 3] | (0x80 >> (i & 7))) : uint8_t(row[i >> 3] & ~(0x80 >> (i & 7)));
+    if (end - i >= 8) {
+        std::memset(row + (i >> 3), set ? 0xFF : 0x00, size_t((end - i) >> 3));
+        i += (end - i) & ~7;
     }
+    for (; i < end; ++i)
+        row[i >> 3] = set ? uint8_t(row[i >> 3] | (0x80 >> (i & 7))) : uint8_t(row[i >> 3] & ~(0x80 >> (i & 7)));
 }
 
 } // namespace
@@ -451,20 +502,30 @@ void TMainImageForm::writeColor8(int32_t x, int32_t y, int32_t length, uint32_t 
     SpanAccess access(*this);
     if (!access.ready())
         return;
-    TUnionBitmap& image = *stroke_.Image;
-    uint8_t* row = image.ReadLineSpan(y, x, length);
-    uint8_t* layerMask = stroke_.LayerMask ? stroke_.LayerMask->ReadLineSpan(y, x, length) : nullptr;
-    const uint8_t* viewMask = MaskArea && stroke_.ViewMask ? stroke_.ViewMask->ReadLineSpan(y, x, length) : nullptr;
-    const uint8_t* present = nullptr;
-    if (Protect || selectedOnly)
-        present = stroke_.Back ? stroke_.Back->ReadLineSpan(y, x, length) : row;
+    StrokeTiles& t = strokeTilesOf(this);
+    const bool masked = MaskArea && t.ViewMask;
+    const bool fromBack = (Protect || selectedOnly) && t.Back;
+    const bool tests = masked || Protect || selectedOnly;
     const uint8_t index = uint8_t(value);
-    if (!viewMask && !Protect && !selectedOnly) {
-        std::memset(row + x, index, size_t(length));
-        if (layerMask)
-            std::memset(layerMask + x, 0, size_t(length));
-    } else {
-        for (int32_t i = x; i < x + length; ++i) {
+    for (int32_t at = x, last = x + length - 1; at <= last;) {
+        int32_t left = 0, right = 0;
+        uint8_t* layerMask = t.LayerMask ? t.LayerMask.RowToWrite(at, y, left, right) : nullptr;
+        uint8_t* row = t.Image.RowToWrite(at, y, left, right);
+        const uint8_t* viewMask = masked ? t.ViewMask.RowToRead(at, y, left, right) : nullptr;
+        const uint8_t* back = fromBack ? t.Back.RowToRead(at, y, left, right) : nullptr;
+        const int32_t end = std::min(right - 1, last);
+        const int32_t from = at - left, to = end - left;
+        at = end + 1;
+        if (!row || (t.LayerMask && !layerMask) || (masked && !viewMask) || (fromBack && !back))
+            continue;
+        if (!tests) {
+            std::memset(row + from, index, size_t(to - from + 1));
+            if (layerMask)
+                std::memset(layerMask + from, 0, size_t(to - from + 1));
+            continue;
+        }
+        const uint8_t* present = back ? back : row;
+        for (int32_t i = from; i <= to; ++i) {
             if (viewMask && viewMask[i] != 0)
                 continue;
             if (Protect && protected_[present[i]])
@@ -476,9 +537,6 @@ void TMainImageForm::writeColor8(int32_t x, int32_t y, int32_t length, uint32_t 
                 layerMask[i] = 0;
         }
     }
-    if (layerMask)
-        stroke_.LayerMask->WriteLineSpan(y, x, length);
-    image.WriteLineSpan(y, x, length);
 }
 
 void TMainImageForm::SetHLine8(int32_t x, int32_t y, int32_t length, uint32_t value)
@@ -496,34 +554,48 @@ void TMainImageForm::SetHLine24(int32_t x, int32_t y, int32_t length, uint32_t v
     SpanAccess access(*this);
     if (!access.ready())
         return;
-    TUnionBitmap& image = *stroke_.Image;
-    uint8_t* row = image.ReadLineSpan(y, x, length);
-    uint8_t* layerMask = stroke_.LayerMask ? stroke_.LayerMask->ReadLineSpan(y, x, length) : nullptr;
-    const uint8_t* viewMask = MaskArea && stroke_.ViewMask ? stroke_.ViewMask->ReadLineSpan(y, x, length) : nullptr;
+    StrokeTiles& t = strokeTilesOf(this);
+    const bool masked = MaskArea && t.ViewMask;
     const uint8_t red = uint8_t(value), green = uint8_t(value >> 8), blue = uint8_t(value >> 16);
-    for (int32_t i = x; i < x + length; ++i) {
-        if (viewMask && bitSet(viewMask, i))
+    for (int32_t at = x, last = x + length - 1; at <= last;) {
+        int32_t left = 0, right = 0;
+        uint8_t* layerMask = t.LayerMask ? t.LayerMask.RowToWrite(at, y, left, right) : nullptr;
+        uint8_t* row = t.Image.RowToWrite(at, y, left, right);
+        const uint8_t* viewMask = masked ? t.ViewMask.RowToRead(at, y, left, right) : nullptr;
+        const int32_t end = std::min(right - 1, last);
+        const int32_t from = at - left, to = end - left;
+        at = end + 1;
+        if (!row || (t.LayerMask && !layerMask) || (masked && !viewMask))
             continue;
-        uint8_t* pixel = row + size_t(i) * 3;
-        pixel[0] = blue;
-        pixel[1] = green;
-        pixel[2] = red;
-        if (layerMask)
-            setBits(layerMask, i, 1, false);
+        if (!viewMask && layerMask)
+            setBits(layerMask, from, to - from + 1, false);
+        for (int32_t i = from; i <= to; ++i) {
+            if (viewMask && bitSet(viewMask, i))
+                continue;
+            uint8_t* pixel = row + size_t(i) * 3;
+            pixel[0] = blue;
+            pixel[1] = green;
+            pixel[2] = red;
+            if (viewMask && layerMask)
+                setBits(layerMask, i, 1, false);
+        }
     }
-    if (layerMask)
-        stroke_.LayerMask->WriteLineSpan(y, x, length);
-    image.WriteLineSpan(y, x, length);
 }
 
 void TMainImageForm::SetHLineMask8(int32_t x, int32_t y, int32_t length, uint32_t)
 {
     SpanAccess access(*this);
-    if (!access.ready() || !stroke_.ViewMask)
+    TTakenTiles& tiles = strokeTilesOf(this).ViewMask;
+    if (!access.ready() || !tiles)
         return;
-    uint8_t* row = stroke_.ViewMask->ReadLineSpan(y, x, length);
-    std::memset(row + x, PenMaskValue, size_t(length));
-    stroke_.ViewMask->WriteLineSpan(y, x, length);
+    for (int32_t at = x, last = x + length - 1; at <= last;) {
+        int32_t left = 0, right = 0;
+        uint8_t* row = tiles.RowToWrite(at, y, left, right);
+        const int32_t end = std::min(right - 1, last);
+        if (row)
+            std::memset(row + (at - left), PenMaskValue, size_t(end - at + 1));
+        at = end + 1;
+    }
 }
 
 void TMainImageForm::SetHLineMask1(int32_t x, int32_t y, int32_t length, uint32_t)
@@ -539,10 +611,17 @@ void TMainImageForm::ClearHLineMask1(int32_t x, int32_t y, int32_t length, uint3
 void TMainImageForm::writeViewMaskBits(int32_t x, int32_t y, int32_t length, bool set)
 {
     SpanAccess access(*this);
-    if (!access.ready() || !stroke_.ViewMask)
+    TTakenTiles& tiles = strokeTilesOf(this).ViewMask;
+    if (!access.ready() || !tiles)
         return;
-    setBits(stroke_.ViewMask->ReadLineSpan(y, x, length), x, length, set);
-    stroke_.ViewMask->WriteLineSpan(y, x, length);
+    for (int32_t at = x, last = x + length - 1; at <= last;) {
+        int32_t left = 0, right = 0;
+        uint8_t* row = tiles.RowToWrite(at, y, left, right);
+        const int32_t end = std::min(right - 1, last);
+        if (row)
+            setBits(row, at - left, end - at + 1, set);
+        at = end + 1;
+    }
 }
 
 void TMainImageForm::UpdatePenOptions()
