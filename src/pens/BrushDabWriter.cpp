@@ -7,6 +7,7 @@
 #include "platform/RandomSource.h"
 
 #include <algorithm>
+#include <emmintrin.h>
 #include <cstring>
 
 namespace {
@@ -131,8 +132,12 @@ void TBrushDabWriter::dab(const TBrushStamps& stamps, int32_t shape, int32_t siz
     bgr_[1] = uint8_t(value >> 8);
     bgr_[2] = uint8_t(value);
     const TUnionBitmap& image = image_.Bitmap();
-    std::conditional_t<Crayon, platform::RandomRun, int> draws {};
-    std::array<int32_t, TBrushStamps::Side + 1> drawn;
+    struct Row {
+        int32_t y, first, last;
+    };
+    std::array<Row, TBrushStamps::Side + 1> rows;
+    size_t count = 0;
+    int32_t pixels = 0;
     for (int32_t u = TBrushStamps::ScanFirst(size); u <= TBrushStamps::ScanLast(size); ++u) {
         const int32_t row = y - TBrushStamps::Centre + u;
         if (row < 0 || row >= image.Height)
@@ -142,9 +147,20 @@ void TBrushDabWriter::dab(const TBrushStamps& stamps, int32_t shape, int32_t siz
         const int32_t last = std::min(x - TBrushStamps::Centre + run.Last, image.Width - 1);
         if (first > last)
             continue;
-        if constexpr (Crayon)
-            draws.Fill15(drawn.data(), last - first + 1);
-        span<Crayon>(row, first, last, drawn.data(), threshold);
+        rows[count++] = Row { row, first, last };
+        pixels += last - first + 1;
+    }
+    // The crayon's draws for the whole dab in one block, in the order the
+    // pixels take them: row by row, left to right.
+    std::array<int32_t, (TBrushStamps::Side + 1) * (TBrushStamps::Side + 1)> drawn;
+    if constexpr (Crayon) {
+        platform::RandomRun draws;
+        draws.Fill15(drawn.data(), pixels);
+    }
+    const int32_t* next = drawn.data();
+    for (size_t i = 0; i < count; ++i) {
+        span<Crayon>(rows[i].y, rows[i].first, rows[i].last, next, threshold);
+        next += rows[i].last - rows[i].first + 1;
     }
 }
 
@@ -162,8 +178,10 @@ void TBrushDabWriter::span(int32_t y, int32_t first, int32_t last, const int32_t
         const uint8_t* view = view_ ? view_.RowToRead(at, y, left, right) : nullptr;
         const int32_t end = std::min(right - 1, last);
         if (image && (layer || !layer_) && (view || !view_)) {
-            if (Crayon || tests_)
+            if (tests_)
                 testPart(image, layer, view, at - left, end - left, draws + (at - first), threshold, Crayon);
+            else if (Crayon)
+                crayonPart(image, layer, at - left, end - left, draws + (at - first), threshold);
             else
                 fillPart(image, layer, at - left, end - left);
         }
@@ -187,6 +205,34 @@ void TBrushDabWriter::fillPart(uint8_t* image, uint8_t* layer, int32_t from, int
         p[1] = bgr_[1];
         p[2] = bgr_[2];
     }
+}
+
+// Where nothing else holds a pixel back, the crayon's draws alone decide:
+// sixteen 8-bit pixels at a time. draws[0] belongs to column from.
+void TBrushDabWriter::crayonPart(
+    uint8_t* image, uint8_t* layer, int32_t from, int32_t to, const int32_t* draws, int32_t threshold)
+{
+    int32_t i = from;
+    if (eight_) {
+        const __m128i below = _mm_set1_epi32(threshold);
+        const __m128i ink = _mm_set1_epi8(char(index_));
+        for (; i + 16 <= to + 1; i += 16) {
+            const int32_t* d = draws + (i - from);
+            const auto drawsBelow = [&](int k) {
+                return _mm_cmplt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k)), below);
+            };
+            const __m128i put = _mm_packs_epi16(_mm_packs_epi32(drawsBelow(0), drawsBelow(4)),
+                _mm_packs_epi32(drawsBelow(8), drawsBelow(12)));
+            auto* pixels = reinterpret_cast<__m128i*>(image + i);
+            const __m128i was = _mm_loadu_si128(pixels);
+            _mm_storeu_si128(pixels, _mm_or_si128(_mm_and_si128(put, ink), _mm_andnot_si128(put, was)));
+            if (layer) {
+                auto* mask = reinterpret_cast<__m128i*>(layer + i);
+                _mm_storeu_si128(mask, _mm_andnot_si128(put, _mm_loadu_si128(mask)));
+            }
+        }
+    }
+    testPart(image, layer, nullptr, i, to, draws + (i - from), threshold, true);
 }
 
 // draws[0] belongs to column from.

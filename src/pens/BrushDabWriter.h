@@ -53,6 +53,7 @@ private:
     template <bool Crayon>
     void span(int32_t y, int32_t first, int32_t last, const int32_t* draws, int32_t threshold);
     void fillPart(uint8_t* image, uint8_t* layer, int32_t from, int32_t to);
+    void crayonPart(uint8_t* image, uint8_t* layer, int32_t from, int32_t to, const int32_t* draws, int32_t threshold);
     void testPart(uint8_t* image, uint8_t* layer, const uint8_t* view, int32_t from, int32_t to,
         const int32_t* draws, int32_t threshold, bool crayon);
 

@@ -68,8 +68,11 @@ void TPenManagerForm::DrawBrushSegment(int32_t endSize, uint32_t endValue)
     {
         const LineAccessHold hold(PenCanvas ? PenCanvas->View() : nullptr);
         beginSegmentDabs();
+        const struct SegmentEnd {
+            TBrushDabWriter& writer;
+            ~SegmentEnd() { writer.End(); }
+        } segmentEnd { segmentDabs_ };
         ::DrawBrushSegment(Segment, endSize, endValue, DabCallback, DabCallbackData);
-        segmentDabs_.End();
     }
     const bool suppressed = PenDrawTool && PenDrawTool->RepaintSuppressed();
     if (PaintSegments && !suppressed && PenCanvas) {
