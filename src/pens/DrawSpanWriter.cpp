@@ -341,8 +341,8 @@ void DrawSpanWriter::writeTested(int32_t y, const DrawSpan* spans, size_t count)
             at = end + 1;
             continue;
         }
-        for (; s < count && spans[s].Right < at; ++s) {
-        }
+        while (s < count && spans[s].Right < at)
+            ++s;
         for (size_t k = s; k < count && spans[k].Left <= end; ++k) {
             const int32_t from = std::max(spans[k].Left, at) - left;
             const int32_t to = std::min(spans[k].Right, end) - left;
