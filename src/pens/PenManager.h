@@ -157,6 +157,7 @@ public:
     // buttons' group).
     QCheckBox* PressureSwitch() const override;
     void ResetToNormalPen() override;
+    void LockForVector(bool lock) override;
 
     // ---- controls, named as the pen window names them ----
     QFrame* MainPanel = nullptr;
@@ -363,6 +364,8 @@ private:
     std::array<uint8_t, 256> chosenColours_ {};
     bool chosenValid_ = false;
     bool kindButtonsEnabled_ = true;
+    bool vectorLock_ = false;
+    std::vector<bool> lockedEnabled_;
     bool inSizeChange_ = false;
     bool inBarChange_ = false;
     double airCarry_ = 0;  // stroke length since the last dab

@@ -167,8 +167,9 @@ TEST_F(VectorPanelsEndToEnd, ToolKeysInTheThreeModes)
     TVectorForm& form = drawThree();
     auto tool = [&] { return int(form.VectorToolType); };
 
-    // Drawing mode: the digits pick the drawing tools; those of later work
-    // do nothing.
+    // Drawing mode: the digits pick the drawing tools; "7" asks for the
+    // path colour (the dialog cancelled here), "0" does nothing.
+    MainForm->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
     const struct {
         Qt::Key key;
         Qt::KeyboardModifiers shift;
@@ -178,8 +179,8 @@ TEST_F(VectorPanelsEndToEnd, ToolKeysInTheThreeModes)
         { Qt::Key_2, Qt::NoModifier, 2 },
         { Qt::Key_3, Qt::NoModifier, 8 },
         { Qt::Key_6, Qt::NoModifier, 7 },  // Text Edit
-        { Qt::Key_7, Qt::NoModifier, 7 },  // Changing Path Color: later
-        { Qt::Key_0, Qt::NoModifier, 7 },
+        { Qt::Key_7, Qt::NoModifier, 91 },  // Changing Path Color
+        { Qt::Key_0, Qt::NoModifier, 91 },
         { Qt::Key_5, Qt::NoModifier, 6 },
         { Qt::Key_Shift, Qt::ShiftModifier, 5 },  // Ellipse becomes Circle
         { Qt::Key_4, Qt::NoModifier, 4 },
