@@ -59,7 +59,10 @@ bool TVectorForm::pointArrowKey(int key, Qt::KeyboardModifiers shift)
     const int step = (shift & Qt::ShiftModifier) ? 5 : 1;
     const int dx[] = { -step, 0, step, 0 };
     const int dy[] = { 0, -step, 0, step };
-    TVectorPointMode::EditorOf(*form_).MoveSelectedPoints(dx[key - DrawKeyLeft], dy[key - DrawKeyLeft], true);
+    // Each step is one undo step.
+    TVecPointEditor edit = TVectorPointMode::EditorOf(*form_);
+    edit.RecordSelectedPaths();
+    edit.MoveSelectedPoints(dx[key - DrawKeyLeft], dy[key - DrawKeyLeft], true);
     objectsChanged();
     return true;
 }

@@ -338,7 +338,8 @@ void TVectorForm::UpdateLineTypeGlyph()
 void TVectorForm::showDrawOptions()
 {
     const bool lineOrCurve = VectorToolType == vtLine || VectorToolType == vtCurve;
-    rzbtnLType->setVisible(lineOrCurve);
+    // Only lines and curves have a line type; the button stays in its place.
+    rzbtnLType->setEnabled(lineOrCurve);
     mnitmTangent->setVisible(VectorToolType == vtCurve);
     // Separate lines are never closed.
     cbFill->setEnabled(!(VectorToolType == vtLine && LineType != 1));

@@ -457,13 +457,16 @@ TEST_F(VectorPanelsEndToEnd, EditPanelChangesThePenOfTheSelection)
     ASSERT_EQ(objects()[2]->AntiAlias, 1);
     QTest::mouseClick(form.cbObjAntialiasing2, Qt::LeftButton, {}, QPoint(6, form.cbObjAntialiasing2->height() / 2));
     EXPECT_EQ(objects()[2]->AntiAlias, 0);
-    QTimer::singleShot(0, &form, [&form] { clickItem(*form.rzbtnPenShape->menu(), form.mnitemRound); });
-    QTest::mouseClick(form.rzbtnPenShape, Qt::LeftButton);
+    // Drawn with the round pen, its ends are round until Flat is chosen.
     EXPECT_EQ(objects()[2]->RoundCaps, 1);
     EXPECT_EQ(form.rzbtnPenShape->text(), form.mnitemRound->text());
-    key(Qt::Key_Z, Qt::ControlModifier);
+    QTimer::singleShot(0, &form, [&form] { clickItem(*form.rzbtnPenShape->menu(), form.mnitemFlat); });
+    QTest::mouseClick(form.rzbtnPenShape, Qt::LeftButton);
     EXPECT_EQ(objects()[2]->RoundCaps, 0);
     EXPECT_EQ(form.rzbtnPenShape->text(), form.mnitemFlat->text());
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[2]->RoundCaps, 1);
+    EXPECT_EQ(form.rzbtnPenShape->text(), form.mnitemRound->text());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

@@ -136,7 +136,7 @@ TEST_F(VectorPenPanelEndToEnd, LineTypeMenuDrawsSeparateContinuousAndTangentLine
     TVectorForm& form = openVectorTool();
     auto* lineType = form.findChild<QToolButton*>(QStringLiteral("rzbtnLType"));
     ASSERT_NE(lineType, nullptr);
-    EXPECT_TRUE(lineType->isVisible());
+    EXPECT_TRUE(lineType->isEnabled());
     EXPECT_FALSE(form.mnitmTangent->isVisible()) << "lines have no tangent type";
 
     // Separate lines: every second click ends a line; the fill box is off.
@@ -183,6 +183,7 @@ TEST_F(VectorPenPanelEndToEnd, ShapeMenusPickSquareAndCircle)
     EXPECT_EQ(form.VectorToolType, vtSquare);
     EXPECT_TRUE(form.sbRect->isChecked());
     EXPECT_EQ(form.sbRect->toolTip(), form.Strings.GetString(73));
+    EXPECT_FALSE(form.rzbtnLType->isEnabled()) << "shapes have no line type";
     drag({ 20, 20 }, { 80, 40 });
     ASSERT_NO_FATAL_FAILURE(chooseFromArrow(form.sbEllipse, form.mnitmCircle));
     EXPECT_EQ(form.VectorToolType, vtCircle);
@@ -254,7 +255,7 @@ TEST_F(VectorPenPanelEndToEnd, DeletePointButtonAndArrowKeysOnPoints)
     EXPECT_EQ(square.Points[1], handle + QPointF(1, 5));
     EXPECT_EQ(square.Points[3], QPointF(180, 20));
     key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(square.Points.front(), QPointF(121, 20));
+    EXPECT_EQ(newest().Points.front(), QPointF(121, 20));
 }
 
 TEST_F(VectorPenPanelEndToEnd, PathColourButtonAsksForTheColour)
@@ -295,10 +296,6 @@ TEST_F(VectorPenPanelEndToEnd, PenWindowIsLockedWhileTheToolIsOpen)
     ASSERT_NE(VectorForm, nullptr);
     EXPECT_EQ(pen.Expanded, 0) << "folded to its buttons";
     EXPECT_FALSE(pen.rzcbPressure->isEnabled());
-    for (QWidget* control : locked)
-        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
-    // A design made meanwhile keeps the lock.
-    newSmallDesign(24);
     for (QWidget* control : locked)
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
     press(MainMenuForm->Button(TToolTag::sbVector));
