@@ -44,8 +44,10 @@
 #include "viewer/Layer_f.h"
 #include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
+#include "vectortool/VectorForm.h"
 
 #include <QScreen>
+#include <QToolButton>
 
 namespace {
 
@@ -176,11 +178,15 @@ void WireProgram()
     WireSpreadFillAndKasuri();
     WireTextTool();
     WireVectorTool();
-    // An imported drawing is worked on with the vector tool, unless it is
-    // the active tool already.
+    // An imported drawing is worked on with the vector tool's Object Edit;
+    // an open tool stays open.
     InstallVectorFileRoutes([] {
-        if (MainMenuForm && MainMenuForm->ActiveToolId != tiVector)
-            MainMenuForm->OpenVectorTool(0);
+        if (!MainMenuForm)
+            return;
+        if (MainMenuForm->ActiveToolId != tiVector)
+            MainMenuForm->OpenVectorTool(1);
+        else if (VectorForm && VectorForm->sbObjectEdit)
+            VectorForm->sbObjectEdit->click();
     });
     WirePrinting();
     WireAutoRepeatTool();

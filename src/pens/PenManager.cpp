@@ -441,7 +441,7 @@ void TPenManagerForm::InitType(QObject* sender)
         rzsePenSizeChange(nullptr);
         PenWidthPanel->setEnabled(true);
         PenWidthPanel->show();
-        rzsePenSize->setEnabled(true);
+        rzsePenSize->setEnabled(!vectorLock_);
         setTexts();
     }
 
@@ -573,7 +573,7 @@ void TPenManagerForm::updatePenOptions()
     for (QWidget* control : std::initializer_list<QWidget*> { rzckColorSelect, sbNew, sbAll, sbBlock, sbDelete, sbBefore })
         control->setEnabled(depth == 8);
     numedEGrade->setEnabled(depth == 8);
-    sbWater->setEnabled(kindButtonsEnabled_ && depth == 24);
+    sbWater->setEnabled(kindButtonsEnabled_ && !vectorLock_ && depth == 24);
     if (depth == 8 && PenKind == pkWater) {
         PenKind = pkNormal;
         InitType(nullptr);
@@ -583,9 +583,10 @@ void TPenManagerForm::updatePenOptions()
 void TPenManagerForm::SetKindButtonsEnabled(bool enabled)
 {
     kindButtonsEnabled_ = enabled;
+    const bool on = enabled && !vectorLock_;
     for (QToolButton* button : { sbAirBrush, sbCrayon, sbScratch, sbMask })
-        button->setEnabled(enabled);
-    sbWater->setEnabled(enabled && canvasDepth() != 8);
+        button->setEnabled(on);
+    sbWater->setEnabled(on && canvasDepth() != 8);
 }
 
 void TPenManagerForm::PenSelectClick(QObject* sender)

@@ -158,6 +158,7 @@ public:
     // buttons' group).
     QCheckBox* PressureSwitch() const override;
     void ResetToNormalPen() override;
+    void LockForVector(bool lock) override;
 
     // ---- controls, named as the pen window names them ----
     QFrame* MainPanel = nullptr;
@@ -374,6 +375,8 @@ private:
     bool chosenValid_ = false;
     TBrushDabWriter segmentDabs_;
     bool kindButtonsEnabled_ = true;
+    bool vectorLock_ = false;
+    std::vector<bool> lockedEnabled_;
     bool inSizeChange_ = false;
     bool inBarChange_ = false;
     double airCarry_ = 0;  // stroke length since the last dab

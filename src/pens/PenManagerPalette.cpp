@@ -1,6 +1,11 @@
 // What the tool palette drives of the pen window (IPenWindowControls).
 #include "pens/PenManager.h"
 
+#include <QCheckBox>
+#include <QSlider>
+#include <QSpinBox>
+#include <QToolButton>
+
 QCheckBox* TPenManagerForm::PressureSwitch() const
 {
     return rzcbPressure;
@@ -11,4 +16,28 @@ void TPenManagerForm::ResetToNormalPen()
     PenKind = pkNormal;
     Expanded = 0;
     InitType(nullptr);
+}
+
+void TPenManagerForm::LockForVector(bool lock)
+{
+    if (lock == vectorLock_)
+        return;
+    if (lock && Expanded)
+        sbBtnUpClick();
+    vectorLock_ = lock;
+    // Each control gets back the state it had: the pressure switch stays
+    // off without a tablet.
+    const std::initializer_list<QWidget*> controls { sbBtnUp, sbNormal, rzsePenSize, tbDiameter, rzcbPressure };
+    if (lock) {
+        lockedEnabled_.clear();
+        for (QWidget* control : controls) {
+            lockedEnabled_.push_back(control->isEnabled());
+            control->setEnabled(false);
+        }
+    } else {
+        size_t at = 0;
+        for (QWidget* control : controls)
+            control->setEnabled(at < lockedEnabled_.size() ? lockedEnabled_[at++] : true);
+    }
+    SetKindButtonsEnabled(kindButtonsEnabled_);
 }

@@ -25,6 +25,10 @@ public:
     virtual void SetPenSize(int size) = 0;
     virtual void ChoiceColorChanged(int index) = 0;
     virtual void SetPenColor(int index) = 0;
+    // The vector tool draws with its own pens: while locked the window is
+    // folded and its pen kinds, fold button, size and pressure switch are
+    // disabled.
+    virtual void LockForVector(bool lock) = 0;
 
 protected:
     ~IPenWindowControls() = default;

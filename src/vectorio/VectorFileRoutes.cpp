@@ -181,6 +181,7 @@ TMessageCode TVectorFileRoutes::LoadFromVST(TDesignDocument& document, const QSt
         return logged(ErrNoMemory, method, __LINE__);
     settleTexts(document, objects, true);
     adopt(document, objects);
+    drawingReadLater();
     return NoError;
 }
 

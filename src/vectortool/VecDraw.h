@@ -4,6 +4,7 @@
 // vector tool window to the window it edits.
 #pragma once
 
+#include "vectorizer/BezierCurveApproximator.h"
 #include "vector/VecOverlay.h"
 #include "vector/TextEditor.h"
 #include "vector/VecPaintSettings.h"
@@ -98,6 +99,12 @@ public:
     void UpdateTextCaret() override;
     // The editor on the bound window's objects, undo and view.
     void BindTextEditor();
+
+    // The curve fitter of free drawing: the tool window's tolerance edit
+    // sets its tolerance.
+    BezierCurveApproximator Approximator;
+    // The colour the tool window's path-colour dialog chose (COLORREF).
+    uint32_t PathColor = 0;
 
 private:
     void drawObjects(HDC dc, int px, int py, TMainImageForm* form, bool speed);

@@ -41,7 +41,7 @@ constexpr ToolButtonInfo ToolButtonTable[] = {
     { 7, 77, false }, { vtFreeDraw, 144, true }, { 31, 79, true }, { 32, 80, true }, { 33, 81, true },
     { 34, 82, true }, { 35, 83, true }, { 36, 84, true }, { 37, 85, true }, { 39, 130, true },
     { 40, 131, true }, { 51, 86, true }, { 52, 87, true }, { 53, 88, true }, { 54, 89, true },
-    { 55, 90, true }, { 56, 91, true }, { 71, 92, true }, { 91, 78, false },
+    { 55, 90, true }, { 56, 91, true }, { 71, 92, true }, { 91, 78, true },
 };
 
 } // namespace
@@ -140,6 +140,8 @@ void TVectorForm::buildControls()
     for (QToolButton* draw : { sbLine, sbCurve, sbRect, sbEllipse, sbFreeDraw })
         connect(draw, &QToolButton::clicked, this, [this, draw] { DrawClick(draw); });
     connect(sbUndoRedo, &QToolButton::clicked, this, &TVectorForm::sbUndoRedoClick);
+    sbPathColor = ToolButtons[91];
+    connect(sbPathColor, &QToolButton::clicked, this, &TVectorForm::sbPathColorClick);
     layout->addWidget(VectorMenuPanel);
 
     DrawPanel = new QWidget(this);
@@ -177,7 +179,7 @@ void TVectorForm::closeEvent(QCloseEvent* event)
 
 // ---- vector mode ---------------------------------------------------------------
 
-void TVectorForm::EnterVectorMode(bool)
+void TVectorForm::EnterVectorMode(bool selectObjectEdit)
 {
     inVectorMode_ = true;
     if (VecDraw) {
@@ -191,6 +193,10 @@ void TVectorForm::EnterVectorMode(bool)
     for (auto& [tag, button] : ToolButtons)
         button->setChecked(tag == vtLine);
     ShowToolPanel();
+    LockPenForm(true);
+    // Objects just imported are worked on at once.
+    if (selectObjectEdit)
+        sbObjectEdit->click();
 }
 
 void TVectorForm::LeaveVectorMode()
@@ -201,6 +207,7 @@ void TVectorForm::LeaveVectorMode()
     leaveMotiveState();
     leaveTextTool();
     inVectorMode_ = false;
+    LockPenForm(false);
     if (pnSpray)
         pnSpray->ResetShape();
     objectMode_.DirectSelect = false;
@@ -280,6 +287,7 @@ void TVectorForm::ShowToolPanel()
     MoveCopyPanel->setVisible(ToolMode == 2 && VectorToolType == MoveCopyTag);
     UndoRedoPanel->setVisible(VectorToolType == 71);
     showSizeEntry();
+    showDrawOptions();
     motiveToolChanged();
     showTextPanel();
     UpdateUndoButtons();
@@ -330,6 +338,11 @@ void TVectorForm::DrawClick(QToolButton* sender)
     for (auto& [t, button] : ToolButtons)
         button->setChecked(t == tag);
     ToolMode = 1;
+    // The line tool has no tangent line type.
+    if (tag == vtLine && LineType == 3) {
+        LineType = 1;
+        UpdateLineTypeGlyph();
+    }
     VectorToolType = uint8_t(tag);
     clearSizeEntry();
     if (tag == vtRectangle || tag == vtEllipse)
@@ -359,6 +372,7 @@ void TVectorForm::UpdateUndoButtons()
     btUndo->setEnabled(undo && undo->CanUndo());
     btRedo->setEnabled(undo && undo->CanRedo());
     btFirstPoint->setEnabled(canCloseNewest());
+    btDeletePoint->setEnabled(form_ && ToolMode == 1 && drawState() != 0 && stroke_.AnchorCount() > 0);
 }
 
 void TVectorForm::btUndoClick()
@@ -396,15 +410,10 @@ void TVectorForm::MainImageKeyDown(int key, Qt::KeyboardModifiers shift)
         return;
     if (key == VkEscape && DiscardFloating())
         return;
-    // Backspace takes the last segment of the line or curve under way back;
-    // the last anchor taken leaves nothing drawn.
-    if (key == VkBack && form_ && ToolMode == 1 && drawState() != 0
-        && (VectorToolType == vtLine || VectorToolType == vtCurve)) {
-        stroke_.RemoveLastAnchor();
-        dragging_ = false;
-        if (stroke_.AnchorCount() == 0)
-            dropStroke();
-        repaintView();
+    // Backspace takes the last segment of the line or curve under way back,
+    // whether the button shows it or not.
+    if (key == VkBack && form_ && ToolMode == 1) {
+        btDeletePointClick();
         return;
     }
     if (key == VkEscape)
@@ -446,6 +455,7 @@ void TVectorForm::repaintView()
     if (form_ && form_->iMainImage)
         form_->iMainImage->OverlayChanged();
     btFirstPoint->setEnabled(canCloseNewest());
+    btDeletePoint->setEnabled(form_ && ToolMode == 1 && drawState() != 0 && stroke_.AnchorCount() > 0);
     updateCurveTextButton();
 }
 
@@ -467,6 +477,7 @@ void TVectorForm::finishObject(std::unique_ptr<TVecData> object)
         object->LineColor = penColor();
         object->FillColor = object->LineColor;
         applyDrawPen(*object);
+        object->Filled = object->Closed && fillOnDraw() ? 1 : 0;
         markAxisEnds(*object);
         TVecList& list = form_->VectorObjects();
         if (pnMotive)
@@ -556,6 +567,11 @@ void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
         form_->VectorState.StrokeStartX = x;
         form_->VectorState.StrokeStartY = y;
         dragging_ = VectorToolType == vtCurve;
+        // A separate line ends at its second point.
+        if (LineType == 2 && !dragging_ && stroke_.AnchorCount() >= 2) {
+            finishPath(false);
+            return;
+        }
         break;
     case vtSquare:
     case vtRectangle:
@@ -614,7 +630,7 @@ void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift
     }
     if (dragging_) {
         if (VectorToolType == vtCurve)
-            stroke_.PullHandles(at);
+            stroke_.PullHandles(at, LineType == 3);
         else if (VectorToolType >= vtSquare && VectorToolType <= vtEllipse) {
             ShapeConstrained = boxConstrained(shift);
             stroke_.DragBox(at, ShapeConstrained);
@@ -653,7 +669,11 @@ void TVectorForm::OnCanvasMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers 
     switch (VectorToolType) {
     case vtCurve:
         if (at != QPointF(form_->VectorState.StrokeStartX, form_->VectorState.StrokeStartY))
-            stroke_.PullHandles(at);
+            stroke_.PullHandles(at, LineType == 3);
+        if (LineType == 2 && stroke_.AnchorCount() >= 2) {
+            finishPath(false);
+            return;
+        }
         break;
     case vtSquare:
     case vtRectangle:
@@ -665,7 +685,7 @@ void TVectorForm::OnCanvasMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers 
         return;
     case vtFreeDraw:
         stroke_.AddFreePoint(at);
-        finishObject(stroke_.MakeFree(key));
+        finishObject(stroke_.MakeFree(key, VecDraw ? VecDraw->Approximator.Tolerance : int16_t(1)));
         return;
     default:
         break;

@@ -264,6 +264,20 @@ public:
     // The rectangle of the typed size about the pointer, image pixels;
     // unchanged while the tool's values are not all given.
     void ConstrainedPreviewRect(QRect& rect) const;
+    // The shape menus of the rectangle and ellipse buttons: Rectangle,
+    // Square, Ellipse or Circle becomes the tool.
+    void mnitmSquareClick(int type);
+    // The line-type menu: 1 continuous, 2 separate, 3 continuous tangent.
+    void mnitmSeparateClick(int lineType);
+    void UpdateLineTypeGlyph();
+    // Takes the last segment of the line or curve under way back.
+    void btDeletePointClick();
+    // The curve fitter's tolerance from TestNE as it reads now.
+    void TestNEKeyDown();
+    // Asks for the path colour; Cancel keeps the old one.
+    void sbPathColorClick();
+    // The pen window's pen kinds and size are locked while vector mode is on.
+    void LockPenForm(bool lock);
 
     // ---- motif list, repeat preview and settings files ----
     TMainImageForm* ActiveCanvas() const { return form_; }
@@ -385,6 +399,24 @@ public:
     QWidget* DrawPanel = nullptr;
     QComboBox* PenComboBox = nullptr;
     QPushButton* btFirstPoint = nullptr;
+    QPushButton* btDeletePoint = nullptr;
+    // Fill closed objects as they are drawn; smooth new objects.
+    QCheckBox* cbFill = nullptr;
+    QCheckBox* cbObjAntialiasing = nullptr;
+    QToolButton* rzbtnLType = nullptr;
+    QMenu* pumnLType = nullptr;
+    QAction* mnitmContinuous = nullptr;
+    QAction* mnitmSeparate = nullptr;
+    QAction* mnitmTangent = nullptr;
+    QMenu* pumnRect = nullptr;
+    QAction* mnitmRectangle = nullptr;
+    QAction* mnitmSquare = nullptr;
+    QMenu* pumnEllip = nullptr;
+    QAction* mnitmEllipse = nullptr;
+    QAction* mnitmCircle = nullptr;
+    QLabel* lbTolerance = nullptr;
+    QLineEdit* TestNE = nullptr;
+    QToolButton* sbPathColor = nullptr;
     QLabel* lbData1 = nullptr;
     QLineEdit* eData1 = nullptr;
     QLabel* lbData2 = nullptr;
@@ -571,6 +603,14 @@ private:
         QToolButton*& up, QComboBox*& style, const char* styleName, bool zigzag);
     // New objects and the preview take the drawing pen.
     void applyDrawPen(TVecData& object) const;
+    void buildDrawOptions(QGridLayout* grid, int row);
+    void buildShapeMenus();
+    // The draw panel's rows that follow the tool: the line type of line
+    // and curve, the tolerance of free drawing, the fill box.
+    void showDrawOptions();
+    // A closed object drawn while the fill box is ticked is filled.
+    bool fillOnDraw() const;
+    bool lockedPen_ = false;
     bool canCloseNewest() const;
     void buildSizeEntry(QGridLayout* grid, int row);
     void showSizeEntry();
@@ -616,6 +656,7 @@ private:
     void connectCommands();
     void connectEditClicks();
     bool drawingShiftKey(int key, Qt::KeyboardModifiers shift);
+    bool pointArrowKey(int key, Qt::KeyboardModifiers shift);
     void selectAllByCommand();
     bool objectCommand(const QString& caption);
     void makeFloatingCopy(int flip);

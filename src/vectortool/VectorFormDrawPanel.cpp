@@ -5,9 +5,22 @@
 #include "vector/VecPathOps.h"
 #include "vector/VectorUndo.h"
 #include "vector/VectorUndoData.h"
+#include "tools/ToolFamilyHooks.h"
 #include "vectortool/PenBoxItems.h"
+#include "vectortool/VectorToolGlyphs.h"
+#include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
+#include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
+
+#include <QActionGroup>
+#include <QColorDialog>
+#include <QEvent>
+#include <QIntValidator>
+#include <algorithm>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +33,49 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// String entries of the panel's texts.
+constexpr int DpContinuousText = 18;
+constexpr int DpSeparateText = 19;
+constexpr int DpTangentText = 20;
+constexpr int DpAntialiasHint = 93;
+constexpr int DpFirstPointHint = 99;
+constexpr int DpDeletePointHint = 101;
+constexpr int DpFillHint = 112;
+constexpr int DpFillCaption = 161;
+constexpr int DpAntialiasCaption = 162;
+constexpr int DpToleranceCaption = 163;
+constexpr int DpDeletePointCaption = 164;
+constexpr int DpLineTypeCaption = 165;
+
+constexpr int DpPathColorTag = 91;
+
+// Every key pressed in the tolerance edit hands on the value it holds at
+// that moment; a press focuses it and selects its text.
+class TToleranceInput : public QObject {
+public:
+    TToleranceInput(QLineEdit* edit, std::function<void()> key) : QObject(edit), key_(std::move(key))
+    {
+        edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* edit = static_cast<QLineEdit*>(watched);
+        if (event->type() == QEvent::KeyPress)
+            key_();
+        if (event->type() == QEvent::MouseButtonPress && edit->isEnabled()) {
+            edit->setFocus(Qt::MouseFocusReason);
+            edit->selectAll();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> key_;
+};
 
 // The default dash and gap lengths of a style for a width: dash 3w, the
 // rest w; dot all w.
@@ -48,14 +104,25 @@ void TVectorForm::buildDrawPanel()
     btFirstPoint = new QPushButton(tr("First Point"), DrawPanel);
     btFirstPoint->setObjectName(QStringLiteral("btFirstPoint"));
     btFirstPoint->setEnabled(false);
+    btFirstPoint->setToolTip(Strings.GetString(DpFirstPointHint));
     grid->addWidget(btFirstPoint, 5, 0, 1, 2);
+    btDeletePoint = new QPushButton(Strings.GetString(DpDeletePointCaption), DrawPanel);
+    btDeletePoint->setObjectName(QStringLiteral("btDeletePoint"));
+    btDeletePoint->setToolTip(Strings.GetString(DpDeletePointHint));
+    btDeletePoint->setEnabled(false);
+    // The canvas keeps the keys while points are taken back.
+    btDeletePoint->setFocusPolicy(Qt::NoFocus);
+    grid->addWidget(btDeletePoint, 5, 2, 1, 2);
     buildSizeEntry(grid, 6);
+    buildDrawOptions(grid, 7);
+    buildShapeMenus();
     drawArrow_.Show(DrawArrowCap);
     ShowDrawDashDefaults(DrawPenWidth);
 
     connect(PenComboBox, &QComboBox::activated, this, &TVectorForm::PenComboBoxCloseUp);
     connect(PenComboBox->lineEdit(), &QLineEdit::textEdited, this, &TVectorForm::PenComboBoxChange);
     connect(btFirstPoint, &QPushButton::clicked, this, &TVectorForm::btFirstPointClick);
+    connect(btDeletePoint, &QPushButton::clicked, this, &TVectorForm::btDeletePointClick);
     connect(PenThickDown, &QToolButton::clicked, this, [this] { PenThickStep(false); });
     connect(PenThickUp, &QToolButton::clicked, this, [this] { PenThickStep(true); });
     connect(PenStyleComboBox, &QComboBox::activated, this, &TVectorForm::PenStyleComboBoxChange);
@@ -170,9 +237,184 @@ void TVectorForm::eDrawSetKeyDown(int at)
         form_->iMainImage->setFocus();
 }
 
+void TVectorForm::buildDrawOptions(QGridLayout* grid, int row)
+{
+    cbFill = new QCheckBox(Strings.GetString(DpFillCaption), DrawPanel);
+    cbFill->setObjectName(QStringLiteral("cbFill"));
+    cbFill->setToolTip(Strings.GetString(DpFillHint));
+    cbObjAntialiasing = new QCheckBox(Strings.GetString(DpAntialiasCaption), DrawPanel);
+    cbObjAntialiasing->setObjectName(QStringLiteral("cbObjAntialiasing"));
+    cbObjAntialiasing->setToolTip(Strings.GetString(DpAntialiasHint));
+    cbObjAntialiasing->setChecked(true);
+    rzbtnLType = new QToolButton(DrawPanel);
+    rzbtnLType->setObjectName(QStringLiteral("rzbtnLType"));
+    rzbtnLType->setText(Strings.GetString(DpLineTypeCaption));
+    rzbtnLType->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    rzbtnLType->setPopupMode(QToolButton::MenuButtonPopup);
+    pumnLType = new QMenu(rzbtnLType);
+    pumnLType->setObjectName(QStringLiteral("pumnLType"));
+    mnitmSeparate = pumnLType->addAction(LineTypeGlyph(2), Strings.GetString(DpSeparateText));
+    mnitmSeparate->setObjectName(QStringLiteral("mnitmSeparate"));
+    mnitmContinuous = pumnLType->addAction(LineTypeGlyph(1), Strings.GetString(DpContinuousText));
+    mnitmContinuous->setObjectName(QStringLiteral("mnitmContinuous"));
+    mnitmTangent = pumnLType->addAction(LineTypeGlyph(3), Strings.GetString(DpTangentText));
+    mnitmTangent->setObjectName(QStringLiteral("mnitmTangent"));
+    rzbtnLType->setMenu(pumnLType);
+    auto* lineTypes = new QActionGroup(pumnLType);
+    for (QAction* item : { mnitmSeparate, mnitmContinuous, mnitmTangent }) {
+        item->setCheckable(true);
+        lineTypes->addAction(item);
+    }
+    grid->addWidget(cbFill, row, 0);
+    grid->addWidget(cbObjAntialiasing, row, 1);
+    grid->addWidget(rzbtnLType, row, 2, 1, 2);
+    lbTolerance = new QLabel(Strings.GetString(DpToleranceCaption), DrawPanel);
+    lbTolerance->setObjectName(QStringLiteral("lbTolerance"));
+    TestNE = new QLineEdit(QStringLiteral("1"), DrawPanel);
+    TestNE->setObjectName(QStringLiteral("TestNE"));
+    TestNE->setValidator(new QIntValidator(0, 32767, TestNE));
+    lbTolerance->setBuddy(TestNE);
+    grid->addWidget(lbTolerance, row + 1, 0);
+    grid->addWidget(TestNE, row + 1, 1);
+    UpdateLineTypeGlyph();
+
+    connect(rzbtnLType, &QToolButton::clicked, rzbtnLType, &QToolButton::showMenu);
+    connect(mnitmSeparate, &QAction::triggered, this, [this] { mnitmSeparateClick(2); });
+    connect(mnitmContinuous, &QAction::triggered, this, [this] { mnitmSeparateClick(1); });
+    connect(mnitmTangent, &QAction::triggered, this, [this] { mnitmSeparateClick(3); });
+    new TToleranceInput(TestNE, [this] { TestNEKeyDown(); });
+}
+
+void TVectorForm::buildShapeMenus()
+{
+    const auto menu = [this](QToolButton* button, const char* name, std::pair<QAction**, int> first,
+                          std::pair<QAction**, int> second) {
+        auto* shapes = new QMenu(button);
+        shapes->setObjectName(QLatin1String(name));
+        auto* choice = new QActionGroup(shapes);
+        for (const auto& [item, type] : { first, second }) {
+            static constexpr std::pair<int, int> captions[] = { { vtSquare, 73 }, { vtRectangle, 74 },
+                { vtCircle, 75 }, { vtEllipse, 76 } };
+            const int caption = std::find_if(std::begin(captions), std::end(captions),
+                [type = type](const auto& c) { return c.first == type; })->second;
+            *item = shapes->addAction(VectorToolGlyph(type), Strings.GetString(caption));
+            (*item)->setCheckable(true);
+            choice->addAction(*item);
+            connect(*item, &QAction::triggered, this, [this, type = type] { mnitmSquareClick(type); });
+        }
+        button->setMenu(shapes);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+        return shapes;
+    };
+    pumnRect = menu(sbRect, "pumnRect", { &mnitmRectangle, vtRectangle }, { &mnitmSquare, vtSquare });
+    pumnEllip = menu(sbEllipse, "pumnEllip", { &mnitmEllipse, vtEllipse }, { &mnitmCircle, vtCircle });
+    mnitmRectangle->setObjectName(QStringLiteral("mnitmRectangle"));
+    mnitmSquare->setObjectName(QStringLiteral("mnitmSquare"));
+    mnitmEllipse->setObjectName(QStringLiteral("mnitmEllipse"));
+    mnitmCircle->setObjectName(QStringLiteral("mnitmCircle"));
+}
+
+void TVectorForm::mnitmSquareClick(int type)
+{
+    if (VectorToolType != type)
+        setShapeTool(type);
+}
+
+void TVectorForm::mnitmSeparateClick(int lineType)
+{
+    LineType = lineType;
+    const QAction* item = lineType == 2 ? mnitmSeparate : lineType == 3 ? mnitmTangent : mnitmContinuous;
+    rzbtnLType->setToolTip(item->text());
+    showDrawOptions();
+    UpdateLineTypeGlyph();
+}
+
+void TVectorForm::UpdateLineTypeGlyph()
+{
+    rzbtnLType->setIcon(LineTypeGlyph(LineType));
+    (LineType == 2 ? mnitmSeparate : LineType == 3 ? mnitmTangent : mnitmContinuous)->setChecked(true);
+}
+
+void TVectorForm::showDrawOptions()
+{
+    const bool lineOrCurve = VectorToolType == vtLine || VectorToolType == vtCurve;
+    // Only lines and curves have a line type; the button stays in its place.
+    rzbtnLType->setEnabled(lineOrCurve);
+    mnitmTangent->setVisible(VectorToolType == vtCurve);
+    // Separate lines are never closed.
+    cbFill->setEnabled(!(VectorToolType == vtLine && LineType != 1));
+    (VectorToolType == vtSquare ? mnitmSquare : mnitmRectangle)->setChecked(true);
+    (VectorToolType == vtCircle ? mnitmCircle : mnitmEllipse)->setChecked(true);
+    sbRect->setIcon(VectorToolGlyph(VectorToolType == vtSquare ? vtSquare : vtRectangle));
+    sbEllipse->setIcon(VectorToolGlyph(VectorToolType == vtCircle ? vtCircle : vtEllipse));
+    lbTolerance->setVisible(VectorToolType == vtFreeDraw);
+    TestNE->setVisible(VectorToolType == vtFreeDraw);
+}
+
+bool TVectorForm::fillOnDraw() const
+{
+    return cbFill->isVisibleTo(this) && cbFill->isChecked();
+}
+
+void TVectorForm::TestNEKeyDown()
+{
+    bool ok = false;
+    const int tolerance = TestNE->text().toInt(&ok);
+    if (ok && VecDraw)
+        VecDraw->Approximator.Tolerance = int16_t(std::clamp(tolerance, 0, 32767));
+}
+
+void TVectorForm::btDeletePointClick()
+{
+    if (!form_ || ToolMode != 1 || drawState() == 0 || (VectorToolType != vtLine && VectorToolType != vtCurve))
+        return;
+    // The last anchor taken leaves nothing drawn.
+    stroke_.RemoveLastAnchor();
+    dragging_ = false;
+    if (stroke_.AnchorCount() == 0)
+        dropStroke();
+    repaintView();
+}
+
+void TVectorForm::sbPathColorClick()
+{
+    // The tool changes, the panel stays.
+    finishPath(false);
+    for (auto& [tag, button] : ToolButtons)
+        button->setChecked(button == sbPathColor);
+    ToolMode = 1;
+    VectorToolType = DpPathColorTag;
+    DiscardFloating();
+    if (!VecDraw)
+        return;
+    QColorDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("ColorDialog1"));
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    const uint32_t ref = VecDraw->PathColor;
+    dialog.setCurrentColor(QColor(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF)));
+    const int result = MainForm && MainForm->ExecModal ? MainForm->ExecModal(dialog) : dialog.exec();
+    if (result != QDialog::Accepted)
+        return;
+    const QColor chosen = dialog.selectedColor().isValid() ? dialog.selectedColor() : dialog.currentColor();
+    VecDraw->PathColor = uint32_t(chosen.red()) | uint32_t(chosen.green()) << 8 | uint32_t(chosen.blue()) << 16;
+    sbPathColor->setIcon(PathColourGlyph(chosen));
+    repaintView();
+}
+
+void TVectorForm::LockPenForm(bool lock)
+{
+    if (lockedPen_ == lock || !PenWindowControls)
+        return;
+    lockedPen_ = lock;
+    PenWindowControls->LockForVector(lock);
+}
+
 void TVectorForm::applyDrawPen(TVecData& object) const
 {
     object.LineWidth = DrawPenWidth;
+    object.AntiAlias = cbObjAntialiasing->isChecked() ? 1 : 0;
+    // Line ends follow the pen: round for a round pen, flat for a square one.
+    object.RoundCaps = Hooks::PenWindow().PenShape() == 0 ? 1 : 0;
     object.DashStyle = uint8_t(DrawDashStyle);
     if (DrawDashStyle == CustomDash)
         SetCustomDash(object, DrawDashCount, DrawDashLengths);
@@ -196,7 +438,9 @@ void TVectorForm::btFirstPointClick()
     TVecData& newest = *list.back();
     VecDraw->UndoOf(*form_).Record(UndoModify, int32_t(list.size() - 1), &list, 0, true);
     CloseWithSegment(newest);
-    newest.Filled = 0;
+    newest.Filled = fillOnDraw() ? 1 : 0;
+    if (newest.Filled)
+        newest.FillColor = penColor();
     objectsChanged();
 }
 

@@ -146,6 +146,8 @@ bool TVectorForm::keyTable(int key, Qt::KeyboardModifiers shift)
         return true;
     if (ToolMode == 2 && objectMode_.ArrowKey(*form_, key, shift))
         return true;
+    if (pointArrowKey(key, shift))
+        return true;
     if (key >= VkDigit0 && key <= VkDigit9)
         return digitKey(key);
     if (key == 'Q') {
@@ -183,7 +185,8 @@ bool TVectorForm::digitKey(int key)
         return true;
     const int tag = tools[ToolMode - 1][row];
     QToolButton* button = ToolButtons[tag];
-    if (button->isEnabled() && (VectorToolType != tag || tag == ChangingColorTag))
+    // Changing Color and Changing Path Color act again when current.
+    if (button->isEnabled() && (VectorToolType != tag || tag == ChangingColorTag || tag == 91))
         button->click();
     return true;
 }

@@ -29,7 +29,7 @@ std::unique_ptr<TVecData> TVectorForm::placedPart() const
         // While a handle is pulled its segment belongs to the preview.
         return stroke_.MakePath(0, false, nullptr, dragging_ ? size_t(stroke_.AnchorCount() - 1) : SIZE_MAX);
     case vtFreeDraw:
-        return stroke_.MakeFree(0);
+        return stroke_.MakeFree(0, VecDraw ? VecDraw->Approximator.Tolerance : int16_t(1));
     default:
         return nullptr;
     }
@@ -61,7 +61,7 @@ TPenPreview TVectorForm::penPreview(const QColor& ink) const
             preview.CurveMode = 3;
             preview.A = whole(anchors.back().At);
             preview.B = whole(from.At);
-            preview.C = whole(anchors.back().Out);
+            preview.C = whole(anchors.back().At * 2.0 - anchors.back().In);
             preview.LastControlPoint = whole(from.Out);
             preview.NewPathPending = anchors.size() == 1;
         }

@@ -68,12 +68,12 @@ bool TVectorStroke::RemoveLastAnchor()
     return true;
 }
 
-void TVectorStroke::PullHandles(const QPointF& towards)
+void TVectorStroke::PullHandles(const QPointF& towards, bool tangent)
 {
     if (anchors_.empty())
         return;
     Anchor& a = anchors_.back();
-    a.Out = towards;
+    a.Out = tangent ? towards : a.At;
     a.In = a.At * 2.0 - towards;
 }
 
@@ -150,11 +150,12 @@ std::unique_ptr<TVecData> TVectorStroke::MakeBox(int32_t layerKey, bool ellipse)
     return MakeBezierObject(layerKey, points, true);
 }
 
-std::unique_ptr<TVecData> TVectorStroke::MakeFree(int32_t layerKey) const
+std::unique_ptr<TVecData> TVectorStroke::MakeFree(int32_t layerKey, int16_t tolerance) const
 {
     if (free_.size() < 2)
         return nullptr;
     BezierCurveApproximator fit;
+    fit.Tolerance = tolerance;
     for (const QPointF& p : free_)
         fit.AddPoint({ p.x(), p.y() });
     fit.FitRange(0, int(fit.Points.size()));

@@ -40,7 +40,9 @@ public:
     void AddAnchor(const QPointF& at);
     // Curve: dragging from the last anchor pulls its handles (out towards
     // the pointer, in mirrored).
-    void PullHandles(const QPointF& towards);
+    // Without tangent the anchor keeps no outgoing handle: the next segment
+    // leaves it straight, a corner.
+    void PullHandles(const QPointF& towards, bool tangent = true);
     bool NearFirstAnchor(const QPointF& at) const;
     // Takes the last anchor back (the last segment of the line or curve
     // under way); false when there was none.
@@ -67,7 +69,8 @@ public:
     std::unique_ptr<TVecData> MakePath(int32_t layerKey, bool closed, const QPointF* rubber = nullptr,
         size_t anchors = SIZE_MAX) const;
     std::unique_ptr<TVecData> MakeBox(int32_t layerKey, bool ellipse) const;
-    std::unique_ptr<TVecData> MakeFree(int32_t layerKey) const;
+    // tolerance: the fitter's, in pixels; a larger one gives fewer segments.
+    std::unique_ptr<TVecData> MakeFree(int32_t layerKey, int16_t tolerance = 1) const;
 
 private:
     std::vector<Anchor> anchors_;

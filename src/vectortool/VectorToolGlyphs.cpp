@@ -207,16 +207,39 @@ void drawLasso(QPainter& p)
 }
 
 // Path colour: a curve stroked in colour with its anchors.
+QColor PathGlyphColour(30, 90, 220);
 void drawPathColour(QPainter& p)
 {
     QPainterPath path;
     path.moveTo(3, 15);
     path.cubicTo(6, 2, 14, 2, 17, 15);
-    p.setPen(QPen(QColor(30, 90, 220), 2.5));
+    p.setPen(QPen(PathGlyphColour, 2.5));
     p.drawPath(path);
     p.setPen(QPen(Qt::black, 1.5));
     p.fillRect(QRectF(1.5, 13.5, 3, 3), Qt::black);
     p.fillRect(QRectF(15.5, 13.5, 3, 3), Qt::black);
+}
+
+// Continuous: one broken line; separate: two lines apart; tangent: one
+// line running smoothly through its points.
+void drawContinuous(QPainter& p)
+{
+    p.drawPolyline(QPolygonF({ { 2, 16 }, { 7, 5 }, { 12, 15 }, { 18, 4 } }));
+}
+
+void drawSeparate(QPainter& p)
+{
+    p.drawLine(QPointF(2, 16), QPointF(8, 5));
+    p.drawLine(QPointF(11, 15), QPointF(18, 4));
+}
+
+void drawTangent(QPainter& p)
+{
+    QPainterPath path;
+    path.moveTo(2, 16);
+    path.cubicTo(5, 2, 9, 2, 10, 10);
+    path.cubicTo(11, 18, 15, 18, 18, 4);
+    p.drawPath(path);
 }
 
 using Painter = void (*)(QPainter&);
@@ -228,8 +251,12 @@ Painter painterOf(int tag)
         return drawLine;
     case vtCurve:
         return drawCurve;
+    case vtSquare:
+        return [](QPainter& p) { p.drawRect(4, 4, 12, 12); };
     case vtRectangle:
         return [](QPainter& p) { p.drawRect(3, 5, 14, 10); };
+    case vtCircle:
+        return [](QPainter& p) { p.drawEllipse(3, 3, 14, 14); };
     case vtEllipse:
         return [](QPainter& p) { p.drawEllipse(2, 5, 16, 10); };
     case vtFreeDraw:
@@ -277,9 +304,10 @@ Painter painterOf(int tag)
 
 } // namespace
 
-QIcon VectorToolGlyph(int tag)
+namespace {
+
+QIcon glyphOf(Painter draw)
 {
-    const Painter draw = painterOf(tag);
     if (!draw)
         return QIcon();
     QPixmap pixmap(Side, Side);
@@ -290,4 +318,31 @@ QIcon VectorToolGlyph(int tag)
     draw(p);
     p.end();
     return QIcon(pixmap);
+}
+
+} // namespace
+
+QIcon VectorToolGlyph(int tag)
+{
+    return glyphOf(painterOf(tag));
+}
+
+QIcon LineTypeGlyph(int lineType)
+{
+    switch (lineType) {
+    case 1:
+        return glyphOf(drawContinuous);
+    case 2:
+        return glyphOf(drawSeparate);
+    case 3:
+        return glyphOf(drawTangent);
+    default:
+        return QIcon();
+    }
+}
+
+QIcon PathColourGlyph(const QColor& colour)
+{
+    PathGlyphColour = colour;
+    return glyphOf(drawPathColour);
 }

@@ -18,6 +18,7 @@
 #include "vectorio/SvgExport.h"
 #include "vectorio/SvgScene.h"
 #include "vectorio/VectorFiles.h"
+#include "vectortool/VectorForm.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
@@ -28,6 +29,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QtTest/QTest>
 #include <array>
 #include <gtest/gtest.h>
@@ -192,6 +194,32 @@ TEST_F(VectorFilesEndToEndTest, DxfAndStyleFilesOpenAsDrawings)
     ASSERT_EQ(MainImageForm->VectorObjects().size(), 1u);
     EXPECT_EQ(MainImageForm->VectorObjects().front()->Bounds.left, 6);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// An imported drawing is worked on at once: the vector tool opens with
+// Object Edit pressed, or, already open on another tool, switches to it.
+TEST_F(VectorFilesEndToEndTest, ImportsOpenTheVectorToolOnObjectEdit)
+{
+    TVecList style;
+    style.push_back(vectest::line({ 1000, 500 }, { 1200, 520 }));
+    writeFile(designs + "/style.vst", vftest::vst(style));
+    open("style.vst", VstFilter);
+    ASSERT_EQ(frame->MDIChildCount(), 1) << Messages.join('\n').toStdString();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiVector);
+    ASSERT_NE(VectorForm, nullptr);
+    EXPECT_TRUE(VectorForm->sbObjectEdit->isChecked());
+    EXPECT_EQ(VectorForm->ToolMode, 2);
+
+    QTest::mouseClick(VectorForm->sbLine, Qt::LeftButton);
+    ASSERT_TRUE(VectorForm->sbLine->isChecked());
+    vftest::Dxf dxf;
+    dxf.header(0, 0, 200, 100).tables().blocks().entities().line(0, 0, 200, 0);
+    writeFile(designs + "/drawing.dxf", dxf.end().text);
+    open("drawing.dxf", DxfFilter);
+    ASSERT_EQ(frame->MDIChildCount(), 2) << Messages.join('\n').toStdString();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiVector);
+    EXPECT_TRUE(VectorForm->sbObjectEdit->isChecked());
+    EXPECT_FALSE(VectorForm->sbLine->isChecked());
 }
 
 // Dark pixels of a view grab over each quarter of the canvas (the part of

@@ -167,8 +167,9 @@ TEST_F(VectorPanelsEndToEnd, ToolKeysInTheThreeModes)
     TVectorForm& form = drawThree();
     auto tool = [&] { return int(form.VectorToolType); };
 
-    // Drawing mode: the digits pick the drawing tools; those of later work
-    // do nothing.
+    // Drawing mode: the digits pick the drawing tools; "7" asks for the
+    // path colour (the dialog cancelled here), "0" does nothing.
+    MainForm->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
     const struct {
         Qt::Key key;
         Qt::KeyboardModifiers shift;
@@ -178,8 +179,8 @@ TEST_F(VectorPanelsEndToEnd, ToolKeysInTheThreeModes)
         { Qt::Key_2, Qt::NoModifier, 2 },
         { Qt::Key_3, Qt::NoModifier, 8 },
         { Qt::Key_6, Qt::NoModifier, 7 },  // Text Edit
-        { Qt::Key_7, Qt::NoModifier, 7 },  // Changing Path Color: later
-        { Qt::Key_0, Qt::NoModifier, 7 },
+        { Qt::Key_7, Qt::NoModifier, 91 },  // Changing Path Color
+        { Qt::Key_0, Qt::NoModifier, 91 },
         { Qt::Key_5, Qt::NoModifier, 6 },
         { Qt::Key_Shift, Qt::ShiftModifier, 5 },  // Ellipse becomes Circle
         { Qt::Key_4, Qt::NoModifier, 4 },
@@ -456,13 +457,16 @@ TEST_F(VectorPanelsEndToEnd, EditPanelChangesThePenOfTheSelection)
     ASSERT_EQ(objects()[2]->AntiAlias, 1);
     QTest::mouseClick(form.cbObjAntialiasing2, Qt::LeftButton, {}, QPoint(6, form.cbObjAntialiasing2->height() / 2));
     EXPECT_EQ(objects()[2]->AntiAlias, 0);
-    QTimer::singleShot(0, &form, [&form] { clickItem(*form.rzbtnPenShape->menu(), form.mnitemRound); });
-    QTest::mouseClick(form.rzbtnPenShape, Qt::LeftButton);
+    // Drawn with the round pen, its ends are round until Flat is chosen.
     EXPECT_EQ(objects()[2]->RoundCaps, 1);
     EXPECT_EQ(form.rzbtnPenShape->text(), form.mnitemRound->text());
-    key(Qt::Key_Z, Qt::ControlModifier);
+    QTimer::singleShot(0, &form, [&form] { clickItem(*form.rzbtnPenShape->menu(), form.mnitemFlat); });
+    QTest::mouseClick(form.rzbtnPenShape, Qt::LeftButton);
     EXPECT_EQ(objects()[2]->RoundCaps, 0);
     EXPECT_EQ(form.rzbtnPenShape->text(), form.mnitemFlat->text());
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(objects()[2]->RoundCaps, 1);
+    EXPECT_EQ(form.rzbtnPenShape->text(), form.mnitemRound->text());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

@@ -61,8 +61,8 @@ TEST_F(VectorToolEndToEnd, DrawUndoSaveReopenAndRasterize)
     ASSERT_NO_FATAL_FAILURE(openTool());
     TVectorForm& form = *VectorForm;
     EXPECT_TRUE(form.sbLine->isChecked());
-    // Tools of later versions are shown but cannot be pressed.
-    EXPECT_FALSE(form.ToolButtons.at(91)->isEnabled());
+    // Changing Path Color can be pressed.
+    EXPECT_TRUE(form.ToolButtons.at(91)->isEnabled());
 
     // A rectangle dragged out.
     press(form.sbRect);
@@ -226,7 +226,7 @@ TEST_F(VectorToolEndToEnd, UndoAndRedoStepTheObjectsByKeysMenuAndButtons)
     // Object Edit, Move/Copy, Changing Color, Proportion, Filling, Rotation,
     // Arrange, the spray panel, Cutting and the point tools work on the
     // objects too, Text Edit types texts; the tools still to come stay off.
-    const std::set<int> built { 7, 31, 32, 33, 34, 35, 36, 37, 39, 40, 51, 52, 53, 54, 55, 56 };
+    const std::set<int> built { 7, 31, 32, 33, 34, 35, 36, 37, 39, 40, 51, 52, 53, 54, 55, 56, 91 };
     for (const auto& [tag, button] : form.ToolButtons)
         if (button != form.sbLine && button != form.sbCurve && button != form.sbRect && button != form.sbEllipse
             && button != form.sbFreeDraw && button != form.sbUndoRedo && !built.count(tag))

@@ -3,6 +3,7 @@
 #include "vectortool/VectorStroke.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 
 namespace {
 
@@ -86,3 +87,33 @@ TEST(VectorStroke, AFreeTrackIsFittedThroughItsEnds)
 }
 
 } // namespace
+
+TEST(VectorStroke, ACornerKeepsNoOutgoingHandle)
+{
+    for (const bool tangent : { false, true }) {
+        TVectorStroke stroke;
+        stroke.AddAnchor({ 10, 10 });
+        stroke.PullHandles({ 20, 5 }, tangent);
+        stroke.AddAnchor({ 50, 10 });
+        stroke.PullHandles({ 60, 20 }, tangent);
+        auto path = stroke.MakePath(0, false);
+        ASSERT_NE(path, nullptr);
+        EXPECT_EQ(path->Points[1], tangent ? QPointF(20, 5) : QPointF(10, 10));
+        EXPECT_EQ(path->Points[2], QPointF(40, 0)) << "the incoming handle mirrors the drag either way";
+    }
+}
+
+TEST(VectorStroke, ALargerToleranceFitsAFreeTrackWithFewerSegments)
+{
+    TVectorStroke stroke;
+    for (int x = 0; x <= 200; ++x)
+        stroke.AddFreePoint({ double(x), 12 * std::sin(x / 9.0) });
+    std::vector<int> counts;
+    for (const int16_t tolerance : { int16_t(0), int16_t(1), int16_t(400) }) {
+        auto path = stroke.MakeFree(0, tolerance);
+        ASSERT_NE(path, nullptr);
+        counts.push_back(path->Count);
+    }
+    EXPECT_GE(counts[0], counts[1]) << "a tolerance of 0 still ends";
+    EXPECT_LT(counts[2], counts[1]);
+}

@@ -1,0 +1,308 @@
+// The drawing pen panel of the vector tool as a user meets it: the fill and
+// antialias boxes shaping the objects drawn next (Ctrl+Alt flips the fill
+// box), the line-type menu, the Square and Circle items of the shape
+// buttons' menus, the free-drawing tolerance edit, the Delete Point button,
+// the arrow keys under the point tools, the path colour dialog, and the pen
+// window locked while the tool is open.
+#include "VectorCanvasInput.h"
+
+#include "pens/PenManager.h"
+#include "tools/MainMenu.h"
+#include "vectortool/VecDraw.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+using namespace lumora::test;
+
+class VectorPenPanelEndToEnd : public VectorCanvasTest {
+protected:
+    // The item of a tool button's menu, chosen by a press on the button's
+    // arrow and a click on the item.
+    static void chooseFromArrow(QToolButton* button, QAction* item)
+    {
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(item, nullptr);
+        QMenu* menu = button->menu();
+        ASSERT_NE(menu, nullptr);
+        QTimer::singleShot(0, button, [menu, item] { clickItem(*menu, item); });
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(button->width() - 4, button->height() / 2));
+        QCoreApplication::processEvents();
+    }
+    // A free-hand drag through the points.
+    static void freeStroke(const std::vector<QPoint>& points)
+    {
+        QTest::mousePress(canvas(), Qt::LeftButton, Qt::NoModifier, at(points.front()));
+        for (const QPoint& p : points) {
+            QMouseEvent move(QEvent::MouseMove, at(p), canvas()->mapToGlobal(at(p)), Qt::NoButton, Qt::LeftButton,
+                Qt::NoModifier);
+            QCoreApplication::sendEvent(canvas(), &move);
+        }
+        QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::NoModifier, at(points.back()));
+        QCoreApplication::processEvents();
+    }
+    // A wave across the design, one point a pixel.
+    static std::vector<QPoint> wave(int y)
+    {
+        std::vector<QPoint> points;
+        for (int x = 20; x <= 200; ++x)
+            points.push_back({ x, y + int(std::lround(12 * std::sin(x / 9.0))) });
+        return points;
+    }
+    static TVecData& newest() { return *objects().back(); }
+    // The path colour dialog answered by its buttons: OK with the colour
+    // set, or Cancel.
+    static void answerColourDialog(const QColor& colour, bool ok)
+    {
+        MainForm->ExecModal = [colour, ok](QDialog& dialog) {
+            auto* colours = qobject_cast<QColorDialog*>(&dialog);
+            if (!colours)
+                return int(QDialog::Rejected);
+            QTimer::singleShot(0, colours, [colours, colour, ok] {
+                colours->setCurrentColor(colour);
+                auto* buttons = colours->findChild<QDialogButtonBox*>();
+                QTest::mouseClick(buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel), Qt::LeftButton);
+            });
+            return colours->exec();
+        };
+    }
+};
+
+TEST_F(VectorPenPanelEndToEnd, FillAndAntialiasBoxesShapeTheObjectsDrawnNext)
+{
+    TVectorForm& form = openVectorTool();
+    auto* fill = form.findChild<QCheckBox*>(QStringLiteral("cbFill"));
+    auto* smooth = form.findChild<QCheckBox*>(QStringLiteral("cbObjAntialiasing"));
+    ASSERT_NE(fill, nullptr);
+    ASSERT_NE(smooth, nullptr);
+    EXPECT_FALSE(fill->isChecked());
+    EXPECT_TRUE(smooth->isChecked());
+
+    // Fill on: a line closed on its first point, one closed by First Point
+    // and a rectangle are filled in the line's colour; an open line is not.
+    QTest::mouseClick(fill, Qt::LeftButton);
+    ASSERT_TRUE(fill->isChecked());
+    for (const QPoint& p : { QPoint(20, 20), QPoint(60, 20), QPoint(60, 60), QPoint(20, 20) })
+        click(p);
+    click({ 100, 20 });
+    click({ 140, 20 });
+    click({ 140, 60 });
+    press(form.btFirstPoint);
+    click({ 170, 20 });
+    click({ 210, 60 });
+    key(Qt::Key_Return);
+    press(form.sbRect);
+    drag({ 20, 80 }, { 60, 120 });
+    ASSERT_EQ(objects().size(), 4u);
+    const struct {
+        const char* name;
+        bool closed, filled;
+    } drawn[] = { { "closed on its first point", true, true }, { "closed by First Point", true, true },
+        { "open line", false, false }, { "rectangle", true, true } };
+    for (size_t i = 0; i < std::size(drawn); ++i) {
+        SCOPED_TRACE(drawn[i].name);
+        EXPECT_EQ(objects()[i]->Closed != 0, drawn[i].closed);
+        EXPECT_EQ(objects()[i]->Filled != 0, drawn[i].filled);
+        EXPECT_EQ(objects()[i]->FillColor, objects()[i]->LineColor);
+        EXPECT_EQ(objects()[i]->AntiAlias, 1);
+    }
+
+    // Ctrl+Alt on the canvas turns the fill off; the antialias box off
+    // draws unsmoothed objects.
+    key(Qt::Key_Alt, Qt::ControlModifier);
+    EXPECT_FALSE(fill->isChecked());
+    QTest::mouseClick(smooth, Qt::LeftButton);
+    drag({ 100, 80 }, { 140, 120 });
+    ASSERT_EQ(objects().size(), 5u);
+    EXPECT_EQ(newest().Filled, 0);
+    EXPECT_EQ(newest().AntiAlias, 0);
+    key(Qt::Key_Alt, Qt::ControlModifier);
+    EXPECT_TRUE(fill->isChecked());
+}
+
+TEST_F(VectorPenPanelEndToEnd, LineTypeMenuDrawsSeparateContinuousAndTangentLines)
+{
+    TVectorForm& form = openVectorTool();
+    auto* lineType = form.findChild<QToolButton*>(QStringLiteral("rzbtnLType"));
+    ASSERT_NE(lineType, nullptr);
+    EXPECT_TRUE(lineType->isEnabled());
+    EXPECT_FALSE(form.mnitmTangent->isVisible()) << "lines have no tangent type";
+
+    // Separate lines: every second click ends a line; the fill box is off.
+    ASSERT_NO_FATAL_FAILURE(chooseFromArrow(lineType, form.mnitmSeparate));
+    EXPECT_EQ(form.LineType, 2);
+    EXPECT_EQ(lineType->toolTip(), form.mnitmSeparate->text());
+    EXPECT_FALSE(form.cbFill->isEnabled());
+    for (const QPoint& p : { QPoint(20, 20), QPoint(80, 20), QPoint(20, 40), QPoint(80, 40) })
+        click(p);
+    ASSERT_EQ(objects().size(), 2u);
+    EXPECT_EQ(objects()[0]->Count, 1);
+    EXPECT_EQ(objects()[1]->Points.front(), QPointF(20, 40));
+
+    // The curve tool: a continuous curve leaves each point as a corner, a
+    // tangent curve runs on through the handle pulled there.
+    press(form.sbCurve);
+    EXPECT_TRUE(form.mnitmTangent->isVisible());
+    EXPECT_TRUE(form.cbFill->isEnabled());
+    const struct {
+        QAction* item;
+        int lineType;
+        QPointF firstHandle;
+    } curves[] = { { form.mnitmContinuous, 1, QPointF(20, 100) }, { form.mnitmTangent, 3, QPointF(40, 90) } };
+    for (const auto& curve : curves) {
+        ASSERT_NO_FATAL_FAILURE(chooseFromArrow(lineType, curve.item));
+        EXPECT_EQ(form.LineType, curve.lineType);
+        drag({ 20, 100 }, { 40, 90 });
+        drag({ 80, 120 }, { 100, 130 });
+        key(Qt::Key_Return);
+        EXPECT_EQ(newest().Count, 1);
+        EXPECT_EQ(newest().Points[1], curve.firstHandle) << curve.lineType;
+        EXPECT_EQ(newest().Points[2], QPointF(60, 110)) << "the end's handle mirrors the drag";
+    }
+    // Back on the line tool the tangent type becomes continuous.
+    press(form.sbLine);
+    EXPECT_EQ(form.LineType, 1);
+    EXPECT_TRUE(form.mnitmContinuous->isChecked());
+}
+
+TEST_F(VectorPenPanelEndToEnd, ShapeMenusPickSquareAndCircle)
+{
+    TVectorForm& form = openVectorTool();
+    ASSERT_NO_FATAL_FAILURE(chooseFromArrow(form.sbRect, form.mnitmSquare));
+    EXPECT_EQ(form.VectorToolType, vtSquare);
+    EXPECT_TRUE(form.sbRect->isChecked());
+    EXPECT_EQ(form.sbRect->toolTip(), form.Strings.GetString(73));
+    EXPECT_FALSE(form.rzbtnLType->isEnabled()) << "shapes have no line type";
+    drag({ 20, 20 }, { 80, 40 });
+    ASSERT_NO_FATAL_FAILURE(chooseFromArrow(form.sbEllipse, form.mnitmCircle));
+    EXPECT_EQ(form.VectorToolType, vtCircle);
+    EXPECT_TRUE(form.sbEllipse->isChecked());
+    drag({ 100, 20 }, { 160, 40 });
+    ASSERT_NO_FATAL_FAILURE(chooseFromArrow(form.sbRect, form.mnitmRectangle));
+    EXPECT_EQ(form.VectorToolType, vtRectangle);
+    drag({ 20, 100 }, { 80, 120 });
+    ASSERT_EQ(objects().size(), 3u);
+    const auto width = [](const TVecData& o) { return o.Bounds.right - o.Bounds.left; };
+    const auto height = [](const TVecData& o) { return o.Bounds.bottom - o.Bounds.top; };
+    EXPECT_EQ(width(*objects()[0]), height(*objects()[0])) << "square";
+    EXPECT_EQ(width(*objects()[1]), height(*objects()[1])) << "circle";
+    EXPECT_EQ(objects()[1]->Count, 4);
+    EXPECT_NE(width(*objects()[2]), height(*objects()[2])) << "rectangle";
+}
+
+TEST_F(VectorPenPanelEndToEnd, FreeDrawingFollowsTheToleranceTyped)
+{
+    TVectorForm& form = openVectorTool();
+    auto* tolerance = form.findChild<QLineEdit*>(QStringLiteral("TestNE"));
+    ASSERT_NE(tolerance, nullptr);
+    EXPECT_FALSE(tolerance->isVisible()) << "the line tool fits no curves";
+    press(form.sbFreeDraw);
+    ASSERT_TRUE(tolerance->isVisible());
+    freeStroke(wave(60));
+    ASSERT_EQ(objects().size(), 1u);
+    const int fine = objects()[0]->Count;
+
+    QTest::mouseClick(tolerance, Qt::LeftButton);
+    QTest::keyClicks(tolerance, QStringLiteral("400"));
+    QTest::keyClick(tolerance, Qt::Key_Return);
+    EXPECT_EQ(VecDraw->Approximator.Tolerance, 400);
+    freeStroke(wave(120));
+    ASSERT_EQ(objects().size(), 2u);
+    EXPECT_LT(objects()[1]->Count, fine);
+}
+
+TEST_F(VectorPenPanelEndToEnd, DeletePointButtonAndArrowKeysOnPoints)
+{
+    TVectorForm& form = openVectorTool();
+    auto* deletePoint = form.findChild<QPushButton*>(QStringLiteral("btDeletePoint"));
+    ASSERT_NE(deletePoint, nullptr);
+    EXPECT_FALSE(deletePoint->isEnabled()) << "no line under way";
+    click({ 20, 20 });
+    click({ 80, 20 });
+    click({ 80, 80 });
+    press(deletePoint);
+    key(Qt::Key_Return);
+    ASSERT_EQ(objects().size(), 1u);
+    EXPECT_EQ(objects()[0]->Count, 1);
+    EXPECT_EQ(objects()[0]->Points.back(), QPointF(80, 20));
+    EXPECT_FALSE(deletePoint->isEnabled());
+
+    // Direct Select picks a corner of a square; the arrow keys move it
+    // with its handles, 5 pixels with Shift.
+    press(form.sbRect);
+    drag({ 120, 20 }, { 180, 80 });
+    press(form.sbObjectEdit);
+    click({ 120, 50 });
+    press(form.ToolButtons.at(51));
+    click({ 120, 20 });
+    TVecData& square = newest();
+    const QPointF handle = square.Points[1];
+    key(Qt::Key_Right);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(square.Points.front(), QPointF(121, 25));
+    EXPECT_EQ(square.Points.back(), QPointF(121, 25)) << "the closing point goes along";
+    EXPECT_EQ(square.Points[1], handle + QPointF(1, 5));
+    EXPECT_EQ(square.Points[3], QPointF(180, 20));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(newest().Points.front(), QPointF(121, 20));
+}
+
+TEST_F(VectorPenPanelEndToEnd, PathColourButtonAsksForTheColour)
+{
+    TVectorForm& form = openVectorTool();
+    ASSERT_NE(form.sbPathColor, nullptr);
+    answerColourDialog(QColor(10, 200, 30), true);
+    press(form.sbPathColor);
+    EXPECT_EQ(VecDraw->PathColor, 0x1EC80Au);
+    EXPECT_TRUE(form.sbPathColor->isChecked());
+    EXPECT_EQ(form.VectorToolType, 91);
+    answerColourDialog(QColor(255, 0, 0), false);
+    press(form.sbPathColor);
+    EXPECT_EQ(VecDraw->PathColor, 0x1EC80Au) << "Cancel keeps the colour";
+    // Key 7 in the drawing mode asks again.
+    answerColourDialog(QColor(0, 0, 255), true);
+    key(Qt::Key_7);
+    EXPECT_EQ(VecDraw->PathColor, 0xFF0000u);
+    MainForm->ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
+}
+
+TEST_F(VectorPenPanelEndToEnd, PenWindowIsLockedWhileTheToolIsOpen)
+{
+    startFrame();
+    newSmallDesign(24);
+    ASSERT_NE(PenManagerForm, nullptr);
+    TPenManagerForm& pen = *PenManagerForm;
+    if (!pen.Expanded)
+        pen.sbBtnUp->click();
+    ASSERT_EQ(pen.Expanded, 1);
+    const std::vector<QWidget*> locked { pen.sbBtnUp, pen.sbNormal, pen.sbAirBrush, pen.sbCrayon, pen.sbWater,
+        pen.sbScratch, pen.sbMask, pen.rzsePenSize, pen.tbDiameter };
+    for (QWidget* control : locked)
+        ASSERT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    // Without a tablet the pressure switch is off before and after.
+    const bool pressure = pen.rzcbPressure->isEnabled();
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    ASSERT_NE(VectorForm, nullptr);
+    EXPECT_EQ(pen.Expanded, 0) << "folded to its buttons";
+    EXPECT_FALSE(pen.rzcbPressure->isEnabled());
+    for (QWidget* control : locked)
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    EXPECT_EQ(VectorForm, nullptr);
+    for (QWidget* control : locked)
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    EXPECT_EQ(pen.rzcbPressure->isEnabled(), pressure);
+}
+
+} // namespace
