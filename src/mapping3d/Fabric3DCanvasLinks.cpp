@@ -7,6 +7,7 @@
 #include "imaging/UnionBitmap.h"
 #include "mapping3d/FabricSource.h"
 #include "mapping3d/Menu3D_F.h"
+#include "tools/MainMenu.h"
 #include "viewer/MainImage.h"
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
@@ -37,8 +38,13 @@ void TFabric3DForm::lvSelectMouseDown(Qt::MouseButton button, int row)
     for (int i = 0; i < 256; ++i)
         colours[size_t(i)] = canvas->Palette->GetColorData(i).GetRGBQuad() & 0xFFFFFF;
     const int32_t entry = FindFabricPaletteEntry(d->Fabrics[size_t(row)], colours.data());
-    if (entry >= 0)
-        Hooks::PaletteWindow().SetChoiceIndex(entry);
+    if (entry < 0)
+        return;
+    Hooks::PaletteWindow().SetChoiceIndex(entry);
+    // The pen and the palette window's colour name follow the new choice,
+    // as after a click on the cell itself.
+    if (MainMenuForm)
+        MainMenuForm->ChoiceColorChanged(entry);
 }
 
 void TFabric3DForm::ensureCanvasMask()

@@ -14,6 +14,7 @@
 #include "mapping3d/FabricSource.h"
 #include "mapping3d/Mapping3DGlyphs.h"
 #include "mapping3d/Menu3D_F.h"
+#include "mapping3d/PatternListing.h"
 #include "mapping3d/SimulationRun.h"
 #include "platform/kit/KitColor.h"
 #include "viewer/MainForm.h"
@@ -35,9 +36,13 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QHeaderView>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -59,6 +64,9 @@ enum : int {
     FtSimulation = 15,
     FtStandard = 16,
     FtSelect = 17,
+    FtNameColumn = 18,
+    FtSizeColumn = 19,
+    FtDateColumn = 20,
     FtLarge = 21,
     FtSmall = 22,
     FtReport = 23,
@@ -82,46 +90,16 @@ const char* const FilterList[][2] = { { "Lumora Dezudez 256 Colors File (*.vaz)"
     { "Drawing Interchange File Format (*.dxf)", "*.dxf" }, { "JPEG (*.jpg)", "*.jpg" },
     { "Lumora Knit File (*.knt)", "*.knt" }, { "Lumora Weave File (*.wea)", "*.wea" } };
 
-// An 80 x 100 thumbnail of B,G,R rows, scaled into the top-left corner.
-QImage thumbnail(const uint8_t* rows, int32_t stride, int32_t width, int32_t height)
-{
-    QImage tag(TagW, TagH, QImage::Format_RGB888);
-    tag.fill(Qt::white);
-    if (!rows || width < 1 || height < 1)
-        return tag;
-    const double s = std::min(double(TagW) / width, double(TagH) / height);
-    const int tw = std::max(1, int(width * s)), th = std::max(1, int(height * s));
-    for (int y = 0; y < th; ++y) {
-        const uint8_t* row = rows + size_t(std::min(height - 1, int(y / s))) * size_t(stride);
-        uchar* out = tag.scanLine(y);
-        for (int x = 0; x < tw; ++x) {
-            const uint8_t* p = row + size_t(std::min(width - 1, int(x / s))) * 3;
-            out[x * 3] = p[2], out[x * 3 + 1] = p[1], out[x * 3 + 2] = p[0];
-        }
-    }
-    return tag;
-}
-
 QImage fabricThumbnail(const TFabricData& fabric)
 {
     const VQBitmap* b = fabric.Bitmap.get();
     if (!b || !b->Bits)
-        return thumbnail(nullptr, 0, 0, 0);
+        return PatternThumbnail(nullptr, 0, 0, 0);
     std::vector<uint8_t> rows(size_t(b->BytesPerLine) * size_t(b->Height));
     for (int32_t y = 0; y < b->Height; ++y)
         kit::ConvertColorSpace(b->Bits + size_t(y) * size_t(b->BytesPerLine), rows.data() + size_t(y) * b->BytesPerLine,
             b->Width, kit::ColorSpaceHls, kit::ColorSpaceBgr);
-    return thumbnail(rows.data(), b->BytesPerLine, b->Width, b->Height);
-}
-
-// The picture's B,G,R rows at 24 bits.
-bool pictureRows(TUnionBitmap& image, std::vector<uint8_t>& rows, int32_t& stride)
-{
-    if (image.BitsPerPixel != 24 && !image.ChangeColorResolution(24, kit::ColorResByteOrderBgr, 0, nullptr))
-        return false;
-    stride = kit::bytesPerLineFor(image.Width, 24);
-    rows.resize(size_t(stride) * size_t(image.Height));
-    return image.GetRect(rows.data(), stride, 0, 0, image.Width, image.Height);
+    return PatternThumbnail(rows.data(), b->BytesPerLine, b->Width, b->Height);
 }
 
 } // namespace
@@ -290,6 +268,25 @@ void TFabric3DForm::buildPatternPage(QWidget* page)
     lvView->setIconSize(QSize(TagW, TagH));
     lvView->setResizeMode(QListView::Adjust);
     connect(lvView, &QListWidget::itemDoubleClicked, this, [this] { lvViewDblClick(); });
+    lvReport = new QTreeWidget(page);
+    lvReport->setObjectName(QStringLiteral("lvReport"));
+    lvReport->setRootIsDecorated(false);
+    lvReport->setIconSize(QSize(16, 16));
+    lvReport->setHeaderLabels({ StringTable.GetString(FtNameColumn), StringTable.GetString(FtSizeColumn),
+        StringTable.GetString(FtDateColumn) });
+    for (const auto& [column, width] : { std::pair { 0, 100 }, std::pair { 1, 50 }, std::pair { 2, 120 } })
+        lvReport->setColumnWidth(column, width);
+    lvReport->hide();
+    // One current file for both styles: the add and replace paths read lvView's.
+    connect(lvReport, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        lvView->setCurrentRow(item ? lvReport->indexOfTopLevelItem(item) : -1);
+    });
+    connect(lvReport, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        lvView->setCurrentRow(lvReport->indexOfTopLevelItem(item));
+        lvViewDblClick();
+    });
+    for (int entry = 0; entry < int(std::size(FilterList)); ++entry)
+        STagList.push_back(PatternTypeIcon(entry));
     auto* buttons = new QHBoxLayout;
     auto make = [&](QToolButton*& b, const char* name, int hint, bool checkable) {
         b = new QToolButton(page);
@@ -307,21 +304,18 @@ void TFabric3DForm::buildPatternPage(QWidget* page)
     make(sbReplace, "sbReplace", FtReplace, true);
     make(sbDelete, "sbDelete", FtDelete, true);
     make(sbOneColorPattern, "sbOneColorPattern", FtOneColor, true);
-    for (QToolButton* b : { sbLarge, sbSmall, sbReport })
-        b->setAutoExclusive(true);
-    sbLarge->setChecked(true);
-    connect(sbLarge, &QToolButton::clicked, this, [this] { lvView->setViewMode(QListView::IconMode); });
-    connect(sbSmall, &QToolButton::clicked, this, [this] {
-        lvView->setViewMode(QListView::ListMode);
-        lvView->setIconSize(QSize(16, 20));
-    });
-    connect(sbReport, &QToolButton::clicked, this, [this] {
-        lvView->setViewMode(QListView::ListMode);
-        lvView->setIconSize(QSize(TagW / 4, TagH / 4));
-    });
-    connect(sbLarge, &QToolButton::clicked, this, [this] { lvView->setIconSize(QSize(TagW, TagH)); });
+    // Two groups: the view style and the add / replace / delete mode are
+    // chosen apart (buttons of one parent made auto-exclusive would be one).
+    auto* styles = new QButtonGroup(page);
+    auto* modes = new QButtonGroup(page);
+    int tag = 0;
+    for (QToolButton* b : { sbLarge, sbSmall, sbReport }) {
+        styles->addButton(b);
+        connect(b, &QToolButton::clicked, this, [this, tag = tag++] { sbReportClick(tag); });
+    }
     for (QToolButton* b : { sbAdd, sbReplace, sbDelete })
-        b->setAutoExclusive(true);
+        modes->addButton(b);
+    sbLarge->setChecked(true);
     sbAdd->setChecked(true);
     connect(sbDelete, &QToolButton::clicked, this, [this] { sbOneColorPattern->setChecked(false); });
     ProgressBar = new QProgressBar(page);
@@ -330,6 +324,7 @@ void TFabric3DForm::buildPatternPage(QWidget* page)
     layout->addWidget(DirListBox);
     layout->addWidget(FilterComboBox);
     layout->addWidget(lvView);
+    layout->addWidget(lvReport);
     layout->addLayout(buttons);
     layout->addWidget(ProgressBar);
 }
@@ -691,33 +686,54 @@ void TFabric3DForm::RefreshPatternList(bool force)
     TWaitCursor wait;
     ReplaceArmed = false;
     lvView->clear();
+    lvReport->clear();
+    LTagList.clear();
     FileNames.clear();
-    const QString mask = FilterComboBox->currentData().toString();
-    const QStringList names = QDir(CurrentFolder).entryList({ mask }, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    int index = 0;
-    for (const QString& name : names) {
-        ProgressBar->setValue(names.isEmpty() ? 0 : index++ * 100 / int(names.size()));
-        const QString path = QDir(CurrentFolder).filePath(name);
-        // Design files show the thumbnail they store; pictures are decoded.
-        QImage tag;
-        const TMessageCode stored = LoadFabricDesignTag(path, tag);
-        if (stored != NoError && stored != ErrNotAPicture)
-            continue;
-        if (stored == ErrNotAPicture) {
-            TUnionBitmap picture;
-            picture.PageFileOnDemand = true;
-            std::vector<uint8_t> rows;
-            int32_t stride = 0;
-            // A file the kit cannot read (a DXF drawing among them) is not listed.
-            if (LoadFabricPicture(path, picture) || !pictureRows(picture, rows, stride))
-                continue;
-            tag = thumbnail(rows.data(), stride, picture.Width, picture.Height);
-        }
-        lvView->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(tag)), name));
-        FileNames << name;
+    const std::vector<TPatternFile> files = ListPatternFiles(
+        CurrentFolder, FilterComboBox->currentData().toString(), [this](int percent) { ProgressBar->setValue(percent); });
+    for (const TPatternFile& file : files) {
+        FileNames << file.Name;
+        LTagList.push_back(QIcon(QPixmap::fromImage(file.Tag)));
+        const int index = int(LTagList.size()) - 1;
+        lvView->addItem(new QListWidgetItem(itemIcon(index), file.Name));
+        auto* row = new QTreeWidgetItem(
+            QStringList { file.Name, PatternSizeText(file.Size), PatternDateText(file.ModifiedSeconds) });
+        row->setIcon(0, STagList[size_t(FilterComboBox->currentIndex())]);
+        lvReport->addTopLevelItem(row);
     }
     ProgressBar->setValue(0);
     updateButtons();
+}
+
+QIcon TFabric3DForm::itemIcon(int index) const
+{
+    if (sbLarge->isChecked())
+        return index >= 0 && index < int(LTagList.size()) ? LTagList[size_t(index)] : QIcon();
+    const int entry = FilterComboBox->currentIndex();
+    return entry >= 0 && entry < int(STagList.size()) ? STagList[size_t(entry)] : QIcon();
+}
+
+void TFabric3DForm::sbReportClick(int tag)
+{
+    QToolButton* const styles[] = { sbLarge, sbSmall, sbReport };
+    if (tag < 0 || tag > 2)
+        return;
+    styles[tag]->setChecked(true);
+    showViewStyle();
+    updateButtons();
+}
+
+void TFabric3DForm::showViewStyle()
+{
+    const bool large = sbLarge->isChecked(), report = sbReport->isChecked();
+    lvView->setViewMode(large ? QListView::IconMode : QListView::ListMode);
+    lvView->setIconSize(large ? QSize(TagW, TagH) : QSize(16, 16));
+    for (int i = 0; i < lvView->count(); ++i)
+        lvView->item(i)->setIcon(itemIcon(i));
+    lvView->setVisible(!report);
+    lvReport->setVisible(report);
+    if (report && lvView->currentRow() >= 0)
+        lvReport->setCurrentItem(lvReport->topLevelItem(lvView->currentRow()));
 }
 
 bool TFabric3DForm::storeFabric(TFabricData fabric)

@@ -9,6 +9,7 @@
 #include "foundation/StringTable.h"
 #include "mapping3d/Data3D.h"
 
+#include <QIcon>
 #include <QStringList>
 #include <QWidget>
 #include <array>
@@ -24,6 +25,7 @@ class QProgressBar;
 class QSpinBox;
 class QTabWidget;
 class QToolButton;
+class QTreeWidget;
 class TMenu3DForm;
 class TPatternForm;
 class VQBitmap;
@@ -55,6 +57,10 @@ public:
     void RefreshPatternList(bool force);
     void SetFolder(const QString& folder);
     void lvViewDblClick();
+    // The view buttons by their tag: 0 large icons (each file's thumbnail),
+    // 1 small icons, 2 report (name, size and date columns); small icons
+    // and the report show the small icon of the listed file type.
+    void sbReportClick(int tag);
     void MakeOneColorPattern(uint32_t colour);
     // Fitting points (Fabric3DFitting.cpp).
     void cbPointClick();
@@ -91,6 +97,10 @@ public:
     TStringTable StringTable;
     QString CurrentFolder;
     QStringList FileNames;
+    // The listed files' thumbnails, by list index, and the small icon of
+    // each file-type entry of FilterComboBox.
+    std::vector<QIcon> LTagList;
+    std::vector<QIcon> STagList;
     bool ReplaceArmed = false;
     // A copy simulation ran with "Fitting Point" checked; deleting the
     // copies then runs the simulation again without fitting points.
@@ -134,6 +144,8 @@ public:
     QListWidget* DirListBox = nullptr;
     QComboBox* FilterComboBox = nullptr;
     QListWidget* lvView = nullptr;
+    // The file list in report style: the same files in the same order.
+    QTreeWidget* lvReport = nullptr;
     QToolButton* sbLarge = nullptr;
     QToolButton* sbSmall = nullptr;
     QToolButton* sbReport = nullptr;
@@ -161,6 +173,9 @@ private:
     // A clear 1-bit view mask of the image's size when the canvas has none.
     void ensureCanvasMask();
     void reportFailure(TMessageCode code, const char* method, int line);
+    // The icon an item of the file list shows in the current view style.
+    QIcon itemIcon(int index) const;
+    void showViewStyle();
 
     TMenu3DForm* tool_;
     bool loading_ = false;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QToolButton>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -349,6 +350,46 @@ QIcon Mapping3DGlyph(const QString& buttonName)
 {
     const auto found = glyphs().constFind(buttonName);
     return found == glyphs().constEnd() ? QIcon() : DrawnGlyph(*found);
+}
+
+QIcon PatternTypeIcon(int entry)
+{
+    // One colour an entry, as the filter list orders them.
+    static const QColor bands[] = { { 220, 60, 60 }, { 230, 140, 30 }, { 40, 110, 210 }, { 120, 80, 190 },
+        { 30, 160, 160 }, { 60, 170, 60 }, { 20, 90, 160 }, { 200, 170, 30 }, { 170, 60, 140 }, { 110, 110, 110 },
+        { 150, 100, 50 }, { 210, 90, 150 }, { 70, 140, 100 }, { 100, 60, 40 } };
+    const QColor band = entry >= 0 && entry < int(std::size(bands)) ? bands[entry] : Ink;
+    const bool design = entry == 0 || entry == 1 || entry == 12 || entry == 13;
+    return DrawnGlyph([band, design, entry](QPainter& p) {
+        QPolygonF sheet;
+        sheet << QPointF(2.5, 1.5) << QPointF(10.5, 1.5) << QPointF(13.5, 4.5) << QPointF(13.5, 14.5)
+              << QPointF(2.5, 14.5);
+        p.setPen(GlyphPen(1.0, Ink));
+        p.setBrush(Qt::white);
+        p.drawPolygon(sheet);
+        p.setPen(Qt::NoPen);
+        p.setBrush(band);
+        p.drawRect(QRectF(3, 10, 10, 4));
+        p.setPen(GlyphPen(1.0, band));
+        if (design) {
+            // Design files: a small grid of cells.
+            for (qreal v = 4.5; v <= 8.5; v += 2) {
+                p.drawLine(QPointF(4, v), QPointF(11, v));
+                p.drawLine(QPointF(v + 0.5, 3.5), QPointF(v + 0.5, 8.5));
+            }
+        } else if (entry == 10) {
+            // The drawing format: a line figure.
+            p.drawLine(QPointF(4, 8.5), QPointF(7.5, 3.5));
+            p.drawLine(QPointF(7.5, 3.5), QPointF(11, 8.5));
+        } else {
+            // Pictures: a hill under a sun.
+            QPolygonF hill;
+            hill << QPointF(4, 8.5) << QPointF(7, 5) << QPointF(9, 7) << QPointF(11.5, 8.5);
+            p.setBrush(band);
+            p.drawPolygon(hill);
+            p.drawEllipse(QPointF(10, 4), 1, 1);
+        }
+    });
 }
 
 void SetMapping3DGlyph(QToolButton* button)

@@ -8,6 +8,7 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/WaitCursor.h"
 #include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
 #include "mapping3d/CopyLayout.h"
 #include "mapping3d/Fabric3D_F.h"
 #include "mapping3d/SimulationRun.h"
@@ -26,6 +27,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -112,6 +114,7 @@ void TMenu3DForm::CopyButtonClick(QToolButton* sender)
                 + c->GetUnitText() + QStringLiteral("  ") + StringTable.GetString(MtCanvasNeeded));
         } else {
             CopyMode = sender == sbNormal ? cmNormal : cmAuto;
+            freeCanvasRegion();
             RunCopyLayout();
             CopyMode = cmNone;
         }
@@ -139,6 +142,7 @@ void TMenu3DForm::CopyButtonClick(QToolButton* sender)
         const bool fitting = FabricForm && FabricForm->cbPoint->isChecked() && !FabricForm->CopyFittingUsed;
         if (!SlotsTakePart() || !t_3d_simulation(fitting))
             restorePhotograph();
+        selectCopyWindow();
         c->SetModified(true);
         if (FabricForm)
             FabricForm->CopiesCleared();
@@ -220,6 +224,57 @@ void TMenu3DForm::restoreCopiedResult()
     file.close();
     file.remove();
     RefreshImageViews();
+}
+
+void TMenu3DForm::takeCanvasRegion()
+{
+    TMainImageForm* c = canvas_;
+    if (SavedRegion || !c || !c->WorkArea)
+        return;
+    QRegion held;
+    c->WorkArea->ClearAndInvalidate(&held);
+    SavedRegion = held;
+    c->UpdatePenManager();
+    if (c->iMainImage)
+        c->iMainImage->Invalidate();
+}
+
+void TMenu3DForm::giveCanvasRegionBack()
+{
+    TMainImageForm* c = canvas_;
+    const std::optional<QRegion> saved = std::exchange(SavedRegion, std::nullopt);
+    if (!saved || !c || !c->WorkArea)
+        return;
+    if (saved->isEmpty())
+        c->WorkArea->Clear(false);
+    else
+        c->WorkArea->SetRegionHandle(*saved);
+    c->UpdatePenManager();
+    RefreshImageViews();
+}
+
+void TMenu3DForm::selectCopyWindow()
+{
+    TData3D* d = data();
+    TMainImageForm* c = canvas_;
+    if (!d || !d->CopyWindow.Valid || !c || !c->WorkArea)
+        return;
+    const T3DRect& win = d->CopyWindow;
+    c->WorkArea->SetRect(QRect(win.Left, win.Top, win.Width, win.Height));
+    c->UpdatePenManager();
+    if (c->iMainImage)
+        c->iMainImage->Invalidate();
+}
+
+void TMenu3DForm::freeCanvasRegion()
+{
+    TMainImageForm* c = canvas_;
+    if (!c || !c->WorkArea)
+        return;
+    c->WorkArea->ClearAndInvalidate(nullptr);
+    c->UpdatePenManager();
+    if (c->iMainImage)
+        c->iMainImage->Invalidate();
 }
 
 bool TMenu3DForm::RunCopyLayout()

@@ -103,6 +103,7 @@ TMenu3DForm::~TMenu3DForm()
 {
     CloseItem();
     removeCanvas();
+    giveCanvasRegionBack();
     Editor.Undo.Reset();
     delete FabricForm;
     if (Menu3DForm == this)
@@ -332,11 +333,14 @@ TMessageCode TMenu3DForm::InitForm()
         FabricForm = new TFabric3DForm(this);
         FabricForm->hide();
     }
+    takeCanvasRegion();
     const TMessageCode code = makeBaseImage(*canvas);
     if (code) {
         ShowMessageCode(code, mbOK);
         return code;
     }
+    if (canvas->Data3D->CopyCount == 0)
+        selectCopyWindow();
     FabricForm->ShowGroupValues();
     prepareLoadedCopies();
     installCanvas();
@@ -365,6 +369,7 @@ void TMenu3DForm::CloseTool()
 {
     CloseItem();
     removeCanvas();
+    giveCanvasRegionBack();
     Editor.Undo.Reset();
     HoverColumn = HoverRow = MakeGroup = 0;
     Editor.CurrentGrid = 0;
@@ -679,6 +684,10 @@ void TMenu3DForm::sbGridButtonClick()
 {
     LeaveRotation();
     AngleEditing = false;
+    // Back to the main panel, unless the Grid or Copy page shows its
+    // panel: their controls stay in reach.
+    if (Page != pgGrid && Page != pgCopy)
+        adjustSize();
     GridMode = gmUndo;
     FinishGridOperation();
     if (canvas_)

@@ -27,8 +27,10 @@
 #include <QColor>
 #include <QPoint>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QButtonGroup;
 class QComboBox;
@@ -155,6 +157,10 @@ public:
     int CopyIndex = 0;
     int SelectedCopy = -1;
     TFabric3DForm* FabricForm = nullptr;  // owned
+    // The canvas's selection, taken away while the tool is open and given
+    // back when it closes; none before it was taken, an empty region when
+    // the canvas had no selection.
+    std::optional<QRegion> SavedRegion;
     // Runs the tool's modal dialogs (the frame's ExecModal).
     std::function<int(QDialog&)> ExecModal;
 
@@ -252,6 +258,11 @@ private:
     // folder; false (told) when the file could not be written.
     bool showPhotographOverCopies();
     void restoreCopiedResult();
+    void takeCanvasRegion();
+    void giveCanvasRegionBack();
+    // The canvas's selection becomes the copy window, when it is valid.
+    void selectCopyWindow();
+    void freeCanvasRegion();
     void fittingClick(int x, int y);
     void canvasDoubleClick(int x, int y);
     void reportBase(TBaseResult result);

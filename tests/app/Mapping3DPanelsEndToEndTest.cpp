@@ -1,26 +1,34 @@
 // The 3D tool window's grid and copy panels and the fabric window, driven
 // as a designer drives them: a mirrored grid drag undone in one step (also
-// as a copy, and refused at the grid limit), deleting a grid undone, the
+// as a copy, and refused at the grid limit), deleting a grid undone, Undo
+// shrinking the window when no page panel shows, the canvas's selection
+// put aside while the tool is open (the copy window selected instead), the
 // group of the next grid, the cell-size edits handing the keys back, the
-// copy window button and the size message in the canvas unit, the
-// "Fitting Point" box following the grids and copies, the photograph under
-// the grids while copies exist, a right click on a one-colour fabric
-// choosing its palette cell, the clear mask the simulation makes, and
-// design files listed on the Pattern page by their stored thumbnails.
+// copy window button and the size message in the canvas unit, the "Fitting
+// Point" box following the grids and copies, the photograph under the grids
+// while copies exist, a right click on a one-colour fabric choosing its
+// palette cell and the pen's colour, the clear mask the simulation makes,
+// and design files listed on the Pattern page by their stored thumbnails,
+// in icons or as a report with size and date columns.
 #include "FrameInput.h"
 #include "FreshAccount.h"
 #include "Mapping3DColours.h"
 #include "Mapping3DPhoto.h"
 
+#include "colour/Palette.h"
 #include "colour_controls/DIB256Palette.h"
 #include "files/DesignSave.h"
 #include "files/FileType.h"
 #include "foundation/Configuration.h"
 #include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
 #include "mapping3d/Fabric3D_F.h"
 #include "mapping3d/FabricSource.h"
+#include "mapping3d/Mapping3DGlyphs.h"
 #include "mapping3d/Menu3D_F.h"
 #include "palette/PaletteForm.h"
+#include "pens/PenManager.h"
+#include "pens/Shape.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolButtonStates.h"
 #include "tools/ToolForm.h"
@@ -28,6 +36,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,6 +46,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -173,6 +183,125 @@ TEST_F(Mapping3DPanelsTest, MirroredDragsAndGridDeletionUndoInOneStep)
     EXPECT_EQ(data->GridCount, MaxGrids - 1);
 }
 
+TEST_F(Mapping3DPanelsTest, TheSelectionIsTakenAwayAndGivenBack)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    TData3D* data = MainImageForm->Data3D;
+    VQWorkArea& area = *MainImageForm->WorkArea;
+    auto toggleTool = [] {
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sb3D), Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    auto selection = [&area] { return area.Mask ? area.Bounds : QRect(); };
+    // The Copy page opens after a simulation: a grid with a one-colour fabric.
+    makeGrid(tool);
+    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
+    TFabric3DForm* fabrics = tool->FabricForm;
+    ASSERT_NE(fabrics, nullptr);
+    fabrics->RzPageControl->setCurrentIndex(1);
+    QTest::mouseClick(fabrics->sbOneColorPattern, Qt::LeftButton);
+    TDIB256Palette& cells = *PaletteForm->DIB256Palette;
+    QTest::mouseClick(&cells, Qt::LeftButton, Qt::NoModifier, cells.ColorRect(9 - cells.GetTopIndex()).center());
+    QTest::mouseClick(fabrics->sbOneColorPattern, Qt::LeftButton);
+    fabrics->RzPageControl->setCurrentIndex(0);
+    pickItem(fabrics->cbFabric[0], 1);
+    ASSERT_EQ(data->Slots[0].FabricNo, 1);
+    auto openCopyPage = [&tool] {
+        QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
+        QTest::mouseClick(tool->FabricForm->sbSimulation, Qt::LeftButton);
+        QApplication::processEvents();
+        QTest::mouseClick(tool->sbMCopy, Qt::LeftButton);
+        return tool->Page == TMenu3DForm::pgCopy;
+    };
+    toggleTool();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    const QRect own(30, 30, 50, 40);
+    area.SetRect(own);
+    ASSERT_EQ(selection(), own);
+
+    // Opened: the selection is put aside; a copy window set meanwhile does
+    // not become it; closed: the selection is back.
+    toggleTool();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, ti3DMapping);
+    tool = Menu3DForm;
+    EXPECT_EQ(selection(), QRect());
+    ASSERT_TRUE(openCopyPage());
+    QTest::mouseClick(tool->sbCopyWindow, Qt::LeftButton);
+    drag({ 10, 10 }, { 110, 110 });
+    ASSERT_EQ(data->CopyWindow, (T3DRect { 1, 10, 10, 100, 100 }));
+    EXPECT_EQ(selection(), QRect());
+    toggleTool();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    EXPECT_EQ(selection(), own);
+
+    // Opened again without copies: the copy window is the selection. A
+    // layout frees it; "D" makes the copy window the selection again.
+    toggleTool();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, ti3DMapping);
+    tool = Menu3DForm;
+    ASSERT_TRUE(data->CopyWindow.Valid) << "the canvas was not taken as a new photograph";
+    const QRect window(10, 10, 100, 100);
+    EXPECT_EQ(selection(), window);
+    ASSERT_TRUE(openCopyPage());
+    typeInto(tool->seCount, QStringLiteral("1"));
+    QTest::mouseClick(tool->sbNormal, Qt::LeftButton);
+    ASSERT_EQ(data->CopyCount, 2) << Messages.join('\n').toStdString();
+    EXPECT_EQ(selection(), QRect());
+    QTest::mouseClick(tool->sbDeleteAll, Qt::LeftButton);
+    ASSERT_EQ(data->CopyCount, 0);
+    EXPECT_EQ(selection(), window);
+    toggleTool();
+    EXPECT_EQ(selection(), own);
+
+    // A canvas without a selection gets none back.
+    area.Clear(false);
+    toggleTool();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, ti3DMapping);
+    EXPECT_EQ(selection(), window);
+    toggleTool();
+    EXPECT_EQ(selection(), QRect());
+}
+
+TEST_F(Mapping3DPanelsTest, UndoShrinksTheWindowUnlessAPagePanelShows)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    TData3D* data = MainImageForm->Data3D;
+    auto heightBecomes = [tool](int height) {
+        return QTest::qWaitFor([tool, height] { return tool->height() == height; }, 2000);
+    };
+    makeGrid(tool);
+    makeGrid(tool);
+    ASSERT_EQ(data->GridCount, 2);
+
+    // The Fabric page has no panel in the tool window: a window stretched
+    // by the user goes back to the main panel on Undo.
+    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
+    const int mainOnly = tool->height();
+    tool->resize(tool->width(), mainOnly + 150);
+    ASSERT_TRUE(heightBecomes(mainOnly + 150));
+    ASSERT_TRUE(tool->sbGUndo->isEnabled());
+    QTest::mouseClick(tool->sbGUndo, Qt::LeftButton);
+    EXPECT_EQ(data->GridCount, 1);
+    EXPECT_TRUE(heightBecomes(mainOnly)) << tool->height() << " for " << mainOnly;
+
+    // On the Grid page Undo keeps the window and its grid panel.
+    QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
+    makeGrid(tool);
+    ASSERT_EQ(data->GridCount, 2);
+    const int stretched = tool->height() + 150;
+    tool->resize(tool->width(), stretched);
+    ASSERT_TRUE(heightBecomes(stretched));
+    QTest::mouseClick(tool->sbGUndo, Qt::LeftButton);
+    EXPECT_EQ(data->GridCount, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(tool->height(), stretched);
+    EXPECT_TRUE(tool->GBasePanel->isVisible());
+}
+
 TEST_F(Mapping3DPanelsTest, GridPanelAndTheFittingPointBox)
 {
     QTemporaryDir dir;
@@ -261,10 +390,18 @@ TEST_F(Mapping3DPanelsTest, FabricRightClickSimulationMaskAndTheCopyPage)
             list->viewport(), Qt::RightButton, Qt::NoModifier, list->visualItemRect(list->item(row)).center());
         QApplication::processEvents();
     };
+    // The choice goes on to the pen as a click on the cell would.
+    ASSERT_NE(PenManagerForm, nullptr);
+    const TShape& pen = *PenManagerForm->PenShape;
+    const TPalette& palette = *MainImageForm->Palette;
+    ASSERT_NE(palette.GetColorRef(9), palette.GetColorRef(30));
+    ASSERT_EQ(pen.BrushColor(), palette.GetColorRef(30));
     rightClick(0);
     EXPECT_EQ(cells.GetChoiceIndex(), 9);
+    EXPECT_EQ(pen.BrushColor(), palette.GetColorRef(9));
     rightClick(1);
     EXPECT_EQ(cells.GetChoiceIndex(), 12);
+    EXPECT_EQ(pen.BrushColor(), palette.GetColorRef(12));
     // A left click only picks the fabric.
     clickCell(30);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
@@ -354,6 +491,10 @@ TEST_F(Mapping3DPanelsTest, PatternPageListsDesignFilesByTheirStoredThumbnails)
     torn.close();
     TUnionBitmap picture;
     ASSERT_NE(LoadFabricPicture(torn.fileName(), picture), NoError) << "the cut design does not decode";
+    // Written at 9:05 on 3 February 2011, local time.
+    ASSERT_TRUE(torn.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(torn.setFileTime(QDateTime(QDate(2011, 2, 3), QTime(9, 5, 30)), QFileDevice::FileModificationTime));
+    torn.close();
 
     QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
     TFabric3DForm* fabrics = tool->FabricForm;
@@ -371,6 +512,48 @@ TEST_F(Mapping3DPanelsTest, PatternPageListsDesignFilesByTheirStoredThumbnails)
     // The stored thumbnail shows the photograph in its top-left corner.
     const QImage tag = fabrics->lvView->item(1)->icon().pixmap(QSize(80, 100)).toImage();
     EXPECT_EQ(tag.pixelColor(2, 2), QColor(0x40, 0xA0, 0x60));
+
+    // The report: name, size and date columns, each file with the small
+    // icon of its type.
+    auto iconImage = [](const QIcon& icon) { return icon.pixmap(QSize(16, 16)).toImage(); };
+    QTest::mouseClick(fabrics->sbReport, Qt::LeftButton);
+    QTreeWidget* report = fabrics->lvReport;
+    ASSERT_TRUE(report->isVisible());
+    EXPECT_FALSE(fabrics->lvView->isVisible());
+    ASSERT_EQ(report->columnCount(), 3);
+    QTreeWidgetItem* header = report->headerItem();
+    EXPECT_EQ(header->text(0), QStringLiteral("Name"));
+    EXPECT_EQ(header->text(1), QStringLiteral("Size"));
+    EXPECT_EQ(header->text(2), QStringLiteral("Date"));
+    ASSERT_EQ(report->topLevelItemCount(), 2);
+    QTreeWidgetItem* tornRow = report->topLevelItem(1);
+    EXPECT_EQ(tornRow->text(0), QStringLiteral("torn.tfc"));
+    EXPECT_EQ(tornRow->text(2), QStringLiteral("2011-2-3  9:5"));
+    const QString size = tornRow->text(1);
+    ASSERT_TRUE(size.endsWith(QStringLiteral("KB"))) << size.toStdString();
+    EXPECT_DOUBLE_EQ(size.chopped(2).toDouble(), double(bytes.size() - 64) / 1024) << size.toStdString();
+    const QImage tfcIcon = iconImage(PatternTypeIcon(1));
+    EXPECT_EQ(iconImage(tornRow->icon(0)), tfcIcon);
+    EXPECT_NE(tfcIcon, iconImage(PatternTypeIcon(0)));
+    // Small icons: the list again, each file with its type's icon; large
+    // icons give the thumbnails back.
+    QTest::mouseClick(fabrics->sbSmall, Qt::LeftButton);
+    EXPECT_TRUE(fabrics->lvView->isVisible());
+    EXPECT_FALSE(report->isVisible());
+    EXPECT_EQ(iconImage(fabrics->lvView->item(0)->icon()), tfcIcon);
+    QTest::mouseClick(fabrics->sbLarge, Qt::LeftButton);
+    EXPECT_EQ(fabrics->lvView->item(1)->icon().pixmap(QSize(80, 100)).toImage().pixelColor(2, 2),
+        QColor(0x40, 0xA0, 0x60));
+
+    // A double click on a row of the report adds that file as a fabric.
+    QTest::mouseClick(fabrics->sbReport, Qt::LeftButton);
+    ASSERT_TRUE(fabrics->sbAdd->isChecked());
+    const QPoint clothRow = report->visualItemRect(report->topLevelItem(0)).center();
+    QTest::mouseClick(report->viewport(), Qt::LeftButton, Qt::NoModifier, clothRow);
+    QTest::mouseDClick(report->viewport(), Qt::LeftButton, Qt::NoModifier, clothRow);
+    QApplication::processEvents();
+    ASSERT_EQ(MainImageForm->Data3D->Fabrics.size(), 1u) << Messages.join('\n').toStdString();
+    EXPECT_EQ(MainImageForm->Data3D->Fabrics[0].Width, 200);
 }
 
 } // namespace

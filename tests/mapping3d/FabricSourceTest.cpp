@@ -5,11 +5,15 @@
 #include "imaging/SarvikBitmap.h"
 #include "mapping3d/FabricSource.h"
 #include "mapping3d/Fabric3D_F.h"
+#include "mapping3d/PatternListing.h"
 #include "platform/kit/KitColor.h"
 #include "support/TestSupport.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace m3d;
@@ -136,4 +140,42 @@ TEST(FabricSource, DeletingAFabricEmptiesItsGroupsAndRenumbersLaterOnes)
     ASSERT_TRUE(d.SetSlotFabric(2, 0));
     EXPECT_EQ(d.Slots[2].RatioX, 100);
     EXPECT_EQ(d.Slots[2].SmoothRatio, 0.8);
+}
+
+TEST(FabricSource, PatternListColumnsAndUnreadableFilesLeftOut)
+{
+    struct Size {
+        int64_t bytes;
+        const char* text;
+    };
+    for (const Size& c : { Size { 0, "0KB" }, Size { 1024, "1KB" }, Size { 1536, "1.5KB" },
+             Size { 1000, "0.9765625KB" }, Size { 1234567, "1205.6318359375KB" } })
+        EXPECT_EQ(PatternSizeText(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
+    const QDateTime written(QDate(2011, 2, 3), QTime(9, 5, 59));
+    EXPECT_EQ(PatternDateText(written.toSecsSinceEpoch()), QStringLiteral("2011-2-3  9:5"));
+    EXPECT_EQ(PatternDateText(-1), QString());
+
+    // A 160 x 40 picture, a file of that type the kit cannot read, and a
+    // picture of another type: only the first is listed, its thumbnail
+    // scaled into the top-left corner by half.
+    QTemporaryDir dir;
+    QImage wide(160, 40, QImage::Format_RGB888);
+    wide.fill(QColor(10, 200, 30));
+    ASSERT_TRUE(wide.save(dir.filePath(QStringLiteral("wide.png"))));
+    QFile junk(dir.filePath(QStringLiteral("junk.png")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a picture at all");
+    junk.close();
+    ASSERT_TRUE(wide.save(dir.filePath(QStringLiteral("other.bmp"))));
+    std::vector<int> progress;
+    const std::vector<TPatternFile> files
+        = ListPatternFiles(dir.path(), QStringLiteral("*.png"), [&progress](int p) { progress.push_back(p); });
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].Name, QStringLiteral("wide.png"));
+    EXPECT_EQ(files[0].Size, QFileInfo(dir.filePath(QStringLiteral("wide.png"))).size());
+    EXPECT_GT(files[0].ModifiedSeconds, 0);
+    EXPECT_EQ(progress, (std::vector<int> { 0, 50 }));
+    ASSERT_EQ(files[0].Tag.size(), QSize(PatternTagWidth, PatternTagHeight));
+    EXPECT_EQ(files[0].Tag.pixelColor(79, 19), QColor(10, 200, 30));
+    EXPECT_EQ(files[0].Tag.pixelColor(79, 20), QColor(Qt::white));
 }
