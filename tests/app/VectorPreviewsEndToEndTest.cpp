@@ -51,14 +51,14 @@ protected:
     {
         return (2 * r + 1) * (2 * r + 1) - countNear(image, p, r, Qt::white);
     }
-    // A line from (90, 100) to (150, 100) as a curve path, "xyz" typed
+    // A line from (90, 100) to (150, 130) as a curve path, "xyz" typed
     // along it, the text still being edited.
     TVectorForm& pathWithText()
     {
         TVectorForm& form = openVectorTool();
         press(form.sbCurve);
         click({ 90, 100 });
-        click({ 150, 100 });
+        click({ 150, 130 });
         key(Qt::Key_Return);
         EXPECT_EQ(objects().size(), 1u);
         press(form.sbCurveTextDraw);
@@ -83,14 +83,19 @@ protected:
         }
         QCoreApplication::processEvents();
     }
+    // The design chosen from the Window menu's list of open designs.
     static void activate(TMainImageForm* design)
     {
+        QMenu* menu = MainForm->WindowItem;
+        ASSERT_TRUE(openMenu(*MainForm, menu));
+        const int number = int(MainForm->ClientArea->subWindowList(QMdiArea::CreationOrder).indexOf(subWindowOf(design))) + 1;
         QAction* entry = nullptr;
-        for (QAction* item : MainForm->WindowItem->actions())
-            if (item->text().endsWith(subWindowOf(design)->windowTitle()))
+        for (QAction* item : menu->actions())
+            if (item->text().startsWith(QStringLiteral("&%1 ").arg(number)))
                 entry = item;
         ASSERT_NE(entry, nullptr);
-        ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->WindowItem, entry));
+        ASSERT_TRUE(lumora::test::clickItem(menu, entry));
+        closeMenus();
         QCoreApplication::processEvents();
         ASSERT_EQ(MainImageForm, design);
     }
@@ -138,6 +143,10 @@ TEST_F(VectorPreviewsEndToEnd, RubberBandIsMirroredAndSnappedToTheAxis)
         anchors.push_back(drawn.Points[i]);
     EXPECT_NE(std::find(anchors.begin(), anchors.end(), QPointF(140, 130)), anchors.end())
         << "the click near the axis placed its point on it";
+    // The edit ended with No: the design as it was.
+    QTest::mouseClick(MainImageForm->sbVertical, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form.MirrorEditing());
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
@@ -147,10 +156,10 @@ TEST_F(VectorPreviewsEndToEnd, ThePathOfATextBeingEditedIsOutlined)
 {
     ASSERT_NO_FATAL_FAILURE(pathWithText());
     ASSERT_EQ(pathText().Words->CharCount(), 3);
-    EXPECT_GT(countNear(view(), { 150, 100 }, 4, Cyan), 0) << "the last anchor's handle";
-    EXPECT_GT(countNear(view(), { 138, 100 }, 1, Cyan), 0) << "the outline where no glyph is";
+    EXPECT_GT(countNear(view(), { 150, 130 }, 4, Cyan), 0) << "the last anchor's handle";
+    EXPECT_GT(countNear(view(), { 140, 125 }, 1, Cyan), 0) << "the outline where no glyph is";
     key(Qt::Key_Escape);
-    EXPECT_EQ(countNear(view(), { 150, 100 }, 4, Cyan), 0);
+    EXPECT_EQ(countNear(view(), { 150, 130 }, 4, Cyan), 0);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
@@ -163,64 +172,86 @@ TEST_F(VectorPreviewsEndToEnd, TurnPreviewTurnsThePathAndItsText)
     key(Qt::Key_Escape);
     TVecData& text = pathText();
     press(form.sbObjectEdit);
-    click({ 140, 100 });
+    click({ 140, 125 });
     ASSERT_TRUE(text.Words->Path->Selected);
-    EXPECT_GT(countNear(view(), { 150, 100 }, 4, Cyan), 0) << "the selection's handles";
+    EXPECT_GT(countNear(view(), { 150, 130 }, 4, Cyan), 0) << "the selection's handles";
     press(form.sbRotation);
     ASSERT_TRUE(form.RotationPanel->isVisible());
 
     // From the frame's bottom-right corner a quarter turn counter-clockwise
-    // about its centre, shown while the button is down.
+    // about its centre, shown while the button is down: a point c + (x, y)
+    // goes to c + (y, -x).
     const TileRect b = text.Words->Path->Bounds;
     const QPoint corner(b.right, b.bottom), centre((b.left + b.right) / 2, (b.top + b.bottom) / 2);
-    const QPoint toward = centre + QPoint(corner.y() - centre.y(), centre.x() - corner.x());
+    const auto turned = [&](const QPointF& p) {
+        return QPointF(centre.x() + (p.y() - centre.y()), centre.y() - (p.x() - centre.x()));
+    };
+    const QPoint toward = turned(corner).toPoint();
+    const GlyphRecord& first = *text.Words->GetChar(0);
+    const QPointF tangent(first.TangentX, first.TangentY), foot(first.PathX, first.PathY);
+    const QPointF start = text.Words->Path->Points.front();
     QTest::mousePress(canvas(), Qt::LeftButton, Qt::NoModifier, at(corner));
     moveTo(toward, Qt::LeftButton);
     ASSERT_EQ(MainImageForm->VectorState.RotatePreviewOn, 1);
-    const QImage turning = view();
-    EXPECT_GT(countNear(turning, centre - QPoint(0, 20), 2, Cyan), 0) << "the outline turned upright";
-    EXPECT_EQ(countNear(turning, centre + QPoint(20, 0), 2, Cyan), 0);
-    const GlyphRecord& first = *text.Words->GetChar(0);
-    EXPECT_NEAR(std::abs(first.TangentY), 1, 1e-3) << "the glyphs turned with it";
-    EXPECT_NEAR(first.PathX, centre.x(), 2);
+    const QPoint along = turned(QPointF(140, 125)).toPoint();
+    EXPECT_GT(countNear(view(), along, 2, Cyan), 0) << "the outline turned";
+    EXPECT_NEAR(first.TangentX, tangent.y(), 1e-3) << "the glyphs turned with it";
+    EXPECT_NEAR(first.TangentY, -tangent.x(), 1e-3);
+    EXPECT_NEAR(first.PathX, turned(foot).x(), 2);
+    EXPECT_NEAR(first.PathY, turned(foot).y(), 2);
 
     QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::NoModifier, at(toward));
     QCoreApplication::processEvents();
     EXPECT_EQ(MainImageForm->VectorState.RotatePreviewOn, 0);
-    EXPECT_NEAR(text.Words->Path->Points.front().x(), centre.x(), 1.5);
-    EXPECT_NEAR(std::abs(text.Words->GetChar(0)->TangentY), 1, 1e-3) << "laid out along the turned path";
-    EXPECT_GT(countNear(view(), centre - QPoint(0, 20), 2, Cyan), 0) << "the turned path stays selected";
+    EXPECT_NEAR(text.Words->Path->Points.front().x(), turned(start).x(), 1.5);
+    EXPECT_NEAR(text.Words->Path->Points.front().y(), turned(start).y(), 1.5);
+    EXPECT_NEAR(text.Words->GetChar(0)->TangentX, tangent.y(), 1e-3) << "laid out along the turned path";
+    EXPECT_GT(countNear(view(), along, 2, Cyan), 0) << "the turned path stays selected";
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
-// Each design keeps the text panel as it was left on it; switching designs
-// shows each one's.
+// Each design keeps the text panel's choices as the vector tool left them
+// on it (the tool closes when another design becomes active); opened on a
+// design again, the tool shows that design's.
 TEST_F(VectorPreviewsEndToEnd, TextPanelFollowsTheActiveDesign)
 {
-    TVectorForm& form = openVectorTool();
+    startFrame();
+    newSmallDesign(24);
     TMainImageForm* first = MainImageForm;
-    press(form.ToolButtons.at(7));
-    TTextFontPanel& panel = *form.NewTextPanel;
-    chooseItem(panel.FontSizeComboBox, 9);
-    chooseItem(panel.HeightGapComboBox, 9);
-    ASSERT_EQ(panel.FontSizeComboBox->currentText(), QStringLiteral("18 pt"));
-
     newSmallDesign(24);
     TMainImageForm* second = MainImageForm;
     ASSERT_NE(second, first);
-    ASSERT_NE(VectorForm, nullptr);
-    chooseItem(panel.FontSizeComboBox, 4);
-    chooseItem(panel.HeightGapComboBox, 3);
-    ASSERT_EQ(panel.FontSizeComboBox->currentText(), QStringLiteral("9 pt"));
+    const auto openTool = [] {
+        press(MainMenuForm->Button(TToolTag::sbVector));
+        EXPECT_NE(VectorForm, nullptr);
+        return VectorForm ? VectorForm->NewTextPanel : nullptr;
+    };
+    const auto choose = [](TTextFontPanel* panel, int size, int heightGap) {
+        press(VectorForm->ToolButtons.at(7));
+        chooseItem(panel->FontSizeComboBox, size);
+        chooseItem(panel->HeightGapComboBox, heightGap);
+    };
+    TTextFontPanel* panel = openTool();
+    ASSERT_NE(panel, nullptr);
+    choose(panel, 4, 3);
+    ASSERT_EQ(panel->FontSizeComboBox->currentText(), QStringLiteral("9 pt"));
 
     activate(first);
-    EXPECT_EQ(panel.FontSizeComboBox->currentIndex(), 9);
-    EXPECT_EQ(panel.HeightGapComboBox->currentIndex(), 9);
-    EXPECT_EQ(panel.Font.Size, 18);
+    ASSERT_NE(panel = openTool(), nullptr);
+    EXPECT_EQ(panel->FontSizeComboBox->currentIndex(), 7) << "nothing kept by this design yet";
+    choose(panel, 9, 9);
+    ASSERT_EQ(panel->FontSizeComboBox->currentText(), QStringLiteral("18 pt"));
+
     activate(second);
-    EXPECT_EQ(panel.FontSizeComboBox->currentIndex(), 4);
-    EXPECT_EQ(panel.HeightGapComboBox->currentIndex(), 3);
-    EXPECT_EQ(panel.Font.Size, 9);
+    ASSERT_NE(panel = openTool(), nullptr);
+    EXPECT_EQ(panel->FontSizeComboBox->currentIndex(), 4);
+    EXPECT_EQ(panel->HeightGapComboBox->currentIndex(), 3);
+    EXPECT_EQ(panel->Font.Size, 9);
+    activate(first);
+    ASSERT_NE(panel = openTool(), nullptr);
+    EXPECT_EQ(panel->FontSizeComboBox->currentIndex(), 9);
+    EXPECT_EQ(panel->HeightGapComboBox->currentIndex(), 9);
+    EXPECT_EQ(panel->Font.Size, 18);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
