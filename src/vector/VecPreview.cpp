@@ -1,5 +1,7 @@
 #include "vector/VecPreview.h"
 
+#include "vector/ArrowHead.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
@@ -46,22 +48,61 @@ QPoint mirroredPoint(const QPoint& p, int mode, int axis)
     return mode == 1 ? QPoint(2 * axis - p.x(), p.y()) : QPoint(p.x(), 2 * axis - p.y());
 }
 
+QTransform mirrorTransform(int mode, int axis)
+{
+    return mode == 1 ? QTransform(-1, 0, 0, 1, 2.0 * axis, 0) : QTransform(1, 0, 0, -1, 0, 2.0 * axis);
+}
+
 QPainterPath mirroredPath(const QPainterPath& path, int mode, int axis)
 {
-    QTransform t = mode == 1 ? QTransform(-1, 0, 0, 1, 2.0 * axis, 0) : QTransform(1, 0, 0, -1, 0, 2.0 * axis);
-    return t.map(path);
+    return mirrorTransform(mode, axis).map(path);
+}
+
+bool nearAxis(const QPoint& p, int mode, int axis)
+{
+    return (mode == 1 || mode == 2) && axis >= 0 && std::abs((mode == 1 ? p.x() : p.y()) - axis) <= 5;
 }
 
 void snapToAxis(TPenPreview& p)
 {
-    if (p.MirrorMode != 1 && p.MirrorMode != 2)
+    if (p.NewPathPending && nearAxis(p.B, p.MirrorMode, p.MirrorAxis))
+        p.B = SnappedToMirrorAxis(p.B, p.MirrorMode, p.MirrorAxis);
+    else
+        p.C = SnappedToMirrorAxis(p.C, p.MirrorMode, p.MirrorAxis);
+}
+
+// The arrow heads of a new path: at its start b (pointing away from
+// bToward), and with the both-ends flag at its end c.
+void drawArrowHeads(QPainter& painter, const TPenPreview& p, const QPointF& b, const QPointF& bToward,
+    const QPointF& c, const QPointF& cToward, int mirrorMode, int axis)
+{
+    if (!p.ArrowOn || !p.NewPathPending)
         return;
-    auto& coordB = p.MirrorMode == 1 ? p.B.rx() : p.B.ry();
-    auto& coordC = p.MirrorMode == 1 ? p.C.rx() : p.C.ry();
-    if (p.NewPathPending && std::abs(coordB - p.MirrorAxis) <= 5)
-        coordB = p.MirrorAxis;
-    else if (std::abs(coordC - p.MirrorAxis) <= 5)
-        coordC = p.MirrorAxis;
+    const QPen pen = painter.pen();
+    std::vector<QPolygonF> heads { ArrowHeadPolygon(b, bToward, pen.widthF(), p.Arrow) };
+    if (p.Arrow.Both)
+        heads.push_back(ArrowHeadPolygon(c, cToward, pen.widthF(), p.Arrow));
+    if (mirrorMode)
+        for (size_t i = 0, n = heads.size(); i < n; ++i)
+            heads.push_back(mirrorTransform(mirrorMode, axis).map(heads[i]));
+    QPen edge(pen.color(), pen.widthF());
+    edge.setJoinStyle(Qt::MiterJoin);
+    for (const QPolygonF& head : heads) {
+        if (head.size() < 3)
+            continue;
+        if (p.Arrow.Fill) {
+            QPainterPath outline;
+            outline.addPolygon(head);
+            outline.closeSubpath();
+            painter.fillPath(outline, pen.color());
+            painter.strokePath(outline, edge);
+        } else {
+            QPainterPath sides(head[1]);
+            sides.lineTo(head[0]);
+            sides.lineTo(head[2]);
+            painter.strokePath(sides, edge);
+        }
+    }
 }
 
 QPen previewPen(const TVecPaintSettings& view, const TPenPreview& p)
@@ -117,6 +158,8 @@ void drawPulledCurve(QPainter& painter, const TPenPreview& p, const QPoint& a, c
     painter.drawPath(curve);
     if (mirrorMode)
         painter.drawPath(mirroredPath(curve, mirrorMode, axis));
+    drawArrowHeads(painter, p, b, first != b ? QPointF(first) : QPointF(reflected), a,
+        reflected != a ? QPointF(reflected) : QPointF(first), mirrorMode, axis);
     painter.setPen(QPen(p.SelectionColor, 1));
     painter.drawLine(reflected, c);
     for (const QPoint& end : { reflected, c })
@@ -139,6 +182,13 @@ std::vector<double> ToolDashArray(int count, const std::array<double, 6>& l, dou
     for (double& d : dashes)
         d /= w;
     return dashes;
+}
+
+QPoint SnappedToMirrorAxis(const QPoint& p, int mode, int axis)
+{
+    if (!nearAxis(p, mode, axis))
+        return p;
+    return mode == 1 ? QPoint(axis, p.y()) : QPoint(p.x(), axis);
 }
 
 QPoint AxisLocked(const QPoint& b, const QPoint& c)
@@ -202,6 +252,7 @@ void DrawPenPreview(QPainter& painter, const TVecPaintSettings& view, TPenPrevie
         painter.drawLine(b, c);
         if (mirrorMode)
             painter.drawLine(mirroredPoint(b, mirrorMode, axis), mirroredPoint(c, mirrorMode, axis));
+        drawArrowHeads(painter, p, b, c, c, b, mirrorMode, axis);
     } else if (p.ToolType == 2 && p.PreviewOn == 2) {
         const QPoint first = p.CurveMode == 3 && !p.NewPathPending ? ViewPoint(view, p.LastControlPoint) : b;
         drawPulledCurve(painter, p, a, b, c, first, mirrorMode, axis);

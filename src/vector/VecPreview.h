@@ -4,6 +4,7 @@
 // one of the screen paint.
 #pragma once
 
+#include "vector/ArrowCap.h"
 #include "vector/VecData.h"
 #include "vector/VecPaintSettings.h"
 
@@ -52,11 +53,19 @@ struct TPenPreview {
     std::array<double, 6> DashLengths {};
     bool RoundPen = true;
     QColor Color = Qt::black;
-    QColor SelectionColor = Qt::blue;
+    QColor SelectionColor = QColor(0, 255, 255);
+    // Arrow heads of a new path: at its start, and at the pointer too with
+    // the cap's both-ends flag.
+    bool ArrowOn = false;
+    TArrowCap Arrow;
     // 1 about x = MirrorAxis, 2 about y = MirrorAxis; 0 none.
     int MirrorMode = 0;
     int MirrorAxis = -1;
 };
+
+// A line or curve point near the mirror axis (within 5 document pixels)
+// moved onto it; other points as they are.
+QPoint SnappedToMirrorAxis(const QPoint& p, int mirrorMode, int axis);
 
 // Draws the tool preview. The mirror snap moves B and C onto the axis.
 void DrawPenPreview(QPainter& painter, const TVecPaintSettings& view, TPenPreview& preview);

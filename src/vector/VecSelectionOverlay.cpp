@@ -62,7 +62,9 @@ void curveMarks(const TVecData& object, const TVecPainter& painter, TSelectionMa
         return;
     const size_t last = p.size() - 1;
     if (object.Kind == VecPolyLine) {
-        for (size_t i = 0; i <= last; i += 3) {
+        // A poly-line's corners are its points 0 .. n, as the painter draws it.
+        const size_t corners = std::min(last, size_t(object.Count));
+        for (size_t i = 0; i <= corners; ++i) {
             marks.Outline.push_back(p[i]);
             marks.Handles.push_back({ p[i], pointSelected(object, i), false });
         }
@@ -139,6 +141,11 @@ const TVecData* followedPath(const TVecData& text)
 }
 
 } // namespace
+
+QColor SelectionColorOf(uint32_t colorRef)
+{
+    return QColor(int(colorRef & 0xFF), int((colorRef >> 8) & 0xFF), int((colorRef >> 16) & 0xFF));
+}
 
 namespace {
 
@@ -230,6 +237,7 @@ void DrawRotatePreview(QPainter& painter, TVecList& list, const TSelectionView& 
     const std::function<void(TVecData&)>& layout)
 {
     painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(view.Color, 2));
     painter.setBrush(Qt::NoBrush);
     const QPoint centre((box.left() + box.right() + 1) / 2, (box.top() + box.bottom() + 1) / 2);
@@ -260,8 +268,7 @@ void DrawRotatePreview(QPainter& painter, TVecList& list, const TSelectionView& 
         TSelectionMarks marks;
         marks.Bezier = object.Kind == VecBezier;
         if (object.Kind == VecPolyLine)
-            for (size_t i = 0; i < p.size(); i += 3)
-                marks.Outline.push_back(p[i]);
+            marks.Outline.assign(p.begin(), p.begin() + std::min(p.size(), size_t(object.Count) + 1));
         else
             marks.Outline = p;
         drawMarks(painter, marks);

@@ -13,12 +13,17 @@
 
 class QPainter;
 
+// The pen of the selection overlay, the rotation preview and the handle
+// lines of a curve being pulled, as a COLORREF (red in the low byte): cyan.
+constexpr uint32_t VecSelectionColor = 0xFFFF00;
+QColor SelectionColorOf(uint32_t colorRef);
+
 struct TSelectionView {
     TVecPaintSettings Settings;
     int32_t LayerKey = 0;
     int32_t Width = 0;
     int32_t Height = 0;
-    QColor Color = QColor(0, 0, 255);
+    QColor Color = SelectionColorOf(VecSelectionColor);
     bool TextEditing = false;
     int32_t EditTextIndex = -1;
     bool RotatePreviewOn = false;
@@ -53,7 +58,7 @@ void DrawSelectionOverlay(QPainter& painter, const TVecList& list, const TSelect
 QPoint RotatedPoint(const QPointF& point, const QPoint& centre, double angle);
 
 // The outlines of the selected objects turned about the middle of box by
-// angle. A plain text loses its selection; a selected path's text is laid
+// angle (kind 0 through its points 0 .. n, as it is painted). A plain text loses its selection; a selected path's text is laid
 // out again (layout) and its glyphs turned with the path.
 void DrawRotatePreview(QPainter& painter, TVecList& list, const TSelectionView& view, const QRect& box, double angle,
     const std::function<void(TVecData&)>& layout);

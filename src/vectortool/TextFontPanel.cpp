@@ -387,6 +387,87 @@ void TTextFontPanel::HeightGapStep(bool up)
     gapStep(HeightGapComboBox, HeightGapCustom, HeightGapBase, up, 4);
 }
 
+// ---- kept items and the settings file ------------------------------------------------
+
+TTextPanelItems TTextFontPanel::Items() const
+{
+    return { FontNameBox->currentIndex(), FontStyleBox->currentIndex(), FontSizeComboBox->currentIndex(),
+        WidthGapComboBox->currentIndex(), HeightGapComboBox->currentIndex() };
+}
+
+bool TTextFontPanel::selectable(const QComboBox* box, int item, int customIndex) const
+{
+    if (item < 0 || item >= box->count())
+        return false;
+    if (customIndex < 0)
+        return true;
+    // Item 1 is the separator; item 0 means only what the window holds.
+    return item >= 2 || (item == 0 && FontValueTable[size_t(customIndex)] != 0);
+}
+
+void TTextFontPanel::SelectItems(const TTextPanelItems& items)
+{
+    if (selectable(FontNameBox, items.Font, -1)) {
+        FontNameBox->setCurrentIndex(items.Font);
+        Font.Face = FontNameBox->currentText();
+    }
+    if (selectable(FontStyleBox, items.Style, -1)) {
+        FontStyleBox->setCurrentIndex(items.Style);
+        applyStyleItem(items.Style);
+    }
+    if (selectable(FontSizeComboBox, items.Size, SizeCustom)) {
+        FontSizeComboBox->setCurrentIndex(items.Size);
+        Font.Size = SizeValue();
+    }
+    if (selectable(WidthGapComboBox, items.WidthGap, WidthGapCustom))
+        WidthGapComboBox->setCurrentIndex(items.WidthGap);
+    if (selectable(HeightGapComboBox, items.HeightGap, HeightGapCustom))
+        HeightGapComboBox->setCurrentIndex(items.HeightGap);
+    Font.CharGap = WidthGapValue();
+    Font.LineGap = HeightGapValue();
+}
+
+TTextSettings TTextFontPanel::Settings() const
+{
+    TTextSettings s;
+    s.FontName = FontNameBox->currentText();
+    s.FontSize = FontSizeComboBox->currentIndex();
+    s.FontStyle = FontStyleBox->currentIndex();
+    s.WidthGap = WidthGapComboBox->currentIndex();
+    s.HeightGap = HeightGapComboBox->currentIndex();
+    s.Antialiasing = cbTextAntialiasing->isChecked();
+    return s;
+}
+
+void TTextFontPanel::ApplySettings(const TTextSettings& s)
+{
+    TTextPanelItems items;
+    items.Font = s.FontName.isEmpty() ? -1 : FontNameBox->findText(s.FontName);
+    items.Style = s.FontStyle;
+    // An item the boxes do not have (a file edited by hand) gives the
+    // default item.
+    items.Size = selectable(FontSizeComboBox, s.FontSize, SizeCustom) ? s.FontSize : 7;
+    items.WidthGap = selectable(WidthGapComboBox, s.WidthGap, WidthGapCustom) ? s.WidthGap : 6;
+    items.HeightGap = selectable(HeightGapComboBox, s.HeightGap, HeightGapCustom) ? s.HeightGap : 6;
+    if (!selectable(FontStyleBox, items.Style, -1))
+        items.Style = 0;
+    SelectItems(items);
+    cbTextAntialiasing->setChecked(s.Antialiasing);
+}
+
+TTextPanelState TTextFontPanel::State(const QString& programFont, const QString& defaultGuiFont) const
+{
+    TTextPanelState state;
+    for (int i = 0; i < FontNameBox->count(); ++i)
+        state.Fonts << FontNameBox->itemText(i);
+    state.ProgramFont = programFont;
+    state.DefaultGuiFont = defaultGuiFont;
+    state.CustomSize = FontValueTable[SizeCustom] != 0;
+    state.CustomWidthGap = FontValueTable[WidthGapCustom] != 0;
+    state.CustomHeightGap = FontValueTable[HeightGapCustom] != 0;
+    return state;
+}
+
 // ---- from a glyph ----------------------------------------------------------------
 
 void TTextFontPanel::ShowGlyphFontName(const GlyphRecord& glyph)

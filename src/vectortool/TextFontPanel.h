@@ -8,6 +8,7 @@
 #pragma once
 
 #include "vector/TextEditor.h"
+#include "vector/VecSettingsFiles.h"
 
 #include <QWidget>
 #include <array>
@@ -18,6 +19,15 @@ class QComboBox;
 class QToolButton;
 class TStringTable;
 struct GlyphRecord;
+
+// The item indexes of the panel's boxes (-1: none).
+struct TTextPanelItems {
+    int Font = -1;
+    int Style = -1;
+    int Size = -1;
+    int WidthGap = -1;
+    int HeightGap = -1;
+};
 
 class TTextFontPanel : public QWidget {
 public:
@@ -47,6 +57,17 @@ public:
     int SizeValue() const;
     int WidthGapValue() const;
     int HeightGapValue() const;
+
+    // ---- kept items and the settings file ----
+    TTextPanelItems Items() const;
+    // Selects each item that the box has ("Other" only while it holds a
+    // custom value); the canvas font follows.
+    void SelectItems(const TTextPanelItems& items);
+    // The panel as "VectorText.ini" holds it, and back.
+    TTextSettings Settings() const;
+    void ApplySettings(const TTextSettings& settings);
+    // What reading the settings file needs of the panel.
+    TTextPanelState State(const QString& programFont, const QString& defaultGuiFont) const;
 
     // ---- filling the panel from a glyph ----
     void ShowGlyphFontName(const GlyphRecord& glyph);
@@ -86,5 +107,8 @@ private:
     void gapEnter(QComboBox* box, int customIndex, void (TTextFontPanel::*closeUp)());
     void gapCloseUp(QComboBox* box, int customIndex, int code);
     int gapValue(const QComboBox* box, int base) const;
+    // The item can be selected in the box; customIndex: the table entry of
+    // the box's custom value.
+    bool selectable(const QComboBox* box, int item, int customIndex) const;
     void gapStep(QComboBox* box, int customIndex, int base, bool up, int code);
 };

@@ -7,7 +7,9 @@
 #include "vector/VecArea.h"
 #include "vector/VecObjectEditor.h"
 #include "vector/VecRasterize.h"
+#include "vector/VecPreview.h"
 #include "vector/VecScreenPaint.h"
+#include "vector/VecSelectionOverlay.h"
 #include "vector/VectorUndo.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
@@ -136,10 +138,44 @@ void TVecDraw::drawObjects(HDC dc, int px, int py, TMainImageForm* form, bool sp
     view.Width = form->iMainImage->GetCanvasWidth();
     view.Height = form->iMainImage->GetCanvasHeight();
     view.ShowSelection = form->VectorState.ShowSelection != 0;
+    // The speed road turns the texts along the turned paths before they
+    // are drawn, so that they follow the outline in the same paint.
+    if (speed)
+        drawRotatePreview(painter, *form, view.Settings);
     DrawObjectsOnScreen(painter, form->VectorObjects(), view);
+    drawRotatePreview(painter, *form, view.Settings);
+    drawPlacePreview(painter, *form, view.Settings);
     if (tool_ && tool_->PaintPreview && form == form_)
         tool_->PaintPreview(painter, view.Settings);
     painter.restore();
+}
+
+void TVecDraw::drawRotatePreview(QPainter& painter, TMainImageForm& form, const TVecPaintSettings& settings)
+{
+    if (!form.VectorState.RotatePreviewOn)
+        return;
+    TSelectionView view;
+    view.Settings = settings;
+    view.LayerKey = LayerKeyOf(form);
+    view.Width = form.iMainImage->GetCanvasWidth();
+    view.Height = form.iMainImage->GetCanvasHeight();
+    view.RotatePreviewOn = true;
+    // Whole pixels, the centre being (left + right) / 2 truncated.
+    const QRect box(QPoint(int(RotateBox.left()), int(RotateBox.top())),
+        QPoint(int(RotateBox.right()) - 1, int(RotateBox.bottom()) - 1));
+    DrawRotatePreview(painter, form.VectorObjects(), view, box, RotateAngle,
+        [this](TVecData& text) { LayoutTextOnPath(text); });
+}
+
+void TVecDraw::drawPlacePreview(QPainter& painter, TMainImageForm& form, const TVecPaintSettings& settings)
+{
+    const TVecDocumentState& state = form.VectorState;
+    if (!state.BitmapPlaceOn || state.BitmapPlaceMode == 0 || PreviewBitmap.isNull())
+        return;
+    // A: where the drag began, C: the pointer of the stroke, P: the
+    // window's pointer.
+    DrawPlacePreview(painter, settings, PreviewBitmap, state.BitmapPlaceMode,
+        QPoint(state.FirstPointX, state.FirstPointY), QPoint(state.MousePointX, state.MousePointY), form.StatusPos);
 }
 
 void TVecDraw::DrawObjectsGdi(HDC dc, int px, int py, int, int, TMainImageForm* form)

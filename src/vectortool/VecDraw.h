@@ -11,6 +11,8 @@
 #include "vector/VectorUndoHost.h"
 #include "viewer/MainImageHooks.h"
 
+#include <QImage>
+#include <QRectF>
 #include <functional>
 
 class QPainter;
@@ -89,6 +91,15 @@ public:
     void LayoutTextOnPath(TVecData& text) override;
     void ClearTextUndoRecorded() override { Text.TextUndoRecorded = false; }
 
+    // The rotation preview (drawn while the document's RotatePreviewOn is
+    // set): the selection turned by RotateAngle (radians) about the centre
+    // of RotateBox (document pixels).
+    QRectF RotateBox;
+    double RotateAngle = 0;
+    // The bitmap placement preview (while BitmapPlaceOn is set and
+    // BitmapPlaceMode is not 0).
+    QImage PreviewBitmap;
+
     // The text being edited on the bound window: caret, selection, text
     // clipboard. TextToolDown while the tool window's Text Edit tool is on.
     TTextEditor Text;
@@ -108,6 +119,9 @@ public:
 
 private:
     void drawObjects(HDC dc, int px, int py, TMainImageForm* form, bool speed);
+    // The rotation and bitmap placement previews of the window's state.
+    void drawRotatePreview(QPainter& painter, TMainImageForm& form, const TVecPaintSettings& settings);
+    void drawPlacePreview(QPainter& painter, TMainImageForm& form, const TVecPaintSettings& settings);
     // The overview of the active document window; false without one.
     static bool overviewScene(TOverviewScene& scene);
 

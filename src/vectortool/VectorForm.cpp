@@ -225,7 +225,9 @@ void TVectorForm::BindVectorState(TMainImageForm* form)
         return;
     endTextEdit();
     dropStroke();
+    keepTextPanel(form_);
     form_ = form;
+    restoreTextPanel(form);
     installCanvas(form);
     UpdateUndoButtons();
 }
@@ -539,7 +541,7 @@ void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
     }
     if (!form_ || ToolMode != 1)
         return;
-    const QPointF at(x, y);
+    const QPointF at = mirrorSnapped(QPointF(x, y));
     mouse_ = at;
     if (button == Qt::RightButton) {
         finishPath(false);
@@ -558,7 +560,7 @@ void TVectorForm::OnCanvasMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
             form_->VectorState.FirstPointX = x;
             form_->VectorState.FirstPointY = y;
             drawState() = 1;
-        } else if (stroke_.AnchorCount() >= 2 && stroke_.NearFirstAnchor(at)) {
+        } else if (closesPath(at)) {
             finishPath(true);
             return;
         } else {
@@ -619,15 +621,10 @@ void TVectorForm::OnCanvasMouseMove(Qt::MouseButton, Qt::KeyboardModifiers shift
     mouse_ = at;
     form_->VectorState.MousePointX = x;
     form_->VectorState.MousePointY = y;
-    const bool closing = drawState() != 0 && (VectorToolType == vtLine || VectorToolType == vtCurve)
-        && !dragging_ && stroke_.AnchorCount() >= 2 && stroke_.NearFirstAnchor(at);
+    const bool closing = !dragging_ && closesPath(at);
     form_->VectorState.OnStartPoint = closing ? 1 : 0;
-    if (form_->iMainImage) {
-        if (closing)
-            form_->iMainImage->setCursor(JoinCursor());
-        else
-            form_->iMainImage->setCursor(Qt::CrossCursor);
-    }
+    if (form_->iMainImage)
+        form_->iMainImage->setCursor(closing ? Qt::PointingHandCursor : Qt::CrossCursor);
     if (dragging_) {
         if (VectorToolType == vtCurve)
             stroke_.PullHandles(at, LineType == 3);

@@ -329,6 +329,15 @@ public:
     QComboBox* rzcbobxHDLength = nullptr;
     // ---- rich text: the Text Edit tool, its font panel, caret and clipboard ----
     void InitTextPanel();
+    // "VectorText.ini": read each time the Text Edit tool is chosen, written
+    // at later tool changes and when the vector tool ends.
+    void LoadTextSettings();
+    void SaveTextSettings();
+    bool TextSettingsLoaded = false;
+    // The panel's items kept by the design that leaves, shown from the one
+    // that comes.
+    void keepTextPanel(TMainImageForm* form);
+    void restoreTextPanel(TMainImageForm* form);
     void TypeText(const QString& text);
     // A font panel change (0 face, 1 size, 2 style, 3 width gap, 4 height
     // gap) applied to the selected glyphs and the line break at the caret.
@@ -699,6 +708,15 @@ private:
     void paintPreview(QPainter& painter, const TVecPaintSettings& settings);
     std::unique_ptr<TVecData> placedPart() const;
     TPenPreview penPreview(const QColor& ink) const;
+    // The pen, arrow heads and mirror axis every preview of the tool shares.
+    TPenPreview basePenPreview(const QColor& ink) const;
+    // A line or curve point near the mirror axis moved onto it.
+    QPointF mirrorSnapped(const QPointF& at) const;
+    // The pointer at at lies on the start of the line or curve path under
+    // way: a click there closes it.
+    bool closesPath(const QPointF& at);
+    void showTurnPreview(bool on);
+    void layOutTurnedTexts();
     uint32_t penColor() const;
     uint8_t boxConstrained(Qt::KeyboardModifiers shift) const;
 

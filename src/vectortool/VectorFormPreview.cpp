@@ -6,6 +6,7 @@
 
 #include "vector/VecPainter.h"
 #include "vector/VecPreview.h"
+#include "vector/VecSelectionOverlay.h"
 #include "vectortool/VectorSprayPage.h"
 #include "viewer/MainImage.h"
 
@@ -35,7 +36,7 @@ std::unique_ptr<TVecData> TVectorForm::placedPart() const
     }
 }
 
-TPenPreview TVectorForm::penPreview(const QColor& ink) const
+TPenPreview TVectorForm::basePenPreview(const QColor& ink) const
 {
     TPenPreview preview;
     preview.LineWidth = DrawPenWidth;
@@ -43,7 +44,45 @@ TPenPreview TVectorForm::penPreview(const QColor& ink) const
     preview.DashCount = DrawDashCount;
     preview.DashLengths = DrawDashLengths;
     preview.Color = ink;
+    preview.SelectionColor = SelectionColorOf(VecSelectionColor);
     preview.PreviewOn = 1;
+    preview.ArrowOn = ArrowOn != 0;
+    preview.Arrow = DrawArrowCap;
+    if (form_) {
+        const TVecDocumentState& state = form_->VectorState;
+        if (state.MirrorOn && (state.MirrorMode == 1 || state.MirrorMode == 2)) {
+            preview.MirrorMode = state.MirrorMode;
+            preview.MirrorAxis = state.MirrorMode == 1 ? state.MirrorAxisX : state.MirrorAxisY;
+        }
+    }
+    return preview;
+}
+
+QPointF TVectorForm::mirrorSnapped(const QPointF& at) const
+{
+    const TPenPreview mirror = basePenPreview(QColor());
+    if (!mirror.MirrorMode || (VectorToolType != vtLine && VectorToolType != vtCurve))
+        return at;
+    const QPoint snapped = SnappedToMirrorAxis(whole(at), mirror.MirrorMode, mirror.MirrorAxis);
+    return snapped == whole(at) ? at : QPointF(snapped);
+}
+
+bool TVectorForm::closesPath(const QPointF& at)
+{
+    if (drawState() == 0 || (VectorToolType != vtLine && VectorToolType != vtCurve) || stroke_.AnchorCount() < 2)
+        return false;
+    const std::unique_ptr<TVecData> drawn = placedPart();
+    TClosingTest test;
+    test.Drawn = drawn.get();
+    test.B = whole(stroke_.Anchors().back().At);
+    test.C = whole(at);
+    test.LineTool = VectorToolType == vtLine;
+    return RunClosingTest(test).OnStartPoint;
+}
+
+TPenPreview TVectorForm::penPreview(const QColor& ink) const
+{
+    TPenPreview preview = basePenPreview(ink);
     const std::vector<TVectorStroke::Anchor>& anchors = stroke_.Anchors();
     switch (VectorToolType) {
     case vtLine:
@@ -51,6 +90,7 @@ TPenPreview TVectorForm::penPreview(const QColor& ink) const
         if (anchors.empty())
             break;
         preview.ToolType = VectorToolType;
+        preview.NewPathPending = anchors.size() == 1;
         preview.B = whole(anchors.back().At);
         preview.C = whole(typedLineEnd(mouse_));
         if (VectorToolType == vtCurve && dragging_) {
@@ -91,6 +131,8 @@ TPenPreview TVectorForm::penPreview(const QColor& ink) const
 void TVectorForm::paintPreview(QPainter& painter, const TVecPaintSettings& settings)
 {
     paintTextCaret(painter, settings);
+    if (form_ && ToolMode != 2 && !pointTool())
+        objectMode_.PaintEditedTextPath(painter, settings, *form_);
     if (form_ && ToolMode == 2) {
         objectMode_.Paint(painter, settings, *form_);
         paintFrame(painter, settings);

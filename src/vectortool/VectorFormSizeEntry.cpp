@@ -221,13 +221,7 @@ bool TVectorForm::paintTypedShape(QPainter& painter, const TVecPaintSettings& se
         return false;
     QRect box;
     ConstrainedPreviewRect(box);
-    TPenPreview preview;
-    preview.LineWidth = DrawPenWidth;
-    preview.DashStyle = DrawDashStyle;
-    preview.DashCount = DrawDashCount;
-    preview.DashLengths = DrawDashLengths;
-    preview.Color = TVecPainter(painter, settings).TargetColor(penColor());
-    preview.PreviewOn = 1;
+    TPenPreview preview = basePenPreview(TVecPainter(painter, settings).TargetColor(penColor()));
     if (VectorToolType >= vtCircle) {
         preview.ToolType = vtEllipse;
         preview.A = preview.B = box.topLeft() + QPoint(box.width() / 2, box.height() / 2);

@@ -3,6 +3,7 @@
 // path.
 #include "vectortool/VectorForm.h"
 
+#include "foundation/Configuration.h"
 #include "foundation/EditorHelpers.h"
 #include "platform/gdi/GlyphCache.h"
 #include "tools/MainMenu.h"
@@ -116,7 +117,13 @@ void TVectorForm::buildTextPanel()
     NewTextPanel->FontNameBox->addItems(InstalledVectorFonts().VectorFonts);
     NewTextPanel->InitTextPanel(defaultFace());
     // Applied once the box has closed, as a posted change (message 1880).
-    NewTextPanel->OnChange = [this](int code) { PostTextPanelChange(code); };
+    NewTextPanel->OnChange = [this](int code) {
+        // A face chosen is kept by the design at once; the other boxes when
+        // the design or the tool is left.
+        if (code == 0 && form_)
+            form_->TextFontIndex = NewTextPanel->FontNameBox->currentIndex();
+        PostTextPanelChange(code);
+    };
     NewTextPanel->OnSpin = [this](int code, int) {
         if (VecDraw && VecDraw->Text.HasTextSelection)
             ApplyTextPanelValue(code);
@@ -142,7 +149,11 @@ void TVectorForm::buildTextPanel()
     QToolButton* textTool = ToolButtons[TextEditTag];
     textTool->setEnabled(true);
     later_.erase(textTool);
-    connect(textTool, &QToolButton::clicked, this, [this, textTool] { DrawClick(textTool); });
+    connect(textTool, &QToolButton::clicked, this, [this, textTool] {
+        DrawClick(textTool);
+        if (VectorToolType == TextEditTag)
+            LoadTextSettings();
+    });
 }
 
 void TVectorForm::InitTextPanel()
@@ -150,9 +161,46 @@ void TVectorForm::InitTextPanel()
     NewTextPanel->InitTextPanel(defaultFace());
 }
 
+void TVectorForm::LoadTextSettings()
+{
+    TextSettingsLoaded = true;
+    const QString path = UserDezudezFile(VectorTextIni);
+    if (path.isEmpty())
+        return;
+    NewTextPanel->ApplySettings(ReadTextSettings(path, NewTextPanel->State(ProgramFontName, defaultFace())));
+}
+
+void TVectorForm::SaveTextSettings()
+{
+    const QString path = UserDezudezFile(VectorTextIni);
+    if (!path.isEmpty())
+        WriteTextSettings(path, NewTextPanel->Settings());
+}
+
+void TVectorForm::keepTextPanel(TMainImageForm* form)
+{
+    if (!form)
+        return;
+    const TTextPanelItems items = NewTextPanel->Items();
+    form->TextStyleIndex = items.Style;
+    form->TextSizeIndex = items.Size;
+    form->TextWidthGapIndex = items.WidthGap;
+    form->TextHeightGapIndex = items.HeightGap;
+}
+
+void TVectorForm::restoreTextPanel(TMainImageForm* form)
+{
+    if (!form)
+        return;
+    NewTextPanel->SelectItems({ form->TextFontIndex, form->TextStyleIndex, form->TextSizeIndex,
+        form->TextWidthGapIndex, form->TextHeightGapIndex });
+}
+
 void TVectorForm::showTextPanel()
 {
     const bool text = ToolMode == 1 && VectorToolType == TextEditTag;
+    if (!text && TextSettingsLoaded)
+        SaveTextSettings();
     NewTextPanel->setVisible(text);
     if (text)
         DrawPanel->setVisible(false);
@@ -225,6 +273,10 @@ void TVectorForm::textChanged()
 void TVectorForm::leaveTextTool()
 {
     endTextEdit();
+    keepTextPanel(form_);
+    if (TextSettingsLoaded)
+        SaveTextSettings();
+    TextSettingsLoaded = false;
     DrawCaret->stop();
     if (VecDraw)
         VecDraw->TextToolDown = false;

@@ -5,6 +5,7 @@
 
 #include "vector/VecPainter.h"
 #include "vector/VecPreview.h"
+#include "vector/VecSelectionOverlay.h"
 #include "vector/VectorUndo.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
@@ -101,6 +102,10 @@ TVecTransform TVectorForm::transformer()
 
 void TVectorForm::refreshFrame()
 {
+    if (frameDrag_ == FrameDrag::Turn) {
+        showTurnPreview(false);
+        layOutTurnedTexts();
+    }
     frameShown_ = form_ && ToolMode == 2 && (VectorToolType == ProportionTag || VectorToolType == RotationTag)
         && form_->VectorState.HasSelection;
     frame_ = frameShown_ ? transformer().ComputeSelectionFrame() : TTransformFrame {};
@@ -193,7 +198,34 @@ bool TVectorForm::frameMouseDown(int x, int y)
         frameDrag_ = FrameDrag::Turn;
     }
     dragFrom_ = dragTo_ = at;
+    if (frameDrag_ == FrameDrag::Turn)
+        showTurnPreview(true);
     return true;
+}
+
+// The engine draws the selection turned about the frame's centre by the
+// angle dragged so far, its path texts with it.
+void TVectorForm::showTurnPreview(bool on)
+{
+    if (!form_)
+        return;
+    form_->VectorState.RotatePreviewOn = on ? 1 : 0;
+    if (VecDraw) {
+        VecDraw->RotateBox = QRectF(QPointF(frame_.Left, frame_.Top), QPointF(frame_.Right, frame_.Bottom));
+        VecDraw->RotateAngle = on ? dragDegrees() * std::numbers::pi / 180 : 0;
+    }
+}
+
+// The preview turned the glyphs of texts along the selected paths; they are
+// laid out on their paths again.
+void TVectorForm::layOutTurnedTexts()
+{
+    if (!form_ || !VecDraw)
+        return;
+    const int32_t key = TVecDraw::LayerKeyOf(*form_);
+    for (const auto& object : form_->VectorObjects())
+        if (object->Selected && object->IsOnLayer(key) && object->PathOwner)
+            VecDraw->LayoutTextOnPath(*object->PathOwner);
 }
 
 bool TVectorForm::onFrameCorner(int x, int y) const
@@ -211,6 +243,8 @@ bool TVectorForm::frameMouseMove(int x, int y)
         return false;
     dragTo_ = QPoint(x, y);
     dragKeep_ = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
+    if (frameDrag_ == FrameDrag::Turn)
+        showTurnPreview(true);
     repaintView();
     return true;
 }
@@ -239,6 +273,8 @@ bool TVectorForm::frameMouseUp(Qt::KeyboardModifiers shift, int x, int y)
     dragTo_ = QPoint(x, y);
     const FrameDrag drag = frameDrag_;
     frameDrag_ = FrameDrag::None;
+    if (drag == FrameDrag::Turn)
+        showTurnPreview(false);
     if (dragTo_ != dragFrom_) {
         if (drag == FrameDrag::Scale) {
             const QPointF f = dragScale(shift & Qt::ShiftModifier);
@@ -247,39 +283,39 @@ bool TVectorForm::frameMouseUp(Qt::KeyboardModifiers shift, int x, int y)
             transformer().RotateSelected(frame_, dragDegrees());
         }
     }
+    if (drag == FrameDrag::Turn)
+        layOutTurnedTexts();
     objectsChanged();
     return true;
 }
 
 void TVectorForm::paintDragOutlines(QPainter& painter, const TVecPaintSettings& settings)
 {
+    // A turn is previewed by the engine (RotatePreviewOn).
+    if (frameDrag_ != FrameDrag::Scale)
+        return;
     const QPointF scale = dragScale(dragKeep_);
-    const QPointF anchor(frame_.Left, frame_.Top), centre = frame_.Centre();
-    const double turn = dragDegrees() * std::numbers::pi / 180;
+    const QPointF anchor(frame_.Left, frame_.Top);
     const auto moved = [&](const QPointF& p) {
-        const QPointF q = frameDrag_ == FrameDrag::Scale
-            ? QPointF(anchor.x() + (p.x() - anchor.x()) * scale.x(), anchor.y() + (p.y() - anchor.y()) * scale.y())
-            : RotatedPoint(p, centre, turn);
+        const QPointF q(anchor.x() + (p.x() - anchor.x()) * scale.x(), anchor.y() + (p.y() - anchor.y()) * scale.y());
         return QPointF(ViewPoint(settings, QPoint(int(std::trunc(q.x())), int(std::trunc(q.y())))));
     };
     const int32_t key = TVecDraw::LayerKeyOf(*form_);
-    if (frameDrag_ == FrameDrag::Scale) {
-        // The selection drawn as the release will leave it.
-        TVecPainter preview(painter, settings);
-        for (const auto& object : form_->VectorObjects()) {
-            if (!object->Selected || !object->IsOnLayer(key))
-                continue;
-            TScalePreviewSave saved = ApplyScalePreview(*object, frame_, scale.x(), scale.y(), false);
-            if (saved.Text)
-                DrawTextScalePreview(painter, settings, *object, *saved.Text,
-                    [&](const QPointF& p) { return preview.MapPoint(*object, p); });
-            else
-                preview.Draw(*object);
-            // A text along the path is laid out on the scaled path.
-            if (object->PathOwner)
-                preview.Draw(*object->PathOwner);
-            RestoreScalePreview(*object, std::move(saved));
-        }
+    // The selection drawn as the release will leave it.
+    TVecPainter preview(painter, settings);
+    for (const auto& object : form_->VectorObjects()) {
+        if (!object->Selected || !object->IsOnLayer(key))
+            continue;
+        TScalePreviewSave saved = ApplyScalePreview(*object, frame_, scale.x(), scale.y(), false);
+        if (saved.Text)
+            DrawTextScalePreview(painter, settings, *object, *saved.Text,
+                [&](const QPointF& p) { return preview.MapPoint(*object, p); });
+        else
+            preview.Draw(*object);
+        // A text along the path is laid out on the scaled path.
+        if (object->PathOwner)
+            preview.Draw(*object->PathOwner);
+        RestoreScalePreview(*object, std::move(saved));
     }
     for (const auto& object : form_->VectorObjects()) {
         if (!object->Selected || !object->IsOnLayer(key) || object->Kind != VecBezier || object->Count < 1)
@@ -299,11 +335,12 @@ void TVectorForm::paintFrame(QPainter& painter, const TVecPaintSettings& setting
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(0, 0, 255), 1, Qt::DotLine));
+    const QColor selection = SelectionColorOf(VecSelectionColor);
+    painter.setPen(QPen(selection, 1, Qt::DotLine));
     const QPoint topLeft = ViewPoint(settings, QPoint(int(frame_.Left), int(frame_.Top)));
     const QPoint bottomRight = ViewPoint(settings, QPoint(int(frame_.Right), int(frame_.Bottom)));
     painter.drawRect(QRect(topLeft, bottomRight));
-    painter.setPen(QPen(QColor(0, 0, 255), 1));
+    painter.setPen(QPen(selection, 1));
     if (VectorToolType == ProportionTag) {
         painter.drawRect(QRect(bottomRight - QPoint(3, 3), QSize(6, 6)));
     } else {

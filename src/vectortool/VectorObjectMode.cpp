@@ -5,6 +5,7 @@
 #include "vector/VecPreview.h"
 #include "vector/VecSelectionOverlay.h"
 #include "vector/VectorUndo.h"
+#include "vector/WordList.h"
 #include "vectortool/VecDraw.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
@@ -136,7 +137,9 @@ bool TVectorObjectMode::ArrowKey(TMainImageForm& form, int key, Qt::KeyboardModi
     return true;
 }
 
-void TVectorObjectMode::Paint(QPainter& painter, const TVecPaintSettings& settings, TMainImageForm& form)
+namespace {
+
+TSelectionView objectModeView(const TVecPaintSettings& settings, TMainImageForm& form)
 {
     TSelectionView view;
     view.Settings = settings;
@@ -148,6 +151,30 @@ void TVectorObjectMode::Paint(QPainter& painter, const TVecPaintSettings& settin
         view.Width = form.iMainImage->GetCanvasWidth();
         view.Height = form.iMainImage->GetCanvasHeight();
     }
+    view.RotatePreviewOn = form.VectorState.RotatePreviewOn != 0;
+    if (VecDraw && VecDraw->BoundForm() == &form && VecDraw->Text.TextEditing) {
+        view.TextEditing = true;
+        view.EditTextIndex = VecDraw->Text.CurrentTextIndex;
+    }
+    return view;
+}
+
+} // namespace
+
+void TVectorObjectMode::PaintEditedTextPath(QPainter& painter, const TVecPaintSettings& settings, TMainImageForm& form)
+{
+    const TSelectionView view = objectModeView(settings, form);
+    const TVecList& list = form.VectorObjects();
+    if (!view.TextEditing || view.EditTextIndex < 0 || size_t(view.EditTextIndex) >= list.size())
+        return;
+    const TVecData& text = *list[size_t(view.EditTextIndex)];
+    if (text.Kind == VecPathText && text.Words && text.Words->Path)
+        DrawSelectionOverlay(painter, list, view);
+}
+
+void TVectorObjectMode::Paint(QPainter& painter, const TVecPaintSettings& settings, TMainImageForm& form)
+{
+    const TSelectionView view = objectModeView(settings, form);
     DrawSelectionOverlay(painter, form.VectorObjects(), view);
     if (pressed_ && !moving_) {
         painter.save();

@@ -31,6 +31,9 @@ public:
     bool ArrowKey(TMainImageForm& form, int key, Qt::KeyboardModifiers shift);
     // The handles and, while a frame is dragged, the frame.
     void Paint(QPainter& painter, const TVecPaintSettings& settings, TMainImageForm& form);
+    // Outside the object tools: the outline and handles of the path that a
+    // text being edited follows, when it follows one.
+    void PaintEditedTextPath(QPainter& painter, const TVecPaintSettings& settings, TMainImageForm& form);
     bool Dragging() const { return pressed_; }
     void Cancel(TMainImageForm* form);
 

@@ -501,6 +501,13 @@ public:
     TVecList& VectorObjects();
     VQVectorUndo* VectorUndo = nullptr;
     TVecDocumentState VectorState;
+    // The vector tool's text panel as this design last left it (item
+    // indexes of its boxes; -1: none kept).
+    int32_t TextFontIndex = -1;
+    int32_t TextStyleIndex = -1;
+    int32_t TextSizeIndex = -1;
+    int32_t TextWidthGapIndex = -1;
+    int32_t TextHeightGapIndex = -1;
     TStringTable StringTable;  // section "MainImage"
     bool MaskArea = false;
     QPoint CursorPos;

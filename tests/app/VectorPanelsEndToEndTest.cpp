@@ -488,7 +488,7 @@ TEST_F(VectorPanelsEndToEnd, ProportionAndRotationByFrameAndByTypedValues)
     press(form.sbProportion);
     EXPECT_TRUE(form.ProportionPanel->isVisible());
     const QImage framed = canvas()->grab().toImage();
-    EXPECT_EQ(framed.pixelColor(at({ 60, 60 }) + QPoint(3, 0)), QColor(0, 0, 255)) << "the corner handle";
+    EXPECT_EQ(framed.pixelColor(at({ 60, 60 }) + QPoint(3, 0)), QColor(0, 255, 255)) << "the corner handle";
     const struct {
         QPoint to;
         Qt::KeyboardModifiers shift;
@@ -630,8 +630,8 @@ TEST_F(VectorPanelsEndToEnd, RotationFrameCornerDragTurnsTheSelection)
     click({ 40, 20 });
     press(form.sbRotation);
     ASSERT_EQ(selected(), (std::vector<int> { 0 }));
-    EXPECT_EQ(canvas()->grab().toImage().pixelColor(at({ 60, 60 }) + QPoint(3, 0)), QColor(0, 0, 255))
-        << "the corner shows its handle";
+    EXPECT_EQ(canvas()->grab().toImage().pixelColor(at({ 60, 60 }) + QPoint(3, 0)), QColor(0, 255, 255))
+        << "the corner shows its handle, in the selection colour";
     // From the bottom-right corner to straight above it: a quarter turn
     // about the centre (40, 40), counter-clockwise on the screen.
     drag({ 60, 60 }, { 60, 20 });

@@ -279,7 +279,7 @@ TEST_F(VectorTextEndToEnd, ScalingShowsTheTextsScaledWhileTheCornerIsDragged)
     const TileRect pathBox = along.Words->Path->Bounds;
     const QRect scaledRun(at({ 40, 158 }), at({ 75, 175 }));
     const QColor ink = colourOf(along.Words->GetChar(0)->GlyphColor);
-    // Smoothed glyph pixels near the ink; the frame's blue outline of the
+    // Smoothed glyph pixels near the ink; the frame's cyan outline of the
     // stretched path is not counted.
     const auto inkIn = [&](const QRect& area) {
         const QImage shown = canvas()->grab().toImage();
@@ -287,7 +287,7 @@ TEST_F(VectorTextEndToEnd, ScalingShowsTheTextsScaledWhileTheCornerIsDragged)
         for (int y = area.top(); y <= area.bottom(); ++y)
             for (int x = area.left(); x <= area.right(); ++x) {
                 const QColor c = shown.pixelColor(x, y);
-                n += c != QColor(0, 0, 255)
+                n += c != QColor(0, 255, 255)
                     && std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green())
                             + std::abs(c.blue() - ink.blue())
                         < 120;

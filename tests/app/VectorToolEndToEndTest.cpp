@@ -376,13 +376,13 @@ TEST_F(VectorToolEndToEnd, ThePenPreviewFollowsThePointer)
     click({ 20, 100 });
     QTest::mousePress(canvas(), Qt::LeftButton, Qt::NoModifier, at({ 100, 100 }));
     moveTo({ 120, 80 }, Qt::LeftButton);
-    // The selection colour (blue, antialiased over white) near a point.
+    // The selection colour (cyan, antialiased over white) near a point.
     const auto handleNear = [](const QPoint& p) {
         const QImage view = canvas()->grab().toImage();
         for (int dy = -3; dy <= 3; ++dy)
             for (int dx = -3; dx <= 3; ++dx) {
                 const QColor c = view.pixelColor(at(p) + QPoint(dx, dy));
-                if (c.blue() == 255 && c.red() == c.green() && c.red() < 160)
+                if (c.blue() == 255 && c.green() == 255 && c.red() < 160)
                     return true;
             }
         return false;

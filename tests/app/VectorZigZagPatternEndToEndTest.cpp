@@ -34,8 +34,9 @@ protected:
         return path;
     }
     static bool patterned(const QColor& c) { return c == QColor(255, 0, 0) || c == QColor(0, 0, 255); }
-    // Points of the object's box, 3 px apart, away from its outline: how
-    // many show the wrong thing (the pattern outside, none inside).
+    // Points of the object's box, 3 px apart, away from its outline and its
+    // handles: how many show the wrong thing (the pattern outside, none
+    // inside).
     static int misdrawn(const TVecData& o)
     {
         const QImage view = canvas()->grab().toImage();
@@ -50,7 +51,11 @@ protected:
                 if (nearEdge.contains(p))
                     continue;
                 ++checked;
-                wrong += patterned(view.pixelColor(at({ x, y }))) != shape.contains(p);
+                const QColor shown = view.pixelColor(at({ x, y }));
+                // The selection's handles (cyan) are neither.
+                if (shown == QColor(0, 255, 255))
+                    continue;
+                wrong += patterned(shown) != shape.contains(p);
             }
         EXPECT_GT(checked, 100);
         return wrong;

@@ -103,12 +103,31 @@ TEST(VecPreview, ClosingTestNeedsTheStartUnderThePointer)
     EXPECT_FALSE(RunClosingTest(test).OnStartPoint);
 }
 
+namespace {
+
+// A kind-0 object as files hold it: its n + 1 corners are points 0 .. n of
+// the 3n + 1, the rest repeat the last corner.
+std::unique_ptr<TVecData> polyLine(std::initializer_list<QPointF> corners)
+{
+    auto object = std::make_unique<TVecData>(0);
+    object->Kind = VecPolyLine;
+    object->Count = int32_t(corners.size() - 1);
+    object->ResizePoints(object->PointCountForKind());
+    std::fill(object->Points.begin(), object->Points.end(), *(corners.end() - 1));
+    std::copy(corners.begin(), corners.end(), object->Points.begin());
+    object->LineWidth = 2.0;
+    object->UpdateBounds();
+    return object;
+}
+
+} // namespace
+
 TEST(VecSelectionOverlay, HandlesSitOnTheCornersOfEachKind)
 {
     TVecPaintSettings zoom2;
     zoom2.ZoomIn = 2;
     zoom2.ScrollX = 10;
-    auto poly = curve({ { 10, 10 }, { 20, 10 }, { 30, 10 }, { 40, 10 }, { 40, 20 }, { 40, 30 }, { 40, 40 } });
+    auto poly = polyLine({ { 10, 10 }, { 40, 10 }, { 40, 40 } });
     auto bezier = curve({ { 10, 10 }, { 20, 0 }, { 30, 0 }, { 40, 10 } });
     bezier->Kind = VecBezier;
     bezier->PointFlags = { 0x01 };  // its first anchor selected
@@ -120,7 +139,7 @@ TEST(VecSelectionOverlay, HandlesSitOnTheCornersOfEachKind)
         return all;
     };
     using H = std::vector<std::pair<QPoint, bool>>;
-    // Kind 0: each anchor, then the box centre.
+    // Kind 0: each of its points 0 .. n, then the box centre.
     EXPECT_EQ(handles(*poly), (H { { { 0, 20 }, false }, { { 60, 20 }, false }, { { 60, 80 }, false },
                                   { { 30, 50 }, true } }));
     // Kind 1: anchors, the selected one with the inner square, then its
@@ -145,7 +164,7 @@ TEST(VecSelectionOverlay, RotationByZeroDrawsInPlace)
     const QPoint quarter = RotatedPoint({ 30, 20 }, { 20, 20 }, M_PI / 2);
     EXPECT_EQ(quarter, QPoint(20, 10));  // counter-clockwise on the screen
     TVecList list;
-    list.push_back(line({ 5, 20 }, { 55, 20 }));
+    list.push_back(polyLine({ { 5, 20 }, { 55, 20 } }));
     list.back()->Selected = 1;
     QImage turned(60, 40, QImage::Format_RGB32);
     turned.fill(Qt::white);
@@ -156,4 +175,86 @@ TEST(VecSelectionOverlay, RotationByZeroDrawsInPlace)
     }
     EXPECT_NE(turned.pixel(30, 20), qRgb(255, 255, 255));
     EXPECT_EQ(turned.pixel(30, 25), qRgb(255, 255, 255));
+}
+
+// A kind-0 object is outlined through its points 0 .. n, as it is painted:
+// the handles and the turned outline both, never through 0, 3, .., 3n.
+TEST(VecSelectionOverlay, PolyLineCornersAreItsFirstPoints)
+{
+    auto poly = polyLine({ { 10, 10 }, { 50, 10 }, { 50, 30 }, { 10, 30 } });
+    const TSelectionMarks marks = SelectionMarksOf(*poly, TVecPaintSettings {});
+    EXPECT_EQ(marks.Outline, (std::vector<QPoint> { { 10, 10 }, { 50, 10 }, { 50, 30 }, { 10, 30 } }));
+    ASSERT_EQ(marks.Handles.size(), 5u);
+    EXPECT_EQ(marks.Handles[3].At, QPoint(10, 30));
+    EXPECT_TRUE(marks.Handles[4].Centre);
+
+    // Turned by half a turn about (30, 20): the corner (10, 30) lands on
+    // (50, 10) and the side from it runs back along the top.
+    TVecList list;
+    list.push_back(std::move(poly));
+    list.back()->Selected = 1;
+    QImage turned(64, 40, QImage::Format_RGB32);
+    turned.fill(Qt::white);
+    TSelectionView view;
+    {
+        QPainter painter(&turned);
+        DrawRotatePreview(painter, list, view, QRect(QPoint(10, 10), QPoint(49, 29)), M_PI, nullptr);
+    }
+    // The cyan pixels within 2 of (x, y); the turn may land a pixel short.
+    const auto cyanNear = [&](int x, int y) {
+        int n = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                n += QColor(turned.pixel(x + dx, y + dy)) == QColor(0, 255, 255);
+        return n;
+    };
+    EXPECT_GT(cyanNear(30, 30), 0) << "the top side turned to the bottom";
+    EXPECT_GT(cyanNear(10, 20), 0) << "the right side turned to the left";
+    EXPECT_GT(cyanNear(30, 10), 0) << "the last side";
+    EXPECT_EQ(cyanNear(50, 20), 0) << "no side from corner 0 to point 3";
+}
+
+// With the mirror on, the rubber band shows its mirror image; a pointer
+// within 5 pixels of the axis is drawn on it. The arrow head of a new path
+// sits at its start.
+TEST(VecPreview, MirroredSnappedRubberBandWithItsArrowHead)
+{
+    EXPECT_EQ(SnappedToMirrorAxis({ 44, 7 }, 1, 40), QPoint(40, 7));
+    EXPECT_EQ(SnappedToMirrorAxis({ 46, 7 }, 1, 40), QPoint(46, 7));
+    EXPECT_EQ(SnappedToMirrorAxis({ 44, 37 }, 2, 40), QPoint(44, 40));
+    EXPECT_EQ(SnappedToMirrorAxis({ 44, 7 }, 0, 40), QPoint(44, 7));
+    EXPECT_EQ(SnappedToMirrorAxis({ 2, 7 }, 1, -1), QPoint(2, 7)) << "no axis placed";
+
+    const auto draw = [](TPenPreview preview) {
+        QImage image(80, 60, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        DrawPenPreview(painter, TVecPaintSettings {}, preview);
+        return image;
+    };
+    TPenPreview preview;
+    preview.ToolType = 1;
+    preview.PreviewOn = 1;
+    preview.LineWidth = 2;
+    preview.B = { 10, 30 };
+    preview.C = { 37, 50 };
+    preview.MirrorMode = 1;
+    preview.MirrorAxis = 40;
+    const QImage mirrored = draw(preview);
+    const auto inked = [](const QImage& image, int x, int y) { return image.pixel(x, y) != qRgb(255, 255, 255); };
+    EXPECT_TRUE(inked(mirrored, 40, 50)) << "the pointer snapped onto the axis";
+    EXPECT_TRUE(inked(mirrored, 55, 40)) << "the mirror image";
+
+    preview.MirrorMode = 0;
+    preview.C = { 60, 30 };
+    preview.ArrowOn = true;
+    preview.Arrow.WidthScale = 3;
+    const QImage plain = draw(preview);
+    EXPECT_FALSE(inked(plain, 15, 28)) << "no head unless the path is new";
+    preview.NewPathPending = true;
+    const QImage headed = draw(preview);
+    EXPECT_TRUE(inked(headed, 15, 28)) << "the head is wider than the pen";
+    EXPECT_FALSE(inked(headed, 55, 28)) << "one end only";
+    preview.Arrow.Both = 1;
+    EXPECT_TRUE(inked(draw(preview), 55, 28));
 }

@@ -4,6 +4,7 @@
 #include "vector/LineTextBox.h"
 #include "vectortool/TextFontPanel.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QToolButton>
@@ -121,6 +122,57 @@ TEST_F(TextFontPanelTest, TheGlyphBeforeTheCaretFillsThePanel)
     EXPECT_EQ(panel.FontSizeComboBox->currentText(), "24 pt");
     EXPECT_EQ(panel.FontStyleBox->currentIndex(), 3);
     EXPECT_TRUE(panel.Font.Bold && panel.Font.Italic);
+}
+
+} // namespace
+
+namespace {
+
+// The items a design kept or a settings file gave are shown only where the
+// box has them: no separator, no "Other" without a custom value, nothing
+// past the end; the canvas font follows what is shown.
+TEST_F(TextFontPanelTest, KeptItemsAndSettingsSelectOnlyWhatTheBoxesHave)
+{
+    panel.SelectItems({ 1, 3, 9, 4, 8 });
+    EXPECT_EQ(panel.FontNameBox->currentText(), QStringLiteral("Gulim"));
+    EXPECT_EQ(panel.Font.Face, QStringLiteral("Gulim"));
+    EXPECT_TRUE(panel.Font.Bold && panel.Font.Italic);
+    EXPECT_EQ(panel.Font.Size, 18);
+    EXPECT_EQ(panel.WidthGapValue(), 75);
+    EXPECT_EQ(panel.HeightGapValue(), 125);
+    EXPECT_EQ(panel.Font.LineGap, 125);
+
+    panel.SelectItems({ 7, 9, 1, 0, 40 });
+    const TTextPanelItems kept = panel.Items();
+    EXPECT_EQ(kept.Font, 1);
+    EXPECT_EQ(kept.Style, 3);
+    EXPECT_EQ(kept.Size, 9) << "the separator";
+    EXPECT_EQ(kept.WidthGap, 4) << "\"Other\" without a custom gap";
+    EXPECT_EQ(kept.HeightGap, 8);
+
+    // A file edited by hand: out-of-range items give the default items.
+    TTextSettings file;
+    file.FontName = QStringLiteral("Gone");
+    file.FontSize = 99;
+    file.FontStyle = -5;
+    file.WidthGap = 1;
+    file.HeightGap = 3;
+    file.Antialiasing = false;
+    panel.ApplySettings(file);
+    const TTextPanelItems read = panel.Items();
+    EXPECT_EQ(read.Font, 1) << "an unknown face leaves the box";
+    EXPECT_EQ(read.Size, 7);
+    EXPECT_EQ(read.Style, 0);
+    EXPECT_EQ(read.WidthGap, 6);
+    EXPECT_EQ(read.HeightGap, 3);
+    EXPECT_FALSE(panel.cbTextAntialiasing->isChecked());
+    EXPECT_EQ(panel.Font.Size, 12);
+    EXPECT_EQ(panel.Font.LineGap, 50);
+
+    const TTextSettings written = panel.Settings();
+    EXPECT_EQ(written.FontName, QStringLiteral("Gulim"));
+    EXPECT_EQ(written.FontSize, 7);
+    EXPECT_EQ(written.HeightGap, 3);
 }
 
 } // namespace
