@@ -496,7 +496,8 @@ TileRect FloatingFrameOf(TVecList& list, int32_t layerKey, int32_t& margin)
 }
 
 TPasteResult PasteClipboardBlock(const QByteArray& block, TVecList& list, int32_t layerKey, VQAbstractUndo* undo,
-    TVecDocumentState& state, int32_t& groupCounter, bool mirrorDrawing, TileRect& frame, int32_t& margin)
+    TVecDocumentState& state, int32_t& groupCounter, bool mirrorDrawing, TileRect& frame, int32_t& margin,
+    const std::function<void(TVecList&)>& settle)
 {
     if (state.FloatingActive)
         return TPasteResult::Nothing;
@@ -511,6 +512,8 @@ TPasteResult PasteClipboardBlock(const QByteArray& block, TVecList& list, int32_
     for (auto& object : made)
         pasted.push_back(object.get());
     RenumberGroups(pasted, groupCounter);
+    if (settle)
+        settle(made);
     bool open = false;
     for (auto& object : made) {
         list.push_back(std::move(object));

@@ -16,11 +16,12 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class VQAbstractUndo;
 
-// The clipboard's private type for the block; a copy replaces the whole
-// clipboard.
+// The clipboard's private type for the block, held beside the clipboard's
+// other formats.
 inline QString VectorClipboardMime()
 {
     return QStringLiteral("application/x-lumora-vector-objects");
@@ -67,9 +68,11 @@ TPasteResult UnpackClipboardBlock(const QByteArray& block, int32_t layerKey, boo
 // selection is cleared, the objects come in renumbered into new groups and
 // selected at the end of the list with one undo bundle of create steps,
 // FloatingActive and HasSelection are set and frame holds the floating
-// frame. Otherwise nothing changes, the state's flags included.
+// frame; settle, when given, sees the new objects before they join the
+// list. Otherwise nothing changes, the state's flags included.
 TPasteResult PasteClipboardBlock(const QByteArray& block, TVecList& list, int32_t layerKey, VQAbstractUndo* undo,
-    TVecDocumentState& state, int32_t& groupCounter, bool mirrorDrawing, TileRect& frame, int32_t& margin);
+    TVecDocumentState& state, int32_t& groupCounter, bool mirrorDrawing, TileRect& frame, int32_t& margin,
+    const std::function<void(TVecList&)>& settle = {});
 
 // The frame around the selected objects of the layer as a paste floats
 // them, with the widest pen's margin.

@@ -13,11 +13,27 @@ class VQAbstractUndo;
 
 // Copies of the selected objects of the layer (flip: 0 none, 1 left-right,
 // 2 top-bottom, 3 both) appended to the list selected, in place of the
-// selection, with one undo bundle of create steps. Copies of one group form
-// one new group; ungrouped copies stay ungrouped. The frame of the copies
-// comes back in frame. False, changing nothing, without a selection.
+// selection, with one undo bundle of create steps. A path that carries a
+// text is copied with its text, laid along the copied path. Copies of one
+// group form one new group; ungrouped copies stay ungrouped. The frame of
+// the copies comes back in frame. False, changing nothing, without a
+// selection.
 bool MakeFloatingCopy(TVecList& list, int32_t layerKey, VQAbstractUndo* undo, int32_t& groupCounter, int flip,
     TileRect& frame);
+
+// Left-right mirrored copies of the selected paths of the layer (a path
+// that carries a text brings the text along the mirrored path; other texts
+// stay behind), relative to the selection's box grown by twice the pen
+// width, appended selected in place of the selection with one undo bundle.
+// Motif children turn top to bottom; a pattern turns to 360 - angle with a
+// mirrored tile. frame is the grown box (from 0, 0), margin the widest pen.
+// False, changing nothing, without a selected path.
+bool ReverseCopySelected(TVecList& list, int32_t layerKey, VQAbstractUndo* undo, int32_t& groupCounter,
+    TileRect& frame, int32_t& margin);
+
+// The motif children of a path turned top to bottom about the middle of
+// their points' y range, as a left-right mirrored path shows them.
+void FlipMotifChildren(TVecData& object);
 
 // The selected objects of the layer themselves become floating, placed
 // relative to the selection's top-left corner, with one undo bundle of

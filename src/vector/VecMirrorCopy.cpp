@@ -1,6 +1,7 @@
 #include "vector/VecMirrorCopy.h"
 
 #include "vector/VecFloatingCopy.h"
+#include "vector/VecObjectEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,26 +89,38 @@ void MirrorGradientDirection(TVecData& object, int axis)
 }
 
 bool MirrorCopyObjects(TVecList& dst, TVecList& src, int a, int axis, bool includeText, bool includePatterned,
-    int32_t& groupCounter)
+    int32_t& groupCounter, int count, int insertAt)
 {
     if ((axis != MirrorVertical && axis != MirrorHorizontal) || a < 0)
         return false;
+    const size_t end = count < 0 ? src.size() : std::min(src.size(), size_t(count));
+    // Every source of the range counts for the new groups, copied or not.
+    std::vector<int32_t> bases;
+    for (size_t i = 0; i < end; ++i) {
+        TVecData& object = *src[i];
+        object.GroupCode -= SetsOf(object.GroupCode);
+        if (std::find(bases.begin(), bases.end(), object.GroupCode) == bases.end())
+            bases.push_back(object.GroupCode);
+    }
     for (auto& object : dst)
         joinWithMirror(*object, a, axis);
-    std::vector<TVecData*> copies;
-    TVecList made;
-    for (auto& object : src) {
-        const bool joined = object->IsCurve() && !object->Closed
-            && (startJoins(*object, a, axis) || endJoins(*object, a, axis));
-        object->StartOnAxis = object->EndOnAxis = 0;
-        const bool text = object->Kind == VecPlainText || object->Kind == VecPathText;
-        if (joined || (text && !includeText) || (object->HasPattern && !includePatterned))
+    size_t at = insertAt < 0 ? dst.size() : std::min(dst.size(), size_t(insertAt));
+    for (size_t i = 0; i < end; ++i) {
+        TVecData& object = *src[i];
+        const bool joined = object.IsCurve() && !object.Closed && (startJoins(object, a, axis) || endJoins(object, a, axis));
+        object.StartOnAxis = object.EndOnAxis = 0;
+        const bool text = object.Kind == VecPlainText || object.Kind == VecPathText;
+        if (joined || (text && !includeText) || (object.HasPattern && !includePatterned))
             continue;
-        auto copy = CopyOf(*object, object->GetLayerKey());
+        auto copy = CopyOf(object, object.GetLayerKey());
+        const int32_t base = copy->GroupCode;
+        const int32_t k = int32_t(std::find(bases.begin(), bases.end(), base) - bases.begin());
+        copy->GroupCode = base == 0 ? 0 : k * GroupStep + groupCounter + GroupStep;
         if (copy->HasGradient)
             MirrorGradientDirection(*copy, axis);
         for (QPointF& p : copy->Points)
             p = mirrorOf(p, a, axis);
+        FlipMotifChildren(*copy);
         if (copy->IsCurve())
             copy->UpdateBounds();
         else {
@@ -117,11 +130,8 @@ bool MirrorCopyObjects(TVecList& dst, TVecList& src, int a, int axis, bool inclu
             else
                 b = { b.left, 2 * a - b.bottom, b.right, 2 * a - b.top };
         }
-        copies.push_back(copy.get());
-        made.push_back(std::move(copy));
+        dst.insert(dst.begin() + std::ptrdiff_t(at++), std::move(copy));
     }
-    RenumberGroups(copies, groupCounter);
-    for (auto& copy : made)
-        dst.push_back(std::move(copy));
+    groupCounter += int32_t(bases.size()) * GroupStep;
     return true;
 }

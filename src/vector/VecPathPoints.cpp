@@ -1,6 +1,7 @@
 #include "vector/VecPathPoints.h"
 
 #include "vector/VecHitTest.h"
+#include "vector/VecObjectEditor.h"
 #include "vector/VecPathOps.h"
 
 #include <algorithm>
@@ -203,7 +204,8 @@ std::unique_ptr<TVecData> OpenPathAt(TVecData& path, int a)
         return nullptr;
     }
     auto tail = CopyOf(path, path.GetLayerKey());
-    tail->GroupCode = 0;
+    // The new part stays in the group but in no quick selection set.
+    tail->GroupCode -= SetsOf(tail->GroupCode);
     tail->Points.assign(path.Points.begin() + a, path.Points.end());
     SetSegmentCount(*tail, path.Count - a / 3);
     SetSegmentCount(path, a / 3);

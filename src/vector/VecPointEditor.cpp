@@ -1,5 +1,6 @@
 #include "vector/VecPointEditor.h"
 
+#include "vector/RichTextLayout.h"
 #include "vector/VecHitTest.h"
 #include "vector/VecObjectEditor.h"
 #include "vector/VecPathOps.h"
@@ -30,6 +31,17 @@ TVecPointEditor::TVecPointEditor(TVecList& list, int32_t layerKey, VQAbstractUnd
 {
 }
 
+bool TVecPointEditor::straightText(const TVecData& object) const
+{
+    return object.IsOnLayer(layerKey_) && object.Kind == VecPathText && !(object.Words && object.Words->Path)
+        && object.Points.size() >= 5;
+}
+
+bool TVecPointEditor::movesWhole(const TVecData& object) const
+{
+    return straightText(object) && !object.PointFlags.empty() && object.PointFlags[0] == TextBoxCarryFlags;
+}
+
 bool TVecPointEditor::takesPoints(const TVecData& object) const
 {
     return object.IsOnLayer(layerKey_) && object.IsCurve() && !object.PathOwner && !followsPath(object)
@@ -51,8 +63,21 @@ void TVecPointEditor::touch(const TVecData& object, int grow)
 void TVecPointEditor::RecordSelectedPaths()
 {
     for (size_t i = 0; i < list_.size(); ++i)
-        if (list_[i]->Selected && takesPoints(*list_[i]))
+        if (list_[i]->Selected && (takesPoints(*list_[i]) || movesWhole(*list_[i])))
             record(UndoModify, int32_t(i));
+}
+
+void TVecPointEditor::moveTextBox(TVecData& text, int dx, int dy)
+{
+    UniteArea(Dirty, GrownRect(GetObjectExtent(text), 20));
+    const QPoint by(dx, dy);
+    text.TextOrigin += by;
+    text.TextCentre += by;
+    for (size_t i = 0; i < 5; ++i)
+        text.Points[i] += QPointF(by);
+    text.Bounds = { text.Bounds.left + dx, text.Bounds.top + dy, text.Bounds.right + dx, text.Bounds.bottom + dy };
+    LayoutTextOnPath(text);
+    UniteArea(Dirty, GrownRect(GetObjectExtent(text), 20));
 }
 
 void TVecPointEditor::MoveSelectedPoints(int dx, int dy, bool withHandles)
@@ -60,6 +85,10 @@ void TVecPointEditor::MoveSelectedPoints(int dx, int dy, bool withHandles)
     const QPointF by(dx, dy);
     for (auto& owned : list_) {
         TVecData& object = *owned;
+        if (object.Selected && movesWhole(object)) {
+            moveTextBox(object, dx, dy);
+            continue;
+        }
         if (!object.Selected || !takesPoints(object))
             continue;
         touch(object);
@@ -229,6 +258,23 @@ int TVecPointEditor::PathPointAt(const QPointF& at, double reach, int& pointInde
     return -1;
 }
 
+int TVecPointEditor::TextCornerAt(const QPointF& at, double reach, int& corner) const
+{
+    for (int i = int(list_.size()) - 1; i >= 0; --i) {
+        const TVecData& object = *list_[size_t(i)];
+        if (object.Locked || !straightText(object))
+            continue;
+        for (int k = 0; k < 4; ++k) {
+            const QPointF d = object.Points[size_t(k)] - at;
+            if (std::abs(d.x()) <= reach && std::abs(d.y()) <= reach) {
+                corner = k;
+                return i;
+            }
+        }
+    }
+    return -1;
+}
+
 int TVecPointEditor::PathStrokeAt(int x, int y) const
 {
     for (int i = int(list_.size()) - 1; i >= 0; --i) {
@@ -314,12 +360,15 @@ void TVecPointEditor::FlagAnchorsInside(const std::vector<QPointF>& lasso, bool 
     const QPolygonF area(QList<QPointF>(lasso.begin(), lasso.end()));
     for (auto& owned : list_) {
         TVecData& object = *owned;
-        if (object.Locked || !takesPoints(object))
+        const bool text = straightText(object);
+        if (object.Locked || !(takesPoints(object) || text))
             continue;
         if (!add)
             ClearPointFlags(object);
         bool any = false;
-        for (int a = 0; a <= 3 * object.Count; a += 3)
+        // A text's box corners are flagged as a path's anchors are.
+        const int last = text ? 3 : 3 * object.Count, step = text ? 1 : 3;
+        for (int a = 0; a <= last; a += step)
             if (area.containsPoint(object.Points[size_t(a)], Qt::OddEvenFill)) {
                 SetPointFlag(object, a, true);
                 any = true;

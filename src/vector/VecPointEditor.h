@@ -14,15 +14,21 @@
 
 class VQAbstractUndo;
 
+// The flag byte of a straight text whose box points 0 and 3 (the top
+// corners) are flagged: the point tools then carry the whole box.
+constexpr uint8_t TextBoxCarryFlags = 0x09;
+
 class TVecPointEditor {
 public:
     TVecPointEditor(TVecList& list, int32_t layerKey, VQAbstractUndo* undo);
 
     // Moves the flagged points of the selected paths; withHandles takes
-    // the handles of a flagged anchor along. Records nothing: the caller
+    // the handles of a flagged anchor along. A selected straight text with
+    // both top corners flagged moves whole. Records nothing: the caller
     // records the paths before a drag (RecordSelectedPaths).
     void MoveSelectedPoints(int dx, int dy, bool withHandles);
-    // A modify step for every selected path, opening one bundle.
+    // A modify step for every selected path (and text a move carries),
+    // opening one bundle.
     void RecordSelectedPaths();
     // Closes one path at its two flagged end points or joins two paths at
     // theirs. False, changing nothing, for any other selection.
@@ -39,6 +45,10 @@ public:
     // anchor or handle within reach of the point; its list index, the
     // point index in pointIndex; -1 for none.
     int PathPointAt(const QPointF& at, double reach, int& pointIndex) const;
+    // The topmost straight text of the layer (not locked) with a box corner
+    // (points 0 .. 3) within reach of the point; its list index, the corner
+    // in corner; -1 for none.
+    int TextCornerAt(const QPointF& at, double reach, int& corner) const;
     // The topmost path of the layer whose stroke the point is on, or -1.
     int PathStrokeAt(int x, int y) const;
     // Removes the anchor at the point; a path left with no segment goes.
@@ -50,14 +60,18 @@ public:
     // (the path becomes a Bezier); a point on the anchor puts both handles
     // on it (a corner). Records a modify step when record is set.
     void ConvertAnchor(int index, int a, const QPointF& handle, bool record);
-    // Flags the anchors of the layer's paths inside the polygon and selects
-    // their paths; without add the other flags and paths are cleared.
+    // Flags the anchors of the layer's paths (and the box corners of its
+    // straight texts) inside the polygon and selects their objects; without
+    // add the other flags and objects are cleared.
     void FlagAnchorsInside(const std::vector<QPointF>& lasso, bool add);
 
     TileRect Dirty { INT_MAX, INT_MAX, 0, 0 };
 
 private:
     bool takesPoints(const TVecData& object) const;
+    bool straightText(const TVecData& object) const;
+    bool movesWhole(const TVecData& object) const;
+    void moveTextBox(TVecData& text, int dx, int dy);
     void record(int32_t kind, int32_t index);
     void touch(const TVecData& object, int grow = 5);
 

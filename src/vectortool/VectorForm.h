@@ -211,6 +211,7 @@ public:
     void sbMoveCopyClick();
     void btCopyClick();
     void btReverseCopyClick();
+    void ReverseCopyClick();
     // The floating copies follow the pointer (centred on it, held inside
     // the image); a click puts them down, Esc takes them back.
     bool FloatingMouseMove(int x, int y);
@@ -669,6 +670,7 @@ private:
     void selectAllByCommand();
     bool objectCommand(const QString& caption);
     void makeFloatingCopy(int flip);
+    void floatCopies(const TileRect& frame);
     bool pointTool() const;
     // Shows entry `index` of the engine's messages in an information box.
     void engineMessage(int index);

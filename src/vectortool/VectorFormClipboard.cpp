@@ -5,6 +5,7 @@
 
 #include "files/DesignDocument.h"
 #include "foundation/MessageCode.h"
+#include "vector/MissingFonts.h"
 #include "vector/VecClipboard.h"
 #include "vector/VecFloatingCopy.h"
 #include "vector/VecObjectEditor.h"
@@ -66,9 +67,16 @@ void TVectorForm::CopyToClipboard(bool cut)
     const TClipboardCopy copy = PackSelectedObjects(form_->VectorObjects(), TVecDraw::LayerKeyOf(*form_));
     if (copy.Count == 0)
         return;
+    // The objects join what else the clipboard holds (a copied picture
+    // stays for the image's Paste).
+    QClipboard* clipboard = QGuiApplication::clipboard();
     auto* data = new QMimeData;
+    if (const QMimeData* held = clipboard->mimeData())
+        for (const QString& format : held->formats())
+            if (format != VectorClipboardMime())
+                data->setData(format, held->data(format));
     data->setData(VectorClipboardMime(), copy.Block);
-    QGuiApplication::clipboard()->setMimeData(data);
+    clipboard->setMimeData(data);
     if (!cut)
         return;
     // Floating objects are not placed yet: cutting them takes them back
@@ -96,7 +104,15 @@ void TVectorForm::PasteFromClipboard()
     int32_t margin = 0;
     const TPasteResult result = PasteClipboardBlock(block, form_->VectorObjects(), TVecDraw::LayerKeyOf(*form_),
         VecDraw ? &VecDraw->UndoOf(*form_) : nullptr, form_->VectorState,
-        form_->DesignRecord().VectorStore.GroupCounter, form_->VectorState.MirrorOn != 0, frame, margin);
+        form_->DesignRecord().VectorStore.GroupCounter, form_->VectorState.MirrorOn != 0, frame, margin,
+        [this](TVecList& pasted) {
+            // Pasted texts whose faces are not installed get the question
+            // texts read from a file get; the answer marks only them.
+            uint8_t substituted = 0;
+            CheckTextFonts(pasted, false, substituted, false);
+            uint8_t& fonts = form_->DesignRecord().VectorStore.FontsSubstituted;
+            fonts = uint8_t(fonts | substituted);
+        });
     if (result == TPasteResult::MirrorRefused) {
         TMessageRequest request;
         request.Kind = mtError;

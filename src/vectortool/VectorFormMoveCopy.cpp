@@ -38,7 +38,7 @@ void TVectorForm::buildMoveCopyPanel()
     EditPanel->layout()->addWidget(MoveCopyPanel);
     connect(btCopy, &QPushButton::clicked, this, &TVectorForm::btCopyClick);
     connect(btReverseCopy, &QPushButton::clicked, this, &TVectorForm::btReverseCopyClick);
-    connect(VectorPopupMenu->ReverseCopy, &QAction::triggered, this, &TVectorForm::btReverseCopyClick);
+    connect(VectorPopupMenu->ReverseCopy, &QAction::triggered, this, &TVectorForm::ReverseCopyClick);
 }
 
 void TVectorForm::sbMoveCopyClick()
@@ -54,9 +54,15 @@ void TVectorForm::makeFloatingCopy(int flip)
     if (!MakeFloatingCopy(form_->VectorObjects(), TVecDraw::LayerKeyOf(*form_),
             VecDraw ? &VecDraw->UndoOf(*form_) : nullptr, form_->DesignRecord().VectorStore.GroupCounter, flip, frame))
         return;
+    floatCopies(frame);
+}
+
+void TVectorForm::floatCopies(const TileRect& frame)
+{
     floatFrame_ = frame;
     floatAt_ = QPoint(0, 0);
     form_->VectorState.FloatingActive = 1;
+    form_->VectorState.HasSelection = 1;
     FloatingCopyMode = 2;
     objectsChanged();
 }
@@ -69,6 +75,21 @@ void TVectorForm::btCopyClick()
 void TVectorForm::btReverseCopyClick()
 {
     makeFloatingCopy(1);
+}
+
+// The popup's Reverse Copy mirrors the selected paths alone (with the texts
+// they carry); other texts stay behind.
+void TVectorForm::ReverseCopyClick()
+{
+    if (!form_ || !form_->VectorState.HasSelection || form_->VectorState.FloatingActive)
+        return;
+    TileRect frame;
+    int32_t margin = 0;
+    if (!ReverseCopySelected(form_->VectorObjects(), TVecDraw::LayerKeyOf(*form_),
+            VecDraw ? &VecDraw->UndoOf(*form_) : nullptr, form_->DesignRecord().VectorStore.GroupCounter, frame,
+            margin))
+        return;
+    floatCopies(frame);
 }
 
 bool TVectorForm::FloatingMouseMove(int x, int y)

@@ -46,7 +46,11 @@ void TVectorPointMode::directSelectDown(TMainImageForm& form, bool add, const QP
     const int32_t key = TVecDraw::LayerKeyOf(form);
     TVecPointEditor edit = EditorOf(form);
     int point = -1;
-    const int hit = edit.PathPointAt(at, PickReach, point);
+    int hit = edit.PathPointAt(at, PickReach, point);
+    // A straight text's box corner is picked as a point: with both top
+    // corners flagged a drag carries the box.
+    if (hit < 0)
+        hit = edit.TextCornerAt(at, PickReach, point);
     if (hit < 0) {
         const int stroke = edit.PathStrokeAt(int(at.x()), int(at.y()));
         if (!add)

@@ -5,8 +5,11 @@
 #include "FrameInput.h"
 #include "VectorCanvasInput.h"
 
+#include "files/DesignDocument.h"
 #include "tools/MainMenu.h"
+#include "vector/LogFont.h"
 #include "vector/VecClipboard.h"
+#include "vector/WordList.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -55,7 +58,7 @@ TEST_F(VectorClipboardEndToEnd, CopyPasteBetweenDesignsCutAndEscape)
     QGuiApplication::clipboard()->setText(QStringLiteral("earlier text"));
     key(Qt::Key_C, Qt::ControlModifier);
     ASSERT_TRUE(clipboardHoldsObjects());
-    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasText());  // the copy replaced the clipboard
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("earlier text")) << "the objects join the text";
     EXPECT_EQ(objects().size(), 2u);
 
     // A second design: Ctrl+V floats the objects with the pointer, a click
@@ -172,6 +175,49 @@ TEST_F(VectorClipboardEndToEnd, MoveFloatsTheSelectionAndEscPutsItBack)
     EXPECT_FALSE(MainImageForm->VectorState.FloatingActive);
     ASSERT_EQ(objects().size(), 2u);
     EXPECT_EQ(objects()[0]->Points.front(), QPointF(20, 20));
+}
+
+// A text whose face is not installed, copied and pasted from the popup: the
+// paste asks as opening a design does, and Yes gives only the pasted glyphs
+// the substitute face.
+TEST_F(VectorClipboardEndToEnd, PastedTextWithAFaceNotInstalledIsAskedAbout)
+{
+    startFrame();
+    newSmallDesign(24);
+    pickColour(2);
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    press(VectorForm->ToolButtons.at(7));
+    click({ 30, 40 });
+    QTest::keyClicks(canvas(), QStringLiteral("Ab"));
+    key(Qt::Key_Escape);
+    ASSERT_EQ(objects().size(), 1u);
+    TVecData& text = *objects()[0];
+    // As a design made where the face was installed brings it.
+    for (int i = 0; i < text.Words->CharCount(); ++i)
+        SetFaceName(text.Words->GetChar(i)->GlyphFont, QStringLiteral("Lumora No Such Face"));
+    press(VectorForm->sbObjectEdit);
+    const QPoint middle((text.Bounds.left + text.Bounds.right) / 2, (text.Bounds.top + text.Bounds.bottom) / 2);
+    click(middle);
+    ASSERT_EQ(selected(), (std::vector<int> { 0 }));
+    popupItem(middle, VectorForm->VectorPopupMenu->PopupCopy);
+    ASSERT_TRUE(clipboardHoldsObjects());
+
+    QStringList asked;
+    struct Answering {
+        TMessageDialogHandler previous;
+        ~Answering() { SetMessageDialogHandler(previous); }
+    } answering { SetMessageDialogHandler([&](const TMessageRequest& request) {
+        asked << request.Caption;
+        return int(mrYes);
+    }) };
+    popupItem({ 150, 120 }, VectorForm->VectorPopupMenu->PopupPaste);
+    ASSERT_EQ(objects().size(), 2u);
+    EXPECT_EQ(asked, QStringList { QStringLiteral("Information") });
+    const TVecData& pasted = *objects()[1];
+    ASSERT_EQ(pasted.Kind, VecPathText);
+    EXPECT_TRUE(pasted.Words->GetChar(0)->UseDefaultFace);
+    EXPECT_FALSE(text.Words->GetChar(0)->UseDefaultFace) << "the text already there is left alone";
+    EXPECT_TRUE(MainImageForm->DesignRecord().VectorStore.FontsSubstituted);
 }
 
 } // namespace

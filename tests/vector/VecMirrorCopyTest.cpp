@@ -77,3 +77,43 @@ TEST(VecMirrorCopy, GradientDirectionsTurnWithTheMirror)
         EXPECT_EQ(object.GradientColors, expected);
     }
 }
+
+TEST(VecMirrorCopy, ARangeOfTheSourceGoesInAtAPlaceWithItsMotifsTurned)
+{
+    TVecList dst, src;
+    int32_t groups = 50000;
+    dst.push_back(line({ 0, 0 }, { 1, 1 }));
+    dst.push_back(line({ 2, 2 }, { 3, 3 }));
+    // Two grouped paths (one in quick set 1), a motif path, and one past
+    // the range.
+    src.push_back(line({ 150, 10 }, { 180, 10 }));
+    src.back()->GroupCode = 10000 + 1;
+    src.push_back(line({ 150, 20 }, { 180, 20 }));
+    src.back()->GroupCode = 10000;
+    src.push_back(line({ 100, 30 }, { 190, 30 }));
+    src.back()->Children.push_back(curve({ { 0, 0 }, { 0, 0 }, { 6, 8 }, { 6, 8 } }));
+    src.back()->MotifPath = 1;
+    src.push_back(line({ 150, 90 }, { 180, 90 }));
+    ASSERT_TRUE(MirrorCopyObjects(dst, src, 200, MirrorVertical, false, false, groups, 3, 1));
+    ASSERT_EQ(dst.size(), 5u) << "three copies, the fourth source is out of the range";
+    EXPECT_EQ(dst[0]->Points.front(), QPointF(0, 0));
+    EXPECT_EQ(dst[1]->Points.front(), QPointF(250, 10)) << "inserted in order from the place";
+    EXPECT_EQ(dst[2]->Points.front(), QPointF(250, 20));
+    EXPECT_EQ(dst[3]->Points.front(), QPointF(300, 30));
+    EXPECT_EQ(dst[4]->Points.front(), QPointF(2, 2));
+    EXPECT_EQ(dst[1]->GroupCode, 60000) << "one new group for the two";
+    EXPECT_EQ(dst[2]->GroupCode, 60000);
+    EXPECT_EQ(dst[3]->GroupCode, 0);
+    EXPECT_EQ(groups, 70000);
+    EXPECT_EQ(src[0]->GroupCode, 10000) << "the source leaves its quick sets";
+    ASSERT_EQ(dst[3]->Children.size(), 1u);
+    EXPECT_EQ(dst[3]->Children[0]->Points.front(), QPointF(0, 8)) << "the motif turns top to bottom";
+    EXPECT_EQ(dst[3]->Children[0]->Points.back(), QPointF(6, 0));
+    EXPECT_EQ(src[2]->Children[0]->Points.front(), QPointF(0, 0));
+
+    // The whole source, appended.
+    TVecList all;
+    ASSERT_TRUE(MirrorCopyObjects(all, src, 200, MirrorHorizontal, false, false, groups));
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[3]->Points.front(), QPointF(150, 310));
+}

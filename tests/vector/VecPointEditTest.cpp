@@ -203,7 +203,8 @@ TEST_F(VecPointEdit, OpeningAndSplittingAtAnAnchor)
     EXPECT_EQ(anchors(*open), (std::vector<QPointF> { { 0, 0 }, { 10, 0 } }));
     EXPECT_EQ(tail->Count, 2);
     EXPECT_EQ(anchors(*tail), (std::vector<QPointF> { { 10, 0 }, { 20, 0 }, { 30, 0 } }));
-    EXPECT_EQ(tail->GroupCode, 0);
+    EXPECT_EQ(tail->GroupCode, 20000) << "the group stays, the quick selection sets go";
+    EXPECT_EQ(open->GroupCode, 20003);
     EXPECT_EQ(tail->Bounds, (TileRect { 10, 0, 30, 0 }));
 }
 
@@ -272,4 +273,59 @@ TEST_F(VecPointEdit, TheKnifeOpensAClosedPathAndSplitsAnOpenOne)
     undo.Undo();
     EXPECT_TRUE(list[0]->Closed);
     EXPECT_EQ(list[0]->Count, 4);
+}
+
+TEST_F(VecPointEdit, AStraightTextMovesWholeWhenItsTopCornersAreFlagged)
+{
+    // Box corners: 0 top-left, 1 bottom-left, 2 bottom-right, 3 top-right.
+    const struct {
+        const char* what;
+        std::vector<int> flagged;
+        bool moves;
+    } cases[] = {
+        { "both top corners", { 0, 3 }, true },
+        { "the top-left corner alone", { 0 }, false },
+        { "the bottom corners", { 1, 2 }, false },
+        { "all four corners", { 0, 1, 2, 3 }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        list.clear();
+        TVecData& box = *list.emplace_back(text({ u"ab" }));
+        box.Selected = 1;
+        for (int i : c.flagged)
+            SetPointFlag(box, i, true);
+        TVecData& path = add(line({ 0, 50 }, { 40, 50 }), { 0 });
+        const TileRect bounds = box.Bounds;
+        TVecPointEditor editor = edit();
+        editor.RecordSelectedPaths();
+        editor.MoveSelectedPoints(7, -3, true);
+        EXPECT_EQ(path.Points[0], QPointF(7, 47)) << "the path's flagged point moves as before";
+        const QPoint by = c.moves ? QPoint(7, -3) : QPoint();
+        EXPECT_EQ(box.TextOrigin, QPoint(10, 10) + by);
+        EXPECT_EQ(box.TextCentre, QPoint(35, 20) + by);
+        EXPECT_EQ(box.Bounds,
+            (TileRect { bounds.left + by.x(), bounds.top + by.y(), bounds.right + by.x(), bounds.bottom + by.y() }));
+        EXPECT_EQ(box.Points[0], QPointF(10, 10) + QPointF(by));
+        EXPECT_EQ(box.Points[2], QPointF(60, 30) + QPointF(by));
+        if (c.moves)
+            EXPECT_TRUE(editor.Dirty.left <= 10 - 20 && editor.Dirty.right >= 67 + 20);
+        // One undo puts the box (and the path) back.
+        undo.Undo();
+        EXPECT_EQ(box.TextOrigin, QPoint(10, 10));
+        EXPECT_EQ(path.Points[0], QPointF(0, 50));
+    }
+}
+
+TEST_F(VecPointEdit, TheLassoFlagsATextsBoxCornersAndPicksThem)
+{
+    TVecData& box = *list.emplace_back(text({ u"ab" }));
+    // Around the top edge (10, 10) .. (60, 10).
+    edit().FlagAnchorsInside({ { 5, 5 }, { 65, 5 }, { 65, 15 }, { 5, 15 } }, false);
+    EXPECT_TRUE(box.Selected);
+    EXPECT_EQ(box.PointFlags[0], TextBoxCarryFlags);
+    int corner = -1;
+    EXPECT_EQ(edit().TextCornerAt({ 59, 31 }, 4, corner), 0);
+    EXPECT_EQ(corner, 2);
+    EXPECT_EQ(edit().TextCornerAt({ 35, 20 }, 4, corner), -1) << "the middle of the box is no corner";
 }
