@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 // A named namespace: the unity build puts other tests' helpers of the same
 // names beside these.
@@ -204,6 +205,11 @@ const Row rows[] = {
         [](Scene& s) { ASSERT_EQ(TVecCutter(s.list, 0, &s.undo).CutObjects(TCutCode::CutBottom), TCutResult::Done); } },
     { "MotifCopies", motif, [](Scene&) {} },
 };
+
+void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class PatternFollowsShape : public testing::TestWithParam<Row> {};
 
