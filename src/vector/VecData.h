@@ -36,7 +36,7 @@ constexpr double MaxVecCoordinate = 160000.0;
 // object's outline, box and pattern settings still equal these: a command
 // that changes any of them leaves the pictures alone, and the next paint
 // makes them afresh.
-struct TPatternSource {
+struct TPatternMadeFrom {
     std::vector<QPointF> Points;
     int32_t Count = 0;
     uint8_t Kind = 0;
@@ -131,7 +131,7 @@ public:
     mutable std::unique_ptr<TSarvikBitmap> PatternImage;
     mutable std::unique_ptr<TSarvikBitmap> PatternMask;
     mutable TileRect PatternBox;
-    mutable TPatternSource PatternSource;
+    mutable TPatternMadeFrom PatternSource;
     int32_t PatternAngle = 0;
     int32_t PatternOffsetX = 0;
     int32_t PatternOffsetY = 0;

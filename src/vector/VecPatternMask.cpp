@@ -147,7 +147,7 @@ void patternRow(uint8_t* out, const std::vector<int32_t>& runs, int i, const kit
     }
 }
 
-bool sameSource(const TPatternSource& made, const TVecData& object)
+bool sameSource(const TPatternMadeFrom& made, const TVecData& object)
 {
     return made.Tile == object.PatternTile.get() && made.Count == object.Count && made.Kind == object.Kind
         && made.Closed == object.Closed && made.Bounds == object.Bounds && made.Angle == object.PatternAngle
@@ -155,7 +155,7 @@ bool sameSource(const TPatternSource& made, const TVecData& object)
         && made.ScaleX == object.PatternScaleX && made.ScaleY == object.PatternScaleY && made.Points == object.Points;
 }
 
-TPatternSource sourceOf(const TVecData& object)
+TPatternMadeFrom sourceOf(const TVecData& object)
 {
     return { object.Points, object.Count, object.Kind, object.Closed, object.Bounds, object.PatternAngle,
         object.PatternOffsetX, object.PatternOffsetY, object.PatternScaleX, object.PatternScaleY,
