@@ -213,6 +213,10 @@ void TVecData::assignPattern(const TVecData& source)
     PatternImage = CopyBitmap(source.PatternImage.get());
     PatternBox = source.PatternBox;
     PatternTile = CopyBitmap(source.PatternTile.get());
+    // The pictures came along with the tile they were made from.
+    PatternSource = source.PatternSource;
+    const bool ownTile = source.PatternTile && source.PatternSource.Tile == source.PatternTile.get();
+    PatternSource.Tile = ownTile ? PatternTile.get() : nullptr;
 }
 
 void TVecData::UpdateBounds()

@@ -32,6 +32,24 @@ struct TMotifPlacement;
 // places beside its canvas.
 constexpr double MaxVecCoordinate = 160000.0;
 
+// What a pattern's image and mask were made from. They serve while the
+// object's outline, box and pattern settings still equal these: a command
+// that changes any of them leaves the pictures alone, and the next paint
+// makes them afresh.
+struct TPatternMadeFrom {
+    std::vector<QPointF> Points;
+    int32_t Count = 0;
+    uint8_t Kind = 0;
+    uint8_t Closed = 0;
+    TileRect Bounds;
+    int32_t Angle = 0;
+    int32_t OffsetX = 0;
+    int32_t OffsetY = 0;
+    int32_t ScaleX = 100;
+    int32_t ScaleY = 100;
+    const TSarvikBitmap* Tile = nullptr;  // not owned; only compared
+};
+
 // An object list: the document's objects, a motif's, an undo snapshot's
 // children. The list owns its objects.
 using TVecList = std::vector<std::unique_ptr<TVecData>>;
@@ -107,11 +125,13 @@ public:
     uint8_t HasPattern = 0;
     std::unique_ptr<TSarvikBitmap> PatternTile;
     // The pattern's image and mask over PatternBox (document pixels): a
-    // cache made when the object is first painted, again when its geometry
-    // or pattern changes or a paint needs a part it does not cover.
+    // cache made when the object is first painted, again when a paint finds
+    // it made from another outline or pattern (PatternSource) or needs a
+    // part it does not cover. Changing the tile's pixels in place drops it.
     mutable std::unique_ptr<TSarvikBitmap> PatternImage;
     mutable std::unique_ptr<TSarvikBitmap> PatternMask;
     mutable TileRect PatternBox;
+    mutable TPatternMadeFrom PatternSource;
     int32_t PatternAngle = 0;
     int32_t PatternOffsetX = 0;
     int32_t PatternOffsetY = 0;
@@ -119,6 +139,8 @@ public:
     int32_t PatternScaleY = 100;
     uint8_t Selected = 0;
     std::vector<uint8_t> PointFlags;
+    // Set while the outline is being dragged: the screen shows the plain
+    // fill until the drag ends (editing state, not copied).
     uint8_t PatternSuspended = 0;
     uint8_t HasGradient = 0;
     int32_t GradientType = 0;

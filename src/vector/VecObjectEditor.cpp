@@ -455,7 +455,6 @@ void TVecObjectEditor::moveOne(TVecData& object, int dx, int dy)
     else
         object.Bounds = { object.Bounds.left + dx, object.Bounds.top + dy, object.Bounds.right + dx,
             object.Bounds.bottom + dy };
-    object.PatternSuspended = 1;
 }
 
 void TVecObjectEditor::MoveSelected(int dx, int dy)
@@ -470,6 +469,7 @@ void TVecObjectEditor::MoveSelected(int dx, int dy)
             UniteArea(Dirty, GetObjectExtent(*object.PathOwner));
         record(object.Kind == VecPathText ? UndoTextModify : UndoModify, int32_t(i));
         moveOne(object, dx, dy);
+        object.PatternSuspended = 1;
         touch(object);
         // A text along the path goes with it.
         if (object.PathOwner) {

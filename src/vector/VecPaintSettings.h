@@ -36,6 +36,9 @@ struct TVecPaintSettings {
     // without a palette: nothing is smoothed there.
     const kit::RgbQuad* Palette = nullptr;
     int PaletteCount = 0;
+    // The screen: an object whose outline is being dragged (PatternSuspended)
+    // shows its plain fill instead of its pattern until the drag ends.
+    bool PlainWhileSuspended = false;
     // Printing: a solid pen is drawn as the dash pattern {10, 0}.
     bool SolidAsDash = false;
     // Lines go to the target as strokes; else as filled outlines, which

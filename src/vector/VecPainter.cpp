@@ -529,7 +529,8 @@ void TVecPainter::Draw(const TVecData& object)
     // The plain-line road draws arrow lines itself: heads on the path.
     const bool arrowLine = settings_.SpeedRoad && object.GetArrowFlag(0) == 1 && object.ArrowCap
         && (object.Kind == VecBezier || object.Kind == VecPolyLine);
-    const bool patterned = object.HasPattern && (object.PatternTile || object.PatternImage);
+    const bool suspended = settings_.PlainWhileSuspended && object.PatternSuspended;
+    const bool patterned = object.HasPattern && (object.PatternTile || object.PatternImage) && !suspended;
     const bool plainFill = !gradient && !patterned;
     auto strokeAndFill = [&](const QPainterPath& stroke, const QPainterPath& fill, bool mirror) {
         if (object.Kind == VecBezier && !arrowLine && plainFill && !settings_.NativeStrokes && pen.widthF() > 0) {

@@ -147,7 +147,28 @@ void patternRow(uint8_t* out, const std::vector<int32_t>& runs, int i, const kit
     }
 }
 
+bool sameSource(const TPatternMadeFrom& made, const TVecData& object)
+{
+    return made.Tile == object.PatternTile.get() && made.Count == object.Count && made.Kind == object.Kind
+        && made.Closed == object.Closed && made.Bounds == object.Bounds && made.Angle == object.PatternAngle
+        && made.OffsetX == object.PatternOffsetX && made.OffsetY == object.PatternOffsetY
+        && made.ScaleX == object.PatternScaleX && made.ScaleY == object.PatternScaleY && made.Points == object.Points;
+}
+
+TPatternMadeFrom sourceOf(const TVecData& object)
+{
+    return { object.Points, object.Count, object.Kind, object.Closed, object.Bounds, object.PatternAngle,
+        object.PatternOffsetX, object.PatternOffsetY, object.PatternScaleX, object.PatternScaleY,
+        object.PatternTile.get() };
+}
+
 } // namespace
+
+bool PatternPicturesCurrent(const TVecData& object)
+{
+    return object.PatternImage && object.PatternMask
+        && (!object.PatternTile || sameSource(object.PatternSource, object));
+}
 
 TileRect PatternArea(const TVecData& object)
 {
@@ -168,6 +189,7 @@ void BuildObjectMask(const TVecData& object, const TileRect& within)
     object.PatternMask.reset();
     const TileRect box = intersected(PatternArea(object), within);
     object.PatternBox = box;
+    object.PatternSource = sourceOf(object);
     const int width = box.width(), height = box.height();
     auto mask = std::make_unique<TSarvikBitmap>();
     auto image = std::make_unique<TSarvikBitmap>();
@@ -216,7 +238,7 @@ bool EnsureObjectMask(const TVecData& object, const TileRect& visible)
         return false;
     if (!object.PatternTile)
         return object.PatternImage && object.PatternMask;
-    if (!object.PatternImage || !object.PatternMask || !covers(object.PatternBox, need))
+    if (!PatternPicturesCurrent(object) || !covers(object.PatternBox, need))
         BuildObjectMask(object, pixelsOf(area) <= WholeCachePixels ? area : need);
     return object.PatternImage && object.PatternMask && covers(object.PatternBox, need);
 }
@@ -241,4 +263,10 @@ QImage MaskedPatternImage(const TVecData& object)
         }
     }
     return out;
+}
+
+void ResumePatterns(TVecList& list)
+{
+    for (const auto& object : list)
+        object->PatternSuspended = 0;
 }

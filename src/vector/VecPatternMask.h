@@ -21,13 +21,23 @@ void BuildObjectMask(TVecData& object);
 // The same for the part of the box inside within (PatternBox tells which).
 void BuildObjectMask(const TVecData& object, const TileRect& within);
 
+// Whether the bitmaps held were made from the object's present outline,
+// box, tile and pattern settings (always, for bitmaps without a tile to
+// make them from again).
+bool PatternPicturesCurrent(const TVecData& object);
+
 // The stored bounds cut to the box of the points; empty when they miss.
 TileRect PatternArea(const TVecData& object);
 
 // For a paint of the visible document rectangle: makes the bitmaps unless
-// those held cover its part of the box. True when they now cover it.
+// those held are current and cover its part of the box. True when they now
+// cover it.
 bool EnsureObjectMask(const TVecData& object, const TileRect& visible);
 
 // The pattern image with the mask as transparency (32-bit ARGB), for the
 // renderers; null without both bitmaps.
 QImage MaskedPatternImage(const TVecData& object);
+
+// Ends the suspension of every pattern of the list: a drag of outlines is
+// over, and each shows its pattern at its new shape again.
+void ResumePatterns(TVecList& list);

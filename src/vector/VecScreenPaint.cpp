@@ -36,6 +36,7 @@ void DrawObjectsOnScreen(QPainter& painter, TVecList& list, const TVecScreenView
     // The view is painted as one picture: lines go to it as strokes.
     TVecPaintSettings settings = view.Settings;
     settings.NativeStrokes = true;
+    settings.PlainWhileSuspended = true;
     TVecPainter objectPainter(painter, settings);
     for (const auto& object : list) {
         if (!object->IsOnLayer(view.LayerKey))

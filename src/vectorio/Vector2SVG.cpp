@@ -169,9 +169,11 @@ QString TVector2SVG::PatternRecord(const TVecData& object) const
 bool TVector2SVG::WritePattern(QString& out, int patternCounter, const TVecData& object) const
 {
     // A read object gets its bitmaps when first painted; a large one may
-    // hold only the part a paint showed. The export needs the whole box.
+    // hold only the part a paint showed, an edited one its old outline. The
+    // export needs the whole box at the present outline.
     const TileRect whole = PatternArea(object);
-    if (object.PatternTile && (!object.PatternImage || (object.PatternMask && !(object.PatternBox == whole))))
+    const bool stale = object.PatternMask && (!(object.PatternBox == whole) || !PatternPicturesCurrent(object));
+    if (object.PatternTile && (!object.PatternImage || stale))
         BuildObjectMask(object, whole);
     const QByteArray fill = jpegOf(object.PatternImage.get());
     const QByteArray tile = jpegOf(object.PatternTile.get());

@@ -134,6 +134,12 @@ void TVecDraw::drawObjects(HDC dc, int px, int py, TMainImageForm* form, bool sp
     TVecScreenView view;
     view.Settings = ViewSettings(*form, px, py);
     view.Settings.SpeedRoad = speed;
+    // A 256-colour design's view takes palette indices: each colour draws
+    // as its exact palette entry where there is one, as it prints.
+    if (dc->bitsPerPixel() <= 8) {
+        view.Settings.Palette = dc->bitmap() ? dc->bitmap()->palette : form->RGBQuads.data();
+        view.Settings.PaletteCount = 256;
+    }
     view.LayerKey = LayerKeyOf(*form);
     view.Width = form->iMainImage->GetCanvasWidth();
     view.Height = form->iMainImage->GetCanvasHeight();

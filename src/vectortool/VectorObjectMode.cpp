@@ -2,6 +2,7 @@
 
 #include "files/DesignDocument.h"
 #include "vector/VecArea.h"
+#include "vector/VecPatternMask.h"
 #include "vector/VecPreview.h"
 #include "vector/VecSelectionOverlay.h"
 #include "vector/VectorUndo.h"
@@ -86,6 +87,7 @@ void TVectorObjectMode::finishMove(TMainImageForm& form)
     state.MoveDX = state.MoveDY = 0;
     if (dx != 0 || dy != 0)
         EditorOf(form).MoveSelected(dx, dy);
+    ResumePatterns(form.VectorObjects());
 }
 
 void TVectorObjectMode::MouseUp(TMainImageForm& form, Qt::KeyboardModifiers shift, int x, int y)
@@ -132,6 +134,7 @@ bool TVectorObjectMode::ArrowKey(TMainImageForm& form, int key, Qt::KeyboardModi
     TVecObjectEditor edit = EditorOf(form);
     if (edit.CountSelected() > 0) {
         edit.MoveSelected(dx[key - VkLeft], dy[key - VkLeft]);
+        ResumePatterns(form.VectorObjects());
         changed();
     }
     return true;

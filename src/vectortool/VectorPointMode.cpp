@@ -3,6 +3,7 @@
 #include "vector/VecObjectEditor.h"
 #include "vector/VecPaintSettings.h"
 #include "vector/VecPathPoints.h"
+#include "vector/VecPatternMask.h"
 #include "vector/VecPreview.h"
 #include "vector/VectorUndo.h"
 #include "vectortool/VecDraw.h"
@@ -145,6 +146,11 @@ void TVectorPointMode::MouseUp(TMainImageForm& form, int x, int y)
         return;
     MouseMove(form, x, y);
     pressed_ = false;
+    if (moved_) {
+        // The drag is over: patterns show at the new outlines again.
+        ResumePatterns(form.VectorObjects());
+        changed(form);
+    }
     if (tool_ == PointLassoTool && lasso_.size() >= 3) {
         EditorOf(form).FlagAnchorsInside(lasso_, add_);
         lasso_.clear();

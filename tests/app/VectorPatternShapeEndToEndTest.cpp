@@ -1,0 +1,136 @@
+// A pattern-filled square as a user reshapes and copies it: a corner
+// dragged with Direct Select, Ctrl+Z, Copy and Paste, Reverse Copy; the view
+// shows the pattern inside each new outline and nowhere else. On a
+// 256-colour design the pattern shows the palette's own colours.
+#include "FrameInput.h"
+#include "VectorCanvasInput.h"
+
+#include "colour/Palette.h"
+#include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolForm.h"
+
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+using namespace lumora::test;
+
+class VectorPatternShapeEndToEnd : public VectorCanvasTest {
+protected:
+    static QColor shown(const QPoint& p) { return canvas()->grab().toImage().pixelColor(at(p)); }
+    static bool patternAt(const QPoint& p)
+    {
+        const QColor c = shown(p);
+        return c == QColor(255, 0, 0) || c == QColor(0, 0, 255);
+    }
+    // A square drawn over (20, 20) .. (80, 80), selected and filled with
+    // the chosen picture by a click of the pattern page.
+    TVectorForm& fillSquare()
+    {
+        pickColour(2);
+        press(MainMenuForm->Button(TToolTag::sbVector));
+        TVectorForm& form = *VectorForm;
+        press(form.sbRect);
+        drag({ 20, 20 }, { 80, 80 });
+        press(form.sbObjectEdit);
+        click({ 20, 50 });
+        press(form.sbFill);
+        press(form.sbPatternFill);
+        click({ 50, 50 });
+        EXPECT_EQ(objects().at(0)->HasPattern, 1);
+        press(form.sbObjectEdit);
+        return form;
+    }
+};
+
+TEST_F(VectorPatternShapeEndToEnd, PointDragPasteAndReverseCopyShowThePatternAtTheNewShapes)
+{
+    startFrame();
+    newSmallDesign(24);
+    selectPicture();
+    TVectorForm& form = fillSquare();
+    const QColor paper = shown({ 150, 40 });
+    ASSERT_TRUE(patternAt({ 75, 75 }));
+
+    // Direct Select: the bottom-right corner dragged in; the corner's old
+    // place is paper, the pattern fills the new outline.
+    click({ 20, 50 });
+    press(form.ToolButtons.at(51));
+    drag({ 80, 80 }, { 55, 55 });
+    ASSERT_EQ(objects().at(0)->Points[6], QPointF(55, 55));
+    EXPECT_EQ(shown({ 75, 75 }), paper);
+    EXPECT_EQ(shown({ 68, 68 }), paper);
+    EXPECT_TRUE(patternAt({ 30, 30 }));
+    EXPECT_FALSE(objects().at(0)->PatternSuspended);
+    // Ctrl+Z brings the square and its picture back.
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(patternAt({ 75, 75 }));
+
+    // Copy and Paste: the pasted square shows its pattern where it is put.
+    press(form.sbObjectEdit);
+    click({ 20, 50 });
+    key(Qt::Key_C, Qt::ControlModifier);
+    key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(objects().size(), 2u);
+    click({ 150, 60 });
+    EXPECT_TRUE(patternAt({ 150, 60 }));
+    EXPECT_TRUE(patternAt({ 170, 80 }));
+
+    // Reverse Copy of the first square, put down below the pasted one.
+    click({ 20, 50 });
+    press(form.ToolButtons.at(MoveCopyTag));
+    press(form.btReverseCopy);
+    ASSERT_EQ(objects().size(), 3u);
+    click({ 150, 140 });
+    const TileRect placed = objects().at(2)->Bounds;
+    EXPECT_TRUE(patternAt({ (placed.left + placed.right) / 2, (placed.top + placed.bottom) / 2 }));
+    EXPECT_TRUE(patternAt({ placed.left + 3, placed.bottom - 3 }));
+    EXPECT_EQ(shown({ placed.right + 4, placed.bottom - 3 }), paper);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The picture's colours are palette entries of the design: the pattern
+// shows each as that very entry, not the entry its grey would be.
+TEST_F(VectorPatternShapeEndToEnd, ThePatternOnA256ColourDesignShowsThePalettesOwnColours)
+{
+    startFrame();
+    newSmallDesign(8);
+    ASSERT_NE(MainImageForm, nullptr);
+    const std::array<RGBQUAD, 256> quads = MainImageForm->RGBQuads;
+    // Two coloured entries (not greys), told apart by their colours.
+    std::vector<int> coloured;
+    for (int i = 2; i < 250 && coloured.size() < 2; ++i) {
+        const RGBQUAD& q = quads[size_t(i)];
+        const QColor c(q.red, q.green, q.blue);
+        if ((q.red != q.green || q.green != q.blue)
+            && (coloured.empty() || c != QColor(quads[size_t(coloured[0])].red, quads[size_t(coloured[0])].green,
+                                            quads[size_t(coloured[0])].blue)))
+            coloured.push_back(i);
+    }
+    ASSERT_EQ(coloured.size(), 2u);
+    TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+    std::vector<uint8_t> rows(8 * 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            rows[size_t(y * 8 + x)] = uint8_t(coloured[x < 4 ? 0 : 1]);
+    ASSERT_TRUE(image.PutRect(rows.data(), 8, 10, 150, 18, 158));
+    QToolButton* window = MainMenuForm->Button(TToolTag::sbWindow);
+    QTest::mouseClick(window, Qt::LeftButton);
+    drag({ 10, 150 }, { 18, 158 });
+    QTest::mouseClick(window, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    fillSquare();
+    const auto colourOf = [&](int i) {
+        const RGBQUAD& q = quads[size_t(i)];
+        return QColor(q.red, q.green, q.blue);
+    };
+    // The tile repeats from the square's corner (20, 20).
+    EXPECT_EQ(shown({ 41, 50 }), colourOf(coloured[0]));
+    EXPECT_EQ(shown({ 45, 50 }), colourOf(coloured[1]));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+} // namespace
