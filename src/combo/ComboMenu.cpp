@@ -27,6 +27,7 @@
 #include "views/VQLayerImage.h"
 #include "views/VQRuler2D.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
@@ -356,6 +357,18 @@ void TComboMenu::rzbitbtnNewClick()
     ColorWay->ToolPaletteWidth = ToolPaletteWidth;
     ColorWay->InitColorWay();
     ColorWay->show();
+    // The editor takes the frame's work area; the tool windows stay in
+    // reach above it.
+    QWidget* frame = parentWidget() ? parentWidget()->window() : nullptr;
+    for (QWidget* tool : QApplication::topLevelWidgets()) {
+        if (tool == ColorWay || !tool->isVisible() || tool->windowType() != Qt::Tool)
+            continue;
+        for (QWidget* owner = tool->parentWidget(); owner && frame; owner = owner->parentWidget())
+            if (owner == frame) {
+                tool->raise();
+                break;
+            }
+    }
     rzbitbtnAuto->setEnabled(true);
     sbChange->setChecked(true);
     sbHue->setChecked(false);
