@@ -13,6 +13,7 @@ public:
     explicit TComboTool(QWidget* owner) : form_(new TComboMenu(owner))
     {
         form_->ExecModal = [](QDialog& dialog) { return MainForm ? MainForm->ExecModal(dialog) : 0; };
+        form_->ToolPaletteWidth = [] { return MainMenuForm ? MainMenuForm->width() : -1; };
         form_->OnCloseRequest = [] {
             if (MainMenuForm)
                 MainMenuForm->PostCloseActiveTool();

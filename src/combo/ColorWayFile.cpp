@@ -96,7 +96,7 @@ TMessageCode SaveColorWayFile(const QString& path, const CanvasSizeInfo& size, u
         [&book](QIODevice& file) { return book.WriteBody(file); });
 }
 
-TMessageCode ReadColorWayFile(const QString& path, TColorWayBook& book, QImage& workImage)
+TMessageCode ReadColorWayFile(const QString& path, TColorWayBook& book, QImage& workImage, DesignFileHeader* headerOut)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -118,5 +118,7 @@ TMessageCode ReadColorWayFile(const QString& path, TColorWayBook& book, QImage& 
         return code;
     book.Take(read);
     workImage = pixels;
+    if (headerOut)
+        *headerOut = header;
     return 0;
 }

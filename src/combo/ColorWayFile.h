@@ -40,6 +40,8 @@ TMessageCode SaveToolFile(const QString& path, const CanvasSizeInfo& size, uint8
 TMessageCode SaveColorWayFile(const QString& path, const CanvasSizeInfo& size, uint8_t storage,
     const TColorWayBook& book, const QImage& workImage, const QImage& preview);
 
-// Reads a file into a fresh book and working image; nothing is handed back
-// unless the whole file reads (0x40000101, 0x40000104, 0xC0000017).
-TMessageCode ReadColorWayFile(const QString& path, TColorWayBook& book, QImage& workImage);
+// Reads a file into a fresh book and working image, and its header into
+// header when given; nothing is handed back unless the whole file reads
+// (0x40000101, 0x40000104, 0xC0000017).
+TMessageCode ReadColorWayFile(const QString& path, TColorWayBook& book, QImage& workImage,
+    struct DesignFileHeader* header = nullptr);

@@ -6,6 +6,8 @@
 #include "combo/ColorWayFile.h"
 #include "combo/ComboFile.h"
 #include "combo/ComboGlyphs.h"
+#include "files/DesignFileHeader.h"
+#include "foundation/StatusBar.h"
 #include "combo/ComboForms.h"
 #include "combo/ComboWriteBack.h"
 #include "combo/HuePanel.h"
@@ -20,13 +22,19 @@
 #include "imaging/WorkArea.h"
 #include "palette/PaletteForm.h"
 #include "platform/RandomSource.h"
+#include "viewer/MainForm.h"
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
+#include "views/VQRuler2D.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStyle>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -341,8 +349,26 @@ void TComboMenu::rzbitbtnNewClick()
     ColorWay->BlockColors = [this] { return sbComboBlock->isChecked(); };
     ColorWay->InsertColor = [this] { return sbComboDelete->isChecked(); };
     ColorWay->OnClosed = [this] { QTimer::singleShot(0, this, [this] { colorWayClosed(); }); };
+    ColorWay->HueRunAgain = [this] {
+        if (sbHue->isChecked() && HuePanel->isVisible())
+            rzbitbtnRunClick();
+    };
+    ColorWay->ExecModal = ExecModal;
+    ColorWay->ToolPaletteWidth = ToolPaletteWidth;
     ColorWay->InitColorWay();
     ColorWay->show();
+    // The editor takes the frame's work area; the tool windows stay in
+    // reach above it.
+    QWidget* frame = parentWidget() ? parentWidget()->window() : nullptr;
+    for (QWidget* tool : QApplication::topLevelWidgets()) {
+        if (tool == ColorWay || !tool->isVisible() || tool->windowType() != Qt::Tool)
+            continue;
+        for (QWidget* owner = tool->parentWidget(); owner && frame; owner = owner->parentWidget())
+            if (owner == frame) {
+                tool->raise();
+                break;
+            }
+    }
     rzbitbtnAuto->setEnabled(true);
     sbChange->setChecked(true);
     sbHue->setChecked(false);
@@ -816,11 +842,13 @@ TMessageCode TComboMenu::colorWayRead(const TFMReadParameter& parameter)
     const QString path = QDir(parameter.Directory).filePath(parameter.FileName);
     TColorWayBook book;
     QImage work;
-    if (const TMessageCode code = ReadColorWayFile(path, book, work))
+    DesignFileHeader header;
+    if (const TMessageCode code = ReadColorWayFile(path, book, work, &header))
         return code;
     RefreshAllowed = true;
-    const TMessageCode code = placeStoredImage(work, book.BasePalette, 0);
+    const TMessageCode code = placeStoredImage(work, book.BasePalette, header.CanvasSize.DPI);
     if (code == 0) {
+        fitDesignWindow();
         RefreshImageAndPalette();
         ColorWay->TakeColorWays(book, work, path);
         sbComboNewClick();
@@ -914,6 +942,25 @@ TMessageCode TComboMenu::placeStoredImage(const QImage& stored, const TPalette& 
     return 0;
 }
 
+// The design window shows the whole read image where the frame has room.
+void TComboMenu::fitDesignWindow()
+{
+    TMainImageForm* window = MainImageForm;
+    auto* sub = window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
+    const TUnionBitmap* image = window && window->iMainImage ? window->iMainImage->CurrentBitmap : nullptr;
+    if (!sub || !image || !MainForm || sub->isMaximized() || sub->isMinimized())
+        return;
+    const int ruler = window->sbRuler && window->sbRuler->isChecked() && window->Ruler ? window->Ruler->Thick : 0;
+    const QSize parts = sub->size() - window->size();
+    const int menu = MainForm->menuBar() && MainForm->menuBar()->isVisible() ? MainForm->menuBar()->height() : 0;
+    const int status = MainForm->StatusBar && MainForm->StatusBar->isVisible() ? MainForm->StatusBar->height() : 0;
+    const int caption = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+    const QSize client(std::min(MainForm->width() - 264, image->Width + TMainImageForm::StripWidth + ruler),
+        std::min(MainForm->height() - status - caption - menu + 3, image->Height + TMainImageForm::StripWidth + ruler));
+    if (client.width() > 0 && client.height() > 0)
+        sub->resize(client + parts);
+}
+
 TMessageCode TComboMenu::comboRead(const TFMReadParameter& parameter)
 {
     TMainImageForm* window = MainImageForm;
@@ -928,6 +975,7 @@ TMessageCode TComboMenu::comboRead(const TFMReadParameter& parameter)
         RefreshAllowed = false;
         return code;
     }
+    fitDesignWindow();
     const QSize stored = content.Image.size();
     ComboForm->Sheet = content.Sheet;
     ComboForm->ComboRegion = QRect(QPoint(0, 0), stored);

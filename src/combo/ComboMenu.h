@@ -103,6 +103,8 @@ public:
     // The screen the combo form scales to (the primary screen's size when
     // empty).
     std::function<QSize()> ScreenSize;
+    // The tool palette's width (the colour-way editor leaves it room).
+    std::function<int()> ToolPaletteWidth;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -134,4 +136,5 @@ private:
     TMessageCode colorWayRead(const TFMReadParameter& parameter);
     TMessageCode placeStoredImage(const QImage& stored, const TPalette& palette, uint16_t dpi);
     TUnionBitmap* takeStoredSize(const QSize& stored, uint16_t dpi);
+    void fitDesignWindow();
 };

@@ -7,6 +7,8 @@
 #include "combo/ColorWayFile.h"
 #include "combo/WayTileLayout.h"
 #include "foundation/Configuration.h"
+#include "foundation/Dialog_F.h"
+#include "foundation/StatusBar.h"
 #include "foundation/StringTable.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
@@ -17,6 +19,8 @@
 
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -158,6 +162,15 @@ TNewColorWayForm::TNewColorWayForm(QWidget* owner) : QWidget(owner, Qt::Window |
     SetViewZoom(1, 1);
     resize(720, 520);
     ArrangeWayTiles(false);
+    ColorWaySource = this;
+    // The palette window's entries are dragged onto the view or a chip: a
+    // left press on the grid, the release over the editor.
+    if (PaletteForm && PaletteForm->DIB256Palette) {
+        connect(PaletteForm->DIB256Palette, &TDIB256Palette::OnMouseDown, this,
+            [this](TDIB256Palette*, QMouseEvent* event) { paletteDragging_ = event->button() == Qt::LeftButton; });
+        connect(PaletteForm->DIB256Palette, &TDIB256Palette::OnMouseUp, this,
+            [this](TDIB256Palette*, QMouseEvent* event) { paletteReleased(event); });
+    }
 }
 
 void TNewColorWayForm::makeMenus()
@@ -174,6 +187,7 @@ void TNewColorWayForm::makeMenus()
     ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
     RefreshItem = item(ViewMenu, "Refresh", 3, [this] { PopupReFreshClick(); });
     SelectItem = item(ViewMenu, "Select", 4, [this] { PopupSelectClick(); });
+    SendtoUserColorItem = item(ViewMenu, "SendtoUserColor", 5, [this] { SendtoUserColorClick(); });
     OpenNewCanvasItem = item(ViewMenu, "OpenNewCanvas", 6, [this] { MakeNewCanvas(-1); });
     StripMenu = new QMenu(this);
     StripMenu->setObjectName(QStringLiteral("StripMenu"));
@@ -191,6 +205,8 @@ void TNewColorWayForm::makeMenus()
 
 TNewColorWayForm::~TNewColorWayForm()
 {
+    if (ColorWaySource == this)
+        ColorWaySource = nullptr;
     if (PaletteForm && MainImageForm)
         PaletteForm->SetPalette(MainImageForm->Palette.get());
 }
@@ -226,6 +242,7 @@ bool TNewColorWayForm::InitColorWay()
     TargetMarks.assign(size_t(Book.WorkColors.Count), false);
     TargetCount = 0;
     FileName = MainImageForm->FileName;
+    PlaceInFrame();
     Initialised = true;
     showWorkPalette();
     ApplyWorkPalette();
@@ -254,12 +271,15 @@ void TNewColorWayForm::MarkChip(int index, bool highlight, bool add)
     const int k = Book.WorkColors.Numbers[size_t(index & 0xFF)];
     if (k == 255 || k >= int(TargetMarks.size()))
         return;
-    if (highlight)
+    if (highlight) {
         HighlightedChip = k;
-    else if (TargetMarks[size_t(k)] != add) {
+    } else if (TargetMarks[size_t(k)] != add) {
         TargetMarks[size_t(k)] = add;
         TargetCount += add ? 1 : -1;
     }
+    // A colour joining the pool shows its chip.
+    if (!highlight && add)
+        ChipScrollBox->verticalScrollBar()->setValue(TChipBox::ChipRect(k, Chips->Columns()).top());
     Chips->update();
 }
 
@@ -344,6 +364,8 @@ void TNewColorWayForm::LoadWay(int i)
     Book.LoadWay(i);
     showWorkPalette();
     ApplyWorkPalette();
+    if (HueRunAgain)
+        HueRunAgain();
 }
 
 bool TNewColorWayForm::WorkDiffersFromBase() const
@@ -359,6 +381,8 @@ void TNewColorWayForm::PopupReFreshClick()
     Book.Refresh();
     showWorkPalette();
     ApplyWorkPalette();
+    if (HueRunAgain)
+        HueRunAgain();
 }
 
 bool TNewColorWayForm::StartAutoColorWays(int poolCount) { return Run.Start(TargetCount, poolCount); }
@@ -400,8 +424,61 @@ void TNewColorWayForm::DropPickedColor(int index)
         PaletteForm->DIB256Palette->update();
 }
 
+void TNewColorWayForm::paletteReleased(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !std::exchange(paletteDragging_, false))
+        return;
+    QPoint local;
+    const QWidget* target = DropTarget(event->globalPosition().toPoint(), local);
+    if (target == View) {
+        const QPoint b = View->BitmapPoint(local);
+        if (WorkImage.rect().contains(b))
+            DropPaletteColor(WorkImage.pixelIndex(b), false);
+    } else if (target == Chips) {
+        const int k = Chips->ChipAt(local);
+        if (k >= 0)
+            DropPaletteColor(Book.WorkColors.Codes[size_t(k)], true);
+    }
+}
+
+void TNewColorWayForm::DropPaletteColor(int index, bool onChip)
+{
+    if (!PaletteForm || index < 0 || index > 255)
+        return;
+    TDIB256Palette& grid = *PaletteForm->DIB256Palette;
+    if (grid.GetPalette() != &Book.WorkPalette)
+        return;
+    if (onChip && !(RunActive && RunActive()))
+        MarkChip(index, true, false);
+    const uint32_t colour = Book.WorkPalette.GetColorRef(grid.GetChoiceIndex());
+    PaletteForm->PushColorUndo(index);
+    Book.WorkPalette.SetRGB(index, uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16));
+    grid.SetChoiceIndex(uint8_t(index));
+    if (!onChip)
+        MarkChip(index, true, false);
+    ApplyWorkPalette();
+    grid.update();
+}
+
+void TNewColorWayForm::HoverTile(int t)
+{
+    if (t == HoveredTile)
+        return;
+    if (HoveredTile < 0)
+        hoverSelectedWay_ = SelectedWay;
+    HoveredTile = t;
+    if (t >= 0) {
+        const bool selected = t < int(SelectedTiles.size()) && SelectedTiles[size_t(t)];
+        SelectedWay = t + (selected ? 1000 : 0);
+    } else {
+        SelectedWay = hoverSelectedWay_;
+    }
+    Strip->update();
+}
+
 void TNewColorWayForm::DropViewOnTile(int t)
 {
+    HoverTile(-1);
     if (t < 0 || t >= int(Book.Ways.size()))
         return;
     Book.RenderWay(t, WorkImage);
@@ -525,9 +602,45 @@ void TNewColorWayForm::MakeNewCanvas(int wayIndex)
     layer->MarkAllChanged();
     canvas->InitFullView();
     canvas->iMainImage->Invalidate();
+    // The new window is no larger than the image and the scroll bars need.
+    const QSize now = canvas->size();
+    const QSize fitted(std::min(now.width(), sbVert->sizeHint().width() + WorkImage.width() + 4),
+        std::min(now.height(), sbHorz->sizeHint().height() + WorkImage.height() + 4));
+    if (fitted != now) {
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(canvas->parentWidget()))
+            frame->resize(frame->size() - now + fitted);
+        else
+            canvas->resize(fitted);
+    }
     if (wayIndex >= 0)
         SelectedWay = -1;
     showWorkPalette();
+}
+
+void TNewColorWayForm::SendtoUserColorClick()
+{
+    if (!UserColorLibForm)
+        return;
+    TDialogForm dialog(this);
+    dialog.ShowNameInput(QStringLiteral("Input Box"), QStringLiteral("Name"));
+    if ((ExecModal ? ExecModal(dialog) : dialog.exec()) != QDialog::Accepted)
+        return;
+    UserColorLibForm->LoadFromNewColorWay(dialog.InputEdit->text());
+}
+
+void TNewColorWayForm::PlaceInFrame()
+{
+    if (!MainForm)
+        return;
+    const int menu = MainForm->menuBar() && MainForm->menuBar()->isVisible() ? MainForm->menuBar()->height() : 0;
+    const int status = MainForm->StatusBar && MainForm->StatusBar->isVisible() ? MainForm->StatusBar->height() : 0;
+    const QSize client(MainForm->width(), MainForm->height() - menu);
+    const int palette = ToolPaletteWidth ? ToolPaletteWidth() : -1;
+    // Without a tool palette the frame keeps a column of its usual width.
+    const int width = palette >= 0 ? client.width() - palette - 4 : client.width() - 267;
+    const int height = client.height() - status - 4;
+    move(MainForm->mapToGlobal(QPoint(0, menu)));
+    resize(std::max(width, minimumSizeHint().width()), std::max(height, minimumSizeHint().height()));
 }
 
 void TNewColorWayForm::OpenNewCanvasOfSelectedWays()
@@ -668,6 +781,7 @@ TColorWayView::TColorWayView(TNewColorWayForm* editor) : QWidget(editor), editor
     connect(this, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& at) {
             editor_->RefreshItem->setEnabled(editor_->WorkDiffersFromBase());
+            editor_->SendtoUserColorItem->setEnabled(UserColorLibForm != nullptr);
             editor_->ViewMenu->popup(mapToGlobal(at));
         });
 }
@@ -790,6 +904,11 @@ void TColorWayView::mouseMoveEvent(QMouseEvent* event)
         bandTo_ = event->position().toPoint();
         update();
     }
+    if (dragging_) {
+        QPoint local;
+        const bool overStrip = editor_->DropTarget(mapToGlobal(event->position().toPoint()), local) == editor_->Strip;
+        editor_->HoverTile(overStrip ? editor_->Strip->TileAt(local) : -1);
+    }
 }
 
 void TColorWayView::mouseReleaseEvent(QMouseEvent* event)
@@ -806,6 +925,8 @@ void TColorWayView::mouseReleaseEvent(QMouseEvent* event)
         QPoint local;
         if (editor_->DropTarget(mapToGlobal(event->position().toPoint()), local) == editor_->Strip)
             editor_->DropViewOnTile(editor_->Strip->TileAt(local));
+        else
+            editor_->HoverTile(-1);
         return;
     }
     if (!banding_ || event->button() != Qt::MiddleButton)
@@ -972,7 +1093,9 @@ void TWayStrip::paintEvent(QPaintEvent* event)
             continue;
         const bool selected = t < int(editor_->SelectedTiles.size()) && editor_->SelectedTiles[size_t(t)];
         p.setPen(selected ? QColor(Qt::blue) : QColor(Qt::black));
-        p.setBrush(selected ? QColor(0xA6, 0xCA, 0xF0) : QColor(Qt::white));
+        p.setBrush(t == editor_->HoveredTile ? QColor(0xC0, 0xC0, 0xC0)
+                : selected                   ? QColor(0xA6, 0xCA, 0xF0)
+                                             : QColor(Qt::white));
         p.drawRect(tile.adjusted(-5, -5, 4, 4));
         p.drawImage(tile.topLeft(), TilePicture(t));
         // The way's number, drawn as text.

@@ -3,6 +3,7 @@
 // colour ways. Recolouring changes palette entries only, never a pixel.
 #pragma once
 
+#include "colour_controls/UserColor_F.h"
 #include "combo/ColorWayBook.h"
 #include "combo/ColorWayRun.h"
 
@@ -13,7 +14,9 @@
 #include <vector>
 
 class QAction;
+class QDialog;
 class QLineEdit;
+class QMouseEvent;
 class QMenu;
 class QScrollBar;
 class QSlider;
@@ -24,11 +27,15 @@ class TChipBox;
 class TColorWayView;
 class TWayStrip;
 
-class TNewColorWayForm : public QWidget {
+class TNewColorWayForm : public QWidget, public TColorWaySource {
     Q_OBJECT
 public:
     explicit TNewColorWayForm(QWidget* owner);
     ~TNewColorWayForm() override;
+
+    // What "Send to UserColor" hands the user colour library: the working
+    // used colours.
+    const TChoiceColor* ChosenColors() const override { return &Book.WorkColors; }
 
     // The working state from the active design; false without an 8-bit one.
     bool InitColorWay();
@@ -63,6 +70,12 @@ public:
     // the working colours.
     void DropPickedColor(int index);
     void DropViewOnTile(int t);
+    // A palette-window entry dropped on palette entry index (the pixel or
+    // chip it was dropped on): index takes the current entry's colour and
+    // becomes current.
+    void DropPaletteColor(int index, bool onChip);
+    // While the view is dragged: the tile under the mouse, -1 for none.
+    void HoverTile(int t);
     // The widget of the editor under a global point, and that point in it.
     QWidget* DropTarget(const QPoint& global, QPoint& local) const;
 
@@ -82,6 +95,12 @@ public:
     // A new 8-bit design of the working image in the working palette, or in
     // way wayIndex's palette.
     void MakeNewCanvas(int wayIndex);
+    // The working used colours as the user colour library's list, under a
+    // name asked for first; only while the library window exists.
+    void SendtoUserColorClick();
+    // At the frame's top left, as wide as the frame leaves beside the tool
+    // palette and as high as it leaves above the status bar.
+    void PlaceInFrame();
     // The strip menu's "Open New Canvas": one design for each selected way.
     void OpenNewCanvasOfSelectedWays();
     // The strip menu.
@@ -121,6 +140,14 @@ public:
     std::function<bool()> InsertColor;  // picked colours leave the pool
     std::function<void()> OnClosed;  // the close box was answered OK
     std::function<bool()> PrintingActive;  // the tool bar prints colour ways
+    // The tool bar's hue mode runs again on the working colours (after
+    // "Refresh" or a way loaded).
+    std::function<void()> HueRunAgain;
+    // How the window shows a modal dialog (the frame's, in the program).
+    std::function<int(QDialog&)> ExecModal;
+    // The tool palette's width; none without a tool palette.
+    std::function<int()> ToolPaletteWidth;
+    int HoveredTile = -1;  // the tile a drag of the view hovers (silver)
     TColorWayView* View = nullptr;
     TChipBox* Chips = nullptr;
     TWayStrip* Strip = nullptr;
@@ -137,6 +164,7 @@ public:
     QMenu* ViewMenu = nullptr;
     QAction* RefreshItem = nullptr;
     QAction* SelectItem = nullptr;
+    QAction* SendtoUserColorItem = nullptr;
     QAction* OpenNewCanvasItem = nullptr;
     QMenu* StripMenu = nullptr;
     QAction* StripOpenNewCanvasItem = nullptr;
@@ -158,7 +186,11 @@ private:
     // The colours of every way, in order: what a save keeps of them.
     QByteArray waysFingerprint() const;
 
+    void paletteReleased(QMouseEvent* event);
+
     QByteArray savedWays_;
+    bool paletteDragging_ = false;  // a left press on the palette window
+    int hoverSelectedWay_ = -1;  // SelectedWay before a drag hovered a tile
 };
 
 // The design through the working palette: left click picks the entry, a

@@ -7,7 +7,13 @@
 #include "FrameInput.h"
 #include "filemanager/FileManagerDriver.h"
 
+#include "colour/ColorConversions.h"
 #include "colour/Palette.h"
+#include "colour/UserColorLibraryFile.h"
+#include "colour_controls/UserColor_F.h"
+#include "combo/HuePanel.h"
+#include "foundation/Dialog_F.h"
+#include "foundation/StatusBar.h"
 #include "colour_controls/ColorSelector.h"
 #include "colour_controls/DIB256Palette.h"
 #include "combo/ComboMenu.h"
@@ -33,11 +39,18 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QSpinBox>
+#include <QTabBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -144,6 +157,30 @@ protected:
         closeMenus();
         QCoreApplication::processEvents();
         return clicked;
+    }
+    // A left drag from palette entry index of the palette window, released
+    // over at of target.
+    static void dragFromPalette(int index, QWidget* target, const QPoint& at)
+    {
+        pickColour(index);
+        TDIB256Palette& grid = *PaletteForm->DIB256Palette;
+        const QPoint cell = grid.ColorRect(index - grid.GetTopIndex()).center();
+        QTest::mousePress(&grid, Qt::LeftButton, Qt::NoModifier, cell);
+        const QPoint over = grid.mapFromGlobal(target->mapToGlobal(at));
+        QTest::mouseMove(&grid, over);
+        QTest::mouseRelease(&grid, Qt::LeftButton, Qt::NoModifier, over);
+    }
+    // Where the view shows bitmap pixel p.
+    static QPoint onView(const TNewColorWayForm& editor, const QPoint& p)
+    {
+        const QRect shown = editor.View->ImageRect();
+        return shown.topLeft()
+            + QPoint(p.x() * shown.width() / editor.WorkImage.width(), p.y() * shown.height() / editor.WorkImage.height());
+    }
+    static bool closeTool()
+    {
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbCombo), Qt::LeftButton);
+        return QTest::qWaitFor([] { return comboMenu() == nullptr; }, 2000);
     }
     QTemporaryDir dir;
 };
@@ -377,6 +414,9 @@ TEST_F(ColourWaysEndToEndTest, TheStripScrollsToEveryWayAndItsMenuManagesThem)
 
 TEST_F(ColourWaysEndToEndTest, TheStripSnapsToWholeColumnsAndTheFileKeepsItsWidth)
 {
+    // The editor takes the frame's width: a frame wide enough for the view
+    // beside two columns of tiles.
+    MainForm->resize(1200, MainForm->height());
     TNewColorWayForm* opened = openEditor();
     ASSERT_NE(opened, nullptr);
     TNewColorWayForm& editor = *opened;
@@ -669,6 +709,222 @@ TEST_F(ColourWaysEndToEndTest, ReadingAWayFileReplacesTheDesignBehindAnUndoStep)
     QTest::keyClick(MainImageForm->iMainImage, Qt::Key_Z, Qt::ControlModifier);
     design = MainImageForm->iMainImage->CurrentBitmap;
     EXPECT_EQ(imagePixels(*design), changed) << "undo brings the design before the read back";
+}
+
+TEST_F(ColourWaysEndToEndTest, SendToUserColorFillsTheLibraryUnderATypedName)
+{
+    // Without the user colour library window there is nowhere to send to.
+    TNewColorWayForm* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(rightClick(editor->View, QPoint(5, 5), editor->ViewMenu), nullptr);
+    EXPECT_EQ(editor->SendtoUserColorItem->isEnabled(), UserColorLibForm != nullptr);
+    closeMenus();
+    ASSERT_TRUE(closeTool());
+
+    // The palette window's library list set to the user colours makes it.
+    TPaletteForm& palette = *PaletteForm;
+    QTest::mouseClick(palette.sbLibrary, Qt::LeftButton);
+    palette.rzcomboboxLibrary->setFocus();
+    QTest::keyClick(palette.rzcomboboxLibrary, Qt::Key_End);
+    ASSERT_NE(UserColorLibForm, nullptr);
+    editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+
+    QStringList asked;
+    MainForm->ExecModal = [&asked](QDialog& dialog) {
+        auto* form = qobject_cast<TDialogForm*>(&dialog);
+        if (!form)
+            return int(QDialog::Rejected);
+        asked << form->windowTitle() << form->InputLabel->text();
+        QTimer::singleShot(0, form, [form] {
+            QTest::keyClicks(form->InputEdit, QStringLiteral("spring"));
+            QTest::mouseClick(form->Button1, Qt::LeftButton);
+        });
+        return form->exec();
+    };
+    ASSERT_TRUE(menuItem(editor->View, QPoint(5, 5), editor->ViewMenu, editor->SendtoUserColorItem));
+    EXPECT_EQ(asked, (QStringList { QStringLiteral("Input Box"), QStringLiteral("Name") }));
+    const TColorWayBook& book = editor->Book;
+    ASSERT_EQ(UserColorLibForm->EntryCount(), book.WorkColors.Count);
+    for (int k = 0; k < book.WorkColors.Count; ++k) {
+        const TColorData& entry = *UserColorLibForm->Entry(k + 1);
+        EXPECT_EQ(PackRGB(entry.GetRed(), entry.GetGreen(), entry.GetBlue()),
+            book.WorkPalette.GetColorRef(book.WorkColors.Codes[size_t(k)]));
+        EXPECT_EQ(entry.GetColorName(), QString::number(k + 1));
+    }
+    EXPECT_TRUE(QFileInfo::exists(QDir(UserColorLibraryFile::UserColorFolder()).filePath(QStringLiteral("spring.ucl"))));
+}
+
+TEST_F(ColourWaysEndToEndTest, APaletteEntryDraggedOntoTheViewOrAChipRecoloursIt)
+{
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    TNewColorWayForm& editor = *opened;
+    const TColorWayBook& book = editor.Book;
+    const uint32_t colour20 = book.WorkPalette.GetColorRef(20);
+    const uint32_t base10 = book.WorkPalette.GetColorRef(10);
+    ASSERT_NE(colour20, base10);
+    ASSERT_EQ(editor.WorkImage.pixelIndex(120, 70), 10);
+
+    // Onto the view's stroke of colour 10: every pixel of it at once.
+    dragFromPalette(20, editor.View, onView(editor, { 120, 70 }));
+    EXPECT_EQ(book.WorkPalette.GetColorRef(10), colour20);
+    EXPECT_EQ(QColor(editor.WorkImage.pixel(20, 70)), PaletteColour(book.WorkPalette, 20));
+    EXPECT_EQ(PaletteForm->DIB256Palette->GetChoiceIndex(), 10);
+    EXPECT_EQ(editor.HighlightedChip, book.WorkColors.Numbers[10]);
+    // The palette window's undo gives the colour back.
+    QTest::mouseClick(PaletteForm->sbUndo, Qt::LeftButton);
+    EXPECT_EQ(book.WorkPalette.GetColorRef(10), base10);
+
+    // Onto the chip of colour 9.
+    const int chip9 = book.WorkColors.Numbers[9];
+    dragFromPalette(20, editor.Chips, TChipBox::ChipRect(chip9, editor.Chips->Columns()).center());
+    EXPECT_EQ(book.WorkPalette.GetColorRef(9), colour20);
+    EXPECT_EQ(editor.HighlightedChip, chip9);
+    EXPECT_EQ(MainImageForm->Palette->GetColorRef(9), book.BasePalette.GetColorRef(9)) << "the design keeps its colours";
+}
+
+TEST_F(ColourWaysEndToEndTest, TheChipBoxScrollsToAColourJoiningThePool)
+{
+    // A design of 180 colours, one a row: more chips than the box shows.
+    TUnionBitmap& design = *MainImageForm->iMainImage->CurrentBitmap;
+    ASSERT_TRUE(design.BeginLineAccess());
+    for (int y = 0; y < design.Height; ++y) {
+        std::memset(design.ReadLine(y), 2 + y, size_t(design.Width));
+        design.WriteLine(y);
+    }
+    design.EndLineAccess();
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    TNewColorWayForm& editor = *opened;
+    ASSERT_EQ(editor.Book.WorkColors.Count, design.Height);
+    ASSERT_TRUE(QTest::qWaitFor([&editor] { return editor.ChipScrollBox->verticalScrollBar()->maximum() > 0; }, 2000))
+        << "the box scrolls once laid out";
+    QWidget* viewport = editor.ChipScrollBox->viewport();
+    const auto chipShown = [&editor, viewport](int index) {
+        const QRect chip = TChipBox::ChipRect(editor.Book.WorkColors.Numbers[size_t(index)], editor.Chips->Columns());
+        return viewport->rect().contains(QRect(editor.Chips->mapTo(viewport, chip.topLeft()), chip.size()));
+    };
+    ASSERT_FALSE(chipShown(181));
+
+    pickColour(181);
+    EXPECT_TRUE(chipShown(181)) << "the pool's new colour shows its chip";
+    EXPECT_EQ(editor.TargetCount, 1);
+    pickColour(3);
+    EXPECT_TRUE(chipShown(3));
+}
+
+TEST_F(ColourWaysEndToEndTest, HueModeRunsAgainAfterRefreshAndAWayLoad)
+{
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    TNewColorWayForm& editor = *opened;
+    TComboMenu& menu = *comboMenu();
+    const TColorWayBook& book = editor.Book;
+    const uint32_t base9 = book.WorkPalette.GetColorRef(9);
+    QTest::mouseClick(menu.sbHue, Qt::LeftButton);
+    QTest::mouseClick(menu.sbComboAll, Qt::LeftButton);
+    QTest::mouseClick(menu.rzbitbtnRun, Qt::LeftButton);
+    ASSERT_TRUE(menu.HuePanel->isVisible());
+    QSpinBox& hue = *menu.HuePanel->comboseHue;
+    const int h0 = hue.value();
+    const int turned = (h0 + 90) % 360;
+    hue.setFocus();
+    QTest::keyClick(&hue, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&hue, QString::number(turned));
+    ASSERT_EQ(hue.value(), turned);
+    ASSERT_NE(book.WorkPalette.GetColorRef(9), base9);
+    keepWays(editor, 1);
+    const uint32_t way9 = book.Ways[0]->palette.GetColorRef(9);
+
+    // Refresh: the design's colours, and the panel starts from them.
+    // (The panel's spins hold whole values: opening it may move a colour by
+    // a fraction of a degree.)
+    ASSERT_TRUE(menuItem(editor.View, QPoint(5, 5), editor.ViewMenu, editor.RefreshItem));
+    EXPECT_EQ(hue.value(), h0) << "the hue shows the refreshed colours";
+    EXPECT_EQ(menu.HuePanel->HueBasePalette.GetColorRef(9), base9);
+
+    // The way loaded: the panel starts from its colours.
+    QTest::mouseDClick(editor.Strip, Qt::LeftButton, Qt::NoModifier, editor.Strip->TileRect(0).center());
+    EXPECT_EQ(menu.HuePanel->HueBasePalette.GetColorRef(9), way9);
+}
+
+TEST_F(ColourWaysEndToEndTest, TheEditorFillsTheFrameAndANewCanvasIsNoLargerThanItsImage)
+{
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    TNewColorWayForm& editor = *opened;
+    const int menuBar = MainForm->menuBar()->height();
+    EXPECT_EQ(editor.pos(), MainForm->mapToGlobal(QPoint(0, menuBar)));
+    EXPECT_EQ(editor.width(), MainForm->width() - MainMenuForm->width() - 4);
+    EXPECT_EQ(editor.height(), MainForm->height() - menuBar - MainForm->StatusBar->height() - 4);
+
+    const QSize image = editor.WorkImage.size();
+    ASSERT_TRUE(menuItem(editor.View, QPoint(5, 5), editor.ViewMenu, editor.OpenNewCanvasItem));
+    TMainImageForm* fresh = MainImageForm;
+    ASSERT_EQ(fresh->iMainImage->CurrentBitmap->Width, image.width());
+    EXPECT_LE(fresh->width(), editor.sbVert->sizeHint().width() + image.width() + 4);
+    EXPECT_LE(fresh->height(), editor.sbHorz->sizeHint().height() + image.height() + 4);
+}
+
+TEST_F(ColourWaysEndToEndTest, AWayReadFitsTheDesignWindowAndTakesTheStoredResolution)
+{
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    keepWays(*opened, 1);
+    saveThroughFileManager(comboMenu()->sbFile, dir.path(), QStringLiteral("sized"));
+    ASSERT_TRUE(closeTool());
+    TMainImageForm* window = MainImageForm;
+    const QSize fitted = window->size();
+    const uint16_t dpi = window->CanvasSize.DPI;
+
+    // The user made the window smaller: the read shows the whole image again.
+    subWindowOf(window)->resize(subWindowOf(window)->size() - QSize(90, 70));
+    ASSERT_NE(window->size(), fitted);
+    opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    readThroughFileManager(comboMenu()->sbFile, dir.path(), QStringLiteral("sized.mcw"));
+    EXPECT_EQ(window->size(), fitted);
+    ASSERT_TRUE(closeTool());
+
+    // A design of another resolution takes the file's.
+    window->CanvasSize.DPI = uint16_t(dpi == 300 ? 150 : 300);
+    opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    readThroughFileManager(comboMenu()->sbFile, dir.path(), QStringLiteral("sized.mcw"));
+    EXPECT_EQ(window->CanvasSize.DPI, dpi);
+    EXPECT_EQ(QSize(window->iMainImage->CurrentBitmap->Width, window->iMainImage->CurrentBitmap->Height),
+        opened->WorkImage.size());
+}
+
+TEST_F(ColourWaysEndToEndTest, DraggingTheViewOverATileFramesItInSilver)
+{
+    TNewColorWayForm* opened = openEditor();
+    ASSERT_NE(opened, nullptr);
+    TNewColorWayForm& editor = *opened;
+    keepWays(editor, 2);
+    TWayStrip& strip = *editor.Strip;
+    QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, strip.TileRect(1).center());
+    ASSERT_TRUE(editor.SelectedTiles[1]);
+    const auto frameColour = [&strip](int t) {
+        return QColor(strip.grab().toImage().pixel(strip.TileRect(t).topLeft() - QPoint(2, 2)));
+    };
+    const QColor silver(0xC0, 0xC0, 0xC0), white(Qt::white), skyBlue(0xA6, 0xCA, 0xF0);
+    ASSERT_EQ(frameColour(0), white);
+    const auto over = [&editor, &strip](const QPoint& p) { return editor.View->mapFromGlobal(strip.mapToGlobal(p)); };
+
+    QTest::mousePress(editor.View, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QTest::mouseMove(editor.View, over(strip.TileRect(0).center()));
+    EXPECT_EQ(frameColour(0), silver);
+    EXPECT_EQ(editor.SelectedWay, 0);
+    QTest::mouseMove(editor.View, over(QPoint(strip.width() - 4, strip.TileRect(0).center().y())));
+    EXPECT_EQ(frameColour(0), white) << "the strip's background gives the frame back";
+    QTest::mouseMove(editor.View, over(strip.TileRect(1).center()));
+    EXPECT_EQ(frameColour(1), silver);
+    EXPECT_EQ(editor.SelectedWay, 1001) << "a selected tile";
+    QTest::mouseRelease(editor.View, Qt::LeftButton, Qt::NoModifier, over(strip.TileRect(1).center()));
+    EXPECT_EQ(frameColour(1), skyBlue);
+    EXPECT_EQ(editor.SelectedWay, -1);
 }
 
 } // namespace
