@@ -307,8 +307,12 @@ bool TUserColorLibForm::LoadFromNewColorWay(const QString& name)
 {
     const TChoiceColor* chosen = ColorWaySource ? ColorWaySource->ChosenColors() : nullptr;
     const TPalette* palette = PaletteWindow ? PaletteWindow->DIB256Palette->GetPalette() : nullptr;
-    if (!chosen || !palette || (!name.isEmpty() && !IsPlainFileName(name + Extension)))
+    if (!chosen || !palette)
         return false;
+    if (!name.isEmpty() && !IsPlainFileName(name + Extension)) {
+        warn(texts_.GetString(NotPlainName));
+        return false;
+    }
     Entries.clear();
     for (int i = 0; i < chosen->GetCount(); ++i) {
         const TColorData& source = palette->GetColorData(chosen->Codes[size_t(i)]);

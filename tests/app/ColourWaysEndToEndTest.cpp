@@ -731,13 +731,14 @@ TEST_F(ColourWaysEndToEndTest, SendToUserColorFillsTheLibraryUnderATypedName)
     ASSERT_NE(editor, nullptr);
 
     QStringList asked;
-    MainForm->ExecModal = [&asked](QDialog& dialog) {
+    QString typed = QStringLiteral("spring");
+    MainForm->ExecModal = [&asked, &typed](QDialog& dialog) {
         auto* form = qobject_cast<TDialogForm*>(&dialog);
         if (!form)
             return int(QDialog::Rejected);
         asked << form->windowTitle() << form->InputLabel->text();
-        QTimer::singleShot(0, form, [form] {
-            QTest::keyClicks(form->InputEdit, QStringLiteral("spring"));
+        QTimer::singleShot(0, form, [form, typed] {
+            QTest::keyClicks(form->InputEdit, typed);
             QTest::mouseClick(form->Button1, Qt::LeftButton);
         });
         return form->exec();
@@ -753,6 +754,13 @@ TEST_F(ColourWaysEndToEndTest, SendToUserColorFillsTheLibraryUnderATypedName)
         EXPECT_EQ(entry.GetColorName(), QString::number(k + 1));
     }
     EXPECT_TRUE(QFileInfo::exists(QDir(UserColorLibraryFile::UserColorFolder()).filePath(QStringLiteral("spring.ucl"))));
+
+    // A name that would leave the library folder is refused with a word.
+    typed = QStringLiteral("../autumn");
+    Messages.clear();
+    ASSERT_TRUE(menuItem(editor->View, QPoint(5, 5), editor->ViewMenu, editor->SendtoUserColorItem));
+    EXPECT_EQ(Messages.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(QDir(UserColorLibraryFile::UserColorFolder()).filePath(QStringLiteral("../autumn.ucl"))));
 }
 
 TEST_F(ColourWaysEndToEndTest, APaletteEntryDraggedOntoTheViewOrAChipRecoloursIt)
