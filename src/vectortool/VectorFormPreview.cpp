@@ -6,6 +6,8 @@
 
 #include "vector/VecPainter.h"
 #include "vector/VecPreview.h"
+#include "vector/WordList.h"
+#include "vectortool/VecDraw.h"
 #include "vectortool/VectorSprayPage.h"
 #include "viewer/MainImage.h"
 
@@ -88,9 +90,28 @@ TPenPreview TVectorForm::penPreview(const QColor& ink) const
     return preview;
 }
 
+namespace {
+
+// The text being edited follows a path: the path, not stroked itself, is
+// shown by its outline and handles while the text is edited.
+bool previewEditsPathText(const TVecList& list)
+{
+    if (!VecDraw || !VecDraw->Text.TextEditing)
+        return false;
+    const int32_t index = VecDraw->Text.CurrentTextIndex;
+    if (index < 0 || size_t(index) >= list.size())
+        return false;
+    const TVecData& text = *list[size_t(index)];
+    return text.Kind == VecPathText && text.Words && text.Words->Path;
+}
+
+} // namespace
+
 void TVectorForm::paintPreview(QPainter& painter, const TVecPaintSettings& settings)
 {
     paintTextCaret(painter, settings);
+    if (form_ && ToolMode != 2 && !pointTool() && previewEditsPathText(form_->VectorObjects()))
+        objectMode_.Paint(painter, settings, *form_);
     if (form_ && ToolMode == 2) {
         objectMode_.Paint(painter, settings, *form_);
         paintFrame(painter, settings);

@@ -144,6 +144,10 @@ void TVectorObjectMode::Paint(QPainter& painter, const TVecPaintSettings& settin
     view.Settings.MoveDX = form.VectorState.MoveDX;
     view.Settings.MoveDY = form.VectorState.MoveDY;
     view.LayerKey = TVecDraw::LayerKeyOf(form);
+    if (VecDraw && VecDraw->Text.TextEditing) {
+        view.TextEditing = true;
+        view.EditTextIndex = VecDraw->Text.CurrentTextIndex;
+    }
     if (form.iMainImage) {
         view.Width = form.iMainImage->GetCanvasWidth();
         view.Height = form.iMainImage->GetCanvasHeight();
