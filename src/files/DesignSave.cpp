@@ -27,6 +27,9 @@ namespace {
 
 constexpr TMessageCode ErrException = 0x10000001u;
 constexpr uint8_t PaletteBackgroundIndex = 1;
+// The target version the older layout gives its object writer: not a file
+// version, so the newest record version is written.
+constexpr uint16_t OldLayoutVectorVersion = 1;
 
 TMessageCode saveLogged(TMessageCode code, const char* method, int line)
 {
@@ -169,7 +172,7 @@ SaveShares sharesOf(const TDesignDocument& document, const TUnionBitmap& image, 
 // Layers-present byte, layer section and vector block: the part every
 // layout writes after its container.
 TMessageCode writeTail(TDesignDocument& document, QIODevice& file, uint16_t version, const SaveArea& area,
-    TProgressParts& parts, double share, const char* method)
+    TProgressParts& parts, double share, const char* method, uint16_t vectorVersion)
 {
     VQLayerImage& view = *document.Layers;
     const bool layered = view.LayerCount() >= 2;
@@ -183,7 +186,7 @@ TMessageCode writeTail(TDesignDocument& document, QIODevice& file, uint16_t vers
         if (!written)
             return saveLogged(ErrWriteFile, method, __LINE__);
     }
-    if (!document.vectors().WriteObjects(file, VectorFlagInArea, version, area.masked ? &area.rect : nullptr))
+    if (!document.vectors().WriteObjects(file, VectorFlagInArea, vectorVersion, area.masked ? &area.rect : nullptr))
         return saveLogged(ErrWriteFile, method, __LINE__);
     return 0;
 }
@@ -226,7 +229,7 @@ TMessageCode writeDesign(TDesignDocument& document, QIODevice& file, uint8_t sto
         return saveLogged(ErrWriteFile, method, __LINE__);
     part.reset();
     composed.reset();
-    return writeTail(document, file, version, area, parts, shares.layers, method);
+    return writeTail(document, file, version, area, parts, shares.layers, method, version);
 }
 
 TMessageCode writeOldDesign(TDesignDocument& document, QIODevice& file, uint8_t storage, const char* method)
@@ -268,7 +271,9 @@ TMessageCode writeOldDesign(TDesignDocument& document, QIODevice& file, uint8_t 
     if (!SaveToSarvikFile(file, *document.Palette, header, area.masked ? &rect : nullptr, &copy, tag))
         return saveLogged(ErrWriteFile, method, __LINE__);
     copy.Free();
-    return writeTail(document, file, DesignVersion240, area, parts, shares.layers, method);
+    // Its objects are written as the newest records (the reader takes any),
+    // so pen widths, fonts and motif paths come back whole.
+    return writeTail(document, file, DesignVersion240, area, parts, shares.layers, method, OldLayoutVectorVersion);
 }
 
 // Writes through a temporary file that replaces the target only when whole.

@@ -4,6 +4,7 @@
 #include "imaging/WorkArea.h"
 #include "print/PrintImages.h"
 #include "viewer/MainImage.h"
+#include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
 
 #include <QPrinter>
@@ -135,15 +136,23 @@ bool TPreviewUnit::Make(TMainImageForm& window)
     if (!image)
         return false;
     const bool area = window.WorkArea && window.WorkArea->Mask;
-    if (!area && window.iMainImage->LayerCount() < 2) {
+    const bool vectors = Hooks::VectorEngine().HasVectorObjects(&window);
+    if (!area && !vectors && window.iMainImage->LayerCount() < 2) {
         Image = image;
         Rect = { 0, 0, image->Width, image->Height };
         return true;
     }
-    // The print's own unit: one repeat of the work area on white, layers composed.
+    // The print's own unit: one repeat of the work area on white, layers
+    // composed, with the vector objects the print draws over it.
     owned_ = std::make_unique<TUnionBitmap>();
     if (!MakeRepeatPrintImage(window, *owned_, 0, 0, 1, 1))
         return false;
+    if (vectors) {
+        const QRect& b = window.WorkArea->Bounds;
+        const TileRect source = area ? TileRect { b.left(), b.top(), b.right() + 1, b.bottom() + 1 }
+                                     : TileRect { 0, 0, image->Width, image->Height };
+        DrawWindowObjects(window, *owned_, source);
+    }
     Image = owned_.get();
     Rect = { 0, 0, owned_->Width, owned_->Height };
     return true;

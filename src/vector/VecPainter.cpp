@@ -570,8 +570,19 @@ void TVecPainter::DrawCoverage(const TVecData& object, const QColor& color)
         painter_.restore();
         return;
     }
+    if (object.Kind == VecPathText) {
+        // A rich text covers its glyphs, whatever their colours: the
+        // pixels it leaves in the layer must show.
+        if (object.Words)
+            TRichTextPainter(
+                painter_, settings_, [color](uint32_t) { return color; },
+                [this, &object](const QPointF& p) { return MapPoint(object, p); })
+                .Draw(object);
+        painter_.restore();
+        return;
+    }
     Shape shape;
-    if (object.Kind != VecPathText && shapeOf(object, shape)) {
+    if (shapeOf(object, shape)) {
         const QPen pen = makePen(object, color);
         strokePath(painter_, settings_.NativeStrokes, shape.Stroke, pen);
         if (!shape.Fill.isEmpty() || (object.Kind == VecBezier && object.HasGradient))

@@ -136,15 +136,16 @@ void PrintObjectsRepeated(QPainter& painter, TVecList& list, int32_t layerKey, T
     }
     const std::vector<TPrintCell> cells = RepeatPrintCells(mapping, X0, Y0, repeat.Cell.width(), repeat.Cell.height(),
         repeat.Columns, repeat.Rows, repeat.Mode);
-    painter.save();
-    applyYRatio(painter, mapping);
     for (const TPrintCell& cell : cells) {
         TPrintMapping copy = mapping;
         copy.OriginX = cell.CopyX;
         copy.OriginY = cell.CopyY;
         TVecPainter objectPainter(painter, PrintPaintSettings(copy));
         painter.save();
+        // The clip is in device pixels already: it is set before the y
+        // ratio, which only the drawing takes.
         painter.setClipRect(cell.Clip);
+        applyYRatio(painter, mapping);
         for (const auto& object : list) {
             if (!object->IsOnLayer(layerKey))
                 continue;
@@ -154,5 +155,4 @@ void PrintObjectsRepeated(QPainter& painter, TVecList& list, int32_t layerKey, T
         }
         painter.restore();
     }
-    painter.restore();
 }

@@ -174,6 +174,7 @@ TMessageCode TVectorFileRoutes::LoadFromVST(TDesignDocument& document, const QSt
     TVstLoadTarget target;
     target.List = &objects;
     target.LayerKey = layerKeyOf(document);
+    target.KeepPlace = true;
     TVstLoadResult result;
     LoadVectorObjects(file, target, result);
     const int bits = header.BitsPerPixel == 8 ? 8 : 24;

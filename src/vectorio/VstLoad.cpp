@@ -115,10 +115,12 @@ bool readFloating(platform::BinaryReader& in, TVstLoadTarget& target, TVstLoadRe
             object.Filled = 1;
         object.Selected = followsPath(object) ? 0 : 1;
     }
-    const TileRect start = unionOf(list, before, false);
-    for (size_t i = before; i < list.size(); ++i)
-        if (list[i]->Selected)
-            moveBy(*list[i], -start.left, -start.top);
+    if (!target.KeepPlace) {
+        const TileRect start = unionOf(list, before, false);
+        for (size_t i = before; i < list.size(); ++i)
+            if (list[i]->Selected)
+                moveBy(*list[i], -start.left, -start.top);
+    }
     result.Loaded = true;
     result.Bounds = unionOf(list, before, true);
     for (size_t i = list.size(); i-- > before;)

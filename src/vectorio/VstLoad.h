@@ -22,11 +22,14 @@ struct TVstLoadTarget {
     int32_t LayerKey = 0;
     int32_t* GroupCounter = nullptr;
     VQVectorUndo* Undo = nullptr;  // one bundle of create steps, when given
+    // The objects stay where the file has them (a file opened as a design:
+    // its objects are already relative to the area it was saved from).
+    bool KeepPlace = false;
 };
 
 struct TVstLoadResult {
     bool Loaded = false;  // some objects came in, as a floating selection
-    TileRect Bounds;  // of the selection, line widths included: from (0, 0)
+    TileRect Bounds;  // of the selection, line widths included: from (0, 0) unless kept in place
     QPoint TextCentre;
 };
 

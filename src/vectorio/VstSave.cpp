@@ -4,7 +4,10 @@
 #include "files/DesignFileHeader.h"
 #include "files/FileType.h"
 #include "foundation/CombinePath.h"
+#include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
+#include "foundation/MessageCode.h"
+#include "foundation/StringTable.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "platform/BinaryStream.h"
@@ -16,6 +19,7 @@
 namespace {
 
 const char* const Method = "TMainImageForm::SaveToVST";
+constexpr int FillsStrippedText = 12;
 
 TMessageCode logged(TMessageCode code, int line)
 {
@@ -50,6 +54,20 @@ QByteArray headerBytes(const TDesignDocument& document, const TileRect* area, ui
     buffer.open(QIODevice::WriteOnly);
     header.Write(buffer);
     return bytes;
+}
+
+// A style keeps outlines only: the user hears that colours and fills the
+// objects had were left out of the file.
+void tellFillsStripped()
+{
+    TStringTable strings;
+    strings.LoadStrings(BinFolder, LanguageName, QStringLiteral("VecDraw"));
+    TMessageRequest request;
+    request.Kind = mtInformation;
+    request.Caption = QStringLiteral("Information");
+    request.Text = strings.GetString(FillsStrippedText);
+    request.Buttons = mbOK;
+    RunMessageDialog(request);
 }
 
 } // namespace
@@ -96,11 +114,14 @@ TMessageCode SaveToVST(TDesignDocument& document, const QString& folder, const Q
     source.Area = masked ? &area : nullptr;
     source.Flags = flags.Objects;
     source.FileVersion = version;
-    if (!SaveVectorObjects(out, source) || !out.ok()) {
+    bool stripped = false;
+    if (!SaveVectorObjects(out, source, &stripped) || !out.ok()) {
         file.Cancel();
         return logged(ErrWriteFile, __LINE__);
     }
     if (!file.Commit())
         return logged(ErrWriteFile, __LINE__);
+    if (stripped)
+        tellFillsStripped();
     return NoError;
 }

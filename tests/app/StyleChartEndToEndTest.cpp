@@ -12,6 +12,7 @@
 #include "files/DesignTestSupport.h"
 #include "foundation/Configuration.h"
 #include "foundation/Dialog_F.h"
+#include "foundation/StringTable.h"
 #include "imaging/Undo.h"
 #include "imaging/WorkArea.h"
 #include "tools/MainMenu.h"
@@ -635,7 +636,11 @@ TEST_F(StyleChartEndToEndTest, VectorChartInsertsTheSelectedObjectsAndPlacesLoad
     answerDialogs(*MainForm);
     const QString file = column + "/leaf.vst";
     ASSERT_TRUE(QFileInfo::exists(file)) << Messages.join('\n').toStdString();
-    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    // The triangle's colours and fill stay out of the style, and the user is told once.
+    TStringTable vecDrawTexts;
+    vecDrawTexts.LoadStrings(BinFolder, LanguageName, QStringLiteral("VecDraw"));
+    EXPECT_EQ(Messages, QStringList(vecDrawTexts.GetString(12)));
+    Messages.clear();
     const TFileInfor* style = form->Chart.StyleAt(form->StyleBarIndex, 0, 0);
     ASSERT_NE(style, nullptr);
     EXPECT_EQ(style->Name, QStringLiteral("leaf.vst"));
@@ -782,6 +787,8 @@ TEST_F(StyleChartEndToEndTest, VectorChartInsertsTheSelectedObjectsAndPlacesLoad
     EXPECT_EQ(QDir(column).entryList(QDir::Files), QStringList({ "bad.vst", "leaf.vst" }))
         << Messages.join('\n').toStdString();
     EXPECT_EQ(readFile(column + "/bad.vst"), readFile(file)) << "the same objects as the inserted style";
+    EXPECT_EQ(Messages, QStringList(vecDrawTexts.GetString(12))) << "the colours left out again";
+    Messages.clear();
 
     // A bitmap style whose design carries objects brings only its objects.
     QTest::mouseClick(form->rztbExit, Qt::LeftButton);

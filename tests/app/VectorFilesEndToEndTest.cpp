@@ -184,7 +184,7 @@ TEST_F(VectorFilesEndToEndTest, DxfAndStyleFilesOpenAsDrawings)
     EXPECT_EQ(MainMenuForm->ActiveToolId, tiVector);
 
     TVecList style;
-    style.push_back(vectest::line({ 1000, 500 }, { 1200, 520 }));
+    style.push_back(vectest::line({ 100, 50 }, { 200, 70 }));
     style.front()->LineWidth = 3;
     writeFile(designs + "/style.vst", vftest::vst(style));
     open("style.vst", VstFilter);
@@ -192,7 +192,8 @@ TEST_F(VectorFilesEndToEndTest, DxfAndStyleFilesOpenAsDrawings)
     EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap->Width, 300);
     EXPECT_EQ(MainImageForm->iMainImage->CurrentBitmap->Height, 200);
     ASSERT_EQ(MainImageForm->VectorObjects().size(), 1u);
-    EXPECT_EQ(MainImageForm->VectorObjects().front()->Bounds.left, 6);
+    // Opened as a design, the objects stay where the file has them.
+    EXPECT_EQ(MainImageForm->VectorObjects().front()->Bounds.left, 100);
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

@@ -2,12 +2,14 @@
 // pressed, a click on the canvas, "Ab", Enter and a Hangul input-method
 // commit typed, a glyph selected with Shift+Left, 24 pt and a face set in
 // the font panel, the glyph recoloured from the palette, a text typed along a
-// curve, and the design saved and reopened. DejaVu (fonts-dejavu-core)
-// draws the glyphs.
+// curve, the path of a path text shown while it is edited, a text
+// rasterised onto a masked layer, and the design saved and reopened.
+// DejaVu (fonts-dejavu-core) draws the glyphs.
 #include "FrameInput.h"
 #include "VectorCanvasInput.h"
 
 #include "colour/Palette.h"
+#include "foundation/Dialog_F.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "vector/LogFont.h"
@@ -16,13 +18,17 @@
 #include "vector/WordList.h"
 #include "vectortool/TextFontPanel.h"
 #include "vectortool/VectorForm.h"
+#include "viewer/Layer_f.h"
 #include "viewer/MainImage.h"
+#include "viewer/RasterizeDialog.h"
 #include "views/VQLayerImage.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <cstdlib>
@@ -207,6 +213,79 @@ TEST_F(VectorTextEndToEnd, TypeStyleRecolourFollowACurveSaveAndReopen)
     EXPECT_GT(pixelsOf(shown, curve, colourOf(texts()[1]->Words->GetChar(0)->GlyphColor)), 5);
 }
 
+
+// Path Text turns the newest path into the line a text follows: the path
+// itself is not stroked any more, but while its text is edited (in Text
+// mode) the path shows by its outline in the selection colour, before and
+// after typing.
+TEST_F(VectorTextEndToEnd, ThePathOfAPathTextShowsWhileItsTextIsEdited)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    TVectorForm& form = *VectorForm;
+    press(form.sbCurve);
+    click({ 40, 140 });
+    click({ 220, 140 });
+    key(Qt::Key_Return);
+    ASSERT_EQ(objects().size(), 1u);
+    const QColor outline(0, 0, 255);
+    // Beyond the few glyphs typed below: only the path can show there.
+    const QRect past(at({ 150, 136 }), at({ 210, 144 }));
+    press(form.sbCurveTextDraw);
+    ASSERT_TRUE(form.ToolButtons.at(7)->isChecked()) << "Text mode";
+    ASSERT_EQ(texts().size(), 1u);
+    ASSERT_NE(texts()[0]->Words->Path, nullptr);
+    EXPECT_GT(pixelsOf(canvas()->grab().toImage(), past, outline), 20) << "right after Path Text";
+    QTest::keyClicks(canvas(), QStringLiteral("ab"));
+    EXPECT_EQ(glyphsOf(*texts()[0]), QStringLiteral("ab"));
+    EXPECT_GT(pixelsOf(canvas()->grab().toImage(), past, outline), 20) << "while the text is typed";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A text rasterised by File > Rasterize onto a layer whose mask is
+// transparent there: its glyphs are made opaque in the mask and show.
+TEST_F(VectorTextEndToEnd, TextRasterisedOntoAMaskedLayerShows)
+{
+    startFrame();
+    newSmallDesign(24);
+    ASSERT_NE(MainImageForm, nullptr);
+    pickColour(2);
+    // View > Layer and the layer window's New button: a second layer with its mask.
+    ASSERT_TRUE(clickMenuItem(*MainForm, frameMenu(*MainForm, "ViewItem"), frameItem(*MainForm, "VLayerItem")));
+    ASSERT_TRUE(LayerForm && LayerForm->isVisible());
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<TDialogForm*>(QApplication::activeModalWidget())) {
+            dialog->EditCopy->setText(QStringLiteral("Top"));
+            dialog->accept();
+        }
+    });
+    QTest::mouseClick(LayerForm->sbNew, Qt::LeftButton);
+    VQLayerImage& view = *MainImageForm->iMainImage;
+    ASSERT_EQ(view.LayerCount(), 2);
+    ASSERT_NE(view.CurrentMask, nullptr);
+
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    ASSERT_NE(VectorForm, nullptr);
+    press(VectorForm->ToolButtons.at(7));
+    click({ 30, 60 });
+    QTest::keyClicks(canvas(), QStringLiteral("HHH"));
+    key(Qt::Key_Escape);
+    ASSERT_EQ(texts().size(), 1u);
+    const uint32_t ink = texts()[0]->Words->GetChar(0)->GlyphColor;
+    const TileRect box = texts()[0]->Bounds;
+
+    MainForm->ExecModal = [](QDialog& dialog) {
+        auto* ask = qobject_cast<TRasterizeDialog*>(&dialog);
+        if (!ask)
+            return int(QDialog::Rejected);
+        QTimer::singleShot(0, ask, [ask] { QTest::mouseClick(ask->btYes, Qt::LeftButton); });
+        return dialog.exec();
+    };
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FRasterizeItem));
+    answerDialogs(*MainForm);
+    ASSERT_TRUE(texts().empty()) << "the text became pixels";
+    const QRect area(at({ box.left, box.top }), at({ box.right, box.bottom }));
+    EXPECT_GT(pixelsOf(canvas()->grab().toImage(), area, colourOf(ink)), 10);
+}
 
 TEST_F(VectorTextEndToEnd, ScalingShowsTheTextsScaledWhileTheCornerIsDragged)
 {

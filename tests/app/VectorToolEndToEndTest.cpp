@@ -1,7 +1,8 @@
 // The vector tool as a user reaches it: opened from the tool palette, shapes
 // drawn on the canvas by mouse, undone and redone from the Edit menu, saved and
 // reopened, then rasterised into the layer by File > Rasterize; Edit > Undo
-// takes the pixels and the objects back in one step.
+// takes the pixels and the objects back in one step. A vector style file
+// reopens with its objects in place; the print preview shows the objects.
 #include "FrameInput.h"
 #include "VectorCanvasInput.h"
 
@@ -9,6 +10,9 @@
 #include "files/SarvikTag.h"
 #include "files/SearchFile.h"
 #include "imaging/UnionBitmap.h"
+#include "imaging/WorkArea.h"
+#include "print/PreviewImage.h"
+#include "print/TPrint_F.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 #include "vector/VecData.h"
@@ -17,6 +21,7 @@
 #include "viewer/RasterizeDialog.h"
 #include "views/VQLayerImage.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -585,6 +590,99 @@ TEST_F(VectorToolEndToEnd, ADamagedVectorBlockOpensTheDesignAndSaysSo)
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_EQ(Messages.front(), GetMessageText(WarnVectorsUnread));
     QDir(folder).removeRecursively();
+}
+
+// File > Save As a vector style file (".vst") from a design without a work
+// area, closed and reopened by File > Reopen: every object where it was
+// drawn, shown there on the view.
+TEST_F(VectorToolEndToEnd, AStyleFileOfAWholeDesignReopensWithItsObjectsInPlace)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    ASSERT_NO_FATAL_FAILURE(openTool());
+    press(VectorForm->sbRect);
+    drag({ 120, 90 }, { 200, 150 });
+    press(VectorForm->sbLine);
+    click({ 150, 30 });
+    click({ 210, 60 });
+    click({ 150, 30 }, Qt::NoModifier, Qt::RightButton);
+    ASSERT_EQ(objects().size(), 2u);
+    const std::vector<TileRect> drawn = boxes();
+    const uint32_t ink = objects()[0]->LineColor;
+    ASSERT_TRUE(MainImageForm->WorkArea == nullptr || MainImageForm->WorkArea->Mask == nullptr);
+
+    const QString folder = QDir::tempPath() + "/lumora-vector-vst-e2e";
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    MainForm->ExecModal = [folder](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        if (!files)
+            return int(QDialog::Rejected);
+        files->selectNameFilter(QStringLiteral("Lumora Vector File (*.vst)"));
+        QTimer::singleShot(0, files, [files, folder] {
+            files->findChild<QLineEdit*>("fileNameEdit")->setText(folder + "/shapes");
+            static_cast<QDialog*>(files)->accept();
+        });
+        return dialog.exec();
+    };
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FSaveAsItem));
+    answerDialogs(*MainForm);
+    ASSERT_TRUE(QFileInfo::exists(folder + "/shapes.vst")) << Messages.join('\n').toStdString();
+    press(MainMenuForm->Button(TToolTag::sbVector));  // closes the tool
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FCloseItem));
+    answerDialogs(*MainForm);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(MainImageForm, nullptr);
+
+    const QList<QAction*> recent = MainForm->FReopenItem->actions();
+    ASSERT_FALSE(recent.isEmpty());
+    ASSERT_TRUE(clickSubmenuItem(*MainForm, MainForm->FileItem, { MainForm->FReopenItem }, recent.front()));
+    answerDialogs(*MainForm);
+    ASSERT_NE(MainImageForm, nullptr);
+    EXPECT_EQ(MainImageForm->FileName, QStringLiteral("shapes.vst"));
+    EXPECT_EQ(boxes(), drawn);
+    const QImage shown = canvas()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(at({ 160, 90 })), QColor(ink & 0xFF, (ink >> 8) & 0xFF, (ink >> 16) & 0xFF))
+        << "the rectangle's top side where it was drawn";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    QDir(folder).removeRecursively();
+}
+
+// File > Printing, the preview ticked: the picture shows the design's
+// objects, as the printed page does.
+TEST_F(VectorToolEndToEnd, ThePrintPreviewShowsTheObjectsThatPrint)
+{
+    ASSERT_NO_FATAL_FAILURE(startDesign());
+    ASSERT_NO_FATAL_FAILURE(openTool());
+    press(VectorForm->sbRect);
+    drag({ 10, 10 }, { DesignWidth - 10, DesignHeight - 10 });
+    ASSERT_EQ(objects().size(), 1u);
+    // A solid block, so that it outlives the preview's reduction to paper size.
+    objects()[0]->Filled = 1;
+    objects()[0]->FillColor = objects()[0]->LineColor;
+    press(MainMenuForm->Button(TToolTag::sbVector));
+
+    int inked = -1;
+    QImage picture;
+    MainForm->ExecModal = [&inked, &picture](QDialog& dialog) {
+        auto* form = qobject_cast<TTPrintForm*>(&dialog);
+        if (!form)
+            return int(QDialog::Rejected);
+        QTimer::singleShot(0, form, [form, &inked, &picture] {
+            QTest::mouseClick(form->View, Qt::LeftButton, Qt::NoModifier, QPoint(5, form->View->height() / 2));
+            picture = form->ViewImage->grab().toImage();
+            // The frame drawn round the picture is left out.
+            inked = 0;
+            for (int y = 3; y < picture.height() - 3; ++y)
+                for (int x = 3; x < picture.width() - 3; ++x)
+                    inked += qGray(picture.pixel(x, y)) < 220 ? 1 : 0;
+            QTest::mouseClick(form->CancelBtn, Qt::LeftButton);
+        });
+        return dialog.exec();
+    };
+    ASSERT_TRUE(clickMenuItem(*MainForm, frameMenu(*MainForm, "FileItem"), frameItem(*MainForm, "FPrintingItem")));
+    ASSERT_GE(inked, 0) << "the print dialog was shown";
+    ASSERT_GT(picture.width(), 10);
+    EXPECT_GT(inked, (picture.width() - 6) * (picture.height() - 6) / 4) << "the filled rectangle";
 }
 
 } // namespace

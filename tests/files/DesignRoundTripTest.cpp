@@ -220,6 +220,25 @@ TEST_F(DesignFiles, TheVectorBlockTravelsWithTheDesign)
     }
 }
 
+// The older layout writes its objects as the newest records: a fractional
+// pen width and a motif path, which older records cannot hold, come back.
+TEST_F(DesignFiles, TheOlderLayoutKeepsWhatOlderRecordsWouldLose)
+{
+    design.create(64, 48, 8);
+    designtest::addVectorPath(design.document, 4);
+    designtest::addVectorPath(design.document, 20, 3);
+    design.document.VectorStore.Objects[0]->LineWidth = 2.5;
+    design.document.VectorStore.Objects[1]->MotifPath = 1;
+    ASSERT_EQ(SaveToFile(design.document, designs(), "old.vaz", 2, ftVaz240), 0u);
+    const QByteArray whole = readAll(path("old.vaz"));
+    const qsizetype start = whole.size() - designtest::vectorBlockSize(design.document);
+    ASSERT_EQ(whole.mid(start, 5), QByteArray("\x01\xb5\x00\x00\x00", 5)) << "has objects, record version 181";
+    const auto back = open("old.vaz", ftVaz, 8);
+    ASSERT_EQ(designtest::vectorNames(back->document), (std::vector<double> { 4, 20 }));
+    EXPECT_EQ(back->document.VectorStore.Objects[0]->LineWidth, 2.5);
+    EXPECT_EQ(back->document.VectorStore.Objects[1]->MotifPath, 1);
+}
+
 // A vector section cut anywhere, or claiming more than it holds, fails the
 // load with its code and leaves no object of it.
 // A damaged vector block keeps none of its objects, but the design opens

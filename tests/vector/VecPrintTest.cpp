@@ -120,6 +120,43 @@ TEST(PrintObjectsRepeated, EveryCellHoldsItsClippedCopy)
     EXPECT_EQ(list[0]->Points[0], QPointF(10, 10));
 }
 
+TEST(PrintObjectsRepeated, UnequalResolutionsClipEachCopyToItsOwnCell)
+{
+    // Twice the resolution down as across: a 40 x 30 cell prints 40 x 60.
+    // The bar overhangs its cell at the bottom; the copy of the second row
+    // must show inside that row, and the first copy's overhang must not.
+    TVecList list;
+    auto bar = polygonPath({ { 10, 10 }, { 20, 10 }, { 20, 50 }, { 10, 50 } }, true);
+    bar->Filled = 1;
+    bar->FillColor = bar->LineColor = 0x0000FF;
+    bar->LineWidth = 0;
+    list.push_back(std::move(bar));
+    QImage page(40, 120, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        TRepeatPrint repeat;
+        repeat.Columns = 1;
+        repeat.Rows = 2;
+        repeat.Cell = { 0, 0, 40, 30 };
+        PrintObjectsRepeated(painter, list, 0, { 0, 0, 1, 2, 1 }, repeat);
+    }
+    const QColor red(255, 0, 0), white(255, 255, 255);
+    struct Probe {
+        int y;
+        QColor expected;
+        const char* what;
+    };
+    const Probe probes[] = {
+        { 30, red, "first copy inside its cell" },
+        { 70, white, "first copy's overhang, cut at its cell" },
+        { 90, red, "second copy inside the second row" },
+        { 118, red, "second copy down to the page's end" },
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(page.pixelColor(15, p.y), p.expected) << p.what;
+}
+
 TEST(PrintObjects, MotifPathsPrintTheirCopiesByTheMapping)
 {
     TVecList list;

@@ -89,6 +89,78 @@ TEST_P(RasterizeByDepth, TileByTileEqualsOneWholeRender)
 
 INSTANTIATE_TEST_SUITE_P(Depths, RasterizeByDepth, ::testing::Values(24, 8));
 
+// A layer mask tile: 8 bits on a palette design (index 0 opaque), 1 bit on
+// a full-colour design (bit 0 opaque); every pixel starts transparent.
+kit::KitBitmap rasterMaskTile(int width, int height, int bpp)
+{
+    if (bpp == 8)
+        return target(width, height, 8);
+    kit::KitBitmap b;
+    b.allocated = true;
+    b.width = width;
+    b.height = height;
+    b.bitsPerPixel = 1;
+    b.bytesPerLine = kit::bytesPerLineFor(width, 1);
+    b.colors = 2;
+    b.palette[0] = { 0, 0, 0, 0 };
+    b.palette[1] = { 255, 255, 255, 0 };
+    b.pixels.assign(size_t(b.bytesPerLine) * size_t(height), 0xFF);
+    return b;
+}
+
+bool rasterMaskOpaque(const kit::KitBitmap& b, int x, int y)
+{
+    if (b.bitsPerPixel == 8)
+        return pixel(b, x, y) == 0;
+    return ((b.row(y)[x >> 3] >> (7 - (x & 7))) & 1) == 0;
+}
+
+int rasterMaskOpaqueIn(const kit::KitBitmap& b, const QRect& r)
+{
+    int count = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            count += rasterMaskOpaque(b, x, y) ? 1 : 0;
+    return count;
+}
+
+class MaskCoverageByDepth : public ::testing::TestWithParam<int> {};
+
+// What rasterising leaves in a masked layer must show: each object of the
+// layer makes its pixels opaque in the mask, a white text as much as a dark
+// shape; objects of other layers leave the mask alone.
+TEST_P(MaskCoverageByDepth, ShapesAndTextsOfTheLayerMakeTheirPixelsOpaque)
+{
+    TVecList list;
+    auto square = polygonPath({ { 4, 4 }, { 20, 4 }, { 20, 20 }, { 4, 20 } }, true);
+    square->Filled = 1;
+    square->FillColor = square->LineColor = 0xF0F0F0;
+    list.push_back(std::move(square));
+    auto text = vectest::text({ u"HH" });
+    text->TextOrigin = { 30, 10 };
+    text->Points = { { 30, 10 }, { 30, 30 }, { 60, 30 }, { 60, 10 }, { 30, 10 } };
+    text->Bounds = { 30, 10, 60, 30 };
+    for (auto& glyph : text->Words->Lines[0]->Glyphs) {
+        glyph->GlyphColor = 0xFFFFFF;
+        glyph->GlyphFont.lfHeight = 16;
+    }
+    list.push_back(std::move(text));
+    list.push_back(polygonPath({ { 4, 40 }, { 70, 40 } }, false, 5));
+    list.back()->LineWidth = 4;
+
+    kit::KitBitmap mask = rasterMaskTile(80, 48, GetParam());
+    {
+        gdi::DeviceContext dc(mask);
+        ASSERT_TRUE(RasterizeObjectMask(dc, list, TVecRasterJob {}));
+    }
+    EXPECT_TRUE(rasterMaskOpaque(mask, 12, 12)) << "inside the filled square";
+    EXPECT_GT(rasterMaskOpaqueIn(mask, QRect(26, 0, 44, 34)), 20) << "the white text's glyphs";
+    EXPECT_EQ(rasterMaskOpaqueIn(mask, QRect(0, 36, 80, 8)), 0) << "a path of another layer";
+    EXPECT_FALSE(rasterMaskOpaque(mask, 24, 40));
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, MaskCoverageByDepth, ::testing::Values(8, 1));
+
 // The engine's side of the undo: objects come back on the current layer.
 class LayerHost : public TVectorUndoHost {
 public:

@@ -12,6 +12,7 @@
 #include "files/DesignSave.h"
 #include "files/DesignTestSupport.h"
 #include "files/FileType.h"
+#include "foundation/MessageCode.h"
 #include "support/TestSupport.h"
 #include "vector/VecTestSupport.h"
 #include "vector/VectorUndo.h"
@@ -79,9 +80,14 @@ struct VstSave : ::testing::Test, designtest::Folders {
         list.push_back(vectest::line({ 120, 100 }, { 180, 140 }, key));
         StyleWindowShown = &chartShown;
         chartShownAnswer = false;
+        previousDialogs = SetMessageDialogHandler([this](const TMessageRequest& request) {
+            told << request.Text;
+            return int(mrOk);
+        });
     }
     void TearDown() override
     {
+        SetMessageDialogHandler(previousDialogs);
         StyleWindowShown = nullptr;
         SetAtomicWriteBudget(-1);
     }
@@ -91,6 +97,8 @@ struct VstSave : ::testing::Test, designtest::Folders {
     }
 
     Design design;
+    QStringList told;
+    TMessageDialogHandler previousDialogs;
 };
 
 TEST_F(VstSave, SelectionAndChartChooseSizeAndObjects)
@@ -113,6 +121,7 @@ TEST_F(VstSave, SelectionAndChartChooseSizeAndObjects)
         if (row.selection && !design.workArea.Mask)
             design.selectRect(10, 10, 100, 80);
         chartShownAnswer = row.chart;
+        told.clear();
         const TVstSaveFlags flags = VstSaveFlags();
         EXPECT_EQ(flags.Tag, row.chart ? 0x24 : 1);
         EXPECT_EQ(flags.Objects, row.chart ? 0x24 : 2);
@@ -127,6 +136,8 @@ TEST_F(VstSave, SelectionAndChartChooseSizeAndObjects)
         EXPECT_EQ(CanvasSizeHeight(back.header.CanvasSize), row.height) << row.selection << row.chart;
         ASSERT_EQ(back.objects.size(), row.objects) << row.selection << row.chart;
         EXPECT_EQ(back.objects.front()->Filled != 0, row.filled) << row.selection << row.chart;
+        // Fills and colours left out of a style are told once.
+        EXPECT_EQ(told.size(), row.chart ? 1 : 0) << row.selection << row.chart;
     }
     EXPECT_EQ(QDir(designs()).entryList(QDir::Files | QDir::Hidden), QStringList { "style.vst" });
 }
