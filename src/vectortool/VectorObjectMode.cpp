@@ -150,10 +150,6 @@ TSelectionView objectModeView(const TVecPaintSettings& settings, TMainImageForm&
     view.Settings.MoveDX = form.VectorState.MoveDX;
     view.Settings.MoveDY = form.VectorState.MoveDY;
     view.LayerKey = TVecDraw::LayerKeyOf(form);
-    if (VecDraw && VecDraw->Text.TextEditing) {
-        view.TextEditing = true;
-        view.EditTextIndex = VecDraw->Text.CurrentTextIndex;
-    }
     if (form.iMainImage) {
         view.Width = form.iMainImage->GetCanvasWidth();
         view.Height = form.iMainImage->GetCanvasHeight();

@@ -758,6 +758,11 @@ TEST_P(ReachabilityWalkTest, EveryControlIsDisabledOrDoesSomethingVisible)
              if (VectorForm && VectorForm->ToolMode != 1)
                  QTest::mouseClick(VectorForm->sbLine, Qt::LeftButton);
          } },
+        // The line-type button serves the line and curve tools only.
+        { "VectorForm:DrawPanel/rzbtnLType", [] {
+             if (VectorForm && !VectorForm->rzbtnLType->isEnabled())
+                 QTest::mouseClick(VectorForm->sbLine, Qt::LeftButton);
+         } },
         { "VectorForm:canvas (right press)", objectEdit },
         { "VectorForm:VectorPopupMenu", objectEdit },
         { "PaletteForm:pnCMYHLS/rzbtTo", [this] { pickColour(200); } },

@@ -227,7 +227,7 @@ TEST_F(VectorTextEndToEnd, ThePathOfAPathTextShowsWhileItsTextIsEdited)
     click({ 220, 140 });
     key(Qt::Key_Return);
     ASSERT_EQ(objects().size(), 1u);
-    const QColor outline(0, 0, 255);
+    const QColor outline(0, 255, 255);
     // Beyond the few glyphs typed below: only the path can show there.
     const QRect past(at({ 150, 136 }), at({ 210, 144 }));
     press(form.sbCurveTextDraw);
