@@ -1,5 +1,6 @@
 #include "vector/VecSelectionOverlay.h"
 
+#include "platform/gdi/PaletteMatcher.h"
 #include "vector/LineTextBox.h"
 #include "vector/VecPainter.h"
 #include "vector/VecScreenPaint.h"
@@ -147,6 +148,18 @@ QColor SelectionColorOf(uint32_t colorRef)
     return QColor(int(colorRef & 0xFF), int((colorRef >> 8) & 0xFF), int((colorRef >> 16) & 0xFF));
 }
 
+QColor OverlayColor(const TSelectionView& view)
+{
+    const TVecPaintSettings& s = view.Settings;
+    if (!s.Palette)
+        return view.Color;
+    // A 256-colour view takes palette indices, as the objects under the
+    // overlay do.
+    const QColor c = view.Color;
+    const int index = gdi::PaletteMatcher::nearestIn(s.Palette, s.PaletteCount, c.blue(), c.green(), c.red());
+    return QColor(index, index, index);
+}
+
 namespace {
 
 TSelectionMarks marksOf(const TVecData& object, const TVecPainter& painter)
@@ -176,7 +189,7 @@ void DrawSelectionOverlay(QPainter& painter, const TVecList& list, const TSelect
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(view.Color, 1));
+    painter.setPen(QPen(OverlayColor(view), 1));
     painter.setBrush(Qt::NoBrush);
     TVecPainter mapper(painter, view.Settings);
     for (size_t index = 0; index < list.size(); ++index) {
@@ -238,7 +251,7 @@ void DrawRotatePreview(QPainter& painter, TVecList& list, const TSelectionView& 
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(view.Color, 2));
+    painter.setPen(QPen(OverlayColor(view), 2));
     painter.setBrush(Qt::NoBrush);
     const QPoint centre((box.left() + box.right() + 1) / 2, (box.top() + box.bottom() + 1) / 2);
     TVecPainter mapper(painter, view.Settings);

@@ -29,6 +29,10 @@ struct TSelectionView {
     bool RotatePreviewOn = false;
 };
 
+// The overlay's colour as the view takes it: on a 256-colour view the index
+// of the palette entry nearest to it.
+QColor OverlayColor(const TSelectionView& view);
+
 // One handle square: a 6 x 6 square about At; Inner adds the 4 x 4 square
 // of a selected point.
 struct TSelectionHandle {

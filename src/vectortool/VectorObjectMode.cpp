@@ -181,7 +181,7 @@ void TVectorObjectMode::Paint(QPainter& painter, const TVecPaintSettings& settin
     DrawSelectionOverlay(painter, form.VectorObjects(), view);
     if (pressed_ && !moving_) {
         painter.save();
-        painter.setPen(QPen(view.Color, 1, Qt::DotLine));
+        painter.setPen(QPen(OverlayColor(view), 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
         const TileRect f = frameOf(from_, to_);
         painter.drawRect(QRect(ViewPoint(settings, { f.left, f.top }), ViewPoint(settings, { f.right, f.bottom })));

@@ -258,3 +258,32 @@ TEST(VecPreview, MirroredSnappedRubberBandWithItsArrowHead)
     preview.Arrow.Both = 1;
     EXPECT_TRUE(inked(draw(preview), 55, 28));
 }
+
+// On a 256-colour view the overlay draws the index of the palette entry
+// nearest to its colour, as the objects under it do; drawn as a colour,
+// its grey would name some unrelated entry.
+TEST(VecSelectionOverlay, ABitDepthOfEightDrawsThePaletteEntryNearestTheSelectionColour)
+{
+    std::vector<kit::RgbQuad> palette(256);
+    for (int i = 0; i < 256; ++i)
+        palette[size_t(i)] = kit::RgbQuad { uint8_t(i), 0, uint8_t(255 - i), 0 };
+    palette[77] = kit::RgbQuad { 255, 255, 0, 0 }; // blue, green, red: cyan
+    TVecList list;
+    list.push_back(polyLine({ { 10, 10 }, { 50, 10 }, { 50, 30 }, { 10, 30 } }));
+    list.back()->Selected = 1;
+    QImage shown(64, 40, QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    TSelectionView view;
+    view.Width = 64;
+    view.Height = 40;
+    view.Settings.Palette = palette.data();
+    view.Settings.PaletteCount = 256;
+    {
+        QPainter painter(&shown);
+        DrawSelectionOverlay(painter, list, view);
+    }
+    EXPECT_EQ(shown.pixel(30, 10), qRgb(77, 77, 77));
+    view.Settings.Palette = nullptr;
+    view.Settings.PaletteCount = 0;
+    EXPECT_EQ(OverlayColor(view), QColor(0, 255, 255));
+}
