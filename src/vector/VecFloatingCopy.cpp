@@ -196,6 +196,11 @@ bool MakeFloatingCopy(TVecList& list, int32_t layerKey, VQAbstractUndo* undo, in
     return true;
 }
 
+bool HasPathToReverseCopy(const TVecList& list, int32_t layerKey)
+{
+    return !selectedUnits(list, layerKey, true).empty();
+}
+
 bool ReverseCopySelected(TVecList& list, int32_t layerKey, VQAbstractUndo* undo, int32_t& groupCounter,
     TileRect& frame, int32_t& margin)
 {

@@ -31,6 +31,9 @@ bool MakeFloatingCopy(TVecList& list, int32_t layerKey, VQAbstractUndo* undo, in
 bool ReverseCopySelected(TVecList& list, int32_t layerKey, VQAbstractUndo* undo, int32_t& groupCounter,
     TileRect& frame, int32_t& margin);
 
+// Whether the layer has a selected path for ReverseCopySelected to mirror.
+bool HasPathToReverseCopy(const TVecList& list, int32_t layerKey);
+
 // The motif children of a path turned top to bottom about the middle of
 // their points' y range, as a left-right mirrored path shows them.
 void FlipMotifChildren(TVecData& object);

@@ -3,7 +3,9 @@
 // the Arrange panel's order buttons.
 #include "vectortool/VectorForm.h"
 
+#include "vector/VecFloatingCopy.h"
 #include "vectortool/PenBoxItems.h"
+#include "vectortool/VecDraw.h"
 #include "viewer/MainImage.h"
 #include "vectortool/VectorPopupMenu.h"
 
@@ -109,7 +111,9 @@ void TVectorForm::UpdatePanels()
     // The floating copy follows the pointer in the object tools; a copy
     // already floating must be placed before another is made.
     const bool floating = state.FloatingActive != 0;
-    menu.ReverseCopy->setEnabled(selection && ToolMode == 2 && !floating);
+    // It mirrors paths alone: a selection of texts leaves it nothing to do.
+    menu.ReverseCopy->setEnabled(selection && ToolMode == 2 && !floating && form_
+        && HasPathToReverseCopy(form_->VectorObjects(), TVecDraw::LayerKeyOf(*form_)));
     for (QWidget* copy : { static_cast<QWidget*>(btCopy), static_cast<QWidget*>(btReverseCopy) })
         setAvailable(copy, selection && !floating);
     menu.PopupGroup->setEnabled(selection);

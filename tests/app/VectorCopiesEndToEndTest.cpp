@@ -140,4 +140,38 @@ TEST_F(VectorCopiesEndToEnd, ATextBoxIsCarriedByItsTopCorners)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// The popup's Reverse Copy mirrors paths: with only a text box selected it
+// is not offered, where it did nothing.
+TEST_F(VectorCopiesEndToEnd, ReverseCopyIsOfferedForPathsOnly)
+{
+    TVectorForm& form = openVectorTool();
+    press(form.ToolButtons.at(7));
+    click({ 40, 60 });
+    QTest::keyClicks(canvas(), QStringLiteral("Ab"));
+    key(Qt::Key_Escape);
+    ASSERT_EQ(objects().size(), 1u);
+    press(form.sbObjectEdit);
+    const TileRect box = at_(0).Bounds;
+    const QPoint inText((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    click(inText);
+    ASSERT_TRUE(at_(0).Selected);
+    click(inText, Qt::NoModifier, Qt::RightButton);
+    TVectorPopupMenu& menu = *form.VectorPopupMenu;
+    ASSERT_TRUE(menu.isVisible());
+    EXPECT_FALSE(menu.ReverseCopy->isEnabled());
+    menu.close();
+
+    // A line beside it, selected with the text: now there is a path to mirror.
+    press(form.sbLine);
+    click({ 150, 60 });
+    click({ 220, 60 });
+    key(Qt::Key_Return);
+    ASSERT_EQ(objects().size(), 2u);
+    press(form.sbObjectEdit);
+    click({ 185, 60 });
+    ASSERT_NO_FATAL_FAILURE(popupItem({ 185, 60 }, form.VectorPopupMenu->ReverseCopy));
+    EXPECT_EQ(objects().size(), 3u);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 } // namespace
