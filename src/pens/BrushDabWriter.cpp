@@ -4,6 +4,7 @@
 #include "imaging/LineItr.h"
 #include "pens/BrushStamps.h"
 #include "pens/DrawSpanWriter.h"
+#include "pens/MaskRowBits.h"
 #include "platform/RandomSource.h"
 
 #include <algorithm>
@@ -11,16 +12,6 @@
 #include <cstring>
 
 namespace {
-
-bool brushBitSet(const uint8_t* row, int32_t x)
-{
-    return (row[x >> 3] & (0x80u >> (x & 7))) != 0;
-}
-
-void brushClearBit(uint8_t* row, int32_t x)
-{
-    row[x >> 3] = uint8_t(row[x >> 3] & ~(0x80u >> (x & 7)));
-}
 
 bool onImageTiles(const TUnionBitmap* mask, const TUnionBitmap& image)
 {
@@ -251,13 +242,13 @@ void TBrushDabWriter::testPart(uint8_t* image, uint8_t* layer, const uint8_t* vi
                 layer[i] = 0;
             continue;
         }
-        if (view && brushBitSet(view, i))
+        if (view && MaskBitSet(view, i))
             continue;
         uint8_t* p = image + size_t(i) * 3;
         p[0] = bgr_[0];
         p[1] = bgr_[1];
         p[2] = bgr_[2];
         if (layer)
-            brushClearBit(layer, i);
+            ClearMaskBit(layer, i);
     }
 }

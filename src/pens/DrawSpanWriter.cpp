@@ -2,6 +2,7 @@
 
 #include "colour/Palette.h"
 #include "imaging/UnionBitmap.h"
+#include "pens/MaskRowBits.h"
 #include "platform/kit/KitBitmap.h"
 
 #include <algorithm>
@@ -33,16 +34,6 @@ void SetBitRun(uint8_t* row, int32_t from, int32_t to, bool set)
 }
 
 namespace {
-
-bool bitSet(const uint8_t* row, int32_t x)
-{
-    return (row[x >> 3] & (0x80u >> (x & 7))) != 0;
-}
-
-void clearBit(uint8_t* row, int32_t x)
-{
-    row[x >> 3] = uint8_t(row[x >> 3] & ~(0x80u >> (x & 7)));
-}
 
 bool fits(const TUnionBitmap* mask, const TUnionBitmap& image, uint16_t bpp)
 {
@@ -298,7 +289,7 @@ bool DrawSpanWriter::open24(int32_t y, int32_t x)
         return true;
     int32_t left = 0, right = 0;
     const uint8_t* view = viewMask_.RowToRead(x, y, left, right);
-    return view && !bitSet(view, x - left);
+    return view && !MaskBitSet(view, x - left);
 }
 
 template <bool Eight>
@@ -354,14 +345,14 @@ void DrawSpanWriter::writeTested(int32_t y, const DrawSpan* spans, size_t count)
                     if (layer)
                         layer[i] = 0;
                 } else {
-                    if (view && bitSet(view, i))
+                    if (view && MaskBitSet(view, i))
                         continue;
                     uint8_t* p = image + size_t(i) * 3;
                     p[0] = bgr_[0];
                     p[1] = bgr_[1];
                     p[2] = bgr_[2];
                     if (layer)
-                        clearBit(layer, i);
+                        ClearMaskBit(layer, i);
                 }
             }
         }
