@@ -198,8 +198,26 @@ void TBrushDabWriter::fillPart(uint8_t* image, uint8_t* layer, int32_t from, int
     }
 }
 
+namespace {
+
+// Bytes 0xFF where the draws at d are below the threshold, 0 elsewhere: the
+// first four in the low bytes of the 32-bit result.
+inline __m128i crayonPuts4(const int32_t* d, __m128i below)
+{
+    const __m128i put = _mm_cmplt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)), below);
+    return _mm_packs_epi16(_mm_packs_epi32(put, put), _mm_setzero_si128());
+}
+
+inline __m128i crayonBlend(__m128i put, __m128i ink, __m128i was)
+{
+    return _mm_or_si128(_mm_and_si128(put, ink), _mm_andnot_si128(put, was));
+}
+
+} // namespace
+
 // Where nothing else holds a pixel back, the crayon's draws alone decide:
-// sixteen 8-bit pixels at a time. draws[0] belongs to column from.
+// 8-bit pixels sixteen, eight or four at a time. draws[0] belongs to column
+// from.
 void TBrushDabWriter::crayonPart(
     uint8_t* image, uint8_t* layer, int32_t from, int32_t to, const int32_t* draws, int32_t threshold)
 {
@@ -215,15 +233,52 @@ void TBrushDabWriter::crayonPart(
             const __m128i put = _mm_packs_epi16(_mm_packs_epi32(drawsBelow(0), drawsBelow(4)),
                 _mm_packs_epi32(drawsBelow(8), drawsBelow(12)));
             auto* pixels = reinterpret_cast<__m128i*>(image + i);
-            const __m128i was = _mm_loadu_si128(pixels);
-            _mm_storeu_si128(pixels, _mm_or_si128(_mm_and_si128(put, ink), _mm_andnot_si128(put, was)));
+            _mm_storeu_si128(pixels, crayonBlend(put, ink, _mm_loadu_si128(pixels)));
             if (layer) {
                 auto* mask = reinterpret_cast<__m128i*>(layer + i);
                 _mm_storeu_si128(mask, _mm_andnot_si128(put, _mm_loadu_si128(mask)));
             }
         }
+        if (i + 8 <= to + 1) {
+            const int32_t* d = draws + (i - from);
+            const __m128i put = _mm_unpacklo_epi32(crayonPuts4(d, below), crayonPuts4(d + 4, below));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(image + i),
+                crayonBlend(put, ink, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(image + i))));
+            if (layer)
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(layer + i),
+                    _mm_andnot_si128(put, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(layer + i))));
+            i += 8;
+        }
+        if (i + 4 <= to + 1) {
+            const __m128i put = crayonPuts4(draws + (i - from), below);
+            int32_t word;
+            std::memcpy(&word, image + i, 4);
+            word = _mm_cvtsi128_si32(crayonBlend(put, ink, _mm_cvtsi32_si128(word)));
+            std::memcpy(image + i, &word, 4);
+            if (layer) {
+                std::memcpy(&word, layer + i, 4);
+                word = _mm_cvtsi128_si32(_mm_andnot_si128(put, _mm_cvtsi32_si128(word)));
+                std::memcpy(layer + i, &word, 4);
+            }
+            i += 4;
+        }
     }
-    testPart(image, layer, nullptr, i, to, draws + (i - from), threshold, true);
+    // The rest pixel by pixel, without a branch on the draw: the draws are
+    // random, so a branch would be mispredicted about as often as taken.
+    for (; i <= to; ++i) {
+        const uint8_t put = uint8_t(-int32_t(draws[i - from] < threshold));
+        if (eight_) {
+            image[i] = uint8_t((index_ & put) | (image[i] & ~put));
+            if (layer)
+                layer[i] = uint8_t(layer[i] & ~put);
+            continue;
+        }
+        uint8_t* p = image + size_t(i) * 3;
+        for (int k = 0; k < 3; ++k)
+            p[k] = uint8_t((bgr_[k] & put) | (p[k] & ~put));
+        if (layer)
+            layer[i >> 3] = uint8_t(layer[i >> 3] & ~(put & (0x80u >> (i & 7))));
+    }
 }
 
 // draws[0] belongs to column from.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <mutex>
 #include <random>
 
@@ -65,9 +66,78 @@ constexpr uint64_t Step2 = mulMod(Step1, Step1);
 constexpr uint64_t Step3 = mulMod(Step2, Step1);
 constexpr uint64_t Step4 = mulMod(Step3, Step1);
 
+constexpr uint64_t stepBy(int k)
+{
+    uint64_t step = 1;
+    for (int i = 0; i < k; ++i)
+        step = mulMod(step, Step1);
+    return step;
+}
+constexpr uint64_t Step16 = stepBy(16);
+
 int32_t value15(uint64_t state)
 {
     return int32_t((state >> 8) & 0x7FFF);
+}
+
+// Sixteen states of the sequence in turn, four to a 256-bit vector, each
+// moved on sixteen steps a round: the same fold as below, on twice the lanes
+// and four chains, so the multiplies of a round do not wait on each other.
+#define LUMORA_AVX2 __attribute__((target("avx2")))
+
+LUMORA_AVX2 __m256i advance16(__m256i x)
+{
+    const __m256i low31 = _mm256_set1_epi64x(int64_t(PrimeModulus));
+    const __m256i p = _mm256_mul_epu32(x, _mm256_set1_epi64x(int64_t(Step16)));
+    const __m256i r = _mm256_add_epi64(_mm256_and_si256(p, low31), _mm256_srli_epi64(p, 31));
+    return _mm256_add_epi64(_mm256_and_si256(r, low31), _mm256_srli_epi64(r, 31));
+}
+
+// Two vectors of four states give eight values in order: the low words of
+// each lane, lane pairs put back in sequence across the halves.
+LUMORA_AVX2 __m256i values8(__m256i a, __m256i b)
+{
+    const __m256 lowWords = _mm256_shuffle_ps(_mm256_castsi256_ps(_mm256_srli_epi64(a, 8)),
+        _mm256_castsi256_ps(_mm256_srli_epi64(b, 8)), _MM_SHUFFLE(2, 0, 2, 0));
+    return _mm256_and_si256(
+        _mm256_permute4x64_epi64(_mm256_castps_si256(lowWords), _MM_SHUFFLE(3, 1, 2, 0)), _mm256_set1_epi32(0x7FFF));
+}
+
+// Gives the state of the last value handed out.
+LUMORA_AVX2 uint64_t fill15By16(uint64_t s0, int32_t* out, int32_t n)
+{
+    alignas(32) uint64_t states[16];
+    states[0] = s0;
+    for (int k = 1; k < 16; ++k)
+        states[k] = mulMod(states[k - 1], Step1);
+    __m256i state[4];
+    for (int v = 0; v < 4; ++v)
+        state[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(states + 4 * v));
+    int32_t i = 0;
+    for (;;) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), values8(state[0], state[1]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), values8(state[2], state[3]));
+        i += 16;
+        if (i + 16 > n)
+            break;
+        for (__m256i& s : state)
+            s = advance16(s);
+    }
+    if (i == n)
+        return uint64_t(_mm256_extract_epi64(state[3], 3));
+    for (int v = 0; v < 4; ++v)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(states + 4 * v), advance16(state[v]));
+    for (int k = 0; i < n; ++i, ++k)
+        out[i] = value15(states[k]);
+    return states[(n - 1) % 16];
+}
+
+#undef LUMORA_AVX2
+
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
 }
 
 } // namespace
@@ -76,6 +146,10 @@ void RandomRun::Fill15(int32_t* out, int32_t n)
 {
     if (n <= 0)
         return;
+    if (n >= 32 && hasAvx2()) {
+        engine_.seed(uint32_t(fill15By16(engine_(), out, n)));
+        return;
+    }
     // Four states of the sequence in turn, two to a vector, each moved on
     // four steps a round: a 32 x 32-bit multiply a lane, the product folded
     // twice onto its low 31 bits (it never comes to the modulus itself).

@@ -1,6 +1,8 @@
 // A run of draws gives the program's sequence exactly: one value at a time
 // or many at once, of every length around the four-step rounds, and the
-// sequence goes on after the run where the run left it.
+// sequence goes on after the run where the run left it. Long blocks are
+// worked sixteen states at a time where the processor allows, so lengths
+// around those rounds are taken too.
 #include "platform/RandomSource.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +22,9 @@ std::vector<int32_t> expectedDraws(uint32_t seed, int32_t n)
 TEST(RandomRun, DrawsOneByOneAndInBlocksAreTheSequenceAndItGoesOnAfter)
 {
     for (uint32_t seed : { 1u, 54u, 2147483646u }) {
-        const std::vector<int32_t> expected = expectedDraws(seed, 400);
-        // Blocks of 0 .. 9 and 101 values, with single draws between them.
-        const int32_t blocks[] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 101 };
+        const std::vector<int32_t> expected = expectedDraws(seed, 1200);
+        // Blocks of 0 .. 9, around 16 and 32, and 101 values, with single draws between them.
+        const int32_t blocks[] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 49, 64, 101, 314 };
         platform::SeedRandom(seed);
         std::vector<int32_t> got;
         {
