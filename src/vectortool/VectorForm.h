@@ -234,7 +234,8 @@ public:
     void BeginMirrorEditing();
     // Asks whether to keep the edit (Yes, No, and Cancel unless closing);
     // Yes replaces the selected objects by the edited copies and their
-    // mirror images, as one undo step. False when the user cancelled.
+    // mirror images, as one undo step. False when the user cancelled. A
+    // design whose window is being freed is not asked: its edit is dropped.
     bool FinishMirrorEditing(bool closing);
     bool MirrorEditing() const { return mirrorForm_ != nullptr; }
 
@@ -743,11 +744,13 @@ private:
     // A path drawn during a mirror edit with an end at the axis is marked
     // to join its mirror image there.
     void markAxisEnds(TVecData& path) const;
-    void endMirrorState(TMainImageForm& form);
+    // Ends the edit's state; `refresh` sets the palette's buttons afresh
+    // for the design (not for a design whose window is being freed).
+    void endMirrorState(TMainImageForm& form, bool refresh);
     // The tool palette during a mirror edit: only the file manager and the
     // vector tool stay reachable; afterwards the buttons are as before.
     void holdPaletteForMirror();
-    void releasePaletteAfterMirror();
+    void releasePaletteAfterMirror(bool refresh);
     TileRect floatFrame_ {};
     QPoint floatAt_;
     // Controls whose actions come with later work: kept disabled whatever

@@ -16,6 +16,7 @@
 #include "viewer/MainImage.h"
 #include "views/VQLayerImage.h"
 
+#include <QMdiSubWindow>
 #include <QToolButton>
 
 namespace {
@@ -29,6 +30,16 @@ constexpr int VerticalAxis = 1;
 constexpr int HorizontalAxis = 2;
 constexpr int VerticalChosen = 3;
 constexpr int HorizontalChosen = 4;
+
+// Whether the design's window is being freed: a window of the workspace is
+// held by a sub-window, which is no sub-window any more once its own
+// destructor has run and it frees its children. Nothing may then walk the
+// frame's widgets or ask the user.
+bool mirrorDesignGoing(const TMainImageForm& form)
+{
+    const QWidget* holder = form.parentWidget();
+    return holder && !qobject_cast<const QMdiSubWindow*>(holder);
+}
 
 bool takesPart(const TVecData& object, int32_t layerKey)
 {
@@ -173,14 +184,20 @@ bool TVectorForm::FinishMirrorEditing(bool closing)
     if (!mirrorForm_ || (!closing && form_ != mirrorForm_))
         return true;
     TMainImageForm& f = *mirrorForm_;
-    TMessageRequest request;
-    request.Kind = mtConfirmation;
-    request.Caption = QStringLiteral("Question");
-    request.Text = Strings.GetString(KeepMirrorEdit);
-    request.Buttons = mbYes | mbNo | (closing ? 0 : mbCancel);
-    const int answer = RunMessageDialog(request);
-    if (!closing && answer != mrYes && answer != mrNo)
-        return false;
+    // A design going without being closed (the frame torn down) keeps
+    // nothing of the edit: no save follows, so it is dropped unasked.
+    const bool going = mirrorDesignGoing(f);
+    int answer = mrNo;
+    if (!going) {
+        TMessageRequest request;
+        request.Kind = mtConfirmation;
+        request.Caption = QStringLiteral("Question");
+        request.Text = Strings.GetString(KeepMirrorEdit);
+        request.Buttons = mbYes | mbNo | (closing ? 0 : mbCancel);
+        answer = RunMessageDialog(request);
+        if (!closing && answer != mrYes && answer != mrNo)
+            return false;
+    }
     VQVectorUndo* undo = VecDraw ? &VecDraw->UndoOf(f) : nullptr;
     // The steps of the edit go. After No the objects stand as before it
     // and the earlier steps apply again; after Yes their list positions no
@@ -221,14 +238,16 @@ bool TVectorForm::FinishMirrorEditing(bool closing)
         for (size_t i = kept; i < list.size(); ++i)
             record(UndoCreate, int32_t(i));
     }
-    if (mirrorImage_ && f.iMainImage && f.iMainImage->CurrentBitmap)
+    if (!going && mirrorImage_ && f.iMainImage && f.iMainImage->CurrentBitmap)
         f.iMainImage->CurrentBitmap->CombineCopy(*mirrorImage_);
-    if (mirrorMask_ && f.iMainImage && f.iMainImage->CurrentMask)
+    if (!going && mirrorMask_ && f.iMainImage && f.iMainImage->CurrentMask)
         f.iMainImage->CurrentMask->CombineCopy(*mirrorMask_);
     mirrorImage_.reset();
     mirrorMask_.reset();
-    endMirrorState(f);
+    endMirrorState(f, !going);
     RefreshSelectionState(list, key, f.VectorState);
+    if (going)
+        return true;
     if (f.iMainImage) {
         f.iMainImage->CurrentBitmap->MarkAllChanged();
         f.iMainImage->Invalidate();
@@ -240,7 +259,7 @@ bool TVectorForm::FinishMirrorEditing(bool closing)
     return true;
 }
 
-void TVectorForm::endMirrorState(TMainImageForm& f)
+void TVectorForm::endMirrorState(TMainImageForm& f, bool refresh)
 {
     mirrorForm_ = nullptr;
     f.VectorState.MirrorOn = 0;
@@ -256,7 +275,7 @@ void TVectorForm::endMirrorState(TMainImageForm& f)
     if (f.sbLock)
         f.sbLock->setEnabled(false);
     f.MirrorAxisLock = false;
-    releasePaletteAfterMirror();
+    releasePaletteAfterMirror(refresh);
     VectorPopupMenu->MakeGroup->setEnabled(true);
     VectorPopupMenu->SelectGroup->setEnabled(true);
 }

@@ -33,10 +33,11 @@ void TVectorForm::holdPaletteForMirror()
         MainMenuForm->Button(tag)->setEnabled(true);
 }
 
-void TVectorForm::releasePaletteAfterMirror()
+void TVectorForm::releasePaletteAfterMirror(bool refresh)
 {
     if (!MainMenuForm)
         return;
     MainMenuForm->RestoreControlStates(AllControlStates);
-    MainMenuForm->UpdateToolButtons();
+    if (refresh)
+        MainMenuForm->UpdateToolButtons();
 }

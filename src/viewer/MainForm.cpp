@@ -79,10 +79,15 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 TMainForm::~TMainForm()
 {
     // Document windows still open go first: they call back into the frame.
+    // Each leaves the workspace before it is freed, as a closed one does:
+    // what its design's teardown runs (the tool palette's refresh) looks
+    // through the frame's widgets, which must not hold a half-freed one.
     if (ClientArea) {
         const QList<QMdiSubWindow*> windows = ClientArea->subWindowList();
-        for (QMdiSubWindow* window : windows)
+        for (QMdiSubWindow* window : windows) {
+            ClientArea->removeSubWindow(window);
             delete window;
+        }
     }
     FormDestroy();
     if (MainForm == this)

@@ -123,7 +123,8 @@ TEST(PlaceScan, AFullColourDesignTakesTheScansColours)
     EXPECT_EQ(doc.Form->WorkArea->Bounds, QRect(0, 0, 300, 300));
 }
 
-// SANE reads its configuration from this folder: only the "test" backend.
+// SANE reads its configuration from this folder: only the "test" backend,
+// or only the failing one built beside the tests.
 // SANE keeps the folder it first found for the whole process, so every test
 // of the process shares one.
 const QTemporaryDir& saneConfigFolder()
@@ -139,33 +140,59 @@ protected:
         QLibrary backend(QStringLiteral("/usr/lib/x86_64-linux-gnu/sane/libsane-test.so.1"));
         if (!QFile::exists(backend.fileName()))
             GTEST_SKIP() << "SANE's test backend (libsane-test) is not installed on this machine";
+        libraryPath_ = qgetenv("LD_LIBRARY_PATH");
+        hadLibraryPath_ = qEnvironmentVariableIsSet("LD_LIBRARY_PATH");
         previous_ = qgetenv("SANE_CONFIG_DIR");
         hadPrevious_ = qEnvironmentVariableIsSet("SANE_CONFIG_DIR");
         setenv("SANE_CONFIG_DIR", QFile::encodeName(saneConfigFolder().path()).constData(), 1);
-        writeConfig(QStringLiteral("Default"));
+        writeConfig();
     }
     void TearDown() override
     {
+        if (hadLibraryPath_)
+            setenv("LD_LIBRARY_PATH", libraryPath_.constData(), 1);
+        else
+            unsetenv("LD_LIBRARY_PATH");
         if (hadPrevious_)
             setenv("SANE_CONFIG_DIR", previous_.constData(), 1);
         else
             unsetenv("SANE_CONFIG_DIR");
     }
-    void writeConfig(const QString& readStatus)
+    // The test backend's read error is not used: its reader thread, still
+    // running when the failed scan is cancelled, is cancelled wherever it
+    // stands and can die holding the allocator's lock, which hangs the
+    // process. The failing backend built beside the tests runs no thread.
+    void useFailingBackend()
+    {
+        writeBackends("lumorafail\n");
+        QByteArray path(LUMORA_FAILING_SANE_FOLDER);
+        if (hadLibraryPath_ && !libraryPath_.isEmpty())
+            path += ':' + libraryPath_;
+        setenv("LD_LIBRARY_PATH", path.constData(), 1);
+        std::vector<TScannerDevice> devices;
+        ASSERT_TRUE(ListScanners(devices));
+        ASSERT_EQ(devices.size(), 1u);
+        ASSERT_EQ(devices.front().Name, QStringLiteral("lumorafail:failing"));
+    }
+    void writeBackends(const char* names)
     {
         QFile dll(saneConfigFolder().filePath(QStringLiteral("dll.conf")));
         ASSERT_TRUE(dll.open(QIODevice::WriteOnly));
-        dll.write("test\n");
-        dll.close();
+        dll.write(names);
+    }
+    void writeConfig()
+    {
+        writeBackends("test\n");
         QFile test(saneConfigFolder().filePath(QStringLiteral("test.conf")));
         ASSERT_TRUE(test.open(QIODevice::WriteOnly));
         test.write("number_of_devices 1\nmode Color\ndepth 8\ntest-picture \"Color pattern\"\n");
-        test.write(QStringLiteral("enable-test-options true\nread-status-code \"%1\"\n").arg(readStatus).toLatin1());
         test.write("resolution_min 1.0\nresolution_max 1200.0\ngeometry_min 0.0\ngeometry_max 200.0\n");
     }
 private:
     QByteArray previous_;
     bool hadPrevious_ = false;
+    QByteArray libraryPath_;
+    bool hadLibraryPath_ = false;
 };
 
 TEST_F(SaneTestDevice, ListsTheDeviceAndScansTheAreaAsked)
@@ -194,17 +221,18 @@ TEST_F(SaneTestDevice, ListsTheDeviceAndScansTheAreaAsked)
 TEST_F(SaneTestDevice, ADeviceErrorOrAnUnknownDeviceScansNothing)
 {
     kit::KitBitmap scan;
-    // The test backend's read error is used once, below: cancelling it stops
-    // a reader thread the backend has just started, which can die holding
-    // the allocator's lock and hang the process.
     EXPECT_EQ(ScanFrame({ QStringLiteral("nosuch:device"), true, 100, 10, 10 }, scan), TScanStatus::DeviceError);
+    EXPECT_FALSE(scan.allocated);
+    // A scan that starts and fails at its first read.
+    ASSERT_NO_FATAL_FAILURE(useFailingBackend());
+    EXPECT_EQ(ScanFrame({ QStringLiteral("lumorafail:failing"), true, 100, 10, 10 }, scan), TScanStatus::DeviceError);
     EXPECT_FALSE(scan.allocated);
 }
 
 TEST_F(SaneTestDevice, AScanThatFailsShowsTheScannerMessageAndChangesNothing)
 {
-    writeConfig(QStringLiteral("SANE_STATUS_IO_ERROR"));
-    SetChosenScanner(QStringLiteral("test:0"));
+    ASSERT_NO_FATAL_FAILURE(useFailingBackend());
+    SetChosenScanner(QStringLiteral("lumorafail:failing"));
     Document doc(8, 100, 100);
     doc.Paint([](int32_t, int32_t, uint8_t* p) { *p = 42; });
     doc.Form->SetModified(false);
@@ -223,7 +251,6 @@ TEST_F(SaneTestDevice, AScanThatFailsShowsTheScannerMessageAndChangesNothing)
     EXPECT_FALSE(doc.Form->Modified);
     EXPECT_FALSE(doc.Form->WorkArea->Mask);
     // Cancel in the scan dialog is silent.
-    writeConfig(QStringLiteral("Default"));
     context.ExecModal = [](QDialog&) { return int(QDialog::Rejected); };
     ScanningCommand(doc.Form.get(), context);
     EXPECT_EQ(messages.Shown.size(), 1u);
