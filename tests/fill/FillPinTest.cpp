@@ -91,9 +91,12 @@ protected:
                 if (eight) {
                     row[x] = v;
                 } else {
+                    // Patches of the ground apart from it in one channel only.
+                    const bool redApart = v == 1 && (x / 7 + y / 5) % 9 == 0;
+                    const bool greenApart = v == 1 && (x / 5 + y / 7) % 13 == 0;
                     row[3 * x] = uint8_t(v * 20);
-                    row[3 * x + 1] = uint8_t(255 - v);
-                    row[3 * x + 2] = uint8_t(v == 7 && x % 2 ? 8 : v);
+                    row[3 * x + 1] = uint8_t(255 - v - (greenApart ? 1 : 0));
+                    row[3 * x + 2] = uint8_t(v == 7 && x % 2 ? 8 : redApart ? 2 : v);
                 }
             }
         });
@@ -263,10 +266,10 @@ TEST_F(FillPins, ClicksOverTileEdgesThroughMasksAndSelections)
         0x1e8a566da796b46eull,
         0x19352636cb22a3e1ull,
         0x9e50dec6aa04b698ull,
-        0x39904d81ad7ff51full,
-        0x57c2093ecb1d9009ull,
-        0x562e1175300e9626ull,
-        0x660eeca400594d97ull,
+        0x795272f96d47d022ull,
+        0xe7ef77f31eb16715ull,
+        0xe67eb9eaaec73ae9ull,
+        0x6d342f57e3f968afull,
     };
     // Tile and design corners and edges, inside an uncovered disc, on a
     // wall, in the selection's bar and outside its bounds, and inside the
