@@ -322,13 +322,19 @@ bool MarkFillRegion(TUnionBitmap& image, TUnionBitmap* layerMask, const FillSele
     const bool covered = seed.Covered;
     const kit::KitBitmap* flatSelection = flatSelectionOf(selection);
     bool ok;
-    if (eightBit && !oneBitMask && !source.Chosen && (!selection.Mask || flatSelection)) {
-        // One colour: whole runs of the image, the mask and the selection at a time.
+    if (!selection.Mask || flatSelection) {
+        // Whole runs of the image, the mask and the selection at a time.
         const floodscan::Marks marks {marking.Bits, marking.BytesPerLine};
         floodscan::RunTests tests;
-        if (covered)
+        if (covered && !eightBit)
+            tests.Colour.emplace(image, floodscan::ColourIs {seed.Value[0], seed.Value[1], seed.Value[2]});
+        else if (covered && source.Chosen)
+            tests.Chosen.emplace(image, floodscan::EntryChosen {source.ChosenIndex.data()});
+        else if (covered)
             tests.Value.emplace(image, seed.Value[0], true);
-        if (layerMask)
+        if (layerMask && oneBitMask)
+            tests.CoverageBits.emplace(*layerMask, floodscan::MaskBitIs {covered});
+        else if (layerMask)
             tests.Coverage.emplace(*layerMask, uint8_t(0), covered);
         if (flatSelection)
             tests.Selection.emplace(*flatSelection, selection.Bounds.left(), selection.Bounds.top());

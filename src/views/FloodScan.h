@@ -585,12 +585,107 @@ private:
     int32_t top_;
 };
 
+// Pixels of a tiled bitmap whose bytes pass test(row, i), pixel i of a tile
+// row, read from the tile rows in place: for the tests no byte compare
+// answers (a colour of three bytes, a set of entries, a bit a pixel).
+template <class PixelTest>
+class TilePixelTest {
+public:
+    TilePixelTest(TUnionBitmap& bitmap, PixelTest test) : rows_(bitmap), test_(test) { }
+    int32_t NextPass(int32_t y, int32_t x, int32_t to, bool& ok) { return next(y, x, to, true, ok); }
+    int32_t NextFail(int32_t y, int32_t x, int32_t to, bool& ok) { return next(y, x, to, false, ok); }
+    int32_t LastFail(int32_t y, int32_t from, int32_t x, bool& ok)
+    {
+        while (x >= from) {
+            const int32_t c = rows_.ColumnOf(x);
+            const uint8_t* part = rows_.Part(y, c);
+            if (!part) {
+                ok = false;
+                return from - 1;
+            }
+            const int32_t left = rows_.Left(c), stop = std::max(from, left);
+            for (; x >= stop; --x)
+                if (!test_(part, x - left))
+                    return x;
+        }
+        return from - 1;
+    }
+
+private:
+    int32_t next(int32_t y, int32_t x, int32_t to, bool pass, bool& ok)
+    {
+        while (x <= to) {
+            const int32_t c = rows_.ColumnOf(x);
+            const uint8_t* part = rows_.Part(y, c);
+            if (!part) {
+                ok = false;
+                return to + 1;
+            }
+            const int32_t left = rows_.Left(c), end = std::min(to + 1, rows_.Right(c));
+            for (; x < end; ++x)
+                if (test_(part, x - left) == pass)
+                    return x;
+        }
+        return to + 1;
+    }
+
+    TileRowParts rows_;
+    PixelTest test_;
+};
+
+// A full-colour pixel of the given blue, green and red.
+struct ColourIs {
+    uint8_t Blue, Green, Red;
+    bool operator()(const uint8_t* row, int32_t i) const
+    {
+        const uint8_t* p = row + size_t(i) * 3;
+        return p[0] == Blue && p[1] == Green && p[2] == Red;
+    }
+};
+
+// An 8-bit pixel whose entry is one of the chosen.
+struct EntryChosen {
+    const bool* Chosen;
+    bool operator()(const uint8_t* row, int32_t i) const { return Chosen[row[i]]; }
+};
+
+// A 1-bit mask pixel whose bit is clear (Clear) or set (!Clear).
+struct MaskBitIs {
+    bool Clear;
+    bool operator()(const uint8_t* row, int32_t i) const
+    {
+        return ((row[i >> 3] & (0x80u >> (i & 7))) == 0) == Clear;
+    }
+};
+
 // Pixels that pass every test given: the value (none for a transparent
-// click, which takes any), the layer mask's coverage and the selection.
+// click, which takes any; one entry, one of the chosen entries or one
+// colour), the layer mask's coverage (8-bit or 1-bit) and the selection.
 struct RunTests {
     std::optional<TileByteTest> Value;
+    std::optional<TilePixelTest<EntryChosen>> Chosen;
+    std::optional<TilePixelTest<ColourIs>> Colour;
     std::optional<TileByteTest> Coverage;
+    std::optional<TilePixelTest<MaskBitIs>> CoverageBits;
     std::optional<FlatNonZeroTest> Selection;
+
+    // Calls f on each test given.
+    template <class F>
+    void each(F&& f)
+    {
+        if (Value)
+            f(*Value);
+        if (Chosen)
+            f(*Chosen);
+        if (Colour)
+            f(*Colour);
+        if (Coverage)
+            f(*Coverage);
+        if (CoverageBits)
+            f(*CoverageBits);
+        if (Selection)
+            f(*Selection);
+    }
 
     int32_t NextPass(int32_t y, int32_t x, int32_t to, bool& ok)
     {
@@ -598,12 +693,10 @@ struct RunTests {
         // it, all pass.
         while (x <= to && ok) {
             const int32_t start = x;
-            if (Value)
-                x = Value->NextPass(y, x, to, ok);
-            if (Coverage && x <= to)
-                x = Coverage->NextPass(y, x, to, ok);
-            if (Selection && x <= to)
-                x = Selection->NextPass(y, x, to, ok);
+            each([&](auto& test) {
+                if (x <= to)
+                    x = test.NextPass(y, x, to, ok);
+            });
             if (x == start)
                 return x;
         }
@@ -612,12 +705,7 @@ struct RunTests {
     int32_t NextFail(int32_t y, int32_t x, int32_t to, bool& ok)
     {
         int32_t end = to + 1;
-        if (Value)
-            end = Value->NextFail(y, x, end - 1, ok);
-        if (Coverage)
-            end = Coverage->NextFail(y, x, end - 1, ok);
-        if (Selection)
-            end = Selection->NextFail(y, x, end - 1, ok);
+        each([&](auto& test) { end = test.NextFail(y, x, end - 1, ok); });
         return end;
     }
     void Prefetch(int32_t y, int32_t x, int32_t to) const
@@ -630,12 +718,7 @@ struct RunTests {
     int32_t LastFail(int32_t y, int32_t from, int32_t x, bool& ok)
     {
         int32_t last = from - 1;
-        if (Value)
-            last = Value->LastFail(y, last + 1, x, ok);
-        if (Coverage)
-            last = Coverage->LastFail(y, last + 1, x, ok);
-        if (Selection)
-            last = Selection->LastFail(y, last + 1, x, ok);
+        each([&](auto& test) { last = test.LastFail(y, last + 1, x, ok); });
         return last;
     }
 };
