@@ -322,7 +322,8 @@ bool MarkFillRegion(TUnionBitmap& image, TUnionBitmap* layerMask, const FillSele
     const bool covered = seed.Covered;
     const kit::KitBitmap* flatSelection = flatSelectionOf(selection);
     bool ok;
-    if (!selection.Mask || flatSelection) {
+    const bool selectionRuns = selection.Mask && !selection.Region.isEmpty();
+    if (!selection.Mask || flatSelection || selectionRuns) {
         // Whole runs of the image, the mask and the selection at a time.
         const floodscan::Marks marks {marking.Bits, marking.BytesPerLine};
         floodscan::RunTests tests;
@@ -336,7 +337,9 @@ bool MarkFillRegion(TUnionBitmap& image, TUnionBitmap* layerMask, const FillSele
             tests.CoverageBits.emplace(*layerMask, floodscan::MaskBitIs {covered});
         else if (layerMask)
             tests.Coverage.emplace(*layerMask, uint8_t(0), covered);
-        if (flatSelection)
+        if (selectionRuns)
+            tests.SelectionRuns.emplace(selection.Region);
+        else if (flatSelection)
             tests.Selection.emplace(*flatSelection, selection.Bounds.left(), selection.Bounds.top());
         ok = source.AllArea ? floodscan::SelectRuns(tests, bounds, bounds, marks, result)
                             : floodscan::ScanRuns(tests, bounds, floodscan::Point {x, y}, marks, result);

@@ -22,6 +22,7 @@
 
 #include "platform/kit/KitBitmap.h"
 
+#include <QRegion>
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -585,6 +586,87 @@ private:
     int32_t top_;
 };
 
+// Pixels inside a region, from its rectangles: a region keeps them in bands
+// of equal rows, each band's left to right, so a row's runs are the
+// rectangles of its band and no mask byte is read.
+class RegionRunTest {
+public:
+    explicit RegionRunTest(const QRegion& region)
+    {
+        for (const QRect& r : region) {
+            if (bands_.empty() || bands_.back().Top != r.top()) {
+                bands_.push_back(Band {r.top(), r.top() + r.height(), runs_.size(), 0});
+            }
+            // Rectangles that touch join into one run.
+            if (bands_.back().Count > 0 && runs_.back().End == r.left()) {
+                runs_.back().End = r.left() + r.width();
+                continue;
+            }
+            runs_.push_back(Run {r.left(), r.left() + r.width()});
+            ++bands_.back().Count;
+        }
+    }
+    int32_t NextPass(int32_t y, int32_t x, int32_t to, bool&)
+    {
+        for (const Run& r : row(y))
+            if (r.End > x)
+                return std::min(std::max(x, r.Start), to + 1);
+        return to + 1;
+    }
+    int32_t NextFail(int32_t y, int32_t x, int32_t to, bool&)
+    {
+        for (const Run& r : row(y))
+            if (r.End > x)
+                return r.Start <= x ? std::min(r.End, to + 1) : x;
+        return x;
+    }
+    int32_t LastFail(int32_t y, int32_t from, int32_t x, bool&)
+    {
+        if (x < from)
+            return from - 1;
+        for (const Run& r : row(y))
+            if (r.End > x)
+                return r.Start <= x ? std::max(r.Start - 1, from - 1) : x;
+        return x;
+    }
+
+private:
+    struct Run {
+        int32_t Start;
+        int32_t End;
+    };
+    struct Band {
+        int32_t Top;
+        int32_t Bottom;
+        size_t First;
+        size_t Count;
+    };
+    struct Runs {
+        const Run* First = nullptr;
+        const Run* Last = nullptr;
+        const Run* begin() const { return First; }
+        const Run* end() const { return Last; }
+    };
+
+    // The runs of row y; the band of the row asked last is tried first.
+    Runs row(int32_t y)
+    {
+        if (at_ >= bands_.size() || y < bands_[at_].Top || y >= bands_[at_].Bottom) {
+            const auto after = std::upper_bound(
+                bands_.begin(), bands_.end(), y, [](int32_t v, const Band& b) { return v < b.Top; });
+            if (after == bands_.begin() || y >= std::prev(after)->Bottom)
+                return Runs {};
+            at_ = size_t(std::prev(after) - bands_.begin());
+        }
+        const Run* first = runs_.data() + bands_[at_].First;
+        return Runs {first, first + bands_[at_].Count};
+    }
+
+    std::vector<Band> bands_;
+    std::vector<Run> runs_;
+    size_t at_ = 0;
+};
+
 // Pixels of a tiled bitmap whose bytes pass test(row, i), pixel i of a tile
 // row, read from the tile rows in place: for the tests no byte compare
 // answers (a colour of three bytes, a set of entries, a bit a pixel).
@@ -660,7 +742,8 @@ struct MaskBitIs {
 
 // Pixels that pass every test given: the value (none for a transparent
 // click, which takes any; one entry, one of the chosen entries or one
-// colour), the layer mask's coverage (8-bit or 1-bit) and the selection.
+// colour), the layer mask's coverage (8-bit or 1-bit) and the selection
+// (its mask bytes, or its region's runs).
 struct RunTests {
     std::optional<TileByteTest> Value;
     std::optional<TilePixelTest<EntryChosen>> Chosen;
@@ -668,6 +751,7 @@ struct RunTests {
     std::optional<TileByteTest> Coverage;
     std::optional<TilePixelTest<MaskBitIs>> CoverageBits;
     std::optional<FlatNonZeroTest> Selection;
+    std::optional<RegionRunTest> SelectionRuns;
 
     // Calls f on each test given.
     template <class F>
@@ -685,6 +769,8 @@ struct RunTests {
             f(*CoverageBits);
         if (Selection)
             f(*Selection);
+        if (SelectionRuns)
+            f(*SelectionRuns);
     }
 
     int32_t NextPass(int32_t y, int32_t x, int32_t to, bool& ok)

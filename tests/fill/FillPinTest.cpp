@@ -74,6 +74,7 @@ struct FillPinConfig {
     int bpp;
     bool layerMask;
     bool selection;
+    bool region = false; // the selection's region given beside its mask
 };
 
 enum class FillPinWrite { Pen, PenHeldBack, Airbrush, Mapped, Pattern };
@@ -135,12 +136,32 @@ protected:
                 selectionMask->PutRow(y);
             }
             selectionMask->EndLineAccess();
-            selection = FillSelection { selectionMask.get(), b };
+            selection = FillSelection { selectionMask.get(), b, c.region ? regionOf(b) : QRegion() };
         }
         marking[0] = std::make_unique<VQBitmap>();
         marking[1] = std::make_unique<VQBitmap>();
         marked[0] = marked[1] = TileRect {};
         last = 0;
+    }
+
+    // The selected pixels as a region, a rectangle a run of each row.
+    static QRegion regionOf(const QRect& b)
+    {
+        std::vector<QRect> runs;
+        for (int32_t y = b.top(); y <= b.bottom(); ++y)
+            for (int32_t x = b.left(); x <= b.right();) {
+                if (!fillPinSelected(x, y)) {
+                    ++x;
+                    continue;
+                }
+                const int32_t start = x;
+                while (x <= b.right() && fillPinSelected(x, y))
+                    ++x;
+                runs.emplace_back(start, y, x - start, 1);
+            }
+        QRegion region;
+        region.setRects(runs.data(), int(runs.size()));
+        return region;
     }
 
     void mixBitmap(PinHash& h, TUnionBitmap& bitmap)
@@ -260,6 +281,11 @@ TEST_F(FillPins, ClicksOverTileEdgesThroughMasksAndSelections)
         { 24, true, false },
         { 24, false, true },
         { 24, true, true },
+        // The same selections walked by their regions leave the same.
+        { 8, false, true, true },
+        { 8, true, true, true },
+        { 24, false, true, true },
+        { 24, true, true, true },
     };
     const uint64_t expected[] = {
         0x5f32c038979b2d86ull,
@@ -268,6 +294,10 @@ TEST_F(FillPins, ClicksOverTileEdgesThroughMasksAndSelections)
         0x9e50dec6aa04b698ull,
         0x795272f96d47d022ull,
         0xe7ef77f31eb16715ull,
+        0xe67eb9eaaec73ae9ull,
+        0x6d342f57e3f968afull,
+        0x19352636cb22a3e1ull,
+        0x9e50dec6aa04b698ull,
         0xe67eb9eaaec73ae9ull,
         0x6d342f57e3f968afull,
     };
@@ -289,8 +319,8 @@ TEST_F(FillPins, ClicksOverTileEdgesThroughMasksAndSelections)
         FillPinWrite::Mapped, FillPinWrite::Pattern };
     size_t at = 0;
     for (const FillPinConfig& c : configs) {
-        SCOPED_TRACE(testing::Message()
-            << c.bpp << " bits, layer mask " << c.layerMask << ", selection " << c.selection);
+        SCOPED_TRACE(testing::Message() << c.bpp << " bits, layer mask " << c.layerMask << ", selection "
+                                        << c.selection << ", region " << c.region);
         TSarvikRandom::SetSeed(91);
         PinHash h;
         std::vector<const FillSource*> sources { &one, &all };
