@@ -23,10 +23,14 @@ bool fillCovers(const uint8_t* maskLine, int32_t x, bool oneBitMask)
     return oneBitMask ? (maskLine[x >> 3] & (0x80u >> (x & 7))) == 0 : maskLine[x] == 0;
 }
 
-// The selection's rows, the last one kept.
+// The selection's rows, the last one kept: a byte a pixel, or a bit a pixel
+// as the work area keeps it on full-colour designs.
 class FillSelectionRows {
 public:
-    explicit FillSelectionRows(const FillSelection& selection) : selection_(selection) { }
+    explicit FillSelectionRows(const FillSelection& selection)
+        : selection_(selection), oneBit_(selection.Mask && selection.Mask->BitsPerPixel == 1)
+    {
+    }
     bool Begin() { return !selection_.Mask || selection_.Mask->BeginLineAccess(); }
     void End()
     {
@@ -41,11 +45,15 @@ public:
             row_ = selection_.Mask->GetRow(y - selection_.Bounds.top());
             rowY_ = y;
         }
-        return row_ && row_[x - selection_.Bounds.left()] != 0;
+        const int32_t i = x - selection_.Bounds.left();
+        if (oneBit_)
+            return row_ && (row_[i >> 3] & (0x80u >> (i & 7))) != 0;
+        return row_ && row_[i] != 0;
     }
 
 private:
     const FillSelection& selection_;
+    bool oneBit_;
     int32_t rowY_ = -1;
     const uint8_t* row_ = nullptr;
 };

@@ -159,6 +159,40 @@ TEST_F(FillRegionTest, TheWorkAreaSelectionHoldsTheRegion)
     EXPECT_EQ(read(canvas), (Picture {".#.**.", "#*#**.", "......"}));
 }
 
+TEST_F(FillRegionTest, AOneBitSelectionOfAFullColourDesignIsReadBitByBit)
+{
+    // Selected: columns 1..12 of rows 0..1 except (2, 0), at a 1-bit mask as
+    // the work area keeps it on full-colour designs, and at 8 bits.
+    for (const uint16_t depth : {uint16_t(1), uint16_t(8)}) {
+        SCOPED_TRACE(depth);
+        TestCanvas canvas(24, 16, 3);
+        TSarvikBitmap mask;
+        ASSERT_TRUE(mask.Create(12, 2, nullptr, depth));
+        ASSERT_TRUE(mask.BeginLineAccess());
+        for (int32_t y = 0; y < 2; ++y) {
+            uint8_t* row = mask.GetRow(y);
+            std::memset(row, 0, depth == 1 ? 2 : 12);
+            for (int32_t x = 0; x < 12; ++x)
+                if (y != 0 || x != 1) {
+                    if (depth == 1)
+                        row[x >> 3] = uint8_t(row[x >> 3] | (0x80u >> (x & 7)));
+                    else
+                        row[x] = 255;
+                }
+            mask.PutRow(y);
+        }
+        mask.EndLineAccess();
+        const FillSelection selection {&mask, QRect(1, 0, 12, 2)};
+        ASSERT_TRUE(click(canvas, 1, 0, {}, selection));
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < 16; ++x) {
+                const bool selected = y < 2 && x >= 1 && x <= 12 && !(y == 0 && x == 2);
+                EXPECT_EQ(canvas.Pixel(x, y), selected ? 0x00FF00u : 0xFFFFFFu) << x << ", " << y;
+            }
+        EXPECT_FALSE(click(canvas, 2, 0, {}, selection)) << "a click on an unselected pixel";
+    }
+}
+
 TEST_F(FillRegionTest, FullColourClickMatchesAllThreeChannels)
 {
     TestCanvas canvas(24, 4, 1);
