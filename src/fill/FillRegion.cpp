@@ -100,14 +100,15 @@ bool prepareFillMarking(VQBitmap& marking, int32_t width, int32_t height, const 
     return true;
 }
 
-// The selection's pixels straight from its bitmap, when it holds a byte a
-// pixel over all of its bounds; null otherwise.
+// The selection's pixels straight from its bitmap, when it holds a byte or a
+// bit a pixel over all of its bounds; null otherwise.
 const kit::KitBitmap* flatSelectionOf(const FillSelection& selection)
 {
     if (!selection.Mask)
         return nullptr;
     const kit::KitBitmap& k = selection.Mask->KitHandle;
-    const bool fits = k.allocated && k.bitsPerPixel == 8 && k.width >= selection.Bounds.width()
+    const bool depth = k.bitsPerPixel == 8 || k.bitsPerPixel == 1;
+    const bool fits = k.allocated && depth && k.width >= selection.Bounds.width()
         && k.height >= selection.Bounds.height();
     return fits ? &k : nullptr;
 }
@@ -347,6 +348,8 @@ bool MarkFillRegion(TUnionBitmap& image, TUnionBitmap* layerMask, const FillSele
             tests.Coverage.emplace(*layerMask, uint8_t(0), covered);
         if (selectionRuns)
             tests.SelectionRuns.emplace(selection.Region);
+        else if (flatSelection && flatSelection->bitsPerPixel == 1)
+            tests.SelectionBits.emplace(*flatSelection, selection.Bounds.left(), selection.Bounds.top());
         else if (flatSelection)
             tests.Selection.emplace(*flatSelection, selection.Bounds.left(), selection.Bounds.top());
         ok = source.AllArea ? floodscan::SelectRuns(tests, bounds, bounds, marks, result)

@@ -586,6 +586,38 @@ private:
     int32_t top_;
 };
 
+// Pixels whose bit is set in one flat 1-bit bitmap lying at (left, top);
+// columns and rows asked for lie inside it.
+class FlatBitTest {
+public:
+    FlatBitTest(const kit::KitBitmap& bitmap, int32_t left, int32_t top) : bitmap_(bitmap), left_(left), top_(top)
+    {
+    }
+    int32_t NextPass(int32_t y, int32_t x, int32_t to, bool&) const
+    {
+        return FirstMark(row(y), x - left_, to - left_, true) + left_;
+    }
+    int32_t NextFail(int32_t y, int32_t x, int32_t to, bool&) const
+    {
+        return FirstMark(row(y), x - left_, to - left_, false) + left_;
+    }
+    int32_t LastFail(int32_t y, int32_t from, int32_t x, bool&) const
+    {
+        const uint8_t* bits = row(y);
+        for (int32_t i = x - left_; i >= from - left_; --i)
+            if ((bits[i >> 3] & (0x80u >> (i & 7))) == 0)
+                return i + left_;
+        return from - 1;
+    }
+
+private:
+    const uint8_t* row(int32_t y) const { return bitmap_.row(y - top_); }
+
+    const kit::KitBitmap& bitmap_;
+    int32_t left_;
+    int32_t top_;
+};
+
 // Pixels inside a region, from its rectangles: a region keeps them in bands
 // of equal rows, each band's left to right, so a row's runs are the
 // rectangles of its band and no mask byte is read.
@@ -751,6 +783,7 @@ struct RunTests {
     std::optional<TileByteTest> Coverage;
     std::optional<TilePixelTest<MaskBitIs>> CoverageBits;
     std::optional<FlatNonZeroTest> Selection;
+    std::optional<FlatBitTest> SelectionBits;
     std::optional<RegionRunTest> SelectionRuns;
 
     // Calls f on each test given.
@@ -769,6 +802,8 @@ struct RunTests {
             f(*CoverageBits);
         if (Selection)
             f(*Selection);
+        if (SelectionBits)
+            f(*SelectionBits);
         if (SelectionRuns)
             f(*SelectionRuns);
     }

@@ -75,6 +75,7 @@ struct FillPinConfig {
     bool layerMask;
     bool selection;
     bool region = false; // the selection's region given beside its mask
+    bool bitSelection = false; // the selection's mask a bit a pixel, as on full-colour designs
 };
 
 enum class FillPinWrite { Pen, PenHeldBack, Airbrush, Mapped, Pattern };
@@ -127,12 +128,19 @@ protected:
         selection = FillSelection {};
         if (c.selection) {
             const QRect& b = FillPinSelectionBounds;
-            ASSERT_TRUE(selectionMask->Create(b.width(), b.height(), nullptr, 8));
+            ASSERT_TRUE(selectionMask->Create(b.width(), b.height(), nullptr, c.bitSelection ? 1 : 8));
             ASSERT_TRUE(selectionMask->BeginLineAccess());
             for (int32_t y = 0; y < b.height(); ++y) {
                 uint8_t* row = selectionMask->GetRow(y);
-                for (int32_t x = 0; x < b.width(); ++x)
-                    row[x] = fillPinSelected(x + b.left(), y + b.top()) ? 255 : 0;
+                for (int32_t x = 0; x < b.width(); ++x) {
+                    const bool selected = fillPinSelected(x + b.left(), y + b.top());
+                    if (!c.bitSelection)
+                        row[x] = selected ? 255 : 0;
+                    else if (selected)
+                        row[x >> 3] = uint8_t(row[x >> 3] | (0x80u >> (x & 7)));
+                    else
+                        row[x >> 3] = uint8_t(row[x >> 3] & ~(0x80u >> (x & 7)));
+                }
                 selectionMask->PutRow(y);
             }
             selectionMask->EndLineAccess();
@@ -286,6 +294,8 @@ TEST_F(FillPins, ClicksOverTileEdgesThroughMasksAndSelections)
         { 8, true, true, true },
         { 24, false, true, true },
         { 24, true, true, true },
+        { 24, false, true, false, true },
+        { 24, true, true, false, true },
     };
     const uint64_t expected[] = {
         0x5f32c038979b2d86ull,
@@ -298,6 +308,8 @@ TEST_F(FillPins, ClicksOverTileEdgesThroughMasksAndSelections)
         0x6d342f57e3f968afull,
         0x19352636cb22a3e1ull,
         0x9e50dec6aa04b698ull,
+        0xe67eb9eaaec73ae9ull,
+        0x6d342f57e3f968afull,
         0xe67eb9eaaec73ae9ull,
         0x6d342f57e3f968afull,
     };

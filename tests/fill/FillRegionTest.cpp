@@ -161,19 +161,21 @@ TEST_F(FillRegionTest, TheWorkAreaSelectionHoldsTheRegion)
 
 TEST_F(FillRegionTest, AOneBitSelectionOfAFullColourDesignIsReadBitByBit)
 {
-    // Selected: columns 1..12 of rows 0..1 except (2, 0), at a 1-bit mask as
-    // the work area keeps it on full-colour designs, and at 8 bits.
+    // A staircase widening downwards to the left over columns 1..12, at a
+    // 1-bit mask as the work area keeps it on full-colour designs, and at
+    // 8 bits: a click at its top right takes it all and nothing beside it.
+    const auto selected = [](int32_t x, int32_t y) { return y < 3 && x <= 12 && x >= 9 - 4 * y; };
     for (const uint16_t depth : {uint16_t(1), uint16_t(8)}) {
         SCOPED_TRACE(depth);
-        TestCanvas canvas(24, 16, 3);
+        TestCanvas canvas(24, 16, 4);
         TSarvikBitmap mask;
-        ASSERT_TRUE(mask.Create(12, 2, nullptr, depth));
+        ASSERT_TRUE(mask.Create(12, 3, nullptr, depth));
         ASSERT_TRUE(mask.BeginLineAccess());
-        for (int32_t y = 0; y < 2; ++y) {
+        for (int32_t y = 0; y < 3; ++y) {
             uint8_t* row = mask.GetRow(y);
             std::memset(row, 0, depth == 1 ? 2 : 12);
             for (int32_t x = 0; x < 12; ++x)
-                if (y != 0 || x != 1) {
+                if (selected(x + 1, y)) {
                     if (depth == 1)
                         row[x >> 3] = uint8_t(row[x >> 3] | (0x80u >> (x & 7)));
                     else
@@ -182,13 +184,11 @@ TEST_F(FillRegionTest, AOneBitSelectionOfAFullColourDesignIsReadBitByBit)
             mask.PutRow(y);
         }
         mask.EndLineAccess();
-        const FillSelection selection {&mask, QRect(1, 0, 12, 2)};
-        ASSERT_TRUE(click(canvas, 1, 0, {}, selection));
-        for (int32_t y = 0; y < 3; ++y)
-            for (int32_t x = 0; x < 16; ++x) {
-                const bool selected = y < 2 && x >= 1 && x <= 12 && !(y == 0 && x == 2);
-                EXPECT_EQ(canvas.Pixel(x, y), selected ? 0x00FF00u : 0xFFFFFFu) << x << ", " << y;
-            }
+        const FillSelection selection {&mask, QRect(1, 0, 12, 3)};
+        ASSERT_TRUE(click(canvas, 12, 0, {}, selection));
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 16; ++x)
+                EXPECT_EQ(canvas.Pixel(x, y), selected(x, y) ? 0x00FF00u : 0xFFFFFFu) << x << ", " << y;
         EXPECT_FALSE(click(canvas, 2, 0, {}, selection)) << "a click on an unselected pixel";
     }
 }
