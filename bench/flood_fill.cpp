@@ -5,7 +5,8 @@
 // at the same places in a plain buffer of the design's stride (the floor).
 // The colour goes back and forth, so every run does the same work; no
 // history step is open, so neither side captures tiles. The click runs on a layer without a mask, on one with a mask, and
-// with a work-area selection; like the Fill window, each click marks into
+// with a work-area selection (its mask alone, or with the region a selection
+// tool keeps beside it); like the Fill window, each click marks into
 // the marking of the click before the last, cleared where that one marked.
 #include "BenchOffscreen.h"
 
@@ -72,12 +73,17 @@ struct FillDesign {
         }
         selectionMask.EndLineAccess();
         selection = FillSelection {&selectionMask, QRect(RegionLeft - 1000, RegionLeft - 1000, RegionSide + 2000, RegionSide + 2000)};
+        // The same selection as a selection tool makes it: the mask drawn
+        // from a region the work area keeps beside it.
+        selectionWithRegion = selection;
+        selectionWithRegion.Region = QRegion(selection.Bounds);
     }
     TPalette palette;
     VQLayerImage view;
     TUnionBitmap mask;
     TSarvikBitmap selectionMask;
     FillSelection selection;
+    FillSelection selectionWithRegion;
 };
 
 FillDesign& fillDesign()
@@ -94,7 +100,7 @@ struct ClickMarkings {
     int last = 0;
 };
 
-enum class Layer { Plain, Masked, Selected };
+enum class Layer { Plain, Masked, Selected, SelectedRegion };
 
 void fillClicks(benchmark::State& state, Layer layer)
 {
@@ -105,7 +111,9 @@ void fillClicks(benchmark::State& state, Layer layer)
     canvas.Palette = &d.palette;
     TUnionBitmap* mask = layer == Layer::Masked ? &d.mask : nullptr;
     canvas.LayerMask = mask;
-    const FillSelection selection = layer == Layer::Selected ? d.selection : FillSelection {};
+    const FillSelection selection = layer == Layer::Selected ? d.selection
+        : layer == Layer::SelectedRegion                     ? d.selectionWithRegion
+                                                             : FillSelection {};
     ClickMarkings markings;
     bool forth = true;
     // Two clicks before the timed ones make the window's two markings, as
@@ -151,6 +159,11 @@ void BM_FillClickSelected(benchmark::State& state)
     fillClicks(state, Layer::Selected);
 }
 
+void BM_FillClickSelectedRegion(benchmark::State& state)
+{
+    fillClicks(state, Layer::SelectedRegion);
+}
+
 void BM_MemsetSpans(benchmark::State& state)
 {
     TUnionBitmap& image = *fillDesign().view.CurrentBitmap;
@@ -190,6 +203,7 @@ BENCHMARK(BM_MemsetSpans)->Unit(benchmark::kMillisecond)->Iterations(bench::smok
 BENCHMARK(BM_FillClick)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
 BENCHMARK(BM_FillClickMasked)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
 BENCHMARK(BM_FillClickSelected)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
+BENCHMARK(BM_FillClickSelectedRegion)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
 
 } // namespace
 
@@ -197,5 +211,6 @@ int main(int argc, char** argv)
 {
     return bench::runOffscreenWithRatios<QApplication>(argc, argv, {{"BM_FillClick", "BM_MemsetSpans"}, {"BM_FillClickMasked", "BM_MemsetSpans"},
         {"BM_FillClickSelected", "BM_MemsetSpans"}, {"BM_FillClick", "BM_FlatMemset"},
-        {"BM_FillClickMasked", "BM_FlatMemset"}, {"BM_FillClickSelected", "BM_FlatMemset"}});
+        {"BM_FillClickMasked", "BM_FlatMemset"}, {"BM_FillClickSelected", "BM_FlatMemset"},
+        {"BM_FillClickSelectedRegion", "BM_FlatMemset"}});
 }

@@ -172,6 +172,7 @@ void TFillForm::fillAt(int32_t x, int32_t y)
         if (c->WorkArea && c->WorkArea->Mask && !pattern) {
             selection.Mask = c->WorkArea->Mask.get();
             selection.Bounds = c->WorkArea->Bounds;
+            selection.Region = c->WorkArea->MaskRegion();
         }
         FillSource source;
         source.AllArea = MultiPage ? (pattern && rzckMAllArea->isChecked()) : rzckAllArea->isChecked();

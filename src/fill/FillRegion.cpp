@@ -23,10 +23,14 @@ bool fillCovers(const uint8_t* maskLine, int32_t x, bool oneBitMask)
     return oneBitMask ? (maskLine[x >> 3] & (0x80u >> (x & 7))) == 0 : maskLine[x] == 0;
 }
 
-// The selection's rows, the last one kept.
+// The selection's rows, the last one kept: a byte a pixel, or a bit a pixel
+// as the work area keeps it on full-colour designs.
 class FillSelectionRows {
 public:
-    explicit FillSelectionRows(const FillSelection& selection) : selection_(selection) { }
+    explicit FillSelectionRows(const FillSelection& selection)
+        : selection_(selection), oneBit_(selection.Mask && selection.Mask->BitsPerPixel == 1)
+    {
+    }
     bool Begin() { return !selection_.Mask || selection_.Mask->BeginLineAccess(); }
     void End()
     {
@@ -41,11 +45,15 @@ public:
             row_ = selection_.Mask->GetRow(y - selection_.Bounds.top());
             rowY_ = y;
         }
-        return row_ && row_[x - selection_.Bounds.left()] != 0;
+        const int32_t i = x - selection_.Bounds.left();
+        if (oneBit_)
+            return row_ && (row_[i >> 3] & (0x80u >> (i & 7))) != 0;
+        return row_ && row_[i] != 0;
     }
 
 private:
     const FillSelection& selection_;
+    bool oneBit_;
     int32_t rowY_ = -1;
     const uint8_t* row_ = nullptr;
 };
@@ -92,14 +100,15 @@ bool prepareFillMarking(VQBitmap& marking, int32_t width, int32_t height, const 
     return true;
 }
 
-// The selection's pixels straight from its bitmap, when it holds a byte a
-// pixel over all of its bounds; null otherwise.
+// The selection's pixels straight from its bitmap, when it holds a byte or a
+// bit a pixel over all of its bounds; null otherwise.
 const kit::KitBitmap* flatSelectionOf(const FillSelection& selection)
 {
     if (!selection.Mask)
         return nullptr;
     const kit::KitBitmap& k = selection.Mask->KitHandle;
-    const bool fits = k.allocated && k.bitsPerPixel == 8 && k.width >= selection.Bounds.width()
+    const bool depth = k.bitsPerPixel == 8 || k.bitsPerPixel == 1;
+    const bool fits = k.allocated && depth && k.width >= selection.Bounds.width()
         && k.height >= selection.Bounds.height();
     return fits ? &k : nullptr;
 }
@@ -322,15 +331,26 @@ bool MarkFillRegion(TUnionBitmap& image, TUnionBitmap* layerMask, const FillSele
     const bool covered = seed.Covered;
     const kit::KitBitmap* flatSelection = flatSelectionOf(selection);
     bool ok;
-    if (eightBit && !oneBitMask && !source.Chosen && (!selection.Mask || flatSelection)) {
-        // One colour: whole runs of the image, the mask and the selection at a time.
+    const bool selectionRuns = selection.Mask && !selection.Region.isEmpty();
+    if (!selection.Mask || flatSelection || selectionRuns) {
+        // Whole runs of the image, the mask and the selection at a time.
         const floodscan::Marks marks {marking.Bits, marking.BytesPerLine};
         floodscan::RunTests tests;
-        if (covered)
+        if (covered && !eightBit)
+            tests.Colour.emplace(image, floodscan::ColourIs {seed.Value[0], seed.Value[1], seed.Value[2]});
+        else if (covered && source.Chosen)
+            tests.Chosen.emplace(image, floodscan::EntryChosen {source.ChosenIndex.data()});
+        else if (covered)
             tests.Value.emplace(image, seed.Value[0], true);
-        if (layerMask)
+        if (layerMask && oneBitMask)
+            tests.CoverageBits.emplace(*layerMask, floodscan::MaskBitIs {covered});
+        else if (layerMask)
             tests.Coverage.emplace(*layerMask, uint8_t(0), covered);
-        if (flatSelection)
+        if (selectionRuns)
+            tests.SelectionRuns.emplace(selection.Region);
+        else if (flatSelection && flatSelection->bitsPerPixel == 1)
+            tests.SelectionBits.emplace(*flatSelection, selection.Bounds.left(), selection.Bounds.top());
+        else if (flatSelection)
             tests.Selection.emplace(*flatSelection, selection.Bounds.left(), selection.Bounds.top());
         ok = source.AllArea ? floodscan::SelectRuns(tests, bounds, bounds, marks, result)
                             : floodscan::ScanRuns(tests, bounds, floodscan::Point {x, y}, marks, result);

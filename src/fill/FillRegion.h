@@ -18,6 +18,7 @@
 #include "pens/DrawCanvas.h"
 
 #include <QRect>
+#include <QRegion>
 #include <array>
 #include <cstdint>
 
@@ -28,9 +29,12 @@ class TUnionBitmap;
 class VQBitmap;
 
 // The work area's selection: a byte a pixel over Bounds, non-zero selected.
+// Region, when the work area made the mask from a region of its own, is that
+// region (image pixels): its runs are walked instead of the mask's bytes.
 struct FillSelection {
     TSarvikBitmap* Mask = nullptr;
     QRect Bounds;
+    QRegion Region;
 };
 
 struct FillSource {

@@ -22,6 +22,7 @@
 
 #include "platform/kit/KitBitmap.h"
 
+#include <QRegion>
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -585,12 +586,227 @@ private:
     int32_t top_;
 };
 
+// Pixels whose bit is set in one flat 1-bit bitmap lying at (left, top);
+// columns and rows asked for lie inside it.
+class FlatBitTest {
+public:
+    FlatBitTest(const kit::KitBitmap& bitmap, int32_t left, int32_t top) : bitmap_(bitmap), left_(left), top_(top)
+    {
+    }
+    int32_t NextPass(int32_t y, int32_t x, int32_t to, bool&) const
+    {
+        return FirstMark(row(y), x - left_, to - left_, true) + left_;
+    }
+    int32_t NextFail(int32_t y, int32_t x, int32_t to, bool&) const
+    {
+        return FirstMark(row(y), x - left_, to - left_, false) + left_;
+    }
+    int32_t LastFail(int32_t y, int32_t from, int32_t x, bool&) const
+    {
+        const uint8_t* bits = row(y);
+        for (int32_t i = x - left_; i >= from - left_; --i)
+            if ((bits[i >> 3] & (0x80u >> (i & 7))) == 0)
+                return i + left_;
+        return from - 1;
+    }
+
+private:
+    const uint8_t* row(int32_t y) const { return bitmap_.row(y - top_); }
+
+    const kit::KitBitmap& bitmap_;
+    int32_t left_;
+    int32_t top_;
+};
+
+// Pixels inside a region, from its rectangles: a region keeps them in bands
+// of equal rows, each band's left to right, so a row's runs are the
+// rectangles of its band and no mask byte is read.
+class RegionRunTest {
+public:
+    explicit RegionRunTest(const QRegion& region)
+    {
+        for (const QRect& r : region) {
+            if (bands_.empty() || bands_.back().Top != r.top()) {
+                bands_.push_back(Band {r.top(), r.top() + r.height(), runs_.size(), 0});
+            }
+            // Rectangles that touch join into one run.
+            if (bands_.back().Count > 0 && runs_.back().End == r.left()) {
+                runs_.back().End = r.left() + r.width();
+                continue;
+            }
+            runs_.push_back(Run {r.left(), r.left() + r.width()});
+            ++bands_.back().Count;
+        }
+    }
+    int32_t NextPass(int32_t y, int32_t x, int32_t to, bool&)
+    {
+        for (const Run& r : row(y))
+            if (r.End > x)
+                return std::min(std::max(x, r.Start), to + 1);
+        return to + 1;
+    }
+    int32_t NextFail(int32_t y, int32_t x, int32_t to, bool&)
+    {
+        for (const Run& r : row(y))
+            if (r.End > x)
+                return r.Start <= x ? std::min(r.End, to + 1) : x;
+        return x;
+    }
+    int32_t LastFail(int32_t y, int32_t from, int32_t x, bool&)
+    {
+        if (x < from)
+            return from - 1;
+        for (const Run& r : row(y))
+            if (r.End > x)
+                return r.Start <= x ? std::max(r.Start - 1, from - 1) : x;
+        return x;
+    }
+
+private:
+    struct Run {
+        int32_t Start;
+        int32_t End;
+    };
+    struct Band {
+        int32_t Top;
+        int32_t Bottom;
+        size_t First;
+        size_t Count;
+    };
+    struct Runs {
+        const Run* First = nullptr;
+        const Run* Last = nullptr;
+        const Run* begin() const { return First; }
+        const Run* end() const { return Last; }
+    };
+
+    // The runs of row y; the band of the row asked last is tried first.
+    Runs row(int32_t y)
+    {
+        if (at_ >= bands_.size() || y < bands_[at_].Top || y >= bands_[at_].Bottom) {
+            const auto after = std::upper_bound(
+                bands_.begin(), bands_.end(), y, [](int32_t v, const Band& b) { return v < b.Top; });
+            if (after == bands_.begin() || y >= std::prev(after)->Bottom)
+                return Runs {};
+            at_ = size_t(std::prev(after) - bands_.begin());
+        }
+        const Run* first = runs_.data() + bands_[at_].First;
+        return Runs {first, first + bands_[at_].Count};
+    }
+
+    std::vector<Band> bands_;
+    std::vector<Run> runs_;
+    size_t at_ = 0;
+};
+
+// Pixels of a tiled bitmap whose bytes pass test(row, i), pixel i of a tile
+// row, read from the tile rows in place: for the tests no byte compare
+// answers (a colour of three bytes, a set of entries, a bit a pixel).
+template <class PixelTest>
+class TilePixelTest {
+public:
+    TilePixelTest(TUnionBitmap& bitmap, PixelTest test) : rows_(bitmap), test_(test) { }
+    int32_t NextPass(int32_t y, int32_t x, int32_t to, bool& ok) { return next(y, x, to, true, ok); }
+    int32_t NextFail(int32_t y, int32_t x, int32_t to, bool& ok) { return next(y, x, to, false, ok); }
+    int32_t LastFail(int32_t y, int32_t from, int32_t x, bool& ok)
+    {
+        while (x >= from) {
+            const int32_t c = rows_.ColumnOf(x);
+            const uint8_t* part = rows_.Part(y, c);
+            if (!part) {
+                ok = false;
+                return from - 1;
+            }
+            const int32_t left = rows_.Left(c), stop = std::max(from, left);
+            for (; x >= stop; --x)
+                if (!test_(part, x - left))
+                    return x;
+        }
+        return from - 1;
+    }
+
+private:
+    int32_t next(int32_t y, int32_t x, int32_t to, bool pass, bool& ok)
+    {
+        while (x <= to) {
+            const int32_t c = rows_.ColumnOf(x);
+            const uint8_t* part = rows_.Part(y, c);
+            if (!part) {
+                ok = false;
+                return to + 1;
+            }
+            const int32_t left = rows_.Left(c), end = std::min(to + 1, rows_.Right(c));
+            for (; x < end; ++x)
+                if (test_(part, x - left) == pass)
+                    return x;
+        }
+        return to + 1;
+    }
+
+    TileRowParts rows_;
+    PixelTest test_;
+};
+
+// A full-colour pixel of the given blue, green and red.
+struct ColourIs {
+    uint8_t Blue, Green, Red;
+    bool operator()(const uint8_t* row, int32_t i) const
+    {
+        const uint8_t* p = row + size_t(i) * 3;
+        return p[0] == Blue && p[1] == Green && p[2] == Red;
+    }
+};
+
+// An 8-bit pixel whose entry is one of the chosen.
+struct EntryChosen {
+    const bool* Chosen;
+    bool operator()(const uint8_t* row, int32_t i) const { return Chosen[row[i]]; }
+};
+
+// A 1-bit mask pixel whose bit is clear (Clear) or set (!Clear).
+struct MaskBitIs {
+    bool Clear;
+    bool operator()(const uint8_t* row, int32_t i) const
+    {
+        return ((row[i >> 3] & (0x80u >> (i & 7))) == 0) == Clear;
+    }
+};
+
 // Pixels that pass every test given: the value (none for a transparent
-// click, which takes any), the layer mask's coverage and the selection.
+// click, which takes any; one entry, one of the chosen entries or one
+// colour), the layer mask's coverage (8-bit or 1-bit) and the selection
+// (its mask bytes, or its region's runs).
 struct RunTests {
     std::optional<TileByteTest> Value;
+    std::optional<TilePixelTest<EntryChosen>> Chosen;
+    std::optional<TilePixelTest<ColourIs>> Colour;
     std::optional<TileByteTest> Coverage;
+    std::optional<TilePixelTest<MaskBitIs>> CoverageBits;
     std::optional<FlatNonZeroTest> Selection;
+    std::optional<FlatBitTest> SelectionBits;
+    std::optional<RegionRunTest> SelectionRuns;
+
+    // Calls f on each test given.
+    template <class F>
+    void each(F&& f)
+    {
+        if (Value)
+            f(*Value);
+        if (Chosen)
+            f(*Chosen);
+        if (Colour)
+            f(*Colour);
+        if (Coverage)
+            f(*Coverage);
+        if (CoverageBits)
+            f(*CoverageBits);
+        if (Selection)
+            f(*Selection);
+        if (SelectionBits)
+            f(*SelectionBits);
+        if (SelectionRuns)
+            f(*SelectionRuns);
+    }
 
     int32_t NextPass(int32_t y, int32_t x, int32_t to, bool& ok)
     {
@@ -598,12 +814,10 @@ struct RunTests {
         // it, all pass.
         while (x <= to && ok) {
             const int32_t start = x;
-            if (Value)
-                x = Value->NextPass(y, x, to, ok);
-            if (Coverage && x <= to)
-                x = Coverage->NextPass(y, x, to, ok);
-            if (Selection && x <= to)
-                x = Selection->NextPass(y, x, to, ok);
+            each([&](auto& test) {
+                if (x <= to)
+                    x = test.NextPass(y, x, to, ok);
+            });
             if (x == start)
                 return x;
         }
@@ -612,12 +826,7 @@ struct RunTests {
     int32_t NextFail(int32_t y, int32_t x, int32_t to, bool& ok)
     {
         int32_t end = to + 1;
-        if (Value)
-            end = Value->NextFail(y, x, end - 1, ok);
-        if (Coverage)
-            end = Coverage->NextFail(y, x, end - 1, ok);
-        if (Selection)
-            end = Selection->NextFail(y, x, end - 1, ok);
+        each([&](auto& test) { end = test.NextFail(y, x, end - 1, ok); });
         return end;
     }
     void Prefetch(int32_t y, int32_t x, int32_t to) const
@@ -630,12 +839,7 @@ struct RunTests {
     int32_t LastFail(int32_t y, int32_t from, int32_t x, bool& ok)
     {
         int32_t last = from - 1;
-        if (Value)
-            last = Value->LastFail(y, last + 1, x, ok);
-        if (Coverage)
-            last = Coverage->LastFail(y, last + 1, x, ok);
-        if (Selection)
-            last = Selection->LastFail(y, last + 1, x, ok);
+        each([&](auto& test) { last = test.LastFail(y, last + 1, x, ok); });
         return last;
     }
 };

@@ -159,6 +159,40 @@ TEST_F(FillRegionTest, TheWorkAreaSelectionHoldsTheRegion)
     EXPECT_EQ(read(canvas), (Picture {".#.**.", "#*#**.", "......"}));
 }
 
+TEST_F(FillRegionTest, AOneBitSelectionOfAFullColourDesignIsReadBitByBit)
+{
+    // A staircase widening downwards to the left over columns 1..12, at a
+    // 1-bit mask as the work area keeps it on full-colour designs, and at
+    // 8 bits: a click at its top right takes it all and nothing beside it.
+    const auto selected = [](int32_t x, int32_t y) { return y < 3 && x <= 12 && x >= 9 - 4 * y; };
+    for (const uint16_t depth : {uint16_t(1), uint16_t(8)}) {
+        SCOPED_TRACE(depth);
+        TestCanvas canvas(24, 16, 4);
+        TSarvikBitmap mask;
+        ASSERT_TRUE(mask.Create(12, 3, nullptr, depth));
+        ASSERT_TRUE(mask.BeginLineAccess());
+        for (int32_t y = 0; y < 3; ++y) {
+            uint8_t* row = mask.GetRow(y);
+            std::memset(row, 0, depth == 1 ? 2 : 12);
+            for (int32_t x = 0; x < 12; ++x)
+                if (selected(x + 1, y)) {
+                    if (depth == 1)
+                        row[x >> 3] = uint8_t(row[x >> 3] | (0x80u >> (x & 7)));
+                    else
+                        row[x] = 255;
+                }
+            mask.PutRow(y);
+        }
+        mask.EndLineAccess();
+        const FillSelection selection {&mask, QRect(1, 0, 12, 3)};
+        ASSERT_TRUE(click(canvas, 12, 0, {}, selection));
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 16; ++x)
+                EXPECT_EQ(canvas.Pixel(x, y), selected(x, y) ? 0x00FF00u : 0xFFFFFFu) << x << ", " << y;
+        EXPECT_FALSE(click(canvas, 2, 0, {}, selection)) << "a click on an unselected pixel";
+    }
+}
+
 TEST_F(FillRegionTest, FullColourClickMatchesAllThreeChannels)
 {
     TestCanvas canvas(24, 4, 1);
