@@ -671,6 +671,21 @@ private:
     bool blendPlainSpan8(const uint8_t* piece, const uint8_t* before, uint8_t* out, int n);
     void writeColor8(int32_t x, int32_t y, int32_t length, uint32_t value, bool selectedOnly);
     class SpanAccess;
+    // One of the window's own span writers as OnPenSpan holds it; such a
+    // writer captures and marks each tile it writes itself (the image's
+    // tiles only when it writes the image).
+    using SpanWriter = void (TMainImageForm::*)(int32_t x, int32_t y, int32_t length, uint32_t value);
+    struct OwnSpanWriter {
+        TMainImageForm* Form;
+        SpanWriter Writer;
+        bool WritesImage;
+        void operator()(int32_t x, int32_t y, int32_t length, uint32_t value) const
+        {
+            (Form->*Writer)(x, y, length, value);
+        }
+    };
+    // The own writer OnPenSpan holds, none when it holds another.
+    const OwnSpanWriter* ownSpanWriter() const;
     // Canvas input (MainImageStroke.cpp).
     bool canvasMouse(QEvent* event);
     bool rulerMouse(QEvent* event);

@@ -380,10 +380,21 @@ void TMainImageForm::PenSpanOut(int32_t x, int32_t y, int32_t length, uint32_t v
     }
     if (length <= 0)
         return;
-    if (image->UndoManager)
+    // The image's tiles under the span are captured even by the mask pen,
+    // whose writers leave the image alone.
+    const OwnSpanWriter* own = ownSpanWriter();
+    if (image->UndoManager && !(own && own->WritesImage))
         image->UndoManager->CaptureSpan(x, y, length);
-    if (OnPenSpan)
+    if (own)
+        (this->*own->Writer)(x, y, length, value);
+    else if (OnPenSpan)
         OnPenSpan(x, y, length, value);
+}
+
+const TMainImageForm::OwnSpanWriter* TMainImageForm::ownSpanWriter() const
+{
+    const OwnSpanWriter* own = OnPenSpan.target<OwnSpanWriter>();
+    return own && own->Form == this ? own : nullptr;
 }
 
 bool TMainImageForm::openStrokeAccess()
@@ -632,10 +643,10 @@ void TMainImageForm::UpdatePenOptions()
     pen.SetColorSelectEnabled(eightBit);
     const int tool = Hooks::ToolPalette().ActiveToolId();
     const bool maskPen = pen.PenKind() == TPenWindowHook::Mask;
-    auto install = [this](void (TMainImageForm::*writer)(int32_t, int32_t, int32_t, uint32_t)) {
-        OnPenSpan = [this, writer](int32_t x, int32_t y, int32_t length, uint32_t value) {
-            (this->*writer)(x, y, length, value);
-        };
+    auto install = [this](SpanWriter writer) {
+        const bool writesImage = writer == &TMainImageForm::SetHLine8 || writer == &TMainImageForm::SetHLine8Select
+            || writer == &TMainImageForm::SetHLine24;
+        OnPenSpan = OwnSpanWriter { this, writer, writesImage };
     };
     if (tool != 0 && tool != DrawToolId && tool != Mapping3DToolId)
         return;
