@@ -709,12 +709,14 @@ private:
     bool fillSubFromPiece(TUnionBitmap& sub, TUnionBitmap& subMask);
     std::array<RGBQUAD, 256> designQuads() const;
 
-    // The line accesses a segment holds open (DrawPen).
+    // The bitmaps a segment writes or looks at (DrawPen), with their line
+    // access held open when Lines is set.
     struct StrokeAccess {
         TUnionBitmap* Image = nullptr;
         TUnionBitmap* LayerMask = nullptr;
         TUnionBitmap* Back = nullptr;
         TUnionBitmap* ViewMask = nullptr;
+        bool Lines = false;
     } stroke_;
     std::array<bool, 256> protected_ {};  // entries with the protect flag, while Protect is on
     std::array<bool, 256> selected_ {};  // entries chosen in the pen's colour selector

@@ -401,17 +401,20 @@ bool TMainImageForm::openStrokeAccess()
 {
     stroke_ = StrokeAccess {};
     TUnionBitmap* image = iMainImage->CurrentBitmap;
-    if (!image || !image->BeginLineAccess())
-        return false;
-    stroke_.Image = image;
-    auto open = [this](TUnionBitmap* bitmap, TUnionBitmap*& slot) {
-        if (!bitmap->BeginLineAccess()) {
+    // The window's own writers work in the tiles; any other writer is handed
+    // the line access of every bitmap the stroke writes or looks at.
+    const bool lines = !ownSpanWriter();
+    auto open = [this, lines](TUnionBitmap* bitmap, TUnionBitmap*& slot) {
+        if (lines ? !bitmap->BeginLineAccess() : bitmap->Tiles[0].empty() || bitmap->GetBytesPerLine() <= 0) {
             closeStrokeAccess();
             return false;
         }
         slot = bitmap;
         return true;
     };
+    stroke_.Lines = lines;
+    if (!image || !open(image, stroke_.Image))
+        return false;
     const int selectMode = Hooks::PenWindow().ColorSelectMode();
     if (TUnionBitmap* layerMask = iMainImage->CurrentMask) {
         if (!open(layerMask, stroke_.LayerMask))
@@ -457,7 +460,7 @@ void TMainImageForm::EndPenSpans()
 void TMainImageForm::closeStrokeAccess()
 {
     for (TUnionBitmap* bitmap : { stroke_.ViewMask, stroke_.Back, stroke_.LayerMask, stroke_.Image })
-        if (bitmap)
+        if (bitmap && stroke_.Lines)
             bitmap->EndLineAccess();
     stroke_ = StrokeAccess {};
     StrokeTiles& tiles = strokeTilesOf(this);
