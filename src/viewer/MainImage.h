@@ -686,6 +686,8 @@ private:
     };
     // The own writer OnPenSpan holds, none when it holds another.
     const OwnSpanWriter* ownSpanWriter() const;
+    // PenSpanOut with the writer looked up once for many spans.
+    void spanOut(int32_t x, int32_t y, int32_t length, uint32_t value, const OwnSpanWriter* own);
     // Canvas input (MainImageStroke.cpp).
     bool canvasMouse(QEvent* event);
     bool rulerMouse(QEvent* event);

@@ -319,9 +319,10 @@ void TMainImageForm::DrawPen(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uin
         return;
     }
     const int32_t from = std::max(0, ty - h), to = std::min(H - 1, by + s - h);
+    const OwnSpanWriter* own = ownSpanWriter();
     for (int32_t y = from; y <= to; ++y)
         if (PenEdgeRight[y] >= 0 && PenEdgeLeft[y] < W)
-            PenSpanOut(PenEdgeLeft[y], y, PenEdgeRight[y] - PenEdgeLeft[y] + 1, value);
+            spanOut(PenEdgeLeft[y], y, PenEdgeRight[y] - PenEdgeLeft[y] + 1, value, own);
     closeStrokeAccess();
 }
 
@@ -361,6 +362,11 @@ StrokeTiles& strokeTilesOf(const TMainImageForm* form)
 
 void TMainImageForm::PenSpanOut(int32_t x, int32_t y, int32_t length, uint32_t value)
 {
+    spanOut(x, y, length, value, ownSpanWriter());
+}
+
+void TMainImageForm::spanOut(int32_t x, int32_t y, int32_t length, uint32_t value, const OwnSpanWriter* own)
+{
     TUnionBitmap* image = iMainImage ? iMainImage->CurrentBitmap : nullptr;
     if (!image || y < 0 || y >= image->Height)
         return;
@@ -382,7 +388,6 @@ void TMainImageForm::PenSpanOut(int32_t x, int32_t y, int32_t length, uint32_t v
         return;
     // The image's tiles under the span are captured even by the mask pen,
     // whose writers leave the image alone.
-    const OwnSpanWriter* own = ownSpanWriter();
     if (image->UndoManager && !(own && own->WritesImage))
         image->UndoManager->CaptureSpan(x, y, length);
     if (own)
