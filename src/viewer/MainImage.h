@@ -671,6 +671,9 @@ private:
     bool blendPlainSpan8(const uint8_t* piece, const uint8_t* before, uint8_t* out, int n);
     void writeColor8(int32_t x, int32_t y, int32_t length, uint32_t value, bool selectedOnly);
     class SpanAccess;
+    // The tiles an open stroke writes and looks at.
+    struct StrokeTiles;
+    StrokeTiles& strokeTiles();
     // One of the window's own span writers as OnPenSpan holds it; such a
     // writer captures and marks each tile it writes itself (the image's
     // tiles only when it writes the image).
@@ -719,6 +722,7 @@ private:
         TUnionBitmap* Back = nullptr;
         TUnionBitmap* ViewMask = nullptr;
         bool Lines = false;
+        StrokeTiles* Tiles = nullptr;  // set once every bitmap is open
     } stroke_;
     std::array<bool, 256> protected_ {};  // entries with the protect flag, while Protect is on
     std::array<bool, 256> selected_ {};  // entries chosen in the pen's colour selector

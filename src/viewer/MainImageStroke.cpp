@@ -328,13 +328,11 @@ void TMainImageForm::DrawPen(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uin
 
 // ---- spans ------------------------------------------------------------------------------------
 
-namespace {
-
 // Each writer works a span part by part, each part inside one tile of every
 // bitmap it touches: the layer's mask and the image (or the view mask for
 // the mask pen) taken, captured and marked as a line write of the span
 // would take them, the view mask and the composite below only looked at.
-struct StrokeTiles {
+struct TMainImageForm::StrokeTiles {
     TTakenTiles Image;
     TTakenTiles LayerMask;
     TTakenTiles Back;
@@ -343,22 +341,20 @@ struct StrokeTiles {
 
 // The tiles of each window's open stroke, kept with their tables for the
 // window's next stroke (the pens run on the user-interface thread only).
-StrokeTiles& strokeTilesOf(const TMainImageForm* form)
+TMainImageForm::StrokeTiles& TMainImageForm::strokeTiles()
 {
     static std::unordered_map<const TMainImageForm*, std::unique_ptr<StrokeTiles>> tiles;
     static const TMainImageForm* lastForm = nullptr;
     static StrokeTiles* last = nullptr;
-    if (form != lastForm || !last) {
-        std::unique_ptr<StrokeTiles>& entry = tiles[form];
+    if (this != lastForm || !last) {
+        std::unique_ptr<StrokeTiles>& entry = tiles[this];
         if (!entry)
             entry = std::make_unique<StrokeTiles>();
-        lastForm = form;
+        lastForm = this;
         last = entry.get();
     }
     return *last;
 }
-
-} // namespace
 
 void TMainImageForm::PenSpanOut(int32_t x, int32_t y, int32_t length, uint32_t value)
 {
@@ -431,7 +427,8 @@ bool TMainImageForm::openStrokeAccess()
     if (TUnionBitmap* viewMask = iMainImage->Mask.get(); viewMask && !open(viewMask, stroke_.ViewMask))
         return false;
 
-    StrokeTiles& tiles = strokeTilesOf(this);
+    StrokeTiles& tiles = strokeTiles();
+    stroke_.Tiles = &tiles;
     // A bitmap off the image's tile grid is left out of the writes.
     auto onGrid = [image](TUnionBitmap* b) {
         return b && b->Width == image->Width && b->Height == image->Height && b->TileSize == image->TileSize ? b
@@ -468,7 +465,7 @@ void TMainImageForm::closeStrokeAccess()
         if (bitmap && stroke_.Lines)
             bitmap->EndLineAccess();
     stroke_ = StrokeAccess {};
-    StrokeTiles& tiles = strokeTilesOf(this);
+    StrokeTiles& tiles = strokeTiles();
     for (TTakenTiles* t : { &tiles.Image, &tiles.LayerMask, &tiles.Back, &tiles.ViewMask })
         t->Reset(nullptr);
 }
@@ -501,7 +498,7 @@ class TMainImageForm::SpanAccess {
 public:
     explicit SpanAccess(TMainImageForm& form) : form_(form)
     {
-        if (!form.stroke_.Image)
+        if (!form.stroke_.Tiles)
             opened_ = form.openStrokeAccess();
     }
     ~SpanAccess()
@@ -509,7 +506,7 @@ public:
         if (opened_)
             form_.closeStrokeAccess();
     }
-    bool ready() const { return form_.stroke_.Image != nullptr; }
+    bool ready() const { return form_.stroke_.Tiles != nullptr; }
 
 private:
     TMainImageForm& form_;
@@ -521,7 +518,7 @@ void TMainImageForm::writeColor8(int32_t x, int32_t y, int32_t length, uint32_t 
     SpanAccess access(*this);
     if (!access.ready())
         return;
-    StrokeTiles& t = strokeTilesOf(this);
+    StrokeTiles& t = *stroke_.Tiles;
     const bool masked = MaskArea && t.ViewMask;
     const bool fromBack = (Protect || selectedOnly) && t.Back;
     const bool tests = masked || Protect || selectedOnly;
@@ -573,7 +570,7 @@ void TMainImageForm::SetHLine24(int32_t x, int32_t y, int32_t length, uint32_t v
     SpanAccess access(*this);
     if (!access.ready())
         return;
-    StrokeTiles& t = strokeTilesOf(this);
+    StrokeTiles& t = *stroke_.Tiles;
     const bool masked = MaskArea && t.ViewMask;
     const uint8_t red = uint8_t(value), green = uint8_t(value >> 8), blue = uint8_t(value >> 16);
     for (int32_t at = x, last = x + length - 1; at <= last;) {
@@ -604,9 +601,9 @@ void TMainImageForm::SetHLine24(int32_t x, int32_t y, int32_t length, uint32_t v
 void TMainImageForm::SetHLineMask8(int32_t x, int32_t y, int32_t length, uint32_t)
 {
     SpanAccess access(*this);
-    TTakenTiles& tiles = strokeTilesOf(this).ViewMask;
-    if (!access.ready() || !tiles)
+    if (!access.ready() || !stroke_.Tiles->ViewMask)
         return;
+    TTakenTiles& tiles = stroke_.Tiles->ViewMask;
     for (int32_t at = x, last = x + length - 1; at <= last;) {
         int32_t left = 0, right = 0;
         uint8_t* row = tiles.RowToWrite(at, y, left, right);
@@ -630,9 +627,9 @@ void TMainImageForm::ClearHLineMask1(int32_t x, int32_t y, int32_t length, uint3
 void TMainImageForm::writeViewMaskBits(int32_t x, int32_t y, int32_t length, bool set)
 {
     SpanAccess access(*this);
-    TTakenTiles& tiles = strokeTilesOf(this).ViewMask;
-    if (!access.ready() || !tiles)
+    if (!access.ready() || !stroke_.Tiles->ViewMask)
         return;
+    TTakenTiles& tiles = stroke_.Tiles->ViewMask;
     for (int32_t at = x, last = x + length - 1; at <= last;) {
         int32_t left = 0, right = 0;
         uint8_t* row = tiles.RowToWrite(at, y, left, right);
