@@ -442,10 +442,12 @@ bool TMainImageForm::openStrokeAccess()
     const bool eightBit = image->BitsPerPixel == 8;
     const bool protect = Protect && eightBit && Palette;
     const bool select = selectMode == 2;
-    for (int i = 0; i < 256; ++i) {
-        protected_[size_t(i)] = protect && Palette->GetColorData(i).GetProtect();
-        selected_[size_t(i)] = select && Hooks::PenWindow().SelectorNumber(i) != 255;
-    }
+    protected_.fill(false);
+    selected_.fill(false);
+    for (int i = 0; protect && i < 256; ++i)
+        protected_[size_t(i)] = Palette->GetColorData(i).GetProtect();
+    for (int i = 0; select && i < 256; ++i)
+        selected_[size_t(i)] = Hooks::PenWindow().SelectorNumber(i) != 255;
     return true;
 }
 
