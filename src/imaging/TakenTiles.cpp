@@ -9,6 +9,8 @@
 void TTakenTiles::Reset(TUnionBitmap* bitmap)
 {
     bitmap_ = bitmap;
+    lastWrite_ = LastTile {};
+    lastRead_ = LastTile {};
     if (!bitmap)
         return;
     const size_t tiles = size_t(std::max(bitmap->TileColumns * bitmap->TileRows, 0));

@@ -41,26 +41,50 @@ public:
     // Row y of the tile holding (x, y), from the tile's first column, with
     // the image columns [left, right) the tile covers; none when the tile
     // cannot be had. RowToWrite takes the tile, RowToRead looks at it.
+    // Spans come row after row, mostly in the tile of the span before: the
+    // last tile each of them had is kept while no tile was brought in since.
     uint8_t* RowToWrite(int32_t x, int32_t y, int32_t& left, int32_t& right)
     {
-        const int32_t tile = TileAt(x, y);
-        return rowOf(Take(tile), tile, y, left, right);
+        if (!lastWrite_.Holds(x, y, generation_)) {
+            const int32_t tile = TileAt(x, y);
+            lastWrite_ = lastOf(Take(tile), tile);
+        }
+        return lastWrite_.Row(y, left, right);
     }
     const uint8_t* RowToRead(int32_t x, int32_t y, int32_t& left, int32_t& right)
     {
-        const int32_t tile = TileAt(x, y);
-        return rowOf(const_cast<kit::KitBitmap*>(Look(tile)), tile, y, left, right);
+        if (!lastRead_.Holds(x, y, generation_)) {
+            const int32_t tile = TileAt(x, y);
+            lastRead_ = lastOf(const_cast<kit::KitBitmap*>(Look(tile)), tile);
+        }
+        return lastRead_.Row(y, left, right);
     }
 
 private:
+    struct LastTile {
+        TileRect Rect {};
+        uint8_t* Pixels = nullptr;  // none when the tile could not be had
+        size_t BytesPerLine = 0;
+        uint32_t Generation = 0;  // 0: none kept
+        bool Holds(int32_t x, int32_t y, uint32_t generation) const
+        {
+            return Generation == generation && x >= Rect.left && x < Rect.right && y >= Rect.top && y < Rect.bottom;
+        }
+        uint8_t* Row(int32_t y, int32_t& left, int32_t& right) const
+        {
+            left = Rect.left;
+            right = Rect.right;
+            return Pixels ? Pixels + size_t(y - Rect.top) * BytesPerLine : nullptr;
+        }
+    };
+
     kit::KitBitmap* takeAnew(int32_t tile);
     const kit::KitBitmap* lookAnew(int32_t tile);
-    uint8_t* rowOf(kit::KitBitmap* pixels, int32_t tile, int32_t y, int32_t& left, int32_t& right) const
+    LastTile lastOf(kit::KitBitmap* pixels, int32_t tile) const
     {
-        const TileRect& rect = bitmap_->TileRects[0][size_t(tile)];
-        left = rect.left;
-        right = rect.right;
-        return pixels ? pixels->row(y - rect.top) : nullptr;
+        // A tile that could not be had is asked for again at the next span.
+        return LastTile { bitmap_->TileRects[0][size_t(tile)], pixels ? pixels->pixels.data() : nullptr,
+            pixels ? size_t(pixels->bytesPerLine) : 0, pixels ? generation_ : 0 };
     }
 
     TUnionBitmap* bitmap_ = nullptr;
@@ -68,6 +92,8 @@ private:
     std::vector<uint32_t> seen_;  // per tile: the generation its pixels were last had in
     std::vector<kit::KitBitmap*> pixels_;
     uint32_t generation_ = 1;
+    LastTile lastWrite_;
+    LastTile lastRead_;
     int32_t columns_ = 0;
     uint64_t tileInverse_ = 0;  // 2^40 / tile size, rounded up
 };

@@ -671,6 +671,26 @@ private:
     bool blendPlainSpan8(const uint8_t* piece, const uint8_t* before, uint8_t* out, int n);
     void writeColor8(int32_t x, int32_t y, int32_t length, uint32_t value, bool selectedOnly);
     class SpanAccess;
+    // The tiles an open stroke writes and looks at.
+    struct StrokeTiles;
+    StrokeTiles& strokeTiles();
+    // One of the window's own span writers as OnPenSpan holds it; such a
+    // writer captures and marks each tile it writes itself (the image's
+    // tiles only when it writes the image).
+    using SpanWriter = void (TMainImageForm::*)(int32_t x, int32_t y, int32_t length, uint32_t value);
+    struct OwnSpanWriter {
+        TMainImageForm* Form;
+        SpanWriter Writer;
+        bool WritesImage;
+        void operator()(int32_t x, int32_t y, int32_t length, uint32_t value) const
+        {
+            (Form->*Writer)(x, y, length, value);
+        }
+    };
+    // The own writer OnPenSpan holds, none when it holds another.
+    const OwnSpanWriter* ownSpanWriter() const;
+    // PenSpanOut with the writer looked up once for many spans.
+    void spanOut(int32_t x, int32_t y, int32_t length, uint32_t value, const OwnSpanWriter* own);
     // Canvas input (MainImageStroke.cpp).
     bool canvasMouse(QEvent* event);
     bool rulerMouse(QEvent* event);
@@ -694,12 +714,15 @@ private:
     bool fillSubFromPiece(TUnionBitmap& sub, TUnionBitmap& subMask);
     std::array<RGBQUAD, 256> designQuads() const;
 
-    // The line accesses a segment holds open (DrawPen).
+    // The bitmaps a segment writes or looks at (DrawPen), with their line
+    // access held open when Lines is set.
     struct StrokeAccess {
         TUnionBitmap* Image = nullptr;
         TUnionBitmap* LayerMask = nullptr;
         TUnionBitmap* Back = nullptr;
         TUnionBitmap* ViewMask = nullptr;
+        bool Lines = false;
+        StrokeTiles* Tiles = nullptr;  // set once every bitmap is open
     } stroke_;
     std::array<bool, 256> protected_ {};  // entries with the protect flag, while Protect is on
     std::array<bool, 256> selected_ {};  // entries chosen in the pen's colour selector

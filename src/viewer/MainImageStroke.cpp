@@ -319,21 +319,20 @@ void TMainImageForm::DrawPen(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uin
         return;
     }
     const int32_t from = std::max(0, ty - h), to = std::min(H - 1, by + s - h);
+    const OwnSpanWriter* own = ownSpanWriter();
     for (int32_t y = from; y <= to; ++y)
         if (PenEdgeRight[y] >= 0 && PenEdgeLeft[y] < W)
-            PenSpanOut(PenEdgeLeft[y], y, PenEdgeRight[y] - PenEdgeLeft[y] + 1, value);
+            spanOut(PenEdgeLeft[y], y, PenEdgeRight[y] - PenEdgeLeft[y] + 1, value, own);
     closeStrokeAccess();
 }
 
 // ---- spans ------------------------------------------------------------------------------------
 
-namespace {
-
 // Each writer works a span part by part, each part inside one tile of every
 // bitmap it touches: the layer's mask and the image (or the view mask for
 // the mask pen) taken, captured and marked as a line write of the span
 // would take them, the view mask and the composite below only looked at.
-struct StrokeTiles {
+struct TMainImageForm::StrokeTiles {
     TTakenTiles Image;
     TTakenTiles LayerMask;
     TTakenTiles Back;
@@ -342,24 +341,27 @@ struct StrokeTiles {
 
 // The tiles of each window's open stroke, kept with their tables for the
 // window's next stroke (the pens run on the user-interface thread only).
-StrokeTiles& strokeTilesOf(const TMainImageForm* form)
+TMainImageForm::StrokeTiles& TMainImageForm::strokeTiles()
 {
     static std::unordered_map<const TMainImageForm*, std::unique_ptr<StrokeTiles>> tiles;
     static const TMainImageForm* lastForm = nullptr;
     static StrokeTiles* last = nullptr;
-    if (form != lastForm || !last) {
-        std::unique_ptr<StrokeTiles>& entry = tiles[form];
+    if (this != lastForm || !last) {
+        std::unique_ptr<StrokeTiles>& entry = tiles[this];
         if (!entry)
             entry = std::make_unique<StrokeTiles>();
-        lastForm = form;
+        lastForm = this;
         last = entry.get();
     }
     return *last;
 }
 
-} // namespace
-
 void TMainImageForm::PenSpanOut(int32_t x, int32_t y, int32_t length, uint32_t value)
+{
+    spanOut(x, y, length, value, ownSpanWriter());
+}
+
+void TMainImageForm::spanOut(int32_t x, int32_t y, int32_t length, uint32_t value, const OwnSpanWriter* own)
 {
     TUnionBitmap* image = iMainImage ? iMainImage->CurrentBitmap : nullptr;
     if (!image || y < 0 || y >= image->Height)
@@ -380,27 +382,40 @@ void TMainImageForm::PenSpanOut(int32_t x, int32_t y, int32_t length, uint32_t v
     }
     if (length <= 0)
         return;
-    if (image->UndoManager)
+    // The image's tiles under the span are captured even by the mask pen,
+    // whose writers leave the image alone.
+    if (image->UndoManager && !(own && own->WritesImage))
         image->UndoManager->CaptureSpan(x, y, length);
-    if (OnPenSpan)
+    if (own)
+        (this->*own->Writer)(x, y, length, value);
+    else if (OnPenSpan)
         OnPenSpan(x, y, length, value);
+}
+
+const TMainImageForm::OwnSpanWriter* TMainImageForm::ownSpanWriter() const
+{
+    const OwnSpanWriter* own = OnPenSpan.target<OwnSpanWriter>();
+    return own && own->Form == this ? own : nullptr;
 }
 
 bool TMainImageForm::openStrokeAccess()
 {
     stroke_ = StrokeAccess {};
     TUnionBitmap* image = iMainImage->CurrentBitmap;
-    if (!image || !image->BeginLineAccess())
-        return false;
-    stroke_.Image = image;
-    auto open = [this](TUnionBitmap* bitmap, TUnionBitmap*& slot) {
-        if (!bitmap->BeginLineAccess()) {
+    // The window's own writers work in the tiles; any other writer is handed
+    // the line access of every bitmap the stroke writes or looks at.
+    const bool lines = !ownSpanWriter();
+    auto open = [this, lines](TUnionBitmap* bitmap, TUnionBitmap*& slot) {
+        if (lines ? !bitmap->BeginLineAccess() : bitmap->Tiles[0].empty() || bitmap->GetBytesPerLine() <= 0) {
             closeStrokeAccess();
             return false;
         }
         slot = bitmap;
         return true;
     };
+    stroke_.Lines = lines;
+    if (!image || !open(image, stroke_.Image))
+        return false;
     const int selectMode = Hooks::PenWindow().ColorSelectMode();
     if (TUnionBitmap* layerMask = iMainImage->CurrentMask) {
         if (!open(layerMask, stroke_.LayerMask))
@@ -412,7 +427,8 @@ bool TMainImageForm::openStrokeAccess()
     if (TUnionBitmap* viewMask = iMainImage->Mask.get(); viewMask && !open(viewMask, stroke_.ViewMask))
         return false;
 
-    StrokeTiles& tiles = strokeTilesOf(this);
+    StrokeTiles& tiles = strokeTiles();
+    stroke_.Tiles = &tiles;
     // A bitmap off the image's tile grid is left out of the writes.
     auto onGrid = [image](TUnionBitmap* b) {
         return b && b->Width == image->Width && b->Height == image->Height && b->TileSize == image->TileSize ? b
@@ -426,10 +442,12 @@ bool TMainImageForm::openStrokeAccess()
     const bool eightBit = image->BitsPerPixel == 8;
     const bool protect = Protect && eightBit && Palette;
     const bool select = selectMode == 2;
-    for (int i = 0; i < 256; ++i) {
-        protected_[size_t(i)] = protect && Palette->GetColorData(i).GetProtect();
-        selected_[size_t(i)] = select && Hooks::PenWindow().SelectorNumber(i) != 255;
-    }
+    protected_.fill(false);
+    selected_.fill(false);
+    for (int i = 0; protect && i < 256; ++i)
+        protected_[size_t(i)] = Palette->GetColorData(i).GetProtect();
+    for (int i = 0; select && i < 256; ++i)
+        selected_[size_t(i)] = Hooks::PenWindow().SelectorNumber(i) != 255;
     return true;
 }
 
@@ -446,10 +464,10 @@ void TMainImageForm::EndPenSpans()
 void TMainImageForm::closeStrokeAccess()
 {
     for (TUnionBitmap* bitmap : { stroke_.ViewMask, stroke_.Back, stroke_.LayerMask, stroke_.Image })
-        if (bitmap)
+        if (bitmap && stroke_.Lines)
             bitmap->EndLineAccess();
     stroke_ = StrokeAccess {};
-    StrokeTiles& tiles = strokeTilesOf(this);
+    StrokeTiles& tiles = strokeTiles();
     for (TTakenTiles* t : { &tiles.Image, &tiles.LayerMask, &tiles.Back, &tiles.ViewMask })
         t->Reset(nullptr);
 }
@@ -482,7 +500,7 @@ class TMainImageForm::SpanAccess {
 public:
     explicit SpanAccess(TMainImageForm& form) : form_(form)
     {
-        if (!form.stroke_.Image)
+        if (!form.stroke_.Tiles)
             opened_ = form.openStrokeAccess();
     }
     ~SpanAccess()
@@ -490,7 +508,7 @@ public:
         if (opened_)
             form_.closeStrokeAccess();
     }
-    bool ready() const { return form_.stroke_.Image != nullptr; }
+    bool ready() const { return form_.stroke_.Tiles != nullptr; }
 
 private:
     TMainImageForm& form_;
@@ -502,7 +520,7 @@ void TMainImageForm::writeColor8(int32_t x, int32_t y, int32_t length, uint32_t 
     SpanAccess access(*this);
     if (!access.ready())
         return;
-    StrokeTiles& t = strokeTilesOf(this);
+    StrokeTiles& t = *stroke_.Tiles;
     const bool masked = MaskArea && t.ViewMask;
     const bool fromBack = (Protect || selectedOnly) && t.Back;
     const bool tests = masked || Protect || selectedOnly;
@@ -554,7 +572,7 @@ void TMainImageForm::SetHLine24(int32_t x, int32_t y, int32_t length, uint32_t v
     SpanAccess access(*this);
     if (!access.ready())
         return;
-    StrokeTiles& t = strokeTilesOf(this);
+    StrokeTiles& t = *stroke_.Tiles;
     const bool masked = MaskArea && t.ViewMask;
     const uint8_t red = uint8_t(value), green = uint8_t(value >> 8), blue = uint8_t(value >> 16);
     for (int32_t at = x, last = x + length - 1; at <= last;) {
@@ -585,9 +603,9 @@ void TMainImageForm::SetHLine24(int32_t x, int32_t y, int32_t length, uint32_t v
 void TMainImageForm::SetHLineMask8(int32_t x, int32_t y, int32_t length, uint32_t)
 {
     SpanAccess access(*this);
-    TTakenTiles& tiles = strokeTilesOf(this).ViewMask;
-    if (!access.ready() || !tiles)
+    if (!access.ready() || !stroke_.Tiles->ViewMask)
         return;
+    TTakenTiles& tiles = stroke_.Tiles->ViewMask;
     for (int32_t at = x, last = x + length - 1; at <= last;) {
         int32_t left = 0, right = 0;
         uint8_t* row = tiles.RowToWrite(at, y, left, right);
@@ -611,9 +629,9 @@ void TMainImageForm::ClearHLineMask1(int32_t x, int32_t y, int32_t length, uint3
 void TMainImageForm::writeViewMaskBits(int32_t x, int32_t y, int32_t length, bool set)
 {
     SpanAccess access(*this);
-    TTakenTiles& tiles = strokeTilesOf(this).ViewMask;
-    if (!access.ready() || !tiles)
+    if (!access.ready() || !stroke_.Tiles->ViewMask)
         return;
+    TTakenTiles& tiles = stroke_.Tiles->ViewMask;
     for (int32_t at = x, last = x + length - 1; at <= last;) {
         int32_t left = 0, right = 0;
         uint8_t* row = tiles.RowToWrite(at, y, left, right);
@@ -632,10 +650,10 @@ void TMainImageForm::UpdatePenOptions()
     pen.SetColorSelectEnabled(eightBit);
     const int tool = Hooks::ToolPalette().ActiveToolId();
     const bool maskPen = pen.PenKind() == TPenWindowHook::Mask;
-    auto install = [this](void (TMainImageForm::*writer)(int32_t, int32_t, int32_t, uint32_t)) {
-        OnPenSpan = [this, writer](int32_t x, int32_t y, int32_t length, uint32_t value) {
-            (this->*writer)(x, y, length, value);
-        };
+    auto install = [this](SpanWriter writer) {
+        const bool writesImage = writer == &TMainImageForm::SetHLine8 || writer == &TMainImageForm::SetHLine8Select
+            || writer == &TMainImageForm::SetHLine24;
+        OnPenSpan = OwnSpanWriter { this, writer, writesImage };
     };
     if (tool != 0 && tool != DrawToolId && tool != Mapping3DToolId)
         return;

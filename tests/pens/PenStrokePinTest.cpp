@@ -8,6 +8,7 @@
 // the tiles in place.
 #include "PenTestSupport.h"
 
+#include "colour_controls/ColorSelector.h"
 #include "imaging/HistoryData.h"
 #include "imaging/SarvikRandom.h"
 #include "imaging/UndoManager.h"
@@ -325,6 +326,60 @@ TEST_F(PenStrokePins, FrameStrokeAirbrushAndWater)
         EXPECT_TRUE(messages.isEmpty()) << messages.join(" / ").toStdString();
         EXPECT_EQ(h.value, expected[at]) << std::hex << "0x" << h.value;
         ++at;
+        UnlinkPenWindowAndDocuments();
+        PenCanvas = &canvas;
+    }
+}
+
+// The window's stroke on palette designs with the pen limited to the colours
+// chosen in the pen window's selector (and the protected ones kept), where
+// what a pixel held decides whether it is written: in the image, or with a
+// layer in the composite below.
+TEST_F(PenStrokePins, FrameStrokeSelectedColours)
+{
+    const uint64_t expected[] = {
+        0x1f75f85c17040af2ull, 0x5d8e013a1bb10950ull, 0x4e3e36c7ad6ef3e2ull, 0x5c475b175c408ae4ull,
+    };
+    size_t at = 0;
+    for (const PinConfig& c : pinConfigs) {
+        if (c.bpp != 8)
+            continue;
+        SCOPED_TRACE(testing::Message() << "layer " << c.layer << ", mask area " << c.maskArea);
+        makeDesign(c);
+        LinkPenWindowAndDocuments(pen.get());
+        form->MaskArea = c.maskArea;
+        form->SetProtect(true);
+        pen->ColorSelectMode = 2;
+        for (int i = 1; i < 256; i += 4)
+            pen->Selector->SetNumber(i, 0);
+        PinHash h;
+        std::mt19937 random(uint32_t(300 + c.layer * 2 + c.maskArea));
+        TSarvikRandom::SetSeed(79);
+        for (int kind : { TPenManagerForm::pkNormal, TPenManagerForm::pkAirBrush }) {
+            pen->PenKind = int8_t(kind);
+            for (int32_t size : pinSizes) {
+                pen->Pen->Size = size;
+                strokeUndoRedo(h, hkImage, [&] {
+                    for (int line = 0; line < 2; ++line) {
+                        pen->Pen->Shape = uint8_t(line);
+                        form->UpdatePenOptions();
+                        const QPoint from = pinPoint(random, size / 2 + 2);
+                        const QPoint to = from + QPoint(int32_t(random() % 401) - 200, int32_t(random() % 401) - 200);
+                        const uint32_t value = 20 + random() % 200;
+                        if (kind == TPenManagerForm::pkAirBrush) {
+                            pen->AirBrushStroke(from, from, true);
+                            pen->AirBrushStroke(from, to, false);
+                        } else {
+                            form->MirrorSegment(from.x(), from.y(), to.x(), to.y(), value);
+                        }
+                    }
+                });
+            }
+        }
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(" / ").toStdString();
+        EXPECT_EQ(h.value, expected[at]) << std::hex << "0x" << h.value;
+        ++at;
+        pen->Selector->Initial();
         UnlinkPenWindowAndDocuments();
         PenCanvas = &canvas;
     }
