@@ -9,9 +9,8 @@
 // time at the end.
 #include "BenchData.h"
 #include "BenchRatio.h"
+#include "BenchStrokeWindow.h"
 #include "imaging/UnionBitmap.h"
-#include "viewer/MainImage.h"
-#include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
@@ -28,49 +27,21 @@ const int32_t Side = bench::smokeSized(20000);
 constexpr int Segments = 200;
 constexpr int PenSize = 200;
 
-class WidePen : public TPenWindowHook {
-public:
-    int PenShape() override { return 0; }
-    int PenSize() override { return ::PenSize; }
-};
-
-struct Span {
-    int32_t x, y, length;
-};
-
-WidePen pen;
+bench::RoundPen pen(PenSize);
 std::unique_ptr<TMainImageForm> form;
 std::vector<QPoint> points;
-std::vector<Span> spans;
+std::vector<bench::StrokeSpan> spans;
 
 void build()
 {
     PenWindowHook = &pen;
-    form = std::make_unique<TMainImageForm>();
-    if (!form->FormCreate()) {
-        std::fprintf(stderr, "the window could not be made\n");
-        std::exit(1);
-    }
-    CanvasSizeInfo size;
-    size.PaperKind = pkCustom;
-    size.DPI = 160;
-    size.Width = Side;
-    size.Height = Side;
-    if (form->InitForm(size, 24) != NoError) {
-        std::fprintf(stderr, "the design could not be made\n");
-        std::exit(1);
-    }
+    form = bench::makeStrokeWindow(Side, 24);
     form->UpdatePenOptions();
     for (int i = 0; i <= Segments; ++i) {
         const double t = double(i) / Segments;
         points.push_back(QPoint(int(300 + t * (Side - 600)), int(300 + t * (Side - 600) + 150 * std::sin(i / 7.0))));
     }
-    TPenSpanEvent writer = form->OnPenSpan;
-    form->OnPenSpan = [](int32_t x, int32_t y, int32_t length, uint32_t) { spans.push_back({ x, y, length }); };
-    for (int i = 0; i < Segments; ++i)
-        form->MirrorSegment(points[size_t(i)].x(), points[size_t(i)].y(), points[size_t(i) + 1].x(),
-            points[size_t(i) + 1].y(), 0x123456);
-    form->OnPenSpan = writer;
+    spans = bench::strokeSpans(*form, points, 0x123456);
 }
 
 void BM_Stroke200(benchmark::State& state)
@@ -78,9 +49,7 @@ void BM_Stroke200(benchmark::State& state)
     uint32_t value = 0x102030;
     for (auto _ : state) {
         form->SaveUndo(hkImage, TileRect {});
-        for (int i = 0; i < Segments; ++i)
-            form->MirrorSegment(points[size_t(i)].x(), points[size_t(i)].y(), points[size_t(i) + 1].x(),
-                points[size_t(i) + 1].y(), value);
+        bench::strokeThrough(*form, points, value);
         value += 0x010101;
         state.PauseTiming();
         form->UndoStep();
@@ -96,7 +65,7 @@ void BM_MemsetSpansFlat(benchmark::State& state)
     // in one pass before the timing, so the floor times the stores alone.
     std::unique_ptr<uint8_t[]> flat(new uint8_t[size_t(Side) * size_t(Side) * 3]);
     const auto setSpans = [&](uint8_t value) {
-        for (const Span& s : spans)
+        for (const bench::StrokeSpan& s : spans)
             std::memset(flat.get() + (size_t(s.y) * size_t(Side) + size_t(s.x)) * 3, value, size_t(s.length) * 3);
         benchmark::ClobberMemory();
     };

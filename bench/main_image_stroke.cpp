@@ -10,9 +10,8 @@
 //   buffer into another (what restoring them at least moves).
 // Ratios by CPU time (wall time beside) at the end.
 #include "BenchRatio.h"
+#include "BenchStrokeWindow.h"
 #include "imaging/UnionBitmap.h"
-#include "viewer/MainImage.h"
-#include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
@@ -31,17 +30,7 @@ const int32_t Side = bench::smokeSized(20000);
 constexpr int Segments = 1000;
 constexpr int PenSize = 50;
 
-class BenchPen : public TPenWindowHook {
-public:
-    int PenShape() override { return 0; }
-    int PenSize() override { return ::PenSize; }
-};
-
-struct Span {
-    int32_t x, y, length;
-};
-
-BenchPen pen;
+bench::RoundPen pen(PenSize);
 
 constexpr int32_t TileCount()
 {
@@ -49,46 +38,25 @@ constexpr int32_t TileCount()
 }
 std::unique_ptr<TMainImageForm> form;
 std::vector<QPoint> points;
-std::vector<Span> spans;
+std::vector<bench::StrokeSpan> spans;
 
 void build()
 {
     PenWindowHook = &pen;
-    form = std::make_unique<TMainImageForm>();
-    if (!form->FormCreate()) {
-        std::fprintf(stderr, "the window could not be made\n");
-        std::exit(1);
-    }
-    CanvasSizeInfo size;
-    size.PaperKind = pkCustom;
-    size.DPI = 160;
-    size.Width = Side;
-    size.Height = Side;
-    if (form->InitForm(size, 8) != NoError) {
-        std::fprintf(stderr, "the design could not be made\n");
-        std::exit(1);
-    }
+    form = bench::makeStrokeWindow(Side, 8);
     form->UpdatePenOptions();
     // Corner to corner with a wave, so segments run in every slant.
     for (int i = 0; i <= Segments; ++i) {
         const double t = double(i) / Segments;
         points.push_back(QPoint(int(500 + t * (Side - 1000)), int(500 + t * (Side - 1000) + 300 * std::sin(i / 15.0))));
     }
-    // The spans the stroke writes, recorded once.
-    TPenSpanEvent writer = form->OnPenSpan;
-    form->OnPenSpan = [](int32_t x, int32_t y, int32_t length, uint32_t) { spans.push_back({ x, y, length }); };
-    for (int i = 0; i < Segments; ++i)
-        form->MirrorSegment(points[size_t(i)].x(), points[size_t(i)].y(), points[size_t(i) + 1].x(),
-            points[size_t(i) + 1].y(), 2);
-    form->OnPenSpan = writer;
+    spans = bench::strokeSpans(*form, points, 2);
 }
 
 void stroke(uint32_t value)
 {
     form->SaveUndo(hkImage, TileRect {});
-    for (int i = 0; i < Segments; ++i)
-        form->MirrorSegment(points[size_t(i)].x(), points[size_t(i)].y(), points[size_t(i) + 1].x(),
-            points[size_t(i) + 1].y(), value);
+    bench::strokeThrough(*form, points, value);
 }
 
 void BM_Stroke(benchmark::State& state)
@@ -122,7 +90,7 @@ void BM_MemsetSpansFlat(benchmark::State& state)
     std::vector<uint8_t> flat(size_t(Side) * Side, 1);
     uint8_t value = 2;
     for (auto _ : state) {
-        for (const Span& s : spans)
+        for (const bench::StrokeSpan& s : spans)
             std::memset(flat.data() + size_t(s.y) * Side + size_t(s.x), value, size_t(s.length));
         benchmark::ClobberMemory();
         ++value;
@@ -136,7 +104,7 @@ void BM_MemcpyTouchedTiles(benchmark::State& state)
 {
     std::vector<uint8_t> seen(size_t(TileCount()), 0);
     size_t tiles = 0;
-    for (const Span& s : spans)
+    for (const bench::StrokeSpan& s : spans)
         for (int32_t c = s.x / 480; c <= (s.x + s.length - 1) / 480; ++c) {
             uint8_t& mark = seen[size_t(s.y / 480) * size_t((Side + 479) / 480) + size_t(c)];
             tiles += mark ? 0 : 1;
@@ -159,7 +127,7 @@ void BM_MemsetSpansThroughLines(benchmark::State& state)
     for (auto _ : state) {
         if (!image.BeginLineAccess())
             state.SkipWithError("line access");
-        for (const Span& s : spans) {
+        for (const bench::StrokeSpan& s : spans) {
             uint8_t* row = image.ReadLineSpan(s.y, s.x, s.length);
             std::memset(row + s.x, value, size_t(s.length));
             image.WriteLineSpan(s.y, s.x, s.length);

@@ -15,12 +15,11 @@
 // every segment, the spans through the canvas into the writers).
 // Ratios by CPU time (wall time beside) at the end.
 #include "BenchRatio.h"
+#include "BenchStrokeWindow.h"
 #include "imaging/Undo.h"
 #include "imaging/UndoManager.h"
 #include "imaging/UnionBitmap.h"
 #include "tools/UndoPenRestore.h"
-#include "viewer/MainImage.h"
-#include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
 
 #include <QApplication>
@@ -41,27 +40,17 @@ const int32_t Side = bench::smokeSized(20000);
 constexpr int Segments = 1000;
 constexpr int PenSize = 50;
 
-class BenchPen : public TPenWindowHook {
-public:
-    int PenShape() override { return 0; }
-    int PenSize() override { return ::PenSize; }
-};
-
-struct Span {
-    int32_t x, y, length;
-};
-
 // One design of a depth with two history steps (the second one the step
 // painted back) and the stroke's spans.
 struct Design {
     std::unique_ptr<TMainImageForm> form;
     std::vector<QPoint> points;
-    std::vector<Span> spans;
+    std::vector<bench::StrokeSpan> spans;
     TUndoPenRestorer restorer;
     std::array<uint8_t, 256> identity {};
 };
 
-BenchPen pen;
+bench::RoundPen pen(PenSize);
 Design designs[2];  // 8-bit, 24-bit
 
 void fillBand(TUnionBitmap& image, uint8_t value)
@@ -80,20 +69,7 @@ void fillBand(TUnionBitmap& image, uint8_t value)
 
 void build(Design& d, int bits)
 {
-    d.form = std::make_unique<TMainImageForm>();
-    if (!d.form->FormCreate()) {
-        std::fprintf(stderr, "the window could not be made\n");
-        std::exit(1);
-    }
-    CanvasSizeInfo size;
-    size.PaperKind = pkCustom;
-    size.DPI = 160;
-    size.Width = Side;
-    size.Height = Side;
-    if (d.form->InitForm(size, bits) != NoError) {
-        std::fprintf(stderr, "the design could not be made\n");
-        std::exit(1);
-    }
+    d.form = bench::makeStrokeWindow(Side, bits);
     d.form->Undo->SetDepth(1000);
     TUnionBitmap& image = *d.form->iMainImage->CurrentBitmap;
     d.form->SaveUndo(hkImage, TileRect { 0, 0, Side, Side });
@@ -110,10 +86,7 @@ void build(Design& d, int bits)
         const double t = double(i) / Segments;
         d.points.push_back(QPoint(int(500 + t * (Side - 1000)), int(500 + t * (Side - 1000) + 300 * std::sin(i / 15.0))));
     }
-    d.form->OnPenSpan = [&d](int32_t x, int32_t y, int32_t length, uint32_t) { d.spans.push_back({ x, y, length }); };
-    for (int i = 0; i < Segments; ++i)
-        d.form->MirrorSegment(d.points[size_t(i)].x(), d.points[size_t(i)].y(), d.points[size_t(i) + 1].x(),
-            d.points[size_t(i) + 1].y(), 0);
+    d.spans = bench::strokeSpans(*d.form, d.points, 0);
     const bool eightBit = bits == 8;
     d.form->OnPenSpan = [&d, eightBit](int32_t x, int32_t y, int32_t length, uint32_t) {
         if (eightBit)
@@ -138,10 +111,10 @@ void BM_RestoreSpans(benchmark::State& state)
         if (!openRestorer(d))
             state.SkipWithError("access");
         if (eightBit)
-            for (const Span& s : d.spans)
+            for (const bench::StrokeSpan& s : d.spans)
                 d.restorer.Span8(d.identity.data(), s.x, s.y, s.length);
         else
-            for (const Span& s : d.spans)
+            for (const bench::StrokeSpan& s : d.spans)
                 d.restorer.Span24(s.x, s.y, s.length);
         d.restorer.End();
     }
@@ -158,7 +131,7 @@ void BM_MemcpySpansThroughLines(benchmark::State& state)
     for (auto _ : state) {
         if (!image.BeginUndoLineAccess() || !image.BeginLineAccess())
             state.SkipWithError("access");
-        for (const Span& s : d.spans) {
+        for (const bench::StrokeSpan& s : d.spans) {
             const uint8_t* before = image.ReadUndoLineSpan(s.y, s.x, s.length);
             uint8_t* row = image.ReadLineSpan(s.y, s.x, s.length);
             std::memcpy(row + size_t(s.x) * bytes, before + size_t(s.x) * bytes, size_t(s.length) * bytes);
@@ -176,7 +149,7 @@ void BM_MemcpySpansFlat(benchmark::State& state)
     Design& d = designs[state.range(0)];
     const size_t bytes = size_t(d.form->iMainImage->CurrentBitmap->BitsPerPixel / 8);
     std::vector<int32_t> first(Side, Side), last(Side, -1);
-    for (const Span& s : d.spans) {
+    for (const bench::StrokeSpan& s : d.spans) {
         first[size_t(s.y)] = std::min(first[size_t(s.y)], s.x);
         last[size_t(s.y)] = std::max(last[size_t(s.y)], s.x + s.length);
     }
@@ -185,7 +158,7 @@ void BM_MemcpySpansFlat(benchmark::State& state)
         offset[size_t(y) + 1] = offset[size_t(y)] + size_t(std::max(0, last[size_t(y)] - first[size_t(y)])) * bytes;
     std::vector<uint8_t> before(offset.back(), 7), live(offset.back(), 9);
     for (auto _ : state) {
-        for (const Span& s : d.spans)
+        for (const bench::StrokeSpan& s : d.spans)
             std::memcpy(live.data() + offset[size_t(s.y)] + size_t(s.x - first[size_t(s.y)]) * bytes,
                 before.data() + offset[size_t(s.y)] + size_t(s.x - first[size_t(s.y)]) * bytes,
                 size_t(s.length) * bytes);
@@ -216,13 +189,13 @@ void BM_MemcpySpansFlatImage(benchmark::State& state)
         state.SkipWithError("memory");
         return;
     }
-    for (const Span& s : d.spans) {
+    for (const bench::StrokeSpan& s : d.spans) {
         const size_t at = size_t(s.y) * stride + size_t(s.x) * bytes;
         std::memset(before.data + at, 7, size_t(s.length) * bytes);
         std::memset(live.data + at, 9, size_t(s.length) * bytes);
     }
     for (auto _ : state) {
-        for (const Span& s : d.spans) {
+        for (const bench::StrokeSpan& s : d.spans) {
             const size_t at = size_t(s.y) * stride + size_t(s.x) * bytes;
             std::memcpy(live.data + at, before.data + at, size_t(s.length) * bytes);
         }
@@ -244,9 +217,7 @@ void BM_PenStroke(benchmark::State& state)
         d.form->SaveUndo(hkImage, TileRect {});
         if (!openRestorer(d))
             state.SkipWithError("access");
-        for (int i = 0; i < Segments; ++i)
-            d.form->MirrorSegment(d.points[size_t(i)].x(), d.points[size_t(i)].y(), d.points[size_t(i) + 1].x(),
-                d.points[size_t(i) + 1].y(), 0);
+        bench::strokeThrough(*d.form, d.points, 0);
         d.restorer.End();
         state.PauseTiming();
         tiles.Undo();
@@ -266,9 +237,7 @@ void BM_PenStrokeKept(benchmark::State& state)
         d.form->SaveUndo(hkImage, TileRect {});
         if (!openRestorer(d))
             state.SkipWithError("access");
-        for (int i = 0; i < Segments; ++i)
-            d.form->MirrorSegment(d.points[size_t(i)].x(), d.points[size_t(i)].y(), d.points[size_t(i) + 1].x(),
-                d.points[size_t(i) + 1].y(), 0);
+        bench::strokeThrough(*d.form, d.points, 0);
         d.restorer.End();
         state.PauseTiming();
         d.form->Undo->DropNewest();
@@ -295,7 +264,7 @@ int main(int argc, char** argv)
     // One untimed pass each, so every run reads tiles already brought in.
     for (Design& d : designs) {
         if (openRestorer(d)) {
-            for (const Span& s : d.spans)
+            for (const bench::StrokeSpan& s : d.spans)
                 d.form->OnPenSpan(s.x, s.y, s.length, 0);
             d.restorer.End();
         }
