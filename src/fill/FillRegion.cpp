@@ -1,5 +1,6 @@
 #include "fill/FillRegion.h"
 
+#include "imaging/MaskRowBits.h"
 #include "imaging/SarvikBitmap.h"
 #include "imaging/SarvikRandom.h"
 #include "imaging/UnionBitmap.h"
@@ -47,7 +48,7 @@ public:
         }
         const int32_t i = x - selection_.Bounds.left();
         if (oneBit_)
-            return row_ && (row_[i >> 3] & (0x80u >> (i & 7))) != 0;
+            return row_ && MaskBitSet(row_, i);
         return row_ && row_[i] != 0;
     }
 

@@ -4,7 +4,7 @@
 #include "imaging/LineItr.h"
 #include "pens/BrushStamps.h"
 #include "pens/DrawSpanWriter.h"
-#include "pens/MaskRowBits.h"
+#include "imaging/MaskRowBits.h"
 #include "platform/RandomSource.h"
 
 #include <algorithm>

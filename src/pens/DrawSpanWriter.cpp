@@ -2,7 +2,7 @@
 
 #include "colour/Palette.h"
 #include "imaging/UnionBitmap.h"
-#include "pens/MaskRowBits.h"
+#include "imaging/MaskRowBits.h"
 #include "platform/kit/KitBitmap.h"
 
 #include <algorithm>

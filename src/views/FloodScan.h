@@ -17,6 +17,7 @@
 // work stays a compare and a store.
 #pragma once
 
+#include "imaging/MaskRowBits.h"
 #include "imaging/TileRect.h"
 #include "imaging/UnionBitmap.h"
 
@@ -605,7 +606,7 @@ public:
     {
         const uint8_t* bits = row(y);
         for (int32_t i = x - left_; i >= from - left_; --i)
-            if ((bits[i >> 3] & (0x80u >> (i & 7))) == 0)
+            if (!MaskBitSet(bits, i))
                 return i + left_;
         return from - 1;
     }
@@ -768,7 +769,7 @@ struct MaskBitIs {
     bool Clear;
     bool operator()(const uint8_t* row, int32_t i) const
     {
-        return ((row[i >> 3] & (0x80u >> (i & 7))) == 0) == Clear;
+        return !MaskBitSet(row, i) == Clear;
     }
 };
 
