@@ -82,13 +82,16 @@ enum class FillPinWrite { Pen, PenHeldBack, Airbrush, Mapped, Pattern };
 
 class FillPins : public ::testing::Test {
 protected:
-    void makeDesign(const FillPinConfig& c)
+    // rows: how many rows from the top are painted; those below keep the
+    // tiles a new image starts with (blank, not in memory).
+    void makeDesign(const FillPinConfig& c, int32_t width = FillPinWidth, int32_t height = FillPinHeight,
+        int32_t rows = FillPinHeight)
     {
-        canvas = std::make_unique<TestCanvas>(c.bpp, FillPinWidth, FillPinHeight);
+        canvas = std::make_unique<TestCanvas>(c.bpp, width, height);
         canvas->Palette.GetColorData(9).SetProtect(true);
         const bool eight = c.bpp == 8;
-        drawtest::paint(canvas->Image(), [&](int32_t y, uint8_t* row) {
-            for (int32_t x = 0; x < FillPinWidth; ++x) {
+        paintRows(canvas->Image(), rows, [&](int32_t y, uint8_t* row) {
+            for (int32_t x = 0; x < width; ++x) {
                 const uint8_t v = fillPinIndex(x, y);
                 if (eight) {
                     row[x] = v;
@@ -102,9 +105,9 @@ protected:
                 }
             }
         });
-        drawtest::paint(canvas->LayerMask(), [&](int32_t y, uint8_t* row) {
+        paintRows(canvas->LayerMask(), rows, [&](int32_t y, uint8_t* row) {
             std::memset(row, 0, drawtest::rowBytes(canvas->LayerMask()));
-            for (int32_t x = 0; x < FillPinWidth; ++x)
+            for (int32_t x = 0; x < width; ++x)
                 if (c.layerMask && fillPinUncovered(x, y)) {
                     if (eight)
                         row[x] = 255;
@@ -118,7 +121,7 @@ protected:
             std::memset(row, 0, drawtest::rowBytes(canvas->ViewMask()));
             if (y % 40 >= 6)
                 return;
-            for (int32_t x = 0; x < FillPinWidth; ++x)
+            for (int32_t x = 0; x < width; ++x)
                 if (eight)
                     row[x] = 15;
                 else
@@ -150,6 +153,17 @@ protected:
         marking[1] = std::make_unique<VQBitmap>();
         marked[0] = marked[1] = TileRect {};
         last = 0;
+    }
+
+    template <typename Fill>
+    static void paintRows(TUnionBitmap& b, int32_t rows, Fill fill)
+    {
+        ASSERT_TRUE(b.BeginLineAccess());
+        for (int32_t y = 0; y < rows && y < b.Height; ++y) {
+            fill(y, b.ReadLine(y));
+            b.WriteLine(y);
+        }
+        b.EndLineAccess();
     }
 
     // The selected pixels as a region, a rectangle a run of each row.
@@ -208,9 +222,13 @@ protected:
     // click before the last, written in one undo step, then undone and
     // redone.
     void click(PinHash& h, const FillPinConfig& c, int32_t x, int32_t y, const FillSource& source,
-        FillPinWrite write, uint32_t colour)
+        FillPinWrite write, uint32_t colour, bool pagedOut = false)
     {
         const int next = 1 - last;
+        if (pagedOut) {
+            ASSERT_TRUE(canvas->Image().PageOutAll());
+            ASSERT_TRUE(canvas->LayerMask().PageOutAll());
+        }
         TileRect region;
         const bool taken = MarkFillRegion(canvas->Image(), c.layerMask ? &canvas->LayerMask() : nullptr,
             selection, x, y, source, *marking[next], region, &marked[next]);
@@ -350,6 +368,52 @@ TEST_F(FillPins, ClicksOverTileEdgesThroughMasksAndSelections)
                 const uint32_t indexes[] = { 11, 7, 12, 1, 13 };
                 const uint32_t colour = c.bpp == 8 ? indexes[turn % 5] : 0x102030u * uint32_t(turn + 1);
                 click(h, c, seed.x(), seed.y(), *source, write, colour);
+                ++turn;
+            }
+        }
+        EXPECT_EQ(h.value, expected[at]) << std::hex << "0x" << h.value;
+        ++at;
+    }
+}
+
+// A design one tile wide whose lower tiles were never painted (blank, not
+// in memory), clicked with every tile paged out before each other click.
+TEST_F(FillPins, OneTileWideOverBlankAndPagedOutTiles)
+{
+    const FillPinConfig configs[] = {
+        { 8, false, false },
+        { 8, true, false },
+        { 8, true, true, true },
+        { 24, false, false },
+        { 24, true, false },
+        { 24, true, true, false, true },
+    };
+    const uint64_t expected[] = {
+        0xc2b6c5cc3c899501ull,
+        0xe0f730f7fe91a923ull,
+        0x89d6506dd0ac6006ull,
+        0x7b4cbdc3af2f8601ull,
+        0x9855a30bde2fffeaull,
+        0xd154e590df73c9c6ull,
+    };
+    const QPoint seeds[] = { { 0, 0 }, { 479, 479 }, { 200, 600 }, { 10, 480 }, { 479, 500 }, { 300, 260 },
+        { 320, 120 }, { 150, 300 }, { 0, 699 } };
+    FillSource one;
+    FillSource all;
+    all.AllArea = true;
+    size_t at = 0;
+    for (const FillPinConfig& c : configs) {
+        SCOPED_TRACE(testing::Message() << c.bpp << " bits, layer mask " << c.layerMask << ", selection "
+                                        << c.selection);
+        TSarvikRandom::SetSeed(17);
+        PinHash h;
+        int turn = 0;
+        for (const FillSource* source : { &one, &all }) {
+            makeDesign(c, 480, 700, 470);
+            for (const QPoint& seed : seeds) {
+                const uint32_t colour = c.bpp == 8 ? uint32_t(11 + turn % 3) : 0x102030u * uint32_t(turn + 1);
+                click(h, c, seed.x(), seed.y(), *source, turn % 2 ? FillPinWrite::Pen : FillPinWrite::PenHeldBack,
+                    colour, turn % 2 == 0);
                 ++turn;
             }
         }
