@@ -8,6 +8,7 @@
 // with a work-area selection (its mask alone, or with the region a selection
 // tool keeps beside it); like the Fill window, each click marks into
 // the marking of the click before the last, cleared where that one marked.
+// The MarkOnly runs time the marking pass of the same clicks alone.
 #include "BenchOffscreen.h"
 
 #include "colour/Palette.h"
@@ -144,6 +145,58 @@ void fillClicks(benchmark::State& state, Layer layer)
     state.SetBytesProcessed(int64_t(state.iterations()) * RegionSide * RegionSide);
 }
 
+// The marking pass of the same clicks alone (nothing written, so every
+// click marks the same region).
+void markClicks(benchmark::State& state, Layer layer)
+{
+    FillDesign& d = fillDesign();
+    TUnionBitmap& image = *d.view.CurrentBitmap;
+    TUnionBitmap* mask = layer == Layer::Masked ? &d.mask : nullptr;
+    const FillSelection selection = layer == Layer::Selected ? d.selection
+        : layer == Layer::SelectedRegion                     ? d.selectionWithRegion
+                                                             : FillSelection {};
+    ClickMarkings markings;
+    auto click = [&] {
+        const int next = 1 - markings.last;
+        TileRect region;
+        if (!MarkFillRegion(image, mask, selection, Side / 2, Side / 2, FillSource {}, markings.marking[next],
+                region, &markings.marked[next]))
+            return false;
+        markings.marked[next] = region;
+        markings.last = next;
+        return true;
+    };
+    click();
+    click();
+    for (auto _ : state) {
+        if (!click()) {
+            state.SkipWithError("nothing marked");
+            break;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * RegionSide * RegionSide);
+}
+
+void BM_MarkOnly(benchmark::State& state)
+{
+    markClicks(state, Layer::Plain);
+}
+
+void BM_MarkOnlyMasked(benchmark::State& state)
+{
+    markClicks(state, Layer::Masked);
+}
+
+void BM_MarkOnlySelected(benchmark::State& state)
+{
+    markClicks(state, Layer::Selected);
+}
+
+void BM_MarkOnlySelectedRegion(benchmark::State& state)
+{
+    markClicks(state, Layer::SelectedRegion);
+}
+
 void BM_FillClick(benchmark::State& state)
 {
     fillClicks(state, Layer::Plain);
@@ -204,6 +257,10 @@ BENCHMARK(BM_FillClick)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeI
 BENCHMARK(BM_FillClickMasked)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
 BENCHMARK(BM_FillClickSelected)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
 BENCHMARK(BM_FillClickSelectedRegion)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
+BENCHMARK(BM_MarkOnly)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
+BENCHMARK(BM_MarkOnlyMasked)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
+BENCHMARK(BM_MarkOnlySelected)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
+BENCHMARK(BM_MarkOnlySelectedRegion)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
 
 } // namespace
 
@@ -212,5 +269,7 @@ int main(int argc, char** argv)
     return bench::runOffscreenWithRatios<QApplication>(argc, argv, {{"BM_FillClick", "BM_MemsetSpans"}, {"BM_FillClickMasked", "BM_MemsetSpans"},
         {"BM_FillClickSelected", "BM_MemsetSpans"}, {"BM_FillClick", "BM_FlatMemset"},
         {"BM_FillClickMasked", "BM_FlatMemset"}, {"BM_FillClickSelected", "BM_FlatMemset"},
-        {"BM_FillClickSelectedRegion", "BM_FlatMemset"}});
+        {"BM_FillClickSelectedRegion", "BM_FlatMemset"}, {"BM_MarkOnly", "BM_FlatMemset"},
+        {"BM_MarkOnlyMasked", "BM_FlatMemset"}, {"BM_MarkOnlySelected", "BM_FlatMemset"},
+        {"BM_MarkOnlySelectedRegion", "BM_FlatMemset"}});
 }
