@@ -353,8 +353,15 @@ bool MarkFillRegion(TUnionBitmap& image, TUnionBitmap* layerMask, const FillSele
             tests.SelectionBits.emplace(*flatSelection, selection.Bounds.left(), selection.Bounds.top());
         else if (flatSelection)
             tests.Selection.emplace(*flatSelection, selection.Bounds.left(), selection.Bounds.top());
-        ok = source.AllArea ? floodscan::SelectRuns(tests, bounds, bounds, marks, result)
-                            : floodscan::ScanRuns(tests, bounds, floodscan::Point {x, y}, marks, result);
+        if (source.AllArea) {
+            ok = floodscan::SelectRuns(tests, bounds, bounds, marks, result);
+        } else {
+            floodscan::TileBits tiles(image, bounds,
+                [&tests](const TileRect& area, int32_t origin, uint64_t* bits, size_t stride) {
+                    return tests.AndBits(area, origin, bits, stride);
+                });
+            ok = floodscan::ScanBits(tiles, bounds, floodscan::Point {x, y}, marks, result);
+        }
     } else if (eightBit) {
         const uint8_t v = seed.Value[0];
         const bool chosen = source.Chosen;

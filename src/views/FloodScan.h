@@ -18,6 +18,7 @@
 #pragma once
 
 #include "imaging/MaskRowBits.h"
+#include "views/FloodBits.h"
 #include "imaging/TileRect.h"
 #include "imaging/UnionBitmap.h"
 
@@ -435,6 +436,7 @@ public:
         }
     }
     int32_t Right(int32_t c) const { return rects_[c].right; }
+    TUnionBitmap& Image() const { return image_; }
 
 private:
     int slotOf(int32_t y)
@@ -540,6 +542,14 @@ public:
         return LastInRow(rows_, y, from, x, v_, !equal_, ok);
     }
     void Prefetch(int32_t y, int32_t x, int32_t to) const { rows_.Prefetch(y, x, to); }
+    bool AndBits(const TileRect& area, int32_t origin, uint64_t* bits, size_t stride)
+    {
+        return ForEachTileRow(rows_.Image(), area,
+            [&](int32_t y, int32_t from, int32_t to, const uint8_t* row, int32_t rowLeft) {
+                AndEqualBytes(bits + size_t(y - area.top) * stride, from - origin, row + (from - rowLeft), to - from,
+                    v_, equal_);
+            });
+    }
 
 private:
     TileRowParts rows_;
@@ -578,6 +588,13 @@ public:
         const void* hit = memrchr(p, 0, size_t(x - from + 1));
         return hit ? from + int32_t(static_cast<const uint8_t*>(hit) - p) : from - 1;
     }
+    bool AndBits(const TileRect& area, int32_t origin, uint64_t* bits, size_t stride) const
+    {
+        for (int32_t y = area.top; y < area.bottom; ++y)
+            AndEqualBytes(bits + size_t(y - area.top) * stride, area.left - origin, at(y, area.left),
+                area.right - area.left, 0, false);
+        return true;
+    }
 
 private:
     const uint8_t* at(int32_t y, int32_t x) const { return bitmap_.row(y - top_) + (x - left_); }
@@ -609,6 +626,15 @@ public:
             if (!MaskBitSet(bits, i))
                 return i + left_;
         return from - 1;
+    }
+    bool AndBits(const TileRect& area, int32_t origin, uint64_t* bits, size_t stride) const
+    {
+        for (int32_t y = area.top; y < area.bottom; ++y) {
+            const uint8_t* source = row(y);
+            AndPixels(bits + size_t(y - area.top) * stride, origin, area.left, area.right,
+                [&](int32_t x) { return MaskBitSet(source, x - left_); });
+        }
+        return true;
     }
 
 private:
@@ -661,6 +687,27 @@ public:
             if (r.End > x)
                 return r.Start <= x ? std::max(r.Start - 1, from - 1) : x;
         return x;
+    }
+    // Clears the bits between the runs of each row.
+    bool AndBits(const TileRect& area, int32_t origin, uint64_t* bits, size_t stride)
+    {
+        for (int32_t y = area.top; y < area.bottom; ++y) {
+            uint64_t* out = bits + size_t(y - area.top) * stride;
+            int32_t x = area.left;
+            for (const Run& r : row(y)) {
+                if (r.End <= x)
+                    continue;
+                if (r.Start >= area.right)
+                    break;
+                ClearBitRange(out, x - origin, r.Start - 1 - origin);
+                x = r.End;
+                if (x >= area.right)
+                    break;
+            }
+            if (x < area.right)
+                ClearBitRange(out, x - origin, area.right - 1 - origin);
+        }
+        return true;
     }
 
 private:
@@ -724,6 +771,14 @@ public:
                     return x;
         }
         return from - 1;
+    }
+    bool AndBits(const TileRect& area, int32_t origin, uint64_t* bits, size_t stride)
+    {
+        return ForEachTileRow(rows_.Image(), area,
+            [&](int32_t y, int32_t from, int32_t to, const uint8_t* row, int32_t rowLeft) {
+                AndPixels(bits + size_t(y - area.top) * stride, origin, from, to,
+                    [&](int32_t x) { return test_(row, x - rowLeft); });
+            });
     }
 
 private:
@@ -843,6 +898,13 @@ struct RunTests {
         each([&](auto& test) { last = test.LastFail(y, last + 1, x, ok); });
         return last;
     }
+    // Clears the bits of area's pixels that fail a test (see TileBits).
+    bool AndBits(const TileRect& area, int32_t origin, uint64_t* bits, size_t stride)
+    {
+        bool ok = true;
+        each([&](auto& test) { ok = ok && test.AndBits(area, origin, bits, stride); });
+        return ok;
+    }
 };
 
 inline void MarkRun(uint8_t* row, int32_t from, int32_t to)
@@ -939,6 +1001,50 @@ bool ScanRuns(Tests& tests, const TileRect& bounds, Point seed, Marks marks, Til
             return false;
     }
     return true;
+}
+
+// ScanRuns over the tiles' pass bits: the same pixels marked, the same
+// result, in another order.
+inline bool ScanBits(TileBits& tiles, const TileRect& bounds, Point seed, Marks marks, TileRect& result)
+{
+    result = TileRect {seed.x, seed.y, seed.x + 1, seed.y + 1};
+    if (seed.x < bounds.left || seed.x >= bounds.right || seed.y < bounds.top || seed.y >= bounds.bottom)
+        return false;
+    std::vector<Point> stack;
+    // Pushes the last pixel of each run of row y still to take within from .. to.
+    const auto pushRuns = [&](int32_t y, int32_t from, int32_t to) {
+        for (int32_t x = tiles.Next(y, from, to, true); x <= to;) {
+            const int32_t end = tiles.Next(y, x, to, false);
+            stack.push_back(Point {end - 1, y});
+            x = end > to ? end : tiles.Next(y, end, to, true);
+        }
+    };
+    // The seed is taken untested, as ScanRuns takes it.
+    stack.push_back(seed);
+    bool first = true;
+    while (!stack.empty()) {
+        const Point p = stack.back();
+        stack.pop_back();
+        // A run pushed twice was taken whole by the first.
+        if (!first && !tiles.Passes(p.y, p.x))
+            continue;
+        first = false;
+        const int32_t j = p.x + 1 < bounds.right ? tiles.Next(p.y, p.x + 1, bounds.right - 1, false) - 1 : p.x;
+        const int32_t e = p.x - 1 >= bounds.left ? tiles.LastClear(p.y, bounds.left, p.x - 1) + 1 : p.x;
+        tiles.Take(p.y, e, j);
+        MarkRun(marks.Bits + size_t(p.y) * size_t(marks.Stride), e, j);
+        result.left = std::min(result.left, e);
+        result.right = std::max(result.right, j + 1);
+        result.top = std::min(result.top, p.y);
+        result.bottom = std::max(result.bottom, p.y + 1);
+        if (p.y + 1 < bounds.bottom)
+            pushRuns(p.y + 1, e, j);
+        if (p.y - 1 >= bounds.top)
+            pushRuns(p.y - 1, e, j);
+        if (!tiles.Ok())
+            return false;
+    }
+    return tiles.Ok();
 }
 
 // Select over pixels the run tests pass.

@@ -1,0 +1,332 @@
+// The flood fill over pass bits kept per tile: when the flood first needs a
+// pixel of a tile, the tests turn the whole tile (every row of it, each
+// source read once, in memory order) into one bit a pixel; the scanline flood
+// then walks those bits a word at a time. Reading each tile once from start
+// to end lets the memory stream it, where row-by-row reads across a design's
+// tiles jump between too many places for the hardware to follow.
+//
+// A pixel taken by the flood has its pass bit cleared, so the bits alone
+// tell what may still be taken: the marking is only written, never read.
+// Bits are kept pixel x of a tile row in bit (x - left) mod 64 of word
+// (x - left) / 64; bits past the tile's right edge and outside the bounds
+// are clear.
+#pragma once
+
+#include "imaging/TileRect.h"
+#include "imaging/UnionBitmap.h"
+
+#include "platform/kit/KitBitmap.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace floodscan {
+
+// Clears the bits of bits[at .. at + count) whose bit in m (bit 0 first) is
+// clear; count is 1 .. 64.
+inline void AndBits(uint64_t* bits, int32_t at, uint64_t m, int32_t count)
+{
+    const uint64_t keep = count == 64 ? ~0ull : (1ull << count) - 1;
+    const uint64_t off = keep & ~m;
+    if (!off)
+        return;
+    const int32_t shift = at & 63;
+    uint64_t* w = bits + (at >> 6);
+    w[0] &= ~(off << shift);
+    if (shift && count > 64 - shift)
+        w[1] &= ~(off >> (64 - shift));
+}
+
+// Clears bits from .. to (inclusive) of one row of words.
+inline void ClearBitRange(uint64_t* bits, int32_t from, int32_t to)
+{
+    if (to < from)
+        return;
+    const int32_t first = from >> 6, last = to >> 6;
+    const uint64_t head = ~0ull << (from & 63), tail = ~0ull >> (63 - (to & 63));
+    if (first == last) {
+        bits[first] &= ~(head & tail);
+        return;
+    }
+    bits[first] &= ~head;
+    std::fill(bits + first + 1, bits + last, 0ull);
+    bits[last] &= ~tail;
+}
+
+// Sets bits from .. to (inclusive) of one row of words.
+inline void SetBitRange(uint64_t* bits, int32_t from, int32_t to)
+{
+    if (to < from)
+        return;
+    const int32_t first = from >> 6, last = to >> 6;
+    const uint64_t head = ~0ull << (from & 63), tail = ~0ull >> (63 - (to & 63));
+    if (first == last) {
+        bits[first] |= head & tail;
+        return;
+    }
+    bits[first] |= head;
+    std::fill(bits + first + 1, bits + last, ~0ull);
+    bits[last] |= tail;
+}
+
+// Bit i set where p[i] equals v, for i < n <= 64.
+inline uint64_t EqualBytesMask(const uint8_t* p, int32_t n, uint8_t v)
+{
+    uint64_t m = 0;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i pattern = _mm_set1_epi8(char(v));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        m |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, pattern)))) << i;
+    }
+#endif
+    for (; i < n; ++i)
+        m |= uint64_t(p[i] == v) << i;
+    return m;
+}
+
+// Clears the bits of pixels 0 .. n - 1 (at bits[at ..]) whose byte does not
+// equal v (with equal false: does).
+inline void AndEqualBytes(uint64_t* bits, int32_t at, const uint8_t* p, int32_t n, uint8_t v, bool equal)
+{
+    for (int32_t k = 0; k < n; k += 64) {
+        const int32_t count = std::min(64, n - k);
+        const uint64_t m = EqualBytesMask(p + k, count, v);
+        AndBits(bits, at + k, equal ? m : ~m, count);
+    }
+}
+
+// Clears the bits of pixels from .. to - 1 (pixel x at bits[x - origin])
+// that fail pass(x).
+template <class Pass>
+void AndPixels(uint64_t* bits, int32_t origin, int32_t from, int32_t to, Pass&& pass)
+{
+    for (int32_t x = from; x < to; x += 64) {
+        const int32_t count = std::min(64, to - x);
+        uint64_t m = 0;
+        for (int32_t i = 0; i < count; ++i)
+            m |= uint64_t(pass(x + i)) << i;
+        AndBits(bits, x - origin, m, count);
+    }
+}
+
+// Calls f(y, from, to, row, rowLeft) for each row part of area that lies in
+// one level-0 tile of bitmap: row is the tile's row y, whose first pixel is
+// rowLeft. Tiles are visited one after another, each brought in first and
+// read from its first row to its last. False when a tile cannot be had.
+template <class F>
+bool ForEachTileRow(TUnionBitmap& bitmap, const TileRect& area, F&& f)
+{
+    if (area.right <= area.left || area.bottom <= area.top)
+        return true;
+    const int32_t c0 = bitmap.TileColumnOf(area.left), c1 = bitmap.TileColumnOf(area.right - 1);
+    const int32_t r0 = bitmap.TileRowOf(area.top), r1 = bitmap.TileRowOf(area.bottom - 1);
+    for (int32_t r = r0; r <= r1; ++r)
+        for (int32_t c = c0; c <= c1; ++c) {
+            const int32_t tile = r * bitmap.TileColumns + c;
+            if (!bitmap.LoadTile(tile, 0))
+                return false;
+            const kit::KitBitmap& bmp = bitmap.Tiles[0][size_t(tile)]->KitHandle;
+            const TileRect& rect = bitmap.TileRects[0][size_t(tile)];
+            if (!bmp.allocated || bmp.height < rect.height())
+                return false;
+            const int32_t from = std::max(area.left, rect.left), to = std::min(area.right, rect.right);
+            const int32_t bottom = std::min(area.bottom, rect.bottom);
+            if (to <= from)
+                continue;
+            for (int32_t y = std::max(area.top, rect.top); y < bottom; ++y)
+                f(y, from, to, bmp.row(y - rect.top), rect.left);
+        }
+    return true;
+}
+
+// The pass bits of the tiles of one image's level-0 grid, each built when
+// the flood first needs it.
+class TileBits {
+public:
+    // Clears the bits of area's pixels that fail (row y of area at
+    // bits + (y - area.top) * stride, pixel x at bit x - origin); false
+    // when a source cannot be read.
+    using Build = std::function<bool(const TileRect& area, int32_t origin, uint64_t* bits, size_t stride)>;
+
+    TileBits(const TUnionBitmap& image, const TileRect& bounds, Build build)
+        : rects_(image.TileRects[0].data()), columns_(image.TileColumns),
+          tileWidth_(std::max(image.GetTileWidth(), 1)), tileHeight_(std::max(image.GetTileHeight(), 1)),
+          stride_(size_t(tileWidth_ + 63) / 64), bounds_(bounds), build_(std::move(build)),
+          tiles_(size_t(std::max(image.TileColumns, 0)) * size_t(std::max(image.TileRows, 0)), nullptr)
+    {
+        rows_ = columns_ > 0 ? int32_t(tiles_.size()) / columns_ : 0;
+    }
+    ~TileBits()
+    {
+        std::vector<std::unique_ptr<uint64_t[]>>& kept = spare();
+        while (!store_.empty() && kept.size() < SpareLimit) {
+            kept.push_back(std::move(store_.back()));
+            store_.pop_back();
+        }
+    }
+    TileBits(const TileBits&) = delete;
+    TileBits& operator=(const TileBits&) = delete;
+
+    bool Ok() const { return ok_; }
+
+    // Whether pixel (x, y) may still be taken.
+    bool Passes(int32_t y, int32_t x)
+    {
+        const int32_t c = column(x);
+        const uint64_t* row = Row(c, y);
+        const int32_t i = x - rects_[c].left;
+        return row && ((row[i >> 6] >> (i & 63)) & 1) != 0;
+    }
+
+    // The first column in x .. to whose bit is set (clear with set false),
+    // or to + 1.
+    int32_t Next(int32_t y, int32_t x, int32_t to, bool set)
+    {
+        const uint64_t flip = set ? 0 : ~0ull;
+        while (x <= to) {
+            const int32_t c = column(x);
+            const uint64_t* row = Row(c, y);
+            if (!row)
+                return to + 1;
+            const int32_t left = rects_[c].left;
+            const int32_t last = std::min(to, rects_[c].right - 1) - left;
+            int32_t k = (x - left) >> 6;
+            uint64_t w = (row[k] ^ flip) & (~0ull << ((x - left) & 63));
+            for (const int32_t lastWord = last >> 6;;) {
+                if (w) {
+                    const int32_t at = k * 64 + std::countr_zero(w);
+                    if (at <= last)
+                        return left + at;
+                    break;
+                }
+                if (++k > lastWord)
+                    break;
+                w = row[k] ^ flip;
+            }
+            x = rects_[c].right;
+        }
+        return to + 1;
+    }
+
+    // The last column in from .. x whose bit is clear, or from - 1.
+    int32_t LastClear(int32_t y, int32_t from, int32_t x)
+    {
+        while (x >= from) {
+            const int32_t c = column(x);
+            const uint64_t* row = Row(c, y);
+            if (!row)
+                return from - 1;
+            const int32_t left = rects_[c].left;
+            const int32_t first = std::max(from, left) - left;
+            int32_t k = (x - left) >> 6;
+            uint64_t w = ~row[k] & (~0ull >> (63 - ((x - left) & 63)));
+            for (const int32_t firstWord = first >> 6;;) {
+                if (w) {
+                    const int32_t at = k * 64 + 63 - std::countl_zero(w);
+                    if (at >= first)
+                        return left + at;
+                    break;
+                }
+                if (--k < firstWord)
+                    break;
+                w = ~row[k];
+            }
+            x = left - 1;
+        }
+        return from - 1;
+    }
+
+    // Clears the bits of from .. to, pixels whose tiles are built.
+    void Take(int32_t y, int32_t from, int32_t to)
+    {
+        for (int32_t c = column(from), last = column(to); c <= last; ++c) {
+            uint64_t* row = Row(c, y);
+            if (!row)
+                return;
+            const int32_t left = rects_[c].left;
+            ClearBitRange(row, std::max(from, left) - left, std::min(to, rects_[c].right - 1) - left);
+        }
+    }
+
+private:
+    // Tile buffers of the usual size are kept between clicks up to a limit
+    // (about 30 MB): memory the system hands out anew costs a fault a page,
+    // more than reading the tile.
+    static constexpr size_t SpareWords = 8 * 480;
+    static constexpr size_t SpareLimit = 1024;
+    static std::vector<std::unique_ptr<uint64_t[]>>& spare()
+    {
+        static thread_local std::vector<std::unique_ptr<uint64_t[]>> kept;
+        return kept;
+    }
+
+    int32_t column(int32_t x) const { return std::min(x / tileWidth_, columns_ - 1); }
+
+    // The words of row y in tile column c, the tile built first when it was
+    // not; none (and Ok false) when it cannot be.
+    uint64_t* Row(int32_t c, int32_t y)
+    {
+        const int32_t r = std::min(y / tileHeight_, rows_ - 1);
+        const size_t tile = size_t(r) * size_t(columns_) + size_t(c);
+        uint64_t* bits = tiles_[tile];
+        if (!bits && !(bits = build(tile)))
+            return nullptr;
+        return bits + size_t(y - rects_[tile].top) * stride_;
+    }
+
+    uint64_t* build(size_t tile)
+    {
+        if (!ok_)
+            return nullptr;
+        const TileRect& rect = rects_[tile];
+        const TileRect area {std::max(rect.left, bounds_.left), std::max(rect.top, bounds_.top),
+            std::min(rect.right, bounds_.right), std::min(rect.bottom, bounds_.bottom)};
+        const size_t words = stride_ * size_t(std::max(rect.height(), 0));
+        if (words > SpareWords)
+            store_.push_back(std::unique_ptr<uint64_t[]>(new uint64_t[words]));
+        else if (std::vector<std::unique_ptr<uint64_t[]>>& kept = spare(); !kept.empty()) {
+            store_.push_back(std::move(kept.back()));
+            kept.pop_back();
+        } else {
+            store_.push_back(std::unique_ptr<uint64_t[]>(new uint64_t[SpareWords]));
+        }
+        uint64_t* bits = store_.back().get();
+        std::fill_n(bits, words, 0ull);
+        if (area.right > area.left && area.bottom > area.top) {
+            uint64_t* first = bits + size_t(area.top - rect.top) * stride_;
+            for (int32_t y = area.top; y < area.bottom; ++y)
+                SetBitRange(first + size_t(y - area.top) * stride_, area.left - rect.left, area.right - 1 - rect.left);
+            if (!build_(area, rect.left, first, stride_)) {
+                ok_ = false;
+                return nullptr;
+            }
+        }
+        tiles_[tile] = bits;
+        return bits;
+    }
+
+    const TileRect* rects_;
+    int32_t columns_;
+    int32_t rows_ = 0;
+    int32_t tileWidth_;
+    int32_t tileHeight_;
+    size_t stride_;
+    TileRect bounds_;
+    Build build_;
+    std::vector<uint64_t*> tiles_;
+    std::vector<std::unique_ptr<uint64_t[]>> store_;
+    bool ok_ = true;
+};
+
+} // namespace floodscan
