@@ -25,8 +25,8 @@
 #include <memory>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace floodscan {
@@ -83,7 +83,7 @@ inline uint64_t EqualBytesMask(const uint8_t* p, int32_t n, uint8_t v)
 {
     uint64_t m = 0;
     int32_t i = 0;
-#if defined(__SSE2__)
+#if defined(__x86_64__)
     const __m128i pattern = _mm_set1_epi8(char(v));
     for (; i + 16 <= n; i += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
@@ -95,10 +95,38 @@ inline uint64_t EqualBytesMask(const uint8_t* p, int32_t n, uint8_t v)
     return m;
 }
 
+#if defined(__x86_64__)
+// AndEqualBytes 32 bytes a compare.
+__attribute__((target("avx2"))) inline void AndEqualBytesWide(
+    uint64_t* bits, int32_t at, const uint8_t* p, int32_t n, uint8_t v, bool equal)
+{
+    const __m256i pattern = _mm256_set1_epi8(char(v));
+    const uint64_t flip = equal ? 0 : ~0ull;
+    int32_t k = 0;
+    for (; k + 64 <= n; k += 64) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k + 32));
+        const uint64_t m = uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, pattern))))
+            | uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, pattern)))) << 32;
+        AndBits(bits, at + k, m ^ flip, 64);
+    }
+    if (k < n)
+        AndBits(bits, at + k, EqualBytesMask(p + k, n - k, v) ^ flip, n - k);
+}
+
+inline const bool FloodWideCompare = __builtin_cpu_supports("avx2");
+#endif
+
 // Clears the bits of pixels 0 .. n - 1 (at bits[at ..]) whose byte does not
 // equal v (with equal false: does).
 inline void AndEqualBytes(uint64_t* bits, int32_t at, const uint8_t* p, int32_t n, uint8_t v, bool equal)
 {
+#if defined(__x86_64__)
+    if (FloodWideCompare) {
+        AndEqualBytesWide(bits, at, p, n, v, equal);
+        return;
+    }
+#endif
     for (int32_t k = 0; k < n; k += 64) {
         const int32_t count = std::min(64, n - k);
         const uint64_t m = EqualBytesMask(p + k, count, v);
@@ -247,6 +275,41 @@ public:
         return from - 1;
     }
 
+    // Calls found(start, end) for each run of set bits within from .. to,
+    // runs that go on over a tile's edge given once.
+    template <class Found>
+    void Runs(int32_t y, int32_t from, int32_t to, Found&& found)
+    {
+        if (from > to)
+            return;
+        const int32_t r = std::min(y / tileHeight_, rows_ - 1);
+        bool inRun = false;
+        int32_t start = 0;
+        for (int32_t c = column(from), last = column(to); c <= last; ++c) {
+            const uint64_t* row = Row(c, y, r);
+            if (!row)
+                return;
+            const int32_t left = rects_[c].left;
+            const int32_t b = std::min(to, rects_[c].right - 1) - left;
+            for (int32_t i = std::max(from, left) - left; i <= b;) {
+                if (!inRun) {
+                    i = nextInRow(row, i, b, 0);
+                    if (i > b)
+                        break;
+                    inRun = true;
+                    start = left + i;
+                }
+                i = nextInRow(row, i, b, ~0ull);
+                if (i <= b) {
+                    found(start, left + i - 1);
+                    inRun = false;
+                }
+            }
+        }
+        if (inRun)
+            found(start, to);
+    }
+
     // Clears the bits of from .. to, pixels whose tiles are built.
     void Take(int32_t y, int32_t from, int32_t to)
     {
@@ -273,11 +336,26 @@ private:
 
     int32_t column(int32_t x) const { return std::min(x / tileWidth_, columns_ - 1); }
 
+    // The first bit in i .. b of one tile row that is set (flip 0) or clear
+    // (flip ~0), or b + 1.
+    static int32_t nextInRow(const uint64_t* row, int32_t i, int32_t b, uint64_t flip)
+    {
+        int32_t k = i >> 6;
+        uint64_t w = (row[k] ^ flip) & (~0ull << (i & 63));
+        for (const int32_t lastWord = b >> 6;;) {
+            if (w)
+                return std::min(k * 64 + std::countr_zero(w), b + 1);
+            if (++k > lastWord)
+                return b + 1;
+            w = row[k] ^ flip;
+        }
+    }
+
     // The words of row y in tile column c, the tile built first when it was
     // not; none (and Ok false) when it cannot be.
-    uint64_t* Row(int32_t c, int32_t y)
+    uint64_t* Row(int32_t c, int32_t y) { return Row(c, y, std::min(y / tileHeight_, rows_ - 1)); }
+    uint64_t* Row(int32_t c, int32_t y, int32_t r)
     {
-        const int32_t r = std::min(y / tileHeight_, rows_ - 1);
         const size_t tile = size_t(r) * size_t(columns_) + size_t(c);
         uint64_t* bits = tiles_[tile];
         if (!bits && !(bits = build(tile)))
@@ -302,11 +380,17 @@ private:
             store_.push_back(std::unique_ptr<uint64_t[]>(new uint64_t[SpareWords]));
         }
         uint64_t* bits = store_.back().get();
-        std::fill_n(bits, words, 0ull);
-        if (area.right > area.left && area.bottom > area.top) {
+        if (area.right <= area.left || area.bottom <= area.top) {
+            std::fill_n(bits, words, 0ull);
+        } else {
+            // Rows outside the bounds clear; inside, the bounds' columns set.
+            std::fill_n(bits, size_t(area.top - rect.top) * stride_, 0ull);
+            std::fill(bits + size_t(area.bottom - rect.top) * stride_, bits + words, 0ull);
+            std::vector<uint64_t> inside(stride_, 0ull);
+            SetBitRange(inside.data(), area.left - rect.left, area.right - 1 - rect.left);
             uint64_t* first = bits + size_t(area.top - rect.top) * stride_;
             for (int32_t y = area.top; y < area.bottom; ++y)
-                SetBitRange(first + size_t(y - area.top) * stride_, area.left - rect.left, area.right - 1 - rect.left);
+                std::copy_n(inside.data(), stride_, first + size_t(y - area.top) * stride_);
             if (!build_(area, rect.left, first, stride_)) {
                 ok_ = false;
                 return nullptr;

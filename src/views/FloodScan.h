@@ -590,9 +590,15 @@ public:
     }
     bool AndBits(const TileRect& area, int32_t origin, uint64_t* bits, size_t stride) const
     {
-        for (int32_t y = area.top; y < area.bottom; ++y)
-            AndEqualBytes(bits + size_t(y - area.top) * stride, area.left - origin, at(y, area.left),
-                area.right - area.left, 0, false);
+        const int32_t n = area.right - area.left;
+        for (int32_t y = area.top; y < area.bottom; ++y) {
+            // The part of a row a tile takes is short and the next lies a
+            // whole row on: ask for the one two ahead.
+            if (y + 2 < area.bottom)
+                for (int32_t i = 0; i < n; i += 64)
+                    __builtin_prefetch(at(y + 2, area.left) + i);
+            AndEqualBytes(bits + size_t(y - area.top) * stride, area.left - origin, at(y, area.left), n, 0, false);
+        }
         return true;
     }
 
@@ -1013,11 +1019,7 @@ inline bool ScanBits(TileBits& tiles, const TileRect& bounds, Point seed, Marks 
     std::vector<Point> stack;
     // Pushes the last pixel of each run of row y still to take within from .. to.
     const auto pushRuns = [&](int32_t y, int32_t from, int32_t to) {
-        for (int32_t x = tiles.Next(y, from, to, true); x <= to;) {
-            const int32_t end = tiles.Next(y, x, to, false);
-            stack.push_back(Point {end - 1, y});
-            x = end > to ? end : tiles.Next(y, end, to, true);
-        }
+        tiles.Runs(y, from, to, [&](int32_t, int32_t end) { stack.push_back(Point {end, y}); });
     };
     // The seed is taken untested, as ScanRuns takes it.
     stack.push_back(seed);
