@@ -212,7 +212,7 @@ public:
     bool Passes(int32_t y, int32_t x)
     {
         const int32_t c = column(x);
-        const uint64_t* row = Row(c, y);
+        const uint64_t* row = Row(c, y, tileRow(y));
         const int32_t i = x - rects_[c].left;
         return row && ((row[i >> 6] >> (i & 63)) & 1) != 0;
     }
@@ -222,9 +222,10 @@ public:
     int32_t Next(int32_t y, int32_t x, int32_t to, bool set)
     {
         const uint64_t flip = set ? 0 : ~0ull;
+        const int32_t r = tileRow(y);
         while (x <= to) {
             const int32_t c = column(x);
-            const uint64_t* row = Row(c, y);
+            const uint64_t* row = Row(c, y, r);
             if (!row)
                 return to + 1;
             const int32_t left = rects_[c].left;
@@ -250,9 +251,10 @@ public:
     // The last column in from .. x whose bit is clear, or from - 1.
     int32_t LastClear(int32_t y, int32_t from, int32_t x)
     {
+        const int32_t r = tileRow(y);
         while (x >= from) {
             const int32_t c = column(x);
-            const uint64_t* row = Row(c, y);
+            const uint64_t* row = Row(c, y, r);
             if (!row)
                 return from - 1;
             const int32_t left = rects_[c].left;
@@ -282,7 +284,7 @@ public:
     {
         if (from > to)
             return;
-        const int32_t r = std::min(y / tileHeight_, rows_ - 1);
+        const int32_t r = tileRow(y);
         bool inRun = false;
         int32_t start = 0;
         for (int32_t c = column(from), last = column(to); c <= last; ++c) {
@@ -313,8 +315,9 @@ public:
     // Clears the bits of from .. to, pixels whose tiles are built.
     void Take(int32_t y, int32_t from, int32_t to)
     {
+        const int32_t r = tileRow(y);
         for (int32_t c = column(from), last = column(to); c <= last; ++c) {
-            uint64_t* row = Row(c, y);
+            uint64_t* row = Row(c, y, r);
             if (!row)
                 return;
             const int32_t left = rects_[c].left;
@@ -351,9 +354,9 @@ private:
         }
     }
 
-    // The words of row y in tile column c, the tile built first when it was
-    // not; none (and Ok false) when it cannot be.
-    uint64_t* Row(int32_t c, int32_t y) { return Row(c, y, std::min(y / tileHeight_, rows_ - 1)); }
+    // The words of row y (in tile row r) in tile column c, the tile built
+    // first when it was not; none (and Ok false) when it cannot be.
+    int32_t tileRow(int32_t y) const { return std::min(y / tileHeight_, rows_ - 1); }
     uint64_t* Row(int32_t c, int32_t y, int32_t r)
     {
         const size_t tile = size_t(r) * size_t(columns_) + size_t(c);
@@ -361,6 +364,17 @@ private:
         if (!bits && !(bits = build(tile)))
             return nullptr;
         return bits + size_t(y - rects_[tile].top) * stride_;
+    }
+
+    void copyRow(uint64_t* to, const uint64_t* from) const
+    {
+        // The usual tile's row is eight words: stores, not a library call.
+        if (stride_ == 8) {
+            for (size_t k = 0; k < 8; ++k)
+                to[k] = from[k];
+            return;
+        }
+        std::copy_n(from, stride_, to);
     }
 
     uint64_t* build(size_t tile)
@@ -390,7 +404,7 @@ private:
             SetBitRange(inside.data(), area.left - rect.left, area.right - 1 - rect.left);
             uint64_t* first = bits + size_t(area.top - rect.top) * stride_;
             for (int32_t y = area.top; y < area.bottom; ++y)
-                std::copy_n(inside.data(), stride_, first + size_t(y - area.top) * stride_);
+                copyRow(first + size_t(y - area.top) * stride_, inside.data());
             if (!build_(area, rect.left, first, stride_)) {
                 ok_ = false;
                 return nullptr;

@@ -1016,33 +1016,52 @@ inline bool ScanBits(TileBits& tiles, const TileRect& bounds, Point seed, Marks 
     result = TileRect {seed.x, seed.y, seed.x + 1, seed.y + 1};
     if (seed.x < bounds.left || seed.x >= bounds.right || seed.y < bounds.top || seed.y >= bounds.bottom)
         return false;
-    std::vector<Point> stack;
-    // Pushes the last pixel of each run of row y still to take within from .. to.
-    const auto pushRuns = [&](int32_t y, int32_t from, int32_t to) {
-        tiles.Runs(y, from, to, [&](int32_t, int32_t end) { stack.push_back(Point {end, y}); });
+    // Pixels start .. x of row y pass. A run is taken whole, so one whose
+    // last pixel is still to take is so all along. A run found from the row
+    // before (y - step) remembers the span taken there, from .. to: nothing
+    // is left to take in that row over it.
+    struct Run {
+        int32_t x;
+        int32_t y;
+        int32_t start;
+        int32_t step;
+        int32_t from;
+        int32_t to;
+    };
+    std::vector<Run> stack;
+    // Pushes each run of row y + step still to take within from .. to.
+    const auto pushRuns = [&](int32_t y, int32_t step, int32_t from, int32_t to, int32_t e, int32_t j) {
+        tiles.Runs(y + step, from, to,
+            [&](int32_t start, int32_t end) { stack.push_back(Run {end, y + step, start, step, e, j}); });
     };
     // The seed is taken untested, as ScanRuns takes it.
-    stack.push_back(seed);
+    stack.push_back(Run {seed.x, seed.y, seed.x, 0, 0, -1});
     bool first = true;
     while (!stack.empty()) {
-        const Point p = stack.back();
+        const Run p = stack.back();
         stack.pop_back();
-        // A run pushed twice was taken whole by the first.
         if (!first && !tiles.Passes(p.y, p.x))
             continue;
         first = false;
         const int32_t j = p.x + 1 < bounds.right ? tiles.Next(p.y, p.x + 1, bounds.right - 1, false) - 1 : p.x;
-        const int32_t e = p.x - 1 >= bounds.left ? tiles.LastClear(p.y, bounds.left, p.x - 1) + 1 : p.x;
+        const int32_t e = p.start - 1 >= bounds.left ? tiles.LastClear(p.y, bounds.left, p.start - 1) + 1 : p.start;
         tiles.Take(p.y, e, j);
         MarkRun(marks.Bits + size_t(p.y) * size_t(marks.Stride), e, j);
         result.left = std::min(result.left, e);
         result.right = std::max(result.right, j + 1);
         result.top = std::min(result.top, p.y);
         result.bottom = std::max(result.bottom, p.y + 1);
-        if (p.y + 1 < bounds.bottom)
-            pushRuns(p.y + 1, e, j);
-        if (p.y - 1 >= bounds.top)
-            pushRuns(p.y - 1, e, j);
+        for (const int32_t step : {1, -1}) {
+            if (p.y + step < bounds.top || p.y + step >= bounds.bottom)
+                continue;
+            if (step == -p.step) {
+                // Back toward the row it was found from: only past that span.
+                pushRuns(p.y, step, e, std::min(j, p.from - 1), e, j);
+                pushRuns(p.y, step, std::max(e, p.to + 1), j, e, j);
+            } else {
+                pushRuns(p.y, step, e, j, e, j);
+            }
+        }
         if (!tiles.Ok())
             return false;
     }
