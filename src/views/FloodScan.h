@@ -588,26 +588,83 @@ public:
         const void* hit = memrchr(p, 0, size_t(x - from + 1));
         return hit ? from + int32_t(static_cast<const uint8_t*>(hit) - p) : from - 1;
     }
-    bool AndBits(const TileRect& area, int32_t origin, uint64_t* bits, size_t stride) const
+    // A tile's part of a row is short and the next row lies a page or more
+    // on, too far for the memory to see it coming: the rows of a row of
+    // tiles are turned into bits across the whole width at once, kept for
+    // the tiles beside.
+    bool AndBits(const TileRect& area, int32_t origin, uint64_t* bits, size_t stride)
     {
-        const int32_t n = area.right - area.left;
+        const uint64_t* band = bandOf(area.top, area.bottom);
+        const size_t words = bandWords();
         for (int32_t y = area.top; y < area.bottom; ++y) {
-            // The part of a row a tile takes is short and the next lies a
-            // whole row on: ask for the one two ahead.
-            if (y + 2 < area.bottom)
-                for (int32_t i = 0; i < n; i += 64)
-                    __builtin_prefetch(at(y + 2, area.left) + i);
-            AndEqualBytes(bits + size_t(y - area.top) * stride, area.left - origin, at(y, area.left), n, 0, false);
+            const uint64_t* source = band + size_t(y - area.top) * words;
+            uint64_t* out = bits + size_t(y - area.top) * stride;
+            for (int32_t x = area.left; x < area.right; x += 64) {
+                const int32_t offset = x - left_, shift = offset & 63;
+                uint64_t m = source[offset >> 6] >> shift;
+                if (shift)
+                    m |= source[(offset >> 6) + 1] << (64 - shift);
+                floodscan::AndBits(out, x - origin, m, std::min(64, area.right - x));
+            }
         }
         return true;
     }
+    ~FlatNonZeroTest()
+    {
+        std::vector<std::vector<uint64_t>>& kept = spareBands();
+        for (Band& b : bands_)
+            if (kept.size() < SpareBands)
+                kept.push_back(std::move(b.Bits));
+    }
+    FlatNonZeroTest(const FlatNonZeroTest&) = delete;
+    FlatNonZeroTest& operator=(const FlatNonZeroTest&) = delete;
 
 private:
+    struct Band {
+        int32_t Top;
+        std::vector<uint64_t> Bits;
+    };
+    static constexpr size_t SpareBands = 64;
+
+    // Kept between clicks: memory handed out anew costs a fault a page.
+    static std::vector<std::vector<uint64_t>>& spareBands()
+    {
+        static thread_local std::vector<std::vector<uint64_t>> kept;
+        return kept;
+    }
+    // Words of a band's row: one more than its pixels take, read past by
+    // a part starting inside the last.
+    size_t bandWords() const { return size_t(bitmap_.width + 63) / 64 + 1; }
+
+    // The bits of rows top .. bottom - 1, pixel x of a row in bit x - left.
+    const uint64_t* bandOf(int32_t top, int32_t bottom)
+    {
+        for (const Band& b : bands_)
+            if (b.Top == top)
+                return b.Bits.data();
+        std::vector<uint64_t> bits;
+        if (std::vector<std::vector<uint64_t>>& kept = spareBands(); !kept.empty()) {
+            bits = std::move(kept.back());
+            kept.pop_back();
+        }
+        const size_t words = bandWords();
+        bits.resize(words * size_t(bottom - top));
+        for (int32_t y = top; y < bottom; ++y) {
+            uint64_t* row = bits.data() + size_t(y - top) * words;
+            std::fill_n(row, words, ~0ull);
+            AndEqualBytes(row, 0, bitmap_.row(y - top_), bitmap_.width, 0, false);
+            ClearBitRange(row, bitmap_.width, int32_t(words * 64) - 1);
+        }
+        bands_.push_back(Band {top, std::move(bits)});
+        return bands_.back().Bits.data();
+    }
+
     const uint8_t* at(int32_t y, int32_t x) const { return bitmap_.row(y - top_) + (x - left_); }
 
     const kit::KitBitmap& bitmap_;
     int32_t left_;
     int32_t top_;
+    std::vector<Band> bands_;
 };
 
 // Pixels whose bit is set in one flat 1-bit bitmap lying at (left, top);
