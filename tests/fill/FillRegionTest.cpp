@@ -422,6 +422,9 @@ TEST_F(FillRegionTest, MarksWhatAPlainQueueFillTakesOnPlainMaskedAndSelectedLaye
     const std::vector<Case> cases {
         {"plain layer, small", 8, 37, 23, false, false, false, {}},
         {"plain layer across tiles", 8, 1100, 21, false, false, false, {}},
+        // Tile rows that fill their last word of bits to the end.
+        {"a tile of whole words, mask and selection", 8, 448, 19, true, true, true, {}},
+        {"a last tile of whole words", 8, 544, 19, true, true, false, {}},
         {"layer mask covering all", 8, 1100, 21, true, false, false, {}},
         {"layer mask with holes", 8, 1100, 21, true, true, false, {}},
         {"selection", 8, 1100, 21, false, false, true, {}},
