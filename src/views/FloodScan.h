@@ -413,28 +413,6 @@ public:
     }
     int32_t ColumnOf(int32_t x) const { return image_.TileColumnOf(x); }
     int32_t Left(int32_t c) const { return rects_[c].left; }
-    // Asks the memory for row y's bytes x .. to ahead of their reading:
-    // rows of different tiles lie apart, too briefly each for the hardware
-    // to guess the next. Tiles not in memory are left to Part.
-    void Prefetch(int32_t y, int32_t x, int32_t to) const
-    {
-        if (y < 0 || y >= image_.Height || x > to)
-            return;
-        const int32_t rowStart = image_.TileRowOf(y) * columns_;
-        for (int32_t c = ColumnOf(x), last = ColumnOf(to); c <= last; ++c) {
-            const int32_t tile = rowStart + c;
-            if (!image_.IsTileAllocated(tile, 0))
-                continue;
-            const kit::KitBitmap& bmp = image_.Tiles[0][size_t(tile)]->KitHandle;
-            const int32_t row = y - rects_[tile].top;
-            if (!bmp.allocated || row < 0 || row >= bmp.height)
-                continue;
-            const uint8_t* p = bmp.row(row);
-            const int32_t end = std::min(to + 1, rects_[c].right) - rects_[c].left;
-            for (int32_t i = (std::max(x, rects_[c].left) - rects_[c].left) & ~63; i < end; i += 64)
-                __builtin_prefetch(p + i);
-        }
-    }
     int32_t Right(int32_t c) const { return rects_[c].right; }
     TUnionBitmap& Image() const { return image_; }
 
@@ -541,7 +519,6 @@ public:
     {
         return LastInRow(rows_, y, from, x, v_, !equal_, ok);
     }
-    void Prefetch(int32_t y, int32_t x, int32_t to) const { rows_.Prefetch(y, x, to); }
     bool AndBits(const TileRect& area, int32_t origin, uint64_t* bits, size_t stride)
     {
         return ForEachTileRow(rows_.Image(), area,
@@ -948,13 +925,6 @@ struct RunTests {
         each([&](auto& test) { end = test.NextFail(y, x, end - 1, ok); });
         return end;
     }
-    void Prefetch(int32_t y, int32_t x, int32_t to) const
-    {
-        if (Value)
-            Value->Prefetch(y, x, to);
-        if (Coverage)
-            Coverage->Prefetch(y, x, to);
-    }
     int32_t LastFail(int32_t y, int32_t from, int32_t x, bool& ok)
     {
         int32_t last = from - 1;
@@ -984,90 +954,8 @@ inline void MarkRun(uint8_t* row, int32_t from, int32_t to)
     row[lastByte] = uint8_t(row[lastByte] | tail);
 }
 
-// Scan<true> over pixels the run tests pass, with no fill: the same pixels
-// marked, the same result, the same run stack. A run pushed remembers where
-// its passing pixels began, so taking it tests no pixel again unless the run
-// may go on left of the span it was found in.
-template <class Tests>
-bool ScanRuns(Tests& tests, const TileRect& bounds, Point seed, Marks marks, TileRect& result)
-{
-    result = TileRect {seed.x, seed.y, seed.x + 1, seed.y + 1};
-    if (seed.x < bounds.left || seed.x >= bounds.right || seed.y < bounds.top || seed.y >= bounds.bottom)
-        return false;
-    // Pixels start .. x pass; open: those left of start were not tested.
-    struct Run {
-        int32_t x;
-        int32_t y;
-        int32_t start;
-        bool open;
-    };
-    bool ok = true;
-    const auto markRow = [&](int32_t y) { return marks.Bits + size_t(y) * size_t(marks.Stride); };
-    std::vector<Run> stack;
-    stack.push_back(Run {seed.x, seed.y, seed.x, true});
-    bool first = true;
-    // Pushes the last pixel of each run of row ny that passes, within from .. to.
-    const auto pushRuns = [&](int32_t ny, int32_t from, int32_t to) {
-        const uint8_t* bits = markRow(ny);
-        int32_t x = from;
-        while (x <= to && ok) {
-            x = tests.NextPass(ny, x, to, ok);
-            if (x > to)
-                break;
-            if (bits[x >> 3] & (0x80u >> (x & 7))) {
-                x = FirstMark(bits, x, to, false);
-                continue;
-            }
-            const int32_t other = tests.NextFail(ny, x, to, ok);
-            const int32_t end = FirstMark(bits, x, other - 1, true);
-            stack.push_back(Run {end - 1, ny, x, x == from});
-            x = end;
-        }
-        return ok;
-    };
-    int32_t lastY = seed.y;
-    while (!stack.empty()) {
-        const Run p = stack.back();
-        stack.pop_back();
-        uint8_t* bits = markRow(p.y);
-        if (!first && (bits[p.x >> 3] & (0x80u >> (p.x & 7))))
-            continue;
-        first = false;
-        const int32_t step = p.y - lastY;
-        lastY = p.y;
-        int32_t j = p.x;
-        if (p.x + 1 < bounds.right)
-            j = FirstMark(bits, p.x + 1, tests.NextFail(p.y, p.x + 1, bounds.right - 1, ok) - 1, true) - 1;
-        int32_t start = p.start;
-        if (p.open && start - 1 >= bounds.left)
-            start = tests.LastFail(p.y, bounds.left, start - 1, ok) + 1;
-        const int32_t e = LastMark(bits, start, p.x - 1) + 1;
-        if (!ok)
-            return false;
-        MarkRun(bits, e, j);
-        // Going on in one direction, the next row is read whole now and the
-        // row past it after the next run: ask for that one ahead.
-        if (const int32_t ahead = p.y + 2 * step; (step == 1 || step == -1) && ahead >= bounds.top
-            && ahead < bounds.bottom) {
-            tests.Prefetch(ahead, e, j);
-            const uint8_t* aheadBits = markRow(ahead);
-            for (int32_t i = (e >> 3) & ~63; i <= (j >> 3); i += 64)
-                __builtin_prefetch(aheadBits + i);
-        }
-        result.left = std::min(result.left, e);
-        result.right = std::max(result.right, j + 1);
-        result.top = std::min(result.top, p.y);
-        result.bottom = std::max(result.bottom, p.y + 1);
-        if (p.y + 1 < bounds.bottom && !pushRuns(p.y + 1, e, j))
-            return false;
-        if (p.y - 1 >= bounds.top && !pushRuns(p.y - 1, e, j))
-            return false;
-    }
-    return true;
-}
-
-// ScanRuns over the tiles' pass bits: the same pixels marked, the same
-// result, in another order.
+// Scan<true> over the tiles' pass bits, with no fill: the same pixels
+// marked and the same result, in another order.
 inline bool ScanBits(TileBits& tiles, const TileRect& bounds, Point seed, Marks marks, TileRect& result)
 {
     result = TileRect {seed.x, seed.y, seed.x + 1, seed.y + 1};
@@ -1091,7 +979,7 @@ inline bool ScanBits(TileBits& tiles, const TileRect& bounds, Point seed, Marks 
         tiles.Runs(y + step, from, to,
             [&](int32_t start, int32_t end) { stack.push_back(Run {end, y + step, start, step, e, j}); });
     };
-    // The seed is taken untested, as ScanRuns takes it.
+    // The seed is taken untested, as Scan takes it.
     stack.push_back(Run {seed.x, seed.y, seed.x, 0, 0, -1});
     bool first = true;
     while (!stack.empty()) {
@@ -1161,14 +1049,6 @@ bool SelectRuns(Tests& tests, const TileRect& area, const TileRect& bounds, Mark
     result.right = std::max(result.right, maxX) + 1;
     result.bottom = std::max(result.bottom, maxY) + 1;
     return true;
-}
-
-// ScanRuns with the test "the byte equals v" over an 8-bit image.
-inline bool ScanEqual(TUnionBitmap& image, const TileRect& bounds, Point seed, uint8_t v, Marks marks,
-    TileRect& result)
-{
-    TileByteTest tests(image, v, true);
-    return ScanRuns(tests, bounds, seed, marks, result);
 }
 
 // SelectRuns with the test "the byte equals v" over an 8-bit image.
