@@ -589,9 +589,15 @@ public:
     ~FlatNonZeroTest()
     {
         std::vector<std::vector<uint64_t>>& kept = spareBands();
-        for (Band& b : bands_)
-            if (kept.size() < SpareBands)
-                kept.push_back(std::move(b.Bits));
+        size_t words = 0;
+        for (const std::vector<uint64_t>& k : kept)
+            words += k.capacity();
+        for (Band& b : bands_) {
+            words += b.Bits.capacity();
+            if (words > SpareWords)
+                break;
+            kept.push_back(std::move(b.Bits));
+        }
     }
     FlatNonZeroTest(const FlatNonZeroTest&) = delete;
     FlatNonZeroTest& operator=(const FlatNonZeroTest&) = delete;
@@ -601,9 +607,10 @@ private:
         int32_t Top;
         std::vector<uint64_t> Bits;
     };
-    static constexpr size_t SpareBands = 64;
+    // Kept between clicks up to about 24 MB: memory handed out anew costs a
+    // fault a page.
+    static constexpr size_t SpareWords = size_t(3) << 20;
 
-    // Kept between clicks: memory handed out anew costs a fault a page.
     static std::vector<std::vector<uint64_t>>& spareBands()
     {
         static thread_local std::vector<std::vector<uint64_t>> kept;
