@@ -8,7 +8,9 @@
 // with a work-area selection (its mask alone, or with the region a selection
 // tool keeps beside it); like the Fill window, each click marks into
 // the marking of the click before the last, cleared where that one marked.
-// The MarkOnly runs time the marking pass of the same clicks alone.
+// The MarkOnly runs time the marking pass of the same clicks alone; the
+// write alone (the region marked once) is timed beside them, on a layer
+// without and with a mask.
 #include "BenchOffscreen.h"
 
 #include "colour/Palette.h"
@@ -217,6 +219,58 @@ void BM_FillClickSelectedRegion(benchmark::State& state)
     fillClicks(state, Layer::SelectedRegion);
 }
 
+// The write alone: the region marked once before the timed runs, then
+// written back and forth.
+void writeOnly(benchmark::State& state, bool masked)
+{
+    FillDesign& d = fillDesign();
+    TUnionBitmap& image = *d.view.CurrentBitmap;
+    DrawCanvas canvas;
+    canvas.Image = &image;
+    canvas.Palette = &d.palette;
+    TUnionBitmap* mask = masked ? &d.mask : nullptr;
+    canvas.LayerMask = mask;
+    VQBitmap marking;
+    TileRect region;
+    if (!MarkFillRegion(image, mask, FillSelection {}, Side / 2, Side / 2, FillSource {}, marking, region)) {
+        state.SkipWithError("nothing marked");
+        return;
+    }
+    const uint8_t present = [&] {
+        image.BeginLineAccess();
+        const uint8_t v = image.ReadLine(Side / 2)[Side / 2];
+        image.EndLineAccess();
+        return v;
+    }();
+    bool forth = present == From;
+    for (auto _ : state) {
+        DrawPen pen;
+        pen.Color = kit::paletteIndexColor(forth ? To : From);
+        forth = !forth;
+        if (WriteFillRegion(canvas, pen, marking, region) != 0) {
+            state.SkipWithError("the write failed");
+            break;
+        }
+    }
+    // Leave the region in the colour the clicks start from.
+    if (!forth) {
+        DrawPen pen;
+        pen.Color = kit::paletteIndexColor(From);
+        WriteFillRegion(canvas, pen, marking, region);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * RegionSide * RegionSide);
+}
+
+void BM_WriteOnly(benchmark::State& state)
+{
+    writeOnly(state, false);
+}
+
+void BM_WriteOnlyMasked(benchmark::State& state)
+{
+    writeOnly(state, true);
+}
+
 void BM_MemsetSpans(benchmark::State& state)
 {
     TUnionBitmap& image = *fillDesign().view.CurrentBitmap;
@@ -253,6 +307,8 @@ void BM_FlatMemset(benchmark::State& state)
 
 BENCHMARK(BM_FlatMemset)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
 BENCHMARK(BM_MemsetSpans)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
+BENCHMARK(BM_WriteOnly)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
+BENCHMARK(BM_WriteOnlyMasked)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
 BENCHMARK(BM_FillClick)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
 BENCHMARK(BM_FillClickMasked)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
 BENCHMARK(BM_FillClickSelected)->Unit(benchmark::kMillisecond)->Iterations(bench::smokeIterations(8))->MeasureProcessCPUTime();
@@ -271,5 +327,6 @@ int main(int argc, char** argv)
         {"BM_FillClickMasked", "BM_FlatMemset"}, {"BM_FillClickSelected", "BM_FlatMemset"},
         {"BM_FillClickSelectedRegion", "BM_FlatMemset"}, {"BM_MarkOnly", "BM_FlatMemset"},
         {"BM_MarkOnlyMasked", "BM_FlatMemset"}, {"BM_MarkOnlySelected", "BM_FlatMemset"},
-        {"BM_MarkOnlySelectedRegion", "BM_FlatMemset"}});
+        {"BM_MarkOnlySelectedRegion", "BM_FlatMemset"}, {"BM_WriteOnly", "BM_FlatMemset"},
+        {"BM_WriteOnlyMasked", "BM_FlatMemset"}});
 }

@@ -125,8 +125,11 @@ bool markWith(TUnionBitmap& image, TUnionBitmap* layerMask, const TileRect& boun
         image, layerMask, bounds, floodscan::Point {x, y}, test, floodscan::NoFill {}, false, marks, result);
 }
 
-// Asks the memory for the marks of a row two ahead of the one read now: rows
-// of the marking lie too far apart for the hardware to guess the next.
+// Asks the memory for the marks of a row ahead of the one read now: rows of
+// the marking lie too far apart for the hardware to guess the next, and a
+// row is read in less time than the memory takes to answer.
+constexpr int32_t fillMarksAhead = 8;
+
 void prefetchMarks(const VQBitmap& marking, int32_t y, int32_t from, int32_t to)
 {
     if (y >= marking.Height || from >= to)
@@ -136,15 +139,57 @@ void prefetchMarks(const VQBitmap& marking, int32_t y, int32_t from, int32_t to)
         __builtin_prefetch(row + i);
 }
 
-// Bits from..to of a 1-bit row as runs of set bits.
+// 64 bits of a 1-bit row from byte at, its first pixel in the top bit; bytes
+// past last read as 0.
+inline uint64_t fillMarkWord(const uint8_t* bits, int32_t at, int32_t last)
+{
+    if (at + 7 <= last) {
+        uint64_t w;
+        std::memcpy(&w, bits + at, 8);
+        return __builtin_bswap64(w);
+    }
+    uint64_t w = 0;
+    for (int32_t i = at; i < at + 8; ++i)
+        w = w << 8 | (i <= last ? bits[i] : 0u);
+    return w;
+}
+
+// The first column from x on (below to) whose mark is set (clear with set
+// false), or to; a word at a time.
+inline int32_t nextFillMark(const uint8_t* bits, int32_t x, int32_t to, bool set)
+{
+    const int32_t last = (to - 1) >> 3;
+    const uint64_t flip = set ? 0 : ~0ull;
+    int32_t at = x >> 3;
+    // The first word starts at x itself; the bits shifted in belong to the next.
+    uint64_t w = (fillMarkWord(bits, at, last) ^ flip) << (x & 7);
+    if (w != 0)
+        return std::min(x + __builtin_clzll(w), to);
+    at += 8;
+    // Long runs go by 32 bytes at a time, tested without reordering.
+    for (; at + 31 <= last; at += 32) {
+        uint64_t q[4];
+        std::memcpy(q, bits + at, 32);
+        if (((q[0] ^ flip) | (q[1] ^ flip) | (q[2] ^ flip) | (q[3] ^ flip)) != 0)
+            break;
+    }
+    for (; at <= last; at += 8) {
+        w = fillMarkWord(bits, at, last) ^ flip;
+        if (w != 0)
+            return std::min(at * 8 + __builtin_clzll(w), to);
+    }
+    return to;
+}
+
+// Bits from..to - 1 of a 1-bit row as runs of set bits.
 void spansOfRow(const uint8_t* bits, int32_t from, int32_t to, std::vector<DrawSpan>& spans)
 {
     spans.clear();
     for (int32_t x = from; x < to;) {
-        x = floodscan::FirstMark(bits, x, to - 1, true);
+        x = nextFillMark(bits, x, to, true);
         if (x >= to)
             break;
-        const int32_t end = floodscan::FirstMark(bits, x, to - 1, false);
+        const int32_t end = nextFillMark(bits, x, to, false);
         spans.push_back(DrawSpan {x, end - 1});
         x = end;
     }
@@ -282,8 +327,8 @@ TMessageCode writeMarkedValues(const DrawCanvas& canvas, VQBitmap& marking, cons
         return code;
     std::vector<DrawSpan> spans;
     for (int32_t y = std::max(rect.top, 0); y < rect.bottom && y < marking.Height; ++y) {
-        if (y + 2 < rect.bottom)
-            prefetchMarks(marking, y + 2, std::max(rect.left, 0), std::min(rect.right, marking.Width));
+        if (y + fillMarksAhead < rect.bottom)
+            prefetchMarks(marking, y + fillMarksAhead, std::max(rect.left, 0), std::min(rect.right, marking.Width));
         spansOfRow(marking.Bits + size_t(y) * size_t(marking.BytesPerLine), std::max(rect.left, 0),
             std::min(rect.right, marking.Width), spans);
         if (air)
@@ -403,12 +448,12 @@ TMessageCode WriteFillRegion(const DrawCanvas& canvas, const DrawPen& pen, VQBit
     DrawSpanWriter writer(canvas, pen);
     if (const TMessageCode code = writer.Begin())
         return code;
+    const int32_t from = std::max(rect.left, 0), to = std::min(rect.right, marking.Width);
     std::vector<DrawSpan> spans;
     for (int32_t y = std::max(rect.top, 0); y < rect.bottom && y < marking.Height; ++y) {
-        if (y + 2 < rect.bottom)
-            prefetchMarks(marking, y + 2, std::max(rect.left, 0), std::min(rect.right, marking.Width));
-        spansOfRow(marking.Bits + size_t(y) * size_t(marking.BytesPerLine), std::max(rect.left, 0),
-            std::min(rect.right, marking.Width), spans);
+        if (y + fillMarksAhead < rect.bottom)
+            prefetchMarks(marking, y + fillMarksAhead, from, to);
+        spansOfRow(marking.Bits + size_t(y) * size_t(marking.BytesPerLine), from, to, spans);
         if (air)
             air->Cut(y, spans);
         if (!spans.empty())
