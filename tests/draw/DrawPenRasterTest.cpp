@@ -7,6 +7,7 @@
 #include "pens/DrawPolygonFill.h"
 #include "pens/DrawSpanWriter.h"
 #include "pens/DrawTestCanvas.h"
+#include "support/PinHash.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -110,7 +111,7 @@ using RowRuns = std::map<int32_t, std::vector<DrawSpan>>;
 // columns from its stamps' leftmost to their rightmost, within the image.
 RowRuns strokeByStamps(const std::vector<Segment>& segments, int32_t width, int32_t height)
 {
-    std::map<int32_t, std::set<int32_t>> cells;
+    std::vector<uint8_t> cells(size_t(width) * size_t(height), 0);
     for (const Segment& s : segments) {
         const int64_t dx = int64_t(s.x1) - s.x0;
         const int64_t dy = int64_t(s.y1) - s.y0;
@@ -127,14 +128,18 @@ RowRuns strokeByStamps(const std::vector<Segment>& segments, int32_t width, int3
                 it->second.second = std::max(it->second.second, cx + row.Right);
             }
         }
-        for (const auto& [y, run] : hull)
-            if (y >= 0 && y < height)
-                for (int64_t x = std::max<int64_t>(run.first, 0); x <= std::min<int64_t>(run.second, width - 1); ++x)
-                    cells[int32_t(y)].insert(int32_t(x));
+        for (const auto& [y, run] : hull) {
+            const int64_t from = std::max<int64_t>(run.first, 0);
+            const int64_t to = std::min<int64_t>(run.second, width - 1);
+            if (y >= 0 && y < height && from <= to)
+                std::memset(cells.data() + size_t(y) * size_t(width) + size_t(from), 1, size_t(to - from + 1));
+        }
     }
     RowRuns rows;
-    for (const auto& [y, xs] : cells)
-        for (const int32_t x : xs) {
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            if (!cells[size_t(y) * size_t(width) + size_t(x)])
+                continue;
             std::vector<DrawSpan>& runs = rows[y];
             if (!runs.empty() && runs.back().Right + 1 == x)
                 runs.back().Right = x;
@@ -142,6 +147,28 @@ RowRuns strokeByStamps(const std::vector<Segment>& segments, int32_t width, int3
                 runs.push_back(DrawSpan { x, x });
         }
     return rows;
+}
+
+// Draws the segments as one stroke (the tapering ones as tapered segments)
+// and returns the rows the pen wrote.
+RowRuns drawnStroke(TestCanvas& t, const std::vector<Segment>& segments)
+{
+    RowRuns written;
+    DrawPenRaster pen(t.Canvas(), DrawPen {}, 5);
+    pen.SetRowObserver([&](int32_t y, const DrawSpan* s, size_t n) {
+        EXPECT_FALSE(written.count(y)) << "row " << y << " written twice";
+        written[y].assign(s, s + n);
+    });
+    for (const Segment& s : segments) {
+        if (s.startSize == s.endSize) {
+            pen.SetPenSize(s.startSize);
+            pen.MirrorSegment(s.x0, s.y0, kit::paletteIndexColor(7), s.y1, s.x1);
+        } else {
+            pen.DrawTaperedSegment(s.x0, s.y0, 7, 1.0, 0.0, s.endSize, s.startSize, s.y1, s.x1);
+        }
+    }
+    pen.EndStroke();
+    return written;
 }
 
 } // namespace
@@ -176,24 +203,81 @@ TEST(DrawPenRaster, GatheredStrokeEqualsEveryStamp)
             segments.push_back(Segment { at.x, at.y, next.x, next.y, a, b });
             at = next;
         }
-        RowRuns written;
-        DrawPenRaster pen(t.Canvas(), DrawPen {}, 5);
-        pen.SetRowObserver([&](int32_t y, const DrawSpan* s, size_t n) {
-            EXPECT_FALSE(written.count(y)) << "row " << y << " written twice";
-            written[y].assign(s, s + n);
-        });
-        for (const Segment& s : segments) {
-            if (s.startSize == s.endSize) {
-                pen.SetPenSize(s.startSize);
-                pen.MirrorSegment(s.x0, s.y0, kit::paletteIndexColor(7), s.y1, s.x1);
-            } else {
-                pen.DrawTaperedSegment(s.x0, s.y0, 7, 1.0, 0.0, s.endSize, s.startSize, s.y1, s.x1);
-            }
-        }
-        pen.EndStroke();
-        const RowRuns expected = strokeByStamps(segments, W, H);
-        EXPECT_EQ(written, expected);
+        EXPECT_EQ(drawnStroke(t, segments), strokeByStamps(segments, W, H));
     }
+}
+
+// Single segments in every direction (shallow, steep, diagonal, level,
+// upright, of no length), short and long, at the sizes the pens use, plain
+// and tapering up and down, inside the image and cut by each of its edges or
+// wholly off it; then strokes of such segments. The pen's rows equal every
+// stamp's footprint united, and their hash is pinned.
+TEST(DrawPenRaster, SegmentsOfEveryDirectionAndSizeEqualEveryStamp)
+{
+    constexpr int32_t W = 300, H = 260;
+    TestCanvas t(8, W, H);
+    const DrawPoint directions[] = { { 7, 0 }, { 7, 2 }, { 7, 5 }, { 7, 7 }, { 5, 7 }, { 2, 7 }, { 0, 7 },
+        { -2, 7 }, { -7, 7 }, { -7, 2 }, { -7, 0 }, { -7, -3 }, { -7, -7 }, { -3, -7 }, { 0, -7 }, { 3, -7 },
+        { 7, -7 }, { 7, -6 }, { 0, 0 } };
+    const int32_t lengths[] = { 1, 2, 5, 40, 170 };
+    const std::pair<int32_t, int32_t> sizes[] = { { 1, 1 }, { 2, 2 }, { 3, 3 }, { 12, 12 }, { 29, 29 }, { 30, 30 },
+        { 50, 50 }, { 200, 200 }, { 30, 10 }, { 10, 30 }, { 1, 12 }, { 12, 1 }, { 2, 3 }, { 30, 29 },
+        { 50, 200 }, { 200, 50 }, { 1, 50 } };
+    // Inside, at each edge, past the corners, and off the image.
+    const DrawPoint starts[] = { { 150, 130 }, { 1, 120 }, { 298, 140 }, { 160, 0 }, { 140, 259 }, { -8, -6 },
+        { 305, 270 }, { -60, 100 }, { 150, 330 } };
+
+    lumora::test::PinHash hash;
+    const auto mix = [&](const RowRuns& rows) {
+        for (const auto& [y, runs] : rows)
+            for (const DrawSpan& run : runs) {
+                hash.mix(uint64_t(y));
+                hash.mix(uint64_t(run.Left));
+                hash.mix(uint64_t(run.Right));
+            }
+    };
+    size_t drawn = 0;
+    size_t index = 0;
+    for (const DrawPoint& d : directions)
+        for (const auto& [startSize, endSize] : sizes)
+            for (const int32_t length : lengths) {
+                const DrawPoint from = starts[index++ % std::size(starts)];
+                const int32_t major = std::max(std::abs(d.x), std::abs(d.y));
+                const int32_t dx = major == 0 ? 0 : int32_t(std::lround(double(d.x) * length / major));
+                const int32_t dy = major == 0 ? 0 : int32_t(std::lround(double(d.y) * length / major));
+                const std::vector<Segment> segment { { from.x, from.y, from.x + dx, from.y + dy, startSize, endSize } };
+                SCOPED_TRACE(testing::Message() << "from " << from.x << "," << from.y << " by " << dx << "," << dy
+                                                << ", sizes " << startSize << " to " << endSize);
+                const RowRuns written = drawnStroke(t, segment);
+                ASSERT_EQ(written, strokeByStamps(segment, W, H));
+                drawn += written.empty() ? 0 : 1;
+                mix(written);
+                hash.mix(uint64_t(index));
+            }
+    EXPECT_GT(drawn, index / 2) << "most segments reach the image";
+
+    // Strokes: segments chained end to end, each a size of the list or
+    // tapering between two, some off the image.
+    std::mt19937 random(92);
+    std::uniform_int_distribution<size_t> pick(0, std::size(sizes) - 1);
+    std::uniform_int_distribution<int32_t> step(-60, 60);
+    std::uniform_int_distribution<int32_t> x(-40, W + 40);
+    std::uniform_int_distribution<int32_t> y(-40, H + 40);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<Segment> segments;
+        DrawPoint at { x(random), y(random) };
+        for (int i = 0; i < 8; ++i) {
+            const DrawPoint next { at.x + step(random), at.y + step(random) };
+            const auto [a, b] = sizes[pick(random)];
+            segments.push_back(Segment { at.x, at.y, next.x, next.y, a, b });
+            at = next;
+        }
+        const RowRuns written = drawnStroke(t, segments);
+        ASSERT_EQ(written, strokeByStamps(segments, W, H));
+        mix(written);
+    }
+    EXPECT_EQ(hash.value, 0x3EF52E011CE27538ull);
 }
 
 // Strokes and fills write the tiles in place: across tile edges every pixel
