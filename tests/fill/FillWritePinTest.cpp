@@ -128,13 +128,7 @@ protected:
         const size_t bytes = drawtest::rowBytes(bitmap);
         for (int32_t y = 0; y < bitmap.Height; ++y) {
             const uint8_t* row = bitmap.ReadLine(y);
-            size_t i = 0;
-            for (; i + 8 <= bytes; i += 8) {
-                uint64_t word = 0;
-                std::memcpy(&word, row + i, 8);
-                h.value = (h.value ^ word) * 0x100000001B3ull;
-            }
-            h.value = lumora::test::Fnv1a(h.value, row + i, bytes - i);
+            h.mixWords(row, bytes);
         }
         bitmap.EndLineAccess();
     }

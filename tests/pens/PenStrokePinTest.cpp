@@ -116,16 +116,8 @@ protected:
             h.mix(uint64_t(0));
             return;
         }
-        // FNV-1a a word at a time: the designs are hashed many times over.
-        for (const auto& row : rows(*bitmap)) {
-            size_t i = 0;
-            for (; i + 8 <= row.size(); i += 8) {
-                uint64_t word = 0;
-                std::memcpy(&word, row.data() + i, 8);
-                h.value = (h.value ^ word) * 0x100000001B3ull;
-            }
-            h.value = Fnv1a(h.value, row.data() + i, row.size() - i);
-        }
+        for (const auto& row : rows(*bitmap))
+            h.mixWords(row.data(), row.size());
     }
 
     void mixCaptured(PinHash& h, TUnionBitmap* bitmap)

@@ -33,6 +33,19 @@ struct PinHash {
         std::memcpy(&bits, &v, sizeof bits);
         mix(bits);
     }
+    // Mixes bytes eight at a time (each word as one step), the few left
+    // over one by one: quicker for images hashed many times over.
+    void mixWords(const void* data, size_t size)
+    {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes + i, 8);
+            value = (value ^ word) * 0x100000001B3ull;
+        }
+        value = Fnv1a(value, bytes + i, size - i);
+    }
 };
 
 }  // namespace lumora::test
