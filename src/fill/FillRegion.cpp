@@ -139,57 +139,15 @@ void prefetchMarks(const VQBitmap& marking, int32_t y, int32_t from, int32_t to)
         __builtin_prefetch(row + i);
 }
 
-// 64 bits of a 1-bit row from byte at, its first pixel in the top bit; bytes
-// past last read as 0.
-inline uint64_t fillMarkWord(const uint8_t* bits, int32_t at, int32_t last)
-{
-    if (at + 7 <= last) {
-        uint64_t w;
-        std::memcpy(&w, bits + at, 8);
-        return __builtin_bswap64(w);
-    }
-    uint64_t w = 0;
-    for (int32_t i = at; i < at + 8; ++i)
-        w = w << 8 | (i <= last ? bits[i] : 0u);
-    return w;
-}
-
-// The first column from x on (below to) whose mark is set (clear with set
-// false), or to; a word at a time.
-inline int32_t nextFillMark(const uint8_t* bits, int32_t x, int32_t to, bool set)
-{
-    const int32_t last = (to - 1) >> 3;
-    const uint64_t flip = set ? 0 : ~0ull;
-    int32_t at = x >> 3;
-    // The first word starts at x itself; the bits shifted in belong to the next.
-    uint64_t w = (fillMarkWord(bits, at, last) ^ flip) << (x & 7);
-    if (w != 0)
-        return std::min(x + __builtin_clzll(w), to);
-    at += 8;
-    // Long runs go by 32 bytes at a time, tested without reordering.
-    for (; at + 31 <= last; at += 32) {
-        uint64_t q[4];
-        std::memcpy(q, bits + at, 32);
-        if (((q[0] ^ flip) | (q[1] ^ flip) | (q[2] ^ flip) | (q[3] ^ flip)) != 0)
-            break;
-    }
-    for (; at <= last; at += 8) {
-        w = fillMarkWord(bits, at, last) ^ flip;
-        if (w != 0)
-            return std::min(at * 8 + __builtin_clzll(w), to);
-    }
-    return to;
-}
-
 // Bits from..to - 1 of a 1-bit row as runs of set bits.
 void spansOfRow(const uint8_t* bits, int32_t from, int32_t to, std::vector<DrawSpan>& spans)
 {
     spans.clear();
     for (int32_t x = from; x < to;) {
-        x = nextFillMark(bits, x, to, true);
+        x = floodscan::FirstMark(bits, x, to - 1, true);
         if (x >= to)
             break;
-        const int32_t end = nextFillMark(bits, x, to, false);
+        const int32_t end = floodscan::FirstMark(bits, x, to - 1, false);
         spans.push_back(DrawSpan {x, end - 1});
         x = end;
     }

@@ -322,30 +322,45 @@ inline ptrdiff_t LastOther(const uint8_t* p, size_t n, uint8_t v)
     return -1;
 }
 
+// 64 marks of a 1-bit row from byte at, the first in the top bit; bytes
+// past last read as 0.
+inline uint64_t MarkWord(const uint8_t* bits, int32_t at, int32_t last)
+{
+    if (at + 7 <= last) {
+        uint64_t w;
+        std::memcpy(&w, bits + at, 8);
+        return __builtin_bswap64(w);
+    }
+    uint64_t w = 0;
+    for (int32_t i = at; i < at + 8; ++i)
+        w = w << 8 | (i <= last ? bits[i] : 0u);
+    return w;
+}
+
 // The first column in from .. to whose mark is set (clear with set false),
 // or to + 1.
 inline int32_t FirstMark(const uint8_t* bits, int32_t from, int32_t to, bool set)
 {
-    const uint8_t flip = set ? 0 : 0xFF;
-    int32_t x = from;
-    while (x <= to && (x & 7) != 0) {
-        if (((bits[x >> 3] ^ flip) & (0x80u >> (x & 7))) != 0)
-            return x;
-        ++x;
-    }
-    const uint64_t flipWord = set ? 0 : ~0ull;
-    while (x + 63 <= to) {
-        uint64_t w;
-        std::memcpy(&w, bits + (x >> 3), 8);
-        if ((w ^ flipWord) != 0)
+    const int32_t last = to >> 3;
+    const uint64_t flip = set ? 0 : ~0ull;
+    int32_t at = from >> 3;
+    // The first word starts at from itself; the bits shifted in belong to the next.
+    uint64_t w = (MarkWord(bits, at, last) ^ flip) << (from & 7);
+    if (w != 0)
+        return std::min(from + __builtin_clzll(w), to + 1);
+    at += 8;
+    // Long runs go by 32 bytes at a time, tested without reordering.
+    for (; at + 31 <= last; at += 32) {
+        uint64_t q[4];
+        std::memcpy(q, bits + at, 32);
+        if (((q[0] ^ flip) | (q[1] ^ flip) | (q[2] ^ flip) | (q[3] ^ flip)) != 0)
             break;
-        x += 64;
     }
-    while (x + 7 <= to && uint8_t(bits[x >> 3] ^ flip) == 0)
-        x += 8;
-    for (; x <= to; ++x)
-        if (((bits[x >> 3] ^ flip) & (0x80u >> (x & 7))) != 0)
-            return x;
+    for (; at <= last; at += 8) {
+        w = MarkWord(bits, at, last) ^ flip;
+        if (w != 0)
+            return std::min(at * 8 + __builtin_clzll(w), to + 1);
+    }
     return to + 1;
 }
 
