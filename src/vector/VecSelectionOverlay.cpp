@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -94,12 +95,14 @@ void textBoxMarks(const TVecData& object, const TVecPainter& painter, TSelection
         marks.Handles.push_back({ (p[0] + p[2]) / 2, false, true });
 }
 
-void boxMarks(const TVecData& object, const TVecPainter& painter, TSelectionMarks& marks)
+void boxMarks(const TVecData& object, const TVecPainter& painter, const TVecPaintSettings& view,
+    TSelectionMarks& marks)
 {
     QRect box = painter.ViewBox(object);
     if (object.Kind == VecPlainText) {
+        // The turned font's height widens the box on the view, at the view's zoom.
         const double a = object.Font.lfEscapement * 2 * M_PI / 3600;
-        const double h = object.Font.lfHeight;
+        const double h = double(int64_t(object.Font.lfHeight) * view.ZoomIn / std::max<int32_t>(view.ZoomOut, 1));
         if (a < M_PI / 2 || (a > M_PI && a < 3 * M_PI / 2)) {
             box.setLeft(box.left() - int(std::sin(a) * h));
             box.setRight(box.right() + int(std::sin(a) * h));
@@ -162,7 +165,7 @@ QColor OverlayColor(const TSelectionView& view)
 
 namespace {
 
-TSelectionMarks marksOf(const TVecData& object, const TVecPainter& painter)
+TSelectionMarks marksOf(const TVecData& object, const TVecPainter& painter, const TVecPaintSettings& view)
 {
     TSelectionMarks marks;
     if (object.IsCurve())
@@ -171,7 +174,7 @@ TSelectionMarks marksOf(const TVecData& object, const TVecPainter& painter)
         if (!followedPath(object))
             textBoxMarks(object, painter, marks);
     } else
-        boxMarks(object, painter, marks);
+        boxMarks(object, painter, view, marks);
     return marks;
 }
 
@@ -182,7 +185,7 @@ TSelectionMarks SelectionMarksOf(const TVecData& object, const TVecPaintSettings
     // The painter is only asked for mappings here.
     QImage scratch(1, 1, QImage::Format_RGB32);
     QPainter mapOnly(&scratch);
-    return marksOf(object, TVecPainter(mapOnly, settings));
+    return marksOf(object, TVecPainter(mapOnly, settings), settings);
 }
 
 void DrawSelectionOverlay(QPainter& painter, const TVecList& list, const TSelectionView& view)
@@ -209,7 +212,7 @@ void DrawSelectionOverlay(QPainter& painter, const TVecList& list, const TSelect
             continue;
         if (shown->Kind == VecPathText && !followedPath(*shown) && view.RotatePreviewOn)
             continue;
-        drawMarks(painter, marksOf(*shown, mapper));
+        drawMarks(painter, marksOf(*shown, mapper, view.Settings));
     }
     painter.restore();
 }

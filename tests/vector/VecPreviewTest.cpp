@@ -287,3 +287,21 @@ TEST(VecSelectionOverlay, ABitDepthOfEightDrawsThePaletteEntryNearestTheSelectio
     view.Settings.PaletteCount = 0;
     EXPECT_EQ(OverlayColor(view), QColor(0, 255, 255));
 }
+
+TEST(VecSelectionOverlay, TurnedPlainTextBoxWidensByTheZoomedFontHeight)
+{
+    TVecData plain(0);
+    plain.Kind = VecPlainText;
+    plain.Bounds = { 10, 10, 50, 30 };
+    plain.Font.lfHeight = 20;
+    TVecPaintSettings zoom2;
+    zoom2.ZoomIn = 2;
+    const QRect upright = SelectionMarksOf(plain, zoom2).Box;
+    // Turned by 45 degrees the sides move out by sin(a) x h, h being the
+    // font's 20 pixels at the view's zoom: trunc(0.707 x 40) = 28 view pixels.
+    plain.Font.lfEscapement = 450;
+    const QRect turned = SelectionMarksOf(plain, zoom2).Box;
+    EXPECT_EQ(turned.left(), upright.left() - 28);
+    EXPECT_EQ(turned.right(), upright.right() + 28);
+    EXPECT_EQ(turned.top(), upright.top());
+}
