@@ -587,7 +587,21 @@ void TVecPainter::DrawCoverage(const TVecData& object, const QColor& color)
         strokePath(painter_, settings_.NativeStrokes, shape.Stroke, pen);
         if (!shape.Fill.isEmpty() || (object.Kind == VecBezier && object.HasGradient))
             painter_.fillPath(shape.Fill.isEmpty() ? shape.Stroke : shape.Fill, color);
+        else if (object.HasPattern && (object.PatternTile || object.PatternImage))
+            coverPattern(object, color);
         drawArrows(object, shape, pen);
     }
     painter_.restore();
+}
+
+// A pattern covers what its shape mask leaves inside, not its tile's colours.
+void TVecPainter::coverPattern(const TVecData& object, const QColor& color)
+{
+    if (!EnsureObjectMask(object, visibleDocument(object)))
+        return;
+    const QImage inside = PatternCoverage(object, color);
+    if (inside.isNull())
+        return;
+    const QRect box = viewRect(object, object.PatternTile ? object.PatternBox : object.Bounds);
+    painter_.drawImage(QRectF(box.left(), box.top(), box.width(), box.height()), inside);
 }

@@ -70,6 +70,7 @@ private:
     bool gradientFilled(const TVecData& object) const;
     void fillGradient(const TVecData& object, const Shape& shape, bool mirror);
     void fillPattern(const TVecData& object);
+    void coverPattern(const TVecData& object, const QColor& color);
     QRect viewRect(const TVecData& object, const TileRect& box) const;
     TileRect visibleDocument(const TVecData& object) const;
     QPointF mirrored(const QPointF& mapped, const QPointF& document) const;

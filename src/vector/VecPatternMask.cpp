@@ -265,6 +265,25 @@ QImage MaskedPatternImage(const TVecData& object)
     return out;
 }
 
+QImage PatternCoverage(const TVecData& object, const QColor& color)
+{
+    if (!object.PatternImage || !object.PatternMask || !HasPixels(*object.PatternImage)
+        || !HasPixels(*object.PatternMask))
+        return {};
+    const kit::KitBitmap& m = object.PatternMask->KitHandle;
+    if (m.width != object.PatternImage->KitHandle.width || m.height != object.PatternImage->KitHandle.height)
+        return {};
+    QImage out(m.width, m.height, QImage::Format_ARGB32);
+    const QRgb inside = color.rgba();
+    for (int y = 0; y < m.height; ++y) {
+        const uint8_t* bits = m.row(y);
+        auto* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < m.width; ++x)
+            o[x] = (bits[x >> 3] >> (7 - (x & 7))) & 1 ? 0u : inside;
+    }
+    return out;
+}
+
 void ResumePatterns(TVecList& list)
 {
     for (const auto& object : list)

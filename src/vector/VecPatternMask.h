@@ -37,6 +37,9 @@ bool EnsureObjectMask(const TVecData& object, const TileRect& visible);
 // The pattern image with the mask as transparency (32-bit ARGB), for the
 // renderers; null without both bitmaps.
 QImage MaskedPatternImage(const TVecData& object);
+// The shape's inside as the mask gives it, in one colour (transparent
+// outside): what a pattern covers in a layer's mask.
+QImage PatternCoverage(const TVecData& object, const QColor& color);
 
 // Ends the suspension of every pattern of the list: a drag of outlines is
 // over, and each shows its pattern at its new shape again.

@@ -4,6 +4,7 @@
 #include "VecPaintTestSupport.h"
 #include "VecTestSupport.h"
 
+#include "imaging/SarvikBitmap.h"
 #include "vector/VecRasterize.h"
 #include "vector/VectorUndo.h"
 
@@ -147,6 +148,12 @@ TEST_P(MaskCoverageByDepth, ShapesAndTextsOfTheLayerMakeTheirPixelsOpaque)
     list.push_back(std::move(text));
     list.push_back(polygonPath({ { 4, 40 }, { 70, 40 } }, false, 5));
     list.back()->LineWidth = 4;
+    // A pattern fill covers the shape's inside, not only its outline.
+    auto patterned = polygonPath({ { 62, 2 }, { 78, 2 }, { 78, 22 }, { 62, 22 } }, true);
+    patterned->HasPattern = 1;
+    patterned->PatternTile = std::make_unique<TSarvikBitmap>();
+    ASSERT_TRUE(patterned->PatternTile->Create(2, 2, nullptr, 24));
+    list.push_back(std::move(patterned));
 
     kit::KitBitmap mask = rasterMaskTile(80, 48, GetParam());
     {
@@ -154,6 +161,7 @@ TEST_P(MaskCoverageByDepth, ShapesAndTextsOfTheLayerMakeTheirPixelsOpaque)
         ASSERT_TRUE(RasterizeObjectMask(dc, list, TVecRasterJob {}));
     }
     EXPECT_TRUE(rasterMaskOpaque(mask, 12, 12)) << "inside the filled square";
+    EXPECT_EQ(rasterMaskOpaqueIn(mask, QRect(64, 4, 12, 16)), 12 * 16) << "inside the pattern-filled square";
     EXPECT_GT(rasterMaskOpaqueIn(mask, QRect(26, 0, 44, 34)), 20) << "the white text's glyphs";
     EXPECT_EQ(rasterMaskOpaqueIn(mask, QRect(0, 36, 80, 8)), 0) << "a path of another layer";
     EXPECT_FALSE(rasterMaskOpaque(mask, 24, 40));
