@@ -22,6 +22,9 @@ const TGetVectorFontName& InstalledVectorFonts()
 
 bool CheckTextFonts(TVecList& list, bool beforeSave, uint8_t& fontsSubstituted, bool quiet)
 {
+    // A save lays texts out again only when a face was substituted.
+    if (beforeSave && !fontsSubstituted)
+        return true;
     bool texts = false;
     for (const auto& object : list)
         if (object->Kind == VecPathText && object->Words) {

@@ -1,6 +1,7 @@
 // Editing a rich text with the caret: keys, Delete, selection, the text
 // clipboard, font changes and the missing-face check. DejaVu Sans
 // (fonts-dejavu-core) measures the glyphs.
+#include "vector/MissingFonts.h"
 #include "vector/RichTextLayout.h"
 #include "vector/TextEditor.h"
 #include "vector/VecTestSupport.h"
@@ -329,6 +330,22 @@ TEST_F(TextEditorTest, MissingFacesAreOfferedTheSubstitute)
     asked.clear();
     EXPECT_TRUE(editor.CheckMissingFonts(list, true, fonts, substituted, answer(true)));
     EXPECT_TRUE(asked.empty());
+}
+
+// Saving writes texts as they are: only a substituted face is laid out again.
+TEST_F(TextEditorTest, SavingWithoutASubstitutedFaceLeavesTextsAsTheyAre)
+{
+    TVecData& text = type("ab");
+    editor.End();
+    // A box the user stretched: a fresh fit would shrink it to the glyphs.
+    text.Points[2] += QPointF(40, 40);
+    text.Points[3] += QPointF(40, 0);
+    text.Points[1] += QPointF(0, 40);
+    const std::vector<QPointF> stretched = text.Points;
+    uint8_t substituted = 0;
+    EXPECT_TRUE(CheckTextFonts(list, true, substituted, true));
+    EXPECT_EQ(text.Points, stretched);
+    EXPECT_EQ(substituted, 0);
 }
 
 } // namespace
