@@ -110,22 +110,6 @@ std::vector<TPrintCell> RepeatPrintCells(const TPrintMapping& m, int32_t X0, int
     return cells;
 }
 
-void PrintObjects(QPainter& painter, TVecList& list, int32_t layerKey, TPrintMapping mapping,
-    const TileRect* selection)
-{
-    if (selection) {
-        mapping.OriginX += selection->left;
-        mapping.OriginY += selection->top;
-    }
-    painter.save();
-    applyYRatio(painter, mapping);
-    TVecPainter objectPainter(painter, PrintPaintSettings(mapping));
-    for (const auto& object : list)
-        if (object->IsOnLayer(layerKey))
-            printObject(objectPainter, *object, layerKey);
-    painter.restore();
-}
-
 void PrintObjectsRepeated(QPainter& painter, TVecList& list, int32_t layerKey, TPrintMapping mapping,
     const TRepeatPrint& repeat)
 {

@@ -44,11 +44,9 @@ struct TPrintCell {
 std::vector<TPrintCell> RepeatPrintCells(const TPrintMapping& mapping, int32_t X0, int32_t Y0, int32_t W, int32_t H,
     int32_t columns, int32_t rows, int mode);
 
-// The objects of the layer, in list order, by the mapping; with a selection
-// the mapping starts at its corner. Motif paths print their copies.
-void PrintObjects(QPainter& painter, TVecList& list, int32_t layerKey, TPrintMapping mapping,
-    const TileRect* selection);
-
+// The objects of the layer, in list order, repeated over the cells (one
+// cell prints them once), each copy clipped to its cell; motif paths print
+// their copies.
 struct TRepeatPrint {
     int32_t Columns = 1;
     int32_t Rows = 1;

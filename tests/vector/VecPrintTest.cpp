@@ -157,7 +157,7 @@ TEST(PrintObjectsRepeated, UnequalResolutionsClipEachCopyToItsOwnCell)
         EXPECT_EQ(page.pixelColor(15, p.y), p.expected) << p.what;
 }
 
-TEST(PrintObjects, MotifPathsPrintTheirCopiesByTheMapping)
+TEST(PrintObjectsRepeated, MotifPathsPrintTheirCopiesByTheMapping)
 {
     TVecList list;
     auto path = polygonPath({ { 0, 10 }, { 40, 10 } }, false);
@@ -171,13 +171,15 @@ TEST(PrintObjects, MotifPathsPrintTheirCopiesByTheMapping)
     path->MotifScale = 1;
     path->MotifCentreX = path->MotifCentreY = 1;
     list.push_back(std::move(path));
-    // A selection at (0, 5): the mapping starts there; scale 2.
-    const TileRect selection { 0, 5, 40, 20 };
+    // One cell, a selection at (0, 5): the mapping starts there; scale 2.
+    TRepeatPrint once;
+    once.Cell = { 0, 5, 40, 20 };
+    once.CellIsSelection = true;
     QImage page(90, 40, QImage::Format_RGB32);
     page.fill(Qt::white);
     {
         QPainter painter(&page);
-        PrintObjects(painter, list, 0, { 0, 0, 2, 2, 1 }, &selection);
+        PrintObjectsRepeated(painter, list, 0, { 0, 0, 2, 2, 1 }, once);
     }
     // Copies at 0, 10, 20, 30 along the path: device x 0, 20, 40, 60, y 10.
     for (int x : { 20, 40, 60 })
