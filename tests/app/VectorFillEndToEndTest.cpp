@@ -13,8 +13,15 @@
 #include "tools/ToolForm.h"
 #include "vector/VecGradient.h"
 #include "vectortool/GradientStopShape.h"
+#include "views/VQLayerImage.h"
+#include "viewer/RasterizeDialog.h"
+#include "viewer/MainImage.h"
+#include "viewer/Layer_f.h"
+#include "foundation/Dialog_F.h"
 
 #include <QCheckBox>
+#include <QTimer>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -31,6 +38,58 @@ protected:
     static QColor shown(const QPoint& p) { return canvas()->grab().toImage().pixelColor(at(p)); }
     static uint32_t colourRef(const QColor& c) { return uint32_t(c.red() | c.green() << 8 | c.blue() << 16); }
 };
+
+// File > Rasterize onto a layer whose mask is transparent: the whole inside
+// of a pattern-filled circle shows afterwards, not only its outline.
+TEST_F(VectorFillEndToEnd, APatternRasterisedOntoAMaskedLayerShowsWhole)
+{
+    startFrame();
+    newSmallDesign(24);
+    ASSERT_NE(MainImageForm, nullptr);
+    // View > Layer and the layer window's New button: a second layer with its mask.
+    ASSERT_TRUE(clickMenuItem(*MainForm, frameMenu(*MainForm, "ViewItem"), frameItem(*MainForm, "VLayerItem")));
+    ASSERT_TRUE(LayerForm && LayerForm->isVisible());
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<TDialogForm*>(QApplication::activeModalWidget())) {
+            dialog->EditCopy->setText(QStringLiteral("Top"));
+            dialog->accept();
+        }
+    });
+    QTest::mouseClick(LayerForm->sbNew, Qt::LeftButton);
+    ASSERT_EQ(MainImageForm->iMainImage->LayerCount(), 2);
+    ASSERT_NE(MainImageForm->iMainImage->CurrentMask, nullptr);
+    selectPicture();
+
+    press(MainMenuForm->Button(TToolTag::sbVector));
+    TVectorForm& form = *VectorForm;
+    press(form.sbEllipse);
+    drag({ 20, 20 }, { 80, 80 });
+    ASSERT_EQ(objects().size(), 1u);
+    press(form.sbObjectEdit);
+    click({ 50, 20 });
+    press(form.sbFill);
+    press(form.sbPatternFill);
+    click({ 50, 50 });
+    ASSERT_EQ(objects()[0]->HasPattern, 1);
+    const QPoint inside[] = { { 41, 50 }, { 45, 50 }, { 50, 70 } };
+    std::vector<QColor> before;
+    for (const QPoint& p : inside)
+        before.push_back(shown(p));
+    ASSERT_NE(before[0], QColor(Qt::white));
+
+    MainForm->ExecModal = [](QDialog& dialog) {
+        auto* ask = qobject_cast<TRasterizeDialog*>(&dialog);
+        if (!ask)
+            return int(QDialog::Rejected);
+        QTimer::singleShot(0, ask, [ask] { QTest::mouseClick(ask->btYes, Qt::LeftButton); });
+        return dialog.exec();
+    };
+    ASSERT_TRUE(clickMenuItem(*MainForm, MainForm->FileItem, MainForm->FRasterizeItem));
+    answerDialogs(*MainForm);
+    ASSERT_TRUE(objects().empty()) << "the circle became pixels";
+    for (size_t i = 0; i < std::size(inside); ++i)
+        EXPECT_EQ(shown(inside[i]), before[i]) << inside[i].x() << "," << inside[i].y();
+}
 
 TEST_F(VectorFillEndToEnd, PatternAndRadialGradientOnACircle)
 {
