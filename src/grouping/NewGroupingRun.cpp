@@ -90,6 +90,9 @@ void TNewGroupingForm::sbHalftoneClick()
         halftoneSourceReady = SoftenImage(*originalBitmap, *halftoneSourceBitmap);
     HalftoneImage(target, *halftoneSourceBitmap, workArea.get(), halftoneColors, diffusionLossFactor);
     ClearColorList(halftoneColors, halftoneColorShapes);
+    // The preview shows the backup's pixels: it is built again from them.
+    if (colorPreviewOn)
+        ShowColorPreview(false);
     Image->Invalidate();
 }
 

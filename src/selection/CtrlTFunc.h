@@ -62,8 +62,10 @@ public:
     QImage Preview;  // the selection at the start zoom, transparent outside
     TStringTable Strings;  // section "CtrlTFunc"
 
-    // Tests make a write fail after its history step was recorded.
+    // Tests make a write fail after its history step was recorded, or the
+    // transformed piece fail to build.
     std::function<bool()> CommitFault;
+    std::function<bool()> BuildFault;
 
 private:
     void bindCanvas(TMainImageForm* canvas);
@@ -75,6 +77,8 @@ private:
     void mouseMove(int x, int y);
     void mouseUp();
     void fail(const char* method, int line, TMessageCode code = ErrNoMemory);
+    // A piece that cannot be built: the message, and the tool closes.
+    bool failBuild(const char* method, int line);
 
     QWidget* palette_ = nullptr;
     TMainImageForm* canvas_ = nullptr;

@@ -45,15 +45,11 @@ bool TCtrlTFunc::Apply()
     }
     TWaitCursor wait;
     TFloatPiece piece;
-    if (!BuildTransformed(piece)) {
-        fail("TCtrlTFunc::MakeRotateImage", __LINE__);
-        return false;
-    }
+    if ((BuildFault && BuildFault()) || !BuildTransformed(piece))
+        return failBuild("TCtrlTFunc::MakeRotateImage", __LINE__);
     const TFreeTransformFrame::Bounds box = Frame.GetFrameBounds();
-    if (!ShowFloatPiece(*canvas_, piece, box.left, box.top)) {
-        fail("TCtrlTFunc::CreateBitmaps", __LINE__);
-        return false;
-    }
+    if (!ShowFloatPiece(*canvas_, piece, box.left, box.top))
+        return failBuild("TCtrlTFunc::CreateBitmaps", __LINE__);
     canvas_->iMainImage->SetSubVisible(false);
     if (!SymmetryMouseDown(box.left, box.top, piece))
         return false;
@@ -64,6 +60,14 @@ bool TCtrlTFunc::Apply()
     if (MainMenuForm)
         MainMenuForm->PostCloseActiveTool();
     return true;
+}
+
+bool TCtrlTFunc::failBuild(const char* method, int line)
+{
+    fail(method, line);
+    if (MainMenuForm)
+        MainMenuForm->PostCloseActiveTool();
+    return false;
 }
 
 bool TCtrlTFunc::BuildTransformed(TFloatPiece& piece)
@@ -87,7 +91,7 @@ bool TCtrlTFunc::BuildTransformed(TFloatPiece& piece)
             return false;
         work = std::move(scaled);
     }
-    return TurnForFrame(work, Frame.GetRotationAngle(), FloatingPasteStyle(), piece);
+    return TurnForFrame(work, Frame.GetRotationAngle(), FloatingPasteStyle(), piece, StatusProgress);
 }
 
 // The piece written with its top-left at (x, y): one history step over where
@@ -110,6 +114,7 @@ bool TCtrlTFunc::SymmetryMouseDown(int32_t x, int32_t y, const TFloatPiece& piec
     // pixels and work area as before, nothing to redo.
     auto takeBack = [&](TMessageCode code, int line) {
         canvas_->Undo->CancelNewest();
+        ClearOverlapInOverview(*canvas_);
         RefreshImageViews();
         if (code == ErrNoMemory)
             WriteErrorLog(code, QStringLiteral("CtrlT_func"), QStringLiteral("TCtrlTFunc::SymmetryMouseDown"), line);

@@ -125,9 +125,10 @@ bool ReadSelectionSource(TMainImageForm& canvas, const QRect& sel, TMoveCopySour
     const bool selectionOpen = maskOpen && selection.BeginLineAccess();
     bool ok = selectionOpen;
     // Pixels past the image's (or the working half's) edge repeat its last
-    // ones and are never inside.
-    const int32_t from = std::clamp(sel.left() + dx, b.left(), b.right());
-    const int32_t to = std::clamp(sel.left() + dx + sel.width(), b.left(), b.right() + 1);
+    // ones and are never inside: the columns that can be are [from, to),
+    // none when the selection lies wholly beside the image or the half.
+    const int32_t from = std::max(sel.left() + dx, b.left());
+    const int32_t to = std::min(sel.left() + dx + sel.width(), b.right() + 1);
     // The columns read: the selection's and the one after it, on the image.
     const int32_t readFrom = std::clamp(sel.left() + dx, b.left(), b.right());
     const int32_t readTo = std::clamp(sel.left() + dx + sel.width(), b.left(), b.right());
@@ -239,7 +240,7 @@ void liftSpan8(const uint8_t* span, int32_t w, int32_t first, int32_t last, bool
 } // namespace
 
 bool LiftSelection(TMainImageForm& canvas, const QRect& sel, int type, int pasteStyle, TMoveCopySource& source,
-    TFloatPiece& piece)
+    TFloatPiece& piece, TStatusProgress* progress)
 {
     VQLayerImage* view = canvas.iMainImage;
     TUnionBitmap* image = view->CurrentBitmap;
@@ -278,7 +279,9 @@ bool LiftSelection(TMainImageForm& canvas, const QRect& sel, int type, int paste
     const bool maskOpen = imageOpen && (!layerMask || layerMask->BeginLineAccess());
     const bool selectionOpen = maskOpen && selection.BeginLineAccess();
     bool ok = selectionOpen;
+    const TBuildProgress shown(progress, sel.height());
     for (int32_t i = 0; ok && i < sel.height(); ++i) {
+        shown.Row(i);
         const int32_t r = flipRows ? sel.height() - 1 - i : i;
         const int32_t designY = sel.top() + r + dy;
         const bool rowInside = designY >= b.top() && designY <= b.bottom() && first < last;
@@ -587,9 +590,6 @@ TMessageCode WriteFloatingView(TMainImageForm& canvas, int32_t x, int32_t y, con
     sub.EndLineAccess();
     if (progress)
         progress->Finish();
-    // The caller takes the write back: the overview's piece goes with it.
-    if (code == 0xC0000001u && FullViewForm)
-        FullViewForm->ClearFloatingImage();
     return code;
 }
 
@@ -602,6 +602,12 @@ void ShowOverlapInOverview(TMainImageForm& canvas, int32_t left, int32_t top)
     const uint8_t colour = canvas.Palette ? uint8_t(canvas.Palette->GetUseColor()) : 0;
     const TileRect rect { left, top, left + view->SubBitmap->Width, top + view->SubBitmap->Height };
     FullViewForm->SetFloatingImage(*view->SubBitmap, colour, rect, false, view->SubMask.get(), false, false);
+}
+
+void ClearOverlapInOverview(const TMainImageForm& canvas)
+{
+    if (FullViewForm && &canvas == MainImageForm)
+        FullViewForm->ClearFloatingImage();
 }
 
 // ---- patches of the design ------------------------------------------------------------------

@@ -37,7 +37,7 @@ bool ReadSelectionSource(TMainImageForm& canvas, const QRect& selection, TMoveCo
 // background colour. False for a type or paste style outside 0..3, a size
 // the piece cannot have, or rows that cannot be read.
 bool LiftSelection(TMainImageForm& canvas, const QRect& selection, int type, int pasteStyle, TMoveCopySource& source,
-    TFloatPiece& piece);
+    TFloatPiece& piece, TStatusProgress* progress = nullptr);
 
 // The piece into the view's floating image and mask with its top-left at
 // (left, top): 8-bit pairs with the design's palette, full colour with a
@@ -67,6 +67,8 @@ TMessageCode WriteFloatingView(TMainImageForm& canvas, int32_t x, int32_t y, con
 // In the Overlap style the overview shows the view's floating piece placed
 // with its top-left at (left, top) over the design; other styles show none.
 void ShowOverlapInOverview(TMainImageForm& canvas, int32_t left, int32_t top);
+// A placement taken back takes its piece out of the overview too.
+void ClearOverlapInOverview(const TMainImageForm& canvas);
 
 // The design pixels under a view rectangle (and on a layer its painted
 // flags), kept to be put back by RestoreDesignPatch.

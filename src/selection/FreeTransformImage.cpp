@@ -49,8 +49,9 @@ bool ScaleSource(const TMoveCopySource& from, int32_t width, int32_t height, TMo
     return true;
 }
 
-bool TurnForFrame(const TMoveCopySource& source, long double frameAngle, int pasteStyle, TFloatPiece& piece)
+bool TurnForFrame(const TMoveCopySource& source, long double frameAngle, int pasteStyle, TFloatPiece& piece,
+    TStatusProgress* progress)
 {
     const TRotateGeometry box = RotateCorners(source, -frameAngle);
-    return MakeRotateImage(source, -frameAngle, box, pasteStyle, piece);
+    return MakeRotateImage(source, -frameAngle, box, pasteStyle, piece, progress);
 }

@@ -15,4 +15,5 @@ bool ScaleSource(const TMoveCopySource& from, int32_t width, int32_t height, TMo
 
 // The source (at the origin) turned by the frame's angle (the measure of
 // TFreeTransformFrame::GetRotationAngle), nearest pixel, by the paste style.
-bool TurnForFrame(const TMoveCopySource& source, long double frameAngle, int pasteStyle, TFloatPiece& piece);
+bool TurnForFrame(const TMoveCopySource& source, long double frameAngle, int pasteStyle, TFloatPiece& piece,
+    TStatusProgress* progress = nullptr);

@@ -4,6 +4,7 @@
 #include "selection/MoveCopyForm.h"
 
 #include "colour/Palette.h"
+#include "foundation/StatusProgress.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
 #include "selection/FloatingCanvas.h"
@@ -97,7 +98,8 @@ bool TMoveCopyForm::SetMoveCopyImage(bool rebuild)
     MoveCopyWait wait;
     SetFloatingRect(SelLeft, SelTop, SelRight, SelBottom, SelWidth, SelHeight);
     if ((BuildFault && BuildFault())
-        || !LiftSelection(*canvas_, QRect(SelLeft, SelTop, SelWidth, SelHeight), type, buildStyle(), Source, FloatImage)
+        || !LiftSelection(
+            *canvas_, QRect(SelLeft, SelTop, SelWidth, SelHeight), type, buildStyle(), Source, FloatImage, StatusProgress)
         || !showPiece()) {
         failBuild("TMoveCopyForm::SetMoveCopyImage", __LINE__);
         return false;
@@ -150,8 +152,8 @@ bool TMoveCopyForm::buildTurned(bool mirror, const char* method)
     MoveCopyWait wait;
     const int style = buildStyle();
     const bool built = readSource()
-        && (mirror ? ::MakeRotatingMirrorImage(Source, Angle, Geometry, style, FloatImage)
-                   : ::MakeRotateImage(Source, Angle, Geometry, style, FloatImage));
+        && (mirror ? ::MakeRotatingMirrorImage(Source, Angle, Geometry, style, FloatImage, StatusProgress)
+                   : ::MakeRotateImage(Source, Angle, Geometry, style, FloatImage, StatusProgress));
     if (!built) {
         fail(method, __LINE__);
         return false;
@@ -284,6 +286,7 @@ void TMoveCopyForm::RotateMouseUp(int32_t x, int32_t y)
         return;
     if (State.Phase() != MoveCopyState::PhaseFollow) {
         SymmetryMouseDown(x, y);
+        redrawRepeat();
         return;
     }
     fixAngle(float(degrees));
@@ -403,11 +406,11 @@ void TMoveCopyForm::RunBend()
     if (BuildFault && BuildFault())
         built = false;
     else if (std::abs(Bend.DX) == std::abs(Bend.DY))
-        built = BuildMirrorImage(Source, mctNormal, style, FloatImage);
+        built = BuildMirrorImage(Source, mctNormal, style, FloatImage, StatusProgress);
     else if (rzmtbtBendFan->isChecked())
-        built = BendFan(Source, Bend, style, FloatImage);
+        built = BendFan(Source, Bend, style, FloatImage, StatusProgress);
     else
-        built = BendTube(Source, Bend, style, FloatImage);
+        built = BendTube(Source, Bend, style, FloatImage, StatusProgress);
     if (!built) {
         // Nothing of the design changed; the floating image stays as it was.
         failBuild(rzmtbtBendFan->isChecked() ? "TMoveCopyForm::bending_fan" : "TMoveCopyForm::bending_tube", __LINE__);

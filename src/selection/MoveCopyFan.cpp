@@ -32,6 +32,7 @@ struct FanFrame {
     // angle is so small that the library's is always taken.
     bool Fast = false;
     double AlongGuard = 0, SampleGuard = 0;
+    const TBuildProgress* Shown = nullptr;
 };
 
 // t's distance from the nearest integer under guard (t > -2).
@@ -274,6 +275,7 @@ template <bool Eight, bool Vertical> void fanRows(const FanFrame& f)
     const size_t width = size_t(f.Piece->Width);
     FanRowSpans spans[FanBandRows];
     for (int32_t y0 = f.Bt; y0 < f.Bb; y0 += FanBandRows) {
+        f.Shown->Row(y0 - f.Bt);
         const int32_t rows = std::min(FanBandRows, f.Bb - y0);
         for (int32_t i = 0; i < rows; ++i)
             spans[i] = rowSpans(f, y0 + i, dLo, dHi);
@@ -311,12 +313,13 @@ void setAngleLimits(FanFrame& f)
 
 } // namespace
 
-bool BendFan(const TMoveCopySource& source, TBendInput& bend, int pasteStyle, TFloatPiece& piece)
+bool BendFan(const TMoveCopySource& source, TBendInput& bend, int pasteStyle, TFloatPiece& piece,
+    TStatusProgress* progress)
 {
     if (pasteStyle < psOff || pasteStyle > psOverlap)
         return false;
     if (bend.Angle <= 0 || std::abs(bend.DX) == std::abs(bend.DY))
-        return BuildMirrorImage(source, 0, pasteStyle, piece);
+        return BuildMirrorImage(source, 0, pasteStyle, piece, progress);
     const bool vertical = std::abs(bend.DY) > std::abs(bend.DX);
     const bool towardStart = vertical ? bend.DY > 0 : bend.DX > 0; // pointer above / left
     const int32_t length = vertical ? source.Width : source.Height;
@@ -385,6 +388,8 @@ bool BendFan(const TMoveCopySource& source, TBendInput& bend, int pasteStyle, TF
     f.Bb = bb;
     f.CentreRho = vertical ? std::abs(top - cy) : std::abs(left - cx);
     setAngleLimits(f);
+    const TBuildProgress shown(progress, bb - bt);
+    f.Shown = &shown;
     const bool eight = source.Bpp == 8;
     if (eight)
         vertical ? fanRows<true, true>(f) : fanRows<true, false>(f);

@@ -1,5 +1,6 @@
 #include "selection/MoveCopyImage.h"
 
+#include "foundation/StatusProgress.h"
 #include "imaging/Rotation.h"
 
 #include <algorithm>
@@ -108,10 +109,11 @@ struct FixedAxis {
 // Row-wise: the source position steps along each output row; pixels that
 // miss the source keep the piece's empty start.
 bool buildRotated(const TMoveCopySource& source, long double phi, const TRotateGeometry& box, int pasteStyle,
-    bool mirrored, TFloatPiece& piece)
+    bool mirrored, TFloatPiece& piece, TStatusProgress* progress)
 {
     if (!styleKnown(pasteStyle) || !piece.Create(box.OutputWidth(), box.OutputHeight(), source.Bpp))
         return false;
+    const TBuildProgress shown(progress, piece.Height);
     VQRotation rotation;
     rotation.Translate(-centreX(source), -centreY(source));
     rotation.Rotate(phi);
@@ -120,6 +122,7 @@ bool buildRotated(const TMoveCopySource& source, long double phi, const TRotateG
     const int bytes = source.Bytes();
     const bool off = pasteStyle == psOff;
     for (int32_t y = 0; y < piece.Height; ++y) {
+        shown.Row(y);
         const long double Y = y + box.BoxTop;
         long double x0 = 0, y0 = 0;
         rotation.TransformPoint(x0, y0, box.BoxLeft, Y);
@@ -152,6 +155,24 @@ bool buildRotated(const TMoveCopySource& source, long double phi, const TRotateG
 }
 
 } // namespace
+
+TBuildProgress::TBuildProgress(TStatusProgress* progress, int32_t rows) : progress_(progress)
+{
+    if (progress_)
+        progress_->SetMax(rows);
+}
+
+TBuildProgress::~TBuildProgress()
+{
+    if (progress_)
+        progress_->Finish();
+}
+
+void TBuildProgress::Row(int32_t done) const
+{
+    if (progress_)
+        progress_->SetPosition(done);
+}
 
 bool TMoveCopySource::place(int32_t left, int32_t top, int32_t width, int32_t height, int bpp)
 {
@@ -249,7 +270,8 @@ void BuildMirrorRow(const uint8_t* from, const uint8_t* inside, int32_t w, int b
     }
 }
 
-bool BuildMirrorImage(const TMoveCopySource& source, int type, int pasteStyle, TFloatPiece& piece)
+bool BuildMirrorImage(const TMoveCopySource& source, int type, int pasteStyle, TFloatPiece& piece,
+    TStatusProgress* progress)
 {
     // An 8-bit build writes every byte; a 24-bit one leaves the pixels
     // outside the work area as the blank piece has them (black, outside).
@@ -258,7 +280,9 @@ bool BuildMirrorImage(const TMoveCopySource& source, int type, int pasteStyle, T
         return false;
     const bool flipRows = type & 1, flipColumns = type & 2;
     const int32_t w = source.Width;
+    const TBuildProgress shown(progress, source.Height);
     for (int32_t i = 0; i < source.Height; ++i) {
+        shown.Row(i);
         const int32_t row = flipRows ? source.Height - 1 - i : i;
         BuildMirrorRow(source.Pixel(row, 0), source.Inside.data() + size_t(row) * size_t(w), w, source.Bpp,
             source.Background, flipColumns, pasteStyle == psOff, piece.Pixel(i, 0),
@@ -302,15 +326,15 @@ TRotateGeometry RotateCorners(const TMoveCopySource& source, long double phi)
 }
 
 bool MakeRotateImage(const TMoveCopySource& source, long double angle, const TRotateGeometry& box, int pasteStyle,
-    TFloatPiece& piece)
+    TFloatPiece& piece, TStatusProgress* progress)
 {
-    return buildRotated(source, angle, box, pasteStyle, false, piece);
+    return buildRotated(source, angle, box, pasteStyle, false, piece, progress);
 }
 
 bool MakeRotatingMirrorImage(const TMoveCopySource& source, long double angle, const TRotateGeometry& box,
-    int pasteStyle, TFloatPiece& piece)
+    int pasteStyle, TFloatPiece& piece, TStatusProgress* progress)
 {
-    return buildRotated(source, 2 * angle, box, pasteStyle, true, piece);
+    return buildRotated(source, 2 * angle, box, pasteStyle, true, piece, progress);
 }
 
 long double PointerAngle(const TMoveCopySource& source, int32_t x, int32_t y, int32_t floatWidth,
@@ -351,7 +375,8 @@ TBendInput BendFromPointer(const TMoveCopySource& source, int32_t pointerX, int3
     return bend;
 }
 
-bool BendTube(const TMoveCopySource& source, TBendInput& bend, int pasteStyle, TFloatPiece& piece)
+bool BendTube(const TMoveCopySource& source, TBendInput& bend, int pasteStyle, TFloatPiece& piece,
+    TStatusProgress* progress)
 {
     if (!styleKnown(pasteStyle))
         return false;
@@ -386,16 +411,21 @@ bool BendTube(const TMoveCopySource& source, TBendInput& bend, int pasteStyle, T
     const bool eight = source.Bpp == 8;
     uint8_t colour[3] {};
     if (!bent) {
-        for (int32_t g = 0; g < h; ++g)
+        const TBuildProgress shown(progress, h);
+        for (int32_t g = 0; g < h; ++g) {
+            shown.Row(g);
             for (int32_t i = 0; i < w; ++i)
                 transfer(source, g, i, piece, g, i, pasteStyle);
+        }
         return true;
     }
     // Along the arc: column i (vertical) or row g (horizontal); across it the
     // destination row g or column j.
     const int32_t acrossCount = vertical ? newHeight : newWidth, alongCount = vertical ? w : h;
     const int32_t start = vertical ? top : left, extent = vertical ? h : w;
+    const TBuildProgress shown(progress, alongCount);
     for (int32_t along = 0; along < alongCount; ++along) {
+        shown.Row(along);
         const double offset = double((vertical ? left : top) + along - axis);
         const double q = std::sqrt(std::fabs(rad * rad - offset * offset));
         const double arc = towardStart ? cc - q : cc + q;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+class TStatusProgress;
+
 // The selection as the builds read it: the pixels of the selection
 // rectangle with one more column and row to the right and below (taken from
 // the image, or the last pixel repeated at the image's edge) for the
@@ -78,12 +80,27 @@ struct TFloatPiece {
 constexpr int32_t MaxFloatSide = 32767;
 constexpr int64_t MaxFloatPixels = int64_t(1) << 28;
 
+// A build's rows on the status bar's progress (nothing without one),
+// finished when the build ends, however it ends.
+class TBuildProgress {
+public:
+    TBuildProgress(TStatusProgress* progress, int32_t rows);
+    ~TBuildProgress();
+    TBuildProgress(const TBuildProgress&) = delete;
+    TBuildProgress& operator=(const TBuildProgress&) = delete;
+    void Row(int32_t done) const;
+
+private:
+    TStatusProgress* progress_;
+};
+
 // The overview's paste styles.
 enum TPasteStyle : int { psOff = 0, psNormal = 1, psGauze = 2, psOverlap = 3 };
 
 // Types 0..3: the selection as it is, top-bottom, left-right or both ways
 // exchanged. False for a paste style outside 0..3 or no memory.
-bool BuildMirrorImage(const TMoveCopySource& source, int type, int pasteStyle, TFloatPiece& piece);
+bool BuildMirrorImage(const TMoveCopySource& source, int type, int pasteStyle, TFloatPiece& piece,
+    TStatusProgress* progress = nullptr);
 // One row of those builds: `from` the source row's pixels (column 0 first),
 // `inside` its flags, taken right to left when flipColumns. 8 bits writes
 // every byte of `to` and `mask`; 24 bits only the pixels inside, the others
@@ -112,10 +129,10 @@ long double DegreesToRadians(long double degrees);
 // The rotated image for an angle in radians (the image turns counter-
 // clockwise on the screen): a box-sized piece, nearest pixel.
 bool MakeRotateImage(const TMoveCopySource& source, long double angle, const TRotateGeometry& box, int pasteStyle,
-    TFloatPiece& piece);
+    TFloatPiece& piece, TStatusProgress* progress = nullptr);
 // The selection reflected in the mirror line of direction `angle`.
 bool MakeRotatingMirrorImage(const TMoveCopySource& source, long double angle, const TRotateGeometry& box,
-    int pasteStyle, TFloatPiece& piece);
+    int pasteStyle, TFloatPiece& piece, TStatusProgress* progress = nullptr);
 
 // The direction, in [0, 2 pi), from the centre of a floating image of
 // (floatWidth, floatHeight) with its top-left at (x, y) to the selection's
@@ -138,11 +155,13 @@ TBendInput BendFromPointer(const TMoveCopySource& source, int32_t pointerX, int3
 
 // The fan: the rectangle mapped onto an annular sector. Writes back the
 // angle when the pie case replaces it.
-bool BendFan(const TMoveCopySource& source, TBendInput& bend, int pasteStyle, TFloatPiece& piece);
+bool BendFan(const TMoveCopySource& source, TBendInput& bend, int pasteStyle, TFloatPiece& piece,
+    TStatusProgress* progress = nullptr);
 // The tube: the edge on the pointer's side follows an arc, columns (rows)
 // shifted whole. Angles at or above pi are bent as 171 degrees, at or
 // below 0 as 9, written back.
-bool BendTube(const TMoveCopySource& source, TBendInput& bend, int pasteStyle, TFloatPiece& piece);
+bool BendTube(const TMoveCopySource& source, TBendInput& bend, int pasteStyle, TFloatPiece& piece,
+    TStatusProgress* progress = nullptr);
 
 // The piece's background pixels (8 bits: index 1; 24 bits: the background
 // colour) put into the shape (show) or taken out of it; other pixels keep

@@ -218,6 +218,7 @@ bool TMoveCopyForm::SymmetryMouseDown(int32_t x, int32_t y)
     // erased source, the moved work area and what was written return.
     auto takeBack = [&](TMessageCode code) {
         canvas_->Undo->CancelNewest();
+        ClearOverlapInOverview(*canvas_);
         RefreshImageViews();
         fail("TMoveCopyForm::SymmetryMouseDown", __LINE__, code);
         return false;
@@ -231,6 +232,7 @@ bool TMoveCopyForm::SymmetryMouseDown(int32_t x, int32_t y)
         if (!area->Mask) {
             // Nothing of the piece lands on the design: the tool closes.
             canvas_->Undo->CancelNewest();
+            ClearOverlapInOverview(*canvas_);
             if (MainMenuForm)
                 MainMenuForm->PostCloseActiveTool();
             return false;

@@ -3,6 +3,7 @@
 // popup, Enter writing the copy and Ctrl+Z taking it back; "Transform
 // Region" of the palette popup opens the same tool and Enter moves.
 #include "CanvasEndToEnd.h"
+#include "ProgressWatch.h"
 
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
@@ -118,6 +119,48 @@ TEST_P(FreeTransformEndToEndTest, DraggedTurnedWrittenByEnterAndUndone)
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(all() == original);
     EXPECT_EQ(bounds(), QRect(20, 30, 40, 24));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A transformed piece that cannot be built: the message, the tool closed,
+// the design and the work area as they were.
+TEST_P(FreeTransformEndToEndTest, APieceThatCannotBeBuiltClosesTheTool)
+{
+    start();
+    const std::vector<uint8_t> original = all();
+    QToolButton* selection = MainMenuForm->Button(TToolTag::sbWindow);
+    QTest::mouseClick(selection, Qt::LeftButton);
+    drag(QPoint(20, 30), QPoint(59, 53));
+    QTest::mouseClick(selection, Qt::LeftButton);
+    key(Qt::Key_T, Qt::ControlModifier);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiFreeTransform);
+    ASSERT_NE(transform(), nullptr);
+    transform()->BuildFault = [] { return true; };
+    drag(QPoint(30, 36), QPoint(60, 46));
+    key(Qt::Key_Return);
+    EXPECT_FALSE(Messages.isEmpty()) << "the failure is shown";
+    EXPECT_TRUE(QTest::qWaitFor([] { return MainMenuForm->ActiveToolId == tiNone; }, 2000)) << "the tool closed";
+    EXPECT_TRUE(all() == original);
+    EXPECT_EQ(bounds(), QRect(20, 30, 40, 24));
+}
+
+// The turn of a large selection shows its progress on the status bar while
+// Enter builds it, and leaves the bar clear.
+TEST_P(FreeTransformEndToEndTest, TheTurnShowsItsProgress)
+{
+    start();
+    QToolButton* selection = MainMenuForm->Button(TToolTag::sbWindow);
+    QTest::mouseClick(selection, Qt::LeftButton);
+    drag(QPoint(10, 10), QPoint(209, 169));
+    QTest::mouseClick(selection, Qt::LeftButton);
+    key(Qt::Key_T, Qt::ControlModifier);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiFreeTransform);
+    choose(QPoint(100, 100), QStringLiteral("Free4"));
+    lumora::test::ProgressWatch watch(frame->StatusBar);
+    key(Qt::Key_Return);
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    EXPECT_GT(watch.PaintsWithBlocks, 0) << "the progress was shown";
+    EXPECT_FALSE(watch.BlocksShown()) << "and cleared";
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 

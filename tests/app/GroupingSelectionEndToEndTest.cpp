@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
@@ -70,6 +71,17 @@ protected:
             counts.push_back(n);
         }
         return counts;
+    }
+    // A stroke's colour: the darkest of the image colours (the background
+    // groups near white).
+    static size_t darkestImageColour(const TNewGroupingForm& w)
+    {
+        const auto brightness = [](uint32_t c) { return (c & 255) + (c >> 8 & 255) + (c >> 16 & 255); };
+        size_t darkest = 0;
+        for (size_t i = 1; i < w.imageColors.size(); ++i)
+            if (brightness(w.imageColors[i]) < brightness(w.imageColors[darkest]))
+                darkest = i;
+        return darkest;
     }
     // Groups the design into its stroke colours and white through the grouping panel.
     static void groupDesign(TNewGroupingForm& w)
@@ -370,6 +382,49 @@ TEST_F(GroupingSelectionEndToEndTest, ThePenPaintsDabsAndBandsAndShowsItsCursor)
     EXPECT_EQ(smallCross.height(), 30);
 }
 
+// A halftone run under the colour preview changes the real image behind
+// it, and the preview is built again from it: the view shows the chosen
+// colour where the real image now holds it, white elsewhere.
+TEST_F(GroupingSelectionEndToEndTest, AHalftoneUnderThePreviewShowsInIt)
+{
+    paintDesign(DesignWidth, DesignHeight);
+    TNewGroupingForm& w = openWorkspace();
+    groupDesign(w);
+    TUnionBitmap& view = *w.imageBitmap;
+    const size_t strokeIndex = darkestImageColour(w);
+    const uint32_t kept = w.imageColors[strokeIndex];
+    QTest::mouseClick(w.imageColorShapes[strokeIndex], Qt::LeftButton);
+    ASSERT_TRUE(w.colorPreviewOn);
+
+    // Halftone between the kept colour and white, both picked on the view,
+    // at spread 0.
+    click(w.sbInitHalftone);
+    QPoint onStroke;
+    for (int y = 1; y < view.Height && onStroke.isNull(); ++y)
+        for (int x = 1; x < view.Width; ++x)
+            if (pixel(view, { x, y }) == kept) {
+                onStroke = QPoint(x, y);
+                break;
+            }
+    ASSERT_FALSE(onStroke.isNull());
+    clickAt(w, onStroke, Qt::ShiftModifier);
+    clickAt(w, { 2, 2 }, Qt::ShiftModifier);
+    ASSERT_EQ(w.halftoneColors, (std::vector<uint32_t> { kept, 0xFFFFFFu }));
+    w.tbDiffusionLoss->setFocus();
+    QTest::keyClick(w.tbDiffusionLoss, Qt::Key_Home);
+    const std::vector<uint8_t> before = imagePixels(*w.previewBackupBitmap);
+    click(w.sbHalftone);
+    ASSERT_NE(imagePixels(*w.previewBackupBitmap), before) << "the halftone reaches the real image";
+    EXPECT_TRUE(w.colorPreviewOn);
+    int wrong = 0;
+    for (int y = 0; y < view.Height; ++y)
+        for (int x = 0; x < view.Width; ++x) {
+            const uint32_t real = w.previewBackupBitmap->GetPixel(x, y) & 0xFFFFFF;
+            wrong += pixel(view, { x, y }) != (real == kept ? kept : 0xFFFFFFu);
+        }
+    EXPECT_EQ(wrong, 0) << "the view shows the preview of the halftoned image";
+}
+
 // The colour preview: the view keeps only the chosen image colours, white
 // elsewhere, while the real image waits in the backup; deselecting the last
 // colour leaves it all white; an edit under the preview reaches the backup;
@@ -383,12 +438,7 @@ TEST_F(GroupingSelectionEndToEndTest, ThePreviewWhitensTheViewWhileEditsReachThe
     TUnionBitmap& view = *w.imageBitmap;
     const std::vector<uint8_t> grouped = imagePixels(view);
     ASSERT_TRUE(w.ColorInImagePanel->isVisible());
-    // A stroke's colour: the darkest (the background groups near white).
-    const auto brightness = [](uint32_t c) { return (c & 255) + (c >> 8 & 255) + (c >> 16 & 255); };
-    size_t strokeIndex = 0;
-    for (size_t i = 1; i < w.imageColors.size(); ++i)
-        if (brightness(w.imageColors[i]) < brightness(w.imageColors[strokeIndex]))
-            strokeIndex = i;
+    const size_t strokeIndex = darkestImageColour(w);
     const uint32_t kept = w.imageColors[strokeIndex];
 
     QTest::mouseClick(w.imageColorShapes[strokeIndex], Qt::LeftButton);

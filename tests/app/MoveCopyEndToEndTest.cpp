@@ -3,6 +3,7 @@
 // typed into the angle box, a bend dragged, each laid down by a click on the
 // canvas and taken back by Ctrl+Z.
 #include "CanvasEndToEnd.h"
+#include "ProgressWatch.h"
 
 #include "imaging/Rotation.h"
 #include "imaging/Undo.h"
@@ -10,7 +11,10 @@
 #include "imaging/WorkArea.h"
 #include "platform/IniFile.h"
 #include "selection/MoveCopySettings.h"
+#include "selection/MirrorView.h"
 #include "selection/MoveCopyForm.h"
+#include "selection/ReflectionForm.h"
+#include "selection/WindowForm.h"
 #include "tools/MainMenu.h"
 #include "viewer/FullView.h"
 #include "tools/ToolForm.h"
@@ -30,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -603,6 +608,162 @@ TEST_P(MoveCopyEndToEndTest, FailuresLeaveDesignAreaAndType)
     EXPECT_TRUE(QTest::qWaitFor([] { return MainMenuForm->ActiveToolId == tiNone; }, 2000)) << "the tool closed";
     EXPECT_TRUE(all() == original);
     EXPECT_EQ(bounds(), QRect(20, 30, 10, 6));
+}
+
+// Every build of the floating image shows its progress on the status bar
+// while it runs and leaves the bar clear: the mirror chosen by key, the
+// turns typed, the bends clicked.
+TEST_P(MoveCopyEndToEndTest, BuildsShowTheirProgress)
+{
+    start();
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    drag(QPoint(10, 10), QPoint(209, 169));
+    TMoveCopyForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    auto typeAngle = [form](const char* degrees) {
+        QLineEdit* angle = form->rzcbRotate->lineEdit();
+        angle->selectAll();
+        QTest::keyClicks(angle, QLatin1String(degrees));
+        QTest::keyClick(angle, Qt::Key_Return);
+    };
+    const struct {
+        const char* build;
+        std::function<void()> prepare, run;
+    } builds[] = {
+        { "top-bottom mirror", [] {}, [this] { key(Qt::Key_3); } },
+        { "rotate", [form] { QTest::mouseClick(form->rzmtbtRotate, Qt::LeftButton); }, [&] { typeAngle("30"); } },
+        { "rotating mirror", [form] { QTest::mouseClick(form->rzmtbtRotatingMirror, Qt::LeftButton); },
+            [&] { typeAngle("30"); } },
+        { "fan", [&] {
+             QTest::mouseClick(form->rzmtbtBend, Qt::LeftButton);
+             QTest::mouseClick(form->rzmtbtBendFan, Qt::LeftButton);
+             moveTo(110, 250);
+         },
+            [&] { clickAt(110, 250); } },
+        { "tube", [&] {
+             QTest::mouseClick(form->rzmtbtNormal, Qt::LeftButton);
+             QTest::mouseClick(form->rzmtbtBend, Qt::LeftButton);
+             QTest::mouseClick(form->rzmtbtBendTube, Qt::LeftButton);
+             moveTo(110, 250);
+         },
+            [&] { clickAt(110, 250); } },
+    };
+    for (const auto& b : builds) {
+        b.prepare();
+        lumora::test::ProgressWatch watch(frame->StatusBar);
+        b.run();
+        EXPECT_GT(watch.PaintsWithBlocks, 0) << b.build << ": the progress was shown";
+        EXPECT_FALSE(watch.BlocksShown()) << b.build << ": and cleared";
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// The mirror view shows the working half as it is, so a turn placed there
+// reads and writes the pixels the view shows: a rotation placed in the
+// mirror view lays the same pixels as outside it, in the modes with either
+// axis.
+TEST_P(MoveCopyEndToEndTest, ARotationInTheMirrorViewPlacesWhatItPlacesOutside)
+{
+    startCanvas(QRect(20, 30, 10, 6), [this](int32_t x, int32_t y, uint8_t* p) {
+        for (int i = 0; i < bytes; ++i)
+            p[i] = uint8_t(2 + (y - 30) * 10 + (x - 20) + 60 * i);
+    });
+    const std::vector<uint8_t> original = all();
+    // Copy, Rotate, the angle typed, placed by a click; points are design
+    // points, shown at `shift` in the view.
+    auto rotateAndPlace = [&](QPoint shift, const char* degrees) {
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+        drag(QPoint(20, 30) + shift, QPoint(29, 35) + shift);
+        TMoveCopyForm* form = openTool();
+        EXPECT_NE(form, nullptr);
+        if (!form)
+            return std::vector<uint8_t>();
+        QTest::mouseClick(form->rzrbCopy, Qt::LeftButton);
+        QTest::mouseClick(form->rzmtbtRotate, Qt::LeftButton);
+        QLineEdit* angle = form->rzcbRotate->lineEdit();
+        angle->selectAll();
+        QTest::keyClicks(angle, QLatin1String(degrees));
+        QTest::keyClick(angle, Qt::Key_Return);
+        EXPECT_EQ(form->State.Phase(), MoveCopyState::PhaseFixed);
+        clickAt(60 + shift.x(), 50 + shift.y());
+        const std::vector<uint8_t> placed = all();
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbMoveCopy), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+        return placed;
+    };
+    auto reflection = [] {
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbReflection), Qt::LeftButton);
+        QApplication::processEvents();
+        TToolForm* tool = ToolFormOf(tiReflection);
+        return tool ? qobject_cast<TReflectionForm*>(tool->Form()) : nullptr;
+    };
+    for (const char* degrees : { "30", "90" }) {
+        const std::vector<uint8_t> plain = rotateAndPlace(QPoint(), degrees);
+        ASSERT_FALSE(plain == original);
+        undoByKey();
+        ASSERT_TRUE(all() == original);
+        // Without a work area the mirror spans the design.
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+        ASSERT_NE(WindowForm, nullptr);
+        QTest::mouseClick(WindowForm->rzmtbtOff, Qt::LeftButton);
+        QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+        ASSERT_EQ(bounds(), QRect());
+        for (QRadioButton* TReflectionForm::*mode : { &TReflectionForm::rzrbVerL, &TReflectionForm::rzrbHorT }) {
+            TReflectionForm* dialog = reflection();
+            ASSERT_NE(dialog, nullptr);
+            QTest::mouseClick(dialog->*mode, Qt::LeftButton, Qt::NoModifier, QPoint(7, (dialog->*mode)->height() / 2));
+            QTest::mouseClick(dialog->rzRun, Qt::LeftButton);
+            QApplication::processEvents();
+            const TMirrorView mirror = MirrorViewOf(canvas);
+            ASSERT_TRUE(mirror.On());
+            const std::vector<uint8_t> mirrored = rotateAndPlace(mirror.Offset(), degrees);
+            EXPECT_TRUE(mirrored == plain) << degrees << " degrees, axis " << mirror.Axis << ", side " << mirror.Side;
+            dialog = reflection();
+            ASSERT_NE(dialog, nullptr);
+            QTest::mouseClick(dialog->rzCancel, Qt::LeftButton);
+            QApplication::processEvents();
+            ASSERT_FALSE(MirrorViewOf(canvas).On());
+            ASSERT_TRUE(all() == original);
+        }
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A mirror over the work area leaves a working half of five columns; a
+// selection dragged beside it in the view is turned without reading or
+// writing past the pieces (a sanitizer build sees any stray write).
+TEST_P(MoveCopyEndToEndTest, ATurnBesideASmallWorkingHalfStaysInItsBuffers)
+{
+    start();
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    drag(QPoint(20, 30), QPoint(29, 35));
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbReflection), Qt::LeftButton);
+    QApplication::processEvents();
+    TToolForm* tool = ToolFormOf(tiReflection);
+    auto* dialog = tool ? qobject_cast<TReflectionForm*>(tool->Form()) : nullptr;
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->rzrbVerL, Qt::LeftButton, Qt::NoModifier, QPoint(7, dialog->rzrbVerL->height() / 2));
+    QTest::mouseClick(dialog->rzRun, Qt::LeftButton);
+    QApplication::processEvents();
+    const TMirrorView mirror = MirrorViewOf(canvas);
+    ASSERT_TRUE(mirror.On());
+    ASSERT_EQ(mirror.Work, QRect(20, 30, 5, 6));
+    const std::vector<uint8_t> before = all();
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbWindow), Qt::LeftButton);
+    drag(QPoint(0, 0), QPoint(9, 5));
+    TMoveCopyForm* form = openTool();
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->rzmtbtRotate, Qt::LeftButton);
+    QLineEdit* angle = form->rzcbRotate->lineEdit();
+    angle->selectAll();
+    QTest::keyClicks(angle, QStringLiteral("30"));
+    QTest::keyClick(angle, Qt::Key_Return);
+    EXPECT_EQ(form->State.Phase(), MoveCopyState::PhaseFixed);
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbMoveCopy), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+    EXPECT_TRUE(all() == before);
 }
 
 // Where the view shows cross lines: the columns along view row `row` and the

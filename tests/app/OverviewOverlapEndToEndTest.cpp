@@ -8,6 +8,7 @@
 #include "CanvasEndToEnd.h"
 
 #include "colour/Palette.h"
+#include "selection/CtrlTFunc.h"
 #include "selection/MoveCopyForm.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
@@ -107,6 +108,44 @@ TEST_P(OverviewOverlapEndToEndTest, AFreeTransformLeavesThePieceToTheOverlapBar)
     ASSERT_EQ(canvas->FloatRect.top, 22);
     expectBlendFollowsTheBar();
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A write that fails after its step was recorded takes the step back, and
+// the overview drops the piece with it: by the move/copy tool's click and
+// by the free transform's Enter.
+TEST_P(OverviewOverlapEndToEndTest, AFailedWriteLeavesNoPieceInTheOverview)
+{
+    start();
+    const std::vector<uint8_t> original = all();
+    select(QPoint(20, 30), QPoint(29, 35));
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbMoveCopy), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiMoveCopy);
+    MoveCopyForm->CommitFault = [] { return true; };
+    QTest::mouseMove(view, at(31, 35));
+    QTest::mouseMove(view, at(30, 35));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(30, 35));
+    QApplication::processEvents();
+    MoveCopyForm->CommitFault = nullptr;
+    EXPECT_FALSE(Messages.isEmpty()) << "move/copy: the failure is shown";
+    EXPECT_TRUE(all() == original);
+    EXPECT_EQ(canvas->FloatImage, nullptr) << "move/copy: the overview shows no piece";
+    QTest::mouseClick(MainMenuForm->Button(TToolTag::sbMoveCopy), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiNone);
+
+    Messages.clear();
+    key(Qt::Key_T, Qt::ControlModifier);
+    ASSERT_EQ(MainMenuForm->ActiveToolId, tiFreeTransform);
+    auto* transform = dynamic_cast<TCtrlTFunc*>(ToolFormOf(tiFreeTransform));
+    ASSERT_NE(transform, nullptr);
+    transform->CommitFault = [] { return true; };
+    drag(QPoint(22, 31), QPoint(27, 33));
+    key(Qt::Key_Return);
+    transform->CommitFault = nullptr;
+    EXPECT_FALSE(Messages.isEmpty()) << "free transform: the failure is shown";
+    EXPECT_TRUE(all() == original);
+    EXPECT_EQ(canvas->FloatImage, nullptr) << "free transform: the overview shows no piece";
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, OverviewOverlapEndToEndTest, ::testing::Values(8, 24));

@@ -11,11 +11,14 @@
 #include "repeat/AutoRepeat.h"
 #include "repeat/RepeatGeometry.h"
 #include "repeat/RepeatTools.h"
+#include "selection/MoveCopyForm.h"
 #include "selection/ReproForm.h"
 #include "tools/MainMenu.h"
 #include "tools/ToolForm.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -167,46 +170,93 @@ TEST_P(TransformRepeatEndToEndTest, EveryTransformRunReachesTheRepeatCopiesAndUn
 }
 
 // The same angle or distance typed and confirmed by Enter, or only typed,
-// gives the same run when ENTER is clicked; the default gives another.
+// gives the same run when ENTER is clicked; the default gives another. So
+// along the X axis and along the Y axis.
 TEST_P(TransformRepeatEndToEndTest, ATypedPerspectiveAngleOrDistanceCountsWithoutEnter)
 {
     start();
     select(QPoint(50, 40), QPoint(69, 51));
     const std::vector<uint8_t> original = all();
-    // Runs PERSP with `text` typed into the field (and Enter pressed in it);
-    // the pixels after, then the run taken back.
-    const auto perspective = [&](bool angleField, const QString& text, bool enter) {
-        TReproForm* form = openRepro();
-        EXPECT_NE(form, nullptr);
-        if (!form)
-            return std::vector<uint8_t>();
-        click(form->rzbtPersp);
-        EXPECT_EQ(form->mode, 2);
-        TNumEdit* edit = angleField ? form->edAngle : form->edRatio;
-        if (!text.isEmpty()) {
-            typeInto(edit, text);
-            if (enter) {
-                QTest::keyClick(edit, Qt::Key_Return);
-                EXPECT_EQ(view->window()->focusWidget(), view) << "Enter hands the keys to the canvas";
+    for (const bool yAxis : { false, true }) {
+        // Runs PERSP along the axis with `text` typed into the field (and
+        // Enter pressed in it); the pixels after, then the run taken back.
+        const auto perspective = [&](bool angleField, const QString& text, bool enter) {
+            TReproForm* form = openRepro();
+            EXPECT_NE(form, nullptr);
+            if (!form)
+                return std::vector<uint8_t>();
+            click(form->rzbtPersp);
+            EXPECT_EQ(form->mode, 2);
+            if (yAxis) {
+                click(form->rzmtYaxis);
+                EXPECT_EQ(form->mode, 3);
             }
+            TNumEdit* edit = angleField ? form->edAngle : form->edRatio;
+            if (!text.isEmpty()) {
+                typeInto(edit, text);
+                if (enter) {
+                    QTest::keyClick(edit, Qt::Key_Return);
+                    EXPECT_EQ(view->window()->focusWidget(), view) << "Enter hands the keys to the canvas";
+                }
+            }
+            click(form->rzbtnPerspRun);
+            EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+            const std::vector<uint8_t> after = all();
+            key(Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_TRUE(all() == original);
+            return after;
+        };
+        const char* axis = yAxis ? "Y axis, " : "X axis, ";
+        const std::vector<uint8_t> byDefault = perspective(true, QString(), false);
+        ASSERT_FALSE(byDefault == original) << axis;
+        const struct {
+            bool angle;
+            const char* text;
+        } typed[] = { { true, "30" }, { true, "70" }, { false, "5" } };
+        for (const auto& t : typed) {
+            const std::vector<uint8_t> confirmed = perspective(t.angle, QLatin1String(t.text), true);
+            EXPECT_FALSE(confirmed == byDefault) << axis << t.text << ": the typed value changes the run";
+            EXPECT_TRUE(perspective(t.angle, QLatin1String(t.text), false) == confirmed) << axis << t.text;
         }
-        click(form->rzbtnPerspRun);
-        EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
-        const std::vector<uint8_t> after = all();
-        key(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_TRUE(all() == original);
-        return after;
-    };
-    const std::vector<uint8_t> byDefault = perspective(true, QString(), false);
-    ASSERT_FALSE(byDefault == original);
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+// A turned piece of the move/copy tool, typed and placed by a click inside
+// the unit, reaches the repeat copies like a plain one; Ctrl+Z takes it
+// back with them.
+TEST_P(TransformRepeatEndToEndTest, ATurnedMoveCopyPieceReachesTheRepeatCopies)
+{
+    start();
+    startRepeat();
+    const std::vector<uint8_t> repeated = all();
     const struct {
-        bool angle;
-        const char* text;
-    } typed[] = { { true, "30" }, { true, "70" }, { false, "5" } };
-    for (const auto& t : typed) {
-        const std::vector<uint8_t> confirmed = perspective(t.angle, QLatin1String(t.text), true);
-        EXPECT_FALSE(confirmed == byDefault) << t.text << ": the typed value changes the run";
-        EXPECT_TRUE(perspective(t.angle, QLatin1String(t.text), false) == confirmed) << t.text;
+        const char* kind;
+        QToolButton* TMoveCopyForm::*button;
+        const char* degrees;
+    } kinds[] = { { "rotate", &TMoveCopyForm::rzmtbtRotate, "90" },
+        { "rotating mirror", &TMoveCopyForm::rzmtbtRotatingMirror, "30" } };
+    for (const auto& k : kinds) {
+        select(QPoint(50, 40), QPoint(61, 47));
+        click(MainMenuForm->Button(TToolTag::sbMoveCopy));
+        ASSERT_EQ(MainMenuForm->ActiveToolId, tiMoveCopy);
+        TMoveCopyForm* form = MoveCopyForm;
+        ASSERT_NE(form, nullptr);
+        click(form->*k.button);
+        QLineEdit* angle = form->rzcbRotate->lineEdit();
+        angle->selectAll();
+        QTest::keyClicks(angle, QLatin1String(k.degrees));
+        QTest::keyClick(angle, Qt::Key_Return);
+        ASSERT_EQ(form->State.Phase(), MoveCopyState::PhaseFixed) << k.kind;
+        QTest::mouseMove(view, at(71, 56));
+        QTest::mouseMove(view, at(70, 55));
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at(70, 55));
+        QApplication::processEvents();
+        EXPECT_FALSE(all() == repeated) << k.kind;
+        EXPECT_TRUE(copiesFollowTheUnit()) << k.kind;
+        key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(MainMenuForm->ActiveToolId, tiNone);
+        EXPECT_TRUE(all() == repeated) << k.kind << ": one step takes the copies back too";
     }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
