@@ -10,7 +10,13 @@
 //    are to stay far below one Simulate.
 //  - Save: the 3D body of that design (base image, grids, fabrics) written
 //    in zlib mode. Floor: zlib compress2 of the same bytes (Compress2).
+//  - SimulationMemory: the whole-canvas run on a 12000 x 9000 photograph
+//    held in a union bitmap, with a view mask: the resident peak the run
+//    adds ("added_MB"), beside the photograph's own bytes ("photo_MB"),
+//    and their ratio. The run keeps one copy (its target); the photograph
+//    and the mask are read a row at a time.
 #include "BenchData.h"
+#include "BenchFloors.h"
 #include "BenchOffscreen.h"
 
 #include "files/DesignFileHeader.h"
@@ -20,12 +26,14 @@
 #include "mapping3d/BaseLineGrid.h"
 #include "mapping3d/CopyLayout.h"
 #include "mapping3d/Simulation.h"
+#include "mapping3d/SimulationRun.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QTransform>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <vector>
@@ -244,6 +252,57 @@ void BM_Mapping3DCopyLayout(benchmark::State& state)
     }
 }
 
+void BM_Mapping3DSimulationMemory(benchmark::State& state)
+{
+    const int32_t w = bench::smokeSized(12000, 40), h = bench::smokeSized(9000, 40);
+    TData3D data;
+    data.Grids[0] = bentGrid(w / Cell + 1, h / Cell + 1, 0);
+    data.SlotGrids[0].Grids[0] = 0;
+    data.SlotGrids[0].Count = 1;
+    data.GridCount = 1;
+    data.Fabrics.push_back({});
+    TFabricData& fabric = data.Fabrics.back();
+    fabric.Width = fabric.Height = FabricSide;
+    fabric.Bitmap = std::make_unique<VQBitmap>();
+    fabric.Bitmap->Create(FabricSide, FabricSide, 24);
+    fabric.Bitmap->Lock();
+    std::fill(fabric.Bitmap->Bits, fabric.Bitmap->Bits + size_t(fabric.Bitmap->BytesPerLine) * FabricSide, 0x5A);
+    data.Slots[0].FabricNo = 1;
+    data.ResolveSlot(0);
+    TUnionBitmap photo, mask;
+    photo.PageFileOnDemand = mask.PageFileOnDemand = true;
+    if (!photo.Create(w, h, nullptr, 24) || !mask.Create(w, h, nullptr, 1)) {
+        state.SkipWithError("the photograph cannot be made");
+        return;
+    }
+    const int32_t stride = (w * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> line(static_cast<size_t>(stride));
+    for (int32_t y = 0; y < h; ++y) {
+        for (size_t i = 0; i < line.size(); ++i)
+            line[i] = uint8_t((i * 31 + size_t(y) * 7) >> 4);
+        photo.PutRect(line.data(), stride, 0, y, w, y + 1);
+    }
+    mask.FillRect(0, 0, 0, w, h);
+    double peak = 0, before = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        before = bench::residentMB();
+        bench::resetPeak();
+        state.ResumeTiming();
+        TSimulationRun run(data, photo, &mask);
+        if (run.Simulate(false) != 0)
+            state.SkipWithError("simulation failed");
+        benchmark::DoNotOptimize(run.Target.data());
+        state.PauseTiming();
+        peak = std::max(peak, bench::peakSinceResetMB());
+        state.ResumeTiming();
+    }
+    const double photoMB = double(w) * double(h) * 3 / (1 << 20);
+    state.counters["photo_MB"] = photoMB;
+    state.counters["added_MB"] = peak - before;
+    state.counters["added_per_photo"] = photoMB > 0 ? (peak - before) / photoMB : 0;
+}
+
 // The pairs count the CPU of every thread: QPainter may hand fills to Qt's
 // pool, and a save deflates on worker threads.
 BENCHMARK(BM_Mapping3DSimulate)
@@ -260,6 +319,7 @@ BENCHMARK(BM_Mapping3DSave)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(bench::smokeIterations(3))
     ->MeasureProcessCPUTime();
+BENCHMARK(BM_Mapping3DSimulationMemory)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Mapping3DCompress2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(bench::smokeIterations(3))

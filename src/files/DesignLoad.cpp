@@ -359,6 +359,10 @@ TMessageCode loadByType(TDesignDocument& document, const QString& folder, const 
         document.MaskPaintValue = eight ? MaskPaintPalette : MaskPaintFullColour;
         document.Image()->SetBackgroundColor(document.BackgroundColor);
     }
+    // A 3D design keeps its kind: under a design name it would be saved
+    // without its grids and fabrics.
+    if (type == ftT3d)
+        convert = false;
     document.FileDir = folder;
     document.FileName = convert ? ConvertedName(name, bitDepth) : name;
     document.FileType = convert ? uint8_t(bitDepth == 8 || bitDepth == 16 ? ftVaz : ftTfc) : type;

@@ -253,6 +253,11 @@ void ApplyDefaultFullColourPalette(TDesignDocument& document)
     TPalette& palette = *document.Palette;
     if (palette.GetColorRef(1) != 0)
         return;
+    LoadDefaultPalette(palette);
+}
+
+void LoadDefaultPalette(TPalette& palette)
+{
     if (!palette.LoadFromFile(DefaultPaletteFile()))
         systemPalette(palette);
 }

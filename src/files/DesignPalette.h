@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class TPalette;
 struct TDesignDocument;
 
 // The palette's 256 colours into the colour table and onto every 8-bit layer
@@ -34,6 +35,9 @@ bool WidenToFullColour(TDesignDocument& document);
 // A full-colour design whose entry 1 is black takes the colours of the
 // default palette file, or the fixed system colours when that is missing.
 void ApplyDefaultFullColourPalette(TDesignDocument& document);
+// The default palette file into the palette, or the fixed system colours
+// (0 and 2 black, 1 and 255 white) when it cannot be read.
+void LoadDefaultPalette(TPalette& palette);
 // The palette of a new design: the default palette file, or the built-in
 // design table when that cannot be read (entry 1 white either way).
 void ApplyDesignPalette(TDesignDocument& document);

@@ -1,9 +1,12 @@
 // The fabric window's links to the canvas: a right click on a one-colour
 // fabric leads back to its palette cell; the simulation gets a clear view
-// mask when the canvas has none.
+// mask when the canvas has none; a design-file fabric leaves the canvas
+// with the default palette; closing the window takes its marks off the
+// canvas.
 #include "mapping3d/Fabric3D_F.h"
 
 #include "colour/Palette.h"
+#include "files/DesignPalette.h"
 #include "imaging/UnionBitmap.h"
 #include "mapping3d/FabricSource.h"
 #include "mapping3d/Menu3D_F.h"
@@ -12,6 +15,7 @@
 #include "viewer/MainImageHooks.h"
 #include "views/VQLayerImage.h"
 
+#include <QCloseEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <array>
@@ -61,4 +65,32 @@ void TFabric3DForm::ensureCanvasMask()
     mask->FillRect(0, 0, 0, image.Width, image.Height);
     view->SetMask(mask.release());
     canvas->SetMaskAvailable(true);
+}
+
+void TFabric3DForm::FormCloseQuery()
+{
+    HideFittingPoint();
+    TMainImageForm* canvas = tool_ ? tool_->Canvas() : nullptr;
+    if (!canvas)
+        return;
+    canvas->ClearTrackers(false);
+    if (canvas->iMainImage)
+        canvas->iMainImage->Invalidate();
+}
+
+void TFabric3DForm::closeEvent(QCloseEvent* event)
+{
+    FormCloseQuery();
+    event->accept();
+}
+
+void TFabric3DForm::reloadCanvasPalette()
+{
+    TMainImageForm* canvas = tool_ ? tool_->Canvas() : nullptr;
+    if (!canvas || !canvas->Palette)
+        return;
+    LoadDefaultPalette(*canvas->Palette);
+    canvas->RefreshViews(true);
+    if (MainMenuForm)
+        MainMenuForm->ChoiceColorChanged(Hooks::PaletteWindow().ChoiceIndex());
 }

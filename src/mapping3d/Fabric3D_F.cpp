@@ -610,6 +610,8 @@ void TFabric3DForm::sbSimulationClick()
                  }))
             message = FtBadFabricSize;
         if (message >= 0) {
+            ProgressBar->setValue(0);
+            tool_->sbMCopy->setEnabled(true);
             ShowPlainInformation(StringTable.GetString(message));
             return;
         }
@@ -783,8 +785,12 @@ void TFabric3DForm::lvViewDblClick()
         return;
     }
     ProgressBar->setValue(60);
-    if (!storeFabric(std::move(fabric)))
+    if (!storeFabric(std::move(fabric))) {
         reportFailure(ErrNoMemory, method, __LINE__);
+    } else if (IsFabricDesignFile(item->text())) {
+        ProgressBar->setValue(100);
+        reloadCanvasPalette();
+    }
     ProgressBar->setValue(0);
 }
 

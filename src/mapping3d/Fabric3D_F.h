@@ -156,8 +156,13 @@ public:
     QToolButton* sbOneColorPattern = nullptr;
     TPatternForm* PatternView = nullptr;  // owned
 
+    // The close box: the pattern view and the fitting-point overlay go,
+    // the canvas's trackers are cleared and the canvas repainted.
+    void FormCloseQuery();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildGroupPage(QWidget* page);
@@ -172,6 +177,9 @@ private:
     bool storeFabric(TFabricData fabric);
     // A clear 1-bit view mask of the image's size when the canvas has none.
     void ensureCanvasMask();
+    // After a design-file fabric: the canvas palette is the default palette
+    // file again, and every window that shows it follows.
+    void reloadCanvasPalette();
     void reportFailure(TMessageCode code, const char* method, int line);
     // The icon an item of the file list shows in the current view style.
     QIcon itemIcon(int index) const;

@@ -18,11 +18,17 @@
 #include <cstring>
 #include <new>
 
+bool IsFabricDesignFile(const QString& path)
+{
+    const uint8_t type = GetFileTypeFromExt(FileExtension(path).toLower());
+    return type == ftVaz || type == ftTfc || type == ftKnt || type == ftWea;
+}
+
 TMessageCode LoadFabricPicture(const QString& path, TUnionBitmap& image)
 {
     const uint8_t type = GetFileTypeFromExt(FileExtension(path).toLower());
     image.PageFileOnDemand = true;
-    if (type != ftVaz && type != ftTfc && type != ftKnt && type != ftWea)
+    if (!IsFabricDesignFile(path))
         return image.LoadFromFile(path) == 1 ? NoError : ErrReadFile;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -44,9 +50,9 @@ TMessageCode LoadFabricPicture(const QString& path, TUnionBitmap& image)
 
 TMessageCode LoadFabricDesignTag(const QString& path, QImage& tag)
 {
-    const uint8_t type = GetFileTypeFromExt(FileExtension(path).toLower());
-    if (type != ftVaz && type != ftTfc && type != ftKnt && type != ftWea)
+    if (!IsFabricDesignFile(path))
         return ErrNotAPicture;
+    const uint8_t type = GetFileTypeFromExt(FileExtension(path).toLower());
     TFileInfor entry;
     if (const TMessageCode code = LoadFromSarvikTag(path, QFileInfo(path).size(), entry, type))
         return code;

@@ -14,6 +14,8 @@ constexpr int32_t OneColorFabricHeight = 1760;
 class QImage;
 class QString;
 
+// Whether the path names a design file (".vaz", ".tfc", ".knt", ".wea").
+bool IsFabricDesignFile(const QString& path);
 // Loads a design file (".vaz", ".tfc", ".knt", ".wea") or a raster file
 // through the kit into image. A design file's palette goes to a palette of
 // its own: the canvas palette is never touched. 0 or the failure's code.

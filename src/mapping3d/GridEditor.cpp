@@ -224,12 +224,13 @@ void TGridEditor::pruneLoosePoints(TGridData& grid, bool backwards)
         }
 }
 
-void TGridEditor::DeleteBlock()
+void TGridEditor::DeleteBlock(bool snapshot)
 {
     TGridData* grid = Current();
     if (!grid)
         return;
-    Snapshot();
+    if (snapshot)
+        Snapshot();
     Restore.Count = 0;
     Restore.Block = Block;
     if (Block.Valid)
@@ -251,12 +252,13 @@ int32_t TGridEditor::stateByBlock(int32_t column, int32_t row) const
     return inside ? StateBlock : StatePoint;
 }
 
-void TGridEditor::RestoreLast()
+void TGridEditor::RestoreLast(bool snapshot)
 {
     TGridData* grid = Current();
     if (!grid)
         return;
-    Snapshot();
+    if (snapshot)
+        Snapshot();
     if (Restore.Block.Valid) {
         ClearBlock();
         Block = Restore.Block;
@@ -270,12 +272,13 @@ void TGridEditor::RestoreLast()
     Restore.Block.Valid = 0;
 }
 
-void TGridEditor::RestoreAll()
+void TGridEditor::RestoreAll(bool snapshot)
 {
     TGridData* grid = Current();
     if (!grid)
         return;
-    Snapshot();
+    if (snapshot)
+        Snapshot();
     for (int32_t r = 0; r < grid->Rows; ++r)
         for (int32_t c = 0; c < grid->Columns; ++c)
             if (grid->At(r, c).State == StateHole)

@@ -9,6 +9,8 @@
 #include "mapping3d/T3DUndo.h"
 #include "mapping3d/T3Drstr.h"
 
+#include <functional>
+
 // Point states the editing sets.
 constexpr int32_t StateHole = 0;
 constexpr int32_t StatePoint = 1;
@@ -26,8 +28,13 @@ class TGridEditor {
 public:
     explicit TGridEditor(TData3D* data = nullptr) : Data(data) {}
 
-    // False when the snapshot could not be had (the change still goes on).
-    bool Snapshot() { return !Data || Undo.Store(*Data, CurrentGrid, Block); }
+    // False when the snapshot could not be had.
+    bool Snapshot()
+    {
+        if (SnapshotMemory && !SnapshotMemory())
+            return false;
+        return !Data || Undo.Store(*Data, CurrentGrid, Block);
+    }
     void UndoSwap();
 
     // A grid of cellWidth x cellHeight cells spanning the rectangle, in slot
@@ -50,9 +57,10 @@ public:
     // block (State 2); false when none lies inside.
     bool SelectBlock(int32_t left, int32_t top, int32_t right, int32_t bottom);
     void ClearBlock();
-    void DeleteBlock();
-    void RestoreLast();
-    void RestoreAll();
+    // With snapshot the undo snapshot is taken first.
+    void DeleteBlock(bool snapshot = true);
+    void RestoreLast(bool snapshot = true);
+    void RestoreAll(bool snapshot = true);
     // Halves the current grid's cells; false (grid unchanged) without memory.
     bool InsertLines();
     void FlipGrid(int32_t grid, int flags);
@@ -67,6 +75,9 @@ public:
     T3DRect Block;
     T3Drstr Restore;
     T3DUndo Undo;
+    // Tests stand in for a shortage of memory: when set and false, no
+    // snapshot can be had.
+    std::function<bool()> SnapshotMemory;
 
     // Adds the grid to the slot's list, keeping it ascending (at most
     // MaxGrids entries).

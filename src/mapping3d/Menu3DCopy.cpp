@@ -6,6 +6,7 @@
 #include "colour/Palette.h"
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
+#include "foundation/StatusProgress.h"
 #include "foundation/WaitCursor.h"
 #include "imaging/UnionBitmap.h"
 #include "imaging/WorkArea.h"
@@ -41,6 +42,7 @@ enum : int {
     MtCount = 43,
     MtNotEvenOnePixel = 56,
     MtCanvasNeeded = 58,
+    MtCopiesKept = 61,
 };
 
 enum TCopyMode : int { cmNone = 0, cmNormal = 1, cmAuto = 2, cmSelect = 3, cmDelete = 5, cmWindow = 6 };
@@ -213,15 +215,26 @@ void TMenu3DForm::restoreCopiedResult()
 {
     if (!copiesInTemp_)
         return;
-    copiesInTemp_ = false;
     TUnionBitmap* image = canvas_ && canvas_->iMainImage ? canvas_->iMainImage->CurrentBitmap : nullptr;
+    if (!image)
+        return;
     QFile file(copiesTempPath());
-    if (image && file.open(QIODevice::ReadOnly)) {
-        if (!image->LoadFromStream(file, 2))
-            WriteErrorLog(ErrReadFile, QStringLiteral("Menu3D_F"), QStringLiteral("TMenu3DForm::CloseItem"), __LINE__);
-        image->MarkAllChanged();
-    }
+    const bool read = file.open(QIODevice::ReadOnly) && image->LoadFromStream(file, 2);
     file.close();
+    image->MarkAllChanged();
+    if (!read) {
+        // The file alone holds the copied result now: it stays, and no
+        // later visit of the Grid page writes over it. The canvas shows
+        // the photograph again instead of the blank a part-read leaves.
+        if (TData3D* d = data(); baseFits(d, image))
+            writeBaseImage(*d, *image);
+        RefreshImageViews();
+        WriteErrorLog(ErrReadFile, QStringLiteral("Menu3D_F"), QStringLiteral("TMenu3DForm::CloseItem"), __LINE__);
+        ShowMessageCode(
+            ErrReadFile, mbOK, StringTable.GetString(MtCopiesKept) + u' ' + QDir::toNativeSeparators(file.fileName()));
+        return;
+    }
+    copiesInTemp_ = false;
     file.remove();
     RefreshImageViews();
 }
@@ -339,10 +352,13 @@ bool TMenu3DForm::t_3d_copy_simulation(int copyIndex)
     }
     TSimulationRun run(*d, *d->CopyBitmap, d->CopyMask.get());
     run.Grids = &d->CopyGrids;
+    run.Progress = StatusProgress;
     const int mode = Hooks::Overview().FloatingShowMode();
     run.SeeThroughMode = mode == stOverlap ? stNormal : mode;  // no overlap pass on a copy
     run.Background = backgroundOf(*c);
-    const TMessageCode code = run.Simulate(d->ShowFittingPoints != 0);
+    // The fitting point counts only while no copy can be chosen for the run.
+    const bool fit = FabricForm && !FabricForm->sbSelect->isEnabled() && FabricForm->cbPoint->isChecked();
+    const TMessageCode code = run.Simulate(fit);
     if (!simulationReported(run, code))
         return false;
     const TPointI at = d->CopyPoints[size_t(CopyIndex)];

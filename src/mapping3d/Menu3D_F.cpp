@@ -7,6 +7,7 @@
 #include "foundation/Configuration.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/ProgramFont.h"
+#include "foundation/StatusProgress.h"
 #include "foundation/WaitCursor.h"
 #include "imaging/UnionBitmap.h"
 #include "mapping3d/CopyLayout.h"
@@ -645,21 +646,27 @@ void TMenu3DForm::sbGModifyClick(QToolButton* sender)
     for (int i = 0; i < 5; ++i)
         if (sender == ops[i])
             ModifyOp = i;
-    if (sender == sbGMDeleteBlock) {
-        Editor.DeleteBlock();
-        ModifyOp = 0;
-    } else if (sender == sbGMLast) {
-        Editor.RestoreLast();
-        ModifyOp = 0;
-    } else if (sender == sbGMAll) {
-        Editor.RestoreAll();
-        ModifyOp = 0;
-    }
     HoverColumn = HoverRow = 0;
-    if (sender == sbGMDeleteBlock || sender == sbGMLast || sender == sbGMAll)
-        changed();
-    else if (canvas_ && canvas_->iMainImage)
-        canvas_->iMainImage->Invalidate();
+    if (sender != sbGMDeleteBlock && sender != sbGMLast && sender != sbGMAll) {
+        if (canvas_ && canvas_->iMainImage)
+            canvas_->iMainImage->Invalidate();
+        return;
+    }
+    ModifyOp = 0;
+    // These change points the undo could not give back without its
+    // snapshot: without one they are refused.
+    if (Editor.Current() && !Editor.Snapshot()) {
+        reportSnapshot(false, sender == sbGMDeleteBlock ? "TMenu3DForm::delete_3d_block" : "TMenu3DForm::sbGModifyClick");
+        refreshStates();
+        return;
+    }
+    if (sender == sbGMDeleteBlock)
+        Editor.DeleteBlock(false);
+    else if (sender == sbGMLast)
+        Editor.RestoreLast(false);
+    else
+        Editor.RestoreAll(false);
+    changed();
 }
 
 void TMenu3DForm::sbGFunctionClick(QToolButton* sender)
@@ -858,6 +865,8 @@ void TMenu3DForm::canvasUp(int x, int y)
             }
         } else if (!click) {
             Editor.SelectBlock(a.x(), a.y(), b.x(), b.y());
+            // Delete Block follows the new block.
+            UpdateModifyButtons();
             if (canvas_ && canvas_->iMainImage)
                 canvas_->iMainImage->Invalidate();
         }
@@ -990,6 +999,7 @@ bool TMenu3DForm::t_3d_simulation(bool fit)
     }
     TWaitCursor wait;
     TSimulationRun run(*d, *d->BaseImage, c->iMainImage->Mask.get());
+    run.Progress = StatusProgress;
     run.SeeThroughMode = Hooks::Overview().FloatingShowMode();
     run.OverlapValue = Hooks::Overview().OverlapValue();
     run.Background = c->Palette ? c->Palette->GetColorRef(1) : 0xFFFFFF;

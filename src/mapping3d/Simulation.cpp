@@ -1,5 +1,6 @@
 #include "mapping3d/Simulation.h"
 
+#include "foundation/StatusProgress.h"
 #include "imaging/VQBitmap.h"
 #include "mapping3d/CellSpans.h"
 #include "platform/kit/KitBitmapOps.h"
@@ -55,10 +56,38 @@ void makeSpans(TCellSpans& cell, const TSimulationContext& context)
     cell.Make(context.Corners);
 }
 
-const uint8_t* maskRow(const TMaskPlane& mask, int32_t y)
-{
-    return mask.Bits ? mask.Bits + size_t(y) * size_t(mask.Stride) : nullptr;
-}
+// The context's planes as rows.
+class TPlaneRows : public TSourceRows {
+public:
+    explicit TPlaneRows(const TSimulationContext& context) : source_(context.Source), mask_(context.Mask) {}
+    const uint8_t* Row(int32_t y, int32_t, int32_t) override { return source_.Bits ? source_.Row(y) : nullptr; }
+    const uint8_t* MaskRow(int32_t y, int32_t, int32_t) override
+    {
+        return mask_.Bits ? mask_.Bits + size_t(y) * size_t(mask_.Stride) : nullptr;
+    }
+
+private:
+    TPixelPlane source_;
+    TMaskPlane mask_;
+};
+
+// While it lives, a context without rows of its own reads its planes.
+class TRowsOfPlanes {
+public:
+    explicit TRowsOfPlanes(TSimulationContext& context) : context_(context), planes_(context), given_(context.Rows)
+    {
+        if (!given_)
+            context_.Rows = &planes_;
+    }
+    ~TRowsOfPlanes() { context_.Rows = given_; }
+    TRowsOfPlanes(const TRowsOfPlanes&) = delete;
+    TRowsOfPlanes& operator=(const TRowsOfPlanes&) = delete;
+
+private:
+    TSimulationContext& context_;
+    TPlaneRows planes_;
+    TSourceRows* given_;
+};
 
 bool protectedIn(const uint8_t* maskRow, int32_t x)
 {
@@ -95,23 +124,28 @@ bool TFabricSimulation::makeEdges(TSimulationContext& context) const
 
 void TFabricSimulation::AccumulateCellLightness(TSimulationContext& context, int32_t slot)
 {
+    const TRowsOfPlanes rows(context);
     TCellSpans cell;
     makeSpans(cell, context);
     accumulate(context, cell, slot);
 }
 
-void TFabricSimulation::accumulate(TSimulationContext& context, const TCellSpans& cell, int32_t slot)
+bool TFabricSimulation::accumulate(TSimulationContext& context, const TCellSpans& cell, int32_t slot)
 {
     if (!makeEdges(context))
-        return;
-    const TPixelPlane& s = context.Source;
-    const int32_t top = std::max(0, cell.Top), bottom = std::min(s.Height - 1, cell.Bottom);
-    const int32_t left = std::max(0, cell.Left), right = std::min(s.Width - 1, cell.Right);
+        return true;
+    const TPixelPlane& t = context.Target;
+    const int32_t top = std::max(0, cell.Top), bottom = std::min(t.Height - 1, cell.Bottom);
+    const int32_t left = std::max(0, cell.Left), right = std::min(t.Width - 1, cell.Right);
+    if (left > right)
+        return true;
     int64_t sum = 0;
     int32_t count = 0;
     for (int32_t y = top; y <= bottom; ++y) {
-        const uint8_t* row = s.Row(y);
-        const uint8_t* mask = maskRow(context.Mask, y);
+        const uint8_t* row = context.Rows->Row(y, left, right);
+        if (!row)
+            return false;
+        const uint8_t* mask = context.Rows->MaskRow(y, left, right);
         cell.ForEachRun(y, left, right, [&](int32_t first, int32_t last) {
             if (!mask) {
                 for (int32_t x = first; x <= last; ++x)
@@ -128,11 +162,13 @@ void TFabricSimulation::accumulate(TSimulationContext& context, const TCellSpans
     }
     LightSum[size_t(slot)] += int32_t(sum);
     LightCount[size_t(slot)] += count;
+    return true;
 }
 
 void TFabricSimulation::MapCell(TSimulationContext& context, const VQBitmap& fabric, int32_t offsetX,
     int32_t offsetY, int32_t slot, int32_t row, int32_t column)
 {
+    const TRowsOfPlanes rows(context);
     TCellSpans cell;
     makeSpans(cell, context);
     prepareLightness(slot);
@@ -171,15 +207,16 @@ void TFabricSimulation::prepareLightness(int32_t slot)
                 = average != 0 ? clampByte(fabric + (double(photo) - average) * smooth) : uint8_t(fabric);
 }
 
-void TFabricSimulation::mapCell(TSimulationContext& context, const TCellSpans& cell, const VQBitmap& fabric,
+bool TFabricSimulation::mapCell(TSimulationContext& context, const TCellSpans& cell, const VQBitmap& fabric,
     int32_t offsetX, int32_t offsetY, int32_t row, int32_t column)
 {
     if (!makeEdges(context))
-        return;
-    const TPixelPlane& s = context.Source;
+        return true;
     const TPixelPlane& t = context.Target;
-    const int32_t top = std::max(0, cell.Top), bottom = std::min(s.Height, cell.Bottom);
-    const int32_t left = std::max(0, cell.Left), right = std::min(s.Width, cell.Right);
+    const int32_t top = std::max(0, cell.Top), bottom = std::min(t.Height, cell.Bottom);
+    const int32_t left = std::max(0, cell.Left), right = std::min(t.Width, cell.Right);
+    if (left >= right)
+        return true;
     TCellMapping m;
     m.CellTexelsX = context.CellTexelsX;
     m.CellTexelsY = context.CellTexelsY;
@@ -196,14 +233,17 @@ void TFabricSimulation::mapCell(TSimulationContext& context, const TCellSpans& c
         m.C[e] = context.EdgeC[size_t(e)] * inverse;
     }
     for (int32_t y = top; y < bottom; ++y) {
-        const uint8_t* src = s.Row(y);
+        const uint8_t* src = context.Rows->Row(y, left, right - 1);
+        if (!src)
+            return false;
+        const uint8_t* mask = context.Rows->MaskRow(y, left, right - 1);
         uint8_t* dst = t.Row(y);
-        const uint8_t* mask = maskRow(context.Mask, y);
         for (int e = 0; e < 4; ++e)
             m.RowTerm[e] = m.B[e] * y + m.C[e];
         cell.ForEachRun(y, left, right - 1,
             [&](int32_t first, int32_t last) { mapRun(context, m, fabric, src, dst, mask, y, first, last); });
     }
+    return true;
 }
 
 // Each pixel's top-bottom and left-right distances travel as one pair of
@@ -351,32 +391,86 @@ bool SmoothFabric(const VQBitmap& fabric, int size, VQBitmap& out)
     return true;
 }
 
-// Both passes over a grid's complete cells.
-void TFabricSimulation::mapGrid(TSimulationContext& context, const TGridData& grid, const VQBitmap& picture,
+void TFabricSimulation::step(int64_t units)
+{
+    done_ += units;
+    if (Progress)
+        Progress->SetPosition(double(done_));
+}
+
+// Both passes over a grid's complete cells; every cell counts for the
+// progress, complete or not.
+bool TFabricSimulation::mapGrid(TSimulationContext& context, const TGridData& grid, const VQBitmap& picture,
     TPointI offset, int32_t slot)
 {
     TCellSpans cell;
     for (int32_t r = 0; r + 1 < grid.Rows; ++r)
-        for (int32_t c = 0; c + 1 < grid.Columns; ++c)
+        for (int32_t c = 0; c + 1 < grid.Columns; ++c) {
             if (IsCellComplete(grid, c, r)) {
                 cellCorners(context, grid, r, c);
                 makeSpans(cell, context);
-                accumulate(context, cell, slot);
+                if (!accumulate(context, cell, slot))
+                    return false;
             }
+            step(1);
+        }
     if (LightCount[size_t(slot)] != 0)
         LightAverage[size_t(slot)] = uint8_t(LightSum[size_t(slot)] / LightCount[size_t(slot)]);
     prepareLightness(slot);
     prepareFabric(picture);
     for (int32_t r = 0; r + 1 < grid.Rows; ++r)
-        for (int32_t c = 0; c + 1 < grid.Columns; ++c)
+        for (int32_t c = 0; c + 1 < grid.Columns; ++c) {
             if (IsCellComplete(grid, c, r)) {
                 cellCorners(context, grid, r, c);
                 makeSpans(cell, context);
-                mapCell(context, cell, picture, offset.X, offset.Y, r, c);
+                if (!mapCell(context, cell, picture, offset.X, offset.Y, r, c))
+                    return false;
             }
+            step(2);
+        }
+    return true;
 }
 
+namespace {
+
+// The cells of the grids of the slots that take part.
+int64_t cellsTakingPart(const TData3D& data, const std::array<TGridData, MaxGrids>& grids)
+{
+    int64_t cells = 0;
+    for (int32_t s = 0; s < SlotCount; ++s) {
+        const TFabricSlot& slot = data.Slots[size_t(s)];
+        const TSlotGrids& list = data.SlotGrids[size_t(s)];
+        if (slot.FabricNo < 1 || !slot.Bitmap)
+            continue;
+        for (int32_t i = 0; i < list.Count; ++i) {
+            const int32_t g = list.Grids[size_t(i)];
+            if (g < 0 || g >= data.GridCount || !grids[size_t(g)].HasPoints())
+                continue;
+            cells += int64_t(std::max(0, grids[size_t(g)].Columns - 1)) * std::max(0, grids[size_t(g)].Rows - 1);
+        }
+    }
+    return cells;
+}
+
+} // namespace
+
 bool TFabricSimulation::Run(TSimulationContext& context, const std::array<TGridData, MaxGrids>& grids, bool fit)
+{
+    done_ = 0;
+    if (Progress)
+        Progress->SetMax(3 * double(cellsTakingPart(data_, grids)));
+    const TRowsOfPlanes rows(context);
+    const bool done = run(context, grids, fit);
+    if (Progress) {
+        if (done)
+            Progress->Finish();
+        else
+            Progress->Clear();
+    }
+    return done;
+}
+
+bool TFabricSimulation::run(TSimulationContext& context, const std::array<TGridData, MaxGrids>& grids, bool fit)
 {
     NothingToSimulate = false;
     ScaleMessage = TScaleMessage::None;
@@ -417,7 +511,8 @@ bool TFabricSimulation::Run(TSimulationContext& context, const std::array<TGridD
             context.CellTexelsX = grid.CellWidth * 100.0 / scale.X;
             context.CellTexelsY = grid.CellHeight * 100.0 / scale.Y;
             const TPointI offset = fit ? GetFittingOffset(g, picture->Width, picture->Height, context) : TPointI();
-            mapGrid(context, grid, *picture, offset, s);
+            if (!mapGrid(context, grid, *picture, offset, s))
+                return false;
         }
     }
     return true;
@@ -426,21 +521,25 @@ bool TFabricSimulation::Run(TSimulationContext& context, const std::array<TGridD
 void TFabricSimulation::ApplyOverlap(const TPixelPlane& photo, const TPixelPlane& target, const TMaskPlane& mask,
     const std::array<uint8_t, 3>& background, int overlapValue)
 {
+    for (int32_t y = 0; y < target.Height; ++y)
+        ApplyOverlapRow(photo.Row(y), target.Row(y), mask.Bits ? mask.Bits + size_t(y) * size_t(mask.Stride) : nullptr,
+            target.Width, background, overlapValue);
+}
+
+void TFabricSimulation::ApplyOverlapRow(const uint8_t* a, uint8_t* b, const uint8_t* mask, int32_t width,
+    const std::array<uint8_t, 3>& background, int overlapValue)
+{
     const int v = std::clamp(overlapValue, 0, 63);
-    for (int32_t y = 0; y < target.Height; ++y) {
-        const uint8_t* a = photo.Row(y);
-        uint8_t* b = target.Row(y);
-        for (int32_t x = 0; x < target.Width; ++x) {
-            if (mask.Protected(x, y))
-                continue;
-            const uint8_t* pa = a + x * 3;
-            uint8_t* pb = b + x * 3;
-            if (pa[0] == background[0] && pa[1] == background[1] && pa[2] == background[2]) {
-                std::memcpy(pb, pa, 3);
-                continue;
-            }
-            for (int k = 0; k < 3; ++k)
-                pb[k] = uint8_t((pa[k] * (63 - v) + pb[k] * v) / 63);
+    for (int32_t x = 0; x < width; ++x) {
+        if (protectedIn(mask, x))
+            continue;
+        const uint8_t* pa = a + x * 3;
+        uint8_t* pb = b + x * 3;
+        if (pa[0] == background[0] && pa[1] == background[1] && pa[2] == background[2]) {
+            std::memcpy(pb, pa, 3);
+            continue;
         }
+        for (int k = 0; k < 3; ++k)
+            pb[k] = uint8_t((pa[k] * (63 - v) + pb[k] * v) / 63);
     }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 class TCellSpans;
+class TStatusProgress;
 
 // A 24-bit pixel plane, rows top-down at Stride bytes.
 struct TPixelPlane {
@@ -33,6 +34,18 @@ struct TMaskPlane {
     }
 };
 
+// Where the passes read the photograph and its mask, a row at a time: Row
+// gives row y with at least pixels left .. right in place, pixel x at byte
+// 3x; MaskRow likewise with bit x most significant first, or null when
+// nothing is protected. A row is good until the next call; a missing row
+// fails the run.
+class TSourceRows {
+public:
+    virtual ~TSourceRows() = default;
+    virtual const uint8_t* Row(int32_t y, int32_t left, int32_t right) = 0;
+    virtual const uint8_t* MaskRow(int32_t y, int32_t left, int32_t right) = 0;
+};
+
 // The overview window's see-through modes.
 enum TSeeThrough : int { stOff = 0, stNormal = 1, stGauze = 2, stOverlap = 3 };
 
@@ -44,9 +57,11 @@ struct TSimulationContext {
     std::array<double, 4> EdgeC {};
     double CellTexelsX = 0;
     double CellTexelsY = 0;
+    // The photograph and its mask: Rows when set, else the planes.
+    TSourceRows* Rows = nullptr;
     TPixelPlane Source;  // read only
-    TPixelPlane Target;
     TMaskPlane Mask;
+    TPixelPlane Target;
     int SeeThroughMode = stOff;
     // The palette window's background colour in the source's byte order.
     std::array<uint8_t, 3> Background {};
@@ -66,8 +81,10 @@ public:
     explicit TFabricSimulation(const TData3D& data) : data_(data) {}
 
     // The core run over grids (the canvas grids or the copy grids). False on
-    // a failed scale (ScaleMessage tells which) or a failed smoothing, and
-    // with NothingToSimulate when no slot takes part.
+    // a failed scale (ScaleMessage tells which), a failed smoothing or a row
+    // that could not be read, and with NothingToSimulate when no slot takes
+    // part. Progress, when given, counts 3 per cell of the taking-part
+    // slots' grids: one in the first pass, two in the second.
     bool Run(TSimulationContext& context, const std::array<TGridData, MaxGrids>& grids, bool fit);
 
     static void MakeEdgeLine(TSimulationContext& context, int edge, int p, int q);
@@ -82,14 +99,19 @@ public:
     // 0..63; pixels of the background colour (RGB, blue first) stay photograph.
     static void ApplyOverlap(const TPixelPlane& photo, const TPixelPlane& target, const TMaskPlane& mask,
         const std::array<uint8_t, 3>& background, int overlapValue);
+    // One row of it; mask null protects nothing.
+    static void ApplyOverlapRow(const uint8_t* photo, uint8_t* target, const uint8_t* mask, int32_t width,
+        const std::array<uint8_t, 3>& background, int overlapValue);
 
     std::array<int32_t, SlotCount> LightSum {};
     std::array<int32_t, SlotCount> LightCount {};
     std::array<uint8_t, SlotCount> LightAverage {};
     bool NothingToSimulate = false;
     TScaleMessage ScaleMessage = TScaleMessage::None;
+    TStatusProgress* Progress = nullptr;
 
 private:
+    bool run(TSimulationContext& context, const std::array<TGridData, MaxGrids>& grids, bool fit);
     bool makeEdges(TSimulationContext& context) const;
     // What maps one cell's pixels to fabric texels, row by row.
     struct TCellMapping {
@@ -99,21 +121,24 @@ private:
         double BaseX = 0, BaseY = 0;
         int32_t WrapX = 0, WrapY = 0;
     };
-    // The two passes over a cell whose runs are made already.
-    void accumulate(TSimulationContext& context, const TCellSpans& cell, int32_t slot);
+    // The two passes over a cell whose runs are made already; false when a
+    // row could not be read.
+    bool accumulate(TSimulationContext& context, const TCellSpans& cell, int32_t slot);
     void prepareLightness(int32_t slot);
     void prepareFabric(const VQBitmap& fabric);
-    void mapCell(TSimulationContext& context, const TCellSpans& cell, const VQBitmap& fabric, int32_t offsetX,
+    bool mapCell(TSimulationContext& context, const TCellSpans& cell, const VQBitmap& fabric, int32_t offsetX,
         int32_t offsetY, int32_t row, int32_t column);
     void mapRun(const TSimulationContext& context, const TCellMapping& m, const VQBitmap& fabric,
         const uint8_t* src, uint8_t* dst, const uint8_t* mask, int32_t y, int32_t first, int32_t last) const;
-    void mapGrid(TSimulationContext& context, const TGridData& grid, const VQBitmap& picture, TPointI offset,
+    bool mapGrid(TSimulationContext& context, const TGridData& grid, const VQBitmap& picture, TPointI offset,
         int32_t slot);
+    void step(int64_t units);
     TPatternScale scaleFor(int32_t slot, int32_t fabricWidth) const;
 
     const TData3D& data_;
     std::vector<uint8_t> texels_;  // the fabric being mapped, rows packed
     std::vector<uint8_t> lightness_;  // by fabric lightness x 256 + photograph lightness
+    int64_t done_ = 0;  // progress units so far
 };
 
 // The fabric smoothed by the kit's average filter of size in RGB; false

@@ -1,8 +1,9 @@
-// The whole-canvas simulation on raw rows: the base image (colour space 4)
-// and the view mask copied out once, the fabrics mapped onto a copy, the
-// result turned to RGB and, in overlap mode, blended with an RGB copy of
-// the photograph (the base image itself is never converted). PutInto writes
-// the rows into the canvas image.
+// The whole-canvas simulation on raw rows: the fabrics mapped onto one copy
+// of the base image (colour space 4), the base image and the view mask read
+// a row at a time where they lie, the result turned to RGB and, in overlap
+// mode, blended row by row with the photograph turned to RGB (the base
+// image itself is never converted). PutInto writes the rows into the canvas
+// image.
 #pragma once
 
 #include "foundation/MessageCode.h"
@@ -10,6 +11,7 @@
 
 #include <vector>
 
+class TStatusProgress;
 class TUnionBitmap;
 
 constexpr TMessageCode ErrNothingToSimulate = 0x40000601u;
@@ -31,6 +33,7 @@ public:
     int SeeThroughMode = stOff;
     int OverlapValue = 32;
     uint32_t Background = 0xFFFFFF;  // COLORREF, red in the low byte
+    TStatusProgress* Progress = nullptr;  // 3 units per cell, when given
     TScaleMessage ScaleMessage = TScaleMessage::None;
     std::vector<uint8_t> Target;  // B,G,R rows after Simulate
     int32_t Stride = 0;

@@ -30,6 +30,9 @@ bool T3DUndo::Store(const TData3D& data, int32_t currentGrid, const T3DRect& blo
     CurrentGrid = currentGrid;
     Block = block;
     SlotGrids = data.SlotGrids;
+    FittingImagePoints = data.FittingImagePoints;
+    FittingPatternPoints = data.FittingPatternPoints;
+    FittingCells = data.FittingCells;
     return true;
 }
 
@@ -44,4 +47,7 @@ void T3DUndo::Swap(TData3D& data, int32_t& currentGrid, T3DRect& block)
     std::swap(GridCount, data.GridCount);
     std::swap(currentGrid, CurrentGrid);
     std::swap(SlotGrids, data.SlotGrids);
+    std::swap(FittingImagePoints, data.FittingImagePoints);
+    std::swap(FittingPatternPoints, data.FittingPatternPoints);
+    std::swap(FittingCells, data.FittingCells);
 }

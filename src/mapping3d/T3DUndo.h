@@ -1,6 +1,7 @@
 // One level of grid undo: a snapshot of every grid, the slot lists, the
-// current grid and the block selection. Swap exchanges snapshot and live
-// state, so a second Swap redoes; a snapshot of no grids swaps nothing.
+// current grid, the block selection and each grid's fitting point (which
+// moves with its grid when a grid is deleted). Swap exchanges snapshot and
+// live state, so a second Swap redoes; a snapshot of no grids swaps nothing.
 #pragma once
 
 #include "mapping3d/Data3D.h"
@@ -17,4 +18,7 @@ public:
     int32_t CurrentGrid = 0;
     std::array<TGridData, MaxGrids> Grids;
     std::array<TSlotGrids, SlotCount> SlotGrids;
+    std::array<TPointI, MaxGrids> FittingImagePoints {};
+    std::array<TPointI, MaxGrids> FittingPatternPoints {};
+    std::array<TPointI, MaxGrids> FittingCells {};
 };

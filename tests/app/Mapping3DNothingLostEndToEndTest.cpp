@@ -1,0 +1,448 @@
+// The 3D tool loses nothing the designer made: Undo of Delete Grid gives
+// the fitting points back to their grids; Delete Block, Last and All are
+// refused when their undo snapshot cannot be had; a copied result that
+// cannot be read back from "3d.tmp" stays in the file and the designer is
+// told; a ".t3d" opened by File > Open or dropped on the frame saves as
+// itself; the fabric window's close box takes the fitting points off the
+// canvas; a failed size check gives the Copy page back; the simulation
+// shows its progress; a design-file fabric leaves the default palette; a
+// right click on any one-colour fabric finds its palette cell.
+#include "FrameInput.h"
+#include "FreshAccount.h"
+#include "Mapping3DColours.h"
+#include "Mapping3DPhoto.h"
+#include "ProgressWatch.h"
+#include "ToolFileManager.h"
+
+#include "../filemanager/FileManagerDriver.h"
+#include "colour/Palette.h"
+#include "colour_controls/DIB256Palette.h"
+#include "files/DesignPalette.h"
+#include "files/DesignSave.h"
+#include "files/FileType.h"
+#include "foundation/Configuration.h"
+#include "foundation/MessageCode.h"
+#include "imaging/UnionBitmap.h"
+#include "mapping3d/Fabric3D_F.h"
+#include "mapping3d/Menu3D_F.h"
+#include "mapping3d/ViewPattern_F.h"
+#include "palette/PaletteForm.h"
+#include "tools/MainMenu.h"
+#include "tools/ToolButtonStates.h"
+#include "viewer/MainForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+using namespace lumora::test;
+
+class Mapping3DNothingLostTest : public FreshAccountTest {
+protected:
+    QPoint at(int x, int y) const
+    {
+        return QPoint(MainImageForm->iMainImage->BitmapToCanvasX(x), MainImageForm->iMainImage->BitmapToCanvasY(y));
+    }
+    QWidget* view() const { return MainImageForm->iMainImage; }
+    void click(int x, int y)
+    {
+        QTest::mouseClick(view(), Qt::LeftButton, Qt::NoModifier, at(x, y));
+        QApplication::processEvents();
+    }
+    void drag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(view(), Qt::LeftButton, Qt::NoModifier, at(from.x(), from.y()));
+        for (int k = 1; k <= 5; ++k)
+            QTest::mouseMove(view(), at(from.x() + (to.x() - from.x()) * k / 5, from.y() + (to.y() - from.y()) * k / 5));
+        QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier, at(to.x(), to.y()));
+        QApplication::processEvents();
+    }
+    void typeInto(QSpinBox* box, const QString& text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    void pickItem(QComboBox* box, int index)
+    {
+        box->setFocus();
+        while (box->currentIndex() < index)
+            QTest::keyClick(box, Qt::Key_Down);
+        while (box->currentIndex() > index)
+            QTest::keyClick(box, Qt::Key_Up);
+        QApplication::processEvents();
+    }
+    // The photograph, tool 26 on it at zoom 1, the Grid page.
+    TMenu3DForm* openTool(QTemporaryDir& dir)
+    {
+        TMenu3DForm* tool = OpenMapping3DOnPhoto(dir);
+        if (tool)
+            QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
+        return tool;
+    }
+    // A grid of 20-pixel cells over the rectangle.
+    void makeGrid(TMenu3DForm* tool, QPoint from, QPoint to)
+    {
+        QTest::mouseClick(tool->sbGDCreate, Qt::LeftButton);
+        drag(from, to);
+    }
+    // A one-colour fabric of palette entry `entry`, in group 1.
+    TFabric3DForm* fabricInGroupOne(TMenu3DForm* tool, int entry)
+    {
+        QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
+        TFabric3DForm* fabrics = tool->FabricForm;
+        fabrics->RzPageControl->setCurrentIndex(1);
+        QTest::mouseClick(fabrics->sbOneColorPattern, Qt::LeftButton);
+        TDIB256Palette& cells = *PaletteForm->DIB256Palette;
+        QTest::mouseClick(
+            &cells, Qt::LeftButton, Qt::NoModifier, cells.ColorRect(entry - cells.GetTopIndex()).center());
+        QTest::mouseClick(fabrics->sbOneColorPattern, Qt::LeftButton);
+        fabrics->RzPageControl->setCurrentIndex(0);
+        pickItem(fabrics->cbFabric[0], int(MainImageForm->Data3D->Fabrics.size()));
+        return fabrics;
+    }
+    static uint32_t pixel(TUnionBitmap& image, int x, int y) { return image.GetPixel(x, y) & 0xFFFFFF; }
+    static uint32_t photoBack()
+    {
+        const uint8_t bgr[3] = { 0x60, 0xA0, 0x40 };
+        return PhotoThroughHls(bgr);
+    }
+    // The tool's File button: Save As in `folder` under `name`.
+    static void saveAs(QToolButton* fileButton, const QString& folder, const QString& name)
+    {
+        runToolFileManager(
+            [&](TFileManagerForm& form) {
+                fmtest::typeFolder(form, folder);
+                QTest::mouseClick(form.rztbSaveAs, Qt::LeftButton);
+                form.Input->clear();
+                QTest::keyClicks(form.Input, name);
+                QTest::keyClick(form.Input, Qt::Key_Return);
+                QApplication::processEvents();
+            },
+            fileButton, [] {});
+    }
+    void answerYes()
+    {
+        SetMessageDialogHandler([this](const TMessageRequest& request) {
+            Messages << request.Text;
+            return request.Buttons & mbYes ? mrYes : mrOk;
+        });
+    }
+};
+
+TEST_F(Mapping3DNothingLostTest, UndoOfDeleteGridGivesTheFittingPointsBackToTheirGrids)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    TData3D* data = MainImageForm->Data3D;
+    makeGrid(tool, { 20, 20 }, { 60, 60 });
+    makeGrid(tool, { 80, 20 }, { 120, 60 });
+    makeGrid(tool, { 140, 20 }, { 180, 60 });
+    ASSERT_EQ(data->GridCount, 3);
+
+    // Grid 0's fitting point, clicked on the photograph.
+    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
+    TFabric3DForm* fabrics = tool->FabricForm;
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    ASSERT_NE(fabrics->PatternView, nullptr);
+    ASSERT_EQ(fabrics->PatternView->CurrentGrid, 0);
+    click(30, 30);
+    ASSERT_EQ(data->FittingCells[0], (TPointI { 0, 0 }));
+    ASSERT_EQ(data->FittingImagePoints[0], (TPointI { 30, 30 }));
+
+    // Grid 0 deleted: grid 1's empty fitting point moves into its place.
+    QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
+    ASSERT_EQ(tool->Editor.CurrentGrid, 0);
+    QTest::mouseClick(tool->sbGDDelete, Qt::LeftButton);
+    ASSERT_EQ(data->GridCount, 2);
+    EXPECT_EQ(data->FittingCells[0], (TPointI { -1, -1 }));
+    // Undo: grid 0 and its fitting point are back; Undo again deletes again.
+    QTest::mouseClick(tool->sbGUndo, Qt::LeftButton);
+    ASSERT_EQ(data->GridCount, 3);
+    EXPECT_EQ(data->Grids[0].At(0, 0), (TCoordi { 1, 20, 20 }));
+    EXPECT_EQ(data->FittingCells[0], (TPointI { 0, 0 }));
+    EXPECT_EQ(data->FittingImagePoints[0], (TPointI { 30, 30 }));
+    for (int g : { 1, 2 })
+        EXPECT_EQ(data->FittingCells[size_t(g)], (TPointI { -1, -1 })) << g;
+    QTest::mouseClick(tool->sbGUndo, Qt::LeftButton);
+    ASSERT_EQ(data->GridCount, 2);
+    EXPECT_EQ(data->FittingCells[0], (TPointI { -1, -1 }));
+}
+
+TEST_F(Mapping3DNothingLostTest, BlockCommandsWithoutAnUndoSnapshotAreRefused)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    TData3D* data = MainImageForm->Data3D;
+    makeGrid(tool, { 20, 20 }, { 100, 100 });
+    // A block of 2 x 2 points dragged out in modify mode, then deleted.
+    QTest::mouseClick(tool->sbGMSet, Qt::LeftButton);
+    drag({ 35, 35 }, { 65, 65 });
+    ASSERT_EQ(tool->Editor.Block, (T3DRect { 1, 1, 1, 2, 2 }));
+    QTest::mouseClick(tool->sbGMDeleteBlock, Qt::LeftButton);
+    ASSERT_EQ(data->Grids[0].At(1, 1).State, 0);
+    const TGridData deleted = data->Grids[0];
+    const int restore = tool->Editor.Restore.Count;
+    ASSERT_GT(restore, 0);
+
+    // No memory for the snapshot: Last and All change nothing and say why;
+    // so does Delete Block on a new block.
+    tool->Editor.SnapshotMemory = [] { return false; };
+    const QString memory = GetMessageText(ErrNoMemory);
+    for (QToolButton* command : { tool->sbGMLast, tool->sbGMAll }) {
+        Messages.clear();
+        QTest::mouseClick(command, Qt::LeftButton);
+        EXPECT_EQ(data->Grids[0], deleted) << command->objectName().toStdString();
+        EXPECT_EQ(Messages, QStringList { memory }) << command->objectName().toStdString();
+    }
+    EXPECT_EQ(tool->Editor.Restore.Count, restore) << "the deleted points can still come back";
+    QTest::mouseClick(tool->sbGMSet, Qt::LeftButton);
+    drag({ 55, 55 }, { 85, 85 });
+    ASSERT_TRUE(tool->Editor.Block.Valid);
+    const TGridData blocked = data->Grids[0];
+    Messages.clear();
+    QTest::mouseClick(tool->sbGMDeleteBlock, Qt::LeftButton);
+    EXPECT_EQ(data->Grids[0], blocked);
+    EXPECT_EQ(Messages, QStringList { memory });
+
+    // With memory again Last brings the deleted points back, and Undo
+    // takes that back.
+    tool->Editor.SnapshotMemory = nullptr;
+    QTest::mouseClick(tool->sbGMLast, Qt::LeftButton);
+    EXPECT_NE(data->Grids[0].At(1, 1).State, 0);
+    QTest::mouseClick(tool->sbGUndo, Qt::LeftButton);
+    EXPECT_EQ(data->Grids[0].At(1, 1).State, 0);
+}
+
+TEST_F(Mapping3DNothingLostTest, CopiedResultThatCannotBeReadBackStaysInItsFile)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    TData3D* data = MainImageForm->Data3D;
+    makeGrid(tool, { 20, 20 }, { 100, 80 });
+    TFabric3DForm* fabrics = fabricInGroupOne(tool, 9);
+    // Simulated, then two copies laid out on the Copy page.
+    QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
+    QTest::mouseClick(tool->sbMCopy, Qt::LeftButton);
+    QTest::mouseClick(tool->sbCopyWindow, Qt::LeftButton);
+    drag({ 10, 10 }, { 90, 70 });
+    typeInto(tool->seCount, QStringLiteral("1"));
+    QTest::mouseClick(tool->sbNormal, Qt::LeftButton);
+    ASSERT_EQ(data->CopyCount, 2) << Messages.join('\n').toStdString();
+    TUnionBitmap& image = *MainImageForm->iMainImage->CurrentBitmap;
+
+    // The Grid page puts the copied result into "3d.tmp"; the file is
+    // damaged while the grids are edited.
+    QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
+    const QString temp = QDir(TempFolder).filePath(QStringLiteral("3d.tmp"));
+    QFile file(temp);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 size = file.size();
+    ASSERT_GT(size, 64);
+    ASSERT_TRUE(file.resize(size / 2));
+    file.close();
+
+    // Leaving the page: the designer is told where the copied result is,
+    // the file stays, and the canvas shows the photograph, not a blank.
+    Messages.clear();
+    QTest::mouseClick(tool->sbMCopy, Qt::LeftButton);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].startsWith(GetMessageText(ErrReadFile))) << Messages[0].toStdString();
+    EXPECT_TRUE(Messages[0].endsWith(QDir::toNativeSeparators(temp))) << Messages[0].toStdString();
+    EXPECT_TRUE(QFileInfo::exists(temp));
+    EXPECT_EQ(QFileInfo(temp).size(), size / 2);
+    EXPECT_EQ(pixel(image, 150, 130), photoBack());
+    // Another visit of the Grid page does not write over the kept file.
+    QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
+    EXPECT_EQ(QFileInfo(temp).size(), size / 2);
+}
+
+TEST_F(Mapping3DNothingLostTest, A3DDesignOpenedOrDroppedSavesAsItself)
+{
+    QTemporaryDir dir;
+    answerYes();
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    makeGrid(tool, { 20, 20 }, { 100, 80 });
+    saveAs(tool->sbMFile, dir.path(), QStringLiteral("map1"));
+    const QString t3d = dir.filePath(QStringLiteral("map1.t3d"));
+    const QString tfc = dir.filePath(QStringLiteral("map1.tfc"));
+    ASSERT_TRUE(QFileInfo::exists(t3d)) << Messages.join('\n').toStdString();
+    TMainForm* frame = MainForm;
+    ASSERT_TRUE(clickMenuItem(*frame, frame->FileItem, frame->FCloseItem));
+    QApplication::processEvents();
+    ASSERT_EQ(MainImageForm, nullptr);
+
+    // File > Open: the window is "map1.t3d"; a second grid, then Close and
+    // Yes write it into "map1.t3d" and no "map1.tfc" appears.
+    openFromFrameFileManager(dir.path(), QStringLiteral("map1.t3d"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainImageForm != nullptr; }, 3000)) << Messages.join('\n').toStdString();
+    QApplication::processEvents();
+    EXPECT_EQ(MainImageForm->FileName, QStringLiteral("map1.t3d"));
+    EXPECT_EQ(MainImageForm->FileType, ftT3d);
+    EXPECT_TRUE(MainImageForm->windowTitle().contains(QStringLiteral("map1.t3d")))
+        << MainImageForm->windowTitle().toStdString();
+    ASSERT_EQ(MainMenuForm->ActiveToolId, ti3DMapping);
+    tool = Menu3DForm;
+    QTest::mouseClick(tool->sbMGrid, Qt::LeftButton);
+    makeGrid(tool, { 120, 20 }, { 180, 80 });
+    ASSERT_EQ(MainImageForm->Data3D->GridCount, 2);
+    ASSERT_TRUE(clickMenuItem(*frame, frame->FileItem, frame->FCloseItem));
+    QApplication::processEvents();
+    ASSERT_EQ(MainImageForm, nullptr) << Messages.join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(tfc));
+
+    // Dropped on the frame: the same name, and the second grid is there.
+    QMimeData mime;
+    mime.setUrls({ QUrl::fromLocalFile(t3d) });
+    const QPoint centre = frame->rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(centre), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &drop);
+    QApplication::processEvents();
+    ASSERT_NE(MainImageForm, nullptr) << Messages.join('\n').toStdString();
+    EXPECT_EQ(MainImageForm->FileName, QStringLiteral("map1.t3d"));
+    EXPECT_EQ(MainImageForm->FileType, ftT3d);
+    ASSERT_NE(MainImageForm->Data3D, nullptr);
+    EXPECT_EQ(MainImageForm->Data3D->GridCount, 2);
+}
+
+TEST_F(Mapping3DNothingLostTest, FabricWindowCloseBoxAndAFailedSizeCheck)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    TData3D* data = MainImageForm->Data3D;
+    makeGrid(tool, { 20, 20 }, { 100, 80 });
+    TFabric3DForm* fabrics = fabricInGroupOne(tool, 9);
+    ASSERT_EQ(data->Slots[0].FabricNo, 1);
+
+    // A failed size check: the message, the progress at 0 and the Copy
+    // page in reach, as after a run.
+    ASSERT_FALSE(tool->sbMCopy->isEnabled());
+    fabrics->ProgressBar->setValue(40);
+    pickItem(fabrics->cbSize, 2);
+    ASSERT_EQ(data->SizeMode, 2);
+    Messages.clear();
+    QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
+    EXPECT_EQ(Messages.size(), 1);
+    EXPECT_EQ(fabrics->ProgressBar->value(), 0);
+    EXPECT_TRUE(tool->sbMCopy->isEnabled());
+    pickItem(fabrics->cbSize, 0);
+
+    // The fitting point shown with its cross, then the close box.
+    QTest::mouseClick(fabrics->cbPoint, Qt::LeftButton);
+    click(50, 50);
+    ASSERT_EQ(data->FittingImagePoints[0], (TPointI { 50, 50 }));
+    ASSERT_TRUE(fabrics->PatternView->isVisible());
+    EXPECT_EQ(view()->grab().toImage().pixelColor(at(50, 53)), QColor(255, 0, 0));
+    ASSERT_TRUE(fabrics->close());
+    QApplication::processEvents();
+    EXPECT_FALSE(fabrics->PatternView->isVisible());
+    EXPECT_NE(view()->grab().toImage().pixelColor(at(50, 53)), QColor(255, 0, 0)) << "the cross is gone";
+}
+
+TEST_F(Mapping3DNothingLostTest, TheSimulationFillsTheStatusBarProgress)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    makeGrid(tool, { 10, 10 }, { 190, 140 });
+    TFabric3DForm* fabrics = fabricInGroupOne(tool, 9);
+    ASSERT_NE(StatusProgress, nullptr);
+    ProgressWatch watch(MainForm->StatusBar);
+    QTest::mouseClick(fabrics->sbSimulation, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(pixel(*MainImageForm->iMainImage->CurrentBitmap, 60, 50),
+        MappedFabricColour(MainImageForm->Palette->GetColorData(9).GetRGBQuad()));
+    EXPECT_GT(watch.PaintsWithBlocks, 0) << "the progress was shown during the run";
+    EXPECT_FALSE(watch.BlocksShown()) << "and cleared after it";
+}
+
+TEST_F(Mapping3DNothingLostTest, ADesignFileFabricLeavesTheDefaultPalette)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    const QString folder = dir.filePath(QStringLiteral("designs"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(SaveToFile(MainImageForm->DesignRecord(), folder, QStringLiteral("cloth.tfc"), 2, ftTfc), NoError);
+    MainImageForm->TakeDesignRecord();
+    TPalette& palette = *MainImageForm->Palette;
+    TPalette expected;
+    LoadDefaultPalette(expected);
+    // The design's palette changed since: entry 40 is another colour.
+    palette.SetRGB(40, 1, 2, 3);
+    ASSERT_NE(palette.GetColorRef(40), expected.GetColorRef(40));
+
+    QTest::mouseClick(tool->sbMFabric, Qt::LeftButton);
+    TFabric3DForm* fabrics = tool->FabricForm;
+    fabrics->RzPageControl->setCurrentIndex(1);
+    pickItem(fabrics->FilterComboBox, 1);
+    fabrics->rzShellCombo->setFocus();
+    fabrics->rzShellCombo->selectAll();
+    QTest::keyClicks(fabrics->rzShellCombo, folder);
+    QTest::keyClick(fabrics->rzShellCombo, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(fabrics->lvView->count(), 1);
+    const QPoint item = fabrics->lvView->visualItemRect(fabrics->lvView->item(0)).center();
+    QTest::mouseClick(fabrics->lvView->viewport(), Qt::LeftButton, Qt::NoModifier, item);
+    QTest::mouseDClick(fabrics->lvView->viewport(), Qt::LeftButton, Qt::NoModifier, item);
+    QApplication::processEvents();
+    ASSERT_EQ(MainImageForm->Data3D->Fabrics.size(), 1u) << Messages.join('\n').toStdString();
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(palette.GetColorRef(i), expected.GetColorRef(i)) << i;
+    EXPECT_EQ(fabrics->ProgressBar->value(), 0);
+}
+
+TEST_F(Mapping3DNothingLostTest, RightClickFindsTheCellOfAColourWhoseChannelsAllDiffer)
+{
+    QTemporaryDir dir;
+    TMenu3DForm* tool = openTool(dir);
+    ASSERT_NE(tool, nullptr);
+    const TPalette& palette = *MainImageForm->Palette;
+    // The first design colour whose red is not zero and whose red, green
+    // and blue all differ.
+    int entry = -1;
+    for (int i = 2; i < 256 && entry < 0; ++i) {
+        const uint32_t c = palette.GetColorRef(i);
+        const int r = int(c & 0xFF), g = int(c >> 8 & 0xFF), b = int(c >> 16 & 0xFF);
+        if (r != 0 && r != g && g != b && r != b)
+            entry = i;
+    }
+    ASSERT_GE(entry, 2);
+    makeGrid(tool, { 20, 20 }, { 100, 80 });
+    TFabric3DForm* fabrics = fabricInGroupOne(tool, entry);
+    TDIB256Palette& cells = *PaletteForm->DIB256Palette;
+    // Another cell is the choice, then the fabric is right-clicked.
+    QTest::mouseClick(&cells, Qt::LeftButton, Qt::NoModifier, cells.ColorRect(2 - cells.GetTopIndex()).center());
+    ASSERT_EQ(cells.GetChoiceIndex(), 2);
+    QListWidget* list = fabrics->lvSelect;
+    QTest::mouseClick(
+        list->viewport(), Qt::RightButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
+    QApplication::processEvents();
+    EXPECT_EQ(cells.GetChoiceIndex(), entry);
+}
+
+} // namespace
