@@ -309,6 +309,39 @@ TEST_F(VectorFilesEndToEndTest, DrawingsFromOtherProgramsSitOnTheCanvas)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
+// Paths as other programs write them: a closepath after a blank, a
+// relative one, and a path left open. Each closed outline shows all its
+// edges and no curve across its inside; the open one shows no closing edge.
+TEST_F(VectorFilesEndToEndTest, SvgPathsCloseWhereTheirDataSaysAndNowhereElse)
+{
+    writeFile(designs + "/paths.svg",
+        "<?xml version=\"1.0\"?>\n<svg width=\"500\" height=\"500\">"
+        "<path d=\"M10,10 L210,10 L210,160 L10,160 Z\" fill=\"none\" stroke=\"#000000\" stroke-width=\"3\"/>"
+        "<path d=\"M300,10 l100,0 l0,50 l-100,0 z\" fill=\"none\" stroke=\"#000000\" stroke-width=\"3\"/>"
+        "<path d=\"M10 300 L210 300 L210 450\" fill=\"none\" stroke=\"#000000\" stroke-width=\"3\"/></svg>\n");
+    open("paths.svg", SvgFilter);
+    ASSERT_EQ(frame->MDIChildCount(), 1) << Messages.join('\n').toStdString();
+    MainImageForm->showMaximized();
+    QApplication::processEvents();
+    struct Box {
+        const char* what;
+        TileRect box;
+        bool ink;
+    };
+    const Box boxes[] = {
+        { "left edge", { 8, 40, 12, 130 }, true },
+        { "top edge", { 40, 8, 180, 12 }, true },
+        { "inside, where a curved closing edge ran", { 100, 24, 120, 34 }, false },
+        { "relative: left edge", { 298, 20, 302, 50 }, true },
+        { "relative: inside", { 330, 20, 370, 50 }, false },
+        { "open: the edges drawn", { 40, 298, 180, 302 }, true },
+        { "open: no closing edge", { 100, 368, 120, 382 }, false },
+    };
+    for (const Box& b : boxes)
+        EXPECT_EQ(inkIn(*MainImageForm, b.box) > 0, b.ink) << b.what;
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 // Texts read from an SVG in the program's dialect and from a style file
 // are laid out as the program lays them out (a text along a path follows
 // its path, not the places stored in the file), and the user is asked once
