@@ -298,3 +298,40 @@ TEST(SvgImport, PatternImagesFromFilesStayInsideTheImportFolder)
         EXPECT_EQ(list.front()->HasPattern != 0, loads) << href;
     }
 }
+
+// The tile a path gets is the record's tile size cut from the pattern's
+// picture; a record without one, or asking for more than the picture holds,
+// gets the picture.
+TEST(SvgImport, ThePatternRecordsTileSizeCutsTheTileFromItsPicture)
+{
+    lumora::test::ScratchDir dir;
+    auto picture = svgtest::tile(16, 8, 0x0000FF, 0x00FF00);
+    ASSERT_TRUE(picture->SaveToFile(dir.file("tile_s.jpg"), kit::Jpeg, 96, 2));
+    struct Row {
+        const char* record;
+        int width, height;
+    };
+    for (const Row& row : { Row { "100|30|2|3|150|50|16|8|", 16, 8 }, Row { "100|30|2|3|150|50|6|5|", 6, 5 },
+             Row { "", 16, 8 }, Row { "100|0|0|0|100|100|100000|100000|", 16, 8 } }) {
+        SCOPED_TRACE(row.record);
+        TVecList list;
+        const QByteArray svg = withRoot("width=\"100\" height=\"100\"",
+            QByteArray("<g kind=\"pattern\"><pattern id=\"p\"><image width=\"16px\" height=\"8px\" xlink:href=\"tile.png\" "
+                       "xlink:sourcehref=\"no\"/></pattern><path d=\"M0 0 L40 0 L40 40 Z\" fill=\"url(#p)\"/><![CDATA[")
+                + row.record + "]]></g>");
+        ASSERT_TRUE(import(svg, list, dir.path()).Ok);
+        ASSERT_EQ(list.size(), 1u);
+        const TVecData& path = *list.front();
+        ASSERT_EQ(path.HasPattern, 1);
+        ASSERT_TRUE(path.PatternTile);
+        EXPECT_EQ(path.PatternTile->Width, row.width);
+        EXPECT_EQ(path.PatternTile->Height, row.height);
+        EXPECT_EQ(path.PatternTile->KitHandle.width, row.width);
+        EXPECT_EQ(path.PatternTile->KitHandle.height, row.height);
+        EXPECT_EQ(path.PatternTile->BitsPerPixel, 24);
+        // The picture's left half is red (B, G, R rows).
+        const uint8_t* pixel = path.PatternTile->KitHandle.row(1) + 3;
+        EXPECT_GT(pixel[2], 200);
+        EXPECT_LT(pixel[1], 60);
+    }
+}
