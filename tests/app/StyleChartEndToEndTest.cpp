@@ -518,6 +518,23 @@ TEST_F(StyleChartEndToEndTest, RefusedSelectionsAndAFullPaletteChangeNothing)
     EXPECT_EQ(Messages.first(), QStringLiteral("A style may hold the ground colour (1) and the line colour (2) only."));
     EXPECT_TRUE(QDir(StyleFolder + "/Bar/Column").isEmpty());
     EXPECT_FALSE(form->rztbInsert->isChecked());
+    Messages.clear();
+    // Overwrite refuses it in the vector chart too, and the style stays.
+    const QString vectorColumn = VStyleFolder + "/Bar/Column";
+    ASSERT_TRUE(QDir().mkpath(vectorColumn));
+    TVecList leaf;
+    leaf.push_back(vectest::line({ 1, 1 }, { 20, 10 }));
+    const QByteArray stored = vftest::vst(leaf);
+    writeFile(vectorColumn + "/leaf.vst", stored);
+    QTest::mouseClick(form->rzbitbtnVector, Qt::LeftButton);
+    ASSERT_TRUE(form->VectorMode);
+    ASSERT_TRUE(form->rztbOverwrite->isEnabled());
+    QTest::mouseClick(form->rztbOverwrite, Qt::LeftButton);
+    clickCell(*form, 1, 1);
+    answerDialogs(*MainForm);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages.first(), QStringLiteral("A style may hold the ground colour (1) and the line colour (2) only."));
+    EXPECT_EQ(readFile(vectorColumn + "/leaf.vst"), stored);
     QTest::mouseClick(form->rztbExit, Qt::LeftButton);
     ASSERT_TRUE(toolClosed());
     Messages.clear();
